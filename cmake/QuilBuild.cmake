@@ -1,0 +1,160 @@
+# Build functions shared by every folder of the repository.
+#
+#   quil_base_library(<name>)          folder of the base library: an OBJECT library of its sources
+#   quil_assemble_base()               the static base library `quilbase` from those OBJECT libraries
+#   quil_add_plugin(<name> SOURCES ..) a plug-in module in the installation tree
+#   quil_add_test(<name> SOURCES ..)   a GoogleTest program registered with CTest
+#   quil_add_fuzz(<name> SOURCES ..)   a libFuzzer target (clang) or a corpus replay (other compilers)
+#   quil_add_bench(<name> SOURCES ..)  a Google Benchmark program under <build>/bench
+#   quil_add_subdirectories()          adds every direct subfolder that has a CMakeLists.txt
+
+set(QUIL_INST_DIR ${CMAKE_BINARY_DIR}/inst)
+set(QUIL_INST_BIN ${QUIL_INST_DIR}/bin/x86/64)
+file(MAKE_DIRECTORY ${QUIL_INST_BIN})
+
+include_directories(${PROJECT_SOURCE_DIR}/libs ${PROJECT_SOURCE_DIR}/platform)
+
+set(QUIL_FUZZ_WITH_LIBFUZZER OFF)
+if(QUIL_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(QUIL_FUZZ_WITH_LIBFUZZER ON)
+  # Coverage for libFuzzer in every object, so fuzz targets can link the base library as it is.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+set_property(GLOBAL PROPERTY QUIL_BASE_OBJECT_LIBS "")
+
+function(quil_add_subdirectories)
+  file(GLOB entries LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(entry ${entries})
+    if(IS_DIRECTORY ${entry} AND EXISTS ${entry}/CMakeLists.txt)
+      add_subdirectory(${entry})
+    endif()
+  endforeach()
+endfunction()
+
+# Adds the folders of the base library that exist.
+function(quil_base_folders)
+  foreach(dir ${ARGN})
+    if(EXISTS ${PROJECT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${PROJECT_SOURCE_DIR}/${dir} ${CMAKE_BINARY_DIR}/${dir})
+    endif()
+  endforeach()
+endfunction()
+
+# The sources of a base folder are all *.cpp below it except those in tests/ and tools/.
+function(quil_base_library name)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/(tests|tools)/")
+  if(NOT sources)
+    return()
+  endif()
+  add_library(quilbase_${name} OBJECT ${sources})
+  target_link_libraries(quilbase_${name} PUBLIC quilwin32 Threads::Threads ${CMAKE_DL_LIBS})
+  set_property(GLOBAL APPEND PROPERTY QUIL_BASE_OBJECT_LIBS quilbase_${name})
+endfunction()
+
+function(quil_assemble_base)
+  get_property(objlibs GLOBAL PROPERTY QUIL_BASE_OBJECT_LIBS)
+  set(objects "")
+  foreach(lib ${objlibs})
+    list(APPEND objects $<TARGET_OBJECTS:${lib}>)
+  endforeach()
+  add_library(quilbase STATIC ${objects})
+  set_target_properties(quilbase PROPERTIES LINKER_LANGUAGE CXX)
+  target_link_libraries(quilbase PUBLIC quilwin32 Threads::Threads ${CMAKE_DL_LIBS})
+  # Registration objects live in translation units nothing references: keep every object.
+  add_library(quilbase_whole INTERFACE)
+  target_link_libraries(quilbase_whole INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,quilbase>")
+  target_link_libraries(quilbase_whole INTERFACE quilwin32 Threads::Threads ${CMAKE_DL_LIBS})
+  add_library(quil::base ALIAS quilbase_whole)
+endfunction()
+
+# A plug-in module: no "lib" prefix, ".so", its own hidden copy of the base library.
+function(quil_add_plugin name)
+  cmake_parse_arguments(P "" "OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
+  if(NOT P_OUTPUT_DIR)
+    set(P_OUTPUT_DIR ${QUIL_INST_BIN})
+  endif()
+  add_library(${name} MODULE ${P_SOURCES})
+  set_target_properties(${name} PROPERTIES
+    PREFIX "" SUFFIX ".so"
+    CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+    LIBRARY_OUTPUT_DIRECTORY ${P_OUTPUT_DIR})
+  target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL -Wl,-Bsymbolic)
+  if(NOT QUIL_SANITIZE AND NOT QUIL_TSAN)
+    # Sanitizer runtimes are resolved from the program at load time.
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
+  target_link_libraries(${name} PRIVATE quil::base ${P_LIBS})
+endfunction()
+
+# A GoogleTest program, run as one CTest test. The program knows where the build and the
+# installation tree are through QUIL_BUILD_DIR, QUIL_INST_DIR and QUIL_SOURCE_DIR.
+function(quil_add_test name)
+  cmake_parse_arguments(T "NO_GTEST_MAIN" "TIMEOUT" "SOURCES;LIBS;DEPENDS;ENVIRONMENT;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_compile_definitions(${name} PRIVATE
+    QUIL_BUILD_DIR="${CMAKE_BINARY_DIR}" QUIL_INST_DIR="${QUIL_INST_DIR}"
+    QUIL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUIL_TEST_BIN_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  if(T_NO_GTEST_MAIN)
+    target_link_libraries(${name} PRIVATE quil::base GTest::gtest GTest::gmock ${T_LIBS})
+  else()
+    target_link_libraries(${name} PRIVATE quil::base GTest::gtest GTest::gmock GTest::gtest_main ${T_LIBS})
+  endif()
+  set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
+  if(T_DEPENDS)
+    add_dependencies(${name} ${T_DEPENDS})
+  endif()
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 600)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  if(T_ENVIRONMENT)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}")
+  endif()
+  if(T_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+endfunction()
+
+# A fuzz target defines LLVMFuzzerTestOneInput. With clang in the sanitizer build it becomes a
+# libFuzzer program run for SECONDS by CTest over a copy of its seed corpus; elsewhere the seed
+# corpus is replayed through it once, which still shows that every seed is handled.
+function(quil_add_fuzz name)
+  cmake_parse_arguments(F "" "CORPUS;SECONDS" "SOURCES;LIBS" ${ARGN})
+  if(NOT F_SECONDS)
+    set(F_SECONDS 30)
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE quil::base ${F_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  set(work ${CMAKE_BINARY_DIR}/fuzz/${name}.corpus)
+  if(QUIL_FUZZ_WITH_LIBFUZZER)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    add_test(NAME fuzz_${name}
+      COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
+        $<TARGET_FILE:${name}> -max_total_time=${F_SECONDS} -timeout=10 -rss_limit_mb=2048
+        -print_final_stats=1 ${work} ${F_CORPUS})
+    set_tests_properties(fuzz_${name} PROPERTIES TIMEOUT 600 LABELS fuzz)
+    file(MAKE_DIRECTORY ${work})
+  else()
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+    add_test(NAME fuzz_replay_${name} COMMAND ${name} ${F_CORPUS})
+    set_tests_properties(fuzz_replay_${name} PROPERTIES TIMEOUT 300 LABELS fuzz)
+  endif()
+endfunction()
+
+# A benchmark program; not run by CTest (timings belong to benchmark runs, not tests).
+function(quil_add_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT benchmark_FOUND)
+    message(STATUS "Google Benchmark not found: ${name} is not built")
+    return()
+  endif()
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE quil::base benchmark::benchmark ${B_LIBS})
+  target_compile_definitions(${name} PRIVATE
+    QUIL_BUILD_DIR="${CMAKE_BINARY_DIR}" QUIL_INST_DIR="${QUIL_INST_DIR}" QUIL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()

@@ -1,0 +1,78 @@
+#include "QuilCadSystem/mzGlobalCleanup.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "QuilCadSystem/mzAtomic.h"
+#include "QuilCadSystem/mzCriticalSection.h"
+#include "QuilCadSystem/mzModule.h"
+
+namespace {
+
+using CleanupList = std::vector<mzGlobalCleanupEntry>;
+
+// Zero-initialised statics: usable from any static initialiser of the module.
+CleanupList* cleanupSlot = nullptr;
+int32_t exitHookRegistered = 0;
+// Registration, the run for one module and the final run exclude each other.
+mzCriticalSectionC cleanupLock;
+
+void runAtExit() { mzRunGlobalCleanupAll(); }
+
+CleanupList* takeList() {
+  CleanupList* list = cleanupSlot;
+  cleanupSlot = nullptr;
+  return list;
+}
+
+void runSorted(CleanupList& list) {
+  std::stable_sort(list.begin(), list.end(), [](const mzGlobalCleanupEntry& a, const mzGlobalCleanupEntry& b) {
+    return a.priority > b.priority;
+  });
+  for (const auto& entry : list) entry.callback();
+}
+
+}  // namespace
+
+void mzRegisterGlobalCleanup(mzGlobalCleanupCallback callback, int32_t priority) {
+  // atexit from code inside a shared module runs when that module is unloaded (or at exit).
+  if (mzAtomicCompareExchange(&exitHookRegistered, 0, 1)) std::atexit(runAtExit);
+  mzCriticalSectionLockC guard(cleanupLock);
+  CleanupList* list = takeList();
+  if (!list) list = new CleanupList;
+  list->push_back({priority, callback});
+  cleanupSlot = list;
+}
+
+void mzRunGlobalCleanupAll() {
+  CleanupList* list = nullptr;
+  {
+    mzCriticalSectionLockC guard(cleanupLock);
+    list = takeList();
+  }
+  if (!list) return;
+  runSorted(*list);
+  delete list;
+}
+
+void mzRunGlobalCleanupFor(const void* address) {
+  wchar_t target[2048];
+  QuilCoreGetModuleFileName(address, target, 2048);
+  CleanupList local;
+  {
+    mzCriticalSectionLockC guard(cleanupLock);
+    CleanupList* list = takeList();
+    if (!list) return;
+    CleanupList remaining;
+    for (const auto& entry : *list) {
+      wchar_t name[2048];
+      QuilCoreGetModuleFileName(reinterpret_cast<const void*>(entry.callback), name, 2048);
+      (std::wcscmp(name, target) == 0 ? local : remaining).push_back(entry);
+    }
+    *list = std::move(remaining);
+    cleanupSlot = list;
+  }
+  runSorted(local);
+}

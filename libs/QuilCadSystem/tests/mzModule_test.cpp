@@ -1,0 +1,126 @@
+#include "QuilCadSystem/mzModule.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "QuilCadSystem/mzGlobalCleanup.h"
+
+namespace {
+
+std::vector<std::string> recorded;
+void record(const char* text) { recorded.emplace_back(text); }
+
+std::string modulePath(const char* name) { return std::string(QUIL_TEST_BIN_DIR) + "/modules/" + name + ".so"; }
+
+std::wstring wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+struct SampleModule {
+  void* handle = nullptr;
+  template <class F>
+  F get(const char* name) {
+    return reinterpret_cast<F>(dlsym(handle, name));
+  }
+  explicit SampleModule(const char* name) { handle = dlopen(modulePath(name).c_str(), RTLD_NOW | RTLD_LOCAL); }
+  void close() {
+    if (handle) dlclose(handle);
+    handle = nullptr;
+  }
+  ~SampleModule() { close(); }
+};
+
+bool exeCallback() {
+  recorded.emplace_back("exe");
+  return true;
+}
+
+}  // namespace
+
+TEST(mzComModuleFileName, NamesTheProgramAndNothingForStackOrHeap) {
+  char self[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+  ASSERT_GT(n, 0);
+  self[n] = 0;
+  EXPECT_EQ(mzComModuleFileName(reinterpret_cast<const void*>(&exeCallback), true), wide(self));
+  int onStack = 0;
+  EXPECT_EQ(mzComModuleFileName(&onStack, true), L"");
+  std::vector<int> onHeap(100);
+  EXPECT_EQ(mzComModuleFileName(onHeap.data(), true), L"");
+
+  wchar_t small[8];
+  QuilCoreGetModuleFileName(reinterpret_cast<const void*>(&exeCallback), small, 8);
+  EXPECT_EQ(std::wstring(small), wide(self).substr(0, 7));
+}
+
+TEST(mzComModuleFileName, ALibraryLoadedAfterARefreshIsFoundOnTheNextRefresh) {
+  (void)mzComModuleFileName(reinterpret_cast<const void*>(&exeCallback), true);
+  SampleModule a("sample_module_a");
+  ASSERT_NE(a.handle, nullptr) << dlerror();
+  auto* inA = a.get<const void*>("sampleBaseName");
+  EXPECT_EQ(mzComModuleFileName(inA, false), L"");
+  EXPECT_EQ(mzComModuleFileName(inA, true), wide(modulePath("sample_module_a")));
+}
+
+TEST(SampleModules, EachModuleHasItsOwnBaseLibraryState) {
+  SampleModule a("sample_module_a"), b("sample_module_b");
+  ASSERT_NE(a.handle, nullptr) << dlerror();
+  ASSERT_NE(b.handle, nullptr) << dlerror();
+  using Name = const wchar_t* (*)();
+  using Object = void* (*)();
+  EXPECT_STREQ(a.get<Name>("sampleBaseName")(), L"sample_module_a.so");
+  EXPECT_STREQ(b.get<Name>("sampleBaseName")(), L"sample_module_b.so");
+  void* objectA = a.get<Object>("sampleModuleWideObject")();
+  void* objectB = b.get<Object>("sampleModuleWideObject")();
+  EXPECT_NE(objectA, objectB);
+  EXPECT_EQ(a.get<Object>("sampleModuleWideObject")(), objectA);  // created once
+  // The program's own copy is a third one.
+  EXPECT_NE(std::wstring(mzThisModuleBaseName()), L"sample_module_a.so");
+}
+
+TEST(SampleModules, CleanupsRunByPriorityPerModuleAndAtUnload) {
+  SampleModule a("sample_module_a"), b("sample_module_b");
+  ASSERT_NE(a.handle, nullptr);
+  ASSERT_NE(b.handle, nullptr);
+  using Fn = void (*)();
+  using SetRecorder = void (*)(void (*)(const char*));
+  a.get<SetRecorder>("sampleSetRecorder")(record);
+  b.get<SetRecorder>("sampleSetRecorder")(record);
+  a.get<Fn>("sampleRegisterCleanups")();
+  b.get<Fn>("sampleRegisterCleanups")();
+
+  recorded.clear();
+  a.get<Fn>("sampleRunOwnCleanups")();
+  EXPECT_EQ(recorded, (std::vector<std::string>{"sample_module_a:0", "sample_module_a:-30000",
+                                                "sample_module_a:-100000", "sample_module_a:-1000001"}));
+  recorded.clear();
+  a.get<Fn>("sampleRunOwnCleanups")();
+  EXPECT_TRUE(recorded.empty());  // nothing left for A
+
+  b.close();  // unloading runs what B has left
+  EXPECT_EQ(recorded, (std::vector<std::string>{"sample_module_b:0", "sample_module_b:-30000",
+                                                "sample_module_b:-100000", "sample_module_b:-1000001"}));
+  recorded.clear();
+  a.close();
+  EXPECT_TRUE(recorded.empty());
+}
+
+TEST(mzRunGlobalCleanupFor, RunsOnlyTheCallbacksOfTheAddressesModule) {
+  SampleModule a("sample_module_a");
+  ASSERT_NE(a.handle, nullptr);
+  using SetRecorder = void (*)(void (*)(const char*));
+  a.get<SetRecorder>("sampleSetRecorder")(record);
+  auto inA = a.get<mzGlobalCleanupCallback>("sampleCleanupCallback");
+  // One list (the program's) with callbacks of two modules.
+  mzRegisterGlobalCleanup(inA, 5);
+  mzRegisterGlobalCleanup(&exeCallback, 10);
+  recorded.clear();
+  mzRunGlobalCleanupFor(reinterpret_cast<const void*>(inA));
+  EXPECT_EQ(recorded, std::vector<std::string>{"sample_module_a:7"});
+  recorded.clear();
+  mzRunGlobalCleanupFor(reinterpret_cast<const void*>(&exeCallback));
+  EXPECT_EQ(recorded, std::vector<std::string>{"exe"});
+}

@@ -1,0 +1,45 @@
+// Internal: the kernel objects behind the stand-in's handles.
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+#include "win32/winbase.h"
+
+namespace win32 {
+
+struct KernelObject {
+  std::atomic<int> references{1};
+  virtual ~KernelObject() = default;
+  // Whether the object is signalled (a thread or process that has ended).
+  virtual bool waitFor(DWORD milliseconds) = 0;
+};
+
+struct ThreadObject final : KernelObject {
+  DWORD id = 0;
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool hasEnded = false;
+  DWORD exitCode = 0;
+  void finish(DWORD code);
+  bool waitFor(DWORD milliseconds) override;
+};
+
+struct ProcessObject final : KernelObject {
+  pid_t pid = 0;
+  bool waitFor(DWORD milliseconds) override;
+  bool isAlive() const;
+};
+
+void addRef(KernelObject* object);
+void release(KernelObject* object);
+KernelObject* fromHandle(HANDLE handle);
+ThreadObject* currentThreadObject();
+
+inline HANDLE const pseudoProcess = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
+inline HANDLE const pseudoThread = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2));
+
+}  // namespace win32

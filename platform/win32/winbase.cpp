@@ -1,0 +1,320 @@
+#include "win32/winbase.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "win32/handles.h"
+
+namespace win32 {
+
+void addRef(KernelObject* object) { object->references.fetch_add(1, std::memory_order_relaxed); }
+
+void release(KernelObject* object) {
+  if (object->references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete object;
+}
+
+KernelObject* fromHandle(HANDLE handle) {
+  if (handle == nullptr || handle == pseudoThread || handle == pseudoProcess) return nullptr;
+  return static_cast<KernelObject*>(handle);
+}
+
+void ThreadObject::finish(DWORD code) {
+  std::lock_guard<std::mutex> guard(mutex);
+  if (hasEnded) return;
+  exitCode = code;
+  hasEnded = true;
+  ended.notify_all();
+}
+
+bool ThreadObject::waitFor(DWORD milliseconds) {
+  std::unique_lock<std::mutex> guard(mutex);
+  if (milliseconds == INFINITE) {
+    ended.wait(guard, [this] { return hasEnded; });
+    return true;
+  }
+  return ended.wait_for(guard, std::chrono::milliseconds(milliseconds), [this] { return hasEnded; });
+}
+
+bool ProcessObject::isAlive() const {
+  if (pid == getpid()) return true;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  if (!stat) return false;
+  std::string line;
+  std::getline(stat, line);
+  const auto close = line.rfind(')');
+  if (close == std::string::npos || close + 2 >= line.size()) return false;
+  const char state = line[close + 2];
+  return state != 'Z' && state != 'X';
+}
+
+bool ProcessObject::waitFor(DWORD milliseconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (isAlive()) {
+    if (milliseconds != INFINITE && std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+namespace {
+
+// Marks the calling thread's object as ended when the thread ends, however it ends.
+struct ThreadSlot {
+  ThreadObject* object = nullptr;
+  DWORD exitCode = 0;
+  ~ThreadSlot() {
+    if (object) {
+      object->finish(exitCode);
+      release(object);
+    }
+  }
+};
+
+thread_local ThreadSlot currentSlot;
+thread_local DWORD lastError = 0;
+
+struct StartRecord {
+  unsigned (*start)(void*);
+  void* argument;
+  ThreadObject* object;
+};
+
+void* threadMain(void* raw) {
+  auto* record = static_cast<StartRecord*>(raw);
+  currentSlot.object = record->object;  // the thread's own reference
+  auto start = record->start;
+  auto argument = record->argument;
+  delete record;
+  currentSlot.exitCode = start(argument);
+  return nullptr;
+}
+
+}  // namespace
+
+ThreadObject* currentThreadObject() {
+  if (!currentSlot.object) {
+    auto* object = new ThreadObject;
+    object->id = static_cast<DWORD>(syscall(SYS_gettid));
+    currentSlot.object = object;
+  }
+  return currentSlot.object;
+}
+
+}  // namespace win32
+
+using namespace win32;
+
+DWORD GetLastError() { return lastError; }
+void SetLastError(DWORD code) { lastError = code; }
+
+LONG InterlockedExchangeAdd(LONG volatile* slot, LONG delta) {
+  return __atomic_fetch_add(slot, delta, __ATOMIC_SEQ_CST);
+}
+LONG InterlockedIncrement(LONG volatile* slot) { return __atomic_add_fetch(slot, 1, __ATOMIC_SEQ_CST); }
+LONG InterlockedDecrement(LONG volatile* slot) { return __atomic_sub_fetch(slot, 1, __ATOMIC_SEQ_CST); }
+LONG InterlockedExchange(LONG volatile* slot, LONG value) {
+  return __atomic_exchange_n(slot, value, __ATOMIC_SEQ_CST);
+}
+LONG InterlockedCompareExchange(LONG volatile* slot, LONG exchange, LONG comparand) {
+  LONG expected = comparand;
+  __atomic_compare_exchange_n(slot, &expected, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+  return expected;
+}
+void* InterlockedCompareExchangePointer(void* volatile* slot, void* exchange, void* comparand) {
+  void* expected = comparand;
+  __atomic_compare_exchange_n(slot, &expected, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+  return expected;
+}
+
+static_assert(sizeof(pthread_mutex_t) <= sizeof(CRITICAL_SECTION::storage));
+
+static pthread_mutex_t* mutexOf(CRITICAL_SECTION* section) {
+  return reinterpret_cast<pthread_mutex_t*>(section->storage);
+}
+
+void InitializeCriticalSection(CRITICAL_SECTION* section) {
+  pthread_mutexattr_t attributes;
+  pthread_mutexattr_init(&attributes);
+  pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
+  pthread_mutex_init(mutexOf(section), &attributes);
+  pthread_mutexattr_destroy(&attributes);
+}
+void EnterCriticalSection(CRITICAL_SECTION* section) { pthread_mutex_lock(mutexOf(section)); }
+BOOL TryEnterCriticalSection(CRITICAL_SECTION* section) {
+  return pthread_mutex_trylock(mutexOf(section)) == 0 ? TRUE : FALSE;
+}
+void LeaveCriticalSection(CRITICAL_SECTION* section) { pthread_mutex_unlock(mutexOf(section)); }
+void DeleteCriticalSection(CRITICAL_SECTION* section) {
+  pthread_mutex_destroy(mutexOf(section));
+  std::memset(section->storage, 0, sizeof(section->storage));
+}
+
+void Sleep(DWORD milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
+  void* memory = (flags & GMEM_ZEROINIT) ? std::calloc(1, bytes ? bytes : 1) : std::malloc(bytes ? bytes : 1);
+  if (!memory) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return memory;
+}
+HGLOBAL GlobalFree(HGLOBAL memory) {
+  std::free(memory);
+  return nullptr;
+}
+
+DWORD GetCurrentThreadId() { return currentThreadObject()->id; }
+HANDLE GetCurrentThread() { return pseudoThread; }
+HANDLE GetCurrentProcess() { return pseudoProcess; }
+
+BOOL DuplicateHandle(HANDLE, HANDLE source, HANDLE, HANDLE* target, DWORD, BOOL, DWORD) {
+  if (!target) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  KernelObject* object = nullptr;
+  if (source == pseudoThread) {
+    object = currentThreadObject();
+  } else if (source == pseudoProcess) {
+    auto* process = new ProcessObject;
+    process->pid = getpid();
+    *target = process;
+    return TRUE;
+  } else {
+    object = fromHandle(source);
+  }
+  if (!object) {
+    *target = nullptr;
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  addRef(object);
+  *target = object;
+  return TRUE;
+}
+
+BOOL CloseHandle(HANDLE handle) {
+  KernelObject* object = fromHandle(handle);
+  if (!object) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  release(object);
+  return TRUE;
+}
+
+BOOL GetExitCodeThread(HANDLE thread, DWORD* exitCode) {
+  auto* object = dynamic_cast<ThreadObject*>(thread == pseudoThread ? currentThreadObject() : fromHandle(thread));
+  if (!object || !exitCode) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  std::lock_guard<std::mutex> guard(object->mutex);
+  *exitCode = object->hasEnded ? object->exitCode : STILL_ACTIVE;
+  return TRUE;
+}
+
+DWORD GetThreadId(HANDLE thread) {
+  auto* object = dynamic_cast<ThreadObject*>(thread == pseudoThread ? currentThreadObject() : fromHandle(thread));
+  return object ? object->id : 0;
+}
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+  KernelObject* object = fromHandle(handle);
+  if (!object) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return WAIT_FAILED;
+  }
+  return object->waitFor(milliseconds) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+}
+
+BOOL TerminateThread(HANDLE, DWORD) {
+  SetLastError(ERROR_NOT_SUPPORTED);
+  return FALSE;
+}
+
+uintptr_t _beginthreadex(void*, unsigned stackSize, unsigned (*start)(void*), void* argument, unsigned,
+                         unsigned* threadId) {
+  auto* object = new ThreadObject;
+  object->references.store(2);  // the caller's handle and the thread's own reference
+  auto* record = new StartRecord{start, argument, object};
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  if (stackSize) pthread_attr_setstacksize(&attributes, stackSize);
+  // The id must be known before the creator returns: the new thread publishes it first.
+  struct Launch {
+    StartRecord* record;
+    std::mutex mutex;
+    std::condition_variable ready;
+    bool known = false;
+  } launch{record, {}, {}, false};
+  auto trampoline = [](void* raw) -> void* {
+    auto* l = static_cast<Launch*>(raw);
+    StartRecord* r = l->record;
+    r->object->id = static_cast<DWORD>(syscall(SYS_gettid));
+    {
+      std::lock_guard<std::mutex> guard(l->mutex);
+      l->known = true;
+      l->ready.notify_all();
+    }
+    return threadMain(r);
+  };
+  pthread_t thread;
+  const int rc = pthread_create(&thread, &attributes, trampoline, &launch);
+  pthread_attr_destroy(&attributes);
+  if (rc != 0) {
+    delete record;
+    delete object;
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
+  {
+    std::unique_lock<std::mutex> guard(launch.mutex);
+    launch.ready.wait(guard, [&] { return launch.known; });
+  }
+  if (threadId) *threadId = object->id;
+  return reinterpret_cast<uintptr_t>(static_cast<KernelObject*>(object));
+}
+
+void _endthreadex(unsigned exitCode) {
+  currentSlot.exitCode = exitCode;
+  pthread_exit(nullptr);
+}
+
+DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
+
+HANDLE OpenProcess(DWORD, BOOL, DWORD processId) {
+  const pid_t pid = static_cast<pid_t>(processId);
+  if (pid <= 0 || (kill(pid, 0) != 0 && errno != EPERM)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto* process = new ProcessObject;
+  process->pid = pid;
+  return static_cast<KernelObject*>(process);
+}
+
+BOOL GetExitCodeProcess(HANDLE handle, DWORD* exitCode) {
+  KernelObject* object = handle == pseudoProcess ? nullptr : fromHandle(handle);
+  if (handle == pseudoProcess) {
+    if (exitCode) *exitCode = STILL_ACTIVE;
+    return exitCode ? TRUE : FALSE;
+  }
+  auto* process = dynamic_cast<ProcessObject*>(object);
+  if (!process || !exitCode) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  *exitCode = process->isAlive() ? STILL_ACTIVE : 0;
+  return TRUE;
+}

@@ -1,0 +1,5 @@
+// Umbrella header of the Windows stand-in: the Windows API names the system calls, on POSIX.
+#pragma once
+
+#include "win32/winbase.h"
+#include "win32/psapi.h"
