@@ -1,0 +1,71 @@
+// The identifier of an interface or a class: a name of at most 31 characters, or 1 to 32 bytes.
+// The record is copied by value and handed to the core library as it is, so its layout and its
+// order are fixed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct mzIIDS {
+  // 0: name identifier (text holds a terminated name, the rest of the field zero);
+  // 1 to 32: byte identifier with that many meaningful bytes in text.
+  uint32_t length = 0;
+  char text[32] = {};
+
+  // Longest text form ("%04x:" and 32 bytes as hex digits) plus its terminator.
+  static constexpr size_t textFormSize = 70;
+  static constexpr size_t maxNameLength = 31;
+
+  constexpr mzIIDS() noexcept = default;
+  // A name identifier; the name is cut to 31 characters, null gives the empty name.
+  constexpr explicit mzIIDS(const char* name) noexcept { assignName(name); }
+
+  // Clears the field, copies at most 31 characters of name (null: empty name), length 0.
+  mzIIDS& set(const char* name) noexcept;
+  // Length = count clamped to 32, then that many bytes are copied; the rest of the field stays.
+  mzIIDS& setBytes(const void* block, size_t count) noexcept;
+  // Copies the length and all 32 bytes.
+  void copyTo(mzIIDS& target) const noexcept;
+
+  // Two names compare without regard to ASCII case; otherwise the longer identifier (a name
+  // counts its characters) is the greater and equal lengths compare bytewise, so a name and a
+  // byte identifier with the same characters are equal. Answers -1, 0 or 1.
+  int compare(const mzIIDS& other) const noexcept;
+  bool operator==(const mzIIDS& other) const noexcept { return compare(other) == 0; }
+  bool operator<(const mzIIDS& other) const noexcept { return compare(other) < 0; }
+
+  // Name identifier: the name equals text without regard to case. Byte identifier: text has
+  // exactly length characters and they equal the bytes. Null text counts as "".
+  bool equals(const char* text) const noexcept;
+  bool isName() const noexcept { return length == 0; }
+
+  // The text form, "0000:" and the name, or "%04x:" and the bytes as lower-case hex pairs,
+  // written into buffer (cut to size-1 characters, always terminated when size > 0); answers
+  // buffer.
+  char* toString(char* buffer, size_t size = textFormSize) const noexcept;
+  // Reads a text form up to its first blank: 0 on success. Answers 1, leaving the identifier
+  // unchanged, when the text lacks the length or the colon, the name is longer than 31
+  // characters, or the bytes are more than 32 pairs, or not pairs of hex digits. A byte form
+  // keeps the length read (clamped to 32) and zero-fills the rest of the field.
+  [[nodiscard]] unsigned fromString(const char* form) noexcept;
+
+  // A new byte identifier "ppp:pppppppp:tttttttt:cccc" (prefix, process id, thread id, a
+  // module-wide counter, blank-padded hex); a long prefix is cut so that the counter always
+  // fits. Any thread. Answers 0.
+  static unsigned createUnique(const char* prefix, mzIIDS& out) noexcept;
+
+  // The name identifier "MZIIDEMTPY".
+  static const mzIIDS empty;
+
+ private:
+  constexpr void assignName(const char* name) noexcept {
+    for (char& c : text) c = 0;
+    length = 0;
+    if (!name) return;
+    for (size_t i = 0; i < maxNameLength && name[i]; ++i) text[i] = name[i];
+  }
+};
+
+inline constexpr mzIIDS mzIIDS::empty{"MZIIDEMTPY"};
+
+static_assert(sizeof(mzIIDS) == 36, "length word and a 32-byte field");
