@@ -1,0 +1,28 @@
+// Control interface of the core library stand-in's log service, for tests and tools: the export
+// quilcoreLogControl answers a table of functions. The settings it changes start from the
+// environment (QUILCORE_LOG_FILE, QUILCORE_LOG_LEVEL, QUILCORE_LOG_CHANNELS, QUILCORE_LOG_TRACE,
+// QUILCORE_LOG_MESSAGES; see README.md).
+#pragma once
+
+#include <cstdint>
+
+struct quilcoreLogControlS {
+  // Threshold of the named channel, for the records registered now and later.
+  void (*setChannelThreshold)(const char* name, int32_t threshold);
+  // Threshold of channels without a threshold of their own.
+  void (*setDefaultThreshold)(int32_t threshold);
+  // The tracing switch.
+  void (*setTracing)(bool on);
+  // Whether message entries are written (they are while tracing is on).
+  void (*setMessages)(bool on);
+  // Entries are appended to the file, or go to standard error for null. False when it cannot be
+  // opened; standard error is used then.
+  bool (*setOutputFile)(const char* path);
+  // Drops every change made here and reads the environment again.
+  void (*reset)();
+  // Number of channel records registered now.
+  int32_t (*registeredChannels)();
+};
+
+// The export quilcoreLogControl.
+using quilcoreLogControlF = const quilcoreLogControlS* (*)();
