@@ -1,8 +1,54 @@
-// Interim entry points on the standard allocator, until the tracked memory manager lands.
 #include "QuilCadSystem/memman.h"
 
 #include <cstdlib>
 
-void* QuilMemAlloc(size_t size, unsigned) { return std::malloc(size ? size : 1); }
-void* QuilMemRealloc(void* block, size_t size) { return std::realloc(block, size ? size : 1); }
-void QuilMemFree(void* block) { std::free(block); }
+#include "QuilCadSystem/dynobjmgr.h"
+
+namespace {
+
+// 0 not yet fixed, 1 tracked manager, 2 standard allocator. Fixed by the module's first own
+// initialiser, or by the first allocation should one come earlier; it never changes after.
+int switchState = 0;
+
+int fixSwitch() {
+  int expected = 0;
+  const int wanted = useCrtMalloc() ? 2 : 1;
+  __atomic_compare_exchange_n(&switchState, &expected, wanted, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
+  return __atomic_load_n(&switchState, __ATOMIC_ACQUIRE);
+}
+
+inline bool crt() {
+  const int state = __atomic_load_n(&switchState, __ATOMIC_ACQUIRE);
+  return (state != 0 ? state : fixSwitch()) == 2;
+}
+
+void memTrackExitStep() { mzMemTrackC::module().shutdown(); }
+
+// The module's very first initialiser: atexit handlers run in reverse order of registration, so
+// the exit step runs after every static destructor of the module (at exit or unload).
+__attribute__((constructor(101))) void registerMemTrackExitStep() { std::atexit(memTrackExitStep); }
+
+// The first of the module's own initialisers after it fixes the switch.
+__attribute__((constructor(102))) void fixAllocationSwitch() { (void)crt(); }
+
+}  // namespace
+
+bool useCrtMalloc() {
+  const char* value = std::getenv("QT_MALLOC");
+  return value && std::atoi(value) != 1;
+}
+
+void* QuilMemAlloc(size_t size, unsigned) {
+  if (crt()) return std::malloc(size ? size : 1);
+  return mzMemTrackC::module().allocate(size);
+}
+
+void* QuilMemRealloc(void* block, size_t size) {
+  if (crt()) return std::realloc(block, size ? size : 1);
+  return mzMemTrackC::module().reallocate(block, size);
+}
+
+void QuilMemFree(void* block) {
+  if (crt()) return std::free(block);
+  mzMemTrackC::module().release(block);
+}

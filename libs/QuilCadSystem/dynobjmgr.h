@@ -1,0 +1,198 @@
+// The tracked memory manager: small blocks from pages of fixed-size slots, one list of pages
+// per 16-byte size class, large blocks from the standard allocator. Every block carries a
+// header naming its page, so that reports can walk all live blocks.
+//
+// Layout on 64-bit builds: a header of two pointer-sized fields (owner, size) stands in front of
+// every block, so the payload is the header's address plus 16. Block sizes are rounded to 16
+// bytes, which keeps every payload aligned to alignof(std::max_align_t). Requests of up to 2048
+// bytes are page blocks (classes 0 to 128); larger ones are large blocks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "QuilCadSystem/mzCriticalSection.h"
+
+struct mzDbgStackC;
+
+// Setting bits of the tracker.
+constexpr int32_t mzMemTrackTypeInfo = 1;  // reports name blocks by type (else "unk")
+constexpr int32_t mzMemTrackLeak = 2;      // the exit step writes the leak report
+constexpr int32_t mzMemTrackLocation = 4;  // page blocks record the stack of their allocation
+
+struct mzMemTrackBlockHeaderC {
+  // The page of a live page block; largeOwner, unusedOwner or freedOwner otherwise.
+  uintptr_t owner;
+  // The requested size; in a free page slot the link to the next free slot (0 ends the list).
+  uintptr_t size;
+
+  static constexpr uintptr_t unusedOwner = 0;
+  static constexpr uintptr_t freedOwner = static_cast<uintptr_t>(-1);
+  static constexpr uintptr_t largeOwner = static_cast<uintptr_t>(-2);
+
+  void* payload() { return reinterpret_cast<unsigned char*>(this) + sizeof(*this); }
+  static mzMemTrackBlockHeaderC* of(void* payload) {
+    return reinterpret_cast<mzMemTrackBlockHeaderC*>(static_cast<unsigned char*>(payload) - sizeof(mzMemTrackBlockHeaderC));
+  }
+  bool isLive() const { return owner != unusedOwner && owner != freedOwner; }
+};
+static_assert(sizeof(mzMemTrackBlockHeaderC) == 2 * sizeof(void*));
+static_assert(sizeof(mzMemTrackBlockHeaderC) % alignof(std::max_align_t) == 0);
+
+// One page: slotBytes bytes of slots followed by the trailer. The trailer's fields are
+// pointer-sized on 64-bit builds.
+struct mzMemTrackPageC {
+  static constexpr size_t slotBytes = 10000;
+  static constexpr uintptr_t magicValue = 0x11223344;
+
+  unsigned char slots[slotBytes];
+  uintptr_t magic;
+  mzMemTrackPageC* next;
+  mzMemTrackPageC* previous;
+  mzMemTrackBlockHeaderC* firstFree;  // null when the page is full
+  uintptr_t slotSize;                 // header + block size
+  uintptr_t blockSize;                // the size class's size
+  uintptr_t used;                     // live blocks in the page
+  uintptr_t slotCount;                // slotBytes / slotSize
+
+  mzMemTrackBlockHeaderC* slot(uintptr_t index) {
+    return reinterpret_cast<mzMemTrackBlockHeaderC*>(slots + index * slotSize);
+  }
+};
+static_assert(mzMemTrackPageC::slotBytes % alignof(std::max_align_t) == 0);
+
+// An open-addressing table of (key, value) pairs of nonzero words; a key may appear with
+// several values. Memory comes from the standard allocator. Not thread-safe on its own.
+class mzMemTrackAddressTableC {
+ public:
+  // False when the table could not grow; nothing is added then.
+  bool insert(uintptr_t key, uintptr_t value);
+  void erase(uintptr_t key, uintptr_t value);
+  bool contains(uintptr_t key, uintptr_t value) const;
+  // Calls visit(value) for every pair of the key until it answers true; true when it did.
+  template <class F>
+  bool findValue(uintptr_t key, F&& visit) const {
+    if (!slots_) return false;
+    for (size_t i = home(key);; i = (i + 1) & mask_) {
+      if (slots_[i].key == 0) return false;
+      if (slots_[i].key == key && visit(slots_[i].value)) return true;
+    }
+  }
+  size_t size() const { return count_; }
+  // Gives the memory back; the table is empty afterwards.
+  void clear();
+
+ private:
+  struct Slot {
+    uintptr_t key;
+    uintptr_t value;
+  };
+  size_t home(uintptr_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_) & mask_; }
+  bool grow();
+
+  Slot* slots_;
+  size_t mask_;
+  size_t count_;
+  unsigned shift_;
+};
+
+// The tracker. Zero-filled storage is a valid empty tracker: the module-wide one is a static
+// object usable before its construction (which does nothing); other instances are
+// value-initialised (mzMemTrackC()) and handed back with shutdown() once every block is freed.
+// Every operation takes the tracker's recursive lock.
+class mzMemTrackC {
+ public:
+  static constexpr size_t headerSize = sizeof(mzMemTrackBlockHeaderC);
+  static constexpr size_t granularity = 16;
+  static constexpr size_t largestPageBlock = 2048;
+  static constexpr size_t classCount = largestPageBlock / granularity + 1;
+  // The list number of the full list in walks: after the class lists.
+  static constexpr size_t fullList = classCount;
+
+  // The module-wide tracker.
+  static mzMemTrackC& module();
+
+  // A block of size bytes aligned to 16 (a distinct one for 0), or null when the size is
+  // too large or the standard allocator has no memory (the counters then stay as they were).
+  void* allocate(size_t size);
+  // A new block with the smaller of the two sizes copied; the old block is freed. Null when
+  // the new block cannot be had (the old one is kept) or block is not a live block (reported).
+  void* reallocate(void* block, size_t size);
+  // Null does nothing. A pointer that is no live block of this tracker (freed twice) is reported
+  // through reportError and changes nothing.
+  void release(void* block);
+  // Exit step: sets the exiting mark and, when no block is live, gives every page back.
+  void shutdown();
+
+  // Adds the bits of the MZMEMTRACK_* variables and sets the report file path; once.
+  void readConfig();
+  void setFlags(int32_t flags);
+  int32_t flags() const { return __atomic_load_n(&flags_, __ATOMIC_RELAXED); }
+
+  size_t peakOsBytes();
+  size_t peakPageBytes();
+  size_t liveCount();
+  size_t pageCount();
+  size_t largeBytes();
+
+  // The head of class list classIndex, or of the full list (fullList); for walks and tests.
+  mzMemTrackPageC* listHead(size_t listIndex) const {
+    return listIndex == fullList ? fullHead_ : classHeads_[listIndex];
+  }
+  // The class of a request of size bytes (may be classCount or more for large blocks).
+  static size_t classOf(size_t size) { return (size + granularity - 1) / granularity; }
+
+  // The live page whose slot area holds the address, or null.
+  mzMemTrackPageC* pageHolding(const void* address) const;
+  // The live block header for a payload pointer (page slot or large block), or null.
+  mzMemTrackBlockHeaderC* liveHeaderOf(const void* payload) const;
+  bool isLiveLargeBlock(const mzMemTrackBlockHeaderC* header) const;
+
+  // The report file path (empty until the settings are read).
+  const char* reportPath() const { return reportPath_ ? reportPath_ : ""; }
+  // Writes text to standard output and appends it to the report file; 0 when the file
+  // cannot be opened.
+  int output(const std::string& text);
+  // message, "stack track :\n" and the current call stack, written out.
+  void reportError(const char* message);
+  mzCriticalSectionC& lock() { return lock_; }
+
+ private:
+  mzMemTrackPageC* newPage(size_t blockSize);
+  void freePage(mzMemTrackPageC* page);
+  mzMemTrackPageC*& head(size_t listIndex);
+  void pushFront(mzMemTrackPageC* page, size_t listIndex);
+  void unlink(mzMemTrackPageC* page, size_t listIndex);
+  void* allocateLarge(size_t size);
+  void recordLocation(mzMemTrackBlockHeaderC* header);
+  void dropLocation(mzMemTrackBlockHeaderC* header);
+  bool indexPage(mzMemTrackPageC* page);
+  void unindexPage(mzMemTrackPageC* page);
+
+  mzCriticalSectionC lock_;
+  int32_t flags_;
+  bool configRead_;
+  bool exiting_;
+  char* reportPath_;
+  mzMemTrackPageC* classHeads_[classCount];
+  mzMemTrackPageC* fullHead_;
+  size_t live_;
+  size_t pages_;
+  size_t peakPages_;
+  size_t largeBytes_;
+  size_t peakLargeBytes_;
+  // Header address -> allocation stack; created on first use.
+  std::map<uintptr_t, mzDbgStackC>* locations_;
+  // Pages by 16 KiB bucket of their slot area, and live large blocks by header address.
+  mzMemTrackAddressTableC pageIndex_;
+  mzMemTrackAddressTableC largeBlocks_;
+};
+
+// The module-wide tracker's operations as plain functions.
+void mzMemTrackSetFlags(int32_t flags);
+void mzMemTrackReadConfig();
+size_t mzMemTrackPeakOsBytes();
+size_t mzMemTrackPeakPageBytes();
+size_t mzMemTrackPeakBytes();
