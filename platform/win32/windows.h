@@ -3,3 +3,5 @@
 
 #include "win32/winbase.h"
 #include "win32/psapi.h"
+#include "win32/libloader.h"
+#include "win32/winuser.h"

@@ -1,0 +1,144 @@
+#include "win32/libloader.h"
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace {
+
+std::string localPath(LPCWSTR fileName) {
+  std::wstring wide(fileName);
+  for (wchar_t& c : wide) {
+    if (c == L'\\') c = L'/';
+  }
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string out(bytes > 0 ? static_cast<size_t>(bytes) : 1u, '\0');
+  if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, out.data(), bytes, nullptr, nullptr);
+  out.resize(out.size() - 1);
+  return out;
+}
+
+// Open modules by their handle, with the dlopen handle behind it and the references taken here.
+struct OpenModule {
+  void* dl = nullptr;
+  uint64_t references = 0;
+};
+
+struct LoaderState {
+  std::mutex mutex;
+  std::map<HMODULE, OpenModule> modules;
+  win32::LibraryLoadStats stats{};
+};
+
+LoaderState& state() {
+  static LoaderState* s = new LoaderState();  // outlives every static destructor that frees modules
+  return *s;
+}
+
+HMODULE imageBase(void* dl) {
+  link_map* map = nullptr;
+  if (dlinfo(dl, RTLD_DI_LINKMAP, &map) != 0 || !map) return nullptr;
+  Dl_info info{};
+  if (!dladdr(map->l_ld, &info) || !info.dli_fbase) return nullptr;
+  return info.dli_fbase;
+}
+
+}  // namespace
+
+HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD) {
+  LoaderState& s = state();
+  {
+    std::lock_guard<std::mutex> guard(s.mutex);
+    ++s.stats.loadCalls;
+    s.stats.lastPath = fileName ? fileName : L"";
+  }
+  if (!fileName || file || !*fileName) {
+    std::lock_guard<std::mutex> guard(s.mutex);
+    ++s.stats.failedLoads;
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  // Not under the lock: the module's initialisers may load modules themselves.
+  void* dl = dlopen(localPath(fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
+  HMODULE module = dl ? imageBase(dl) : nullptr;
+  std::lock_guard<std::mutex> guard(s.mutex);
+  if (!module) {
+    const char* message = dl ? nullptr : dlerror();
+    s.stats.lastError = message ? message : "the module has no image";
+    if (dl) dlclose(dl);
+    ++s.stats.failedLoads;
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  OpenModule& open = s.modules[module];
+  open.dl = dl;
+  ++open.references;
+  return module;
+}
+
+HMODULE LoadLibraryW(LPCWSTR fileName) { return LoadLibraryExW(fileName, nullptr, 0); }
+
+FARPROC GetProcAddress(HMODULE module, LPCSTR exportName) {
+  if (!module || !exportName) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  void* dl = nullptr;
+  bool borrowed = false;
+  {
+    LoaderState& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    auto it = s.modules.find(module);
+    if (it != s.modules.end()) dl = it->second.dl;
+  }
+  if (!dl) {
+    // A module loaded otherwise (the program, a dependency): reach it by its file name.
+    Dl_info info{};
+    if (!dladdr(module, &info) || info.dli_fbase != module || !info.dli_fname) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return nullptr;
+    }
+    dl = dlopen(*info.dli_fname ? info.dli_fname : nullptr, RTLD_NOW | RTLD_NOLOAD | RTLD_LOCAL);
+    if (!dl) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return nullptr;
+    }
+    borrowed = true;
+  }
+  void* address = dlsym(dl, exportName);
+  if (borrowed) dlclose(dl);
+  if (!address) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  return reinterpret_cast<FARPROC>(address);
+}
+
+BOOL FreeLibrary(HMODULE module) {
+  void* dl = nullptr;
+  {
+    LoaderState& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    auto it = s.modules.find(module);
+    if (it == s.modules.end()) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return FALSE;
+    }
+    dl = it->second.dl;
+    if (--it->second.references == 0) s.modules.erase(it);
+    ++s.stats.freeCalls;
+  }
+  dlclose(dl);
+  return TRUE;
+}
+
+namespace win32 {
+LibraryLoadStats libraryLoadStats() {
+  LoaderState& s = state();
+  std::lock_guard<std::mutex> guard(s.mutex);
+  return s.stats;
+}
+}  // namespace win32
