@@ -1,0 +1,128 @@
+#include "QuilCore/loader/mzComServerState.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+namespace {
+
+int32_t loadState(const mzComServerStateListS* list) { return __atomic_load_n(&list->state, __ATOMIC_ACQUIRE); }
+
+void storeState(mzComServerStateListS* list, int32_t state) { __atomic_store_n(&list->state, state, __ATOMIC_RELEASE); }
+
+}  // namespace
+
+mzComServerStateListS* mzComModuleServerStateList() {
+  // Never destroyed: listeners of other translation units may unlink after static destruction.
+  alignas(mzComServerStateListS) static unsigned char storage[sizeof(mzComServerStateListS)];
+  static mzComServerStateListS* const list = new (storage) mzComServerStateListS();
+  return list;
+}
+
+mzComServerStateEventC::mzComServerStateEventC(int32_t priority, mzComServerStateListS* list)
+    : priority_(priority), list_(list ? list : mzComModuleServerStateList()) {
+  link();
+}
+
+mzComServerStateEventC::mzComServerStateEventC(const mzComServerStateEventC& other)
+    : priority_(other.priority_), list_(other.list_) {
+  link();
+}
+
+mzComServerStateEventC& mzComServerStateEventC::operator=(const mzComServerStateEventC& other) {
+  if (this == &other) return *this;
+  mzCriticalSectionLockC guard(list_->lock);
+  unlink();
+  priority_ = other.priority_;
+  if (other.list_ != list_) {
+    guard.unlock();
+    list_ = other.list_;
+  }
+  link();
+  return *this;
+}
+
+mzComServerStateEventC::~mzComServerStateEventC() { unlink(); }
+
+void mzComServerStateEventC::init() {
+  if (loadState(list_) == 2) serverInit();
+}
+
+void mzComServerStateEventC::link() {
+  mzCriticalSectionLockC guard(list_->lock);
+  prev_ = list_->last;
+  next_ = nullptr;
+  if (list_->last) list_->last->next_ = this;
+  list_->last = this;
+  if (!list_->first) list_->first = this;
+  // Linked behind the listener that server init is calling as its last one: call it next.
+  if (loadState(list_) == 1 && !list_->initCursor) list_->initCursor = this;
+}
+
+void mzComServerStateEventC::unlink() {
+  mzCriticalSectionLockC guard(list_->lock);
+  if (list_->initCursor == this) list_->initCursor = next_;
+  if (list_->doneCursor == this) list_->doneCursor = prev_;
+  const bool linked = prev_ || next_ || list_->first == this;
+  if (!linked) return;
+  if (prev_) prev_->next_ = next_;
+  else list_->first = next_;
+  if (next_) next_->prev_ = prev_;
+  else list_->last = prev_;
+  next_ = prev_ = nullptr;
+}
+
+// Under the lock: stable sort by priority, higher first, and relink in that order.
+void sortAndRelink(mzComServerStateListS* list) {
+  std::vector<mzComServerStateEventC*> listeners;
+  for (auto* l = list->first; l; l = l->next_) listeners.push_back(l);
+  if (listeners.empty()) return;
+  std::stable_sort(listeners.begin(), listeners.end(),
+                   [](const mzComServerStateEventC* a, const mzComServerStateEventC* b) {
+                     return a->priority_ > b->priority_;
+                   });
+  mzComServerStateEventC* prev = nullptr;
+  for (auto* l : listeners) {
+    l->prev_ = prev;
+    l->next_ = nullptr;
+    if (prev) prev->next_ = l;
+    prev = l;
+  }
+  list->first = listeners.front();
+  list->last = listeners.back();
+}
+
+void serverInitBroadcast(mzComServerStateListS* list) {
+  mzCriticalSectionLockC guard(list->lock);
+  if (loadState(list) != 0) return;
+  storeState(list, 1);
+  sortAndRelink(list);
+  list->initCursor = list->first;
+  while (mzComServerStateEventC* listener = list->initCursor) {
+    list->initCursor = listener->next_;
+    guard.unlock();
+    listener->serverInit();
+    guard.relock();
+  }
+  storeState(list, 2);
+  list->initCursor = nullptr;
+}
+
+void serverDoneBroadcast(mzComServerStateListS* list) {
+  mzCriticalSectionLockC guard(list->lock);
+  if (loadState(list) == 0) return;
+  storeState(list, 0);
+  sortAndRelink(list);
+  list->doneCursor = list->last;
+  while (mzComServerStateEventC* listener = list->doneCursor) {
+    list->doneCursor = listener->prev_;
+    guard.unlock();
+    listener->serverDone();
+    guard.relock();
+  }
+  list->doneCursor = nullptr;
+}
+
+void mzComModuleServerInit() { serverInitBroadcast(mzComModuleServerStateList()); }
+
+void mzComModuleServerDone() { serverDoneBroadcast(mzComModuleServerStateList()); }
