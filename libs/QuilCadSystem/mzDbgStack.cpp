@@ -1,61 +1,196 @@
-// Interim stack capture on backtrace and dladdr; the frame walk and source lines follow.
 #include "QuilCadSystem/mzDbgStack.h"
 
-#include <dlfcn.h>
-#include <execinfo.h>
-#include <sys/uio.h>
-#include <unistd.h>
-
-#include <cstdio>
+#include <atomic>
 #include <cstring>
 
-bool mzDbgLoadHelp() { return true; }
+#include "QuilCadSystem/mzCriticalSection.h"
+#include "QuilCadSystem/mzDbgText.h"
+#include "win32/dbghelp.h"
 
-void mzDbgCaptureStack(mzDbgStackC& stack) {
-  stack.frames[0] = 0;
-  void* frames[mzDbgStackC::maxFrames + 1];
-  const int count = backtrace(frames, mzDbgStackC::maxFrames + 1);
-  int32_t i = 0;
-  for (int k = 1; k < count && i < mzDbgStackC::maxFrames; ++k) stack.frames[i++] = reinterpret_cast<uintptr_t>(frames[k]);
-  if (i < mzDbgStackC::maxFrames) stack.frames[i] = 0;
+namespace {
+
+enum HelpState : int { helpUntried = 0, helpFailed = 1, helpReady = 2 };
+
+struct HelpFunctions {
+  decltype(&StackWalk64) stackWalk;
+  decltype(&SymInitialize) initialize;
+  decltype(&SymSetOptions) setOptions;
+  decltype(&SymGetLineFromAddr64) lineFromAddress;
+  decltype(&SymFromAddr) symbolFromAddress;
+  decltype(&SymFunctionTableAccess64) functionTableAccess;
+  decltype(&SymGetModuleBase64) moduleBase;
+};
+
+std::atomic<int> helpState{helpUntried};
+HANDLE helpProcess = nullptr;
+HelpFunctions help{};
+// Serialises preparing the debug-help layer, walks and lookups (its functions are not safe for
+// concurrent use). Zero-filled storage is a valid lock, so it works during static initialisation.
+mzCriticalSectionC helpLock;
+
+constexpr const char* trackerFileWords[] = {"dynobjmgr", "memman", "dynobjop"};
+
+bool isTrackerFile(const char* path) {
+  const char* name = path;
+  for (const char* p = path; *p; ++p)
+    if (*p == '/' || *p == '\\') name = p + 1;
+  for (const char* word : trackerFileWords)
+    if (std::strstr(name, word)) return true;
+  return false;
 }
 
-void mzDbgStackWalk(uint64_t, uint64_t, mzDbgStackC& stack) { mzDbgCaptureStack(stack); }
-void mzDbgWalkFrames(uint64_t, uint64_t, mzDbgStackC& stack) { mzDbgCaptureStack(stack); }
+// One stack line into line; 0 when the frame is the memory tracker's own. Under helpLock.
+size_t formatFrameLine(uint64_t address, char* line, size_t capacity) {
+  IMAGEHLP_LINE64 source{};
+  source.SizeOfStruct = sizeof source;
+  DWORD lineDisplacement = 0;
+  const bool hasLine = help.lineFromAddress(helpProcess, address, &lineDisplacement, &source) && source.FileName;
+  if (hasLine && isTrackerFile(source.FileName)) return 0;
 
-void mzDbgCodeBytes(uint64_t address, char (&text)[17]) {
-  text[0] = 0;
-  unsigned char bytes[8];
-  for (int i = 0; i < 8; ++i) {
-    iovec local{&bytes[i], 1};
-    iovec remote{reinterpret_cast<void*>(address + i), 1};
-    if (process_vm_readv(getpid(), &local, 1, &remote, 1, 0) != 1) break;
-    static const char digits[] = "0123456789abcdef";
-    text[2 * i] = digits[bytes[i] >> 4];
-    text[2 * i + 1] = digits[bytes[i] & 15];
-    text[2 * i + 2] = 0;
+  alignas(SYMBOL_INFO) char symbolStorage[sizeof(SYMBOL_INFO) + 256];
+  auto* symbol = reinterpret_cast<SYMBOL_INFO*>(symbolStorage);
+  std::memset(symbolStorage, 0, sizeof symbolStorage);
+  symbol->SizeOfStruct = sizeof(SYMBOL_INFO);
+  symbol->MaxNameLen = 256;
+  DWORD64 symbolDisplacement = 0;
+  if (!help.symbolFromAddress(helpProcess, address, &symbolDisplacement, symbol)) symbol->Name[0] = 0;
+
+  char moduleName[1024] = "";
+  if (const DWORD64 base = help.moduleBase(helpProcess, address))
+    GetModuleFileNameA(reinterpret_cast<HMODULE>(static_cast<uintptr_t>(base)), moduleName, 1023);
+
+  char code[17];
+  mzDbgCodeBytes(address, code);
+
+  // "%s(%d) : %s (%0x Modul: %s) SEQ: %s\n"
+  mzDbgTextC text(line, capacity);
+  text.put(hasLine ? source.FileName : "no file");
+  text.put("(");
+  text.putDecimal(hasLine ? static_cast<int64_t>(source.LineNumber) : 0);
+  text.put(") : ");
+  text.put(symbol->Name);
+  text.put(" (");
+  text.putHex(address & 0xFFFFFFFFu);
+  text.put(" Modul: ");
+  text.put(moduleName);
+  text.put(") SEQ: ");
+  text.put(code);
+  text.put("\n");
+  return text.complete() ? text.length() : 0;
+}
+
+// Room for one line: file and module paths, a symbol of 256 characters and the numbers.
+constexpr size_t lineCapacity = 4096 + 1024 + 256 + 128;
+
+}  // namespace
+
+bool mzDbgLoadHelp() {
+  const int state = helpState.load(std::memory_order_acquire);
+  if (state != helpUntried) return state == helpReady;
+  mzCriticalSectionLockC guard(helpLock);
+  if (helpState.load(std::memory_order_acquire) != helpUntried) return helpState.load() == helpReady;
+  helpProcess = GetCurrentProcess();
+  // The debug-help layer is part of the module on this platform: its functions are taken by
+  // address rather than looked up in a separately loaded library.
+  help = {&StackWalk64,  &SymInitialize,       &SymSetOptions,           &SymGetLineFromAddr64,
+          &SymFromAddr,  &SymFunctionTableAccess64, &SymGetModuleBase64};
+  help.setOptions(SYMOPT_LOAD_LINES);
+  const bool ready = help.initialize(helpProcess, nullptr, TRUE) != FALSE;
+  helpState.store(ready ? helpReady : helpFailed, std::memory_order_release);
+  return ready;
+}
+
+__attribute__((noinline)) void mzDbgCaptureStack(mzDbgStackC& stack) {
+  stack.frames[0] = 0;
+  if (!mzDbgLoadHelp()) return;
+  // This routine's own frame: its saved return address is the caller's, which the walk reports
+  // first; the same address starts the unwinder's walk when the frame chain cannot be followed.
+  mzDbgWalkFrames(reinterpret_cast<uintptr_t>(__builtin_return_address(0)),
+                  reinterpret_cast<uintptr_t>(__builtin_frame_address(0)), stack);
+  // Keeps the call above from becoming a tail call, which would give up this frame first.
+  __asm__ volatile("" ::: "memory");
+}
+
+void mzDbgWalkFrames(uint64_t codeAddress, uint64_t frameAddress, mzDbgStackC& stack) {
+  stack.frames[0] = 0;
+  if (!mzDbgLoadHelp()) return;
+  mzCriticalSectionLockC guard(helpLock);
+  uint64_t frame = frameAddress;
+  for (int32_t i = 0;;) {
+    // The saved frame pointer of the caller and the return address above it.
+    uint64_t words[2];
+    if (!ReadProcessMemory(helpProcess, reinterpret_cast<const void*>(frame), words, sizeof words, nullptr)) break;
+    // Code built without frame pointers leaves other values in the chain: a "return address"
+    // outside every module's code means the chain is not a frame chain.
+    if (!help.moduleBase(helpProcess, words[1])) break;
+    stack.frames[i++] = words[1];
+    const uint64_t next = words[0];
+    if (next == 0) {
+      if (i < mzDbgStackC::maxFrames) stack.frames[i] = 0;
+      return;
+    }
+    if (next <= frame || ((next - frame) & ~uint64_t{7}) > 0x10000) break;
+    if (i == mzDbgStackC::maxFrames) return;
+    frame = next;
+  }
+  mzDbgStackWalk(codeAddress, frameAddress, stack);
+}
+
+void mzDbgStackWalk(uint64_t codeAddress, uint64_t frameAddress, mzDbgStackC& stack) {
+  stack.frames[0] = 0;
+  if (!mzDbgLoadHelp()) return;
+  mzCriticalSectionLockC guard(helpLock);
+  STACKFRAME64 frame{};
+  frame.AddrPC.Offset = codeAddress;
+  frame.AddrPC.Mode = AddrModeFlat;
+  frame.AddrFrame.Offset = frameAddress;
+  frame.AddrFrame.Mode = AddrModeFlat;
+  CONTEXT context{};
+  for (int32_t i = 0; i < mzDbgStackC::maxFrames; ++i) {
+    if (!help.stackWalk(IMAGE_FILE_MACHINE_AMD64, helpProcess, GetCurrentThread(), &frame, &context, nullptr,
+                        help.functionTableAccess, help.moduleBase, nullptr) ||
+        frame.AddrFrame.Offset == 0) {
+      stack.frames[i] = 0;
+      return;
+    }
+    stack.frames[i] = frame.AddrPC.Offset;
   }
 }
 
 size_t mzDbgStackText(const mzDbgStackC& stack, char* buffer, size_t capacity, size_t length) {
   if (capacity == 0) return 0;
-  for (int32_t i = 0; i < mzDbgStackC::maxFrames && stack.frames[i] != 0 && length + 1 < capacity; ++i) {
-    Dl_info info{};
-    const bool found = dladdr(reinterpret_cast<void*>(stack.frames[i]), &info) != 0;
-    char code[17];
-    mzDbgCodeBytes(stack.frames[i], code);
-    const int written = snprintf(buffer + length, capacity - length, "%s(%d) : %s (%0x Modul: %s) SEQ: %s\n", "no file", 0,
-                                 found && info.dli_sname ? info.dli_sname : "", static_cast<unsigned>(stack.frames[i]),
-                                 found && info.dli_fname ? info.dli_fname : "", code);
-    if (written < 0) break;
-    length += static_cast<size_t>(written) < capacity - length ? static_cast<size_t>(written) : capacity - length - 1;
-  }
+  if (length >= capacity) length = capacity - 1;
   buffer[length] = 0;
+  if (!mzDbgLoadHelp()) return length;
+  mzCriticalSectionLockC guard(helpLock);
+  char line[lineCapacity];
+  for (int32_t i = 0; i < mzDbgStackC::maxFrames && stack.frames[i] != 0; ++i) {
+    const size_t n = formatFrameLine(stack.frames[i], line, sizeof line);
+    if (n == 0) continue;
+    if (length + n >= capacity) break;
+    std::memcpy(buffer + length, line, n);
+    length += n;
+    buffer[length] = 0;
+  }
   return length;
 }
 
 void mzDbgStackText(const mzDbgStackC& stack, std::string& text) {
-  char buffer[16 * 1024];
-  const size_t length = mzDbgStackText(stack, buffer, sizeof buffer, 0);
-  text.append(buffer, length);
+  if (!mzDbgLoadHelp()) return;
+  mzCriticalSectionLockC guard(helpLock);
+  char line[lineCapacity];
+  for (int32_t i = 0; i < mzDbgStackC::maxFrames && stack.frames[i] != 0; ++i)
+    text.append(line, formatFrameLine(stack.frames[i], line, sizeof line));
+}
+
+void mzDbgCodeBytes(uint64_t address, char (&text)[17]) {
+  unsigned char bytes[8];
+  SIZE_T read = 0;
+  ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<const void*>(address), bytes, sizeof bytes, &read);
+  static constexpr char digits[] = "0123456789abcdef";
+  for (SIZE_T i = 0; i < read; ++i) {
+    text[2 * i] = digits[bytes[i] >> 4];
+    text[2 * i + 1] = digits[bytes[i] & 15];
+  }
+  text[2 * read] = 0;
 }

@@ -3,5 +3,7 @@
 
 #include "win32/winbase.h"
 #include "win32/psapi.h"
+#include "win32/errhandlingapi.h"
+#include "win32/dbghelp.h"
 #include "win32/libloader.h"
 #include "win32/winuser.h"
