@@ -331,7 +331,9 @@ void* mzMemTrackC::reallocate(void* block, size_t size) {
 void mzMemTrackC::shutdown() {
   mzCriticalSectionLockC guard(lock_);
   exiting_ = true;
+  if (flags() & mzMemTrackLeak) writeReport();
   if (live_ != 0) return;
+  discardReportTables();
   for (size_t i = 0; i < classCount; ++i) {
     while (mzMemTrackPageC* page = classHeads_[i]) {
       unlink(page, i);

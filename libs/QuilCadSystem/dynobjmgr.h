@@ -98,6 +98,8 @@ class mzMemTrackAddressTableC {
   unsigned shift_;
 };
 
+struct mzMemTrackKindTableC;
+
 // The tracker. Zero-filled storage is a valid empty tracker: the module-wide one is a static
 // object usable before its construction (which does nothing); other instances are
 // value-initialised (mzMemTrackC()) and handed back with shutdown() once every block is freed.
@@ -123,7 +125,8 @@ class mzMemTrackC {
   // Null does nothing. A pointer that is no live block of this tracker (freed twice) is reported
   // through reportError and changes nothing.
   void release(void* block);
-  // Exit step: sets the exiting mark and, when no block is live, gives every page back.
+  // Exit step: sets the exiting mark, writes the leak report with setting bit 2 and, when no
+  // block is live, gives every page back.
   void shutdown();
 
   // Adds the bits of the MZMEMTRACK_* variables and sets the report file path; once.
@@ -157,6 +160,23 @@ class mzMemTrackC {
   int output(const std::string& text);
   // message, "stack track :\n" and the current call stack, written out.
   void reportError(const char* message);
+
+  // Reports (dynobjop.cpp); each runs under the tracker's lock and changes no block.
+  // The summary and, with setting bit 2, the detail report, written out (also the leak report).
+  void writeReport();
+  // Replaces text with the summary and, with setting bit 2, the detail report.
+  void reportText(std::string& text);
+  // Append the check of pages and slots, the summary by kind, the detail report.
+  void checkReport(std::string& text);
+  void summaryReport(std::string& text);
+  void detailReport(std::string& text);
+  void takeSnapshot();
+  // Replaces text with the comparison of the live kinds against the last snapshot.
+  void compareSnapshot(std::string& text);
+  // Replaces text with the inspection of the address and writes it out; the output's result.
+  int inspectAddress(const void* address, std::string& text);
+  // 1 when the page holding the address is sound or no page holds it, 0 when it is damaged.
+  int checkAddress(const void* address);
   mzCriticalSectionC& lock() { return lock_; }
 
  private:
@@ -170,6 +190,9 @@ class mzMemTrackC {
   void dropLocation(mzMemTrackBlockHeaderC* header);
   bool indexPage(mzMemTrackPageC* page);
   void unindexPage(mzMemTrackPageC* page);
+
+  friend struct mzMemTrackReportsC;
+  void discardReportTables();
 
   mzCriticalSectionC lock_;
   int32_t flags_;
@@ -188,6 +211,9 @@ class mzMemTrackC {
   // Pages by 16 KiB bucket of their slot area, and live large blocks by header address.
   mzMemTrackAddressTableC pageIndex_;
   mzMemTrackAddressTableC largeBlocks_;
+  // The current and the snapshot table of the reports; created on first use.
+  mzMemTrackKindTableC* current_;
+  mzMemTrackKindTableC* snapshot_;
 };
 
 // The module-wide tracker's operations as plain functions.
