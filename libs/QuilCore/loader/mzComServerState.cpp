@@ -2,13 +2,28 @@
 
 #include <algorithm>
 #include <new>
+#include <thread>
 #include <vector>
+
+#include "win32/winbase.h"
 
 namespace {
 
 int32_t loadState(const mzComServerStateListS* list) { return __atomic_load_n(&list->state, __ATOMIC_ACQUIRE); }
 
 void storeState(mzComServerStateListS* list, int32_t state) { __atomic_store_n(&list->state, state, __ATOMIC_RELEASE); }
+
+// Under the lock: calls the listener's operation with the lock released, marked as being called.
+template <class Call>
+void callUnlocked(mzComServerStateListS* list, mzCriticalSectionLockC& guard, mzComServerStateEventC* listener,
+                  Call call) {
+  list->calling = listener;
+  list->callingThread = GetCurrentThreadId();
+  guard.unlock();
+  call(listener);
+  guard.relock();
+  list->calling = nullptr;
+}
 
 }  // namespace
 
@@ -32,6 +47,7 @@ mzComServerStateEventC::mzComServerStateEventC(const mzComServerStateEventC& oth
 mzComServerStateEventC& mzComServerStateEventC::operator=(const mzComServerStateEventC& other) {
   if (this == &other) return *this;
   mzCriticalSectionLockC guard(list_->lock);
+  waitUntilNotCalled(guard);
   unlink();
   priority_ = other.priority_;
   if (other.list_ != list_) {
@@ -43,6 +59,15 @@ mzComServerStateEventC& mzComServerStateEventC::operator=(const mzComServerState
 }
 
 mzComServerStateEventC::~mzComServerStateEventC() { unlink(); }
+
+void mzComServerStateEventC::waitUntilNotCalled(mzCriticalSectionLockC& guard) {
+  // A broadcast calling this listener on another thread is let finish; its own call may go on.
+  while (list_->calling == this && list_->callingThread != GetCurrentThreadId()) {
+    guard.unlock();
+    std::this_thread::yield();
+    guard.relock();
+  }
+}
 
 void mzComServerStateEventC::init() {
   if (loadState(list_) == 2) serverInit();
@@ -61,6 +86,7 @@ void mzComServerStateEventC::link() {
 
 void mzComServerStateEventC::unlink() {
   mzCriticalSectionLockC guard(list_->lock);
+  waitUntilNotCalled(guard);
   if (list_->initCursor == this) list_->initCursor = next_;
   if (list_->doneCursor == this) list_->doneCursor = prev_;
   const bool linked = prev_ || next_ || list_->first == this;
@@ -100,9 +126,7 @@ void serverInitBroadcast(mzComServerStateListS* list) {
   list->initCursor = list->first;
   while (mzComServerStateEventC* listener = list->initCursor) {
     list->initCursor = listener->next_;
-    guard.unlock();
-    listener->serverInit();
-    guard.relock();
+    callUnlocked(list, guard, listener, [](mzComServerStateEventC* l) { l->serverInit(); });
   }
   storeState(list, 2);
   list->initCursor = nullptr;
@@ -116,9 +140,7 @@ void serverDoneBroadcast(mzComServerStateListS* list) {
   list->doneCursor = list->last;
   while (mzComServerStateEventC* listener = list->doneCursor) {
     list->doneCursor = listener->prev_;
-    guard.unlock();
-    listener->serverDone();
-    guard.relock();
+    callUnlocked(list, guard, listener, [](mzComServerStateEventC* l) { l->serverDone(); });
   }
   list->doneCursor = nullptr;
 }

@@ -22,13 +22,20 @@ struct mzComServerStateListS {
   // Used only while a broadcast runs: the next listener to call.
   mzComServerStateEventC* initCursor = nullptr;
   mzComServerStateEventC* doneCursor = nullptr;
+  // The listener being called with the lock released, and the calling thread: another thread
+  // that destroys or reassigns it waits until the call has returned.
+  mzComServerStateEventC* calling = nullptr;
+  uint32_t callingThread = 0;
   // Guards the links, both cursors and the state; released around every listener call.
   mzCriticalSectionC lock;
 };
 
 // A listener. Normally a static object; not reference counted; the standard allocator.
 // Constructing, assigning and destroying link and unlink under the list lock, from any thread;
-// a listener destroyed or reassigned during a broadcast is skipped safely.
+// a listener destroyed or reassigned during a broadcast is skipped safely, and one that a
+// broadcast is calling on another thread is unlinked only after that call. The unlinking is done
+// by this base's destructor, after a derived part is gone: a derived listener is destroyed while
+// no broadcast runs on another thread (static listeners at unload are).
 class mzComServerStateEventC {
  public:
   // Stores the priority and links at the end of list (the library's own list by default).
@@ -58,6 +65,8 @@ class mzComServerStateEventC {
   friend void serverInitBroadcast(mzComServerStateListS* list);
   friend void serverDoneBroadcast(mzComServerStateListS* list);
   friend void sortAndRelink(mzComServerStateListS* list);
+  // Holding the lock once (guard): waits, lock released, while another thread calls this one.
+  void waitUntilNotCalled(mzCriticalSectionLockC& guard);
 
   mzComServerStateEventC* next_ = nullptr;
   mzComServerStateEventC* prev_ = nullptr;
