@@ -1,0 +1,312 @@
+// Reading and writing the neutral-model text against pugixml reading and saving XML.
+//
+// One generator builds both documents from the same pseudo-random sequence: a DOC of PART
+// elements with names, level numbers, features with parameters, sketches with points, lines and
+// circles, and 4x4 matrices. In XML an element with element children becomes nested elements, an
+// element with values holds them as its text, separated by spaces (<PARAM>10.5 0 -3.25</PARAM>).
+//
+// Before the benchmarks run, each reader's peak memory is measured in a child process (VmHWM
+// after clear_refs) and printed; the counters of the benchmarks repeat it.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include <pugixml.hpp>
+
+#include "metaTreeStore.h"
+
+namespace {
+
+constexpr size_t kTargetBytes = 50u << 20;
+
+struct documentsS {
+  std::string meta;
+  std::string xml;
+};
+
+class generatorC {
+ public:
+  documentsS make() {
+    documentsS d;
+    d.meta.reserve(kTargetBytes + (1 << 20));
+    d.xml.reserve(kTargetBytes * 2);
+    out_ = &d;
+    open("DOC");
+    for (int part = 0; d.meta.size() < kTargetBytes; ++part) {
+      open("PART");
+      stringValue("NAME", "part " + std::to_string(part) + " \"M8\"");
+      intValues("PARTLOD", 1);
+      open("ITEMS");
+      for (int f = 0; f < 6; ++f) {
+        open(f % 2 ? "CUT" : "BASE");
+        wordValue("TYP", f % 3 ? "EXTRUDE" : "ROTATE");
+        doubleValues("PARAM", 3);
+        open("SKETCH");
+        wordValue("PLANE", "XY");
+        for (int s = 0; s < 4; ++s) {
+          open("LINE");
+          doubleValues("POINT", 2);
+          doubleValues("POINT", 2);
+          close("LINE");
+          open("CIRCLE");
+          doubleValues("POINT", 2);
+          doubleValues("RAD", 1);
+          close("CIRCLE");
+        }
+        close("SKETCH");
+        close(f % 2 ? "CUT" : "BASE");
+      }
+      close("ITEMS");
+      doubleValues("MAT", 16);
+      close("PART");
+    }
+    close("DOC");
+    return d;
+  }
+
+ private:
+  double nextDouble() {
+    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+    int64_t v = static_cast<int64_t>(state_ >> 40) - (1 << 23);
+    return static_cast<double>(v) / 1024.0;
+  }
+  void open(const char* key) {
+    out_->meta.append(key).append("( ");
+    out_->xml.append("<").append(key).append(">");
+  }
+  void close(const char* key) {
+    out_->meta.append(") ");
+    out_->xml.append("</").append(key).append(">");
+  }
+  void intValues(const char* key, int value) {
+    out_->meta.append(key).append("(").append(std::to_string(value)).append(") ");
+    out_->xml.append("<").append(key).append(">").append(std::to_string(value)).append("</").append(key).append(">");
+  }
+  void wordValue(const char* key, const char* word) {
+    out_->meta.append(key).append("(").append(word).append(") ");
+    out_->xml.append("<").append(key).append(">").append(word).append("</").append(key).append(">");
+  }
+  void stringValue(const char* key, const std::string& text) {
+    std::string escaped;
+    std::string xmlEscaped;
+    for (char c : text) {
+      if (c == '"') {
+        escaped += "\\\"";
+        xmlEscaped += "&quot;";
+      } else {
+        escaped += c;
+        xmlEscaped += c;
+      }
+    }
+    out_->meta.append(key).append("(\"").append(escaped).append("\") ");
+    out_->xml.append("<").append(key).append(">").append(xmlEscaped).append("</").append(key).append(">");
+  }
+  void doubleValues(const char* key, int count) {
+    out_->meta.append(key).append("(");
+    out_->xml.append("<").append(key).append(">");
+    for (int k = 0; k < count; ++k) {
+      char buf[40];
+      double v = nextDouble();
+      auto res = std::to_chars(buf, buf + sizeof buf, v);
+      std::string number(buf, res.ptr);
+      if (number.find_first_of(".e") == std::string::npos) number += ".0";
+      if (k) {
+        out_->meta.push_back(' ');
+        out_->xml.push_back(' ');
+      }
+      out_->meta.append(number);
+      out_->xml.append(number);
+    }
+    out_->meta.append(") ");
+    out_->xml.append("</").append(key).append(">");
+  }
+
+  documentsS* out_ = nullptr;
+  uint64_t state_ = 42;
+};
+
+const documentsS& documents() {
+  static const documentsS docs = generatorC().make();
+  return docs;
+}
+
+IMetaTreeApi& api() { return metastore::metaTreeStore(); }
+
+void releaseChain(metaTreePtrT node) {
+  while (node) {
+    metaTreePtrT next = nullptr;
+    (void)api().getNextSibling(node, &next);
+    (void)api().releaseNode(node);
+    node = next;
+  }
+}
+
+metaTreePtrT parseMeta() {
+  metaTreePtrT root = nullptr;
+  if (api().parseString(documents().meta, &root) != 0) {
+    std::string message;
+    (void)api().getReadError(&message);
+    std::fprintf(stderr, "generated text does not read: %s\n", message.c_str());
+    std::abort();
+  }
+  return root;
+}
+
+struct stringWriterS final : pugi::xml_writer {
+  std::string out;
+  void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+};
+
+long statusKb(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  size_t n = std::strlen(field);
+  while (std::getline(in, line)) {
+    if (line.compare(0, n, field) == 0) return std::strtol(line.c_str() + n + 1, nullptr, 10);
+  }
+  return -1;
+}
+
+// Peak memory in MB that work adds over the process's resident size, measured in a child.
+template <class Work>
+double peakMb(Work work) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    long base = statusKb("VmRSS:");
+    int fd = open("/proc/self/clear_refs", O_WRONLY);
+    if (fd >= 0) {
+      (void)!write(fd, "5", 1);
+      close(fd);
+    }
+    work();
+    long peak = statusKb("VmHWM:");
+    double mb = (peak - base) / 1024.0;
+    (void)!write(fds[1], &mb, sizeof mb);
+    _exit(0);
+  }
+  close(fds[1]);
+  double mb = -1;
+  if (read(fds[0], &mb, sizeof mb) != sizeof mb) mb = -1;
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return mb;
+}
+
+struct memoryS {
+  double metaParse;
+  double metaWrite;
+  double pugiParse;
+  double pugiSave;
+  double metaTreeMb;
+};
+
+const memoryS& memory() {
+  static const memoryS m = [] {
+    memoryS r{};
+    r.metaParse = peakMb([] { benchmark::DoNotOptimize(parseMeta()); });
+    r.pugiParse = peakMb([] {
+      static pugi::xml_document doc;
+      doc.load_buffer(documents().xml.data(), documents().xml.size());
+    });
+    metaTreePtrT root = parseMeta();
+    metastore::metaPoolStatsS s = metastore::metaTreeStoreStats();
+    r.metaTreeMb = (s.slotsInPages * sizeof(metastore::metaNodeS) + s.stringBytes + s.keyBytes) / 1048576.0;
+    r.metaWrite = peakMb([root] {
+      static std::string out;
+      (void)api().writeString(root, &out, 1, 1);
+    });
+    releaseChain(root);
+    static pugi::xml_document doc;
+    doc.load_buffer(documents().xml.data(), documents().xml.size());
+    r.pugiSave = peakMb([] {
+      static stringWriterS w;
+      doc.save(w, "  ");
+    });
+    doc.reset();
+    std::printf("text: neutral model %.1f MB, XML %.1f MB\n", documents().meta.size() / 1048576.0,
+                documents().xml.size() / 1048576.0);
+    std::printf("peak memory added (MB): meta parse %.1f (tree %.1f), pugixml parse %.1f; meta write %.1f, "
+                "pugixml save %.1f\n",
+                r.metaParse, r.metaTreeMb, r.pugiParse, r.metaWrite, r.pugiSave);
+    std::fflush(stdout);
+    return r;
+  }();
+  return m;
+}
+
+void BM_MetaParse(benchmark::State& state) {
+  for (auto _ : state) {
+    metaTreePtrT root = parseMeta();
+    state.PauseTiming();
+    releaseChain(root);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * documents().meta.size()));
+  state.counters["peakMB"] = memory().metaParse;
+}
+
+void BM_PugiParse(benchmark::State& state) {
+  for (auto _ : state) {
+    pugi::xml_document doc;
+    pugi::xml_parse_result res = doc.load_buffer(documents().xml.data(), documents().xml.size());
+    if (!res) state.SkipWithError("XML does not parse");
+    state.PauseTiming();
+    doc.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * documents().xml.size()));
+  state.counters["peakMB"] = memory().pugiParse;
+}
+
+void BM_MetaWrite(benchmark::State& state) {
+  metaTreePtrT root = parseMeta();
+  std::string out;
+  for (auto _ : state) {
+    (void)api().writeString(root, &out, 1, state.range(0));
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * out.size()));
+  state.counters["peakMB"] = memory().metaWrite;
+  releaseChain(root);
+}
+
+void BM_PugiSave(benchmark::State& state) {
+  pugi::xml_document doc;
+  doc.load_buffer(documents().xml.data(), documents().xml.size());
+  stringWriterS w;
+  for (auto _ : state) {
+    w.out.clear();
+    doc.save(w, "  ", state.range(0) ? pugi::format_indent : pugi::format_raw);
+    benchmark::DoNotOptimize(w.out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * w.out.size()));
+  state.counters["peakMB"] = memory().pugiSave;
+}
+
+}  // namespace
+
+BENCHMARK(BM_MetaParse)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PugiParse)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MetaWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PugiSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+  documents();
+  memory();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,507 @@
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "metaNodePool.h"
+#include "metaTextFormat.h"
+#include "metaVariantSeam.h"
+
+namespace metastore {
+
+namespace {
+
+inline bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+inline bool isWordStart(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+inline bool isWordChar(unsigned char c) { return isWordStart(c) || isDigit(c) || c == '.'; }
+inline bool isSpace(unsigned char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+
+int hexValue(unsigned char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void appendUtf8(uint32_t cp, std::string& out) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// Key ids met during one read with their use counts; the pool is asked once per distinct key.
+class keyCacheC {
+ public:
+  explicit keyCacheC(metaNodePoolC& pool) : pool_(pool), table_(64) {}
+
+  uint32_t lookup(std::string_view text) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+    size_t mask = table_.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+      entryS& e = table_[i];
+      if (!e.id) {
+        uint32_t id = pool_.internKey(text);
+        if (!id) return 0;
+        std::string_view stored = pool_.keyText(id);
+        e = entryS{h, stored.data(), static_cast<uint32_t>(stored.size()), id, 1};
+        if (++size_ * 2 > table_.size()) grow();
+        return id;
+      }
+      if (e.hash == h && e.len == text.size() && std::memcmp(e.text, text.data(), text.size()) == 0) {
+        ++e.count;
+        return e.id;
+      }
+    }
+  }
+
+  // Hands the counted references to the pool.
+  void finish() {
+    for (entryS& e : table_) {
+      if (e.id && e.count > 1) pool_.addKeyRefs(e.id, static_cast<int64_t>(e.count) - 1);
+      e.id = 0;
+    }
+    size_ = 0;
+  }
+
+ private:
+  struct entryS {
+    uint64_t hash = 0;
+    const char* text = nullptr;
+    uint32_t len = 0;
+    uint32_t id = 0;
+    uint64_t count = 0;
+  };
+
+  void grow() {
+    std::vector<entryS> old(table_.size() * 2);
+    old.swap(table_);
+    size_t mask = table_.size() - 1;
+    for (entryS& e : old) {
+      if (!e.id) continue;
+      size_t i = e.hash & mask;
+      while (table_[i].id) i = (i + 1) & mask;
+      table_[i] = e;
+    }
+  }
+
+  metaNodePoolC& pool_;
+  std::vector<entryS> table_;
+  size_t size_ = 0;
+};
+
+class readerC {
+ public:
+  readerC(std::string_view text, const metaTextLimitsS& limits)
+      : pool_(metaNodePoolC::instance()), limits_(limits), begin_(text.data()), p_(text.data()),
+        end_(text.data() + text.size()), keys_(pool_) {}
+
+  uint32_t read(std::string& message) {
+    uint32_t root = 0;
+    if (static_cast<size_t>(end_ - begin_) > limits_.maxTextBytes) {
+      fail(begin_, "the text is larger than the reader accepts");
+    } else {
+      root = parse();
+    }
+    keys_.finish();
+    pool_.giveBack(slots_.data() + slotPos_, slots_.size() - slotPos_);
+    if (errorText_) {
+      if (stack_.size()) freeChain(stack_.front().first);
+      message = position(errorAt_) + errorText_;
+      return 0;
+    }
+    pool_.bump();
+    message.clear();
+    return root;
+  }
+
+ private:
+  struct frameS {
+    uint32_t parent;
+    uint32_t first;
+    uint32_t last;
+    const char* open;
+  };
+
+  bool fail(const char* at, const char* text) {
+    if (!errorText_) {
+      errorAt_ = at;
+      errorText_ = text;
+    }
+    return false;
+  }
+
+  std::string position(const char* at) const {
+    size_t line = 1;
+    const char* lineStart = begin_;
+    for (const char* q = begin_; q < at; ++q) {
+      if (*q == '\n') {
+        ++line;
+        lineStart = q + 1;
+      }
+    }
+    size_t column = 1;
+    for (const char* q = lineStart; q < at; ++q) {
+      if ((static_cast<unsigned char>(*q) & 0xC0) != 0x80) ++column;
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": ";
+  }
+
+  void freeChain(uint32_t x) {
+    while (x) {
+      uint32_t next = pool_.at(x).next;
+      pool_.freeSubtree(x);
+      x = next;
+    }
+  }
+
+  // A fresh slot linked as the last child of the open element (or of the top-level chain).
+  uint32_t newNode(uint8_t cls, const char* at) {
+    if (++nodes_ > limits_.maxNodes) return fail(at, "the text holds more nodes than the reader accepts"), 0;
+    if (slotPos_ == slots_.size()) {
+      slots_.clear();
+      slotPos_ = 0;
+      if (!pool_.allocate(4096, slots_)) {
+        pool_.giveBack(slots_.data(), slots_.size());
+        slots_.clear();
+        return fail(at, "the node store is full"), 0;
+      }
+    }
+    uint32_t slot = slots_[slotPos_++];
+    metaNodeS& node = pool_.at(slot);
+    frameS& f = stack_.back();
+    node.parent = f.parent;
+    node.first = 0;
+    node.next = 0;
+    node.len = 0;
+    node.flags = 0;
+    node.v.d = 0;
+    node.cls = cls;
+    if (f.last) {
+      pool_.at(f.last).next = slot;
+      node.prev = f.last;
+    } else {
+      f.first = slot;
+      node.prev = slot;
+      if (f.parent) pool_.at(f.parent).first = slot;
+    }
+    f.last = slot;
+    return slot;
+  }
+
+  void closeFrame() {
+    frameS& f = stack_.back();
+    if (f.first) pool_.at(f.first).prev = f.last;
+    stack_.pop_back();
+  }
+
+  bool skipSpace() {
+    while (p_ < end_) {
+      unsigned char c = static_cast<unsigned char>(*p_);
+      if (isSpace(c)) {
+        ++p_;
+      } else if (c == ';') {
+        while (p_ < end_ && *p_ != '\n') ++p_;
+      } else {
+        break;
+      }
+    }
+    return true;
+  }
+
+  // After a node: white space, a comment, ')' or the end.
+  bool delimiter() {
+    if (p_ == end_) return true;
+    unsigned char c = static_cast<unsigned char>(*p_);
+    if (isSpace(c) || c == ')' || c == ';') return true;
+    if (c == '(') return fail(p_, "'(' may only follow a key");
+    return fail(p_, "expected white space or ')' after a node");
+  }
+
+  // A quoted string at p_; text views the input or the scratch buffer.
+  bool parseString(std::string_view& text) {
+    const char* open = p_++;
+    const char* run = p_;
+    bool escaped = false;
+    for (;;) {
+      while (p_ < end_) {
+        unsigned char c = static_cast<unsigned char>(*p_);
+        if (c == '"' || c == '\\' || c < 0x20) break;
+        ++p_;
+      }
+      if (p_ == end_) return fail(open, "the string is not closed");
+      unsigned char c = static_cast<unsigned char>(*p_);
+      if (c < 0x20) return fail(p_, "control character in a string (write it as an escape)");
+      if (c == '"') {
+        if (escaped) {
+          scratch_.append(run, p_);
+          text = scratch_;
+        } else {
+          text = std::string_view(run, static_cast<size_t>(p_ - run));
+        }
+        ++p_;
+        if (text.size() > limits_.maxStringBytes) return fail(open, "the string is longer than the reader accepts");
+        return true;
+      }
+      if (!escaped) {
+        scratch_.clear();
+        escaped = true;
+      }
+      scratch_.append(run, p_);
+      if (scratch_.size() > limits_.maxStringBytes) return fail(open, "the string is longer than the reader accepts");
+      const char* esc = p_++;
+      if (p_ == end_) return fail(open, "the string is not closed");
+      switch (*p_++) {
+        case '"': scratch_.push_back('"'); break;
+        case '\\': scratch_.push_back('\\'); break;
+        case 'n': scratch_.push_back('\n'); break;
+        case 't': scratch_.push_back('\t'); break;
+        case 'u': {
+          int32_t unit = hex4();
+          if (unit < 0) return fail(esc, "\\u needs four hex digits");
+          uint32_t cp = static_cast<uint32_t>(unit);
+          if (cp >= 0xDC00 && cp <= 0xDFFF) return fail(esc, "\\u escape of a lone low surrogate");
+          if (cp >= 0xD800 && cp <= 0xDBFF) {
+            if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return fail(esc, "\\u escape of a lone high surrogate");
+            p_ += 2;
+            int32_t low = hex4();
+            if (low < 0xDC00 || low > 0xDFFF) return fail(esc, "\\u escape of a lone high surrogate");
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<uint32_t>(low) - 0xDC00);
+          }
+          appendUtf8(cp, scratch_);
+          break;
+        }
+        default: return fail(esc, "unknown escape in a string");
+      }
+      run = p_;
+    }
+  }
+
+  int32_t hex4() {
+    if (end_ - p_ < 4) return -1;
+    int32_t value = 0;
+    for (int k = 0; k < 4; ++k) {
+      int h = hexValue(static_cast<unsigned char>(p_[k]));
+      if (h < 0) return -1;
+      value = value * 16 + h;
+    }
+    p_ += 4;
+    return value;
+  }
+
+  // A number at p_ into value; integer tells its kind.
+  bool parseNumber(bool& integer, int32_t& i, double& d) {
+    const char* start = p_;
+    if (*p_ == '-') ++p_;
+    if (p_ == end_ || !isDigit(static_cast<unsigned char>(*p_))) return fail(start, "expected a digit");
+    while (p_ < end_ && isDigit(static_cast<unsigned char>(*p_))) ++p_;
+    integer = true;
+    if (p_ < end_ && *p_ == '.') {
+      ++p_;
+      if (p_ == end_ || !isDigit(static_cast<unsigned char>(*p_))) return fail(p_, "expected a digit after '.'");
+      while (p_ < end_ && isDigit(static_cast<unsigned char>(*p_))) ++p_;
+      integer = false;
+    }
+    if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+      ++p_;
+      if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+      if (p_ == end_ || !isDigit(static_cast<unsigned char>(*p_))) return fail(p_, "expected a digit in the exponent");
+      while (p_ < end_ && isDigit(static_cast<unsigned char>(*p_))) ++p_;
+      integer = false;
+    }
+    if (integer) {
+      auto res = std::from_chars(start, p_, i);
+      if (res.ec != std::errc() || res.ptr != p_) return fail(start, "integer out of the 32-bit range");
+    } else {
+      auto res = std::from_chars(start, p_, d, std::chars_format::general);
+      if (res.ec != std::errc() || res.ptr != p_) return fail(start, "number out of the double range");
+    }
+    return true;
+  }
+
+  bool word(const char* text) {
+    size_t n = std::strlen(text);
+    if (static_cast<size_t>(end_ - p_) < n || std::memcmp(p_, text, n) != 0) return false;
+    if (static_cast<size_t>(end_ - p_) > n && isWordChar(static_cast<unsigned char>(p_[n]))) return false;
+    p_ += n;
+    return true;
+  }
+
+  bool doubleNode(double value, const char* at) {
+    uint32_t slot = newNode(clsDouble, at);
+    if (!slot) return false;
+    pool_.at(slot).v.d = value;
+    return true;
+  }
+
+  bool keyNode(std::string_view text, const char* at, uint32_t& slot) {
+    if (text.size() > limits_.maxKeyBytes) return fail(at, "the key is longer than the reader accepts");
+    uint32_t id = keys_.lookup(text);
+    if (!id) return fail(at, "the key table is full");
+    slot = newNode(clsKey, at);
+    if (!slot) {
+      pool_.addKeyRefs(id, -1);
+      return false;
+    }
+    pool_.at(slot).v.key = id;
+    return true;
+  }
+
+  bool variantValue(const char* at) {
+    const char* open = p_;
+    p_ += 3;  // "#V("
+    skipSpace();
+    metaVariantValueS value;
+    if (p_ < end_ && *p_ != ')') {
+      unsigned char c = static_cast<unsigned char>(*p_);
+      if (c == '"') {
+        std::string_view text;
+        if (!parseString(text)) return false;
+        value.kind = metaVariantValueS::text;
+        value.textValue.assign(text);
+      } else if (c == '-' || isDigit(c)) {
+        bool integer;
+        if (!parseNumber(integer, value.integerValue, value.realValue)) return false;
+        value.kind = integer ? metaVariantValueS::integer : metaVariantValueS::real;
+      } else if (word("#NAN") || word("#INF") || word("#-INF")) {
+        value.kind = metaVariantValueS::real;
+        char sign = p_[-4];
+        value.realValue = p_[-1] == 'N' ? std::numeric_limits<double>::quiet_NaN()
+                                        : (sign == '-' ? -1 : 1) * std::numeric_limits<double>::infinity();
+      } else {
+        return fail(p_, "a variant holds a number or a string");
+      }
+      skipSpace();
+    }
+    if (p_ == end_) return fail(open, "'#V(' is not closed");
+    if (*p_ != ')') return fail(p_, "expected ')' after the variant's value");
+    ++p_;
+    metaVariantT variant = metaVariantSeam().create(value);
+    if (!variant) return fail(at, "the variant could not be created");
+    uint32_t slot = newNode(clsVariant, at);
+    if (!slot) {
+      metaVariantSeam().release(variant);
+      return false;
+    }
+    pool_.at(slot).v.var = variant;
+    return true;
+  }
+
+  // A node starting with '#'; key tells that it may take children.
+  bool marked(bool& key) {
+    const char* at = p_;
+    key = false;
+    if (end_ - p_ >= 3 && p_[1] == 'K' && p_[2] == '"') {
+      p_ += 2;
+      std::string_view text;
+      if (!parseString(text)) return false;
+      uint32_t slot;
+      key = true;
+      return keyNode(text, at, slot);
+    }
+    if (end_ - p_ >= 3 && p_[1] == 'V' && p_[2] == '(') return variantValue(at);
+    if (word("#E")) return newNode(clsEmpty, at) != 0;
+    if (word("#NAN")) return doubleNode(std::numeric_limits<double>::quiet_NaN(), at);
+    if (word("#INF")) return doubleNode(std::numeric_limits<double>::infinity(), at);
+    if (word("#-INF")) return doubleNode(-std::numeric_limits<double>::infinity(), at);
+    return fail(at, "unknown marked form (known: #E, #V(...), #K\"...\", #INF, #-INF, #NAN)");
+  }
+
+  uint32_t parse() {
+    stack_.reserve(64);
+    stack_.push_back({0, 0, 0, nullptr});
+    for (;;) {
+      skipSpace();
+      if (p_ == end_) break;
+      const char* at = p_;
+      unsigned char c = static_cast<unsigned char>(*p_);
+      bool key = false;
+      if (c == ')') {
+        if (stack_.size() == 1) return fail(at, "')' without an open '('"), 0;
+        closeFrame();
+        ++p_;
+        if (!delimiter()) return 0;
+        continue;
+      }
+      if (isWordStart(c)) {
+        const char* start = p_;
+        while (p_ < end_ && isWordChar(static_cast<unsigned char>(*p_))) ++p_;
+        uint32_t slot;
+        if (!keyNode(std::string_view(start, static_cast<size_t>(p_ - start)), at, slot)) return 0;
+        key = true;
+      } else if (c == '"') {
+        std::string_view text;
+        if (!parseString(text)) return 0;
+        uint32_t slot = newNode(clsString, at);
+        if (!slot) return 0;
+        metaNodeS& node = pool_.at(slot);
+        if (!pool_.setString(node, text)) return fail(at, "out of memory"), 0;
+      } else if (c == '-' || isDigit(c)) {
+        bool integer;
+        int32_t i = 0;
+        double d = 0;
+        if (!parseNumber(integer, i, d)) return 0;
+        uint32_t slot = newNode(integer ? clsInt : clsDouble, at);
+        if (!slot) return 0;
+        if (integer) {
+          pool_.at(slot).v.i = i;
+        } else {
+          pool_.at(slot).v.d = d;
+        }
+      } else if (c == '#') {
+        if (!marked(key)) return 0;
+      } else if (c == '(') {
+        return fail(at, "'(' may only follow a key"), 0;
+      } else {
+        return fail(at, "unexpected character"), 0;
+      }
+      if (key && p_ < end_ && *p_ == '(') {
+        if (stack_.size() > limits_.maxDepth) return fail(p_, "the text is nested deeper than the reader accepts"), 0;
+        stack_.push_back({stack_.back().last, 0, 0, p_});
+        ++p_;
+        continue;
+      }
+      if (!delimiter()) return 0;
+    }
+    if (stack_.size() > 1) return fail(stack_.back().open, "'(' is not closed"), 0;
+    if (!stack_.front().first) return fail(p_, "the text holds no node"), 0;
+    uint32_t root = stack_.front().first;
+    closeFrame();
+    return root;
+  }
+
+  metaNodePoolC& pool_;
+  const metaTextLimitsS& limits_;
+  const char* begin_;
+  const char* p_;
+  const char* end_;
+  keyCacheC keys_;
+  std::vector<frameS> stack_;
+  std::vector<uint32_t> slots_;
+  size_t slotPos_ = 0;
+  uint64_t nodes_ = 0;
+  std::string scratch_;
+  const char* errorAt_ = nullptr;
+  const char* errorText_ = nullptr;
+};
+
+}  // namespace
+
+uint32_t metaReadText(std::string_view text, const metaTextLimitsS& limits, std::string& message) {
+  readerC reader(text, limits);
+  return reader.read(message);
+}
+
+}  // namespace metastore

@@ -1,0 +1,372 @@
+// The store's operations: checked handles, links, copies, comparison, matching, tags, stamps.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "metaVariantSeam.h"
+#include "storeTestSupport.h"
+
+namespace {
+
+metaTreePtrT child(metaTreePtrT node, int32_t position) {
+  metaTreePtrT first = nullptr;
+  metaTreePtrT out = nullptr;
+  EXPECT_EQ(store().getFirstChild(node, &first), 0u);
+  if (first) {
+    EXPECT_EQ(store().childAt(first, position, &out), 0u);
+  }
+  return out;
+}
+
+metaTreePtrT fake(uint64_t value) { return reinterpret_cast<metaTreePtrT>(static_cast<uintptr_t>(value)); }
+
+}  // namespace
+
+TEST(metaTreeStore, ReleasedAndNeverIssuedHandlesAreRefused) {
+  metaTreePtrT root = parse("A(B C)");
+  metaTreePtrT b = child(root, 0);
+  metaTreePtrT released = nullptr;
+  ASSERT_EQ(store().newKeyNode("X", &released), 0u);
+  ASSERT_EQ(store().releaseNode(released), 0u);
+  uint64_t real = reinterpret_cast<uintptr_t>(b);
+  const metaTreePtrT bad[] = {released, fake(1), fake(3), fake(real & 0xFFFFFFFFu), fake(real + (uint64_t{1} << 32)),
+                              fake(real + 100000000), fake(~uint64_t{0})};
+  for (metaTreePtrT h : bad) {
+    metaTreePtrT out = root;
+    int32_t flag = 7;
+    std::string t = "x";
+    EXPECT_EQ(store().getParent(h, &out), 1u);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(store().isKey(h, &flag), 1u);
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(store().getKeyText(h, &t), 1u);
+    EXPECT_EQ(t, "");
+    EXPECT_EQ(store().isInside(root, h, 1, &flag), 1u);
+    EXPECT_EQ(store().appendChild(h, root), 1u);
+    EXPECT_EQ(store().appendChild(b, h), 1u);
+    EXPECT_EQ(store().setTag(h, 5), 1u);
+    EXPECT_EQ(store().releaseNode(h), 1u);
+    EXPECT_EQ(store().compareTrees(root, h, 1, &flag), 1u);
+  }
+  EXPECT_EQ(text(root), "A(B C)");
+  releaseChain(root);
+}
+
+TEST(metaTreeStore, NavigationOverChildrenAndParentlessChains) {
+  metaTreePtrT root = parse("A(B C D) E F");
+  metaTreePtrT c = child(root, 1);
+  metaTreePtrT out = nullptr;
+  EXPECT_EQ(store().getPrevSibling(c, &out), 0u);
+  EXPECT_EQ(keyOf(out), "B");
+  EXPECT_EQ(store().getFirstSibling(c, &out), 0u);
+  EXPECT_EQ(keyOf(out), "B");
+  EXPECT_EQ(store().getLastSibling(c, &out), 0u);
+  EXPECT_EQ(keyOf(out), "D");
+  EXPECT_EQ(store().getRoot(c, &out), 0u);
+  EXPECT_EQ(out, root);
+  EXPECT_EQ(store().getPrevSibling(child(root, 0), &out), 0u);
+  EXPECT_EQ(out, nullptr);
+  metaTreePtrT f = nullptr;
+  EXPECT_EQ(store().getLastSibling(root, &f), 0u);
+  EXPECT_EQ(keyOf(f), "F");
+  EXPECT_EQ(store().getFirstSibling(f, &out), 0u);
+  EXPECT_EQ(out, root);
+  int32_t count = 0;
+  EXPECT_EQ(store().countChain(root, &count), 0u);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(store().childAt(root, 3, &out), 0u);
+  EXPECT_EQ(out, nullptr);
+  releaseChain(root);
+}
+
+TEST(metaTreeStore, LinkOperationsPlaceNodesAndKeepChainsWhole) {
+  struct caseS {
+    const char* name;
+    unsigned (*op)(metaTreePtrT root);
+    const char* expected;
+  };
+  const caseS cases[] = {
+      {"insertBefore first", [](metaTreePtrT r) { return store().insertBefore(child(r, 2), child(r, 0)); }, "C A B"},
+      {"insertBefore middle", [](metaTreePtrT r) { return store().insertBefore(child(r, 0), child(r, 2)); }, "B A C"},
+      {"insertAfter last", [](metaTreePtrT r) { return store().insertAfter(child(r, 0), child(r, 2)); }, "B C A"},
+      {"unlink middle", [](metaTreePtrT r) {
+         metaTreePtrT d = nullptr;
+         unsigned rc = store().unlinkNode(child(r, 1), &d);
+         return rc | store().releaseNode(d);
+       }, "A C"},
+      {"setContent", [](metaTreePtrT r) {
+         metaTreePtrT v = nullptr;
+         return store().newIntNode(5, &v) | store().setContent(v, r);
+       }, "5 A B C"},
+      {"createChild at 1", [](metaTreePtrT r) {
+         metaTreePtrT n = nullptr;
+         return store().createChild(r, "N", 1, &n);
+       }, "A N B C"},
+      {"createChild past the end", [](metaTreePtrT r) {
+         metaTreePtrT n = nullptr;
+         return store().createChild(r, "N", 9, &n);
+       }, "A B C N"},
+      {"linkAfter a chain", [](metaTreePtrT r) {
+         metaTreePtrT chain = parse("X Y");
+         return store().linkAfter(chain, child(r, 0));
+       }, "A X Y B C"},
+      {"appendChild a chain from its middle", [](metaTreePtrT r) {
+         metaTreePtrT chain = parse("X Y Z");
+         metaTreePtrT y = nullptr;
+         unsigned rc = store().getNextSibling(chain, &y) | store().appendChild(y, r);
+         return rc | store().releaseNode(chain);
+       }, "A B C Y Z"},
+      {"clearChildren", [](metaTreePtrT r) { return store().clearChildren(r); }, ""},
+  };
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint64_t before = liveNodes();
+    metaTreePtrT root = parse("R(A B C)");
+    EXPECT_EQ(c.op(root), 0u);
+    EXPECT_EQ(childrenText(root), c.expected);
+    // prev links stay consistent: walking back from the last child gives the reverse order.
+    metaTreePtrT last = nullptr;
+    metaTreePtrT first = child(root, 0);
+    if (first) {
+      EXPECT_EQ(store().getLastSibling(first, &last), 0u);
+      std::string backwards;
+      for (metaTreePtrT x = last; x;) {
+        std::string token;
+        EXPECT_EQ(store().appendNodeText(x, &token), 0u);
+        backwards = backwards.empty() ? token : token + " " + backwards;
+        metaTreePtrT p = nullptr;
+        EXPECT_EQ(store().getPrevSibling(x, &p), 0u);
+        x = p;
+      }
+      EXPECT_EQ(backwards, c.expected);
+    }
+    releaseChain(root);
+    EXPECT_EQ(liveNodes(), before);
+  }
+}
+
+TEST(metaTreeStore, LinksThatWouldMakeACycleAreRefused) {
+  metaTreePtrT root = parse("A(B(C(D)))");
+  metaTreePtrT b = child(root, 0);
+  metaTreePtrT c = child(b, 0);
+  metaTreePtrT d = child(c, 0);
+  EXPECT_EQ(store().appendChild(root, d), 1u);
+  EXPECT_EQ(store().appendChild(b, b), 1u);
+  EXPECT_EQ(store().insertBefore(b, d), 1u);
+  EXPECT_EQ(store().insertAfter(c, c), 1u);
+  EXPECT_EQ(store().linkAfter(b, d), 1u);
+  EXPECT_EQ(store().setContent(b, c), 1u);
+  EXPECT_EQ(store().moveChildren(d, b), 1u);
+  metaTreePtrT value = nullptr;
+  ASSERT_EQ(store().newIntNode(1, &value), 0u);
+  EXPECT_EQ(store().appendChild(d, value), 1u);  // only keys have children
+  EXPECT_EQ(text(root), "A( B( C(D) ) )");
+  EXPECT_EQ(store().moveChildren(root, c), 0u);
+  EXPECT_EQ(text(root), "A( B(C) D )");
+  releaseChain(root);
+  releaseChain(value);
+}
+
+TEST(metaTreeStore, SettersKeepKindsAndEmptyNodesTakeOne) {
+  metaTreePtrT root = parse("A(\"s\" 1 2.5 #E K)");
+  metaTreePtrT s = child(root, 0), i = child(root, 1), d = child(root, 2), e = child(root, 3), k = child(root, 4);
+  EXPECT_EQ(store().setInt(s, 3), 1u);
+  EXPECT_EQ(store().setStringText(k, "x"), 1u);
+  EXPECT_EQ(store().setKeyText(i, "X"), 1u);
+  EXPECT_EQ(store().setDouble(i, 0.5), 0u);
+  EXPECT_EQ(store().setInt(d, -4), 0u);
+  EXPECT_EQ(store().setStringText(s, "a longer text than eight"), 0u);
+  EXPECT_EQ(store().setKeyText(e, "NEW"), 0u);
+  EXPECT_EQ(store().setKeyText(k, "two words"), 0u);
+  EXPECT_EQ(childrenText(root), "\"a longer text than eight\" 0.5 -4 NEW #K\"two words\"");
+  releaseChain(root);
+}
+
+TEST(metaTreeStore, CopiesAreDeepEqualAndCarryTags) {
+  uint64_t before = liveNodes();
+  metaTreePtrT root = parse("A(B(1 \"long string value\") C(#V(2))) D");
+  metaTreePtrT b = child(root, 0);
+  ASSERT_EQ(store().setTag(b, 42), 0u);
+  metaTreePtrT one = nullptr, chain = nullptr, clone = nullptr;
+  ASSERT_EQ(store().copyNode(root, &one), 0u);
+  ASSERT_EQ(store().copyChain(root, &chain), 0u);
+  ASSERT_EQ(store().cloneNode(b, &clone), 0u);
+  EXPECT_EQ(text(one), "A( B(1 \"long string value\") C(#V(2)) )");
+  EXPECT_EQ(text(chain), text(root));
+  EXPECT_EQ(text(clone), "B");
+  int32_t equal = 0;
+  EXPECT_EQ(store().compareTrees(root, chain, 0, &equal), 0u);
+  EXPECT_EQ(equal, 1);
+  EXPECT_EQ(store().compareTrees(root, one, 0, &equal), 0u);
+  EXPECT_EQ(equal, 0);
+  EXPECT_EQ(store().compareTrees(root, one, 1, &equal), 0u);
+  EXPECT_EQ(equal, 1);
+  intptr_t tag = 0;
+  EXPECT_EQ(store().getTag(child(one, 0), &tag), 0u);
+  EXPECT_EQ(tag, 42);
+  EXPECT_EQ(store().getTag(clone, &tag), 0u);
+  EXPECT_EQ(tag, 42);
+  EXPECT_EQ(store().getTag(child(one, 1), &tag), 0u);
+  EXPECT_EQ(tag, 0);
+  // Changing the copy leaves the original.
+  ASSERT_EQ(store().setInt(child(child(one, 0), 0), 9), 0u);
+  EXPECT_EQ(store().compareTrees(root, one, 1, &equal), 0u);
+  EXPECT_EQ(equal, 0);
+  releaseChain(root);
+  releaseChain(one);
+  releaseChain(chain);
+  releaseChain(clone);
+  EXPECT_EQ(liveNodes(), before);
+}
+
+TEST(metaTreeStore, CompareTreesTellsClassesValuesAndShapesApart) {
+  const std::pair<const char*, const char*> equal[] = {
+      {"A(1 2.5 \"x\")", "A(1 2.5 \"x\")"}, {"A(0.0)", "A(-0.0)"}, {"#NAN", "#NAN"}, {"#V(\"v\")", "#V(\"v\")"},
+      {"A()", "A"}};
+  const std::pair<const char*, const char*> different[] = {
+      {"A(1)", "A(1.0)"}, {"A(1)", "A(1 2)"}, {"A(B(C))", "A(B C)"}, {"\"a\"", "a"},
+      {"#V(1)", "#V(1.0)"}, {"#E", "#V()"}, {"A(B) C", "A(B) D"}};
+  for (auto& [a, b] : equal) {
+    metaTreePtrT x = parse(a), y = parse(b);
+    int32_t eq = 0;
+    EXPECT_EQ(store().compareTrees(x, y, 0, &eq), 0u);
+    EXPECT_EQ(eq, 1) << a << " vs " << b;
+    releaseChain(x);
+    releaseChain(y);
+  }
+  for (auto& [a, b] : different) {
+    metaTreePtrT x = parse(a), y = parse(b);
+    int32_t eq = 1;
+    EXPECT_EQ(store().compareTrees(x, y, 0, &eq), 0u);
+    EXPECT_EQ(eq, 0) << a << " vs " << b;
+    releaseChain(x);
+    releaseChain(y);
+  }
+  int32_t eq = 0;
+  EXPECT_EQ(store().compareTrees(nullptr, nullptr, 1, &eq), 0u);
+  EXPECT_EQ(eq, 1);
+}
+
+TEST(metaTreeStore, FindMatchUsesValuesAndChildrenOfThePattern) {
+  metaTreePtrT list = parse(
+      "L(M(NAME(\"a\") N(1)) M(NAME(\"b\") N(2.0)) M(NAME(\"c\") SUB(M(NAME(\"deep\")))) X(NAME(\"b\")))");
+  struct caseS {
+    const char* pattern;
+    int32_t single;
+    int32_t expectedChild;  // position among L's children, -1 none
+  };
+  const caseS cases[] = {{"M(NAME(\"b\"))", 1, 1}, {"M(N(2))", 1, 1},  {"M(N(1.0))", 1, 0},
+                         {"M(NAME)", 1, 0},        {"X", 1, 3},         {"M(NAME(\"z\"))", 1, -1},
+                         {"M(NAME(\"deep\"))", 1, -1}, {"NAME(\"b\")", 1, -1}};
+  metaTreePtrT first = child(list, 0);
+  for (const caseS& c : cases) {
+    metaTreePtrT pattern = parse(c.pattern);
+    metaTreePtrT match = nullptr;
+    EXPECT_EQ(store().findMatch(pattern, first, c.single, &match), 0u);
+    EXPECT_EQ(match, c.expectedChild < 0 ? nullptr : child(list, c.expectedChild)) << c.pattern;
+    releaseChain(pattern);
+  }
+  // single 0 also searches below the chain, in pre-order.
+  metaTreePtrT pattern = parse("M(NAME(\"deep\"))");
+  metaTreePtrT match = nullptr;
+  EXPECT_EQ(store().findMatch(pattern, first, 0, &match), 0u);
+  EXPECT_EQ(match, child(child(child(list, 2), 1), 0));
+  metaTreePtrT name = parse("NAME(\"b\")");
+  EXPECT_EQ(store().findMatch(name, first, 0, &match), 0u);
+  EXPECT_EQ(match, child(child(list, 1), 0));
+  releaseChain(pattern);
+  releaseChain(name);
+  releaseChain(list);
+}
+
+TEST(metaTreeStore, IsInsideWithAndWithoutFollowingSiblings) {
+  metaTreePtrT root = parse("A(B(C)) D(E) F");
+  metaTreePtrT d = nullptr;
+  ASSERT_EQ(store().getNextSibling(root, &d), 0u);
+  metaTreePtrT c = child(child(root, 0), 0);
+  metaTreePtrT e = child(d, 0);
+  int32_t in = 0;
+  EXPECT_EQ(store().isInside(root, c, 1, &in), 0u);
+  EXPECT_EQ(in, 1);
+  EXPECT_EQ(store().isInside(root, root, 1, &in), 0u);
+  EXPECT_EQ(in, 1);
+  EXPECT_EQ(store().isInside(root, e, 1, &in), 0u);
+  EXPECT_EQ(in, 0);
+  EXPECT_EQ(store().isInside(root, e, 0, &in), 0u);
+  EXPECT_EQ(in, 1);
+  EXPECT_EQ(store().isInside(d, c, 0, &in), 0u);
+  EXPECT_EQ(in, 0);
+  EXPECT_EQ(store().isInside(c, root, 1, &in), 0u);
+  EXPECT_EQ(in, 0);
+  releaseChain(root);
+}
+
+TEST(metaTreeStore, ChangeStampMovesOnEveryChange) {
+  metaTreePtrT root = parse("A(B)");
+  auto stamp = [] {
+    int64_t s = 0;
+    EXPECT_EQ(store().getChangeStamp(&s), 0u);
+    return s;
+  };
+  int64_t s0 = stamp();
+  metaTreePtrT out = nullptr;
+  EXPECT_EQ(store().getFirstChild(root, &out), 0u);
+  EXPECT_EQ(stamp(), s0);
+  ASSERT_EQ(store().setKeyText(out, "C"), 0u);
+  int64_t s1 = stamp();
+  EXPECT_NE(s1, s0);
+  ASSERT_EQ(store().createChild(root, "D", -1, &out), 0u);
+  int64_t s2 = stamp();
+  EXPECT_NE(s2, s1);
+  ASSERT_EQ(store().releaseNode(out), 0u);
+  EXPECT_NE(stamp(), s2);
+  releaseChain(root);
+}
+
+TEST(metaTreeStore, VariantNodesHoldTheirOwnCopies) {
+  metastore::metaVariantValueS value;
+  value.kind = metastore::metaVariantValueS::text;
+  value.textValue = "held";
+  metaVariantT mine = metastore::metaVariantSeam().create(value);
+  metaTreePtrT node = nullptr;
+  ASSERT_EQ(store().newEmptyNode(&node), 0u);
+  ASSERT_EQ(store().setVariant(node, mine), 0u);
+  metastore::metaVariantSeam().release(mine);
+  int32_t yes = 0;
+  EXPECT_EQ(store().isVariant(node, &yes), 0u);
+  EXPECT_EQ(yes, 1);
+  EXPECT_EQ(text(node), "#V(\"held\")");
+  metaVariantT got = nullptr;
+  ASSERT_EQ(store().getVariant(node, &got), 0u);
+  EXPECT_EQ(metastore::metaVariantSeam().describe(got).textValue, "held");
+  metastore::metaVariantSeam().release(got);
+  EXPECT_EQ(store().setVariant(node, reinterpret_cast<metaVariantT>(0x1234)), 1u);
+  metaTreePtrT number = nullptr;
+  ASSERT_EQ(store().newIntNode(1, &number), 0u);
+  EXPECT_EQ(store().getVariant(number, &got), 1u);
+  EXPECT_EQ(got, nullptr);
+  releaseChain(node);
+  releaseChain(number);
+}
+
+TEST(metaTreeStore, VeryDeepTreesAreCopiedComparedAndReleasedWithoutRecursion) {
+  uint64_t before = liveNodes();
+  metaTreePtrT top = nullptr;
+  ASSERT_EQ(store().newElementNode("D", &top), 0u);
+  metaTreePtrT at = top;
+  for (int k = 0; k < 200000; ++k) {
+    metaTreePtrT c = nullptr;
+    ASSERT_EQ(store().createChild(at, "D", -1, &c), 0u);
+    at = c;
+  }
+  metaTreePtrT copy = nullptr;
+  ASSERT_EQ(store().copyNode(top, &copy), 0u);
+  int32_t equal = 0;
+  EXPECT_EQ(store().compareTrees(top, copy, 1, &equal), 0u);
+  EXPECT_EQ(equal, 1);
+  metaTreePtrT match = nullptr;
+  EXPECT_EQ(store().findMatch(top, copy, 1, &match), 0u);
+  releaseChain(top);
+  releaseChain(copy);
+  EXPECT_EQ(liveNodes(), before);
+}
