@@ -1,5 +1,6 @@
 #include "win32/winbase.h"
 
+#include <linux/futex.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <new>
 #include <thread>
 
 #include "win32/handles.h"
@@ -73,10 +75,12 @@ namespace {
 struct ThreadSlot {
   ThreadObject* object = nullptr;
   DWORD exitCode = 0;
+  // Idempotent: a module that is unloaded and loaded again can see its slot's destructor twice.
   ~ThreadSlot() {
-    if (object) {
-      object->finish(exitCode);
-      release(object);
+    if (ThreadObject* ended = object) {
+      object = nullptr;
+      ended->finish(exitCode);
+      release(ended);
     }
   }
 };
@@ -137,26 +141,91 @@ void* InterlockedCompareExchangePointer(void* volatile* slot, void* exchange, vo
   return expected;
 }
 
-static_assert(sizeof(pthread_mutex_t) <= sizeof(CRITICAL_SECTION::storage));
+// A recursive lock that spins briefly before it sleeps on a futex, as Windows critical
+// sections do: the base library's locks are short and hot (the memory tracker takes one per
+// allocation), and sleeping at the first contention would cost a system call pair every time.
+namespace {
 
-static pthread_mutex_t* mutexOf(CRITICAL_SECTION* section) {
-  return reinterpret_cast<pthread_mutex_t*>(section->storage);
+struct SpinFutexLock {
+  std::atomic<uint32_t> state;  // 0 free, 1 locked, 2 locked with sleepers
+  std::atomic<DWORD> owner;
+  uint32_t recursion;
+};
+static_assert(sizeof(SpinFutexLock) <= sizeof(CRITICAL_SECTION::storage));
+
+constexpr int spinCount = 1000;
+
+SpinFutexLock* lockOf(CRITICAL_SECTION* section) { return reinterpret_cast<SpinFutexLock*>(section->storage); }
+
+thread_local DWORD cachedThreadId = 0;
+DWORD selfId() {
+  if (!cachedThreadId) cachedThreadId = static_cast<DWORD>(syscall(SYS_gettid));
+  return cachedThreadId;
 }
+
+void futexWait(std::atomic<uint32_t>* word, uint32_t value) {
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAIT_PRIVATE, value, nullptr, nullptr, 0);
+}
+void futexWake(std::atomic<uint32_t>* word) {
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+bool tryAcquire(SpinFutexLock* lock) {
+  uint32_t expected = 0;
+  return lock->state.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed);
+}
+
+}  // namespace
 
 void InitializeCriticalSection(CRITICAL_SECTION* section) {
-  pthread_mutexattr_t attributes;
-  pthread_mutexattr_init(&attributes);
-  pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
-  pthread_mutex_init(mutexOf(section), &attributes);
-  pthread_mutexattr_destroy(&attributes);
+  auto* lock = new (section->storage) SpinFutexLock;
+  lock->state.store(0, std::memory_order_relaxed);
+  lock->owner.store(0, std::memory_order_relaxed);
+  lock->recursion = 0;
 }
-void EnterCriticalSection(CRITICAL_SECTION* section) { pthread_mutex_lock(mutexOf(section)); }
+
+void EnterCriticalSection(CRITICAL_SECTION* section) {
+  SpinFutexLock* lock = lockOf(section);
+  const DWORD self = selfId();
+  if (lock->owner.load(std::memory_order_relaxed) == self) {
+    ++lock->recursion;
+    return;
+  }
+  if (!tryAcquire(lock)) {
+    for (int i = 0; i < spinCount; ++i) {
+      if (lock->state.load(std::memory_order_relaxed) == 0 && tryAcquire(lock)) goto acquired;
+      __builtin_ia32_pause();
+    }
+    while (lock->state.exchange(2, std::memory_order_acquire) != 0) futexWait(&lock->state, 2);
+  }
+acquired:
+  lock->owner.store(self, std::memory_order_relaxed);
+  lock->recursion = 1;
+}
+
 BOOL TryEnterCriticalSection(CRITICAL_SECTION* section) {
-  return pthread_mutex_trylock(mutexOf(section)) == 0 ? TRUE : FALSE;
+  SpinFutexLock* lock = lockOf(section);
+  const DWORD self = selfId();
+  if (lock->owner.load(std::memory_order_relaxed) == self) {
+    ++lock->recursion;
+    return TRUE;
+  }
+  if (!tryAcquire(lock)) return FALSE;
+  lock->owner.store(self, std::memory_order_relaxed);
+  lock->recursion = 1;
+  return TRUE;
 }
-void LeaveCriticalSection(CRITICAL_SECTION* section) { pthread_mutex_unlock(mutexOf(section)); }
+
+void LeaveCriticalSection(CRITICAL_SECTION* section) {
+  SpinFutexLock* lock = lockOf(section);
+  if (lock->owner.load(std::memory_order_relaxed) != selfId()) return;  // not held by this thread
+  if (--lock->recursion > 0) return;
+  lock->owner.store(0, std::memory_order_relaxed);
+  if (lock->state.exchange(0, std::memory_order_release) == 2) futexWake(&lock->state);
+}
+
 void DeleteCriticalSection(CRITICAL_SECTION* section) {
-  pthread_mutex_destroy(mutexOf(section));
+  lockOf(section)->~SpinFutexLock();
   std::memset(section->storage, 0, sizeof(section->storage));
 }
 
