@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "QuilCadSystem/mzCriticalSection.h"
+#include "win32/winreg.h"
 
 inline constexpr uint32_t mzEnvSourceOs = 0x01;
 inline constexpr uint32_t mzEnvSourceUserRegistry = 0x02;
@@ -89,10 +90,15 @@ void mzEnvSetOsVariableA(const char* name, const char* value);
 
 // The references of a text in the order they stand.
 std::vector<mzEnvReferenceC> mzEnvParseReferences(const std::wstring& text);
-// Looks the name up in the selected sources and resolves the references of its value (a
-// variable's reference to itself, or to a variable that is being resolved, becomes empty).
-// True when a source knew the name; value is empty otherwise.
+// Looks the name up in the selected sources and resolves the references of its value in passes
+// until it no longer changes (a variable's reference to itself, or to a variable that is being
+// resolved further up, becomes empty). True when a source knew the name; value is empty otherwise.
 bool mzEnvResolveVariable(uint32_t sources, const std::wstring& name, std::wstring& value);
+
+// The value of a registry key (valueName null or empty: its default value); text data loses its
+// trailing NULs. False for a missing key or value, or data longer than 255 bytes (127 characters
+// or more, counted as UTF-16 with the NUL).
+bool mzEnvReadRegistryValue(HKEY root, const wchar_t* subKey, const wchar_t* valueName, std::wstring& value);
 
 // Fills the store's start.env list once per process (under mzEnvLock), climbing from the folder
 // of the base library's own module file.

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 
+#include "win32/localtext.h"
+
 namespace {
 
 std::string localPath(LPCWSTR fileName) {
@@ -14,11 +16,7 @@ std::string localPath(LPCWSTR fileName) {
   for (wchar_t& c : wide) {
     if (c == L'\\') c = L'/';
   }
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string out(bytes > 0 ? static_cast<size_t>(bytes) : 1u, '\0');
-  if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, out.data(), bytes, nullptr, nullptr);
-  out.resize(out.size() - 1);
-  return out;
+  return win32::localFromWide(wide);
 }
 
 // Open modules by their handle, with the dlopen handle behind it and the references taken here.

@@ -7,3 +7,7 @@
 #include "win32/dbghelp.h"
 #include "win32/libloader.h"
 #include "win32/winuser.h"
+#include "win32/winreg.h"
+#include "win32/winerror.h"
+#include "win32/sysinfoapi.h"
+#include "win32/shlobj.h"

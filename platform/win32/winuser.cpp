@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+#include "win32/localtext.h"
+
 namespace {
 
 struct BoxState {
@@ -18,25 +20,6 @@ struct BoxState {
 BoxState& state() {
   static BoxState* s = new BoxState();
   return *s;
-}
-
-std::wstring wideOf(const char* text) {
-  if (!text) return {};
-  const int count = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-  if (count <= 0) return {};
-  std::wstring out(static_cast<size_t>(count), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), count);
-  out.resize(out.size() - 1);
-  return out;
-}
-
-std::string localOf(const std::wstring& text) {
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  if (bytes <= 0) return {};
-  std::string out(static_cast<size_t>(bytes), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), bytes, nullptr, nullptr);
-  out.resize(out.size() - 1);
-  return out;
 }
 
 // The buttons of a box type, left to right.
@@ -87,8 +70,8 @@ int show(std::wstring text, std::wstring caption, UINT type) {
   BoxState& s = state();
   std::lock_guard<std::mutex> guard(s.mutex);
   if (!s.quiet || !s.capture) {
-    std::fprintf(stderr, "[%s box] %s\n%s\n[answer %d]\n", iconWord(type), localOf(caption).c_str(),
-                 localOf(text).c_str(), answer);
+    std::fprintf(stderr, "[%s box] %s\n%s\n[answer %d]\n", iconWord(type), win32::localFromWide(caption).c_str(),
+                 win32::localFromWide(text).c_str(), answer);
     std::fflush(stderr);
   }
   if (s.capture) s.shown.push_back({std::move(caption), std::move(text), type, answer});
@@ -98,7 +81,7 @@ int show(std::wstring text, std::wstring caption, UINT type) {
 }  // namespace
 
 int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
-  return show(wideOf(text), caption ? wideOf(caption) : std::wstring(L"Error"), type);
+  return show(win32::wideFromLocal(text), caption ? win32::wideFromLocal(caption) : std::wstring(L"Error"), type);
 }
 
 int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {

@@ -1,0 +1,240 @@
+#include "win32/winreg.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <cwctype>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "win32/localtext.h"
+
+namespace {
+
+struct RegValue {
+  std::wstring name;  // lower case; empty for the default value
+  DWORD type = REG_SZ;
+  std::vector<BYTE> data;
+};
+
+// An open key: the values found when it was opened.
+struct OpenKey {
+  std::vector<RegValue> values;
+};
+
+struct RegistryState {
+  std::mutex mutex;
+  std::string userOverride;
+  std::string machineOverride;
+};
+
+RegistryState& state() {
+  static RegistryState* s = new RegistryState();
+  return *s;
+}
+
+bool isRoot(HKEY root) { return root == HKEY_CURRENT_USER || root == HKEY_LOCAL_MACHINE; }
+
+std::string settingOr(const char* name, const std::string& fallback) {
+  const char* value = std::getenv(name);
+  return value && *value ? std::string(value) : fallback;
+}
+
+std::string defaultUserFile() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config && *config) return std::string(config) + "/quil/HKEY_CURRENT_USER.reg";
+  const char* home = std::getenv("HOME");
+  return std::string(home ? home : "") + "/.config/quil/HKEY_CURRENT_USER.reg";
+}
+
+std::wstring lower(std::wstring text) {
+  for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+  return text;
+}
+
+// A key path as compared: lower case, "\" between parts, no leading or trailing "\".
+std::wstring keyOf(std::wstring path) {
+  path = lower(std::move(path));
+  size_t begin = 0;
+  while (begin < path.size() && path[begin] == L'\\') ++begin;
+  size_t end = path.size();
+  while (end > begin && path[end - 1] == L'\\') --end;
+  return path.substr(begin, end - begin);
+}
+
+// Reads a quoted text starting at text[pos] == '"'; pos ends behind the closing quote.
+bool readQuoted(const std::wstring& text, size_t& pos, std::wstring& out) {
+  if (pos >= text.size() || text[pos] != L'"') return false;
+  out.clear();
+  for (++pos; pos < text.size(); ++pos) {
+    wchar_t c = text[pos];
+    if (c == L'"') {
+      ++pos;
+      return true;
+    }
+    if (c == L'\\' && pos + 1 < text.size() && (text[pos + 1] == L'"' || text[pos + 1] == L'\\')) c = text[++pos];
+    out.push_back(c);
+  }
+  return false;
+}
+
+// UTF-16 with its NUL, as Windows stores REG_SZ data.
+std::vector<BYTE> utf16Data(const std::wstring& text) {
+  std::vector<BYTE> data;
+  auto unit = [&data](uint32_t u) {
+    data.push_back(static_cast<BYTE>(u & 0xFF));
+    data.push_back(static_cast<BYTE>((u >> 8) & 0xFF));
+  };
+  for (wchar_t c : text) {
+    uint32_t cp = static_cast<uint32_t>(c);
+    if (cp >= 0x10000 && cp <= 0x10FFFF) {
+      cp -= 0x10000;
+      unit(0xD800 + (cp >> 10));
+      unit(0xDC00 + (cp & 0x3FF));
+    } else {
+      unit(cp > 0x10FFFF ? 0xFFFD : cp);
+    }
+  }
+  unit(0);
+  return data;
+}
+
+// One value line: @=... or "name"=...; false for anything else.
+bool parseValue(const std::wstring& line, RegValue& value) {
+  size_t pos = 0;
+  if (line[0] == L'@') {
+    value.name.clear();
+    pos = 1;
+  } else {
+    std::wstring name;
+    if (!readQuoted(line, pos, name)) return false;
+    value.name = lower(name);
+  }
+  while (pos < line.size() && (line[pos] == L' ' || line[pos] == L'\t')) ++pos;
+  if (pos >= line.size() || line[pos] != L'=') return false;
+  ++pos;
+  while (pos < line.size() && (line[pos] == L' ' || line[pos] == L'\t')) ++pos;
+  if (pos < line.size() && line[pos] == L'"') {
+    std::wstring text;
+    if (!readQuoted(line, pos, text)) return false;
+    value.type = REG_SZ;
+    value.data = utf16Data(text);
+    return true;
+  }
+  static const std::wstring dwordTag = L"dword:";
+  if (lower(line.substr(pos, dwordTag.size())) == dwordTag) {
+    const std::wstring digits = line.substr(pos + dwordTag.size());
+    if (digits.empty() || digits.size() > 8) return false;
+    uint32_t number = 0;
+    for (wchar_t c : digits) {
+      const int digit = std::iswdigit(static_cast<wint_t>(c))                ? c - L'0'
+                        : (c >= L'a' && c <= L'f') ? c - L'a' + 10
+                        : (c >= L'A' && c <= L'F') ? c - L'A' + 10
+                                                   : -1;
+      if (digit < 0) return false;
+      number = number * 16 + static_cast<uint32_t>(digit);
+    }
+    value.type = REG_DWORD;
+    value.data.assign(reinterpret_cast<const BYTE*>(&number), reinterpret_cast<const BYTE*>(&number) + 4);
+    return true;
+  }
+  return false;
+}
+
+// The values of the key in the root's file; false when the key is not there.
+bool readKey(const std::string& file, const std::wstring& key, std::vector<RegValue>& values) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  bool found = false;
+  bool inKey = false;
+  std::string raw;
+  while (std::getline(in, raw)) {
+    std::wstring line = win32::wideFromLocal(raw);
+    size_t begin = 0;
+    while (begin < line.size() && (line[begin] == L' ' || line[begin] == L'\t')) ++begin;
+    size_t end = line.size();
+    while (end > begin && (line[end - 1] == L'\r' || line[end - 1] == L' ' || line[end - 1] == L'\t')) --end;
+    line = line.substr(begin, end - begin);
+    if (line.empty() || line[0] == L';' || line[0] == L'#') continue;
+    if (line[0] == L'[') {
+      inKey = line.back() == L']' && keyOf(line.substr(1, line.size() - 2)) == key;
+      found = found || inKey;
+      continue;
+    }
+    if (!inKey) continue;
+    RegValue value;
+    if (!parseValue(line, value)) continue;
+    bool replaced = false;
+    for (RegValue& existing : values) {
+      if (existing.name == value.name) {
+        existing = value;
+        replaced = true;
+      }
+    }
+    if (!replaced) values.push_back(std::move(value));
+  }
+  return found;
+}
+
+}  // namespace
+
+LSTATUS RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD, REGSAM, PHKEY result) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  if (!isRoot(root)) return ERROR_INVALID_HANDLE;
+  std::vector<RegValue> values;
+  if (!readKey(win32::registryFile(root), keyOf(subKey ? subKey : L""), values)) return ERROR_FILE_NOT_FOUND;
+  *result = reinterpret_cast<HKEY>(new OpenKey{std::move(values)});
+  return ERROR_SUCCESS;
+}
+
+LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, DWORD* reserved, DWORD* type, BYTE* data, DWORD* dataBytes) {
+  if (!key || isRoot(key)) return ERROR_INVALID_HANDLE;
+  if (reserved || (data && !dataBytes)) return ERROR_INVALID_PARAMETER;
+  const OpenKey* open = reinterpret_cast<const OpenKey*>(key);
+  const std::wstring name = lower(valueName ? valueName : L"");
+  for (const RegValue& value : open->values) {
+    if (value.name != name) continue;
+    const DWORD size = static_cast<DWORD>(value.data.size());
+    if (type) *type = value.type;
+    if (data && *dataBytes < size) {
+      *dataBytes = size;
+      return ERROR_MORE_DATA;
+    }
+    if (data) std::memcpy(data, value.data.data(), size);
+    if (dataBytes) *dataBytes = size;
+    return ERROR_SUCCESS;
+  }
+  return ERROR_FILE_NOT_FOUND;
+}
+
+LSTATUS RegCloseKey(HKEY key) {
+  if (!key || isRoot(key)) return ERROR_INVALID_HANDLE;
+  delete reinterpret_cast<OpenKey*>(key);
+  return ERROR_SUCCESS;
+}
+
+namespace win32 {
+
+void setRegistryFile(HKEY root, const std::string& path) {
+  RegistryState& s = state();
+  std::lock_guard<std::mutex> guard(s.mutex);
+  if (root == HKEY_CURRENT_USER) s.userOverride = path;
+  if (root == HKEY_LOCAL_MACHINE) s.machineOverride = path;
+}
+
+std::string registryFile(HKEY root) {
+  RegistryState& s = state();
+  std::lock_guard<std::mutex> guard(s.mutex);
+  if (root == HKEY_CURRENT_USER) {
+    return !s.userOverride.empty() ? s.userOverride : settingOr("QUIL_REGISTRY_USER", defaultUserFile());
+  }
+  if (root == HKEY_LOCAL_MACHINE) {
+    return !s.machineOverride.empty() ? s.machineOverride
+                                      : settingOr("QUIL_REGISTRY_MACHINE", "/etc/quil/HKEY_LOCAL_MACHINE.reg");
+  }
+  return {};
+}
+
+}  // namespace win32
