@@ -1,0 +1,147 @@
+// The core library's variant service: typed values behind opaque handles. The base library
+// reaches it through the export getVariantService (client: mzComVariantC). Every operation
+// answers an unsigned status, 0 for success; out-parameters are untouched on failure. A null
+// handle is refused with status 1. Operations named reserved... are not used by the system; the
+// stand-in answers 1 for them.
+//
+// Kinds (kind code, kind name):
+//   0 "empty", 1 "int" (32-bit), 2 "double" (64-bit), 3 "bool", 4 "string" (UTF-16 text),
+//   5 "object" (a counted mzIUnknown), 6 "array" (a list of variants), 7 "native" (a native
+//   value: sixteen doubles, a 4x4 matrix row by row).
+#pragma once
+
+#include <cstdint>
+
+#include "QuilCore/loader/mzIIDS.h"
+#include "QuilCore/loader/mzIUnknown.h"
+
+class mzComPtrC;
+class mzComStringC;
+class mzComVariantArrayC;
+
+// A variant handle: owned by exactly one client object, released through the service.
+using mzVariantH = struct mzVariantS*;
+// The handle of a native value kind (obtained once, kept for the library's life).
+using mzNativeValueH = struct mzNativeValueS*;
+// The engine getter handed to the native-value operations, type-erased.
+using mzVariantEngineGetterF = void (*)();
+
+enum mzVariantKindE : int32_t {
+  mzVariantEmpty = 0,
+  mzVariantInt = 1,
+  mzVariantDouble = 2,
+  mzVariantBool = 3,
+  mzVariantString = 4,
+  mzVariantObject = 5,
+  mzVariantArray = 6,
+  mzVariantNative = 7,
+};
+
+class mzIVariantService : public mzIUnknown {
+ public:
+  static const mzIIDS& iid() {
+    static constexpr mzIIDS id{"mzIVariantService"};
+    return id;
+  }
+
+  virtual unsigned createEmpty(mzVariantH* out) = 0;
+  virtual unsigned copy(mzVariantH source, mzVariantH* out) = 0;
+  virtual unsigned createFromBool(uint8_t value, mzVariantH* out) = 0;
+  virtual unsigned reservedCreate1(uint32_t value, mzVariantH* out) = 0;
+  virtual unsigned reservedCreate2(uint32_t value, mzVariantH* out) = 0;
+  virtual unsigned createFromDouble(const double* value, mzVariantH* out) = 0;
+  virtual unsigned reserved07() = 0;
+  virtual unsigned createFromInt(const int32_t* value, mzVariantH* out) = 0;
+  // The variant holds one reference to the object.
+  virtual unsigned createFromObject(mzIUnknown* object, mzVariantH* out) = 0;
+  virtual unsigned createFromText(const mzComStringC* text, mzVariantH* out) = 0;
+  virtual unsigned reserved11() = 0;
+  virtual unsigned reserved12() = 0;
+  virtual unsigned reservedSet1(mzVariantH h, uint32_t value) = 0;
+  virtual unsigned reservedSet2(mzVariantH h, uint32_t value) = 0;
+  virtual unsigned setFromVariant(mzVariantH h, mzVariantH other) = 0;
+  // The variant holds a copy of the list.
+  virtual unsigned setFromArray(mzVariantH h, const mzComVariantArrayC* array) = 0;
+  virtual unsigned makeEmpty(mzVariantH h) = 0;
+  virtual unsigned setInt(mzVariantH h, int32_t value) = 0;
+  virtual unsigned setText(mzVariantH h, const mzComStringC* text) = 0;
+  virtual unsigned setObject(mzVariantH h, mzIUnknown* object) = 0;
+  virtual unsigned reserved21() = 0;
+  virtual unsigned reserved22() = 0;
+  // Frees the variant and sets *h to null.
+  virtual unsigned releaseVariant(mzVariantH* h) = 0;
+  // Makes the variant empty (kind 0).
+  virtual unsigned clear(mzVariantH h) = 0;
+  virtual unsigned reservedGet1(mzVariantH h, void* out) = 0;
+  // int and bool values; status 1 for every other kind.
+  virtual unsigned getInt(mzVariantH h, int32_t* out) = 0;
+  // double, int and bool values; status 1 for every other kind.
+  virtual unsigned getDouble(mzVariantH h, double* out) = 0;
+  // The value as text: strings, numbers and bools (true/false); an empty variant gives an empty
+  // text; status 1 for objects, arrays and native values. Assigns into *text.
+  virtual unsigned getText(mzVariantH h, mzComStringC* text) = 0;
+  // Assigns the held list into *array; status 1 unless the kind is array.
+  virtual unsigned getArray(mzVariantH h, mzComVariantArrayC* array) = 0;
+  virtual unsigned reservedGet2(mzVariantH h, void* out) = 0;
+  virtual unsigned reserved31() = 0;
+  virtual unsigned reserved32() = 0;
+  // The held object through its own queryInterface for mzIUnknown; status 1 unless the kind is
+  // object and the object answers.
+  virtual unsigned getObject(mzVariantH h, mzComPtrC* object) = 0;
+  // bool values, and int values (non-zero is true); status 1 for every other kind.
+  virtual unsigned getBool(mzVariantH h, uint8_t* out) = 0;
+  // int, bool, a double with an integral value in range, a text that is a whole decimal integer
+  // (blanks around it allowed); status 1 otherwise.
+  virtual unsigned getIntConverting(mzVariantH h, int32_t* out) = 0;
+  // int, bool, double, a text that is a whole C-locale number; status 1 otherwise.
+  virtual unsigned getDoubleConverting(mzVariantH h, double* out) = 0;
+  // Strings only; status 1 for every other kind.
+  virtual unsigned getTextStrict(mzVariantH h, mzComStringC* text) = 0;
+  virtual unsigned reservedGet3(mzVariantH h, void* out) = 0;
+  virtual unsigned reservedGet4(mzVariantH h, void* out) = 0;
+  virtual unsigned reserved40() = 0;
+  virtual unsigned reserved41() = 0;
+  // As getObject (the object conversion of the dispatch client).
+  virtual unsigned getObjectConverting(mzVariantH h, mzComPtrC* object) = 0;
+  // 1 unless the kind is empty.
+  virtual unsigned hasValue(mzVariantH h, uint8_t* out) = 0;
+  virtual unsigned reservedQuery1(mzVariantH h, uint8_t* out) = 0;
+  virtual unsigned reservedQuery2(mzVariantH h, uint8_t* out) = 0;
+  virtual unsigned reservedQuery3(mzVariantH h, uint8_t* out) = 0;
+  virtual unsigned reservedQuery4(mzVariantH h, uint8_t* out) = 0;
+  virtual unsigned isArray(mzVariantH h, uint8_t* out) = 0;
+  virtual unsigned kind(mzVariantH h, int32_t* out) = 0;
+  virtual unsigned reservedQuery5(mzVariantH h, uint32_t value, uint8_t* out) = 0;
+  // Mode 0: the same kind and value; int, double and bool compare as numbers, objects by identity,
+  // arrays element by element. Other modes: status 1.
+  virtual unsigned equal(mzVariantH h, mzVariantH other, int32_t mode, uint8_t* out) = 0;
+  virtual unsigned reservedText1(mzVariantH h, mzComStringC* text) = 0;
+  virtual unsigned reservedText2(mzVariantH h, mzComStringC* text) = 0;
+  virtual unsigned reserved54() = 0;
+  // The kind name listed above.
+  virtual unsigned kindName(mzVariantH h, mzComStringC* text) = 0;
+  // The value as text for every kind: as getText, "object" for objects, elements in parentheses
+  // separated by ", " for arrays, the sixteen numbers separated by blanks for native values.
+  virtual unsigned valueText(mzVariantH h, mzComStringC* text) = 0;
+  virtual unsigned reserved57() = 0;
+  virtual unsigned reserved58() = 0;
+  virtual unsigned reserved59() = 0;
+  virtual unsigned reservedNativeQuery(mzVariantH h, mzNativeValueH native, mzVariantEngineGetterF engine,
+                                       uint8_t* out) = 0;
+  virtual unsigned reservedQuery6(mzVariantH h, uint8_t* out) = 0;
+  // Copies the native value into *target (sixteen doubles); status 1 unless the variant holds a
+  // native value of that handle.
+  virtual unsigned readNative(mzVariantH h, mzNativeValueH native, mzVariantEngineGetterF engine,
+                              void* target) = 0;
+  virtual unsigned reservedNative(mzVariantH h, mzNativeValueH native, mzVariantEngineGetterF engine,
+                                  void* value) = 0;
+  // Stores a copy of the native value (sixteen doubles) in the variant.
+  virtual unsigned carryNative(mzVariantH h, mzNativeValueH native, mzVariantEngineGetterF engine,
+                               const void* value) = 0;
+  // The handle of the native value kind (4x4 matrix of doubles).
+  virtual unsigned nativeValueHandle(mzVariantEngineGetterF engine, mzNativeValueH* out) = 0;
+  virtual unsigned reserved66(uint32_t a, uint32_t b) = 0;
+};
+
+// The export getVariantService: fills *service (not counted; lives as long as the core library).
+using mzGetVariantServiceF = unsigned (*)(mzIVariantService** service);
