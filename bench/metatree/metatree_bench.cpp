@@ -270,6 +270,42 @@ void BM_PugiParse(benchmark::State& state) {
   state.counters["peakMB"] = memory().pugiParse;
 }
 
+// What a reader of the same model from XML also has to do: every value text split at spaces and
+// each number converted with std::from_chars.
+void BM_PugiParseWithNumbers(benchmark::State& state) {
+  struct numbersS final : pugi::xml_tree_walker {
+    double sum = 0;
+    bool for_each(pugi::xml_node& node) override {
+      if (node.type() != pugi::node_pcdata) return true;
+      const char* p = node.value();
+      const char* end = p + std::strlen(p);
+      while (p < end) {
+        double v = 0;
+        auto res = std::from_chars(p, end, v);
+        if (res.ec != std::errc()) {
+          while (p < end && *p != ' ') ++p;  // a word or a string value
+        } else {
+          sum += v;
+          p = res.ptr;
+        }
+        while (p < end && *p == ' ') ++p;
+      }
+      return true;
+    }
+  };
+  for (auto _ : state) {
+    pugi::xml_document doc;
+    if (!doc.load_buffer(documents().xml.data(), documents().xml.size())) state.SkipWithError("XML does not parse");
+    numbersS walker;
+    doc.traverse(walker);
+    benchmark::DoNotOptimize(walker.sum);
+    state.PauseTiming();
+    doc.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * documents().xml.size()));
+}
+
 void BM_MetaWrite(benchmark::State& state) {
   metaTreePtrT root = parseMeta();
   std::string out;
@@ -299,6 +335,7 @@ void BM_PugiSave(benchmark::State& state) {
 
 BENCHMARK(BM_MetaParse)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PugiParse)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PugiParseWithNumbers)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MetaWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PugiSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,5 +1,6 @@
 #include "metaNodePool.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "metaVariantSeam.h"
@@ -14,6 +15,7 @@ metaNodePoolC& metaNodePoolC::instance() {
 
 bool metaNodePoolC::allocate(uint32_t count, std::vector<uint32_t>& out) {
   std::lock_guard<std::mutex> guard(lock_);
+  size_t reused = out.size();
   while (count && freeHead_) {
     uint32_t slot = freeHead_;
     freeHead_ = at(slot).next;
@@ -21,6 +23,9 @@ bool metaNodePoolC::allocate(uint32_t count, std::vector<uint32_t>& out) {
     out.push_back(slot);
     --count;
   }
+  // A freed tree went onto the list in post-order, so the list runs backwards through memory;
+  // handing the slots out forwards keeps a new tree's nodes close together.
+  std::reverse(out.begin() + static_cast<ptrdiff_t>(reused), out.end());
   uint32_t used = used_.load(std::memory_order_relaxed);
   while (count) {
     if (used == UINT32_MAX) return false;
