@@ -1,0 +1,65 @@
+#include "hostOptions.h"
+
+const char* hostUsageText() {
+  return "Usage: zentrova [options]\n"
+         "Starts the engine of an installation tree, loads its plug-in modules, lets them attach,\n"
+         "stops the engine and unloads them, printing what happened.\n"
+         "\n"
+         "Options:\n"
+         "  --inst DIR       installation tree (default: the tree this program lies in)\n"
+         "  --module NAME    load only this plug-in module of the bin folder (repeatable;\n"
+         "                   a file name, \".so\" may be left out)\n"
+         "  --create CLASS   create an object of the class through the engine after loading\n"
+         "                   (repeatable)\n"
+         "  --help           show this text\n"
+         "\n"
+         "Exit status: 0 success, 1 a module or an object failed, 2 bad arguments or no\n"
+         "installation.\n";
+}
+
+namespace {
+
+// A module is named by its file name in the bin folder: no folders, nothing that leaves it.
+bool isPlainFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\\') == std::string::npos;
+}
+
+}  // namespace
+
+bool parseHostOptions(const std::vector<std::string>& args, hostOptionsS& options, std::string& error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+      continue;
+    }
+    if (arg == "--inst" || arg == "--module" || arg == "--create") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        error = "option " + arg + " needs a value";
+        return false;
+      }
+      const std::string& value = args[++i];
+      if (arg == "--inst") {
+        if (!options.installation.empty()) {
+          error = "option --inst given twice";
+          return false;
+        }
+        options.installation = value;
+      } else if (arg == "--module") {
+        if (!isPlainFileName(value)) {
+          error = "module '" + value + "' is not a file name of the bin folder";
+          return false;
+        }
+        options.modules.push_back(value.size() > 3 && value.compare(value.size() - 3, 3, ".so") == 0 ? value
+                                                                                                     : value + ".so");
+      } else {
+        options.createClasses.push_back(value);
+      }
+      continue;
+    }
+    error = "unknown argument '" + arg + "' (see --help)";
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,21 @@
+// The host program's command line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct hostOptionsS {
+  // The installation tree; empty: the tree the program lies in.
+  std::string installation;
+  // Plug-in modules to load (file names in the bin folder); empty: every plug-in module there.
+  std::vector<std::string> modules;
+  // Classes to create through the engine once the modules are loaded.
+  std::vector<std::string> createClasses;
+  bool help = false;
+};
+
+// Reads the arguments (without the program name). False with a message for the user when they
+// are not valid.
+bool parseHostOptions(const std::vector<std::string>& args, hostOptionsS& options, std::string& error);
+
+const char* hostUsageText();

@@ -1,0 +1,6 @@
+#include "hostServices.h"
+
+unsigned xchgServiceC::invokeByName(const mzComStringC&, unsigned, const mzComVariantArrayC&, mzComVariantC&,
+                                    mzComPtrT<mzIException>&) {
+  return 1;
+}

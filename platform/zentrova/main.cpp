@@ -1,0 +1,38 @@
+// zentrova: the stand-in of the catalog host (see zentrovaHost.h).
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "hostOptions.h"
+#include "zentrovaHost.h"
+
+int main(int argc, char** argv) {
+  hostOptionsS options;
+  std::string error;
+  if (!parseHostOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+    std::fprintf(stderr, "zentrova: %s\n", error.c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(hostUsageText(), stdout);
+    return 0;
+  }
+  std::string installation = options.installation.empty() ? hostOwnInstallation() : options.installation;
+  while (installation.size() > 1 && installation.back() == '/') installation.pop_back();
+  if (installation.empty()) {
+    std::fprintf(stderr, "zentrova: cannot tell the installation tree; give it with --inst\n");
+    return 2;
+  }
+
+  zentrovaHostC host;
+  if (!host.start(installation)) return 2;
+  bool ok = host.registerServices();
+  const std::vector<std::string> modules = options.modules.empty() ? host.pluginModules() : options.modules;
+  if (modules.empty()) std::printf("zentrova: no plug-in modules in %s\n", host.binFolder().c_str());
+  ok = host.loadModules(modules) && ok;
+  for (const std::string& name : options.createClasses) ok = host.createObject(name) && ok;
+  host.stop();
+  host.unloadModules();
+  std::printf("zentrova: %s\n", ok ? "done" : "done with errors");
+  return ok ? 0 : 1;
+}

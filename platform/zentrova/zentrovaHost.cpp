@@ -1,0 +1,170 @@
+#include "zentrovaHost.h"
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "hostServices.h"
+#include "QuilCore/loader/mzIIDS.h"
+#include "quilcore/mzIComEngineFactory.h"
+
+namespace {
+
+constexpr const char* binSubfolder = "/bin/x86/64";
+constexpr const char* coreLibrary = "QuilCore.so";
+
+bool isFile(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+void printJournalLine(void*, const char* line) {
+  std::printf("  engine: %s\n", line);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+std::string hostOwnInstallation() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return {};
+  std::string exe(path, static_cast<size_t>(n));
+  // <tree>/bin/x86/64/zentrova
+  for (int up = 0; up < 4; ++up) {
+    const size_t slash = exe.rfind('/');
+    if (slash == std::string::npos) return {};
+    exe.erase(slash);
+  }
+  return exe.empty() ? "/" : exe;
+}
+
+zentrovaHostC::~zentrovaHostC() {
+  engine_.detach();
+  // The core library stays loaded, and the journal followed, until the process ends: a module
+  // that cannot be unloaded at once runs its unload cleanup at the end of the process.
+}
+
+bool zentrovaHostC::start(const std::string& installation) {
+  binFolder_ = installation + binSubfolder;
+  const std::string corePath = binFolder_ + "/" + coreLibrary;
+  if (!isFile(corePath)) {
+    std::fprintf(stderr, "zentrova: no installation tree at %s: %s is missing\n", installation.c_str(),
+                 corePath.c_str());
+    return false;
+  }
+  // The modules find the installation through this variable (unless the tree's start.env says
+  // otherwise).
+  setenv("TAVORIN", installation.c_str(), 1);
+  core_ = dlopen(corePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!core_) {
+    std::fprintf(stderr, "zentrova: cannot load %s: %s\n", corePath.c_str(), dlerror());
+    return false;
+  }
+  const auto controlExport = reinterpret_cast<quilcoreEngineControlF>(dlsym(core_, "quilcoreEngineControl"));
+  const auto engineExport = reinterpret_cast<mzComGetEngineRemoteF>(dlsym(core_, "mzComGetEngineRemote"));
+  if (!controlExport || !engineExport) {
+    std::fprintf(stderr, "zentrova: %s lacks the engine exports\n", corePath.c_str());
+    return false;
+  }
+  control_ = controlExport();
+  if (engineExport(&engine_) != 0 || !engine_.isValid()) {
+    std::fprintf(stderr, "zentrova: the engine of %s is not available\n", corePath.c_str());
+    return false;
+  }
+  std::printf("zentrova: installation %s\n", installation.c_str());
+  control_->setJournalObserver(&printJournalLine, nullptr);
+  if (control_->start() != 0) {
+    std::fprintf(stderr, "zentrova: the engine does not start\n");
+    return false;
+  }
+  return true;
+}
+
+bool zentrovaHostC::registerServices() {
+  // The engine keeps its own reference; this one lets go at the end of the call.
+  mzComPtrC service((new xchgServiceC)->getIUnknown());
+  uint32_t cookie = 0;
+  if (control_->registerRunningObject(xchgServiceC::runningName, service.iface(), &cookie) != 0) {
+    std::fprintf(stderr, "zentrova: cannot register %s\n", xchgServiceC::runningName);
+    return false;
+  }
+  serviceCookies_.push_back(cookie);
+  return true;
+}
+
+std::vector<std::string> zentrovaHostC::pluginModules() const {
+  std::vector<std::string> names;
+  DIR* dir = opendir(binFolder_.c_str());
+  if (!dir) return names;
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() <= 3 || name.compare(name.size() - 3, 3, ".so") != 0) continue;
+    if (name.rfind("Quil", 0) == 0) continue;
+    if (isFile(binFolder_ + "/" + name)) names.push_back(name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool zentrovaHostC::loadModules(const std::vector<std::string>& names) {
+  bool ok = true;
+  for (const std::string& name : names) {
+    const std::string path = binFolder_ + "/" + name;
+    if (!isFile(path)) {
+      std::fprintf(stderr, "zentrova: no plug-in module %s in %s\n", name.c_str(), binFolder_.c_str());
+      ok = false;
+      continue;
+    }
+    std::printf("zentrova: loading %s\n", name.c_str());
+    std::fflush(stdout);
+    // Each module keeps its own copy of the base library: local binding, as the catalog loads them.
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      std::fprintf(stderr, "zentrova: cannot load %s: %s\n", name.c_str(), dlerror());
+      ok = false;
+      continue;
+    }
+    modules_.push_back({name, handle});
+    std::printf("zentrova: loaded %s\n", name.c_str());
+  }
+  return ok;
+}
+
+bool zentrovaHostC::createObject(const std::string& className) {
+  mzComPtrT<mzIComEngineFactory> factory(static_cast<const mzComPtrC&>(engine_));
+  if (!factory.isValid()) {
+    std::fprintf(stderr, "zentrova: the engine has no class registry\n");
+    return false;
+  }
+  mzComPtrC object;
+  const unsigned status = factory->createObject(0, mzIIDS{className.c_str()}, object);
+  if (status != 0 || !object.isValid()) {
+    std::fprintf(stderr, "zentrova: cannot create %s (status %u)\n", className.c_str(), status);
+    return false;
+  }
+  std::printf("zentrova: created %s\n", className.c_str());
+  return true;
+}
+
+void zentrovaHostC::stop() {
+  if (control_ && control_->isRunning()) control_->stop();
+}
+
+void zentrovaHostC::unloadModules() {
+  for (auto it = modules_.rbegin(); it != modules_.rend(); ++it) {
+    std::printf("zentrova: unloading %s\n", it->name.c_str());
+    std::fflush(stdout);
+    dlclose(it->handle);
+    std::printf("zentrova: unloaded %s\n", it->name.c_str());
+  }
+  modules_.clear();
+  for (uint32_t cookie : serviceCookies_) control_->revokeRunningObject(cookie);
+  serviceCookies_.clear();
+}
