@@ -7,7 +7,8 @@
 #include <cstdint>
 
 struct quilcoreLogControlS {
-  // Threshold of the named channel, for the records registered now and later.
+  // Threshold of the named channel, for the records registered now and later. Records switched
+  // off are forgotten (their owners do not hand them back) and keep 100001.
   void (*setChannelThreshold)(const char* name, int32_t threshold);
   // Threshold of channels without a threshold of their own.
   void (*setDefaultThreshold)(int32_t threshold);
