@@ -144,16 +144,18 @@ unsigned engineC::attachModule(mzComServerStateListS* list) {
 
 unsigned engineC::detachModule(mzComServerStateListS* list) {
   moduleS module;
+  bool running;
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     auto it = std::find_if(modules_.begin(), modules_.end(), [&](const moduleS& m) { return m.list == list; });
     if (it == modules_.end()) return 1;
     module = std::move(*it);
     modules_.erase(it);
+    running = running_;
   }
   journalAdd("detachModule " + module.name);
-  // A list that still runs (the engine is up) gets its server done now; a stopped one has had it.
-  serverDone(module);
+  // While the engine is up the list gets its server done now; a stopped engine has done it.
+  if (running) serverDone(module);
   return 0;
 }
 
