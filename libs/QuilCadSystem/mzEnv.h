@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "QuilCadSystem/mzCriticalSection.h"
+#include "QuilCadSystem/mzEnvRules.h"
 #include "win32/winreg.h"
 
 inline constexpr uint32_t mzEnvSourceOs = 0x01;
@@ -29,27 +30,6 @@ inline constexpr uint32_t mzEnvSourceStartEnv = 0x10;
 inline constexpr uint32_t mzEnvSourceExplicit = 0x20;
 // What the core loader passes: every source (no source has the bit 0x40).
 inline constexpr uint32_t mzEnvSourceAllBits = 127;
-
-// One reference found in a text: the reference as written ("$(A)") and its name ("A").
-struct mzEnvReferenceC {
-  std::wstring text;
-  std::wstring name;
-};
-
-// An ordered list of {name, value}; names are kept in lower case and compared exactly after
-// lowering the name asked for, so lookups ignore case.
-class mzEnvVariableListC {
- public:
-  // Replaces the value of the pair of that name, else appends a pair.
-  void set(const std::wstring& name, const std::wstring& value);
-  // True when the name is there (also with an empty value); value then holds a copy.
-  bool get(const std::wstring& name, std::wstring& value) const;
-  void clear() { pairs_.clear(); }
-  const std::vector<std::pair<std::wstring, std::wstring>>& pairs() const { return pairs_; }
-
- private:
-  std::vector<std::pair<std::wstring, std::wstring>> pairs_;
-};
 
 // The module-wide environment store; created on first use, destroyed by its cleanup callback at
 // priority -1000001 (after the core loader's). Use its members under mzEnvLock.

@@ -29,9 +29,10 @@ struct RegistryState {
   std::string machineOverride;
 };
 
+// A plain static: a module that carries this stand-in frees it when it is unloaded.
 RegistryState& state() {
-  static RegistryState* s = new RegistryState();
-  return *s;
+  static RegistryState s;
+  return s;
 }
 
 bool isRoot(HKEY root) { return root == HKEY_CURRENT_USER || root == HKEY_LOCAL_MACHINE; }

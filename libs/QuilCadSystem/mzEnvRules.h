@@ -1,0 +1,437 @@
+// Internal to the installation variables: the rules the local resolver and the core library
+// stand-in's resolver service share (reference forms, resolution in passes, the system and
+// registry sources, the start.env readers), header-only so that the stand-in needs no part of
+// the base library. The store, its lock and the public entry points are in mzEnv.h.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwctype>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "win32/shlobj.h"
+#include "win32/sysinfoapi.h"
+#include "win32/winbase.h"
+#include "win32/winreg.h"
+
+extern char** environ;
+
+// One reference found in a text: the reference as written ("$(A)") and its name ("A").
+struct mzEnvReferenceC {
+  std::wstring text;
+  std::wstring name;
+};
+
+// An ordered list of {name, value}; names are kept in lower case and compared exactly after
+// lowering the name asked for, so lookups ignore case.
+class mzEnvVariableListC {
+ public:
+  // Replaces the value of the pair of that name, else appends a pair.
+  void set(const std::wstring& name, const std::wstring& value);
+  // True when the name is there (also with an empty value); value then holds a copy.
+  bool get(const std::wstring& name, std::wstring& value) const;
+  void clear() { pairs_.clear(); }
+  const std::vector<std::pair<std::wstring, std::wstring>>& pairs() const { return pairs_; }
+
+ private:
+  std::vector<std::pair<std::wstring, std::wstring>> pairs_;
+};
+
+namespace mzEnvRules {
+
+// One source: true when it knows the name, value then holds the value as the source has it.
+using sourceF = bool (*)(const std::wstring& name, std::wstring& value);
+// The six sources by bit; a null entry is a source the caller does not have.
+struct sourceTableS {
+  sourceF explicitValues, startEnv, system, userRegistry, machineRegistry, os;
+};
+
+// Texts: the local 8-bit form (UTF-8) and wide text; the run-time library's lower case.
+inline std::wstring wideFromLocal(const char* text) {
+  if (!text || !*text) return {};
+  const int count = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+  if (count <= 0) return {};
+  std::wstring out(static_cast<size_t>(count), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text, -1, out.data(), count);
+  out.resize(out.size() - 1);
+  return out;
+}
+
+inline std::string localFromWide(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int bytes = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 0) return {};
+  std::string out(static_cast<size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, out.data(), bytes, nullptr, nullptr);
+  out.resize(out.size() - 1);
+  return out;
+}
+
+inline std::wstring lowered(std::wstring text) {
+  for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+  return text;
+}
+
+inline bool sameNoCase(const std::wstring& a, const wchar_t* b) { return lowered(a) == lowered(b); }
+
+inline bool isNameChar(wchar_t c) {
+  return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'_' || (c >= L'0' && c <= L'8');
+}
+
+// A reference with the place where it stands.
+struct placedReferenceS {
+  size_t position;
+  mzEnvReferenceC reference;
+};
+
+inline size_t scanName(const std::wstring& text, size_t from) {
+  while (from < text.size() && isNameChar(text[from])) ++from;
+  return from;
+}
+
+inline std::vector<placedReferenceS> findReferences(const std::wstring& text) {
+  std::vector<placedReferenceS> found;
+  const size_t n = text.size();
+  auto record = [&](size_t begin, size_t end, size_t nameBegin, size_t nameEnd) {
+    found.push_back({begin, {text.substr(begin, end - begin), text.substr(nameBegin, nameEnd - nameBegin)}});
+  };
+  size_t pos = 0;
+  while (pos < n) {
+    const size_t dollar = text.find(L'$', pos);
+    const size_t percent = text.find(L'%', pos);
+    if (dollar == std::wstring::npos && percent == std::wstring::npos) break;
+    if (dollar != std::wstring::npos && (percent == std::wstring::npos || dollar < percent)) {
+      if (dollar + 1 == n) break;
+      const wchar_t next = text[dollar + 1];
+      if (next == L'(' || next == L'{') {
+        const size_t end = scanName(text, dollar + 2);
+        if (end == n) break;
+        if (text[end] == (next == L'(' ? L')' : L'}')) {
+          record(dollar, end + 1, dollar + 2, end);
+          pos = end + 1;
+        } else {
+          pos = end;
+        }
+      } else {
+        const size_t end = scanName(text, dollar + 1);
+        record(dollar, end, dollar + 1, end);
+        pos = end;
+      }
+    } else {
+      const size_t end = scanName(text, percent + 1);
+      if (end == n) break;
+      if (text[end] == L'%') {
+        record(percent, end + 1, percent + 1, end);
+        pos = end + 1;
+      } else {
+        pos = end;
+      }
+    }
+  }
+  return found;
+}
+
+// The selected sources in the order they are asked: explicit, start.env, system, user keys,
+// machine keys, OS.
+inline std::vector<sourceF> sourcesOf(uint32_t bits, const sourceTableS& table) {
+  const std::pair<uint32_t, sourceF> order[] = {{0x20, table.explicitValues}, {0x10, table.startEnv},
+                                                {0x08, table.system},         {0x02, table.userRegistry},
+                                                {0x04, table.machineRegistry}, {0x01, table.os}};
+  std::vector<sourceF> list;
+  for (const auto& [bit, source] : order) {
+    if ((bits & bit) && source) list.push_back(source);
+  }
+  return list;
+}
+
+// The names being resolved, outermost first; a reference to one of them ends a cycle.
+using resolvingT = std::vector<std::wstring>;
+
+inline bool resolveVariable(const std::vector<sourceF>& sources, const std::wstring& name, std::wstring& value,
+                     resolvingT& resolving);
+
+// Each reference replaced where it stands: by its value when found, by nothing when it names a
+// variable being resolved, else kept as written.
+inline std::wstring substitute(const std::wstring& text, const std::vector<placedReferenceS>& references,
+                        const std::vector<sourceF>& sources, resolvingT& resolving) {
+  std::wstring out;
+  size_t done = 0;
+  for (const placedReferenceS& placed : references) {
+    out.append(text, done, placed.position - done);
+    done = placed.position + placed.reference.text.size();
+    bool cycle = false;
+    for (const std::wstring& outer : resolving) cycle = cycle || outer == placed.reference.name;
+    if (cycle) continue;
+    std::wstring value;
+    if (resolveVariable(sources, placed.reference.name, value, resolving)) {
+      out += value;
+    } else {
+      out += placed.reference.text;
+    }
+  }
+  out.append(text, done, std::wstring::npos);
+  return out;
+}
+
+inline bool resolveVariable(const std::vector<sourceF>& sources, const std::wstring& name, std::wstring& value,
+                     resolvingT& resolving) {
+  value.clear();
+  bool found = false;
+  for (sourceF source : sources) {
+    if (source(name, value)) {
+      found = true;
+      break;
+    }
+    value.clear();
+  }
+  if (!found) return false;
+  resolving.push_back(name);
+  // Passes end when a value no longer changes. Every reference found in a pass is replaced by a
+  // value that is itself resolved, so only references formed across a replaced value's edge are
+  // left for the next pass; the bound keeps a text that keeps forming new ones from running on.
+  constexpr int maxPasses = 64;
+  for (int pass = 0; pass < maxPasses; ++pass) {
+    const std::vector<placedReferenceS> references = findReferences(value);
+    if (references.empty()) break;
+    std::wstring next = substitute(value, references, sources, resolving);
+    if (next == value) break;
+    value = std::move(next);
+  }
+  resolving.pop_back();
+  return true;
+}
+
+// The text with its references resolved from the sources, in the order given.
+inline std::wstring resolveText(const std::wstring& text, const std::vector<sourceF>& sources) {
+  const std::vector<placedReferenceS> references = findReferences(text);
+  if (references.empty()) return text;
+  resolvingT resolving;
+  return substitute(text, references, sources, resolving);
+}
+
+// UTF-16 data of the registry into wide text.
+inline std::wstring wideFromUtf16(const BYTE* data, size_t units) {
+  std::wstring out;
+  out.reserve(units);
+  for (size_t i = 0; i < units; ++i) {
+    uint32_t unit = data[2 * i] | (static_cast<uint32_t>(data[2 * i + 1]) << 8);
+    if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units) {
+      const uint32_t low = data[2 * i + 2] | (static_cast<uint32_t>(data[2 * i + 3]) << 8);
+      if (low >= 0xDC00 && low < 0xE000) {
+        unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+        ++i;
+      }
+    }
+    out.push_back(static_cast<wchar_t>(unit));
+  }
+  return out;
+}
+
+// The value of a registry key (valueName null or empty: its default value), as mzEnvReadRegistryValue.
+inline bool readRegistryValue(HKEY root, const wchar_t* subKey, const wchar_t* valueName, std::wstring& value) {
+  value.clear();
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(root, subKey, 0, KEY_READ, &key) != ERROR_SUCCESS || !key) return false;
+  BYTE data[255];
+  DWORD size = sizeof(data);
+  DWORD type = REG_NONE;
+  const LSTATUS status = RegQueryValueExW(key, valueName, nullptr, &type, data, &size);
+  RegCloseKey(key);
+  if (status != ERROR_SUCCESS || size > sizeof(data)) return false;
+  size_t units = size / 2;
+  if (type == REG_SZ) {
+    while (units > 0 && data[2 * units - 2] == 0 && data[2 * units - 1] == 0) --units;
+  }
+  value = wideFromUtf16(data, units);
+  return true;
+}
+
+// The default value of <base>\\<name> under the installation keys, the first that is not empty.
+inline bool readInstallationKey(HKEY root, const std::wstring& name, std::wstring& value) {
+  static const wchar_t* const bases[] = {L"Software\\TAVORIN\\PATH\\", L"Software\\Wow6432Node\\TAVORIN\\PATH\\"};
+  for (const wchar_t* base : bases) {
+    if (readRegistryValue(root, (base + name).c_str(), nullptr, value) && !value.empty()) return true;
+  }
+  value.clear();
+  return false;
+}
+
+// The process environment is case-sensitive here: the exact name first, then the first entry
+// whose name matches without regard to case.
+inline bool processVariable(const std::wstring& name, std::wstring& value) {
+  const std::string local = localFromWide(name);
+  if (const char* exact = std::getenv(local.c_str())) {
+    value = wideFromLocal(exact);
+    return true;
+  }
+  const std::wstring wanted = lowered(name);
+  for (char** entry = environ; entry && *entry; ++entry) {
+    const char* equals = std::strchr(*entry, '=');
+    if (!equals) continue;
+    const std::string entryName(*entry, static_cast<size_t>(equals - *entry));
+    if (lowered(wideFromLocal(entryName.c_str())) == wanted) {
+      value = wideFromLocal(equals + 1);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The system source: the process environment, the system environment keys, the system folders.
+inline bool systemVariable(const std::wstring& name, std::wstring& value) {
+  value.clear();
+  if (processVariable(name, value) && !value.empty()) return true;
+  if (readRegistryValue(HKEY_CURRENT_USER, L"Environment", name.c_str(), value) && !value.empty()) return true;
+  if (readRegistryValue(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment",
+                             name.c_str(), value) &&
+      !value.empty()) {
+    return true;
+  }
+  value.clear();
+  wchar_t buffer[MAX_PATH] = {};
+  if (sameNoCase(name, L"SystemRoot")) {
+    const UINT length = GetWindowsDirectoryW(buffer, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) value = std::wstring(buffer);
+  } else if (sameNoCase(name, L"SystemTemp")) {
+    const DWORD length = GetTempPathW(MAX_PATH, buffer);
+    if (length > 0 && length < MAX_PATH) value = std::wstring(buffer);
+  } else if (sameNoCase(name, L"UserAppData")) {
+    LPITEMIDLIST list = nullptr;
+    if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_APPDATA, &list)) && list) {
+      if (SHGetPathFromIDListW(list, buffer)) value = std::wstring(buffer);
+      ILFree(list);
+    }
+    if (value.empty()) {
+      readRegistryValue(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                             L"AppData", value);
+    }
+  }
+  return !value.empty();
+}
+
+
+// The fixed OS variables of this build.
+inline void setOsVariables(mzEnvVariableListC& list) {
+  list.set(L"OSNAME", L"x86");
+  list.set(L"OSSIZE", sizeof(void*) == 8 ? L"64" : L"32");
+  list.set(L"OSDLLEXT", L"so");
+}
+
+// start.env: lines, sections, trust, and the climb from a module file name.
+inline bool readTextLine(FILE* file, char* buffer, size_t size) {
+  if (!file || !buffer || size == 0) return false;
+  size_t kept = 0;
+  bool sawLineFeed = false;
+  int c;
+  while ((c = std::fgetc(file)) != EOF) {
+    if (c == '\n') {
+      sawLineFeed = true;
+      break;
+    }
+    if (c == '\r') continue;
+    if (kept + 1 >= size) break;  // the byte that does not fit is lost
+    buffer[kept++] = static_cast<char>(c);
+  }
+  buffer[kept] = '\0';
+  return sawLineFeed || kept > 0;
+}
+
+inline bool readSection(FILE* file, mzEnvVariableListC& list, const std::wstring& header) {
+  if (!file) return true;
+  std::rewind(file);
+  const std::wstring wanted = lowered(header);
+  char buffer[1024];
+  bool inSection = false;
+  while (readTextLine(file, buffer, sizeof(buffer))) {
+    const std::wstring line = wideFromLocal(buffer);
+    if (!inSection) {
+      inSection = lowered(line).compare(0, wanted.size(), wanted) == 0;
+      continue;
+    }
+    if (!line.empty() && line[0] == L'[') break;
+    if (line.empty() || line[0] == L';' || line[0] == L'#') continue;
+    const size_t equals = line.find(L'=');
+    if (equals == std::wstring::npos) continue;
+    list.set(line.substr(0, equals), line.substr(equals + 1));
+  }
+  return true;
+}
+
+inline bool isTrusted(FILE* file) {
+  struct stat info {};
+  if (!file || fstat(fileno(file), &info) != 0) return false;
+  if (!S_ISREG(info.st_mode)) return false;
+  if (info.st_uid != geteuid() && info.st_uid != 0) return false;
+  return (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Opens a candidate for reading; null when it cannot be opened or may not be trusted.
+inline FILE* openCandidate(const std::wstring& path) {
+  FILE* file = std::fopen(localFromWide(path).c_str(), "r");
+  if (file && !isTrusted(file)) {
+    std::fclose(file);
+    file = nullptr;
+  }
+  return file;
+}
+
+inline bool loadStartEnvFrom(const std::wstring& moduleFileName, mzEnvVariableListC& list) {
+  std::wstring text = moduleFileName;
+  size_t limit = std::wstring::npos;
+  if (text.size() >= 2 && text[0] == L'\\' && text[1] == L'\\') {
+    for (size_t i = 2; i < text.size(); ++i) {
+      if (text[i] == L'\\') text[i] = L'/';
+    }
+    limit = text.find(L'/', 2);
+  } else {
+    for (wchar_t& c : text) {
+      if (c == L'\\') c = L'/';
+    }
+  }
+  FILE* file = nullptr;
+  while (true) {
+    const size_t cut = text.rfind(L'/');
+    if (cut == std::wstring::npos || cut == limit) break;
+    text.resize(cut);
+    file = openCandidate(text + L"/start.env");
+    if (file) break;
+  }
+  if (!file) return false;
+  list.set(L"DirOfThisFile", text);
+  readSection(file, list, L"[ENVIRONS]");
+  readSection(file, list, L"[ENVIRONS_x86]");
+  std::fclose(file);
+  return true;
+}
+
+}  // namespace mzEnvRules
+
+inline void mzEnvVariableListC::set(const std::wstring& name, const std::wstring& value) {
+  const std::wstring key = mzEnvRules::lowered(name);
+  for (auto& pair : pairs_) {
+    if (pair.first == key) {
+      pair.second = value;
+      return;
+    }
+  }
+  pairs_.emplace_back(key, value);
+}
+
+inline bool mzEnvVariableListC::get(const std::wstring& name, std::wstring& value) const {
+  const std::wstring key = mzEnvRules::lowered(name);
+  for (const auto& pair : pairs_) {
+    if (pair.first == key) {
+      value = pair.second;
+      return true;
+    }
+  }
+  return false;
+}
+
