@@ -170,6 +170,12 @@ uint32_t engineC::nextCookie() {
   return lastCookie_;
 }
 
+int32_t* engineC::newChangeCounter() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  changeCounters_.push_back(0);
+  return &changeCounters_.back();
+}
+
 unsigned engineC::registerClassObject(const mzIIDS& classId, mzIUnknown* object, uint32_t flags, uint32_t* cookie) {
   if (!object || !cookie) return 1;
   const std::string module = moduleOfObject(object);
@@ -180,6 +186,7 @@ unsigned engineC::registerClassObject(const mzIIDS& classId, mzIUnknown* object,
     entry->cookie = nextCookie();
     entry->factory = factory;
     entry->module = module;
+    entry->changeCounter = newChangeCounter();
     {
       std::lock_guard<std::recursive_mutex> lock(mutex_);
       factories_.push_back(entry);
@@ -230,7 +237,7 @@ void engineC::refreshFactory(const std::shared_ptr<factoryS>& entry) {
   int32_t counter;
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    counter = __atomic_load_n(&entry->changeCounter, __ATOMIC_ACQUIRE);
+    counter = __atomic_load_n(entry->changeCounter, __ATOMIC_ACQUIRE);
     if (counter == entry->enumeratedAt) return;
     factory = entry->factory;
   }
@@ -238,7 +245,7 @@ void engineC::refreshFactory(const std::shared_ptr<factoryS>& entry) {
   outSlotC slot;
   store(slot.get(), static_cast<mzIComClassReceiver*>(receiver.get()));
   // The factory may call back into the engine; no lock is held here.
-  (void)factory->enumClasses(slot.get(), const_cast<int32_t*>(&entry->changeCounter));
+  (void)factory->enumClasses(slot.get(), entry->changeCounter);
   std::vector<mzIIDS> added;
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);

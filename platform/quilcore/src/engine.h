@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -85,7 +86,8 @@ class engineC final : public mzIComEngine, public mzIComEngineFactory, public mz
     refT<mzIClassFactory> factory;
     std::string module;
     // Raised by the factory when its classes change; compared with the value last enumerated.
-    int32_t volatile changeCounter = 0;
+    // Never freed: a factory may keep the address beyond its registration.
+    int32_t* changeCounter = nullptr;
     int32_t enumeratedAt = -1;
     std::vector<mzIIDS> classes;
   };
@@ -110,6 +112,8 @@ class engineC final : public mzIComEngine, public mzIComEngineFactory, public mz
   static void serverDone(const moduleS& module);
 
   uint32_t nextCookie();
+  // A counter that stays valid until the process ends.
+  int32_t* newChangeCounter();
   // Asks the factory for its classes again when it has changed since the last time.
   void refreshFactory(const std::shared_ptr<factoryS>& entry);
   unsigned createFromFactories(uint32_t context, const mzIIDS& classId, mzComPtrC& out, bool& found);
@@ -124,6 +128,7 @@ class engineC final : public mzIComEngine, public mzIComEngineFactory, public mz
   uint32_t lastCookie_ = 0;
   std::vector<classObjectS> classObjects_;
   std::vector<std::shared_ptr<factoryS>> factories_;
+  std::deque<int32_t> changeCounters_;
   std::vector<hostClassS> hostClasses_;
   std::vector<runningS> running_objects_;
   std::vector<moduleS> modules_;
