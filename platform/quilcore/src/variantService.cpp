@@ -1,0 +1,518 @@
+// The stand-in's variant service (kinds and conversions: quilcore/mzIVariantService.h).
+
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "quilcore/quilcoreExport.h"
+#include "quilcore/quilcoreVariantControl.h"
+#include "staticService.h"
+#include "stringText.h"
+#include "variantValue.h"
+
+namespace {
+
+std::atomic<int64_t> variantCalls{0};
+std::atomic<int32_t> liveVariants{0};
+std::atomic<int32_t> liveArrays{0};
+
+// The one native value kind of the stand-in: a 4x4 matrix of doubles.
+mzNativeValueS* matrixKind();
+
+}  // namespace
+
+struct mzNativeValueS {
+  const char* name;
+};
+
+namespace {
+
+mzNativeValueS* matrixKind() {
+  static mzNativeValueS kind{"matrixC4x4<double>"};
+  return &kind;
+}
+
+const char* kindNameOf(int32_t kind) {
+  switch (kind) {
+    case mzVariantEmpty:
+      return "empty";
+    case mzVariantInt:
+      return "int";
+    case mzVariantDouble:
+      return "double";
+    case mzVariantBool:
+      return "bool";
+    case mzVariantString:
+      return "string";
+    case mzVariantObject:
+      return "object";
+    case mzVariantArray:
+      return "array";
+    case mzVariantNative:
+      return "native";
+  }
+  return "unknown";
+}
+
+std::u16string ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+std::string doubleText(double value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+  return std::string(buffer, result.ptr);
+}
+
+// The text as ASCII without surrounding blanks; false when it holds anything else.
+bool trimmedAscii(const std::u16string& text, std::string& out) {
+  size_t begin = 0, end = text.size();
+  while (begin < end && (text[begin] == u' ' || text[begin] == u'\t')) ++begin;
+  while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t')) --end;
+  out.clear();
+  for (size_t i = begin; i < end; ++i) {
+    if (text[i] > 0x7f) return false;
+    out += static_cast<char>(text[i]);
+  }
+  return !out.empty();
+}
+
+bool textToInt(const std::u16string& text, int32_t& out) {
+  std::string digits;
+  if (!trimmedAscii(text, digits)) return false;
+  const char* first = digits.data();
+  if (*first == '+') ++first;
+  int32_t value = 0;
+  const auto result = std::from_chars(first, digits.data() + digits.size(), value, 10);
+  if (result.ec != std::errc() || result.ptr != digits.data() + digits.size()) return false;
+  out = value;
+  return true;
+}
+
+bool textToDouble(const std::u16string& text, double& out) {
+  std::string digits;
+  if (!trimmedAscii(text, digits)) return false;
+  const char* first = digits.data();
+  if (*first == '+') ++first;
+  double value = 0;
+  const auto result = std::from_chars(first, digits.data() + digits.size(), value);
+  if (result.ec != std::errc() || result.ptr != digits.data() + digits.size()) return false;
+  out = value;
+  return true;
+}
+
+// Text of a scalar value; false for objects, arrays and native values.
+bool scalarText(const quilcoreVariantValueS& value, std::u16string& out) {
+  switch (value.kind) {
+    case mzVariantEmpty:
+      out.clear();
+      return true;
+    case mzVariantInt:
+      out = ascii(std::to_string(value.integer));
+      return true;
+    case mzVariantDouble:
+      out = ascii(doubleText(value.number));
+      return true;
+    case mzVariantBool:
+      out = value.truth ? u"true" : u"false";
+      return true;
+    case mzVariantString:
+      out = value.text;
+      return true;
+  }
+  return false;
+}
+
+std::u16string valueTextOf(const quilcoreVariantValueS& value) {
+  std::u16string text;
+  if (scalarText(value, text)) return text;
+  if (value.kind == mzVariantObject) return u"object";
+  if (value.kind == mzVariantArray) {
+    text = u"(";
+    for (size_t i = 0; i < value.items.size(); ++i) {
+      if (i) text += u", ";
+      text += valueTextOf(value.items[i]);
+    }
+    return text + u")";
+  }
+  for (size_t i = 0; i < value.native.size(); ++i) {
+    if (i) text += u' ';
+    text += ascii(doubleText(value.native[i]));
+  }
+  return text;
+}
+
+bool isNumeric(int32_t kind) {
+  return kind == mzVariantInt || kind == mzVariantDouble || kind == mzVariantBool;
+}
+
+double numericValue(const quilcoreVariantValueS& value) {
+  if (value.kind == mzVariantInt) return value.integer;
+  if (value.kind == mzVariantBool) return value.truth ? 1.0 : 0.0;
+  return value.number;
+}
+
+bool sameValue(const quilcoreVariantValueS& a, const quilcoreVariantValueS& b) {
+  if (isNumeric(a.kind) && isNumeric(b.kind)) return numericValue(a) == numericValue(b);
+  if (a.kind != b.kind) return false;
+  switch (a.kind) {
+    case mzVariantEmpty:
+      return true;
+    case mzVariantString:
+      return a.text == b.text;
+    case mzVariantObject:
+      return a.object.get() == b.object.get();
+    case mzVariantNative:
+      return a.native == b.native;
+    case mzVariantArray:
+      if (a.items.size() != b.items.size()) return false;
+      for (size_t i = 0; i < a.items.size(); ++i)
+        if (!sameValue(a.items[i], b.items[i])) return false;
+      return true;
+  }
+  return false;
+}
+
+// The string handle held by a client's mzComStringC (its only field).
+mzComStringHandle stringHandleOf(const mzComStringC* text) {
+  return text ? *reinterpret_cast<const mzComStringHandle*>(text) : nullptr;
+}
+
+std::u16string stringUnits(const mzComStringC* text) {
+  return std::u16string(quilcore::textOf(stringHandleOf(text)));
+}
+
+// Replaces the content of the client's string; false when it holds no handle.
+bool assignUnits(mzComStringC* text, const std::u16string& units) {
+  const mzComStringHandle handle = stringHandleOf(text);
+  if (!handle) return false;
+  handle->text = units;
+  return true;
+}
+
+quilcoreVariantValueS fromInt(int32_t v) {
+  quilcoreVariantValueS value;
+  value.kind = mzVariantInt;
+  value.integer = v;
+  return value;
+}
+
+quilcoreVariantValueS fromObject(mzIUnknown* object) {
+  quilcoreVariantValueS value;
+  if (!object) return value;
+  value.kind = mzVariantObject;
+  value.object = quilcore::refT<mzIUnknown>(object);
+  return value;
+}
+
+quilcoreVariantValueS fromText(const mzComStringC* text) {
+  quilcoreVariantValueS value;
+  value.kind = mzVariantString;
+  value.text = stringUnits(text);
+  return value;
+}
+
+// The list handle held by a client's mzComVariantArrayC (its only field).
+mzVariantArrayH arrayHandleOf(const mzComVariantArrayC* array) {
+  return array ? *reinterpret_cast<const mzVariantArrayH*>(array) : nullptr;
+}
+
+class variantServiceC final : public quilcore::staticServiceT<mzIVariantService> {
+ public:
+  unsigned createEmpty(mzVariantH* out) override { return create({}, out); }
+  unsigned copy(mzVariantH source, mzVariantH* out) override {
+    count();
+    if (!source) return 1;
+    return create(source->value, out);
+  }
+  unsigned createFromBool(uint8_t v, mzVariantH* out) override {
+    quilcoreVariantValueS value;
+    value.kind = mzVariantBool;
+    value.truth = v != 0;
+    return create(std::move(value), out);
+  }
+  unsigned reservedCreate1(uint32_t, mzVariantH*) override { return unsupported(); }
+  unsigned reservedCreate2(uint32_t, mzVariantH*) override { return unsupported(); }
+  unsigned createFromDouble(const double* v, mzVariantH* out) override {
+    count();
+    if (!v) return 1;
+    quilcoreVariantValueS value;
+    value.kind = mzVariantDouble;
+    value.number = *v;
+    return create(std::move(value), out);
+  }
+  unsigned reserved07() override { return unsupported(); }
+  unsigned createFromInt(const int32_t* v, mzVariantH* out) override {
+    count();
+    if (!v) return 1;
+    return create(fromInt(*v), out);
+  }
+  unsigned createFromObject(mzIUnknown* object, mzVariantH* out) override {
+    return create(fromObject(object), out);
+  }
+  unsigned createFromText(const mzComStringC* text, mzVariantH* out) override {
+    count();
+    if (!text) return 1;
+    return create(fromText(text), out);
+  }
+  unsigned reserved11() override { return unsupported(); }
+  unsigned reserved12() override { return unsupported(); }
+  unsigned reservedSet1(mzVariantH, uint32_t) override { return unsupported(); }
+  unsigned reservedSet2(mzVariantH, uint32_t) override { return unsupported(); }
+  unsigned setFromVariant(mzVariantH h, mzVariantH other) override {
+    count();
+    if (!h || !other) return 1;
+    if (h != other) h->value = other->value;
+    return 0;
+  }
+  unsigned setFromArray(mzVariantH h, const mzComVariantArrayC* array) override {
+    count();
+    const mzVariantArrayH list = arrayHandleOf(array);
+    if (!h || !list) return 1;
+    quilcoreVariantValueS value;
+    value.kind = mzVariantArray;
+    value.items = list->items;
+    h->value = std::move(value);
+    return 0;
+  }
+  unsigned makeEmpty(mzVariantH h) override { return clear(h); }
+  unsigned setInt(mzVariantH h, int32_t v) override { return set(h, fromInt(v)); }
+  unsigned setText(mzVariantH h, const mzComStringC* text) override {
+    if (!text) return unsupported();
+    return set(h, fromText(text));
+  }
+  unsigned setObject(mzVariantH h, mzIUnknown* object) override { return set(h, fromObject(object)); }
+  unsigned reserved21() override { return unsupported(); }
+  unsigned reserved22() override { return unsupported(); }
+  unsigned releaseVariant(mzVariantH* h) override {
+    count();
+    if (!h || !*h) return 1;
+    quilcoreDeleteVariant(*h);
+    *h = nullptr;
+    return 0;
+  }
+  unsigned clear(mzVariantH h) override { return set(h, {}); }
+  unsigned reservedGet1(mzVariantH, void*) override { return unsupported(); }
+  unsigned getInt(mzVariantH h, int32_t* out) override {
+    count();
+    if (!h || !out) return 1;
+    const quilcoreVariantValueS& value = h->value;
+    if (value.kind == mzVariantInt)
+      *out = value.integer;
+    else if (value.kind == mzVariantBool)
+      *out = value.truth ? 1 : 0;
+    else
+      return 1;
+    return 0;
+  }
+  unsigned getDouble(mzVariantH h, double* out) override {
+    count();
+    if (!h || !out || !isNumeric(h->value.kind)) return 1;
+    *out = numericValue(h->value);
+    return 0;
+  }
+  unsigned getText(mzVariantH h, mzComStringC* text) override {
+    count();
+    std::u16string units;
+    if (!h || !text || !scalarText(h->value, units)) return 1;
+    return assignUnits(text, units) ? 0 : 1;
+  }
+  unsigned getArray(mzVariantH h, mzComVariantArrayC* array) override {
+    count();
+    const mzVariantArrayH list = arrayHandleOf(array);
+    if (!h || !list || h->value.kind != mzVariantArray) return 1;
+    list->items = h->value.items;
+    return 0;
+  }
+  unsigned reservedGet2(mzVariantH, void*) override { return unsupported(); }
+  unsigned reserved31() override { return unsupported(); }
+  unsigned reserved32() override { return unsupported(); }
+  unsigned getObject(mzVariantH h, mzComPtrC* object) override {
+    count();
+    if (!h || !object || h->value.kind != mzVariantObject || !h->value.object.get()) return 1;
+    return h->value.object.get()->queryInterface(mzIUnknown::iid(), *object);
+  }
+  unsigned getBool(mzVariantH h, uint8_t* out) override {
+    count();
+    if (!h || !out) return 1;
+    if (h->value.kind == mzVariantBool)
+      *out = h->value.truth ? 1 : 0;
+    else if (h->value.kind == mzVariantInt)
+      *out = h->value.integer != 0 ? 1 : 0;
+    else
+      return 1;
+    return 0;
+  }
+  unsigned getIntConverting(mzVariantH h, int32_t* out) override {
+    count();
+    if (!h || !out) return 1;
+    const quilcoreVariantValueS& value = h->value;
+    switch (value.kind) {
+      case mzVariantInt:
+        *out = value.integer;
+        return 0;
+      case mzVariantBool:
+        *out = value.truth ? 1 : 0;
+        return 0;
+      case mzVariantDouble:
+        if (!std::isfinite(value.number) || std::trunc(value.number) != value.number ||
+            value.number < std::numeric_limits<int32_t>::min() ||
+            value.number > std::numeric_limits<int32_t>::max())
+          return 1;
+        *out = static_cast<int32_t>(value.number);
+        return 0;
+      case mzVariantString:
+        return textToInt(value.text, *out) ? 0 : 1;
+    }
+    return 1;
+  }
+  unsigned getDoubleConverting(mzVariantH h, double* out) override {
+    count();
+    if (!h || !out) return 1;
+    if (isNumeric(h->value.kind)) {
+      *out = numericValue(h->value);
+      return 0;
+    }
+    if (h->value.kind == mzVariantString) return textToDouble(h->value.text, *out) ? 0 : 1;
+    return 1;
+  }
+  unsigned getTextStrict(mzVariantH h, mzComStringC* text) override {
+    count();
+    if (!h || !text || h->value.kind != mzVariantString) return 1;
+    return assignUnits(text, h->value.text) ? 0 : 1;
+  }
+  unsigned reservedGet3(mzVariantH, void*) override { return unsupported(); }
+  unsigned reservedGet4(mzVariantH, void*) override { return unsupported(); }
+  unsigned reserved40() override { return unsupported(); }
+  unsigned reserved41() override { return unsupported(); }
+  unsigned getObjectConverting(mzVariantH h, mzComPtrC* object) override { return getObject(h, object); }
+  unsigned hasValue(mzVariantH h, uint8_t* out) override {
+    count();
+    if (!h || !out) return 1;
+    *out = h->value.kind != mzVariantEmpty ? 1 : 0;
+    return 0;
+  }
+  unsigned reservedQuery1(mzVariantH, uint8_t*) override { return unsupported(); }
+  unsigned reservedQuery2(mzVariantH, uint8_t*) override { return unsupported(); }
+  unsigned reservedQuery3(mzVariantH, uint8_t*) override { return unsupported(); }
+  unsigned reservedQuery4(mzVariantH, uint8_t*) override { return unsupported(); }
+  unsigned isArray(mzVariantH h, uint8_t* out) override {
+    count();
+    if (!h || !out) return 1;
+    *out = h->value.kind == mzVariantArray ? 1 : 0;
+    return 0;
+  }
+  unsigned kind(mzVariantH h, int32_t* out) override {
+    count();
+    if (!h || !out) return 1;
+    *out = h->value.kind;
+    return 0;
+  }
+  unsigned reservedQuery5(mzVariantH, uint32_t, uint8_t*) override { return unsupported(); }
+  unsigned equal(mzVariantH h, mzVariantH other, int32_t mode, uint8_t* out) override {
+    count();
+    if (!h || !other || !out || mode != 0) return 1;
+    *out = sameValue(h->value, other->value) ? 1 : 0;
+    return 0;
+  }
+  unsigned reservedText1(mzVariantH, mzComStringC*) override { return unsupported(); }
+  unsigned reservedText2(mzVariantH, mzComStringC*) override { return unsupported(); }
+  unsigned reserved54() override { return unsupported(); }
+  unsigned kindName(mzVariantH h, mzComStringC* text) override {
+    count();
+    if (!h || !text) return 1;
+    return assignUnits(text, ascii(kindNameOf(h->value.kind))) ? 0 : 1;
+  }
+  unsigned valueText(mzVariantH h, mzComStringC* text) override {
+    count();
+    if (!h || !text) return 1;
+    return assignUnits(text, valueTextOf(h->value)) ? 0 : 1;
+  }
+  unsigned reserved57() override { return unsupported(); }
+  unsigned reserved58() override { return unsupported(); }
+  unsigned reserved59() override { return unsupported(); }
+  unsigned reservedNativeQuery(mzVariantH, mzNativeValueH, mzVariantEngineGetterF, uint8_t*) override {
+    return unsupported();
+  }
+  unsigned reservedQuery6(mzVariantH, uint8_t*) override { return unsupported(); }
+  unsigned readNative(mzVariantH h, mzNativeValueH native, mzVariantEngineGetterF, void* target) override {
+    count();
+    if (!h || !target || native != matrixKind() || h->value.kind != mzVariantNative) return 1;
+    std::memcpy(target, h->value.native.data(), sizeof(double) * h->value.native.size());
+    return 0;
+  }
+  unsigned reservedNative(mzVariantH, mzNativeValueH, mzVariantEngineGetterF, void*) override {
+    return unsupported();
+  }
+  unsigned carryNative(mzVariantH h, mzNativeValueH native, mzVariantEngineGetterF, const void* v) override {
+    count();
+    if (!h || !v || native != matrixKind()) return 1;
+    quilcoreVariantValueS value;
+    value.kind = mzVariantNative;
+    std::memcpy(value.native.data(), v, sizeof(double) * value.native.size());
+    h->value = std::move(value);
+    return 0;
+  }
+  unsigned nativeValueHandle(mzVariantEngineGetterF, mzNativeValueH* out) override {
+    count();
+    if (!out) return 1;
+    *out = matrixKind();
+    return 0;
+  }
+  unsigned reserved66(uint32_t, uint32_t) override { return unsupported(); }
+
+ private:
+  static void count() { variantCalls.fetch_add(1, std::memory_order_relaxed); }
+  static unsigned unsupported() {
+    count();
+    return 1;
+  }
+  static unsigned create(quilcoreVariantValueS value, mzVariantH* out) {
+    count();
+    if (!out) return 1;
+    *out = quilcoreNewVariant(std::move(value));
+    return 0;
+  }
+  static unsigned set(mzVariantH h, quilcoreVariantValueS value) {
+    count();
+    if (!h) return 1;
+    h->value = std::move(value);
+    return 0;
+  }
+};
+
+variantServiceC& variantService() {
+  static variantServiceC service;
+  return service;
+}
+
+const quilcoreVariantControlS controlTable = {
+    [] { return variantCalls.load(std::memory_order_relaxed); },
+    [] { return liveVariants.load(std::memory_order_relaxed); },
+    [] { return liveArrays.load(std::memory_order_relaxed); },
+};
+
+}  // namespace
+
+void quilcoreCountVariantCall() { variantCalls.fetch_add(1, std::memory_order_relaxed); }
+void quilcoreCountArrayHandle(int delta) { liveArrays.fetch_add(delta, std::memory_order_relaxed); }
+
+mzVariantH quilcoreNewVariant(quilcoreVariantValueS value) {
+  liveVariants.fetch_add(1, std::memory_order_relaxed);
+  return new mzVariantS{std::move(value)};
+}
+
+void quilcoreDeleteVariant(mzVariantH handle) {
+  if (!handle) return;
+  liveVariants.fetch_sub(1, std::memory_order_relaxed);
+  delete handle;
+}
+
+QUILCORE_EXPORT unsigned getVariantService(mzIVariantService** service) {
+  if (!service) return 1;
+  *service = &variantService();
+  return 0;
+}
+
+QUILCORE_EXPORT const quilcoreVariantControlS* quilcoreVariantControl() { return &controlTable; }
