@@ -52,6 +52,7 @@ HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD) {
     std::lock_guard<std::mutex> guard(s.mutex);
     ++s.stats.loadCalls;
     s.stats.lastPath = fileName ? fileName : L"";
+    ++s.stats.loadsByPath[s.stats.lastPath];
   }
   if (!fileName || file || !*fileName) {
     std::lock_guard<std::mutex> guard(s.mutex);

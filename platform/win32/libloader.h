@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "win32/psapi.h"
@@ -37,6 +38,7 @@ struct LibraryLoadStats {
   uint64_t freeCalls;      // FreeLibrary calls that dropped a reference
   std::wstring lastPath;   // the file name of the last load call, as given
   std::string lastError;   // the loader's message of the last failed load
+  std::map<std::wstring, uint64_t> loadsByPath;  // load calls per file name, as given
 };
 LibraryLoadStats libraryLoadStats();
 }  // namespace win32

@@ -18,111 +18,123 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Each test runs in a fresh process (the loader and the start.env values exist once per process)
-// that takes its start.env from a program file in the given bin folder, as a program of that
-// installation would.
-void startFrom(const fs::path& binFolder) { mzEnvReloadStartEnvFrom((binFolder / "program").wstring()); }
-
+// The loader comes into being while the program starts (the first service use), so each test
+// runs in a fresh process that inherits TAVORIN from the test, as a program started for an
+// installation does.
 const fs::path instBin = fs::path(QUIL_INST_DIR) / "bin/x86/64";
+const fs::path renamedTree = fs::path(QUIL_TEST_BIN_DIR) / "renamedCore";
 
-uint64_t loads() { return win32::libraryLoadStats().loadCalls; }
+uint64_t loadsOf(const fs::path& file) {
+  const auto stats = win32::libraryLoadStats();
+  const auto it = stats.loadsByPath.find(file.wstring());
+  return it == stats.loadsByPath.end() ? 0 : it->second;
+}
 
-// Runs body in a child process; the test passes when body answers true. Failed checks print why.
-#define EXPECT_IN_FRESH_PROCESS(body) \
-  EXPECT_EXIT(std::exit((body)() ? 0 : 1), ::testing::ExitedWithCode(0), "")
-
-#define CHECK(condition)                                                 \
-  do {                                                                   \
-    if (!(condition)) {                                                  \
+#define CHECK(condition)                                                   \
+  do {                                                                     \
+    if (!(condition)) {                                                    \
       std::fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, #condition); \
-      return false;                                                      \
-    }                                                                    \
+      return false;                                                        \
+    }                                                                      \
   } while (0)
 
-class coreLoaderTest : public ::testing::Test {
- protected:
-  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-};
+// Runs check in a child process whose TAVORIN is tavorin; passes when check answers true.
+template <class CheckF>
+void expectInFreshProcess(const fs::path& tavorin, CheckF check) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const char* saved = std::getenv("TAVORIN");
+  const std::string before = saved ? saved : "";
+  setenv("TAVORIN", tavorin.c_str(), 1);
+  EXPECT_EXIT(std::exit(check() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+  if (saved) {
+    setenv("TAVORIN", before.c_str(), 1);
+  } else {
+    unsetenv("TAVORIN");
+  }
+}
 
-TEST_F(coreLoaderTest, ResolvesTwoExportsWithOneLoadAndNeverLooksUpAFilledSlot) {
-  EXPECT_IN_FRESH_PROCESS([] {
-    startFrom(instBin);
+TEST(coreLoaderC, ResolvesTwoExportsWithOneLoadAndNeverLooksUpAFilledSlot) {
+  expectInFreshProcess(QUIL_INST_DIR, [] {
     CHECK(coreLoaderC::instance()->binFolder() == instBin.wstring());
-    const uint64_t before = loads();
     void* resolver = nullptr;
     void* path = nullptr;
     CHECK(getCoreProcAddress("getResolverService", &resolver) && resolver);
     CHECK(getCoreProcAddress("getPathService", &path) && path);
-    CHECK(loads() == before + 1);
-    CHECK(win32::libraryLoadStats().lastPath == (instBin / "QuilCore.so").wstring());
-    CHECK(coreLoaderC::instance()->modules().size() == 1);
+    CHECK(loadsOf(instBin / "QuilCore.so") == 1);
+    CHECK(coreLoaderC::instance()->modules().count(L"QuilCore") == 1);
+    const uint64_t before = win32::libraryLoadStats().loadCalls;
+    const size_t libraries = coreLoaderC::instance()->modules().size();
     // A filled slot answers at once, whatever it holds.
-    void* filled = reinterpret_cast<void*>(&loads);
-    CHECK(getCoreProcAddress("noSuchExport", &filled) && filled == reinterpret_cast<void*>(&loads));
+    void* filled = reinterpret_cast<void*>(&loadsOf);
+    CHECK(getCoreProcAddress("noSuchExport", &filled) && filled == reinterpret_cast<void*>(&loadsOf));
     CHECK(loadCoreLibraryProc(L"NotThere", "noSuchExport", &filled));
-    CHECK(coreLoaderC::instance()->modules().size() == 1);
+    CHECK(coreLoaderC::instance()->modules().size() == libraries);
     // A missing export empties the slot and is looked up again next time; the library is not.
     void* missing = nullptr;
     CHECK(!getCoreProcAddress("noSuchExport", &missing) && !missing);
     CHECK(!getCoreProcAddress("noSuchExport", &missing));
-    CHECK(loads() == before + 1);
+    CHECK(win32::libraryLoadStats().loadCalls == before);
     return true;
   });
 }
 
-TEST_F(coreLoaderTest, LoadWithoutExportLoadsOnEveryCallAndLeavesTheTableAlone) {
-  EXPECT_IN_FRESH_PROCESS([] {
-    startFrom(instBin);
-    const uint64_t before = loads();
+TEST(coreLoaderC, LoadWithoutExportLoadsOnEveryCallAndLeavesTheTableAlone) {
+  expectInFreshProcess(QUIL_INST_DIR, [] {
+    const auto table = coreLoaderC::instance()->modules();
+    const uint64_t before = loadsOf(instBin / "QuilCore.so");
     CHECK(loadCoreLibraryProc(L"QuilCore", nullptr, nullptr));
     CHECK(loadCoreLibraryProc(L"QuilCore.so", nullptr, nullptr));
-    CHECK(loads() == before + 2);
-    CHECK(coreLoaderC::instance()->modules().empty());
+    CHECK(loadsOf(instBin / "QuilCore.so") == before + 2);
     CHECK(!loadCoreLibraryProc(L"NotThere", nullptr, nullptr));
-    CHECK(coreLoaderC::instance()->modules().empty());
+    CHECK(coreLoaderC::instance()->modules() == table);
     return true;
   });
 }
 
-TEST_F(coreLoaderTest, AMissingCoreIsTriedOnceAndReportedWithoutBlocking) {
-  EXPECT_IN_FRESH_PROCESS([] {
-    // A copy of the installation whose core library was renamed.
-    const fs::path tree = fs::temp_directory_path() / ("coreLoader-" + std::to_string(getpid()));
-    fs::create_directories(tree / "bin/x86/64");
-    std::ofstream(tree / "start.env") << "[ENVIRONS]\nTAVORIN=$DirOfThisFile\n";
-    fs::copy_file(instBin / "QuilCore.so", tree / "bin/x86/64/QuilCore.so.renamed");
-    startFrom(tree / "bin/x86/64");
+TEST(coreLoaderC, AMissingCoreIsTriedOnceAndReportedWithoutBlocking) {
+  // A copy of the installation whose core library was renamed.
+  fs::create_directories(renamedTree / "bin/x86/64");
+  fs::copy_file(instBin / "QuilCore.so", renamedTree / "bin/x86/64/QuilCore.so.renamed",
+                fs::copy_options::overwrite_existing);
+  expectInFreshProcess(renamedTree, [] {
     win32::setMessageBoxCapture(true, true);
-    const uint64_t before = loads();
     void* slot = nullptr;
     CHECK(!getCoreProcAddress("getResolverService", &slot) && !slot);
     CHECK(!getCoreProcAddress("getPathService", &slot));
-    CHECK(loads() == before + 1);
-    CHECK(coreLoaderC::instance()->modules().size() == 1);
-    CHECK(coreLoaderC::instance()->modules().begin()->second == nullptr);
     CHECK(getResolverServiceInstance() == nullptr);
     CHECK(getResolverServiceInstance() == nullptr);
-    CHECK(loads() == before + 1);
-    const auto boxes = win32::takeShownMessageBoxes();
-    CHECK(boxes.size() == 2);
-    for (const auto& box : boxes) {
-      CHECK(box.text == L"Error Load Service:getResolverService");
+    CHECK(loadsOf(renamedTree / "bin/x86/64/QuilCore.so") == 1);
+    CHECK(coreLoaderC::instance()->modules().at(L"QuilCore") == nullptr);
+    size_t reported = 0;
+    for (const auto& box : win32::takeShownMessageBoxes()) {
+      if (box.text != L"Error Load Service:getResolverService") continue;
       CHECK(box.caption == L"Fatal QUIL Startup Error");
       CHECK(box.answer == IDOK);
+      ++reported;
     }
-    fs::remove_all(tree);
+    CHECK(reported == 2);
     return true;
   });
 }
 
-TEST_F(coreLoaderTest, TheResolverServiceIsResolvedOnceAndKept) {
-  EXPECT_IN_FRESH_PROCESS([] {
-    startFrom(instBin);
+TEST(coreLoaderC, TheResolverServiceIsResolvedOnceAndKept) {
+  expectInFreshProcess(QUIL_INST_DIR, [] {
     mzIResolverService* service = getResolverServiceInstance();
     CHECK(service != nullptr);
     CHECK(getResolverServiceInstance() == service);
     return true;
   });
+}
+
+TEST(coreLoaderC, TheInstallationTreeNamesItselfInItsStartEnv) {
+  mzEnvVariableListC list;
+  ASSERT_TRUE(mzEnvLoadStartEnvFrom((instBin / "program").wstring(), list));
+  std::wstring tavorin;
+  ASSERT_TRUE(list.get(L"TAVORIN", tavorin));
+  EXPECT_EQ(tavorin, L"$DirOfThisFile");
+  std::wstring dir;
+  ASSERT_TRUE(list.get(L"DirOfThisFile", dir));
+  EXPECT_EQ(dir, fs::path(QUIL_INST_DIR).wstring());
 }
 
 TEST(coreLoader, AppendsTheModuleSuffixUnlessTheNameEndsInIt) {

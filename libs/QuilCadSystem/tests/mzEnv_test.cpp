@@ -12,22 +12,17 @@
 #include <vector>
 
 #include "QuilCadSystem/mzModule.h"
+#include "envFixture.h"
 #include "win32/winreg.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::wstring wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
-
-void writeFile(const fs::path& path, const std::string& text, fs::perms perms = fs::perms(0644)) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-  fs::permissions(path, perms);
-}
-
-const std::string long126(126, 'r');
-const std::string long127(127, 'r');
+using envFixture::long126;
+using envFixture::long127;
+using envFixture::wide;
+using envFixture::writeFile;
 
 // A folder tree with nested start.env files, a registry file per root and process variables.
 class mzEnvTreeTest : public ::testing::Test {
@@ -35,64 +30,14 @@ class mzEnvTreeTest : public ::testing::Test {
   static void SetUpTestSuite() {
     root = fs::temp_directory_path() / ("mzEnvTree-" + std::to_string(getpid()));
     fs::remove_all(root);
-    writeFile(root / "outer/start.env", "[ENVIRONS]\nOUTER=outer\nSAME=outer\n");
-    writeFile(root / "outer/inst/start.env",
-              "; comment\n"
-              "# comment too\n"
-              "[ENVIRONS]\n"
-              "A=x$A\n"
-              "B=$A/y\n"
-              "Name = v\n"
-              "SAME=environs\n"
-              "ONLY=base\n"
-              "CYC1=1$CYC2\n"
-              "CYC2=2$CYC1\n"
-              "EMPTY=\n"
-              "PRIO=startenv\n"
-              "TAVORIN=$DirOfThisFile\n"
-              "BINDIR=$TAVORIN/bin/$OSNAME/$OSSIZE\n"
-              "no equals sign here\r\n"
-              "\n"
-              "[ENVIRONS_x86]\n"
-              "SAME=x86\n"
-              "[OTHER]\n"
-              "SAME=other\n"
-              "[ENVIRONS]\n"
-              "SAME=second environs section\n");
-    module = root / "outer/inst/bin/x86/64/module.so";
-    fs::create_directories(module.parent_path());
-    writeFile(root / "HKCU.reg",
-              "[Software\\TAVORIN\\PATH\\REGUSER]\n@=\"user\"\n"
-              "[Software\\Wow6432Node\\TAVORIN\\PATH\\WOWONLY]\n@=\"wow\"\n"
-              "[Software\\TAVORIN\\PATH\\EMPTYREG]\n@=\"\"\n"
-              "[Software\\Wow6432Node\\TAVORIN\\PATH\\EMPTYREG]\n@=\"second\"\n"
-              "[Software\\TAVORIN\\PATH\\LONG126]\n@=\"" + long126 + "\"\n"
-              "[Software\\TAVORIN\\PATH\\LONG127]\n@=\"" + long127 + "\"\n"
-              "[Software\\TAVORIN\\PATH\\REFS]\n@=\"$OSNAME/$REGMACHINE\"\n"
-              "[Environment]\n\"ENVREG\"=\"fromreg\"\n");
-    writeFile(root / "HKLM.reg",
-              "[Software\\TAVORIN\\PATH\\REGUSER]\n@=\"machine\"\n"
-              "[Software\\TAVORIN\\PATH\\REGMACHINE]\n@=\"machine\"\n"
-              "[SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment]\n\"ENVMACHINE\"=\"sysenv\"\n");
-    win32::setRegistryFile(HKEY_CURRENT_USER, (root / "HKCU.reg").string());
-    win32::setRegistryFile(HKEY_LOCAL_MACHINE, (root / "HKLM.reg").string());
-    setenv("QUILENVTEST_PROC", "proc", 1);
-    setenv("QuilEnvTest_Mixed", "mixed", 1);
-    setenv("QUILENVTEST_EMPTY", "", 1);
-    setenv("ENVREG", "", 1);  // empty: counts as not found, the registry's Environment key answers
     savedTmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
     savedConfig = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
-    setenv("TMPDIR", (root / "tmp").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    mzEnvSetExplicit(L"PRIO", L"explicit");
-    mzEnvSetExplicit(L"", L"E");
+    module = envFixture::create(root);
+    envFixture::setExplicitValues(&mzEnvSetExplicit);
     mzEnvReloadStartEnvFrom(module.wstring());
   }
 
   static void TearDownTestSuite() {
-    win32::setRegistryFile(HKEY_CURRENT_USER, "");
-    win32::setRegistryFile(HKEY_LOCAL_MACHINE, "");
-    for (const char* name : {"QUILENVTEST_PROC", "QuilEnvTest_Mixed", "QUILENVTEST_EMPTY", "ENVREG"}) unsetenv(name);
     auto restore = [](const char* name, const std::string& value) {
       if (value.empty()) {
         unsetenv(name);
@@ -103,7 +48,7 @@ class mzEnvTreeTest : public ::testing::Test {
     restore("TMPDIR", savedTmp);
     restore("XDG_CONFIG_HOME", savedConfig);
     mzEnvReloadStartEnvFrom(mzThisModuleFileName());
-    fs::remove_all(root);
+    envFixture::remove(root);
   }
 
   static inline fs::path root;
@@ -112,85 +57,9 @@ class mzEnvTreeTest : public ::testing::Test {
   static inline std::string savedConfig;
 };
 
-struct resolveCaseS {
-  const char* text;
-  uint32_t sources;
-  std::string expected;  // "@" stands for the folder of the fixture's start.env
-};
-
 TEST_F(mzEnvTreeTest, ResolvesEveryCaseOfTheTable) {
-  const std::string inst = (root / "outer/inst").string();
-  const resolveCaseS cases[] = {
-      // The four forms and the OS variables.
-      {"$OSNAME", mzEnvSourceOs, "x86"},
-      {"$(OSNAME)", mzEnvSourceOs, "x86"},
-      {"${OSNAME}", mzEnvSourceOs, "x86"},
-      {"%OSNAME%", mzEnvSourceOs, "x86"},
-      {"$OSSIZE/$OSDLLEXT", mzEnvSourceOs, "64/so"},
-      {"$osname", mzEnvSourceOs, "x86"},
-      // 9 is not a name character; 8 is.
-      {"$OSNAME9", mzEnvSourceOs, "x869"},
-      {"$OSNAME8", mzEnvSourceOs, "$OSNAME8"},
-      // No reference, unterminated forms, unknown references.
-      {"plain text", mzEnvSourceAllBits, "plain text"},
-      {"end$", mzEnvSourceOs, "end$"},
-      {"a $(OSNAME", mzEnvSourceOs, "a $(OSNAME"},
-      {"${OSNAME) $OSNAME", mzEnvSourceOs, "${OSNAME) x86"},
-      {"$(OSNAME} x", mzEnvSourceOs, "$(OSNAME} x"},
-      {"%OSNAME", mzEnvSourceOs, "%OSNAME"},
-      {"50% of %OSNAME%", mzEnvSourceOs, "50% of x86"},
-      {"$NOPE/x", mzEnvSourceAllBits, "$NOPE/x"},
-      {"%NOPE", mzEnvSourceAllBits, "%NOPE"},
-      {"$(NOPE)$OSNAME", mzEnvSourceOs, "$(NOPE)x86"},
-      // An unknown reference whose text begins like a known one stays as written.
-      {"$OSNAMEX/$OSNAME", mzEnvSourceOs, "$OSNAMEX/x86"},
-      // The same reference twice.
-      {"$OSNAME-$OSNAME", mzEnvSourceOs, "x86-x86"},
-      // An empty name is looked up like any other.
-      {"$/x", mzEnvSourceExplicit, "E/x"},
-      {"$/x", mzEnvSourceOs, "$/x"},
-      {"%%", mzEnvSourceExplicit, "E"},
-      // Bits of no source.
-      {"$OSNAME", 0x40, "$OSNAME"},
-      // start.env: self references, spaces around "=", sections, empty values, cycles.
-      {"$A", mzEnvSourceStartEnv, "x"},
-      {"$B", mzEnvSourceStartEnv, "x/y"},
-      {"$NAME", mzEnvSourceStartEnv, "$NAME"},
-      {"$SAME", mzEnvSourceStartEnv, "x86"},
-      {"$ONLY", mzEnvSourceStartEnv, "base"},
-      {"$OUTER", mzEnvSourceStartEnv, "$OUTER"},
-      {"[$EMPTY]", mzEnvSourceStartEnv, "[]"},
-      {"$CYC1 $CYC2", mzEnvSourceStartEnv, "12 21"},
-      {"$DirOfThisFile", mzEnvSourceStartEnv, "@"},
-      {"$BINDIR", mzEnvSourceAllBits, "@/bin/x86/64"},
-      {"$BINDIR", mzEnvSourceStartEnv, "@/bin/$OSNAME/$OSSIZE"},
-      // Source order.
-      {"$PRIO", mzEnvSourceExplicit | mzEnvSourceStartEnv, "explicit"},
-      {"$PRIO", mzEnvSourceStartEnv, "startenv"},
-      {"$REGUSER", mzEnvSourceUserRegistry, "user"},
-      {"$REGUSER", mzEnvSourceMachineRegistry, "machine"},
-      {"$REGUSER", mzEnvSourceUserRegistry | mzEnvSourceMachineRegistry, "user"},
-      // Installation keys: the Wow6432Node key, empty values, the 255-byte limit, references.
-      {"$WOWONLY", mzEnvSourceUserRegistry, "wow"},
-      {"$EMPTYREG", mzEnvSourceUserRegistry, "second"},
-      {"$LONG126", mzEnvSourceUserRegistry, long126},
-      {"$LONG127", mzEnvSourceAllBits, "$LONG127"},
-      {"$REFS", mzEnvSourceAllBits, "x86/machine"},
-      // The system: process variables (exact, then without regard to case), the environment
-      // keys, the system folders.
-      {"$QUILENVTEST_PROC", mzEnvSourceSystem, "proc"},
-      {"$QUILENVTEST_MIXED", mzEnvSourceSystem, "mixed"},
-      {"$QUILENVTEST_EMPTY", mzEnvSourceSystem, "$QUILENVTEST_EMPTY"},
-      {"$ENVREG", mzEnvSourceSystem, "fromreg"},
-      {"$ENVMACHINE", mzEnvSourceSystem, "sysenv"},
-      {"$SystemRoot", mzEnvSourceSystem, "/"},
-      {"$SYSTEMTEMP", mzEnvSourceSystem, (root / "tmp").string() + "/"},
-      {"$UserAppData", mzEnvSourceSystem, (root / "config").string()},
-  };
-  for (const resolveCaseS& c : cases) {
-    std::string expected = c.expected;
-    for (size_t at; (at = expected.find('@')) != std::string::npos;) expected.replace(at, 1, inst);
-    EXPECT_EQ(mzEnvResolve(wide(c.text), c.sources), wide(expected)) << c.text << " with sources " << c.sources;
+  for (const envFixture::resolveCaseS& c : envFixture::cases(root)) {
+    EXPECT_EQ(mzEnvResolve(wide(c.text), c.sources), wide(c.expected)) << c.text << " with sources " << c.sources;
   }
 }
 
