@@ -95,8 +95,9 @@ class mzComServiceSlotT : public mzComServiceSlotBaseC {
     if (!instance) {
       I* created = fallback_();
       if (!created) return nullptr;
-      instance = fallbackInstance_.compare_exchange_strong(instance, created, std::memory_order_acq_rel) ? created
-                                                                                                          : instance;
+      instance = fallbackInstance_.compare_exchange_strong(instance, created, std::memory_order_acq_rel)
+                     ? created
+                     : instance;
     }
     return static_cast<I*>(publish(instance));
   }
