@@ -1,0 +1,403 @@
+#include "QuilCore/loader/mzComString.h"
+
+#include "QuilCore/loader/mzComPtr.h"
+#include "QuilCore/loader/mzComStringReceiver.h"
+
+namespace {
+
+using H = mzComStringHandle;
+
+inline mzIStringService* service() { return getStringServiceInstance(); }
+
+// UTF-16 to wchar_t text (UTF-32 here); a lone surrogate stays as it is.
+std::wstring wideOf(const std::u16string& text) {
+  std::wstring out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    }
+    out.push_back(static_cast<wchar_t>(c));
+  }
+  return out;
+}
+
+template <class Convert>
+std::string bytesOut(Convert convert) {
+  mzIByteReceiverImpl* receiver = new mzIByteReceiverImpl;
+  mzComPtrT<mzIByteReceiver> holder(receiver);
+  convert(static_cast<mzIByteReceiver*>(receiver));
+  return std::move(receiver->received());
+}
+
+template <class Convert>
+std::u16string unitsOut(Convert convert) {
+  mzIWCharReceiverImpl* receiver = new mzIWCharReceiverImpl;
+  mzComPtrT<mzIWCharReceiver> holder(receiver);
+  convert(static_cast<mzIWCharReceiver*>(receiver));
+  return std::move(receiver->received());
+}
+
+}  // namespace
+
+mzComStringC::mzComStringC() : handle_(nullptr) { service()->createEmpty(&handle_); }
+
+mzComStringC::mzComStringC(adoptT, unsigned status, H out) : handle_(nullptr) {
+  if (status == 0 && out)
+    handle_ = out;
+  else
+    service()->createEmpty(&handle_);
+}
+
+mzComStringC::mzComStringC(const char* text, int32_t length) : handle_(nullptr) {
+  if (service()->createFromChars(text, length, &handle_) != 0 || !handle_) service()->createEmpty(&handle_);
+}
+
+mzComStringC::mzComStringC(const wchar_t* text, int32_t length) : handle_(nullptr) {
+  if (service()->createFromWCharArray(text, length, &handle_) != 0 || !handle_) service()->createEmpty(&handle_);
+}
+
+mzComStringC::mzComStringC(mzComCharC c) : handle_(nullptr) {
+  const char16_t unit = c.unicode();
+  if (service()->createFromUtf16(&unit, 1, &handle_) != 0 || !handle_) service()->createEmpty(&handle_);
+}
+
+mzComStringC::mzComStringC(const mzComStringC& other) : handle_(nullptr) {
+  if (!other.handle_ || service()->copy(other.handle_, &handle_) != 0 || !handle_) {
+    handle_ = nullptr;
+    service()->createEmpty(&handle_);
+  }
+}
+
+mzComStringC::~mzComStringC() {
+  if (handle_) service()->releaseString(&handle_);
+}
+
+H mzComStringC::writable() {
+  if (!handle_) service()->createEmpty(&handle_);
+  return handle_;
+}
+
+mzComStringC& mzComStringC::operator=(const mzComStringC& other) {
+  if (this == &other) return *this;
+  if (!other.handle_) return clear();
+  if (handle_)
+    service()->assign(handle_, other.handle_);
+  else
+    service()->copy(other.handle_, &handle_);
+  return *this;
+}
+
+mzComStringC& mzComStringC::operator=(mzComStringC&& other) noexcept {
+  std::swap(handle_, other.handle_);
+  return *this;
+}
+
+mzComStringC& mzComStringC::operator=(const char* text) { return *this = mzComStringC(text); }
+mzComStringC& mzComStringC::operator=(const wchar_t* text) { return *this = mzComStringC(text); }
+
+mzComStringC mzComStringC::fromChars(const char* text, int32_t length) { return mzComStringC(text, length); }
+
+mzComStringC mzComStringC::fromLocal8Bit(const char* text, int32_t length) {
+  H out = nullptr;
+  unsigned status = service()->createFromLocal8Bit(text, length, &out);
+  return mzComStringC(adoptT{}, status, out);
+}
+
+mzComStringC mzComStringC::fromThirdForm(const char* text, int32_t length) {
+  H out = nullptr;
+  unsigned status = service()->createFromThirdForm(text, length, &out);
+  return mzComStringC(adoptT{}, status, out);
+}
+
+mzComStringC mzComStringC::fromCharsWithArgument(const char* text, int32_t length, int32_t argument) {
+  H out = nullptr;
+  unsigned status = service()->createFrom8BitWithArgument(text, length, argument, &out);
+  return mzComStringC(adoptT{}, status, out);
+}
+
+mzComStringC mzComStringC::fromWCharArray(const wchar_t* text, int32_t length) { return mzComStringC(text, length); }
+
+mzComStringC mzComStringC::fromUtf16(const char16_t* text, int32_t count) {
+  H out = nullptr;
+  unsigned status = service()->createFromUtf16(text, count, &out);
+  return mzComStringC(adoptT{}, status, out);
+}
+
+mzComStringC mzComStringC::number(int32_t value, int32_t base) {
+  H out = nullptr;
+  unsigned status = service()->numberInt(value, base, &out);
+  return mzComStringC(adoptT{}, status, out);
+}
+
+mzComStringC mzComStringC::number(uint32_t value, int32_t base) {
+  H out = nullptr;
+  unsigned status = service()->numberUInt(value, base, &out);
+  return mzComStringC(adoptT{}, status, out);
+}
+
+mzComStringC mzComStringC::number(double value, char format, int32_t precision) {
+  H out = nullptr;
+  unsigned status = service()->numberDouble(value, format, precision, &out);
+  return mzComStringC(adoptT{}, status, out);
+}
+
+mzComStringC mzComStringC::translate(const mzComStringC& text, const mzComStringC& context) {
+  H out = nullptr;
+  unsigned status = service()->translate(text.handle_, context.handle_, &out);
+  return mzComStringC(adoptT{}, status, out);
+}
+
+mzComStringC& mzComStringC::operator+=(const mzComStringC& other) {
+  service()->append(writable(), other.handle_);
+  return *this;
+}
+
+mzComStringC& mzComStringC::operator+=(const char* text) { return *this += mzComStringC(text); }
+mzComStringC& mzComStringC::operator+=(const wchar_t* text) { return *this += mzComStringC(text); }
+
+mzComStringC& mzComStringC::prepend(const mzComStringC& other) {
+  service()->prepend(writable(), other.handle_);
+  return *this;
+}
+
+mzComStringC mzComStringC::mid(int32_t position, int32_t length) const {
+  H out = nullptr;
+  unsigned status = service()->mid(handle_, position, length, &out);
+  return mzComStringC(adoptT{}, status, out);
+}
+
+mzComStringC mzComStringC::left(int32_t n) const {
+  H out = nullptr;
+  unsigned status = service()->left(handle_, n, &out);
+  return mzComStringC(adoptT{}, status, out);
+}
+
+mzComStringC mzComStringC::right(int32_t n) const {
+  H out = nullptr;
+  unsigned status = service()->right(handle_, n, &out);
+  return mzComStringC(adoptT{}, status, out);
+}
+
+int32_t mzComStringC::length() const {
+  int32_t count = 0;
+  service()->length(handle_, &count);
+  return count;
+}
+
+mzComStringC& mzComStringC::replace(const mzComStringC& before, const mzComStringC& after, caseCompare cs) {
+  service()->replaceAll(writable(), before.handle_, after.handle_, cs);
+  return *this;
+}
+
+mzComStringC& mzComStringC::replace(int32_t position, int32_t count, const mzComStringC& after) {
+  service()->replaceRange(writable(), position, count, after.handle_);
+  return *this;
+}
+
+mzComStringC& mzComStringC::remove(int32_t position, int32_t count) {
+  service()->remove(writable(), position, count);
+  return *this;
+}
+
+mzComStringC& mzComStringC::clear() {
+  service()->clear(writable());
+  return *this;
+}
+
+mzComStringC& mzComStringC::toUpper() {
+  service()->toUpperInPlace(writable());
+  return *this;
+}
+
+mzComStringC& mzComStringC::toLower() {
+  service()->toLowerInPlace(writable());
+  return *this;
+}
+
+mzComStringC mzComStringC::toUpperCase() const {
+  H out = nullptr;
+  unsigned status = service()->toUpperCopy(handle_, &out);
+  return mzComStringC(adoptT{}, status, out);
+}
+
+mzComStringC mzComStringC::toLowerCase() const {
+  H out = nullptr;
+  unsigned status = service()->toLowerCopy(handle_, &out);
+  return mzComStringC(adoptT{}, status, out);
+}
+
+mzComStringC mzComStringC::normalized() const {
+  H out = nullptr;
+  unsigned status = service()->normalized(handle_, &out);
+  return mzComStringC(adoptT{}, status, out);
+}
+
+mzComStringC mzComStringC::trimmed() const {
+  H out = nullptr;
+  unsigned status = service()->trimmed(handle_, &out);
+  return mzComStringC(adoptT{}, status, out);
+}
+
+int32_t mzComStringC::indexOf(const mzComStringC& needle, int32_t start, caseCompare cs) const {
+  int32_t position = -1;
+  service()->indexOf(handle_, needle.handle_, start, cs, &position);
+  return position;
+}
+
+int32_t mzComStringC::lastIndexOf(const mzComStringC& needle, int32_t start, caseCompare cs) const {
+  int32_t position = -1;
+  service()->lastIndexOf(handle_, needle.handle_, start, cs, &position);
+  return position;
+}
+
+bool mzComStringC::contains(const mzComStringC& needle, caseCompare cs) const { return indexOf(needle, 0, cs) >= 0; }
+bool mzComStringC::contains(mzComCharC c, caseCompare cs) const { return contains(mzComStringC(c), cs); }
+
+bool mzComStringC::startsWith(const mzComStringC& needle, caseCompare cs) const {
+  return indexOf(needle, 0, cs) == 0;
+}
+bool mzComStringC::startsWith(mzComCharC c, caseCompare cs) const { return startsWith(mzComStringC(c), cs); }
+
+bool mzComStringC::endsWith(const mzComStringC& needle, caseCompare cs) const {
+  const int32_t d = length() - needle.length();
+  return d >= 0 && indexOf(needle, d, cs) == d;
+}
+
+bool mzComStringC::endsWith(mzComCharC c, caseCompare cs) const {
+  const int32_t n = length();
+  return n > 0 && indexOf(mzComStringC(c), n - 1, cs) == n - 1;
+}
+
+int32_t mzComStringC::compare(const mzComStringC& other, caseCompare cs) const {
+  int32_t result = 0;
+  service()->compare(handle_, other.handle_, cs, &result);
+  return result;
+}
+
+int32_t mzComStringC::toInt(bool* ok) const {
+  int32_t value = 0;
+  service()->toInt(handle_, &value, ok);
+  return value;
+}
+
+double mzComStringC::toDouble(bool* ok) const {
+  double value = 0;
+  service()->toDouble(handle_, &value, ok);
+  return value;
+}
+
+mzComStringC mzComStringC::arg(const mzComStringC& value, int32_t fieldWidth, mzComCharC fill) const {
+  H out = nullptr;
+  unsigned status = service()->argString(handle_, value.handle_, fieldWidth, fill.unicode(), &out);
+  return mzComStringC(adoptT{}, status, out);
+}
+
+mzComStringC mzComStringC::arg(int32_t value, int32_t base, int32_t fieldWidth, mzComCharC fill) const {
+  H out = nullptr;
+  unsigned status = service()->argInt(handle_, value, fieldWidth, base, fill.unicode(), &out);
+  return mzComStringC(adoptT{}, status, out);
+}
+
+mzComCharRefC mzComStringC::at(int32_t index) { return mzComCharRefC(writable(), index); }
+
+mzComCharC mzComStringC::at(int32_t index) const {
+  char16_t unit = 0;
+  service()->charAt(handle_, index, &unit);
+  return mzComCharC(unit);
+}
+
+mzComStringC mzComStringC::takeToken(const mzComStringC& separator) {
+  const int32_t separatorLength = separator.length();
+  const int32_t position = separatorLength > 0 ? indexOf(separator, 0, caseSensitive) : -1;
+  if (position < 0) {
+    mzComStringC token(std::move(*this));
+    clear();
+    return token;
+  }
+  mzComStringC token = left(position);
+  *this = mid(position + separatorLength);
+  return token;
+}
+
+std::string mzComStringC::toStdString() const {
+  return bytesOut([&](mzIByteReceiver* r) { service()->toChars(handle_, r); });
+}
+
+std::string mzComStringC::toLocal8Bit() const {
+  return bytesOut([&](mzIByteReceiver* r) { service()->toLocal8Bit(handle_, r); });
+}
+
+std::string mzComStringC::toThirdForm() const {
+  return bytesOut([&](mzIByteReceiver* r) { service()->toThirdForm(handle_, r); });
+}
+
+std::string mzComStringC::toThirdFormWithArgument(int32_t argument) const {
+  return bytesOut([&](mzIByteReceiver* r) { service()->to8BitWithArgument(handle_, argument, r); });
+}
+
+std::wstring mzComStringC::toStdWString() const {
+  return wideOf(unitsOut([&](mzIWCharReceiver* r) { service()->toWCharArray(handle_, r); }));
+}
+
+std::u16string mzComStringC::toUtf16() const {
+  return unitsOut([&](mzIWCharReceiver* r) { service()->toUtf16(handle_, r); });
+}
+
+mzComStringC operator+(const mzComStringC& a, const mzComStringC& b) {
+  mzComStringC result(a);
+  result += b;
+  return result;
+}
+
+mzComStringC operator+(mzComStringC&& a, const mzComStringC& b) {
+  a += b;
+  return std::move(a);
+}
+
+mzComStringC operator+(const char* a, const mzComStringC& b) {
+  mzComStringC result(a);
+  result += b;
+  return result;
+}
+
+mzComStringC operator+(const wchar_t* a, const mzComStringC& b) {
+  mzComStringC result(a);
+  result += b;
+  return result;
+}
+
+mzComStringC operator+(const mzComStringC& a, const char* b) {
+  mzComStringC result(a);
+  result += b;
+  return result;
+}
+
+mzComStringC operator+(mzComStringC&& a, const char* b) {
+  a += b;
+  return std::move(a);
+}
+
+mzComStringC operator+(const mzComStringC& a, const wchar_t* b) {
+  mzComStringC result(a);
+  result += b;
+  return result;
+}
+
+mzComStringC operator+(mzComStringC&& a, const wchar_t* b) {
+  a += b;
+  return std::move(a);
+}
+
+mzComStringC mzIIDSToComString(const mzIIDS& id) {
+  char form[mzIIDS::textFormSize];
+  return mzComStringC(id.toString(form, sizeof form));
+}
+
+mzIIDS mzIIDSFromComString(const mzComStringC& form) {
+  mzIIDS id;
+  (void)id.fromString(form.toStdString().c_str());
+  return id;
+}

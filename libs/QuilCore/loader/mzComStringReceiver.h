@@ -1,0 +1,40 @@
+// The receivers that bring converted text back from the string service: each collects the blocks
+// the service delivers into a string it owns. A receiver lives for one conversion, held in an
+// mzComPtrT by the converting string operation.
+#pragma once
+
+#include <string>
+
+#include "QuilCore/loader/mzComBase.h"
+#include "quilcore/mzIStringService.h"
+
+class mzIByteReceiverImpl final : public mzComBaseC, public mzIByteReceiver {
+ public:
+  // "mzIByteReceiver" answers this object; everything else as mzComBaseC.
+  [[nodiscard]] unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override;
+  unsigned addRef() override { return mzComBaseC::addRef(); }
+  unsigned release() override { return mzComBaseC::release(); }
+  // Appends length bytes (nothing for a negative length or null data). Answers 0.
+  unsigned receive(const char* data, int32_t length) override;
+
+  // The bytes received so far.
+  std::string& received() noexcept { return received_; }
+
+ private:
+  std::string received_;
+};
+
+class mzIWCharReceiverImpl final : public mzComBaseC, public mzIWCharReceiver {
+ public:
+  // "mzIWCharReceiver" answers this object; everything else as mzComBaseC.
+  [[nodiscard]] unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override;
+  unsigned addRef() override { return mzComBaseC::addRef(); }
+  unsigned release() override { return mzComBaseC::release(); }
+  // Appends count units (nothing for a negative count or null data). Answers 0.
+  unsigned receive(const char16_t* data, int32_t count) override;
+
+  std::u16string& received() noexcept { return received_; }
+
+ private:
+  std::u16string received_;
+};
