@@ -1,0 +1,88 @@
+#include "QuilCadSystem/mzResolveText.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "QuilCadSystem/coreLoader.h"
+#include "QuilCadSystem/mzEnv.h"
+#include "QuilCore/loader/mzComString.h"
+#include "envFixture.h"
+#include "quilcore/quilcoreResolverControl.h"
+#include "win32/winuser.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path instBin = fs::path(QUIL_INST_DIR) / "bin/x86/64";
+
+// The core's resolver and the local one answer every case of the table alike. In a fresh process
+// started for the installation tree, both resolvers are pointed at the fixture.
+bool coreAndLocalResolverAgree() {
+  void* control = nullptr;
+  if (!getCoreProcAddress("quilcoreResolverControl", &control)) return false;
+  const quilcoreResolverControlS* core = reinterpret_cast<quilcoreResolverControlF>(control)();
+  const fs::path root = fs::temp_directory_path() / ("mzResolveText-" + std::to_string(getpid()));
+  const fs::path module = envFixture::create(root);
+  envFixture::setExplicitValues(&mzEnvSetExplicit);
+  envFixture::setExplicitValues([core](const wchar_t* name, const wchar_t* value) { core->setExplicit(name, value); });
+  mzEnvReloadStartEnvFrom(module.wstring());
+  core->reloadStartEnvFrom(module.wstring().c_str());
+  win32::setMessageBoxCapture(true, true);
+  bool agree = true;
+  for (const envFixture::resolveCaseS& c : envFixture::cases(root)) {
+    const std::wstring text = envFixture::wide(c.text);
+    const std::wstring byCore = mzResolveText(mzComStringC(text.c_str()), c.sources).toStdWString();
+    const std::wstring local = mzEnvResolve(text, c.sources);
+    if (byCore != local || local != envFixture::wide(c.expected)) {
+      std::fprintf(stderr, "%s with sources %u: core \"%ls\", local \"%ls\"\n", c.text.c_str(), c.sources,
+                   byCore.c_str(), local.c_str());
+      agree = false;
+    }
+  }
+  core->reset();
+  envFixture::remove(root);
+  return agree && win32::takeShownMessageBoxes().empty();
+}
+
+// Without the core the text comes back unchanged and the missing service is reported each time.
+bool withoutTheCoreTheTextStays() {
+  win32::setMessageBoxCapture(true, true);
+  // Without the core the built-in string service holds the text; it converts to code units.
+  const bool same = mzResolveText(mzComStringC(L"$TAVORIN/x"), 63).toUtf16() == u"$TAVORIN/x" &&
+                    mzResolveText(mzComStringC(L"$OSNAME"), 63).toUtf16() == u"$OSNAME";
+  const auto boxes = win32::takeShownMessageBoxes();
+  size_t reported = 0;
+  for (const auto& box : boxes) reported += box.text == L"Error Load Service:getResolverService";
+  return same && reported == 2;
+}
+
+// Runs check in a child process whose TAVORIN is tavorin (the loader exists from the program's
+// start); passes when check answers true.
+template <class CheckF>
+void expectInFreshProcess(const char* tavorin, CheckF check) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const char* saved = std::getenv("TAVORIN");
+  const std::string before = saved ? saved : "";
+  setenv("TAVORIN", tavorin, 1);
+  EXPECT_EXIT(std::exit(check() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+  if (saved) {
+    setenv("TAVORIN", before.c_str(), 1);
+  } else {
+    unsetenv("TAVORIN");
+  }
+}
+
+TEST(mzResolveText, GivesTheSameResultsAsTheLocalResolver) {
+  expectInFreshProcess(QUIL_INST_DIR, &coreAndLocalResolverAgree);
+}
+
+TEST(mzResolveText, WithoutTheCoreAnswersTheTextUnchanged) {
+  expectInFreshProcess("/nonexistent-installation", &withoutTheCoreTheTextStays);
+}
+
+}  // namespace
