@@ -1,6 +1,9 @@
 #include "QuilCadSystem/mzThread.h"
 
-#include <cstdio>
+#include <string>
+
+#include "QuilCadSystem/mzSourceLocation.h"
+#include "QuilCore/loader/mzComLog.h"
 
 namespace {
 
@@ -111,8 +114,10 @@ bool mzThreadC::join(DWORD* exitCode) {
 bool mzThreadC::terminate() {
   if (!id_ || !handle_) return false;
   if (TerminateThread(handle_, 0)) return true;
-  std::fprintf(stderr, "mzThreadC::terminate: thread %u cannot be ended from outside on this platform\n",
-               static_cast<unsigned>(id_));
+  const std::string text = "mzThreadC::terminate: thread " + std::to_string(id_) +
+                           " cannot be ended from outside on this platform";
+  const mzSourceLocation here = mzSourceLocation::current();
+  mzLogMessage(here.file_name(), static_cast<int32_t>(here.line()), text.c_str());
   return false;
 }
 
