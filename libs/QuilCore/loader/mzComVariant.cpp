@@ -1,0 +1,300 @@
+#include "QuilCore/loader/mzComVariant.h"
+
+#include <atomic>
+
+#include "QuilCore/loader/mzComBase.h"
+#include "QuilCore/loader/mzComEngine.h"
+#include "QuilCore/loader/mzComServices.h"
+#include "QuilCore/loader/mzComVariantArray.h"
+
+namespace {
+
+mzIVariantService* service() { return getVariantServiceInstance(); }
+
+// The engine getter the native-value operations hand on, so that the service can reach the engine.
+mzVariantEngineGetterF engineGetter() { return reinterpret_cast<mzVariantEngineGetterF>(&mzComGetEngine); }
+
+}  // namespace
+
+mzComVariantC::mzComVariantC() {
+  if (auto* s = service()) s->createEmpty(&handle_);
+}
+
+mzComVariantC::mzComVariantC(const mzComVariantC& other) {
+  auto* s = service();
+  if (!s) return;
+  if (other.handle_)
+    s->copy(other.handle_, &handle_);
+  else
+    s->createEmpty(&handle_);
+}
+
+mzComVariantC::mzComVariantC(mzComVariantC&& other) noexcept : handle_(other.handle_) {
+  other.handle_ = nullptr;
+}
+
+mzComVariantC::mzComVariantC(bool value) {
+  if (auto* s = service()) s->createFromBool(value ? 1 : 0, &handle_);
+}
+
+mzComVariantC::mzComVariantC(double value) {
+  if (auto* s = service()) s->createFromDouble(&value, &handle_);
+}
+
+mzComVariantC::mzComVariantC(const int32_t& value) {
+  if (auto* s = service()) s->createFromInt(&value, &handle_);
+}
+
+mzComVariantC::mzComVariantC(mzIUnknown* object) {
+  if (auto* s = service()) s->createFromObject(object, &handle_);
+}
+
+mzComVariantC::mzComVariantC(const mzComPtrC& object) : mzComVariantC(object.iface()) {}
+
+mzComVariantC::mzComVariantC(mzComBaseC* object) : mzComVariantC(object ? object->getIUnknown() : nullptr) {}
+
+mzComVariantC::mzComVariantC(const mzComStringC& text) {
+  if (auto* s = service()) s->createFromText(&text, &handle_);
+}
+
+mzComVariantC::mzComVariantC(const char* text)
+    : mzComVariantC(mzComStringC::fromChars(text ? text : "", -1)) {}
+
+mzComVariantC::mzComVariantC(const wchar_t* text)
+    : mzComVariantC(mzComStringC::fromWCharArray(text ? text : L"", -1)) {}
+
+mzComVariantC::~mzComVariantC() { releaseHandle(); }
+
+void mzComVariantC::releaseHandle() {
+  if (!handle_) return;
+  if (auto* s = service()) s->releaseVariant(&handle_);
+  handle_ = nullptr;
+}
+
+mzComVariantC& mzComVariantC::operator=(const mzComVariantC& other) {
+  if (this == &other) return *this;
+  auto* s = service();
+  if (!s) return *this;
+  if (!other.handle_) {
+    if (handle_) s->clear(handle_);
+  } else if (handle_) {
+    s->setFromVariant(handle_, other.handle_);
+  } else {
+    s->copy(other.handle_, &handle_);
+  }
+  return *this;
+}
+
+mzComVariantC& mzComVariantC::operator=(mzComVariantC&& other) noexcept {
+  if (this != &other) {
+    releaseHandle();
+    handle_ = other.handle_;
+    other.handle_ = nullptr;
+  }
+  return *this;
+}
+
+unsigned mzComVariantC::assign(int32_t value) {
+  auto* s = service();
+  if (!s) return 1;
+  if (!handle_) return s->createFromInt(&value, &handle_);
+  return s->setInt(handle_, value);
+}
+
+mzComVariantC& mzComVariantC::operator=(int32_t value) {
+  (void)assign(value);
+  return *this;
+}
+
+mzComVariantC& mzComVariantC::operator=(const mzComStringC& text) {
+  auto* s = service();
+  if (!s) return *this;
+  if (handle_)
+    s->setText(handle_, &text);
+  else
+    s->createFromText(&text, &handle_);
+  return *this;
+}
+
+mzComVariantC& mzComVariantC::operator=(const char* text) {
+  return *this = mzComStringC::fromChars(text ? text : "", -1);
+}
+
+mzComVariantC& mzComVariantC::operator=(const wchar_t* text) {
+  return *this = mzComStringC::fromWCharArray(text ? text : L"", -1);
+}
+
+mzComVariantC& mzComVariantC::operator=(const mzComPtrC& object) {
+  auto* s = service();
+  if (!s) return *this;
+  if (handle_)
+    s->setObject(handle_, object.iface());
+  else
+    s->createFromObject(object.iface(), &handle_);
+  return *this;
+}
+
+mzComVariantC& mzComVariantC::operator=(const mzComVariantArrayC& list) {
+  auto* s = service();
+  if (!s) return *this;
+  if (!handle_ && s->createEmpty(&handle_) != 0) return *this;
+  s->setFromArray(handle_, &list);
+  return *this;
+}
+
+void mzComVariantC::makeEmpty() {
+  if (auto* s = service(); s && handle_) s->makeEmpty(handle_);
+}
+
+void mzComVariantC::clear() {
+  if (auto* s = service(); s && handle_) s->clear(handle_);
+}
+
+unsigned mzComVariantC::getExt(int32_t& value) const {
+  auto* s = service();
+  return s ? s->getInt(handle_, &value) : 1;
+}
+
+unsigned mzComVariantC::getExtConverted(int32_t& value) const {
+  auto* s = service();
+  return s ? s->getIntConverting(handle_, &value) : 1;
+}
+
+unsigned mzComVariantC::getExt(double& value) const {
+  auto* s = service();
+  return s ? s->getDouble(handle_, &value) : 1;
+}
+
+unsigned mzComVariantC::getExtConverted(double& value) const {
+  auto* s = service();
+  return s ? s->getDoubleConverting(handle_, &value) : 1;
+}
+
+unsigned mzComVariantC::getExt(mzComStringC& text) const {
+  auto* s = service();
+  return s ? s->getText(handle_, &text) : 1;
+}
+
+unsigned mzComVariantC::getExtStrict(mzComStringC& text) const {
+  auto* s = service();
+  return s ? s->getTextStrict(handle_, &text) : 1;
+}
+
+unsigned mzComVariantC::getExt(mzComVariantArrayC& list) const {
+  auto* s = service();
+  return s ? s->getArray(handle_, &list) : 1;
+}
+
+unsigned mzComVariantC::getExt(bool& value) const {
+  auto* s = service();
+  uint8_t byte = 0;
+  if (!s || s->getBool(handle_, &byte) != 0) return 1;
+  value = byte != 0;
+  return 0;
+}
+
+unsigned mzComVariantC::intGetExt(mzComPtrT<mzIUnknown>& object) const {
+  auto* s = service();
+  return s ? s->getObject(handle_, &object) : 1;
+}
+
+unsigned mzComVariantC::getExt(mzComPtrC& object) const {
+  mzComPtrT<mzIUnknown> held;
+  if (intGetExt(held) != 0 || !held.isValid()) return 1;
+  object = held;
+  return 0;
+}
+
+unsigned mzComVariantC::getExtConverted(mzComPtrC& object) const {
+  auto* s = service();
+  if (!s) return 1;
+  mzComPtrC found;
+  if (s->getObjectConverting(handle_, &found) != 0 || !found.isValid()) return 1;
+  object = found;
+  return 0;
+}
+
+unsigned mzComVariantC::getExtFlag(int32_t& flag) const { return getExt(flag); }
+
+mzComStringC mzComVariantC::toString() const {
+  mzComStringC text;
+  (void)getExt(text);
+  return text;
+}
+
+int32_t mzComVariantC::toInt() const {
+  int32_t value = 0;
+  (void)getExt(value);
+  return value;
+}
+
+bool mzComVariantC::hasValue() const {
+  auto* s = service();
+  uint8_t answer = 0;
+  return s && s->hasValue(handle_, &answer) == 0 && answer != 0;
+}
+
+bool mzComVariantC::isArray() const {
+  auto* s = service();
+  uint8_t answer = 0;
+  return s && s->isArray(handle_, &answer) == 0 && answer != 0;
+}
+
+int32_t mzComVariantC::type() const {
+  auto* s = service();
+  int32_t code = mzVariantEmpty;
+  if (s) s->kind(handle_, &code);
+  return code;
+}
+
+bool mzComVariantC::operator==(const mzComVariantC& other) const {
+  auto* s = service();
+  uint8_t answer = 0;
+  return s && s->equal(handle_, other.handle_, 0, &answer) == 0 && answer != 0;
+}
+
+mzComStringC mzComVariantC::kindName() const {
+  mzComStringC text;
+  if (auto* s = service()) s->kindName(handle_, &text);
+  return text;
+}
+
+mzComStringC mzComVariantC::valueText() const {
+  mzComStringC text;
+  if (auto* s = service()) s->valueText(handle_, &text);
+  return text;
+}
+
+mzNativeValueH mzComVariantC::nativeValueHandle() {
+  static std::atomic<mzNativeValueH> cached{nullptr};
+  mzNativeValueH handle = cached.load(std::memory_order_acquire);
+  if (handle) return handle;
+  auto* s = service();
+  if (!s || s->nativeValueHandle(engineGetter(), &handle) != 0) return nullptr;
+  cached.store(handle, std::memory_order_release);
+  return handle;
+}
+
+mzComVariantC mzComVariantC::fromMatrix(const double (&matrix)[16]) {
+  mzComVariantC variant;
+  (void)variant.setMatrix(matrix);
+  return variant;
+}
+
+unsigned mzComVariantC::setMatrix(const double (&matrix)[16]) {
+  auto* s = service();
+  const mzNativeValueH native = nativeValueHandle();
+  if (!s || !native) return 1;
+  if (!handle_ && s->createEmpty(&handle_) != 0) return 1;
+  return s->carryNative(handle_, native, engineGetter(), matrix);
+}
+
+unsigned mzComVariantC::getMatrix(double (&matrix)[16]) const {
+  auto* s = service();
+  const mzNativeValueH native = nativeValueHandle();
+  if (!s || !native) return 1;
+  double read[16];
+  if (s->readNative(handle_, native, engineGetter(), read) != 0) return 1;
+  for (int i = 0; i < 16; ++i) matrix[i] = read[i];
+  return 0;
+}

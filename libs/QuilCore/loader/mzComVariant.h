@@ -1,0 +1,116 @@
+// Typed values of calls by name: mzComVariantC holds one handle of the core's variant service.
+// A handle belongs to exactly one object; copies get new handles. Every operation first makes
+// sure the service is resolved; without a variant service ("Error Load Service:getVariantService")
+// nothing is called: objects hold no handle, getters answer 1 and leave their out-parameter as it
+// was, queries answer false / 0 / empty texts. A variant is used by one thread at a time.
+#pragma once
+
+#include <cstdint>
+
+#include "QuilCore/loader/mzComPtr.h"
+#include "QuilCore/loader/mzComString.h"
+#include "quilcore/mzIVariantService.h"
+
+class mzComBaseC;
+class mzComVariantArrayC;
+
+class mzComVariantC {
+ public:
+  // An empty variant (kind 0).
+  mzComVariantC();
+  mzComVariantC(const mzComVariantC& other);
+  // Takes other's handle; other holds none afterwards.
+  mzComVariantC(mzComVariantC&& other) noexcept;
+  explicit mzComVariantC(bool value);
+  mzComVariantC(double value);
+  mzComVariantC(const int32_t& value);
+  // Object values hold one reference to the object (null: an empty variant).
+  mzComVariantC(mzIUnknown* object);
+  mzComVariantC(const mzComPtrC& object);
+  explicit mzComVariantC(mzComBaseC* object);
+  mzComVariantC(const mzComStringC& text);
+  mzComVariantC(const char* text);
+  mzComVariantC(const wchar_t* text);
+  // Takes the handle over without a service call.
+  explicit mzComVariantC(mzVariantH handle) noexcept : handle_(handle) {}
+  ~mzComVariantC();
+
+  mzComVariantC& operator=(const mzComVariantC& other);
+  mzComVariantC& operator=(mzComVariantC&& other) noexcept;
+  mzComVariantC& operator=(int32_t value);
+  mzComVariantC& operator=(const mzComStringC& text);
+  mzComVariantC& operator=(const char* text);
+  mzComVariantC& operator=(const wchar_t* text);
+  // Sets the value of the held handle, or creates one when there is none.
+  mzComVariantC& operator=(const mzComPtrC& object);
+  // The variant holds a copy of the list (creating a handle when there is none).
+  mzComVariantC& operator=(const mzComVariantArrayC& list);
+  // operator=(int32_t) answering the service's status.
+  unsigned assign(int32_t value);
+  void makeEmpty();
+  // Clears the value (kind 0); the handle stays.
+  void clear();
+
+  // Extraction; each answers the service's status (0: out holds the value).
+  // The plain integer reading: int and bool values.
+  unsigned getExt(int32_t& value) const;
+  // The converting integer reading: also integral doubles and decimal texts; non-zero when the
+  // value does not convert (callers report it as a wrong argument).
+  unsigned getExtConverted(int32_t& value) const;
+  unsigned getExt(double& value) const;
+  // The converting floating reading: also numeric texts.
+  unsigned getExtConverted(double& value) const;
+  // The value as text (strings, numbers, bools; empty for an empty variant). out must be a
+  // valid string; it is assigned.
+  unsigned getExt(mzComStringC& text) const;
+  // Strings only.
+  unsigned getExtStrict(mzComStringC& text) const;
+  // The held list; out must be a valid list; it is assigned.
+  unsigned getExt(mzComVariantArrayC& list) const;
+  unsigned getExt(bool& value) const;
+  // The held interface pointer: 0 and out with one reference when an object is held, else 1.
+  unsigned getExt(mzComPtrC& object) const;
+  // The object of the service's second object getter (the dispatch client's object conversion).
+  unsigned getExtConverted(mzComPtrC& object) const;
+  // An integer used as a flag (int or bool value); the caller presets it.
+  unsigned getExtFlag(int32_t& flag) const;
+
+  // The value as text (getExt into a new string; empty when it does not convert).
+  mzComStringC toString() const;
+  // The plain integer reading starting from 0.
+  int32_t toInt() const;
+
+  bool hasValue() const;
+  bool isArray() const;
+  // The kind code of the variant service (0 empty; the codes are in mzIVariantService.h).
+  int32_t type() const;
+  bool isEmpty() const { return type() == mzVariantEmpty; }
+  bool operator==(const mzComVariantC& other) const;
+  bool operator!=(const mzComVariantC& other) const { return !(*this == other); }
+  // For log texts: the kind's name and the value as text.
+  mzComStringC kindName() const;
+  mzComStringC valueText() const;
+
+  // Native values: 4x4 matrices of doubles, row by row. The kind handle is obtained once per
+  // library and kept; null without a variant service.
+  static mzNativeValueH nativeValueHandle();
+  static mzComVariantC fromMatrix(const double (&matrix)[16]);
+  unsigned setMatrix(const double (&matrix)[16]);
+  // 1 and matrix unchanged unless the variant holds a matrix.
+  unsigned getMatrix(double (&matrix)[16]) const;
+
+  // The handle (0 for none); borrowed.
+  mzVariantH handle() const noexcept { return handle_; }
+
+ protected:
+  // Releases the handle when one is held.
+  void releaseHandle();
+  // The slot element references fill.
+  mzVariantH* handleSlot() noexcept { return &handle_; }
+
+ private:
+  // The held interface pointer as the service's first object getter gives it.
+  unsigned intGetExt(mzComPtrT<mzIUnknown>& object) const;
+
+  mzVariantH handle_ = nullptr;
+};

@@ -1,0 +1,99 @@
+#include "QuilCore/loader/mzComVariantArray.h"
+
+#include "QuilCore/loader/mzComServices.h"
+
+namespace {
+
+mzIVariantArrayService* service() { return getVariantArrayServiceInstance(); }
+
+}  // namespace
+
+mzComVariantArrayC::mzComVariantArrayC() {
+  if (auto* s = service()) s->createEmpty(&handle_);
+}
+
+mzComVariantArrayC::mzComVariantArrayC(const mzComVariantArrayC& other) {
+  auto* s = service();
+  if (!s) return;
+  if (other.handle_)
+    s->copy(other.handle_, &handle_);
+  else
+    s->createEmpty(&handle_);
+}
+
+mzComVariantArrayC::mzComVariantArrayC(mzComVariantArrayC&& other) noexcept : handle_(other.handle_) {
+  other.handle_ = nullptr;
+}
+
+mzComVariantArrayC::~mzComVariantArrayC() {
+  if (!handle_) return;
+  if (auto* s = service()) s->releaseArray(&handle_);
+}
+
+mzComVariantArrayC& mzComVariantArrayC::operator=(const mzComVariantArrayC& other) {
+  if (this == &other) return *this;
+  auto* s = service();
+  if (!s) return *this;
+  if (!handle_) {
+    if (other.handle_) s->copy(other.handle_, &handle_);
+  } else if (other.handle_) {
+    s->assign(handle_, other.handle_);
+  } else {
+    s->resize(handle_, 0);
+  }
+  return *this;
+}
+
+mzComVariantArrayC& mzComVariantArrayC::operator=(mzComVariantArrayC&& other) noexcept {
+  if (this != &other) {
+    if (handle_) {
+      if (auto* s = service()) s->releaseArray(&handle_);
+    }
+    handle_ = other.handle_;
+    other.handle_ = nullptr;
+  }
+  return *this;
+}
+
+unsigned mzComVariantArrayC::resize(int32_t count) {
+  auto* s = service();
+  return s ? s->resize(handle_, count) : 1;
+}
+
+int32_t mzComVariantArrayC::count() const {
+  int32_t n = 0;
+  if (auto* s = service()) s->count(handle_, &n);
+  return n;
+}
+
+void mzComVariantArrayC::append(const mzComVariantC& value) { (void)add(value); }
+
+unsigned mzComVariantArrayC::add(const mzComVariantC& value) {
+  auto* s = service();
+  return s ? s->append(handle_, value.handle()) : 1;
+}
+
+mzComVariantRefC mzComVariantArrayC::at(int32_t index) const { return mzComVariantRefC(handle_, index); }
+
+unsigned mzComVariantArrayC::removeAt(int32_t index) {
+  auto* s = service();
+  return s ? s->removeAt(handle_, index) : 1;
+}
+
+mzComVariantRefC::mzComVariantRefC(mzVariantArrayH list, int32_t index)
+    : mzComVariantC(mzVariantH{nullptr}), list_(list), index_(index) {
+  read();
+}
+
+void mzComVariantRefC::read() {
+  if (auto* s = service()) s->readElement(list_, index_, handleSlot());
+}
+
+mzComVariantRefC& mzComVariantRefC::operator=(const mzComVariantC& value) {
+  auto* s = service();
+  if (!s) return *this;
+  s->writeElement(list_, index_, value.handle());
+  releaseHandle();
+  read();
+  return *this;
+}

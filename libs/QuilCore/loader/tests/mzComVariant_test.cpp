@@ -1,0 +1,267 @@
+// Variants and argument lists against the core library stand-in's variant services (in a child
+// process that loads the stand-in), and their behaviour without those services.
+
+#include "QuilCore/loader/mzComVariant.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "QuilCore/loader/mzComBase.h"
+#include "QuilCore/loader/mzComString.h"
+#include "QuilCore/loader/mzComVariantArray.h"
+#include "coreTestSupport.h"
+#include "quilcore/quilcoreVariantControl.h"
+
+namespace {
+
+// A counted object whose live instances are counted.
+class probeObjectC final : public mzComBaseC {
+ public:
+  probeObjectC() { ++live; }
+  ~probeObjectC() override { --live; }
+  static inline int live = 0;
+};
+
+class mzComVariantTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!inChild("standin")) GTEST_SKIP() << "runs in the child of VariantClient.RunsAgainstTheStandIn";
+    auto control = coreExport<quilcoreVariantControlF>("quilcoreVariantControl");
+    ASSERT_NE(control, nullptr) << "the core library stand-in is not loaded";
+    control_ = control();
+    variantsBefore_ = control_->liveVariants();
+    arraysBefore_ = control_->liveArrays();
+  }
+  // Every test gives back every handle it made.
+  void TearDown() override {
+    if (!control_) return;
+    EXPECT_EQ(control_->liveVariants(), variantsBefore_);
+    EXPECT_EQ(control_->liveArrays(), arraysBefore_);
+    EXPECT_EQ(probeObjectC::live, 0);
+  }
+
+  const quilcoreVariantControlS* control_ = nullptr;
+  int32_t variantsBefore_ = 0;
+  int32_t arraysBefore_ = 0;
+};
+
+constexpr double matrix[16] = {1, 0, 0, 0, 0, 0.5, -0.25, 0, 0, 1e-9, 1, 0, 10.5, -20, 1e300, 1};
+
+TEST_F(mzComVariantTest, ArgumentListOfEveryKindReadsBackWithTheConvertingGetters) {
+  mzComPtrC object(new probeObjectC());
+  {
+    mzComVariantArrayC list;
+    list.append(mzComVariantC(int32_t{42}));
+    list.append(mzComVariantC(2.5));
+    list.append(mzComVariantC("bolt M8"));
+    list.append(mzComVariantC(object.iface()));
+    list.append(mzComVariantC::fromMatrix(matrix));
+    ASSERT_EQ(list.count(), 5);
+
+    int32_t i = 0;
+    EXPECT_EQ(list.at(0).getExtConverted(i), 0u);
+    EXPECT_EQ(i, 42);
+    double d = 0;
+    EXPECT_EQ(list.at(1).getExtConverted(d), 0u);
+    EXPECT_EQ(d, 2.5);
+    mzComStringC text;
+    EXPECT_EQ(list.at(2).getExt(text), 0u);
+    EXPECT_EQ(text.toStdString(), "bolt M8");
+    mzComPtrC held;
+    EXPECT_EQ(list.at(3).getExt(held), 0u);
+    EXPECT_EQ(held.iface(), object.iface());
+    double read[16] = {};
+    EXPECT_EQ(list.at(4).getMatrix(read), 0u);
+    for (int k = 0; k < 16; ++k) EXPECT_EQ(read[k], matrix[k]) << k;
+
+    const char* const kinds[] = {"int", "double", "string", "object", "native"};
+    for (int32_t k = 0; k < 5; ++k) EXPECT_EQ(list.at(k).kindName().toStdString(), kinds[k]);
+    EXPECT_EQ(list.at(1).valueText().toStdString(), "2.5");
+
+    mzComVariantArrayC copy;
+    mzComVariantC asList;
+    ASSERT_NE(asList.handle(), nullptr);
+    EXPECT_NE(asList.getExt(copy), 0u);  // not a list yet
+    asList = list;
+    EXPECT_TRUE(asList.isArray());
+    EXPECT_EQ(asList.getExt(copy), 0u);
+    ASSERT_EQ(copy.count(), 5);
+    EXPECT_EQ(copy.at(2).toString().toStdString(), "bolt M8");
+    EXPECT_EQ(asList.valueText().toStdString().substr(0, 13), "(42, 2.5, bol");
+  }
+  object.detach();
+}
+
+TEST_F(mzComVariantTest, ConvertingReadingsAcceptNumbersAndRefuseOtherValues) {
+  mzComPtrC object(new probeObjectC());
+  struct Case {
+    mzComVariantC value;
+    bool intConverts;
+    int32_t asInt;
+    bool doubleConverts;
+    double asDouble;
+  };
+  {
+    const Case cases[] = {
+        {mzComVariantC(int32_t{-7}), true, -7, true, -7.0},
+        {mzComVariantC(3.0), true, 3, true, 3.0},
+        {mzComVariantC(3.5), false, 0, true, 3.5},
+        {mzComVariantC(" 12 "), true, 12, true, 12.0},
+        {mzComVariantC("1e3"), false, 0, true, 1000.0},
+        {mzComVariantC("abc"), false, 0, false, 0.0},
+        {mzComVariantC(""), false, 0, false, 0.0},
+        {mzComVariantC("99999999999"), false, 0, true, 99999999999.0},
+        {mzComVariantC(object.iface()), false, 0, false, 0.0},
+        {mzComVariantC(), false, 0, false, 0.0},
+    };
+    for (const Case& c : cases) {
+      const std::string name = c.value.valueText().toStdString();
+      int32_t i = 555;
+      EXPECT_EQ(c.value.getExtConverted(i) == 0, c.intConverts) << name;
+      EXPECT_EQ(i, c.intConverts ? c.asInt : 555) << name;
+      double d = 555;
+      EXPECT_EQ(c.value.getExtConverted(d) == 0, c.doubleConverts) << name;
+      EXPECT_EQ(d, c.doubleConverts ? c.asDouble : 555.0) << name;
+    }
+    EXPECT_EQ(mzComVariantC("abc").toInt(), 0);
+    EXPECT_EQ(mzComVariantC("12").toInt(), 0);  // the plain reading does not parse text
+    EXPECT_EQ(mzComVariantC(int32_t{12}).toInt(), 12);
+    EXPECT_EQ(mzComVariantC(2.5).toString().toStdString(), "2.5");
+    EXPECT_EQ(mzComVariantC(object.iface()).toString().toStdString(), "");
+  }
+  object.detach();
+}
+
+TEST_F(mzComVariantTest, ElementReferenceHoldsItsOwnCopyAndWritesThrough) {
+  mzComVariantArrayC list;
+  ASSERT_EQ(list.resize(2), 0u);
+  mzComVariantRefC element = list.at(1);
+  EXPECT_TRUE(element.isEmpty());
+
+  mzComVariantC value(int32_t{7});
+  element = value;
+  EXPECT_NE(element.handle(), nullptr);
+  EXPECT_NE(element.handle(), value.handle());
+  EXPECT_EQ(element.toInt(), 7);
+  EXPECT_EQ(list.at(1).toInt(), 7);
+  value = int32_t{8};  // the list holds a copy
+  EXPECT_EQ(list.at(1).toInt(), 7);
+  EXPECT_EQ(element.toInt(), 7);
+
+  element = "text";
+  EXPECT_EQ(list.at(1).toString().toStdString(), "text");
+  EXPECT_TRUE(list.at(0).isEmpty());
+
+  const int32_t live = control_->liveVariants();
+  { mzComVariantRefC other = list.at(0); }
+  EXPECT_EQ(control_->liveVariants(), live);  // only the reference's own copy went
+  EXPECT_EQ(list.count(), 2);
+
+  EXPECT_EQ(list.removeAt(0), 0u);
+  EXPECT_EQ(list.count(), 1);
+  EXPECT_EQ(list.at(0).toString().toStdString(), "text");
+  EXPECT_NE(list.removeAt(5), 0u);
+  EXPECT_FALSE(list.at(5).hasValue());
+}
+
+TEST_F(mzComVariantTest, VariantWithoutHandleCallsNothingWhenDestroyed) {
+  const int64_t calls = control_->calls();
+  { mzComVariantC none{mzVariantH{nullptr}}; }
+  EXPECT_EQ(control_->calls(), calls);
+}
+
+TEST_F(mzComVariantTest, AssigningAnObjectCreatesAHandleOnlyWhenThereIsNone) {
+  mzComPtrC object(new probeObjectC());
+  {
+    mzComVariantC empty{mzVariantH{nullptr}};
+    empty = object;
+    ASSERT_NE(empty.handle(), nullptr);
+    EXPECT_EQ(empty.type(), mzVariantObject);
+
+    mzComVariantC text("x");
+    const mzVariantH handle = text.handle();
+    text = object;
+    EXPECT_EQ(text.handle(), handle);
+    mzComPtrC held;
+    EXPECT_EQ(text.getExt(held), 0u);
+    EXPECT_EQ(held.iface(), object.iface());
+    EXPECT_EQ(probeObjectC::live, 1);
+  }
+  object.detach();
+  EXPECT_EQ(probeObjectC::live, 0);  // the variants released their references
+}
+
+TEST_F(mzComVariantTest, KindsQueriesAndEquality) {
+  mzComVariantC empty;
+  EXPECT_TRUE(empty.isEmpty());
+  EXPECT_FALSE(empty.hasValue());
+  EXPECT_EQ(empty.kindName().toStdString(), "empty");
+  EXPECT_EQ(mzComVariantC(int32_t{1}).type(), mzVariantInt);
+  EXPECT_EQ(mzComVariantC(true).type(), mzVariantBool);
+  EXPECT_TRUE(mzComVariantC(int32_t{1}) == mzComVariantC(1.0));
+  EXPECT_TRUE(mzComVariantC("a") != mzComVariantC("b"));
+  EXPECT_TRUE(mzComVariantC("a") == mzComVariantC(mzComStringC("a", -1)));
+
+  mzComVariantArrayC list;
+  list.append(mzComVariantC(int32_t{1}));
+  list.append(mzComVariantC("two"));
+  mzComVariantC holder;
+  ASSERT_NE(holder.handle(), nullptr);
+  bool flag = false;
+  EXPECT_NE(holder.getExt(flag), 0u);
+  mzComVariantC copyOfHolder(holder);
+  EXPECT_NE(copyOfHolder.handle(), holder.handle());
+
+  mzComVariantArrayC copy(list);
+  EXPECT_EQ(copy.count(), 2);
+  copy.append(mzComVariantC(int32_t{3}));
+  EXPECT_EQ(list.count(), 2);
+  copy = list;
+  EXPECT_EQ(copy.count(), 2);
+
+  int32_t number = 0;
+  EXPECT_EQ(mzComVariantC(true).getExtFlag(number), 0u);
+  EXPECT_EQ(number, 1);
+}
+
+TEST(VariantClient, RunsAgainstTheStandIn) {
+  if (std::getenv(childMarker)) GTEST_SKIP();
+  if (!installationVariablesResolve())
+    GTEST_SKIP() << "the installation variables are not resolved in this build";
+  EXPECT_EQ(runInChild("standin", "mzComVariantTest.*", standInInstallation()), 0);
+}
+
+TEST(VariantWithoutCore, EveryOperationEndsInOrderAndTheBoxIsShownEachTime) {
+  if (!inChild("nocore")) GTEST_SKIP() << "runs in the child of VariantClient.FailsInOrderWithoutCoreLibrary";
+  testing::internal::CaptureStderr();
+  {
+    mzComVariantC first;
+    EXPECT_EQ(first.handle(), nullptr);
+    mzComVariantC second(int32_t{3});
+    EXPECT_EQ(second.handle(), nullptr);
+    int32_t i = 9;
+    EXPECT_NE(second.getExtConverted(i), 0u);
+    EXPECT_EQ(i, 9);
+    EXPECT_EQ(second.toInt(), 0);
+    EXPECT_TRUE(second.isEmpty());
+    mzComVariantArrayC list;
+    list.append(second);
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_FALSE(list.at(0).hasValue());
+  }
+  const std::string shown = testing::internal::GetCapturedStderr();
+  const std::string text = "Error Load Service:getVariantService";
+  const size_t at = shown.find(text);
+  ASSERT_NE(at, std::string::npos) << shown;
+  EXPECT_NE(shown.find(text, at + text.size()), std::string::npos);
+  EXPECT_NE(shown.find("Error Load Service:getVariantArrayService"), std::string::npos);
+}
+
+TEST(VariantClient, FailsInOrderWithoutCoreLibrary) {
+  if (std::getenv(childMarker)) GTEST_SKIP();
+  EXPECT_EQ(runInChild("nocore", "VariantWithoutCore.*", noCoreInstallation()), 0);
+}
+
+}  // namespace
