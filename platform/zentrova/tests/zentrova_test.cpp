@@ -1,0 +1,118 @@
+// The host program run as a user runs it, on the build's installation tree.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct runS {
+  int status = -1;
+  std::vector<std::string> lines;
+  std::string text;
+};
+
+// Runs the host with the arguments (already quoted for the shell); standard error joins the output.
+runS runHost(const std::string& arguments) {
+  runS run;
+  const std::string command = "'" QUIL_INST_DIR "/bin/x86/64/zentrova' " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[1024];
+  while (fgets(buffer, sizeof buffer, pipe)) run.text += buffer;
+  const int raw = pclose(pipe);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  std::istringstream in(run.text);
+  for (std::string line; std::getline(in, line);) run.lines.push_back(line);
+  return run;
+}
+
+long position(const runS& run, const std::string& line) {
+  auto it = std::find(run.lines.begin(), run.lines.end(), line);
+  return it == run.lines.end() ? -1 : static_cast<long>(it - run.lines.begin());
+}
+
+TEST(zentrova, RunsTheSampleModuleThroughTheEngineFromStartToUnload) {
+  const runS run = runHost("--module samplelink --create sample.widget");
+  ASSERT_EQ(run.status, 0) << run.text;
+  const std::vector<std::string> order = {
+      "  engine: engine started",
+      "  engine: registerRunningObject iface.xchgservice",
+      "zentrova: loading samplelink.so",
+      "  engine: attachModule samplelink.so",
+      // listeners initialise in priority order
+      "  engine: samplelink: serverInit 100",
+      "  engine: class sample.widget samplelink.so",
+      "  engine: samplelink: serverInit 80",
+      "  engine: samplelink: found iface.xchgservice",
+      "  engine: samplelink: serverInit 0",
+      "  engine: samplelink: serverInit -1000",
+      "zentrova: loaded samplelink.so",
+      "  engine: createObject sample.widget -> 0",
+      "zentrova: created sample.widget",
+      // and are done in reverse
+      "  engine: samplelink: serverDone -1000",
+      "  engine: samplelink: serverDone 0",
+      "  engine: samplelink: serverDone 80",
+      "  engine: samplelink: serverDone 100",
+      "  engine: revokeFactory samplelink.so",
+      "  engine: engine stopped",
+      "zentrova: unloading samplelink.so",
+  };
+  long previous = -1;
+  for (const std::string& line : order) {
+    const long at = position(run, line);
+    EXPECT_GT(at, previous) << "'" << line << "' missing or out of order in\n" << run.text;
+    if (at >= 0) previous = at;
+  }
+  // The unload: the engine release (-30000) comes before a cleanup at -60000, which still finds
+  // the core library loaded (-100000 comes later).
+  const long detach = position(run, "  engine: detachModule samplelink.so");
+  const long uninitialize = position(run, "  engine: uninitialize samplelink.so");
+  const long between = position(run, "  engine: samplelink: cleanup -60000");
+  EXPECT_GT(detach, position(run, "zentrova: unloading samplelink.so")) << run.text;
+  EXPECT_GT(uninitialize, detach) << run.text;
+  EXPECT_GT(between, uninitialize) << run.text;
+  EXPECT_EQ(std::count(run.lines.begin(), run.lines.end(), "  engine: samplelink: serverDone 100"), 1) << run.text;
+}
+
+TEST(zentrova, LoadsEveryPluginModuleOfTheBinFolderByDefault) {
+  const runS run = runHost("");
+  ASSERT_EQ(run.status, 0) << run.text;
+  EXPECT_GE(position(run, "zentrova: loaded samplelink.so"), 0) << run.text;
+  EXPECT_EQ(position(run, "zentrova: loading QuilCore.so"), -1) << "outside libraries are not plug-ins";
+}
+
+TEST(zentrova, AnswersBadArgumentsAndFailuresWithAMessageAndItsStatus) {
+  const std::string emptyTree = (std::filesystem::temp_directory_path() / "zentrova-empty-tree").string();
+  std::filesystem::create_directories(emptyTree);
+  struct caseS {
+    std::string arguments;
+    int status;
+    std::string message;
+  };
+  const caseS cases[] = {
+      {"--help", 0, "Usage: zentrova [options]"},
+      {"--frobnicate", 2, "zentrova: unknown argument '--frobnicate' (see --help)"},
+      {"--inst", 2, "zentrova: option --inst needs a value"},
+      {"--create ''", 2, "zentrova: option --create needs a value"},
+      {"--module ../samplelink", 2, "zentrova: module '../samplelink' is not a file name of the bin folder"},
+      {"--inst '" + emptyTree + "'", 2, "zentrova: no installation tree at " + emptyTree},
+      {"--inst a --inst b", 2, "zentrova: option --inst given twice"},
+      {"--module nosuchmodule", 1, "zentrova: no plug-in module nosuchmodule.so in"},
+      {"--module samplelink --create no.such.class", 1, "zentrova: cannot create no.such.class (status 1)"},
+  };
+  for (const caseS& c : cases) {
+    const runS run = runHost(c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.text;
+    EXPECT_NE(run.text.find(c.message), std::string::npos) << c.arguments << "\n" << run.text;
+  }
+  std::filesystem::remove_all(emptyTree);
+}
+
+}  // namespace
