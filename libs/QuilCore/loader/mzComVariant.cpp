@@ -4,6 +4,7 @@
 
 #include "QuilCore/loader/mzComBase.h"
 #include "QuilCore/loader/mzComEngine.h"
+#include "QuilCore/loader/mzComHandleCopy.h"
 #include "QuilCore/loader/mzComServices.h"
 #include "QuilCore/loader/mzComVariantArray.h"
 
@@ -20,14 +21,7 @@ mzComVariantC::mzComVariantC() {
   if (auto* s = service()) s->createEmpty(&handle_);
 }
 
-mzComVariantC::mzComVariantC(const mzComVariantC& other) {
-  auto* s = service();
-  if (!s) return;
-  if (other.handle_)
-    s->copy(other.handle_, &handle_);
-  else
-    s->createEmpty(&handle_);
-}
+mzComVariantC::mzComVariantC(const mzComVariantC& other) { mzComCopyHandle(service(), other.handle_, &handle_); }
 
 mzComVariantC::mzComVariantC(mzComVariantC&& other) noexcept : handle_(other.handle_) {
   other.handle_ = nullptr;

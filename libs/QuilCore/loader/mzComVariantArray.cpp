@@ -1,5 +1,6 @@
 #include "QuilCore/loader/mzComVariantArray.h"
 
+#include "QuilCore/loader/mzComHandleCopy.h"
 #include "QuilCore/loader/mzComServices.h"
 
 namespace {
@@ -12,14 +13,7 @@ mzComVariantArrayC::mzComVariantArrayC() {
   if (auto* s = service()) s->createEmpty(&handle_);
 }
 
-mzComVariantArrayC::mzComVariantArrayC(const mzComVariantArrayC& other) {
-  auto* s = service();
-  if (!s) return;
-  if (other.handle_)
-    s->copy(other.handle_, &handle_);
-  else
-    s->createEmpty(&handle_);
-}
+mzComVariantArrayC::mzComVariantArrayC(const mzComVariantArrayC& other) { mzComCopyHandle(service(), other.handle_, &handle_); }
 
 mzComVariantArrayC::mzComVariantArrayC(mzComVariantArrayC&& other) noexcept : handle_(other.handle_) {
   other.handle_ = nullptr;

@@ -1,0 +1,13 @@
+// Copy construction of the client objects that own one handle of a core value service (variants,
+// argument lists): a new handle holding a copy of the source, an empty value when the source
+// holds no handle, and nothing at all without the service.
+#pragma once
+
+template <class Service, class Handle>
+void mzComCopyHandle(Service* service, Handle source, Handle* out) {
+  if (!service) return;
+  if (source)
+    service->copy(source, out);
+  else
+    service->createEmpty(out);
+}
