@@ -6,13 +6,10 @@
 
 #include "engineNote.h"
 #include "QuilCadSystem/mzGlobalCleanup.h"
-#include "QuilCadSystem/mzModule.h"
 #include "QuilCore/loader/mzComDispatchBase.h"
+#include "QuilCore/loader/mzComDefaultClassFactory.h"
 #include "QuilCore/loader/mzComEngine.h"
 #include "QuilCore/loader/mzComServerState.h"
-#include "QuilCore/loader/mzComString.h"
-#include "QuilCore/loader/mzIClassFactory.h"
-#include "quilcore/mzIComClassReceiver.h"
 
 namespace {
 
@@ -26,28 +23,10 @@ class widgetC final : public mzComDispatchBaseC {
   }
 };
 
-class widgetFactoryC final : public mzComBaseC, public mzIClassFactory {
- public:
-  unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override {
-    if (answerInterface<mzIClassFactory>(iid, this, out)) return 0;
-    return mzComBaseC::queryInterface(iid, out);
-  }
-  unsigned addRef() override { return mzComBaseC::addRef(); }
-  unsigned release() override { return mzComBaseC::release(); }
-
-  unsigned CreateInstance(uint32_t, const mzIIDS& classId, mzComPtrC& out) override {
-    if (!classId.equals(widgetClass)) return 1;
-    mzComPtrC widget((new widgetC)->getIUnknown());
-    return widget->queryInterface(mzIUnknown::iid(), out);
-  }
-  unsigned enumClasses(const mzComPtrC& receiver, int32_t*) override {
-    mzComPtrT<mzIComClassReceiver> target(receiver);
-    if (!target.isValid()) return 1;
-    const mzComStringC file(mzComModuleFileName(reinterpret_cast<const void*>(&mzThisModuleFileName), true).c_str());
-    (void)target->reportClass(this, mzIIDS{widgetClass}, file);
-    return 0;
-  }
-};
+unsigned createWidget(mzComDefaultClassFactory*, uint32_t, mzComPtrC& out) {
+  mzComPtrC widget((new widgetC)->getIUnknown());
+  return widget->queryInterface(mzIUnknown::iid(), out);
+}
 
 void note(const std::string& text) { engineNote(("samplelink: " + text).c_str()); }
 
@@ -71,7 +50,9 @@ class factoryListenerC final : public noteListenerC {
   factoryListenerC() : noteListenerC(100) {}
   int serverInit() override {
     noteListenerC::serverInit();
-    mzComPtrC factory((new widgetFactoryC)->getIUnknown());
+    auto* classes = new mzComDefaultClassFactory;
+    classes->addCreator(mzIIDS{widgetClass}, &createWidget);
+    mzComPtrC factory(classes->getIUnknown());
     if (mzComRegisterFactory(factory.iface(), &cookie_) != 0) note("factory not registered");
     return 0;
   }
