@@ -15,17 +15,10 @@ metaNodePoolC& metaNodePoolC::instance() {
 
 bool metaNodePoolC::allocate(uint32_t count, std::vector<uint32_t>& out) {
   std::lock_guard<std::mutex> guard(lock_);
-  size_t reused = out.size();
-  while (count && freeHead_) {
-    uint32_t slot = freeHead_;
-    freeHead_ = at(slot).next;
-    --freeCount_;
-    out.push_back(slot);
-    --count;
-  }
-  // A freed tree went onto the list in post-order, so the list runs backwards through memory;
-  // handing the slots out forwards keeps a new tree's nodes close together.
-  std::reverse(out.begin() + static_cast<ptrdiff_t>(reused), out.end());
+  size_t reuse = std::min<size_t>(count, free_.size());
+  for (size_t k = 0; k < reuse; ++k) out.push_back(free_[free_.size() - 1 - k]);
+  free_.resize(free_.size() - reuse);
+  count -= static_cast<uint32_t>(reuse);
   uint32_t used = used_.load(std::memory_order_relaxed);
   while (count) {
     if (used == UINT32_MAX) return false;
@@ -42,9 +35,11 @@ bool metaNodePoolC::allocate(uint32_t count, std::vector<uint32_t>& out) {
       }
       pages_[pageNr].store(page, std::memory_order_release);
     }
-    ++used;
-    out.push_back(used);
-    --count;
+    uint32_t take = std::min(count, kPageSize - (index & (kPageSize - 1)));
+    if (take > UINT32_MAX - used) take = UINT32_MAX - used;
+    for (uint32_t k = 1; k <= take; ++k) out.push_back(used + k);
+    used += take;
+    count -= take;
   }
   used_.store(used, std::memory_order_release);
   return true;
@@ -53,10 +48,9 @@ bool metaNodePoolC::allocate(uint32_t count, std::vector<uint32_t>& out) {
 uint32_t metaNodePoolC::allocateOne() {
   {
     std::lock_guard<std::mutex> guard(lock_);
-    if (freeHead_) {
-      uint32_t slot = freeHead_;
-      freeHead_ = at(slot).next;
-      --freeCount_;
+    if (!free_.empty()) {
+      uint32_t slot = free_.back();
+      free_.pop_back();
       return slot;
     }
   }
@@ -68,21 +62,23 @@ uint32_t metaNodePoolC::allocateOne() {
 void metaNodePoolC::giveBack(const uint32_t* slots, size_t count) {
   if (!count) return;
   std::lock_guard<std::mutex> guard(lock_);
-  for (size_t k = 0; k < count; ++k) {
-    metaNodeS& node = at(slots[k]);
-    node.cls = clsFree;
-    node.next = freeHead_;
-    freeHead_ = slots[k];
-    ++freeCount_;
+  // In reverse, so the same slots come out first again and in the same order.
+  for (size_t k = count; k-- > 0;) {
+    at(slots[k]).cls = clsFree;
+    free_.push_back(slots[k]);
   }
+}
+
+void metaNodePoolC::dropStringBytes(metaNodeS& node) {
+  stringBytes_.fetch_sub(stringOf(node).size(), std::memory_order_relaxed);
+  std::free(node.v.str);
 }
 
 void metaNodePoolC::freeSlotLocked(uint32_t slot, metaNodeS& node) {
   if (node.cls == clsKey) {
     dropKeyLocked(node.v.key);
   } else if (node.cls == clsString && !(node.flags & flagInline)) {
-    stringBytes_.fetch_sub(node.len, std::memory_order_relaxed);
-    std::free(node.v.str);
+    dropStringBytes(node);
   } else if (node.cls == clsVariant && node.v.var) {
     metaVariantSeam().release(node.v.var);
   }
@@ -90,30 +86,28 @@ void metaNodePoolC::freeSlotLocked(uint32_t slot, metaNodeS& node) {
   node.flags = 0;
   node.cls = clsFree;
   node.gen = node.gen == UINT32_MAX ? 1 : node.gen + 1;
-  node.parent = node.first = node.prev = 0;
-  node.next = freeHead_;
-  freeHead_ = slot;
-  ++freeCount_;
+  node.parent = node.first = node.next = node.prev = 0;
 }
 
 void metaNodePoolC::freeSubtree(uint32_t root) {
   std::lock_guard<std::mutex> guard(lock_);
-  // Post-order without a stack: always free the first child of a node, so the parent's first
-  // link moves on to the next child.
+  // The subtree's slots in pre-order (its siblings stay), then freed, then turned round so
+  // that the root comes out first.
+  size_t from = free_.size();
   uint32_t x = root;
   for (;;) {
-    while (at(x).first) x = at(x).first;
-    metaNodeS& node = at(x);
-    if (x == root) {
-      freeSlotLocked(x, node);
-      break;
+    free_.push_back(x);
+    const metaNodeS& node = at(x);
+    if (node.first) {
+      x = node.first;
+      continue;
     }
-    uint32_t parent = node.parent;
-    uint32_t next = node.next;
-    at(parent).first = next;
-    freeSlotLocked(x, node);
-    x = next ? next : parent;
+    while (x != root && !at(x).next) x = at(x).parent;
+    if (x == root) break;
+    x = at(x).next;
   }
+  for (size_t k = from; k < free_.size(); ++k) freeSlotLocked(free_[k], at(free_[k]));
+  std::reverse(free_.begin() + static_cast<ptrdiff_t>(from), free_.end());
   stamp_.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -121,32 +115,35 @@ void metaNodePoolC::dropPayload(uint32_t slot, metaNodeS& node) {
   if (node.cls == clsKey) {
     addKeyRefs(node.v.key, -1);
   } else if (node.cls == clsString && !(node.flags & flagInline)) {
-    stringBytes_.fetch_sub(node.len, std::memory_order_relaxed);
-    std::free(node.v.str);
+    dropStringBytes(node);
   } else if (node.cls == clsVariant && node.v.var) {
     metaVariantSeam().release(node.v.var);
   }
   (void)slot;
   node.flags &= static_cast<uint8_t>(~flagInline);
-  node.len = 0;
+  node.inlineLen = 0;
   node.v.d = 0;
 }
 
 bool metaNodePoolC::setString(metaNodeS& node, std::string_view text) {
-  node.len = static_cast<uint32_t>(text.size());
   if (text.size() <= kInlineString) {
     node.flags |= flagInline;
+    node.inlineLen = static_cast<uint16_t>(text.size());
     std::memcpy(node.v.inl, text.data(), text.size());
     return true;
   }
-  char* bytes = static_cast<char*>(std::malloc(text.size()));
+  if (text.size() > UINT32_MAX) return false;
+  uint32_t len = static_cast<uint32_t>(text.size());
+  char* bytes = static_cast<char*>(std::malloc(sizeof len + text.size()));
   if (!bytes) {
-    node.len = 0;
+    node.inlineLen = 0;
     node.flags |= flagInline;
     return false;
   }
-  std::memcpy(bytes, text.data(), text.size());
+  std::memcpy(bytes, &len, sizeof len);
+  std::memcpy(bytes + sizeof len, text.data(), text.size());
   node.flags &= static_cast<uint8_t>(~flagInline);
+  node.inlineLen = 0;
   node.v.str = bytes;
   stringBytes_.fetch_add(text.size(), std::memory_order_relaxed);
   return true;
@@ -235,7 +232,7 @@ metaPoolStatsS metaNodePoolC::stats() {
   std::lock_guard<std::mutex> guard(lock_);
   metaPoolStatsS s{};
   uint32_t used = used_.load(std::memory_order_relaxed);
-  s.liveNodes = used - freeCount_;
+  s.liveNodes = used - free_.size();
   s.slotsInPages = ((uint64_t{used} + kPageSize - 1) / kPageSize) * kPageSize;
   s.stringBytes = stringBytes_.load(std::memory_order_relaxed);
   s.liveKeys = keyIndex_.size();

@@ -32,27 +32,27 @@ inline constexpr uint8_t flagInline = 2;  // a string of up to 8 bytes kept in t
 inline constexpr uint32_t kInlineString = 8;
 
 // One node. Links are slot numbers, 0 for none; prev is cyclic among siblings (the first
-// node's prev is the last one), next ends with 0.
+// node's prev is the last one), next ends with 0. A string longer than kInlineString lives in a
+// block of its own that starts with its 32-bit length.
 struct metaNodeS {
   uint32_t parent;
   uint32_t first;
   uint32_t next;
   uint32_t prev;
   uint32_t gen;
-  uint32_t len;  // string length
   uint8_t cls;
   uint8_t flags;
-  uint16_t spare;
+  uint16_t inlineLen;  // length of a string kept in the node
   union {
     int32_t i;
     double d;
     uint32_t key;  // key id of the intern table
-    char* str;
+    char* str;     // string block: 32-bit length, then the bytes
     char inl[kInlineString];
     metaVariantT var;
   } v;
 };
-static_assert(sizeof(metaNodeS) == 40);
+static_assert(sizeof(metaNodeS) == 32);
 
 // One interned key text with the number of key nodes that use it.
 struct metaKeyEntryS {
@@ -123,7 +123,10 @@ class metaNodePoolC {
 
   // Payload of a string node.
   static std::string_view stringOf(const metaNodeS& node) {
-    return (node.flags & flagInline) ? std::string_view(node.v.inl, node.len) : std::string_view(node.v.str, node.len);
+    if (node.flags & flagInline) return {node.v.inl, node.inlineLen};
+    uint32_t len;
+    std::memcpy(&len, node.v.str, sizeof len);
+    return {node.v.str + sizeof len, len};
   }
   // Sets the string payload of a node whose previous payload was released; false on no memory.
   bool setString(metaNodeS& node, std::string_view text);
@@ -143,13 +146,15 @@ class metaNodePoolC {
   }
   void dropKeyLocked(uint32_t id);
   void freeSlotLocked(uint32_t slot, metaNodeS& node);
+  void dropStringBytes(metaNodeS& node);
 
   std::mutex lock_;
   // Page tables with constant initialisation: untouched entries cost no memory.
   inline static std::atomic<metaNodeS*> pages_[kMaxPages];
   std::atomic<uint32_t> used_{0};
-  uint32_t freeHead_ = 0;
-  uint64_t freeCount_ = 0;
+  // Released slots; the back is handed out first. A released tree goes on in reverse pre-order,
+  // so a new tree gets its slots back in memory order.
+  std::vector<uint32_t> free_;
   std::atomic<int64_t> stamp_{1};
   std::atomic<uint64_t> stringBytes_{0};
 

@@ -1,9 +1,13 @@
+#include <array>
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <vector>
 
 #include "metaNodePool.h"
+#include "metaNumberText.h"
 #include "metaTextFormat.h"
 #include "metaVariantSeam.h"
 
@@ -11,10 +15,70 @@ namespace metastore {
 
 namespace {
 
-inline bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-inline bool isWordStart(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-inline bool isWordChar(unsigned char c) { return isWordStart(c) || isDigit(c) || c == '.'; }
-inline bool isSpace(unsigned char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+// Character classes of the grammar, one table lookup per byte.
+enum : uint8_t { kDigit = 1, kWordStart = 2, kWordChar = 4, kSpace = 8 };
+
+constexpr auto kClasses = [] {
+  std::array<uint8_t, 256> t{};
+  for (int c = '0'; c <= '9'; ++c) t[c] = kDigit | kWordChar;
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = kWordStart | kWordChar;
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = kWordStart | kWordChar;
+  t['_'] = kWordStart | kWordChar;
+  t['.'] = kWordChar;
+  t[' '] = t['\n'] = t['\t'] = t['\r'] = kSpace;
+  return t;
+}();
+
+inline bool isDigit(unsigned char c) { return kClasses[c] & kDigit; }
+inline bool isWordStart(unsigned char c) { return kClasses[c] & kWordStart; }
+inline bool isWordChar(unsigned char c) { return kClasses[c] & kWordChar; }
+inline bool isSpace(unsigned char c) { return kClasses[c] & kSpace; }
+
+// Eight digits at p as a number (SWAR: pairs, then quadruples, then the whole).
+inline uint32_t eightDigits(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  v -= 0x3030303030303030ull;
+  v = (v * 10) + (v >> 8);
+  v = (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+       (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >> 32;
+  return static_cast<uint32_t>(v);
+}
+
+// The end of the run of digits at p: eight bytes at a time while they last.
+inline const char* digitRunEnd(const char* p, const char* end) {
+  while (end - p >= 8) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    // A byte of the mask is 0 for a digit; carries only run upwards from a byte that is no
+    // digit, so the lowest non-zero byte is the first byte that is no digit.
+    uint64_t mask = ((v & 0xF0F0F0F0F0F0F0F0ull) | (((v + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4)) ^
+                    0x3333333333333333ull;
+    if (mask) return p + (std::countr_zero(mask) >> 3);
+    p += 8;
+  }
+  while (p < end && isDigit(static_cast<unsigned char>(*p))) ++p;
+  return p;
+}
+
+// The digits first..last (at most 19) as a number.
+inline uint64_t digitsValue(const char* first, const char* last) {
+  uint64_t v = 0;
+  while (last - first >= 8) {
+    v = v * 100000000 + eightDigits(first);
+    first += 8;
+  }
+  while (first < last) v = v * 10 + static_cast<unsigned>(*first++ - '0');
+  return v;
+}
+
+// Hash of a key text; the reader computes it while it scans a word.
+inline uint64_t keyHashStep(uint64_t h, unsigned char c) { return (h << 5) + h + c; }
+inline uint64_t keyHash(std::string_view text) {
+  uint64_t h = 5381;
+  for (unsigned char c : text) h = keyHashStep(h, c);
+  return h;
+}
 
 int hexValue(unsigned char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -46,9 +110,7 @@ class keyCacheC {
  public:
   explicit keyCacheC(metaNodePoolC& pool) : pool_(pool), table_(64) {}
 
-  uint32_t lookup(std::string_view text) {
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+  uint32_t lookup(std::string_view text, uint64_t h) {
     size_t mask = table_.size() - 1;
     for (size_t i = h & mask;; i = (i + 1) & mask) {
       entryS& e = table_[i];
@@ -60,7 +122,7 @@ class keyCacheC {
         if (++size_ * 2 > table_.size()) grow();
         return id;
       }
-      if (e.hash == h && e.len == text.size() && std::memcmp(e.text, text.data(), text.size()) == 0) {
+      if (e.hash == h && e.len == text.size() && sameBytes(e.text, text.data(), text.size())) {
         ++e.count;
         return e.id;
       }
@@ -84,6 +146,15 @@ class keyCacheC {
     uint32_t id = 0;
     uint64_t count = 0;
   };
+
+  // Keys are short; a loop beats a call for them.
+  static bool sameBytes(const char* a, const char* b, size_t n) {
+    if (n > 16) return std::memcmp(a, b, n) == 0;
+    for (size_t k = 0; k < n; ++k) {
+      if (a[k] != b[k]) return false;
+    }
+    return true;
+  }
 
   void grow() {
     std::vector<entryS> old(table_.size() * 2);
@@ -185,7 +256,7 @@ class readerC {
     node.parent = f.parent;
     node.first = 0;
     node.next = 0;
-    node.len = 0;
+    node.inlineLen = 0;
     node.flags = 0;
     node.v.d = 0;
     node.cls = cls;
@@ -301,33 +372,63 @@ class readerC {
     return value;
   }
 
-  // A number at p_ into value; integer tells its kind.
+  // A number at p_ into value; integer tells its kind. An integer and a double of up to 19
+  // digits with a small exponent are converted here (the double as one exact operation,
+  // metaFastDecimal); the rest goes to std::from_chars.
   bool parseNumber(bool& integer, int32_t& i, double& d) {
     const char* start = p_;
-    if (*p_ == '-') ++p_;
-    if (p_ == end_ || !isDigit(static_cast<unsigned char>(*p_))) return fail(start, "expected a digit");
-    while (p_ < end_ && isDigit(static_cast<unsigned char>(*p_))) ++p_;
+    bool negative = *p_ == '-';
+    if (negative) ++p_;
+    const char* whole = p_;
+    const char* wholeEnd = p_ = digitRunEnd(p_, end_);
+    if (whole == wholeEnd) return fail(start, "expected a digit");
+    const char* fraction = p_;
+    const char* fractionEnd = p_;
+    int64_t scale = 0;  // the digits as one number times 10^scale is the value
     integer = true;
     if (p_ < end_ && *p_ == '.') {
-      ++p_;
-      if (p_ == end_ || !isDigit(static_cast<unsigned char>(*p_))) return fail(p_, "expected a digit after '.'");
-      while (p_ < end_ && isDigit(static_cast<unsigned char>(*p_))) ++p_;
+      fraction = ++p_;
+      fractionEnd = p_ = digitRunEnd(p_, end_);
+      if (fraction == fractionEnd) return fail(p_, "expected a digit after '.'");
       integer = false;
     }
     if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
       ++p_;
+      bool down = p_ < end_ && *p_ == '-';
       if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
       if (p_ == end_ || !isDigit(static_cast<unsigned char>(*p_))) return fail(p_, "expected a digit in the exponent");
-      while (p_ < end_ && isDigit(static_cast<unsigned char>(*p_))) ++p_;
+      int64_t exponent = 0;
+      while (p_ < end_ && isDigit(static_cast<unsigned char>(*p_))) {
+        if (exponent < 100000) exponent = exponent * 10 + (*p_ - '0');
+        ++p_;
+      }
+      scale = down ? -exponent : exponent;
       integer = false;
     }
     if (integer) {
-      auto res = std::from_chars(start, p_, i);
-      if (res.ec != std::errc() || res.ptr != p_) return fail(start, "integer out of the 32-bit range");
-    } else {
-      auto res = std::from_chars(start, p_, d, std::chars_format::general);
-      if (res.ec != std::errc() || res.ptr != p_) return fail(start, "number out of the double range");
+      while (wholeEnd - whole > 1 && *whole == '0') ++whole;
+      if (wholeEnd - whole > 10) return fail(start, "integer out of the 32-bit range");
+      int64_t value = static_cast<int64_t>(digitsValue(whole, wholeEnd));
+      if (negative) value = -value;
+      if (value < INT32_MIN || value > INT32_MAX) return fail(start, "integer out of the 32-bit range");
+      i = static_cast<int32_t>(value);
+      return true;
     }
+    ptrdiff_t wholeDigits = wholeEnd - whole;
+    ptrdiff_t fractionDigits = fractionEnd - fraction;
+    if (wholeDigits + fractionDigits <= 19) {
+      uint64_t mantissa = digitsValue(whole, wholeEnd);
+      for (ptrdiff_t k = fractionDigits; k >= 8; k -= 8) mantissa *= 100000000;
+      for (ptrdiff_t k = fractionDigits % 8; k > 0; --k) mantissa *= 10;
+      mantissa += digitsValue(fraction, fractionEnd);
+      scale -= fractionDigits;
+      if (scale >= -22 && scale <= 22 && metaFastDecimal(mantissa, static_cast<int>(scale), d)) {
+        if (negative) d = -d;
+        return true;
+      }
+    }
+    auto res = std::from_chars(start, p_, d, std::chars_format::general);
+    if (res.ec != std::errc() || res.ptr != p_) return fail(start, "number out of the double range");
     return true;
   }
 
@@ -346,9 +447,9 @@ class readerC {
     return true;
   }
 
-  bool keyNode(std::string_view text, const char* at, uint32_t& slot) {
+  bool keyNode(std::string_view text, uint64_t hash, const char* at, uint32_t& slot) {
     if (text.size() > limits_.maxKeyBytes) return fail(at, "the key is longer than the reader accepts");
-    uint32_t id = keys_.lookup(text);
+    uint32_t id = keys_.lookup(text, hash);
     if (!id) return fail(at, "the key table is full");
     slot = newNode(clsKey, at);
     if (!slot) {
@@ -409,7 +510,7 @@ class readerC {
       if (!parseString(text)) return false;
       uint32_t slot;
       key = true;
-      return keyNode(text, at, slot);
+      return keyNode(text, keyHash(text), at, slot);
     }
     if (end_ - p_ >= 3 && p_[1] == 'V' && p_[2] == '(') return variantValue(at);
     if (word("#E")) return newNode(clsEmpty, at) != 0;
@@ -437,9 +538,10 @@ class readerC {
       }
       if (isWordStart(c)) {
         const char* start = p_;
-        while (p_ < end_ && isWordChar(static_cast<unsigned char>(*p_))) ++p_;
+        uint64_t hash = 5381;
+        while (p_ < end_ && isWordChar(static_cast<unsigned char>(*p_))) hash = keyHashStep(hash, static_cast<unsigned char>(*p_++));
         uint32_t slot;
-        if (!keyNode(std::string_view(start, static_cast<size_t>(p_ - start)), at, slot)) return 0;
+        if (!keyNode(std::string_view(start, static_cast<size_t>(p_ - start)), hash, at, slot)) return 0;
         key = true;
       } else if (c == '"') {
         std::string_view text;

@@ -1,8 +1,10 @@
-#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "metaNodePool.h"
+#include "metaNumberText.h"
 #include "metaTextFormat.h"
 #include "metaVariantSeam.h"
 
@@ -15,98 +17,159 @@ bool isWordChar(unsigned char c) { return isWordStart(c) || (c >= '0' && c <= '9
 
 bool needsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\' || c == 0x7F; }
 
-void appendQuoted(std::string_view text, std::string& out) {
+// Room for a number token: a double, its ".0" and the variant marks around it.
+constexpr size_t kNumberRoom = kShortestDoubleRoom + 8;
+
+// Room the quoted form of text may take: every byte as \u00XX, and the quotes.
+size_t quotedRoom(size_t size) { return 6 * size + 2; }
+
+char* putChars(char* p, const char* text, size_t size) {
+  std::memcpy(p, text, size);
+  return p + size;
+}
+
+char* putQuoted(char* p, std::string_view text) {
   static const char hex[] = "0123456789ABCDEF";
-  out.push_back('"');
+  *p++ = '"';
   size_t run = 0;
   for (size_t k = 0; k < text.size(); ++k) {
     unsigned char c = static_cast<unsigned char>(text[k]);
     if (!needsEscape(c)) continue;
-    out.append(text.data() + run, k - run);
+    p = putChars(p, text.data() + run, k - run);
     run = k + 1;
+    *p++ = '\\';
     switch (c) {
-      case '"': out.append("\\\""); break;
-      case '\\': out.append("\\\\"); break;
-      case '\n': out.append("\\n"); break;
-      case '\t': out.append("\\t"); break;
-      default: {
-        char esc[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-        out.append(esc, 6);
-      }
+      case '"': *p++ = '"'; break;
+      case '\\': *p++ = '\\'; break;
+      case '\n': *p++ = 'n'; break;
+      case '\t': *p++ = 't'; break;
+      default:
+        p = putChars(p, "u00", 3);
+        *p++ = hex[c >> 4];
+        *p++ = hex[c & 15];
     }
   }
-  out.append(text.data() + run, text.size() - run);
-  out.push_back('"');
+  p = putChars(p, text.data() + run, text.size() - run);
+  *p++ = '"';
+  return p;
 }
 
-void appendInt(int32_t value, std::string& out) {
-  char buf[16];
-  auto res = std::to_chars(buf, buf + sizeof buf, value);
-  out.append(buf, res.ptr);
+char* putInt(char* p, int32_t value) {
+  // Digits from the end of a local buffer; the magnitude as unsigned so INT32_MIN works too.
+  char digits[12];
+  char* d = digits + sizeof digits;
+  uint32_t u = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  do {
+    *--d = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (value < 0) *p++ = '-';
+  size_t n = static_cast<size_t>(digits + sizeof digits - d);
+  return putChars(p, d, n);
 }
 
-void appendDouble(double value, std::string& out) {
-  if (std::isnan(value)) {
-    out.append("#NAN");
-    return;
-  }
-  if (std::isinf(value)) {
-    out.append(value < 0 ? "#-INF" : "#INF");
-    return;
-  }
-  char buf[40];
-  auto res = std::to_chars(buf, buf + sizeof buf, value);
-  bool marked = false;
-  for (char* p = buf; p != res.ptr; ++p) {
-    if (*p == '.' || *p == 'e') {
-      marked = true;
-      break;
-    }
-  }
-  out.append(buf, res.ptr);
+char* putDouble(char* p, double value) {
+  if (std::isnan(value)) return putChars(p, "#NAN", 4);
+  if (std::isinf(value)) return value < 0 ? putChars(p, "#-INF", 5) : putChars(p, "#INF", 4);
+  char* start = p;
+  p = metaShortestDouble(p, value);
   // A double always reads back as a double, never as an integer.
-  if (!marked) out.append(".0");
-}
-
-void appendKey(std::string_view text, std::string& out) {
-  if (metaIsBareWord(text)) {
-    out.append(text);
-  } else {
-    out.append("#K");
-    appendQuoted(text, out);
+  for (const char* q = start; q != p; ++q) {
+    if (*q == '.' || *q == 'e') return p;
   }
+  return putChars(p, ".0", 2);
 }
 
-void appendVariant(metaVariantT variant, std::string& out) {
-  metaVariantValueS value = variant ? metaVariantSeam().describe(variant) : metaVariantValueS{};
-  out.append("#V(");
-  switch (value.kind) {
-    case metaVariantValueS::integer: appendInt(value.integerValue, out); break;
-    case metaVariantValueS::real: appendDouble(value.realValue, out); break;
-    case metaVariantValueS::text: appendQuoted(value.textValue, out); break;
+// What a node's token is written from: the node itself, and for a variant its value.
+struct tokenS {
+  const metaNodeS* node;
+  std::string_view text;   // key or string text (a variant's text)
+  metaVariantValueS value;  // of a variant
+};
+
+tokenS tokenOf(metaNodePoolC& pool, uint32_t slot) {
+  const metaNodeS& node = pool.at(slot);
+  tokenS t{&node, {}, {}};
+  switch (node.cls) {
+    case clsKey: t.text = pool.keyText(node.v.key); break;
+    case clsString: t.text = metaNodePoolC::stringOf(node); break;
+    case clsVariant:
+      if (node.v.var) t.value = metaVariantSeam().describe(node.v.var);
+      t.text = t.value.textValue;
+      break;
     default: break;
   }
-  out.push_back(')');
+  return t;
+}
+
+// Room that putToken needs for the token.
+size_t tokenRoom(const tokenS& t) {
+  switch (t.node->cls) {
+    case clsKey:
+    case clsString:
+    case clsVariant: return quotedRoom(t.text.size()) + kNumberRoom;
+    default: return kNumberRoom;
+  }
+}
+
+char* putToken(char* p, const tokenS& t) {
+  const metaNodeS& node = *t.node;
+  switch (node.cls) {
+    case clsKey:
+      if (metaIsBareWord(t.text)) return putChars(p, t.text.data(), t.text.size());
+      return putQuoted(putChars(p, "#K", 2), t.text);
+    case clsString: return putQuoted(p, t.text);
+    case clsInt: return putInt(p, node.v.i);
+    case clsDouble: return putDouble(p, node.v.d);
+    case clsVariant:
+      p = putChars(p, "#V(", 3);
+      switch (t.value.kind) {
+        case metaVariantValueS::integer: p = putInt(p, t.value.integerValue); break;
+        case metaVariantValueS::real: p = putDouble(p, t.value.realValue); break;
+        case metaVariantValueS::text: p = putQuoted(p, t.text); break;
+        default: break;
+      }
+      *p++ = ')';
+      return p;
+    default: return putChars(p, "#E", 2);
+  }
 }
 
 class writerC {
  public:
   writerC(bool pretty, metaTextSinkC& sink, std::string& message)
-      : pool_(metaNodePoolC::instance()), pretty_(pretty), sink_(sink), message_(message) {
-    buf_.reserve(kFlush + 4096);
-  }
+      : pool_(metaNodePoolC::instance()), pretty_(pretty), sink_(sink), message_(message),
+        buf_(new char[kBufferSize]), pos_(buf_.get()), end_(buf_.get() + kBufferSize) {}
 
   bool writeChain(uint32_t start, bool single) {
     for (uint32_t top = start; top; top = single ? 0 : pool_.at(top).next) {
-      if (top != start) buf_.push_back(pretty_ ? '\n' : ' ');
+      if (top != start && !put(pretty_ ? '\n' : ' ')) return false;
       if (!writeTop(top)) return false;
     }
-    if (pretty_) buf_.push_back('\n');
+    if (pretty_ && !put('\n')) return false;
     return flush();
   }
 
  private:
-  static constexpr size_t kFlush = 1 << 16;
+  static constexpr size_t kBufferSize = size_t{1} << 17;
+  static constexpr size_t kFlushAt = size_t{1} << 16;
+
+  // Room for size bytes at pos_; false when the sink failed.
+  bool room(size_t size) {
+    if (static_cast<size_t>(end_ - pos_) >= size) return true;
+    if (!flush()) return false;
+    if (static_cast<size_t>(end_ - pos_) >= size) return true;
+    buf_.reset(new char[size]);
+    pos_ = buf_.get();
+    end_ = pos_ + size;
+    return true;
+  }
+
+  bool put(char c) {
+    if (!room(1)) return false;
+    *pos_++ = c;
+    return true;
+  }
 
   // An element whose children have no children themselves is written on one line.
   bool leafOnly(uint32_t slot) const {
@@ -116,27 +179,35 @@ class writerC {
     return true;
   }
 
-  void lineBreak(size_t depth) {
-    if (!pretty_) {
-      buf_.push_back(' ');
-      return;
-    }
-    buf_.push_back('\n');
-    buf_.append(depth * 2, ' ');
+  bool lineBreak(size_t depth) {
+    if (!pretty_) return put(' ');
+    if (!room(1 + depth * 2)) return false;
+    *pos_++ = '\n';
+    std::memset(pos_, ' ', depth * 2);
+    pos_ += depth * 2;
+    return true;
   }
 
   bool token(uint32_t slot) {
     const metaNodeS& node = pool_.at(slot);
     const metaTextLimitsS& limits = metaTextLimits();
-    if (node.cls == clsKey && pool_.keyText(node.v.key).size() > limits.maxKeyBytes) {
+    if (node.cls == clsInt || node.cls == clsDouble) {
+      // The common case first: no text to look at, a bounded room.
+      if (!room(kNumberRoom)) return false;
+      pos_ = node.cls == clsInt ? putInt(pos_, node.v.i) : putDouble(pos_, node.v.d);
+      return true;
+    }
+    tokenS t = tokenOf(pool_, slot);
+    if (node.cls == clsKey && t.text.size() > limits.maxKeyBytes) {
       message_ = "a key text is longer than the reader accepts";
       return false;
     }
-    if (node.cls == clsString && node.len > limits.maxStringBytes) {
+    if (node.cls == clsString && t.text.size() > limits.maxStringBytes) {
       message_ = "a string is longer than the reader accepts";
       return false;
     }
-    metaAppendToken(slot, buf_);
+    if (!room(tokenRoom(t))) return false;
+    pos_ = putToken(pos_, t);
     return true;
   }
 
@@ -146,7 +217,7 @@ class writerC {
     uint32_t x = top;
     for (;;) {
       if (!token(x)) return false;
-      if (buf_.size() >= kFlush && !flush()) return false;
+      if (static_cast<size_t>(pos_ - buf_.get()) >= kFlushAt && !flush()) return false;
       uint32_t first = pool_.at(x).first;
       if (first) {
         if (open_.size() >= maxDepth) {
@@ -155,8 +226,8 @@ class writerC {
         }
         bool lo = leafOnly(x);
         open_.push_back(lo);
-        buf_.push_back('(');
-        if (!lo) lineBreak(open_.size());
+        if (!put('(')) return false;
+        if (!lo && !lineBreak(open_.size())) return false;
         x = first;
         continue;
       }
@@ -164,27 +235,24 @@ class writerC {
         if (open_.empty()) return true;
         uint32_t next = pool_.at(x).next;
         if (next) {
-          if (open_.back()) {
-            buf_.push_back(' ');
-          } else {
-            lineBreak(open_.size());
-          }
+          if (!(open_.back() ? put(' ') : lineBreak(open_.size()))) return false;
           x = next;
           break;
         }
         bool lo = open_.back();
         open_.pop_back();
-        if (!lo) lineBreak(open_.size());
-        buf_.push_back(')');
+        if (!lo && !lineBreak(open_.size())) return false;
+        if (!put(')')) return false;
         x = pool_.at(x).parent;
       }
     }
   }
 
   bool flush() {
-    if (buf_.empty()) return true;
-    bool ok = sink_.put(buf_.data(), buf_.size());
-    buf_.clear();
+    size_t size = static_cast<size_t>(pos_ - buf_.get());
+    pos_ = buf_.get();
+    if (!size) return true;
+    bool ok = sink_.put(buf_.get(), size);
     if (!ok && message_.empty()) message_ = "the text could not be stored";
     return ok;
   }
@@ -193,8 +261,10 @@ class writerC {
   bool pretty_;
   metaTextSinkC& sink_;
   std::string& message_;
-  std::string buf_;
-  std::vector<bool> open_;  // per open element: written on one line
+  std::unique_ptr<char[]> buf_;
+  char* pos_;
+  char* end_;
+  std::vector<uint8_t> open_;  // per open element: written on one line
 };
 
 }  // namespace
@@ -208,16 +278,11 @@ bool metaIsBareWord(std::string_view text) {
 }
 
 void metaAppendToken(uint32_t slot, std::string& out) {
-  metaNodePoolC& pool = metaNodePoolC::instance();
-  const metaNodeS& node = pool.at(slot);
-  switch (node.cls) {
-    case clsKey: appendKey(pool.keyText(node.v.key), out); break;
-    case clsString: appendQuoted(metaNodePoolC::stringOf(node), out); break;
-    case clsInt: appendInt(node.v.i, out); break;
-    case clsDouble: appendDouble(node.v.d, out); break;
-    case clsVariant: appendVariant(node.v.var, out); break;
-    default: out.append("#E"); break;
-  }
+  tokenS t = tokenOf(metaNodePoolC::instance(), slot);
+  size_t old = out.size();
+  out.resize(old + tokenRoom(t));
+  char* end = putToken(out.data() + old, t);
+  out.resize(static_cast<size_t>(end - out.data()));
 }
 
 bool metaWriteTree(uint32_t slot, bool single, bool pretty, metaTextSinkC& sink, std::string& message) {

@@ -259,7 +259,7 @@ class storeC final : public IMetaTreeApi {
     metaNodeS& n = pool_.at(slot);
     pool_.dropPayload(slot, n);
     n.cls = clsString;
-    n.len = temp.len;
+    n.inlineLen = temp.inlineLen;
     n.flags = static_cast<uint8_t>((n.flags & ~flagInline) | (temp.flags & flagInline));
     n.v = temp.v;
     pool_.bump();
@@ -583,7 +583,7 @@ class storeC final : public IMetaTreeApi {
     metaNodeS& n = pool_.at(slot);
     n.parent = n.first = n.next = 0;
     n.prev = slot;
-    n.len = 0;
+    n.inlineLen = 0;
     n.flags = 0;
     n.v.d = 0;
     if (!init(n)) {
@@ -849,7 +849,7 @@ class storeC final : public IMetaTreeApi {
     metaNodeS& dst = pool_.at(c);
     dst.parent = dst.first = dst.next = 0;
     dst.prev = c;
-    dst.len = 0;
+    dst.inlineLen = 0;
     dst.flags = 0;
     dst.v.d = 0;
     dst.cls = clsEmpty;

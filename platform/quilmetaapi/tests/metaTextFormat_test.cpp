@@ -80,12 +80,9 @@ TEST(metaTextFormat, NumbersKeepTheirClassAndBits) {
     ASSERT_EQ(store().newDoubleNode(d, &node), 0u);
     std::string written = text(node);
     metaTreePtrT back = parse(written);
-    int32_t cls = -1;
-    double value = 0;
-    EXPECT_EQ(store().getNodeClass(back, &cls), 0u);
-    EXPECT_EQ(cls, metaNodeDouble) << written;
-    EXPECT_EQ(store().getNumber(back, &value), 0u);
-    EXPECT_EQ(std::memcmp(&value, &d, sizeof d), 0) << written;
+    classAndNumberS got = classAndNumber(back);
+    EXPECT_EQ(got.cls, metaNodeDouble) << written;
+    EXPECT_EQ(std::memcmp(&got.value, &d, sizeof d), 0) << written;
     releaseChain(node);
     releaseChain(back);
   }
@@ -93,12 +90,9 @@ TEST(metaTextFormat, NumbersKeepTheirClassAndBits) {
     metaTreePtrT node = nullptr;
     ASSERT_EQ(store().newIntNode(i, &node), 0u);
     metaTreePtrT back = parse(text(node));
-    int32_t cls = -1;
-    double value = 0;
-    EXPECT_EQ(store().getNodeClass(back, &cls), 0u);
-    EXPECT_EQ(cls, metaNodeInteger);
-    EXPECT_EQ(store().getNumber(back, &value), 0u);
-    EXPECT_EQ(value, i);
+    classAndNumberS got = classAndNumber(back);
+    EXPECT_EQ(got.cls, metaNodeInteger);
+    EXPECT_EQ(got.value, i);
     releaseChain(node);
     releaseChain(back);
   }

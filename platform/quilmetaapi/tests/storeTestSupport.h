@@ -44,6 +44,18 @@ inline std::string keyOf(metaTreePtrT node) {
   return out;
 }
 
+// The node class and the number of a number node ({-1, 0} when the store answers nothing).
+struct classAndNumberS {
+  int32_t cls = -1;
+  double value = 0;
+};
+inline classAndNumberS classAndNumber(metaTreePtrT node) {
+  classAndNumberS out;
+  EXPECT_EQ(store().getNodeClass(node, &out.cls), 0u);
+  EXPECT_EQ(store().getNumber(node, &out.value), 0u);
+  return out;
+}
+
 // Children of the node as one compact text, "" without children.
 inline std::string childrenText(metaTreePtrT node) {
   metaTreePtrT first = nullptr;
