@@ -18,13 +18,18 @@ struct KernelObject {
   virtual bool waitFor(DWORD milliseconds) = 0;
 };
 
+// A thread. Threads started by _beginthreadex are signalled by their start routine when they
+// end; any other thread (one that asked for its own handle) is watched through /proc, because a
+// thread-local destructor would keep the module that registered it from ever being unloaded.
 struct ThreadObject final : KernelObject {
   DWORD id = 0;
+  bool foreign = false;
   std::mutex mutex;
   std::condition_variable ended;
   bool hasEnded = false;
   DWORD exitCode = 0;
   void finish(DWORD code);
+  bool isAlive();
   bool waitFor(DWORD milliseconds) override;
 };
 
@@ -37,7 +42,9 @@ struct ProcessObject final : KernelObject {
 void addRef(KernelObject* object);
 void release(KernelObject* object);
 KernelObject* fromHandle(HANDLE handle);
-ThreadObject* currentThreadObject();
+// A new object for the calling thread, held by the caller's one reference.
+ThreadObject* newCurrentThreadObject();
+DWORD currentThreadId();
 
 inline HANDLE const pseudoProcess = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
 inline HANDLE const pseudoThread = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2));

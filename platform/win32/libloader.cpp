@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
@@ -31,10 +32,24 @@ struct LoaderState {
   win32::LibraryLoadStats stats{};
 };
 
+// The state outlives every static destructor and cleanup callback that frees modules: it is
+// released by an exit step registered before any of them (by the module's first constructor),
+// so it runs after all of them, when the module is unloaded or the process ends.
+LoaderState* loaderState = nullptr;
+
 LoaderState& state() {
-  static LoaderState* s = new LoaderState();  // outlives every static destructor that frees modules
-  return *s;
+  static LoaderState* first = (loaderState = new LoaderState());  // thread-safe first creation
+  (void)first;
+  if (!loaderState) loaderState = new LoaderState();  // only after the exit step, during teardown
+  return *loaderState;
 }
+
+void releaseLoaderState() {
+  delete loaderState;
+  loaderState = nullptr;
+}
+
+__attribute__((constructor(101))) void registerLoaderStateRelease() { std::atexit(releaseLoaderState); }
 
 HMODULE imageBase(void* dl) {
   link_map* map = nullptr;

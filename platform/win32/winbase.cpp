@@ -39,7 +39,30 @@ void ThreadObject::finish(DWORD code) {
   ended.notify_all();
 }
 
+bool ThreadObject::isAlive() {
+  {
+    std::lock_guard<std::mutex> guard(mutex);
+    if (hasEnded) return false;
+  }
+  if (!foreign) return true;
+  // A task of this process that is gone or a zombie has ended.
+  std::ifstream stat("/proc/self/task/" + std::to_string(id) + "/stat");
+  std::string line;
+  if (!stat || !std::getline(stat, line)) return false;
+  const auto close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z' &&
+         line[close + 2] != 'X';
+}
+
 bool ThreadObject::waitFor(DWORD milliseconds) {
+  if (foreign) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (isAlive()) {
+      if (milliseconds != INFINITE && std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  }
   std::unique_lock<std::mutex> guard(mutex);
   if (milliseconds == INFINITE) {
     ended.wait(guard, [this] { return hasEnded; });
@@ -71,22 +94,10 @@ bool ProcessObject::waitFor(DWORD milliseconds) {
 
 namespace {
 
-// Marks the calling thread's object as ended when the thread ends, however it ends.
-struct ThreadSlot {
-  ThreadObject* object = nullptr;
-  DWORD exitCode = 0;
-  // Idempotent: a module that is unloaded and loaded again can see its slot's destructor twice.
-  ~ThreadSlot() {
-    if (ThreadObject* ended = object) {
-      object = nullptr;
-      ended->finish(exitCode);
-      release(ended);
-    }
-  }
-};
-
-thread_local ThreadSlot currentSlot;
+// Only trivially destructible thread-locals: a thread-local with a destructor would pin the module.
 thread_local DWORD lastError = 0;
+thread_local DWORD cachedThreadId = 0;
+thread_local DWORD pendingExitCode = 0;
 
 struct StartRecord {
   unsigned (*start)(void*);
@@ -94,25 +105,38 @@ struct StartRecord {
   ThreadObject* object;
 };
 
+// Signals the thread's object however its routine ends: by returning, or by _endthreadex,
+// whose pthread_exit unwinds through this frame.
+struct EndGuard {
+  ThreadObject* object;
+  ~EndGuard() {
+    object->finish(pendingExitCode);
+    release(object);
+  }
+};
+
 void* threadMain(void* raw) {
   auto* record = static_cast<StartRecord*>(raw);
-  currentSlot.object = record->object;  // the thread's own reference
+  EndGuard guard{record->object};  // the thread's own reference
   auto start = record->start;
   auto argument = record->argument;
   delete record;
-  currentSlot.exitCode = start(argument);
+  pendingExitCode = start(argument);
   return nullptr;
 }
 
 }  // namespace
 
-ThreadObject* currentThreadObject() {
-  if (!currentSlot.object) {
-    auto* object = new ThreadObject;
-    object->id = static_cast<DWORD>(syscall(SYS_gettid));
-    currentSlot.object = object;
-  }
-  return currentSlot.object;
+DWORD currentThreadId() {
+  if (!cachedThreadId) cachedThreadId = static_cast<DWORD>(syscall(SYS_gettid));
+  return cachedThreadId;
+}
+
+ThreadObject* newCurrentThreadObject() {
+  auto* object = new ThreadObject;
+  object->id = currentThreadId();
+  object->foreign = true;
+  return object;
 }
 
 }  // namespace win32
@@ -157,11 +181,7 @@ constexpr int spinCount = 1000;
 
 SpinFutexLock* lockOf(CRITICAL_SECTION* section) { return reinterpret_cast<SpinFutexLock*>(section->storage); }
 
-thread_local DWORD cachedThreadId = 0;
-DWORD selfId() {
-  if (!cachedThreadId) cachedThreadId = static_cast<DWORD>(syscall(SYS_gettid));
-  return cachedThreadId;
-}
+DWORD selfId() { return currentThreadId(); }
 
 void futexWait(std::atomic<uint32_t>* word, uint32_t value) {
   syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAIT_PRIVATE, value, nullptr, nullptr, 0);
@@ -241,7 +261,7 @@ HGLOBAL GlobalFree(HGLOBAL memory) {
   return nullptr;
 }
 
-DWORD GetCurrentThreadId() { return currentThreadObject()->id; }
+DWORD GetCurrentThreadId() { return currentThreadId(); }
 HANDLE GetCurrentThread() { return pseudoThread; }
 HANDLE GetCurrentProcess() { return pseudoProcess; }
 
@@ -252,7 +272,8 @@ BOOL DuplicateHandle(HANDLE, HANDLE source, HANDLE, HANDLE* target, DWORD, BOOL,
   }
   KernelObject* object = nullptr;
   if (source == pseudoThread) {
-    object = currentThreadObject();
+    *target = newCurrentThreadObject();
+    return TRUE;
   } else if (source == pseudoProcess) {
     auto* process = new ProcessObject;
     process->pid = getpid();
@@ -282,18 +303,24 @@ BOOL CloseHandle(HANDLE handle) {
 }
 
 BOOL GetExitCodeThread(HANDLE thread, DWORD* exitCode) {
-  auto* object = dynamic_cast<ThreadObject*>(thread == pseudoThread ? currentThreadObject() : fromHandle(thread));
+  if (thread == pseudoThread && exitCode) {
+    *exitCode = STILL_ACTIVE;
+    return TRUE;
+  }
+  auto* object = dynamic_cast<ThreadObject*>(fromHandle(thread));
   if (!object || !exitCode) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
+  const bool alive = object->isAlive();
   std::lock_guard<std::mutex> guard(object->mutex);
-  *exitCode = object->hasEnded ? object->exitCode : STILL_ACTIVE;
+  *exitCode = alive ? STILL_ACTIVE : object->exitCode;
   return TRUE;
 }
 
 DWORD GetThreadId(HANDLE thread) {
-  auto* object = dynamic_cast<ThreadObject*>(thread == pseudoThread ? currentThreadObject() : fromHandle(thread));
+  if (thread == pseudoThread) return currentThreadId();
+  auto* object = dynamic_cast<ThreadObject*>(fromHandle(thread));
   return object ? object->id : 0;
 }
 
@@ -356,7 +383,7 @@ uintptr_t _beginthreadex(void*, unsigned stackSize, unsigned (*start)(void*), vo
 }
 
 void _endthreadex(unsigned exitCode) {
-  currentSlot.exitCode = exitCode;
+  pendingExitCode = exitCode;
   pthread_exit(nullptr);
 }
 

@@ -17,14 +17,22 @@ bool isSurrogate(uint32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
 // Unicode character data beyond Latin-1 comes from the C library's UTF-8 locale; without one,
 // only ASCII and Latin-1 have cases and classes.
-locale_t unicodeLocale() {
-  static const locale_t loc = [] {
+// Held by a static object, so the locale is freed when the library is unloaded.
+struct unicodeLocaleS {
+  locale_t loc = locale_t(0);
+  unicodeLocaleS() {
     for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
-      if (locale_t l = newlocale(LC_CTYPE_MASK, name, locale_t(0))) return l;
+      if ((loc = newlocale(LC_CTYPE_MASK, name, locale_t(0)))) return;
     }
-    return locale_t(0);
-  }();
-  return loc;
+  }
+  ~unicodeLocaleS() {
+    if (loc) freelocale(loc);
+  }
+};
+
+locale_t unicodeLocale() {
+  static const unicodeLocaleS holder;
+  return holder.loc;
 }
 
 char16_t latin1Lower(char16_t c) {
