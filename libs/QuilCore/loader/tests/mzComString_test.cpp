@@ -1,0 +1,370 @@
+// The string client against the core library stand-in's string service and against the built-in
+// string service (no core library). One table of cases runs in a child process per service; each
+// case names what it gives with either service, so the documented differences are checked too.
+
+#include "QuilCore/loader/mzComString.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "QuilCore/loader/mzComPtr.h"
+#include "QuilCore/loader/mzComStringReceiver.h"
+#include "QuilCore/loader/stringFallbackImpl.h"
+#include "coreTestSupport.h"
+
+namespace {
+
+constexpr char standInRole[] = "strings-standin";
+constexpr char fallbackRole[] = "strings-fallback";
+
+// A readable form of a string's UTF-16 units: ASCII as it is, others as \u{xxxx}.
+std::string shown(const std::u16string& units) {
+  std::string out;
+  for (char16_t c : units) {
+    if (c >= 0x20 && c < 0x7F) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      char buffer[16];
+      std::snprintf(buffer, sizeof buffer, "\\u{%x}", static_cast<unsigned>(c));
+      out += buffer;
+    }
+  }
+  return out;
+}
+std::string shown(const mzComStringC& s) { return shown(s.toUtf16()); }
+std::string shownBytes(const std::string& bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "%02x", c);
+    out += buffer;
+  }
+  return out;
+}
+std::string num(long long value) { return std::to_string(value); }
+
+struct caseS {
+  const char* name;
+  std::function<std::string()> run;
+  std::string standIn;
+  std::string fallback;
+};
+
+std::vector<caseS> cases() {
+  using S = mzComStringC;
+  return {
+      // Construction, length and substrings.
+      {"length of three characters", [] { return num(S("abc", -1).length()); }, "3", "3"},
+      {"first five units are the whole text", [] { return shown(S("abc").left(5)); }, "abc", "abc"},
+      {"left with a negative count is all", [] { return shown(S("abc").left(-1)); }, "abc", "abc"},
+      {"mid to the end", [] { return shown(S("abc").mid(1, -1)); }, "bc", "bc"},
+      {"mid with a count", [] { return shown(S("abcd").mid(1, 2)); }, "bc", "bc"},
+      {"mid beyond the end is empty", [] { return shown(S("abc").mid(10, 2)); }, "", ""},
+      {"right above the length is all", [] { return shown(S("abc").right(10)); }, "abc", "abc"},
+      {"right takes the last units", [] { return shown(S("abc").right(2)); }, "bc", "bc"},
+      {"length with an explicit count", [] { return num(S("abcdef", 2).length()); }, "2", "2"},
+      {"null text is empty", [] { return num(S(static_cast<const char*>(nullptr)).length()); }, "0", "0"},
+      {"prepend leaves the other string",
+       [] {
+         S a("a"), b("b");
+         a.prepend(b);
+         return shown(a) + "," + shown(b);
+       },
+       "ba,b", "ba,b"},
+      {"concatenation of strings and texts", [] { return shown("x" + S("y") + "z" + S(L"w")); }, "xyzw", "xyzw"},
+      {"assignment keeps content apart",
+       [] {
+         S a("one"), b("two");
+         a = b;
+         b += "!";
+         return shown(a) + "," + shown(b);
+       },
+       "two,two!", "two,two!"},
+      {"moved-from string stays usable",
+       [] {
+         S a("one");
+         S b(std::move(a));
+         a += "again";
+         return shown(a) + "," + shown(b);
+       },
+       "again,one", "again,one"},
+      // Comparison with case modes.
+      {"greater last character compares negative", [] { return num(S("abc").compare(S("abd"), 1)); }, "-1", "-1"},
+      {"prefix compares smaller", [] { return num(S("abc").compare(S("ab"), 1)); }, "1", "1"},
+      {"case mode 0 ignores case", [] { return num(S("ABC").compare(S("abc"), 0)); }, "0", "-1"},
+      {"case mode 0 with non-ASCII", [] { return num(S("\xC4").compare(S("\xE4"), 0)); }, "0", "-1"},
+      {"case mode 1 respects case", [] { return num(S("ABC").compare(S("abc"), 1)); }, "-1", "-1"},
+      {"operators compare with case",
+       [] {
+         return num(S("a") == S("a")) + num(S("a") != S("A")) + num(S("a") < S("b")) + num(S("b") >= S("b"));
+       },
+       "1111", "1111"},
+      // Numbers.
+      {"number in base 16", [] { return shown(S::number(255, 16)); }, "ff", "255"},
+      {"negative number", [] { return shown(S::number(-255)); }, "-255", "-255"},
+      {"second integer form", [] { return shown(S::number(7u)); }, "7", ""},
+      {"double with 14 digits", [] { return shown(S::number(3.14159265358979, 'g', 14)); }, "3.1415926535898", ""},
+      {"double sum with 14 digits", [] { return shown(S::number(0.1 + 0.2, 'g', 14)); }, "0.3", ""},
+      {"small double with 14 digits", [] { return shown(S::number(1e-5, 'g', 14)); }, "1e-05", ""},
+      {"intToString", [] { return shown(intToString(-12)); }, "-12", "-12"},
+      {"toInt", [] { return num(S(" -7 ").toInt()); }, "-7", "0"},
+      {"toInt of no number clears ok",
+       [] {
+         bool ok = true;
+         int value = S("4x").toInt(&ok);
+         return num(value) + "," + num(ok);
+       },
+       "0,0", "0,0"},
+      {"toInt overflow is no number",
+       [] {
+         bool ok = true;
+         int value = S("2147483648").toInt(&ok);
+         return num(value) + "," + num(ok);
+       },
+       "0,0", "0,0"},
+      {"toInt of empty text", [] { return num(S("").toInt()); }, "0", "0"},
+      {"toDouble",
+       [] {
+         bool ok = false;
+         double value = S("2.5e1").toDouble(&ok);
+         return num(static_cast<long long>(value * 10)) + "," + num(ok);
+       },
+       "250,1", "0,0"},
+      // Placeholders.
+      {"arg with a string", [] { return shown(S("a%1b").arg(S("X"))); }, "aXb", ""},
+      {"arg fills every lowest placeholder", [] { return shown(S("%2 %1 %1").arg(S("x"))); }, "%2 x x", ""},
+      {"arg then the next placeholder", [] { return shown(S("%2-%1").arg(S("a")).arg(S("b"))); }, "b-a", ""},
+      {"arg with right alignment", [] { return shown(S("[%1]").arg(S("ab"), 4, u'.')); }, "[..ab]", ""},
+      {"arg with left alignment", [] { return shown(S("[%1]").arg(S("ab"), -4, u'.')); }, "[ab..]", ""},
+      {"arg with ten zero-filled digits", [] { return shown(S("ZKT_%1").arg(891568578, 10, 10, u'0')); },
+       "ZKT_0891568578", ""},
+      {"arg with a negative zero-filled number", [] { return shown(S("%1").arg(-5, 10, 10, u'0')); },
+       "-000000005", ""},
+      {"arg with base 16", [] { return shown(S("%1").arg(255, 16)); }, "ff", ""},
+      {"arg without a placeholder", [] { return shown(S("none").arg(S("x"))); }, "none", ""},
+      {"arg with two-digit placeholder", [] { return shown(S("%10 %9").arg(S("x"))); }, "%10 x", ""},
+      {"result not carried out is a valid string",
+       [] {
+         S s = S("%1").arg(S("y"));
+         s += "d";
+         return shown(s) + "," + num(s.length());
+       },
+       "yd,2", "d,1"},
+      // Search and replace.
+      {"indexOf", [] { return num(S("abcb").indexOf(S("b"))); }, "1", "-1"},
+      {"indexOf from a start", [] { return num(S("abcb").indexOf(S("b"), 2)); }, "3", "-1"},
+      {"indexOf without regard to case", [] { return num(S("xy\xC4").indexOf(S("\xE4"), 0, 0)); }, "2", "-1"},
+      {"lastIndexOf from the end", [] { return num(S("abcb").lastIndexOf(S("b"), -1)); }, "3", "-1"},
+      {"lastIndexOf from a start", [] { return num(S("abcb").lastIndexOf(S("b"), 2)); }, "1", "-1"},
+      {"absent needle", [] { return num(S("abc").indexOf(S("z"))); }, "-1", "-1"},
+      {"contains, startsWith, endsWith",
+       [] {
+         S s("abc");
+         return num(s.contains(S("b"))) + num(s.startsWith(S("ab"))) + num(s.endsWith(S("bc"))) +
+                num(s.endsWith(S("abcd"))) + num(S("").endsWith('a')) + num(s.endsWith('c'));
+       },
+       "111001", "000000"},
+      {"replace without regard to case",
+       [] {
+         S s("Hello hello");
+         s.replace(S("HELLO"), S("x"), 0);
+         return shown(s);
+       },
+       "x x", "Hello hello"},
+      {"replace with regard to case",
+       [] {
+         S s("aXaA");
+         s.replace(S("a"), S("bb"), 1);
+         return shown(s);
+       },
+       "bbXbbA", "aXaA"},
+      {"replace an empty text changes nothing",
+       [] {
+         S s("ab");
+         s.replace(S(""), S("x"));
+         return shown(s);
+       },
+       "ab", "ab"},
+      {"replace a range",
+       [] {
+         S s("abc");
+         s.replace(1, 1, S("XY"));
+         return shown(s);
+       },
+       "aXYc", "abc"},
+      {"remove a range",
+       [] {
+         S s("abcd");
+         s.remove(1, 2);
+         return shown(s);
+       },
+       "ad", "abcd"},
+      {"remove beyond the end",
+       [] {
+         S s("ab");
+         s.remove(5, 2);
+         return shown(s);
+       },
+       "ab", "ab"},
+      // Tokens.
+      {"takeToken with the separator twice",
+       [] {
+         S s("a;b;c");
+         S token = s.takeToken(S(";"));
+         return shown(token) + "|" + shown(s);
+       },
+       "a|b;c", "a;b;c|"},
+      {"takeToken without the separator",
+       [] {
+         S s("abc");
+         S token = s.takeToken(S(";"));
+         return shown(token) + "|" + shown(s);
+       },
+       "abc|", "abc|"},
+      {"takeToken with a two-character separator",
+       [] {
+         S s("a::b::c");
+         S token = s.takeToken(S("::"));
+         return shown(token) + "|" + shown(s);
+       },
+       "a|b::c", "a::b::c|"},
+      // Case and derived copies.
+      {"upper case in place",
+       [] {
+         S s("ab\xE4");
+         s.toUpper();
+         return shown(s);
+       },
+       "AB\\u{c4}", "ab\\u{e4}"},
+      {"lower-case copy", [] { return shown(S("AbC").toLowerCase()); }, "abc", ""},
+      {"upper-case copy", [] { return shown(S("AbC").toUpperCase()); }, "ABC", ""},
+      {"normalized keys meet",
+       [] {
+         return num(S("PoolPath").normalized() == S("poolpath").normalized()) + "," +
+                shown(S("poolPath").normalized());
+       },
+       "1,poolpath", "1,"},
+      {"trimmed", [] { return shown(S("  a b \t").trimmed()); }, "a b", ""},
+      {"translate is the text", [] { return shown(S::translate(S("Mittels CAD"), S("selink103"))); },
+       "Mittels CAD", "Mittels CAD"},
+      // Characters.
+      {"character reference writes back",
+       [] {
+         S s("abc");
+         s.at(1) = mzComCharC('X');
+         s.at(2) += 1;
+         s.at(0).toUpper();
+         return shown(s);
+       },
+       "AXd", "abc"},
+      {"character at an index", [] { return shown(std::u16string(1, S("abc").at(2).unicode())); }, "c", "\\u{0}"},
+      {"character queries",
+       [] {
+         return num(mzComCharC('a').isLetter()) + num(mzComCharC('5').isDigit()) + num(mzComCharC(' ').isSpace()) +
+                num(mzComCharC('\xE4').isLetter()) + num(mzComCharC('-').isLetter());
+       },
+       "11110", "00000"},
+      {"character case copies", [] { return shown(std::u16string(1, mzComCharC('\xE4').toUpper().unicode())); },
+       "\\u{c4}", "\\u{e4}"},
+      {"character from a byte equals the byte", [] { return num(mzComCharC('\xE4') == '\xE4'); }, "1", "1"},
+      // The 8-bit forms and back, with a non-ASCII character.
+      {"main form in", [] { return shown(S("\xE4")); }, "\\u{e4}", "\\u{e4}"},
+      {"main form out", [] { return shownBytes(S("\xE4").toStdString()); }, "e4", "e4"},
+      {"main form keeps every byte",
+       [] {
+         std::string bytes;
+         for (int b = 1; b < 256; ++b) bytes.push_back(static_cast<char>(b));
+         return num(S(bytes.c_str()).toStdString() == bytes);
+       },
+       "1", "1"},
+      {"local form in", [] { return shown(S::fromLocal8Bit("\xC3\xA4")); }, "\\u{e4}", "\\u{c3}\\u{a4}"},
+      {"local form out", [] { return shownBytes(S("\xE4").toLocal8Bit()); }, "c3a4", ""},
+      {"third form in", [] { return shown(S::fromThirdForm("\xC3\xA4")); }, "\\u{e4}", ""},
+      {"third form out", [] { return shownBytes(S("\xE4").toThirdForm()); }, "c3a4", ""},
+      {"wide text in", [] { return shown(S(L"\u00E4")); }, "\\u{e4}", "\\u{e4}"},
+      {"wide text out", [] { return num(S("\xE4").toStdWString() == L"\u00E4"); }, "1", "0"},
+      {"wide text above the basic plane", [] { return shown(S(L"\U0001F600")); }, "\\u{d83d}\\u{de00}",
+       "\\u{d83d}\\u{de00}"},
+      {"wide text above the basic plane out", [] { return num(S(L"\U0001F600").toStdWString() == L"\U0001F600"); },
+       "1", "0"},
+      {"UTF-16 in and out", [] { return shown(S::fromUtf16(u"\u00E4x").toUtf16()); }, "\\u{e4}x", "\\u{e4}x"},
+      {"malformed local text", [] { return shown(S::fromLocal8Bit("a\xC3")); }, "a\\u{fffd}", "a\\u{c3}"},
+      {"main form of a character above Latin-1", [] { return shownBytes(S(L"\u20AC").toStdString()); }, "3f",
+       "ac"},
+      // Identifier text forms.
+      {"identifier text form",
+       [] {
+         S form = mzIIDSToComString(mzIIDS("mzIUnknown"));
+         return shown(form) + "," + num(mzIIDSFromComString(form) == mzIIDS("MZIUNKNOWN"));
+       },
+       "0000:mzIUnknown,1", "0000:mzIUnknown,1"},
+  };
+}
+
+bool inStringChild() { return inChild(standInRole) || inChild(fallbackRole); }
+
+TEST(StringTable, EveryCaseGivesItsServicesResult) {
+  if (!inStringChild()) GTEST_SKIP() << "runs in the children of mzComStringC.TableRuns*";
+  const bool standIn = inChild(standInRole);
+  if (standIn) {
+    auto getter = coreExport<mzGetStringServiceF>("getStringService");
+    ASSERT_NE(getter, nullptr) << "the core library stand-in is not loaded";
+    mzIStringService* service = nullptr;
+    ASSERT_EQ(getter(&service), 0u);
+    ASSERT_EQ(getStringServiceInstance(), service);
+  } else {
+    ASSERT_EQ(getStringServiceInstance(), stringFallback());
+  }
+  for (const caseS& c : cases()) {
+    EXPECT_EQ(c.run(), standIn ? c.standIn : c.fallback) << c.name;
+  }
+}
+
+TEST(mzComStringC, TableRunsAgainstTheStandInService) {
+  if (inStringChild()) GTEST_SKIP();
+  if (!installationVariablesResolve()) GTEST_SKIP() << "the installation variables are not resolved in this build";
+  EXPECT_EQ(runInChild(standInRole, "StringTable.*", standInInstallation()), 0);
+}
+
+TEST(mzComStringC, TableRunsAgainstTheBuiltInService) {
+  if (inStringChild()) GTEST_SKIP();
+  EXPECT_EQ(runInChild(fallbackRole, "StringTable.*", noCoreInstallation()), 0);
+}
+
+TEST(mzComStringReceivers, CollectEveryBlockAndAnswerTheirInterface) {
+  auto* bytes = new mzIByteReceiverImpl;
+  mzComPtrT<mzIByteReceiver> byteHolder(bytes);
+  EXPECT_EQ(byteHolder->receive("ab", 2), 0u);
+  EXPECT_EQ(byteHolder->receive("cde", 2), 0u);
+  EXPECT_EQ(byteHolder->receive(nullptr, 3), 0u);
+  EXPECT_EQ(byteHolder->receive("x", -1), 0u);
+  EXPECT_EQ(bytes->received(), "abcd");
+  EXPECT_TRUE(mzComPtrT<mzIByteReceiver>(mzComPtrC(byteHolder.iface())).isValid());
+  EXPECT_FALSE(mzComPtrT<mzIWCharReceiver>(mzComPtrC(byteHolder.iface())).isValid());
+  EXPECT_EQ(bytes->refCount(), 1);
+
+  auto* units = new mzIWCharReceiverImpl;
+  mzComPtrT<mzIWCharReceiver> unitHolder(units);
+  EXPECT_EQ(unitHolder->receive(u"\u00E4b", 2), 0u);
+  EXPECT_EQ(units->received(), u"\u00E4b");
+  EXPECT_TRUE(mzComPtrT<mzIUnknown>(mzComPtrC(unitHolder.iface())).isValid());
+}
+
+TEST(stringFallbackImplC, AnswersItsInterfaceAndRefusesNullHandles) {
+  mzIStringService* service = stringFallback();
+  ASSERT_NE(service, nullptr);
+  EXPECT_EQ(service, stringFallback());
+  EXPECT_TRUE(mzComPtrT<mzIStringService>(mzComPtrC(service)).isValid());
+  int32_t count = 7;
+  EXPECT_EQ(service->length(nullptr, &count), 1u);
+  EXPECT_EQ(count, 7);
+  mzComStringHandle h = nullptr;
+  EXPECT_EQ(service->mid(nullptr, 0, 1, &h), 1u);
+  EXPECT_EQ(h, nullptr);
+  EXPECT_EQ(service->releaseString(&h), 0u);
+}
+
+}  // namespace
