@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -331,6 +332,57 @@ void BM_PugiSave(benchmark::State& state) {
   state.counters["peakMB"] = memory().pugiSave;
 }
 
+// What a writer of the same model to XML also has to do: every number of a value text turned
+// into its shortest text with std::to_chars before pugixml saves the document.
+void BM_PugiSaveWithNumbers(benchmark::State& state) {
+  pugi::xml_document doc;
+  doc.load_buffer(documents().xml.data(), documents().xml.size());
+  struct valuesS {
+    pugi::xml_node node;
+    std::vector<double> numbers;
+  };
+  std::vector<valuesS> values;
+  struct collectS final : pugi::xml_tree_walker {
+    std::vector<valuesS>* out;
+    bool for_each(pugi::xml_node& node) override {
+      if (node.type() != pugi::node_pcdata) return true;
+      const char* p = node.value();
+      const char* end = p + std::strlen(p);
+      valuesS v{node, {}};
+      while (p < end) {
+        double d = 0;
+        auto res = std::from_chars(p, end, d);
+        if (res.ec != std::errc() || (res.ptr != end && *res.ptr != ' ')) return true;  // not numbers only
+        v.numbers.push_back(d);
+        p = res.ptr;
+        while (p < end && *p == ' ') ++p;
+      }
+      out->push_back(std::move(v));
+      return true;
+    }
+  } collect;
+  collect.out = &values;
+  doc.traverse(collect);
+  stringWriterS w;
+  std::string text;
+  for (auto _ : state) {
+    for (valuesS& v : values) {
+      text.clear();
+      for (double d : v.numbers) {
+        char buf[40];
+        auto res = std::to_chars(buf, buf + sizeof buf, d);
+        if (!text.empty()) text.push_back(' ');
+        text.append(buf, res.ptr);
+      }
+      v.node.set_value(text.c_str());
+    }
+    w.out.clear();
+    doc.save(w, "  ", pugi::format_raw);
+    benchmark::DoNotOptimize(w.out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * w.out.size()));
+}
+
 }  // namespace
 
 BENCHMARK(BM_MetaParse)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -338,6 +390,7 @@ BENCHMARK(BM_PugiParse)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PugiParseWithNumbers)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MetaWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PugiSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PugiSaveWithNumbers)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
   documents();
