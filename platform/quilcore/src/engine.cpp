@@ -506,9 +506,13 @@ uint32_t engineC::marshalMode() {
 }
 
 unsigned engineC::registerMarshalEntry(bool stub, const mzIIDS& interfaceId, const mzIIDS& targetId) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  auto& table = stub ? stubEntries_ : marshalEntries_;
-  table.emplace(interfaceId, targetId);
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    auto& table = stub ? stubEntries_ : marshalEntries_;
+    table.emplace(interfaceId, targetId);
+  }
+  journalAdd(std::string(stub ? "registerStub " : "registerMarshaller ") + iidText(interfaceId) + " " +
+             iidText(targetId));
   return 0;
 }
 

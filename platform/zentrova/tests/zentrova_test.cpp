@@ -70,14 +70,23 @@ TEST(zentrova, RunsTheSampleModuleThroughTheEngineFromStartToUnload) {
     EXPECT_GT(at, previous) << "'" << line << "' missing or out of order in\n" << run.text;
     if (at >= 0) previous = at;
   }
-  // The unload: the engine release (-30000) comes before a cleanup at -60000, which still finds
-  // the core library loaded (-100000 comes later).
-  const long detach = position(run, "  engine: detachModule samplelink.so");
-  const long uninitialize = position(run, "  engine: uninitialize samplelink.so");
-  const long between = position(run, "  engine: samplelink: cleanup -60000");
-  EXPECT_GT(detach, position(run, "zentrova: unloading samplelink.so")) << run.text;
-  EXPECT_GT(uninitialize, detach) << run.text;
-  EXPECT_GT(between, uninitialize) << run.text;
+  // The unload, inside the module's dlclose: the engine release (-30000) comes before a cleanup
+  // at -60000, which still finds the core library loaded, and the core loader's unload (-100000)
+  // before a cleanup at -100001, which finds the loader gone.
+  const std::vector<std::string> unload = {
+      "zentrova: unloading samplelink.so",
+      "  engine: detachModule samplelink.so",
+      "  engine: uninitialize samplelink.so",
+      "  engine: samplelink: cleanup -60000",
+      "samplelink: cleanup -100001, core loader gone",
+      "zentrova: unloaded samplelink.so",
+  };
+  previous = -1;
+  for (const std::string& line : unload) {
+    const long at = position(run, line);
+    EXPECT_GT(at, previous) << "'" << line << "' missing or out of order in\n" << run.text;
+    if (at >= 0) previous = at;
+  }
   EXPECT_EQ(std::count(run.lines.begin(), run.lines.end(), "  engine: samplelink: serverDone 100"), 1) << run.text;
 }
 

@@ -73,25 +73,36 @@ class engineTest : public ::testing::Test {
   void TearDown() override { control()->reset(); }
 };
 
-// A fresh library for one test: a copy of the probe module under a name of its own. Copies are
-// never unloaded (a module whose per-thread data a thread has touched stays loaded anyway);
-// runOwnCleanups runs what the unload would run.
+// A fresh library for one test: a copy of the probe module under a name of its own, unloaded
+// (which runs its cleanup callbacks) by unload() or at the end of the test.
 class probeModuleC {
  public:
   probeModuleC() {
     static int copies = 0;
     name_ = "engine_probe_" + std::to_string(getpid()) + "_" + std::to_string(++copies) + ".so";
-    const std::string path = (std::filesystem::temp_directory_path() / name_).string();
-    std::filesystem::copy_file(QUIL_TEST_BIN_DIR "/engine_modules/engine_probe.so", path,
+    path_ = (std::filesystem::temp_directory_path() / name_).string();
+    std::filesystem::copy_file(QUIL_TEST_BIN_DIR "/engine_modules/engine_probe.so", path_,
                                std::filesystem::copy_options::overwrite_existing);
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
+    handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
   }
+  ~probeModuleC() {
+    unload();
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+  }
+  probeModuleC(const probeModuleC&) = delete;
+  probeModuleC& operator=(const probeModuleC&) = delete;
   bool loaded() const { return handle_ != nullptr; }
   // The module's name in the engine's journal.
   const std::string& name() const { return name_; }
-  void runOwnCleanups() { fn<void (*)()>("probeRunOwnCleanups")(); }
+  // Unloads the module; answers whether it is gone from the process afterwards.
+  bool unload() {
+    if (handle_) dlclose(handle_);
+    handle_ = nullptr;
+    void* still = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    if (still) dlclose(still);
+    return still == nullptr;
+  }
   int attachFromThreads(int threads) { return fn<int (*)(int)>("probeAttachFromThreads")(threads); }
   unsigned initialize(uint32_t mode) { return fn<unsigned (*)(uint32_t)>("probeInitialize")(mode); }
   unsigned uninitialize() { return fn<unsigned (*)()>("probeUninitialize")(); }
@@ -103,6 +114,7 @@ class probeModuleC {
     return reinterpret_cast<F>(dlsym(handle_, name));
   }
   std::string name_;
+  std::string path_;
   void* handle_ = nullptr;
 };
 
@@ -202,7 +214,7 @@ TEST_F(engineTest, AttachedListenersRunWhenTheEngineStartsAndStopsAndTheUnloadCl
   EXPECT_EQ(count(journal(), "engine_probe: serverInit"), 0u) << "the engine is not up yet";
   control()->start();
   control()->stop();
-  probe.runOwnCleanups();
+  EXPECT_TRUE(probe.unload());
   const auto lines = journal();
   const long init = position(lines, "engine_probe: serverInit");
   const long done = position(lines, "engine_probe: serverDone");
@@ -255,6 +267,54 @@ TEST_F(engineTest, AnEngineThatDoesNotAnswerItsInterfaceIsNotAttached) {
   control()->refuseEngineInterface(false);
   EXPECT_EQ(probe.attachFromThreads(1), 1);
   EXPECT_EQ(control()->attachedModules(), 1);
+}
+
+TEST_F(engineTest, AClassModuleRegistersWithTheRunningEngineAtEveryServerInitAndRevokesAtServerDone) {
+  probeModuleC probe;
+  ASSERT_TRUE(probe.loaded());
+  ASSERT_EQ(probe.attachFromThreads(1), 1);
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    control()->clearJournal();
+    ASSERT_EQ(control()->start(), 0u);
+    mzComPtrC widget, moniker, bound;
+    EXPECT_EQ(mzComCreateObject("probe.widget", mzIUnknown::iid(), widget), 0u);
+    EXPECT_EQ(mzComCreateObjectById(mzIIDS{"probe.moniker"}, mzIUnknown::iid(), moniker), 0u);
+    EXPECT_EQ(mzComMonikerBind(7, 8, bound), 0u);
+    EXPECT_TRUE(bound.isValid());
+
+    // Registration order: the module's tables, the factories, the marshal and stub tables in key
+    // order (a second entry for a key does not replace the first), then the monikers.
+    auto lines = journal();
+    const long order[] = {
+        position(lines, "engine_probe: registerClasses"),
+        position(lines, "registerFactory " + probe.name()),
+        position(lines, "registerMarshaller mzIProbeA probeMarshalA"),
+        position(lines, "registerMarshaller mzIProbeB probeMarshalB"),
+        position(lines, "registerStub mzIProbeA probeStubA"),
+        position(lines, "registerClassObject mzIComMoniker " + probe.name()),
+        position(lines, "engine_probe: serverInit"),
+    };
+    for (size_t i = 0; i < std::size(order); ++i) {
+      EXPECT_GE(order[i], 0) << "step " << i;
+      if (i > 0) {
+        EXPECT_GT(order[i], order[i - 1]) << "step " << i;
+      }
+    }
+    EXPECT_EQ(count(lines, "registerMarshaller mzIProbeA probeMarshalOther"), 0u);
+    EXPECT_EQ(count(lines, "engine_probe: registerClasses"), 1u);
+
+    ASSERT_EQ(control()->stop(), 0u);
+    lines = journal();
+    const long monikerRevoked = position(lines, "revokeClassObject mzIComMoniker");
+    const long factoryRevoked = position(lines, "revokeFactory " + probe.name());
+    EXPECT_GT(monikerRevoked, order[std::size(order) - 1]);
+    EXPECT_GT(factoryRevoked, monikerRevoked) << "monikers are revoked before factories";
+    mzComPtrC after;
+    EXPECT_EQ(mzComCreateObject("probe.widget", mzIUnknown::iid(), after), 1u) << "nothing stays registered";
+    EXPECT_EQ(mzComMonikerBind(7, 8, after), 1u);
+  }
+  EXPECT_TRUE(probe.unload());
 }
 
 TEST_F(engineTest, WithoutCoreLibraryEveryForwarderAnswersOne) {

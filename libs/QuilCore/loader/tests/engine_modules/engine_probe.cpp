@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "engineNote.h"
-#include "QuilCadSystem/mzGlobalCleanup.h"
+#include "QuilCore/loader/mzComBase.h"
+#include "QuilCore/loader/mzComClassModule.h"
+#include "QuilCore/loader/mzComDefaultClassFactory.h"
 #include "QuilCore/loader/mzComEngine.h"
 #include "QuilCore/loader/mzComServerState.h"
+#include "quilcore/mzIComSystemObjects.h"
 
 #define PROBE_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -28,6 +31,54 @@ class probeListenerC final : public mzComServerStateEventC {
 
 probeListenerC listener;
 
+// A moniker that binds itself for the values 7 and 8.
+class probeMonikerC final : public mzComBaseC, public mzIComMoniker {
+ public:
+  unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override {
+    if (answerInterface<mzIComMoniker>(iid, this, out)) return 0;
+    return mzComBaseC::queryInterface(iid, out);
+  }
+  unsigned addRef() override { return mzComBaseC::addRef(); }
+  unsigned release() override { return mzComBaseC::release(); }
+  unsigned bindObject(uintptr_t value1, uintptr_t value2, mzComPtrC& out) override {
+    if (value1 != 7 || value2 != 8) return 1;
+    out.attach(getIUnknown());
+    return 0;
+  }
+};
+
+template <class T>
+unsigned createProbeObject(mzComDefaultClassFactory*, uint32_t, mzComPtrC& out) {
+  mzComPtrC object((new T)->getIUnknown());
+  return object->queryInterface(mzIUnknown::iid(), out);
+}
+
+// The class module of the probe: a factory serving "probe.widget" and "probe.moniker", two
+// marshalling entries and the moniker class, registered with the engine at every server init.
+class probeClassModuleC final : public mzComClassModule {
+ public:
+  probeClassModuleC() { init(); }
+  void registerClasses() override {
+    engineNote("engine_probe: registerClasses");
+    addFactoryCreator(&makeFactory);
+    addInterfaceMarshal(mzIIDS{"mzIProbeB"}, mzIIDS{"probeMarshalB"});
+    addInterfaceMarshal(mzIIDS{"mzIProbeA"}, mzIIDS{"probeMarshalA"});
+    addInterfaceMarshal(mzIIDS{"mzIProbeA"}, mzIIDS{"probeMarshalOther"});
+    addInterfaceStub(mzIIDS{"mzIProbeA"}, mzIIDS{"probeStubA"});
+    addMonikerClass(mzIIDS{"probe.moniker"});
+  }
+
+ private:
+  static mzComPtrC makeFactory() {
+    auto* factory = new mzComDefaultClassFactory;
+    factory->addCreator(mzIIDS{"probe.widget"}, &createProbeObject<probeMonikerC>);
+    factory->addCreator(mzIIDS{"probe.moniker"}, &createProbeObject<probeMonikerC>);
+    return mzComPtrC(factory->getIUnknown());
+  }
+};
+
+probeClassModuleC classModule;
+
 }  // namespace
 
 // Calls mzComGetEngine from the given number of threads at once; answers how many got 0 with a
@@ -47,9 +98,6 @@ PROBE_EXPORT int probeAttachFromThreads(int threads) {
   for (auto& w : workers) w.join();
   return attached.load();
 }
-
-// Runs this module's cleanup callbacks as its unload does.
-PROBE_EXPORT void probeRunOwnCleanups() { mzRunGlobalCleanupFor(reinterpret_cast<const void*>(&probeRunOwnCleanups)); }
 
 PROBE_EXPORT unsigned probeInitialize(uint32_t mode) { return mzComInitialize(mode); }
 PROBE_EXPORT unsigned probeUninitialize() { return mzComUninitialize(); }

@@ -1,10 +1,12 @@
 // A sample plug-in module: static registration objects that attach it to the engine when it is
 // loaded, listeners of the usual priorities that write into the engine's journal, a class
-// factory serving "sample.widget", a lookup of the host's "iface.xchgservice", and a cleanup
-// callback between the engine release and the core loader's unload.
+// factory serving "sample.widget", a lookup of the host's "iface.xchgservice", and cleanup
+// callbacks between the engine release and the core loader's unload and after that unload.
+#include <cstdio>
 #include <string>
 
 #include "engineNote.h"
+#include "QuilCadSystem/coreLoader.h"
 #include "QuilCadSystem/mzGlobalCleanup.h"
 #include "QuilCore/loader/mzComDispatchBase.h"
 #include "QuilCore/loader/mzComDefaultClassFactory.h"
@@ -86,11 +88,19 @@ bool cleanupBetweenReleaseAndUnload() {
   return true;
 }
 
+bool cleanupAfterCoreUnload() {
+  // The core library is gone from this module (-100000 ran), so the line goes to standard output.
+  std::printf("samplelink: cleanup -100001, core loader %s\n", coreLoaderC::existing() ? "still there" : "gone");
+  std::fflush(stdout);
+  return true;
+}
+
 // Links itself last, then attaches: the engine runs the broadcast when it is up.
 class attachAtLoadC {
  public:
   attachAtLoadC() {
     mzRegisterGlobalCleanup(&cleanupBetweenReleaseAndUnload, -60000);
+    mzRegisterGlobalCleanup(&cleanupAfterCoreUnload, coreLoaderC::cleanupPriority - 1);
     mzComPtrT<mzIComEngine> engine;
     if (mzComGetEngine(engine) != 0) note("no engine");
   }
