@@ -11,3 +11,4 @@
 #include "win32/winerror.h"
 #include "win32/sysinfoapi.h"
 #include "win32/shlobj.h"
+#include "win32/oleauto.h"

@@ -59,6 +59,8 @@ mzComStringC::mzComStringC(const wchar_t* text, int32_t length) : handle_(nullpt
   if (service()->createFromWCharArray(text, length, &handle_) != 0 || !handle_) service()->createEmpty(&handle_);
 }
 
+mzComStringC::mzComStringC(const _bstr_t& text) : mzComStringC(static_cast<const wchar_t*>(text), -1) {}
+
 mzComStringC::mzComStringC(mzComCharC c) : handle_(nullptr) {
   const char16_t unit = c.unicode();
   if (service()->createFromUtf16(&unit, 1, &handle_) != 0 || !handle_) service()->createEmpty(&handle_);
@@ -119,6 +121,8 @@ mzComStringC mzComStringC::fromCharsWithArgument(const char* text, int32_t lengt
 }
 
 mzComStringC mzComStringC::fromWCharArray(const wchar_t* text, int32_t length) { return mzComStringC(text, length); }
+
+mzComStringC mzComStringC::fromBSTR(const _bstr_t& text) { return fromWCharArray(text, -1); }
 
 mzComStringC mzComStringC::fromUtf16(const char16_t* text, int32_t count) {
   H out = nullptr;
@@ -340,6 +344,11 @@ std::string mzComStringC::toThirdFormWithArgument(int32_t argument) const {
 
 std::wstring mzComStringC::toStdWString() const {
   return wideOf(unitsOut([&](mzIWCharReceiver* r) { service()->toWCharArray(handle_, r); }));
+}
+
+_bstr_t mzComStringC::toBSTR() const {
+  const std::wstring wide = toStdWString();
+  return _bstr_t(SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size())), false);
 }
 
 std::u16string mzComStringC::toUtf16() const {

@@ -18,6 +18,7 @@
 #include "QuilCore/loader/mzComChar.h"
 #include "QuilCore/loader/mzComServices.h"
 #include "quilcore/mzIStringService.h"
+#include "win32/oleauto.h"
 
 class mzComStringC {
  public:
@@ -32,6 +33,8 @@ class mzComStringC {
   // Wide text; null gives an empty string.
   mzComStringC(const wchar_t* text, int32_t length = -1);
   explicit mzComStringC(mzComCharC c);
+  // The wrapper's wide text; the null wrapper gives an empty string.
+  mzComStringC(const _bstr_t& text);
   mzComStringC(const mzComStringC& other);
   // Takes other's handle; other is empty afterwards and stays usable.
   mzComStringC(mzComStringC&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
@@ -49,6 +52,8 @@ class mzComStringC {
   // Not used by the system; the core's service may not carry it out.
   static mzComStringC fromCharsWithArgument(const char* text, int32_t length, int32_t argument);
   static mzComStringC fromWCharArray(const wchar_t* text, int32_t length = -1);
+  // As the constructor from the wrapper.
+  static mzComStringC fromBSTR(const _bstr_t& text);
   static mzComStringC fromUtf16(const char16_t* text, int32_t count = -1);
   // The integer in the base (2 to 36); intToString is this with base 10.
   static mzComStringC number(int32_t value, int32_t base = 10);
@@ -135,6 +140,8 @@ class mzComStringC {
   // Not used by the system.
   std::string toThirdFormWithArgument(int32_t argument) const;
   std::wstring toStdWString() const;
+  // The wide text as a COM string (zeros inside kept); an empty one when the service gives nothing.
+  _bstr_t toBSTR() const;
   std::u16string toUtf16() const;
 
   // The service's handle, for the core library's services that read the text; valid while the

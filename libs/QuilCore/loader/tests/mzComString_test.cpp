@@ -290,6 +290,17 @@ std::vector<caseS> cases() {
        "\\u{d83d}\\u{de00}"},
       {"wide text above the basic plane out", [] { return num(S(L"\U0001F600").toStdWString() == L"\U0001F600"); },
        "1", "0"},
+      {"COM string in", [] { return shown(S(_bstr_t(L"\u00E4x"))) + "," + shown(S::fromBSTR(_bstr_t(L"y"))); },
+       "\\u{e4}x,y", "\\u{e4}x,y"},
+      {"null COM string in", [] { return num(S(_bstr_t()).length()) + "," + num(S::fromBSTR(_bstr_t()).length()); },
+       "0,0", "0,0"},
+      {"COM string out keeps zeros and characters above the basic plane",
+       [] {
+         const _bstr_t out = S(L"\u00E4\0\U0001F600", 3).toBSTR();
+         const wchar_t* text = out;
+         return num(out.length()) + "," + num(text && std::wstring(text, out.length()) == std::wstring(L"\u00E4\0\U0001F600", 3));
+       },
+       "3,1", "0,0"},
       {"UTF-16 in and out", [] { return shown(S::fromUtf16(u"\u00E4x").toUtf16()); }, "\\u{e4}x", "\\u{e4}x"},
       {"malformed local text", [] { return shown(S::fromLocal8Bit("a\xC3")); }, "a\\u{fffd}", "a\\u{c3}"},
       {"main form of a character above Latin-1", [] { return shownBytes(S(L"\u20AC").toStdString()); }, "3f",
@@ -332,6 +343,25 @@ TEST(mzComStringC, TableRunsAgainstTheStandInService) {
 TEST(mzComStringC, TableRunsAgainstTheBuiltInService) {
   if (inStringChild()) GTEST_SKIP();
   EXPECT_EQ(runInChild(fallbackRole, "StringTable.*", noCoreInstallation()), 0);
+}
+
+TEST(bstrStandIn, HoldsItsLengthAndCopiesOnCopy) {
+  EXPECT_EQ(SysAllocString(nullptr), nullptr);
+  EXPECT_EQ(SysStringLen(nullptr), 0u);
+  SysFreeString(nullptr);
+  BSTR text = SysAllocStringLen(L"ab\0c", 4);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(SysStringLen(text), 4u);
+  EXPECT_EQ(text[4], L'\0');
+  const _bstr_t owner(text, false);
+  const _bstr_t copy(owner);
+  EXPECT_NE(static_cast<const wchar_t*>(copy), static_cast<const wchar_t*>(owner));
+  EXPECT_EQ(std::wstring(copy, copy.length()), std::wstring(L"ab\0c", 4));
+  _bstr_t assigned(L"x");
+  assigned = _bstr_t();
+  EXPECT_EQ(static_cast<const wchar_t*>(assigned), nullptr);
+  EXPECT_EQ(_bstr_t(L"").length(), 0u);
+  EXPECT_NE(static_cast<const wchar_t*>(_bstr_t(L"")), nullptr) << "an empty text is not the null wrapper";
 }
 
 TEST(mzComStringReceivers, CollectEveryBlockAndAnswerTheirInterface) {
