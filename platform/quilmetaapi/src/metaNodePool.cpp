@@ -2,15 +2,40 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 
 #include "metaVariantSeam.h"
 
 namespace metastore {
 
+namespace {
+
+alignas(metaNodePoolC) unsigned char poolStorage[sizeof(metaNodePoolC)];
+
+}  // namespace
+
 metaNodePoolC& metaNodePoolC::instance() {
-  // Never destroyed: handles may be used until the very end of the process.
-  static metaNodePoolC* pool = new metaNodePoolC();
+  // Not destroyed with the static objects: handles may be used until the very end of the
+  // process. Only the unloading of the library frees it (destroyInstance).
+  static metaNodePoolC* pool = new (poolStorage) metaNodePoolC();
   return *pool;
+}
+
+void metaNodePoolC::destroyInstance() {
+  metaNodePoolC& pool = instance();
+  uint32_t used = pool.used_.load(std::memory_order_relaxed);
+  for (uint32_t slot = 1; slot <= used; ++slot) {
+    metaNodeS& node = pool.at(slot);
+    if (node.cls == clsString && !(node.flags & flagInline)) {
+      std::free(node.v.str);
+    } else if (node.cls == clsVariant && node.v.var) {
+      metaVariantSeam().release(node.v.var);
+    }
+  }
+  for (auto& page : pages_) std::free(page.exchange(nullptr));
+  for (uint32_t id = 1; id <= pool.keysUsed_; ++id) std::free(pool.keyAt(id).text);
+  for (auto& page : keyPages_) std::free(page.exchange(nullptr));
+  pool.~metaNodePoolC();
 }
 
 bool metaNodePoolC::allocate(uint32_t count, std::vector<uint32_t>& out) {

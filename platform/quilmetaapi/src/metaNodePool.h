@@ -79,6 +79,9 @@ class metaNodePoolC {
   static constexpr uint32_t kMaxKeyPages = 1u << 12;
 
   static metaNodePoolC& instance();
+  // Frees every node, string, key and variant and the pool itself. Only for the unloading of the
+  // library: no handle may be used afterwards.
+  static void destroyInstance();
 
   metaNodeS& at(uint32_t slot) const {
     uint32_t index = slot - 1;

@@ -105,6 +105,40 @@ void appendUtf8(uint32_t cp, std::string& out) {
   }
 }
 
+// Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isUtf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end) {
+    unsigned char c = *p++;
+    if (c < 0x80) continue;
+    int more;
+    uint32_t cp;
+    if (c >= 0xC2 && c <= 0xDF) {
+      more = 1;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      more = 2;
+      cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      more = 3;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (end - p < more) return false;
+    for (int k = 0; k < more; ++k) {
+      if ((p[k] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (p[k] & 0x3F);
+    }
+    p += more;
+    if ((more == 2 && cp < 0x800) || (more == 3 && cp < 0x10000) || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Key ids met during one read with their use counts; the pool is asked once per distinct key.
 class keyCacheC {
  public:
@@ -468,8 +502,11 @@ class readerC {
     if (p_ < end_ && *p_ != ')') {
       unsigned char c = static_cast<unsigned char>(*p_);
       if (c == '"') {
+        const char* quote = p_;
         std::string_view text;
         if (!parseString(text)) return false;
+        // The variant service keeps text as Unicode; other bytes would not come back.
+        if (!isUtf8(text)) return fail(quote, "a variant's text is not UTF-8");
         value.kind = metaVariantValueS::text;
         value.textValue.assign(text);
       } else if (c == '-' || isDigit(c)) {

@@ -1,6 +1,9 @@
 #include "metaTreeStore.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <new>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,7 +22,19 @@ namespace {
 constexpr unsigned kOk = 0;
 constexpr unsigned kFail = 1;
 
-thread_local std::string tReadError;
+// The last read error of the thread. Trivially destructible on purpose: a thread-local with a
+// destructor would keep the library from being unloaded.
+struct readErrorS {
+  static constexpr size_t kMax = 255;
+  char text[kMax + 1];
+  uint32_t size;
+  void set(std::string_view message) {
+    size = static_cast<uint32_t>(std::min(message.size(), kMax));
+    std::memcpy(text, message.data(), size);
+  }
+  void clear() { size = 0; }
+};
+thread_local readErrorS tReadError;
 
 bool sameNumber(const metaNodeS& a, const metaNodeS& b) {
   double x = a.cls == clsInt ? a.v.i : a.v.d;
@@ -81,7 +96,9 @@ class storeC final : public IMetaTreeApi {
   unsigned parseString(std::string_view text, metaTreePtrT* root) override {
     if (!root) return kFail;
     *root = nullptr;
-    uint32_t slot = metaReadText(text, metaTextLimits(), tReadError);
+    std::string message;
+    uint32_t slot = metaReadText(text, metaTextLimits(), message);
+    tReadError.set(message);
     if (!slot) return kFail;
     *root = pool_.handle(slot);
     return kOk;
@@ -540,7 +557,7 @@ class storeC final : public IMetaTreeApi {
 
   unsigned getReadError(std::string* message) override {
     if (!message) return kFail;
-    *message = tReadError;
+    message->assign(tReadError.text, tReadError.size);
     return kOk;
   }
 
@@ -548,14 +565,14 @@ class storeC final : public IMetaTreeApi {
   static bool readWhole(const char* path, std::string& text) {
     int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-      tReadError = "the file cannot be opened";
+      tReadError.set("the file cannot be opened");
       return false;
     }
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (ok && static_cast<uint64_t>(st.st_size) > metaTextLimits().maxTextBytes) {
       ::close(fd);
-      tReadError = "the file is larger than the reader accepts";
+      tReadError.set("the file is larger than the reader accepts");
       return false;
     }
     if (ok) {
@@ -570,7 +587,7 @@ class storeC final : public IMetaTreeApi {
       ok = done == text.size();
     }
     ::close(fd);
-    if (!ok) tReadError = "the file cannot be read";
+    if (!ok) tReadError.set("the file cannot be read");
     return ok;
   }
 
@@ -950,7 +967,9 @@ class storeC final : public IMetaTreeApi {
 }  // namespace
 
 IMetaTreeApi& metaTreeStore() {
-  static storeC* store = new storeC();
+  // Never destroyed and not on the heap: usable until the library is unloaded, nothing left then.
+  alignas(storeC) static unsigned char storage[sizeof(storeC)];
+  static storeC* store = new (storage) storeC();
   return *store;
 }
 

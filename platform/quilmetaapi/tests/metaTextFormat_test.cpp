@@ -172,6 +172,8 @@ TEST(metaTextFormat, BadTextGivesNullRootAndPositionedMessage) {
       {"#Q", "line 1, column 1: unknown marked form (known: #E, #V(...), #K\"...\", #INF, #-INF, #NAN)"},
       {"#V(A)", "line 1, column 4: a variant holds a number or a string"},
       {"#V(1 2)", "line 1, column 6: expected ')' after the variant's value"},
+      {"A(#V(\"ok\") #V(\"\xC3(\"))", "line 1, column 15: a variant's text is not UTF-8"},
+      {"#V(\"\xED\xA0\x80\")", "line 1, column 4: a variant's text is not UTF-8"},
       {"A(\x01)", "line 1, column 3: unexpected character"},
   };
   uint64_t before = liveNodes();

@@ -4,6 +4,11 @@
 #include <cstdint>
 
 #include "metaVariantSeam.h"
+#include "quilcore/mzIVariantService.h"
+#include "quilcore/quilcoreVariantControl.h"
+
+extern "C" unsigned getVariantService(mzIVariantService** service);
+extern "C" const quilcoreVariantControlS* quilcoreVariantControl();
 #include "storeTestSupport.h"
 
 namespace {
@@ -340,13 +345,77 @@ TEST(metaTreeStore, VariantNodesHoldTheirOwnCopies) {
   ASSERT_EQ(store().getVariant(node, &got), 0u);
   EXPECT_EQ(metastore::metaVariantSeam().describe(got).textValue, "held");
   metastore::metaVariantSeam().release(got);
-  EXPECT_EQ(store().setVariant(node, reinterpret_cast<metaVariantT>(0x1234)), 1u);
+  EXPECT_EQ(store().setVariant(node, nullptr), 1u);
   metaTreePtrT number = nullptr;
   ASSERT_EQ(store().newIntNode(1, &number), 0u);
   EXPECT_EQ(store().getVariant(number, &got), 1u);
   EXPECT_EQ(got, nullptr);
   releaseChain(node);
   releaseChain(number);
+}
+
+// Variant nodes hold handles of the core library's variant service: what the system's variant
+// client puts in comes out as the service's value, and no handle outlives its node.
+TEST(metaTreeStore, VariantsAreTheCoreVariantServicesValues) {
+  mzIVariantService* vs = nullptr;
+  ASSERT_EQ(getVariantService(&vs), 0u);
+  const quilcoreVariantControlS* control = quilcoreVariantControl();
+  int32_t liveBefore = control->liveVariants();
+
+  struct caseS {
+    const char* text;     // as read
+    int32_t kind;         // kind code in the service
+    const char* written;  // as written back
+  };
+  const caseS cases[] = {
+      {"#V()", mzVariantEmpty, "#V()"},
+      {"#V(-7)", mzVariantInt, "#V(-7)"},
+      {"#V( 2.5e-3 )", mzVariantDouble, "#V(0.0025)"},
+      {"#V(#-INF)", mzVariantDouble, "#V(#-INF)"},
+      {"#V(\"h\\u00e9 \\\"q\\\" \\u0000z\")", mzVariantString, "#V(\"hé \\\"q\\\" \\u0000z\")"},
+      {"#V(\"\")", mzVariantString, "#V(\"\")"},
+  };
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.text);
+    metaTreePtrT node = parse(c.text);
+    metaVariantT held = nullptr;
+    ASSERT_EQ(store().getVariant(node, &held), 0u);
+    int32_t kind = -1;
+    EXPECT_EQ(vs->kind(static_cast<mzVariantH>(held), &kind), 0u);
+    EXPECT_EQ(kind, c.kind);
+    std::string written = text(node);
+    EXPECT_EQ(written, c.written);
+    metaTreePtrT again = parse(written);
+    int32_t equal = 0;
+    EXPECT_EQ(store().compareTrees(node, again, 1, &equal), 0u);
+    EXPECT_EQ(equal, 1);
+    mzVariantH h = static_cast<mzVariantH>(held);
+    EXPECT_EQ(vs->releaseVariant(&h), 0u);
+    releaseChain(node);
+    releaseChain(again);
+  }
+
+  // Kinds the text cannot carry: a bool as its number, an object or a list as an empty variant.
+  mzVariantH truth = nullptr;
+  ASSERT_EQ(vs->createFromBool(1, &truth), 0u);
+  metaTreePtrT node = nullptr;
+  ASSERT_EQ(store().newEmptyNode(&node), 0u);
+  ASSERT_EQ(store().setVariant(node, truth), 0u);
+  EXPECT_EQ(text(node), "#V(1)");
+  metaTreePtrT back = parse(text(node));
+  int32_t equal = 0;
+  EXPECT_EQ(store().compareTrees(node, back, 1, &equal), 0u);
+  EXPECT_EQ(equal, 1);
+  double nativeValue[16] = {1};
+  mzNativeValueH native = nullptr;
+  ASSERT_EQ(vs->nativeValueHandle(nullptr, &native), 0u);
+  ASSERT_EQ(vs->carryNative(truth, native, nullptr, nativeValue), 0u);
+  ASSERT_EQ(store().setVariant(node, truth), 0u);
+  EXPECT_EQ(text(node), "#V()");
+  EXPECT_EQ(vs->releaseVariant(&truth), 0u);
+  releaseChain(node);
+  releaseChain(back);
+  EXPECT_EQ(control->liveVariants(), liveBefore);
 }
 
 TEST(metaTreeStore, VeryDeepTreesAreCopiedComparedAndReleasedWithoutRecursion) {
