@@ -5,6 +5,7 @@
 #include <string>
 
 #include "QuilCadSystem/coreLoader.h"
+#include "QuilCore/loader/mzComVariant.h"
 #include "QuilMetaApi/metaTreeApi.h"
 #include "win32/winuser.h"
 
@@ -28,20 +29,35 @@ TEST(getMetaTreeApi, WithoutTheLibraryAnswersNullAndShowsTheErrorEachTime) {
   EXPECT_EXIT(std::exit(reportsMissingStoreOnEveryCall() ? 0 : 1), testing::ExitedWithCode(0), "");
 }
 
-TEST(getMetaTreeApi, LoadsTheStoreFromTheInstallationOnceAndKeepsIt) {
-  setenv("TAVORIN", QUIL_INST_DIR, 1);
-  if (coreLoaderC::instance()->binFolder().find(L'$') != std::wstring::npos) {
-    GTEST_SKIP() << "the installation variables are not resolved yet";
-  }
+// The core loader resolves its folder while the program starts, so the check runs in a fresh
+// process (the death test's re-run of this program) that inherits TAVORIN.
+bool loadsTheStoreOnceAndSharesTheVariantService() {
   win32::setMessageBoxCapture(true, true);
   IMetaTreeApi* api = getMetaTreeApi();
-  ASSERT_NE(api, nullptr);
-  EXPECT_EQ(getMetaTreeApi(), api);
-  EXPECT_TRUE(win32::takeShownMessageBoxes().empty());
+  if (!api || getMetaTreeApi() != api || !win32::takeShownMessageBoxes().empty()) return false;
   metaTreePtrT root = nullptr;
-  ASSERT_EQ(api->parseString("A(1)", &root), 0u);
+  if (api->parseString("A(1 #V(\"v\"))", &root) != 0) return false;
   std::string text;
-  ASSERT_EQ(api->writeString(root, &text, 1, 0), 0u);
-  EXPECT_EQ(text, "A(1)");
-  EXPECT_EQ(api->releaseNode(root), 0u);
+  if (api->writeString(root, &text, 1, 0) != 0 || text != "A(1 #V(\"v\"))") return false;
+  // A variant of the system's variant client goes into the store and comes back as the same
+  // service's value.
+  metaTreePtrT node = nullptr;
+  if (api->newEmptyNode(&node) != 0) return false;
+  mzComVariantC mine(int32_t{12});
+  if (api->setVariant(node, mine.handle()) != 0) return false;
+  text.clear();
+  if (api->writeString(node, &text, 1, 0) != 0 || text != "#V(12)") return false;
+  metaVariantT got = nullptr;
+  if (api->getVariant(node, &got) != 0 || !got) return false;
+  mzComVariantC back(static_cast<mzVariantH>(got));
+  int32_t value = 0;
+  if (back.getExt(value) != 0 || value != 12 || !(back == mine)) return false;
+  return api->releaseNode(node) == 0 && api->releaseNode(root) == 0;
+}
+
+TEST(getMetaTreeApi, LoadsTheStoreFromTheInstallationOnceAndKeepsIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  setenv("TAVORIN", QUIL_INST_DIR, 1);
+  EXPECT_EXIT(std::exit(loadsTheStoreOnceAndSharesTheVariantService() ? 0 : 1), testing::ExitedWithCode(0), "");
+  unsetenv("TAVORIN");
 }
