@@ -108,6 +108,27 @@ TEST(SampleModules, CleanupsRunByPriorityPerModuleAndAtUnload) {
   EXPECT_TRUE(recorded.empty());
 }
 
+TEST(SampleModules, ConcurrentUseLosesNoCleanupAndCreatesOneObject) {
+  struct Case {
+    int threads;
+    int each;
+  };
+  for (const Case c : {Case{2, 1000}, Case{8, 500}, Case{16, 1}}) {
+    SampleModule a("sample_module_a");
+    ASSERT_NE(a.handle, nullptr);
+    using Register = int (*)(int, int);
+    EXPECT_EQ(a.get<Register>("sampleRegisterFromThreads")(c.threads, c.each), c.threads * c.each)
+        << c.threads << " threads";
+    using Objects = int (*)(int, bool*);
+    bool allSame = false;
+    EXPECT_EQ(a.get<Objects>("sampleModuleWideFromThreads")(c.threads, &allSame), 1) << c.threads << " threads";
+    EXPECT_TRUE(allSame);
+    a.close();
+    // Really unloaded, so the next round starts from fresh module-wide state.
+    EXPECT_EQ(dlopen(modulePath("sample_module_a").c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+  }
+}
+
 TEST(mzRunGlobalCleanupFor, RunsOnlyTheCallbacksOfTheAddressesModule) {
   SampleModule a("sample_module_a");
   ASSERT_NE(a.handle, nullptr);

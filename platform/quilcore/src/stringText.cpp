@@ -8,6 +8,8 @@
 #include <system_error>
 #include <vector>
 
+#include "win32/utf8.h"
+
 namespace quilcore {
 namespace {
 
@@ -85,81 +87,11 @@ void pad(std::u16string& out, size_t count, char16_t fill) { out.append(count, f
 }  // namespace
 
 void appendUtf8(std::string& out, u16view text) {
-  out.reserve(out.size() + text.size());
-  const size_t n = text.size();
-  for (size_t i = 0; i < n; ++i) {
-    uint32_t c = text[i];
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-      continue;
-    }
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (isSurrogate(c)) {
-      c = replacementChar;
-    }
-    if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    }
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
+  win32::utf8::appendEncoded(out, text.data(), text.size());
 }
 
 void appendFromUtf8(std::u16string& out, const char* data, size_t length) {
-  const auto* s = reinterpret_cast<const unsigned char*>(data);
-  out.reserve(out.size() + length);
-  size_t i = 0;
-  while (i < length) {
-    unsigned c = s[i];
-    if (c < 0x80) {
-      out.push_back(static_cast<char16_t>(c));
-      ++i;
-      continue;
-    }
-    unsigned need = 0;
-    uint32_t cp = 0;
-    if ((c & 0xE0) == 0xC0) {
-      need = 1;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      need = 2;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      need = 3;
-      cp = c & 0x07;
-    } else {
-      out.push_back(replacementChar);
-      ++i;
-      continue;
-    }
-    bool ok = i + need < length;
-    for (unsigned k = 1; ok && k <= need; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (s[i + k] & 0x3F);
-    }
-    static constexpr uint32_t minimum[] = {0, 0x80, 0x800, 0x10000};
-    if (!ok || cp < minimum[need] || cp > 0x10FFFF || isSurrogate(cp)) {
-      out.push_back(replacementChar);
-      ++i;
-      continue;
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
-    i += need + 1;
-  }
+  win32::utf8::appendDecoded(out, data, length);
 }
 
 void appendLatin1(std::string& out, u16view text) {

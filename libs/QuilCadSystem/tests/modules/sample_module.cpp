@@ -1,6 +1,9 @@
 // A plug-in module for the tests of module-wide state: it exports a few test hooks (a real
 // plug-in exports nothing) that report what its own copy of the base library holds.
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "QuilCadSystem/mzGlobalCleanup.h"
 #include "QuilCadSystem/mzModule.h"
@@ -13,9 +16,17 @@ namespace {
 using Recorder = void (*)(const char* text);
 Recorder recorder = nullptr;
 
+std::atomic<int> thingsConstructed{0};
+std::atomic<int> concurrentRuns{0};
+
 struct ModuleWideThing {
-  int created = 0;
+  ModuleWideThing() { ++thingsConstructed; }
 };
+
+bool countRun() {
+  ++concurrentRuns;
+  return true;
+}
 
 template <int Priority>
 bool recordCleanup() {
@@ -43,3 +54,30 @@ SAMPLE_EXPORT void sampleRunOwnCleanups() { mzRunGlobalCleanupFor(reinterpret_ca
 
 // A callback living in this module, for another module's cleanup list.
 SAMPLE_EXPORT bool sampleCleanupCallback() { return recordCleanup<7>(); }
+
+// Registers `each` cleanups from each of `threads` threads at once, then runs this module's
+// cleanups and answers how many of those registrations ran.
+SAMPLE_EXPORT int sampleRegisterFromThreads(int threads, int each) {
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t)
+    pool.emplace_back([each] {
+      for (int i = 0; i < each; ++i) mzRegisterGlobalCleanup(&countRun, 1);
+    });
+  for (auto& thread : pool) thread.join();
+  concurrentRuns = 0;
+  sampleRunOwnCleanups();
+  return concurrentRuns.load();
+}
+
+// Asks for the module-wide object from `threads` threads at once; answers how many objects were
+// constructed and whether every thread got the same one.
+SAMPLE_EXPORT int sampleModuleWideFromThreads(int threads, bool* allSame) {
+  std::vector<void*> seen(static_cast<size_t>(threads));
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t)
+    pool.emplace_back([&seen, t] { seen[static_cast<size_t>(t)] = mzModuleWideT<ModuleWideThing, 0>::instance(); });
+  for (auto& thread : pool) thread.join();
+  *allSame = true;
+  for (void* p : seen) *allSame = *allSame && p == seen[0] && p != nullptr;
+  return thingsConstructed.load();
+}

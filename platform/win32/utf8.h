@@ -1,0 +1,148 @@
+// UTF-8 decoding and encoding shared by the wide-text conversions of the stand-ins.
+// Malformed input never fails: each byte that does not start a well-formed sequence (a stray
+// continuation byte, a truncated or overlong sequence, a surrogate, a value above U+10FFFF)
+// becomes one U+FFFD, as Windows' conversions do. Header-only, so each caller inlines it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace win32::utf8 {
+
+inline constexpr char32_t replacement = 0xFFFD;
+
+inline constexpr bool isSurrogate(uint32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+// The code point of the sequence that starts with the non-ASCII byte s[i] of n bytes, and
+// how many bytes it takes (1 for a malformed byte, which gives U+FFFD).
+struct decodedT {
+  char32_t cp;
+  unsigned length;
+};
+inline decodedT decodeSequence(const unsigned char* s, size_t n, size_t i) {
+  const unsigned c = s[i];
+  unsigned need = 0;
+  uint32_t cp = 0;
+  if ((c & 0xE0) == 0xC0) {
+    need = 1;
+    cp = c & 0x1F;
+  } else if ((c & 0xF0) == 0xE0) {
+    need = 2;
+    cp = c & 0x0F;
+  } else if ((c & 0xF8) == 0xF0) {
+    need = 3;
+    cp = c & 0x07;
+  } else {
+    return {replacement, 1};
+  }
+  if (i + need >= n) return {replacement, 1};
+  for (unsigned k = 1; k <= need; ++k) {
+    if ((s[i + k] & 0xC0) != 0x80) return {replacement, 1};
+    cp = (cp << 6) | (s[i + k] & 0x3F);
+  }
+  static constexpr uint32_t minimum[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < minimum[need] || cp > 0x10FFFF || isSurrogate(cp)) return {replacement, 1};
+  return {static_cast<char32_t>(cp), need + 1};
+}
+
+// Calls emit(char32_t) once per code point of the n bytes at data, in order.
+template <class Emit>
+inline void decode(const char* data, size_t n, Emit&& emit) {
+  const auto* s = reinterpret_cast<const unsigned char*>(data);
+  size_t i = 0;
+  while (i < n) {
+    if (s[i] < 0x80) {
+      emit(static_cast<char32_t>(s[i]));
+      ++i;
+      continue;
+    }
+    const decodedT d = decodeSequence(s, n, i);
+    emit(d.cp);
+    i += d.length;
+  }
+}
+
+// Appends the decoded n bytes at data to out, a string of 16-bit units (UTF-16: code points
+// above U+FFFF as surrogate pairs) or of 32-bit units (one code point per unit). No byte gives
+// more than one unit, so the output is written into room for n units and cut to what was used.
+template <class Units>
+inline void appendDecoded(Units& out, const char* data, size_t n) {
+  using unitT = typename Units::value_type;
+  static_assert(sizeof(unitT) == 2 || sizeof(unitT) == 4, "UTF-16 or UTF-32 code units");
+  const auto* s = reinterpret_cast<const unsigned char*>(data);
+  const size_t base = out.size();
+  out.resize(base + n);
+  unitT* const start = out.data() + base;
+  unitT* d = start;
+  size_t i = 0;
+  while (i < n) {
+    if (s[i] < 0x80) {
+      *d++ = static_cast<unitT>(s[i++]);
+      continue;
+    }
+    const decodedT r = decodeSequence(s, n, i);
+    i += r.length;
+    if (sizeof(unitT) == 2 && r.cp >= 0x10000) {
+      const uint32_t v = r.cp - 0x10000;
+      *d++ = static_cast<unitT>(0xD800 + (v >> 10));
+      *d++ = static_cast<unitT>(0xDC00 + (v & 0x3FF));
+    } else {
+      *d++ = static_cast<unitT>(r.cp);
+    }
+  }
+  out.resize(base + static_cast<size_t>(d - start));
+}
+
+// Writes the UTF-8 bytes of one code point at d (room for 4 bytes) and answers the end; a
+// surrogate or a value above U+10FFFF is written as U+FFFD.
+inline char* encodeTo(char* d, uint32_t cp) {
+  if (cp < 0x80) {
+    *d++ = static_cast<char>(cp);
+    return d;
+  }
+  if (cp > 0x10FFFF || isSurrogate(cp)) cp = replacement;
+  if (cp < 0x800) {
+    *d++ = static_cast<char>(0xC0 | (cp >> 6));
+  } else if (cp < 0x10000) {
+    *d++ = static_cast<char>(0xE0 | (cp >> 12));
+    *d++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  } else {
+    *d++ = static_cast<char>(0xF0 | (cp >> 18));
+    *d++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *d++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  }
+  *d++ = static_cast<char>(0x80 | (cp & 0x3F));
+  return d;
+}
+
+// Appends the UTF-8 form of n code units to out (a std::string). Unit is a 16-bit type (UTF-16:
+// a surrogate pair is one code point, a lone surrogate U+FFFD) or a 32-bit one (one code point
+// per unit). A unit gives at most 3 bytes (UTF-16) or 4 (UTF-32).
+template <class Bytes, class Unit>
+inline void appendEncoded(Bytes& out, const Unit* text, size_t n) {
+  static_assert(sizeof(Unit) == 2 || sizeof(Unit) == 4, "UTF-16 or UTF-32 code units");
+  const size_t base = out.size();
+  out.resize(base + n * (sizeof(Unit) == 2 ? 3 : 4));
+  char* const start = out.data() + base;
+  char* d = start;
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t c = static_cast<uint32_t>(text[i]);
+    if (c < 0x80) {
+      *d++ = static_cast<char>(c);
+      continue;
+    }
+    if constexpr (sizeof(Unit) == 2) {
+      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n) {
+        const uint32_t low = static_cast<uint32_t>(text[i + 1]);
+        if (low >= 0xDC00 && low <= 0xDFFF) {
+          c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+          ++i;
+        }
+      }
+    }
+    d = encodeTo(d, c);
+  }
+  out.resize(base + static_cast<size_t>(d - start));
+}
+
+}  // namespace win32::utf8
