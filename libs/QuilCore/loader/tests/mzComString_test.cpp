@@ -45,6 +45,12 @@ std::string shownBytes(const std::string& bytes) {
   return out;
 }
 std::string num(long long value) { return std::to_string(value); }
+// The token takeToken answers, "|", and what stays in the string.
+std::string tokenAndRest(const char* text, const char* separator) {
+  mzComStringC s(text);
+  const mzComStringC token = s.takeToken(mzComStringC(separator));
+  return shown(token) + "|" + shown(s);
+}
 
 struct caseS {
   const char* name;
@@ -210,27 +216,10 @@ std::vector<caseS> cases() {
        },
        "ab", "ab"},
       // Tokens.
-      {"takeToken with the separator twice",
-       [] {
-         S s("a;b;c");
-         S token = s.takeToken(S(";"));
-         return shown(token) + "|" + shown(s);
-       },
-       "a|b;c", "a;b;c|"},
-      {"takeToken without the separator",
-       [] {
-         S s("abc");
-         S token = s.takeToken(S(";"));
-         return shown(token) + "|" + shown(s);
-       },
-       "abc|", "abc|"},
-      {"takeToken with a two-character separator",
-       [] {
-         S s("a::b::c");
-         S token = s.takeToken(S("::"));
-         return shown(token) + "|" + shown(s);
-       },
-       "a|b::c", "a::b::c|"},
+      {"takeToken with the separator twice", [] { return tokenAndRest("a;b;c", ";"); }, "a|b;c", "a;b;c|"},
+      {"takeToken without the separator", [] { return tokenAndRest("abc", ";"); }, "abc|", "abc|"},
+      {"takeToken with a two-character separator", [] { return tokenAndRest("a::b::c", "::"); }, "a|b::c",
+       "a::b::c|"},
       // Case and derived copies.
       {"upper case in place",
        [] {
