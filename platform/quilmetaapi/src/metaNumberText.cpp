@@ -9,9 +9,6 @@ namespace metastore {
 
 namespace {
 
-constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -52,11 +49,11 @@ char* shortestUpTo15Digits(char* out, double value) {
   int e10 = (e2 * 78913) >> 18;                   // floor(log10 a) or one less
   int s = 14 - e10;
   if (s < 0 || s > 22) return nullptr;
-  s -= a * kPow10[s] >= 1e15;
+  s -= a * kExactPow10[s] >= 1e15;
   if (s < 0) return nullptr;
-  double p = a * kPow10[s];
+  double p = a * kExactPow10[s];
   uint64_t m = static_cast<uint64_t>(p + 0.5);
-  if (static_cast<double>(m) / kPow10[s] != a) return nullptr;
+  if (static_cast<double>(m) / kExactPow10[s] != a) return nullptr;
   // m has 15 digits (16 when p rounded up to 10^15): all sixteen with a leading zero, then the
   // trailing zeros dropped.
   char sixteen[32] = {};
@@ -110,13 +107,6 @@ char* shortestUpTo15Digits(char* out, double value) {
 }
 
 }  // namespace
-
-bool metaFastDecimal(uint64_t mantissa, int exp10, double& value) {
-  if (mantissa >= (uint64_t{1} << 53) || exp10 < -22 || exp10 > 22) return false;
-  double m = static_cast<double>(mantissa);
-  value = exp10 < 0 ? m / kPow10[-exp10] : m * kPow10[exp10];
-  return true;
-}
 
 char* metaShortestDouble(char* out, double value) {
   double a = std::fabs(value);
