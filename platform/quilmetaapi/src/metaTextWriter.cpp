@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "metaNodePool.h"
@@ -20,8 +21,17 @@ bool needsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\' || 
 // Room for a number token: a double, its ".0" and the variant marks around it.
 constexpr size_t kNumberRoom = kShortestDoubleRoom + 8;
 
-// Room the quoted form of text may take: every byte as \u00XX, and the quotes.
-size_t quotedRoom(size_t size) { return 6 * size + 2; }
+// Room the quoted form of text takes: for short texts the bound of every byte as \u00XX, for
+// long ones the exact size, so a long string does not ask for six times its size.
+size_t quotedRoom(std::string_view text) {
+  if (text.size() <= 256) return 6 * text.size() + 2;
+  size_t size = text.size() + 2;
+  for (char ch : text) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (needsEscape(c)) size += (c == '"' || c == '\\' || c == '\n' || c == '\t') ? 1 : 5;
+  }
+  return size;
+}
 
 char* putChars(char* p, const char* text, size_t size) {
   std::memcpy(p, text, size);
@@ -107,7 +117,7 @@ size_t tokenRoom(const tokenS& t) {
   switch (t.node->cls) {
     case clsKey:
     case clsString:
-    case clsVariant: return quotedRoom(t.text.size()) + kNumberRoom;
+    case clsVariant: return quotedRoom(t.text) + kNumberRoom;
     default: return kNumberRoom;
   }
 }
@@ -159,7 +169,12 @@ class writerC {
     if (static_cast<size_t>(end_ - pos_) >= size) return true;
     if (!flush()) return false;
     if (static_cast<size_t>(end_ - pos_) >= size) return true;
-    buf_.reset(new char[size]);
+    char* bigger = new (std::nothrow) char[size];
+    if (!bigger) {
+      message_ = "out of memory";
+      return false;
+    }
+    buf_.reset(bigger);
     pos_ = buf_.get();
     end_ = pos_ + size;
     return true;

@@ -118,6 +118,27 @@ TEST(metaTextFormat, EveryByteOfAStringRoundTrips) {
   releaseChain(back);
 }
 
+// Longer than the writer's buffer once escaped, and of every escape, as a string and in a variant.
+TEST(metaTextFormat, LongStringsOfEscapesRoundTrip) {
+  std::string value;
+  for (int k = 0; k < 120000; ++k) value += "\x01\"\\\n\tab\x7F"[k % 8];
+  metaTreePtrT node = nullptr;
+  ASSERT_EQ(store().newStringNode(value, &node), 0u);
+  std::string written = text(node);
+  std::string token;
+  ASSERT_EQ(store().appendNodeText(node, &token), 0u);
+  EXPECT_EQ(token, written);
+  metaTreePtrT back = parse("A(" + written + " #V(" + written + "))");
+  metaTreePtrT first = nullptr;
+  ASSERT_EQ(store().getFirstChild(back, &first), 0u);
+  std::string read;
+  EXPECT_EQ(store().getStringText(first, &read), 0u);
+  EXPECT_EQ(read, value);
+  EXPECT_EQ(text(back), "A(" + written + " #V(" + written + "))");
+  releaseChain(node);
+  releaseChain(back);
+}
+
 TEST(metaTextFormat, KeysThatAreNoWordsAreMarked) {
   const std::pair<const char*, const char*> cases[] = {
       {"EXTRUDE", "EXTRUDE"}, {"a.b_1", "a.b_1"}, {"", "#K\"\""}, {"two words", "#K\"two words\""},
