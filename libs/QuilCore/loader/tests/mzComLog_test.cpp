@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "QuilCadSystem/mzGlobalCleanup.h"
+#include "QuilCadSystem/mzResolveText.h"
 #include "QuilCore/loader/mzComPtr.h"
 #include "QuilCore/loader/mzComString.h"
 #include "coreTestSupport.h"
@@ -332,11 +333,13 @@ TEST(ServicesAfterUnload, LogFallsBackAndOtherServicesAreGoneWithoutABox) {
   mzILogService* log = getLogServiceInstance();
   ASSERT_NE(log, loggerFallback());
   ASSERT_NE(getVariantServiceInstance(), nullptr);
+  ASSERT_NE(getResolverServiceInstance(), nullptr);
   mzRunGlobalCleanupAll();  // what unloading the module does: the core library is freed
   EXPECT_EQ(getLogServiceInstance(), loggerFallback());
   EXPECT_FALSE(mzLogIsTracing());
   testing::internal::CaptureStderr();
   EXPECT_EQ(getVariantServiceInstance(), nullptr);
+  EXPECT_EQ(getResolverServiceInstance(), nullptr) << "the resolver slot is emptied with the others";
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   StaticLogger late("test.late");
   late.entry(mzLogLevelFailure, [] { return mzComStringC("after unload", -1); });
