@@ -104,8 +104,15 @@ class coreVariantSeamC final : public metaVariantSeamC {
     if (vs->kind(handleOf(a), &ka) != 0 || vs->kind(handleOf(b), &kb) != 0) return false;
     if (ka == mzVariantBool) ka = mzVariantInt;
     if (kb == mzVariantBool) kb = mzVariantInt;
+    if (ka != kb) return false;
+    if (ka == mzVariantDouble) {
+      // As for double nodes, NaN equals NaN: a tree must compare equal to its own copy.
+      double x = 0, y = 0;
+      if (vs->getDouble(handleOf(a), &x) != 0 || vs->getDouble(handleOf(b), &y) != 0) return false;
+      return x == y || (x != x && y != y);
+    }
     uint8_t same = 0;
-    return ka == kb && vs->equal(handleOf(a), handleOf(b), 0, &same) == 0 && same;
+    return vs->equal(handleOf(a), handleOf(b), 0, &same) == 0 && same;
   }
   metaVariantValueS describe(metaVariantT variant) override {
     metaVariantValueS value;

@@ -226,7 +226,7 @@ TEST(metaTreeStore, CopiesAreDeepEqualAndCarryTags) {
 
 TEST(metaTreeStore, CompareTreesTellsClassesValuesAndShapesApart) {
   const std::pair<const char*, const char*> equal[] = {
-      {"A(1 2.5 \"x\")", "A(1 2.5 \"x\")"}, {"A(0.0)", "A(-0.0)"}, {"#NAN", "#NAN"}, {"#V(\"v\")", "#V(\"v\")"},
+      {"A(1 2.5 \"x\")", "A(1 2.5 \"x\")"}, {"A(0.0)", "A(-0.0)"}, {"#NAN", "#NAN"}, {"#V(#NAN)", "#V(#NAN)"}, {"#V(\"v\")", "#V(\"v\")"},
       {"A()", "A"}};
   const std::pair<const char*, const char*> different[] = {
       {"A(1)", "A(1.0)"}, {"A(1)", "A(1 2)"}, {"A(B(C))", "A(B C)"}, {"\"a\"", "a"},
