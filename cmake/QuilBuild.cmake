@@ -122,7 +122,8 @@ function(quil_add_test name)
 endfunction()
 
 # A fuzz target defines LLVMFuzzerTestOneInput. With clang in the sanitizer build it becomes a
-# libFuzzer program run for SECONDS by CTest over a copy of its seed corpus; elsewhere the seed
+# libFuzzer program run for SECONDS by CTest over a copy of its seed corpus (with a fixed seed, so
+# a run explores the same inputs each time; longer hunts are run by hand); elsewhere the seed
 # corpus is replayed through it once, which still shows that every seed is handled.
 function(quil_add_fuzz name)
   cmake_parse_arguments(F "" "CORPUS;SECONDS" "SOURCES;LIBS" ${ARGN})
@@ -137,7 +138,7 @@ function(quil_add_fuzz name)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     add_test(NAME fuzz_${name}
       COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
-        $<TARGET_FILE:${name}> -max_total_time=${F_SECONDS} -timeout=10 -rss_limit_mb=2048
+        $<TARGET_FILE:${name}> -seed=1 -max_total_time=${F_SECONDS} -timeout=10 -rss_limit_mb=2048
         -print_final_stats=1 ${work} ${F_CORPUS})
     set_tests_properties(fuzz_${name} PROPERTIES TIMEOUT 600 LABELS fuzz)
     file(MAKE_DIRECTORY ${work})
