@@ -115,22 +115,13 @@ inline char* encodeTo(char* d, uint32_t cp) {
   return d;
 }
 
-// Appends the UTF-8 form of n code units to out (a std::string). Unit is a 16-bit type (UTF-16:
-// a surrogate pair is one code point, a lone surrogate U+FFFD) or a 32-bit one (one code point
-// per unit). A unit gives at most 3 bytes (UTF-16) or 4 (UTF-32).
-template <class Bytes, class Unit>
-inline void appendEncoded(Bytes& out, const Unit* text, size_t n) {
+// Calls each(uint32_t) once per code point of n code units. Unit is a 16-bit type (UTF-16: a
+// surrogate pair is one code point, a lone surrogate is passed on as it is) or a 32-bit one.
+template <class Unit, class Each>
+inline void forEachCodePoint(const Unit* text, size_t n, Each&& each) {
   static_assert(sizeof(Unit) == 2 || sizeof(Unit) == 4, "UTF-16 or UTF-32 code units");
-  const size_t base = out.size();
-  out.resize(base + n * (sizeof(Unit) == 2 ? 3 : 4));
-  char* const start = out.data() + base;
-  char* d = start;
   for (size_t i = 0; i < n; ++i) {
     uint32_t c = static_cast<uint32_t>(text[i]);
-    if (c < 0x80) {
-      *d++ = static_cast<char>(c);
-      continue;
-    }
     if constexpr (sizeof(Unit) == 2) {
       if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n) {
         const uint32_t low = static_cast<uint32_t>(text[i + 1]);
@@ -140,8 +131,27 @@ inline void appendEncoded(Bytes& out, const Unit* text, size_t n) {
         }
       }
     }
-    d = encodeTo(d, c);
+    each(c);
   }
+}
+
+// Appends the UTF-8 form of n code units to out (a std::string); a lone surrogate or a value
+// above U+10FFFF is written as U+FFFD. The text is written into room for one byte per ASCII unit
+// and the longest form of every other unit (3 bytes for UTF-16, 4 for UTF-32), then cut to what
+// was used.
+template <class Bytes, class Unit>
+inline void appendEncoded(Bytes& out, const Unit* text, size_t n) {
+  constexpr size_t extra = sizeof(Unit) == 2 ? 2 : 3;
+  size_t wide = 0;
+  for (size_t i = 0; i < n; ++i) wide += static_cast<uint32_t>(text[i]) >= 0x80;
+  const size_t base = out.size();
+  out.resize(base + n + wide * extra);
+  char* const start = out.data() + base;
+  char* d = start;
+  forEachCodePoint(text, n, [&d](uint32_t c) {
+    if (c < 0x80) *d++ = static_cast<char>(c);
+    else d = encodeTo(d, c);
+  });
   out.resize(base + static_cast<size_t>(d - start));
 }
 
