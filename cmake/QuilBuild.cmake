@@ -81,9 +81,6 @@ function(quil_add_plugin name)
     CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
     LIBRARY_OUTPUT_DIRECTORY ${P_OUTPUT_DIR})
   target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL -Wl,-Bsymbolic)
-  # g++ gives static locals of standard templates (std::to_string's digit table) "unique" binding,
-  # which makes the loader keep the module for ever: dlclose would not run its cleanups.
-  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
   if(NOT QUIL_SANITIZE AND NOT QUIL_TSAN)
     # Sanitizer runtimes are resolved from the program at load time.
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
