@@ -118,7 +118,11 @@ void onFault(int signal, siginfo_t* info, void* raw) {
 // An alternate stack for the installing thread, so that a stack overflow can still be reported.
 void ensureAltStack() {
   stack_t current{};
-  if (sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE)) return;
+  if (sigaltstack(nullptr, &current) != 0) return;
+  // Keep an alternate stack that is already big enough; a smaller one (a sanitizer's runtime
+  // installs one of a few pages) cannot hold the walk and symbol lookups of the crash log.
+  if (!(current.ss_flags & SS_DISABLE) && current.ss_size >= altStackSize) return;
+  if (current.ss_flags & SS_ONSTACK) return;
   void* memory = mmap(nullptr, altStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (memory == MAP_FAILED) return;
   stack_t stack{};
