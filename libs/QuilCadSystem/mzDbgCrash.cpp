@@ -16,7 +16,6 @@ namespace {
 LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
 bool filterInstalled = false;
 PVOID vectoredHandle = nullptr;
-decltype(&RemoveVectoredExceptionHandler) removeVectoredHandler = nullptr;
 
 // The thread writing an entry, so that a fault while writing it does not write another.
 std::atomic<long> writingThread{0};
@@ -94,17 +93,13 @@ void mzDbgInstallHandlers() {
   previousFilter = nullptr;
   filterInstalled = false;
   vectoredHandle = nullptr;
-  removeVectoredHandler = nullptr;
   const char* value = std::getenv("MZDBG_EXCEPTIONHANDLER");
   const int mode = value ? std::atoi(value) : 0;
   if (mode == 0 || mode == 1) {
     previousFilter = SetUnhandledExceptionFilter(&mzDbgTopLevelFilter);
     filterInstalled = true;
   } else if (mode == 2) {
-    // Part of the module on this platform, so both are always there.
-    const decltype(&AddVectoredExceptionHandler) addVectoredHandler = &AddVectoredExceptionHandler;
-    removeVectoredHandler = &RemoveVectoredExceptionHandler;
-    vectoredHandle = addVectoredHandler(0, &mzDbgVectoredHandler);
+    vectoredHandle = AddVectoredExceptionHandler(0, &mzDbgVectoredHandler);
   }
   _set_purecall_handler(&mzDbgPureCallHandler);
 }
@@ -112,7 +107,7 @@ void mzDbgInstallHandlers() {
 void mzDbgRemoveHandlers() {
   if (filterInstalled) SetUnhandledExceptionFilter(previousFilter);
   filterInstalled = false;
-  if (removeVectoredHandler && vectoredHandle) removeVectoredHandler(vectoredHandle);
+  if (vectoredHandle) RemoveVectoredExceptionHandler(vectoredHandle);
   vectoredHandle = nullptr;
 }
 
