@@ -10,17 +10,17 @@
 
 namespace {
 
-int liveParts = 0;
+int liveWidgets = 0;
 
-class Part : public mzComBaseC {
+class Widget : public mzComBaseC {
  public:
-  Part() { ++liveParts; }
-  ~Part() override { --liveParts; }
+  Widget() { ++liveWidgets; }
+  ~Widget() override { --liveWidgets; }
 };
 
-unsigned createPart(mzComDefaultClassFactory*, uint32_t context, mzComPtrC& out) {
+unsigned createWidget(mzComDefaultClassFactory*, uint32_t context, mzComPtrC& out) {
   if (context == 99) return 5;
-  out.attach(new Part);
+  out.attach(new Widget);
   return 0;
 }
 
@@ -46,48 +46,48 @@ class Receiver : public mzIComClassReceiver {
 
 TEST(mzComDefaultClassFactory, ServesInstancesBeforeCreatorsAndRefusesUnknownClasses) {
   {
-    mzComPtrT<mzIClassFactory> factoryPart;
+    mzComPtrT<mzIClassFactory> asFactory;
     auto* factory = new mzComDefaultClassFactory;
     mzComPtrC held(static_cast<mzComBaseC*>(factory));
-    factoryPart = mzComPtrT<mzIClassFactory>(held);
-    ASSERT_TRUE(factoryPart.isValid());
+    asFactory = mzComPtrT<mzIClassFactory>(held);
+    ASSERT_TRUE(asFactory.isValid());
 
-    auto* shared = new Part;
+    auto* shared = new Widget;
     mzComPtrC sharedHeld(shared);
     factory->addInstance(mzIIDS("Shared"), shared);
     factory->addInstance(mzIIDS("Shared"), nullptr);  // does not replace
-    factory->addCreator(mzIIDS("Shared"), createPart);
-    factory->addCreator(mzIIDS("Made"), createPart);
+    factory->addCreator(mzIIDS("Shared"), createWidget);
+    factory->addCreator(mzIIDS("Made"), createWidget);
     factory->addInstance(mzIIDS("Nothing"), nullptr);
 
     mzComPtrC out;
-    ASSERT_EQ(factoryPart->CreateInstance(0, mzIIDS("shared"), out), 0u);
+    ASSERT_EQ(asFactory->CreateInstance(0, mzIIDS("shared"), out), 0u);
     EXPECT_EQ(out.iface(), static_cast<mzIUnknown*>(shared)) << "the instance table wins";
     EXPECT_EQ(shared->refCount(), 3) << "test, table, out";
 
-    ASSERT_EQ(factoryPart->CreateInstance(0, mzIIDS("Made"), out), 0u);
+    ASSERT_EQ(asFactory->CreateInstance(0, mzIIDS("Made"), out), 0u);
     EXPECT_NE(out.iface(), static_cast<mzIUnknown*>(shared));
-    EXPECT_EQ(liveParts, 2);
-    EXPECT_EQ(factoryPart->CreateInstance(99, mzIIDS("Made"), out), 5u) << "the creator's status";
+    EXPECT_EQ(liveWidgets, 2);
+    EXPECT_EQ(asFactory->CreateInstance(99, mzIIDS("Made"), out), 5u) << "the creator's status";
 
     mzComPtrC kept(sharedHeld);
-    EXPECT_EQ(factoryPart->CreateInstance(0, mzIIDS("Unknown"), kept), 1u);
+    EXPECT_EQ(asFactory->CreateInstance(0, mzIIDS("Unknown"), kept), 1u);
     EXPECT_EQ(kept.iface(), static_cast<mzIUnknown*>(shared)) << "out unchanged";
-    EXPECT_EQ(factoryPart->CreateInstance(0, mzIIDS("Nothing"), kept), 0u);
+    EXPECT_EQ(asFactory->CreateInstance(0, mzIIDS("Nothing"), kept), 0u);
     EXPECT_FALSE(kept.isValid()) << "an empty stored object empties out";
 
     mzComPtrC none(held);
     EXPECT_EQ(factory->queryInterface(mzIIDS("mzIDispatch"), none), 1u);
     EXPECT_FALSE(none.isValid());
   }
-  EXPECT_EQ(liveParts, 0) << "tables released with the factory";
+  EXPECT_EQ(liveWidgets, 0) << "tables released with the factory";
 }
 
 TEST(mzComDefaultClassFactory, EnumClassesReportsTheCreationTableInKeyOrder) {
   auto* factory = new mzComDefaultClassFactory;
   mzComPtrC held(static_cast<mzComBaseC*>(factory));
-  factory->addCreator(mzIIDS("Zeta"), createPart);
-  factory->addCreator(mzIIDS("alpha"), createPart);
+  factory->addCreator(mzIIDS("Zeta"), createWidget);
+  factory->addCreator(mzIIDS("alpha"), createWidget);
   factory->addInstance(mzIIDS("OnlyInstance"), nullptr);
   Receiver receiver;
   int32_t counter = 0;
