@@ -93,36 +93,19 @@ void appendUtf8(uint32_t cp, std::string& out) {
   out.append(bytes, static_cast<size_t>(win32::utf8::encodeTo(bytes, cp) - bytes));
 }
 
-// Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+// Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF. The shared
+// decoder answers a length of 1 for every non-ASCII byte that does not start such a sequence.
 bool isUtf8(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = p + text.size();
-  while (p < end) {
-    unsigned char c = *p++;
-    if (c < 0x80) continue;
-    int more;
-    uint32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) {
-      more = 1;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      more = 2;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      more = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  for (size_t i = 0; i < n;) {
+    if (s[i] < 0x80) {
+      ++i;
+      continue;
     }
-    if (end - p < more) return false;
-    for (int k = 0; k < more; ++k) {
-      if ((p[k] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (p[k] & 0x3F);
-    }
-    p += more;
-    if ((more == 2 && cp < 0x800) || (more == 3 && cp < 0x10000) || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      return false;
-    }
+    const unsigned length = win32::utf8::decodeSequence(s, n, i).length;
+    if (length == 1) return false;
+    i += length;
   }
   return true;
 }

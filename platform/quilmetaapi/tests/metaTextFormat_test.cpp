@@ -195,6 +195,9 @@ TEST(metaTextFormat, BadTextGivesNullRootAndPositionedMessage) {
       {"#V(1 2)", "line 1, column 6: expected ')' after the variant's value"},
       {"A(#V(\"ok\") #V(\"\xC3(\"))", "line 1, column 15: a variant's text is not UTF-8"},
       {"#V(\"\xED\xA0\x80\")", "line 1, column 4: a variant's text is not UTF-8"},
+      {"#V(\"\xC0\x80\")", "line 1, column 4: a variant's text is not UTF-8"},
+      {"#V(\"\xF4\x90\x80\x80\")", "line 1, column 4: a variant's text is not UTF-8"},
+      {"#V(\"a\xE2\x82\")", "line 1, column 4: a variant's text is not UTF-8"},
       {"A(\x01)", "line 1, column 3: unexpected character"},
   };
   uint64_t before = liveNodes();

@@ -374,6 +374,7 @@ TEST(metaTreeStore, VariantsAreTheCoreVariantServicesValues) {
       {"#V(#-INF)", mzVariantDouble, "#V(#-INF)"},
       {"#V(\"h\\u00e9 \\\"q\\\" \\u0000z\")", mzVariantString, "#V(\"hé \\\"q\\\" \\u0000z\")"},
       {"#V(\"\")", mzVariantString, "#V(\"\")"},
+      {"#V(\"\xE2\x82\xAC \xF0\x9D\x84\x9E\")", mzVariantString, "#V(\"\xE2\x82\xAC \xF0\x9D\x84\x9E\")"},
   };
   for (const caseS& c : cases) {
     SCOPED_TRACE(c.text);
