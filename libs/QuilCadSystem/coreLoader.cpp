@@ -69,8 +69,6 @@ bool loadCoreLibraryProc(const wchar_t* libraryName, const char* exportName, voi
   mzCriticalSectionLockC guard(coreLoaderLock);
   coreLoaderC* loader = coreLoaderC::instance();
   if (!exportName) return loader->loadLibrary(libraryName) != nullptr;
-  if (!slot) return false;
-  if (*slot) return true;
   return loader->getProcAddress(libraryName, exportName, slot);
 }
 
