@@ -13,9 +13,7 @@
 namespace quilcore {
 namespace {
 
-constexpr char16_t replacementChar = 0xFFFD;
-
-bool isSurrogate(uint32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+using win32::utf8::isSurrogate;
 
 // Unicode character data beyond Latin-1 comes from the C library's UTF-8 locale; without one,
 // only ASCII and Latin-1 have cases and classes.
@@ -120,7 +118,7 @@ void appendFromWide(std::u16string& out, const wchar_t* data, size_t length) {
       out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
       out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
     } else {
-      out.push_back(replacementChar);
+      out.push_back(static_cast<char16_t>(win32::utf8::replacement));
     }
   }
 }
