@@ -11,19 +11,8 @@ namespace {
 
 enum HelpState : int { helpUntried = 0, helpFailed = 1, helpReady = 2 };
 
-struct HelpFunctions {
-  decltype(&StackWalk64) stackWalk;
-  decltype(&SymInitialize) initialize;
-  decltype(&SymSetOptions) setOptions;
-  decltype(&SymGetLineFromAddr64) lineFromAddress;
-  decltype(&SymFromAddr) symbolFromAddress;
-  decltype(&SymFunctionTableAccess64) functionTableAccess;
-  decltype(&SymGetModuleBase64) moduleBase;
-};
-
 std::atomic<int> helpState{helpUntried};
 HANDLE helpProcess = nullptr;
-HelpFunctions help{};
 // Serialises preparing the debug-help layer, walks and lookups (its functions are not safe for
 // concurrent use). Zero-filled storage is a valid lock, so it works during static initialisation.
 mzCriticalSectionC helpLock;
@@ -44,7 +33,7 @@ size_t formatFrameLine(uint64_t address, char* line, size_t capacity) {
   IMAGEHLP_LINE64 source{};
   source.SizeOfStruct = sizeof source;
   DWORD lineDisplacement = 0;
-  const bool hasLine = help.lineFromAddress(helpProcess, address, &lineDisplacement, &source) && source.FileName;
+  const bool hasLine = SymGetLineFromAddr64(helpProcess, address, &lineDisplacement, &source) && source.FileName;
   if (hasLine && isTrackerFile(source.FileName)) return 0;
 
   alignas(SYMBOL_INFO) char symbolStorage[sizeof(SYMBOL_INFO) + 256];
@@ -53,10 +42,10 @@ size_t formatFrameLine(uint64_t address, char* line, size_t capacity) {
   symbol->SizeOfStruct = sizeof(SYMBOL_INFO);
   symbol->MaxNameLen = 256;
   DWORD64 symbolDisplacement = 0;
-  if (!help.symbolFromAddress(helpProcess, address, &symbolDisplacement, symbol)) symbol->Name[0] = 0;
+  if (!SymFromAddr(helpProcess, address, &symbolDisplacement, symbol)) symbol->Name[0] = 0;
 
   char moduleName[1024] = "";
-  if (const DWORD64 base = help.moduleBase(helpProcess, address))
+  if (const DWORD64 base = SymGetModuleBase64(helpProcess, address))
     GetModuleFileNameA(reinterpret_cast<HMODULE>(static_cast<uintptr_t>(base)), moduleName, 1023);
 
   char code[17];
@@ -90,12 +79,8 @@ bool mzDbgLoadHelp() {
   mzCriticalSectionLockC guard(helpLock);
   if (helpState.load(std::memory_order_acquire) != helpUntried) return helpState.load() == helpReady;
   helpProcess = GetCurrentProcess();
-  // The debug-help layer is part of the module on this platform: its functions are taken by
-  // address rather than looked up in a separately loaded library.
-  help = {&StackWalk64,  &SymInitialize,       &SymSetOptions,           &SymGetLineFromAddr64,
-          &SymFromAddr,  &SymFunctionTableAccess64, &SymGetModuleBase64};
-  help.setOptions(SYMOPT_LOAD_LINES);
-  const bool ready = help.initialize(helpProcess, nullptr, TRUE) != FALSE;
+  SymSetOptions(SYMOPT_LOAD_LINES);
+  const bool ready = SymInitialize(helpProcess, nullptr, TRUE) != FALSE;
   helpState.store(ready ? helpReady : helpFailed, std::memory_order_release);
   return ready;
 }
@@ -122,7 +107,7 @@ void mzDbgWalkFrames(uint64_t codeAddress, uint64_t frameAddress, mzDbgStackC& s
     if (!ReadProcessMemory(helpProcess, reinterpret_cast<const void*>(frame), words, sizeof words, nullptr)) break;
     // Code built without frame pointers leaves other values in the chain: a "return address"
     // outside every module's code means the chain is not a frame chain.
-    if (!help.moduleBase(helpProcess, words[1])) break;
+    if (!SymGetModuleBase64(helpProcess, words[1])) break;
     stack.frames[i++] = words[1];
     const uint64_t next = words[0];
     if (next == 0) {
@@ -147,8 +132,8 @@ void mzDbgStackWalk(uint64_t codeAddress, uint64_t frameAddress, mzDbgStackC& st
   frame.AddrFrame.Mode = AddrModeFlat;
   CONTEXT context{};
   for (int32_t i = 0; i < mzDbgStackC::maxFrames; ++i) {
-    if (!help.stackWalk(IMAGE_FILE_MACHINE_AMD64, helpProcess, GetCurrentThread(), &frame, &context, nullptr,
-                        help.functionTableAccess, help.moduleBase, nullptr) ||
+    if (!StackWalk64(IMAGE_FILE_MACHINE_AMD64, helpProcess, GetCurrentThread(), &frame, &context, nullptr,
+                     &SymFunctionTableAccess64, &SymGetModuleBase64, nullptr) ||
         frame.AddrFrame.Offset == 0) {
       stack.frames[i] = 0;
       return;
