@@ -181,8 +181,6 @@ constexpr int spinCount = 1000;
 
 SpinFutexLock* lockOf(CRITICAL_SECTION* section) { return reinterpret_cast<SpinFutexLock*>(section->storage); }
 
-DWORD selfId() { return currentThreadId(); }
-
 void futexWait(std::atomic<uint32_t>* word, uint32_t value) {
   syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAIT_PRIVATE, value, nullptr, nullptr, 0);
 }
@@ -206,7 +204,7 @@ void InitializeCriticalSection(CRITICAL_SECTION* section) {
 
 void EnterCriticalSection(CRITICAL_SECTION* section) {
   SpinFutexLock* lock = lockOf(section);
-  const DWORD self = selfId();
+  const DWORD self = currentThreadId();
   if (lock->owner.load(std::memory_order_relaxed) == self) {
     ++lock->recursion;
     return;
@@ -225,7 +223,7 @@ acquired:
 
 BOOL TryEnterCriticalSection(CRITICAL_SECTION* section) {
   SpinFutexLock* lock = lockOf(section);
-  const DWORD self = selfId();
+  const DWORD self = currentThreadId();
   if (lock->owner.load(std::memory_order_relaxed) == self) {
     ++lock->recursion;
     return TRUE;
@@ -238,7 +236,7 @@ BOOL TryEnterCriticalSection(CRITICAL_SECTION* section) {
 
 void LeaveCriticalSection(CRITICAL_SECTION* section) {
   SpinFutexLock* lock = lockOf(section);
-  if (lock->owner.load(std::memory_order_relaxed) != selfId()) return;  // not held by this thread
+  if (lock->owner.load(std::memory_order_relaxed) != currentThreadId()) return;  // not held by this thread
   if (--lock->recursion > 0) return;
   lock->owner.store(0, std::memory_order_relaxed);
   if (lock->state.exchange(0, std::memory_order_release) == 2) futexWake(&lock->state);
