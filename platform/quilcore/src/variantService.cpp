@@ -65,40 +65,14 @@ std::string doubleText(double value) {
   return std::string(buffer, result.ptr);
 }
 
-// The text as ASCII without surrounding blanks; false when it holds anything else.
-bool trimmedAscii(const std::u16string& text, std::string& out) {
-  size_t begin = 0, end = text.size();
-  while (begin < end && (text[begin] == u' ' || text[begin] == u'\t')) ++begin;
-  while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t')) --end;
-  out.clear();
-  for (size_t i = begin; i < end; ++i) {
-    if (text[i] > 0x7f) return false;
-    out += static_cast<char>(text[i]);
-  }
-  return !out.empty();
-}
-
+// A text converts when it is a decimal number and nothing else but surrounding blanks, read as
+// the string service reads it.
 bool textToInt(const std::u16string& text, int32_t& out) {
-  std::string digits;
-  if (!trimmedAscii(text, digits)) return false;
-  const char* first = digits.data();
-  if (*first == '+') ++first;
-  int32_t value = 0;
-  const auto result = std::from_chars(first, digits.data() + digits.size(), value, 10);
-  if (result.ec != std::errc() || result.ptr != digits.data() + digits.size()) return false;
-  out = value;
-  return true;
-}
-
-bool textToDouble(const std::u16string& text, double& out) {
-  std::string digits;
-  if (!trimmedAscii(text, digits)) return false;
-  const char* first = digits.data();
-  if (*first == '+') ++first;
-  double value = 0;
-  const auto result = std::from_chars(first, digits.data() + digits.size(), value);
-  if (result.ec != std::errc() || result.ptr != digits.data() + digits.size()) return false;
-  out = value;
+  int64_t value = 0;
+  if (!quilcore::parseInt64(text, value) || value < std::numeric_limits<int32_t>::min() ||
+      value > std::numeric_limits<int32_t>::max())
+    return false;
+  out = static_cast<int32_t>(value);
   return true;
 }
 
@@ -374,7 +348,7 @@ class variantServiceC final : public quilcore::staticServiceT<mzIVariantService>
       *out = numericValue(h->value);
       return 0;
     }
-    if (h->value.kind == mzVariantString) return textToDouble(h->value.text, *out) ? 0 : 1;
+    if (h->value.kind == mzVariantString) return quilcore::parseDouble(h->value.text, *out) ? 0 : 1;
     return 1;
   }
   unsigned getTextStrict(mzVariantH h, mzComStringC* text) override {
