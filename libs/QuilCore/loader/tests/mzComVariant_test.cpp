@@ -111,6 +111,8 @@ TEST_F(mzComVariantTest, ConvertingReadingsAcceptNumbersAndRefuseOtherValues) {
         {mzComVariantC(" 12 "), true, 12, true, 12.0},
         {mzComVariantC("1e3"), false, 0, true, 1000.0},
         {mzComVariantC("abc"), false, 0, false, 0.0},
+        {mzComVariantC("+-5"), false, 0, false, 0.0},
+        {mzComVariantC("+5"), true, 5, true, 5.0},
         {mzComVariantC(""), false, 0, false, 0.0},
         {mzComVariantC("99999999999"), false, 0, true, 99999999999.0},
         {mzComVariantC(object.iface()), false, 0, false, 0.0},
