@@ -1,7 +1,9 @@
 // Internal: conversions between wide text and the local 8-bit form (UTF-8) for the stand-in's
-// own use (file names, settings, what it writes to standard error).
+// own use (file names, settings, what it writes to standard error), and the user's folder of
+// application settings.
 #pragma once
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -27,6 +29,15 @@ inline std::string localFromWide(std::wstring_view text) {
   std::string out(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
   if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), chars, out.data(), bytes, nullptr, nullptr);
   return out;
+}
+
+// $XDG_CONFIG_HOME, else $HOME/.config; empty when neither is set.
+inline std::string userConfigFolder() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config && *config) return config;
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::string(home) + "/.config";
+  return {};
 }
 
 }  // namespace win32

@@ -35,17 +35,9 @@ HRESULT SHGetSpecialFolderLocation(HWND, int folder, LPITEMIDLIST* list) {
   if (!list) return E_INVALIDARG;
   *list = nullptr;
   if (folder != CSIDL_APPDATA) return E_INVALIDARG;
-  std::wstring path;
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  const char* home = std::getenv("HOME");
-  if (config && *config) {
-    path = win32::wideFromLocal(config);
-  } else if (home && *home) {
-    path = win32::wideFromLocal(home) + L"/.config";
-  } else {
-    return E_FAIL;
-  }
-  *list = new ITEMIDLIST{path};
+  const std::string settings = win32::userConfigFolder();
+  if (settings.empty()) return E_FAIL;
+  *list = new ITEMIDLIST{win32::wideFromLocal(settings)};
   return S_OK;
 }
 

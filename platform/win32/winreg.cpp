@@ -42,11 +42,10 @@ std::string settingOr(const char* name, const std::string& fallback) {
   return value && *value ? std::string(value) : fallback;
 }
 
+// Without a settings folder the current user has no registry file (every key is missing).
 std::string defaultUserFile() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config && *config) return std::string(config) + "/quil/HKEY_CURRENT_USER.reg";
-  const char* home = std::getenv("HOME");
-  return std::string(home ? home : "") + "/.config/quil/HKEY_CURRENT_USER.reg";
+  const std::string folder = win32::userConfigFolder();
+  return folder.empty() ? std::string() : folder + "/quil/HKEY_CURRENT_USER.reg";
 }
 
 std::wstring lower(std::wstring text) {

@@ -4,7 +4,7 @@
 //
 // Where the files are (a path each; read at every open):
 //   HKEY_CURRENT_USER   setting QUIL_REGISTRY_USER, default $XDG_CONFIG_HOME/quil/HKEY_CURRENT_USER.reg
-//                       ($XDG_CONFIG_HOME unset: ~/.config)
+//                       ($XDG_CONFIG_HOME unset: ~/.config; neither set: no file)
 //   HKEY_LOCAL_MACHINE  setting QUIL_REGISTRY_MACHINE, default /etc/quil/HKEY_LOCAL_MACHINE.reg
 // win32::setRegistryFile overrides both for tests. A missing file is an empty root.
 //
