@@ -178,10 +178,16 @@ class keyCacheC {
   size_t size_ = 0;
 };
 
+// Where the text starts: after a UTF-8 byte-order mark, which some editors put at the start of
+// a file. It counts for no column.
+const char* afterByteOrderMark(std::string_view text) {
+  return text.starts_with("\xEF\xBB\xBF") ? text.data() + 3 : text.data();
+}
+
 class readerC {
  public:
   readerC(std::string_view text, const metaTextLimitsS& limits)
-      : pool_(metaNodePoolC::instance()), limits_(limits), begin_(text.data()), p_(text.data()),
+      : pool_(metaNodePoolC::instance()), limits_(limits), begin_(afterByteOrderMark(text)), p_(begin_),
         end_(text.data() + text.size()), keys_(pool_) {}
 
   uint32_t read(std::string& message) {
@@ -389,7 +395,7 @@ class readerC {
     if (whole == wholeEnd) return fail(start, "expected a digit");
     const char* fraction = p_;
     const char* fractionEnd = p_;
-    int64_t scale = 0;  // the digits as one number times 10^scale is the value
+    int64_t scale = 0;  // the written exponent
     integer = true;
     if (p_ < end_ && *p_ == '.') {
       fraction = ++p_;
@@ -404,7 +410,8 @@ class readerC {
       if (p_ == end_ || !isDigit(static_cast<unsigned char>(*p_))) return fail(p_, "expected a digit in the exponent");
       int64_t exponent = 0;
       while (p_ < end_ && isDigit(static_cast<unsigned char>(*p_))) {
-        if (exponent < 100000) exponent = exponent * 10 + (*p_ - '0');
+        // Capped far beyond any digit count a text can have, so the number's order stays exact.
+        if (exponent < (int64_t{1} << 50)) exponent = exponent * 10 + (*p_ - '0');
         ++p_;
       }
       scale = down ? -exponent : exponent;
@@ -426,15 +433,34 @@ class readerC {
       for (ptrdiff_t k = fractionDigits; k >= 8; k -= 8) mantissa *= 100000000;
       for (ptrdiff_t k = fractionDigits % 8; k > 0; --k) mantissa *= 10;
       mantissa += digitsValue(fraction, fractionEnd);
-      scale -= fractionDigits;
-      if (scale >= -22 && scale <= 22 && metaFastDecimal(mantissa, static_cast<int>(scale), d)) {
+      const int64_t mantissaScale = scale - fractionDigits;
+      if (mantissaScale >= -22 && mantissaScale <= 22 && metaFastDecimal(mantissa, static_cast<int>(mantissaScale), d)) {
         if (negative) d = -d;
         return true;
       }
     }
     auto res = std::from_chars(start, p_, d, std::chars_format::general);
+    if (res.ec == std::errc::result_out_of_range && res.ptr == p_ &&
+        decimalOrder(whole, wholeEnd, fraction, fractionEnd, scale) < 0) {
+      // Too small for a double: the nearest one is zero (the smallest subnormal reads normally).
+      d = negative ? -0.0 : 0.0;
+      return true;
+    }
     if (res.ec != std::errc() || res.ptr != p_) return fail(start, "number out of the double range");
     return true;
+  }
+
+  // The power of ten of the first non-zero digit of whole.fraction times 10^exponent (digits
+  // that are all zero give 0; such a number never leaves the range).
+  static int64_t decimalOrder(const char* whole, const char* wholeEnd, const char* fraction, const char* fractionEnd,
+                              int64_t exponent) {
+    for (const char* q = whole; q < wholeEnd; ++q) {
+      if (*q != '0') return (wholeEnd - q - 1) + exponent;
+    }
+    for (const char* q = fraction; q < fractionEnd; ++q) {
+      if (*q != '0') return -(q - fraction + 1) + exponent;
+    }
+    return 0;
   }
 
   bool word(const char* text) {

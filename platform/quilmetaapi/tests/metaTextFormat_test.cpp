@@ -199,6 +199,10 @@ TEST(metaTextFormat, BadTextGivesNullRootAndPositionedMessage) {
       {"#V(\"\xF4\x90\x80\x80\")", "line 1, column 4: a variant's text is not UTF-8"},
       {"#V(\"a\xE2\x82\")", "line 1, column 4: a variant's text is not UTF-8"},
       {"A(\x01)", "line 1, column 3: unexpected character"},
+      // A byte-order mark is skipped at the start only, and counts for no column.
+      {"\xEF\xBB\xBF", "line 1, column 1: the text holds no node"},
+      {"\xEF\xBB\xBF)", "line 1, column 1: ')' without an open '('"},
+      {"A \xEF\xBB\xBF", "line 1, column 3: unexpected character"},
   };
   uint64_t before = liveNodes();
   for (const caseS& c : cases) {
@@ -263,7 +267,7 @@ TEST(metaTextFormat, WriteFileReplacesWholeOrLeavesTheOldFile) {
   EXPECT_EQ(store().writeFile(root, (dir / "missing" / "b.psx").c_str(), 1, 1, &result), 1u);
   metaTreePtrT none = nullptr;
   EXPECT_EQ(store().readFile((dir / "missing.psx").c_str(), &none), 1u);
-  EXPECT_EQ(readError(), "the file cannot be opened");
+  EXPECT_EQ(readError(), "the file cannot be opened: no such file");
   releaseChain(root);
   releaseChain(deep);
 }
