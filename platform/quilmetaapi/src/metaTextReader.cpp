@@ -134,10 +134,23 @@ class keyCacheC {
     }
   }
 
-  // Hands the counted references to the pool.
+  // Takes back one use counted by the last lookup of the text (its node was not made).
+  void unuse(std::string_view text, uint64_t h) {
+    size_t mask = table_.size() - 1;
+    for (size_t i = h & mask; table_[i].id; i = (i + 1) & mask) {
+      entryS& e = table_[i];
+      if (e.hash == h && e.len == text.size() && sameBytes(e.text, text.data(), text.size())) {
+        --e.count;
+        return;
+      }
+    }
+  }
+
+  // Hands the counted references to the pool: the pool gave one with each key, so a key used
+  // by no node gives that one back. Until then no reference is dropped, so no key in use can go.
   void finish() {
     for (entryS& e : table_) {
-      if (e.id && e.count > 1) pool_.addKeyRefs(e.id, static_cast<int64_t>(e.count) - 1);
+      if (e.id && e.count != 1) pool_.addKeyRefs(e.id, static_cast<int64_t>(e.count) - 1);
       e.id = 0;
     }
     size_ = 0;
@@ -484,7 +497,7 @@ class readerC {
     if (!id) return fail(at, "the key table is full");
     slot = newNode(clsKey, at);
     if (!slot) {
-      pool_.addKeyRefs(id, -1);
+      keys_.unuse(text, hash);
       return false;
     }
     pool_.at(slot).v.key = id;

@@ -271,3 +271,29 @@ TEST(metaTextFormat, WriteFileReplacesWholeOrLeavesTheOldFile) {
   releaseChain(root);
   releaseChain(deep);
 }
+
+TEST(metaTextFormat, AReadStoppedByTheNodeBoundKeepsTheKeysOfOtherTreesAlive) {
+  // A tree that holds the key K; then a read that meets K again and again and stops at the node
+  // bound: the key table must still hold K for the first tree, and nothing more.
+  metaTreePtrT kept = parse("K");
+  const uint64_t keysBefore = metastore::metaTreeStoreStats().liveKeys;
+  metastore::metaTextLimitsS limits;
+  limits.maxNodes = 3;
+  for (const char* text : {"K K K K", "K(K L) L L", "M M M M"}) {
+    std::string message;
+    EXPECT_EQ(metastore::metaReadText(text, limits, message), 0u) << text;
+    EXPECT_NE(message.find("the text holds more nodes than the reader accepts"), std::string::npos) << message;
+    EXPECT_EQ(metastore::metaTreeStoreStats().liveKeys, keysBefore) << text;
+  }
+  EXPECT_EQ(keyOf(kept), "K");
+  // Keys made afterwards each get an entry of their own.
+  metaTreePtrT fresh = parse("P Q R S");
+  EXPECT_EQ(text(fresh), "P Q R S");
+  releaseChain(fresh);
+  metaTreePtrT again = parse("K");
+  int32_t equal = 0;
+  EXPECT_EQ(store().compareTrees(kept, again, 1, &equal), 0u);
+  EXPECT_EQ(equal, 1);
+  releaseChain(again);
+  releaseChain(kept);
+}
