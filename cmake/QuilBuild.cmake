@@ -121,9 +121,10 @@ endfunction()
 # A fuzz target defines LLVMFuzzerTestOneInput. With clang in the sanitizer build it becomes a
 # libFuzzer program run for SECONDS by CTest over a copy of its seed corpus (with a fixed seed, so
 # a run explores the same inputs each time; longer hunts are run by hand); elsewhere the seed
-# corpus is replayed through it once, which still shows that every seed is handled.
+# corpus is replayed through it once, which still shows that every seed is handled. CORPUS takes
+# one or more seed folders; DICT a libFuzzer dictionary of the input's tokens.
 function(quil_add_fuzz name)
-  cmake_parse_arguments(F "" "CORPUS;SECONDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "SECONDS;DICT" "SOURCES;LIBS;CORPUS" ${ARGN})
   if(NOT F_SECONDS)
     set(F_SECONDS 30)
   endif()
@@ -131,12 +132,16 @@ function(quil_add_fuzz name)
   target_link_libraries(${name} PRIVATE quil::base ${F_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   set(work ${CMAKE_BINARY_DIR}/fuzz/${name}.corpus)
+  set(dict)
+  if(F_DICT)
+    set(dict -dict=${F_DICT})
+  endif()
   if(QUIL_FUZZ_WITH_LIBFUZZER)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     add_test(NAME fuzz_${name}
       COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
         $<TARGET_FILE:${name}> -seed=1 -max_total_time=${F_SECONDS} -timeout=10 -rss_limit_mb=2048
-        -print_final_stats=1 ${work} ${F_CORPUS})
+        -print_final_stats=1 ${dict} ${work} ${F_CORPUS})
     set_tests_properties(fuzz_${name} PROPERTIES TIMEOUT 600 LABELS fuzz)
     file(MAKE_DIRECTORY ${work})
   else()

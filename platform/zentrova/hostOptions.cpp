@@ -1,5 +1,7 @@
 #include "hostOptions.h"
 
+#include <algorithm>
+
 const char* hostUsageText() {
   return "Usage: zentrova [options]\n"
          "Starts the engine of an installation tree, loads its plug-in modules, lets them attach,\n"
@@ -12,9 +14,13 @@ const char* hostUsageText() {
          "  --create CLASS   create an object of the class through the engine after loading\n"
          "                   (repeatable)\n"
          "  --help           show this text\n"
+         "  --               ends the options\n"
          "\n"
-         "Exit status: 0 success, 1 a module or an object failed, 2 bad arguments or no\n"
-         "installation.\n";
+         "A module named twice is loaded once. A module that loads but does not attach to the\n"
+         "engine counts as failed, with the reason.\n"
+         "\n"
+         "Exit status: 0 success, 1 a module or an object failed or the output could not be\n"
+         "written, 2 bad arguments or no installation.\n";
 }
 
 namespace {
@@ -28,8 +34,18 @@ bool isPlainFileName(const std::string& name) {
 }  // namespace
 
 bool parseHostOptions(const std::vector<std::string>& args, hostOptionsS& options, std::string& error) {
+  bool ended = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (ended) {
+      // The host takes no operands.
+      error = "unexpected argument '" + arg + "' after --";
+      return false;
+    }
+    if (arg == "--") {
+      ended = true;
+      continue;
+    }
     if (arg == "--help" || arg == "-h") {
       options.help = true;
       continue;
@@ -51,8 +67,12 @@ bool parseHostOptions(const std::vector<std::string>& args, hostOptionsS& option
           error = "module '" + value + "' is not a file name of the bin folder";
           return false;
         }
-        options.modules.push_back(value.size() > 3 && value.compare(value.size() - 3, 3, ".so") == 0 ? value
-                                                                                                     : value + ".so");
+        const std::string file =
+            value.size() > 3 && value.compare(value.size() - 3, 3, ".so") == 0 ? value : value + ".so";
+        // Named twice (also once with and once without ".so"): loaded once, in the first place.
+        if (std::find(options.modules.begin(), options.modules.end(), file) == options.modules.end()) {
+          options.modules.push_back(file);
+        }
       } else {
         options.createClasses.push_back(value);
       }

@@ -1,10 +1,26 @@
 // zentrova: the stand-in of the catalog host (see zentrovaHost.h).
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "hostOptions.h"
 #include "zentrovaHost.h"
+
+namespace {
+
+// Flushes and closes standard output: a full disk or a closed pipe is a failure, not success.
+bool closeOutput() {
+  const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
+  const int error = errno;
+  const bool closed = std::fclose(stdout) == 0;
+  if (flushed && closed) return true;
+  std::fprintf(stderr, "zentrova: standard output: %s\n", std::strerror(flushed ? errno : error));
+  return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   hostOptionsS options;
@@ -15,7 +31,7 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::fputs(hostUsageText(), stdout);
-    return 0;
+    return closeOutput() ? 0 : 1;
   }
   std::string installation = options.installation.empty() ? hostOwnInstallation() : options.installation;
   while (installation.size() > 1 && installation.back() == '/') installation.pop_back();
@@ -34,5 +50,5 @@ int main(int argc, char** argv) {
   host.stop();
   host.unloadModules();
   std::printf("zentrova: %s\n", ok ? "done" : "done with errors");
-  return ok ? 0 : 1;
+  return closeOutput() && ok ? 0 : 1;
 }

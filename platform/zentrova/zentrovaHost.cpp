@@ -10,8 +10,12 @@
 #include <cstdlib>
 
 #include "hostServices.h"
+#include "QuilCadSystem/coreLoader.h"
+#include "QuilCadSystem/mzEnv.h"
+#include "QuilCadSystem/mzModule.h"
 #include "QuilCore/loader/mzIIDS.h"
 #include "quilcore/mzIComEngineFactory.h"
+#include "win32/localtext.h"
 
 namespace {
 
@@ -52,7 +56,8 @@ zentrovaHostC::~zentrovaHostC() {
 
 bool zentrovaHostC::start(const std::string& installation) {
   binFolder_ = installation + binSubfolder;
-  const std::string corePath = binFolder_ + "/" + coreLibrary;
+  corePath_ = binFolder_ + "/" + coreLibrary;
+  const std::string& corePath = corePath_;
   if (!isFile(corePath)) {
     std::fprintf(stderr, "zentrova: no installation tree at %s: %s is missing\n", installation.c_str(),
                  corePath.c_str());
@@ -124,6 +129,8 @@ bool zentrovaHostC::loadModules(const std::vector<std::string>& names) {
     }
     std::printf("zentrova: loading %s\n", name.c_str());
     std::fflush(stdout);
+    const int32_t attachedBefore = control_->attachedModules();
+    const size_t journalBefore = control_->journalSize();
     // Each module keeps its own copy of the base library: local binding, as the catalog loads them.
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
@@ -132,9 +139,59 @@ bool zentrovaHostC::loadModules(const std::vector<std::string>& names) {
       continue;
     }
     modules_.push_back({name, handle});
+    if (control_->attachedModules() == attachedBefore) {
+      // Loaded, but the engine never got its listener list: nothing of it will run.
+      std::fprintf(stderr, "zentrova: %s did not attach to the engine: %s\n", name.c_str(),
+                   attachFailure(path, askedForEngine(journalBefore, name)).c_str());
+      ok = false;
+      continue;
+    }
     std::printf("zentrova: loaded %s\n", name.c_str());
   }
   return ok;
+}
+
+bool zentrovaHostC::askedForEngine(size_t journalFrom, const std::string& name) const {
+  const std::string line = "mzComGetEngineRemote " + name;
+  char buffer[512];
+  for (size_t k = journalFrom; k < control_->journalSize(); ++k) {
+    if (control_->journalLine(k, buffer, sizeof buffer) && line == buffer) return true;
+  }
+  return false;
+}
+
+std::string zentrovaHostC::attachFailure(const std::string& path, bool askedEngine) const {
+  if (askedEngine) return "it got the engine but handed it no module list";
+  const std::string core = coreLibraryOfModule(path);
+  struct stat theirs;
+  struct stat mine;
+  if (stat(core.c_str(), &theirs) != 0 || !S_ISREG(theirs.st_mode)) {
+    return "no engine (the core library it loads, " + core + ", is missing)";
+  }
+  if (stat(corePath_.c_str(), &mine) == 0 && mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino) {
+    return "no module list (it never asked the engine to attach one: it is not a plug-in module)";
+  }
+  // Another core library: loaded now if the module took its engine, else it failed to load.
+  void* other = dlopen(core.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  if (other) {
+    dlclose(other);
+    return "no engine of this host (it attached to the engine of " + core + ")";
+  }
+  return "no engine (the core library it loads, " + core + ", cannot be loaded)";
+}
+
+std::string zentrovaHostC::coreLibraryOfModule(const std::string& path) {
+  // The module resolves its bin folder with the base library's own rules, climbing from its
+  // file for a start.env; the host's base library does the same from the module's file, then
+  // goes back to its own.
+  mzEnvReloadStartEnvFrom(win32::wideFromLocal(path));
+  std::string core;
+  {
+    coreLoaderC probe;
+    core = win32::localFromWide(probe.libraryPath(L"QuilCore"));
+  }
+  mzEnvReloadStartEnvFrom(mzThisModuleFileName());
+  return core;
 }
 
 bool zentrovaHostC::createObject(const std::string& className) {

@@ -22,7 +22,9 @@ class zentrovaHostC {
   // The plug-in modules of the bin folder (file names, sorted): every ".so" that is not one of
   // the outside libraries (their names begin with "Quil").
   std::vector<std::string> pluginModules() const;
-  // Loads each module; false when one is missing or fails to load (the others are loaded).
+  // Loads each module; false when one is missing, fails to load or does not attach to the
+  // engine while it loads (the others are loaded). A module that does not attach is named with
+  // the reason on standard error and stays loaded until unloadModules.
   bool loadModules(const std::vector<std::string>& names);
   // Creates an object of the class through the engine; false when the engine cannot.
   bool createObject(const std::string& className);
@@ -39,7 +41,16 @@ class zentrovaHostC {
     void* handle;
   };
 
+  // Whether the journal from line journalFrom on shows the module asking for the engine.
+  bool askedForEngine(size_t journalFrom, const std::string& name) const;
+  // Why the loaded module at path did not attach: no engine (its core library is missing, cannot
+  // be loaded, or is not the host's) or no module list (it is no plug-in module).
+  std::string attachFailure(const std::string& path, bool askedEngine) const;
+  // The core library a module at path loads, as its base library resolves it.
+  static std::string coreLibraryOfModule(const std::string& path);
+
   std::string binFolder_;
+  std::string corePath_;
   void* core_ = nullptr;
   const quilcoreEngineControlS* control_ = nullptr;
   mzComPtrT<mzIComEngine> engine_;

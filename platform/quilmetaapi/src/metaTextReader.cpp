@@ -134,10 +134,23 @@ class keyCacheC {
     }
   }
 
-  // Hands the counted references to the pool.
+  // Takes back one use counted by the last lookup of the text (its node was not made).
+  void unuse(std::string_view text, uint64_t h) {
+    size_t mask = table_.size() - 1;
+    for (size_t i = h & mask; table_[i].id; i = (i + 1) & mask) {
+      entryS& e = table_[i];
+      if (e.hash == h && e.len == text.size() && sameBytes(e.text, text.data(), text.size())) {
+        --e.count;
+        return;
+      }
+    }
+  }
+
+  // Hands the counted references to the pool: the pool gave one with each key, so a key used
+  // by no node gives that one back. Until then no reference is dropped, so no key in use can go.
   void finish() {
     for (entryS& e : table_) {
-      if (e.id && e.count > 1) pool_.addKeyRefs(e.id, static_cast<int64_t>(e.count) - 1);
+      if (e.id && e.count != 1) pool_.addKeyRefs(e.id, static_cast<int64_t>(e.count) - 1);
       e.id = 0;
     }
     size_ = 0;
@@ -178,10 +191,16 @@ class keyCacheC {
   size_t size_ = 0;
 };
 
+// Where the text starts: after a UTF-8 byte-order mark, which some editors put at the start of
+// a file. It counts for no column.
+const char* afterByteOrderMark(std::string_view text) {
+  return text.starts_with("\xEF\xBB\xBF") ? text.data() + 3 : text.data();
+}
+
 class readerC {
  public:
   readerC(std::string_view text, const metaTextLimitsS& limits)
-      : pool_(metaNodePoolC::instance()), limits_(limits), begin_(text.data()), p_(text.data()),
+      : pool_(metaNodePoolC::instance()), limits_(limits), begin_(afterByteOrderMark(text)), p_(begin_),
         end_(text.data() + text.size()), keys_(pool_) {}
 
   uint32_t read(std::string& message) {
@@ -389,7 +408,7 @@ class readerC {
     if (whole == wholeEnd) return fail(start, "expected a digit");
     const char* fraction = p_;
     const char* fractionEnd = p_;
-    int64_t scale = 0;  // the digits as one number times 10^scale is the value
+    int64_t scale = 0;  // the written exponent
     integer = true;
     if (p_ < end_ && *p_ == '.') {
       fraction = ++p_;
@@ -404,7 +423,8 @@ class readerC {
       if (p_ == end_ || !isDigit(static_cast<unsigned char>(*p_))) return fail(p_, "expected a digit in the exponent");
       int64_t exponent = 0;
       while (p_ < end_ && isDigit(static_cast<unsigned char>(*p_))) {
-        if (exponent < 100000) exponent = exponent * 10 + (*p_ - '0');
+        // Capped far beyond any digit count a text can have, so the number's order stays exact.
+        if (exponent < (int64_t{1} << 50)) exponent = exponent * 10 + (*p_ - '0');
         ++p_;
       }
       scale = down ? -exponent : exponent;
@@ -426,15 +446,34 @@ class readerC {
       for (ptrdiff_t k = fractionDigits; k >= 8; k -= 8) mantissa *= 100000000;
       for (ptrdiff_t k = fractionDigits % 8; k > 0; --k) mantissa *= 10;
       mantissa += digitsValue(fraction, fractionEnd);
-      scale -= fractionDigits;
-      if (scale >= -22 && scale <= 22 && metaFastDecimal(mantissa, static_cast<int>(scale), d)) {
+      const int64_t mantissaScale = scale - fractionDigits;
+      if (mantissaScale >= -22 && mantissaScale <= 22 && metaFastDecimal(mantissa, static_cast<int>(mantissaScale), d)) {
         if (negative) d = -d;
         return true;
       }
     }
     auto res = std::from_chars(start, p_, d, std::chars_format::general);
+    if (res.ec == std::errc::result_out_of_range && res.ptr == p_ &&
+        decimalOrder(whole, wholeEnd, fraction, fractionEnd, scale) < 0) {
+      // Too small for a double: the nearest one is zero (the smallest subnormal reads normally).
+      d = negative ? -0.0 : 0.0;
+      return true;
+    }
     if (res.ec != std::errc() || res.ptr != p_) return fail(start, "number out of the double range");
     return true;
+  }
+
+  // The power of ten of the first non-zero digit of whole.fraction times 10^exponent (digits
+  // that are all zero give 0; such a number never leaves the range).
+  static int64_t decimalOrder(const char* whole, const char* wholeEnd, const char* fraction, const char* fractionEnd,
+                              int64_t exponent) {
+    for (const char* q = whole; q < wholeEnd; ++q) {
+      if (*q != '0') return (wholeEnd - q - 1) + exponent;
+    }
+    for (const char* q = fraction; q < fractionEnd; ++q) {
+      if (*q != '0') return -(q - fraction + 1) + exponent;
+    }
+    return 0;
   }
 
   bool word(const char* text) {
@@ -458,7 +497,7 @@ class readerC {
     if (!id) return fail(at, "the key table is full");
     slot = newNode(clsKey, at);
     if (!slot) {
-      pool_.addKeyRefs(id, -1);
+      keys_.unuse(text, hash);
       return false;
     }
     pool_.at(slot).v.key = id;

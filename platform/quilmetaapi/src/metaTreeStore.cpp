@@ -7,11 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
+#include "metaFileIo.h"
 #include "metaTextFormat.h"
 #include "metaVariantSeam.h"
 
@@ -35,6 +32,8 @@ struct readErrorS {
   void clear() { size = 0; }
 };
 thread_local readErrorS tReadError;
+// The message of the thread's last failed writeFile.
+thread_local readErrorS tWriteError;
 
 bool sameNumber(const metaNodeS& a, const metaNodeS& b) {
   double x = a.cls == clsInt ? a.v.i : a.v.d;
@@ -54,26 +53,6 @@ class stringSinkC final : public metaTextSinkC {
   std::string& out_;
 };
 
-class fileSinkC final : public metaTextSinkC {
- public:
-  explicit fileSinkC(int fd) : fd_(fd) {}
-  bool put(const char* data, size_t size) override {
-    while (size) {
-      ssize_t n = ::write(fd_, data, size);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      data += n;
-      size -= static_cast<size_t>(n);
-    }
-    return true;
-  }
-
- private:
-  int fd_;
-};
-
 class storeC final : public IMetaTreeApi {
  public:
   storeC() : pool_(metaNodePoolC::instance()) {}
@@ -89,7 +68,12 @@ class storeC final : public IMetaTreeApi {
     *root = nullptr;
     tReadError.clear();
     std::string text;
-    if (!path || !readWhole(path, text)) return kFail;
+    std::string message;
+    if (!path) return kFail;
+    if (!metaReadFileText(path, metaTextLimits().maxTextBytes, text, message)) {
+      tReadError.set(message);
+      return kFail;
+    }
     return parseString(text, root);
   }
 
@@ -107,24 +91,17 @@ class storeC final : public IMetaTreeApi {
   unsigned writeFile(metaTreePtrT node, const char* path, int32_t single, int32_t option,
                      int32_t* result) override {
     if (result) *result = 0;
+    tWriteError.clear();
     uint32_t slot = pool_.resolve(node);
     if (!slot || !path || !*path) return kFail;
-    // Written beside the target and renamed over it, so a failed write leaves no half file.
-    std::string temp = std::string(path) + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return kFail;
-    fileSinkC sink(fd);
     std::string message;
-    bool ok = metaWriteTree(slot, single != 0, option != 0, sink, message);
-    ok = (::fsync(fd) == 0) && ok;
-    ok = (::close(fd) == 0) && ok;
-    // mkstemp creates the file with mode 0600; a written file gets the usual mode.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ok = ok && ::chmod(temp.c_str(), 0666 & ~mask) == 0;
-    ok = ok && ::rename(temp.c_str(), path) == 0;
-    if (!ok) {
-      ::unlink(temp.c_str());
+    const bool written = metaReplaceFile(
+        path, [&](metaTextSinkC& sink, std::string& writerMessage) {
+          return metaWriteTree(slot, single != 0, option != 0, sink, writerMessage);
+        },
+        message);
+    if (!written) {
+      tWriteError.set(message);
       return kFail;
     }
     if (result) *result = 1;
@@ -562,35 +539,6 @@ class storeC final : public IMetaTreeApi {
   }
 
  private:
-  static bool readWhole(const char* path, std::string& text) {
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-      tReadError.set("the file cannot be opened");
-      return false;
-    }
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok && static_cast<uint64_t>(st.st_size) > metaTextLimits().maxTextBytes) {
-      ::close(fd);
-      tReadError.set("the file is larger than the reader accepts");
-      return false;
-    }
-    if (ok) {
-      text.resize(static_cast<size_t>(st.st_size));
-      size_t done = 0;
-      while (done < text.size()) {
-        ssize_t n = ::read(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-      }
-      ok = done == text.size();
-    }
-    ::close(fd);
-    if (!ok) tReadError.set("the file cannot be read");
-    return ok;
-  }
-
   template <class Init>
   unsigned newValue(metaTreePtrT* node, Init init) {
     if (!node) return kFail;
@@ -972,6 +920,8 @@ IMetaTreeApi& metaTreeStore() {
   static storeC* store = new (storage) storeC();
   return *store;
 }
+
+std::string metaTreeStoreWriteError() { return std::string(tWriteError.text, tWriteError.size); }
 
 metaPoolStatsS metaTreeStoreStats() { return metaNodePoolC::instance().stats(); }
 

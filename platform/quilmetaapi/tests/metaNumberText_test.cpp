@@ -131,3 +131,24 @@ TEST(metaTextReader, IntegersOfEveryLengthKeepTheirRange) {
     EXPECT_EQ(readError(), "line 1, column 1: integer out of the 32-bit range") << t;
   }
 }
+
+TEST(metaTextReader, NumbersBelowTheDoubleRangeReadAsTheNearestDoubleAndOnlyOverflowIsRefused) {
+  const double smallest = std::numeric_limits<double>::denorm_min();
+  const std::pair<const char*, double> nearest[] = {
+      {"1e-400", 0.0},         {"-1e-400", -0.0},        {"2e-324", 0.0},  {"3e-324", smallest},
+      {"4.9e-324", smallest},  {"1000e-330", 0.0},       {"0.00001e-320", 0.0},
+      {"0.000000000000000000000000000001e-300", 0.0},    {"1e-99999999999999999999", 0.0},
+  };
+  for (const auto& [t, v] : nearest) {
+    metaTreePtrT node = parse(t);
+    classAndNumberS got = classAndNumber(node);
+    EXPECT_EQ(got.cls, metaNodeDouble) << t;
+    EXPECT_EQ(std::memcmp(&got.value, &v, sizeof v), 0) << t << " read as " << got.value;  // the sign of zero too
+    releaseChain(node);
+  }
+  for (const char* t : {"1e309", "-1e400", "1000e306", "0.01e311", "1e99999999999999999999"}) {
+    metaTreePtrT node = nullptr;
+    EXPECT_EQ(store().parseString(t, &node), 1u) << t;
+    EXPECT_EQ(readError(), "line 1, column 1: number out of the double range") << t;
+  }
+}

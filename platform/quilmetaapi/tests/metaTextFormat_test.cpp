@@ -199,6 +199,10 @@ TEST(metaTextFormat, BadTextGivesNullRootAndPositionedMessage) {
       {"#V(\"\xF4\x90\x80\x80\")", "line 1, column 4: a variant's text is not UTF-8"},
       {"#V(\"a\xE2\x82\")", "line 1, column 4: a variant's text is not UTF-8"},
       {"A(\x01)", "line 1, column 3: unexpected character"},
+      // A byte-order mark is skipped at the start only, and counts for no column.
+      {"\xEF\xBB\xBF", "line 1, column 1: the text holds no node"},
+      {"\xEF\xBB\xBF)", "line 1, column 1: ')' without an open '('"},
+      {"A \xEF\xBB\xBF", "line 1, column 3: unexpected character"},
   };
   uint64_t before = liveNodes();
   for (const caseS& c : cases) {
@@ -263,7 +267,33 @@ TEST(metaTextFormat, WriteFileReplacesWholeOrLeavesTheOldFile) {
   EXPECT_EQ(store().writeFile(root, (dir / "missing" / "b.psx").c_str(), 1, 1, &result), 1u);
   metaTreePtrT none = nullptr;
   EXPECT_EQ(store().readFile((dir / "missing.psx").c_str(), &none), 1u);
-  EXPECT_EQ(readError(), "the file cannot be opened");
+  EXPECT_EQ(readError(), "the file cannot be opened: no such file");
   releaseChain(root);
   releaseChain(deep);
+}
+
+TEST(metaTextFormat, AReadStoppedByTheNodeBoundKeepsTheKeysOfOtherTreesAlive) {
+  // A tree that holds the key K; then a read that meets K again and again and stops at the node
+  // bound: the key table must still hold K for the first tree, and nothing more.
+  metaTreePtrT kept = parse("K");
+  const uint64_t keysBefore = metastore::metaTreeStoreStats().liveKeys;
+  metastore::metaTextLimitsS limits;
+  limits.maxNodes = 3;
+  for (const char* text : {"K K K K", "K(K L) L L", "M M M M"}) {
+    std::string message;
+    EXPECT_EQ(metastore::metaReadText(text, limits, message), 0u) << text;
+    EXPECT_NE(message.find("the text holds more nodes than the reader accepts"), std::string::npos) << message;
+    EXPECT_EQ(metastore::metaTreeStoreStats().liveKeys, keysBefore) << text;
+  }
+  EXPECT_EQ(keyOf(kept), "K");
+  // Keys made afterwards each get an entry of their own.
+  metaTreePtrT fresh = parse("P Q R S");
+  EXPECT_EQ(text(fresh), "P Q R S");
+  releaseChain(fresh);
+  metaTreePtrT again = parse("K");
+  int32_t equal = 0;
+  EXPECT_EQ(store().compareTrees(kept, again, 1, &equal), 0u);
+  EXPECT_EQ(equal, 1);
+  releaseChain(again);
+  releaseChain(kept);
 }

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,10 +19,11 @@ struct runS {
   std::string text;
 };
 
-// Runs the host with the arguments (already quoted for the shell); standard error joins the output.
-runS runHost(const std::string& arguments) {
+// Runs the host with the arguments (already quoted for the shell); by default standard error
+// joins the output, other redirections may be given in streams.
+runS runHost(const std::string& arguments, const std::string& streams = "2>&1") {
   runS run;
-  const std::string command = "'" QUIL_INST_DIR "/bin/x86/64/zentrova' " + arguments + " 2>&1";
+  const std::string command = "'" QUIL_INST_DIR "/bin/x86/64/zentrova' " + arguments + " " + streams;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   char buffer[1024];
@@ -115,6 +118,8 @@ TEST(zentrova, AnswersBadArgumentsAndFailuresWithAMessageAndItsStatus) {
       {"--inst a --inst b", 2, "zentrova: option --inst given twice"},
       {"--module nosuchmodule", 1, "zentrova: no plug-in module nosuchmodule.so in"},
       {"--module samplelink --create no.such.class", 1, "zentrova: cannot create no.such.class (status 1)"},
+      {"-- --help", 2, "zentrova: unexpected argument '--help' after --"},
+      {"--module samplelink --", 0, "zentrova: done"},
   };
   for (const caseS& c : cases) {
     const runS run = runHost(c.arguments);
@@ -122,6 +127,79 @@ TEST(zentrova, AnswersBadArgumentsAndFailuresWithAMessageAndItsStatus) {
     EXPECT_NE(run.text.find(c.message), std::string::npos) << c.arguments << "\n" << run.text;
   }
   std::filesystem::remove_all(emptyTree);
+}
+
+TEST(zentrova, LoadsAModuleNamedTwiceOnceAndReportsAFailedWriteOfItsOutput) {
+  const runS twice = runHost("--module samplelink --module samplelink.so");
+  ASSERT_EQ(twice.status, 0) << twice.text;
+  EXPECT_EQ(std::count(twice.lines.begin(), twice.lines.end(), "zentrova: loading samplelink.so"), 1) << twice.text;
+  EXPECT_EQ(std::count(twice.lines.begin(), twice.lines.end(), "zentrova: unloading samplelink.so"), 1) << twice.text;
+  // Standard error to the pipe, standard output to a full device.
+  const runS full = runHost("--module samplelink", "2>&1 >/dev/full");
+  EXPECT_EQ(full.status, 1) << full.text;
+  EXPECT_NE(full.text.find("zentrova: standard output: No space left on device"), std::string::npos) << full.text;
+  const runS help = runHost("--help", "2>&1 >/dev/full");
+  EXPECT_EQ(help.status, 1) << help.text;
+}
+
+// An installation tree of the test's own in a fresh folder: the build's core library and the
+// given modules in its bin folder, and a start.env when one is given.
+class treeC {
+ public:
+  treeC(const std::vector<std::filesystem::path>& modules, const std::string& startEnv) {
+    char name[] = "/tmp/zentrova-tree-XXXXXX";
+    if (mkdtemp(name)) root_ = name;
+    const std::filesystem::path bin = root_ / "bin" / "x86" / "64";
+    std::filesystem::create_directories(bin);
+    std::filesystem::copy_file(QUIL_INST_DIR "/bin/x86/64/QuilCore.so", bin / "QuilCore.so");
+    for (const auto& module : modules) std::filesystem::copy_file(module, bin / module.filename());
+    if (!startEnv.empty()) {
+      std::ofstream(root_ / "start.env") << startEnv;
+      // Read only when nobody but its owner may write it.
+      std::filesystem::permissions(root_ / "start.env", std::filesystem::perms(0644));
+    }
+  }
+  ~treeC() { std::filesystem::remove_all(root_); }
+  std::string root() const { return root_.string(); }
+
+ private:
+  std::filesystem::path root_;
+};
+
+TEST(zentrova, AModuleThatDoesNotAttachFailsTheRunWithTheReason) {
+  const std::filesystem::path samplelink = QUIL_INST_DIR "/bin/x86/64/samplelink.so";
+  const std::filesystem::path notaplugin = QUIL_BUILD_DIR "/platform/zentrova/tests/notaplugin.so";
+  const std::string nowhere = "/tmp/zentrova-no-such-installation";
+  struct caseS {
+    const char* what;
+    std::vector<std::filesystem::path> modules;
+    std::string startEnv;
+    std::string module;
+    std::string reason;
+  };
+  const caseS cases[] = {
+      {"a shared library that is no plug-in", {notaplugin, samplelink}, "", "notaplugin",
+       "zentrova: notaplugin.so did not attach to the engine: no module list (it never asked the engine to attach "
+       "one: it is not a plug-in module)"},
+      {"an installation whose modules find no core library", {samplelink}, "[ENVIRONS]\nTAVORIN=" + nowhere + "\n",
+       "samplelink",
+       "zentrova: samplelink.so did not attach to the engine: no engine (the core library it loads, " + nowhere +
+           "/bin/x86/64/QuilCore.so, is missing)"},
+  };
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.what);
+    treeC tree(c.modules, c.startEnv);
+    const runS run = runHost("--inst '" + tree.root() + "' --module " + c.module);
+    EXPECT_EQ(run.status, 1) << run.text;
+    EXPECT_GE(position(run, c.reason), 0) << run.text;
+    EXPECT_EQ(position(run, "zentrova: loaded " + c.module + ".so"), -1) << run.text;
+    EXPECT_GE(position(run, "zentrova: done with errors"), 0) << run.text;
+  }
+  // The same tree with a module that attaches runs clean, so the reason above is the module's.
+  treeC tree({notaplugin, samplelink}, "");
+  const runS run = runHost("--inst '" + tree.root() + "' --module samplelink");
+  EXPECT_EQ(run.status, 0) << run.text;
+  EXPECT_GE(position(run, "zentrova: loaded samplelink.so"), 0) << run.text;
 }
 
 }  // namespace
