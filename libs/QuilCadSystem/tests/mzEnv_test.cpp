@@ -85,6 +85,15 @@ TEST_F(mzEnvTreeTest, RegistryDataOf255BytesOrMoreIsNotFound) {
   EXPECT_FALSE(mzEnvReadRegistryValue(HKEY_CURRENT_USER, L"Environment", L"NOVALUE", value));
 }
 
+// Only text data loses its trailing NULs; other data is taken whole.
+TEST_F(mzEnvTreeTest, RegistryDataOtherThanTextKeepsItsZeroUnits) {
+  std::wstring value;
+  EXPECT_TRUE(mzEnvReadRegistryValue(HKEY_CURRENT_USER, L"Environment", L"ENVDWORD", value));
+  EXPECT_EQ(value, std::wstring(L"C\0", 2));
+  EXPECT_TRUE(mzEnvReadRegistryValue(HKEY_CURRENT_USER, L"Environment", L"ENVREG", value));
+  EXPECT_EQ(value, L"fromreg");
+}
+
 // The climb: the nearest start.env that may be trusted is read, and only that one.
 TEST(mzEnvStartEnv, ClimbSkipsFilesOthersCanWriteOrOwn) {
   const fs::path root = fs::temp_directory_path() / ("mzEnvClimb-" + std::to_string(getpid()));
@@ -136,6 +145,45 @@ TEST(mzEnvStartEnv, ClimbSkipsFilesOthersCanWriteOrOwn) {
   std::wstring where;
   EXPECT_TRUE(list.get(L"WHERE", where));
   EXPECT_EQ(where, L"a");
+  fs::remove_all(root);
+}
+
+// A network path: the two leading backslashes stay, and the climb ends at the share's top folder,
+// never at the server. On this system such a name is a folder named \\server under the current one.
+TEST(mzEnvStartEnv, ANetworkPathKeepsItsBackslashesAndClimbsNoHigherThanTheShare) {
+  const fs::path root = fs::temp_directory_path() / ("mzEnvUnc-" + std::to_string(getpid()));
+  fs::remove_all(root);
+  const fs::path server = root / "\\\\server";
+  writeFile(server / "start.env", "[ENVIRONS]\nWHERE=server\n");
+  writeFile(server / "share/start.env", "[ENVIRONS]\nWHERE=share\n");
+  fs::create_directories(server / "share/dir/sub");
+  const fs::path saved = fs::current_path();
+  fs::current_path(root);
+  struct uncCaseS {
+    const char* what;
+    bool shareFile;
+    bool found;
+    const wchar_t* where;
+  } cases[] = {
+      {"share file", true, true, L"share"},
+      {"no share file", false, false, L""},
+  };
+  for (const uncCaseS& c : cases) {
+    if (!c.shareFile) fs::remove(server / "share/start.env");
+    mzEnvVariableListC list;
+    EXPECT_EQ(mzEnvLoadStartEnvFrom(L"\\\\server\\share\\dir\\sub\\lib.so", list), c.found) << c.what;
+    std::wstring where;
+    EXPECT_EQ(list.get(L"WHERE", where), c.found) << c.what;
+    if (c.found) {
+      EXPECT_EQ(where, c.where) << c.what;
+    }
+    std::wstring dir;
+    EXPECT_EQ(list.get(L"DirOfThisFile", dir), c.found) << c.what;
+    if (c.found) {
+      EXPECT_EQ(dir, L"\\\\server/share") << c.what;
+    }
+  }
+  fs::current_path(saved);
   fs::remove_all(root);
 }
 
