@@ -92,9 +92,10 @@ mzComStringC& mzComStringC::operator=(const mzComStringC& other) {
   return *this;
 }
 
+// Copies like the copy assignment: a character reference into the target keeps writing into a
+// live handle, and one into the source too.
 mzComStringC& mzComStringC::operator=(mzComStringC&& other) noexcept {
-  std::swap(handle_, other.handle_);
-  return *this;
+  return *this = static_cast<const mzComStringC&>(other);
 }
 
 mzComStringC& mzComStringC::operator=(const char* text) { return *this = mzComStringC(text); }
