@@ -401,13 +401,20 @@ mzComStringC operator+(mzComStringC&& a, const wchar_t* b) {
   return std::move(a);
 }
 
-mzComStringC mzIIDSToComString(const mzIIDS& id) {
-  char form[mzIIDS::textFormSize];
-  return mzComStringC(id.toString(form, sizeof form));
+mzComStringC mzIIDS::toComString() const {
+  char form[textFormSize];
+  return mzComStringC(toString(form, sizeof form));
 }
+
+mzIIDS& mzIIDS::fromComString(const mzComStringC& form) {
+  (void)fromString(form.toStdString().c_str());
+  return *this;
+}
+
+mzComStringC mzIIDSToComString(const mzIIDS& id) { return id.toComString(); }
 
 mzIIDS mzIIDSFromComString(const mzComStringC& form) {
   mzIIDS id;
-  (void)id.fromString(form.toStdString().c_str());
+  id.fromComString(form);
   return id;
 }

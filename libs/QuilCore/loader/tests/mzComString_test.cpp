@@ -337,6 +337,21 @@ std::vector<caseS> cases() {
          return shown(form) + "," + num(mzIIDSFromComString(form) == mzIIDS("MZIUNKNOWN"));
        },
        "0000:mzIUnknown,1", "0000:mzIUnknown,1"},
+      {"identifier text form through the members",
+       [] {
+         const mzIIDS bytesId = [] {
+           mzIIDS id;
+           id.setBytes("abc", 3);
+           return id;
+         }();
+         S form = bytesId.toComString();
+         mzIIDS back("keep");
+         const bool same = back.fromComString(form) == bytesId;
+         mzIIDS kept("keep");
+         kept.fromComString(S("0002:6g"));
+         return shown(form) + "," + num(same) + "," + num(kept == mzIIDS("keep"));
+       },
+       "0003:616263,1,1", "0003:616263,1,1"},
   };
 }
 
