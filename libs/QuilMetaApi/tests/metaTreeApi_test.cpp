@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <string>
 
 #include "QuilCadSystem/coreLoader.h"
@@ -92,6 +93,8 @@ bool lateCallsAfterTheCleanupsAreSafe() {
 TEST(getMetaTreeApi, ACallAfterTheCleanupsUnloadedTheLibrariesLoadsAfreshInsteadOfCrashing) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   setenv("TAVORIN", QUIL_INST_DIR, 1);
-  EXPECT_EXIT(std::exit(lateCallsAfterTheCleanupsAreSafe() ? 0 : 1), testing::ExitedWithCode(0), "");
+  // _exit: the core stand-in's engine is never destroyed (modules release it from their own
+  // unload), so once its library is unmapped the leak checker at exit would count it.
+  EXPECT_EXIT(_exit(lateCallsAfterTheCleanupsAreSafe() ? 0 : 1), testing::ExitedWithCode(0), "");
   unsetenv("TAVORIN");
 }
