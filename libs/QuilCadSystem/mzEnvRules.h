@@ -39,6 +39,15 @@ class mzEnvVariableListC {
  public:
   // Replaces the value of the pair of that name, else appends a pair.
   void set(std::wstring name, std::wstring value);
+  // set in two steps, for a reader with other work to do in between: announce lowers the name and
+  // starts fetching its slot (the slot array of a long file is not in the cache), setAnnounced
+  // then stores as set does.
+  struct announcedS {
+    std::wstring key;
+    uint32_t hash = 0;
+  };
+  announcedS announce(std::wstring name) const;
+  void setAnnounced(announcedS name, std::wstring value);
   // True when the name is there (also with an empty value); value then holds a copy.
   bool get(const std::wstring& name, std::wstring& value) const;
   void clear() {
@@ -406,6 +415,14 @@ inline bool readSection(FILE* file, mzEnvVariableListC& list, const std::wstring
   bool tooLong = false;
   bool inSection = false;
   size_t lineNumber = 0;
+  // A definition is stored while the next line is read, so its slot has arrived by then.
+  mzEnvVariableListC::announcedS pendingName;
+  std::wstring pendingValue;
+  bool pending = false;
+  auto storePending = [&] {
+    if (pending) list.setAnnounced(std::move(pendingName), std::move(pendingValue));
+    pending = false;
+  };
   while (readWholeLine(file, bytes, tooLong)) {
     ++lineNumber;
     if (tooLong) {
@@ -421,8 +438,13 @@ inline bool readSection(FILE* file, mzEnvVariableListC& list, const std::wstring
     if (line.empty() || line[0] == L';' || line[0] == L'#') continue;
     const size_t equals = line.find(L'=');
     if (equals == std::wstring::npos) continue;
-    list.set(line.substr(0, equals), line.substr(equals + 1));
+    mzEnvVariableListC::announcedS name = list.announce(line.substr(0, equals));
+    storePending();
+    pendingName = std::move(name);
+    pendingValue = line.substr(equals + 1);
+    pending = true;
   }
+  storePending();
   return true;
 }
 
@@ -495,9 +517,20 @@ inline void mzEnvVariableListC::grow() {
   }
 }
 
+inline mzEnvVariableListC::announcedS mzEnvVariableListC::announce(std::wstring name) const {
+  announcedS out{mzEnvRules::lowered(std::move(name)), 0};
+  out.hash = hashOf(out.key);
+  if (!slots_.empty()) __builtin_prefetch(&slots_[out.hash & (slots_.size() - 1)]);
+  return out;
+}
+
 inline void mzEnvVariableListC::set(std::wstring name, std::wstring value) {
-  std::wstring key = mzEnvRules::lowered(std::move(name));
-  const uint32_t hash = hashOf(key);
+  setAnnounced(announce(std::move(name)), std::move(value));
+}
+
+inline void mzEnvVariableListC::setAnnounced(announcedS name, std::wstring value) {
+  std::wstring& key = name.key;
+  const uint32_t hash = name.hash;
   if (2 * (pairs_.size() + 1) > slots_.size()) grow();
   slotS& slot = slots_[slotOf(key, hash)];
   if (slot.place != 0) {

@@ -240,6 +240,31 @@ TEST(mzEnvReadSection, ReadsTheFirstSectionOfTheHeaderOnly) {
   EXPECT_EQ(list.pairs(), expected);
 }
 
+// A later definition replaces an earlier one in its place; new names are appended in order, also
+// across the two sections and past the section's end.
+TEST(mzEnvReadSection, LaterDefinitionsReplaceInPlaceAndNewOnesAppendInOrder) {
+  FILE* file = fileWith("[ENVIRONS]\nA=1\nB=2\na=3\nC=4\nB=5\n[ENVIRONS_x86]\nD=6\nc=7\n[END]\nE=8\n");
+  mzEnvVariableListC list;
+  EXPECT_TRUE(mzEnvReadSection(file, list, L"[ENVIRONS]"));
+  const std::vector<std::pair<std::wstring, std::wstring>> first = {{L"a", L"3"}, {L"b", L"5"}, {L"c", L"4"}};
+  EXPECT_EQ(list.pairs(), first);
+  EXPECT_TRUE(mzEnvReadSection(file, list, L"[ENVIRONS_x86]"));
+  std::fclose(file);
+  const std::vector<std::pair<std::wstring, std::wstring>> both = {
+      {L"a", L"3"}, {L"b", L"5"}, {L"c", L"7"}, {L"d", L"6"}};
+  EXPECT_EQ(list.pairs(), both);
+  // Many names: every one is found with its last value.
+  mzEnvVariableListC many;
+  for (int i = 0; i < 5000; ++i) many.set(L"Name" + std::to_wstring(i % 3000), std::to_wstring(i));
+  ASSERT_EQ(many.pairs().size(), 3000u);
+  std::wstring value;
+  for (int n = 0; n < 3000; ++n) {
+    ASSERT_TRUE(many.get(L"NAME" + std::to_wstring(n), value)) << n;
+    EXPECT_EQ(value, std::to_wstring(n < 2000 ? n + 3000 : n)) << n;
+  }
+  EXPECT_FALSE(many.get(L"name3000", value));
+}
+
 TEST(mzEnvVariableList, NamesIgnoreCaseAndEmptyValuesAreFound) {
   mzEnvVariableListC list;
   list.set(L"Path", L"1");
