@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
-#include <string>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -42,9 +42,10 @@ class mzEnvVariableListC {
   // set in two steps, for a reader with other work to do in between: announce lowers the name and
   // starts fetching its slot (the slot array of a long file is not in the cache), setAnnounced
   // then stores as set does.
-  struct announcedS {
-    std::wstring key;
-    uint32_t hash = 0;
+  class announcedS {
+    friend class mzEnvVariableListC;
+    std::wstring key_;
+    uint32_t hash_ = 0;
   };
   announcedS announce(std::wstring name) const;
   void setAnnounced(announcedS name, std::wstring value);
@@ -57,7 +58,7 @@ class mzEnvVariableListC {
   const std::vector<std::pair<std::wstring, std::wstring>>& pairs() const { return pairs_; }
 
  private:
-  // Eight bytes, so the slot array of a long file stays in the cache.
+  // Eight bytes, so that the slot array of a long file stays small.
   struct slotS {
     uint32_t hash = 0;
     uint32_t place = 0;  // 1 + the pair's place in pairs_; 0 is an empty slot
@@ -518,9 +519,10 @@ inline void mzEnvVariableListC::grow() {
 }
 
 inline mzEnvVariableListC::announcedS mzEnvVariableListC::announce(std::wstring name) const {
-  announcedS out{mzEnvRules::lowered(std::move(name)), 0};
-  out.hash = hashOf(out.key);
-  if (!slots_.empty()) __builtin_prefetch(&slots_[out.hash & (slots_.size() - 1)]);
+  announcedS out;
+  out.key_ = mzEnvRules::lowered(std::move(name));
+  out.hash_ = hashOf(out.key_);
+  if (!slots_.empty()) __builtin_prefetch(&slots_[out.hash_ & (slots_.size() - 1)]);
   return out;
 }
 
@@ -529,8 +531,8 @@ inline void mzEnvVariableListC::set(std::wstring name, std::wstring value) {
 }
 
 inline void mzEnvVariableListC::setAnnounced(announcedS name, std::wstring value) {
-  std::wstring& key = name.key;
-  const uint32_t hash = name.hash;
+  std::wstring& key = name.key_;
+  const uint32_t hash = name.hash_;
   if (2 * (pairs_.size() + 1) > slots_.size()) grow();
   slotS& slot = slots_[slotOf(key, hash)];
   if (slot.place != 0) {
