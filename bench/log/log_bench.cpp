@@ -68,7 +68,7 @@ void BM_ChannelEntryBelowThreshold(benchmark::State& state) {
   int v = 0;
   for (auto _ : state) {
     channel.entry(mzLogLevelDirectCall,
-                  [&] { return mzComStringC("called on %1 for channel %2", -1).arg(intToString(v)); });
+                  [&] { return mzComStringC("called on %1 for channel %2", -1).arg(intToString(v)); }, MZ_LOG_HERE);
     benchmark::DoNotOptimize(++v);
   }
 }

@@ -56,6 +56,9 @@ void readStartEnv(const uint8_t* data, size_t size) {
   for (const auto& [name, value] : list.pairs()) {
     check(name.find(L'=') == std::wstring::npos);
     check(name.empty() || (name[0] != L';' && name[0] != L'#' && name[0] != L'['));
+    // Each name is there once, and the index finds its value.
+    std::wstring found;
+    check(list.get(name, found) && found == value);
   }
 }
 

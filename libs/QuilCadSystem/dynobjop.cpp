@@ -325,8 +325,9 @@ struct mzMemTrackReportsC {
     return sum;
   }
 
-  void tableLines(std::string& text, mzMemTrackKindTableC& kinds, size_t offset) {
-    for (auto& entry : kinds.entries) blockLine(text, -1, -1, entry.block, entry.count, offset, entry.name);
+  // One block line per entry, with the walk id given (-1: none) and no parent.
+  void tableLines(std::string& text, mzMemTrackKindTableC& kinds, size_t offset, long long id = -1) {
+    for (auto& entry : kinds.entries) blockLine(text, id, -1, entry.block, entry.count, offset, entry.name);
     if (kinds.overflow) text += tableFullLine;
   }
 
@@ -499,7 +500,7 @@ struct mzMemTrackReportsC {
         bytes += b->size;
       }
     }
-    tableLines(text, kinds, 0xffff);
+    tableLines(text, kinds, 0xffff, 0);
     text += format("Bytes : %llu\n", static_cast<unsigned long long>(bytes));
     if (inspected && t.locations_ && t.locations_->count(address(inspected))) {
       text += "Allocation Stack:\n";
@@ -603,7 +604,10 @@ std::string mzMemTrackReportText() {
   return text;
 }
 void mzMemTrackWriteReport() { mzMemTrackC::module().writeReport(); }
-void mzMemTrackTakeSnapshot() { mzMemTrackC::module().takeSnapshot(); }
+std::string mzMemTrackTakeSnapshot() {
+  mzMemTrackC::module().takeSnapshot();
+  return {};
+}
 void mzMemTrackCompareSnapshot(std::string& text) { mzMemTrackC::module().compareSnapshot(text); }
 std::string mzMemTrackCompareSnapshot() {
   std::string text;

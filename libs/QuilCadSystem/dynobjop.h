@@ -24,7 +24,8 @@ void mzMemTrackDetailReport(std::string& text);
 void mzMemTrackReportText(std::string& text);
 std::string mzMemTrackReportText();
 void mzMemTrackWriteReport();
-void mzMemTrackTakeSnapshot();
+// Like the other reports' plain functions it answers a new text, which for the snapshot is empty.
+std::string mzMemTrackTakeSnapshot();
 void mzMemTrackCompareSnapshot(std::string& text);
 std::string mzMemTrackCompareSnapshot();
 void mzMemTrackWriteComparison();

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,18 +31,48 @@ struct mzEnvReferenceC {
 };
 
 // An ordered list of {name, value}; names are kept in lower case and compared exactly after
-// lowering the name asked for, so lookups ignore case.
+// lowering the name asked for, so lookups ignore case. An index by name beside the list keeps
+// set and get at constant cost, so a start.env of many lines loads in linear time. The index is
+// open addressing over {hash, place} (at most half full): a lookup touches one small slot array
+// and reads a stored name only when its hash matches.
 class mzEnvVariableListC {
  public:
   // Replaces the value of the pair of that name, else appends a pair.
-  void set(const std::wstring& name, const std::wstring& value);
+  void set(std::wstring name, std::wstring value);
+  // set in two steps, for a reader with other work to do in between: announce lowers the name and
+  // starts fetching its slot (the slot array of a long file is not in the cache), setAnnounced
+  // then stores as set does.
+  class announcedS {
+    friend class mzEnvVariableListC;
+    std::wstring key_;
+    uint32_t hash_ = 0;
+  };
+  announcedS announce(std::wstring name) const;
+  void setAnnounced(announcedS name, std::wstring value);
   // True when the name is there (also with an empty value); value then holds a copy.
   bool get(const std::wstring& name, std::wstring& value) const;
-  void clear() { pairs_.clear(); }
+  void clear() {
+    pairs_.clear();
+    slots_.clear();
+  }
   const std::vector<std::pair<std::wstring, std::wstring>>& pairs() const { return pairs_; }
 
  private:
+  // Eight bytes, so that the slot array of a long file stays small.
+  struct slotS {
+    uint32_t hash = 0;
+    uint32_t place = 0;  // 1 + the pair's place in pairs_; 0 is an empty slot
+  };
+  static uint32_t hashOf(const std::wstring& key) {
+    const size_t full = std::hash<std::wstring>{}(key);
+    return static_cast<uint32_t>(full ^ (full >> 32));
+  }
+  // The slot of the lowered name: its own, or the empty one where it would go.
+  size_t slotOf(const std::wstring& key, uint32_t hash) const;
+  void grow();
+
   std::vector<std::pair<std::wstring, std::wstring>> pairs_;
+  std::vector<slotS> slots_;  // a power of two in size, or empty
 };
 
 namespace mzEnvRules {
@@ -343,24 +374,78 @@ inline bool readTextLine(FILE* file, char* buffer, size_t size) {
   return sawLineFeed || kept > 0;
 }
 
+// The longest start.env line that is read; a longer one is skipped whole.
+inline constexpr size_t maxSectionLineBytes = 64 * 1024;
+
+// One whole line, of any length, without its line feed and carriage returns. A line of more than
+// maxSectionLineBytes bytes is read to its end but not kept: line is then empty and tooLong set.
+// False at the end of the file with nothing read.
+inline bool readWholeLine(FILE* file, std::string& line, bool& tooLong) {
+  line.clear();
+  tooLong = false;
+  size_t length = 0;
+  bool sawAny = false;
+  int c;
+  while ((c = getc_unlocked(file)) != EOF) {  // the file is the caller's alone
+    sawAny = true;
+    if (c == '\n') break;
+    if (c == '\r') continue;
+    if (++length > maxSectionLineBytes) {
+      tooLong = true;
+      continue;
+    }
+    line.push_back(static_cast<char>(c));
+  }
+  if (tooLong) line.clear();
+  return sawAny;
+}
+
+// Where a skipped line is reported. The start.env is read before the core library can be found
+// (it tells where the core is), so the core's log service cannot take the entry: it goes to
+// standard error, as the log service's own complaints do.
+inline void reportSkippedLine(size_t lineNumber) {
+  std::fprintf(stderr, "start.env: line %zu is longer than %zu bytes and is skipped\n", lineNumber,
+               maxSectionLineBytes);
+}
+
 inline bool readSection(FILE* file, mzEnvVariableListC& list, const std::wstring& header) {
   if (!file) return true;
   std::rewind(file);
   const std::wstring wanted = lowered(header);
-  char buffer[1024];
+  std::string bytes;
+  bool tooLong = false;
   bool inSection = false;
-  while (readTextLine(file, buffer, sizeof(buffer))) {
-    const std::wstring line = wideFromLocal(buffer);
+  size_t lineNumber = 0;
+  // A definition is stored while the next line is read, so its slot has arrived by then.
+  mzEnvVariableListC::announcedS pendingName;
+  std::wstring pendingValue;
+  bool pending = false;
+  auto storePending = [&] {
+    if (pending) list.setAnnounced(std::move(pendingName), std::move(pendingValue));
+    pending = false;
+  };
+  while (readWholeLine(file, bytes, tooLong)) {
+    ++lineNumber;
+    if (tooLong) {
+      if (inSection) reportSkippedLine(lineNumber);
+      continue;
+    }
+    const std::wstring line = wideFromLocal(bytes.c_str());
     if (!inSection) {
-      inSection = lowered(line).compare(0, wanted.size(), wanted) == 0;
+      inSection = line.size() >= wanted.size() && lowered(line.substr(0, wanted.size())) == wanted;
       continue;
     }
     if (!line.empty() && line[0] == L'[') break;
     if (line.empty() || line[0] == L';' || line[0] == L'#') continue;
     const size_t equals = line.find(L'=');
     if (equals == std::wstring::npos) continue;
-    list.set(line.substr(0, equals), line.substr(equals + 1));
+    mzEnvVariableListC::announcedS name = list.announce(line.substr(0, equals));
+    storePending();
+    pendingName = std::move(name);
+    pendingValue = line.substr(equals + 1);
+    pending = true;
   }
+  storePending();
   return true;
 }
 
@@ -413,25 +498,56 @@ inline bool loadStartEnvFrom(const std::wstring& moduleFileName, mzEnvVariableLi
 
 }  // namespace mzEnvRules
 
-inline void mzEnvVariableListC::set(const std::wstring& name, const std::wstring& value) {
-  const std::wstring key = mzEnvRules::lowered(name);
-  for (auto& pair : pairs_) {
-    if (pair.first == key) {
-      pair.second = value;
-      return;
-    }
+inline size_t mzEnvVariableListC::slotOf(const std::wstring& key, uint32_t hash) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t at = hash & mask;; at = (at + 1) & mask) {
+    const slotS& slot = slots_[at];
+    if (slot.place == 0 || (slot.hash == hash && pairs_[slot.place - 1].first == key)) return at;
   }
-  pairs_.emplace_back(key, value);
+}
+
+inline void mzEnvVariableListC::grow() {
+  std::vector<slotS> old = std::move(slots_);
+  slots_.assign(old.empty() ? 16 : old.size() * 2, slotS{});
+  const size_t mask = slots_.size() - 1;
+  for (const slotS& slot : old) {
+    if (slot.place == 0) continue;
+    size_t at = slot.hash & mask;
+    while (slots_[at].place != 0) at = (at + 1) & mask;
+    slots_[at] = slot;
+  }
+}
+
+inline mzEnvVariableListC::announcedS mzEnvVariableListC::announce(std::wstring name) const {
+  announcedS out;
+  out.key_ = mzEnvRules::lowered(std::move(name));
+  out.hash_ = hashOf(out.key_);
+  if (!slots_.empty()) __builtin_prefetch(&slots_[out.hash_ & (slots_.size() - 1)]);
+  return out;
+}
+
+inline void mzEnvVariableListC::set(std::wstring name, std::wstring value) {
+  setAnnounced(announce(std::move(name)), std::move(value));
+}
+
+inline void mzEnvVariableListC::setAnnounced(announcedS name, std::wstring value) {
+  std::wstring& key = name.key_;
+  const uint32_t hash = name.hash_;
+  if (2 * (pairs_.size() + 1) > slots_.size()) grow();
+  slotS& slot = slots_[slotOf(key, hash)];
+  if (slot.place != 0) {
+    pairs_[slot.place - 1].second = std::move(value);
+    return;
+  }
+  pairs_.emplace_back(std::move(key), std::move(value));
+  slot = {hash, static_cast<uint32_t>(pairs_.size())};  // a list of 2^32 pairs would not fit in memory
 }
 
 inline bool mzEnvVariableListC::get(const std::wstring& name, std::wstring& value) const {
+  if (slots_.empty()) return false;
   const std::wstring key = mzEnvRules::lowered(name);
-  for (const auto& pair : pairs_) {
-    if (pair.first == key) {
-      value = pair.second;
-      return true;
-    }
-  }
-  return false;
+  const slotS& slot = slots_[slotOf(key, hashOf(key))];
+  if (slot.place == 0) return false;
+  value = pairs_[slot.place - 1].second;
+  return true;
 }
-

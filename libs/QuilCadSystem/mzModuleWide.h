@@ -14,11 +14,19 @@ template <class T, int32_t CleanupPriority>
 class mzModuleWideT {
  public:
   // The object, created on the first call. Threads that find it being created wait in steps of
-  // 50 ms; the creating thread does not wait.
+  // 50 ms; the creating thread does not wait. A constructor that throws leaves the state absent
+  // again and the exception passes to the caller, so a later call tries again.
   static T* instance() {
     while (__atomic_load_n(&state_, __ATOMIC_ACQUIRE) != 2) {
       if (mzAtomicCompareExchange(&state_, 0, 1)) {
-        __atomic_store_n(&object_, new T(), __ATOMIC_RELEASE);
+        T* created = nullptr;
+        try {
+          created = new T();
+        } catch (...) {
+          __atomic_store_n(&state_, 0, __ATOMIC_RELEASE);
+          throw;
+        }
+        __atomic_store_n(&object_, created, __ATOMIC_RELEASE);
         mzRegisterGlobalCleanup(&destroy, CleanupPriority);
         mzAtomicCompareExchange(&state_, 1, 2);
         break;

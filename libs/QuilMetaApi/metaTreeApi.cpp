@@ -3,12 +3,25 @@
 #include <atomic>
 
 #include "QuilCadSystem/coreLoader.h"
+#include "QuilCadSystem/mzGlobalCleanup.h"
 
 namespace {
 
 std::atomic<IMetaTreeApi*> gMetaTreeApi{nullptr};
-// The export's address; filled once by the core loader.
+// The export's address; filled by the core loader.
 void* gGetIMetaTreeApi = nullptr;
+std::atomic<bool> gForgetRegistered{false};
+
+// Just before the core loader frees its libraries (-100000): the store and the export would be
+// stale afterwards, so a later call loads the library afresh instead of calling into freed code.
+constexpr int32_t forgetPriority = -99999;
+
+bool forgetMetaTreeApi() {
+  gMetaTreeApi.store(nullptr, std::memory_order_release);
+  __atomic_store_n(&gGetIMetaTreeApi, nullptr, __ATOMIC_RELEASE);
+  gForgetRegistered.store(false, std::memory_order_release);
+  return true;
+}
 
 }  // namespace
 
@@ -19,6 +32,9 @@ IMetaTreeApi* getMetaTreeApi() {
     auto* getter = reinterpret_cast<getIMetaTreeApiFn*>(gGetIMetaTreeApi);
     IMetaTreeApi* made = nullptr;
     if (getter(&made) == 0 && made) {
+      bool registered = false;
+      if (gForgetRegistered.compare_exchange_strong(registered, true, std::memory_order_acq_rel))
+        mzRegisterGlobalCleanup(&forgetMetaTreeApi, forgetPriority);
       IMetaTreeApi* expected = nullptr;
       gMetaTreeApi.compare_exchange_strong(expected, made, std::memory_order_acq_rel);
       return gMetaTreeApi.load(std::memory_order_acquire);

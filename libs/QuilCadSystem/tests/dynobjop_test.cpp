@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cinttypes>
 #include <cstdint>
 #include <cstring>
@@ -156,6 +158,15 @@ TEST_F(ReportTest, SnapshotComparisonListsChangedNewAndGoneKinds) {
   tracker_->release(fresh);
 }
 
+// The plain functions of the module's tracker: the snapshot's new text is empty, and a comparison
+// right after it gives the head alone.
+TEST(mzMemTrackPlainFunctions, SnapshotAnswersAnEmptyTextAndTheComparisonAfterItTheHeadAlone) {
+  EXPECT_EQ(mzMemTrackTakeSnapshot(), "");
+  const std::string comparison = mzMemTrackCompareSnapshot();
+  EXPECT_EQ(comparison.find("MZMEMTRACK Compare Snap ("), 0u);
+  EXPECT_EQ(std::count(comparison.begin(), comparison.end(), '\n'), 1) << comparison;
+}
+
 TEST_F(ReportTest, InspectionShowsParentsDirectAndAllChildrenAndTheAllocationStack) {
   tracker_->setFlags(mzMemTrackTypeInfo | mzMemTrackLocation);
   auto** holder = static_cast<void**>(raw(16));   // class 1, last slot: id 312
@@ -177,8 +188,8 @@ TEST_F(ReportTest, InspectionShowsParentsDirectAndAllChildrenAndTheAllocationSta
       "Id      0,Mem     24, Cnt      1, Name memtracktest::Leaf (24) (0xADDR + 0x0000)\n"
       "Bytes : 48\n"
       "all Childs:\n"
-      "Mem     20, Cnt      1, Name array (20) (0xADDR + 0xffff)\n"
-      "Mem     48, Cnt      2, Name memtracktest::Leaf (24) (0xADDR + 0xffff)\n"
+      "Id      0,Mem     20, Cnt      1, Name array (20) (0xADDR + 0xffff)\n"
+      "Id      0,Mem     48, Cnt      2, Name memtracktest::Leaf (24) (0xADDR + 0xffff)\n"
       "Bytes : 68\n"
       "Allocation Stack:\n";
   EXPECT_EQ(masked(text).substr(0, expected.size()), expected);
@@ -258,7 +269,7 @@ TEST_F(ReportTest, AllChildrenOfALongChainNeedNoDeepStack) {
   for (int i = 0; i + 1 < length; ++i) chain[i][0] = chain[i + 1];
   std::string text;
   tracker_->inspectAddress(chain[0], text);
-  EXPECT_NE(text.find("all Childs:\nMem " + std::to_string(8 * (length - 1)) + ", Cnt " + std::to_string(length - 1)),
+  EXPECT_NE(text.find("all Childs:\nId      0,Mem " + std::to_string(8 * (length - 1)) + ", Cnt " + std::to_string(length - 1)),
             std::string::npos);
   for (void** block : chain) tracker_->release(block);
 }

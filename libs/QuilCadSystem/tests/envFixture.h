@@ -28,6 +28,10 @@ inline void writeFile(const fs::path& path, const std::string& text, fs::perms p
 
 inline const std::string long126(126, 'r');
 inline const std::string long127(127, 'r');
+// A value that ends past the 1024-byte line buffer: cut there, its tail would define TAVORIN.
+inline const std::string pathList = std::string(1014, 'p') + "XTAVORIN=/elsewhere";
+// A line over the 64 KiB bound, skipped whole.
+inline const std::string hugeValue(70000, 'h');
 
 struct resolveCaseS {
   std::string text;
@@ -55,6 +59,9 @@ inline fs::path create(const fs::path& root) {
             "EMPTY=\n"
             "PRIO=startenv\n"
             "TAVORIN=$DirOfThisFile\n"
+            "PATHLIST=" + pathList + "\n"
+            "HUGE=" + hugeValue + "\n"
+            "AFTERHUGE=read\n"
             "BINDIR=$TAVORIN/bin/$OSNAME/$OSSIZE\n"
             "no equals sign here\r\n"
             "\n"
@@ -74,7 +81,8 @@ inline fs::path create(const fs::path& root) {
             "[Software\\TAVORIN\\PATH\\LONG126]\n@=\"" + long126 + "\"\n"
             "[Software\\TAVORIN\\PATH\\LONG127]\n@=\"" + long127 + "\"\n"
             "[Software\\TAVORIN\\PATH\\REFS]\n@=\"$OSNAME/$REGMACHINE\"\n"
-            "[Environment]\n\"ENVREG\"=\"fromreg\"\n");
+            "[Software\\TAVORIN\\PATH\\DWORDREG]\n@=dword:00420041\n"
+            "[Environment]\n\"ENVREG\"=\"fromreg\"\n\"ENVDWORD\"=dword:00000043\n");
   writeFile(root / "HKLM.reg",
             "[Software\\TAVORIN\\PATH\\REGUSER]\n@=\"machine\"\n"
             "[Software\\TAVORIN\\PATH\\REGMACHINE]\n@=\"machine\"\n"
@@ -153,6 +161,11 @@ inline std::vector<resolveCaseS> cases(const fs::path& root) {
       {"$DirOfThisFile", mzEnvSourceStartEnv, "@"},
       {"$BINDIR", mzEnvSourceAllBits, "@/bin/x86/64"},
       {"$BINDIR", mzEnvSourceStartEnv, "@/bin/$OSNAME/$OSSIZE"},
+      // Lines longer than a line buffer are read whole; one over the bound is skipped whole.
+      {"$PATHLIST", mzEnvSourceStartEnv, pathList},
+      {"$XTAVORIN|$TAVORIN", mzEnvSourceStartEnv, "$XTAVORIN|@"},
+      {"$HUGE", mzEnvSourceStartEnv, "$HUGE"},
+      {"$AFTERHUGE", mzEnvSourceStartEnv, "read"},
       // Source order.
       {"$PRIO", mzEnvSourceExplicit | mzEnvSourceStartEnv, "explicit"},
       {"$PRIO", mzEnvSourceStartEnv, "startenv"},
@@ -165,6 +178,8 @@ inline std::vector<resolveCaseS> cases(const fs::path& root) {
       {"$LONG126", mzEnvSourceUserRegistry, long126},
       {"$LONG127", mzEnvSourceAllBits, "$LONG127"},
       {"$REFS", mzEnvSourceAllBits, "x86/machine"},
+      // Data other than text is taken whole as UTF-16 units: 0x00420041 is "AB".
+      {"$DWORDREG", mzEnvSourceUserRegistry, "AB"},
       // The system: process variables (exact, then without regard to case), the environment
       // keys, the system folders.
       {"$QUILENVTEST_PROC", mzEnvSourceSystem, "proc"},

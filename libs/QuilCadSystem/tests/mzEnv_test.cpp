@@ -85,6 +85,15 @@ TEST_F(mzEnvTreeTest, RegistryDataOf255BytesOrMoreIsNotFound) {
   EXPECT_FALSE(mzEnvReadRegistryValue(HKEY_CURRENT_USER, L"Environment", L"NOVALUE", value));
 }
 
+// Only text data loses its trailing NULs; other data is taken whole.
+TEST_F(mzEnvTreeTest, RegistryDataOtherThanTextKeepsItsZeroUnits) {
+  std::wstring value;
+  EXPECT_TRUE(mzEnvReadRegistryValue(HKEY_CURRENT_USER, L"Environment", L"ENVDWORD", value));
+  EXPECT_EQ(value, std::wstring(L"C\0", 2));
+  EXPECT_TRUE(mzEnvReadRegistryValue(HKEY_CURRENT_USER, L"Environment", L"ENVREG", value));
+  EXPECT_EQ(value, L"fromreg");
+}
+
 // The climb: the nearest start.env that may be trusted is read, and only that one.
 TEST(mzEnvStartEnv, ClimbSkipsFilesOthersCanWriteOrOwn) {
   const fs::path root = fs::temp_directory_path() / ("mzEnvClimb-" + std::to_string(getpid()));
@@ -139,6 +148,45 @@ TEST(mzEnvStartEnv, ClimbSkipsFilesOthersCanWriteOrOwn) {
   fs::remove_all(root);
 }
 
+// A network path: the two leading backslashes stay, and the climb ends at the share's top folder,
+// never at the server. On this system such a name is a folder named \\server under the current one.
+TEST(mzEnvStartEnv, ANetworkPathKeepsItsBackslashesAndClimbsNoHigherThanTheShare) {
+  const fs::path root = fs::temp_directory_path() / ("mzEnvUnc-" + std::to_string(getpid()));
+  fs::remove_all(root);
+  const fs::path server = root / "\\\\server";
+  writeFile(server / "start.env", "[ENVIRONS]\nWHERE=server\n");
+  writeFile(server / "share/start.env", "[ENVIRONS]\nWHERE=share\n");
+  fs::create_directories(server / "share/dir/sub");
+  const fs::path saved = fs::current_path();
+  fs::current_path(root);
+  struct uncCaseS {
+    const char* what;
+    bool shareFile;
+    bool found;
+    const wchar_t* where;
+  } cases[] = {
+      {"share file", true, true, L"share"},
+      {"no share file", false, false, L""},
+  };
+  for (const uncCaseS& c : cases) {
+    if (!c.shareFile) fs::remove(server / "share/start.env");
+    mzEnvVariableListC list;
+    EXPECT_EQ(mzEnvLoadStartEnvFrom(L"\\\\server\\share\\dir\\sub\\lib.so", list), c.found) << c.what;
+    std::wstring where;
+    EXPECT_EQ(list.get(L"WHERE", where), c.found) << c.what;
+    if (c.found) {
+      EXPECT_EQ(where, c.where) << c.what;
+    }
+    std::wstring dir;
+    EXPECT_EQ(list.get(L"DirOfThisFile", dir), c.found) << c.what;
+    if (c.found) {
+      EXPECT_EQ(dir, L"\\\\server/share") << c.what;
+    }
+  }
+  fs::current_path(saved);
+  fs::remove_all(root);
+}
+
 TEST(mzEnvStartEnv, DirOfThisFileMayBeRedefinedByTheFile) {
   const fs::path root = fs::temp_directory_path() / ("mzEnvDir-" + std::to_string(getpid()));
   writeFile(root / "start.env", "[environs]\nDirOfThisFile=/elsewhere\n");
@@ -190,6 +238,31 @@ TEST(mzEnvReadSection, ReadsTheFirstSectionOfTheHeaderOnly) {
   const std::vector<std::pair<std::wstring, std::wstring>> expected = {
       {L"a", L"1"}, {L"e", L"=x="}, {L" [not a header]", L"y"}};
   EXPECT_EQ(list.pairs(), expected);
+}
+
+// A later definition replaces an earlier one in its place; new names are appended in order, also
+// across the two sections and past the section's end.
+TEST(mzEnvReadSection, LaterDefinitionsReplaceInPlaceAndNewOnesAppendInOrder) {
+  FILE* file = fileWith("[ENVIRONS]\nA=1\nB=2\na=3\nC=4\nB=5\n[ENVIRONS_x86]\nD=6\nc=7\n[END]\nE=8\n");
+  mzEnvVariableListC list;
+  EXPECT_TRUE(mzEnvReadSection(file, list, L"[ENVIRONS]"));
+  const std::vector<std::pair<std::wstring, std::wstring>> first = {{L"a", L"3"}, {L"b", L"5"}, {L"c", L"4"}};
+  EXPECT_EQ(list.pairs(), first);
+  EXPECT_TRUE(mzEnvReadSection(file, list, L"[ENVIRONS_x86]"));
+  std::fclose(file);
+  const std::vector<std::pair<std::wstring, std::wstring>> both = {
+      {L"a", L"3"}, {L"b", L"5"}, {L"c", L"7"}, {L"d", L"6"}};
+  EXPECT_EQ(list.pairs(), both);
+  // Many names: every one is found with its last value.
+  mzEnvVariableListC many;
+  for (int i = 0; i < 5000; ++i) many.set(L"Name" + std::to_wstring(i % 3000), std::to_wstring(i));
+  ASSERT_EQ(many.pairs().size(), 3000u);
+  std::wstring value;
+  for (int n = 0; n < 3000; ++n) {
+    ASSERT_TRUE(many.get(L"NAME" + std::to_wstring(n), value)) << n;
+    EXPECT_EQ(value, std::to_wstring(n < 2000 ? n + 3000 : n)) << n;
+  }
+  EXPECT_FALSE(many.get(L"name3000", value));
 }
 
 TEST(mzEnvVariableList, NamesIgnoreCaseAndEmptyValuesAreFound) {

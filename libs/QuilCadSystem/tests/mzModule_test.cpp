@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <climits>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "QuilCadSystem/mzGlobalCleanup.h"
+#include "QuilCadSystem/mzModuleWide.h"
 
 namespace {
 
@@ -144,4 +147,38 @@ TEST(mzRunGlobalCleanupFor, RunsOnlyTheCallbacksOfTheAddressesModule) {
   recorded.clear();
   mzRunGlobalCleanupFor(reinterpret_cast<const void*>(&exeCallback));
   EXPECT_EQ(recorded, std::vector<std::string>{"exe"});
+}
+
+namespace {
+
+// Throws from its constructor while failuresLeft is above zero.
+struct FlakyObject {
+  static inline int failuresLeft = 0;
+  static inline int constructed = 0;
+  FlakyObject() {
+    if (failuresLeft > 0) {
+      --failuresLeft;
+      throw std::runtime_error("not yet");
+    }
+    ++constructed;
+  }
+};
+
+}  // namespace
+
+TEST(mzModuleWideT, AThrowingConstructorLeavesNoHalfMadeObjectAndALaterCallCreatesIt) {
+  using Flaky = mzModuleWideT<FlakyObject, 0>;
+  FlakyObject::failuresLeft = 2;
+  EXPECT_THROW(Flaky::instance(), std::runtime_error);
+  EXPECT_EQ(Flaky::existing(), nullptr);
+  // Another thread finds the state absent again (it used to spin for ever on "being created").
+  std::thread second([] { EXPECT_THROW(Flaky::instance(), std::runtime_error); });
+  second.join();
+  FlakyObject* object = nullptr;
+  std::thread third([&] { object = Flaky::instance(); });
+  third.join();
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(Flaky::instance(), object);
+  EXPECT_EQ(Flaky::existing(), object);
+  EXPECT_EQ(FlakyObject::constructed, 1);
 }

@@ -154,6 +154,10 @@ unsigned mzComGetEngine(mzComPtrT<mzIComEngine>& out) {
 bool mzComEngineReleaseCleanup() {
   mzCriticalSectionLockC guard(attachLock);
   dropCachedEngine();
+  // The core loader frees the core library next (-100000): the export's address would be stale,
+  // so a later mzComGetEngine looks it up (and registers this cleanup) again.
+  __atomic_store_n(&engineExportSlot, nullptr, __ATOMIC_RELEASE);
+  cleanupRegistered = false;
   return true;
 }
 

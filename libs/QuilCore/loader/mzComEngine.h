@@ -29,7 +29,8 @@ unsigned mzComInitialize(uint32_t mode);
 // (0); 1 while periods remain or when no engine was attached.
 unsigned mzComUninitialize();
 // The cleanup callback (priority -30000): detaches, uninitializes and releases the cached engine,
-// swallowing what the engine throws. Answers true.
+// swallowing what the engine throws, and forgets the engine export's address, which the core
+// loader's unloading at -100000 makes stale. Answers true.
 bool mzComEngineReleaseCleanup();
 
 // Creation. Class names become name identifiers cut to 31 characters (null: the empty name).

@@ -2,6 +2,9 @@
 
 #include "QuilCore/loader/mzComString.h"
 
+#include <cctype>
+#include <cstring>
+
 namespace {
 
 mzILogService* logService() { return getLogServiceInstance(); }
@@ -77,4 +80,44 @@ void mzComTraceResultString(const char* file, int32_t line, const mzComStringC& 
 
 void mzComTraceResultText(const char* file, int32_t line, const char* text) {
   mzComCodeTrackRuntimeC::trapCall(file, line, mzLogTraceLeave, text);
+}
+
+std::string mzLogFunctionSignature(const char* prettyFunction) {
+  if (!prettyFunction) return {};
+  static constexpr char clangAnonymous[] = "(anonymous namespace)";
+  static constexpr char clangArguments[] = " [";
+  // clang's names of unnamed namespaces and template arguments.
+  std::string named;
+  named.reserve(std::strlen(prettyFunction) + 8);
+  for (const char* p = prettyFunction; *p; ++p) {
+    if (std::strncmp(p, clangAnonymous, sizeof clangAnonymous - 1) == 0) {
+      named += "{anonymous}";
+      p += sizeof clangAnonymous - 2;
+    } else if (std::strncmp(p, clangArguments, sizeof clangArguments - 1) == 0 &&
+               std::strncmp(p + 2, "with ", 5) != 0) {
+      named += " [with ";
+      ++p;
+    } else {
+      named += *p;
+    }
+  }
+  // clang's "char *f(int &)" is g++'s "char* f(int&)": the blank goes behind the "*" and "&" run
+  // when a name follows.
+  std::string out;
+  out.reserve(named.size());
+  for (size_t i = 0; i < named.size(); ++i) {
+    if (named[i] == ' ' && i + 1 < named.size() && (named[i + 1] == '*' || named[i + 1] == '&')) {
+      size_t end = i + 1;
+      while (end < named.size() && (named[end] == '*' || named[end] == '&')) ++end;
+      out.append(named, i + 1, end - i - 1);
+      if (end < named.size()) {
+        const char next = named[end];
+        if (next == '_' || next == '{' || std::isalpha(static_cast<unsigned char>(next))) out += ' ';
+      }
+      i = end - 1;
+    } else {
+      out += named[i];
+    }
+  }
+  return out;
 }

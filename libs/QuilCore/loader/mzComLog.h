@@ -5,7 +5,7 @@
 //
 // Channel entry: test the threshold before building the text,
 //   static StaticLogger channel("tavorin.libs.x");
-//   channel.entry(10000, [&] { return mzComStringC("called on %1").arg(name); });
+//   channel.entry(10000, [&] { return mzComStringC("called on %1").arg(name); }, MZ_LOG_HERE);
 // Traced operation (writes nothing but the tracing query while tracing is off),
 //   return mzComTraceOperation("connected()", [&] { return body(); });
 // Traced call inside an operation,
@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -21,6 +22,23 @@
 #include "quilcore/mzILogService.h"
 
 class mzComStringC;
+
+// Where a channel entry is made: the source file, the calling function's full declaration
+// (result type, class, name and parameter types) and the line.
+struct mzLogPlaceS {
+  const char* file;
+  const char* function;
+  int32_t line;
+};
+
+// The call site of a channel entry. The declaration comes from the compiler's pretty function
+// name, which g++ and clang both give in full (a default argument of a source location gives
+// clang's bare name); mzLogFunctionSignature evens out their spelling.
+#define MZ_LOG_HERE (mzLogPlaceS{__FILE__, __PRETTY_FUNCTION__, __LINE__})
+
+// A pretty function name in one spelling under both compilers (g++'s): no blank before "*" or
+// "&", "{anonymous}" for an unnamed namespace, "[with T = ...]" for template arguments.
+std::string mzLogFunctionSignature(const char* prettyFunction);
 
 // Levels the system writes on channels, and the levels of trace entries.
 inline constexpr int32_t mzLogLevelDirectCall = 5000;
@@ -51,11 +69,11 @@ class StaticLogger : public mzLogChannelS {
     return currentThreshold() <= level;
   }
   // The channel-entry pattern: makeText() (returning an mzComStringC) runs only when the entry is
-  // written. The entry carries the caller's file, function and line.
+  // written. The entry carries the caller's file, function declaration and line (MZ_LOG_HERE).
   template <class MakeText>
-  void entry(int32_t level, MakeText&& makeText, mzSourceLocation where = mzSourceLocation::current()) {
+  void entry(int32_t level, MakeText&& makeText, const mzLogPlaceS& where) {
     if (!enabled(level)) return;
-    log(level, where.file_name(), where.function_name(), static_cast<int32_t>(where.line()),
+    log(level, where.file, mzLogFunctionSignature(where.function).c_str(), where.line,
         std::forward<MakeText>(makeText)());
   }
 };

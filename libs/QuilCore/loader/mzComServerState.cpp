@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "QuilCore/loader/mzComLog.h"
 #include "win32/winbase.h"
 
 namespace {
@@ -13,16 +14,40 @@ int32_t loadState(const mzComServerStateListS* list) { return __atomic_load_n(&l
 
 void storeState(mzComServerStateListS* list, int32_t state) { __atomic_store_n(&list->state, state, __ATOMIC_RELEASE); }
 
+// Marks a listener as being called and releases the lock; on every way out (an exception
+// included) takes the lock again and clears the mark, so a thread waiting to destroy that
+// listener goes on and later broadcasts run.
+class callMarkC {
+ public:
+  callMarkC(mzComServerStateListS* list, mzCriticalSectionLockC& guard, mzComServerStateEventC* listener)
+      : list_(list), guard_(guard) {
+    list_->calling = listener;
+    list_->callingThread = GetCurrentThreadId();
+    guard_.unlock();
+  }
+  ~callMarkC() {
+    guard_.relock();
+    list_->calling = nullptr;
+  }
+  callMarkC(const callMarkC&) = delete;
+  callMarkC& operator=(const callMarkC&) = delete;
+
+ private:
+  mzComServerStateListS* list_;
+  mzCriticalSectionLockC& guard_;
+};
+
 // Under the lock: calls the listener's operation with the lock released, marked as being called.
+// An exception from one listener is logged and the broadcast goes on with the next.
 template <class Call>
 void callUnlocked(mzComServerStateListS* list, mzCriticalSectionLockC& guard, mzComServerStateEventC* listener,
                   Call call) {
-  list->calling = listener;
-  list->callingThread = GetCurrentThreadId();
-  guard.unlock();
-  call(listener);
-  guard.relock();
-  list->calling = nullptr;
+  callMarkC mark(list, guard, listener);
+  try {
+    call(listener);
+  } catch (...) {
+    mzLogException(__FILE__, __LINE__);
+  }
 }
 
 }  // namespace

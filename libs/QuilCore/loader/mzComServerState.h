@@ -80,10 +80,12 @@ mzComServerStateListS* mzComModuleServerStateList();
 
 // Server init on list: only from state 0; listeners stably sorted by priority, higher first
 // (equal priorities keep construction order), then called one by one with the lock released;
-// listeners linked during the walk are called too. Ends in state 2. Any thread.
+// listeners linked during the walk are called too. Ends in state 2. Any thread. An exception
+// from a listener is logged as an exception entry and the walk goes on with the next listener.
 void serverInitBroadcast(mzComServerStateListS* list);
 // Server done on list: nothing when stopped; otherwise state 0 first, the same sort, then the
-// listeners from the last to the first with the lock released around each call.
+// listeners from the last to the first with the lock released around each call; exceptions as
+// in server init.
 void serverDoneBroadcast(mzComServerStateListS* list);
 
 // The two broadcasts on the library's own list.

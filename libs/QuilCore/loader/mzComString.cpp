@@ -92,9 +92,10 @@ mzComStringC& mzComStringC::operator=(const mzComStringC& other) {
   return *this;
 }
 
+// Copies like the copy assignment: a character reference into the target keeps writing into a
+// live handle, and one into the source too.
 mzComStringC& mzComStringC::operator=(mzComStringC&& other) noexcept {
-  std::swap(handle_, other.handle_);
-  return *this;
+  return *this = static_cast<const mzComStringC&>(other);
 }
 
 mzComStringC& mzComStringC::operator=(const char* text) { return *this = mzComStringC(text); }
@@ -400,13 +401,20 @@ mzComStringC operator+(mzComStringC&& a, const wchar_t* b) {
   return std::move(a);
 }
 
-mzComStringC mzIIDSToComString(const mzIIDS& id) {
-  char form[mzIIDS::textFormSize];
-  return mzComStringC(id.toString(form, sizeof form));
+mzComStringC mzIIDS::toComString() const {
+  char form[textFormSize];
+  return mzComStringC(toString(form, sizeof form));
 }
+
+mzIIDS& mzIIDS::fromComString(const mzComStringC& form) {
+  (void)fromString(form.toStdString().c_str());
+  return *this;
+}
+
+mzComStringC mzIIDSToComString(const mzIIDS& id) { return id.toComString(); }
 
 mzIIDS mzIIDSFromComString(const mzComStringC& form) {
   mzIIDS id;
-  (void)id.fromString(form.toStdString().c_str());
+  id.fromComString(form);
   return id;
 }

@@ -36,11 +36,14 @@ class mzComStringC {
   // The wrapper's wide text; the null wrapper gives an empty string.
   mzComStringC(const _bstr_t& text);
   mzComStringC(const mzComStringC& other);
-  // Takes other's handle; other is empty afterwards and stays usable.
+  // Takes other's handle; other is empty afterwards and stays usable. Cheap, and safe because no
+  // character reference into a string that is only being made can exist.
   mzComStringC(mzComStringC&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
   ~mzComStringC();
 
-  // The target keeps its handle and takes the content.
+  // Every assignment keeps the target's handle and copies the content into it, so a character
+  // reference taken from the target (at) before the assignment writes into the new content. A
+  // move assignment copies too and leaves the source as it was (its references stay valid).
   mzComStringC& operator=(const mzComStringC& other);
   mzComStringC& operator=(mzComStringC&& other) noexcept;
   mzComStringC& operator=(const char* text);

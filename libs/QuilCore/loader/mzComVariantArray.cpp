@@ -38,15 +38,9 @@ mzComVariantArrayC& mzComVariantArrayC::operator=(const mzComVariantArrayC& othe
   return *this;
 }
 
+// Copies like the copy assignment: an element reference into the target keeps a live list.
 mzComVariantArrayC& mzComVariantArrayC::operator=(mzComVariantArrayC&& other) noexcept {
-  if (this != &other) {
-    if (handle_) {
-      if (auto* s = service()) s->releaseArray(&handle_);
-    }
-    handle_ = other.handle_;
-    other.handle_ = nullptr;
-  }
-  return *this;
+  return *this = static_cast<const mzComVariantArrayC&>(other);
 }
 
 unsigned mzComVariantArrayC::resize(int32_t count) {

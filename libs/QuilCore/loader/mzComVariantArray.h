@@ -17,10 +17,13 @@ class mzComVariantArrayC {
   // An empty list.
   mzComVariantArrayC();
   mzComVariantArrayC(const mzComVariantArrayC& other);
-  // Takes other's handle; other holds none afterwards.
+  // Takes other's handle; other holds none afterwards. Cheap, and safe because no element
+  // reference into a list that is only being made can exist.
   mzComVariantArrayC(mzComVariantArrayC&& other) noexcept;
   ~mzComVariantArrayC();
-  // The elements become copies of other's; the handle stays.
+  // The elements become copies of other's; the handle stays, so an element reference taken from
+  // the target (at) before the assignment goes on writing into this list. A move assignment
+  // copies too and leaves the source as it was.
   mzComVariantArrayC& operator=(const mzComVariantArrayC& other);
   mzComVariantArrayC& operator=(mzComVariantArrayC&& other) noexcept;
 

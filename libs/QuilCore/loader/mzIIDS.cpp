@@ -110,8 +110,8 @@ unsigned mzIIDS::fromString(const char* form) noexcept {
 
   mzIIDS parsed;
   if (readLength == 0) {
-    if (restLength > maxNameLength) return 1;
-    std::memcpy(parsed.text, rest, restLength);
+    // A longer name is cut, as set cuts it.
+    std::memcpy(parsed.text, rest, restLength < maxNameLength ? restLength : maxNameLength);
   } else {
     if (restLength % 2 != 0 || restLength / 2 > fieldSize) return 1;
     for (size_t i = 0; i < restLength / 2; ++i) {

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class mzComStringC;
+
 struct mzIIDS {
   // 0: name identifier (text holds a terminated name, the rest of the field zero);
   // 1 to 32: byte identifier with that many meaningful bytes in text.
@@ -43,11 +45,17 @@ struct mzIIDS {
   // written into buffer (cut to size-1 characters, always terminated when size > 0); answers
   // buffer.
   char* toString(char* buffer, size_t size = textFormSize) const noexcept;
-  // Reads a text form up to its first blank: 0 on success. Answers 1, leaving the identifier
-  // unchanged, when the text lacks the length or the colon, the name is longer than 31
-  // characters, or the bytes are more than 32 pairs, or not pairs of hex digits. A byte form
+  // Reads a text form up to its first blank: 0 on success. A name longer than 31 characters is
+  // cut to 31. Answers 1, leaving the identifier unchanged, when the text lacks the length or
+  // the colon, or the bytes are more than 32 pairs, or not pairs of hex digits. A byte form
   // keeps the length read (clamped to 32) and zero-fills the rest of the field.
   [[nodiscard]] unsigned fromString(const char* form) noexcept;
+
+  // The text form as a component string (defined with the string client).
+  mzComStringC toComString() const;
+  // Reads the text form from the string's 8-bit text as fromString does, dropping its status;
+  // answers this identifier.
+  mzIIDS& fromComString(const mzComStringC& form);
 
   // A new byte identifier "ppp:pppppppp:tttttttt:cccc" (prefix, process id, thread id, a
   // module-wide counter, blank-padded hex); a long prefix is cut so that the counter always

@@ -1,10 +1,14 @@
 // getMetaTreeApi: finds the store in the installation tree, or reports the missing export.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <string>
 
 #include "QuilCadSystem/coreLoader.h"
+#include "QuilCadSystem/mzGlobalCleanup.h"
+#include "QuilCore/loader/mzComEngine.h"
 #include "QuilCore/loader/mzComVariant.h"
 #include "QuilMetaApi/metaTreeApi.h"
 #include "win32/winuser.h"
@@ -59,5 +63,38 @@ TEST(getMetaTreeApi, LoadsTheStoreFromTheInstallationOnceAndKeepsIt) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   setenv("TAVORIN", QUIL_INST_DIR, 1);
   EXPECT_EXIT(std::exit(loadsTheStoreOnceAndSharesTheVariantService() ? 0 : 1), testing::ExitedWithCode(0), "");
+  unsetenv("TAVORIN");
+}
+
+// After the module-wide cleanups have unloaded the installation's libraries (as at the end of a
+// library's life), the store and the engine are not called through stale addresses: a late
+// getMetaTreeApi loads the store afresh, and mzComGetEngine attaches afresh or answers 1.
+bool lateCallsAfterTheCleanupsAreSafe() {
+  win32::setMessageBoxCapture(true, true);
+  const std::string store = std::string(QUIL_INST_DIR) + "/bin/x86/64/QuilMetaApi.so";
+  IMetaTreeApi* before = getMetaTreeApi();
+  if (!before) return false;
+  {
+    mzComPtrT<mzIComEngine> engine;
+    if (mzComGetEngine(engine) != 0 || !engine.isValid()) return false;
+  }
+  mzRunGlobalCleanupAll();
+  if (dlopen(store.c_str(), RTLD_NOW | RTLD_NOLOAD) != nullptr) return false;  // really unloaded
+  IMetaTreeApi* after = getMetaTreeApi();
+  if (!after) return false;
+  metaTreePtrT root = nullptr;
+  if (after->parseString("B(2)", &root) != 0 || after->releaseNode(root) != 0) return false;
+  mzComPtrT<mzIComEngine> engine;
+  const unsigned status = mzComGetEngine(engine);
+  if (status == 0 ? !engine.isValid() : status != 1) return false;
+  return win32::takeShownMessageBoxes().empty();
+}
+
+TEST(getMetaTreeApi, ACallAfterTheCleanupsUnloadedTheLibrariesLoadsAfreshInsteadOfCrashing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  setenv("TAVORIN", QUIL_INST_DIR, 1);
+  // _exit: the core stand-in's engine is never destroyed (modules release it from their own
+  // unload), so once its library is unmapped the leak checker at exit would count it.
+  EXPECT_EXIT(_exit(lateCallsAfterTheCleanupsAreSafe() ? 0 : 1), testing::ExitedWithCode(0), "");
   unsetenv("TAVORIN");
 }

@@ -70,7 +70,7 @@ TEST_F(LogServiceTest, ChannelWritesTheLevelsAtOrAboveItsThresholdAndBuildsNoTex
     channel.entry(c.level, [&] {
       ++built;
       return mzComStringC(("entry " + std::to_string(c.level)).c_str(), -1);
-    });
+    }, MZ_LOG_HERE);
   }
   EXPECT_EQ(built, 2);
   const std::vector<std::string> lines = entries();
@@ -79,6 +79,62 @@ TEST_F(LogServiceTest, ChannelWritesTheLevelsAtOrAboveItsThresholdAndBuildsNoTex
   EXPECT_TRUE(contains(lines[0], "mzComLog_test.cpp:")) << lines[0];
   EXPECT_TRUE(contains(lines[0], ": entry 10000")) << lines[0];
   EXPECT_TRUE(contains(lines[1], ": entry 30000")) << lines[1];
+}
+
+namespace logplace {
+
+struct Shelf {
+  int32_t stock(StaticLogger& channel, const char*, int*) const {
+    channel.entry(mzLogLevelInfo, [] { return mzComStringC("stock", -1); }, MZ_LOG_HERE);
+    return 0;
+  }
+};
+
+template <class T>
+void put(StaticLogger& channel, T) {
+  channel.entry(mzLogLevelInfo, [] { return mzComStringC("put", -1); }, MZ_LOG_HERE);
+}
+
+}  // namespace logplace
+
+// The function text of a channel entry is the calling function's whole declaration, spelt alike
+// under g++ and clang.
+TEST_F(LogServiceTest, AnEntryNamesTheCallingFunctionsFullDeclaration) {
+  log_->setChannelThreshold("test.log.place", 0);
+  StaticLogger channel("test.log.place");
+  (void)logplace::Shelf().stock(channel, "bolt", nullptr);
+  logplace::put(channel, 2.5);
+  const std::vector<std::string> lines = entries();
+  ASSERT_EQ(lines.size(), 2u);
+  const std::string expected[] = {
+      "int32_t {anonymous}::logplace::Shelf::stock(StaticLogger&, const char*, int*) const: stock",
+      "void {anonymous}::logplace::put(StaticLogger&, T) [with T = double]: put",
+  };
+  for (size_t i = 0; i < 2; ++i) {
+    const size_t at = lines[i].find(".cpp:");
+    ASSERT_NE(at, std::string::npos) << lines[i];
+    const size_t blank = lines[i].find(' ', at);
+    ASSERT_NE(blank, std::string::npos) << lines[i];
+    EXPECT_EQ(lines[i].substr(blank + 1), expected[i]);
+  }
+}
+
+TEST(mzLogFunctionSignature, SpellsClangsPrettyNamesAsGxxDoes) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"const char *(anonymous namespace)::Probe::run(const std::string &, int *) const",
+       "const char* {anonymous}::Probe::run(const std::string&, int*) const"},
+      {"const char* {anonymous}::Probe::run(const std::string&, int*) const",
+       "const char* {anonymous}::Probe::run(const std::string&, int*) const"},
+      {"void shop::tmpl(T) [T = int]", "void shop::tmpl(T) [with T = int]"},
+      {"void shop::tmpl(T) [with T = int]", "void shop::tmpl(T) [with T = int]"},
+      {"char **g(int &&, const int *const)", "char** g(int&&, const int* const)"},
+      {"int (*f())(int)", "int (*f())(int)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(mzLogFunctionSignature(c.in), c.out) << c.in;
+  EXPECT_EQ(mzLogFunctionSignature(nullptr), "");
 }
 
 TEST_F(LogServiceTest, OffChannelWritesNothingAndIsNotHandedBack) {
@@ -92,7 +148,7 @@ TEST_F(LogServiceTest, OffChannelWritesNothingAndIsNotHandedBack) {
     off.entry(mzLogLevelFailure, [&] {
       built = true;
       return mzComStringC("never", -1);
-    });
+    }, MZ_LOG_HERE);
     EXPECT_FALSE(built);
     StaticLogger on("test.log.on");
     EXPECT_EQ(log_->registeredChannels(), before + 1);
@@ -135,7 +191,7 @@ TEST_F(LogServiceTest, UnregisteredRecordRegistersOnItsFirstEntry) {
   log_->setChannelThreshold("test.log.lazy", 10000);
   StaticLogger channel("test.log.lazy");
   channel.threshold = mzLogChannelUnregistered;  // as before its static initialiser ran
-  channel.entry(mzLogLevelInfo, [] { return mzComStringC("late", -1); });
+  channel.entry(mzLogLevelInfo, [] { return mzComStringC("late", -1); }, MZ_LOG_HERE);
   EXPECT_EQ(channel.currentThreshold(), 10000);
   ASSERT_EQ(entries().size(), 1u);
 }
@@ -306,7 +362,7 @@ TEST(LogWithoutCore, IsSilentAndNeverTraces) {
   channel.entry(mzLogLevelFailure, [&] {
     ++built;
     return mzComStringC("x", -1);
-  });
+  }, MZ_LOG_HERE);
   EXPECT_EQ(built, 1);  // the do-nothing service leaves the threshold at -2
   EXPECT_EQ(channel.currentThreshold(), mzLogChannelUnregistered);
   int runs = 0;
@@ -342,7 +398,7 @@ TEST(ServicesAfterUnload, LogFallsBackAndOtherServicesAreGoneWithoutABox) {
   EXPECT_EQ(getResolverServiceInstance(), nullptr) << "the resolver slot is emptied with the others";
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   StaticLogger late("test.late");
-  late.entry(mzLogLevelFailure, [] { return mzComStringC("after unload", -1); });
+  late.entry(mzLogLevelFailure, [] { return mzComStringC("after unload", -1); }, MZ_LOG_HERE);
 }
 
 TEST(LogClient, StopsUsingTheCoreOnceItIsUnloaded) {

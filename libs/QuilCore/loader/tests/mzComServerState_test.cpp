@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -194,6 +195,37 @@ TEST_F(ServerStateTest, ListenersComingAndGoingOnOtherThreadsDuringBroadcasts) {
   stable.clear();
   EXPECT_EQ(list.first, nullptr);
   EXPECT_EQ(list.last, nullptr);
+}
+
+// A listener that throws does not stop the broadcast, and its "being called" mark is cleared:
+// another thread can destroy it, and later broadcasts run.
+TEST_F(ServerStateTest, AThrowingListenerIsPassedOverAndCanBeDestroyedOnAnotherThread) {
+  struct throwCaseS {
+    const char* what;
+    bool inInit;
+    Log firstRound;
+  } cases[] = {
+      {"init throws", true, {"high+", "thrower+", "low+", "low-", "thrower-", "high-"}},
+      {"done throws", false, {"high+", "thrower+", "low+", "low-", "thrower-", "high-"}},
+  };
+  for (const throwCaseS& c : cases) {
+    log.clear();
+    Recorder high(list, log, "high", 10);
+    auto thrower = std::make_unique<Recorder>(list, log, "thrower", 5);
+    Recorder low(list, log, "low", 1);
+    (c.inInit ? thrower->onInit : thrower->onDone) = [] { throw std::runtime_error("listener failed"); };
+    serverInitBroadcast(&list);
+    EXPECT_EQ(list.state, 2) << c.what;
+    EXPECT_EQ(list.calling, nullptr) << c.what;
+    serverDoneBroadcast(&list);
+    EXPECT_EQ(log, c.firstRound) << c.what;
+    EXPECT_EQ(list.calling, nullptr) << c.what;
+    std::thread([&] { thrower.reset(); }).join();  // used to wait for ever
+    log.clear();
+    serverInitBroadcast(&list);
+    serverDoneBroadcast(&list);
+    EXPECT_EQ(log, (Log{"high+", "low+", "low-", "high-"})) << c.what;
+  }
 }
 
 TEST(mzComServerStateListS, SampleModuleBroadcastsInPriorityOrderThroughItsListAndItsEntryPoints) {

@@ -45,6 +45,22 @@ std::string shownBytes(const std::string& bytes) {
   return out;
 }
 std::string num(long long value) { return std::to_string(value); }
+
+// "hello" with a reference to its second character, then the assignment, then the reference
+// written with 'X' and one into the other string "xyz" with 'Q': target text, whether the handle
+// stayed, and the other string.
+template <class Assign>
+std::string refThenAssign(Assign assign) {
+  mzComStringC s("hello");
+  mzComStringC other("xyz");
+  const mzComStringHandle handle = s.handle();
+  mzComCharRefC r = s.at(1);
+  mzComCharRefC intoOther = other.at(0);
+  assign(s, other);
+  r = mzComCharC(u'X');
+  intoOther = mzComCharC(u'Q');
+  return shown(s) + "," + num(s.handle() == handle) + "|" + shown(other);
+}
 // The token takeToken answers, "|", and what stays in the string.
 std::string tokenAndRest(const char* text, const char* separator) {
   mzComStringC s(text);
@@ -294,6 +310,26 @@ std::vector<caseS> cases() {
       {"malformed local text", [] { return shown(S::fromLocal8Bit("a\xC3")); }, "a\\u{fffd}", "a\\u{c3}"},
       {"main form of a character above Latin-1", [] { return shownBytes(S(L"\u20AC").toStdString()); }, "3f",
        "ac"},
+      // Assignments keep the target's handle, so a character reference taken before writes into
+      // the new content (the built-in service does not write characters).
+      {"character reference, then 8-bit text assigned",
+       [] { return refThenAssign([](S& s, S&) { s = "abc"; }); }, "aXc,1|Qyz", "abc,1|xyz"},
+      {"character reference, then wide text assigned",
+       [] { return refThenAssign([](S& s, S&) { s = L"\u00E4bc"; }); }, "\\u{e4}Xc,1|Qyz", "\\u{e4}bc,1|xyz"},
+      {"character reference, then another string assigned",
+       [] { return refThenAssign([](S& s, S& other) { s = other; }); }, "xXz,1|Qyz", "xyz,1|xyz"},
+      {"character reference, then a moved string assigned",
+       [] { return refThenAssign([](S& s, S& other) { s = std::move(other); }); }, "xXz,1|Qyz", "xyz,1|xyz"},
+      {"character reference into a moved-from string",
+       [] {
+         S a("abc");
+         S b(std::move(a));
+         a = "de";
+         mzComCharRefC r = a.at(0);
+         r = mzComCharC(u'D');
+         return shown(a) + "|" + shown(b);
+       },
+       "De|abc", "de|abc"},
       // Identifier text forms.
       {"identifier text form",
        [] {
@@ -301,6 +337,21 @@ std::vector<caseS> cases() {
          return shown(form) + "," + num(mzIIDSFromComString(form) == mzIIDS("MZIUNKNOWN"));
        },
        "0000:mzIUnknown,1", "0000:mzIUnknown,1"},
+      {"identifier text form through the members",
+       [] {
+         const mzIIDS bytesId = [] {
+           mzIIDS id;
+           id.setBytes("abc", 3);
+           return id;
+         }();
+         S form = bytesId.toComString();
+         mzIIDS back("keep");
+         const bool same = back.fromComString(form) == bytesId;
+         mzIIDS kept("keep");
+         kept.fromComString(S("0002:6g"));
+         return shown(form) + "," + num(same) + "," + num(kept == mzIIDS("keep"));
+       },
+       "0003:616263,1,1", "0003:616263,1,1"},
   };
 }
 

@@ -168,6 +168,41 @@ TEST_F(mzComVariantTest, ElementReferenceHoldsItsOwnCopyAndWritesThrough) {
   EXPECT_FALSE(list.at(5).hasValue());
 }
 
+// An element reference taken before the list is assigned writes into the assigned content: the
+// list keeps its handle (it used to take the source's and release its own).
+TEST_F(mzComVariantTest, AnElementReferenceTakenBeforeAnAssignmentWritesIntoTheAssignedList) {
+  struct assignCaseS {
+    const char* what;
+    void (*assign)(mzComVariantArrayC& target, mzComVariantArrayC& source);
+  } cases[] = {
+      {"another list", [](mzComVariantArrayC& t, mzComVariantArrayC& s) { t = s; }},
+      {"a moved list", [](mzComVariantArrayC& t, mzComVariantArrayC& s) { t = std::move(s); }},
+  };
+  for (const assignCaseS& c : cases) {
+    mzComVariantArrayC target;
+    ASSERT_EQ(target.resize(2), 0u);
+    const mzVariantArrayH handle = target.handle();
+    mzComVariantArrayC source;
+    source.append(mzComVariantC(int32_t{1}));
+    source.append(mzComVariantC(int32_t{2}));
+    source.append(mzComVariantC(int32_t{3}));
+    mzComVariantRefC element = target.at(1);
+    mzComVariantRefC intoSource = source.at(0);
+    c.assign(target, source);
+    EXPECT_EQ(target.handle(), handle) << c.what;
+    EXPECT_EQ(target.count(), 3) << c.what;
+    element = int32_t{20};
+    EXPECT_EQ(target.at(1).toInt(), 20) << c.what;
+    EXPECT_EQ(target.at(2).toInt(), 3) << c.what;
+    // The source keeps its own list, and references into it stay valid.
+    intoSource = int32_t{10};
+    EXPECT_EQ(source.count(), 3) << c.what;
+    EXPECT_EQ(source.at(0).toInt(), 10) << c.what;
+    EXPECT_EQ(source.at(1).toInt(), 2) << c.what;
+    EXPECT_EQ(target.at(0).toInt(), 1) << c.what;
+  }
+}
+
 TEST_F(mzComVariantTest, VariantWithoutHandleCallsNothingWhenDestroyed) {
   const int64_t calls = control_->calls();
   { mzComVariantC none{mzVariantH{nullptr}}; }

@@ -121,6 +121,7 @@ TEST(mzIIDS, TextFormsReadBackOrAreRefused) {
       {"0002:6A6b", 0, 2, "jk"},
       {"0004:6162", 0, 4, "ab"},  // the length read stays, missing bytes are zero
       {"0040:61", 0, 32, "a"},    // clamped to 32
+      {"0000:abcdefghijklmnopqrstuvwxyz0123456789", 0, 0, "abcdefghijklmnopqrstuvwxyz01234"},  // cut to 31
       {"mzIUnknown", 1, 0, "keep"},
       {"0000:", 1, 0, "keep"},
       {":abc", 1, 0, "keep"},
@@ -140,11 +141,21 @@ TEST(mzIIDS, TextFormsReadBackOrAreRefused) {
   EXPECT_EQ(untouched.fromString(nullptr), 1u);
 }
 
-TEST(mzIIDS, OverlongTextFormsAreRefusedWithoutWritingPastTheField) {
-  const std::string longName = "0000:" + std::string(32, 'n');
+TEST(mzIIDS, OverlongTextFormsAreCutOrRefusedWithoutWritingPastTheField) {
+  // Names are cut to 31 characters; too many byte pairs are refused.
+  for (const std::string& form : {"0000:" + std::string(32, 'n'), "0000:" + std::string(100000, 'n')}) {
+    struct {
+      mzIIDS id = mzIIDS("keep");
+      char guard[16] = "guard-guard-gua";
+    } s;
+    EXPECT_EQ(s.id.fromString(form.c_str()), 0u) << form.size();
+    EXPECT_TRUE(s.id.equals(std::string(31, 'n').c_str())) << form.size();
+    EXPECT_EQ(s.id.text[31], 0);
+    EXPECT_STREQ(s.guard, "guard-guard-gua");
+  }
   const std::string hex65 = "0020:" + std::string(66, 'a');
-  const std::string huge = "0000:" + std::string(100000, 'x');
-  for (const std::string& form : {longName, hex65, huge}) {
+  const std::string hugeHex = "0020:" + std::string(100000, 'a');
+  for (const std::string& form : {hex65, hugeHex}) {
     struct {
       mzIIDS id = mzIIDS("keep");
       char guard[16] = "guard-guard-gua";
