@@ -189,4 +189,38 @@ HRESULT automationObjectC::Invoke(DISPID member, REFIID, LCID locale, WORD flags
   return handler(call);
 }
 
+automationFactoryC* automationFactoryC::create(makeT make) { return new automationFactoryC(std::move(make)); }
+
+HRESULT automationFactoryC::QueryInterface(REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
+    *object = static_cast<IClassFactory*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *object = nullptr;
+  return E_NOINTERFACE;
+}
+
+ULONG automationFactoryC::AddRef() { return static_cast<ULONG>(__atomic_add_fetch(&count_, 1, __ATOMIC_ACQ_REL)); }
+
+ULONG automationFactoryC::Release() {
+  const LONG left = __atomic_sub_fetch(&count_, 1, __ATOMIC_ACQ_REL);
+  if (left == 0) delete this;
+  return static_cast<ULONG>(left);
+}
+
+HRESULT automationFactoryC::CreateInstance(IUnknown* outer, REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (outer) return CLASS_E_NOAGGREGATION;
+  automationObjectC* made = make_();
+  if (!made) return E_OUTOFMEMORY;
+  const HRESULT answer = made->QueryInterface(iid, object);
+  made->Release();
+  return answer;
+}
+
+HRESULT automationFactoryC::LockServer(BOOL) { return S_OK; }
+
 }  // namespace win32

@@ -98,4 +98,28 @@ class automationObjectC final : public IDispatch {
   int rejections_ = 0;
 };
 
+// A class object for CoRegisterClassObject that makes its objects through a function (which answers
+// a new object with one reference). Reference counted like the objects; counts its live references.
+class automationFactoryC final : public IClassFactory {
+ public:
+  using makeT = std::function<automationObjectC*()>;
+  // A new class object holding one reference for the caller.
+  static automationFactoryC* create(makeT make);
+
+  HRESULT QueryInterface(REFIID iid, void** object) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+  // CLASS_E_NOAGGREGATION for an outer object.
+  HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override;
+  HRESULT LockServer(BOOL lock) override;
+  LONG references() const { return __atomic_load_n(&count_, __ATOMIC_ACQUIRE); }
+
+ private:
+  explicit automationFactoryC(makeT make) : make_(std::move(make)) {}
+  ~automationFactoryC() = default;
+
+  LONG count_ = 1;
+  makeT make_;
+};
+
 }  // namespace win32

@@ -220,32 +220,6 @@ TEST(CoInitialize, CountsPerThreadAndRefusesTheOtherModel) {
 
 constexpr CLSID widgetClass{0x12345678, 0x9ABC, 0xDEF0, {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88}};
 
-// A class object that makes automation objects with one property "Name".
-class widgetFactoryC final : public IClassFactory {
- public:
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
-      *object = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++count; }
-  ULONG Release() override { return --count; }
-  HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
-    if (outer) return CLASS_E_NOAGGREGATION;
-    win32::automationObjectC* made = win32::automationObjectC::create();
-    made->addProperty(u"Name", 1, _variant_t("widget"));
-    const HRESULT answer = made->QueryInterface(iid, object);
-    made->Release();
-    return answer;
-  }
-  HRESULT LockServer(BOOL) override { return S_OK; }
-  std::atomic<ULONG> count{1};
-};
-
 TEST_F(comTest, ClassesAreCreatedByProgramIdentifierAndRevoked) {
   LPOLESTR text = nullptr;
   ASSERT_EQ(StringFromCLSID(widgetClass, &text), S_OK);
@@ -264,16 +238,23 @@ TEST_F(comTest, ClassesAreCreatedByProgramIdentifierAndRevoked) {
   IDispatch* object = nullptr;
   EXPECT_EQ(CoCreateInstance(widgetClass, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(&object)),
             REGDB_E_CLASSNOTREG);
-  widgetFactoryC factory;
+  win32::automationFactoryC* factory = win32::automationFactoryC::create([] {
+    win32::automationObjectC* made = win32::automationObjectC::create();
+    made->addProperty(u"Name", 1, _variant_t("widget"));
+    return made;
+  });
   DWORD cookie = 0;
-  ASSERT_EQ(CoRegisterClassObject(widgetClass, &factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
-  EXPECT_EQ(factory.count, 2u) << "the registration holds a reference";
+  ASSERT_EQ(CoRegisterClassObject(widgetClass, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
+  EXPECT_EQ(factory->references(), 2) << "the registration holds a reference";
+  IUnknown* outer = factory;
+  EXPECT_EQ(factory->CreateInstance(outer, IID_IDispatch, reinterpret_cast<void**>(&object)), CLASS_E_NOAGGREGATION);
   ASSERT_EQ(CoCreateInstance(widgetClass, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(&object)), S_OK);
   EXPECT_EQ(OleRun(object), S_OK);
   object->Release();
   EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
   EXPECT_EQ(CoRevokeClassObject(cookie), CO_E_OBJNOTREG);
-  EXPECT_EQ(factory.count, 1u);
+  EXPECT_EQ(factory->references(), 1);
+  factory->Release();
 }
 
 TEST_F(comTest, RunningObjectsAreFoundByTheirClassMoniker) {
