@@ -25,7 +25,7 @@ class mzIEnvService : public mzIUnknown {
   virtual unsigned create(const mzComStringC* name, mzEnvH* out) = 0;
   // Frees the block; when it was applied with restore, the process variables it changed get their
   // earlier values back (or are removed again).
-  virtual unsigned release(mzEnvH h) = 0;
+  virtual unsigned releaseEnv(mzEnvH h) = 0;
   // Sets a variable in the block (a later set of the same name replaces the value).
   virtual unsigned set(mzEnvH h, const mzComStringC* name, const mzComStringC* value) = 0;
   // Puts the block's variables into the process environment, in the order they were set: with

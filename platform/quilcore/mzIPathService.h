@@ -70,7 +70,7 @@ class mzIPathService2 : public mzIPathService {
     return id;
   }
 
-  virtual unsigned release(mzPathH h) = 0;
+  virtual unsigned releasePath(mzPathH h) = 0;
   virtual unsigned copy(mzPathH source, mzPathH* out) = 0;
   virtual unsigned assign(mzPathH target, mzPathH source) = 0;
   // Creates a new empty file in the temporary folder, readable and writable by its owner only,

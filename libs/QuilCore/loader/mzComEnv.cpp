@@ -14,7 +14,7 @@ mzComEnvC::mzComEnvC(const mzComStringC& name) {
 
 mzComEnvC::~mzComEnvC() {
   if (!handle_) return;
-  if (auto* s = service()) s->release(handle_);
+  if (auto* s = service()) s->releaseEnv(handle_);
 }
 
 unsigned mzComEnvC::set(const mzComStringC& variable, const mzComStringC& value) {

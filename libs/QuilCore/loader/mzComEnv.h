@@ -14,7 +14,7 @@ class mzComEnvC {
   explicit mzComEnvC(const mzComStringC& name);
   mzComEnvC(const mzComEnvC&) = delete;
   mzComEnvC& operator=(const mzComEnvC&) = delete;
-  // Releases the block (see mzIEnvService::release for what that restores).
+  // Releases the block (see mzIEnvService::releaseEnv for what that restores).
   ~mzComEnvC();
 
   // Sets a variable in the block; 0 on success.

@@ -52,7 +52,7 @@ void mzComPathC::releaseHandle() {
   auto* s = service();
   if (!s) return;
   if (auto second = service2(s))
-    second->release(handle_);
+    second->releasePath(handle_);
   else
     s->releaseHandle(&handle_);
   handle_ = nullptr;

@@ -36,7 +36,7 @@ class envServiceC final : public quilcore::staticServiceT<mzIEnvService> {
     *out = envTable().issueAs<mzEnvH>(std::move(block));
     return 0;
   }
-  unsigned release(mzEnvH h) override {
+  unsigned releaseEnv(mzEnvH h) override {
     std::unique_ptr<mzEnvS> block = envTable().takeAs(h);
     if (!block) return 1;
     for (auto it = block->replaced.rbegin(); it != block->replaced.rend(); ++it) {

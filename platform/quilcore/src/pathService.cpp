@@ -264,7 +264,7 @@ class pathServiceC final : public mzIPathService2 {
   }
   unsigned normalized(mzPathH h, mzComPathC* result) override { return derive(h, result, lexicallyNormal); }
 
-  unsigned release(mzPathH h) override { return pathTable().takeAs(h) ? 0 : 1; }
+  unsigned releasePath(mzPathH h) override { return pathTable().takeAs(h) ? 0 : 1; }
   unsigned copy(mzPathH source, mzPathH* out) override {
     const mzPathS* path = pathTable().findAs(source);
     if (!path || !out) return 1;

@@ -222,7 +222,8 @@ TEST_F(mzComPathTest, CopiesAndAssignmentsKeepEveryPathUsableAndGiveHandlesBack)
     EXPECT_EQ(text(first.native()), at("first.txt")) << "service2=" << second;
     mzComPathC other(local(at("other.txt")));
     for (int i = 0; i < 10; ++i) other = first;
-    other = other;
+    mzComPathC& same = other;
+    other = same;
     EXPECT_EQ(text(other.native()), at("first.txt"));
     first = mzComPathC(local(at("moved.txt")));
     EXPECT_EQ(text(first.native()), at("moved.txt"));
