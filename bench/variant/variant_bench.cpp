@@ -34,9 +34,12 @@ void BM_List_mzComVariantArrayC(benchmark::State& state) {
   for (auto _ : state) {
     mzComVariantArrayC list;
     for (int i = 0; i < values; ++i) {
-      if (i % 3 == 0) list.append(mzComVariantC(int32_t{i}));
-      else if (i % 3 == 1) list.append(mzComVariantC(i + 0.0));
-      else list.append(mzComVariantC(text));
+      if (i % 3 == 0)
+        list.append(mzComVariantC(int32_t{i}));
+      else if (i % 3 == 1)
+        list.append(mzComVariantC(i + 0.0));
+      else
+        list.append(mzComVariantC(text));
     }
     int64_t sum = 0;
     for (int i = 0; i < values; ++i) {
@@ -53,7 +56,8 @@ using valueT = std::variant<std::monostate, int32_t, double, std::u16string>;
 
 bool toInt(const valueT& value, int32_t& out) {
   if (auto* i = std::get_if<int32_t>(&value)) return out = *i, true;
-  if (auto* d = std::get_if<double>(&value)) return std::trunc(*d) == *d ? (out = static_cast<int32_t>(*d), true) : false;
+  if (auto* d = std::get_if<double>(&value))
+    return std::trunc(*d) == *d ? (out = static_cast<int32_t>(*d), true) : false;
   if (auto* t = std::get_if<std::u16string>(&value)) {
     std::string ascii(t->begin(), t->end());
     return std::from_chars(ascii.data(), ascii.data() + ascii.size(), out).ec == std::errc();
@@ -66,9 +70,12 @@ void BM_List_stdVariant(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<valueT> list;
     for (int i = 0; i < values; ++i) {
-      if (i % 3 == 0) list.emplace_back(int32_t{i});
-      else if (i % 3 == 1) list.emplace_back(i + 0.0);
-      else list.emplace_back(text);
+      if (i % 3 == 0)
+        list.emplace_back(int32_t{i});
+      else if (i % 3 == 1)
+        list.emplace_back(i + 0.0);
+      else
+        list.emplace_back(text);
     }
     int64_t sum = 0;
     for (int i = 0; i < values; ++i) {

@@ -15,13 +15,14 @@ void check(bool condition) {
   if (!condition) __builtin_trap();
 }
 
-constexpr VARTYPE scalarTypes[] = {VT_I1, VT_UI1, VT_I2,  VT_UI2, VT_I4,   VT_UI4, VT_INT,
-                                   VT_UINT, VT_I8, VT_UI8, VT_R4, VT_R8, VT_BOOL, VT_DATE};
+constexpr VARTYPE scalarTypes[] = {VT_I1,   VT_UI1, VT_I2,  VT_UI2, VT_I4, VT_UI4,  VT_INT,
+                                   VT_UINT, VT_I8,  VT_UI8, VT_R4,  VT_R8, VT_BOOL, VT_DATE};
 
 bool sameValue(const VARIANT& a, const VARIANT& b) {
   if (a.vt != b.vt) return false;
   if (a.vt == VT_R4) return a.fltVal == b.fltVal || (a.fltVal != a.fltVal && b.fltVal != b.fltVal);
-  if (a.vt == VT_R8 || a.vt == VT_DATE) return a.dblVal == b.dblVal || (a.dblVal != a.dblVal && b.dblVal != b.dblVal);
+  if (a.vt == VT_R8 || a.vt == VT_DATE)
+    return a.dblVal == b.dblVal || (a.dblVal != a.dblVal && b.dblVal != b.dblVal);
   return a.llVal == b.llVal || (a.vt != VT_I8 && a.vt != VT_UI8 && a.lVal == b.lVal);
 }
 

@@ -83,14 +83,16 @@ mzComStringC Translate(const mzComStringC& text) {
   return result;
 }
 
-unsigned QuilCadWin::dispatchInvokerC::getPropertyInt(IDispatch* object, const OLECHAR* name, int32_t& value) {
+unsigned QuilCadWin::dispatchInvokerC::getPropertyInt(IDispatch* object, const OLECHAR* name,
+                                                      int32_t& value) {
   if (invoke(object, name, DISPATCH_PROPERTYGET) != S_OK) return 1;
   convertResult(*this, VT_I4);
   value = result().lVal;
   return 0;
 }
 
-unsigned QuilCadWin::dispatchInvokerC::getPropertyString(IDispatch* object, const OLECHAR* name, _bstr_t& text) {
+unsigned QuilCadWin::dispatchInvokerC::getPropertyString(IDispatch* object, const OLECHAR* name,
+                                                         _bstr_t& text) {
   if (invoke(object, name, DISPATCH_PROPERTYGET) != S_OK) return 1;
   convertResult(*this, VT_BSTR);
   text = _bstr_t(result().bstrVal, true);

@@ -49,7 +49,8 @@ HRESULT dispatchInvokerC::invoke(IDispatch* object, const OLECHAR* name, WORD ki
     } release{copied};
 
     DISPID putName = DISPID_PROPERTYPUT;
-    DISPPARAMS parameters{copied.empty() ? nullptr : copied.data(), nullptr, static_cast<UINT>(copied.size()), 0};
+    DISPPARAMS parameters{copied.empty() ? nullptr : copied.data(), nullptr, static_cast<UINT>(copied.size()),
+                          0};
     if (kind == DISPATCH_PROPERTYPUT && !copied.empty()) {
       parameters.rgdispidNamedArgs = &putName;
       parameters.cNamedArgs = 1;
@@ -58,8 +59,8 @@ HRESULT dispatchInvokerC::invoke(IDispatch* object, const OLECHAR* name, WORD ki
     UINT argumentError = 0;
     HRESULT answer;
     try {
-      answer = object->Invoke(member, IID_NULL, LOCALE_SYSTEM_DEFAULT, kind, &parameters, &result_, &exception,
-                              &argumentError);
+      answer = object->Invoke(member, IID_NULL, LOCALE_SYSTEM_DEFAULT, kind, &parameters, &result_,
+                              &exception, &argumentError);
     } catch (...) {
       mzLogMessage(__FILE__, __LINE__, "exception");
       // A call that raised has not answered: a failure, whatever the name look-up said.

@@ -94,7 +94,9 @@ HRESULT automationObjectC::QueryInterface(REFIID iid, void** object) {
   return E_NOINTERFACE;
 }
 
-ULONG automationObjectC::AddRef() { return static_cast<ULONG>(__atomic_add_fetch(&count_, 1, __ATOMIC_ACQ_REL)); }
+ULONG automationObjectC::AddRef() {
+  return static_cast<ULONG>(__atomic_add_fetch(&count_, 1, __ATOMIC_ACQ_REL));
+}
 
 ULONG automationObjectC::Release() {
   const LONG left = __atomic_sub_fetch(&count_, 1, __ATOMIC_ACQ_REL);
@@ -158,8 +160,10 @@ HRESULT automationObjectC::Invoke(DISPID member, REFIID, LCID locale, WORD flags
     return E_INVALIDARG;
   {
     recordS record{member, flags, locale, arguments->cArgs, {}, {}};
-    for (UINT k = 0; k < arguments->cNamedArgs; ++k) record.namedArguments.push_back(arguments->rgdispidNamedArgs[k]);
-    for (UINT k = arguments->cArgs; k-- > arguments->cNamedArgs;) record.argumentTexts.push_back(textOf(arguments->rgvarg[k]));
+    for (UINT k = 0; k < arguments->cNamedArgs; ++k)
+      record.namedArguments.push_back(arguments->rgdispidNamedArgs[k]);
+    for (UINT k = arguments->cArgs; k-- > arguments->cNamedArgs;)
+      record.argumentTexts.push_back(textOf(arguments->rgvarg[k]));
     std::lock_guard<std::mutex> guard(lock_);
     journal_.push_back(std::move(record));
   }
@@ -202,7 +206,9 @@ HRESULT automationFactoryC::QueryInterface(REFIID iid, void** object) {
   return E_NOINTERFACE;
 }
 
-ULONG automationFactoryC::AddRef() { return static_cast<ULONG>(__atomic_add_fetch(&count_, 1, __ATOMIC_ACQ_REL)); }
+ULONG automationFactoryC::AddRef() {
+  return static_cast<ULONG>(__atomic_add_fetch(&count_, 1, __ATOMIC_ACQ_REL));
+}
 
 ULONG automationFactoryC::Release() {
   const LONG left = __atomic_sub_fetch(&count_, 1, __ATOMIC_ACQ_REL);

@@ -73,8 +73,8 @@ class automationObjectC final : public IDispatch {
   HRESULT GetTypeInfoCount(UINT* count) override;
   HRESULT GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override;
   HRESULT GetIDsOfNames(REFIID reserved, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) override;
-  HRESULT Invoke(DISPID member, REFIID reserved, LCID locale, WORD flags, DISPPARAMS* arguments, VARIANT* result,
-                 EXCEPINFO* exception, UINT* argumentError) override;
+  HRESULT Invoke(DISPID member, REFIID reserved, LCID locale, WORD flags, DISPPARAMS* arguments,
+                 VARIANT* result, EXCEPINFO* exception, UINT* argumentError) override;
 
  private:
   struct memberS {

@@ -17,7 +17,8 @@ BSTR bstrOfUnits(const Units& units) {
 BSTR fromWide(const wchar_t* text) {
   if (!text) return nullptr;
   std::u16string units;
-  win32::utf8::forEachCodePoint(text, std::wcslen(text), [&](uint32_t c) { win32::utf8::appendUtf16(units, c); });
+  win32::utf8::forEachCodePoint(text, std::wcslen(text),
+                                [&](uint32_t c) { win32::utf8::appendUtf16(units, c); });
   return bstrOfUnits(units);
 }
 
@@ -51,7 +52,8 @@ _bstr_t& _bstr_t::operator+=(const _bstr_t& other) {
 }
 
 bool _bstr_t::operator==(const _bstr_t& other) const noexcept {
-  return length() == other.length() && (length() == 0 || std::memcmp(text_, other.text_, length() * sizeof(OLECHAR)) == 0);
+  return length() == other.length() &&
+         (length() == 0 || std::memcmp(text_, other.text_, length() * sizeof(OLECHAR)) == 0);
 }
 
 _bstr_t operator+(const _bstr_t& a, const _bstr_t& b) {
@@ -69,7 +71,8 @@ const char* _com_error::ErrorMessage() const noexcept {
   if (const WORD dispatchCode = WCode())
     std::snprintf(message_, sizeof message_, "IDispatch error #%d", static_cast<int>(dispatchCode));
   else
-    std::snprintf(message_, sizeof message_, "Unknown error 0x%0lX", static_cast<unsigned long>(static_cast<uint32_t>(code_)));
+    std::snprintf(message_, sizeof message_, "Unknown error 0x%0lX",
+                  static_cast<unsigned long>(static_cast<uint32_t>(code_)));
   return message_;
 }
 

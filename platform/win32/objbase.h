@@ -94,9 +94,11 @@ constexpr DWORD REGCLS_MULTIPLEUSE = 1;
 QUILWIN32_SYS_API HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* factory, DWORD context, DWORD flags,
                                                 DWORD* cookie);
 QUILWIN32_SYS_API HRESULT CoRevokeClassObject(DWORD cookie);
-QUILWIN32_SYS_API HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void* serverInfo, REFIID iid, void** object);
+QUILWIN32_SYS_API HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void* serverInfo, REFIID iid,
+                                           void** object);
 // Creates an object through the registered class object (REGDB_E_CLASSNOTREG without one).
-QUILWIN32_SYS_API HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object);
+QUILWIN32_SYS_API HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid,
+                                           void** object);
 
 // Monikers: only item monikers, named by their display text (delimiter followed by the item).
 struct IBindCtx;

@@ -88,7 +88,8 @@ HRESULT VariantCopy(VARIANT* target, const VARIANT* source) {
         if (FAILED(copied)) return copied;
       }
     } else if (source->vt == VT_BSTR) {
-      copy.bstrVal = source->bstrVal ? SysAllocStringLen(source->bstrVal, SysStringLen(source->bstrVal)) : nullptr;
+      copy.bstrVal =
+          source->bstrVal ? SysAllocStringLen(source->bstrVal, SysStringLen(source->bstrVal)) : nullptr;
       if (source->bstrVal && !copy.bstrVal) return E_OUTOFMEMORY;
     } else if ((source->vt == VT_UNKNOWN || source->vt == VT_DISPATCH) && source->punkVal) {
       source->punkVal->AddRef();
@@ -127,7 +128,8 @@ std::string asciiNumberText(BSTR text) {
 bool sameAsciiNoCase(const std::string& a, const char* b) {
   if (a.size() != std::strlen(b)) return false;
   for (size_t k = 0; k < a.size(); ++k)
-    if (std::tolower(static_cast<unsigned char>(a[k])) != std::tolower(static_cast<unsigned char>(b[k]))) return false;
+    if (std::tolower(static_cast<unsigned char>(a[k])) != std::tolower(static_cast<unsigned char>(b[k])))
+      return false;
   return true;
 }
 
@@ -171,34 +173,66 @@ bool parseNumber(BSTR text, numberS& out) {
 // Reads a scalar source; false for types that are no number (texts are parsed by the caller).
 bool readNumber(const VARIANT& v, numberS& out) {
   switch (v.vt) {
-    case VT_EMPTY: out = {numberS::signedInt, 0, 0, 0}; return true;
-    case VT_I1: out = {numberS::signedInt, v.cVal, 0, 0}; return true;
-    case VT_UI1: out = {numberS::signedInt, v.bVal, 0, 0}; return true;
-    case VT_I2: out = {numberS::signedInt, v.iVal, 0, 0}; return true;
-    case VT_UI2: out = {numberS::signedInt, v.uiVal, 0, 0}; return true;
-    case VT_I4: out = {numberS::signedInt, v.lVal, 0, 0}; return true;
-    case VT_INT: out = {numberS::signedInt, v.intVal, 0, 0}; return true;
-    case VT_UI4: out = {numberS::signedInt, v.ulVal, 0, 0}; return true;
-    case VT_UINT: out = {numberS::signedInt, v.uintVal, 0, 0}; return true;
-    case VT_I8: out = {numberS::signedInt, v.llVal, 0, 0}; return true;
-    case VT_UI8: out = {numberS::unsignedInt, 0, v.ullVal, 0}; return true;
-    case VT_BOOL: out = {numberS::signedInt, v.boolVal ? -1 : 0, 0, 0}; return true;
-    case VT_R4: out = {numberS::real, 0, 0, v.fltVal}; return true;
+    case VT_EMPTY:
+      out = {numberS::signedInt, 0, 0, 0};
+      return true;
+    case VT_I1:
+      out = {numberS::signedInt, v.cVal, 0, 0};
+      return true;
+    case VT_UI1:
+      out = {numberS::signedInt, v.bVal, 0, 0};
+      return true;
+    case VT_I2:
+      out = {numberS::signedInt, v.iVal, 0, 0};
+      return true;
+    case VT_UI2:
+      out = {numberS::signedInt, v.uiVal, 0, 0};
+      return true;
+    case VT_I4:
+      out = {numberS::signedInt, v.lVal, 0, 0};
+      return true;
+    case VT_INT:
+      out = {numberS::signedInt, v.intVal, 0, 0};
+      return true;
+    case VT_UI4:
+      out = {numberS::signedInt, v.ulVal, 0, 0};
+      return true;
+    case VT_UINT:
+      out = {numberS::signedInt, v.uintVal, 0, 0};
+      return true;
+    case VT_I8:
+      out = {numberS::signedInt, v.llVal, 0, 0};
+      return true;
+    case VT_UI8:
+      out = {numberS::unsignedInt, 0, v.ullVal, 0};
+      return true;
+    case VT_BOOL:
+      out = {numberS::signedInt, v.boolVal ? -1 : 0, 0, 0};
+      return true;
+    case VT_R4:
+      out = {numberS::real, 0, 0, v.fltVal};
+      return true;
     case VT_R8:
-    case VT_DATE: out = {numberS::real, 0, 0, v.dblVal}; return true;
-    case VT_BSTR: return parseNumber(v.bstrVal, out);
+    case VT_DATE:
+      out = {numberS::real, 0, 0, v.dblVal};
+      return true;
+    case VT_BSTR:
+      return parseNumber(v.bstrVal, out);
   }
   return false;
 }
 
 // The number as an integer in [low, high]: doubles rounded half to even.
-HRESULT toInteger(const numberS& n, long double low, long double high, int64_t& outSigned, uint64_t& outUnsigned) {
+HRESULT toInteger(const numberS& n, long double low, long double high, int64_t& outSigned,
+                  uint64_t& outUnsigned) {
   if (n.kind == numberS::real) {
     if (!std::isfinite(n.d)) return DISP_E_OVERFLOW;
     const double rounded = std::nearbyint(n.d);
     if (rounded < low || rounded > high) return DISP_E_OVERFLOW;
-    if (rounded < 0) outSigned = static_cast<int64_t>(rounded);
-    else outUnsigned = static_cast<uint64_t>(rounded), outSigned = static_cast<int64_t>(outUnsigned);
+    if (rounded < 0)
+      outSigned = static_cast<int64_t>(rounded);
+    else
+      outUnsigned = static_cast<uint64_t>(rounded), outSigned = static_cast<int64_t>(outUnsigned);
     return S_OK;
   }
   if (n.kind == numberS::unsignedInt) {
@@ -266,7 +300,8 @@ HRESULT objectOf(const VARIANT& v, VARTYPE type, IUnknown*& out) {
     return S_OK;
   }
   void* found = nullptr;
-  const HRESULT answer = v.punkVal->QueryInterface(type == VT_DISPATCH ? IID_IDispatch : IID_IUnknown, &found);
+  const HRESULT answer =
+      v.punkVal->QueryInterface(type == VT_DISPATCH ? IID_IDispatch : IID_IUnknown, &found);
   if (FAILED(answer)) return answer == E_NOINTERFACE ? DISP_E_TYPEMISMATCH : answer;
   out = static_cast<IUnknown*>(found);
   return S_OK;
@@ -297,26 +332,61 @@ HRESULT convert(const VARIANT& source, USHORT flags, VARTYPE type, VARIANT& out)
   uint64_t u = 0;
   HRESULT fits = S_OK;
   switch (type) {
-    case VT_I1: fits = toInteger(n, lowOf<int8_t>(), highOf<int8_t>(), s, u); out.cVal = static_cast<CHAR>(s); break;
-    case VT_UI1: fits = toInteger(n, 0, highOf<uint8_t>(), s, u); out.bVal = static_cast<BYTE>(u); break;
-    case VT_I2: fits = toInteger(n, lowOf<int16_t>(), highOf<int16_t>(), s, u); out.iVal = static_cast<SHORT>(s); break;
-    case VT_UI2: fits = toInteger(n, 0, highOf<uint16_t>(), s, u); out.uiVal = static_cast<USHORT>(u); break;
-    case VT_I4: fits = toInteger(n, lowOf<int32_t>(), highOf<int32_t>(), s, u); out.lVal = static_cast<LONG>(s); break;
-    case VT_INT: fits = toInteger(n, lowOf<int32_t>(), highOf<int32_t>(), s, u); out.intVal = static_cast<INT>(s); break;
-    case VT_UI4: fits = toInteger(n, 0, highOf<uint32_t>(), s, u); out.ulVal = static_cast<ULONG>(u); break;
-    case VT_UINT: fits = toInteger(n, 0, highOf<uint32_t>(), s, u); out.uintVal = static_cast<UINT>(u); break;
-    case VT_I8: fits = toInteger(n, lowOf<int64_t>(), highOf<int64_t>(), s, u); out.llVal = s; break;
-    case VT_UI8: fits = toInteger(n, 0, highOf<uint64_t>(), s, u); out.ullVal = u; break;
+    case VT_I1:
+      fits = toInteger(n, lowOf<int8_t>(), highOf<int8_t>(), s, u);
+      out.cVal = static_cast<CHAR>(s);
+      break;
+    case VT_UI1:
+      fits = toInteger(n, 0, highOf<uint8_t>(), s, u);
+      out.bVal = static_cast<BYTE>(u);
+      break;
+    case VT_I2:
+      fits = toInteger(n, lowOf<int16_t>(), highOf<int16_t>(), s, u);
+      out.iVal = static_cast<SHORT>(s);
+      break;
+    case VT_UI2:
+      fits = toInteger(n, 0, highOf<uint16_t>(), s, u);
+      out.uiVal = static_cast<USHORT>(u);
+      break;
+    case VT_I4:
+      fits = toInteger(n, lowOf<int32_t>(), highOf<int32_t>(), s, u);
+      out.lVal = static_cast<LONG>(s);
+      break;
+    case VT_INT:
+      fits = toInteger(n, lowOf<int32_t>(), highOf<int32_t>(), s, u);
+      out.intVal = static_cast<INT>(s);
+      break;
+    case VT_UI4:
+      fits = toInteger(n, 0, highOf<uint32_t>(), s, u);
+      out.ulVal = static_cast<ULONG>(u);
+      break;
+    case VT_UINT:
+      fits = toInteger(n, 0, highOf<uint32_t>(), s, u);
+      out.uintVal = static_cast<UINT>(u);
+      break;
+    case VT_I8:
+      fits = toInteger(n, lowOf<int64_t>(), highOf<int64_t>(), s, u);
+      out.llVal = s;
+      break;
+    case VT_UI8:
+      fits = toInteger(n, 0, highOf<uint64_t>(), s, u);
+      out.ullVal = u;
+      break;
     case VT_R8:
-    case VT_DATE: out.dblVal = toReal(n); break;
+    case VT_DATE:
+      out.dblVal = toReal(n);
+      break;
     case VT_R4: {
       const double d = toReal(n);
       if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max()) return DISP_E_OVERFLOW;
       out.fltVal = static_cast<float>(d);
       break;
     }
-    case VT_BOOL: out.boolVal = toReal(n) != 0 ? VARIANT_TRUE : VARIANT_FALSE; break;
-    default: return DISP_E_BADVARTYPE;
+    case VT_BOOL:
+      out.boolVal = toReal(n) != 0 ? VARIANT_TRUE : VARIANT_FALSE;
+      break;
+    default:
+      return DISP_E_BADVARTYPE;
   }
   return fits;
 }

@@ -23,34 +23,44 @@ hiddenS* hiddenOf(SAFEARRAY* array) { return reinterpret_cast<hiddenS*>(array) -
 ULONG elementSize(VARTYPE type) {
   switch (type) {
     case VT_I1:
-    case VT_UI1: return 1;
+    case VT_UI1:
+      return 1;
     case VT_I2:
     case VT_UI2:
-    case VT_BOOL: return 2;
+    case VT_BOOL:
+      return 2;
     case VT_I4:
     case VT_UI4:
     case VT_INT:
     case VT_UINT:
     case VT_R4:
-    case VT_ERROR: return 4;
+    case VT_ERROR:
+      return 4;
     case VT_I8:
     case VT_UI8:
     case VT_R8:
-    case VT_DATE: return 8;
+    case VT_DATE:
+      return 8;
     case VT_BSTR:
     case VT_UNKNOWN:
-    case VT_DISPATCH: return sizeof(void*);
-    case VT_VARIANT: return sizeof(VARIANT);
+    case VT_DISPATCH:
+      return sizeof(void*);
+    case VT_VARIANT:
+      return sizeof(VARIANT);
   }
   return 0;
 }
 
 USHORT featuresOf(VARTYPE type) {
   switch (type) {
-    case VT_BSTR: return FADF_HAVEVARTYPE | FADF_BSTR;
-    case VT_UNKNOWN: return FADF_HAVEVARTYPE | FADF_UNKNOWN;
-    case VT_DISPATCH: return FADF_HAVEVARTYPE | FADF_DISPATCH;
-    case VT_VARIANT: return FADF_HAVEVARTYPE | FADF_VARIANT;
+    case VT_BSTR:
+      return FADF_HAVEVARTYPE | FADF_BSTR;
+    case VT_UNKNOWN:
+      return FADF_HAVEVARTYPE | FADF_UNKNOWN;
+    case VT_DISPATCH:
+      return FADF_HAVEVARTYPE | FADF_DISPATCH;
+    case VT_VARIANT:
+      return FADF_HAVEVARTYPE | FADF_VARIANT;
   }
   return FADF_HAVEVARTYPE;
 }
@@ -210,7 +220,9 @@ HRESULT SafeArrayPutElement(SAFEARRAY* array, LONG* indices, void* value) {
   if (array->fFeatures & (FADF_BSTR | FADF_UNKNOWN | FADF_DISPATCH)) source = &value;
   const HRESULT copied = copyElement(array, source, fresh);
   if (FAILED(copied)) return copied;
-  const size_t index = static_cast<size_t>((static_cast<unsigned char*>(element) - static_cast<unsigned char*>(array->pvData)) / array->cbElements);
+  const size_t index = static_cast<size_t>(
+      (static_cast<unsigned char*>(element) - static_cast<unsigned char*>(array->pvData)) /
+      array->cbElements);
   releaseElements(array, index, 1);
   std::memcpy(element, fresh, array->cbElements);
   return S_OK;
@@ -252,7 +264,8 @@ HRESULT SafeArrayRedim(SAFEARRAY* array, SAFEARRAYBOUND* bound) {
   void* data = std::realloc(array->pvData, (newCount ? newCount : 1) * array->cbElements);
   if (!data) return E_OUTOFMEMORY;
   if (newCount > count)
-    std::memset(static_cast<unsigned char*>(data) + count * array->cbElements, 0, (newCount - count) * array->cbElements);
+    std::memset(static_cast<unsigned char*>(data) + count * array->cbElements, 0,
+                (newCount - count) * array->cbElements);
   array->pvData = data;
   leftMost = *bound;
   return S_OK;
@@ -272,8 +285,9 @@ HRESULT SafeArrayCopy(SAFEARRAY* array, SAFEARRAY** copy) {
     return E_OUTOFMEMORY;
   }
   for (size_t k = 0; k < count; ++k) {
-    const HRESULT copied = copyElement(array, static_cast<unsigned char*>(array->pvData) + k * array->cbElements,
-                                       static_cast<unsigned char*>(made->pvData) + k * array->cbElements);
+    const HRESULT copied =
+        copyElement(array, static_cast<unsigned char*>(array->pvData) + k * array->cbElements,
+                    static_cast<unsigned char*>(made->pvData) + k * array->cbElements);
     if (FAILED(copied)) {
       SafeArrayDestroy(made);
       return copied;

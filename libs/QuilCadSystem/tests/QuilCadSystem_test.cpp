@@ -83,7 +83,8 @@ TEST_F(cadSystemTest, CopyAndDeleteAnswerAndLogWhatHappened) {
   std::ofstream(at("a.txt")) << "flange";
   EXPECT_TRUE(CopyFile(local(at("a.txt")), local(at("b.txt"))));
   EXPECT_TRUE(fs::exists(at("b.txt")));
-  EXPECT_FALSE(CopyFile(local(at("a.txt")), local(at("no/folder/c.txt")))) << "a target that cannot be written";
+  EXPECT_FALSE(CopyFile(local(at("a.txt")), local(at("no/folder/c.txt"))))
+      << "a target that cannot be written";
   EXPECT_TRUE(deleteFile(local(at("b.txt"))));
   EXPECT_FALSE(deleteFile(local(at("b.txt"))));
   EXPECT_FALSE(deleteFile(local(dir_.string()))) << "a folder is not deleted";
@@ -147,6 +148,7 @@ TEST_F(cadSystemTest, DispatchNameAndTypeOfObjectsWithAndWithoutTheProperties) {
 
 TEST(CadSystemUtilities, RunAgainstTheStandIn) {
   if (std::getenv(childMarker)) GTEST_SKIP();
-  if (!installationVariablesResolve()) GTEST_SKIP() << "the installation variables are not resolved in this build";
+  if (!installationVariablesResolve())
+    GTEST_SKIP() << "the installation variables are not resolved in this build";
   EXPECT_EQ(runInChild("standin", "cadSystemTest.*", standInInstallation()), 0);
 }

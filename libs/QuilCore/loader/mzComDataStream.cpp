@@ -44,21 +44,49 @@ mzComBinaryC mzComDataStreamC::toBinary() const {
 }
 
 unsigned mzComDataStreamC::writeInt8(int32_t v) { return call(&mzIDataStreamService::writeInt8, handle_, v); }
-unsigned mzComDataStreamC::writeUInt8(uint32_t v) { return call(&mzIDataStreamService::writeUInt8, handle_, v); }
-unsigned mzComDataStreamC::writeInt16(int32_t v) { return call(&mzIDataStreamService::writeInt16, handle_, v); }
-unsigned mzComDataStreamC::writeUInt16(uint32_t v) { return call(&mzIDataStreamService::writeUInt16, handle_, v); }
-unsigned mzComDataStreamC::writeInt32(int32_t v) { return call(&mzIDataStreamService::writeInt32, handle_, v); }
-unsigned mzComDataStreamC::writeUInt32(uint32_t v) { return call(&mzIDataStreamService::writeUInt32, handle_, v); }
+unsigned mzComDataStreamC::writeUInt8(uint32_t v) {
+  return call(&mzIDataStreamService::writeUInt8, handle_, v);
+}
+unsigned mzComDataStreamC::writeInt16(int32_t v) {
+  return call(&mzIDataStreamService::writeInt16, handle_, v);
+}
+unsigned mzComDataStreamC::writeUInt16(uint32_t v) {
+  return call(&mzIDataStreamService::writeUInt16, handle_, v);
+}
+unsigned mzComDataStreamC::writeInt32(int32_t v) {
+  return call(&mzIDataStreamService::writeInt32, handle_, v);
+}
+unsigned mzComDataStreamC::writeUInt32(uint32_t v) {
+  return call(&mzIDataStreamService::writeUInt32, handle_, v);
+}
 unsigned mzComDataStreamC::readInt8(int8_t* v) { return call(&mzIDataStreamService::readInt8, handle_, v); }
-unsigned mzComDataStreamC::readUInt8(uint8_t* v) { return call(&mzIDataStreamService::readUInt8, handle_, v); }
-unsigned mzComDataStreamC::readInt16(int16_t* v) { return call(&mzIDataStreamService::readInt16, handle_, v); }
-unsigned mzComDataStreamC::readUInt16(uint16_t* v) { return call(&mzIDataStreamService::readUInt16, handle_, v); }
-unsigned mzComDataStreamC::readInt32(int32_t* v) { return call(&mzIDataStreamService::readInt32, handle_, v); }
-unsigned mzComDataStreamC::readUInt32(uint32_t* v) { return call(&mzIDataStreamService::readUInt32, handle_, v); }
-unsigned mzComDataStreamC::writeInt64(const int64_t* v) { return call(&mzIDataStreamService::writeInt64, handle_, v); }
-unsigned mzComDataStreamC::readInt64(int64_t* v) { return call(&mzIDataStreamService::readInt64, handle_, v); }
-unsigned mzComDataStreamC::readDouble(double* v) { return call(&mzIDataStreamService::readDouble, handle_, v); }
-unsigned mzComDataStreamC::writeDouble(const double* v) { return call(&mzIDataStreamService::writeDouble, handle_, v); }
+unsigned mzComDataStreamC::readUInt8(uint8_t* v) {
+  return call(&mzIDataStreamService::readUInt8, handle_, v);
+}
+unsigned mzComDataStreamC::readInt16(int16_t* v) {
+  return call(&mzIDataStreamService::readInt16, handle_, v);
+}
+unsigned mzComDataStreamC::readUInt16(uint16_t* v) {
+  return call(&mzIDataStreamService::readUInt16, handle_, v);
+}
+unsigned mzComDataStreamC::readInt32(int32_t* v) {
+  return call(&mzIDataStreamService::readInt32, handle_, v);
+}
+unsigned mzComDataStreamC::readUInt32(uint32_t* v) {
+  return call(&mzIDataStreamService::readUInt32, handle_, v);
+}
+unsigned mzComDataStreamC::writeInt64(const int64_t* v) {
+  return call(&mzIDataStreamService::writeInt64, handle_, v);
+}
+unsigned mzComDataStreamC::readInt64(int64_t* v) {
+  return call(&mzIDataStreamService::readInt64, handle_, v);
+}
+unsigned mzComDataStreamC::readDouble(double* v) {
+  return call(&mzIDataStreamService::readDouble, handle_, v);
+}
+unsigned mzComDataStreamC::writeDouble(const double* v) {
+  return call(&mzIDataStreamService::writeDouble, handle_, v);
+}
 
 uint8_t mzComDataStreamC::hasFailed() const {
   uint8_t out = 0;

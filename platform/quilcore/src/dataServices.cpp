@@ -5,8 +5,8 @@
 #include <memory>
 #include <type_traits>
 
-#include "staticService.h"
 #include "quilcore/quilcoreExport.h"
+#include "staticService.h"
 #include "valueHandles.h"
 
 namespace quilcore {

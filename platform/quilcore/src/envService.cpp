@@ -67,7 +67,8 @@ class envServiceC final : public quilcore::staticServiceT<mzIEnvService> {
     for (const auto& [key, value] : block->variables) {
       const char* before = std::getenv(key.c_str());
       if (before && !overwrite) continue;
-      if (restore) block->replaced.emplace_back(key, before ? std::optional<std::string>(before) : std::nullopt);
+      if (restore)
+        block->replaced.emplace_back(key, before ? std::optional<std::string>(before) : std::nullopt);
       all = ::setenv(key.c_str(), value.c_str(), 1) == 0 && all;
     }
     *done = all ? 1 : 0;

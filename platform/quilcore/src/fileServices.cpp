@@ -198,25 +198,35 @@ class textStreamServiceC final : public quilcore::staticServiceT<mzITextStreamSe
     return 0;
   }
   unsigned readLine(mzTextStreamH h, mzComStringC* out, int32_t maxLength) override {
-    return readWith(h, out, [maxLength](const std::string& bytes, int32_t encoding, bool atEnd) -> size_t {
-      const size_t lineEnd = bytes.find('\n');
-      if (lineEnd == std::string::npos && !atEnd) return std::string::npos;
-      size_t take = lineEnd == std::string::npos ? bytes.size() : lineEnd;
-      if (maxLength > 0) take = std::min(take, prefixOfUnits(bytes, encoding, static_cast<size_t>(maxLength)));
-      return take;
-    }, true);
+    return readWith(
+        h, out,
+        [maxLength](const std::string& bytes, int32_t encoding, bool atEnd) -> size_t {
+          const size_t lineEnd = bytes.find('\n');
+          if (lineEnd == std::string::npos && !atEnd) return std::string::npos;
+          size_t take = lineEnd == std::string::npos ? bytes.size() : lineEnd;
+          if (maxLength > 0)
+            take = std::min(take, prefixOfUnits(bytes, encoding, static_cast<size_t>(maxLength)));
+          return take;
+        },
+        true);
   }
   unsigned readAll(mzTextStreamH h, mzComStringC* out) override {
-    return readWith(h, out, [](const std::string& bytes, int32_t, bool atEnd) -> size_t {
-      return atEnd ? bytes.size() : std::string::npos;
-    }, false);
+    return readWith(
+        h, out,
+        [](const std::string& bytes, int32_t, bool atEnd) -> size_t {
+          return atEnd ? bytes.size() : std::string::npos;
+        },
+        false);
   }
   unsigned read(mzTextStreamH h, mzComStringC* out, int32_t count) override {
     if (count < 0) return 1;
-    return readWith(h, out, [count](const std::string& bytes, int32_t encoding, bool atEnd) -> size_t {
-      const size_t take = prefixOfUnits(bytes, encoding, static_cast<size_t>(count));
-      return take < bytes.size() || atEnd ? take : std::string::npos;
-    }, false);
+    return readWith(
+        h, out,
+        [count](const std::string& bytes, int32_t encoding, bool atEnd) -> size_t {
+          const size_t take = prefixOfUnits(bytes, encoding, static_cast<size_t>(count));
+          return take < bytes.size() || atEnd ? take : std::string::npos;
+        },
+        false);
   }
   unsigned setEncoding(mzTextStreamH h, int32_t encoding) override {
     mzTextStreamS* stream = textStreamTable().findAs(h);

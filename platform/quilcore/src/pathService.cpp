@@ -104,7 +104,9 @@ std::string lexicallyNormal(const std::string& text) {
   return out;
 }
 
-bool statOf(const std::string& path, struct stat& info) { return !path.empty() && ::stat(path.c_str(), &info) == 0; }
+bool statOf(const std::string& path, struct stat& info) {
+  return !path.empty() && ::stat(path.c_str(), &info) == 0;
+}
 
 bool copyRegularFile(const std::string& from, const std::string& to) {
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
@@ -113,7 +115,8 @@ bool copyRegularFile(const std::string& from, const std::string& to) {
   struct stat target {};
   bool done = ::fstat(in, &source) == 0 && S_ISREG(source.st_mode) && !to.empty();
   // Opening the target with truncation would empty a file copied onto itself.
-  if (done && statOf(to, target) && target.st_dev == source.st_dev && target.st_ino == source.st_ino) done = false;
+  if (done && statOf(to, target) && target.st_dev == source.st_dev && target.st_ino == source.st_ino)
+    done = false;
   int out = -1;
   if (done) {
     out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, source.st_mode & 0777);
@@ -172,7 +175,8 @@ class pathServiceC final : public mzIPathService2 {
   unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override {
     const bool second = quilcore::sameIid(iid, mzIPathService2::iid());
     if (second && !quilcore::offersPathService2.load(std::memory_order_acquire)) return 1;
-    if (!second && !quilcore::sameIid(iid, mzIPathService::iid()) && !quilcore::sameIid(iid, mzIUnknown::iid()))
+    if (!second && !quilcore::sameIid(iid, mzIPathService::iid()) &&
+        !quilcore::sameIid(iid, mzIUnknown::iid()))
       return 1;
     quilcore::store(out, this);
     return 0;

@@ -68,7 +68,8 @@ std::u16string braced(REFCLSID clsid) {
   static const char digits[] = "0123456789ABCDEF";
   std::u16string out = u"{";
   auto hex = [&](uint64_t value, int width) {
-    for (int shift = (width - 1) * 4; shift >= 0; shift -= 4) out += static_cast<char16_t>(digits[(value >> shift) & 0xF]);
+    for (int shift = (width - 1) * 4; shift >= 0; shift -= 4)
+      out += static_cast<char16_t>(digits[(value >> shift) & 0xF]);
   };
   hex(clsid.Data1, 8);
   out += u'-';
@@ -95,7 +96,10 @@ bool parseBraced(std::u16string_view text, CLSID& out) {
     int value = 0;
     for (int k = 0; k < 2; ++k) {
       const char16_t c = text[at++];
-      int digit = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'a' && c <= u'f' ? c - u'a' + 10 : c >= u'A' && c <= u'F' ? c - u'A' + 10 : -1;
+      int digit = c >= u'0' && c <= u'9'   ? c - u'0'
+                  : c >= u'a' && c <= u'f' ? c - u'a' + 10
+                  : c >= u'A' && c <= u'F' ? c - u'A' + 10
+                                           : -1;
       if (digit < 0) return false;
       value = value * 16 + digit;
     }
@@ -339,7 +343,8 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
   if (!object) return E_POINTER;
   *object = nullptr;
   IClassFactory* factory = nullptr;
-  const HRESULT found = CoGetClassObject(clsid, context, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+  const HRESULT found =
+      CoGetClassObject(clsid, context, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory));
   if (FAILED(found)) return found;
   const HRESULT created = factory->CreateInstance(outer, iid, object);
   factory->Release();
@@ -363,8 +368,8 @@ HRESULT GetRunningObjectTable(DWORD, IRunningObjectTable** table) {
 HRESULT RegisterActiveObject(IUnknown* object, REFCLSID clsid, DWORD flags, DWORD* cookie) {
   if (!initialized()) return CO_E_NOTINITIALIZED;
   IMoniker* name = classMoniker(clsid);
-  const HRESULT answer =
-      theTable.Register(flags == ACTIVEOBJECT_WEAK ? 0 : ROTFLAGS_REGISTRATIONKEEPSALIVE, object, name, cookie);
+  const HRESULT answer = theTable.Register(flags == ACTIVEOBJECT_WEAK ? 0 : ROTFLAGS_REGISTRATIONKEEPSALIVE,
+                                           object, name, cookie);
   name->Release();
   return answer;
 }

@@ -59,7 +59,8 @@ LPTOP_LEVEL_EXCEPTION_FILTER filterBelow(uint64_t sequence) {
 
 template <int Slot>
 LONG chainBelow(EXCEPTION_POINTERS* information) {
-  const LPTOP_LEVEL_EXCEPTION_FILTER below = filterBelow(filters[Slot].sequence.load(std::memory_order_acquire));
+  const LPTOP_LEVEL_EXCEPTION_FILTER below =
+      filterBelow(filters[Slot].sequence.load(std::memory_order_acquire));
   return below ? below(information) : EXCEPTION_CONTINUE_SEARCH;
 }
 
@@ -108,14 +109,22 @@ DWORD exceptionCode(int signal, const siginfo_t* info) {
       return info->si_code == ILL_PRVOPC ? EXCEPTION_PRIV_INSTRUCTION : EXCEPTION_ILLEGAL_INSTRUCTION;
     case SIGFPE:
       switch (info->si_code) {
-        case FPE_INTDIV: return EXCEPTION_INT_DIVIDE_BY_ZERO;
-        case FPE_INTOVF: return EXCEPTION_INT_OVERFLOW;
-        case FPE_FLTDIV: return EXCEPTION_FLT_DIVIDE_BY_ZERO;
-        case FPE_FLTOVF: return EXCEPTION_FLT_OVERFLOW;
-        case FPE_FLTUND: return EXCEPTION_FLT_UNDERFLOW;
-        case FPE_FLTRES: return EXCEPTION_FLT_INEXACT_RESULT;
-        case FPE_FLTSUB: return EXCEPTION_ARRAY_BOUNDS_EXCEEDED;
-        default: return EXCEPTION_FLT_INVALID_OPERATION;
+        case FPE_INTDIV:
+          return EXCEPTION_INT_DIVIDE_BY_ZERO;
+        case FPE_INTOVF:
+          return EXCEPTION_INT_OVERFLOW;
+        case FPE_FLTDIV:
+          return EXCEPTION_FLT_DIVIDE_BY_ZERO;
+        case FPE_FLTOVF:
+          return EXCEPTION_FLT_OVERFLOW;
+        case FPE_FLTUND:
+          return EXCEPTION_FLT_UNDERFLOW;
+        case FPE_FLTRES:
+          return EXCEPTION_FLT_INEXACT_RESULT;
+        case FPE_FLTSUB:
+          return EXCEPTION_ARRAY_BOUNDS_EXCEEDED;
+        default:
+          return EXCEPTION_FLT_INVALID_OPERATION;
       }
   }
   return 0;
@@ -212,7 +221,8 @@ void updateSignalHandlers() {
     for (const int signal : faultSignals) {
       struct sigaction current {};
       sigaction(signal, nullptr, &current);
-      if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == &onFault) sigaction(signal, &previous[signal], nullptr);
+      if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == &onFault)
+        sigaction(signal, &previous[signal], nullptr);
     }
   }
   installed = wanted;

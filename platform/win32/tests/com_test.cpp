@@ -215,7 +215,8 @@ TEST(CoInitialize, CountsPerThreadAndRefusesTheOtherModel) {
   CoUninitialize();
   EXPECT_EQ(QuilComInitCount(), 0) << "an unpaired uninitialisation does nothing";
   void* object = nullptr;
-  EXPECT_EQ(CoCreateInstance(IID_IDispatch, nullptr, CLSCTX_ALL, IID_IDispatch, &object), CO_E_NOTINITIALIZED);
+  EXPECT_EQ(CoCreateInstance(IID_IDispatch, nullptr, CLSCTX_ALL, IID_IDispatch, &object),
+            CO_E_NOTINITIALIZED);
 }
 
 constexpr CLSID widgetClass{0x12345678, 0x9ABC, 0xDEF0, {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88}};
@@ -236,19 +237,24 @@ TEST_F(comTest, ClassesAreCreatedByProgramIdentifierAndRevoked) {
   EXPECT_TRUE(IsEqualCLSID(found, widgetClass));
 
   IDispatch* object = nullptr;
-  EXPECT_EQ(CoCreateInstance(widgetClass, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(&object)),
-            REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(
+      CoCreateInstance(widgetClass, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(&object)),
+      REGDB_E_CLASSNOTREG);
   win32::automationFactoryC* factory = win32::automationFactoryC::create([] {
     win32::automationObjectC* made = win32::automationObjectC::create();
     made->addProperty(u"Name", 1, _variant_t("widget"));
     return made;
   });
   DWORD cookie = 0;
-  ASSERT_EQ(CoRegisterClassObject(widgetClass, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
+  ASSERT_EQ(CoRegisterClassObject(widgetClass, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie),
+            S_OK);
   EXPECT_EQ(factory->references(), 2) << "the registration holds a reference";
   IUnknown* outer = factory;
-  EXPECT_EQ(factory->CreateInstance(outer, IID_IDispatch, reinterpret_cast<void**>(&object)), CLASS_E_NOAGGREGATION);
-  ASSERT_EQ(CoCreateInstance(widgetClass, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(&object)), S_OK);
+  EXPECT_EQ(factory->CreateInstance(outer, IID_IDispatch, reinterpret_cast<void**>(&object)),
+            CLASS_E_NOAGGREGATION);
+  ASSERT_EQ(
+      CoCreateInstance(widgetClass, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(&object)),
+      S_OK);
   EXPECT_EQ(OleRun(object), S_OK);
   object->Release();
   EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
@@ -324,7 +330,8 @@ class retryFilterC final : public IMessageFilter {
 
 HRESULT getName(IDispatch* object, VARIANT* result) {
   DISPPARAMS none{nullptr, nullptr, 0, 0};
-  return object->Invoke(1, IID_NULL, LOCALE_SYSTEM_DEFAULT, DISPATCH_PROPERTYGET, &none, result, nullptr, nullptr);
+  return object->Invoke(1, IID_NULL, LOCALE_SYSTEM_DEFAULT, DISPATCH_PROPERTYGET, &none, result, nullptr,
+                        nullptr);
 }
 
 TEST_F(comTest, RejectedCallsAreRetriedOrCancelledAsTheThreadsMessageFilterSays) {
@@ -388,10 +395,14 @@ TEST_F(comTest, AutomationObjectsFindMembersByNameAndKeepTheCallingConvention) {
   args[1] = _variant_t(10).Detach();
   DISPPARAMS call{args, nullptr, 2, 0};
   _variant_t result;
-  EXPECT_EQ(object->Invoke(9, IID_NULL, LOCALE_SYSTEM_DEFAULT, DISPATCH_METHOD, &call, &result, nullptr, nullptr), S_OK);
+  EXPECT_EQ(
+      object->Invoke(9, IID_NULL, LOCALE_SYSTEM_DEFAULT, DISPATCH_METHOD, &call, &result, nullptr, nullptr),
+      S_OK);
   EXPECT_EQ(static_cast<double>(result), 5.0);
-  EXPECT_EQ(object->Invoke(9, IID_NULL, 0, DISPATCH_PROPERTYGET, &call, &result, nullptr, nullptr), DISP_E_MEMBERNOTFOUND);
-  EXPECT_EQ(object->Invoke(99, IID_NULL, 0, DISPATCH_METHOD, &call, &result, nullptr, nullptr), DISP_E_MEMBERNOTFOUND);
+  EXPECT_EQ(object->Invoke(9, IID_NULL, 0, DISPATCH_PROPERTYGET, &call, &result, nullptr, nullptr),
+            DISP_E_MEMBERNOTFOUND);
+  EXPECT_EQ(object->Invoke(99, IID_NULL, 0, DISPATCH_METHOD, &call, &result, nullptr, nullptr),
+            DISP_E_MEMBERNOTFOUND);
 
   VARIANT value = _variant_t("nut").Detach();
   DISPPARAMS unnamed{&value, nullptr, 1, 0};

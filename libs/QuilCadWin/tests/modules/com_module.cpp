@@ -21,7 +21,8 @@ COM_MODULE_EXPORT HRESULT quilComModulePublish() {
   published = win32::automationObjectC::create();
   const HRESULT running = RegisterActiveObject(published, sharedClass, ACTIVEOBJECT_STRONG, &runningCookie);
   factory = win32::automationFactoryC::create([] { return win32::automationObjectC::create(); });
-  const HRESULT registered = CoRegisterClassObject(sharedClass, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &classCookie);
+  const HRESULT registered =
+      CoRegisterClassObject(sharedClass, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &classCookie);
   return FAILED(running) ? running : registered;
 }
 
@@ -32,7 +33,8 @@ COM_MODULE_EXPORT IUnknown* quilComModuleFind(HRESULT* created) {
   IUnknown* running = nullptr;
   GetActiveObject(sharedClass, nullptr, &running);
   IDispatch* object = nullptr;
-  *created = CoCreateInstance(sharedClass, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(&object));
+  *created =
+      CoCreateInstance(sharedClass, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(&object));
   if (object) object->Release();
   CoUninitialize();
   return running;

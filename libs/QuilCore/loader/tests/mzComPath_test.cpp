@@ -81,10 +81,8 @@ TEST_F(mzComPathTest, QueriesTellFilesFromFoldersAndMissingNames) {
     std::string path;
     bool exists, isFile, isDirectory;
   } const cases[] = {
-      {at("part.psx"), true, true, false},
-      {at(""), true, false, true},
-      {dir_.string(), true, false, true},
-      {at("missing.psx"), false, false, false},
+      {at("part.psx"), true, true, false}, {at(""), true, false, true},
+      {dir_.string(), true, false, true},  {at("missing.psx"), false, false, false},
       {"", false, false, false},
   };
   for (const caseS& c : cases) {
@@ -106,7 +104,8 @@ TEST_F(mzComPathTest, NamesExtensionsAndDerivedPaths) {
     const char* normalized;
   } const cases[] = {
       {"/a/b/part.psx", "/a/b/part.psx", "part.psx", "part", "psx", "/a/b", "/a/b/part.psx"},
-      {"C:\\pool\\bolt.M8.ps3", "C:/pool/bolt.M8.ps3", "bolt.M8.ps3", "bolt.M8", "ps3", "C:/pool", "C:/pool/bolt.M8.ps3"},
+      {"C:\\pool\\bolt.M8.ps3", "C:/pool/bolt.M8.ps3", "bolt.M8.ps3", "bolt.M8", "ps3", "C:/pool",
+       "C:/pool/bolt.M8.ps3"},
       {"/part", "/part", "part", "part", "", "/", "/part"},
       {"part", "part", "part", "part", "", "", "part"},
       {"/a/.profile", "/a/.profile", ".profile", ".profile", "", "/a", "/a/.profile"},
@@ -133,11 +132,12 @@ TEST_F(mzComPathTest, AppendAndSetExtension) {
     const char* part;
     const char* joined;
   } const appends[] = {
-      {"/a", "b.txt", "/a/b.txt"}, {"/a/", "b", "/a/b"}, {"/a", "/b", "/a/b"},
-      {"", "b", "b"},              {"a", "x\\y", "a/x/y"},
+      {"/a", "b.txt", "/a/b.txt"}, {"/a/", "b", "/a/b"}, {"/a", "/b", "/a/b"}, {"", "b", "b"},
+      {"a", "x\\y", "a/x/y"},
   };
   for (const appendS& c : appends)
-    EXPECT_EQ(text(mzComPathC(mzComStringC(c.path)).append(c.part).native()), c.joined) << c.path << " + " << c.part;
+    EXPECT_EQ(text(mzComPathC(mzComStringC(c.path)).append(c.part).native()), c.joined)
+        << c.path << " + " << c.part;
 
   struct extensionS {
     const char* path;
@@ -228,7 +228,8 @@ TEST_F(mzComPathTest, CopiesAndAssignmentsKeepEveryPathUsableAndGiveHandlesBack)
     first = mzComPathC(local(at("moved.txt")));
     EXPECT_EQ(text(first.native()), at("moved.txt"));
     EXPECT_EQ(text(other.native()), at("first.txt"));
-    EXPECT_EQ(control_->livePaths(), before + 2) << "assignment gives the old handle back; service2=" << second;
+    EXPECT_EQ(control_->livePaths(), before + 2)
+        << "assignment gives the old handle back; service2=" << second;
   }
 }
 
@@ -370,9 +371,14 @@ TEST_F(mzComFileTest, OpenAnswersWhetherTheFileOpenedAndCloseWritesOutStreams) {
   ASSERT_TRUE(file.open(mzFileWrite));
   mzComTextStreamC stream(file);
   stream.setEncoding(mzComTextStreamC::latin1);
-  stream << mzComStringC("Gr\xF6\xDF" "e");
+  stream << mzComStringC(
+      "Gr\xF6\xDF"
+      "e");
   file.close();
-  EXPECT_EQ(contentOf(name), "Gr\xF6\xDF" "e") << "closing the file writes out the stream";
+  EXPECT_EQ(contentOf(name),
+            "Gr\xF6\xDF"
+            "e")
+      << "closing the file writes out the stream";
   EXPECT_EQ(stream.write("x"), 1u) << "the file is closed";
   ASSERT_TRUE(file.open(mzFileWrite | mzFileAppend));
   mzComTextStreamC more(file);
@@ -408,7 +414,8 @@ TEST_F(mzComEnvTest, AppliedBlockSetsTheProcessVariablesAndGivesThemBack) {
 
 TEST(ValueClients, RunAgainstTheStandIn) {
   if (std::getenv(childMarker)) GTEST_SKIP();
-  if (!installationVariablesResolve()) GTEST_SKIP() << "the installation variables are not resolved in this build";
+  if (!installationVariablesResolve())
+    GTEST_SKIP() << "the installation variables are not resolved in this build";
   EXPECT_EQ(runInChild("standin", "mzComPathTest.*:mzComDataStreamTest.*:mzComFileTest.*:mzComEnvTest.*",
                        standInInstallation()),
             0);
