@@ -20,10 +20,16 @@
 // the default or "ignore" is restored and the signal raised again, so the process dies with the
 // original signal.
 //
-// Each module that links the stand-in has its own filter slot and handler list, as each module
-// on Windows chains to the filter that was installed before it.
+// The filters and handlers of every module of the process meet in one dispatcher in
+// quilwin32sys.so. Installing a filter answers the previous one as a stable trampoline that calls
+// the filter installed below this one at the time of the fault; passing that back (the usual
+// restore) takes the caller's filter out of the chain wherever it stands, and null takes out
+// every filter of the calling module. A module's filters and handlers are also removed when it is
+// unloaded. So unloading a module never leaves a chain that jumps into its unmapped code. The
+// pure-call handler stays per module.
 #pragma once
 
+#include "win32/objbase.h"
 #include "win32/winbase.h"
 
 using DWORD64 = uint64_t;
@@ -78,13 +84,17 @@ struct EXCEPTION_POINTERS {
 using LPTOP_LEVEL_EXCEPTION_FILTER = LONG (*)(EXCEPTION_POINTERS* information);
 using PVECTORED_EXCEPTION_HANDLER = LONG (*)(EXCEPTION_POINTERS* information);
 
-// Installs the process's unhandled-exception filter (null: none); answers the one it replaces.
-LPTOP_LEVEL_EXCEPTION_FILTER SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_FILTER filter);
+// Installs an unhandled-exception filter on top of the chain (64 entries) and answers the previous
+// filter (see above); a previous filter handed back or null removes as described.
+QUILWIN32_SYS_API LPTOP_LEVEL_EXCEPTION_FILTER SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_FILTER filter);
 // Adds a handler, first in the list when first is not 0, else last; the handle for removal, or
 // null when the list (32 entries) is full.
-PVOID AddVectoredExceptionHandler(ULONG first, PVECTORED_EXCEPTION_HANDLER handler);
+QUILWIN32_SYS_API PVOID AddVectoredExceptionHandler(ULONG first, PVECTORED_EXCEPTION_HANDLER handler);
 // Removes a handler added by AddVectoredExceptionHandler; 0 when the handle is unknown.
-ULONG RemoveVectoredExceptionHandler(PVOID handle);
+QUILWIN32_SYS_API ULONG RemoveVectoredExceptionHandler(PVOID handle);
+// Removes every filter and handler whose code lies in the module loaded at that address.
+QUILWIN32_SYS_API void QuilSysForgetModule(const void* module);
+QUILWIN32_SYS_API bool QuilSysFaultHandlersInstalled();
 
 // The run-time library's pure-call handler, called when a pure virtual function is called
 // (before the program is ended with SIGABRT). Answers the handler it replaces.

@@ -155,4 +155,15 @@ inline void appendEncoded(Bytes& out, const Unit* text, size_t n) {
   out.resize(base + static_cast<size_t>(d - start));
 }
 
+// Appends one code point to a UTF-16 string (a surrogate pair above U+FFFF, U+FFFD above U+10FFFF).
+template <class Units>
+inline void appendUtf16(Units& out, uint32_t cp) {
+  if (cp >= 0x10000 && cp <= 0x10FFFF) {
+    out.push_back(static_cast<typename Units::value_type>(0xD800 + ((cp - 0x10000) >> 10)));
+    out.push_back(static_cast<typename Units::value_type>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+  } else {
+    out.push_back(static_cast<typename Units::value_type>(cp > 0x10FFFF ? replacement : cp));
+  }
+}
+
 }  // namespace win32::utf8

@@ -11,4 +11,6 @@
 #include "win32/winerror.h"
 #include "win32/sysinfoapi.h"
 #include "win32/shlobj.h"
+#include "win32/objbase.h"
 #include "win32/oleauto.h"
+#include "win32/comutil.h"

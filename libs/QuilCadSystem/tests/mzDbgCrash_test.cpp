@@ -32,7 +32,8 @@ struct ChildResult {
 // Runs the child with the given variables set (a value of null removes the variable). The
 // sanitizers' own fault handlers are switched off, so that the child's handler is the one
 // that sees the fault, as in a build without them.
-ChildResult runChild(const std::string& kind, const std::vector<std::pair<std::string, const char*>>& variables) {
+ChildResult runChildWith(std::vector<std::string> arguments,
+                         const std::vector<std::pair<std::string, const char*>>& variables) {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry; ++entry) {
     const std::string text = *entry;
@@ -49,8 +50,10 @@ ChildResult runChild(const std::string& kind, const std::vector<std::pair<std::s
   std::vector<char*> envp;
   for (auto& text : environment) envp.push_back(text.data());
   envp.push_back(nullptr);
-  std::string program = childProgram, module = crashModule, what = kind;
-  char* argv[] = {program.data(), module.data(), what.data(), nullptr};
+  std::string program = childProgram;
+  std::vector<char*> argv{program.data()};
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
 
   int pipeEnds[2];
   EXPECT_EQ(pipe(pipeEnds), 0);
@@ -59,7 +62,7 @@ ChildResult runChild(const std::string& kind, const std::vector<std::pair<std::s
   posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
   posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(pipeEnds[1]);
   ChildResult result;
@@ -69,6 +72,10 @@ ChildResult runChild(const std::string& kind, const std::vector<std::pair<std::s
   close(pipeEnds[0]);
   if (spawned == 0) waitpid(pid, &result.status, 0);
   return result;
+}
+
+ChildResult runChild(const std::string& kind, const std::vector<std::pair<std::string, const char*>>& variables) {
+  return runChildWith({crashModule, kind}, variables);
 }
 
 std::string readFile(const std::string& path) {
@@ -173,6 +180,32 @@ TEST_F(mzDbgCrashTest, EachHandlerChoiceLogsTheFaultsItCoversAndTheChildDiesWith
     ASSERT_FALSE(all.empty());
     EXPECT_EQ(all[0].rfind("Location ", 0), 0u);
     EXPECT_TRUE(moduleFrame) << log;
+  }
+}
+
+// Two modules carry the crash handler; the one loaded first is unloaded before the second faults.
+// The second's filter still writes its entry, and the chain below it leads to the default
+// disposition, not into the unloaded module: the child dies by the fault's own signal.
+TEST_F(mzDbgCrashTest, AModuleUnloadedFirstLeavesTheOthersFilterWorking) {
+  const std::string secondModule = std::string(QUIL_TEST_BIN_DIR) + "/crash/quil_crash_module_b.so";
+  struct caseS {
+    const char* kind;
+    int signal;
+    const char* code;
+  } const cases[] = {{"divide", SIGFPE, "c0000094"}, {"null", SIGSEGV, "c0000005"}};
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.kind);
+    unlink(log_.c_str());
+    const ChildResult child = runChildWith({crashModule, secondModule, c.kind}, variables(nullptr));
+    ASSERT_TRUE(WIFSIGNALED(child.status)) << "status " << child.status << "\n" << child.output;
+    EXPECT_EQ(WTERMSIG(child.status), c.signal);
+    int entries = 0;
+    for (const std::string& line : lines(readFile(log_)))
+      if (line.rfind("Location ", 0) == 0) {
+        ++entries;
+        EXPECT_NE(line.find(std::string(", Code ") + c.code), std::string::npos) << line;
+      }
+    EXPECT_EQ(entries, 1);
   }
 }
 

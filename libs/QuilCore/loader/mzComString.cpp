@@ -2,6 +2,7 @@
 
 #include "QuilCore/loader/mzComPtr.h"
 #include "QuilCore/loader/mzComStringReceiver.h"
+#include "win32/utf8.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ mzComStringC::mzComStringC(const wchar_t* text, int32_t length) : handle_(nullpt
   if (service()->createFromWCharArray(text, length, &handle_) != 0 || !handle_) service()->createEmpty(&handle_);
 }
 
-mzComStringC::mzComStringC(const _bstr_t& text) : mzComStringC(static_cast<const wchar_t*>(text), -1) {}
+mzComStringC::mzComStringC(const _bstr_t& text) : mzComStringC(fromUtf16(text, -1)) {}
 
 mzComStringC::mzComStringC(mzComCharC c) : handle_(nullptr) {
   const char16_t unit = c.unicode();
@@ -123,7 +124,7 @@ mzComStringC mzComStringC::fromCharsWithArgument(const char* text, int32_t lengt
 
 mzComStringC mzComStringC::fromWCharArray(const wchar_t* text, int32_t length) { return mzComStringC(text, length); }
 
-mzComStringC mzComStringC::fromBSTR(const _bstr_t& text) { return fromWCharArray(text, -1); }
+mzComStringC mzComStringC::fromBSTR(const _bstr_t& text) { return mzComStringC(text); }
 
 mzComStringC mzComStringC::fromUtf16(const char16_t* text, int32_t count) {
   H out = nullptr;
@@ -348,8 +349,11 @@ std::wstring mzComStringC::toStdWString() const {
 }
 
 _bstr_t mzComStringC::toBSTR() const {
+  // Through the wide form, which the built-in string service does not give (an empty text then).
   const std::wstring wide = toStdWString();
-  return _bstr_t(SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size())), false);
+  std::u16string units;
+  win32::utf8::forEachCodePoint(wide.data(), wide.size(), [&](uint32_t c) { win32::utf8::appendUtf16(units, c); });
+  return _bstr_t(SysAllocStringLen(units.data(), static_cast<UINT>(units.size())), false);
 }
 
 std::u16string mzComStringC::toUtf16() const {

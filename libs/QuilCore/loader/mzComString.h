@@ -18,7 +18,7 @@
 #include "QuilCore/loader/mzComChar.h"
 #include "QuilCore/loader/mzComServices.h"
 #include "quilcore/mzIStringService.h"
-#include "win32/oleauto.h"
+#include "win32/comutil.h"
 
 class mzComStringC {
  public:
@@ -33,7 +33,7 @@ class mzComStringC {
   // Wide text; null gives an empty string.
   mzComStringC(const wchar_t* text, int32_t length = -1);
   explicit mzComStringC(mzComCharC c);
-  // The wrapper's wide text; the null wrapper gives an empty string.
+  // The wrapper's UTF-16 text; the null wrapper gives an empty string.
   mzComStringC(const _bstr_t& text);
   mzComStringC(const mzComStringC& other);
   // Takes other's handle; other is empty afterwards and stays usable. Cheap, and safe because no

@@ -10,6 +10,8 @@
 
 #include "quilcore/mzIStringService.h"
 
+class mzComStringC;
+
 struct mzComStringDataS {
   std::u16string text;
 };
@@ -20,6 +22,18 @@ using u16view = std::u16string_view;
 
 // The text of a handle; an empty text for null.
 inline u16view textOf(mzComStringHandle h) { return h ? u16view(h->text) : u16view(); }
+
+// The handle held by a client's mzComStringC (its only field); null for a null client.
+inline mzComStringHandle clientStringHandle(const mzComStringC* text) {
+  return text ? *reinterpret_cast<const mzComStringHandle*>(text) : nullptr;
+}
+// Replaces the content of the client's string; false when it holds no handle.
+inline bool assignClientText(mzComStringC* text, u16view units) {
+  const mzComStringHandle handle = clientStringHandle(text);
+  if (!handle) return false;
+  handle->text.assign(units);
+  return true;
+}
 
 // Encodings. Decoding malformed UTF-8 gives U+FFFD per bad byte; lone surrogates encode as U+FFFD.
 void appendUtf8(std::string& out, u16view text);

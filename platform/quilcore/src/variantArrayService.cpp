@@ -7,54 +7,64 @@
 namespace {
 
 class variantArrayServiceC final : public quilcore::staticServiceT<mzIVariantArrayService> {
+  using itemsT = std::vector<quilcoreVariantValueS>;
+
  public:
   unsigned createEmpty(mzVariantArrayH* out) override { return create({}, out); }
   unsigned copy(mzVariantArrayH source, mzVariantArrayH* out) override {
-    if (!source) return unsupported();
-    return create(source->items, out);
+    const itemsT* items = quilcoreArrayItemsOf(source);
+    if (!items) return unsupported();
+    return create(*items, out);
   }
   unsigned releaseArray(mzVariantArrayH* h) override {
     quilcoreCountVariantCall();
-    if (!h || !*h) return 1;
-    delete *h;
+    if (!h || !quilcoreDeleteArray(*h)) return 1;
     *h = nullptr;
-    quilcoreCountArrayHandle(-1);
     return 0;
   }
   unsigned assign(mzVariantArrayH target, mzVariantArrayH source) override {
     quilcoreCountVariantCall();
-    if (!target || !source) return 1;
-    if (target != source) target->items = source->items;
+    itemsT* to = quilcoreArrayItemsOf(target);
+    const itemsT* from = quilcoreArrayItemsOf(source);
+    if (!to || !from) return 1;
+    if (to != from) *to = *from;
     return 0;
   }
   unsigned resize(mzVariantArrayH h, int32_t count) override {
     quilcoreCountVariantCall();
-    if (!h || count < 0) return 1;
-    h->items.resize(static_cast<size_t>(count));
+    itemsT* items = quilcoreArrayItemsOf(h);
+    if (!items || count < 0) return 1;
+    items->resize(static_cast<size_t>(count));
     return 0;
   }
   unsigned readElement(mzVariantArrayH h, int32_t index, mzVariantH* out) override {
     quilcoreCountVariantCall();
-    if (!inRange(h, index) || !out) return 1;
-    *out = quilcoreNewVariant(h->items[static_cast<size_t>(index)]);
+    const itemsT* items = inRange(h, index);
+    if (!items || !out) return 1;
+    *out = quilcoreNewVariant((*items)[static_cast<size_t>(index)]);
     return 0;
   }
   unsigned writeElement(mzVariantArrayH h, int32_t index, mzVariantH value) override {
     quilcoreCountVariantCall();
-    if (!inRange(h, index) || !value) return 1;
-    h->items[static_cast<size_t>(index)] = value->value;
+    itemsT* items = inRange(h, index);
+    const quilcoreVariantValueS* element = quilcoreVariantOf(value);
+    if (!items || !element) return 1;
+    (*items)[static_cast<size_t>(index)] = *element;
     return 0;
   }
   unsigned count(mzVariantArrayH h, int32_t* out) override {
     quilcoreCountVariantCall();
-    if (!h || !out) return 1;
-    *out = static_cast<int32_t>(h->items.size());
+    const itemsT* items = quilcoreArrayItemsOf(h);
+    if (!items || !out) return 1;
+    *out = static_cast<int32_t>(items->size());
     return 0;
   }
   unsigned append(mzVariantArrayH h, mzVariantH value) override {
     quilcoreCountVariantCall();
-    if (!h || !value) return 1;
-    h->items.push_back(value->value);
+    itemsT* items = quilcoreArrayItemsOf(h);
+    const quilcoreVariantValueS* element = quilcoreVariantOf(value);
+    if (!items || !element) return 1;
+    items->push_back(*element);
     return 0;
   }
   unsigned reservedList1(mzVariantArrayH, uint32_t) override { return unsupported(); }
@@ -68,24 +78,26 @@ class variantArrayServiceC final : public quilcore::staticServiceT<mzIVariantArr
   unsigned reservedList2(mzVariantArrayH, uint32_t, uint32_t) override { return unsupported(); }
   unsigned removeAt(mzVariantArrayH h, int32_t index) override {
     quilcoreCountVariantCall();
-    if (!inRange(h, index)) return 1;
-    h->items.erase(h->items.begin() + index);
+    itemsT* items = inRange(h, index);
+    if (!items) return 1;
+    items->erase(items->begin() + index);
     return 0;
   }
 
  private:
-  static bool inRange(mzVariantArrayH h, int32_t index) {
-    return h && index >= 0 && static_cast<size_t>(index) < h->items.size();
+  // The list when the handle is live and the index inside it.
+  static itemsT* inRange(mzVariantArrayH h, int32_t index) {
+    itemsT* items = quilcoreArrayItemsOf(h);
+    return items && index >= 0 && static_cast<size_t>(index) < items->size() ? items : nullptr;
   }
   static unsigned unsupported() {
     quilcoreCountVariantCall();
     return 1;
   }
-  static unsigned create(std::vector<quilcoreVariantValueS> items, mzVariantArrayH* out) {
+  static unsigned create(itemsT items, mzVariantArrayH* out) {
     quilcoreCountVariantCall();
     if (!out) return 1;
-    *out = new mzVariantArrayS{std::move(items)};
-    quilcoreCountArrayHandle(1);
+    *out = quilcoreNewArray(std::move(items));
     return 0;
   }
 };

@@ -11,13 +11,12 @@
 #include "quilcore/quilcoreVariantControl.h"
 #include "staticService.h"
 #include "stringText.h"
+#include "handleTable.h"
 #include "variantValue.h"
 
 namespace {
 
 std::atomic<int64_t> variantCalls{0};
-std::atomic<int32_t> liveVariants{0};
-std::atomic<int32_t> liveArrays{0};
 
 // The one native value kind of the stand-in: a 4x4 matrix of doubles.
 mzNativeValueS* matrixKind();
@@ -148,22 +147,11 @@ bool sameValue(const quilcoreVariantValueS& a, const quilcoreVariantValueS& b) {
   return false;
 }
 
-// The string handle held by a client's mzComStringC (its only field).
-mzComStringHandle stringHandleOf(const mzComStringC* text) {
-  return text ? *reinterpret_cast<const mzComStringHandle*>(text) : nullptr;
-}
-
 std::u16string stringUnits(const mzComStringC* text) {
-  return std::u16string(quilcore::textOf(stringHandleOf(text)));
+  return std::u16string(quilcore::textOf(quilcore::clientStringHandle(text)));
 }
 
-// Replaces the content of the client's string; false when it holds no handle.
-bool assignUnits(mzComStringC* text, const std::u16string& units) {
-  const mzComStringHandle handle = stringHandleOf(text);
-  if (!handle) return false;
-  handle->text = units;
-  return true;
-}
+bool assignUnits(mzComStringC* text, const std::u16string& units) { return quilcore::assignClientText(text, units); }
 
 quilcoreVariantValueS fromInt(int32_t v) {
   quilcoreVariantValueS value;
@@ -187,18 +175,22 @@ quilcoreVariantValueS fromText(const mzComStringC* text) {
   return value;
 }
 
-// The list handle held by a client's mzComVariantArrayC (its only field).
-mzVariantArrayH arrayHandleOf(const mzComVariantArrayC* array) {
-  return array ? *reinterpret_cast<const mzVariantArrayH*>(array) : nullptr;
+// The list behind the handle held by a client's mzComVariantArrayC (its only field); null for a
+// bad handle.
+std::vector<quilcoreVariantValueS>* arrayItemsOf(const mzComVariantArrayC* array) {
+  return array ? quilcoreArrayItemsOf(*reinterpret_cast<const mzVariantArrayH*>(array)) : nullptr;
 }
+
+quilcoreVariantValueS* valueOf(mzVariantH h) { return quilcoreVariantOf(h); }
 
 class variantServiceC final : public quilcore::staticServiceT<mzIVariantService> {
  public:
   unsigned createEmpty(mzVariantH* out) override { return create({}, out); }
   unsigned copy(mzVariantH source, mzVariantH* out) override {
     count();
-    if (!source) return 1;
-    return create(source->value, out);
+    const quilcoreVariantValueS* const value = valueOf(source);
+    if (!value) return 1;
+    return create(*value, out);
   }
   unsigned createFromBool(uint8_t v, mzVariantH* out) override {
     quilcoreVariantValueS value;
@@ -236,18 +228,21 @@ class variantServiceC final : public quilcore::staticServiceT<mzIVariantService>
   unsigned reservedSet2(mzVariantH, uint32_t) override { return unsupported(); }
   unsigned setFromVariant(mzVariantH h, mzVariantH other) override {
     count();
-    if (!h || !other) return 1;
-    if (h != other) h->value = other->value;
+    quilcoreVariantValueS* const v = valueOf(h);
+    const quilcoreVariantValueS* const source = valueOf(other);
+    if (!v || !source) return 1;
+    if (v != source) *v = *source;
     return 0;
   }
   unsigned setFromArray(mzVariantH h, const mzComVariantArrayC* array) override {
     count();
-    const mzVariantArrayH list = arrayHandleOf(array);
-    if (!h || !list) return 1;
+    quilcoreVariantValueS* const v = valueOf(h);
+    std::vector<quilcoreVariantValueS>* const list = arrayItemsOf(array);
+    if (!v || !list) return 1;
     quilcoreVariantValueS value;
     value.kind = mzVariantArray;
-    value.items = list->items;
-    h->value = std::move(value);
+    value.items = *list;
+    *v = std::move(value);
     return 0;
   }
   unsigned makeEmpty(mzVariantH h) override { return clear(h); }
@@ -261,8 +256,7 @@ class variantServiceC final : public quilcore::staticServiceT<mzIVariantService>
   unsigned reserved22() override { return unsupported(); }
   unsigned releaseVariant(mzVariantH* h) override {
     count();
-    if (!h || !*h) return 1;
-    quilcoreDeleteVariant(*h);
+    if (!h || !quilcoreDeleteVariant(*h)) return 1;
     *h = nullptr;
     return 0;
   }
@@ -270,8 +264,9 @@ class variantServiceC final : public quilcore::staticServiceT<mzIVariantService>
   unsigned reservedGet1(mzVariantH, void*) override { return unsupported(); }
   unsigned getInt(mzVariantH h, int32_t* out) override {
     count();
-    if (!h || !out) return 1;
-    const quilcoreVariantValueS& value = h->value;
+    quilcoreVariantValueS* const v = valueOf(h);
+    if (!v || !out) return 1;
+    const quilcoreVariantValueS& value = *v;
     if (value.kind == mzVariantInt)
       *out = value.integer;
     else if (value.kind == mzVariantBool)
@@ -282,21 +277,24 @@ class variantServiceC final : public quilcore::staticServiceT<mzIVariantService>
   }
   unsigned getDouble(mzVariantH h, double* out) override {
     count();
-    if (!h || !out || !isNumeric(h->value.kind)) return 1;
-    *out = numericValue(h->value);
+    quilcoreVariantValueS* const v = valueOf(h);
+    if (!v || !out || !isNumeric(v->kind)) return 1;
+    *out = numericValue(*v);
     return 0;
   }
   unsigned getText(mzVariantH h, mzComStringC* text) override {
     count();
+    quilcoreVariantValueS* const v = valueOf(h);
     std::u16string units;
-    if (!h || !text || !scalarText(h->value, units)) return 1;
+    if (!v || !text || !scalarText(*v, units)) return 1;
     return assignUnits(text, units) ? 0 : 1;
   }
   unsigned getArray(mzVariantH h, mzComVariantArrayC* array) override {
     count();
-    const mzVariantArrayH list = arrayHandleOf(array);
-    if (!h || !list || h->value.kind != mzVariantArray) return 1;
-    list->items = h->value.items;
+    quilcoreVariantValueS* const v = valueOf(h);
+    std::vector<quilcoreVariantValueS>* const list = arrayItemsOf(array);
+    if (!v || !list || v->kind != mzVariantArray) return 1;
+    *list = v->items;
     return 0;
   }
   unsigned reservedGet2(mzVariantH, void*) override { return unsupported(); }
@@ -304,24 +302,27 @@ class variantServiceC final : public quilcore::staticServiceT<mzIVariantService>
   unsigned reserved32() override { return unsupported(); }
   unsigned getObject(mzVariantH h, mzComPtrC* object) override {
     count();
-    if (!h || !object || h->value.kind != mzVariantObject || !h->value.object.get()) return 1;
-    return h->value.object.get()->queryInterface(mzIUnknown::iid(), *object);
+    quilcoreVariantValueS* const v = valueOf(h);
+    if (!v || !object || v->kind != mzVariantObject || !v->object.get()) return 1;
+    return v->object.get()->queryInterface(mzIUnknown::iid(), *object);
   }
   unsigned getBool(mzVariantH h, uint8_t* out) override {
     count();
-    if (!h || !out) return 1;
-    if (h->value.kind == mzVariantBool)
-      *out = h->value.truth ? 1 : 0;
-    else if (h->value.kind == mzVariantInt)
-      *out = h->value.integer != 0 ? 1 : 0;
+    quilcoreVariantValueS* const v = valueOf(h);
+    if (!v || !out) return 1;
+    if (v->kind == mzVariantBool)
+      *out = v->truth ? 1 : 0;
+    else if (v->kind == mzVariantInt)
+      *out = v->integer != 0 ? 1 : 0;
     else
       return 1;
     return 0;
   }
   unsigned getIntConverting(mzVariantH h, int32_t* out) override {
     count();
-    if (!h || !out) return 1;
-    const quilcoreVariantValueS& value = h->value;
+    quilcoreVariantValueS* const v = valueOf(h);
+    if (!v || !out) return 1;
+    const quilcoreVariantValueS& value = *v;
     switch (value.kind) {
       case mzVariantInt:
         *out = value.integer;
@@ -343,18 +344,20 @@ class variantServiceC final : public quilcore::staticServiceT<mzIVariantService>
   }
   unsigned getDoubleConverting(mzVariantH h, double* out) override {
     count();
-    if (!h || !out) return 1;
-    if (isNumeric(h->value.kind)) {
-      *out = numericValue(h->value);
+    quilcoreVariantValueS* const v = valueOf(h);
+    if (!v || !out) return 1;
+    if (isNumeric(v->kind)) {
+      *out = numericValue(*v);
       return 0;
     }
-    if (h->value.kind == mzVariantString) return quilcore::parseDouble(h->value.text, *out) ? 0 : 1;
+    if (v->kind == mzVariantString) return quilcore::parseDouble(v->text, *out) ? 0 : 1;
     return 1;
   }
   unsigned getTextStrict(mzVariantH h, mzComStringC* text) override {
     count();
-    if (!h || !text || h->value.kind != mzVariantString) return 1;
-    return assignUnits(text, h->value.text) ? 0 : 1;
+    quilcoreVariantValueS* const v = valueOf(h);
+    if (!v || !text || v->kind != mzVariantString) return 1;
+    return assignUnits(text, v->text) ? 0 : 1;
   }
   unsigned reservedGet3(mzVariantH, void*) override { return unsupported(); }
   unsigned reservedGet4(mzVariantH, void*) override { return unsupported(); }
@@ -363,8 +366,9 @@ class variantServiceC final : public quilcore::staticServiceT<mzIVariantService>
   unsigned getObjectConverting(mzVariantH h, mzComPtrC* object) override { return getObject(h, object); }
   unsigned hasValue(mzVariantH h, uint8_t* out) override {
     count();
-    if (!h || !out) return 1;
-    *out = h->value.kind != mzVariantEmpty ? 1 : 0;
+    quilcoreVariantValueS* const v = valueOf(h);
+    if (!v || !out) return 1;
+    *out = v->kind != mzVariantEmpty ? 1 : 0;
     return 0;
   }
   unsigned reservedQuery1(mzVariantH, uint8_t*) override { return unsupported(); }
@@ -373,21 +377,25 @@ class variantServiceC final : public quilcore::staticServiceT<mzIVariantService>
   unsigned reservedQuery4(mzVariantH, uint8_t*) override { return unsupported(); }
   unsigned isArray(mzVariantH h, uint8_t* out) override {
     count();
-    if (!h || !out) return 1;
-    *out = h->value.kind == mzVariantArray ? 1 : 0;
+    quilcoreVariantValueS* const v = valueOf(h);
+    if (!v || !out) return 1;
+    *out = v->kind == mzVariantArray ? 1 : 0;
     return 0;
   }
   unsigned kind(mzVariantH h, int32_t* out) override {
     count();
-    if (!h || !out) return 1;
-    *out = h->value.kind;
+    quilcoreVariantValueS* const v = valueOf(h);
+    if (!v || !out) return 1;
+    *out = v->kind;
     return 0;
   }
   unsigned reservedQuery5(mzVariantH, uint32_t, uint8_t*) override { return unsupported(); }
   unsigned equal(mzVariantH h, mzVariantH other, int32_t mode, uint8_t* out) override {
     count();
-    if (!h || !other || !out || mode != 0) return 1;
-    *out = sameValue(h->value, other->value) ? 1 : 0;
+    quilcoreVariantValueS* const v = valueOf(h);
+    const quilcoreVariantValueS* const second = valueOf(other);
+    if (!v || !second || !out || mode != 0) return 1;
+    *out = sameValue(*v, *second) ? 1 : 0;
     return 0;
   }
   unsigned reservedText1(mzVariantH, mzComStringC*) override { return unsupported(); }
@@ -395,13 +403,15 @@ class variantServiceC final : public quilcore::staticServiceT<mzIVariantService>
   unsigned reserved54() override { return unsupported(); }
   unsigned kindName(mzVariantH h, mzComStringC* text) override {
     count();
-    if (!h || !text) return 1;
-    return assignUnits(text, ascii(kindNameOf(h->value.kind))) ? 0 : 1;
+    quilcoreVariantValueS* const v = valueOf(h);
+    if (!v || !text) return 1;
+    return assignUnits(text, ascii(kindNameOf(v->kind))) ? 0 : 1;
   }
   unsigned valueText(mzVariantH h, mzComStringC* text) override {
     count();
-    if (!h || !text) return 1;
-    return assignUnits(text, valueTextOf(h->value)) ? 0 : 1;
+    quilcoreVariantValueS* const v = valueOf(h);
+    if (!v || !text) return 1;
+    return assignUnits(text, valueTextOf(*v)) ? 0 : 1;
   }
   unsigned reserved57() override { return unsupported(); }
   unsigned reserved58() override { return unsupported(); }
@@ -412,20 +422,22 @@ class variantServiceC final : public quilcore::staticServiceT<mzIVariantService>
   unsigned reservedQuery6(mzVariantH, uint8_t*) override { return unsupported(); }
   unsigned readNative(mzVariantH h, mzNativeValueH native, mzVariantEngineGetterF, void* target) override {
     count();
-    if (!h || !target || native != matrixKind() || h->value.kind != mzVariantNative) return 1;
-    std::memcpy(target, h->value.native.data(), sizeof(double) * h->value.native.size());
+    quilcoreVariantValueS* const v = valueOf(h);
+    if (!v || !target || native != matrixKind() || v->kind != mzVariantNative) return 1;
+    std::memcpy(target, v->native.data(), sizeof(double) * v->native.size());
     return 0;
   }
   unsigned reservedNative(mzVariantH, mzNativeValueH, mzVariantEngineGetterF, void*) override {
     return unsupported();
   }
-  unsigned carryNative(mzVariantH h, mzNativeValueH native, mzVariantEngineGetterF, const void* v) override {
+  unsigned carryNative(mzVariantH h, mzNativeValueH native, mzVariantEngineGetterF, const void* matrix) override {
     count();
-    if (!h || !v || native != matrixKind()) return 1;
+    quilcoreVariantValueS* const v = valueOf(h);
+    if (!v || !matrix || native != matrixKind()) return 1;
     quilcoreVariantValueS value;
     value.kind = mzVariantNative;
-    std::memcpy(value.native.data(), v, sizeof(double) * value.native.size());
-    h->value = std::move(value);
+    std::memcpy(value.native.data(), matrix, sizeof(double) * value.native.size());
+    *v = std::move(value);
     return 0;
   }
   unsigned nativeValueHandle(mzVariantEngineGetterF, mzNativeValueH* out) override {
@@ -450,8 +462,9 @@ class variantServiceC final : public quilcore::staticServiceT<mzIVariantService>
   }
   static unsigned set(mzVariantH h, quilcoreVariantValueS value) {
     count();
-    if (!h) return 1;
-    h->value = std::move(value);
+    quilcoreVariantValueS* const v = valueOf(h);
+    if (!v) return 1;
+    *v = std::move(value);
     return 0;
   }
 };
@@ -461,26 +474,46 @@ variantServiceC& variantService() {
   return service;
 }
 
+quilcore::handleTableT<mzVariantS>& variantTable() {
+  static quilcore::handleTableT<mzVariantS> table(1);
+  return table;
+}
+
+quilcore::handleTableT<mzVariantArrayS>& arrayTable() {
+  static quilcore::handleTableT<mzVariantArrayS> table(2);
+  return table;
+}
+
 const quilcoreVariantControlS controlTable = {
     [] { return variantCalls.load(std::memory_order_relaxed); },
-    [] { return liveVariants.load(std::memory_order_relaxed); },
-    [] { return liveArrays.load(std::memory_order_relaxed); },
+    [] { return variantTable().live(); },
+    [] { return arrayTable().live(); },
 };
 
 }  // namespace
 
 void quilcoreCountVariantCall() { variantCalls.fetch_add(1, std::memory_order_relaxed); }
-void quilcoreCountArrayHandle(int delta) { liveArrays.fetch_add(delta, std::memory_order_relaxed); }
 
 mzVariantH quilcoreNewVariant(quilcoreVariantValueS value) {
-  liveVariants.fetch_add(1, std::memory_order_relaxed);
-  return new mzVariantS{std::move(value)};
+  return variantTable().issueAs<mzVariantH>(std::make_unique<mzVariantS>(mzVariantS{std::move(value)}));
 }
 
-void quilcoreDeleteVariant(mzVariantH handle) {
-  if (!handle) return;
-  liveVariants.fetch_sub(1, std::memory_order_relaxed);
-  delete handle;
+bool quilcoreDeleteVariant(mzVariantH handle) { return variantTable().takeAs(handle) != nullptr; }
+
+quilcoreVariantValueS* quilcoreVariantOf(mzVariantH handle) {
+  mzVariantS* variant = variantTable().findAs(handle);
+  return variant ? &variant->value : nullptr;
+}
+
+mzVariantArrayH quilcoreNewArray(std::vector<quilcoreVariantValueS> items) {
+  return arrayTable().issueAs<mzVariantArrayH>(std::make_unique<mzVariantArrayS>(mzVariantArrayS{std::move(items)}));
+}
+
+bool quilcoreDeleteArray(mzVariantArrayH handle) { return arrayTable().takeAs(handle) != nullptr; }
+
+std::vector<quilcoreVariantValueS>* quilcoreArrayItemsOf(mzVariantArrayH handle) {
+  mzVariantArrayS* array = arrayTable().findAs(handle);
+  return array ? &array->items : nullptr;
 }
 
 QUILCORE_EXPORT unsigned getVariantService(mzIVariantService** service) {

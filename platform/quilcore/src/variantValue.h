@@ -29,9 +29,13 @@ struct mzVariantArrayS {
   std::vector<quilcoreVariantValueS> items;
 };
 
-// Service call and handle counters of the control interface.
+// Counts a call of either service for the control interface.
 void quilcoreCountVariantCall();
-void quilcoreCountArrayHandle(int delta);
 
+// Handles of both services, checked: a released, never issued or foreign handle gives null / false.
 mzVariantH quilcoreNewVariant(quilcoreVariantValueS value);
-void quilcoreDeleteVariant(mzVariantH handle);
+bool quilcoreDeleteVariant(mzVariantH handle);
+quilcoreVariantValueS* quilcoreVariantOf(mzVariantH handle);
+mzVariantArrayH quilcoreNewArray(std::vector<quilcoreVariantValueS> items);
+bool quilcoreDeleteArray(mzVariantArrayH handle);
+std::vector<quilcoreVariantValueS>* quilcoreArrayItemsOf(mzVariantArrayH handle);

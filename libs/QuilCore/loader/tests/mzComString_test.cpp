@@ -302,10 +302,10 @@ std::vector<caseS> cases() {
       {"COM string out keeps zeros and characters above the basic plane",
        [] {
          const _bstr_t out = S(L"\u00E4\0\U0001F600", 3).toBSTR();
-         const wchar_t* text = out;
-         return num(out.length()) + "," + num(text && std::wstring(text, out.length()) == std::wstring(L"\u00E4\0\U0001F600", 3));
+         const OLECHAR* text = out;
+         return num(out.length()) + "," + num(text && std::u16string(text, out.length()) == std::u16string(u"\u00E4\0\U0001F600", 4));
        },
-       "3,1", "0,0"},
+       "4,1", "0,0"},
       {"UTF-16 in and out", [] { return shown(S::fromUtf16(u"\u00E4x").toUtf16()); }, "\\u{e4}x", "\\u{e4}x"},
       {"malformed local text", [] { return shown(S::fromLocal8Bit("a\xC3")); }, "a\\u{fffd}", "a\\u{c3}"},
       {"main form of a character above Latin-1", [] { return shownBytes(S(L"\u20AC").toStdString()); }, "3f",
@@ -389,19 +389,21 @@ TEST(bstrStandIn, HoldsItsLengthAndCopiesOnCopy) {
   EXPECT_EQ(SysAllocString(nullptr), nullptr);
   EXPECT_EQ(SysStringLen(nullptr), 0u);
   SysFreeString(nullptr);
-  BSTR text = SysAllocStringLen(L"ab\0c", 4);
+  BSTR text = SysAllocStringLen(u"ab\0c", 4);
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(SysStringLen(text), 4u);
-  EXPECT_EQ(text[4], L'\0');
+  EXPECT_EQ(text[4], u'\0');
   const _bstr_t owner(text, false);
   const _bstr_t copy(owner);
-  EXPECT_NE(static_cast<const wchar_t*>(copy), static_cast<const wchar_t*>(owner));
-  EXPECT_EQ(std::wstring(copy, copy.length()), std::wstring(L"ab\0c", 4));
+  EXPECT_NE(static_cast<const OLECHAR*>(copy), static_cast<const OLECHAR*>(owner));
+  EXPECT_EQ(std::u16string(copy, copy.length()), std::u16string(u"ab\0c", 4));
   _bstr_t assigned(L"x");
   assigned = _bstr_t();
-  EXPECT_EQ(static_cast<const wchar_t*>(assigned), nullptr);
+  EXPECT_EQ(static_cast<const OLECHAR*>(assigned), nullptr);
   EXPECT_EQ(_bstr_t(L"").length(), 0u);
-  EXPECT_NE(static_cast<const wchar_t*>(_bstr_t(L"")), nullptr) << "an empty text is not the null wrapper";
+  EXPECT_NE(static_cast<const OLECHAR*>(_bstr_t(L"")), nullptr) << "an empty text is not the null wrapper";
+  EXPECT_EQ(_bstr_t(L"\U0001F600").length(), 2u) << "UTF-16 units";
+  EXPECT_EQ(_bstr_t("\xC3\xA4x").toUtf8(), "\xC3\xA4x");
 }
 
 TEST(mzComStringReceivers, CollectEveryBlockAndAnswerTheirInterface) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "QuilCore/loader/mzComBase.h"
@@ -261,6 +262,38 @@ TEST_F(mzComVariantTest, KindsQueriesAndEquality) {
   int32_t number = 0;
   EXPECT_EQ(mzComVariantC(true).getExtFlag(number), 0u);
   EXPECT_EQ(number, 1);
+}
+
+// The service checks its handles: one given back, one never issued and a list handle passed as a
+// variant handle are refused instead of being read.
+TEST_F(mzComVariantTest, ServiceRefusesReleasedAndForeignHandles) {
+  mzIVariantService* service = getVariantServiceInstance();
+  ASSERT_NE(service, nullptr);
+  mzVariantH released = nullptr;
+  const int32_t seven = 7;
+  ASSERT_EQ(service->createFromInt(&seven, &released), 0u);
+  const mzVariantH stale = released;
+  ASSERT_EQ(service->releaseVariant(&released), 0u);
+  EXPECT_EQ(released, nullptr);
+
+  mzComVariantArrayC list;
+  mzVariantH foreign = nullptr;
+  std::memcpy(&foreign, &list, sizeof(foreign));
+  const mzVariantH neverIssued = reinterpret_cast<mzVariantH>(uintptr_t{0x7777000000001234});
+  for (mzVariantH bad : {stale, foreign, neverIssued}) {
+    int32_t value = -1;
+    EXPECT_EQ(service->getInt(bad, &value), 1u);
+    EXPECT_EQ(value, -1);
+    EXPECT_EQ(service->setInt(bad, 3), 1u);
+    mzVariantH copy = nullptr;
+    EXPECT_EQ(service->copy(bad, &copy), 1u);
+    EXPECT_EQ(copy, nullptr);
+    mzVariantH again = bad;
+    EXPECT_EQ(service->releaseVariant(&again), 1u) << "a handle is given back once";
+    mzComVariantC holder{mzVariantH{bad}};
+    EXPECT_EQ(list.add(holder), 1u);
+  }
+  EXPECT_EQ(list.count(), 0);
 }
 
 TEST(VariantClient, RunsAgainstTheStandIn) {

@@ -1,0 +1,154 @@
+// The CAD system utilities against real files, with their message entries read back from the
+// core library stand-in's log file (in a child process that loads the stand-in).
+
+#include "QuilCadSystem/QuilCadSystem.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "QuilCadSystem/mzModule.h"
+#include "QuilCore/loader/tests/coreTestSupport.h"
+#include "quilcore/quilcoreLogControl.h"
+#include "win32/automationObject.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+mzComStringC local(const std::string& s) { return mzComStringC::fromLocal8Bit(s.c_str()); }
+
+std::string utf8(const wchar_t* text) { return mzComStringC(text).toLocal8Bit(); }
+
+// A fresh folder, and the message entries written from the start of the test on.
+class cadSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!inChild("standin")) GTEST_SKIP() << "runs in the child of CadSystemUtilities.RunAgainstTheStandIn";
+    auto control = coreExport<quilcoreLogControlF>("quilcoreLogControl");
+    ASSERT_NE(control, nullptr) << "the core library stand-in is not loaded";
+    char pattern[] = "/tmp/quil-cad-utilities-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    log_ = dir_ / "log.txt";
+    control_ = control();
+    control_->setMessages(true);
+    ASSERT_TRUE(control_->setOutputFile(log_.c_str()));
+  }
+  void TearDown() override {
+    if (!control_) return;
+    control_->reset();
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(dir_);
+  }
+  std::string at(const std::string& name) const { return (dir_ / name).string(); }
+  // The texts of the message entries so far ("[message] file:line: text").
+  std::vector<std::string> messages() const {
+    std::vector<std::string> out;
+    std::ifstream in(log_);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("[message] ", 0) != 0) continue;
+      const size_t text = line.find(": ", 10);
+      out.push_back(text == std::string::npos ? line : line.substr(text + 2));
+    }
+    return out;
+  }
+
+  const quilcoreLogControlS* control_ = nullptr;
+  fs::path dir_;
+  fs::path log_;
+};
+
+TEST_F(cadSystemTest, FileAndFolderTestsTellFilesFromFoldersAndLogTheirResult) {
+  std::ofstream(at("part.psx")) << "x";
+  EXPECT_TRUE(FileExists(local(at("part.psx"))));
+  EXPECT_FALSE(FileExists(local(dir_.string()))) << "a folder is not a file";
+  EXPECT_TRUE(PathExists(local(dir_.string())));
+  EXPECT_FALSE(PathExists(local(at("part.psx"))));
+  EXPECT_FALSE(FileExists(local(at("missing"))));
+  EXPECT_EQ(messages(), (std::vector<std::string>{
+                            "FileExists:" + at("part.psx") + "=1",
+                            "FileExists:" + dir_.string() + "=0",
+                            "PathExists:" + dir_.string() + "=1",
+                            "PathExists:" + at("part.psx") + "=0",
+                            "FileExists:" + at("missing") + "=0",
+                        }));
+}
+
+TEST_F(cadSystemTest, CopyAndDeleteAnswerAndLogWhatHappened) {
+  std::ofstream(at("a.txt")) << "flange";
+  EXPECT_TRUE(CopyFile(local(at("a.txt")), local(at("b.txt"))));
+  EXPECT_TRUE(fs::exists(at("b.txt")));
+  EXPECT_FALSE(CopyFile(local(at("a.txt")), local(at("no/folder/c.txt"))))
+      << "a target that cannot be written";
+  EXPECT_TRUE(deleteFile(local(at("b.txt"))));
+  EXPECT_FALSE(deleteFile(local(at("b.txt"))));
+  EXPECT_FALSE(deleteFile(local(dir_.string()))) << "a folder is not deleted";
+  EXPECT_TRUE(fs::exists(dir_));
+  EXPECT_EQ(messages(), (std::vector<std::string>{
+                            "CopyFile:" + at("a.txt") + "->" + at("b.txt") + "=1",
+                            "CopyFile:" + at("a.txt") + "->" + at("no/folder/c.txt") + "=0",
+                            "deleteFile:" + at("b.txt") + "=1",
+                            "deleteFile:" + at("b.txt") + "=0",
+                            "deleteFile:" + dir_.string() + "=0",
+                        }));
+}
+
+TEST_F(cadSystemTest, ResolveModuleNamesAndTranslateLogTheirTexts) {
+  const std::string inst = QUIL_INST_DIR;
+  EXPECT_EQ(Resolve("$TAVORIN/bin/$OSNAME").toLocal8Bit(), inst + "/bin/x86");
+  const std::string name = utf8(mzThisModuleBaseName());
+  const std::string path = utf8(mzThisModuleFileName());
+  EXPECT_EQ(CurrentModulName().toLocal8Bit(), name);
+  EXPECT_EQ(CurrentModulPath().toLocal8Bit(), path);
+  EXPECT_EQ(Translate("Bauteil").toLocal8Bit(), "Bauteil");
+  EXPECT_EQ(Translate("Baugruppe").toLocal8Bit(), "Baugruppe");
+  EXPECT_EQ(messages(), (std::vector<std::string>{
+                            "Resolve Input =$TAVORIN/bin/$OSNAME",
+                            "Resolve Output=" + inst + "/bin/x86",
+                            "CurrentModulName=" + name,
+                            "CurrentModulPath=" + path,
+                            "CurrentModulName=" + name,
+                            "Translate 'Bauteil'->'Bauteil'",
+                            "Translate 'Baugruppe'->'Baugruppe'",
+                        }))
+      << "the first Translate takes the module name once";
+}
+
+TEST_F(cadSystemTest, DispatchNameAndTypeOfObjectsWithAndWithoutTheProperties) {
+  EXPECT_EQ(getDispatchName(nullptr).length(), 0u);
+  EXPECT_EQ(getDispatchType(nullptr), 0);
+  EXPECT_TRUE(messages().empty()) << "a null object is not called";
+
+  win32::automationObjectC* named = win32::automationObjectC::create();
+  named->addProperty(u"Name", 1, _variant_t("Extrude 1"));
+  named->addProperty(u"Type", 2, _variant_t(462094706));
+  EXPECT_EQ(getDispatchName(named).toUtf8(), "Extrude 1");
+  EXPECT_EQ(getDispatchType(named), 462094706);
+
+  win32::automationObjectC* bare = win32::automationObjectC::create();
+  bare->addProperty(u"Name", 1, _variant_t(17));
+  EXPECT_EQ(getDispatchName(bare).toUtf8(), "17");
+  EXPECT_EQ(getDispatchType(bare), 0) << "no property Type";
+  bare->addProperty(u"Type", 2, _variant_t("sketch"));
+  EXPECT_THROW(getDispatchType(bare), _com_error) << "a value the runtime cannot convert";
+  named->Release();
+  bare->Release();
+  const std::vector<std::string> logged = messages();
+  ASSERT_GE(logged.size(), 2u);
+  EXPECT_EQ(logged[0], "Function Name:Name");
+  EXPECT_EQ(logged[1], "Function Name:Type");
+}
+
+}  // namespace
+
+TEST(CadSystemUtilities, RunAgainstTheStandIn) {
+  if (std::getenv(childMarker)) GTEST_SKIP();
+  if (!installationVariablesResolve())
+    GTEST_SKIP() << "the installation variables are not resolved in this build";
+  EXPECT_EQ(runInChild("standin", "cadSystemTest.*", standInInstallation()), 0);
+}

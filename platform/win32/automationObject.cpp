@@ -1,0 +1,232 @@
+#include "win32/automationObject.h"
+
+#include <chrono>
+#include <thread>
+
+namespace win32 {
+
+namespace {
+
+char16_t lowerUnit(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+
+bool sameName(const std::u16string& a, const OLECHAR* b) {
+  size_t k = 0;
+  for (; k < a.size(); ++k)
+    if (!b[k] || lowerUnit(a[k]) != lowerUnit(b[k])) return false;
+  return b[k] == 0;
+}
+
+std::u16string textOf(const VARIANT& value) {
+  VARIANT text;
+  VariantInit(&text);
+  if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR))) return u"?";
+  std::u16string out(text.bstrVal ? text.bstrVal : u"", SysStringLen(text.bstrVal));
+  VariantClear(&text);
+  return out;
+}
+
+}  // namespace
+
+automationObjectC* automationObjectC::create() { return new automationObjectC(); }
+
+void automationObjectC::addMember(const std::u16string& name, DISPID id, WORD kinds, handlerT handler) {
+  std::lock_guard<std::mutex> guard(lock_);
+  members_.push_back({name, id, kinds, std::move(handler)});
+}
+
+void automationObjectC::addProperty(const std::u16string& name, DISPID id, const _variant_t& initial) {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    values_.emplace_back(id, initial);
+  }
+  addMember(name, id, DISPATCH_PROPERTYGET | DISPATCH_PROPERTYPUT, [this, id](callS& call) {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (auto& [key, value] : values_) {
+      if (key != id) continue;
+      if (call.flags & DISPATCH_PROPERTYPUT) return VariantCopy(&value, call.putValue);
+      return call.result ? VariantCopy(call.result, &value) : S_OK;
+    }
+    return DISP_E_MEMBERNOTFOUND;
+  });
+}
+
+void automationObjectC::addGetter(const std::u16string& name, DISPID id, std::function<_variant_t()> value) {
+  addMember(name, id, DISPATCH_PROPERTYGET, [value = std::move(value)](callS& call) {
+    _variant_t current = value();
+    if (call.result) {
+      VariantClear(call.result);
+      *call.result = current.Detach();
+    }
+    return S_OK;
+  });
+}
+
+_variant_t automationObjectC::propertyValue(DISPID id) const {
+  std::lock_guard<std::mutex> guard(lock_);
+  for (const auto& [key, value] : values_)
+    if (key == id) return value;
+  return _variant_t();
+}
+
+void automationObjectC::rejectCalls(int count) {
+  std::lock_guard<std::mutex> guard(lock_);
+  rejections_ = count;
+}
+
+std::vector<automationObjectC::recordS> automationObjectC::journal() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return journal_;
+}
+
+std::vector<std::pair<std::u16string, LCID>> automationObjectC::lookups() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return lookups_;
+}
+
+HRESULT automationObjectC::QueryInterface(REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch)) {
+    *object = static_cast<IDispatch*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *object = nullptr;
+  return E_NOINTERFACE;
+}
+
+ULONG automationObjectC::AddRef() {
+  return static_cast<ULONG>(__atomic_add_fetch(&count_, 1, __ATOMIC_ACQ_REL));
+}
+
+ULONG automationObjectC::Release() {
+  const LONG left = __atomic_sub_fetch(&count_, 1, __ATOMIC_ACQ_REL);
+  if (left == 0) delete this;
+  return static_cast<ULONG>(left);
+}
+
+HRESULT automationObjectC::GetTypeInfoCount(UINT* count) {
+  if (!count) return E_INVALIDARG;
+  *count = 0;
+  return S_OK;
+}
+
+HRESULT automationObjectC::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
+  if (info) *info = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT automationObjectC::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) {
+  if (!names || !ids || count == 0) return E_INVALIDARG;
+  std::lock_guard<std::mutex> guard(lock_);
+  lookups_.emplace_back(names[0] ? std::u16string(names[0]) : std::u16string(), locale);
+  HRESULT answer = S_OK;
+  for (UINT k = 0; k < count; ++k) {
+    ids[k] = DISPID_UNKNOWN;
+    // Only the member name is looked up; further names (of arguments) are not known.
+    if (k == 0 && names[0])
+      for (const memberS& member : members_)
+        if (sameName(member.name, names[0])) ids[0] = member.id;
+    if (ids[k] == DISPID_UNKNOWN) answer = DISP_E_UNKNOWNNAME;
+  }
+  return answer;
+}
+
+const automationObjectC::memberS* automationObjectC::memberOf(DISPID id) const {
+  for (const memberS& member : members_)
+    if (member.id == id) return &member;
+  return nullptr;
+}
+
+bool automationObjectC::passRejections() {
+  DWORD elapsed = 0;
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      if (rejections_ <= 0) return true;
+      --rejections_;
+    }
+    const DWORD wait = QuilComRetryRejectedCall(elapsed, SERVERCALL_RETRYLATER);
+    if (wait == static_cast<DWORD>(-1)) return false;
+    if (wait >= 100) std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+    elapsed += wait;
+  }
+}
+
+HRESULT automationObjectC::Invoke(DISPID member, REFIID, LCID locale, WORD flags, DISPPARAMS* arguments,
+                                  VARIANT* result, EXCEPINFO* exception, UINT* argumentError) {
+  if (!arguments) return E_INVALIDARG;
+  if (arguments->cNamedArgs > arguments->cArgs || (arguments->cArgs && !arguments->rgvarg) ||
+      (arguments->cNamedArgs && !arguments->rgdispidNamedArgs))
+    return E_INVALIDARG;
+  {
+    recordS record{member, flags, locale, arguments->cArgs, {}, {}};
+    for (UINT k = 0; k < arguments->cNamedArgs; ++k)
+      record.namedArguments.push_back(arguments->rgdispidNamedArgs[k]);
+    for (UINT k = arguments->cArgs; k-- > arguments->cNamedArgs;)
+      record.argumentTexts.push_back(textOf(arguments->rgvarg[k]));
+    std::lock_guard<std::mutex> guard(lock_);
+    journal_.push_back(std::move(record));
+  }
+  if (!passRejections()) return RPC_E_CALL_REJECTED;
+  handlerT handler;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    const memberS* found = memberOf(member);
+    if (!found || !(found->kinds & flags)) return DISP_E_MEMBERNOTFOUND;
+    handler = found->handler;
+  }
+  callS call{flags, {}, nullptr, result, exception};
+  const UINT positional = arguments->cArgs;
+  if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
+    if (arguments->cNamedArgs != 1 || arguments->rgdispidNamedArgs[0] != DISPID_PROPERTYPUT) {
+      if (argumentError) *argumentError = 0;
+      return DISP_E_PARAMNOTOPTIONAL;
+    }
+    call.putValue = &arguments->rgvarg[0];
+    call.flags = DISPATCH_PROPERTYPUT;
+  } else if (arguments->cNamedArgs) {
+    return DISP_E_PARAMNOTFOUND;
+  }
+  // rgvarg holds the last argument first; the named put value is rgvarg[0].
+  const UINT first = arguments->cNamedArgs;
+  for (UINT k = positional; k-- > first;) call.arguments.push_back(&arguments->rgvarg[k]);
+  return handler(call);
+}
+
+automationFactoryC* automationFactoryC::create(makeT make) { return new automationFactoryC(std::move(make)); }
+
+HRESULT automationFactoryC::QueryInterface(REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
+    *object = static_cast<IClassFactory*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *object = nullptr;
+  return E_NOINTERFACE;
+}
+
+ULONG automationFactoryC::AddRef() {
+  return static_cast<ULONG>(__atomic_add_fetch(&count_, 1, __ATOMIC_ACQ_REL));
+}
+
+ULONG automationFactoryC::Release() {
+  const LONG left = __atomic_sub_fetch(&count_, 1, __ATOMIC_ACQ_REL);
+  if (left == 0) delete this;
+  return static_cast<ULONG>(left);
+}
+
+HRESULT automationFactoryC::CreateInstance(IUnknown* outer, REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (outer) return CLASS_E_NOAGGREGATION;
+  automationObjectC* made = make_();
+  if (!made) return E_OUTOFMEMORY;
+  const HRESULT answer = made->QueryInterface(iid, object);
+  made->Release();
+  return answer;
+}
+
+HRESULT automationFactoryC::LockServer(BOOL) { return S_OK; }
+
+}  // namespace win32

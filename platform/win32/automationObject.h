@@ -1,0 +1,125 @@
+// Automation objects described by a member table: an IDispatch whose members are found by name
+// (without regard to case) and called by dispatch id, with the argument order, named property-put
+// argument and status values of COM. For tests, and for the stand-ins of automation servers.
+//
+// A member answers the call kinds it was given (DISPATCH_METHOD, _PROPERTYGET, _PROPERTYPUT);
+// another kind or an unknown id answers DISP_E_MEMBERNOTFOUND, a property put without exactly the
+// named argument DISPID_PROPERTYPUT answers DISP_E_PARAMNOTOPTIONAL. Exceptions a handler throws
+// leave Invoke, as they would leave a faulty server. Every call is recorded.
+//
+// The object is reference counted (created with one reference, deleted at the last Release); its
+// table is set up before it is handed out. Calls may come from any thread.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "win32/comutil.h"
+
+namespace win32 {
+
+class automationObjectC final : public IDispatch {
+ public:
+  // One call as a handler sees it.
+  struct callS {
+    WORD flags;
+    // The positional arguments in call order (argument 0 first); the put value is not among them.
+    std::vector<const VARIANT*> arguments;
+    // The value of a property put, or null.
+    const VARIANT* putValue;
+    // Where the result goes; may be null.
+    VARIANT* result;
+    EXCEPINFO* exception;
+  };
+  using handlerT = std::function<HRESULT(callS& call)>;
+
+  // What the journal keeps of a call that reached Invoke.
+  struct recordS {
+    DISPID member;
+    WORD flags;
+    LCID locale;
+    UINT argumentCount;
+    std::vector<DISPID> namedArguments;
+    // The positional arguments converted to text (VariantChangeType to VT_BSTR, "?" when that fails).
+    std::vector<std::u16string> argumentTexts;
+  };
+
+  // A new object holding one reference for the caller.
+  static automationObjectC* create();
+
+  void addMember(const std::u16string& name, DISPID id, WORD kinds, handlerT handler);
+  // A property with a stored value: get answers a copy, put replaces it.
+  void addProperty(const std::u16string& name, DISPID id, const _variant_t& initial);
+  // A read-only property whose value is computed at each get.
+  void addGetter(const std::u16string& name, DISPID id, std::function<_variant_t()> value);
+  // The stored value of a property added by addProperty (empty for any other id).
+  _variant_t propertyValue(DISPID id) const;
+
+  // The next count calls are rejected as by a busy server: the calling thread's message filter
+  // decides whether each is retried (after the time it answers) or cancelled
+  // (RPC_E_CALL_REJECTED).
+  void rejectCalls(int count);
+
+  std::vector<recordS> journal() const;
+  // Name look-ups that reached GetIDsOfNames, as (name, locale).
+  std::vector<std::pair<std::u16string, LCID>> lookups() const;
+  LONG references() const { return __atomic_load_n(&count_, __ATOMIC_ACQUIRE); }
+
+  HRESULT QueryInterface(REFIID iid, void** object) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+  HRESULT GetTypeInfoCount(UINT* count) override;
+  HRESULT GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override;
+  HRESULT GetIDsOfNames(REFIID reserved, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) override;
+  HRESULT Invoke(DISPID member, REFIID reserved, LCID locale, WORD flags, DISPPARAMS* arguments,
+                 VARIANT* result, EXCEPINFO* exception, UINT* argumentError) override;
+
+ private:
+  struct memberS {
+    std::u16string name;
+    DISPID id;
+    WORD kinds;
+    handlerT handler;
+  };
+  automationObjectC() = default;
+  ~automationObjectC() = default;
+  const memberS* memberOf(DISPID id) const;
+  // Waits out the rejections still due; false when the caller's filter cancels the call.
+  bool passRejections();
+
+  LONG count_ = 1;
+  mutable std::mutex lock_;
+  std::vector<memberS> members_;
+  std::vector<std::pair<DISPID, _variant_t>> values_;
+  std::vector<recordS> journal_;
+  std::vector<std::pair<std::u16string, LCID>> lookups_;
+  int rejections_ = 0;
+};
+
+// A class object for CoRegisterClassObject that makes its objects through a function (which answers
+// a new object with one reference). Reference counted like the objects; counts its live references.
+class automationFactoryC final : public IClassFactory {
+ public:
+  using makeT = std::function<automationObjectC*()>;
+  // A new class object holding one reference for the caller.
+  static automationFactoryC* create(makeT make);
+
+  HRESULT QueryInterface(REFIID iid, void** object) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+  // CLASS_E_NOAGGREGATION for an outer object.
+  HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override;
+  HRESULT LockServer(BOOL lock) override;
+  LONG references() const { return __atomic_load_n(&count_, __ATOMIC_ACQUIRE); }
+
+ private:
+  explicit automationFactoryC(makeT make) : make_(std::move(make)) {}
+  ~automationFactoryC() = default;
+
+  LONG count_ = 1;
+  makeT make_;
+};
+
+}  // namespace win32

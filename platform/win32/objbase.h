@@ -1,0 +1,169 @@
+// COM base services: GUIDs, IUnknown, per-thread initialisation, class objects and program
+// identifiers, the running object table with item monikers, and the message filter.
+//
+// The process-wide part (the running object table, class registrations, program identifiers,
+// each thread's initialisation count and message filter) lives in the shared library
+// quilwin32sys.so, loaded once per process as the system's own libraries are on Windows, so that
+// every module's copy of the base library sees one state. Calls that need COM answer
+// CO_E_NOTINITIALIZED on a thread that has not initialised it.
+#pragma once
+
+#include <cstdint>
+
+#include "win32/winbase.h"
+#include "win32/winerror.h"
+
+#define QUILWIN32_SYS_API extern "C" __attribute__((visibility("default")))
+
+using OLECHAR = char16_t;
+using LPOLESTR = OLECHAR*;
+using LPCOLESTR = const OLECHAR*;
+using LCID = DWORD;
+using SCODE = int32_t;
+
+struct GUID {
+  uint32_t Data1;
+  uint16_t Data2;
+  uint16_t Data3;
+  uint8_t Data4[8];
+};
+using IID = GUID;
+using CLSID = GUID;
+using REFGUID = const GUID&;
+using REFIID = const IID&;
+using REFCLSID = const CLSID&;
+
+inline bool IsEqualGUID(REFGUID a, REFGUID b) {
+  if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
+  for (int i = 0; i < 8; ++i)
+    if (a.Data4[i] != b.Data4[i]) return false;
+  return true;
+}
+inline bool IsEqualIID(REFIID a, REFIID b) { return IsEqualGUID(a, b); }
+inline bool IsEqualCLSID(REFCLSID a, REFCLSID b) { return IsEqualGUID(a, b); }
+inline bool operator==(const GUID& a, const GUID& b) { return IsEqualGUID(a, b); }
+
+inline constexpr GUID GUID_NULL{0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
+inline constexpr IID IID_NULL = GUID_NULL;
+inline constexpr IID IID_IUnknown{0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+inline constexpr IID IID_IClassFactory{0x00000001, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+inline constexpr IID IID_IMessageFilter{0x00000016, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+inline constexpr IID IID_IRunningObjectTable{0x00000010, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+inline constexpr IID IID_IMoniker{0x0000000F, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+
+struct IUnknown {
+  virtual HRESULT QueryInterface(REFIID iid, void** object) = 0;
+  virtual ULONG AddRef() = 0;
+  virtual ULONG Release() = 0;
+};
+
+struct IClassFactory : IUnknown {
+  virtual HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) = 0;
+  virtual HRESULT LockServer(BOOL lock) = 0;
+};
+
+// Memory that COM hands to callers (texts of StringFromCLSID, display names).
+QUILWIN32_SYS_API void* CoTaskMemAlloc(SIZE_T bytes);
+QUILWIN32_SYS_API void CoTaskMemFree(void* memory);
+
+// Per-thread initialisation. The first call of a thread answers S_OK, each further one S_FALSE
+// (and must be paired with CoUninitialize as well); a call with the other concurrency model
+// answers RPC_E_CHANGED_MODE and counts nothing.
+constexpr DWORD COINIT_MULTITHREADED = 0x0;
+constexpr DWORD COINIT_APARTMENTTHREADED = 0x2;
+QUILWIN32_SYS_API HRESULT CoInitialize(void* reserved);
+QUILWIN32_SYS_API HRESULT CoInitializeEx(void* reserved, DWORD model);
+QUILWIN32_SYS_API void CoUninitialize();
+
+// The registry text form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (upper-case hex); the caller frees
+// *text with CoTaskMemFree.
+QUILWIN32_SYS_API HRESULT StringFromCLSID(REFCLSID clsid, LPOLESTR* text);
+// Reads that form (either case); CO_E_CLASSSTRING for anything else.
+QUILWIN32_SYS_API HRESULT CLSIDFromString(LPCOLESTR text, CLSID* clsid);
+// The class of a program identifier ("Vendor.Application"), compared without regard to case;
+// the braces form is read as the class itself. CO_E_CLASSSTRING when the identifier is unknown.
+QUILWIN32_SYS_API HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid);
+
+// Class objects. Contexts: the stand-in has one process, every context is served in-process.
+constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
+constexpr DWORD CLSCTX_LOCAL_SERVER = 0x4;
+constexpr DWORD CLSCTX_ALL = 0x17;
+constexpr DWORD REGCLS_SINGLEUSE = 0;
+constexpr DWORD REGCLS_MULTIPLEUSE = 1;
+// The registration holds one reference to the class object until it is revoked.
+QUILWIN32_SYS_API HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* factory, DWORD context, DWORD flags,
+                                                DWORD* cookie);
+QUILWIN32_SYS_API HRESULT CoRevokeClassObject(DWORD cookie);
+QUILWIN32_SYS_API HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void* serverInfo, REFIID iid,
+                                           void** object);
+// Creates an object through the registered class object (REGDB_E_CLASSNOTREG without one).
+QUILWIN32_SYS_API HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid,
+                                           void** object);
+
+// Monikers: only item monikers, named by their display text (delimiter followed by the item).
+struct IBindCtx;
+struct IMoniker : IUnknown {
+  // *name: a copy of the display text; the caller frees it with CoTaskMemFree.
+  virtual HRESULT GetDisplayName(IBindCtx* context, IMoniker* left, LPOLESTR* name) = 0;
+  // S_OK when other names the same object, S_FALSE otherwise.
+  virtual HRESULT IsEqual(IMoniker* other) = 0;
+};
+QUILWIN32_SYS_API HRESULT CreateItemMoniker(LPCOLESTR delimiter, LPCOLESTR item, IMoniker** moniker);
+
+// The running object table: objects by the display text of their moniker. A registration with
+// ROTFLAGS_REGISTRATIONKEEPSALIVE holds a reference to the object, any other only the pointer
+// (the object must revoke itself before it goes). A second registration under the same name
+// answers MK_S_MONIKERALREADYREGISTERED; look-ups find the first.
+constexpr DWORD ROTFLAGS_REGISTRATIONKEEPSALIVE = 0x1;
+struct IRunningObjectTable : IUnknown {
+  virtual HRESULT Register(DWORD flags, IUnknown* object, IMoniker* name, DWORD* cookie) = 0;
+  // S_OK, or E_INVALIDARG for a cookie that is not registered.
+  virtual HRESULT Revoke(DWORD cookie) = 0;
+  virtual HRESULT IsRunning(IMoniker* name) = 0;
+  // MK_E_UNAVAILABLE when nothing runs under the name.
+  virtual HRESULT GetObject(IMoniker* name, IUnknown** object) = 0;
+};
+QUILWIN32_SYS_API HRESULT GetRunningObjectTable(DWORD reserved, IRunningObjectTable** table);
+
+// Objects registered for their class in the table, under the item moniker "!" followed by the
+// class's braces form.
+constexpr DWORD ACTIVEOBJECT_STRONG = 0x0;
+constexpr DWORD ACTIVEOBJECT_WEAK = 0x1;
+QUILWIN32_SYS_API HRESULT RegisterActiveObject(IUnknown* object, REFCLSID clsid, DWORD flags, DWORD* cookie);
+QUILWIN32_SYS_API HRESULT RevokeActiveObject(DWORD cookie, void* reserved);
+QUILWIN32_SYS_API HRESULT GetActiveObject(REFCLSID clsid, void* reserved, IUnknown** object);
+// Puts an object into its running state; objects of this process always run (S_OK).
+QUILWIN32_SYS_API HRESULT OleRun(IUnknown* object);
+
+// The message filter of the calling thread: asked when a call into a busy server is rejected.
+using HTASK = void*;
+struct INTERFACEINFO;
+constexpr DWORD SERVERCALL_ISHANDLED = 0;
+constexpr DWORD SERVERCALL_REJECTED = 1;
+constexpr DWORD SERVERCALL_RETRYLATER = 2;
+constexpr DWORD PENDINGMSG_CANCELCALL = 0;
+constexpr DWORD PENDINGMSG_WAITNOPROCESS = 1;
+constexpr DWORD PENDINGMSG_WAITDEFPROCESS = 2;
+struct IMessageFilter : IUnknown {
+  virtual DWORD HandleInComingCall(DWORD callType, HTASK caller, DWORD tickCount, INTERFACEINFO* info) = 0;
+  // Milliseconds to wait before the call is retried, or (DWORD)-1 to cancel it.
+  virtual DWORD RetryRejectedCall(HTASK callee, DWORD tickCount, DWORD rejectType) = 0;
+  virtual DWORD MessagePending(HTASK callee, DWORD tickCount, DWORD pendingType) = 0;
+};
+// Installs filter (null: none) for the calling thread, holding a reference to it; *previous gets
+// the one it replaces, whose reference passes to the caller (previous may be null).
+QUILWIN32_SYS_API HRESULT CoRegisterMessageFilter(IMessageFilter* filter, IMessageFilter** previous);
+
+// Control interface of the stand-in, for tests and the automation helper.
+// Registers a program identifier for a class (on Windows a key of the registry's class root).
+QUILWIN32_SYS_API HRESULT QuilComRegisterProgID(LPCOLESTR progId, REFCLSID clsid);
+// The calling thread's initialisation count.
+QUILWIN32_SYS_API LONG QuilComInitCount();
+// What a call into a server answers when the server rejects it: asks the calling thread's message
+// filter (RetryRejectedCall with the rejection and the milliseconds since the first attempt) and
+// answers the milliseconds to wait before retrying, or (DWORD)-1 when the call is to be cancelled
+// (also without a filter, as COM does).
+QUILWIN32_SYS_API DWORD QuilComRetryRejectedCall(DWORD elapsedMilliseconds, DWORD rejectType);
+// Registrations of class objects and running objects now in place, process-wide.
+QUILWIN32_SYS_API LONG QuilComClassRegistrations();
+QUILWIN32_SYS_API LONG QuilComRunningObjects();
