@@ -20,11 +20,13 @@ class metaNodeCompareInterfaceC {
 class metaNodeCompareKeyC : public metaNodeCompareInterfaceC {
  public:
   explicit metaNodeCompareKeyC(const mzComStringC& key);
-  // The key as UTF-8, the store's form.
-  explicit metaNodeCompareKeyC(std::string_view key) : key_(key) {}
+  // The key given as UTF-8, the store's form.
+  static metaNodeCompareKeyC fromStoreText(std::string_view key) { return metaNodeCompareKeyC(key, 0); }
   bool compare(metaTreePtrT node) override;
 
  private:
+  metaNodeCompareKeyC(std::string_view key, int) : key_(key) {}
+
   // Kept in the store's form, so that a search converts no text per node.
   std::string key_;
   std::string scratch_;
@@ -35,7 +37,6 @@ class metaNodeCompareKeyC : public metaNodeCompareInterfaceC {
 class metaNodeCompareKeyNrC : public metaNodeCompareInterfaceC {
  public:
   metaNodeCompareKeyNrC(const mzComStringC& key, int32_t remaining);
-  metaNodeCompareKeyNrC(std::string_view key, int32_t remaining) : key_(key), remaining_(remaining) {}
   bool compare(metaTreePtrT node) override;
 
  private:

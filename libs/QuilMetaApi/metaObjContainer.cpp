@@ -22,7 +22,7 @@ metaTreePtrT metaObjListContainerStoreC::extendTo(metaTreePtrT container, const 
     key_ = keyed ? *key : std::string();
   }
   if (position < handles_.count()) return handles_[position];
-  metaNodeCompareKeyC isItem(key_);
+  metaNodeCompareKeyC isItem = metaNodeCompareKeyC::fromStoreText(key_);
   metaTreePtrT candidate =
       handles_.isEmpty() ? metaops::firstChild(container) : metaops::nextSibling(handles_[handles_.count() - 1]);
   while (candidate) {

@@ -37,6 +37,8 @@ class pageMemC {
   uint32_t count() const noexcept { return count_; }
   bool isEmpty() const noexcept { return count_ == 0; }
   uint32_t pageCount() const noexcept { return pages_; }
+  // Size of the page table in bytes (room for pages not allocated yet included).
+  size_t tableBytes() const noexcept { return tableBytes_; }
 
   // Element access; index below count() (slots of allocated pages beyond it hold defaults).
   T& operator[](uint32_t index) noexcept { return table_[index / PageSize][index % PageSize]; }

@@ -272,3 +272,67 @@ TEST(metaObjectC, AssigningAnOwningViewCopiesTheTree) {
   EXPECT_TRUE(isLive(node));
   EXPECT_TRUE(copy.isEqualTree(first));
 }
+
+TEST(metaObjectC, TreesReadFromTextAndFilesWriteBackTheSameTree) {
+  metaFixtureC fixture("trees.psx");
+  metaTreePtrT original = fixture.part("DOC", "IN");
+  std::string canonical;
+  ASSERT_EQ(store().writeString(original, &canonical, 1, 0), 0u);
+
+  metaObjectC fromText = metaObjectC::createFromString(mzComStringC::fromThirdForm(canonical.c_str()), true, 1);
+  ASSERT_TRUE(fromText.isValidObj());
+  EXPECT_TRUE(sameTree(fromText, original));
+  EXPECT_EQ(fromText.toText().toThirdForm(), canonical);
+  mzComStringC text;
+  EXPECT_EQ(fromText.saveToString(text, 1, 1), 1);
+  metaObjectC reread = metaObjectC::createFromString(text, true, 0);
+  EXPECT_TRUE(sameTree(reread, original));
+
+  const std::string path = std::string(QUIL_TEST_BIN_DIR) + "/metaObject_roundtrip.psx";
+  EXPECT_EQ(fromText.saveToFile(mzComStringC::fromLocal8Bit(path.c_str()), 1, 1), 1);
+  metaObjectC fromFile = metaObjectC::createFromFile(mzComStringC::fromLocal8Bit(path.c_str()), true, 1);
+  EXPECT_TRUE(sameTree(fromFile, original));
+  ::unlink(path.c_str());
+
+  EXPECT_EQ(fromText.saveToFile(mzComStringC::fromLocal8Bit((path + ".missing/x.psx").c_str()), 1, 1), 0);
+  EXPECT_FALSE(metaObjectC::createFromString("A( B", true, 1).isValidObj());
+  EXPECT_FALSE(metaObjectC::createFromFile(mzComStringC::fromLocal8Bit((path + ".none").c_str()), true, 1).isValidObj());
+}
+
+TEST(metaObjectC, CreateDupAndUnlink) {
+  metaTreePtrT made = nullptr;
+  {
+    metaObjectC element = metaObjectC::create("X", true);
+    made = element.getThis();
+    EXPECT_TRUE(element.isValidClass("X"));
+    EXPECT_EQ(element.getAttrCount(), 0);
+  }
+  EXPECT_FALSE(isLive(made));
+
+  metaFixtureC fixture("trees.psx");
+  metaObjectC list = fixture.input("CHAIN");
+  metaObjectC b(list.getAttrAt(1), false);
+  metaObjectC alone(b.dup(1, 0), true);
+  EXPECT_TRUE(sameTree(alone, b));
+  EXPECT_EQ(alone.getParent(), nullptr);
+  metaObjectC chain(b.dup(0, 1), true);
+  int32_t copied = 0;
+  ASSERT_EQ(store().countChain(chain, &copied), 0u);
+  EXPECT_EQ(copied, 3);
+  metaops::releaseChain(metaops::nextSibling(chain));
+
+  metaTreePtrT detached = b.getThis();
+  {
+    metaObjectC owner(detached, false);
+    EXPECT_EQ(owner.unlink(true), 1);
+    EXPECT_EQ(owner.getParent(), nullptr);
+    EXPECT_EQ(list.getAttrCount(), 3);
+    EXPECT_TRUE(isLive(detached));
+  }
+  EXPECT_FALSE(isLive(detached));
+  metaObjectC c(list.getAttrAt(1), false);
+  EXPECT_EQ(c.unlink(false), 1);
+  EXPECT_TRUE(isLive(c.getThis()));
+  EXPECT_EQ(list.getAttrCount(), 2);
+  (void)store().releaseNode(c.getThis());
+}
