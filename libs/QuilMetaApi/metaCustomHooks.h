@@ -7,6 +7,15 @@
 
 #include "QuilMetaApi/IMetaTreeApi.h"
 
+enum metaCustomKindE : int32_t {
+  metaCustomStorage = 0,    // metaRegistryCustomStorage
+  metaCustomCopy = 1,       // metaRegistryCustomCopy
+  metaCustomOperation = 2,  // metaRegistryCustomOperation
+};
+
+// Whether an element of the chain from node (only the first key node of it when single), or an
+// element below one, has a prototype in the registry of that kind.
+bool metaHasCustomPrototypes(metaCustomKindE kind, metaTreePtrT node, int32_t single);
 // The load passes over root (and its following siblings unless single).
 void metaRunLoadPasses(metaTreePtrT root, int32_t single);
 // A stored copy of root to write in its place, or null when the live tree is written; the

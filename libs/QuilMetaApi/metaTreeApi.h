@@ -1,9 +1,25 @@
 // Access to the tree store of the outside library QuilMetaApi.
 #pragma once
 
+#include "QuilCore/loader/mzComVariant.h"
 #include "QuilMetaApi/IMetaTreeApi.h"
 
 // The store, or null while QuilMetaApi or its export getIMetaTreeApi cannot be had: then every
 // call tries again and shows the start-up error "Error Load Service:getIMetaTreeApi". The pointer
 // is module-wide, kept once set and never released. Any thread; no lock.
 IMetaTreeApi* getMetaTreeApi();
+
+// Operations on one node handle of the store.
+class metaTreeApiC {
+ public:
+  explicit metaTreeApiC(metaTreePtrT node) noexcept : node_(node) {}
+
+  // A copy of the variant the node holds; an empty variant when it holds none.
+  mzComVariantC getVariant() const;
+  // A new parentless variant node holding a copy of value, owned by the caller; null when the
+  // store cannot make one.
+  static metaTreePtrT createVariant(const mzComVariantC& value);
+
+ private:
+  metaTreePtrT node_;
+};
