@@ -8,20 +8,28 @@
 metaReaderC::~metaReaderC() {
   for (uint32_t k = 0; k < handlers_.count(); ++k) delete handlers_[k];
   handlers_.clear();
+  checkpoints_.clear();
 }
 
 void metaReaderC::addCom(metaComC* handler) {
-  if (handler && !handlers_.add(handler)) delete handler;
-}
-
-metaComC* metaReaderC::findByStoreName(const std::string& name) const {
-  for (uint32_t k = 0; k < handlers_.count(); ++k) {
-    if (handlers_[k]->getStoreName() == name) return handlers_[k];
+  if (!handler) return;
+  if (!checkpoints_.add("ExeNode Name=" + handler->getName()) || !handlers_.add(handler)) {
+    if (checkpoints_.count() > handlers_.count()) checkpoints_.remove(checkpoints_.count() - 1);
+    delete handler;
   }
-  return nullptr;
 }
 
-metaComC* metaReaderC::findCommand(const mzComStringC& name) const { return findByStoreName(metaops::utf8(name)); }
+int32_t metaReaderC::findByStoreName(const std::string& name) const {
+  for (uint32_t k = 0; k < handlers_.count(); ++k) {
+    if (handlers_[k]->getStoreName() == name) return static_cast<int32_t>(k);
+  }
+  return -1;
+}
+
+metaComC* metaReaderC::findCommand(const mzComStringC& name) const {
+  const int32_t at = findByStoreName(metaops::utf8(name));
+  return at < 0 ? nullptr : handlers_[static_cast<uint32_t>(at)];
+}
 
 void metaReaderC::onNodeClass(int32_t) {}
 
@@ -39,15 +47,15 @@ void metaReaderC::exeNodeUntraced(metaTreePtrT node, void* data, int32_t forceCl
   updateNodeClass(node);
   std::string name;
   if (!metaops::keyTextInto(node, name)) throw metaApiErrorC("non name token");
-  metaComC* handler = findByStoreName(name);
-  if (!handler) {
+  const int32_t at = findByStoreName(name);
+  if (at < 0) {
     if (forceClass) throw metaApiErrorC("unknown commando:" + metaops::fromUtf8(name));
     return;
   }
   const mzSourceLocation here = mzSourceLocation::current();
   mzComCodeTrackRuntimeC::setCheckpoint(here.file_name(), static_cast<int32_t>(here.line()),
-                                        "ExeNode Name=" + handler->getName());
-  handler->execute(*this, metaops::firstChild(node), data);
+                                        checkpoints_[static_cast<uint32_t>(at)]);
+  handlers_[static_cast<uint32_t>(at)]->execute(*this, metaops::firstChild(node), data);
 }
 
 void metaReaderC::exeNode(metaTreePtrT node, void* data, int32_t forceClass) {

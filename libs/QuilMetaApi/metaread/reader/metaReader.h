@@ -44,9 +44,12 @@ class metaReaderC {
   void updateNodeClass(metaTreePtrT node);
 
  private:
-  metaComC* findByStoreName(const std::string& name) const;
+  // Position of the first handler for the name, -1 when none.
+  int32_t findByStoreName(const std::string& name) const;
   void exeNodeUntraced(metaTreePtrT node, void* data, int32_t forceClass);
 
   pageMemC<metaComC*, 8> handlers_;
+  // "ExeNode Name=" and the name of the handler at the same position, made once.
+  pageMemC<mzComStringC, 8> checkpoints_;
   int32_t lastClass_ = 0;
 };
