@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "QuilMetaApi/metaNodeCompare.h"
@@ -265,4 +266,35 @@ TEST(metaFindNode, DepthLimitsTheDescent) {
     EXPECT_EQ(metaFindNodeByKey(part, c.key, c.depth) != nullptr, c.count > 0);
   }
   EXPECT_EQ(keyOf(store().getParent(metaFindNodeByKey(part, "TYP", -1), &part) == 0 ? part : nullptr), "BASE");
+}
+
+// Threads sharing one container view: the cache's lock keeps each answer right while the queries
+// of the threads (positional and keyed) take turns at it.
+TEST(metaObjKeyContainerC, ThreadsSharingOneViewGetTheAnswersOfAFreshView) {
+  metaFixtureC fixture("containers.psx");
+  heldC<metaObjKeyContainerC> held(fixture, "POINTS");
+  std::vector<metaTreePtrT> positional;
+  std::vector<metaTreePtrT> points;
+  for (int32_t k = 0; k < 6; ++k) {
+    metaObjKeyContainerC fresh(held.tree.getThis(), false);
+    positional.push_back(fresh.getItemNode(k));
+    points.push_back(fresh.getItemOfClass("POINT", k % 3));
+  }
+  const mzComStringC point("POINT");
+  std::vector<int> wrong(4, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 500; ++round) {
+        const int32_t k = (round + t) % 6;
+        if ((round + t) % 2) {
+          wrong[t] += held.view.getItemNode(k) != positional[static_cast<size_t>(k)];
+        } else {
+          wrong[t] += held.view.getItemOfClass(point, k % 3) != points[static_cast<size_t>(k)];
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
