@@ -118,8 +118,11 @@ bool metaObjectVirtualDataBaseC::hasAttr(const mzComStringC& name) const { retur
 
 metaTreePtrT metaObjectVirtualDataBaseC::getSafeAttr(const mzComStringC& name) const {
   if (!node_) return nullptr;
-  if (metaTreePtrT found = findAttr(name)) return found;
-  return addAttr(name, nullptr, 0);
+  // The name is converted once for the search and the new element.
+  const std::string key = metaops::utf8(name);
+  metaNodeCompareKeyC isNamed = metaNodeCompareKeyC::fromStoreText(key);
+  if (metaTreePtrT found = metaFindNode(metaops::firstChild(node_), isNamed, 0)) return found;
+  return appendElement(key);
 }
 
 void metaObjectVirtualDataBaseC::putContent(metaTreePtrT element, metaTreePtrT content, int32_t copy) const {
@@ -128,14 +131,18 @@ void metaObjectVirtualDataBaseC::putContent(metaTreePtrT element, metaTreePtrT c
   if (!metaops::appendChild(put, element) && copy) metaops::releaseChain(put);
 }
 
-metaTreePtrT metaObjectVirtualDataBaseC::addAttr(const mzComStringC& name, metaTreePtrT content, int32_t copy) const {
-  if (!node_) return nullptr;
-  metaTreePtrT element = metaops::newElement(metaops::utf8(name));
-  if (!element) return nullptr;
-  if (!metaops::appendChild(element, node_)) {
+metaTreePtrT metaObjectVirtualDataBaseC::appendElement(std::string_view name) const {
+  metaTreePtrT element = metaops::newElement(name);
+  if (element && !metaops::appendChild(element, node_)) {
     metaops::release(element);
     return nullptr;
   }
+  return element;
+}
+
+metaTreePtrT metaObjectVirtualDataBaseC::addAttr(const mzComStringC& name, metaTreePtrT content, int32_t copy) const {
+  if (!node_) return nullptr;
+  metaTreePtrT element = appendElement(metaops::utf8(name));
   putContent(element, content, copy);
   return element;
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/IMetaTreeApi.h"
@@ -131,6 +132,8 @@ class metaObjectVirtualDataBaseC {
   void setOwns(bool owns) { flags_ = owns ? (flags_ | kOwns) : (flags_ & ~kOwns); }
   // Releases an owned node; the view holds none afterwards.
   void drop();
+  // A new element of that name (UTF-8) appended as the last child; null when the store refuses.
+  metaTreePtrT appendElement(std::string_view name) const;
   // The child that addAttr, setAttr and friends put content under.
   void putContent(metaTreePtrT element, metaTreePtrT content, int32_t copy) const;
   metaTreePtrT setContentOf(metaTreePtrT element, metaTreePtrT content, int32_t copy) const;
