@@ -336,3 +336,18 @@ TEST(metaObjectC, CreateDupAndUnlink) {
   EXPECT_EQ(list.getAttrCount(), 2);
   (void)store().releaseNode(c.getThis());
 }
+
+// A tree the store's writer refuses (deeper than its reader would read back) gives no text and 0.
+TEST(metaObjectC, SaveToStringReportsATreeTheWriterRefuses) {
+  metaObjectC root = metaObjectC::create("D", true);
+  metaObjectC deepest(root.getThis(), false);
+  for (int level = 0; level < 1001; ++level) deepest.ovrThis(deepest.addAttr("D"), false);
+  mzComStringC text("before");
+  EXPECT_EQ(root.saveToString(text, 1, 0), 0);
+  EXPECT_TRUE(text.isEmpty());
+  EXPECT_TRUE(root.toText().isEmpty());
+  // Cut back to a depth the writer takes, the same view writes.
+  metaObjectC(root.getAttrAt(0), false).clearAttrs();
+  EXPECT_EQ(root.saveToString(text, 1, 0), 1);
+  EXPECT_FALSE(text.isEmpty());
+}
