@@ -154,6 +154,13 @@ class IMetaTreeApi {
   // what"); empty after a successful one.
   [[nodiscard]] virtual unsigned getReadError(std::string* message) = 0;
 
+  // Integer that changes whenever the node's chain of children changes (a child linked,
+  // unlinked, moved or released) or the key text of one of its children changes; changes deeper
+  // in the subtree leave it. 0 for a node that is no key node. Caches of a node's children
+  // compare it, together with the node's handle, to stay valid while other parts of the tree
+  // change.
+  [[nodiscard]] virtual unsigned getChildStamp(metaTreePtrT node, int64_t* stamp) = 0;
+
  protected:
   ~IMetaTreeApi() = default;
 };

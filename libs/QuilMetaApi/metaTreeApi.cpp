@@ -43,3 +43,21 @@ IMetaTreeApi* getMetaTreeApi() {
   showFatalStartupError("Error Load Service:getIMetaTreeApi");
   return nullptr;
 }
+
+mzComVariantC metaTreeApiC::getVariant() const {
+  IMetaTreeApi* api = getMetaTreeApi();
+  metaVariantT copy = nullptr;
+  if (!api || !node_ || api->getVariant(node_, &copy) != 0 || !copy) return mzComVariantC();
+  return mzComVariantC(static_cast<mzVariantH>(copy));
+}
+
+metaTreePtrT metaTreeApiC::createVariant(const mzComVariantC& value) {
+  IMetaTreeApi* api = getMetaTreeApi();
+  metaTreePtrT node = nullptr;
+  if (!api || api->newEmptyNode(&node) != 0) return nullptr;
+  if (api->setVariant(node, value.handle()) != 0) {
+    (void)api->releaseNode(node);
+    return nullptr;
+  }
+  return node;
+}

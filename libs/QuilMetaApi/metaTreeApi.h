@@ -1,6 +1,7 @@
 // Access to the tree store of the outside library QuilMetaApi.
 #pragma once
 
+#include "QuilCore/loader/mzComVariant.h"
 #include "QuilMetaApi/IMetaTreeApi.h"
 
 // The store, or null while QuilMetaApi or its export getIMetaTreeApi cannot be had: then every
@@ -9,3 +10,18 @@
 // cleanup empties it (with the export's address) just before the core loader frees the library,
 // so a call after that loads the library again. Any thread; no lock.
 IMetaTreeApi* getMetaTreeApi();
+
+// Operations on one node handle of the store.
+class metaTreeApiC {
+ public:
+  explicit metaTreeApiC(metaTreePtrT node) noexcept : node_(node) {}
+
+  // A copy of the variant the node holds; an empty variant when it holds none.
+  mzComVariantC getVariant() const;
+  // A new parentless variant node holding a copy of value, owned by the caller; null when the
+  // store cannot make one.
+  static metaTreePtrT createVariant(const mzComVariantC& value);
+
+ private:
+  metaTreePtrT node_;
+};

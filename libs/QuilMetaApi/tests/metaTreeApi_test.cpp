@@ -29,8 +29,15 @@ bool reportsMissingStoreOnEveryCall() {
 
 }  // namespace
 
+// The program itself starts with TAVORIN set; the child is a fresh run of it with a TAVORIN that
+// leads nowhere.
 TEST(getMetaTreeApi, WithoutTheLibraryAnswersNullAndShowsTheErrorEachTime) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const char* kept = std::getenv("TAVORIN");
+  const std::string saved = kept ? kept : "";
+  setenv("TAVORIN", "/nonexistent-installation", 1);
   EXPECT_EXIT(std::exit(reportsMissingStoreOnEveryCall() ? 0 : 1), testing::ExitedWithCode(0), "");
+  if (kept) setenv("TAVORIN", saved.c_str(), 1);
 }
 
 // The core loader resolves its folder while the program starts, so the check runs in a fresh

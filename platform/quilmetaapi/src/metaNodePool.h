@@ -46,7 +46,10 @@ struct metaNodeS {
   union {
     int32_t i;
     double d;
-    uint32_t key;  // key id of the intern table
+    struct {
+      uint32_t key;         // key id of the intern table
+      uint32_t childStamp;  // of a key node: moves whenever its children chain changes
+    };
     char* str;     // string block: 32-bit length, then the bytes
     char inl[kInlineString];
     metaVariantT var;

@@ -227,9 +227,13 @@ class storeC final : public IMetaTreeApi {
     uint32_t id = pool_.internKey(text);
     if (!id) return kFail;
     metaNodeS& n = pool_.at(slot);
+    uint32_t childStamp = n.cls == clsKey ? n.v.childStamp : 0;
     pool_.dropPayload(slot, n);
     n.cls = clsKey;
     n.v.key = id;
+    n.v.childStamp = childStamp;
+    // A child's element name is part of what its parent's children answer to a keyed search.
+    touchChildren(n.parent);
     pool_.bump();
     return kOk;
   }
@@ -268,6 +272,7 @@ class storeC final : public IMetaTreeApi {
     if (!first) return kOk;
     uint32_t last = pool_.at(first).prev;
     pool_.at(s).first = 0;
+    touchChildren(s);
     appendDetachedChain(first, last, t);
     pool_.bump();
     return kOk;
@@ -409,6 +414,7 @@ class storeC final : public IMetaTreeApi {
     uint32_t c = pool_.at(slot).first;
     if (!c) return kOk;
     pool_.at(slot).first = 0;
+    touchChildren(slot);
     while (c) {
       uint32_t next = pool_.at(c).next;
       pool_.at(c).parent = 0;
@@ -538,6 +544,16 @@ class storeC final : public IMetaTreeApi {
     return kOk;
   }
 
+  unsigned getChildStamp(metaTreePtrT node, int64_t* stamp) override {
+    if (!stamp) return kFail;
+    *stamp = 0;
+    uint32_t slot = pool_.resolve(node);
+    if (!slot) return kFail;
+    const metaNodeS& n = pool_.at(slot);
+    if (n.cls == clsKey) *stamp = n.v.childStamp;
+    return kOk;
+  }
+
  private:
   template <class Init>
   unsigned newValue(metaTreePtrT* node, Init init) {
@@ -643,10 +659,16 @@ class storeC final : public IMetaTreeApi {
     return false;
   }
 
+  // Every change of a key node's children chain (and of a child's key text) moves its stamp.
+  void touchChildren(uint32_t parent) {
+    if (parent) ++pool_.at(parent).v.childStamp;
+  }
+
   // Detaches s alone; it becomes a parentless single node.
   void unlinkOne(uint32_t s) {
     metaNodeS& n = pool_.at(s);
     uint32_t parent = n.parent;
+    touchChildren(parent);
     uint32_t next = n.next;
     uint32_t prev = n.prev;
     if (isFirst(s)) {
@@ -671,6 +693,7 @@ class storeC final : public IMetaTreeApi {
     uint32_t first = firstOf(s);
     uint32_t last = pool_.at(first).prev;
     uint32_t parent = pool_.at(s).parent;
+    touchChildren(parent);
     if (s == first) {
       if (parent) pool_.at(parent).first = 0;
     } else {
@@ -690,6 +713,7 @@ class storeC final : public IMetaTreeApi {
   // Appends the detached chain head..last as the last children of parent.
   void appendDetachedChain(uint32_t head, uint32_t last, uint32_t parent) {
     setParents(head, parent);
+    touchChildren(parent);
     uint32_t first = pool_.at(parent).first;
     if (!first) {
       pool_.at(parent).first = head;
@@ -705,6 +729,7 @@ class storeC final : public IMetaTreeApi {
   void insertAfterDetached(uint32_t head, uint32_t last, uint32_t after) {
     uint32_t parent = pool_.at(after).parent;
     setParents(head, parent);
+    touchChildren(parent);
     uint32_t next = pool_.at(after).next;
     uint32_t first = next ? 0 : firstOf(after);
     pool_.at(after).next = head;
@@ -723,6 +748,7 @@ class storeC final : public IMetaTreeApi {
       return;
     }
     uint32_t parent = pool_.at(before).parent;
+    touchChildren(parent);
     pool_.at(s).parent = parent;
     pool_.at(s).prev = pool_.at(before).prev;
     pool_.at(s).next = before;

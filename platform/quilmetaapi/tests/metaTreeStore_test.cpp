@@ -328,6 +328,84 @@ TEST(metaTreeStore, ChangeStampMovesOnEveryChange) {
   releaseChain(root);
 }
 
+// Each case changes the tree "L(A(X) B C)" and says whether L's child stamp moved; the change
+// stamp moves in every case.
+TEST(metaTreeStore, ChildStampMovesOnlyWhenTheChildrenOfTheNodeChange) {
+  struct caseS {
+    const char* what;
+    bool moves;
+    unsigned (*change)(metaTreePtrT list, metaTreePtrT a, metaTreePtrT b);
+  };
+  const caseS cases[] = {
+      {"a grandchild appended", false,
+       [](metaTreePtrT, metaTreePtrT a, metaTreePtrT) {
+         metaTreePtrT made = nullptr;
+         return store().createChild(a, "Y", -1, &made);
+       }},
+      {"a grandchild's key set", false,
+       [](metaTreePtrT, metaTreePtrT a, metaTreePtrT) {
+         metaTreePtrT x = nullptr;
+         (void)store().getFirstChild(a, &x);
+         return store().setKeyText(x, "Z");
+       }},
+      {"a child's key set", true, [](metaTreePtrT, metaTreePtrT, metaTreePtrT b) { return store().setKeyText(b, "Q"); }},
+      {"a child appended", true,
+       [](metaTreePtrT list, metaTreePtrT, metaTreePtrT) {
+         metaTreePtrT made = nullptr;
+         return store().createChild(list, "D", -1, &made);
+       }},
+      {"a child released", true, [](metaTreePtrT, metaTreePtrT, metaTreePtrT b) { return store().releaseNode(b); }},
+      {"a child unlinked", true,
+       [](metaTreePtrT, metaTreePtrT a, metaTreePtrT) {
+         metaTreePtrT out = nullptr;
+         unsigned status = store().unlinkNode(a, &out);
+         return status | store().releaseNode(out);
+       }},
+      {"children moved out", true,
+       [](metaTreePtrT list, metaTreePtrT, metaTreePtrT) {
+         metaTreePtrT target = nullptr;
+         unsigned status = store().newElementNode("T", &target) | store().moveChildren(target, list);
+         return status | store().releaseNode(target);
+       }},
+      {"a child moved away", true,
+       [](metaTreePtrT, metaTreePtrT a, metaTreePtrT b) { return store().appendChild(b, a); }},
+      {"a child put first", true, [](metaTreePtrT, metaTreePtrT a, metaTreePtrT b) { return store().insertBefore(b, a); }},
+      {"children cleared", true, [](metaTreePtrT list, metaTreePtrT, metaTreePtrT) { return store().clearChildren(list); }},
+      {"content set", true,
+       [](metaTreePtrT list, metaTreePtrT, metaTreePtrT) {
+         metaTreePtrT made = nullptr;
+         return store().newIntNode(3, &made) | store().setContent(made, list);
+       }},
+  };
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.what);
+    metaTreePtrT list = parse("L(A(X) B C)");
+    metaTreePtrT a = nullptr;
+    metaTreePtrT b = nullptr;
+    ASSERT_EQ(store().getFirstChild(list, &a), 0u);
+    ASSERT_EQ(store().getNextSibling(a, &b), 0u);
+    int64_t before = 0;
+    int64_t changeBefore = 0;
+    ASSERT_EQ(store().getChildStamp(list, &before), 0u);
+    ASSERT_EQ(store().getChangeStamp(&changeBefore), 0u);
+    EXPECT_EQ(c.change(list, a, b), 0u);
+    int64_t after = 0;
+    int64_t changeAfter = 0;
+    ASSERT_EQ(store().getChildStamp(list, &after), 0u);
+    ASSERT_EQ(store().getChangeStamp(&changeAfter), 0u);
+    EXPECT_EQ(after != before, c.moves);
+    EXPECT_NE(changeAfter, changeBefore);
+    releaseChain(list);
+  }
+  metaTreePtrT value = nullptr;
+  ASSERT_EQ(store().newStringNode("s", &value), 0u);
+  int64_t stamp = -1;
+  EXPECT_EQ(store().getChildStamp(value, &stamp), 0u);
+  EXPECT_EQ(stamp, 0);
+  EXPECT_EQ(store().releaseNode(value), 0u);
+  EXPECT_EQ(store().getChildStamp(value, &stamp), 1u);
+}
+
 TEST(metaTreeStore, VariantNodesHoldTheirOwnCopies) {
   metastore::metaVariantValueS value;
   value.kind = metastore::metaVariantValueS::text;

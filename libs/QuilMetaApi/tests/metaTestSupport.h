@@ -1,0 +1,97 @@
+// Helpers of the neutral-model tests: the store from the installation tree (the test program runs
+// with TAVORIN set), fixture files in the neutral-model text format, tree comparison.
+//
+// A fixture file is a chain of cases; a case is an element named after it whose children are
+// further elements: IN (the tree a test starts from), OUT (the tree it must end with) and any
+// other input a case needs (WITH, ...). Each of them holds one tree as its first child.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "QuilMetaApi/metaObject.h"
+#include "QuilMetaApi/metaStoreOps.h"
+#include "QuilMetaApi/metaTreeApi.h"
+
+inline IMetaTreeApi& store() {
+  IMetaTreeApi* api = getMetaTreeApi();
+  if (!api) {
+    ADD_FAILURE() << "no tree store: the test needs TAVORIN set to the installation tree";
+    std::abort();
+  }
+  return *api;
+}
+
+// The canonical one-line text of a node alone, for messages.
+inline std::string canon(metaTreePtrT node) {
+  std::string out;
+  if (node) (void)store().writeString(node, &out, 1, 0);
+  return node ? out : "(null)";
+}
+
+inline std::string keyOf(metaTreePtrT node) {
+  std::string out;
+  (void)store().getKeyText(node, &out);
+  return out;
+}
+
+// Both nodes with their subtrees are equal in the store's sense.
+inline ::testing::AssertionResult sameTree(metaTreePtrT actual, metaTreePtrT expected) {
+  int32_t equal = 0;
+  if (store().compareTrees(actual, expected, 1, &equal) == 0 && equal) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << canon(actual) << " is not " << canon(expected);
+}
+
+inline bool isLive(metaTreePtrT node) {
+  int32_t cls = 0;
+  return store().getNodeClass(node, &cls) == 0;
+}
+
+class metaFixtureC {
+ public:
+  explicit metaFixtureC(const std::string& file) {
+    const std::string path = std::string(QUIL_SOURCE_DIR) + "/libs/QuilMetaApi/tests/fixtures/" + file;
+    std::string message;
+    if (store().readFile(path.c_str(), &root_) != 0) {
+      (void)store().getReadError(&message);
+      ADD_FAILURE() << path << ": " << message;
+    }
+  }
+  ~metaFixtureC() { metaops::releaseChain(root_); }
+  metaFixtureC(const metaFixtureC&) = delete;
+  metaFixtureC& operator=(const metaFixtureC&) = delete;
+
+  // The case element of that name.
+  metaTreePtrT caseNode(const std::string& name) const {
+    for (metaTreePtrT c = root_; c; (void)store().getNextSibling(c, &c)) {
+      if (keyOf(c) == name) return c;
+    }
+    ADD_FAILURE() << "no case " << name;
+    return nullptr;
+  }
+  // The tree that the part (IN, OUT, WITH, ...) of a case holds, in the fixture itself.
+  metaTreePtrT part(const std::string& name, const std::string& partName) const {
+    for (metaTreePtrT p = first(caseNode(name)); p; (void)store().getNextSibling(p, &p)) {
+      if (keyOf(p) == partName) return first(p);
+    }
+    ADD_FAILURE() << "case " << name << " has no " << partName;
+    return nullptr;
+  }
+  // A copy of the case's IN tree, owned by the returned view.
+  metaObjectC input(const std::string& name) const {
+    metaTreePtrT copy = nullptr;
+    EXPECT_EQ(store().copyNode(part(name, "IN"), &copy), 0u) << name;
+    return metaObjectC(copy, true);
+  }
+  metaTreePtrT expected(const std::string& name) const { return part(name, "OUT"); }
+
+ private:
+  static metaTreePtrT first(metaTreePtrT node) {
+    metaTreePtrT child = nullptr;
+    if (node) (void)store().getFirstChild(node, &child);
+    return child;
+  }
+
+  metaTreePtrT root_ = nullptr;
+};
