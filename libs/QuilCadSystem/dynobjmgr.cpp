@@ -505,7 +505,13 @@ mzMemTrackCacheC* mzMemTrackC::threadCache() {
   for (mzMemTrackCacheC* cache = caches_; cache && !found; cache = cache->next)
     if (cache->thread.id() == self) found = cache;
   for (mzMemTrackCacheC* cache = caches_; cache && !found; cache = cache->next)
-    if (cache->thread.id() == 0 || !cache->thread.isRunning()) found = cache;
+    if (cache->thread.id() == 0) found = cache;
+  // Asking whether a thread has ended may read /proc: a few caches per new thread, in turn.
+  for (int i = 0; i < 4 && caches_ && !found; ++i) {
+    if (!nextToCheck_) nextToCheck_ = caches_;
+    if (hasEnded(nextToCheck_)) found = nextToCheck_;
+    nextToCheck_ = nextToCheck_->next;
+  }
   if (found) {
     found->thread.setCurrent();
   } else {
@@ -550,8 +556,22 @@ void mzMemTrackC::giveBack(mzMemTrackCacheC* cache, size_t classIndex, uint32_t 
 
 void mzMemTrackC::sweep() {
   lockAllCaches();
+  for (mzMemTrackCacheC* cache = caches_; cache; cache = cache->next) {
+    if (!hasEnded(cache)) continue;
+    handBack(cache);
+    cache->thread.clear();
+  }
   dropSurplusPages();
   unlockAllCaches();
+}
+
+bool mzMemTrackC::hasEnded(mzMemTrackCacheC* cache) { return cache->thread.id() != 0 && !cache->thread.isRunning(); }
+
+void mzMemTrackC::handBack(mzMemTrackCacheC* cache) {
+  for (size_t i = 0; i < classCount; ++i)
+    if (cache->count[i]) giveBack(cache, i, cache->count[i], true);
+  live_ += static_cast<size_t>(cache->live);
+  cache->live = 0;
 }
 
 void mzMemTrackC::lockAllCaches() {
@@ -568,11 +588,8 @@ void mzMemTrackC::stopCaches(bool reclaimEnded) {
   if (stopDepth_++ != 0) return;
   lockAllCaches();
   for (mzMemTrackCacheC* cache = caches_; cache; cache = cache->next) {
-    for (size_t i = 0; i < classCount; ++i)
-      if (cache->count[i]) giveBack(cache, i, cache->count[i], true);
-    live_ += static_cast<size_t>(cache->live);
-    cache->live = 0;
-    if (reclaimEnded && cache->thread.id() != 0 && !cache->thread.isRunning()) cache->thread.clear();
+    handBack(cache);
+    if (reclaimEnded && hasEnded(cache)) cache->thread.clear();
   }
   dropSurplusPages();
 }
@@ -587,6 +604,7 @@ void mzMemTrackC::freeCaches() {
     cache->~mzMemTrackCacheC();
     std::free(cache);
   }
+  nextToCheck_ = nullptr;
   __atomic_store_n(&serial_, uint64_t{0}, __ATOMIC_RELEASE);
 }
 
@@ -688,17 +706,28 @@ void mzMemTrackC::releaseDirect(mzMemTrackBlockHeaderC* header, mzMemTrackPageC*
   returnSlot(header, page, true);
 }
 
+bool mzMemTrackC::liveSize(const void* block, size_t& size) {
+  const auto* header = asHeader(reinterpret_cast<uintptr_t>(block) - headerSize);
+  if (mzMemTrackCacheC* cache = fastCache()) {
+    lockCache(cache);
+    mzMemTrackPageC* page = slotPage(header);
+    const bool live = page && ownerOf(header) == reinterpret_cast<uintptr_t>(page);
+    if (live) size = header->size;
+    unlockCache(cache);
+    if (page) return live;
+  }
+  mzCriticalSectionLockC guard(lock_);
+  header = liveHeaderOf(block);
+  if (header) size = header->size;
+  return header != nullptr;
+}
+
 void* mzMemTrackC::reallocate(void* block, size_t size) {
   if (!block) return allocate(size);
   size_t oldSize = 0;
-  {
-    mzCriticalSectionLockC guard(lock_);
-    mzMemTrackBlockHeaderC* header = liveHeaderOf(block);
-    if (!header) {
-      reportError("free called on free object\n");
-      return nullptr;
-    }
-    oldSize = header->size;
+  if (!liveSize(block, oldSize)) {
+    reportError("free called on free object\n");
+    return nullptr;
   }
   void* fresh = allocate(size);
   if (!fresh) return nullptr;
@@ -713,12 +742,13 @@ void mzMemTrackC::shutdown() {
     mzMemTrackStoppedC stopped(*this, false);
     __atomic_store_n(&exiting_, true, __ATOMIC_RELAXED);
     if (flags() & mzMemTrackLeak) writeReport();
-    if (live_ != 0) return;
   }
-  // The caches are empty and no longer used (exiting): wait for any thread still inside one.
+  // The caches are empty, and every later call takes the direct path: wait for any thread still
+  // inside a cache, then free them.
   lockAllCaches();
   threadSlot.stopping = nullptr;
   freeCaches();
+  if (live_ != 0) return;
   discardReportTables();
   for (size_t i = 0; i < classCount; ++i) {
     while (mzMemTrackPageC* page = classHeads_[i]) {

@@ -269,8 +269,15 @@ class mzMemTrackC {
   bool refill(mzMemTrackCacheC* cache, size_t classIndex);
   // Gives the count oldest slots of a class back to their pages.
   void giveBack(mzMemTrackCacheC* cache, size_t classIndex, uint32_t count, bool giveBackEmpty);
-  // Frees surplus empty pages with every cache stopped; after batches left enough of them.
+  // With every cache stopped: hands back the caches of ended threads and frees surplus empty
+  // pages; after batches left enough of them.
   void sweep();
+  // The thread of the cache has ended (may read /proc); false for a cache waiting for a thread.
+  static bool hasEnded(mzMemTrackCacheC* cache);
+  // All of a cache's slots back to their pages, its count folded in (every cache stopped).
+  void handBack(mzMemTrackCacheC* cache);
+  // The requested size of a live block; false when the pointer is none.
+  bool liveSize(const void* block, size_t& size);
   // Locks every cache; flushes them into the pages; with reclaim, releases ended threads' caches.
   void stopCaches(bool reclaimEnded);
   void resumeCaches();
@@ -302,6 +309,8 @@ class mzMemTrackC {
   size_t surplusPages_;
   // Every thread cache, linked through their next fields; changed under the lock.
   mzMemTrackCacheC* caches_;
+  // The cache whose thread a new thread asks about next.
+  mzMemTrackCacheC* nextToCheck_;
   // Nesting of mzMemTrackStoppedC on the thread that holds the lock.
   uint32_t stopDepth_;
   // Header address -> allocation stack; created on first use.

@@ -1,5 +1,5 @@
-// The tracked memory manager under threads: blocks freed on other threads than the ones that
-// allocated them while reports run, two threads freeing one block at once, caches of ended
+// The tracked memory manager under threads: blocks moved and freed on other threads than the
+// ones that allocated them while reports run, two threads freeing one block at once, caches of ended
 // threads, and a module that unloads after its threads allocated.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -75,7 +75,7 @@ void runToEnd(const std::function<void()>& work) {
 
 }  // namespace
 
-TEST_F(TrackerTest, BlocksFreedOnOtherThreadsWhileReportsRunStayWholeAndAreCountedOnce) {
+TEST_F(TrackerTest, BlocksMovedAndFreedOnOtherThreadsWhileReportsRunStayWholeAndAreCountedOnce) {
   constexpr int producers = 4;
   constexpr int consumers = 4;
   constexpr int perProducer = 6000;
@@ -97,14 +97,25 @@ TEST_F(TrackerTest, BlocksFreedOnOtherThreadsWhileReportsRunStayWholeAndAreCount
       if (text.find("Mgr Bytes : ") == std::string::npos) findings.push_back(text);
       (void)tracker_->liveCount();
       ++reports;
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
     } while (!done.load());
   });
   std::vector<std::thread> threads;
   for (int c = 0; c < consumers; ++c) {
     threads.emplace_back([&] {
       Handed item{};
-      while (handOver.take(item)) {
-        for (size_t i = 0; i < item.size; ++i)
+      for (size_t taken = 0; handOver.take(item); ++taken) {
+        // Every eighth block moves first, to a size of another class.
+        size_t kept = item.size;
+        if (taken % 8 == 0) {
+          kept = item.size / 2;
+          item.block = static_cast<unsigned char*>(tracker_->reallocate(item.block, kept));
+          if (!item.block) {
+            ++damaged;
+            continue;
+          }
+        }
+        for (size_t i = 0; i < kept; ++i)
           if (item.block[i] != item.pattern) {
             ++damaged;
             break;
