@@ -498,8 +498,8 @@ mzMemTrackCacheC* mzMemTrackC::threadCache() {
   if (slot.stopping == this || __atomic_load_n(&exiting_, __ATOMIC_RELAXED)) return nullptr;
   if (slot.cache && slot.serial == serial_) return slot.cache;
   if (serial_ == 0) __atomic_store_n(&serial_, __atomic_add_fetch(&lastSerial, 1, __ATOMIC_RELAXED), __ATOMIC_RELEASE);
-  // The thread's own cache (it used another tracker meanwhile), else one whose thread has ended,
-  // taken over with its slots and count, else a new one.
+  // The thread's own cache (it used another tracker meanwhile), else one that waits for a thread
+  // or whose thread has ended, taken over with its slots and count, else a new one.
   const DWORD self = GetCurrentThreadId();
   mzMemTrackCacheC* found = nullptr;
   for (mzMemTrackCacheC* cache = caches_; cache && !found; cache = cache->next)
@@ -742,13 +742,14 @@ void mzMemTrackC::shutdown() {
     mzMemTrackStoppedC stopped(*this, false);
     __atomic_store_n(&exiting_, true, __ATOMIC_RELAXED);
     if (flags() & mzMemTrackLeak) writeReport();
+    // With live blocks left nothing is given back.
+    if (live_ != 0) return;
   }
   // The caches are empty, and every later call takes the direct path: wait for any thread still
   // inside a cache, then free them.
   lockAllCaches();
   threadSlot.stopping = nullptr;
   freeCaches();
-  if (live_ != 0) return;
   discardReportTables();
   for (size_t i = 0; i < classCount; ++i) {
     while (mzMemTrackPageC* page = classHeads_[i]) {

@@ -10,8 +10,9 @@
 // Threads: each thread that allocates gets a cache of free slots per class, taken from and given
 // back to the pages in batches under the tracker's lock; allocating and freeing a page block
 // otherwise take only the thread's own cache lock. A slot in a cache counts as used by its page.
-// Every query, report and snapshot first stops all caches (takes every cache's lock) and hands
-// their slots back to the pages, so it sees the lists and counters as if no cache existed.
+// The live and page counts, the lists, every report and snapshot first stop all caches (take
+// every cache's lock) and hand their slots back to the pages, so they see the lists and counters
+// as if no cache existed. Empty pages that batches leave are given back by the next sweep or stop.
 #pragma once
 
 #include <cstddef>
@@ -60,7 +61,7 @@ struct mzMemTrackPageC {
   mzMemTrackBlockHeaderC* firstFree;  // null when the page is full
   uintptr_t slotSize;                 // header + block size
   uintptr_t blockSize;                // the size class's size
-  uintptr_t used;                     // live blocks in the page
+  uintptr_t used;                     // live blocks and slots in thread caches
   uintptr_t slotCount;                // slotBytes / slotSize
 
   mzMemTrackBlockHeaderC* slot(uintptr_t index) {
@@ -177,7 +178,8 @@ class mzMemTrackC {
   void setFlags(int32_t flags);
   int32_t flags() const { return __atomic_load_n(&flags_, __ATOMIC_RELAXED); }
 
-  // Counters and peaks with every thread cache handed back.
+  // liveCount and pageCount hand every thread cache back first; the peaks count the pages that
+  // hold cached slots too.
   size_t peakOsBytes();
   size_t peakPageBytes();
   size_t liveCount();
