@@ -1,9 +1,10 @@
 // Alloc/free mixes of 8 to 2048 bytes through the tracked memory manager (tracking off, leak
 // tracking on, allocation stacks on) beside glibc malloc, on one and on eight threads. Each
 // thread keeps 256 live blocks and, per operation, frees one of them and allocates a new one of
-// a random size.
+// a random size. The hand-over runs free every block on another thread than the one that made it.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -60,10 +61,55 @@ void runMix(benchmark::State& state, Allocator allocator) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// Thread i hands each block it makes to thread i + 1 through a ring and frees the blocks thread
+// i - 1 handed to it; a block that finds the ring full is freed at once.
+struct HandOverRingC {
+  static constexpr size_t size = 1024;
+  alignas(64) std::atomic<size_t> taken{0};  // by the next thread
+  alignas(64) std::atomic<size_t> put{0};    // by this thread
+  void* blocks[size];
+};
+HandOverRingC rings[8];
+
+template <class Allocator>
+void runHandOver(benchmark::State& state, Allocator allocator) {
+  const int threads = state.threads();
+  HandOverRingC& out = rings[state.thread_index()];
+  HandOverRingC& in = rings[(state.thread_index() + threads - 1) % threads];
+  uint64_t random = 0x9E3779B97F4A7C15ull * static_cast<uint64_t>(state.thread_index() + 1);
+  for (auto _ : state) {
+    random ^= random << 13;
+    random ^= random >> 7;
+    random ^= random << 17;
+    void* block = allocator.allocate(8 + random % 2041);
+    *static_cast<volatile char*>(block) = 1;
+    const size_t put = out.put.load(std::memory_order_relaxed);
+    if (put - out.taken.load(std::memory_order_acquire) < HandOverRingC::size) {
+      out.blocks[put % HandOverRingC::size] = block;
+      out.put.store(put + 1, std::memory_order_release);
+    } else {
+      allocator.release(block);
+    }
+    const size_t taken = in.taken.load(std::memory_order_relaxed);
+    if (taken != in.put.load(std::memory_order_acquire)) {
+      allocator.release(in.blocks[taken % HandOverRingC::size]);
+      in.taken.store(taken + 1, std::memory_order_release);
+    }
+  }
+  // Every thread has left the loop (the benchmark library waits for all of them): free what is
+  // still on its way to this one.
+  for (size_t taken = in.taken.load(); taken != in.put.load(); ++taken) allocator.release(in.blocks[taken % HandOverRingC::size]);
+  in.taken.store(in.put.load());
+  state.SetItemsProcessed(state.iterations());
+}
+
 void BM_GlibcMalloc(benchmark::State& state) { runMix(state, Malloc{}); }
 void BM_Tracked(benchmark::State& state) { runMix(state, Tracked{trackerWith(0)}); }
 void BM_TrackedLeak(benchmark::State& state) { runMix(state, Tracked{trackerWith(mzMemTrackLeak)}); }
 void BM_TrackedLocation(benchmark::State& state) { runMix(state, Tracked{trackerWith(mzMemTrackLocation)}); }
+void BM_GlibcMallocHandOver(benchmark::State& state) { runHandOver(state, Malloc{}); }
+void BM_TrackedHandOver(benchmark::State& state) { runHandOver(state, Tracked{trackerWith(0)}); }
+void BM_TrackedLeakHandOver(benchmark::State& state) { runHandOver(state, Tracked{trackerWith(mzMemTrackLeak)}); }
 
 }  // namespace
 
@@ -71,5 +117,8 @@ BENCHMARK(BM_GlibcMalloc)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_Tracked)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_TrackedLeak)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_TrackedLocation)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_GlibcMallocHandOver)->Threads(8)->UseRealTime();
+BENCHMARK(BM_TrackedHandOver)->Threads(8)->UseRealTime();
+BENCHMARK(BM_TrackedLeakHandOver)->Threads(8)->UseRealTime();
 
 BENCHMARK_MAIN();

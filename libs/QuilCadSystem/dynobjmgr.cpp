@@ -5,12 +5,15 @@
 #include <cstring>
 #include <new>
 
+#include <thread>
+
 #include "QuilCadSystem/mzDbgStack.h"
+#include "QuilCadSystem/mzThread.h"
 
 namespace {
 
 // Buckets of the page index: a page's slot area (10000 bytes) spans at most two.
-constexpr unsigned bucketShift = 14;
+constexpr unsigned bucketShift = mzMemTrackPageMapC::bucketShift;
 static_assert(mzMemTrackPageC::slotBytes < (size_t{1} << bucketShift));
 
 // Requests above this are refused, so that no size computation below can wrap.
@@ -18,10 +21,10 @@ constexpr size_t largestRequest = (size_t{1} << 62);
 
 mzMemTrackC moduleTracker;
 
-void* rawAlloc(size_t bytes) {
+void* rawAlloc(size_t bytes, size_t alignment = alignof(std::max_align_t)) {
   void* memory = nullptr;
   // The standard allocator with the payload alignment the headers rely on.
-  return posix_memalign(&memory, alignof(std::max_align_t), bytes) == 0 ? memory : nullptr;
+  return posix_memalign(&memory, alignment, bytes) == 0 ? memory : nullptr;
 }
 
 mzMemTrackBlockHeaderC* asHeader(uintptr_t address) { return reinterpret_cast<mzMemTrackBlockHeaderC*>(address); }
@@ -89,6 +92,179 @@ void mzMemTrackAddressTableC::clear() {
   shift_ = 0;
 }
 
+// ---- page map -----------------------------------------------------------------------------
+
+mzMemTrackPageC** mzMemTrackPageMapC::entriesOf(uintptr_t bucket, bool create) {
+  const uintptr_t top = bucket >> (leafBits + midBits);
+  if (top >= (uintptr_t{1} << rootBits)) return nullptr;
+  // Nodes are published with release order after they are zeroed; readers take them with acquire.
+  MidC* mid = __atomic_load_n(&root_[top], __ATOMIC_ACQUIRE);
+  if (!mid) {
+    if (!create || !(mid = static_cast<MidC*>(std::calloc(1, sizeof(MidC))))) return nullptr;
+    __atomic_store_n(&root_[top], mid, __ATOMIC_RELEASE);
+  }
+  LeafC** leafSlot = &mid->leaves[(bucket >> leafBits) & ((uintptr_t{1} << midBits) - 1)];
+  LeafC* leaf = __atomic_load_n(leafSlot, __ATOMIC_ACQUIRE);
+  if (!leaf) {
+    if (!create || !(leaf = static_cast<LeafC*>(std::calloc(1, sizeof(LeafC))))) return nullptr;
+    __atomic_store_n(leafSlot, leaf, __ATOMIC_RELEASE);
+  }
+  return leaf->pages[bucket & ((uintptr_t{1} << leafBits) - 1)];
+}
+
+bool mzMemTrackPageMapC::insert(mzMemTrackPageC* page) {
+  const auto start = reinterpret_cast<uintptr_t>(page);
+  const uintptr_t first = start >> bucketShift;
+  const uintptr_t last = (start + mzMemTrackPageC::slotBytes - 1) >> bucketShift;
+  for (uintptr_t bucket = first; bucket <= last; ++bucket) {
+    mzMemTrackPageC** entries = entriesOf(bucket, true);
+    unsigned free = perBucket;
+    for (unsigned i = 0; entries && i < perBucket && free == perBucket; ++i)
+      if (!entries[i]) free = i;
+    if (free == perBucket) {
+      if (bucket != first) erase(page);
+      return false;
+    }
+    __atomic_store_n(&entries[free], page, __ATOMIC_RELEASE);
+  }
+  return true;
+}
+
+void mzMemTrackPageMapC::erase(mzMemTrackPageC* page) {
+  const auto start = reinterpret_cast<uintptr_t>(page);
+  const uintptr_t last = (start + mzMemTrackPageC::slotBytes - 1) >> bucketShift;
+  for (uintptr_t bucket = start >> bucketShift; bucket <= last; ++bucket) {
+    mzMemTrackPageC** entries = entriesOf(bucket, false);
+    for (unsigned i = 0; entries && i < perBucket; ++i)
+      if (entries[i] == page) __atomic_store_n(&entries[i], nullptr, __ATOMIC_RELEASE);
+  }
+}
+
+mzMemTrackPageC* mzMemTrackPageMapC::holding(uintptr_t address) const {
+  mzMemTrackPageC** entries = const_cast<mzMemTrackPageMapC*>(this)->entriesOf(address >> bucketShift, false);
+  for (unsigned i = 0; entries && i < perBucket; ++i) {
+    mzMemTrackPageC* page = __atomic_load_n(&entries[i], __ATOMIC_ACQUIRE);
+    if (page && address - reinterpret_cast<uintptr_t>(page) < mzMemTrackPageC::slotBytes) return page;
+  }
+  return nullptr;
+}
+
+void mzMemTrackPageMapC::clear() {
+  for (MidC*& mid : root_) {
+    if (!mid) continue;
+    for (LeafC* leaf : mid->leaves) std::free(leaf);
+    std::free(mid);
+    mid = nullptr;
+  }
+}
+
+// ---- thread caches ------------------------------------------------------------------------
+
+namespace {
+
+constexpr size_t classCount = mzMemTrackC::classCount;
+
+// A class's batch: the slots a cache takes from or gives back to the pages at once, about 4 KiB
+// of them and 4 to 32. A cache holds at most two batches of a class.
+constexpr uint32_t batchOf(size_t classIndex) {
+  const size_t slots = 4096 / (mzMemTrackC::headerSize + classIndex * mzMemTrackC::granularity);
+  return static_cast<uint32_t>(slots < 4 ? 4 : slots > 32 ? 32 : slots);
+}
+constexpr uint32_t largestBatch = 32;
+
+struct CacheLayoutC {
+  uint32_t offset[classCount];
+  uint32_t total;
+};
+constexpr CacheLayoutC cacheLayout = [] {
+  CacheLayoutC layout{};
+  for (size_t i = 0; i < classCount; ++i) {
+    layout.offset[i] = layout.total;
+    layout.total += 2 * batchOf(i);
+  }
+  return layout;
+}();
+
+// Empty pages that batches may leave in the class lists before a sweep gives them back.
+constexpr size_t sweepAfter = 16;
+
+}  // namespace
+
+// One thread's free slots, a stack per class whose top is handed out next. A cached slot keeps
+// its owner field (unused or freed) and holds its page in the size field. The slots, counts and
+// live are guarded by the cache's own lock; thread and next by the tracker's lock.
+struct mzMemTrackCacheC {
+  uint32_t lockWord = 0;
+  // Allocations minus frees through this cache; folded into the tracker's count when stopped.
+  intptr_t live = 0;
+  uint32_t count[classCount] = {};
+  mzMemTrackBlockHeaderC* slots[cacheLayout.total];
+  mzMemTrackCacheC* next = nullptr;
+  // The thread using the cache; cleared while the cache waits for a new thread.
+  mzThreadIdC thread;
+
+  mzMemTrackBlockHeaderC** stack(size_t classIndex) { return slots + cacheLayout.offset[classIndex]; }
+  static uint32_t capacity(size_t classIndex) { return 2 * batchOf(classIndex); }
+};
+
+namespace {
+
+void lockCache(mzMemTrackCacheC* cache) {
+  while (__atomic_exchange_n(&cache->lockWord, 1u, __ATOMIC_ACQUIRE) != 0) {
+    // Held by a report or a sweep, which may take a while: spin briefly, then yield.
+    for (int i = 0; i < 100 && __atomic_load_n(&cache->lockWord, __ATOMIC_RELAXED); ++i) __builtin_ia32_pause();
+    if (__atomic_load_n(&cache->lockWord, __ATOMIC_RELAXED)) std::this_thread::yield();
+  }
+}
+
+void unlockCache(mzMemTrackCacheC* cache) { __atomic_store_n(&cache->lockWord, 0u, __ATOMIC_RELEASE); }
+
+struct ThreadSlotC {
+  // The generation and the cache of the tracker this thread used last.
+  uint64_t serial;
+  mzMemTrackCacheC* cache;
+  // The tracker whose caches this thread holds locked, or null.
+  const mzMemTrackC* stopping;
+};
+// Trivially destructible: a thread-local with a destructor would keep the module from unloading.
+thread_local ThreadSlotC threadSlot{0, nullptr, nullptr};
+
+// Generations of caches of all trackers of the module.
+uint64_t lastSerial = 0;
+
+uintptr_t ownerOf(const mzMemTrackBlockHeaderC* header) { return __atomic_load_n(&header->owner, __ATOMIC_ACQUIRE); }
+
+// Marks a live slot of the page freed; false when it was not live (freed twice, or by two
+// threads at once).
+bool claim(mzMemTrackBlockHeaderC* header, mzMemTrackPageC* page) {
+  uintptr_t expected = reinterpret_cast<uintptr_t>(page);
+  return __atomic_compare_exchange_n(&header->owner, &expected, mzMemTrackBlockHeaderC::freedOwner, false,
+                                     __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
+}
+
+// Makes a free slot (its page in the size field) a live block of size bytes.
+void* handOut(mzMemTrackBlockHeaderC* slot, size_t size, size_t blockSize) {
+  const uintptr_t page = slot->size;
+  slot->size = size;
+  if (size < blockSize) static_cast<unsigned char*>(slot->payload())[size] = 0xDF;
+  __atomic_store_n(&slot->owner, page, __ATOMIC_RELEASE);
+  return slot->payload();
+}
+
+void* popSlot(mzMemTrackCacheC* cache, size_t classIndex, size_t size) {
+  mzMemTrackBlockHeaderC* slot = cache->stack(classIndex)[--cache->count[classIndex]];
+  ++cache->live;
+  return handOut(slot, size, classIndex * mzMemTrackC::granularity);
+}
+
+void pushSlot(mzMemTrackCacheC* cache, size_t classIndex, mzMemTrackBlockHeaderC* header, mzMemTrackPageC* page) {
+  header->size = reinterpret_cast<uintptr_t>(page);
+  cache->stack(classIndex)[cache->count[classIndex]++] = header;
+  --cache->live;
+}
+
+}  // namespace
+
 // ---- tracker ------------------------------------------------------------------------------
 
 mzMemTrackC& mzMemTrackC::module() { return moduleTracker; }
@@ -119,59 +295,32 @@ void mzMemTrackC::readConfig() {
 
 void mzMemTrackC::setFlags(int32_t flags) { __atomic_store_n(&flags_, flags, __ATOMIC_RELAXED); }
 
-bool mzMemTrackC::indexPage(mzMemTrackPageC* page) {
-  const auto start = reinterpret_cast<uintptr_t>(page);
-  const uintptr_t first = start >> bucketShift;
-  const uintptr_t last = (start + mzMemTrackPageC::slotBytes - 1) >> bucketShift;
-  if (!pageIndex_.insert(first, start)) return false;
-  if (last != first && !pageIndex_.insert(last, start)) {
-    pageIndex_.erase(first, start);
-    return false;
-  }
-  return true;
-}
-
-void mzMemTrackC::unindexPage(mzMemTrackPageC* page) {
-  const auto start = reinterpret_cast<uintptr_t>(page);
-  pageIndex_.erase(start >> bucketShift, start);
-  pageIndex_.erase((start + mzMemTrackPageC::slotBytes - 1) >> bucketShift, start);
-}
-
-mzMemTrackPageC* mzMemTrackC::pageHolding(const void* address) const {
-  const auto a = reinterpret_cast<uintptr_t>(address);
-  uintptr_t found = 0;
-  pageIndex_.findValue(a >> bucketShift, [a, &found](uintptr_t start) {
-    if (a - start >= mzMemTrackPageC::slotBytes) return false;
-    found = start;
-    return true;
-  });
-  return reinterpret_cast<mzMemTrackPageC*>(found);
-}
-
 bool mzMemTrackC::isLiveLargeBlock(const mzMemTrackBlockHeaderC* header) const {
   return largeBlocks_.contains(reinterpret_cast<uintptr_t>(header), 1);
+}
+
+mzMemTrackPageC* mzMemTrackC::slotPage(const mzMemTrackBlockHeaderC* header) const {
+  mzMemTrackPageC* page = pageHolding(header);
+  if (!page) return nullptr;
+  const uintptr_t offset = reinterpret_cast<uintptr_t>(header) - reinterpret_cast<uintptr_t>(page);
+  return offset % page->slotSize == 0 && offset / page->slotSize < page->slotCount ? page : nullptr;
 }
 
 mzMemTrackBlockHeaderC* mzMemTrackC::liveHeaderOf(const void* payload) const {
   const auto p = reinterpret_cast<uintptr_t>(payload);
   if (p < headerSize) return nullptr;
-  const uintptr_t h = p - headerSize;
+  mzMemTrackBlockHeaderC* h = asHeader(p - headerSize);
   // Only headers inside live pages or of live large blocks are read.
-  if (mzMemTrackPageC* page = pageHolding(asHeader(h))) {
-    const uintptr_t offset = h - reinterpret_cast<uintptr_t>(page);
-    if (offset % page->slotSize != 0 || offset / page->slotSize >= page->slotCount) return nullptr;
-    return asHeader(h)->owner == reinterpret_cast<uintptr_t>(page) ? asHeader(h) : nullptr;
+  if (pageHolding(h)) {
+    mzMemTrackPageC* page = slotPage(h);
+    return page && ownerOf(h) == reinterpret_cast<uintptr_t>(page) ? h : nullptr;
   }
-  return isLiveLargeBlock(asHeader(h)) ? asHeader(h) : nullptr;
+  return isLiveLargeBlock(h) ? h : nullptr;
 }
 
 mzMemTrackPageC* mzMemTrackC::newPage(size_t blockSize) {
   auto* page = static_cast<mzMemTrackPageC*>(rawAlloc(sizeof(mzMemTrackPageC)));
   if (!page) return nullptr;
-  if (!indexPage(page)) {
-    std::free(page);
-    return nullptr;
-  }
   page->slotSize = headerSize + blockSize;
   page->blockSize = blockSize;
   page->slotCount = mzMemTrackPageC::slotBytes / page->slotSize;
@@ -188,12 +337,24 @@ mzMemTrackPageC* mzMemTrackC::newPage(size_t blockSize) {
   page->firstFree = asHeader(link);
   page->used = 0;
   page->magic = mzMemTrackPageC::magicValue;
+  // Indexed once complete: frees on other threads look pages up without the lock.
+  if (!pageIndex_.insert(page)) {
+    std::free(page);
+    return nullptr;
+  }
   if (++pages_ > peakPages_) peakPages_ = pages_;
   return page;
 }
 
+mzMemTrackPageC* mzMemTrackC::newClassPage(size_t classIndex) {
+  readConfig();
+  mzMemTrackPageC* page = newPage(classIndex * granularity);
+  if (page) classHeads_[classIndex] = page;
+  return page;
+}
+
 void mzMemTrackC::freePage(mzMemTrackPageC* page) {
-  unindexPage(page);
+  pageIndex_.erase(page);
   std::free(page);
   --pages_;
 }
@@ -217,7 +378,56 @@ void mzMemTrackC::unlink(mzMemTrackPageC* page, size_t listIndex) {
   page->next = page->previous = nullptr;
 }
 
+mzMemTrackBlockHeaderC* mzMemTrackC::takeSlot(mzMemTrackPageC* page, size_t classIndex) {
+  mzMemTrackBlockHeaderC* slot = page->firstFree;
+  page->firstFree = asHeader(slot->size);
+  slot->size = reinterpret_cast<uintptr_t>(page);
+  if (++page->used == page->slotCount) {
+    unlink(page, classIndex);
+    pushFront(page, fullList);
+  }
+  return slot;
+}
+
+void mzMemTrackC::returnSlot(mzMemTrackBlockHeaderC* header, mzMemTrackPageC* page, bool giveBackEmpty) {
+  const size_t classIndex = page->blockSize / granularity;
+  header->size = reinterpret_cast<uintptr_t>(page->firstFree);
+  page->firstFree = header;
+  if (page->used == page->slotCount) {
+    unlink(page, fullList);
+    pushFront(page, classIndex);
+  }
+  if (--page->used != 0) return;
+  // A class keeps its last empty page, except while exiting.
+  if (!page->previous && !page->next && !__atomic_load_n(&exiting_, __ATOMIC_RELAXED)) return;
+  if (giveBackEmpty) dropPage(page, classIndex);
+  else ++surplusPages_;
+}
+
+void mzMemTrackC::dropPage(mzMemTrackPageC* page, size_t classIndex) {
+  // No lookup of another thread may meet the page while it goes: they run under cache locks.
+  const bool held = threadSlot.stopping == this;
+  if (!held) lockAllCaches();
+  unlink(page, classIndex);
+  freePage(page);
+  if (!held) unlockAllCaches();
+}
+
+void mzMemTrackC::dropSurplusPages() {
+  const bool exiting = __atomic_load_n(&exiting_, __ATOMIC_RELAXED);
+  for (size_t i = 0; i < classCount; ++i) {
+    for (mzMemTrackPageC* page = classHeads_[i]; page;) {
+      mzMemTrackPageC* next = page->next;
+      if (page->used == 0 && (page->previous || page->next || exiting)) dropPage(page, i);
+      page = next;
+    }
+  }
+  surplusPages_ = 0;
+}
+
 void* mzMemTrackC::allocateLarge(size_t size) {
+  mzCriticalSectionLockC guard(lock_);
+  readConfig();
   auto* header = static_cast<mzMemTrackBlockHeaderC*>(rawAlloc(headerSize + size));
   if (!header) return nullptr;
   if (!largeBlocks_.insert(reinterpret_cast<uintptr_t>(header), 1)) {
@@ -232,6 +442,22 @@ void* mzMemTrackC::allocateLarge(size_t size) {
   return header->payload();
 }
 
+void mzMemTrackC::releaseLarge(void* block) {
+  const auto p = reinterpret_cast<uintptr_t>(block);
+  mzMemTrackBlockHeaderC* header = p >= headerSize ? asHeader(p - headerSize) : nullptr;
+  // A header inside a page that is no slot of it is no block either.
+  if (!header || pageHolding(header) || !isLiveLargeBlock(header)) {
+    reportError("free called on free object\n");
+    return;
+  }
+  --live_;
+  dropLocation(header);
+  header->owner = mzMemTrackBlockHeaderC::freedOwner;
+  largeBlocks_.erase(reinterpret_cast<uintptr_t>(header), 1);
+  largeBytes_ -= header->size;
+  std::free(header);
+}
+
 void mzMemTrackC::recordLocation(mzMemTrackBlockHeaderC* header) {
   if (!locations_) {
     locations_ = new (std::nothrow) std::map<uintptr_t, mzDbgStackC>();
@@ -241,98 +467,289 @@ void mzMemTrackC::recordLocation(mzMemTrackBlockHeaderC* header) {
   mzDbgCaptureStack(stack);
   try {
     (*locations_)[reinterpret_cast<uintptr_t>(header)] = stack;
+    __atomic_store_n(&hasLocations_, true, __ATOMIC_RELAXED);
   } catch (const std::bad_alloc&) {
     // A missing location record only makes the reports poorer.
   }
 }
 
 void mzMemTrackC::dropLocation(mzMemTrackBlockHeaderC* header) {
-  if (locations_) locations_->erase(reinterpret_cast<uintptr_t>(header));
+  if (!locations_) return;
+  locations_->erase(reinterpret_cast<uintptr_t>(header));
+  if (locations_->empty()) __atomic_store_n(&hasLocations_, false, __ATOMIC_RELAXED);
+}
+
+bool mzMemTrackC::directAllocation() const {
+  return (flags() & mzMemTrackLocation) || __atomic_load_n(&exiting_, __ATOMIC_RELAXED);
+}
+
+bool mzMemTrackC::directRelease() const {
+  return __atomic_load_n(&hasLocations_, __ATOMIC_RELAXED) || __atomic_load_n(&exiting_, __ATOMIC_RELAXED);
+}
+
+mzMemTrackCacheC* mzMemTrackC::fastCache() const {
+  const ThreadSlotC& slot = threadSlot;
+  if (!slot.cache || slot.stopping == this || slot.serial != __atomic_load_n(&serial_, __ATOMIC_ACQUIRE)) return nullptr;
+  return slot.cache;
+}
+
+mzMemTrackCacheC* mzMemTrackC::threadCache() {
+  ThreadSlotC& slot = threadSlot;
+  if (slot.stopping == this || __atomic_load_n(&exiting_, __ATOMIC_RELAXED)) return nullptr;
+  if (slot.cache && slot.serial == serial_) return slot.cache;
+  if (serial_ == 0) __atomic_store_n(&serial_, __atomic_add_fetch(&lastSerial, 1, __ATOMIC_RELAXED), __ATOMIC_RELEASE);
+  // The thread's own cache (it used another tracker meanwhile), else one that waits for a thread
+  // or whose thread has ended, taken over with its slots and count, else a new one.
+  const DWORD self = GetCurrentThreadId();
+  mzMemTrackCacheC* found = nullptr;
+  for (mzMemTrackCacheC* cache = caches_; cache && !found; cache = cache->next)
+    if (cache->thread.id() == self) found = cache;
+  for (mzMemTrackCacheC* cache = caches_; cache && !found; cache = cache->next)
+    if (cache->thread.id() == 0) found = cache;
+  // Asking whether a thread has ended may read /proc: a few caches per new thread, in turn.
+  for (int i = 0; i < 4 && caches_ && !found; ++i) {
+    if (!nextToCheck_) nextToCheck_ = caches_;
+    if (hasEnded(nextToCheck_)) found = nextToCheck_;
+    nextToCheck_ = nextToCheck_->next;
+  }
+  if (found) {
+    found->thread.setCurrent();
+  } else {
+    void* memory = rawAlloc(sizeof(mzMemTrackCacheC), 64);
+    if (!memory) return nullptr;
+    found = new (memory) mzMemTrackCacheC();
+    found->next = caches_;
+    caches_ = found;
+  }
+  slot.serial = serial_;
+  slot.cache = found;
+  return found;
+}
+
+bool mzMemTrackC::refill(mzMemTrackCacheC* cache, size_t classIndex) {
+  const uint32_t batch = batchOf(classIndex);
+  mzMemTrackBlockHeaderC* taken[largestBatch];
+  uint32_t n = 0;
+  while (n < batch) {
+    mzMemTrackPageC* page = classHeads_[classIndex];
+    if (!page) {
+      if (n) break;
+      if (!(page = newClassPage(classIndex))) return false;
+    }
+    taken[n++] = takeSlot(page, classIndex);
+  }
+  // The first slot taken goes on top, so slots leave a page in the same order as without caches.
+  mzMemTrackBlockHeaderC** stack = cache->stack(classIndex);
+  for (uint32_t i = 0; i < n; ++i) stack[i] = taken[n - 1 - i];
+  cache->count[classIndex] = n;
+  return true;
+}
+
+void mzMemTrackC::giveBack(mzMemTrackCacheC* cache, size_t classIndex, uint32_t count, bool giveBackEmpty) {
+  // From the bottom: the page free lists end up as if the slots had never been cached.
+  mzMemTrackBlockHeaderC** stack = cache->stack(classIndex);
+  for (uint32_t i = 0; i < count; ++i) returnSlot(stack[i], reinterpret_cast<mzMemTrackPageC*>(stack[i]->size), giveBackEmpty);
+  const uint32_t left = cache->count[classIndex] - count;
+  std::memmove(stack, stack + count, left * sizeof(*stack));
+  cache->count[classIndex] = left;
+}
+
+void mzMemTrackC::sweep() {
+  lockAllCaches();
+  for (mzMemTrackCacheC* cache = caches_; cache; cache = cache->next) {
+    if (!hasEnded(cache)) continue;
+    handBack(cache);
+    cache->thread.clear();
+  }
+  dropSurplusPages();
+  unlockAllCaches();
+}
+
+bool mzMemTrackC::hasEnded(mzMemTrackCacheC* cache) { return cache->thread.id() != 0 && !cache->thread.isRunning(); }
+
+void mzMemTrackC::handBack(mzMemTrackCacheC* cache) {
+  for (size_t i = 0; i < classCount; ++i)
+    if (cache->count[i]) giveBack(cache, i, cache->count[i], true);
+  live_ += static_cast<size_t>(cache->live);
+  cache->live = 0;
+}
+
+void mzMemTrackC::lockAllCaches() {
+  for (mzMemTrackCacheC* cache = caches_; cache; cache = cache->next) lockCache(cache);
+  threadSlot.stopping = this;
+}
+
+void mzMemTrackC::unlockAllCaches() {
+  threadSlot.stopping = nullptr;
+  for (mzMemTrackCacheC* cache = caches_; cache; cache = cache->next) unlockCache(cache);
+}
+
+void mzMemTrackC::stopCaches(bool reclaimEnded) {
+  if (stopDepth_++ != 0) return;
+  lockAllCaches();
+  for (mzMemTrackCacheC* cache = caches_; cache; cache = cache->next) {
+    handBack(cache);
+    if (reclaimEnded && hasEnded(cache)) cache->thread.clear();
+  }
+  dropSurplusPages();
+}
+
+void mzMemTrackC::resumeCaches() {
+  if (--stopDepth_ == 0) unlockAllCaches();
+}
+
+void mzMemTrackC::freeCaches() {
+  while (mzMemTrackCacheC* cache = caches_) {
+    caches_ = cache->next;
+    cache->~mzMemTrackCacheC();
+    std::free(cache);
+  }
+  nextToCheck_ = nullptr;
+  __atomic_store_n(&serial_, uint64_t{0}, __ATOMIC_RELEASE);
+}
+
+mzMemTrackStoppedC::mzMemTrackStoppedC(mzMemTrackC& tracker, bool reclaimEnded) : tracker_(tracker) {
+  tracker_.lock_.lock();
+  tracker_.stopCaches(reclaimEnded);
+}
+
+mzMemTrackStoppedC::~mzMemTrackStoppedC() {
+  tracker_.resumeCaches();
+  tracker_.lock_.unlock();
 }
 
 void* mzMemTrackC::allocate(size_t size) {
   if (size > largestRequest) return nullptr;
-  mzCriticalSectionLockC guard(lock_);
   const size_t classIndex = classOf(size);
-  if (classIndex >= classCount) {
-    readConfig();
-    return allocateLarge(size);
+  if (classIndex >= classCount) return allocateLarge(size);
+  if (mzMemTrackCacheC* cache = fastCache(); cache && !directAllocation()) {
+    lockCache(cache);
+    if (cache->count[classIndex] != 0) {
+      void* block = popSlot(cache, classIndex, size);
+      unlockCache(cache);
+      return block;
+    }
+    unlockCache(cache);
   }
-  const size_t blockSize = classIndex * granularity;
+  return allocateSlow(classIndex, size);
+}
+
+void* mzMemTrackC::allocateSlow(size_t classIndex, size_t size) {
+  mzCriticalSectionLockC guard(lock_);
+  mzMemTrackCacheC* cache = directAllocation() ? nullptr : threadCache();
+  if (!cache) return allocateDirect(classIndex, size);
+  lockCache(cache);
+  void* block = cache->count[classIndex] != 0 || refill(cache, classIndex) ? popSlot(cache, classIndex, size) : nullptr;
+  unlockCache(cache);
+  return block;
+}
+
+void* mzMemTrackC::allocateDirect(size_t classIndex, size_t size) {
   mzMemTrackPageC* page = classHeads_[classIndex];
-  if (!page) {
-    readConfig();
-    page = newPage(blockSize);
-    if (!page) return nullptr;
-    classHeads_[classIndex] = page;
-  }
-  mzMemTrackBlockHeaderC* slot = page->firstFree;
-  page->firstFree = asHeader(slot->size);
-  slot->owner = reinterpret_cast<uintptr_t>(page);
-  slot->size = size;
-  if (size < blockSize) static_cast<unsigned char*>(slot->payload())[size] = 0xDF;
+  if (!page && !(page = newClassPage(classIndex))) return nullptr;
+  mzMemTrackBlockHeaderC* slot = takeSlot(page, classIndex);
+  void* block = handOut(slot, size, classIndex * granularity);
   ++live_;
   if (flags() & mzMemTrackLocation) recordLocation(slot);
-  if (++page->used == page->slotCount) {
-    unlink(page, classIndex);
-    pushFront(page, fullList);
-  }
-  return slot->payload();
+  return block;
 }
 
 void mzMemTrackC::release(void* block) {
   if (!block) return;
+  if (mzMemTrackCacheC* cache = fastCache(); cache && !directRelease()) {
+    mzMemTrackBlockHeaderC* header = asHeader(reinterpret_cast<uintptr_t>(block) - headerSize);
+    lockCache(cache);
+    // The page cannot go while this cache is locked: pages are freed with every cache stopped.
+    if (mzMemTrackPageC* page = slotPage(header)) {
+      const size_t classIndex = page->blockSize / granularity;
+      if (cache->count[classIndex] < mzMemTrackCacheC::capacity(classIndex)) {
+        const bool live = claim(header, page);
+        if (live) pushSlot(cache, classIndex, header, page);
+        unlockCache(cache);
+        if (!live) reportError("free called on free object\n");
+        return;
+      }
+    }
+    unlockCache(cache);
+  }
+  releaseSlow(block);
+}
+
+void mzMemTrackC::releaseSlow(void* block) {
   mzCriticalSectionLockC guard(lock_);
-  mzMemTrackBlockHeaderC* header = liveHeaderOf(block);
-  if (!header) {
+  const auto p = reinterpret_cast<uintptr_t>(block);
+  mzMemTrackBlockHeaderC* header = asHeader(p - headerSize);
+  mzMemTrackPageC* page = p >= headerSize ? slotPage(header) : nullptr;
+  if (!page) return releaseLarge(block);
+  mzMemTrackCacheC* cache = directRelease() ? nullptr : threadCache();
+  if (!cache) return releaseDirect(header, page);
+  lockCache(cache);
+  const bool live = claim(header, page);
+  if (live) {
+    const size_t classIndex = page->blockSize / granularity;
+    if (cache->count[classIndex] == mzMemTrackCacheC::capacity(classIndex))
+      giveBack(cache, classIndex, batchOf(classIndex), false);
+    pushSlot(cache, classIndex, header, page);
+  }
+  unlockCache(cache);
+  if (!live) reportError("free called on free object\n");
+  else if (surplusPages_ >= sweepAfter) sweep();
+}
+
+void mzMemTrackC::releaseDirect(mzMemTrackBlockHeaderC* header, mzMemTrackPageC* page) {
+  if (!claim(header, page)) {
     reportError("free called on free object\n");
     return;
   }
   --live_;
   dropLocation(header);  // also a record made before bit 4 was cleared
-  const uintptr_t owner = header->owner;
-  header->owner = mzMemTrackBlockHeaderC::freedOwner;
-  if (owner == mzMemTrackBlockHeaderC::largeOwner) {
-    largeBlocks_.erase(reinterpret_cast<uintptr_t>(header), 1);
-    largeBytes_ -= header->size;
-    std::free(header);
-    return;
+  returnSlot(header, page, true);
+}
+
+bool mzMemTrackC::liveSize(const void* block, size_t& size) {
+  const auto* header = asHeader(reinterpret_cast<uintptr_t>(block) - headerSize);
+  if (mzMemTrackCacheC* cache = fastCache()) {
+    lockCache(cache);
+    mzMemTrackPageC* page = slotPage(header);
+    const bool live = page && ownerOf(header) == reinterpret_cast<uintptr_t>(page);
+    if (live) size = header->size;
+    unlockCache(cache);
+    if (page) return live;
   }
-  auto* page = reinterpret_cast<mzMemTrackPageC*>(owner);
-  const size_t classIndex = page->blockSize / granularity;
-  header->size = reinterpret_cast<uintptr_t>(page->firstFree);
-  page->firstFree = header;
-  if (page->used == page->slotCount) {
-    unlink(page, fullList);
-    pushFront(page, classIndex);
-  }
-  if (--page->used != 0) return;
-  // A class keeps its last empty page, except while exiting.
-  if (!page->previous && !page->next && !exiting_) return;
-  unlink(page, classIndex);
-  freePage(page);
+  mzCriticalSectionLockC guard(lock_);
+  header = liveHeaderOf(block);
+  if (header) size = header->size;
+  return header != nullptr;
 }
 
 void* mzMemTrackC::reallocate(void* block, size_t size) {
   if (!block) return allocate(size);
-  mzCriticalSectionLockC guard(lock_);
-  mzMemTrackBlockHeaderC* header = liveHeaderOf(block);
-  if (!header) {
+  size_t oldSize = 0;
+  if (!liveSize(block, oldSize)) {
     reportError("free called on free object\n");
     return nullptr;
   }
   void* fresh = allocate(size);
   if (!fresh) return nullptr;
-  std::memcpy(fresh, block, size < header->size ? size : header->size);
+  std::memcpy(fresh, block, size < oldSize ? size : oldSize);
   release(block);
   return fresh;
 }
 
 void mzMemTrackC::shutdown() {
   mzCriticalSectionLockC guard(lock_);
-  exiting_ = true;
-  if (flags() & mzMemTrackLeak) writeReport();
-  if (live_ != 0) return;
+  {
+    mzMemTrackStoppedC stopped(*this, false);
+    __atomic_store_n(&exiting_, true, __ATOMIC_RELAXED);
+    if (flags() & mzMemTrackLeak) writeReport();
+    // With live blocks left nothing is given back.
+    if (live_ != 0) return;
+  }
+  // The caches are empty, and every later call takes the direct path: wait for any thread still
+  // inside a cache, then free them.
+  lockAllCaches();
+  threadSlot.stopping = nullptr;
+  freeCaches();
   discardReportTables();
   for (size_t i = 0; i < classCount; ++i) {
     while (mzMemTrackPageC* page = classHeads_[i]) {
@@ -342,11 +759,17 @@ void mzMemTrackC::shutdown() {
   }
   delete locations_;
   locations_ = nullptr;
+  __atomic_store_n(&hasLocations_, false, __ATOMIC_RELAXED);
   pageIndex_.clear();
   largeBlocks_.clear();
   std::free(reportPath_);
   reportPath_ = nullptr;
   configRead_ = false;
+}
+
+mzMemTrackPageC* mzMemTrackC::listHead(size_t listIndex) {
+  mzMemTrackStoppedC stopped(*this, false);
+  return head(listIndex);
 }
 
 size_t mzMemTrackC::peakOsBytes() {
@@ -360,18 +783,25 @@ size_t mzMemTrackC::peakPageBytes() {
 }
 
 size_t mzMemTrackC::liveCount() {
-  mzCriticalSectionLockC guard(lock_);
+  mzMemTrackStoppedC stopped(*this, false);
   return live_;
 }
 
 size_t mzMemTrackC::pageCount() {
-  mzCriticalSectionLockC guard(lock_);
+  mzMemTrackStoppedC stopped(*this, false);
   return pages_;
 }
 
 size_t mzMemTrackC::largeBytes() {
   mzCriticalSectionLockC guard(lock_);
   return largeBytes_;
+}
+
+size_t mzMemTrackC::cacheCount() {
+  mzCriticalSectionLockC guard(lock_);
+  size_t count = 0;
+  for (mzMemTrackCacheC* cache = caches_; cache; cache = cache->next) ++count;
+  return count;
 }
 
 void mzMemTrackSetFlags(int32_t flags) { mzMemTrackC::module().setFlags(flags); }

@@ -6,6 +6,13 @@
 // every block, so the payload is the header's address plus 16. Block sizes are rounded to 16
 // bytes, which keeps every payload aligned to alignof(std::max_align_t). Requests of up to 2048
 // bytes are page blocks (classes 0 to 128); larger ones are large blocks.
+//
+// Threads: each thread that allocates gets a cache of free slots per class, taken from and given
+// back to the pages in batches under the tracker's lock; allocating and freeing a page block
+// otherwise take only the thread's own cache lock. A slot in a cache counts as used by its page.
+// The live and page counts, the lists, every report and snapshot first stop all caches (take
+// every cache's lock) and hand their slots back to the pages, so they see the lists and counters
+// as if no cache existed. Empty pages that batches leave are given back by the next sweep or stop.
 #pragma once
 
 #include <cstddef>
@@ -54,7 +61,7 @@ struct mzMemTrackPageC {
   mzMemTrackBlockHeaderC* firstFree;  // null when the page is full
   uintptr_t slotSize;                 // header + block size
   uintptr_t blockSize;                // the size class's size
-  uintptr_t used;                     // live blocks in the page
+  uintptr_t used;                     // live blocks and slots in thread caches
   uintptr_t slotCount;                // slotBytes / slotSize
 
   mzMemTrackBlockHeaderC* slot(uintptr_t index) {
@@ -98,12 +105,49 @@ class mzMemTrackAddressTableC {
   unsigned shift_;
 };
 
+// Pages by the 16 KiB buckets their slot areas touch, read without the tracker's lock: entries
+// are added under the lock and removed only while every thread cache is stopped, and no node is
+// freed before clear(). Covers addresses below 2^48 (insert refuses others). Zero-filled storage
+// is an empty map.
+class mzMemTrackPageMapC {
+ public:
+  static constexpr unsigned bucketShift = 14;
+  // False when the page lies out of range or a node cannot be had; nothing is added then.
+  bool insert(mzMemTrackPageC* page);
+  void erase(mzMemTrackPageC* page);
+  // The indexed page whose slot area holds the address, or null. Any thread.
+  mzMemTrackPageC* holding(uintptr_t address) const;
+  // Gives every node back; the map is empty afterwards.
+  void clear();
+
+ private:
+  static constexpr unsigned leafBits = 10;
+  static constexpr unsigned midBits = 12;
+  static constexpr unsigned rootBits = 12;
+  // Slot areas are 10000 bytes of allocations at least 10032 bytes apart: at most three of them
+  // touch one bucket.
+  static constexpr unsigned perBucket = 3;
+  struct LeafC {
+    mzMemTrackPageC* pages[size_t{1} << leafBits][perBucket];
+  };
+  struct MidC {
+    LeafC* leaves[size_t{1} << midBits];
+  };
+  // The entries of a bucket, or null; create makes missing nodes (under the tracker's lock).
+  mzMemTrackPageC** entriesOf(uintptr_t bucket, bool create);
+
+  MidC* root_[size_t{1} << rootBits];
+};
+
 struct mzMemTrackKindTableC;
+struct mzMemTrackCacheC;
 
 // The tracker. Zero-filled storage is a valid empty tracker: the module-wide one is a static
 // object usable before its construction (which does nothing); other instances are
 // value-initialised (mzMemTrackC()) and handed back with shutdown() once every block is freed.
-// Every operation takes the tracker's recursive lock.
+// Allocating and freeing page blocks take the calling thread's cache lock, and the tracker's
+// recursive lock only to move a batch; every other operation takes the tracker's lock and stops
+// the caches. Lock order: the tracker's lock before any cache lock.
 class mzMemTrackC {
  public:
   static constexpr size_t headerSize = sizeof(mzMemTrackBlockHeaderC);
@@ -134,21 +178,26 @@ class mzMemTrackC {
   void setFlags(int32_t flags);
   int32_t flags() const { return __atomic_load_n(&flags_, __ATOMIC_RELAXED); }
 
+  // liveCount and pageCount hand every thread cache back first; the peaks count the pages that
+  // hold cached slots too.
   size_t peakOsBytes();
   size_t peakPageBytes();
   size_t liveCount();
   size_t pageCount();
   size_t largeBytes();
+  // Thread caches held, in use or waiting for the next new thread; for tests.
+  size_t cacheCount();
 
   // The head of class list classIndex, or of the full list (fullList); for walks and tests.
-  mzMemTrackPageC* listHead(size_t listIndex) const {
-    return listIndex == fullList ? fullHead_ : classHeads_[listIndex];
-  }
+  // Hands the thread caches back first, so that the lists hold every free slot.
+  mzMemTrackPageC* listHead(size_t listIndex);
   // The class of a request of size bytes (may be classCount or more for large blocks).
   static size_t classOf(size_t size) { return (size + granularity - 1) / granularity; }
 
   // The live page whose slot area holds the address, or null.
-  mzMemTrackPageC* pageHolding(const void* address) const;
+  mzMemTrackPageC* pageHolding(const void* address) const {
+    return pageIndex_.holding(reinterpret_cast<uintptr_t>(address));
+  }
   // The live block header for a payload pointer (page slot or large block), or null.
   mzMemTrackBlockHeaderC* liveHeaderOf(const void* payload) const;
   bool isLiveLargeBlock(const mzMemTrackBlockHeaderC* header) const;
@@ -161,7 +210,8 @@ class mzMemTrackC {
   // message, "stack track :\n" and the current call stack, written out.
   void reportError(const char* message);
 
-  // Reports (dynobjop.cpp); each runs under the tracker's lock and changes no block.
+  // Reports (dynobjop.cpp); each runs with the tracker stopped (mzMemTrackStoppedC) and changes
+  // no block.
   // The summary and, with setting bit 2, the detail report, written out (also the leak report).
   void writeReport();
   // Replaces text with the summary and, with setting bit 2, the detail report.
@@ -180,24 +230,75 @@ class mzMemTrackC {
   mzCriticalSectionC& lock() { return lock_; }
 
  private:
+  friend class mzMemTrackStoppedC;
   mzMemTrackPageC* newPage(size_t blockSize);
+  mzMemTrackPageC* newClassPage(size_t classIndex);
   void freePage(mzMemTrackPageC* page);
   mzMemTrackPageC*& head(size_t listIndex);
   void pushFront(mzMemTrackPageC* page, size_t listIndex);
   void unlink(mzMemTrackPageC* page, size_t listIndex);
   void* allocateLarge(size_t size);
+  void releaseLarge(void* block);
   void recordLocation(mzMemTrackBlockHeaderC* header);
   void dropLocation(mzMemTrackBlockHeaderC* header);
-  bool indexPage(mzMemTrackPageC* page);
-  void unindexPage(mzMemTrackPageC* page);
+
+  // The page of which the header is a slot, or null.
+  mzMemTrackPageC* slotPage(const mzMemTrackBlockHeaderC* header) const;
+  // Takes the first free slot of a page of the class list; the page moves to the full list when
+  // it has none left.
+  mzMemTrackBlockHeaderC* takeSlot(mzMemTrackPageC* page, size_t classIndex);
+  // Puts a free slot back into its page. A page left empty is given back at once when
+  // giveBackEmpty is set (and caches may be stopped), else counted for the next sweep.
+  void returnSlot(mzMemTrackBlockHeaderC* header, mzMemTrackPageC* page, bool giveBackEmpty);
+  // Unlinks and frees an empty page, stopping the caches for it unless this thread holds them.
+  void dropPage(mzMemTrackPageC* page, size_t classIndex);
+  // Frees the empty pages a class keeps beyond its last one (all of them while exiting).
+  void dropSurplusPages();
+
+  // Without caches: under the tracker's lock, pages changed directly (allocation stacks, exit).
+  bool directAllocation() const;
+  bool directRelease() const;
+  void* allocateDirect(size_t classIndex, size_t size);
+  void releaseDirect(mzMemTrackBlockHeaderC* header, mzMemTrackPageC* page);
+  void* allocateSlow(size_t classIndex, size_t size);
+  void releaseSlow(void* block);
+
+  // The calling thread's cache when it has one and the caches are not stopped by this thread.
+  mzMemTrackCacheC* fastCache() const;
+  // The calling thread's cache, registered or taken over from an ended thread (under the lock);
+  // null while exiting or when none can be had.
+  mzMemTrackCacheC* threadCache();
+  bool refill(mzMemTrackCacheC* cache, size_t classIndex);
+  // Gives the count oldest slots of a class back to their pages.
+  void giveBack(mzMemTrackCacheC* cache, size_t classIndex, uint32_t count, bool giveBackEmpty);
+  // With every cache stopped: hands back the caches of ended threads and frees surplus empty
+  // pages; after batches left enough of them.
+  void sweep();
+  // The thread of the cache has ended (may read /proc); false for a cache waiting for a thread.
+  static bool hasEnded(mzMemTrackCacheC* cache);
+  // All of a cache's slots back to their pages, its count folded in (every cache stopped).
+  void handBack(mzMemTrackCacheC* cache);
+  // The requested size of a live block; false when the pointer is none.
+  bool liveSize(const void* block, size_t& size);
+  // Locks every cache; flushes them into the pages; with reclaim, releases ended threads' caches.
+  void stopCaches(bool reclaimEnded);
+  void resumeCaches();
+  void lockAllCaches();
+  void unlockAllCaches();
+  void freeCaches();
 
   friend struct mzMemTrackReportsC;
   void discardReportTables();
 
   mzCriticalSectionC lock_;
+  // Read on every allocation and free, written rarely.
   int32_t flags_;
-  bool configRead_;
   bool exiting_;
+  // Some block has a location record: frees take the direct path, which removes it.
+  bool hasLocations_;
+  // Generation of the caches (0: none yet); thread slots of another generation are stale.
+  uint64_t serial_;
+  alignas(64) bool configRead_;
   char* reportPath_;
   mzMemTrackPageC* classHeads_[classCount];
   mzMemTrackPageC* fullHead_;
@@ -206,14 +307,35 @@ class mzMemTrackC {
   size_t peakPages_;
   size_t largeBytes_;
   size_t peakLargeBytes_;
+  // Empty pages left in class lists by batches given back since the last sweep.
+  size_t surplusPages_;
+  // Every thread cache, linked through their next fields; changed under the lock.
+  mzMemTrackCacheC* caches_;
+  // The cache whose thread a new thread asks about next.
+  mzMemTrackCacheC* nextToCheck_;
+  // Nesting of mzMemTrackStoppedC on the thread that holds the lock.
+  uint32_t stopDepth_;
   // Header address -> allocation stack; created on first use.
   std::map<uintptr_t, mzDbgStackC>* locations_;
-  // Pages by 16 KiB bucket of their slot area, and live large blocks by header address.
-  mzMemTrackAddressTableC pageIndex_;
+  // Live pages by bucket of their slot area, and live large blocks by header address.
+  mzMemTrackPageMapC pageIndex_;
   mzMemTrackAddressTableC largeBlocks_;
   // The current and the snapshot table of the reports; created on first use.
   mzMemTrackKindTableC* current_;
   mzMemTrackKindTableC* snapshot_;
+};
+
+// Holds a tracker still for a report: its lock taken, every thread cache locked and handed back
+// to the pages, and the caches of ended threads released for the next new thread. Nests.
+class mzMemTrackStoppedC {
+ public:
+  explicit mzMemTrackStoppedC(mzMemTrackC& tracker, bool reclaimEnded = true);
+  ~mzMemTrackStoppedC();
+  mzMemTrackStoppedC(const mzMemTrackStoppedC&) = delete;
+  mzMemTrackStoppedC& operator=(const mzMemTrackStoppedC&) = delete;
+
+ private:
+  mzMemTrackC& tracker_;
 };
 
 // The module-wide tracker's operations as plain functions.

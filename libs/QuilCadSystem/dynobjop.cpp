@@ -192,7 +192,7 @@ std::string headLine(const char* pattern) { return format(pattern, static_cast<i
 
 }  // namespace
 
-// The state of one report: the tracker (locked by the caller), the mappings and the names met.
+// The state of one report: the tracker (stopped by the caller), the mappings and the names met.
 struct mzMemTrackReportsC {
   explicit mzMemTrackReportsC(mzMemTrackC& tracker) : t(tracker) {}
 
@@ -533,22 +533,22 @@ struct mzMemTrackReportsC {
 // ---- tracker operations -------------------------------------------------------------------
 
 void mzMemTrackC::checkReport(std::string& text) {
-  mzCriticalSectionLockC guard(lock_);
+  mzMemTrackStoppedC stopped(*this);
   mzMemTrackReportsC(*this).check(text);
 }
 
 void mzMemTrackC::summaryReport(std::string& text) {
-  mzCriticalSectionLockC guard(lock_);
+  mzMemTrackStoppedC stopped(*this);
   mzMemTrackReportsC(*this).summary(text);
 }
 
 void mzMemTrackC::detailReport(std::string& text) {
-  mzCriticalSectionLockC guard(lock_);
+  mzMemTrackStoppedC stopped(*this);
   mzMemTrackReportsC(*this).detail(text);
 }
 
 void mzMemTrackC::reportText(std::string& text) {
-  mzCriticalSectionLockC guard(lock_);
+  mzMemTrackStoppedC stopped(*this);
   text.clear();
   mzMemTrackReportsC reports(*this);
   reports.summary(text);
@@ -556,30 +556,30 @@ void mzMemTrackC::reportText(std::string& text) {
 }
 
 void mzMemTrackC::writeReport() {
-  mzCriticalSectionLockC guard(lock_);
+  mzMemTrackStoppedC stopped(*this);
   std::string text;
   reportText(text);
   output(text);
 }
 
 void mzMemTrackC::takeSnapshot() {
-  mzCriticalSectionLockC guard(lock_);
+  mzMemTrackStoppedC stopped(*this);
   mzMemTrackReportsC reports(*this);
   reports.countKinds(reports.table(snapshot_));
 }
 
 void mzMemTrackC::compareSnapshot(std::string& text) {
-  mzCriticalSectionLockC guard(lock_);
+  mzMemTrackStoppedC stopped(*this);
   mzMemTrackReportsC(*this).compare(text);
 }
 
 int mzMemTrackC::inspectAddress(const void* address, std::string& text) {
-  mzCriticalSectionLockC guard(lock_);
+  mzMemTrackStoppedC stopped(*this);
   return mzMemTrackReportsC(*this).inspect(reinterpret_cast<uintptr_t>(address), text);
 }
 
 int mzMemTrackC::checkAddress(const void* address) {
-  mzCriticalSectionLockC guard(lock_);
+  mzMemTrackStoppedC stopped(*this);
   mzMemTrackPageC* page = pageHolding(address);
   if (!page) return 1;
   std::string dropped;
