@@ -36,7 +36,7 @@ int32_t foundIndex(const pShellDocBaseC& doc, const std::string& set, const mzCo
 
 }  // namespace
 
-TEST(pShellVarSetC, FindVarTakesTheFirstEqualNameOfItsOwnSet) {
+TEST(pShellVarSets, FindVarTakesTheFirstEqualNameOfItsOwnSet) {
   metaFixtureC fixture("pshell.psx");
   const metaObjectC tree = fixture.input("VARS");
   const pShellDocBaseC doc(tree.getThis(), false);
@@ -57,7 +57,7 @@ TEST(pShellVarSetC, FindVarTakesTheFirstEqualNameOfItsOwnSet) {
   EXPECT_EQ(doc.getCurVarSet().findVar("Length").getVarValue().toStdString(), "5");
 }
 
-TEST(pShellVarSetC, EmptySetsAndViewsWithoutNodeFindNothing) {
+TEST(pShellVarSets, EmptySetsAndViewsWithoutNodeFindNothing) {
   metaFixtureC fixture("pshell.psx");
   const metaObjectC tree = fixture.input("VARS");
   const pShellDocBaseC doc(tree.getThis(), false);
