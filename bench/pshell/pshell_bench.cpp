@@ -91,7 +91,9 @@ void BM_FindVarLast(benchmark::State& state) {
   });
 }
 
-void BM_FindVarSiblingWalk(benchmark::State& state) { siblingWalk(state, "v", "VARIABLES", "VAR", "VARNAME"); }
+void BM_FindVarSiblingWalk(benchmark::State& state) {
+  siblingWalk(state, "v", "VARIABLES", "VAR", "VARNAME");
+}
 
 void BM_FindMemberLast(benchmark::State& state) {
   viewLookup(state, "m", [](const pShellDocBaseC& doc, const mzComStringC& ident) {
@@ -106,8 +108,16 @@ void BM_FindMemberSiblingWalk(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_FindVarLast)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FindVarSiblingWalk)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindVarSiblingWalk)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindMemberLast)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FindMemberSiblingWalk)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindMemberSiblingWalk)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

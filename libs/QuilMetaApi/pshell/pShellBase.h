@@ -17,6 +17,13 @@ class pShellBaseC : public metaObjectC {
   using metaObjectC::metaObjectC;
   pShellBaseC() = default;
 
+  // The child element named with V's class key as a borrowing V view, appended empty when
+  // missing.
+  template <class V>
+  V getChildView() const {
+    return V(getSafeAttr(V::getClassKey()), false);
+  }
+
  protected:
   // A view V on a new detached element named with V's class key, owning it when owns is set.
   template <class V>

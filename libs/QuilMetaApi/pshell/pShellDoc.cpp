@@ -21,21 +21,11 @@ void pShellDocBaseC::setPreview3d(const mzComStringC& text) const { setStrAttr("
 void pShellDocBaseC::setShow3d(int32_t show) const { setIntAttr("SHOW3D", show); }
 void pShellDocBaseC::setUnitBase(double factor) const { setDoubleAttr("UNITBASE", factor); }
 
-namespace {
-
-// A child set of the document, created when missing.
-template <class S>
-S childSet(const pShellDocBaseC& doc) {
-  return S(doc.getSafeAttr(S::getClassKey()), false);
-}
-
-}  // namespace
-
-pShellVariableSetC pShellDocBaseC::getVariables() const { return childSet<pShellVariableSetC>(*this); }
-pShellVarTableC pShellDocBaseC::getVarSetTable() const { return childSet<pShellVarTableC>(*this); }
-pShellVariantsC pShellDocBaseC::getVariants() const { return childSet<pShellVariantsC>(*this); }
-pShellCurVarSetC pShellDocBaseC::getCurVarSet() const { return childSet<pShellCurVarSetC>(*this); }
-pShellMemberSetC pShellDocBaseC::getMembers() const { return childSet<pShellMemberSetC>(*this); }
+pShellVariableSetC pShellDocBaseC::getVariables() const { return getChildView<pShellVariableSetC>(); }
+pShellVarTableC pShellDocBaseC::getVarSetTable() const { return getChildView<pShellVarTableC>(); }
+pShellVariantsC pShellDocBaseC::getVariants() const { return getChildView<pShellVariantsC>(); }
+pShellCurVarSetC pShellDocBaseC::getCurVarSet() const { return getChildView<pShellCurVarSetC>(); }
+pShellMemberSetC pShellDocBaseC::getMembers() const { return getChildView<pShellMemberSetC>(); }
 
 pShellDocBaseC pShellDocBaseC::findMemberByCadIdent(const mzComStringC& ident) const {
   if (!isValidObj()) return pShellDocBaseC();
@@ -50,7 +40,8 @@ pShellDocBaseC pShellDocBaseC::findMemberByCadIdent(const mzComStringC& ident) c
   std::vector<frameS> open;
   const mzComStringC membersKey = pShellMemberSetC::getClassKey();
   auto enter = [&open, &membersKey](const pShellDocBaseC& doc) {
-    if (metaTreePtrT members = doc.findAttr(membersKey)) open.push_back({pShellMemberSetC(members, false), 0});
+    if (metaTreePtrT members = doc.findAttr(membersKey))
+      open.push_back({pShellMemberSetC(members, false), 0});
   };
   enter(*this);
   while (!open.empty()) {

@@ -55,21 +55,25 @@ class pShellDocBaseC : public pShellDocBaseRootC {
   void setShow3d(int32_t show) const;
   void setUnitBase(double factor) const;
 
-  // A file list view (pShellDocUsedFilesC, pShellDocWantFilesC, pShellDocBitmapsFilesC,
-  // pShellDocViewNamesC), its element created when missing.
-  template <class L>
-  L getFileList() const {
-    return L(getSafeAttr(L::getClassKey()), false);
+  // The strings of a file list; a set replaces the whole list. The list views themselves
+  // (pShellDocUsedFilesC, pShellDocWantFilesC, pShellDocBitmapsFilesC, pShellDocViewNamesC) come
+  // from getChildView.
+  pShellStringListT getUsedFiles() const { return getChildView<pShellDocUsedFilesC>().getItems(); }
+  pShellStringListT getWantFiles() const { return getChildView<pShellDocWantFilesC>().getItems(); }
+  pShellStringListT getBitmapFiles() const { return getChildView<pShellDocBitmapsFilesC>().getItems(); }
+  pShellStringListT getViewNames() const { return getChildView<pShellDocViewNamesC>().getItems(); }
+  void setUsedFiles(const pShellStringListT& files) const {
+    getChildView<pShellDocUsedFilesC>().setItems(files);
   }
-  // The strings of a file list; a set replaces the whole list.
-  pShellStringListT getUsedFiles() const { return getFileList<pShellDocUsedFilesC>().getItems(); }
-  pShellStringListT getWantFiles() const { return getFileList<pShellDocWantFilesC>().getItems(); }
-  pShellStringListT getBitmapFiles() const { return getFileList<pShellDocBitmapsFilesC>().getItems(); }
-  pShellStringListT getViewNames() const { return getFileList<pShellDocViewNamesC>().getItems(); }
-  void setUsedFiles(const pShellStringListT& files) const { getFileList<pShellDocUsedFilesC>().setItems(files); }
-  void setWantFiles(const pShellStringListT& files) const { getFileList<pShellDocWantFilesC>().setItems(files); }
-  void setBitmapFiles(const pShellStringListT& files) const { getFileList<pShellDocBitmapsFilesC>().setItems(files); }
-  void setViewNames(const pShellStringListT& names) const { getFileList<pShellDocViewNamesC>().setItems(names); }
+  void setWantFiles(const pShellStringListT& files) const {
+    getChildView<pShellDocWantFilesC>().setItems(files);
+  }
+  void setBitmapFiles(const pShellStringListT& files) const {
+    getChildView<pShellDocBitmapsFilesC>().setItems(files);
+  }
+  void setViewNames(const pShellStringListT& names) const {
+    getChildView<pShellDocViewNamesC>().setItems(names);
+  }
 
   // The child sets, each created empty when missing.
   pShellVariableSetC getVariables() const;

@@ -23,6 +23,8 @@ class pShellHeaderC : public pShellBaseC {
   static pShellHeaderC create(bool owns);
 
   // HEADER and DOCUMENT, each created empty when missing.
-  pShellGlobalHeaderC getGlobalHeader() const { return pShellGlobalHeaderC(getSafeAttr(pShellGlobalHeaderC::getClassKey()), false); }
-  pShellDocCheckinC getDocument() const { return pShellDocCheckinC(getSafeAttr(pShellDocBaseC::getClassKey()), false); }
+  pShellGlobalHeaderC getGlobalHeader() const { return getChildView<pShellGlobalHeaderC>(); }
+  pShellDocCheckinC getDocument() const {
+    return pShellDocCheckinC(getChildView<pShellDocBaseC>().getThis(), false);
+  }
 };

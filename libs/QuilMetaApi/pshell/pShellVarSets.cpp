@@ -17,6 +17,10 @@ auto findVarIn(const Set& set, const mzComStringC& name) -> decltype(set.getItem
 
 }  // namespace
 
-pShellVarDescC pShellVarDescSetBaseC::findVar(const mzComStringC& name) const { return findVarIn(*this, name); }
+pShellVarDescC pShellVarDescSetBaseC::findVar(const mzComStringC& name) const {
+  return findVarIn(*this, name);
+}
 
-pShellVarValueC pShellVarValueSetBaseC::findVar(const mzComStringC& name) const { return findVarIn(*this, name); }
+pShellVarValueC pShellVarValueSetBaseC::findVar(const mzComStringC& name) const {
+  return findVarIn(*this, name);
+}

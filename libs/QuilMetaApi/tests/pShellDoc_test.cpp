@@ -30,12 +30,10 @@ TEST(pShellDocBaseC, FindMemberByCadIdentSearchesDepthFirstSelfFirst) {
     std::vector<int32_t> path;  // empty: the document itself
     bool found;
   } cases[] = {
-      {"top", {}, true},          // the document before its member "top"
-      {"a", {0}, true},
-      {"b", {0, 0}, true},
-      {"deep", {0, 0, 0}, true},  // below the first member before the second member
-      {"c", {2}, true},
-      {"Deep", {}, false},        // case counts
+      {"top", {}, true},  // the document before its member "top"
+      {"a", {0}, true},          {"b", {0, 0}, true},
+      {"deep", {0, 0, 0}, true},                       // below the first member before the second member
+      {"c", {2}, true},          {"Deep", {}, false},  // case counts
       {"", {}, false},
   };
   for (const auto& c : cases) {
@@ -79,11 +77,11 @@ TEST(pShellDocBaseC, ResolveDefaultNbReplacesReferencesWithinBounds) {
   } cases[] = {
       {"X$A.$B.", {{"A", "1"}, {"B", "2"}}, "X12"},
       {"A-$LENGTH.-$WIDTH.", {{"WIDTH", "20"}, {"LENGTH", "100"}}, "A-100-20"},
-      {"X$A", {{"A", "1"}}, "X$A"},               // no closing "."
-      {"$A.$B", {{"A", "1"}}, "1$B"},             // resolved up to the open reference
-      {"X$Q.", {{"A", "1"}}, "X"},                // no such variable
-      {"X$a.", {{"A", "1"}}, "X"},                // names compare with regard to case
-      {"X$.", {{"A", "1"}}, "X"},                 // empty name
+      {"X$A", {{"A", "1"}}, "X$A"},                // no closing "."
+      {"$A.$B", {{"A", "1"}}, "1$B"},              // resolved up to the open reference
+      {"X$Q.", {{"A", "1"}}, "X"},                 // no such variable
+      {"X$a.", {{"A", "1"}}, "X"},                 // names compare with regard to case
+      {"X$.", {{"A", "1"}}, "X"},                  // empty name
       {"X$A.", {{"A", "$B."}, {"B", "7"}}, "X7"},  // a value with a reference is resolved in turn
       {"no references.", {}, "no references."},
       {"", {}, ""},

@@ -41,14 +41,11 @@ TEST(pShellVarSets, FindVarTakesTheFirstEqualNameOfItsOwnSet) {
   const metaObjectC tree = fixture.input("VARS");
   const pShellDocBaseC doc(tree.getThis(), false);
   const findVarCaseS cases[] = {
-      {"VARIABLES", "Length", 1},   // two entries of that name: the first
-      {"VARIABLES", "LENGTH", 0},   // case counts
-      {"VARIABLES", "length", -1},
-      {"VARIABLES", "Width", -1},   // only in CURVARSET
-      {"VARIABLES", "", -1},
-      {"CURVARSET", "Width", 0},
-      {"CURVARSET", "Length", 1},
-      {"CURVARSET", "LENGTH", -1},  // only in VARIABLES
+      {"VARIABLES", "Length", 1},                               // two entries of that name: the first
+      {"VARIABLES", "LENGTH", 0},                               // case counts
+      {"VARIABLES", "length", -1}, {"VARIABLES", "Width", -1},  // only in CURVARSET
+      {"VARIABLES", "", -1},       {"CURVARSET", "Width", 0},
+      {"CURVARSET", "Length", 1},  {"CURVARSET", "LENGTH", -1},  // only in VARIABLES
   };
   for (const findVarCaseS& c : cases) {
     EXPECT_EQ(foundIndex(doc, c.set, c.name), c.index) << c.set << " " << c.name;

@@ -9,8 +9,8 @@ TEST(pShellVariantsC, AddVariantKeepsMovesOrAppendsThePair) {
   struct caseS {
     const char* value;
     int32_t replace;
-    const char* out;    // case holding the list afterwards
-    int32_t position;   // position of the answered entry afterwards
+    const char* out;   // case holding the list afterwards
+    int32_t position;  // position of the answered entry afterwards
   };
   const caseS cases[] = {
       {"A", 0, "KEPT", 0},
