@@ -1,0 +1,115 @@
+// Documents of a project shell: DOCUMENT elements describing one CAD document each (system,
+// identifier, default number, previews, file lists, variables, value sets, variants), with member
+// documents under MEMBERS nested to any depth. Check-in writers build them through these views;
+// check-in and check-out code look members up by CAD identifier.
+#pragma once
+
+#include <cstdint>
+
+#include "QuilMetaApi/metaObjContainer.h"
+#include "QuilMetaApi/pshell/pShellBase.h"
+#include "QuilMetaApi/pshell/pShellDocFiles.h"
+#include "QuilMetaApi/pshell/pShellVarSets.h"
+#include "QuilMetaApi/pshell/pShellVariant.h"
+
+class pShellMemberSetC;
+
+// Common base of documents.
+class pShellDocBaseRootC : public pShellBaseC {
+ public:
+  using pShellBaseC::pShellBaseC;
+  pShellDocBaseRootC() = default;
+};
+
+class pShellDocBaseC : public pShellDocBaseRootC {
+ public:
+  using pShellDocBaseRootC::pShellDocBaseRootC;
+  pShellDocBaseC() = default;
+
+  static mzComStringC getClassKey() { return mzComStringC("DOCUMENT"); }
+
+  // resolveDefaultNb stops after this many replacements, or once the text is longer than
+  // kMaxDefaultNbLength characters, and answers the text as it stands then: a value that holds
+  // its own reference would otherwise never end, and one that holds two would double the text.
+  static constexpr int32_t kMaxDefaultNbReplacements = 1000;
+  static constexpr int32_t kMaxDefaultNbLength = 65536;
+
+  // The scalar elements; getters answer "" or 0 when missing. UNITBASE is the length unit
+  // factor (25.4 for inch documents, else 1), SHOW3D the 3D display flag.
+  mzComStringC getCadSystem(attrStateE& state = ATTRVALUEREF) const;
+  mzComStringC getCadIdent(attrStateE& state = ATTRVALUEREF) const;
+  mzComStringC getDefaultNb(attrStateE& state = ATTRVALUEREF) const;
+  mzComStringC getNormIdent(attrStateE& state = ATTRVALUEREF) const;
+  mzComStringC getExtension(attrStateE& state = ATTRVALUEREF) const;
+  mzComStringC getPreview(attrStateE& state = ATTRVALUEREF) const;
+  mzComStringC getPreview3d(attrStateE& state = ATTRVALUEREF) const;
+  int32_t getShow3d(attrStateE& state = ATTRVALUEREF) const;
+  double getUnitBase(attrStateE& state = ATTRVALUEREF) const;
+  void setCadSystem(const mzComStringC& text) const;
+  void setCadIdent(const mzComStringC& text) const;
+  void setDefaultNb(const mzComStringC& text) const;
+  void setNormIdent(const mzComStringC& text) const;
+  void setExtension(const mzComStringC& text) const;
+  void setPreview(const mzComStringC& text) const;
+  void setPreview3d(const mzComStringC& text) const;
+  void setShow3d(int32_t show) const;
+  void setUnitBase(double factor) const;
+
+  // The strings of a file list; a set replaces the whole list. The list views themselves
+  // (pShellDocUsedFilesC, pShellDocWantFilesC, pShellDocBitmapsFilesC, pShellDocViewNamesC) come
+  // from getChildView.
+  pShellStringListT getUsedFiles() const { return getChildView<pShellDocUsedFilesC>().getItems(); }
+  pShellStringListT getWantFiles() const { return getChildView<pShellDocWantFilesC>().getItems(); }
+  pShellStringListT getBitmapFiles() const { return getChildView<pShellDocBitmapsFilesC>().getItems(); }
+  pShellStringListT getViewNames() const { return getChildView<pShellDocViewNamesC>().getItems(); }
+  void setUsedFiles(const pShellStringListT& files) const {
+    getChildView<pShellDocUsedFilesC>().setItems(files);
+  }
+  void setWantFiles(const pShellStringListT& files) const {
+    getChildView<pShellDocWantFilesC>().setItems(files);
+  }
+  void setBitmapFiles(const pShellStringListT& files) const {
+    getChildView<pShellDocBitmapsFilesC>().setItems(files);
+  }
+  void setViewNames(const pShellStringListT& names) const {
+    getChildView<pShellDocViewNamesC>().setItems(names);
+  }
+
+  // The child sets, each created empty when missing.
+  pShellVariableSetC getVariables() const;
+  pShellVarTableC getVarSetTable() const;
+  pShellVariantsC getVariants() const;
+  pShellCurVarSetC getCurVarSet() const;
+  pShellMemberSetC getMembers() const;
+
+  // This document, or else the first member in document order, depth first (a member's own
+  // members before the next member), whose CADIDENT equals ident (with regard to case); a view
+  // without node when none does. MEMBERS elements are not created by the search.
+  pShellDocBaseC findMemberByCadIdent(const mzComStringC& ident) const;
+  // DEFAULTNB with every reference "$name." replaced by the current value of the variable (""
+  // for a variable without a value), scanning again from the start after each replacement. A
+  // "$" without a "." after it ends the work; so do the bounds above.
+  mzComStringC resolveDefaultNb() const;
+};
+
+// The documents of check-in and check-out.
+class pShellDocCheckinC : public pShellDocBaseC {
+ public:
+  using pShellDocBaseC::pShellDocBaseC;
+  pShellDocCheckinC() = default;
+};
+
+class pShellDocCheckoutC : public pShellDocBaseC {
+ public:
+  using pShellDocBaseC::pShellDocBaseC;
+  pShellDocCheckoutC() = default;
+};
+
+// The member documents of a document.
+class pShellMemberSetC : public metaObjKeyContainerTemplateC<pShellDocBaseC> {
+ public:
+  using metaObjKeyContainerTemplateC::metaObjKeyContainerTemplateC;
+  pShellMemberSetC() = default;
+
+  static mzComStringC getClassKey() { return mzComStringC("MEMBERS"); }
+};

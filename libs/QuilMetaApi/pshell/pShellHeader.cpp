@@ -1,0 +1,3 @@
+#include "QuilMetaApi/pshell/pShellHeader.h"
+
+pShellHeaderC pShellHeaderC::create(bool owns) { return createView<pShellHeaderC>(owns); }

@@ -1,0 +1,39 @@
+// Variants of a project shell document: VARIANT elements, each a pair of VARNAME and VARVALUE,
+// listed under VARIANTS.
+#pragma once
+
+#include <cstdint>
+
+#include "QuilMetaApi/metaObjContainer.h"
+#include "QuilMetaApi/pshell/pShellBase.h"
+
+class pShellVariantC : public pShellBaseC {
+ public:
+  using pShellBaseC::pShellBaseC;
+  pShellVariantC() = default;
+
+  static mzComStringC getClassKey() { return mzComStringC("VARIANT"); }
+  // A view on a new detached VARIANT element; with owns the view releases it, without it the
+  // caller must link the node into a tree.
+  static pShellVariantC create(bool owns);
+  // The node is a key node named VARIANT (false for no node or a node that is no key node).
+  static bool isValidClass(metaTreePtrT node);
+  bool isValidClass() const { return isValidClass(getThis()); }
+  using metaObjectVirtualDataBaseC::isValidClass;
+
+  mzComStringC getVarName(attrStateE& state = ATTRVALUEREF) const;
+  mzComStringC getVarValue(attrStateE& state = ATTRVALUEREF) const;
+  void setVarName(const mzComStringC& name) const;
+  void setVarValue(const mzComStringC& value) const;
+};
+
+class pShellVariantsC : public metaObjKeyContainerTemplateC<pShellVariantC> {
+ public:
+  using metaObjKeyContainerTemplateC::metaObjKeyContainerTemplateC;
+  pShellVariantsC() = default;
+
+  static mzComStringC getClassKey() { return mzComStringC("VARIANTS"); }
+  // The entry that holds the pair afterwards. An entry with that name and value is kept where it
+  // is when replace is 0, and moved to the end of the list otherwise; a new pair is appended.
+  pShellVariantC addVariant(const mzComStringC& name, const mzComStringC& value, int32_t replace) const;
+};
