@@ -108,11 +108,8 @@ class dispatchTest : public ::testing::Test {
 // The probe module, loaded with RTLD_LOCAL as the host loads plug-ins; unloaded at the end.
 class probeModuleC {
  public:
-  probeModuleC()
-      : handle_(dlopen(QUIL_TEST_BIN_DIR "/dispatch_modules/dispatch_probe.so", RTLD_NOW | RTLD_LOCAL)) {}
-  ~probeModuleC() {
-    if (handle_) dlclose(handle_);
-  }
+  probeModuleC() : handle_(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {}
+  ~probeModuleC() { unload(); }
   probeModuleC(const probeModuleC&) = delete;
   probeModuleC& operator=(const probeModuleC&) = delete;
   bool loaded() const { return handle_ != nullptr; }
@@ -122,8 +119,18 @@ class probeModuleC {
     if (!fn || !fn(scenario, buffer, sizeof buffer)) return "(no such scenario)";
     return buffer;
   }
+  // Unloads the module; answers whether it is gone from the process: the last-error slots of
+  // its threads must not keep it loaded.
+  bool unload() {
+    if (handle_) dlclose(handle_);
+    handle_ = nullptr;
+    void* still = dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    if (still) dlclose(still);
+    return still == nullptr;
+  }
 
  private:
+  static constexpr const char* path = QUIL_TEST_BIN_DIR "/dispatch_modules/dispatch_probe.so";
   void* handle_;
 };
 
@@ -156,6 +163,7 @@ TEST_F(dispatchTest, APlugInCallsTheHostsObjectsByName) {
     probeModuleC module;
     ASSERT_TRUE(module.loaded()) << dlerror();
     EXPECT_EQ(module.run(s.name), s.report);
+    EXPECT_TRUE(module.unload()) << "the module stays loaded";
   }
   // Each put carried exactly its value: Name once, Count twice (properties, clearsEarlierError).
   EXPECT_EQ(host_->puts, "Name/1;Count/1;Count/1;");
