@@ -16,6 +16,7 @@ class mzComBaseC;
 class mzComVariantArrayC;
 class mzIDispatchC;
 class mzScriptSymbolRefI;
+class proxyObjectC;
 
 // The most steps a chain of default members or symbol references is followed.
 inline constexpr int32_t mzComVariantChainLimit = 64;
@@ -36,6 +37,8 @@ class mzComVariantC {
   explicit mzComVariantC(mzComBaseC* object);
   // The object's mzIUnknown (an empty object: an empty variant).
   mzComVariantC(const mzIDispatchC& object);
+  // The proxy object's controlling object (its outer object when it has one); null: empty.
+  mzComVariantC(proxyObjectC* object);
   mzComVariantC(const mzComStringC& text);
   mzComVariantC(const char* text);
   mzComVariantC(const wchar_t* text);
@@ -53,6 +56,8 @@ class mzComVariantC {
   mzComVariantC& operator=(const mzComPtrC& object);
   // The variant holds a copy of the list (creating a handle when there is none).
   mzComVariantC& operator=(const mzComVariantArrayC& list);
+  // As the constructor from a proxy object.
+  mzComVariantC& operator=(proxyObjectC* object);
   // operator=(int32_t) answering the service's status.
   unsigned assign(int32_t value);
   void makeEmpty();
