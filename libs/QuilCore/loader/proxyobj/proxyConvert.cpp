@@ -10,8 +10,10 @@ void proxyThrowTypeCast() { throw proxyAutoTypeCastExceptionC(); }
 
 proxyArgListC::proxyArgListC(const mzComVariantArrayC& arguments) {
   const int32_t n = arguments.count();
-  entries_.resize(static_cast<size_t>(n > 0 ? n : 0));
-  for (int32_t i = 0; i < n; ++i) entries_[static_cast<size_t>(i)].value = arguments.at(i);
+  entries_.reserve(static_cast<size_t>(n > 0 ? n : 0));
+  // The element's copy is taken over, not copied again.
+  for (int32_t i = 0; i < n; ++i)
+    entries_.push_back(proxyArgEntryS{mzComVariantC(static_cast<mzComVariantC&&>(arguments.at(i)))});
 }
 
 proxyArgListC::~proxyArgListC() { (void)finish(); }
@@ -96,8 +98,12 @@ class intReferenceC final : public proxyAutoTypeCastRefHelperC {
 
 }  // namespace
 
+// Objects never convert to numbers, so a reading that succeeds on the argument itself is the
+// reading of its plain value; only a 0 may still come from an empty argument, which the strict
+// pass refuses.
 int32_t toInt(const mzComVariantC& argument, int32_t pass) {
   int32_t value = 0;
+  if (argument.getExtConverted(value) == 0 && (value != 0 || pass != 0 || argument.hasValue())) return value;
   if (plainValue(argument, pass).getExtConverted(value) != 0) proxyThrowTypeCast();
   return value;
 }
@@ -106,6 +112,7 @@ bool toFlag(const mzComVariantC& argument, int32_t pass) { return toInt(argument
 
 double toDouble(const mzComVariantC& argument, int32_t pass) {
   double value = 0;
+  if (argument.getExtConverted(value) == 0 && (value != 0 || pass != 0 || argument.hasValue())) return value;
   if (plainValue(argument, pass).getExtConverted(value) != 0) proxyThrowTypeCast();
   return value;
 }
@@ -134,19 +141,19 @@ int32_t& bindIntReference(proxyArgEntryS& entry) {
   return reference->value();
 }
 
-void storeResult(mzComVariantC& out, int32_t value) { out = value; }
-void storeResult(mzComVariantC& out, bool value) { out = value ? 1 : 0; }
+// Results go into a fresh entry without a handle: each is made in one step.
+void storeResult(mzComVariantC& out, int32_t value) { out = mzComVariantC(value); }
+void storeResult(mzComVariantC& out, bool value) { out = mzComVariantC(int32_t{value ? 1 : 0}); }
 void storeResult(mzComVariantC& out, double value) { out = mzComVariantC(value); }
-void storeResult(mzComVariantC& out, const mzComStringC& value) { out = value; }
+void storeResult(mzComVariantC& out, const mzComStringC& value) { out = mzComVariantC(value); }
 void storeResult(mzComVariantC& out, const mzIDispatchC& value) { out = mzComVariantC(value); }
 void storeResult(mzComVariantC& out, const mzComVariantC& value) { out = value; }
-void storeResult(mzComVariantC& out, const mzComVariantArrayC& value) { out = value; }
+void storeResult(mzComVariantC& out, const mzComVariantArrayC& value) {
+  out = mzComVariantC();
+  out = value;
+}
 void storeResult(mzComVariantC& out, proxyObjectC* value) {
-  if (value) {
-    out = mzComVariantC(value->getControllingObject());
-  } else {
-    out.clear();
-  }
+  out = value ? mzComVariantC(value->getControllingObject()) : mzComVariantC();
 }
 
 }  // namespace proxyDetail

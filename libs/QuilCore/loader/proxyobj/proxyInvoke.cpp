@@ -43,7 +43,7 @@ bool memberCall(proxyObjectC* object, const proxyMemberDescListS* d, const char*
       arguments.dropWriteBacks();
       continue;
     }
-    result = entry.value;
+    result = std::move(entry.value);
     return true;
   }
   if (d->bases)
@@ -174,7 +174,8 @@ unsigned proxyObjectC::invokeByName(const mzComStringC& name, unsigned flags,
       },
       MZ_LOG_HERE);
   proxyArgListC list(arguments);
-  mzComVariantC local;
+  // Without a handle of its own: it takes over the member's result.
+  mzComVariantC local{mzVariantH{nullptr}};
   const std::string name8 = name.toStdString();
   const uint32_t searched = flags & 0xF;
   mzComPtrT<mzIException> caught;

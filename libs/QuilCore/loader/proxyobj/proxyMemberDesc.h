@@ -77,8 +77,9 @@ class proxyAutoTypeCastRefHelperC {
 };
 
 // One argument or result: a copy of the value and the write-back object an invoker set (owned).
+// A result entry starts without a variant handle; a member without a result leaves it so.
 struct proxyArgEntryS {
-  mzComVariantC value;
+  mzComVariantC value{mzVariantH{nullptr}};
   proxyAutoTypeCastRefHelperC* writeBack = nullptr;
 };
 

@@ -113,6 +113,9 @@ class probeModuleC {
   probeModuleC(const probeModuleC&) = delete;
   probeModuleC& operator=(const probeModuleC&) = delete;
   bool loaded() const { return handle_ != nullptr; }
+  unsigned offerCounter(bool offer) {
+    return reinterpret_cast<unsigned (*)(bool)>(dlsym(handle_, "dispatchProbeOfferCounter"))(offer);
+  }
   std::string run(const char* scenario) {
     auto fn = reinterpret_cast<bool (*)(const char*, char*, size_t)>(dlsym(handle_, "dispatchProbeRun"));
     char buffer[2048];
@@ -260,6 +263,33 @@ TEST_F(dispatchTest, TheEnginesStopEmptiesAPlugInsLastError) {
   EXPECT_EQ(module.run("readError"), "error=|Dispatch Call|Empty Object;") << "server init leaves it";
   ASSERT_EQ(control()->stop(), 0u);
   EXPECT_EQ(module.run("readError"), "error=null;");
+}
+
+// The host calls a plug-in's proxy object by name through the engine's running objects.
+TEST_F(dispatchTest, TheHostCallsAPlugInsProxyObjectByName) {
+  probeModuleC module;
+  ASSERT_TRUE(module.loaded()) << dlerror();
+  ASSERT_EQ(module.offerCounter(true), 0u);
+  {
+    mzIDispatchC counter = mzIDispatchC::getActiveObject("probe.counter", 0);
+    ASSERT_TRUE(counter.isValid());
+    mzComVariantArrayC arguments;
+    arguments.append(mzComVariantC(int32_t{20}));
+    arguments.append(mzComVariantC("22"));
+    EXPECT_EQ(counter.invoke("add", arguments).toInt(), 42);
+    EXPECT_EQ(counter.setProperty("TOTAL", mzComVariantC(int32_t{5})), 0u);
+    EXPECT_EQ(counter.getProperty("Total").toInt(), 5);
+    mzComVariantC result;
+    EXPECT_EQ(counter.getProperty("Missing", result), 4u);
+    mzComStringC text;
+    ASSERT_TRUE(mzComGetLastErrorText(text));
+    EXPECT_EQ(text.toStdString(),
+              "\nget 'Missing' is not member of object 'probeCounterC'\nObject call error");
+  }
+  // The error object is the module's: it goes before the module does, as at server done.
+  mzComGetLastErrorSlot()->detach();
+  EXPECT_EQ(module.offerCounter(false), 0u);
+  EXPECT_TRUE(module.unload());
 }
 
 }  // namespace

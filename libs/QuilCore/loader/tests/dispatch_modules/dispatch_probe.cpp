@@ -5,10 +5,12 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "QuilCore/loader/mzComEngine.h"
 #include "QuilCore/loader/mzComLastError.h"
 #include "QuilCore/loader/mzcomdsp/mzComDispatch.h"
+#include "QuilCore/loader/proxyobj/proxyDeclare.h"
 
 #define PROBE_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -151,7 +153,36 @@ std::string setError() {
 
 std::string readError() { return item("error", lastError()); }
 
+// A proxy class of the module, offered to the host as the running object "probe.counter".
+class probeCounterC final : public proxyObjectC {
+ public:
+  int32_t add(int32_t a, int32_t b) { return a + b; }
+  int32_t total() const { return total_; }
+  void setTotal(int32_t value) { total_ = value; }
+  static const proxyMemberDescListS descriptor;
+  const proxyMemberDescListS* getProxyTypeInfo() const override { return &descriptor; }
+
+ private:
+  int32_t total_ = 0;
+};
+
+constexpr auto counterMembers = proxyMemberTable<probeCounterC>(proxyMethod<&probeCounterC::add>("Add"),
+                                                                proxyGet<&probeCounterC::total>("Total"),
+                                                                proxyPut<&probeCounterC::setTotal>("Total"));
+const proxyMemberDescListS probeCounterC::descriptor =
+    proxyDescribe<probeCounterC, proxyObjectC>("probeCounterC", counterMembers);
+
+uint32_t counterCookie = 0;
+
 }  // namespace
+
+// Registers the module's proxy object as "probe.counter" (0), or revokes it.
+PROBE_EXPORT unsigned dispatchProbeOfferCounter(bool offer) {
+  if (!offer) return counterCookie != 0 ? mzComRevokeActiveObject(std::exchange(counterCookie, 0)) : 1;
+  mzComPtrC counter;
+  counter.attach((new probeCounterC)->getControllingObject());
+  return mzComRegisterActiveObjectByName(counter.iface(), "probe.counter", 0, &counterCookie);
+}
 
 // Runs the scenario of that name and copies its report into buffer (cut, NUL-terminated);
 // false for an unknown scenario.
