@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,9 +110,9 @@ std::vector<std::string> zentrovaHostC::pluginModules() const {
   while (dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
     if (name.size() <= 3 || name.compare(name.size() - 3, 3, ".so") != 0) continue;
-    // Outside libraries ("QuilCore.so", "QuilMetaApi.so") and the Windows stand-in's process-wide
-    // library ("quilwin32sys.so") are not plug-ins.
-    if (strncasecmp(name.c_str(), "quil", 4) == 0) continue;
+    // The outside libraries, and the Windows stand-in's process-wide library, which stands for
+    // system libraries that on Windows do not lie in the bin folder.
+    if (name.rfind("Quil", 0) == 0 || name == "quilwin32sys.so") continue;
     if (isFile(binFolder_ + "/" + name)) names.push_back(name);
   }
   closedir(dir);

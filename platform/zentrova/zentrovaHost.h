@@ -20,7 +20,7 @@ class zentrovaHostC {
   // Registers the host's services as running objects.
   bool registerServices();
   // The plug-in modules of the bin folder (file names, sorted): every ".so" that is not one of
-  // the outside or system libraries (their names begin with "Quil" or "quil").
+  // the outside libraries (their names begin with "Quil") or the Windows stand-in's quilwin32sys.so.
   std::vector<std::string> pluginModules() const;
   // Loads each module; false when one is missing, fails to load or does not attach to the
   // engine while it loads (the others are loaded). A module that does not attach is named with

@@ -9,10 +9,17 @@
 
 #include "QuilCore/loader/mzComPtr.h"
 #include "QuilCore/loader/mzComString.h"
+#include "QuilCore/loader/mzIDispatch.h"
 #include "quilcore/mzIVariantService.h"
 
 class mzComBaseC;
 class mzComVariantArrayC;
+class mzIDispatchC;
+class mzScriptSymbolRefI;
+class proxyObjectC;
+
+// The most steps a chain of default members or symbol references is followed.
+inline constexpr int32_t mzComVariantChainLimit = 64;
 
 class mzComVariantC {
  public:
@@ -28,6 +35,10 @@ class mzComVariantC {
   mzComVariantC(mzIUnknown* object);
   mzComVariantC(const mzComPtrC& object);
   explicit mzComVariantC(mzComBaseC* object);
+  // The object's mzIUnknown (an empty object: an empty variant).
+  mzComVariantC(const mzIDispatchC& object);
+  // The proxy object's controlling object (its outer object when it has one); null: empty.
+  mzComVariantC(proxyObjectC* object);
   mzComVariantC(const mzComStringC& text);
   mzComVariantC(const char* text);
   mzComVariantC(const wchar_t* text);
@@ -45,6 +56,8 @@ class mzComVariantC {
   mzComVariantC& operator=(const mzComPtrC& object);
   // The variant holds a copy of the list (creating a handle when there is none).
   mzComVariantC& operator=(const mzComVariantArrayC& list);
+  // As the constructor from a proxy object.
+  mzComVariantC& operator=(proxyObjectC* object);
   // operator=(int32_t) answering the service's status.
   unsigned assign(int32_t value);
   void makeEmpty();
@@ -74,6 +87,34 @@ class mzComVariantC {
   unsigned getExtConverted(mzComPtrC& object) const;
   // An integer used as a flag (int or bool value); the caller presets it.
   unsigned getExtFlag(int32_t& flag) const;
+
+  // Objects inside variants (the dispatch client, mzcomdsp). On failure the extractions leave
+  // their out-parameter as it was.
+  // The held object asked for mzIDispatch / mzScriptSymbolRefI: 0 only when it answers.
+  unsigned getExt(mzComPtrT<mzIDispatch>& object) const;
+  unsigned getExt(mzComPtrT<mzScriptSymbolRefI>& object) const;
+  // The service's second object getter asked for mzIDispatch: 1 when either fails.
+  unsigned getExtConverted(mzComPtrT<mzIDispatch>& object) const;
+  bool isObject() const;
+  bool isDispatch() const;
+  // The held dispatch object; empty when the variant holds none.
+  mzIDispatchC toDispatch() const;
+  // Follows default members (empty name, flags 1) while the value is a dispatch object and
+  // answers the first value that is none, or what a failed call left. A chain that returns to an
+  // object already seen, or runs longer than mzComVariantChainLimit steps, ends with the last
+  // value reached and an error in the calling thread's last-error slot.
+  mzComVariantC toPlainValue() const;
+  // Follows symbol references while their values are objects; answers a variant holding the
+  // last object reached (a copy when this holds no object). Bounded like toPlainValue.
+  mzComVariantC resolveSymbols() const;
+  // The referenced value, itself resolved the same way, while the value is a symbol reference;
+  // a copy when this holds none. Bounded like toPlainValue.
+  mzComVariantC symbolValue() const;
+  // One step: the referenced value when this holds a symbol reference that stands for its value
+  // (bit 0 of its flags), else a copy.
+  mzComVariantC valueSymbolValue() const;
+  // This holds a symbol reference that stands for its value.
+  bool isValueSymbol() const;
 
   // The value as text (getExt into a new string; empty when it does not convert).
   mzComStringC toString() const;

@@ -139,5 +139,7 @@ class engineC final : public mzIComEngine, public mzIComEngineFactory, public mz
 // The built-in classes: objects of the system marshaller, shared memory and mutex managers, or
 // null when classId names none of them.
 mzIUnknown* createSystemObject(const mzIIDS& classId);
+// A new script symbol, the class "MZSCR.Symbol".
+mzIUnknown* createScriptSymbol();
 
 }  // namespace quilcore

@@ -1,5 +1,5 @@
-// The engine's built-in classes: the system marshaller with its wrappers, and the shared memory
-// and mutex managers.
+// The engine's built-in classes: the system marshaller with its wrappers, the shared memory and
+// mutex managers, and the script symbols (engineSymbol.cpp).
 #include <string>
 
 #include "engine.h"
@@ -143,6 +143,7 @@ mzIUnknown* createSystemObject(const mzIIDS& classId) {
   if (sameIid(classId, mzISystemMarshaller::iid())) return static_cast<mzISystemMarshaller*>(new systemMarshallerC);
   if (sameIid(classId, mzIComSharedMemoryMgr::iid())) return static_cast<mzIComSharedMemoryMgr*>(new sharedMemoryMgrC);
   if (sameIid(classId, mzIComMutexMgr::iid())) return static_cast<mzIComMutexMgr*>(new mutexMgrC);
+  if (sameIid(classId, mzIIDS{"MZSCR.Symbol"})) return createScriptSymbol();
   return nullptr;
 }
 

@@ -98,6 +98,7 @@ TEST(zentrova, LoadsEveryPluginModuleOfTheBinFolderByDefault) {
   ASSERT_EQ(run.status, 0) << run.text;
   EXPECT_GE(position(run, "zentrova: loaded samplelink.so"), 0) << run.text;
   EXPECT_EQ(position(run, "zentrova: loading QuilCore.so"), -1) << "outside libraries are not plug-ins";
+  EXPECT_EQ(position(run, "zentrova: loading quilwin32sys.so"), -1) << "nor is the Windows stand-in's library";
 }
 
 TEST(zentrova, AnswersBadArgumentsAndFailuresWithAMessageAndItsStatus) {

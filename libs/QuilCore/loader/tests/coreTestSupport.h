@@ -4,6 +4,7 @@
 // own environment.
 #pragma once
 
+#include <dlfcn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include "QuilCadSystem/coreLoader.h"
 #include "QuilCadSystem/mzEnv.h"
+#include "quilcore/quilcoreEngineControl.h"
 
 // Set in the child processes that runInChild starts.
 inline constexpr char childMarker[] = "QUIL_LOADER_TEST_CHILD";
@@ -62,4 +64,15 @@ inline std::vector<std::string> standInInstallation() { return {std::string("TAV
 // The environment of a child whose installation has no core library.
 inline std::vector<std::string> noCoreInstallation() {
   return {"TAVORIN=/nonexistent/quil-installation", "OSSIZE=nocore"};
+}
+
+// The control table of the installation tree's core library stand-in (loaded on first use), or
+// null when the tree has none.
+inline const quilcoreEngineControlS* standInEngineControl() {
+  static const quilcoreEngineControlS* table = [] {
+    void* core = dlopen(QUIL_INST_DIR "/bin/x86/64/QuilCore.so", RTLD_NOW | RTLD_LOCAL);
+    auto get = core ? reinterpret_cast<quilcoreEngineControlF>(dlsym(core, "quilcoreEngineControl")) : nullptr;
+    return get ? get() : nullptr;
+  }();
+  return table;
 }

@@ -22,6 +22,7 @@
 #include "quilcore/mzIComSystemObjects.h"
 #include "quilcore/mzISystemMarshaller.h"
 #include "quilcore/mzIThreadAffinity.h"
+#include "coreTestSupport.h"
 #include "quilcore/quilcoreEngineControl.h"
 #include "win32/winbase.h"
 
@@ -30,14 +31,7 @@ namespace {
 // Before any test: the installation this program's attachment loads the core library from.
 const bool installationSet = [] { return setenv("TAVORIN", QUIL_INST_DIR, 0) == 0; }();
 
-const quilcoreEngineControlS* control() {
-  static const quilcoreEngineControlS* table = [] {
-    void* core = dlopen(QUIL_INST_DIR "/bin/x86/64/QuilCore.so", RTLD_NOW | RTLD_LOCAL);
-    auto get = core ? reinterpret_cast<quilcoreEngineControlF>(dlsym(core, "quilcoreEngineControl")) : nullptr;
-    return get ? get() : nullptr;
-  }();
-  return table;
-}
+const quilcoreEngineControlS* control() { return standInEngineControl(); }
 
 std::vector<std::string> journal() {
   std::vector<std::string> lines;
