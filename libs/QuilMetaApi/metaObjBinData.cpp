@@ -46,15 +46,36 @@ void metaBinToText(const uint8_t* data, int32_t inBits, int32_t count, uint8_t* 
   const int64_t total = wanted < available ? wanted : available;
   const uint32_t inMask = (1u << inBits) - 1;
   const uint32_t outMask = (1u << outBits) - 1;
+  auto in = [&](int32_t at) -> uint32_t { return (inMap ? inMap[data[at]] : data[at]) & inMask; };
+  auto put = [&](int64_t at, uint32_t value) {
+    out[at] = outMap ? outMap[value & outMask] : static_cast<uint8_t>(value & outMask);
+  };
+  int64_t k = 0;
+  int32_t next = 0;
+  // The two widths of the text code meet every 24 bits: whole groups first.
+  if (inBits == 8 && outBits == 6) {
+    for (; k + 4 <= total && next + 3 <= count; k += 4, next += 3) {
+      const uint32_t group = in(next) << 16 | in(next + 1) << 8 | in(next + 2);
+      put(k, group >> 18);
+      put(k + 1, group >> 12);
+      put(k + 2, group >> 6);
+      put(k + 3, group);
+    }
+  } else if (inBits == 6 && outBits == 8) {
+    for (; k + 3 <= total && next + 4 <= count; k += 3, next += 4) {
+      const uint32_t group = in(next) << 18 | in(next + 1) << 12 | in(next + 2) << 6 | in(next + 3);
+      put(k, group >> 16);
+      put(k + 1, group >> 8);
+      put(k + 2, group);
+    }
+  }
   // Holds fewer than outBits + inBits <= 16 bits between steps.
   uint32_t acc = 0;
   int32_t accBits = 0;
-  int32_t next = 0;
-  for (int64_t k = 0; k < total; ++k) {
+  for (; k < total; ++k) {
     while (accBits < outBits) {
       if (next < count) {
-        const uint8_t unit = data[next++];
-        acc = (acc << inBits) | ((inMap ? inMap[unit] : unit) & inMask);
+        acc = (acc << inBits) | in(next++);
         accBits += inBits;
       } else {
         acc <<= outBits - accBits;  // zero bits after the last unit
@@ -62,8 +83,7 @@ void metaBinToText(const uint8_t* data, int32_t inBits, int32_t count, uint8_t* 
       }
     }
     accBits -= outBits;
-    const uint32_t value = (acc >> accBits) & outMask;
-    out[k] = outMap ? outMap[value] : static_cast<uint8_t>(value);
+    put(k, acc >> accBits);
     acc &= (1u << accBits) - 1;
   }
   outCount = static_cast<int32_t>(total);
