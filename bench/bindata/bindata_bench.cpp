@@ -88,7 +88,8 @@ void BM_OpenSslBase64Decode(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(EVP_DecodeBlock(back.data(), text.data(), length));
   }
-  if (!std::equal(block().begin(), block().end(), back.begin())) state.SkipWithError("round trip changed the block");
+  if (!std::equal(block().begin(), block().end(), back.begin()))
+    state.SkipWithError("round trip changed the block");
   bytesPerIteration(state);
 }
 

@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     check(got >= 0 && got <= declared);
   }
-  for (size_t k = got > 0 ? static_cast<size_t>(got) : 0; k < buffer.size(); ++k) check(buffer[k] == kSentinel);
+  for (size_t k = got > 0 ? static_cast<size_t>(got) : 0; k < buffer.size(); ++k)
+    check(buffer[k] == kSentinel);
 
   const int32_t n = static_cast<int32_t>(text.size());
   metaObjBinDataC copy(metaObjectC::create("BIN", true), -1);

@@ -71,8 +71,8 @@ int32_t fillOn(const mRCClassInstanceC& instance, const mRCClassDefinitionC& def
                const metaObjListContainerC& definitions, definitionPathC& path);
 
 // 1 made, 0 no definition of that name, -1 a cycle.
-int32_t createOn(const metaObjListContainerC& definitions, const mzComStringC& className, mRCClassInstanceC& out,
-                 definitionPathC& path) {
+int32_t createOn(const metaObjListContainerC& definitions, const mzComStringC& className,
+                 mRCClassInstanceC& out, definitionPathC& path) {
   const mRCClassDefinitionC definition = mRCClassDefinitionC::findDefinition(definitions, className);
   if (!definition.isValidObj()) return 0;
   const mRCClassInstanceC made = mRCClassInstanceC::create(true);
@@ -104,15 +104,18 @@ int32_t instantiateOn(const mRCClassInstancePropertyListBaseC& values,
     const mRCClassDefinitionPropertyC def = defs.getItem(k, found);
     const metaTreePtrT node = def.getThis();
     if (mRCClassDefinitionDoublePropertyC::isValidClass(node)) {
-      const mRCClassInstanceDoublePropertyC value(values.addItem(mRCClassInstanceDoublePropertyC::getClassKey()).getThis(), false);
+      const mRCClassInstanceDoublePropertyC value(
+          values.addItem(mRCClassInstanceDoublePropertyC::getClassKey()).getThis(), false);
       value.setName(def.getName());
       value.setValue(mRCClassDefinitionDoublePropertyC(node, false).getDefValue());
     } else if (mRCClassDefinitionStringPropertyC::isValidClass(node)) {
-      const mRCClassInstanceStringPropertyC value(values.addItem(mRCClassInstanceStringPropertyC::getClassKey()).getThis(), false);
+      const mRCClassInstanceStringPropertyC value(
+          values.addItem(mRCClassInstanceStringPropertyC::getClassKey()).getThis(), false);
       value.setName(def.getName());
       value.setValue(mRCClassDefinitionStringPropertyC(node, false).getDefValue());
     } else if (mRCClassDefinitionClassPropertyC::isValidClass(node)) {
-      const mRCClassInstanceClassPropertyC value(values.addItem(mRCClassInstanceClassPropertyC::getClassKey()).getThis(), false);
+      const mRCClassInstanceClassPropertyC value(
+          values.addItem(mRCClassInstanceClassPropertyC::getClassKey()).getThis(), false);
       value.setName(def.getName());
       // A missing definition leaves the value with its NAME only; a cycle ends the whole fill.
       mRCClassInstanceC nested;
@@ -122,7 +125,8 @@ int32_t instantiateOn(const mRCClassInstancePropertyListBaseC& values,
       if (made > 0) value.setClassInstance(nested);
     } else if (mRCClassDefinitionArrayPropertyC::isValidClass(node)) {
       const mRCClassDefinitionArrayPropertyC array(node, false);
-      const mRCClassInstanceArrayPropertyC value(values.addItem(mRCClassInstanceArrayPropertyC::getClassKey()).getThis(), false);
+      const mRCClassInstanceArrayPropertyC value(
+          values.addItem(mRCClassInstanceArrayPropertyC::getClassKey()).getThis(), false);
       value.setName(def.getName());
       const mzComStringC type = array.getType();
       value.setType(instanceItemType(type));
@@ -159,10 +163,18 @@ void mRCClassPropertyBaseC::setName(const mzComStringC& name) const {
   writeChild<metaObjStrC>(*this, keys().name, name);
 }
 
-bool mRCClassDefinitionStringPropertyC::isValidClass(metaTreePtrT node) { return isElementNamed(node, getClassKey()); }
-bool mRCClassDefinitionDoublePropertyC::isValidClass(metaTreePtrT node) { return isElementNamed(node, getClassKey()); }
-bool mRCClassDefinitionClassPropertyC::isValidClass(metaTreePtrT node) { return isElementNamed(node, getClassKey()); }
-bool mRCClassDefinitionArrayPropertyC::isValidClass(metaTreePtrT node) { return isElementNamed(node, getClassKey()); }
+bool mRCClassDefinitionStringPropertyC::isValidClass(metaTreePtrT node) {
+  return isElementNamed(node, getClassKey());
+}
+bool mRCClassDefinitionDoublePropertyC::isValidClass(metaTreePtrT node) {
+  return isElementNamed(node, getClassKey());
+}
+bool mRCClassDefinitionClassPropertyC::isValidClass(metaTreePtrT node) {
+  return isElementNamed(node, getClassKey());
+}
+bool mRCClassDefinitionArrayPropertyC::isValidClass(metaTreePtrT node) {
+  return isElementNamed(node, getClassKey());
+}
 bool mRCClassDefinitionC::isValidClass(metaTreePtrT node) { return isElementNamed(node, getClassKey()); }
 bool mRCClassInstanceC::isValidClass(metaTreePtrT node) { return isElementNamed(node, getClassKey()); }
 
@@ -213,7 +225,8 @@ mRCClassDefinitionC mRCClassDefinitionC::findDefinition(const metaObjListContain
   return mRCClassDefinitionC();
 }
 
-int32_t mRCClassDefinitionC::isDerivedFrom(const metaObjListContainerC& definitions, const mzComStringC& baseName,
+int32_t mRCClassDefinitionC::isDerivedFrom(const metaObjListContainerC& definitions,
+                                           const mzComStringC& baseName,
                                            const mRCClassDefinitionC& definition) {
   definitionPathC path;
   return isDerivedFromOn(definitions, baseName, definition, path);
@@ -249,14 +262,18 @@ mRCClassInstanceArrayDataC mRCClassInstanceArrayPropertyC::getArrayData() const 
 mzComStringC mRCClassInstanceC::getName(attrStateE& state) const {
   return readChild<metaObjStrC>(*this, keys().name, state);
 }
-void mRCClassInstanceC::setName(const mzComStringC& name) const { writeChild<metaObjStrC>(*this, keys().name, name); }
+void mRCClassInstanceC::setName(const mzComStringC& name) const {
+  writeChild<metaObjStrC>(*this, keys().name, name);
+}
 mRCClassInstancePropertiesC mRCClassInstanceC::getProperties() const {
   return mRCClassInstancePropertiesC(getSafeAttr(mRCClassInstancePropertiesC::getClassKey()), false);
 }
 mRCClassInstanceBaseClassesC mRCClassInstanceC::getBaseClasses() const {
   return mRCClassInstanceBaseClassesC(getSafeAttr(mRCClassInstanceBaseClassesC::getClassKey()), false);
 }
-bool mRCClassInstanceC::hasBaseClasses() const { return hasAttr(mRCClassInstanceBaseClassesC::getClassKey()); }
+bool mRCClassInstanceC::hasBaseClasses() const {
+  return hasAttr(mRCClassInstanceBaseClassesC::getClassKey());
+}
 void mRCClassInstanceC::setBaseClasses(const metaObjectVirtualDataBaseC& element) const {
   getBaseClasses().replaceAttrs(element.getThis(), 0);
 }
@@ -289,11 +306,13 @@ void mRCClassInstanceC::collectProperties(mRCClassInstancePropertyListT& list, c
   }
   if (name == stopClass) return;
   const mRCClassInstanceBaseClassesC bases = getBaseClasses();
-  for (int32_t k = 0; k < bases.countItems(); ++k) bases.getItem(k).collectProperties(list, stopClass, include);
+  for (int32_t k = 0; k < bases.countItems(); ++k)
+    bases.getItem(k).collectProperties(list, stopClass, include);
 }
 
-mRCClassInstancePropertyC mRCClassInstanceC::findProperty(const mzComStringC& name, const mzComStringC& stopClass,
-                                                          bool include, bool caseSensitive) const {
+mRCClassInstancePropertyC mRCClassInstanceC::findProperty(const mzComStringC& name,
+                                                          const mzComStringC& stopClass, bool include,
+                                                          bool caseSensitive) const {
   if (!isValidObj()) return mRCClassInstancePropertyC();
   mzComStringC own = getName();
   mzComStringC wanted = name;
@@ -316,7 +335,8 @@ mRCClassInstancePropertyC mRCClassInstanceC::findProperty(const mzComStringC& na
   if (own == stop) return mRCClassInstancePropertyC();
   const mRCClassInstanceBaseClassesC bases = getBaseClasses();
   for (int32_t k = 0; k < bases.countItems(); ++k) {
-    const mRCClassInstancePropertyC found = bases.getItem(k).findProperty(name, stopClass, include, caseSensitive);
+    const mRCClassInstancePropertyC found =
+        bases.getItem(k).findProperty(name, stopClass, include, caseSensitive);
     if (metaops::isKey(found.getThis())) return found;
   }
   return mRCClassInstancePropertyC();
@@ -333,7 +353,8 @@ int32_t mRCClassInstanceC::createFromDefinition(const metaObjListContainerC& def
   return createOn(definitions, className, out, path) > 0 ? 1 : 0;
 }
 
-int32_t mRCClassInstanceC::fillFromDefinition(const mRCClassInstanceC& instance, const mRCClassDefinitionC& definition,
+int32_t mRCClassInstanceC::fillFromDefinition(const mRCClassInstanceC& instance,
+                                              const mRCClassDefinitionC& definition,
                                               const metaObjListContainerC& definitions) {
   definitionPathC path;
   return fillOn(instance, definition, definitions, path);

@@ -85,7 +85,8 @@ class mRCClassDefinitionClassPropertyC : public mRCClassDefinitionPropertyC {
 };
 
 // The property definitions of a list (RCDPL) or of an array's items (RCDPAP).
-class mRCClassDefinitionArrayDataC : public metaObjListObjectCommonBaseTemplateC<mRCClassDefinitionPropertyC> {
+class mRCClassDefinitionArrayDataC
+    : public metaObjListObjectCommonBaseTemplateC<mRCClassDefinitionPropertyC> {
  public:
   using metaObjListObjectCommonBaseTemplateC::metaObjListObjectCommonBaseTemplateC;
   mRCClassDefinitionArrayDataC() = default;
@@ -122,7 +123,8 @@ class mRCBaseClassDefinitionEntryC : public mRCBaseC {
   mRCItemModifierC getItemModifier() const;
 };
 
-class mRCBaseClassDefinitionEntriesC : public mRCWithBaseT<metaObjKeyContainerTemplateC<mRCBaseClassDefinitionEntryC>> {
+class mRCBaseClassDefinitionEntriesC
+    : public mRCWithBaseT<metaObjKeyContainerTemplateC<mRCBaseClassDefinitionEntryC>> {
  public:
   using mRCWithBaseT::mRCWithBaseT;
   mRCBaseClassDefinitionEntriesC() = default;
@@ -141,7 +143,8 @@ class mRCClassDefinitionC : public mRCBaseC {
   mRCBaseClassDefinitionEntriesC getBaseClassList() const;
 
   // The first RCCDEF of the definitions container whose NAME is name; empty when none.
-  static mRCClassDefinitionC findDefinition(const metaObjListContainerC& definitions, const mzComStringC& name);
+  static mRCClassDefinitionC findDefinition(const metaObjListContainerC& definitions,
+                                            const mzComStringC& name);
   // 1 when definition has a base named baseName, directly or through its bases; entries without a
   // definition count as no base. A definition met again on the way ends that way with 0.
   static int32_t isDerivedFrom(const metaObjListContainerC& definitions, const mzComStringC& baseName,
@@ -247,12 +250,15 @@ class mRCClassInstanceC : public mRCBaseC {
   // Appends the property values of this instance, then of its base instances depth first, each
   // name once (the first wins, so a derived value hides its bases'). The stop class's own values
   // are taken when include is true, its bases' never.
-  void collectProperties(mRCClassInstancePropertyListT& list, const mzComStringC& stopClass, bool include) const;
-  void collectProperties(mRCClassInstancePropertyListT& list) const { collectProperties(list, mzComStringC(), true); }
+  void collectProperties(mRCClassInstancePropertyListT& list, const mzComStringC& stopClass,
+                         bool include) const;
+  void collectProperties(mRCClassInstancePropertyListT& list) const {
+    collectProperties(list, mzComStringC(), true);
+  }
   // The first property value named name in the same order; without caseSensitive names and class
   // names compare in upper case.
-  mRCClassInstancePropertyC findProperty(const mzComStringC& name, const mzComStringC& stopClass, bool include,
-                                         bool caseSensitive) const;
+  mRCClassInstancePropertyC findProperty(const mzComStringC& name, const mzComStringC& stopClass,
+                                         bool include, bool caseSensitive) const;
   mRCClassInstancePropertyC findProperty(const mzComStringC& name, bool caseSensitive) const {
     return findProperty(name, mzComStringC(), true, caseSensitive);
   }
@@ -269,7 +275,8 @@ class mRCClassInstanceC : public mRCBaseC {
   static int32_t fillFromDefinition(const mRCClassInstanceC& instance, const mRCClassDefinitionC& definition,
                                     const metaObjListContainerC& definitions);
   // Appends a value for each property definition, at its default; 1, or 0 as fillFromDefinition.
-  static int32_t instantiateProperties(const mRCClassInstancePropertyListBaseC& values,
-                                       const metaObjListObjectCommonBaseTemplateC<mRCClassDefinitionPropertyC>& defs,
-                                       const metaObjListContainerC& definitions);
+  static int32_t instantiateProperties(
+      const mRCClassInstancePropertyListBaseC& values,
+      const metaObjListObjectCommonBaseTemplateC<mRCClassDefinitionPropertyC>& defs,
+      const metaObjListContainerC& definitions);
 };

@@ -15,7 +15,8 @@ constexpr int32_t kCodeChars = 1 << kCodeBits;
 // than 6 bits can reach the bit stream.
 constexpr std::array<uint8_t, 256> decodeTable() {
   std::array<uint8_t, 256> table{};
-  for (int32_t k = 0; k < kCodeChars; ++k) table[static_cast<uint8_t>(kMetaBinAlphabet[k])] = static_cast<uint8_t>(k);
+  for (int32_t k = 0; k < kCodeChars; ++k)
+    table[static_cast<uint8_t>(kMetaBinAlphabet[k])] = static_cast<uint8_t>(k);
   return table;
 }
 constexpr std::array<uint8_t, 256> kDecode = decodeTable();

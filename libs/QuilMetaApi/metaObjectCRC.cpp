@@ -33,7 +33,8 @@ void metaTreeCrcC::appendText(metaTreePtrT subject) {
       text_ += "VAL";
       return false;
     }
-    if (nodeClass == metaNodeKey && custom && custom->count() && metaops::keyTextInto(x, key) && custom->find(key)) {
+    if (nodeClass == metaNodeKey && custom && custom->count() && metaops::keyTextInto(x, key) &&
+        custom->find(key)) {
       return false;
     }
     (void)api->appendNodeText(x, &text_);
@@ -66,9 +67,13 @@ int32_t metaObjectCRCC::getCrcValue(attrStateE& state) const {
   return metaObjIntC(getSafeAttr(crcValueKey()), false).get(state);
 }
 
-void metaObjectCRCC::setCrcValue(int32_t value) const { metaObjIntC(getSafeAttr(crcValueKey()), false).set(value); }
+void metaObjectCRCC::setCrcValue(int32_t value) const {
+  metaObjIntC(getSafeAttr(crcValueKey()), false).set(value);
+}
 
-void metaObjectCRCC::setCrcType(int32_t type) const { metaObjIntC(getSafeAttr(crcTypeKey()), false).set(type); }
+void metaObjectCRCC::setCrcType(int32_t type) const {
+  metaObjIntC(getSafeAttr(crcTypeKey()), false).set(type);
+}
 
 metaTreePtrT metaObjectCRCC::subject() const {
   if (!isValidObj()) return nullptr;

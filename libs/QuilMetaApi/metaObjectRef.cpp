@@ -47,11 +47,13 @@ metaObjectRefC gRefOperationPrototype{metaObjectRefC::registerOperationPrototype
 }  // namespace
 
 metaObjectRefC::metaObjectRefC(registerStoragePrototype) : registry_(&metaRegistryCustomStorage) {
-  registerPrototypeUtf8(metaRegistryCustomStorage, kRefKey, static_cast<metaObjectCustomStorageC*>(this), kRefLevel);
+  registerPrototypeUtf8(metaRegistryCustomStorage, kRefKey, static_cast<metaObjectCustomStorageC*>(this),
+                        kRefLevel);
 }
 
 metaObjectRefC::metaObjectRefC(registerCopyPrototype) : registry_(&metaRegistryCustomCopy) {
-  registerPrototypeUtf8(metaRegistryCustomCopy, kRefKey, static_cast<metaObjectCustomCopyC*>(this), kRefLevel);
+  registerPrototypeUtf8(metaRegistryCustomCopy, kRefKey, static_cast<metaObjectCustomCopyC*>(this),
+                        kRefLevel);
 }
 
 metaObjectRefC::metaObjectRefC(registerOperationPrototype) : registry_(&metaRegistryCustomOperation) {

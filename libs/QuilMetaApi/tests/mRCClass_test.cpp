@@ -68,7 +68,7 @@ TEST_F(mRCClassTest, CollectPropertiesHonoursTheStopClass) {
   withB.push_back("Material");
   namesT all = withB;
   all.push_back("depth");
-  const rowS rows[] = {{nullptr, true, all}, {"B", true, withB}, {"B", false, own}, {"A", true, own},
+  const rowS rows[] = {{nullptr, true, all}, {"B", true, withB},  {"B", false, own}, {"A", true, own},
                        {"A", false, {}},     {"C", false, withB}, {"C", true, all}};
   for (const rowS& r : rows) {
     SCOPED_TRACE(std::string(r.stop ? r.stop : "(none)") + (r.include ? " include" : " exclude"));
@@ -96,11 +96,16 @@ TEST_F(mRCClassTest, FindPropertySearchesOwnValuesFirst) {
     const char* value;  // nullptr: not found
   };
   const rowS rows[] = {
-      {"x", "", true, true, "a-x"},          {"Material", "", true, true, "steel"},
-      {"MATERIAL", "", true, true, nullptr}, {"MATERIAL", "", true, false, "steel"},
-      {"material", "b", true, false, "steel"}, {"Material", "B", false, true, nullptr},
-      {"x", "A", false, true, nullptr},      {"depth", "B", true, true, nullptr},
-      {"depth", "b", true, true, "?"},       {"none", "", true, false, nullptr},
+      {"x", "", true, true, "a-x"},
+      {"Material", "", true, true, "steel"},
+      {"MATERIAL", "", true, true, nullptr},
+      {"MATERIAL", "", true, false, "steel"},
+      {"material", "b", true, false, "steel"},
+      {"Material", "B", false, true, nullptr},
+      {"x", "A", false, true, nullptr},
+      {"depth", "B", true, true, nullptr},
+      {"depth", "b", true, true, "?"},
+      {"none", "", true, false, nullptr},
   };
   for (const rowS& r : rows) {
     SCOPED_TRACE(std::string(r.name) + " stop " + r.stop);
@@ -136,8 +141,8 @@ TEST_F(mRCClassTest, DerivationFollowsOnlyDefinedBases) {
     const char* base;
     int32_t derived;
   };
-  const rowS rows[] = {{"A", "B", 1}, {"A", "C", 1},       {"A", "D", 1},       {"A", "MISSING", 0},
-                       {"C", "A", 0}, {"Z", "M", 0},       {"E", "C", 1},       {"DIAMOND", "C", 1},
+  const rowS rows[] = {{"A", "B", 1}, {"A", "C", 1},      {"A", "D", 1}, {"A", "MISSING", 0},
+                       {"C", "A", 0}, {"Z", "M", 0},      {"E", "C", 1}, {"DIAMOND", "C", 1},
                        {"B", "B", 0}, {"DIAMOND", "X", 0}};
   for (const rowS& r : rows) {
     SCOPED_TRACE(std::string(r.cls) + " from " + r.base);

@@ -88,8 +88,8 @@ TEST(metaObjBinData, MalformedDataDecodesWithoutError) {
     const char* sameAs;  // decodes like this case (nullptr: no bytes)
   };
   const rowS rows[] = {
-      {"NEGATIVE_SIZE", -1, nullptr}, {"HUGE_SIZE", -1, nullptr},      {"NO_SIZE", -1, nullptr},
-      {"SHORT_DATA", 1, nullptr},     {"NO_DATA", 0, nullptr},         {"FOREIGN", 3, "FOREIGN_ZERO"},
+      {"NEGATIVE_SIZE", -1, nullptr}, {"HUGE_SIZE", -1, nullptr}, {"NO_SIZE", -1, nullptr},
+      {"SHORT_DATA", 1, nullptr},     {"NO_DATA", 0, nullptr},    {"FOREIGN", 3, "FOREIGN_ZERO"},
   };
   for (const rowS& r : rows) {
     SCOPED_TRACE(r.name);
@@ -101,7 +101,8 @@ TEST(metaObjBinData, MalformedDataDecodesWithoutError) {
     }
     if (r.sameAs) {
       metaObjectC other = fixture.input(r.sameAs);
-      EXPECT_EQ(decoded(metaObjBinDataC(in.getThis(), false), 16), decoded(metaObjBinDataC(other.getThis(), false), 16));
+      EXPECT_EQ(decoded(metaObjBinDataC(in.getThis(), false), 16),
+                decoded(metaObjBinDataC(other.getThis(), false), 16));
     }
   }
   metaObjectC shortData = fixture.input("SHORT_DATA");

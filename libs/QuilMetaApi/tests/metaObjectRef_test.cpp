@@ -18,9 +18,11 @@ namespace {
 class refHooksTest : public ::testing::Test {
  protected:
   refHooksTest() {
-    if (!findPrototype(metaRegistryCustomStorage, "MOREF")) storage_.emplace(metaObjectRefC::registerStoragePrototype{});
+    if (!findPrototype(metaRegistryCustomStorage, "MOREF"))
+      storage_.emplace(metaObjectRefC::registerStoragePrototype{});
     if (!findPrototype(metaRegistryCustomStorage, "MOCRC")) crc_.emplace(metaObjectCRCC::registerPrototype{});
-    if (!findPrototype(metaRegistryCustomCopy, "MOREF")) copy_.emplace(metaObjectRefC::registerCopyPrototype{});
+    if (!findPrototype(metaRegistryCustomCopy, "MOREF"))
+      copy_.emplace(metaObjectRefC::registerCopyPrototype{});
     if (!findPrototype(metaRegistryCustomOperation, "MOREF")) {
       operation_.emplace(metaObjectRefC::registerOperationPrototype{});
     }
@@ -65,7 +67,9 @@ metaObjectC storedForm(const metaObjectC& tree) {
   return metaObjectC::createFromString(tree.toText(), true, 0);
 }
 
-metaObjectC savedAndLoaded(const metaObjectC& tree) { return metaObjectC::createFromString(tree.toText(), true, 1); }
+metaObjectC savedAndLoaded(const metaObjectC& tree) {
+  return metaObjectC::createFromString(tree.toText(), true, 1);
+}
 
 }  // namespace
 
