@@ -200,6 +200,7 @@ TEST_F(refHooksTest, CrcIgnoresNumbersButNotTexts) {
   const metaObjectC stored = storedForm(tree);
   EXPECT_EQ(metaObjectCRCC(at(stored, "MOCRC"), false).getCrcValue(), crc.getCrcValue());
   EXPECT_TRUE(crc.checkCrc());
+  EXPECT_TRUE(metaObjectCRCC(at(savedAndLoaded(tree), "MOCRC"), false).checkCrc());
 }
 
 TEST_F(refHooksTest, CrcOfAReferencedNode) {
@@ -213,6 +214,10 @@ TEST_F(refHooksTest, CrcOfAReferencedNode) {
   EXPECT_EQ(static_cast<uint32_t>(crc.getCrcValue()), ofA.compute(at(tree, "A")));
   (void)metaObjectC(at(tree, "B"), false).addAttr("ELSEWHERE");
   EXPECT_TRUE(crc.checkCrc());
+  // Loaded again, the reference names the loaded A and the value still holds.
+  const metaObjectC loaded = savedAndLoaded(tree);
+  EXPECT_TRUE(metaObjectCRCC(at(loaded, "B/MOCRC"), false).checkCrc());
+  EXPECT_EQ(metaObjectCRCC(at(loaded, "B/MOCRC"), false).getRef().resolveTarget(true), at(loaded, "A"));
   metaObjStrC(at(tree, "A/NAME"), false).set("b");
   EXPECT_FALSE(crc.checkCrc());
   // Without a subject nothing is written.
