@@ -49,7 +49,7 @@ void metaNodeIndexC::rebuild(bool force) {
   if (!force && stamp_ != -1) return;
   int64_t stamp = -1;
   (void)api->getChangeStamp(&stamp);
-  if (!force && stamp == stamp_) return;
+  if (stamp == stamp_) return;
 
   clearLists();
   (void)metaWalkPreOrder(root_, false, [this](metaTreePtrT x) { return nodes_.add(x); });

@@ -21,8 +21,8 @@ class metaNodeIndexC {
   // Takes root, forgets the nodes and the recorded stamp.
   void setRoot(metaTreePtrT root);
   metaTreePtrT getRoot() const { return root_; }
-  // Collects the nodes again: without a root never; without force only when no stamp is
-  // recorded yet or the store's change stamp has moved since.
+  // Collects the nodes: without a root never; when none are collected yet; with force also
+  // when the store's change stamp has moved since the last collection.
   void rebuild(bool force);
   uint32_t count() const { return nodes_.count(); }
 
