@@ -2,8 +2,10 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "QuilMetaApi/metaObjValue.h"
+#include "QuilMetaApi/metaStoreOps.h"
 
 namespace {
 
@@ -101,7 +103,13 @@ void metaObjBinDataC::setData(const void* bytes, int32_t n, int32_t code) const 
   int32_t written = static_cast<int32_t>(chars);
   metaBinToText(static_cast<const uint8_t*>(bytes), 8, n, reinterpret_cast<uint8_t*>(text.data()), kCodeBits,
                 written, nullptr, encodeTable());
-  setDataText(mzComStringC::fromThirdForm(text.data(), written));
+  // The text is ASCII, the store's form as it is: it goes in without a trip through the string
+  // client. DATA is new here, so its value node is too.
+  IMetaTreeApi* api = metaops::api();
+  metaTreePtrT value = nullptr;
+  if (!api || api->newStringNode(std::string_view(text.data(), static_cast<size_t>(written)), &value) != 0)
+    return;
+  if (!metaops::appendChild(value, getSafeAttr(dataKey()))) metaops::release(value);
 }
 
 int32_t metaObjBinDataC::getData(void* buffer, int32_t length) const {
