@@ -1,7 +1,7 @@
 // The 6-bit text code of binary data elements against OpenSSL's base64 (EVP_EncodeBlock,
 // EVP_DecodeBlock), a codec of the same kind (6 bits per character, no line breaks), over a 10 MB
-// block: the bare regrouping (metaBinToText) and the element round trip (setData, getData, which
-// also write and read the DATA string of the tree and convert it through the string client).
+// block: the bare regrouping (metaBinToText) and the element round trip (setData, which writes the
+// DATA string into the tree, and getData, which reads it back through the string client).
 //
 // Saving: a subtree of 100,000 nodes written to a string, once plain and once with a CRC element
 // (MOCRC) below its root, whose save computes the CRC-32 of the subtree's text and builds the
