@@ -1,6 +1,6 @@
 # Build functions shared by every folder of the repository.
 #
-#   quil_base_library(<name>)          folder of the base library: an OBJECT library of its sources
+#   quil_base_library(<name> [LIBS ..]) folder of the base library: an OBJECT library of its sources
 #   quil_assemble_base()               the static base library `quilbase` from those OBJECT libraries
 #   quil_add_plugin(<name> SOURCES ..) a plug-in module in the installation tree
 #   quil_add_test(<name> SOURCES ..)   a GoogleTest program registered with CTest
@@ -22,6 +22,7 @@ if(QUIL_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 endif()
 
 set_property(GLOBAL PROPERTY QUIL_BASE_OBJECT_LIBS "")
+set_property(GLOBAL PROPERTY QUIL_BASE_LINK_LIBS "")
 
 function(quil_add_subdirectories)
   file(GLOB entries LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
@@ -41,16 +42,19 @@ function(quil_base_folders)
   endforeach()
 endfunction()
 
-# The sources of a base folder are all *.cpp below it except those in tests/ and tools/.
+# The sources of a base folder are all *.cpp below it except those in tests/ and tools/. LIBS are
+# outside libraries the folder's code calls; the base library links them.
 function(quil_base_library name)
+  cmake_parse_arguments(B "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/(tests|tools)/")
   if(NOT sources)
     return()
   endif()
   add_library(quilbase_${name} OBJECT ${sources})
-  target_link_libraries(quilbase_${name} PUBLIC quilwin32 Threads::Threads ${CMAKE_DL_LIBS})
+  target_link_libraries(quilbase_${name} PUBLIC quilwin32 Threads::Threads ${CMAKE_DL_LIBS} ${B_LIBS})
   set_property(GLOBAL APPEND PROPERTY QUIL_BASE_OBJECT_LIBS quilbase_${name})
+  set_property(GLOBAL APPEND PROPERTY QUIL_BASE_LINK_LIBS ${B_LIBS})
 endfunction()
 
 function(quil_assemble_base)
@@ -59,13 +63,14 @@ function(quil_assemble_base)
   foreach(lib ${objlibs})
     list(APPEND objects $<TARGET_OBJECTS:${lib}>)
   endforeach()
+  get_property(links GLOBAL PROPERTY QUIL_BASE_LINK_LIBS)
   add_library(quilbase STATIC ${objects})
   set_target_properties(quilbase PROPERTIES LINKER_LANGUAGE CXX)
-  target_link_libraries(quilbase PUBLIC quilwin32 Threads::Threads ${CMAKE_DL_LIBS})
+  target_link_libraries(quilbase PUBLIC quilwin32 Threads::Threads ${CMAKE_DL_LIBS} ${links})
   # Registration objects live in translation units nothing references: keep every object.
   add_library(quilbase_whole INTERFACE)
   target_link_libraries(quilbase_whole INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,quilbase>")
-  target_link_libraries(quilbase_whole INTERFACE quilwin32 Threads::Threads ${CMAKE_DL_LIBS})
+  target_link_libraries(quilbase_whole INTERFACE quilwin32 Threads::Threads ${CMAKE_DL_LIBS} ${links})
   add_library(quil::base ALIAS quilbase_whole)
 endfunction()
 

@@ -69,6 +69,10 @@ extern metaRegistryStatsS metaRegistryStats;
 // lower one leaves it).
 void registerPrototype(metaObjClassRegistryC*& registry, const mzComStringC& name,
                        metaObjectVirtualDataBaseC* prototype, int32_t level);
+// The same with the name in the store's form (UTF-8). For registering constructors of static
+// objects: it needs no string service, which may not be usable while the library starts.
+void registerPrototypeUtf8(metaObjClassRegistryC*& registry, std::string_view name,
+                           metaObjectVirtualDataBaseC* prototype, int32_t level);
 // Null for a null registry, an empty name or an empty registry.
 metaObjectVirtualDataBaseC* findPrototype(const metaObjClassRegistryC* registry, const mzComStringC& name);
 // The first step of every prototype destructor: frees the registry (its entries and page table)

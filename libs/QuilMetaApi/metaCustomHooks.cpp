@@ -43,9 +43,12 @@ int64_t runPass(metaTreePtrT start, bool single, Hook& hook) {
 
 // The converted copy of the chain from start (the first node alone when single): the hook's
 // answer for a node stands for its subtree; without one the node is cloned and its children
-// converted below the clone. Null when the store failed.
+// converted below the clone. With parent, each copy becomes parent's last child as soon as it is
+// made (linking a long parentless chain at its end would walk the chain each time); without, the
+// copies form a parentless chain. Answers the first copy; null when the store failed, and then
+// nothing made stays (below a parent, the caller releases the parent with what it holds).
 template <class View, class Hook>
-metaTreePtrT convertedCopy(metaTreePtrT start, bool single, Hook& hook) {
+metaTreePtrT convertedCopy(metaTreePtrT start, bool single, Hook& hook, metaTreePtrT parent = nullptr) {
   IMetaTreeApi* api = metaops::api();
   if (!api) return nullptr;
   metaTreePtrT head = nullptr;
@@ -57,13 +60,15 @@ metaTreePtrT convertedCopy(metaTreePtrT start, bool single, Hook& hook) {
     if (!produced) {
       failed = api->cloneNode(x, &produced) != 0;
       metaTreePtrT first = failed ? nullptr : metaops::firstChild(x);
-      if (first) {
-        metaTreePtrT children = convertedCopy<View>(first, false, hook);
-        failed = !children || !metaops::appendChild(children, produced);
-        if (failed) metaops::releaseChain(children);
+      if (first) failed = !convertedCopy<View>(first, false, hook, produced);
+    }
+    if (!failed) {
+      if (parent) {
+        failed = !metaops::appendChild(produced, parent);
+      } else if (last) {
+        failed = api->linkAfter(produced, last) != 0;
       }
     }
-    if (!failed && last) failed = api->linkAfter(produced, last) != 0;
     if (failed) {
       metaops::release(produced);
     } else {
@@ -73,7 +78,7 @@ metaTreePtrT convertedCopy(metaTreePtrT start, bool single, Hook& hook) {
   }
   // A partial copy is no copy.
   if (failed) {
-    metaops::releaseChain(head);
+    if (!parent) metaops::releaseChain(head);
     return nullptr;
   }
   return head;
