@@ -79,9 +79,14 @@ void metaObjClassRegistryC::add(std::string_view name, metaObjectVirtualDataBase
 
 void registerPrototype(metaObjClassRegistryC*& registry, const mzComStringC& name,
                        metaObjectVirtualDataBaseC* prototype, int32_t level) {
+  registerPrototypeUtf8(registry, metaops::utf8(name), prototype, level);
+}
+
+void registerPrototypeUtf8(metaObjClassRegistryC*& registry, std::string_view name,
+                           metaObjectVirtualDataBaseC* prototype, int32_t level) {
   ++metaRegistryStats.prototypesConstructed;
   if (!registry) registry = new metaObjClassRegistryC();
-  registry->add(metaops::utf8(name), prototype, level);
+  registry->add(name, prototype, level);
 }
 
 metaObjectVirtualDataBaseC* findPrototype(const metaObjClassRegistryC* registry, const mzComStringC& name) {

@@ -70,6 +70,10 @@ extern metaRegistryStatsS metaRegistryStats;
 // lower one leaves it).
 void registerPrototype(metaObjClassRegistryC*& registry, const mzComStringC& name,
                        metaObjectVirtualDataBaseC* prototype, int32_t level);
+// The same with the name in the store's form (UTF-8), for registrations while a library loads:
+// it needs no string service.
+void registerPrototypeUtf8(metaObjClassRegistryC*& registry, std::string_view name,
+                           metaObjectVirtualDataBaseC* prototype, int32_t level);
 // Null for a null registry, an empty name or an empty registry.
 metaObjectVirtualDataBaseC* findPrototype(const metaObjClassRegistryC* registry, const mzComStringC& name);
 // The first step of every prototype destructor: frees the registry (its entries and page table)

@@ -73,7 +73,8 @@ void metaObjListValContainerT<T>::setValues(const T* values, int32_t count) cons
   metaTreePtrT first = metaops::firstChild(list);
   if (metaops::countChain(first) == count) {
     int32_t k = 0;
-    for (metaTreePtrT child = first; child; child = metaops::nextSibling(child)) writeNumber(api, child, values[k++]);
+    for (metaTreePtrT child = first; child; child = metaops::nextSibling(child))
+      writeNumber(api, child, values[k++]);
     return;
   }
   (void)api->clearChildren(list);

@@ -22,14 +22,14 @@ void metaObjListPoint2dContainerC::addPoint(const vectorC2d<double>& point) cons
 
 pageMemC<vectorC2d<double>> metaObjListPoint2dContainerC::getPoints() const {
   pageMemC<vectorC2d<double>> points;
-  forEachChild<metaObjPoint2dC>(getThis(), [&](const metaObjPoint2dC& p) { points.add(p.get(ATTRVALUEREF)); });
+  forEachChild<metaObjPoint2dC>(getThis(),
+                                [&](const metaObjPoint2dC& p) { points.add(p.get(ATTRVALUEREF)); });
   return points;
 }
 
 void metaObjListPoint2dContainerC::transf(const matrixC3x3<double>& matrix) const {
-  forEachChild<metaObjPoint2dC>(getThis(), [&](const metaObjPoint2dC& p) {
-    p.set(matrix.transformPoint(p.get(ATTRVALUEREF)));
-  });
+  forEachChild<metaObjPoint2dC>(
+      getThis(), [&](const metaObjPoint2dC& p) { p.set(matrix.transformPoint(p.get(ATTRVALUEREF))); });
 }
 
 void metaObjListPoint2dContainerC::scale(double factor) const {

@@ -26,7 +26,8 @@ double angleBetween2d(const vec2dT& a, const vec2dT& b) {
   return degrees;
 }
 
-int32_t intersectLines2d(const vec2dT& p1, const vec2dT& p2, const vec2dT& q1, const vec2dT& q2, vec2dT& out) {
+int32_t intersectLines2d(const vec2dT& p1, const vec2dT& p2, const vec2dT& q1, const vec2dT& q2,
+                         vec2dT& out) {
   const vec2dT d1 = p2 - p1;
   const vec2dT d2 = q2 - q1;
   const double den = d1.cross(d2);

@@ -70,7 +70,8 @@ struct matrixC4x4 {
   // out = (x, y, z, w)·M: component i is Σj in[j]·m[4j + i]. out may be in. Answers 1.
   int32_t transformVector4(const T (&in)[4], T (&out)[4]) const {
     const T v[4] = {in[0], in[1], in[2], in[3]};
-    for (int32_t i = 0; i < 4; ++i) out[i] = v[0] * m[i] + v[1] * m[4 + i] + v[2] * m[8 + i] + v[3] * m[12 + i];
+    for (int32_t i = 0; i < 4; ++i)
+      out[i] = v[0] * m[i] + v[1] * m[4 + i] + v[2] * m[8 + i] + v[3] * m[12 + i];
     return 1;
   }
 

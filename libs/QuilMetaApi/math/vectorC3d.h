@@ -36,5 +36,6 @@ struct vectorC3d {
 // Each coordinate of a and b differs by at most tolerance.
 template <class T>
 bool isSamePoint3d(const vectorC3d<T>& a, const vectorC3d<T>& b, T tolerance) {
-  return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance && std::fabs(a.z - b.z) <= tolerance;
+  return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
+         std::fabs(a.z - b.z) <= tolerance;
 }

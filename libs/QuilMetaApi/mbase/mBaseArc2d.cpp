@@ -8,7 +8,7 @@
 
 namespace {
 
-const vectorC2d<double> kXAxis(1, 0);
+constexpr vectorC2d<double> kXAxis(1, 0);
 
 }  // namespace
 

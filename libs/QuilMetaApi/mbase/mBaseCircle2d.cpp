@@ -6,12 +6,6 @@
 #include "QuilMetaApi/metaObjValue.h"
 #include "QuilMetaApi/metaStoreOps.h"
 
-namespace {
-
-const mzComStringC kRad("RAD");
-
-}  // namespace
-
 mBaseCircle2dC mBaseCircle2dC::create(int32_t owns) {
   return mBaseCircle2dC(metaops::newElement(metaops::utf8(getClassKey())), owns == 1);
 }
@@ -22,9 +16,13 @@ mObjPoint2dC mBaseCircle2dC::getCenterObj() const {
 
 vectorC2d<double> mBaseCircle2dC::getMiddlePoint() const { return getCenterObj().get(ATTRVALUEREF); }
 
-double mBaseCircle2dC::getRad(attrStateE& state) const { return metaObjDoubleC(getSafeAttr(kRad), false).get(state); }
+double mBaseCircle2dC::getRad(attrStateE& state) const {
+  return metaObjDoubleC(getSafeAttr(mzComStringC("RAD")), false).get(state);
+}
 
-void mBaseCircle2dC::setRadius(double radius) const { metaObjDoubleC(getSafeAttr(kRad), false).set(radius); }
+void mBaseCircle2dC::setRadius(double radius) const {
+  metaObjDoubleC(getSafeAttr(mzComStringC("RAD")), false).set(radius);
+}
 
 double mBaseCircle2dC::getLength() const { return 2 * getRad(ATTRVALUEREF) * metaPi; }
 

@@ -9,19 +9,14 @@
 
 namespace {
 
-const mzComStringC kRad1("RAD1");
-const mzComStringC kRad2("RAD2");
-const mzComStringC kAngle("ANGLE");
-const mzComStringC kAngle1("ANGLE1");
-const mzComStringC kAngle2("ANGLE2");
-const vectorC2d<double> kXAxis(1, 0);
+constexpr vectorC2d<double> kXAxis(1, 0);
 
-double readNumber(const metaObjectVirtualDataBaseC& view, const mzComStringC& name,
+double readNumber(const metaObjectVirtualDataBaseC& view, const char* name,
                   metaObjectVirtualDataBaseC::attrStateE& state) {
-  return metaObjDoubleC(view.getSafeAttr(name), false).get(state);
+  return metaObjDoubleC(view.getSafeAttr(mzComStringC(name)), false).get(state);
 }
-void writeNumber(const metaObjectVirtualDataBaseC& view, const mzComStringC& name, double value) {
-  metaObjDoubleC(view.getSafeAttr(name), false).set(value);
+void writeNumber(const metaObjectVirtualDataBaseC& view, const char* name, double value) {
+  metaObjDoubleC(view.getSafeAttr(mzComStringC(name)), false).set(value);
 }
 
 // The ellipse's values read once, for tessellations.
@@ -41,18 +36,22 @@ struct ellipseFrameS {
 
 }  // namespace
 
-double mBaseEllipseCore2dC::getMajorRad(attrStateE& state) const { return readNumber(*this, kRad1, state); }
-double mBaseEllipseCore2dC::getMinorRad(attrStateE& state) const { return readNumber(*this, kRad2, state); }
-double mBaseEllipseCore2dC::getMajorAxisAngle(attrStateE& state) const { return readNumber(*this, kAngle, state); }
-void mBaseEllipseCore2dC::setMajorRad(double value) const { writeNumber(*this, kRad1, value); }
-void mBaseEllipseCore2dC::setMinorRad(double value) const { writeNumber(*this, kRad2, value); }
-void mBaseEllipseCore2dC::setMajorAxisAngle(double value) const { writeNumber(*this, kAngle, value); }
+double mBaseEllipseCore2dC::getMajorRad(attrStateE& state) const { return readNumber(*this, "RAD1", state); }
+double mBaseEllipseCore2dC::getMinorRad(attrStateE& state) const { return readNumber(*this, "RAD2", state); }
+double mBaseEllipseCore2dC::getMajorAxisAngle(attrStateE& state) const {
+  return readNumber(*this, "ANGLE", state);
+}
+void mBaseEllipseCore2dC::setMajorRad(double value) const { writeNumber(*this, "RAD1", value); }
+void mBaseEllipseCore2dC::setMinorRad(double value) const { writeNumber(*this, "RAD2", value); }
+void mBaseEllipseCore2dC::setMajorAxisAngle(double value) const { writeNumber(*this, "ANGLE", value); }
 
 mObjPoint2dC mBaseEllipseCore2dC::getMiddlePointObj() const {
   return mObjPoint2dC(getSafeAttr(mObjPoint2dC::getClassKey()), false);
 }
 
-vectorC2d<double> mBaseEllipseCore2dC::getMiddlePoint() const { return getMiddlePointObj().get(ATTRVALUEREF); }
+vectorC2d<double> mBaseEllipseCore2dC::getMiddlePoint() const {
+  return getMiddlePointObj().get(ATTRVALUEREF);
+}
 
 void mBaseEllipseCore2dC::getAxisVectors(vectorC2d<double>& major, vectorC2d<double>& minor) const {
   const metaMatrix2dC rotation(getMajorAxisAngle(ATTRVALUEREF));
@@ -67,7 +66,9 @@ void mBaseEllipseCore2dC::getAxes(vectorC2d<double>& major, vectorC2d<double>& m
   minor += c;
 }
 
-double mBaseEllipseCore2dC::getRadRatio() const { return getMajorRad(ATTRVALUEREF) / getMinorRad(ATTRVALUEREF); }
+double mBaseEllipseCore2dC::getRadRatio() const {
+  return getMajorRad(ATTRVALUEREF) / getMinorRad(ATTRVALUEREF);
+}
 
 vectorC2d<double> mBaseEllipseCore2dC::pointAt(double t) const { return ellipseFrameS(*this).at(t); }
 
@@ -97,10 +98,12 @@ int32_t mBaseEllipse2dC::getPoints(shapePointsT& points, double step) const {
   return static_cast<int32_t>(points.count());
 }
 
-double mBaseEllipseArc2dC::getStartAngle(attrStateE& state) const { return readNumber(*this, kAngle1, state); }
-double mBaseEllipseArc2dC::getEndAngle(attrStateE& state) const { return readNumber(*this, kAngle2, state); }
-void mBaseEllipseArc2dC::setStartAngle(double value) const { writeNumber(*this, kAngle1, value); }
-void mBaseEllipseArc2dC::setEndAngle(double value) const { writeNumber(*this, kAngle2, value); }
+double mBaseEllipseArc2dC::getStartAngle(attrStateE& state) const {
+  return readNumber(*this, "ANGLE1", state);
+}
+double mBaseEllipseArc2dC::getEndAngle(attrStateE& state) const { return readNumber(*this, "ANGLE2", state); }
+void mBaseEllipseArc2dC::setStartAngle(double value) const { writeNumber(*this, "ANGLE1", value); }
+void mBaseEllipseArc2dC::setEndAngle(double value) const { writeNumber(*this, "ANGLE2", value); }
 
 double mBaseEllipseArc2dC::getSegmentAngle() const {
   const double t1 = getStartAngle(ATTRVALUEREF);
@@ -143,6 +146,7 @@ int32_t mBaseEllipseArc2dC::getPoints(shapePointsT& points, double step) const {
   double t2 = metaDegToRad(getEndAngle(ATTRVALUEREF));
   if (t2 < t1) t2 += 2 * metaPi;
   const ellipseFrameS frame(*this);
-  shapegeom::tessellate(points, t1, t2, shapegeom::effectiveStep(step), 0, [&](double t) { return frame.at(t); });
+  shapegeom::tessellate(points, t1, t2, shapegeom::effectiveStep(step), 0,
+                        [&](double t) { return frame.at(t); });
   return static_cast<int32_t>(points.count());
 }

@@ -116,7 +116,8 @@ int32_t mBaseIntCrv2dC::scale(double factor) const {
   return 1;
 }
 
-int32_t mBaseIntCrv2dC::collectInto(double, double tolerance, const metaObjectVirtualDataBaseC& target) const {
+int32_t mBaseIntCrv2dC::collectInto(double, double tolerance,
+                                    const metaObjectVirtualDataBaseC& target) const {
   return convertToShapes(tolerance, target);
 }
 
@@ -136,7 +137,8 @@ int32_t mBaseIntCrv2dC::convertToShapes(double tolerance, const metaObjectVirtua
     k += advance;
     if (!shape) continue;
     // Each new element follows the one made before it, so the target reads them in curve order.
-    const bool linked = last ? api->linkAfter(shape, last) == 0 : metaops::appendChild(shape, target.getThis());
+    const bool linked =
+        last ? api->linkAfter(shape, last) == 0 : metaops::appendChild(shape, target.getThis());
     if (!linked) {
       metaops::release(shape);
       continue;
@@ -170,8 +172,7 @@ void classifyCurvePoints(shapePointsT& points, pageMemC<int32_t>& codes, double 
       // Line: merges with the line before it when both run on in one direction. At the first
       // point there is no line before.
       const bool afterLine = !codes.isEmpty() && codes[codes.count() - 1] == curveLine;
-      if (afterLine &&
-          unit(run.at(i) - run.at(i - 1)).dot(unit(run.at(i + 1) - run.at(i))) > merge) {
+      if (afterLine && unit(run.at(i) - run.at(i - 1)).dot(unit(run.at(i + 1) - run.at(i))) > merge) {
         run.removeNext();
       } else {
         codes.add(curveLine);

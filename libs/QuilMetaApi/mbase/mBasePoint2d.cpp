@@ -1,6 +1,8 @@
 #include "QuilMetaApi/mbase/mBasePoint2d.h"
 
-mObjPoint2dC mBasePoint2dC::getPointObj() const { return mObjPoint2dC(getSafeAttr(mObjPoint2dC::getClassKey()), false); }
+mObjPoint2dC mBasePoint2dC::getPointObj() const {
+  return mObjPoint2dC(getSafeAttr(mObjPoint2dC::getClassKey()), false);
+}
 
 vectorC2d<double> mBasePoint2dC::getPoint() const { return getPointObj().get(ATTRVALUEREF); }
 

@@ -14,7 +14,8 @@ auto forward(const mBaseShape2dC& self, Call&& call, Fallback&& fallback) {
 }  // namespace
 
 double mBaseShape2dC::getLength() const {
-  return forward(*this, [](mBaseShape2dC& p) { return p.getLength(); }, [] { return 0.0; });
+  return forward(
+      *this, [](mBaseShape2dC& p) { return p.getLength(); }, [] { return 0.0; });
 }
 
 int32_t mBaseShape2dC::getExtent(vectorC2d<double>& min, vectorC2d<double>& max) const {
@@ -28,18 +29,22 @@ int32_t mBaseShape2dC::getExtent(vectorC2d<double>& min, vectorC2d<double>& max)
 }
 
 int32_t mBaseShape2dC::transf(const matrixC3x3<double>& matrix) const {
-  return forward(*this, [&](mBaseShape2dC& p) { return p.transf(matrix); }, [] { return 0; });
+  return forward(
+      *this, [&](mBaseShape2dC& p) { return p.transf(matrix); }, [] { return 0; });
 }
 
 int32_t mBaseShape2dC::getPoints(shapePointsT& points, double step) const {
-  return forward(*this, [&](mBaseShape2dC& p) { return p.getPoints(points, step); }, [] { return 0; });
+  return forward(
+      *this, [&](mBaseShape2dC& p) { return p.getPoints(points, step); }, [] { return 0; });
 }
 
 int32_t mBaseShape2dC::scale(double factor) const {
-  return forward(*this, [&](mBaseShape2dC& p) { return p.scale(factor); }, [] { return 1; });
+  return forward(
+      *this, [&](mBaseShape2dC& p) { return p.scale(factor); }, [] { return 1; });
 }
 
-int32_t mBaseShape2dC::collectInto(double step, double tolerance, const metaObjectVirtualDataBaseC& target) const {
+int32_t mBaseShape2dC::collectInto(double step, double tolerance,
+                                   const metaObjectVirtualDataBaseC& target) const {
   return forward(
       *this, [&](mBaseShape2dC& p) { return p.collectInto(step, tolerance, target); },
       [&] {
@@ -66,11 +71,13 @@ int32_t mBaseShape2dC::getEndPoints(vectorC2d<double>& start, vectorC2d<double>&
 }
 
 int32_t mBaseShape2dC::setEndPoints(const vectorC2d<double>& start, const vectorC2d<double>& end) const {
-  return forward(*this, [&](mBaseShape2dC& p) { return p.setEndPoints(start, end); }, [] { return 0; });
+  return forward(
+      *this, [&](mBaseShape2dC& p) { return p.setEndPoints(start, end); }, [] { return 0; });
 }
 
 int32_t mBaseShape2dC::reverse() const {
-  return forward(*this, [](mBaseShape2dC& p) { return p.reverse(); }, [] { return 0; });
+  return forward(
+      *this, [](mBaseShape2dC& p) { return p.reverse(); }, [] { return 0; });
 }
 
 mBaseShape2dC* mBaseShape2dC::findPrototype(const mzComStringC& name) {

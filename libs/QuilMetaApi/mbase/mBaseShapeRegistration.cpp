@@ -11,12 +11,15 @@
 
 namespace {
 
-// Holds the prototype of C, registered under C's element name with its level. At unload the
+// Holds the prototype of C, registered under C's element name (its getClassKey, given here as
+// text: the library is still loading and has no string service yet) with its level. At unload the
 // registry goes first, so that no lookup finds a destroyed prototype.
 template <class C>
 class shapePrototypeT {
  public:
-  explicit shapePrototypeT(int32_t level) { registerPrototype(metaRegistry2dShapes, C::getClassKey(), &prototype_, level); }
+  shapePrototypeT(const char* name, int32_t level) {
+    registerPrototypeUtf8(metaRegistry2dShapes, name, &prototype_, level);
+  }
   ~shapePrototypeT() { destroyRegistry(metaRegistry2dShapes); }
   shapePrototypeT(const shapePrototypeT&) = delete;
   shapePrototypeT& operator=(const shapePrototypeT&) = delete;
@@ -25,12 +28,12 @@ class shapePrototypeT {
   C prototype_;
 };
 
-shapePrototypeT<mBaseCircle2dC> circlePrototype(3);
-shapePrototypeT<mBaseLine2dC> linePrototype(3);
-shapePrototypeT<mBaseArc2dC> arcPrototype(3);
-shapePrototypeT<mBaseIntCrv2dC> curvePrototype(3);
-shapePrototypeT<mBaseEllipse2dC> ellipsePrototype(4);
-shapePrototypeT<mBaseEllipseArc2dC> ellipseArcPrototype(4);
-shapePrototypeT<mBasePoint2dC> pointPrototype(3);
+shapePrototypeT<mBaseCircle2dC> circlePrototype("CIRCLE", 3);
+shapePrototypeT<mBaseLine2dC> linePrototype("LINE", 3);
+shapePrototypeT<mBaseArc2dC> arcPrototype("ARC", 3);
+shapePrototypeT<mBaseIntCrv2dC> curvePrototype("ICRV2D", 3);
+shapePrototypeT<mBaseEllipse2dC> ellipsePrototype("ELLIPSE", 4);
+shapePrototypeT<mBaseEllipseArc2dC> ellipseArcPrototype("ELLIPSEARC", 4);
+shapePrototypeT<mBasePoint2dC> pointPrototype("SPOINT", 3);
 
 }  // namespace

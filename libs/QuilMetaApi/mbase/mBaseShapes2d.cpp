@@ -69,7 +69,8 @@ int32_t mBaseShapes2dC::collectFromNamed(int32_t mode, const pageMemC<mzComStrin
     }
     metaTreePtrT copy = shape.dup(1, 1);
     if (!copy) return;
-    const bool linked = anchor ? api->linkAfter(copy, anchor) == 0 : metaops::appendChild(copy, target.getThis());
+    const bool linked =
+        anchor ? api->linkAfter(copy, anchor) == 0 : metaops::appendChild(copy, target.getThis());
     if (!linked) {
       metaops::release(copy);
       return;

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "QuilMetaApi/mbase/mBaseShape2d.h"
 #include "QuilMetaApi/math/metaAngle.h"
+#include "QuilMetaApi/mbase/mBaseShape2d.h"
 
 namespace shapegeom {
 

@@ -60,6 +60,12 @@ nestingShapeC& nester() {
   return p;
 }
 
+// The prototype is a C, and C's element name is name.
+template <class C>
+bool isClass(mBaseShape2dC* prototype, const char* name) {
+  return dynamic_cast<C*>(prototype) != nullptr && C::getClassKey().toThirdForm() == name;
+}
+
 bool samePoints(const shapePointsT& points, std::initializer_list<vec2> expected) {
   if (points.count() != expected.size()) return false;
   uint32_t k = 0;
@@ -74,20 +80,17 @@ bool samePoints(const shapePointsT& points, std::initializer_list<vec2> expected
 TEST(mBaseShape2dC, RegistersTheBaseShapeClassesUnderTheirElementNames) {
   const struct {
     const char* name;
-    bool (*is)(mBaseShape2dC*);
+    bool (*is)(mBaseShape2dC*, const char*);
   } cases[] = {
-      {"CIRCLE", [](mBaseShape2dC* p) { return dynamic_cast<mBaseCircle2dC*>(p) != nullptr; }},
-      {"LINE", [](mBaseShape2dC* p) { return dynamic_cast<mBaseLine2dC*>(p) != nullptr; }},
-      {"ARC", [](mBaseShape2dC* p) { return dynamic_cast<mBaseArc2dC*>(p) != nullptr; }},
-      {"ICRV2D", [](mBaseShape2dC* p) { return dynamic_cast<mBaseIntCrv2dC*>(p) != nullptr; }},
-      {"ELLIPSE", [](mBaseShape2dC* p) { return dynamic_cast<mBaseEllipse2dC*>(p) != nullptr; }},
-      {"ELLIPSEARC", [](mBaseShape2dC* p) { return dynamic_cast<mBaseEllipseArc2dC*>(p) != nullptr; }},
-      {"SPOINT", [](mBaseShape2dC* p) { return dynamic_cast<mBasePoint2dC*>(p) != nullptr; }},
+      {"CIRCLE", isClass<mBaseCircle2dC>},   {"LINE", isClass<mBaseLine2dC>},
+      {"ARC", isClass<mBaseArc2dC>},         {"ICRV2D", isClass<mBaseIntCrv2dC>},
+      {"ELLIPSE", isClass<mBaseEllipse2dC>}, {"ELLIPSEARC", isClass<mBaseEllipseArc2dC>},
+      {"SPOINT", isClass<mBasePoint2dC>},
   };
   for (const auto& c : cases) {
     mBaseShape2dC* prototype = mBaseShape2dC::findPrototype(c.name);
     ASSERT_NE(prototype, nullptr) << c.name;
-    EXPECT_TRUE(c.is(prototype)) << c.name;
+    EXPECT_TRUE(c.is(prototype, c.name)) << c.name;
     EXPECT_FALSE(prototype->isValidObj()) << c.name;
   }
   EXPECT_EQ(mBaseShape2dC::findPrototype("line"), nullptr);

@@ -29,8 +29,8 @@ constexpr double kEps = 1e-12;
 }
 ::testing::AssertionResult near(const vec3& a, const vec3& b) {
   if (isSamePoint3d(a, b, kEps)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
-                                       << ", " << b.z << ")";
+  return ::testing::AssertionFailure()
+         << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y << ", " << b.z << ")";
 }
 ::testing::AssertionResult near(const vec2& a, const vec2& b) {
   if (a.isEqual(b, kEps)) return ::testing::AssertionSuccess();
@@ -97,14 +97,10 @@ TEST(matrixC4x4, RotationsTurnCounterClockwiseLookingAgainstTheAxis) {
     vec3 in;
     vec3 out;
   } cases[] = {
-      {{0, 0, 1}, 90, {1, 0, 0}, {0, 1, 0}},
-      {{0, 0, 1}, -90, {1, 0, 0}, {0, -1, 0}},
-      {{0, 0, 5}, 90, {0, 1, 0}, {-1, 0, 0}},
-      {{0, 0, -1}, 90, {1, 0, 0}, {0, -1, 0}},
-      {{1, 0, 0}, 90, {0, 1, 0}, {0, 0, 1}},
-      {{0, 1, 0}, 90, {0, 0, 1}, {1, 0, 0}},
-      {{1, 1, 1}, 120, {1, 0, 0}, {0, 1, 0}},
-      {{0, 0, 1}, 180, {2, 3, 4}, {-2, -3, 4}},
+      {{0, 0, 1}, 90, {1, 0, 0}, {0, 1, 0}},  {{0, 0, 1}, -90, {1, 0, 0}, {0, -1, 0}},
+      {{0, 0, 5}, 90, {0, 1, 0}, {-1, 0, 0}}, {{0, 0, -1}, 90, {1, 0, 0}, {0, -1, 0}},
+      {{1, 0, 0}, 90, {0, 1, 0}, {0, 0, 1}},  {{0, 1, 0}, 90, {0, 0, 1}, {1, 0, 0}},
+      {{1, 1, 1}, 120, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, 180, {2, 3, 4}, {-2, -3, 4}},
   };
   for (const auto& c : cases) {
     const mat4 r = rotation(c.axis, c.degrees);
@@ -216,10 +212,11 @@ TEST(isSamePoint3d, ComparesEachCoordinateWithinTheToleranceInclusive) {
     vec3 b;
     bool same;
   } cases[] = {
-      {{1e-8, 0, 0}, true},   {{2e-8, 0, 0}, false}, {{0, -1e-8, 0}, true},
-      {{0, 0, 2e-8}, false},  {{1e-8, 1e-8, 1e-8}, true},
+      {{1e-8, 0, 0}, true},  {{2e-8, 0, 0}, false},      {{0, -1e-8, 0}, true},
+      {{0, 0, 2e-8}, false}, {{1e-8, 1e-8, 1e-8}, true},
   };
-  for (const auto& c : cases) EXPECT_EQ(isSamePoint3d(vec3(0, 0, 0), c.b, 1e-8), c.same) << c.b.x << c.b.y << c.b.z;
+  for (const auto& c : cases)
+    EXPECT_EQ(isSamePoint3d(vec3(0, 0, 0), c.b, 1e-8), c.same) << c.b.x << c.b.y << c.b.z;
 }
 
 TEST(angleBetween2d, AnswersTheCounterClockwiseAngleInDegrees) {
@@ -288,7 +285,9 @@ TEST(joinTouchingLines2d, JoinsRecordsThatShareAnEndPoint) {
   };
   const caseS cases[] = {
       {"end to start", {{{0, 0}, {1, 0}}, {{1, 0}, {2, 0}}}, {{{0, 0}, {2, 0}}}},
-      {"end to end", {{{5, 5}, {6, 6}}, {{0, 0}, {1, 0}}, {{2, 0}, {1, 0}}}, {{{5, 5}, {6, 6}}, {{0, 0}, {2, 0}}}},
+      {"end to end",
+       {{{5, 5}, {6, 6}}, {{0, 0}, {1, 0}}, {{2, 0}, {1, 0}}},
+       {{{5, 5}, {6, 6}}, {{0, 0}, {2, 0}}}},
       {"start to start", {{{1, 0}, {0, 0}}, {{1, 0}, {2, 0}}}, {{{2, 0}, {0, 0}}}},
       {"within 1e-10", {{{0, 0}, {1, 0}}, {{1 + 1e-11, 0}, {2, 0}}}, {{{0, 0}, {2, 0}}}},
       {"apart", {{{0, 0}, {1, 0}}, {{1 + 1e-9, 0}, {2, 0}}}, {{{0, 0}, {1, 0}}, {{1 + 1e-9, 0}, {2, 0}}}},

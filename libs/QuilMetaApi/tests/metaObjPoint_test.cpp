@@ -42,10 +42,10 @@ TEST(metaObjPointC, GetReadsExactlyTheValuesOfItsShape) {
     double first;
   };
   const caseS cases[] = {
-      {"POINT2", 2, found, 1.5},      {"POINT2", 3, missing, 0},     {"POINT3", 2, missing, 0},
-      {"POINT3", 3, found, 1},        {"POINT_EMPTY", 2, missing, 0}, {"POINT_EMPTY", 3, missing, 0},
-      {"POINT_STRING", 2, found, 0},  {"MAT16", 16, found, 1},      {"MAT15", 16, missing, 1},
-      {"MAT17", 16, missing, 1},      {"MAT16", 3, missing, 0},
+      {"POINT2", 2, found, 1.5},     {"POINT2", 3, missing, 0},      {"POINT3", 2, missing, 0},
+      {"POINT3", 3, found, 1},       {"POINT_EMPTY", 2, missing, 0}, {"POINT_EMPTY", 3, missing, 0},
+      {"POINT_STRING", 2, found, 0}, {"MAT16", 16, found, 1},        {"MAT15", 16, missing, 1},
+      {"MAT17", 16, missing, 1},     {"MAT16", 3, missing, 0},
   };
   for (const caseS& c : cases) {
     const metaObjectC in = fixture().input(c.name);
@@ -113,22 +113,43 @@ TEST(metaObjListValContainerT, WritesAndScalesInPlace) {
     const char* name;
     std::function<void(const metaObjectC&)> change;
   } cases[] = {
-      {"SET_IN_PLACE", [](const metaObjectC& e) { metaObjPoint2dC(e.getThis(), false).set({3, 4}); }},
-      {"SET_REPLACES", [](const metaObjectC& e) { metaObjPoint2dC(e.getThis(), false).set({3, 4}); }},
-      {"SET_ON_EMPTY", [](const metaObjectC& e) { metaObjPoint2dC(e.getThis(), false).set({3, 4}); }},
-      {"SET_3D", [](const metaObjectC& e) { metaObjPoint3dC(e.getThis(), false).set({1, 2, 3}); }},
+      {"SET_IN_PLACE",
+       [](const metaObjectC& e) {
+         metaObjPoint2dC(e.getThis(), false).set({3, 4});
+       }},
+      {"SET_REPLACES",
+       [](const metaObjectC& e) {
+         metaObjPoint2dC(e.getThis(), false).set({3, 4});
+       }},
+      {"SET_ON_EMPTY",
+       [](const metaObjectC& e) {
+         metaObjPoint2dC(e.getThis(), false).set({3, 4});
+       }},
+      {"SET_3D",
+       [](const metaObjectC& e) {
+         metaObjPoint3dC(e.getThis(), false).set({1, 2, 3});
+       }},
       {"SCALE_LIST", [](const metaObjectC& e) { metaObjPoint2dC(e.getThis(), false).scale(2); }},
       {"SCALE_KEEPS_OTHERS", [](const metaObjectC& e) { metaObjPoint2dC(e.getThis(), false).scale(2); }},
-      {"SCALE_TRANSLATION", [](const metaObjectC& e) { mObjMatrix4x4C(e.getThis(), false).scaleTranslation(10); }},
+      {"SCALE_TRANSLATION",
+       [](const metaObjectC& e) { mObjMatrix4x4C(e.getThis(), false).scaleTranslation(10); }},
       {"SCALE_TRANSLATION_SHORT",
        [](const metaObjectC& e) { mObjMatrix4x4C(e.getThis(), false).scaleTranslation(10); }},
-      {"TRANSF2D", [](const metaObjectC& e) { metaObjListPoint2dContainerC(e.getThis(), false).transf(moveBy(10, 20)); }},
+      {"TRANSF2D",
+       [](const metaObjectC& e) { metaObjListPoint2dContainerC(e.getThis(), false).transf(moveBy(10, 20)); }},
       {"SCALE2D", [](const metaObjectC& e) { metaObjListPoint2dContainerC(e.getThis(), false).scale(2); }},
-      {"ADD_POINT", [](const metaObjectC& e) { metaObjListPoint2dContainerC(e.getThis(), false).addPoint({1, 2}); }},
+      {"ADD_POINT",
+       [](const metaObjectC& e) {
+         metaObjListPoint2dContainerC(e.getThis(), false).addPoint({1, 2});
+       }},
       {"POINT_OBJ_APPENDS",
-       [](const metaObjectC& e) { EXPECT_TRUE(metaObjListPoint2dContainerC(e.getThis(), false).getPointObj(2).isValidObj()); }},
+       [](const metaObjectC& e) {
+         EXPECT_TRUE(metaObjListPoint2dContainerC(e.getThis(), false).getPointObj(2).isValidObj());
+       }},
       {"TRANSF3D",
-       [](const metaObjectC& e) { metaObjListPoint3dContainerC(e.getThis(), false).transf(moveBy(10, 20, 30)); }},
+       [](const metaObjectC& e) {
+         metaObjListPoint3dContainerC(e.getThis(), false).transf(moveBy(10, 20, 30));
+       }},
       {"SCALE3D", [](const metaObjectC& e) { metaObjListPoint3dContainerC(e.getThis(), false).scale(2); }},
       {"SET_POINTS",
        [](const metaObjectC& e) {
