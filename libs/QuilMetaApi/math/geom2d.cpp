@@ -46,6 +46,11 @@ double pointLineDistance2d(const vec2dT& point, const vec2dT& start, const vec2d
   return std::fabs(d.cross(point - start)) / d.length();
 }
 
+double pointLineDistance2d(const vec2dT& point, const vec2dT& start, const vec2dT& end, vec2dT& foot) {
+  foot = pointLineFoot2d(point, start, end);
+  return pointLineDistance2d(point, start, end);
+}
+
 int32_t circleThrough3Points(const vec2dT& a, const vec2dT& b, const vec2dT& c, vec2dT& centre) {
   const vec2dT m1 = (a + b) * 0.5;
   const vec2dT m2 = (b + c) * 0.5;

@@ -21,6 +21,8 @@ int32_t intersectLines2d(const vec2dT& p1, const vec2dT& p2, const vec2dT& q1, c
 // Distance of point from the infinite line through start and end (which must differ), and the
 // foot of the perpendicular from point on that line.
 double pointLineDistance2d(const vec2dT& point, const vec2dT& start, const vec2dT& end);
+// The same distance, with the foot of the perpendicular in foot.
+double pointLineDistance2d(const vec2dT& point, const vec2dT& start, const vec2dT& end, vec2dT& foot);
 vec2dT pointLineFoot2d(const vec2dT& point, const vec2dT& start, const vec2dT& end);
 
 // 1 and the centre of the circle through a, b and c in centre: the intersection of the

@@ -224,6 +224,44 @@ TEST(mBaseEllipseArc2dC, TheArcAcrossZero) {
   EXPECT_TRUE(near(arc.getMiddlePoint(), {5, -5}));
 }
 
+TEST(mBaseShape2dC, SetEndPointsAndReverseOfLinesAndArcs) {
+  const struct {
+    const char* name;
+    bool reverse;
+  } cases[] = {{"LINE_SET_ENDS", false},
+               {"LINE_REVERSE", true},
+               {"LINE_INCOMPLETE", false},
+               {"ARC_SET_ENDS", false},
+               {"ARC_REVERSE", true}};
+  for (const auto& c : cases) {
+    const metaObjectC element = fixture().input(c.name);
+    const mBaseShape2dC shape(element.getThis(), false);
+    EXPECT_EQ(c.reverse ? shape.reverse() : shape.setEndPoints({5, 6}, {7, 8}), 1) << c.name;
+    EXPECT_TRUE(sameTree(element.getThis(), fixture().expected(c.name))) << c.name;
+  }
+}
+
+TEST(mBaseEllipseArc2dC, ATurnOfTheArcKeepsItsParameterAngles) {
+  const metaObjectC element = fixture().input("ARC_ACROSS_ZERO");
+  const mBaseEllipseArc2dC arc(element.getThis(), false);
+  matrixC3x3<double> turn;
+  turn[1] = 1;
+  turn[3] = -1;
+  turn[8] = 1;
+  vec2 start;
+  vec2 end;
+  arc.getStartEndPoints(start, end);
+  EXPECT_EQ(arc.transf(turn), 1);
+  EXPECT_NEAR(arc.getMajorAxisAngle(metaObjectVirtualDataBaseC::ATTRVALUEREF), 90, 1e-9);
+  EXPECT_NEAR(arc.getStartAngle(metaObjectVirtualDataBaseC::ATTRVALUEREF), 350, 1e-6);
+  EXPECT_NEAR(arc.getEndAngle(metaObjectVirtualDataBaseC::ATTRVALUEREF), 10, 1e-6);
+  vec2 turnedStart;
+  vec2 turnedEnd;
+  arc.getStartEndPoints(turnedStart, turnedEnd);
+  EXPECT_TRUE(near(turnedStart, turn.transformPoint(start), 1e-7));
+  EXPECT_TRUE(near(turnedEnd, turn.transformPoint(end), 1e-7));
+}
+
 TEST(pointListExtent, FoldsFromTheStartValues) {
   shapePointsT points;
   vec2 lo(7, 7);

@@ -249,6 +249,11 @@ TEST(geom2d, IntersectionsFeetAndDistances) {
   EXPECT_TRUE(near(out, {7, 7}));
   EXPECT_NEAR(pointLineDistance2d({0, 5}, {-1, 1}, {3, 1}), 4, kEps);
   EXPECT_TRUE(near(pointLineFoot2d({2, 5}, {-1, 1}, {3, 1}), {2, 1}));
+  vec2 foot;
+  EXPECT_NEAR(pointLineDistance2d({1, 1}, {0, 0}, {2, 2}, foot), 0, kEps);
+  EXPECT_TRUE(near(foot, {1, 1}));
+  EXPECT_NEAR(pointLineDistance2d({0, 2}, {0, 0}, {2, 2}, foot), std::sqrt(2.0), kEps);
+  EXPECT_TRUE(near(foot, {1, 1}));
 }
 
 TEST(circleThrough3Points, FindsTheCentreOrLeavesTheOutputForCollinearPoints) {
