@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/metaObject.h"
@@ -107,13 +108,20 @@ class overrideGuard {
 
 // The base form of a forwarded virtual operation of Family: the same operation called on the
 // prototype registered for self's element name, pointed at self's node. neutral is the answer
-// when there is no prototype or self is the prototype.
-template <class Family, class R, class Call>
-R metaForwardToPrototype(const metaObjClassRegistryC* registry, Family& self, R neutral, Call&& call) {
+// when there is no prototype or self is the prototype; metaForwardOrElse calls fallback() then.
+template <class Family, class Call, class Fallback>
+auto metaForwardOrElse(const metaObjClassRegistryC* registry, Family& self, Call&& call, Fallback&& fallback)
+    -> decltype(fallback()) {
+  using prototypeT = std::remove_const_t<Family>;
   overrideRef ref;
   ref.lookup(registry, self.getThis());
-  Family* prototype = dynamic_cast<Family*>(ref.prototype);
-  if (!prototype || prototype == &self) return neutral;
+  prototypeT* prototype = dynamic_cast<prototypeT*>(ref.prototype);
+  if (!prototype || prototype == &self) return fallback();
   overrideGuard guard(ref.prototype, ref.node);
   return call(*prototype);
+}
+
+template <class Family, class R, class Call>
+R metaForwardToPrototype(const metaObjClassRegistryC* registry, Family& self, R neutral, Call&& call) {
+  return metaForwardOrElse(registry, self, call, [&] { return neutral; });
 }

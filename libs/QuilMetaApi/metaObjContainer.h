@@ -157,6 +157,7 @@ class metaObjKeyContainerTemplateC : public metaObjKeyContainerC {
   int32_t countItems() const { return countItemsOfClass(T::getClassKey()); }
   // A T view without node past the end.
   T getItem(int32_t n) const { return T(getItemOfClass(T::getClassKey(), n), false); }
+  T getLastItem() const { return T(getLastItemOfClass(T::getClassKey()), false); }
   T addItem() const { return T(addAttr(T::getClassKey()), false); }
   // The first item whose child element `attribute` holds the string value, or null.
   metaTreePtrT findByItemAttr(const mzComStringC& attribute, const mzComStringC& value) const {

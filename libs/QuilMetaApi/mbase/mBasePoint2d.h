@@ -1,0 +1,29 @@
+// mBasePoint2dC: the point shape "SPOINT", whose "POINT" child holds the point.
+#pragma once
+
+#include "QuilMetaApi/mbase/mBaseShape2d.h"
+#include "QuilMetaApi/metaObjListVal.h"
+
+class mBasePoint2dC : public mBaseShape2dC {
+ public:
+  using mBaseShape2dC::mBaseShape2dC;
+  mBasePoint2dC() = default;
+
+  static mzComStringC getClassKey() { return mzComStringC("SPOINT"); }
+
+  // The "POINT" child (created when missing), borrowed.
+  mObjPoint2dC getPointObj() const;
+  // Its coordinates; (0, 0) when it does not hold two numbers.
+  vectorC2d<double> getPoint() const;
+
+  // 0.0.
+  double getLength() const override;
+  // The point as both corners; 1.
+  int32_t getExtent(vectorC2d<double>& min, vectorC2d<double>& max) const override;
+  // The first child, read as a point, becomes (x, y, 1)·matrix; 1.
+  int32_t transf(const matrixC3x3<double>& matrix) const override;
+  // The point alone, whatever the step; 1.
+  int32_t getPoints(shapePointsT& points, double step) const override;
+  // The point times factor; 1.
+  int32_t scale(double factor) const override;
+};

@@ -1,0 +1,39 @@
+// The prototypes of the base shape classes in the 2D shape registry, one static object per class.
+// They are defined here, in one file, so that they register in this order when the library loads:
+// circle, line, arc, interpolated curve, ellipse, elliptic arc, point.
+#include "QuilMetaApi/mbase/mBaseArc2d.h"
+#include "QuilMetaApi/mbase/mBaseCircle2d.h"
+#include "QuilMetaApi/mbase/mBaseEllipse2d.h"
+#include "QuilMetaApi/mbase/mBaseIntCrv2d.h"
+#include "QuilMetaApi/mbase/mBaseLine2d.h"
+#include "QuilMetaApi/mbase/mBasePoint2d.h"
+#include "QuilMetaApi/metaClassRegistry.h"
+
+namespace {
+
+// Holds the prototype of C, registered under C's element name (its getClassKey, given here as
+// text: the library is still loading and has no string service yet) with its level. At unload the
+// registry goes first, so that no lookup finds a destroyed prototype.
+template <class C>
+class shapePrototypeT {
+ public:
+  shapePrototypeT(const char* name, int32_t level) {
+    registerPrototypeUtf8(metaRegistry2dShapes, name, &prototype_, level);
+  }
+  ~shapePrototypeT() { destroyRegistry(metaRegistry2dShapes); }
+  shapePrototypeT(const shapePrototypeT&) = delete;
+  shapePrototypeT& operator=(const shapePrototypeT&) = delete;
+
+ private:
+  C prototype_;
+};
+
+shapePrototypeT<mBaseCircle2dC> circlePrototype("CIRCLE", 3);
+shapePrototypeT<mBaseLine2dC> linePrototype("LINE", 3);
+shapePrototypeT<mBaseArc2dC> arcPrototype("ARC", 3);
+shapePrototypeT<mBaseIntCrv2dC> curvePrototype("ICRV2D", 3);
+shapePrototypeT<mBaseEllipse2dC> ellipsePrototype("ELLIPSE", 4);
+shapePrototypeT<mBaseEllipseArc2dC> ellipseArcPrototype("ELLIPSEARC", 4);
+shapePrototypeT<mBasePoint2dC> pointPrototype("SPOINT", 3);
+
+}  // namespace
