@@ -1,5 +1,6 @@
 // Lookups by identifier for the last of n entries: option items of a page (getOption, ids
-// without regard to case) and dependency records (findDep, ids with regard to case), beside a
+// without regard to case), dependency records (findDep, ids with regard to case) and the pages of
+// a page list (findPage, ids without regard to case), beside a
 // walk over the same siblings through the tree store's interface that reads each "ID" string and
 // compares it directly. Both are linear; the views pay for their child cache and the string
 // service, the walk for nothing. The tree is built once per run, outside the timing.
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "QuilMetaApi/dlliface/mDllIfaceOptionPage.h"
+#include "QuilMetaApi/dlliface/mDllIfaceOptions.h"
 #include "QuilMetaApi/metaStoreOps.h"
 
 namespace {
@@ -25,6 +27,15 @@ std::string pageText(int64_t n) {
     deps += " DEP( ID(\"item " + std::to_string(k) + "\") )";
   }
   return "OPTPAGE( OPTITEMS( OPTITEM( ID(\"deps\") OPTDEPS(" + deps + " ) )" + items + " ) )";
+}
+
+// TRANSFEROPTPAGES( OPTPAGE( ID("item 0") DESC("page") OPTITEMS( OPTITEM( ID("a") ) ) ) ... )
+std::string pagesText(int64_t n) {
+  std::string text = "TRANSFEROPTPAGES(";
+  for (int64_t k = 0; k < n; ++k) {
+    text += " OPTPAGE( ID(\"item " + std::to_string(k) + "\") DESC(\"page\") OPTITEMS( OPTITEM( ID(\"a\") ) ) )";
+  }
+  return text + " )";
 }
 
 metaTreePtrT parsed(const std::string& text) {
@@ -51,6 +62,8 @@ metaTreePtrT walkFor(metaTreePtrT parent, const std::string& id, Equal equal) {
   return nullptr;
 }
 
+bool equalNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
 metaTreePtrT childNamed(metaTreePtrT parent, const char* name) {
   std::string key;
   for (metaTreePtrT child = metaops::firstChild(parent); child; child = metaops::nextSibling(child)) {
@@ -61,7 +74,7 @@ metaTreePtrT childNamed(metaTreePtrT parent, const char* name) {
 
 void BM_GetOption(benchmark::State& state) {
   metaObjectC tree(parsed(pageText(state.range(0))), true);
-  const mDllIfaceOptionPageC page(tree, 0);
+  const mDllIfaceOptionPageC page(tree.getThis(), 0);
   const mzComStringC id(lastId(state.range(0)).c_str());
   for (auto _ : state) benchmark::DoNotOptimize(page.getOption(id).getThis());
   state.SetComplexityN(state.range(0));
@@ -72,15 +85,14 @@ void BM_GetOptionStoreWalk(benchmark::State& state) {
   const std::string id = lastId(state.range(0));
   for (auto _ : state) {
     metaTreePtrT items = childNamed(tree, "OPTITEMS");
-    benchmark::DoNotOptimize(
-        walkFor(items, id, [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }));
+    benchmark::DoNotOptimize(walkFor(items, id, equalNoCase));
   }
   state.SetComplexityN(state.range(0));
 }
 
 void BM_FindDep(benchmark::State& state) {
   metaObjectC tree(parsed(pageText(state.range(0))), true);
-  const mDllIfaceOptDepInfoListC deps = mDllIfaceOptionPageC(tree, 0).getOption("deps").getDepInfos();
+  const mDllIfaceOptDepInfoListC deps = mDllIfaceOptionPageC(tree.getThis(), 0).getOption("deps").getDepInfos();
   const mzComStringC id(lastId(state.range(0)).c_str());
   for (auto _ : state) benchmark::DoNotOptimize(deps.findDep(id).getThis());
   state.SetComplexityN(state.range(0));
@@ -96,11 +108,31 @@ void BM_FindDepStoreWalk(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 
+void BM_FindPage(benchmark::State& state) {
+  metaObjectC tree(parsed(pagesText(state.range(0))), true);
+  const mDllIfaceLocalOptionPagesC pages(tree.getThis(), 0);
+  const mzComStringC id(lastId(state.range(0)).c_str());
+  for (auto _ : state) benchmark::DoNotOptimize(pages.findPage(id).getThis());
+  state.SetComplexityN(state.range(0));
+}
+
+void BM_FindPageStoreWalk(benchmark::State& state) {
+  metaObjectC tree(parsed(pagesText(state.range(0))), true);
+  const std::string id = lastId(state.range(0));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(walkFor(tree, id, equalNoCase));
+  }
+  state.SetComplexityN(state.range(0));
+}
+
 }  // namespace
 
 BENCHMARK(BM_GetOption)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetOptionStoreWalk)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindDep)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindDepStoreWalk)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(BM_FindPage)->Arg(100)->Arg(1000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindPageStoreWalk)->Arg(100)->Arg(1000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -25,19 +25,25 @@ bool peekString(const metaObjectVirtualDataBaseC& view, const mzComStringC& key,
 // Detaches node from its parent and releases it with its subtree; false for no node.
 bool detachAndRelease(metaTreePtrT node);
 
-// The first of count items whose "ID" field equals id in the case mode, or null. itemAt(k)
-// answers the view of the k-th item; each item's "ID" is read with getString (appended when
-// missing). One pass, so the items should come from one container view (its child cache makes
-// every step O(1)).
+// The first (last: the last) of count items whose field (a string element, read with getString
+// and so appended when missing) equals value in the case mode, or null. itemAt(k) answers the
+// view of the k-th item. One pass, so the items should come from one container view (its child
+// cache makes every step O(1)).
 template <class ItemAt>
-metaTreePtrT findById(int32_t count, ItemAt itemAt, const mzComStringC& id, mzComStringC::caseCompare cs) {
-  const mzComStringC idKey("ID");
+metaTreePtrT findByField(int32_t count, ItemAt itemAt, const mzComStringC& field, const mzComStringC& value,
+                         mzComStringC::caseCompare cs, bool last = false) {
   stateT state = metaObjectVirtualDataBaseC::attrNotFound;
-  for (int32_t k = 0; k < count; ++k) {
-    auto item = itemAt(k);
-    if (item.isValidObj() && getString(item, idKey, state).compare(id, cs) == 0) return item.getThis();
+  for (int32_t step = 0; step < count; ++step) {
+    auto item = itemAt(last ? count - 1 - step : step);
+    if (item.isValidObj() && getString(item, field, state).compare(value, cs) == 0) return item.getThis();
   }
   return nullptr;
+}
+
+// findByField over the "ID" field, first match.
+template <class ItemAt>
+metaTreePtrT findById(int32_t count, ItemAt itemAt, const mzComStringC& id, mzComStringC::caseCompare cs) {
+  return findByField(count, itemAt, "ID", id, cs);
 }
 
 }  // namespace dllfield

@@ -24,6 +24,10 @@ void dllSetFormatFields(const mFormatItemC& format, const mzComStringC& group, c
 
 void mOutFormatItemC::setOutputMode(int32_t mode) const { dllfield::setInt(*this, "OUTMODE", mode); }
 
+mDllIfaceOptionsC mOutFormatItemC::getOptions() const {
+  return mDllIfaceOptionsC(getSafeAttr(mDllIfaceOptionsC::getClassKey()), false);
+}
+
 mOutFormatItemVersionsListC mOutFormatItemC::getVersions() const {
   return mOutFormatItemVersionsListC(getSafeAttr(mOutFormatItemVersionsListC::getClassKey()), false);
 }

@@ -8,6 +8,7 @@
 
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/dlliface/mBaseDll.h"
+#include "QuilMetaApi/dlliface/mDllIfaceOptions.h"
 #include "QuilMetaApi/metaObjContainer.h"
 
 // Fields both format kinds share.
@@ -55,6 +56,8 @@ class mOutFormatItemC : public mFormatItemC {
 
   // "OUTMODE": 0 file, 1 produced by a CAD system, 2 neutral-model tree, 3 host-native data.
   void setOutputMode(int32_t mode) const;
+  // "OPTIONS", the option pages of this output, appended when missing; the view borrows.
+  mDllIfaceOptionsC getOptions() const;
   // "VERSIONS" and "VERSIONSDESC", each appended when missing; the views borrow.
   mOutFormatItemVersionsListC getVersions() const;
   metaObjListStrContainerC getVersionsDesc() const;

@@ -27,7 +27,7 @@ metaTreePtrT newInt(int32_t value) {
 TEST(mDllIfaceOptionPageC, BuildsADetachedPage) {
   dllifaceFileC expected("page.psx");
   metaObjectC held = metaObjectVirtualDataBaseC::create(mDllIfaceOptionPageC::getClassKey(), true);
-  const mDllIfaceOptionPageC page(held, 0);
+  const mDllIfaceOptionPageC page(held.getThis(), 0);
   page.setId("OPTPAGETEST");
   page.setDesc("Test options");
   page.setPriority(1);
@@ -76,7 +76,7 @@ TEST(mDllIfaceOptionPageC, BuildsADetachedPage) {
 TEST(mDllIfaceOptItemC, ValueKindsAndTypeTests) {
   metaObjectC held = metaObjectVirtualDataBaseC::createFromString(
       R"(OPTITEM( ID("x") TYP("strsel") VAL("text") ))", true, 0);
-  const mDllIfaceOptItemC item(held, 0);
+  const mDllIfaceOptItemC item(held.getThis(), 0);
   metaObjectVirtualDataBaseC::attrStateE state = metaObjectVirtualDataBaseC::attrFound;
   EXPECT_EQ(item.getValue(state), 0.0);
   EXPECT_EQ(state, metaObjectVirtualDataBaseC::attrNotFound);
@@ -204,8 +204,8 @@ TEST(mDllIfaceOptionPageC, LookupAndCombiningCases) {
     SCOPED_TRACE(c.name);
     metaObjectC pageTree = fixture.input("PAGE");
     metaObjectC otherTree = fixture.input("OTHER");
-    const mDllIfaceOptionPageC page(pageTree, 0);
-    const mDllIfaceOptionPageC other(otherTree, 0);
+    const mDllIfaceOptionPageC page(pageTree.getThis(), 0);
+    const mDllIfaceOptionPageC other(otherTree.getThis(), 0);
     c.run(page, other);
     if (c.out && !*c.out) continue;
     EXPECT_TRUE(sameTree(page, c.out ? fixture.expected(c.out) : fixture.part("PAGE", "IN")));
@@ -215,7 +215,7 @@ TEST(mDllIfaceOptionPageC, LookupAndCombiningCases) {
 TEST(mDllIfaceOptionPageC, GetOptionOnAPageWithoutItemsAppendsTheList) {
   metaFixtureC fixture(dllifaceCases("lookups.psx"));
   metaObjectC tree = fixture.input("GETOPTION_NO_ITEMS");
-  const mDllIfaceOptionPageC page(tree, 0);
+  const mDllIfaceOptionPageC page(tree.getThis(), 0);
   EXPECT_FALSE(page.getOption("batchmode").isValidObj());
   EXPECT_TRUE(sameTree(page, fixture.expected("GETOPTION_NO_ITEMS")));
 }
