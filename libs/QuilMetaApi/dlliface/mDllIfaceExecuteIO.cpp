@@ -26,14 +26,32 @@ int32_t mDllIfaceExecuteIOC::getInMode(attrStateE& state) const { return dllfiel
 
 metaTreePtrT mDllIfaceExecuteIOC::getInputData() const { return metaops::firstChild(findAttr("INPUTDATA")); }
 
+namespace {
+
+// Whether node is the context or one of its ancestors: linking it under the context is refused
+// by the store, so it must not be detached for that either.
+bool holdsContext(metaTreePtrT node, metaTreePtrT context) {
+  for (metaTreePtrT at = context; at; at = metaops::parentOf(at)) {
+    if (at == node) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void mDllIfaceExecuteIOC::setOutputData(metaTreePtrT tree, int32_t copy) const {
   if (!isValidObj()) return;
+  // The tree is one node with its subtree: its following siblings are neither copied nor taken.
+  // It is copied or detached before the old outputs go, since it may lie inside one of them.
+  metaTreePtrT content = nullptr;
+  if (tree && copy) {
+    content = metaCopyWithHooks(tree, 1);
+  } else if (tree && !holdsContext(tree, getThis())) {
+    content = metaops::unlink(tree);
+  }
   (void)removeAttrsOfClass("OUTPUTDATA");
   metaTreePtrT output = addAttr("OUTPUTDATA");
-  if (!output || !tree) return;
-  // The tree is one node with its subtree: its following siblings are neither copied nor taken.
-  metaTreePtrT content = copy ? metaCopyWithHooks(tree, 1) : metaops::unlink(tree);
-  if (!metaops::appendChild(content, output) && copy) metaops::release(content);
+  if (content && !metaops::appendChild(content, output) && copy) metaops::release(content);
 }
 
 mDllIfaceCustomDataC mDllIfaceExecuteIOC::getCustomData() const {

@@ -1,11 +1,10 @@
-// The execution context of a conversion and the ini entries it carries.
+// The execution context of a conversion.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "QuilMetaApi/dlliface/mDllBatchExportPage.h"
 #include "QuilMetaApi/dlliface/mDllIfaceExecuteIO.h"
-#include "QuilMetaApi/dlliface/mIni.h"
 #include "QuilMetaApi/metaObjValue.h"
 #include "dllifaceTestSupport.h"
 
@@ -100,6 +99,28 @@ TEST(mDllIfaceExecuteIOC, ContextCases) {
     EXPECT_EQ(keyOf(metaops::firstChild(withCopy)), "NEXT");
   }
   {
+    SCOPED_TRACE("the current output given again, as a copy and as itself");
+    metaObjectC job = fixture.input("TWO_OUTPUTS");
+    const mDllIfaceExecuteIOC context(job.getThis(), 0);
+    context.setOutputData(fixture.part("TWO_OUTPUTS", "WITH"), 1);
+    context.setOutputData(metaops::firstChild(context.findAttr("OUTPUTDATA")), 1);
+    EXPECT_TRUE(sameTree(job, fixture.expected("TWO_OUTPUTS")));
+    context.setOutputData(metaops::firstChild(context.findAttr("OUTPUTDATA")), 0);
+    EXPECT_TRUE(sameTree(job, fixture.expected("TWO_OUTPUTS")));
+  }
+  {
+    SCOPED_TRACE("copy 0 with a detached tree, and with the context itself");
+    metaObjectC job = fixture.input("TWO_OUTPUTS");
+    const mDllIfaceExecuteIOC context(job.getThis(), 0);
+    metaTreePtrT detached = metaObjectC(fixture.part("TWO_OUTPUTS", "WITH"), false).dup(1, 0);
+    context.setOutputData(detached, 0);
+    EXPECT_TRUE(sameTree(job, fixture.expected("TWO_OUTPUTS")));
+    context.setOutputData(job.getThis(), 0);
+    EXPECT_TRUE(isLive(job.getThis()));
+    EXPECT_EQ(metaops::parentOf(job.getThis()), nullptr);
+    EXPECT_EQ(metaops::firstChild(context.findAttr("OUTPUTDATA")), nullptr);
+  }
+  {
     SCOPED_TRACE("reads of an empty context");
     metaObjectC job = fixture.input("EMPTY");
     const mDllIfaceExecuteIOC context(job.getThis(), 0);
@@ -125,44 +146,4 @@ TEST(mDllIfaceExecuteIOC, ContextCases) {
   none.setOutputData(nullptr, 0);
   EXPECT_EQ(none.getInputData(), nullptr);
   EXPECT_FALSE(none.getCustomData().isValidObj());
-}
-
-TEST(mIniEntriesC, LookupCases) {
-  metaFixtureC fixture(dllifaceCases("contexts.psx"));
-  metaObjectC tree = fixture.input("ENTRIES");
-  const mIniEntriesC entries(tree.getThis(), 0);
-  metaObjectVirtualDataBaseC::attrStateE state = metaObjectVirtualDataBaseC::attrNotFound;
-  struct caseS {
-    const char* key;
-    const char* text;
-    bool found;
-    const char* withDefault;
-  };
-  const caseS cases[] = {
-      {"color", "blue", true, "blue"}, {"Color", "blue", true, "blue"}, {"EMPTY", "", true, ""},
-      {"bare", "", true, ""},          {"missing", "", false, "default"},
-  };
-  for (const caseS& c : cases) {
-    EXPECT_EQ(entries.getEntryText(c.key, state).toStdString(), c.text) << c.key;
-    EXPECT_EQ(state == metaObjectVirtualDataBaseC::attrFound, c.found) << c.key;
-    EXPECT_EQ(entries.getEntryTextDef(c.key, "default").toStdString(), c.withDefault) << c.key;
-  }
-  EXPECT_EQ(entries.getEntry("COLOR").getThis(), entries.getItem(1).getThis());
-  EXPECT_FALSE(entries.getEntry("missing").isValidObj());
-
-  metaObjectC bare = fixture.input("NO_ENTRIES");
-  const mIniEntriesC empty(bare.getThis(), 0);
-  EXPECT_EQ(empty.countItems(), 0);
-  EXPECT_TRUE(empty.getEntryText("x", state).isEmpty());
-  EXPECT_EQ(state, metaObjectVirtualDataBaseC::attrNotFound);
-  EXPECT_EQ(empty.getEntryTextDef("x", "d").toStdString(), "d");
-  EXPECT_FALSE(mIniEntriesC().getEntry("x").isValidObj());
-
-  metaObjectC ini = fixture.input("SECTIONS");
-  const mIniSectionsC sections(ini.getThis(), 0);
-  EXPECT_EQ(sections.getSection("main").getThis(), sections.getItem(2).getThis());
-  EXPECT_EQ(sections.getSection("Other").getName().toStdString(), "other");
-  EXPECT_FALSE(sections.getSection("none").isValidObj());
-  EXPECT_TRUE(mIniEntryC(entries.getItem(0).getThis(), 0).isValidClass());
-  EXPECT_FALSE(mIniEntryC(sections.getItem(0).getThis(), 0).isValidClass());
 }

@@ -220,6 +220,16 @@ TEST(mDllIfaceOptionPageC, GetOptionOnAPageWithoutItemsAppendsTheList) {
   EXPECT_TRUE(sameTree(page, fixture.expected("GETOPTION_NO_ITEMS")));
 }
 
+// A missing option is no text option, even when the page has a text type without "ID" (which an
+// empty "TYP" read from the missing item would meet).
+TEST(mDllIfaceOptionPageC, IsTextOptionOfAMissingOption) {
+  metaObjectC tree = metaObjectVirtualDataBaseC::createFromString(
+      R"(OPTPAGE( OPTTYPES( OPTTYPE( TYP("str") ) ) OPTITEMS( OPTITEM( ID("x") TYP("") ) ) ))", true, 0);
+  const mDllIfaceOptionPageC page(tree.getThis(), 0);
+  EXPECT_FALSE(page.isTextOption("missing"));
+  EXPECT_TRUE(page.isTextOption("x"));
+}
+
 TEST(mDllIfaceOptionPageC, ViewsWithoutNodeAnswerEmpty) {
   const mDllIfaceOptionPageC none;
   EXPECT_EQ(none.hasId(), 0);
