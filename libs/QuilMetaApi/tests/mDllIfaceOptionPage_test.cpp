@@ -74,8 +74,8 @@ TEST(mDllIfaceOptionPageC, BuildsADetachedPage) {
 
 // Typed fields: each kind of value is read and written only as that kind.
 TEST(mDllIfaceOptItemC, ValueKindsAndTypeTests) {
-  metaObjectC held = metaObjectVirtualDataBaseC::createFromString(
-      R"(OPTITEM( ID("x") TYP("strsel") VAL("text") ))", true, 0);
+  metaFixtureC fixture(dllifaceCases("builds.psx"));
+  metaObjectC held = fixture.input("TEXT_ITEM");
   const mDllIfaceOptItemC item(held.getThis(), 0);
   metaObjectVirtualDataBaseC::attrStateE state = metaObjectVirtualDataBaseC::attrFound;
   EXPECT_EQ(item.getValue(state), 0.0);
@@ -223,8 +223,8 @@ TEST(mDllIfaceOptionPageC, GetOptionOnAPageWithoutItemsAppendsTheList) {
 // A missing option is no text option, even when the page has a text type without "ID" (which an
 // empty "TYP" read from the missing item would meet).
 TEST(mDllIfaceOptionPageC, IsTextOptionOfAMissingOption) {
-  metaObjectC tree = metaObjectVirtualDataBaseC::createFromString(
-      R"(OPTPAGE( OPTTYPES( OPTTYPE( TYP("str") ) ) OPTITEMS( OPTITEM( ID("x") TYP("") ) ) ))", true, 0);
+  metaFixtureC fixture(dllifaceCases("builds.psx"));
+  metaObjectC tree = fixture.input("TYPE_WITHOUT_ID");
   const mDllIfaceOptionPageC page(tree.getThis(), 0);
   EXPECT_FALSE(page.isTextOption("missing"));
   EXPECT_TRUE(page.isTextOption("x"));

@@ -98,59 +98,47 @@ TEST(mDllInterfaceC, CreateWithoutOwnershipHandsTheRootOn) {
   metaops::release(root);
 }
 
-// Small trees built from an empty root, each against its canonical text.
+// Small trees built from an empty root, each against the OUT of its case in builds.psx.
 TEST(mDllInterfaceC, BuildCases) {
+  metaFixtureC fixture(dllifaceCases("builds.psx"));
   struct caseS {
     const char* name;
     void (*build)(const mDllInterfaceC&);
-    const char* expected;
   };
   const caseS cases[] = {
-      {"file input alone has no OUTFMTS",
-       [](const mDllInterfaceC& r) { (void)r.addFileInput("U3DFILE", "", "", "", ""); },
-       R"(DLLIFACE( IOPAIRS( IOPAIR( INFMT( NAME("U3DFILE") INMODE(0) GROUP("") FILEEXT("") TOOLBARBMP("") DESC("") ) ) ) ))"},
-      {"meta input mode 2",
-       [](const mDllInterfaceC& r) { (void)r.addMetaInput("M", "G", "", "", ""); },
-       R"(DLLIFACE( IOPAIRS( IOPAIR( INFMT( NAME("M") INMODE(2) GROUP("G") FILEEXT("") TOOLBARBMP("") DESC("") ) ) ) ))"},
-      {"setInfo twice keeps one INFO with the second texts",
+      {"FILE_INPUT", [](const mDllInterfaceC& r) { (void)r.addFileInput("U3DFILE", "", "", "", ""); }},
+      {"META_INPUT", [](const mDllInterfaceC& r) { (void)r.addMetaInput("M", "G", "", "", ""); }},
+      {"SETINFO_TWICE",
        [](const mDllInterfaceC& r) {
          (void)r.setInfo("a", "b", "c", "d");
          (void)r.setInfo("e", "f", "g", "h");
-       },
-       R"(DLLIFACE( INFO( NAME("e") VERSION("f") DESC("g") DATE("h") ) ))"},
-      {"getInfo appends an empty INFO", [](const mDllInterfaceC& r) { (void)r.getInfo(); }, "DLLIFACE( INFO )"},
-      {"the same name twice gives two records",
+       }},
+      {"GETINFO", [](const mDllInterfaceC& r) { (void)r.getInfo(); }},
+      {"SAME_NAME_TWICE",
        [](const mDllInterfaceC& r) {
          mIoPairC pair = r.getIoPairs().addItem();
          (void)pair.addNativeOutput("MESH", "", "", "", "");
          (void)pair.addNativeOutput("MESH", "", "", "", "");
-       },
-       R"(DLLIFACE( IOPAIRS( IOPAIR( OUTFMTS(
-            OUTFMT( NAME("MESH") GROUP("") FILEEXT("") TOOLBARBMP("") DESC("") OUTMODE(3) )
-            OUTFMT( NAME("MESH") GROUP("") FILEEXT("") TOOLBARBMP("") DESC("") OUTMODE(3) ) ) ) ) ))"},
-      {"versions without texts",
+       }},
+      {"VERSIONS_ONLY",
        [](const mDllInterfaceC& r) {
          mOutFormatItemC out = r.getIoPairs().addItem().getOutParams().addItem();
          (void)out.getVersions().addStrItem("v1");
          (void)out.getVersions().addStrItem("v2");
-       },
-       R"(DLLIFACE( IOPAIRS( IOPAIR( OUTFMTS( OUTFMT( VERSIONS("v1" "v2") ) ) ) ) ))"},
-      {"a setter keeps a value of another kind",
+       }},
+      {"OTHER_KIND_KEPT",
        [](const mDllInterfaceC& r) {
          mOutFormatItemC out = r.getIoPairs().addItem().getOutParams().addItem();
          out.setOutputMode(1);
          out.setName("X");
          metaObjStrC(out.getSafeAttr("OUTMODE"), false).set("text");
          out.setOutputMode(2);
-       },
-       R"(DLLIFACE( IOPAIRS( IOPAIR( OUTFMTS( OUTFMT( OUTMODE(2) NAME("X") ) ) ) ) ))"},
+       }},
   };
   for (const caseS& c : cases) {
     mDllInterfaceC root = mDllInterfaceC::create(1);
     c.build(root);
-    metaObjectC expected = metaObjectVirtualDataBaseC::createFromString(c.expected, true, 0);
-    ASSERT_TRUE(expected.isValidObj()) << c.name;
-    EXPECT_TRUE(sameTree(root, expected)) << c.name;
+    EXPECT_TRUE(sameTree(root, fixture.expected(c.name))) << c.name;
   }
 }
 
