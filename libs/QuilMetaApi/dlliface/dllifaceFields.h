@@ -6,7 +6,10 @@
 #include <cstdint>
 
 #include "QuilCore/loader/mzComString.h"
+#include "QuilMetaApi/metaNodeCompare.h"
+#include "QuilMetaApi/metaObjValue.h"
 #include "QuilMetaApi/metaObject.h"
+#include "QuilMetaApi/metaStoreOps.h"
 
 namespace dllfield {
 
@@ -33,9 +36,14 @@ template <class ItemAt>
 metaTreePtrT findByField(int32_t count, ItemAt itemAt, const mzComStringC& field, const mzComStringC& value,
                          mzComStringC::caseCompare cs, bool last = false) {
   stateT state = metaObjectVirtualDataBaseC::attrNotFound;
+  // The field's key is converted once for the whole scan; getSafeAttr only appends a missing one.
+  metaNodeCompareKeyC isField(field);
   for (int32_t step = 0; step < count; ++step) {
     auto item = itemAt(last ? count - 1 - step : step);
-    if (item.isValidObj() && getString(item, field, state).compare(value, cs) == 0) return item.getThis();
+    if (!item.isValidObj()) continue;
+    metaTreePtrT element = metaFindNode(metaops::firstChild(item.getThis()), isField, 0);
+    if (!element) element = item.getSafeAttr(field);
+    if (metaObjStrC(element, false).get(state).compare(value, cs) == 0) return item.getThis();
   }
   return nullptr;
 }
