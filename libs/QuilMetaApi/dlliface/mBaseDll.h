@@ -1,0 +1,16 @@
+// The common base of the plug-in description and execution-context views. A plug-in describes
+// its conversions in a tree whose root is "DLLIFACE" (mDllInterface.h); each view borrows or owns
+// one node of that tree and keeps no state of its own.
+//
+// Constructors of every view of this family: (node, owns) with owns not 0 = the view releases the
+// node with its subtree when it dies; (other view, ownership) with -1 = as the other view, 0
+// borrow, 1 own; copy (as with -1); without node. None of them creates or looks up elements.
+#pragma once
+
+#include "QuilMetaApi/metaObject.h"
+
+class mBaseDllC : public metaObjectC {
+ public:
+  using metaObjectC::metaObjectC;
+  mBaseDllC() = default;
+};
