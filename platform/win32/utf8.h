@@ -155,4 +155,26 @@ inline void appendEncoded(Bytes& out, const Unit* text, size_t n) {
   out.resize(base + static_cast<size_t>(d - start));
 }
 
+// Writes the NUL-terminated UTF-8 form of n code units into out (size bytes), without
+// allocating; false, with out holding an empty text, when it does not fit.
+template <class Unit>
+inline bool encodeInto(const Unit* text, size_t n, char* out, size_t size) {
+  if (size == 0) return false;
+  char* d = out;
+  char* const last = out + size - 1;  // room for the terminator
+  bool fits = true;
+  forEachCodePoint(text, n, [&](uint32_t c) {
+    char bytes[4];
+    char* const end = encodeTo(bytes, c);
+    const size_t length = static_cast<size_t>(end - bytes);
+    if (!fits || static_cast<size_t>(last - d) < length) {
+      fits = false;
+      return;
+    }
+    for (size_t i = 0; i < length; ++i) *d++ = bytes[i];
+  });
+  *(fits ? d : out) = '\0';
+  return fits;
+}
+
 }  // namespace win32::utf8
