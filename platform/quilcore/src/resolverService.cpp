@@ -1,5 +1,4 @@
-// The resolver service: the base library's resolution rules (QuilCadSystem/mzEnvRules.h, header
-// only) over the core's own explicit values, the start.env found by climbing from the core
+// The resolver service: the base library's resolution rules (the quilenvrules library) over the core's own explicit values, the start.env found by climbing from the core
 // library's own folder, the system, the installation keys and the OS variables.
 #include <dlfcn.h>
 
@@ -7,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "QuilCadSystem/mzEnvRules.h"
+#include "QuilCadSystem/envrules/mzEnvRules.h"
 #include "quilcore/mzIResolverService.h"
 #include "quilcore/quilcoreExport.h"
 #include "quilcore/quilcoreResolverControl.h"
