@@ -21,9 +21,8 @@
 #include "QuilCadSystem/envrules/mzEnvRules.h"
 #include "win32/winreg.h"
 
-// The source bits (mzEnvSourceOs ... mzEnvSourceExplicit) are in envrules/mzEnvRules.h.
-// What the core loader passes: every source (no source has the bit 0x40).
-inline constexpr uint32_t mzEnvSourceAllBits = 127;
+// The source bits (mzEnvSourceOs ... mzEnvSourceExplicit, mzEnvSourceAllBits) are in
+// envrules/mzEnvRules.h.
 
 // The module-wide environment store; created on first use, destroyed by its cleanup callback at
 // priority -1000001 (after the core loader's). Use its members under mzEnvLock.

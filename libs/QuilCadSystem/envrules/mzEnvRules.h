@@ -23,6 +23,8 @@ inline constexpr uint32_t mzEnvSourceMachineRegistry = 0x04;
 inline constexpr uint32_t mzEnvSourceSystem = 0x08;
 inline constexpr uint32_t mzEnvSourceStartEnv = 0x10;
 inline constexpr uint32_t mzEnvSourceExplicit = 0x20;
+// What the core loader passes: every source (no source has the bit 0x40).
+inline constexpr uint32_t mzEnvSourceAllBits = 127;
 
 // One reference found in a text: the reference as written ("$(A)") and its name ("A").
 struct mzEnvReferenceC {
