@@ -27,12 +27,22 @@ class mzITestB : public mzIUnknown {
   }
 };
 
+// An interface derived from mzITestA, for the conversion rules.
+class mzITestDerived : public mzITestA {
+ public:
+  static const mzIIDS& iid() {
+    static constexpr mzIIDS id{"mzITestDerived"};
+    return id;
+  }
+};
+
 // Counts its references and never deletes itself, so a test can read the count at any time.
-// Answers mzIUnknown and mzITestA.
-class CountedObject : public mzITestA {
+// Answers mzIUnknown and the interfaces listed.
+template <class Interface, class... Answered>
+class CountedT : public Interface {
  public:
   unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override {
-    if (iid == mzIUnknown::iid() || iid == mzITestA::iid()) {
+    if (iid == mzIUnknown::iid() || ((iid == Answered::iid()) || ...)) {
       out.attach(this);
       return 0;
     }
@@ -42,15 +52,8 @@ class CountedObject : public mzITestA {
   unsigned release() override { return --count; }
   std::atomic<int> count{0};
 };
-
-// An interface derived from mzITestA, for the conversion rules.
-class mzITestDerived : public mzITestA {
- public:
-  static const mzIIDS& iid() {
-    static constexpr mzIIDS id{"mzITestDerived"};
-    return id;
-  }
-};
+using CountedObject = CountedT<mzITestA, mzITestA>;
+using CountedDerived = CountedT<mzITestDerived, mzITestA, mzITestDerived>;
 
 // What the compiler accepts without a word from the caller: copy-initialisation and assignment.
 template <class To, class From>
@@ -74,21 +77,6 @@ static_assert(std::is_constructible_v<derivedPtr, mzITestA*>);
 // Sideways between unrelated interfaces: only by an explicit query.
 static_assert(!convertsImplicitly<mzComPtrT<mzITestB>, basePtr>);
 static_assert(std::is_constructible_v<mzComPtrT<mzITestB>, mzITestA*>);
-
-// Counts like CountedObject; answers mzIUnknown, mzITestA and mzITestDerived.
-class CountedDerived : public mzITestDerived {
- public:
-  unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override {
-    if (iid == mzIUnknown::iid() || iid == mzITestA::iid() || iid == mzITestDerived::iid()) {
-      out.attach(this);
-      return 0;
-    }
-    return 1;
-  }
-  unsigned addRef() override { return ++count; }
-  unsigned release() override { return --count; }
-  std::atomic<int> count{0};
-};
 
 }  // namespace
 
