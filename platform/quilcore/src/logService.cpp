@@ -61,10 +61,8 @@ void writeEscaped(std::string& line, const std::string& text) {
   }
 }
 
-// The text of a client string (its handle is the object's only field), UTF-8.
-std::string textOf(const mzComStringC& text) {
-  return quilcore::utf8Of(*reinterpret_cast<const mzComStringHandle*>(&text));
-}
+// The text of a client string, UTF-8.
+std::string textOf(const mzComStringC& text) { return quilcore::utf8Of(quilcore::handleOf(&text)); }
 
 std::string describeCurrentException() {
   const std::exception_ptr current = std::current_exception();

@@ -14,11 +14,19 @@ struct mzComStringDataS {
   std::u16string text;
 };
 
+class mzComStringC;
+
 namespace quilcore {
 
 using u16view = std::u16string_view;
 
 // The text of a handle; an empty text for null.
+// The handle held by a client's mzComStringC, or null for none. The stand-in cannot call the
+// client's handle() without linking the base library: the handle is the object's only field.
+inline mzComStringHandle handleOf(const mzComStringC* text) {
+  return text ? *reinterpret_cast<const mzComStringHandle*>(text) : nullptr;
+}
+
 inline u16view textOf(mzComStringHandle h) { return h ? u16view(h->text) : u16view(); }
 
 // Encodings. Decoding malformed UTF-8 gives U+FFFD per bad byte; lone surrogates encode as U+FFFD.

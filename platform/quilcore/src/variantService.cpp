@@ -148,10 +148,7 @@ bool sameValue(const quilcoreVariantValueS& a, const quilcoreVariantValueS& b) {
   return false;
 }
 
-// The string handle held by a client's mzComStringC (its only field).
-mzComStringHandle stringHandleOf(const mzComStringC* text) {
-  return text ? *reinterpret_cast<const mzComStringHandle*>(text) : nullptr;
-}
+mzComStringHandle stringHandleOf(const mzComStringC* text) { return quilcore::handleOf(text); }
 
 std::u16string stringUnits(const mzComStringC* text) {
   return std::u16string(quilcore::textOf(stringHandleOf(text)));
