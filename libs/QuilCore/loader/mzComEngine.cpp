@@ -60,6 +60,7 @@ void registerBroadcaster(mzIComEngine* engine) {
 void revokeBroadcaster(mzIComEngine* engine) {
   if (broadcasterCookie == 0) return;
   mzComPtrT<mzIComEngineFactory> factory(engine);
+  // The engine is going away; nothing to do on failure.
   if (factory.isValid()) (void)factory->revokeClassObject(broadcasterCookie);
   broadcasterCookie = 0;
 }
@@ -83,9 +84,9 @@ void dropCachedEngine() {
   mzIComEngine* engine = cachedEngine;
   if (!engine) return;
   try {
-    (void)engine->detachModule(mzComModuleServerStateList());
+    (void)engine->detachModule(mzComModuleServerStateList());  // at release; a refusal leaves nothing to undo
     revokeBroadcaster(engine);
-    (void)engine->uninitialize(&cachedEngine);
+    (void)engine->uninitialize(&cachedEngine);  // at release; a refusal leaves nothing to undo
     engine->release();
   } catch (...) {
     // The engine is gone for this library whatever it threw.
@@ -147,6 +148,7 @@ unsigned mzComGetEngine(mzComPtrT<mzIComEngine>& out) {
   handOutCached(out);
   guard.unlock();
   // Outside the lock: listeners that attach again from other threads do not wait on it.
+  // The engine runs the broadcasts; its status is not the caller's.
   if (out.isValid()) (void)out->attachModule(mzComModuleServerStateList());
   return 0;
 }
@@ -314,7 +316,7 @@ unsigned mzComMarshalRegisterStub(const mzIIDS& interfaceId, const mzIIDS& stubI
 unsigned mzComSetMarshalMode(uint32_t mode) {
   mzComPtrT<mzISystemMarshaller> marshaller;
   if (!systemObject(marshaller)) return 1;
-  (void)marshaller->setMarshalMode(mode);
+  (void)marshaller->setMarshalMode(mode);  // the mode is a hint; the marshaller keeps its own on refusal
   return 0;
 }
 
@@ -322,7 +324,7 @@ uint32_t mzComGetMarshalMode() {
   mzComPtrT<mzISystemMarshaller> marshaller;
   if (!systemObject(marshaller)) return 0;
   uint32_t mode = 0;
-  (void)marshaller->getMarshalMode(&mode);
+  (void)marshaller->getMarshalMode(&mode);  // mode stays 0 on failure, which is the answer then
   return mode;
 }
 

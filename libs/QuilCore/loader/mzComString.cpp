@@ -407,7 +407,7 @@ mzComStringC mzIIDS::toComString() const {
 }
 
 mzIIDS& mzIIDS::fromComString(const mzComStringC& form) {
-  (void)fromString(form.toStdString().c_str());
+  (void)fromString(form.toStdString().c_str());  // a malformed form leaves the identifier unchanged, as documented
   return *this;
 }
 

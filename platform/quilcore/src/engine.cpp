@@ -245,7 +245,7 @@ void engineC::refreshFactory(const std::shared_ptr<factoryS>& entry) {
   outSlotC slot;
   store(slot.get(), static_cast<mzIComClassReceiver*>(receiver.get()));
   // The factory may call back into the engine; no lock is held here.
-  (void)factory->enumClasses(slot.get(), entry->changeCounter);
+  (void)factory->enumClasses(slot.get(), entry->changeCounter);  // a factory that cannot enumerate lists no classes
   std::vector<mzIIDS> added;
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
