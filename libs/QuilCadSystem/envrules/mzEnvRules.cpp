@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "QuilCadSystem/mzUtf16.h"
 #include "win32/fileapi.h"
 #include "win32/processenv.h"
 #include "win32/shlobj.h"
@@ -196,17 +197,9 @@ std::wstring resolveText(const std::wstring& text, const std::vector<sourceF>& s
 static std::wstring wideFromUtf16(const BYTE* data, size_t units) {
   std::wstring out;
   out.reserve(units);
-  for (size_t i = 0; i < units; ++i) {
-    uint32_t unit = data[2 * i] | (static_cast<uint32_t>(data[2 * i + 1]) << 8);
-    if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units) {
-      const uint32_t low = data[2 * i + 2] | (static_cast<uint32_t>(data[2 * i + 3]) << 8);
-      if (low >= 0xDC00 && low < 0xE000) {
-        unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-        ++i;
-      }
-    }
-    out.push_back(static_cast<wchar_t>(unit));
-  }
+  mzUtf16::decode(
+      units, [data](size_t i) { return data[2 * i] | (static_cast<uint32_t>(data[2 * i + 1]) << 8); },
+      [&out](uint32_t c) { out.push_back(static_cast<wchar_t>(c)); });
   return out;
 }
 

@@ -1,5 +1,6 @@
 #include "QuilCore/loader/mzComString.h"
 
+#include "QuilCadSystem/mzUtf16.h"
 #include "QuilCore/loader/mzComPtr.h"
 #include "QuilCore/loader/mzComStringReceiver.h"
 
@@ -13,14 +14,9 @@ inline mzIStringService* service() { return getStringServiceInstance(); }
 std::wstring wideOf(const std::u16string& text) {
   std::wstring out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    }
-    out.push_back(static_cast<wchar_t>(c));
-  }
+  mzUtf16::decode(
+      text.size(), [&text](size_t i) { return static_cast<uint32_t>(text[i]); },
+      [&out](uint32_t c) { out.push_back(static_cast<wchar_t>(c)); });
   return out;
 }
 
