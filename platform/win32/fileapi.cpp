@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "win32/handles.h"
-#include "win32/utf8.h"
+#include "textcodec/utf8.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, void* security, DWORD dispo
 HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, void* security, DWORD disposition, DWORD flags,
                    HANDLE templateFile) {
   char local[maxPathBytes];
-  if (!path || security || templateFile || !win32::utf8::encodeInto(path, std::wcslen(path), local, sizeof local)) {
+  if (!path || security || templateFile || !textcodec::utf8::encodeInto(path, std::wcslen(path), local, sizeof local)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }

@@ -6,14 +6,14 @@
 #include <new>
 #include <string>
 
-#include "win32/utf8.h"
+#include "textcodec/utf8.h"
 
 extern char** environ;
 
 LPWSTR GetEnvironmentStringsW() {
   std::wstring block;
   for (char** entry = environ; entry && *entry; ++entry) {
-    win32::utf8::appendDecoded(block, *entry, std::strlen(*entry));
+    textcodec::utf8::appendDecoded(block, *entry, std::strlen(*entry));
     block.push_back(L'\0');
   }
   block.push_back(L'\0');
@@ -37,14 +37,14 @@ DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) {
     return 0;
   }
   std::string local;
-  win32::utf8::appendEncoded(local, name, std::wcslen(name));
+  textcodec::utf8::appendEncoded(local, name, std::wcslen(name));
   const char* value = std::getenv(local.c_str());
   if (!value) {
     SetLastError(ERROR_ENVVAR_NOT_FOUND);
     return 0;
   }
   std::wstring wide;
-  win32::utf8::appendDecoded(wide, value, std::strlen(value));
+  textcodec::utf8::appendDecoded(wide, value, std::strlen(value));
   if (wide.size() + 1 > size) return static_cast<DWORD>(wide.size() + 1);
   std::wmemcpy(buffer, wide.c_str(), wide.size() + 1);
   return static_cast<DWORD>(wide.size());

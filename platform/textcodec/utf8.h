@@ -1,4 +1,5 @@
-// UTF-8 decoding and encoding shared by the wide-text conversions of the stand-ins.
+// UTF-8 decoding and encoding shared by the wide-text conversions of the stand-ins and the tree
+// store's reader; it depends on nothing but the standard library.
 // Malformed input never fails: each byte that does not start a well-formed sequence (a stray
 // continuation byte, a truncated or overlong sequence, a surrogate, a value above U+10FFFF)
 // becomes one U+FFFD, as Windows' conversions do. Header-only, so each caller inlines it.
@@ -7,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace win32::utf8 {
+namespace textcodec::utf8 {
 
 inline constexpr char32_t replacement = 0xFFFD;
 
@@ -177,4 +178,4 @@ inline bool encodeInto(const Unit* text, size_t n, char* out, size_t size) {
   return fits;
 }
 
-}  // namespace win32::utf8
+}  // namespace textcodec::utf8
