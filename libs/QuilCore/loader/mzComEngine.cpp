@@ -1,5 +1,7 @@
 #include "QuilCore/loader/mzComEngine.h"
 
+#include <atomic>
+
 #include "QuilCadSystem/coreLoader.h"
 #include "QuilCadSystem/mzCriticalSection.h"
 #include "QuilCadSystem/mzGlobalCleanup.h"
@@ -158,7 +160,7 @@ bool mzComEngineReleaseCleanup() {
   dropCachedEngine();
   // The core loader frees the core library next (-100000): the export's address would be stale,
   // so a later mzComGetEngine looks it up (and registers this cleanup) again.
-  __atomic_store_n(&engineExportSlot, nullptr, __ATOMIC_RELEASE);
+  std::atomic_ref<void*>(engineExportSlot).store(nullptr, std::memory_order_release);
   cleanupRegistered = false;
   return true;
 }
