@@ -12,7 +12,50 @@ set(QUIL_INST_DIR ${CMAKE_BINARY_DIR}/inst)
 set(QUIL_INST_BIN ${QUIL_INST_DIR}/bin/x86/64)
 file(MAKE_DIRECTORY ${QUIL_INST_BIN})
 
-include_directories(${PROJECT_SOURCE_DIR}/libs ${PROJECT_SOURCE_DIR}/platform)
+# Layering: each target is given only the include folders it may use.
+# - The system's code sees libs/ and the stand-ins' interface headers (QUIL_STANDIN_INCLUDE),
+#   never a stand-in's internals (its src/ folder, headers that begin with "// Internal").
+# - A stand-in sees its own folder, the other stand-ins' interface headers and the system's
+#   interface headers listed in QUIL_SYSTEM_INTERFACE_HEADERS (QUIL_SYSTEM_INTERFACE_INCLUDE).
+# Both are folders of links under the build folder, written when the build is configured.
+set(QUIL_STANDIN_INCLUDE ${CMAKE_BINARY_DIR}/include/standins)
+set(QUIL_SYSTEM_INTERFACE_INCLUDE ${CMAKE_BINARY_DIR}/include/system)
+set(QUIL_SYSTEM_INTERFACE_HEADERS
+  QuilCadSystem/envrules/mzEnvRules.h
+  QuilCore/loader/mzComPtr.h
+  QuilCore/loader/mzIClassFactory.h
+  QuilCore/loader/mzIDispatch.h
+  QuilCore/loader/mzIIDS.h
+  QuilCore/loader/mzIUnknown.h
+  QuilCore/loader/mzcomdsp/mzScriptSymbolRefI.h
+  QuilMetaApi/IMetaTreeApi.h)
+
+function(quil_link_header source target)
+  get_filename_component(folder ${target} DIRECTORY)
+  file(MAKE_DIRECTORY ${folder})
+  file(CREATE_LINK ${source} ${target} SYMBOLIC)
+endfunction()
+
+file(REMOVE_RECURSE ${CMAKE_BINARY_DIR}/include)
+foreach(header ${QUIL_SYSTEM_INTERFACE_HEADERS})
+  quil_link_header(${PROJECT_SOURCE_DIR}/libs/${header} ${QUIL_SYSTEM_INTERFACE_INCLUDE}/${header})
+endforeach()
+# The top-level headers of each stand-in folder, except the internal ones.
+file(GLOB standin_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/*/*.h)
+foreach(header ${standin_headers})
+  file(STRINGS ${header} first_line LIMIT_COUNT 1)
+  if(first_line MATCHES "^// Internal")
+    continue()
+  endif()
+  file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR}/platform ${header})
+  quil_link_header(${header} ${QUIL_STANDIN_INCLUDE}/${relative})
+endforeach()
+
+# The include folders of a stand-in library: the stand-ins' interfaces (its own among them) and
+# the system's interface headers; its internal headers it includes by relative name.
+function(quil_standin_includes target)
+  target_include_directories(${target} PUBLIC ${QUIL_STANDIN_INCLUDE} ${QUIL_SYSTEM_INTERFACE_INCLUDE})
+endfunction()
 
 set(QUIL_FUZZ_WITH_LIBFUZZER OFF)
 if(QUIL_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -42,16 +85,23 @@ function(quil_base_folders)
   endforeach()
 endfunction()
 
-# The sources of a base folder are all *.cpp below it except those in tests/ and tools/. LIBS are
-# outside libraries the folder's code calls; the base library links them.
+# The sources of a base folder are all *.cpp below it except those in tests/ and tools/ and in
+# subfolders that build a library of their own (they have a CMakeLists.txt). LIBS: libraries the
+# folder's code calls, linked by the base library and everything that links it.
 function(quil_base_library name)
   cmake_parse_arguments(B "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/(tests|tools)/")
+  file(GLOB_RECURSE own_lists ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(list_file ${own_lists})
+    get_filename_component(own_dir ${list_file} DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${own_dir}/")
+  endforeach()
   if(NOT sources)
     return()
   endif()
   add_library(quilbase_${name} OBJECT ${sources})
+  target_include_directories(quilbase_${name} PUBLIC ${PROJECT_SOURCE_DIR}/libs)
   target_link_libraries(quilbase_${name} PUBLIC quilwin32 Threads::Threads ${CMAKE_DL_LIBS} ${B_LIBS})
   set_property(GLOBAL APPEND PROPERTY QUIL_BASE_OBJECT_LIBS quilbase_${name})
   set_property(GLOBAL APPEND PROPERTY QUIL_BASE_LINK_LIBS ${B_LIBS})
@@ -66,11 +116,13 @@ function(quil_assemble_base)
   get_property(links GLOBAL PROPERTY QUIL_BASE_LINK_LIBS)
   add_library(quilbase STATIC ${objects})
   set_target_properties(quilbase PROPERTIES LINKER_LANGUAGE CXX)
-  target_link_libraries(quilbase PUBLIC quilwin32 Threads::Threads ${CMAKE_DL_LIBS} ${links})
+  target_include_directories(quilbase PUBLIC ${PROJECT_SOURCE_DIR}/libs)
+  target_link_libraries(quilbase PUBLIC ${links} quilwin32 Threads::Threads ${CMAKE_DL_LIBS})
   # Registration objects live in translation units nothing references: keep every object.
   add_library(quilbase_whole INTERFACE)
   target_link_libraries(quilbase_whole INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,quilbase>")
-  target_link_libraries(quilbase_whole INTERFACE quilwin32 Threads::Threads ${CMAKE_DL_LIBS} ${links})
+  target_include_directories(quilbase_whole INTERFACE ${PROJECT_SOURCE_DIR}/libs)
+  target_link_libraries(quilbase_whole INTERFACE ${links} quilwin32 Threads::Threads ${CMAKE_DL_LIBS})
   add_library(quil::base ALIAS quilbase_whole)
 endfunction()
 

@@ -1,9 +1,12 @@
 // Feeds one input both to the reference parser (as a text) and to the start.env readers (as a
-// file). Traps when a result breaks what the readers promise.
+// file). Traps when a result breaks what the readers promise, or when the parser's references
+// differ from those of the grammar below, which states the rule as a regular expression instead
+// of the parser's hand-written scan.
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "QuilCadSystem/mzEnv.h"
 
@@ -13,9 +16,38 @@ void check(bool condition) {
   if (!condition) __builtin_trap();
 }
 
-bool isNameChar(wchar_t c) {
-  return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'_' || (c >= L'0' && c <= L'8');
+// The rule: scanning from the left, the first "$" or "%" starts the first of these forms that
+// matches there. The complete forms are references; an unfinished "$(", "${" or "%" with its name
+// is passed over; a bare "$" with its name (possibly empty) is a reference, except a "$" that
+// ends the text. Names are runs of letters, "_" and the digits 0 to 8.
+struct expectedS {
+  std::wstring text, name;
+  bool operator==(const expectedS&) const = default;
+};
+
+std::vector<expectedS> grammarReferences(const std::wstring& text) {
+  static const std::wregex forms(
+      L"\\$\\(([A-Za-z_0-8]*)\\)"  // 1: $(NAME)
+      L"|\\$\\{([A-Za-z_0-8]*)\\}"  // 2: ${NAME}
+      L"|%([A-Za-z_0-8]*)%"         // 3: %NAME%
+      L"|\\$[({][A-Za-z_0-8]*"      // unfinished $( or ${
+      L"|%[A-Za-z_0-8]*"            // unfinished %
+      L"|\\$([A-Za-z_0-8]*)");      // 4: $NAME
+  std::vector<expectedS> out;
+  for (auto it = std::wsregex_iterator(text.begin(), text.end(), forms); it != std::wsregex_iterator(); ++it) {
+    const std::wsmatch& m = *it;
+    for (int group : {1, 2, 3, 4}) {
+      if (!m[group].matched) continue;
+      const bool endingDollar = group == 4 && m.length(0) == 1 && static_cast<size_t>(m.position(0)) + 1 == text.size();
+      if (!endingDollar) out.push_back({m.str(0), m.str(group)});
+    }
+  }
+  return out;
 }
+
+// The regular-expression engine recurses per character; long inputs are checked by the
+// invariants alone.
+constexpr size_t grammarLimit = 2048;
 
 void parseReferences(const uint8_t* data, size_t size) {
   const int count = MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(data), static_cast<int>(size),
@@ -24,15 +56,20 @@ void parseReferences(const uint8_t* data, size_t size) {
   if (count > 0) {
     MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(data), static_cast<int>(size), text.data(), count);
   }
+  const std::vector<mzEnvReferenceC> found = mzEnvParseReferences(text);
   size_t from = 0;
-  for (const mzEnvReferenceC& ref : mzEnvParseReferences(text)) {
+  for (const mzEnvReferenceC& ref : found) {
     // References stand in the text in order, each begins with "$" or "%" and holds its name.
     const size_t at = text.find(ref.text, from);
     check(at != std::wstring::npos);
     from = at + ref.text.size();
     check(!ref.text.empty() && (ref.text[0] == L'$' || ref.text[0] == L'%'));
     check(ref.text.find(ref.name) != std::wstring::npos);
-    for (wchar_t c : ref.name) check(isNameChar(c));
+  }
+  if (text.size() <= grammarLimit) {
+    std::vector<expectedS> parsed;
+    for (const mzEnvReferenceC& ref : found) parsed.push_back({ref.text, ref.name});
+    check(parsed == grammarReferences(text));
   }
   // Without sources nothing is found, so every reference stays as written.
   check(mzEnvResolveText(text, 0) == text);
@@ -41,8 +78,7 @@ void parseReferences(const uint8_t* data, size_t size) {
 
 void readStartEnv(const uint8_t* data, size_t size) {
   if (size == 0) return;
-  FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "r");
-  if (!file) return;
+  mzEnvTextFileC file(std::string(reinterpret_cast<const char*>(data), size));
   char buffer[1024];
   while (mzReadTextLine(file, buffer, sizeof(buffer))) {
     const size_t length = std::strlen(buffer);
@@ -52,7 +88,6 @@ void readStartEnv(const uint8_t* data, size_t size) {
   mzEnvVariableListC list;
   check(mzEnvReadSection(file, list, L"[ENVIRONS]"));
   check(mzEnvReadSection(file, list, L"[ENVIRONS_x86]"));
-  std::fclose(file);
   for (const auto& [name, value] : list.pairs()) {
     check(name.find(L'=') == std::wstring::npos);
     check(name.empty() || (name[0] != L';' && name[0] != L'#' && name[0] != L'['));

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "win32/utf8.h"
+#include "textcodec/utf8.h"
 
 namespace {
 
@@ -17,28 +17,28 @@ void check(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* bytes = reinterpret_cast<const char*>(data);
   std::u32string utf32;
-  win32::utf8::appendDecoded(utf32, bytes, size);
+  textcodec::utf8::appendDecoded(utf32, bytes, size);
   check(utf32.size() <= size);
   size_t viaCallback = 0;
-  win32::utf8::decode(bytes, size, [&](char32_t cp) {
+  textcodec::utf8::decode(bytes, size, [&](char32_t cp) {
     check(viaCallback < utf32.size() && utf32[viaCallback] == cp);
     ++viaCallback;
   });
   check(viaCallback == utf32.size());
-  for (char32_t c : utf32) check(c <= 0x10FFFF && !win32::utf8::isSurrogate(c));
+  for (char32_t c : utf32) check(c <= 0x10FFFF && !textcodec::utf8::isSurrogate(c));
 
   std::u16string utf16;
-  win32::utf8::appendDecoded(utf16, bytes, size);
+  textcodec::utf8::appendDecoded(utf16, bytes, size);
   check(utf16.size() <= size);
 
   std::string from32, from16;
-  win32::utf8::appendEncoded(from32, utf32.data(), utf32.size());
-  win32::utf8::appendEncoded(from16, utf16.data(), utf16.size());
+  textcodec::utf8::appendEncoded(from32, utf32.data(), utf32.size());
+  textcodec::utf8::appendEncoded(from16, utf16.data(), utf16.size());
   check(from32 == from16);
   // Well-formed input comes back byte for byte.
-  if (utf32.find(win32::utf8::replacement) == std::u32string::npos) check(from32 == std::string(bytes, size));
+  if (utf32.find(textcodec::utf8::replacement) == std::u32string::npos) check(from32 == std::string(bytes, size));
   std::u32string again;
-  win32::utf8::appendDecoded(again, from32.data(), from32.size());
+  textcodec::utf8::appendDecoded(again, from32.data(), from32.size());
   check(again == utf32);
   return 0;
 }

@@ -2,8 +2,6 @@
 
 #include <cxxabi.h>
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cinttypes>
@@ -17,23 +15,22 @@
 
 #include "QuilCadSystem/mzDbgStack.h"
 #include "QuilCadSystem/mzModule.h"
+#include "win32/dbghelp.h"
+#include "win32/fileapi.h"
+#include "win32/memoryapi.h"
 #include "win32/winbase.h"
 
 int mzMemTrackC::output(const std::string& text) {
   std::printf("%s\n", text.c_str());
   std::fflush(stdout);
   // No links followed, no other user's file appended to: the path may lie in a shared folder.
-  const int fd = ::open(reportPath(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return 0;
-  const char* data = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    const ssize_t written = ::write(fd, data, left);
-    if (written <= 0) break;
-    data += written;
-    left -= static_cast<size_t>(written);
-  }
-  ::close(fd);
+  const HANDLE file = CreateFileA(reportPath(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  DWORD written = 0;
+  // A short write leaves what was written; the text also went to standard output.
+  (void)WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(file);
   return 1;
 }
 
@@ -110,14 +107,14 @@ __attribute__((no_sanitize("address"))) unsigned char loadByte(uintptr_t address
   return *reinterpret_cast<const volatile unsigned char*>(address);
 }
 
-// The process's mappings, read once per report from /proc/self/maps.
+// The process's regions as far as a report has asked: each address not yet covered is looked up
+// with VirtualQuery once, and the region found is kept for the rest of the report.
 class MappingsC {
  public:
   bool readable(uintptr_t address, size_t bytes) { return find(address, bytes, false); }
   bool executable(uintptr_t address) { return find(address, 1, true); }
   // Bytes readable from the address on, within one mapping (0 when none).
   size_t readableFrom(uintptr_t address) {
-    load();
     const Range* range = rangeOf(address);
     return range && range->readable ? range->end - address : 0;
   }
@@ -127,29 +124,31 @@ class MappingsC {
     uintptr_t start, end;
     bool readable, executable;
   };
-  void load() {
-    if (loaded_) return;
-    loaded_ = true;
-    FILE* maps = std::fopen("/proc/self/maps", "r");
-    if (!maps) return;
-    char line[512];
-    while (std::fgets(line, sizeof line, maps)) {
-      unsigned long long start = 0, end = 0;
-      char perms[8] = {};
-      if (std::sscanf(line, "%llx-%llx %7s", &start, &end, perms) != 3) continue;
-      ranges_.push_back({static_cast<uintptr_t>(start), static_cast<uintptr_t>(end), perms[0] == 'r', perms[2] == 'x'});
-    }
-    std::fclose(maps);
+  static bool readableRights(DWORD protect) {
+    return protect == PAGE_READONLY || protect == PAGE_READWRITE || protect == PAGE_WRITECOPY ||
+           protect == PAGE_EXECUTE_READ || protect == PAGE_EXECUTE_READWRITE;
   }
-  const Range* rangeOf(uintptr_t address) const {
+  static bool executableRights(DWORD protect) {
+    return protect == PAGE_EXECUTE || protect == PAGE_EXECUTE_READ || protect == PAGE_EXECUTE_READWRITE;
+  }
+  // Kept sorted by start; regions never overlap.
+  const Range* rangeOf(uintptr_t address) {
     auto it = std::upper_bound(ranges_.begin(), ranges_.end(), address,
                                [](uintptr_t a, const Range& r) { return a < r.start; });
-    if (it == ranges_.begin()) return nullptr;
-    --it;
-    return address < it->end ? &*it : nullptr;
+    if (it != ranges_.begin() && address < std::prev(it)->end) return &*std::prev(it);
+    MEMORY_BASIC_INFORMATION info{};
+    if (VirtualQuery(reinterpret_cast<const void*>(address), &info, sizeof info) == 0) return nullptr;
+    // A mapping is kept from its start (AllocationBase), so that addresses below the first one
+    // asked do not look it up again; free space is kept from the address's page.
+    const bool committed = info.State == MEM_COMMIT;
+    const uintptr_t end = reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize;
+    Range range{reinterpret_cast<uintptr_t>(committed ? info.AllocationBase : info.BaseAddress), end,
+                committed && readableRights(info.Protect), committed && executableRights(info.Protect)};
+    if (it != ranges_.begin()) range.start = std::max(range.start, std::prev(it)->end);
+    if (it != ranges_.end()) range.end = std::min(range.end, it->start);
+    return &*ranges_.insert(it, range);
   }
   bool find(uintptr_t address, size_t bytes, bool wantExecutable) {
-    load();
     const Range* range = rangeOf(address);
     if (!range) return false;
     if (wantExecutable) return range->executable;
@@ -157,7 +156,6 @@ class MappingsC {
     return range->readable && bytes <= range->end - address;
   }
 
-  bool loaded_ = false;
   std::vector<Range> ranges_;
 };
 
@@ -188,7 +186,7 @@ std::string moduleName() {
   return n > 0 ? std::string(name) : std::string();
 }
 
-std::string headLine(const char* pattern) { return format(pattern, static_cast<int>(getpid()), moduleName().c_str()); }
+std::string headLine(const char* pattern) { return format(pattern, static_cast<int>(GetCurrentProcessId()), moduleName().c_str()); }
 
 }  // namespace
 
@@ -440,7 +438,7 @@ struct mzMemTrackReportsC {
   }
 
   int inspect(uintptr_t a, std::string& text) {
-    text = format("MZMEMTRACK Inspect Addr %s (Pid=%d,%s)\n", pointerText(a).c_str(), static_cast<int>(getpid()),
+    text = format("MZMEMTRACK Inspect Addr %s (Pid=%d,%s)\n", pointerText(a).c_str(), static_cast<int>(GetCurrentProcessId()),
                   moduleName().c_str());
     mzMemTrackBlockHeaderC* inspected = findBlock(a);
     uintptr_t start = a;

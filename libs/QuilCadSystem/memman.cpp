@@ -29,6 +29,7 @@ void memTrackExitStep() { mzMemTrackC::module().shutdown(); }
 __attribute__((constructor(101))) void registerMemTrackExitStep() { std::atexit(memTrackExitStep); }
 
 // The first of the module's own initialisers after it fixes the switch.
+// Only fixes the switch; the answer is read later.
 __attribute__((constructor(102))) void fixAllocationSwitch() { (void)crt(); }
 
 }  // namespace

@@ -1,15 +1,11 @@
 #include "QuilCadSystem/mzDbgCrash.h"
 
-#include <fcntl.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "QuilCadSystem/mzDbgText.h"
+#include "win32/fileapi.h"
 
 namespace {
 
@@ -31,16 +27,6 @@ const char* crashLogFolder() {
   return "/tmp";
 }
 
-void writeAll(int file, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(file, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-}
-
 // Installs the handlers when the module is loaded and removes them when it is unloaded.
 struct mzDbgCrashHandlerInstallerC {
   mzDbgCrashHandlerInstallerC() { mzDbgInstallHandlers(); }
@@ -50,7 +36,7 @@ struct mzDbgCrashHandlerInstallerC {
 }  // namespace
 
 void mzDbgWriteCrashLog(const EXCEPTION_POINTERS* information, const mzDbgStackC& stack) {
-  const long self = static_cast<long>(syscall(SYS_gettid));
+  const long self = static_cast<long>(GetCurrentThreadId());
   long idle = 0;
   const bool guarded = writingThread.compare_exchange_strong(idle, self);
   if (!guarded && idle == self) return;
@@ -80,10 +66,14 @@ void mzDbgWriteCrashLog(const EXCEPTION_POINTERS* information, const mzDbgStackC
   path.put(crashLogFolder());
   path.put("/mzdbgcrash.log");
   if (path.complete()) {
-    const int file = open(pathBuffer, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (file >= 0) {
-      writeAll(file, entry, length);
-      close(file);
+    // The stand-in's file calls allocate nothing and take no lock, so they are safe here. The
+    // folder may be shared: no link is followed and the file is created for its owner only.
+    const HANDLE file = CreateFileA(pathBuffer, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      DWORD written = 0;
+      (void)WriteFile(file, entry, static_cast<DWORD>(length), &written, nullptr);  // nothing to do on failure
+      CloseHandle(file);
     }
   }
   if (guarded) writingThread.store(0);

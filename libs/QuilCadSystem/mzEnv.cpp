@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "QuilCadSystem/mzEnvRules.h"
 #include "QuilCadSystem/mzModule.h"
 #include "QuilCadSystem/mzModuleWide.h"
 
@@ -97,13 +96,13 @@ void mzEnvSetOsVariableA(const char* name, const char* value) {
   mzEnvSetOsVariable(mzEnvRules::wideFromLocal(name), mzEnvRules::wideFromLocal(value));
 }
 
-bool mzReadTextLine(FILE* file, char* buffer, size_t size) { return mzEnvRules::readTextLine(file, buffer, size); }
+bool mzReadTextLine(mzEnvTextFileC& file, char* buffer, size_t size) { return mzEnvRules::readTextLine(file, buffer, size); }
 
-bool mzEnvReadSection(FILE* file, mzEnvVariableListC& list, const std::wstring& header) {
+bool mzEnvReadSection(mzEnvTextFileC& file, mzEnvVariableListC& list, const std::wstring& header) {
   return mzEnvRules::readSection(file, list, header);
 }
 
-bool mzEnvStartEnvIsTrusted(FILE* file) { return mzEnvRules::isTrusted(file); }
+bool mzEnvStartEnvIsTrusted(const mzEnvTextFileC& file) { return mzEnvRules::isTrusted(file); }
 
 bool mzEnvLoadStartEnvFrom(const std::wstring& moduleFileName, mzEnvVariableListC& list) {
   return mzEnvRules::loadStartEnvFrom(moduleFileName, list);

@@ -13,23 +13,16 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "QuilCadSystem/mzCriticalSection.h"
-#include "QuilCadSystem/mzEnvRules.h"
+#include "QuilCadSystem/envrules/mzEnvRules.h"
 #include "win32/winreg.h"
 
-inline constexpr uint32_t mzEnvSourceOs = 0x01;
-inline constexpr uint32_t mzEnvSourceUserRegistry = 0x02;
-inline constexpr uint32_t mzEnvSourceMachineRegistry = 0x04;
-inline constexpr uint32_t mzEnvSourceSystem = 0x08;
-inline constexpr uint32_t mzEnvSourceStartEnv = 0x10;
-inline constexpr uint32_t mzEnvSourceExplicit = 0x20;
-// What the core loader passes: every source (no source has the bit 0x40).
-inline constexpr uint32_t mzEnvSourceAllBits = 127;
+// The source bits (mzEnvSourceOs ... mzEnvSourceExplicit, mzEnvSourceAllBits) are in
+// envrules/mzEnvRules.h.
 
 // The module-wide environment store; created on first use, destroyed by its cleanup callback at
 // priority -1000001 (after the core loader's). Use its members under mzEnvLock.
@@ -87,14 +80,14 @@ void mzEnvLoadStartEnv(mzEnvStoreC* store);
 bool mzEnvLoadStartEnvFrom(const std::wstring& moduleFileName, mzEnvVariableListC& list);
 // Whether a start.env candidate may be read: owned by the current user or root and writable by
 // nobody but its owner. Files found by climbing folders are outside input.
-bool mzEnvStartEnvIsTrusted(FILE* file);
+bool mzEnvStartEnvIsTrusted(const mzEnvTextFileC& file);
 // Reads the lines of the section that starts with header (compared without regard to case) into
 // the list. Always true.
-bool mzEnvReadSection(FILE* file, mzEnvVariableListC& list, const std::wstring& header);
+bool mzEnvReadSection(mzEnvTextFileC& file, mzEnvVariableListC& list, const std::wstring& header);
 // Reads one line without its line feed; carriage returns are dropped; at most size - 1 bytes
 // are kept (the byte that does not fit is lost, the rest comes as the next line). False at the
 // end of the file with nothing read.
-bool mzReadTextLine(FILE* file, char* buffer, size_t size);
+bool mzReadTextLine(mzEnvTextFileC& file, char* buffer, size_t size);
 
 // For tests and tools: forgets the start.env list and reads it again, climbing from the given
 // file name instead of the module's.

@@ -21,17 +21,17 @@ class mzIComEngine : public mzIUnknown {
 
   // Runs the calls other threads have posted to the calling thread: waits up to timeoutMs for
   // the first one, then runs every call queued at that moment. Callers pass (100, 0, 0).
-  virtual unsigned processEvents(uint32_t timeoutMs, uintptr_t value1, uintptr_t value2) = 0;
+  [[nodiscard]] virtual unsigned processEvents(uint32_t timeoutMs, uintptr_t value1, uintptr_t value2) = 0;
   // Explicit start of a period of engine use by the library whose cache is given.
-  virtual unsigned initialize(mzIComEngine** cachedEngine, uint32_t mode) = 0;
-  virtual unsigned uninitialize(mzIComEngine** cachedEngine) = 0;
+  [[nodiscard]] virtual unsigned initialize(mzIComEngine** cachedEngine, uint32_t mode) = 0;
+  [[nodiscard]] virtual unsigned uninitialize(mzIComEngine** cachedEngine) = 0;
   // The engine keeps the library's listener list (by address, until detachModule) and runs its
   // server-init broadcast when it is up (at once when it already runs), server done when it stops.
-  virtual unsigned attachModule(mzComServerStateListS* list) = 0;
+  [[nodiscard]] virtual unsigned attachModule(mzComServerStateListS* list) = 0;
   // Runs server done on the list when it is still running, and forgets it.
-  virtual unsigned detachModule(mzComServerStateListS* list) = 0;
+  [[nodiscard]] virtual unsigned detachModule(mzComServerStateListS* list) = 0;
   // The host's framework object into out; 1 with out empty when the host offers none.
-  virtual unsigned getFramework(mzComPtrC& framework) = 0;
+  [[nodiscard]] virtual unsigned getFramework(mzComPtrC& framework) = 0;
 };
 
 // The export mzComGetEngineRemote: fills the empty pointer with the engine (one reference for the

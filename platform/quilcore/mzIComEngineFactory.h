@@ -16,10 +16,10 @@ class mzIComCollection : public mzIUnknown {
     static constexpr mzIIDS id{"mzIComCollection"};
     return id;
   }
-  virtual unsigned getCount(uint32_t* count) = 0;
+  [[nodiscard]] virtual unsigned getCount(uint32_t* count) = 0;
   // The item queried for the interface the collection was made for; out stays empty (and the
   // status is not 0) when the item does not answer it or the index is out of range.
-  virtual unsigned getItem(uint32_t index, mzComPtrC& out) = 0;
+  [[nodiscard]] virtual unsigned getItem(uint32_t index, mzComPtrC& out) = 0;
 };
 
 class mzIComEngineFactory : public mzIUnknown {
@@ -32,14 +32,14 @@ class mzIComEngineFactory : public mzIUnknown {
   // Keeps one reference to the object until revoked; *cookie (never 0) names the registration.
   // An object registered under "mzIClassFactory" must answer mzIClassFactory; its classes
   // become creatable.
-  virtual unsigned registerClassObject(const mzIIDS& classId, mzIUnknown* object, uint32_t flags,
+  [[nodiscard]] virtual unsigned registerClassObject(const mzIIDS& classId, mzIUnknown* object, uint32_t flags,
                                        uint32_t* cookie) = 0;
   // Releases the registration; 1 for an unknown cookie.
-  virtual unsigned revokeClassObject(uint32_t cookie) = 0;
+  [[nodiscard]] virtual unsigned revokeClassObject(uint32_t cookie) = 0;
   // A new object of the class (as mzIUnknown, one reference for the caller) into out; 1 when no
   // class of that id is known, otherwise the status of the class's factory.
-  virtual unsigned createObject(uint32_t context, const mzIIDS& classId, mzComPtrC& out) = 0;
+  [[nodiscard]] virtual unsigned createObject(uint32_t context, const mzIIDS& classId, mzComPtrC& out) = 0;
   // The class objects registered under classId, each asked for iid, as an mzIComCollection.
-  virtual unsigned enumClassObjects(const mzIIDS& classId, uint32_t flags, const mzIIDS& iid,
+  [[nodiscard]] virtual unsigned enumClassObjects(const mzIIDS& classId, uint32_t flags, const mzIIDS& iid,
                                     mzComPtrC& collection) = 0;
 };

@@ -14,7 +14,7 @@ class mzIComSharedMemoryMgr : public mzIUnknown {
     static constexpr mzIIDS id{"mzIComSharedMemoryMgr"};
     return id;
   }
-  virtual unsigned sharedMemoryOp(uintptr_t value1, uintptr_t value2, uintptr_t value3, uintptr_t value4) = 0;
+  [[nodiscard]] virtual unsigned sharedMemoryOp(uintptr_t value1, uintptr_t value2, uintptr_t value3, uintptr_t value4) = 0;
 };
 
 class mzIComMutexMgr : public mzIUnknown {
@@ -23,7 +23,7 @@ class mzIComMutexMgr : public mzIUnknown {
     static constexpr mzIIDS id{"mzIComMutexMgr"};
     return id;
   }
-  virtual unsigned mutexOp(const mzIIDS& mutexId, uintptr_t value1, uintptr_t value2) = 0;
+  [[nodiscard]] virtual unsigned mutexOp(const mzIIDS& mutexId, uintptr_t value1, uintptr_t value2) = 0;
 };
 
 class mzIComObjectStub : public mzIUnknown {
@@ -32,7 +32,7 @@ class mzIComObjectStub : public mzIUnknown {
     static constexpr mzIIDS id{"mzIComObjectStub"};
     return id;
   }
-  virtual unsigned stubOp(uintptr_t value) = 0;
+  [[nodiscard]] virtual unsigned stubOp(uintptr_t value) = 0;
 };
 
 class mzIComMoniker : public mzIUnknown {
@@ -42,5 +42,5 @@ class mzIComMoniker : public mzIUnknown {
     return id;
   }
   // Binds the moniker's object for the two values into out; 0 when this moniker knows it.
-  virtual unsigned bindObject(uintptr_t value1, uintptr_t value2, mzComPtrC& out) = 0;
+  [[nodiscard]] virtual unsigned bindObject(uintptr_t value1, uintptr_t value2, mzComPtrC& out) = 0;
 };

@@ -43,7 +43,9 @@ class mzIWCharReceiver : public mzIUnknown {
 };
 
 // The operations in the order of the service's table. "Not called by the system" operations keep
-// their place so the table stays the same; the stand-in answers 1 for them.
+// their place so the table stays the same; the stand-in answers 1 for them. Unlike the other
+// services' statuses these are not [[nodiscard]]: the string client presets every out parameter
+// and takes a failed call as an empty result, at nearly every call.
 class mzIStringService : public mzIUnknown {
  public:
   using H = mzComStringHandle;

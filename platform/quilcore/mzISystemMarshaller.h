@@ -16,16 +16,16 @@ class mzISystemMarshaller : public mzIUnknown {
   }
 
   // Entries of the engine's marshalling tables (interface id -> marshaller or stub class id).
-  virtual unsigned registerInterface(const mzIIDS& interfaceId, const mzIIDS& marshallerId) = 0;
-  virtual unsigned registerStub(const mzIIDS& interfaceId, const mzIIDS& stubId) = 0;
+  [[nodiscard]] virtual unsigned registerInterface(const mzIIDS& interfaceId, const mzIIDS& marshallerId) = 0;
+  [[nodiscard]] virtual unsigned registerStub(const mzIIDS& interfaceId, const mzIIDS& stubId) = 0;
   // A wrapper of the object into out that answers "mzIDispatch"; its invokeByName, called on any
   // thread, runs the call on the object's owning thread (the thread its mzIThreadAffinity names,
   // else the engine's home thread) while that thread pumps processEvents, and answers the
   // call's status. A call that has not started within the engine's time-out answers 1 untouched.
-  virtual unsigned wrap(mzIUnknown* object, mzComPtrC& out) = 0;
-  virtual unsigned setMarshalMode(uint32_t mode) = 0;
+  [[nodiscard]] virtual unsigned wrap(mzIUnknown* object, mzComPtrC& out) = 0;
+  [[nodiscard]] virtual unsigned setMarshalMode(uint32_t mode) = 0;
   // The mode last set through any marshaller (0 until one is set).
-  virtual unsigned getMarshalMode(uint32_t* mode) = 0;
+  [[nodiscard]] virtual unsigned getMarshalMode(uint32_t* mode) = 0;
 };
 
 // The state of the process's external connection, answered by the system marshaller.
@@ -35,6 +35,6 @@ class mzIExternalConState : public mzIUnknown {
     static constexpr mzIIDS id{"mzIExternalConState"};
     return id;
   }
-  virtual unsigned getConnectionState(uint32_t* state) = 0;
-  virtual unsigned getConnectionId(uint64_t* id) = 0;
+  [[nodiscard]] virtual unsigned getConnectionState(uint32_t* state) = 0;
+  [[nodiscard]] virtual unsigned getConnectionId(uint64_t* id) = 0;
 };

@@ -14,5 +14,5 @@ class mzIThreadAffinity : public mzIUnknown {
     return id;
   }
   // The owning thread's id (low 32 bits), or 0 when the object may be called on any thread.
-  virtual unsigned getStickyThreadId(int64_t* threadId) = 0;
+  [[nodiscard]] virtual unsigned getStickyThreadId(int64_t* threadId) = 0;
 };

@@ -22,26 +22,26 @@ class mzIVariantArrayService : public mzIUnknown {
     return id;
   }
 
-  virtual unsigned createEmpty(mzVariantArrayH* out) = 0;
-  virtual unsigned copy(mzVariantArrayH source, mzVariantArrayH* out) = 0;
+  [[nodiscard]] virtual unsigned createEmpty(mzVariantArrayH* out) = 0;
+  [[nodiscard]] virtual unsigned copy(mzVariantArrayH source, mzVariantArrayH* out) = 0;
   // Frees the list and sets *h to null.
-  virtual unsigned releaseArray(mzVariantArrayH* h) = 0;
+  [[nodiscard]] virtual unsigned releaseArray(mzVariantArrayH* h) = 0;
   // The target's elements become copies of the source's.
-  virtual unsigned assign(mzVariantArrayH target, mzVariantArrayH source) = 0;
+  [[nodiscard]] virtual unsigned assign(mzVariantArrayH target, mzVariantArrayH source) = 0;
   // New elements are empty variants; a negative count answers 1.
-  virtual unsigned resize(mzVariantArrayH h, int32_t count) = 0;
-  virtual unsigned readElement(mzVariantArrayH h, int32_t index, mzVariantH* out) = 0;
-  virtual unsigned writeElement(mzVariantArrayH h, int32_t index, mzVariantH value) = 0;
-  virtual unsigned count(mzVariantArrayH h, int32_t* out) = 0;
-  virtual unsigned append(mzVariantArrayH h, mzVariantH value) = 0;
-  virtual unsigned reservedList1(mzVariantArrayH h, uint32_t value) = 0;
-  virtual unsigned reserved11() = 0;
-  virtual unsigned reserved12() = 0;
-  virtual unsigned reserved13() = 0;
-  virtual unsigned reservedNewArray(mzVariantArrayH h, uint32_t a, uint32_t b, mzVariantArrayH* out) = 0;
-  virtual unsigned reservedHandle(mzVariantArrayH h) = 0;
-  virtual unsigned reservedList2(mzVariantArrayH h, uint32_t a, uint32_t b) = 0;
-  virtual unsigned removeAt(mzVariantArrayH h, int32_t index) = 0;
+  [[nodiscard]] virtual unsigned resize(mzVariantArrayH h, int32_t count) = 0;
+  [[nodiscard]] virtual unsigned readElement(mzVariantArrayH h, int32_t index, mzVariantH* out) = 0;
+  [[nodiscard]] virtual unsigned writeElement(mzVariantArrayH h, int32_t index, mzVariantH value) = 0;
+  [[nodiscard]] virtual unsigned count(mzVariantArrayH h, int32_t* out) = 0;
+  [[nodiscard]] virtual unsigned append(mzVariantArrayH h, mzVariantH value) = 0;
+  [[nodiscard]] virtual unsigned reservedList1(mzVariantArrayH h, uint32_t value) = 0;
+  [[nodiscard]] virtual unsigned reserved11() = 0;
+  [[nodiscard]] virtual unsigned reserved12() = 0;
+  [[nodiscard]] virtual unsigned reserved13() = 0;
+  [[nodiscard]] virtual unsigned reservedNewArray(mzVariantArrayH h, uint32_t a, uint32_t b, mzVariantArrayH* out) = 0;
+  [[nodiscard]] virtual unsigned reservedHandle(mzVariantArrayH h) = 0;
+  [[nodiscard]] virtual unsigned reservedList2(mzVariantArrayH h, uint32_t a, uint32_t b) = 0;
+  [[nodiscard]] virtual unsigned removeAt(mzVariantArrayH h, int32_t index) = 0;
 };
 
 // The export getVariantArrayService: fills *service (not counted; lives as long as the core).

@@ -44,103 +44,103 @@ class mzIVariantService : public mzIUnknown {
     return id;
   }
 
-  virtual unsigned createEmpty(mzVariantH* out) = 0;
-  virtual unsigned copy(mzVariantH source, mzVariantH* out) = 0;
-  virtual unsigned createFromBool(uint8_t value, mzVariantH* out) = 0;
-  virtual unsigned reservedCreate1(uint32_t value, mzVariantH* out) = 0;
-  virtual unsigned reservedCreate2(uint32_t value, mzVariantH* out) = 0;
-  virtual unsigned createFromDouble(const double* value, mzVariantH* out) = 0;
-  virtual unsigned reserved07() = 0;
-  virtual unsigned createFromInt(const int32_t* value, mzVariantH* out) = 0;
+  [[nodiscard]] virtual unsigned createEmpty(mzVariantH* out) = 0;
+  [[nodiscard]] virtual unsigned copy(mzVariantH source, mzVariantH* out) = 0;
+  [[nodiscard]] virtual unsigned createFromBool(uint8_t value, mzVariantH* out) = 0;
+  [[nodiscard]] virtual unsigned reservedCreate1(uint32_t value, mzVariantH* out) = 0;
+  [[nodiscard]] virtual unsigned reservedCreate2(uint32_t value, mzVariantH* out) = 0;
+  [[nodiscard]] virtual unsigned createFromDouble(const double* value, mzVariantH* out) = 0;
+  [[nodiscard]] virtual unsigned reserved07() = 0;
+  [[nodiscard]] virtual unsigned createFromInt(const int32_t* value, mzVariantH* out) = 0;
   // The variant holds one reference to the object.
-  virtual unsigned createFromObject(mzIUnknown* object, mzVariantH* out) = 0;
-  virtual unsigned createFromText(const mzComStringC* text, mzVariantH* out) = 0;
-  virtual unsigned reserved11() = 0;
-  virtual unsigned reserved12() = 0;
-  virtual unsigned reservedSet1(mzVariantH h, uint32_t value) = 0;
-  virtual unsigned reservedSet2(mzVariantH h, uint32_t value) = 0;
-  virtual unsigned setFromVariant(mzVariantH h, mzVariantH other) = 0;
+  [[nodiscard]] virtual unsigned createFromObject(mzIUnknown* object, mzVariantH* out) = 0;
+  [[nodiscard]] virtual unsigned createFromText(const mzComStringC* text, mzVariantH* out) = 0;
+  [[nodiscard]] virtual unsigned reserved11() = 0;
+  [[nodiscard]] virtual unsigned reserved12() = 0;
+  [[nodiscard]] virtual unsigned reservedSet1(mzVariantH h, uint32_t value) = 0;
+  [[nodiscard]] virtual unsigned reservedSet2(mzVariantH h, uint32_t value) = 0;
+  [[nodiscard]] virtual unsigned setFromVariant(mzVariantH h, mzVariantH other) = 0;
   // The variant holds a copy of the list.
-  virtual unsigned setFromArray(mzVariantH h, const mzComVariantArrayC* array) = 0;
-  virtual unsigned makeEmpty(mzVariantH h) = 0;
-  virtual unsigned setInt(mzVariantH h, int32_t value) = 0;
-  virtual unsigned setText(mzVariantH h, const mzComStringC* text) = 0;
-  virtual unsigned setObject(mzVariantH h, mzIUnknown* object) = 0;
-  virtual unsigned reserved21() = 0;
-  virtual unsigned reserved22() = 0;
+  [[nodiscard]] virtual unsigned setFromArray(mzVariantH h, const mzComVariantArrayC* array) = 0;
+  [[nodiscard]] virtual unsigned makeEmpty(mzVariantH h) = 0;
+  [[nodiscard]] virtual unsigned setInt(mzVariantH h, int32_t value) = 0;
+  [[nodiscard]] virtual unsigned setText(mzVariantH h, const mzComStringC* text) = 0;
+  [[nodiscard]] virtual unsigned setObject(mzVariantH h, mzIUnknown* object) = 0;
+  [[nodiscard]] virtual unsigned reserved21() = 0;
+  [[nodiscard]] virtual unsigned reserved22() = 0;
   // Frees the variant and sets *h to null.
-  virtual unsigned releaseVariant(mzVariantH* h) = 0;
+  [[nodiscard]] virtual unsigned releaseVariant(mzVariantH* h) = 0;
   // Makes the variant empty (kind 0).
-  virtual unsigned clear(mzVariantH h) = 0;
-  virtual unsigned reservedGet1(mzVariantH h, void* out) = 0;
+  [[nodiscard]] virtual unsigned clear(mzVariantH h) = 0;
+  [[nodiscard]] virtual unsigned reservedGet1(mzVariantH h, void* out) = 0;
   // int and bool values; status 1 for every other kind.
-  virtual unsigned getInt(mzVariantH h, int32_t* out) = 0;
+  [[nodiscard]] virtual unsigned getInt(mzVariantH h, int32_t* out) = 0;
   // double, int and bool values; status 1 for every other kind.
-  virtual unsigned getDouble(mzVariantH h, double* out) = 0;
+  [[nodiscard]] virtual unsigned getDouble(mzVariantH h, double* out) = 0;
   // The value as text: strings, numbers and bools (true/false); an empty variant gives an empty
   // text; status 1 for objects, arrays and native values. Assigns into *text.
-  virtual unsigned getText(mzVariantH h, mzComStringC* text) = 0;
+  [[nodiscard]] virtual unsigned getText(mzVariantH h, mzComStringC* text) = 0;
   // Assigns the held list into *array; status 1 unless the kind is array.
-  virtual unsigned getArray(mzVariantH h, mzComVariantArrayC* array) = 0;
-  virtual unsigned reservedGet2(mzVariantH h, void* out) = 0;
-  virtual unsigned reserved31() = 0;
-  virtual unsigned reserved32() = 0;
+  [[nodiscard]] virtual unsigned getArray(mzVariantH h, mzComVariantArrayC* array) = 0;
+  [[nodiscard]] virtual unsigned reservedGet2(mzVariantH h, void* out) = 0;
+  [[nodiscard]] virtual unsigned reserved31() = 0;
+  [[nodiscard]] virtual unsigned reserved32() = 0;
   // The held object through its own queryInterface for mzIUnknown; status 1 unless the kind is
   // object and the object answers.
-  virtual unsigned getObject(mzVariantH h, mzComPtrC* object) = 0;
+  [[nodiscard]] virtual unsigned getObject(mzVariantH h, mzComPtrC* object) = 0;
   // bool values, and int values (non-zero is true); status 1 for every other kind.
-  virtual unsigned getBool(mzVariantH h, uint8_t* out) = 0;
+  [[nodiscard]] virtual unsigned getBool(mzVariantH h, uint8_t* out) = 0;
   // int, bool, a double with an integral value in range, a text that is a whole decimal integer
   // (blanks around it allowed); status 1 otherwise.
-  virtual unsigned getIntConverting(mzVariantH h, int32_t* out) = 0;
+  [[nodiscard]] virtual unsigned getIntConverting(mzVariantH h, int32_t* out) = 0;
   // int, bool, double, a text that is a whole C-locale number; status 1 otherwise.
-  virtual unsigned getDoubleConverting(mzVariantH h, double* out) = 0;
+  [[nodiscard]] virtual unsigned getDoubleConverting(mzVariantH h, double* out) = 0;
   // Strings only; status 1 for every other kind.
-  virtual unsigned getTextStrict(mzVariantH h, mzComStringC* text) = 0;
-  virtual unsigned reservedGet3(mzVariantH h, void* out) = 0;
-  virtual unsigned reservedGet4(mzVariantH h, void* out) = 0;
-  virtual unsigned reserved40() = 0;
-  virtual unsigned reserved41() = 0;
+  [[nodiscard]] virtual unsigned getTextStrict(mzVariantH h, mzComStringC* text) = 0;
+  [[nodiscard]] virtual unsigned reservedGet3(mzVariantH h, void* out) = 0;
+  [[nodiscard]] virtual unsigned reservedGet4(mzVariantH h, void* out) = 0;
+  [[nodiscard]] virtual unsigned reserved40() = 0;
+  [[nodiscard]] virtual unsigned reserved41() = 0;
   // As getObject (the object conversion of the dispatch client).
-  virtual unsigned getObjectConverting(mzVariantH h, mzComPtrC* object) = 0;
+  [[nodiscard]] virtual unsigned getObjectConverting(mzVariantH h, mzComPtrC* object) = 0;
   // 1 unless the kind is empty.
-  virtual unsigned hasValue(mzVariantH h, uint8_t* out) = 0;
-  virtual unsigned reservedQuery1(mzVariantH h, uint8_t* out) = 0;
-  virtual unsigned reservedQuery2(mzVariantH h, uint8_t* out) = 0;
-  virtual unsigned reservedQuery3(mzVariantH h, uint8_t* out) = 0;
-  virtual unsigned reservedQuery4(mzVariantH h, uint8_t* out) = 0;
-  virtual unsigned isArray(mzVariantH h, uint8_t* out) = 0;
-  virtual unsigned kind(mzVariantH h, int32_t* out) = 0;
-  virtual unsigned reservedQuery5(mzVariantH h, uint32_t value, uint8_t* out) = 0;
+  [[nodiscard]] virtual unsigned hasValue(mzVariantH h, uint8_t* out) = 0;
+  [[nodiscard]] virtual unsigned reservedQuery1(mzVariantH h, uint8_t* out) = 0;
+  [[nodiscard]] virtual unsigned reservedQuery2(mzVariantH h, uint8_t* out) = 0;
+  [[nodiscard]] virtual unsigned reservedQuery3(mzVariantH h, uint8_t* out) = 0;
+  [[nodiscard]] virtual unsigned reservedQuery4(mzVariantH h, uint8_t* out) = 0;
+  [[nodiscard]] virtual unsigned isArray(mzVariantH h, uint8_t* out) = 0;
+  [[nodiscard]] virtual unsigned kind(mzVariantH h, int32_t* out) = 0;
+  [[nodiscard]] virtual unsigned reservedQuery5(mzVariantH h, uint32_t value, uint8_t* out) = 0;
   // Mode 0: the same kind and value; int, double and bool compare as numbers, objects by identity,
   // arrays element by element. Other modes: status 1.
-  virtual unsigned equal(mzVariantH h, mzVariantH other, int32_t mode, uint8_t* out) = 0;
-  virtual unsigned reservedText1(mzVariantH h, mzComStringC* text) = 0;
-  virtual unsigned reservedText2(mzVariantH h, mzComStringC* text) = 0;
-  virtual unsigned reserved54() = 0;
+  [[nodiscard]] virtual unsigned equal(mzVariantH h, mzVariantH other, int32_t mode, uint8_t* out) = 0;
+  [[nodiscard]] virtual unsigned reservedText1(mzVariantH h, mzComStringC* text) = 0;
+  [[nodiscard]] virtual unsigned reservedText2(mzVariantH h, mzComStringC* text) = 0;
+  [[nodiscard]] virtual unsigned reserved54() = 0;
   // The kind name listed above.
-  virtual unsigned kindName(mzVariantH h, mzComStringC* text) = 0;
+  [[nodiscard]] virtual unsigned kindName(mzVariantH h, mzComStringC* text) = 0;
   // The value as text for every kind: as getText, "object" for objects, elements in parentheses
   // separated by ", " for arrays, the sixteen numbers separated by blanks for native values.
-  virtual unsigned valueText(mzVariantH h, mzComStringC* text) = 0;
-  virtual unsigned reserved57() = 0;
-  virtual unsigned reserved58() = 0;
-  virtual unsigned reserved59() = 0;
-  virtual unsigned reservedNativeQuery(mzVariantH h, mzNativeValueH native, mzVariantEngineGetterF engine,
+  [[nodiscard]] virtual unsigned valueText(mzVariantH h, mzComStringC* text) = 0;
+  [[nodiscard]] virtual unsigned reserved57() = 0;
+  [[nodiscard]] virtual unsigned reserved58() = 0;
+  [[nodiscard]] virtual unsigned reserved59() = 0;
+  [[nodiscard]] virtual unsigned reservedNativeQuery(mzVariantH h, mzNativeValueH native, mzVariantEngineGetterF engine,
                                        uint8_t* out) = 0;
-  virtual unsigned reservedQuery6(mzVariantH h, uint8_t* out) = 0;
+  [[nodiscard]] virtual unsigned reservedQuery6(mzVariantH h, uint8_t* out) = 0;
   // Copies the native value into *target (sixteen doubles); status 1 unless the variant holds a
   // native value of that handle.
-  virtual unsigned readNative(mzVariantH h, mzNativeValueH native, mzVariantEngineGetterF engine,
+  [[nodiscard]] virtual unsigned readNative(mzVariantH h, mzNativeValueH native, mzVariantEngineGetterF engine,
                               void* target) = 0;
-  virtual unsigned reservedNative(mzVariantH h, mzNativeValueH native, mzVariantEngineGetterF engine,
+  [[nodiscard]] virtual unsigned reservedNative(mzVariantH h, mzNativeValueH native, mzVariantEngineGetterF engine,
                                   void* value) = 0;
   // Stores a copy of the native value (sixteen doubles) in the variant.
-  virtual unsigned carryNative(mzVariantH h, mzNativeValueH native, mzVariantEngineGetterF engine,
+  [[nodiscard]] virtual unsigned carryNative(mzVariantH h, mzNativeValueH native, mzVariantEngineGetterF engine,
                                const void* value) = 0;
   // The handle of the native value kind (4x4 matrix of doubles).
-  virtual unsigned nativeValueHandle(mzVariantEngineGetterF engine, mzNativeValueH* out) = 0;
-  virtual unsigned reserved66(uint32_t a, uint32_t b) = 0;
+  [[nodiscard]] virtual unsigned nativeValueHandle(mzVariantEngineGetterF engine, mzNativeValueH* out) = 0;
+  [[nodiscard]] virtual unsigned reserved66(uint32_t a, uint32_t b) = 0;
 };
 
 // The export getVariantService: fills *service (not counted; lives as long as the core library).

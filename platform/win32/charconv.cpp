@@ -3,20 +3,20 @@
 #include <cstring>
 #include <string>
 
-#include "win32/utf8.h"
+#include "textcodec/utf8.h"
 #include "win32/winbase.h"
 
 namespace {
 
 std::wstring decodeUtf8(const char* s, size_t n) {
   std::wstring out;
-  win32::utf8::appendDecoded(out, s, n);
+  textcodec::utf8::appendDecoded(out, s, n);
   return out;
 }
 
 std::string encodeUtf8(const wchar_t* s, size_t n) {
   std::string out;
-  win32::utf8::appendEncoded(out, s, n);
+  textcodec::utf8::appendEncoded(out, s, n);
   return out;
 }
 

@@ -5,7 +5,7 @@
 #include <cwchar>
 #include <utility>
 
-#include "win32/utf8.h"
+#include "textcodec/utf8.h"
 
 namespace {
 
@@ -17,15 +17,15 @@ BSTR bstrOfUnits(const Units& units) {
 BSTR fromWide(const wchar_t* text) {
   if (!text) return nullptr;
   std::u16string units;
-  win32::utf8::forEachCodePoint(text, std::wcslen(text),
-                                [&](uint32_t c) { win32::utf8::appendUtf16(units, c); });
+  textcodec::utf8::forEachCodePoint(text, std::wcslen(text),
+                                [&](uint32_t c) { textcodec::utf8::appendUtf16(units, c); });
   return bstrOfUnits(units);
 }
 
 BSTR fromLocal(const char* text) {
   if (!text) return nullptr;
   std::u16string units;
-  win32::utf8::appendDecoded(units, text, std::strlen(text));
+  textcodec::utf8::appendDecoded(units, text, std::strlen(text));
   return bstrOfUnits(units);
 }
 
@@ -40,7 +40,7 @@ _bstr_t::_bstr_t(const char* text) : text_(fromLocal(text)) {}
 
 std::string _bstr_t::toUtf8() const {
   std::string out;
-  if (text_) win32::utf8::appendEncoded(out, text_, length());
+  if (text_) textcodec::utf8::appendEncoded(out, text_, length());
   return out;
 }
 

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "win32/sysinfoapi.h"
-#include "win32/utf8.h"
+#include "textcodec/utf8.h"
 
 namespace {
 
 std::string localOf(const wchar_t* text) {
   std::string out;
-  if (text) win32::utf8::appendEncoded(out, text, std::wcslen(text));
+  if (text) textcodec::utf8::appendEncoded(out, text, std::wcslen(text));
   return out;
 }
 
@@ -40,7 +40,7 @@ wchar_t* _wtempnam(const wchar_t* dir, const wchar_t* prefix) {
   if (!::mkdtemp(made.data())) return nullptr;
   const std::string result = std::string(made.data()) + "/" + name;
   std::wstring wide;
-  win32::utf8::appendDecoded(wide, result.data(), result.size());
+  textcodec::utf8::appendDecoded(wide, result.data(), result.size());
   auto* out = static_cast<wchar_t*>(std::malloc((wide.size() + 1) * sizeof(wchar_t)));
   if (!out) return nullptr;
   for (size_t i = 0; i < wide.size(); ++i) out[i] = static_cast<wchar_t>(wide[i]);

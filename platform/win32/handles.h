@@ -46,6 +46,15 @@ KernelObject* fromHandle(HANDLE handle);
 ThreadObject* newCurrentThreadObject();
 DWORD currentThreadId();
 
+// A file handle carries its descriptor: (fd << 2) | 1. Kernel objects are aligned and the pseudo
+// handles end in binary 11 and 10, so the tag never meets either.
+inline HANDLE fileHandle(int fd) { return reinterpret_cast<HANDLE>((static_cast<intptr_t>(fd) << 2) | 1); }
+inline bool isFileHandle(HANDLE handle) { return (reinterpret_cast<intptr_t>(handle) & 3) == 1; }
+// The descriptor of a file handle, or -1 for any other handle.
+inline int fdOf(HANDLE handle) {
+  return isFileHandle(handle) ? static_cast<int>(reinterpret_cast<intptr_t>(handle) >> 2) : -1;
+}
+
 inline HANDLE const pseudoProcess = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
 inline HANDLE const pseudoThread = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2));
 

@@ -27,7 +27,7 @@ void release(KernelObject* object) {
 }
 
 KernelObject* fromHandle(HANDLE handle) {
-  if (handle == nullptr || handle == pseudoThread || handle == pseudoProcess) return nullptr;
+  if (handle == nullptr || handle == pseudoThread || handle == pseudoProcess || isFileHandle(handle)) return nullptr;
   return static_cast<KernelObject*>(handle);
 }
 
@@ -259,7 +259,9 @@ HGLOBAL GlobalFree(HGLOBAL memory) {
   return nullptr;
 }
 
-DWORD GetCurrentThreadId() { return currentThreadId(); }
+// Asked of the kernel on every call, not through the per-thread cache: the crash handler calls it
+// in signal context, where a first touch of a module's thread-local storage may allocate.
+DWORD GetCurrentThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
 HANDLE GetCurrentThread() { return pseudoThread; }
 HANDLE GetCurrentProcess() { return pseudoProcess; }
 
@@ -291,6 +293,12 @@ BOOL DuplicateHandle(HANDLE, HANDLE source, HANDLE, HANDLE* target, DWORD, BOOL,
 }
 
 BOOL CloseHandle(HANDLE handle) {
+  if (const int fd = fdOf(handle); fd >= 0) {
+    // Not retried on EINTR: the descriptor is released either way on Linux.
+    if (::close(fd) == 0 || errno == EINTR) return TRUE;
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
   KernelObject* object = fromHandle(handle);
   if (!object) {
     SetLastError(ERROR_INVALID_HANDLE);

@@ -1,7 +1,8 @@
 // Windows base types, handles, interlocked operations, critical sections, threads and processes,
 // implemented on POSIX threads and /proc. Only what the system calls is declared.
 //
-// Handles are reference-counted objects of the stand-in; CloseHandle releases one reference.
+// Handles are reference-counted objects of the stand-in; CloseHandle releases one reference (of a
+// file handle, see fileapi.h: closes the file).
 // GetCurrentThread() and GetCurrentProcess() answer pseudo handles that DuplicateHandle turns
 // into real ones. Thread ids are the kernel's thread ids (gettid).
 #pragma once
@@ -77,6 +78,7 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
 HGLOBAL GlobalFree(HGLOBAL memory);
 
 // Threads.
+// The kernel's id of the calling thread; safe to call from a signal handler.
 DWORD GetCurrentThreadId();
 HANDLE GetCurrentThread();
 HANDLE GetCurrentProcess();

@@ -2,6 +2,9 @@
 #pragma once
 
 #include "win32/winbase.h"
+#include "win32/fileapi.h"
+#include "win32/memoryapi.h"
+#include "win32/processenv.h"
 #include "win32/psapi.h"
 #include "win32/errhandlingapi.h"
 #include "win32/dbghelp.h"

@@ -118,6 +118,9 @@ bool parseValue(const std::wstring& line, RegValue& value) {
   if (pos < line.size() && line[pos] == L'"') {
     std::wstring text;
     if (!readQuoted(line, pos, text)) return false;
+    // Only blanks may follow the closing quote: a line with more fits none of the forms.
+    while (pos < line.size() && (line[pos] == L' ' || line[pos] == L'\t')) ++pos;
+    if (pos != line.size()) return false;
     value.type = REG_SZ;
     value.data = utf16Data(text);
     return true;

@@ -15,8 +15,9 @@
 //   @="/opt/tavorin"               the key's default (unnamed) value, type REG_SZ
 //   "Name"="text"                  a named value, type REG_SZ; value names ignore case
 //   "Count"=dword:0000002a         a named value, type REG_DWORD (hex)
-// In quoted texts \" stands for " and \\ for \. A key may appear more than once; its values are
-// merged and a later value of the same name wins. Lines that fit none of these forms are ignored.
+// In quoted texts \" stands for " and \\ for \; only blanks may follow a value. A key may appear
+// more than once; its values are merged and a later value of the same name wins. Lines that fit
+// none of these forms are ignored.
 //
 // Sizes are counted as on Windows: text data is UTF-16, two bytes per character, with its NUL.
 // Any thread may call these functions.

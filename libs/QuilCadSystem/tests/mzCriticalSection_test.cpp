@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "QuilCadSystem/mzAtomic.h"
@@ -90,16 +91,20 @@ TEST(mzCriticalSectionLockC, UnlockEarlyDoesNotUnlockTwiceAndRelockLocksAgain) {
     EXPECT_TRUE(taken);
     guard.relock();
     guard.relock();  // already held: nothing
-    std::atomic<bool> takenWhileHeld{false};
-    std::thread other([&] {
-      lock.lock();
-      takenWhileHeld = true;
-      lock.unlock();
-    });
-    Sleep(50);
-    EXPECT_FALSE(takenWhileHeld.load());
+    // Another thread's try-lock of the platform lock (the object's first member) tells whether
+    // the guard holds it, without waiting for anything.
+    static_assert(std::is_standard_layout_v<mzCriticalSectionC>);
+    auto heldElsewhere = [&] {
+      bool held = false;
+      std::thread([&] {
+        CRITICAL_SECTION* section = reinterpret_cast<CRITICAL_SECTION*>(&lock);
+        held = !TryEnterCriticalSection(section);
+        if (!held) LeaveCriticalSection(section);
+      }).join();
+      return held;
+    };
+    EXPECT_TRUE(heldElsewhere());
     guard.unlock();
-    other.join();
-    EXPECT_TRUE(takenWhileHeld.load());
+    EXPECT_FALSE(heldElsewhere());
   }
 }

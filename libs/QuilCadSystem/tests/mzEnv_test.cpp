@@ -1,4 +1,5 @@
 #include "QuilCadSystem/mzEnv.h"
+#include "win32/fileapi.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -198,11 +199,11 @@ TEST(mzEnvStartEnv, DirOfThisFileMayBeRedefinedByTheFile) {
   fs::remove_all(root);
 }
 
-FILE* fileWith(const std::string& bytes) {
-  FILE* file = std::tmpfile();
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::rewind(file);
-  return file;
+// The bytes in a file of the test folder, opened the way start.env files are read.
+mzEnvTextFileC fileWith(const std::string& bytes) {
+  const std::string path = std::string(QUIL_TEST_BIN_DIR) + "/section-test.env";
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  return mzEnvTextFileC(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
 }
 
 TEST(mzReadTextLine, SplitsLinesDropsCarriageReturnsAndCutsLongLines) {
@@ -220,21 +221,19 @@ TEST(mzReadTextLine, SplitsLinesDropsCarriageReturnsAndCutsLongLines) {
       {longLine + "\nnext", {std::string(1023, 'a'), "rest", "next"}},
   };
   for (const lineCaseS& c : cases) {
-    FILE* file = fileWith(c.input);
+    mzEnvTextFileC file = fileWith(c.input);
     char buffer[1024];
     std::vector<std::string> lines;
     while (mzReadTextLine(file, buffer, sizeof(buffer))) lines.emplace_back(buffer);
     EXPECT_EQ(lines, c.lines) << c.input.substr(0, 20);
-    std::fclose(file);
   }
 }
 
 TEST(mzEnvReadSection, ReadsTheFirstSectionOfTheHeaderOnly) {
-  FILE* file = fileWith(
+  mzEnvTextFileC file = fileWith(
       "A=before\n[environs] trailing\nA=1\n;B=no\n#C=no\n\nD\nE==x=\n [not a header]=y\n[ENVIRONS]\nA=2\n");
   mzEnvVariableListC list;
   EXPECT_TRUE(mzEnvReadSection(file, list, L"[ENVIRONS]"));
-  std::fclose(file);
   const std::vector<std::pair<std::wstring, std::wstring>> expected = {
       {L"a", L"1"}, {L"e", L"=x="}, {L" [not a header]", L"y"}};
   EXPECT_EQ(list.pairs(), expected);
@@ -243,13 +242,12 @@ TEST(mzEnvReadSection, ReadsTheFirstSectionOfTheHeaderOnly) {
 // A later definition replaces an earlier one in its place; new names are appended in order, also
 // across the two sections and past the section's end.
 TEST(mzEnvReadSection, LaterDefinitionsReplaceInPlaceAndNewOnesAppendInOrder) {
-  FILE* file = fileWith("[ENVIRONS]\nA=1\nB=2\na=3\nC=4\nB=5\n[ENVIRONS_x86]\nD=6\nc=7\n[END]\nE=8\n");
+  mzEnvTextFileC file = fileWith("[ENVIRONS]\nA=1\nB=2\na=3\nC=4\nB=5\n[ENVIRONS_x86]\nD=6\nc=7\n[END]\nE=8\n");
   mzEnvVariableListC list;
   EXPECT_TRUE(mzEnvReadSection(file, list, L"[ENVIRONS]"));
   const std::vector<std::pair<std::wstring, std::wstring>> first = {{L"a", L"3"}, {L"b", L"5"}, {L"c", L"4"}};
   EXPECT_EQ(list.pairs(), first);
   EXPECT_TRUE(mzEnvReadSection(file, list, L"[ENVIRONS_x86]"));
-  std::fclose(file);
   const std::vector<std::pair<std::wstring, std::wstring>> both = {
       {L"a", L"3"}, {L"b", L"5"}, {L"c", L"7"}, {L"d", L"6"}};
   EXPECT_EQ(list.pairs(), both);

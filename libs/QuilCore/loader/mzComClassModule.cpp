@@ -42,8 +42,9 @@ int mzComClassModule::serverInit() {
     if (factory.isValid() && mzComRegisterFactory(factory.iface(), &cookie) == 0) d_->factoryCookies.push_back(cookie);
   }
   for (const auto& [interfaceId, marshallerId] : d_->interfaceMarshals) {
-    (void)mzComMarshalRegisterInterface(interfaceId, marshallerId);
+    (void)mzComMarshalRegisterInterface(interfaceId, marshallerId);  // a marshaller the engine refuses is not used
   }
+  // A stub the engine refuses is not used.
   for (const auto& [interfaceId, stubId] : d_->interfaceStubs) (void)mzComMarshalRegisterStub(interfaceId, stubId);
   for (const mzIIDS& classId : d_->monikerClasses) {
     mzComPtrC moniker;
@@ -55,8 +56,10 @@ int mzComClassModule::serverInit() {
 }
 
 int mzComClassModule::serverDone() {
+  // At done: a cookie the engine no longer knows is gone already.
   for (uint32_t cookie : d_->monikerCookies) (void)mzComRevokeClassObject(cookie);
   d_->monikerCookies.clear();
+  // At done: a cookie the engine no longer knows is gone already.
   for (uint32_t cookie : d_->factoryCookies) (void)mzComRevokeClassObject(cookie);
   d_->factoryCookies.clear();
   d_->factoryCreators.clear();

@@ -37,7 +37,7 @@ unsigned mzComDefaultClassFactory::CreateInstance(uint32_t context, const mzIIDS
       return 0;
     }
     mzComPtrC unknown;
-    (void)instance->queryInterface(mzIUnknown::iid(), unknown);
+    (void)instance->queryInterface(mzIUnknown::iid(), unknown);  // unknown stays empty when the instance lacks it
     out = std::move(unknown);
     return 0;
   }
@@ -55,6 +55,7 @@ unsigned mzComDefaultClassFactory::enumClasses(const mzComPtrC& receiver, int32_
   mzCriticalSectionLockC guard(d_->lock);
   for (const auto& [classId, create] : d_->creators) {
     const std::wstring file = mzComModuleFileName(reinterpret_cast<const void*>(create), true);
+    // The receiver decides what to keep; its status is not ours.
     (void)target->reportClass(this, classId, mzComStringC(file.c_str(), static_cast<int32_t>(file.size())));
   }
   return 0;

@@ -1,5 +1,7 @@
 #include "QuilCore/loader/mzComEngine.h"
 
+#include <atomic>
+
 #include "QuilCadSystem/coreLoader.h"
 #include "QuilCadSystem/mzCriticalSection.h"
 #include "QuilCadSystem/mzGlobalCleanup.h"
@@ -60,6 +62,7 @@ void registerBroadcaster(mzIComEngine* engine) {
 void revokeBroadcaster(mzIComEngine* engine) {
   if (broadcasterCookie == 0) return;
   mzComPtrT<mzIComEngineFactory> factory(engine);
+  // The engine is going away; nothing to do on failure.
   if (factory.isValid()) (void)factory->revokeClassObject(broadcasterCookie);
   broadcasterCookie = 0;
 }
@@ -83,9 +86,9 @@ void dropCachedEngine() {
   mzIComEngine* engine = cachedEngine;
   if (!engine) return;
   try {
-    (void)engine->detachModule(mzComModuleServerStateList());
+    (void)engine->detachModule(mzComModuleServerStateList());  // at release; a refusal leaves nothing to undo
     revokeBroadcaster(engine);
-    (void)engine->uninitialize(&cachedEngine);
+    (void)engine->uninitialize(&cachedEngine);  // at release; a refusal leaves nothing to undo
     engine->release();
   } catch (...) {
     // The engine is gone for this library whatever it threw.
@@ -147,6 +150,7 @@ unsigned mzComGetEngine(mzComPtrT<mzIComEngine>& out) {
   handOutCached(out);
   guard.unlock();
   // Outside the lock: listeners that attach again from other threads do not wait on it.
+  // The engine runs the broadcasts; its status is not the caller's.
   if (out.isValid()) (void)out->attachModule(mzComModuleServerStateList());
   return 0;
 }
@@ -156,7 +160,7 @@ bool mzComEngineReleaseCleanup() {
   dropCachedEngine();
   // The core loader frees the core library next (-100000): the export's address would be stale,
   // so a later mzComGetEngine looks it up (and registers this cleanup) again.
-  __atomic_store_n(&engineExportSlot, nullptr, __ATOMIC_RELEASE);
+  std::atomic_ref<void*>(engineExportSlot).store(nullptr, std::memory_order_release);
   cleanupRegistered = false;
   return true;
 }
@@ -314,7 +318,7 @@ unsigned mzComMarshalRegisterStub(const mzIIDS& interfaceId, const mzIIDS& stubI
 unsigned mzComSetMarshalMode(uint32_t mode) {
   mzComPtrT<mzISystemMarshaller> marshaller;
   if (!systemObject(marshaller)) return 1;
-  (void)marshaller->setMarshalMode(mode);
+  (void)marshaller->setMarshalMode(mode);  // the mode is a hint; the marshaller keeps its own on refusal
   return 0;
 }
 
@@ -322,7 +326,7 @@ uint32_t mzComGetMarshalMode() {
   mzComPtrT<mzISystemMarshaller> marshaller;
   if (!systemObject(marshaller)) return 0;
   uint32_t mode = 0;
-  (void)marshaller->getMarshalMode(&mode);
+  (void)marshaller->getMarshalMode(&mode);  // mode stays 0 on failure, which is the answer then
   return mode;
 }
 

@@ -34,37 +34,37 @@ unsigned mzComUninitialize();
 bool mzComEngineReleaseCleanup();
 
 // Creation. Class names become name identifiers cut to 31 characters (null: the empty name).
-unsigned mzComCreateObject(const char* className, const mzIIDS& iid, mzComPtrC& out);
-unsigned mzComCreateObjectById(const mzIIDS& classId, const mzIIDS& iid, mzComPtrC& out);
-unsigned mzComCreateObjectByIdEx(uint32_t context, const mzIIDS& classId, const mzIIDS& iid, mzComPtrC& out);
-unsigned mzComCreateObjectByNameEx(uint32_t context, const char* className, const mzIIDS& iid, mzComPtrC& out);
+[[nodiscard]] unsigned mzComCreateObject(const char* className, const mzIIDS& iid, mzComPtrC& out);
+[[nodiscard]] unsigned mzComCreateObjectById(const mzIIDS& classId, const mzIIDS& iid, mzComPtrC& out);
+[[nodiscard]] unsigned mzComCreateObjectByIdEx(uint32_t context, const mzIIDS& classId, const mzIIDS& iid, mzComPtrC& out);
+[[nodiscard]] unsigned mzComCreateObjectByNameEx(uint32_t context, const char* className, const mzIIDS& iid, mzComPtrC& out);
 // The object as mzIUnknown.
-unsigned mzComCreateObjectGeneric(const mzIIDS& classId, mzComPtrC& out);
+[[nodiscard]] unsigned mzComCreateObjectGeneric(const mzIIDS& classId, mzComPtrC& out);
 // The object as mzISystemMarshaller.
-unsigned mzComCreateMarshallerObject(const mzIIDS& classId, mzComPtrC& out);
+[[nodiscard]] unsigned mzComCreateMarshallerObject(const mzIIDS& classId, mzComPtrC& out);
 // The system objects: class id = interface id.
-unsigned mzComCreateSystemMarshaller(mzComPtrC& out);
-unsigned mzComCreateSharedMemoryMgr(mzComPtrC& out);
-unsigned mzComCreateMutexMgr(mzComPtrC& out);
+[[nodiscard]] unsigned mzComCreateSystemMarshaller(mzComPtrC& out);
+[[nodiscard]] unsigned mzComCreateSharedMemoryMgr(mzComPtrC& out);
+[[nodiscard]] unsigned mzComCreateMutexMgr(mzComPtrC& out);
 
 // Class objects and factories. The engine keeps a reference until revoked.
-unsigned mzComRegisterClassObject(const mzIIDS& classId, mzIUnknown* object, uint32_t flags, uint32_t* cookie);
+[[nodiscard]] unsigned mzComRegisterClassObject(const mzIIDS& classId, mzIUnknown* object, uint32_t flags, uint32_t* cookie);
 unsigned mzComRevokeClassObject(uint32_t cookie);
 // Registers a class factory (under the class id "mzIClassFactory", flags 1); 1 when the object
 // does not answer mzIUnknown.
-unsigned mzComRegisterFactory(mzIUnknown* factory, uint32_t* cookie);
+[[nodiscard]] unsigned mzComRegisterFactory(mzIUnknown* factory, uint32_t* cookie);
 unsigned mzComRevokeFactory(uint32_t cookie);
 // The class objects of a class as an mzIComCollection, each item asked for iid.
-unsigned mzComEnumClassObjects(const mzIIDS& classId, uint32_t flags, const mzIIDS& iid, mzComPtrC& collection);
+[[nodiscard]] unsigned mzComEnumClassObjects(const mzIIDS& classId, uint32_t flags, const mzIIDS& iid, mzComPtrC& collection);
 
 // Running objects.
-unsigned mzComGetActiveObject(const mzIIDS& classId, const mzIIDS& iid, uint32_t flags, mzComPtrC& out);
+[[nodiscard]] unsigned mzComGetActiveObject(const mzIIDS& classId, const mzIIDS& iid, uint32_t flags, mzComPtrC& out);
 // By name (cut to 31 characters); a null name asks for mzIIDS::empty.
-unsigned mzComGetActiveObjectByName(const char* className, const mzIIDS& iid, uint32_t flags, mzComPtrC& out);
+[[nodiscard]] unsigned mzComGetActiveObjectByName(const char* className, const mzIIDS& iid, uint32_t flags, mzComPtrC& out);
 // The further operations of the engine's running object table, passed through unchanged.
-unsigned mzComRegisterActiveObject(mzIUnknown* object, const mzIIDS& classId, uint32_t flags, uint32_t* cookie);
+[[nodiscard]] unsigned mzComRegisterActiveObject(mzIUnknown* object, const mzIIDS& classId, uint32_t flags, uint32_t* cookie);
 // A null name registers under the empty name.
-unsigned mzComRegisterActiveObjectByName(mzIUnknown* object, const char* className, uint32_t flags, uint32_t* cookie);
+[[nodiscard]] unsigned mzComRegisterActiveObjectByName(mzIUnknown* object, const char* className, uint32_t flags, uint32_t* cookie);
 unsigned mzComRevokeActiveObject(uint32_t cookie);
 unsigned mzComRunningObjectOp3(uintptr_t value1, uintptr_t value2, uintptr_t value3, uintptr_t value4);
 unsigned mzComRunningObjectOp4(uintptr_t value);
@@ -94,6 +94,6 @@ unsigned mzComMutexOpDefault(uintptr_t value);
 unsigned mzComObjectStubOp(mzIUnknown* object, uintptr_t value);
 // Asks every registered moniker (class id "mzIComMoniker") in turn: 0 at the first that binds
 // (out holds its answer), else 1.
-unsigned mzComMonikerBind(uintptr_t value1, uintptr_t value2, mzComPtrC& out);
+[[nodiscard]] unsigned mzComMonikerBind(uintptr_t value1, uintptr_t value2, mzComPtrC& out);
 // As mzComMonikerBind without keeping the answer: always 0; *found is 1 when a moniker bound.
-unsigned mzComMonikerFind(uintptr_t value1, uintptr_t value2, uint32_t* found);
+[[nodiscard]] unsigned mzComMonikerFind(uintptr_t value1, uintptr_t value2, uint32_t* found);

@@ -8,11 +8,11 @@ bool chainsMeet(mzIException* a, mzIException* b) {
     for (mzComPtrT<mzIException> y(b); y.isValid();) {
       if (x.iface() == y.iface()) return true;
       mzComPtrC next;
-      (void)y->getInner(next);
+      (void)y->getInner(next);  // next stays empty at the end of the chain
       y = mzComPtrT<mzIException>(next);
     }
     mzComPtrC next;
-    (void)x->getInner(next);
+    (void)x->getInner(next);  // next stays empty at the end of the chain
     x = mzComPtrT<mzIException>(next);
   }
   return false;
@@ -74,14 +74,14 @@ unsigned mzComExceptionChainText(mzIException* e, mzComStringC& out, const mzCom
   mzComStringC text;
   for (mzComPtrT<mzIException> level(e); level.isValid();) {
     mzComStringC source, description;
-    (void)level->getDescription(description);
-    (void)level->getSource(source);
+    (void)level->getDescription(description);  // an empty text when the level has none
+    (void)level->getSource(source);  // an empty text when the level has none
     text += separator;
     text += source;
     text += separator;
     text += description;
     mzComPtrC next;
-    (void)level->getInner(next);
+    (void)level->getInner(next);  // next stays empty at the end of the chain
     level = mzComPtrT<mzIException>(next);
   }
   out = text;
@@ -90,6 +90,6 @@ unsigned mzComExceptionChainText(mzIException* e, mzComStringC& out, const mzCom
 
 mzComStringC mzComExceptionText(mzIException* e, const mzComStringC& separator) {
   mzComStringC text;
-  (void)mzComExceptionChainText(e, text, separator);
+  (void)mzComExceptionChainText(e, text, separator);  // the text built so far is the answer either way
   return text;
 }

@@ -7,7 +7,7 @@ template <class Service, class Handle>
 void mzComCopyHandle(Service* service, Handle source, Handle* out) {
   if (!service) return;
   if (source)
-    service->copy(source, out);
+    (void)service->copy(source, out);  // the handle stays null on failure: no value
   else
-    service->createEmpty(out);
+    (void)service->createEmpty(out);  // the handle stays null on failure: no value
 }

@@ -73,6 +73,13 @@ class mzComPtrT : public mzComPtrC {
   template <class J>
     requires(std::derived_from<J, I> && !std::same_as<J, I>)
   mzComPtrT(const mzComPtrT<J>& other) noexcept : mzComPtrC(static_cast<I*>(other.iface())) {}
+  // The same as an assignment. Without it, "base = derived" would be ambiguous between the
+  // converting constructor and the raw-pointer assignment through operator J*.
+  template <class J>
+    requires(std::derived_from<J, I> && !std::same_as<J, I>)
+  mzComPtrT& operator=(const mzComPtrT<J>& other) noexcept {
+    return *this = mzComPtrT(other);
+  }
 
   // Asks src's object for I; empty when src is empty or lacks I.
   explicit mzComPtrT(const mzComPtrC& src) noexcept { query(src.iface()); }

@@ -1,8 +1,8 @@
 #include "QuilCore/loader/mzComString.h"
 
+#include "QuilCadSystem/mzUtf16.h"
 #include "QuilCore/loader/mzComPtr.h"
 #include "QuilCore/loader/mzComStringReceiver.h"
-#include "win32/utf8.h"
 
 namespace {
 
@@ -14,14 +14,9 @@ inline mzIStringService* service() { return getStringServiceInstance(); }
 std::wstring wideOf(const std::u16string& text) {
   std::wstring out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    }
-    out.push_back(static_cast<wchar_t>(c));
-  }
+  mzUtf16::decode(
+      text.size(), [&text](size_t i) { return static_cast<uint32_t>(text[i]); },
+      [&out](uint32_t c) { out.push_back(static_cast<wchar_t>(c)); });
   return out;
 }
 
@@ -352,7 +347,7 @@ _bstr_t mzComStringC::toBSTR() const {
   // Through the wide form, which the built-in string service does not give (an empty text then).
   const std::wstring wide = toStdWString();
   std::u16string units;
-  win32::utf8::forEachCodePoint(wide.data(), wide.size(), [&](uint32_t c) { win32::utf8::appendUtf16(units, c); });
+  for (const wchar_t c : wide) mzUtf16::encode(static_cast<uint32_t>(c), [&](char16_t unit) { units.push_back(unit); });
   return _bstr_t(SysAllocStringLen(units.data(), static_cast<UINT>(units.size())), false);
 }
 
@@ -411,7 +406,7 @@ mzComStringC mzIIDS::toComString() const {
 }
 
 mzIIDS& mzIIDS::fromComString(const mzComStringC& form) {
-  (void)fromString(form.toStdString().c_str());
+  (void)fromString(form.toStdString().c_str());  // a malformed form leaves the identifier unchanged, as documented
   return *this;
 }
 

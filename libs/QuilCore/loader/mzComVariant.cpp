@@ -18,7 +18,7 @@ mzVariantEngineGetterF engineGetter() { return reinterpret_cast<mzVariantEngineG
 }  // namespace
 
 mzComVariantC::mzComVariantC() {
-  if (auto* s = service()) s->createEmpty(&handle_);
+  if (auto* s = service()) (void)s->createEmpty(&handle_);  // the handle stays null on failure: no value
 }
 
 mzComVariantC::mzComVariantC(const mzComVariantC& other) { mzComCopyHandle(service(), other.handle_, &handle_); }
@@ -28,19 +28,19 @@ mzComVariantC::mzComVariantC(mzComVariantC&& other) noexcept : handle_(other.han
 }
 
 mzComVariantC::mzComVariantC(bool value) {
-  if (auto* s = service()) s->createFromBool(value ? 1 : 0, &handle_);
+  if (auto* s = service()) (void)s->createFromBool(value ? 1 : 0, &handle_);  // the handle stays null on failure: no value
 }
 
 mzComVariantC::mzComVariantC(double value) {
-  if (auto* s = service()) s->createFromDouble(&value, &handle_);
+  if (auto* s = service()) (void)s->createFromDouble(&value, &handle_);  // the handle stays null on failure: no value
 }
 
 mzComVariantC::mzComVariantC(const int32_t& value) {
-  if (auto* s = service()) s->createFromInt(&value, &handle_);
+  if (auto* s = service()) (void)s->createFromInt(&value, &handle_);  // the handle stays null on failure: no value
 }
 
 mzComVariantC::mzComVariantC(mzIUnknown* object) {
-  if (auto* s = service()) s->createFromObject(object, &handle_);
+  if (auto* s = service()) (void)s->createFromObject(object, &handle_);  // the handle stays null on failure: no value
 }
 
 mzComVariantC::mzComVariantC(const mzComPtrC& object) : mzComVariantC(object.iface()) {}
@@ -48,7 +48,7 @@ mzComVariantC::mzComVariantC(const mzComPtrC& object) : mzComVariantC(object.ifa
 mzComVariantC::mzComVariantC(mzComBaseC* object) : mzComVariantC(object ? object->getIUnknown() : nullptr) {}
 
 mzComVariantC::mzComVariantC(const mzComStringC& text) {
-  if (auto* s = service()) s->createFromText(&text, &handle_);
+  if (auto* s = service()) (void)s->createFromText(&text, &handle_);  // the handle stays null on failure: no value
 }
 
 mzComVariantC::mzComVariantC(const char* text)
@@ -61,7 +61,7 @@ mzComVariantC::~mzComVariantC() { releaseHandle(); }
 
 void mzComVariantC::releaseHandle() {
   if (!handle_) return;
-  if (auto* s = service()) s->releaseVariant(&handle_);
+  if (auto* s = service()) (void)s->releaseVariant(&handle_);  // releasing: nothing to do on failure
   handle_ = nullptr;
 }
 
@@ -70,11 +70,11 @@ mzComVariantC& mzComVariantC::operator=(const mzComVariantC& other) {
   auto* s = service();
   if (!s) return *this;
   if (!other.handle_) {
-    if (handle_) s->clear(handle_);
+    if (handle_) (void)s->clear(handle_);  // refused: the old value stays
   } else if (handle_) {
-    s->setFromVariant(handle_, other.handle_);
+    (void)s->setFromVariant(handle_, other.handle_);  // refused: the old value stays
   } else {
-    s->copy(other.handle_, &handle_);
+    (void)s->copy(other.handle_, &handle_);  // the handle stays null on failure: no value
   }
   return *this;
 }
@@ -96,7 +96,7 @@ unsigned mzComVariantC::assign(int32_t value) {
 }
 
 mzComVariantC& mzComVariantC::operator=(int32_t value) {
-  (void)assign(value);
+  (void)assign(value);  // an operator has no status; a refused assign leaves the variant as it was
   return *this;
 }
 
@@ -104,9 +104,9 @@ mzComVariantC& mzComVariantC::operator=(const mzComStringC& text) {
   auto* s = service();
   if (!s) return *this;
   if (handle_)
-    s->setText(handle_, &text);
+    (void)s->setText(handle_, &text);  // refused: the old value stays
   else
-    s->createFromText(&text, &handle_);
+    (void)s->createFromText(&text, &handle_);  // the handle stays null on failure: no value
   return *this;
 }
 
@@ -122,9 +122,9 @@ mzComVariantC& mzComVariantC::operator=(const mzComPtrC& object) {
   auto* s = service();
   if (!s) return *this;
   if (handle_)
-    s->setObject(handle_, object.iface());
+    (void)s->setObject(handle_, object.iface());  // refused: the old value stays
   else
-    s->createFromObject(object.iface(), &handle_);
+    (void)s->createFromObject(object.iface(), &handle_);  // the handle stays null on failure: no value
   return *this;
 }
 
@@ -132,16 +132,16 @@ mzComVariantC& mzComVariantC::operator=(const mzComVariantArrayC& list) {
   auto* s = service();
   if (!s) return *this;
   if (!handle_ && s->createEmpty(&handle_) != 0) return *this;
-  s->setFromArray(handle_, &list);
+  (void)s->setFromArray(handle_, &list);  // refused: the old value stays
   return *this;
 }
 
 void mzComVariantC::makeEmpty() {
-  if (auto* s = service(); s && handle_) s->makeEmpty(handle_);
+  if (auto* s = service(); s && handle_) (void)s->makeEmpty(handle_);  // refused: the old value stays
 }
 
 void mzComVariantC::clear() {
-  if (auto* s = service(); s && handle_) s->clear(handle_);
+  if (auto* s = service(); s && handle_) (void)s->clear(handle_);  // refused: the old value stays
 }
 
 unsigned mzComVariantC::getExt(int32_t& value) const {
@@ -212,13 +212,13 @@ unsigned mzComVariantC::getExtFlag(int32_t& flag) const { return getExt(flag); }
 
 mzComStringC mzComVariantC::toString() const {
   mzComStringC text;
-  (void)getExt(text);
+  (void)getExt(text);  // text stays empty when the value has none
   return text;
 }
 
 int32_t mzComVariantC::toInt() const {
   int32_t value = 0;
-  (void)getExt(value);
+  (void)getExt(value);  // value stays 0 when the variant holds no integer
   return value;
 }
 
@@ -237,7 +237,7 @@ bool mzComVariantC::isArray() const {
 int32_t mzComVariantC::type() const {
   auto* s = service();
   int32_t code = mzVariantEmpty;
-  if (s) s->kind(handle_, &code);
+  if (s) (void)s->kind(handle_, &code);  // code stays as preset on failure
   return code;
 }
 
@@ -249,13 +249,13 @@ bool mzComVariantC::operator==(const mzComVariantC& other) const {
 
 mzComStringC mzComVariantC::kindName() const {
   mzComStringC text;
-  if (auto* s = service()) s->kindName(handle_, &text);
+  if (auto* s = service()) (void)s->kindName(handle_, &text);  // text stays empty on failure
   return text;
 }
 
 mzComStringC mzComVariantC::valueText() const {
   mzComStringC text;
-  if (auto* s = service()) s->valueText(handle_, &text);
+  if (auto* s = service()) (void)s->valueText(handle_, &text);  // text stays empty on failure
   return text;
 }
 
@@ -271,7 +271,7 @@ mzNativeValueH mzComVariantC::nativeValueHandle() {
 
 mzComVariantC mzComVariantC::fromMatrix(const double (&matrix)[16]) {
   mzComVariantC variant;
-  (void)variant.setMatrix(matrix);
+  (void)variant.setMatrix(matrix);  // a refused matrix gives an empty variant
   return variant;
 }
 

@@ -66,27 +66,27 @@ class mzComVariantC {
 
   // Extraction; each answers the service's status (0: out holds the value).
   // The plain integer reading: int and bool values.
-  unsigned getExt(int32_t& value) const;
+  [[nodiscard]] unsigned getExt(int32_t& value) const;
   // The converting integer reading: also integral doubles and decimal texts; non-zero when the
   // value does not convert (callers report it as a wrong argument).
-  unsigned getExtConverted(int32_t& value) const;
-  unsigned getExt(double& value) const;
+  [[nodiscard]] unsigned getExtConverted(int32_t& value) const;
+  [[nodiscard]] unsigned getExt(double& value) const;
   // The converting floating reading: also numeric texts.
-  unsigned getExtConverted(double& value) const;
+  [[nodiscard]] unsigned getExtConverted(double& value) const;
   // The value as text (strings, numbers, bools; empty for an empty variant). out must be a
   // valid string; it is assigned.
-  unsigned getExt(mzComStringC& text) const;
+  [[nodiscard]] unsigned getExt(mzComStringC& text) const;
   // Strings only.
-  unsigned getExtStrict(mzComStringC& text) const;
+  [[nodiscard]] unsigned getExtStrict(mzComStringC& text) const;
   // The held list; out must be a valid list; it is assigned.
-  unsigned getExt(mzComVariantArrayC& list) const;
-  unsigned getExt(bool& value) const;
+  [[nodiscard]] unsigned getExt(mzComVariantArrayC& list) const;
+  [[nodiscard]] unsigned getExt(bool& value) const;
   // The held interface pointer: 0 and out with one reference when an object is held, else 1.
-  unsigned getExt(mzComPtrC& object) const;
+  [[nodiscard]] unsigned getExt(mzComPtrC& object) const;
   // The object of the service's second object getter (the dispatch client's object conversion).
-  unsigned getExtConverted(mzComPtrC& object) const;
+  [[nodiscard]] unsigned getExtConverted(mzComPtrC& object) const;
   // An integer used as a flag (int or bool value); the caller presets it.
-  unsigned getExtFlag(int32_t& flag) const;
+  [[nodiscard]] unsigned getExtFlag(int32_t& flag) const;
 
   // Objects inside variants (the dispatch client, mzcomdsp). On failure the extractions leave
   // their out-parameter as it was.
@@ -138,7 +138,7 @@ class mzComVariantC {
   static mzComVariantC fromMatrix(const double (&matrix)[16]);
   unsigned setMatrix(const double (&matrix)[16]);
   // 1 and matrix unchanged unless the variant holds a matrix.
-  unsigned getMatrix(double (&matrix)[16]) const;
+  [[nodiscard]] unsigned getMatrix(double (&matrix)[16]) const;
 
   // The handle (0 for none); borrowed.
   mzVariantH handle() const noexcept { return handle_; }
@@ -151,7 +151,7 @@ class mzComVariantC {
 
  private:
   // The held interface pointer as the service's first object getter gives it.
-  unsigned intGetExt(mzComPtrT<mzIUnknown>& object) const;
+  [[nodiscard]] unsigned intGetExt(mzComPtrT<mzIUnknown>& object) const;
 
   mzVariantH handle_ = nullptr;
 };

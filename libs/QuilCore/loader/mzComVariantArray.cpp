@@ -10,7 +10,7 @@ mzIVariantArrayService* service() { return getVariantArrayServiceInstance(); }
 }  // namespace
 
 mzComVariantArrayC::mzComVariantArrayC() {
-  if (auto* s = service()) s->createEmpty(&handle_);
+  if (auto* s = service()) (void)s->createEmpty(&handle_);  // the handle stays null on failure: no value
 }
 
 mzComVariantArrayC::mzComVariantArrayC(const mzComVariantArrayC& other) { mzComCopyHandle(service(), other.handle_, &handle_); }
@@ -21,7 +21,7 @@ mzComVariantArrayC::mzComVariantArrayC(mzComVariantArrayC&& other) noexcept : ha
 
 mzComVariantArrayC::~mzComVariantArrayC() {
   if (!handle_) return;
-  if (auto* s = service()) s->releaseArray(&handle_);
+  if (auto* s = service()) (void)s->releaseArray(&handle_);  // releasing: nothing to do on failure
 }
 
 mzComVariantArrayC& mzComVariantArrayC::operator=(const mzComVariantArrayC& other) {
@@ -29,11 +29,11 @@ mzComVariantArrayC& mzComVariantArrayC::operator=(const mzComVariantArrayC& othe
   auto* s = service();
   if (!s) return *this;
   if (!handle_) {
-    if (other.handle_) s->copy(other.handle_, &handle_);
+    if (other.handle_) (void)s->copy(other.handle_, &handle_);  // the handle stays null on failure: no value
   } else if (other.handle_) {
-    s->assign(handle_, other.handle_);
+    (void)s->assign(handle_, other.handle_);  // refused: the old value stays
   } else {
-    s->resize(handle_, 0);
+    (void)s->resize(handle_, 0);  // refused: the old value stays
   }
   return *this;
 }
@@ -50,10 +50,11 @@ unsigned mzComVariantArrayC::resize(int32_t count) {
 
 int32_t mzComVariantArrayC::count() const {
   int32_t n = 0;
-  if (auto* s = service()) s->count(handle_, &n);
+  if (auto* s = service()) (void)s->count(handle_, &n);  // n stays 0 on failure
   return n;
 }
 
+// Append has no status; a refused add leaves the list as it was.
 void mzComVariantArrayC::append(const mzComVariantC& value) { (void)add(value); }
 
 unsigned mzComVariantArrayC::add(const mzComVariantC& value) {
@@ -74,13 +75,13 @@ mzComVariantRefC::mzComVariantRefC(mzVariantArrayH list, int32_t index)
 }
 
 void mzComVariantRefC::read() {
-  if (auto* s = service()) s->readElement(list_, index_, handleSlot());
+  if (auto* s = service()) (void)s->readElement(list_, index_, handleSlot());  // no copy: the value stays empty
 }
 
 mzComVariantRefC& mzComVariantRefC::operator=(const mzComVariantC& value) {
   auto* s = service();
   if (!s) return *this;
-  s->writeElement(list_, index_, value.handle());
+  (void)s->writeElement(list_, index_, value.handle());  // refused: the old element stays
   releaseHandle();
   read();
   return *this;

@@ -10,12 +10,6 @@ namespace {
 
 constexpr size_t fieldSize = sizeof(mzIIDS::text);
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-size_t effectiveLength(const mzIIDS& id) {
-  return id.length == 0 ? strnlen(id.text, fieldSize) : (id.length > fieldSize ? fieldSize : id.length);
-}
-
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -43,23 +37,6 @@ void mzIIDS::copyTo(mzIIDS& target) const noexcept {
   std::memcpy(target.text, text, fieldSize);
 }
 
-int mzIIDS::compare(const mzIIDS& other) const noexcept {
-  if (length == 0 && other.length == 0) {
-    for (size_t i = 0; i < fieldSize; ++i) {
-      const auto a = static_cast<unsigned char>(lowerAscii(text[i]));
-      const auto b = static_cast<unsigned char>(lowerAscii(other.text[i]));
-      if (a != b) return a < b ? -1 : 1;
-      if (a == 0) break;
-    }
-    return 0;
-  }
-  const size_t la = effectiveLength(*this);
-  const size_t lb = effectiveLength(other);
-  if (la != lb) return la > lb ? 1 : -1;
-  const int r = std::memcmp(text, other.text, la);
-  return r < 0 ? -1 : (r > 0 ? 1 : 0);
-}
-
 bool mzIIDS::equals(const char* other) const noexcept {
   if (!other) other = "";
   if (length == 0) {
@@ -69,7 +46,7 @@ bool mzIIDS::equals(const char* other) const noexcept {
     }
     return other[i] == 0;
   }
-  const size_t n = effectiveLength(*this);
+  const size_t n = effectiveLength();
   return strnlen(other, n + 1) == n && std::memcmp(text, other, n) == 0;
 }
 
@@ -79,7 +56,7 @@ char* mzIIDS::toString(char* buffer, size_t size) const noexcept {
   if (length == 0) {
     std::snprintf(form, sizeof form, "0000:%.*s", static_cast<int>(fieldSize), text);
   } else {
-    const size_t n = effectiveLength(*this);
+    const size_t n = effectiveLength();
     int at = std::snprintf(form, sizeof form, "%04x:", static_cast<unsigned>(n));
     for (size_t i = 0; i < n; ++i) {
       at += std::snprintf(form + at, sizeof form - at, "%02x", static_cast<unsigned char>(text[i]));

@@ -31,8 +31,35 @@ struct mzIIDS {
 
   // Two names compare without regard to ASCII case; otherwise the longer identifier (a name
   // counts its characters) is the greater and equal lengths compare bytewise, so a name and a
-  // byte identifier with the same characters are equal. Answers -1, 0 or 1.
-  int compare(const mzIIDS& other) const noexcept;
+  // byte identifier with the same characters are equal. Answers -1, 0 or 1. Inline, so that
+  // the stand-ins compare identifiers by this rule without linking the base library.
+  constexpr int compare(const mzIIDS& other) const noexcept {
+    if (length == 0 && other.length == 0) {
+      for (size_t i = 0; i < sizeof text; ++i) {
+        const unsigned char a = lowerAscii(static_cast<unsigned char>(text[i]));
+        const unsigned char b = lowerAscii(static_cast<unsigned char>(other.text[i]));
+        if (a != b) return a < b ? -1 : 1;
+        if (a == 0) break;
+      }
+      return 0;
+    }
+    const size_t la = effectiveLength();
+    const size_t lb = other.effectiveLength();
+    if (la != lb) return la > lb ? 1 : -1;
+    for (size_t i = 0; i < la; ++i) {
+      const auto a = static_cast<unsigned char>(text[i]);
+      const auto b = static_cast<unsigned char>(other.text[i]);
+      if (a != b) return a < b ? -1 : 1;
+    }
+    return 0;
+  }
+  // The characters of a name (up to its NUL) or the bytes (the length, at most 32).
+  constexpr size_t effectiveLength() const noexcept {
+    if (length != 0) return length > sizeof text ? sizeof text : length;
+    size_t n = 0;
+    while (n < sizeof text && text[n]) ++n;
+    return n;
+  }
   bool operator==(const mzIIDS& other) const noexcept { return compare(other) == 0; }
   bool operator<(const mzIIDS& other) const noexcept { return compare(other) < 0; }
 
@@ -66,6 +93,9 @@ struct mzIIDS {
   static const mzIIDS empty;
 
  private:
+  static constexpr unsigned char lowerAscii(unsigned char c) noexcept {
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+  }
   constexpr void assignName(const char* name) noexcept {
     for (char& c : text) c = 0;
     length = 0;

@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "QuilCadSystem/mzUtf16.h"
 #include "QuilCore/loader/mzComServices.h"
 
 constinit mzComServiceSlotT<mzIStringService> mzStringServiceSlot{"getStringService", &stringFallback};
@@ -76,14 +77,7 @@ unsigned stringFallbackImplC::createFromWCharArray(const wchar_t* data, int32_t 
     const size_t n = length < 0 ? std::wcslen(data) : static_cast<size_t>(length);
     text->reserve(n);
     for (size_t i = 0; i < n; ++i) {
-      auto c = static_cast<uint32_t>(data[i]);
-      if (c >= 0x10000 && c <= 0x10FFFF) {
-        c -= 0x10000;
-        text->push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-        text->push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-      } else {
-        text->push_back(c > 0x10FFFF ? u'\xFFFD' : static_cast<char16_t>(c));
-      }
+      mzUtf16::encode(static_cast<uint32_t>(data[i]), [text](char16_t unit) { text->push_back(unit); });
     }
   }
   return answer(text, out);

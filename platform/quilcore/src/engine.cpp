@@ -80,7 +80,7 @@ engineC& engineC::instance() {
 }
 
 unsigned engineC::queryInterface(const mzIIDS& iid, mzComPtrC& out) {
-  if (sameIid(iid, mzIComEngine::iid()) && __atomic_load_n(&refuseEngineInterface_, __ATOMIC_ACQUIRE)) return 1;
+  if (sameIid(iid, mzIComEngine::iid()) && std::atomic_ref<bool>(refuseEngineInterface_).load(std::memory_order_acquire)) return 1;
   if (sameIid(iid, mzIUnknown::iid()) || sameIid(iid, mzIComEngine::iid())) {
     store(out, static_cast<mzIComEngine*>(this));
   } else if (sameIid(iid, mzIComEngineFactory::iid())) {
@@ -93,8 +93,8 @@ unsigned engineC::queryInterface(const mzIIDS& iid, mzComPtrC& out) {
   return 0;
 }
 
-unsigned engineC::addRef() { return static_cast<unsigned>(__atomic_add_fetch(&count_, 1, __ATOMIC_ACQ_REL)); }
-unsigned engineC::release() { return static_cast<unsigned>(__atomic_sub_fetch(&count_, 1, __ATOMIC_ACQ_REL)); }
+unsigned engineC::addRef() { return static_cast<unsigned>(std::atomic_ref<int32_t>(count_).fetch_add(1, std::memory_order_acq_rel) + 1); }
+unsigned engineC::release() { return static_cast<unsigned>(std::atomic_ref<int32_t>(count_).fetch_sub(1, std::memory_order_acq_rel) - 1); }
 
 unsigned engineC::processEvents(uint32_t timeoutMs, uintptr_t, uintptr_t) {
   pumpCalls(timeoutMs);
@@ -237,7 +237,7 @@ void engineC::refreshFactory(const std::shared_ptr<factoryS>& entry) {
   int32_t counter;
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    counter = __atomic_load_n(entry->changeCounter, __ATOMIC_ACQUIRE);
+    counter = std::atomic_ref<int32_t>(*entry->changeCounter).load(std::memory_order_acquire);
     if (counter == entry->enumeratedAt) return;
     factory = entry->factory;
   }
@@ -245,7 +245,7 @@ void engineC::refreshFactory(const std::shared_ptr<factoryS>& entry) {
   outSlotC slot;
   store(slot.get(), static_cast<mzIComClassReceiver*>(receiver.get()));
   // The factory may call back into the engine; no lock is held here.
-  (void)factory->enumClasses(slot.get(), entry->changeCounter);
+  (void)factory->enumClasses(slot.get(), entry->changeCounter);  // a factory that cannot enumerate lists no classes
   std::vector<mzIIDS> added;
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -482,7 +482,7 @@ void engineC::reset() {
 }
 
 void engineC::setRefuseEngineInterface(bool refuse) {
-  __atomic_store_n(&refuseEngineInterface_, refuse, __ATOMIC_RELEASE);
+  std::atomic_ref<bool>(refuseEngineInterface_).store(refuse, std::memory_order_release);
 }
 
 uint32_t engineC::homeThread() {

@@ -119,7 +119,7 @@ class engineC final : public mzIComEngine, public mzIComEngineFactory, public mz
   unsigned createFromFactories(uint32_t context, const mzIIDS& classId, mzComPtrC& out, bool& found);
 
   std::recursive_mutex mutex_;
-  int32_t volatile count_ = 0;
+  int32_t count_ = 0;  // atomic through std::atomic_ref
   bool running_ = false;
   bool refuseEngineInterface_ = false;
   uint32_t homeThread_ = 0;

@@ -1,5 +1,5 @@
-// Identifier handling inside the core library stand-in, which reads the identifier record by its
-// layout (it does not link the base library).
+// Identifier handling inside the core library stand-in. Identifiers compare by mzIIDS's own
+// (inline) rule; the stand-in does not link the base library.
 #pragma once
 
 #include <string>
@@ -8,12 +8,10 @@
 
 namespace quilcore {
 
-// The record's order: names without regard to ASCII case, otherwise longer first, then bytes.
-int compareIid(const mzIIDS& a, const mzIIDS& b);
-inline bool sameIid(const mzIIDS& a, const mzIIDS& b) { return compareIid(a, b) == 0; }
+inline bool sameIid(const mzIIDS& a, const mzIIDS& b) { return a == b; }
 
 struct iidLessS {
-  bool operator()(const mzIIDS& a, const mzIIDS& b) const { return compareIid(a, b) < 0; }
+  bool operator()(const mzIIDS& a, const mzIIDS& b) const { return a < b; }
 };
 
 // A name identifier from text, cut to 31 characters (null: the empty name).

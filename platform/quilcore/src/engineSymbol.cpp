@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "QuilCore/loader/mzComVariant.h"
-#include "QuilCore/loader/mzComVariantArray.h"
 #include "QuilCore/loader/mzcomdsp/mzScriptSymbolRefI.h"
 #include "engine.h"
 #include "engineIid.h"
@@ -49,7 +47,7 @@ class scriptSymbolC final : public objectT<scriptSymbolC, mzScriptSymbolRefI> {
     const bool isValue = member.empty() || isName(member, "Value");
     if (!isValue && !isName(member, "Flags")) return 1;
     if (flags == writeProperty) {
-      const std::vector<quilcoreVariantValueS>* items = quilcoreArrayItemsOf(arguments.handle());
+      const std::vector<quilcoreVariantValueS>* items = quilcoreClientArrayItems(&arguments);
       if (!items || items->size() != 1) return 1;
       const quilcoreVariantValueS& given = items->front();
       std::lock_guard<std::mutex> lock(mutex_);
@@ -63,7 +61,7 @@ class scriptSymbolC final : public objectT<scriptSymbolC, mzScriptSymbolRefI> {
       return 0;
     }
     if (flags != callMethod && flags != readProperty) return 1;
-    quilcoreVariantValueS* out = quilcoreVariantOf(result.handle());
+    quilcoreVariantValueS* out = quilcoreClientVariant(&result);
     if (!out) return 1;
     std::lock_guard<std::mutex> lock(mutex_);
     if (isValue) {
@@ -77,7 +75,7 @@ class scriptSymbolC final : public objectT<scriptSymbolC, mzScriptSymbolRefI> {
   }
 
   unsigned getValue(mzComVariantC& out) override {
-    quilcoreVariantValueS* target = quilcoreVariantOf(out.handle());
+    quilcoreVariantValueS* target = quilcoreClientVariant(&out);
     if (!target) return 1;
     std::lock_guard<std::mutex> lock(mutex_);
     *target = value_;

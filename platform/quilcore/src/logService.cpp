@@ -61,10 +61,8 @@ void writeEscaped(std::string& line, const std::string& text) {
   }
 }
 
-// The text of a client string (its handle is the object's only field), UTF-8.
-std::string textOf(const mzComStringC& text) {
-  return quilcore::utf8Of(*reinterpret_cast<const mzComStringHandle*>(&text));
-}
+// The text of a client string, UTF-8.
+std::string textOf(const mzComStringC& text) { return quilcore::utf8Of(quilcore::clientStringHandle(&text)); }
 
 std::string describeCurrentException() {
   const std::exception_ptr current = std::current_exception();
@@ -89,7 +87,7 @@ class logServiceC final : public quilcore::staticServiceT<mzILogService> {
     if (!channel) return 1;
     std::lock_guard<std::mutex> lock(mutex_);
     const int32_t threshold = thresholdFor(channel->name);
-    __atomic_store_n(&channel->threshold, threshold, __ATOMIC_RELEASE);
+    std::atomic_ref<int32_t>(channel->threshold).store(threshold, std::memory_order_release);
     // A record that is off is never handed back, so it is not kept either.
     if (threshold != mzLogChannelOff && channel->serviceWord != registeredMark) {
       channel->serviceWord = registeredMark;
@@ -106,7 +104,7 @@ class logServiceC final : public quilcore::staticServiceT<mzILogService> {
   unsigned channelEntry(mzLogChannelS* channel, int32_t level, const char* file, const char* function,
                         int32_t line, const mzComStringC& text) override {
     if (!channel) return 1;
-    if (__atomic_load_n(&channel->threshold, __ATOMIC_ACQUIRE) > level) return 0;
+    if (std::atomic_ref<int32_t>(channel->threshold).load(std::memory_order_acquire) > level) return 0;
     std::string entry = "[channel] ";
     entry += channel->name ? channel->name : "?";
     entry += ' ' + std::to_string(level) + ' ' + place(file, line) + ' ' + (function ? function : "?") + ": ";
@@ -254,7 +252,7 @@ class logServiceC final : public quilcore::staticServiceT<mzILogService> {
     std::vector<mzLogChannelS*> kept;
     for (mzLogChannelS* channel : channels_) {
       const int32_t threshold = thresholdFor(channel->name);
-      __atomic_store_n(&channel->threshold, threshold, __ATOMIC_RELEASE);
+      std::atomic_ref<int32_t>(channel->threshold).store(threshold, std::memory_order_release);
       if (threshold == mzLogChannelOff)
         channel->serviceWord = 0;
       else

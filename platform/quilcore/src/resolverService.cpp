@@ -1,16 +1,15 @@
-// The resolver service: the base library's resolution rules (QuilCadSystem/mzEnvRules.h, header
-// only) over the core's own explicit values, the start.env found by climbing from the core
+// The resolver service: the base library's resolution rules (the quilenvrules library) over the core's own explicit values, the start.env found by climbing from the core
 // library's own folder, the system, the installation keys and the OS variables.
 #include <dlfcn.h>
 
-#include <cstring>
 #include <mutex>
 #include <string>
 
-#include "QuilCadSystem/mzEnvRules.h"
+#include "QuilCadSystem/envrules/mzEnvRules.h"
 #include "quilcore/mzIResolverService.h"
 #include "quilcore/quilcoreExport.h"
 #include "quilcore/quilcoreResolverControl.h"
+#include "staticService.h"
 #include "stringText.h"
 
 namespace {
@@ -65,31 +64,14 @@ bool osSource(const std::wstring& name, std::wstring& value) {
 constexpr mzEnvRules::sourceTableS coreSources = {&explicitSource,   &startEnvSource,   &mzEnvRules::systemVariable,
                                                   &userKeySource,    &machineKeySource, &osSource};
 
-// The handle of a client string: the string's only field.
-mzComStringHandle handleOf(const mzComStringC& text) { return *reinterpret_cast<const mzComStringHandle*>(&text); }
 
-class resolverServiceC final : public mzIResolverService {
+class resolverServiceC final : public quilcore::staticServiceT<mzIResolverService> {
  public:
   resolverServiceC() { mzEnvRules::setOsVariables(state().osValues); }
 
-  unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override {
-    if (iid.length != 0 ||
-        (strcasecmp(iid.text, "mzIResolverService") != 0 && strcasecmp(iid.text, "mzIUnknown") != 0)) {
-      return 1;
-    }
-    // The record is one word holding the pointer; the service keeps no count.
-    mzIUnknown** word = reinterpret_cast<mzIUnknown**>(&out);
-    mzIUnknown* old = *word;
-    *word = this;
-    if (old) old->release();
-    return 0;
-  }
-  unsigned addRef() override { return 1; }
-  unsigned release() override { return 1; }
-
   unsigned resolve(const mzComStringC& input, mzComStringC& output, uint32_t sources) override {
-    mzComStringHandle in = handleOf(input);
-    mzComStringHandle out = handleOf(output);
+    mzComStringHandle in = quilcore::clientStringHandle(&input);
+    mzComStringHandle out = quilcore::clientStringHandle(&output);
     if (!in || !out) return 1;
     const std::wstring text = mzEnvRules::wideFromLocal(quilcore::utf8Of(in).c_str());
     std::wstring resolved;

@@ -8,6 +8,7 @@
 #include "enginePtr.h"
 #include "quilcore/mzIStringService.h"
 #include "quilcore/quilcoreExport.h"
+#include "staticService.h"
 #include "stringText.h"
 
 namespace quilcore {
@@ -86,18 +87,8 @@ bool numberText(int64_t value, int32_t base, std::u16string& out) {
   return true;
 }
 
-class stringServiceC final : public mzIStringService {
+class stringServiceC final : public staticServiceT<mzIStringService> {
  public:
-  unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override {
-    if (sameIid(iid, mzIStringService::iid()) || sameIid(iid, mzIUnknown::iid())) {
-      store(out, this);
-      return ok;
-    }
-    return failed;
-  }
-  // The service lives as long as the library; counts are not kept.
-  unsigned addRef() override { return 1; }
-  unsigned release() override { return 1; }
 
   unsigned createEmpty(H* out) override { return answer(make(std::u16string()), out); }
   unsigned copy(H source, H* out) override { return source ? answer(make(textOf(source)), out) : failed; }

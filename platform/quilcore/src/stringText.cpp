@@ -8,12 +8,12 @@
 #include <system_error>
 #include <vector>
 
-#include "win32/utf8.h"
+#include "textcodec/utf8.h"
 
 namespace quilcore {
 namespace {
 
-using win32::utf8::isSurrogate;
+using textcodec::utf8::isSurrogate;
 
 // Unicode character data beyond Latin-1 comes from the C library's UTF-8 locale; without one,
 // only ASCII and Latin-1 have cases and classes.
@@ -85,11 +85,11 @@ void pad(std::u16string& out, size_t count, char16_t fill) { out.append(count, f
 }  // namespace
 
 void appendUtf8(std::string& out, u16view text) {
-  win32::utf8::appendEncoded(out, text.data(), text.size());
+  textcodec::utf8::appendEncoded(out, text.data(), text.size());
 }
 
 void appendFromUtf8(std::u16string& out, const char* data, size_t length) {
-  win32::utf8::appendDecoded(out, data, length);
+  textcodec::utf8::appendDecoded(out, data, length);
 }
 
 void appendLatin1(std::string& out, u16view text) {
@@ -118,7 +118,7 @@ void appendFromWide(std::u16string& out, const wchar_t* data, size_t length) {
       out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
       out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
     } else {
-      out.push_back(static_cast<char16_t>(win32::utf8::replacement));
+      out.push_back(static_cast<char16_t>(textcodec::utf8::replacement));
     }
   }
 }

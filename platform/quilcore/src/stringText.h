@@ -16,6 +16,8 @@ struct mzComStringDataS {
   std::u16string text;
 };
 
+class mzComStringC;
+
 namespace quilcore {
 
 using u16view = std::u16string_view;
@@ -23,7 +25,8 @@ using u16view = std::u16string_view;
 // The text of a handle; an empty text for null.
 inline u16view textOf(mzComStringHandle h) { return h ? u16view(h->text) : u16view(); }
 
-// The handle held by a client's mzComStringC (its only field); null for a null client.
+// The handle held by a client's mzComStringC, or null for a null client. The stand-in cannot call
+// the client's handle() without linking the base library: the handle is the object's only field.
 inline mzComStringHandle clientStringHandle(const mzComStringC* text) {
   return text ? *reinterpret_cast<const mzComStringHandle*>(text) : nullptr;
 }

@@ -175,10 +175,8 @@ quilcoreVariantValueS fromText(const mzComStringC* text) {
   return value;
 }
 
-// The list behind the handle held by a client's mzComVariantArrayC (its only field); null for a
-// bad handle.
 std::vector<quilcoreVariantValueS>* arrayItemsOf(const mzComVariantArrayC* array) {
-  return array ? quilcoreArrayItemsOf(*reinterpret_cast<const mzVariantArrayH*>(array)) : nullptr;
+  return quilcoreClientArrayItems(array);
 }
 
 quilcoreVariantValueS* valueOf(mzVariantH h) { return quilcoreVariantOf(h); }

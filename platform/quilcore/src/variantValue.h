@@ -36,6 +36,19 @@ void quilcoreCountVariantCall();
 mzVariantH quilcoreNewVariant(quilcoreVariantValueS value);
 bool quilcoreDeleteVariant(mzVariantH handle);
 quilcoreVariantValueS* quilcoreVariantOf(mzVariantH handle);
+
+class mzComVariantC;
+class mzComVariantArrayC;
+// The value behind the handle held by a client's mzComVariantC (its only field; the stand-in does
+// not link the client); null for a null client or a bad handle.
+inline quilcoreVariantValueS* quilcoreClientVariant(const mzComVariantC* variant) {
+  return variant ? quilcoreVariantOf(*reinterpret_cast<const mzVariantH*>(variant)) : nullptr;
+}
 mzVariantArrayH quilcoreNewArray(std::vector<quilcoreVariantValueS> items);
 bool quilcoreDeleteArray(mzVariantArrayH handle);
 std::vector<quilcoreVariantValueS>* quilcoreArrayItemsOf(mzVariantArrayH handle);
+// The list behind the handle held by a client's mzComVariantArrayC (its only field); null for a
+// null client or a bad handle.
+inline std::vector<quilcoreVariantValueS>* quilcoreClientArrayItems(const mzComVariantArrayC* array) {
+  return array ? quilcoreArrayItemsOf(*reinterpret_cast<const mzVariantArrayH*>(array)) : nullptr;
+}

@@ -10,7 +10,7 @@
 #include "metaNumberText.h"
 #include "metaTextFormat.h"
 #include "metaVariantSeam.h"
-#include "win32/utf8.h"
+#include "textcodec/utf8.h"
 
 namespace metastore {
 
@@ -90,7 +90,7 @@ int hexValue(unsigned char c) {
 
 void appendUtf8(uint32_t cp, std::string& out) {
   char bytes[4];
-  out.append(bytes, static_cast<size_t>(win32::utf8::encodeTo(bytes, cp) - bytes));
+  out.append(bytes, static_cast<size_t>(textcodec::utf8::encodeTo(bytes, cp) - bytes));
 }
 
 // Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF. The shared
@@ -103,7 +103,7 @@ bool isUtf8(std::string_view text) {
       ++i;
       continue;
     }
-    const unsigned length = win32::utf8::decodeSequence(s, n, i).length;
+    const unsigned length = textcodec::utf8::decodeSequence(s, n, i).length;
     if (length == 1) return false;
     i += length;
   }

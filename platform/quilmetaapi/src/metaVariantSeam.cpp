@@ -42,6 +42,7 @@ class coreTextC {
   coreTextC(const coreTextC&) = delete;
   coreTextC& operator=(const coreTextC&) = delete;
   ~coreTextC() {
+    // Releasing in a destructor: nothing to do on failure.
     if (handle_) (void)stringService()->releaseString(&handle_);
   }
 
@@ -93,7 +94,7 @@ class coreVariantSeamC final : public metaVariantSeamC {
   }
   void release(metaVariantT variant) override {
     mzVariantH h = handleOf(variant);
-    if (h) (void)variantService()->releaseVariant(&h);
+    if (h) (void)variantService()->releaseVariant(&h);  // releasing in a destructor: nothing to do on failure
   }
   // The same kind (a bool counts as an integer, as it is written) and the service's equality,
   // so that #V(1) and #V(1.0) differ as the integer and the double node 1 and 1.0 do.

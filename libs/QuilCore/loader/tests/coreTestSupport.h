@@ -54,11 +54,6 @@ inline int runInChild(const char* role, const std::string& filter,
   return WEXITSTATUS(status);
 }
 
-// False while the build's resolver leaves even the OS variables unresolved (no core can be found).
-inline bool installationVariablesResolve() {
-  return mzEnvResolve(L"$OSNAME", mzEnvSourceAllBits) != L"$OSNAME";
-}
-
 // The environment of a child that loads the stand-in from this build's installation tree.
 inline std::vector<std::string> standInInstallation() { return {std::string("TAVORIN=") + QUIL_INST_DIR}; }
 // The environment of a child whose installation has no core library.

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "QuilCadSystem/dynobjmgr.h"
+#include "QuilCadSystem/memman.h"
 #include "QuilCore/loader/defMZCOMWrapperNewT.h"
 #include "QuilCore/loader/mzComDispatchBase.h"
 
@@ -38,13 +40,13 @@ class TestObject : public mzComBaseC, public mzITestPart {
   unsigned release() override { return mzComBaseC::release(); }
   int value() override { return 42; }
   void onBeforeDelete() override {
-    countInHook = refCount();
+    if (countInHook) *countInHook = refCount();
     if (hookCalls) ++*hookCalls;
     // A reference taken and given back during deletion must not delete a second time.
     addRef();
     release();
   }
-  int countInHook = -1;
+  int* countInHook = nullptr;  // where the hook writes the count it saw
   int* hookCalls = nullptr;
   static inline int lastCountInHook = -1;
   mzIUnknown* unknown() { return static_cast<mzComBaseC*>(this); }
@@ -96,8 +98,10 @@ class SmallObject : public defMZCOMWrapperNewT<SmallObject, mzITestPart> {
 
 TEST(mzComBaseC, LastReleaseDeletesOnceWithTheHookSeeingCountOne) {
   int hookCalls = 0;
+  int countSeen = -1;
   auto* object = new TestObject;
   object->hookCalls = &hookCalls;
+  object->countInHook = &countSeen;
   EXPECT_EQ(object->refCount(), 0);
   EXPECT_EQ(liveObjects, 1);
   {
@@ -113,6 +117,26 @@ TEST(mzComBaseC, LastReleaseDeletesOnceWithTheHookSeeingCountOne) {
   }
   EXPECT_EQ(liveObjects, 0);
   EXPECT_EQ(hookCalls, 1);
+  EXPECT_EQ(countSeen, 1);
+}
+
+TEST(mzComBaseC, NewAndDeleteGoThroughTheTrackedAllocator) {
+  ASSERT_FALSE(useCrtMalloc()) << "the tests run with the tracked memory manager";
+  mzMemTrackC& tracker = mzMemTrackC::module();
+  auto* object = new TestObject;
+  // The object's storage is a live block of this module's tracker, not a block of the run-time
+  // library's heap.
+  const void* storage = static_cast<mzComBaseC*>(object);
+  EXPECT_NE(tracker.liveHeaderOf(storage), nullptr);
+  auto* small = new SmallObject;
+  EXPECT_NE(tracker.liveHeaderOf(static_cast<const void*>(small)), nullptr);
+  const size_t live = tracker.liveCount();
+  object->addRef();
+  object->release();
+  small->addRef();
+  small->release();
+  EXPECT_EQ(tracker.liveCount(), live - 2) << "the last release gives both blocks back to the tracker";
+  EXPECT_EQ(liveObjects, 0);
 }
 
 TEST(mzComBaseC, HookSeesCountOne) {

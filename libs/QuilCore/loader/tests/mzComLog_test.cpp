@@ -347,8 +347,6 @@ TEST(mzComServiceSlotStandIn, ServicesOfTheStandInResolveOnceAndStay) {
 
 TEST(LogClient, RunsAgainstTheStandIn) {
   if (std::getenv(childMarker)) GTEST_SKIP();
-  if (!installationVariablesResolve())
-    GTEST_SKIP() << "the installation variables are not resolved in this build";
   EXPECT_EQ(runInChild("standin", "LogServiceTest.*:mzComServiceSlotStandIn.*", standInInstallation()), 0);
 }
 
@@ -403,7 +401,6 @@ TEST(ServicesAfterUnload, LogFallsBackAndOtherServicesAreGoneWithoutABox) {
 
 TEST(LogClient, StopsUsingTheCoreOnceItIsUnloaded) {
   if (std::getenv(childMarker)) GTEST_SKIP();
-  if (!installationVariablesResolve()) GTEST_SKIP() << "the installation variables are not resolved in this build";
   EXPECT_EQ(runInChild("closing", "ServicesAfterUnload.*", standInInstallation()), 0);
 }
 

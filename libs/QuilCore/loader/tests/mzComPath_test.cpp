@@ -414,8 +414,6 @@ TEST_F(mzComEnvTest, AppliedBlockSetsTheProcessVariablesAndGivesThemBack) {
 
 TEST(ValueClients, RunAgainstTheStandIn) {
   if (std::getenv(childMarker)) GTEST_SKIP();
-  if (!installationVariablesResolve())
-    GTEST_SKIP() << "the installation variables are not resolved in this build";
   EXPECT_EQ(runInChild("standin", "mzComPathTest.*:mzComDataStreamTest.*:mzComFileTest.*:mzComEnvTest.*",
                        standInInstallation()),
             0);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <random>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -26,12 +27,22 @@ class mzITestB : public mzIUnknown {
   }
 };
 
+// An interface derived from mzITestA, for the conversion rules.
+class mzITestDerived : public mzITestA {
+ public:
+  static const mzIIDS& iid() {
+    static constexpr mzIIDS id{"mzITestDerived"};
+    return id;
+  }
+};
+
 // Counts its references and never deletes itself, so a test can read the count at any time.
-// Answers mzIUnknown and mzITestA.
-class CountedObject : public mzITestA {
+// Answers mzIUnknown and the interfaces listed.
+template <class Interface, class... Answered>
+class CountedT : public Interface {
  public:
   unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override {
-    if (iid == mzIUnknown::iid() || iid == mzITestA::iid()) {
+    if (iid == mzIUnknown::iid() || ((iid == Answered::iid()) || ...)) {
       out.attach(this);
       return 0;
     }
@@ -41,8 +52,47 @@ class CountedObject : public mzITestA {
   unsigned release() override { return --count; }
   std::atomic<int> count{0};
 };
+using CountedObject = CountedT<mzITestA, mzITestA>;
+using CountedDerived = CountedT<mzITestDerived, mzITestA, mzITestDerived>;
+
+// What the compiler accepts without a word from the caller: copy-initialisation and assignment.
+template <class To, class From>
+concept convertsImplicitly = std::is_convertible_v<const From&, To> && std::is_assignable_v<To&, const From&>;
+
+using basePtr = mzComPtrT<mzITestA>;
+using derivedPtr = mzComPtrT<mzITestDerived>;
+
+// Up to a base interface: implicit, and from an untyped pointer only by an explicit query.
+static_assert(convertsImplicitly<basePtr, derivedPtr>);
+static_assert(convertsImplicitly<mzComPtrC, derivedPtr>);
+static_assert(convertsImplicitly<mzITestA*, derivedPtr>);
+// Down to a derived interface: refused, however it is written without a query.
+static_assert(!convertsImplicitly<derivedPtr, basePtr>);
+static_assert(!std::is_assignable_v<derivedPtr&, const basePtr&>);
+static_assert(!convertsImplicitly<mzITestDerived*, basePtr>);
+static_assert(!convertsImplicitly<derivedPtr, mzComPtrC>);
+// The explicit forms ask the object (queryInterface) and are allowed.
+static_assert(std::is_constructible_v<derivedPtr, const mzComPtrC&>);
+static_assert(std::is_constructible_v<derivedPtr, mzITestA*>);
+// Sideways between unrelated interfaces: only by an explicit query.
+static_assert(!convertsImplicitly<mzComPtrT<mzITestB>, basePtr>);
+static_assert(std::is_constructible_v<mzComPtrT<mzITestB>, mzITestA*>);
 
 }  // namespace
+
+TEST(mzComPtrT, AssigningADerivedPointerToABasePointerMovesOneReference) {
+  CountedObject first;
+  CountedDerived second;
+  {
+    basePtr base(static_cast<mzITestA*>(&first));
+    const derivedPtr derived(static_cast<mzITestDerived*>(&second));
+    base = derived;
+    EXPECT_EQ(first.count, 0) << "the old object is released";
+    EXPECT_EQ(second.count, 2);
+    EXPECT_EQ(base.iface(), static_cast<mzITestA*>(&second));
+  }
+  EXPECT_EQ(second.count, 0);
+}
 
 TEST(mzComPtrC, ConstructionCopyMoveAndDestructionCountOnce) {
   CountedObject object;

@@ -376,7 +376,6 @@ TEST(StringTable, EveryCaseGivesItsServicesResult) {
 
 TEST(mzComStringC, TableRunsAgainstTheStandInService) {
   if (inStringChild()) GTEST_SKIP();
-  if (!installationVariablesResolve()) GTEST_SKIP() << "the installation variables are not resolved in this build";
   EXPECT_EQ(runInChild(standInRole, "StringTable.*", standInInstallation()), 0);
 }
 

@@ -298,8 +298,6 @@ TEST_F(mzComVariantTest, ServiceRefusesReleasedAndForeignHandles) {
 
 TEST(VariantClient, RunsAgainstTheStandIn) {
   if (std::getenv(childMarker)) GTEST_SKIP();
-  if (!installationVariablesResolve())
-    GTEST_SKIP() << "the installation variables are not resolved in this build";
   EXPECT_EQ(runInChild("standin", "mzComVariantTest.*", standInInstallation()), 0);
 }
 

@@ -1,4 +1,4 @@
-#include "win32/utf8.h"
+#include "textcodec/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -51,15 +51,15 @@ std::u16string utf16Of(const std::u32string& text) {
 TEST(utf8Codec, DecodesToCodePointsUtf16AndUtf32Alike) {
   for (const auto& c : decodeCases) {
     std::u32string byCallback;
-    win32::utf8::decode(c.bytes.data(), c.bytes.size(), [&](char32_t cp) { byCallback.push_back(cp); });
+    textcodec::utf8::decode(c.bytes.data(), c.bytes.size(), [&](char32_t cp) { byCallback.push_back(cp); });
     EXPECT_EQ(byCallback, c.codePoints) << c.what;
 
     std::u32string utf32 = U"<";
-    win32::utf8::appendDecoded(utf32, c.bytes.data(), c.bytes.size());
+    textcodec::utf8::appendDecoded(utf32, c.bytes.data(), c.bytes.size());
     EXPECT_EQ(utf32, U"<" + c.codePoints) << c.what;
 
     std::u16string utf16 = u"<";
-    win32::utf8::appendDecoded(utf16, c.bytes.data(), c.bytes.size());
+    textcodec::utf8::appendDecoded(utf16, c.bytes.data(), c.bytes.size());
     EXPECT_EQ(utf16, u"<" + utf16Of(c.codePoints)) << c.what;
 
     // The Windows conversion gives the same code points.
@@ -90,7 +90,7 @@ TEST(utf8Codec, EncodesUtf16AndUtf32WithReplacementForWhatHasNoForm) {
   };
   for (const auto& c : cases) {
     std::string out = "<";
-    win32::utf8::appendEncoded(out, c.utf16.data(), c.utf16.size());
+    textcodec::utf8::appendEncoded(out, c.utf16.data(), c.utf16.size());
     EXPECT_EQ(out, "<" + c.bytes) << c.what;
   }
 
@@ -102,7 +102,7 @@ TEST(utf8Codec, EncodesUtf16AndUtf32WithReplacementForWhatHasNoForm) {
   };
   for (const auto& [text, bytes] : wide) {
     std::string out;
-    win32::utf8::appendEncoded(out, text.data(), text.size());
+    textcodec::utf8::appendEncoded(out, text.data(), text.size());
     EXPECT_EQ(out, bytes);
     const std::wstring w(text.begin(), text.end());
     char buffer[64];
@@ -115,14 +115,14 @@ TEST(utf8Codec, EncodesUtf16AndUtf32WithReplacementForWhatHasNoForm) {
 TEST(utf8Codec, RoundTripsEveryScalarValue) {
   std::u32string all;
   for (char32_t c = 0; c <= 0x10FFFF; ++c)
-    if (!win32::utf8::isSurrogate(c)) all.push_back(c);
+    if (!textcodec::utf8::isSurrogate(c)) all.push_back(c);
   std::string bytes;
-  win32::utf8::appendEncoded(bytes, all.data(), all.size());
+  textcodec::utf8::appendEncoded(bytes, all.data(), all.size());
   std::u32string back;
-  win32::utf8::appendDecoded(back, bytes.data(), bytes.size());
+  textcodec::utf8::appendDecoded(back, bytes.data(), bytes.size());
   EXPECT_TRUE(back == all);
   const std::u16string utf16 = utf16Of(all);
   std::string fromUtf16;
-  win32::utf8::appendEncoded(fromUtf16, utf16.data(), utf16.size());
+  textcodec::utf8::appendEncoded(fromUtf16, utf16.data(), utf16.size());
   EXPECT_TRUE(fromUtf16 == bytes);
 }

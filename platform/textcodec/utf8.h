@@ -1,4 +1,5 @@
-// UTF-8 decoding and encoding shared by the wide-text conversions of the stand-ins.
+// UTF-8 decoding and encoding shared by the wide-text conversions of the stand-ins and the tree
+// store's reader; it depends on nothing but the standard library.
 // Malformed input never fails: each byte that does not start a well-formed sequence (a stray
 // continuation byte, a truncated or overlong sequence, a surrogate, a value above U+10FFFF)
 // becomes one U+FFFD, as Windows' conversions do. Header-only, so each caller inlines it.
@@ -7,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace win32::utf8 {
+namespace textcodec::utf8 {
 
 inline constexpr char32_t replacement = 0xFFFD;
 
@@ -166,4 +167,26 @@ inline void appendUtf16(Units& out, uint32_t cp) {
   }
 }
 
-}  // namespace win32::utf8
+// Writes the NUL-terminated UTF-8 form of n code units into out (size bytes), without
+// allocating; false, with out holding an empty text, when it does not fit.
+template <class Unit>
+inline bool encodeInto(const Unit* text, size_t n, char* out, size_t size) {
+  if (size == 0) return false;
+  char* d = out;
+  char* const last = out + size - 1;  // room for the terminator
+  bool fits = true;
+  forEachCodePoint(text, n, [&](uint32_t c) {
+    char bytes[4];
+    char* const end = encodeTo(bytes, c);
+    const size_t length = static_cast<size_t>(end - bytes);
+    if (!fits || static_cast<size_t>(last - d) < length) {
+      fits = false;
+      return;
+    }
+    for (size_t i = 0; i < length; ++i) *d++ = bytes[i];
+  });
+  *(fits ? d : out) = '\0';
+  return fits;
+}
+
+}  // namespace textcodec::utf8

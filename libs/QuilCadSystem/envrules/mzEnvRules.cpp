@@ -1,91 +1,48 @@
-// Internal to the installation variables: the rules the local resolver and the core library
-// stand-in's resolver service share (reference forms, resolution in passes, the system and
-// registry sources, the start.env readers), header-only so that the stand-in needs no part of
-// the base library. The store, its lock and the public entry points are in mzEnv.h.
-#pragma once
+#include "QuilCadSystem/envrules/mzEnvRules.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <cwctype>
 #include <functional>
-#include <string>
-#include <utility>
-#include <vector>
+#include <memory>
 
+#include "QuilCadSystem/mzUtf16.h"
+#include "win32/fileapi.h"
+#include "win32/processenv.h"
 #include "win32/shlobj.h"
 #include "win32/sysinfoapi.h"
-#include "win32/winbase.h"
-#include "win32/winreg.h"
 
-extern char** environ;
+// ---- reader -----------------------------------------------------------------------------
 
-// One reference found in a text: the reference as written ("$(A)") and its name ("A").
-struct mzEnvReferenceC {
-  std::wstring text;
-  std::wstring name;
-};
+mzEnvTextFileC::~mzEnvTextFileC() {
+  if (file_) CloseHandle(file_);
+}
 
-// An ordered list of {name, value}; names are kept in lower case and compared exactly after
-// lowering the name asked for, so lookups ignore case. An index by name beside the list keeps
-// set and get at constant cost, so a start.env of many lines loads in linear time. The index is
-// open addressing over {hash, place} (at most half full): a lookup touches one small slot array
-// and reads a stored name only when its hash matches.
-class mzEnvVariableListC {
- public:
-  // Replaces the value of the pair of that name, else appends a pair.
-  void set(std::wstring name, std::wstring value);
-  // set in two steps, for a reader with other work to do in between: announce lowers the name and
-  // starts fetching its slot (the slot array of a long file is not in the cache), setAnnounced
-  // then stores as set does.
-  class announcedS {
-    friend class mzEnvVariableListC;
-    std::wstring key_;
-    uint32_t hash_ = 0;
-  };
-  announcedS announce(std::wstring name) const;
-  void setAnnounced(announcedS name, std::wstring value);
-  // True when the name is there (also with an empty value); value then holds a copy.
-  bool get(const std::wstring& name, std::wstring& value) const;
-  void clear() {
-    pairs_.clear();
-    slots_.clear();
-  }
-  const std::vector<std::pair<std::wstring, std::wstring>>& pairs() const { return pairs_; }
+bool mzEnvTextFileC::refill() {
+  if (!file_) return false;
+  constexpr DWORD chunk = 64 * 1024;
+  buffer_.resize(chunk);
+  DWORD done = 0;
+  if (!ReadFile(file_, buffer_.data(), chunk, &done, nullptr)) done = 0;
+  at_ = 0;
+  end_ = done;
+  return done > 0;
+}
 
- private:
-  // Eight bytes, so that the slot array of a long file stays small.
-  struct slotS {
-    uint32_t hash = 0;
-    uint32_t place = 0;  // 1 + the pair's place in pairs_; 0 is an empty slot
-  };
-  static uint32_t hashOf(const std::wstring& key) {
-    const size_t full = std::hash<std::wstring>{}(key);
-    return static_cast<uint32_t>(full ^ (full >> 32));
-  }
-  // The slot of the lowered name: its own, or the empty one where it would go.
-  size_t slotOf(const std::wstring& key, uint32_t hash) const;
-  void grow();
+void mzEnvTextFileC::rewind() {
+  at_ = 0;
+  if (!file_) return;
+  end_ = 0;
+  SetFilePointer(file_, 0, nullptr, FILE_BEGIN);
+}
 
-  std::vector<std::pair<std::wstring, std::wstring>> pairs_;
-  std::vector<slotS> slots_;  // a power of two in size, or empty
-};
+// ---- rules ------------------------------------------------------------------------------
 
 namespace mzEnvRules {
 
-// One source: true when it knows the name, value then holds the value as the source has it.
-using sourceF = bool (*)(const std::wstring& name, std::wstring& value);
-// The six sources by bit; a null entry is a source the caller does not have.
-struct sourceTableS {
-  sourceF explicitValues, startEnv, system, userRegistry, machineRegistry, os;
-};
-
 // Texts: the local 8-bit form (UTF-8) and wide text; the run-time library's lower case.
-inline std::wstring wideFromLocal(const char* text) {
+std::wstring wideFromLocal(const char* text) {
   if (!text || !*text) return {};
   const int count = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
   if (count <= 0) return {};
@@ -95,7 +52,7 @@ inline std::wstring wideFromLocal(const char* text) {
   return out;
 }
 
-inline std::string localFromWide(const std::wstring& text) {
+std::string localFromWide(const std::wstring& text) {
   if (text.empty()) return {};
   const int bytes = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
   if (bytes <= 0) return {};
@@ -105,29 +62,23 @@ inline std::string localFromWide(const std::wstring& text) {
   return out;
 }
 
-inline std::wstring lowered(std::wstring text) {
+std::wstring lowered(std::wstring text) {
   for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
   return text;
 }
 
-inline bool sameNoCase(const std::wstring& a, const wchar_t* b) { return lowered(a) == lowered(b); }
+static bool sameNoCase(const std::wstring& a, const wchar_t* b) { return lowered(a) == lowered(b); }
 
-inline bool isNameChar(wchar_t c) {
+static bool isNameChar(wchar_t c) {
   return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'_' || (c >= L'0' && c <= L'8');
 }
 
-// A reference with the place where it stands.
-struct placedReferenceS {
-  size_t position;
-  mzEnvReferenceC reference;
-};
-
-inline size_t scanName(const std::wstring& text, size_t from) {
+static size_t scanName(const std::wstring& text, size_t from) {
   while (from < text.size() && isNameChar(text[from])) ++from;
   return from;
 }
 
-inline std::vector<placedReferenceS> findReferences(const std::wstring& text) {
+std::vector<placedReferenceS> findReferences(const std::wstring& text) {
   std::vector<placedReferenceS> found;
   const size_t n = text.size();
   auto record = [&](size_t begin, size_t end, size_t nameBegin, size_t nameEnd) {
@@ -171,10 +122,11 @@ inline std::vector<placedReferenceS> findReferences(const std::wstring& text) {
 
 // The selected sources in the order they are asked: explicit, start.env, system, user keys,
 // machine keys, OS.
-inline std::vector<sourceF> sourcesOf(uint32_t bits, const sourceTableS& table) {
-  const std::pair<uint32_t, sourceF> order[] = {{0x20, table.explicitValues}, {0x10, table.startEnv},
-                                                {0x08, table.system},         {0x02, table.userRegistry},
-                                                {0x04, table.machineRegistry}, {0x01, table.os}};
+std::vector<sourceF> sourcesOf(uint32_t bits, const sourceTableS& table) {
+  const std::pair<uint32_t, sourceF> order[] = {
+      {mzEnvSourceExplicit, table.explicitValues},         {mzEnvSourceStartEnv, table.startEnv},
+      {mzEnvSourceSystem, table.system},                   {mzEnvSourceUserRegistry, table.userRegistry},
+      {mzEnvSourceMachineRegistry, table.machineRegistry}, {mzEnvSourceOs, table.os}};
   std::vector<sourceF> list;
   for (const auto& [bit, source] : order) {
     if ((bits & bit) && source) list.push_back(source);
@@ -182,15 +134,9 @@ inline std::vector<sourceF> sourcesOf(uint32_t bits, const sourceTableS& table) 
   return list;
 }
 
-// The names being resolved, outermost first; a reference to one of them ends a cycle.
-using resolvingT = std::vector<std::wstring>;
-
-inline bool resolveVariable(const std::vector<sourceF>& sources, const std::wstring& name, std::wstring& value,
-                     resolvingT& resolving);
-
 // Each reference replaced where it stands: by its value when found, by nothing when it names a
 // variable being resolved, else kept as written.
-inline std::wstring substitute(const std::wstring& text, const std::vector<placedReferenceS>& references,
+static std::wstring substitute(const std::wstring& text, const std::vector<placedReferenceS>& references,
                         const std::vector<sourceF>& sources, resolvingT& resolving) {
   std::wstring out;
   size_t done = 0;
@@ -211,7 +157,7 @@ inline std::wstring substitute(const std::wstring& text, const std::vector<place
   return out;
 }
 
-inline bool resolveVariable(const std::vector<sourceF>& sources, const std::wstring& name, std::wstring& value,
+bool resolveVariable(const std::vector<sourceF>& sources, const std::wstring& name, std::wstring& value,
                      resolvingT& resolving) {
   value.clear();
   bool found = false;
@@ -240,7 +186,7 @@ inline bool resolveVariable(const std::vector<sourceF>& sources, const std::wstr
 }
 
 // The text with its references resolved from the sources, in the order given.
-inline std::wstring resolveText(const std::wstring& text, const std::vector<sourceF>& sources) {
+std::wstring resolveText(const std::wstring& text, const std::vector<sourceF>& sources) {
   const std::vector<placedReferenceS> references = findReferences(text);
   if (references.empty()) return text;
   resolvingT resolving;
@@ -248,25 +194,17 @@ inline std::wstring resolveText(const std::wstring& text, const std::vector<sour
 }
 
 // UTF-16 data of the registry into wide text.
-inline std::wstring wideFromUtf16(const BYTE* data, size_t units) {
+static std::wstring wideFromUtf16(const BYTE* data, size_t units) {
   std::wstring out;
   out.reserve(units);
-  for (size_t i = 0; i < units; ++i) {
-    uint32_t unit = data[2 * i] | (static_cast<uint32_t>(data[2 * i + 1]) << 8);
-    if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units) {
-      const uint32_t low = data[2 * i + 2] | (static_cast<uint32_t>(data[2 * i + 3]) << 8);
-      if (low >= 0xDC00 && low < 0xE000) {
-        unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-        ++i;
-      }
-    }
-    out.push_back(static_cast<wchar_t>(unit));
-  }
+  mzUtf16::decode(
+      units, [data](size_t i) { return data[2 * i] | (static_cast<uint32_t>(data[2 * i + 1]) << 8); },
+      [&out](uint32_t c) { out.push_back(static_cast<wchar_t>(c)); });
   return out;
 }
 
 // The value of a registry key (valueName null or empty: its default value), as mzEnvReadRegistryValue.
-inline bool readRegistryValue(HKEY root, const wchar_t* subKey, const wchar_t* valueName, std::wstring& value) {
+bool readRegistryValue(HKEY root, const wchar_t* subKey, const wchar_t* valueName, std::wstring& value) {
   value.clear();
   HKEY key = nullptr;
   if (RegOpenKeyExW(root, subKey, 0, KEY_READ, &key) != ERROR_SUCCESS || !key) return false;
@@ -285,7 +223,7 @@ inline bool readRegistryValue(HKEY root, const wchar_t* subKey, const wchar_t* v
 }
 
 // The default value of <base>\\<name> under the installation keys, the first that is not empty.
-inline bool readInstallationKey(HKEY root, const std::wstring& name, std::wstring& value) {
+bool readInstallationKey(HKEY root, const std::wstring& name, std::wstring& value) {
   static const wchar_t* const bases[] = {L"Software\\TAVORIN\\PATH\\", L"Software\\Wow6432Node\\TAVORIN\\PATH\\"};
   for (const wchar_t* base : bases) {
     if (readRegistryValue(root, (base + name).c_str(), nullptr, value) && !value.empty()) return true;
@@ -296,27 +234,33 @@ inline bool readInstallationKey(HKEY root, const std::wstring& name, std::wstrin
 
 // The process environment is case-sensitive here: the exact name first, then the first entry
 // whose name matches without regard to case.
-inline bool processVariable(const std::wstring& name, std::wstring& value) {
-  const std::string local = localFromWide(name);
-  if (const char* exact = std::getenv(local.c_str())) {
-    value = wideFromLocal(exact);
-    return true;
-  }
-  const std::wstring wanted = lowered(name);
-  for (char** entry = environ; entry && *entry; ++entry) {
-    const char* equals = std::strchr(*entry, '=');
-    if (!equals) continue;
-    const std::string entryName(*entry, static_cast<size_t>(equals - *entry));
-    if (lowered(wideFromLocal(entryName.c_str())) == wanted) {
-      value = wideFromLocal(equals + 1);
+static bool processVariable(const std::wstring& name, std::wstring& value) {
+  if (const DWORD needed = GetEnvironmentVariableW(name.c_str(), nullptr, 0); needed > 0) {
+    std::wstring exact(needed, L'\0');
+    const DWORD length = GetEnvironmentVariableW(name.c_str(), exact.data(), needed);
+    if (length < needed) {  // not changed in between
+      exact.resize(length);
+      value = std::move(exact);
       return true;
     }
   }
-  return false;
+  const std::wstring wanted = lowered(name);
+  const LPWSTR block = GetEnvironmentStringsW();
+  bool found = false;
+  for (const wchar_t* entry = block; entry && *entry && !found; entry += std::wcslen(entry) + 1) {
+    const wchar_t* equals = std::wcschr(entry, L'=');
+    if (!equals) continue;
+    if (lowered(std::wstring(entry, static_cast<size_t>(equals - entry))) == wanted) {
+      value = equals + 1;
+      found = true;
+    }
+  }
+  if (block) FreeEnvironmentStringsW(block);
+  return found;
 }
 
 // The system source: the process environment, the system environment keys, the system folders.
-inline bool systemVariable(const std::wstring& name, std::wstring& value) {
+bool systemVariable(const std::wstring& name, std::wstring& value) {
   value.clear();
   if (processVariable(name, value) && !value.empty()) return true;
   if (readRegistryValue(HKEY_CURRENT_USER, L"Environment", name.c_str(), value) && !value.empty()) return true;
@@ -347,21 +291,20 @@ inline bool systemVariable(const std::wstring& name, std::wstring& value) {
   return !value.empty();
 }
 
-
 // The fixed OS variables of this build.
-inline void setOsVariables(mzEnvVariableListC& list) {
+void setOsVariables(mzEnvVariableListC& list) {
   list.set(L"OSNAME", L"x86");
   list.set(L"OSSIZE", sizeof(void*) == 8 ? L"64" : L"32");
   list.set(L"OSDLLEXT", L"so");
 }
 
 // start.env: lines, sections, trust, and the climb from a module file name.
-inline bool readTextLine(FILE* file, char* buffer, size_t size) {
-  if (!file || !buffer || size == 0) return false;
+bool readTextLine(mzEnvTextFileC& file, char* buffer, size_t size) {
+  if (!buffer || size == 0) return false;
   size_t kept = 0;
   bool sawLineFeed = false;
   int c;
-  while ((c = std::fgetc(file)) != EOF) {
+  while ((c = file.get()) >= 0) {
     if (c == '\n') {
       sawLineFeed = true;
       break;
@@ -374,19 +317,16 @@ inline bool readTextLine(FILE* file, char* buffer, size_t size) {
   return sawLineFeed || kept > 0;
 }
 
-// The longest start.env line that is read; a longer one is skipped whole.
-inline constexpr size_t maxSectionLineBytes = 64 * 1024;
-
 // One whole line, of any length, without its line feed and carriage returns. A line of more than
 // maxSectionLineBytes bytes is read to its end but not kept: line is then empty and tooLong set.
 // False at the end of the file with nothing read.
-inline bool readWholeLine(FILE* file, std::string& line, bool& tooLong) {
+static bool readWholeLine(mzEnvTextFileC& file, std::string& line, bool& tooLong) {
   line.clear();
   tooLong = false;
   size_t length = 0;
   bool sawAny = false;
   int c;
-  while ((c = getc_unlocked(file)) != EOF) {  // the file is the caller's alone
+  while ((c = file.get()) >= 0) {
     sawAny = true;
     if (c == '\n') break;
     if (c == '\r') continue;
@@ -403,14 +343,13 @@ inline bool readWholeLine(FILE* file, std::string& line, bool& tooLong) {
 // Where a skipped line is reported. The start.env is read before the core library can be found
 // (it tells where the core is), so the core's log service cannot take the entry: it goes to
 // standard error, as the log service's own complaints do.
-inline void reportSkippedLine(size_t lineNumber) {
+static void reportSkippedLine(size_t lineNumber) {
   std::fprintf(stderr, "start.env: line %zu is longer than %zu bytes and is skipped\n", lineNumber,
                maxSectionLineBytes);
 }
 
-inline bool readSection(FILE* file, mzEnvVariableListC& list, const std::wstring& header) {
-  if (!file) return true;
-  std::rewind(file);
+bool readSection(mzEnvTextFileC& file, mzEnvVariableListC& list, const std::wstring& header) {
+  file.rewind();
   const std::wstring wanted = lowered(header);
   std::string bytes;
   bool tooLong = false;
@@ -449,25 +388,19 @@ inline bool readSection(FILE* file, mzEnvVariableListC& list, const std::wstring
   return true;
 }
 
-inline bool isTrusted(FILE* file) {
-  struct stat info {};
-  if (!file || fstat(fileno(file), &info) != 0) return false;
-  if (!S_ISREG(info.st_mode)) return false;
-  if (info.st_uid != geteuid() && info.st_uid != 0) return false;
-  return (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
+bool isTrusted(const mzEnvTextFileC& file) { return file.handle() && IsFileOwnerOnlyWritable(file.handle()); }
 
 // Opens a candidate for reading; null when it cannot be opened or may not be trusted.
-inline FILE* openCandidate(const std::wstring& path) {
-  FILE* file = std::fopen(localFromWide(path).c_str(), "r");
-  if (file && !isTrusted(file)) {
-    std::fclose(file);
-    file = nullptr;
-  }
+static std::unique_ptr<mzEnvTextFileC> openCandidate(const std::wstring& path) {
+  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  auto file = std::make_unique<mzEnvTextFileC>(handle);
+  if (!isTrusted(*file)) return nullptr;
   return file;
 }
 
-inline bool loadStartEnvFrom(const std::wstring& moduleFileName, mzEnvVariableListC& list) {
+bool loadStartEnvFrom(const std::wstring& moduleFileName, mzEnvVariableListC& list) {
   std::wstring text = moduleFileName;
   size_t limit = std::wstring::npos;
   if (text.size() >= 2 && text[0] == L'\\' && text[1] == L'\\') {
@@ -480,7 +413,7 @@ inline bool loadStartEnvFrom(const std::wstring& moduleFileName, mzEnvVariableLi
       if (c == L'\\') c = L'/';
     }
   }
-  FILE* file = nullptr;
+  std::unique_ptr<mzEnvTextFileC> file;
   while (true) {
     const size_t cut = text.rfind(L'/');
     if (cut == std::wstring::npos || cut == limit) break;
@@ -490,15 +423,21 @@ inline bool loadStartEnvFrom(const std::wstring& moduleFileName, mzEnvVariableLi
   }
   if (!file) return false;
   list.set(L"DirOfThisFile", text);
-  readSection(file, list, L"[ENVIRONS]");
-  readSection(file, list, L"[ENVIRONS_x86]");
-  std::fclose(file);
+  readSection(*file, list, L"[ENVIRONS]");
+  readSection(*file, list, L"[ENVIRONS_x86]");
   return true;
 }
 
 }  // namespace mzEnvRules
 
-inline size_t mzEnvVariableListC::slotOf(const std::wstring& key, uint32_t hash) const {
+// ---- list -------------------------------------------------------------------------------
+
+uint32_t mzEnvVariableListC::hashOf(const std::wstring& key) {
+  const size_t full = std::hash<std::wstring>{}(key);
+  return static_cast<uint32_t>(full ^ (full >> 32));
+}
+
+size_t mzEnvVariableListC::slotOf(const std::wstring& key, uint32_t hash) const {
   const size_t mask = slots_.size() - 1;
   for (size_t at = hash & mask;; at = (at + 1) & mask) {
     const slotS& slot = slots_[at];
@@ -506,7 +445,7 @@ inline size_t mzEnvVariableListC::slotOf(const std::wstring& key, uint32_t hash)
   }
 }
 
-inline void mzEnvVariableListC::grow() {
+void mzEnvVariableListC::grow() {
   std::vector<slotS> old = std::move(slots_);
   slots_.assign(old.empty() ? 16 : old.size() * 2, slotS{});
   const size_t mask = slots_.size() - 1;
@@ -518,7 +457,7 @@ inline void mzEnvVariableListC::grow() {
   }
 }
 
-inline mzEnvVariableListC::announcedS mzEnvVariableListC::announce(std::wstring name) const {
+mzEnvVariableListC::announcedS mzEnvVariableListC::announce(std::wstring name) const {
   announcedS out;
   out.key_ = mzEnvRules::lowered(std::move(name));
   out.hash_ = hashOf(out.key_);
@@ -526,11 +465,11 @@ inline mzEnvVariableListC::announcedS mzEnvVariableListC::announce(std::wstring 
   return out;
 }
 
-inline void mzEnvVariableListC::set(std::wstring name, std::wstring value) {
+void mzEnvVariableListC::set(std::wstring name, std::wstring value) {
   setAnnounced(announce(std::move(name)), std::move(value));
 }
 
-inline void mzEnvVariableListC::setAnnounced(announcedS name, std::wstring value) {
+void mzEnvVariableListC::setAnnounced(announcedS name, std::wstring value) {
   std::wstring& key = name.key_;
   const uint32_t hash = name.hash_;
   if (2 * (pairs_.size() + 1) > slots_.size()) grow();
@@ -543,7 +482,7 @@ inline void mzEnvVariableListC::setAnnounced(announcedS name, std::wstring value
   slot = {hash, static_cast<uint32_t>(pairs_.size())};  // a list of 2^32 pairs would not fit in memory
 }
 
-inline bool mzEnvVariableListC::get(const std::wstring& name, std::wstring& value) const {
+bool mzEnvVariableListC::get(const std::wstring& name, std::wstring& value) const {
   if (slots_.empty()) return false;
   const std::wstring key = mzEnvRules::lowered(name);
   const slotS& slot = slots_[slotOf(key, hashOf(key))];

@@ -1,0 +1,58 @@
+// Files: CreateFileW/CreateFileA, ReadFile, WriteFile, SetFilePointer and CloseHandle on POSIX
+// file descriptors. Only the flags the system uses are declared.
+//
+// A file handle carries its descriptor; no memory is allocated and no lock is taken, so every
+// call here may be made from a signal handler (the crash log is written that way). Descriptors
+// are never inherited by child processes. A file the stand-in creates is readable and writable
+// by its owner only, as a user's private files are.
+#pragma once
+
+#include "win32/winbase.h"
+
+constexpr DWORD GENERIC_READ = 0x80000000u;
+constexpr DWORD GENERIC_WRITE = 0x40000000u;
+// Writes always go to the end of the file.
+constexpr DWORD FILE_APPEND_DATA = 0x0004;
+
+constexpr DWORD FILE_SHARE_READ = 0x1;
+constexpr DWORD FILE_SHARE_WRITE = 0x2;
+
+constexpr DWORD CREATE_NEW = 1;
+constexpr DWORD CREATE_ALWAYS = 2;
+constexpr DWORD OPEN_EXISTING = 3;
+constexpr DWORD OPEN_ALWAYS = 4;
+
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+// The last component of the path is opened itself, never followed when it is a link: a call
+// with it fails on a link.
+constexpr DWORD FILE_FLAG_OPEN_REPARSE_POINT = 0x00200000;
+
+constexpr DWORD FILE_BEGIN = 0;
+constexpr DWORD FILE_CURRENT = 1;
+constexpr DWORD FILE_END = 2;
+constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFFu;
+
+constexpr DWORD ERROR_ACCESS_DENIED = 5;
+constexpr DWORD ERROR_FILE_EXISTS = 80;
+constexpr DWORD ERROR_CANT_RESOLVE_FILENAME = 1921;
+
+inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
+
+// The file's handle, or INVALID_HANDLE_VALUE with the reason in GetLastError. The wide path is
+// converted to the local form (UTF-8) into a fixed buffer: paths of 4096 bytes or more fail with
+// ERROR_INVALID_PARAMETER. Security attributes and template files are not supported (pass null).
+HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, void* security, DWORD disposition, DWORD flags,
+                   HANDLE templateFile);
+HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD share, void* security, DWORD disposition, DWORD flags,
+                   HANDLE templateFile);
+// Reads up to size bytes; *done is 0 at the end of the file. Interrupted reads are resumed.
+BOOL ReadFile(HANDLE file, void* buffer, DWORD size, DWORD* done, void* overlapped);
+// Writes all size bytes unless the device refuses; *done holds what was written.
+BOOL WriteFile(HANDLE file, const void* buffer, DWORD size, DWORD* done, void* overlapped);
+// Moves the file position; answers the low 32 bits of the new position (high in *high when given).
+DWORD SetFilePointer(HANDLE file, LONG distance, LONG* high, DWORD method);
+
+// In place of reading the owner and the access list of a file's security descriptor: TRUE when
+// the open file is a regular file, owned by the calling user or by the system (root), that no one
+// but its owner may write. FALSE for any other file or a bad handle.
+BOOL IsFileOwnerOnlyWritable(HANDLE file);

@@ -1,0 +1,15 @@
+// The process environment as wide text.
+#pragma once
+
+#include "win32/winbase.h"
+
+// A copy of the environment block: "name=value" texts, each NUL-terminated, ended by an empty
+// one; null when memory is short. The caller frees it with FreeEnvironmentStringsW.
+LPWSTR GetEnvironmentStringsW();
+BOOL FreeEnvironmentStringsW(LPWSTR block);
+
+// The value of the variable of exactly that name (names are case-sensitive on Linux). Answers
+// the length without the terminator when it fits in size characters, else the size needed with
+// the terminator; 0 with ERROR_ENVVAR_NOT_FOUND when it is not set.
+constexpr DWORD ERROR_ENVVAR_NOT_FOUND = 203;
+DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);

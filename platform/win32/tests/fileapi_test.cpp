@@ -1,0 +1,173 @@
+#include "win32/fileapi.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "win32/memoryapi.h"
+#include "win32/processenv.h"
+
+namespace {
+
+std::string testFolder() {
+  std::string folder = std::string(QUIL_TEST_BIN_DIR) + "/fileapi";
+  ::mkdir(folder.c_str(), 0700);
+  return folder;
+}
+
+std::string contentsOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+HANDLE openForAppend(const std::string& path, DWORD flags = FILE_ATTRIBUTE_NORMAL) {
+  return CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, flags, nullptr);
+}
+
+TEST(fileApi, AppendCreatesAnOwnerOnlyFileAndAddsAtTheEnd) {
+  const std::string path = testFolder() + "/append.log";
+  std::remove(path.c_str());
+  for (const char* piece : {"one\n", "two\n"}) {
+    const HANDLE file = openForAppend(path);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file, piece, 4, &written, nullptr));
+    EXPECT_EQ(written, 4u);
+    EXPECT_TRUE(CloseHandle(file));
+  }
+  EXPECT_EQ(contentsOf(path), "one\ntwo\n");
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(fileApi, WidePathReadsBackWhatWasWritten) {
+  const std::string path = testFolder() + "/wide-\xC3\xA4.txt";
+  std::remove(path.c_str());
+  const std::string folder = QUIL_TEST_BIN_DIR;
+  std::wstring wide(folder.begin(), folder.end());  // the build's path is ASCII
+  wide += L"/fileapi/wide-\u00E4.txt";
+  HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD done = 0;
+  ASSERT_TRUE(WriteFile(file, "abcdef", 6, &done, nullptr));
+  CloseHandle(file);
+  EXPECT_EQ(CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+
+  file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  char buffer[8] = {};
+  ASSERT_TRUE(ReadFile(file, buffer, 4, &done, nullptr));
+  EXPECT_EQ(std::string(buffer, done), "abcd");
+  EXPECT_EQ(SetFilePointer(file, 1, nullptr, FILE_BEGIN), 1u);
+  ASSERT_TRUE(ReadFile(file, buffer, sizeof buffer, &done, nullptr));
+  EXPECT_EQ(std::string(buffer, done), "bcdef");
+  ASSERT_TRUE(ReadFile(file, buffer, sizeof buffer, &done, nullptr));
+  EXPECT_EQ(done, 0u);  // the end of the file
+  CloseHandle(file);
+}
+
+TEST(fileApi, RefusesLinksMissingFilesAndForeignHandles) {
+  const std::string folder = testFolder();
+  const std::string target = folder + "/target.txt", link = folder + "/link.txt";
+  std::remove(link.c_str());
+  std::ofstream(target) << "x";
+  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+  EXPECT_EQ(openForAppend(link, FILE_FLAG_OPEN_REPARSE_POINT), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_CANT_RESOLVE_FILENAME);
+  EXPECT_EQ(contentsOf(target), "x");
+
+  EXPECT_EQ(CreateFileA((folder + "/missing").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+
+  DWORD done = 7;
+  char byte = 0;
+  EXPECT_FALSE(ReadFile(GetCurrentProcess(), &byte, 1, &done, nullptr));
+  EXPECT_EQ(done, 0u);
+  EXPECT_FALSE(WriteFile(nullptr, "x", 1, &done, nullptr));
+}
+
+TEST(fileApi, OwnerOnlyWritableIsTheRegularFileOfItsOwnerThatOthersCannotWrite) {
+  const std::string path = testFolder() + "/trust.txt";
+  std::ofstream(path) << "x";
+  struct caseS {
+    mode_t mode;
+    BOOL trusted;
+  };
+  for (const caseS& c : {caseS{0600, TRUE}, caseS{0644, TRUE}, caseS{0620, FALSE}, caseS{0602, FALSE}}) {
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(IsFileOwnerOnlyWritable(file), c.trusted) << std::oct << c.mode;
+    CloseHandle(file);
+  }
+  const HANDLE folder = CreateFileA(testFolder().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(folder, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(IsFileOwnerOnlyWritable(folder));  // not a regular file
+  CloseHandle(folder);
+  EXPECT_FALSE(IsFileOwnerOnlyWritable(nullptr));
+}
+
+TEST(memoryApi, VirtualQueryTellsCodeDataAndFreeSpaceApart) {
+  static const int constant = 5;
+  static int variable = 6;
+  struct caseS {
+    const void* address;
+    bool readable, executable;
+  };
+  auto rightsOf = [](const void* address, bool& readable, bool& executable) {
+    MEMORY_BASIC_INFORMATION info{};
+    if (VirtualQuery(address, &info, sizeof info) != sizeof info) return false;
+    EXPECT_LE(reinterpret_cast<uintptr_t>(info.BaseAddress), reinterpret_cast<uintptr_t>(address));
+    EXPECT_GT(reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize, reinterpret_cast<uintptr_t>(address));
+    readable = info.State == MEM_COMMIT && info.Protect != PAGE_NOACCESS && info.Protect != PAGE_EXECUTE;
+    executable = info.Protect == PAGE_EXECUTE_READ || info.Protect == PAGE_EXECUTE_READWRITE;
+    return true;
+  };
+  const caseS cases[] = {
+      {reinterpret_cast<const void*>(&CreateFileA), true, true},
+      {&constant, true, false},
+      {&variable, true, false},
+      {reinterpret_cast<const void*>(uintptr_t{0x1000}), false, false},  // below every mapping
+  };
+  for (const caseS& c : cases) {
+    bool readable = false, executable = false;
+    ASSERT_TRUE(rightsOf(c.address, readable, executable)) << c.address;
+    EXPECT_EQ(readable, c.readable) << c.address;
+    EXPECT_EQ(executable, c.executable) << c.address;
+  }
+  MEMORY_BASIC_INFORMATION info{};
+  EXPECT_EQ(VirtualQuery(&variable, &info, sizeof info - 1), 0u);
+}
+
+TEST(processEnv, BlockAndLookupSeeTheProcessEnvironment) {
+  ::setenv("QUIL_FILEAPI_TEST", "v\xC3\xA4lue", 1);
+  LPWSTR block = GetEnvironmentStringsW();
+  ASSERT_NE(block, nullptr);
+  bool seen = false;
+  for (const wchar_t* entry = block; *entry; entry += std::wcslen(entry) + 1) {
+    seen = seen || std::wstring(entry) == L"QUIL_FILEAPI_TEST=v\u00E4lue";
+  }
+  EXPECT_TRUE(FreeEnvironmentStringsW(block));
+  EXPECT_TRUE(seen);
+
+  wchar_t buffer[16];
+  EXPECT_EQ(GetEnvironmentVariableW(L"QUIL_FILEAPI_TEST", buffer, 3), 6u);  // too small: the size needed
+  EXPECT_EQ(GetEnvironmentVariableW(L"QUIL_FILEAPI_TEST", buffer, 16), 5u);
+  EXPECT_EQ(std::wstring(buffer), L"v\u00E4lue");
+  EXPECT_EQ(GetEnvironmentVariableW(L"quil_fileapi_test", buffer, 16), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_ENVVAR_NOT_FOUND);
+  ::unsetenv("QUIL_FILEAPI_TEST");
+}
+
+}  // namespace
