@@ -33,7 +33,8 @@ std::string pageText(int64_t n) {
 std::string pagesText(int64_t n) {
   std::string text = "TRANSFEROPTPAGES(";
   for (int64_t k = 0; k < n; ++k) {
-    text += " OPTPAGE( ID(\"item " + std::to_string(k) + "\") DESC(\"page\") OPTITEMS( OPTITEM( ID(\"a\") ) ) )";
+    text +=
+        " OPTPAGE( ID(\"item " + std::to_string(k) + "\") DESC(\"page\") OPTITEMS( OPTITEM( ID(\"a\") ) ) )";
   }
   return text + " )";
 }
@@ -92,7 +93,8 @@ void BM_GetOptionStoreWalk(benchmark::State& state) {
 
 void BM_FindDep(benchmark::State& state) {
   metaObjectC tree(parsed(pageText(state.range(0))), true);
-  const mDllIfaceOptDepInfoListC deps = mDllIfaceOptionPageC(tree.getThis(), 0).getOption("deps").getDepInfos();
+  const mDllIfaceOptDepInfoListC deps =
+      mDllIfaceOptionPageC(tree.getThis(), 0).getOption("deps").getDepInfos();
   const mzComStringC id(lastId(state.range(0)).c_str());
   for (auto _ : state) benchmark::DoNotOptimize(deps.findDep(id).getThis());
   state.SetComplexityN(state.range(0));
@@ -128,11 +130,23 @@ void BM_FindPageStoreWalk(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_GetOption)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GetOptionStoreWalk)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetOptionStoreWalk)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindDep)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FindDepStoreWalk)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindDepStoreWalk)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_FindPage)->Arg(100)->Arg(1000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FindPageStoreWalk)->Arg(100)->Arg(1000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindPageStoreWalk)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -67,8 +67,9 @@ void BM_ChannelEntryBelowThreshold(benchmark::State& state) {
   static StaticLogger channel("bench.log.channel");
   int v = 0;
   for (auto _ : state) {
-    channel.entry(mzLogLevelDirectCall,
-                  [&] { return mzComStringC("called on %1 for channel %2", -1).arg(intToString(v)); }, MZ_LOG_HERE);
+    channel.entry(
+        mzLogLevelDirectCall,
+        [&] { return mzComStringC("called on %1 for channel %2", -1).arg(intToString(v)); }, MZ_LOG_HERE);
     benchmark::DoNotOptimize(++v);
   }
 }

@@ -98,7 +98,8 @@ void runHandOver(benchmark::State& state, Allocator allocator) {
   }
   // Every thread has left the loop (the benchmark library waits for all of them): free what is
   // still on its way to this one.
-  for (size_t taken = in.taken.load(); taken != in.put.load(); ++taken) allocator.release(in.blocks[taken % HandOverRingC::size]);
+  for (size_t taken = in.taken.load(); taken != in.put.load(); ++taken)
+    allocator.release(in.blocks[taken % HandOverRingC::size]);
   in.taken.store(in.put.load());
   state.SetItemsProcessed(state.iterations());
 }
@@ -109,7 +110,9 @@ void BM_TrackedLeak(benchmark::State& state) { runMix(state, Tracked{trackerWith
 void BM_TrackedLocation(benchmark::State& state) { runMix(state, Tracked{trackerWith(mzMemTrackLocation)}); }
 void BM_GlibcMallocHandOver(benchmark::State& state) { runHandOver(state, Malloc{}); }
 void BM_TrackedHandOver(benchmark::State& state) { runHandOver(state, Tracked{trackerWith(0)}); }
-void BM_TrackedLeakHandOver(benchmark::State& state) { runHandOver(state, Tracked{trackerWith(mzMemTrackLeak)}); }
+void BM_TrackedLeakHandOver(benchmark::State& state) {
+  runHandOver(state, Tracked{trackerWith(mzMemTrackLeak)});
+}
 
 }  // namespace
 

@@ -32,7 +32,8 @@ class descendC : public metaComC {
  public:
   using metaComC::metaComC;
   void execute(metaReaderC& reader, metaTreePtrT content, void* data) override {
-    for (metaTreePtrT child = content; child; child = metaops::nextSibling(child)) reader.exeNode(child, data, 0);
+    for (metaTreePtrT child = content; child; child = metaops::nextSibling(child))
+      reader.exeNode(child, data, 0);
   }
 };
 

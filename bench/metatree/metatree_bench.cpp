@@ -89,7 +89,13 @@ class generatorC {
   }
   void intValues(const char* key, int value) {
     out_->meta.append(key).append("(").append(std::to_string(value)).append(") ");
-    out_->xml.append("<").append(key).append(">").append(std::to_string(value)).append("</").append(key).append(">");
+    out_->xml.append("<")
+        .append(key)
+        .append(">")
+        .append(std::to_string(value))
+        .append("</")
+        .append(key)
+        .append(">");
   }
   void wordValue(const char* key, const char* word) {
     out_->meta.append(key).append("(").append(word).append(") ");
@@ -238,9 +244,10 @@ const memoryS& memory() {
     doc.reset();
     std::printf("text: neutral model %.1f MB, XML %.1f MB\n", documents().meta.size() / 1048576.0,
                 documents().xml.size() / 1048576.0);
-    std::printf("peak memory added (MB): meta parse %.1f (tree %.1f), pugixml parse %.1f; meta write %.1f, "
-                "pugixml save %.1f\n",
-                r.metaParse, r.metaTreeMb, r.pugiParse, r.metaWrite, r.pugiSave);
+    std::printf(
+        "peak memory added (MB): meta parse %.1f (tree %.1f), pugixml parse %.1f; meta write %.1f, "
+        "pugixml save %.1f\n",
+        r.metaParse, r.metaTreeMb, r.pugiParse, r.metaWrite, r.pugiSave);
     std::fflush(stdout);
     return r;
   }();
@@ -296,7 +303,8 @@ void BM_PugiParseWithNumbers(benchmark::State& state) {
   };
   for (auto _ : state) {
     pugi::xml_document doc;
-    if (!doc.load_buffer(documents().xml.data(), documents().xml.size())) state.SkipWithError("XML does not parse");
+    if (!doc.load_buffer(documents().xml.data(), documents().xml.size()))
+      state.SkipWithError("XML does not parse");
     numbersS walker;
     doc.traverse(walker);
     benchmark::DoNotOptimize(walker.sum);

@@ -25,8 +25,8 @@ std::string valueOf(size_t i) { return "$TAVORIN/lib/" + std::to_string(i) + "/d
 
 // The folder of a start.env with that many definition lines.
 fs::path tree(size_t lines) {
-  const fs::path root = fs::temp_directory_path() / ("startenv-bench-" + std::to_string(getpid()) + "-" +
-                                                     std::to_string(lines));
+  const fs::path root = fs::temp_directory_path() /
+                        ("startenv-bench-" + std::to_string(getpid()) + "-" + std::to_string(lines));
   if (fs::exists(root / "start.env")) return root;
   fs::create_directories(root / "bin");
   std::ofstream out(root / "start.env", std::ios::binary);
@@ -52,8 +52,9 @@ void BM_LoadStartEnv(benchmark::State& state) {
     benchmark::DoNotOptimize(list);
   }
   state.counters["pairs"] = static_cast<double>(pairs);
-  state.counters["ns/line"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate |
-                                                                                   benchmark::Counter::kInvert);
+  state.counters["ns/line"] =
+      benchmark::Counter(static_cast<double>(lines),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_PlainReaderUnorderedMap(benchmark::State& state) {

@@ -72,7 +72,8 @@ void BM_Compare_mzComStringC(benchmark::State& state) {
     state.SkipWithError("string service of the stand-in not loaded (set TAVORIN=<build>/inst)");
     return;
   }
-  const mzComStringC a("abcdefghijklmnopqrstuvwx"), same("abcdefghijklmnopqrstuvwx"), other("abcdefghijklmnopqrstuvwy");
+  const mzComStringC a("abcdefghijklmnopqrstuvwx"), same("abcdefghijklmnopqrstuvwx"),
+      other("abcdefghijklmnopqrstuvwy");
   for (auto _ : state) {
     int64_t sum = 0;
     for (int i = 0; i < compares; ++i) sum += a.compare((i & 1) ? same : other, mzComStringC::caseSensitive);

@@ -44,7 +44,7 @@ void BM_List_mzComVariantArrayC(benchmark::State& state) {
     int64_t sum = 0;
     for (int i = 0; i < values; ++i) {
       int32_t v = 0;
-      list.at(i).getExtConverted(v);
+      (void)list.at(i).getExtConverted(v);  // every element converts; the sum shows it
       sum += v;
     }
     benchmark::DoNotOptimize(sum);

@@ -27,18 +27,20 @@ struct expectedS {
 
 std::vector<expectedS> grammarReferences(const std::wstring& text) {
   static const std::wregex forms(
-      L"\\$\\(([A-Za-z_0-8]*)\\)"  // 1: $(NAME)
+      L"\\$\\(([A-Za-z_0-8]*)\\)"   // 1: $(NAME)
       L"|\\$\\{([A-Za-z_0-8]*)\\}"  // 2: ${NAME}
       L"|%([A-Za-z_0-8]*)%"         // 3: %NAME%
       L"|\\$[({][A-Za-z_0-8]*"      // unfinished $( or ${
       L"|%[A-Za-z_0-8]*"            // unfinished %
       L"|\\$([A-Za-z_0-8]*)");      // 4: $NAME
   std::vector<expectedS> out;
-  for (auto it = std::wsregex_iterator(text.begin(), text.end(), forms); it != std::wsregex_iterator(); ++it) {
+  for (auto it = std::wsregex_iterator(text.begin(), text.end(), forms); it != std::wsregex_iterator();
+       ++it) {
     const std::wsmatch& m = *it;
     for (int group : {1, 2, 3, 4}) {
       if (!m[group].matched) continue;
-      const bool endingDollar = group == 4 && m.length(0) == 1 && static_cast<size_t>(m.position(0)) + 1 == text.size();
+      const bool endingDollar =
+          group == 4 && m.length(0) == 1 && static_cast<size_t>(m.position(0)) + 1 == text.size();
       if (!endingDollar) out.push_back({m.str(0), m.str(group)});
     }
   }
@@ -50,11 +52,12 @@ std::vector<expectedS> grammarReferences(const std::wstring& text) {
 constexpr size_t grammarLimit = 2048;
 
 void parseReferences(const uint8_t* data, size_t size) {
-  const int count = MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(data), static_cast<int>(size),
-                                        nullptr, 0);
+  const int count = MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(data),
+                                        static_cast<int>(size), nullptr, 0);
   std::wstring text(static_cast<size_t>(count > 0 ? count : 0), L'\0');
   if (count > 0) {
-    MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(data), static_cast<int>(size), text.data(), count);
+    MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(data), static_cast<int>(size), text.data(),
+                        count);
   }
   const std::vector<mzEnvReferenceC> found = mzEnvParseReferences(text);
   size_t from = 0;

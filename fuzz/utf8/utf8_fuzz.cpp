@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   textcodec::utf8::appendEncoded(from16, utf16.data(), utf16.size());
   check(from32 == from16);
   // Well-formed input comes back byte for byte.
-  if (utf32.find(textcodec::utf8::replacement) == std::u32string::npos) check(from32 == std::string(bytes, size));
+  if (utf32.find(textcodec::utf8::replacement) == std::u32string::npos)
+    check(from32 == std::string(bytes, size));
   std::u32string again;
   textcodec::utf8::appendDecoded(again, from32.data(), from32.size());
   check(again == utf32);

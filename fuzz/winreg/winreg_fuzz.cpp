@@ -20,7 +20,8 @@ void check(bool condition) {
 std::wstring wide(const std::string& bytes) {
   const int count = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
   std::wstring out(static_cast<size_t>(count > 0 ? count : 0), L'\0');
-  if (count > 0) MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), out.data(), count);
+  if (count > 0)
+    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), out.data(), count);
   return out;
 }
 
@@ -38,9 +39,11 @@ void namesOf(const std::string& text, std::vector<std::wstring>& keys, std::vect
     if (first == std::string::npos) continue;
     line.erase(0, first);
     const size_t close = line.find(']');
-    if (line[0] == '[' && close != std::string::npos && keys.size() < limit) keys.push_back(wide(line.substr(1, close - 1)));
+    if (line[0] == '[' && close != std::string::npos && keys.size() < limit)
+      keys.push_back(wide(line.substr(1, close - 1)));
     const size_t quote = line.find('"', 1);
-    if (line[0] == '"' && quote != std::string::npos && names.size() < limit) names.push_back(wide(line.substr(1, quote - 1)));
+    if (line[0] == '"' && quote != std::string::npos && names.size() < limit)
+      names.push_back(wide(line.substr(1, quote - 1)));
   }
 }
 

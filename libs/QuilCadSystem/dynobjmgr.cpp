@@ -27,7 +27,9 @@ void* rawAlloc(size_t bytes, size_t alignment = alignof(std::max_align_t)) {
   return posix_memalign(&memory, alignment, bytes) == 0 ? memory : nullptr;
 }
 
-mzMemTrackBlockHeaderC* asHeader(uintptr_t address) { return reinterpret_cast<mzMemTrackBlockHeaderC*>(address); }
+mzMemTrackBlockHeaderC* asHeader(uintptr_t address) {
+  return reinterpret_cast<mzMemTrackBlockHeaderC*>(address);
+}
 
 }  // namespace
 
@@ -212,7 +214,8 @@ namespace {
 void lockCache(mzMemTrackCacheC* cache) {
   while (__atomic_exchange_n(&cache->lockWord, 1u, __ATOMIC_ACQUIRE) != 0) {
     // Held by a report or a sweep, which may take a while: spin briefly, then yield.
-    for (int i = 0; i < 100 && __atomic_load_n(&cache->lockWord, __ATOMIC_RELAXED); ++i) __builtin_ia32_pause();
+    for (int i = 0; i < 100 && __atomic_load_n(&cache->lockWord, __ATOMIC_RELAXED); ++i)
+      __builtin_ia32_pause();
     if (__atomic_load_n(&cache->lockWord, __ATOMIC_RELAXED)) std::this_thread::yield();
   }
 }
@@ -232,7 +235,9 @@ thread_local ThreadSlotC threadSlot{0, nullptr, nullptr};
 // Generations of caches of all trackers of the module.
 uint64_t lastSerial = 0;
 
-uintptr_t ownerOf(const mzMemTrackBlockHeaderC* header) { return __atomic_load_n(&header->owner, __ATOMIC_ACQUIRE); }
+uintptr_t ownerOf(const mzMemTrackBlockHeaderC* header) {
+  return __atomic_load_n(&header->owner, __ATOMIC_ACQUIRE);
+}
 
 // Marks a live slot of the page freed; false when it was not live (freed twice, or by two
 // threads at once).
@@ -257,7 +262,8 @@ void* popSlot(mzMemTrackCacheC* cache, size_t classIndex, size_t size) {
   return handOut(slot, size, classIndex * mzMemTrackC::granularity);
 }
 
-void pushSlot(mzMemTrackCacheC* cache, size_t classIndex, mzMemTrackBlockHeaderC* header, mzMemTrackPageC* page) {
+void pushSlot(mzMemTrackCacheC* cache, size_t classIndex, mzMemTrackBlockHeaderC* header,
+              mzMemTrackPageC* page) {
   header->size = reinterpret_cast<uintptr_t>(page);
   cache->stack(classIndex)[cache->count[classIndex]++] = header;
   --cache->live;
@@ -372,8 +378,10 @@ void mzMemTrackC::pushFront(mzMemTrackPageC* page, size_t listIndex) {
 }
 
 void mzMemTrackC::unlink(mzMemTrackPageC* page, size_t listIndex) {
-  if (page->previous) page->previous->next = page->next;
-  else head(listIndex) = page->next;
+  if (page->previous)
+    page->previous->next = page->next;
+  else
+    head(listIndex) = page->next;
   if (page->next) page->next->previous = page->previous;
   page->next = page->previous = nullptr;
 }
@@ -400,8 +408,10 @@ void mzMemTrackC::returnSlot(mzMemTrackBlockHeaderC* header, mzMemTrackPageC* pa
   if (--page->used != 0) return;
   // A class keeps its last empty page, except while exiting.
   if (!page->previous && !page->next && !__atomic_load_n(&exiting_, __ATOMIC_RELAXED)) return;
-  if (giveBackEmpty) dropPage(page, classIndex);
-  else ++surplusPages_;
+  if (giveBackEmpty)
+    dropPage(page, classIndex);
+  else
+    ++surplusPages_;
 }
 
 void mzMemTrackC::dropPage(mzMemTrackPageC* page, size_t classIndex) {
@@ -489,7 +499,8 @@ bool mzMemTrackC::directRelease() const {
 
 mzMemTrackCacheC* mzMemTrackC::fastCache() const {
   const ThreadSlotC& slot = threadSlot;
-  if (!slot.cache || slot.stopping == this || slot.serial != __atomic_load_n(&serial_, __ATOMIC_ACQUIRE)) return nullptr;
+  if (!slot.cache || slot.stopping == this || slot.serial != __atomic_load_n(&serial_, __ATOMIC_ACQUIRE))
+    return nullptr;
   return slot.cache;
 }
 
@@ -497,7 +508,8 @@ mzMemTrackCacheC* mzMemTrackC::threadCache() {
   ThreadSlotC& slot = threadSlot;
   if (slot.stopping == this || __atomic_load_n(&exiting_, __ATOMIC_RELAXED)) return nullptr;
   if (slot.cache && slot.serial == serial_) return slot.cache;
-  if (serial_ == 0) __atomic_store_n(&serial_, __atomic_add_fetch(&lastSerial, 1, __ATOMIC_RELAXED), __ATOMIC_RELEASE);
+  if (serial_ == 0)
+    __atomic_store_n(&serial_, __atomic_add_fetch(&lastSerial, 1, __ATOMIC_RELAXED), __ATOMIC_RELEASE);
   // The thread's own cache (it used another tracker meanwhile), else one that waits for a thread
   // or whose thread has ended, taken over with its slots and count, else a new one.
   const DWORD self = GetCurrentThreadId();
@@ -548,7 +560,8 @@ bool mzMemTrackC::refill(mzMemTrackCacheC* cache, size_t classIndex) {
 void mzMemTrackC::giveBack(mzMemTrackCacheC* cache, size_t classIndex, uint32_t count, bool giveBackEmpty) {
   // From the bottom: the page free lists end up as if the slots had never been cached.
   mzMemTrackBlockHeaderC** stack = cache->stack(classIndex);
-  for (uint32_t i = 0; i < count; ++i) returnSlot(stack[i], reinterpret_cast<mzMemTrackPageC*>(stack[i]->size), giveBackEmpty);
+  for (uint32_t i = 0; i < count; ++i)
+    returnSlot(stack[i], reinterpret_cast<mzMemTrackPageC*>(stack[i]->size), giveBackEmpty);
   const uint32_t left = cache->count[classIndex] - count;
   std::memmove(stack, stack + count, left * sizeof(*stack));
   cache->count[classIndex] = left;
@@ -565,7 +578,9 @@ void mzMemTrackC::sweep() {
   unlockAllCaches();
 }
 
-bool mzMemTrackC::hasEnded(mzMemTrackCacheC* cache) { return cache->thread.id() != 0 && !cache->thread.isRunning(); }
+bool mzMemTrackC::hasEnded(mzMemTrackCacheC* cache) {
+  return cache->thread.id() != 0 && !cache->thread.isRunning();
+}
 
 void mzMemTrackC::handBack(mzMemTrackCacheC* cache) {
   for (size_t i = 0; i < classCount; ++i)
@@ -639,7 +654,8 @@ void* mzMemTrackC::allocateSlow(size_t classIndex, size_t size) {
   mzMemTrackCacheC* cache = directAllocation() ? nullptr : threadCache();
   if (!cache) return allocateDirect(classIndex, size);
   lockCache(cache);
-  void* block = cache->count[classIndex] != 0 || refill(cache, classIndex) ? popSlot(cache, classIndex, size) : nullptr;
+  void* block =
+      cache->count[classIndex] != 0 || refill(cache, classIndex) ? popSlot(cache, classIndex, size) : nullptr;
   unlockCache(cache);
   return block;
 }
@@ -692,8 +708,10 @@ void mzMemTrackC::releaseSlow(void* block) {
     pushSlot(cache, classIndex, header, page);
   }
   unlockCache(cache);
-  if (!live) reportError("free called on free object\n");
-  else if (surplusPages_ >= sweepAfter) sweep();
+  if (!live)
+    reportError("free called on free object\n");
+  else if (surplusPages_ >= sweepAfter)
+    sweep();
 }
 
 void mzMemTrackC::releaseDirect(mzMemTrackBlockHeaderC* header, mzMemTrackPageC* page) {

@@ -41,7 +41,8 @@ struct mzMemTrackBlockHeaderC {
 
   void* payload() { return reinterpret_cast<unsigned char*>(this) + sizeof(*this); }
   static mzMemTrackBlockHeaderC* of(void* payload) {
-    return reinterpret_cast<mzMemTrackBlockHeaderC*>(static_cast<unsigned char*>(payload) - sizeof(mzMemTrackBlockHeaderC));
+    return reinterpret_cast<mzMemTrackBlockHeaderC*>(static_cast<unsigned char*>(payload) -
+                                                     sizeof(mzMemTrackBlockHeaderC));
   }
   bool isLive() const { return owner != unusedOwner && owner != freedOwner; }
 };
@@ -96,7 +97,9 @@ class mzMemTrackAddressTableC {
     uintptr_t key;
     uintptr_t value;
   };
-  size_t home(uintptr_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_) & mask_; }
+  size_t home(uintptr_t key) const {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_) & mask_;
+  }
   bool grow();
 
   Slot* slots_;

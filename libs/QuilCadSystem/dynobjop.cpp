@@ -186,7 +186,9 @@ std::string moduleName() {
   return n > 0 ? std::string(name) : std::string();
 }
 
-std::string headLine(const char* pattern) { return format(pattern, static_cast<int>(GetCurrentProcessId()), moduleName().c_str()); }
+std::string headLine(const char* pattern) {
+  return format(pattern, static_cast<int>(GetCurrentProcessId()), moduleName().c_str());
+}
 
 }  // namespace
 
@@ -303,8 +305,8 @@ struct mzMemTrackReportsC {
     if (id >= 0) text += format("Id %6lld,", id);
     if (parent >= 0) text += format("Parent %6lld,", parent);
     text += format("Mem %6llu, Cnt %6llu, Name %s (%llu) (0x%s + 0x%04llx)\n",
-                   static_cast<unsigned long long>(count * h->size), static_cast<unsigned long long>(count), name.c_str(),
-                   static_cast<unsigned long long>(h->size), pointerText(payloadOf(h)).c_str(),
+                   static_cast<unsigned long long>(count * h->size), static_cast<unsigned long long>(count),
+                   name.c_str(), static_cast<unsigned long long>(h->size), pointerText(payloadOf(h)).c_str(),
                    static_cast<unsigned long long>(offset));
   }
   void blockLine(std::string& text, long long id, long long parent, mzMemTrackBlockHeaderC* h, size_t count,
@@ -334,12 +336,12 @@ struct mzMemTrackReportsC {
 
   int validatePage(mzMemTrackPageC* page, std::string& text) {
     const uintptr_t firstFree = address(page->firstFree);
-    const bool trailerSound = page->magic == mzMemTrackPageC::magicValue &&
-                              (firstFree == 0 || firstFree - address(page) < mzMemTrackPageC::slotBytes + 1) &&
-                              page->blockSize % mzMemTrackC::granularity == 0 &&
-                              page->blockSize <= mzMemTrackC::largestPageBlock &&
-                              page->slotSize == page->blockSize + mzMemTrackC::headerSize &&
-                              page->slotCount == mzMemTrackPageC::slotBytes / page->slotSize;
+    const bool trailerSound =
+        page->magic == mzMemTrackPageC::magicValue &&
+        (firstFree == 0 || firstFree - address(page) < mzMemTrackPageC::slotBytes + 1) &&
+        page->blockSize % mzMemTrackC::granularity == 0 && page->blockSize <= mzMemTrackC::largestPageBlock &&
+        page->slotSize == page->blockSize + mzMemTrackC::headerSize &&
+        page->slotCount == mzMemTrackPageC::slotBytes / page->slotSize;
     if (!trailerSound) {
       text += "invalid page block\n";
       return 0;
@@ -403,14 +405,16 @@ struct mzMemTrackReportsC {
     for (auto& s : before.entries) s.matched = false;
     auto line = [&](size_t bytes, long long b, long long a, const std::string& name, size_t size) {
       text += format("Mem %6llu, Befor=%3lld, After=%3lld,Diff=%3lld, Name %s (%llu)\n",
-                     static_cast<unsigned long long>(bytes), b, a, a - b, name.c_str(), static_cast<unsigned long long>(size));
+                     static_cast<unsigned long long>(bytes), b, a, a - b, name.c_str(),
+                     static_cast<unsigned long long>(size));
     };
     for (auto& s : before.entries) {
       mzMemTrackKindEntryC* c = now.find(s.size, s.name);
       if (!c) continue;
       if (c->count != s.count) {
         const size_t diff = c->count > s.count ? c->count - s.count : s.count - c->count;
-        line(diff * s.size, static_cast<long long>(s.count), static_cast<long long>(c->count), s.name, s.size);
+        line(diff * s.size, static_cast<long long>(s.count), static_cast<long long>(c->count), s.name,
+             s.size);
       }
       s.matched = c->matched = true;
     }
@@ -424,7 +428,8 @@ struct mzMemTrackReportsC {
   // The blocks reachable from a range, by an explicit work list; ordered by header address.
   std::set<mzMemTrackBlockHeaderC*> reachable(uintptr_t start, size_t size, mzMemTrackBlockHeaderC* scanned) {
     std::set<mzMemTrackBlockHeaderC*> found;
-    std::vector<std::pair<uintptr_t, std::pair<size_t, mzMemTrackBlockHeaderC*>>> work{{start, {size, scanned}}};
+    std::vector<std::pair<uintptr_t, std::pair<size_t, mzMemTrackBlockHeaderC*>>> work{
+        {start, {size, scanned}}};
     while (!work.empty()) {
       const auto [from, rest] = work.back();
       work.pop_back();
@@ -438,8 +443,8 @@ struct mzMemTrackReportsC {
   }
 
   int inspect(uintptr_t a, std::string& text) {
-    text = format("MZMEMTRACK Inspect Addr %s (Pid=%d,%s)\n", pointerText(a).c_str(), static_cast<int>(GetCurrentProcessId()),
-                  moduleName().c_str());
+    text = format("MZMEMTRACK Inspect Addr %s (Pid=%d,%s)\n", pointerText(a).c_str(),
+                  static_cast<int>(GetCurrentProcessId()), moduleName().c_str());
     mzMemTrackBlockHeaderC* inspected = findBlock(a);
     uintptr_t start = a;
     size_t size = wordSize;
@@ -452,7 +457,8 @@ struct mzMemTrackReportsC {
     } else {
       text += "Not in Mgr found try OS Pages!\n";
       const uintptr_t h = a - mzMemTrackC::headerSize;
-      const bool headerReadable = a >= mzMemTrackC::headerSize && mappings.readable(h, mzMemTrackC::headerSize);
+      const bool headerReadable =
+          a >= mzMemTrackC::headerSize && mappings.readable(h, mzMemTrackC::headerSize);
       mzMemTrackBlockHeaderC assumed{};
       if (headerReadable) assumed = {loadWord(h), loadWord(h + wordSize)};
       auto* header = reinterpret_cast<mzMemTrackBlockHeaderC*>(h);
@@ -510,10 +516,11 @@ struct mzMemTrackReportsC {
   // The header check of the header at an address, whose words are given in copy (read
   // fault-safely when the header lies outside the pages).
   bool headerCheckAt(mzMemTrackBlockHeaderC* at, const mzMemTrackBlockHeaderC& copy) {
-    if (copy.owner == mzMemTrackBlockHeaderC::unusedOwner || copy.owner == mzMemTrackBlockHeaderC::largeOwner) return true;
+    if (copy.owner == mzMemTrackBlockHeaderC::unusedOwner || copy.owner == mzMemTrackBlockHeaderC::largeOwner)
+      return true;
     if (copy.owner == mzMemTrackBlockHeaderC::freedOwner)
-      return copy.size == 0 ||
-             static_cast<intptr_t>(copy.size - address(at)) <= static_cast<intptr_t>(mzMemTrackPageC::slotBytes);
+      return copy.size == 0 || static_cast<intptr_t>(copy.size - address(at)) <=
+                                   static_cast<intptr_t>(mzMemTrackPageC::slotBytes);
     // Only a live page is read through an owner field.
     auto* page = reinterpret_cast<mzMemTrackPageC*>(copy.owner);
     if (t.pageHolding(page) != page || page->blockSize < copy.size) return false;

@@ -13,8 +13,8 @@ std::atomic_flag initGuard = ATOMIC_FLAG_INIT;
 bool mzCriticalSectionC::isInitialized() const {
   const auto self = reinterpret_cast<uintptr_t>(this);
   // The last marker is written last with release order: once it is seen the others are too.
-  return __atomic_load_n(&markers_[2], __ATOMIC_ACQUIRE) == self + sizeof(*this) &&
-         markers_[1] == self && markers_[0] == self - sizeof(*this);
+  return __atomic_load_n(&markers_[2], __ATOMIC_ACQUIRE) == self + sizeof(*this) && markers_[1] == self &&
+         markers_[0] == self - sizeof(*this);
 }
 
 void mzCriticalSectionC::lock() {

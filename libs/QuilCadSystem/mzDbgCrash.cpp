@@ -68,11 +68,13 @@ void mzDbgWriteCrashLog(const EXCEPTION_POINTERS* information, const mzDbgStackC
   if (path.complete()) {
     // The stand-in's file calls allocate nothing and take no lock, so they are safe here. The
     // folder may be shared: no link is followed and the file is created for its owner only.
-    const HANDLE file = CreateFileA(pathBuffer, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const HANDLE file =
+        CreateFileA(pathBuffer, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       DWORD written = 0;
-      (void)WriteFile(file, entry, static_cast<DWORD>(length), &written, nullptr);  // nothing to do on failure
+      (void)WriteFile(file, entry, static_cast<DWORD>(length), &written,
+                      nullptr);  // nothing to do on failure
       CloseHandle(file);
     }
   }

@@ -33,7 +33,8 @@ size_t formatFrameLine(uint64_t address, char* line, size_t capacity) {
   IMAGEHLP_LINE64 source{};
   source.SizeOfStruct = sizeof source;
   DWORD lineDisplacement = 0;
-  const bool hasLine = SymGetLineFromAddr64(helpProcess, address, &lineDisplacement, &source) && source.FileName;
+  const bool hasLine =
+      SymGetLineFromAddr64(helpProcess, address, &lineDisplacement, &source) && source.FileName;
   if (hasLine && isTrackerFile(source.FileName)) return 0;
 
   alignas(SYMBOL_INFO) char symbolStorage[sizeof(SYMBOL_INFO) + 256];
@@ -104,7 +105,8 @@ void mzDbgWalkFrames(uint64_t codeAddress, uint64_t frameAddress, mzDbgStackC& s
   for (int32_t i = 0;;) {
     // The saved frame pointer of the caller and the return address above it.
     uint64_t words[2];
-    if (!ReadProcessMemory(helpProcess, reinterpret_cast<const void*>(frame), words, sizeof words, nullptr)) break;
+    if (!ReadProcessMemory(helpProcess, reinterpret_cast<const void*>(frame), words, sizeof words, nullptr))
+      break;
     // Code built without frame pointers leaves other values in the chain: a "return address"
     // outside every module's code means the chain is not a frame chain.
     if (!SymGetModuleBase64(helpProcess, words[1])) break;

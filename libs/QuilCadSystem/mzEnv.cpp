@@ -12,8 +12,9 @@ namespace {
 
 using mzEnvStoreInstanceT = mzModuleWideT<mzEnvStoreC, mzEnvStoreC::cleanupPriority>;
 
-constexpr mzEnvRules::sourceTableS localSources = {&mzEnvExplicitVariable, &mzEnvStartEnvVariable, &mzEnvSystem,
-                                                   &mzEnvRegistryUser,     &mzEnvRegistryMachine,  &mzEnvOsVariable};
+constexpr mzEnvRules::sourceTableS localSources = {&mzEnvExplicitVariable, &mzEnvStartEnvVariable,
+                                                   &mzEnvSystem,           &mzEnvRegistryUser,
+                                                   &mzEnvRegistryMachine,  &mzEnvOsVariable};
 
 }  // namespace
 
@@ -64,7 +65,9 @@ bool mzEnvOsVariable(const std::wstring& name, std::wstring& value) {
   return store->osVariables.get(name, value);
 }
 
-bool mzEnvSystem(const std::wstring& name, std::wstring& value) { return mzEnvRules::systemVariable(name, value); }
+bool mzEnvSystem(const std::wstring& name, std::wstring& value) {
+  return mzEnvRules::systemVariable(name, value);
+}
 
 bool mzEnvRegistryUser(const std::wstring& name, std::wstring& value) {
   return mzEnvRules::readInstallationKey(HKEY_CURRENT_USER, name, value);
@@ -96,7 +99,9 @@ void mzEnvSetOsVariableA(const char* name, const char* value) {
   mzEnvSetOsVariable(mzEnvRules::wideFromLocal(name), mzEnvRules::wideFromLocal(value));
 }
 
-bool mzReadTextLine(mzEnvTextFileC& file, char* buffer, size_t size) { return mzEnvRules::readTextLine(file, buffer, size); }
+bool mzReadTextLine(mzEnvTextFileC& file, char* buffer, size_t size) {
+  return mzEnvRules::readTextLine(file, buffer, size);
+}
 
 bool mzEnvReadSection(mzEnvTextFileC& file, mzEnvVariableListC& list, const std::wstring& header) {
   return mzEnvRules::readSection(file, list, header);

@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "QuilCadSystem/mzCriticalSection.h"
 #include "QuilCadSystem/envrules/mzEnvRules.h"
+#include "QuilCadSystem/mzCriticalSection.h"
 #include "win32/winreg.h"
 
 // The source bits (mzEnvSourceOs ... mzEnvSourceExplicit, mzEnvSourceAllBits) are in

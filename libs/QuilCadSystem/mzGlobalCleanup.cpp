@@ -28,9 +28,9 @@ CleanupList* takeList() {
 }
 
 void runSorted(CleanupList& list) {
-  std::stable_sort(list.begin(), list.end(), [](const mzGlobalCleanupEntry& a, const mzGlobalCleanupEntry& b) {
-    return a.priority > b.priority;
-  });
+  std::stable_sort(
+      list.begin(), list.end(),
+      [](const mzGlobalCleanupEntry& a, const mzGlobalCleanupEntry& b) { return a.priority > b.priority; });
   for (const auto& entry : list) entry.callback();
 }
 

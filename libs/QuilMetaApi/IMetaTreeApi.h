@@ -44,8 +44,8 @@ class IMetaTreeApi {
   // single 1: the node alone; 0: with its following siblings. option 1: one element per line
   // (files), 0: one line (texts). result 1 when the file was written whole; a failed write
   // leaves an existing file untouched.
-  [[nodiscard]] virtual unsigned writeFile(metaTreePtrT node, const char* path, int32_t single, int32_t option,
-                                           int32_t* result) = 0;
+  [[nodiscard]] virtual unsigned writeFile(metaTreePtrT node, const char* path, int32_t single,
+                                           int32_t option, int32_t* result) = 0;
   [[nodiscard]] virtual unsigned writeString(metaTreePtrT node, std::string* text, int32_t single,
                                              int32_t option) = 0;
   // Appends the text of the node alone (its token in the text format) to text.

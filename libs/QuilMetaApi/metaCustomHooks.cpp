@@ -10,9 +10,12 @@ namespace {
 
 const metaObjClassRegistryC* registryOf(metaCustomKindE kind) {
   switch (kind) {
-    case metaCustomStorage: return metaRegistryCustomStorage;
-    case metaCustomCopy: return metaRegistryCustomCopy;
-    case metaCustomOperation: return metaRegistryCustomOperation;
+    case metaCustomStorage:
+      return metaRegistryCustomStorage;
+    case metaCustomCopy:
+      return metaRegistryCustomCopy;
+    case metaCustomOperation:
+      return metaRegistryCustomOperation;
   }
   return nullptr;
 }
@@ -138,7 +141,8 @@ metaTreePtrT metaCopyWithHooks(metaTreePtrT node, int32_t single) {
     return copy;
   }
   return hookedCopy<metaObjectCustomCopyC>(node, single, &metaObjectCustomCopyC::copyPrepare,
-                                           &metaObjectCustomCopyC::copyConvert, &metaObjectCustomCopyC::copyFinish);
+                                           &metaObjectCustomCopyC::copyConvert,
+                                           &metaObjectCustomCopyC::copyFinish);
 }
 
 void metaRunUnlinkPass(metaTreePtrT node) {

@@ -5,7 +5,8 @@
 
 // ---- child cache
 
-metaTreePtrT metaObjListContainerStoreC::extendTo(metaTreePtrT container, const std::string* key, uint32_t position) {
+metaTreePtrT metaObjListContainerStoreC::extendTo(metaTreePtrT container, const std::string* key,
+                                                  uint32_t position) {
   IMetaTreeApi* api = metaops::api();
   int64_t stamp = 0;
   if (!container || !api || api->getChildStamp(container, &stamp) != 0) {
@@ -23,8 +24,8 @@ metaTreePtrT metaObjListContainerStoreC::extendTo(metaTreePtrT container, const 
   }
   if (position < handles_.count()) return handles_[position];
   metaNodeCompareKeyC isItem = metaNodeCompareKeyC::fromStoreText(key_);
-  metaTreePtrT candidate =
-      handles_.isEmpty() ? metaops::firstChild(container) : metaops::nextSibling(handles_[handles_.count() - 1]);
+  metaTreePtrT candidate = handles_.isEmpty() ? metaops::firstChild(container)
+                                              : metaops::nextSibling(handles_[handles_.count() - 1]);
   while (candidate) {
     metaTreePtrT found = keyed ? metaFindNode(candidate, isItem, 0) : candidate;
     if (!found || !handles_.add(found)) return nullptr;
@@ -34,7 +35,8 @@ metaTreePtrT metaObjListContainerStoreC::extendTo(metaTreePtrT container, const 
   return nullptr;
 }
 
-metaTreePtrT metaObjListContainerStoreC::itemAt(metaTreePtrT container, const std::string* key, uint32_t position) {
+metaTreePtrT metaObjListContainerStoreC::itemAt(metaTreePtrT container, const std::string* key,
+                                                uint32_t position) {
   mzCriticalSectionLockC guard(lock_);
   return extendTo(container, key, position);
 }
@@ -45,7 +47,8 @@ int32_t metaObjListContainerStoreC::count(metaTreePtrT container, const std::str
   return node_ ? static_cast<int32_t>(handles_.count()) : 0;
 }
 
-int32_t metaObjListContainerStoreC::collect(metaTreePtrT container, const std::string& key, metaNodeListT& list) {
+int32_t metaObjListContainerStoreC::collect(metaTreePtrT container, const std::string& key,
+                                            metaNodeListT& list) {
   list.removeAll();
   mzCriticalSectionLockC guard(lock_);
   extendTo(container, &key, kAll);
@@ -105,7 +108,8 @@ void metaObjContainerBaseC::setStrItem(int32_t position, const mzComStringC& tex
 int32_t metaObjContainerBaseC::indexOfItem(metaTreePtrT node) const {
   if (!node) return -1;
   int32_t index = 0;
-  for (metaTreePtrT child = metaops::firstChild(getThis()); child; child = metaops::nextSibling(child), ++index) {
+  for (metaTreePtrT child = metaops::firstChild(getThis()); child;
+       child = metaops::nextSibling(child), ++index) {
     if (child == node) return index;
   }
   return -1;
@@ -115,7 +119,8 @@ int32_t metaObjContainerBaseC::indexOfStrItem(const mzComStringC& text) const {
   const std::string wanted = metaops::utf8(text);
   std::string have;
   int32_t index = 0;
-  for (metaTreePtrT child = metaops::firstChild(getThis()); child; child = metaops::nextSibling(child), ++index) {
+  for (metaTreePtrT child = metaops::firstChild(getThis()); child;
+       child = metaops::nextSibling(child), ++index) {
     if (metaops::stringTextInto(child, have) && have == wanted) return index;
   }
   return -1;

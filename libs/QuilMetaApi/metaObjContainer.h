@@ -97,7 +97,8 @@ class metaObjContainerBaseC : public metaObjectC {
   bool delItem(int32_t position) const { return delAttrAt(position); }
   bool delItemOfClass(const mzComStringC& name, int32_t n) const { return delAttrNr(n, name); }
   metaTreePtrT moveItem(int32_t from, int32_t to) const { return moveAttr(from, to); }
-  metaTreePtrT insertItem(metaTreePtrT before, metaTreePtrT after, metaTreePtrT node, int32_t copy = 0) const {
+  metaTreePtrT insertItem(metaTreePtrT before, metaTreePtrT after, metaTreePtrT node,
+                          int32_t copy = 0) const {
     return insertAttr(before, after, node, copy);
   }
   metaTreePtrT appendItem(metaTreePtrT node, int32_t copy = 0) const { return appendAttr(node, copy); }

@@ -36,8 +36,8 @@ template <>
 constexpr kindOpsS kOps<kindE::string>{&IMetaTreeApi::isString, &IMetaTreeApi::getStringText,
                                        &IMetaTreeApi::setStringText, &IMetaTreeApi::newStringNode};
 template <>
-constexpr kindOpsS kOps<kindE::key>{&IMetaTreeApi::isKey, &IMetaTreeApi::getKeyText, &IMetaTreeApi::setKeyText,
-                                    &IMetaTreeApi::newKeyNode};
+constexpr kindOpsS kOps<kindE::key>{&IMetaTreeApi::isKey, &IMetaTreeApi::getKeyText,
+                                    &IMetaTreeApi::setKeyText, &IMetaTreeApi::newKeyNode};
 template <>
 constexpr kindOpsS kOps<kindE::variant>{&IMetaTreeApi::isVariant, nullptr, nullptr, nullptr};
 
@@ -98,7 +98,8 @@ metaTreePtrT newValueNode(IMetaTreeApi& api, const typename valueOfT<K>::type& v
 }  // namespace
 
 template <kindE K>
-typename viewOpsT<K>::valueT viewOpsT<K>::readNode(metaTreePtrT node, metaObjectVirtualDataBaseC::attrStateE& state) {
+typename viewOpsT<K>::valueT viewOpsT<K>::readNode(metaTreePtrT node,
+                                                   metaObjectVirtualDataBaseC::attrStateE& state) {
   state = metaObjectVirtualDataBaseC::attrNotFound;
   IMetaTreeApi* api = metaops::api();
   if (!node || !api || !isOfKind<K>(*api, node)) return valueT();
@@ -114,7 +115,7 @@ void viewOpsT<K>::writeNode(metaTreePtrT node, const valueT& value) {
 
 template <kindE K>
 typename viewOpsT<K>::valueT viewOpsT<K>::readContent(metaTreePtrT element,
-                                                     metaObjectVirtualDataBaseC::attrStateE& state) {
+                                                      metaObjectVirtualDataBaseC::attrStateE& state) {
   return readNode(metaops::firstChild(element), state);
 }
 

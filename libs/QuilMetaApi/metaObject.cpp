@@ -82,9 +82,13 @@ metaTreePtrT metaObjectVirtualDataBaseC::findParentOfClass(const mzComStringC& n
   return nullptr;
 }
 
-metaObjEnumC metaObjectVirtualDataBaseC::getAttrEnum() const { return metaObjEnumC(metaops::firstChild(node_)); }
+metaObjEnumC metaObjectVirtualDataBaseC::getAttrEnum() const {
+  return metaObjEnumC(metaops::firstChild(node_));
+}
 
-int32_t metaObjectVirtualDataBaseC::getAttrCount() const { return metaops::countChain(metaops::firstChild(node_)); }
+int32_t metaObjectVirtualDataBaseC::getAttrCount() const {
+  return metaops::countChain(metaops::firstChild(node_));
+}
 
 int32_t metaObjectVirtualDataBaseC::countAttrs(const mzComStringC& name) const {
   if (!node_) return 0;
@@ -140,7 +144,8 @@ metaTreePtrT metaObjectVirtualDataBaseC::appendElement(std::string_view name) co
   return element;
 }
 
-metaTreePtrT metaObjectVirtualDataBaseC::addAttr(const mzComStringC& name, metaTreePtrT content, int32_t copy) const {
+metaTreePtrT metaObjectVirtualDataBaseC::addAttr(const mzComStringC& name, metaTreePtrT content,
+                                                 int32_t copy) const {
   if (!node_) return nullptr;
   metaTreePtrT element = appendElement(metaops::utf8(name));
   putContent(element, content, copy);
@@ -157,8 +162,8 @@ metaTreePtrT metaObjectVirtualDataBaseC::appendAttr(metaTreePtrT node, int32_t c
   return put;
 }
 
-metaTreePtrT metaObjectVirtualDataBaseC::insertAttr(metaTreePtrT before, metaTreePtrT after, metaTreePtrT node,
-                                                    int32_t copy) const {
+metaTreePtrT metaObjectVirtualDataBaseC::insertAttr(metaTreePtrT before, metaTreePtrT after,
+                                                    metaTreePtrT node, int32_t copy) const {
   IMetaTreeApi* api = metaops::api();
   if (!node_ || !node || !api) return nullptr;
   // The node alone is inserted, so its copy is of the node alone too: a copied chain would leave
@@ -180,7 +185,8 @@ metaTreePtrT metaObjectVirtualDataBaseC::insertAttr(metaTreePtrT before, metaTre
   return put;
 }
 
-metaTreePtrT metaObjectVirtualDataBaseC::setContentOf(metaTreePtrT element, metaTreePtrT content, int32_t copy) const {
+metaTreePtrT metaObjectVirtualDataBaseC::setContentOf(metaTreePtrT element, metaTreePtrT content,
+                                                      int32_t copy) const {
   IMetaTreeApi* api = metaops::api();
   if (!element || !api) return nullptr;
   (void)api->clearChildren(element);
@@ -188,7 +194,8 @@ metaTreePtrT metaObjectVirtualDataBaseC::setContentOf(metaTreePtrT element, meta
   return element;
 }
 
-metaTreePtrT metaObjectVirtualDataBaseC::setAttr(const mzComStringC& name, metaTreePtrT content, int32_t copy) const {
+metaTreePtrT metaObjectVirtualDataBaseC::setAttr(const mzComStringC& name, metaTreePtrT content,
+                                                 int32_t copy) const {
   return setAttrNr(0, name, content, copy);
 }
 
@@ -201,7 +208,8 @@ metaTreePtrT metaObjectVirtualDataBaseC::setAttrNr(int32_t nr, const mzComString
   return setContentOf(element, content, copy);
 }
 
-metaTreePtrT metaObjectVirtualDataBaseC::setAttrAt(int32_t position, metaTreePtrT content, int32_t copy) const {
+metaTreePtrT metaObjectVirtualDataBaseC::setAttrAt(int32_t position, metaTreePtrT content,
+                                                   int32_t copy) const {
   return setContentOf(getAttrAt(position), content, copy);
 }
 
@@ -243,13 +251,17 @@ bool releaseFound(metaTreePtrT found) {
 
 }  // namespace
 
-bool metaObjectVirtualDataBaseC::delAttr(const mzComStringC& name) const { return releaseFound(findAttr(name)); }
+bool metaObjectVirtualDataBaseC::delAttr(const mzComStringC& name) const {
+  return releaseFound(findAttr(name));
+}
 
 bool metaObjectVirtualDataBaseC::delAttrNr(int32_t nr, const mzComStringC& name) const {
   return releaseFound(findAttrNr(nr, name));
 }
 
-bool metaObjectVirtualDataBaseC::delAttrAt(int32_t position) const { return releaseFound(getAttrAt(position)); }
+bool metaObjectVirtualDataBaseC::delAttrAt(int32_t position) const {
+  return releaseFound(getAttrAt(position));
+}
 
 int32_t metaObjectVirtualDataBaseC::removeAttrsOfClass(const mzComStringC& name) const {
   if (!node_) return 0;
@@ -303,14 +315,16 @@ metaObjectC viewOfRead(metaTreePtrT root, bool owns, int32_t loadPasses) {
 
 }  // namespace
 
-metaObjectC metaObjectVirtualDataBaseC::createFromString(const mzComStringC& text, bool owns, int32_t loadPasses) {
+metaObjectC metaObjectVirtualDataBaseC::createFromString(const mzComStringC& text, bool owns,
+                                                         int32_t loadPasses) {
   IMetaTreeApi* api = metaops::api();
   metaTreePtrT root = nullptr;
   if (api) (void)api->parseString(metaops::utf8(text), &root);
   return viewOfRead(root, owns, loadPasses);
 }
 
-metaObjectC metaObjectVirtualDataBaseC::createFromFile(const mzComStringC& path, bool owns, int32_t loadPasses) {
+metaObjectC metaObjectVirtualDataBaseC::createFromFile(const mzComStringC& path, bool owns,
+                                                       int32_t loadPasses) {
   IMetaTreeApi* api = metaops::api();
   metaTreePtrT root = nullptr;
   if (api) (void)api->readFile(path.toLocal8Bit().c_str(), &root);
@@ -336,12 +350,15 @@ unsigned writeSaved(metaTreePtrT node, int32_t single, Write write) {
 
 }  // namespace
 
-int32_t metaObjectVirtualDataBaseC::saveToFile(const mzComStringC& path, int32_t single, int32_t option) const {
+int32_t metaObjectVirtualDataBaseC::saveToFile(const mzComStringC& path, int32_t single,
+                                               int32_t option) const {
   IMetaTreeApi* api = metaops::api();
   if (!node_ || !api) return 0;
   std::string file = path.toLocal8Bit();
   int32_t result = 0;
-  (void)writeSaved(node_, single, [&](metaTreePtrT tree) { return api->writeFile(tree, file.c_str(), single, option, &result); });
+  (void)writeSaved(node_, single, [&](metaTreePtrT tree) {
+    return api->writeFile(tree, file.c_str(), single, option, &result);
+  });
   return result;
 }
 
@@ -350,8 +367,8 @@ int32_t metaObjectVirtualDataBaseC::saveToString(mzComStringC& text, int32_t sin
   IMetaTreeApi* api = metaops::api();
   if (!node_ || !api) return 0;
   std::string written;
-  unsigned status =
-      writeSaved(node_, single, [&](metaTreePtrT tree) { return api->writeString(tree, &written, single, option); });
+  unsigned status = writeSaved(
+      node_, single, [&](metaTreePtrT tree) { return api->writeString(tree, &written, single, option); });
   if (status != 0) return 0;
   text = metaops::fromUtf8(written);
   return 1;

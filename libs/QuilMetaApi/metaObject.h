@@ -31,12 +31,14 @@ class metaObjectVirtualDataBaseC {
 
   // No node, not owning.
   metaObjectVirtualDataBaseC() noexcept = default;
-  metaObjectVirtualDataBaseC(metaTreePtrT node, bool owns) noexcept : flags_(owns ? kOwns : 0u), node_(node) {}
+  metaObjectVirtualDataBaseC(metaTreePtrT node, bool owns) noexcept
+      : flags_(owns ? kOwns : 0u), node_(node) {}
   // No node, then, when other holds one, assign(other); ownership -1 keeps the flag assign set,
   // 0 or 1 sets it.
   metaObjectVirtualDataBaseC(const metaObjectVirtualDataBaseC& other, int32_t ownership);
   // A copy of an owning view owns a copy of the tree; a copy of a borrowing view shares the node.
-  metaObjectVirtualDataBaseC(const metaObjectVirtualDataBaseC& other) : metaObjectVirtualDataBaseC(other, -1) {}
+  metaObjectVirtualDataBaseC(const metaObjectVirtualDataBaseC& other)
+      : metaObjectVirtualDataBaseC(other, -1) {}
   virtual ~metaObjectVirtualDataBaseC();
 
   // Releases an owned node, then: other owning → owns a copy of other's tree; other borrowing →
@@ -147,7 +149,9 @@ class metaObjectVirtualDataBaseC {
 class metaObjectC : public virtual metaObjectVirtualDataBaseC {
  public:
   metaObjectC() noexcept = default;
-  metaObjectC(metaTreePtrT node, bool owns) : metaObjectVirtualDataBaseC(node, owns) { setNodeIfEmpty(node, owns); }
+  metaObjectC(metaTreePtrT node, bool owns) : metaObjectVirtualDataBaseC(node, owns) {
+    setNodeIfEmpty(node, owns);
+  }
   metaObjectC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
       : metaObjectVirtualDataBaseC(other, ownership) {
     attachFrom(other, ownership);

@@ -16,5 +16,6 @@ class mzIComClassReceiver : public mzIUnknown {
   }
   // One class of the factory (the factory's mzIClassFactory part, borrowed for the call), and the
   // file name of the module that holds its creation code. The answer is not looked at.
-  [[nodiscard]] virtual unsigned reportClass(mzIClassFactory* factory, const mzIIDS& classId, const mzComStringC& moduleFile) = 0;
+  [[nodiscard]] virtual unsigned reportClass(mzIClassFactory* factory, const mzIIDS& classId,
+                                             const mzComStringC& moduleFile) = 0;
 };

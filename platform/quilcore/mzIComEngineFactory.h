@@ -32,8 +32,8 @@ class mzIComEngineFactory : public mzIUnknown {
   // Keeps one reference to the object until revoked; *cookie (never 0) names the registration.
   // An object registered under "mzIClassFactory" must answer mzIClassFactory; its classes
   // become creatable.
-  [[nodiscard]] virtual unsigned registerClassObject(const mzIIDS& classId, mzIUnknown* object, uint32_t flags,
-                                       uint32_t* cookie) = 0;
+  [[nodiscard]] virtual unsigned registerClassObject(const mzIIDS& classId, mzIUnknown* object,
+                                                     uint32_t flags, uint32_t* cookie) = 0;
   // Releases the registration; 1 for an unknown cookie.
   [[nodiscard]] virtual unsigned revokeClassObject(uint32_t cookie) = 0;
   // A new object of the class (as mzIUnknown, one reference for the caller) into out; 1 when no
@@ -41,5 +41,5 @@ class mzIComEngineFactory : public mzIUnknown {
   [[nodiscard]] virtual unsigned createObject(uint32_t context, const mzIIDS& classId, mzComPtrC& out) = 0;
   // The class objects registered under classId, each asked for iid, as an mzIComCollection.
   [[nodiscard]] virtual unsigned enumClassObjects(const mzIIDS& classId, uint32_t flags, const mzIIDS& iid,
-                                    mzComPtrC& collection) = 0;
+                                                  mzComPtrC& collection) = 0;
 };

@@ -14,7 +14,8 @@ class mzIComSharedMemoryMgr : public mzIUnknown {
     static constexpr mzIIDS id{"mzIComSharedMemoryMgr"};
     return id;
   }
-  [[nodiscard]] virtual unsigned sharedMemoryOp(uintptr_t value1, uintptr_t value2, uintptr_t value3, uintptr_t value4) = 0;
+  [[nodiscard]] virtual unsigned sharedMemoryOp(uintptr_t value1, uintptr_t value2, uintptr_t value3,
+                                                uintptr_t value4) = 0;
 };
 
 class mzIComMutexMgr : public mzIUnknown {

@@ -35,9 +35,9 @@ class mzILogService : public mzIUnknown {
   // Registers the record and sets its threshold.
   virtual unsigned registerChannel(mzLogChannelS* channel) = 0;
   // Not called by the system; the stand-in answers 1.
-  virtual unsigned configureChannel(mzLogChannelS* channel, uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3,
-                                    uint32_t a4, uint32_t a5, uint32_t a6, uint32_t a7, uint32_t a8,
-                                    uint32_t a9) = 0;
+  virtual unsigned configureChannel(mzLogChannelS* channel, uint32_t a0, uint32_t a1, uint32_t a2,
+                                    uint32_t a3, uint32_t a4, uint32_t a5, uint32_t a6, uint32_t a7,
+                                    uint32_t a8, uint32_t a9) = 0;
   // One entry on a channel. The caller has tested the threshold; the service may test it again.
   virtual unsigned channelEntry(mzLogChannelS* channel, int32_t level, const char* file, const char* function,
                                 int32_t line, const mzComStringC& text) = 0;

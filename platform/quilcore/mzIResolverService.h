@@ -20,7 +20,8 @@ class mzIResolverService : public mzIUnknown {
 
   // output receives input with its references resolved from the sources whose bits are set.
   // Both are strings of the core's string service. 0 on success.
-  [[nodiscard]] virtual unsigned resolve(const mzComStringC& input, mzComStringC& output, uint32_t sources) = 0;
+  [[nodiscard]] virtual unsigned resolve(const mzComStringC& input, mzComStringC& output,
+                                         uint32_t sources) = 0;
   // Not called by the system; the stand-in answers 1.
   [[nodiscard]] virtual unsigned reserved1(uintptr_t a0, uintptr_t a1) = 0;
   [[nodiscard]] virtual unsigned reserved2(uintptr_t a0, uintptr_t a1) = 0;

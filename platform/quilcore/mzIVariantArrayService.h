@@ -38,7 +38,8 @@ class mzIVariantArrayService : public mzIUnknown {
   [[nodiscard]] virtual unsigned reserved11() = 0;
   [[nodiscard]] virtual unsigned reserved12() = 0;
   [[nodiscard]] virtual unsigned reserved13() = 0;
-  [[nodiscard]] virtual unsigned reservedNewArray(mzVariantArrayH h, uint32_t a, uint32_t b, mzVariantArrayH* out) = 0;
+  [[nodiscard]] virtual unsigned reservedNewArray(mzVariantArrayH h, uint32_t a, uint32_t b,
+                                                  mzVariantArrayH* out) = 0;
   [[nodiscard]] virtual unsigned reservedHandle(mzVariantArrayH h) = 0;
   [[nodiscard]] virtual unsigned reservedList2(mzVariantArrayH h, uint32_t a, uint32_t b) = 0;
   [[nodiscard]] virtual unsigned removeAt(mzVariantArrayH h, int32_t index) = 0;

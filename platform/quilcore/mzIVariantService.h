@@ -126,18 +126,18 @@ class mzIVariantService : public mzIUnknown {
   [[nodiscard]] virtual unsigned reserved57() = 0;
   [[nodiscard]] virtual unsigned reserved58() = 0;
   [[nodiscard]] virtual unsigned reserved59() = 0;
-  [[nodiscard]] virtual unsigned reservedNativeQuery(mzVariantH h, mzNativeValueH native, mzVariantEngineGetterF engine,
-                                       uint8_t* out) = 0;
+  [[nodiscard]] virtual unsigned reservedNativeQuery(mzVariantH h, mzNativeValueH native,
+                                                     mzVariantEngineGetterF engine, uint8_t* out) = 0;
   [[nodiscard]] virtual unsigned reservedQuery6(mzVariantH h, uint8_t* out) = 0;
   // Copies the native value into *target (sixteen doubles); status 1 unless the variant holds a
   // native value of that handle.
-  [[nodiscard]] virtual unsigned readNative(mzVariantH h, mzNativeValueH native, mzVariantEngineGetterF engine,
-                              void* target) = 0;
-  [[nodiscard]] virtual unsigned reservedNative(mzVariantH h, mzNativeValueH native, mzVariantEngineGetterF engine,
-                                  void* value) = 0;
+  [[nodiscard]] virtual unsigned readNative(mzVariantH h, mzNativeValueH native,
+                                            mzVariantEngineGetterF engine, void* target) = 0;
+  [[nodiscard]] virtual unsigned reservedNative(mzVariantH h, mzNativeValueH native,
+                                                mzVariantEngineGetterF engine, void* value) = 0;
   // Stores a copy of the native value (sixteen doubles) in the variant.
-  [[nodiscard]] virtual unsigned carryNative(mzVariantH h, mzNativeValueH native, mzVariantEngineGetterF engine,
-                               const void* value) = 0;
+  [[nodiscard]] virtual unsigned carryNative(mzVariantH h, mzNativeValueH native,
+                                             mzVariantEngineGetterF engine, const void* value) = 0;
   // The handle of the native value kind (4x4 matrix of doubles).
   [[nodiscard]] virtual unsigned nativeValueHandle(mzVariantEngineGetterF engine, mzNativeValueH* out) = 0;
   [[nodiscard]] virtual unsigned reserved66(uint32_t a, uint32_t b) = 0;

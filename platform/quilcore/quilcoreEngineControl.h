@@ -31,7 +31,8 @@ struct quilcoreEngineControlS {
   unsigned (*registerRunningObject)(const char* name, mzIUnknown* object, uint32_t* cookie);
   unsigned (*revokeRunningObject)(uint32_t cookie);
   // Makes the class creatable by name (cut to 31 characters) through the engine.
-  unsigned (*registerClass)(const char* name, quilcoreCreateFunctionF create, void* context, uint32_t* cookie);
+  unsigned (*registerClass)(const char* name, quilcoreCreateFunctionF create, void* context,
+                            uint32_t* cookie);
   unsigned (*revokeClass)(uint32_t cookie);
   // How long a marshalled call waits for its owning thread to take it up (default 30000 ms).
   void (*setMarshalTimeout)(uint32_t milliseconds);

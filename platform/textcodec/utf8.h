@@ -150,8 +150,10 @@ inline void appendEncoded(Bytes& out, const Unit* text, size_t n) {
   char* const start = out.data() + base;
   char* d = start;
   forEachCodePoint(text, n, [&d](uint32_t c) {
-    if (c < 0x80) *d++ = static_cast<char>(c);
-    else d = encodeTo(d, c);
+    if (c < 0x80)
+      *d++ = static_cast<char>(c);
+    else
+      d = encodeTo(d, c);
   });
   out.resize(base + static_cast<size_t>(d - start));
 }

@@ -18,7 +18,7 @@ BSTR fromWide(const wchar_t* text) {
   if (!text) return nullptr;
   std::u16string units;
   textcodec::utf8::forEachCodePoint(text, std::wcslen(text),
-                                [&](uint32_t c) { textcodec::utf8::appendUtf16(units, c); });
+                                    [&](uint32_t c) { textcodec::utf8::appendUtf16(units, c); });
   return bstrOfUnits(units);
 }
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "win32/sysinfoapi.h"
 #include "textcodec/utf8.h"
+#include "win32/sysinfoapi.h"
 
 namespace {
 

@@ -18,10 +18,12 @@
 extern "C" {
 struct backtrace_state;
 using backtrace_error_callback = void (*)(void* data, const char* message, int errnum);
-using backtrace_full_callback = int (*)(void* data, uintptr_t pc, const char* file, int line, const char* function);
+using backtrace_full_callback = int (*)(void* data, uintptr_t pc, const char* file, int line,
+                                        const char* function);
 using backtrace_syminfo_callback = void (*)(void* data, uintptr_t pc, const char* name, uintptr_t value,
                                             uintptr_t size);
-backtrace_state* backtrace_create_state(const char* file, int threaded, backtrace_error_callback onError, void* data);
+backtrace_state* backtrace_create_state(const char* file, int threaded, backtrace_error_callback onError,
+                                        void* data);
 int backtrace_pcinfo(backtrace_state* state, uintptr_t pc, backtrace_full_callback onFrame,
                      backtrace_error_callback onError, void* data);
 int backtrace_syminfo(backtrace_state* state, uintptr_t address, backtrace_syminfo_callback onSymbol,
@@ -90,7 +92,8 @@ struct UnwindCollector {
 _Unwind_Reason_Code collectFrame(_Unwind_Context* unwind, void* raw) {
   auto* collector = static_cast<UnwindCollector*>(raw);
   CONTEXT* context = collector->context;
-  if (context->unwoundCount + 2 > sizeof(context->unwound) / sizeof(context->unwound[0])) return _URC_END_OF_STACK;
+  if (context->unwoundCount + 2 > sizeof(context->unwound) / sizeof(context->unwound[0]))
+    return _URC_END_OF_STACK;
   const uintptr_t ip = _Unwind_GetIP(unwind);
   if (ip == 0) return _URC_END_OF_STACK;
   context->unwound[context->unwoundCount++] = ip;
@@ -225,8 +228,9 @@ DWORD64 SymGetModuleBase64(HANDLE process, DWORD64 address) {
   return dl_iterate_phdr(&matchModule, &query) ? query.base : 0;
 }
 
-BOOL StackWalk64(DWORD, HANDLE process, HANDLE, STACKFRAME64* frame, PVOID contextRecord, PREAD_PROCESS_MEMORY_ROUTINE64,
-                 PFUNCTION_TABLE_ACCESS_ROUTINE64, PGET_MODULE_BASE_ROUTINE64, PTRANSLATE_ADDRESS_ROUTINE64) {
+BOOL StackWalk64(DWORD, HANDLE process, HANDLE, STACKFRAME64* frame, PVOID contextRecord,
+                 PREAD_PROCESS_MEMORY_ROUTINE64, PFUNCTION_TABLE_ACCESS_ROUTINE64, PGET_MODULE_BASE_ROUTINE64,
+                 PTRANSLATE_ADDRESS_ROUTINE64) {
   auto* context = static_cast<CONTEXT*>(contextRecord);
   if (!frame || !context || !isCurrentProcess(process)) return FALSE;
   if (frame->Reserved[0] == 0) beginWalk(frame, context);
@@ -239,7 +243,8 @@ BOOL StackWalk64(DWORD, HANDLE process, HANDLE, STACKFRAME64* frame, PVOID conte
   // The saved frame pointer of a frame with the usual prologue lies 16 bytes below its CFA.
   frame->AddrFrame.Offset = context->unwound[2 * position + 1] - 16;
   frame->AddrStack.Offset = context->unwound[2 * position + 1];
-  frame->AddrReturn.Offset = 2 * (position + 1) < context->unwoundCount ? context->unwound[2 * (position + 1)] : 0;
+  frame->AddrReturn.Offset =
+      2 * (position + 1) < context->unwoundCount ? context->unwound[2 * (position + 1)] : 0;
   frame->Reserved[0] = position + 1;
   return TRUE;
 }

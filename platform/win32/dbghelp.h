@@ -89,7 +89,8 @@ DWORD64 SymGetModuleBase64(HANDLE process, DWORD64 address);
 // stack by that address, or else by AddrFrame), each further call the next outer frame. FALSE at
 // the end. Only the calling thread's stack can be walked; machine type and routines are ignored.
 BOOL StackWalk64(DWORD machineType, HANDLE process, HANDLE thread, STACKFRAME64* frame, PVOID contextRecord,
-                 PREAD_PROCESS_MEMORY_ROUTINE64 readMemory, PFUNCTION_TABLE_ACCESS_ROUTINE64 functionTableAccess,
+                 PREAD_PROCESS_MEMORY_ROUTINE64 readMemory,
+                 PFUNCTION_TABLE_ACCESS_ROUTINE64 functionTableAccess,
                  PGET_MODULE_BASE_ROUTINE64 getModuleBase, PTRANSLATE_ADDRESS_ROUTINE64 translateAddress);
 
 // Copies bytes of the current process; FALSE (and *read = bytes copied) when part is unreadable.

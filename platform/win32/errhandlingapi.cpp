@@ -22,7 +22,9 @@ __attribute__((constructor)) void registerModuleExit() { std::atexit(&forgetThis
 
 }  // namespace
 
-_purecall_handler _set_purecall_handler(_purecall_handler handler) { return purecallHandler.exchange(handler); }
+_purecall_handler _set_purecall_handler(_purecall_handler handler) {
+  return purecallHandler.exchange(handler);
+}
 
 // The run-time library calls this for a pure virtual function. Each module that links the
 // stand-in gets its own, so each module's handler sees its own pure calls.

@@ -86,7 +86,8 @@ using PVECTORED_EXCEPTION_HANDLER = LONG (*)(EXCEPTION_POINTERS* information);
 
 // Installs an unhandled-exception filter on top of the chain (64 entries) and answers the previous
 // filter (see above); a previous filter handed back or null removes as described.
-QUILWIN32_SYS_API LPTOP_LEVEL_EXCEPTION_FILTER SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_FILTER filter);
+QUILWIN32_SYS_API LPTOP_LEVEL_EXCEPTION_FILTER
+SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_FILTER filter);
 // Adds a handler, first in the list when first is not 0, else last; the handle for removal, or
 // null when the list (32 entries) is full.
 QUILWIN32_SYS_API PVOID AddVectoredExceptionHandler(ULONG first, PVECTORED_EXCEPTION_HANDLER handler);

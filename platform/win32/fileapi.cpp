@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "win32/handles.h"
 #include "textcodec/utf8.h"
+#include "win32/handles.h"
 
 namespace {
 
@@ -91,7 +91,8 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, void* security, DWORD dispo
 HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, void* security, DWORD disposition, DWORD flags,
                    HANDLE templateFile) {
   char local[maxPathBytes];
-  if (!path || security || templateFile || !textcodec::utf8::encodeInto(path, std::wcslen(path), local, sizeof local)) {
+  if (!path || security || templateFile ||
+      !textcodec::utf8::encodeInto(path, std::wcslen(path), local, sizeof local)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
@@ -142,12 +143,16 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD size, DWORD* done, void* o
 
 DWORD SetFilePointer(HANDLE file, LONG distance, LONG* high, DWORD method) {
   const int fd = win32::fdOf(file);
-  const int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : method == FILE_END ? SEEK_END : -1;
+  const int whence = method == FILE_BEGIN     ? SEEK_SET
+                     : method == FILE_CURRENT ? SEEK_CUR
+                     : method == FILE_END     ? SEEK_END
+                                              : -1;
   if (fd < 0 || whence < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_SET_FILE_POINTER;
   }
-  const int64_t offset = high ? (static_cast<int64_t>(*high) << 32) | static_cast<uint32_t>(distance) : distance;
+  const int64_t offset =
+      high ? (static_cast<int64_t>(*high) << 32) | static_cast<uint32_t>(distance) : distance;
   const off_t at = ::lseek(fd, static_cast<off_t>(offset), whence);
   if (at < 0) {
     SetLastError(errorOf(errno));

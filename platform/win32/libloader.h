@@ -33,11 +33,11 @@ BOOL FreeLibrary(HMODULE module);
 // Control interface for tests: counts of the calls made since the process started.
 namespace win32 {
 struct LibraryLoadStats {
-  uint64_t loadCalls;      // LoadLibraryExW / LoadLibraryW calls, successful or not
-  uint64_t failedLoads;    // of those, the calls that answered null
-  uint64_t freeCalls;      // FreeLibrary calls that dropped a reference
-  std::wstring lastPath;   // the file name of the last load call, as given
-  std::string lastError;   // the loader's message of the last failed load
+  uint64_t loadCalls;                            // LoadLibraryExW / LoadLibraryW calls, successful or not
+  uint64_t failedLoads;                          // of those, the calls that answered null
+  uint64_t freeCalls;                            // FreeLibrary calls that dropped a reference
+  std::wstring lastPath;                         // the file name of the last load call, as given
+  std::string lastError;                         // the loader's message of the last failed load
   std::map<std::wstring, uint64_t> loadsByPath;  // load calls per file name, as given
 };
 LibraryLoadStats libraryLoadStats();

@@ -20,7 +20,9 @@ inline std::wstring wideFromLocal(std::string_view text) {
   return out;
 }
 
-inline std::wstring wideFromLocal(const char* text) { return text ? wideFromLocal(std::string_view(text)) : L""; }
+inline std::wstring wideFromLocal(const char* text) {
+  return text ? wideFromLocal(std::string_view(text)) : L"";
+}
 
 inline std::string localFromWide(std::wstring_view text) {
   if (text.empty()) return {};

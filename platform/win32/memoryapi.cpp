@@ -35,18 +35,28 @@ SIZE_T VirtualQuery(const void* address, MEMORY_BASIC_INFORMATION* info, SIZE_T 
     unsigned long long start = 0, end = 0, offset = 0, inode = 0;
     char perms[8] = {};
     unsigned major = 0, minor = 0;
-    const int fields = std::sscanf(line, "%llx-%llx %7s %llx %x:%x %llu", &start, &end, perms, &offset, &major,
-                                   &minor, &inode);
+    const int fields = std::sscanf(line, "%llx-%llx %7s %llx %x:%x %llu", &start, &end, perms, &offset,
+                                   &major, &minor, &inode);
     if (fields < 3) continue;
     if (at < start) {
       // Between the previous mapping and this one.
-      *info = {reinterpret_cast<void*>(base), nullptr, 0, static_cast<SIZE_T>(start - base), MEM_FREE,
-               PAGE_NOACCESS, 0};
+      *info = {reinterpret_cast<void*>(base),
+               nullptr,
+               0,
+               static_cast<SIZE_T>(start - base),
+               MEM_FREE,
+               PAGE_NOACCESS,
+               0};
       found = true;
     } else if (at < end) {
       const DWORD protect = protectionOf(perms);
-      *info = {reinterpret_cast<void*>(base), reinterpret_cast<void*>(start), protect,
-               static_cast<SIZE_T>(end - base), MEM_COMMIT, protect, fields == 7 && inode != 0 ? MEM_MAPPED : MEM_PRIVATE};
+      *info = {reinterpret_cast<void*>(base),
+               reinterpret_cast<void*>(start),
+               protect,
+               static_cast<SIZE_T>(end - base),
+               MEM_COMMIT,
+               protect,
+               fields == 7 && inode != 0 ? MEM_MAPPED : MEM_PRIVATE};
       found = true;
     }
   }

@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <string>
 #include <new>
+#include <string>
 #include <thread>
 
 #include "win32/handles.h"
@@ -27,7 +27,8 @@ void release(KernelObject* object) {
 }
 
 KernelObject* fromHandle(HANDLE handle) {
-  if (handle == nullptr || handle == pseudoThread || handle == pseudoProcess || isFileHandle(handle)) return nullptr;
+  if (handle == nullptr || handle == pseudoThread || handle == pseudoProcess || isFileHandle(handle))
+    return nullptr;
   return static_cast<KernelObject*>(handle);
 }
 
@@ -179,7 +180,9 @@ static_assert(sizeof(SpinFutexLock) <= sizeof(CRITICAL_SECTION::storage));
 
 constexpr int spinCount = 1000;
 
-SpinFutexLock* lockOf(CRITICAL_SECTION* section) { return reinterpret_cast<SpinFutexLock*>(section->storage); }
+SpinFutexLock* lockOf(CRITICAL_SECTION* section) {
+  return reinterpret_cast<SpinFutexLock*>(section->storage);
+}
 
 void futexWait(std::atomic<uint32_t>* word, uint32_t value) {
   syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAIT_PRIVATE, value, nullptr, nullptr, 0);
@@ -190,7 +193,8 @@ void futexWake(std::atomic<uint32_t>* word) {
 
 bool tryAcquire(SpinFutexLock* lock) {
   uint32_t expected = 0;
-  return lock->state.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed);
+  return lock->state.compare_exchange_strong(expected, 1, std::memory_order_acquire,
+                                             std::memory_order_relaxed);
 }
 
 }  // namespace

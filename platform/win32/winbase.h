@@ -82,8 +82,8 @@ HGLOBAL GlobalFree(HGLOBAL memory);
 DWORD GetCurrentThreadId();
 HANDLE GetCurrentThread();
 HANDLE GetCurrentProcess();
-BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, HANDLE* target,
-                     DWORD access, BOOL inherit, DWORD options);
+BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, HANDLE* target, DWORD access,
+                     BOOL inherit, DWORD options);
 BOOL CloseHandle(HANDLE handle);
 BOOL GetExitCodeThread(HANDLE thread, DWORD* exitCode);
 DWORD GetThreadId(HANDLE thread);

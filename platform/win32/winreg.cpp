@@ -73,7 +73,8 @@ bool readQuoted(const std::wstring& text, size_t& pos, std::wstring& out) {
       ++pos;
       return true;
     }
-    if (c == L'\\' && pos + 1 < text.size() && (text[pos + 1] == L'"' || text[pos + 1] == L'\\')) c = text[++pos];
+    if (c == L'\\' && pos + 1 < text.size() && (text[pos + 1] == L'"' || text[pos + 1] == L'\\'))
+      c = text[++pos];
     out.push_back(c);
   }
   return false;
@@ -131,10 +132,10 @@ bool parseValue(const std::wstring& line, RegValue& value) {
     if (digits.empty() || digits.size() > 8) return false;
     uint32_t number = 0;
     for (wchar_t c : digits) {
-      const int digit = std::iswdigit(static_cast<wint_t>(c))                ? c - L'0'
-                        : (c >= L'a' && c <= L'f') ? c - L'a' + 10
-                        : (c >= L'A' && c <= L'F') ? c - L'A' + 10
-                                                   : -1;
+      const int digit = std::iswdigit(static_cast<wint_t>(c)) ? c - L'0'
+                        : (c >= L'a' && c <= L'f')            ? c - L'a' + 10
+                        : (c >= L'A' && c <= L'F')            ? c - L'A' + 10
+                                                              : -1;
       if (digit < 0) return false;
       number = number * 16 + static_cast<uint32_t>(digit);
     }
@@ -192,7 +193,8 @@ LSTATUS RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD, REGSAM, PHKEY result) {
   return ERROR_SUCCESS;
 }
 
-LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, DWORD* reserved, DWORD* type, BYTE* data, DWORD* dataBytes) {
+LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, DWORD* reserved, DWORD* type, BYTE* data,
+                         DWORD* dataBytes) {
   if (!key || isRoot(key)) return ERROR_INVALID_HANDLE;
   if (reserved || (data && !dataBytes)) return ERROR_INVALID_PARAMETER;
   const OpenKey* open = reinterpret_cast<const OpenKey*>(key);
@@ -234,8 +236,9 @@ std::string registryFile(HKEY root) {
     return !s.userOverride.empty() ? s.userOverride : settingOr("QUIL_REGISTRY_USER", defaultUserFile());
   }
   if (root == HKEY_LOCAL_MACHINE) {
-    return !s.machineOverride.empty() ? s.machineOverride
-                                      : settingOr("QUIL_REGISTRY_MACHINE", "/etc/quil/HKEY_LOCAL_MACHINE.reg");
+    return !s.machineOverride.empty()
+               ? s.machineOverride
+               : settingOr("QUIL_REGISTRY_MACHINE", "/etc/quil/HKEY_LOCAL_MACHINE.reg");
   }
   return {};
 }

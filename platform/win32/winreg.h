@@ -51,7 +51,8 @@ LSTATUS RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD options, REGSAM access, P
 // The value (null or "" names the default value). With data null, *dataBytes receives the size.
 // When the data does not fit *dataBytes, ERROR_MORE_DATA with *dataBytes set to the size needed and
 // nothing written. ERROR_FILE_NOT_FOUND when the key has no such value.
-LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, DWORD* reserved, DWORD* type, BYTE* data, DWORD* dataBytes);
+LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, DWORD* reserved, DWORD* type, BYTE* data,
+                         DWORD* dataBytes);
 LSTATUS RegCloseKey(HKEY key);
 
 // Control interface for tests: the file of a root (HKEY_CURRENT_USER or HKEY_LOCAL_MACHINE);

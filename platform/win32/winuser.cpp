@@ -25,12 +25,18 @@ BoxState& state() {
 // The buttons of a box type, left to right.
 std::vector<int> buttonsOf(UINT type) {
   switch (type & 0xF) {
-    case MB_OKCANCEL: return {IDOK, IDCANCEL};
-    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
-    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
-    case MB_YESNO: return {IDYES, IDNO};
-    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
-    default: return {IDOK};
+    case MB_OKCANCEL:
+      return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE:
+      return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL:
+      return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO:
+      return {IDYES, IDNO};
+    case MB_RETRYCANCEL:
+      return {IDRETRY, IDCANCEL};
+    default:
+      return {IDOK};
   }
 }
 
@@ -57,11 +63,16 @@ int answerFor(UINT type) {
 
 const char* iconWord(UINT type) {
   switch (type & 0xF0) {
-    case MB_ICONERROR: return "error";
-    case MB_ICONQUESTION: return "question";
-    case MB_ICONWARNING: return "warning";
-    case MB_ICONINFORMATION: return "information";
-    default: return "message";
+    case MB_ICONERROR:
+      return "error";
+    case MB_ICONQUESTION:
+      return "question";
+    case MB_ICONWARNING:
+      return "warning";
+    case MB_ICONINFORMATION:
+      return "information";
+    default:
+      return "message";
   }
 }
 
@@ -70,8 +81,8 @@ int show(std::wstring text, std::wstring caption, UINT type) {
   BoxState& s = state();
   std::lock_guard<std::mutex> guard(s.mutex);
   if (!s.quiet || !s.capture) {
-    std::fprintf(stderr, "[%s box] %s\n%s\n[answer %d]\n", iconWord(type), win32::localFromWide(caption).c_str(),
-                 win32::localFromWide(text).c_str(), answer);
+    std::fprintf(stderr, "[%s box] %s\n%s\n[answer %d]\n", iconWord(type),
+                 win32::localFromWide(caption).c_str(), win32::localFromWide(text).c_str(), answer);
     std::fflush(stderr);
   }
   if (s.capture) s.shown.push_back({std::move(caption), std::move(text), type, answer});
@@ -81,12 +92,13 @@ int show(std::wstring text, std::wstring caption, UINT type) {
 }  // namespace
 
 int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
-  return show(win32::wideFromLocal(text), caption ? win32::wideFromLocal(caption) : std::wstring(L"Error"), type);
+  return show(win32::wideFromLocal(text), caption ? win32::wideFromLocal(caption) : std::wstring(L"Error"),
+              type);
 }
 
 int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
-  return show(text ? std::wstring(text) : std::wstring(), caption ? std::wstring(caption) : std::wstring(L"Error"),
-              type);
+  return show(text ? std::wstring(text) : std::wstring(),
+              caption ? std::wstring(caption) : std::wstring(L"Error"), type);
 }
 
 namespace win32 {

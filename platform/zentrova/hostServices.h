@@ -9,6 +9,7 @@ class xchgServiceC final : public mzComDispatchBaseC {
  public:
   static constexpr const char* runningName = "iface.xchgservice";
 
-  [[nodiscard]] unsigned invokeByName(const mzComStringC& name, unsigned flags, const mzComVariantArrayC& arguments,
-                                      mzComVariantC& result, mzComPtrT<mzIException>& exception) override;
+  [[nodiscard]] unsigned invokeByName(const mzComStringC& name, unsigned flags,
+                                      const mzComVariantArrayC& arguments, mzComVariantC& result,
+                                      mzComPtrT<mzIException>& exception) override;
 };

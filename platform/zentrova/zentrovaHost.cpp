@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "hostServices.h"
 #include "QuilCadSystem/coreLoader.h"
 #include "QuilCadSystem/mzEnv.h"
 #include "QuilCadSystem/mzModule.h"
 #include "QuilCore/loader/mzIIDS.h"
+#include "hostServices.h"
 #include "quilcore/mzIComEngineFactory.h"
 #include "win32/localtext.h"
 

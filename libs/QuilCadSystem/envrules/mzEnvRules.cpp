@@ -123,10 +123,12 @@ std::vector<placedReferenceS> findReferences(const std::wstring& text) {
 // The selected sources in the order they are asked: explicit, start.env, system, user keys,
 // machine keys, OS.
 std::vector<sourceF> sourcesOf(uint32_t bits, const sourceTableS& table) {
-  const std::pair<uint32_t, sourceF> order[] = {
-      {mzEnvSourceExplicit, table.explicitValues},         {mzEnvSourceStartEnv, table.startEnv},
-      {mzEnvSourceSystem, table.system},                   {mzEnvSourceUserRegistry, table.userRegistry},
-      {mzEnvSourceMachineRegistry, table.machineRegistry}, {mzEnvSourceOs, table.os}};
+  const std::pair<uint32_t, sourceF> order[] = {{mzEnvSourceExplicit, table.explicitValues},
+                                                {mzEnvSourceStartEnv, table.startEnv},
+                                                {mzEnvSourceSystem, table.system},
+                                                {mzEnvSourceUserRegistry, table.userRegistry},
+                                                {mzEnvSourceMachineRegistry, table.machineRegistry},
+                                                {mzEnvSourceOs, table.os}};
   std::vector<sourceF> list;
   for (const auto& [bit, source] : order) {
     if ((bits & bit) && source) list.push_back(source);
@@ -137,7 +139,7 @@ std::vector<sourceF> sourcesOf(uint32_t bits, const sourceTableS& table) {
 // Each reference replaced where it stands: by its value when found, by nothing when it names a
 // variable being resolved, else kept as written.
 static std::wstring substitute(const std::wstring& text, const std::vector<placedReferenceS>& references,
-                        const std::vector<sourceF>& sources, resolvingT& resolving) {
+                               const std::vector<sourceF>& sources, resolvingT& resolving) {
   std::wstring out;
   size_t done = 0;
   for (const placedReferenceS& placed : references) {
@@ -224,7 +226,8 @@ bool readRegistryValue(HKEY root, const wchar_t* subKey, const wchar_t* valueNam
 
 // The default value of <base>\\<name> under the installation keys, the first that is not empty.
 bool readInstallationKey(HKEY root, const std::wstring& name, std::wstring& value) {
-  static const wchar_t* const bases[] = {L"Software\\TAVORIN\\PATH\\", L"Software\\Wow6432Node\\TAVORIN\\PATH\\"};
+  static const wchar_t* const bases[] = {L"Software\\TAVORIN\\PATH\\",
+                                         L"Software\\Wow6432Node\\TAVORIN\\PATH\\"};
   for (const wchar_t* base : bases) {
     if (readRegistryValue(root, (base + name).c_str(), nullptr, value) && !value.empty()) return true;
   }
@@ -263,9 +266,11 @@ static bool processVariable(const std::wstring& name, std::wstring& value) {
 bool systemVariable(const std::wstring& name, std::wstring& value) {
   value.clear();
   if (processVariable(name, value) && !value.empty()) return true;
-  if (readRegistryValue(HKEY_CURRENT_USER, L"Environment", name.c_str(), value) && !value.empty()) return true;
-  if (readRegistryValue(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment",
-                             name.c_str(), value) &&
+  if (readRegistryValue(HKEY_CURRENT_USER, L"Environment", name.c_str(), value) && !value.empty())
+    return true;
+  if (readRegistryValue(HKEY_LOCAL_MACHINE,
+                        L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment", name.c_str(),
+                        value) &&
       !value.empty()) {
     return true;
   }
@@ -284,8 +289,9 @@ bool systemVariable(const std::wstring& name, std::wstring& value) {
       ILFree(list);
     }
     if (value.empty()) {
-      readRegistryValue(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                             L"AppData", value);
+      readRegistryValue(HKEY_CURRENT_USER,
+                        L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", L"AppData",
+                        value);
     }
   }
   return !value.empty();

@@ -148,7 +148,5 @@ TEST_F(cadSystemTest, DispatchNameAndTypeOfObjectsWithAndWithoutTheProperties) {
 
 TEST(CadSystemUtilities, RunAgainstTheStandIn) {
   if (std::getenv(childMarker)) GTEST_SKIP();
-  if (!installationVariablesResolve())
-    GTEST_SKIP() << "the installation variables are not resolved in this build";
   EXPECT_EQ(runInChild("standin", "cadSystemTest.*", standInInstallation()), 0);
 }

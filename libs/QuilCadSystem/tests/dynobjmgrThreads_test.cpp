@@ -70,7 +70,8 @@ void runToEnd(const std::function<void()>& work) {
     identity.setCurrent();
     work();
   }).join();
-  for (int i = 0; i < 5000 && identity.isRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int i = 0; i < 5000 && identity.isRunning(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 }  // namespace
@@ -187,7 +188,8 @@ TEST_F(TrackerTest, BlocksMovedAndFreedOnOtherThreadsWhileReportsRunStayWholeAnd
 TEST_F(TrackerTest, ABlockFreedByTwoThreadsAtOnceIsFreedOnceAndReportedOnce) {
   constexpr int blocks = 48;
   std::vector<void*> made;
-  for (int i = 0; i < blocks; ++i) made.push_back(tracker_->allocate(static_cast<size_t>(24 + (i % 3) * 700)));
+  for (int i = 0; i < blocks; ++i)
+    made.push_back(tracker_->allocate(static_cast<size_t>(24 + (i % 3) * 700)));
   std::atomic<int> waiting{2};
   auto freeAll = [&] {
     --waiting;
@@ -203,7 +205,8 @@ TEST_F(TrackerTest, ABlockFreedByTwoThreadsAtOnceIsFreedOnceAndReportedOnce) {
   EXPECT_EQ(countOf(readFile(reportFile_), "free called on free object\n"), static_cast<size_t>(blocks));
   // The slots came back once each: as many distinct blocks as before can be had again.
   std::vector<void*> again;
-  for (int i = 0; i < blocks; ++i) again.push_back(tracker_->allocate(static_cast<size_t>(24 + (i % 3) * 700)));
+  for (int i = 0; i < blocks; ++i)
+    again.push_back(tracker_->allocate(static_cast<size_t>(24 + (i % 3) * 700)));
   std::sort(again.begin(), again.end());
   EXPECT_EQ(std::adjacent_find(again.begin(), again.end()), again.end());
   for (void* block : again) tracker_->release(block);
@@ -226,7 +229,8 @@ TEST_F(TrackerTest, AnEndedThreadsCacheIsTakenOverWithItsSlotsAndCount) {
   EXPECT_EQ(tracker_->cacheCount(), 1u);
   EXPECT_EQ(tracker_->liveCount(), 0u);
   // Short-lived threads one after another do not pile up caches.
-  for (int i = 0; i < 20; ++i) runToEnd([&] { tracker_->release(tracker_->allocate(static_cast<size_t>(i * 90))); });
+  for (int i = 0; i < 20; ++i)
+    runToEnd([&] { tracker_->release(tracker_->allocate(static_cast<size_t>(i * 90))); });
   EXPECT_EQ(tracker_->cacheCount(), 1u);
   EXPECT_EQ(tracker_->liveCount(), 0u);
   EXPECT_EQ(tracker_->listHead(mzMemTrackC::classOf(40))->used, 0u);

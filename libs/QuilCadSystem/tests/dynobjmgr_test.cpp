@@ -28,7 +28,6 @@
 #define QUIL_TEST_HAS_ASAN 0
 #endif
 
-
 TEST_F(TrackerTest, SizeClassesPageFiguresAndAlignment) {
   struct Case {
     size_t request;
@@ -37,9 +36,9 @@ TEST_F(TrackerTest, SizeClassesPageFiguresAndAlignment) {
     uintptr_t slotCount;
   };
   const Case cases[] = {
-      {0, true, 0, 625},       {1, true, 16, 312},     {16, true, 16, 312},     {17, true, 32, 208},
-      {64, true, 64, 125},     {1024, true, 1024, 9},  {2047, true, 2048, 4},   {2048, true, 2048, 4},
-      {2049, false, 0, 0},     {100000, false, 0, 0},
+      {0, true, 0, 625},   {1, true, 16, 312},    {16, true, 16, 312},   {17, true, 32, 208},
+      {64, true, 64, 125}, {1024, true, 1024, 9}, {2047, true, 2048, 4}, {2048, true, 2048, 4},
+      {2049, false, 0, 0}, {100000, false, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.request);

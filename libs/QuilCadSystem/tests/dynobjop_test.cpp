@@ -73,7 +73,8 @@ TEST_F(ReportTest, SummaryAndDetailWithoutLiveBlocks) {
   tracker_->release(tracker_->allocate(16));  // a kept empty page: slots, but no live block
   std::string text;
   tracker_->summaryReport(text);
-  EXPECT_EQ(masked(text), "MZMEMTRACK Summary Report (Pid=P,QuilCadSystem_tests)\nMgr Bytes : 0\nOS  Bytes : 4000\n");
+  EXPECT_EQ(masked(text),
+            "MZMEMTRACK Summary Report (Pid=P,QuilCadSystem_tests)\nMgr Bytes : 0\nOS  Bytes : 4000\n");
   text.clear();
   tracker_->detailReport(text);
   EXPECT_EQ(masked(text), "MZMEMTRACK Detail Memory Report (Pid=P,QuilCadSystem_tests)\n");
@@ -169,8 +170,8 @@ TEST(mzMemTrackPlainFunctions, SnapshotAnswersAnEmptyTextAndTheComparisonAfterIt
 
 TEST_F(ReportTest, InspectionShowsParentsDirectAndAllChildrenAndTheAllocationStack) {
   tracker_->setFlags(mzMemTrackTypeInfo | mzMemTrackLocation);
-  auto** holder = static_cast<void**>(raw(16));   // class 1, last slot: id 312
-  auto* root = make<memtracktest::Node>();        // class 2
+  auto** holder = static_cast<void**>(raw(16));  // class 1, last slot: id 312
+  auto* root = make<memtracktest::Node>();       // class 2
   root->first = make<memtracktest::Leaf>();
   root->second = make<memtracktest::Leaf>();
   void* grandchild = raw(20);
@@ -216,10 +217,12 @@ TEST_F(ReportTest, InspectionOutsideThePages) {
   // accepts); an unmapped address cannot be evaluated.
   alignas(16) unsigned char local[64] = {};
   tracker_->inspectAddress(local + 16, text);
-  EXPECT_NE(text.find("Not in Mgr found try OS Pages!\nId      0,Mem      0, Cnt      1, Name array (0)"), std::string::npos)
+  EXPECT_NE(text.find("Not in Mgr found try OS Pages!\nId      0,Mem      0, Cnt      1, Name array (0)"),
+            std::string::npos)
       << text;
   tracker_->inspectAddress(reinterpret_cast<void*>(uintptr_t{0x10}), text);
-  EXPECT_NE(text.find("Not in Mgr found try OS Pages!\ncan not eval!\nParents:\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Not in Mgr found try OS Pages!\ncan not eval!\nParents:\n"), std::string::npos)
+      << text;
   tracker_->release(large);
 }
 
@@ -258,7 +261,8 @@ TEST_F(ReportTest, AFullKindTableStopsMergingAndSaysSo) {
   tracker_->summaryReport(text);
   EXPECT_EQ(countOf(text, "Mem "), 1024u);
   EXPECT_EQ(countOf(text, "MZMEMTRACK kind table full (1024 kinds): further kinds not listed\n"), 1u);
-  EXPECT_NE(text.find(std::string("Mgr Bytes : ") + std::to_string(1030 * 1031 / 2) + "\n"), std::string::npos);
+  EXPECT_NE(text.find(std::string("Mgr Bytes : ") + std::to_string(1030 * 1031 / 2) + "\n"),
+            std::string::npos);
   for (void* block : blocks) tracker_->release(block);
 }
 
@@ -269,7 +273,8 @@ TEST_F(ReportTest, AllChildrenOfALongChainNeedNoDeepStack) {
   for (int i = 0; i + 1 < length; ++i) chain[i][0] = chain[i + 1];
   std::string text;
   tracker_->inspectAddress(chain[0], text);
-  EXPECT_NE(text.find("all Childs:\nId      0,Mem " + std::to_string(8 * (length - 1)) + ", Cnt " + std::to_string(length - 1)),
+  EXPECT_NE(text.find("all Childs:\nId      0,Mem " + std::to_string(8 * (length - 1)) + ", Cnt " +
+                      std::to_string(length - 1)),
             std::string::npos);
   for (void** block : chain) tracker_->release(block);
 }
@@ -277,20 +282,26 @@ TEST_F(ReportTest, AllChildrenOfALongChainNeedNoDeepStack) {
 TEST(mzMemTrackLeakReport, TheExitStepListsWhatIsLeftAfterEveryStaticDestructor) {
   const std::string file = std::string(QUIL_TEST_BIN_DIR) + "/memtrack_leak_report.txt";
   std::remove(file.c_str());
-  const memtrackChildResult result = runMemtrackChild(
-      "memtrack_leak", {{"MZMEMTRACK_LEAK", "1"}, {"MZMEMTRACK_TYPEINFO", "1"}, {"MZMEMTRACK_OUTPUT", file.c_str()},
-                        {"QT_MALLOC", nullptr}});
+  const memtrackChildResult result = runMemtrackChild("memtrack_leak", {{"MZMEMTRACK_LEAK", "1"},
+                                                                        {"MZMEMTRACK_TYPEINFO", "1"},
+                                                                        {"MZMEMTRACK_OUTPUT", file.c_str()},
+                                                                        {"QT_MALLOC", nullptr}});
   EXPECT_EQ(result.exitCode, 0);
   const std::string report = masked(readFile(file));
   // Other module-wide objects of the base library may be live too: look for the program's own.
   EXPECT_EQ(report.find("MZMEMTRACK Summary Report (Pid=P,memtrack_leak)\n"), 0u) << report;
-  EXPECT_NE(report.find("Mem     48, Cnt      2, Name leaktest::Leaf (24) (0xADDR + 0x0000)\n"), std::string::npos);
-  EXPECT_NE(report.find("Mem     32, Cnt      1, Name leaktest::Root (32) (0xADDR + 0x0000)\n"), std::string::npos);
-  EXPECT_NE(report.find("OS  Bytes : 5000\nMZMEMTRACK Detail Memory Report (Pid=P,memtrack_leak)\n"), std::string::npos);
+  EXPECT_NE(report.find("Mem     48, Cnt      2, Name leaktest::Leaf (24) (0xADDR + 0x0000)\n"),
+            std::string::npos);
+  EXPECT_NE(report.find("Mem     32, Cnt      1, Name leaktest::Root (32) (0xADDR + 0x0000)\n"),
+            std::string::npos);
+  EXPECT_NE(report.find("OS  Bytes : 5000\nMZMEMTRACK Detail Memory Report (Pid=P,memtrack_leak)\n"),
+            std::string::npos);
   EXPECT_EQ(report.find("(777)"), std::string::npos) << "freed by a static destructor before the report";
   std::smatch root;
-  ASSERT_TRUE(std::regex_search(report, root, std::regex("\nId +([0-9]+),Mem     32, Cnt      1, Name leaktest::Root")));
-  const std::regex leafLine("Id +[0-9]+,Parent +([0-9]+),Mem     24, Cnt      1, Name leaktest::Leaf \\(24\\)");
+  ASSERT_TRUE(std::regex_search(report, root,
+                                std::regex("\nId +([0-9]+),Mem     32, Cnt      1, Name leaktest::Root")));
+  const std::regex leafLine(
+      "Id +[0-9]+,Parent +([0-9]+),Mem     24, Cnt      1, Name leaktest::Leaf \\(24\\)");
   size_t leaves = 0;
   for (std::sregex_iterator it(report.begin(), report.end(), leafLine), end; it != end; ++it, ++leaves)
     EXPECT_EQ((*it)[1].str(), root[1].str());

@@ -59,18 +59,22 @@ inline fs::path create(const fs::path& root) {
             "EMPTY=\n"
             "PRIO=startenv\n"
             "TAVORIN=$DirOfThisFile\n"
-            "PATHLIST=" + pathList + "\n"
-            "HUGE=" + hugeValue + "\n"
-            "AFTERHUGE=read\n"
-            "BINDIR=$TAVORIN/bin/$OSNAME/$OSSIZE\n"
-            "no equals sign here\r\n"
-            "\n"
-            "[ENVIRONS_x86]\n"
-            "SAME=x86\n"
-            "[OTHER]\n"
-            "SAME=other\n"
-            "[ENVIRONS]\n"
-            "SAME=second environs section\n");
+            "PATHLIST=" +
+                pathList +
+                "\n"
+                "HUGE=" +
+                hugeValue +
+                "\n"
+                "AFTERHUGE=read\n"
+                "BINDIR=$TAVORIN/bin/$OSNAME/$OSSIZE\n"
+                "no equals sign here\r\n"
+                "\n"
+                "[ENVIRONS_x86]\n"
+                "SAME=x86\n"
+                "[OTHER]\n"
+                "SAME=other\n"
+                "[ENVIRONS]\n"
+                "SAME=second environs section\n");
   const fs::path module = root / "outer/inst/bin/x86/64/module.so";
   fs::create_directories(module.parent_path());
   writeFile(root / "HKCU.reg",
@@ -78,15 +82,20 @@ inline fs::path create(const fs::path& root) {
             "[Software\\Wow6432Node\\TAVORIN\\PATH\\WOWONLY]\n@=\"wow\"\n"
             "[Software\\TAVORIN\\PATH\\EMPTYREG]\n@=\"\"\n"
             "[Software\\Wow6432Node\\TAVORIN\\PATH\\EMPTYREG]\n@=\"second\"\n"
-            "[Software\\TAVORIN\\PATH\\LONG126]\n@=\"" + long126 + "\"\n"
-            "[Software\\TAVORIN\\PATH\\LONG127]\n@=\"" + long127 + "\"\n"
-            "[Software\\TAVORIN\\PATH\\REFS]\n@=\"$OSNAME/$REGMACHINE\"\n"
-            "[Software\\TAVORIN\\PATH\\DWORDREG]\n@=dword:00420041\n"
-            "[Environment]\n\"ENVREG\"=\"fromreg\"\n\"ENVDWORD\"=dword:00000043\n");
-  writeFile(root / "HKLM.reg",
-            "[Software\\TAVORIN\\PATH\\REGUSER]\n@=\"machine\"\n"
-            "[Software\\TAVORIN\\PATH\\REGMACHINE]\n@=\"machine\"\n"
-            "[SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment]\n\"ENVMACHINE\"=\"sysenv\"\n");
+            "[Software\\TAVORIN\\PATH\\LONG126]\n@=\"" +
+                long126 +
+                "\"\n"
+                "[Software\\TAVORIN\\PATH\\LONG127]\n@=\"" +
+                long127 +
+                "\"\n"
+                "[Software\\TAVORIN\\PATH\\REFS]\n@=\"$OSNAME/$REGMACHINE\"\n"
+                "[Software\\TAVORIN\\PATH\\DWORDREG]\n@=dword:00420041\n"
+                "[Environment]\n\"ENVREG\"=\"fromreg\"\n\"ENVDWORD\"=dword:00000043\n");
+  writeFile(
+      root / "HKLM.reg",
+      "[Software\\TAVORIN\\PATH\\REGUSER]\n@=\"machine\"\n"
+      "[Software\\TAVORIN\\PATH\\REGMACHINE]\n@=\"machine\"\n"
+      "[SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment]\n\"ENVMACHINE\"=\"sysenv\"\n");
   setenv("QUIL_REGISTRY_USER", (root / "HKCU.reg").c_str(), 1);
   setenv("QUIL_REGISTRY_MACHINE", (root / "HKLM.reg").c_str(), 1);
   setenv("QUILENVTEST_PROC", "proc", 1);
@@ -100,8 +109,8 @@ inline fs::path create(const fs::path& root) {
 
 // Removes what create set, and the tree.
 inline void remove(const fs::path& root) {
-  for (const char* name : {"QUILENVTEST_PROC", "QuilEnvTest_Mixed", "QUILENVTEST_EMPTY", "ENVREG", "QUIL_REGISTRY_USER",
-                           "QUIL_REGISTRY_MACHINE"}) {
+  for (const char* name : {"QUILENVTEST_PROC", "QuilEnvTest_Mixed", "QUILENVTEST_EMPTY", "ENVREG",
+                           "QUIL_REGISTRY_USER", "QUIL_REGISTRY_MACHINE"}) {
     unsetenv(name);
   }
   fs::remove_all(root);

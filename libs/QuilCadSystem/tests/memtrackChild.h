@@ -30,8 +30,10 @@ inline memtrackChildResult runMemtrackChild(const std::string& program,
     close(pipeFds[0]);
     close(pipeFds[1]);
     for (const auto& [name, value] : settings) {
-      if (value) setenv(name.c_str(), value, 1);
-      else unsetenv(name.c_str());
+      if (value)
+        setenv(name.c_str(), value, 1);
+      else
+        unsetenv(name.c_str());
     }
     std::vector<char*> argv{const_cast<char*>(path.c_str())};
     for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -42,7 +44,8 @@ inline memtrackChildResult runMemtrackChild(const std::string& program,
   close(pipeFds[1]);
   char buffer[4096];
   ssize_t n;
-  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, static_cast<size_t>(n));
+  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+    result.output.append(buffer, static_cast<size_t>(n));
   close(pipeFds[0]);
   int status = 0;
   waitpid(pid, &status, 0);

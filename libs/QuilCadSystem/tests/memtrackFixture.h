@@ -57,4 +57,4 @@ class TrackerTest : public ::testing::Test {
   std::unique_ptr<mzMemTrackC> tracker_;
 };
 
-}  // namespace
+}  // namespace memtrackfixture

@@ -2,8 +2,8 @@
 // and faults in it; the test reads the crash log and how the child ended.
 #include "QuilCadSystem/mzDbgCrash.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -45,8 +45,10 @@ ChildResult runChildWith(std::vector<std::string> arguments,
   for (const auto& variable : variables)
     if (variable.second) environment.push_back(variable.first + "=" + variable.second);
   environment.push_back(
-      "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0:detect_leaks=0");
-  environment.push_back("UBSAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0");
+      "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0:detect_"
+      "leaks=0");
+  environment.push_back(
+      "UBSAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0");
   std::vector<char*> envp;
   for (auto& text : environment) envp.push_back(text.data());
   envp.push_back(nullptr);
@@ -74,7 +76,8 @@ ChildResult runChildWith(std::vector<std::string> arguments,
   return result;
 }
 
-ChildResult runChild(const std::string& kind, const std::vector<std::pair<std::string, const char*>>& variables) {
+ChildResult runChild(const std::string& kind,
+                     const std::vector<std::pair<std::string, const char*>>& variables) {
   return runChildWith({crashModule, kind}, variables);
 }
 
@@ -107,7 +110,10 @@ class mzDbgCrashTest : public ::testing::Test {
   }
   // The variables that send the log to this test's folder, plus the handler choice.
   std::vector<std::pair<std::string, const char*>> variables(const char* handlerMode) const {
-    return {{"tmp", folder_.c_str()}, {"TMP", nullptr}, {"temp", nullptr}, {"TEMP", nullptr},
+    return {{"tmp", folder_.c_str()},
+            {"TMP", nullptr},
+            {"temp", nullptr},
+            {"TEMP", nullptr},
             {"MZDBG_EXCEPTIONHANDLER", handlerMode}};
   }
   std::string folder_;
@@ -115,21 +121,21 @@ class mzDbgCrashTest : public ::testing::Test {
 };
 
 struct CrashCase {
-  const char* mode;     // MZDBG_EXCEPTIONHANDLER, null: unset
-  const char* kind;     // what the child does
-  int signal;           // the signal the child dies with, 0: it exits with 0
-  int entries;          // crash entries expected
-  const char* code;     // exception code of the location line, null: "Location Unknown"
+  const char* mode;  // MZDBG_EXCEPTIONHANDLER, null: unset
+  const char* kind;  // what the child does
+  int signal;        // the signal the child dies with, 0: it exits with 0
+  int entries;       // crash entries expected
+  const char* code;  // exception code of the location line, null: "Location Unknown"
 };
 
 const CrashCase crashCases[] = {
-    {nullptr, "null", SIGSEGV, 1, "c0000005"}, {"0", "null", SIGSEGV, 1, "c0000005"},
-    {"1", "null", SIGSEGV, 1, "c0000005"},     {"2", "null", SIGSEGV, 1, "c0000005"},
-    {"3", "null", SIGSEGV, 0, nullptr},        {"x", "null", SIGSEGV, 1, "c0000005"},
+    {nullptr, "null", SIGSEGV, 1, "c0000005"},  {"0", "null", SIGSEGV, 1, "c0000005"},
+    {"1", "null", SIGSEGV, 1, "c0000005"},      {"2", "null", SIGSEGV, 1, "c0000005"},
+    {"3", "null", SIGSEGV, 0, nullptr},         {"x", "null", SIGSEGV, 1, "c0000005"},
     {nullptr, "divide", SIGFPE, 1, "c0000094"}, {"1", "divide", SIGFPE, 1, "c0000094"},
-    {"2", "divide", SIGFPE, 0, nullptr},       {"3", "divide", SIGFPE, 0, nullptr},
-    {nullptr, "pure", SIGABRT, 1, nullptr},    {"1", "pure", SIGABRT, 1, nullptr},
-    {"2", "pure", SIGABRT, 1, nullptr},        {"3", "pure", SIGABRT, 1, nullptr},
+    {"2", "divide", SIGFPE, 0, nullptr},        {"3", "divide", SIGFPE, 0, nullptr},
+    {nullptr, "pure", SIGABRT, 1, nullptr},     {"1", "pure", SIGABRT, 1, nullptr},
+    {"2", "pure", SIGABRT, 1, nullptr},         {"3", "pure", SIGABRT, 1, nullptr},
     {"2", "caught", 0, 2, "c0000005"},
 };
 
@@ -172,8 +178,10 @@ TEST_F(mzDbgCrashTest, EachHandlerChoiceLogsTheFaultsItCoversAndTheChildDiesWith
         continue;
       }
       EXPECT_TRUE(std::regex_match(line, stackLine)) << line;
-      for (const char* word : {"dynobjmgr", "memman", "dynobjop"}) EXPECT_EQ(line.find(word), std::string::npos);
-      if (line.find("crash_module.cpp(") != std::string::npos && line.find("quil_crash_module.so") != std::string::npos)
+      for (const char* word : {"dynobjmgr", "memman", "dynobjop"})
+        EXPECT_EQ(line.find(word), std::string::npos);
+      if (line.find("crash_module.cpp(") != std::string::npos &&
+          line.find("quil_crash_module.so") != std::string::npos)
         moduleFrame = true;
     }
     EXPECT_EQ(entries, c.entries) << log;

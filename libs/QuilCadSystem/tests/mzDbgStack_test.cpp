@@ -83,7 +83,8 @@ TEST(mzDbgStackC, StackTextLeavesOutTrackerFramesAndShowsNoFileWithoutLines) {
   mzDbgStackText(stack, text);
   const auto all = lines(text);
   ASSERT_EQ(all.size(), 2u) << text;
-  for (const char* word : {"dynobjmgr", "memman", "dynobjop"}) EXPECT_EQ(text.find(word), std::string::npos) << text;
+  for (const char* word : {"dynobjmgr", "memman", "dynobjop"})
+    EXPECT_EQ(text.find(word), std::string::npos) << text;
   EXPECT_NE(all[0].find("mzDbgStack_test.cpp("), std::string::npos) << all[0];
   EXPECT_EQ(all[1].rfind("no file(0) :  (", 0), 0u) << all[1];
   EXPECT_NE(all[1].find(" Modul: ) SEQ: "), std::string::npos) << all[1];

@@ -60,7 +60,8 @@ class mzEnvTreeTest : public ::testing::Test {
 
 TEST_F(mzEnvTreeTest, ResolvesEveryCaseOfTheTable) {
   for (const envFixture::resolveCaseS& c : envFixture::cases(root)) {
-    EXPECT_EQ(mzEnvResolve(wide(c.text), c.sources), wide(c.expected)) << c.text << " with sources " << c.sources;
+    EXPECT_EQ(mzEnvResolve(wide(c.text), c.sources), wide(c.expected))
+        << c.text << " with sources " << c.sources;
   }
 }
 
@@ -80,7 +81,8 @@ TEST_F(mzEnvTreeTest, RegistryDataOf255BytesOrMoreIsNotFound) {
   std::wstring value;
   EXPECT_TRUE(mzEnvReadRegistryValue(HKEY_CURRENT_USER, L"Software\\TAVORIN\\PATH\\LONG126", nullptr, value));
   EXPECT_EQ(value.size(), 126u);
-  EXPECT_FALSE(mzEnvReadRegistryValue(HKEY_CURRENT_USER, L"Software\\TAVORIN\\PATH\\LONG127", nullptr, value));
+  EXPECT_FALSE(
+      mzEnvReadRegistryValue(HKEY_CURRENT_USER, L"Software\\TAVORIN\\PATH\\LONG127", nullptr, value));
   EXPECT_TRUE(value.empty());
   EXPECT_FALSE(mzEnvReadRegistryValue(HKEY_CURRENT_USER, L"Software\\TAVORIN\\PATH\\NOKEY", nullptr, value));
   EXPECT_FALSE(mzEnvReadRegistryValue(HKEY_CURRENT_USER, L"Environment", L"NOVALUE", value));
@@ -109,10 +111,8 @@ TEST(mzEnvStartEnv, ClimbSkipsFilesOthersCanWriteOrOwn) {
     bool otherOwner;
     const wchar_t* expected;
   } cases[] = {
-      {"own file", fs::perms(0644), false, L"b"},
-      {"read-only", fs::perms(0400), false, L"b"},
-      {"group can write", fs::perms(0664), false, L"a"},
-      {"others can write", fs::perms(0646), false, L"a"},
+      {"own file", fs::perms(0644), false, L"b"},        {"read-only", fs::perms(0400), false, L"b"},
+      {"group can write", fs::perms(0664), false, L"a"}, {"others can write", fs::perms(0646), false, L"a"},
       {"other owner", fs::perms(0644), true, L"a"},
   };
   for (const climbCaseS& c : cases) {
@@ -203,7 +203,8 @@ TEST(mzEnvStartEnv, DirOfThisFileMayBeRedefinedByTheFile) {
 mzEnvTextFileC fileWith(const std::string& bytes) {
   const std::string path = std::string(QUIL_TEST_BIN_DIR) + "/section-test.env";
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-  return mzEnvTextFileC(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  return mzEnvTextFileC(
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
 }
 
 TEST(mzReadTextLine, SplitsLinesDropsCarriageReturnsAndCutsLongLines) {
@@ -242,7 +243,8 @@ TEST(mzEnvReadSection, ReadsTheFirstSectionOfTheHeaderOnly) {
 // A later definition replaces an earlier one in its place; new names are appended in order, also
 // across the two sections and past the section's end.
 TEST(mzEnvReadSection, LaterDefinitionsReplaceInPlaceAndNewOnesAppendInOrder) {
-  mzEnvTextFileC file = fileWith("[ENVIRONS]\nA=1\nB=2\na=3\nC=4\nB=5\n[ENVIRONS_x86]\nD=6\nc=7\n[END]\nE=8\n");
+  mzEnvTextFileC file =
+      fileWith("[ENVIRONS]\nA=1\nB=2\na=3\nC=4\nB=5\n[ENVIRONS_x86]\nD=6\nc=7\n[END]\nE=8\n");
   mzEnvVariableListC list;
   EXPECT_TRUE(mzEnvReadSection(file, list, L"[ENVIRONS]"));
   const std::vector<std::pair<std::wstring, std::wstring>> first = {{L"a", L"3"}, {L"b", L"5"}, {L"c", L"4"}};

@@ -18,7 +18,9 @@ namespace {
 std::vector<std::string> recorded;
 void record(const char* text) { recorded.emplace_back(text); }
 
-std::string modulePath(const char* name) { return std::string(QUIL_TEST_BIN_DIR) + "/modules/" + name + ".so"; }
+std::string modulePath(const char* name) {
+  return std::string(QUIL_TEST_BIN_DIR) + "/modules/" + name + ".so";
+}
 
 std::wstring wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
@@ -28,7 +30,9 @@ struct SampleModule {
   F get(const char* name) {
     return reinterpret_cast<F>(dlsym(handle, name));
   }
-  explicit SampleModule(const char* name) { handle = dlopen(modulePath(name).c_str(), RTLD_NOW | RTLD_LOCAL); }
+  explicit SampleModule(const char* name) {
+    handle = dlopen(modulePath(name).c_str(), RTLD_NOW | RTLD_LOCAL);
+  }
   void close() {
     if (handle) dlclose(handle);
     handle = nullptr;
@@ -124,7 +128,8 @@ TEST(SampleModules, ConcurrentUseLosesNoCleanupAndCreatesOneObject) {
         << c.threads << " threads";
     using Objects = int (*)(int, bool*);
     bool allSame = false;
-    EXPECT_EQ(a.get<Objects>("sampleModuleWideFromThreads")(c.threads, &allSame), 1) << c.threads << " threads";
+    EXPECT_EQ(a.get<Objects>("sampleModuleWideFromThreads")(c.threads, &allSame), 1)
+        << c.threads << " threads";
     EXPECT_TRUE(allSame);
     a.close();
     // Really unloaded, so the next round starts from fresh module-wide state.

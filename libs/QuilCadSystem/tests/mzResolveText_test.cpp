@@ -29,7 +29,8 @@ bool coreAndLocalResolverAgree() {
   const fs::path root = fs::temp_directory_path() / ("mzResolveText-" + std::to_string(getpid()));
   const fs::path module = envFixture::create(root);
   envFixture::setExplicitValues(&mzEnvSetExplicit);
-  envFixture::setExplicitValues([core](const wchar_t* name, const wchar_t* value) { core->setExplicit(name, value); });
+  envFixture::setExplicitValues(
+      [core](const wchar_t* name, const wchar_t* value) { core->setExplicit(name, value); });
   mzEnvReloadStartEnvFrom(module.wstring());
   core->reloadStartEnvFrom(module.wstring().c_str());
   win32::setMessageBoxCapture(true, true);

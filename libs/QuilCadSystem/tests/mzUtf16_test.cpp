@@ -30,9 +30,9 @@ TEST(mzUtf16, PairsMakeOneCodePointAndLoneSurrogatesPassAsTheyAre) {
       {u"a\u00E4", {0x61, 0xE4}},
       {u"\U0001F600", {0x1F600}},
       {u"\U0010FFFF", {0x10FFFF}},
-      {std::u16string{char16_t{0xD83D}}, {0xD83D}},                      // high at the end
-      {std::u16string{char16_t{0xDE00}, u'x'}, {0xDE00, 0x78}},            // low without high
-      {std::u16string{char16_t{0xD83D}, u'x'}, {0xD83D, 0x78}},            // high without low
+      {std::u16string{char16_t{0xD83D}}, {0xD83D}},              // high at the end
+      {std::u16string{char16_t{0xDE00}, u'x'}, {0xDE00, 0x78}},  // low without high
+      {std::u16string{char16_t{0xD83D}, u'x'}, {0xD83D, 0x78}},  // high without low
       {std::u16string{char16_t{0xD83D}, char16_t{0xD83D}, char16_t{0xDE00}}, {0xD83D, 0x1F600}},
   };
   for (const caseS& c : cases) EXPECT_EQ(decoded(c.units), c.codePoints) << c.units.size();
@@ -45,7 +45,8 @@ TEST(mzUtf16, EncodesAboveTheBasicPlaneAsPairsAndRefusesWhatIsNoCodePoint) {
   EXPECT_EQ(encoded(0x10FFFF), u"\U0010FFFF");
   EXPECT_EQ(encoded(0x110000), u"\uFFFD");
   EXPECT_EQ(encoded(0xD800), std::u16string{char16_t{0xD800}});  // kept, as wide text may hold it
-  for (uint32_t c : {0x24u, 0x20ACu, 0x10437u, 0x1F600u}) EXPECT_EQ(decoded(encoded(c)), std::vector<uint32_t>{c});
+  for (uint32_t c : {0x24u, 0x20ACu, 0x10437u, 0x1F600u})
+    EXPECT_EQ(decoded(encoded(c)), std::vector<uint32_t>{c});
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ int32_t mzComCharC::digitValue() const {
   return value;
 }
 
-mzComCharRefC::mzComCharRefC(mzComStringHandle string, int32_t index) noexcept : string_(string), index_(index) {
+mzComCharRefC::mzComCharRefC(mzComStringHandle string, int32_t index) noexcept
+    : string_(string), index_(index) {
   char16_t unit = 0;
   service()->charAt(string, index, &unit);
   value_ = mzComCharC(unit);

@@ -39,18 +39,22 @@ int mzComClassModule::serverInit() {
     mzComPtrC factory = creator ? creator() : mzComPtrC();
     uint32_t cookie = 0;
     // A factory the engine refuses gets no cookie, so nothing is revoked for it later.
-    if (factory.isValid() && mzComRegisterFactory(factory.iface(), &cookie) == 0) d_->factoryCookies.push_back(cookie);
+    if (factory.isValid() && mzComRegisterFactory(factory.iface(), &cookie) == 0)
+      d_->factoryCookies.push_back(cookie);
   }
   for (const auto& [interfaceId, marshallerId] : d_->interfaceMarshals) {
-    (void)mzComMarshalRegisterInterface(interfaceId, marshallerId);  // a marshaller the engine refuses is not used
+    (void)mzComMarshalRegisterInterface(interfaceId,
+                                        marshallerId);  // a marshaller the engine refuses is not used
   }
   // A stub the engine refuses is not used.
-  for (const auto& [interfaceId, stubId] : d_->interfaceStubs) (void)mzComMarshalRegisterStub(interfaceId, stubId);
+  for (const auto& [interfaceId, stubId] : d_->interfaceStubs)
+    (void)mzComMarshalRegisterStub(interfaceId, stubId);
   for (const mzIIDS& classId : d_->monikerClasses) {
     mzComPtrC moniker;
     if (mzComCreateObjectById(classId, mzIUnknown::iid(), moniker) != 0 || !moniker.isValid()) continue;
     uint32_t cookie = 0;
-    if (mzComRegisterClassObject(monikerClassId(), moniker.iface(), 1, &cookie) == 0) d_->monikerCookies.push_back(cookie);
+    if (mzComRegisterClassObject(monikerClassId(), moniker.iface(), 1, &cookie) == 0)
+      d_->monikerCookies.push_back(cookie);
   }
   return 0;
 }

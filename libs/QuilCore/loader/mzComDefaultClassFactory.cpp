@@ -37,7 +37,8 @@ unsigned mzComDefaultClassFactory::CreateInstance(uint32_t context, const mzIIDS
       return 0;
     }
     mzComPtrC unknown;
-    (void)instance->queryInterface(mzIUnknown::iid(), unknown);  // unknown stays empty when the instance lacks it
+    (void)instance->queryInterface(mzIUnknown::iid(),
+                                   unknown);  // unknown stays empty when the instance lacks it
     out = std::move(unknown);
     return 0;
   }

@@ -54,8 +54,8 @@ moduleBroadcasterC broadcaster;
 void registerBroadcaster(mzIComEngine* engine) {
   mzComPtrT<mzIComEngineFactory> factory(engine);
   uint32_t cookie = 0;
-  if (factory.isValid() &&
-      factory->registerClassObject(mzComModuleBroadcastId(mzComModuleServerStateList()), &broadcaster, 0, &cookie) == 0)
+  if (factory.isValid() && factory->registerClassObject(mzComModuleBroadcastId(mzComModuleServerStateList()),
+                                                        &broadcaster, 0, &cookie) == 0)
     broadcasterCookie = cookie;
 }
 
@@ -203,7 +203,8 @@ unsigned mzComCreateObject(const char* className, const mzIIDS& iid, mzComPtrC& 
   return mzComCreateObjectById(mzIIDS{className}, iid, out);
 }
 
-unsigned mzComCreateObjectByNameEx(uint32_t context, const char* className, const mzIIDS& iid, mzComPtrC& out) {
+unsigned mzComCreateObjectByNameEx(uint32_t context, const char* className, const mzIIDS& iid,
+                                   mzComPtrC& out) {
   return mzComCreateObjectByIdEx(context, mzIIDS{className}, iid, out);
 }
 
@@ -227,7 +228,8 @@ unsigned mzComCreateMutexMgr(mzComPtrC& out) {
   return mzComCreateObjectById(mzIComMutexMgr::iid(), mzIComMutexMgr::iid(), out);
 }
 
-unsigned mzComRegisterClassObject(const mzIIDS& classId, mzIUnknown* object, uint32_t flags, uint32_t* cookie) {
+unsigned mzComRegisterClassObject(const mzIIDS& classId, mzIUnknown* object, uint32_t flags,
+                                  uint32_t* cookie) {
   mzComPtrT<mzIComEngineFactory> factory;
   if (!engineInterface(factory)) return 1;
   return factory->registerClassObject(classId, object, flags, cookie);
@@ -247,7 +249,8 @@ unsigned mzComRegisterFactory(mzIUnknown* factory, uint32_t* cookie) {
 
 unsigned mzComRevokeFactory(uint32_t cookie) { return mzComRevokeClassObject(cookie); }
 
-unsigned mzComEnumClassObjects(const mzIIDS& classId, uint32_t flags, const mzIIDS& iid, mzComPtrC& collection) {
+unsigned mzComEnumClassObjects(const mzIIDS& classId, uint32_t flags, const mzIIDS& iid,
+                               mzComPtrC& collection) {
   mzComPtrT<mzIComEngineFactory> factory;
   if (!engineInterface(factory)) return 1;
   return factory->enumClassObjects(classId, flags, iid, collection);
@@ -259,17 +262,20 @@ unsigned mzComGetActiveObject(const mzIIDS& classId, const mzIIDS& iid, uint32_t
   return table->getActiveObject(classId, iid, flags, out);
 }
 
-unsigned mzComGetActiveObjectByName(const char* className, const mzIIDS& iid, uint32_t flags, mzComPtrC& out) {
+unsigned mzComGetActiveObjectByName(const char* className, const mzIIDS& iid, uint32_t flags,
+                                    mzComPtrC& out) {
   return mzComGetActiveObject(className ? mzIIDS{className} : mzIIDS::empty, iid, flags, out);
 }
 
-unsigned mzComRegisterActiveObject(mzIUnknown* object, const mzIIDS& classId, uint32_t flags, uint32_t* cookie) {
+unsigned mzComRegisterActiveObject(mzIUnknown* object, const mzIIDS& classId, uint32_t flags,
+                                   uint32_t* cookie) {
   mzComPtrT<mzIComEngineROT> table;
   if (!engineInterface(table)) return 1;
   return table->registerActiveObject(object, classId, flags, cookie);
 }
 
-unsigned mzComRegisterActiveObjectByName(mzIUnknown* object, const char* className, uint32_t flags, uint32_t* cookie) {
+unsigned mzComRegisterActiveObjectByName(mzIUnknown* object, const char* className, uint32_t flags,
+                                         uint32_t* cookie) {
   return mzComRegisterActiveObject(object, mzIIDS{className}, flags, cookie);
 }
 

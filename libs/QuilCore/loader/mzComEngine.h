@@ -36,8 +36,10 @@ bool mzComEngineReleaseCleanup();
 // Creation. Class names become name identifiers cut to 31 characters (null: the empty name).
 [[nodiscard]] unsigned mzComCreateObject(const char* className, const mzIIDS& iid, mzComPtrC& out);
 [[nodiscard]] unsigned mzComCreateObjectById(const mzIIDS& classId, const mzIIDS& iid, mzComPtrC& out);
-[[nodiscard]] unsigned mzComCreateObjectByIdEx(uint32_t context, const mzIIDS& classId, const mzIIDS& iid, mzComPtrC& out);
-[[nodiscard]] unsigned mzComCreateObjectByNameEx(uint32_t context, const char* className, const mzIIDS& iid, mzComPtrC& out);
+[[nodiscard]] unsigned mzComCreateObjectByIdEx(uint32_t context, const mzIIDS& classId, const mzIIDS& iid,
+                                               mzComPtrC& out);
+[[nodiscard]] unsigned mzComCreateObjectByNameEx(uint32_t context, const char* className, const mzIIDS& iid,
+                                                 mzComPtrC& out);
 // The object as mzIUnknown.
 [[nodiscard]] unsigned mzComCreateObjectGeneric(const mzIIDS& classId, mzComPtrC& out);
 // The object as mzISystemMarshaller.
@@ -48,23 +50,29 @@ bool mzComEngineReleaseCleanup();
 [[nodiscard]] unsigned mzComCreateMutexMgr(mzComPtrC& out);
 
 // Class objects and factories. The engine keeps a reference until revoked.
-[[nodiscard]] unsigned mzComRegisterClassObject(const mzIIDS& classId, mzIUnknown* object, uint32_t flags, uint32_t* cookie);
+[[nodiscard]] unsigned mzComRegisterClassObject(const mzIIDS& classId, mzIUnknown* object, uint32_t flags,
+                                                uint32_t* cookie);
 unsigned mzComRevokeClassObject(uint32_t cookie);
 // Registers a class factory (under the class id "mzIClassFactory", flags 1); 1 when the object
 // does not answer mzIUnknown.
 [[nodiscard]] unsigned mzComRegisterFactory(mzIUnknown* factory, uint32_t* cookie);
 unsigned mzComRevokeFactory(uint32_t cookie);
 // The class objects of a class as an mzIComCollection, each item asked for iid.
-[[nodiscard]] unsigned mzComEnumClassObjects(const mzIIDS& classId, uint32_t flags, const mzIIDS& iid, mzComPtrC& collection);
+[[nodiscard]] unsigned mzComEnumClassObjects(const mzIIDS& classId, uint32_t flags, const mzIIDS& iid,
+                                             mzComPtrC& collection);
 
 // Running objects.
-[[nodiscard]] unsigned mzComGetActiveObject(const mzIIDS& classId, const mzIIDS& iid, uint32_t flags, mzComPtrC& out);
+[[nodiscard]] unsigned mzComGetActiveObject(const mzIIDS& classId, const mzIIDS& iid, uint32_t flags,
+                                            mzComPtrC& out);
 // By name (cut to 31 characters); a null name asks for mzIIDS::empty.
-[[nodiscard]] unsigned mzComGetActiveObjectByName(const char* className, const mzIIDS& iid, uint32_t flags, mzComPtrC& out);
+[[nodiscard]] unsigned mzComGetActiveObjectByName(const char* className, const mzIIDS& iid, uint32_t flags,
+                                                  mzComPtrC& out);
 // The further operations of the engine's running object table, passed through unchanged.
-[[nodiscard]] unsigned mzComRegisterActiveObject(mzIUnknown* object, const mzIIDS& classId, uint32_t flags, uint32_t* cookie);
+[[nodiscard]] unsigned mzComRegisterActiveObject(mzIUnknown* object, const mzIIDS& classId, uint32_t flags,
+                                                 uint32_t* cookie);
 // A null name registers under the empty name.
-[[nodiscard]] unsigned mzComRegisterActiveObjectByName(mzIUnknown* object, const char* className, uint32_t flags, uint32_t* cookie);
+[[nodiscard]] unsigned mzComRegisterActiveObjectByName(mzIUnknown* object, const char* className,
+                                                       uint32_t flags, uint32_t* cookie);
 unsigned mzComRevokeActiveObject(uint32_t cookie);
 unsigned mzComRunningObjectOp3(uintptr_t value1, uintptr_t value2, uintptr_t value3, uintptr_t value4);
 unsigned mzComRunningObjectOp4(uintptr_t value);

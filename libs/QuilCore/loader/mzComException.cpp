@@ -20,7 +20,8 @@ bool chainsMeet(mzIException* a, mzIException* b) {
 
 }  // namespace
 
-mzComExceptionC::mzComExceptionC(const mzComStringC& source, const mzComStringC& description, mzIException* inner)
+mzComExceptionC::mzComExceptionC(const mzComStringC& source, const mzComStringC& description,
+                                 mzIException* inner)
     : description_(description), source_(source), inner_(inner) {}
 
 unsigned mzComExceptionC::queryInterface(const mzIIDS& iid, mzComPtrC& out) {
@@ -75,7 +76,7 @@ unsigned mzComExceptionChainText(mzIException* e, mzComStringC& out, const mzCom
   for (mzComPtrT<mzIException> level(e); level.isValid();) {
     mzComStringC source, description;
     (void)level->getDescription(description);  // an empty text when the level has none
-    (void)level->getSource(source);  // an empty text when the level has none
+    (void)level->getSource(source);            // an empty text when the level has none
     text += separator;
     text += source;
     text += separator;

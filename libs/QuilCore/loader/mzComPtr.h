@@ -71,13 +71,13 @@ class mzComPtrT : public mzComPtrC {
 
   // From a pointer of a derived interface: a reference is added, no query.
   template <class J>
-    requires(std::derived_from<J, I> && !std::same_as<J, I>)
-  mzComPtrT(const mzComPtrT<J>& other) noexcept : mzComPtrC(static_cast<I*>(other.iface())) {}
+  requires(std::derived_from<J, I> && !std::same_as<J, I>) mzComPtrT(const mzComPtrT<J>& other)
+  noexcept : mzComPtrC(static_cast<I*>(other.iface())) {}
   // The same as an assignment. Without it, "base = derived" would be ambiguous between the
   // converting constructor and the raw-pointer assignment through operator J*.
   template <class J>
-    requires(std::derived_from<J, I> && !std::same_as<J, I>)
-  mzComPtrT& operator=(const mzComPtrT<J>& other) noexcept {
+  requires(std::derived_from<J, I> && !std::same_as<J, I>) mzComPtrT& operator=(
+      const mzComPtrT<J>& other) noexcept {
     return *this = mzComPtrT(other);
   }
 
@@ -85,8 +85,7 @@ class mzComPtrT : public mzComPtrC {
   explicit mzComPtrT(const mzComPtrC& src) noexcept { query(src.iface()); }
   // Asks p's object for I (p of an interface that is not I or derived from it).
   template <class J>
-    requires(std::derived_from<J, mzIUnknown> && !std::derived_from<J, I>)
-  explicit mzComPtrT(J* p) noexcept {
+  requires(std::derived_from<J, mzIUnknown> && !std::derived_from<J, I>) explicit mzComPtrT(J* p) noexcept {
     query(p);
   }
 
@@ -98,8 +97,7 @@ class mzComPtrT : public mzComPtrC {
   // Another interface: asks its object for I. An empty source, or one lacking I, leaves this
   // pointer empty.
   template <class J>
-    requires(std::derived_from<J, mzIUnknown> && !std::derived_from<J, I>)
-  mzComPtrT& operator=(J* p) noexcept {
+  requires(std::derived_from<J, mzIUnknown> && !std::derived_from<J, I>) mzComPtrT& operator=(J* p) noexcept {
     query(p);
     return *this;
   }

@@ -10,9 +10,13 @@
 
 namespace {
 
-int32_t loadState(const mzComServerStateListS* list) { return __atomic_load_n(&list->state, __ATOMIC_ACQUIRE); }
+int32_t loadState(const mzComServerStateListS* list) {
+  return __atomic_load_n(&list->state, __ATOMIC_ACQUIRE);
+}
 
-void storeState(mzComServerStateListS* list, int32_t state) { __atomic_store_n(&list->state, state, __ATOMIC_RELEASE); }
+void storeState(mzComServerStateListS* list, int32_t state) {
+  __atomic_store_n(&list->state, state, __ATOMIC_RELEASE);
+}
 
 // Marks a listener as being called and releases the lock; on every way out (an exception
 // included) takes the lock again and clears the mark, so a thread waiting to destroy that
@@ -40,8 +44,8 @@ class callMarkC {
 // Under the lock: calls the listener's operation with the lock released, marked as being called.
 // An exception from one listener is logged and the broadcast goes on with the next.
 template <class Call>
-void callUnlocked(mzComServerStateListS* list, mzCriticalSectionLockC& guard, mzComServerStateEventC* listener,
-                  Call call) {
+void callUnlocked(mzComServerStateListS* list, mzCriticalSectionLockC& guard,
+                  mzComServerStateEventC* listener, Call call) {
   callMarkC mark(list, guard, listener);
   try {
     call(listener);
@@ -116,10 +120,14 @@ void mzComServerStateEventC::unlink() {
   if (list_->doneCursor == this) list_->doneCursor = prev_;
   const bool linked = prev_ || next_ || list_->first == this;
   if (!linked) return;
-  if (prev_) prev_->next_ = next_;
-  else list_->first = next_;
-  if (next_) next_->prev_ = prev_;
-  else list_->last = prev_;
+  if (prev_)
+    prev_->next_ = next_;
+  else
+    list_->first = next_;
+  if (next_)
+    next_->prev_ = prev_;
+  else
+    list_->last = prev_;
   next_ = prev_ = nullptr;
 }
 

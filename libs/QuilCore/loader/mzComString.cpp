@@ -52,7 +52,8 @@ mzComStringC::mzComStringC(const char* text, int32_t length) : handle_(nullptr) 
 }
 
 mzComStringC::mzComStringC(const wchar_t* text, int32_t length) : handle_(nullptr) {
-  if (service()->createFromWCharArray(text, length, &handle_) != 0 || !handle_) service()->createEmpty(&handle_);
+  if (service()->createFromWCharArray(text, length, &handle_) != 0 || !handle_)
+    service()->createEmpty(&handle_);
 }
 
 mzComStringC::mzComStringC(const _bstr_t& text) : mzComStringC(fromUtf16(text, -1)) {}
@@ -117,7 +118,9 @@ mzComStringC mzComStringC::fromCharsWithArgument(const char* text, int32_t lengt
   return mzComStringC(adoptT{}, status, out);
 }
 
-mzComStringC mzComStringC::fromWCharArray(const wchar_t* text, int32_t length) { return mzComStringC(text, length); }
+mzComStringC mzComStringC::fromWCharArray(const wchar_t* text, int32_t length) {
+  return mzComStringC(text, length);
+}
 
 mzComStringC mzComStringC::fromBSTR(const _bstr_t& text) { return mzComStringC(text); }
 
@@ -254,7 +257,9 @@ int32_t mzComStringC::lastIndexOf(const mzComStringC& needle, int32_t start, cas
   return position;
 }
 
-bool mzComStringC::contains(const mzComStringC& needle, caseCompare cs) const { return indexOf(needle, 0, cs) >= 0; }
+bool mzComStringC::contains(const mzComStringC& needle, caseCompare cs) const {
+  return indexOf(needle, 0, cs) >= 0;
+}
 bool mzComStringC::contains(mzComCharC c, caseCompare cs) const { return contains(mzComStringC(c), cs); }
 
 bool mzComStringC::startsWith(const mzComStringC& needle, caseCompare cs) const {
@@ -347,7 +352,8 @@ _bstr_t mzComStringC::toBSTR() const {
   // Through the wide form, which the built-in string service does not give (an empty text then).
   const std::wstring wide = toStdWString();
   std::u16string units;
-  for (const wchar_t c : wide) mzUtf16::encode(static_cast<uint32_t>(c), [&](char16_t unit) { units.push_back(unit); });
+  for (const wchar_t c : wide)
+    mzUtf16::encode(static_cast<uint32_t>(c), [&](char16_t unit) { units.push_back(unit); });
   return _bstr_t(SysAllocStringLen(units.data(), static_cast<UINT>(units.size())), false);
 }
 
@@ -406,7 +412,8 @@ mzComStringC mzIIDS::toComString() const {
 }
 
 mzIIDS& mzIIDS::fromComString(const mzComStringC& form) {
-  (void)fromString(form.toStdString().c_str());  // a malformed form leaves the identifier unchanged, as documented
+  (void)fromString(
+      form.toStdString().c_str());  // a malformed form leaves the identifier unchanged, as documented
   return *this;
 }
 

@@ -83,7 +83,8 @@ class mzComStringC {
   bool isEmpty() const { return length() == 0; }
 
   // Replaces every occurrence of before in place.
-  mzComStringC& replace(const mzComStringC& before, const mzComStringC& after, caseCompare cs = caseSensitive);
+  mzComStringC& replace(const mzComStringC& before, const mzComStringC& after,
+                        caseCompare cs = caseSensitive);
   // Replaces count units from the position (a position beyond the end changes nothing).
   mzComStringC& replace(int32_t position, int32_t count, const mzComStringC& after);
   mzComStringC& remove(int32_t position, int32_t count);

@@ -21,26 +21,32 @@ mzComVariantC::mzComVariantC() {
   if (auto* s = service()) (void)s->createEmpty(&handle_);  // the handle stays null on failure: no value
 }
 
-mzComVariantC::mzComVariantC(const mzComVariantC& other) { mzComCopyHandle(service(), other.handle_, &handle_); }
+mzComVariantC::mzComVariantC(const mzComVariantC& other) {
+  mzComCopyHandle(service(), other.handle_, &handle_);
+}
 
 mzComVariantC::mzComVariantC(mzComVariantC&& other) noexcept : handle_(other.handle_) {
   other.handle_ = nullptr;
 }
 
 mzComVariantC::mzComVariantC(bool value) {
-  if (auto* s = service()) (void)s->createFromBool(value ? 1 : 0, &handle_);  // the handle stays null on failure: no value
+  if (auto* s = service())
+    (void)s->createFromBool(value ? 1 : 0, &handle_);  // the handle stays null on failure: no value
 }
 
 mzComVariantC::mzComVariantC(double value) {
-  if (auto* s = service()) (void)s->createFromDouble(&value, &handle_);  // the handle stays null on failure: no value
+  if (auto* s = service())
+    (void)s->createFromDouble(&value, &handle_);  // the handle stays null on failure: no value
 }
 
 mzComVariantC::mzComVariantC(const int32_t& value) {
-  if (auto* s = service()) (void)s->createFromInt(&value, &handle_);  // the handle stays null on failure: no value
+  if (auto* s = service())
+    (void)s->createFromInt(&value, &handle_);  // the handle stays null on failure: no value
 }
 
 mzComVariantC::mzComVariantC(mzIUnknown* object) {
-  if (auto* s = service()) (void)s->createFromObject(object, &handle_);  // the handle stays null on failure: no value
+  if (auto* s = service())
+    (void)s->createFromObject(object, &handle_);  // the handle stays null on failure: no value
 }
 
 mzComVariantC::mzComVariantC(const mzComPtrC& object) : mzComVariantC(object.iface()) {}
@@ -48,7 +54,8 @@ mzComVariantC::mzComVariantC(const mzComPtrC& object) : mzComVariantC(object.ifa
 mzComVariantC::mzComVariantC(mzComBaseC* object) : mzComVariantC(object ? object->getIUnknown() : nullptr) {}
 
 mzComVariantC::mzComVariantC(const mzComStringC& text) {
-  if (auto* s = service()) (void)s->createFromText(&text, &handle_);  // the handle stays null on failure: no value
+  if (auto* s = service())
+    (void)s->createFromText(&text, &handle_);  // the handle stays null on failure: no value
 }
 
 mzComVariantC::mzComVariantC(const char* text)

@@ -13,7 +13,9 @@ mzComVariantArrayC::mzComVariantArrayC() {
   if (auto* s = service()) (void)s->createEmpty(&handle_);  // the handle stays null on failure: no value
 }
 
-mzComVariantArrayC::mzComVariantArrayC(const mzComVariantArrayC& other) { mzComCopyHandle(service(), other.handle_, &handle_); }
+mzComVariantArrayC::mzComVariantArrayC(const mzComVariantArrayC& other) {
+  mzComCopyHandle(service(), other.handle_, &handle_);
+}
 
 mzComVariantArrayC::mzComVariantArrayC(mzComVariantArrayC&& other) noexcept : handle_(other.handle_) {
   other.handle_ = nullptr;
@@ -75,7 +77,8 @@ mzComVariantRefC::mzComVariantRefC(mzVariantArrayH list, int32_t index)
 }
 
 void mzComVariantRefC::read() {
-  if (auto* s = service()) (void)s->readElement(list_, index_, handleSlot());  // no copy: the value stays empty
+  if (auto* s = service())
+    (void)s->readElement(list_, index_, handleSlot());  // no copy: the value stays empty
 }
 
 mzComVariantRefC& mzComVariantRefC::operator=(const mzComVariantC& value) {

@@ -107,8 +107,9 @@ unsigned mzIIDS::createUnique(const char* prefix, mzIIDS& out) noexcept {
   static std::atomic<uint32_t> counter{1};
   const uint32_t serial = counter.fetch_add(1, std::memory_order_relaxed);
   char tail[40];
-  const int tailLength = std::snprintf(tail, sizeof tail, ":%8x:%8x:%4x", static_cast<unsigned>(GetCurrentProcessId()),
-                                       static_cast<unsigned>(GetCurrentThreadId()), static_cast<unsigned>(serial));
+  const int tailLength =
+      std::snprintf(tail, sizeof tail, ":%8x:%8x:%4x", static_cast<unsigned>(GetCurrentProcessId()),
+                    static_cast<unsigned>(GetCurrentThreadId()), static_cast<unsigned>(serial));
   // The prefix gives way, so the counter always lies inside the 32 bytes.
   const int room = static_cast<int>(fieldSize) - tailLength;
   const int prefixLength = prefix ? static_cast<int>(strnlen(prefix, fieldSize)) : 0;

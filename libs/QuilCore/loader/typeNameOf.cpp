@@ -10,7 +10,8 @@
 namespace {
 
 void removeAll(std::string& text, const std::string& word) {
-  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at)) text.erase(at, word.size());
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at))
+    text.erase(at, word.size());
 }
 
 }  // namespace
@@ -28,8 +29,8 @@ std::string typeNameOfReadable(const std::string& readable) {
 
 mzComStringC typeNameOf(const std::type_info& type) {
   int status = 0;
-  std::unique_ptr<char, decltype(&std::free)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                         &std::free);
+  std::unique_ptr<char, decltype(&std::free)> demangled(
+      abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
   const std::string readable = (status == 0 && demangled) ? demangled.get() : type.name();
   const std::string name = typeNameOfReadable(readable);
   return mzComStringC(name.c_str(), static_cast<int>(name.size()));

@@ -37,7 +37,9 @@ void mDllBatchExportPageC::addToOptions(mOutFormatItemC format) {
   (void)mDllBatchExportPageC(page, 0);
 }
 
-int32_t mDllBatchExportPageC::getBatchMode(mDllIfaceOptionsC options) { return batchValue(options, "batchmode"); }
+int32_t mDllBatchExportPageC::getBatchMode(mDllIfaceOptionsC options) {
+  return batchValue(options, "batchmode");
+}
 
 int32_t mDllBatchExportPageC::getBatchRestartLimit(mDllIfaceOptionsC options) {
   return batchValue(options, "batchrestartlimit");

@@ -8,11 +8,17 @@ mDllIfaceOptionsC mDllIfaceCustomDataC::getOptions() const {
   return mDllIfaceOptionsC(getSafeAttr(mDllIfaceOptionsC::getClassKey()), false);
 }
 
-mIniEntriesC mDllIfaceCustomDataC::getSectionEntries() const { return mIniEntriesC(getSafeAttr("ENTRIES"), false); }
+mIniEntriesC mDllIfaceCustomDataC::getSectionEntries() const {
+  return mIniEntriesC(getSafeAttr("ENTRIES"), false);
+}
 
-mzComStringC mDllIfaceFileNameC::getName(attrStateE& state) const { return dllfield::getString(*this, "NAME", state); }
+mzComStringC mDllIfaceFileNameC::getName(attrStateE& state) const {
+  return dllfield::getString(*this, "NAME", state);
+}
 
-mzComStringC mDllIfaceExecuteIOC::getName(attrStateE& state) const { return dllfield::getString(*this, "NAME", state); }
+mzComStringC mDllIfaceExecuteIOC::getName(attrStateE& state) const {
+  return dllfield::getString(*this, "NAME", state);
+}
 mzComStringC mDllIfaceExecuteIOC::getInName(attrStateE& state) const {
   return dllfield::getString(*this, "INNAME", state);
 }
@@ -22,7 +28,9 @@ mzComStringC mDllIfaceExecuteIOC::getVersion(attrStateE& state) const {
 mzComStringC mDllIfaceExecuteIOC::getOutputLocation(attrStateE& state) const {
   return dllfield::getString(*this, "OUTPUTLOCATION", state);
 }
-int32_t mDllIfaceExecuteIOC::getInMode(attrStateE& state) const { return dllfield::getInt(*this, "INMODE", state); }
+int32_t mDllIfaceExecuteIOC::getInMode(attrStateE& state) const {
+  return dllfield::getInt(*this, "INMODE", state);
+}
 
 metaTreePtrT mDllIfaceExecuteIOC::getInputData() const { return metaops::firstChild(findAttr("INPUTDATA")); }
 

@@ -6,16 +6,21 @@
 
 // ---- items and types
 
-mzComStringC mDllIfaceOptBaseC::getId(attrStateE& state) const { return dllfield::getString(*this, "ID", state); }
+mzComStringC mDllIfaceOptBaseC::getId(attrStateE& state) const {
+  return dllfield::getString(*this, "ID", state);
+}
 void mDllIfaceOptBaseC::setId(const mzComStringC& id) const { dllfield::setString(*this, "ID", id); }
 void mDllIfaceOptBaseC::setDesc(const mzComStringC& desc) const { dllfield::setString(*this, "DESC", desc); }
-mzComStringC mDllIfaceOptBaseC::getTyp(attrStateE& state) const { return dllfield::getString(*this, "TYP", state); }
+mzComStringC mDllIfaceOptBaseC::getTyp(attrStateE& state) const {
+  return dllfield::getString(*this, "TYP", state);
+}
 void mDllIfaceOptBaseC::setTyp(const mzComStringC& typ) const { dllfield::setString(*this, "TYP", typ); }
 bool mDllIfaceOptBaseC::hasTyp() const { return hasAttr("TYP"); }
 
 namespace {
 
-constexpr const char* kTypeNames[] = {"int", "str", "dbl", "intsel", "strsel", "file", "bool", "compound", "dir"};
+constexpr const char* kTypeNames[] = {"int",  "str",  "dbl",      "intsel", "strsel",
+                                      "file", "bool", "compound", "dir"};
 constexpr const char* kTextTypeNames[] = {"str", "strsel", "file", "dir"};
 
 template <size_t N>
@@ -48,15 +53,23 @@ metaObjListContainerC mDllIfaceOptBaseC::getChoices() const {
 mzComStringC mDllIfaceOptItemC::getGroup(attrStateE& state) const {
   return dllfield::getString(*this, "GROUP", state);
 }
-void mDllIfaceOptItemC::setGroup(const mzComStringC& group) const { dllfield::setString(*this, "GROUP", group); }
+void mDllIfaceOptItemC::setGroup(const mzComStringC& group) const {
+  dllfield::setString(*this, "GROUP", group);
+}
 bool mDllIfaceOptItemC::hasValue() const { return hasAttr("VAL"); }
-double mDllIfaceOptItemC::getValue(attrStateE& state) const { return dllfield::getDouble(*this, "VAL", state); }
+double mDllIfaceOptItemC::getValue(attrStateE& state) const {
+  return dllfield::getDouble(*this, "VAL", state);
+}
 void mDllIfaceOptItemC::setValue(double value) const { dllfield::setDouble(*this, "VAL", value); }
-metaObjDoubleC mDllIfaceOptItemC::getValueElement() const { return metaObjDoubleC(getSafeAttr("VAL"), false); }
+metaObjDoubleC mDllIfaceOptItemC::getValueElement() const {
+  return metaObjDoubleC(getSafeAttr("VAL"), false);
+}
 mzComStringC mDllIfaceOptItemC::getTextValue(attrStateE& state) const {
   return dllfield::getString(*this, "VAL", state);
 }
-void mDllIfaceOptItemC::setTextValue(const mzComStringC& text) const { dllfield::setString(*this, "VAL", text); }
+void mDllIfaceOptItemC::setTextValue(const mzComStringC& text) const {
+  dllfield::setString(*this, "VAL", text);
+}
 void mDllIfaceOptItemC::setFnrq(double value) const { dllfield::setDouble(*this, "FNRQ", value); }
 
 mDllIfaceOptDepInfoListC mDllIfaceOptItemC::getDepInfos() const {
@@ -65,17 +78,24 @@ mDllIfaceOptDepInfoListC mDllIfaceOptItemC::getDepInfos() const {
 
 // ---- groups and dependency records
 
-mzComStringC mDllIfaceOptGroupC::getId(attrStateE& state) const { return dllfield::getString(*this, "ID", state); }
+mzComStringC mDllIfaceOptGroupC::getId(attrStateE& state) const {
+  return dllfield::getString(*this, "ID", state);
+}
 void mDllIfaceOptGroupC::setId(const mzComStringC& id) const { dllfield::setString(*this, "ID", id); }
 
-mzComStringC mDllIfaceOptDepInfoC::getId(attrStateE& state) const { return dllfield::getString(*this, "ID", state); }
+mzComStringC mDllIfaceOptDepInfoC::getId(attrStateE& state) const {
+  return dllfield::getString(*this, "ID", state);
+}
 void mDllIfaceOptDepInfoC::setId(const mzComStringC& id) const { dllfield::setString(*this, "ID", id); }
-void mDllIfaceOptDepInfoC::assignFrom(const mDllIfaceOptDepInfoC& other) const { replaceAttrs(other.getThis(), 1); }
+void mDllIfaceOptDepInfoC::assignFrom(const mDllIfaceOptDepInfoC& other) const {
+  replaceAttrs(other.getThis(), 1);
+}
 
 mDllIfaceOptDepInfoC mDllIfaceOptDepInfoListC::findDep(const mzComStringC& id) const {
   bool found = false;
   return mDllIfaceOptDepInfoC(
-      dllfield::findById(countItems(), [&](int32_t k) { return getItem(k, found); }, id, mzComStringC::caseSensitive),
+      dllfield::findById(
+          countItems(), [&](int32_t k) { return getItem(k, found); }, id, mzComStringC::caseSensitive),
       false);
 }
 

@@ -3,10 +3,16 @@
 #include "QuilMetaApi/dlliface/dllifaceFields.h"
 
 int32_t mDllIfaceOptionPageC::hasId() const { return hasAttr("ID") ? 1 : 0; }
-mzComStringC mDllIfaceOptionPageC::getId(attrStateE& state) const { return dllfield::getString(*this, "ID", state); }
+mzComStringC mDllIfaceOptionPageC::getId(attrStateE& state) const {
+  return dllfield::getString(*this, "ID", state);
+}
 void mDllIfaceOptionPageC::setId(const mzComStringC& id) const { dllfield::setString(*this, "ID", id); }
-void mDllIfaceOptionPageC::setDesc(const mzComStringC& desc) const { dllfield::setString(*this, "DESC", desc); }
-void mDllIfaceOptionPageC::setPriority(int32_t priority) const { dllfield::setInt(*this, "PRIORITY", priority); }
+void mDllIfaceOptionPageC::setDesc(const mzComStringC& desc) const {
+  dllfield::setString(*this, "DESC", desc);
+}
+void mDllIfaceOptionPageC::setPriority(int32_t priority) const {
+  dllfield::setInt(*this, "PRIORITY", priority);
+}
 
 mDllIfaceOptItemListC mDllIfaceOptionPageC::getOptItems() const {
   return mDllIfaceOptItemListC(getSafeAttr(mDllIfaceOptItemListC::getClassKey()), false);
@@ -23,8 +29,8 @@ namespace {
 // Lookup, add and delete by "ID" over one keyed list of a page; ids compare without case.
 template <class ListT>
 metaTreePtrT findIn(const ListT& list, const mzComStringC& id) {
-  return dllfield::findById(list.countItems(), [&](int32_t k) { return list.getItem(k); }, id,
-                            mzComStringC::caseInsensitive);
+  return dllfield::findById(
+      list.countItems(), [&](int32_t k) { return list.getItem(k); }, id, mzComStringC::caseInsensitive);
 }
 
 template <class ListT>
@@ -157,4 +163,6 @@ mDllIfaceOptionPageC mDllIfaceOptionPageC::mergedWith(const mDllIfaceOptionPageC
   return mDllIfaceOptionPageC(copy, true);
 }
 
-void mDllIfaceOptionPageC::assignFrom(const mDllIfaceOptionPageC& other) const { replaceAttrs(other.getThis(), 1); }
+void mDllIfaceOptionPageC::assignFrom(const mDllIfaceOptionPageC& other) const {
+  replaceAttrs(other.getThis(), 1);
+}

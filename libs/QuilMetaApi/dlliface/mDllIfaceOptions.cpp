@@ -8,9 +8,10 @@ mDllIfaceLocalOptionPagesC mDllIfaceOptionsC::getTransferOptions() const {
 
 mDllIfaceOptionPageC mDllIfaceOptionPageListBaseC::findPage(const mzComStringC& id) const {
   bool found = false;
-  return mDllIfaceOptionPageC(dllfield::findById(countItems(), [&](int32_t k) { return getItem(k, found); }, id,
-                                                 mzComStringC::caseInsensitive),
-                              false);
+  return mDllIfaceOptionPageC(
+      dllfield::findById(
+          countItems(), [&](int32_t k) { return getItem(k, found); }, id, mzComStringC::caseInsensitive),
+      false);
 }
 
 bool mDllIfaceOptionPageListBaseC::hasPage(const mzComStringC& id) const { return findPage(id).isValidObj(); }
@@ -19,7 +20,8 @@ bool mDllIfaceOptionPageListBaseC::delPage(const mzComStringC& id) const {
   return dllfield::detachAndRelease(findPage(id).getThis());
 }
 
-mDllIfaceOptionPageC mDllIfaceOptionPageListBaseC::addPage(const mzComStringC& id, const mzComStringC& desc) const {
+mDllIfaceOptionPageC mDllIfaceOptionPageListBaseC::addPage(const mzComStringC& id,
+                                                           const mzComStringC& desc) const {
   mDllIfaceOptionPageC page = findPage(id);
   if (page.isValidObj() || !isValidObj()) return page;
   page = addItem(mDllIfaceOptionPageC::getClassKey());
@@ -49,7 +51,8 @@ bool forEachPage(const mDllIfaceOptionPageListBaseC& list, Take take) {
 
 }  // namespace
 
-void mDllIfaceOptionPageListBaseC::appendCopy(const mDllIfaceOptionPageC& page, const mzComStringC& id) const {
+void mDllIfaceOptionPageListBaseC::appendCopy(const mDllIfaceOptionPageC& page,
+                                              const mzComStringC& id) const {
   metaObjectC made(addAttr(id), false);
   made.replaceAttrs(page.getThis(), 1);
 }

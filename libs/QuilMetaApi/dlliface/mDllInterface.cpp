@@ -3,7 +3,9 @@
 #include "QuilMetaApi/dlliface/dllifaceFields.h"
 
 void mDllIfaceInfoC::setName(const mzComStringC& name) const { dllfield::setString(*this, "NAME", name); }
-void mDllIfaceInfoC::setVersion(const mzComStringC& version) const { dllfield::setString(*this, "VERSION", version); }
+void mDllIfaceInfoC::setVersion(const mzComStringC& version) const {
+  dllfield::setString(*this, "VERSION", version);
+}
 void mDllIfaceInfoC::setDesc(const mzComStringC& desc) const { dllfield::setString(*this, "DESC", desc); }
 void mDllIfaceInfoC::setDate(const mzComStringC& date) const { dllfield::setString(*this, "DATE", date); }
 
@@ -12,7 +14,9 @@ mDllInterfaceC mDllInterfaceC::create(int32_t owns) {
   return mDllInterfaceC(root.getThis(), owns != 0);
 }
 
-mDllIfaceInfoC mDllInterfaceC::getInfo() const { return mDllIfaceInfoC(getSafeAttr(mDllIfaceInfoC::getClassKey()), false); }
+mDllIfaceInfoC mDllInterfaceC::getInfo() const {
+  return mDllIfaceInfoC(getSafeAttr(mDllIfaceInfoC::getClassKey()), false);
+}
 
 mIoPairsC mDllInterfaceC::getIoPairs() const { return mIoPairsC(getSafeAttr(mIoPairsC::getClassKey()), 0); }
 

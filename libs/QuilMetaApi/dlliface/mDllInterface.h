@@ -40,10 +40,10 @@ class mDllInterfaceC : public mBaseDllC {
   // A new "IOPAIR" at the end of "IOPAIRS" whose "INFMT" holds "NAME", "INMODE" (2 neutral model,
   // 0 file, 3 host-native), "GROUP", "FILEEXT", "TOOLBARBMP", "DESC", in this order. Its
   // "OUTFMTS" comes with the first output added.
-  mIoPairC addMetaInput(mzComStringC name, mzComStringC group, mzComStringC fileExtension, mzComStringC toolbarBmp,
-                        mzComStringC desc) const;
-  mIoPairC addFileInput(mzComStringC name, mzComStringC group, mzComStringC fileExtension, mzComStringC toolbarBmp,
-                        mzComStringC desc) const;
+  mIoPairC addMetaInput(mzComStringC name, mzComStringC group, mzComStringC fileExtension,
+                        mzComStringC toolbarBmp, mzComStringC desc) const;
+  mIoPairC addFileInput(mzComStringC name, mzComStringC group, mzComStringC fileExtension,
+                        mzComStringC toolbarBmp, mzComStringC desc) const;
   mIoPairC addNativeInput(mzComStringC name, mzComStringC group, mzComStringC fileExtension,
                           mzComStringC toolbarBmp, mzComStringC desc) const;
 

@@ -14,8 +14,9 @@ void mFormatItemC::setToolbarBmp(const mzComStringC& bitmap) const {
 void mFormatItemC::setInputMode(int32_t mode) const { dllfield::setInt(*this, "INMODE", mode); }
 void mFormatItemC::setHideInGui(int32_t hide) const { dllfield::setInt(*this, "HIDEINGUI", hide); }
 
-void dllSetFormatFields(const mFormatItemC& format, const mzComStringC& group, const mzComStringC& fileExtension,
-                        const mzComStringC& toolbarBmp, const mzComStringC& desc) {
+void dllSetFormatFields(const mFormatItemC& format, const mzComStringC& group,
+                        const mzComStringC& fileExtension, const mzComStringC& toolbarBmp,
+                        const mzComStringC& desc) {
   format.setGroup(group);
   format.setFileExtension(fileExtension);
   format.setToolbarBmp(toolbarBmp);

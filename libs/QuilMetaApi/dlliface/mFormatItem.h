@@ -30,8 +30,9 @@ class mFormatItemC : public mBaseDllC {
 
 // "GROUP", "FILEEXT", "TOOLBARBMP", "DESC" in this order: what the io pair functions write between
 // a record's "NAME" and its mode (input) or before its mode (output).
-void dllSetFormatFields(const mFormatItemC& format, const mzComStringC& group, const mzComStringC& fileExtension,
-                        const mzComStringC& toolbarBmp, const mzComStringC& desc);
+void dllSetFormatFields(const mFormatItemC& format, const mzComStringC& group,
+                        const mzComStringC& fileExtension, const mzComStringC& toolbarBmp,
+                        const mzComStringC& desc);
 
 class mInFormatItemC : public mFormatItemC {
  public:

@@ -3,12 +3,17 @@
 #include "QuilMetaApi/dlliface/dllifaceFields.h"
 
 mzComStringC mIniEntryC::getKey(attrStateE& state) const { return dllfield::getString(*this, "KEY", state); }
-mzComStringC mIniEntryC::getText(attrStateE& state) const { return dllfield::getString(*this, "TEXT", state); }
-mzComStringC mIniSectionC::getName(attrStateE& state) const { return dllfield::getString(*this, "NAME", state); }
+mzComStringC mIniEntryC::getText(attrStateE& state) const {
+  return dllfield::getString(*this, "TEXT", state);
+}
+mzComStringC mIniSectionC::getName(attrStateE& state) const {
+  return dllfield::getString(*this, "NAME", state);
+}
 
 mIniEntryC mIniEntriesC::getEntry(const mzComStringC& key) const {
-  return mIniEntryC(dllfield::findByField(countItems(), [&](int32_t k) { return getItem(k); }, "KEY", key,
-                                          mzComStringC::caseInsensitive, true),
+  return mIniEntryC(dllfield::findByField(
+                        countItems(), [&](int32_t k) { return getItem(k); }, "KEY", key,
+                        mzComStringC::caseInsensitive, true),
                     false);
 }
 
@@ -24,7 +29,8 @@ mzComStringC mIniEntriesC::getEntryTextDef(const mzComStringC& key, const mzComS
 }
 
 mIniSectionC mIniSectionsC::getSection(const mzComStringC& name) const {
-  return mIniSectionC(dllfield::findByField(countItems(), [&](int32_t k) { return getItem(k); }, "NAME", name,
-                                            mzComStringC::caseInsensitive, true),
+  return mIniSectionC(dllfield::findByField(
+                          countItems(), [&](int32_t k) { return getItem(k); }, "NAME", name,
+                          mzComStringC::caseInsensitive, true),
                       false);
 }

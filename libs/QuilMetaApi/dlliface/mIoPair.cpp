@@ -1,6 +1,8 @@
 #include "QuilMetaApi/dlliface/mIoPair.h"
 
-mInFormatItemC mIoPairC::getInParam() const { return mInFormatItemC(getSafeAttr(mInFormatItemC::getClassKey()), false); }
+mInFormatItemC mIoPairC::getInParam() const {
+  return mInFormatItemC(getSafeAttr(mInFormatItemC::getClassKey()), false);
+}
 
 mOutFormatItemsC mIoPairC::getOutParams() const {
   return mOutFormatItemsC(getSafeAttr(mOutFormatItemsC::getClassKey()), 0);

@@ -50,7 +50,8 @@ int32_t convertJob(const mDllIfaceExecuteIOC& job) {
   const metaObjectC batch(result.addAttr("BATCH"), false);
   (void)addInt(batch, mDllBatchExportPageC::getBatchMode(options));
   (void)addInt(batch, mDllBatchExportPageC::getBatchRestartLimit(options));
-  metaObjStrC(result.addAttr("COLOR"), false).set(custom.getSectionEntries().getEntryTextDef("color", "black"));
+  metaObjStrC(result.addAttr("COLOR"), false)
+      .set(custom.getSectionEntries().getEntryTextDef("color", "black"));
 
   job.setOutputData(result.getThis(), 1);
   job.setResponseText(output + " written");
@@ -61,7 +62,8 @@ int32_t convertJob(const mDllIfaceExecuteIOC& job) {
 
 TEST(mDllIfaceExecuteIOC, ConvertsTheSampleJob) {
   metaObjectC job = metaObjectVirtualDataBaseC::createFromFile(
-      mzComStringC::fromLocal8Bit((std::string(QUIL_SOURCE_DIR) + "/samples/jobs/convert-file.psx").c_str()), true, 0);
+      mzComStringC::fromLocal8Bit((std::string(QUIL_SOURCE_DIR) + "/samples/jobs/convert-file.psx").c_str()),
+      true, 0);
   ASSERT_TRUE(job.isValidObj());
   dllifaceFileC expected("convert-file-after.psx");
   const mDllIfaceExecuteIOC context(job.getThis(), 0);

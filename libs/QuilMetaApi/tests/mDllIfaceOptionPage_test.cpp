@@ -91,10 +91,10 @@ TEST(mDllIfaceOptItemC, ValueKindsAndTypeTests) {
     bool known;
     bool text;
   };
-  const typS types[] = {{"int", true, false},     {"str", true, true},       {"dbl", true, false},
-                        {"intsel", true, false},  {"strsel", true, true},    {"file", true, true},
-                        {"bool", true, false},    {"compound", true, false}, {"dir", true, true},
-                        {"STR", false, false},    {"", false, false},        {"unitchoice", false, false}};
+  const typS types[] = {{"int", true, false},    {"str", true, true},       {"dbl", true, false},
+                        {"intsel", true, false}, {"strsel", true, true},    {"file", true, true},
+                        {"bool", true, false},   {"compound", true, false}, {"dir", true, true},
+                        {"STR", false, false},   {"", false, false},        {"unitchoice", false, false}};
   for (const typS& t : types) {
     item.setTyp(t.typ);
     EXPECT_EQ(item.hasKnownType(), t.known) << t.typ;
@@ -154,8 +154,10 @@ TEST(mDllIfaceOptionPageC, LookupAndCombiningCases) {
       {"item queries",
        [](pageT page, pageT) {
          EXPECT_EQ(texts(page.getGroupNames()), (std::vector<std::string>{"size", "", "Size"}));
-         EXPECT_EQ(texts(page.getOptionNames()), (std::vector<std::string>{"batchmode", "dup", "DUP", "unit", "n"}));
-         EXPECT_EQ(texts(page.getOptionNamesOfGroup("size")), (std::vector<std::string>{"batchmode", "DUP", "n"}));
+         EXPECT_EQ(texts(page.getOptionNames()),
+                   (std::vector<std::string>{"batchmode", "dup", "DUP", "unit", "n"}));
+         EXPECT_EQ(texts(page.getOptionNamesOfGroup("size")),
+                   (std::vector<std::string>{"batchmode", "DUP", "n"}));
          EXPECT_TRUE(texts(page.getOptionNamesOfGroup("SIZE")).empty());
          pageMemC<mDllIfaceOptItemC> ofGroup = page.getOptionsOfGroup("Size");
          ASSERT_EQ(ofGroup.count(), 1u);

@@ -16,7 +16,7 @@ TEST(mIniEntriesC, LookupCases) {
     const char* withDefault;
   };
   const caseS cases[] = {
-      {"color", "blue", true, "blue"}, {"Color", "blue", true, "blue"}, {"EMPTY", "", true, ""},
+      {"color", "blue", true, "blue"}, {"Color", "blue", true, "blue"},   {"EMPTY", "", true, ""},
       {"bare", "", true, ""},          {"missing", "", false, "default"},
   };
   for (const caseS& c : cases) {

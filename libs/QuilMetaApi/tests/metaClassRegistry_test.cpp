@@ -84,8 +84,10 @@ TEST(metaObjClassRegistryC, FindsEveryRegisteredNameAndNoOther) {
     std::vector<shapeC> prototypes(size);
     for (size_t k = 0; k < size; ++k) registerPrototype(registry, names[k].c_str(), &prototypes[k], 5);
     ASSERT_EQ(registry->count(), size);
-    for (uint32_t k = 1; k < registry->count(); ++k) EXPECT_LT(registry->at(k - 1).name, registry->at(k).name);
-    for (size_t k = 0; k < size; ++k) EXPECT_EQ(findPrototype(registry, names[k].c_str()), &prototypes[k]) << names[k];
+    for (uint32_t k = 1; k < registry->count(); ++k)
+      EXPECT_LT(registry->at(k - 1).name, registry->at(k).name);
+    for (size_t k = 0; k < size; ++k)
+      EXPECT_EQ(findPrototype(registry, names[k].c_str()), &prototypes[k]) << names[k];
     for (const char* absent : {"part", "PAR", "PARTZ", "", "0", "zz"}) {
       EXPECT_EQ(findPrototype(registry, absent), nullptr) << absent;
     }

@@ -43,7 +43,9 @@ class refStorageC : public metaObjectCustomStorageC {
 
 class refCopyC : public metaObjectCustomCopyC {
  public:
-  explicit refCopyC(metaTreePtrT stored) : stored_(stored) { registerPrototype(metaRegistryCustomCopy, "TREF", this, 3); }
+  explicit refCopyC(metaTreePtrT stored) : stored_(stored) {
+    registerPrototype(metaRegistryCustomCopy, "TREF", this, 3);
+  }
   ~refCopyC() override { destroyRegistry(metaRegistryCustomCopy); }
   int32_t copyPrepare(metaTreePtrT) override { return record("copyPrepare", *this), 1; }
   metaTreePtrT copyConvert(metaTreePtrT) override { return copyOf(stored_); }
@@ -82,7 +84,8 @@ TEST(metaCustomHooks, SavingWritesTheStoredFormOnlyWhenTheTreeHasCustomElements)
   std::string stored;
   ASSERT_EQ(store().writeString(fixture.expected("REFS"), &stored, 1, 0), 0u);
   EXPECT_EQ(refs.toText().toThirdForm(), stored);
-  EXPECT_EQ(gCalls, (callsT{"savePrepare 1", "savePrepare 2", "saveFinish \"stored\"", "saveFinish \"stored\""}));
+  EXPECT_EQ(gCalls,
+            (callsT{"savePrepare 1", "savePrepare 2", "saveFinish \"stored\"", "saveFinish \"stored\""}));
   EXPECT_TRUE(sameTree(refs, fixture.part("REFS", "IN")));
 }
 
@@ -93,8 +96,8 @@ TEST(metaCustomHooks, LoadPassesRunInTurnOverTheWholeTree) {
   refStorageC prototype(fixture.part("STORED", "IN"));
   gCalls.clear();
   metaObjectC read = metaObjectC::createFromString(text, true, 1);
-  EXPECT_EQ(gCalls, (callsT{"loadPrepare 1", "loadPrepare 2", "loadResolve 1", "loadResolve 2", "loadFinish 1",
-                            "loadFinish 2"}));
+  EXPECT_EQ(gCalls, (callsT{"loadPrepare 1", "loadPrepare 2", "loadResolve 1", "loadResolve 2",
+                            "loadFinish 1", "loadFinish 2"}));
   gCalls.clear();
   metaObjectC without = metaObjectC::createFromString(text, true, 0);
   EXPECT_EQ(gCalls, callsT{});
@@ -108,7 +111,8 @@ TEST(metaCustomHooks, CopiesWithHooksTakeTheConvertedForm) {
   gCalls.clear();
   metaObjectC hooked(refs.dup(1, 1), true);
   EXPECT_TRUE(sameTree(hooked, fixture.expected("REFS")));
-  EXPECT_EQ(gCalls, (callsT{"copyPrepare 1", "copyPrepare 2", "copyFinish \"stored\"", "copyFinish \"stored\""}));
+  EXPECT_EQ(gCalls,
+            (callsT{"copyPrepare 1", "copyPrepare 2", "copyFinish \"stored\"", "copyFinish \"stored\""}));
   metaObjectC plain(refs.dup(1, 0), true);
   EXPECT_TRUE(sameTree(plain, refs));
   // Assigning an owning view copies with the hooks.
@@ -148,8 +152,9 @@ TEST(metaCustomHooks, HasCustomPrototypesLooksBelowKeyNodes) {
     bool found;
   };
   const rowS rows[] = {
-      {{"VALUE_FIRST", true, false}, true}, {{"REF_SECOND", true, false}, false}, {{"REF_SECOND", false, false}, true},
-      {{"REF_SECOND", true, true}, true},   {{"REF_DEEP", true, false}, true},    {{"NO_REF", false, false}, false},
+      {{"VALUE_FIRST", true, false}, true}, {{"REF_SECOND", true, false}, false},
+      {{"REF_SECOND", false, false}, true}, {{"REF_SECOND", true, true}, true},
+      {{"REF_DEEP", true, false}, true},    {{"NO_REF", false, false}, false},
   };
   EXPECT_FALSE(metaHasCustomPrototypes(metaCustomStorage, fixture.part("REF_DEEP", "IN"), 1));
   refStorageC prototype(fixture.part("STORED", "IN"));

@@ -36,7 +36,8 @@ class nameItemC : public metaObjectC {
 // Owns a copy of a fixture tree and views it as a container C.
 template <class C>
 struct heldC {
-  heldC(const metaFixtureC& fixture, const char* name) : tree(fixture.input(name)), view(tree.getThis(), false) {}
+  heldC(const metaFixtureC& fixture, const char* name)
+      : tree(fixture.input(name)), view(tree.getThis(), false) {}
   metaObjectC tree;
   C view;
 };
@@ -146,8 +147,9 @@ TEST(metaObjKeyContainerC, InterleavedPositionalAndKeyedQueriesAnswerCorrectly) 
     const char* key;  // null: positional
     int32_t position;
   };
-  const queryS queries[] = {{nullptr, 0}, {"POINT", 1}, {nullptr, 1}, {nullptr, 2}, {"POINT", 0}, {"ITEM", 0},
-                            {nullptr, 3}, {"POINT", 1}, {"ITEM", 1},  {nullptr, 4}, {"POINT", 2}, {nullptr, 0}};
+  const queryS queries[] = {{nullptr, 0}, {"POINT", 1}, {nullptr, 1}, {nullptr, 2},
+                            {"POINT", 0}, {"ITEM", 0},  {nullptr, 3}, {"POINT", 1},
+                            {"ITEM", 1},  {nullptr, 4}, {"POINT", 2}, {nullptr, 0}};
   for (const queryS& q : queries) {
     SCOPED_TRACE(std::string(q.key ? q.key : "*") + " " + std::to_string(q.position));
     metaObjKeyContainerC fresh(held.tree.getThis(), false);
@@ -265,7 +267,8 @@ TEST(metaFindNode, DepthLimitsTheDescent) {
     EXPECT_EQ(metaCountNodes(part, byKey, c.depth), c.count);
     EXPECT_EQ(metaFindNodeByKey(part, c.key, c.depth) != nullptr, c.count > 0);
   }
-  EXPECT_EQ(keyOf(store().getParent(metaFindNodeByKey(part, "TYP", -1), &part) == 0 ? part : nullptr), "BASE");
+  EXPECT_EQ(keyOf(store().getParent(metaFindNodeByKey(part, "TYP", -1), &part) == 0 ? part : nullptr),
+            "BASE");
 }
 
 // Threads sharing one container view: the cache's lock keeps each answer right while the queries

@@ -47,36 +47,64 @@ TEST(metaObjectC, ChildElementOperationsGiveTheTreesOfTheirCases) {
       {"SAFEATTR_MISSING", [](const metaObjectC& v, metaTreePtrT) { return v.getSafeAttr("C"); }, "C"},
       {"SAFEATTR_PRESENT", [](const metaObjectC& v, metaTreePtrT) { return v.getSafeAttr("C"); }, "C"},
       {"SAFEATTR_VALUE_NAMED", [](const metaObjectC& v, metaTreePtrT) { return v.getSafeAttr("C"); }, "C"},
-      {"SETATTR_FOUND", [&](const metaObjectC& v, metaTreePtrT) { return v.setAttr("P", with("SETATTR_FOUND"), 1); }, "P"},
+      {"SETATTR_FOUND",
+       [&](const metaObjectC& v, metaTreePtrT) { return v.setAttr("P", with("SETATTR_FOUND"), 1); }, "P"},
       {"SETATTR_MISSING",
-       [&](const metaObjectC& v, metaTreePtrT) { return v.setAttr("P", copyOfChain(with("SETATTR_MISSING")), 0); },
+       [&](const metaObjectC& v, metaTreePtrT) {
+         return v.setAttr("P", copyOfChain(with("SETATTR_MISSING")), 0);
+       },
        "P"},
       {"SETATTR_NO_CONTENT", [](const metaObjectC& v, metaTreePtrT) { return v.setAttr("P"); }, "P"},
       {"SETATTRNR_SECOND_OF_ONE",
-       [&](const metaObjectC& v, metaTreePtrT) { return v.setAttrNr(1, "P", with("SETATTRNR_SECOND_OF_ONE"), 1); }, "P"},
+       [&](const metaObjectC& v, metaTreePtrT) {
+         return v.setAttrNr(1, "P", with("SETATTRNR_SECOND_OF_ONE"), 1);
+       },
+       "P"},
       {"SETATTRNR_SECOND_OF_TWO",
-       [&](const metaObjectC& v, metaTreePtrT) { return v.setAttrNr(1, "P", with("SETATTRNR_SECOND_OF_TWO"), 1); }, "P"},
+       [&](const metaObjectC& v, metaTreePtrT) {
+         return v.setAttrNr(1, "P", with("SETATTRNR_SECOND_OF_TWO"), 1);
+       },
+       "P"},
       {"SETATTRNR_FIFTH_OF_ONE",
-       [&](const metaObjectC& v, metaTreePtrT) { return v.setAttrNr(4, "P", with("SETATTRNR_FIFTH_OF_ONE"), 1); }, "P"},
+       [&](const metaObjectC& v, metaTreePtrT) {
+         return v.setAttrNr(4, "P", with("SETATTRNR_FIFTH_OF_ONE"), 1);
+       },
+       "P"},
       {"SETATTRAT_FIRST",
        [&](const metaObjectC& v, metaTreePtrT) { return v.setAttrAt(0, with("SETATTRAT_FIRST"), 1); }, "Q"},
-      {"SETATTRAT_PAST", [&](const metaObjectC& v, metaTreePtrT) { return v.setAttrAt(1, with("SETATTRAT_PAST"), 1); }, ""},
+      {"SETATTRAT_PAST",
+       [&](const metaObjectC& v, metaTreePtrT) { return v.setAttrAt(1, with("SETATTRAT_PAST"), 1); }, ""},
       {"ADDATTR_EMPTY", [](const metaObjectC& v, metaTreePtrT) { return v.addAttr("A"); }, "A"},
-      {"ADDATTR_CHAIN", [&](const metaObjectC& v, metaTreePtrT) { return v.addAttr("N", with("ADDATTR_CHAIN"), 1); }, "N"},
-      {"APPENDATTR", [&](const metaObjectC& v, metaTreePtrT) { return v.appendAttr(with("APPENDATTR"), 1); }, "S"},
+      {"ADDATTR_CHAIN",
+       [&](const metaObjectC& v, metaTreePtrT) { return v.addAttr("N", with("ADDATTR_CHAIN"), 1); }, "N"},
+      {"APPENDATTR", [&](const metaObjectC& v, metaTreePtrT) { return v.appendAttr(with("APPENDATTR"), 1); },
+       "S"},
       {"INSERTATTR_BEFORE",
-       [&](const metaObjectC& v, metaTreePtrT) { return v.insertAttr(v.getAttrAt(1), nullptr, with("INSERTATTR_BEFORE"), 1); },
+       [&](const metaObjectC& v, metaTreePtrT) {
+         return v.insertAttr(v.getAttrAt(1), nullptr, with("INSERTATTR_BEFORE"), 1);
+       },
        "S"},
       {"INSERTATTR_AFTER",
-       [&](const metaObjectC& v, metaTreePtrT) { return v.insertAttr(nullptr, v.getAttrAt(1), with("INSERTATTR_AFTER"), 1); },
+       [&](const metaObjectC& v, metaTreePtrT) {
+         return v.insertAttr(nullptr, v.getAttrAt(1), with("INSERTATTR_AFTER"), 1);
+       },
        "S"},
       {"INSERTATTR_END",
-       [&](const metaObjectC& v, metaTreePtrT) { return v.insertAttr(nullptr, nullptr, with("INSERTATTR_END"), 1); }, "S"},
-      {"DELATTR", [](const metaObjectC& v, metaTreePtrT) { return v.delAttr("P") ? v.getThis() : nullptr; }, "E"},
-      {"DELATTRNR", [](const metaObjectC& v, metaTreePtrT) { return v.delAttrNr(1, "P") ? v.getThis() : nullptr; }, "E"},
-      {"DELATTRAT", [](const metaObjectC& v, metaTreePtrT) { return v.delAttrAt(1) ? v.getThis() : nullptr; }, "E"},
+       [&](const metaObjectC& v, metaTreePtrT) {
+         return v.insertAttr(nullptr, nullptr, with("INSERTATTR_END"), 1);
+       },
+       "S"},
+      {"DELATTR", [](const metaObjectC& v, metaTreePtrT) { return v.delAttr("P") ? v.getThis() : nullptr; },
+       "E"},
+      {"DELATTRNR",
+       [](const metaObjectC& v, metaTreePtrT) { return v.delAttrNr(1, "P") ? v.getThis() : nullptr; }, "E"},
+      {"DELATTRAT", [](const metaObjectC& v, metaTreePtrT) { return v.delAttrAt(1) ? v.getThis() : nullptr; },
+       "E"},
       {"REMOVEATTRSOFCLASS",
-       [](const metaObjectC& v, metaTreePtrT) { return v.removeAttrsOfClass("P") == 3 ? v.getThis() : nullptr; }, "E"},
+       [](const metaObjectC& v, metaTreePtrT) {
+         return v.removeAttrsOfClass("P") == 3 ? v.getThis() : nullptr;
+       },
+       "E"},
       {"CLEARATTRS",
        [](const metaObjectC& v, metaTreePtrT) {
          v.clearAttrs();
@@ -226,8 +254,9 @@ TEST(metaObjectC, ConstructionAndAssignmentFromAnotherViewFollowItsOwnership) {
     bool owns;          // the new view releases its node
   };
   const caseS cases[] = {
-      {true, -1, false, true},  {true, 0, false, false}, {true, 1, false, true},  {true, kAssign, false, true},
-      {false, -1, true, false}, {false, 0, true, false}, {false, 1, true, true}, {false, kAssign, true, false},
+      {true, -1, false, true},      {true, 0, false, false},       {true, 1, false, true},
+      {true, kAssign, false, true}, {false, -1, true, false},      {false, 0, true, false},
+      {false, 1, true, true},       {false, kAssign, true, false},
   };
   metaFixtureC fixture("trees.psx");
   for (const caseS& c : cases) {
@@ -236,7 +265,8 @@ TEST(metaObjectC, ConstructionAndAssignmentFromAnotherViewFollowItsOwnership) {
     metaObjectC source(holder, c.sourceOwns ? 1 : 0);
     if (c.sourceOwns) holder.ovrThis(nullptr, false);
     metaTreePtrT node = source.getThis();
-    auto made = c.ownership == kAssign ? std::make_unique<metaObjectC>() : std::make_unique<metaObjectC>(source, c.ownership);
+    auto made = c.ownership == kAssign ? std::make_unique<metaObjectC>()
+                                       : std::make_unique<metaObjectC>(source, c.ownership);
     if (c.ownership == kAssign) *made = source;
     metaTreePtrT held = made->getThis();
     EXPECT_EQ(held == node, c.shared);
@@ -279,7 +309,8 @@ TEST(metaObjectC, TreesReadFromTextAndFilesWriteBackTheSameTree) {
   std::string canonical;
   ASSERT_EQ(store().writeString(original, &canonical, 1, 0), 0u);
 
-  metaObjectC fromText = metaObjectC::createFromString(mzComStringC::fromThirdForm(canonical.c_str()), true, 1);
+  metaObjectC fromText =
+      metaObjectC::createFromString(mzComStringC::fromThirdForm(canonical.c_str()), true, 1);
   ASSERT_TRUE(fromText.isValidObj());
   EXPECT_TRUE(sameTree(fromText, original));
   EXPECT_EQ(fromText.toText().toThirdForm(), canonical);
@@ -296,7 +327,8 @@ TEST(metaObjectC, TreesReadFromTextAndFilesWriteBackTheSameTree) {
 
   EXPECT_EQ(fromText.saveToFile(mzComStringC::fromLocal8Bit((path + ".missing/x.psx").c_str()), 1, 1), 0);
   EXPECT_FALSE(metaObjectC::createFromString("A( B", true, 1).isValidObj());
-  EXPECT_FALSE(metaObjectC::createFromFile(mzComStringC::fromLocal8Bit((path + ".none").c_str()), true, 1).isValidObj());
+  EXPECT_FALSE(metaObjectC::createFromFile(mzComStringC::fromLocal8Bit((path + ".none").c_str()), true, 1)
+                   .isValidObj());
 }
 
 TEST(metaObjectC, CreateDupAndUnlink) {

@@ -22,7 +22,8 @@ class recordingComC : public metaComC {
   recordingComC(const char* name, const char* tag) : metaComC(name), tag_(tag) {}
   ~recordingComC() override { ++gDeleted; }
   void execute(metaReaderC& reader, metaTreePtrT content, void* data) override {
-    gCalls.push_back(tag_ + " " + (content ? canon(content) : std::string("-")) + (data == &gCalls ? "" : " (data lost)"));
+    gCalls.push_back(tag_ + " " + (content ? canon(content) : std::string("-")) +
+                     (data == &gCalls ? "" : " (data lost)"));
     for (metaTreePtrT child = content; child; (void)store().getNextSibling(child, &child)) {
       reader.exeNode(child, data, 0);
     }
@@ -59,8 +60,10 @@ class readerLogC {
  public:
   readerLogC() {
     void* slot = nullptr;
-    if (getCoreProcAddress("quilcoreLogControl", &slot) && slot) log_ = reinterpret_cast<quilcoreLogControlF>(slot)();
-    path_ = testing::TempDir() + "/metaReader_" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
+    if (getCoreProcAddress("quilcoreLogControl", &slot) && slot)
+      log_ = reinterpret_cast<quilcoreLogControlF>(slot)();
+    path_ = testing::TempDir() + "/metaReader_" +
+            testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
     std::remove(path_.c_str());
     if (log_) {
       log_->setOutputFile(path_.c_str());
@@ -111,8 +114,8 @@ TEST(metaReaderC, DispatchesEachNodeToTheFirstHandlerOfItsName) {
     EXPECT_EQ(reader.findCommand("NAME"), nullptr);
   }
   EXPECT_EQ(gDeleted, 4);
-  EXPECT_EQ(log.entries("[message]"), (linesT{"ExeNode Name=PART", "ExeNode Name=SKETCH", "ExeNode Name=BASE",
-                                              "ExeNode Name=PART"}));
+  EXPECT_EQ(log.entries("[message]"),
+            (linesT{"ExeNode Name=PART", "ExeNode Name=SKETCH", "ExeNode Name=BASE", "ExeNode Name=PART"}));
 }
 
 TEST(metaReaderC, ThrowsForNullNodesValueNodesAndForcedUnknownElements) {

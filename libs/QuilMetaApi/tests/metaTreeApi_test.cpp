@@ -2,8 +2,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <unistd.h>
+#include <cstdlib>
 #include <string>
 
 #include "QuilCadSystem/coreLoader.h"
@@ -22,7 +22,8 @@ bool reportsMissingStoreOnEveryCall() {
   auto boxes = win32::takeShownMessageBoxes();
   if (boxes.size() != 2) return false;
   for (auto& box : boxes) {
-    if (box.text != L"Error Load Service:getIMetaTreeApi" || box.caption != L"Fatal QUIL Startup Error") return false;
+    if (box.text != L"Error Load Service:getIMetaTreeApi" || box.caption != L"Fatal QUIL Startup Error")
+      return false;
   }
   return true;
 }
@@ -69,7 +70,8 @@ bool loadsTheStoreOnceAndSharesTheVariantService() {
 TEST(getMetaTreeApi, LoadsTheStoreFromTheInstallationOnceAndKeepsIt) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   setenv("TAVORIN", QUIL_INST_DIR, 1);
-  EXPECT_EXIT(std::exit(loadsTheStoreOnceAndSharesTheVariantService() ? 0 : 1), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::exit(loadsTheStoreOnceAndSharesTheVariantService() ? 0 : 1), testing::ExitedWithCode(0),
+              "");
   unsetenv("TAVORIN");
 }
 

@@ -4,10 +4,10 @@
 #include <atomic>
 #include <cstring>
 
+#include "QuilCore/loader/mzIClassFactory.h"
 #include "engineEvents.h"
 #include "engineJournal.h"
 #include "engineObject.h"
-#include "QuilCore/loader/mzIClassFactory.h"
 #include "quilcore/mzIComClassReceiver.h"
 
 namespace quilcore {
@@ -80,7 +80,9 @@ engineC& engineC::instance() {
 }
 
 unsigned engineC::queryInterface(const mzIIDS& iid, mzComPtrC& out) {
-  if (sameIid(iid, mzIComEngine::iid()) && std::atomic_ref<bool>(refuseEngineInterface_).load(std::memory_order_acquire)) return 1;
+  if (sameIid(iid, mzIComEngine::iid()) &&
+      std::atomic_ref<bool>(refuseEngineInterface_).load(std::memory_order_acquire))
+    return 1;
   if (sameIid(iid, mzIUnknown::iid()) || sameIid(iid, mzIComEngine::iid())) {
     store(out, static_cast<mzIComEngine*>(this));
   } else if (sameIid(iid, mzIComEngineFactory::iid())) {
@@ -93,8 +95,12 @@ unsigned engineC::queryInterface(const mzIIDS& iid, mzComPtrC& out) {
   return 0;
 }
 
-unsigned engineC::addRef() { return static_cast<unsigned>(std::atomic_ref<int32_t>(count_).fetch_add(1, std::memory_order_acq_rel) + 1); }
-unsigned engineC::release() { return static_cast<unsigned>(std::atomic_ref<int32_t>(count_).fetch_sub(1, std::memory_order_acq_rel) - 1); }
+unsigned engineC::addRef() {
+  return static_cast<unsigned>(std::atomic_ref<int32_t>(count_).fetch_add(1, std::memory_order_acq_rel) + 1);
+}
+unsigned engineC::release() {
+  return static_cast<unsigned>(std::atomic_ref<int32_t>(count_).fetch_sub(1, std::memory_order_acq_rel) - 1);
+}
 
 unsigned engineC::processEvents(uint32_t timeoutMs, uintptr_t, uintptr_t) {
   pumpCalls(timeoutMs);
@@ -133,11 +139,13 @@ unsigned engineC::attachModule(mzComServerStateListS* list) {
     for (const moduleS& m : modules_)
       if (m.list == list) return 0;
     for (const classObjectS& c : classObjects_)
-      if (sameIid(c.classId, broadcastId)) module.broadcaster = queryAs<mzIComModuleBroadcast>(c.object.get());
+      if (sameIid(c.classId, broadcastId))
+        module.broadcaster = queryAs<mzIComModuleBroadcast>(c.object.get());
     modules_.push_back(module);
     running = running_;
   }
-  journalAdd("attachModule " + module.name + (module.broadcaster ? "" : " (no broadcaster: its listeners are not run)"));
+  journalAdd("attachModule " + module.name +
+             (module.broadcaster ? "" : " (no broadcaster: its listeners are not run)"));
   if (running) serverInit(module);
   return 0;
 }
@@ -147,7 +155,8 @@ unsigned engineC::detachModule(mzComServerStateListS* list) {
   bool running;
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    auto it = std::find_if(modules_.begin(), modules_.end(), [&](const moduleS& m) { return m.list == list; });
+    auto it =
+        std::find_if(modules_.begin(), modules_.end(), [&](const moduleS& m) { return m.list == list; });
     if (it == modules_.end()) return 1;
     module = std::move(*it);
     modules_.erase(it);
@@ -176,7 +185,8 @@ int32_t* engineC::newChangeCounter() {
   return &changeCounters_.back();
 }
 
-unsigned engineC::registerClassObject(const mzIIDS& classId, mzIUnknown* object, uint32_t flags, uint32_t* cookie) {
+unsigned engineC::registerClassObject(const mzIIDS& classId, mzIUnknown* object, uint32_t flags,
+                                      uint32_t* cookie) {
   if (!object || !cookie) return 1;
   const std::string module = moduleOfObject(object);
   if (sameIid(classId, classFactoryId)) {
@@ -245,7 +255,8 @@ void engineC::refreshFactory(const std::shared_ptr<factoryS>& entry) {
   outSlotC slot;
   store(slot.get(), static_cast<mzIComClassReceiver*>(receiver.get()));
   // The factory may call back into the engine; no lock is held here.
-  (void)factory->enumClasses(slot.get(), entry->changeCounter);  // a factory that cannot enumerate lists no classes
+  (void)factory->enumClasses(slot.get(),
+                             entry->changeCounter);  // a factory that cannot enumerate lists no classes
   std::vector<mzIIDS> added;
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -327,7 +338,8 @@ unsigned engineC::createObject(uint32_t context, const mzIIDS& classId, mzComPtr
   return status;
 }
 
-unsigned engineC::enumClassObjects(const mzIIDS& classId, uint32_t, const mzIIDS& iid, mzComPtrC& collection) {
+unsigned engineC::enumClassObjects(const mzIIDS& classId, uint32_t, const mzIIDS& iid,
+                                   mzComPtrC& collection) {
   std::vector<refT<mzIUnknown>> items;
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -359,7 +371,8 @@ unsigned engineC::getActiveObject(const mzIIDS& classId, const mzIIDS& iid, uint
   return status;
 }
 
-unsigned engineC::registerActiveObject(mzIUnknown* object, const mzIIDS& classId, uint32_t, uint32_t* cookie) {
+unsigned engineC::registerActiveObject(mzIUnknown* object, const mzIIDS& classId, uint32_t,
+                                       uint32_t* cookie) {
   if (!object || !cookie) return 1;
   runningS entry{nextCookie(), classId, refT<mzIUnknown>(object)};
   *cookie = entry.cookie;
@@ -424,7 +437,8 @@ bool engineC::isRunning() {
   return running_;
 }
 
-unsigned engineC::registerHostClass(const char* name, quilcoreCreateFunctionF create, void* context, uint32_t* cookie) {
+unsigned engineC::registerHostClass(const char* name, quilcoreCreateFunctionF create, void* context,
+                                    uint32_t* cookie) {
   if (!create || !cookie) return 1;
   hostClassS entry{nextCookie(), nameIid(name), create, context};
   *cookie = entry.cookie;
@@ -438,7 +452,8 @@ unsigned engineC::registerHostClass(const char* name, quilcoreCreateFunctionF cr
 
 unsigned engineC::revokeHostClass(uint32_t cookie) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  auto it = std::find_if(hostClasses_.begin(), hostClasses_.end(), [&](const hostClassS& h) { return h.cookie == cookie; });
+  auto it = std::find_if(hostClasses_.begin(), hostClasses_.end(),
+                         [&](const hostClassS& h) { return h.cookie == cookie; });
   if (it == hostClasses_.end()) return 1;
   hostClasses_.erase(it);
   return 0;

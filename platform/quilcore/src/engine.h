@@ -41,14 +41,17 @@ class engineC final : public mzIComEngine, public mzIComEngineFactory, public mz
   unsigned getFramework(mzComPtrC& framework) override;
 
   // mzIComEngineFactory
-  unsigned registerClassObject(const mzIIDS& classId, mzIUnknown* object, uint32_t flags, uint32_t* cookie) override;
+  unsigned registerClassObject(const mzIIDS& classId, mzIUnknown* object, uint32_t flags,
+                               uint32_t* cookie) override;
   unsigned revokeClassObject(uint32_t cookie) override;
   unsigned createObject(uint32_t context, const mzIIDS& classId, mzComPtrC& out) override;
-  unsigned enumClassObjects(const mzIIDS& classId, uint32_t flags, const mzIIDS& iid, mzComPtrC& collection) override;
+  unsigned enumClassObjects(const mzIIDS& classId, uint32_t flags, const mzIIDS& iid,
+                            mzComPtrC& collection) override;
 
   // mzIComEngineROT
   unsigned getActiveObject(const mzIIDS& classId, const mzIIDS& iid, uint32_t flags, mzComPtrC& out) override;
-  unsigned registerActiveObject(mzIUnknown* object, const mzIIDS& classId, uint32_t flags, uint32_t* cookie) override;
+  unsigned registerActiveObject(mzIUnknown* object, const mzIIDS& classId, uint32_t flags,
+                                uint32_t* cookie) override;
   unsigned revokeActiveObject(uint32_t cookie) override;
   unsigned runningObjectOp3(uintptr_t value1, uintptr_t value2, uintptr_t value3, uintptr_t value4) override;
   unsigned runningObjectOp4(uintptr_t value) override;
@@ -58,7 +61,8 @@ class engineC final : public mzIComEngine, public mzIComEngineFactory, public mz
   unsigned start();
   unsigned stop();
   bool isRunning();
-  unsigned registerHostClass(const char* name, quilcoreCreateFunctionF create, void* context, uint32_t* cookie);
+  unsigned registerHostClass(const char* name, quilcoreCreateFunctionF create, void* context,
+                             uint32_t* cookie);
   unsigned revokeHostClass(uint32_t cookie);
   void setMarshalTimeout(uint32_t milliseconds);
   int32_t attachedModules();

@@ -15,8 +15,11 @@ bool controlIsRunning() { return engineC::instance().isRunning(); }
 unsigned controlRegisterRunningObject(const char* name, mzIUnknown* object, uint32_t* cookie) {
   return engineC::instance().registerActiveObject(object, nameIid(name), 0, cookie);
 }
-unsigned controlRevokeRunningObject(uint32_t cookie) { return engineC::instance().revokeActiveObject(cookie); }
-unsigned controlRegisterClass(const char* name, quilcoreCreateFunctionF create, void* context, uint32_t* cookie) {
+unsigned controlRevokeRunningObject(uint32_t cookie) {
+  return engineC::instance().revokeActiveObject(cookie);
+}
+unsigned controlRegisterClass(const char* name, quilcoreCreateFunctionF create, void* context,
+                              uint32_t* cookie) {
   return engineC::instance().registerHostClass(name, create, context, cookie);
 }
 unsigned controlRevokeClass(uint32_t cookie) { return engineC::instance().revokeHostClass(cookie); }

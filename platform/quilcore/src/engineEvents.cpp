@@ -94,7 +94,8 @@ bool runOnThread(uint32_t threadId, const std::function<void()>& call, uint32_t 
     return false;
   }
   // Taken up: the call uses the caller's data, so wait for its end whatever it takes.
-  q.changed.wait(lock, [&] { return posted->state == callStateE::done || posted->state == callStateE::dropped; });
+  q.changed.wait(lock,
+                 [&] { return posted->state == callStateE::done || posted->state == callStateE::dropped; });
   return posted->state == callStateE::done;
 }
 

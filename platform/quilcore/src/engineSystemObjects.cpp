@@ -2,11 +2,11 @@
 // mutex managers, and the script symbols (engineSymbol.cpp).
 #include <string>
 
+#include "QuilCore/loader/mzIDispatch.h"
 #include "engine.h"
 #include "engineEvents.h"
 #include "engineJournal.h"
 #include "engineObject.h"
-#include "QuilCore/loader/mzIDispatch.h"
 #include "quilcore/mzIComSystemObjects.h"
 #include "quilcore/mzISystemMarshaller.h"
 #include "quilcore/mzIThreadAffinity.h"
@@ -18,7 +18,8 @@ namespace {
 // Answers mzIDispatch for a wrapped object and carries each call to the object's owning thread.
 class marshalWrapperC final : public objectT<marshalWrapperC, mzIDispatch> {
  public:
-  marshalWrapperC(refT<mzIDispatch> target, uint32_t ownerThread) : target_(std::move(target)), owner_(ownerThread) {}
+  marshalWrapperC(refT<mzIDispatch> target, uint32_t ownerThread)
+      : target_(std::move(target)), owner_(ownerThread) {}
 
   unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override {
     if (sameIid(iid, mzIUnknown::iid()) || sameIid(iid, mzIDispatch::iid())) {
@@ -30,9 +31,12 @@ class marshalWrapperC final : public objectT<marshalWrapperC, mzIDispatch> {
 
   unsigned invokeByName(const mzComStringC& name, unsigned flags, const mzComVariantArrayC& arguments,
                         mzComVariantC& result, mzComPtrT<mzIException>& exception) override {
-    if (owner_ == 0 || owner_ == currentThreadId()) return target_->invokeByName(name, flags, arguments, result, exception);
+    if (owner_ == 0 || owner_ == currentThreadId())
+      return target_->invokeByName(name, flags, arguments, result, exception);
     unsigned status = 1;
-    const std::function<void()> call = [&] { status = target_->invokeByName(name, flags, arguments, result, exception); };
+    const std::function<void()> call = [&] {
+      status = target_->invokeByName(name, flags, arguments, result, exception);
+    };
     if (!runOnThread(owner_, call, engineC::instance().marshalTimeout())) {
       journalAdd("marshalled call to thread " + std::to_string(owner_) + " not taken up in time");
       return 1;
@@ -140,8 +144,10 @@ class mutexMgrC final : public objectT<mutexMgrC, mzIComMutexMgr> {
 }  // namespace
 
 mzIUnknown* createSystemObject(const mzIIDS& classId) {
-  if (sameIid(classId, mzISystemMarshaller::iid())) return static_cast<mzISystemMarshaller*>(new systemMarshallerC);
-  if (sameIid(classId, mzIComSharedMemoryMgr::iid())) return static_cast<mzIComSharedMemoryMgr*>(new sharedMemoryMgrC);
+  if (sameIid(classId, mzISystemMarshaller::iid()))
+    return static_cast<mzISystemMarshaller*>(new systemMarshallerC);
+  if (sameIid(classId, mzIComSharedMemoryMgr::iid()))
+    return static_cast<mzIComSharedMemoryMgr*>(new sharedMemoryMgrC);
   if (sameIid(classId, mzIComMutexMgr::iid())) return static_cast<mzIComMutexMgr*>(new mutexMgrC);
   if (sameIid(classId, mzIIDS{"MZSCR.Symbol"})) return createScriptSymbol();
   return nullptr;

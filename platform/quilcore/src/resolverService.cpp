@@ -1,5 +1,6 @@
-// The resolver service: the base library's resolution rules (the quilenvrules library) over the core's own explicit values, the start.env found by climbing from the core
-// library's own folder, the system, the installation keys and the OS variables.
+// The resolver service: the base library's resolution rules (the quilenvrules library) over the core's own
+// explicit values, the start.env found by climbing from the core library's own folder, the system, the
+// installation keys and the OS variables.
 #include <dlfcn.h>
 
 #include <mutex>
@@ -61,9 +62,9 @@ bool osSource(const std::wstring& name, std::wstring& value) {
   return state().osValues.get(name, value);
 }
 
-constexpr mzEnvRules::sourceTableS coreSources = {&explicitSource,   &startEnvSource,   &mzEnvRules::systemVariable,
-                                                  &userKeySource,    &machineKeySource, &osSource};
-
+constexpr mzEnvRules::sourceTableS coreSources = {
+    &explicitSource, &startEnvSource,   &mzEnvRules::systemVariable,
+    &userKeySource,  &machineKeySource, &osSource};
 
 class resolverServiceC final : public quilcore::staticServiceT<mzIResolverService> {
  public:

@@ -89,7 +89,6 @@ bool numberText(int64_t value, int32_t base, std::u16string& out) {
 
 class stringServiceC final : public staticServiceT<mzIStringService> {
  public:
-
   unsigned createEmpty(H* out) override { return answer(make(std::u16string()), out); }
   unsigned copy(H source, H* out) override { return source ? answer(make(textOf(source)), out) : failed; }
   unsigned assign(H target, H source) override {
@@ -131,7 +130,9 @@ class stringServiceC final : public staticServiceT<mzIStringService> {
     appendLatin1(bytes, h->text);
     return deliver8(receiver, bytes);
   }
-  unsigned toUtf16(H h, mzIWCharReceiver* receiver) override { return h ? deliver16(receiver, h->text) : failed; }
+  unsigned toUtf16(H h, mzIWCharReceiver* receiver) override {
+    return h ? deliver16(receiver, h->text) : failed;
+  }
 
   unsigned append(H h, H other) override {
     if (!h || !other) return failed;
@@ -154,7 +155,8 @@ class stringServiceC final : public staticServiceT<mzIStringService> {
   unsigned right(H h, int32_t n, H* out) override {
     if (!h) return failed;
     u16view text(h->text);
-    if (n >= 0 && static_cast<size_t>(n) < text.size()) text = text.substr(text.size() - static_cast<size_t>(n));
+    if (n >= 0 && static_cast<size_t>(n) < text.size())
+      text = text.substr(text.size() - static_cast<size_t>(n));
     return answer(make(text), out);
   }
   unsigned length(H h, int32_t* count) override {

@@ -1,10 +1,10 @@
 #include "stringText.h"
 
+#include <locale.h>
 #include <charconv>
 #include <clocale>
 #include <cwctype>
 #include <limits>
-#include <locale.h>
 #include <system_error>
 #include <vector>
 
@@ -202,7 +202,8 @@ int32_t indexOfText(u16view text, u16view needle, int32_t start, bool caseSensit
   const char16_t first = lower[needle[0]];
   const size_t last = text.size() - needle.size();
   for (size_t i = static_cast<size_t>(from); i <= last; ++i) {
-    if (lower[text[i]] == first && equalFolded(lower, text.data() + i + 1, needle.data() + 1, needle.size() - 1))
+    if (lower[text[i]] == first &&
+        equalFolded(lower, text.data() + i + 1, needle.data() + 1, needle.size() - 1))
       return static_cast<int32_t>(i);
   }
   return -1;

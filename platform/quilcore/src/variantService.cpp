@@ -7,11 +7,11 @@
 #include <limits>
 #include <string>
 
+#include "handleTable.h"
 #include "quilcore/quilcoreExport.h"
 #include "quilcore/quilcoreVariantControl.h"
 #include "staticService.h"
 #include "stringText.h"
-#include "handleTable.h"
 #include "variantValue.h"
 
 namespace {
@@ -151,7 +151,9 @@ std::u16string stringUnits(const mzComStringC* text) {
   return std::u16string(quilcore::textOf(quilcore::clientStringHandle(text)));
 }
 
-bool assignUnits(mzComStringC* text, const std::u16string& units) { return quilcore::assignClientText(text, units); }
+bool assignUnits(mzComStringC* text, const std::u16string& units) {
+  return quilcore::assignClientText(text, units);
+}
 
 quilcoreVariantValueS fromInt(int32_t v) {
   quilcoreVariantValueS value;
@@ -428,7 +430,8 @@ class variantServiceC final : public quilcore::staticServiceT<mzIVariantService>
   unsigned reservedNative(mzVariantH, mzNativeValueH, mzVariantEngineGetterF, void*) override {
     return unsupported();
   }
-  unsigned carryNative(mzVariantH h, mzNativeValueH native, mzVariantEngineGetterF, const void* matrix) override {
+  unsigned carryNative(mzVariantH h, mzNativeValueH native, mzVariantEngineGetterF,
+                       const void* matrix) override {
     count();
     quilcoreVariantValueS* const v = valueOf(h);
     if (!v || !matrix || native != matrixKind()) return 1;
@@ -504,7 +507,8 @@ quilcoreVariantValueS* quilcoreVariantOf(mzVariantH handle) {
 }
 
 mzVariantArrayH quilcoreNewArray(std::vector<quilcoreVariantValueS> items) {
-  return arrayTable().issueAs<mzVariantArrayH>(std::make_unique<mzVariantArrayS>(mzVariantArrayS{std::move(items)}));
+  return arrayTable().issueAs<mzVariantArrayH>(
+      std::make_unique<mzVariantArrayS>(mzVariantArrayS{std::move(items)}));
 }
 
 bool quilcoreDeleteArray(mzVariantArrayH handle) { return arrayTable().takeAs(handle) != nullptr; }

@@ -19,9 +19,7 @@ namespace metastore {
 namespace {
 
 // The kind of a file that is not a regular one.
-const char* notRegular(mode_t mode) {
-  return S_ISDIR(mode) ? "it is a folder" : "it is not a regular file";
-}
+const char* notRegular(mode_t mode) { return S_ISDIR(mode) ? "it is a folder" : "it is not a regular file"; }
 
 constexpr size_t kFirstChunk = size_t{64} << 10;
 
@@ -154,8 +152,8 @@ int createTemporary(const std::string& folder, const std::string& name, mode_t m
     unsigned char random[6];
     if (::getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
       // No entropy yet: the time and the attempt keep names apart well enough with O_EXCL.
-      const auto seed = static_cast<uint64_t>(std::time(nullptr)) * 7919u + static_cast<uint64_t>(attempt) * 104729u +
-                        static_cast<uint64_t>(::getpid());
+      const auto seed = static_cast<uint64_t>(std::time(nullptr)) * 7919u +
+                        static_cast<uint64_t>(attempt) * 104729u + static_cast<uint64_t>(::getpid());
       for (size_t k = 0; k < sizeof random; ++k) random[k] = static_cast<unsigned char>(seed >> (k * 8));
     }
     std::string suffix(6, 'x');
@@ -172,18 +170,29 @@ int createTemporary(const std::string& folder, const std::string& name, mode_t m
 
 std::string metaCauseOf(int error) {
   switch (error) {
-    case ENOENT: return "no such file";
-    case ENOTDIR: return "a part of the path is not a folder";
+    case ENOENT:
+      return "no such file";
+    case ENOTDIR:
+      return "a part of the path is not a folder";
     case EACCES:
-    case EPERM: return "permission denied";
-    case EISDIR: return "it is a folder";
-    case ELOOP: return "too many symbolic links";
-    case ENAMETOOLONG: return "the name is too long";
-    case EROFS: return "the file system is read-only";
-    case ENOSPC: return "no space left on the device";
-    case EDQUOT: return "the disk quota is used up";
-    case EFBIG: return "the file would be too large";
-    case EIO: return "input/output error";
+    case EPERM:
+      return "permission denied";
+    case EISDIR:
+      return "it is a folder";
+    case ELOOP:
+      return "too many symbolic links";
+    case ENAMETOOLONG:
+      return "the name is too long";
+    case EROFS:
+      return "the file system is read-only";
+    case ENOSPC:
+      return "no space left on the device";
+    case EDQUOT:
+      return "the disk quota is used up";
+    case EFBIG:
+      return "the file would be too large";
+    case EIO:
+      return "input/output error";
     default: {
       char buffer[128];
       std::string text = strerror_r(error, buffer, sizeof buffer);
@@ -209,8 +218,8 @@ bool metaReadFileText(const char* path, size_t limit, std::string& text, std::st
   } else if (static_cast<uint64_t>(st.st_size) > limit) {
     message = "the file is larger than the reader accepts";
   } else {
-    ok = readToEnd(fd, limit, static_cast<size_t>(st.st_size), "the file is larger than the reader accepts", text,
-                   message);
+    ok = readToEnd(fd, limit, static_cast<size_t>(st.st_size), "the file is larger than the reader accepts",
+                   text, message);
   }
   ::close(fd);
   return ok;
@@ -239,7 +248,8 @@ bool metaReadStreamText(int fd, size_t limit, std::string& text, std::string& me
   return readToEnd(fd, limit, hint, tooLarge, text, message);
 }
 
-bool metaReplaceFile(const char* path, const std::function<bool(metaTextSinkC& sink, std::string& message)>& write,
+bool metaReplaceFile(const char* path,
+                     const std::function<bool(metaTextSinkC& sink, std::string& message)>& write,
                      std::string& message) {
   message.clear();
   if (!path || !*path) {
@@ -269,8 +279,8 @@ bool metaReplaceFile(const char* path, const std::function<bool(metaTextSinkC& s
   bool ok = write(sink, writerMessage);
   int error = sink.error();
   if (!ok && !error) {
-    message = "the file cannot be written: " + (writerMessage.empty() ? std::string("the text could not be made")
-                                                                      : writerMessage);
+    message = "the file cannot be written: " +
+              (writerMessage.empty() ? std::string("the text could not be made") : writerMessage);
   }
   // Each step runs while the ones before it succeeded; the first failure keeps its cause.
   auto step = [&ok, &error](bool done) {

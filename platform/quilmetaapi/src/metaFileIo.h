@@ -37,7 +37,8 @@ bool metaReadStreamText(int fd, size_t limit, std::string& text, std::string& me
 // - A file with further hard links: the name given gets the new content, the other names keep
 //   the old content (the rename gives the name a new file).
 // - A missing file is created with the usual mode (0666 less the umask).
-bool metaReplaceFile(const char* path, const std::function<bool(metaTextSinkC& sink, std::string& message)>& write,
+bool metaReplaceFile(const char* path,
+                     const std::function<bool(metaTextSinkC& sink, std::string& message)>& write,
                      std::string& message);
 
 }  // namespace metastore

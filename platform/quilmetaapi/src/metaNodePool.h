@@ -50,7 +50,7 @@ struct metaNodeS {
       uint32_t key;         // key id of the intern table
       uint32_t childStamp;  // of a key node: moves whenever its children chain changes
     };
-    char* str;     // string block: 32-bit length, then the bytes
+    char* str;  // string block: 32-bit length, then the bytes
     char inl[kInlineString];
     metaVariantT var;
   } v;

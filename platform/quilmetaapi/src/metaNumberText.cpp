@@ -46,7 +46,7 @@ char* shortestUpTo15Digits(char* out, double value) {
   uint64_t bits;
   std::memcpy(&bits, &a, sizeof bits);
   int e2 = static_cast<int>(bits >> 52) - 1023;  // floor(log2 a); a is normal here
-  int e10 = (e2 * 78913) >> 18;                   // floor(log10 a) or one less
+  int e10 = (e2 * 78913) >> 18;                  // floor(log10 a) or one less
   int s = 14 - e10;
   if (s < 0 || s > 22) return nullptr;
   s -= a * kExactPow10[s] >= 1e15;

@@ -1,8 +1,8 @@
 #include <array>
 #include <bit>
 #include <charconv>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -42,7 +42,8 @@ inline uint32_t eightDigits(const char* p) {
   v -= 0x3030303030303030ull;
   v = (v * 10) + (v >> 8);
   v = (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
-       (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >> 32;
+       (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+      32;
   return static_cast<uint32_t>(v);
 }
 
@@ -53,8 +54,9 @@ inline const char* digitRunEnd(const char* p, const char* end) {
     std::memcpy(&v, p, sizeof v);
     // A byte of the mask is 0 for a digit; carries only run upwards from a byte that is no
     // digit, so the lowest non-zero byte is the first byte that is no digit.
-    uint64_t mask = ((v & 0xF0F0F0F0F0F0F0F0ull) | (((v + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4)) ^
-                    0x3333333333333333ull;
+    uint64_t mask =
+        ((v & 0xF0F0F0F0F0F0F0F0ull) | (((v + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4)) ^
+        0x3333333333333333ull;
     if (mask) return p + (std::countr_zero(mask) >> 3);
     p += 8;
   }
@@ -200,8 +202,12 @@ const char* afterByteOrderMark(std::string_view text) {
 class readerC {
  public:
   readerC(std::string_view text, const metaTextLimitsS& limits)
-      : pool_(metaNodePoolC::instance()), limits_(limits), begin_(afterByteOrderMark(text)), p_(begin_),
-        end_(text.data() + text.size()), keys_(pool_) {}
+      : pool_(metaNodePoolC::instance()),
+        limits_(limits),
+        begin_(afterByteOrderMark(text)),
+        p_(begin_),
+        end_(text.data() + text.size()),
+        keys_(pool_) {}
 
   uint32_t read(std::string& message) {
     uint32_t root = 0;
@@ -347,7 +353,8 @@ class readerC {
           text = std::string_view(run, static_cast<size_t>(p_ - run));
         }
         ++p_;
-        if (text.size() > limits_.maxStringBytes) return fail(open, "the string is longer than the reader accepts");
+        if (text.size() > limits_.maxStringBytes)
+          return fail(open, "the string is longer than the reader accepts");
         return true;
       }
       if (!escaped) {
@@ -355,21 +362,31 @@ class readerC {
         escaped = true;
       }
       scratch_.append(run, p_);
-      if (scratch_.size() > limits_.maxStringBytes) return fail(open, "the string is longer than the reader accepts");
+      if (scratch_.size() > limits_.maxStringBytes)
+        return fail(open, "the string is longer than the reader accepts");
       const char* esc = p_++;
       if (p_ == end_) return fail(open, "the string is not closed");
       switch (*p_++) {
-        case '"': scratch_.push_back('"'); break;
-        case '\\': scratch_.push_back('\\'); break;
-        case 'n': scratch_.push_back('\n'); break;
-        case 't': scratch_.push_back('\t'); break;
+        case '"':
+          scratch_.push_back('"');
+          break;
+        case '\\':
+          scratch_.push_back('\\');
+          break;
+        case 'n':
+          scratch_.push_back('\n');
+          break;
+        case 't':
+          scratch_.push_back('\t');
+          break;
         case 'u': {
           int32_t unit = hex4();
           if (unit < 0) return fail(esc, "\\u needs four hex digits");
           uint32_t cp = static_cast<uint32_t>(unit);
           if (cp >= 0xDC00 && cp <= 0xDFFF) return fail(esc, "\\u escape of a lone low surrogate");
           if (cp >= 0xD800 && cp <= 0xDBFF) {
-            if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return fail(esc, "\\u escape of a lone high surrogate");
+            if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u')
+              return fail(esc, "\\u escape of a lone high surrogate");
             p_ += 2;
             int32_t low = hex4();
             if (low < 0xDC00 || low > 0xDFFF) return fail(esc, "\\u escape of a lone high surrogate");
@@ -378,7 +395,8 @@ class readerC {
           appendUtf8(cp, scratch_);
           break;
         }
-        default: return fail(esc, "unknown escape in a string");
+        default:
+          return fail(esc, "unknown escape in a string");
       }
       run = p_;
     }
@@ -420,7 +438,8 @@ class readerC {
       ++p_;
       bool down = p_ < end_ && *p_ == '-';
       if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
-      if (p_ == end_ || !isDigit(static_cast<unsigned char>(*p_))) return fail(p_, "expected a digit in the exponent");
+      if (p_ == end_ || !isDigit(static_cast<unsigned char>(*p_)))
+        return fail(p_, "expected a digit in the exponent");
       int64_t exponent = 0;
       while (p_ < end_ && isDigit(static_cast<unsigned char>(*p_))) {
         // Capped far beyond any digit count a text can have, so the number's order stays exact.
@@ -447,7 +466,8 @@ class readerC {
       for (ptrdiff_t k = fractionDigits % 8; k > 0; --k) mantissa *= 10;
       mantissa += digitsValue(fraction, fractionEnd);
       const int64_t mantissaScale = scale - fractionDigits;
-      if (mantissaScale >= -22 && mantissaScale <= 22 && metaFastDecimal(mantissa, static_cast<int>(mantissaScale), d)) {
+      if (mantissaScale >= -22 && mantissaScale <= 22 &&
+          metaFastDecimal(mantissa, static_cast<int>(mantissaScale), d)) {
         if (negative) d = -d;
         return true;
       }
@@ -465,8 +485,8 @@ class readerC {
 
   // The power of ten of the first non-zero digit of whole.fraction times 10^exponent (digits
   // that are all zero give 0; such a number never leaves the range).
-  static int64_t decimalOrder(const char* whole, const char* wholeEnd, const char* fraction, const char* fractionEnd,
-                              int64_t exponent) {
+  static int64_t decimalOrder(const char* whole, const char* wholeEnd, const char* fraction,
+                              const char* fractionEnd, int64_t exponent) {
     for (const char* q = whole; q < wholeEnd; ++q) {
       if (*q != '0') return (wholeEnd - q - 1) + exponent;
     }
@@ -586,7 +606,8 @@ class readerC {
       if (isWordStart(c)) {
         const char* start = p_;
         uint64_t hash = 5381;
-        while (p_ < end_ && isWordChar(static_cast<unsigned char>(*p_))) hash = keyHashStep(hash, static_cast<unsigned char>(*p_++));
+        while (p_ < end_ && isWordChar(static_cast<unsigned char>(*p_)))
+          hash = keyHashStep(hash, static_cast<unsigned char>(*p_++));
         uint32_t slot;
         if (!keyNode(std::string_view(start, static_cast<size_t>(p_ - start)), hash, at, slot)) return 0;
         key = true;
@@ -617,7 +638,8 @@ class readerC {
         return fail(at, "unexpected character"), 0;
       }
       if (key && p_ < end_ && *p_ == '(') {
-        if (stack_.size() > limits_.maxDepth) return fail(p_, "the text is nested deeper than the reader accepts"), 0;
+        if (stack_.size() > limits_.maxDepth)
+          return fail(p_, "the text is nested deeper than the reader accepts"), 0;
         stack_.push_back({stack_.back().last, 0, 0, p_});
         ++p_;
         continue;

@@ -49,10 +49,18 @@ char* putQuoted(char* p, std::string_view text) {
     run = k + 1;
     *p++ = '\\';
     switch (c) {
-      case '"': *p++ = '"'; break;
-      case '\\': *p++ = '\\'; break;
-      case '\n': *p++ = 'n'; break;
-      case '\t': *p++ = 't'; break;
+      case '"':
+        *p++ = '"';
+        break;
+      case '\\':
+        *p++ = '\\';
+        break;
+      case '\n':
+        *p++ = 'n';
+        break;
+      case '\t':
+        *p++ = 't';
+        break;
       default:
         p = putChars(p, "u00", 3);
         *p++ = hex[c >> 4];
@@ -93,7 +101,7 @@ char* putDouble(char* p, double value) {
 // What a node's token is written from: the node itself, and for a variant its value.
 struct tokenS {
   const metaNodeS* node;
-  std::string_view text;   // key or string text (a variant's text)
+  std::string_view text;    // key or string text (a variant's text)
   metaVariantValueS value;  // of a variant
 };
 
@@ -101,13 +109,18 @@ tokenS tokenOf(metaNodePoolC& pool, uint32_t slot) {
   const metaNodeS& node = pool.at(slot);
   tokenS t{&node, {}, {}};
   switch (node.cls) {
-    case clsKey: t.text = pool.keyText(node.v.key); break;
-    case clsString: t.text = metaNodePoolC::stringOf(node); break;
+    case clsKey:
+      t.text = pool.keyText(node.v.key);
+      break;
+    case clsString:
+      t.text = metaNodePoolC::stringOf(node);
+      break;
     case clsVariant:
       if (node.v.var) t.value = metaVariantSeam().describe(node.v.var);
       t.text = t.value.textValue;
       break;
-    default: break;
+    default:
+      break;
   }
   return t;
 }
@@ -117,8 +130,10 @@ size_t tokenRoom(const tokenS& t) {
   switch (t.node->cls) {
     case clsKey:
     case clsString:
-    case clsVariant: return quotedRoom(t.text) + kNumberRoom;
-    default: return kNumberRoom;
+    case clsVariant:
+      return quotedRoom(t.text) + kNumberRoom;
+    default:
+      return kNumberRoom;
   }
 }
 
@@ -128,28 +143,44 @@ char* putToken(char* p, const tokenS& t) {
     case clsKey:
       if (metaIsBareWord(t.text)) return putChars(p, t.text.data(), t.text.size());
       return putQuoted(putChars(p, "#K", 2), t.text);
-    case clsString: return putQuoted(p, t.text);
-    case clsInt: return putInt(p, node.v.i);
-    case clsDouble: return putDouble(p, node.v.d);
+    case clsString:
+      return putQuoted(p, t.text);
+    case clsInt:
+      return putInt(p, node.v.i);
+    case clsDouble:
+      return putDouble(p, node.v.d);
     case clsVariant:
       p = putChars(p, "#V(", 3);
       switch (t.value.kind) {
-        case metaVariantValueS::integer: p = putInt(p, t.value.integerValue); break;
-        case metaVariantValueS::real: p = putDouble(p, t.value.realValue); break;
-        case metaVariantValueS::text: p = putQuoted(p, t.text); break;
-        default: break;
+        case metaVariantValueS::integer:
+          p = putInt(p, t.value.integerValue);
+          break;
+        case metaVariantValueS::real:
+          p = putDouble(p, t.value.realValue);
+          break;
+        case metaVariantValueS::text:
+          p = putQuoted(p, t.text);
+          break;
+        default:
+          break;
       }
       *p++ = ')';
       return p;
-    default: return putChars(p, "#E", 2);
+    default:
+      return putChars(p, "#E", 2);
   }
 }
 
 class writerC {
  public:
   writerC(bool pretty, metaTextSinkC& sink, std::string& message)
-      : pool_(metaNodePoolC::instance()), pretty_(pretty), sink_(sink), message_(message),
-        buf_(new char[kBufferSize]), pos_(buf_.get()), end_(buf_.get() + kBufferSize) {}
+      : pool_(metaNodePoolC::instance()),
+        pretty_(pretty),
+        sink_(sink),
+        message_(message),
+        buf_(new char[kBufferSize]),
+        pos_(buf_.get()),
+        end_(buf_.get() + kBufferSize) {}
 
   bool writeChain(uint32_t start, bool single) {
     for (uint32_t top = start; top; top = single ? 0 : pool_.at(top).next) {

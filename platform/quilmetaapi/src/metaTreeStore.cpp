@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <new>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 #include <string>
 
 #include "metaFileIo.h"
@@ -96,7 +96,8 @@ class storeC final : public IMetaTreeApi {
     if (!slot || !path || !*path) return kFail;
     std::string message;
     const bool written = metaReplaceFile(
-        path, [&](metaTextSinkC& sink, std::string& writerMessage) {
+        path,
+        [&](metaTextSinkC& sink, std::string& writerMessage) {
           return metaWriteTree(slot, single != 0, option != 0, sink, writerMessage);
         },
         message);
@@ -178,8 +179,12 @@ class storeC final : public IMetaTreeApi {
   }
 
   unsigned isKey(metaTreePtrT node, int32_t* yes) override { return isClass(node, yes, clsKey, clsKey); }
-  unsigned isString(metaTreePtrT node, int32_t* yes) override { return isClass(node, yes, clsString, clsString); }
-  unsigned isNumber(metaTreePtrT node, int32_t* yes) override { return isClass(node, yes, clsInt, clsDouble); }
+  unsigned isString(metaTreePtrT node, int32_t* yes) override {
+    return isClass(node, yes, clsString, clsString);
+  }
+  unsigned isNumber(metaTreePtrT node, int32_t* yes) override {
+    return isClass(node, yes, clsInt, clsDouble);
+  }
 
   unsigned getKeyText(metaTreePtrT node, std::string* text) override {
     if (!text) return kFail;
@@ -494,7 +499,8 @@ class storeC final : public IMetaTreeApi {
     return kOk;
   }
 
-  unsigned createChild(metaTreePtrT parent, std::string_view name, int32_t position, metaTreePtrT* child) override {
+  unsigned createChild(metaTreePtrT parent, std::string_view name, int32_t position,
+                       metaTreePtrT* child) override {
     if (!child) return kFail;
     *child = nullptr;
     uint32_t p = pool_.resolve(parent);
@@ -513,7 +519,9 @@ class storeC final : public IMetaTreeApi {
     return kOk;
   }
 
-  unsigned isVariant(metaTreePtrT node, int32_t* yes) override { return isClass(node, yes, clsVariant, clsVariant); }
+  unsigned isVariant(metaTreePtrT node, int32_t* yes) override {
+    return isClass(node, yes, clsVariant, clsVariant);
+  }
 
   unsigned getVariant(metaTreePtrT node, metaVariantT* variant) override {
     if (!variant) return kFail;
@@ -761,14 +769,19 @@ class storeC final : public IMetaTreeApi {
     const metaNodeS& y = pool_.at(b);
     if (x.cls != y.cls) return false;
     switch (x.cls) {
-      case clsKey: return x.v.key == y.v.key;
-      case clsString: return metaNodePoolC::stringOf(x) == metaNodePoolC::stringOf(y);
-      case clsInt: return x.v.i == y.v.i;
-      case clsDouble: return sameNumber(x, y);
+      case clsKey:
+        return x.v.key == y.v.key;
+      case clsString:
+        return metaNodePoolC::stringOf(x) == metaNodePoolC::stringOf(y);
+      case clsInt:
+        return x.v.i == y.v.i;
+      case clsDouble:
+        return sameNumber(x, y);
       case clsVariant:
         if (!x.v.var || !y.v.var) return x.v.var == y.v.var;
         return metaVariantSeam().equal(x.v.var, y.v.var);
-      default: return true;
+      default:
+        return true;
     }
   }
 
@@ -856,7 +869,9 @@ class storeC final : public IMetaTreeApi {
         dst.v.var = src.v.var ? metaVariantSeam().copy(src.v.var) : nullptr;
         if (src.v.var && !dst.v.var) return false;
         break;
-      default: dst.v = src.v; break;
+      default:
+        dst.v = src.v;
+        break;
     }
     dst.cls = src.cls;
     if (src.flags & flagTag) pool_.setTag(c, pool_.tag(s));

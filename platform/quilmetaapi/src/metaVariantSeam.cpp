@@ -49,7 +49,8 @@ class coreTextC {
   bool createEmpty() { return stringService()->createEmpty(&handle_) == 0 && handle_; }
   bool createFromUtf8(const std::string& text) {
     if (text.size() > INT32_MAX) return false;
-    return stringService()->createFromThirdForm(text.data(), static_cast<int32_t>(text.size()), &handle_) == 0 &&
+    return stringService()->createFromThirdForm(text.data(), static_cast<int32_t>(text.size()), &handle_) ==
+               0 &&
            handle_;
   }
   bool toUtf8(std::string& out) const;
@@ -122,21 +123,27 @@ class coreVariantSeamC final : public metaVariantSeamC {
     int32_t kind = mzVariantEmpty;
     if (vs->kind(h, &kind) != 0) kind = -1;
     switch (kind) {
-      case mzVariantEmpty: break;
+      case mzVariantEmpty:
+        break;
       case mzVariantInt:
       case mzVariantBool:  // a bool is carried as its number 0 or 1, which compares equal to it
-        value.kind = vs->getInt(h, &value.integerValue) == 0 ? metaVariantValueS::integer : metaVariantValueS::other;
+        value.kind =
+            vs->getInt(h, &value.integerValue) == 0 ? metaVariantValueS::integer : metaVariantValueS::other;
         break;
       case mzVariantDouble:
-        value.kind = vs->getDouble(h, &value.realValue) == 0 ? metaVariantValueS::real : metaVariantValueS::other;
+        value.kind =
+            vs->getDouble(h, &value.realValue) == 0 ? metaVariantValueS::real : metaVariantValueS::other;
         break;
       case mzVariantString: {
         coreTextC text;
-        bool ok = text.createEmpty() && vs->getTextStrict(h, text.asClient()) == 0 && text.toUtf8(value.textValue);
+        bool ok =
+            text.createEmpty() && vs->getTextStrict(h, text.asClient()) == 0 && text.toUtf8(value.textValue);
         value.kind = ok ? metaVariantValueS::text : metaVariantValueS::other;
         break;
       }
-      default: value.kind = metaVariantValueS::other; break;
+      default:
+        value.kind = metaVariantValueS::other;
+        break;
     }
     return value;
   }
@@ -145,14 +152,20 @@ class coreVariantSeamC final : public metaVariantSeamC {
     mzVariantH out = nullptr;
     unsigned status = 1;
     switch (value.kind) {
-      case metaVariantValueS::integer: status = vs->createFromInt(&value.integerValue, &out); break;
-      case metaVariantValueS::real: status = vs->createFromDouble(&value.realValue, &out); break;
+      case metaVariantValueS::integer:
+        status = vs->createFromInt(&value.integerValue, &out);
+        break;
+      case metaVariantValueS::real:
+        status = vs->createFromDouble(&value.realValue, &out);
+        break;
       case metaVariantValueS::text: {
         coreTextC text;
         if (text.createFromUtf8(value.textValue)) status = vs->createFromText(text.asClient(), &out);
         break;
       }
-      default: status = vs->createEmpty(&out); break;
+      default:
+        status = vs->createEmpty(&out);
+        break;
     }
     return status == 0 ? out : nullptr;
   }

@@ -78,7 +78,7 @@ class scratchC {
 
 // What a path is, seen without following a final symbolic link.
 struct fileStateS {
-  char kind = '-';  // '-' missing, 'f' file, 'l' link, 'd' folder, 'p' FIFO, 'c' device, '?' other
+  char kind = '-';    // '-' missing, 'f' file, 'l' link, 'd' folder, 'p' FIFO, 'c' device, '?' other
   std::string bytes;  // of a regular file up to 16 MiB; of a link: its target text
   uint64_t size = 0;
   mode_t mode = 0;
@@ -108,8 +108,8 @@ inline fileStateS stateOf(const fs::path& path) {
 }
 
 inline std::ostream& operator<<(std::ostream& out, const fileStateS& s) {
-  return out << s.kind << " mode " << std::oct << s.mode << std::dec << " owner " << s.uid << ":" << s.gid << " "
-             << s.bytes.size() << " bytes";
+  return out << s.kind << " mode " << std::oct << s.mode << std::dec << " owner " << s.uid << ":" << s.gid
+             << " " << s.bytes.size() << " bytes";
 }
 
 // Names in the folder tree that begin with "." (left-over temporary files).
@@ -129,7 +129,7 @@ struct childOptionsS {
   }
   bool asNobody = false;
   std::string input = "/dev/null";  // standard input
-  std::string output;                // standard output; empty: captured
+  std::string output;               // standard output; empty: captured
 };
 
 struct childS {
@@ -141,7 +141,8 @@ struct childS {
 // Runs body in a child process and answers its exit status (body's result) and what it wrote.
 // The child is ended by an alarm after 20 s, so a call that blocks fails the test instead of
 // hanging it.
-inline childS runChild(const std::function<int()>& body, const childOptionsS& options, const fs::path& scratch) {
+inline childS runChild(const std::function<int()>& body, const childOptionsS& options,
+                       const fs::path& scratch) {
   childS result;
   const fs::path outFile = scratch / "child.out";
   const fs::path errFile = scratch / "child.err";
@@ -155,7 +156,8 @@ inline childS runChild(const std::function<int()>& body, const childOptionsS& op
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
-    if (options.asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+    if (options.asNobody &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
       ::_exit(126);
     }
     ::alarm(20);

@@ -42,52 +42,103 @@ struct writeCaseS {
   bool asNobody = false;
 };
 
-fs::path under(const fs::path& root, const std::string& path) { return path[0] == '/' ? fs::path(path) : root / path; }
+fs::path under(const fs::path& root, const std::string& path) {
+  return path[0] == '/' ? fs::path(path) : root / path;
+}
 
 std::vector<writeCaseS> writeCases() {
   const std::string old = oldText();
   const std::string name254 = longName(254);
   const std::string name255 = longName(255);
   return {
-      {"a 0600 file keeps its mode", [=](const fs::path& d) { put(d / "private.psx", old, 0600); }, "private.psx", 0,
-       "", {{"private.psx", afterE::rewritten}}},
-      {"a read-only file is refused", [=](const fs::path& d) { put(d / "ro.psx", old, 0444); }, "ro.psx", 1,
-       "the file cannot be written: it is read-only", {{"ro.psx", afterE::kept}}},
+      {"a 0600 file keeps its mode",
+       [=](const fs::path& d) { put(d / "private.psx", old, 0600); },
+       "private.psx",
+       0,
+       "",
+       {{"private.psx", afterE::rewritten}}},
+      {"a read-only file is refused",
+       [=](const fs::path& d) { put(d / "ro.psx", old, 0444); },
+       "ro.psx",
+       1,
+       "the file cannot be written: it is read-only",
+       {{"ro.psx", afterE::kept}}},
       {"a symbolic link is written through to its target",
        [=](const fs::path& d) {
          put(d / "t" / "target.psx", old, 0640);
          fs::create_directories(d / "l");
          fs::create_symlink("../t/target.psx", d / "l" / "link.psx");
        },
-       "l/link.psx", 0, "", {{"l/link.psx", afterE::kept}, {"t/target.psx", afterE::rewritten}}},
-      {"a dangling link makes its target", [](const fs::path& d) { fs::create_symlink("made.psx", d / "dangling.psx"); },
-       "dangling.psx", 0, "", {{"dangling.psx", afterE::kept}, {"made.psx", afterE::created}}},
+       "l/link.psx",
+       0,
+       "",
+       {{"l/link.psx", afterE::kept}, {"t/target.psx", afterE::rewritten}}},
+      {"a dangling link makes its target",
+       [](const fs::path& d) { fs::create_symlink("made.psx", d / "dangling.psx"); },
+       "dangling.psx",
+       0,
+       "",
+       {{"dangling.psx", afterE::kept}, {"made.psx", afterE::created}}},
       {"a loop of links is refused",
        [](const fs::path& d) {
          fs::create_symlink("b.psx", d / "a.psx");
          fs::create_symlink("a.psx", d / "b.psx");
        },
-       "a.psx", 1, "the file cannot be written: too many symbolic links",
+       "a.psx",
+       1,
+       "the file cannot be written: too many symbolic links",
        {{"a.psx", afterE::kept}, {"b.psx", afterE::kept}}},
       {"a hard link gets a file of its own; the other name keeps the old text",
        [=](const fs::path& d) {
          put(d / "one.psx", old, 0644);
          fs::create_hard_link(d / "one.psx", d / "two.psx");
        },
-       "one.psx", 0, "", {{"one.psx", afterE::rewritten}, {"two.psx", afterE::kept}}},
-      {"a 254-character name", [=](const fs::path& d) { put(d / name254, old, 0644); }, name254, 0, "",
+       "one.psx",
+       0,
+       "",
+       {{"one.psx", afterE::rewritten}, {"two.psx", afterE::kept}}},
+      {"a 254-character name",
+       [=](const fs::path& d) { put(d / name254, old, 0644); },
+       name254,
+       0,
+       "",
        {{name254, afterE::rewritten}}},
-      {"a 255-character name", [=](const fs::path& d) { put(d / name255, old, 0644); }, name255, 0, "",
+      {"a 255-character name",
+       [=](const fs::path& d) { put(d / name255, old, 0644); },
+       name255,
+       0,
+       "",
        {{name255, afterE::rewritten}}},
-      {"a FIFO is refused without blocking", [](const fs::path& d) { ASSERT_EQ(::mkfifo((d / "fifo.psx").c_str(), 0644), 0); },
-       "fifo.psx", 1, "the file cannot be written: it is not a regular file", {{"fifo.psx", afterE::kept}}},
-      {"a device is refused", [](const fs::path&) {}, "/dev/full", 1,
-       "the file cannot be written: it is not a regular file", {{"/dev/full", afterE::kept}}},
-      {"a folder is refused", [](const fs::path& d) { fs::create_directories(d / "folder.psx"); }, "folder.psx", 1,
-       "the file cannot be written: it is a folder", {{"folder.psx", afterE::kept}}},
-      {"a missing file is made", [](const fs::path&) {}, "fresh.psx", 0, "", {{"fresh.psx", afterE::created}}},
-      {"a missing folder is named", [](const fs::path&) {}, "nowhere/fresh.psx", 1,
-       "the file cannot be written: its folder does not exist", {{"nowhere", afterE::kept}}},
+      {"a FIFO is refused without blocking",
+       [](const fs::path& d) { ASSERT_EQ(::mkfifo((d / "fifo.psx").c_str(), 0644), 0); },
+       "fifo.psx",
+       1,
+       "the file cannot be written: it is not a regular file",
+       {{"fifo.psx", afterE::kept}}},
+      {"a device is refused",
+       [](const fs::path&) {},
+       "/dev/full",
+       1,
+       "the file cannot be written: it is not a regular file",
+       {{"/dev/full", afterE::kept}}},
+      {"a folder is refused",
+       [](const fs::path& d) { fs::create_directories(d / "folder.psx"); },
+       "folder.psx",
+       1,
+       "the file cannot be written: it is a folder",
+       {{"folder.psx", afterE::kept}}},
+      {"a missing file is made",
+       [](const fs::path&) {},
+       "fresh.psx",
+       0,
+       "",
+       {{"fresh.psx", afterE::created}}},
+      {"a missing folder is named",
+       [](const fs::path&) {},
+       "nowhere/fresh.psx",
+       1,
+       "the file cannot be written: its folder does not exist",
+       {{"nowhere", afterE::kept}}},
       {"the superuser keeps another user's file theirs",
        [=](const fs::path& d) {
          put(d / "theirs.psx", old, 02640);
@@ -95,18 +146,28 @@ std::vector<writeCaseS> writeCases() {
            ASSERT_EQ(::chown((d / "theirs.psx").c_str(), kNobody, kNobody), 0);
          }
        },
-       "theirs.psx", 0, "", {{"theirs.psx", afterE::rewritten}}},
+       "theirs.psx",
+       0,
+       "",
+       {{"theirs.psx", afterE::rewritten}}},
       {"another user's file is refused",
        [=](const fs::path& d) {
          fs::create_directories(d / "open");
          ::chmod((d / "open").c_str(), 0777);
          put(d / "open" / "root.psx", old, 0644);
        },
-       "open/root.psx", 1, "the file cannot be written: permission denied", {{"open/root.psx", afterE::kept}}, true},
+       "open/root.psx",
+       1,
+       "the file cannot be written: permission denied",
+       {{"open/root.psx", afterE::kept}},
+       true},
       {"a writable file in a folder the user may not write is refused whole",
-       [=](const fs::path& d) { put(d / "shut" / "shared.psx", old, 0666); }, "shut/shared.psx", 1,
+       [=](const fs::path& d) { put(d / "shut" / "shared.psx", old, 0666); },
+       "shut/shared.psx",
+       1,
        "the file cannot be written: no temporary file can be made in its folder (permission denied)",
-       {{"shut/shared.psx", afterE::kept}}, true},
+       {{"shut/shared.psx", afterE::kept}},
+       true},
   };
 }
 
@@ -149,7 +210,9 @@ TEST(metaFileIo, WriteFileReplacesWholeThroughLinksKeepingModeOrRefusesAndKeepsT
       const fileStateS now = stateOf(under(scratch.root(), c.watched[k].path));
       SCOPED_TRACE(c.watched[k].path);
       switch (c.watched[k].after) {
-        case afterE::kept: EXPECT_EQ(now, before[k]); break;
+        case afterE::kept:
+          EXPECT_EQ(now, before[k]);
+          break;
         case afterE::rewritten: {
           fileStateS expected = before[k];
           expected.bytes = canonical;
@@ -183,23 +246,26 @@ TEST(metaFileIo, ReadFileNamesTheCauseAndNeverBlocks) {
       {"a missing file", [](const fs::path&) {}, "missing.psx", "the file cannot be opened: no such file"},
       {"a folder", [](const fs::path& d) { fs::create_directories(d / "folder.psx"); }, "folder.psx",
        "the file cannot be read: it is a folder"},
-      {"a FIFO without a writer", [](const fs::path& d) { ASSERT_EQ(::mkfifo((d / "fifo.psx").c_str(), 0644), 0); },
-       "fifo.psx", "the file cannot be read: it is not a regular file"},
+      {"a FIFO without a writer",
+       [](const fs::path& d) { ASSERT_EQ(::mkfifo((d / "fifo.psx").c_str(), 0644), 0); }, "fifo.psx",
+       "the file cannot be read: it is not a regular file"},
       {"a device", [](const fs::path&) {}, "/dev/full", "the file cannot be read: it is not a regular file"},
-      {"a symbolic link", [=](const fs::path& d) {
+      {"a symbolic link",
+       [=](const fs::path& d) {
          put(d / "target.psx", old, 0644);
          fs::create_symlink("target.psx", d / "link.psx");
-       }, "link.psx", ""},
-      {"a text behind a UTF-8 byte-order mark", [=](const fs::path& d) { put(d / "bom.psx", "\xEF\xBB\xBF" + old, 0644); },
-       "bom.psx", ""},
+       },
+       "link.psx", ""},
+      {"a text behind a UTF-8 byte-order mark",
+       [=](const fs::path& d) { put(d / "bom.psx", "\xEF\xBB\xBF" + old, 0644); }, "bom.psx", ""},
       {"a file over the size bound (sparse)",
        [](const fs::path& d) {
          put(d / "huge.psx", "", 0644);
          fs::resize_file(d / "huge.psx", metastore::metaTextLimits().maxTextBytes + 1);
        },
        "huge.psx", "the file is larger than the reader accepts"},
-      {"another user's 0600 file", [=](const fs::path& d) { put(d / "private.psx", old, 0600); }, "private.psx",
-       "the file cannot be opened: permission denied", true},
+      {"another user's 0600 file", [=](const fs::path& d) { put(d / "private.psx", old, 0600); },
+       "private.psx", "the file cannot be opened: permission denied", true},
   };
   metaTreePtrT expected = parse(old);
   for (const caseS& c : cases) {

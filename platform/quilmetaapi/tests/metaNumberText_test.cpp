@@ -45,13 +45,51 @@ std::vector<double> sampleDoubles(size_t count) {
 }  // namespace
 
 TEST(metaShortestDouble, WritesWhatToCharsWrites) {
-  const double edges[] = {1.0, -1.0, 0.5, 0.1, 0.3, 1.0 / 3, 2.0 / 3, 12.0, 100.0, 10000.0, 100000.0,
-                          120000.0, 1200000.0, 12000000.0, 0.001, 0.0001, 0.00012, 1e-5, 1.5e-5,
-                          1e-7, 1.25e-7, 9.999999999999999e-8, 1e-6, 123456789012345.0, 999999999999999.0,
-                          999999999999999.9, 999999999999999.4, 99999999999999.99, 9.999999999999999e14,
-                          1e14, 1e15, 123456789012345.6, 8191.9990234375, -1234.5673828125, 5e-324,
-                          2.2250738585072014e-308, std::numeric_limits<double>::max(), 1e21, 1e22, 1e23,
-                          0.30000000000000004, 9007199254740993.0, 4503599627370497.5, 2.5e-22, 1e-300};
+  const double edges[] = {1.0,
+                          -1.0,
+                          0.5,
+                          0.1,
+                          0.3,
+                          1.0 / 3,
+                          2.0 / 3,
+                          12.0,
+                          100.0,
+                          10000.0,
+                          100000.0,
+                          120000.0,
+                          1200000.0,
+                          12000000.0,
+                          0.001,
+                          0.0001,
+                          0.00012,
+                          1e-5,
+                          1.5e-5,
+                          1e-7,
+                          1.25e-7,
+                          9.999999999999999e-8,
+                          1e-6,
+                          123456789012345.0,
+                          999999999999999.0,
+                          999999999999999.9,
+                          999999999999999.4,
+                          99999999999999.99,
+                          9.999999999999999e14,
+                          1e14,
+                          1e15,
+                          123456789012345.6,
+                          8191.9990234375,
+                          -1234.5673828125,
+                          5e-324,
+                          2.2250738585072014e-308,
+                          std::numeric_limits<double>::max(),
+                          1e21,
+                          1e22,
+                          1e23,
+                          0.30000000000000004,
+                          9007199254740993.0,
+                          4503599627370497.5,
+                          2.5e-22,
+                          1e-300};
   for (double v : edges) {
     for (double signed_ : {v, -v, std::nextafter(v, 0.0), std::nextafter(v, 1e308)}) {
       EXPECT_EQ(fastText(signed_), standardText(signed_)) << std::hexfloat << signed_;
@@ -65,18 +103,40 @@ TEST(metaShortestDouble, WritesWhatToCharsWrites) {
   }
   size_t wrong = 0;
   for (double v : sampleDoubles(400000)) {
-    if (fastText(v) != standardText(v) && ++wrong < 10) ADD_FAILURE() << std::hexfloat << v << " " << standardText(v);
+    if (fastText(v) != standardText(v) && ++wrong < 10)
+      ADD_FAILURE() << std::hexfloat << v << " " << standardText(v);
   }
   EXPECT_EQ(wrong, 0u);
 }
 
 TEST(metaTextReader, NumbersReadAsFromCharsReadsThem) {
-  const char* texts[] = {"0.1", "-0.0", "0.0", "1e22", "1e23", "-1e-22", "1e-23", "9007199254740993.0",
-                         "9007199254740992.0", "123456789012345678901234567890.0", "0.000000000000000000001",
-                         "1.00000000000000000000001", "1.0000000000000000000000000", "1234567890123456789.5",
-                         "12345678901234567890e-5", "4.9e-324", "2.2250738585072014e-308", "1.7976931348623157e308",
-                         "2.5e-22", "2.5E+22", "0e999", "0.0e-999", "000000000000000000000000000012.5",
-                         "8191.9990234375", "3.141592653589793", "1e0", "5e-1"};
+  const char* texts[] = {"0.1",
+                         "-0.0",
+                         "0.0",
+                         "1e22",
+                         "1e23",
+                         "-1e-22",
+                         "1e-23",
+                         "9007199254740993.0",
+                         "9007199254740992.0",
+                         "123456789012345678901234567890.0",
+                         "0.000000000000000000001",
+                         "1.00000000000000000000001",
+                         "1.0000000000000000000000000",
+                         "1234567890123456789.5",
+                         "12345678901234567890e-5",
+                         "4.9e-324",
+                         "2.2250738585072014e-308",
+                         "1.7976931348623157e308",
+                         "2.5e-22",
+                         "2.5E+22",
+                         "0e999",
+                         "0.0e-999",
+                         "000000000000000000000000000012.5",
+                         "8191.9990234375",
+                         "3.141592653589793",
+                         "1e0",
+                         "5e-1"};
   for (const char* t : texts) {
     metaTreePtrT node = parse(t);
     double value = 0;
@@ -125,7 +185,8 @@ TEST(metaTextReader, IntegersOfEveryLengthKeepTheirRange) {
     EXPECT_EQ(got.value, static_cast<double>(v)) << t;
     releaseChain(node);
   }
-  for (const char* t : {"2147483648", "-2147483649", "9999999999", "99999999999999999999", "12345678901234567890123"}) {
+  for (const char* t :
+       {"2147483648", "-2147483649", "9999999999", "99999999999999999999", "12345678901234567890123"}) {
     metaTreePtrT node = nullptr;
     EXPECT_EQ(store().parseString(t, &node), 1u) << t;
     EXPECT_EQ(readError(), "line 1, column 1: integer out of the 32-bit range") << t;
@@ -135,15 +196,22 @@ TEST(metaTextReader, IntegersOfEveryLengthKeepTheirRange) {
 TEST(metaTextReader, NumbersBelowTheDoubleRangeReadAsTheNearestDoubleAndOnlyOverflowIsRefused) {
   const double smallest = std::numeric_limits<double>::denorm_min();
   const std::pair<const char*, double> nearest[] = {
-      {"1e-400", 0.0},         {"-1e-400", -0.0},        {"2e-324", 0.0},  {"3e-324", smallest},
-      {"4.9e-324", smallest},  {"1000e-330", 0.0},       {"0.00001e-320", 0.0},
-      {"0.000000000000000000000000000001e-300", 0.0},    {"1e-99999999999999999999", 0.0},
+      {"1e-400", 0.0},
+      {"-1e-400", -0.0},
+      {"2e-324", 0.0},
+      {"3e-324", smallest},
+      {"4.9e-324", smallest},
+      {"1000e-330", 0.0},
+      {"0.00001e-320", 0.0},
+      {"0.000000000000000000000000000001e-300", 0.0},
+      {"1e-99999999999999999999", 0.0},
   };
   for (const auto& [t, v] : nearest) {
     metaTreePtrT node = parse(t);
     classAndNumberS got = classAndNumber(node);
     EXPECT_EQ(got.cls, metaNodeDouble) << t;
-    EXPECT_EQ(std::memcmp(&got.value, &v, sizeof v), 0) << t << " read as " << got.value;  // the sign of zero too
+    EXPECT_EQ(std::memcmp(&got.value, &v, sizeof v), 0)
+        << t << " read as " << got.value;  // the sign of zero too
     releaseChain(node);
   }
   for (const char* t : {"1e309", "-1e400", "1000e306", "0.01e311", "1e99999999999999999999"}) {

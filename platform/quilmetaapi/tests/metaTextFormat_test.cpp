@@ -71,9 +71,21 @@ TEST(metaTextFormat, HandWrittenFormReadsEqualToItsCanonicalForm) {
 }
 
 TEST(metaTextFormat, NumbersKeepTheirClassAndBits) {
-  const double doubles[] = {0.0, -0.0, 0.1, 1.0 / 3, -2.5e-7, 1e21, 1e22, 123456789012345678.0, 5e-324,
-                            2.2250738585072014e-308, std::numeric_limits<double>::max(), -1e-300, 12.0,
-                            std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+  const double doubles[] = {0.0,
+                            -0.0,
+                            0.1,
+                            1.0 / 3,
+                            -2.5e-7,
+                            1e21,
+                            1e22,
+                            123456789012345678.0,
+                            5e-324,
+                            2.2250738585072014e-308,
+                            std::numeric_limits<double>::max(),
+                            -1e-300,
+                            12.0,
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity()};
   const int32_t ints[] = {0, -1, 7, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()};
   for (double d : doubles) {
     metaTreePtrT node = nullptr;
@@ -141,8 +153,8 @@ TEST(metaTextFormat, LongStringsOfEscapesRoundTrip) {
 
 TEST(metaTextFormat, KeysThatAreNoWordsAreMarked) {
   const std::pair<const char*, const char*> cases[] = {
-      {"EXTRUDE", "EXTRUDE"}, {"a.b_1", "a.b_1"}, {"", "#K\"\""}, {"two words", "#K\"two words\""},
-      {"1abc", "#K\"1abc\""}, {"x(", "#K\"x(\""},  {"é", "#K\"é\""}};
+      {"EXTRUDE", "EXTRUDE"}, {"a.b_1", "a.b_1"}, {"", "#K\"\""},  {"two words", "#K\"two words\""},
+      {"1abc", "#K\"1abc\""}, {"x(", "#K\"x(\""}, {"é", "#K\"é\""}};
   for (auto& [key, written] : cases) {
     metaTreePtrT node = nullptr;
     ASSERT_EQ(store().newKeyNode(key, &node), 0u);
@@ -282,7 +294,8 @@ TEST(metaTextFormat, AReadStoppedByTheNodeBoundKeepsTheKeysOfOtherTreesAlive) {
   for (const char* text : {"K K K K", "K(K L) L L", "M M M M"}) {
     std::string message;
     EXPECT_EQ(metastore::metaReadText(text, limits, message), 0u) << text;
-    EXPECT_NE(message.find("the text holds more nodes than the reader accepts"), std::string::npos) << message;
+    EXPECT_NE(message.find("the text holds more nodes than the reader accepts"), std::string::npos)
+        << message;
     EXPECT_EQ(metastore::metaTreeStoreStats().liveKeys, keysBefore) << text;
   }
   EXPECT_EQ(keyOf(kept), "K");

@@ -34,8 +34,13 @@ TEST(metaTreeStore, ReleasedAndNeverIssuedHandlesAreRefused) {
   ASSERT_EQ(store().newKeyNode("X", &released), 0u);
   ASSERT_EQ(store().releaseNode(released), 0u);
   uint64_t real = reinterpret_cast<uintptr_t>(b);
-  const metaTreePtrT bad[] = {released, fake(1), fake(3), fake(real & 0xFFFFFFFFu), fake(real + (uint64_t{1} << 32)),
-                              fake(real + 100000000), fake(~uint64_t{0})};
+  const metaTreePtrT bad[] = {released,
+                              fake(1),
+                              fake(3),
+                              fake(real & 0xFFFFFFFFu),
+                              fake(real + (uint64_t{1} << 32)),
+                              fake(real + 100000000),
+                              fake(~uint64_t{0})};
   for (metaTreePtrT h : bad) {
     metaTreePtrT out = root;
     int32_t flag = 7;
@@ -91,36 +96,51 @@ TEST(metaTreeStore, LinkOperationsPlaceNodesAndKeepChainsWhole) {
     const char* expected;
   };
   const caseS cases[] = {
-      {"insertBefore first", [](metaTreePtrT r) { return store().insertBefore(child(r, 2), child(r, 0)); }, "C A B"},
-      {"insertBefore middle", [](metaTreePtrT r) { return store().insertBefore(child(r, 0), child(r, 2)); }, "B A C"},
-      {"insertAfter last", [](metaTreePtrT r) { return store().insertAfter(child(r, 0), child(r, 2)); }, "B C A"},
-      {"unlink middle", [](metaTreePtrT r) {
+      {"insertBefore first", [](metaTreePtrT r) { return store().insertBefore(child(r, 2), child(r, 0)); },
+       "C A B"},
+      {"insertBefore middle", [](metaTreePtrT r) { return store().insertBefore(child(r, 0), child(r, 2)); },
+       "B A C"},
+      {"insertAfter last", [](metaTreePtrT r) { return store().insertAfter(child(r, 0), child(r, 2)); },
+       "B C A"},
+      {"unlink middle",
+       [](metaTreePtrT r) {
          metaTreePtrT d = nullptr;
          unsigned rc = store().unlinkNode(child(r, 1), &d);
          return rc | store().releaseNode(d);
-       }, "A C"},
-      {"setContent", [](metaTreePtrT r) {
+       },
+       "A C"},
+      {"setContent",
+       [](metaTreePtrT r) {
          metaTreePtrT v = nullptr;
          return store().newIntNode(5, &v) | store().setContent(v, r);
-       }, "5 A B C"},
-      {"createChild at 1", [](metaTreePtrT r) {
+       },
+       "5 A B C"},
+      {"createChild at 1",
+       [](metaTreePtrT r) {
          metaTreePtrT n = nullptr;
          return store().createChild(r, "N", 1, &n);
-       }, "A N B C"},
-      {"createChild past the end", [](metaTreePtrT r) {
+       },
+       "A N B C"},
+      {"createChild past the end",
+       [](metaTreePtrT r) {
          metaTreePtrT n = nullptr;
          return store().createChild(r, "N", 9, &n);
-       }, "A B C N"},
-      {"linkAfter a chain", [](metaTreePtrT r) {
+       },
+       "A B C N"},
+      {"linkAfter a chain",
+       [](metaTreePtrT r) {
          metaTreePtrT chain = parse("X Y");
          return store().linkAfter(chain, child(r, 0));
-       }, "A X Y B C"},
-      {"appendChild a chain from its middle", [](metaTreePtrT r) {
+       },
+       "A X Y B C"},
+      {"appendChild a chain from its middle",
+       [](metaTreePtrT r) {
          metaTreePtrT chain = parse("X Y Z");
          metaTreePtrT y = nullptr;
          unsigned rc = store().getNextSibling(chain, &y) | store().appendChild(y, r);
          return rc | store().releaseNode(chain);
-       }, "A B C Y Z"},
+       },
+       "A B C Y Z"},
       {"clearChildren", [](metaTreePtrT r) { return store().clearChildren(r); }, ""},
   };
   for (const caseS& c : cases) {
@@ -174,7 +194,8 @@ TEST(metaTreeStore, LinksThatWouldMakeACycleAreRefused) {
 
 TEST(metaTreeStore, SettersKeepKindsAndEmptyNodesTakeOne) {
   metaTreePtrT root = parse("A(\"s\" 1 2.5 #E K)");
-  metaTreePtrT s = child(root, 0), i = child(root, 1), d = child(root, 2), e = child(root, 3), k = child(root, 4);
+  metaTreePtrT s = child(root, 0), i = child(root, 1), d = child(root, 2), e = child(root, 3),
+               k = child(root, 4);
   EXPECT_EQ(store().setInt(s, 3), 1u);
   EXPECT_EQ(store().setStringText(k, "x"), 1u);
   EXPECT_EQ(store().setKeyText(i, "X"), 1u);
@@ -226,11 +247,11 @@ TEST(metaTreeStore, CopiesAreDeepEqualAndCarryTags) {
 
 TEST(metaTreeStore, CompareTreesTellsClassesValuesAndShapesApart) {
   const std::pair<const char*, const char*> equal[] = {
-      {"A(1 2.5 \"x\")", "A(1 2.5 \"x\")"}, {"A(0.0)", "A(-0.0)"}, {"#NAN", "#NAN"}, {"#V(#NAN)", "#V(#NAN)"}, {"#V(\"v\")", "#V(\"v\")"},
-      {"A()", "A"}};
+      {"A(1 2.5 \"x\")", "A(1 2.5 \"x\")"}, {"A(0.0)", "A(-0.0)"}, {"#NAN", "#NAN"}, {"#V(#NAN)", "#V(#NAN)"},
+      {"#V(\"v\")", "#V(\"v\")"},           {"A()", "A"}};
   const std::pair<const char*, const char*> different[] = {
-      {"A(1)", "A(1.0)"}, {"A(1)", "A(1 2)"}, {"A(B(C))", "A(B C)"}, {"\"a\"", "a"},
-      {"#V(1)", "#V(1.0)"}, {"#E", "#V()"}, {"A(B) C", "A(B) D"}};
+      {"A(1)", "A(1.0)"},   {"A(1)", "A(1 2)"}, {"A(B(C))", "A(B C)"}, {"\"a\"", "a"},
+      {"#V(1)", "#V(1.0)"}, {"#E", "#V()"},     {"A(B) C", "A(B) D"}};
   for (auto& [a, b] : equal) {
     metaTreePtrT x = parse(a), y = parse(b);
     int32_t eq = 0;
@@ -260,9 +281,14 @@ TEST(metaTreeStore, FindMatchUsesValuesAndChildrenOfThePattern) {
     int32_t single;
     int32_t expectedChild;  // position among L's children, -1 none
   };
-  const caseS cases[] = {{"M(NAME(\"b\"))", 1, 1}, {"M(N(2))", 1, 1},  {"M(N(1.0))", 1, 0},
-                         {"M(NAME)", 1, 0},        {"X", 1, 3},         {"M(NAME(\"z\"))", 1, -1},
-                         {"M(NAME(\"deep\"))", 1, -1}, {"NAME(\"b\")", 1, -1}};
+  const caseS cases[] = {{"M(NAME(\"b\"))", 1, 1},
+                         {"M(N(2))", 1, 1},
+                         {"M(N(1.0))", 1, 0},
+                         {"M(NAME)", 1, 0},
+                         {"X", 1, 3},
+                         {"M(NAME(\"z\"))", 1, -1},
+                         {"M(NAME(\"deep\"))", 1, -1},
+                         {"NAME(\"b\")", 1, -1}};
   metaTreePtrT first = child(list, 0);
   for (const caseS& c : cases) {
     metaTreePtrT pattern = parse(c.pattern);
@@ -348,13 +374,15 @@ TEST(metaTreeStore, ChildStampMovesOnlyWhenTheChildrenOfTheNodeChange) {
          (void)store().getFirstChild(a, &x);
          return store().setKeyText(x, "Z");
        }},
-      {"a child's key set", true, [](metaTreePtrT, metaTreePtrT, metaTreePtrT b) { return store().setKeyText(b, "Q"); }},
+      {"a child's key set", true,
+       [](metaTreePtrT, metaTreePtrT, metaTreePtrT b) { return store().setKeyText(b, "Q"); }},
       {"a child appended", true,
        [](metaTreePtrT list, metaTreePtrT, metaTreePtrT) {
          metaTreePtrT made = nullptr;
          return store().createChild(list, "D", -1, &made);
        }},
-      {"a child released", true, [](metaTreePtrT, metaTreePtrT, metaTreePtrT b) { return store().releaseNode(b); }},
+      {"a child released", true,
+       [](metaTreePtrT, metaTreePtrT, metaTreePtrT b) { return store().releaseNode(b); }},
       {"a child unlinked", true,
        [](metaTreePtrT, metaTreePtrT a, metaTreePtrT) {
          metaTreePtrT out = nullptr;
@@ -369,8 +397,10 @@ TEST(metaTreeStore, ChildStampMovesOnlyWhenTheChildrenOfTheNodeChange) {
        }},
       {"a child moved away", true,
        [](metaTreePtrT, metaTreePtrT a, metaTreePtrT b) { return store().appendChild(b, a); }},
-      {"a child put first", true, [](metaTreePtrT, metaTreePtrT a, metaTreePtrT b) { return store().insertBefore(b, a); }},
-      {"children cleared", true, [](metaTreePtrT list, metaTreePtrT, metaTreePtrT) { return store().clearChildren(list); }},
+      {"a child put first", true,
+       [](metaTreePtrT, metaTreePtrT a, metaTreePtrT b) { return store().insertBefore(b, a); }},
+      {"children cleared", true,
+       [](metaTreePtrT list, metaTreePtrT, metaTreePtrT) { return store().clearChildren(list); }},
       {"content set", true,
        [](metaTreePtrT list, metaTreePtrT, metaTreePtrT) {
          metaTreePtrT made = nullptr;

@@ -38,8 +38,8 @@ struct toolCaseS {
   std::string input;   // standard input, relative to the scratch folder; empty: /dev/null
   std::string output;  // standard output; empty: captured
   int status;
-  std::string err;           // all of standard error
-  bool printsCanonical;      // standard output holds the canonical text
+  std::string err;       // all of standard error
+  bool printsCanonical;  // standard output holds the canonical text
   std::vector<std::pair<std::string, afterE>> watched;
   bool asNobody = false;
 };
@@ -55,63 +55,159 @@ TEST(metatreeTool, ExitStatusMessageOutputAndFilesForEveryKindOfPath) {
   };
   const std::string full = "metatree: standard output: no space left on the device\n";
   const toolCaseS cases[] = {
-      {"output to a full device", file("part.psx", 0644), {"part.psx"}, "", "/dev/full", 1, full, false,
+      {"output to a full device",
+       file("part.psx", 0644),
+       {"part.psx"},
+       "",
+       "/dev/full",
+       1,
+       full,
+       false,
        {{"part.psx", afterE::kept}}},
       {"the help to a full device", file("part.psx", 0644), {"--help"}, "", "/dev/full", 1, full, false, {}},
-      {"printing a file", file("part.psx", 0644), {"part.psx"}, "", "", 0, "", true, {{"part.psx", afterE::kept}}},
-      {"--write of a read-only file", file("ro.psx", 0444), {"--write", "ro.psx"}, "", "", 1,
-       "ro.psx: the file cannot be written: it is read-only\n", false, {{"ro.psx", afterE::kept}}},
-      {"--write of a 0600 file", file("private.psx", 0600), {"--write", "private.psx"}, "", "", 0, "", false,
+      {"printing a file",
+       file("part.psx", 0644),
+       {"part.psx"},
+       "",
+       "",
+       0,
+       "",
+       true,
+       {{"part.psx", afterE::kept}}},
+      {"--write of a read-only file",
+       file("ro.psx", 0444),
+       {"--write", "ro.psx"},
+       "",
+       "",
+       1,
+       "ro.psx: the file cannot be written: it is read-only\n",
+       false,
+       {{"ro.psx", afterE::kept}}},
+      {"--write of a 0600 file",
+       file("private.psx", 0600),
+       {"--write", "private.psx"},
+       "",
+       "",
+       0,
+       "",
+       false,
        {{"private.psx", afterE::rewritten}}},
       {"--write through a symbolic link",
        [=](const fs::path& d) {
          put(d / "t" / "target.psx", old, 0640);
          fs::create_symlink("t/target.psx", d / "link.psx");
        },
-       {"--write", "link.psx"}, "", "", 0, "", false,
+       {"--write", "link.psx"},
+       "",
+       "",
+       0,
+       "",
+       false,
        {{"link.psx", afterE::kept}, {"t/target.psx", afterE::rewritten}}},
       {"--write of a hard link",
        [=](const fs::path& d) {
          put(d / "one.psx", old, 0644);
          fs::create_hard_link(d / "one.psx", d / "two.psx");
        },
-       {"--write", "one.psx"}, "", "", 0, "", false, {{"one.psx", afterE::rewritten}, {"two.psx", afterE::kept}}},
-      {"--write of a 254-character name", file(name254, 0644), {"--write", name254}, "", "", 0, "", false,
+       {"--write", "one.psx"},
+       "",
+       "",
+       0,
+       "",
+       false,
+       {{"one.psx", afterE::rewritten}, {"two.psx", afterE::kept}}},
+      {"--write of a 254-character name",
+       file(name254, 0644),
+       {"--write", name254},
+       "",
+       "",
+       0,
+       "",
+       false,
        {{name254, afterE::rewritten}}},
-      {"a FIFO", [](const fs::path& d) { ASSERT_EQ(::mkfifo((d / "fifo.psx").c_str(), 0644), 0); }, {"fifo.psx"}, "",
-       "", 1, "fifo.psx: the file cannot be read: it is not a regular file\n", false, {{"fifo.psx", afterE::kept}}},
-      {"--write of a device", [](const fs::path&) {}, {"--write", "/dev/full"}, "", "", 1,
-       "/dev/full: the file cannot be read: it is not a regular file\n", false, {{"/dev/full", afterE::kept}}},
-      {"a folder", [](const fs::path& d) { fs::create_directories(d / "folder.psx"); }, {"folder.psx"}, "", "", 1,
-       "folder.psx: the file cannot be read: it is a folder\n", false, {{"folder.psx", afterE::kept}}},
-      {"a missing file among good ones", file("part.psx", 0644), {"--check", "part.psx", "missing.psx"}, "", "", 1,
-       "missing.psx: the file cannot be opened: no such file\n", false, {{"missing.psx", afterE::kept}}},
+      {"a FIFO",
+       [](const fs::path& d) { ASSERT_EQ(::mkfifo((d / "fifo.psx").c_str(), 0644), 0); },
+       {"fifo.psx"},
+       "",
+       "",
+       1,
+       "fifo.psx: the file cannot be read: it is not a regular file\n",
+       false,
+       {{"fifo.psx", afterE::kept}}},
+      {"--write of a device",
+       [](const fs::path&) {},
+       {"--write", "/dev/full"},
+       "",
+       "",
+       1,
+       "/dev/full: the file cannot be read: it is not a regular file\n",
+       false,
+       {{"/dev/full", afterE::kept}}},
+      {"a folder",
+       [](const fs::path& d) { fs::create_directories(d / "folder.psx"); },
+       {"folder.psx"},
+       "",
+       "",
+       1,
+       "folder.psx: the file cannot be read: it is a folder\n",
+       false,
+       {{"folder.psx", afterE::kept}}},
+      {"a missing file among good ones",
+       file("part.psx", 0644),
+       {"--check", "part.psx", "missing.psx"},
+       "",
+       "",
+       1,
+       "missing.psx: the file cannot be opened: no such file\n",
+       false,
+       {{"missing.psx", afterE::kept}}},
       {"standard input", file("part.psx", 0644), {"-"}, "part.psx", "", 0, "", true, {}},
       {"standard input over the bound",
        [](const fs::path& d) {
          put(d / "huge.psx", "", 0644);
          fs::resize_file(d / "huge.psx", metastore::metaTextLimits().maxTextBytes + 1);
        },
-       {"-"}, "huge.psx", "", 1, "<stdin>: the input is larger than the reader accepts\n", false,
+       {"-"},
+       "huge.psx",
+       "",
+       1,
+       "<stdin>: the input is larger than the reader accepts\n",
+       false,
        {{"huge.psx", afterE::kept}}},
       {"\"--\" ends the options", file("-dash.psx", 0644), {"--", "-dash.psx"}, "", "", 0, "", true, {}},
-      {"another user's 0600 file", file("private.psx", 0600), {"private.psx"}, "", "", 1,
-       "private.psx: the file cannot be opened: permission denied\n", false, {{"private.psx", afterE::kept}}, true},
+      {"another user's 0600 file",
+       file("private.psx", 0600),
+       {"private.psx"},
+       "",
+       "",
+       1,
+       "private.psx: the file cannot be opened: permission denied\n",
+       false,
+       {{"private.psx", afterE::kept}},
+       true},
       {"--write of another user's file",
        [=](const fs::path& d) {
          fs::create_directories(d / "open");
          ::chmod((d / "open").c_str(), 0777);
          put(d / "open" / "root.psx", old, 0644);
        },
-       {"--write", "open/root.psx"}, "", "", 1, "open/root.psx: the file cannot be written: permission denied\n", false,
-       {{"open/root.psx", afterE::kept}}, true},
+       {"--write", "open/root.psx"},
+       "",
+       "",
+       1,
+       "open/root.psx: the file cannot be written: permission denied\n",
+       false,
+       {{"open/root.psx", afterE::kept}},
+       true},
   };
   for (const toolCaseS& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.asNobody && !canDropPrivileges()) continue;
     scratchC scratch;
     c.setup(scratch.root());
-    auto at = [&](const std::string& path) { return path[0] == '/' ? fs::path(path) : scratch.root() / path; };
+    auto at = [&](const std::string& path) {
+      return path[0] == '/' ? fs::path(path) : scratch.root() / path;
+    };
     std::vector<fileStateS> before;
     for (const auto& [path, after] : c.watched) before.push_back(stateOf(at(path)));
     childOptionsS options = childOptionsS::nobody(c.asNobody);

@@ -14,7 +14,10 @@ TEST(quilMetaApiModule, ExportsOnlyGetIMetaTreeApi) {
   auto* getter = reinterpret_cast<getIMetaTreeApiFn*>(dlsym(module, "getIMetaTreeApi"));
   ASSERT_NE(getter, nullptr);
   EXPECT_EQ(dlsym(module, "_ZN9metastore13metaTreeStoreEv"), nullptr);
-  EXPECT_EQ(dlsym(module, "_ZN9metastore12metaReadTextESt17basic_string_viewIcSt11char_traitsIcEERKNS_15metaTextLimitsSERNSt7__cxx1112basic_stringIcS3_SaIcEEE"), nullptr);
+  EXPECT_EQ(dlsym(module,
+                  "_ZN9metastore12metaReadTextESt17basic_string_viewIcSt11char_traitsIcEERKNS_"
+                  "15metaTextLimitsSERNSt7__cxx1112basic_stringIcS3_SaIcEEE"),
+            nullptr);
   IMetaTreeApi* api = nullptr;
   ASSERT_EQ(getter(&api), 0u);
   ASSERT_NE(api, nullptr);

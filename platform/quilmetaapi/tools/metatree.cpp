@@ -49,7 +49,8 @@ bool closeOut() {
   const int error = errno;
   const bool closed = std::fclose(stdout) == 0;
   if (flushed && closed) return true;
-  std::fprintf(stderr, "metatree: standard output: %s\n", metastore::metaCauseOf(flushed ? errno : error).c_str());
+  std::fprintf(stderr, "metatree: standard output: %s\n",
+               metastore::metaCauseOf(flushed ? errno : error).c_str());
   return false;
 }
 

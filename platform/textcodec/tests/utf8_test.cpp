@@ -97,7 +97,9 @@ TEST(utf8Codec, EncodesUtf16AndUtf32WithReplacementForWhatHasNoForm) {
   const std::vector<std::pair<std::u32string, std::string>> wide = {
       {U"\u00E4\U0010FFFF", "\xC3\xA4\xF4\x8F\xBF\xBF"},
       {std::u32string{0xD800}, "\xEF\xBF\xBD"},
-      {std::u32string{0x110000, U'a'}, "\xEF\xBF\xBD" "a"},
+      {std::u32string{0x110000, U'a'},
+       "\xEF\xBF\xBD"
+       "a"},
       {std::u32string{0xFFFFFFFF}, "\xEF\xBF\xBD"},
   };
   for (const auto& [text, bytes] : wide) {

@@ -55,12 +55,14 @@ TEST(fileApi, WidePathReadsBackWhatWasWritten) {
   const std::string folder = QUIL_TEST_BIN_DIR;
   std::wstring wide(folder.begin(), folder.end());  // the build's path is ASCII
   wide += L"/fileapi/wide-\u00E4.txt";
-  HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   DWORD done = 0;
   ASSERT_TRUE(WriteFile(file, "abcdef", 6, &done, nullptr));
   CloseHandle(file);
-  EXPECT_EQ(CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr),
+            INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
 
   file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -106,12 +108,14 @@ TEST(fileApi, OwnerOnlyWritableIsTheRegularFileOfItsOwnerThatOthersCannotWrite) 
   };
   for (const caseS& c : {caseS{0600, TRUE}, caseS{0644, TRUE}, caseS{0620, FALSE}, caseS{0602, FALSE}}) {
     ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
-    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE file =
+        CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     EXPECT_EQ(IsFileOwnerOnlyWritable(file), c.trusted) << std::oct << c.mode;
     CloseHandle(file);
   }
-  const HANDLE folder = CreateFileA(testFolder().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  const HANDLE folder =
+      CreateFileA(testFolder().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(folder, INVALID_HANDLE_VALUE);
   EXPECT_FALSE(IsFileOwnerOnlyWritable(folder));  // not a regular file
   CloseHandle(folder);
@@ -129,7 +133,8 @@ TEST(memoryApi, VirtualQueryTellsCodeDataAndFreeSpaceApart) {
     MEMORY_BASIC_INFORMATION info{};
     if (VirtualQuery(address, &info, sizeof info) != sizeof info) return false;
     EXPECT_LE(reinterpret_cast<uintptr_t>(info.BaseAddress), reinterpret_cast<uintptr_t>(address));
-    EXPECT_GT(reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize, reinterpret_cast<uintptr_t>(address));
+    EXPECT_GT(reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize,
+              reinterpret_cast<uintptr_t>(address));
     readable = info.State == MEM_COMMIT && info.Protect != PAGE_NOACCESS && info.Protect != PAGE_EXECUTE;
     executable = info.Protect == PAGE_EXECUTE_READ || info.Protect == PAGE_EXECUTE_READWRITE;
     return true;

@@ -30,8 +30,10 @@ class FolderVariables {
     value = current ? current : "";
   }
   static void set(const char* name, const char* value) {
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   }
   std::string savedConfig_, savedHome_;
   bool hadConfig_ = false, hadHome_ = false;

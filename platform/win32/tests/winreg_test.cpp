@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <string_view>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace std::string_literals;
@@ -16,7 +16,8 @@ namespace {
 // Points HKEY_CURRENT_USER at a file of the test folder for one test.
 class RegistryFile {
  public:
-  explicit RegistryFile(const std::string& bytes) : path_(std::string(QUIL_TEST_BIN_DIR) + "/winreg-test.reg") {
+  explicit RegistryFile(const std::string& bytes)
+      : path_(std::string(QUIL_TEST_BIN_DIR) + "/winreg-test.reg") {
     std::ofstream(path_, std::ios::binary | std::ios::trunc) << bytes;
     win32::setRegistryFile(HKEY_CURRENT_USER, path_);
   }
@@ -87,7 +88,8 @@ TEST(registryFile, MalformedLinesAreIgnoredAndNeverTakeAnotherLinesPlace) {
       {"default value", "[K]\n@=\"d\"\n", L"K", nullptr, text(u"d")},
       {"empty file", "", L"K", L"V", std::nullopt},
       {"unterminated key header", "[K\n\"V\"=\"x\"\n", L"K", L"V", std::nullopt},
-      {"values after an unterminated header belong to no key", "[K]\n[L\n\"V\"=\"x\"\n", L"K", L"V", std::nullopt},
+      {"values after an unterminated header belong to no key", "[K]\n[L\n\"V\"=\"x\"\n", L"K", L"V",
+       std::nullopt},
       {"lone bracket", "[\n", L"", L"V", std::nullopt},
       {"empty header is the root's own key", "[]\n\"V\"=\"x\"\n", L"", L"V", text(u"x")},
       {"value before any key", "\"V\"=\"x\"\n[K]\n", L"K", L"V", std::nullopt},

@@ -90,7 +90,8 @@ TEST(zentrova, RunsTheSampleModuleThroughTheEngineFromStartToUnload) {
     EXPECT_GT(at, previous) << "'" << line << "' missing or out of order in\n" << run.text;
     if (at >= 0) previous = at;
   }
-  EXPECT_EQ(std::count(run.lines.begin(), run.lines.end(), "  engine: samplelink: serverDone 100"), 1) << run.text;
+  EXPECT_EQ(std::count(run.lines.begin(), run.lines.end(), "  engine: samplelink: serverDone 100"), 1)
+      << run.text;
 }
 
 TEST(zentrova, LoadsEveryPluginModuleOfTheBinFolderByDefault) {
@@ -98,7 +99,8 @@ TEST(zentrova, LoadsEveryPluginModuleOfTheBinFolderByDefault) {
   ASSERT_EQ(run.status, 0) << run.text;
   EXPECT_GE(position(run, "zentrova: loaded samplelink.so"), 0) << run.text;
   EXPECT_EQ(position(run, "zentrova: loading QuilCore.so"), -1) << "outside libraries are not plug-ins";
-  EXPECT_EQ(position(run, "zentrova: loading quilwin32sys.so"), -1) << "nor is the Windows stand-in's library";
+  EXPECT_EQ(position(run, "zentrova: loading quilwin32sys.so"), -1)
+      << "nor is the Windows stand-in's library";
 }
 
 TEST(zentrova, AnswersBadArgumentsAndFailuresWithAMessageAndItsStatus) {
@@ -133,12 +135,15 @@ TEST(zentrova, AnswersBadArgumentsAndFailuresWithAMessageAndItsStatus) {
 TEST(zentrova, LoadsAModuleNamedTwiceOnceAndReportsAFailedWriteOfItsOutput) {
   const runS twice = runHost("--module samplelink --module samplelink.so");
   ASSERT_EQ(twice.status, 0) << twice.text;
-  EXPECT_EQ(std::count(twice.lines.begin(), twice.lines.end(), "zentrova: loading samplelink.so"), 1) << twice.text;
-  EXPECT_EQ(std::count(twice.lines.begin(), twice.lines.end(), "zentrova: unloading samplelink.so"), 1) << twice.text;
+  EXPECT_EQ(std::count(twice.lines.begin(), twice.lines.end(), "zentrova: loading samplelink.so"), 1)
+      << twice.text;
+  EXPECT_EQ(std::count(twice.lines.begin(), twice.lines.end(), "zentrova: unloading samplelink.so"), 1)
+      << twice.text;
   // Standard error to the pipe, standard output to a full device.
   const runS full = runHost("--module samplelink", "2>&1 >/dev/full");
   EXPECT_EQ(full.status, 1) << full.text;
-  EXPECT_NE(full.text.find("zentrova: standard output: No space left on device"), std::string::npos) << full.text;
+  EXPECT_NE(full.text.find("zentrova: standard output: No space left on device"), std::string::npos)
+      << full.text;
   const runS help = runHost("--help", "2>&1 >/dev/full");
   EXPECT_EQ(help.status, 1) << help.text;
 }
@@ -179,13 +184,19 @@ TEST(zentrova, AModuleThatDoesNotAttachFailsTheRunWithTheReason) {
     std::string reason;
   };
   const caseS cases[] = {
-      {"a shared library that is no plug-in", {notaplugin, samplelink}, "", "notaplugin",
-       "zentrova: notaplugin.so did not attach to the engine: no module list (it never asked the engine to attach "
+      {"a shared library that is no plug-in",
+       {notaplugin, samplelink},
+       "",
+       "notaplugin",
+       "zentrova: notaplugin.so did not attach to the engine: no module list (it never asked the engine to "
+       "attach "
        "one: it is not a plug-in module)"},
-      {"an installation whose modules find no core library", {samplelink}, "[ENVIRONS]\nTAVORIN=" + nowhere + "\n",
+      {"an installation whose modules find no core library",
+       {samplelink},
+       "[ENVIRONS]\nTAVORIN=" + nowhere + "\n",
        "samplelink",
-       "zentrova: samplelink.so did not attach to the engine: no engine (the core library it loads, " + nowhere +
-           "/bin/x86/64/QuilCore.so, is missing)"},
+       "zentrova: samplelink.so did not attach to the engine: no engine (the core library it loads, " +
+           nowhere + "/bin/x86/64/QuilCore.so, is missing)"},
   };
   for (const caseS& c : cases) {
     SCOPED_TRACE(c.what);

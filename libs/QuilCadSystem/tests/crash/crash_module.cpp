@@ -41,7 +41,8 @@ __attribute__((noinline)) void writeThroughNull() {
       ".globl quil_crash_null_fault\n"
       ".hidden quil_crash_null_fault\n"
       "quil_crash_null_fault:\n"
-      "movl $1, (%%rax)\n" ::: "rax", "memory");
+      "movl $1, (%%rax)\n" ::
+          : "rax", "memory");
 }
 
 __attribute__((noinline)) void divideByZero() {
@@ -52,7 +53,8 @@ __attribute__((noinline)) void divideByZero() {
       ".globl quil_crash_divide_fault\n"
       ".hidden quil_crash_divide_fault\n"
       "quil_crash_divide_fault:\n"
-      "idivl %%ecx\n" ::: "rax", "rcx", "rdx");
+      "idivl %%ecx\n" ::
+          : "rax", "rcx", "rdx");
 }
 
 __attribute__((noinline)) void callPureVirtual() { PureDerived object; }

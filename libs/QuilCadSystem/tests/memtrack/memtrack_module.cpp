@@ -20,8 +20,10 @@ MEMTRACK_EXPORT long long memtrackModuleThreads(int threads, int blocks) {
     workers.emplace_back([&made, t, blocks] {
       for (int i = 0; i < blocks; ++i) {
         void* block = QuilMemAlloc(static_cast<size_t>((i * 53 + t * 7) % 2100));
-        if (i % 2) QuilMemFree(block);
-        else made[static_cast<size_t>(t)].push_back(block);
+        if (i % 2)
+          QuilMemFree(block);
+        else
+          made[static_cast<size_t>(t)].push_back(block);
       }
     });
   }

@@ -50,7 +50,9 @@ SAMPLE_EXPORT void sampleRegisterCleanups() {
   mzRegisterGlobalCleanup(&recordCleanup<-30000>, -30000);
 }
 
-SAMPLE_EXPORT void sampleRunOwnCleanups() { mzRunGlobalCleanupFor(reinterpret_cast<const void*>(&sampleBaseName)); }
+SAMPLE_EXPORT void sampleRunOwnCleanups() {
+  mzRunGlobalCleanupFor(reinterpret_cast<const void*>(&sampleBaseName));
+}
 
 // A callback living in this module, for another module's cleanup list.
 SAMPLE_EXPORT bool sampleCleanupCallback() { return recordCleanup<7>(); }
@@ -75,7 +77,8 @@ SAMPLE_EXPORT int sampleModuleWideFromThreads(int threads, bool* allSame) {
   std::vector<void*> seen(static_cast<size_t>(threads));
   std::vector<std::thread> pool;
   for (int t = 0; t < threads; ++t)
-    pool.emplace_back([&seen, t] { seen[static_cast<size_t>(t)] = mzModuleWideT<ModuleWideThing, 0>::instance(); });
+    pool.emplace_back(
+        [&seen, t] { seen[static_cast<size_t>(t)] = mzModuleWideT<ModuleWideThing, 0>::instance(); });
   for (auto& thread : pool) thread.join();
   *allSame = true;
   for (void* p : seen) *allSame = *allSame && p == seen[0] && p != nullptr;

@@ -66,7 +66,8 @@ inline std::vector<std::string> noCoreInstallation() {
 inline const quilcoreEngineControlS* standInEngineControl() {
   static const quilcoreEngineControlS* table = [] {
     void* core = dlopen(QUIL_INST_DIR "/bin/x86/64/QuilCore.so", RTLD_NOW | RTLD_LOCAL);
-    auto get = core ? reinterpret_cast<quilcoreEngineControlF>(dlsym(core, "quilcoreEngineControl")) : nullptr;
+    auto get =
+        core ? reinterpret_cast<quilcoreEngineControlF>(dlsym(core, "quilcoreEngineControl")) : nullptr;
     return get ? get() : nullptr;
   }();
   return table;

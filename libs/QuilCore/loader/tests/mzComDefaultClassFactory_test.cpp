@@ -96,6 +96,7 @@ TEST(mzComDefaultClassFactory, EnumClassesReportsTheCreationTableInKeyOrder) {
   EXPECT_EQ(receiver.reports[0].classId, "alpha");
   EXPECT_EQ(receiver.reports[1].classId, "Zeta");
   EXPECT_EQ(receiver.reports[0].factory, static_cast<mzIClassFactory*>(factory));
-  EXPECT_NE(receiver.reports[0].file.find("QuilCore_loader_tests"), std::string::npos) << receiver.reports[0].file;
+  EXPECT_NE(receiver.reports[0].file.find("QuilCore_loader_tests"), std::string::npos)
+      << receiver.reports[0].file;
   EXPECT_EQ(counter, 0);
 }

@@ -4,8 +4,8 @@
 #include "QuilCore/loader/mzComEngine.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,11 +18,11 @@
 #include "QuilCore/loader/mzComBase.h"
 #include "QuilCore/loader/mzComDispatchBase.h"
 #include "QuilCore/loader/mzIClassFactory.h"
+#include "coreTestSupport.h"
 #include "quilcore/mzIComClassReceiver.h"
 #include "quilcore/mzIComSystemObjects.h"
 #include "quilcore/mzISystemMarshaller.h"
 #include "quilcore/mzIThreadAffinity.h"
-#include "coreTestSupport.h"
 #include "quilcore/quilcoreEngineControl.h"
 #include "win32/winbase.h"
 
@@ -54,7 +54,9 @@ long position(const std::vector<std::string>& lines, const std::string& line) {
 // and the objects ignore them. This storage stands in for them.
 alignas(16) unsigned char unreadArgument[64];
 const mzComStringC& anyName() { return *reinterpret_cast<const mzComStringC*>(unreadArgument); }
-const mzComVariantArrayC& anyArguments() { return *reinterpret_cast<const mzComVariantArrayC*>(unreadArgument); }
+const mzComVariantArrayC& anyArguments() {
+  return *reinterpret_cast<const mzComVariantArrayC*>(unreadArgument);
+}
 mzComVariantC& anyResult() { return *reinterpret_cast<mzComVariantC*>(unreadArgument); }
 
 class engineTest : public ::testing::Test {
@@ -113,7 +115,9 @@ class probeModuleC {
 };
 
 // A plain object that can be created, registered and called by name; records its calls.
-class testObjectC final : public mzComDispatchBaseC, public mzIThreadAffinity, public mzIComObjectStub,
+class testObjectC final : public mzComDispatchBaseC,
+                          public mzIThreadAffinity,
+                          public mzIComObjectStub,
                           public mzIComMoniker {
  public:
   explicit testObjectC(bool withAffinityAndStub = false) : extras_(withAffinityAndStub) {}
@@ -245,7 +249,8 @@ TEST_F(engineTest, InitializePeriodsNestAndTheLastOneDetaches) {
   probeModuleC probe;
   EXPECT_EQ(probe.initialize(1), 0u);
   EXPECT_EQ(probe.initialize(1), 0u);
-  EXPECT_EQ(count(journal(), "initialize " + probe.name() + " mode 1"), 1u) << "the second period finds the engine";
+  EXPECT_EQ(count(journal(), "initialize " + probe.name() + " mode 1"), 1u)
+      << "the second period finds the engine";
   EXPECT_EQ(probe.uninitialize(), 1u) << "one period remains";
   EXPECT_EQ(control()->attachedModules(), 1);
   EXPECT_EQ(probe.uninitialize(), 0u);
@@ -326,7 +331,8 @@ TEST_F(engineTest, WithoutCoreLibraryEveryForwarderAnswersOne) {
 TEST_F(engineTest, ClassNamesAreCutTo31Characters) {
   mzComPtrC object = hold(new testObjectC);
   uint32_t cookie = 0;
-  ASSERT_EQ(control()->registerClass("abcdefghijklmnopqrstuvwxyz01234", &createTestObject, &object, &cookie), 0u);
+  ASSERT_EQ(control()->registerClass("abcdefghijklmnopqrstuvwxyz01234", &createTestObject, &object, &cookie),
+            0u);
   mzComPtrC created;
   EXPECT_EQ(mzComCreateObject("abcdefghijklmnopqrstuvwxyz0123456789ABCD", mzIUnknown::iid(), created), 0u);
   EXPECT_EQ(created.iface(), object.iface());

@@ -63,7 +63,8 @@ TEST(mzComExceptionC, ChainTextListsEveryLevelOuterFirst) {
 }
 
 TEST(mzComExceptionC, AppendInnerAttachesAtTheEndOfTheChain) {
-  mzComPtrT<mzIException> first = mzComMakeException("S1", "D1", mzComMakeException("S2", "D2", mzComMakeException("S3", "D3")));
+  mzComPtrT<mzIException> first =
+      mzComMakeException("S1", "D1", mzComMakeException("S2", "D2", mzComMakeException("S3", "D3")));
   EXPECT_EQ(first->appendInner(mzComMakeException("S4", "D4")), 0u);
   EXPECT_EQ(chainText(first, "|"), "|S1|D1|S2|D2|S3|D3|S4|D4");
 
@@ -94,7 +95,8 @@ TEST(typeNameOf, DropsClassWordsConstAndBlanks) {
   EXPECT_EQ(text(typeNameOf(typeid(matrixC4x4<double>))), "typeNameOfTest::matrixC4x4<double>");
   EXPECT_EQ(text(typeNameOf(typeid(const A*))), "typeNameOfTest::A*");
   EXPECT_EQ(text(typeNameOf(typeid(A* const))), "typeNameOfTest::A*");
-  EXPECT_EQ(text(typeNameOf(typeid(matrixC4x4<const Thing*>))), "typeNameOfTest::matrixC4x4<typeNameOfTest::Thing*>");
+  EXPECT_EQ(text(typeNameOf(typeid(matrixC4x4<const Thing*>))),
+            "typeNameOfTest::matrixC4x4<typeNameOfTest::Thing*>");
   EXPECT_EQ(text(typeNameOf(typeid(unsigned int))), "unsignedint");
 
   struct Case {

@@ -67,10 +67,13 @@ TEST_F(LogServiceTest, ChannelWritesTheLevelsAtOrAboveItsThresholdAndBuildsNoTex
   const Case cases[] = {{5000, false}, {10000, true}, {30000, true}, {9999, false}};
   int built = 0;
   for (const Case& c : cases) {
-    channel.entry(c.level, [&] {
-      ++built;
-      return mzComStringC(("entry " + std::to_string(c.level)).c_str(), -1);
-    }, MZ_LOG_HERE);
+    channel.entry(
+        c.level,
+        [&] {
+          ++built;
+          return mzComStringC(("entry " + std::to_string(c.level)).c_str(), -1);
+        },
+        MZ_LOG_HERE);
   }
   EXPECT_EQ(built, 2);
   const std::vector<std::string> lines = entries();
@@ -85,14 +88,16 @@ namespace logplace {
 
 struct Shelf {
   int32_t stock(StaticLogger& channel, const char*, int*) const {
-    channel.entry(mzLogLevelInfo, [] { return mzComStringC("stock", -1); }, MZ_LOG_HERE);
+    channel.entry(
+        mzLogLevelInfo, [] { return mzComStringC("stock", -1); }, MZ_LOG_HERE);
     return 0;
   }
 };
 
 template <class T>
 void put(StaticLogger& channel, T) {
-  channel.entry(mzLogLevelInfo, [] { return mzComStringC("put", -1); }, MZ_LOG_HERE);
+  channel.entry(
+      mzLogLevelInfo, [] { return mzComStringC("put", -1); }, MZ_LOG_HERE);
 }
 
 }  // namespace logplace
@@ -145,10 +150,13 @@ TEST_F(LogServiceTest, OffChannelWritesNothingAndIsNotHandedBack) {
     StaticLogger off("test.log.off");
     EXPECT_EQ(off.currentThreshold(), mzLogChannelOff);
     bool built = false;
-    off.entry(mzLogLevelFailure, [&] {
-      built = true;
-      return mzComStringC("never", -1);
-    }, MZ_LOG_HERE);
+    off.entry(
+        mzLogLevelFailure,
+        [&] {
+          built = true;
+          return mzComStringC("never", -1);
+        },
+        MZ_LOG_HERE);
     EXPECT_FALSE(built);
     StaticLogger on("test.log.on");
     EXPECT_EQ(log_->registeredChannels(), before + 1);
@@ -191,7 +199,8 @@ TEST_F(LogServiceTest, UnregisteredRecordRegistersOnItsFirstEntry) {
   log_->setChannelThreshold("test.log.lazy", 10000);
   StaticLogger channel("test.log.lazy");
   channel.threshold = mzLogChannelUnregistered;  // as before its static initialiser ran
-  channel.entry(mzLogLevelInfo, [] { return mzComStringC("late", -1); }, MZ_LOG_HERE);
+  channel.entry(
+      mzLogLevelInfo, [] { return mzComStringC("late", -1); }, MZ_LOG_HERE);
   EXPECT_EQ(channel.currentThreshold(), 10000);
   ASSERT_EQ(entries().size(), 1u);
 }
@@ -357,10 +366,13 @@ TEST(LogWithoutCore, IsSilentAndNeverTraces) {
   EXPECT_EQ(mzComProxyObjLog.currentThreshold(), mzLogChannelUnregistered);
   StaticLogger channel("test.nocore");
   int built = 0;
-  channel.entry(mzLogLevelFailure, [&] {
-    ++built;
-    return mzComStringC("x", -1);
-  }, MZ_LOG_HERE);
+  channel.entry(
+      mzLogLevelFailure,
+      [&] {
+        ++built;
+        return mzComStringC("x", -1);
+      },
+      MZ_LOG_HERE);
   EXPECT_EQ(built, 1);  // the do-nothing service leaves the threshold at -2
   EXPECT_EQ(channel.currentThreshold(), mzLogChannelUnregistered);
   int runs = 0;
@@ -396,7 +408,8 @@ TEST(ServicesAfterUnload, LogFallsBackAndOtherServicesAreGoneWithoutABox) {
   EXPECT_EQ(getResolverServiceInstance(), nullptr) << "the resolver slot is emptied with the others";
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   StaticLogger late("test.late");
-  late.entry(mzLogLevelFailure, [] { return mzComStringC("after unload", -1); }, MZ_LOG_HERE);
+  late.entry(
+      mzLogLevelFailure, [] { return mzComStringC("after unload", -1); }, MZ_LOG_HERE);
 }
 
 TEST(LogClient, StopsUsingTheCoreOnceItIsUnloaded) {

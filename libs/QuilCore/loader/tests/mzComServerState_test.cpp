@@ -50,7 +50,8 @@ class ServerStateTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(ServerStateTest, InitRunsHigherPrioritiesFirstKeepingConstructionOrderAndDoneReverses) {
-  Recorder a(list, log, "a0", 0), b(list, log, "b100", 100), c(list, log, "c100", 100), d(list, log, "d-1000", -1000);
+  Recorder a(list, log, "a0", 0), b(list, log, "b100", 100), c(list, log, "c100", 100),
+      d(list, log, "d-1000", -1000);
   EXPECT_TRUE(log.empty()) << "nothing before the broadcast";
   serverInitBroadcast(&list);
   EXPECT_EQ(log, (Log{"b100+", "c100+", "a0+", "d-1000+"}));
@@ -108,7 +109,8 @@ TEST_F(ServerStateTest, ListenersMadeDuringInitAreCalledInTheSameBroadcastEvenBe
   // A chain: each late listener makes one more, down to the end.
   log.clear();
   serverDoneBroadcast(&list);
-  EXPECT_EQ(log, (Log{"low-", "high-", "fromHigh-", "fromLow-"})) << "sorted again (60, 50, 10, 0), reverse order";
+  EXPECT_EQ(log, (Log{"low-", "high-", "fromHigh-", "fromLow-"}))
+      << "sorted again (60, 50, 10, 0), reverse order";
   log.clear();
   made.clear();
   high.onInit = nullptr;
@@ -259,6 +261,7 @@ TEST(mzComServerStateListS, SampleModuleBroadcastsInPriorityOrderThroughItsListA
   clear();
   serverInitBroadcast(list);
   serverDoneBroadcast(list);
-  EXPECT_STREQ(recordOf(), "init 100\ninit 100\ninit 0\ninit -1000\ndone -1000\ndone 0\ndone 100\ndone 100\n");
+  EXPECT_STREQ(recordOf(),
+               "init 100\ninit 100\ninit 0\ninit -1000\ndone -1000\ndone 0\ndone 100\ndone 100\n");
   dlclose(module);
 }

@@ -96,7 +96,8 @@ std::vector<caseS> cases() {
          return shown(a) + "," + shown(b);
        },
        "ba,b", "ba,b"},
-      {"concatenation of strings and texts", [] { return shown("x" + S("y") + "z" + S(L"w")); }, "xyzw", "xyzw"},
+      {"concatenation of strings and texts", [] { return shown("x" + S("y") + "z" + S(L"w")); }, "xyzw",
+       "xyzw"},
       {"assignment keeps content apart",
        [] {
          S a("one"), b("two");
@@ -114,7 +115,8 @@ std::vector<caseS> cases() {
        },
        "again,one", "again,one"},
       // Comparison with case modes.
-      {"greater last character compares negative", [] { return num(S("abc").compare(S("abd"), 1)); }, "-1", "-1"},
+      {"greater last character compares negative", [] { return num(S("abc").compare(S("abd"), 1)); }, "-1",
+       "-1"},
       {"prefix compares smaller", [] { return num(S("abc").compare(S("ab"), 1)); }, "1", "1"},
       {"case mode 0 ignores case", [] { return num(S("ABC").compare(S("abc"), 0)); }, "0", "-1"},
       {"case mode 0 with non-ASCII", [] { return num(S("\xC4").compare(S("\xE4"), 0)); }, "0", "-1"},
@@ -128,7 +130,8 @@ std::vector<caseS> cases() {
       {"number in base 16", [] { return shown(S::number(255, 16)); }, "ff", "255"},
       {"negative number", [] { return shown(S::number(-255)); }, "-255", "-255"},
       {"second integer form", [] { return shown(S::number(7u)); }, "7", ""},
-      {"double with 14 digits", [] { return shown(S::number(3.14159265358979, 'g', 14)); }, "3.1415926535898", ""},
+      {"double with 14 digits", [] { return shown(S::number(3.14159265358979, 'g', 14)); }, "3.1415926535898",
+       ""},
       {"double sum with 14 digits", [] { return shown(S::number(0.1 + 0.2, 'g', 14)); }, "0.3", ""},
       {"small double with 14 digits", [] { return shown(S::number(1e-5, 'g', 14)); }, "1e-05", ""},
       {"intToString", [] { return shown(intToString(-12)); }, "-12", "-12"},
@@ -265,15 +268,17 @@ std::vector<caseS> cases() {
          return shown(s);
        },
        "AXd", "abc"},
-      {"character at an index", [] { return shown(std::u16string(1, S("abc").at(2).unicode())); }, "c", "\\u{0}"},
+      {"character at an index", [] { return shown(std::u16string(1, S("abc").at(2).unicode())); }, "c",
+       "\\u{0}"},
       {"character queries",
        [] {
-         return num(mzComCharC('a').isLetter()) + num(mzComCharC('5').isDigit()) + num(mzComCharC(' ').isSpace()) +
-                num(mzComCharC('\xE4').isLetter()) + num(mzComCharC('-').isLetter());
+         return num(mzComCharC('a').isLetter()) + num(mzComCharC('5').isDigit()) +
+                num(mzComCharC(' ').isSpace()) + num(mzComCharC('\xE4').isLetter()) +
+                num(mzComCharC('-').isLetter());
        },
        "11110", "00000"},
-      {"character case copies", [] { return shown(std::u16string(1, mzComCharC('\xE4').toUpper().unicode())); },
-       "\\u{c4}", "\\u{e4}"},
+      {"character case copies",
+       [] { return shown(std::u16string(1, mzComCharC('\xE4').toUpper().unicode())); }, "\\u{c4}", "\\u{e4}"},
       {"character from a byte equals the byte", [] { return num(mzComCharC('\xE4') == '\xE4'); }, "1", "1"},
       // The 8-bit forms and back, with a non-ASCII character.
       {"main form in", [] { return shown(S("\xE4")); }, "\\u{e4}", "\\u{e4}"},
@@ -293,17 +298,19 @@ std::vector<caseS> cases() {
       {"wide text out", [] { return num(S("\xE4").toStdWString() == L"\u00E4"); }, "1", "0"},
       {"wide text above the basic plane", [] { return shown(S(L"\U0001F600")); }, "\\u{d83d}\\u{de00}",
        "\\u{d83d}\\u{de00}"},
-      {"wide text above the basic plane out", [] { return num(S(L"\U0001F600").toStdWString() == L"\U0001F600"); },
-       "1", "0"},
-      {"COM string in", [] { return shown(S(_bstr_t(L"\u00E4x"))) + "," + shown(S::fromBSTR(_bstr_t(L"y"))); },
-       "\\u{e4}x,y", "\\u{e4}x,y"},
-      {"null COM string in", [] { return num(S(_bstr_t()).length()) + "," + num(S::fromBSTR(_bstr_t()).length()); },
-       "0,0", "0,0"},
+      {"wide text above the basic plane out",
+       [] { return num(S(L"\U0001F600").toStdWString() == L"\U0001F600"); }, "1", "0"},
+      {"COM string in",
+       [] { return shown(S(_bstr_t(L"\u00E4x"))) + "," + shown(S::fromBSTR(_bstr_t(L"y"))); }, "\\u{e4}x,y",
+       "\\u{e4}x,y"},
+      {"null COM string in",
+       [] { return num(S(_bstr_t()).length()) + "," + num(S::fromBSTR(_bstr_t()).length()); }, "0,0", "0,0"},
       {"COM string out keeps zeros and characters above the basic plane",
        [] {
          const _bstr_t out = S(L"\u00E4\0\U0001F600", 3).toBSTR();
          const OLECHAR* text = out;
-         return num(out.length()) + "," + num(text && std::u16string(text, out.length()) == std::u16string(u"\u00E4\0\U0001F600", 4));
+         return num(out.length()) + "," +
+                num(text && std::u16string(text, out.length()) == std::u16string(u"\u00E4\0\U0001F600", 4));
        },
        "4,1", "0,0"},
       {"UTF-16 in and out", [] { return shown(S::fromUtf16(u"\u00E4x").toUtf16()); }, "\\u{e4}x", "\\u{e4}x"},

@@ -86,12 +86,17 @@ TEST(mzIIDS, EqualsTextByNameOrByBytes) {
     bool expected;
   };
   const Case cases[] = {
-      {name("mzIDispatch"), "MZIDISPATCH", true}, {name("mzIDispatch"), "mzIDispatc", false},
-      {name("mzIDispatch"), "mzIDispatchX", false}, {name(""), nullptr, true},
-      {bytes("abc"), "abc", true},                  {bytes("abc"), "ABC", false},
-      {bytes("abc"), "abcd", false},                {bytes("abc"), "ab", false},
+      {name("mzIDispatch"), "MZIDISPATCH", true},
+      {name("mzIDispatch"), "mzIDispatc", false},
+      {name("mzIDispatch"), "mzIDispatchX", false},
+      {name(""), nullptr, true},
+      {bytes("abc"), "abc", true},
+      {bytes("abc"), "ABC", false},
+      {bytes("abc"), "abcd", false},
+      {bytes("abc"), "ab", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.id.equals(c.text), c.expected) << textForm(c.id) << " ~ " << (c.text ? c.text : "null");
+  for (const Case& c : cases)
+    EXPECT_EQ(c.id.equals(c.text), c.expected) << textForm(c.id) << " ~ " << (c.text ? c.text : "null");
 }
 
 TEST(mzIIDS, TextFormsReadBackOrAreRefused) {
@@ -111,7 +116,7 @@ TEST(mzIIDS, TextFormsReadBackOrAreRefused) {
   struct Case {
     const char* form;
     unsigned status;
-    uint32_t length;  // of the identifier afterwards
+    uint32_t length;   // of the identifier afterwards
     const char* text;  // first bytes of the field afterwards
   };
   const Case cases[] = {

@@ -4,12 +4,12 @@
 #include <thread>
 #include <vector>
 
-#include "engineNote.h"
 #include "QuilCore/loader/mzComBase.h"
 #include "QuilCore/loader/mzComClassModule.h"
 #include "QuilCore/loader/mzComDefaultClassFactory.h"
 #include "QuilCore/loader/mzComEngine.h"
 #include "QuilCore/loader/mzComServerState.h"
+#include "engineNote.h"
 #include "quilcore/mzIComSystemObjects.h"
 
 #define PROBE_EXPORT extern "C" __attribute__((visibility("default")))

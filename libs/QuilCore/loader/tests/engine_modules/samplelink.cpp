@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <string>
 
-#include "engineNote.h"
 #include "QuilCadSystem/coreLoader.h"
 #include "QuilCadSystem/mzGlobalCleanup.h"
-#include "QuilCore/loader/mzComDispatchBase.h"
 #include "QuilCore/loader/mzComDefaultClassFactory.h"
+#include "QuilCore/loader/mzComDispatchBase.h"
 #include "QuilCore/loader/mzComEngine.h"
 #include "QuilCore/loader/mzComServerState.h"
+#include "engineNote.h"
 
 namespace {
 
@@ -90,7 +90,8 @@ bool cleanupBetweenReleaseAndUnload() {
 
 bool cleanupAfterCoreUnload() {
   // The core library is gone from this module (-100000 ran), so the line goes to standard output.
-  std::printf("samplelink: cleanup -100001, core loader %s\n", coreLoaderC::existing() ? "still there" : "gone");
+  std::printf("samplelink: cleanup -100001, core loader %s\n",
+              coreLoaderC::existing() ? "still there" : "gone");
   std::fflush(stdout);
   return true;
 }
