@@ -6,7 +6,10 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <fstream>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -15,6 +18,7 @@
 #include "QuilCore/loader/mzComEngine.h"
 #include "QuilCore/loader/mzComLastError.h"
 #include "coreTestSupport.h"
+#include "quilcore/quilcoreLogControl.h"
 #include "win32/winbase.h"
 
 namespace {
@@ -188,6 +192,24 @@ TEST_F(proxyFactoryTest, ACallFromAnotherThreadRunsOnTheOwnerWhileItPumps) {
   EXPECT_EQ(fromOther.status, 0u);
   EXPECT_EQ(fromOther.result.toInt(), self);
   EXPECT_NE(other, self);
+  // The caller logs the hand-over, the owner the call it runs.
+  auto logControl = coreExport<quilcoreLogControlF>("quilcoreLogControl");
+  ASSERT_NE(logControl, nullptr);
+  const std::string path = std::string(QUIL_TEST_BIN_DIR) + "/proxy_marshal_log.txt";
+  std::remove(path.c_str());
+  ASSERT_TRUE(logControl()->setOutputFile(path.c_str()));
+  logControl()->setChannelThreshold("tavorin.libs.QuilCore.mzcom.proxyobj", 5000);
+  onOtherThreadPumping([&] { (void)call(greeter, "Serial", proxyKindGet); });
+  logControl()->reset();
+  std::ifstream in(path);
+  std::vector<std::string> logged;
+  for (std::string line; std::getline(in, line);) logged.push_back(line);
+  const auto entries = [&](const std::string& text) {
+    return std::count_if(logged.begin(), logged.end(),
+                         [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  };
+  EXPECT_EQ(entries("object is not thread safe -> starting thread marshalling"), 1) << ::testing::PrintToString(logged);
+  EXPECT_EQ(entries("called invokebyname in correct thread=Serial,flags=2"), 1) << ::testing::PrintToString(logged);
   // Failures of the call itself come back as on the owner.
   callS missing;
   onOtherThreadPumping([&] { missing = call(greeter, "Missing", proxyKindGet); });
@@ -195,7 +217,7 @@ TEST_F(proxyFactoryTest, ACallFromAnotherThreadRunsOnTheOwnerWhileItPumps) {
   ASSERT_TRUE(missing.exception.isValid());
 }
 
-TEST_F(proxyFactoryTest, ACallToAnObjectWhoseThreadHasEndedFailsWithoutWaiting) {
+TEST_F(proxyFactoryTest, ACallWhoseOwnerHasEndedOrNeverPumpsFailsWithResultAndExceptionUntouched) {
   // Long enough that only the owner's end can finish the calls below in a test run.
   control()->setMarshalTimeout(600000);
   mzComPtrC orphan;
@@ -221,7 +243,46 @@ TEST_F(proxyFactoryTest, ACallToAnObjectWhoseThreadHasEndedFailsWithoutWaiting) 
   EXPECT_EQ(abandoned.status, 1u);
   EXPECT_EQ(abandoned.result.toString().toStdString(), "untouched");
   EXPECT_FALSE(abandoned.exception.isValid());
+
+  // An owner that lives on but never pumps: the call gives up after the time-out.
+  control()->setMarshalTimeout(50);
+  std::atomic<bool> finish{false};
+  mzComPtrC busy;
+  std::thread worker([&] {
+    busy = module_.newGreeter();
+    while (!finish) std::this_thread::yield();
+  });
+  while (!busy.isValid()) std::this_thread::yield();
+  const callS notTaken = call(busy, "Thread", proxyKindGet);
+  finish = true;
+  worker.join();
+  EXPECT_EQ(notTaken.status, 1u);
+  EXPECT_EQ(notTaken.result.toString().toStdString(), "untouched");
+  EXPECT_FALSE(notTaken.exception.isValid());
   control()->setMarshalTimeout(30000);
+}
+
+// Threads that ask for the factory at once get one factory. In a child without core library,
+// so that the factory never meets an engine.
+TEST(proxyFactoryInstance, ThreadsAskingAtOnceGetOneFactory) {
+  if (!inChild("factoryInstance")) {
+    EXPECT_EQ(runInChild("factoryInstance", "proxyFactoryInstance.*", noCoreInstallation()), 0);
+    return;
+  }
+  constexpr int threads = 16;
+  std::atomic<int> ready{0};
+  std::vector<proxyFactoryC*> seen(threads, nullptr);
+  std::vector<std::thread> askers;
+  for (int i = 0; i < threads; ++i)
+    askers.emplace_back([&, i] {
+      ++ready;
+      while (ready < threads) std::this_thread::yield();
+      seen[static_cast<size_t>(i)] = proxyFactoryC::instance();
+    });
+  for (std::thread& t : askers) t.join();
+  ASSERT_NE(seen[0], nullptr);
+  for (proxyFactoryC* f : seen) EXPECT_EQ(f, seen[0]);
+  EXPECT_EQ(proxyFactoryC::instance(), seen[0]);
 }
 
 }  // namespace
