@@ -18,8 +18,9 @@ inline constexpr uint32_t proxyClassShared = 1;
 // A class name or alias, given as 8-bit text or as a string.
 class proxyClassNameC {
  public:
-  proxyClassNameC(const char* name) : text_(name ? name : "") {}  // NOLINT: implicit by design
-  proxyClassNameC(const mzComStringC& name) : text_(name.toStdString()) {}  // NOLINT
+  // Implicit, so that callers pass either form.
+  proxyClassNameC(const char* name) : text_(name ? name : "") {}
+  proxyClassNameC(const mzComStringC& name) : text_(name.toStdString()) {}
   const std::string& text() const { return text_; }
 
  private:

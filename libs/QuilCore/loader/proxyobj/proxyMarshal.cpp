@@ -6,8 +6,9 @@
 #include "QuilCore/loader/proxyobj/proxyObject.h"
 #include "quilcore/mzISystemMarshaller.h"
 
-bool proxyObjectC::marshalToOwner(const mzComStringC& name, unsigned flags, const mzComVariantArrayC& arguments,
-                                  mzComVariantC& result, mzComPtrT<mzIException>& exception, unsigned& status) {
+bool proxyObjectC::marshalToOwner(const mzComStringC& name, unsigned flags,
+                                  const mzComVariantArrayC& arguments, mzComVariantC& result,
+                                  mzComPtrT<mzIException>& exception, unsigned& status) {
   const mzThreadIdC* creator = boundThread();
   if (!creator) return false;
   const int64_t sticky = getStickyThreadId();

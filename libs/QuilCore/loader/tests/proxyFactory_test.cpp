@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <fstream>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,10 +38,12 @@ struct callS {
   mzComPtrT<mzIException> exception;
 };
 
-callS call(const mzComPtrC& object, const char* name, unsigned flags, const mzComVariantArrayC& arguments = {}) {
+callS call(const mzComPtrC& object, const char* name, unsigned flags,
+           const mzComVariantArrayC& arguments = {}) {
   callS c;
   const mzComPtrT<mzIDispatch> target(object);
-  if (target.isValid()) c.status = target->invokeByName(mzComStringC(name), flags, arguments, c.result, c.exception);
+  if (target.isValid())
+    c.status = target->invokeByName(mzComStringC(name), flags, arguments, c.result, c.exception);
   return c;
 }
 
@@ -208,8 +210,10 @@ TEST_F(proxyFactoryTest, ACallFromAnotherThreadRunsOnTheOwnerWhileItPumps) {
     return std::count_if(logged.begin(), logged.end(),
                          [&](const std::string& l) { return l.find(text) != std::string::npos; });
   };
-  EXPECT_EQ(entries("object is not thread safe -> starting thread marshalling"), 1) << ::testing::PrintToString(logged);
-  EXPECT_EQ(entries("called invokebyname in correct thread=Serial,flags=2"), 1) << ::testing::PrintToString(logged);
+  EXPECT_EQ(entries("object is not thread safe -> starting thread marshalling"), 1)
+      << ::testing::PrintToString(logged);
+  EXPECT_EQ(entries("called invokebyname in correct thread=Serial,flags=2"), 1)
+      << ::testing::PrintToString(logged);
   // Failures of the call itself come back as on the owner.
   callS missing;
   onOtherThreadPumping([&] { missing = call(greeter, "Missing", proxyKindGet); });

@@ -40,7 +40,8 @@ int32_t threadOfCallFromOtherThread(proxyObjectC* object, int32_t& caller) {
     caller = static_cast<int32_t>(GetCurrentThreadId());
     mzComVariantC result;
     mzComPtrT<mzIException> exception;
-    if (object->invokeByName(mzComStringC("Thread"), proxyKindGet, mzComVariantArrayC(), result, exception) == 0)
+    if (object->invokeByName(mzComStringC("Thread"), proxyKindGet, mzComVariantArrayC(), result, exception) ==
+        0)
       ran = result.toInt();
   }).join();
   return ran;
@@ -59,7 +60,9 @@ TEST(proxyThreadCheck, ACallOnTheCreatorThreadRunsThere) {
   hold.attach(object->getControllingObject());
   mzComVariantC result;
   mzComPtrT<mzIException> exception;
-  ASSERT_EQ(object->invokeByName(mzComStringC("thread"), proxyKindGet, mzComVariantArrayC(), result, exception), 0u);
+  ASSERT_EQ(
+      object->invokeByName(mzComStringC("thread"), proxyKindGet, mzComVariantArrayC(), result, exception),
+      0u);
   EXPECT_EQ(result.toInt(), static_cast<int32_t>(GetCurrentThreadId()));
 }
 

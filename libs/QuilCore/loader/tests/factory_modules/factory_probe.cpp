@@ -39,9 +39,9 @@ class probeGreeterC final : public proxyObjectC {
   int32_t serial_;
 };
 
-constexpr auto greeterMembers = proxyMemberTable<probeGreeterC>(proxyMethod<&probeGreeterC::greet>("Greet"),
-                                                                proxyGet<&probeGreeterC::serial>("Serial"),
-                                                                proxyGet<&probeGreeterC::runningOn>("Thread"));
+constexpr auto greeterMembers = proxyMemberTable<probeGreeterC>(
+    proxyMethod<&probeGreeterC::greet>("Greet"), proxyGet<&probeGreeterC::serial>("Serial"),
+    proxyGet<&probeGreeterC::runningOn>("Thread"));
 const proxyMemberDescListS probeGreeterC::descriptor = proxyDescribeCreatable<probeGreeterC, proxyObjectC>(
     "probeGreeterC", greeterMembers, "Probe.Greeter", proxyClassShared);
 
