@@ -34,7 +34,8 @@ class marshalWrapperC final : public objectT<marshalWrapperC, mzIDispatch> {
     unsigned status = 1;
     const std::function<void()> call = [&] { status = target_->invokeByName(name, flags, arguments, result, exception); };
     if (!runOnThread(owner_, call, engineC::instance().marshalTimeout())) {
-      journalAdd("marshalled call to thread " + std::to_string(owner_) + " not taken up (time-out, or the thread ended)");
+      journalAdd("marshalled call to thread " + std::to_string(owner_) +
+                 " not taken up (time-out, or the thread ended)");
       return 1;
     }
     return status;
