@@ -21,7 +21,8 @@ class mzISystemMarshaller : public mzIUnknown {
   // A wrapper of the object into out that answers "mzIDispatch"; its invokeByName, called on any
   // thread, runs the call on the object's owning thread (the thread its mzIThreadAffinity names,
   // else the engine's home thread) while that thread pumps processEvents, and answers the
-  // call's status. A call that has not started within the engine's time-out answers 1 untouched.
+  // call's status. A call that has not started within the engine's time-out, or whose owning
+  // thread ends before taking it up, answers 1 untouched.
   [[nodiscard]] virtual unsigned wrap(mzIUnknown* object, mzComPtrC& out) = 0;
   [[nodiscard]] virtual unsigned setMarshalMode(uint32_t mode) = 0;
   // The mode last set through any marshaller (0 until one is set).

@@ -1,11 +1,13 @@
 #include "engineEvents.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include <sys/syscall.h>
@@ -32,6 +34,13 @@ struct queuesS {
 queuesS& queues() {
   static queuesS* q = new queuesS;
   return *q;
+}
+
+// How often a waiting caller looks whether the owning thread still exists.
+constexpr std::chrono::milliseconds ownerCheckInterval{20};
+
+bool threadExists(uint32_t threadId) {
+  return access(("/proc/self/task/" + std::to_string(threadId)).c_str(), F_OK) == 0;
 }
 
 }  // namespace
@@ -80,8 +89,12 @@ bool runOnThread(uint32_t threadId, const std::function<void()>& call, uint32_t 
   q.byThread[threadId].push_back(posted);
   q.changed.notify_all();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(startTimeoutMs);
-  // Until taken up: bounded by the deadline.
-  q.changed.wait_until(lock, deadline, [&] { return posted->state != callStateE::queued; });
+  // Until taken up: bounded by the deadline, and given up early once the owner has ended.
+  while (posted->state == callStateE::queued && std::chrono::steady_clock::now() < deadline) {
+    const auto slice = std::min(deadline, std::chrono::steady_clock::now() + ownerCheckInterval);
+    q.changed.wait_until(lock, slice, [&] { return posted->state != callStateE::queued; });
+    if (posted->state == callStateE::queued && !threadExists(threadId)) break;
+  }
   if (posted->state == callStateE::queued) {
     auto& queue = q.byThread[threadId];
     for (auto it = queue.begin(); it != queue.end(); ++it) {

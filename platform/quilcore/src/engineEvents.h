@@ -16,7 +16,8 @@ int pumpCalls(uint32_t timeoutMs);
 
 // Runs call on the thread with the given id and waits for it. The call must be taken up within
 // startTimeoutMs; once it runs, the wait lasts until it has returned (the call works on the
-// caller's data). False, without the call having run, when it was not taken up in time.
+// caller's data). False, without the call having run, when it was not taken up in time or the
+// owning thread ended before taking it up.
 bool runOnThread(uint32_t threadId, const std::function<void()>& call, uint32_t startTimeoutMs);
 
 // Drops every queued call (they answer as not taken up). For a reset of the engine.

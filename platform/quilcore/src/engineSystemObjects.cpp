@@ -38,7 +38,8 @@ class marshalWrapperC final : public objectT<marshalWrapperC, mzIDispatch> {
       status = target_->invokeByName(name, flags, arguments, result, exception);
     };
     if (!runOnThread(owner_, call, engineC::instance().marshalTimeout())) {
-      journalAdd("marshalled call to thread " + std::to_string(owner_) + " not taken up in time");
+      journalAdd("marshalled call to thread " + std::to_string(owner_) +
+                 " not taken up (time-out, or the thread ended)");
       return 1;
     }
     return status;

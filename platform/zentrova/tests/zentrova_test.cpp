@@ -215,3 +215,24 @@ TEST(zentrova, AModuleThatDoesNotAttachFailsTheRunWithTheReason) {
 }
 
 }  // namespace
+
+namespace {
+
+// The proxy factory probe in a tree of its own, so the build's installation keeps its modules.
+TEST(zentrova, CreatesAPlugInsProxyClassByItsAliasInAnyLetterCase) {
+  const std::filesystem::path probe = QUIL_BUILD_DIR "/libs/QuilCore/loader/tests/factory_modules/factory_probe.so";
+  treeC tree({probe}, "");
+  const runS run = runHost("--inst '" + tree.root() + "' --create Probe.Greeter --create PROBE.GREETER");
+  EXPECT_EQ(run.status, 0) << run.text;
+  EXPECT_GE(position(run, "zentrova: loaded factory_probe.so"), 0) << run.text;
+  EXPECT_EQ(std::count(run.lines.begin(), run.lines.end(), "  engine: class probe.greeter factory_probe.so"), 1)
+      << run.text;
+  EXPECT_GE(position(run, "zentrova: created Probe.Greeter"), 0) << run.text;
+  EXPECT_GE(position(run, "zentrova: created PROBE.GREETER"), 0) << run.text;
+  // Class names are not creatable, only aliases.
+  const runS byName = runHost("--inst '" + tree.root() + "' --create probeGreeterC");
+  EXPECT_EQ(byName.status, 1) << byName.text;
+  EXPECT_GE(position(byName, "zentrova: cannot create probeGreeterC (status 1)"), 0) << byName.text;
+}
+
+}  // namespace

@@ -165,6 +165,8 @@ unsigned proxyObjectC::invokeByName(const mzComStringC& name, unsigned flags,
             .arg(static_cast<int32_t>(flags));
       },
       MZ_LOG_HERE);
+  if (unsigned marshalled = 0; marshalToOwner(name, flags, arguments, result, exception, marshalled))
+    return marshalled;
   mzComProxyObjLog.entry(
       5000,
       [&] {

@@ -150,6 +150,10 @@ int64_t proxyObjectC::getStickyThreadId() {
   return static_cast<int64_t>(static_cast<int32_t>(d_->creatorThread.id()));
 }
 
+const mzThreadIdC* proxyObjectC::boundThread() const {
+  return __atomic_load_n(&d_->bound, __ATOMIC_ACQUIRE) ? &d_->creatorThread : nullptr;
+}
+
 void proxyObjectC::setThreadSafe() {
   mzCriticalSectionLockC guard(proxyModuleLock());
   __atomic_store_n(&d_->bound, false, __ATOMIC_RELEASE);

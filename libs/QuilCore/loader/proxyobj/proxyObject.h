@@ -44,6 +44,7 @@ class mzIComExternalConnection : public mzIUnknown {
 const void* proxyModuleMarker();
 
 class proxyObjectCPrivate;
+class mzThreadIdC;
 
 class proxyObjectC : public mzIDispatch, public mzComRefObjectC {
  public:
@@ -92,6 +93,12 @@ class proxyObjectC : public mzIDispatch, public mzComRefObjectC {
 
  private:
   friend class mzIThreadAffinityImplC;
+  // The creator thread while the object is bound to it, else null.
+  const mzThreadIdC* boundThread() const;
+  // The thread check of invokeByName: true when the call belongs to another thread and was
+  // carried over to it (or failed to be), with its status in status.
+  [[nodiscard]] bool marshalToOwner(const mzComStringC& name, unsigned flags, const mzComVariantArrayC& arguments,
+                                    mzComVariantC& result, mzComPtrT<mzIException>& exception, unsigned& status);
   proxyObjectCPrivate* d_;
 };
 

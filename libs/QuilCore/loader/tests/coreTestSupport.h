@@ -72,3 +72,22 @@ inline const quilcoreEngineControlS* standInEngineControl() {
   }();
   return table;
 }
+
+// The lines of the stand-in engine's journal (empty without a core library).
+inline std::vector<std::string> standInJournal() {
+  std::vector<std::string> lines;
+  const quilcoreEngineControlS* control = standInEngineControl();
+  char buffer[512];
+  for (size_t i = 0; control && control->journalLine(i, buffer, sizeof buffer); ++i) lines.emplace_back(buffer);
+  return lines;
+}
+
+// Closes the module's handle (when set, which becomes null) and answers whether the module at
+// path is gone from the process.
+inline bool unloadModule(void*& handle, const char* path) {
+  if (handle) dlclose(handle);
+  handle = nullptr;
+  void* still = dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  if (still) dlclose(still);
+  return still == nullptr;
+}

@@ -124,13 +124,7 @@ class probeModuleC {
   }
   // Unloads the module; answers whether it is gone from the process: the last-error slots of
   // its threads must not keep it loaded.
-  bool unload() {
-    if (handle_) dlclose(handle_);
-    handle_ = nullptr;
-    void* still = dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
-    if (still) dlclose(still);
-    return still == nullptr;
-  }
+  bool unload() { return unloadModule(handle_, path); }
 
  private:
   static constexpr const char* path = QUIL_TEST_BIN_DIR "/dispatch_modules/dispatch_probe.so";

@@ -33,12 +33,7 @@ const bool installationSet = [] { return setenv("TAVORIN", QUIL_INST_DIR, 0) == 
 
 const quilcoreEngineControlS* control() { return standInEngineControl(); }
 
-std::vector<std::string> journal() {
-  std::vector<std::string> lines;
-  char buffer[512];
-  for (size_t i = 0; control()->journalLine(i, buffer, sizeof buffer); ++i) lines.emplace_back(buffer);
-  return lines;
-}
+std::vector<std::string> journal() { return standInJournal(); }
 
 size_t count(const std::vector<std::string>& lines, const std::string& line) {
   return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
