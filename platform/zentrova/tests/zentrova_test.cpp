@@ -220,12 +220,14 @@ namespace {
 
 // The proxy factory probe in a tree of its own, so the build's installation keeps its modules.
 TEST(zentrova, CreatesAPlugInsProxyClassByItsAliasInAnyLetterCase) {
-  const std::filesystem::path probe = QUIL_BUILD_DIR "/libs/QuilCore/loader/tests/factory_modules/factory_probe.so";
+  const std::filesystem::path probe =
+      QUIL_BUILD_DIR "/libs/QuilCore/loader/tests/factory_modules/factory_probe.so";
   treeC tree({probe}, "");
   const runS run = runHost("--inst '" + tree.root() + "' --create Probe.Greeter --create PROBE.GREETER");
   EXPECT_EQ(run.status, 0) << run.text;
   EXPECT_GE(position(run, "zentrova: loaded factory_probe.so"), 0) << run.text;
-  EXPECT_EQ(std::count(run.lines.begin(), run.lines.end(), "  engine: class probe.greeter factory_probe.so"), 1)
+  EXPECT_EQ(std::count(run.lines.begin(), run.lines.end(), "  engine: class probe.greeter factory_probe.so"),
+            1)
       << run.text;
   EXPECT_GE(position(run, "zentrova: created Probe.Greeter"), 0) << run.text;
   EXPECT_GE(position(run, "zentrova: created PROBE.GREETER"), 0) << run.text;

@@ -97,8 +97,9 @@ class proxyObjectC : public mzIDispatch, public mzComRefObjectC {
   const mzThreadIdC* boundThread() const;
   // The thread check of invokeByName: true when the call belongs to another thread and was
   // carried over to it (or failed to be), with its status in status.
-  [[nodiscard]] bool marshalToOwner(const mzComStringC& name, unsigned flags, const mzComVariantArrayC& arguments,
-                                    mzComVariantC& result, mzComPtrT<mzIException>& exception, unsigned& status);
+  [[nodiscard]] bool marshalToOwner(const mzComStringC& name, unsigned flags,
+                                    const mzComVariantArrayC& arguments, mzComVariantC& result,
+                                    mzComPtrT<mzIException>& exception, unsigned& status);
   proxyObjectCPrivate* d_;
 };
 

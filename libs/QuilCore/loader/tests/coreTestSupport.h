@@ -78,7 +78,8 @@ inline std::vector<std::string> standInJournal() {
   std::vector<std::string> lines;
   const quilcoreEngineControlS* control = standInEngineControl();
   char buffer[512];
-  for (size_t i = 0; control && control->journalLine(i, buffer, sizeof buffer); ++i) lines.emplace_back(buffer);
+  for (size_t i = 0; control && control->journalLine(i, buffer, sizeof buffer); ++i)
+    lines.emplace_back(buffer);
   return lines;
 }
 
