@@ -86,9 +86,10 @@ class m3dFeatCutC : public m3dFeatBodyC {
   int32_t getBooleanType() const override { return 1; }
 };
 
-// A "BASE" item with "TYP" "EXTRUDE". Each branch keeps its own feature operations; a call on this
-// view takes the first branch's (the body operations, getBooleanType dispatched through the
-// feature registry); the second branch answers as m3dFeatBaseC where it is reached as one.
+// A "BASE" item with "TYP" "EXTRUDE". Each branch keeps its own feature operations, so callers
+// name the branch: as m3dFeatExtrudeC the body operations (getBooleanType dispatched through
+// the feature registry), as m3dFeatBaseC those of an added body. The one geometric base
+// answers through the first branch.
 class m3dFeatBaseExtrudeC : public m3dFeatExtrudeC, public m3dFeatBaseC {
  public:
   m3dFeatBaseExtrudeC() = default;
@@ -96,15 +97,14 @@ class m3dFeatBaseExtrudeC : public m3dFeatExtrudeC, public m3dFeatBaseC {
   m3dFeatBaseExtrudeC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
       : m3dFeatExtrudeC(other, ownership), m3dFeatBaseC(other, ownership) {}
 
-  using m3dFeatExtrudeC::collectDrillings;
-  using m3dFeatExtrudeC::collectReferences;
-  using m3dFeatExtrudeC::resolve;
-  using m3dFeatExtrudeC::getBooleanType;
+  int32_t scale(double factor) const override { return m3dFeatExtrudeC::scale(factor); }
+  int32_t transform(const matrixC4x4<double>& matrix) const override { return m3dFeatExtrudeC::transform(matrix); }
 };
 
-// A "BASE" item with "TYP" "ROTATE". Each branch keeps its own feature operations; a call on this
-// view takes the first branch's (the body operations, getBooleanType dispatched through the
-// feature registry); the second branch answers as m3dFeatBaseC where it is reached as one.
+// A "BASE" item with "TYP" "ROTATE". Each branch keeps its own feature operations, so callers
+// name the branch: as m3dFeatRotateC the body operations (getBooleanType dispatched through
+// the feature registry), as m3dFeatBaseC those of an added body. The one geometric base
+// answers through the first branch.
 class m3dFeatBaseRotateC : public m3dFeatRotateC, public m3dFeatBaseC {
  public:
   m3dFeatBaseRotateC() = default;
@@ -112,10 +112,8 @@ class m3dFeatBaseRotateC : public m3dFeatRotateC, public m3dFeatBaseC {
   m3dFeatBaseRotateC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
       : m3dFeatRotateC(other, ownership), m3dFeatBaseC(other, ownership) {}
 
-  using m3dFeatRotateC::collectDrillings;
-  using m3dFeatRotateC::collectReferences;
-  using m3dFeatRotateC::resolve;
-  using m3dFeatRotateC::getBooleanType;
+  int32_t scale(double factor) const override { return m3dFeatRotateC::scale(factor); }
+  int32_t transform(const matrixC4x4<double>& matrix) const override { return m3dFeatRotateC::transform(matrix); }
 };
 
 class m3dFeatSweepC : public m3dFeatGenC {

@@ -31,6 +31,11 @@ class m3dSketchC : public m3dSketchBaseC, public m3dFeatGenC {
   static mzComStringC getClassKey() { return mzComStringC("SKETCH"); }
   static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
   using m3dFeatGenC::findPrototype;
+
+  // Both branches bring scale and transform; the sketch answers as one object, dispatched by its
+  // element name until the sketch's own versions are built.
+  int32_t scale(double factor) const override { return m3dGeomOpBaseC::scale(factor); }
+  int32_t transform(const matrixC4x4<double>& matrix) const override { return m3dGeomOpBaseC::transform(matrix); }
 };
 
 // A cosmetic sketch: drawn, not built into a body.

@@ -147,6 +147,12 @@ TEST(m3dPrototypes, EachRegistryDispatchesByTheNodeName) {
   EXPECT_EQ(m3dFeatGenC(node, false).getBooleanType(), 0);
   node = metaops::nextSibling(node);
   EXPECT_EQ(m3dFeatGenC(node, false).getBooleanType(), 1);
+  // A view with two feature branches: the first dispatches by the node, the second answers as an
+  // added body; geometry goes through the first.
+  const m3dFeatBaseExtrudeC twoBranches(node, false);
+  EXPECT_EQ(static_cast<const m3dFeatExtrudeC&>(twoBranches).getBooleanType(), 1);
+  EXPECT_EQ(static_cast<const m3dFeatBaseC&>(twoBranches).getBooleanType(), 0);
+  EXPECT_EQ(twoBranches.scale(2.0), 0);
   node = metaops::nextSibling(node);
   EXPECT_EQ(m3dFeatGenC(node, false).getBooleanType(), 2);
   EXPECT_EQ(m3dFeatGenC(node, false).resolve(), 1);
@@ -164,6 +170,44 @@ TEST(m3dPrototypes, EachRegistryDispatchesByTheNodeName) {
   EXPECT_NE(dynamic_cast<m3dCustomDimVerticalC*>(m3dCustomDimBaseC::findPrototype(mzComStringC("VERTICAL"))), nullptr);
   m3dCustomDimBaseC(node, false).renameConnectionPoint(mzComStringC("a"), mzComStringC("b"));
   EXPECT_EQ(keyOf(node), "VERTICAL");
+}
+
+// A sketch class of another module. A sketch is a sketch and a feature at once; it is still one
+// geometric object, so the geometric registry hands it out.
+class probeSketchC : public m3dSketchC {
+ public:
+  int32_t scale(double factor) const override {
+    seen = getThis();
+    return factor > 0 ? 3 : 0;
+  }
+  int32_t collectReferences(m3dNameListT& names) const override {
+    names.add(mzComStringC("probe"));
+    return 5;
+  }
+  mutable metaTreePtrT seen = nullptr;
+};
+
+TEST(m3dPrototypes, ASketchPrototypeServesTheGeometricAndTheFeatureRegistry) {
+  const metaObjectC tree = metaObjectC::createFromString(mzComStringC("SKETCH( NAME(\"s\") )"), true, 0);
+  ASSERT_TRUE(tree.isValidObj());
+  // The library's own sketch prototype: nothing handles the call yet.
+  EXPECT_EQ(m3dGeomOpBaseC(tree.getThis(), false).scale(2.0), 0);
+  EXPECT_NE(m3dGeomOpBaseC::findPrototype(mzComStringC("SKETCH")), nullptr);
+
+  registryOverlayC geometric(metaRegistry3dObjects);
+  registryOverlayC features(metaRegistry3dFeatures);
+  probeSketchC forGeometry;
+  probeSketchC forFeatures;
+  registerPrototype(metaRegistry3dObjects, mzComStringC("SKETCH"), &forGeometry, 6);
+  registerPrototype(metaRegistry3dFeatures, mzComStringC("SKETCH"), &forFeatures, 6);
+  EXPECT_EQ(m3dGeomOpBaseC(tree.getThis(), false).scale(2.0), 3);
+  EXPECT_EQ(forGeometry.seen, tree.getThis());
+  EXPECT_EQ(forGeometry.getThis(), nullptr);
+  m3dNameListT names;
+  EXPECT_EQ(m3dFeatGenC(tree.getThis(), false).collectReferences(names), 5);
+  ASSERT_EQ(names.count(), 1u);
+  EXPECT_EQ(metaops::utf8(names[0]), "probe");
+  EXPECT_EQ(forFeatures.seen, nullptr);
 }
 
 }  // namespace
