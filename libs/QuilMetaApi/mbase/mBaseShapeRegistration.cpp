@@ -11,21 +11,9 @@
 
 namespace {
 
-// Holds the prototype of C, registered under C's element name (its getClassKey, given here as
-// text: the library is still loading and has no string service yet) with its level. At unload the
-// registry goes first, so that no lookup finds a destroyed prototype.
 template <class C>
-class shapePrototypeT {
- public:
-  shapePrototypeT(const char* name, int32_t level) {
-    registerPrototypeUtf8(metaRegistry2dShapes, name, &prototype_, level);
-  }
-  ~shapePrototypeT() { destroyRegistry(metaRegistry2dShapes); }
-  shapePrototypeT(const shapePrototypeT&) = delete;
-  shapePrototypeT& operator=(const shapePrototypeT&) = delete;
-
- private:
-  C prototype_;
+struct shapePrototypeT : metaPrototypeHolderT<C> {
+  shapePrototypeT(const char* name, int32_t level) : metaPrototypeHolderT<C>(metaRegistry2dShapes, name, level) {}
 };
 
 shapePrototypeT<mBaseCircle2dC> circlePrototype("CIRCLE", 3);

@@ -4,6 +4,7 @@
 
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/metaObjContainer.h"
+#include "QuilMetaApi/metaObjValue.h"
 
 // One classification variable.
 class mDocClassifyVarInfoC : public metaObjectC {
@@ -19,6 +20,14 @@ class mDocClassifyIdInfoC : public metaObjectC {
   using metaObjectC::metaObjectC;
   mDocClassifyIdInfoC() = default;
   static mzComStringC getClassKey() { return mzComStringC("DOCCLASSIFYIDINFO"); }
+
+  // "CLASSID" / "INSTID": the class and the instance this record identifies.
+  mzComStringC getClassId(attrStateE& state) const {
+    return metaObjStrC(getSafeAttr(mzComStringC("CLASSID")), false).get(state);
+  }
+  mzComStringC getInstId(attrStateE& state) const {
+    return metaObjStrC(getSafeAttr(mzComStringC("INSTID")), false).get(state);
+  }
 };
 
 class mDocClassifyVarListC : public metaObjKeyContainerTemplateC<mDocClassifyVarInfoC> {

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "QuilMetaApi/metaClassRegistry.h"
 #include "QuilMetaApi/metaObject.h"
 #include "QuilMetaApi/metaStoreOps.h"
 #include "QuilMetaApi/metaTreeApi.h"
@@ -50,8 +51,10 @@ inline bool isLive(metaTreePtrT node) {
 
 class metaFixtureC {
  public:
-  explicit metaFixtureC(const std::string& file) {
-    const std::string path = std::string(QUIL_SOURCE_DIR) + "/libs/QuilMetaApi/tests/fixtures/" + file;
+  explicit metaFixtureC(const std::string& file) : metaFixtureC("libs/QuilMetaApi/tests/fixtures", file) {}
+  // A fixture file in folder, relative to the source tree (for example "samples/m3d").
+  metaFixtureC(const std::string& folder, const std::string& file) {
+    const std::string path = std::string(QUIL_SOURCE_DIR) + "/" + folder + "/" + file;
     std::string message;
     if (store().readFile(path.c_str(), &root_) != 0) {
       (void)store().getReadError(&message);
@@ -94,4 +97,28 @@ class metaFixtureC {
   }
 
   metaTreePtrT root_ = nullptr;
+};
+
+// For the lifetime of the overlay, registry points at a copy of the registry it pointed at, so a
+// test can register its own prototypes (at any level) without touching the library's entries;
+// the library's registry is put back afterwards.
+class registryOverlayC {
+ public:
+  explicit registryOverlayC(metaObjClassRegistryC*& registry) : registry_(registry), saved_(registry) {
+    auto* copy = new metaObjClassRegistryC();
+    for (uint32_t i = 0; saved_ && i < saved_->count(); ++i) {
+      copy->add(saved_->at(i).name, saved_->at(i).prototype, saved_->at(i).level);
+    }
+    registry_ = copy;
+  }
+  ~registryOverlayC() {
+    destroyRegistry(registry_);
+    registry_ = saved_;
+  }
+  registryOverlayC(const registryOverlayC&) = delete;
+  registryOverlayC& operator=(const registryOverlayC&) = delete;
+
+ private:
+  metaObjClassRegistryC*& registry_;
+  metaObjClassRegistryC* saved_;
 };

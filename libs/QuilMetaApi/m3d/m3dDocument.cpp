@@ -1,0 +1,96 @@
+#include "QuilMetaApi/m3d/m3dDocument.h"
+
+#include "QuilMetaApi/metaClassRegistry.h"
+
+namespace {
+
+// A document operation in its base form: the same operation of the prototype registered for the
+// node's element name in the document registry; fallback() without one.
+template <class Call, class Fallback>
+auto forwardDocument(const m3dDocumentC& self, Call&& call, Fallback&& fallback) {
+  return metaForwardOrElse(metaRegistry3dDocuments, self, call, fallback);
+}
+
+template <class Call>
+void forwardDocument(const m3dDocumentC& self, Call&& call) {
+  metaForwardOrElse(metaRegistry3dDocuments, self, call, [] {});
+}
+
+pageMemC<mzComStringC, 8> prefixesOf(const m3dDocAttrC& attributes) { return attributes.getDocNamePrefix().getItems(); }
+
+}  // namespace
+
+m3dNodeListT m3dDocumentC::collectParts() const {
+  return forwardDocument(*this, [](const m3dDocumentC& p) { return p.collectParts(); }, [] { return m3dNodeListT(); });
+}
+
+m3dNodeListT m3dDocumentC::collectDocuments() const {
+  return forwardDocument(*this, [](const m3dDocumentC& p) { return p.collectDocuments(); },
+                         [] { return m3dNodeListT(); });
+}
+
+void m3dDocumentC::collectCosmeticSketches(const matrixC4x4<double>& view, metaTreePtrT target) const {
+  forwardDocument(*this, [&](const m3dDocumentC& p) { p.collectCosmeticSketches(view, target); });
+}
+
+void m3dDocumentC::collectDrillingRecords(const matrixC4x4<double>& view, drillingRecordList& records,
+                                          int32_t all) const {
+  forwardDocument(*this, [&](const m3dDocumentC& p) { p.collectDrillingRecords(view, records, all); });
+}
+
+void m3dDocumentC::changeUnitBase(double unit, bool recursive) const {
+  forwardDocument(*this, [&](const m3dDocumentC& p) { p.changeUnitBase(unit, recursive); });
+}
+
+void m3dDocumentC::resolvePatterns(bool recursive) const {
+  forwardDocument(*this, [&](const m3dDocumentC& p) { p.resolvePatterns(recursive); });
+}
+
+void m3dDocumentC::resolveBodies(bool recursive) const {
+  forwardDocument(*this, [&](const m3dDocumentC& p) { p.resolveBodies(recursive); });
+}
+
+void m3dDocumentC::resolveSweeps(bool recursive) const {
+  forwardDocument(*this, [&](const m3dDocumentC& p) { p.resolveSweeps(recursive); });
+}
+
+m3dDocAttrC m3dDocumentC::getDocumentAttr() const {
+  return forwardDocument(*this, [](const m3dDocumentC& p) { return p.getDocumentAttr(); },
+                         [] { return m3dDocAttrC(); });
+}
+
+m3dDocPrefsC m3dDocumentC::getDocPrefs() const {
+  return forwardDocument(*this, [](const m3dDocumentC& p) { return p.getDocPrefs(); }, [] { return m3dDocPrefsC(); });
+}
+
+m3dBoundingBoxC m3dDocumentC::getBoundingBox() const {
+  return m3dBoundingBoxC(getSafeAttr(m3dBoundingBoxC::getClassKey()), false);
+}
+
+m3dDocumentC* m3dDocumentC::findPrototype(const mzComStringC& name) {
+  return dynamic_cast<m3dDocumentC*>(::findPrototype(metaRegistry3dDocuments, name));
+}
+
+m3dPartAttrC m3dPartC::getPartAttr() const { return m3dPartAttrC(getSafeAttr(m3dPartAttrC::getClassKey()), false); }
+
+m3dPartDocPrefsC m3dPartC::getPartPrefs() const {
+  return m3dPartDocPrefsC(getSafeAttr(m3dPartDocPrefsC::getClassKey()), false);
+}
+
+pageMemC<mzComStringC, 8> m3dPartC::getDocNamePrefixes() const { return prefixesOf(getPartAttr()); }
+
+m3dDocAttrC m3dPartC::getDocumentAttr() const { return getPartAttr(); }
+
+m3dDocPrefsC m3dPartC::getDocPrefs() const { return getPartPrefs(); }
+
+m3dAsmAttrC m3dAsmC::getAsmAttr() const { return m3dAsmAttrC(getSafeAttr(m3dAsmAttrC::getClassKey()), false); }
+
+m3dAsmDocPrefsC m3dAsmC::getAsmPrefs() const {
+  return m3dAsmDocPrefsC(getSafeAttr(m3dAsmDocPrefsC::getClassKey()), false);
+}
+
+pageMemC<mzComStringC, 8> m3dAsmC::getDocNamePrefixes() const { return prefixesOf(getAsmAttr()); }
+
+m3dDocAttrC m3dAsmC::getDocumentAttr() const { return getAsmAttr(); }
+
+m3dDocPrefsC m3dAsmC::getDocPrefs() const { return getAsmPrefs(); }

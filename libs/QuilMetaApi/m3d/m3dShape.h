@@ -1,0 +1,104 @@
+// The shapes and loops of a sketch, in the coordinates of the sketch plane: a line, the centre
+// line of a revolution ("CENTER"), arcs and circles over their 2D bases, shape lists, loops and
+// the loop list of a sketch.
+#pragma once
+
+#include <cstdint>
+
+#include "QuilCore/loader/mzComString.h"
+#include "QuilMetaApi/m3d/m3dBaseObj.h"
+#include "QuilMetaApi/mbase/mBaseArc2d.h"
+#include "QuilMetaApi/mbase/mBaseCircle2d.h"
+#include "QuilMetaApi/mbase/mBaseLine2d.h"
+#include "QuilMetaApi/mbase/mBaseShapes2d.h"
+#include "QuilMetaApi/metaObjContainer.h"
+
+// A generic view of any shape element.
+class m3dShapeBaseC : public m3dBaseObjC {
+ public:
+  using m3dBaseObjC::m3dBaseObjC;
+  m3dShapeBaseC() = default;
+};
+
+class m3dLineC : public m3dShapeBaseC, public mBaseLine2dC {
+ public:
+  m3dLineC() = default;
+  m3dLineC(metaTreePtrT node, bool owns) : m3dShapeBaseC(node, owns), mBaseLine2dC(node, owns) {}
+  m3dLineC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
+      : m3dShapeBaseC(other, ownership), mBaseLine2dC(other, ownership) {}
+  static mzComStringC getClassKey() { return mzComStringC("LINE"); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+};
+
+// The centre line of a sketch, the axis of a revolution.
+class m3dCenterLineC : public m3dLineC {
+ public:
+  using m3dLineC::m3dLineC;
+  m3dCenterLineC() = default;
+  static mzComStringC getClassKey() { return mzComStringC("CENTER"); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+};
+
+class m3dArcC : public m3dShapeBaseC, public mBaseArc2dC {
+ public:
+  m3dArcC() = default;
+  m3dArcC(metaTreePtrT node, bool owns) : m3dShapeBaseC(node, owns), mBaseArc2dC(node, owns) {}
+  m3dArcC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
+      : m3dShapeBaseC(other, ownership), mBaseArc2dC(other, ownership) {}
+  static mzComStringC getClassKey() { return mzComStringC("ARC"); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+};
+
+class m3dCircleC : public m3dShapeBaseC, public mBaseCircle2dC {
+ public:
+  m3dCircleC() = default;
+  m3dCircleC(metaTreePtrT node, bool owns) : m3dShapeBaseC(node, owns), mBaseCircle2dC(node, owns) {}
+  m3dCircleC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
+      : m3dShapeBaseC(other, ownership), mBaseCircle2dC(other, ownership) {}
+  static mzComStringC getClassKey() { return mzComStringC("CIRCLE"); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+};
+
+// A list whose children are shapes.
+class m3dShapesC : public mBaseShapes2dC, public m3dBaseObjC {
+ public:
+  m3dShapesC() = default;
+  m3dShapesC(metaTreePtrT node, bool owns) : mBaseShapes2dC(node, owns), m3dBaseObjC(node, owns) {}
+  m3dShapesC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
+      : mBaseShapes2dC(other, ownership), m3dBaseObjC(other, ownership) {}
+};
+
+// A closed run of shapes.
+class m3dLoopC : public m3dShapesC {
+ public:
+  using m3dShapesC::m3dShapesC;
+  m3dLoopC() = default;
+  static mzComStringC getClassKey() { return mzComStringC("LOOP"); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+};
+
+class m3dSketchShapeCollectionC : public m3dShapesC {
+ public:
+  using m3dShapesC::m3dShapesC;
+  m3dSketchShapeCollectionC() = default;
+  static mzComStringC getClassKey() { return mzComStringC("SKETCHSHAPECOL"); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+};
+
+class m3dCosShapesC : public m3dShapesC {
+ public:
+  using m3dShapesC::m3dShapesC;
+  m3dCosShapesC() = default;
+  static mzComStringC getClassKey() { return mzComStringC("COSSHAPES"); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+};
+
+// The "LOOP" children of a sketch; the view is on the sketch node itself.
+class m3dLoopsC : public metaObjKeyContainerTemplateC<m3dLoopC>, public m3dBaseObjC {
+ public:
+  m3dLoopsC() = default;
+  m3dLoopsC(metaTreePtrT node, bool owns)
+      : metaObjKeyContainerTemplateC<m3dLoopC>(node, owns), m3dBaseObjC(node, owns) {}
+  m3dLoopsC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
+      : metaObjKeyContainerTemplateC<m3dLoopC>(other, ownership), m3dBaseObjC(other, ownership) {}
+};
