@@ -40,7 +40,8 @@ void typedScale(benchmark::State& state) {
   int64_t i = 0;
   for (auto _ : state) {
     const double f = factor(i++);
-    for (metaTreePtrT child = metaops::firstChild(tree.getThis()); child; child = metaops::nextSibling(child)) {
+    for (metaTreePtrT child = metaops::firstChild(tree.getThis()); child;
+         child = metaops::nextSibling(child)) {
       benchmark::DoNotOptimize(m3dBoundingBoxC(child, false).scale(f));
     }
   }

@@ -133,7 +133,8 @@ R metaForwardToPrototype(const metaObjClassRegistryC* registry, Family& self, R 
 template <class C>
 class metaPrototypeHolderT {
  public:
-  metaPrototypeHolderT(metaObjClassRegistryC*& registry, std::string_view name, int32_t level) : registry_(registry) {
+  metaPrototypeHolderT(metaObjClassRegistryC*& registry, std::string_view name, int32_t level)
+      : registry_(registry) {
     registerPrototypeUtf8(registry_, name, &prototype_, level);
   }
   ~metaPrototypeHolderT() { destroyRegistry(registry_); }

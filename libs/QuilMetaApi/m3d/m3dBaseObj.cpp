@@ -42,7 +42,8 @@ int32_t m3dGeomOpBaseC::transform(const matrixC4x4<double>& matrix) const {
 }
 
 void m3dGeomOpBaseC::scaleChildren(double factor, const mzComStringC& classKey) const {
-  forEachChildOfClass(getThis(), classKey, [&](const m3dGeomOpBaseC& child) { (void)child.m3dGeomOpBaseC::scale(factor); });
+  forEachChildOfClass(getThis(), classKey,
+                      [&](const m3dGeomOpBaseC& child) { (void)child.m3dGeomOpBaseC::scale(factor); });
 }
 
 void m3dGeomOpBaseC::transformChildren(const matrixC4x4<double>& matrix, const mzComStringC& classKey) const {

@@ -12,7 +12,9 @@ class m3dConnPointC : public m3dGeomOpBaseC {
   using m3dGeomOpBaseC::m3dGeomOpBaseC;
   m3dConnPointC() = default;
   static mzComStringC getClassKey() { return mzComStringC("CONNPOINT"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 class m3dConnectionsC : public metaObjKeyContainerTemplateC<m3dConnPointC>, public m3dGeomOpBaseC {
@@ -23,5 +25,7 @@ class m3dConnectionsC : public metaObjKeyContainerTemplateC<m3dConnPointC>, publ
   m3dConnectionsC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
       : metaObjKeyContainerTemplateC<m3dConnPointC>(other, ownership), m3dGeomOpBaseC(other, ownership) {}
   static mzComStringC getClassKey() { return mzComStringC("CONNECT"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };

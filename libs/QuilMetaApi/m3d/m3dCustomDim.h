@@ -32,7 +32,9 @@ class m3dCustomDimHorizontalC : public m3dCustomDimP2PC {
   using m3dCustomDimP2PC::m3dCustomDimP2PC;
   m3dCustomDimHorizontalC() = default;
   static mzComStringC getClassKey() { return mzComStringC("HORIZONTAL"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 class m3dCustomDimVerticalC : public m3dCustomDimP2PC {
@@ -40,7 +42,9 @@ class m3dCustomDimVerticalC : public m3dCustomDimP2PC {
   using m3dCustomDimP2PC::m3dCustomDimP2PC;
   m3dCustomDimVerticalC() = default;
   static mzComStringC getClassKey() { return mzComStringC("VERTICAL"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 class m3dCustomDimParallelC : public m3dCustomDimP2PC {
@@ -48,7 +52,9 @@ class m3dCustomDimParallelC : public m3dCustomDimP2PC {
   using m3dCustomDimP2PC::m3dCustomDimP2PC;
   m3dCustomDimParallelC() = default;
   static mzComStringC getClassKey() { return mzComStringC("PARALLEL"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 // A point reference of a dimension.
@@ -63,7 +69,9 @@ class m3dCustomDimPntRef1C : public m3dCustomDimPointRefC {
   using m3dCustomDimPointRefC::m3dCustomDimPointRefC;
   m3dCustomDimPntRef1C() = default;
   static mzComStringC getClassKey() { return mzComStringC("PNT1"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 class m3dCustomDimPntRef2C : public m3dCustomDimPointRefC {
@@ -71,5 +79,7 @@ class m3dCustomDimPntRef2C : public m3dCustomDimPointRefC {
   using m3dCustomDimPointRefC::m3dCustomDimPointRefC;
   m3dCustomDimPntRef2C() = default;
   static mzComStringC getClassKey() { return mzComStringC("PNT2"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };

@@ -13,7 +13,9 @@ class m3dPartDetailLevelC : public m3dBaseObjC {
   using m3dBaseObjC::m3dBaseObjC;
   m3dPartDetailLevelC() = default;
   static mzComStringC getClassKey() { return mzComStringC("PARTLOD"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 class m3dPartDetailLevelEntryC : public m3dBaseObjC {
@@ -21,7 +23,9 @@ class m3dPartDetailLevelEntryC : public m3dBaseObjC {
   using m3dBaseObjC::m3dBaseObjC;
   m3dPartDetailLevelEntryC() = default;
   static mzComStringC getClassKey() { return mzComStringC("PARTLODENT"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 class m3dPartDetailLevelEntriesC : public metaObjKeyContainerTemplateC<m3dPartDetailLevelEntryC> {
@@ -29,7 +33,9 @@ class m3dPartDetailLevelEntriesC : public metaObjKeyContainerTemplateC<m3dPartDe
   using metaObjKeyContainerTemplateC<m3dPartDetailLevelEntryC>::metaObjKeyContainerTemplateC;
   m3dPartDetailLevelEntriesC() = default;
   static mzComStringC getClassKey() { return mzComStringC("PARTLODENTS"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 // The names of the features a detail level leaves out.
@@ -38,7 +44,9 @@ class m3dPartDetailLevelExcludeFeatureListC : public metaObjListStrContainerC {
   using metaObjListStrContainerC::metaObjListStrContainerC;
   m3dPartDetailLevelExcludeFeatureListC() = default;
   static mzComStringC getClassKey() { return mzComStringC("PARTLODEXCFEATLST"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 class m3dPartExprC : public m3dBaseObjC {
@@ -46,7 +54,9 @@ class m3dPartExprC : public m3dBaseObjC {
   using m3dBaseObjC::m3dBaseObjC;
   m3dPartExprC() = default;
   static mzComStringC getClassKey() { return mzComStringC("PARTEXPR"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 class m3dPartExprRefC : public m3dBaseObjC {
@@ -54,7 +64,9 @@ class m3dPartExprRefC : public m3dBaseObjC {
   using m3dBaseObjC::m3dBaseObjC;
   m3dPartExprRefC() = default;
   static mzComStringC getClassKey() { return mzComStringC("PARTEXPRREF"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 class m3dPartExprRefsC : public metaObjKeyContainerTemplateC<m3dPartExprRefC>, public m3dBaseObjC {
@@ -65,7 +77,9 @@ class m3dPartExprRefsC : public metaObjKeyContainerTemplateC<m3dPartExprRefC>, p
   m3dPartExprRefsC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
       : metaObjKeyContainerTemplateC<m3dPartExprRefC>(other, ownership), m3dBaseObjC(other, ownership) {}
   static mzComStringC getClassKey() { return mzComStringC("PARTEXPRREFS"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 class m3dPartEpxrRefDependVarsC : public metaObjListStrContainerC {
@@ -73,5 +87,7 @@ class m3dPartEpxrRefDependVarsC : public metaObjListStrContainerC {
   using metaObjListStrContainerC::metaObjListStrContainerC;
   m3dPartEpxrRefDependVarsC() = default;
   static mzComStringC getClassKey() { return mzComStringC("PARTEXPRREFDEP"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };

@@ -16,6 +16,8 @@ int32_t m3dBoundingBoxC::transform(const matrixC4x4<double>& matrix) const {
   return 1;
 }
 
-mObjPoints3dC m3dBoundingBoxC::getPoints() const { return mObjPoints3dC(getSafeAttr(mObjPoints3dC::getClassKey()), false); }
+mObjPoints3dC m3dBoundingBoxC::getPoints() const {
+  return mObjPoints3dC(getSafeAttr(mObjPoints3dC::getClassKey()), false);
+}
 
 int32_t m3dBoundingBoxC::hasPoints() const { return hasAttr(mObjPoints3dC::getClassKey()) ? 1 : 0; }

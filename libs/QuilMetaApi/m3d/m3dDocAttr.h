@@ -20,7 +20,8 @@ class m3dDocAttrC : public m3dBaseObjC, public mDocumentAttrC {
   m3dDocAttrC(metaTreePtrT node, bool owns);
   m3dDocAttrC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
       : m3dBaseObjC(other, ownership), mDocumentAttrC(other, ownership) {}
-  m3dDocAttrC(const m3dDocAttrC& other) : metaObjectVirtualDataBaseC(other, -1), m3dBaseObjC(other, -1), mDocumentAttrC(other, -1) {}
+  m3dDocAttrC(const m3dDocAttrC& other)
+      : metaObjectVirtualDataBaseC(other, -1), m3dBaseObjC(other, -1), mDocumentAttrC(other, -1) {}
   m3dDocAttrC& operator=(const m3dDocAttrC& other) {
     assign(other);
     return *this;
@@ -33,7 +34,9 @@ class m3dPartAttrC : public m3dDocAttrC {
   using m3dDocAttrC::m3dDocAttrC;
   m3dPartAttrC() = default;
   static mzComStringC getClassKey() { return mzComStringC("PARTATTR"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 class m3dAsmAttrC : public m3dDocAttrC {
@@ -41,7 +44,9 @@ class m3dAsmAttrC : public m3dDocAttrC {
   using m3dDocAttrC::m3dDocAttrC;
   m3dAsmAttrC() = default;
   static mzComStringC getClassKey() { return mzComStringC("ASMATTR"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 class m3dDocPrefsC : public mDocumentPrefsC {
@@ -55,7 +60,9 @@ class m3dPartDocPrefsC : public m3dDocPrefsC {
   using m3dDocPrefsC::m3dDocPrefsC;
   m3dPartDocPrefsC() = default;
   static mzComStringC getClassKey() { return mzComStringC("PARTPREFS"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 class m3dAsmDocPrefsC : public m3dDocPrefsC {
@@ -63,7 +70,9 @@ class m3dAsmDocPrefsC : public m3dDocPrefsC {
   using m3dDocPrefsC::m3dDocPrefsC;
   m3dAsmDocPrefsC() = default;
   static mzComStringC getClassKey() { return mzComStringC("ASMPREFS"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 class m3dBoundingBoxC : public m3dGeomOpBaseC {
@@ -71,7 +80,9 @@ class m3dBoundingBoxC : public m3dGeomOpBaseC {
   using m3dGeomOpBaseC::m3dGeomOpBaseC;
   m3dBoundingBoxC() = default;
   static mzComStringC getClassKey() { return mzComStringC("BBOX3D"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 
   // Every number of every child of "POINTS3D" (created when missing) times factor; answers 1.
   int32_t scale(double factor) const override;

@@ -16,17 +16,20 @@ void forwardDocument(const m3dDocumentC& self, Call&& call) {
   metaForwardOrElse(metaRegistry3dDocuments, self, call, [] {});
 }
 
-pageMemC<mzComStringC, 8> prefixesOf(const m3dDocAttrC& attributes) { return attributes.getDocNamePrefix().getItems(); }
+pageMemC<mzComStringC, 8> prefixesOf(const m3dDocAttrC& attributes) {
+  return attributes.getDocNamePrefix().getItems();
+}
 
 }  // namespace
 
 m3dNodeListT m3dDocumentC::collectParts() const {
-  return forwardDocument(*this, [](const m3dDocumentC& p) { return p.collectParts(); }, [] { return m3dNodeListT(); });
+  return forwardDocument(
+      *this, [](const m3dDocumentC& p) { return p.collectParts(); }, [] { return m3dNodeListT(); });
 }
 
 m3dNodeListT m3dDocumentC::collectDocuments() const {
-  return forwardDocument(*this, [](const m3dDocumentC& p) { return p.collectDocuments(); },
-                         [] { return m3dNodeListT(); });
+  return forwardDocument(
+      *this, [](const m3dDocumentC& p) { return p.collectDocuments(); }, [] { return m3dNodeListT(); });
 }
 
 void m3dDocumentC::collectCosmeticSketches(const matrixC4x4<double>& view, metaTreePtrT target) const {
@@ -55,12 +58,13 @@ void m3dDocumentC::resolveSweeps(bool recursive) const {
 }
 
 m3dDocAttrC m3dDocumentC::getDocumentAttr() const {
-  return forwardDocument(*this, [](const m3dDocumentC& p) { return p.getDocumentAttr(); },
-                         [] { return m3dDocAttrC(); });
+  return forwardDocument(
+      *this, [](const m3dDocumentC& p) { return p.getDocumentAttr(); }, [] { return m3dDocAttrC(); });
 }
 
 m3dDocPrefsC m3dDocumentC::getDocPrefs() const {
-  return forwardDocument(*this, [](const m3dDocumentC& p) { return p.getDocPrefs(); }, [] { return m3dDocPrefsC(); });
+  return forwardDocument(
+      *this, [](const m3dDocumentC& p) { return p.getDocPrefs(); }, [] { return m3dDocPrefsC(); });
 }
 
 m3dBoundingBoxC m3dDocumentC::getBoundingBox() const {
@@ -71,7 +75,9 @@ m3dDocumentC* m3dDocumentC::findPrototype(const mzComStringC& name) {
   return dynamic_cast<m3dDocumentC*>(::findPrototype(metaRegistry3dDocuments, name));
 }
 
-m3dPartAttrC m3dPartC::getPartAttr() const { return m3dPartAttrC(getSafeAttr(m3dPartAttrC::getClassKey()), false); }
+m3dPartAttrC m3dPartC::getPartAttr() const {
+  return m3dPartAttrC(getSafeAttr(m3dPartAttrC::getClassKey()), false);
+}
 
 m3dPartDocPrefsC m3dPartC::getPartPrefs() const {
   return m3dPartDocPrefsC(getSafeAttr(m3dPartDocPrefsC::getClassKey()), false);
@@ -83,7 +89,9 @@ m3dDocAttrC m3dPartC::getDocumentAttr() const { return getPartAttr(); }
 
 m3dDocPrefsC m3dPartC::getDocPrefs() const { return getPartPrefs(); }
 
-m3dAsmAttrC m3dAsmC::getAsmAttr() const { return m3dAsmAttrC(getSafeAttr(m3dAsmAttrC::getClassKey()), false); }
+m3dAsmAttrC m3dAsmC::getAsmAttr() const {
+  return m3dAsmAttrC(getSafeAttr(m3dAsmAttrC::getClassKey()), false);
+}
 
 m3dAsmDocPrefsC m3dAsmC::getAsmPrefs() const {
   return m3dAsmDocPrefsC(getSafeAttr(m3dAsmDocPrefsC::getClassKey()), false);

@@ -44,7 +44,8 @@ class m3dDocumentC : public m3dGeomOpBaseC, public mDocumentC {
   virtual m3dNodeListT collectParts() const;
   virtual m3dNodeListT collectDocuments() const;
   virtual void collectCosmeticSketches(const matrixC4x4<double>& view, metaTreePtrT target) const;
-  virtual void collectDrillingRecords(const matrixC4x4<double>& view, drillingRecordList& records, int32_t all) const;
+  virtual void collectDrillingRecords(const matrixC4x4<double>& view, drillingRecordList& records,
+                                      int32_t all) const;
   virtual void changeUnitBase(double unit, bool recursive) const;
   virtual void resolvePatterns(bool recursive) const;
   virtual void resolveBodies(bool recursive) const;
@@ -71,7 +72,9 @@ class m3dToolDocumentC : public m3dDocumentContainerC {
   using m3dDocumentContainerC::m3dDocumentContainerC;
   m3dToolDocumentC() = default;
   static mzComStringC getClassKey() { return mzComStringC("TOOLDOC"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 class m3dToolDocumentsC : public m3dGeomOpBaseC, public metaObjKeyContainerTemplateC<m3dToolDocumentC> {
@@ -82,7 +85,9 @@ class m3dToolDocumentsC : public m3dGeomOpBaseC, public metaObjKeyContainerTempl
   m3dToolDocumentsC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
       : m3dGeomOpBaseC(other, ownership), metaObjKeyContainerTemplateC<m3dToolDocumentC>(other, ownership) {}
   static mzComStringC getClassKey() { return mzComStringC("TOOLDOCS"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 class m3dPartC : public m3dDocumentC {
@@ -90,7 +95,9 @@ class m3dPartC : public m3dDocumentC {
   using m3dDocumentC::m3dDocumentC;
   m3dPartC() = default;
   static mzComStringC getClassKey() { return mzComStringC("PART"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
   static int32_t isValidClass(metaTreePtrT node) { return isValidClass(metaObjectC(node, false)); }
 
   // The blocks "PARTATTR" and "PARTPREFS", created when missing.
@@ -108,7 +115,9 @@ class m3dAsmC : public m3dDocumentC {
   using m3dDocumentC::m3dDocumentC;
   m3dAsmC() = default;
   static mzComStringC getClassKey() { return mzComStringC("ASSEMBLY"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
   static int32_t isValidClass(metaTreePtrT node) { return isValidClass(metaObjectC(node, false)); }
 
   // The blocks "ASMATTR" and "ASMPREFS", created when missing.
@@ -133,7 +142,9 @@ class m3dMemberC : public m3dDocumentContainerC {
   using m3dDocumentContainerC::m3dDocumentContainerC;
   m3dMemberC() = default;
   static mzComStringC getClassKey() { return mzComStringC("MEMBER"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 // The "MEMBER" children of an assembly node (the view is on the assembly itself).

@@ -12,7 +12,9 @@ class m3dFeatDrillingC : public m3dFeatGenC {
   using m3dFeatGenC::m3dFeatGenC;
   m3dFeatDrillingC() = default;
   static mzComStringC getClassKey() { return mzComStringC("DRILLING"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 class m3dFeatDrillingHistoryC : public m3dFeatureBaseCollectionC {
@@ -20,5 +22,7 @@ class m3dFeatDrillingHistoryC : public m3dFeatureBaseCollectionC {
   using m3dFeatureBaseCollectionC::m3dFeatureBaseCollectionC;
   m3dFeatDrillingHistoryC() = default;
   static mzComStringC getClassKey() { return mzComStringC("HISTORY"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };

@@ -3,8 +3,9 @@
 #include "QuilMetaApi/metaClassRegistry.h"
 
 int32_t m3dFeatGenC::collectDrillings(drillingRecordList& records) const {
-  return metaForwardToPrototype(metaRegistry3dFeatures, *this, 0,
-                                [&](const m3dFeatGenC& prototype) { return prototype.collectDrillings(records); });
+  return metaForwardToPrototype(metaRegistry3dFeatures, *this, 0, [&](const m3dFeatGenC& prototype) {
+    return prototype.collectDrillings(records);
+  });
 }
 
 int32_t m3dFeatGenC::getBooleanType() const {
@@ -18,8 +19,9 @@ int32_t m3dFeatGenC::resolve() const {
 }
 
 int32_t m3dFeatGenC::collectReferences(m3dNameListT& names) const {
-  return metaForwardToPrototype(metaRegistry3dFeatures, *this, 1,
-                                [&](const m3dFeatGenC& prototype) { return prototype.collectReferences(names); });
+  return metaForwardToPrototype(metaRegistry3dFeatures, *this, 1, [&](const m3dFeatGenC& prototype) {
+    return prototype.collectReferences(names);
+  });
 }
 
 m3dFeatGenC* m3dFeatGenC::findPrototype(const mzComStringC& name) {

@@ -72,7 +72,9 @@ class m3dFeatBaseC : public m3dFeatBodyC {
   using m3dFeatBodyC::m3dFeatBodyC;
   m3dFeatBaseC() = default;
   static mzComStringC getClassKey() { return mzComStringC("BASE"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
   int32_t getBooleanType() const override { return 0; }
 };
 
@@ -82,7 +84,9 @@ class m3dFeatCutC : public m3dFeatBodyC {
   using m3dFeatBodyC::m3dFeatBodyC;
   m3dFeatCutC() = default;
   static mzComStringC getClassKey() { return mzComStringC("CUT"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
   int32_t getBooleanType() const override { return 1; }
 };
 
@@ -93,12 +97,15 @@ class m3dFeatCutC : public m3dFeatBodyC {
 class m3dFeatBaseExtrudeC : public m3dFeatExtrudeC, public m3dFeatBaseC {
  public:
   m3dFeatBaseExtrudeC() = default;
-  m3dFeatBaseExtrudeC(metaTreePtrT node, bool owns) : m3dFeatExtrudeC(node, owns), m3dFeatBaseC(node, false) {}
+  m3dFeatBaseExtrudeC(metaTreePtrT node, bool owns)
+      : m3dFeatExtrudeC(node, owns), m3dFeatBaseC(node, false) {}
   m3dFeatBaseExtrudeC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
       : m3dFeatExtrudeC(other, ownership), m3dFeatBaseC(other, ownership) {}
 
   int32_t scale(double factor) const override { return m3dFeatExtrudeC::scale(factor); }
-  int32_t transform(const matrixC4x4<double>& matrix) const override { return m3dFeatExtrudeC::transform(matrix); }
+  int32_t transform(const matrixC4x4<double>& matrix) const override {
+    return m3dFeatExtrudeC::transform(matrix);
+  }
 };
 
 // A "BASE" item with "TYP" "ROTATE". Each branch keeps its own feature operations, so callers
@@ -113,7 +120,9 @@ class m3dFeatBaseRotateC : public m3dFeatRotateC, public m3dFeatBaseC {
       : m3dFeatRotateC(other, ownership), m3dFeatBaseC(other, ownership) {}
 
   int32_t scale(double factor) const override { return m3dFeatRotateC::scale(factor); }
-  int32_t transform(const matrixC4x4<double>& matrix) const override { return m3dFeatRotateC::transform(matrix); }
+  int32_t transform(const matrixC4x4<double>& matrix) const override {
+    return m3dFeatRotateC::transform(matrix);
+  }
 };
 
 class m3dFeatSweepC : public m3dFeatGenC {
@@ -121,7 +130,9 @@ class m3dFeatSweepC : public m3dFeatGenC {
   using m3dFeatGenC::m3dFeatGenC;
   m3dFeatSweepC() = default;
   static mzComStringC getClassKey() { return mzComStringC("SWEEP"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 // A feature the CAD system wrote in its own form, kept as data.
@@ -130,7 +141,9 @@ class m3dFeatForeignC : public m3dFeatGenC {
   using m3dFeatGenC::m3dFeatGenC;
   m3dFeatForeignC() = default;
   static mzComStringC getClassKey() { return mzComStringC("FOEFEAT"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 // The names of the sketches a sweep runs along.
@@ -139,7 +152,9 @@ class m3dFeatSweepSketchListC : public metaObjListStrContainerC {
   using metaObjListStrContainerC::metaObjListStrContainerC;
   m3dFeatSweepSketchListC() = default;
   static mzComStringC getClassKey() { return mzComStringC("SWEEPSKLIST"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 class m3dFeatForeignInfoC : public m3dBaseObjC {
@@ -147,7 +162,9 @@ class m3dFeatForeignInfoC : public m3dBaseObjC {
   using m3dBaseObjC::m3dBaseObjC;
   m3dFeatForeignInfoC() = default;
   static mzComStringC getClassKey() { return mzComStringC("FEATINFO"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 class m3dFeatForeignDataC : public metaObjBinDataC, public m3dBaseObjC {
@@ -157,7 +174,9 @@ class m3dFeatForeignDataC : public metaObjBinDataC, public m3dBaseObjC {
   m3dFeatForeignDataC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
       : metaObjBinDataC(other, ownership), m3dBaseObjC(other, ownership) {}
   static mzComStringC getClassKey() { return mzComStringC("FEATDATA"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 // "PARAM", the numbers of a feature (the extent of a body).
@@ -166,17 +185,21 @@ class m3dFeatParamFieldC : public metaObjListValContainerT<double> {
   using metaObjListValContainerT<double>::metaObjListValContainerT;
   m3dFeatParamFieldC() = default;
   static mzComStringC getClassKey() { return mzComStringC("PARAM"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 // A list whose children are feature items.
-class m3dFeatureBaseCollectionC : public metaObjListObjectCommonBaseTemplateC<m3dFeatGenC>, public m3dGeomOpBaseC {
+class m3dFeatureBaseCollectionC : public metaObjListObjectCommonBaseTemplateC<m3dFeatGenC>,
+                                  public m3dGeomOpBaseC {
  public:
   m3dFeatureBaseCollectionC() = default;
   m3dFeatureBaseCollectionC(metaTreePtrT node, bool owns)
       : metaObjListObjectCommonBaseTemplateC<m3dFeatGenC>(node, owns), m3dGeomOpBaseC(node, owns) {}
   m3dFeatureBaseCollectionC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
-      : metaObjListObjectCommonBaseTemplateC<m3dFeatGenC>(other, ownership), m3dGeomOpBaseC(other, ownership) {}
+      : metaObjListObjectCommonBaseTemplateC<m3dFeatGenC>(other, ownership),
+        m3dGeomOpBaseC(other, ownership) {}
 };
 
 // The feature list of a part.
@@ -185,7 +208,9 @@ class m3dPartItemsC : public m3dFeatureBaseCollectionC {
   using m3dFeatureBaseCollectionC::m3dFeatureBaseCollectionC;
   m3dPartItemsC() = default;
   static mzComStringC getClassKey() { return mzComStringC("ITEMS"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 class m3dPartConstructionItemsC : public m3dFeatureBaseCollectionC {
@@ -193,5 +218,7 @@ class m3dPartConstructionItemsC : public m3dFeatureBaseCollectionC {
   using m3dFeatureBaseCollectionC::m3dFeatureBaseCollectionC;
   m3dPartConstructionItemsC() = default;
   static mzComStringC getClassKey() { return mzComStringC("PARTCONSTITEMS"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };

@@ -20,7 +20,9 @@ class m3dMateTransZC : public m3dMateC {
   using m3dMateC::m3dMateC;
   m3dMateTransZC() = default;
   static mzComStringC getClassKey() { return mzComStringC("TRANSZ"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 class m3dMateRotateZC : public m3dMateC {
@@ -28,7 +30,9 @@ class m3dMateRotateZC : public m3dMateC {
   using m3dMateC::m3dMateC;
   m3dMateRotateZC() = default;
   static mzComStringC getClassKey() { return mzComStringC("ROTATEZ"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 class m3dMatesC : public metaObjListObjectCommonBaseTemplateC<m3dMateC>, public m3dGeomOpBaseC {
@@ -39,7 +43,9 @@ class m3dMatesC : public metaObjListObjectCommonBaseTemplateC<m3dMateC>, public 
   m3dMatesC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
       : metaObjListObjectCommonBaseTemplateC<m3dMateC>(other, ownership), m3dGeomOpBaseC(other, ownership) {}
   static mzComStringC getClassKey() { return mzComStringC("MATES"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 // The member paths of a mate; the same element name as an assembly member, told apart by its place.
@@ -51,5 +57,7 @@ class m3dMateMembersC : public m3dBaseObjC, public metaObjListStrContainerC {
   m3dMateMembersC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
       : m3dBaseObjC(other, ownership), metaObjListStrContainerC(other, ownership) {}
   static mzComStringC getClassKey() { return mzComStringC("MEMBER"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };

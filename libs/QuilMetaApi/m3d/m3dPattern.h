@@ -16,7 +16,9 @@ class m3dFeatPatternC : public m3dFeatGenC {
   using m3dFeatGenC::m3dFeatGenC;
   m3dFeatPatternC() = default;
   static mzComStringC getClassKey() { return mzComStringC("FEATPATTERN"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 // The base feature of a pattern: its name and position.
@@ -25,7 +27,9 @@ class m3dFeatPatternBaseFeatC : public m3dGeomOpBaseC {
   using m3dGeomOpBaseC::m3dGeomOpBaseC;
   m3dFeatPatternBaseFeatC() = default;
   static mzComStringC getClassKey() { return mzComStringC("FPBASEFEAT"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 // The sketch whose points place the copies of a pattern.
@@ -34,7 +38,9 @@ class m3dFeatPatternSketchC : public m3dSketchBaseC {
   using m3dSketchBaseC::m3dSketchBaseC;
   m3dFeatPatternSketchC() = default;
   static mzComStringC getClassKey() { return mzComStringC("FPSKETCH"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 class m3dFeatPatternSketchPointsC : public metaObjListPoint2dContainerC {
@@ -42,7 +48,9 @@ class m3dFeatPatternSketchPointsC : public metaObjListPoint2dContainerC {
   using metaObjListPoint2dContainerC::metaObjListPoint2dContainerC;
   m3dFeatPatternSketchPointsC() = default;
   static mzComStringC getClassKey() { return mzComStringC("FPSKETCHPOINTS"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 // The centre of a circular pattern, in the sketch plane.
@@ -51,7 +59,9 @@ class m3dFeatPatternRotCenterPointC : public metaObjPoint2dC {
   using metaObjPoint2dC::metaObjPoint2dC;
   m3dFeatPatternRotCenterPointC() = default;
   static mzComStringC getClassKey() { return mzComStringC("FPSKETCHROTCP"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 // One base feature of a mirror.
@@ -60,7 +70,9 @@ class m3dFeatMirrorBaseFeatC : public m3dBaseObjC {
   using m3dBaseObjC::m3dBaseObjC;
   m3dFeatMirrorBaseFeatC() = default;
   static mzComStringC getClassKey() { return mzComStringC("FPBASEFEAT"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 class m3dFeatMirrorBaseFeatsC : public metaObjKeyContainerTemplateC<m3dFeatMirrorBaseFeatC> {
@@ -68,5 +80,7 @@ class m3dFeatMirrorBaseFeatsC : public metaObjKeyContainerTemplateC<m3dFeatMirro
   using metaObjKeyContainerTemplateC<m3dFeatMirrorBaseFeatC>::metaObjKeyContainerTemplateC;
   m3dFeatMirrorBaseFeatsC() = default;
   static mzComStringC getClassKey() { return mzComStringC("FPBASEFEATS"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };

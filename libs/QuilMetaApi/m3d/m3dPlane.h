@@ -12,7 +12,9 @@ class m3dPlaneC : public m3dFeatGenC {
   using m3dFeatGenC::m3dFeatGenC;
   m3dPlaneC() = default;
   static mzComStringC getClassKey() { return mzComStringC("PLANE"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 class m3dBasicPlaneC : public m3dPlaneC {
@@ -44,7 +46,9 @@ class m3dOffsetPlaneParamC : public metaObjListContainerC {
   using metaObjListContainerC::metaObjListContainerC;
   m3dOffsetPlaneParamC() = default;
   static mzComStringC getClassKey() { return mzComStringC("PARAM"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 class m3dRotPlaneParamC : public metaObjListContainerC {
@@ -52,5 +56,7 @@ class m3dRotPlaneParamC : public metaObjListContainerC {
   using metaObjListContainerC::metaObjListContainerC;
   m3dRotPlaneParamC() = default;
   static mzComStringC getClassKey() { return mzComStringC("PARAM"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };

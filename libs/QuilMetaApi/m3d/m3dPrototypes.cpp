@@ -59,9 +59,12 @@ struct m3dPrototypesS {
   holderT<m3dAnnotationEdgeC> edge{metaRegistry3dObjects, "ANNOTATIONEDGE", 5};
   holderT<m3dAnnotationPointC> point{metaRegistry3dObjects, "ANNOTATIONPOINT", 5};
   holderT<m3dAnnotationThreadC> thread{metaRegistry3dObjects, "ANNOTATIONTHREAD", 5};
-  holderT<m3dAnnotationThreadSpecificationContainerC> threadSpec{metaRegistry3dObjects, "ANNOTATIONTHREADSPEC", 4};
-  holderT<m3dAnnotationCylinderThreadSpecificationC> cylThread{metaRegistry3dObjects, "ANNOTATIONCYLTHREADSPEC", 5};
-  holderT<m3dAnnotationConicThreadSpecificationC> conThread{metaRegistry3dObjects, "ANNOTATIONCONTHREADSPEC", 5};
+  holderT<m3dAnnotationThreadSpecificationContainerC> threadSpec{metaRegistry3dObjects,
+                                                                 "ANNOTATIONTHREADSPEC", 4};
+  holderT<m3dAnnotationCylinderThreadSpecificationC> cylThread{metaRegistry3dObjects,
+                                                               "ANNOTATIONCYLTHREADSPEC", 5};
+  holderT<m3dAnnotationConicThreadSpecificationC> conThread{metaRegistry3dObjects, "ANNOTATIONCONTHREADSPEC",
+                                                            5};
   // Document registry.
   holderT<m3dAsmC> asmDoc{metaRegistry3dDocuments, "ASSEMBLY", 5};
   holderT<m3dPartC> partDoc{metaRegistry3dDocuments, "PART", 5};

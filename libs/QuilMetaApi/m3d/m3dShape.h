@@ -27,7 +27,9 @@ class m3dLineC : public m3dShapeBaseC, public mBaseLine2dC {
   m3dLineC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
       : m3dShapeBaseC(other, ownership), mBaseLine2dC(other, ownership) {}
   static mzComStringC getClassKey() { return mzComStringC("LINE"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 // The centre line of a sketch, the axis of a revolution.
@@ -36,7 +38,9 @@ class m3dCenterLineC : public m3dLineC {
   using m3dLineC::m3dLineC;
   m3dCenterLineC() = default;
   static mzComStringC getClassKey() { return mzComStringC("CENTER"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 class m3dArcC : public m3dShapeBaseC, public mBaseArc2dC {
@@ -46,7 +50,9 @@ class m3dArcC : public m3dShapeBaseC, public mBaseArc2dC {
   m3dArcC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
       : m3dShapeBaseC(other, ownership), mBaseArc2dC(other, ownership) {}
   static mzComStringC getClassKey() { return mzComStringC("ARC"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 class m3dCircleC : public m3dShapeBaseC, public mBaseCircle2dC {
@@ -56,7 +62,9 @@ class m3dCircleC : public m3dShapeBaseC, public mBaseCircle2dC {
   m3dCircleC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
       : m3dShapeBaseC(other, ownership), mBaseCircle2dC(other, ownership) {}
   static mzComStringC getClassKey() { return mzComStringC("CIRCLE"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 // A list whose children are shapes.
@@ -74,7 +82,9 @@ class m3dLoopC : public m3dShapesC {
   using m3dShapesC::m3dShapesC;
   m3dLoopC() = default;
   static mzComStringC getClassKey() { return mzComStringC("LOOP"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 class m3dSketchShapeCollectionC : public m3dShapesC {
@@ -82,7 +92,9 @@ class m3dSketchShapeCollectionC : public m3dShapesC {
   using m3dShapesC::m3dShapesC;
   m3dSketchShapeCollectionC() = default;
   static mzComStringC getClassKey() { return mzComStringC("SKETCHSHAPECOL"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 class m3dCosShapesC : public m3dShapesC {
@@ -90,7 +102,9 @@ class m3dCosShapesC : public m3dShapesC {
   using m3dShapesC::m3dShapesC;
   m3dCosShapesC() = default;
   static mzComStringC getClassKey() { return mzComStringC("COSSHAPES"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 // The "LOOP" children of a sketch; the view is on the sketch node itself.

@@ -16,7 +16,8 @@ class m3dSketchBaseC : public virtual m3dGeomOpBaseC {
  public:
   m3dSketchBaseC() = default;
   m3dSketchBaseC(metaTreePtrT node, bool owns) : m3dGeomOpBaseC(node, owns) { setNodeIfEmpty(node, owns); }
-  m3dSketchBaseC(const metaObjectVirtualDataBaseC& other, int32_t ownership) : m3dGeomOpBaseC(other, ownership) {
+  m3dSketchBaseC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
+      : m3dGeomOpBaseC(other, ownership) {
     attachFrom(other, ownership);
   }
 };
@@ -29,13 +30,17 @@ class m3dSketchC : public m3dSketchBaseC, public m3dFeatGenC {
   m3dSketchC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
       : m3dSketchBaseC(other, ownership), m3dFeatGenC(other, ownership) {}
   static mzComStringC getClassKey() { return mzComStringC("SKETCH"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
   using m3dFeatGenC::findPrototype;
 
   // Both branches bring scale and transform; the sketch answers as one object, dispatched by its
   // element name until the sketch's own versions are built.
   int32_t scale(double factor) const override { return m3dGeomOpBaseC::scale(factor); }
-  int32_t transform(const matrixC4x4<double>& matrix) const override { return m3dGeomOpBaseC::transform(matrix); }
+  int32_t transform(const matrixC4x4<double>& matrix) const override {
+    return m3dGeomOpBaseC::transform(matrix);
+  }
 };
 
 // A cosmetic sketch: drawn, not built into a body.
@@ -44,7 +49,9 @@ class m3dCosSketchC : public m3dSketchBaseC {
   using m3dSketchBaseC::m3dSketchBaseC;
   m3dCosSketchC() = default;
   static mzComStringC getClassKey() { return mzComStringC("COSSKETCH"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 // A cosmetic sketch handed out by the collectors.
@@ -60,7 +67,9 @@ class m3dSketchOnC : public m3dGeomOpBaseC {
   using m3dGeomOpBaseC::m3dGeomOpBaseC;
   m3dSketchOnC() = default;
   static mzComStringC getClassKey() { return mzComStringC("SKETCHON"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 class m3dSketchOnFaceParamC : public m3dBaseObjC {
@@ -68,7 +77,9 @@ class m3dSketchOnFaceParamC : public m3dBaseObjC {
   using m3dBaseObjC::m3dBaseObjC;
   m3dSketchOnFaceParamC() = default;
   static mzComStringC getClassKey() { return mzComStringC("FACE"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 // The name of the plane a sketch lies on.
@@ -77,7 +88,9 @@ class m3dSketchOnPlaneParamC : public metaObjStrC {
   using metaObjStrC::metaObjStrC;
   m3dSketchOnPlaneParamC() = default;
   static mzComStringC getClassKey() { return mzComStringC("PLANE"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };
 
 // The cosmetic sketches of a part.
@@ -89,5 +102,7 @@ class m3dCosmeticDrawsC : public metaObjKeyContainerTemplateC<m3dCosSketchC>, pu
   m3dCosmeticDrawsC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
       : metaObjKeyContainerTemplateC<m3dCosSketchC>(other, ownership), m3dGeomOpBaseC(other, ownership) {}
   static mzComStringC getClassKey() { return mzComStringC("COSDRAW"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) { return m3dIsClass(view, getClassKey()); }
+  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
+    return m3dIsClass(view, getClassKey());
+  }
 };

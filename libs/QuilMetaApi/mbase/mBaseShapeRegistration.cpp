@@ -13,7 +13,8 @@ namespace {
 
 template <class C>
 struct shapePrototypeT : metaPrototypeHolderT<C> {
-  shapePrototypeT(const char* name, int32_t level) : metaPrototypeHolderT<C>(metaRegistry2dShapes, name, level) {}
+  shapePrototypeT(const char* name, int32_t level)
+      : metaPrototypeHolderT<C>(metaRegistry2dShapes, name, level) {}
 };
 
 shapePrototypeT<mBaseCircle2dC> circlePrototype("CIRCLE", 3);

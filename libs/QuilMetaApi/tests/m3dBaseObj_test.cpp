@@ -101,7 +101,8 @@ TEST(m3dPartC, ClassTestComparesTheWholeNameWithCase) {
   const metaObjectC in = fixture().input("CLASSES");
   const int32_t expected[] = {1, 0, 0, 0, 0, 0};
   int32_t i = 0;
-  for (metaTreePtrT child = metaops::firstChild(in.getThis()); child; child = metaops::nextSibling(child), ++i) {
+  for (metaTreePtrT child = metaops::firstChild(in.getThis()); child;
+       child = metaops::nextSibling(child), ++i) {
     ASSERT_LT(i, 6);
     EXPECT_EQ(m3dPartC::isValidClass(child), expected[i]) << canon(child);
     EXPECT_EQ(m3dPartC::isValidClass(metaObjectC(child, false)), expected[i]) << canon(child);

@@ -59,13 +59,15 @@ TEST(m3dDocAttrC, BlocksAreToldApartByTheirClassKeys) {
   const int32_t expected[5][5] = {
       {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}, {0, 0, 0, 0, 1}};
   int32_t row = 0;
-  for (metaTreePtrT child = metaops::firstChild(list.getThis()); child; child = metaops::nextSibling(child), ++row) {
+  for (metaTreePtrT child = metaops::firstChild(list.getThis()); child;
+       child = metaops::nextSibling(child), ++row) {
     ASSERT_LT(row, 5);
     const metaObjectC view(child, false);
     const int32_t actual[5] = {m3dPartAttrC::isValidClass(view), m3dAsmAttrC::isValidClass(view),
                                m3dPartDocPrefsC::isValidClass(view), m3dAsmDocPrefsC::isValidClass(view),
                                m3dBoundingBoxC::isValidClass(view)};
-    for (int32_t column = 0; column < 5; ++column) EXPECT_EQ(actual[column], expected[row][column]) << canon(child);
+    for (int32_t column = 0; column < 5; ++column)
+      EXPECT_EQ(actual[column], expected[row][column]) << canon(child);
   }
   EXPECT_EQ(row, 5);
 }
@@ -77,8 +79,8 @@ TEST(m3dBoundingBoxC, ScaleAndTransformCornerPoints) {
     const char* name;
     bool transform;
   };
-  const caseS cases[] = {{"BOX_SCALE", false},       {"BOX_SCALE_ODD", false}, {"BOX_SCALE_NOPOINTS", false},
-                         {"BOX_MOVE", true},         {"BOX_MOVE_ODD", true},   {"BOX_MOVE_NOPOINTS", true}};
+  const caseS cases[] = {{"BOX_SCALE", false}, {"BOX_SCALE_ODD", false}, {"BOX_SCALE_NOPOINTS", false},
+                         {"BOX_MOVE", true},   {"BOX_MOVE_ODD", true},   {"BOX_MOVE_NOPOINTS", true}};
   for (const caseS& c : cases) {
     const metaObjectC in = fixture().input(c.name);
     const m3dBoundingBoxC box(in.getThis(), false);

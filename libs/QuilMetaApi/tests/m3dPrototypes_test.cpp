@@ -131,7 +131,8 @@ TEST(m3dPrototypes, APluginRegistersTheSamePrototypesWhenItLoads) {
     lines.insert(l);
   }
   std::set<std::string> expected;
-  for (const registrationS& r : kRegistrations) expected.insert(line(r.registry, r.name, r.level, r.type.name()));
+  for (const registrationS& r : kRegistrations)
+    expected.insert(line(r.registry, r.name, r.level, r.type.name()));
   EXPECT_EQ(lines, expected);
   // Its registries are its own: this program's entries are other objects.
   EXPECT_EQ(dlclose(module), 0);
@@ -140,7 +141,8 @@ TEST(m3dPrototypes, APluginRegistersTheSamePrototypesWhenItLoads) {
 
 TEST(m3dPrototypes, EachRegistryDispatchesByTheNodeName) {
   const metaObjectC tree = metaObjectC::createFromString(
-      mzComStringC("X( BASE CUT PLANE PART( NAME(\"p\") ) CENTER( POINT(0 0) POINT(3 4) ) VERTICAL )"), true, 0);
+      mzComStringC("X( BASE CUT PLANE PART( NAME(\"p\") ) CENTER( POINT(0 0) POINT(3 4) ) VERTICAL )"), true,
+      0);
   ASSERT_TRUE(tree.isValidObj());
   metaTreePtrT node = metaops::firstChild(tree.getThis());
   // Feature registry: the boolean type of a body, 2 for other items.
@@ -167,7 +169,8 @@ TEST(m3dPrototypes, EachRegistryDispatchesByTheNodeName) {
   EXPECT_DOUBLE_EQ(mBaseShape2dC(node, false).getLength(), 5.0);
   // Custom dimension registry: the prototype is found by the dimension's name.
   node = metaops::nextSibling(node);
-  EXPECT_NE(dynamic_cast<m3dCustomDimVerticalC*>(m3dCustomDimBaseC::findPrototype(mzComStringC("VERTICAL"))), nullptr);
+  EXPECT_NE(dynamic_cast<m3dCustomDimVerticalC*>(m3dCustomDimBaseC::findPrototype(mzComStringC("VERTICAL"))),
+            nullptr);
   m3dCustomDimBaseC(node, false).renameConnectionPoint(mzComStringC("a"), mzComStringC("b"));
   EXPECT_EQ(keyOf(node), "VERTICAL");
 }

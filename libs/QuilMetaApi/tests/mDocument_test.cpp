@@ -14,7 +14,9 @@ using stateE = metaObjectVirtualDataBaseC::attrStateE;
 
 TEST(mDocumentC, TextsOfTheDocumentAndOfAClassificationRecord) {
   const metaObjectC tree = metaObjectC::createFromString(
-      mzComStringC("X( PART( NAME(\"bolt\") MIDENT(7) ) DOCCLASSIFYIDINFO( CLASSID(\"C1\") INSTID(\"I1\") ) )"), true, 0);
+      mzComStringC(
+          "X( PART( NAME(\"bolt\") MIDENT(7) ) DOCCLASSIFYIDINFO( CLASSID(\"C1\") INSTID(\"I1\") ) )"),
+      true, 0);
   ASSERT_TRUE(tree.isValidObj());
   const metaTreePtrT part = metaops::firstChild(tree.getThis());
   const metaTreePtrT record = metaops::nextSibling(part);
@@ -25,15 +27,17 @@ TEST(mDocumentC, TextsOfTheDocumentAndOfAClassificationRecord) {
     stateE state;
   };
   const caseS cases[] = {
-      {[](metaTreePtrT n, stateE& s) { return mDocumentC(n, false).getName(s); }, part, "bolt", stateE::attrFound},
+      {[](metaTreePtrT n, stateE& s) { return mDocumentC(n, false).getName(s); }, part, "bolt",
+       stateE::attrFound},
       // A number where a text is expected reads as the empty text.
-      {[](metaTreePtrT n, stateE& s) { return mDocumentC(n, false).getMIdent(s); }, part, "", stateE::attrNotFound},
+      {[](metaTreePtrT n, stateE& s) { return mDocumentC(n, false).getMIdent(s); }, part, "",
+       stateE::attrNotFound},
       {[](metaTreePtrT n, stateE& s) { return mDocClassifyIdInfoC(n, false).getClassId(s); }, record, "C1",
        stateE::attrFound},
       {[](metaTreePtrT n, stateE& s) { return mDocClassifyIdInfoC(n, false).getInstId(s); }, record, "I1",
        stateE::attrFound},
-      {[](metaTreePtrT n, stateE& s) { return mDocumentAttrC(n, false).getClassificationInfo(s); }, record, "",
-       stateE::attrNotFound},
+      {[](metaTreePtrT n, stateE& s) { return mDocumentAttrC(n, false).getClassificationInfo(s); }, record,
+       "", stateE::attrNotFound},
   };
   int32_t i = 0;
   for (const caseS& c : cases) {

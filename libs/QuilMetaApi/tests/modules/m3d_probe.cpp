@@ -11,7 +11,8 @@ namespace {
 void describe(std::string& out, const char* label, const metaObjClassRegistryC* registry) {
   for (uint32_t i = 0; registry && i < registry->count(); ++i) {
     const metaObjClassRegistryC::entryS& e = registry->at(i);
-    out += std::string(label) + " " + e.name + " " + std::to_string(e.level) + " " + typeid(*e.prototype).name() + "\n";
+    out += std::string(label) + " " + e.name + " " + std::to_string(e.level) + " " +
+           typeid(*e.prototype).name() + "\n";
   }
 }
 
