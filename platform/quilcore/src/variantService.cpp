@@ -436,6 +436,7 @@ class variantServiceC final : public quilcore::staticServiceT<mzIVariantService>
     if (!v || !matrix || native != matrixKind()) return 1;
     quilcoreVariantValueS value;
     value.kind = mzVariantNative;
+    value.native.resize(16);
     std::memcpy(value.native.data(), matrix, sizeof(double) * value.native.size());
     *v = std::move(value);
     return 0;
@@ -494,11 +495,16 @@ const quilcoreVariantControlS controlTable = {
 
 void quilcoreCountVariantCall() { variantCalls.fetch_add(1, std::memory_order_relaxed); }
 
+// Variants are made and released several times per call by name: their objects are reused.
 mzVariantH quilcoreNewVariant(quilcoreVariantValueS value) {
-  return variantTable().issueAs<mzVariantH>(std::make_unique<mzVariantS>(mzVariantS{std::move(value)}));
+  return reinterpret_cast<mzVariantH>(
+      variantTable().issueWith([&value](mzVariantS& variant) { variant.value = std::move(value); }));
 }
 
-bool quilcoreDeleteVariant(mzVariantH handle) { return variantTable().takeAs(handle) != nullptr; }
+bool quilcoreDeleteVariant(mzVariantH handle) {
+  return variantTable().drop(reinterpret_cast<uintptr_t>(handle),
+                             [](mzVariantS& variant) { variant.value.reset(); });
+}
 
 quilcoreVariantValueS* quilcoreVariantOf(mzVariantH handle) {
   mzVariantS* variant = variantTable().findAs(handle);
