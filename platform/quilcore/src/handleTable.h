@@ -63,6 +63,7 @@ class handleTableT {
       } catch (...) {
         lockS lock(busy_);
         free_.push_back(slot);
+        countLive(-1);
         throw;
       }
     }
@@ -71,25 +72,24 @@ class handleTableT {
   }
 
   // Releases a live handle and keeps its object for the next issueWith; reset(T&) empties the
-  // object first, outside the lock, since emptying may release what the value held. False for any
-  // other value.
+  // object first. The handle's owner is its only user, so the object is emptied while the handle
+  // is still live, before the lock is taken: emptying may release what the value held, and that
+  // may release further handles. False for any other value.
   template <class Reset>
   bool drop(uintptr_t handle, Reset&& reset) {
-    T* object;
-    {
-      lockS lock(busy_);
-      slotS* entry = const_cast<slotS*>(slotOf(handle));
-      if (!entry || entry->generation.load(std::memory_order_relaxed) != generationOf(handle)) return false;
-      object = entry->object.exchange(nullptr, std::memory_order_acq_rel);
-      if (!object) return false;
-      entry->generation.store((generationOf(handle) + 1) & 0xFFFFFFu, std::memory_order_release);
-      live_.fetch_sub(1, std::memory_order_relaxed);
-    }
+    T* object = find(handle);
+    if (!object) return false;
     reset(*object);
-    const uint32_t slot = static_cast<uint32_t>((handle & 0xFFFFFFFFu) - 1);
     lockS lock(busy_);
-    slotAt(slot).spare = object;
-    free_.push_back(slot);
+    slotS* entry = const_cast<slotS*>(slotOf(handle));
+    if (entry->generation.load(std::memory_order_relaxed) != generationOf(handle) ||
+        entry->object.load(std::memory_order_relaxed) != object)
+      return false;
+    entry->object.store(nullptr, std::memory_order_relaxed);
+    entry->generation.store((generationOf(handle) + 1) & 0xFFFFFFu, std::memory_order_release);
+    entry->spare = object;
+    free_.push_back(static_cast<uint32_t>((handle & 0xFFFFFFFFu) - 1));
+    countLive(-1);
     return true;
   }
 
@@ -111,7 +111,7 @@ class handleTableT {
     if (!object) return object;
     entry->generation.store((generationOf(handle) + 1) & 0xFFFFFFu, std::memory_order_release);
     free_.push_back(static_cast<uint32_t>((handle & 0xFFFFFFFFu) - 1));
-    live_.fetch_sub(1, std::memory_order_relaxed);
+    countLive(-1);
     return object;
   }
 
@@ -141,25 +141,30 @@ class handleTableT {
     T* spare = nullptr;  // the emptied object of the last dropped handle (under the lock)
   };
 
-  // Under the lock: a free slot, from the free list or a fresh one; false when the table is full.
+  // Under the lock: a free slot, from the free list or a fresh one, counted as live; false when the
+  // table is full.
   bool allocateSlot(uint32_t& slot) {
     if (!free_.empty()) {
       slot = free_.back();
       free_.pop_back();
-      return true;
+    } else {
+      if (next_ == pageSize * maxPages) return false;
+      slot = next_;
+      std::atomic<slotS*>& page = pages_[slot / pageSize];
+      if (!page.load(std::memory_order_relaxed)) page.store(new slotS[pageSize], std::memory_order_release);
+      ++next_;
     }
-    if (next_ == pageSize * maxPages) return false;
-    slot = next_;
-    std::atomic<slotS*>& page = pages_[slot / pageSize];
-    if (!page.load(std::memory_order_relaxed)) page.store(new slotS[pageSize], std::memory_order_release);
-    ++next_;
+    countLive(1);
     return true;
   }
   uintptr_t publish(uint32_t slot, T* object) {
     slotS& entry = slotAt(slot);
     entry.object.store(object, std::memory_order_release);
-    live_.fetch_add(1, std::memory_order_relaxed);
     return pack(slot, entry.generation.load(std::memory_order_relaxed));
+  }
+  // Under the lock, so a plain store suffices; live() reads it without the lock.
+  void countLive(int32_t change) {
+    live_.store(live_.load(std::memory_order_relaxed) + change, std::memory_order_relaxed);
   }
 
   // Issue and release are a few instructions long: spin, and yield when another thread holds it.

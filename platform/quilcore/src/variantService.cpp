@@ -185,7 +185,7 @@ quilcoreVariantValueS* valueOf(mzVariantH h) { return quilcoreVariantOf(h); }
 
 class variantServiceC final : public quilcore::staticServiceT<mzIVariantService> {
  public:
-  unsigned createEmpty(mzVariantH* out) override { return create({}, out); }
+  unsigned createEmpty(mzVariantH* out) override { return create(quilcoreVariantValueS{}, out); }
   unsigned copy(mzVariantH source, mzVariantH* out) override {
     count();
     const quilcoreVariantValueS* const value = valueOf(source);
@@ -455,10 +455,12 @@ class variantServiceC final : public quilcore::staticServiceT<mzIVariantService>
     count();
     return 1;
   }
-  static unsigned create(quilcoreVariantValueS value, mzVariantH* out) {
+  // A value (moved or copied in) in a new variant.
+  template <class Value>
+  static unsigned create(Value&& value, mzVariantH* out) {
     count();
     if (!out) return 1;
-    *out = quilcoreNewVariant(std::move(value));
+    *out = quilcoreNewVariant(std::forward<Value>(value));
     return 0;
   }
   static unsigned set(mzVariantH h, quilcoreVariantValueS value) {
@@ -495,10 +497,16 @@ const quilcoreVariantControlS controlTable = {
 
 void quilcoreCountVariantCall() { variantCalls.fetch_add(1, std::memory_order_relaxed); }
 
-// Variants are made and released several times per call by name: their objects are reused.
-mzVariantH quilcoreNewVariant(quilcoreVariantValueS value) {
+// Variants are made and released several times per call by name: their objects are reused, and
+// a copy goes straight into the reused object.
+mzVariantH quilcoreNewVariant(quilcoreVariantValueS&& value) {
   return reinterpret_cast<mzVariantH>(
       variantTable().issueWith([&value](mzVariantS& variant) { variant.value = std::move(value); }));
+}
+
+mzVariantH quilcoreNewVariant(const quilcoreVariantValueS& value) {
+  return reinterpret_cast<mzVariantH>(
+      variantTable().issueWith([&value](mzVariantS& variant) { variant.value = value; }));
 }
 
 bool quilcoreDeleteVariant(mzVariantH handle) {

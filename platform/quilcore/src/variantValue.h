@@ -44,7 +44,8 @@ struct mzVariantArrayS {
 void quilcoreCountVariantCall();
 
 // Handles of both services, checked: a released, never issued or foreign handle gives null / false.
-mzVariantH quilcoreNewVariant(quilcoreVariantValueS value);
+mzVariantH quilcoreNewVariant(quilcoreVariantValueS&& value);
+mzVariantH quilcoreNewVariant(const quilcoreVariantValueS& value);
 bool quilcoreDeleteVariant(mzVariantH handle);
 quilcoreVariantValueS* quilcoreVariantOf(mzVariantH handle);
 mzVariantArrayH quilcoreNewArray(std::vector<quilcoreVariantValueS> items);
