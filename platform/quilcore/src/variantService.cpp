@@ -497,17 +497,31 @@ const quilcoreVariantControlS controlTable = {
 
 void quilcoreCountVariantCall() { variantCalls.fetch_add(1, std::memory_order_relaxed); }
 
-// Variants are made and released several times per call by name: their objects are reused, and
-// a copy goes straight into the reused object.
-mzVariantH quilcoreNewVariant(quilcoreVariantValueS&& value) {
-  return reinterpret_cast<mzVariantH>(
-      variantTable().issueWith([&value](mzVariantS& variant) { variant.value = std::move(value); }));
+namespace {
+
+// Variants are made and released several times per call by name: their objects are reused. A
+// reused object is empty, so only the parts a value holds are copied (or moved) into it; a number
+// touches no text or list.
+template <class Value>
+mzVariantH newVariant(Value&& value) {
+  return reinterpret_cast<mzVariantH>(variantTable().issueWith([&value](mzVariantS& variant) {
+    quilcoreVariantValueS& into = variant.value;
+    into.kind = value.kind;
+    into.integer = value.integer;
+    into.number = value.number;
+    into.truth = value.truth;
+    if (!value.text.empty()) into.text = std::forward<Value>(value).text;
+    if (value.object.get()) into.object = std::forward<Value>(value).object;
+    if (!value.items.empty()) into.items = std::forward<Value>(value).items;
+    if (!value.native.empty()) into.native = std::forward<Value>(value).native;
+  }));
 }
 
-mzVariantH quilcoreNewVariant(const quilcoreVariantValueS& value) {
-  return reinterpret_cast<mzVariantH>(
-      variantTable().issueWith([&value](mzVariantS& variant) { variant.value = value; }));
-}
+}  // namespace
+
+mzVariantH quilcoreNewVariant(quilcoreVariantValueS&& value) { return newVariant(std::move(value)); }
+
+mzVariantH quilcoreNewVariant(const quilcoreVariantValueS& value) { return newVariant(value); }
 
 bool quilcoreDeleteVariant(mzVariantH handle) {
   return variantTable().drop(reinterpret_cast<uintptr_t>(handle),
