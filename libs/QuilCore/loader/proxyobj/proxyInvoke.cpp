@@ -203,7 +203,8 @@ unsigned proxyObjectC::invokeByName(const mzComStringC& name, unsigned flags,
     code = 1;
   }
   if (done) {
-    result = local;
+    // The caller's result takes the local result's handle: no copy of the value.
+    result = std::move(local);
     mzComProxyObjLog.entry(
         10000, [&] { return mzComStringC("invokebyname ok"); }, MZ_LOG_HERE);
     (void)list.finish();
