@@ -145,11 +145,12 @@ int32_t& bindIntReference(proxyArgEntryS& entry) {
   return reference->value();
 }
 
-// Results go into a fresh entry without a handle: each is made in one step.
-void storeResult(mzComVariantC& out, int32_t value) { out = mzComVariantC(value); }
-void storeResult(mzComVariantC& out, bool value) { out = mzComVariantC(int32_t{value ? 1 : 0}); }
+// A result entry holds the caller's result handle or none: integers and texts are set into the
+// handle (or make one), the other kinds are made in one step.
+void storeResult(mzComVariantC& out, int32_t value) { out = value; }
+void storeResult(mzComVariantC& out, bool value) { out = int32_t{value ? 1 : 0}; }
 void storeResult(mzComVariantC& out, double value) { out = mzComVariantC(value); }
-void storeResult(mzComVariantC& out, const mzComStringC& value) { out = mzComVariantC(value); }
+void storeResult(mzComVariantC& out, const mzComStringC& value) { out = value; }
 void storeResult(mzComVariantC& out, const mzIDispatchC& value) { out = mzComVariantC(value); }
 void storeResult(mzComVariantC& out, const mzComVariantC& value) { out = value; }
 void storeResult(mzComVariantC& out, const mzComVariantArrayC& value) {

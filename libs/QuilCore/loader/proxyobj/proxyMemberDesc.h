@@ -78,7 +78,8 @@ class proxyAutoTypeCastRefHelperC {
 };
 
 // One argument or result: a copy of the value and the write-back object an invoker set (owned).
-// A result entry starts without a variant handle; a member without a result leaves it so.
+// A result entry holds the handle of the call's result, or none; a member without a result leaves
+// it empty.
 struct proxyArgEntryS {
   mzComVariantC value{mzVariantH{nullptr}};
   proxyAutoTypeCastRefHelperC* writeBack = nullptr;
