@@ -77,11 +77,11 @@ class handleTableT {
   // may release further handles. False for any other value.
   template <class Reset>
   bool drop(uintptr_t handle, Reset&& reset) {
-    T* object = find(handle);
+    slotS* entry = const_cast<slotS*>(slotOf(handle));
+    T* object = entry ? objectIfLive(*entry, handle) : nullptr;
     if (!object) return false;
     reset(*object);
     lockS lock(busy_);
-    slotS* entry = const_cast<slotS*>(slotOf(handle));
     if (entry->generation.load(std::memory_order_relaxed) != generationOf(handle) ||
         entry->object.load(std::memory_order_relaxed) != object)
       return false;
@@ -96,10 +96,7 @@ class handleTableT {
   // The object of a live handle, or null for any other value. Valid until the handle is released.
   T* find(uintptr_t handle) const {
     const slotS* entry = slotOf(handle);
-    if (!entry) return nullptr;
-    T* object = entry->object.load(std::memory_order_acquire);
-    // A slot released and issued again meanwhile carries another generation.
-    return entry->generation.load(std::memory_order_acquire) == generationOf(handle) ? object : nullptr;
+    return entry ? objectIfLive(*entry, handle) : nullptr;
   }
 
   // Takes the object of a live handle out (the handle is dead afterwards); null for any other value.
@@ -178,6 +175,12 @@ class handleTableT {
     std::atomic<bool>& flag_;
   };
 
+  // The slot's object when the handle names its current generation, else null.
+  static T* objectIfLive(const slotS& entry, uintptr_t handle) {
+    T* object = entry.object.load(std::memory_order_acquire);
+    // A slot released and issued again meanwhile carries another generation.
+    return entry.generation.load(std::memory_order_acquire) == generationOf(handle) ? object : nullptr;
+  }
   static uint32_t generationOf(uintptr_t handle) { return static_cast<uint32_t>((handle >> 32) & 0xFFFFFFu); }
   uintptr_t pack(uint32_t slot, uint32_t generation) const {
     return (static_cast<uintptr_t>(tag_) << 56) | (static_cast<uintptr_t>(generation) << 32) |
