@@ -20,20 +20,31 @@ std::wstring wideOf(const std::u16string& text) {
   return out;
 }
 
+// The receiver of one conversion lives on the stack of the converting operation, which owns it:
+// no allocation, and a release by the service never deletes it. The service keeps no reference
+// to a receiver beyond the operation it was handed to.
+template <class Receiver>
+class scopedReceiverT final : public Receiver {
+ public:
+  unsigned release() override { return this->InternalRelease(true); }
+};
+
+// Receiver is mzIByteReceiverImpl or mzIWCharReceiverImpl, I its interface.
+template <class Receiver, class I, class Convert>
+auto receivedOut(Convert convert) {
+  scopedReceiverT<Receiver> receiver;
+  convert(static_cast<I*>(&receiver));
+  return std::move(receiver.received());
+}
+
 template <class Convert>
 std::string bytesOut(Convert convert) {
-  mzIByteReceiverImpl* receiver = new mzIByteReceiverImpl;
-  mzComPtrT<mzIByteReceiver> holder(receiver);
-  convert(static_cast<mzIByteReceiver*>(receiver));
-  return std::move(receiver->received());
+  return receivedOut<mzIByteReceiverImpl, mzIByteReceiver>(convert);
 }
 
 template <class Convert>
 std::u16string unitsOut(Convert convert) {
-  mzIWCharReceiverImpl* receiver = new mzIWCharReceiverImpl;
-  mzComPtrT<mzIWCharReceiver> holder(receiver);
-  convert(static_cast<mzIWCharReceiver*>(receiver));
-  return std::move(receiver->received());
+  return receivedOut<mzIWCharReceiverImpl, mzIWCharReceiver>(convert);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The receivers that bring converted text back from the string service: each collects the blocks
-// the service delivers into a string it owns. A receiver lives for one conversion, held in an
-// mzComPtrT by the converting string operation.
+// the service delivers into a string it owns. A receiver lives for one conversion; the converting
+// string operation owns it.
 #pragma once
 
 #include <string>
@@ -8,7 +8,7 @@
 #include "QuilCore/loader/mzComBase.h"
 #include "quilcore/mzIStringService.h"
 
-class mzIByteReceiverImpl final : public mzComBaseC, public mzIByteReceiver {
+class mzIByteReceiverImpl : public mzComBaseC, public mzIByteReceiver {
  public:
   // "mzIByteReceiver" answers this object; everything else as mzComBaseC.
   [[nodiscard]] unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override;
@@ -24,7 +24,7 @@ class mzIByteReceiverImpl final : public mzComBaseC, public mzIByteReceiver {
   std::string received_;
 };
 
-class mzIWCharReceiverImpl final : public mzComBaseC, public mzIWCharReceiver {
+class mzIWCharReceiverImpl : public mzComBaseC, public mzIWCharReceiver {
  public:
   // "mzIWCharReceiver" answers this object; everything else as mzComBaseC.
   [[nodiscard]] unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override;

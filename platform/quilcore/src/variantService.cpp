@@ -185,7 +185,7 @@ quilcoreVariantValueS* valueOf(mzVariantH h) { return quilcoreVariantOf(h); }
 
 class variantServiceC final : public quilcore::staticServiceT<mzIVariantService> {
  public:
-  unsigned createEmpty(mzVariantH* out) override { return create({}, out); }
+  unsigned createEmpty(mzVariantH* out) override { return create(quilcoreVariantValueS{}, out); }
   unsigned copy(mzVariantH source, mzVariantH* out) override {
     count();
     const quilcoreVariantValueS* const value = valueOf(source);
@@ -437,6 +437,7 @@ class variantServiceC final : public quilcore::staticServiceT<mzIVariantService>
     if (!v || !matrix || native != matrixKind()) return 1;
     quilcoreVariantValueS value;
     value.kind = mzVariantNative;
+    value.native.resize(16);
     std::memcpy(value.native.data(), matrix, sizeof(double) * value.native.size());
     *v = std::move(value);
     return 0;
@@ -455,10 +456,12 @@ class variantServiceC final : public quilcore::staticServiceT<mzIVariantService>
     count();
     return 1;
   }
-  static unsigned create(quilcoreVariantValueS value, mzVariantH* out) {
+  // A value (moved or copied in) in a new variant.
+  template <class Value>
+  static unsigned create(Value&& value, mzVariantH* out) {
     count();
     if (!out) return 1;
-    *out = quilcoreNewVariant(std::move(value));
+    *out = quilcoreNewVariant(std::forward<Value>(value));
     return 0;
   }
   static unsigned set(mzVariantH h, quilcoreVariantValueS value) {
@@ -495,11 +498,36 @@ const quilcoreVariantControlS controlTable = {
 
 void quilcoreCountVariantCall() { variantCalls.fetch_add(1, std::memory_order_relaxed); }
 
-mzVariantH quilcoreNewVariant(quilcoreVariantValueS value) {
-  return variantTable().issueAs<mzVariantH>(std::make_unique<mzVariantS>(mzVariantS{std::move(value)}));
+namespace {
+
+// Variants are made and released several times per call by name: their objects are reused. A
+// reused object is empty, so only the parts a value holds are copied (or moved) into it; a number
+// touches no text or list.
+template <class Value>
+mzVariantH newVariant(Value&& value) {
+  return reinterpret_cast<mzVariantH>(variantTable().issueWith([&value](mzVariantS& variant) {
+    quilcoreVariantValueS& into = variant.value;
+    into.kind = value.kind;
+    into.integer = value.integer;
+    into.number = value.number;
+    into.truth = value.truth;
+    if (!value.text.empty()) into.text = std::forward<Value>(value).text;
+    if (value.object.get()) into.object = std::forward<Value>(value).object;
+    if (!value.items.empty()) into.items = std::forward<Value>(value).items;
+    if (!value.native.empty()) into.native = std::forward<Value>(value).native;
+  }));
 }
 
-bool quilcoreDeleteVariant(mzVariantH handle) { return variantTable().takeAs(handle) != nullptr; }
+}  // namespace
+
+mzVariantH quilcoreNewVariant(quilcoreVariantValueS&& value) { return newVariant(std::move(value)); }
+
+mzVariantH quilcoreNewVariant(const quilcoreVariantValueS& value) { return newVariant(value); }
+
+bool quilcoreDeleteVariant(mzVariantH handle) {
+  return variantTable().drop(reinterpret_cast<uintptr_t>(handle),
+                             [](mzVariantS& variant) { variant.value.reset(); });
+}
 
 quilcoreVariantValueS* quilcoreVariantOf(mzVariantH handle) {
   mzVariantS* variant = variantTable().findAs(handle);

@@ -1,7 +1,6 @@
 // Values of the stand-in's variant and variant-array services (shared by both).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,7 +17,19 @@ struct quilcoreVariantValueS {
   std::u16string text;
   quilcore::refT<mzIUnknown> object;
   std::vector<quilcoreVariantValueS> items;
-  std::array<double, 16> native{};
+  std::vector<double> native;  // 16 values (row by row) for the native kind, else empty
+
+  // Back to the empty value; text and lists keep their room for the next value.
+  void reset() {
+    kind = mzVariantEmpty;
+    integer = 0;
+    number = 0.0;
+    truth = false;
+    text.clear();
+    object.reset();
+    items.clear();
+    native.clear();
+  }
 };
 
 struct mzVariantS {
@@ -33,7 +44,8 @@ struct mzVariantArrayS {
 void quilcoreCountVariantCall();
 
 // Handles of both services, checked: a released, never issued or foreign handle gives null / false.
-mzVariantH quilcoreNewVariant(quilcoreVariantValueS value);
+mzVariantH quilcoreNewVariant(quilcoreVariantValueS&& value);
+mzVariantH quilcoreNewVariant(const quilcoreVariantValueS& value);
 bool quilcoreDeleteVariant(mzVariantH handle);
 quilcoreVariantValueS* quilcoreVariantOf(mzVariantH handle);
 

@@ -1,4 +1,6 @@
 // Argument conversion, result storing, signature names and the argument list of calls by name.
+#include <span>
+
 #include "QuilCore/loader/proxyobj/proxyDeclare.h"
 #include "QuilCore/loader/typeNameOf.h"
 
@@ -10,10 +12,12 @@ void proxyThrowTypeCast() { throw proxyAutoTypeCastExceptionC(); }
 
 proxyArgListC::proxyArgListC(const mzComVariantArrayC& arguments) {
   const int32_t n = arguments.count();
-  entries_.reserve(static_cast<size_t>(n > 0 ? n : 0));
+  if (n > inlineCount) {
+    more_ = std::make_unique<proxyArgEntryS[]>(static_cast<size_t>(n));
+    entries_ = more_.get();
+  }
   // The element's copy is taken over, not copied again.
-  for (int32_t i = 0; i < n; ++i)
-    entries_.push_back(proxyArgEntryS{mzComVariantC(static_cast<mzComVariantC&&>(arguments.at(i)))});
+  for (int32_t i = 0; i < n; ++i, ++count_) entries_[i].value = static_cast<mzComVariantC&&>(arguments.at(i));
 }
 
 proxyArgListC::~proxyArgListC() { (void)finish(); }
@@ -21,14 +25,14 @@ proxyArgListC::~proxyArgListC() { (void)finish(); }
 proxyArgEntryS& proxyArgListC::at(int32_t index) {
   current_ = index;
   if (index < 0 || index >= count()) proxyThrowTypeCast();
-  return entries_[static_cast<size_t>(index)];
+  return entries_[index];
 }
 
 bool proxyArgListC::finish() {
   if (finished_) return true;
   finished_ = true;
   bool ok = true;
-  for (proxyArgEntryS& e : entries_) {
+  for (proxyArgEntryS& e : std::span(entries_, static_cast<size_t>(count_))) {
     if (!e.writeBack) continue;
     ok = e.writeBack->writeBack() && ok;
     delete e.writeBack;
@@ -38,7 +42,7 @@ bool proxyArgListC::finish() {
 }
 
 void proxyArgListC::dropWriteBacks() {
-  for (proxyArgEntryS& e : entries_) {
+  for (proxyArgEntryS& e : std::span(entries_, static_cast<size_t>(count_))) {
     delete e.writeBack;
     e.writeBack = nullptr;
   }
@@ -141,11 +145,12 @@ int32_t& bindIntReference(proxyArgEntryS& entry) {
   return reference->value();
 }
 
-// Results go into a fresh entry without a handle: each is made in one step.
-void storeResult(mzComVariantC& out, int32_t value) { out = mzComVariantC(value); }
-void storeResult(mzComVariantC& out, bool value) { out = mzComVariantC(int32_t{value ? 1 : 0}); }
+// A result entry holds the caller's result handle or none: integers and texts are set into the
+// handle (or make one), the other kinds are made in one step.
+void storeResult(mzComVariantC& out, int32_t value) { out = value; }
+void storeResult(mzComVariantC& out, bool value) { out = int32_t{value ? 1 : 0}; }
 void storeResult(mzComVariantC& out, double value) { out = mzComVariantC(value); }
-void storeResult(mzComVariantC& out, const mzComStringC& value) { out = mzComVariantC(value); }
+void storeResult(mzComVariantC& out, const mzComStringC& value) { out = value; }
 void storeResult(mzComVariantC& out, const mzIDispatchC& value) { out = mzComVariantC(value); }
 void storeResult(mzComVariantC& out, const mzComVariantC& value) { out = value; }
 void storeResult(mzComVariantC& out, const mzComVariantArrayC& value) {

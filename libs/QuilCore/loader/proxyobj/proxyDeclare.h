@@ -112,6 +112,8 @@ struct invokerT {
     Owner* object = static_cast<Class*>(self);
     if constexpr (std::is_void_v<R>) {
       (object->*Fn)(std::get<I>(held).get()...);
+      // The entry may hold the caller's earlier value: a member without a result leaves it empty.
+      result.value.clear();
     } else if constexpr (std::is_pointer_v<R>) {
       storeResult(result.value, static_cast<proxyObjectC*>((object->*Fn)(std::get<I>(held).get()...)));
     } else {

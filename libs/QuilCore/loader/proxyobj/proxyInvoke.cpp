@@ -29,13 +29,30 @@ class delegationC {
   bool admitted_;
 };
 
+// Gives a variant's handle back to its owner when it goes out of scope.
+class lentHandleC {
+ public:
+  lentHandleC(mzComVariantC& owner, mzComVariantC& holder) : owner_(owner), holder_(holder) {}
+  ~lentHandleC() { owner_ = std::move(holder_); }
+  lentHandleC(const lentHandleC&) = delete;
+  lentHandleC& operator=(const lentHandleC&) = delete;
+
+ private:
+  mzComVariantC& owner_;
+  mzComVariantC& holder_;
+};
+
 // Member call on descriptor d with the object seen through d's cast.
 bool memberCall(proxyObjectC* object, const proxyMemberDescListS* d, const char* name, uint32_t flags,
                 proxyArgListC& arguments, mzComVariantC& result, int32_t pass) {
   for (const proxyMemberDescS* e = proxyFindMember(d, name, flags, false); e;
        e = proxyFindMember(d, name, flags, false, e + 1)) {
     if (e->argumentCount != -1 && e->argumentCount != arguments.count()) continue;
+    // The entry works in the result's handle (a member's value is set into it, not made anew); the
+    // handle goes back to the result on every path.
     proxyArgEntryS entry;
+    entry.value = std::move(result);
+    const lentHandleC back(result, entry.value);
     const proxyTypeC* signature = nullptr;
     try {
       e->invoker(d->cast(object), arguments, entry, &signature, pass);
@@ -43,7 +60,6 @@ bool memberCall(proxyObjectC* object, const proxyMemberDescListS* d, const char*
       arguments.dropWriteBacks();
       continue;
     }
-    result = std::move(entry.value);
     return true;
   }
   if (d->bases)
@@ -176,10 +192,10 @@ unsigned proxyObjectC::invokeByName(const mzComStringC& name, unsigned flags,
       },
       MZ_LOG_HERE);
   proxyArgListC list(arguments);
-  // Without a handle of its own: it takes over the member's result.
-  mzComVariantC local{mzVariantH{nullptr}};
   const std::string name8 = name.toStdString();
   const uint32_t searched = flags & 0xF;
+  // The call works in the caller's result handle, which goes back to the caller at the end.
+  mzComVariantC local(std::move(result));
   mzComPtrT<mzIException> caught;
   int32_t kind = 0;
   int32_t code = 1;
@@ -204,8 +220,8 @@ unsigned proxyObjectC::invokeByName(const mzComStringC& name, unsigned flags,
     kind = 3;
     code = 1;
   }
+  result = std::move(local);
   if (done) {
-    result = local;
     mzComProxyObjLog.entry(
         10000, [&] { return mzComStringC("invokebyname ok"); }, MZ_LOG_HERE);
     (void)list.finish();

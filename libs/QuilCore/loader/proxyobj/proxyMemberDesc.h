@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <typeinfo>
 #include <vector>
 
@@ -77,7 +78,8 @@ class proxyAutoTypeCastRefHelperC {
 };
 
 // One argument or result: a copy of the value and the write-back object an invoker set (owned).
-// A result entry starts without a variant handle; a member without a result leaves it so.
+// A result entry holds the handle of the call's result, or none; a member without a result leaves
+// it empty.
 struct proxyArgEntryS {
   mzComVariantC value{mzVariantH{nullptr}};
   proxyAutoTypeCastRefHelperC* writeBack = nullptr;
@@ -92,10 +94,10 @@ class proxyArgListC {
   proxyArgListC(const proxyArgListC&) = delete;
   proxyArgListC& operator=(const proxyArgListC&) = delete;
 
-  int32_t count() const { return static_cast<int32_t>(entries_.size()); }
+  int32_t count() const { return count_; }
   // Sets the current index; the entry, or proxyAutoTypeCastExceptionC outside the list.
   proxyArgEntryS& at(int32_t index);
-  const proxyArgEntryS& entry(int32_t index) const { return entries_[static_cast<size_t>(index)]; }
+  const proxyArgEntryS& entry(int32_t index) const { return entries_[index]; }
   // The index last asked for through at; -1 before.
   int32_t currentIndex() const { return current_; }
   void resetCurrentIndex() { current_ = -1; }
@@ -105,7 +107,12 @@ class proxyArgListC {
   void dropWriteBacks();
 
  private:
-  std::vector<proxyArgEntryS> entries_;
+  // Up to this many arguments live inside the list: the usual call allocates nothing for them.
+  static constexpr int32_t inlineCount = 4;
+  proxyArgEntryS inline_[inlineCount];
+  std::unique_ptr<proxyArgEntryS[]> more_;
+  proxyArgEntryS* entries_ = inline_;
+  int32_t count_ = 0;
   int32_t current_ = -1;
   bool finished_ = false;
 };
