@@ -1,0 +1,218 @@
+// The simulated host in-process and as a program: scripted answers, the journal, call-backs.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "QuilCore/loader/mzComEngine.h"
+#include "QuilCore/loader/mzComLastError.h"
+#include "QuilCore/loader/mzcomdsp/mzComDispatch.h"
+#include "QuilCore/loader/proxyobj/proxyDeclare.h"
+#include "QuilMetaApi/metaTreeApi.h"
+#include "zentrova/zentrovaHost.h"
+
+namespace {
+
+IMetaTreeApi& store() {
+  IMetaTreeApi* api = getMetaTreeApi();
+  if (!api) {
+    ADD_FAILURE() << "no tree store: the test needs TAVORIN set to the installation tree";
+    std::abort();
+  }
+  return *api;
+}
+
+std::string dataPath(const std::string& name) {
+  return std::string(QUIL_SOURCE_DIR) + "/platform/zentrova/tests/data/" + name;
+}
+
+std::string canon(metaTreePtrT node) {
+  std::string out;
+  if (node) (void)store().writeString(node, &out, 1, 0);
+  return node ? out : "(null)";
+}
+
+// The first node of a neutral-model text (the caller releases it).
+metaTreePtrT parse(const std::string& text) {
+  metaTreePtrT root = nullptr;
+  if (store().parseString(text, &root) != 0) {
+    std::string message;
+    (void)store().getReadError(&message);
+    ADD_FAILURE() << text << ": " << message;
+  }
+  return root;
+}
+
+::testing::AssertionResult sameTree(metaTreePtrT actual, metaTreePtrT expected) {
+  int32_t equal = 0;
+  if (store().compareTrees(actual, expected, 1, &equal) == 0 && equal) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << canon(actual) << "\nis not\n" << canon(expected);
+}
+
+// The journal equals the expected file.
+::testing::AssertionResult journalIs(hostSimulationC& host, const std::string& expectedFile) {
+  metaTreePtrT expected = nullptr;
+  if (store().readFile(dataPath(expectedFile).c_str(), &expected) != 0) {
+    return ::testing::AssertionFailure() << "cannot read " << expectedFile;
+  }
+  metaTreePtrT actual = host.journalTree();
+  ::testing::AssertionResult result = sameTree(actual, expected);
+  (void)store().releaseNode(actual);
+  (void)store().releaseNode(expected);
+  return result;
+}
+
+class hostSimulationTest : public ::testing::Test {
+ protected:
+  void startWith(const std::string& script) {
+    ASSERT_TRUE(host_.start(QUIL_INST_DIR));
+    ASSERT_TRUE(host_.startSimulation(dataPath(script)));
+  }
+  void TearDown() override {
+    host_.stop();
+    host_.unloadModules();
+  }
+  zentrovaHostC host_;
+};
+
+struct callCaseS {
+  const char* object;
+  const char* member;
+  // 'M' method, 'G' property read, 'P' property write (the one argument the value).
+  char kind;
+  const char* arguments;  // ARGS(...) in the neutral-model text
+  unsigned status;
+  const char* result;  // the result's value node; for failures the last error's text
+};
+
+TEST_F(hostSimulationTest, AnswersTheCallsOfItsScript) {
+  startWith("table.psx");
+  mzIDispatchC conn = mzIDispatchC::createObject("zkttools.remotecadconn");
+  mzIDispatchC config = mzIDispatchC::getActiveObject("iface.configservice", 0);
+  ASSERT_TRUE(conn.isValid());
+  ASSERT_TRUE(config.isValid());
+  const callCaseS cases[] = {
+      // a sequence of answers, whose last one repeats; members found without regard to case
+      {"conn", "Register", 'M', "ARGS(\"x\")", 0, "1"},
+      {"conn", "Register", 'M', "ARGS(\"x\")", 0, "0"},
+      {"conn", "register", 'M', "ARGS(\"x\")", 0, "0"},
+      // put, then get
+      {"conn", "CadName", 'G', "ARGS", 0, "\"none\""},
+      {"conn", "CadName", 'P', "ARGS(\"mine\")", 0, "#E"},
+      {"conn", "CadName", 'G', "ARGS", 0, "\"mine\""},
+      {"conn", "GetServerApplications", 'M', "ARGS", 0, "ARRAY(\"a\" 2 1.5 BOOL(1) #E)"},
+      // a known member without an answer
+      {"conn", "ServerCount", 'G', "ARGS", 0, "#E"},
+      // an answer, then a failure with the script's texts
+      {"conn", "Remove", 'M', "ARGS(1)", 0, "1"},
+      {"conn", "Remove", 'M', "ARGS(1)", 5, "\nremotecadconn\nnot registered"},
+      // the member table broken
+      {"conn", "Unknown", 'M', "ARGS", hostUnknownMember, "\nconn\nunknown member 'Unknown'"},
+      {"conn", "Register", 'M', "ARGS", hostBadArgumentCount,
+       "\nconn\nmember 'Register' takes 1 argument, not 0"},
+      {"conn", "ServerCount", 'P', "ARGS(3)", hostWrongCallKind,
+       "\nconn\nmember 'ServerCount' is no writable property"},
+      {"config", "GetGlobalOption", 'M', "ARGS(\"Units\" \"mm\")", 0, "\"on\""},
+      {"config", "GetGlobalOption", 'M', "ARGS(\"Units\" \"mm\")", 0, "2.5"},
+      // another host object
+      {"conn", "GetService", 'M', "ARGS", 0, "OBJECT(\"config\")"},
+  };
+  hostSimulationC& host = *host_.simulation();
+  for (const callCaseS& c : cases) {
+    SCOPED_TRACE(std::string(c.object) + "." + c.member + " " + c.arguments);
+    mzIDispatchC& target = std::string(c.object) == "conn" ? conn : config;
+    mzComVariantArrayC arguments;
+    metaTreePtrT args = parse(c.arguments);
+    metaTreePtrT item = nullptr;
+    for ((void)store().getFirstChild(args, &item); item;) {
+      hostValueS value;
+      std::string error;
+      ASSERT_TRUE(readHostValue(store(), item, value, error)) << error;
+      arguments.append(host.toVariant(value));
+      metaTreePtrT next = nullptr;
+      (void)store().getNextSibling(item, &next);
+      item = next;
+    }
+    (void)store().releaseNode(args);
+    mzComVariantC result;
+    unsigned status = 1;
+    if (c.kind == 'M') {
+      status = target.invoke(mzComStringC(c.member), arguments, result);
+    } else if (c.kind == 'G') {
+      status = target.getProperty(mzComStringC(c.member), result);
+    } else {
+      status = target.setProperty(mzComStringC(c.member), arguments.at(0));
+    }
+    EXPECT_EQ(status, c.status);
+    if (c.status != 0) {
+      mzComStringC text;
+      EXPECT_TRUE(mzComGetLastErrorText(text));
+      EXPECT_EQ(text.toStdString(), c.result);
+      continue;
+    }
+    metaTreePtrT expected = parse(c.result);
+    metaTreePtrT actual = host.valueNode(host.fromVariant(result));
+    EXPECT_TRUE(sameTree(actual, expected));
+    (void)store().releaseNode(actual);
+    (void)store().releaseNode(expected);
+  }
+  EXPECT_TRUE(journalIs(host, "table.journal.psx"));
+}
+
+// A scriptable object of the test with the member Ping(int).
+class pingC : public proxyObjectC {
+ public:
+  static const proxyMemberDescListS descriptor;
+  const proxyMemberDescListS* getProxyTypeInfo() const override { return &descriptor; }
+
+  int32_t ping(int32_t value) {
+    thread = std::this_thread::get_id();
+    pinged = value;
+    return value;
+  }
+
+  std::atomic<int32_t> pinged{0};
+  std::thread::id thread;
+};
+
+constexpr auto pingMembers = proxyMemberTable<pingC>(proxyMethod<&pingC::ping>("Ping"));
+const proxyMemberDescListS pingC::descriptor = proxyDescribe<pingC, proxyObjectC>("pingC", pingMembers);
+
+TEST_F(hostSimulationTest, CallsTheOwnerBackOnItsOwnThreadWhileThatPumps) {
+  startWith("ping.psx");
+  mzIDispatchC conn = mzIDispatchC::createObject("zkttools.remotecadconn");
+  ASSERT_TRUE(conn.isValid());
+  auto* owner = new pingC;
+  mzComPtrC hold;
+  hold.attach(owner->getControllingObject());
+  ASSERT_EQ(conn.setProperty(mzComStringC("Owner"), mzComVariantC(static_cast<proxyObjectC*>(owner))), 0u);
+  mzComVariantC result;
+  ASSERT_EQ(conn.invoke(mzComStringC("Register"), mzComVariantArrayC(), result), 0u);
+  // The call-back reaches the owner only through this thread's event processing; bounded
+  // generously (10 minutes of empty pumps).
+  for (int round = 0; round < 6000 && owner->pinged == 0; ++round) (void)mzComProcessEvents(100, 0, 0);
+  EXPECT_EQ(owner->pinged, 7);
+  EXPECT_EQ(owner->thread, std::this_thread::get_id());
+  host_.simulation()->waitForCallbacks();
+  EXPECT_TRUE(journalIs(*host_.simulation(), "ping.journal.psx"));
+}
+
+TEST(hostProgram, WritesTheJournalOfARuleThatFiresAtStart) {
+  const std::filesystem::path journal = std::filesystem::path(QUIL_TEST_BIN_DIR) / "start.journal.out";
+  std::filesystem::remove(journal);
+  const std::string command = "'" QUIL_INST_DIR "/bin/x86/64/zentrova' --module samplelink --host-script '" +
+                              dataPath("start.psx") + "' --host-journal '" + journal.string() +
+                              "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  metaTreePtrT actual = nullptr;
+  metaTreePtrT expected = nullptr;
+  ASSERT_EQ(store().readFile(journal.c_str(), &actual), 0u);
+  ASSERT_EQ(store().readFile(dataPath("start.journal.psx").c_str(), &expected), 0u);
+  EXPECT_TRUE(sameTree(actual, expected));
+  (void)store().releaseNode(actual);
+  (void)store().releaseNode(expected);
+}
+
+}  // namespace
