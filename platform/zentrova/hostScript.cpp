@@ -182,7 +182,7 @@ class readerC {
         out.members.emplace_back();
         if (!member(part, at, out.members.back())) return false;
         // Members are found without regard to case, as callers spell them.
-        if (!names.insert(lower(out.members.back().name)).second) {
+        if (!names.insert(hostLower(out.members.back().name)).second) {
           return fail(at, "member '" + out.members.back().name + "' is given twice");
         }
       } else {
@@ -273,13 +273,6 @@ class readerC {
     return !out.call.empty() || fail("RULE", "CALL is missing");
   }
 
-  static std::string lower(std::string text) {
-    for (char& c : text) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-  }
-
  private:
   IMetaTreeApi& store_;
 };
@@ -297,6 +290,13 @@ bool checkNames(const hostScriptS& script, const hostValueS& value, std::string&
 }
 
 }  // namespace
+
+std::string hostLower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
 
 const hostObjectS* hostScriptS::findObject(const std::string& name) const {
   for (const hostObjectS& object : objects) {

@@ -85,6 +85,9 @@ struct hostScriptS {
 // Reads the script from the top-level chain of the store starting at first. False with a
 // message naming the offending element when the script is not valid.
 bool readHostScript(IMetaTreeApi& store, metaTreePtrT first, hostScriptS& script, std::string& error);
+// Members are found without regard to case: the text with A-Z made lower case.
+std::string hostLower(std::string text);
+
 // Reads one value node (a number, a string, #E, BOOL, ARRAY or OBJECT).
 bool readHostValue(IMetaTreeApi& store, metaTreePtrT node, hostValueS& value, std::string& error);
 // Reads a script text or file; the message then also carries the reader's line and column.

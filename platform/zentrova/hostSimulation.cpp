@@ -4,15 +4,9 @@
 
 #include "QuilCore/loader/mzComException.h"
 #include "QuilCore/loader/mzIDispatch.h"
+#include "hostDictionary.h"
 
 namespace {
-
-std::string lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 const char* kindKey(uint32_t flags) {
   return flags == hostMemberGet ? "GET" : flags == hostMemberPut ? "PUT" : "METHOD";
@@ -81,6 +75,18 @@ bool hostSimulationC::start(std::string& error) {
       classCookies_.push_back(cookie);
     }
   }
+  // The dictionary is always there, unless the script stands in for it.
+  bool scripted = false;
+  for (const hostObjectS& object : script_.objects)
+    scripted = scripted || object.className == hostDictionaryC::className;
+  if (!scripted) {
+    uint32_t cookie = 0;
+    if (control_.registerClass(hostDictionaryC::className, &createDictionary, this, &cookie) != 0) {
+      error = std::string("the engine refuses the class ") + hostDictionaryC::className;
+      return false;
+    }
+    classCookies_.push_back(cookie);
+  }
   thread_ = std::thread([this] { hostThread(); });
   for (size_t k = 0; k < script_.rules.size(); ++k) {
     if (script_.rules[k].atStart) schedule(k);
@@ -99,6 +105,11 @@ void hostSimulationC::revoke() {
   // A cookie the engine forgot already (a reset) is refused; nothing is left to revoke then.
   for (uint32_t cookie : running) (void)control_.revokeRunningObject(cookie);
   for (uint32_t cookie : classes) (void)control_.revokeClass(cookie);
+}
+
+unsigned hostSimulationC::createDictionary(void* context, mzComPtrC& out) {
+  out = mzComPtrC((new hostDictionaryC(*static_cast<hostSimulationC*>(context)))->getIUnknown());
+  return 0;
 }
 
 mzComPtrC hostSimulationC::newObject(size_t index) {
@@ -212,16 +223,11 @@ unsigned hostSimulationC::call(size_t index, const mzComStringC& name, unsigned 
                                mzComPtrT<mzIException>& exception) {
   const hostObjectS& object = script_.objects[index];
   const std::string member = name.toStdString();
-  hostJournalEntryS entry;
-  entry.object = object.name;
-  entry.member = member;
-  entry.kind = flags;
-  for (int32_t k = 0; k < arguments.count(); ++k) entry.arguments.push_back(fromVariant(arguments.at(k)));
   result.clear();
 
   const hostMemberS* found = nullptr;
   for (const hostMemberS& candidate : object.members) {
-    if (lower(candidate.name) == lower(member)) found = &candidate;
+    if (hostLower(candidate.name) == hostLower(member)) found = &candidate;
   }
   unsigned status = 0;
   std::string description;
@@ -250,7 +256,7 @@ unsigned hostSimulationC::call(size_t index, const mzComStringC& name, unsigned 
     std::lock_guard<std::mutex> lock(mutex_);
     objectStateS& state = states_[index];
     if (status == 0) {
-      const std::string key = lower(found->name);
+      const std::string key = hostLower(found->name);
       state.lastArguments[key] = arguments;
       const int32_t calls = ++state.calls[key];
       if (flags == hostMemberPut) {
@@ -264,7 +270,7 @@ unsigned hostSimulationC::call(size_t index, const mzComStringC& name, unsigned 
       }
       for (size_t k = 0; k < script_.rules.size(); ++k) {
         const hostRuleS& rule = script_.rules[k];
-        if (!rule.atStart && rule.objectName == object.name && lower(rule.member) == key &&
+        if (!rule.atStart && rule.objectName == object.name && hostLower(rule.member) == key &&
             rule.count == calls) {
           fired.push_back(k);
         }
@@ -280,11 +286,22 @@ unsigned hostSimulationC::call(size_t index, const mzComStringC& name, unsigned 
   } else if (status != 0) {
     exception = mzComMakeException(mzComStringC(object.name.c_str()), mzComStringC(description.c_str()));
   }
+  journalCall(object.name, member, flags, arguments, status, result);
+  for (size_t rule : fired) schedule(rule);
+  return status;
+}
+
+void hostSimulationC::journalCall(const std::string& object, const std::string& member, unsigned flags,
+                                  const mzComVariantArrayC& arguments, unsigned status,
+                                  const mzComVariantC& result) {
+  hostJournalEntryS entry;
+  entry.object = object;
+  entry.member = member;
+  entry.kind = flags;
+  for (int32_t k = 0; k < arguments.count(); ++k) entry.arguments.push_back(fromVariant(arguments.at(k)));
   entry.status = status;
   if (status == 0) entry.result = fromVariant(result);
   record(std::move(entry));
-  for (size_t rule : fired) schedule(rule);
-  return status;
 }
 
 void hostSimulationC::record(hostJournalEntryS entry) {
@@ -341,7 +358,7 @@ mzComVariantC hostSimulationC::resolveTarget(const hostTargetS& target) {
     return toVariant(hostValueS{hostValueS::object, 0, 0.0, target.objectName, {}});
   std::lock_guard<std::mutex> lock(mutex_);
   objectStateS& state = states_[index];
-  const std::string key = lower(target.member);
+  const std::string key = hostLower(target.member);
   if (target.kind == hostTargetS::put) {
     auto it = state.puts.find(key);
     return it == state.puts.end() ? mzComVariantC() : it->second;

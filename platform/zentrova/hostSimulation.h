@@ -24,6 +24,9 @@ class hostSimulationC;
 inline constexpr unsigned hostUnknownMember = 0x80020006u;
 inline constexpr unsigned hostBadArgumentCount = 0x8002000Eu;
 inline constexpr unsigned hostWrongCallKind = 0x80020003u;
+// Statuses of the dictionary: a key added twice, a key removed that is not there.
+inline constexpr unsigned hostKeyExists = 0x800A01C9u;
+inline constexpr unsigned hostKeyMissing = 0x800A802Bu;
 
 // One object of the script. Every object created from one OBJECT element shares that element's
 // state (answer positions, puts, call counts), kept by the simulation.
@@ -83,6 +86,9 @@ class hostSimulationC {
   // The script value a variant shows in the journal (objects: OBJECT with the name of a host
   // object, OBJECT("") for any other).
   hostValueS fromVariant(const mzComVariantC& value) const;
+  // Records a call into an object of the host (result only for status 0).
+  void journalCall(const std::string& object, const std::string& member, unsigned flags,
+                   const mzComVariantArrayC& arguments, unsigned status, const mzComVariantC& result);
   // A new parentless node of the store holding the value as the journal writes it.
   metaTreePtrT valueNode(const hostValueS& value) const;
 
@@ -102,6 +108,7 @@ class hostSimulationC {
     size_t index;
   };
   static unsigned createForEngine(void* context, mzComPtrC& out);
+  static unsigned createDictionary(void* context, mzComPtrC& out);
 
   unsigned call(size_t index, const mzComStringC& name, unsigned flags, const mzComVariantArrayC& arguments,
                 mzComVariantC& result, mzComPtrT<mzIException>& exception);

@@ -93,6 +93,8 @@ TEST_F(hostSimulationTest, AnswersTheCallsOfItsScript) {
   mzIDispatchC config = mzIDispatchC::getActiveObject("iface.configservice", 0);
   ASSERT_TRUE(conn.isValid());
   ASSERT_TRUE(config.isValid());
+  mzIDispatchC dict = mzIDispatchC::createObject("scripting.dictionary");
+  ASSERT_TRUE(dict.isValid());
   const callCaseS cases[] = {
       // a sequence of answers, whose last one repeats; members found without regard to case
       {"conn", "Register", 'M', "ARGS(\"x\")", 0, "1"},
@@ -118,11 +120,30 @@ TEST_F(hostSimulationTest, AnswersTheCallsOfItsScript) {
       {"config", "GetGlobalOption", 'M', "ARGS(\"Units\" \"mm\")", 0, "2.5"},
       // another host object
       {"conn", "GetService", 'M', "ARGS", 0, "OBJECT(\"config\")"},
+      // the dictionary
+      {"dict", "Add", 'M', "ARGS(\"a\" 1)", 0, "#E"},
+      {"dict", "Add", 'M', "ARGS(\"a\" 2)", hostKeyExists,
+       "\nscripting.dictionary\nthe key 'a' is already in the dictionary"},
+      {"dict", "Exists", 'M', "ARGS(\"a\")", 0, "BOOL(1)"},
+      {"dict", "Exists", 'M', "ARGS(\"A\")", 0, "BOOL(0)"},
+      {"dict", "Item", 'M', "ARGS(\"a\")", 0, "1"},
+      {"dict", "Add", 'M', "ARGS(\"b\" \"two\")", 0, "#E"},
+      {"dict", "Count", 'G', "ARGS", 0, "2"},
+      {"dict", "Keys", 'M', "ARGS", 0, "ARRAY(\"a\" \"b\")"},
+      {"dict", "Items", 'M', "ARGS", 0, "ARRAY(1 \"two\")"},
+      {"dict", "Remove", 'M', "ARGS(\"a\")", 0, "#E"},
+      {"dict", "Remove", 'M', "ARGS(\"a\")", hostKeyMissing,
+       "\nscripting.dictionary\nthe key 'a' is not in the dictionary"},
+      {"dict", "Item", 'M', "ARGS(\"c\")", 0, "#E"},
+      {"dict", "Keys", 'M', "ARGS", 0, "ARRAY(\"b\" \"c\")"},
+      {"dict", "Count", 'M', "ARGS(1)", hostBadArgumentCount,
+       "\nscripting.dictionary\nmember 'Count' takes 0 arguments, not 1"},
   };
   hostSimulationC& host = *host_.simulation();
   for (const callCaseS& c : cases) {
     SCOPED_TRACE(std::string(c.object) + "." + c.member + " " + c.arguments);
-    mzIDispatchC& target = std::string(c.object) == "conn" ? conn : config;
+    const std::string object = c.object;
+    mzIDispatchC& target = object == "conn" ? conn : object == "config" ? config : dict;
     mzComVariantArrayC arguments;
     metaTreePtrT args = parse(c.arguments);
     metaTreePtrT item = nullptr;
