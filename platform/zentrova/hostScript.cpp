@@ -192,6 +192,37 @@ class readerC {
     return !out.name.empty() || fail("OBJECT", "NAME is missing");
   }
 
+  // The framework object with its fixed member table; element (may be null) gives the answers
+  // and the application object.
+  bool framework(metaTreePtrT element, hostScriptS& script) {
+    hostObjectS out;
+    out.name = hostFrameworkName;
+    for (const hostFrameworkMemberS& fixed : hostFrameworkMembers) {
+      hostMemberS member;
+      member.name = fixed.name;
+      member.arguments = fixed.arguments;
+      out.members.push_back(member);
+    }
+    for (metaTreePtrT part : element ? children(element) : std::vector<metaTreePtrT>()) {
+      const std::string key = keyOf(part);
+      if (key == "APPLICATION") {
+        if (!text(part, "FRAMEWORK", script.application)) return false;
+        continue;
+      }
+      if (key != "MEMBER") return fail("FRAMEWORK", "unknown element '" + key + "'");
+      hostMemberS given;
+      if (!member(part, "FRAMEWORK", given)) return false;
+      hostMemberS* fixed = nullptr;
+      for (hostMemberS& candidate : out.members) {
+        if (candidate.name == given.name) fixed = &candidate;
+      }
+      if (!fixed) return fail("FRAMEWORK", "the framework has no operation '" + given.name + "'");
+      fixed->answers = given.answers;
+    }
+    script.objects.push_back(out);
+    return true;
+  }
+
   bool target(metaTreePtrT element, hostTargetS& out) {
     const std::vector<metaTreePtrT> items = children(element);
     if (items.size() != 1) return fail("RULE TARGET", "TARGET needs one of OBJECT, PUT or ARGUMENT");
@@ -316,16 +347,24 @@ bool readHostValue(IMetaTreeApi& store, metaTreePtrT node, hostValueS& value, st
 bool readHostScript(IMetaTreeApi& store, metaTreePtrT first, hostScriptS& script, std::string& error) {
   readerC reader(store);
   script = hostScriptS();
-  std::set<std::string> names;
+  std::set<std::string> names{hostFrameworkName};
+  metaTreePtrT framework = nullptr;
   for (metaTreePtrT node = first; node;) {
     const std::string key = reader.keyOf(node);
     if (key == "OBJECT") {
       script.objects.emplace_back();
       if (!reader.object(node, script.objects.back())) break;
       if (!names.insert(script.objects.back().name).second) {
-        reader.fail("OBJECT(" + script.objects.back().name + ")", "the name is given twice");
+        reader.fail("OBJECT(" + script.objects.back().name + ")",
+                    "the name is given twice, or is the host framework's");
         break;
       }
+    } else if (key == "FRAMEWORK") {
+      if (framework) {
+        reader.fail("FRAMEWORK", "given twice");
+        break;
+      }
+      framework = node;
     } else if (key == "RULE") {
       script.rules.emplace_back();
       if (!reader.rule(node, script.rules.back())) break;
@@ -337,6 +376,7 @@ bool readHostScript(IMetaTreeApi& store, metaTreePtrT first, hostScriptS& script
     if (store.getNextSibling(node, &next) != 0) break;
     node = next;
   }
+  if (reader.error.empty()) reader.framework(framework, script);
   if (!reader.error.empty()) {
     error = reader.error;
     return false;
@@ -347,6 +387,10 @@ bool readHostScript(IMetaTreeApi& store, metaTreePtrT first, hostScriptS& script
         if (!checkNames(script, answer.value, error)) return false;
       }
     }
+  }
+  if (!script.application.empty() && !script.findObject(script.application)) {
+    error = "FRAMEWORK: APPLICATION names no host object '" + script.application + "'";
+    return false;
   }
   for (const hostRuleS& rule : script.rules) {
     if (!rule.atStart && !script.findObject(rule.objectName)) {

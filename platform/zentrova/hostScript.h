@@ -75,8 +75,26 @@ struct hostRuleS {
   std::vector<hostValueS> arguments;
 };
 
+// The host's application framework is the object of this name, always the last of the script;
+// its members are fixed (hostFrameworkMembers), the script's FRAMEWORK element gives answers.
+inline constexpr const char* hostFrameworkName = "framework";
+
+struct hostFrameworkMemberS {
+  const char* name;
+  int32_t arguments;
+};
+inline constexpr hostFrameworkMemberS hostFrameworkMembers[] = {
+    {"registerApplicationInfo", 5}, {"registerApplicationObject", 2},
+    {"reservedOperation5", 0},      {"reservedOperation6", 0},
+    {"getApplication", 0},          {"initApplication", 1},
+    {"setParentWindow", 2},         {"showMessageBox", 2},
+    {"showWindowMessage", 1},       {"showException", 2}};
+
 struct hostScriptS {
+  // The objects, the framework last.
   std::vector<hostObjectS> objects;
+  // The host object getApplication of the framework answers (empty: none, status 1).
+  std::string application;
   std::vector<hostRuleS> rules;
 
   const hostObjectS* findObject(const std::string& name) const;

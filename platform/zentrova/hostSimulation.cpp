@@ -5,6 +5,7 @@
 #include "QuilCore/loader/mzComException.h"
 #include "QuilCore/loader/mzIDispatch.h"
 #include "hostDictionary.h"
+#include "hostFramework.h"
 
 namespace {
 
@@ -75,6 +76,12 @@ bool hostSimulationC::start(std::string& error) {
       classCookies_.push_back(cookie);
     }
   }
+  // The framework (the script's last object) is handed out by the engine while the host runs.
+  {
+    mzComPtrC framework((new hostFrameworkC(*this, script_.objects.size() - 1))->getIUnknown());
+    control_.setFramework(framework.iface());
+    frameworkSet_ = true;
+  }
   // The dictionary is always there, unless the script stands in for it.
   bool scripted = false;
   for (const hostObjectS& object : script_.objects)
@@ -102,9 +109,21 @@ void hostSimulationC::revoke() {
     running.swap(runningCookies_);
     classes.swap(classCookies_);
   }
+  if (frameworkSet_) {
+    control_.setFramework(nullptr);
+    frameworkSet_ = false;
+  }
   // A cookie the engine forgot already (a reset) is refused; nothing is left to revoke then.
   for (uint32_t cookie : running) (void)control_.revokeRunningObject(cookie);
   for (uint32_t cookie : classes) (void)control_.revokeClass(cookie);
+}
+
+mzComPtrC hostSimulationC::applicationObject() {
+  if (script_.application.empty()) return mzComPtrC();
+  mzComPtrC out;
+  (void)toVariant(hostValueS{hostValueS::object, 0, 0.0, script_.application, {}})
+      .getExt(out);  // always held
+  return out;
 }
 
 unsigned hostSimulationC::createDictionary(void* context, mzComPtrC& out) {

@@ -79,6 +79,15 @@ class hostSimulationC {
   // releases it).
   metaTreePtrT journalTree() const;
 
+  // A call of a member of the script's object index, checked, answered and journaled as a call
+  // into that object.
+  unsigned callMember(size_t index, const mzComStringC& name, unsigned flags,
+                      const mzComVariantArrayC& arguments, mzComVariantC& result,
+                      mzComPtrT<mzIException>& exception) {
+    return call(index, name, flags, arguments, result, exception);
+  }
+  // The object the framework's getApplication answers (empty when the script names none).
+  mzComPtrC applicationObject();
   // A new object of the script's OBJECT element index (one reference for the caller).
   mzComPtrC newObject(size_t index);
   // The variant of a script value (objects: the named host object of the script).
@@ -133,6 +142,7 @@ class hostSimulationC {
   std::vector<hostJournalEntryS> journal_;
   std::vector<uint32_t> runningCookies_;
   std::vector<uint32_t> classCookies_;
+  bool frameworkSet_ = false;
   std::vector<std::unique_ptr<classContextS>> classContexts_;
 
   std::condition_variable wake_;

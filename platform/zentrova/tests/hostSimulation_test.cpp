@@ -7,10 +7,12 @@
 #include <thread>
 
 #include "QuilCore/loader/mzComEngine.h"
+#include "QuilCore/loader/mzComException.h"
 #include "QuilCore/loader/mzComLastError.h"
 #include "QuilCore/loader/mzcomdsp/mzComDispatch.h"
 #include "QuilCore/loader/proxyobj/proxyDeclare.h"
 #include "QuilMetaApi/metaTreeApi.h"
+#include "quilcore/mzIComAppFramework.h"
 #include "zentrova/zentrovaHost.h"
 
 namespace {
@@ -180,6 +182,45 @@ TEST_F(hostSimulationTest, AnswersTheCallsOfItsScript) {
     (void)store().releaseNode(expected);
   }
   EXPECT_TRUE(journalIs(host, "table.journal.psx"));
+}
+
+TEST_F(hostSimulationTest, OffersItsFrameworkThroughTheEngine) {
+  startWith("framework.psx");
+  mzComPtrT<mzIComEngine> engine;
+  ASSERT_EQ(mzComGetEngine(engine), 0u);
+  mzComPtrC object;
+  ASSERT_EQ(engine->getFramework(object), 0u);
+  mzComPtrT<mzIComAppFramework> framework(object);
+  mzComPtrT<mzIComAppMessageIface> messages(object);
+  mzComPtrT<mzIComAppMessageIfaceExt> extended(object);
+  ASSERT_TRUE(framework.isValid());
+  ASSERT_TRUE(messages.isValid());
+  ASSERT_TRUE(extended.isValid());
+  const mzComStringC name("ProE");
+  const mzComStringC version("1.0");
+  // the scripted statuses in sequence; operations without answers succeed
+  EXPECT_EQ(
+      framework->registerApplicationInfo(name, version, mzComStringC("quil"), mzComStringC("ifaces"), name),
+      0u);
+  EXPECT_EQ(
+      framework->registerApplicationInfo(name, version, mzComStringC("quil"), mzComStringC("ifaces"), name),
+      3u);
+  EXPECT_EQ(framework->registerApplicationObject(nullptr, 128), 0u);
+  EXPECT_EQ(framework->initApplication(0), 7u);
+  EXPECT_EQ(framework->setParentWindow(1, 2), 0u);
+  mzComPtrC application;
+  ASSERT_EQ(framework->getApplication(application), 0u);
+  mzIDispatchC app(application);
+  mzIDispatchC running = mzIDispatchC::getActiveObject("Zentrova.application", 0);
+  EXPECT_EQ(app.iface(), running.iface());
+  // the texts shown, and the scripted reply
+  int32_t reply = 0;
+  EXPECT_EQ(messages->showMessageBox(mzComStringC("Save?"), 4, reply), 0u);
+  EXPECT_EQ(reply, 6);
+  EXPECT_EQ(messages->showWindowMessage(mzComStringC("done")), 0u);
+  mzComPtrT<mzIException> error = mzComMakeException(mzComStringC("link"), mzComStringC("failed"));
+  EXPECT_EQ(extended->showException(error.iface(), mzComStringC()), 0u);
+  EXPECT_TRUE(journalIs(*host_.simulation(), "framework.journal.psx"));
 }
 
 // A scriptable object of the test with the member Ping(int).
