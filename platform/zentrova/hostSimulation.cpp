@@ -9,6 +9,61 @@
 
 namespace {
 
+// The services and classes every host offers. A script object registered under one of these
+// names takes its place; the others are objects named after what they are registered as, whose
+// members are those below (any other member is unknown, as the script may add none to them).
+struct defaultObjectS {
+  const char* running;
+  const char* className;
+};
+constexpr defaultObjectS defaultObjects[] = {
+    {"iface.xchgservice", ""},      {"iface.metaoptionservice", ""},
+    {"iface.contextservice", ""},   {"iface.configservice", ""},
+    {"iface.menuservice", ""},      {"iface.menuservice.callback", ""},
+    {"iface.commservice", ""},      {"Zentrova.application", "Zentrova.application"},
+    {"", "zkttools.remotecadconn"}, {"", "zkttools.metaobjectfactory"},
+    {"", "comadapter.dspwrapper"},  {"", "zkttools.scriptmanager"},
+    {"", "zkttools.config"},        {"", "mzICharsetFactory"},
+};
+// The properties of the remote CAD connection, written and read back by its callers.
+constexpr const char* remoteConnectionProperties[] = {
+    "CadName", "CadDesc", "insertHandler", "cancelHandler", "Owner", "OutFormat", "OutVersion", "Options"};
+
+bool claimed(const hostScriptS& script, const std::string& running, const std::string& className) {
+  for (const hostObjectS& object : script.objects) {
+    if ((!running.empty() && object.running == running) ||
+        (!className.empty() && object.className == className)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The script with the host's default objects added in front of its framework (the last object).
+hostScriptS withDefaults(hostScriptS script) {
+  std::vector<hostObjectS> added;
+  for (const defaultObjectS& entry : defaultObjects) {
+    if (claimed(script, entry.running, entry.className)) continue;
+    hostObjectS object;
+    object.running = entry.running;
+    object.className = entry.className;
+    object.name = *entry.running ? entry.running : entry.className;
+    if (object.className == "zkttools.remotecadconn") {
+      for (const char* name : remoteConnectionProperties) {
+        hostMemberS member;
+        member.name = name;
+        member.kind = hostMemberGet | hostMemberPut;
+        object.members.push_back(member);
+      }
+    }
+    // A script object may already carry the name; the default then stays unregistered.
+    if (script.findObject(object.name)) continue;
+    added.push_back(object);
+  }
+  script.objects.insert(script.objects.end() - 1, added.begin(), added.end());
+  return script;
+}
+
 const char* kindKey(uint32_t flags) {
   return flags == hostMemberGet ? "GET" : flags == hostMemberPut ? "PUT" : "METHOD";
 }
@@ -25,7 +80,10 @@ void hostObjectC::onBeforeDelete() { host_.forget(this); }
 
 hostSimulationC::hostSimulationC(IMetaTreeApi& store, const quilcoreEngineControlS& control,
                                  hostScriptS script)
-    : store_(store), control_(control), script_(std::move(script)), states_(script_.objects.size()) {}
+    : store_(store),
+      control_(control),
+      script_(withDefaults(std::move(script))),
+      states_(script_.objects.size()) {}
 
 hostSimulationC::~hostSimulationC() {
   {

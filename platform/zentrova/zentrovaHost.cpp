@@ -116,6 +116,10 @@ bool zentrovaHostC::startSimulation(const std::string& scriptPath) {
     std::fprintf(stderr, "zentrova: host script %s\n", error.c_str());
     return false;
   }
+  // The script's objects and the host's defaults take the place of the plain services.
+  for (uint32_t cookie : serviceCookies_)
+    (void)control_->revokeRunningObject(cookie);  // ours, still registered
+  serviceCookies_.clear();
   simulation_ = std::make_unique<hostSimulationC>(*store, *control_, std::move(script));
   if (!simulation_->start(error)) {
     std::fprintf(stderr, "zentrova: %s\n", error.c_str());

@@ -97,6 +97,8 @@ TEST_F(hostSimulationTest, AnswersTheCallsOfItsScript) {
   ASSERT_TRUE(config.isValid());
   mzIDispatchC dict = mzIDispatchC::createObject("scripting.dictionary");
   ASSERT_TRUE(dict.isValid());
+  mzIDispatchC xchg = mzIDispatchC::getActiveObject("iface.xchgservice", 0);
+  ASSERT_TRUE(xchg.isValid());
   const callCaseS cases[] = {
       // a sequence of answers, whose last one repeats; members found without regard to case
       {"conn", "Register", 'M', "ARGS(\"x\")", 0, "1"},
@@ -138,6 +140,9 @@ TEST_F(hostSimulationTest, AnswersTheCallsOfItsScript) {
        "\nscripting.dictionary\nthe key 'a' is not in the dictionary"},
       {"dict", "Item", 'M', "ARGS(\"c\")", 0, "#E"},
       {"dict", "Keys", 'M', "ARGS", 0, "ARRAY(\"b\" \"c\")"},
+      // a service every host offers, with no member the script gives
+      {"xchg", "ExecuteCallback", 'M', "ARGS(1)", hostUnknownMember,
+       "\niface.xchgservice\nunknown member 'ExecuteCallback'"},
       {"dict", "Count", 'M', "ARGS(1)", hostBadArgumentCount,
        "\nscripting.dictionary\nmember 'Count' takes 0 arguments, not 1"},
   };
@@ -145,7 +150,10 @@ TEST_F(hostSimulationTest, AnswersTheCallsOfItsScript) {
   for (const callCaseS& c : cases) {
     SCOPED_TRACE(std::string(c.object) + "." + c.member + " " + c.arguments);
     const std::string object = c.object;
-    mzIDispatchC& target = object == "conn" ? conn : object == "config" ? config : dict;
+    mzIDispatchC& target = object == "conn"     ? conn
+                           : object == "config" ? config
+                           : object == "xchg"   ? xchg
+                                                : dict;
     mzComVariantArrayC arguments;
     metaTreePtrT args = parse(c.arguments);
     metaTreePtrT item = nullptr;
@@ -221,6 +229,26 @@ TEST_F(hostSimulationTest, OffersItsFrameworkThroughTheEngine) {
   mzComPtrT<mzIException> error = mzComMakeException(mzComStringC("link"), mzComStringC("failed"));
   EXPECT_EQ(extended->showException(error.iface(), mzComStringC()), 0u);
   EXPECT_TRUE(journalIs(*host_.simulation(), "framework.journal.psx"));
+}
+
+TEST_F(hostSimulationTest, OffersTheDefaultServicesAndClassesWhereTheScriptGivesNone) {
+  startWith("start.psx");
+  for (const char* name :
+       {"iface.xchgservice", "iface.metaoptionservice", "iface.contextservice", "iface.configservice",
+        "iface.menuservice.callback", "iface.commservice", "Zentrova.application"}) {
+    EXPECT_TRUE(mzIDispatchC::getActiveObject(name, 0).isValid()) << name;
+  }
+  for (const char* name : {"zkttools.remotecadconn", "zkttools.metaobjectfactory", "scripting.dictionary",
+                           "Zentrova.application", "comadapter.dspwrapper", "zkttools.scriptmanager",
+                           "zkttools.config", "mzICharsetFactory"}) {
+    EXPECT_TRUE(mzIDispatchC::createObject(name).isValid()) << name;
+  }
+  // the remote CAD connection keeps what its callers write
+  mzIDispatchC conn = mzIDispatchC::createObject("zkttools.remotecadconn");
+  ASSERT_EQ(conn.setProperty(mzComStringC("OutFormat"), mzComVariantC("psx")), 0u);
+  mzComVariantC value;
+  ASSERT_EQ(conn.getProperty(mzComStringC("OutFormat"), value), 0u);
+  EXPECT_EQ(value.toString().toStdString(), "psx");
 }
 
 // A scriptable object of the test with the member Ping(int).
