@@ -289,6 +289,67 @@ TEST_F(hostSimulationTest, CallsTheOwnerBackOnItsOwnThreadWhileThatPumps) {
   EXPECT_TRUE(journalIs(*host_.simulation(), "ping.journal.psx"));
 }
 
+TEST_F(hostSimulationTest, CallsBackTheReceiverHandedOverAsAnArgument) {
+  startWith("argument.psx");
+  mzIDispatchC app = mzIDispatchC::getActiveObject("Zentrova.application", 0);
+  ASSERT_TRUE(app.isValid());
+  auto* receiver = new pingC;
+  mzComPtrC hold;
+  hold.attach(receiver->getControllingObject());
+  mzComVariantArrayC arguments;
+  arguments.append(mzComVariantC("guiInitialized()"));
+  arguments.append(mzComVariantC(static_cast<proxyObjectC*>(receiver)));
+  arguments.append(mzComVariantC("OnGuiInitialized"));
+  mzComVariantC result;
+  ASSERT_EQ(app.invoke(mzComStringC("connectsignal"), arguments, result), 0u);
+  for (int round = 0; round < 6000 && receiver->pinged == 0; ++round) (void)mzComProcessEvents(100, 0, 0);
+  EXPECT_EQ(receiver->pinged, 3);
+  host_.simulation()->waitForCallbacks();
+  const std::vector<hostJournalEntryS> journal = host_.simulation()->journal();
+  ASSERT_EQ(journal.size(), 2u);
+  EXPECT_TRUE(journal[1].callback);
+  EXPECT_EQ(journal[1].status, 0u);
+  EXPECT_EQ(journal[1].result.integerValue, 3);
+}
+
+// Scripts the reader refuses, with the message that names the fault.
+TEST(hostScript, RefusesBadScriptsWithAMessageNamingTheElement) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"OBJECT(", "line 1, column 7: '(' is not closed"},
+      {"THING", "script: unknown element 'THING' (the script holds OBJECT and RULE elements)"},
+      {"OBJECT(CLASS(\"x\"))", "OBJECT: NAME is missing"},
+      {"OBJECT(NAME(\"a\")) OBJECT(NAME(\"a\"))",
+       "OBJECT(a): the name is given twice, or is the host framework's"},
+      {"OBJECT(NAME(\"framework\"))",
+       "OBJECT(framework): the name is given twice, or is the host framework's"},
+      {"OBJECT(NAME(\"a\") MEMBER(NAME(\"m\") KIND(9)))",
+       "OBJECT(a) MEMBER(m): KIND 9 is out of the range 1 to 7"},
+      {"OBJECT(NAME(\"a\") MEMBER(NAME(\"m\")) MEMBER(NAME(\"M\")))", "OBJECT(a): member 'M' is given twice"},
+      {"OBJECT(NAME(\"a\") MEMBER(NAME(\"m\") ANSWER(OBJECT(\"b\"))))",
+       "OBJECT(\"b\") names no host object of the script"},
+      {"OBJECT(NAME(\"a\") MEMBER(NAME(\"m\") FAIL(SOURCE(\"s\"))))",
+       "OBJECT(a) MEMBER(m) FAIL: STATUS is missing"},
+      {"OBJECT(NAME(\"a\") MEMBER(NAME(\"m\") ANSWER(LIST(1))))",
+       "OBJECT(a) MEMBER(m) ANSWER: unknown value LIST (a value is a number, a string, #E, BOOL, ARRAY or "
+       "OBJECT)"},
+      {"RULE(START CALL(\"x\"))", "RULE: TARGET is missing"},
+      {"OBJECT(NAME(\"a\")) RULE(AFTER(\"a\" \"m\" 0) TARGET(OBJECT(\"a\")) CALL(\"x\"))",
+       "RULE AFTER: the call count must be at least 1"},
+      {"RULE(START TARGET(OBJECT(\"z\")) CALL(\"x\"))", "RULE: TARGET names no host object 'z'"},
+      {"FRAMEWORK(MEMBER(NAME(\"launch\")))", "FRAMEWORK: the framework has no operation 'launch'"},
+      {"FRAMEWORK(APPLICATION(\"app\"))", "FRAMEWORK: APPLICATION names no host object 'app'"},
+  };
+  for (const auto& c : cases) {
+    hostScriptS script;
+    std::string error;
+    EXPECT_FALSE(parseHostScript(store(), c.text, script, error)) << c.text;
+    EXPECT_EQ(error, c.message) << c.text;
+  }
+}
+
 TEST(hostProgram, WritesTheJournalOfARuleThatFiresAtStart) {
   const std::filesystem::path journal = std::filesystem::path(QUIL_TEST_BIN_DIR) / "start.journal.out";
   std::filesystem::remove(journal);
