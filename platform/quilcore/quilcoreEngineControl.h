@@ -53,6 +53,9 @@ struct quilcoreEngineControlS {
   // Failure injection: while set, the engine object does not answer mzIComEngine in its
   // queryInterface (the export still hands it out).
   void (*refuseEngineInterface)(bool refuse);
+  // The host's application framework, which getFramework of the engine hands out (one reference
+  // kept; null: the host offers none, getFramework answers 1). reset forgets it.
+  void (*setFramework)(mzIUnknown* framework);
 };
 
 // The export quilcoreEngineControl.

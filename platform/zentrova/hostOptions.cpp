@@ -13,6 +13,8 @@ const char* hostUsageText() {
          "                   a file name, \".so\" may be left out)\n"
          "  --create CLASS   create an object of the class through the engine after loading\n"
          "                   (repeatable)\n"
+         "  --host-script F  the host's objects, answers and call-back rules (HOSTSCRIPT.md)\n"
+         "  --host-journal F write every call into the host's objects to F\n"
          "  --help           show this text\n"
          "  --               ends the options\n"
          "\n"
@@ -50,18 +52,22 @@ bool parseHostOptions(const std::vector<std::string>& args, hostOptionsS& option
       options.help = true;
       continue;
     }
-    if (arg == "--inst" || arg == "--module" || arg == "--create") {
+    if (arg == "--inst" || arg == "--module" || arg == "--create" || arg == "--host-script" ||
+        arg == "--host-journal") {
       if (i + 1 >= args.size() || args[i + 1].empty()) {
         error = "option " + arg + " needs a value";
         return false;
       }
       const std::string& value = args[++i];
-      if (arg == "--inst") {
-        if (!options.installation.empty()) {
-          error = "option --inst given twice";
+      if (arg == "--inst" || arg == "--host-script" || arg == "--host-journal") {
+        std::string& target = arg == "--inst"          ? options.installation
+                              : arg == "--host-script" ? options.hostScript
+                                                       : options.hostJournal;
+        if (!target.empty()) {
+          error = "option " + arg + " given twice";
           return false;
         }
-        options.installation = value;
+        target = value;
       } else if (arg == "--module") {
         if (!isPlainFileName(value)) {
           error = "module '" + value + "' is not a file name of the bin folder";
@@ -79,6 +85,10 @@ bool parseHostOptions(const std::vector<std::string>& args, hostOptionsS& option
       continue;
     }
     error = "unknown argument '" + arg + "' (see --help)";
+    return false;
+  }
+  if (!options.hostJournal.empty() && options.hostScript.empty()) {
+    error = "option --host-journal needs --host-script";
     return false;
   }
   return true;

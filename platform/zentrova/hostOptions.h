@@ -11,6 +11,9 @@ struct hostOptionsS {
   std::vector<std::string> modules;
   // Classes to create through the engine once the modules are loaded.
   std::vector<std::string> createClasses;
+  // The host script (HOSTSCRIPT.md) and the file the journal of the calls into the host goes to.
+  std::string hostScript;
+  std::string hostJournal;
   bool help = false;
 };
 

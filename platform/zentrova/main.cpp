@@ -43,10 +43,17 @@ int main(int argc, char** argv) {
   zentrovaHostC host;
   if (!host.start(installation)) return 2;
   bool ok = host.registerServices();
+  if (!options.hostScript.empty() && !host.startSimulation(options.hostScript)) {
+    host.stop();
+    return 2;
+  }
   const std::vector<std::string> modules = options.modules.empty() ? host.pluginModules() : options.modules;
   if (modules.empty()) std::printf("zentrova: no plug-in modules in %s\n", host.binFolder().c_str());
   ok = host.loadModules(modules) && ok;
   for (const std::string& name : options.createClasses) ok = host.createObject(name) && ok;
+  // The call-backs due by now are made before the engine stops.
+  if (host.simulation()) host.simulation()->waitForCallbacks();
+  if (!options.hostJournal.empty()) ok = host.writeJournal(options.hostJournal) && ok;
   host.stop();
   host.unloadModules();
   std::printf("zentrova: %s\n", ok ? "done" : "done with errors");

@@ -13,6 +13,7 @@
 #include "QuilCadSystem/mzEnv.h"
 #include "QuilCadSystem/mzModule.h"
 #include "QuilCore/loader/mzIIDS.h"
+#include "QuilMetaApi/metaTreeApi.h"
 #include "hostServices.h"
 #include "quilcore/mzIComEngineFactory.h"
 #include "win32/localtext.h"
@@ -100,6 +101,41 @@ bool zentrovaHostC::registerServices() {
     return false;
   }
   serviceCookies_.push_back(cookie);
+  return true;
+}
+
+bool zentrovaHostC::startSimulation(const std::string& scriptPath) {
+  IMetaTreeApi* store = getMetaTreeApi();
+  if (!store) {
+    std::fprintf(stderr, "zentrova: no tree store to read the host script with\n");
+    return false;
+  }
+  hostScriptS script;
+  std::string error;
+  if (!loadHostScript(*store, scriptPath, script, error)) {
+    std::fprintf(stderr, "zentrova: host script %s\n", error.c_str());
+    return false;
+  }
+  // The script's objects and the host's defaults take the place of the plain services.
+  for (uint32_t cookie : serviceCookies_)
+    (void)control_->revokeRunningObject(cookie);  // ours, still registered
+  serviceCookies_.clear();
+  simulation_ = std::make_unique<hostSimulationC>(*store, *control_, std::move(script));
+  if (!simulation_->start(error)) {
+    std::fprintf(stderr, "zentrova: %s\n", error.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool zentrovaHostC::writeJournal(const std::string& path) {
+  if (!simulation_) return false;
+  simulation_->waitForCallbacks();
+  std::string error;
+  if (!simulation_->writeJournal(path, error)) {
+    std::fprintf(stderr, "zentrova: %s\n", error.c_str());
+    return false;
+  }
   return true;
 }
 
@@ -224,6 +260,7 @@ void zentrovaHostC::unloadModules() {
     std::printf("zentrova: unloaded %s\n", it->name.c_str());
   }
   modules_.clear();
+  if (simulation_) simulation_->revoke();
   for (uint32_t cookie : serviceCookies_) control_->revokeRunningObject(cookie);
   serviceCookies_.clear();
 }

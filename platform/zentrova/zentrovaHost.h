@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "QuilCore/loader/mzComPtr.h"
+#include "hostSimulation.h"
 #include "quilcore/mzIComEngine.h"
 #include "quilcore/quilcoreEngineControl.h"
 
@@ -19,6 +21,15 @@ class zentrovaHostC {
   bool start(const std::string& installation);
   // Registers the host's services as running objects.
   bool registerServices();
+  // Reads the host script and registers its objects and classes with the running engine; its
+  // rules that fire at start are due from now on. False with a message when the script is not
+  // valid or the tree store is missing.
+  bool startSimulation(const std::string& scriptPath);
+  // The simulated host, or null before startSimulation.
+  hostSimulationC* simulation() const { return simulation_.get(); }
+  // Waits for the due call-backs and writes the journal; false with a message when it cannot.
+  bool writeJournal(const std::string& path);
+  const quilcoreEngineControlS* control() const { return control_; }
   // The plug-in modules of the bin folder (file names, sorted): every ".so" that is not one of
   // the outside libraries (their names begin with "Quil") or the Windows stand-in's quilwin32sys.so.
   std::vector<std::string> pluginModules() const;
@@ -56,6 +67,7 @@ class zentrovaHostC {
   mzComPtrT<mzIComEngine> engine_;
   std::vector<moduleS> modules_;
   std::vector<uint32_t> serviceCookies_;
+  std::unique_ptr<hostSimulationC> simulation_;
 };
 
 // The installation tree the running program lies in (its bin folder's grandparent's parent), or

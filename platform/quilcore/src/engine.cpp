@@ -169,8 +169,22 @@ unsigned engineC::detachModule(mzComServerStateListS* list) {
 }
 
 unsigned engineC::getFramework(mzComPtrC& framework) {
-  clear(framework);
-  return 1;
+  refT<mzIUnknown> held;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    held = framework_;
+  }
+  store(framework, held.get());
+  return held ? 0 : 1;
+}
+
+void engineC::setFramework(mzIUnknown* framework) {
+  refT<mzIUnknown> previous(framework);
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::swap(previous, framework_);
+  }
+  // The reference to the previous framework goes back here, outside the lock.
 }
 
 uint32_t engineC::nextCookie() {
@@ -474,11 +488,13 @@ void engineC::reset() {
   std::vector<classObjectS> classObjects;
   std::vector<std::shared_ptr<factoryS>> factories;
   std::vector<runningS> running;
+  refT<mzIUnknown> framework;
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     classObjects.swap(classObjects_);
     factories.swap(factories_);
     running.swap(running_objects_);
+    std::swap(framework, framework_);
     hostClasses_.clear();
     modules_.clear();
     marshalEntries_.clear();

@@ -68,6 +68,7 @@ class engineC final : public mzIComEngine, public mzIComEngineFactory, public mz
   int32_t attachedModules();
   void reset();
   void setRefuseEngineInterface(bool refuse);
+  void setFramework(mzIUnknown* framework);
 
   // For the system marshaller.
   uint32_t homeThread();
@@ -136,6 +137,7 @@ class engineC final : public mzIComEngine, public mzIComEngineFactory, public mz
   std::vector<hostClassS> hostClasses_;
   std::vector<runningS> running_objects_;
   std::vector<moduleS> modules_;
+  refT<mzIUnknown> framework_;
   std::map<mzIIDS, mzIIDS, iidLessS> marshalEntries_;
   std::map<mzIIDS, mzIIDS, iidLessS> stubEntries_;
 };

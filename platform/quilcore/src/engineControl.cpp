@@ -28,6 +28,7 @@ int32_t controlAttachedModules() { return engineC::instance().attachedModules();
 void controlNote(const char* text) { journalAdd(text ? text : ""); }
 void controlReset() { engineC::instance().reset(); }
 void controlSetRefuseEngine(bool refuse) { engineC::instance().setRefuseEngineInterface(refuse); }
+void controlSetFramework(mzIUnknown* framework) { engineC::instance().setFramework(framework); }
 
 const quilcoreEngineControlS control = {
     &controlStart,
@@ -46,6 +47,7 @@ const quilcoreEngineControlS control = {
     &journalSetObserver,
     &controlReset,
     &controlSetRefuseEngine,
+    &controlSetFramework,
 };
 
 }  // namespace

@@ -1,0 +1,109 @@
+#include "hostDictionary.h"
+
+#include "QuilCore/loader/mzComException.h"
+#include "QuilCore/loader/mzComVariantArray.h"
+#include "hostSimulation.h"
+
+size_t hostDictionaryC::find(const std::string& key) const {
+  for (size_t k = 0; k < keys_.size(); ++k) {
+    if (keys_[k] == key) return k;
+  }
+  return keys_.size();
+}
+
+unsigned hostDictionaryC::answer(const std::string& member, unsigned flags,
+                                 const mzComVariantArrayC& arguments, mzComVariantC& result,
+                                 std::string& error) {
+  const std::string name = hostLower(member);
+  struct shapeS {
+    const char* name;
+    unsigned flags;
+    int32_t arguments;
+  };
+  // Item is read with the key and written with the key and the value.
+  static const shapeS shapes[] = {{"add", hostMemberMethod, 2},
+                                  {"item", hostMemberGet | hostMemberMethod, 1},
+                                  {"item", hostMemberPut, 2},
+                                  {"exists", hostMemberMethod, 1},
+                                  {"remove", hostMemberMethod, 1},
+                                  {"removeall", hostMemberMethod, 0},
+                                  {"count", hostMemberGet | hostMemberMethod, 0},
+                                  {"keys", hostMemberMethod | hostMemberGet, 0},
+                                  {"items", hostMemberMethod | hostMemberGet, 0}};
+  bool known = false;
+  const shapeS* shape = nullptr;
+  for (const shapeS& candidate : shapes) {
+    if (name != candidate.name) continue;
+    known = true;
+    if (candidate.flags & flags) shape = &candidate;
+  }
+  if (!known) {
+    error = "unknown member '" + member + "'";
+    return hostUnknownMember;
+  }
+  if (!shape) {
+    error = "member '" + member + "' called with the flags " + std::to_string(flags);
+    return hostWrongCallKind;
+  }
+  if (arguments.count() != shape->arguments) {
+    error = "member '" + member + "' takes " + std::to_string(shape->arguments) + " argument" +
+            (shape->arguments == 1 ? "" : "s") + ", not " + std::to_string(arguments.count());
+    return hostBadArgumentCount;
+  }
+  const std::string key = shape->arguments > 0 ? arguments.at(0).toString().toStdString() : std::string();
+  std::lock_guard<std::mutex> lock(mutex_);
+  const size_t at = find(key);
+  if (name == "add") {
+    if (at < keys_.size()) {
+      error = "the key '" + key + "' is already in the dictionary";
+      return hostKeyExists;
+    }
+    keys_.push_back(key);
+    items_.push_back(arguments.at(1));
+  } else if (name == "item" && flags == hostMemberPut) {
+    if (at < keys_.size()) {
+      items_[at] = arguments.at(1);
+    } else {
+      keys_.push_back(key);
+      items_.push_back(arguments.at(1));
+    }
+  } else if (name == "item") {
+    if (at == keys_.size()) {
+      keys_.push_back(key);
+      items_.emplace_back();
+    }
+    result = items_[at];
+  } else if (name == "exists") {
+    result = mzComVariantC(at < keys_.size());
+  } else if (name == "remove") {
+    if (at == keys_.size()) {
+      error = "the key '" + key + "' is not in the dictionary";
+      return hostKeyMissing;
+    }
+    keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(at));
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(at));
+  } else if (name == "removeall") {
+    keys_.clear();
+    items_.clear();
+  } else if (name == "count") {
+    result = static_cast<int32_t>(keys_.size());
+  } else {
+    mzComVariantArrayC list;
+    for (size_t k = 0; k < keys_.size(); ++k) {
+      list.append(name == "keys" ? mzComVariantC(keys_[k].c_str()) : items_[k]);
+    }
+    result = list;
+  }
+  return 0;
+}
+
+unsigned hostDictionaryC::invokeByName(const mzComStringC& name, unsigned flags,
+                                       const mzComVariantArrayC& arguments, mzComVariantC& result,
+                                       mzComPtrT<mzIException>& exception) {
+  result.clear();
+  std::string error;
+  const unsigned status = answer(name.toStdString(), flags, arguments, result, error);
+  if (status != 0) exception = mzComMakeException(mzComStringC(className), mzComStringC(error.c_str()));
+  host_.journalCall(className, name.toStdString(), flags, arguments, status, result);
+  return status;
+}

@@ -1,0 +1,37 @@
+// "scripting.dictionary": a real dictionary of keyed values, created through the engine. Its
+// calls go to the host's journal like those of the scripted objects.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "QuilCore/loader/mzComDispatchBase.h"
+#include "QuilCore/loader/mzComVariant.h"
+
+class hostSimulationC;
+
+class hostDictionaryC final : public mzComDispatchBaseC {
+ public:
+  static constexpr const char* className = "scripting.dictionary";
+
+  explicit hostDictionaryC(hostSimulationC& host) : host_(host) {}
+
+  // Add(key, item), Item(key) (read; write with the value last), Exists(key), Remove(key),
+  // RemoveAll, Count, Keys, Items. Keys are texts compared with regard to case; Keys and Items
+  // answer arrays in the order the keys were added. Reading a missing Item adds it empty.
+  [[nodiscard]] unsigned invokeByName(const mzComStringC& name, unsigned flags,
+                                      const mzComVariantArrayC& arguments, mzComVariantC& result,
+                                      mzComPtrT<mzIException>& exception) override;
+
+ private:
+  unsigned answer(const std::string& member, unsigned flags, const mzComVariantArrayC& arguments,
+                  mzComVariantC& result, std::string& error);
+  size_t find(const std::string& key) const;
+
+  hostSimulationC& host_;
+  std::mutex mutex_;
+  std::vector<std::string> keys_;
+  std::vector<mzComVariantC> items_;
+};

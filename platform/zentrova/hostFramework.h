@@ -1,0 +1,42 @@
+// The host's application framework: the engine hands it out through getFramework. Its operations
+// answer from the script's FRAMEWORK element and are journaled as calls of the object
+// "framework"; shown texts also go to standard error.
+#pragma once
+
+#include "QuilCore/loader/mzComBase.h"
+#include "QuilCore/loader/mzComVariant.h"
+#include "QuilCore/loader/mzComVariantArray.h"
+#include "quilcore/mzIComAppFramework.h"
+
+class hostSimulationC;
+
+class hostFrameworkC final : public mzComBaseC, public mzIComAppFramework, public mzIComAppMessageIfaceExt {
+ public:
+  hostFrameworkC(hostSimulationC& host, size_t index) : host_(host), index_(index) {}
+
+  [[nodiscard]] unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override;
+  unsigned addRef() override { return mzComBaseC::addRef(); }
+  unsigned release() override { return mzComBaseC::release(); }
+
+  unsigned registerApplicationInfo(const mzComStringC& appName, const mzComStringC& versionText,
+                                   const mzComStringC& prefix, const mzComStringC& group,
+                                   const mzComStringC& appNameAgain) override;
+  unsigned registerApplicationObject(mzIUnknown* object, uint32_t flags) override;
+  unsigned reservedOperation5() override;
+  unsigned reservedOperation6() override;
+  unsigned getApplication(mzComPtrC& application) override;
+  unsigned initApplication(uint32_t value) override;
+  unsigned setParentWindow(uint32_t value1, uint32_t value2) override;
+
+  unsigned showMessageBox(const mzComStringC& msg, int32_t buttons, int32_t& reply) override;
+  unsigned showWindowMessage(const mzComStringC& msg) override;
+  unsigned showException(mzIException* exception, const mzComStringC& text) override;
+
+ private:
+  // The operation's call through the script: its status, or the integer it answers as the
+  // status (answer gets the answer).
+  unsigned operation(const char* name, const mzComVariantArrayC& arguments, mzComVariantC* answer = nullptr);
+
+  hostSimulationC& host_;
+  size_t index_;
+};

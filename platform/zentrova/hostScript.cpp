@@ -1,0 +1,447 @@
+#include "hostScript.h"
+
+#include <cmath>
+#include <set>
+
+namespace {
+
+// Walks the children of one element and reads them into the script; the first error wins.
+class readerC {
+ public:
+  explicit readerC(IMetaTreeApi& store) : store_(store) {}
+
+  std::string error;
+
+  bool fail(const std::string& where, const std::string& what) {
+    if (error.empty()) error = where + ": " + what;
+    return false;
+  }
+
+  std::string keyOf(metaTreePtrT node) const {
+    std::string key;
+    int32_t yes = 0;
+    if (store_.isKey(node, &yes) == 0 && yes) (void)store_.getKeyText(node, &key);
+    return key;
+  }
+  std::vector<metaTreePtrT> children(metaTreePtrT node) const {
+    std::vector<metaTreePtrT> out;
+    metaTreePtrT child = nullptr;
+    if (store_.getFirstChild(node, &child) != 0) return out;
+    while (child) {
+      out.push_back(child);
+      metaTreePtrT next = nullptr;
+      if (store_.getNextSibling(child, &next) != 0) break;
+      child = next;
+    }
+    return out;
+  }
+  int32_t nodeClass(metaTreePtrT node) const {
+    int32_t cls = -1;
+    (void)store_.getNodeClass(node, &cls);
+    return cls;
+  }
+
+  // The single child of an element, which must be a string.
+  bool text(metaTreePtrT element, const std::string& where, std::string& out) {
+    const std::vector<metaTreePtrT> items = children(element);
+    if (items.size() != 1 || nodeClass(items[0]) != metaNodeString) {
+      return fail(where, keyOf(element) + " needs one string");
+    }
+    return store_.getStringText(items[0], &out) == 0 || fail(where, "unreadable string");
+  }
+  // The single child of an element, which must be an integer within [low, high].
+  bool integer(metaTreePtrT element, const std::string& where, int64_t low, int64_t high, int64_t& out) {
+    const std::vector<metaTreePtrT> items = children(element);
+    double value = 0;
+    if (items.size() != 1 || nodeClass(items[0]) != metaNodeInteger ||
+        store_.getNumber(items[0], &value) != 0) {
+      return fail(where, keyOf(element) + " needs one integer");
+    }
+    out = static_cast<int64_t>(value);
+    if (out < low || out > high) {
+      return fail(where, keyOf(element) + " " + std::to_string(out) + " is out of the range " +
+                             std::to_string(low) + " to " + std::to_string(high));
+    }
+    return true;
+  }
+
+  bool value(metaTreePtrT node, const std::string& where, hostValueS& out, int depth) {
+    if (depth > 32) return fail(where, "values nested deeper than 32 levels");
+    double number = 0;
+    switch (nodeClass(node)) {
+      case metaNodeInteger:
+        (void)store_.getNumber(node, &number);
+        out.kind = hostValueS::integer;
+        out.integerValue = static_cast<int32_t>(number);
+        return true;
+      case metaNodeDouble:
+        (void)store_.getNumber(node, &number);
+        out.kind = hostValueS::real;
+        out.realValue = number;
+        return true;
+      case metaNodeString:
+        out.kind = hostValueS::text;
+        return store_.getStringText(node, &out.textValue) == 0 || fail(where, "unreadable string");
+      case metaNodeEmpty:
+        out.kind = hostValueS::empty;
+        return true;
+      case metaNodeKey:
+        break;
+      default:
+        return fail(where, "a value must be a number, a string, #E, BOOL, ARRAY or OBJECT");
+    }
+    const std::string key = keyOf(node);
+    if (key == "BOOL") {
+      int64_t flag = 0;
+      if (!integer(node, where, 0, 1, flag)) return false;
+      out.kind = hostValueS::boolean;
+      out.integerValue = static_cast<int32_t>(flag);
+      return true;
+    }
+    if (key == "ARRAY") {
+      out.kind = hostValueS::array;
+      for (metaTreePtrT item : children(node)) {
+        out.items.emplace_back();
+        if (!value(item, where + " ARRAY", out.items.back(), depth + 1)) return false;
+      }
+      return true;
+    }
+    if (key == "OBJECT") {
+      out.kind = hostValueS::object;
+      return text(node, where, out.textValue);
+    }
+    return fail(where,
+                "unknown value " + key + " (a value is a number, a string, #E, BOOL, ARRAY or OBJECT)");
+  }
+
+  bool answer(metaTreePtrT element, const std::string& where, hostAnswerS& out) {
+    if (keyOf(element) == "FAIL") {
+      out.failure = true;
+      bool hasStatus = false;
+      for (metaTreePtrT part : children(element)) {
+        const std::string key = keyOf(part);
+        int64_t status = 0;
+        if (key == "STATUS") {
+          if (!integer(part, where + " FAIL", 1, INT32_MAX, status)) return false;
+          out.status = static_cast<uint32_t>(status);
+          hasStatus = true;
+        } else if (key == "SOURCE") {
+          if (!text(part, where + " FAIL", out.source)) return false;
+        } else if (key == "DESCRIPTION") {
+          if (!text(part, where + " FAIL", out.description)) return false;
+        } else {
+          return fail(where + " FAIL", "unknown element '" + key + "'");
+        }
+      }
+      return hasStatus || fail(where + " FAIL", "STATUS is missing");
+    }
+    const std::vector<metaTreePtrT> items = children(element);
+    if (items.size() != 1) return fail(where, "ANSWER needs one value");
+    return value(items[0], where + " ANSWER", out.value, 0);
+  }
+
+  bool member(metaTreePtrT element, const std::string& where, hostMemberS& out) {
+    bool hasName = false;
+    for (metaTreePtrT part : children(element)) {
+      const std::string key = keyOf(part);
+      const std::string at = where + " MEMBER(" + out.name + ")";
+      int64_t number = 0;
+      if (key == "NAME") {
+        if (!text(part, where + " MEMBER", out.name)) return false;
+        if (out.name.empty()) return fail(where + " MEMBER", "the NAME is empty");
+        hasName = true;
+      } else if (key == "KIND") {
+        if (!integer(part, at, 1, 7, number)) return false;
+        out.kind = static_cast<uint32_t>(number);
+      } else if (key == "ARGS") {
+        if (!integer(part, at, 0, 64, number)) return false;
+        out.arguments = static_cast<int32_t>(number);
+      } else if (key == "ANSWER" || key == "FAIL") {
+        out.answers.emplace_back();
+        if (!answer(part, at, out.answers.back())) return false;
+      } else {
+        return fail(at, "unknown element '" + key + "'");
+      }
+    }
+    return hasName || fail(where + " MEMBER", "NAME is missing");
+  }
+
+  bool object(metaTreePtrT element, hostObjectS& out) {
+    std::set<std::string> names;
+    for (metaTreePtrT part : children(element)) {
+      const std::string key = keyOf(part);
+      const std::string at = "OBJECT(" + out.name + ")";
+      if (key == "NAME") {
+        if (!text(part, "OBJECT", out.name)) return false;
+        if (out.name.empty()) return fail("OBJECT", "the NAME is empty");
+      } else if (key == "RUNNING") {
+        if (!text(part, at, out.running)) return false;
+      } else if (key == "CLASS") {
+        if (!text(part, at, out.className)) return false;
+      } else if (key == "MEMBER") {
+        out.members.emplace_back();
+        if (!member(part, at, out.members.back())) return false;
+        // Members are found without regard to case, as callers spell them.
+        if (!names.insert(hostLower(out.members.back().name)).second) {
+          return fail(at, "member '" + out.members.back().name + "' is given twice");
+        }
+      } else {
+        return fail(at, "unknown element '" + key + "'");
+      }
+    }
+    return !out.name.empty() || fail("OBJECT", "NAME is missing");
+  }
+
+  // The framework object with its fixed member table; element (may be null) gives the answers
+  // and the application object.
+  bool framework(metaTreePtrT element, hostScriptS& script) {
+    hostObjectS out;
+    out.name = hostFrameworkName;
+    for (const hostFrameworkMemberS& fixed : hostFrameworkMembers) {
+      hostMemberS member;
+      member.name = fixed.name;
+      member.arguments = fixed.arguments;
+      out.members.push_back(member);
+    }
+    for (metaTreePtrT part : element ? children(element) : std::vector<metaTreePtrT>()) {
+      const std::string key = keyOf(part);
+      if (key == "APPLICATION") {
+        if (!text(part, "FRAMEWORK", script.application)) return false;
+        continue;
+      }
+      if (key != "MEMBER") return fail("FRAMEWORK", "unknown element '" + key + "'");
+      hostMemberS given;
+      if (!member(part, "FRAMEWORK", given)) return false;
+      hostMemberS* fixed = nullptr;
+      for (hostMemberS& candidate : out.members) {
+        if (candidate.name == given.name) fixed = &candidate;
+      }
+      if (!fixed) return fail("FRAMEWORK", "the framework has no operation '" + given.name + "'");
+      fixed->answers = given.answers;
+    }
+    script.objects.push_back(out);
+    return true;
+  }
+
+  bool target(metaTreePtrT element, hostTargetS& out) {
+    const std::vector<metaTreePtrT> items = children(element);
+    if (items.size() != 1) return fail("RULE TARGET", "TARGET needs one of OBJECT, PUT or ARGUMENT");
+    const std::string key = keyOf(items[0]);
+    if (key == "OBJECT") {
+      out.kind = hostTargetS::object;
+      return text(items[0], "RULE TARGET", out.objectName);
+    }
+    if (key != "PUT" && key != "ARGUMENT") {
+      return fail("RULE TARGET", "TARGET needs one of OBJECT, PUT or ARGUMENT");
+    }
+    out.kind = key == "PUT" ? hostTargetS::put : hostTargetS::argument;
+    const std::vector<metaTreePtrT> parts = children(items[0]);
+    const size_t wanted = key == "PUT" ? 2 : 3;
+    if (parts.size() != wanted || nodeClass(parts[0]) != metaNodeString ||
+        nodeClass(parts[1]) != metaNodeString || (wanted == 3 && nodeClass(parts[2]) != metaNodeInteger)) {
+      return fail("RULE TARGET", key == "PUT" ? "PUT needs the object's name and the member's name"
+                                              : "ARGUMENT needs the object's name, the member's name and "
+                                                "the argument's position");
+    }
+    (void)store_.getStringText(parts[0], &out.objectName);
+    (void)store_.getStringText(parts[1], &out.member);
+    if (wanted == 3) {
+      double position = 0;
+      (void)store_.getNumber(parts[2], &position);
+      if (position < 0 || position > 63)
+        return fail("RULE TARGET", "ARGUMENT position out of the range 0 to 63");
+      out.position = static_cast<int32_t>(position);
+    }
+    return true;
+  }
+
+  bool rule(metaTreePtrT element, hostRuleS& out) {
+    bool hasWhen = false;
+    bool hasTarget = false;
+    for (metaTreePtrT part : children(element)) {
+      const std::string key = keyOf(part);
+      int64_t number = 0;
+      if (key == "START") {
+        out.atStart = true;
+        hasWhen = true;
+      } else if (key == "AFTER") {
+        out.atStart = false;
+        hasWhen = true;
+        const std::vector<metaTreePtrT> parts = children(part);
+        if (parts.size() != 3 || nodeClass(parts[0]) != metaNodeString ||
+            nodeClass(parts[1]) != metaNodeString || nodeClass(parts[2]) != metaNodeInteger) {
+          return fail("RULE AFTER", "AFTER needs the object's name, the member's name and the call count");
+        }
+        double count = 0;
+        (void)store_.getStringText(parts[0], &out.objectName);
+        (void)store_.getStringText(parts[1], &out.member);
+        (void)store_.getNumber(parts[2], &count);
+        if (count < 1) return fail("RULE AFTER", "the call count must be at least 1");
+        out.count = static_cast<int32_t>(count);
+      } else if (key == "DELAY") {
+        if (!integer(part, "RULE", 0, 600000, number)) return false;
+        out.delayMs = static_cast<uint32_t>(number);
+      } else if (key == "TARGET") {
+        if (!target(part, out.target)) return false;
+        hasTarget = true;
+      } else if (key == "CALL") {
+        if (!text(part, "RULE", out.call)) return false;
+      } else if (key == "FLAGS") {
+        if (!integer(part, "RULE", 1, 4, number)) return false;
+        if (number == 3) return fail("RULE", "FLAGS must be 1, 2 or 4");
+        out.flags = static_cast<uint32_t>(number);
+      } else if (key == "ARGS") {
+        for (metaTreePtrT item : children(part)) {
+          out.arguments.emplace_back();
+          if (!value(item, "RULE ARGS", out.arguments.back(), 0)) return false;
+        }
+      } else {
+        return fail("RULE", "unknown element '" + key + "'");
+      }
+    }
+    if (!hasWhen) return fail("RULE", "START or AFTER is missing");
+    if (!hasTarget) return fail("RULE", "TARGET is missing");
+    return !out.call.empty() || fail("RULE", "CALL is missing");
+  }
+
+ private:
+  IMetaTreeApi& store_;
+};
+
+// Every object named by a value, an AFTER or a TARGET exists.
+bool checkNames(const hostScriptS& script, const hostValueS& value, std::string& error) {
+  if (value.kind == hostValueS::object && !script.findObject(value.textValue)) {
+    error = "OBJECT(\"" + value.textValue + "\") names no host object of the script";
+    return false;
+  }
+  for (const hostValueS& item : value.items) {
+    if (!checkNames(script, item, error)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string hostLower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+const hostObjectS* hostScriptS::findObject(const std::string& name) const {
+  for (const hostObjectS& object : objects) {
+    if (object.name == name) return &object;
+  }
+  return nullptr;
+}
+
+bool readHostValue(IMetaTreeApi& store, metaTreePtrT node, hostValueS& value, std::string& error) {
+  readerC reader(store);
+  value = hostValueS();
+  if (reader.value(node, "value", value, 0)) return true;
+  error = reader.error;
+  return false;
+}
+
+bool readHostScript(IMetaTreeApi& store, metaTreePtrT first, hostScriptS& script, std::string& error) {
+  readerC reader(store);
+  script = hostScriptS();
+  std::set<std::string> names{hostFrameworkName};
+  metaTreePtrT framework = nullptr;
+  for (metaTreePtrT node = first; node;) {
+    const std::string key = reader.keyOf(node);
+    if (key == "OBJECT") {
+      script.objects.emplace_back();
+      if (!reader.object(node, script.objects.back())) break;
+      if (!names.insert(script.objects.back().name).second) {
+        reader.fail("OBJECT(" + script.objects.back().name + ")",
+                    "the name is given twice, or is the host framework's");
+        break;
+      }
+    } else if (key == "FRAMEWORK") {
+      if (framework) {
+        reader.fail("FRAMEWORK", "given twice");
+        break;
+      }
+      framework = node;
+    } else if (key == "RULE") {
+      script.rules.emplace_back();
+      if (!reader.rule(node, script.rules.back())) break;
+    } else {
+      reader.fail("script", "unknown element '" + key + "' (the script holds OBJECT and RULE elements)");
+      break;
+    }
+    metaTreePtrT next = nullptr;
+    if (store.getNextSibling(node, &next) != 0) break;
+    node = next;
+  }
+  if (reader.error.empty()) reader.framework(framework, script);
+  if (!reader.error.empty()) {
+    error = reader.error;
+    return false;
+  }
+  for (const hostObjectS& object : script.objects) {
+    for (const hostMemberS& member : object.members) {
+      for (const hostAnswerS& answer : member.answers) {
+        if (!checkNames(script, answer.value, error)) return false;
+      }
+    }
+  }
+  if (!script.application.empty() && !script.findObject(script.application)) {
+    error = "FRAMEWORK: APPLICATION names no host object '" + script.application + "'";
+    return false;
+  }
+  for (const hostRuleS& rule : script.rules) {
+    if (!rule.atStart && !script.findObject(rule.objectName)) {
+      error = "RULE: AFTER names no host object '" + rule.objectName + "'";
+      return false;
+    }
+    if (!script.findObject(rule.target.objectName)) {
+      error = "RULE: TARGET names no host object '" + rule.target.objectName + "'";
+      return false;
+    }
+    for (const hostValueS& argument : rule.arguments) {
+      if (!checkNames(script, argument, error)) return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+bool readChain(IMetaTreeApi& store, unsigned status, metaTreePtrT root, hostScriptS& script,
+               std::string& error) {
+  if (status != 0) {
+    std::string message;
+    (void)store.getReadError(&message);
+    error = message.empty() ? "cannot be read" : message;
+    return false;
+  }
+  const bool ok = readHostScript(store, root, script, error);
+  while (root) {
+    metaTreePtrT next = nullptr;
+    if (store.getNextSibling(root, &next) != 0) next = nullptr;
+    (void)store.releaseNode(root);  // the script keeps its own copies of everything it read
+    root = next;
+  }
+  return ok;
+}
+
+}  // namespace
+
+bool parseHostScript(IMetaTreeApi& store, std::string_view text, hostScriptS& script, std::string& error) {
+  metaTreePtrT root = nullptr;
+  const unsigned status = store.parseString(text, &root);
+  return readChain(store, status, root, script, error);
+}
+
+bool loadHostScript(IMetaTreeApi& store, const std::string& path, hostScriptS& script, std::string& error) {
+  metaTreePtrT root = nullptr;
+  const unsigned status = store.readFile(path.c_str(), &root);
+  if (!readChain(store, status, root, script, error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,558 @@
+#include "hostSimulation.h"
+
+#include <cstdio>
+
+#include "QuilCore/loader/mzComException.h"
+#include "QuilCore/loader/mzIDispatch.h"
+#include "hostDictionary.h"
+#include "hostFramework.h"
+
+namespace {
+
+// The services and classes every host offers. A script object registered under one of these
+// names takes its place; the others are objects named after what they are registered as, whose
+// members are those below (any other member is unknown, as the script may add none to them).
+struct defaultObjectS {
+  const char* running;
+  const char* className;
+};
+constexpr defaultObjectS defaultObjects[] = {
+    {"iface.xchgservice", ""},      {"iface.metaoptionservice", ""},
+    {"iface.contextservice", ""},   {"iface.configservice", ""},
+    {"iface.menuservice", ""},      {"iface.menuservice.callback", ""},
+    {"iface.commservice", ""},      {"Zentrova.application", "Zentrova.application"},
+    {"", "zkttools.remotecadconn"}, {"", "zkttools.metaobjectfactory"},
+    {"", "comadapter.dspwrapper"},  {"", "zkttools.scriptmanager"},
+    {"", "zkttools.config"},        {"", "mzICharsetFactory"},
+};
+// The properties of the remote CAD connection, written and read back by its callers.
+constexpr const char* remoteConnectionProperties[] = {
+    "CadName", "CadDesc", "insertHandler", "cancelHandler", "Owner", "OutFormat", "OutVersion", "Options"};
+
+bool claimed(const hostScriptS& script, const std::string& running, const std::string& className) {
+  for (const hostObjectS& object : script.objects) {
+    if ((!running.empty() && object.running == running) ||
+        (!className.empty() && object.className == className)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The script with the host's default objects added in front of its framework (the last object).
+hostScriptS withDefaults(hostScriptS script) {
+  std::vector<hostObjectS> added;
+  for (const defaultObjectS& entry : defaultObjects) {
+    if (claimed(script, entry.running, entry.className)) continue;
+    hostObjectS object;
+    object.running = entry.running;
+    object.className = entry.className;
+    object.name = *entry.running ? entry.running : entry.className;
+    if (object.className == "zkttools.remotecadconn") {
+      for (const char* name : remoteConnectionProperties) {
+        hostMemberS member;
+        member.name = name;
+        member.kind = hostMemberGet | hostMemberPut;
+        object.members.push_back(member);
+      }
+    }
+    // A script object may already carry the name; the default then stays unregistered.
+    if (script.findObject(object.name)) continue;
+    added.push_back(object);
+  }
+  script.objects.insert(script.objects.end() - 1, added.begin(), added.end());
+  return script;
+}
+
+const char* kindKey(uint32_t flags) {
+  return flags == hostMemberGet ? "GET" : flags == hostMemberPut ? "PUT" : "METHOD";
+}
+
+}  // namespace
+
+unsigned hostObjectC::invokeByName(const mzComStringC& name, unsigned flags,
+                                   const mzComVariantArrayC& arguments, mzComVariantC& result,
+                                   mzComPtrT<mzIException>& exception) {
+  return host_.call(index_, name, flags, arguments, result, exception);
+}
+
+void hostObjectC::onBeforeDelete() { host_.forget(this); }
+
+hostSimulationC::hostSimulationC(IMetaTreeApi& store, const quilcoreEngineControlS& control,
+                                 hostScriptS script)
+    : store_(store),
+      control_(control),
+      script_(withDefaults(std::move(script))),
+      states_(script_.objects.size()) {}
+
+hostSimulationC::~hostSimulationC() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ending_ = true;
+    due_.clear();
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+  revoke();
+  std::map<size_t, mzComPtrC> shared;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    shared.swap(shared_);
+  }
+  // Released outside the lock: their deletion reports back through forget.
+  shared.clear();
+}
+
+unsigned hostSimulationC::createForEngine(void* context, mzComPtrC& out) {
+  const classContextS& target = *static_cast<const classContextS*>(context);
+  out = target.host->newObject(target.index);
+  return out.isValid() ? 0 : 1;
+}
+
+bool hostSimulationC::start(std::string& error) {
+  for (size_t k = 0; k < script_.objects.size(); ++k) {
+    const hostObjectS& object = script_.objects[k];
+    if (!object.running.empty()) {
+      mzComVariantC shared = toVariant(hostValueS{hostValueS::object, 0, 0.0, object.name, {}});
+      mzComPtrC instance;
+      (void)shared.getExt(instance);  // a host object of the script is always held
+      uint32_t cookie = 0;
+      if (control_.registerRunningObject(object.running.c_str(), instance.iface(), &cookie) != 0) {
+        error = "the engine refuses the running object " + object.running;
+        return false;
+      }
+      runningCookies_.push_back(cookie);
+    }
+    if (!object.className.empty()) {
+      classContexts_.push_back(std::make_unique<classContextS>(classContextS{this, k}));
+      uint32_t cookie = 0;
+      if (control_.registerClass(object.className.c_str(), &createForEngine, classContexts_.back().get(),
+                                 &cookie) != 0) {
+        error = "the engine refuses the class " + object.className;
+        return false;
+      }
+      classCookies_.push_back(cookie);
+    }
+  }
+  // The framework (the script's last object) is handed out by the engine while the host runs.
+  {
+    mzComPtrC framework((new hostFrameworkC(*this, script_.objects.size() - 1))->getIUnknown());
+    control_.setFramework(framework.iface());
+    frameworkSet_ = true;
+  }
+  // The dictionary is always there, unless the script stands in for it.
+  bool scripted = false;
+  for (const hostObjectS& object : script_.objects)
+    scripted = scripted || object.className == hostDictionaryC::className;
+  if (!scripted) {
+    uint32_t cookie = 0;
+    if (control_.registerClass(hostDictionaryC::className, &createDictionary, this, &cookie) != 0) {
+      error = std::string("the engine refuses the class ") + hostDictionaryC::className;
+      return false;
+    }
+    classCookies_.push_back(cookie);
+  }
+  thread_ = std::thread([this] { hostThread(); });
+  for (size_t k = 0; k < script_.rules.size(); ++k) {
+    if (script_.rules[k].atStart) schedule(k);
+  }
+  return true;
+}
+
+void hostSimulationC::revoke() {
+  std::vector<uint32_t> running;
+  std::vector<uint32_t> classes;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    running.swap(runningCookies_);
+    classes.swap(classCookies_);
+  }
+  if (frameworkSet_) {
+    control_.setFramework(nullptr);
+    frameworkSet_ = false;
+  }
+  // A cookie the engine forgot already (a reset) is refused; nothing is left to revoke then.
+  for (uint32_t cookie : running) (void)control_.revokeRunningObject(cookie);
+  for (uint32_t cookie : classes) (void)control_.revokeClass(cookie);
+}
+
+mzComPtrC hostSimulationC::applicationObject() {
+  if (script_.application.empty()) return mzComPtrC();
+  mzComPtrC out;
+  (void)toVariant(hostValueS{hostValueS::object, 0, 0.0, script_.application, {}})
+      .getExt(out);  // always held
+  return out;
+}
+
+unsigned hostSimulationC::createDictionary(void* context, mzComPtrC& out) {
+  out = mzComPtrC((new hostDictionaryC(*static_cast<hostSimulationC*>(context)))->getIUnknown());
+  return 0;
+}
+
+mzComPtrC hostSimulationC::newObject(size_t index) {
+  auto* object = new hostObjectC(*this, index);
+  mzComPtrC out(object->getIUnknown());
+  std::lock_guard<std::mutex> lock(mutex_);
+  live_[object->getIUnknown()] = index;
+  return out;
+}
+
+void hostSimulationC::forget(hostObjectC* object) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  live_.erase(object->getIUnknown());
+}
+
+size_t hostSimulationC::indexOf(const std::string& name) const {
+  for (size_t k = 0; k < script_.objects.size(); ++k) {
+    if (script_.objects[k].name == name) return k;
+  }
+  return script_.objects.size();
+}
+
+mzComVariantC hostSimulationC::toVariant(const hostValueS& value) {
+  switch (value.kind) {
+    case hostValueS::empty:
+      return mzComVariantC();
+    case hostValueS::integer:
+      return mzComVariantC(value.integerValue);
+    case hostValueS::real:
+      return mzComVariantC(value.realValue);
+    case hostValueS::boolean:
+      return mzComVariantC(value.integerValue != 0);
+    case hostValueS::text:
+      return mzComVariantC(value.textValue.c_str());
+    case hostValueS::array: {
+      mzComVariantArrayC list;
+      for (const hostValueS& item : value.items) list.append(toVariant(item));
+      mzComVariantC out;
+      out = list;
+      return out;
+    }
+    case hostValueS::object:
+      break;
+  }
+  const size_t index = indexOf(value.textValue);
+  if (index >= script_.objects.size()) return mzComVariantC();
+  mzComPtrC object;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = shared_.find(index);
+    if (it != shared_.end()) object = it->second;
+  }
+  if (!object.isValid()) {
+    object = newObject(index);
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto [it, made] = shared_.emplace(index, object);
+    if (!made) object = it->second;
+  }
+  return mzComVariantC(object);
+}
+
+hostValueS hostSimulationC::fromVariant(const mzComVariantC& value) const {
+  hostValueS out;
+  switch (value.type()) {
+    case mzVariantInt:
+      out.kind = hostValueS::integer;
+      (void)value.getExt(out.integerValue);  // the kind was checked
+      break;
+    case mzVariantDouble:
+      out.kind = hostValueS::real;
+      (void)value.getExt(out.realValue);  // the kind was checked
+      break;
+    case mzVariantBool: {
+      bool flag = false;
+      (void)value.getExt(flag);  // the kind was checked
+      out.kind = hostValueS::boolean;
+      out.integerValue = flag ? 1 : 0;
+      break;
+    }
+    case mzVariantString:
+      out.kind = hostValueS::text;
+      out.textValue = value.toString().toStdString();
+      break;
+    case mzVariantArray: {
+      out.kind = hostValueS::array;
+      mzComVariantArrayC list;
+      (void)value.getExt(list);  // the kind was checked
+      for (int32_t k = 0; k < list.count(); ++k) out.items.push_back(fromVariant(list.at(k)));
+      break;
+    }
+    case mzVariantObject: {
+      out.kind = hostValueS::object;
+      mzComPtrC object;
+      if (value.getExt(object) == 0) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = live_.find(object.iface());
+        if (it != live_.end()) out.textValue = script_.objects[it->second].name;
+      }
+      break;
+    }
+    default:
+      // Native values have no script form.
+      out.kind = hostValueS::empty;
+      break;
+  }
+  return out;
+}
+
+unsigned hostSimulationC::call(size_t index, const mzComStringC& name, unsigned flags,
+                               const mzComVariantArrayC& arguments, mzComVariantC& result,
+                               mzComPtrT<mzIException>& exception) {
+  const hostObjectS& object = script_.objects[index];
+  const std::string member = name.toStdString();
+  result.clear();
+
+  const hostMemberS* found = nullptr;
+  for (const hostMemberS& candidate : object.members) {
+    if (hostLower(candidate.name) == hostLower(member)) found = &candidate;
+  }
+  unsigned status = 0;
+  std::string description;
+  const hostAnswerS* answer = nullptr;
+  const int32_t wanted = flags == hostMemberPut ? 1 : found ? found->arguments : 0;
+  if (!found) {
+    status = hostUnknownMember;
+    description = "unknown member '" + member + "'";
+  } else if (flags != hostMemberMethod && flags != hostMemberGet && flags != hostMemberPut) {
+    status = hostWrongCallKind;
+    description = "member '" + found->name + "' called with the flags " + std::to_string(flags);
+  } else if ((found->kind & flags) == 0) {
+    status = hostWrongCallKind;
+    description = "member '" + found->name + "' is no " +
+                  (flags == hostMemberMethod ? "method"
+                   : flags == hostMemberGet  ? "readable property"
+                                             : "writable property");
+  } else if (arguments.count() != wanted) {
+    status = hostBadArgumentCount;
+    description = "member '" + found->name + "' takes " + std::to_string(wanted) + " argument" +
+                  (wanted == 1 ? "" : "s") + ", not " + std::to_string(arguments.count());
+  }
+
+  std::vector<size_t> fired;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    objectStateS& state = states_[index];
+    if (status == 0) {
+      const std::string key = hostLower(found->name);
+      state.lastArguments[key] = arguments;
+      const int32_t calls = ++state.calls[key];
+      if (flags == hostMemberPut) {
+        state.puts[key] = arguments.at(0);
+      } else if (flags == hostMemberGet && state.puts.count(key)) {
+        result = state.puts[key];
+      } else if (!found->answers.empty()) {
+        size_t& position = state.answered[key];
+        answer = &found->answers[std::min(position, found->answers.size() - 1)];
+        ++position;
+      }
+      for (size_t k = 0; k < script_.rules.size(); ++k) {
+        const hostRuleS& rule = script_.rules[k];
+        if (!rule.atStart && rule.objectName == object.name && hostLower(rule.member) == key &&
+            rule.count == calls) {
+          fired.push_back(k);
+        }
+      }
+    }
+  }
+  if (answer && answer->failure) {
+    status = answer->status;
+    exception =
+        mzComMakeException(mzComStringC(answer->source.c_str()), mzComStringC(answer->description.c_str()));
+  } else if (answer) {
+    result = toVariant(answer->value);
+  } else if (status != 0) {
+    exception = mzComMakeException(mzComStringC(object.name.c_str()), mzComStringC(description.c_str()));
+  }
+  journalCall(object.name, member, flags, arguments, status, result);
+  for (size_t rule : fired) schedule(rule);
+  return status;
+}
+
+void hostSimulationC::journalCall(const std::string& object, const std::string& member, unsigned flags,
+                                  const mzComVariantArrayC& arguments, unsigned status,
+                                  const mzComVariantC& result) {
+  hostJournalEntryS entry;
+  entry.object = object;
+  entry.member = member;
+  entry.kind = flags;
+  for (int32_t k = 0; k < arguments.count(); ++k) entry.arguments.push_back(fromVariant(arguments.at(k)));
+  entry.status = status;
+  if (status == 0) entry.result = fromVariant(result);
+  record(std::move(entry));
+}
+
+void hostSimulationC::record(hostJournalEntryS entry) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  journal_.push_back(std::move(entry));
+}
+
+std::vector<hostJournalEntryS> hostSimulationC::journal() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return journal_;
+}
+
+void hostSimulationC::schedule(size_t rule) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (ending_) return;
+    due_.push_back({rule});
+  }
+  wake_.notify_all();
+}
+
+void hostSimulationC::waitForCallbacks() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  wake_.wait(lock, [this] { return ending_ || (due_.empty() && !busy_); });
+}
+
+void hostSimulationC::hostThread() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return ending_ || !due_.empty(); });
+    if (ending_) break;
+    const firingS firing = due_.front();
+    due_.pop_front();
+    busy_ = true;
+    const hostRuleS& rule = script_.rules[firing.rule];
+    if (rule.delayMs > 0) {
+      // The rule's own pause; the end of the host cuts it short.
+      wake_.wait_for(lock, std::chrono::milliseconds(rule.delayMs), [this] { return ending_; });
+      if (ending_) break;
+    }
+    lock.unlock();
+    fire(rule);
+    lock.lock();
+    busy_ = false;
+    wake_.notify_all();
+  }
+  busy_ = false;
+  wake_.notify_all();
+}
+
+mzComVariantC hostSimulationC::resolveTarget(const hostTargetS& target) {
+  const size_t index = indexOf(target.objectName);
+  if (target.kind == hostTargetS::object)
+    return toVariant(hostValueS{hostValueS::object, 0, 0.0, target.objectName, {}});
+  std::lock_guard<std::mutex> lock(mutex_);
+  objectStateS& state = states_[index];
+  const std::string key = hostLower(target.member);
+  if (target.kind == hostTargetS::put) {
+    auto it = state.puts.find(key);
+    return it == state.puts.end() ? mzComVariantC() : it->second;
+  }
+  auto it = state.lastArguments.find(key);
+  if (it == state.lastArguments.end() || target.position >= it->second.count()) return mzComVariantC();
+  return it->second.at(target.position);
+}
+
+void hostSimulationC::fire(const hostRuleS& rule) {
+  hostJournalEntryS entry;
+  entry.callback = true;
+  entry.member = rule.call;
+  entry.kind = rule.flags;
+  const mzComVariantC target = resolveTarget(rule.target);
+  const hostValueS targetValue = fromVariant(target);
+  entry.object = targetValue.kind == hostValueS::object ? targetValue.textValue : std::string();
+  mzComVariantArrayC arguments;
+  for (const hostValueS& argument : rule.arguments) {
+    arguments.append(toVariant(argument));
+    entry.arguments.push_back(argument);
+  }
+  mzComVariantC result;
+  mzComPtrT<mzIDispatch> dispatch;
+  if (target.getExt(dispatch) != 0 || !dispatch.isValid()) {
+    // Nothing was handed over (yet), or it cannot be called by name.
+    entry.status = hostUnknownMember;
+    std::fprintf(stderr, "zentrova: call-back %s: the target holds no object to call\n", rule.call.c_str());
+  } else {
+    mzComPtrT<mzIException> exception;
+    entry.status =
+        dispatch->invokeByName(mzComStringC(rule.call.c_str()), rule.flags, arguments, result, exception);
+    if (entry.status == 0) entry.result = fromVariant(result);
+  }
+  record(std::move(entry));
+}
+
+metaTreePtrT hostSimulationC::valueNode(const hostValueS& value) const {
+  metaTreePtrT node = nullptr;
+  switch (value.kind) {
+    case hostValueS::empty:
+      (void)store_.newEmptyNode(&node);
+      break;
+    case hostValueS::integer:
+      (void)store_.newIntNode(value.integerValue, &node);
+      break;
+    case hostValueS::real:
+      (void)store_.newDoubleNode(value.realValue, &node);
+      break;
+    case hostValueS::text:
+      (void)store_.newStringNode(value.textValue, &node);
+      break;
+    case hostValueS::boolean: {
+      (void)store_.newElementNode("BOOL", &node);
+      metaTreePtrT flag = nullptr;
+      (void)store_.newIntNode(value.integerValue, &flag);
+      (void)store_.appendChild(flag, node);
+      break;
+    }
+    case hostValueS::array:
+      (void)store_.newElementNode("ARRAY", &node);
+      for (const hostValueS& item : value.items) (void)store_.appendChild(valueNode(item), node);
+      break;
+    case hostValueS::object: {
+      (void)store_.newElementNode("OBJECT", &node);
+      metaTreePtrT name = nullptr;
+      (void)store_.newStringNode(value.textValue, &name);
+      (void)store_.appendChild(name, node);
+      break;
+    }
+  }
+  return node;
+}
+
+metaTreePtrT hostSimulationC::journalTree() const {
+  const std::vector<hostJournalEntryS> entries = journal();
+  metaTreePtrT root = nullptr;
+  (void)store_.newElementNode("JOURNAL", &root);
+  // Building a tree of new nodes only fails when the store is out of memory; the statuses of
+  // the single steps are not looked at.
+  auto element = [&](metaTreePtrT parent, const char* key, metaTreePtrT content) {
+    metaTreePtrT node = nullptr;
+    (void)store_.newElementNode(key, &node);
+    if (content) (void)store_.appendChild(content, node);
+    (void)store_.appendChild(node, parent);
+    return node;
+  };
+  for (const hostJournalEntryS& entry : entries) {
+    metaTreePtrT call = nullptr;
+    (void)store_.newElementNode(entry.callback ? "CALLBACK" : "CALL", &call);
+    metaTreePtrT text = nullptr;
+    (void)store_.newStringNode(entry.object, &text);
+    (void)element(call, "OBJECT", text);
+    (void)store_.newStringNode(entry.member, &text);
+    (void)element(call, "MEMBER", text);
+    metaTreePtrT kind = nullptr;
+    (void)store_.newKeyNode(kindKey(entry.kind), &kind);
+    (void)element(call, "KIND", kind);
+    metaTreePtrT args = element(call, "ARGS", nullptr);
+    for (const hostValueS& argument : entry.arguments) (void)store_.appendChild(valueNode(argument), args);
+    metaTreePtrT status = nullptr;
+    (void)store_.newIntNode(static_cast<int32_t>(entry.status), &status);
+    (void)element(call, "STATUS", status);
+    if (entry.status == 0) (void)element(call, "RESULT", valueNode(entry.result));
+    (void)store_.appendChild(call, root);
+  }
+  return root;
+}
+
+bool hostSimulationC::writeJournal(const std::string& path, std::string& error) const {
+  metaTreePtrT tree = journalTree();
+  int32_t written = 0;
+  const unsigned status = store_.writeFile(tree, path.c_str(), 1, 1, &written);
+  (void)store_.releaseNode(tree);  // written or not, the copy is no longer needed
+  if (status != 0 || written != 1) {
+    error = "cannot write the journal " + path;
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,153 @@
+// The simulated catalog host: the objects of a host script, registered with the engine while it
+// runs, the journal of every call into them and the call-back rules, which run on a host thread.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "QuilCore/loader/mzComDispatchBase.h"
+#include "QuilCore/loader/mzComVariant.h"
+#include "QuilCore/loader/mzComVariantArray.h"
+#include "hostScript.h"
+#include "quilcore/quilcoreEngineControl.h"
+
+class hostSimulationC;
+
+// Statuses a scripted object answers when the caller breaks its member table.
+inline constexpr unsigned hostUnknownMember = 0x80020006u;
+inline constexpr unsigned hostBadArgumentCount = 0x8002000Eu;
+inline constexpr unsigned hostWrongCallKind = 0x80020003u;
+// Statuses of the dictionary: a key added twice, a key removed that is not there.
+inline constexpr unsigned hostKeyExists = 0x800A01C9u;
+inline constexpr unsigned hostKeyMissing = 0x800A802Bu;
+
+// One object of the script. Every object created from one OBJECT element shares that element's
+// state (answer positions, puts, call counts), kept by the simulation.
+class hostObjectC final : public mzComDispatchBaseC {
+ public:
+  hostObjectC(hostSimulationC& host, size_t index) : host_(host), index_(index) {}
+
+  [[nodiscard]] unsigned invokeByName(const mzComStringC& name, unsigned flags,
+                                      const mzComVariantArrayC& arguments, mzComVariantC& result,
+                                      mzComPtrT<mzIException>& exception) override;
+  void onBeforeDelete() override;
+
+ private:
+  hostSimulationC& host_;
+  size_t index_;
+};
+
+// One entry of the journal: a call into a host object, or a call-back the host made.
+struct hostJournalEntryS {
+  bool callback = false;
+  std::string object;
+  std::string member;
+  uint32_t kind = 0;
+  std::vector<hostValueS> arguments;
+  uint32_t status = 0;
+  hostValueS result;
+};
+
+class hostSimulationC {
+ public:
+  hostSimulationC(IMetaTreeApi& store, const quilcoreEngineControlS& control, hostScriptS script);
+  // Revokes what is still registered and ends the host thread (pending call-backs are dropped).
+  ~hostSimulationC();
+  hostSimulationC(const hostSimulationC&) = delete;
+  hostSimulationC& operator=(const hostSimulationC&) = delete;
+
+  // Registers the running objects and classes of the script with the engine and starts the host
+  // thread with the rules that fire at start. False with a message when the engine refuses one.
+  bool start(std::string& error);
+  // Revokes the registrations; the objects handed out live on until released.
+  void revoke();
+  // Waits until every call-back due so far has been made (no time bound: a call-back whose target
+  // never answers keeps it waiting as long as the engine's marshal timeout lets it).
+  void waitForCallbacks();
+
+  // The journal so far, and as neutral-model text (one element per line, canonical form).
+  std::vector<hostJournalEntryS> journal() const;
+  bool writeJournal(const std::string& path, std::string& error) const;
+  // The journal as a new JOURNAL element of the store with one child per entry (the caller
+  // releases it).
+  metaTreePtrT journalTree() const;
+
+  // A call of a member of the script's object index, checked, answered and journaled as a call
+  // into that object.
+  unsigned callMember(size_t index, const mzComStringC& name, unsigned flags,
+                      const mzComVariantArrayC& arguments, mzComVariantC& result,
+                      mzComPtrT<mzIException>& exception) {
+    return call(index, name, flags, arguments, result, exception);
+  }
+  // The object the framework's getApplication answers (empty when the script names none).
+  mzComPtrC applicationObject();
+  // A new object of the script's OBJECT element index (one reference for the caller).
+  mzComPtrC newObject(size_t index);
+  // The variant of a script value (objects: the named host object of the script).
+  mzComVariantC toVariant(const hostValueS& value);
+  // The script value a variant shows in the journal (objects: OBJECT with the name of a host
+  // object, OBJECT("") for any other).
+  hostValueS fromVariant(const mzComVariantC& value) const;
+  // Records a call into an object of the host (result only for status 0).
+  void journalCall(const std::string& object, const std::string& member, unsigned flags,
+                   const mzComVariantArrayC& arguments, unsigned status, const mzComVariantC& result);
+  // A new parentless node of the store holding the value as the journal writes it.
+  metaTreePtrT valueNode(const hostValueS& value) const;
+
+ private:
+  friend class hostObjectC;
+  struct objectStateS {
+    std::map<std::string, size_t> answered;
+    std::map<std::string, int32_t> calls;
+    std::map<std::string, mzComVariantC> puts;
+    std::map<std::string, mzComVariantArrayC> lastArguments;
+  };
+  struct firingS {
+    size_t rule;
+  };
+  struct classContextS {
+    hostSimulationC* host;
+    size_t index;
+  };
+  static unsigned createForEngine(void* context, mzComPtrC& out);
+  static unsigned createDictionary(void* context, mzComPtrC& out);
+
+  unsigned call(size_t index, const mzComStringC& name, unsigned flags, const mzComVariantArrayC& arguments,
+                mzComVariantC& result, mzComPtrT<mzIException>& exception);
+  void forget(hostObjectC* object);
+  void record(hostJournalEntryS entry);
+  void schedule(size_t rule);
+  void hostThread();
+  void fire(const hostRuleS& rule);
+  mzComVariantC resolveTarget(const hostTargetS& target);
+  size_t indexOf(const std::string& name) const;
+
+  IMetaTreeApi& store_;
+  const quilcoreEngineControlS& control_;
+  const hostScriptS script_;
+
+  mutable std::mutex mutex_;
+  std::vector<objectStateS> states_;
+  // Live objects by identity, for their names in the journal.
+  std::map<const mzIUnknown*, size_t> live_;
+  // The one object of each OBJECT that is running or named by a value, made on first need.
+  std::map<size_t, mzComPtrC> shared_;
+  std::vector<hostJournalEntryS> journal_;
+  std::vector<uint32_t> runningCookies_;
+  std::vector<uint32_t> classCookies_;
+  bool frameworkSet_ = false;
+  std::vector<std::unique_ptr<classContextS>> classContexts_;
+
+  std::condition_variable wake_;
+  std::deque<firingS> due_;
+  bool busy_ = false;
+  bool ending_ = false;
+  std::thread thread_;
+};

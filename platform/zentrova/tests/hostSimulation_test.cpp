@@ -1,0 +1,369 @@
+// The simulated host in-process and as a program: scripted answers, the journal, call-backs.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "QuilCore/loader/mzComEngine.h"
+#include "QuilCore/loader/mzComException.h"
+#include "QuilCore/loader/mzComLastError.h"
+#include "QuilCore/loader/mzcomdsp/mzComDispatch.h"
+#include "QuilCore/loader/proxyobj/proxyDeclare.h"
+#include "QuilMetaApi/metaTreeApi.h"
+#include "quilcore/mzIComAppFramework.h"
+#include "zentrova/zentrovaHost.h"
+
+namespace {
+
+IMetaTreeApi& store() {
+  IMetaTreeApi* api = getMetaTreeApi();
+  if (!api) {
+    ADD_FAILURE() << "no tree store: the test needs TAVORIN set to the installation tree";
+    std::abort();
+  }
+  return *api;
+}
+
+std::string dataPath(const std::string& name) {
+  return std::string(QUIL_SOURCE_DIR) + "/platform/zentrova/tests/data/" + name;
+}
+
+std::string canon(metaTreePtrT node) {
+  std::string out;
+  if (node) (void)store().writeString(node, &out, 1, 0);
+  return node ? out : "(null)";
+}
+
+// The first node of a neutral-model text (the caller releases it).
+metaTreePtrT parse(const std::string& text) {
+  metaTreePtrT root = nullptr;
+  if (store().parseString(text, &root) != 0) {
+    std::string message;
+    (void)store().getReadError(&message);
+    ADD_FAILURE() << text << ": " << message;
+  }
+  return root;
+}
+
+::testing::AssertionResult sameTree(metaTreePtrT actual, metaTreePtrT expected) {
+  int32_t equal = 0;
+  if (store().compareTrees(actual, expected, 1, &equal) == 0 && equal) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << canon(actual) << "\nis not\n" << canon(expected);
+}
+
+// The journal equals the expected file.
+::testing::AssertionResult journalIs(hostSimulationC& host, const std::string& expectedFile) {
+  metaTreePtrT expected = nullptr;
+  if (store().readFile(dataPath(expectedFile).c_str(), &expected) != 0) {
+    return ::testing::AssertionFailure() << "cannot read " << expectedFile;
+  }
+  metaTreePtrT actual = host.journalTree();
+  ::testing::AssertionResult result = sameTree(actual, expected);
+  (void)store().releaseNode(actual);
+  (void)store().releaseNode(expected);
+  return result;
+}
+
+class hostSimulationTest : public ::testing::Test {
+ protected:
+  void startWith(const std::string& script) {
+    ASSERT_TRUE(host_.start(QUIL_INST_DIR));
+    ASSERT_TRUE(host_.startSimulation(dataPath(script)));
+  }
+  void TearDown() override {
+    host_.stop();
+    host_.unloadModules();
+  }
+  zentrovaHostC host_;
+};
+
+struct callCaseS {
+  const char* object;
+  const char* member;
+  // 'M' method, 'G' property read, 'P' property write (the one argument the value).
+  char kind;
+  const char* arguments;  // ARGS(...) in the neutral-model text
+  unsigned status;
+  const char* result;  // the result's value node; for failures the last error's text
+};
+
+TEST_F(hostSimulationTest, AnswersTheCallsOfItsScript) {
+  startWith("table.psx");
+  mzIDispatchC conn = mzIDispatchC::createObject("zkttools.remotecadconn");
+  mzIDispatchC config = mzIDispatchC::getActiveObject("iface.configservice", 0);
+  ASSERT_TRUE(conn.isValid());
+  ASSERT_TRUE(config.isValid());
+  mzIDispatchC dict = mzIDispatchC::createObject("scripting.dictionary");
+  ASSERT_TRUE(dict.isValid());
+  mzIDispatchC xchg = mzIDispatchC::getActiveObject("iface.xchgservice", 0);
+  ASSERT_TRUE(xchg.isValid());
+  const callCaseS cases[] = {
+      // a sequence of answers, whose last one repeats; members found without regard to case
+      {"conn", "Register", 'M', "ARGS(\"x\")", 0, "1"},
+      {"conn", "Register", 'M', "ARGS(\"x\")", 0, "0"},
+      {"conn", "register", 'M', "ARGS(\"x\")", 0, "0"},
+      // put, then get
+      {"conn", "CadName", 'G', "ARGS", 0, "\"none\""},
+      {"conn", "CadName", 'P', "ARGS(\"mine\")", 0, "#E"},
+      {"conn", "CadName", 'G', "ARGS", 0, "\"mine\""},
+      {"conn", "GetServerApplications", 'M', "ARGS", 0, "ARRAY(\"a\" 2 1.5 BOOL(1) #E)"},
+      // a known member without an answer
+      {"conn", "ServerCount", 'G', "ARGS", 0, "#E"},
+      // an answer, then a failure with the script's texts
+      {"conn", "Remove", 'M', "ARGS(1)", 0, "1"},
+      {"conn", "Remove", 'M', "ARGS(1)", 5, "\nremotecadconn\nnot registered"},
+      // the member table broken
+      {"conn", "Unknown", 'M', "ARGS", hostUnknownMember, "\nconn\nunknown member 'Unknown'"},
+      {"conn", "Register", 'M', "ARGS", hostBadArgumentCount,
+       "\nconn\nmember 'Register' takes 1 argument, not 0"},
+      {"conn", "ServerCount", 'P', "ARGS(3)", hostWrongCallKind,
+       "\nconn\nmember 'ServerCount' is no writable property"},
+      {"config", "GetGlobalOption", 'M', "ARGS(\"Units\" \"mm\")", 0, "\"on\""},
+      {"config", "GetGlobalOption", 'M', "ARGS(\"Units\" \"mm\")", 0, "2.5"},
+      // another host object
+      {"conn", "GetService", 'M', "ARGS", 0, "OBJECT(\"config\")"},
+      // the dictionary
+      {"dict", "Add", 'M', "ARGS(\"a\" 1)", 0, "#E"},
+      {"dict", "Add", 'M', "ARGS(\"a\" 2)", hostKeyExists,
+       "\nscripting.dictionary\nthe key 'a' is already in the dictionary"},
+      {"dict", "Exists", 'M', "ARGS(\"a\")", 0, "BOOL(1)"},
+      {"dict", "Exists", 'M', "ARGS(\"A\")", 0, "BOOL(0)"},
+      {"dict", "Item", 'M', "ARGS(\"a\")", 0, "1"},
+      {"dict", "Add", 'M', "ARGS(\"b\" \"two\")", 0, "#E"},
+      {"dict", "Count", 'G', "ARGS", 0, "2"},
+      {"dict", "Keys", 'M', "ARGS", 0, "ARRAY(\"a\" \"b\")"},
+      {"dict", "Items", 'M', "ARGS", 0, "ARRAY(1 \"two\")"},
+      {"dict", "Remove", 'M', "ARGS(\"a\")", 0, "#E"},
+      {"dict", "Remove", 'M', "ARGS(\"a\")", hostKeyMissing,
+       "\nscripting.dictionary\nthe key 'a' is not in the dictionary"},
+      {"dict", "Item", 'M', "ARGS(\"c\")", 0, "#E"},
+      {"dict", "Keys", 'M', "ARGS", 0, "ARRAY(\"b\" \"c\")"},
+      // a service every host offers, with no member the script gives
+      {"xchg", "ExecuteCallback", 'M', "ARGS(1)", hostUnknownMember,
+       "\niface.xchgservice\nunknown member 'ExecuteCallback'"},
+      {"dict", "Count", 'M', "ARGS(1)", hostBadArgumentCount,
+       "\nscripting.dictionary\nmember 'Count' takes 0 arguments, not 1"},
+  };
+  hostSimulationC& host = *host_.simulation();
+  for (const callCaseS& c : cases) {
+    SCOPED_TRACE(std::string(c.object) + "." + c.member + " " + c.arguments);
+    const std::string object = c.object;
+    mzIDispatchC& target = object == "conn"     ? conn
+                           : object == "config" ? config
+                           : object == "xchg"   ? xchg
+                                                : dict;
+    mzComVariantArrayC arguments;
+    metaTreePtrT args = parse(c.arguments);
+    metaTreePtrT item = nullptr;
+    for ((void)store().getFirstChild(args, &item); item;) {
+      hostValueS value;
+      std::string error;
+      ASSERT_TRUE(readHostValue(store(), item, value, error)) << error;
+      arguments.append(host.toVariant(value));
+      metaTreePtrT next = nullptr;
+      (void)store().getNextSibling(item, &next);
+      item = next;
+    }
+    (void)store().releaseNode(args);
+    mzComVariantC result;
+    unsigned status = 1;
+    if (c.kind == 'M') {
+      status = target.invoke(mzComStringC(c.member), arguments, result);
+    } else if (c.kind == 'G') {
+      status = target.getProperty(mzComStringC(c.member), result);
+    } else {
+      status = target.setProperty(mzComStringC(c.member), arguments.at(0));
+    }
+    EXPECT_EQ(status, c.status);
+    if (c.status != 0) {
+      mzComStringC text;
+      EXPECT_TRUE(mzComGetLastErrorText(text));
+      EXPECT_EQ(text.toStdString(), c.result);
+      continue;
+    }
+    metaTreePtrT expected = parse(c.result);
+    metaTreePtrT actual = host.valueNode(host.fromVariant(result));
+    EXPECT_TRUE(sameTree(actual, expected));
+    (void)store().releaseNode(actual);
+    (void)store().releaseNode(expected);
+  }
+  EXPECT_TRUE(journalIs(host, "table.journal.psx"));
+}
+
+TEST_F(hostSimulationTest, OffersItsFrameworkThroughTheEngine) {
+  startWith("framework.psx");
+  mzComPtrT<mzIComEngine> engine;
+  ASSERT_EQ(mzComGetEngine(engine), 0u);
+  mzComPtrC object;
+  ASSERT_EQ(engine->getFramework(object), 0u);
+  mzComPtrT<mzIComAppFramework> framework(object);
+  mzComPtrT<mzIComAppMessageIface> messages(object);
+  mzComPtrT<mzIComAppMessageIfaceExt> extended(object);
+  ASSERT_TRUE(framework.isValid());
+  ASSERT_TRUE(messages.isValid());
+  ASSERT_TRUE(extended.isValid());
+  const mzComStringC name("ProE");
+  const mzComStringC version("1.0");
+  // the scripted statuses in sequence; operations without answers succeed
+  EXPECT_EQ(
+      framework->registerApplicationInfo(name, version, mzComStringC("quil"), mzComStringC("ifaces"), name),
+      0u);
+  EXPECT_EQ(
+      framework->registerApplicationInfo(name, version, mzComStringC("quil"), mzComStringC("ifaces"), name),
+      3u);
+  EXPECT_EQ(framework->registerApplicationObject(nullptr, 128), 0u);
+  EXPECT_EQ(framework->initApplication(0), 7u);
+  EXPECT_EQ(framework->setParentWindow(1, 2), 0u);
+  mzComPtrC application;
+  ASSERT_EQ(framework->getApplication(application), 0u);
+  mzIDispatchC app(application);
+  mzIDispatchC running = mzIDispatchC::getActiveObject("Zentrova.application", 0);
+  EXPECT_EQ(app.iface(), running.iface());
+  // the texts shown, and the scripted reply
+  int32_t reply = 0;
+  EXPECT_EQ(messages->showMessageBox(mzComStringC("Save?"), 4, reply), 0u);
+  EXPECT_EQ(reply, 6);
+  EXPECT_EQ(messages->showWindowMessage(mzComStringC("done")), 0u);
+  mzComPtrT<mzIException> error = mzComMakeException(mzComStringC("link"), mzComStringC("failed"));
+  EXPECT_EQ(extended->showException(error.iface(), mzComStringC()), 0u);
+  EXPECT_TRUE(journalIs(*host_.simulation(), "framework.journal.psx"));
+}
+
+TEST_F(hostSimulationTest, OffersTheDefaultServicesAndClassesWhereTheScriptGivesNone) {
+  startWith("start.psx");
+  for (const char* name :
+       {"iface.xchgservice", "iface.metaoptionservice", "iface.contextservice", "iface.configservice",
+        "iface.menuservice.callback", "iface.commservice", "Zentrova.application"}) {
+    EXPECT_TRUE(mzIDispatchC::getActiveObject(name, 0).isValid()) << name;
+  }
+  for (const char* name : {"zkttools.remotecadconn", "zkttools.metaobjectfactory", "scripting.dictionary",
+                           "Zentrova.application", "comadapter.dspwrapper", "zkttools.scriptmanager",
+                           "zkttools.config", "mzICharsetFactory"}) {
+    EXPECT_TRUE(mzIDispatchC::createObject(name).isValid()) << name;
+  }
+  // the remote CAD connection keeps what its callers write
+  mzIDispatchC conn = mzIDispatchC::createObject("zkttools.remotecadconn");
+  ASSERT_EQ(conn.setProperty(mzComStringC("OutFormat"), mzComVariantC("psx")), 0u);
+  mzComVariantC value;
+  ASSERT_EQ(conn.getProperty(mzComStringC("OutFormat"), value), 0u);
+  EXPECT_EQ(value.toString().toStdString(), "psx");
+}
+
+// A scriptable object of the test with the member Ping(int).
+class pingC : public proxyObjectC {
+ public:
+  static const proxyMemberDescListS descriptor;
+  const proxyMemberDescListS* getProxyTypeInfo() const override { return &descriptor; }
+
+  int32_t ping(int32_t value) {
+    thread = std::this_thread::get_id();
+    pinged = value;
+    return value;
+  }
+
+  std::atomic<int32_t> pinged{0};
+  std::thread::id thread;
+};
+
+constexpr auto pingMembers = proxyMemberTable<pingC>(proxyMethod<&pingC::ping>("Ping"));
+const proxyMemberDescListS pingC::descriptor = proxyDescribe<pingC, proxyObjectC>("pingC", pingMembers);
+
+TEST_F(hostSimulationTest, CallsTheOwnerBackOnItsOwnThreadWhileThatPumps) {
+  startWith("ping.psx");
+  mzIDispatchC conn = mzIDispatchC::createObject("zkttools.remotecadconn");
+  ASSERT_TRUE(conn.isValid());
+  auto* owner = new pingC;
+  mzComPtrC hold;
+  hold.attach(owner->getControllingObject());
+  ASSERT_EQ(conn.setProperty(mzComStringC("Owner"), mzComVariantC(static_cast<proxyObjectC*>(owner))), 0u);
+  mzComVariantC result;
+  ASSERT_EQ(conn.invoke(mzComStringC("Register"), mzComVariantArrayC(), result), 0u);
+  // The call-back reaches the owner only through this thread's event processing; bounded
+  // generously (10 minutes of empty pumps).
+  for (int round = 0; round < 6000 && owner->pinged == 0; ++round) (void)mzComProcessEvents(100, 0, 0);
+  EXPECT_EQ(owner->pinged, 7);
+  EXPECT_EQ(owner->thread, std::this_thread::get_id());
+  host_.simulation()->waitForCallbacks();
+  EXPECT_TRUE(journalIs(*host_.simulation(), "ping.journal.psx"));
+}
+
+TEST_F(hostSimulationTest, CallsBackTheReceiverHandedOverAsAnArgument) {
+  startWith("argument.psx");
+  mzIDispatchC app = mzIDispatchC::getActiveObject("Zentrova.application", 0);
+  ASSERT_TRUE(app.isValid());
+  auto* receiver = new pingC;
+  mzComPtrC hold;
+  hold.attach(receiver->getControllingObject());
+  mzComVariantArrayC arguments;
+  arguments.append(mzComVariantC("guiInitialized()"));
+  arguments.append(mzComVariantC(static_cast<proxyObjectC*>(receiver)));
+  arguments.append(mzComVariantC("OnGuiInitialized"));
+  mzComVariantC result;
+  ASSERT_EQ(app.invoke(mzComStringC("connectsignal"), arguments, result), 0u);
+  for (int round = 0; round < 6000 && receiver->pinged == 0; ++round) (void)mzComProcessEvents(100, 0, 0);
+  EXPECT_EQ(receiver->pinged, 3);
+  host_.simulation()->waitForCallbacks();
+  const std::vector<hostJournalEntryS> journal = host_.simulation()->journal();
+  ASSERT_EQ(journal.size(), 2u);
+  EXPECT_TRUE(journal[1].callback);
+  EXPECT_EQ(journal[1].status, 0u);
+  EXPECT_EQ(journal[1].result.integerValue, 3);
+}
+
+// Scripts the reader refuses, with the message that names the fault.
+TEST(hostScript, RefusesBadScriptsWithAMessageNamingTheElement) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"OBJECT(", "line 1, column 7: '(' is not closed"},
+      {"THING", "script: unknown element 'THING' (the script holds OBJECT and RULE elements)"},
+      {"OBJECT(CLASS(\"x\"))", "OBJECT: NAME is missing"},
+      {"OBJECT(NAME(\"a\")) OBJECT(NAME(\"a\"))",
+       "OBJECT(a): the name is given twice, or is the host framework's"},
+      {"OBJECT(NAME(\"framework\"))",
+       "OBJECT(framework): the name is given twice, or is the host framework's"},
+      {"OBJECT(NAME(\"a\") MEMBER(NAME(\"m\") KIND(9)))",
+       "OBJECT(a) MEMBER(m): KIND 9 is out of the range 1 to 7"},
+      {"OBJECT(NAME(\"a\") MEMBER(NAME(\"m\")) MEMBER(NAME(\"M\")))", "OBJECT(a): member 'M' is given twice"},
+      {"OBJECT(NAME(\"a\") MEMBER(NAME(\"m\") ANSWER(OBJECT(\"b\"))))",
+       "OBJECT(\"b\") names no host object of the script"},
+      {"OBJECT(NAME(\"a\") MEMBER(NAME(\"m\") FAIL(SOURCE(\"s\"))))",
+       "OBJECT(a) MEMBER(m) FAIL: STATUS is missing"},
+      {"OBJECT(NAME(\"a\") MEMBER(NAME(\"m\") ANSWER(LIST(1))))",
+       "OBJECT(a) MEMBER(m) ANSWER: unknown value LIST (a value is a number, a string, #E, BOOL, ARRAY or "
+       "OBJECT)"},
+      {"RULE(START CALL(\"x\"))", "RULE: TARGET is missing"},
+      {"OBJECT(NAME(\"a\")) RULE(AFTER(\"a\" \"m\" 0) TARGET(OBJECT(\"a\")) CALL(\"x\"))",
+       "RULE AFTER: the call count must be at least 1"},
+      {"RULE(START TARGET(OBJECT(\"z\")) CALL(\"x\"))", "RULE: TARGET names no host object 'z'"},
+      {"FRAMEWORK(MEMBER(NAME(\"launch\")))", "FRAMEWORK: the framework has no operation 'launch'"},
+      {"FRAMEWORK(APPLICATION(\"app\"))", "FRAMEWORK: APPLICATION names no host object 'app'"},
+  };
+  for (const auto& c : cases) {
+    hostScriptS script;
+    std::string error;
+    EXPECT_FALSE(parseHostScript(store(), c.text, script, error)) << c.text;
+    EXPECT_EQ(error, c.message) << c.text;
+  }
+}
+
+TEST(hostProgram, WritesTheJournalOfARuleThatFiresAtStart) {
+  const std::filesystem::path journal = std::filesystem::path(QUIL_TEST_BIN_DIR) / "start.journal.out";
+  std::filesystem::remove(journal);
+  const std::string command = "'" QUIL_INST_DIR "/bin/x86/64/zentrova' --module samplelink --host-script '" +
+                              dataPath("start.psx") + "' --host-journal '" + journal.string() +
+                              "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  metaTreePtrT actual = nullptr;
+  metaTreePtrT expected = nullptr;
+  ASSERT_EQ(store().readFile(journal.c_str(), &actual), 0u);
+  ASSERT_EQ(store().readFile(dataPath("start.journal.psx").c_str(), &expected), 0u);
+  EXPECT_TRUE(sameTree(actual, expected));
+  (void)store().releaseNode(actual);
+  (void)store().releaseNode(expected);
+}
+
+}  // namespace
