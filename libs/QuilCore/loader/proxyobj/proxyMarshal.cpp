@@ -13,8 +13,8 @@ bool proxyObjectC::marshalToOwner(const mzComStringC& name, unsigned flags,
   if (!creator) return false;
   const int64_t sticky = getStickyThreadId();
   const auto owner = static_cast<uint32_t>(sticky & 0xFFFFFFFF);
-  const mzThreadIdC caller;
-  if (owner == 0 || owner == caller.id()) return false;
+  // The caller's id alone: a full thread identity would duplicate a handle on every call.
+  if (owner == 0 || owner == GetCurrentThreadId()) return false;
   mzComProxyObjLog.entry(
       10000, [] { return mzComStringC("object is not thread safe -> starting thread marshalling"); },
       MZ_LOG_HERE);
