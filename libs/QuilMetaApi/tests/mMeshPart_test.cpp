@@ -91,6 +91,10 @@ matrix4 scaleBy2Moved() {
 
 TEST(mMeshPartC, SingleCasesEndWithTheExpectedTrees) {
   using actT = std::function<void(const metaObjectC& in, metaTreePtrT with)>;
+  // The ADD_ cases add their WITH box, which must stay as it is.
+  const actT addOther = [](const metaObjectC& in, metaTreePtrT with) {
+    mMeshSizeC(in.getThis(), false).add(mMeshSizeC(with, false));
+  };
   const struct {
     const char* name;
     actT act;
@@ -136,18 +140,9 @@ TEST(mMeshPartC, SingleCasesEndWithTheExpectedTrees) {
        }},
       {"THREAD_SCALE", [](const metaObjectC& in,
                           metaTreePtrT) { mMeshPartThreadC(in.getThis(), false).transf(scaleBy2Moved()); }},
-      {"ADD_CORNERS",
-       [](const metaObjectC& in, metaTreePtrT with) {
-         mMeshSizeC(in.getThis(), false).add(mMeshSizeC(with, false));
-       }},
-      {"ADD_INTO_EMPTY",
-       [](const metaObjectC& in, metaTreePtrT with) {
-         mMeshSizeC(in.getThis(), false).add(mMeshSizeC(with, false));
-       }},
-      {"ADD_EMPTY_OTHER",
-       [](const metaObjectC& in, metaTreePtrT with) {
-         mMeshSizeC(in.getThis(), false).add(mMeshSizeC(with, false));
-       }},
+      {"ADD_CORNERS", addOther},
+      {"ADD_INTO_EMPTY", addOther},
+      {"ADD_EMPTY_OTHER", addOther},
       {"OTHER_NAMES",
        [](const metaObjectC& in, metaTreePtrT) {
          const mMeshPartC part(in.getThis(), false);
@@ -174,7 +169,6 @@ TEST(mMeshPartC, SingleCasesEndWithTheExpectedTrees) {
     const metaObjectC withOwner(with, true);
     c.act(in, with);
     EXPECT_TRUE(sameTree(in.getThis(), cases().expected(c.name)));
-    // The other box is never changed.
     if (hasWith) {
       EXPECT_TRUE(sameTree(with, cases().part(c.name, "WITH")));
     }
