@@ -11,7 +11,8 @@
 namespace {
 
 metaObjectC meshPart(int64_t n) {
-  std::string text = "MESHPART( MESHPARTPREFS( UNITBASE(1.0) ) MESHSIZE( MINPK(0.0 0.0 0.0) MAXPK(1000.0 1000.0 13.0) )";
+  std::string text =
+      "MESHPART( MESHPARTPREFS( UNITBASE(1.0) ) MESHSIZE( MINPK(0.0 0.0 0.0) MAXPK(1000.0 1000.0 13.0) )";
   text += " MESH3DPKS(";
   for (int64_t k = 0; k < n; ++k) {
     text += " POINT3D(" + std::to_string(k % 1000) + ".0 " + std::to_string(k / 1000) + ".0 " +
@@ -21,8 +22,8 @@ metaObjectC meshPart(int64_t n) {
   for (int64_t k = 0; k < n; ++k) text += " POINT3D(0.0 0.0 1.0)";
   text += " ) MESHPATCHES(";
   for (int64_t k = 0; k + 2 < n; k += 2) {
-    text += " MESHPATCH( MPKNRS(" + std::to_string(k) + " " + std::to_string(k + 1) + " " + std::to_string(k + 2) +
-            ") MNORNRS(" + std::to_string(k) + ") )";
+    text += " MESHPATCH( MPKNRS(" + std::to_string(k) + " " + std::to_string(k + 1) + " " +
+            std::to_string(k + 2) + ") MNORNRS(" + std::to_string(k) + ") )";
   }
   text += " ) )";
   return metaObjectC::createFromString(mzComStringC(text.c_str()), true, 0);
@@ -91,7 +92,8 @@ void faceNormals(benchmark::State& state) {
   const mMeshPatchesC patches = part.getMeshPatches();
   for (auto _ : state) {
     const int32_t faces = patches.countItems();
-    for (int32_t f = 0; f < faces; ++f) benchmark::DoNotOptimize(patches.getItem(f).getNormal(points, normals));
+    for (int32_t f = 0; f < faces; ++f)
+      benchmark::DoNotOptimize(patches.getItem(f).getNormal(points, normals));
   }
   perPoint(state);
 }
@@ -119,7 +121,11 @@ void naiveFaceNormals(benchmark::State& state) {
   perPoint(state);
 }
 
-BENCHMARK(transf)->RangeMultiplier(10)->Range(1000, 1000000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(transf)
+    ->RangeMultiplier(10)
+    ->Range(1000, 1000000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(changeUnitBase)
     ->RangeMultiplier(10)
     ->Range(1000, 1000000)
