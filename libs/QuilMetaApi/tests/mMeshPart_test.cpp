@@ -138,6 +138,12 @@ TEST(mMeshPartC, SingleCasesEndWithTheExpectedTrees) {
          // A degenerate first triangle has no direction.
          EXPECT_EQ(patches.getItem(2).getNormal(), vec3());
        }},
+      {"FLAT_NORMAL",
+       [](const metaObjectC& in, metaTreePtrT) {
+         matrix4 flatten = matrix4::identity();
+         flatten[10] = 0.0;
+         mMeshPartC(in.getThis(), false).transf(flatten);
+       }},
       {"THREAD_SCALE", [](const metaObjectC& in,
                           metaTreePtrT) { mMeshPartThreadC(in.getThis(), false).transf(scaleBy2Moved()); }},
       {"ADD_CORNERS", addOther},
