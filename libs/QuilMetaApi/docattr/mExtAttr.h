@@ -106,7 +106,7 @@ class mExtAttrLanguageListC : public metaObjDictTemplateC<mExtAttrLanguageIdentC
   mExtAttrLanguagePairC findPairByLanguage(const mzComStringC& language) const;
 };
 
-// Part identification texts ("MIDENT"): an identification part, then, after a mark ("}," or a
+// Identification texts of parts ("MIDENT"): an identification part, then, after a mark ("}," or a
 // double quote and a comma followed by three characters of a length), an attribute part of groups
 // "{name=value}" in which a backslash marks the next character.
 //
