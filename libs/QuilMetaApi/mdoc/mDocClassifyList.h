@@ -1,10 +1,19 @@
-// The keyed lists of the classification data of a document: variables ("DOCCLASSIFYVARLIST" of
-// "DOCCLASSIFYVARINFO" entries) and classes ("DOCCLASSIFYIDLIST" of "DOCCLASSIFYIDINFO" entries).
+// The classification data of a document: per classification system ("DOCCLASSIFYINFO", with
+// "NAME") the classes the document belongs to ("DOCCLASSIFYIDLIST" of "DOCCLASSIFYIDINFO", each
+// with "CLASSID", the parent classes "DOCCLASSPARENTLST" and its variables), per class the
+// variables ("DOCCLASSIFYVARLIST" of "DOCCLASSIFYVARINFO": "VARID", "VARNAME", "VALUE"). The
+// attribute block holds the whole as one text ("CLASSIFICATIONINFO"); parsed, its element is
+// viewed as mDocClassifyListC.
+//
+// Names, ids and values compare with regard to case; lookups take the first match in list order.
 #pragma once
+
+#include <cstdint>
 
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/metaObjContainer.h"
 #include "QuilMetaApi/metaObjValue.h"
+#include "QuilMetaApi/pageMem.h"
 
 // One classification variable.
 class mDocClassifyVarInfoC : public metaObjectC {
@@ -12,6 +21,31 @@ class mDocClassifyVarInfoC : public metaObjectC {
   using metaObjectC::metaObjectC;
   mDocClassifyVarInfoC() = default;
   static mzComStringC getClassKey() { return mzComStringC("DOCCLASSIFYVARINFO"); }
+  static mzComStringC keyVarId() { return mzComStringC("VARID"); }
+  static mzComStringC keyVarName() { return mzComStringC("VARNAME"); }
+  // The node is a key node named "DOCCLASSIFYVARINFO".
+  static bool isValidClass(metaTreePtrT node);
+  bool isValidClass() const { return isValidClass(getThis()); }
+  using metaObjectVirtualDataBaseC::isValidClass;
+
+  mzComStringC getVarId(attrStateE& state = ATTRVALUEREF) const;
+  mzComStringC getVarName(attrStateE& state = ATTRVALUEREF) const;
+  mzComStringC getValue(attrStateE& state = ATTRVALUEREF) const;
+};
+
+class mDocClassifyVarListC : public metaObjKeyContainerTemplateC<mDocClassifyVarInfoC> {
+ public:
+  using metaObjKeyContainerTemplateC::metaObjKeyContainerTemplateC;
+  mDocClassifyVarListC() = default;
+  static mzComStringC getClassKey() { return mzComStringC("DOCCLASSIFYVARLIST"); }
+};
+
+// The class ids of a class's parent classes.
+class mDocClassifyIdInfoParentListC : public metaObjListStrContainerC {
+ public:
+  using metaObjListStrContainerC::metaObjListStrContainerC;
+  mDocClassifyIdInfoParentListC() = default;
+  static mzComStringC getClassKey() { return mzComStringC("DOCCLASSPARENTLST"); }
 };
 
 // One class of a classification.
@@ -28,13 +62,20 @@ class mDocClassifyIdInfoC : public metaObjectC {
   mzComStringC getInstId(attrStateE& state) const {
     return metaObjStrC(getSafeAttr(mzComStringC("INSTID")), false).get(state);
   }
-};
+  // "CLASSID" is the id, or the parent list holds it.
+  bool isOfClass(const mzComStringC& classId) const;
+  // "DOCCLASSPARENTLST" and "DOCCLASSIFYVARLIST", created when missing.
+  mDocClassifyIdInfoParentListC getParentList() const;
+  mDocClassifyVarListC getClassVarList() const;
 
-class mDocClassifyVarListC : public metaObjKeyContainerTemplateC<mDocClassifyVarInfoC> {
- public:
-  using metaObjKeyContainerTemplateC::metaObjKeyContainerTemplateC;
-  mDocClassifyVarListC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("DOCCLASSIFYVARLIST"); }
+  // The first variable whose "VARNAME" is the name; a view without node when none is.
+  mDocClassifyVarInfoC getVarByName(const mzComStringC& name) const;
+  // The "VALUE" of the first variable whose "VARNAME", "VARID" or child element attributeKey
+  // holds the given text; defaultValue when there is no such variable.
+  mzComStringC getVarValue(const mzComStringC& name, const mzComStringC& defaultValue) const;
+  mzComStringC getVarValueById(const mzComStringC& varId, const mzComStringC& defaultValue) const;
+  mzComStringC getVarValueByAttr(const mzComStringC& attributeKey, const mzComStringC& attributeValue,
+                                 const mzComStringC& defaultValue) const;
 };
 
 class mDocClassifyIdListC : public metaObjKeyContainerTemplateC<mDocClassifyIdInfoC> {
@@ -42,4 +83,37 @@ class mDocClassifyIdListC : public metaObjKeyContainerTemplateC<mDocClassifyIdIn
   using metaObjKeyContainerTemplateC::metaObjKeyContainerTemplateC;
   mDocClassifyIdListC() = default;
   static mzComStringC getClassKey() { return mzComStringC("DOCCLASSIFYIDLIST"); }
+};
+
+// Several classes, in list order.
+using mDocClassifyIdInfoListT = pageMemC<mDocClassifyIdInfoC, 8>;
+
+// One classification system.
+class mDocClassifyInfoC : public metaObjectC {
+ public:
+  using metaObjectC::metaObjectC;
+  mDocClassifyInfoC() = default;
+  static mzComStringC getClassKey() { return mzComStringC("DOCCLASSIFYINFO"); }
+
+  mzComStringC getName(attrStateE& state = ATTRVALUEREF) const;
+  // "DOCCLASSIFYIDLIST", created when missing.
+  mDocClassifyIdListC getClassIdList() const;
+  // Every class that is of the class id (mDocClassifyIdInfoC::isOfClass), in list order.
+  mDocClassifyIdInfoListT getClassesByClassId(const mzComStringC& classId) const;
+  // Entry index of getClassesByClassId; a view without node when there are not that many.
+  mDocClassifyIdInfoC getClassByClassId(const mzComStringC& classId, int32_t index) const;
+  // The first class of the class id whose variable found by attributeKey and attributeValue has
+  // the "VALUE" expected; a view without node when none has.
+  mDocClassifyIdInfoC findClassByVar(const mzComStringC& classId, const mzComStringC& attributeKey,
+                                     const mzComStringC& attributeValue, const mzComStringC& expected) const;
+};
+
+// The parsed classification text: its element's "DOCCLASSIFYINFO" children.
+class mDocClassifyListC : public metaObjKeyContainerTemplateC<mDocClassifyInfoC> {
+ public:
+  using metaObjKeyContainerTemplateC::metaObjKeyContainerTemplateC;
+  mDocClassifyListC() = default;
+
+  // The first classification whose "NAME" is the name; a view without node when none is.
+  mDocClassifyInfoC getClassificationByName(const mzComStringC& name) const;
 };

@@ -1,0 +1,86 @@
+#include "QuilMetaApi/docattr/mDocCreationOptions.h"
+
+namespace {
+
+const mzComStringC& keyKey() {
+  static const mzComStringC key("KEY");
+  return key;
+}
+const mzComStringC& keyVal() {
+  static const mzComStringC key("VAL");
+  return key;
+}
+
+}  // namespace
+
+mDocumentCreationOptionSettingC mDocumentCreationOptionSettingC::create(bool owns) {
+  const metaObjectC made = metaObjectVirtualDataBaseC::create(getClassKey(), false);
+  return mDocumentCreationOptionSettingC(made.getThis(), owns);
+}
+
+bool mDocumentCreationOptionSettingC::isValidClass(metaTreePtrT node) {
+  return metaObjectC(node, false).isValidClass(getClassKey());
+}
+
+mzComStringC mDocumentCreationOptionSettingC::getKey(attrStateE& state) const {
+  return metaObjStrC(getSafeAttr(keyKey()), false).get(state);
+}
+
+void mDocumentCreationOptionSettingC::setKey(const mzComStringC& name) const {
+  metaObjStrC(getSafeAttr(keyKey()), false).set(name.normalized());
+}
+
+mzComStringC mDocumentCreationOptionSettingC::getVal(attrStateE& state) const {
+  return metaObjStrC(getSafeAttr(keyVal()), false).get(state);
+}
+
+mzComStringC mDocumentCreationOptionSettingC::getValOr(const mzComStringC& defaultValue) const {
+  const mzComStringC value = getVal();
+  return value.isEmpty() ? defaultValue : value;
+}
+
+int32_t mDocumentCreationOptionSettingC::getValueAsInt(int32_t defaultValue) const {
+  const mzComStringC value = getVal();
+  return value.isEmpty() ? defaultValue : value.toInt();
+}
+
+mDocumentCreationOptionAttrMapC mDocumentCreationOptionSettingC::getAttrMap() const {
+  return mDocumentCreationOptionAttrMapC(getSafeAttr(mDocumentCreationOptionAttrMapC::getClassKey()), false);
+}
+
+mExtAttrListC mDocumentCreationOptionSettingC::getFirstAttrList() const {
+  const mDocumentCreationOptionAttrMapC map = getAttrMap();
+  return mDocumentCreationOptionAttrPairC(map.getSafeAttr(mDocumentCreationOptionAttrPairC::getClassKey()),
+                                          false)
+      .getValue();
+}
+
+mDocumentCreationOptionSettingC mDocumentCreationOptionSettingsC::getSetting(const mzComStringC& name,
+                                                                             int32_t create) const {
+  if (!isValidObj()) return mDocumentCreationOptionSettingC();
+  const mDocumentCreationOptionSettingC pattern = mDocumentCreationOptionSettingC::create(true);
+  pattern.setKey(name);
+  const metaTreePtrT found = findItemByPattern(pattern);
+  if (mDocumentCreationOptionSettingC::isValidClass(found))
+    return mDocumentCreationOptionSettingC(found, false);
+  if (!create) return mDocumentCreationOptionSettingC();
+  const mDocumentCreationOptionSettingC added = addItem();
+  added.setKey(name);
+  return added;
+}
+
+pageMemC<mzComStringC, 8> mDocumentCreationOptionSettingsC::getKeysWithPrefix(
+    const mzComStringC& prefix) const {
+  pageMemC<mzComStringC, 8> keys;
+  const mzComStringC wanted = prefix.normalized();
+  for (int32_t i = 0; i < countItems(); ++i) {
+    const mzComStringC key = getItem(i).getKey();
+    if (key.indexOf(wanted, 0, mzComStringC::caseSensitive) == 0 && !keys.add(key)) break;
+  }
+  return keys;
+}
+
+mDocumentCreationOptionSettingsC mDocumentCreationOptionsC::getSettings() const {
+  return mDocumentCreationOptionSettingsC(getSafeAttr(mDocumentCreationOptionSettingsC::getClassKey()),
+                                          false);
+}

@@ -1,0 +1,91 @@
+// Creation options of a document ("CREAOPTS"): how a CAD link or generator is to create it. A list
+// of settings ("CREAOPTSETS" of "CREAOPTSET"), each with a name "KEY", a text value "VAL" and a
+// map ("CREAOPTATTRMAP") from keys to extended attribute lists.
+//
+// Setting names are stored and looked up in the string service's normalised form, so two names
+// with the same normalised form ("DocOnSave", "docOnSave") name one setting.
+#pragma once
+
+#include <cstdint>
+
+#include "QuilCore/loader/mzComString.h"
+#include "QuilMetaApi/docattr/mExtAttr.h"
+#include "QuilMetaApi/metaObjContainer.h"
+#include "QuilMetaApi/metaObjValue.h"
+#include "QuilMetaApi/pageMem.h"
+
+class mDocumentCreationOptionAttrMapKeyC : public metaObjStrC {
+ public:
+  using metaObjStrC::metaObjStrC;
+  mDocumentCreationOptionAttrMapKeyC() = default;
+  static mzComStringC getClassKey() { return mzComStringC("CREAOPTATTRMAPKEY"); }
+};
+
+using mDocumentCreationOptionAttrPairC =
+    metaObjDictPairTemplateC<mDocumentCreationOptionAttrMapKeyC, mExtAttrListC>;
+
+class mDocumentCreationOptionAttrMapC
+    : public metaObjDictTemplateC<mDocumentCreationOptionAttrMapKeyC, mExtAttrListC> {
+ public:
+  using metaObjDictTemplateC::metaObjDictTemplateC;
+  mDocumentCreationOptionAttrMapC() = default;
+  static mzComStringC getClassKey() { return mzComStringC("CREAOPTATTRMAP"); }
+};
+
+class mDocumentCreationOptionSettingC : public metaObjectC {
+ public:
+  using metaObjectC::metaObjectC;
+  mDocumentCreationOptionSettingC() = default;
+
+  static mzComStringC getClassKey() { return mzComStringC("CREAOPTSET"); }
+  // A view on a new detached "CREAOPTSET" element, owning it when owns is set.
+  static mDocumentCreationOptionSettingC create(bool owns);
+  // The node is a key node named "CREAOPTSET".
+  static bool isValidClass(metaTreePtrT node);
+  bool isValidClass() const { return isValidClass(getThis()); }
+  using metaObjectVirtualDataBaseC::isValidClass;
+
+  // "KEY", the normalised name; setKey normalises the name it writes.
+  mzComStringC getKey(attrStateE& state = ATTRVALUEREF) const;
+  void setKey(const mzComStringC& name) const;
+  // "VAL".
+  mzComStringC getVal(attrStateE& state = ATTRVALUEREF) const;
+  // "VAL" unless it is empty (or missing), else the default.
+  mzComStringC getValOr(const mzComStringC& defaultValue) const;
+  // "VAL" as an integer (the string service's conversion, unchecked) unless it is empty, else
+  // the default.
+  int32_t getValueAsInt(int32_t defaultValue) const;
+  // "CREAOPTATTRMAP", created when missing.
+  mDocumentCreationOptionAttrMapC getAttrMap() const;
+  // The "EXTATTRLIST" of the map's first "PAIR", each created when missing.
+  mExtAttrListC getFirstAttrList() const;
+};
+
+class mDocumentCreationOptionSettingsC
+    : public metaObjKeyContainerTemplateC<mDocumentCreationOptionSettingC> {
+ public:
+  using metaObjKeyContainerTemplateC::metaObjKeyContainerTemplateC;
+  mDocumentCreationOptionSettingsC() = default;
+
+  static mzComStringC getClassKey() { return mzComStringC("CREAOPTSETS"); }
+  // The first setting whose "KEY" is the normalised name; when there is none and create is not
+  // 0 a new one with that "KEY" at the end, else a view without node.
+  mDocumentCreationOptionSettingC getSetting(const mzComStringC& name, int32_t create) const;
+  // The "KEY" of every setting that begins with the normalised prefix, in document order.
+  pageMemC<mzComStringC, 8> getKeysWithPrefix(const mzComStringC& prefix) const;
+};
+
+class mDocumentCreationOptionsC : public metaObjectC {
+ public:
+  using metaObjectC::metaObjectC;
+  mDocumentCreationOptionsC() = default;
+  // Another view of a "CREAOPTS" node, with its ownership kept.
+  explicit mDocumentCreationOptionsC(const metaObjectVirtualDataBaseC& other) : metaObjectC(other, -1) {}
+
+  static mzComStringC getClassKey() { return mzComStringC("CREAOPTS"); }
+  // "CREAOPTSETS", created when missing (also by getSetting without create).
+  mDocumentCreationOptionSettingsC getSettings() const;
+  mDocumentCreationOptionSettingC getSetting(const mzComStringC& name, int32_t create) const {
+    return getSettings().getSetting(name, create);
+  }
+};

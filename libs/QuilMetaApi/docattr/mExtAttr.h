@@ -1,0 +1,120 @@
+// Extended attributes: named values a neutral document carries beside its fixed elements. An
+// attribute element ("EXTATTRSTR", "EXTATTRVAL", "EXTATTRVAR") holds "NAME" and "VALUE"; an
+// attribute list ("EXTATTRLIST") holds attributes of any class in order; a language list
+// ("EXTLANGATTR") maps language identifiers ("ATTRLANGIDENT", "default" for the fallback) to
+// attribute lists through "PAIR" entries.
+//
+// getValueString of a plain mExtAttrBaseC view answers through the prototype registered for its
+// element name in the attribute registry (metaRegistryExtAttrs), so any attribute can be read as
+// text without knowing its class. That call re-points a shared prototype: one thread at a time.
+#pragma once
+
+#include <cstdint>
+
+#include "QuilCore/loader/mzComString.h"
+#include "QuilMetaApi/metaObjContainer.h"
+#include "QuilMetaApi/metaObjValue.h"
+
+// The text of a double through the string service's number formatting (format 'g', 'e', 'f').
+mzComStringC metaDoubleToString(double value, char format, int32_t precision);
+
+class mExtAttrBaseC : public metaObjectC {
+ public:
+  using metaObjectC::metaObjectC;
+  mExtAttrBaseC() = default;
+  ~mExtAttrBaseC() override = default;
+
+  static int32_t getClassNumber() { return 2; }
+
+  mzComStringC getName(attrStateE& state = ATTRVALUEREF) const;
+  void setName(const mzComStringC& name) const;
+  // The value as text. The base answers what the prototype registered for the element name
+  // answers, and an empty text when there is none.
+  virtual mzComStringC getValueString() const;
+};
+
+class mExtAttrStrC : public mExtAttrBaseC {
+ public:
+  using mExtAttrBaseC::mExtAttrBaseC;
+  mExtAttrStrC() = default;
+
+  static mzComStringC getClassKey() { return mzComStringC("EXTATTRSTR"); }
+  static int32_t getClassNumber() { return 3; }
+  // "VALUE" as a string.
+  mzComStringC getValue(attrStateE& state = ATTRVALUEREF) const;
+  mzComStringC getValueString() const override { return getValue(); }
+};
+
+class mExtAttrValC : public mExtAttrBaseC {
+ public:
+  using mExtAttrBaseC::mExtAttrBaseC;
+  mExtAttrValC() = default;
+
+  static mzComStringC getClassKey() { return mzComStringC("EXTATTRVAL"); }
+  static int32_t getClassNumber() { return 3; }
+  // "VALUE" as a double, 0 when missing.
+  double getValue(attrStateE& state = ATTRVALUEREF) const;
+  // Format 'g' with 14 significant digits.
+  mzComStringC getValueString() const override;
+};
+
+class mExtAttrVarC : public mExtAttrBaseC {
+ public:
+  using mExtAttrBaseC::mExtAttrBaseC;
+  mExtAttrVarC() = default;
+
+  static mzComStringC getClassKey() { return mzComStringC("EXTATTRVAR"); }
+  static int32_t getClassNumber() { return 3; }
+  mzComStringC getValue(attrStateE& state = ATTRVALUEREF) const;
+  void setValue(const mzComStringC& value) const;
+  mzComStringC getValueString() const override { return getValue(); }
+};
+
+class mExtAttrListC : public metaObjListObjectCommonBaseTemplateC<mExtAttrBaseC> {
+ public:
+  using metaObjListObjectCommonBaseTemplateC::metaObjListObjectCommonBaseTemplateC;
+  mExtAttrListC() = default;
+
+  static mzComStringC getClassKey() { return mzComStringC("EXTATTRLIST"); }
+  // The first child whose "NAME" equals name without regard to case (children are read as
+  // attributes whatever their element name); a view without node when none does.
+  mExtAttrBaseC getExtAttr(const mzComStringC& name) const;
+  // A new empty child element of that name (for example "EXTATTRVAR") at the end.
+  mExtAttrBaseC addNamedChild(const mzComStringC& elementName) const { return addItem(elementName); }
+};
+
+class mExtAttrLanguageIdentC : public metaObjStrC {
+ public:
+  using metaObjStrC::metaObjStrC;
+  mExtAttrLanguageIdentC() = default;
+
+  static mzComStringC getClassKey() { return mzComStringC("ATTRLANGIDENT"); }
+  // A view on a new detached "ATTRLANGIDENT" element, owning it when owns is set.
+  static mExtAttrLanguageIdentC create(bool owns);
+};
+
+using mExtAttrLanguagePairC = metaObjDictPairTemplateC<mExtAttrLanguageIdentC, mExtAttrListC>;
+
+class mExtAttrLanguageListC : public metaObjDictTemplateC<mExtAttrLanguageIdentC, mExtAttrListC> {
+ public:
+  using metaObjDictTemplateC::metaObjDictTemplateC;
+  mExtAttrLanguageListC() = default;
+
+  static mzComStringC getClassKey() { return mzComStringC("EXTLANGATTR"); }
+  // The first "PAIR" whose "ATTRLANGIDENT" equals the language (the store's tree equality, so
+  // with regard to case); a view without node when none does.
+  mExtAttrLanguagePairC findPairByLanguage(const mzComStringC& language) const;
+};
+
+// Identification texts of parts ("MIDENT"): an identification part, then, after a mark ("}," or a
+// double quote and a comma followed by three characters of a length), an attribute part of groups
+// "{name=value}" in which a backslash marks the next character.
+//
+// The position where the attribute part begins, within [0, length of the text].
+int32_t findMIdentAttrStart(const mzComStringC& text);
+// The text between "{M=" and the next "}" in the part before the attribute part; empty when
+// either mark is missing.
+mzComStringC getMIdentMValue(const mzComStringC& text);
+// Appends an "EXTATTRVAR" for every group of the attribute part whose name the list does not
+// hold yet; answers 0.
+int32_t buildExtAttrFromMIdent(const mzComStringC& text, const mExtAttrListC& list);
