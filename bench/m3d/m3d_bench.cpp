@@ -108,10 +108,8 @@ void classRefQueriesParsedEveryTime(benchmark::State& state) { classRefQueries(s
 BENCHMARK(dispatchedScaleChildren)->RangeMultiplier(10)->Range(1000, 10000)->Complexity(benchmark::oN);
 BENCHMARK(typedScale)->RangeMultiplier(10)->Range(1000, 10000)->Complexity(benchmark::oN);
 BENCHMARK(classRefQueriesKept)->RangeMultiplier(10)->Range(100, 1000)->Complexity(benchmark::oN);
-BENCHMARK(classRefQueriesParsedEveryTime)
-    ->RangeMultiplier(10)
-    ->Range(100, 1000)
-    ->Complexity(benchmark::oNSquared);
+// Parsing every time costs A parses per query: A = 1000 would take half a minute per iteration.
+BENCHMARK(classRefQueriesParsedEveryTime)->Arg(100)->Arg(300)->Complexity(benchmark::oNSquared);
 
 }  // namespace
 
