@@ -2,11 +2,19 @@
 // walk, which dispatches each child by its element name to the registered prototype, and by typed
 // calls of the bounding-box class on the same children. The dispatch must cost at most twice the
 // typed calls, and ten times N at most twelve times the time.
+//
+// One search by classification reference per annotation of a set of A annotations, each with its
+// own instance id: with the references kept between queries, and with every query parsing every
+// "FACD" (an edit elsewhere before each query moves the store's change stamp). With the references
+// kept, ten times A must take at most twelve times the time.
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
+#include "QuilMetaApi/m3d/m3dAnnotation.h"
 #include "QuilMetaApi/m3d/m3dDocAttr.h"
+#include "QuilMetaApi/metaObjValue.h"
 #include "QuilMetaApi/metaStoreOps.h"
 
 namespace {
@@ -48,8 +56,60 @@ void typedScale(benchmark::State& state) {
   perBox(state);
 }
 
+// A face set of n annotations; annotation k refers to class "Screw", class id "C1", instance "I<k>".
+metaObjectC annotationSet(int64_t n) {
+  std::string text = "ANNOTATIONSETFACE(";
+  for (int64_t k = 0; k < n; ++k) {
+    text +=
+        " ANNOTATIONFACE( POINT3D(0 0 0) FACD(\"RCCINS( NAME(\\\"ECLASSREF\\\") RCIPL("
+        " RCIPS( NAME(\\\"CLASSNAME\\\") VALUE(\\\"Screw\\\") )"
+        " RCIPS( NAME(\\\"CLASSID\\\") VALUE(\\\"C1\\\") )"
+        " RCIPS( NAME(\\\"INSTID\\\") VALUE(\\\"I" +
+        std::to_string(k) + "\\\") ) ) )\") )";
+  }
+  text += " )";
+  return metaObjectC::createFromString(mzComStringC(text.c_str()), true, 0);
+}
+
+std::vector<mDocClassifyIdInfoC> records(int64_t n) {
+  std::vector<mDocClassifyIdInfoC> out;
+  for (int64_t k = 0; k < n; ++k) {
+    const metaObjectC record = metaObjectC::create(mDocClassifyIdInfoC::getClassKey(), true);
+    metaObjStrC(record.getSafeAttr(mzComStringC("CLASSID")), false).set(mzComStringC("C1"));
+    const std::string inst = "I" + std::to_string(k);
+    metaObjStrC(record.getSafeAttr(mzComStringC("INSTID")), false).set(mzComStringC(inst.c_str()));
+    out.emplace_back(record, -1);
+  }
+  return out;
+}
+
+void classRefQueries(benchmark::State& state, bool parseEveryTime) {
+  const metaObjectC tree = annotationSet(state.range(0));
+  const m3dAnnotationSetC set(tree.getThis(), false);
+  const std::vector<mDocClassifyIdInfoC> ids = records(state.range(0));
+  const metaObjectC scratch = metaObjectC::create(mzComStringC("SCRATCH"), true);
+  const metaObjDoubleC edit(scratch.getSafeAttr(mzComStringC("VALUE")), false);
+  const mzComStringC screw("Screw");
+  double value = 0;
+  for (auto _ : state) {
+    for (const mDocClassifyIdInfoC& id : ids) {
+      if (parseEveryTime) edit.set(value += 1);
+      const m3dAnnotationListT found = set.findAnnotationsByClassRef(screw, id);
+      if (found.count() != 1) state.SkipWithError("one annotation per instance id expected");
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetComplexityN(state.range(0));
+}
+
+void classRefQueriesKept(benchmark::State& state) { classRefQueries(state, false); }
+void classRefQueriesParsedEveryTime(benchmark::State& state) { classRefQueries(state, true); }
+
 BENCHMARK(dispatchedScaleChildren)->RangeMultiplier(10)->Range(1000, 10000)->Complexity(benchmark::oN);
 BENCHMARK(typedScale)->RangeMultiplier(10)->Range(1000, 10000)->Complexity(benchmark::oN);
+BENCHMARK(classRefQueriesKept)->RangeMultiplier(10)->Range(100, 1000)->Complexity(benchmark::oN);
+// Parsing every time costs A parses per query: A = 1000 would take half a minute per iteration.
+BENCHMARK(classRefQueriesParsedEveryTime)->Arg(100)->Arg(300)->Complexity(benchmark::oNSquared);
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "QuilMetaApi/m3d/m3dDocument.h"
 
+#include "QuilMetaApi/m3d/m3dAnnotation.h"
+#include "QuilMetaApi/m3d/m3dConnPoint.h"
 #include "QuilMetaApi/metaClassRegistry.h"
 
 namespace {
@@ -84,6 +86,14 @@ m3dPartDocPrefsC m3dPartC::getPartPrefs() const {
 }
 
 pageMemC<mzComStringC, 8> m3dPartC::getDocNamePrefixes() const { return prefixesOf(getPartAttr()); }
+
+m3dConnectionsC m3dPartC::getConnections() const {
+  return m3dConnectionsC(getSafeAttr(m3dConnectionsC::getClassKey()), false);
+}
+
+m3dAnnotationSetsC m3dPartC::getAnnotationSets() const {
+  return m3dAnnotationSetsC(getSafeAttr(m3dAnnotationSetsC::getClassKey()), false);
+}
 
 m3dDocAttrC m3dPartC::getDocumentAttr() const { return getPartAttr(); }
 

@@ -18,6 +18,8 @@
 #include "QuilMetaApi/pageMem.h"
 
 class drillingRecordList;
+class m3dAnnotationSetsC;
+class m3dConnectionsC;
 class m3dMatesC;
 
 // Node handles collected from a tree, not owning; the list belongs to the caller.
@@ -105,6 +107,10 @@ class m3dPartC : public m3dDocumentC {
   m3dPartDocPrefsC getPartPrefs() const;
   // The strings of "DOCNAMEPRE" of "PARTATTR" in list order (both created when missing).
   pageMemC<mzComStringC, 8> getDocNamePrefixes() const;
+  // The part's connection points "CONNECT" and annotation sets "ANNOTATIONSETS", created empty
+  // when missing.
+  m3dConnectionsC getConnections() const;
+  m3dAnnotationSetsC getAnnotationSets() const;
 
   m3dDocAttrC getDocumentAttr() const override;
   m3dDocPrefsC getDocPrefs() const override;
