@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <new>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -47,13 +48,22 @@ bool ThreadObject::isAlive() {
     if (hasEnded) return false;
   }
   if (!foreign) return true;
-  // A task of this process that is gone or a zombie has ended.
+  // A task of this process that is gone, a zombie, or already exiting has ended. The exiting flag
+  // is set before the kernel wakes a joiner, so a thread just joined never counts as running.
   std::ifstream stat("/proc/self/task/" + std::to_string(id) + "/stat");
   std::string line;
   if (!stat || !std::getline(stat, line)) return false;
   const auto close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z' &&
-         line[close + 2] != 'X';
+  if (close == std::string::npos || close + 2 >= line.size()) return false;
+  std::istringstream fields(line.substr(close + 2));
+  char state = 0;
+  long long skipped = 0;
+  unsigned long long flags = 0;
+  fields >> state;
+  for (int i = 0; i < 5; ++i) fields >> skipped;  // parent, group, session, terminal, its group
+  fields >> flags;
+  constexpr unsigned long long exiting = 0x4;
+  return fields && state != 'Z' && state != 'X' && (flags & exiting) == 0;
 }
 
 bool ThreadObject::waitFor(DWORD milliseconds) {
