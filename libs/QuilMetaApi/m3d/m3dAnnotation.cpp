@@ -206,7 +206,7 @@ int32_t m3dAnnotationSetsC::transform(const matrix4& matrix) const {
   return transformEveryChild(*this, matrix);
 }
 
-// Thread specifications ----------------------------------------------------------------------------
+// Thread records ------------------------------------------------------------------------------------
 
 m3dAnnotationThreadSpecificationC m3dAnnotationThreadSpecificationContainerC::getThreadSpecification() const {
   return m3dAnnotationThreadSpecificationC(metaops::firstChild(getThis()), false);
@@ -220,18 +220,18 @@ int32_t m3dAnnotationThreadSpecificationContainerC::transform(const matrix4& mat
 
 namespace {
 
-metaObjDoubleC lengthOf(const m3dAnnotationThreadSpecificationC& spec, const char* key) {
-  return metaObjDoubleC(spec.getSafeAttr(mzComStringC(key)), false);
+metaObjDoubleC lengthOf(const m3dAnnotationThreadSpecificationC& threadSpec, const char* key) {
+  return metaObjDoubleC(threadSpec.getSafeAttr(mzComStringC(key)), false);
 }
 
 template <class Point>
-Point pointOf(const m3dAnnotationThreadSpecificationC& spec) {
-  return Point(spec.getSafeAttr(Point::getClassKey()), false);
+Point pointOf(const m3dAnnotationThreadSpecificationC& threadSpec) {
+  return Point(threadSpec.getSafeAttr(Point::getClassKey()), false);
 }
 
 template <class Point>
-void setPoint(const m3dAnnotationThreadSpecificationC& spec, double x, double y, double z) {
-  pointOf<Point>(spec).set(vectorC3d<double>(x, y, z));
+void setPoint(const m3dAnnotationThreadSpecificationC& threadSpec, double x, double y, double z) {
+  pointOf<Point>(threadSpec).set(vectorC3d<double>(x, y, z));
 }
 
 }  // namespace
@@ -322,14 +322,14 @@ void m3dAnnotationThreadSpecificationC::setFeatureDiameterEndPoint(double x, dou
 namespace {
 
 template <class Point>
-void mapPoint(const m3dAnnotationThreadSpecificationC& spec, const matrix4& matrix) {
-  const Point point = pointOf<Point>(spec);
+void mapPoint(const m3dAnnotationThreadSpecificationC& threadSpec, const matrix4& matrix) {
+  const Point point = pointOf<Point>(threadSpec);
   point.set(matrix.transformPoint(point.get(metaObjectVirtualDataBaseC::ATTRVALUEREF)));
 }
 
 template <class Point>
-void scalePoint(const m3dAnnotationThreadSpecificationC& spec, double factor) {
-  const Point point = pointOf<Point>(spec);
+void scalePoint(const m3dAnnotationThreadSpecificationC& threadSpec, double factor) {
+  const Point point = pointOf<Point>(threadSpec);
   point.set(point.get(metaObjectVirtualDataBaseC::ATTRVALUEREF).scaled(factor));
 }
 

@@ -1,5 +1,5 @@
 // Annotations of faces, edges, points and threads, their sets ("ANNOTATIONSET...") and the set
-// container ("ANNOTATIONSETS"), and the thread specifications of thread annotations. A plain
+// container ("ANNOTATIONSETS"), and the thread records of thread annotations. A plain
 // annotation or set view scales and transforms through the prototype of its element name; the
 // keyed kinds do the work. Getters reach their element through getSafeAttr: reading a missing
 // element adds it, empty. Points and lengths are in part coordinates and document units.
@@ -87,10 +87,10 @@ class m3dAnnotationThreadC : public m3dAnnotationC {
   static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
     return m3dIsClass(view, getClassKey());
   }
-  // "ANNOTATIONTHREADSPEC", and the specification it holds (its first child).
+  // "ANNOTATIONTHREADSPEC", and the thread record it holds (its first child).
   m3dAnnotationThreadSpecificationContainerC getThreadSpecificationContainer() const;
   m3dAnnotationThreadSpecificationC getThreadSpecification() const;
-  // The specification's own scale / transform; answer its result.
+  // The thread record's own scale / transform; answer its result.
   int32_t scale(double factor) const override;
   int32_t transform(const matrixC4x4<double>& matrix) const override;
 };
@@ -211,7 +211,7 @@ class m3dAnnotationSetsC : public metaObjListObjectCommonBaseTemplateC<m3dAnnota
   int32_t transform(const matrixC4x4<double>& matrix) const override;
 };
 
-// Holds the thread specification of a thread annotation as its first child.
+// Holds the thread record of a thread annotation as its first child.
 class m3dAnnotationThreadSpecificationContainerC : public m3dGeomOpBaseC {
  public:
   using m3dGeomOpBaseC::m3dGeomOpBaseC;
@@ -223,7 +223,7 @@ class m3dAnnotationThreadSpecificationContainerC : public m3dGeomOpBaseC {
 
   // The first child, whatever its name; a view without node when there is none.
   m3dAnnotationThreadSpecificationC getThreadSpecification() const;
-  // The specification's own scale / transform (not the registry's); answer its result.
+  // The thread record's own scale / transform (not the registry's); answer its result.
   int32_t scale(double factor) const override;
   int32_t transform(const matrixC4x4<double>& matrix) const override;
 };
@@ -288,7 +288,7 @@ class m3dAnnotationThreadFeatureDiameterEndPointC : public metaObjPoint3dC {
   }
 };
 
-// Any thread specification: four lengths and six points of the thread's axis and diameters.
+// Any thread record: four lengths and six points of the thread's axis and diameters.
 // Lengths read 0 and state 0 when missing or not numbers; points read the zero vector unless they
 // hold exactly three values. On a view without node getters answer the defaults and nothing is
 // written.

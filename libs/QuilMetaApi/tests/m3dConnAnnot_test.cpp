@@ -1,4 +1,4 @@
-// Connection points, annotations, annotation sets and thread specifications: the operations on a
+// Connection points, annotations, annotation sets and thread records: the operations on a
 // whole part against the expected trees, the lookups, the generic views, and the search of
 // annotations by classification reference.
 #include <gtest/gtest.h>
@@ -69,7 +69,7 @@ TEST(m3dPartC, ScaleAndTransformOfConnectionsAndAnnotationSetsGiveTheExpectedPar
     for (int32_t k = 0; k < connections.getConnPointCount(); ++k) {
       EXPECT_GT(connections.getConnPoint(k).getMatrix().determinant3(), 0.0) << c.name << " point " << k;
     }
-    // The cylindrical and the conic specification with equal values end equal.
+    // The cylindrical and the conic thread record with equal values end equal.
     const m3dAnnotationSetC threads =
         part.getAnnotationSets().getAnnotationSet(mzComStringC("ANNOTATIONSETTHREAD"));
     bool found = false;
@@ -182,7 +182,7 @@ TEST(m3dAnnotationSetsC, GetAnnotationSetCreatesAMissingSetOnce) {
   EXPECT_EQ(created.scale(2.0), 1);
 }
 
-// Annotations and thread specifications -------------------------------------------------------------
+// Annotations and thread records -------------------------------------------------------------
 
 TEST(m3dAnnotationFaceC, TransformWithoutPointStoresTheTranslationAndScaleAddsAnEmptyPoint) {
   const metaObjectC node = metaObjectC::create(m3dAnnotationFaceC::getClassKey(), true);
@@ -215,14 +215,14 @@ TEST(m3dAnnotationThreadSpecificationC, TransformCarriesTheAxisDirectionWithTheM
   for (const transformCaseS& c : cases) {
     const metaObjectC node =
         metaObjectC::create(m3dAnnotationCylinderThreadSpecificationC::getClassKey(), true);
-    const m3dAnnotationThreadSpecificationC spec(node.getThis(), false);
-    spec.setAxisStartPoint(1, 2, 3);
-    spec.setAxisDirection(0, 0, 1);
-    EXPECT_EQ(spec.transform(c.matrix), 1) << c.name;
-    EXPECT_TRUE(isSamePoint3d(spec.getAxisStartPoint(), c.start, 1e-12)) << c.name;
-    EXPECT_TRUE(isSamePoint3d(spec.getAxisDirection(), c.direction, 1e-12)) << c.name;
+    const m3dAnnotationThreadSpecificationC threadSpec(node.getThis(), false);
+    threadSpec.setAxisStartPoint(1, 2, 3);
+    threadSpec.setAxisDirection(0, 0, 1);
+    EXPECT_EQ(threadSpec.transform(c.matrix), 1) << c.name;
+    EXPECT_TRUE(isSamePoint3d(threadSpec.getAxisStartPoint(), c.start, 1e-12)) << c.name;
+    EXPECT_TRUE(isSamePoint3d(threadSpec.getAxisDirection(), c.direction, 1e-12)) << c.name;
     // All six points exist with three values afterwards.
-    EXPECT_EQ(spec.getFeatureDiameterEndPointObj().countItems(), 3) << c.name;
+    EXPECT_EQ(threadSpec.getFeatureDiameterEndPointObj().countItems(), 3) << c.name;
   }
 }
 
@@ -230,17 +230,17 @@ TEST(m3dAnnotationThreadSpecificationContainerC, WithoutChildGivesAViewWithoutNo
   const metaObjectC node =
       metaObjectC::create(m3dAnnotationThreadSpecificationContainerC::getClassKey(), true);
   const m3dAnnotationThreadSpecificationContainerC container(node.getThis(), false);
-  const m3dAnnotationThreadSpecificationC spec = container.getThreadSpecification();
-  EXPECT_FALSE(spec.isValidObj());
+  const m3dAnnotationThreadSpecificationC threadSpec = container.getThreadSpecification();
+  EXPECT_FALSE(threadSpec.isValidObj());
   stateE state = stateE::attrFound;
-  EXPECT_EQ(spec.getThreadLength(state), 0.0);
+  EXPECT_EQ(threadSpec.getThreadLength(state), 0.0);
   EXPECT_EQ(state, stateE::attrNotFound);
-  EXPECT_EQ(spec.getAxisDirection(), vector3());
+  EXPECT_EQ(threadSpec.getAxisDirection(), vector3());
   EXPECT_EQ(container.scale(2.0), 1);
   EXPECT_EQ(container.transform(matrixOf("TRANSLATE")), 1);
   EXPECT_EQ(container.getAttrCount(), 0);
 
-  // A thread annotation without specification adds the empty container and answers 1.
+  // A thread annotation without thread record adds the empty container and answers 1.
   const metaObjectC thread = metaObjectC::create(m3dAnnotationThreadC::getClassKey(), true);
   EXPECT_EQ(m3dAnnotationThreadC(thread.getThis(), false).scale(2.0), 1);
   EXPECT_TRUE(thread.hasAttr(m3dAnnotationThreadSpecificationContainerC::getClassKey()));
@@ -248,29 +248,29 @@ TEST(m3dAnnotationThreadSpecificationContainerC, WithoutChildGivesAViewWithoutNo
 
 TEST(m3dAnnotationThreadSpecificationC, AccessorsReadWhatTheSettersWrite) {
   const metaObjectC node = metaObjectC::create(m3dAnnotationConicThreadSpecificationC::getClassKey(), true);
-  const m3dAnnotationThreadSpecificationC spec(node.getThis(), false);
+  const m3dAnnotationThreadSpecificationC threadSpec(node.getThis(), false);
   stateE state = stateE::attrFound;
-  EXPECT_EQ(spec.getThreadPitch(state), 0.0);
+  EXPECT_EQ(threadSpec.getThreadPitch(state), 0.0);
   EXPECT_EQ(state, stateE::attrNotFound);
-  spec.setThreadLength(10);
-  spec.setThreadDiameter(8);
-  spec.setThreadFeatureDiameter(6.8);
-  spec.setThreadPitch(1.25);
-  spec.setDiameterStartPoint(1, 0, 0);
-  spec.setDiameterEndPoint(2, 0, 0);
-  spec.setFeatureDiameterStartPoint(3, 0, 0);
-  spec.setFeatureDiameterEndPoint(4, 0, 0);
-  EXPECT_EQ(spec.getThreadLength(state), 10.0);
+  threadSpec.setThreadLength(10);
+  threadSpec.setThreadDiameter(8);
+  threadSpec.setThreadFeatureDiameter(6.8);
+  threadSpec.setThreadPitch(1.25);
+  threadSpec.setDiameterStartPoint(1, 0, 0);
+  threadSpec.setDiameterEndPoint(2, 0, 0);
+  threadSpec.setFeatureDiameterStartPoint(3, 0, 0);
+  threadSpec.setFeatureDiameterEndPoint(4, 0, 0);
+  EXPECT_EQ(threadSpec.getThreadLength(state), 10.0);
   EXPECT_EQ(state, stateE::attrFound);
-  EXPECT_EQ(spec.getThreadDiameter(state), 8.0);
-  EXPECT_EQ(spec.getThreadFeatureDiameter(state), 6.8);
-  EXPECT_EQ(spec.getThreadPitch(state), 1.25);
-  EXPECT_EQ(spec.getDiameterStartPoint(), vector3(1, 0, 0));
-  EXPECT_EQ(spec.getDiameterEndPoint(), vector3(2, 0, 0));
-  EXPECT_EQ(spec.getFeatureDiameterStartPoint(), vector3(3, 0, 0));
-  EXPECT_EQ(spec.getFeatureDiameterEndPoint(), vector3(4, 0, 0));
+  EXPECT_EQ(threadSpec.getThreadDiameter(state), 8.0);
+  EXPECT_EQ(threadSpec.getThreadFeatureDiameter(state), 6.8);
+  EXPECT_EQ(threadSpec.getThreadPitch(state), 1.25);
+  EXPECT_EQ(threadSpec.getDiameterStartPoint(), vector3(1, 0, 0));
+  EXPECT_EQ(threadSpec.getDiameterEndPoint(), vector3(2, 0, 0));
+  EXPECT_EQ(threadSpec.getFeatureDiameterStartPoint(), vector3(3, 0, 0));
+  EXPECT_EQ(threadSpec.getFeatureDiameterEndPoint(), vector3(4, 0, 0));
   EXPECT_TRUE(
-      m3dAnnotationThreadFeatureDiameterEndPointC::isValidClass(spec.getFeatureDiameterEndPointObj()));
+      m3dAnnotationThreadFeatureDiameterEndPointC::isValidClass(threadSpec.getFeatureDiameterEndPointObj()));
 }
 
 // The search by classification reference ----------------------------------------------------------
