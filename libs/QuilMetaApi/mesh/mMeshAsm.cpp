@@ -15,8 +15,10 @@ void scaleTranslationOf(const metaObjMatrix4x4C& element, double factor) {
 bool storedBox(const mMeshDocC& doc, vectorC3d<double>& a, vectorC3d<double>& b) {
   const mMeshSizeC size(doc.findAttr(mMeshSizeC::getClassKey()), false);
   if (!size.hasMinPk() && !size.hasMaxPk()) return false;
-  a = mMeshSizeMinPkC(size.findAttr(mMeshSizeMinPkC::getClassKey()), false).get(metaObjectVirtualDataBaseC::ATTRVALUEREF);
-  b = mMeshSizeMaxPkC(size.findAttr(mMeshSizeMaxPkC::getClassKey()), false).get(metaObjectVirtualDataBaseC::ATTRVALUEREF);
+  a = mMeshSizeMinPkC(size.findAttr(mMeshSizeMinPkC::getClassKey()), false)
+          .get(metaObjectVirtualDataBaseC::ATTRVALUEREF);
+  b = mMeshSizeMaxPkC(size.findAttr(mMeshSizeMaxPkC::getClassKey()), false)
+          .get(metaObjectVirtualDataBaseC::ATTRVALUEREF);
   return true;
 }
 
@@ -26,7 +28,9 @@ bool storedBox(const mMeshDocC& doc, vectorC3d<double>& a, vectorC3d<double>& b)
 
 mObjMatrix4x4C mMeshMemberC::getMatrixItem() const { return childView<mObjMatrix4x4C>(); }
 
-mMemberExplosionMatrixC mMeshMemberC::getExplosionMatrix() const { return childView<mMemberExplosionMatrixC>(); }
+mMemberExplosionMatrixC mMeshMemberC::getExplosionMatrix() const {
+  return childView<mMemberExplosionMatrixC>();
+}
 
 matrixC4x4<double> mMeshMemberC::getMatrix() const { return getMatrixItem().get(ATTRVALUEREF); }
 

@@ -79,11 +79,11 @@ TEST(mMeshAsmC, PlainDocumentViewOfTheAssemblyForwardsToThePrototype) {
 ::testing::AssertionResult holdsMappedCorners(const vec3& lo, const vec3& hi, const vec3& a, const vec3& b,
                                               const matrix4& matrix) {
   for (int corner = 0; corner < 8; ++corner) {
-    const vec3 p = matrix.transformPoint(
-        {(corner & 1) ? b.x : a.x, (corner & 2) ? b.y : a.y, (corner & 4) ? b.z : a.z});
+    const vec3 p =
+        matrix.transformPoint({(corner & 1) ? b.x : a.x, (corner & 2) ? b.y : a.y, (corner & 4) ? b.z : a.z});
     if (p.x < lo.x || p.y < lo.y || p.z < lo.z || p.x > hi.x || p.y > hi.y || p.z > hi.z) {
-      return ::testing::AssertionFailure() << "corner " << corner << " maps to (" << p.x << ", " << p.y
-                                           << ", " << p.z << ")";
+      return ::testing::AssertionFailure()
+             << "corner " << corner << " maps to (" << p.x << ", " << p.y << ", " << p.z << ")";
     }
   }
   return ::testing::AssertionSuccess();
