@@ -79,7 +79,8 @@ void normaliseEach(metaTreePtrT list) {
   for (metaTreePtrT normal = metaops::firstChild(list); normal; normal = metaops::nextSibling(normal)) {
     double v[3] = {};
     int32_t i = 0;
-    for (metaTreePtrT value = metaops::firstChild(normal); value && i < 3; value = metaops::nextSibling(value))
+    for (metaTreePtrT value = metaops::firstChild(normal); value && i < 3;
+         value = metaops::nextSibling(value))
       (void)metaops::api()->getNumber(value, &v[i++]);
     const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     rewriteValues(normal, 0, [&](int32_t i, double) { return length > 0.0 ? v[i] / length : 0.0; });
