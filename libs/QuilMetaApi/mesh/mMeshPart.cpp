@@ -8,12 +8,6 @@
 
 namespace {
 
-// The child of view named with View's class key (created when missing), as a borrowing View.
-template <class View>
-View childOf(const metaObjectVirtualDataBaseC& view) {
-  return View(view.getSafeAttr(View::getClassKey()), false);
-}
-
 // The image of direction under the axes of matrix, scaled to length 1; (0, 0, 0) when the image
 // has no length, so that no NaN reaches the document.
 vectorC3d<double> unitImage(const matrixC4x4<double>& matrix, const vectorC3d<double>& direction) {
@@ -32,7 +26,7 @@ vectorC3d<double> unitOrZero(const vectorC3d<double>& v) {
 
 // ---- common base and documents
 
-mMeshPartThreadsC mMesh3dBaseC::getThreads() const { return childOf<mMeshPartThreadsC>(*this); }
+mMeshPartThreadsC mMesh3dBaseC::getThreads() const { return childView<mMeshPartThreadsC>(); }
 
 void mMesh3dBaseC::transfThreads(const matrixC4x4<double>& matrix) const { getThreads().transf(matrix); }
 
@@ -47,7 +41,7 @@ void mMeshDocC::transf(const matrixC4x4<double>& matrix) const {
       metaRegistryMesh, *this, [&](const mMeshDocC& prototype) { prototype.transf(matrix); }, [] {});
 }
 
-mMeshSizeC mMeshDocC::getMeshSize() const { return childOf<mMeshSizeC>(*this); }
+mMeshSizeC mMeshDocC::getMeshSize() const { return childView<mMeshSizeC>(); }
 
 mMeshDocC* mMeshDocC::findPrototype(const mzComStringC& name) {
   return dynamic_cast<mMeshDocC*>(::findPrototype(metaRegistryMesh, name));
@@ -55,8 +49,8 @@ mMeshDocC* mMeshDocC::findPrototype(const mzComStringC& name) {
 
 // ---- bounding box
 
-mMeshSizeMinPkC mMeshSizeC::getMinPkItem() const { return childOf<mMeshSizeMinPkC>(*this); }
-mMeshSizeMaxPkC mMeshSizeC::getMaxPkItem() const { return childOf<mMeshSizeMaxPkC>(*this); }
+mMeshSizeMinPkC mMeshSizeC::getMinPkItem() const { return childView<mMeshSizeMinPkC>(); }
+mMeshSizeMaxPkC mMeshSizeC::getMaxPkItem() const { return childView<mMeshSizeMaxPkC>(); }
 vectorC3d<double> mMeshSizeC::getMinPk() const { return getMinPkItem().get(ATTRVALUEREF); }
 vectorC3d<double> mMeshSizeC::getMaxPk() const { return getMaxPkItem().get(ATTRVALUEREF); }
 bool mMeshSizeC::hasMinPk() const { return hasAttr(mMeshSizeMinPkC::getClassKey()); }
@@ -68,14 +62,20 @@ void mMeshSizeC::transf(const matrixC4x4<double>& matrix) const {
   const vectorC3d<double> b = getMaxPk();
   vectorC3d<double> lo(1e300, 1e300, 1e300);
   vectorC3d<double> hi(-1e300, -1e300, -1e300);
+  extendByMappedBox(a, b, matrix, lo, hi);
+  getMinPkItem().set(lo);
+  getMaxPkItem().set(hi);
+}
+
+void mMeshSizeC::extendByMappedBox(const vectorC3d<double>& a, const vectorC3d<double>& b,
+                                   const matrixC4x4<double>& matrix, vectorC3d<double>& lo,
+                                   vectorC3d<double>& hi) {
   for (int corner = 0; corner < 8; ++corner) {
     const vectorC3d<double> p((corner & 1) ? b.x : a.x, (corner & 2) ? b.y : a.y, (corner & 4) ? b.z : a.z);
     const vectorC3d<double> q = matrix.transformPoint(p);
     lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
     hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
   }
-  getMinPkItem().set(lo);
-  getMaxPkItem().set(hi);
 }
 
 void mMeshSizeC::add(const mMeshSizeC& other) const {
@@ -129,8 +129,8 @@ int32_t mMeshNumberListC::getItem(int32_t index, attrStateE& state) const {
 
 // ---- faces
 
-mMeshPointNumbersC mMeshPatchC::getPointNumbers() const { return childOf<mMeshPointNumbersC>(*this); }
-mMeshNormalNumbersC mMeshPatchC::getNormalNumbers() const { return childOf<mMeshNormalNumbersC>(*this); }
+mMeshPointNumbersC mMeshPatchC::getPointNumbers() const { return childView<mMeshPointNumbersC>(); }
+mMeshNormalNumbersC mMeshPatchC::getNormalNumbers() const { return childView<mMeshNormalNumbersC>(); }
 mMeshPatchesC mMeshPatchC::getPatches() const { return mMeshPatchesC(getParent(), false); }
 mMeshPartC mMeshPatchesC::getPart() const { return mMeshPartC(getParent(), false); }
 
@@ -154,10 +154,10 @@ vectorC3d<double> mMeshPatchC::getNormal(const mMeshPartPointsC& points,
 // ---- threads
 
 mMeshPartThreadStartPointC mMeshPartThreadC::getStartPoint() const {
-  return childOf<mMeshPartThreadStartPointC>(*this);
+  return childView<mMeshPartThreadStartPointC>();
 }
 mMeshPartThreadEndPointC mMeshPartThreadC::getEndPoint() const {
-  return childOf<mMeshPartThreadEndPointC>(*this);
+  return childView<mMeshPartThreadEndPointC>();
 }
 
 double mMeshPartThreadC::getDiameter(attrStateE& state) const {
@@ -184,20 +184,20 @@ void mMeshPartThreadsC::transf(const matrixC4x4<double>& matrix) const {
 // ---- edge information
 
 mMeshPartEdgePointIndexFixedC mMeshPartEdgeInfoC::getEdgePointIndexFixed() const {
-  return childOf<mMeshPartEdgePointIndexFixedC>(*this);
+  return childView<mMeshPartEdgePointIndexFixedC>();
 }
 mMeshPartEdgePointIndexRoundC mMeshPartEdgeInfoC::getEdgePointIndexRound() const {
-  return childOf<mMeshPartEdgePointIndexRoundC>(*this);
+  return childView<mMeshPartEdgePointIndexRoundC>();
 }
 
 // ---- part
 
-mMeshPartPrefsC mMeshPartC::getPartPrefs() const { return childOf<mMeshPartPrefsC>(*this); }
-mMeshPartPointsC mMeshPartC::getPoints() const { return childOf<mMeshPartPointsC>(*this); }
-mMeshPartNormalsC mMeshPartC::getNormals() const { return childOf<mMeshPartNormalsC>(*this); }
-mMeshPatchesC mMeshPartC::getMeshPatches() const { return childOf<mMeshPatchesC>(*this); }
-mMeshPartDocAttrC mMeshPartC::getPartAttr() const { return childOf<mMeshPartDocAttrC>(*this); }
-mMeshPartEdgeInfoC mMeshPartC::getEdgeInfo() const { return childOf<mMeshPartEdgeInfoC>(*this); }
+mMeshPartPrefsC mMeshPartC::getPartPrefs() const { return childView<mMeshPartPrefsC>(); }
+mMeshPartPointsC mMeshPartC::getPoints() const { return childView<mMeshPartPointsC>(); }
+mMeshPartNormalsC mMeshPartC::getNormals() const { return childView<mMeshPartNormalsC>(); }
+mMeshPatchesC mMeshPartC::getMeshPatches() const { return childView<mMeshPatchesC>(); }
+mMeshPartDocAttrC mMeshPartC::getPartAttr() const { return childView<mMeshPartDocAttrC>(); }
+mMeshPartEdgeInfoC mMeshPartC::getEdgeInfo() const { return childView<mMeshPartEdgeInfoC>(); }
 
 int32_t mMeshPartC::getColor(attrStateE& state) const {
   return metaObjIntC(getSafeAttr(mzComStringC("COLOR")), false).get(state);

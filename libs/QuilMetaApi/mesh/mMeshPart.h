@@ -32,6 +32,13 @@ class mMesh3dBaseC : public metaObjectC {
   mMeshPartThreadsC getThreads() const;
   // Every thread of getThreads mapped by matrix.
   void transfThreads(const matrixC4x4<double>& matrix) const;
+
+ protected:
+  // The child named with View's class key (created when missing), as a borrowing View.
+  template <class View>
+  View childView() const {
+    return View(getSafeAttr(View::getClassKey()), false);
+  }
 };
 
 // A mesh part or assembly.
@@ -121,6 +128,12 @@ class mMeshSizeC : public mMesh3dBaseC {
   // Extends this box by the corners the other box has; an other box without corners adds
   // nothing, and the other box is never changed.
   void add(const mMeshSizeC& other) const;
+
+  // Extends lo and hi, component by component, to hold the eight corners of the box spanned by a
+  // and b mapped by matrix as points.
+  static void extendByMappedBox(const vectorC3d<double>& a, const vectorC3d<double>& b,
+                                const matrixC4x4<double>& matrix, vectorC3d<double>& lo,
+                                vectorC3d<double>& hi);
 };
 
 // The points "MESH3DPKS" and the normals "MESH3DNORS": "POINT3D" children numbered from 0.

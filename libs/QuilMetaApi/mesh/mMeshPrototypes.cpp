@@ -1,6 +1,7 @@
 // The prototypes of the mesh documents in the mesh class registry, created while the library loads
 // and destroyed in the reverse order at unload (the first to go frees the registry, so a later
 // lookup finds nothing). A class registered under the same name with a higher level takes over.
+#include "QuilMetaApi/mesh/mMeshAsm.h"
 #include "QuilMetaApi/mesh/mMeshPart.h"
 #include "QuilMetaApi/metaClassRegistry.h"
 
@@ -8,6 +9,8 @@ namespace {
 
 struct mMeshPrototypesS {
   metaPrototypeHolderT<mMeshPartC> part{metaRegistryMesh, "MESHPART", mMeshPartC::getClassLevel()};
+  // After the part's, so destroyed first.
+  metaPrototypeHolderT<mMeshAsmC> assembly{metaRegistryMesh, "MESHASM", mMeshAsmC::getClassLevel()};
 };
 
 mMeshPrototypesS mMeshPrototypes;

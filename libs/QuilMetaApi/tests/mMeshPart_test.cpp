@@ -10,6 +10,7 @@
 
 #include "QuilMetaApi/mesh/mMeshPart.h"
 #include "QuilMetaApi/metaClassRegistry.h"
+#include "meshTestSupport.h"
 #include "metaTestSupport.h"
 
 namespace {
@@ -26,22 +27,6 @@ const metaFixtureC& cases() {
 const metaFixtureC& partFixture() {
   static const metaFixtureC f("samples/mesh", "part.psx");
   return f;
-}
-
-matrix4 translation(double x, double y, double z) {
-  matrix4 m = matrix4::identity();
-  m.setTranslation({x, y, z});
-  return m;
-}
-
-// x to y, y to -x: a quarter turn about z, with exact entries.
-matrix4 quarterTurnZ() {
-  matrix4 m = matrix4::identity();
-  m[0] = 0.0;
-  m[1] = 1.0;
-  m[4] = -1.0;
-  m[5] = 0.0;
-  return m;
 }
 
 matrix4 mirrorX() {
