@@ -26,8 +26,8 @@ constexpr hostMemberRowS remoteConnection[] = {
 };
 
 constexpr hostMemberRowS exchangeService[] = {
-    {"ExecuteCallback", method, 2},        // call-back name, dictionary
-    {"NativeCheckin", method, 1},          // neutral description file
+    {"ExecuteCallback", method, 2},           // call-back name, dictionary
+    {"NativeCheckin", method, 1},             // neutral description file
     {"postProcessNativeCheckin", method, 2},  // host object of the node, CAD interface identifier
     {"ExportFileFromZentrova", method, 3},    // format, version, output target
     {"startShapeSeek", method, 2},            // file, start-up folder
@@ -50,13 +50,10 @@ constexpr hostMemberRowS menuService[] = {
 
 constexpr hostMemberRowS menuCallback[] = {{"CallbackStartAssistant", method, 1}};
 
+// "ShowMessageBox" takes the title, the message, the buttons and the kind.
 constexpr hostMemberRowS communicationService[] = {
-    {"ShowHelp", method, 1},
-    {"ShowAbout", method, 0},
-    {"ShowMessageBox", method, 4},  // title, message, buttons, kind
-    {"openFileDialog", method, 3},
-    {"GetWorkingDialog", method, 0},
-    {"EvalVBSExpression", method, 1},
+    {"ShowHelp", method, 1},       {"ShowAbout", method, 0},        {"ShowMessageBox", method, 4},
+    {"openFileDialog", method, 3}, {"GetWorkingDialog", method, 0}, {"EvalVBSExpression", method, 1},
 };
 
 constexpr hostMemberRowS metaObjectFactory[] = {{"Create", method, 1}};  // the node's key text

@@ -27,15 +27,16 @@ unsigned hostMetaObjectC::attachNode(metaTreePtrT node, int32_t mode) {
   }
   arguments.append(mzComVariantC(mode));
   const unsigned status = node && mode == 0 ? 0 : 1;
-  host_.journalCall(host_.object(index_).name, "attachNode", hostMemberMethod, arguments, status, mzComVariantC());
+  host_.journalCall(host_.object(index_).name, "attachNode", hostMemberMethod, arguments, status,
+                    mzComVariantC());
   return status;
 }
 
 mzComPtrC hostNewScriptObject(hostSimulationC& host, size_t index) {
   const std::vector<std::string>& interfaces = host.object(index).interfaces;
-  hostObjectC* object = std::find(interfaces.begin(), interfaces.end(), std::string_view("prxMetaBaseI")) !=
-                                interfaces.end()
-                            ? new hostMetaObjectC(host, index)
-                            : new hostObjectC(host, index);
+  hostObjectC* object =
+      std::find(interfaces.begin(), interfaces.end(), std::string_view("prxMetaBaseI")) != interfaces.end()
+          ? new hostMetaObjectC(host, index)
+          : new hostObjectC(host, index);
   return mzComPtrC(object->getIUnknown());
 }
