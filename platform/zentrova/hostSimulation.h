@@ -104,6 +104,11 @@ class hostSimulationC {
   const hostObjectS& object(size_t index) const { return script_.objects[index]; }
   // The tree store the host reads and writes with.
   IMetaTreeApi& store() const { return store_; }
+  // How many objects of the script are alive (a snapshot).
+  size_t liveObjects() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return live_.size();
+  }
 
  private:
   friend class hostObjectC;

@@ -358,6 +358,20 @@ TEST_F(hostSimulationTest, OffersTheDefaultServicesAndClassesWhereTheScriptGives
   EXPECT_EQ(value.toString().toStdString(), "psx");
 }
 
+TEST_F(hostSimulationTest, DeletesAMetaObjectWithItsLastReference) {
+  startWith("meta.psx");
+  hostSimulationC& host = *host_.simulation();
+  const size_t before = host.liveObjects();
+  {
+    mzComPtrT<prxMetaBaseI> meta(mzIDispatchC::createObject("test.metaobject"));
+    ASSERT_TRUE(meta.isValid());
+    mzIDispatchC dispatch(meta);
+    EXPECT_TRUE(dispatch.isValid());
+    EXPECT_EQ(host.liveObjects(), before + 1);
+  }
+  EXPECT_EQ(host.liveObjects(), before);
+}
+
 // A scriptable object of the test with the member Ping(int).
 class pingC : public proxyObjectC {
  public:
