@@ -52,9 +52,14 @@ class readerC {
   // The single child of an element, which must be an integer within [low, high].
   bool integer(metaTreePtrT element, const std::string& where, int64_t low, int64_t high, int64_t& out) {
     const std::vector<metaTreePtrT> items = children(element);
+    if (items.size() != 1) return fail(where, keyOf(element) + " needs one integer");
+    return integerItem(element, items[0], where, low, high, out);
+  }
+  // A child of element that must be an integer within [low, high].
+  bool integerItem(metaTreePtrT element, metaTreePtrT item, const std::string& where, int64_t low,
+                   int64_t high, int64_t& out) {
     double value = 0;
-    if (items.size() != 1 || nodeClass(items[0]) != metaNodeInteger ||
-        store_.getNumber(items[0], &value) != 0) {
+    if (nodeClass(item) != metaNodeInteger || store_.getNumber(item, &value) != 0) {
       return fail(where, keyOf(element) + " needs one integer");
     }
     out = static_cast<int64_t>(value);
@@ -154,8 +159,15 @@ class readerC {
         if (!integer(part, at, 1, 7, number)) return false;
         out.kind = static_cast<uint32_t>(number);
       } else if (key == "ARGS") {
-        if (!integer(part, at, 0, 64, number)) return false;
+        // One count, or two for a method that is called in two forms.
+        const std::vector<metaTreePtrT> counts = children(part);
+        if (counts.empty() || counts.size() > 2) return fail(at, "ARGS needs one or two integers");
+        if (!integerItem(part, counts[0], at, 0, 64, number)) return false;
         out.arguments = static_cast<int32_t>(number);
+        if (counts.size() == 2) {
+          if (!integerItem(part, counts[1], at, 0, 64, number)) return false;
+          out.otherArguments = static_cast<int32_t>(number);
+        }
       } else if (key == "ANSWER" || key == "FAIL") {
         out.answers.emplace_back();
         if (!answer(part, at, out.answers.back())) return false;
@@ -178,6 +190,13 @@ class readerC {
         if (!text(part, at, out.running)) return false;
       } else if (key == "CLASS") {
         if (!text(part, at, out.className)) return false;
+      } else if (key == "INTERFACE") {
+        std::string name;
+        if (!text(part, at, name)) return false;
+        bool known = false;
+        for (const char* offered : hostInterfaceNames) known = known || name == offered;
+        if (!known) return fail(at, "the host offers no interface '" + name + "'");
+        out.interfaces.push_back(name);
       } else if (key == "MEMBER") {
         out.members.emplace_back();
         if (!member(part, at, out.members.back())) return false;

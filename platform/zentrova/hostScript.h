@@ -38,6 +38,8 @@ struct hostMemberS {
   uint32_t kind = hostMemberMethod;
   // Arguments of a method or get call; a put takes one, the value.
   int32_t arguments = 0;
+  // A second count the member also takes (-1: none), for a method called in two forms.
+  int32_t otherArguments = -1;
   // The n-th call gets the n-th answer, every later call the last one.
   std::vector<hostAnswerS> answers;
 };
@@ -49,7 +51,12 @@ struct hostObjectS {
   // Creatable through the engine under this class name (empty: not).
   std::string className;
   std::vector<hostMemberS> members;
+  // Host interfaces it answers besides mzIDispatch (hostInterfaceNames).
+  std::vector<std::string> interfaces;
 };
+
+// The host interfaces an object of the script may answer.
+inline constexpr const char* hostInterfaceNames[] = {"prxMetaBaseI"};
 
 // Where a call-back goes: a host object, the value last put as a member of a host object, or an
 // argument of the latest call of a member.

@@ -6,12 +6,15 @@
 #include "QuilCore/loader/mzIDispatch.h"
 #include "hostDictionary.h"
 #include "hostFramework.h"
+#include "hostMemberTables.h"
+#include "hostMetaObject.h"
 
 namespace {
 
 // The services and classes every host offers. A script object registered under one of these
 // names takes its place; the others are objects named after what they are registered as, whose
-// members are those below (any other member is unknown, as the script may add none to them).
+// members are those of hostDefaultMembers (any other member is unknown, as the script may add
+// none to them).
 struct defaultObjectS {
   const char* running;
   const char* className;
@@ -25,10 +28,6 @@ constexpr defaultObjectS defaultObjects[] = {
     {"", "comadapter.dspwrapper"},  {"", "zkttools.scriptmanager"},
     {"", "zkttools.config"},        {"", "mzICharsetFactory"},
 };
-// The properties of the remote CAD connection, written and read back by its callers.
-constexpr const char* remoteConnectionProperties[] = {
-    "CadName", "CadDesc", "insertHandler", "cancelHandler", "Owner", "OutFormat", "OutVersion", "Options"};
-
 bool claimed(const hostScriptS& script, const std::string& running, const std::string& className) {
   for (const hostObjectS& object : script.objects) {
     if ((!running.empty() && object.running == running) ||
@@ -48,13 +47,13 @@ hostScriptS withDefaults(hostScriptS script) {
     object.running = entry.running;
     object.className = entry.className;
     object.name = *entry.running ? entry.running : entry.className;
-    if (object.className == "zkttools.remotecadconn") {
-      for (const char* name : remoteConnectionProperties) {
-        hostMemberS member;
-        member.name = name;
-        member.kind = hostMemberGet | hostMemberPut;
-        object.members.push_back(member);
-      }
+    for (const hostMemberRowS& row : hostDefaultMembers(object.name)) {
+      hostMemberS member;
+      member.name = row.name;
+      member.kind = row.kind;
+      member.arguments = row.arguments;
+      member.otherArguments = row.otherArguments;
+      object.members.push_back(member);
     }
     // A script object may already carry the name; the default then stays unregistered.
     if (script.findObject(object.name)) continue;
@@ -190,10 +189,9 @@ unsigned hostSimulationC::createDictionary(void* context, mzComPtrC& out) {
 }
 
 mzComPtrC hostSimulationC::newObject(size_t index) {
-  auto* object = new hostObjectC(*this, index);
-  mzComPtrC out(object->getIUnknown());
+  mzComPtrC out = hostNewScriptObject(*this, index);
   std::lock_guard<std::mutex> lock(mutex_);
-  live_[object->getIUnknown()] = index;
+  live_[out.iface()] = index;
   return out;
 }
 
@@ -310,6 +308,7 @@ unsigned hostSimulationC::call(size_t index, const mzComStringC& name, unsigned 
   std::string description;
   const hostAnswerS* answer = nullptr;
   const int32_t wanted = flags == hostMemberPut ? 1 : found ? found->arguments : 0;
+  const int32_t alsoWanted = flags == hostMemberPut || !found ? -1 : found->otherArguments;
   if (!found) {
     status = hostUnknownMember;
     description = "unknown member '" + member + "'";
@@ -322,10 +321,11 @@ unsigned hostSimulationC::call(size_t index, const mzComStringC& name, unsigned 
                   (flags == hostMemberMethod ? "method"
                    : flags == hostMemberGet  ? "readable property"
                                              : "writable property");
-  } else if (arguments.count() != wanted) {
+  } else if (arguments.count() != wanted && (alsoWanted < 0 || arguments.count() != alsoWanted)) {
     status = hostBadArgumentCount;
-    description = "member '" + found->name + "' takes " + std::to_string(wanted) + " argument" +
-                  (wanted == 1 ? "" : "s") + ", not " + std::to_string(arguments.count());
+    description = "member '" + found->name + "' takes " + std::to_string(wanted) +
+                  (alsoWanted < 0 ? "" : " or " + std::to_string(alsoWanted)) + " argument" +
+                  (wanted == 1 && alsoWanted < 0 ? "" : "s") + ", not " + std::to_string(arguments.count());
   }
 
   std::vector<size_t> fired;

@@ -30,7 +30,7 @@ inline constexpr unsigned hostKeyMissing = 0x800A802Bu;
 
 // One object of the script. Every object created from one OBJECT element shares that element's
 // state (answer positions, puts, call counts), kept by the simulation.
-class hostObjectC final : public mzComDispatchBaseC {
+class hostObjectC : public mzComDispatchBaseC {
  public:
   hostObjectC(hostSimulationC& host, size_t index) : host_(host), index_(index) {}
 
@@ -39,7 +39,7 @@ class hostObjectC final : public mzComDispatchBaseC {
                                       mzComPtrT<mzIException>& exception) override;
   void onBeforeDelete() override;
 
- private:
+ protected:
   hostSimulationC& host_;
   size_t index_;
 };
@@ -100,6 +100,15 @@ class hostSimulationC {
                    const mzComVariantArrayC& arguments, unsigned status, const mzComVariantC& result);
   // A new parentless node of the store holding the value as the journal writes it.
   metaTreePtrT valueNode(const hostValueS& value) const;
+  // The script's OBJECT element index.
+  const hostObjectS& object(size_t index) const { return script_.objects[index]; }
+  // The tree store the host reads and writes with.
+  IMetaTreeApi& store() const { return store_; }
+  // How many objects of the script are alive (a snapshot).
+  size_t liveObjects() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return live_.size();
+  }
 
  private:
   friend class hostObjectC;

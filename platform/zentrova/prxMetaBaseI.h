@@ -11,7 +11,8 @@
 
 struct IDispatch;
 
-// Objects of "zkttools.metaobjectfactory": a neutral-model node is attached to them.
+// Objects that the meta-object factory's "Create" hands out: a neutral-model node is attached to
+// them.
 class prxMetaBaseI : public mzIUnknown {
  public:
   static const mzIIDS& iid() {

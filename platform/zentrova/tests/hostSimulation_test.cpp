@@ -13,6 +13,7 @@
 #include "QuilCore/loader/proxyobj/proxyDeclare.h"
 #include "QuilMetaApi/metaTreeApi.h"
 #include "quilcore/mzIComAppFramework.h"
+#include "zentrova/prxMetaBaseI.h"
 #include "zentrova/zentrovaHost.h"
 
 namespace {
@@ -89,6 +90,44 @@ struct callCaseS {
   const char* result;  // the result's value node; for failures the last error's text
 };
 
+// Makes the call of the case on target and checks its status and its result or last error.
+void expectCall(hostSimulationC& host, mzIDispatchC& target, const callCaseS& c) {
+  mzComVariantArrayC arguments;
+  metaTreePtrT args = parse(c.arguments);
+  metaTreePtrT item = nullptr;
+  for ((void)store().getFirstChild(args, &item); item;) {
+    hostValueS value;
+    std::string error;
+    ASSERT_TRUE(readHostValue(store(), item, value, error)) << error;
+    arguments.append(host.toVariant(value));
+    metaTreePtrT next = nullptr;
+    (void)store().getNextSibling(item, &next);
+    item = next;
+  }
+  (void)store().releaseNode(args);
+  mzComVariantC result;
+  unsigned status = 1;
+  if (c.kind == 'M') {
+    status = target.invoke(mzComStringC(c.member), arguments, result);
+  } else if (c.kind == 'G') {
+    status = target.getProperty(mzComStringC(c.member), result);
+  } else {
+    status = target.setProperty(mzComStringC(c.member), arguments.at(0));
+  }
+  EXPECT_EQ(status, c.status);
+  if (c.status != 0) {
+    mzComStringC text;
+    EXPECT_TRUE(mzComGetLastErrorText(text));
+    EXPECT_EQ(text.toStdString(), c.result);
+    return;
+  }
+  metaTreePtrT expected = parse(c.result);
+  metaTreePtrT actual = host.valueNode(host.fromVariant(result));
+  EXPECT_TRUE(sameTree(actual, expected));
+  (void)store().releaseNode(actual);
+  (void)store().releaseNode(expected);
+}
+
 TEST_F(hostSimulationTest, AnswersTheCallsOfItsScript) {
   startWith("table.psx");
   mzIDispatchC conn = mzIDispatchC::createObject("zkttools.remotecadconn");
@@ -111,6 +150,10 @@ TEST_F(hostSimulationTest, AnswersTheCallsOfItsScript) {
       {"conn", "GetServerApplications", 'M', "ARGS", 0, "ARRAY(\"a\" 2 1.5 BOOL(1) #E)"},
       // a known member without an answer
       {"conn", "ServerCount", 'G', "ARGS", 0, "#E"},
+      // a member called in two forms
+      {"conn", "CheckFormat", 'M', "ARGS(\"psx\" \"1\")", 0, "1"},
+      {"conn", "CheckFormat", 'M', "ARGS(\"psx\")", hostBadArgumentCount,
+       "\nconn\nmember 'CheckFormat' takes 0 or 2 arguments, not 1"},
       // an answer, then a failure with the script's texts
       {"conn", "Remove", 'M', "ARGS(1)", 0, "1"},
       {"conn", "Remove", 'M', "ARGS(1)", 5, "\nremotecadconn\nnot registered"},
@@ -140,9 +183,12 @@ TEST_F(hostSimulationTest, AnswersTheCallsOfItsScript) {
        "\nscripting.dictionary\nthe key 'a' is not in the dictionary"},
       {"dict", "Item", 'M', "ARGS(\"c\")", 0, "#E"},
       {"dict", "Keys", 'M', "ARGS", 0, "ARRAY(\"b\" \"c\")"},
-      // a service every host offers, with no member the script gives
-      {"xchg", "ExecuteCallback", 'M', "ARGS(1)", hostUnknownMember,
-       "\niface.xchgservice\nunknown member 'ExecuteCallback'"},
+      // a service every host offers, with the member table of its callers
+      {"xchg", "ExecuteCallback", 'M', "ARGS(1)", hostBadArgumentCount,
+       "\niface.xchgservice\nmember 'ExecuteCallback' takes 2 arguments, not 1"},
+      {"xchg", "ExecuteCallback", 'M', "ARGS(\"onSave\" 1)", 0, "#E"},
+      // the script's object replaces the default one whole: no member of the default is left
+      {"config", "GetConfig", 'M', "ARGS", hostUnknownMember, "\nconfig\nunknown member 'GetConfig'"},
       {"dict", "Count", 'M', "ARGS(1)", hostBadArgumentCount,
        "\nscripting.dictionary\nmember 'Count' takes 0 arguments, not 1"},
   };
@@ -154,42 +200,103 @@ TEST_F(hostSimulationTest, AnswersTheCallsOfItsScript) {
                            : object == "config" ? config
                            : object == "xchg"   ? xchg
                                                 : dict;
-    mzComVariantArrayC arguments;
-    metaTreePtrT args = parse(c.arguments);
-    metaTreePtrT item = nullptr;
-    for ((void)store().getFirstChild(args, &item); item;) {
-      hostValueS value;
-      std::string error;
-      ASSERT_TRUE(readHostValue(store(), item, value, error)) << error;
-      arguments.append(host.toVariant(value));
-      metaTreePtrT next = nullptr;
-      (void)store().getNextSibling(item, &next);
-      item = next;
-    }
-    (void)store().releaseNode(args);
-    mzComVariantC result;
-    unsigned status = 1;
-    if (c.kind == 'M') {
-      status = target.invoke(mzComStringC(c.member), arguments, result);
-    } else if (c.kind == 'G') {
-      status = target.getProperty(mzComStringC(c.member), result);
-    } else {
-      status = target.setProperty(mzComStringC(c.member), arguments.at(0));
-    }
-    EXPECT_EQ(status, c.status);
-    if (c.status != 0) {
-      mzComStringC text;
-      EXPECT_TRUE(mzComGetLastErrorText(text));
-      EXPECT_EQ(text.toStdString(), c.result);
-      continue;
-    }
-    metaTreePtrT expected = parse(c.result);
-    metaTreePtrT actual = host.valueNode(host.fromVariant(result));
-    EXPECT_TRUE(sameTree(actual, expected));
-    (void)store().releaseNode(actual);
-    (void)store().releaseNode(expected);
+    expectCall(host, target, c);
   }
   EXPECT_TRUE(journalIs(host, "table.journal.psx"));
+}
+
+TEST_F(hostSimulationTest, CallsItsDefaultServicesAndClassesAsTheSystemCallsThem) {
+  startWith("defaults.psx");
+  const callCaseS cases[] = {
+      {"iface.xchgservice", "ExecuteCallback", 'M', "ARGS(\"onSave\" 1)", 0, "#E"},
+      {"iface.xchgservice", "NativeCheckin", 'M', "ARGS", hostBadArgumentCount,
+       "\niface.xchgservice\nmember 'NativeCheckin' takes 1 argument, not 0"},
+      {"iface.xchgservice", "ExportFileFromZentrova", 'M', "ARGS(\"psx\" \"1\" \"/tmp/a.psx\")", 0, "#E"},
+      {"iface.metaoptionservice", "SetupObjectWithConfigName", 'M', "ARGS(1 \"seiface\")", 0, "#E"},
+      {"iface.metaoptionservice", "SetupObject", 'M', "ARGS(1 \"seiface\")", hostBadArgumentCount,
+       "\niface.metaoptionservice\nmember 'SetupObject' takes 1 argument, not 2"},
+      // the context and the configuration are objects the services hand out, not the services
+      {"iface.contextservice", "CreateContext", 'M', "ARGS", 0, "#E"},
+      {"iface.contextservice", "activate", 'M', "ARGS", hostUnknownMember,
+       "\niface.contextservice\nunknown member 'activate'"},
+      {"iface.configservice", "GetConfig", 'M', "ARGS", 0, "#E"},
+      {"iface.configservice", "GetGlobalOption", 'M', "ARGS(\"Placement\" \"PL_DisplayDialog\")",
+       hostUnknownMember, "\niface.configservice\nunknown member 'GetGlobalOption'"},
+      {"iface.menuservice", "translateresourcetext", 'M', "ARGS(\"Mittels CAD\")", 0, "#E"},
+      {"iface.menuservice", "GetMenu", 'G', "ARGS", hostWrongCallKind,
+       "\niface.menuservice\nmember 'GetMenu' is no readable property"},
+      {"iface.menuservice.callback", "CallbackStartAssistant", 'M', "ARGS(\"iface.assistant.placeManager\")",
+       0, "#E"},
+      {"iface.commservice", "ShowMessageBox", 'M', "ARGS(\"Title\" \"Text\" \"ok\" \"information\")", 0,
+       "#E"},
+      {"iface.commservice", "ShowMessageBox", 'M', "ARGS(\"Title\" \"Text\" \"ok\")", hostBadArgumentCount,
+       "\niface.commservice\nmember 'ShowMessageBox' takes 4 arguments, not 3"},
+      {"iface.commservice", "EvalVBSExpression", 'M', "ARGS(\"1+1\")", 0, "#E"},
+      // "CheckFormat" is called in two forms
+      {"zkttools.remotecadconn", "CheckFormat", 'M', "ARGS", 0, "#E"},
+      {"zkttools.remotecadconn", "CheckFormat", 'M', "ARGS(\"psx\" \"1\")", 0, "#E"},
+      {"zkttools.remotecadconn", "CheckFormat", 'M', "ARGS(\"psx\")", hostBadArgumentCount,
+       "\nzkttools.remotecadconn\nmember 'CheckFormat' takes 0 or 2 arguments, not 1"},
+      {"zkttools.remotecadconn", "Register", 'M', "ARGS(4)", 0, "#E"},
+      {"zkttools.remotecadconn", "OutFormat", 'M', "ARGS", hostWrongCallKind,
+       "\nzkttools.remotecadconn\nmember 'OutFormat' is no method"},
+      {"zkttools.metaobjectfactory", "Create", 'M', "ARGS(\"PART\")", 0, "#E"},
+      {"zkttools.scriptmanager", "Modules", 'G', "ARGS", 0, "#E"},
+      {"zkttools.scriptmanager", "Load", 'M', "ARGS(\"code\" \"module\")", hostUnknownMember,
+       "\nzkttools.scriptmanager\nunknown member 'Load'"},
+      {"zkttools.config", "AddEntry", 'M', "ARGS(\"Batchhost\" \"RestartCounter\" \"0\")", 0, "#E"},
+      {"zkttools.config", "GetEntry", 'M', "ARGS(\"Batchhost\")", hostBadArgumentCount,
+       "\nzkttools.config\nmember 'GetEntry' takes 2 arguments, not 1"},
+  };
+  hostSimulationC& host = *host_.simulation();
+  for (const callCaseS& c : cases) {
+    SCOPED_TRACE(std::string(c.object) + "." + c.member + " " + c.arguments);
+    const std::string name = c.object;
+    mzIDispatchC target = name.rfind("iface.", 0) == 0 ? mzIDispatchC::getActiveObject(c.object, 0)
+                                                       : mzIDispatchC::createObject(c.object);
+    ASSERT_TRUE(target.isValid());
+    expectCall(host, target, c);
+  }
+  EXPECT_TRUE(journalIs(host, "defaults.journal.psx"));
+}
+
+TEST_F(hostSimulationTest, HandsOutMetaObjectsThatTakeANodeThroughTheirHostInterface) {
+  startWith("meta.psx");
+  mzIDispatchC factory = mzIDispatchC::createObject("zkttools.metaobjectfactory");
+  ASSERT_TRUE(factory.isValid());
+  auto create = [&](const char* key) {
+    mzComVariantArrayC arguments;
+    arguments.append(mzComVariantC(key));
+    mzComVariantC answer;
+    EXPECT_EQ(factory.invoke(mzComStringC("Create"), arguments, answer), 0u);
+    mzComPtrC object;
+    (void)answer.getExt(object);  // an empty answer leaves it empty
+    return object;
+  };
+  mzComPtrC object = create("PART");
+  mzComPtrT<prxMetaBaseI> meta(object);
+  ASSERT_TRUE(meta.isValid());
+  // the interface part counts with the object
+  const unsigned viaObject = object->addRef();
+  EXPECT_EQ(meta->addRef(), viaObject + 1);
+  (void)meta->release();
+  (void)object->release();
+  metaTreePtrT node = parse("PART( NAME(\"bolt\") ITEMS( BASE( TYP(EXTRUDE) ) ) )");
+  EXPECT_EQ(meta->attachNode(node, 0), 0u);
+  EXPECT_EQ(meta->attachNode(nullptr, 0), 1u);
+  EXPECT_EQ(meta->attachNode(node, 1), 1u);
+  EXPECT_EQ(meta->reservedOperation3(), 1u);
+  // the node's text in the journal is the store's own
+  const std::vector<hostJournalEntryS> journal = host_.simulation()->journal();
+  ASSERT_EQ(journal.size(), 5u);
+  EXPECT_EQ(journal[1].arguments.at(0).textValue, canon(node));
+  (void)store().releaseNode(node);
+  // an object of the script that does not name the interface, then no object
+  mzComPtrC plain = create("NOTE");
+  EXPECT_TRUE(mzIDispatchC(plain).isValid());
+  EXPECT_FALSE(mzComPtrT<prxMetaBaseI>(plain).isValid());
+  EXPECT_FALSE(create("UNKNOWN").isValid());
+  EXPECT_TRUE(journalIs(*host_.simulation(), "meta.journal.psx"));
 }
 
 TEST_F(hostSimulationTest, OffersItsFrameworkThroughTheEngine) {
@@ -249,6 +356,20 @@ TEST_F(hostSimulationTest, OffersTheDefaultServicesAndClassesWhereTheScriptGives
   mzComVariantC value;
   ASSERT_EQ(conn.getProperty(mzComStringC("OutFormat"), value), 0u);
   EXPECT_EQ(value.toString().toStdString(), "psx");
+}
+
+TEST_F(hostSimulationTest, DeletesAMetaObjectWithItsLastReference) {
+  startWith("meta.psx");
+  hostSimulationC& host = *host_.simulation();
+  const size_t before = host.liveObjects();
+  {
+    mzComPtrT<prxMetaBaseI> meta(mzIDispatchC::createObject("test.metaobject"));
+    ASSERT_TRUE(meta.isValid());
+    mzIDispatchC dispatch(meta);
+    EXPECT_TRUE(dispatch.isValid());
+    EXPECT_EQ(host.liveObjects(), before + 1);
+  }
+  EXPECT_EQ(host.liveObjects(), before);
 }
 
 // A scriptable object of the test with the member Ping(int).
@@ -328,6 +449,12 @@ TEST(hostScript, RefusesBadScriptsWithAMessageNamingTheElement) {
       {"OBJECT(NAME(\"a\") MEMBER(NAME(\"m\") KIND(9)))",
        "OBJECT(a) MEMBER(m): KIND 9 is out of the range 1 to 7"},
       {"OBJECT(NAME(\"a\") MEMBER(NAME(\"m\")) MEMBER(NAME(\"M\")))", "OBJECT(a): member 'M' is given twice"},
+      {"OBJECT(NAME(\"a\") MEMBER(NAME(\"m\") ARGS(0 2 3)))",
+       "OBJECT(a) MEMBER(m): ARGS needs one or two integers"},
+      {"OBJECT(NAME(\"a\") MEMBER(NAME(\"m\") ARGS(0 65)))",
+       "OBJECT(a) MEMBER(m): ARGS 65 is out of the range 0 to 64"},
+      {"OBJECT(NAME(\"a\") INTERFACE(\"mzIDispatchWrapper\"))",
+       "OBJECT(a): the host offers no interface 'mzIDispatchWrapper'"},
       {"OBJECT(NAME(\"a\") MEMBER(NAME(\"m\") ANSWER(OBJECT(\"b\"))))",
        "OBJECT(\"b\") names no host object of the script"},
       {"OBJECT(NAME(\"a\") MEMBER(NAME(\"m\") FAIL(SOURCE(\"s\"))))",

@@ -1,0 +1,95 @@
+#include "hostMemberTables.h"
+
+namespace {
+
+constexpr uint32_t method = 1;
+constexpr uint32_t kept = 2 | 4;
+constexpr uint32_t readable = 2;
+
+// The remote CAD connection: its properties are written and read back by the link; "CheckFormat"
+// is called without arguments and with the format's name and version.
+constexpr hostMemberRowS remoteConnection[] = {
+    {"CadName", kept, 0},
+    {"CadDesc", kept, 0},
+    {"insertHandler", kept, 0},
+    {"cancelHandler", kept, 0},
+    {"Owner", kept, 0},
+    {"OutFormat", kept, 0},
+    {"OutVersion", kept, 0},
+    {"Options", kept, 0},
+    {"Register", method, 1},
+    {"Remove", method, 0},
+    {"ServerCount", method, 0},
+    {"CheckFormat", method, 0, 2},
+    {"ActivateServerApplications", method, 1},
+    {"GetServerApplications", method, 0},
+};
+
+constexpr hostMemberRowS exchangeService[] = {
+    {"ExecuteCallback", method, 2},           // call-back name, dictionary
+    {"NativeCheckin", method, 1},             // neutral description file
+    {"postProcessNativeCheckin", method, 2},  // host object of the node, CAD interface identifier
+    {"ExportFileFromZentrova", method, 3},    // format, version, output target
+    {"startShapeSeek", method, 2},            // file, start-up folder
+    {"GetServerApplicationWrapper", method, 1},
+};
+
+constexpr hostMemberRowS creationOptionService[] = {
+    {"SetupObjectWithConfigName", method, 2},  // host object, configuration name
+    {"SetupObject", method, 1},
+};
+
+// The context and the configuration these two hand out are objects of their own.
+constexpr hostMemberRowS contextService[] = {{"CreateContext", method, 0}};
+constexpr hostMemberRowS configService[] = {{"GetConfig", method, 0}};
+
+constexpr hostMemberRowS menuService[] = {
+    {"TranslateResourceText", method, 1},
+    {"GetMenu", method, 0},
+};
+
+constexpr hostMemberRowS menuCallback[] = {{"CallbackStartAssistant", method, 1}};
+
+// "ShowMessageBox" takes the title, the message, the buttons and the kind.
+constexpr hostMemberRowS communicationService[] = {
+    {"ShowHelp", method, 1},       {"ShowAbout", method, 0},        {"ShowMessageBox", method, 4},
+    {"openFileDialog", method, 3}, {"GetWorkingDialog", method, 0}, {"EvalVBSExpression", method, 1},
+};
+
+constexpr hostMemberRowS metaObjectFactory[] = {{"Create", method, 1}};  // the node's key text
+
+// "Load" and "Item" belong to the module collection that "Modules" answers.
+constexpr hostMemberRowS scriptManager[] = {{"Modules", readable, 0}};
+
+constexpr hostMemberRowS configuration[] = {
+    {"LoadConfig", method, 0},  {"SaveConfig", method, 0}, {"SetConfigName", method, 1},
+    {"EntryExists", method, 2}, {"GetEntry", method, 2},   {"AddEntry", method, 3},
+};
+
+struct tableS {
+  std::string_view name;
+  std::span<const hostMemberRowS> members;
+};
+
+constexpr tableS tables[] = {
+    {"zkttools.remotecadconn", remoteConnection},
+    {"iface.xchgservice", exchangeService},
+    {"iface.metaoptionservice", creationOptionService},
+    {"iface.contextservice", contextService},
+    {"iface.configservice", configService},
+    {"iface.menuservice", menuService},
+    {"iface.menuservice.callback", menuCallback},
+    {"iface.commservice", communicationService},
+    {"zkttools.metaobjectfactory", metaObjectFactory},
+    {"zkttools.scriptmanager", scriptManager},
+    {"zkttools.config", configuration},
+};
+
+}  // namespace
+
+std::span<const hostMemberRowS> hostDefaultMembers(std::string_view name) {
+  for (const tableS& table : tables) {
+    if (table.name == name) return table.members;
+  }
+  return {};
+}
