@@ -2,11 +2,17 @@
 // prototype by the node's element name) beside the same operations called on an m2dFigureC view.
 // The dispatched call may take at most 1.3 times the direct one, and ten times N at most twelve
 // times the time.
+//
+// mergeCenterLines and chainShapes over N collinear lines (all on one line, none touching: every
+// pair is compared in full) and N scattered ones: both are quadratic, so twice N may take at most
+// 4.5 times the time. Each iteration works on a fresh copy, made outside the timing.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "QuilMetaApi/m2d/m2dChainShapes.h"
 #include "QuilMetaApi/m2d/m2dDocument.h"
+#include "QuilMetaApi/metaStoreOps.h"
 
 namespace {
 
@@ -54,12 +60,75 @@ void directScale(benchmark::State& state) { scale<m2dFigureC>(state); }
 void dispatchedExtents(benchmark::State& state) { getExtents<m2dDocumentC>(state); }
 void directExtents(benchmark::State& state) { getExtents<m2dFigureC>(state); }
 
+// N lines, collinear ((2k, 0) to (2k + 1, 0)) or scattered (pseudo-random, a fixed sequence).
+std::string linesText(int64_t n, bool collinear) {
+  std::string text;
+  uint32_t seed = 12345;
+  const auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return std::to_string((seed >> 8) % 100000) + ".0";
+  };
+  for (int64_t k = 0; k < n; ++k) {
+    if (collinear) {
+      text += " LINE( POINT(" + std::to_string(2 * k) + ".0 0.0) POINT(" + std::to_string(2 * k + 1) +
+              ".0 0.0) )";
+    } else {
+      text += " LINE( POINT(" + next() + " " + next() + ") POINT(" + next() + " " + next() + ") )";
+    }
+  }
+  return text;
+}
+
+metaObjectC parsed(const std::string& text) {
+  return metaObjectC::createFromString(mzComStringC(text.c_str()), true, 0);
+}
+
+// op on a fresh copy of tree in every iteration; the copy is made and released outside the timing.
+template <class Op>
+void onFreshCopies(benchmark::State& state, const metaObjectC& tree, Op&& op) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    metaObjectC copy(tree.dup(1, 0), true);
+    state.ResumeTiming();
+    op(copy);
+    state.PauseTiming();
+    copy = metaObjectC();
+    state.ResumeTiming();
+  }
+  perLine(state);
+}
+
+void mergeCenterLines(benchmark::State& state, bool collinear) {
+  const metaObjectC drawing = parsed("DRAWING( DRAWINGITEMS( FIGURE( FIGURITEMS( SHAPEATTR( SHAPETYP(2) )" +
+                                     linesText(state.range(0), collinear) + " ) ) ) )");
+  onFreshCopies(state, drawing,
+                [](const metaObjectC& copy) { m2dDrawingC(copy.getThis(), false).mergeCenterLines(); });
+}
+
+void chainShapes(benchmark::State& state, bool collinear) {
+  const metaObjectC loop = parsed("LOOP(" + linesText(state.range(0), collinear) + " )");
+  onFreshCopies(state, loop, [](const metaObjectC& copy) { benchmark::DoNotOptimize(chainShapes(copy)); });
+}
+
+void mergeCollinear(benchmark::State& state) { mergeCenterLines(state, true); }
+void mergeScattered(benchmark::State& state) { mergeCenterLines(state, false); }
+void chainCollinear(benchmark::State& state) { chainShapes(state, true); }
+void chainScattered(benchmark::State& state) { chainShapes(state, false); }
+
+void quadraticSizes(benchmark::internal::Benchmark* b) {
+  b->Arg(2500)->Arg(5000)->Complexity(benchmark::oNSquared);
+}
+
 void sizes(benchmark::internal::Benchmark* b) { b->Arg(10000)->Arg(100000)->Complexity(benchmark::oN); }
 
 BENCHMARK(dispatchedScale)->Apply(sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(directScale)->Apply(sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(dispatchedExtents)->Apply(sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(directExtents)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(mergeCollinear)->Apply(quadraticSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(mergeScattered)->Apply(quadraticSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(chainCollinear)->Apply(quadraticSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(chainScattered)->Apply(quadraticSizes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

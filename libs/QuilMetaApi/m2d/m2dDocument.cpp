@@ -73,6 +73,8 @@ m2dDocPrefsC m2dDocumentC::getDocPrefs() const {
       *this, [](const m2dDocumentC& p) { return p.getDocPrefs(); }, [] { return m2dDocPrefsC(); });
 }
 
+m2dDimsC m2dDocumentC::getDims() const { return m2dChild<m2dDimsC>(*this); }
+
 m2dExplodedDimsC m2dDocumentC::getExplodedDimensions() const { return m2dChild<m2dExplodedDimsC>(*this); }
 
 m2dDocumentC* m2dDocumentC::findPrototype(const mzComStringC& name) {
@@ -113,6 +115,8 @@ m2dFigureDocPrefsC m2dFigureC::getFigurePrefs() const { return m2dChild<m2dFigur
 m2dInsertPointC m2dFigureC::getInsertPoint() const { return m2dChild<m2dInsertPointC>(*this); }
 
 m2dHatchesC m2dFigureC::getHatches() const { return m2dChild<m2dHatchesC>(*this); }
+
+m2dConnectionsC m2dFigureC::getConnections() const { return m2dChild<m2dConnectionsC>(*this); }
 
 bool m2dFigureC::hasHatches() const { return hasAttr(m2dHatchesC::getClassKey()); }
 
@@ -170,7 +174,9 @@ int32_t m2dFigureC::getExtents(vectorC2d<double>& min, vectorC2d<double>& max) c
 
 void m2dFigureC::scale(double factor) const {
   getExplodedDimensions().scaleItems(factor);
+  (void)getDims().scaleDims(factor);
   getFigurItems().scaleItems(factor);
+  (void)getConnections().scale(factor);
   getInsertPoint().scale(factor);
   if (hasHatches()) getHatches().scale(factor);
 }
@@ -227,6 +233,7 @@ void m2dDrawingC::scale(double factor) const {
   forEachChild(getDrawItems().getThis(),
                [&](metaTreePtrT child) { m2dFigureC(child, false).m2dFigureC::scale(factor); });
   getExplodedDimensions().scaleItems(factor);
+  (void)getDims().scaleDims(factor);
 }
 
 m2dDocAttrC m2dDrawingC::getDocAttr() const { return m2dChild<m2dDocAttrC>(*this, "DRWATTR"); }

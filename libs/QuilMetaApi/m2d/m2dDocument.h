@@ -17,6 +17,7 @@
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/docattr/mDocument.h"
 #include "QuilMetaApi/m2d/m2dBaseObj.h"
+#include "QuilMetaApi/m2d/m2dConnPoint.h"
 #include "QuilMetaApi/m2d/m2dDims.h"
 #include "QuilMetaApi/m2d/m2dHatch.h"
 #include "QuilMetaApi/m2d/m2dShape.h"
@@ -121,7 +122,8 @@ class m2dDocumentC : public m2dViewT<m2dBaseObjC, mDocumentC> {
   // Slot 7. The preference block (created when missing). Base: a view without node.
   virtual m2dDocPrefsC getDocPrefs() const;
 
-  // "EXPLDIMS", created when missing.
+  // "DIMS" and "EXPLDIMS", created when missing.
+  m2dDimsC getDims() const;
   m2dExplodedDimsC getExplodedDimensions() const;
 
   // The prototype registered under name in the 2D document registry, or null.
@@ -149,6 +151,7 @@ class m2dFigureC : public m2dDocumentC {
   m2dFigureDocPrefsC getFigurePrefs() const;
   m2dInsertPointC getInsertPoint() const;
   m2dHatchesC getHatches() const;
+  m2dConnectionsC getConnections() const;
   // Whether "M2DHATCHES" exists; creates nothing.
   bool hasHatches() const;
 
@@ -174,8 +177,8 @@ class m2dFigureC : public m2dDocumentC {
   void changeUnitBase(double unit) const override;
   metaNodeListT collectDocuments() const override;
   int32_t getExtents(vectorC2d<double>& min, vectorC2d<double>& max) const override;
-  // In order: the exploded dimensions, the shapes, the insert point, the hatches' spacing and
-  // pattern lines.
+  // In order: the exploded dimensions, the dimensions, the shapes, the connection points, the
+  // insert point, the hatches' spacing and pattern lines.
   void scale(double factor) const override;
   m2dDocAttrC getDocAttr() const override;
   m2dDocPrefsC getDocPrefs() const override;
@@ -202,6 +205,14 @@ class m2dDrawingC : public m2dDocumentC {
   m2dDrawingAttrC getDrawingAttr() const;
   m2dDrawingDocPrefsC getDrawingPrefs() const;
 
+  // Reduces the centre lines of each figure that lie on one infinite line (within 1e-8) and
+  // overlap or touch to one "LINE" spanning them; the merged elements are deleted. A centre line
+  // is a "LINE" in a run of "FIGURITEMS" opened by a "SHAPEATTR" of type 2 (a second type-2
+  // attribute in a row closes the run, any other type too). Lines of different figures are never
+  // merged: their coordinates are figure-local. A line of length 0 has no direction and takes in
+  // no other line.
+  void mergeCenterLines() const;
+
   // Every child of "DRAWINGITEMS" through its registered class; the sum of their answers.
   int32_t acceptShapes(int32_t mode, const m2dNameListT& names) const override;
   void changeUnitBase(double unit) const override;
@@ -209,8 +220,8 @@ class m2dDrawingC : public m2dDocumentC {
   // Every child of "DRAWINGITEMS" measured as a figure; min and max start at (1e10, 1e10) and
   // (-1e10, -1e10) even when nothing is measured.
   int32_t getExtents(vectorC2d<double>& min, vectorC2d<double>& max) const override;
-  // Every child of "DRAWINGITEMS" scaled as a figure, then the drawing's own exploded dimensions.
-  // The "UNITBASE" values stay.
+  // Every child of "DRAWINGITEMS" scaled as a figure, then the drawing's own exploded dimensions
+  // and dimensions. The "UNITBASE" values stay.
   void scale(double factor) const override;
   m2dDocAttrC getDocAttr() const override;
   m2dDocPrefsC getDocPrefs() const override;
