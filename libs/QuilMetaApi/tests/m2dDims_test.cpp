@@ -29,10 +29,22 @@ matrixC4x4<double> quarterTurnThenMove(const vectorC3d<double>& move) {
   return m;
 }
 
-TEST(m2dFigureC, ScaleTakesDimensionsExplodedDimensionsAndConnectionPointsAlong) {
-  metaObjectC figure = m2dLoad("DIMS_SCALE");
-  m2dDocumentC(figure.getThis(), false).scale(2);
-  EXPECT_TRUE(savesAsOut(figure.getThis(), "DIMS_SCALE"));
+TEST(m2dDocumentC, ScaleTakesDimensionsExplodedDimensionsAndConnectionPointsAlong) {
+  struct caseS {
+    const char* what;
+    const char* expected;
+    bool figureOnly;
+  };
+  const caseS cases[] = {{"the drawing", "OUT", false}, {"its figure", "FIGURE_ONLY", true}};
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.what);
+    metaObjectC drawing = m2dLoad("DIMS_SCALE");
+    const metaTreePtrT node = c.figureOnly
+                                  ? m2dDrawingC(drawing.getThis(), false).getDrawItems().getItem(0).getThis()
+                                  : drawing.getThis();
+    m2dDocumentC(node, false).scale(2);
+    EXPECT_TRUE(savesAs(drawing.getThis(), m2dFixture().part("DIMS_SCALE", c.expected)));
+  }
 }
 
 TEST(m2dDimsC, TransformsAndConnectionPointEditsGiveTheExpectedTrees) {
@@ -74,7 +86,7 @@ TEST(m2dDimsC, EmptyListsAnswerOneAndStayEmpty) {
 
 TEST(m2dDimsC, ListsIndexTheirOwnEntries) {
   metaObjectC tree = m2dLoad("DIMS_SCALE");
-  const m2dFigureC figure(tree.getThis(), false);
+  const m2dFigureC figure = m2dDrawingC(tree.getThis(), false).getDrawItems().getItem(0);
   const m2dDimsC dims = figure.getDims();
   ASSERT_EQ(dims.countItems(), 2);
   bool found = false;
