@@ -18,7 +18,9 @@ namespace {
 
 using win32::automationObjectC;
 
-std::string scriptPath() { return std::string(QUIL_SOURCE_DIR) + "/platform/zentrova/tests/data/start.psx"; }
+std::string scriptPath() {
+  return std::string(QUIL_SOURCE_DIR) + "/platform/zentrova/tests/data/wrapper.psx";
+}
 
 // The result equals the value written in the host script's syntax (compared as trees).
 ::testing::AssertionResult resultIs(hostSimulationC& host, const mzComVariantC& result,
@@ -200,8 +202,13 @@ TEST_F(hostDispatchWrapperTest, PassesCallsByNameOnWithTheirValues) {
       EXPECT_EQ(mzComExceptionText(exception, "\n").toStdString(), c.result);
     }
   }
-  EXPECT_EQ(host.journal().size(), std::size(cases)) << "every call is journaled";
-  EXPECT_EQ(host.journal().back().object, "comadapter.dspwrapper");
+  const std::vector<hostJournalEntryS> journal = host.journal();
+  ASSERT_EQ(journal.size(), std::size(cases)) << "every call is journaled";
+  for (size_t k = 0; k < journal.size(); ++k) {
+    EXPECT_EQ(journal[k].object, "comadapter.dspwrapper");
+    EXPECT_EQ(journal[k].member, cases[k].member);
+    EXPECT_EQ(journal[k].status, cases[k].status);
+  }
 }
 
 TEST_F(hostDispatchWrapperTest, ObjectsTravelWrappedOutAndUnwrappedBackIn) {
