@@ -98,6 +98,7 @@ QUILWIN32_SYS_API HWND QuilWinCreateWindow(LONG style, HWND owner);
 QUILWIN32_SYS_API BOOL QuilWinDestroyWindow(HWND window);
 // Switches the foreground lock on or off (it starts off).
 QUILWIN32_SYS_API void QuilWinSetForegroundLock(BOOL locked);
-// The key events synthesised since the last call, oldest first, as key | flags << 8 (at most
-// capacity of them are copied); answers their number. The record is emptied.
+// The key events synthesised since the last call (the latest 1024 of them), oldest first, as
+// key | flags << 8 (at most capacity of them are copied); answers their number. The record is
+// emptied.
 QUILWIN32_SYS_API UINT QuilWinTakeKeyEvents(DWORD* events, UINT capacity);

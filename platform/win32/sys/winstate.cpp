@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr size_t keyEventsKept = 1024;
+
 struct windowS {
   HWND handle;
   DWORD thread;
@@ -98,6 +100,8 @@ HWND GetForegroundWindow() {
 void keybd_event(BYTE key, BYTE, DWORD flags, ULONG_PTR) {
   desktopS& d = desktop();
   std::lock_guard<std::mutex> guard(d.lock);
+  // The record keeps the latest events only, so a long run that nobody reads stays bounded.
+  if (d.keyEvents.size() >= keyEventsKept) d.keyEvents.erase(d.keyEvents.begin());
   d.keyEvents.push_back(key | (flags << 8));
   d.foregroundLocked = false;
 }

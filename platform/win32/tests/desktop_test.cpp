@@ -53,6 +53,15 @@ TEST(SetForegroundWindow, NeedsAWindowAndInputWhileTheLockIsOn) {
   EXPECT_EQ(SetForegroundWindow(window), FALSE);
 }
 
+TEST(keybd_event, TheRecordKeepsTheLatestEvents) {
+  (void)QuilWinTakeKeyEvents(nullptr, 0);
+  for (DWORD k = 0; k < 1030; ++k) keybd_event(static_cast<BYTE>(k % 200), 0, 0, 0);
+  std::vector<DWORD> events(2000);
+  ASSERT_EQ(QuilWinTakeKeyEvents(events.data(), 2000), 1024u);
+  EXPECT_EQ(events[0], 6u) << "the six oldest were dropped";
+  EXPECT_EQ(events[1023], 1029u % 200);
+}
+
 TEST(CComSafeArray, KeepsItsArrayLockedAndItsLowerBoundWhileItGrows) {
   CComSafeArray<double> array(2, 3);
   EXPECT_EQ(array.GetLowerBound(), 3);
