@@ -8,6 +8,7 @@
 #include <string>
 
 #include "QuilCadWin/messageFilter.h"
+#include "cadWinTestSupport.h"
 #include "win32/automationObject.h"
 
 namespace {
@@ -105,6 +106,17 @@ TEST_F(dispatchInvokerTest, AnExceptionInsideInvokeIsAFailureNotTheLookupsSucces
   part_->addMember(u"Count", 12, DISPATCH_PROPERTYGET, [](automationObjectC::callS&) -> HRESULT { throw 1; });
   EXPECT_EQ(invoker.getPropertyInt(part_, u"Count", value), 1u);
   EXPECT_EQ(value, 77) << "the integer is left alone";
+}
+
+TEST_F(dispatchInvokerTest, TracesTheCallWithTheNameAndTheAnsweredCode) {
+  logCaptureC log(true);
+  dispatchInvokerC invoker;
+  EXPECT_EQ(invoker.invoke(part_, u"Type", DISPATCH_PROPERTYGET), DISP_E_UNKNOWNNAME);
+  EXPECT_EQ(invoker.invoke(part_, u"Broken", DISPATCH_METHOD), DISP_E_EXCEPTION);
+  EXPECT_EQ(log.messages(),
+            (std::vector<std::string>{"Function Name:Type", "Function Name:Broken", "exception"}));
+  EXPECT_EQ(log.traces(), (std::vector<std::string>{"0 invoke(obj,fncName,fncType)", "1 -2147352570",
+                                                    "0 invoke(obj,fncName,fncType)", "1 -2147352567"}));
 }
 
 TEST_F(dispatchInvokerTest, PropertyReadsConvertTheResultOrThrowComError) {
