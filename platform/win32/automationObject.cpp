@@ -1,7 +1,10 @@
 #include "win32/automationObject.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
+
+#include "win32/comObjectHelp.h"
 
 namespace win32 {
 
@@ -25,7 +28,57 @@ std::u16string textOf(const VARIANT& value) {
   return out;
 }
 
+// The wait before a retry: what the filter answered, capped by QUIL_COM_RETRY_WAIT when set.
+DWORD retryWait(DWORD answered) {
+  const char* setting = std::getenv("QUIL_COM_RETRY_WAIT");
+  if (!setting || !*setting) return answered;
+  char* end = nullptr;
+  const unsigned long cap = std::strtoul(setting, &end, 10);
+  if (*end != 0) return answered;
+  return cap < answered ? static_cast<DWORD>(cap) : answered;
+}
+
 }  // namespace
+
+// Type information of an automation object: its attributes carry the object's type GUID. Holds a
+// reference to the object, which counts what is handed out.
+class automationObjectC::typeInfoC final : public ITypeInfo {
+ public:
+  explicit typeInfoC(automationObjectC* owner) : owner_(owner) {
+    owner_->AddRef();
+    __atomic_add_fetch(&owner_->typeInfoLive_, 1, __ATOMIC_ACQ_REL);
+  }
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    return queryOneInterface<ITypeInfo>(this, iid, IID_ITypeInfo, object);
+  }
+  ULONG AddRef() override { return static_cast<ULONG>(addReference(count_)); }
+  ULONG Release() override {
+    const LONG left = dropReference(count_);
+    if (left == 0) {
+      __atomic_sub_fetch(&owner_->typeInfoLive_, 1, __ATOMIC_ACQ_REL);
+      owner_->Release();
+      delete this;
+    }
+    return static_cast<ULONG>(left);
+  }
+  HRESULT GetTypeAttr(TYPEATTR** attributes) override {
+    if (!attributes) return E_INVALIDARG;
+    std::lock_guard<std::mutex> guard(owner_->lock_);
+    *attributes = new TYPEATTR{owner_->typeGuid_, 0, static_cast<WORD>(owner_->members_.size())};
+    __atomic_add_fetch(&owner_->typeInfoLive_, 1, __ATOMIC_ACQ_REL);
+    return S_OK;
+  }
+  void ReleaseTypeAttr(TYPEATTR* attributes) override {
+    if (!attributes) return;
+    delete attributes;
+    __atomic_sub_fetch(&owner_->typeInfoLive_, 1, __ATOMIC_ACQ_REL);
+  }
+
+ private:
+  ~typeInfoC() = default;
+  automationObjectC* owner_;
+  LONG count_ = 1;
+};
 
 automationObjectC* automationObjectC::create() { return new automationObjectC(); }
 
@@ -68,9 +121,16 @@ _variant_t automationObjectC::propertyValue(DISPID id) const {
   return _variant_t();
 }
 
-void automationObjectC::rejectCalls(int count) {
+void automationObjectC::rejectCalls(int count, DWORD rejectType) {
   std::lock_guard<std::mutex> guard(lock_);
   rejections_ = count;
+  rejectType_ = rejectType;
+}
+
+void automationObjectC::setTypeGuid(const GUID& guid) {
+  std::lock_guard<std::mutex> guard(lock_);
+  typeGuid_ = guid;
+  hasTypeGuid_ = true;
 }
 
 std::vector<automationObjectC::recordS> automationObjectC::journal() const {
@@ -84,35 +144,34 @@ std::vector<std::pair<std::u16string, LCID>> automationObjectC::lookups() const 
 }
 
 HRESULT automationObjectC::QueryInterface(REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch)) {
-    *object = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
+  return queryOneInterface<IDispatch>(this, iid, IID_IDispatch, object);
 }
 
-ULONG automationObjectC::AddRef() {
-  return static_cast<ULONG>(__atomic_add_fetch(&count_, 1, __ATOMIC_ACQ_REL));
-}
+ULONG automationObjectC::AddRef() { return static_cast<ULONG>(addReference(count_)); }
 
 ULONG automationObjectC::Release() {
-  const LONG left = __atomic_sub_fetch(&count_, 1, __ATOMIC_ACQ_REL);
+  const LONG left = dropReference(count_);
   if (left == 0) delete this;
   return static_cast<ULONG>(left);
 }
 
 HRESULT automationObjectC::GetTypeInfoCount(UINT* count) {
   if (!count) return E_INVALIDARG;
-  *count = 0;
+  std::lock_guard<std::mutex> guard(lock_);
+  *count = hasTypeGuid_ ? 1 : 0;
   return S_OK;
 }
 
-HRESULT automationObjectC::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
-  if (info) *info = nullptr;
-  return E_NOTIMPL;
+HRESULT automationObjectC::GetTypeInfo(UINT index, LCID, ITypeInfo** info) {
+  if (!info) return E_INVALIDARG;
+  *info = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!hasTypeGuid_) return E_NOTIMPL;
+  }
+  if (index != 0) return DISP_E_BADINDEX;
+  *info = new typeInfoC(this);
+  return S_OK;
 }
 
 HRESULT automationObjectC::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) {
@@ -137,18 +196,23 @@ const automationObjectC::memberS* automationObjectC::memberOf(DISPID id) const {
   return nullptr;
 }
 
-bool automationObjectC::passRejections() {
-  DWORD elapsed = 0;
+bool automationObjectC::passRejections(std::vector<DWORD>& answers) {
+  const auto start = std::chrono::steady_clock::now();
   for (;;) {
+    DWORD rejectType = SERVERCALL_RETRYLATER;
     {
       std::lock_guard<std::mutex> guard(lock_);
       if (rejections_ <= 0) return true;
       --rejections_;
+      rejectType = rejectType_;
     }
-    const DWORD wait = QuilComRetryRejectedCall(elapsed, SERVERCALL_RETRYLATER);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const DWORD wait = QuilComRetryRejectedCall(static_cast<DWORD>(elapsed.count()), rejectType);
+    answers.push_back(wait);
     if (wait == static_cast<DWORD>(-1)) return false;
-    if (wait >= 100) std::this_thread::sleep_for(std::chrono::milliseconds(wait));
-    elapsed += wait;
+    // As COM does: an answer below 100 ms retries at once.
+    if (wait >= 100) std::this_thread::sleep_for(std::chrono::milliseconds(retryWait(wait)));
   }
 }
 
@@ -159,15 +223,18 @@ HRESULT automationObjectC::Invoke(DISPID member, REFIID, LCID locale, WORD flags
       (arguments->cNamedArgs && !arguments->rgdispidNamedArgs))
     return E_INVALIDARG;
   {
-    recordS record{member, flags, locale, arguments->cArgs, {}, {}};
+    recordS record{member, flags, locale, arguments->cArgs, {}, {}, {}};
     for (UINT k = 0; k < arguments->cNamedArgs; ++k)
       record.namedArguments.push_back(arguments->rgdispidNamedArgs[k]);
     for (UINT k = arguments->cArgs; k-- > arguments->cNamedArgs;)
       record.argumentTexts.push_back(textOf(arguments->rgvarg[k]));
-    std::lock_guard<std::mutex> guard(lock_);
-    journal_.push_back(std::move(record));
+    const bool taken = passRejections(record.filterAnswers);
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      journal_.push_back(std::move(record));
+    }
+    if (!taken) return RPC_E_CALL_REJECTED;
   }
-  if (!passRejections()) return RPC_E_CALL_REJECTED;
   handlerT handler;
   {
     std::lock_guard<std::mutex> guard(lock_);
@@ -196,22 +263,13 @@ HRESULT automationObjectC::Invoke(DISPID member, REFIID, LCID locale, WORD flags
 automationFactoryC* automationFactoryC::create(makeT make) { return new automationFactoryC(std::move(make)); }
 
 HRESULT automationFactoryC::QueryInterface(REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
-    *object = static_cast<IClassFactory*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
+  return queryOneInterface<IClassFactory>(this, iid, IID_IClassFactory, object);
 }
 
-ULONG automationFactoryC::AddRef() {
-  return static_cast<ULONG>(__atomic_add_fetch(&count_, 1, __ATOMIC_ACQ_REL));
-}
+ULONG automationFactoryC::AddRef() { return static_cast<ULONG>(addReference(count_)); }
 
 ULONG automationFactoryC::Release() {
-  const LONG left = __atomic_sub_fetch(&count_, 1, __ATOMIC_ACQ_REL);
+  const LONG left = dropReference(count_);
   if (left == 0) delete this;
   return static_cast<ULONG>(left);
 }

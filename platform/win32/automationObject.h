@@ -7,6 +7,11 @@
 // named argument DISPID_PROPERTYPUT answers DISP_E_PARAMNOTOPTIONAL. Exceptions a handler throws
 // leave Invoke, as they would leave a faulty server. Every call is recorded.
 //
+// A busy server is simulated by rejecting calls (rejectCalls): as COM does, the calling thread's
+// message filter is asked what to do (objbase.h). A wait it answers of 100 ms or more is waited
+// out before the retry; the setting QUIL_COM_RETRY_WAIT (milliseconds, read at each retry) caps
+// that wait, so tests need not wait the seconds a filter asks for.
+//
 // The object is reference counted (created with one reference, deleted at the last Release); its
 // table is set up before it is handed out. Calls may come from any thread.
 #pragma once
@@ -44,6 +49,9 @@ class automationObjectC final : public IDispatch {
     std::vector<DISPID> namedArguments;
     // The positional arguments converted to text (VariantChangeType to VT_BSTR, "?" when that fails).
     std::vector<std::u16string> argumentTexts;
+    // What the caller's message filter answered for each rejection of the call (the wait before
+    // the retry, or (DWORD)-1 for a cancelled call).
+    std::vector<DWORD> filterAnswers;
   };
 
   // A new object holding one reference for the caller.
@@ -57,10 +65,14 @@ class automationObjectC final : public IDispatch {
   // The stored value of a property added by addProperty (empty for any other id).
   _variant_t propertyValue(DISPID id) const;
 
-  // The next count calls are rejected as by a busy server: the calling thread's message filter
-  // decides whether each is retried (after the time it answers) or cancelled
-  // (RPC_E_CALL_REJECTED).
-  void rejectCalls(int count);
+  // The next count attempts of calls are rejected as by a busy server, with the reject type
+  // SERVERCALL_RETRYLATER or SERVERCALL_REJECTED: the calling thread's message filter decides
+  // whether each is retried (after the time it answers) or cancelled (RPC_E_CALL_REJECTED).
+  void rejectCalls(int count, DWORD rejectType = SERVERCALL_RETRYLATER);
+  // Gives the object type information (GetTypeInfoCount 1) whose attributes carry the GUID.
+  void setTypeGuid(const GUID& guid);
+  // Type information objects and type attributes handed out and not yet released.
+  LONG liveTypeInformation() const { return __atomic_load_n(&typeInfoLive_, __ATOMIC_ACQUIRE); }
 
   std::vector<recordS> journal() const;
   // Name look-ups that reached GetIDsOfNames, as (name, locale).
@@ -86,8 +98,10 @@ class automationObjectC final : public IDispatch {
   automationObjectC() = default;
   ~automationObjectC() = default;
   const memberS* memberOf(DISPID id) const;
-  // Waits out the rejections still due; false when the caller's filter cancels the call.
-  bool passRejections();
+  // Waits out the rejections still due, recording the filter's answers; false when the caller's
+  // filter cancels the call.
+  bool passRejections(std::vector<DWORD>& answers);
+  class typeInfoC;
 
   LONG count_ = 1;
   mutable std::mutex lock_;
@@ -96,6 +110,10 @@ class automationObjectC final : public IDispatch {
   std::vector<recordS> journal_;
   std::vector<std::pair<std::u16string, LCID>> lookups_;
   int rejections_ = 0;
+  DWORD rejectType_ = SERVERCALL_RETRYLATER;
+  bool hasTypeGuid_ = false;
+  GUID typeGuid_{};
+  LONG typeInfoLive_ = 0;
 };
 
 // A class object for CoRegisterClassObject that makes its objects through a function (which answers

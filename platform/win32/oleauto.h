@@ -190,8 +190,22 @@ struct EXCEPINFO {
   SCODE scode;
 };
 
-struct ITypeInfo;
 inline constexpr IID IID_IDispatch{0x00020400, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+inline constexpr IID IID_ITypeInfo{0x00020401, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+
+// The attributes of a type: its GUID, the locale of its names and the number of its members.
+struct TYPEATTR {
+  GUID guid;
+  LCID lcid;
+  WORD cFuncs;
+};
+
+// Type information of an automation object: only its attributes are read.
+struct ITypeInfo : IUnknown {
+  // *attributes: a new record, which the caller hands back with ReleaseTypeAttr.
+  virtual HRESULT GetTypeAttr(TYPEATTR** attributes) = 0;
+  virtual void ReleaseTypeAttr(TYPEATTR* attributes) = 0;
+};
 
 struct IDispatch : IUnknown {
   virtual HRESULT GetTypeInfoCount(UINT* count) = 0;

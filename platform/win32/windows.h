@@ -3,6 +3,7 @@
 
 #include "win32/comutil.h"
 #include "win32/dbghelp.h"
+#include "win32/debugapi.h"
 #include "win32/errhandlingapi.h"
 #include "win32/fileapi.h"
 #include "win32/libloader.h"

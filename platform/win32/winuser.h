@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "win32/objbase.h"
 #include "win32/winbase.h"
 
 using HWND = void*;
@@ -59,3 +60,45 @@ void setMessageBoxCapture(bool capture, bool quiet = false);
 // The boxes recorded since the last call; the record is emptied.
 std::vector<MessageBoxRecord> takeShownMessageBoxes();
 }  // namespace win32
+
+// Windows of a headless desktop: a table of windows that tests fill through the control interface
+// below (no window is ever drawn). Each window belongs to the thread that created it and has a
+// style (WS_VISIBLE) and an owner (a dialog's main window; null for none). The table, the
+// foreground window and the synthesised input are process-wide (quilwin32sys.so).
+using LPARAM = intptr_t;
+using ULONG_PTR = uintptr_t;
+using WNDENUMPROC = BOOL (*)(HWND window, LPARAM parameter);
+constexpr LONG WS_VISIBLE = 0x10000000;
+constexpr int GWL_STYLE = -16;
+constexpr UINT GW_OWNER = 4;
+constexpr BYTE VK_SHIFT = 0x10;
+constexpr DWORD KEYEVENTF_KEYUP = 0x0002;
+
+// Calls proc for each window of the thread, in the order they were created, until it answers
+// FALSE. TRUE when proc answered TRUE for every window; FALSE when it stopped the walk or the
+// thread has no window.
+QUILWIN32_SYS_API BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM parameter);
+// GWL_STYLE: the window's style; 0 for another index or a window that does not exist.
+QUILWIN32_SYS_API LONG GetWindowLongW(HWND window, int index);
+// GW_OWNER: the window's owner; null for another command, no owner, or no such window.
+QUILWIN32_SYS_API HWND GetWindow(HWND window, UINT command);
+QUILWIN32_SYS_API BOOL IsWindow(HWND window);
+// Makes the window the foreground window. FALSE for a window that does not exist, and while the
+// foreground lock is on: as on Windows, a process may take the foreground only after input has
+// reached it, and synthesised input (keybd_event) lifts the lock.
+QUILWIN32_SYS_API BOOL SetForegroundWindow(HWND window);
+QUILWIN32_SYS_API HWND GetForegroundWindow();
+// Synthesises a key press (flags 0) or release (KEYEVENTF_KEYUP); recorded for tests.
+QUILWIN32_SYS_API void keybd_event(BYTE key, BYTE scan, DWORD flags, ULONG_PTR extra);
+
+// Control interface of the window table, for tests.
+// A new window of the calling thread.
+QUILWIN32_SYS_API HWND QuilWinCreateWindow(LONG style, HWND owner);
+// Removes the window (and the foreground mark, when it has it); FALSE when it does not exist.
+QUILWIN32_SYS_API BOOL QuilWinDestroyWindow(HWND window);
+// Switches the foreground lock on or off (it starts off).
+QUILWIN32_SYS_API void QuilWinSetForegroundLock(BOOL locked);
+// The key events synthesised since the last call (the latest 1024 of them), oldest first, as
+// key | flags << 8 (at most capacity of them are copied); answers their number. The record is
+// emptied.
+QUILWIN32_SYS_API UINT QuilWinTakeKeyEvents(DWORD* events, UINT capacity);

@@ -5,6 +5,7 @@
 #include "QuilCore/loader/mzComException.h"
 #include "QuilCore/loader/mzIDispatch.h"
 #include "hostDictionary.h"
+#include "hostDispatchWrapper.h"
 #include "hostFramework.h"
 #include "hostMemberTables.h"
 #include "hostMetaObject.h"
@@ -25,8 +26,8 @@ constexpr defaultObjectS defaultObjects[] = {
     {"iface.menuservice", ""},      {"iface.menuservice.callback", ""},
     {"iface.commservice", ""},      {"Zentrova.application", "Zentrova.application"},
     {"", "zkttools.remotecadconn"}, {"", "zkttools.metaobjectfactory"},
-    {"", "comadapter.dspwrapper"},  {"", "zkttools.scriptmanager"},
-    {"", "zkttools.config"},        {"", "mzICharsetFactory"},
+    {"", "zkttools.scriptmanager"}, {"", "zkttools.config"},
+    {"", "mzICharsetFactory"},
 };
 bool claimed(const hostScriptS& script, const std::string& running, const std::string& className) {
   for (const hostObjectS& object : script.objects) {
@@ -139,14 +140,19 @@ bool hostSimulationC::start(std::string& error) {
     control_.setFramework(framework.iface());
     frameworkSet_ = true;
   }
-  // The dictionary is always there, unless the script stands in for it.
-  bool scripted = false;
-  for (const hostObjectS& object : script_.objects)
-    scripted = scripted || object.className == hostDictionaryC::className;
-  if (!scripted) {
+  // The dictionary and the dispatch wrapper are always there, unless the script stands in for them.
+  const struct {
+    const char* name;
+    quilcoreCreateFunctionF create;
+  } builtIn[] = {{hostDictionaryC::className, &createDictionary},
+                 {hostDispatchWrapperC::className, &hostCreateDispatchWrapper}};
+  for (const auto& entry : builtIn) {
+    bool scripted = false;
+    for (const hostObjectS& object : script_.objects) scripted = scripted || object.className == entry.name;
+    if (scripted) continue;
     uint32_t cookie = 0;
-    if (control_.registerClass(hostDictionaryC::className, &createDictionary, this, &cookie) != 0) {
-      error = std::string("the engine refuses the class ") + hostDictionaryC::className;
+    if (control_.registerClass(entry.name, entry.create, this, &cookie) != 0) {
+      error = std::string("the engine refuses the class ") + entry.name;
       return false;
     }
     classCookies_.push_back(cookie);

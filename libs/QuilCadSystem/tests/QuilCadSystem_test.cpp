@@ -47,16 +47,7 @@ class cadSystemTest : public ::testing::Test {
   }
   std::string at(const std::string& name) const { return (dir_ / name).string(); }
   // The texts of the message entries so far ("[message] file:line: text").
-  std::vector<std::string> messages() const {
-    std::vector<std::string> out;
-    std::ifstream in(log_);
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("[message] ", 0) != 0) continue;
-      const size_t text = line.find(": ", 10);
-      out.push_back(text == std::string::npos ? line : line.substr(text + 2));
-    }
-    return out;
-  }
+  std::vector<std::string> messages() const { return logMessageTexts(log_.string()); }
 
   const quilcoreLogControlS* control_ = nullptr;
   fs::path dir_;

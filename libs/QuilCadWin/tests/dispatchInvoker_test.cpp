@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "QuilCadWin/messageFilter.h"
+#include "cadWinTestSupport.h"
 #include "win32/automationObject.h"
 
 namespace {
@@ -106,6 +108,17 @@ TEST_F(dispatchInvokerTest, AnExceptionInsideInvokeIsAFailureNotTheLookupsSucces
   EXPECT_EQ(value, 77) << "the integer is left alone";
 }
 
+TEST_F(dispatchInvokerTest, TracesTheCallWithTheNameAndTheAnsweredCode) {
+  logCaptureC log(true);
+  dispatchInvokerC invoker;
+  EXPECT_EQ(invoker.invoke(part_, u"Type", DISPATCH_PROPERTYGET), DISP_E_UNKNOWNNAME);
+  EXPECT_EQ(invoker.invoke(part_, u"Broken", DISPATCH_METHOD), DISP_E_EXCEPTION);
+  EXPECT_EQ(log.messages(),
+            (std::vector<std::string>{"Function Name:Type", "Function Name:Broken", "exception"}));
+  EXPECT_EQ(log.traces(), (std::vector<std::string>{"0 invoke(obj,fncName,fncType)", "1 -2147352570",
+                                                    "0 invoke(obj,fncName,fncType)", "1 -2147352567"}));
+}
+
 TEST_F(dispatchInvokerTest, PropertyReadsConvertTheResultOrThrowComError) {
   part_->addProperty(u"Count", 20, _variant_t(" 12 "));
   part_->addProperty(u"Label", 21, _variant_t(2.5));
@@ -130,6 +143,152 @@ TEST_F(dispatchInvokerTest, PropertyReadsConvertTheResultOrThrowComError) {
   dispatchInvokerC put;
   put.addArgument(_variant_t());
   EXPECT_EQ(put.invoke(part_, u"Owner", DISPATCH_PROPERTYPUT), S_OK);
+}
+
+// A fake automation object with a property, a method of three parameters that answers its
+// first, a member that raises, and scripted rejections, called through the invoker while the CAD
+// link's message filter is installed.
+struct invokeCaseS {
+  const char* title;
+  const char16_t* name;
+  WORD kind;
+  std::vector<_variant_t> list;  // the invoker's argument list, element 0 first
+  int rejections;
+  DWORD rejectType;
+  HRESULT answer;
+  // What reached the object (none when the name look-up failed).
+  bool called;
+  // The positional parameters in the callee's order, first parameter first (a put's value is the
+  // named argument, not among them).
+  std::vector<std::u16string> parameters;
+  std::vector<DISPID> named;
+  std::vector<DWORD> filterAnswers;
+  const char* result;  // the result as text, for a successful call
+};
+
+TEST(dispatchInvokerTable, CallsReachTheObjectAsComPassesThem) {
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  const DWORD cancelled = static_cast<DWORD>(-1);
+  const invokeCaseS cases[] = {
+      {"a get without arguments passes none and no named argument",
+       u"Name",
+       DISPATCH_PROPERTYGET,
+       {},
+       0,
+       0,
+       S_OK,
+       true,
+       {},
+       {},
+       {},
+       "bolt"},
+      {"a put passes exactly one named argument, DISPID_PROPERTYPUT",
+       u"Name",
+       DISPATCH_PROPERTYPUT,
+       {_variant_t("nut")},
+       0,
+       0,
+       S_OK,
+       true,
+       {},
+       {DISPID_PROPERTYPUT},
+       {},
+       ""},
+      {"the list (a, b, c) is rgvarg (a, b, c): the callee's first parameter is c",
+       u"First",
+       DISPATCH_METHOD,
+       {_variant_t("a"), _variant_t("b"), _variant_t("c")},
+       0,
+       0,
+       S_OK,
+       true,
+       {u"c", u"b", u"a"},
+       {},
+       {},
+       "c"},
+      {"an unknown name answers the look-up's code",
+       u"Missing",
+       DISPATCH_METHOD,
+       {},
+       0,
+       0,
+       DISP_E_UNKNOWNNAME,
+       false,
+       {},
+       {},
+       {},
+       ""},
+      {"a raising Invoke answers DISP_E_EXCEPTION",
+       u"Broken",
+       DISPATCH_METHOD,
+       {},
+       0,
+       0,
+       DISP_E_EXCEPTION,
+       true,
+       {},
+       {},
+       {},
+       ""},
+      // the value the put above stored
+      {"one 'retry later' is retried once, after the filter's 5000 ms",
+       u"Name",
+       DISPATCH_PROPERTYGET,
+       {},
+       1,
+       SERVERCALL_RETRYLATER,
+       S_OK,
+       true,
+       {},
+       {},
+       {5000},
+       "nut"},
+      {"a rejected call is cancelled",
+       u"Name",
+       DISPATCH_PROPERTYGET,
+       {},
+       1,
+       SERVERCALL_REJECTED,
+       RPC_E_CALL_REJECTED,
+       true,
+       {},
+       {},
+       {cancelled},
+       ""},
+  };
+  automationObjectC* part = automationObjectC::create();
+  part->addProperty(u"Name", 1, _variant_t("bolt"));
+  part->addMember(u"First", 2, DISPATCH_METHOD, [](automationObjectC::callS& call) -> HRESULT {
+    if (call.arguments.size() != 3) return DISP_E_BADPARAMCOUNT;
+    return VariantCopy(call.result, call.arguments[0]);
+  });
+  part->addMember(u"Broken", 3, DISPATCH_METHOD,
+                  [](automationObjectC::callS&) -> HRESULT { throw std::runtime_error("server fault"); });
+  {
+    QuilCadWin::IMessageFilterImpl filter;
+    for (const invokeCaseS& c : cases) {
+      SCOPED_TRACE(c.title);
+      const size_t before = part->journal().size();
+      part->rejectCalls(c.rejections, c.rejectType);
+      dispatchInvokerC invoker;
+      for (const _variant_t& value : c.list) invoker.addArgument(value);
+      EXPECT_EQ(invoker.invoke(part, c.name, c.kind), c.answer);
+      const auto journal = part->journal();
+      ASSERT_EQ(journal.size(), before + (c.called ? 1 : 0));
+      if (!c.called) continue;
+      const auto& call = journal.back();
+      EXPECT_EQ(call.argumentCount, c.list.size());
+      EXPECT_EQ(call.argumentTexts, c.parameters);
+      EXPECT_EQ(call.namedArguments, c.named);
+      EXPECT_EQ(call.filterAnswers, c.filterAnswers);
+      if (c.answer == S_OK && c.kind != DISPATCH_PROPERTYPUT) {
+        EXPECT_EQ(static_cast<_bstr_t>(_variant_t(invoker.result())).toUtf8(), c.result);
+      }
+    }
+  }
+  EXPECT_EQ(part->references(), 1);
+  part->Release();
+  CoUninitialize();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "win32/comObjectHelp.h"
 #include "win32/objbase.h"
 
 namespace {
@@ -119,18 +120,11 @@ class itemMonikerC final : public IMoniker {
  public:
   explicit itemMonikerC(std::u16string name) : name_(std::move(name)) {}
   HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IMoniker)) {
-      *object = static_cast<IMoniker*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
+    return win32::queryOneInterface<IMoniker>(this, iid, IID_IMoniker, object);
   }
-  ULONG AddRef() override { return static_cast<ULONG>(__atomic_add_fetch(&count_, 1, __ATOMIC_ACQ_REL)); }
+  ULONG AddRef() override { return static_cast<ULONG>(win32::addReference(count_)); }
   ULONG Release() override {
-    const LONG left = __atomic_sub_fetch(&count_, 1, __ATOMIC_ACQ_REL);
+    const LONG left = win32::dropReference(count_);
     if (left == 0) delete this;
     return static_cast<ULONG>(left);
   }
@@ -165,13 +159,7 @@ bool displayNameOf(IMoniker* moniker, std::u16string& out) {
 class runningObjectTableC final : public IRunningObjectTable {
  public:
   HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IRunningObjectTable)) {
-      *object = static_cast<IRunningObjectTable*>(this);
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
+    return win32::queryOneInterface<IRunningObjectTable>(this, iid, IID_IRunningObjectTable, object);
   }
   ULONG AddRef() override { return 1; }
   ULONG Release() override { return 1; }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -91,4 +92,17 @@ inline bool unloadModule(void*& handle, const char* path) {
   void* still = dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
   if (still) dlclose(still);
   return still == nullptr;
+}
+
+// The texts of the message entries in a log file of the core library stand-in ("[message]
+// file:line: text" gives text).
+inline std::vector<std::string> logMessageTexts(const std::string& path) {
+  std::vector<std::string> out;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("[message] ", 0) != 0) continue;
+    const size_t text = line.find(": ", 10);
+    out.push_back(text == std::string::npos ? line : line.substr(text + 2));
+  }
+  return out;
 }

@@ -1,0 +1,58 @@
+// "comadapter.dspwrapper": makes a Windows automation object (IDispatch) callable by the host's
+// scripts. The system hands the object over through mzIComDispatchWrapper; a call by name on the
+// wrapper looks the member up with GetIDsOfNames and calls it with Invoke, its arguments and
+// result converted between the engine's variants and VARIANTs. Its calls go to the host's journal
+// like those of the scripted objects.
+#pragma once
+
+#include <mutex>
+
+#include "QuilCore/loader/mzComDispatchBase.h"
+#include "QuilCore/loader/mzComVariant.h"
+#include "QuilCore/loader/mzComVariantArray.h"
+#include "prxMetaBaseI.h"
+#include "win32/oleauto.h"
+
+class hostSimulationC;
+
+class hostDispatchWrapperC final : public mzComDispatchBaseC, public mzIComDispatchWrapper {
+ public:
+  static constexpr const char* className = "comadapter.dspwrapper";
+
+  // Wraps object (one reference kept; null wraps nothing).
+  hostDispatchWrapperC(hostSimulationC& host, IDispatch* object = nullptr);
+  ~hostDispatchWrapperC() override;
+
+  [[nodiscard]] unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override;
+  unsigned addRef() override { return mzComBaseC::addRef(); }
+  unsigned release() override { return mzComBaseC::release(); }
+
+  // Slot 3: unused; answers 1.
+  [[nodiscard]] unsigned reservedOperation3() override;
+  // Slot 4: replaces the wrapped object (null: none); answers 0.
+  [[nodiscard]] unsigned setWrappedObject(IDispatch* object) override;
+
+  // The wrapped object's member of that name, called with the flags (1 method, 2 read, 4 write,
+  // whose value is the last argument). Fails with the code of GetIDsOfNames or Invoke (the
+  // description an exception of the object gives), E_POINTER when nothing is wrapped, and
+  // DISP_E_TYPEMISMATCH for a value without a form on the other side.
+  [[nodiscard]] unsigned invokeByName(const mzComStringC& name, unsigned flags,
+                                      const mzComVariantArrayC& arguments, mzComVariantC& result,
+                                      mzComPtrT<mzIException>& exception) override;
+
+  // The wrapped object with one reference for the caller, or null.
+  IDispatch* wrapped();
+
+ private:
+  unsigned call(const mzComStringC& name, unsigned flags, const mzComVariantArrayC& arguments,
+                mzComVariantC& result, std::string& error);
+  HRESULT toVariant(const mzComVariantC& value, VARIANT& out, std::string& error);
+  HRESULT fromVariant(const VARIANT& value, mzComVariantC& out, std::string& error);
+
+  hostSimulationC& host_;
+  std::mutex mutex_;
+  IDispatch* object_ = nullptr;
+};
+
+// The engine's creation function of the class; context is the hostSimulationC.
+unsigned hostCreateDispatchWrapper(void* context, mzComPtrC& out);
