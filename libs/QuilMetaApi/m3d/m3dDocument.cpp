@@ -2,6 +2,7 @@
 
 #include "QuilMetaApi/m3d/m3dAnnotation.h"
 #include "QuilMetaApi/m3d/m3dConnPoint.h"
+#include "QuilMetaApi/m3d/m3dFeature.h"
 #include "QuilMetaApi/metaClassRegistry.h"
 
 namespace {
@@ -93,6 +94,14 @@ m3dConnectionsC m3dPartC::getConnections() const {
 
 m3dAnnotationSetsC m3dPartC::getAnnotationSets() const {
   return m3dAnnotationSetsC(getSafeAttr(m3dAnnotationSetsC::getClassKey()), false);
+}
+
+m3dPartItemsC m3dPartC::getItems() const {
+  return m3dPartItemsC(getSafeAttr(m3dPartItemsC::getClassKey()), false);
+}
+
+m3dPartConstructionItemsC m3dPartC::getConstructionItems() const {
+  return m3dPartConstructionItemsC(getSafeAttr(m3dPartConstructionItemsC::getClassKey()), false);
 }
 
 m3dDocAttrC m3dPartC::getDocumentAttr() const { return getPartAttr(); }

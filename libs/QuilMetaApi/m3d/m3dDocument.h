@@ -21,6 +21,8 @@ class drillingRecordList;
 class m3dAnnotationSetsC;
 class m3dConnectionsC;
 class m3dMatesC;
+class m3dPartConstructionItemsC;
+class m3dPartItemsC;
 
 // Node handles collected from a tree, not owning; the list belongs to the caller.
 using m3dNodeListT = pageMemC<metaTreePtrT, 8>;
@@ -111,6 +113,10 @@ class m3dPartC : public m3dDocumentC {
   // when missing.
   m3dConnectionsC getConnections() const;
   m3dAnnotationSetsC getAnnotationSets() const;
+  // The feature list "ITEMS" and the construction geometry "PARTCONSTITEMS", created empty when
+  // missing.
+  m3dPartItemsC getItems() const;
+  m3dPartConstructionItemsC getConstructionItems() const;
 
   m3dDocAttrC getDocumentAttr() const override;
   m3dDocPrefsC getDocPrefs() const override;

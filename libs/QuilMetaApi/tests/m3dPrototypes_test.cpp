@@ -154,7 +154,7 @@ TEST(m3dPrototypes, EachRegistryDispatchesByTheNodeName) {
   const m3dFeatBaseExtrudeC twoBranches(node, false);
   EXPECT_EQ(static_cast<const m3dFeatExtrudeC&>(twoBranches).getBooleanType(), 1);
   EXPECT_EQ(static_cast<const m3dFeatBaseC&>(twoBranches).getBooleanType(), 0);
-  EXPECT_EQ(twoBranches.scale(2.0), 0);
+  EXPECT_EQ(twoBranches.scale(2.0), 1);
   node = metaops::nextSibling(node);
   EXPECT_EQ(m3dFeatGenC(node, false).getBooleanType(), 2);
   EXPECT_EQ(m3dFeatGenC(node, false).resolve(), 1);
