@@ -47,8 +47,8 @@ size_t entries() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(metaops::api() != nullptr);
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const metaObjectC tree =
-      metaObjectC::createFromString(mzComStringC::fromThirdForm(text.data(), static_cast<int32_t>(size)), true, 1);
+  const metaObjectC tree = metaObjectC::createFromString(
+      mzComStringC::fromThirdForm(text.data(), static_cast<int32_t>(size)), true, 1);
   if (!tree.isValidObj()) return 0;
   const m3dFeatForeignC feature(tree.getThis(), false);
 

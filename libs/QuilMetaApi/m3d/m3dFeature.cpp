@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "QuilMetaApi/m3d/m3dAnnotation.h"
+#include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/m3d/m3dPattern.h"
 #include "QuilMetaApi/m3d/m3dSketch.h"
 #include "QuilMetaApi/metaClassRegistry.h"
@@ -154,6 +155,22 @@ m3dFeatBodyC m3dFeatGenC::getReferencingBody() const {
   const m3dNameListT names = items.findReferencingNames(getName(ATTRVALUEREF));
   if (names.count() != 1) return m3dFeatBodyC();
   return m3dFeatBodyC(items.findFeatureByName(names[0]).getThis(), false);
+}
+
+void m3dFeatGenC::evaluateUsedSketch(m3dSketchProfileListT& profiles) const {
+  profiles.removeAll();
+  const m3dPartItemsC items = getPartItems();
+  const m3dPartC part = items.getParentPart();
+  if (!m3dPartC::isValidClass(part) || !hasUsed()) return;
+  const m3dFeatGenC sketch = items.findFeatureByName(getUsed());
+  if (!m3dSketchC::isValidClass(sketch)) return;
+  const m3dCosSketchC cosmetic = part.getCosmeticSketch(sketch);
+  if (m3dCosSketchC::isValidClass(cosmetic)) evaluateCosmeticSketch(cosmetic, profiles);
+}
+
+void m3dFeatGenC::evaluateCosmeticSketch(const m3dCosSketchC& sketch, m3dSketchProfileListT& profiles) const {
+  m3dSketchAnalysisI* analysis = m3dGetSketchAnalysis();
+  if (analysis && m3dCosSketchC::isValidClass(sketch)) analysis->evaluateSketch(sketch, profiles);
 }
 
 // Bodies -------------------------------------------------------------------------------------------

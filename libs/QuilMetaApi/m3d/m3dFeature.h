@@ -15,6 +15,7 @@
 
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/m3d/m3dBaseObj.h"
+#include "QuilMetaApi/m3d/m3dSketchAnalysis.h"
 #include "QuilMetaApi/metaObjBinData.h"
 #include "QuilMetaApi/metaObjContainer.h"
 #include "QuilMetaApi/metaObjListVal.h"
@@ -24,6 +25,7 @@
 class drillingRecordList;
 class m3dAnnotationSetsC;
 class m3dAnnotationSetThreadC;
+class m3dCosSketchC;
 class m3dFeatBodyC;
 class m3dFeatForeignDataC;
 class m3dFeatForeignInfoC;
@@ -32,6 +34,7 @@ class m3dFeatParamFieldC;
 class m3dFeatSweepSketchListC;
 class m3dPartC;
 class m3dPartItemsC;
+class m3dShapeBaseC;
 class m3dSketchC;
 
 // Names collected from features (references to other items); the list belongs to the caller.
@@ -105,6 +108,13 @@ class m3dFeatGenC : public virtual m3dGeomOpBaseC {
   // The one body of the feature's "ITEMS" list that refers to this feature's "NAME"; a view
   // without node when none or several refer to it, or the feature stands in no "ITEMS" list.
   m3dFeatBodyC getReferencingBody() const;
+  // profiles emptied, then, when the feature's list belongs to a "PART" and the feature's "USED"
+  // names a "SKETCH" there that has a cosmetic sketch ("<sketch>_COSMETIC" in the part's
+  // "COSDRAW"), the profiles of that cosmetic sketch (evaluateCosmeticSketch).
+  void evaluateUsedSketch(m3dSketchProfileListT& profiles) const;
+  // Appends the profiles of a "COSSKETCH" as the installed sketch analysis evaluates it; nothing
+  // without an analysis or for another node.
+  void evaluateCosmeticSketch(const m3dCosSketchC& sketch, m3dSketchProfileListT& profiles) const;
 
   // The prototype registered under name in the feature registry, or null.
   static m3dFeatGenC* findPrototype(const mzComStringC& name);
@@ -355,6 +365,14 @@ class m3dPartItemsC : public m3dFeatureBaseCollectionC {
   static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
     return m3dIsClass(view, getClassKey());
   }
+
+  // The shortest shape over the loops of every "SKETCH" item (the first of equal ones), with
+  // shortest pointed at it: 0 for a list without items, 1e8 (shortest as it was) when no shape
+  // is shorter.
+  double getShortestSketchShape(m3dShapeBaseC& shortest) const;
+  // The loop simplification of every "SKETCH" item (m3dSketchBaseC::simplifyLoops); the sum of
+  // the counts.
+  int32_t simplifySketchLoops(double length) const;
 };
 
 class m3dPartConstructionItemsC : public m3dFeatureBaseCollectionC {

@@ -6,6 +6,7 @@
 
 #include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/m3d/m3dFeature.h"
+#include "QuilMetaApi/m3d/m3dSketch.h"
 #include "QuilMetaApi/metaClassRegistry.h"
 #include "QuilMetaApi/metaStoreOps.h"
 
@@ -192,4 +193,28 @@ m3dNameListT m3dFeatureBaseCollectionC::findReferencingNames(const mzComStringC&
   if (!referrers) return names;
   for (const std::string& referrer : *referrers) (void)names.add(metaops::fromUtf8(referrer));
   return names;
+}
+
+double m3dPartItemsC::getShortestSketchShape(m3dShapeBaseC& shortest) const {
+  if (countItems() == 0) return 0;
+  double minimum = m3dShapesC::kNoShape;
+  const mzComStringC sketchKey = m3dSketchC::getClassKey();
+  for (int32_t k = 0; k < countItemsOfClass(sketchKey); ++k) {
+    m3dShapeBaseC candidate;
+    const double length = m3dSketchC(getItemOfClass(sketchKey, k), false).getShortestShape(candidate);
+    if (length < minimum) {
+      minimum = length;
+      shortest = candidate;
+    }
+  }
+  return minimum;
+}
+
+int32_t m3dPartItemsC::simplifySketchLoops(double length) const {
+  int32_t count = 0;
+  const mzComStringC sketchKey = m3dSketchC::getClassKey();
+  for (int32_t k = 0; k < countItemsOfClass(sketchKey); ++k) {
+    count += m3dSketchC(getItemOfClass(sketchKey, k), false).simplifyLoops(length);
+  }
+  return count;
 }

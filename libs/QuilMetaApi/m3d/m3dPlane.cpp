@@ -92,7 +92,8 @@ int32_t m3dPlaneC::scale(double factor) const {
     double offset = 0;
     mzComStringC reference;
     // Writing back a list that did not read would replace it by zeros.
-    if (offsetPlane.getParams(flip, offset, reference)) offsetPlane.getParam().set(flip, offset * factor, reference);
+    if (offsetPlane.getParams(flip, offset, reference))
+      offsetPlane.getParam().set(flip, offset * factor, reference);
   }
   return 1;
 }
@@ -102,10 +103,8 @@ int32_t m3dPlaneC::transform(const matrix4& matrix) const {
   if (!isValidObj()) return 0;
   if (!isAbsPlane()) setType(mzComStringC(kAbsPlane));
   // The plane's own frame first, then the transform.
-  matrix4 frame = matrix4::applyThen(getPlaneMatrix(), matrix);
-  if (frame.determinant3() < 0) {
-    for (int32_t k = 4; k < 8; ++k) frame[k] = -frame[k];
-  }
+  matrix4 frame = getPlaneMatrix();
+  (void)m3dTransformFrame(frame, matrix);
   setPlaneMatrix(frame);
   return 1;
 }
@@ -138,9 +137,7 @@ m3dBasicPlaneC m3dBasicPlaneC::create(const mzComStringC& kind, bool owns) {
   return plane;
 }
 
-void m3dBasicPlaneC::setPlaneXY() const {
-  setDefaultPlane(*this, "Plane XY", "XY", matrix4::identity());
-}
+void m3dBasicPlaneC::setPlaneXY() const { setDefaultPlane(*this, "Plane XY", "XY", matrix4::identity()); }
 
 void m3dBasicPlaneC::setPlaneZX() const {
   setDefaultPlane(*this, "Plane ZX", "ZX", frameOf({1, 0, 0}, {0, 0, -1}, {0, 1, 0}));

@@ -62,14 +62,16 @@ struct partCaseS {
 };
 
 matrix4 mirror() {
-  return mObjMatrix4x4C(fixture().part("MIRROR", "WITH"), false).get(metaObjectVirtualDataBaseC::ATTRVALUEREF);
+  return mObjMatrix4x4C(fixture().part("MIRROR", "WITH"), false)
+      .get(metaObjectVirtualDataBaseC::ATTRVALUEREF);
 }
 
 TEST(m3dPartItemsC, ScaleAndTransformOfEveryItemGiveTheExpectedParts) {
   const partCaseS cases[] = {
       {"SCALE2", [](const m3dPartC& p) { EXPECT_EQ(p.getItems().scale(2.0), 1); }},
       // The list reached generically dispatches to the feature list class.
-      {"SCALE2", [](const m3dPartC& p) { EXPECT_EQ(m3dGeomOpBaseC(p.getItems().getThis(), false).scale(2.0), 1); }},
+      {"SCALE2",
+       [](const m3dPartC& p) { EXPECT_EQ(m3dGeomOpBaseC(p.getItems().getThis(), false).scale(2.0), 1); }},
       {"SCALE2", [](const m3dPartC& p) { p.scaleChildren(2.0, mzComStringC("ITEMS")); }},
       {"MIRROR", [](const m3dPartC& p) { EXPECT_EQ(p.getItems().transform(mirror()), 1); }},
       {"MIRROR", [](const m3dPartC& p) { p.transformChildren(mirror(), mzComStringC()); }},
@@ -172,7 +174,8 @@ TEST(m3dFeatGenC, AccessorsReadTheItemsElements) {
   EXPECT_EQ(text(cut.getType(state)), "");
   EXPECT_EQ(state, stateE::attrNotFound);
   (void)cut.getMirrorBaseFeats();
-  EXPECT_TRUE(sameTree(bare.getThis(), parseTree("CUT( NAME(\"c\") EXTDFTANGLE MIRRORPLANENAME TYP FPBASEFEATS )").getThis()));
+  EXPECT_TRUE(sameTree(
+      bare.getThis(), parseTree("CUT( NAME(\"c\") EXTDFTANGLE MIRRORPLANENAME TYP FPBASEFEATS )").getThis()));
 }
 
 TEST(m3dFeatGenC, ThreadAnnotationSetIsTheFeaturesOwnAndIsCreatedOnlyInsideItsSets) {
@@ -201,7 +204,8 @@ TEST(m3dFeatParamFieldC, ReadsThreeValuesAndWritesExactlyThree) {
   };
   const caseS cases[] = {
       {"PARAM(5.0 0.0 1.0)", 2, 5.0, [](const m3dFeatGenC& f) { f.setParamKind(1); }, "PARAM(5.0 1.0 0.0)"},
-      {"PARAM(5.0 1.0 0.0)", 1, 5.0, [](const m3dFeatGenC& f) { f.setParamValue(7.0); }, "PARAM(7.0 1.0 0.0)"},
+      {"PARAM(5.0 1.0 0.0)", 1, 5.0, [](const m3dFeatGenC& f) { f.setParamValue(7.0); },
+       "PARAM(7.0 1.0 0.0)"},
       {"PARAM(5.0 1.0 1.0)", 2, 5.0, [](const m3dFeatGenC& f) { f.setParamKind(0); }, "PARAM(5.0 0.0 0.0)"},
       {"PARAM(4.0 0.0 0.0)", 0, 4.0, [](const m3dFeatGenC& f) { f.setParamKind(7); }, "PARAM(4.0 0.0 0.0)"},
       // Two or four values read as (0, 0, 0); the first item still reads as the value.
@@ -310,8 +314,9 @@ TEST(m3dFeatGenC, ReferencingBodyIsTheOneBodyThatUsesTheItem) {
 }
 
 TEST(m3dPartItemsC, FindFeatureByNameAnswersTheFirstMatchAndCreatesNoName) {
-  const metaObjectC tree =
-      parseTree("ITEMS( PLANE( TYP(XY) ) SKETCH( NAME(\"a\") ) BASE( NAME(\"a\") ) CUT( NAME(12) ) SKETCH( NAME(\"A\") ) )");
+  const metaObjectC tree = parseTree(
+      "ITEMS( PLANE( TYP(XY) ) SKETCH( NAME(\"a\") ) BASE( NAME(\"a\") ) CUT( NAME(12) ) SKETCH( NAME(\"A\") "
+      ") )");
   const metaObjectC before = copyTree(tree.getThis());
   const m3dPartItemsC items(tree.getThis(), false);
   struct caseS {
@@ -343,8 +348,8 @@ TEST(m3dPartItemsC, LookupsSeeEveryEditMadeSinceTheLastOne) {
   EXPECT_EQ(p.item("S1new").getReferencingBody().getThis(), p.item("E1").getThis());
 
   // An item inserted at the front with a name already taken is now the first of that name.
-  const m3dFeatGenC front = p.items.insertFeature(metaObjectC::create(mzComStringC("SKETCH"), false).getThis(),
-                                                  p.items.getFeature(0).getThis(), nullptr);
+  const m3dFeatGenC front = p.items.insertFeature(
+      metaObjectC::create(mzComStringC("SKETCH"), false).getThis(), p.items.getFeature(0).getThis(), nullptr);
   front.setName(mzComStringC("S3"));
   EXPECT_EQ(p.items.findFeatureByName(mzComStringC("S3")).getThis(), front.getThis());
 
@@ -379,9 +384,10 @@ TEST(m3dFeatureBaseCollectionC, ListOperationsLinkAndFindItems) {
   (void)items.insertFeature(node("CUT"), nullptr, a);
   (void)items.insertFeature(node("SWEEP"), nullptr, nullptr);
   EXPECT_EQ(keyOf(items.appendItem(mzComStringC("FOEFEAT")).getThis()), "FOEFEAT");
-  EXPECT_TRUE(sameTree(items.getThis(), parseTree("ITEMS( PLANE SKETCH( NAME(\"a\") ) CUT BASE( NAME(\"b\") ) SWEEP "
-                                              "FOEFEAT )")
-                                            .getThis()));
+  EXPECT_TRUE(
+      sameTree(items.getThis(), parseTree("ITEMS( PLANE SKETCH( NAME(\"a\") ) CUT BASE( NAME(\"b\") ) SWEEP "
+                                          "FOEFEAT )")
+                                    .getThis()));
 
   const metaObjectC bare = parseTree("PART");
   const m3dPartC empty(bare.getThis(), false);
@@ -462,7 +468,8 @@ TEST_F(resolveByClassTest, ModeOneWithTheTenBuiltClassesEndsOnAnUnknownItem) {
 }
 
 TEST_F(resolveByClassTest, ModesSelectByTheKeyList) {
-  const metaObjectC tree = parseTree("ITEMS( PROBE( NAME(\"p1\") ) BASE( NAME(\"b\") ) PROBE( NAME(\"p2\") ) )");
+  const metaObjectC tree =
+      parseTree("ITEMS( PROBE( NAME(\"p1\") ) BASE( NAME(\"b\") ) PROBE( NAME(\"p2\") ) )");
   const m3dPartItemsC items(tree.getThis(), false);
   struct caseS {
     int32_t mode;
@@ -470,10 +477,8 @@ TEST_F(resolveByClassTest, ModesSelectByTheKeyList) {
     std::vector<std::string> seen;
   };
   const caseS cases[] = {
-      {0, nameList({"PROBE"}), {"p2", "p1"}},
-      {1, nameList({"PROBE"}), {}},
-      {1, nameList({"BASE"}), {"p2", "p1"}},
-      {0, nameList({"probe"}), {}},
+      {0, nameList({"PROBE"}), {"p2", "p1"}}, {1, nameList({"PROBE"}), {}},
+      {1, nameList({"BASE"}), {"p2", "p1"}},  {0, nameList({"probe"}), {}},
       {2, nameList({"PROBE"}), {}},
   };
   for (const caseS& c : cases) {
@@ -496,7 +501,7 @@ TEST_F(resolveByClassTest, TheWalkMeetsInsertedItemsAndReplacements) {
   EXPECT_EQ(items.resolveByClass(0, nameList({"PROBE"})), 1);
   EXPECT_EQ(probeFeatureC::seen, (std::vector<std::string>{"probe2", "p1"}));
   EXPECT_TRUE(sameTree(items.getThis(), parseTree("ITEMS( BASE( NAME(\"p1\") ) BASE( NAME(\"probe2\") ) CUT( "
-                                              "NAME(\"cut\") ) BASE( NAME(\"b\") ) )")
+                                                  "NAME(\"cut\") ) BASE( NAME(\"b\") ) )")
                                             .getThis()));
 }
 

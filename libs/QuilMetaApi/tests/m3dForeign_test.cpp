@@ -42,9 +42,8 @@ void writeFile(const fs::path& path, const std::vector<char>& bytes) {
 class foreignDataTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("m3dForeign-" + std::to_string(getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() / ("m3dForeign-" + std::to_string(getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -83,9 +82,10 @@ TEST_F(foreignDataTest, EveryByteValueLoadsSurvivesTheTreeTextAndSavesByteForByt
   const fs::path empty = dir / "empty.dat";
   writeFile(empty, {});
   ASSERT_TRUE(feature.loadForeignData(str("other"), str("3"), str(empty.string())));
-  EXPECT_TRUE(sameTree(tree.getThis(), parseTree("FOEFEAT( NAME(\"F\") FEATINFO( FMTNAME(\"other\") FMTVERSION(\"3\") "
-                                             "FILENAME(\"empty.dat\") ) FEATDATA( CODE(0) SIZE(0) ) )")
-                                           .getThis()));
+  EXPECT_TRUE(sameTree(tree.getThis(),
+                       parseTree("FOEFEAT( NAME(\"F\") FEATINFO( FMTNAME(\"other\") FMTVERSION(\"3\") "
+                                 "FILENAME(\"empty.dat\") ) FEATDATA( CODE(0) SIZE(0) ) )")
+                           .getThis()));
 }
 
 TEST_F(foreignDataTest, TheFileNameIsThePartAfterTheLastSeparator) {
@@ -117,9 +117,16 @@ TEST(m3dFeatForeignInfoC, TheCheckedFileNameRefusesNamesThatLeaveTheFolder) {
     bool safe;
   };
   const caseS cases[] = {
-      {u"part.bin", true},    {u"a.b.c", true},      {u"", false},          {u"dir/part.bin", false},
-      {u"dir\\part.bin", false}, {u"..", false},     {u"a..b", false},      {u"c:part.bin", false},
-      {u"/etc/passwd", false}, {std::u16string(u"a\0b", 3), false},
+      {u"part.bin", true},
+      {u"a.b.c", true},
+      {u"", false},
+      {u"dir/part.bin", false},
+      {u"dir\\part.bin", false},
+      {u"..", false},
+      {u"a..b", false},
+      {u"c:part.bin", false},
+      {u"/etc/passwd", false},
+      {std::u16string(u"a\0b", 3), false},
   };
   for (const caseS& c : cases) {
     const metaObjectC tree = parseTree("FEATINFO");
@@ -200,7 +207,8 @@ TEST_F(foreignDataTest, AFailedLoadLeavesTheFeatureAsItWas) {
   for (const caseS& c : cases) {
     if (c.skip) continue;
     const metaObjectC tree = fixture().input("FEATURES");
-    const m3dFeatForeignC feature(m3dPartC(tree.getThis(), false).getItems().findFeatureByName(str("F1")), -1);
+    const m3dFeatForeignC feature(m3dPartC(tree.getThis(), false).getItems().findFeatureByName(str("F1")),
+                                  -1);
     const metaObjectC before = copyTree(tree.getThis());
     EXPECT_FALSE(feature.loadForeignData(str("new"), str("9"), str(c.path.string()))) << c.path;
     EXPECT_TRUE(sameTree(tree.getThis(), before.getThis())) << c.path;

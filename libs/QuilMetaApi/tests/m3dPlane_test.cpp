@@ -21,7 +21,8 @@ std::string text(const mzComStringC& s) { return metaops::utf8(s); }
 mzComStringC str(const char* s) { return mzComStringC(s); }
 
 matrix4 withMatrix(const char* caseName) {
-  return mObjMatrix4x4C(fixture().part(caseName, "WITH"), false).get(metaObjectVirtualDataBaseC::ATTRVALUEREF);
+  return mObjMatrix4x4C(fixture().part(caseName, "WITH"), false)
+      .get(metaObjectVirtualDataBaseC::ATTRVALUEREF);
 }
 
 TEST(m3dBasicPlaneC, CreateSetsUpTheDefaultPlaneOfTheKind) {
@@ -63,7 +64,8 @@ TEST(m3dOffsetPlaneC, CreateMovesTheReferenceFrameAlongItsNormal) {
 
   // A reference that is no plane gives a view without node.
   const metaObjectC sketch = parseTree("SKETCH( NAME(\"s\") )");
-  EXPECT_FALSE(m3dOffsetPlaneC::create(m3dPlaneC(sketch.getThis(), false), str("x"), false, 1.0, true).isValidObj());
+  EXPECT_FALSE(
+      m3dOffsetPlaneC::create(m3dPlaneC(sketch.getThis(), false), str("x"), false, 1.0, true).isValidObj());
   EXPECT_FALSE(m3dOffsetPlaneC::create(m3dPlaneC(), str("x"), false, 1.0, true).isValidObj());
 }
 
@@ -105,11 +107,13 @@ TEST(m3dPlaneC, ScaleMovesTheOriginAndTheOffsetOnly) {
 
 TEST(m3dPlaneC, TransformKeepsOnlyTheFrameAndKeepsItRightHanded) {
   // The identity changes the kind alone.
-  const metaObjectC offset = parseTree("PLANE( TYP(OFF_TO_PLANE) MAT(1 0 0 0 0 1 0 0 0 0 1 0 0 0 5 1) PARAM(0 5.0 \"Plane XY\") )");
+  const metaObjectC offset =
+      parseTree("PLANE( TYP(OFF_TO_PLANE) MAT(1 0 0 0 0 1 0 0 0 0 1 0 0 0 5 1) PARAM(0 5.0 \"Plane XY\") )");
   EXPECT_EQ(m3dPlaneC(offset.getThis(), false).transform(matrix4::identity()), 1);
-  EXPECT_TRUE(sameTree(offset.getThis(), parseTree("PLANE( TYP(ABS_PLANE) MAT(1.0 0.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 0.0 "
-                                               "1.0 0.0 0.0 0.0 5.0 1.0) PARAM(0 5.0 \"Plane XY\") )")
-                                             .getThis()));
+  EXPECT_TRUE(sameTree(offset.getThis(),
+                       parseTree("PLANE( TYP(ABS_PLANE) MAT(1.0 0.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 0.0 "
+                                 "1.0 0.0 0.0 0.0 5.0 1.0) PARAM(0 5.0 \"Plane XY\") )")
+                           .getThis()));
 
   // The frame first, then a quarter turn about Z: no mirror, so the y axis is not negated.
   matrix4 turn;
@@ -199,7 +203,8 @@ TEST(m3dPlaneParams, SetWritesTheItemsAndReadsBack) {
   const metaObjectC offset = parseTree("PLANE( TYP(XY) )");
   const m3dOffsetPlaneC offsetPlane(offset.getThis(), false);
   offsetPlane.setParams(true, 1.5, str("Plane ZX"));
-  EXPECT_TRUE(sameTree(offset.getThis(), parseTree("PLANE( TYP(OFF_TO_PLANE) PARAM(1 1.5 \"Plane ZX\") )").getThis()));
+  EXPECT_TRUE(sameTree(offset.getThis(),
+                       parseTree("PLANE( TYP(OFF_TO_PLANE) PARAM(1 1.5 \"Plane ZX\") )").getThis()));
   m3dOffsetPlaneParamC().set(true, 1.0, str("x"));
 }
 

@@ -193,8 +193,8 @@ class probeSketchC : public m3dSketchC {
 TEST(m3dPrototypes, ASketchPrototypeServesTheGeometricAndTheFeatureRegistry) {
   const metaObjectC tree = metaObjectC::createFromString(mzComStringC("SKETCH( NAME(\"s\") )"), true, 0);
   ASSERT_TRUE(tree.isValidObj());
-  // The library's own sketch prototype: nothing handles the call yet.
-  EXPECT_EQ(m3dGeomOpBaseC(tree.getThis(), false).scale(2.0), 0);
+  // The library's own sketch prototype scales the sketch.
+  EXPECT_EQ(m3dGeomOpBaseC(tree.getThis(), false).scale(2.0), 1);
   EXPECT_NE(m3dGeomOpBaseC::findPrototype(mzComStringC("SKETCH")), nullptr);
 
   registryOverlayC geometric(metaRegistry3dObjects);
