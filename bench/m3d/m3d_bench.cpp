@@ -7,6 +7,12 @@
 // own instance id: with the references kept between queries, and with every query parsing every
 // "FACD" (an edit elsewhere before each query moves the store's change stamp). With the references
 // kept, ten times A must take at most twelve times the time.
+//
+// The body of each sketch of a part of N items (N/2 sketches, each used by one body): through
+// getReferencingBody, whose lookups answer from the list's index (one edit before each walk moves
+// the store's change stamp, so every walk builds the index anew), and by the plain scan of the
+// list per sketch (collect every item's references, then find the referring item by name). With
+// the index, ten times N must take at most twelve times the time.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -14,6 +20,7 @@
 
 #include "QuilMetaApi/m3d/m3dAnnotation.h"
 #include "QuilMetaApi/m3d/m3dDocAttr.h"
+#include "QuilMetaApi/m3d/m3dFeature.h"
 #include "QuilMetaApi/metaObjValue.h"
 #include "QuilMetaApi/metaStoreOps.h"
 
@@ -105,11 +112,82 @@ void classRefQueries(benchmark::State& state, bool parseEveryTime) {
 void classRefQueriesKept(benchmark::State& state) { classRefQueries(state, false); }
 void classRefQueriesParsedEveryTime(benchmark::State& state) { classRefQueries(state, true); }
 
+// A feature list of n items: sketch k and the extrusion built on it, in turn.
+metaObjectC featureList(int64_t n) {
+  std::string text = "ITEMS(";
+  for (int64_t k = 0; k < n / 2; ++k) {
+    const std::string sketch = "\"S" + std::to_string(k) + "\"";
+    text += " SKETCH( NAME(" + sketch + ") ) BASE( NAME(\"B" + std::to_string(k) + "\") TYP(EXTRUDE) USED(" +
+            sketch + ") PARAM(10.0 0.0 0.0) )";
+  }
+  text += " )";
+  return metaObjectC::createFromString(mzComStringC(text.c_str()), true, 0);
+}
+
+std::vector<m3dFeatGenC> sketchesOf(const m3dPartItemsC& items) {
+  std::vector<m3dFeatGenC> sketches;
+  for (int32_t k = 0; k < items.countItems(); ++k) {
+    const m3dFeatGenC item = items.getFeature(k);
+    if (item.getNodeClassKey() == mzComStringC("SKETCH")) sketches.push_back(item);
+  }
+  return sketches;
+}
+
+// The plain scan: every item's references, then the one referring item found by its name.
+metaTreePtrT scanReferencingBody(const m3dPartItemsC& items, const m3dFeatGenC& sketch) {
+  const mzComStringC name = sketch.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF);
+  const int32_t count = items.countItems();
+  mzComStringC referrer;
+  int32_t hits = 0;
+  m3dNameListT references;
+  for (int32_t k = 0; k < count; ++k) {
+    const m3dFeatGenC item = items.getFeature(k);
+    references.removeAll();
+    (void)item.collectReferences(references);
+    for (uint32_t r = 0; r < references.count(); ++r) {
+      if (references[r] == name) {
+        ++hits;
+        referrer = item.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF);
+      }
+    }
+  }
+  if (hits != 1) return nullptr;
+  for (int32_t k = 0; k < count; ++k) {
+    const m3dFeatGenC item = items.getFeature(k);
+    if (item.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF) == referrer) return item.getThis();
+  }
+  return nullptr;
+}
+
+void bodyOfEachSketch(benchmark::State& state, bool indexed) {
+  const metaObjectC tree = featureList(state.range(0));
+  const m3dPartItemsC items(tree.getThis(), false);
+  const std::vector<m3dFeatGenC> sketches = sketchesOf(items);
+  const metaObjectC scratch = metaObjectC::create(mzComStringC("SCRATCH"), true);
+  const metaObjDoubleC edit(scratch.getSafeAttr(mzComStringC("VALUE")), false);
+  double value = 0;
+  for (auto _ : state) {
+    edit.set(value += 1);
+    for (const m3dFeatGenC& sketch : sketches) {
+      const metaTreePtrT body =
+          indexed ? sketch.getReferencingBody().getThis() : scanReferencingBody(items, sketch);
+      if (!body) state.SkipWithError("every sketch has one body");
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetComplexityN(state.range(0));
+}
+
+void bodyOfEachSketchIndexed(benchmark::State& state) { bodyOfEachSketch(state, true); }
+void bodyOfEachSketchPlainScan(benchmark::State& state) { bodyOfEachSketch(state, false); }
+
 BENCHMARK(dispatchedScaleChildren)->RangeMultiplier(10)->Range(1000, 10000)->Complexity(benchmark::oN);
 BENCHMARK(typedScale)->RangeMultiplier(10)->Range(1000, 10000)->Complexity(benchmark::oN);
 BENCHMARK(classRefQueriesKept)->RangeMultiplier(10)->Range(100, 1000)->Complexity(benchmark::oN);
 // Parsing every time costs A parses per query: A = 1000 would take half a minute per iteration.
 BENCHMARK(classRefQueriesParsedEveryTime)->Arg(100)->Arg(300)->Complexity(benchmark::oNSquared);
+BENCHMARK(bodyOfEachSketchIndexed)->Arg(500)->Arg(5000)->Complexity(benchmark::oN);
+BENCHMARK(bodyOfEachSketchPlainScan)->Arg(500)->Arg(5000)->Complexity(benchmark::oNSquared);
 
 }  // namespace
 

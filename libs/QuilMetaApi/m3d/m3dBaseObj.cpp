@@ -31,6 +31,13 @@ bool isWithin(metaTreePtrT node, metaTreePtrT ancestor) {
 
 }  // namespace
 
+bool m3dTransformFrame(matrixC4x4<double>& frame, const matrixC4x4<double>& matrix) {
+  frame = matrixC4x4<double>::applyThen(frame, matrix);
+  if (frame.determinant3() >= 0) return false;
+  frame.setRow(1, frame.getRow(1).scaled(-1.0));
+  return true;
+}
+
 int32_t m3dGeomOpBaseC::scale(double factor) const {
   return metaForwardToPrototype(metaRegistry3dObjects, *this, 0,
                                 [&](const m3dGeomOpBaseC& prototype) { return prototype.scale(factor); });

@@ -31,6 +31,10 @@ inline int32_t m3dIsClass(const metaObjectVirtualDataBaseC& view, const mzComStr
   return view.isValidClass(key) ? 1 : 0;
 }
 
+// frame becomes frame first, then matrix; when the result mirrors (negative determinant of its
+// axes) its y axis is negated, so that the frame stays right-handed. Answers whether it mirrored.
+bool m3dTransformFrame(matrixC4x4<double>& frame, const matrixC4x4<double>& matrix);
+
 class m3dBaseObjC : public metaObjectC {
  public:
   using metaObjectC::metaObjectC;

@@ -13,8 +13,8 @@ int32_t m3dConnPointC::scale(double factor) const {
 
 int32_t m3dConnPointC::transform(const matrixC4x4<double>& matrix) const {
   if (!isValidObj()) return 1;
-  matrixC4x4<double> frame = matrixC4x4<double>::applyThen(getMatrix(), matrix);
-  if (frame.determinant3() < 0) frame.setRow(1, frame.getRow(1).scaled(-1.0));
+  matrixC4x4<double> frame = getMatrix();
+  (void)m3dTransformFrame(frame, matrix);
   getMatrixItem().set(frame);
   return 1;
 }

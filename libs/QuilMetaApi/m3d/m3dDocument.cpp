@@ -2,6 +2,8 @@
 
 #include "QuilMetaApi/m3d/m3dAnnotation.h"
 #include "QuilMetaApi/m3d/m3dConnPoint.h"
+#include "QuilMetaApi/m3d/m3dFeature.h"
+#include "QuilMetaApi/m3d/m3dSketch.h"
 #include "QuilMetaApi/metaClassRegistry.h"
 
 namespace {
@@ -94,6 +96,54 @@ m3dConnectionsC m3dPartC::getConnections() const {
 m3dAnnotationSetsC m3dPartC::getAnnotationSets() const {
   return m3dAnnotationSetsC(getSafeAttr(m3dAnnotationSetsC::getClassKey()), false);
 }
+
+m3dPartItemsC m3dPartC::getItems() const {
+  return m3dPartItemsC(getSafeAttr(m3dPartItemsC::getClassKey()), false);
+}
+
+m3dPartConstructionItemsC m3dPartC::getConstructionItems() const {
+  return m3dPartConstructionItemsC(getSafeAttr(m3dPartConstructionItemsC::getClassKey()), false);
+}
+
+m3dCosmeticDrawsC m3dPartC::getCosmeticDraws() const {
+  return m3dCosmeticDrawsC(getSafeAttr(m3dCosmeticDrawsC::getClassKey()), false);
+}
+
+namespace {
+
+// The name of a sketch feature and the part's cosmetic drawings; false when the view is no
+// "SKETCH" or the part has no container.
+bool sketchAndDraws(const m3dPartC& part, const metaObjectVirtualDataBaseC& sketch, mzComStringC& name,
+                    m3dCosmeticDrawsC& draws) {
+  if (!m3dSketchC::isValidClass(sketch)) return false;
+  name = m3dGeomOpBaseC(sketch.getThis(), false).getName(metaObjectVirtualDataBaseC::ATTRVALUEREF);
+  draws = part.getCosmeticDraws();
+  return draws.isValidObj();
+}
+
+}  // namespace
+
+m3dCosSketchC m3dPartC::getCosmeticSketch(const metaObjectVirtualDataBaseC& sketch) const {
+  mzComStringC name;
+  m3dCosmeticDrawsC draws;
+  if (!sketchAndDraws(*this, sketch, name, draws)) return m3dCosSketchC();
+  name += mzComStringC("_COSMETIC");
+  return draws.findCosSketch(name);
+}
+
+pageMemC<m3dCosSketchC, 8> m3dPartC::getCosmeticSketches(const metaObjectVirtualDataBaseC& sketch) const {
+  pageMemC<m3dCosSketchC, 8> sketches;
+  mzComStringC name;
+  m3dCosmeticDrawsC draws;
+  if (sketchAndDraws(*this, sketch, name, draws)) draws.collectCosSketchesByPrefix(name, sketches);
+  return sketches;
+}
+
+double m3dPartC::getShortestSketchShape(m3dShapeBaseC& shortest) const {
+  return getItems().getShortestSketchShape(shortest);
+}
+
+int32_t m3dPartC::simplifySketchLoops(double length) const { return getItems().simplifySketchLoops(length); }
 
 m3dDocAttrC m3dPartC::getDocumentAttr() const { return getPartAttr(); }
 

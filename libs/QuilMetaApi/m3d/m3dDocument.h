@@ -20,7 +20,12 @@
 class drillingRecordList;
 class m3dAnnotationSetsC;
 class m3dConnectionsC;
+class m3dCosSketchC;
+class m3dCosmeticDrawsC;
 class m3dMatesC;
+class m3dPartConstructionItemsC;
+class m3dPartItemsC;
+class m3dShapeBaseC;
 
 // Node handles collected from a tree, not owning; the list belongs to the caller.
 using m3dNodeListT = pageMemC<metaTreePtrT, 8>;
@@ -111,6 +116,19 @@ class m3dPartC : public m3dDocumentC {
   // when missing.
   m3dConnectionsC getConnections() const;
   m3dAnnotationSetsC getAnnotationSets() const;
+  // The feature list "ITEMS" and the construction geometry "PARTCONSTITEMS", created empty when
+  // missing.
+  m3dPartItemsC getItems() const;
+  m3dPartConstructionItemsC getConstructionItems() const;
+  // The cosmetic sketches "COSDRAW", created empty when missing.
+  m3dCosmeticDrawsC getCosmeticDraws() const;
+  // The cosmetic sketch of a sketch feature ("<name>_COSMETIC"), and all of its cosmetic sketches
+  // (every "<name>_..."), in container order; empty when sketch is no "SKETCH".
+  m3dCosSketchC getCosmeticSketch(const metaObjectVirtualDataBaseC& sketch) const;
+  pageMemC<m3dCosSketchC, 8> getCosmeticSketches(const metaObjectVirtualDataBaseC& sketch) const;
+  // The feature list's getShortestSketchShape and simplifySketchLoops.
+  double getShortestSketchShape(m3dShapeBaseC& shortest) const;
+  int32_t simplifySketchLoops(double length) const;
 
   m3dDocAttrC getDocumentAttr() const override;
   m3dDocPrefsC getDocPrefs() const override;

@@ -6,18 +6,36 @@
 // collectReferences) hand the call to the prototype registered for the node's element name in
 // the feature registry (metaRegistry3dFeatures) and answer their default without one (0, 2, 1,
 // 1). Dispatch re-points a shared prototype: one thread at a time.
+//
+// Getters reach their element through getSafeAttr: reading an absent value adds the element,
+// empty, to the tree (the has... members create nothing).
 #pragma once
 
 #include <cstdint>
 
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/m3d/m3dBaseObj.h"
+#include "QuilMetaApi/m3d/m3dSketchAnalysis.h"
 #include "QuilMetaApi/metaObjBinData.h"
 #include "QuilMetaApi/metaObjContainer.h"
 #include "QuilMetaApi/metaObjListVal.h"
+#include "QuilMetaApi/metaObjValue.h"
 #include "QuilMetaApi/pageMem.h"
 
 class drillingRecordList;
+class m3dAnnotationSetsC;
+class m3dAnnotationSetThreadC;
+class m3dCosSketchC;
+class m3dFeatBodyC;
+class m3dFeatForeignDataC;
+class m3dFeatForeignInfoC;
+class m3dFeatMirrorBaseFeatsC;
+class m3dFeatParamFieldC;
+class m3dFeatSweepSketchListC;
+class m3dPartC;
+class m3dPartItemsC;
+class m3dShapeBaseC;
+class m3dSketchC;
 
 // Names collected from features (references to other items); the list belongs to the caller.
 using m3dNameListT = pageMemC<mzComStringC, 8>;
@@ -32,6 +50,10 @@ class m3dFeatGenC : public virtual m3dGeomOpBaseC {
     attachFrom(other, ownership);
   }
 
+  // Slots 0 and 1: handed to the feature's own "ANNOTATIONSETS" when it has one (its result is
+  // answered), else 1; the feature's own values stay.
+  int32_t scale(double factor) const override;
+  int32_t transform(const matrixC4x4<double>& matrix) const override;
   // Slots 2 to 5, in this order. Appends the drilling records of the feature; answers 0 by default.
   virtual int32_t collectDrillings(drillingRecordList& records) const;
   // 0 an added body, 1 a removed one, 2 neither (the default).
@@ -40,6 +62,59 @@ class m3dFeatGenC : public virtual m3dGeomOpBaseC {
   virtual int32_t resolve() const;
   // Appends the names of the items this feature refers to; default 1.
   virtual int32_t collectReferences(m3dNameListT& names) const;
+
+  // "TYP", the kind of a body (a key token); empty and state 0 when missing.
+  mzComStringC getType(attrStateE& state = ATTRVALUEREF) const;
+  // "TYP" is "ROTATE" / "EXTRUDE".
+  bool isRotate() const;
+  bool isExtrude() const;
+  // "USED", the name of the sketch item the feature is built from. hasUsed creates nothing.
+  mzComStringC getUsed(attrStateE& state = ATTRVALUEREF) const;
+  void setUsed(const mzComStringC& name) const;
+  bool hasUsed() const;
+  // "PARAM", the extent of a body, and its parts (see m3dFeatParamFieldC). getParamValue views the
+  // first item of the list (a view without node when the list is empty).
+  m3dFeatParamFieldC getParamField() const;
+  metaObjDoubleNodeC getParamValue() const;
+  void setParamValue(double value) const;
+  int32_t getParamAxisKind() const;
+  void setParamKind(int32_t kind) const;
+  // "EXTDFTANGLE", the draft angle of an extrusion in degrees; 0 means none.
+  double getExtrudeDraftAngle(attrStateE& state = ATTRVALUEREF) const;
+  // "ANNOTATIONSETS" of the feature, created when missing; hasAnnotationSets creates nothing.
+  m3dAnnotationSetsC getAnnotationSets() const;
+  bool hasAnnotationSets() const;
+  // "ANNOTATIONSETTHREAD" of the feature's own "ANNOTATIONSETS" (created there when missing); a
+  // view without node, and nothing created, when the feature has no "ANNOTATIONSETS".
+  m3dAnnotationSetThreadC getThreadAnnotationSet() const;
+  // "SWEEPSKLIST": the section sketches of a sweep, in order.
+  m3dFeatSweepSketchListC getSweepSketchList() const;
+  // "FEATINFO" and "FEATDATA" of a foreign feature, created when missing; getSize is "SIZE" of
+  // "FEATDATA".
+  m3dFeatForeignInfoC getInfo() const;
+  m3dFeatForeignDataC getData() const;
+  int32_t getSize(attrStateE& state = ATTRVALUEREF) const;
+  // "MIRRORPLANENAME" and "FPBASEFEATS" of a mirror feature.
+  mzComStringC getMirrorPlaneName(attrStateE& state = ATTRVALUEREF) const;
+  m3dFeatMirrorBaseFeatsC getMirrorBaseFeats() const;
+
+  metaTreePtrT getNodeHandle() const { return getThis(); }
+  // The feature list the item stands in (its parent); a view without node for a view without node.
+  m3dPartItemsC getPartItems() const;
+  // The item of the feature's list (or of items) named by "USED", as a sketch view; a view without
+  // node when none is.
+  m3dSketchC getUsedSketch() const;
+  m3dSketchC getUsedSketch(const m3dPartItemsC& items) const;
+  // The one body of the feature's "ITEMS" list that refers to this feature's "NAME"; a view
+  // without node when none or several refer to it, or the feature stands in no "ITEMS" list.
+  m3dFeatBodyC getReferencingBody() const;
+  // profiles emptied, then, when the feature's list belongs to a "PART" and the feature's "USED"
+  // names a "SKETCH" there that has a cosmetic sketch ("<sketch>_COSMETIC" in the part's
+  // "COSDRAW"), the profiles of that cosmetic sketch (evaluateCosmeticSketch).
+  void evaluateUsedSketch(m3dSketchProfileListT& profiles) const;
+  // Appends the profiles of a "COSSKETCH" as the installed sketch analysis evaluates it; nothing
+  // without an analysis or for another node.
+  void evaluateCosmeticSketch(const m3dCosSketchC& sketch, m3dSketchProfileListT& profiles) const;
 
   // The prototype registered under name in the feature registry, or null.
   static m3dFeatGenC* findPrototype(const mzComStringC& name);
@@ -50,6 +125,12 @@ class m3dFeatBodyC : public m3dFeatGenC {
  public:
   using m3dFeatGenC::m3dFeatGenC;
   m3dFeatBodyC() = default;
+
+  // The feature's scale (annotations), then, for an extrusion, the "PARAM" value times factor with
+  // its flags kept (a revolution's angle stays); answers 1.
+  int32_t scale(double factor) const override;
+  // Appends "USED" (created empty when missing, so an empty name may be appended); answers 1.
+  int32_t collectReferences(m3dNameListT& names) const override;
 };
 
 // A body whose "TYP" is "EXTRUDE".
@@ -135,7 +216,8 @@ class m3dFeatSweepC : public m3dFeatGenC {
   }
 };
 
-// A feature the CAD system wrote in its own form, kept as data.
+// A feature the CAD system wrote in its own form, kept as the bytes of its file ("FEATDATA") with
+// the file's format and name ("FEATINFO").
 class m3dFeatForeignC : public m3dFeatGenC {
  public:
   using m3dFeatGenC::m3dFeatGenC;
@@ -144,6 +226,18 @@ class m3dFeatForeignC : public m3dFeatGenC {
   static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
     return m3dIsClass(view, getClassKey());
   }
+
+  // Writes the "SIZE" bytes of "FEATDATA" to a new file of that name (binary). False, with no
+  // file made, when "SIZE" is 0 or negative, "DATA" is too short to hold "SIZE" bytes or decodes
+  // to fewer; false too when the file cannot be opened or not every byte was written.
+  [[nodiscard]] bool saveForeignData(const mzComStringC& fileName) const;
+  // Reads the whole file at path into a new "FEATDATA" and writes "FMTNAME", "FMTVERSION" and
+  // "FILENAME" (the path after its last "/", else after its last "\\", else the whole path) into
+  // "FEATINFO". False, with both elements as they were, when the file cannot be opened, its length
+  // cannot be taken or exceeds kMaxForeignBytes, or it cannot be read whole.
+  [[nodiscard]] bool loadForeignData(const mzComStringC& formatName, const mzComStringC& formatVersion,
+                                     const mzComStringC& path) const;
+  static constexpr int64_t kMaxForeignBytes = INT32_MAX;
 };
 
 // The names of the sketches a sweep runs along.
@@ -157,6 +251,7 @@ class m3dFeatSweepSketchListC : public metaObjListStrContainerC {
   }
 };
 
+// The format and file name of a foreign feature's data; the strings are created when missing.
 class m3dFeatForeignInfoC : public m3dBaseObjC {
  public:
   using m3dBaseObjC::m3dBaseObjC;
@@ -165,6 +260,17 @@ class m3dFeatForeignInfoC : public m3dBaseObjC {
   static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
     return m3dIsClass(view, getClassKey());
   }
+
+  // "FMTNAME", "FMTVERSION" and "FILENAME" (the file name without folder).
+  mzComStringC getFormatName(attrStateE& state = ATTRVALUEREF) const;
+  void setFormatName(const mzComStringC& name) const;
+  mzComStringC getFormatVersion(attrStateE& state = ATTRVALUEREF) const;
+  void setFormatVersion(const mzComStringC& version) const;
+  mzComStringC getFileName(attrStateE& state = ATTRVALUEREF) const;
+  void setFileName(const mzComStringC& name) const;
+  // "FILENAME" for callers that join it to a folder: the name comes from the catalog, so one that
+  // is empty or holds "/", "\\", "..", ":" or a NUL character answers "" with state 0.
+  mzComStringC getCheckedFileName(attrStateE& state = ATTRVALUEREF) const;
 };
 
 class m3dFeatForeignDataC : public metaObjBinDataC, public m3dBaseObjC {
@@ -180,6 +286,9 @@ class m3dFeatForeignDataC : public metaObjBinDataC, public m3dBaseObjC {
 };
 
 // "PARAM", the numbers of a feature (the extent of a body).
+// A body's list is [value, reverse flag, both-sides flag]: the extrusion length or the revolution
+// angle in degrees (for both sides the extent on each side), extended along the sketch normal
+// (kind 0), against it (1) or to both sides (2).
 class m3dFeatParamFieldC : public metaObjListValContainerT<double> {
  public:
   using metaObjListValContainerT<double>::metaObjListValContainerT;
@@ -188,9 +297,25 @@ class m3dFeatParamFieldC : public metaObjListValContainerT<double> {
   static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
     return m3dIsClass(view, getClassKey());
   }
+
+  // The three values; (0, 0, 0) unless the list holds exactly three.
+  vectorC3d<double> getVector() const;
+  // 2 when the both-sides flag is 1.0, else 1 when the reverse flag is 1.0, else 0.
+  int32_t getAxisKind() const;
+  // Writes (value, 0, 1) for kind 2, (value, 1, 0) for kind 1, (value, 0, 0) otherwise, the value
+  // taken from getVector.
+  void setKind(int32_t kind) const;
+  // Writes (value, flags of getVector).
+  void setValue(double value) const;
 };
 
-// A list whose children are feature items.
+// A list whose children are feature items, in document order.
+//
+// Lookups by name and by reference (findFeatureByName, findReferencingNames) answer from an index
+// of the list that is built at the first lookup and kept per thread while the store's change
+// stamp stays, so a walk that asks once per item costs one pass over the list, not one per item.
+// The index reads "NAME" without creating it: an item without a string "NAME" counts as named ""
+// and keeps its node as it is.
 class m3dFeatureBaseCollectionC : public metaObjListObjectCommonBaseTemplateC<m3dFeatGenC>,
                                   public m3dGeomOpBaseC {
  public:
@@ -200,6 +325,35 @@ class m3dFeatureBaseCollectionC : public metaObjListObjectCommonBaseTemplateC<m3
   m3dFeatureBaseCollectionC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
       : metaObjListObjectCommonBaseTemplateC<m3dFeatGenC>(other, ownership),
         m3dGeomOpBaseC(other, ownership) {}
+
+  using metaObjListObjectCommonBaseTemplateC<m3dFeatGenC>::appendItem;
+
+  // The dispatched scale / transform of every child (m3dGeomOpBaseC); answer 1.
+  int32_t scale(double factor) const override;
+  int32_t transform(const matrixC4x4<double>& matrix) const override;
+
+  // A borrowing view of the index-th child (0-based); a view without node past the end.
+  m3dFeatGenC getFeature(int32_t index) const;
+  // The first child of that element name; a view without node when there is none.
+  m3dFeatGenC findChild(const mzComStringC& key) const;
+  // The first child whose "NAME" equals name exactly; a view without node when none does.
+  m3dFeatGenC findFeatureByName(const mzComStringC& name) const;
+  // Links node into the list directly before `before` when given, else directly after `after`
+  // when given, else as the last child; a view on it.
+  m3dFeatGenC insertFeature(metaTreePtrT node, metaTreePtrT before, metaTreePtrT after) const;
+  // A new empty child element of that class key, appended; a view on it.
+  m3dFeatGenC appendItem(const mzComStringC& key) const;
+  // The part that holds the list (its parent node).
+  m3dPartC getParentPart() const;
+  // Walks the list from the last item to the first and resolves every item whose class key is in
+  // classKeys (mode 0) or is not (mode 1); any other mode resolves nothing. After a resolve that
+  // changed the list the walk goes on behind the item, so inserted items and a replacement are
+  // met; an item whose resolve left the count and the node at its place as they were is passed.
+  // Answers 0 at the first resolve that answers 0 (what was resolved before stays), else 1.
+  int32_t resolveByClass(int32_t mode, const m3dNameListT& classKeys) const;
+  // For every child in order, the child's "NAME" once for each of its references
+  // (collectReferences, dispatched) equal to name.
+  m3dNameListT findReferencingNames(const mzComStringC& name) const;
 };
 
 // The feature list of a part.
@@ -211,6 +365,14 @@ class m3dPartItemsC : public m3dFeatureBaseCollectionC {
   static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
     return m3dIsClass(view, getClassKey());
   }
+
+  // The shortest shape over the loops of every "SKETCH" item (the first of equal ones), with
+  // shortest pointed at it: 0 for a list without items, 1e8 (shortest as it was) when no shape
+  // is shorter.
+  double getShortestSketchShape(m3dShapeBaseC& shortest) const;
+  // The loop simplification of every "SKETCH" item (m3dSketchBaseC::simplifyLoops); the sum of
+  // the counts.
+  int32_t simplifySketchLoops(double length) const;
 };
 
 class m3dPartConstructionItemsC : public m3dFeatureBaseCollectionC {

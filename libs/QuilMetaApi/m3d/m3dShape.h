@@ -12,12 +12,18 @@
 #include "QuilMetaApi/mbase/mBaseLine2d.h"
 #include "QuilMetaApi/mbase/mBaseShapes2d.h"
 #include "QuilMetaApi/metaObjContainer.h"
+#include "QuilMetaApi/pageMem.h"
+
+class m3dShapesC;
 
 // A generic view of any shape element.
 class m3dShapeBaseC : public m3dBaseObjC {
  public:
   using m3dBaseObjC::m3dBaseObjC;
   m3dShapeBaseC() = default;
+
+  // The list the shape stands in (its parent node).
+  m3dShapesC getParentShapes() const;
 };
 
 class m3dLineC : public m3dShapeBaseC, public mBaseLine2dC {
@@ -30,7 +36,13 @@ class m3dLineC : public m3dShapeBaseC, public mBaseLine2dC {
   static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
     return m3dIsClass(view, getClassKey());
   }
+
+  // A new "LINE" node from start to end, linked into no tree; the view owns it when owns is set.
+  static m3dLineC create(const vectorC2d<double>& start, const vectorC2d<double>& end, bool owns);
 };
+
+// Line views handed to callers, who own the list; the views borrow their nodes.
+using lineViewList = pageMemC<m3dLineC, 8>;
 
 // The centre line of a sketch, the axis of a revolution.
 class m3dCenterLineC : public m3dLineC {
@@ -67,13 +79,25 @@ class m3dCircleC : public m3dShapeBaseC, public mBaseCircle2dC {
   }
 };
 
-// A list whose children are shapes.
+// A list whose children are shapes, in document order.
 class m3dShapesC : public mBaseShapes2dC, public m3dBaseObjC {
  public:
   m3dShapesC() = default;
   m3dShapesC(metaTreePtrT node, bool owns) : mBaseShapes2dC(node, owns), m3dBaseObjC(node, owns) {}
   m3dShapesC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
       : mBaseShapes2dC(other, ownership), m3dBaseObjC(other, ownership) {}
+
+  // The length every shortest-shape search starts from and answers when nothing is shorter.
+  static constexpr double kNoShape = 1e8;
+
+  // The shape after shape, the first after the last; the shape before it, the last before the
+  // first. A shape not in the list counts as standing before the first (next: the first,
+  // previous: the last). Views without node for an empty list.
+  m3dShapeBaseC getNextShape(const metaObjectVirtualDataBaseC& shape) const;
+  m3dShapeBaseC getPreviousShape(const metaObjectVirtualDataBaseC& shape) const;
+  // The length of the shortest shape, the first of equal ones, with shortest pointed at it;
+  // kNoShape, and shortest as it was, when no shape is shorter than that.
+  double getShortestShape(m3dShapeBaseC& shortest) const;
 };
 
 // A closed run of shapes.
@@ -115,4 +139,12 @@ class m3dLoopsC : public metaObjKeyContainerTemplateC<m3dLoopC>, public m3dBaseO
       : metaObjKeyContainerTemplateC<m3dLoopC>(node, owns), m3dBaseObjC(node, owns) {}
   m3dLoopsC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
       : metaObjKeyContainerTemplateC<m3dLoopC>(other, ownership), m3dBaseObjC(other, ownership) {}
+
+  int32_t getLoopCount() const { return countItems(); }
+  // The index-th loop; a view without node past the end.
+  m3dLoopC getLoop(int32_t index) const { return getItem(index); }
+  // Every shape of every loop scaled by factor, from the last loop to the first; nothing for a
+  // factor of 0.
+  void scale(double factor) const;
+  void scaleItems(double factor) const { scale(factor); }
 };

@@ -30,12 +30,23 @@ vec2dT pointLineFoot2d(const vec2dT& point, const vec2dT& start, const vec2dT& e
 // collinear points; no tolerance).
 int32_t circleThrough3Points(const vec2dT& a, const vec2dT& b, const vec2dT& c, vec2dT& centre);
 
-// A line record of the sketch evaluation.
+// A line record of the sketch evaluation; a new one runs from (0, 0) to (0, 0).
 struct segment2dS {
   vec2dT start;
   vec2dT end;
 };
-using segment2dList = pageMemC<segment2dS, 8>;
+
+class segment2dList : public pageMemC<segment2dS, 8> {
+ public:
+  // Appends the segment from (x1, y1) to (x2, y2); answers the new count (the old one when memory
+  // ran out).
+  uint32_t append(double x1, double y1, double x2, double y2) {
+    (void)add(segment2dS{{x1, y1}, {x2, y2}});
+    return count();
+  }
+  // Removes the segment at index; the later ones move down.
+  bool removeAt(uint32_t index) { return remove(index); }
+};
 
 // Joins records that share an end point (within 1e-10 in each coordinate) into one record
 // spanning both; the list shrinks by one per join. Records are scanned from the last one down,

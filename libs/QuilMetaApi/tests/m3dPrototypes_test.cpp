@@ -154,7 +154,7 @@ TEST(m3dPrototypes, EachRegistryDispatchesByTheNodeName) {
   const m3dFeatBaseExtrudeC twoBranches(node, false);
   EXPECT_EQ(static_cast<const m3dFeatExtrudeC&>(twoBranches).getBooleanType(), 1);
   EXPECT_EQ(static_cast<const m3dFeatBaseC&>(twoBranches).getBooleanType(), 0);
-  EXPECT_EQ(twoBranches.scale(2.0), 0);
+  EXPECT_EQ(twoBranches.scale(2.0), 1);
   node = metaops::nextSibling(node);
   EXPECT_EQ(m3dFeatGenC(node, false).getBooleanType(), 2);
   EXPECT_EQ(m3dFeatGenC(node, false).resolve(), 1);
@@ -193,8 +193,8 @@ class probeSketchC : public m3dSketchC {
 TEST(m3dPrototypes, ASketchPrototypeServesTheGeometricAndTheFeatureRegistry) {
   const metaObjectC tree = metaObjectC::createFromString(mzComStringC("SKETCH( NAME(\"s\") )"), true, 0);
   ASSERT_TRUE(tree.isValidObj());
-  // The library's own sketch prototype: nothing handles the call yet.
-  EXPECT_EQ(m3dGeomOpBaseC(tree.getThis(), false).scale(2.0), 0);
+  // The library's own sketch prototype scales the sketch.
+  EXPECT_EQ(m3dGeomOpBaseC(tree.getThis(), false).scale(2.0), 1);
   EXPECT_NE(m3dGeomOpBaseC::findPrototype(mzComStringC("SKETCH")), nullptr);
 
   registryOverlayC geometric(metaRegistry3dObjects);

@@ -44,6 +44,18 @@ inline ::testing::AssertionResult sameTree(metaTreePtrT actual, metaTreePtrT exp
   return ::testing::AssertionFailure() << canon(actual) << " is not " << canon(expected);
 }
 
+// A tree read from a neutral-model text, owned by the returned view.
+inline metaObjectC parseTree(const std::string& source) {
+  metaObjectC tree = metaObjectC::createFromString(mzComStringC(source.c_str()), true, 0);
+  EXPECT_TRUE(tree.isValidObj()) << source;
+  return tree;
+}
+
+// A plain copy of the node and its subtree, owned by the returned view.
+inline metaObjectC copyTree(metaTreePtrT node) {
+  return metaObjectC(metaObjectC(node, false).dup(1, 0), true);
+}
+
 inline bool isLive(metaTreePtrT node) {
   int32_t cls = 0;
   return store().getNodeClass(node, &cls) == 0;

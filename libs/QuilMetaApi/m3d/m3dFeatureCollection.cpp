@@ -1,0 +1,220 @@
+// The feature collections: list operations, the class-filtered resolve walk, and the index of a
+// list's names and references.
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "QuilMetaApi/m3d/m3dDocument.h"
+#include "QuilMetaApi/m3d/m3dFeature.h"
+#include "QuilMetaApi/m3d/m3dSketch.h"
+#include "QuilMetaApi/metaClassRegistry.h"
+#include "QuilMetaApi/metaStoreOps.h"
+
+namespace {
+
+// The index of one list ----------------------------------------------------------------------------
+
+// The string of an item's "NAME" element, read without creating it; "" when the item has no
+// "NAME" or its content is no string (the answer a reading accessor gives).
+std::string itemName(metaTreePtrT item) {
+  std::string key;
+  std::string name;
+  for (metaTreePtrT child = metaops::firstChild(item); child; child = metaops::nextSibling(child)) {
+    if (metaops::keyTextInto(child, key) && key == "NAME") {
+      (void)metaops::stringTextInto(metaops::firstChild(child), name);
+      return name;
+    }
+  }
+  return name;
+}
+
+struct listIndexS {
+  bool hasNames = false;
+  // The first item of each name.
+  std::unordered_map<std::string, metaTreePtrT> firstByName;
+  bool hasReferences = false;
+  // For each referenced name, the names of the referring items in list order, one entry per
+  // reference.
+  std::unordered_map<std::string, std::vector<std::string>> referrers;
+};
+
+std::unordered_map<std::string, metaTreePtrT> buildNames(metaTreePtrT list) {
+  std::unordered_map<std::string, metaTreePtrT> names;
+  for (metaTreePtrT item = metaops::firstChild(list); item; item = metaops::nextSibling(item)) {
+    (void)names.try_emplace(itemName(item), item);
+  }
+  return names;
+}
+
+std::unordered_map<std::string, std::vector<std::string>> buildReferences(metaTreePtrT list) {
+  std::unordered_map<std::string, std::vector<std::string>> referrers;
+  m3dNameListT references;
+  for (metaTreePtrT item = metaops::firstChild(list); item; item = metaops::nextSibling(item)) {
+    references.removeAll();
+    (void)m3dFeatGenC(item, false).collectReferences(references);
+    if (references.isEmpty()) continue;
+    const std::string name = itemName(item);
+    for (uint32_t k = 0; k < references.count(); ++k) referrers[metaops::utf8(references[k])].push_back(name);
+  }
+  return referrers;
+}
+
+// The indexes of the lists asked on this thread, valid while the store's change stamp and the
+// feature registry (whose prototypes answer collectReferences) are the ones they were built
+// under. Keeping node handles is sound for that long: a released node moves the stamp.
+struct listIndexCacheS {
+  static constexpr size_t kMaxLists = 64;
+  bool stamped = false;
+  int64_t stamp = 0;
+  const metaObjClassRegistryC* registry = nullptr;
+  std::unordered_map<metaTreePtrT, listIndexS> lists;
+};
+
+listIndexCacheS& indexCache() {
+  thread_local listIndexCacheS cache;
+  return cache;
+}
+
+bool readChangeStamp(int64_t& stamp) {
+  IMetaTreeApi* api = metaops::api();
+  return api && api->getChangeStamp(&stamp) == 0;
+}
+
+// The entry of list, after dropping every entry that is no longer true.
+listIndexS& indexOf(metaTreePtrT list) {
+  listIndexCacheS& cache = indexCache();
+  int64_t now = 0;
+  const bool stamped = readChangeStamp(now);
+  if (!stamped || !cache.stamped || now != cache.stamp || cache.registry != metaRegistry3dFeatures ||
+      cache.lists.size() >= listIndexCacheS::kMaxLists) {
+    cache.lists.clear();
+  }
+  cache.stamped = stamped;
+  cache.stamp = now;
+  cache.registry = metaRegistry3dFeatures;
+  return cache.lists[list];
+}
+
+metaTreePtrT findByName(metaTreePtrT list, const std::string& name) {
+  listIndexS& entry = indexOf(list);
+  if (!entry.hasNames) {
+    // Reading names neither creates nor calls anything, so the entry stays where it is.
+    entry.firstByName = buildNames(list);
+    entry.hasNames = true;
+  }
+  const auto found = entry.firstByName.find(name);
+  return found == entry.firstByName.end() ? nullptr : found->second;
+}
+
+const std::vector<std::string>* findReferrers(metaTreePtrT list, const std::string& name) {
+  listIndexS* entry = &indexOf(list);
+  if (!entry->hasReferences) {
+    // collectReferences runs the items' own code, which may create elements (a body's missing
+    // "USED", read as "" before and after) or ask this index again: the entry is looked up anew
+    // afterwards, emptied when the stamp moved, and takes the references.
+    auto referrers = buildReferences(list);
+    entry = &indexOf(list);
+    entry->referrers = std::move(referrers);
+    entry->hasReferences = true;
+  }
+  const auto found = entry->referrers.find(name);
+  return found == entry->referrers.end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+// Collections --------------------------------------------------------------------------------------
+
+int32_t m3dFeatureBaseCollectionC::scale(double factor) const {
+  scaleChildren(factor, mzComStringC());
+  return 1;
+}
+
+int32_t m3dFeatureBaseCollectionC::transform(const matrixC4x4<double>& matrix) const {
+  transformChildren(matrix, mzComStringC());
+  return 1;
+}
+
+m3dFeatGenC m3dFeatureBaseCollectionC::getFeature(int32_t index) const {
+  return m3dFeatGenC(getItemNode(index), false);
+}
+
+m3dFeatGenC m3dFeatureBaseCollectionC::findChild(const mzComStringC& key) const {
+  return m3dFeatGenC(findAttr(key), false);
+}
+
+m3dFeatGenC m3dFeatureBaseCollectionC::findFeatureByName(const mzComStringC& name) const {
+  if (!isValidObj()) return m3dFeatGenC();
+  return m3dFeatGenC(findByName(getThis(), metaops::utf8(name)), false);
+}
+
+m3dFeatGenC m3dFeatureBaseCollectionC::insertFeature(metaTreePtrT node, metaTreePtrT before,
+                                                     metaTreePtrT after) const {
+  return m3dFeatGenC(insertAttr(before, after, node, 0), false);
+}
+
+m3dFeatGenC m3dFeatureBaseCollectionC::appendItem(const mzComStringC& key) const {
+  return m3dFeatGenC(addAttr(key), false);
+}
+
+m3dPartC m3dFeatureBaseCollectionC::getParentPart() const { return m3dPartC(getParent(), false); }
+
+int32_t m3dFeatureBaseCollectionC::resolveByClass(int32_t mode, const m3dNameListT& classKeys) const {
+  const auto listed = [&](const mzComStringC& key) {
+    for (uint32_t k = 0; k < classKeys.count(); ++k) {
+      if (classKeys[k] == key) return true;
+    }
+    return false;
+  };
+  int32_t i = countItems() - 1;
+  while (i >= 0) {
+    const m3dFeatGenC item = getFeature(i);
+    const bool inList = listed(item.getNodeClassKey());
+    const bool selected = (mode == 0 && inList) || (mode == 1 && !inList);
+    if (selected) {
+      const int32_t before = countItems();
+      if (item.resolve() == 0) return 0;
+      const int32_t after = countItems();
+      // An item the resolve left in place would be met again at once, and again without end.
+      if (after != before || getItemNode(i) != item.getThis()) {
+        i += after - before + 1;
+        if (i > after) i = after;
+      }
+    }
+    --i;
+  }
+  return 1;
+}
+
+m3dNameListT m3dFeatureBaseCollectionC::findReferencingNames(const mzComStringC& name) const {
+  m3dNameListT names;
+  if (!isValidObj()) return names;
+  const std::vector<std::string>* referrers = findReferrers(getThis(), metaops::utf8(name));
+  if (!referrers) return names;
+  for (const std::string& referrer : *referrers) (void)names.add(metaops::fromUtf8(referrer));
+  return names;
+}
+
+double m3dPartItemsC::getShortestSketchShape(m3dShapeBaseC& shortest) const {
+  if (countItems() == 0) return 0;
+  double minimum = m3dShapesC::kNoShape;
+  const mzComStringC sketchKey = m3dSketchC::getClassKey();
+  for (int32_t k = 0; k < countItemsOfClass(sketchKey); ++k) {
+    m3dShapeBaseC candidate;
+    const double length = m3dSketchC(getItemOfClass(sketchKey, k), false).getShortestShape(candidate);
+    if (length < minimum) {
+      minimum = length;
+      shortest = candidate;
+    }
+  }
+  return minimum;
+}
+
+int32_t m3dPartItemsC::simplifySketchLoops(double length) const {
+  int32_t count = 0;
+  const mzComStringC sketchKey = m3dSketchC::getClassKey();
+  for (int32_t k = 0; k < countItemsOfClass(sketchKey); ++k) {
+    count += m3dSketchC(getItemOfClass(sketchKey, k), false).simplifyLoops(length);
+  }
+  return count;
+}
