@@ -148,7 +148,8 @@ int32_t m3dSketchBaseC::simplifyLoops(double length) const {
   if (!analysis) return 0;
   int32_t count = 0;
   const m3dLoopsC loops = getLoops();
-  for (int32_t k = 0; k < loops.getLoopCount(); ++k) count += analysis->simplifyLoop(loops.getLoop(k), length);
+  for (int32_t k = 0; k < loops.getLoopCount(); ++k)
+    count += analysis->simplifyLoop(loops.getLoop(k), length);
   return count;
 }
 
@@ -271,12 +272,14 @@ m3dCosSketchC m3dCosmeticDrawsC::findCosSketch(const mzComStringC& name) const {
   return m3dCosSketchC();
 }
 
-void m3dCosmeticDrawsC::collectCosSketchesByPrefix(const mzComStringC& prefix, m3dCosSketchListT& sketches) const {
+void m3dCosmeticDrawsC::collectCosSketchesByPrefix(const mzComStringC& prefix,
+                                                   m3dCosSketchListT& sketches) const {
   mzComStringC start = prefix;
   start += mzComStringC("_");
   for (int32_t k = 0; k < getCosSketchCount(); ++k) {
     const m3dCosSketchC sketch = getCosSketch(k);
-    if (sketch.getName(ATTRVALUEREF).startsWith(start, mzComStringC::caseSensitive)) (void)sketches.add(sketch);
+    if (sketch.getName(ATTRVALUEREF).startsWith(start, mzComStringC::caseSensitive))
+      (void)sketches.add(sketch);
   }
 }
 

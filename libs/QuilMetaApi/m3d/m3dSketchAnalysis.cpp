@@ -8,6 +8,8 @@ std::atomic<m3dSketchAnalysisI*> installedAnalysis{nullptr};
 
 }  // namespace
 
-m3dSketchAnalysisI* m3dSetSketchAnalysis(m3dSketchAnalysisI* analysis) { return installedAnalysis.exchange(analysis); }
+m3dSketchAnalysisI* m3dSetSketchAnalysis(m3dSketchAnalysisI* analysis) {
+  return installedAnalysis.exchange(analysis);
+}
 
 m3dSketchAnalysisI* m3dGetSketchAnalysis() { return installedAnalysis.load(); }

@@ -42,9 +42,11 @@ TEST(m3dArcC, ThreePointArcMeasuresReversesAndKeepsItsMiddlePoint) {
   EXPECT_DOUBLE_EQ(mBaseShape2dC(tree.getThis(), false).getLength(), M_PI);
 
   EXPECT_EQ(arc.reverse(), 1);
-  EXPECT_TRUE(sameTree(tree.getThis(), parseTree("ARC( POINT(-1.0 0.0) POINT(0.0 1.0) POINT(1.0 0.0) )").getThis()));
+  EXPECT_TRUE(
+      sameTree(tree.getThis(), parseTree("ARC( POINT(-1.0 0.0) POINT(0.0 1.0) POINT(1.0 0.0) )").getThis()));
   EXPECT_EQ(arc.setEndPoints(vec2(0, -1), vec2(0, 3)), 1);
-  EXPECT_TRUE(sameTree(tree.getThis(), parseTree("ARC( POINT(0.0 -1.0) POINT(0.0 1.0) POINT(0.0 3.0) )").getThis()));
+  EXPECT_TRUE(
+      sameTree(tree.getThis(), parseTree("ARC( POINT(0.0 -1.0) POINT(0.0 1.0) POINT(0.0 3.0) )").getThis()));
   vec2 start;
   vec2 end;
   ASSERT_EQ(arc.getEndPoints(start, end), 1);
@@ -80,7 +82,8 @@ TEST(m3dCenterLineC, CopiesShareABorrowedNodeAndDuplicateAnOwnedOne) {
 
 TEST(m3dShapesC, NextAndPreviousShapeWrapAroundTheList) {
   const metaObjectC tree = parseTree(
-      "LOOP( LINE( POINT(0 0) POINT(1 0) ) ARC( POINT(1 0) POINT(2 1) POINT(1 2) ) LINE( POINT(1 2) POINT(0 0) ) )");
+      "LOOP( LINE( POINT(0 0) POINT(1 0) ) ARC( POINT(1 0) POINT(2 1) POINT(1 2) ) LINE( POINT(1 2) POINT(0 "
+      "0) ) )");
   const m3dLoopC loop(tree.getThis(), false);
   const metaTreePtrT a = loop.getItemNode(0);
   const metaTreePtrT b = loop.getItemNode(1);
@@ -109,7 +112,8 @@ TEST(m3dShapesC, ShortestShapeIsTheFirstOfTheShortestBelowTheBound) {
     int32_t index;  // -1: the out view stays
   };
   const caseS cases[] = {
-      {"LOOP( LINE( POINT(0 0) POINT(3 0) ) LINE( POINT(0 0) POINT(2 0) ) LINE( POINT(5 5) POINT(5 7) ) )", 2, 1},
+      {"LOOP( LINE( POINT(0 0) POINT(3 0) ) LINE( POINT(0 0) POINT(2 0) ) LINE( POINT(5 5) POINT(5 7) ) )", 2,
+       1},
       {"LOOP( CIRCLE( POINT(0 0) RAD(0.25) ) LINE( POINT(0 0) POINT(2 0) ) )", 0.5 * M_PI, 0},
       {"LOOP", 1e8, -1},
       {"LOOP( LINE( POINT(0 0) POINT(100000000 0) ) )", 1e8, -1},
@@ -127,7 +131,8 @@ TEST(m3dShapesC, ShortestShapeIsTheFirstOfTheShortestBelowTheBound) {
 
 TEST(m3dLoopsC, TheLoopsAreTheLoopChildrenOfTheSketchNode) {
   const metaObjectC tree = parseTree(
-      "SKETCH( LOOP( LINE( POINT(1 1) POINT(2 2) ) ) CENTER( POINT(0 0) POINT(0 1) ) LOOP( CIRCLE( POINT(1 1) "
+      "SKETCH( LOOP( LINE( POINT(1 1) POINT(2 2) ) ) CENTER( POINT(0 0) POINT(0 1) ) LOOP( CIRCLE( POINT(1 "
+      "1) "
       "RAD(1) ) ) )");
   const m3dLoopsC loops(tree.getThis(), false);
   ASSERT_EQ(loops.getLoopCount(), 2);
@@ -135,11 +140,14 @@ TEST(m3dLoopsC, TheLoopsAreTheLoopChildrenOfTheSketchNode) {
   EXPECT_FALSE(loops.getLoop(2).isValidObj());
   loops.scale(3.0);
   // Every loop scales; the centre line, no loop, stays.
-  EXPECT_TRUE(sameTree(tree.getThis(), parseTree("SKETCH( LOOP( LINE( POINT(3.0 3.0) POINT(6.0 6.0) ) ) CENTER( "
-                                                 "POINT(0 0) POINT(0 1) ) LOOP( CIRCLE( POINT(3.0 3.0) RAD(3.0) ) ) )")
-                                           .getThis()));
+  EXPECT_TRUE(sameTree(tree.getThis(),
+                       parseTree("SKETCH( LOOP( LINE( POINT(3.0 3.0) POINT(6.0 6.0) ) ) CENTER( "
+                                 "POINT(0 0) POINT(0 1) ) LOOP( CIRCLE( POINT(3.0 3.0) RAD(3.0) ) ) )")
+                           .getThis()));
   loops.scaleItems(0.0);
-  EXPECT_EQ(m3dCircleC(loops.getLoop(1).getItemNode(0), false).getRad(metaObjectVirtualDataBaseC::ATTRVALUEREF), 3.0);
+  EXPECT_EQ(
+      m3dCircleC(loops.getLoop(1).getItemNode(0), false).getRad(metaObjectVirtualDataBaseC::ATTRVALUEREF),
+      3.0);
   m3dShapeBaseC shortest;
   EXPECT_DOUBLE_EQ(loops.getLoop(0).getShortestShape(shortest), std::sqrt(18.0));
 }
@@ -149,7 +157,8 @@ TEST(m3dLoopsC, TheLoopsAreTheLoopChildrenOfTheSketchNode) {
 TEST(m3dRecordLists, LineViewsSegmentsAndFramesAppendAndCopyRecordByRecord) {
   const metaObjectC loop = parseTree("LOOP( LINE( POINT(0 0) POINT(1 0) ) LINE( POINT(1 0) POINT(1 1) ) )");
   lineViewList lines;
-  for (int32_t k = 0; k < 2; ++k) (void)lines.add(m3dLineC(m3dLoopC(loop.getThis(), false).getItemNode(k), false));
+  for (int32_t k = 0; k < 2; ++k)
+    (void)lines.add(m3dLineC(m3dLoopC(loop.getThis(), false).getItemNode(k), false));
   const lineViewList copy(lines);
   ASSERT_EQ(copy.count(), 2u);
   EXPECT_EQ(copy[1].getThis(), lines[1].getThis());

@@ -28,7 +28,8 @@ std::string text(const mzComStringC& s) { return metaops::utf8(s); }
 mzComStringC str(const char* s) { return mzComStringC(s); }
 
 matrix4 mirror() {
-  return mObjMatrix4x4C(fixture().part("MIRROR", "WITH"), false).get(metaObjectVirtualDataBaseC::ATTRVALUEREF);
+  return mObjMatrix4x4C(fixture().part("MIRROR", "WITH"), false)
+      .get(metaObjectVirtualDataBaseC::ATTRVALUEREF);
 }
 
 struct partS {
@@ -52,14 +53,17 @@ std::vector<vec3> placedPoints(const m3dSketchBaseC& sketch) {
   const auto addPointsOf = [&](metaTreePtrT shape) {
     for (metaTreePtrT p = metaops::firstChild(shape); p; p = metaops::nextSibling(p)) {
       if (keyOf(p) != "POINT") continue;
-      out.push_back(Matrix4X4C::transformPoint(frame, mObjPoint2dC(p, false).get(metaObjectVirtualDataBaseC::ATTRVALUEREF)));
+      out.push_back(Matrix4X4C::transformPoint(
+          frame, mObjPoint2dC(p, false).get(metaObjectVirtualDataBaseC::ATTRVALUEREF)));
     }
   };
-  for (metaTreePtrT child = metaops::firstChild(sketch.getThis()); child; child = metaops::nextSibling(child)) {
+  for (metaTreePtrT child = metaops::firstChild(sketch.getThis()); child;
+       child = metaops::nextSibling(child)) {
     const std::string key = keyOf(child);
     if (key == "CENTER") addPointsOf(child);
     if (key != "LOOP" && key != "SKETCHSHAPECOL" && key != "COSSHAPES") continue;
-    for (metaTreePtrT shape = metaops::firstChild(child); shape; shape = metaops::nextSibling(shape)) addPointsOf(shape);
+    for (metaTreePtrT shape = metaops::firstChild(child); shape; shape = metaops::nextSibling(shape))
+      addPointsOf(shape);
   }
   return out;
 }
@@ -200,7 +204,8 @@ TEST(m3dCosmeticDrawsC, CosmeticSketchesAreFoundByTheirSketchsNameAndPrefix) {
     m3dCosSketchListT found;
     p.draws.collectCosSketchesByPrefix(str(c.prefix), found);
     std::vector<std::string> got;
-    for (uint32_t k = 0; k < found.count(); ++k) got.push_back(text(found[k].getName(metaObjectVirtualDataBaseC::ATTRVALUEREF)));
+    for (uint32_t k = 0; k < found.count(); ++k)
+      got.push_back(text(found[k].getName(metaObjectVirtualDataBaseC::ATTRVALUEREF)));
     EXPECT_EQ(got, c.names) << c.prefix;
   }
   EXPECT_EQ(p.part.getCosmeticSketch(p.sketch("S1")).getThis(), p.cosmetic("S1_COSMETIC").getThis());
@@ -274,8 +279,8 @@ TEST(m3dSketchBaseC, LineEndPointsAreTheCentreLinesIn2dAndInThePart) {
   EXPECT_EQ(b3, vec3(1, 12, 3));
 
   // A turned frame: (u, v) lies at u·x axis + v·y axis + origin.
-  const metaObjectC turned = parseTree(
-      "SKETCH( MAT(0 1 0 0 -1 0 0 0 0 0 1 0 5 0 0 1) CENTER( POINT(2 0) POINT(2 3) ) )");
+  const metaObjectC turned =
+      parseTree("SKETCH( MAT(0 1 0 0 -1 0 0 0 0 0 1 0 5 0 0 1) CENTER( POINT(2 0) POINT(2 3) ) )");
   ASSERT_EQ(m3dSketchBaseC(turned.getThis(), false).getLineEndPoints3d(a3, b3), 1);
   EXPECT_EQ(a3, vec3(5, 2, 0));
   EXPECT_EQ(b3, vec3(2, 2, 0));
@@ -300,19 +305,28 @@ TEST(m3dSketchBaseC, SingleCircleIsOneCircleOrTwoArcsAboutOneCentre) {
   };
   const caseS cases[] = {
       {"SKETCH( LOOP( CIRCLE( POINT(2 3) RAD(1.5) ) ) )", true, {2, 3}, 1.5},
-      {"SKETCH( LOOP( ARC( POINT(3 0) POINT(0 3) POINT(-3 0) ) ARC( POINT(-3 0) POINT(0 -3) POINT(3 0) ) ) )", true,
-       {0, 0}, 3},
+      {"SKETCH( LOOP( ARC( POINT(3 0) POINT(0 3) POINT(-3 0) ) ARC( POINT(-3 0) POINT(0 -3) POINT(3 0) ) ) )",
+       true,
+       {0, 0},
+       3},
       // Centres 5e-7 apart are one centre; 2e-6 apart are two.
       {"SKETCH( LOOP( ARC( POINT(1 0) POINT(0 1) POINT(-1 0) ) ARC( POINT(-0.9999995 0) POINT(0.0000005 -1) "
        "POINT(1.0000005 0) ) ) )",
-       true, {0, 0}, 1},
+       true,
+       {0, 0},
+       1},
       {"SKETCH( LOOP( ARC( POINT(1 0) POINT(0 1) POINT(-1 0) ) ARC( POINT(-0.999998 0) POINT(0.000002 -1) "
        "POINT(1.000002 0) ) ) )",
-       false, {}, 0},
+       false,
+       {},
+       0},
       {"SKETCH( LOOP( CIRCLE( POINT(2 3) RAD(1.5) ) ) LOOP( CIRCLE( POINT(2 3) RAD(1.0) ) ) )", false, {}, 0},
       {"SKETCH( LOOP( CIRCLE( POINT(2 3) RAD(1.5) ) CIRCLE( POINT(2 3) RAD(1.5) ) ) )", false, {}, 0},
       {"SKETCH( LOOP( ARC( POINT(1 0) POINT(0 1) POINT(-1 0) ) ) )", false, {}, 0},
-      {"SKETCH( LOOP( ARC( POINT(1 0) POINT(0 1) POINT(-1 0) ) LINE( POINT(-1 0) POINT(1 0) ) ) )", false, {}, 0},
+      {"SKETCH( LOOP( ARC( POINT(1 0) POINT(0 1) POINT(-1 0) ) LINE( POINT(-1 0) POINT(1 0) ) ) )",
+       false,
+       {},
+       0},
       {"SKETCH( LOOP( LINE( POINT(0 0) POINT(1 0) ) ) )", false, {}, 0},
       {"SKETCH", false, {}, 0},
   };
@@ -357,8 +371,9 @@ TEST(m3dSketchBaseC, ShortestShapeOverLoopsSketchesAndTheFeatureList) {
       {"ITEMS( PLANE( TYP(XY) ) )", 1e8, false},
       {"ITEMS( SKETCH( LOOP ) )", 1e8, false},
       {"ITEMS( SKETCH( LOOP( LINE( POINT(0 0) POINT(300000000 0) ) ) ) )", 1e8, false},
-      {"ITEMS( SKETCH( LOOP( CIRCLE( POINT(0 0) RAD(2) ) ) ) SKETCH( LOOP( LINE( POINT(0 0) POINT(3 4) ) ) ) )", 5,
-       true},
+      {"ITEMS( SKETCH( LOOP( CIRCLE( POINT(0 0) RAD(2) ) ) ) SKETCH( LOOP( LINE( POINT(0 0) POINT(3 4) ) ) ) "
+       ")",
+       5, true},
   };
   for (const caseS& c : cases) {
     const metaObjectC tree = parseTree(c.tree);
@@ -423,7 +438,8 @@ TEST_F(sketchAnalysisTest, EvaluateUsedSketchHandsOverTheCosmeticSketchOfTheUsed
     EXPECT_TRUE(fake.evaluated.empty()) << c.feature;
   }
   const metaObjectC loose = parseTree(
-      "LIST( ITEMS( SKETCH( NAME(\"S1\") ) BASE( USED(\"S1\") ) ) COSDRAW( COSSKETCH( NAME(\"S1_COSMETIC\") ) ) )");
+      "LIST( ITEMS( SKETCH( NAME(\"S1\") ) BASE( USED(\"S1\") ) ) COSDRAW( COSSKETCH( NAME(\"S1_COSMETIC\") "
+      ") ) )");
   const m3dPartItemsC items(metaops::firstChild(loose.getThis()), false);
   items.getFeature(1).evaluateUsedSketch(profiles);
   EXPECT_TRUE(profiles.isEmpty());
