@@ -286,6 +286,12 @@ class readerC {
         hasTarget = true;
       } else if (key == "CALL") {
         if (!text(part, "RULE", out.call)) return false;
+      } else if (key == "SIGNAL") {
+        if (!text(part, "RULE", out.signal)) return false;
+        out.action = hostRuleS::emitSignal;
+      } else if (key == "ENDLOOP") {
+        if (!children(part).empty()) return fail("RULE", "ENDLOOP takes nothing");
+        out.action = hostRuleS::endLoop;
       } else if (key == "FLAGS") {
         if (!integer(part, "RULE", 1, 4, number)) return false;
         if (number == 3) return fail("RULE", "FLAGS must be 1, 2 or 4");
@@ -300,6 +306,12 @@ class readerC {
       }
     }
     if (!hasWhen) return fail("RULE", "START or AFTER is missing");
+    if (out.action != hostRuleS::callTarget) {
+      if (hasTarget || !out.call.empty()) return fail("RULE", "SIGNAL and ENDLOOP take no TARGET or CALL");
+      if (out.action == hostRuleS::emitSignal && out.signal.empty())
+        return fail("RULE", "SIGNAL needs a text");
+      return true;
+    }
     if (!hasTarget) return fail("RULE", "TARGET is missing");
     return !out.call.empty() || fail("RULE", "CALL is missing");
   }
@@ -397,7 +409,7 @@ bool readHostScript(IMetaTreeApi& store, metaTreePtrT first, hostScriptS& script
       error = "RULE: AFTER names no host object '" + rule.objectName + "'";
       return false;
     }
-    if (!script.findObject(rule.target.objectName)) {
+    if (rule.action == hostRuleS::callTarget && !script.findObject(rule.target.objectName)) {
       error = "RULE: TARGET names no host object '" + rule.target.objectName + "'";
       return false;
     }

@@ -63,12 +63,18 @@ struct hostTargetS {
 };
 
 struct hostRuleS {
+  // What a rule does: call its target, call every receiver connected to a signal of the
+  // application object ("connectsignal"), or let the application's running loop return.
+  enum actionE { callTarget, emitSignal, endLoop };
   // Fires at start, or after the count-th call of member on the host object.
   bool atStart = true;
   std::string objectName;
   std::string member;
   int32_t count = 1;
   uint32_t delayMs = 0;
+  actionE action = callTarget;
+  // The signal text of action signal, compared as written ("guiInitialized()").
+  std::string signal;
   hostTargetS target;
   std::string call;
   uint32_t flags = hostMemberMethod;

@@ -4,6 +4,7 @@
 
 #include "QuilCore/loader/mzComException.h"
 #include "QuilCore/loader/mzIDispatch.h"
+#include "hostCharset.h"
 #include "hostDictionary.h"
 #include "hostFramework.h"
 
@@ -23,13 +24,15 @@ constexpr defaultObjectS defaultObjects[] = {
     {"iface.commservice", ""},      {"Zentrova.application", "Zentrova.application"},
     {"", "zkttools.remotecadconn"}, {"", "zkttools.metaobjectfactory"},
     {"", "comadapter.dspwrapper"},  {"", "zkttools.scriptmanager"},
-    {"", "zkttools.config"},        {"", "mzICharsetFactory"},
+    {"", "zkttools.config"},
 };
 // The properties of the remote CAD connection, written and read back by its callers.
 constexpr const char* remoteConnectionProperties[] = {
     "CadName", "CadDesc", "insertHandler", "cancelHandler", "Owner", "OutFormat", "OutVersion", "Options"};
 
-bool claimed(const hostScriptS& script, const std::string& running, const std::string& className) {
+}  // namespace
+
+bool hostClaimed(const hostScriptS& script, const std::string& running, const std::string& className) {
   for (const hostObjectS& object : script.objects) {
     if ((!running.empty() && object.running == running) ||
         (!className.empty() && object.className == className)) {
@@ -39,11 +42,13 @@ bool claimed(const hostScriptS& script, const std::string& running, const std::s
   return false;
 }
 
+namespace {
+
 // The script with the host's default objects added in front of its framework (the last object).
 hostScriptS withDefaults(hostScriptS script) {
   std::vector<hostObjectS> added;
   for (const defaultObjectS& entry : defaultObjects) {
-    if (claimed(script, entry.running, entry.className)) continue;
+    if (hostClaimed(script, entry.running, entry.className)) continue;
     hostObjectS object;
     object.running = entry.running;
     object.className = entry.className;
@@ -86,6 +91,7 @@ hostSimulationC::hostSimulationC(IMetaTreeApi& store, const quilcoreEngineContro
       states_(script_.objects.size()) {}
 
 hostSimulationC::~hostSimulationC() {
+  application_.end();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ending_ = true;
@@ -152,6 +158,15 @@ bool hostSimulationC::start(std::string& error) {
     }
     classCookies_.push_back(cookie);
   }
+  // The character-set converter factory likewise.
+  if (!hostClaimed(script_, "", hostCharsetFactoryName)) {
+    uint32_t cookie = 0;
+    if (control_.registerClass(hostCharsetFactoryName, &createCharsetFactory, this, &cookie) != 0) {
+      error = std::string("the engine refuses the class ") + hostCharsetFactoryName;
+      return false;
+    }
+    classCookies_.push_back(cookie);
+  }
   thread_ = std::thread([this] { hostThread(); });
   for (size_t k = 0; k < script_.rules.size(); ++k) {
     if (script_.rules[k].atStart) schedule(k);
@@ -182,6 +197,12 @@ mzComPtrC hostSimulationC::applicationObject() {
   (void)toVariant(hostValueS{hostValueS::object, 0, 0.0, script_.application, {}})
       .getExt(out);  // always held
   return out;
+}
+
+unsigned hostSimulationC::createCharsetFactory(void* context, mzComPtrC& out) {
+  out = mzComPtrC(
+      static_cast<mzICharsetFactory*>(new hostCharsetFactoryC(*static_cast<hostSimulationC*>(context))));
+  return 0;
 }
 
 unsigned hostSimulationC::createDictionary(void* context, mzComPtrC& out) {
@@ -306,6 +327,9 @@ unsigned hostSimulationC::call(size_t index, const mzComStringC& name, unsigned 
   for (const hostMemberS& candidate : object.members) {
     if (hostLower(candidate.name) == hostLower(member)) found = &candidate;
   }
+  // The application's own members, where the script gives none of that name.
+  const bool application = hostApplicationC::isApplication(object) && hostApplicationC::member(member);
+  if (!found && application) found = hostApplicationC::member(member);
   unsigned status = 0;
   std::string description;
   const hostAnswerS* answer = nullptr;
@@ -363,6 +387,14 @@ unsigned hostSimulationC::call(size_t index, const mzComStringC& name, unsigned 
   } else if (status != 0) {
     exception = mzComMakeException(mzComStringC(object.name.c_str()), mzComStringC(description.c_str()));
   }
+  if (application && status == 0 && hostApplicationC::isLoop(member)) {
+    // The rules this call sets off run while the loop runs; the loop is journaled when it ends.
+    for (size_t rule : fired) schedule(rule);
+    application_.runLoop();
+    journalCall(object.name, member, flags, arguments, status, result);
+    return status;
+  }
+  if (application && status == 0) application_.answer(member, arguments, answer != nullptr, result);
   journalCall(object.name, member, flags, arguments, status, result);
   for (size_t rule : fired) schedule(rule);
   return status;
@@ -446,16 +478,35 @@ mzComVariantC hostSimulationC::resolveTarget(const hostTargetS& target) {
 }
 
 void hostSimulationC::fire(const hostRuleS& rule) {
+  switch (rule.action) {
+    case hostRuleS::endLoop:
+      application_.endLoop();
+      return;
+    case hostRuleS::emitSignal: {
+      const std::vector<hostConnectionS> receivers = application_.connections(rule.signal);
+      if (receivers.empty())
+        std::fprintf(stderr, "zentrova: signal %s: no receiver is connected\n", rule.signal.c_str());
+      for (const hostConnectionS& connection : receivers)
+        callBack(mzComVariantC(connection.receiver), connection.method, rule.flags, rule.arguments);
+      return;
+    }
+    case hostRuleS::callTarget:
+      callBack(resolveTarget(rule.target), rule.call, rule.flags, rule.arguments);
+      return;
+  }
+}
+
+void hostSimulationC::callBack(const mzComVariantC& target, const std::string& member, uint32_t flags,
+                               const std::vector<hostValueS>& arguments) {
   hostJournalEntryS entry;
   entry.callback = true;
-  entry.member = rule.call;
-  entry.kind = rule.flags;
-  const mzComVariantC target = resolveTarget(rule.target);
+  entry.member = member;
+  entry.kind = flags;
   const hostValueS targetValue = fromVariant(target);
   entry.object = targetValue.kind == hostValueS::object ? targetValue.textValue : std::string();
-  mzComVariantArrayC arguments;
-  for (const hostValueS& argument : rule.arguments) {
-    arguments.append(toVariant(argument));
+  mzComVariantArrayC list;
+  for (const hostValueS& argument : arguments) {
+    list.append(toVariant(argument));
     entry.arguments.push_back(argument);
   }
   mzComVariantC result;
@@ -463,11 +514,10 @@ void hostSimulationC::fire(const hostRuleS& rule) {
   if (target.getExt(dispatch) != 0 || !dispatch.isValid()) {
     // Nothing was handed over (yet), or it cannot be called by name.
     entry.status = hostUnknownMember;
-    std::fprintf(stderr, "zentrova: call-back %s: the target holds no object to call\n", rule.call.c_str());
+    std::fprintf(stderr, "zentrova: call-back %s: the target holds no object to call\n", member.c_str());
   } else {
     mzComPtrT<mzIException> exception;
-    entry.status =
-        dispatch->invokeByName(mzComStringC(rule.call.c_str()), rule.flags, arguments, result, exception);
+    entry.status = dispatch->invokeByName(mzComStringC(member.c_str()), flags, list, result, exception);
     if (entry.status == 0) entry.result = fromVariant(result);
   }
   record(std::move(entry));

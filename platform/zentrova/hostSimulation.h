@@ -15,10 +15,15 @@
 #include "QuilCore/loader/mzComDispatchBase.h"
 #include "QuilCore/loader/mzComVariant.h"
 #include "QuilCore/loader/mzComVariantArray.h"
+#include "hostApplication.h"
 #include "hostScript.h"
 #include "quilcore/quilcoreEngineControl.h"
 
 class hostSimulationC;
+
+// Whether an object of the script is registered under the running name or the class name (an
+// empty name matches nothing); the host's own object of that name then stays unregistered.
+bool hostClaimed(const hostScriptS& script, const std::string& running, const std::string& className);
 
 // Statuses a scripted object answers when the caller breaks its member table.
 inline constexpr unsigned hostUnknownMember = 0x80020006u;
@@ -68,6 +73,9 @@ class hostSimulationC {
   bool start(std::string& error);
   // Revokes the registrations; the objects handed out live on until released.
   void revoke();
+  // Drops the application's signal connections and lets its loops return (before the modules
+  // that made the receivers are unloaded).
+  void endApplication() { application_.end(); }
   // Waits until every call-back due so far has been made (no time bound: a call-back whose target
   // never answers keeps it waiting as long as the engine's marshal timeout lets it).
   void waitForCallbacks();
@@ -118,6 +126,7 @@ class hostSimulationC {
   };
   static unsigned createForEngine(void* context, mzComPtrC& out);
   static unsigned createDictionary(void* context, mzComPtrC& out);
+  static unsigned createCharsetFactory(void* context, mzComPtrC& out);
 
   unsigned call(size_t index, const mzComStringC& name, unsigned flags, const mzComVariantArrayC& arguments,
                 mzComVariantC& result, mzComPtrT<mzIException>& exception);
@@ -126,6 +135,9 @@ class hostSimulationC {
   void schedule(size_t rule);
   void hostThread();
   void fire(const hostRuleS& rule);
+  // Calls member of the target by name and journals it as a call-back.
+  void callBack(const mzComVariantC& target, const std::string& member, uint32_t flags,
+                const std::vector<hostValueS>& arguments);
   mzComVariantC resolveTarget(const hostTargetS& target);
   size_t indexOf(const std::string& name) const;
 
@@ -144,6 +156,7 @@ class hostSimulationC {
   std::vector<uint32_t> classCookies_;
   bool frameworkSet_ = false;
   std::vector<std::unique_ptr<classContextS>> classContexts_;
+  hostApplicationC application_;
 
   std::condition_variable wake_;
   std::deque<firingS> due_;

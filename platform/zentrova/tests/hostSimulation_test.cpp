@@ -11,73 +11,11 @@
 #include "QuilCore/loader/mzComLastError.h"
 #include "QuilCore/loader/mzcomdsp/mzComDispatch.h"
 #include "QuilCore/loader/proxyobj/proxyDeclare.h"
-#include "QuilMetaApi/metaTreeApi.h"
+#include "hostTestSupport.h"
 #include "quilcore/mzIComAppFramework.h"
 #include "zentrova/zentrovaHost.h"
 
 namespace {
-
-IMetaTreeApi& store() {
-  IMetaTreeApi* api = getMetaTreeApi();
-  if (!api) {
-    ADD_FAILURE() << "no tree store: the test needs TAVORIN set to the installation tree";
-    std::abort();
-  }
-  return *api;
-}
-
-std::string dataPath(const std::string& name) {
-  return std::string(QUIL_SOURCE_DIR) + "/platform/zentrova/tests/data/" + name;
-}
-
-std::string canon(metaTreePtrT node) {
-  std::string out;
-  if (node) (void)store().writeString(node, &out, 1, 0);
-  return node ? out : "(null)";
-}
-
-// The first node of a neutral-model text (the caller releases it).
-metaTreePtrT parse(const std::string& text) {
-  metaTreePtrT root = nullptr;
-  if (store().parseString(text, &root) != 0) {
-    std::string message;
-    (void)store().getReadError(&message);
-    ADD_FAILURE() << text << ": " << message;
-  }
-  return root;
-}
-
-::testing::AssertionResult sameTree(metaTreePtrT actual, metaTreePtrT expected) {
-  int32_t equal = 0;
-  if (store().compareTrees(actual, expected, 1, &equal) == 0 && equal) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << canon(actual) << "\nis not\n" << canon(expected);
-}
-
-// The journal equals the expected file.
-::testing::AssertionResult journalIs(hostSimulationC& host, const std::string& expectedFile) {
-  metaTreePtrT expected = nullptr;
-  if (store().readFile(dataPath(expectedFile).c_str(), &expected) != 0) {
-    return ::testing::AssertionFailure() << "cannot read " << expectedFile;
-  }
-  metaTreePtrT actual = host.journalTree();
-  ::testing::AssertionResult result = sameTree(actual, expected);
-  (void)store().releaseNode(actual);
-  (void)store().releaseNode(expected);
-  return result;
-}
-
-class hostSimulationTest : public ::testing::Test {
- protected:
-  void startWith(const std::string& script) {
-    ASSERT_TRUE(host_.start(QUIL_INST_DIR));
-    ASSERT_TRUE(host_.startSimulation(dataPath(script)));
-  }
-  void TearDown() override {
-    host_.stop();
-    host_.unloadModules();
-  }
-  zentrovaHostC host_;
-};
 
 struct callCaseS {
   const char* object;
@@ -238,11 +176,15 @@ TEST_F(hostSimulationTest, OffersTheDefaultServicesAndClassesWhereTheScriptGives
         "iface.menuservice.callback", "iface.commservice", "Zentrova.application"}) {
     EXPECT_TRUE(mzIDispatchC::getActiveObject(name, 0).isValid()) << name;
   }
-  for (const char* name : {"zkttools.remotecadconn", "zkttools.metaobjectfactory", "scripting.dictionary",
-                           "Zentrova.application", "comadapter.dspwrapper", "zkttools.scriptmanager",
-                           "zkttools.config", "mzICharsetFactory"}) {
+  for (const char* name :
+       {"zkttools.remotecadconn", "zkttools.metaobjectfactory", "scripting.dictionary",
+        "Zentrova.application", "comadapter.dspwrapper", "zkttools.scriptmanager", "zkttools.config"}) {
     EXPECT_TRUE(mzIDispatchC::createObject(name).isValid()) << name;
   }
+  // The character-set converter factory answers its own interface.
+  mzComPtrC factory;
+  EXPECT_EQ(mzComCreateObjectById(mzIIDS{"mzICharsetFactory"}, mzIIDS{"mzICharsetFactory"}, factory), 0u);
+  EXPECT_TRUE(factory.isValid());
   // the remote CAD connection keeps what its callers write
   mzIDispatchC conn = mzIDispatchC::createObject("zkttools.remotecadconn");
   ASSERT_EQ(conn.setProperty(mzComStringC("OutFormat"), mzComVariantC("psx")), 0u);
@@ -250,25 +192,6 @@ TEST_F(hostSimulationTest, OffersTheDefaultServicesAndClassesWhereTheScriptGives
   ASSERT_EQ(conn.getProperty(mzComStringC("OutFormat"), value), 0u);
   EXPECT_EQ(value.toString().toStdString(), "psx");
 }
-
-// A scriptable object of the test with the member Ping(int).
-class pingC : public proxyObjectC {
- public:
-  static const proxyMemberDescListS descriptor;
-  const proxyMemberDescListS* getProxyTypeInfo() const override { return &descriptor; }
-
-  int32_t ping(int32_t value) {
-    thread = std::this_thread::get_id();
-    pinged = value;
-    return value;
-  }
-
-  std::atomic<int32_t> pinged{0};
-  std::thread::id thread;
-};
-
-constexpr auto pingMembers = proxyMemberTable<pingC>(proxyMethod<&pingC::ping>("Ping"));
-const proxyMemberDescListS pingC::descriptor = proxyDescribe<pingC, proxyObjectC>("pingC", pingMembers);
 
 TEST_F(hostSimulationTest, CallsTheOwnerBackOnItsOwnThreadWhileThatPumps) {
   startWith("ping.psx");
