@@ -111,7 +111,8 @@ bool bindToApplication(const mzComPtrC& proxy, const mzComStringC& appName, cons
       arguments.append(mzComVariantC(connection.signal));
       arguments.append(mzComVariantC(proxy));
       arguments.append(mzComVariantC(connection.method));
-      if (callDispatchI(host, mzComStringC("connectsignal"), mzDispatchMethod, arguments, nullptr, nullptr) != 0)
+      if (callDispatchI(host, mzComStringC("connectsignal"), mzDispatchMethod, arguments, nullptr, nullptr) !=
+          0)
         (void)reportLastError();  // shown to the user; the binding goes on
     }
   } else {

@@ -36,7 +36,9 @@ cadApplicationProxyC::cadApplicationProxyC() : mzComServerStateEventC(0) {
   mzLogMessage(__FILE__, __LINE__, "INIT CADAPPLICATIONPROXYC");
 }
 
-cadApplicationProxyC::~cadApplicationProxyC() { mzLogMessage(__FILE__, __LINE__, "DONE CADAPPLICATIONPROXYC"); }
+cadApplicationProxyC::~cadApplicationProxyC() {
+  mzLogMessage(__FILE__, __LINE__, "DONE CADAPPLICATIONPROXYC");
+}
 
 unsigned cadApplicationProxyC::queryInterface(const mzIIDS& iid, mzComPtrC& out) {
   if (iid == mzIComAppMessageIface::iid()) {

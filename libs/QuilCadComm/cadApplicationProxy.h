@@ -17,7 +17,9 @@
 
 namespace QuilCadComm {
 
-class cadApplicationProxyC : public proxyObjectC, public mzComServerStateEventC, public mzIComAppMessageIface {
+class cadApplicationProxyC : public proxyObjectC,
+                             public mzComServerStateEventC,
+                             public mzIComAppMessageIface {
  public:
   // Logs "INIT CADAPPLICATIONPROXYC".
   cadApplicationProxyC();

@@ -7,8 +7,8 @@
 #include "QuilCore/loader/mzComException.h"
 #include "QuilCore/loader/mzComLastError.h"
 #include "QuilCore/loader/mzComVariant.h"
-#include "quilcore/mzIComAppFramework.h"
 #include "quilcore/mzICharsetFactory.h"
+#include "quilcore/mzIComAppFramework.h"
 
 namespace QuilCadComm {
 
@@ -99,7 +99,8 @@ bool reportLastError() {
   return displayException(error);
 }
 
-int32_t convertString(const char* source, const mzComStringC& input, const char* target, mzComStringC& result) {
+int32_t convertString(const char* source, const mzComStringC& input, const char* target,
+                      mzComStringC& result) {
   mzComTraceScopeC trace(__FILE__, __LINE__, "convertString");
   result = input;
   mzComPtrC object;

@@ -40,7 +40,8 @@ bool reportLastError();
 // result gets the input converted from the source to the target character set through the
 // engine's "mzICharsetFactory" (texts as bytes, one character each): 1 converted, 0 not, with
 // result then equal to the input.
-int32_t convertString(const char* source, const mzComStringC& input, const char* target, mzComStringC& result);
+int32_t convertString(const char* source, const mzComStringC& input, const char* target,
+                      mzComStringC& result);
 
 // The text translated by the string service in the context of the module name (the file name of
 // the deliverable without its extension, "selink103"); the text itself without a translation.

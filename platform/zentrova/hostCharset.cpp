@@ -127,6 +127,7 @@ unsigned hostCharsetFactoryC::createConverter(const char* source, const char* ta
     status = 0;
   }
   host_.journalCall(hostCharsetFactoryName, "createConverter", hostMemberMethod,
-                    listOf({mzComVariantC(from.c_str()), mzComVariantC(to.c_str())}), status, mzComVariantC());
+                    listOf({mzComVariantC(from.c_str()), mzComVariantC(to.c_str())}), status,
+                    mzComVariantC());
   return status;
 }

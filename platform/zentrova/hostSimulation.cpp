@@ -5,8 +5,12 @@
 #include "QuilCore/loader/mzComException.h"
 #include "QuilCore/loader/mzIDispatch.h"
 #include "hostCharset.h"
+#include "hostConfigFile.h"
+#include "hostConfiguration.h"
+#include "hostContext.h"
 #include "hostDictionary.h"
 #include "hostFramework.h"
+#include "hostScriptManager.h"
 
 namespace {
 
@@ -19,16 +23,32 @@ struct defaultObjectS {
 };
 constexpr defaultObjectS defaultObjects[] = {
     {"iface.xchgservice", ""},      {"iface.metaoptionservice", ""},
-    {"iface.contextservice", ""},   {"iface.configservice", ""},
     {"iface.menuservice", ""},      {"iface.menuservice.callback", ""},
     {"iface.commservice", ""},      {"Zentrova.application", "Zentrova.application"},
     {"", "zkttools.remotecadconn"}, {"", "zkttools.metaobjectfactory"},
-    {"", "comadapter.dspwrapper"},  {"", "zkttools.scriptmanager"},
-    {"", "zkttools.config"},
+    {"", "comadapter.dspwrapper"},
 };
 // The properties of the remote CAD connection, written and read back by its callers.
 constexpr const char* remoteConnectionProperties[] = {
     "CadName", "CadDesc", "insertHandler", "cancelHandler", "Owner", "OutFormat", "OutVersion", "Options"};
+
+// The host's own objects: classes made anew at each creation, running objects made once.
+const hostOwnEntryS ownObjects[] = {
+    {"", hostDictionaryC::className,
+     [](hostSimulationC& host) -> mzIUnknown* { return (new hostDictionaryC(host))->getIUnknown(); }},
+    {"", hostCharsetFactoryName,
+     [](hostSimulationC& host) -> mzIUnknown* {
+       return static_cast<mzICharsetFactory*>(new hostCharsetFactoryC(host));
+     }},
+    {"", hostConfigFileC::className,
+     [](hostSimulationC& host) -> mzIUnknown* { return (new hostConfigFileC(host))->getIUnknown(); }},
+    {"", hostScriptManagerC::className,
+     [](hostSimulationC& host) -> mzIUnknown* { return (new hostScriptManagerC(host))->getIUnknown(); }},
+    {hostContextServiceC::runningName, "",
+     [](hostSimulationC& host) -> mzIUnknown* { return (new hostContextServiceC(host))->getIUnknown(); }},
+    {hostConfigServiceC::runningName, "",
+     [](hostSimulationC& host) -> mzIUnknown* { return (new hostConfigServiceC(host))->getIUnknown(); }},
+};
 
 }  // namespace
 
@@ -105,8 +125,14 @@ hostSimulationC::~hostSimulationC() {
     std::lock_guard<std::mutex> lock(mutex_);
     shared.swap(shared_);
   }
+  mzComPtrC modules;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    modules = std::move(modules_);
+  }
   // Released outside the lock: their deletion reports back through forget.
   shared.clear();
+  modules.detach();
 }
 
 unsigned hostSimulationC::createForEngine(void* context, mzComPtrC& out) {
@@ -146,23 +172,23 @@ bool hostSimulationC::start(std::string& error) {
     control_.setFramework(framework.iface());
     frameworkSet_ = true;
   }
-  // The dictionary is always there, unless the script stands in for it.
-  bool scripted = false;
-  for (const hostObjectS& object : script_.objects)
-    scripted = scripted || object.className == hostDictionaryC::className;
-  if (!scripted) {
+  // The host's own objects, unless the script stands in for them.
+  for (const hostOwnEntryS& own : ownObjects) {
+    if (hostClaimed(script_, own.running, own.className)) continue;
     uint32_t cookie = 0;
-    if (control_.registerClass(hostDictionaryC::className, &createDictionary, this, &cookie) != 0) {
-      error = std::string("the engine refuses the class ") + hostDictionaryC::className;
-      return false;
+    if (*own.running) {
+      // The engine keeps the one instance.
+      const mzComPtrC instance(own.make(*this));
+      if (control_.registerRunningObject(own.running, instance.iface(), &cookie) != 0) {
+        error = std::string("the engine refuses the running object ") + own.running;
+        return false;
+      }
+      runningCookies_.push_back(cookie);
+      continue;
     }
-    classCookies_.push_back(cookie);
-  }
-  // The character-set converter factory likewise.
-  if (!hostClaimed(script_, "", hostCharsetFactoryName)) {
-    uint32_t cookie = 0;
-    if (control_.registerClass(hostCharsetFactoryName, &createCharsetFactory, this, &cookie) != 0) {
-      error = std::string("the engine refuses the class ") + hostCharsetFactoryName;
+    ownContexts_.push_back(std::make_unique<ownContextS>(ownContextS{this, &own}));
+    if (control_.registerClass(own.className, &createOwn, ownContexts_.back().get(), &cookie) != 0) {
+      error = std::string("the engine refuses the class ") + own.className;
       return false;
     }
     classCookies_.push_back(cookie);
@@ -199,15 +225,33 @@ mzComPtrC hostSimulationC::applicationObject() {
   return out;
 }
 
-unsigned hostSimulationC::createCharsetFactory(void* context, mzComPtrC& out) {
-  out = mzComPtrC(
-      static_cast<mzICharsetFactory*>(new hostCharsetFactoryC(*static_cast<hostSimulationC*>(context))));
+unsigned hostSimulationC::createOwn(void* context, mzComPtrC& out) {
+  const ownContextS& target = *static_cast<const ownContextS*>(context);
+  out = mzComPtrC(target.own->make(*target.host));
   return 0;
 }
 
-unsigned hostSimulationC::createDictionary(void* context, mzComPtrC& out) {
-  out = mzComPtrC((new hostDictionaryC(*static_cast<hostSimulationC*>(context)))->getIUnknown());
-  return 0;
+const hostOptionS* hostSimulationC::findOption(const std::string& config, const std::string& section,
+                                               const std::string& key) const {
+  for (const hostOptionS& option : script_.options) {
+    if (hostLower(option.config) == hostLower(config) && hostLower(option.section) == hostLower(section) &&
+        hostLower(option.key) == hostLower(key))
+      return &option;
+  }
+  return nullptr;
+}
+
+const hostModuleS* hostSimulationC::findModule(const std::string& name) const {
+  for (const hostModuleS& module : script_.modules) {
+    if (module.name == name) return &module;
+  }
+  return nullptr;
+}
+
+mzComPtrC hostSimulationC::moduleCollection() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!modules_.isValid()) modules_ = mzComPtrC((new hostModulesC(*this))->getIUnknown());
+  return modules_;
 }
 
 mzComPtrC hostSimulationC::newObject(size_t index) {

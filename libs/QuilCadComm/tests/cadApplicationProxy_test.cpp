@@ -69,11 +69,9 @@ TEST_F(cadApplicationProxyTest, GetObjectAndCreateObjectHandTheScriptAnObjectOrA
     const char* name;
     bool found;
   } cases[] = {
-      {"GetObject", "iface.configservice", true},
-      {"GetObject", "no.such.service", false},
+      {"GetObject", "iface.configservice", true}, {"GetObject", "no.such.service", false},
       {"GetObject", "zkttools.config", false},  // a class, not a running object
-      {"CreateObject", "zkttools.config", true},
-      {"CreateObject", "no.such.class", false},
+      {"CreateObject", "zkttools.config", true},  {"CreateObject", "no.such.class", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.method) + " " + c.name);
@@ -124,8 +122,9 @@ TEST_F(cadApplicationProxyTest, IsRegisteredWithTheProxyFactoryWhenTheEngineStar
   const proxyMemberDescListS* found = proxyFactoryC::instance()->findClass("cadApplicationProxyC");
   EXPECT_EQ(found, &QuilCadComm::cadApplicationProxyC::descriptor);
   EXPECT_TRUE(proxyFactoryC::instance()->inherits("cadApplicationProxyC", "proxyObjectC"));
-  EXPECT_NE(QuilCadComm::cadApplicationProxyC::proxyType().getName().toStdString().find("cadApplicationProxyC"),
-            std::string::npos);
+  EXPECT_NE(
+      QuilCadComm::cadApplicationProxyC::proxyType().getName().toStdString().find("cadApplicationProxyC"),
+      std::string::npos);
   EXPECT_EQ(&QuilCadComm::cadApplicationProxyC::proxyType(), &QuilCadComm::cadApplicationProxyC::proxyType());
 }
 

@@ -31,8 +31,9 @@ void say(const std::string& line) {
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    std::fprintf(stderr,
-                 "usage: cadcomm_generator INSTALLATION SCRIPT JOURNAL OBSERVED [--no-proxy] [--extra-attach]\n");
+    std::fprintf(
+        stderr,
+        "usage: cadcomm_generator INSTALLATION SCRIPT JOURNAL OBSERVED [--no-proxy] [--extra-attach]\n");
     return 2;
   }
   observed = std::fopen(argv[4], "w");
@@ -56,13 +57,15 @@ int main(int argc, char** argv) {
     const auto tell = [](const char* name) {
       say(std::string("lifecycle ") + name + (std::this_thread::get_id() == mainThread ? " main" : " other"));
     };
-    if (withProxy) proxy = mzComPtrC(static_cast<proxyObjectC*>(new testCadProxyC(tell))->getControllingObject());
-    const bool bound = QuilCadComm::bindToApplication(proxy, mzComStringC("testcad"), mzComStringC("1.0 Build 7"));
+    if (withProxy)
+      proxy = mzComPtrC(static_cast<proxyObjectC*>(new testCadProxyC(tell))->getControllingObject());
+    const bool bound =
+        QuilCadComm::bindToApplication(proxy, mzComStringC("testcad"), mzComStringC("1.0 Build 7"));
     say(std::string("bind ") + (bound ? "1" : "0"));
     say(std::string("bound ") + (QuilCadComm::isBound() ? "1" : "0"));
     say("name " + QuilCadComm::applicationName().toStdString());
     const mzIDispatchC& pointer = QuilCadComm::applicationPointer().get();
-    say(std::string("pointer ") + (!pointer.isValid()                        ? "empty"
+    say(std::string("pointer ") + (!pointer.isValid()                               ? "empty"
                                    : pointer.iface() == mzIDispatchC(proxy).iface() ? "proxy"
                                                                                     : "other"));
     say("serviceLoop " + std::to_string(QuilCadComm::serviceLoop()));

@@ -13,7 +13,8 @@ inline std::string commDataPath(const std::string& name) {
 }
 
 // The journal the host wrote to path equals the expected file of this folder.
-inline ::testing::AssertionResult commJournalFileIs(const std::string& path, const std::string& expectedFile) {
+inline ::testing::AssertionResult commJournalFileIs(const std::string& path,
+                                                    const std::string& expectedFile) {
   metaTreePtrT actual = nullptr;
   metaTreePtrT expected = nullptr;
   ::testing::AssertionResult result = ::testing::AssertionFailure() << "no journal " << path;

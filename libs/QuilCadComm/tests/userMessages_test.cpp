@@ -119,7 +119,12 @@ TEST_F(userMessagesTest, ConvertStringConvertsThroughTheHostsFactoryOrKeepsTheIn
     const char* result;
   } cases[] = {
       {"ISO-8859-1", "\xE9t\xE9", "UTF-8", 1, "\xC3\xA9t\xC3\xA9"},
-      {"latin1", "Stra\xDF" "e", "utf8", 1, "Stra\xC3\x9F" "e"},
+      {"latin1",
+       "Stra\xDF"
+       "e",
+       "utf8", 1,
+       "Stra\xC3\x9F"
+       "e"},
       {"UTF-8", "\xC3\xA9t\xC3\xA9", "ISO-8859-1", 1, "\xE9t\xE9"},
       {"UTF-8", "", "ISO-8859-1", 1, ""},
       // unknown names, an empty name

@@ -9,9 +9,9 @@
 #include "QuilCore/loader/mzComString.h"
 #include "QuilCore/loader/mzcomdsp/mzComDispatch.h"
 #include "QuilCore/loader/proxyobj/proxyDeclare.h"
+#include "hostTestSupport.h"
 #include "quilcore/mzICharsetFactory.h"
 #include "zentrova/hostCharset.h"
-#include "hostTestSupport.h"
 #include "zentrova/zentrovaHost.h"
 
 namespace {
@@ -35,7 +35,8 @@ TEST_F(hostApplicationTest, SignalsCallTheirReceiversWhileALoopRunsUntilTheScrip
   auto* first = new pingC;
   auto* second = new pingC;
   auto* other = new pingC;
-  const mzComPtrC held[] = {mzComPtrC(first->getControllingObject()), mzComPtrC(second->getControllingObject()),
+  const mzComPtrC held[] = {mzComPtrC(first->getControllingObject()),
+                            mzComPtrC(second->getControllingObject()),
                             mzComPtrC(other->getControllingObject())};
   EXPECT_EQ(connect(app, "connectsignal", "guiInitialized()", first, "Ping"), 0u);
   EXPECT_EQ(connect(app, "connectsignal", "applicationInitialized()", other, "Ping"), 0u);
@@ -97,8 +98,8 @@ TEST(hostScript, RefusesBadSignalAndLoopRules) {
   }
   hostScriptS script;
   std::string error;
-  ASSERT_TRUE(parseHostScript(store(), "RULE(START SIGNAL(\"s()\")) RULE(AFTER(\"framework\" \"x\" 1) ENDLOOP)",
-                              script, error))
+  ASSERT_TRUE(parseHostScript(
+      store(), "RULE(START SIGNAL(\"s()\")) RULE(AFTER(\"framework\" \"x\" 1) ENDLOOP)", script, error))
       << error;
   ASSERT_EQ(script.rules.size(), 2u);
   EXPECT_EQ(script.rules[0].action, hostRuleS::emitSignal);
@@ -119,8 +120,9 @@ TEST_F(hostApplicationTest, TheCharsetFactoryMakesConvertersForKnownNamesOnly) {
     const char* target;
     bool made;
   } cases[] = {
-      {"ISO-8859-1", "UTF-8", true}, {"windows-1252", "utf-16le", true}, {"klingon", "UTF-8", false},
-      {"UTF-8", "klingon", false},   {"", "UTF-8", false},               {nullptr, "UTF-8", false},
+      {"ISO-8859-1", "UTF-8", true}, {"windows-1252", "utf-16le", true},
+      {"klingon", "UTF-8", false},   {"UTF-8", "klingon", false},
+      {"", "UTF-8", false},          {nullptr, "UTF-8", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.source ? c.source : "(null)") + " -> " + c.target);

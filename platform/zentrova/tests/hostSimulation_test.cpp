@@ -242,7 +242,9 @@ TEST(hostScript, RefusesBadScriptsWithAMessageNamingTheElement) {
     const char* message;
   } cases[] = {
       {"OBJECT(", "line 1, column 7: '(' is not closed"},
-      {"THING", "script: unknown element 'THING' (the script holds OBJECT and RULE elements)"},
+      {"THING",
+       "script: unknown element 'THING' (the script holds OBJECT, RULE, FRAMEWORK, OPTION and MODULE "
+       "elements)"},
       {"OBJECT(CLASS(\"x\"))", "OBJECT: NAME is missing"},
       {"OBJECT(NAME(\"a\")) OBJECT(NAME(\"a\"))",
        "OBJECT(a): the name is given twice, or is the host framework's"},

@@ -82,4 +82,5 @@ class pingC : public proxyObjectC {
 };
 
 inline constexpr auto pingMembers = proxyMemberTable<pingC>(proxyMethod<&pingC::ping>("Ping"));
-inline const proxyMemberDescListS pingC::descriptor = proxyDescribe<pingC, proxyObjectC>("pingC", pingMembers);
+inline const proxyMemberDescListS pingC::descriptor =
+    proxyDescribe<pingC, proxyObjectC>("pingC", pingMembers);
