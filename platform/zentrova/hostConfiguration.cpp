@@ -4,22 +4,12 @@
 
 namespace {
 
-constexpr hostShapeS serviceMembers[] = {{"getconfig", hostMemberMethod, 0}};
 constexpr hostShapeS configurationMembers[] = {{"openwithconfigname", hostMemberMethod, 1},
                                                {"open", hostMemberMethod, 0},
                                                {"getglobaloption", hostMemberMethod, 2},
                                                {"getglobaloptionarray", hostMemberMethod, 2}};
 
 }  // namespace
-
-hostConfigServiceC::hostConfigServiceC(hostSimulationC& host)
-    : hostOwnObjectC(host, runningName, serviceMembers) {}
-
-unsigned hostConfigServiceC::answer(const std::string&, unsigned, const mzComVariantArrayC&,
-                                    mzComVariantC& result, std::string&) {
-  result = mzComPtrC((new hostConfigurationC(host_))->getIUnknown());
-  return 0;
-}
 
 hostConfigurationC::hostConfigurationC(hostSimulationC& host)
     : hostOwnObjectC(host, "configuration", configurationMembers) {}

@@ -7,18 +7,11 @@
 #include <string>
 
 #include "hostOwnObject.h"
+#include "hostScript.h"
 
-class hostConfigServiceC final : public hostOwnObjectC {
- public:
-  static constexpr const char* runningName = "iface.configservice";
-
-  explicit hostConfigServiceC(hostSimulationC& host);
-
- private:
-  // GetConfig() → a new configuration.
-  unsigned answer(const std::string& member, unsigned flags, const mzComVariantArrayC& arguments,
-                  mzComVariantC& result, std::string& error) override;
-};
+inline constexpr const char* hostConfigServiceName = "iface.configservice";
+// The service's one method: GetConfig() → a new configuration (hostMakerServiceC).
+inline constexpr hostShapeS hostConfigServiceMembers[] = {{"getconfig", hostMemberMethod, 0}};
 
 // A configuration, journaled as "configuration": OpenWithConfigName(name) and Open() (the
 // options without a configuration name) choose the options; GetGlobalOption(section, key) and

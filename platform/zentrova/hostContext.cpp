@@ -4,21 +4,11 @@
 
 namespace {
 
-constexpr hostShapeS serviceMembers[] = {{"createcontext", hostMemberMethod, 0}};
 constexpr hostShapeS contextMembers[] = {{"addvariable", hostMemberMethod, 2},
                                          {"activate", hostMemberMethod, 0},
                                          {"deactivate", hostMemberMethod, 0}};
 
 }  // namespace
-
-hostContextServiceC::hostContextServiceC(hostSimulationC& host)
-    : hostOwnObjectC(host, runningName, serviceMembers) {}
-
-unsigned hostContextServiceC::answer(const std::string&, unsigned, const mzComVariantArrayC&,
-                                     mzComVariantC& result, std::string&) {
-  result = mzComPtrC((new hostContextC(host_))->getIUnknown());
-  return 0;
-}
 
 hostContextC::hostContextC(hostSimulationC& host) : hostOwnObjectC(host, "context", contextMembers) {}
 

@@ -7,18 +7,11 @@
 #include <string>
 
 #include "hostOwnObject.h"
+#include "hostScript.h"
 
-class hostContextServiceC final : public hostOwnObjectC {
- public:
-  static constexpr const char* runningName = "iface.contextservice";
-
-  explicit hostContextServiceC(hostSimulationC& host);
-
- private:
-  // CreateContext() → a new context.
-  unsigned answer(const std::string& member, unsigned flags, const mzComVariantArrayC& arguments,
-                  mzComVariantC& result, std::string& error) override;
-};
+inline constexpr const char* hostContextServiceName = "iface.contextservice";
+// The service's one method: CreateContext() → a new context (hostMakerServiceC).
+inline constexpr hostShapeS hostContextServiceMembers[] = {{"createcontext", hostMemberMethod, 0}};
 
 // A context, journaled as "context": AddVariable(name, value) keeps the value under the name
 // (the last one added wins); activate() and Deactivate() answer the number of activations not yet

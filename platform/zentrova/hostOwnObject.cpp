@@ -44,3 +44,9 @@ unsigned hostOwnObjectC::invokeByName(const mzComStringC& name, unsigned flags,
   host_.journalCall(journalName_, member, flags, arguments, status, result);
   return status;
 }
+
+unsigned hostMakerServiceC::answer(const std::string&, unsigned, const mzComVariantArrayC&,
+                                   mzComVariantC& result, std::string&) {
+  result = mzComPtrC(make_(host_));
+  return 0;
+}

@@ -47,3 +47,21 @@ class hostOwnObjectC : public mzComDispatchBaseC {
   const char* journalName_;
   std::span<const hostShapeS> shapes_;
 };
+
+// A service with one method that hands out a new object at each call (the context service's
+// "CreateContext", the configuration service's "GetConfig").
+class hostMakerServiceC final : public hostOwnObjectC {
+ public:
+  // A new object for the caller (one reference).
+  using makeF = mzIUnknown* (*)(hostSimulationC& host);
+
+  hostMakerServiceC(hostSimulationC& host, const char* journalName, std::span<const hostShapeS> method,
+                    makeF make)
+      : hostOwnObjectC(host, journalName, method), make_(make) {}
+
+ private:
+  unsigned answer(const std::string& member, unsigned flags, const mzComVariantArrayC& arguments,
+                  mzComVariantC& result, std::string& error) override;
+
+  makeF make_;
+};

@@ -44,10 +44,21 @@ const hostOwnEntryS ownObjects[] = {
      [](hostSimulationC& host) -> mzIUnknown* { return (new hostConfigFileC(host))->getIUnknown(); }},
     {"", hostScriptManagerC::className,
      [](hostSimulationC& host) -> mzIUnknown* { return (new hostScriptManagerC(host))->getIUnknown(); }},
-    {hostContextServiceC::runningName, "",
-     [](hostSimulationC& host) -> mzIUnknown* { return (new hostContextServiceC(host))->getIUnknown(); }},
-    {hostConfigServiceC::runningName, "",
-     [](hostSimulationC& host) -> mzIUnknown* { return (new hostConfigServiceC(host))->getIUnknown(); }},
+    {hostContextServiceName, "",
+     [](hostSimulationC& host) -> mzIUnknown* {
+       return (new hostMakerServiceC(
+                   host, hostContextServiceName, hostContextServiceMembers,
+                   [](hostSimulationC& h) -> mzIUnknown* { return (new hostContextC(h))->getIUnknown(); }))
+           ->getIUnknown();
+     }},
+    {hostConfigServiceName, "",
+     [](hostSimulationC& host) -> mzIUnknown* {
+       return (new hostMakerServiceC(host, hostConfigServiceName, hostConfigServiceMembers,
+                                     [](hostSimulationC& h) -> mzIUnknown* {
+                                       return (new hostConfigurationC(h))->getIUnknown();
+                                     }))
+           ->getIUnknown();
+     }},
 };
 
 }  // namespace
