@@ -36,9 +36,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   for (const hostRuleS& rule : script.rules) {
-    check(script.findObject(rule.target.objectName) != nullptr);
+    // A signal or a loop's end has no target; a call has one of the script.
+    check(rule.action != hostRuleS::callTarget || script.findObject(rule.target.objectName) != nullptr);
+    check(rule.action != hostRuleS::emitSignal || !rule.signal.empty());
     check(rule.atStart || script.findObject(rule.objectName) != nullptr);
     for (const hostValueS& argument : rule.arguments) checkValue(script, argument);
+  }
+  for (const hostOptionS& option : script.options) {
+    check(!option.section.empty() && !option.key.empty());
+    checkValue(script, option.value);
+  }
+  for (const hostModuleS& module : script.modules) {
+    check(!module.name.empty());
+    checkValue(script, module.load);
   }
   return 0;
 }

@@ -13,6 +13,10 @@
 
 // The text with its installation variables resolved from all six sources.
 mzComStringC Resolve(const mzComStringC& text);
+// The same into result, which is answered.
+inline mzComStringC& Resolve(mzComStringC& result, const mzComStringC& text) {
+  return result = Resolve(text);
+}
 // Whether the path exists and is a file.
 bool FileExists(const mzComStringC& path);
 // Whether the path exists and is a folder.

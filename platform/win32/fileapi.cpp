@@ -1,6 +1,7 @@
 #include "win32/fileapi.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -160,6 +161,48 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LONG* high, DWORD method) {
   }
   if (high) *high = static_cast<LONG>(static_cast<int64_t>(at) >> 32);
   return static_cast<DWORD>(at);
+}
+
+namespace {
+
+// The whole-file range of the lock calls; false (ERROR_INVALID_PARAMETER) for any other.
+bool wholeFile(DWORD reserved, DWORD bytesLow, DWORD bytesHigh, const OVERLAPPED* overlapped) {
+  if (reserved != 0 || !overlapped || overlapped->Offset != 0 || overlapped->OffsetHigh != 0 ||
+      bytesLow != 0xFFFFFFFFu || bytesHigh != 0xFFFFFFFFu) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  return true;
+}
+
+BOOL lockOperation(HANDLE file, int operation) {
+  const int fd = win32::fdOf(file);
+  if (fd < 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  int result;
+  do {
+    result = ::flock(fd, operation);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) return TRUE;
+  SetLastError(errno == EWOULDBLOCK ? ERROR_LOCK_VIOLATION : errorOf(errno));
+  return FALSE;
+}
+
+}  // namespace
+
+BOOL LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD bytesLow, DWORD bytesHigh,
+                OVERLAPPED* overlapped) {
+  if (!wholeFile(reserved, bytesLow, bytesHigh, overlapped)) return FALSE;
+  const int operation = ((flags & LOCKFILE_EXCLUSIVE_LOCK) ? LOCK_EX : LOCK_SH) |
+                        ((flags & LOCKFILE_FAIL_IMMEDIATELY) ? LOCK_NB : 0);
+  return lockOperation(file, operation);
+}
+
+BOOL UnlockFileEx(HANDLE file, DWORD reserved, DWORD bytesLow, DWORD bytesHigh, OVERLAPPED* overlapped) {
+  if (!wholeFile(reserved, bytesLow, bytesHigh, overlapped)) return FALSE;
+  return lockOperation(file, LOCK_UN);
 }
 
 BOOL IsFileOwnerOnlyWritable(HANDLE file) {

@@ -1,5 +1,5 @@
-// Files: CreateFileW/CreateFileA, ReadFile, WriteFile, SetFilePointer and CloseHandle on POSIX
-// file descriptors. Only the flags the system uses are declared.
+// Files: CreateFileW/CreateFileA, ReadFile, WriteFile, SetFilePointer, LockFileEx, UnlockFileEx
+// and CloseHandle on POSIX file descriptors. Only the flags the system uses are declared.
 //
 // A file handle carries its descriptor; no memory is allocated and no lock is taken, so every
 // call here may be made from a signal handler (the crash log is written that way). Descriptors
@@ -33,6 +33,7 @@ constexpr DWORD FILE_END = 2;
 constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFFu;
 
 constexpr DWORD ERROR_ACCESS_DENIED = 5;
+constexpr DWORD ERROR_LOCK_VIOLATION = 33;
 constexpr DWORD ERROR_FILE_EXISTS = 80;
 constexpr DWORD ERROR_CANT_RESOLVE_FILENAME = 1921;
 
@@ -51,6 +52,28 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD size, DWORD* done, void* overlapp
 BOOL WriteFile(HANDLE file, const void* buffer, DWORD size, DWORD* done, void* overlapped);
 // Moves the file position; answers the low 32 bits of the new position (high in *high when given).
 DWORD SetFilePointer(HANDLE file, LONG distance, LONG* high, DWORD method);
+
+// The position of a lock; the locks here always span the whole file, so Offset and OffsetHigh are
+// 0. hEvent is not used.
+struct OVERLAPPED {
+  uintptr_t Internal;
+  uintptr_t InternalHigh;
+  DWORD Offset;
+  DWORD OffsetHigh;
+  HANDLE hEvent;
+};
+constexpr DWORD LOCKFILE_FAIL_IMMEDIATELY = 0x1;
+constexpr DWORD LOCKFILE_EXCLUSIVE_LOCK = 0x2;
+
+// An advisory lock of the whole file (flock): shared, or exclusive with LOCKFILE_EXCLUSIVE_LOCK;
+// waits until it is granted unless LOCKFILE_FAIL_IMMEDIATELY is given (ERROR_LOCK_VIOLATION then).
+// Only the range from offset 0 over 0xFFFFFFFF:0xFFFFFFFF bytes is taken; any other range, or a
+// null overlapped, fails with ERROR_INVALID_PARAMETER. Locks of two handles conflict also inside
+// one process; closing the handle releases its lock.
+BOOL LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD bytesLow, DWORD bytesHigh,
+                OVERLAPPED* overlapped);
+// Releases the lock of LockFileEx (the same range rules).
+BOOL UnlockFileEx(HANDLE file, DWORD reserved, DWORD bytesLow, DWORD bytesHigh, OVERLAPPED* overlapped);
 
 // In place of reading the owner and the access list of a file's security descriptor: TRUE when
 // the open file is a regular file, owned by the calling user or by the system (root), that no one

@@ -11,46 +11,27 @@ size_t hostDictionaryC::find(const std::string& key) const {
   return keys_.size();
 }
 
-unsigned hostDictionaryC::answer(const std::string& member, unsigned flags,
-                                 const mzComVariantArrayC& arguments, mzComVariantC& result,
-                                 std::string& error) {
-  const std::string name = hostLower(member);
-  struct shapeS {
-    const char* name;
-    unsigned flags;
-    int32_t arguments;
-  };
-  // Item is read with the key and written with the key and the value.
-  static const shapeS shapes[] = {{"add", hostMemberMethod, 2},
-                                  {"item", hostMemberGet | hostMemberMethod, 1},
-                                  {"item", hostMemberPut, 2},
-                                  {"exists", hostMemberMethod, 1},
-                                  {"remove", hostMemberMethod, 1},
-                                  {"removeall", hostMemberMethod, 0},
-                                  {"count", hostMemberGet | hostMemberMethod, 0},
-                                  {"keys", hostMemberMethod | hostMemberGet, 0},
-                                  {"items", hostMemberMethod | hostMemberGet, 0}};
-  bool known = false;
-  const shapeS* shape = nullptr;
-  for (const shapeS& candidate : shapes) {
-    if (name != candidate.name) continue;
-    known = true;
-    if (candidate.flags & flags) shape = &candidate;
-  }
-  if (!known) {
-    error = "unknown member '" + member + "'";
-    return hostUnknownMember;
-  }
-  if (!shape) {
-    error = "member '" + member + "' called with the flags " + std::to_string(flags);
-    return hostWrongCallKind;
-  }
-  if (arguments.count() != shape->arguments) {
-    error = "member '" + member + "' takes " + std::to_string(shape->arguments) + " argument" +
-            (shape->arguments == 1 ? "" : "s") + ", not " + std::to_string(arguments.count());
-    return hostBadArgumentCount;
-  }
-  const std::string key = shape->arguments > 0 ? arguments.at(0).toString().toStdString() : std::string();
+namespace {
+
+// Item is read with the key and written with the key and the value.
+constexpr hostShapeS dictionaryMembers[] = {{"add", hostMemberMethod, 2},
+                                            {"item", hostMemberGet | hostMemberMethod, 1},
+                                            {"item", hostMemberPut, 2},
+                                            {"exists", hostMemberMethod, 1},
+                                            {"remove", hostMemberMethod, 1},
+                                            {"removeall", hostMemberMethod, 0},
+                                            {"count", hostMemberGet | hostMemberMethod, 0},
+                                            {"keys", hostMemberMethod | hostMemberGet, 0},
+                                            {"items", hostMemberMethod | hostMemberGet, 0}};
+
+}  // namespace
+
+hostDictionaryC::hostDictionaryC(hostSimulationC& host)
+    : hostOwnObjectC(host, className, dictionaryMembers) {}
+
+unsigned hostDictionaryC::answer(const std::string& name, unsigned flags, const mzComVariantArrayC& arguments,
+                                 mzComVariantC& result, std::string& error) {
+  const std::string key = arguments.count() > 0 ? arguments.at(0).toString().toStdString() : std::string();
   std::lock_guard<std::mutex> lock(mutex_);
   const size_t at = find(key);
   if (name == "add") {
@@ -95,15 +76,4 @@ unsigned hostDictionaryC::answer(const std::string& member, unsigned flags,
     result = list;
   }
   return 0;
-}
-
-unsigned hostDictionaryC::invokeByName(const mzComStringC& name, unsigned flags,
-                                       const mzComVariantArrayC& arguments, mzComVariantC& result,
-                                       mzComPtrT<mzIException>& exception) {
-  result.clear();
-  std::string error;
-  const unsigned status = answer(name.toStdString(), flags, arguments, result, error);
-  if (status != 0) exception = mzComMakeException(mzComStringC(className), mzComStringC(error.c_str()));
-  host_.journalCall(className, name.toStdString(), flags, arguments, status, result);
-  return status;
 }

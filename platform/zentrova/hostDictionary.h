@@ -7,30 +7,24 @@
 #include <string>
 #include <vector>
 
-#include "QuilCore/loader/mzComDispatchBase.h"
 #include "QuilCore/loader/mzComVariant.h"
+#include "hostOwnObject.h"
 
 class hostSimulationC;
 
-class hostDictionaryC final : public mzComDispatchBaseC {
+// Add(key, item), Item(key) (read; write with the value last), Exists(key), Remove(key),
+// RemoveAll, Count, Keys, Items. Keys are texts compared with regard to case; Keys and Items
+// answer arrays in the order the keys were added. Reading a missing Item adds it empty.
+class hostDictionaryC final : public hostOwnObjectC {
  public:
   static constexpr const char* className = "scripting.dictionary";
 
-  explicit hostDictionaryC(hostSimulationC& host) : host_(host) {}
-
-  // Add(key, item), Item(key) (read; write with the value last), Exists(key), Remove(key),
-  // RemoveAll, Count, Keys, Items. Keys are texts compared with regard to case; Keys and Items
-  // answer arrays in the order the keys were added. Reading a missing Item adds it empty.
-  [[nodiscard]] unsigned invokeByName(const mzComStringC& name, unsigned flags,
-                                      const mzComVariantArrayC& arguments, mzComVariantC& result,
-                                      mzComPtrT<mzIException>& exception) override;
+  explicit hostDictionaryC(hostSimulationC& host);
 
  private:
   unsigned answer(const std::string& member, unsigned flags, const mzComVariantArrayC& arguments,
-                  mzComVariantC& result, std::string& error);
+                  mzComVariantC& result, std::string& error) override;
   size_t find(const std::string& key) const;
-
-  hostSimulationC& host_;
   std::mutex mutex_;
   std::vector<std::string> keys_;
   std::vector<mzComVariantC> items_;

@@ -4,7 +4,6 @@ namespace {
 
 constexpr uint32_t method = 1;
 constexpr uint32_t kept = 2 | 4;
-constexpr uint32_t readable = 2;
 
 // The remote CAD connection: its properties are written and read back by the link; "CheckFormat"
 // is called without arguments and with the format's name and version.
@@ -39,10 +38,6 @@ constexpr hostMemberRowS creationOptionService[] = {
     {"SetupObject", method, 1},
 };
 
-// The context and the configuration these two hand out are objects of their own.
-constexpr hostMemberRowS contextService[] = {{"CreateContext", method, 0}};
-constexpr hostMemberRowS configService[] = {{"GetConfig", method, 0}};
-
 constexpr hostMemberRowS menuService[] = {
     {"TranslateResourceText", method, 1},
     {"GetMenu", method, 0},
@@ -58,31 +53,16 @@ constexpr hostMemberRowS communicationService[] = {
 
 constexpr hostMemberRowS metaObjectFactory[] = {{"Create", method, 1}};  // the node's key text
 
-// "Load" and "Item" belong to the module collection that "Modules" answers.
-constexpr hostMemberRowS scriptManager[] = {{"Modules", readable, 0}};
-
-constexpr hostMemberRowS configuration[] = {
-    {"LoadConfig", method, 0},  {"SaveConfig", method, 0}, {"SetConfigName", method, 1},
-    {"EntryExists", method, 2}, {"GetEntry", method, 2},   {"AddEntry", method, 3},
-};
-
 struct tableS {
   std::string_view name;
   std::span<const hostMemberRowS> members;
 };
 
 constexpr tableS tables[] = {
-    {"zkttools.remotecadconn", remoteConnection},
-    {"iface.xchgservice", exchangeService},
-    {"iface.metaoptionservice", creationOptionService},
-    {"iface.contextservice", contextService},
-    {"iface.configservice", configService},
-    {"iface.menuservice", menuService},
-    {"iface.menuservice.callback", menuCallback},
-    {"iface.commservice", communicationService},
+    {"zkttools.remotecadconn", remoteConnection},       {"iface.xchgservice", exchangeService},
+    {"iface.metaoptionservice", creationOptionService}, {"iface.menuservice", menuService},
+    {"iface.menuservice.callback", menuCallback},       {"iface.commservice", communicationService},
     {"zkttools.metaobjectfactory", metaObjectFactory},
-    {"zkttools.scriptmanager", scriptManager},
-    {"zkttools.config", configuration},
 };
 
 }  // namespace

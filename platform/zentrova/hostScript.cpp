@@ -242,6 +242,53 @@ class readerC {
     return true;
   }
 
+  // The one value an element holds ("VALUE needs one value").
+  bool singleValue(metaTreePtrT element, const std::string& where, hostValueS& out) {
+    const std::vector<metaTreePtrT> items = children(element);
+    if (items.size() != 1) return fail(where, keyOf(element) + " needs one value");
+    return value(items[0], where + " " + keyOf(element), out, 0);
+  }
+
+  // OPTION( CONFIG("name") SECTION("s") KEY("k") VALUE(v) ), CONFIG optional.
+  bool option(metaTreePtrT element, hostOptionS& out) {
+    bool hasValue = false;
+    for (metaTreePtrT part : children(element)) {
+      const std::string key = keyOf(part);
+      if (key == "CONFIG") {
+        if (!text(part, "OPTION", out.config)) return false;
+      } else if (key == "SECTION") {
+        if (!text(part, "OPTION", out.section)) return false;
+      } else if (key == "KEY") {
+        if (!text(part, "OPTION", out.key)) return false;
+      } else if (key == "VALUE") {
+        if (!singleValue(part, "OPTION", out.value)) return false;
+        hasValue = true;
+      } else {
+        return fail("OPTION", "unknown element '" + key + "'");
+      }
+    }
+    if (out.section.empty() || out.key.empty()) return fail("OPTION", "SECTION and KEY are needed");
+    return hasValue || fail("OPTION", "VALUE is missing");
+  }
+
+  // MODULE( NAME("n") LOAD(v) ).
+  bool module(metaTreePtrT element, hostModuleS& out) {
+    bool hasLoad = false;
+    for (metaTreePtrT part : children(element)) {
+      const std::string key = keyOf(part);
+      if (key == "NAME") {
+        if (!text(part, "MODULE", out.name)) return false;
+      } else if (key == "LOAD") {
+        if (!singleValue(part, "MODULE", out.load)) return false;
+        hasLoad = true;
+      } else {
+        return fail("MODULE", "unknown element '" + key + "'");
+      }
+    }
+    if (out.name.empty()) return fail("MODULE", "NAME is missing");
+    return hasLoad || fail("MODULE(" + out.name + ")", "LOAD is missing");
+  }
+
   bool target(metaTreePtrT element, hostTargetS& out) {
     const std::vector<metaTreePtrT> items = children(element);
     if (items.size() != 1) return fail("RULE TARGET", "TARGET needs one of OBJECT, PUT or ARGUMENT");
@@ -305,6 +352,12 @@ class readerC {
         hasTarget = true;
       } else if (key == "CALL") {
         if (!text(part, "RULE", out.call)) return false;
+      } else if (key == "SIGNAL") {
+        if (!text(part, "RULE", out.signal)) return false;
+        out.action = hostRuleS::emitSignal;
+      } else if (key == "ENDLOOP") {
+        if (!children(part).empty()) return fail("RULE", "ENDLOOP takes nothing");
+        out.action = hostRuleS::endLoop;
       } else if (key == "FLAGS") {
         if (!integer(part, "RULE", 1, 4, number)) return false;
         if (number == 3) return fail("RULE", "FLAGS must be 1, 2 or 4");
@@ -319,6 +372,12 @@ class readerC {
       }
     }
     if (!hasWhen) return fail("RULE", "START or AFTER is missing");
+    if (out.action != hostRuleS::callTarget) {
+      if (hasTarget || !out.call.empty()) return fail("RULE", "SIGNAL and ENDLOOP take no TARGET or CALL");
+      if (out.action == hostRuleS::emitSignal && out.signal.empty())
+        return fail("RULE", "SIGNAL needs a text");
+      return true;
+    }
     if (!hasTarget) return fail("RULE", "TARGET is missing");
     return !out.call.empty() || fail("RULE", "CALL is missing");
   }
@@ -387,8 +446,15 @@ bool readHostScript(IMetaTreeApi& store, metaTreePtrT first, hostScriptS& script
     } else if (key == "RULE") {
       script.rules.emplace_back();
       if (!reader.rule(node, script.rules.back())) break;
+    } else if (key == "OPTION") {
+      script.options.emplace_back();
+      if (!reader.option(node, script.options.back())) break;
+    } else if (key == "MODULE") {
+      script.modules.emplace_back();
+      if (!reader.module(node, script.modules.back())) break;
     } else {
-      reader.fail("script", "unknown element '" + key + "' (the script holds OBJECT and RULE elements)");
+      reader.fail("script", "unknown element '" + key +
+                                "' (the script holds OBJECT, RULE, FRAMEWORK, OPTION and MODULE elements)");
       break;
     }
     metaTreePtrT next = nullptr;
@@ -411,12 +477,18 @@ bool readHostScript(IMetaTreeApi& store, metaTreePtrT first, hostScriptS& script
     error = "FRAMEWORK: APPLICATION names no host object '" + script.application + "'";
     return false;
   }
+  for (const hostOptionS& option : script.options) {
+    if (!checkNames(script, option.value, error)) return false;
+  }
+  for (const hostModuleS& module : script.modules) {
+    if (!checkNames(script, module.load, error)) return false;
+  }
   for (const hostRuleS& rule : script.rules) {
     if (!rule.atStart && !script.findObject(rule.objectName)) {
       error = "RULE: AFTER names no host object '" + rule.objectName + "'";
       return false;
     }
-    if (!script.findObject(rule.target.objectName)) {
+    if (rule.action == hostRuleS::callTarget && !script.findObject(rule.target.objectName)) {
       error = "RULE: TARGET names no host object '" + rule.target.objectName + "'";
       return false;
     }

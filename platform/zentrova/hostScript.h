@@ -70,12 +70,18 @@ struct hostTargetS {
 };
 
 struct hostRuleS {
+  // What a rule does: call its target, call every receiver connected to a signal of the
+  // application object ("connectsignal"), or let the application's running loop return.
+  enum actionE { callTarget, emitSignal, endLoop };
   // Fires at start, or after the count-th call of member on the host object.
   bool atStart = true;
   std::string objectName;
   std::string member;
   int32_t count = 1;
   uint32_t delayMs = 0;
+  actionE action = callTarget;
+  // The signal text of action signal, compared as written ("guiInitialized()").
+  std::string signal;
   hostTargetS target;
   std::string call;
   uint32_t flags = hostMemberMethod;
@@ -97,12 +103,30 @@ inline constexpr hostFrameworkMemberS hostFrameworkMembers[] = {
     {"setParentWindow", 2},         {"showMessageBox", 2},
     {"showWindowMessage", 1},       {"showException", 2}};
 
+// A global option the configuration service's configurations answer: under the configuration
+// name (empty: the one "Open" opens), section and key (all without regard to case).
+struct hostOptionS {
+  std::string config;
+  std::string section;
+  std::string key;
+  hostValueS value;
+};
+
+// A script module the script manager's module collection knows: "Load" of the name answers the
+// value (a module whose answer is not the integer 0 counts as loaded).
+struct hostModuleS {
+  std::string name;
+  hostValueS load;
+};
+
 struct hostScriptS {
   // The objects, the framework last.
   std::vector<hostObjectS> objects;
   // The host object getApplication of the framework answers (empty: none, status 1).
   std::string application;
   std::vector<hostRuleS> rules;
+  std::vector<hostOptionS> options;
+  std::vector<hostModuleS> modules;
 
   const hostObjectS* findObject(const std::string& name) const;
 };

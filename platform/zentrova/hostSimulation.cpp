@@ -4,11 +4,16 @@
 
 #include "QuilCore/loader/mzComException.h"
 #include "QuilCore/loader/mzIDispatch.h"
+#include "hostCharset.h"
+#include "hostConfigFile.h"
+#include "hostConfiguration.h"
+#include "hostContext.h"
 #include "hostDictionary.h"
 #include "hostDispatchWrapper.h"
 #include "hostFramework.h"
 #include "hostMemberTables.h"
 #include "hostMetaObject.h"
+#include "hostScriptManager.h"
 
 namespace {
 
@@ -22,14 +27,44 @@ struct defaultObjectS {
 };
 constexpr defaultObjectS defaultObjects[] = {
     {"iface.xchgservice", ""},      {"iface.metaoptionservice", ""},
-    {"iface.contextservice", ""},   {"iface.configservice", ""},
     {"iface.menuservice", ""},      {"iface.menuservice.callback", ""},
     {"iface.commservice", ""},      {"Zentrova.application", "Zentrova.application"},
     {"", "zkttools.remotecadconn"}, {"", "zkttools.metaobjectfactory"},
-    {"", "zkttools.scriptmanager"}, {"", "zkttools.config"},
-    {"", "mzICharsetFactory"},
 };
-bool claimed(const hostScriptS& script, const std::string& running, const std::string& className) {
+// The host's own objects: classes made anew at each creation, running objects made once.
+const hostOwnEntryS ownObjects[] = {
+    {"", hostDictionaryC::className,
+     [](hostSimulationC& host) -> mzIUnknown* { return (new hostDictionaryC(host))->getIUnknown(); }},
+    {"", hostCharsetFactoryName,
+     [](hostSimulationC& host) -> mzIUnknown* {
+       return static_cast<mzICharsetFactory*>(new hostCharsetFactoryC(host));
+     }},
+    {"", hostConfigFileC::className,
+     [](hostSimulationC& host) -> mzIUnknown* { return (new hostConfigFileC(host))->getIUnknown(); }},
+    {"", hostScriptManagerC::className,
+     [](hostSimulationC& host) -> mzIUnknown* { return (new hostScriptManagerC(host))->getIUnknown(); }},
+    {hostContextServiceName, "",
+     [](hostSimulationC& host) -> mzIUnknown* {
+       return (new hostMakerServiceC(
+                   host, hostContextServiceName, hostContextServiceMembers,
+                   [](hostSimulationC& h) -> mzIUnknown* { return (new hostContextC(h))->getIUnknown(); }))
+           ->getIUnknown();
+     }},
+    {hostConfigServiceName, "",
+     [](hostSimulationC& host) -> mzIUnknown* {
+       return (new hostMakerServiceC(host, hostConfigServiceName, hostConfigServiceMembers,
+                                     [](hostSimulationC& h) -> mzIUnknown* {
+                                       return (new hostConfigurationC(h))->getIUnknown();
+                                     }))
+           ->getIUnknown();
+     }},
+    {"", hostDispatchWrapperC::className,
+     [](hostSimulationC& host) -> mzIUnknown* { return (new hostDispatchWrapperC(host))->getIUnknown(); }},
+};
+
+}  // namespace
+
+bool hostClaimed(const hostScriptS& script, const std::string& running, const std::string& className) {
   for (const hostObjectS& object : script.objects) {
     if ((!running.empty() && object.running == running) ||
         (!className.empty() && object.className == className)) {
@@ -39,11 +74,13 @@ bool claimed(const hostScriptS& script, const std::string& running, const std::s
   return false;
 }
 
+namespace {
+
 // The script with the host's default objects added in front of its framework (the last object).
 hostScriptS withDefaults(hostScriptS script) {
   std::vector<hostObjectS> added;
   for (const defaultObjectS& entry : defaultObjects) {
-    if (claimed(script, entry.running, entry.className)) continue;
+    if (hostClaimed(script, entry.running, entry.className)) continue;
     hostObjectS object;
     object.running = entry.running;
     object.className = entry.className;
@@ -86,6 +123,7 @@ hostSimulationC::hostSimulationC(IMetaTreeApi& store, const quilcoreEngineContro
       states_(script_.objects.size()) {}
 
 hostSimulationC::~hostSimulationC() {
+  application_.end();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ending_ = true;
@@ -99,8 +137,14 @@ hostSimulationC::~hostSimulationC() {
     std::lock_guard<std::mutex> lock(mutex_);
     shared.swap(shared_);
   }
+  mzComPtrC modules;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    modules = std::move(modules_);
+  }
   // Released outside the lock: their deletion reports back through forget.
   shared.clear();
+  modules.detach();
 }
 
 unsigned hostSimulationC::createForEngine(void* context, mzComPtrC& out) {
@@ -140,19 +184,23 @@ bool hostSimulationC::start(std::string& error) {
     control_.setFramework(framework.iface());
     frameworkSet_ = true;
   }
-  // The dictionary and the dispatch wrapper are always there, unless the script stands in for them.
-  const struct {
-    const char* name;
-    quilcoreCreateFunctionF create;
-  } builtIn[] = {{hostDictionaryC::className, &createDictionary},
-                 {hostDispatchWrapperC::className, &hostCreateDispatchWrapper}};
-  for (const auto& entry : builtIn) {
-    bool scripted = false;
-    for (const hostObjectS& object : script_.objects) scripted = scripted || object.className == entry.name;
-    if (scripted) continue;
+  // The host's own objects, unless the script stands in for them.
+  for (const hostOwnEntryS& own : ownObjects) {
+    if (hostClaimed(script_, own.running, own.className)) continue;
     uint32_t cookie = 0;
-    if (control_.registerClass(entry.name, entry.create, this, &cookie) != 0) {
-      error = std::string("the engine refuses the class ") + entry.name;
+    if (*own.running) {
+      // The engine keeps the one instance.
+      const mzComPtrC instance(own.make(*this));
+      if (control_.registerRunningObject(own.running, instance.iface(), &cookie) != 0) {
+        error = std::string("the engine refuses the running object ") + own.running;
+        return false;
+      }
+      runningCookies_.push_back(cookie);
+      continue;
+    }
+    ownContexts_.push_back(std::make_unique<ownContextS>(ownContextS{this, &own}));
+    if (control_.registerClass(own.className, &createOwn, ownContexts_.back().get(), &cookie) != 0) {
+      error = std::string("the engine refuses the class ") + own.className;
       return false;
     }
     classCookies_.push_back(cookie);
@@ -189,9 +237,33 @@ mzComPtrC hostSimulationC::applicationObject() {
   return out;
 }
 
-unsigned hostSimulationC::createDictionary(void* context, mzComPtrC& out) {
-  out = mzComPtrC((new hostDictionaryC(*static_cast<hostSimulationC*>(context)))->getIUnknown());
+unsigned hostSimulationC::createOwn(void* context, mzComPtrC& out) {
+  const ownContextS& target = *static_cast<const ownContextS*>(context);
+  out = mzComPtrC(target.own->make(*target.host));
   return 0;
+}
+
+const hostOptionS* hostSimulationC::findOption(const std::string& config, const std::string& section,
+                                               const std::string& key) const {
+  for (const hostOptionS& option : script_.options) {
+    if (hostLower(option.config) == hostLower(config) && hostLower(option.section) == hostLower(section) &&
+        hostLower(option.key) == hostLower(key))
+      return &option;
+  }
+  return nullptr;
+}
+
+const hostModuleS* hostSimulationC::findModule(const std::string& name) const {
+  for (const hostModuleS& module : script_.modules) {
+    if (module.name == name) return &module;
+  }
+  return nullptr;
+}
+
+mzComPtrC hostSimulationC::moduleCollection() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!modules_.isValid()) modules_ = mzComPtrC((new hostModulesC(*this))->getIUnknown());
+  return modules_;
 }
 
 mzComPtrC hostSimulationC::newObject(size_t index) {
@@ -310,6 +382,9 @@ unsigned hostSimulationC::call(size_t index, const mzComStringC& name, unsigned 
   for (const hostMemberS& candidate : object.members) {
     if (hostLower(candidate.name) == hostLower(member)) found = &candidate;
   }
+  // The application's own members, where the script gives none of that name.
+  const bool application = hostApplicationC::isApplication(object) && hostApplicationC::member(member);
+  if (!found && application) found = hostApplicationC::member(member);
   unsigned status = 0;
   std::string description;
   const hostAnswerS* answer = nullptr;
@@ -369,6 +444,14 @@ unsigned hostSimulationC::call(size_t index, const mzComStringC& name, unsigned 
   } else if (status != 0) {
     exception = mzComMakeException(mzComStringC(object.name.c_str()), mzComStringC(description.c_str()));
   }
+  if (application && status == 0 && hostApplicationC::isLoop(member)) {
+    // The rules this call sets off run while the loop runs; the loop is journaled when it ends.
+    for (size_t rule : fired) schedule(rule);
+    application_.runLoop();
+    journalCall(object.name, member, flags, arguments, status, result);
+    return status;
+  }
+  if (application && status == 0) application_.answer(member, arguments, answer != nullptr, result);
   journalCall(object.name, member, flags, arguments, status, result);
   for (size_t rule : fired) schedule(rule);
   return status;
@@ -452,16 +535,35 @@ mzComVariantC hostSimulationC::resolveTarget(const hostTargetS& target) {
 }
 
 void hostSimulationC::fire(const hostRuleS& rule) {
+  switch (rule.action) {
+    case hostRuleS::endLoop:
+      application_.endLoop();
+      return;
+    case hostRuleS::emitSignal: {
+      const std::vector<hostConnectionS> receivers = application_.connections(rule.signal);
+      if (receivers.empty())
+        std::fprintf(stderr, "zentrova: signal %s: no receiver is connected\n", rule.signal.c_str());
+      for (const hostConnectionS& connection : receivers)
+        callBack(mzComVariantC(connection.receiver), connection.method, rule.flags, rule.arguments);
+      return;
+    }
+    case hostRuleS::callTarget:
+      callBack(resolveTarget(rule.target), rule.call, rule.flags, rule.arguments);
+      return;
+  }
+}
+
+void hostSimulationC::callBack(const mzComVariantC& target, const std::string& member, uint32_t flags,
+                               const std::vector<hostValueS>& arguments) {
   hostJournalEntryS entry;
   entry.callback = true;
-  entry.member = rule.call;
-  entry.kind = rule.flags;
-  const mzComVariantC target = resolveTarget(rule.target);
+  entry.member = member;
+  entry.kind = flags;
   const hostValueS targetValue = fromVariant(target);
   entry.object = targetValue.kind == hostValueS::object ? targetValue.textValue : std::string();
-  mzComVariantArrayC arguments;
-  for (const hostValueS& argument : rule.arguments) {
-    arguments.append(toVariant(argument));
+  mzComVariantArrayC list;
+  for (const hostValueS& argument : arguments) {
+    list.append(toVariant(argument));
     entry.arguments.push_back(argument);
   }
   mzComVariantC result;
@@ -469,11 +571,10 @@ void hostSimulationC::fire(const hostRuleS& rule) {
   if (target.getExt(dispatch) != 0 || !dispatch.isValid()) {
     // Nothing was handed over (yet), or it cannot be called by name.
     entry.status = hostUnknownMember;
-    std::fprintf(stderr, "zentrova: call-back %s: the target holds no object to call\n", rule.call.c_str());
+    std::fprintf(stderr, "zentrova: call-back %s: the target holds no object to call\n", member.c_str());
   } else {
     mzComPtrT<mzIException> exception;
-    entry.status =
-        dispatch->invokeByName(mzComStringC(rule.call.c_str()), rule.flags, arguments, result, exception);
+    entry.status = dispatch->invokeByName(mzComStringC(member.c_str()), flags, list, result, exception);
     if (entry.status == 0) entry.result = fromVariant(result);
   }
   record(std::move(entry));

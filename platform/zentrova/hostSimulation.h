@@ -15,10 +15,23 @@
 #include "QuilCore/loader/mzComDispatchBase.h"
 #include "QuilCore/loader/mzComVariant.h"
 #include "QuilCore/loader/mzComVariantArray.h"
+#include "hostApplication.h"
 #include "hostScript.h"
 #include "quilcore/quilcoreEngineControl.h"
 
 class hostSimulationC;
+
+// One of the host's own objects: registered as a running object (running) or a class
+// (className), made by make (one reference for the caller).
+struct hostOwnEntryS {
+  const char* running;
+  const char* className;
+  mzIUnknown* (*make)(hostSimulationC& host);
+};
+
+// Whether an object of the script is registered under the running name or the class name (an
+// empty name matches nothing); the host's own object of that name then stays unregistered.
+bool hostClaimed(const hostScriptS& script, const std::string& running, const std::string& className);
 
 // Statuses a scripted object answers when the caller breaks its member table.
 inline constexpr unsigned hostUnknownMember = 0x80020006u;
@@ -27,6 +40,8 @@ inline constexpr unsigned hostWrongCallKind = 0x80020003u;
 // Statuses of the dictionary: a key added twice, a key removed that is not there.
 inline constexpr unsigned hostKeyExists = 0x800A01C9u;
 inline constexpr unsigned hostKeyMissing = 0x800A802Bu;
+// A call out of order (a read of a configuration not opened, a Deactivate without activate).
+inline constexpr unsigned hostOutOfOrder = 0x8000FFFFu;
 
 // One object of the script. Every object created from one OBJECT element shares that element's
 // state (answer positions, puts, call counts), kept by the simulation.
@@ -68,6 +83,9 @@ class hostSimulationC {
   bool start(std::string& error);
   // Revokes the registrations; the objects handed out live on until released.
   void revoke();
+  // Drops the application's signal connections and lets its loops return (before the modules
+  // that made the receivers are unloaded).
+  void endApplication() { application_.end(); }
   // Waits until every call-back due so far has been made (no time bound: a call-back whose target
   // never answers keeps it waiting as long as the engine's marshal timeout lets it).
   void waitForCallbacks();
@@ -98,6 +116,14 @@ class hostSimulationC {
   // Records a call into an object of the host (result only for status 0).
   void journalCall(const std::string& object, const std::string& member, unsigned flags,
                    const mzComVariantArrayC& arguments, unsigned status, const mzComVariantC& result);
+  // The script's option of the configuration name, section and key (without regard to case), or
+  // null.
+  const hostOptionS* findOption(const std::string& config, const std::string& section,
+                                const std::string& key) const;
+  // The script's module of that name (with regard to case), or null.
+  const hostModuleS* findModule(const std::string& name) const;
+  // The module collection every script manager hands out.
+  mzComPtrC moduleCollection();
   // A new parentless node of the store holding the value as the journal writes it.
   metaTreePtrT valueNode(const hostValueS& value) const;
   // The script's OBJECT element index.
@@ -125,8 +151,12 @@ class hostSimulationC {
     hostSimulationC* host;
     size_t index;
   };
+  struct ownContextS {
+    hostSimulationC* host;
+    const hostOwnEntryS* own;
+  };
   static unsigned createForEngine(void* context, mzComPtrC& out);
-  static unsigned createDictionary(void* context, mzComPtrC& out);
+  static unsigned createOwn(void* context, mzComPtrC& out);
 
   unsigned call(size_t index, const mzComStringC& name, unsigned flags, const mzComVariantArrayC& arguments,
                 mzComVariantC& result, mzComPtrT<mzIException>& exception);
@@ -135,6 +165,9 @@ class hostSimulationC {
   void schedule(size_t rule);
   void hostThread();
   void fire(const hostRuleS& rule);
+  // Calls member of the target by name and journals it as a call-back.
+  void callBack(const mzComVariantC& target, const std::string& member, uint32_t flags,
+                const std::vector<hostValueS>& arguments);
   mzComVariantC resolveTarget(const hostTargetS& target);
   size_t indexOf(const std::string& name) const;
 
@@ -153,6 +186,10 @@ class hostSimulationC {
   std::vector<uint32_t> classCookies_;
   bool frameworkSet_ = false;
   std::vector<std::unique_ptr<classContextS>> classContexts_;
+  std::vector<std::unique_ptr<ownContextS>> ownContexts_;
+  // The module collection of the script managers, made on first need.
+  mzComPtrC modules_;
+  hostApplicationC application_;
 
   std::condition_variable wake_;
   std::deque<firingS> due_;

@@ -249,6 +249,8 @@ bool zentrovaHostC::createObject(const std::string& className) {
 }
 
 void zentrovaHostC::stop() {
+  // The receivers of the application's signals belong to modules that go next.
+  if (simulation_) simulation_->endApplication();
   if (control_ && control_->isRunning()) control_->stop();
 }
 

@@ -122,6 +122,45 @@ TEST(fileApi, OwnerOnlyWritableIsTheRegularFileOfItsOwnerThatOthersCannotWrite) 
   EXPECT_FALSE(IsFileOwnerOnlyWritable(nullptr));
 }
 
+TEST(fileApi, LocksOfTwoHandlesConflictUntilTheFirstIsReleased) {
+  const std::string path = testFolder() + "/locked.txt";
+  std::ofstream(path) << "x";
+  const auto open = [&] {
+    return CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       nullptr, OPEN_EXISTING, 0, nullptr);
+  };
+  const HANDLE first = open();
+  const HANDLE second = open();
+  ASSERT_NE(first, INVALID_HANDLE_VALUE);
+  ASSERT_NE(second, INVALID_HANDLE_VALUE);
+  OVERLAPPED at{};
+  const DWORD exclusiveNow = LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY;
+  ASSERT_TRUE(LockFileEx(first, LOCKFILE_EXCLUSIVE_LOCK, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, &at));
+  EXPECT_FALSE(LockFileEx(second, exclusiveNow, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, &at));
+  EXPECT_EQ(GetLastError(), ERROR_LOCK_VIOLATION);
+  EXPECT_FALSE(LockFileEx(second, LOCKFILE_FAIL_IMMEDIATELY, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, &at));  // shared
+  ASSERT_TRUE(UnlockFileEx(first, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, &at));
+  EXPECT_TRUE(LockFileEx(second, exclusiveNow, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, &at));
+  // Closing the handle releases its lock; two shared locks go together.
+  CloseHandle(second);
+  const HANDLE third = open();
+  EXPECT_TRUE(LockFileEx(first, LOCKFILE_FAIL_IMMEDIATELY, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, &at));
+  EXPECT_TRUE(LockFileEx(third, LOCKFILE_FAIL_IMMEDIATELY, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, &at));
+  // Only whole-file ranges, with a position, on a file handle.
+  OVERLAPPED inside{};
+  inside.Offset = 4;
+  for (const auto& bad :
+       {std::pair<DWORD, OVERLAPPED*>{10, &at}, std::pair<DWORD, OVERLAPPED*>{0xFFFFFFFFu, &inside},
+        std::pair<DWORD, OVERLAPPED*>{0xFFFFFFFFu, nullptr}}) {
+    EXPECT_FALSE(LockFileEx(first, 0, 0, bad.first, 0xFFFFFFFFu, bad.second));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  }
+  EXPECT_FALSE(LockFileEx(nullptr, 0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, &at));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  CloseHandle(first);
+  CloseHandle(third);
+}
+
 TEST(memoryApi, VirtualQueryTellsCodeDataAndFreeSpaceApart) {
   static const int constant = 5;
   static int variable = 6;

@@ -11,74 +11,12 @@
 #include "QuilCore/loader/mzComLastError.h"
 #include "QuilCore/loader/mzcomdsp/mzComDispatch.h"
 #include "QuilCore/loader/proxyobj/proxyDeclare.h"
-#include "QuilMetaApi/metaTreeApi.h"
+#include "hostTestSupport.h"
 #include "quilcore/mzIComAppFramework.h"
 #include "zentrova/prxMetaBaseI.h"
 #include "zentrova/zentrovaHost.h"
 
 namespace {
-
-IMetaTreeApi& store() {
-  IMetaTreeApi* api = getMetaTreeApi();
-  if (!api) {
-    ADD_FAILURE() << "no tree store: the test needs TAVORIN set to the installation tree";
-    std::abort();
-  }
-  return *api;
-}
-
-std::string dataPath(const std::string& name) {
-  return std::string(QUIL_SOURCE_DIR) + "/platform/zentrova/tests/data/" + name;
-}
-
-std::string canon(metaTreePtrT node) {
-  std::string out;
-  if (node) (void)store().writeString(node, &out, 1, 0);
-  return node ? out : "(null)";
-}
-
-// The first node of a neutral-model text (the caller releases it).
-metaTreePtrT parse(const std::string& text) {
-  metaTreePtrT root = nullptr;
-  if (store().parseString(text, &root) != 0) {
-    std::string message;
-    (void)store().getReadError(&message);
-    ADD_FAILURE() << text << ": " << message;
-  }
-  return root;
-}
-
-::testing::AssertionResult sameTree(metaTreePtrT actual, metaTreePtrT expected) {
-  int32_t equal = 0;
-  if (store().compareTrees(actual, expected, 1, &equal) == 0 && equal) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << canon(actual) << "\nis not\n" << canon(expected);
-}
-
-// The journal equals the expected file.
-::testing::AssertionResult journalIs(hostSimulationC& host, const std::string& expectedFile) {
-  metaTreePtrT expected = nullptr;
-  if (store().readFile(dataPath(expectedFile).c_str(), &expected) != 0) {
-    return ::testing::AssertionFailure() << "cannot read " << expectedFile;
-  }
-  metaTreePtrT actual = host.journalTree();
-  ::testing::AssertionResult result = sameTree(actual, expected);
-  (void)store().releaseNode(actual);
-  (void)store().releaseNode(expected);
-  return result;
-}
-
-class hostSimulationTest : public ::testing::Test {
- protected:
-  void startWith(const std::string& script) {
-    ASSERT_TRUE(host_.start(QUIL_INST_DIR));
-    ASSERT_TRUE(host_.startSimulation(dataPath(script)));
-  }
-  void TearDown() override {
-    host_.stop();
-    host_.unloadModules();
-  }
-  zentrovaHostC host_;
-};
 
 struct callCaseS {
   const char* object;
@@ -215,11 +153,10 @@ TEST_F(hostSimulationTest, CallsItsDefaultServicesAndClassesAsTheSystemCallsThem
       {"iface.metaoptionservice", "SetupObjectWithConfigName", 'M', "ARGS(1 \"seiface\")", 0, "#E"},
       {"iface.metaoptionservice", "SetupObject", 'M', "ARGS(1 \"seiface\")", hostBadArgumentCount,
        "\niface.metaoptionservice\nmember 'SetupObject' takes 1 argument, not 2"},
-      // the context and the configuration are objects the services hand out, not the services
-      {"iface.contextservice", "CreateContext", 'M', "ARGS", 0, "#E"},
+      // the context, the configuration and the module collection are objects the host's own
+      // services hand out, not the services
       {"iface.contextservice", "activate", 'M', "ARGS", hostUnknownMember,
        "\niface.contextservice\nunknown member 'activate'"},
-      {"iface.configservice", "GetConfig", 'M', "ARGS", 0, "#E"},
       {"iface.configservice", "GetGlobalOption", 'M', "ARGS(\"Placement\" \"PL_DisplayDialog\")",
        hostUnknownMember, "\niface.configservice\nunknown member 'GetGlobalOption'"},
       {"iface.menuservice", "translateresourcetext", 'M', "ARGS(\"Mittels CAD\")", 0, "#E"},
@@ -241,10 +178,8 @@ TEST_F(hostSimulationTest, CallsItsDefaultServicesAndClassesAsTheSystemCallsThem
       {"zkttools.remotecadconn", "OutFormat", 'M', "ARGS", hostWrongCallKind,
        "\nzkttools.remotecadconn\nmember 'OutFormat' is no method"},
       {"zkttools.metaobjectfactory", "Create", 'M', "ARGS(\"PART\")", 0, "#E"},
-      {"zkttools.scriptmanager", "Modules", 'G', "ARGS", 0, "#E"},
       {"zkttools.scriptmanager", "Load", 'M', "ARGS(\"code\" \"module\")", hostUnknownMember,
        "\nzkttools.scriptmanager\nunknown member 'Load'"},
-      {"zkttools.config", "AddEntry", 'M', "ARGS(\"Batchhost\" \"RestartCounter\" \"0\")", 0, "#E"},
       {"zkttools.config", "GetEntry", 'M', "ARGS(\"Batchhost\")", hostBadArgumentCount,
        "\nzkttools.config\nmember 'GetEntry' takes 2 arguments, not 1"},
   };
@@ -345,11 +280,15 @@ TEST_F(hostSimulationTest, OffersTheDefaultServicesAndClassesWhereTheScriptGives
         "iface.menuservice.callback", "iface.commservice", "Zentrova.application"}) {
     EXPECT_TRUE(mzIDispatchC::getActiveObject(name, 0).isValid()) << name;
   }
-  for (const char* name : {"zkttools.remotecadconn", "zkttools.metaobjectfactory", "scripting.dictionary",
-                           "Zentrova.application", "comadapter.dspwrapper", "zkttools.scriptmanager",
-                           "zkttools.config", "mzICharsetFactory"}) {
+  for (const char* name :
+       {"zkttools.remotecadconn", "zkttools.metaobjectfactory", "scripting.dictionary",
+        "Zentrova.application", "comadapter.dspwrapper", "zkttools.scriptmanager", "zkttools.config"}) {
     EXPECT_TRUE(mzIDispatchC::createObject(name).isValid()) << name;
   }
+  // The character-set converter factory answers its own interface.
+  mzComPtrC factory;
+  EXPECT_EQ(mzComCreateObjectById(mzIIDS{"mzICharsetFactory"}, mzIIDS{"mzICharsetFactory"}, factory), 0u);
+  EXPECT_TRUE(factory.isValid());
   // the remote CAD connection keeps what its callers write
   mzIDispatchC conn = mzIDispatchC::createObject("zkttools.remotecadconn");
   ASSERT_EQ(conn.setProperty(mzComStringC("OutFormat"), mzComVariantC("psx")), 0u);
@@ -371,25 +310,6 @@ TEST_F(hostSimulationTest, DeletesAMetaObjectWithItsLastReference) {
   }
   EXPECT_EQ(host.liveObjects(), before);
 }
-
-// A scriptable object of the test with the member Ping(int).
-class pingC : public proxyObjectC {
- public:
-  static const proxyMemberDescListS descriptor;
-  const proxyMemberDescListS* getProxyTypeInfo() const override { return &descriptor; }
-
-  int32_t ping(int32_t value) {
-    thread = std::this_thread::get_id();
-    pinged = value;
-    return value;
-  }
-
-  std::atomic<int32_t> pinged{0};
-  std::thread::id thread;
-};
-
-constexpr auto pingMembers = proxyMemberTable<pingC>(proxyMethod<&pingC::ping>("Ping"));
-const proxyMemberDescListS pingC::descriptor = proxyDescribe<pingC, proxyObjectC>("pingC", pingMembers);
 
 TEST_F(hostSimulationTest, CallsTheOwnerBackOnItsOwnThreadWhileThatPumps) {
   startWith("ping.psx");
@@ -440,7 +360,9 @@ TEST(hostScript, RefusesBadScriptsWithAMessageNamingTheElement) {
     const char* message;
   } cases[] = {
       {"OBJECT(", "line 1, column 7: '(' is not closed"},
-      {"THING", "script: unknown element 'THING' (the script holds OBJECT and RULE elements)"},
+      {"THING",
+       "script: unknown element 'THING' (the script holds OBJECT, RULE, FRAMEWORK, OPTION and MODULE "
+       "elements)"},
       {"OBJECT(CLASS(\"x\"))", "OBJECT: NAME is missing"},
       {"OBJECT(NAME(\"a\")) OBJECT(NAME(\"a\"))",
        "OBJECT(a): the name is given twice, or is the host framework's"},

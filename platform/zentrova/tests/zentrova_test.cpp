@@ -35,8 +35,10 @@ runS runHost(const std::string& arguments, const std::string& streams = "2>&1") 
   return run;
 }
 
-long position(const runS& run, const std::string& line) {
-  auto it = std::find(run.lines.begin(), run.lines.end(), line);
+// The first occurrence of the line at or after the index from.
+long position(const runS& run, const std::string& line, long from = 0) {
+  auto it = std::find(run.lines.begin() + std::min<long>(from, static_cast<long>(run.lines.size())),
+                      run.lines.end(), line);
   return it == run.lines.end() ? -1 : static_cast<long>(it - run.lines.begin());
 }
 
@@ -55,6 +57,8 @@ TEST(zentrova, RunsTheSampleModuleThroughTheEngineFromStartToUnload) {
       "  engine: samplelink: found iface.xchgservice",
       "  engine: samplelink: serverInit 0",
       "  engine: samplelink: serverInit -1000",
+      // the proxy factory of the module's base library, for the application proxy class
+      "  engine: registerFactory samplelink.so",
       "zentrova: loaded samplelink.so",
       "  engine: createObject sample.widget -> 0",
       "zentrova: created sample.widget",
@@ -62,6 +66,7 @@ TEST(zentrova, RunsTheSampleModuleThroughTheEngineFromStartToUnload) {
       "  engine: samplelink: serverDone -1000",
       "  engine: samplelink: serverDone 0",
       "  engine: samplelink: serverDone 80",
+      "  engine: revokeFactory samplelink.so",
       "  engine: samplelink: serverDone 100",
       "  engine: revokeFactory samplelink.so",
       "  engine: engine stopped",
@@ -69,7 +74,7 @@ TEST(zentrova, RunsTheSampleModuleThroughTheEngineFromStartToUnload) {
   };
   long previous = -1;
   for (const std::string& line : order) {
-    const long at = position(run, line);
+    const long at = position(run, line, previous + 1);
     EXPECT_GT(at, previous) << "'" << line << "' missing or out of order in\n" << run.text;
     if (at >= 0) previous = at;
   }
@@ -86,7 +91,7 @@ TEST(zentrova, RunsTheSampleModuleThroughTheEngineFromStartToUnload) {
   };
   previous = -1;
   for (const std::string& line : unload) {
-    const long at = position(run, line);
+    const long at = position(run, line, previous + 1);
     EXPECT_GT(at, previous) << "'" << line << "' missing or out of order in\n" << run.text;
     if (at >= 0) previous = at;
   }

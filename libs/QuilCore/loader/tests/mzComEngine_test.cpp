@@ -45,6 +45,12 @@ long position(const std::vector<std::string>& lines, const std::string& line) {
   return it == lines.end() ? -1 : static_cast<long>(it - lines.begin());
 }
 
+// The last occurrence; -1 when there is none.
+long lastPosition(const std::vector<std::string>& lines, const std::string& line) {
+  auto it = std::find(lines.rbegin(), lines.rend(), line);
+  return it == lines.rend() ? -1 : static_cast<long>(lines.rend() - it) - 1;
+}
+
 // The calls by name here never read their arguments: the marshaller carries them by reference
 // and the objects ignore them. This storage stands in for them.
 alignas(16) unsigned char unreadArgument[64];
@@ -301,7 +307,9 @@ TEST_F(engineTest, AClassModuleRegistersWithTheRunningEngineAtEveryServerInitAnd
     ASSERT_EQ(control()->stop(), 0u);
     lines = journal();
     const long monikerRevoked = position(lines, "revokeClassObject mzIComMoniker");
-    const long factoryRevoked = position(lines, "revokeFactory " + probe.name());
+    // The class module's factory goes last (the module's proxy factory, a listener of lower
+    // priority, revokes its own before).
+    const long factoryRevoked = lastPosition(lines, "revokeFactory " + probe.name());
     EXPECT_GT(monikerRevoked, order[std::size(order) - 1]);
     EXPECT_GT(factoryRevoked, monikerRevoked) << "monikers are revoked before factories";
     mzComPtrC after;

@@ -1,0 +1,59 @@
+// Any file text, and a section, key and value from the input's first three lines: setting the
+// entry keeps every line of other sections, the entry then reads back as set, and setting it
+// again changes nothing.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "zentrova/hostConfigText.h"
+#include "zentrova/hostScript.h"
+
+namespace {
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+// A name the file can hold as written: one line, no '=' (for keys), not read as a comment or a
+// section header, not empty once trimmed.
+bool usable(const std::string& name, bool key) {
+  const std::string text = hostConfigTrimmed(name);
+  if (text.empty() || text.find('\r') != std::string::npos) return false;
+  if (key && (text.find('=') != std::string::npos || text[0] == ';' || text[0] == '#' || text[0] == '['))
+    return false;
+  return key || text.find(']') == std::string::npos;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<std::string> lines = splitLines(std::string(reinterpret_cast<const char*>(data), size));
+  if (lines.size() < 3) return 0;
+  const std::string section = lines[0];
+  const std::string key = lines[1];
+  const std::string value = lines[2];
+  lines.erase(lines.begin(), lines.begin() + 3);
+  if (!usable(section, false) || !usable(key, true) || value.find('\r') != std::string::npos) return 0;
+  const std::vector<std::string> before = lines;
+  hostConfigSetEntry(lines, section, key, value);
+  // One line more, or one line replaced.
+  check(lines.size() == before.size() + 1 || lines.size() == before.size() + 2 ||
+        lines.size() == before.size());
+  std::string found;
+  check(hostConfigFindEntry(lines, section, key, found));
+  check(found == hostConfigTrimmed(value));
+  const std::vector<std::string> once = lines;
+  hostConfigSetEntry(lines, section, key, value);
+  check(lines == once);
+  return 0;
+}

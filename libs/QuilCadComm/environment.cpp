@@ -1,0 +1,142 @@
+#include "QuilCadComm/environment.h"
+
+#include <initializer_list>
+
+#include "QuilCadComm/QuilCadComm.h"
+#include "QuilCadComm/userMessages.h"
+#include "QuilCadSystem/mzModuleWide.h"
+#include "QuilCore/loader/mzComEngine.h"
+#include "QuilCore/loader/mzComLog.h"
+
+namespace QuilCadComm {
+
+namespace {
+
+void logText(int32_t line, const mzComStringC& text) { mzLogMessage(__FILE__, line, text); }
+
+// The context cache, made on the first getLocalContext and destroyed at unload; as a listener it
+// lets go of the context when the engine stops.
+struct contextCacheS {
+  mzComApiPtrT<mzIDispatchC> context;
+};
+using contextCacheT = mzModuleWideT<contextCacheS, -1000>;
+
+mzComVariantArrayC argumentsOf(std::initializer_list<mzComVariantC> values) {
+  mzComVariantArrayC list;
+  for (const mzComVariantC& value : values) list.append(value);
+  return list;
+}
+
+// A call by name; a failure is shown to the user. True when it succeeded.
+bool callReported(const mzIDispatchC& object, const char* name, const mzComVariantArrayC& arguments,
+                  mzComVariantC* result = nullptr) {
+  if (callDispatchI(object, mzComStringC(name), mzDispatchMethod, arguments, result, nullptr) == 0)
+    return true;
+  (void)reportLastError();  // shown; the caller goes on
+  return false;
+}
+
+// The running host service as a dispatch object; logged when it is not running.
+mzIDispatchC hostService(const char* name) {
+  mzComPtrC found;
+  if (mzComGetActiveDispatch(name, mzIDispatch::iid(), 0, found) == 0) return mzIDispatchC(found);
+  logText(__LINE__, mzComStringC("failed to retrieve ") + name);
+  mzLogException(__FILE__, __LINE__);
+  return mzIDispatchC();
+}
+
+}  // namespace
+
+bool loadEnvironment(const mzComPtrC& application, const char* name, const mzComStringC& versionText) {
+  mzComTraceScopeC trace(__FILE__, __LINE__, "loadEnvironment");
+  const mzComStringC appName(name);
+  applicationPointer() = mzIDispatchC(application);
+  setApplicationName(appName);
+  mzComPtrT<mzIComEngine> engine;
+  if (mzComGetEngine(engine) != 0) return false;
+  logText(__LINE__, "engine OK");
+  mzComPtrC frameworkObject;
+  if (engine->getFramework(frameworkObject) != 0) return false;
+  const mzComPtrT<mzIComAppFramework> framework(frameworkObject);
+  if (!framework.isValid()) return false;
+  return framework->registerApplicationInfo(appName, versionText, mzComStringC("quil"),
+                                            mzComStringC("ifaces"), appName) == 0;
+}
+
+mzComStringC formatVersionString(int32_t major, int32_t minor, int32_t patch, int32_t build) {
+  return mzComStringC::number(major) + "." + mzComStringC::number(minor) + "." + mzComStringC::number(patch) +
+         " Build " + mzComStringC::number(build);
+}
+
+mzComApiPtrT<mzIDispatchC> getLocalContext() {
+  mzComTraceScopeC trace(__FILE__, __LINE__, "getLocalContext");
+  mzComApiPtrT<mzIDispatchC>& cache = contextCacheT::instance()->context;
+  if (cache.isValid()) return cache;
+  const mzIDispatchC service = hostService("iface.contextservice");
+  if (!service.isValid()) return mzComApiPtrT<mzIDispatchC>();
+  mzComVariantC created;
+  (void)callReported(service, "CreateContext", mzComVariantArrayC(), &created);
+  cache = created.toDispatch();
+  (void)callReported(cache.get(), "AddVariable",
+                     argumentsOf({mzComVariantC("UserApp"), mzComVariantC(applicationPointer().get())}));
+  return cache;
+}
+
+localContextScopeC::localContextScopeC() : context_(getLocalContext()) {
+  if (context_.isValid()) (void)callReported(context_.get(), "activate", mzComVariantArrayC());
+}
+
+localContextScopeC::~localContextScopeC() {
+  if (context_.isValid()) (void)callReported(context_.get(), "Deactivate", mzComVariantArrayC());
+}
+
+mzComApiPtrT<mzIDispatchC> getGlobalOptions(const mzComStringC& name) {
+  mzComTraceScopeC trace(__FILE__, __LINE__, "getGlobalOptions appname'" + name + "'");
+  const localContextScopeC scope;
+  const mzIDispatchC service = hostService("iface.configservice");
+  if (!service.isValid()) return mzComApiPtrT<mzIDispatchC>();
+  mzComVariantC answer;
+  (void)callReported(service, "GetConfig", mzComVariantArrayC(), &answer);
+  const mzIDispatchC configuration = answer.toDispatch();
+  // The answer of the opening is not used; a failure has been shown.
+  if (!name.isEmpty())
+    (void)callReported(configuration, "OpenWithConfigName", argumentsOf({mzComVariantC(name)}));
+  else
+    (void)callReported(configuration, "Open", mzComVariantArrayC());
+  return mzComApiPtrT<mzIDispatchC>(configuration);
+}
+
+mzComVariantC getGlobalOption(const mzComApiPtrT<mzIDispatchC>& options, const mzComStringC& section,
+                              const mzComStringC& key, const mzComVariantC& defaultValue) {
+  logText(__LINE__, "getGlobalOption:" + section + "," + key);
+  const localContextScopeC scope;
+  mzComVariantC value;
+  if (!callReported(options.get(), "GetGlobalOption",
+                    argumentsOf({mzComVariantC(section), mzComVariantC(key)}), &value) ||
+      value.isEmpty()) {
+    logText(__LINE__, "return default");
+    return defaultValue;
+  }
+  logText(__LINE__, "return config Value");
+  return value;
+}
+
+mzComVariantArrayC getGlobalOptionArray(const mzComApiPtrT<mzIDispatchC>& options,
+                                        const mzComStringC& section, const mzComStringC& key) {
+  logText(__LINE__, "getGlobalOptionArray:" + section + "," + key);
+  const localContextScopeC scope;
+  mzComVariantC answer;
+  mzComVariantArrayC values;
+  if (callReported(options.get(), "GetGlobalOptionArray",
+                   argumentsOf({mzComVariantC(section), mzComVariantC(key)}), &answer)) {
+    const mzComVariantC plain = answer.toPlainValue();
+    if (plain.isArray() && plain.getExt(values) == 0) {
+      logText(__LINE__, "return config Array");
+      return values;
+    }
+  }
+  logText(__LINE__, "return empty Array");
+  return mzComVariantArrayC();
+}
+
+}  // namespace QuilCadComm

@@ -1,0 +1,57 @@
+// The host side of "Zentrova.application": its signal connections, its service and event loops
+// and the count of external connections. An object of the script registered under that running
+// name or class gets these members from the host unless the script gives them itself; a member
+// the script gives answers with the script's answers, and its action (keeping a connection,
+// running the loop) takes place unless the script answers with a failure.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "QuilCore/loader/mzComString.h"
+#include "QuilCore/loader/mzComVariant.h"
+#include "QuilCore/loader/mzComVariantArray.h"
+#include "QuilCore/loader/mzcomdsp/mzComDispatch.h"
+#include "hostScript.h"
+
+inline constexpr const char* hostApplicationName = "Zentrova.application";
+
+// One "connectsignal"(signal, receiver, method) kept: the signal calls the receiver's method.
+struct hostConnectionS {
+  std::string signal;
+  mzIDispatchC receiver;
+  std::string method;
+};
+
+class hostApplicationC {
+ public:
+  // Whether the script object is the application (registered as its running object or class).
+  static bool isApplication(const hostObjectS& object);
+  // The member the host gives the application under that name (any letter case), or null.
+  static const hostMemberS* member(const std::string& name);
+  // Whether the member (any letter case) is one of the two loops.
+  static bool isLoop(const std::string& name);
+
+  // The action of a successful call of a member other than the loops: "connectsignal" keeps the
+  // connection (a receiver that is no object is not kept). Without a scripted answer, result gets
+  // the host's own: true for "connectsignal", 0 for "externalConnectionCount".
+  void answer(const std::string& name, const mzComVariantArrayC& arguments, bool scripted,
+              mzComVariantC& result);
+  // A loop on the calling thread: lets the engine run the calls posted to this thread (in slices
+  // of 100 ms) until an end is due (endLoop) or the host ends. Each end lets one loop return.
+  void runLoop();
+  void endLoop();
+  // The connections of the signal, in the order they were made.
+  std::vector<hostConnectionS> connections(const std::string& signal) const;
+  // Drops every connection (their receivers are released) and lets running loops return; later
+  // loops return at once.
+  void end();
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<hostConnectionS> connections_;
+  int32_t endsDue_ = 0;
+  bool ended_ = false;
+};

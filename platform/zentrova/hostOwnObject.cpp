@@ -1,0 +1,52 @@
+#include "hostOwnObject.h"
+
+#include "QuilCore/loader/mzComException.h"
+#include "hostSimulation.h"
+
+unsigned hostCheckCall(std::span<const hostShapeS> shapes, const std::string& member, unsigned flags,
+                       int32_t count, std::string& error) {
+  const std::string name = hostLower(member);
+  bool known = false;
+  const hostShapeS* shape = nullptr;
+  for (const hostShapeS& candidate : shapes) {
+    if (name != candidate.name) continue;
+    known = true;
+    if (candidate.flags & flags) shape = &candidate;
+  }
+  if (!known) {
+    error = "unknown member '" + member + "'";
+    return hostUnknownMember;
+  }
+  if (!shape) {
+    error = "member '" + member + "' called with the flags " + std::to_string(flags);
+    return hostWrongCallKind;
+  }
+  if (count != shape->arguments) {
+    error = "member '" + member + "' takes " + std::to_string(shape->arguments) + " argument" +
+            (shape->arguments == 1 ? "" : "s") + ", not " + std::to_string(count);
+    return hostBadArgumentCount;
+  }
+  return 0;
+}
+
+unsigned hostOwnObjectC::invokeByName(const mzComStringC& name, unsigned flags,
+                                      const mzComVariantArrayC& arguments, mzComVariantC& result,
+                                      mzComPtrT<mzIException>& exception) {
+  result.clear();
+  const std::string member = name.toStdString();
+  std::string error;
+  unsigned status = hostCheckCall(shapes_, member, flags, arguments.count(), error);
+  if (status == 0) status = answer(hostLower(member), flags, arguments, result, error);
+  if (status != 0) {
+    result.clear();
+    exception = mzComMakeException(mzComStringC(journalName_), mzComStringC(error.c_str()));
+  }
+  host_.journalCall(journalName_, member, flags, arguments, status, result);
+  return status;
+}
+
+unsigned hostMakerServiceC::answer(const std::string&, unsigned, const mzComVariantArrayC&,
+                                   mzComVariantC& result, std::string&) {
+  result = mzComPtrC(make_(host_));
+  return 0;
+}
