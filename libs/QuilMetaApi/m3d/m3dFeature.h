@@ -417,6 +417,9 @@ class m3dPartItemsC : public m3dFeatureBaseCollectionC {
   bool resolveBodies(int32_t flags) const;
   // resolveSweep of every "SWEEP" item, from the last to the first; true when one was split.
   bool resolveSweeps() const;
+  // The feature operation resolve of every "FEATPATTERN" item (dispatched through the feature
+  // registry), from the last item to the first; results are ignored.
+  void resolvePatterns() const;
 };
 
 class m3dPartConstructionItemsC : public m3dFeatureBaseCollectionC {
