@@ -73,8 +73,12 @@ mzComStringC cadMenuListC::getMenuName() { return plainCall(*this, "GetMenuName"
 mzComStringC cadMenuListC::getToolbarName() { return plainCall(*this, "GetToolbarName").toString(); }
 mzComStringC cadMenuListC::getMenuSmallIcon() { return plainCall(*this, "GetMenuSmallIcon").toString(); }
 mzComStringC cadMenuListC::getMenuLargeIcon() { return plainCall(*this, "GetMenuLargeIcon").toString(); }
-mzComStringC cadMenuListC::getToolbarSmallIcon() { return plainCall(*this, "GetToolbarSmallIcon").toString(); }
-mzComStringC cadMenuListC::getToolbarLargeIcon() { return plainCall(*this, "GetToolbarLargeIcon").toString(); }
+mzComStringC cadMenuListC::getToolbarSmallIcon() {
+  return plainCall(*this, "GetToolbarSmallIcon").toString();
+}
+mzComStringC cadMenuListC::getToolbarLargeIcon() {
+  return plainCall(*this, "GetToolbarLargeIcon").toString();
+}
 
 bool cadMenuC::executeMenuItem(int32_t id) {
   mzComTraceScopeC trace(__FILE__, __LINE__, "executeMenuItem");
@@ -121,8 +125,8 @@ mzComStringC translateResourceText(const mzComStringC& input) {
   return mzComTraceOperation("translateResourceText(input)", [&] {
     const localContextScopeC scope;
     logText(__LINE__, "Input :" + input);
-    const mzComStringC text =
-        callForText(hostService(menuServiceName), "TranslateResourceText", argumentsOf({mzComVariantC(input)}));
+    const mzComStringC text = callForText(hostService(menuServiceName), "TranslateResourceText",
+                                          argumentsOf({mzComVariantC(input)}));
     if (mzLogIsTracing()) mzComTraceResultString(__FILE__, __LINE__, text);
     return text;
   });
@@ -131,7 +135,8 @@ mzComStringC translateResourceText(const mzComStringC& input) {
 cadMenuC getMenu() {
   const localContextScopeC scope;
   mzComVariantC answer;
-  if (!callReported(hostService(menuServiceName), "GetMenu", mzComVariantArrayC(), &answer)) return cadMenuC();
+  if (!callReported(hostService(menuServiceName), "GetMenu", mzComVariantArrayC(), &answer))
+    return cadMenuC();
   const mzIDispatchC menu = answer.toDispatch();
   if (!callReported(menu, "Open", mzComVariantArrayC())) return cadMenuC();
   return cadMenuC(menu);
@@ -168,7 +173,8 @@ void showHostMessageBox(const mzComStringC& title, const mzComStringC& message, 
                       nullptr, nullptr);
 }
 
-mzComStringC openFileDialog(const mzComStringC& first, const mzComStringC& second, const mzComStringC& third) {
+mzComStringC openFileDialog(const mzComStringC& first, const mzComStringC& second,
+                            const mzComStringC& third) {
   mzComTraceScopeC trace(__FILE__, __LINE__, "openFileDialog");
   const mzIDispatchC service = hostService(commServiceName);
   if (!service.isValid()) return mzComStringC();
