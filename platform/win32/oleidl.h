@@ -6,7 +6,9 @@
 // cursor position (which GetCursorPos then answers). On DRAGDROP_S_DROP the drop target
 // registered (RegisterDragDrop) for the topmost window of the headless desktop whose rectangle
 // holds the cursor gets the data object in its Drop, with the allowed effects, and chooses the
-// effect; without such a target the effect is DROPEFFECT_NONE. When the script runs out the drag
+// effect (DragEnter, DragOver and DragLeave are not called); without such a target the effect is
+// DROPEFFECT_NONE. After each poll that continues the drag the source's GiveFeedback gets the
+// allowed effects. When the script runs out the drag
 // ends as cancelled, since no user will ever press a key. The scripted steps, the registered
 // targets and the cursor are process-wide (quilwin32sys.so).
 #pragma once
