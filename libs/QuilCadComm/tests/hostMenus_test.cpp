@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "QuilCadWin/tests/cadWinTestSupport.h"
 #include "QuilCore/loader/mzComException.h"
 #include "QuilCore/loader/mzComLastError.h"
 #include "commTestSupport.h"
@@ -138,6 +143,30 @@ TEST_F(hostMenusTest, WithoutTheServicesTheOperationsGiveEmptyResultsAndOnlyCall
   EXPECT_EQ(lastError(), "|Invoke|Call on NULL object");
   { QuilCadComm::workingDialogC working; }
   expectJournal("noservices.journal.psx");
+}
+
+TEST_F(hostMenusTest, OperationsTraceUnderTheirNamesAndMissingServicesAreLogged) {
+  startWith("noservices.psx");
+  std::vector<std::string> messages;
+  std::vector<std::string> traces;
+  {
+    const logCaptureC log(true);
+    (void)QuilCadComm::translateResourceText(mzComStringC("IDS_INSERT"));
+    QuilCadComm::showHostMessageBox(mzComStringC("Catalog"), mzComStringC("Part inserted"),
+                                    mzComStringC("ok"), mzComStringC("information"));
+    { QuilCadComm::workingDialogC working; }
+    messages = log.messages();
+    traces = log.traces();
+  }
+  const auto has = [](const std::vector<std::string>& lines, const std::string& text) {
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+  };
+  for (const char* text : {"Input :IDS_INSERT", "failed to retrieve iface.menuservice", "Part inserted",
+                           "failed to retrieve iface.commservice"})
+    EXPECT_TRUE(has(messages, text)) << text;
+  for (const char* text : {"0 translateResourceText(input)", "0 showHostMessageBox", "0 workingDialogC CTOR",
+                           "0 workingDialogC DTOR"})
+    EXPECT_TRUE(has(traces, text)) << text;
 }
 
 TEST_F(hostMenusTest, TheParentWindowGetsBothValuesUnchanged) {
