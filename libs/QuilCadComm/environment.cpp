@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "QuilCadComm/QuilCadComm.h"
+#include "QuilCadComm/hostCalls.h"
 #include "QuilCadComm/userMessages.h"
 #include "QuilCadSystem/mzModuleWide.h"
 #include "QuilCore/loader/mzComEngine.h"
@@ -21,22 +22,22 @@ struct contextCacheS {
 };
 using contextCacheT = mzModuleWideT<contextCacheS, -1000>;
 
+}  // namespace
+
 mzComVariantArrayC argumentsOf(std::initializer_list<mzComVariantC> values) {
   mzComVariantArrayC list;
   for (const mzComVariantC& value : values) list.append(value);
   return list;
 }
 
-// A call by name; a failure is shown to the user. True when it succeeded.
 bool callReported(const mzIDispatchC& object, const char* name, const mzComVariantArrayC& arguments,
-                  mzComVariantC* result = nullptr) {
+                  mzComVariantC* result) {
   if (callDispatchI(object, mzComStringC(name), mzDispatchMethod, arguments, result, nullptr) == 0)
     return true;
   (void)reportLastError();  // shown; the caller goes on
   return false;
 }
 
-// The running host service as a dispatch object; logged when it is not running.
 mzIDispatchC hostService(const char* name) {
   mzComPtrC found;
   if (mzComGetActiveDispatch(name, mzIDispatch::iid(), 0, found) == 0) return mzIDispatchC(found);
@@ -44,8 +45,6 @@ mzIDispatchC hostService(const char* name) {
   mzLogException(__FILE__, __LINE__);
   return mzIDispatchC();
 }
-
-}  // namespace
 
 bool loadEnvironment(const mzComPtrC& application, const char* name, const mzComStringC& versionText) {
   mzComTraceScopeC trace(__FILE__, __LINE__, "loadEnvironment");

@@ -2,6 +2,7 @@
 // interface besides IUnknown, and atomic reference counts.
 #pragma once
 
+#include "win32/atlbase.h"
 #include "win32/objbase.h"
 
 namespace win32 {
@@ -9,14 +10,7 @@ namespace win32 {
 // The object itself, with one more reference, for IUnknown and own; E_NOINTERFACE otherwise.
 template <class I>
 HRESULT queryOneInterface(I* self, REFIID iid, REFIID own, void** object) {
-  if (!object) return E_POINTER;
-  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, own)) {
-    *object = self;
-    self->AddRef();
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
+  return AtlQueryInterfaceOf(self, iid, own, object);
 }
 
 // The count after adding or dropping one reference.

@@ -277,16 +277,6 @@ void DeleteCriticalSection(CRITICAL_SECTION* section) {
 
 void Sleep(DWORD milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
-HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
-  void* memory = (flags & GMEM_ZEROINIT) ? std::calloc(1, bytes ? bytes : 1) : std::malloc(bytes ? bytes : 1);
-  if (!memory) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-  return memory;
-}
-HGLOBAL GlobalFree(HGLOBAL memory) {
-  std::free(memory);
-  return nullptr;
-}
-
 // The kernel is asked once per thread (and again after a fork): see currentThreadId.
 DWORD GetCurrentThreadId() { return currentThreadId(); }
 HANDLE GetCurrentThread() { return pseudoThread; }

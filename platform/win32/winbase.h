@@ -38,8 +38,12 @@ constexpr DWORD THREAD_ALL_ACCESS = 0x1FFFFF;
 constexpr DWORD PROCESS_QUERY_INFORMATION = 0x400;
 constexpr DWORD PROCESS_DUP_HANDLE = 0x40;
 constexpr UINT GMEM_FIXED = 0;
+constexpr UINT GMEM_MOVEABLE = 0x2;
 constexpr UINT GMEM_ZEROINIT = 0x40;
+constexpr UINT GMEM_SHARE = 0x2000;
+constexpr UINT GMEM_DDESHARE = GMEM_SHARE;
 constexpr UINT GPTR = GMEM_FIXED | GMEM_ZEROINIT;
+constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
 
 constexpr DWORD ERROR_SUCCESS = 0;
 constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
@@ -51,6 +55,8 @@ constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
 constexpr DWORD ERROR_PROC_NOT_FOUND = 127;
 constexpr DWORD ERROR_MORE_DATA = 234;
 constexpr DWORD ERROR_NOT_SUPPORTED = 50;
+constexpr DWORD ERROR_NOT_LOCKED = 158;
+constexpr DWORD NO_ERROR = 0;
 
 DWORD GetLastError();
 void SetLastError(DWORD code);
@@ -74,7 +80,17 @@ void LeaveCriticalSection(CRITICAL_SECTION* section);
 void DeleteCriticalSection(CRITICAL_SECTION* section);
 
 void Sleep(DWORD milliseconds);
+
+// Global memory blocks. A fixed block's handle is its memory; a moveable block (GMEM_MOVEABLE)
+// has a handle of its own, which GlobalLock turns into the memory (the lock is counted;
+// GlobalUnlock answers TRUE while locks remain, else FALSE with NO_ERROR, ERROR_NOT_LOCKED for a
+// block not locked). GMEM_SHARE is accepted (every block may be handed to another module of the
+// process, which frees it with GlobalFree). GlobalSize answers the size asked for, 0 for a null
+// handle (ERROR_INVALID_HANDLE). GlobalFree answers null; a null handle is nothing to free.
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
+void* GlobalLock(HGLOBAL memory);
+BOOL GlobalUnlock(HGLOBAL memory);
+SIZE_T GlobalSize(HGLOBAL memory);
 HGLOBAL GlobalFree(HGLOBAL memory);
 
 // Threads.

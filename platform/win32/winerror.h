@@ -40,3 +40,10 @@ constexpr HRESULT DISP_E_BADINDEX = static_cast<HRESULT>(0x8002000Bu);
 constexpr HRESULT DISP_E_ARRAYISLOCKED = static_cast<HRESULT>(0x8002000Du);
 constexpr HRESULT DISP_E_BADPARAMCOUNT = static_cast<HRESULT>(0x8002000Eu);
 constexpr HRESULT DISP_E_PARAMNOTOPTIONAL = static_cast<HRESULT>(0x8002000Fu);
+
+// Data transfer and drag and drop.
+constexpr HRESULT DV_E_FORMATETC = static_cast<HRESULT>(0x80040064u);
+constexpr HRESULT DV_E_TYMED = static_cast<HRESULT>(0x80040069u);
+constexpr HRESULT DRAGDROP_S_DROP = static_cast<HRESULT>(0x00040100u);
+constexpr HRESULT DRAGDROP_S_CANCEL = static_cast<HRESULT>(0x00040101u);
+constexpr HRESULT DRAGDROP_S_USEDEFAULTCURSORS = static_cast<HRESULT>(0x00040102u);

@@ -91,11 +91,32 @@ QUILWIN32_SYS_API HWND GetForegroundWindow();
 // Synthesises a key press (flags 0) or release (KEYEVENTF_KEYUP); recorded for tests.
 QUILWIN32_SYS_API void keybd_event(BYTE key, BYTE scan, DWORD flags, ULONG_PTR extra);
 
+// Screen coordinates: the cursor (at 0, 0 until moved; the drag loop of oleidl.h moves it too)
+// and window rectangles (empty at 0, 0 until a test sets one; right and bottom lie outside the
+// window, as on Windows).
+struct POINT {
+  LONG x;
+  LONG y;
+};
+struct RECT {
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
+};
+// FALSE for a null point.
+QUILWIN32_SYS_API BOOL GetCursorPos(POINT* point);
+QUILWIN32_SYS_API BOOL SetCursorPos(int x, int y);
+// FALSE for a null rectangle or a window that does not exist.
+QUILWIN32_SYS_API BOOL GetWindowRect(HWND window, RECT* rect);
+
 // Control interface of the window table, for tests.
 // A new window of the calling thread.
 QUILWIN32_SYS_API HWND QuilWinCreateWindow(LONG style, HWND owner);
 // Removes the window (and the foreground mark, when it has it); FALSE when it does not exist.
 QUILWIN32_SYS_API BOOL QuilWinDestroyWindow(HWND window);
+// Places the window on the screen; FALSE when it does not exist.
+QUILWIN32_SYS_API BOOL QuilWinSetWindowRect(HWND window, const RECT* rect);
 // Switches the foreground lock on or off (it starts off).
 QUILWIN32_SYS_API void QuilWinSetForegroundLock(BOOL locked);
 // The key events synthesised since the last call (the latest 1024 of them), oldest first, as

@@ -452,6 +452,9 @@ bool readHostScript(IMetaTreeApi& store, metaTreePtrT first, hostScriptS& script
     } else if (key == "MODULE") {
       script.modules.emplace_back();
       if (!reader.module(node, script.modules.back())) break;
+    } else if (key == "ABSENT") {
+      script.absent.emplace_back();
+      if (!reader.text(node, "ABSENT", script.absent.back())) break;
     } else {
       reader.fail("script", "unknown element '" + key +
                                 "' (the script holds OBJECT, RULE, FRAMEWORK, OPTION and MODULE elements)");

@@ -127,6 +127,8 @@ struct hostScriptS {
   std::vector<hostRuleS> rules;
   std::vector<hostOptionS> options;
   std::vector<hostModuleS> modules;
+  // Default services and classes (running or class names) the host does not offer.
+  std::vector<std::string> absent;
 
   const hostObjectS* findObject(const std::string& name) const;
 };

@@ -65,6 +65,9 @@ const hostOwnEntryS ownObjects[] = {
 }  // namespace
 
 bool hostClaimed(const hostScriptS& script, const std::string& running, const std::string& className) {
+  for (const std::string& name : script.absent) {
+    if ((!running.empty() && name == running) || (!className.empty() && name == className)) return true;
+  }
   for (const hostObjectS& object : script.objects) {
     if ((!running.empty() && object.running == running) ||
         (!className.empty() && object.className == className)) {

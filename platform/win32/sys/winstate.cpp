@@ -1,14 +1,17 @@
-// The process-wide part of the headless desktop: the window table, the foreground window and its
-// lock, and the record of synthesised key events. Lives in quilwin32sys.so, which every module of
+// The process-wide part of the headless desktop: the window table (with the windows' rectangles
+// and drop targets), the foreground window and its lock, the record of synthesised key events,
+// the cursor and the scripted drag loop. Lives in quilwin32sys.so, which every module of
 // the process shares.
 
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <deque>
 #include <mutex>
 #include <vector>
 
+#include "win32/oleidl.h"
 #include "win32/winuser.h"
 
 namespace {
@@ -20,6 +23,9 @@ struct windowS {
   DWORD thread;
   LONG style;
   HWND owner;
+  RECT rect{0, 0, 0, 0};
+  // Registered with RegisterDragDrop; one reference held.
+  IDropTarget* target = nullptr;
 };
 
 // Never destroyed: modules may still ask from their static destructors while the process ends.
@@ -30,6 +36,8 @@ struct desktopS {
   HWND foreground = nullptr;
   bool foregroundLocked = false;
   std::vector<DWORD> keyEvents;
+  POINT cursor{0, 0};
+  std::deque<QuilOleDragStepS> dragSteps;
 };
 desktopS& desktop() {
   static desktopS* const d = new desktopS;
@@ -40,6 +48,9 @@ const windowS* find(const desktopS& d, HWND window) {
   for (const windowS& entry : d.windows)
     if (entry.handle == window) return &entry;
   return nullptr;
+}
+windowS* find(desktopS& d, HWND window) {
+  return const_cast<windowS*>(find(static_cast<const desktopS&>(d), window));
 }
 
 // The kernel's id of the calling thread, as GetCurrentThreadId of the static part answers it.
@@ -111,19 +122,160 @@ HWND QuilWinCreateWindow(LONG style, HWND owner) {
   std::lock_guard<std::mutex> guard(d.lock);
   const HWND handle = reinterpret_cast<HWND>(d.nextHandle);
   d.nextHandle += 0x10;
-  d.windows.push_back({handle, currentThread(), style, owner});
+  d.windows.push_back({handle, currentThread(), style, owner, {0, 0, 0, 0}, nullptr});
   return handle;
 }
 
 BOOL QuilWinDestroyWindow(HWND window) {
+  IDropTarget* target = nullptr;
+  {
+    desktopS& d = desktop();
+    std::lock_guard<std::mutex> guard(d.lock);
+    auto it = std::find_if(d.windows.begin(), d.windows.end(),
+                           [&](const windowS& w) { return w.handle == window; });
+    if (it == d.windows.end()) return FALSE;
+    target = it->target;
+    d.windows.erase(it);
+    if (d.foreground == window) d.foreground = nullptr;
+  }
+  // Released outside the lock: the target may ask about windows as it goes.
+  if (target) target->Release();
+  return TRUE;
+}
+
+BOOL QuilWinSetWindowRect(HWND window, const RECT* rect) {
   desktopS& d = desktop();
   std::lock_guard<std::mutex> guard(d.lock);
-  auto it =
-      std::find_if(d.windows.begin(), d.windows.end(), [&](const windowS& w) { return w.handle == window; });
-  if (it == d.windows.end()) return FALSE;
-  d.windows.erase(it);
-  if (d.foreground == window) d.foreground = nullptr;
+  windowS* entry = find(d, window);
+  if (!entry || !rect) return FALSE;
+  entry->rect = *rect;
   return TRUE;
+}
+
+BOOL GetWindowRect(HWND window, RECT* rect) {
+  desktopS& d = desktop();
+  std::lock_guard<std::mutex> guard(d.lock);
+  const windowS* entry = find(d, window);
+  if (!entry || !rect) return FALSE;
+  *rect = entry->rect;
+  return TRUE;
+}
+
+BOOL GetCursorPos(POINT* point) {
+  if (!point) return FALSE;
+  desktopS& d = desktop();
+  std::lock_guard<std::mutex> guard(d.lock);
+  *point = d.cursor;
+  return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y) {
+  desktopS& d = desktop();
+  std::lock_guard<std::mutex> guard(d.lock);
+  d.cursor = POINT{x, y};
+  return TRUE;
+}
+
+HRESULT RegisterDragDrop(HWND window, IDropTarget* target) {
+  if (!target) return E_INVALIDARG;
+  desktopS& d = desktop();
+  std::lock_guard<std::mutex> guard(d.lock);
+  windowS* entry = find(d, window);
+  if (!entry) return DRAGDROP_E_INVALIDHWND;
+  if (entry->target) return DRAGDROP_E_ALREADYREGISTERED;
+  target->AddRef();
+  entry->target = target;
+  return S_OK;
+}
+
+HRESULT RevokeDragDrop(HWND window) {
+  IDropTarget* target = nullptr;
+  {
+    desktopS& d = desktop();
+    std::lock_guard<std::mutex> guard(d.lock);
+    windowS* entry = find(d, window);
+    if (!entry) return DRAGDROP_E_INVALIDHWND;
+    if (!entry->target) return DRAGDROP_E_NOTREGISTERED;
+    target = entry->target;
+    entry->target = nullptr;
+  }
+  target->Release();
+  return S_OK;
+}
+
+void QuilOleScriptDrag(const QuilOleDragStepS* steps, UINT count) {
+  desktopS& d = desktop();
+  std::lock_guard<std::mutex> guard(d.lock);
+  for (UINT k = 0; steps && k < count; ++k) d.dragSteps.push_back(steps[k]);
+}
+
+UINT QuilOleDragStepsLeft() {
+  desktopS& d = desktop();
+  std::lock_guard<std::mutex> guard(d.lock);
+  return static_cast<UINT>(d.dragSteps.size());
+}
+
+void QuilOleClearDrag() {
+  desktopS& d = desktop();
+  std::lock_guard<std::mutex> guard(d.lock);
+  d.dragSteps.clear();
+}
+
+namespace {
+
+// The next scripted step, with the cursor moved to it; false when the script has run out.
+bool takeDragStep(QuilOleDragStepS& step) {
+  desktopS& d = desktop();
+  std::lock_guard<std::mutex> guard(d.lock);
+  if (d.dragSteps.empty()) return false;
+  step = d.dragSteps.front();
+  d.dragSteps.pop_front();
+  d.cursor = POINT{step.x, step.y};
+  return true;
+}
+
+// The drop target of the topmost window whose rectangle holds the point (edges right and bottom
+// outside), with one reference for the caller; null when that window has none or no window holds
+// the point.
+IDropTarget* targetAt(LONG x, LONG y) {
+  desktopS& d = desktop();
+  std::lock_guard<std::mutex> guard(d.lock);
+  for (auto it = d.windows.rbegin(); it != d.windows.rend(); ++it) {
+    const RECT& r = it->rect;
+    if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) continue;
+    if (it->target) it->target->AddRef();
+    return it->target;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD allowedEffects, DWORD* effect) {
+  if (!data || !source || !effect) return E_INVALIDARG;
+  *effect = DROPEFFECT_NONE;
+  if (QuilComInitCount() == 0) return CO_E_NOTINITIALIZED;
+  QuilOleDragStepS step{};
+  while (takeDragStep(step)) {
+    const HRESULT answer = source->QueryContinueDrag(step.escapePressed, step.keyState);
+    if (answer == DRAGDROP_S_CANCEL) return DRAGDROP_S_CANCEL;
+    if (FAILED(answer)) return answer;
+    if (answer != DRAGDROP_S_DROP) {
+      // The loop goes on; the source chooses the cursor (its answer changes nothing headless).
+      (void)source->GiveFeedback(allowedEffects);
+      continue;
+    }
+    IDropTarget* target = targetAt(step.x, step.y);
+    if (!target) return DRAGDROP_S_DROP;
+    DWORD chosen = allowedEffects;
+    const HRESULT dropped = target->Drop(data, step.keyState, POINTL{step.x, step.y}, &chosen);
+    target->Release();
+    if (FAILED(dropped)) return dropped;
+    *effect = chosen;
+    return DRAGDROP_S_DROP;
+  }
+  // No user will press a key any more: a headless drag must not wait for one.
+  return DRAGDROP_S_CANCEL;
 }
 
 void QuilWinSetForegroundLock(BOOL locked) {

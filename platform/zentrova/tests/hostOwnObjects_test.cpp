@@ -95,3 +95,21 @@ TEST_F(hostOwnObjectsTest, ContextsAndConfigurationsRefuseCallsOutOfOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(hostOwnObjectsTest, AScriptLeavesOutTheDefaultsItNamesAbsentAndKeepsTheOthers) {
+  startWith("absent.psx");
+  for (const char* name : {"iface.menuservice", "iface.contextservice"})
+    EXPECT_FALSE(mzIDispatchC::getActiveObject(name, 0).isValid()) << name;
+  EXPECT_FALSE(mzIDispatchC::createObject("scripting.dictionary").isValid());
+  for (const char* name : {"iface.commservice", "iface.configservice", "iface.xchgservice"})
+    EXPECT_TRUE(mzIDispatchC::getActiveObject(name, 0).isValid()) << name;
+  EXPECT_TRUE(mzIDispatchC::createObject("zkttools.config").isValid());
+  hostScriptS script;
+  std::string error;
+  EXPECT_FALSE(parseHostScript(store(), "ABSENT(1)", script, error));
+  EXPECT_EQ(error, "ABSENT: ABSENT needs one string");
+}
+
+}  // namespace

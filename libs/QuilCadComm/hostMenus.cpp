@@ -1,0 +1,185 @@
+#include "QuilCadComm/hostMenus.h"
+
+#include "QuilCadComm/QuilCadComm.h"
+#include "QuilCadComm/environment.h"
+#include "QuilCadComm/hostCalls.h"
+#include "QuilCadComm/userMessages.h"
+#include "QuilCore/loader/mzComLog.h"
+#include "QuilCore/loader/mzComVariant.h"
+#include "QuilCore/loader/mzComVariantArray.h"
+
+namespace QuilCadComm {
+
+namespace {
+
+constexpr const char* menuServiceName = "iface.menuservice";
+constexpr const char* commServiceName = "iface.commservice";
+
+void logText(int32_t line, const mzComStringC& text) { mzLogMessage(__FILE__, line, text); }
+
+// A call whose answer must be a text: the text, or empty when the call fails or the answer does
+// not convert (reported as the call's type error); each failure is shown.
+mzComStringC callForText(const mzIDispatchC& object, const char* name, const mzComVariantArrayC& arguments) {
+  mzComVariantC answer;
+  if (!callReported(object, name, arguments, &answer)) return mzComStringC();
+  mzComStringC text;
+  if (answer.getExt(text) == 0) return text;
+  (void)callDispatchIRetValueError(object, mzComStringC(name), mzDispatchMethod, arguments, nullptr);
+  (void)reportLastError();  // shown; the caller gets an empty text
+  return mzComStringC();
+}
+
+// A truth value the host answered: only a boolean counts; anything else is false.
+bool truthValue(const mzComVariantC& answer) {
+  bool flag = false;
+  return answer.type() == mzVariantBool && answer.getExt(flag) == 0 && flag;
+}
+
+// The wrapper getters: one call or property read, nothing traced or reported.
+mzComVariantC plainCall(mzComApiPtrT<mzIDispatchC>& object, const char* name,
+                        const mzComVariantArrayC& arguments = mzComVariantArrayC()) {
+  mzComVariantC answer;
+  (void)callDispatchI(object.get(), mzComStringC(name), mzDispatchMethod, arguments, &answer, nullptr);
+  return answer;
+}
+mzComVariantC plainRead(mzComApiPtrT<mzIDispatchC>& object, const char* name) {
+  mzComVariantC answer;
+  (void)callDispatchI(object.get(), mzComStringC(name), mzDispatchPropertyGet, mzComVariantArrayC(), &answer,
+                      nullptr);
+  return answer;
+}
+
+}  // namespace
+
+mzComStringC cadMenuItemC::displayText() { return plainRead(*this, "DisplayText").toString(); }
+mzComStringC cadMenuItemC::displayShortText() { return plainRead(*this, "DisplayShortText").toString(); }
+mzComStringC cadMenuItemC::helpText() { return plainRead(*this, "HelpText").toString(); }
+mzComStringC cadMenuItemC::smallIcon() { return plainRead(*this, "SmallIcon").toString(); }
+mzComStringC cadMenuItemC::largeIcon() { return plainRead(*this, "LargeIcon").toString(); }
+mzComStringC cadMenuItemC::parent() { return plainRead(*this, "Parent").toString(); }
+mzComStringC cadMenuItemC::callback() { return plainRead(*this, "Callback").toString(); }
+
+bool cadMenuItemC::separator() { return truthValue(plainRead(*this, "Separator")); }
+
+int32_t cadMenuItemC::key() { return plainRead(*this, "Key").toInt(); }
+
+int32_t cadMenuListC::count() { return plainCall(*this, "Count").toInt(); }
+
+cadMenuItemC cadMenuListC::item(int32_t index) {
+  return cadMenuItemC(plainCall(*this, "Item", argumentsOf({mzComVariantC(index)})).toDispatch());
+}
+
+mzComStringC cadMenuListC::getMenuName() { return plainCall(*this, "GetMenuName").toString(); }
+mzComStringC cadMenuListC::getToolbarName() { return plainCall(*this, "GetToolbarName").toString(); }
+mzComStringC cadMenuListC::getMenuSmallIcon() { return plainCall(*this, "GetMenuSmallIcon").toString(); }
+mzComStringC cadMenuListC::getMenuLargeIcon() { return plainCall(*this, "GetMenuLargeIcon").toString(); }
+mzComStringC cadMenuListC::getToolbarSmallIcon() {
+  return plainCall(*this, "GetToolbarSmallIcon").toString();
+}
+mzComStringC cadMenuListC::getToolbarLargeIcon() {
+  return plainCall(*this, "GetToolbarLargeIcon").toString();
+}
+
+bool cadMenuC::executeMenuItem(int32_t id) {
+  mzComTraceScopeC trace(__FILE__, __LINE__, "executeMenuItem");
+  const localContextScopeC scope;
+  return callReported(get(), "ExecuteMenu", argumentsOf({mzComVariantC(id)}));
+}
+
+bool cadMenuC::testMenuItem(int32_t id, const mzComStringC& text) {
+  mzComTraceScopeC trace(__FILE__, __LINE__, "testMenuItem");
+  const localContextScopeC scope;
+  mzComVariantC answer;
+  if (!callReported(get(), "TestMenu", argumentsOf({mzComVariantC(id), mzComVariantC(text)}), &answer))
+    return false;
+  return truthValue(answer);
+}
+
+cadMenuListC cadMenuC::getMenuListForEnvironment(const mzComStringC& environment) {
+  mzComVariantC answer;
+  if (!callReported(get(), "GetMenuListForEnvironment", argumentsOf({mzComVariantC(environment)}), &answer))
+    return cadMenuListC();
+  return cadMenuListC(answer.toDispatch());
+}
+
+workingDialogC::workingDialogC() {
+  mzComTraceScopeC trace(__FILE__, __LINE__, "workingDialogC CTOR");
+  const mzIDispatchC service = hostService(commServiceName);
+  mzComVariantC answer;
+  if (callReported(service, "GetWorkingDialog", mzComVariantArrayC(), &answer)) get() = answer.toDispatch();
+}
+
+workingDialogC::~workingDialogC() {
+  mzComTraceScopeC trace(__FILE__, __LINE__, "workingDialogC DTOR");
+  hide();
+  get().detach();
+}
+
+void workingDialogC::show(const mzComStringC& text) {
+  (void)callReported(get(), "Show", argumentsOf({mzComVariantC(text)}));  // a failure is shown
+}
+
+void workingDialogC::hide() { (void)callReported(get(), "Hide", mzComVariantArrayC()); }  // likewise
+
+mzComStringC translateResourceText(const mzComStringC& input) {
+  return mzComTraceOperation("translateResourceText(input)", [&] {
+    const localContextScopeC scope;
+    logText(__LINE__, "Input :" + input);
+    const mzComStringC text = callForText(hostService(menuServiceName), "TranslateResourceText",
+                                          argumentsOf({mzComVariantC(input)}));
+    if (mzLogIsTracing()) mzComTraceResultString(__FILE__, __LINE__, text);
+    return text;
+  });
+}
+
+cadMenuC getMenu() {
+  const localContextScopeC scope;
+  mzComVariantC answer;
+  if (!callReported(hostService(menuServiceName), "GetMenu", mzComVariantArrayC(), &answer))
+    return cadMenuC();
+  const mzIDispatchC menu = answer.toDispatch();
+  if (!callReported(menu, "Open", mzComVariantArrayC())) return cadMenuC();
+  return cadMenuC(menu);
+}
+
+bool setUIParentWindow(uint32_t value1, uint32_t value2) {
+  mzComTraceScopeC trace(__FILE__, __LINE__, "setUIParentWindow");
+  mzComPtrT<mzIComAppFramework> framework;
+  if (!getApplicationFramework(framework)) return false;
+  (void)framework->setParentWindow(value1, value2);  // its answer is the framework's
+  return true;
+}
+
+bool showHelp(const mzComStringC& topic) {
+  mzComTraceScopeC trace(__FILE__, __LINE__, "showHelp");
+  const mzIDispatchC service = hostService(commServiceName);
+  return service.isValid() && callReported(service, "ShowHelp", argumentsOf({mzComVariantC(topic)}));
+}
+
+bool showAbout() {
+  mzComTraceScopeC trace(__FILE__, __LINE__, "showAbout");
+  const mzIDispatchC service = hostService(commServiceName);
+  return service.isValid() && callReported(service, "ShowAbout", mzComVariantArrayC());
+}
+
+void showHostMessageBox(const mzComStringC& title, const mzComStringC& message, const mzComStringC& buttons,
+                        const mzComStringC& kind) {
+  mzComTraceScopeC trace(__FILE__, __LINE__, "showHostMessageBox");
+  logText(__LINE__, message);
+  // A failure is not reported: it stays the calling thread's last error.
+  (void)callDispatchI(hostService(commServiceName), mzComStringC("ShowMessageBox"), mzDispatchMethod,
+                      argumentsOf({mzComVariantC(title), mzComVariantC(message), mzComVariantC(buttons),
+                                   mzComVariantC(kind)}),
+                      nullptr, nullptr);
+}
+
+mzComStringC openFileDialog(const mzComStringC& first, const mzComStringC& second,
+                            const mzComStringC& third) {
+  mzComTraceScopeC trace(__FILE__, __LINE__, "openFileDialog");
+  const mzIDispatchC service = hostService(commServiceName);
+  if (!service.isValid()) return mzComStringC();
+  return callForText(service, "openFileDialog",
+                     argumentsOf({mzComVariantC(first), mzComVariantC(second), mzComVariantC(third)}));
+}
+
+}  // namespace QuilCadComm
