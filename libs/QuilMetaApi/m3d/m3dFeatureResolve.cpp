@@ -19,10 +19,14 @@ using stateE = metaObjectVirtualDataBaseC::attrStateE;
 
 const char* const kCopySuffix = "_CPY";
 
-mzComStringC nameOf(const m3dGeomOpBaseC& item) { return item.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF); }
+mzComStringC nameOf(const m3dGeomOpBaseC& item) {
+  return item.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF);
+}
 
 // An unlinked copy of the item's node with its subtree.
-metaTreePtrT duplicate(const metaObjectVirtualDataBaseC& item) { return metaObjectC(item.getThis(), false).dup(1, 1); }
+metaTreePtrT duplicate(const metaObjectVirtualDataBaseC& item) {
+  return metaObjectC(item.getThis(), false).dup(1, 1);
+}
 
 // Links copy into items before `before`, else after `after`, else at the end; a copy the store
 // refuses to link is released. A view on it (without node after a refusal).
@@ -69,7 +73,8 @@ bool splitDraftedBody(const m3dFeatGenC& body, const m3dPartItemsC& items, const
   bodyCopy.setParamKind(1);
   const m3dFeatPatternC pattern = body.findPatternOf();
   if (pattern.isValidObj()) {
-    const m3dFeatPatternC patternCopy(place(items, duplicate(pattern), nullptr, pattern.getThis()).getThis(), false);
+    const m3dFeatPatternC patternCopy(place(items, duplicate(pattern), nullptr, pattern.getThis()).getThis(),
+                                      false);
     if (patternCopy.isValidObj()) {
       patternCopy.setName(nameOf(pattern) + mzComStringC(kCopySuffix));
       patternCopy.getBaseFeature().setName(nameOf(bodyCopy));
@@ -93,8 +98,9 @@ bool moveToOneSide(const m3dFeatGenC& body, const m3dPartItemsC& items, const m3
     matrix4 rotation;
     rotation.setRotation(end - start, value);
     // The frame, then the axis moved to the origin, turned, and moved back.
-    frame = matrix4::applyThen(matrix4::applyThen(matrix4::applyThen(frame, translation(vec3() - start)), rotation),
-                               translation(start));
+    frame = matrix4::applyThen(
+        matrix4::applyThen(matrix4::applyThen(frame, translation(vec3() - start)), rotation),
+        translation(start));
   } else {
     frame.setTranslation(frame.getTranslation() - frame.getRow(2) * value);
   }

@@ -55,7 +55,8 @@ TEST(m3dFeatPatternC, ScaleAndTransformGiveTheExpectedParts) {
     const partS p;
     const m3dFeatPatternC pattern = p.pattern("P1");
     const matrix4 mirror = withMatrix("MIRROREDP1");
-    EXPECT_EQ(typed ? pattern.transform(mirror) : m3dGeomOpBaseC(pattern.getThis(), false).transform(mirror), 1);
+    EXPECT_EQ(typed ? pattern.transform(mirror) : m3dGeomOpBaseC(pattern.getThis(), false).transform(mirror),
+              1);
     EXPECT_TRUE(sameTree(pattern.getThis(), fixture().expected("MIRROREDP1"))) << typed;
   }
 }
@@ -128,8 +129,28 @@ TEST(m3dFeatPatternC, PlaneTestsAtTheirBounds) {
   const caseS cases[] = {
       {"same plane", z, o, z, {5, 5, 0}, {1, 1, 0}, true, true, false, true, true},
       // Strict bounds: exactly 1e-8 away is out.
-      {"opposite normals, offset", z, o, {0, 0, -1}, {0, 0, 3}, {0, 0, 1e-8}, true, false, false, true, false},
-      {"opposite normals, coplanar", z, o, {0, 0, -1}, {0, 0, 0.5e-8}, {0, 0, 0.99e-8}, true, true, false, true, true},
+      {"opposite normals, offset",
+       z,
+       o,
+       {0, 0, -1},
+       {0, 0, 3},
+       {0, 0, 1e-8},
+       true,
+       false,
+       false,
+       true,
+       false},
+      {"opposite normals, coplanar",
+       z,
+       o,
+       {0, 0, -1},
+       {0, 0, 0.5e-8},
+       {0, 0, 0.99e-8},
+       true,
+       true,
+       false,
+       true,
+       true},
       {"perpendicular", z, o, {1, 0, 0}, o, {0, 0, -1}, true, false, true, false, false},
       // |1 - |cos|| just below and just above 1e-10.
       {"nearly parallel", {1, 0, 0}, o, {1, 1.4142e-5, 0}, o, o, true, true, false, true, true},
@@ -140,9 +161,9 @@ TEST(m3dFeatPatternC, PlaneTestsAtTheirBounds) {
       {"no base sketch", z, o, z, o, o, false, true, false, false, false},
   };
   for (const caseS& c : cases) {
-    const metaObjectC tree = parseTree(std::string("ITEMS( SKETCH( NAME(\"B\") ) BASE( NAME(\"E\") USED(\"") +
-                                       (c.baseSketch ? "B" : "X") +
-                                       "\") ) FEATPATTERN( FPBASEFEAT( NAME(\"E\") ) FPSKETCH ) )");
+    const metaObjectC tree =
+        parseTree(std::string("ITEMS( SKETCH( NAME(\"B\") ) BASE( NAME(\"E\") USED(\"") +
+                  (c.baseSketch ? "B" : "X") + "\") ) FEATPATTERN( FPBASEFEAT( NAME(\"E\") ) FPSKETCH ) )");
     const m3dPartItemsC items(tree.getThis(), false);
     m3dSketchC(items.getFeature(0).getThis(), false).setPlaneMatrix(frameOf(c.baseNormal, c.baseOrigin));
     const m3dFeatPatternC pattern(items.getFeature(2).getThis(), false);
@@ -174,7 +195,7 @@ TEST(isParallel3d, VectorTestsAndSnaps) {
     vec2 out;
   };
   const snapS snaps[] = {
-      {{1e-9, 0.5}, 0, {0, 0.5}},   {{-1e-8, 2e-8}, 0, {-1e-8, 2e-8}}, {{-0.99e-8, 3}, 0, {0, 3}},
+      {{1e-9, 0.5}, 0, {0, 0.5}},     {{-1e-8, 2e-8}, 0, {-1e-8, 2e-8}}, {{-0.99e-8, 3}, 0, {0, 3}},
       {{0.05, -0.2}, 0.1, {0, -0.2}}, {{0.1, -0.1}, 0.1, {0.1, -0.1}},
   };
   for (const snapS& s : snaps) {

@@ -50,7 +50,7 @@ TEST(m3dPartItemsC, BothSidesBodiesBecomeTheExpectedOneSidedItems) {
     const char* body;
     bool throughList;  // resolveBodies(1), else resolveSymmetricBody of the body
   };
-  const caseS cases[] = {{"DRAFT", "E1", true},   {"DRAFT", "E1", false},   {"NODRAFT", "E1", true},
+  const caseS cases[] = {{"DRAFT", "E1", true},    {"DRAFT", "E1", false},  {"NODRAFT", "E1", true},
                          {"NODRAFT", "E1", false}, {"REVOLVE", "R1", true}, {"REVOLVE", "R1", false}};
   for (const caseS& c : cases) {
     const partS p(c.name);
@@ -104,13 +104,16 @@ TEST(m3dFeatGenC, RefusedBothSidesRewritesLeaveTheTreeAsItWas) {
       {"REVOLVE", "R1", "the centre line has length 0",
        [](const partS& p) { setElement(p.item("S2"), "CENTER", "X( POINT(1.0 2.0) POINT(1.0 2.0) )"); }},
       {"DRAFT", "E1", "USED names no item", [](const partS& p) { p.item("E1").setUsed(mzComStringC("S9")); }},
-      {"NODRAFT", "E1", "USED names no item", [](const partS& p) { p.item("E1").setUsed(mzComStringC("S9")); }},
-      {"REVOLVE", "R1", "USED names no item", [](const partS& p) { p.item("R1").setUsed(mzComStringC("S9")); }},
+      {"NODRAFT", "E1", "USED names no item",
+       [](const partS& p) { p.item("E1").setUsed(mzComStringC("S9")); }},
+      {"REVOLVE", "R1", "USED names no item",
+       [](const partS& p) { p.item("R1").setUsed(mzComStringC("S9")); }},
       {"NODRAFT", "E1", "USED names a plane",
        [](const partS& p) { p.item("E1").setUsed(mzComStringC("Plane XY")); }},
       {"NODRAFT", "E1", "a PARAM of two values reads as kind 0",
        [](const partS& p) { setElement(p.item("E1"), "PARAM", "X(10.0 1.0)"); }},
-      {"NODRAFT", "E1", "one side only", [](const partS& p) { setElement(p.item("E1"), "PARAM", "X(10.0 1.0 0.0)"); }},
+      {"NODRAFT", "E1", "one side only",
+       [](const partS& p) { setElement(p.item("E1"), "PARAM", "X(10.0 1.0 0.0)"); }},
       {"NODRAFT", "E1", "neither extrusion nor revolution",
        [](const partS& p) { setElement(p.item("E1"), "TYP", "X(SWEPT)"); }},
       {"NODRAFT", "E1", "the list is no ITEMS list",
@@ -177,7 +180,9 @@ TEST(m3dFeatGenC, RefusedMirrorsLeaveTheTreeAsItWas) {
     std::function<void(const partS&)> edit;
   };
   const auto setPlaneName = [](const char* name) {
-    return [name](const partS& p) { setElement(p.item("MI"), "MIRRORPLANENAME", std::string("X(\"") + name + "\")"); };
+    return [name](const partS& p) {
+      setElement(p.item("MI"), "MIRRORPLANENAME", std::string("X(\"") + name + "\")");
+    };
   };
   const caseS cases[] = {
       {"the plane name names no item", setPlaneName("Q")},
@@ -194,9 +199,12 @@ TEST(m3dFeatGenC, RefusedMirrorsLeaveTheTreeAsItWas) {
          const m3dFeatMirrorBaseFeatC second = p.item("MI").getMirrorBaseFeats().getBaseFeat(1);
          metaObjStrC(second.getSafeAttr(mzComStringC("NAME")), false).set(mzComStringC("E9"));
        }},
-      {"a base feature's sketch is missing", [](const partS& p) { p.item("C1").setUsed(mzComStringC("S9")); }},
+      {"a base feature's sketch is missing",
+       [](const partS& p) { p.item("C1").setUsed(mzComStringC("S9")); }},
       {"a base feature's sketch lies on a missing plane",
-       [](const partS& p) { m3dSketchC(p.item("S1").getThis(), false).getSketchOn().setPlaneName(mzComStringC("Q")); }},
+       [](const partS& p) {
+         m3dSketchC(p.item("S1").getThis(), false).getSketchOn().setPlaneName(mzComStringC("Q"));
+       }},
   };
   for (const caseS& c : cases) {
     const partS p("MIRROR");
