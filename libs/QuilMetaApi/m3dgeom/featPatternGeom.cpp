@@ -77,8 +77,8 @@ featPatternGeomDetectionBaseC::featPatternGeomDetectionBaseC(const m3dFeatPatter
   const m3dFeatPatternSketchC sketch = pattern.getPatternSketch();
   if (includeBase) {
     const matrixC4x4<double> toPlane = sketch.getPlaneMatrix().invertRigid();
-    const vectorC3d<double> base =
-        toPlane.transformPoint(pattern.getBaseFeature().getPoint3d().get(metaObjectVirtualDataBaseC::ATTRVALUEREF));
+    const vectorC3d<double> base = toPlane.transformPoint(
+        pattern.getBaseFeature().getPoint3d().get(metaObjectVirtualDataBaseC::ATTRVALUEREF));
     reference = vec2dT(base.x, base.y);
     (void)points.add(reference);
   }
@@ -169,7 +169,8 @@ int32_t featPatternGeomCircleC::detect(patternIndexListT& indexes) const {
     const double r = snappedRemainder(angle, pitch);
     const double position = std::ceil(angle / pitch - 0.5);
     // A position no int holds (a tiny pitch) counts as off the pitch.
-    if ((std::fabs(r - pitch) < tolerance || std::fabs(r) < tolerance) && position < static_cast<double>(INT_MAX)) {
+    if ((std::fabs(r - pitch) < tolerance || std::fabs(r) < tolerance) &&
+        position < static_cast<double>(INT_MAX)) {
       (void)indexes.add(static_cast<int32_t>(position));
     } else {
       onPitch = false;

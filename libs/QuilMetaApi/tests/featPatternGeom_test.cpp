@@ -76,9 +76,19 @@ TEST(featPatternGeom, DetectorsAnswerTheExpectedResultFieldsAndIndexes) {
       {"COLLINEAR", 1, 0.5, 3, {0, 0}, kNoCircle, {true, 1, 0, 90, 1, 0, 3, 1, {0, 1, 2}, 1}},
       {"BASEPLUSONE", 1, 0.5, 2, {0, 0}, kNoCircle, {true, 1, 0, 90, 2, 0, 2, 1, {0, 1}, 1}},
       {"NEARBASE", 1, 0.5, 2, {1, 1}, kNoCircle, {true, 1, 0, 90, 2, 0, 2, 1, {0, 1}, 1}},
-      {"QUARTERS", 1, 0.5, 4, {1, 0}, {1, {0, 0}, 1, 90, 1, 1, {0, 1, 2, 3}, 1, 4},
+      {"QUARTERS",
+       1,
+       0.5,
+       4,
+       {1, 0},
+       {1, {0, 0}, 1, 90, 1, 1, {0, 1, 2, 3}, 1, 4},
        {true, 1, 135, 225, r2, r2, 2, 2, {0, 1, 2, 3}, 1}},
-      {"QUARTERSGAP", 1, 0.5, 3, {1, 0}, {1, {0, 0}, 1, 90, 1, 1, {0, 1, 3}, 0, 4},
+      {"QUARTERSGAP",
+       1,
+       0.5,
+       3,
+       {1, 0},
+       {1, {0, 0}, 1, 90, 1, 1, {0, 1, 3}, 0, 4},
        {true, 1, 135, 225, r2, r2, 2, 2, {0, 1, 2}, 1}},
       // Fails for its pitch: centre and radius stay as computed, the pitch reads 0.
       {"SMALLPITCH", 1, 0.5, 3, {100, 0}, {0, {0, 0}, 100, 0, 1, 0, {}, 0, 0}, kUnchecked},
@@ -237,7 +247,8 @@ TEST(featPatternNumeric, GuardedGcdInputsEnd) {
 TEST(featPatternNumeric, ShellSortSortsAscendingForEveryGapSequence) {
   for (int32_t count : {0, 1, 2, 17, 18, 40, 200}) {
     std::vector<double> values;
-    for (int32_t k = 0; k < count; ++k) values.push_back(std::fmod(k * 37.5, 11.0) - 5 + (k % 3 == 0 ? 0 : 0.25));
+    for (int32_t k = 0; k < count; ++k)
+      values.push_back(std::fmod(k * 37.5, 11.0) - 5 + (k % 3 == 0 ? 0 : 0.25));
     std::vector<double> sorted = values;
     std::sort(sorted.begin(), sorted.end());
     shellSortDoubles(values.data(), count);
