@@ -109,6 +109,18 @@ class m3dLoopC : public m3dShapesC {
   static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
     return m3dIsClass(view, getClassKey());
   }
+
+  // Walks the shapes once round and one step past the end (so the last meets the first again):
+  // a "LINE" parallel or anti-parallel (1e-10) to the "LINE" before it takes that line's start
+  // and the line before is deleted; any other shape breaks the run. Nothing for fewer than two
+  // shapes, and the last line left is never merged with itself.
+  void mergeCollinearLines() const;
+  // While the shortest shape is at most tolerance long it is deleted and its neighbours joined:
+  // two lines meet at their intersection when that is nearer to the first's end than the gap
+  // (else the first's end moves to the second's start), a line and an arc, or two arcs, share the
+  // point of the one before. Answers the number deleted; 0 for fewer than three shapes. A loop
+  // that would keep two shapes or fewer is restored as it was and -1 answered.
+  int32_t removeShortSegments(double tolerance) const;
 };
 
 class m3dSketchShapeCollectionC : public m3dShapesC {
@@ -147,4 +159,11 @@ class m3dLoopsC : public metaObjKeyContainerTemplateC<m3dLoopC>, public m3dBaseO
   // factor of 0.
   void scale(double factor) const;
   void scaleItems(double factor) const { scale(factor); }
+  // The number of shapes over all loops; 0 without loops.
+  int32_t getItemCount() const;
 };
+
+// A new "ARC" node from start through middle to end, linked into no tree; the view owns it when
+// owns is not 0.
+m3dArcC createArc3Points(const vectorC2d<double>& start, const vectorC2d<double>& middle,
+                         const vectorC2d<double>& end, int32_t owns);

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "QuilMetaApi/m3d/m3dDocument.h"
+#include "QuilMetaApi/m3dgeom/cosmeticThread.h"
+#include "QuilMetaApi/math/geom2d.h"
 #include "QuilMetaApi/metaStoreOps.h"
 
 namespace {
@@ -12,6 +14,33 @@ using matrix4 = matrixC4x4<double>;
 void mirrorLoops(const m3dSketchBaseC& sketch) {
   const m3dLoopsC loops = sketch.getLoops();
   for (int32_t k = 0; k < loops.getLoopCount(); ++k) loops.getLoop(k).transfItems(m3dSketchBaseC::mirrorV());
+}
+
+// Calls visit with a view on every "LINE" child of shapes, in order.
+template <class F>
+void forEachLine(const metaObjectVirtualDataBaseC& shapes, F&& visit) {
+  for (metaTreePtrT child = metaops::firstChild(shapes.getThis()); child;
+       child = metaops::nextSibling(child)) {
+    const m3dLineC line(child, false);
+    if (m3dLineC::isValidClass(line)) visit(line);
+  }
+}
+
+template <class F>
+void forEachLoopLine(const m3dSketchBaseC& sketch, F&& visit) {
+  const m3dLoopsC loops = sketch.getLoops();
+  for (int32_t k = 0; k < loops.getLoopCount(); ++k) forEachLine(loops.getLoop(k), visit);
+}
+
+// line runs along the infinite line through a and b: parallel or anti-parallel (1e-10) and its
+// start within 1e-8 of it. False for a centre line of length 0.
+bool liesOn(const mBaseLine2dC& line, const vec2dT& a, const vec2dT& b) {
+  const vec2dT start = line.getFirstPoint();
+  return (line.getSecondPoint() - start).isParallel(b - a) && pointLineDistance2d(start, a, b) <= 1e-8;
+}
+
+void addSegment(const mBaseLine2dC& line, segment2dList& into) {
+  (void)into.add(segment2dS{line.getFirstPoint(), line.getSecondPoint()});
 }
 
 }  // namespace
@@ -151,6 +180,77 @@ int32_t m3dSketchBaseC::simplifyLoops(double length) const {
   for (int32_t k = 0; k < loops.getLoopCount(); ++k)
     count += analysis->simplifyLoop(loops.getLoop(k), length);
   return count;
+}
+
+int32_t m3dSketchBaseC::isOnCenterLine(const mBaseLine2dC& line) const {
+  vec2dT a;
+  vec2dT b;
+  return getLineEndPoints(a, b) && liesOn(line, a, b) ? 1 : 0;
+}
+
+lineViewList m3dSketchBaseC::getLinesOnCenterLine() const {
+  lineViewList lines;
+  vec2dT a;
+  vec2dT b;
+  if (!getLineEndPoints(a, b)) return lines;
+  forEachLoopLine(*this, [&](const m3dLineC& line) {
+    if (liesOn(line, a, b)) (void)lines.add(line);
+  });
+  return lines;
+}
+
+int32_t m3dSketchBaseC::transformItems2d(const matrixC3x3<double>& matrix) const {
+  const m3dLoopsC loops = getLoops();
+  for (int32_t k = 0; k < loops.getLoopCount(); ++k) loops.getLoop(k).transfItems(matrix);
+  if (hasAttr(m3dSketchShapeCollectionC::getClassKey())) getSketchShapes().transfItems(matrix);
+  if (hasCenter()) (void)getCenterLine().transf(matrix);
+  return 1;
+}
+
+int32_t m3dSketchBaseC::snapToCenterLine(double tolerance) const {
+  vec2dT a;
+  vec2dT b;
+  if (!getLineEndPoints(a, b)) return 1;
+  const auto snapped = [&](const vec2dT& point) {
+    const vec2dT foot = pointLineFoot2d(point, a, b);
+    // A centre line of length 0 has no foot (NaN): the point stays.
+    return (point - foot).length() < tolerance ? foot : point;
+  };
+  forEachLoopLine(*this, [&](const m3dLineC& line) {
+    (void)line.setEndPoints(snapped(line.getFirstPoint()), snapped(line.getSecondPoint()));
+  });
+  return 1;
+}
+
+void m3dSketchBaseC::mergeCollinearLines() const {
+  const m3dLoopsC loops = getLoops();
+  for (int32_t k = 0; k < loops.getLoopCount(); ++k) loops.getLoop(k).mergeCollinearLines();
+}
+
+int32_t m3dSketchBaseC::removeShortSegments(double tolerance) const {
+  int32_t sum = 0;
+  const m3dLoopsC loops = getLoops();
+  for (int32_t k = 0; k < loops.getLoopCount(); ++k) sum += loops.getLoop(k).removeShortSegments(tolerance);
+  return sum;
+}
+
+m3dSketchProfileListT m3dSketchBaseC::evaluateCosmeticSketch() const {
+  const m3dPartC part = getCosmeticDraws().getParentPart();
+  if (!m3dPartC::isValidClass(part) || !hasCenter() || !hasCosShapes()) return {};
+  vec2dT a;
+  vec2dT b;
+  (void)getLineEndPoints(a, b);
+  const mzComStringC name = getName(ATTRVALUEREF);
+  const int32_t suffix = name.indexOf(mzComStringC("_COSMETIC"));
+  if (suffix < 0) return {};
+  const m3dFeatGenC feature = part.getItems().findFeatureByName(name.left(suffix));
+  if (!m3dSketchC::isValidClass(feature)) return {};
+  segment2dList profileLines;
+  forEachLoopLine(m3dSketchC(feature.getThis(), false),
+                  [&](const m3dLineC& line) { addSegment(line, profileLines); });
+  segment2dList cosmeticLines;
+  forEachLine(getCosShapes(), [&](const m3dLineC& line) { addSegment(line, cosmeticLines); });
+  return evaluateThreadLines(getPlaneMatrix(), a, b, profileLines, cosmeticLines);
 }
 
 // Sketch features and cosmetic sketches ------------------------------------------------------------

@@ -89,6 +89,30 @@ class m3dSketchBaseC : public virtual m3dGeomOpBaseC {
   // The installed analysis' loop simplification with length on every loop; the sum of its counts
   // (0 without an analysis).
   int32_t simplifyLoops(double length) const;
+
+  // 1 when the sketch has a centre line, line runs parallel or anti-parallel to it (1e-10) and
+  // line's start lies within 1e-8 of the infinite centre line; else 0.
+  int32_t isOnCenterLine(const mBaseLine2dC& line) const;
+  // The "LINE"s of the loops, in loop and shape order, that lie on the centre line as
+  // isOnCenterLine tells; the views borrow their nodes. Empty without a centre line.
+  lineViewList getLinesOnCenterLine() const;
+  // Every loop's shapes, then "SKETCHSHAPECOL" and the centre line when present, transformed by
+  // matrix. Answers 1.
+  int32_t transformItems2d(const matrixC3x3<double>& matrix) const;
+  // Each end of every "LINE" of the loops that lies nearer than tolerance to the infinite centre
+  // line moves onto it (its foot); both ends are written back. Nothing without a centre line.
+  // Answers 1.
+  int32_t snapToCenterLine(double tolerance) const;
+  // m3dLoopC::mergeCollinearLines on every loop.
+  void mergeCollinearLines() const;
+  // m3dLoopC::removeShortSegments on every loop; the sum of their answers.
+  int32_t removeShortSegments(double tolerance) const;
+  // The cosmetic threads of a cosmetic sketch named "<profile>_COSMETIC" against the "SKETCH"
+  // named <profile> in the feature list of the part whose "COSDRAW" holds it
+  // (evaluateThreadLines over the profile's loop lines and the "COSSHAPES" lines, the centre line
+  // as axis). Empty without a part, centre line, "COSSHAPES", suffix or such a sketch. The caller
+  // owns the list.
+  m3dSketchProfileListT evaluateCosmeticSketch() const;
 };
 
 // Both parts view the same node. The feature part's scale and transform are the sketch's.
@@ -102,7 +126,9 @@ class m3dSketchC : public m3dSketchBaseC, public m3dFeatGenC {
   static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
     return m3dIsClass(view, getClassKey());
   }
+  using m3dFeatGenC::evaluateCosmeticSketch;
   using m3dFeatGenC::findPrototype;
+  using m3dSketchBaseC::evaluateCosmeticSketch;
 
   // The sketch scale, then every loop's shapes (last loop first) and, when present,
   // "SKETCHSHAPECOL" scaled by factor. Answers 1.

@@ -460,6 +460,12 @@ TEST_F(sketchAnalysisTest, SimplifySketchLoopsAddsTheCountsOfEveryLoopOfEverySke
 }
 
 TEST(m3dSketchAnalysis, WithoutAnAnalysisEvaluationsAreEmptyAndCountsZero) {
+  // The library installs its analysis while it starts; it is taken away for this test.
+  struct withoutAnalysisS {
+    m3dSketchAnalysisI* previous = m3dSetSketchAnalysis(nullptr);
+    ~withoutAnalysisS() { (void)m3dSetSketchAnalysis(previous); }
+  } without;
+  ASSERT_NE(without.previous, nullptr);
   ASSERT_EQ(m3dGetSketchAnalysis(), nullptr);
   const partS p;
   m3dSketchProfileListT profiles;
