@@ -289,6 +289,22 @@ class readerC {
     return hasLoad || fail("MODULE(" + out.name + ")", "LOAD is missing");
   }
 
+  // METAOBJECT( KEY("PART") OBJECT("part") ).
+  bool metaKey(metaTreePtrT element, hostMetaKeyS& out) {
+    for (metaTreePtrT part : children(element)) {
+      const std::string key = keyOf(part);
+      if (key == "KEY") {
+        if (!text(part, "METAOBJECT", out.key)) return false;
+      } else if (key == "OBJECT") {
+        if (!text(part, "METAOBJECT", out.object)) return false;
+      } else {
+        return fail("METAOBJECT", "unknown element '" + key + "'");
+      }
+    }
+    if (out.key.empty()) return fail("METAOBJECT", "KEY is missing");
+    return !out.object.empty() || fail("METAOBJECT(" + out.key + ")", "OBJECT is missing");
+  }
+
   bool target(metaTreePtrT element, hostTargetS& out) {
     const std::vector<metaTreePtrT> items = children(element);
     if (items.size() != 1) return fail("RULE TARGET", "TARGET needs one of OBJECT, PUT or ARGUMENT");
@@ -452,6 +468,12 @@ bool readHostScript(IMetaTreeApi& store, metaTreePtrT first, hostScriptS& script
     } else if (key == "MODULE") {
       script.modules.emplace_back();
       if (!reader.module(node, script.modules.back())) break;
+    } else if (key == "METAOBJECT") {
+      script.metaKeys.emplace_back();
+      if (!reader.metaKey(node, script.metaKeys.back())) break;
+    } else if (key == "ABSENT") {
+      script.absent.emplace_back();
+      if (!reader.text(node, "ABSENT", script.absent.back())) break;
     } else {
       reader.fail("script", "unknown element '" + key +
                                 "' (the script holds OBJECT, RULE, FRAMEWORK, OPTION and MODULE elements)");
@@ -482,6 +504,12 @@ bool readHostScript(IMetaTreeApi& store, metaTreePtrT first, hostScriptS& script
   }
   for (const hostModuleS& module : script.modules) {
     if (!checkNames(script, module.load, error)) return false;
+  }
+  for (const hostMetaKeyS& meta : script.metaKeys) {
+    if (!script.findObject(meta.object)) {
+      error = "METAOBJECT(" + meta.key + "): OBJECT names no host object '" + meta.object + "'";
+      return false;
+    }
   }
   for (const hostRuleS& rule : script.rules) {
     if (!rule.atStart && !script.findObject(rule.objectName)) {

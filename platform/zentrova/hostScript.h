@@ -119,6 +119,13 @@ struct hostModuleS {
   hostValueS load;
 };
 
+// A node key the meta-object factory's "Create" knows: it answers a new object of the script's
+// OBJECT of that name (METAOBJECT).
+struct hostMetaKeyS {
+  std::string key;
+  std::string object;
+};
+
 struct hostScriptS {
   // The objects, the framework last.
   std::vector<hostObjectS> objects;
@@ -127,6 +134,10 @@ struct hostScriptS {
   std::vector<hostRuleS> rules;
   std::vector<hostOptionS> options;
   std::vector<hostModuleS> modules;
+  std::vector<hostMetaKeyS> metaKeys;
+  // Running names and class names of the host's default and own objects it does not offer
+  // (ABSENT).
+  std::vector<std::string> absent;
 
   const hostObjectS* findObject(const std::string& name) const;
 };

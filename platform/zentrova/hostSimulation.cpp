@@ -12,6 +12,7 @@
 #include "hostDispatchWrapper.h"
 #include "hostFramework.h"
 #include "hostMemberTables.h"
+#include "hostMetaFactory.h"
 #include "hostMetaObject.h"
 #include "hostScriptManager.h"
 
@@ -29,7 +30,7 @@ constexpr defaultObjectS defaultObjects[] = {
     {"iface.xchgservice", ""},      {"iface.metaoptionservice", ""},
     {"iface.menuservice", ""},      {"iface.menuservice.callback", ""},
     {"iface.commservice", ""},      {"Zentrova.application", "Zentrova.application"},
-    {"", "zkttools.remotecadconn"}, {"", "zkttools.metaobjectfactory"},
+    {"", "zkttools.remotecadconn"},
 };
 // The host's own objects: classes made anew at each creation, running objects made once.
 const hostOwnEntryS ownObjects[] = {
@@ -60,11 +61,16 @@ const hostOwnEntryS ownObjects[] = {
      }},
     {"", hostDispatchWrapperC::className,
      [](hostSimulationC& host) -> mzIUnknown* { return (new hostDispatchWrapperC(host))->getIUnknown(); }},
+    {"", hostMetaFactoryC::className,
+     [](hostSimulationC& host) -> mzIUnknown* { return (new hostMetaFactoryC(host))->getIUnknown(); }},
 };
 
 }  // namespace
 
 bool hostClaimed(const hostScriptS& script, const std::string& running, const std::string& className) {
+  for (const std::string& name : script.absent) {
+    if ((!running.empty() && name == running) || (!className.empty() && name == className)) return true;
+  }
   for (const hostObjectS& object : script.objects) {
     if ((!running.empty() && object.running == running) ||
         (!className.empty() && object.className == className)) {
@@ -142,9 +148,16 @@ hostSimulationC::~hostSimulationC() {
     std::lock_guard<std::mutex> lock(mutex_);
     modules = std::move(modules_);
   }
+  // The values kept from calls (puts, latest arguments) may hold host objects too.
+  std::vector<objectStateS> states(script_.objects.size());
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    states.swap(states_);
+  }
   // Released outside the lock: their deletion reports back through forget.
   shared.clear();
   modules.detach();
+  states.clear();
 }
 
 unsigned hostSimulationC::createForEngine(void* context, mzComPtrC& out) {
@@ -258,6 +271,25 @@ const hostModuleS* hostSimulationC::findModule(const std::string& name) const {
     if (module.name == name) return &module;
   }
   return nullptr;
+}
+
+bool hostSimulationC::findMetaObject(const std::string& key, size_t& index) const {
+  for (const hostMetaKeyS& meta : script_.metaKeys) {
+    if (meta.key != key) continue;
+    index = indexOf(meta.object);
+    return index < script_.objects.size();
+  }
+  return false;
+}
+
+mzComVariantArrayC hostSimulationC::lastArguments(const std::string& object,
+                                                  const std::string& member) const {
+  const size_t index = indexOf(object);
+  if (index >= script_.objects.size()) return mzComVariantArrayC();
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto& calls = states_[index].lastArguments;
+  auto it = calls.find(hostLower(member));
+  return it == calls.end() ? mzComVariantArrayC() : it->second;
 }
 
 mzComPtrC hostSimulationC::moduleCollection() {
@@ -410,15 +442,21 @@ unsigned hostSimulationC::call(size_t index, const mzComStringC& name, unsigned 
   }
 
   std::vector<size_t> fired;
+  // The values a call replaces are released after the lock: the last reference to a host object
+  // deletes it, and its deletion reports back to the simulation under the lock.
+  decltype(objectStateS::lastArguments)::node_type replacedArguments;
+  decltype(objectStateS::puts)::node_type replacedPut;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     objectStateS& state = states_[index];
     if (status == 0) {
       const std::string key = hostLower(found->name);
-      state.lastArguments[key] = arguments;
+      replacedArguments = state.lastArguments.extract(key);
+      state.lastArguments.emplace(key, arguments);
       const int32_t calls = ++state.calls[key];
       if (flags == hostMemberPut) {
-        state.puts[key] = arguments.at(0);
+        replacedPut = state.puts.extract(key);
+        state.puts.emplace(key, arguments.at(0));
       } else if (flags == hostMemberGet && state.puts.count(key)) {
         result = state.puts[key];
       } else if (!found->answers.empty()) {

@@ -390,6 +390,11 @@ TEST(hostScript, RefusesBadScriptsWithAMessageNamingTheElement) {
       {"RULE(START TARGET(OBJECT(\"z\")) CALL(\"x\"))", "RULE: TARGET names no host object 'z'"},
       {"FRAMEWORK(MEMBER(NAME(\"launch\")))", "FRAMEWORK: the framework has no operation 'launch'"},
       {"FRAMEWORK(APPLICATION(\"app\"))", "FRAMEWORK: APPLICATION names no host object 'app'"},
+      {"METAOBJECT(OBJECT(\"a\"))", "METAOBJECT: KEY is missing"},
+      {"METAOBJECT(KEY(\"PART\"))", "METAOBJECT(PART): OBJECT is missing"},
+      {"METAOBJECT(KEY(\"PART\") OBJECT(\"a\"))", "METAOBJECT(PART): OBJECT names no host object 'a'"},
+      {"METAOBJECT(KEY(\"PART\") NAME(\"a\"))", "METAOBJECT: unknown element 'NAME'"},
+      {"ABSENT(1)", "ABSENT: ABSENT needs one string"},
   };
   for (const auto& c : cases) {
     hostScriptS script;
