@@ -42,6 +42,9 @@ struct hostMemberS {
   int32_t otherArguments = -1;
   // The n-th call gets the n-th answer, every later call the last one.
   std::vector<hostAnswerS> answers;
+  // A successful call writes writeText to the file its last argument names (WRITE).
+  bool writesFile = false;
+  std::string writeText = {};
 };
 
 struct hostObjectS {
@@ -73,8 +76,10 @@ struct hostRuleS {
   // What a rule does: call its target, call every receiver connected to a signal of the
   // application object ("connectsignal"), or let the application's running loop return.
   enum actionE { callTarget, emitSignal, endLoop };
-  // Fires at start, or after the count-th call of member on the host object.
+  // Fires at start, or after the count-th call of member on the host object; during: on the
+  // calling thread while that call runs, before it answers (no delay).
   bool atStart = true;
+  bool during = false;
   std::string objectName;
   std::string member;
   int32_t count = 1;

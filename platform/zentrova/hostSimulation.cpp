@@ -442,6 +442,7 @@ unsigned hostSimulationC::call(size_t index, const mzComStringC& name, unsigned 
   }
 
   std::vector<size_t> fired;
+  std::vector<size_t> during;
   // The values a call replaces are released after the lock: the last reference to a host object
   // deletes it, and its deletion reports back to the simulation under the lock.
   decltype(objectStateS::lastArguments)::node_type replacedArguments;
@@ -468,7 +469,7 @@ unsigned hostSimulationC::call(size_t index, const mzComStringC& name, unsigned 
         const hostRuleS& rule = script_.rules[k];
         if (!rule.atStart && rule.objectName == object.name && hostLower(rule.member) == key &&
             rule.count == calls) {
-          fired.push_back(k);
+          (rule.during ? during : fired).push_back(k);
         }
       }
     }
@@ -482,6 +483,18 @@ unsigned hostSimulationC::call(size_t index, const mzComStringC& name, unsigned 
   } else if (status != 0) {
     exception = mzComMakeException(mzComStringC(object.name.c_str()), mzComStringC(description.c_str()));
   }
+  if (status == 0 && found->writesFile && arguments.count() > 0 &&
+      !hostWriteFile(arguments.at(arguments.count() - 1).toString().toStdString(), found->writeText,
+                     description)) {
+    status = hostWriteFailed;
+    result.clear();
+    exception = mzComMakeException(mzComStringC(object.name.c_str()), mzComStringC(description.c_str()));
+  }
+  if (status == 0 && hostRemoteConnectionC::isConnection(object))
+    connections_.answer(index, member, answer != nullptr, result);
+  // Rules that run during the call: its caller waits for them, so their call-backs reach a proxy
+  // of the calling thread directly.
+  for (size_t rule : during) fire(script_.rules[rule]);
   if (application && status == 0 && hostApplicationC::isLoop(member)) {
     // The rules this call sets off run while the loop runs; the loop is journaled when it ends.
     for (size_t rule : fired) schedule(rule);

@@ -16,6 +16,7 @@
 #include "QuilCore/loader/mzComVariant.h"
 #include "QuilCore/loader/mzComVariantArray.h"
 #include "hostApplication.h"
+#include "hostRemoteConnection.h"
 #include "hostScript.h"
 #include "quilcore/quilcoreEngineControl.h"
 
@@ -43,6 +44,8 @@ inline constexpr unsigned hostKeyExists = 0x800A01C9u;
 inline constexpr unsigned hostKeyMissing = 0x800A802Bu;
 // A call out of order (a read of a configuration not opened, a Deactivate without activate).
 inline constexpr unsigned hostOutOfOrder = 0x8000FFFFu;
+// A member that writes a file could not write it.
+inline constexpr unsigned hostWriteFailed = 0x80004005u;
 
 // One object of the script. Every object created from one OBJECT element shares that element's
 // state (answer positions, puts, call counts), kept by the simulation.
@@ -197,6 +200,7 @@ class hostSimulationC {
   // The module collection of the script managers, made on first need.
   mzComPtrC modules_;
   hostApplicationC application_;
+  hostRemoteConnectionC connections_;
 
   std::condition_variable wake_;
   std::deque<firingS> due_;

@@ -86,8 +86,9 @@ TEST_F(hostSimulationTest, AnswersTheCallsOfItsScript) {
       {"conn", "CadName", 'P', "ARGS(\"mine\")", 0, "#E"},
       {"conn", "CadName", 'G', "ARGS", 0, "\"mine\""},
       {"conn", "GetServerApplications", 'M', "ARGS", 0, "ARRAY(\"a\" 2 1.5 BOOL(1) #E)"},
-      // a known member without an answer
-      {"conn", "ServerCount", 'G', "ARGS", 0, "#E"},
+      // a known member without an answer; the connection's count of registrations (three
+      // "Register" so far) is the host's answer
+      {"conn", "ServerCount", 'G', "ARGS", 0, "3"},
       // a member called in two forms
       {"conn", "CheckFormat", 'M', "ARGS(\"psx\" \"1\")", 0, "1"},
       {"conn", "CheckFormat", 'M', "ARGS(\"psx\")", hostBadArgumentCount,
@@ -395,6 +396,11 @@ TEST(hostScript, RefusesBadScriptsWithAMessageNamingTheElement) {
       {"METAOBJECT(KEY(\"PART\") OBJECT(\"a\"))", "METAOBJECT(PART): OBJECT names no host object 'a'"},
       {"METAOBJECT(KEY(\"PART\") NAME(\"a\"))", "METAOBJECT: unknown element 'NAME'"},
       {"ABSENT(1)", "ABSENT: ABSENT needs one string"},
+      {"OBJECT(NAME(\"a\")) RULE(DURING(\"a\" \"m\" 1) DELAY(5) TARGET(OBJECT(\"a\")) CALL(\"x\"))",
+       "RULE: DURING takes no DELAY and no ENDLOOP"},
+      {"RULE(DURING(\"z\" \"m\" 1) TARGET(OBJECT(\"z\")) CALL(\"x\"))",
+       "RULE: DURING names no host object 'z'"},
+      {"OBJECT(NAME(\"a\") MEMBER(NAME(\"m\") WRITE(1)))", "OBJECT(a) MEMBER(m): WRITE needs one string"},
   };
   for (const auto& c : cases) {
     hostScriptS script;
