@@ -39,6 +39,9 @@ class localContextScopeC {
   localContextScopeC(const localContextScopeC&) = delete;
   localContextScopeC& operator=(const localContextScopeC&) = delete;
 
+  // The context activated (empty without one).
+  const mzComApiPtrT<mzIDispatchC>& context() const { return context_; }
+
  private:
   mzComApiPtrT<mzIDispatchC> context_;
 };

@@ -4,6 +4,7 @@ namespace {
 
 constexpr uint32_t method = 1;
 constexpr uint32_t kept = 2 | 4;
+constexpr uint32_t read = 2;
 
 // The remote CAD connection: its properties are written and read back by the link; "CheckFormat"
 // is called without arguments and with the format's name and version.
@@ -51,7 +52,14 @@ constexpr hostMemberRowS communicationService[] = {
     {"openFileDialog", method, 3}, {"GetWorkingDialog", method, 0}, {"EvalVBSExpression", method, 1},
 };
 
-constexpr hostMemberRowS metaObjectFactory[] = {{"Create", method, 1}};  // the node's key text
+// The catalog application: its main window and active document are read, the rest called.
+constexpr hostMemberRowS catalogApplication[] = {
+    {"MainWindow", read, 0},
+    {"ActiveDocument", read, 0},
+    {"OpenProjectFileByMident", method, 1},  // the part identification
+    {"ExportFile", method, 3},
+    {"activateApplication", method, 0},
+};
 
 struct tableS {
   std::string_view name;
@@ -62,7 +70,7 @@ constexpr tableS tables[] = {
     {"zkttools.remotecadconn", remoteConnection},       {"iface.xchgservice", exchangeService},
     {"iface.metaoptionservice", creationOptionService}, {"iface.menuservice", menuService},
     {"iface.menuservice.callback", menuCallback},       {"iface.commservice", communicationService},
-    {"zkttools.metaobjectfactory", metaObjectFactory},
+    {"Zentrova.application", catalogApplication},
 };
 
 }  // namespace

@@ -168,6 +168,9 @@ class readerC {
           if (!integerItem(part, counts[1], at, 0, 64, number)) return false;
           out.otherArguments = static_cast<int32_t>(number);
         }
+      } else if (key == "WRITE") {
+        if (!text(part, at, out.writeText)) return false;
+        out.writesFile = true;
       } else if (key == "ANSWER" || key == "FAIL") {
         out.answers.emplace_back();
         if (!answer(part, at, out.answers.back())) return false;
@@ -289,6 +292,22 @@ class readerC {
     return hasLoad || fail("MODULE(" + out.name + ")", "LOAD is missing");
   }
 
+  // METAOBJECT( KEY("PART") OBJECT("part") ).
+  bool metaKey(metaTreePtrT element, hostMetaKeyS& out) {
+    for (metaTreePtrT part : children(element)) {
+      const std::string key = keyOf(part);
+      if (key == "KEY") {
+        if (!text(part, "METAOBJECT", out.key)) return false;
+      } else if (key == "OBJECT") {
+        if (!text(part, "METAOBJECT", out.object)) return false;
+      } else {
+        return fail("METAOBJECT", "unknown element '" + key + "'");
+      }
+    }
+    if (out.key.empty()) return fail("METAOBJECT", "KEY is missing");
+    return !out.object.empty() || fail("METAOBJECT(" + out.key + ")", "OBJECT is missing");
+  }
+
   bool target(metaTreePtrT element, hostTargetS& out) {
     const std::vector<metaTreePtrT> items = children(element);
     if (items.size() != 1) return fail("RULE TARGET", "TARGET needs one of OBJECT, PUT or ARGUMENT");
@@ -330,19 +349,20 @@ class readerC {
       if (key == "START") {
         out.atStart = true;
         hasWhen = true;
-      } else if (key == "AFTER") {
+      } else if (key == "AFTER" || key == "DURING") {
         out.atStart = false;
+        out.during = key == "DURING";
         hasWhen = true;
         const std::vector<metaTreePtrT> parts = children(part);
         if (parts.size() != 3 || nodeClass(parts[0]) != metaNodeString ||
             nodeClass(parts[1]) != metaNodeString || nodeClass(parts[2]) != metaNodeInteger) {
-          return fail("RULE AFTER", "AFTER needs the object's name, the member's name and the call count");
+          return fail("RULE " + key, key + " needs the object's name, the member's name and the call count");
         }
         double count = 0;
         (void)store_.getStringText(parts[0], &out.objectName);
         (void)store_.getStringText(parts[1], &out.member);
         (void)store_.getNumber(parts[2], &count);
-        if (count < 1) return fail("RULE AFTER", "the call count must be at least 1");
+        if (count < 1) return fail("RULE " + key, "the call count must be at least 1");
         out.count = static_cast<int32_t>(count);
       } else if (key == "DELAY") {
         if (!integer(part, "RULE", 0, 600000, number)) return false;
@@ -372,6 +392,8 @@ class readerC {
       }
     }
     if (!hasWhen) return fail("RULE", "START or AFTER is missing");
+    if (out.during && (out.delayMs > 0 || out.action == hostRuleS::endLoop))
+      return fail("RULE", "DURING takes no DELAY and no ENDLOOP");
     if (out.action != hostRuleS::callTarget) {
       if (hasTarget || !out.call.empty()) return fail("RULE", "SIGNAL and ENDLOOP take no TARGET or CALL");
       if (out.action == hostRuleS::emitSignal && out.signal.empty())
@@ -452,12 +474,17 @@ bool readHostScript(IMetaTreeApi& store, metaTreePtrT first, hostScriptS& script
     } else if (key == "MODULE") {
       script.modules.emplace_back();
       if (!reader.module(node, script.modules.back())) break;
+    } else if (key == "METAOBJECT") {
+      script.metaKeys.emplace_back();
+      if (!reader.metaKey(node, script.metaKeys.back())) break;
     } else if (key == "ABSENT") {
       script.absent.emplace_back();
       if (!reader.text(node, "ABSENT", script.absent.back())) break;
     } else {
-      reader.fail("script", "unknown element '" + key +
-                                "' (the script holds OBJECT, RULE, FRAMEWORK, OPTION and MODULE elements)");
+      reader.fail(
+          "script",
+          "unknown element '" + key +
+              "' (the script holds OBJECT, RULE, FRAMEWORK, OPTION, MODULE, METAOBJECT and ABSENT elements)");
       break;
     }
     metaTreePtrT next = nullptr;
@@ -486,9 +513,16 @@ bool readHostScript(IMetaTreeApi& store, metaTreePtrT first, hostScriptS& script
   for (const hostModuleS& module : script.modules) {
     if (!checkNames(script, module.load, error)) return false;
   }
+  for (const hostMetaKeyS& meta : script.metaKeys) {
+    if (!script.findObject(meta.object)) {
+      error = "METAOBJECT(" + meta.key + "): OBJECT names no host object '" + meta.object + "'";
+      return false;
+    }
+  }
   for (const hostRuleS& rule : script.rules) {
     if (!rule.atStart && !script.findObject(rule.objectName)) {
-      error = "RULE: AFTER names no host object '" + rule.objectName + "'";
+      error = std::string("RULE: ") + (rule.during ? "DURING" : "AFTER") + " names no host object '" +
+              rule.objectName + "'";
       return false;
     }
     if (rule.action == hostRuleS::callTarget && !script.findObject(rule.target.objectName)) {

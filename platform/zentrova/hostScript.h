@@ -42,6 +42,9 @@ struct hostMemberS {
   int32_t otherArguments = -1;
   // The n-th call gets the n-th answer, every later call the last one.
   std::vector<hostAnswerS> answers;
+  // A successful call writes writeText to the file its last argument names (WRITE).
+  bool writesFile = false;
+  std::string writeText = {};
 };
 
 struct hostObjectS {
@@ -73,8 +76,10 @@ struct hostRuleS {
   // What a rule does: call its target, call every receiver connected to a signal of the
   // application object ("connectsignal"), or let the application's running loop return.
   enum actionE { callTarget, emitSignal, endLoop };
-  // Fires at start, or after the count-th call of member on the host object.
+  // Fires at start, or after the count-th call of member on the host object; during: on the
+  // calling thread while that call runs, before it answers (no delay).
   bool atStart = true;
+  bool during = false;
   std::string objectName;
   std::string member;
   int32_t count = 1;
@@ -119,6 +124,13 @@ struct hostModuleS {
   hostValueS load;
 };
 
+// A node key the meta-object factory's "Create" knows: it answers a new object of the script's
+// OBJECT of that name (METAOBJECT).
+struct hostMetaKeyS {
+  std::string key;
+  std::string object;
+};
+
 struct hostScriptS {
   // The objects, the framework last.
   std::vector<hostObjectS> objects;
@@ -127,7 +139,9 @@ struct hostScriptS {
   std::vector<hostRuleS> rules;
   std::vector<hostOptionS> options;
   std::vector<hostModuleS> modules;
-  // Default services and classes (running or class names) the host does not offer.
+  std::vector<hostMetaKeyS> metaKeys;
+  // Running names and class names of the host's default and own objects it does not offer
+  // (ABSENT).
   std::vector<std::string> absent;
 
   const hostObjectS* findObject(const std::string& name) const;

@@ -12,6 +12,7 @@
 #include "hostDispatchWrapper.h"
 #include "hostFramework.h"
 #include "hostMemberTables.h"
+#include "hostMetaFactory.h"
 #include "hostMetaObject.h"
 #include "hostScriptManager.h"
 
@@ -29,7 +30,7 @@ constexpr defaultObjectS defaultObjects[] = {
     {"iface.xchgservice", ""},      {"iface.metaoptionservice", ""},
     {"iface.menuservice", ""},      {"iface.menuservice.callback", ""},
     {"iface.commservice", ""},      {"Zentrova.application", "Zentrova.application"},
-    {"", "zkttools.remotecadconn"}, {"", "zkttools.metaobjectfactory"},
+    {"", "zkttools.remotecadconn"},
 };
 // The host's own objects: classes made anew at each creation, running objects made once.
 const hostOwnEntryS ownObjects[] = {
@@ -60,6 +61,8 @@ const hostOwnEntryS ownObjects[] = {
      }},
     {"", hostDispatchWrapperC::className,
      [](hostSimulationC& host) -> mzIUnknown* { return (new hostDispatchWrapperC(host))->getIUnknown(); }},
+    {"", hostMetaFactoryC::className,
+     [](hostSimulationC& host) -> mzIUnknown* { return (new hostMetaFactoryC(host))->getIUnknown(); }},
 };
 
 }  // namespace
@@ -145,9 +148,16 @@ hostSimulationC::~hostSimulationC() {
     std::lock_guard<std::mutex> lock(mutex_);
     modules = std::move(modules_);
   }
+  // The values kept from calls (puts, latest arguments) may hold host objects too.
+  std::vector<objectStateS> states(script_.objects.size());
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    states.swap(states_);
+  }
   // Released outside the lock: their deletion reports back through forget.
   shared.clear();
   modules.detach();
+  states.clear();
 }
 
 unsigned hostSimulationC::createForEngine(void* context, mzComPtrC& out) {
@@ -261,6 +271,25 @@ const hostModuleS* hostSimulationC::findModule(const std::string& name) const {
     if (module.name == name) return &module;
   }
   return nullptr;
+}
+
+bool hostSimulationC::findMetaObject(const std::string& key, size_t& index) const {
+  for (const hostMetaKeyS& meta : script_.metaKeys) {
+    if (meta.key != key) continue;
+    index = indexOf(meta.object);
+    return index < script_.objects.size();
+  }
+  return false;
+}
+
+mzComVariantArrayC hostSimulationC::lastArguments(const std::string& object,
+                                                  const std::string& member) const {
+  const size_t index = indexOf(object);
+  if (index >= script_.objects.size()) return mzComVariantArrayC();
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto& calls = states_[index].lastArguments;
+  auto it = calls.find(hostLower(member));
+  return it == calls.end() ? mzComVariantArrayC() : it->second;
 }
 
 mzComPtrC hostSimulationC::moduleCollection() {
@@ -413,15 +442,22 @@ unsigned hostSimulationC::call(size_t index, const mzComStringC& name, unsigned 
   }
 
   std::vector<size_t> fired;
+  std::vector<size_t> during;
+  // The values a call replaces are released after the lock: the last reference to a host object
+  // deletes it, and its deletion reports back to the simulation under the lock.
+  decltype(objectStateS::lastArguments)::node_type replacedArguments;
+  decltype(objectStateS::puts)::node_type replacedPut;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     objectStateS& state = states_[index];
     if (status == 0) {
       const std::string key = hostLower(found->name);
-      state.lastArguments[key] = arguments;
+      replacedArguments = state.lastArguments.extract(key);
+      state.lastArguments.emplace(key, arguments);
       const int32_t calls = ++state.calls[key];
       if (flags == hostMemberPut) {
-        state.puts[key] = arguments.at(0);
+        replacedPut = state.puts.extract(key);
+        state.puts.emplace(key, arguments.at(0));
       } else if (flags == hostMemberGet && state.puts.count(key)) {
         result = state.puts[key];
       } else if (!found->answers.empty()) {
@@ -433,7 +469,7 @@ unsigned hostSimulationC::call(size_t index, const mzComStringC& name, unsigned 
         const hostRuleS& rule = script_.rules[k];
         if (!rule.atStart && rule.objectName == object.name && hostLower(rule.member) == key &&
             rule.count == calls) {
-          fired.push_back(k);
+          (rule.during ? during : fired).push_back(k);
         }
       }
     }
@@ -447,6 +483,18 @@ unsigned hostSimulationC::call(size_t index, const mzComStringC& name, unsigned 
   } else if (status != 0) {
     exception = mzComMakeException(mzComStringC(object.name.c_str()), mzComStringC(description.c_str()));
   }
+  if (status == 0 && found->writesFile && arguments.count() > 0 &&
+      !hostWriteFile(arguments.at(arguments.count() - 1).toString().toStdString(), found->writeText,
+                     description)) {
+    status = hostWriteFailed;
+    result.clear();
+    exception = mzComMakeException(mzComStringC(object.name.c_str()), mzComStringC(description.c_str()));
+  }
+  if (status == 0 && hostRemoteConnectionC::isConnection(object))
+    connections_.answer(index, member, answer != nullptr, result);
+  // Rules that run during the call: its caller waits for them, so their call-backs reach a proxy
+  // of the calling thread directly.
+  for (size_t rule : during) fire(script_.rules[rule]);
   if (application && status == 0 && hostApplicationC::isLoop(member)) {
     // The rules this call sets off run while the loop runs; the loop is journaled when it ends.
     for (size_t rule : fired) schedule(rule);

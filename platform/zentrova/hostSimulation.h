@@ -16,6 +16,7 @@
 #include "QuilCore/loader/mzComVariant.h"
 #include "QuilCore/loader/mzComVariantArray.h"
 #include "hostApplication.h"
+#include "hostRemoteConnection.h"
 #include "hostScript.h"
 #include "quilcore/quilcoreEngineControl.h"
 
@@ -29,8 +30,9 @@ struct hostOwnEntryS {
   mzIUnknown* (*make)(hostSimulationC& host);
 };
 
-// Whether an object of the script is registered under the running name or the class name (an
-// empty name matches nothing); the host's own object of that name then stays unregistered.
+// Whether an object of the script is registered under the running name or the class name, or the
+// script names either ABSENT (an empty name matches nothing); the host's default or own object of
+// that name then stays unregistered.
 bool hostClaimed(const hostScriptS& script, const std::string& running, const std::string& className);
 
 // Statuses a scripted object answers when the caller breaks its member table.
@@ -42,6 +44,8 @@ inline constexpr unsigned hostKeyExists = 0x800A01C9u;
 inline constexpr unsigned hostKeyMissing = 0x800A802Bu;
 // A call out of order (a read of a configuration not opened, a Deactivate without activate).
 inline constexpr unsigned hostOutOfOrder = 0x8000FFFFu;
+// A member that writes a file could not write it.
+inline constexpr unsigned hostWriteFailed = 0x80004005u;
 
 // One object of the script. Every object created from one OBJECT element shares that element's
 // state (answer positions, puts, call counts), kept by the simulation.
@@ -122,6 +126,12 @@ class hostSimulationC {
                                 const std::string& key) const;
   // The script's module of that name (with regard to case), or null.
   const hostModuleS* findModule(const std::string& name) const;
+  // The index of the script's OBJECT that the meta-object factory makes for the node key (with
+  // regard to case); false when the script lists no such key.
+  bool findMetaObject(const std::string& key, size_t& index) const;
+  // The arguments of the latest successful call of the member (without regard to case) of the
+  // script's object of that name; empty when there was none.
+  mzComVariantArrayC lastArguments(const std::string& object, const std::string& member) const;
   // The module collection every script manager hands out.
   mzComPtrC moduleCollection();
   // A new parentless node of the store holding the value as the journal writes it.
@@ -190,6 +200,7 @@ class hostSimulationC {
   // The module collection of the script managers, made on first need.
   mzComPtrC modules_;
   hostApplicationC application_;
+  hostRemoteConnectionC connections_;
 
   std::condition_variable wake_;
   std::deque<firingS> due_;

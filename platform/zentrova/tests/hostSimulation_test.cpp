@@ -86,8 +86,9 @@ TEST_F(hostSimulationTest, AnswersTheCallsOfItsScript) {
       {"conn", "CadName", 'P', "ARGS(\"mine\")", 0, "#E"},
       {"conn", "CadName", 'G', "ARGS", 0, "\"mine\""},
       {"conn", "GetServerApplications", 'M', "ARGS", 0, "ARRAY(\"a\" 2 1.5 BOOL(1) #E)"},
-      // a known member without an answer
-      {"conn", "ServerCount", 'G', "ARGS", 0, "#E"},
+      // a known member without an answer; the connection's count of registrations (three
+      // "Register" so far) is the host's answer
+      {"conn", "ServerCount", 'G', "ARGS", 0, "3"},
       // a member called in two forms
       {"conn", "CheckFormat", 'M', "ARGS(\"psx\" \"1\")", 0, "1"},
       {"conn", "CheckFormat", 'M', "ARGS(\"psx\")", hostBadArgumentCount,
@@ -361,8 +362,8 @@ TEST(hostScript, RefusesBadScriptsWithAMessageNamingTheElement) {
   } cases[] = {
       {"OBJECT(", "line 1, column 7: '(' is not closed"},
       {"THING",
-       "script: unknown element 'THING' (the script holds OBJECT, RULE, FRAMEWORK, OPTION and MODULE "
-       "elements)"},
+       "script: unknown element 'THING' (the script holds OBJECT, RULE, FRAMEWORK, OPTION, MODULE, "
+       "METAOBJECT and ABSENT elements)"},
       {"OBJECT(CLASS(\"x\"))", "OBJECT: NAME is missing"},
       {"OBJECT(NAME(\"a\")) OBJECT(NAME(\"a\"))",
        "OBJECT(a): the name is given twice, or is the host framework's"},
@@ -390,6 +391,16 @@ TEST(hostScript, RefusesBadScriptsWithAMessageNamingTheElement) {
       {"RULE(START TARGET(OBJECT(\"z\")) CALL(\"x\"))", "RULE: TARGET names no host object 'z'"},
       {"FRAMEWORK(MEMBER(NAME(\"launch\")))", "FRAMEWORK: the framework has no operation 'launch'"},
       {"FRAMEWORK(APPLICATION(\"app\"))", "FRAMEWORK: APPLICATION names no host object 'app'"},
+      {"METAOBJECT(OBJECT(\"a\"))", "METAOBJECT: KEY is missing"},
+      {"METAOBJECT(KEY(\"PART\"))", "METAOBJECT(PART): OBJECT is missing"},
+      {"METAOBJECT(KEY(\"PART\") OBJECT(\"a\"))", "METAOBJECT(PART): OBJECT names no host object 'a'"},
+      {"METAOBJECT(KEY(\"PART\") NAME(\"a\"))", "METAOBJECT: unknown element 'NAME'"},
+      {"ABSENT(1)", "ABSENT: ABSENT needs one string"},
+      {"OBJECT(NAME(\"a\")) RULE(DURING(\"a\" \"m\" 1) DELAY(5) TARGET(OBJECT(\"a\")) CALL(\"x\"))",
+       "RULE: DURING takes no DELAY and no ENDLOOP"},
+      {"RULE(DURING(\"z\" \"m\" 1) TARGET(OBJECT(\"z\")) CALL(\"x\"))",
+       "RULE: DURING names no host object 'z'"},
+      {"OBJECT(NAME(\"a\") MEMBER(NAME(\"m\") WRITE(1)))", "OBJECT(a) MEMBER(m): WRITE needs one string"},
   };
   for (const auto& c : cases) {
     hostScriptS script;

@@ -1,0 +1,131 @@
+#include "QuilCadXchg/catalogApplication.h"
+
+#include "QuilCadComm/userMessages.h"
+#include "QuilCadXchg/xchgCalls.h"
+#include "QuilCore/loader/mzComEngine.h"
+#include "QuilCore/loader/mzComLog.h"
+
+namespace QuilCadXchg {
+
+namespace {
+
+constexpr const char* applicationClass = "Zentrova.application";
+
+void logText(int32_t line, const mzComStringC& text) { mzLogMessage(__FILE__, line, text); }
+
+void logFound(int32_t line, bool found) { logText(line, mzComStringC("Get Result=") + flagText(found)); }
+
+// The main window of the application (empty when it has none, quietly).
+mzIDispatchC mainWindow(mzIDispatchC& application) {
+  return application.getProperty(mzComStringC("MainWindow")).toDispatch();
+}
+
+// "RaiseWindow" on the main window; a failure stays in the last error.
+void raiseMainWindow(mzIDispatchC& application) {
+  (void)mainWindow(application).invoke(mzComStringC("RaiseWindow"));
+}
+
+// The running application, logged; false when there is none.
+bool runningApplication(int32_t line, mzIDispatchC& application) {
+  mzComPtrC found;
+  if (mzComGetActiveObjectByName(applicationClass, mzIDispatch::iid(), 2, found) == 0) application = found;
+  if (!application.isValid()) return false;
+  logFound(line, true);
+  return true;
+}
+
+// A call on a held application that answers an integer: true when it answers exactly 1; a failed
+// call is shown.
+bool heldCallIsOne(const QuilCadComm::mzComApiPtrT<mzIDispatchC>& application, const char* name,
+                   const mzComVariantArrayC& arguments, bool& succeeded) {
+  int32_t answer = 0;
+  succeeded = callInt(application.get(), name, arguments, answer);
+  if (!succeeded) {
+    (void)QuilCadComm::reportLastError();  // shown; the operation fails
+    return false;
+  }
+  return answer == 1;
+}
+
+}  // namespace
+
+mzIDispatchC getZentrova(bool raise) {
+  const mzComTraceScopeC trace(__FILE__, __LINE__, "getZentrova");
+  mzComPtrC created;
+  mzIDispatchC application;
+  if (mzComCreateObject(applicationClass, mzIDispatch::iid(), created) == 0) application = created;
+  logFound(__LINE__, application.isValid());
+  if (application.isValid() && raise) raiseMainWindow(application);
+  return application;
+}
+
+bool lowerZentrova() {
+  const mzComTraceScopeC trace(__FILE__, __LINE__, "lowerZentrova");
+  mzIDispatchC application;
+  if (!runningApplication(__LINE__, application)) return false;
+  mzIDispatchC widget = mainWindow(application).getProperty(mzComStringC("Widget")).toDispatch();
+  (void)widget.invoke(mzComStringC("lower"));  // a failure stays in the last error
+  return true;
+}
+
+bool raiseZentrova() {
+  const mzComTraceScopeC trace(__FILE__, __LINE__, "raiseZentrova");
+  mzIDispatchC application;
+  if (!runningApplication(__LINE__, application)) return false;
+  raiseMainWindow(application);
+  return true;
+}
+
+bool openZentrovaProjectByMIdent(const mzComStringC& mident, bool raise) {
+  const mzComTraceScopeC trace(__FILE__, __LINE__, "openZentrovaProjectByMIdent");
+  const mzIDispatchC application = getZentrova(raise);
+  if (!application.isValid()) return false;
+  int32_t answer = 0;
+  return callInt(application, "OpenProjectFileByMident", argumentsOf({mzComVariantC(mident)}), answer) &&
+         answer != 0;
+}
+
+bool exportCurrentProject(const mzComStringC& first, const mzComStringC& second, const mzComStringC& third) {
+  const mzComTraceScopeC trace(__FILE__, __LINE__, "exportCurrentProject");
+  logText(__LINE__, first);
+  logText(__LINE__, second);
+  logText(__LINE__, third);
+  mzIDispatchC application = getZentrova(false);
+  if (!application.isValid()) return false;
+  const mzIDispatchC document = application.getProperty(mzComStringC("ActiveDocument")).toDispatch();
+  if (!document.isValid()) return false;
+  int32_t answer = 0;
+  if (!callInt(document, "Export",
+               argumentsOf({mzComVariantC(first), mzComVariantC(second), mzComVariantC(third)}), answer))
+    return false;
+  logText(__LINE__, "Export Result:" + mzComStringC::number(answer));
+  return answer != 0;
+}
+
+bool exportProjectFile(const QuilCadComm::mzComApiPtrT<mzIDispatchC>& application, const mzComStringC& first,
+                       const mzComStringC& second, const mzComStringC& third) {
+  const mzComTraceScopeC trace(__FILE__, __LINE__, "exportProjectFile");
+  bool succeeded = false;
+  return heldCallIsOne(application, "ExportFile",
+                       argumentsOf({mzComVariantC(first), mzComVariantC(second), mzComVariantC(third)}),
+                       succeeded);
+}
+
+bool activateApplication(const QuilCadComm::mzComApiPtrT<mzIDispatchC>& application) {
+  const mzComTraceScopeC trace(__FILE__, __LINE__, "activateApplication");
+  bool succeeded = false;
+  return heldCallIsOne(application, "activateApplication", mzComVariantArrayC(), succeeded);
+}
+
+bool openProjectFile(const QuilCadComm::mzComApiPtrT<mzIDispatchC>& application, const mzComStringC& mident,
+                     bool activate) {
+  const mzComTraceScopeC trace(__FILE__, __LINE__, "openProjectFile");
+  bool succeeded = false;
+  const bool opened =
+      heldCallIsOne(application, "OpenProjectFileByMident", argumentsOf({mzComVariantC(mident)}), succeeded);
+  // The activation's own answer does not change the open's.
+  if (succeeded && activate) (void)activateApplication(application);
+  return opened;
+}
+
+}  // namespace QuilCadXchg

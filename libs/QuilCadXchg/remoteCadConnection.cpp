@@ -1,0 +1,351 @@
+#include "QuilCadXchg/remoteCadConnection.h"
+
+#include "QuilCadSystem/QuilCadSystem.h"
+#include "QuilCadXchg/catalogApplication.h"
+#include "QuilCadXchg/xchgCalls.h"
+#include "QuilCore/loader/mzComEngine.h"
+#include "QuilCore/loader/mzComLog.h"
+#include "QuilCore/loader/proxyobj/proxyFactory.h"
+
+namespace QuilCadXchg {
+
+namespace {
+
+void logText(int32_t line, const mzComStringC& text) { mzLogMessage(__FILE__, line, text); }
+
+constexpr auto ownerMembers =
+    proxyMemberTable<ownerTargetC>(proxyMethod<&ownerTargetC::InsertHandler>("InsertHandler"),
+                                   proxyMethod<&ownerTargetC::CancelHandler>("CancelHandler"),
+                                   proxyMethod<&ownerTargetC::UpdateHandler>("UpdateHandler"));
+
+proxyAutoRegisterT<ownerTargetC> ownerRegistration;
+
+constexpr uint32_t noHandler = 0xFFFFFFFFu;
+
+}  // namespace
+
+const proxyMemberDescListS ownerTargetC::descriptor =
+    proxyDescribe<ownerTargetC, proxyObjectC>("ownerTargetC", ownerMembers);
+
+ownerTargetC::ownerTargetC(remoteCadConnectionCallbackC* callback, bool anyThread) : callback_(callback) {
+  logText(__LINE__, "ownerTargetC::ctor");
+  if (anyThread) setThreadSafe();
+}
+
+ownerTargetC::~ownerTargetC() { logText(__LINE__, "ownerTargetC::dtor"); }
+
+int32_t ownerTargetC::forward(int32_t (remoteCadConnectionCallbackC::*handler)(const mzIDispatchC&),
+                              const mzIDispatchC& object) {
+  std::lock_guard<std::recursive_mutex> lock(callbackLock_);
+  return callback_ ? (callback_->*handler)(object) : 1;
+}
+
+int32_t ownerTargetC::InsertHandler(const mzIDispatchC& object) {
+  const mzComTraceScopeC trace(__FILE__, __LINE__, "InsertHandler");
+  const int32_t result = forward(&remoteCadConnectionCallbackC::onInsert, object);
+  insertCount_.fetch_add(1, std::memory_order_acq_rel);
+  return result;
+}
+
+int32_t ownerTargetC::CancelHandler(const mzIDispatchC& object) {
+  const mzComTraceScopeC trace(__FILE__, __LINE__, "CancelHandler");
+  const int32_t result = forward(&remoteCadConnectionCallbackC::onCancel, object);
+  cancelCount_.fetch_add(1, std::memory_order_acq_rel);
+  return result;
+}
+
+int32_t ownerTargetC::UpdateHandler(const mzIDispatchC& object) {
+  const mzComTraceScopeC trace(__FILE__, __LINE__, "UpdateHandler");
+  return forward(&remoteCadConnectionCallbackC::onUpdate, object);
+}
+
+void ownerTargetC::detachCallback() {
+  std::lock_guard<std::recursive_mutex> lock(callbackLock_);
+  callback_ = nullptr;
+}
+
+remoteCadConnectionCallbackC::remoteCadConnectionCallbackC() : mzComServerStateEventC(0) {
+  init();
+  logText(__LINE__, "remoteCadConnectionCallbackC::ctor");
+}
+
+remoteCadConnectionCallbackC::~remoteCadConnectionCallbackC() {
+  logText(__LINE__, "dtor remoteCadConnectionCallbackC");
+  (void)terminateCadConnection();  // the answer of "Remove" does not matter here
+  (void)connection_.detach();
+  replaceOwner(nullptr);
+}
+
+int remoteCadConnectionCallbackC::serverDone() {
+  if (connection_.isValid()) logText(__LINE__, "handler terminate in ServerDone is maybe not safe");
+  (void)terminateCadConnection();  // the engine stops either way
+  return 0;
+}
+
+int32_t remoteCadConnectionCallbackC::onInsert(const mzIDispatchC&) { return 1; }
+int32_t remoteCadConnectionCallbackC::onCancel(const mzIDispatchC&) { return 1; }
+int32_t remoteCadConnectionCallbackC::onUpdate(const mzIDispatchC&) { return 1; }
+
+void remoteCadConnectionCallbackC::replaceOwner(ownerTargetC* owner) {
+  ownerTargetC* previous = owner_.exchange(owner, std::memory_order_acq_rel);
+  if (!previous) return;
+  // The host may keep the target ("Owner"); its later calls must not reach this handler.
+  previous->detachCallback();
+  (void)previous->release();
+}
+
+int32_t remoteCadConnectionCallbackC::connectionInt(const char* name, const mzComVariantArrayC& arguments) {
+  int32_t value = 0;
+  if (!callInt(connection_, name, arguments, value)) return 0;
+  return value;
+}
+
+bool remoteCadConnectionCallbackC::initCadConnection(const mzComStringC& cadDescription,
+                                                     const mzComStringC& formatName,
+                                                     const mzComStringC& formatVersion, bool anyThread) {
+  const mzComTraceScopeC trace(__FILE__, __LINE__,
+                               "initCadConnection(cadDescription,formatName,formatVersion,anyThread)");
+  logText(__LINE__, "create Server object");
+  mzComPtrC created;
+  if (mzComCreateObject("zkttools.remotecadconn", mzIDispatch::iid(), created) != 0) return false;
+  connection_ = created;
+  if (!connection_.isValid()) return false;
+  logText(__LINE__, "create Server object ok");
+  auto* owner = new ownerTargetC(this, anyThread);
+  replaceOwner(owner);
+  mzIDispatchC dspOwner;
+  dspOwner = owner->getControllingObject();
+  logText(__LINE__, "setup properties");
+  const struct {
+    const char* name;
+    const char* trace;
+    mzComVariantC value;
+    bool needsDescription;
+  } puts[] = {
+      {"CadName", "remoteCadConnection.setProperty(\"CadName\",cadDescription)",
+       mzComVariantC(cadDescription), true},
+      {"CadDesc", "remoteCadConnection.setProperty(\"CadDesc\",cadDescription)",
+       mzComVariantC(cadDescription), true},
+      {"insertHandler", "remoteCadConnection.setProperty(\"insertHandler\",\"InsertHandler\")",
+       mzComVariantC("InsertHandler"), false},
+      {"cancelHandler", "remoteCadConnection.setProperty(\"cancelHandler\",\"CancelHandler\")",
+       mzComVariantC("CancelHandler"), false},
+      {"Owner", "remoteCadConnection.setProperty(\"Owner\",dspOwner.iface())", mzComVariantC(dspOwner),
+       false},
+      {"OutFormat", "remoteCadConnection.setProperty(\"OutFormat\",formatName)", mzComVariantC(formatName),
+       false},
+      {"OutVersion", "remoteCadConnection.setProperty(\"OutVersion\",formatVersion)",
+       mzComVariantC(formatVersion), false},
+  };
+  for (const auto& put : puts) {
+    if (put.needsDescription && cadDescription.isEmpty()) continue;
+    mzLogTrace(__FILE__, __LINE__, mzLogTraceEnter, put.trace);
+    const int32_t status = static_cast<int32_t>(connection_.setProperty(mzComStringC(put.name), put.value));
+    (void)traceReturnInt(status, __FILE__, __LINE__);
+    if (status != 0) return false;
+  }
+  logText(__LINE__, "register handler");
+  return connectionInt("Register", argumentsOf({mzComVariantC(int32_t{4})})) != 0;
+}
+
+bool remoteCadConnectionCallbackC::terminateCadConnection() {
+  const mzComTraceScopeC trace(__FILE__, __LINE__, "terminateCadConnection()");
+  if (!connection_.isValid()) return true;
+  const int32_t removed = connectionInt("Remove", mzComVariantArrayC());
+  (void)connection_.detach();
+  replaceOwner(nullptr);
+  return removed != 0;
+}
+
+void remoteCadConnectionCallbackC::enable() {
+  const mzComTraceScopeC trace(__FILE__, __LINE__, "enable()");
+  if (connection_.isValid()) (void)connectionInt("Register", argumentsOf({mzComVariantC(int32_t{4})}));
+}
+
+void remoteCadConnectionCallbackC::disable() {
+  const mzComTraceScopeC trace(__FILE__, __LINE__, "disable()");
+  if (connection_.isValid()) (void)connectionInt("Remove", mzComVariantArrayC());
+}
+
+int32_t remoteCadConnectionCallbackC::connected() {
+  const mzComTraceScopeC trace(__FILE__, __LINE__, "connected()");
+  if (!connection_.isValid()) return 0;
+  return connectionInt("ServerCount", mzComVariantArrayC());
+}
+
+bool remoteCadConnectionCallbackC::checkFormat() {
+  const mzComTraceScopeC trace(__FILE__, __LINE__, "checkFormat()");
+  if (!connection_.isValid()) return false;
+  return connectionInt("CheckFormat", mzComVariantArrayC()) != 0;
+}
+
+bool remoteCadConnectionCallbackC::checkFormat(const mzComStringC& fName, const mzComStringC& fVersion) {
+  const mzComTraceScopeC trace(__FILE__, __LINE__, "checkFormat(fName,fVersion)");
+  if (!connection_.isValid()) return false;
+  return connectionInt("CheckFormat", argumentsOf({mzComVariantC(fName), mzComVariantC(fVersion)})) != 0;
+}
+
+void remoteCadConnectionCallbackC::resetOptions() {
+  const mzComTraceScopeC trace(__FILE__, __LINE__, "resetOptions()");
+  if (!connection_.isValid()) return;
+  mzIDispatchC options = connection_.getProperty(mzComStringC("Options")).toDispatch();
+  (void)options.invoke(mzComStringC("RemoveAll"));  // a failure stays in the last error
+}
+
+void remoteCadConnectionCallbackC::addOption(const mzComStringC& name, const mzComVariantC& value) {
+  const mzComTraceScopeC trace(__FILE__, __LINE__, "addOption(name,value)");
+  logText(__LINE__, "add option " + name + "='" + value.toString() + "'");
+  if (!connection_.isValid()) return;
+  mzIDispatchC options = connection_.getProperty(mzComStringC("Options")).toDispatch();
+  // The name is removed first, also when it was never added.
+  (void)options.invoke(mzComStringC("Remove"), argumentsOf({mzComVariantC(name)}));
+  (void)options.invoke(mzComStringC("add"), argumentsOf({mzComVariantC(name), value}));
+}
+
+mzComStringC remoteCadConnectionCallbackC::getOutFormat() {
+  const mzComTraceScopeC trace(__FILE__, __LINE__, "getOutFormat()");
+  if (!connection_.isValid()) return mzComStringC();
+  return connection_.getProperty(mzComStringC("OutFormat")).toString();
+}
+
+mzComStringC remoteCadConnectionCallbackC::getOutVersion() {
+  const mzComTraceScopeC trace(__FILE__, __LINE__, "getOutVersion()");
+  if (!connection_.isValid()) return mzComStringC();
+  return connection_.getProperty(mzComStringC("OutVersion")).toString();
+}
+
+bool remoteCadConnectionCallbackC::activateServerApplications(int32_t mode) {
+  const mzComTraceScopeC trace(__FILE__, __LINE__, "activateServerApplications(mode)");
+  if (!connection_.isValid()) return false;
+  return connectionInt("ActivateServerApplications", argumentsOf({mzComVariantC(mode)})) != 0;
+}
+
+mzComVariantArrayC remoteCadConnectionCallbackC::getServerApplications() {
+  const mzComTraceScopeC trace(__FILE__, __LINE__, "getServerApplications()");
+  mzComVariantArrayC applications;
+  if (!connection_.isValid()) return applications;
+  mzComVariantC answer;
+  mzComVariantArrayC found;
+  if (!callMethod(connection_, "GetServerApplications", mzComVariantArrayC(), answer) ||
+      answer.getExt(found) != 0)
+    return applications;
+  mzIDispatchC service;
+  (void)runningService("iface.xchgservice", service);  // without it every element stays as it is
+  for (int32_t k = 0; k < found.count(); ++k) {
+    const mzIDispatchC element = found.at(k).toDispatch();
+    if (!element.isValid()) continue;
+    const mzIDispatchC wrapper =
+        service.invoke(mzComStringC("GetServerApplicationWrapper"), argumentsOf({mzComVariantC(element)}))
+            .toDispatch();
+    applications.append(mzComVariantC(wrapper.isValid() ? wrapper : element));
+  }
+  return applications;
+}
+
+int32_t remoteCadConnectionCallbackC::exportFile(const mzIDispatchC& object, const mzComStringC& target) {
+  const mzComTraceScopeC trace(__FILE__, __LINE__, "exportFile(object,target)");
+  if (!connection_.isValid()) return 0;
+  int32_t result = 0;
+  (void)callInt(object, "Export", argumentsOf({mzComVariantC(connection_), mzComVariantC(target)}), result);
+  logText(__LINE__, "Export=" + mzComStringC::number(result));
+  return result;
+}
+
+int32_t remoteCadConnectionCallbackC::exportFile(const mzIDispatchC& object, const mzComStringC& first,
+                                                 const mzComStringC& second, const mzComStringC& third) {
+  const mzComTraceScopeC trace(__FILE__, __LINE__, "exportFile(object,first,second,third)");
+  if (!connection_.isValid()) return 0;
+  int32_t result = 0;
+  (void)callInt(object, "Export",
+                argumentsOf({mzComVariantC(first), mzComVariantC(second), mzComVariantC(third)}), result);
+  logText(__LINE__, "Export=" + mzComStringC::number(result));
+  return result;
+}
+
+int32_t remoteCadConnectionCallbackC::insertCount() const {
+  const ownerTargetC* owner = owner_.load(std::memory_order_acquire);
+  return owner ? owner->insertCount() : 0;
+}
+
+int32_t remoteCadConnectionCallbackC::cancelCount() const {
+  const ownerTargetC* owner = owner_.load(std::memory_order_acquire);
+  return owner ? owner->cancelCount() : 0;
+}
+
+uint32_t waitRemoteCadConnectionComplete(const std::vector<remoteCadConnectionCallbackC*>& handlers) {
+  const mzComTraceScopeC trace(__FILE__, __LINE__, "waitRemoteCadConnectionComplete(handler)");
+  logText(__LINE__, "get current state");
+  struct countsS {
+    int32_t inserts;
+    int32_t cancels;
+  };
+  std::vector<countsS> snapshot;
+  for (const remoteCadConnectionCallbackC* handler : handlers)
+    snapshot.push_back({handler->insertCount(), handler->cancelCount()});
+  while (!handlers.empty()) {
+    bool anyConnected = false;
+    for (size_t k = 0; k < handlers.size(); ++k) {
+      if (handlers[k]->connected() == 0) continue;
+      anyConnected = true;
+      if (handlers[k]->insertCount() != snapshot[k].inserts) {
+        logText(__LINE__, "valid found");
+        return static_cast<uint32_t>(k);
+      }
+      if (handlers[k]->cancelCount() != snapshot[k].cancels) {
+        logText(__LINE__, "cancel found");
+        return noHandler;
+      }
+    }
+    if (!anyConnected) break;
+    (void)mzComProcessEvents(100, 0, 0);  // the host's calls arrive meanwhile
+  }
+  logText(__LINE__, "fall back no valid");
+  return noHandler;
+}
+
+namespace {
+
+// The handler of exportFileFromZentrovaDirect: an insert exports the chosen object into the
+// target, a cancel ends with 0.
+class localTargetC final : public remoteCadConnectionCallbackC {
+ public:
+  localTargetC(const mzComStringC& cadDescription, const mzComStringC& formatName,
+               const mzComStringC& versionName, const mzComStringC& outputTarget, int32_t* result)
+      : outputTarget_(outputTarget), result_(result) {
+    if (!initCadConnection(cadDescription, formatName, versionName, false)) *result_ = 0;
+    (void)activateServerApplications(0);  // the answer is not needed
+  }
+
+  int32_t onInsert(const mzIDispatchC& object) override {
+    *result_ = exportFile(object, outputTarget_);
+    return *result_;
+  }
+  int32_t onCancel(const mzIDispatchC&) override {
+    *result_ = 0;
+    return 1;
+  }
+
+ private:
+  const mzComStringC& outputTarget_;
+  int32_t* result_;
+};
+
+}  // namespace
+
+bool exportFileFromZentrovaDirect(const mzComStringC& cadDescription, const mzComStringC& formatName,
+                                  const mzComStringC& versionName, const mzComStringC& outputTarget) {
+  const mzComTraceScopeC trace(
+      __FILE__, __LINE__, "exportFileFromZentrovaDirect(cadDescription,formatName,versionName,outputTarget)");
+  if (!getZentrova(false).isValid()) return false;
+  logText(__LINE__, "Format =" + formatName);
+  logText(__LINE__, "Version=" + versionName);
+  logText(__LINE__, "Target =" + outputTarget);
+  (void)deleteFile(outputTarget);  // a file that is not there is fine
+  int32_t result = -1;
+  localTargetC handler(cadDescription, formatName, versionName, outputTarget, &result);
+  if (waitRemoteCadConnectionComplete({&handler}) != 0) return false;
+  if (!FileExists(outputTarget)) result = 0;
+  return result == 1;
+}
+
+}  // namespace QuilCadXchg

@@ -1,0 +1,18 @@
+#include "hostMetaFactory.h"
+
+#include "hostSimulation.h"
+
+namespace {
+
+constexpr hostShapeS factoryMembers[] = {{"create", hostMemberMethod, 1}};  // the node's key text
+
+}  // namespace
+
+hostMetaFactoryC::hostMetaFactoryC(hostSimulationC& host) : hostOwnObjectC(host, className, factoryMembers) {}
+
+unsigned hostMetaFactoryC::answer(const std::string&, unsigned, const mzComVariantArrayC& arguments,
+                                  mzComVariantC& result, std::string&) {
+  size_t index = 0;
+  if (host_.findMetaObject(arguments.at(0).toString().toStdString(), index)) result = host_.newObject(index);
+  return 0;
+}
