@@ -13,6 +13,11 @@
 // the store's change stamp, so every walk builds the index anew), and by the plain scan of the
 // list per sketch (collect every item's references, then find the referring item by name). With
 // the index, ten times N must take at most twelve times the time.
+//
+// A unit change of a part of F sketches, each with S line shapes and the extrusion built on it,
+// beside a plain walk of the same tree that multiplies every number through the store (numbers of
+// every kind, so it does more than the unit change needs). Ten times the nodes must take at most
+// twelve times the time.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -20,6 +25,7 @@
 
 #include "QuilMetaApi/m3d/m3dAnnotation.h"
 #include "QuilMetaApi/m3d/m3dDocAttr.h"
+#include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/m3d/m3dFeature.h"
 #include "QuilMetaApi/metaObjValue.h"
 #include "QuilMetaApi/metaStoreOps.h"
@@ -181,6 +187,69 @@ void bodyOfEachSketch(benchmark::State& state, bool indexed) {
 void bodyOfEachSketchIndexed(benchmark::State& state) { bodyOfEachSketch(state, true); }
 void bodyOfEachSketchPlainScan(benchmark::State& state) { bodyOfEachSketch(state, false); }
 
+// A part of features sketches with shapes lines each.
+metaObjectC generatedPart(int64_t features, int64_t shapes) {
+  std::string text =
+      "PART( NAME(\"p\") PARTPREFS( UNITBASE(1.0) ) ITEMS( PLANE( NAME(\"Plane XY\") TYP(XY) ) ";
+  for (int64_t k = 0; k < features; ++k) {
+    const std::string sketch = "\"S" + std::to_string(k) + "\"";
+    text += "SKETCH( NAME(" + sketch +
+            ") MAT(1.0 0.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 5.0 1.0) SKETCHON( PLANE(\"Plane "
+            "XY\") ) "
+            "LOOP(";
+    for (int64_t s = 0; s < shapes; ++s) text += " LINE( POINT(1.0 2.0) POINT(3.0 4.0) )";
+    text += " ) ) BASE( NAME(\"B" + std::to_string(k) + "\") TYP(EXTRUDE) USED(" + sketch +
+            ") PARAM(10.0 0.0 0.0) ) ";
+  }
+  text +=
+      ") CONNECT COSDRAW ANNOTATIONSETS PARTCONSTITEMS TOOLDOCS BBOX3D( POINTS3D( POINT3D(0.0 0.0 0.0) ) ) )";
+  return metaObjectC::createFromString(mzComStringC(text.c_str()), true, 0);
+}
+
+int64_t countNodes(metaTreePtrT node) {
+  int64_t n = 1;
+  for (metaTreePtrT child = metaops::firstChild(node); child; child = metaops::nextSibling(child)) {
+    n += countNodes(child);
+  }
+  return n;
+}
+
+// Every number of the subtree times factor.
+void multiplyNumbers(IMetaTreeApi& api, metaTreePtrT node, double factor) {
+  int32_t number = 0;
+  double value = 0;
+  if (api.isNumber(node, &number) == 0 && number && api.getNumber(node, &value) == 0) {
+    (void)api.setDouble(node, value * factor);
+  }
+  for (metaTreePtrT child = metaops::firstChild(node); child; child = metaops::nextSibling(child)) {
+    multiplyNumbers(api, child, factor);
+  }
+}
+
+void perNode(benchmark::State& state, const metaObjectC& tree) {
+  const int64_t nodes = countNodes(tree.getThis());
+  state.counters["nodes"] = static_cast<double>(nodes);
+  state.SetItemsProcessed(state.iterations() * nodes);
+  state.SetComplexityN(nodes);
+}
+
+void changeUnitBaseOfPart(benchmark::State& state) {
+  const metaObjectC tree = generatedPart(state.range(0), state.range(1));
+  const m3dDocumentC part(tree.getThis(), false);
+  int64_t i = 0;
+  // Units 2 and 1 in turn, so the numbers stay where they started.
+  for (auto _ : state) part.changeUnitBase(i++ % 2 ? 1.0 : 2.0, false);
+  perNode(state, tree);
+}
+
+void plainNumberWalkOfPart(benchmark::State& state) {
+  const metaObjectC tree = generatedPart(state.range(0), state.range(1));
+  IMetaTreeApi* api = metaops::api();
+  int64_t i = 0;
+  for (auto _ : state) multiplyNumbers(*api, tree.getThis(), factor(i++));
+  perNode(state, tree);
+}
+
 BENCHMARK(dispatchedScaleChildren)->RangeMultiplier(10)->Range(1000, 10000)->Complexity(benchmark::oN);
 BENCHMARK(typedScale)->RangeMultiplier(10)->Range(1000, 10000)->Complexity(benchmark::oN);
 BENCHMARK(classRefQueriesKept)->RangeMultiplier(10)->Range(100, 1000)->Complexity(benchmark::oN);
@@ -188,6 +257,9 @@ BENCHMARK(classRefQueriesKept)->RangeMultiplier(10)->Range(100, 1000)->Complexit
 BENCHMARK(classRefQueriesParsedEveryTime)->Arg(100)->Arg(300)->Complexity(benchmark::oNSquared);
 BENCHMARK(bodyOfEachSketchIndexed)->Arg(500)->Arg(5000)->Complexity(benchmark::oN);
 BENCHMARK(bodyOfEachSketchPlainScan)->Arg(500)->Arg(5000)->Complexity(benchmark::oNSquared);
+// F x S: 20 x 10, then ten times the features and ten times the shapes.
+BENCHMARK(changeUnitBaseOfPart)->Args({20, 10})->Args({200, 10})->Args({20, 100})->Complexity(benchmark::oN);
+BENCHMARK(plainNumberWalkOfPart)->Args({20, 10})->Args({200, 10})->Args({20, 100})->Complexity(benchmark::oN);
 
 }  // namespace
 

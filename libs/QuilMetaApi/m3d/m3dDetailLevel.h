@@ -1,5 +1,7 @@
-// Detail levels of a part ("PARTLOD": entries that leave features out) and part expressions
-// ("PARTEXPR").
+// Detail levels of a part ("PARTLOD": named entries, each with the names of the features it leaves
+// out) and part expressions ("PARTEXPR": references to objects of the model with an expression and
+// the variables the object depends on). Accessors find their child and create it, empty, when it is
+// missing; getGeomRepContent only looks.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +9,14 @@
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/m3d/m3dBaseObj.h"
 #include "QuilMetaApi/metaObjContainer.h"
+#include "QuilMetaApi/metaObjectRef.h"
+#include "QuilMetaApi/pageMem.h"
+
+class m3dPartDetailLevelEntriesC;
+class m3dPartDetailLevelEntryC;
+class m3dPartDetailLevelExcludeFeatureListC;
+class m3dPartEpxrRefDependVarsC;
+class m3dPartExprRefsC;
 
 class m3dPartDetailLevelC : public m3dBaseObjC {
  public:
@@ -16,6 +26,16 @@ class m3dPartDetailLevelC : public m3dBaseObjC {
   static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
     return m3dIsClass(view, getClassKey());
   }
+
+  // "PARTLODENTS".
+  m3dPartDetailLevelEntriesC getEntries() const;
+  // The first entry whose "NAME" is name exactly; a view without node when none is.
+  m3dPartDetailLevelEntryC findEntry(const mzComStringC& name) const;
+  // The "NAME" of every entry, in order.
+  pageMemC<mzComStringC, 8> getEntryNames() const;
+  // In every entry's exclude list, the last item equal to oldName is replaced by newNames, in
+  // their order (none: the item is removed); lists without it stay as they are.
+  void replaceExcludedFeature(const mzComStringC& oldName, const pageMemC<mzComStringC, 8>& newNames) const;
 };
 
 class m3dPartDetailLevelEntryC : public m3dBaseObjC {
@@ -26,6 +46,15 @@ class m3dPartDetailLevelEntryC : public m3dBaseObjC {
   static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
     return m3dIsClass(view, getClassKey());
   }
+
+  mzComStringC getName(attrStateE& state = ATTRVALUEREF) const;
+  // "PARTLODEXCFEATLST".
+  m3dPartDetailLevelExcludeFeatureListC getExcludeFeatureList() const;
+  // Every "GEOMREPCONTENT" child removed, then one new "GEOMREPCONTENT" holding node: node itself
+  // when owns (the entry takes it over), else a copy of it (the caller keeps node).
+  void setGeomRepContent(metaTreePtrT node, bool owns) const;
+  // The first child of the first "GEOMREPCONTENT"; null without one. Creates nothing.
+  metaTreePtrT getGeomRepContent() const;
 };
 
 class m3dPartDetailLevelEntriesC : public metaObjKeyContainerTemplateC<m3dPartDetailLevelEntryC> {
@@ -36,6 +65,10 @@ class m3dPartDetailLevelEntriesC : public metaObjKeyContainerTemplateC<m3dPartDe
   static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
     return m3dIsClass(view, getClassKey());
   }
+
+  // The "PARTLODENT" children: their number and the index-th (a view without node past the end).
+  int32_t getEntryCount() const { return countItems(); }
+  m3dPartDetailLevelEntryC getEntry(int32_t index) const { return getItem(index); }
 };
 
 // The names of the features a detail level leaves out.
@@ -57,6 +90,9 @@ class m3dPartExprC : public m3dBaseObjC {
   static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
     return m3dIsClass(view, getClassKey());
   }
+
+  // "PARTEXPRREFS".
+  m3dPartExprRefsC getRefs() const;
 };
 
 class m3dPartExprRefC : public m3dBaseObjC {
@@ -67,6 +103,13 @@ class m3dPartExprRefC : public m3dBaseObjC {
   static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
     return m3dIsClass(view, getClassKey());
   }
+
+  // "MOREF", the reference to the object the entry is about.
+  metaObjectRefC getTargetRef() const;
+  // "EXPR"; "" and state 0 when it holds no string (created empty when missing).
+  mzComStringC getExpression(attrStateE& state = ATTRVALUEREF) const;
+  // "PARTEXPRREFDEP".
+  m3dPartEpxrRefDependVarsC getDependVars() const;
 };
 
 class m3dPartExprRefsC : public metaObjKeyContainerTemplateC<m3dPartExprRefC>, public m3dBaseObjC {
@@ -80,6 +123,13 @@ class m3dPartExprRefsC : public metaObjKeyContainerTemplateC<m3dPartExprRefC>, p
   static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
     return m3dIsClass(view, getClassKey());
   }
+
+  // The "PARTEXPRREF" children: their number and the index-th (a view without node past the end).
+  int32_t getRefCount() const { return countItems(); }
+  m3dPartExprRefC getRef(int32_t index) const { return getItem(index); }
+  // The first entry whose "MOREF" resolves (within this tree) to node itself; a view without node
+  // when none does or node is null.
+  m3dPartExprRefC findRefByTarget(metaTreePtrT node) const;
 };
 
 class m3dPartEpxrRefDependVarsC : public metaObjListStrContainerC {

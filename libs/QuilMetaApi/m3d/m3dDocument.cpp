@@ -1,10 +1,14 @@
 #include "QuilMetaApi/m3d/m3dDocument.h"
 
+#include <cmath>
+
 #include "QuilMetaApi/m3d/m3dAnnotation.h"
 #include "QuilMetaApi/m3d/m3dConnPoint.h"
 #include "QuilMetaApi/m3d/m3dFeature.h"
+#include "QuilMetaApi/m3d/m3dMate.h"
 #include "QuilMetaApi/m3d/m3dSketch.h"
 #include "QuilMetaApi/metaClassRegistry.h"
+#include "QuilMetaApi/metaObjValue.h"
 
 namespace {
 
@@ -73,6 +77,46 @@ m3dDocPrefsC m3dDocumentC::getDocPrefs() const {
 
 m3dBoundingBoxC m3dDocumentC::getBoundingBox() const {
   return m3dBoundingBoxC(getSafeAttr(m3dBoundingBoxC::getClassKey()), false);
+}
+
+m3dMatesC m3dDocumentC::getMates() const { return m3dMatesC(getSafeAttr(m3dMatesC::getClassKey()), false); }
+
+int32_t m3dDocumentC::getDocNumber(attrStateE& state) const {
+  return metaObjIntC(getSafeAttr(mzComStringC("DOCNR")), false).get(state);
+}
+
+void m3dDocumentC::setDocNumber(int32_t number) const {
+  metaObjIntC(getSafeAttr(mzComStringC("DOCNR")), false).set(number);
+}
+
+int32_t m3dDocumentC::numberDocuments(int32_t first) const {
+  const m3dNodeListT documents = collectDocuments();
+  for (uint32_t k = 0; k < documents.count(); ++k) {
+    m3dDocumentC(documents[k], false).setDocNumber(first + static_cast<int32_t>(k));
+  }
+  return first + static_cast<int32_t>(documents.count()) - 1;
+}
+
+metaTreePtrT m3dDocumentC::findDocumentByNumber(int32_t number) const {
+  const m3dNodeListT documents = collectDocuments();
+  for (uint32_t k = 0; k < documents.count(); ++k) {
+    if (m3dDocumentC(documents[k], false).getDocNumber() == number) return documents[k];
+  }
+  return nullptr;
+}
+
+bool m3dDocumentC::isUsableUnit(double unit) { return std::isfinite(unit) && unit > 0; }
+
+double m3dDocumentC::storedUnitOf(const mDocumentPrefsC& prefs) {
+  const double unit = prefs.getUnitBase(ATTRVALUEREF);
+  return isUsableUnit(unit) ? unit : 1.0;
+}
+
+void m3dDocumentC::storeUnit(const mDocumentPrefsC& prefs, double unit) {
+  attrStateE state = attrNotFound;
+  (void)prefs.getUnitBase(state);
+  if (state != attrFound) metaObjectC(prefs.getSafeAttr(mzComStringC("UNITBASE")), false).clearAttrs();
+  prefs.setUnitBase(unit);
 }
 
 m3dDocumentC* m3dDocumentC::findPrototype(const mzComStringC& name) {
@@ -162,3 +206,33 @@ pageMemC<mzComStringC, 8> m3dAsmC::getDocNamePrefixes() const { return prefixesO
 m3dDocAttrC m3dAsmC::getDocumentAttr() const { return getAsmAttr(); }
 
 m3dDocPrefsC m3dAsmC::getDocPrefs() const { return getAsmPrefs(); }
+
+// Document containers -------------------------------------------------------------------------------
+
+int32_t m3dDocumentContainerC::scale(double factor) const {
+  (void)getDocument().scale(factor);
+  scaleMatrix(factor);
+  return 1;
+}
+
+int32_t m3dDocumentContainerC::transform(const matrixC4x4<double>& matrix) const {
+  (void)getDocument().transform(matrix);
+  transformMatrix(matrix);
+  return 1;
+}
+
+int32_t m3dToolDocumentC::scale(double factor) const { return getDocument().scale(factor); }
+
+int32_t m3dToolDocumentC::transform(const matrixC4x4<double>& matrix) const {
+  return getDocument().transform(matrix);
+}
+
+int32_t m3dToolDocumentsC::scale(double factor) const {
+  scaleChildren(factor, m3dToolDocumentC::getClassKey());
+  return 1;
+}
+
+int32_t m3dToolDocumentsC::transform(const matrixC4x4<double>& matrix) const {
+  transformChildren(matrix, m3dToolDocumentC::getClassKey());
+  return 1;
+}

@@ -24,6 +24,9 @@ class m3dCosSketchC;
 class m3dCosmeticDrawsC;
 class m3dMatesC;
 class m3dPartConstructionItemsC;
+class m3dPartDetailLevelC;
+class m3dPartExprC;
+class m3dToolDocumentsC;
 class m3dPartItemsC;
 class m3dShapeBaseC;
 
@@ -62,6 +65,30 @@ class m3dDocumentC : public m3dGeomOpBaseC, public mDocumentC {
 
   // The child "BBOX3D", created when missing.
   m3dBoundingBoxC getBoundingBox() const;
+  // The child "MATES", created when missing.
+  m3dMatesC getMates() const;
+
+  // This view takes other's node as a copy would (an empty other leaves it empty).
+  void assignFrom(const m3dDocumentC& other) { assign(other); }
+  metaTreePtrT getNodeHandle() const { return getThis(); }
+
+  // "DOCNR", the number numberDocuments gave; 0 and state 0 when it holds none (created empty).
+  int32_t getDocNumber(attrStateE& state = ATTRVALUEREF) const;
+  void setDocNumber(int32_t number) const;
+  // Numbers the documents of collectDocuments first, first + 1, …; answers the last number given
+  // (first - 1 when there are none).
+  int32_t numberDocuments(int32_t first) const;
+  // The first document of collectDocuments whose "DOCNR" is number (an unnumbered one has 0); null
+  // when none is.
+  metaTreePtrT findDocumentByNumber(int32_t number) const;
+
+  // Unit bases come from files: only a finite number above 0 is a unit. A stored "UNITBASE" that is
+  // none (absent, 0, negative, not a number, infinite) counts as 1.
+  static bool isUsableUnit(double unit);
+  static double storedUnitOf(const mDocumentPrefsC& prefs);
+  // Writes "UNITBASE"; content that is no number is replaced (it would stay, and every later
+  // change would scale again).
+  static void storeUnit(const mDocumentPrefsC& prefs, double unit);
 
   // The prototype registered under name in the document registry, or null.
   static m3dDocumentC* findPrototype(const mzComStringC& name);
@@ -72,8 +99,15 @@ class m3dDocumentContainerC : public m3dGeomOpBaseC {
  public:
   using m3dGeomOpBaseC::m3dGeomOpBaseC;
   m3dDocumentContainerC() = default;
+
+  // The document's scale, then the translation of "MAT" times factor (16 values written; a "MAT"
+  // that does not hold 16 numbers becomes the identity first). Answers 1.
+  int32_t scale(double factor) const override;
+  // The document's transform, then "MAT" becomes "MAT" first, then matrix. Answers 1.
+  int32_t transform(const matrixC4x4<double>& matrix) const override;
 };
 
+// A further document kept with a part; it has no placement.
 class m3dToolDocumentC : public m3dDocumentContainerC {
  public:
   using m3dDocumentContainerC::m3dDocumentContainerC;
@@ -82,6 +116,10 @@ class m3dToolDocumentC : public m3dDocumentContainerC {
   static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
     return m3dIsClass(view, getClassKey());
   }
+
+  // The contained document's scale / transform and its result (0 without a document).
+  int32_t scale(double factor) const override;
+  int32_t transform(const matrixC4x4<double>& matrix) const override;
 };
 
 class m3dToolDocumentsC : public m3dGeomOpBaseC, public metaObjKeyContainerTemplateC<m3dToolDocumentC> {
@@ -95,6 +133,10 @@ class m3dToolDocumentsC : public m3dGeomOpBaseC, public metaObjKeyContainerTempl
   static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
     return m3dIsClass(view, getClassKey());
   }
+
+  // The dispatched scale / transform of every "TOOLDOC" child. Answer 1.
+  int32_t scale(double factor) const override;
+  int32_t transform(const matrixC4x4<double>& matrix) const override;
 };
 
 class m3dPartC : public m3dDocumentC {
@@ -106,6 +148,11 @@ class m3dPartC : public m3dDocumentC {
     return m3dIsClass(view, getClassKey());
   }
   static int32_t isValidClass(metaTreePtrT node) { return isValidClass(metaObjectC(node, false)); }
+  int32_t isValidClass() const { return isValidClass(getThis()); }
+  // A view on the document's node, whatever its element name.
+  explicit m3dPartC(const m3dDocumentC& document) : m3dDocumentC(document, -1) {}
+  // The part a direct child belongs to: the child's parent, without a class test.
+  static m3dPartC ofChild(const metaObjectVirtualDataBaseC& child);
 
   // The blocks "PARTATTR" and "PARTPREFS", created when missing.
   m3dPartAttrC getPartAttr() const;
@@ -122,6 +169,11 @@ class m3dPartC : public m3dDocumentC {
   m3dPartConstructionItemsC getConstructionItems() const;
   // The cosmetic sketches "COSDRAW", created empty when missing.
   m3dCosmeticDrawsC getCosmeticDraws() const;
+  // The tool documents "TOOLDOCS", the detail levels "PARTLOD" and the expressions "PARTEXPR",
+  // created empty when missing.
+  m3dToolDocumentsC getToolDocuments() const;
+  m3dPartDetailLevelC getDetailLevel() const;
+  m3dPartExprC getPartExpr() const;
   // The cosmetic sketch of a sketch feature ("<name>_COSMETIC"), and all of its cosmetic sketches
   // (every "<name>_..."), in container order; empty when sketch is no "SKETCH".
   m3dCosSketchC getCosmeticSketch(const metaObjectVirtualDataBaseC& sketch) const;
@@ -130,6 +182,36 @@ class m3dPartC : public m3dDocumentC {
   double getShortestSketchShape(m3dShapeBaseC& shortest) const;
   int32_t simplifySketchLoops(double length) const;
 
+  // Unlinks and frees every feature that the detail level of that name ("PARTLOD") leaves out, a
+  // "SKETCH" with its cosmetic sketches ("<name>_…"); names of no feature are passed. 1, or 0 (and
+  // nothing changed) when no level has the name.
+  int32_t applyDetailLevel(const mzComStringC& name) const;
+
+  // The feature list, connection points, cosmetic sketches, annotation sets and construction items
+  // scaled by factor; nothing for exactly 1.
+  void scaleContents(double factor) const;
+  // scaleContents, then, for any factor, the tool documents and "BBOX3D". Answers 1. Each block is
+  // reached through the geometric registry when a prototype is registered for its element name
+  // (another module's class may take a block over), else through its own class.
+  int32_t scale(double factor) const override;
+  // "ITEMS", "CONNECT", "COSDRAW", "TOOLDOCS", "ANNOTATIONSETS" and "BBOX3D" transformed (the
+  // construction items stay). Answers 1.
+  int32_t transform(const matrixC4x4<double>& matrix) const override;
+
+  // The part's own node.
+  m3dNodeListT collectParts() const override;
+  m3dNodeListT collectDocuments() const override;
+  // Nothing for a unit that is not usable (isUsableUnit) or equals the stored one (storedUnitOf);
+  // else scaleContents by stored / unit, then "UNITBASE" := unit (storeUnit), and with recursive
+  // every tool document scaled by the same factor (their own "UNITBASE" stays). "BBOX3D" keeps the
+  // old unit.
+  void changeUnitBase(double unit, bool recursive) const override;
+  // The part's feature list (resolvePatterns; resolveBodies with flags 1; resolveSweeps), then,
+  // with recursive, the same operation on the document of every tool document that holds one.
+  // The recursive walks (here and in changeUnitBase) create no "TOOLDOCS" where there is none.
+  void resolvePatterns(bool recursive) const override;
+  void resolveBodies(bool recursive) const override;
+  void resolveSweeps(bool recursive) const override;
   m3dDocAttrC getDocumentAttr() const override;
   m3dDocPrefsC getDocPrefs() const override;
 };

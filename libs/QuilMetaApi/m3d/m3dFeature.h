@@ -31,6 +31,7 @@ class m3dFeatForeignDataC;
 class m3dFeatForeignInfoC;
 class m3dFeatMirrorBaseFeatsC;
 class m3dFeatParamFieldC;
+class m3dFeatPatternC;
 class m3dFeatSweepSketchListC;
 class m3dPartC;
 class m3dPartItemsC;
@@ -115,6 +116,37 @@ class m3dFeatGenC : public virtual m3dGeomOpBaseC {
   // Appends the profiles of a "COSSKETCH" as the installed sketch analysis evaluates it; nothing
   // without an analysis or for another node.
   void evaluateCosmeticSketch(const m3dCosSketchC& sketch, m3dSketchProfileListT& profiles) const;
+
+  // The first "FEATPATTERN" of the feature's list whose base feature (findBaseFeature) has this
+  // feature's "NAME"; a view without node when none has. findOwningPattern is the same lookup
+  // under the name the drilling conversion uses.
+  m3dFeatPatternC findPatternOf() const;
+  m3dFeatPatternC findOwningPattern() const;
+
+  // Rewrites a body to both sides of its sketch ("PARAM" kind 2) into one-sided items of its
+  // "ITEMS" list. With a draft (an extrusion whose "EXTDFTANGLE" is present and not 0; a value that
+  // is not a number counts as a draft): the sketch and the body are copied ("_CPY") right after
+  // themselves, the body keeps kind 0, the copy on the sketch copy gets kind 1, each with the
+  // value read, and the first pattern of the body (findPatternOf) is copied ("_CPY") to repeat
+  // the body copy. Without a draft the sketch frame moves to the start of the body (an extrusion
+  // by -value along its normal; a revolution turned by the angle about its centre line), the body
+  // extends over twice the value from there (kind 0, a revolution kind 1), and the sketch is put
+  // on a new "ABS_PLANE" item with that frame (sketch name + "_CPY") inserted before it.
+  // False, with nothing inserted or rewritten, when the body is not to both sides, stands in no
+  // "ITEMS" list, is neither an extrusion nor a revolution, its "USED" names no "SKETCH" item, or
+  // (revolution) the sketch has no centre line of length above 0 in the part.
+  // Left as the rewrite is designed: the no-draft case moves the sketch itself, so any other item
+  // built on the same sketch moves with it, and two bodies on one sketch give two planes of the
+  // same name.
+  bool resolveSymmetricBody() const;
+  // Replaces a mirror feature ("MIRROR": "MIRRORPLANENAME", "FPBASEFEATS") by reflected copies,
+  // appended to its list with the suffix "_MIOP" and the list's item count: per base feature the
+  // sketch it uses, the plane that sketch lies on (as an "ABS_PLANE"), and the body on the sketch
+  // copy; then the mirror is removed from the tree (this view is left on a released node). The
+  // mirror plane's normal (its "MAT" row 2) is normalised. 0, with the tree unchanged, when the
+  // feature stands in no list, the plane is no "PLANE" item or its normal has length 0, or a base
+  // feature, the "SKETCH" it uses or the plane that sketch names is missing; else 1.
+  int32_t resolveMirror() const;
 
   // The prototype registered under name in the feature registry, or null.
   static m3dFeatGenC* findPrototype(const mzComStringC& name);
@@ -214,6 +246,11 @@ class m3dFeatSweepC : public m3dFeatGenC {
   static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
     return m3dIsClass(view, getClassKey());
   }
+
+  // A sweep over n > 2 sections s0 … s(n-1) becomes n - 1 sweeps over (s0, s1), (s1, s2), …, in
+  // this order in the list: this one keeps the first pair, the copies (every other element kept,
+  // "NAME" included) follow it. False, nothing changed, for two sections or fewer.
+  bool resolveSweep() const;
 };
 
 // A feature the CAD system wrote in its own form, kept as the bytes of its file ("FEATDATA") with
@@ -373,6 +410,16 @@ class m3dPartItemsC : public m3dFeatureBaseCollectionC {
   // The loop simplification of every "SKETCH" item (m3dSketchBaseC::simplifyLoops); the sum of
   // the counts.
   int32_t simplifySketchLoops(double length) const;
+
+  // resolveSymmetricBody of the items, in list order, that are "EXTRUDE" or "ROTATE" bodies and
+  // selected by flags: 1 every such body, 2 extrusions with a draft, 4 every extrusion, 8 every
+  // revolution. True when at least one was rewritten.
+  bool resolveBodies(int32_t flags) const;
+  // resolveSweep of every "SWEEP" item, from the last to the first; true when one was split.
+  bool resolveSweeps() const;
+  // The feature operation resolve of every "FEATPATTERN" item (dispatched through the feature
+  // registry), from the last item to the first; results are ignored.
+  void resolvePatterns() const;
 };
 
 class m3dPartConstructionItemsC : public m3dFeatureBaseCollectionC {

@@ -9,10 +9,6 @@ namespace {
 
 using matrix4 = matrixC4x4<double>;
 
-bool mirrors(const m3dSketchBaseC& sketch, const matrix4& matrix) {
-  return matrix4::applyThen(sketch.getPlaneMatrix(), matrix).determinant3() < 0;
-}
-
 void mirrorLoops(const m3dSketchBaseC& sketch) {
   const m3dLoopsC loops = sketch.getLoops();
   for (int32_t k = 0; k < loops.getLoopCount(); ++k) loops.getLoop(k).transfItems(m3dSketchBaseC::mirrorV());
@@ -41,6 +37,10 @@ int32_t m3dSketchBaseC::transform(const matrix4& matrix) const {
   if (m3dTransformFrame(frame, matrix) && hasCenter()) (void)getCenterLine().transf(mirrorV());
   setPlaneMatrix(frame);
   return 1;
+}
+
+bool m3dSketchBaseC::isMirroredBy(const matrix4& matrix) const {
+  return matrix4::applyThen(getPlaneMatrix(), matrix).determinant3() < 0;
 }
 
 void m3dSketchBaseC::setPlaneMatrix(const matrix4& matrix) const { getPlaneMatrixObj().set(matrix); }
@@ -165,7 +165,7 @@ int32_t m3dSketchC::scale(double factor) const {
 int32_t m3dSketchC::transform(const matrix4& matrix) const {
   (void)m3dFeatGenC::transform(matrix);
   // Decided on the frame before the sketch transform changes it.
-  const bool mirrored = mirrors(*this, matrix);
+  const bool mirrored = isMirroredBy(matrix);
   (void)m3dSketchBaseC::transform(matrix);
   (void)getSketchOn().transform(matrix);
   if (mirrored) {
@@ -192,7 +192,7 @@ int32_t m3dCosSketchC::scale(double factor) const {
 }
 
 int32_t m3dCosSketchC::transform(const matrix4& matrix) const {
-  const bool mirrored = mirrors(*this, matrix);
+  const bool mirrored = isMirroredBy(matrix);
   (void)m3dSketchBaseC::transform(matrix);
   if (mirrored) getCosShapes().transfItems(mirrorV());
   return 1;

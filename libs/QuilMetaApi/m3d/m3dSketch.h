@@ -45,6 +45,10 @@ class m3dSketchBaseC : public virtual m3dGeomOpBaseC {
   // keeps its place in the part. Answers 1.
   int32_t transform(const matrixC4x4<double>& matrix) const override;
 
+  // Whether transform(matrix) mirrors the frame: the frame, then matrix, has axes of negative
+  // determinant.
+  bool isMirroredBy(const matrixC4x4<double>& matrix) const;
+
   // "MAT", the plane frame; the identity unless it holds 16 numbers.
   mObjMatrix4x4C getPlaneMatrixObj() const { return getMatrixItem(); }
   matrixC4x4<double> getPlaneMatrix() const { return getMatrix(); }

@@ -15,6 +15,7 @@
 #include "QuilMetaApi/m3d/m3dSketch.h"
 #include "QuilMetaApi/metaClassRegistry.h"
 #include "QuilMetaApi/metaStoreOps.h"
+#include "m3dTestSupport.h"
 #include "metaTestSupport.h"
 
 namespace {
@@ -29,11 +30,7 @@ const metaFixtureC& fixture() {
 
 std::string text(const mzComStringC& s) { return metaops::utf8(s); }
 
-std::vector<std::string> texts(const m3dNameListT& names) {
-  std::vector<std::string> out;
-  for (uint32_t k = 0; k < names.count(); ++k) out.push_back(text(names[k]));
-  return out;
-}
+std::vector<std::string> texts(const m3dNameListT& names) { return nameTexts(names); }
 
 m3dNameListT nameList(std::initializer_list<const char*> names) {
   m3dNameListT out;
@@ -42,16 +39,8 @@ m3dNameListT nameList(std::initializer_list<const char*> names) {
 }
 
 // The fixture part and its feature list.
-struct partS {
-  metaObjectC tree = fixture().input("FEATURES");
-  m3dPartC part{tree.getThis(), false};
-  m3dPartItemsC items = part.getItems();
-
-  m3dFeatGenC item(const char* name) const {
-    const m3dFeatGenC found = items.findFeatureByName(mzComStringC(name));
-    EXPECT_TRUE(found.isValidObj()) << name;
-    return found;
-  }
+struct partS : m3dFixturePartS {
+  partS() : m3dFixturePartS(fixture(), "FEATURES") {}
 };
 
 // The whole part -----------------------------------------------------------------------------------
@@ -61,10 +50,7 @@ struct partCaseS {
   void (*run)(const m3dPartC& part);
 };
 
-matrix4 mirror() {
-  return mObjMatrix4x4C(fixture().part("MIRROR", "WITH"), false)
-      .get(metaObjectVirtualDataBaseC::ATTRVALUEREF);
-}
+matrix4 mirror() { return fixtureMatrix(fixture(), "MIRROR"); }
 
 TEST(m3dPartItemsC, ScaleAndTransformOfEveryItemGiveTheExpectedParts) {
   const partCaseS cases[] = {

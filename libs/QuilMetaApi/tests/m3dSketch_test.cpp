@@ -11,6 +11,7 @@
 #include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/m3d/m3dSketch.h"
 #include "QuilMetaApi/metaStoreOps.h"
+#include "m3dTestSupport.h"
 #include "metaTestSupport.h"
 
 namespace {
@@ -27,10 +28,7 @@ const metaFixtureC& fixture() {
 std::string text(const mzComStringC& s) { return metaops::utf8(s); }
 mzComStringC str(const char* s) { return mzComStringC(s); }
 
-matrix4 mirror() {
-  return mObjMatrix4x4C(fixture().part("MIRROR", "WITH"), false)
-      .get(metaObjectVirtualDataBaseC::ATTRVALUEREF);
-}
+matrix4 mirror() { return fixtureMatrix(fixture(), "MIRROR"); }
 
 struct partS {
   metaObjectC tree = fixture().input("SKETCHES");

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "QuilMetaApi/metaClassRegistry.h"
@@ -44,6 +45,30 @@ inline ::testing::AssertionResult sameTree(metaTreePtrT actual, metaTreePtrT exp
   return ::testing::AssertionFailure() << canon(actual) << " is not " << canon(expected);
 }
 
+// Walks node and reference together (children by position) and gives each double of node that
+// lies within tolerance of the double at the same place in reference the reference's value.
+inline void snapDoublesTo(metaTreePtrT node, metaTreePtrT reference, double tolerance) {
+  constexpr int32_t kDoubleClass = 3;
+  int32_t nodeClass = 0;
+  int32_t referenceClass = 0;
+  double a = 0;
+  double b = 0;
+  if (store().getNodeClass(node, &nodeClass) == 0 && store().getNodeClass(reference, &referenceClass) == 0 &&
+      nodeClass == kDoubleClass && referenceClass == kDoubleClass && store().getNumber(node, &a) == 0 &&
+      store().getNumber(reference, &b) == 0 && std::fabs(a - b) <= tolerance) {
+    (void)store().setDouble(node, b);
+  }
+  metaTreePtrT child = metaops::firstChild(node);
+  metaTreePtrT match = metaops::firstChild(reference);
+  for (; child && match; child = metaops::nextSibling(child), match = metaops::nextSibling(match)) {
+    snapDoublesTo(child, match, tolerance);
+  }
+}
+
+// sameTree, with doubles equal within tolerance (for computed geometry such as rotations).
+inline ::testing::AssertionResult sameTreeWithin(metaTreePtrT actual, metaTreePtrT expected,
+                                                 double tolerance);
+
 // A tree read from a neutral-model text, owned by the returned view.
 inline metaObjectC parseTree(const std::string& source) {
   metaObjectC tree = metaObjectC::createFromString(mzComStringC(source.c_str()), true, 0);
@@ -54,6 +79,15 @@ inline metaObjectC parseTree(const std::string& source) {
 // A plain copy of the node and its subtree, owned by the returned view.
 inline metaObjectC copyTree(metaTreePtrT node) {
   return metaObjectC(metaObjectC(node, false).dup(1, 0), true);
+}
+
+inline ::testing::AssertionResult sameTreeWithin(metaTreePtrT actual, metaTreePtrT expected,
+                                                 double tolerance) {
+  const metaObjectC snapped = copyTree(actual);
+  snapDoublesTo(snapped.getThis(), expected, tolerance);
+  if (sameTree(snapped.getThis(), expected)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << canon(actual) << " is not within " << tolerance << " of " << canon(expected);
 }
 
 inline bool isLive(metaTreePtrT node) {
