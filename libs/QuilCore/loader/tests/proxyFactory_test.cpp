@@ -177,8 +177,9 @@ TEST_F(proxyFactoryTest, TheModulesFactoryFindsClassesByAliasInAnyCaseAndByExact
             "byAlias=probeGreeterC;byExactName=1;byOtherCase=0;base=1;root=1;canCreateGreeter=1;"
             "canCreateWorker=0;createWorker=0;inheritsSelf=1;inheritsBase=1;inheritsOther=0;"
             "aliasOf=1;className=probeGreeterC;aliasOfUnknown=0;unknownOut=untouched;forEach=-1;"
-            // every module's base library registers the CAD application proxy class
-            "classes=cadApplicationProxyC,probeBaseC,probeGreeterC,probeWorkerC,proxyObjectC;");
+            // every module's base library registers the CAD application proxy and placement classes
+            "classes=cadApplicationProxyC,cadPlacementManagerC,cadPlacementStrategyC,probeBaseC,"
+            "probeGreeterC,probeWorkerC,proxyObjectC;");
 }
 
 TEST_F(proxyFactoryTest, ACallFromAnotherThreadRunsOnTheOwnerWhileItPumps) {
