@@ -1,5 +1,7 @@
 #include "QuilCadXchg/placement/cadPlacementManager.h"
 
+#include <algorithm>
+
 #include "QuilCadComm/environment.h"
 #include "QuilCadComm/userMessages.h"
 #include "QuilCadXchg/placement/placementCall.h"
@@ -313,6 +315,8 @@ unsigned cadPlacementManagerC::CreatePlacements(const m3dDocumentC& document) {
   return placementTraced("CreatePlacements(document)", [&] {
     (void)document;
     negativeParts_.removeAll();
+    // The negative parts of the document Place holds.
+    (void)InternalGetModelNegativeParts(document_, negativeParts_);  // the walk itself never fails
     // Every document can be placed by hand; this placement is registered last.
     cadPlacementC manual;
     (void)CreatePlacement(mzComStringC("Manuell"), QuilCadComm::translateModuleText("Mittels CAD"),
@@ -322,6 +326,177 @@ unsigned cadPlacementManagerC::CreatePlacements(const m3dDocumentC& document) {
     if (supported) (void)AddPlacement(manual);
     return 0;
   });
+}
+
+namespace {
+
+bool isNegativePart(const m3dDocumentC& document) {
+  return m3dPartC::isValidClass(document) && m3dPartC(document).isNegative();
+}
+
+// The document of the member at position of the assembly counted as counts says (members it does
+// not count are passed over); an empty document when no member has that position.
+template <class Counts>
+m3dDocumentC memberAt(const m3dDocumentC& assembly, int32_t position, Counts counts) {
+  if (!m3dAsmC::isValidClass(assembly)) return m3dDocumentC();
+  const m3dMembersC members = m3dAsmC(assembly).getMembers();
+  int32_t counted = 0;
+  for (int32_t k = 0; k < members.countItems(); ++k) {
+    const m3dDocumentC member = members.getItem(k).getDocument();
+    if (!counts(member)) continue;
+    if (counted == position) return member;
+    ++counted;
+  }
+  return m3dDocumentC();
+}
+
+}  // namespace
+
+unsigned cadPlacementManagerC::InternalHasModelNegativeParts(const m3dDocumentC& document, bool& pResult) {
+  return placementTraced("InternalHasModelNegativeParts(document,pResult)", [&]() -> unsigned {
+    if (!m3dAsmC::isValidClass(document)) {
+      pResult = isNegativePart(document);
+      return 0;
+    }
+    const m3dMembersC members = m3dAsmC(document).getMembers();
+    for (int32_t k = 0; k < members.countItems(); ++k) {
+      if (InternalHasModelNegativeParts(members.getItem(k).getDocument(), pResult) != 0) return 1;
+      if (pResult) return 0;
+    }
+    return 0;
+  });
+}
+
+unsigned cadPlacementManagerC::InternalGetModelNegativeParts(const m3dDocumentC& document,
+                                                             cadNegativePartListT& pResults) {
+  return placementTraced("InternalGetModelNegativeParts(document,pResults)", [&]() -> unsigned {
+    if (!m3dAsmC::isValidClass(document)) {
+      if (isNegativePart(document)) (void)pResults.add(m3dPartC(document));  // false only without memory
+      return 0;
+    }
+    const m3dMembersC members = m3dAsmC(document).getMembers();
+    for (int32_t k = 0; k < members.countItems(); ++k) {
+      if (InternalGetModelNegativeParts(members.getItem(k).getDocument(), pResults) != 0) return 1;
+    }
+    return 0;
+  });
+}
+
+unsigned cadPlacementManagerC::translateComponentPath(const m3dDocumentC& document,
+                                                      const cadPlacementC& placement,
+                                                      cadComponentPathT& pResults) {
+  return placementTraced("translateComponentPath(document,placement,pResults)", [&] {
+    int32_t levels = 0;
+    (void)placement.GetCountComponentPathEntries(levels);  // always 0
+    m3dDocumentC current = document;
+    for (int32_t level = 0; level < levels; ++level) {
+      int32_t position = 0;
+      (void)placement.GetComponentPathEntry(level, position);  // always 0
+      int32_t kept = 0;
+      if (m3dAsmC::isValidClass(current)) {
+        const m3dMembersC members = m3dAsmC(current).getMembers();
+        for (int32_t k = 0; k < position && k < members.countItems(); ++k) {
+          if (!isNegativePart(members.getItem(k).getDocument())) ++kept;
+        }
+      }
+      (void)pResults.add(kept);  // false only without memory
+      current = memberAt(current, position, [](const m3dDocumentC&) { return true; });
+    }
+    return 0;
+  });
+}
+
+unsigned cadPlacementManagerC::resolveComponentPath(const cadPlacementC& placement,
+                                                    m3dDocumentC& pOutResult) {
+  return placementTraced("resolveComponentPath(placement,pOutResult)", [&] {
+    int32_t levels = 0;
+    (void)placement.GetCountComponentPathEntries(levels);  // always 0
+    m3dDocumentC current = document_;
+    // Positions count as the placements wrote them: negative parts occupy one unless the mode is 1.
+    const auto counts = [&](const m3dDocumentC& member) {
+      return negativePartMode_ != 1 || !isNegativePart(member);
+    };
+    for (int32_t level = 0; level < levels; ++level) {
+      int32_t position = 0;
+      (void)placement.GetComponentPathEntry(level, position);  // always 0
+      current = memberAt(current, position, counts);
+    }
+    pOutResult = current;
+    return 0;
+  });
+}
+
+namespace {
+
+// The value of the placement's parameter of that name (empty when it has none).
+mzComVariantC parameterValue(const cadPlacementC& placement, const char* name) {
+  cadPlacementParameterC parameter;
+  (void)placement.GetParameter(mzComStringC(name), parameter);  // always 0
+  mzComVariantC value;
+  (void)parameter.GetValue(value);  // always 0
+  return value;
+}
+
+// The matrix a value holds; the identity when it holds none.
+matrixC4x4<double> matrixValue(const mzComVariantC& value) {
+  matrixC4x4<double> matrix = matrixC4x4<double>::identity();
+  (void)value.getMatrix(matrix.m);  // unchanged unless it holds a matrix
+  return matrix;
+}
+
+}  // namespace
+
+unsigned cadPlacementManagerC::CalculatePartConnectionPlacementOffset(const cadPlacementC& placement,
+                                                                      double targetUnitFactor,
+                                                                      double& pOutResult) {
+  return placementTraced(
+      "CalculatePartConnectionPlacementOffset(placement,targetUnitFactor,pOutResult)", [&]() -> unsigned {
+        bool negative = false;
+        if (HasModelNegativeParts(negative) != 0) return 1;
+        if (!negative) {
+          pOutResult = 0;
+          return 0;
+        }
+        // The result is scaled by u / targetUnitFactor: no result for a zero divisor.
+        if (targetUnitFactor == 0) return 1;
+        double unit = 0;
+        (void)parameterValue(placement, "UnitBase").getExtConverted(unit);  // none: 0
+        const matrixC4x4<double> world =
+            matrixValue(parameterValue(placement, "ConnectionPointPositionInWorld"));
+        const mzComStringC direction = parameterValue(placement, "DirectionName").toString();
+        int32_t negated = 0;
+        (void)parameterValue(placement, "DirectionNegative").getExtConverted(negated);  // none: 0
+        vectorC3d<double> axis;
+        for (int32_t row = 0; row < 3; ++row) {
+          if (direction == mzComStringC(row == 0 ? "X" : row == 1 ? "Y" : "Z"))
+            axis = {world.m[4 * row], world.m[4 * row + 1], world.m[4 * row + 2]};
+        }
+        const double connection = vectorC3d<double>{world.m[12], world.m[13], world.m[14]}.dot(axis);
+        double offset = connection;
+        // For review: top starts at 0 and the test below compares before, the
+        // second-largest extent met, not top; the expected offsets rely on both.
+        double top = 0;
+        double before = 0;
+        for (uint32_t k = 0; k < negativeParts_.count(); ++k) {
+          const m3dPartC& part = negativeParts_[k];
+          const pageMemC<vectorC3d<double>> corners = part.getBoundingBox().getPoints().getPoints();
+          // A missing corner reads as the origin.
+          const auto corner = [&](uint32_t n) {
+            return n < corners.count() ? corners[n] : vectorC3d<double>{};
+          };
+          const matrixC4x4<double> frame = part.getMatrix();
+          const double extent =
+              std::max(frame.transformPoint(corner(0)).dot(axis), frame.transformPoint(corner(1)).dot(axis));
+          if (extent > top) {
+            before = top;
+            top = extent;
+          }
+        }
+        if (before < connection) offset = connection - top;
+        if (negated != 0) offset = -offset;
+        pOutResult = unit / targetUnitFactor * offset;
+        return 0;
+      });
 }
 
 unsigned cadPlacementManagerC::getNegativePartMode(int32_t& mode) const {

@@ -19,12 +19,16 @@
 #include "QuilCore/loader/mzComVariant.h"
 #include "QuilCore/loader/proxyobj/proxyDeclare.h"
 #include "QuilMetaApi/m3d/m3dDocument.h"
+#include "QuilMetaApi/math/matrixC4x4.h"
 #include "QuilMetaApi/pageMem.h"
 
 namespace QuilCadXchg {
 
 // The negative parts of a document (views on its nodes).
 using cadNegativePartListT = pageMemC<m3dPartC, 8>;
+
+// A component path as positions, one per assembly level.
+using cadComponentPathT = pageMemC<int32_t, 8>;
 
 // Status of the strategy operations given no strategy.
 inline constexpr unsigned cadPlacementNoStrategy = 256;
@@ -56,6 +60,12 @@ class cadPlacementManagerC : public proxyObjectC {
   [[nodiscard]] virtual unsigned getModelNegativeParts(cadNegativePartListT& pResults);
   // The host reports that its dialog closed: the document is dropped and the manager is idle.
   [[nodiscard]] virtual unsigned OnDialogClosed();
+  // Appends to pResults, level by level from document, the position of the member the placement's
+  // path entry names counted without the negative parts before it (a member holding no part always
+  // counts), descending into that member.
+  [[nodiscard]] virtual unsigned translateComponentPath(const m3dDocumentC& document,
+                                                        const cadPlacementC& placement,
+                                                        cadComponentPathT& pResults);
 
   // Reads the global options "PL_DisplayDialog" and "PL_PlacementPartDisplayName" (section
   // "Placement") and, while no handle is set, asks the host's menu call-back service to start
@@ -105,6 +115,28 @@ class cadPlacementManagerC : public proxyObjectC {
   // Collects the placements of document and registers the supported ones with the host; the
   // manual placement ("Manuell") comes last.
   [[nodiscard]] unsigned CreatePlacements(const m3dDocumentC& document);
+
+  // The document the placement's component path leads to from the held document: each entry is a
+  // position among the members of the assembly reached so far, counted from 0, negative parts
+  // counted unless the negative-part mode is 1. An empty path gives the held document; an entry
+  // that names no member gives an empty document.
+  [[nodiscard]] unsigned resolveComponentPath(const cadPlacementC& placement, m3dDocumentC& pOutResult);
+
+  // Whether document is a negative part ("MTYP" "NEG") or holds one below it: a document that is no
+  // assembly answers for itself; an assembly asks its members' documents in order until one
+  // answers true, and leaves pResult as it was without members.
+  [[nodiscard]] unsigned InternalHasModelNegativeParts(const m3dDocumentC& document, bool& pResult);
+  // Appends every negative part of document and below it, in member order, to pResults.
+  [[nodiscard]] unsigned InternalGetModelNegativeParts(const m3dDocumentC& document,
+                                                       cadNegativePartListT& pResults);
+
+  // The offset along the placement's connection axis that keeps the negative parts of the last
+  // collection of placements clear of the connection point, in the target unit: 0 without
+  // negative parts. The placement's parameters "UnitBase", "ConnectionPointPositionInWorld" (a
+  // matrix value), "DirectionName" ("X", "Y" or "Z") and "DirectionNegative" are read. 1, with
+  // pOutResult unchanged, for a targetUnitFactor of 0 when negative parts are there.
+  [[nodiscard]] unsigned CalculatePartConnectionPlacementOffset(const cadPlacementC& placement,
+                                                                double targetUnitFactor, double& pOutResult);
 
   // A view of the document being placed (empty when no placement runs).
   m3dDocumentC GetM3dDocument() const { return document_; }
