@@ -61,6 +61,34 @@ constexpr hostMemberRowS catalogApplication[] = {
     {"activateApplication", method, 0},
 };
 
+// The placement assistant: what the placement manager calls on it, and "DialogSession", the
+// user's session of the dialog (hostPlacement.h), which host-script rules call.
+constexpr hostMemberRowS placementAssistant[] = {
+    {"RegisterStrategy", method, 1},
+    {"UnregisterStrategy", method, 1},
+    {"GetCountStrategies", method, 0},
+    {"GetStrategy", method, 1},
+    {"GetCountPlacements", method, 0},
+    {"GetPlacement", method, 1},
+    {"IsPlacementSupported", method, 1},
+    {"AddPlacement", method, 1},
+    {"ClearPlacements", method, 0},
+    {"CreatePlacementParameter", method, 3},             // name, type, value
+    {"CreatePlacement", method, 3},                      // name, display name, type
+    {"CreatePlacementWithMIdent", method, 4},            // ..., part identification
+    {"CreatePlacementWithPreview", method, 4},           // ..., preview path
+    {"CreatePlacementWithPreviewAndMIdent", method, 5},  // ..., preview path, part identification
+    {"LockUI", method, 0},
+    {"UnlockUI", method, 0},
+    {"SetAllowAutoRepeat", method, 1},
+    {"GetAllowAutoRepeat", method, 0},
+    {"OnPlacementFinished", method, 1},
+    {"SetServer", method, 1},
+    {"Run", method, 1},  // the document's name
+    {"EndRun", method, 0},
+    {"DialogSession", method, 0},
+};
+
 struct tableS {
   std::string_view name;
   std::span<const hostMemberRowS> members;
@@ -70,7 +98,7 @@ constexpr tableS tables[] = {
     {"zkttools.remotecadconn", remoteConnection},       {"iface.xchgservice", exchangeService},
     {"iface.metaoptionservice", creationOptionService}, {"iface.menuservice", menuService},
     {"iface.menuservice.callback", menuCallback},       {"iface.commservice", communicationService},
-    {"Zentrova.application", catalogApplication},
+    {"Zentrova.application", catalogApplication},       {"iface.assistant.placeManager", placementAssistant},
 };
 
 }  // namespace

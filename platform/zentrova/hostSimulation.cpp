@@ -30,7 +30,7 @@ constexpr defaultObjectS defaultObjects[] = {
     {"iface.xchgservice", ""},      {"iface.metaoptionservice", ""},
     {"iface.menuservice", ""},      {"iface.menuservice.callback", ""},
     {"iface.commservice", ""},      {"Zentrova.application", "Zentrova.application"},
-    {"", "zkttools.remotecadconn"},
+    {"", "zkttools.remotecadconn"}, {hostPlacementAssistantName, ""},
 };
 // The host's own objects: classes made anew at each creation, running objects made once.
 const hostOwnEntryS ownObjects[] = {
@@ -417,6 +417,9 @@ unsigned hostSimulationC::call(size_t index, const mzComStringC& name, unsigned 
   // The application's own members, where the script gives none of that name.
   const bool application = hostApplicationC::isApplication(object) && hostApplicationC::member(member);
   if (!found && application) found = hostApplicationC::member(member);
+  // The same for the placement assistant.
+  const bool assistant = hostPlacementC::isAssistant(object) && hostPlacementC::member(member);
+  if (!found && assistant) found = hostPlacementC::member(member);
   unsigned status = 0;
   std::string description;
   const hostAnswerS* answer = nullptr;
@@ -503,6 +506,9 @@ unsigned hostSimulationC::call(size_t index, const mzComStringC& name, unsigned 
     return status;
   }
   if (application && status == 0) application_.answer(member, arguments, answer != nullptr, result);
+  if (assistant && status == 0) placement_.answer(*this, member, arguments, answer != nullptr, result);
+  if (status == 0 && hostPlacementC::startsAssistant(object, member))
+    placement_.startAssistant(*this, arguments);
   journalCall(object.name, member, flags, arguments, status, result);
   for (size_t rule : fired) schedule(rule);
   return status;
@@ -606,18 +612,30 @@ void hostSimulationC::fire(const hostRuleS& rule) {
 
 void hostSimulationC::callBack(const mzComVariantC& target, const std::string& member, uint32_t flags,
                                const std::vector<hostValueS>& arguments) {
+  mzComVariantArrayC list;
+  for (const hostValueS& argument : arguments) list.append(toVariant(argument));
+  mzComVariantC result;
+  (void)callBackShown(target, member, flags, list, arguments, result);  // journaled
+}
+
+unsigned hostSimulationC::callBackWith(const mzComVariantC& target, const std::string& member, uint32_t flags,
+                                       const mzComVariantArrayC& arguments, mzComVariantC& result) {
+  std::vector<hostValueS> shown;
+  for (int32_t k = 0; k < arguments.count(); ++k) shown.push_back(fromVariant(arguments.at(k)));
+  return callBackShown(target, member, flags, arguments, std::move(shown), result);
+}
+
+unsigned hostSimulationC::callBackShown(const mzComVariantC& target, const std::string& member,
+                                        uint32_t flags, const mzComVariantArrayC& arguments,
+                                        std::vector<hostValueS> shown, mzComVariantC& result) {
   hostJournalEntryS entry;
   entry.callback = true;
   entry.member = member;
   entry.kind = flags;
   const hostValueS targetValue = fromVariant(target);
   entry.object = targetValue.kind == hostValueS::object ? targetValue.textValue : std::string();
-  mzComVariantArrayC list;
-  for (const hostValueS& argument : arguments) {
-    list.append(toVariant(argument));
-    entry.arguments.push_back(argument);
-  }
-  mzComVariantC result;
+  entry.arguments = std::move(shown);
+  result.clear();
   mzComPtrT<mzIDispatch> dispatch;
   if (target.getExt(dispatch) != 0 || !dispatch.isValid()) {
     // Nothing was handed over (yet), or it cannot be called by name.
@@ -625,10 +643,12 @@ void hostSimulationC::callBack(const mzComVariantC& target, const std::string& m
     std::fprintf(stderr, "zentrova: call-back %s: the target holds no object to call\n", member.c_str());
   } else {
     mzComPtrT<mzIException> exception;
-    entry.status = dispatch->invokeByName(mzComStringC(member.c_str()), flags, list, result, exception);
+    entry.status = dispatch->invokeByName(mzComStringC(member.c_str()), flags, arguments, result, exception);
     if (entry.status == 0) entry.result = fromVariant(result);
   }
+  const unsigned status = entry.status;
   record(std::move(entry));
+  return status;
 }
 
 metaTreePtrT hostSimulationC::valueNode(const hostValueS& value) const {

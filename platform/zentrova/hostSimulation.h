@@ -16,6 +16,7 @@
 #include "QuilCore/loader/mzComVariant.h"
 #include "QuilCore/loader/mzComVariantArray.h"
 #include "hostApplication.h"
+#include "hostPlacement.h"
 #include "hostRemoteConnection.h"
 #include "hostScript.h"
 #include "quilcore/quilcoreEngineControl.h"
@@ -89,7 +90,10 @@ class hostSimulationC {
   void revoke();
   // Drops the application's signal connections and lets its loops return (before the modules
   // that made the receivers are unloaded).
-  void endApplication() { application_.end(); }
+  void endApplication() {
+    application_.end();
+    placement_.end();
+  }
   // Waits until every call-back due so far has been made (no time bound: a call-back whose target
   // never answers keeps it waiting as long as the engine's marshal timeout lets it).
   void waitForCallbacks();
@@ -108,6 +112,10 @@ class hostSimulationC {
                       mzComPtrT<mzIException>& exception) {
     return call(index, name, flags, arguments, result, exception);
   }
+  // Calls member of the target by name on the calling thread and journals it as a call-back (the
+  // arguments as their values show); the call's status, with its result in result.
+  unsigned callBackWith(const mzComVariantC& target, const std::string& member, uint32_t flags,
+                        const mzComVariantArrayC& arguments, mzComVariantC& result);
   // The object the framework's getApplication answers (empty when the script names none).
   mzComPtrC applicationObject();
   // A new object of the script's OBJECT element index (one reference for the caller).
@@ -178,6 +186,10 @@ class hostSimulationC {
   // Calls member of the target by name and journals it as a call-back.
   void callBack(const mzComVariantC& target, const std::string& member, uint32_t flags,
                 const std::vector<hostValueS>& arguments);
+  // callBackWith with the arguments as the journal shows them.
+  unsigned callBackShown(const mzComVariantC& target, const std::string& member, uint32_t flags,
+                         const mzComVariantArrayC& arguments, std::vector<hostValueS> shown,
+                         mzComVariantC& result);
   mzComVariantC resolveTarget(const hostTargetS& target);
   size_t indexOf(const std::string& name) const;
 
@@ -201,6 +213,7 @@ class hostSimulationC {
   mzComPtrC modules_;
   hostApplicationC application_;
   hostRemoteConnectionC connections_;
+  hostPlacementC placement_;
 
   std::condition_variable wake_;
   std::deque<firingS> due_;

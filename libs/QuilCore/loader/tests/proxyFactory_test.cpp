@@ -173,14 +173,13 @@ TEST_F(proxyFactoryTest, AFactoryThatTheEngineStillHoldsAtServerDoneLivesUntilTh
 }
 
 TEST_F(proxyFactoryTest, TheModulesFactoryFindsClassesByAliasInAnyCaseAndByExactNameWithTheirBases) {
-  EXPECT_EQ(
-      module_.query(),
-      "byAlias=probeGreeterC;byExactName=1;byOtherCase=0;base=1;root=1;canCreateGreeter=1;"
-      "canCreateWorker=0;createWorker=0;inheritsSelf=1;inheritsBase=1;inheritsOther=0;"
-      "aliasOf=1;className=probeGreeterC;aliasOfUnknown=0;unknownOut=untouched;forEach=-1;"
-      // every module's base library registers the proxy classes of the exchange layer
-      "classes=cadApplicationProxyC,cadMeasureProxyC,ownerTargetC,probeBaseC,probeGreeterC,probeWorkerC,"
-      "proxyObjectC;");
+  EXPECT_EQ(module_.query(),
+            "byAlias=probeGreeterC;byExactName=1;byOtherCase=0;base=1;root=1;canCreateGreeter=1;"
+            "canCreateWorker=0;createWorker=0;inheritsSelf=1;inheritsBase=1;inheritsOther=0;"
+            "aliasOf=1;className=probeGreeterC;aliasOfUnknown=0;unknownOut=untouched;forEach=-1;"
+            // every module's base library registers the proxy classes of the exchange layer
+            "classes=cadApplicationProxyC,cadMeasureProxyC,cadPlacementManagerC,cadPlacementStrategyC,"
+            "ownerTargetC,probeBaseC,probeGreeterC,probeWorkerC,proxyObjectC;");
 }
 
 TEST_F(proxyFactoryTest, ACallFromAnotherThreadRunsOnTheOwnerWhileItPumps) {
