@@ -58,8 +58,8 @@ mzComStringC m3dPartDetailLevelEntryC::getName(attrStateE& state) const {
 }
 
 m3dPartDetailLevelExcludeFeatureListC m3dPartDetailLevelEntryC::getExcludeFeatureList() const {
-  return m3dPartDetailLevelExcludeFeatureListC(getSafeAttr(m3dPartDetailLevelExcludeFeatureListC::getClassKey()),
-                                               false);
+  return m3dPartDetailLevelExcludeFeatureListC(
+      getSafeAttr(m3dPartDetailLevelExcludeFeatureListC::getClassKey()), false);
 }
 
 void m3dPartDetailLevelEntryC::setGeomRepContent(metaTreePtrT node, bool owns) const {

@@ -55,7 +55,8 @@ TEST(m3dPartC, ScaleTransformAndUnitChangesGiveTheExpectedParts) {
       {"SCALE2", [](const m3dPartC& p) { EXPECT_EQ(m3dDocumentC(p.getThis(), false).scale(2.0), 1); }},
       // Scaling by 1 changes nothing.
       {"PART", [](const m3dPartC& p) { EXPECT_EQ(p.scale(1.0), 1); }},
-      {"TRANSFORM", [](const m3dPartC& p) { EXPECT_EQ(p.transform(fixtureMatrix(fixture(), "TRANSFORM")), 1); }},
+      {"TRANSFORM",
+       [](const m3dPartC& p) { EXPECT_EQ(p.transform(fixtureMatrix(fixture(), "TRANSFORM")), 1); }},
       {"UNIT", [](const m3dPartC& p) { p.changeUnitBase(25.4, false); }},
       {"UNITREC", [](const m3dPartC& p) { p.changeUnitBase(25.4, true); }},
       // Through the document registry.
@@ -64,8 +65,8 @@ TEST(m3dPartC, ScaleTransformAndUnitChangesGiveTheExpectedParts) {
   for (const caseS& c : cases) {
     const partS p;
     c.run(p.part);
-    const metaTreePtrT expected = std::string(c.expected) == "PART" ? fixture().part("PART", "IN")
-                                                                    : fixture().expected(c.expected);
+    const metaTreePtrT expected =
+        std::string(c.expected) == "PART" ? fixture().part("PART", "IN") : fixture().expected(c.expected);
     EXPECT_TRUE(sameTreeWithin(p.tree.getThis(), expected, 1e-12)) << c.expected;
     // The unit is now the one asked for: a second change to it changes nothing.
     p.part.changeUnitBase(25.4, true);
@@ -121,10 +122,14 @@ TEST(m3dPartC, UnitsThatAreNoPositiveFiniteNumbers) {
     const char* prefs;
     double length;
   };
-  const storedS stored[] = {{"PARTPREFS( UNITBASE(4.0) )", 20.0}, {"PARTPREFS( UNITBASE(0.0) )", 5.0},
-                            {"PARTPREFS( UNITBASE(-1.0) )", 5.0}, {"PARTPREFS( UNITBASE(#NAN) )", 5.0},
-                            {"PARTPREFS( UNITBASE(#INF) )", 5.0}, {"PARTPREFS( UNITBASE(\"x\") )", 5.0},
-                            {"PARTPREFS", 5.0},                   {"PARTPREFS( UNITBASE )", 5.0}};
+  const storedS stored[] = {{"PARTPREFS( UNITBASE(4.0) )", 20.0},
+                            {"PARTPREFS( UNITBASE(0.0) )", 5.0},
+                            {"PARTPREFS( UNITBASE(-1.0) )", 5.0},
+                            {"PARTPREFS( UNITBASE(#NAN) )", 5.0},
+                            {"PARTPREFS( UNITBASE(#INF) )", 5.0},
+                            {"PARTPREFS( UNITBASE(\"x\") )", 5.0},
+                            {"PARTPREFS", 5.0},
+                            {"PARTPREFS( UNITBASE )", 5.0}};
   for (const storedS& s : stored) {
     const metaObjectC tree =
         parseTree(std::string("PART( ") + s.prefs + " ITEMS( BASE( TYP(EXTRUDE) PARAM(10.0 0.0 0.0) ) ) )");
@@ -194,9 +199,9 @@ TEST(m3dDocumentC, DocumentNumbersAndAssignment) {
 TEST(m3dDocumentContainerC, ScaleAndTransformMoveTheDocumentAndThePlacement) {
   // A member holding a part: the part first, then the placement; twelve numbers read as the
   // identity.
-  const metaObjectC tree =
-      parseTree("MEMBER( MAT(1.0 0.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 0.0 1.0 0.0) PART( ITEMS CONNECT COSDRAW "
-                "ANNOTATIONSETS PARTCONSTITEMS TOOLDOCS BBOX3D( POINTS3D( POINT3D(1.0 1.0 1.0) ) ) ) )");
+  const metaObjectC tree = parseTree(
+      "MEMBER( MAT(1.0 0.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 0.0 1.0 0.0) PART( ITEMS CONNECT COSDRAW "
+      "ANNOTATIONSETS PARTCONSTITEMS TOOLDOCS BBOX3D( POINTS3D( POINT3D(1.0 1.0 1.0) ) ) ) )");
   const m3dMemberC member(tree.getThis(), false);
   EXPECT_EQ(member.scale(2.0), 1);
   EXPECT_EQ(member.getMatrix().getTranslation(), vectorC3d<double>());
@@ -205,8 +210,8 @@ TEST(m3dDocumentContainerC, ScaleAndTransformMoveTheDocumentAndThePlacement) {
   moved.setTranslation({1, 2, 3});
   EXPECT_EQ(member.transform(moved), 1);
   EXPECT_EQ(member.getMatrix().getTranslation(), vectorC3d<double>(1, 2, 3));
-  const mObjPoint3dC corner(metaops::firstChild(metaops::firstChild(member.getPart().getBoundingBox().getThis())),
-                            false);
+  const mObjPoint3dC corner(
+      metaops::firstChild(metaops::firstChild(member.getPart().getBoundingBox().getThis())), false);
   EXPECT_EQ(corner.get(metaObjectVirtualDataBaseC::ATTRVALUEREF), vectorC3d<double>(3, 4, 5));
 
   // A tool document has no placement and answers its document's result; without one, 0.
@@ -222,11 +227,12 @@ TEST(m3dDocumentContainerC, ScaleAndTransformMoveTheDocumentAndThePlacement) {
 // depth 0, one tool document holding the next part and one holding nothing.
 std::string resolvePart(int32_t depth) {
   const std::string n = std::to_string(depth);
-  std::string text = "PART( NAME(\"p" + n +
-                     "\") ITEMS( PLANE( NAME(\"Plane XY\") TYP(XY) ) "
-                     "SKETCH( NAME(\"S\") MAT(1.0 0.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 0.0 1.0) "
-                     "SKETCHON( PLANE(\"Plane XY\") ) ) BASE( NAME(\"E" +
-                     n + "\") TYP(EXTRUDE) USED(\"S\") PARAM(10.0 0.0 1.0) ) SWEEP( SWEEPSKLIST(\"a\" \"b\" \"c\") ) )";
+  std::string text =
+      "PART( NAME(\"p" + n +
+      "\") ITEMS( PLANE( NAME(\"Plane XY\") TYP(XY) ) "
+      "SKETCH( NAME(\"S\") MAT(1.0 0.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 0.0 1.0) "
+      "SKETCHON( PLANE(\"Plane XY\") ) ) BASE( NAME(\"E" +
+      n + "\") TYP(EXTRUDE) USED(\"S\") PARAM(10.0 0.0 1.0) ) SWEEP( SWEEPSKLIST(\"a\" \"b\" \"c\") ) )";
   if (depth > 0) text += " TOOLDOCS( TOOLDOC( " + resolvePart(depth - 1) + " ) TOOLDOC( NAME(\"none\") ) )";
   return text + " )";
 }
@@ -279,7 +285,8 @@ TEST(m3dPartItemsC, ResolvePatternsVisitsEveryPatternFromTheLast) {
   recordingPatternC probe;
   registerPrototype(metaRegistry3dFeatures, mzComStringC("FEATPATTERN"), &probe, 9);
   const metaObjectC tree = parseTree(
-      "PART( ITEMS( FEATPATTERN( NAME(\"a\") ) BASE( NAME(\"b\") ) FEATPATTERN( NAME(\"c\") ) ) TOOLDOCS( TOOLDOC( "
+      "PART( ITEMS( FEATPATTERN( NAME(\"a\") ) BASE( NAME(\"b\") ) FEATPATTERN( NAME(\"c\") ) ) TOOLDOCS( "
+      "TOOLDOC( "
       "PART( ITEMS( FEATPATTERN( NAME(\"d\") ) ) ) ) ) )");
   const m3dPartC part(tree.getThis(), false);
   part.resolvePatterns(false);
@@ -312,7 +319,8 @@ TEST(m3dPartDetailLevelC, ReplaceExcludedFeatureRewritesTheLastOccurrenceInEvery
 
 TEST(m3dPartDetailLevelC, FindEntryAnswersTheFirstOfThatNameExactly) {
   const metaObjectC tree = parseTree(
-      "PARTLOD( PARTLODENTS( PARTLODENT( NAME(\"a\") ) PARTLODENT( NAME(\"b\") ) PARTLODENT( NAME(\"a\") ) ) )");
+      "PARTLOD( PARTLODENTS( PARTLODENT( NAME(\"a\") ) PARTLODENT( NAME(\"b\") ) PARTLODENT( NAME(\"a\") ) ) "
+      ")");
   const m3dPartDetailLevelC levels(tree.getThis(), false);
   EXPECT_EQ(levels.findEntry(mzComStringC("a")).getThis(), levels.getEntries().getEntry(0).getThis());
   EXPECT_EQ(levels.findEntry(mzComStringC("b")).getThis(), levels.getEntries().getEntry(1).getThis());
@@ -327,9 +335,11 @@ TEST(m3dPartC, ApplyDetailLevelUnlinksAndFreesTheExcludedFeatures) {
     // The level leaves out S1 (with its cosmetic sketches "S1_…", not "S10_…") and E1; "NOPE" is
     // no feature.
     const m3dPartC part(expected.getThis(), false);
-    for (const char* name : {"S1", "E1"}) (void)part.getItems().findFeatureByName(mzComStringC(name)).unlink(true);
+    for (const char* name : {"S1", "E1"})
+      (void)part.getItems().findFeatureByName(mzComStringC(name)).unlink(true);
     const m3dCosmeticDrawsC draws = part.getCosmeticDraws();
-    for (const char* name : {"S1_COSMETIC", "S1_x"}) (void)draws.findCosSketch(mzComStringC(name)).unlink(true);
+    for (const char* name : {"S1_COSMETIC", "S1_x"})
+      (void)draws.findCosSketch(mzComStringC(name)).unlink(true);
   }
   const metaTreePtrT sketch = p.item("S1").getThis();
   const metaTreePtrT cosmetic = p.part.getCosmeticDraws().findCosSketch(mzComStringC("S1_x")).getThis();
@@ -363,7 +373,8 @@ TEST(m3dPartDetailLevelEntryC, GeomRepContentHoldsOneNode) {
 
 TEST(m3dPartExprRefsC, FindRefByTargetAnswersTheFirstReferenceToThatNode) {
   const metaObjectC tree = parseTree(
-      "PART( ITEMS( BASE( NAME(\"a\") ) BASE( NAME(\"b\") ) ) PARTEXPR( PARTEXPRREFS( PARTEXPRREF( EXPR(\"1\") ) "
+      "PART( ITEMS( BASE( NAME(\"a\") ) BASE( NAME(\"b\") ) ) PARTEXPR( PARTEXPRREFS( PARTEXPRREF( "
+      "EXPR(\"1\") ) "
       "PARTEXPRREF( EXPR(\"2\") PARTEXPRREFDEP(\"v\" \"w\") ) PARTEXPRREF( EXPR(\"3\") ) ) ) )");
   const m3dPartC part(tree.getThis(), false);
   const m3dPartExprRefsC refs = part.getPartExpr().getRefs();
