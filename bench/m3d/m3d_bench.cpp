@@ -18,6 +18,15 @@
 // beside a plain walk of the same tree that multiplies every number through the store (numbers of
 // every kind, so it does more than the unit change needs). Ten times the nodes must take at most
 // twelve times the time.
+//
+// A recursive unit change of a chain of sub-assemblies, 10 parts per level (the depth grows with
+// the part count N), beside the first design, which passes the recursive flag on to every nested
+// document (so a document at depth d is visited 2^(d-1) times, each visit collecting all below it;
+// run at small depths only). Ten times N must take at most twelve times the time.
+//
+// groupMatesByConnection with 200 and 2000 mates over 500 members, beside the pairwise grouping
+// (each mate compared with the mates of every group so far). Ten times the mates must take at most
+// twelve times the time.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -27,6 +36,7 @@
 #include "QuilMetaApi/m3d/m3dDocAttr.h"
 #include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/m3d/m3dFeature.h"
+#include "QuilMetaApi/m3d/m3dMate.h"
 #include "QuilMetaApi/metaObjValue.h"
 #include "QuilMetaApi/metaStoreOps.h"
 
@@ -250,6 +260,131 @@ void plainNumberWalkOfPart(benchmark::State& state) {
   perNode(state, tree);
 }
 
+// A part with a plane and a connection point; its unit base 1.
+std::string smallPart(int64_t k) {
+  return "PART( NAME(\"P" + std::to_string(k) +
+         "\") MTYP PARTPREFS( UNITBASE(1.0) ) ITEMS( PLANE( NAME(\"X\") TYP(ABS_PLANE) MAT(1.0 0.0 0.0 0.0 "
+         "0.0 "
+         "1.0 0.0 0.0 0.0 0.0 1.0 0.0 1.0 2.0 3.0 1.0) ) ) CONNECT( CONNPOINT( NAME(\"A\") ) CONNPOINT( "
+         "NAME(\"B\") ) ) COSDRAW ANNOTATIONSETS PARTCONSTITEMS TOOLDOCS BBOX3D( POINTS3D ) )";
+}
+
+const char* const kPlacement = "MAT(1.0 0.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 0.0 1.0 0.0 4.0 5.0 6.0 1.0)";
+
+// depth levels, each an assembly of 10 parts and (but the last) the next level.
+std::string assemblyChain(int64_t depth) {
+  std::string text = "ASSEMBLY( ASMPREFS( UNITBASE(1.0) ) MATES BBOX3D( POINTS3D )";
+  for (int64_t k = 0; k < 10; ++k) text += std::string(" MEMBER( ") + kPlacement + " " + smallPart(k) + " )";
+  if (depth > 1) text += std::string(" MEMBER( ") + kPlacement + " " + assemblyChain(depth - 1) + " )";
+  return text + " )";
+}
+
+// The first design of the recursive unit change: the flag passed on to every collected document.
+void changeUnitBasePassingTheFlagOn(const m3dAsmC& assembly, double unit) {
+  const m3dAsmDocPrefsC prefs = assembly.getAsmPrefs();
+  const double old = m3dDocumentC::storedUnitOf(prefs);
+  if (unit != old) {
+    assembly.scalePlacements(old / unit);
+    prefs.setUnitBase(unit);
+  }
+  const m3dNodeListT documents = assembly.collectDocuments();
+  for (uint32_t k = 0; k < documents.count(); ++k) {
+    if (documents[k] == assembly.getThis()) continue;
+    if (m3dAsmC::isValidClass(documents[k])) {
+      changeUnitBasePassingTheFlagOn(m3dAsmC(documents[k], false), unit);
+    } else {
+      m3dDocumentC(documents[k], false).changeUnitBase(unit, true);
+    }
+  }
+}
+
+void recursiveUnitChange(benchmark::State& state, bool passFlagOn) {
+  const std::string text = assemblyChain(state.range(0) / 10);
+  const metaObjectC tree = metaObjectC::createFromString(mzComStringC(text.c_str()), true, 0);
+  const m3dAsmC assembly(tree.getThis(), false);
+  int64_t i = 0;
+  for (auto _ : state) {
+    const double unit = i++ % 2 ? 1.0 : 2.0;
+    if (passFlagOn) {
+      changeUnitBasePassingTheFlagOn(assembly, unit);
+    } else {
+      assembly.changeUnitBase(unit, true);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetComplexityN(state.range(0));
+}
+
+void recursiveUnitChangeOnce(benchmark::State& state) { recursiveUnitChange(state, false); }
+void recursiveUnitChangePassingTheFlagOn(benchmark::State& state) { recursiveUnitChange(state, true); }
+
+// An assembly of members parts and mates TRANSZ mates in groups of four: mate k joins point A and
+// point B of two members spread over the whole assembly (p = k mod mates / 4 picks the pair), so
+// resolving a path costs the same on average whatever the number of mates.
+metaObjectC matedAssembly(int64_t members, int64_t mates) {
+  std::string text = "ASSEMBLY(";
+  for (int64_t k = 0; k < members; ++k) text += " MEMBER( " + smallPart(k) + " )";
+  text += " MATES(";
+  const int64_t pairs = mates / 4;
+  for (int64_t k = 0; k < mates; ++k) {
+    const int64_t p = k % pairs;
+    text += " TRANSZ( MEMBER(\"A@" + std::to_string(97 * p % members + 1) + "\" \"B@" +
+            std::to_string((89 * p + members / 2) % members + 1) + "\") )";
+  }
+  text += " ) )";
+  return metaObjectC::createFromString(mzComStringC(text.c_str()), true, 0);
+}
+
+// The grouping as first described: each mate compared with the mates of every group so far.
+size_t groupPairwise(const m3dMatesC& mates) {
+  struct keyS {
+    mzComStringC texts[4];
+    bool operator==(const keyS& o) const {
+      return texts[0] == o.texts[0] && texts[1] == o.texts[1] && texts[2] == o.texts[2] &&
+             texts[3] == o.texts[3];
+    }
+  };
+  std::vector<std::vector<keyS>> groups;
+  for (int32_t k = 0; k < mates.countItems(); ++k) {
+    const m3dMateC mate = mates.getMate(k);
+    m3dConnPointC points[2];
+    (void)mate.resolveConnPoints(points[0], points[1]);
+    memberPath paths[2];
+    (void)mate.getMemberPaths(paths[0], paths[1]);
+    const keyS key{{paths[0].getPath(), paths[1].getPath(),
+                    points[0].getName(metaObjectVirtualDataBaseC::ATTRVALUEREF),
+                    points[1].getName(metaObjectVirtualDataBaseC::ATTRVALUEREF)}};
+    bool placed = false;
+    for (auto& group : groups) {
+      for (const keyS& other : group) {
+        if (other == key) {
+          group.push_back(key);
+          placed = true;
+          break;
+        }
+      }
+      if (placed) break;
+    }
+    if (!placed) groups.push_back({key});
+  }
+  return groups.size();
+}
+
+void groupMates(benchmark::State& state, bool pairwise) {
+  const metaObjectC tree = matedAssembly(500, state.range(0));
+  const m3dMatesC mates = m3dAsmC(tree.getThis(), false).getMates();
+  const size_t expected = static_cast<size_t>(state.range(0) / 4);
+  for (auto _ : state) {
+    const size_t groups = pairwise ? groupPairwise(mates) : mates.groupMatesByConnection().count();
+    if (groups != expected) state.SkipWithError("four mates per group expected");
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetComplexityN(state.range(0));
+}
+
+void groupMatesByConnection(benchmark::State& state) { groupMates(state, false); }
+void groupMatesPairwise(benchmark::State& state) { groupMates(state, true); }
+
 BENCHMARK(dispatchedScaleChildren)->RangeMultiplier(10)->Range(1000, 10000)->Complexity(benchmark::oN);
 BENCHMARK(typedScale)->RangeMultiplier(10)->Range(1000, 10000)->Complexity(benchmark::oN);
 BENCHMARK(classRefQueriesKept)->RangeMultiplier(10)->Range(100, 1000)->Complexity(benchmark::oN);
@@ -260,6 +395,11 @@ BENCHMARK(bodyOfEachSketchPlainScan)->Arg(500)->Arg(5000)->Complexity(benchmark:
 // F x S: 20 x 10, then ten times the features and ten times the shapes.
 BENCHMARK(changeUnitBaseOfPart)->Args({20, 10})->Args({200, 10})->Args({20, 100})->Complexity(benchmark::oN);
 BENCHMARK(plainNumberWalkOfPart)->Args({20, 10})->Args({200, 10})->Args({20, 100})->Complexity(benchmark::oN);
+// N parts: 10 per level.
+BENCHMARK(recursiveUnitChangeOnce)->Arg(40)->Arg(400)->Complexity(benchmark::oN);
+BENCHMARK(recursiveUnitChangePassingTheFlagOn)->Arg(40)->Arg(80)->Complexity();
+BENCHMARK(groupMatesByConnection)->Arg(200)->Arg(2000)->Complexity(benchmark::oN);
+BENCHMARK(groupMatesPairwise)->Arg(200)->Arg(2000)->Complexity(benchmark::oNSquared);
 
 }  // namespace
 

@@ -19,6 +19,9 @@
 
 class drillingRecordList;
 class m3dAnnotationSetsC;
+class m3dAsmC;
+class m3dMemberC;
+class m3dMembersC;
 class m3dConnectionsC;
 class m3dCosSketchC;
 class m3dCosmeticDrawsC;
@@ -67,6 +70,9 @@ class m3dDocumentC : public m3dGeomOpBaseC, public mDocumentC {
   m3dBoundingBoxC getBoundingBox() const;
   // The child "MATES", created when missing.
   m3dMatesC getMates() const;
+  // The topmost document above this one: from the document, while its parent is a "MEMBER", on to
+  // that member's parent (the enclosing assembly). The document itself when it sits in no member.
+  m3dAsmC getRootAssembly() const;
 
   // This view takes other's node as a copy would (an empty other leaves it empty).
   void assignFrom(const m3dDocumentC& other) { assign(other); }
@@ -154,6 +160,11 @@ class m3dPartC : public m3dDocumentC {
   // The part a direct child belongs to: the child's parent, without a class test.
   static m3dPartC ofChild(const metaObjectVirtualDataBaseC& child);
 
+  // "MTYP", the kind of part as a key token (created when missing; "" without one); a part is
+  // negative when it is "NEG" exactly.
+  mzComStringC getMType() const;
+  bool isNegative() const;
+
   // The blocks "PARTATTR" and "PARTPREFS", created when missing.
   m3dPartAttrC getPartAttr() const;
   m3dPartDocPrefsC getPartPrefs() const;
@@ -216,6 +227,9 @@ class m3dPartC : public m3dDocumentC {
   m3dDocPrefsC getDocPrefs() const override;
 };
 
+// An assembly: its "MEMBER" children place parts and assemblies, in order.
+//
+// Matrix products read in the order they apply: a point p maps to p·MAT, so "A, then B" is A × B.
 class m3dAsmC : public m3dDocumentC {
  public:
   using m3dDocumentC::m3dDocumentC;
@@ -225,6 +239,39 @@ class m3dAsmC : public m3dDocumentC {
     return m3dIsClass(view, getClassKey());
   }
   static int32_t isValidClass(metaTreePtrT node) { return isValidClass(metaObjectC(node, false)); }
+  bool isValid() const { return isValidClass(getThis()) != 0; }
+  // A view on the document's node, whatever its element name.
+  explicit m3dAsmC(const m3dDocumentC& document) : m3dDocumentC(document, -1) {}
+
+  // The "MEMBER" children, over this assembly's own node.
+  m3dMembersC getMembers() const;
+
+  // Nothing for exactly 1; else "BBOX3D", every member (its document, then its translation) and
+  // every mate, dispatched. Answers 1.
+  int32_t scale(double factor) const override;
+  // The direct members' "MAT" (transformMembers), the mates and "BBOX3D"; the member documents
+  // stay. Answers 1.
+  int32_t transform(const matrixC4x4<double>& matrix) const override;
+  // The parts of every member's document, in member order (a part placed twice twice).
+  m3dNodeListT collectParts() const override;
+  // This assembly, then the documents of every member's document, depth first.
+  m3dNodeListT collectDocuments() const override;
+  // Nothing for a unit that is not usable; else, when it differs from the stored one (storedUnitOf),
+  // scalePlacements by stored / unit and "UNITBASE" := unit. With recursive every other document of
+  // collectDocuments is changed once: a nested assembly its own placements (it is given recursive
+  // false, its documents being in the list), a part with recursive as given.
+  void changeUnitBase(double unit, bool recursive) const override;
+  // Only with recursive: the same operation on every member's document, in member order.
+  void resolvePatterns(bool recursive) const override;
+  void resolveBodies(bool recursive) const override;
+  void resolveSweeps(bool recursive) const override;
+
+  // Nothing for exactly 1; else the translation of every member's "MAT" times factor (documents and
+  // "BBOX3D" untouched), then every mate scaled, dispatched.
+  void scalePlacements(double factor) const;
+  // Unlinks and frees every member (at any depth) whose "PART" is negative, from the last member to
+  // the first; answers how many. 0 for a view that is no "ASSEMBLY".
+  int32_t removeNegativeMembers() const;
 
   // The blocks "ASMATTR" and "ASMPREFS", created when missing.
   m3dAsmAttrC getAsmAttr() const;
@@ -241,6 +288,9 @@ class m3dMemberAsmC : public m3dAsmC {
  public:
   using m3dAsmC::m3dAsmC;
   m3dMemberAsmC() = default;
+
+  // The parent node as a member view (a member only when the document sits in one).
+  m3dMemberC getParentMember() const;
 };
 
 class m3dMemberC : public m3dDocumentContainerC {
@@ -251,6 +301,17 @@ class m3dMemberC : public m3dDocumentContainerC {
   static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
     return m3dIsClass(view, getClassKey());
   }
+  static int32_t isValidClass(metaTreePtrT node) { return isValidClass(metaObjectC(node, false)); }
+  bool isValid() const { return isValidClass(getThis()) != 0; }
+
+  // The parent node as an assembly, and as its member container.
+  m3dAsmC getParentAssembly() const;
+  m3dMembersC getParentMembers() const;
+  // The placement of the member's document in assembly: this member's "MAT", then each enclosing
+  // member's, up to the member that stands in assembly. False when the chain breaks (a node that is
+  // no "MEMBER" or "ASSEMBLY") or ends without meeting assembly; matrix then holds a partial
+  // product.
+  bool getMatrixInAssembly(const m3dAsmC& assembly, matrixC4x4<double>& matrix) const;
 };
 
 // The "MEMBER" children of an assembly node (the view is on the assembly itself).
@@ -261,4 +322,45 @@ class m3dMembersC : public metaObjKeyContainerTemplateC<m3dMemberC>, public m3dG
       : metaObjKeyContainerTemplateC<m3dMemberC>(node, owns), m3dGeomOpBaseC(node, owns) {}
   m3dMembersC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
       : metaObjKeyContainerTemplateC<m3dMemberC>(other, ownership), m3dGeomOpBaseC(other, ownership) {}
+
+  // The container's own node as an assembly.
+  m3dAsmC getAssembly() const;
+  // The 0-based place of member's node among the "MEMBER" children; -1 when it is none of them.
+  int32_t indexOfMember(const m3dMemberC& member) const;
+  // Every member's "MAT" becomes "MAT", then matrix (the count read again after each). Answers 1.
+  int32_t transformMembers(const matrixC4x4<double>& matrix) const;
+  // Every "MEMBER" child scaled, dispatched. Answers 1.
+  int32_t scale(double factor) const override;
+};
+
+// A member of a nested assembly named by 1-based positions joined by "@", the root level last:
+// "1@3" is the first member of the assembly held by the root's third member. rest is what is not
+// consumed yet.
+class memberPath {
+ public:
+  memberPath() = default;
+  explicit memberPath(const mzComStringC& text) : path_(text), rest_(text) {}
+
+  // The last index of rest (the text after its last "@", or all of it; a text that is no number
+  // gives 0), which is cut off rest.
+  int32_t popIndex();
+  void reset() { rest_ = path_; }
+  int32_t restLength() const { return rest_.length(); }
+  int32_t length() const { return path_.length(); }
+  mzComStringC getRest() const { return rest_; }
+  const mzComStringC& getPath() const { return path_; }
+  bool operator==(const mzComStringC& text) const { return path_ == text; }
+
+  // The member the path names from assembly, consuming rest; a view without node when a level is
+  // no "ASSEMBLY" or an index is out of range. Creates nothing: a member that holds no assembly
+  // ends the walk.
+  m3dMemberC resolve(const m3dAsmC& assembly);
+  // The path of member from assembly, at any depth; true and path and rest set, or false and path
+  // empty when the chain from the member up does not reach assembly.
+  bool build(const m3dAsmC& assembly, const m3dMemberC& member);
+  static memberPath create(const m3dMemberC& member, const m3dAsmC& assembly);
+
+ private:
+  mzComStringC path_;
+  mzComStringC rest_;
 };

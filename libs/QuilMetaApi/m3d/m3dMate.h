@@ -1,18 +1,78 @@
 // Mates of an assembly ("MATES"): each ties two members together at a connection point of each.
-// A plain mate view scales and transforms through the prototype of its element name.
+// A mate's "MEMBER" list holds two references, each the connection point's "NAME", "@" and the
+// member's path from the assembly that holds the "MATES" (see memberPath). A plain mate view
+// scales and transforms through the prototype of its element name: "TRANSZ" scales its values,
+// "ROTATEZ" and kinds without a class ("SWIVEL", "TILT", …) stay as they are.
+//
+// Matrix products read in the order they apply: a point p maps to p·MAT, so "A, then B" is A × B.
 #pragma once
 
 #include <cstdint>
 
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/m3d/m3dBaseObj.h"
+#include "QuilMetaApi/m3d/m3dConnPoint.h"
+#include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/metaObjContainer.h"
+#include "QuilMetaApi/pageMem.h"
+
+class m3dMateC;
+class m3dMateMembersC;
+class m3dMatesC;
+
+// Lists the groupings hand out; they hold views (sharing the mates' nodes) and paths.
+using mateList = pageMemC<m3dMateC, 8>;
+using mateGroupList = pageMemC<mateList, 8>;
+using memberPathList = pageMemC<memberPath, 8>;
 
 // Any mate.
 class m3dMateC : public m3dGeomOpBaseC {
  public:
   using m3dGeomOpBaseC::m3dGeomOpBaseC;
   m3dMateC() = default;
+
+  // "VALUE", "FREEVAL", "MINVAL" and "MAXVAL": the getters create nothing (0 and state 0 without
+  // the element), the setters create the element, the has-tests look.
+  double getValue(attrStateE& state = ATTRVALUEREF) const;
+  void setValue(double value) const;
+  bool hasValue() const;
+  double getFreeValue(attrStateE& state = ATTRVALUEREF) const;
+  void setFreeValue(double value) const;
+  bool hasFreeValue() const;
+  double getMinValue(attrStateE& state = ATTRVALUEREF) const;
+  void setMinValue(double value) const;
+  bool hasMinValue() const;
+  double getMaxValue(attrStateE& state = ATTRVALUEREF) const;
+  void setMaxValue(double value) const;
+  bool hasMaxValue() const;
+
+  // "MEMBER", the two references, created when missing.
+  m3dMateMembersC getMateMembers() const;
+  // The member paths of both references (m3dMateMembersC::getMemberPaths).
+  bool getMemberPaths(memberPath& first, memberPath& second) const;
+  // The container the mate stands in (its parent).
+  m3dMatesC getMates() const;
+
+  // Both members resolved from the mate's assembly (the "ASSEMBLY" that holds the "MATES"); true
+  // when both are members. Outputs unchanged when there is no such assembly.
+  bool resolveMembers(m3dMemberC& first, m3dMemberC& second) const;
+  // The connection points the references name in the parts of both members; false unless both
+  // paths read and resolve to members holding a "PART" and both names read. A name no point has
+  // leaves its output without node (still true).
+  bool resolveConnPoints(m3dConnPointC& first, m3dConnPointC& second) const;
+  // 1 when the two points' Z axes, placed in the assembly (the point's frame, then its member's
+  // placement in the assembly), point against each other (negative dot product), 2 otherwise, 0
+  // when a member, a placement or a point cannot be had.
+  int32_t getAlignment() const;
+  // Writes the references first name @ path of first, second name @ path of second (paths from the
+  // mate's assembly). 0, nothing written, unless both members lie in that assembly, hold a "PART"
+  // and its "CONNECT" has a point of that name; else 1.
+  int32_t connect(const m3dMemberC& first, const mzComStringC& firstName, const m3dMemberC& second,
+                  const mzComStringC& secondName) const;
+
+  // The names the assembly builders use for these operations.
+  bool getMembers(m3dMemberC& first, m3dMemberC& second) const { return resolveMembers(first, second); }
+  int32_t getDirection() const { return getAlignment(); }
 };
 
 class m3dMateTransZC : public m3dMateC {
@@ -23,6 +83,10 @@ class m3dMateTransZC : public m3dMateC {
   static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
     return m3dIsClass(view, getClassKey());
   }
+
+  // "VALUE" times factor, else (without one) "FREEVAL"; then "MINVAL" and "MAXVAL" where present.
+  // Missing values stay missing. Answers 1.
+  int32_t scale(double factor) const override;
 };
 
 class m3dMateRotateZC : public m3dMateC {
@@ -46,9 +110,29 @@ class m3dMatesC : public metaObjListObjectCommonBaseTemplateC<m3dMateC>, public 
   static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
     return m3dIsClass(view, getClassKey());
   }
+
+  // Every child (each is a mate) scaled / transformed, dispatched. Answer 1.
+  int32_t scale(double factor) const override;
+  int32_t transform(const matrixC4x4<double>& matrix) const override;
+
+  // The index-th child; a view without node past the end.
+  m3dMateC getMate(int32_t index) const;
+  // The assembly that holds the container (its parent).
+  m3dAsmC getAssembly() const;
+  // The mates, in order, whose first (second) member path is text exactly.
+  mateList findMatesByFirstMember(const mzComStringC& text) const;
+  mateList findMatesBySecondMember(const mzComStringC& text) const;
+  // The mates grouped by the two member paths and the "NAME"s of the two connection points they
+  // resolve to, compared as exact texts in this order (swapped references are another group);
+  // groups in the order of their first mates, mates in order.
+  mateGroupList groupMatesByConnection() const;
+  // One group per distinct second member path, in order of first appearance, each with every mate
+  // of that path in order.
+  mateGroupList groupMatesBySecondMember() const;
 };
 
-// The member paths of a mate; the same element name as an assembly member, told apart by its place.
+// The member references of a mate; the same element name as an assembly member, told apart by its
+// place.
 class m3dMateMembersC : public m3dBaseObjC, public metaObjListStrContainerC {
  public:
   m3dMateMembersC() = default;
@@ -60,4 +144,17 @@ class m3dMateMembersC : public m3dBaseObjC, public metaObjListStrContainerC {
   static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
     return m3dIsClass(view, getClassKey());
   }
+  bool isValid() const { return isValidClass(*this) != 0; }
+
+  // Items 0 and 1 ("" for a missing one); true.
+  bool getMembers(mzComStringC& first, mzComStringC& second) const;
+  // Grows the list with empty strings to two items, then writes items 0 and 1; answers 1.
+  int32_t setMembers(const mzComStringC& first, const mzComStringC& second) const;
+  // setMembers(name1 "@" path1, name2 "@" path2).
+  int32_t setMemberRefs(const mzComStringC& name1, const mzComStringC& path1, const mzComStringC& name2,
+                        const mzComStringC& path2) const;
+  // The text after (getMemberPaths) or before (getConnPointNames) the first "@" of both items;
+  // false, outputs unchanged, for a list that is no "MEMBER" or an item without "@".
+  bool getMemberPaths(memberPath& first, memberPath& second) const;
+  bool getConnPointNames(mzComStringC& first, mzComStringC& second) const;
 };
