@@ -225,6 +225,10 @@ class m3dPartC : public m3dDocumentC {
   void resolveSweeps(bool recursive) const override;
   m3dDocAttrC getDocumentAttr() const override;
   m3dDocPrefsC getDocPrefs() const override;
+  // The records of the feature list, stamped with "DOCNR"; with all every one unclassified, else
+  // those classify takes for view.
+  void collectDrillingRecords(const matrixC4x4<double>& view, drillingRecordList& records,
+                              int32_t all) const override;
 };
 
 // An assembly: its "MEMBER" children place parts and assemblies, in order.
@@ -272,6 +276,10 @@ class m3dAsmC : public m3dDocumentC {
   // Unlinks and frees every member (at any depth) whose "PART" is negative, from the last member to
   // the first; answers how many. 0 for a view that is no "ASSEMBLY".
   int32_t removeNegativeMembers() const;
+  // The records of every member's document, in member order, collected with the view taken into
+  // the member's frame and their points carried back into the assembly's.
+  void collectDrillingRecords(const matrixC4x4<double>& view, drillingRecordList& records,
+                              int32_t all) const override;
 
   // The blocks "ASMATTR" and "ASMPREFS", created when missing.
   m3dAsmAttrC getAsmAttr() const;

@@ -32,9 +32,14 @@ const char* const kEndCountersinkDepth = "ENDCOUNTERSINKDEPTH";
 const char* const kEndCountersinkAngle = "ENDCOUNTERSINKANGLE";
 
 // The lengths that scale and transform multiply, besides the start point.
-const char* const kLengths[] = {kDepth,           kDiameter,           kCounterboreDepth,
-                                kCounterboreDiameter, kCountersinkDepth, kEndCountersinkDepth,
-                                kEndCounterboreDepth, kEndCounterboreDiameter};
+const char* const kLengths[] = {kDepth,
+                                kDiameter,
+                                kCounterboreDepth,
+                                kCounterboreDiameter,
+                                kCountersinkDepth,
+                                kEndCountersinkDepth,
+                                kEndCounterboreDepth,
+                                kEndCounterboreDiameter};
 
 // The values invert exchanges, start with end.
 const char* const kEndPairs[][2] = {{kCounterboreDepth, kEndCounterboreDepth},
@@ -97,15 +102,21 @@ void m3dFeatDrillingC::setCounterboreDiameter(double value) const {
 double m3dFeatDrillingC::getCounterboreDepth(attrStateE& state) const {
   return readDouble(*this, kCounterboreDepth, state);
 }
-void m3dFeatDrillingC::setCounterboreDepth(double value) const { writeDouble(*this, kCounterboreDepth, value); }
+void m3dFeatDrillingC::setCounterboreDepth(double value) const {
+  writeDouble(*this, kCounterboreDepth, value);
+}
 double m3dFeatDrillingC::getCountersinkDepth(attrStateE& state) const {
   return readDouble(*this, kCountersinkDepth, state);
 }
-void m3dFeatDrillingC::setCountersinkDepth(double value) const { writeDouble(*this, kCountersinkDepth, value); }
+void m3dFeatDrillingC::setCountersinkDepth(double value) const {
+  writeDouble(*this, kCountersinkDepth, value);
+}
 double m3dFeatDrillingC::getCountersinkAngle(attrStateE& state) const {
   return readDouble(*this, kCountersinkAngle, state);
 }
-void m3dFeatDrillingC::setCountersinkAngle(double value) const { writeDouble(*this, kCountersinkAngle, value); }
+void m3dFeatDrillingC::setCountersinkAngle(double value) const {
+  writeDouble(*this, kCountersinkAngle, value);
+}
 double m3dFeatDrillingC::getEndCounterboreDiameter(attrStateE& state) const {
   return readDouble(*this, kEndCounterboreDiameter, state);
 }
