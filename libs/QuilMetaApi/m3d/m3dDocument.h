@@ -229,6 +229,12 @@ class m3dPartC : public m3dDocumentC {
   // those classify takes for view.
   void collectDrillingRecords(const matrixC4x4<double>& view, drillingRecordList& records,
                               int32_t all) const override;
+  // Copies of the cosmetic sketches ("COSDRAW") appended to target, in order, each facing the view
+  // direction (the view's third row): a sketch seen face-on as it is, a tilted one turned about its
+  // centre line when that is perpendicular to the view (others are skipped), each stamped with the
+  // part's "DOCNR". A part whose "ITEMS" holds a "FEATPATTERN" is collected from a copy with its
+  // patterns resolved (the copy once, even when a pattern stays in it).
+  void collectCosmeticSketches(const matrixC4x4<double>& view, metaTreePtrT target) const override;
 };
 
 // An assembly: its "MEMBER" children place parts and assemblies, in order.
@@ -280,6 +286,9 @@ class m3dAsmC : public m3dDocumentC {
   // the member's frame and their points carried back into the assembly's.
   void collectDrillingRecords(const matrixC4x4<double>& view, drillingRecordList& records,
                               int32_t all) const override;
+  // The cosmetic sketches of every member's document, in member order, collected as for the
+  // records, their frames carried into the assembly's.
+  void collectCosmeticSketches(const matrixC4x4<double>& view, metaTreePtrT target) const override;
 
   // The blocks "ASMATTR" and "ASMPREFS", created when missing.
   m3dAsmAttrC getAsmAttr() const;

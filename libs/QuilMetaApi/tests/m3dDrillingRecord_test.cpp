@@ -104,14 +104,15 @@ TEST(drillingRecord, RevolutionWithoutAnAxisGivesNoRecord) {
                          {"a centre line of length 0", "CENTER( POINT(0.0 3.0) POINT(0.0 3.0) )"}};
   for (const caseS& c : cases) {
     const metaObjectC tree = fixture().input("REVOLVED");
-    const m3dFeatGenC sketch = m3dPartC(tree.getThis(), false).getItems().findFeatureByName(mzComStringC("SR"));
+    const m3dFeatGenC sketch =
+        m3dPartC(tree.getThis(), false).getItems().findFeatureByName(mzComStringC("SR"));
     (void)sketch.removeAttrsOfClass(mzComStringC("CENTER"));
     if (c.centre) (void)sketch.insertAttr(nullptr, nullptr, parseTree(c.centre).getThis(), 1);
     EXPECT_EQ(allRecords(tree.getThis()).count(), 0u) << c.why;
     vec3 start(1, 1, 1);
     double diameter = -1;
-    const m3dFeatRotateC body(m3dPartC(tree.getThis(), false).getItems().findFeatureByName(mzComStringC("RR")).getThis(),
-                              false);
+    const m3dFeatRotateC body(
+        m3dPartC(tree.getThis(), false).getItems().findFeatureByName(mzComStringC("RR")).getThis(), false);
     EXPECT_FALSE(body.getDrillingAxis(start, start, diameter)) << c.why;
   }
 }
@@ -183,6 +184,87 @@ TEST(drillingRecord, DrillingsAndPatternsGiveTheirInstancesAndLeaveThePart) {
   const m3dFeatGenC pattern =
       m3dPartC(patterned.getThis(), false).getItems().findFeatureByName(mzComStringC("P1"));
   EXPECT_EQ(pattern.collectDrillings(records), 4);
+}
+
+}  // namespace
+
+namespace {
+
+const metaFixtureC& cosmeticFixture() {
+  static const metaFixtureC f("samples/m3d", "cosmetic.psx");
+  return f;
+}
+
+std::vector<std::string> childNames(metaTreePtrT node) {
+  std::vector<std::string> names;
+  for (metaTreePtrT child = metaops::firstChild(node); child; child = metaops::nextSibling(child))
+    names.push_back(
+        metaops::utf8(m3dGeomOpBaseC(child, false).getName(metaObjectVirtualDataBaseC::ATTRVALUEREF)));
+  return names;
+}
+
+// A part prototype that finds no parts, so that resolving a document's patterns leaves them.
+class partWithoutPartsC : public m3dPartC {
+ public:
+  using m3dPartC::m3dPartC;
+  m3dNodeListT collectParts() const override { return m3dNodeListT(); }
+};
+
+TEST(m3dPartC, CosmeticSketchesComeBackFacingTheView) {
+  const matrix4 view = viewAlong(vec3(0, 0, 1));
+  const metaObjectC part = cosmeticFixture().input("FACING");
+  const metaObjectC before = copyTree(part.getThis());
+  const metaObjectC target = parseTree("TARGET");
+  // Through the document registry, as a caller reaches any document.
+  m3dDocumentC(part.getThis(), false).collectCosmeticSketches(view, target.getThis());
+  EXPECT_TRUE(sameTreeWithin(target.getThis(), cosmeticFixture().expected("FACING"), 1e-12));
+  EXPECT_TRUE(sameTree(part.getThis(), before.getThis()));
+
+  // In an assembly the frames move with the member.
+  const metaObjectC assembly = parseTree(
+      "ASSEMBLY( NAME(\"a\") MEMBER( MAT(1.0 0.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 0.0 1.0 0.0 100.0 0.0 0.0 1.0) "
+      ") )");
+  (void)metaObjectC(assembly.findAttr(mzComStringC("MEMBER")), false)
+      .insertAttr(nullptr, nullptr, part.getThis(), 1);
+  const metaObjectC placed = parseTree("TARGET");
+  m3dDocumentC(assembly.getThis(), false).collectCosmeticSketches(view, placed.getThis());
+  EXPECT_TRUE(sameTreeWithin(placed.getThis(), cosmeticFixture().expected("MEMBER"), 1e-12));
+}
+
+TEST(m3dPartC, CosmeticSketchesOfPatternsComeFromAResolvedCopy) {
+  const metaFixtureC expansion("samples/m3d", "expansion.psx");
+  const matrix4 view = viewAlong(vec3(0, 0, 1));
+  {
+    const metaObjectC part = expansion.input("COPLANAR");
+    const metaObjectC before = copyTree(part.getThis());
+    const metaObjectC target = parseTree("TARGET");
+    m3dPartC(part.getThis(), false).collectCosmeticSketches(view, target.getThis());
+    EXPECT_EQ(childNames(target.getThis()),
+              (std::vector<std::string>{"S1_COSMETIC", "P2_SKETCH_1_COSMETIC", "P2_SKETCH_2_COSMETIC"}));
+    // Each copy lies where the resolved pattern puts its cosmetic sketch.
+    const m3dCosmeticDrawsC resolved = m3dPartC(expansion.expected("COPLANAR"), false).getCosmeticDraws();
+    for (metaTreePtrT child = metaops::firstChild(target.getThis()); child;
+         child = metaops::nextSibling(child)) {
+      const m3dCosSketchC copy(child, false);
+      const m3dCosSketchC source =
+          resolved.findCosSketch(copy.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF));
+      const matrix4 a = copy.getPlaneMatrix();
+      const matrix4 b = source.getPlaneMatrix();
+      for (int32_t k = 0; k < 16; ++k) EXPECT_EQ(a[k], b[k]);
+    }
+    EXPECT_TRUE(sameTree(part.getThis(), before.getThis()));
+  }
+  {
+    // A pattern that stays in the copy is not looked for again: the collection ends, with the
+    // part's own cosmetic sketch.
+    registryOverlayC overlay(metaRegistry3dDocuments);
+    partWithoutPartsC prototype;
+    registerPrototype(metaRegistry3dDocuments, mzComStringC("PART"), &prototype, 9);
+    const metaObjectC part = expansion.input("COPLANAR");
+    const metaObjectC target = parseTree("TARGET");
+    m3dPartC(part.getThis(), false).collectCosmeticSketches(view, target.getThis());
+    EXPECT_EQ(childNames(target.getThis()), std::vector<std::string>{"S1_COSMETIC"});
+  }
 }
 
 }  // namespace
