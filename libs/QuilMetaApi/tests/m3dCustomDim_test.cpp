@@ -60,8 +60,8 @@ TEST(m3dCustomDimPointRefC, ResolvePointFindsConnectionPointsOrTakesThePoint) {
     const metaObjectC document = fixture().input(c.document);
     const metaObjectC point = pointRef(c.reference, c.point);
     vec2 out(-1, -1);
-    EXPECT_EQ(m3dCustomDimPointRefC(point.getThis(), false).resolvePoint(m3dDocumentC(document.getThis(), false),
-                                                                         matrix4::identity(), out),
+    EXPECT_EQ(m3dCustomDimPointRefC(point.getThis(), false)
+                  .resolvePoint(m3dDocumentC(document.getThis(), false), matrix4::identity(), out),
               c.resolved)
         << c.why;
     EXPECT_EQ(out.x, c.expected.x) << c.why;
@@ -94,7 +94,8 @@ TEST(m3dCustomDimPointRefC, ResolvePointCreatesNoPartInAMemberHoldingAnAssembly)
   view.setTranslation(vectorC3d<double>(0, 0, 0));
   view.setRow(0, vectorC3d<double>(0, 1, 0));
   view.setRow(1, vectorC3d<double>(-1, 0, 0));
-  EXPECT_TRUE(m3dCustomDimPointRefC(named.getThis(), false).resolvePoint(m3dDocumentC(part.getThis(), false), view, out));
+  EXPECT_TRUE(m3dCustomDimPointRefC(named.getThis(), false)
+                  .resolvePoint(m3dDocumentC(part.getThis(), false), view, out));
   EXPECT_EQ(out.x, -6.0);
   EXPECT_EQ(out.y, 5.0);
 }
