@@ -222,3 +222,27 @@ TEST(patternExpansionSetC, CosmeticSketchesGoToTheEndOfTheGivenDrawing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(m3dPartItemsC, LookupsRightAfterAnEditFindTheFirstItemOfTheName) {
+  const metaObjectC tree = parseTree(
+      "ITEMS( SKETCH( NAME(\"A\") ) BASE( NAME(\"B\") ) BASE( NAME(\"A\") ) PLANE( NOTANAME ) BASE( "
+      "NAME(\"C\") ) )");
+  const m3dPartItemsC items(tree.getThis(), false);
+  const metaTreePtrT first = metaops::firstChild(tree.getThis());
+  // More lookups than the list has items: the first ones scan, the later ones use the index.
+  for (int32_t round = 0; round < 3; ++round) {
+    (void)items.appendItem(mzComStringC("BASE"));  // an edit: what was known of the list is stale
+    for (int32_t k = 0; k < 12; ++k) {
+      EXPECT_EQ(items.findFeatureByName(mzComStringC("A")).getThis(), first) << round << " " << k;
+      EXPECT_EQ(items.findFeatureByName(mzComStringC("C")).getThis(), items.getFeature(4).getThis());
+      EXPECT_FALSE(items.findFeatureByName(mzComStringC("Z")).isValidObj());
+      // An item without "NAME" counts as named "" and keeps its node as it is.
+      EXPECT_EQ(items.findFeatureByName(mzComStringC()).getThis(), items.getFeature(3).getThis());
+      EXPECT_FALSE(items.getFeature(3).hasAttr(mzComStringC("NAME")));
+    }
+  }
+}
+
+}  // namespace
