@@ -1,11 +1,47 @@
 // Drilling features ("DRILLING") and their history ("HISTORY": the sketch and the body feature
-// that form the hole).
+// that form the hole), and the expansion of feature patterns into plain items.
+//
+// A drilling states its hole by a start point, a unit direction (the far end of the hole is start
+// + direction x depth), a second unit vector (the orientation), the depth and diameter, and a
+// counterbore and a countersink at each end. Getters find their element and create it, empty,
+// when it is missing; a double or integer getter then answers 0 with state 0. hasHistory creates
+// nothing.
 #pragma once
 
 #include <cstdint>
 
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/m3d/m3dFeature.h"
+#include "QuilMetaApi/m3d/m3dPlane.h"
+#include "QuilMetaApi/m3d/m3dSketch.h"
+#include "QuilMetaApi/metaObjContainer.h"
+#include "QuilMetaApi/metaObjListVal.h"
+
+class m3dAnnotationSetThreadC;
+class m3dDocumentC;
+class m3dFeatDrillingHistoryC;
+
+// The three point elements of a drilling.
+class mDrillingStartPointC : public metaObjPoint3dC {
+ public:
+  using metaObjPoint3dC::metaObjPoint3dC;
+  mDrillingStartPointC() = default;
+  static mzComStringC getClassKey() { return mzComStringC("STARTPOINT"); }
+};
+
+class mDrillingDirectionC : public metaObjPoint3dC {
+ public:
+  using metaObjPoint3dC::metaObjPoint3dC;
+  mDrillingDirectionC() = default;
+  static mzComStringC getClassKey() { return mzComStringC("DIRECTION"); }
+};
+
+class mDrillingOrientationC : public metaObjPoint3dC {
+ public:
+  using metaObjPoint3dC::metaObjPoint3dC;
+  mDrillingOrientationC() = default;
+  static mzComStringC getClassKey() { return mzComStringC("ORIENTATION"); }
+};
 
 class m3dFeatDrillingC : public m3dFeatGenC {
  public:
@@ -15,6 +51,74 @@ class m3dFeatDrillingC : public m3dFeatGenC {
   static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
     return m3dIsClass(view, getClassKey());
   }
+
+  // "DIAMETER", "DEPTH" and the counterbore and countersink at the start and at the end, in the
+  // document's unit; the two countersink angles in degrees.
+  double getDiameter(attrStateE& state = ATTRVALUEREF) const;
+  void setDiameter(double value) const;
+  double getDepth(attrStateE& state = ATTRVALUEREF) const;
+  void setDepth(double value) const;
+  double getCounterboreDiameter(attrStateE& state = ATTRVALUEREF) const;
+  void setCounterboreDiameter(double value) const;
+  double getCounterboreDepth(attrStateE& state = ATTRVALUEREF) const;
+  void setCounterboreDepth(double value) const;
+  double getCountersinkDepth(attrStateE& state = ATTRVALUEREF) const;
+  void setCountersinkDepth(double value) const;
+  double getCountersinkAngle(attrStateE& state = ATTRVALUEREF) const;
+  void setCountersinkAngle(double value) const;
+  double getEndCounterboreDiameter(attrStateE& state = ATTRVALUEREF) const;
+  void setEndCounterboreDiameter(double value) const;
+  double getEndCounterboreDepth(attrStateE& state = ATTRVALUEREF) const;
+  void setEndCounterboreDepth(double value) const;
+  double getEndCountersinkDepth(attrStateE& state = ATTRVALUEREF) const;
+  void setEndCountersinkDepth(double value) const;
+  double getEndCountersinkAngle(attrStateE& state = ATTRVALUEREF) const;
+  void setEndCountersinkAngle(double value) const;
+  // "INVERTED": 1 after an odd number of invert calls on a drilling that started at 0.
+  int32_t getInverted(attrStateE& state = ATTRVALUEREF) const;
+  void setInverted(int32_t value) const;
+
+  // "STARTPOINT", "DIRECTION" and "ORIENTATION": the three values, (0, 0, 0) unless the list
+  // holds exactly three; the setters write exactly three.
+  mDrillingStartPointC getStartPointObj() const;
+  mDrillingDirectionC getDirectionObj() const;
+  mDrillingOrientationC getOrientationObj() const;
+  vectorC3d<double> getStartPoint() const;
+  void setStartPoint(const vectorC3d<double>& point) const;
+  vectorC3d<double> getDirection() const;
+  void setDirection(const vectorC3d<double>& direction) const;
+  vectorC3d<double> getOrientation() const;
+  void setOrientation(const vectorC3d<double>& orientation) const;
+
+  // "HISTORY", created when missing; hasHistory creates nothing.
+  m3dFeatDrillingHistoryC getHistory() const;
+  bool hasHistory() const;
+
+  // The one thread annotation set among the history's "CUT" and "BASE" items: the set when exactly
+  // one annotation is found over all of them, else (none, several, no history) a view without
+  // node.
+  m3dAnnotationSetThreadC buildThreadAnnotationSet() const;
+  // Turns the drilling end for end: the start moves to the far end, both vectors are negated,
+  // "INVERTED" toggles and every start value changes place with its end value. Twice restores
+  // every value.
+  void invert() const;
+
+  // The feature's scale (annotations), then the lengths (depth, diameter, start point, the
+  // counterbore and countersink lengths) times factor, a missing one written as 0; the angles, the
+  // two vectors and "INVERTED" stay. Then the history's scale. Answers 1.
+  int32_t scale(double factor) const override;
+  // The feature's transform (annotations); the start point mapped as a point; both vectors turned
+  // by the 3x3 block of matrix and brought to length 1 (a vector that is or becomes zero is
+  // written as zero); the lengths and the start point times the matrix's element [3][3]; then the
+  // history's transform. Answers 1.
+  int32_t transform(const matrixC4x4<double>& matrix) const override;
+  // Replaces the drilling by copies of its history's sketch and body feature, inserted where it
+  // stood (sketch, body): a pattern that repeated the drilling repeats the body from then on, and
+  // the detail levels that left the drilling out leave out body and sketch. A history that does
+  // not hold a "SKETCH" and a body ("BASE" or "CUT") as items 0 and 1 cannot be built: the drilling
+  // is removed with nothing in its place and the removal is logged. A drilling in no list is left
+  // as it is. Answers 1, so a walk over the list goes on.
+  int32_t resolve() const override;
 };
 
 class m3dFeatDrillingHistoryC : public m3dFeatureBaseCollectionC {
@@ -26,3 +130,37 @@ class m3dFeatDrillingHistoryC : public m3dFeatureBaseCollectionC {
     return m3dIsClass(view, getClassKey());
   }
 };
+
+// The working set of one pattern expansion: the generated planes, sketches, features (drilling or
+// body copies) and cosmetic sketches, each under a scratch node of its own that the set owns and
+// releases with whatever is still under it. insertIntoItems and appendCosmeticSketches move the
+// generated nodes into the part; the set is then empty of them. Used on one thread.
+class patternExpansionSetC {
+ public:
+  explicit patternExpansionSetC(const mzComStringC& patternName);
+  ~patternExpansionSetC() = default;
+  patternExpansionSetC(const patternExpansionSetC&) = delete;
+  patternExpansionSetC& operator=(const patternExpansionSetC&) = delete;
+
+  // Deletes the generated planes, sketches and features (the cosmetic sketches stay).
+  void clear();
+  // Moves the generated features, then sketches, then planes into items: each directly after
+  // anchor (so the planes, last first, then the sketches, last first, then the features, last
+  // first, follow the anchor), or without anchor each as the last child. When items belongs to a
+  // node, the last occurrence of the pattern's name in each exclude list of that node's detail
+  // levels ("PARTLOD", created when missing) is replaced by the generated names in the order they
+  // now stand after the anchor.
+  void insertIntoItems(const m3dPartItemsC& items, metaTreePtrT anchor);
+  // Moves the generated cosmetic sketches to the end of cosdraw; nothing without cosdraw.
+  void appendCosmeticSketches(const metaObjectVirtualDataBaseC& cosdraw);
+
+  mzComStringC name;
+  metaObjKeyContainerTemplateC<m3dPlaneC> planes;
+  metaObjKeyContainerTemplateC<m3dSketchC> sketches;
+  metaObjListContainerC features;
+  metaObjKeyContainerTemplateC<m3dCosSketchC> cosmeticSketches;
+};
+
+// Resolves every pattern of every part of the document (collectParts), each part's "ITEMS" walked
+// first to last; answers the number of patterns whose resolve answered non-zero.
+int32_t resolveDocumentPatterns(const m3dDocumentC& document);

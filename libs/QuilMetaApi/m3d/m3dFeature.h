@@ -420,6 +420,8 @@ class m3dPartItemsC : public m3dFeatureBaseCollectionC {
   // The feature operation resolve of every "FEATPATTERN" item (dispatched through the feature
   // registry), from the last item to the first; results are ignored.
   void resolvePatterns() const;
+  // A view that owns a new "ITEMS" node linked into no tree.
+  static m3dPartItemsC createDetached();
 };
 
 class m3dPartConstructionItemsC : public m3dFeatureBaseCollectionC {

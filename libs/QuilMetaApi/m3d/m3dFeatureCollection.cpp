@@ -29,6 +29,11 @@ std::string itemName(metaTreePtrT item) {
 }
 
 struct listIndexS {
+  // Items read by lookups that scanned the list since its entry was made, and the list's length
+  // then (-1 before the first lookup): the name index is built once the scans have read as many
+  // items as the list holds.
+  int64_t scanned = 0;
+  int64_t length = -1;
   bool hasNames = false;
   // The first item of each name.
   std::unordered_map<std::string, metaTreePtrT> firstByName;
@@ -97,6 +102,17 @@ listIndexS& indexOf(metaTreePtrT list) {
 
 metaTreePtrT findByName(metaTreePtrT list, const std::string& name) {
   listIndexS& entry = indexOf(list);
+  if (!entry.hasNames && entry.length < 0) entry.length = metaops::countChain(metaops::firstChild(list));
+  if (!entry.hasNames && entry.scanned < entry.length) {
+    // After an edit the first lookups scan up to their match, so a few of them (a resolve finding
+    // its base feature in a list it has just changed) cost their position instead of an index of
+    // the whole list; a walk that asks once per item soon gets the index.
+    for (metaTreePtrT item = metaops::firstChild(list); item; item = metaops::nextSibling(item)) {
+      ++entry.scanned;
+      if (itemName(item) == name) return item;
+    }
+    return nullptr;
+  }
   if (!entry.hasNames) {
     // Reading names neither creates nor calls anything, so the entry stays where it is.
     entry.firstByName = buildNames(list);

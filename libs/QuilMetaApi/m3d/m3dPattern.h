@@ -20,6 +20,7 @@
 
 class m3dFeatPatternBaseFeatC;
 class m3dFeatPatternSketchC;
+class patternExpansionSetC;
 
 // a and b point the same or opposite ways: |1 - |a·b| / (|a| |b|)| <= 1e-10. False when either
 // has length 0 (the quotient would be NaN).
@@ -76,6 +77,19 @@ class m3dFeatPatternC : public m3dFeatGenC {
   int32_t transform(const matrixC4x4<double>& matrix) const override;
   // Appends the base feature's name ("" when no item has it); answers 1.
   int32_t collectReferences(m3dNameListT& names) const override;
+
+  // Fills set (cleared first) with one copy of the base feature per pattern point: a drilling
+  // moved to the point, or a body with a copy of its sketch (and of the sketch's cosmetic sketch,
+  // found in part's "COSDRAW") placed at the point, turned about it for a circular pattern, and a
+  // new plane per point when the base sketch is off the pattern sketch's plane (reference planes
+  // are looked up in part's "ITEMS"). A base feature that is no item, or a body whose sketch is no
+  // "SKETCH" item, gives no copies and a log entry naming the pattern. Answers 1.
+  int32_t expand(const m3dPartC& part, patternExpansionSetC& set) const;
+  // Replaces the pattern by its copies, inserted after it in the part's "ITEMS" (planes, sketches,
+  // features), the cosmetic sketch copies appended to "COSDRAW" (created when missing), the detail
+  // levels that left the pattern out leaving out its copies; then the pattern is removed. 1, or 0
+  // with nothing changed when its list does not belong to a "PART".
+  int32_t resolve() const override;
 };
 
 // The base feature of a pattern: its name and position.
