@@ -30,11 +30,18 @@ const char* const kEndCounterboreDiameter = "ENDCOUNTERBOREDIAMETER";
 const char* const kEndCounterboreDepth = "ENDCOUNTERBOREDEPTH";
 const char* const kEndCountersinkDepth = "ENDCOUNTERSINKDEPTH";
 const char* const kEndCountersinkAngle = "ENDCOUNTERSINKANGLE";
+const char* const kConeAngle = "CONEANGLE";
+const char* const kSinkAngle = "SINKANGLE";
 
 // The lengths that scale and transform multiply, besides the start point.
-const char* const kLengths[] = {kDepth,           kDiameter,           kCounterboreDepth,
-                                kCounterboreDiameter, kCountersinkDepth, kEndCountersinkDepth,
-                                kEndCounterboreDepth, kEndCounterboreDiameter};
+const char* const kLengths[] = {kDepth,
+                                kDiameter,
+                                kCounterboreDepth,
+                                kCounterboreDiameter,
+                                kCountersinkDepth,
+                                kEndCountersinkDepth,
+                                kEndCounterboreDepth,
+                                kEndCounterboreDiameter};
 
 // The values invert exchanges, start with end.
 const char* const kEndPairs[][2] = {{kCounterboreDepth, kEndCounterboreDepth},
@@ -97,15 +104,21 @@ void m3dFeatDrillingC::setCounterboreDiameter(double value) const {
 double m3dFeatDrillingC::getCounterboreDepth(attrStateE& state) const {
   return readDouble(*this, kCounterboreDepth, state);
 }
-void m3dFeatDrillingC::setCounterboreDepth(double value) const { writeDouble(*this, kCounterboreDepth, value); }
+void m3dFeatDrillingC::setCounterboreDepth(double value) const {
+  writeDouble(*this, kCounterboreDepth, value);
+}
 double m3dFeatDrillingC::getCountersinkDepth(attrStateE& state) const {
   return readDouble(*this, kCountersinkDepth, state);
 }
-void m3dFeatDrillingC::setCountersinkDepth(double value) const { writeDouble(*this, kCountersinkDepth, value); }
+void m3dFeatDrillingC::setCountersinkDepth(double value) const {
+  writeDouble(*this, kCountersinkDepth, value);
+}
 double m3dFeatDrillingC::getCountersinkAngle(attrStateE& state) const {
   return readDouble(*this, kCountersinkAngle, state);
 }
-void m3dFeatDrillingC::setCountersinkAngle(double value) const { writeDouble(*this, kCountersinkAngle, value); }
+void m3dFeatDrillingC::setCountersinkAngle(double value) const {
+  writeDouble(*this, kCountersinkAngle, value);
+}
 double m3dFeatDrillingC::getEndCounterboreDiameter(attrStateE& state) const {
   return readDouble(*this, kEndCounterboreDiameter, state);
 }
@@ -124,6 +137,11 @@ double m3dFeatDrillingC::getEndCountersinkDepth(attrStateE& state) const {
 void m3dFeatDrillingC::setEndCountersinkDepth(double value) const {
   writeDouble(*this, kEndCountersinkDepth, value);
 }
+void m3dFeatDrillingC::setConic(int32_t value) const {
+  metaObjIntC(getSafeAttr(mzComStringC("CONIC")), false).set(value);
+}
+void m3dFeatDrillingC::setConeAngle(double value) const { writeDouble(*this, kConeAngle, value); }
+void m3dFeatDrillingC::setSinkAngle(double value) const { writeDouble(*this, kSinkAngle, value); }
 double m3dFeatDrillingC::getEndCountersinkAngle(attrStateE& state) const {
   return readDouble(*this, kEndCountersinkAngle, state);
 }
