@@ -10,13 +10,20 @@
 // inserted; the plain approach copies every pattern's sketch and body ten times. Ten times N must
 // take at most twelve times the time.
 //
-// Each iteration starts from a fresh copy of the part, made while the timing is paused.
+// collectDrillingRecords over assemblies of M parts, each with a drilling repeated by a pattern of
+// 100 points: the records come from an expansion of each pattern into a detached list; the plain
+// approach copies the assembly, resolves its patterns on the copy and collects from the copy. Ten
+// times M must take at most twelve times the time.
+//
+// Each iteration of the resolves starts from a fresh copy of the part, made while the timing is
+// paused.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/m3d/m3dDrilling.h"
+#include "QuilMetaApi/m3d/m3dDrillingRecord.h"
 #include "QuilMetaApi/m3d/m3dFeature.h"
 #include "QuilMetaApi/m3d/m3dPattern.h"
 #include "QuilMetaApi/metaStoreOps.h"
@@ -28,17 +35,20 @@ const char* const kIdentity = "1.0 0.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 0.0 1.0 0.0 0
 // Sketch k (28 lines in one loop, about 200 nodes), its body and a pattern of points copies of it.
 std::string patternedBody(int64_t k, int64_t points) {
   const std::string id = std::to_string(k);
-  std::string text = "SKETCH( NAME(\"S" + id + "\") MAT(" + kIdentity + ") SKETCHON( PLANE(\"Plane XY\") ) LOOP(";
+  std::string text =
+      "SKETCH( NAME(\"S" + id + "\") MAT(" + kIdentity + ") SKETCHON( PLANE(\"Plane XY\") ) LOOP(";
   for (int32_t s = 0; s < 28; ++s) text += " LINE( POINT(1.0 2.0) POINT(3.0 4.0) )";
   text += " ) ) BASE( NAME(\"E" + id + "\") TYP(EXTRUDE) USED(\"S" + id + "\") PARAM(2.0 0.0 0.0) ) ";
-  text += "FEATPATTERN( NAME(\"P" + id + "\") FPBASEFEAT( NAME(\"E" + id + "\") POINT3D(0.0 0.0 0.0) ) FPSKETCH( MAT(" +
-          kIdentity + ") SKETCHON( PLANE(\"Plane XY\") ) FPSKETCHPOINTS(";
+  text += "FEATPATTERN( NAME(\"P" + id + "\") FPBASEFEAT( NAME(\"E" + id +
+          "\") POINT3D(0.0 0.0 0.0) ) FPSKETCH( MAT(" + kIdentity +
+          ") SKETCHON( PLANE(\"Plane XY\") ) FPSKETCHPOINTS(";
   for (int64_t p = 1; p <= points; ++p) text += " POINT(" + std::to_string(10 * p) + ".0 0.0)";
   return text + " ) ) ) ";
 }
 
 metaObjectC patternedPart(int64_t patterns, int64_t points) {
-  std::string text = "PART( NAME(\"p\") ITEMS( PLANE( NAME(\"Plane XY\") TYP(XY) MAT(" + std::string(kIdentity) + ") ) ";
+  std::string text =
+      "PART( NAME(\"p\") ITEMS( PLANE( NAME(\"Plane XY\") TYP(XY) MAT(" + std::string(kIdentity) + ") ) ";
   for (int64_t k = 0; k < patterns; ++k) text += patternedBody(k, points);
   text += ") COSDRAW PARTLOD( PARTLODENTS ) )";
   return metaObjectC::createFromString(mzComStringC(text.c_str()), true, 0);
@@ -106,10 +116,65 @@ void copyPatternsNodes(benchmark::State& state) {
   });
 }
 
+// An assembly of members parts, each holding a drilling and a pattern of 100 copies of it.
+metaObjectC drilledAssembly(int64_t members) {
+  std::string part =
+      "PART( NAME(\"p\") DOCNR(1) ITEMS( DRILLING( NAME(\"D1\") STARTPOINT(0.0 0.0 0.0) "
+      "DIRECTION(0.0 0.0 1.0) ORIENTATION(1.0 0.0 0.0) DEPTH(20.0) DIAMETER(5.0) HISTORY( SKETCH( "
+      "NAME(\"HS\") MAT(" +
+      std::string(kIdentity) +
+      ") SKETCHON( PLANE(\"Plane XY\") ) LOOP( "
+      "CIRCLE( POINT(0.0 0.0) RAD(2.5) ) ) ) CUT( NAME(\"HC\") TYP(EXTRUDE) USED(\"HS\") "
+      "PARAM(20.0 0.0 0.0) ) ) ) FEATPATTERN( NAME(\"P1\") FPBASEFEAT( NAME(\"D1\") POINT3D(0.0 "
+      "0.0 0.0) ) FPSKETCH( MAT(" +
+      std::string(kIdentity) + ") FPSKETCHPOINTS(";
+  for (int32_t p = 1; p <= 100; ++p) part += " POINT(" + std::to_string(10 * p) + ".0 0.0)";
+  part += " ) ) ) ) COSDRAW PARTLOD( PARTLODENTS ) )";
+  std::string text = "ASSEMBLY( NAME(\"a\")";
+  for (int64_t m = 0; m < members; ++m) {
+    text += " MEMBER( MAT(1.0 0.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 0.0 1.0 0.0 0.0 " + std::to_string(m) +
+            ".0 0.0 1.0) " + part + " )";
+  }
+  return metaObjectC::createFromString(mzComStringC((text + " )").c_str()), true, 0);
+}
+
+void perPart(benchmark::State& state) {
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetComplexityN(state.range(0));
+}
+
+matrixC4x4<double> viewAlongZ() { return matrixC4x4<double>::identity(); }
+
+void collectRecordsOfAssembly(benchmark::State& state) {
+  const metaObjectC assembly = drilledAssembly(state.range(0));
+  const m3dDocumentC document(assembly.getThis(), false);
+  for (auto _ : state) {
+    drillingRecordList records;
+    document.collectDrillingRecords(viewAlongZ(), records, 0);
+    if (records.count() != static_cast<uint32_t>(101 * state.range(0))) std::abort();
+  }
+  perPart(state);
+}
+
+void collectRecordsOfResolvedCopy(benchmark::State& state) {
+  const metaObjectC assembly = drilledAssembly(state.range(0));
+  for (auto _ : state) {
+    const metaObjectC copy = freshCopy(assembly);
+    const m3dDocumentC document(copy.getThis(), false);
+    (void)resolveDocumentPatterns(document);
+    drillingRecordList records;
+    document.collectDrillingRecords(viewAlongZ(), records, 0);
+    if (records.count() != static_cast<uint32_t>(101 * state.range(0))) std::abort();
+  }
+  perPart(state);
+}
+
 BENCHMARK(resolveOneBodyPattern)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
 BENCHMARK(copyOneBodyPatternsNodes)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
 BENCHMARK(resolveByClassOfPatterns)->Arg(10)->Arg(100)->Complexity(benchmark::oN);
 BENCHMARK(copyPatternsNodes)->Arg(10)->Arg(100)->Complexity(benchmark::oN);
+BENCHMARK(collectRecordsOfAssembly)->Arg(10)->Arg(100)->Complexity(benchmark::oN);
+BENCHMARK(collectRecordsOfResolvedCopy)->Arg(10)->Arg(100)->Complexity(benchmark::oN);
 
 }  // namespace
 

@@ -225,6 +225,16 @@ class m3dPartC : public m3dDocumentC {
   void resolveSweeps(bool recursive) const override;
   m3dDocAttrC getDocumentAttr() const override;
   m3dDocPrefsC getDocPrefs() const override;
+  // The records of the feature list, stamped with "DOCNR"; with all every one unclassified, else
+  // those classify takes for view.
+  void collectDrillingRecords(const matrixC4x4<double>& view, drillingRecordList& records,
+                              int32_t all) const override;
+  // Copies of the cosmetic sketches ("COSDRAW") appended to target, in order, each facing the view
+  // direction (the view's third row): a sketch seen face-on as it is, a tilted one turned about its
+  // centre line when that is perpendicular to the view (others are skipped), each stamped with the
+  // part's "DOCNR". A part whose "ITEMS" holds a "FEATPATTERN" is collected from a copy with its
+  // patterns resolved (the copy once, even when a pattern stays in it).
+  void collectCosmeticSketches(const matrixC4x4<double>& view, metaTreePtrT target) const override;
 };
 
 // An assembly: its "MEMBER" children place parts and assemblies, in order.
@@ -272,6 +282,13 @@ class m3dAsmC : public m3dDocumentC {
   // Unlinks and frees every member (at any depth) whose "PART" is negative, from the last member to
   // the first; answers how many. 0 for a view that is no "ASSEMBLY".
   int32_t removeNegativeMembers() const;
+  // The records of every member's document, in member order, collected with the view taken into
+  // the member's frame and their points carried back into the assembly's.
+  void collectDrillingRecords(const matrixC4x4<double>& view, drillingRecordList& records,
+                              int32_t all) const override;
+  // The cosmetic sketches of every member's document, in member order, collected as for the
+  // records, their frames carried into the assembly's.
+  void collectCosmeticSketches(const matrixC4x4<double>& view, metaTreePtrT target) const override;
 
   // The blocks "ASMATTR" and "ASMPREFS", created when missing.
   m3dAsmAttrC getAsmAttr() const;

@@ -124,6 +124,8 @@ class m3dFeatDrillingC : public m3dFeatGenC {
   // is removed with nothing in its place and the removal is logged. A drilling in no list is left
   // as it is. Answers 1, so a walk over the list goes on.
   int32_t resolve() const override;
+  // The records of the history's features; answers the list's count.
+  int32_t collectDrillings(drillingRecordList& records) const override;
 };
 
 class m3dFeatDrillingHistoryC : public m3dFeatureBaseCollectionC {

@@ -86,7 +86,8 @@ void expandDrilling(const m3dFeatPatternC& pattern, const m3dFeatDrillingC& dril
   const matrix4 sketchFrame = pattern.getPatternSketch().getPlaneMatrix();
 
   const mzComStringC prefix = set.name + text("_");
-  const mzComStringC drillingPrefix = prefix + drilling.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF) + text("_");
+  const mzComStringC drillingPrefix =
+      prefix + drilling.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF) + text("_");
   // The history is read without creating it, so that collecting leaves the model as it is.
   const m3dFeatDrillingHistoryC history(drilling.findAttr(m3dFeatDrillingHistoryC::getClassKey()), false);
   const mzComStringC sketchPrefix = prefix + nameOf(history.getItemNode(0)) + text("_");
@@ -169,9 +170,8 @@ void expandBodies(const m3dFeatPatternC& pattern, const m3dPartC& part, const m3
   const vec3 baseNormal = baseFrame.getRow(2);
   const vec3 baseOrigin = baseFrame.getRow(3);
   const vec3 base = pattern.getBaseFeature().getPoint3d().get(metaObjectVirtualDataBaseC::ATTRVALUEREF);
-  const m3dCosSketchC cosmetic =
-      part.getCosmeticDraws().findCosSketch(baseSketch.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF) +
-                                            text("_COSMETIC"));
+  const m3dCosSketchC cosmetic = part.getCosmeticDraws().findCosSketch(
+      baseSketch.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF) + text("_COSMETIC"));
 
   const bool circular = patternSketch.hasRotCenterPoint();
   vec2 centre;
@@ -201,8 +201,8 @@ void expandBodies(const m3dFeatPatternC& pattern, const m3dPartC& part, const m3
       const mzComStringC planeName = set.name + text(" Plane ") + number;
       const double along = (place - base).dot(baseNormal);
       const bool flip = along < 0;
-      appendChild(set.planes, offsetPlane(part, baseSketch.getSketchOn(), planeName, baseFrame, flip,
-                                          std::fabs(along)));
+      appendChild(set.planes,
+                  offsetPlane(part, baseSketch.getSketchOn(), planeName, baseFrame, flip, std::fabs(along)));
       placeCopy(sketch, baseSketch.getSketchOn(), &planeName);
       if (cosSketch.isValidObj()) placeCopy(cosSketch, cosmetic.getSketchOn(), &planeName);
     }

@@ -163,6 +163,9 @@ class m3dFeatBodyC : public m3dFeatGenC {
   int32_t scale(double factor) const override;
   // Appends "USED" (created empty when missing, so an empty name may be appended); answers 1.
   int32_t collectReferences(m3dNameListT& names) const override;
+  // A revolution's one record (getDrillingAxis), an extrusion's circle records
+  // (collectCircleDrillings); answers the list's count.
+  int32_t collectDrillings(drillingRecordList& records) const override;
 };
 
 // A body whose "TYP" is "EXTRUDE".
@@ -170,6 +173,12 @@ class m3dFeatExtrudeC : public m3dFeatBodyC {
  public:
   using m3dFeatBodyC::m3dFeatBodyC;
   m3dFeatExtrudeC() = default;
+
+  // One record per loop of the "USED" sketch that is one "CIRCLE" (of a "CUT" with several loops,
+  // loop 0, the outline, does not count): the centre in the part, the other end the "PARAM" value
+  // along the sketch normal (against it for kind 1, both ways for kind 2), twice the radius.
+  // Answers the list's count.
+  int32_t collectCircleDrillings(drillingRecordList& records) const;
 };
 
 // A body whose "TYP" is "ROTATE".
@@ -177,6 +186,12 @@ class m3dFeatRotateC : public m3dFeatBodyC {
  public:
   using m3dFeatBodyC::m3dFeatBodyC;
   m3dFeatRotateC() = default;
+
+  // The cylinder the "USED" sketch sweeps about its centre line: the ends of the loops' extent
+  // projected on the line, in the part, and twice the farthest corner's distance from it. False
+  // for no "SKETCH", no centre line or one of length 0, no loop extent, and a ball (one loop of two
+  // shapes whose arc has its ends and centre within 1e-6 of the line).
+  bool getDrillingAxis(vectorC3d<double>& start, vectorC3d<double>& end, double& diameter) const;
 };
 
 // An added body.
@@ -391,6 +406,9 @@ class m3dFeatureBaseCollectionC : public metaObjListObjectCommonBaseTemplateC<m3
   // For every child in order, the child's "NAME" once for each of its references
   // (collectReferences, dispatched) equal to name.
   m3dNameListT findReferencingNames(const mzComStringC& name) const;
+  // The drilling records of every child in order (collectDrillings, dispatched) appended; answers
+  // the list's count.
+  int32_t collectDrillings(drillingRecordList& records) const;
 };
 
 // The feature list of a part.

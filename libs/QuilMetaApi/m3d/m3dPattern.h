@@ -90,6 +90,9 @@ class m3dFeatPatternC : public m3dFeatGenC {
   // levels that left the pattern out leaving out its copies; then the pattern is removed. 1, or 0
   // with nothing changed when its list does not belong to a "PART".
   int32_t resolve() const override;
+  // The records of every copy the expansion makes, in expansion order, from a detached list (the
+  // model stays as it is); answers the list's count.
+  int32_t collectDrillings(drillingRecordList& records) const override;
 };
 
 // The base feature of a pattern: its name and position.

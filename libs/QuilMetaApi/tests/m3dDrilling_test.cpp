@@ -167,8 +167,9 @@ TEST(m3dFeatDrillingC, TransformKeepsDirectionsOfLengthOne) {
   turn.setTranslation(vec3(1, 2, 3));
   matrix4 twice = matrix4::identity();
   for (int32_t k = 0; k < 3; ++k) twice.at(k, k) = 2;
-  const caseS cases[] = {{"a rotation about (1, 1, 1) and a shift", turn, turn.transformPoint(vec3(10, 5, 0))},
-                         {"a uniform scaling by 2", twice, vec3(20, 10, 0)}};
+  const caseS cases[] = {
+      {"a rotation about (1, 1, 1) and a shift", turn, turn.transformPoint(vec3(10, 5, 0))},
+      {"a uniform scaling by 2", twice, vec3(20, 10, 0)}};
   for (const caseS& c : cases) {
     const partS p;
     const m3dFeatDrillingC drilling = p.drilling();
@@ -200,7 +201,8 @@ TEST(m3dFeatDrillingC, ZeroVectorsStayZeroUnderAnyTransform) {
   const caseS cases[] = {
       {"zero vectors, turned", "DRILLING( DIRECTION(0.0 0.0 0.0) ORIENTATION(0.0 0.0 0.0) )", turn},
       {"missing vectors, turned", "DRILLING( NAME(\"D\") )", turn},
-      {"unit vectors, flattened to zero", "DRILLING( DIRECTION(0.0 0.0 1.0) ORIENTATION(1.0 0.0 0.0) )", flat},
+      {"unit vectors, flattened to zero", "DRILLING( DIRECTION(0.0 0.0 1.0) ORIENTATION(1.0 0.0 0.0) )",
+       flat},
   };
   for (const caseS& c : cases) {
     const metaObjectC tree = parseTree(c.drilling);
@@ -215,7 +217,8 @@ TEST(m3dFeatDrillingC, ZeroVectorsStayZeroUnderAnyTransform) {
 // Thread annotation -------------------------------------------------------------------------------
 
 TEST(m3dFeatDrillingC, ThreadAnnotationSetIsTheOneSetHoldingTheOnlyThread) {
-  const std::string thread = "ANNOTATIONTHREAD( ANNOTATIONTHREADSPEC( ANNOTATIONCYLTHREADSPEC( THLEN(10.0) ) ) )";
+  const std::string thread =
+      "ANNOTATIONTHREAD( ANNOTATIONTHREADSPEC( ANNOTATIONCYLTHREADSPEC( THLEN(10.0) ) ) )";
   const std::string threaded = "ANNOTATIONSETS( ANNOTATIONSETTHREAD( " + thread + " ) )";
   const std::string twice = "ANNOTATIONSETS( ANNOTATIONSETTHREAD( " + thread + " " + thread + " ) )";
   struct caseS {
@@ -260,7 +263,8 @@ TEST(m3dFeatDrillingC, ResolvePutsSketchAndBodyInItsPlaceForPatternAndDetailLeve
   };
   const caseS cases[] = {
       {"typed", [](const partS& p) { return p.drilling().resolve(); }},
-      {"through the feature registry", [](const partS& p) { return m3dFeatGenC(p.drilling().getThis(), false).resolve(); }},
+      {"through the feature registry",
+       [](const partS& p) { return m3dFeatGenC(p.drilling().getThis(), false).resolve(); }},
       {"through resolveByClass",
        [](const partS& p) {
          m3dNameListT keys;
@@ -313,7 +317,8 @@ TEST(m3dFeatDrillingC, UnbuildableHistoryRemovesTheDrillingAndSaysSo) {
   // The walk goes on: a later (earlier in the list) drilling still resolves.
   const partS p;
   const metaObjectC broken = parseTree("DRILLING( NAME(\"D0\") HISTORY )");
-  (void)p.items.insertFeature(metaObjectC(broken.getThis(), false).dup(1, 0), nullptr, p.drilling().getThis());
+  (void)p.items.insertFeature(metaObjectC(broken.getThis(), false).dup(1, 0), nullptr,
+                              p.drilling().getThis());
   m3dNameListT keys;
   (void)keys.add(mzComStringC("DRILLING"));
   EXPECT_EQ(p.items.resolveByClass(0, keys), 1);

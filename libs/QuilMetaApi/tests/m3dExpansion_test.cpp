@@ -56,7 +56,8 @@ std::vector<std::string> bodiesWithoutSketch(const m3dPartItemsC& items) {
 std::vector<std::string> namesOf(metaTreePtrT list) {
   std::vector<std::string> names;
   for (metaTreePtrT item = metaops::firstChild(list); item; item = metaops::nextSibling(item)) {
-    names.push_back(metaops::utf8(m3dGeomOpBaseC(item, false).getName(metaObjectVirtualDataBaseC::ATTRVALUEREF)));
+    names.push_back(
+        metaops::utf8(m3dGeomOpBaseC(item, false).getName(metaObjectVirtualDataBaseC::ATTRVALUEREF)));
   }
   return names;
 }
@@ -100,7 +101,8 @@ TEST(m3dFeatPatternC, ResolveGivesTheExpectedPartThroughEveryEntryPoint) {
        [](const partS& p, const char* pattern) {
          EXPECT_EQ(m3dFeatGenC(p.item(pattern).getThis(), false).resolve(), 1);
        }},
-      {"through the part's resolvePatterns", [](const partS& p, const char*) { p.part.resolvePatterns(false); }},
+      {"through the part's resolvePatterns",
+       [](const partS& p, const char*) { p.part.resolvePatterns(false); }},
       {"through resolveDocumentPatterns",
        [](const partS& p, const char*) { EXPECT_EQ(resolveDocumentPatterns(m3dDocumentC(p.part, -1)), 1); }},
   };
@@ -150,7 +152,8 @@ TEST(m3dFeatPatternC, ResolveOutsideAPartAnswersZeroAndChangesNothing) {
     const metaObjectC tree = c.make(fixture());
     metaTreePtrT node = tree.getThis();
     if (c.inList) {
-      const metaTreePtrT items = m3dPartItemsC::isValidClass(tree) ? node : tree.findAttr(mzComStringC("ITEMS"));
+      const metaTreePtrT items =
+          m3dPartItemsC::isValidClass(tree) ? node : tree.findAttr(mzComStringC("ITEMS"));
       node = metaops::lastSibling(metaops::firstChild(items));
     }
     const metaObjectC before = copyTree(tree.getThis());
@@ -213,7 +216,8 @@ TEST(patternExpansionSetC, CosmeticSketchesGoToTheEndOfTheGivenDrawing) {
   EXPECT_EQ(set.cosmeticSketches.countItems(), 2);
   const metaObjectC drawing = parseTree("COSDRAW( COSSKETCH( NAME(\"X\") ) )");
   set.appendCosmeticSketches(drawing);
-  EXPECT_EQ(namesOf(drawing.getThis()), (std::vector<std::string>{"X", "P2_SKETCH_1_COSMETIC", "P2_SKETCH_2_COSMETIC"}));
+  EXPECT_EQ(namesOf(drawing.getThis()),
+            (std::vector<std::string>{"X", "P2_SKETCH_1_COSMETIC", "P2_SKETCH_2_COSMETIC"}));
   EXPECT_EQ(set.cosmeticSketches.countItems(), 0);
 }
 

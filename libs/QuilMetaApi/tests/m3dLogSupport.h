@@ -18,7 +18,8 @@ class m3dMessageLogC {
     void* slot = nullptr;
     if (getCoreProcAddress("quilcoreLogControl", &slot) && slot)
       log_ = reinterpret_cast<quilcoreLogControlF>(slot)();
-    path_ = testing::TempDir() + "/m3d_" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
+    path_ =
+        testing::TempDir() + "/m3d_" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
     std::remove(path_.c_str());
     if (log_) {
       log_->setOutputFile(path_.c_str());
