@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "QuilMetaApi/m3d/m3dAnnotation.h"
 #include "QuilMetaApi/m3d/m3dDetailLevel.h"
@@ -487,35 +488,38 @@ void holeRecognition::updateDetailLevels(const m3dPartC& part) const {
   const m3dPartDetailLevelEntriesC entries = part.getDetailLevel().getEntries();
   const int32_t entryCount = entries.getEntryCount();
   if (entryCount == 0) return;
+  // Each history name leads to the first drilling (in feature order) whose history holds it, so
+  // that every exclude list is rewritten in one pass however many drillings there are.
+  std::vector<mzComStringC> drillings;
+  std::unordered_map<std::string, size_t> owner;
   const m3dPartItemsC items = part.getItems();
   for (metaTreePtrT node = metaops::firstChild(items.getThis()); node; node = metaops::nextSibling(node)) {
-    if (!isDrillingNode(node)) continue;
-    const m3dFeatDrillingC drilling(node, false);
-    if (!drilling.hasHistory()) continue;
-    pageMemC<std::string, 4> history;
-    for (metaTreePtrT h = metaops::firstChild(drilling.getHistory().getThis()); h;
-         h = metaops::nextSibling(h)) {
-      (void)history.add(nameOf(h));
+    if (!isDrillingNode(node) || !m3dFeatDrillingC(node, false).hasHistory()) continue;
+    const metaTreePtrT history = m3dFeatDrillingC(node, false).getHistory().getThis();
+    for (metaTreePtrT h = metaops::firstChild(history); h; h = metaops::nextSibling(h)) {
+      (void)owner.emplace(nameOf(h), drillings.size());
     }
-    const mzComStringC drillingName = metaops::fromUtf8(nameOf(node));
-    for (int32_t k = 0; k < entryCount; ++k) {
-      const m3dPartDetailLevelExcludeFeatureListC list = entries.getEntry(k).getExcludeFeatureList();
-      const pageMemC<mzComStringC, 8> names = list.getItems();
-      pageMemC<mzComStringC, 8> rewritten;
-      bool replaced = false;
-      for (uint32_t n = 0; n < names.count(); ++n) {
-        bool inHistory = false;
-        for (uint32_t h = 0; h < history.count() && !inHistory; ++h)
-          inHistory = keyOf(names[n]) == history[h];
-        if (!inHistory) {
-          (void)rewritten.add(names[n]);
-        } else if (!replaced) {
-          (void)rewritten.add(drillingName);
-          replaced = true;
-        }
+    drillings.push_back(metaops::fromUtf8(nameOf(node)));
+  }
+  if (drillings.empty()) return;
+  for (int32_t k = 0; k < entryCount; ++k) {
+    const m3dPartDetailLevelExcludeFeatureListC list = entries.getEntry(k).getExcludeFeatureList();
+    const pageMemC<mzComStringC, 8> names = list.getItems();
+    pageMemC<mzComStringC, 8> rewritten;
+    std::vector<bool> placed(drillings.size(), false);
+    bool changed = false;
+    for (uint32_t n = 0; n < names.count(); ++n) {
+      const auto found = owner.find(keyOf(names[n]));
+      if (found == owner.end()) {
+        (void)rewritten.add(names[n]);
+        continue;
       }
-      if (replaced) list.setItems(rewritten);
+      changed = true;
+      // The first of a drilling's names takes the drilling's name; the others go.
+      if (!placed[found->second]) (void)rewritten.add(drillings[found->second]);
+      placed[found->second] = true;
     }
+    if (changed) list.setItems(rewritten);
   }
 }
 
