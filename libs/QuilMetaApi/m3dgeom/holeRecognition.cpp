@@ -433,9 +433,8 @@ void holeRecognition::processPart(const m3dPartC& part, bool negative) {
   for (metaTreePtrT node = metaops::firstChild(items.getThis()); node; node = metaops::nextSibling(node)) {
     const metaObjectC item(node, false);
     if (m3dSketchC::isValidClass(item)) (void)sketches.emplace(nameOf(node), node);
-    if (m3dFeatPatternC::isValidClass(item)) {
-      const m3dFeatPatternBaseFeatC base = m3dFeatPatternC(node, false).getBaseFeature();
-      (void)patterns.emplace(keyOf(base.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF)), node);
+    if (m3dFeatPatternC::isValidClass(item) && item.hasAttr(m3dFeatPatternBaseFeatC::getClassKey())) {
+      (void)patterns.emplace(nameOf(m3dFeatPatternC(node, false).getBaseFeature().getThis()), node);
     }
     const std::string used = usedOf(node);
     if (!used.empty()) ++users[used];
@@ -461,9 +460,14 @@ void holeRecognition::processPart(const m3dPartC& part, bool negative) {
       node = next;
       continue;
     }
-    const m3dFeatDrillingC drilling = createDrilling(number++, sketch, body);
+    const m3dFeatDrillingC drilling = createDrilling(number, sketch, body);
     const metaTreePtrT drillingNode = drilling.getThis();
-    (void)items.insertFeature(drillingNode, node, nullptr);
+    if (!items.insertFeature(drillingNode, node, nullptr).isValidObj()) {
+      metaops::release(drillingNode);  // not linked: the body stays as it was
+      node = next;
+      continue;
+    }
+    ++number;
     const std::string bodyName = nameOf(node);
     const auto pattern = patterns.find(bodyName);
     if (pattern != patterns.end()) {

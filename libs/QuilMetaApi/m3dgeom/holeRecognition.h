@@ -103,12 +103,12 @@ class holeRecognition {
   void processPart(const m3dPartC& part, bool negative);
   // False for a body whose thread annotation set holds more than one annotation; else the
   // analysis of its kind (false for a kind that is neither revolved nor extruded).
-  bool processBodyFeature(const m3dSketchC& sketch, const m3dFeatBodyC& body);
+  [[nodiscard]] bool processBodyFeature(const m3dSketchC& sketch, const m3dFeatBodyC& body);
   // A straight hole: an untapered extrusion of a sketch that is one loop of one circle.
-  bool analyseExtrude(const m3dFeatBodyC& extrude, const m3dSketchC& sketch);
+  [[nodiscard]] bool analyseExtrude(const m3dFeatBodyC& extrude, const m3dSketchC& sketch);
   // A revolved hole: a full turn of one loop of lines that closes on the centre line and whose
   // outline matches a row of the pattern table.
-  bool analyseLoops(const m3dFeatBodyC& rotate, const m3dSketchC& sketch);
+  [[nodiscard]] bool analyseLoops(const m3dFeatBodyC& rotate, const m3dSketchC& sketch);
   // A new "DRILLING" named "Drilling <number>" from the description, with copies of sketch and
   // body in its "HISTORY" and the one thread annotation of that history; the caller links it.
   m3dFeatDrillingC createDrilling(int32_t number, const m3dSketchC& sketch, const m3dFeatBodyC& body) const;
@@ -120,12 +120,13 @@ class holeRecognition {
                                         const vectorC2d<double>& axisDirection);
   // The outline from start along lines (pairs of end points, consumed), last line first; false
   // when no line continues it.
-  static bool buildOutline(const vectorC2d<double>& start, pageMemC<vectorC2d<double>, 16>& lines,
-                           pageMemC<vectorC2d<double>, 16>& outline);
+  [[nodiscard]] static bool buildOutline(const vectorC2d<double>& start,
+                                         pageMemC<vectorC2d<double>, 16>& lines,
+                                         pageMemC<vectorC2d<double>, 16>& outline);
   // The segments between consecutive points; false for one that runs backwards along the axis.
-  static bool classifySegments(const profilePointListT& points, segmentListT& segments);
+  [[nodiscard]] static bool classifySegments(const profilePointListT& points, segmentListT& segments);
   // Fills the description from the row of the table whose kinds equal the segments' (3 to 9).
-  bool matchPattern(const segmentListT& segments);
+  [[nodiscard]] bool matchPattern(const segmentListT& segments);
   // Turns the description end for end: the start to the far end, the vectors negated, the start
   // options exchanged with the end options.
   void flipInverted();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "QuilMetaApi/m3d/m3dDetailLevel.h"
 #include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/m3d/m3dDrilling.h"
 #include "QuilMetaApi/metaStoreOps.h"
@@ -307,4 +308,24 @@ TEST(holeRecognition, NegativePartExaminesItsBaseFeatures) {
                           "BASE( NAME(\"H\") TYP(ROTATE) USED(\"S\") PARAM(360.0 0.0 0.0) )"),
                  true);
   EXPECT_EQ(run.keys(), std::vector<std::string>{"DRILLING"});
+}
+
+TEST(holeRecognition, EachExcludeListNamesEveryDrillingOnceWhereItsFirstNameStood) {
+  const std::string loop = loopOf({{0, 0}, {0, 2}, {6, 2}, {6, 0}});
+  const std::string sketch =
+      "MAT(1.0 0.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 0.0 1.0) CENTER( "
+      "POINT(0.0 0.0) POINT(1.0 0.0) ) " +
+      loop;
+  const runS run(
+      "PART( ITEMS( SKETCH( NAME(\"S1\") " + sketch +
+      " ) CUT( NAME(\"H1\") TYP(ROTATE) USED(\"S1\") PARAM(360.0 0.0 0.0) ) SKETCH( NAME(\"S2\") " + sketch +
+      " ) CUT( NAME(\"H2\") TYP(ROTATE) USED(\"S2\") PARAM(360.0 0.0 0.0) ) ) PARTLOD( PARTLODENTS( "
+      "PARTLODENT( NAME(\"a\") PARTLODEXCFEATLST(\"S1\" \"H2\" \"X\" \"H1\" \"S2\") ) PARTLODENT( "
+      "NAME(\"b\") PARTLODEXCFEATLST(\"X\") ) ) ) )");
+  const metaObjectC expected = parseTree(
+      "PARTLOD( PARTLODENTS( PARTLODENT( NAME(\"a\") PARTLODEXCFEATLST(\"Drilling 1\" \"Drilling 2\" \"X\") "
+      ") "
+      "PARTLODENT( NAME(\"b\") PARTLODEXCFEATLST(\"X\") ) ) )");
+  EXPECT_EQ(run.keys(), (std::vector<std::string>{"DRILLING", "DRILLING"}));
+  EXPECT_TRUE(sameTree(run.part.getDetailLevel().getThis(), expected.getThis()));
 }
