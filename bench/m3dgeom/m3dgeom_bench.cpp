@@ -6,9 +6,11 @@
 // at most twelve times the time: the walk's lookups of sketches, patterns and users, and the edits
 // of the list, stay linear.
 //
-// Each iteration starts from a fresh copy of the part, made while the timing is paused.
+// Each iteration starts from a fresh copy of the part, made and released while the timing is
+// paused.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 #include "QuilMetaApi/m3d/m3dDocument.h"
@@ -53,10 +55,13 @@ void processPartOfHoles(benchmark::State& state) {
   const metaObjectC part = holesPart(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    const metaObjectC copy(part.dup(1, 0), true);
+    auto copy = std::make_unique<metaObjectC>(part.dup(1, 0), true);
     state.ResumeTiming();
-    holeRecognition().processPart(m3dPartC(copy.getThis(), false), false);
-    benchmark::DoNotOptimize(copy.getThis());
+    holeRecognition().processPart(m3dPartC(copy->getThis(), false), false);
+    benchmark::DoNotOptimize(copy->getThis());
+    state.PauseTiming();
+    copy.reset();  // the release of the copy is no part of the pass
+    state.ResumeTiming();
   }
   state.SetComplexityN(state.range(0));
 }
