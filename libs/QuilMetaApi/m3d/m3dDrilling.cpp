@@ -30,6 +30,8 @@ const char* const kEndCounterboreDiameter = "ENDCOUNTERBOREDIAMETER";
 const char* const kEndCounterboreDepth = "ENDCOUNTERBOREDEPTH";
 const char* const kEndCountersinkDepth = "ENDCOUNTERSINKDEPTH";
 const char* const kEndCountersinkAngle = "ENDCOUNTERSINKANGLE";
+const char* const kConeAngle = "CONEANGLE";
+const char* const kSinkAngle = "SINKANGLE";
 
 // The lengths that scale and transform multiply, besides the start point.
 const char* const kLengths[] = {kDepth,
@@ -135,6 +137,11 @@ double m3dFeatDrillingC::getEndCountersinkDepth(attrStateE& state) const {
 void m3dFeatDrillingC::setEndCountersinkDepth(double value) const {
   writeDouble(*this, kEndCountersinkDepth, value);
 }
+void m3dFeatDrillingC::setConic(int32_t value) const {
+  metaObjIntC(getSafeAttr(mzComStringC("CONIC")), false).set(value);
+}
+void m3dFeatDrillingC::setConeAngle(double value) const { writeDouble(*this, kConeAngle, value); }
+void m3dFeatDrillingC::setSinkAngle(double value) const { writeDouble(*this, kSinkAngle, value); }
 double m3dFeatDrillingC::getEndCountersinkAngle(attrStateE& state) const {
   return readDouble(*this, kEndCountersinkAngle, state);
 }

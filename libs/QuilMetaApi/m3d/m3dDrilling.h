@@ -74,6 +74,11 @@ class m3dFeatDrillingC : public m3dFeatGenC {
   void setEndCountersinkDepth(double value) const;
   double getEndCountersinkAngle(attrStateE& state = ATTRVALUEREF) const;
   void setEndCountersinkAngle(double value) const;
+  // "CONIC" (1 for a hole that runs as a cone), "CONEANGLE" (its full cone angle) and
+  // "SINKANGLE" (the full angle of the drill tip), angles in degrees; written by hole recognition.
+  void setConic(int32_t value) const;
+  void setConeAngle(double value) const;
+  void setSinkAngle(double value) const;
   // "INVERTED": 1 after an odd number of invert calls on a drilling that started at 0.
   int32_t getInverted(attrStateE& state = ATTRVALUEREF) const;
   void setInverted(int32_t value) const;
