@@ -499,6 +499,46 @@ unsigned cadPlacementManagerC::CalculatePartConnectionPlacementOffset(const cadP
       });
 }
 
+namespace {
+
+// The matrix with its position times scale.
+matrixC4x4<double> withScaledPosition(matrixC4x4<double> matrix, double scale) {
+  matrix.setTranslation(matrix.getTranslation() * scale);
+  return matrix;
+}
+
+}  // namespace
+
+unsigned cadPlacementManagerC::calculateRelativePlacement(const m3dGeomOpBaseC& object,
+                                                          const cadPlacementC& placement,
+                                                          const matrixC4x4<double>& matrix, double factor,
+                                                          const matrixC4x4<double>& second,
+                                                          double targetFactor, matrixC4x4<double>& pOutResult,
+                                                          bool& pOutIsTarget) {
+  return placementTraced(
+      "calculateRelativePlacement(object,placement,matrix,factor,second,targetFactor,pOutResult,"
+      "pOutIsTarget)",
+      [&]() -> unsigned {
+        const double unit =
+            document_.getDocPrefs().getUnitBase(metaObjectVirtualDataBaseC::ATTRVALUEREF);  // none: 0
+        // Positions are scaled by factor / unit and by targetFactor / factor: no result for a zero
+        // divisor.
+        if (factor == 0 || unit == 0) return 1;
+        m3dDocumentC target;
+        (void)resolveComponentPath(placement, target);  // always 0
+        const double toModel = factor / unit;
+        const matrixC4x4<double> member = withScaledPosition(
+            target.isValidObj() ? target.getMatrix() : matrixC4x4<double>::identity(), toModel);
+        const matrixC4x4<double> own = withScaledPosition(object.getMatrix(), toModel);
+        const matrixC4x4<double> relative = matrixC4x4<double>::applyThen(
+            matrixC4x4<double>::applyThen(matrixC4x4<double>::applyThen(own, member.invertRigid()), matrix),
+            second.invertRigid());
+        pOutResult = withScaledPosition(relative, targetFactor / factor);
+        pOutIsTarget = target.getThis() == object.getDocument().getThis();
+        return 0;
+      });
+}
+
 unsigned cadPlacementManagerC::getNegativePartMode(int32_t& mode) const {
   mode = negativePartMode_;
   return 0;

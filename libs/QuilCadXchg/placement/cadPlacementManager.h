@@ -138,6 +138,18 @@ class cadPlacementManagerC : public proxyObjectC {
   [[nodiscard]] unsigned CalculatePartConnectionPlacementOffset(const cadPlacementC& placement,
                                                                 double targetUnitFactor, double& pOutResult);
 
+  // The placement matrix of object relative to the member the placement's component path leads to
+  // (resolveComponentPath): object's own matrix, then the inverse of that member's matrix (the
+  // identity for no member), then matrix, then the inverse of second; the positions of object and
+  // member are taken times factor / the held document's "UNITBASE", the result's times
+  // targetFactor / factor. pOutIsTarget tells whether that member's document is object's. 1, with
+  // the outputs unchanged, for a zero factor or "UNITBASE".
+  [[nodiscard]] unsigned calculateRelativePlacement(const m3dGeomOpBaseC& object,
+                                                    const cadPlacementC& placement,
+                                                    const matrixC4x4<double>& matrix, double factor,
+                                                    const matrixC4x4<double>& second, double targetFactor,
+                                                    matrixC4x4<double>& pOutResult, bool& pOutIsTarget);
+
   // A view of the document being placed (empty when no placement runs).
   m3dDocumentC GetM3dDocument() const { return document_; }
   bool isRunning() const { return running_; }

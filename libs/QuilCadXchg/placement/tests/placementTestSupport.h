@@ -117,6 +117,14 @@ class placementHostTest : public hostSimulationTest {
     for (metaTreePtrT node : nodes_) (void)store().releaseNode(node);
     hostSimulationTest::TearDown();
   }
+  // A placement of the host with the path entries.
+  QuilCadXchg::cadPlacementC withPath(std::initializer_list<int32_t> entries) {
+    QuilCadXchg::cadPlacementC placement;
+    EXPECT_EQ(manager_->CreatePlacement(mzComStringC("P"), mzComStringC("P"), mzComStringC("T"), placement),
+              0u);
+    for (int32_t entry : entries) EXPECT_EQ(placement.AddComponentPathEntry(entry), 0u);
+    return placement;
+  }
   ::testing::AssertionResult journalIs(const std::string& expectedFile) {
     return journalIsFile(simulation(), placementDataPath(expectedFile));
   }
