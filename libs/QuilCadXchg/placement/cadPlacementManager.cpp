@@ -6,6 +6,8 @@
 #include "QuilCadComm/userMessages.h"
 #include "QuilCadXchg/placement/placementCall.h"
 #include "QuilCore/loader/proxyobj/proxyFactory.h"
+#include "QuilMetaApi/docattr/mDocCreationOptions.h"
+#include "QuilMetaApi/m3d/m3dConnPoint.h"
 
 namespace QuilCadXchg {
 
@@ -501,6 +503,78 @@ unsigned cadPlacementManagerC::CalculatePartConnectionPlacementOffset(const cadP
 
 namespace {
 
+// The text after the last "," (the whole text without one).
+mzComStringC afterLastComma(const mzComStringC& text) {
+  const int32_t comma = text.lastIndexOf(mzComStringC(","));
+  return comma < 0 ? text : text.mid(comma + 1);
+}
+
+// The document's length unit ("UNITBASE"; 0 when it holds none).
+double unitBaseOf(const m3dDocumentC& document) {
+  return document.getDocPrefs().getUnitBase(metaObjectVirtualDataBaseC::ATTRVALUEREF);
+}
+
+}  // namespace
+
+unsigned cadPlacementManagerC::CreatePointAxisPlacement(const matrixC4x4<double>& position,
+                                                        const m3dDocumentC& document,
+                                                        const mDocClassifyIdInfoC& place,
+                                                        const cadComponentPathT& pathData,
+                                                        cadPlacementC& pOutResult) {
+  return placementTraced(
+      "CreatePointAxisPlacement(position,document,place,pathData,pOutResult)", [&]() -> unsigned {
+        const mzComStringC type = place.getClassId(metaObjectVirtualDataBaseC::ATTRVALUEREF);
+        const mzComStringC mident = document.getMIdent(metaObjectVirtualDataBaseC::ATTRVALUEREF);
+        const mzComStringC pointId = place.getVarValueById(mzComStringC("ZKT_3DID001"), mzComStringC());
+        const mzComStringC axisName =
+            place.getVarValueById(mzComStringC("ZKT_CP_PLACE_AXIS_NAME"), mzComStringC());
+        const mzComStringC axisDirection =
+            place.getVarValueById(mzComStringC("ZKT_CP_PLACE_AXIS_DIR"), mzComStringC());
+        const mzComStringC pointName = afterLastComma(pointId);
+        mzComStringC partText;
+        if (!placementPartDisplayName_.isEmpty()) {
+          const mDocumentCreationOptionsC options(
+              document.getSafeAttr(mDocumentCreationOptionsC::getClassKey()), false);
+          partText = options.getSetting(placementPartDisplayName_, 0).getVal();
+        }
+        if (partText.isEmpty()) partText = document.getGenericName(-1);
+        const mzComStringC displayName = pointName + mzComStringC(" (") + partText + mzComStringC(")");
+        if (pointId.isEmpty() || axisName.isEmpty() || axisDirection.isEmpty()) return 1;
+
+        cadPlacementC placement;
+        (void)CreatePlacementWithMIdent(pointName, displayName, type, mident, placement);  // always 0
+        // An assembly places itself: its connection frame is the identity.
+        matrixC4x4<double> inPart = matrixC4x4<double>::identity();
+        if (m3dPartC::isValidClass(document))
+          inPart = m3dPartC(document).getConnections().findConnPoint(pointName).getMatrix();
+        const struct {
+          const char* name;
+          const char* type;
+          mzComVariantC value;
+        } parameters[] = {
+            {"PointName", "string", mzComVariantC(pointId)},
+            {"DirectionName", "string", mzComVariantC(axisName)},
+            {"DirectionNegative", "integer", mzComVariantC(axisDirection.toInt())},
+            {"ConnectionPointPositionInPart", "matrixC4x4Dbl", mzComVariantC::fromMatrix(inPart.m)},
+            {"ConnectionPointPositionInWorld", "matrixC4x4Dbl",
+             mzComVariantC::fromMatrix(matrixC4x4<double>::applyThen(inPart, position).m)},
+            {"UnitBase", "double", mzComVariantC(unitBaseOf(document))},
+        };
+        for (const auto& p : parameters) {
+          cadPlacementParameterC parameter;
+          (void)CreatePlacementParameter(mzComStringC(p.name), mzComStringC(p.type), p.value,
+                                         parameter);  // always 0
+          (void)placement.AddParameter(parameter);    // always 0
+        }
+        for (uint32_t k = 0; k < pathData.count(); ++k)
+          (void)placement.AddComponentPathEntry(pathData[k]);  // always 0
+        pOutResult = placement;
+        return 0;
+      });
+}
+
+namespace {
+
 // The matrix with its position times scale.
 matrixC4x4<double> withScaledPosition(matrixC4x4<double> matrix, double scale) {
   matrix.setTranslation(matrix.getTranslation() * scale);
@@ -519,8 +593,7 @@ unsigned cadPlacementManagerC::calculateRelativePlacement(const m3dGeomOpBaseC& 
       "calculateRelativePlacement(object,placement,matrix,factor,second,targetFactor,pOutResult,"
       "pOutIsTarget)",
       [&]() -> unsigned {
-        const double unit =
-            document_.getDocPrefs().getUnitBase(metaObjectVirtualDataBaseC::ATTRVALUEREF);  // none: 0
+        const double unit = unitBaseOf(document_);
         // Positions are scaled by factor / unit and by targetFactor / factor: no result for a zero
         // divisor.
         if (factor == 0 || unit == 0) return 1;

@@ -20,6 +20,7 @@
 #include "QuilCore/loader/proxyobj/proxyDeclare.h"
 #include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/math/matrixC4x4.h"
+#include "QuilMetaApi/mdoc/mDocClassifyList.h"
 #include "QuilMetaApi/pageMem.h"
 
 namespace QuilCadXchg {
@@ -129,6 +130,17 @@ class cadPlacementManagerC : public proxyObjectC {
   // Appends every negative part of document and below it, in member order, to pResults.
   [[nodiscard]] unsigned InternalGetModelNegativeParts(const m3dDocumentC& document,
                                                        cadNegativePartListT& pResults);
+
+  // One point-axis placement from a classification record of class "ZKT_CP_PLACE_PA": the
+  // connection point named after the last "," of the record's "ZKT_3DID001", its axis
+  // "ZKT_CP_PLACE_AXIS_NAME" and direction "ZKT_CP_PLACE_AXIS_DIR"; the six parameters (the point's
+  // matrix in its part and in the world, where position places the document) and the component
+  // path go with it. 1, creating nothing, when one of the three variables is missing or empty.
+  [[nodiscard]] unsigned CreatePointAxisPlacement(const matrixC4x4<double>& position,
+                                                  const m3dDocumentC& document,
+                                                  const mDocClassifyIdInfoC& place,
+                                                  const cadComponentPathT& pathData,
+                                                  cadPlacementC& pOutResult);
 
   // The offset along the placement's connection axis that keeps the negative parts of the last
   // collection of placements clear of the connection point, in the target unit: 0 without
