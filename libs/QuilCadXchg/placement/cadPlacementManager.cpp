@@ -315,10 +315,16 @@ unsigned cadPlacementManagerC::NotifyPlacementFinished(int32_t succeeded) {
 
 unsigned cadPlacementManagerC::CreatePlacements(const m3dDocumentC& document) {
   return placementTraced("CreatePlacements(document)", [&] {
-    (void)document;
     negativeParts_.removeAll();
     // The negative parts of the document Place holds.
     (void)InternalGetModelNegativeParts(document_, negativeParts_);  // the walk itself never fails
+    cadComponentPathT path;
+    const matrixC4x4<double> position = matrixC4x4<double>::identity();
+    // Host failures are not reported; the walks themselves answer 0.
+    if (m3dPartC::isValidClass(document))
+      (void)CreatePlacements(position, m3dPartC(document), path);
+    else if (m3dAsmC::isValidClass(document))
+      (void)CreatePlacements(position, m3dAsmC(document), path);
     // Every document can be placed by hand; this placement is registered last.
     cadPlacementC manual;
     (void)CreatePlacement(mzComStringC("Manuell"), QuilCadComm::translateModuleText("Mittels CAD"),
@@ -326,6 +332,95 @@ unsigned cadPlacementManagerC::CreatePlacements(const m3dDocumentC& document) {
     bool supported = false;
     (void)IsPlacementSupported(manual, supported);  // always 0
     if (supported) (void)AddPlacement(manual);
+    return 0;
+  });
+}
+
+namespace {
+
+// The classification "zkt" of a document's classification text, found by a pattern holding only
+// that "NAME"; an empty view when there is none. The parsed text lives in holder.
+mDocClassifyInfoC zktClassification(const mzComStringC& text, metaObjectC& holder) {
+  holder = metaObjectVirtualDataBaseC::createFromString(text, true, 0);
+  const mDocClassifyListC classifications(holder.getThis(), false);
+  return mDocClassifyInfoC(classifications.findByItemAttr(mzComStringC("NAME"), mzComStringC("zkt")), false);
+}
+
+}  // namespace
+
+unsigned cadPlacementManagerC::createClassified(const matrixC4x4<double>& position,
+                                                const m3dDocumentC& document,
+                                                const mzComStringC& classification,
+                                                const cadComponentPathT& pathData) {
+  metaObjectC holder;
+  const mDocClassifyInfoC place = zktClassification(classification, holder);
+  return CreatePlacements(position, document, place, pathData);
+}
+
+unsigned cadPlacementManagerC::CreatePlacements(const matrixC4x4<double>& position, const m3dPartC& part,
+                                                cadComponentPathT& pathData) {
+  return placementTraced("CreatePlacements(position,part,pathData)", [&] {
+    return createClassified(
+        position, part, part.getPartAttr().getClassificationInfo(metaObjectVirtualDataBaseC::ATTRVALUEREF),
+        pathData);
+  });
+}
+
+unsigned cadPlacementManagerC::CreatePlacements(const matrixC4x4<double>& position, const m3dAsmC& asmb,
+                                                cadComponentPathT& pathData) {
+  return placementTraced("CreatePlacements(position,asmb,pathData)", [&] {
+    (void)createClassified(position, asmb,
+                           asmb.getAsmAttr().getClassificationInfo(metaObjectVirtualDataBaseC::ATTRVALUEREF),
+                           pathData);  // always 0
+    const m3dMembersC members = asmb.getMembers();
+    int32_t i = 0;
+    for (int32_t k = 0; k < members.countItems(); ++k) {
+      const m3dMemberC member = members.getItem(k);
+      const m3dDocumentC document = member.getDocument();
+      // The member's matrix applies first, then the assembly's position.
+      const matrixC4x4<double> child = matrixC4x4<double>::applyThen(member.getMatrix(), position);
+      if (m3dPartC::isValidClass(document)) {
+        const m3dPartC part(document);
+        if (part.isNegative() && negativePartMode_ == 0) {
+          ++i;  // occupies a position, gets no placements
+          continue;
+        }
+        if (part.isNegative() && negativePartMode_ == 1) continue;  // neither
+        (void)pathData.add(i);                                      // false only without memory
+        (void)CreatePlacements(child, part, pathData);              // always 0
+        (void)pathData.remove(pathData.count() - 1);
+        ++i;
+      } else if (m3dAsmC::isValidClass(document)) {
+        (void)pathData.add(i);                                       // false only without memory
+        (void)CreatePlacements(child, m3dAsmC(document), pathData);  // always 0
+        (void)pathData.remove(pathData.count() - 1);
+        ++i;
+      }
+    }
+    return 0;
+  });
+}
+
+unsigned cadPlacementManagerC::CreatePlacements(const matrixC4x4<double>& position,
+                                                const m3dDocumentC& document, const mDocClassifyInfoC& place,
+                                                const cadComponentPathT& pathData) {
+  return placementTraced("CreatePlacements(position,document,place,pathData)", [&] {
+    // Classes whose own "CLASSID" is the placement class: a pattern holding only that id (a class
+    // naming it among its parents only does not match).
+    metaObjectC pattern = metaObjectVirtualDataBaseC::create(mDocClassifyIdInfoC::getClassKey(), true);
+    (void)metaObjectC(pattern.addAttr(mzComStringC("CLASSID")), false)
+        .appendAttr(metaNewStringNode(mzComStringC("ZKT_CP_PLACE_PA")));
+    metaNodeListT records;
+    (void)place.getClassIdList().collectItemsByPattern(pattern, records);  // the count
+    for (uint32_t k = 0; k < records.count(); ++k) {
+      cadPlacementC placement;
+      if (CreatePointAxisPlacement(position, document, mDocClassifyIdInfoC(records[k], false), pathData,
+                                   placement) != 0)
+        continue;  // a record without the placement variables
+      bool supported = false;
+      (void)IsPlacementSupported(placement, supported);  // always 0
+      if (supported) (void)AddPlacement(placement);
+    }
     return 0;
   });
 }

@@ -116,6 +116,18 @@ class cadPlacementManagerC : public proxyObjectC {
   // Collects the placements of document and registers the supported ones with the host; the
   // manual placement ("Manuell") comes last.
   [[nodiscard]] unsigned CreatePlacements(const m3dDocumentC& document);
+  // The recursive steps: position places the document in the top document's world, pathData is
+  // the component path so far (every step leaves it as it found it). A part's and an assembly's
+  // classification "zkt" (in "PARTATTR" / "ASMATTR") gives the placements of the document itself;
+  // an assembly then walks its members, the member's matrix applied first, then position.
+  [[nodiscard]] unsigned CreatePlacements(const matrixC4x4<double>& position, const m3dPartC& part,
+                                          cadComponentPathT& pathData);
+  [[nodiscard]] unsigned CreatePlacements(const matrixC4x4<double>& position, const m3dAsmC& asmb,
+                                          cadComponentPathT& pathData);
+  // One point-axis placement for every class of place whose own "CLASSID" is "ZKT_CP_PLACE_PA",
+  // registered when the host supports it.
+  [[nodiscard]] unsigned CreatePlacements(const matrixC4x4<double>& position, const m3dDocumentC& document,
+                                          const mDocClassifyInfoC& place, const cadComponentPathT& pathData);
 
   // The document the placement's component path leads to from the held document: each entry is a
   // position among the members of the assembly reached so far, counted from 0, negative parts
@@ -177,6 +189,9 @@ class cadPlacementManagerC : public proxyObjectC {
   // The strategy's dispatch sent as the one argument of the method (cadPlacementNoStrategy for a
   // null strategy).
   unsigned sendStrategy(const char* method, cadPlacementStrategyC* strategy);
+  // The point-axis placements of document from its classification text (the "zkt" classification).
+  unsigned createClassified(const matrixC4x4<double>& position, const m3dDocumentC& document,
+                            const mzComStringC& classification, const cadComponentPathT& pathData);
   // A placement made by the creating method with the texts.
   cadPlacementC createWith(const char* method, std::initializer_list<mzComVariantC> texts);
 
