@@ -6,14 +6,15 @@
 //
 // Kinds (kind code, kind name):
 //   0 "empty", 1 "int" (32-bit), 2 "double" (64-bit), 3 "bool", 4 "string" (UTF-16 text),
-//   5 "object" (a counted mzIUnknown), 6 "array" (a list of variants), 7 "native" (a native
-//   value: sixteen doubles, a 4x4 matrix row by row).
+//   5 "object" (a counted mzIUnknown), 6 "array" (a list of variants), 7 "native" (a value of a
+//   user type registered by a client, see mzVariantUserTypeS).
 #pragma once
 
 #include <cstdint>
 
 #include "QuilCore/loader/mzIIDS.h"
 #include "QuilCore/loader/mzIUnknown.h"
+#include "quilcore/mzIDataStreamService.h"
 
 class mzComPtrC;
 class mzComStringC;
@@ -21,10 +22,26 @@ class mzComVariantArrayC;
 
 // A variant handle: owned by exactly one client object, released through the service.
 using mzVariantH = struct mzVariantS*;
-// The handle of a native value kind (obtained once, kept for the library's life).
+// The handle of a registered user type (obtained once, kept for the library's life).
 using mzNativeValueH = struct mzNativeValueS*;
 // The engine getter handed to the native-value operations, type-erased.
 using mzVariantEngineGetterF = void (*)();
+
+// A user value type: the service keeps a value of it as size bytes it does not interpret and makes,
+// copies, frees and streams them only through these functions of the registering client.
+struct mzVariantUserTypeS {
+  const char* name;
+  uint32_t size;
+  // Makes a value in fresh storage: a copy of source, or the type's default value for null.
+  void (*create)(void* storage, const void* source);
+  // Copies a whole value onto a made one.
+  void (*copy)(void* target, const void* source);
+  // Frees what a value holds (its storage is the service's).
+  void (*destroy)(void* storage);
+  // Writes the value to a data stream and reads it back into a made value; status 0 for success.
+  unsigned (*write)(const void* storage, mzIDataStreamService* streams, mzDataStreamH stream);
+  unsigned (*read)(void* storage, mzIDataStreamService* streams, mzDataStreamH stream);
+};
 
 enum mzVariantKindE : int32_t {
   mzVariantEmpty = 0,
@@ -121,7 +138,7 @@ class mzIVariantService : public mzIUnknown {
   // The kind name listed above.
   [[nodiscard]] virtual unsigned kindName(mzVariantH h, mzComStringC* text) = 0;
   // The value as text for every kind: as getText, "object" for objects, elements in parentheses
-  // separated by ", " for arrays, the sixteen numbers separated by blanks for native values.
+  // separated by ", " for arrays, the user type's name for native values.
   [[nodiscard]] virtual unsigned valueText(mzVariantH h, mzComStringC* text) = 0;
   [[nodiscard]] virtual unsigned reserved57() = 0;
   [[nodiscard]] virtual unsigned reserved58() = 0;
@@ -129,18 +146,25 @@ class mzIVariantService : public mzIUnknown {
   [[nodiscard]] virtual unsigned reservedNativeQuery(mzVariantH h, mzNativeValueH native,
                                                      mzVariantEngineGetterF engine, uint8_t* out) = 0;
   [[nodiscard]] virtual unsigned reservedQuery6(mzVariantH h, uint8_t* out) = 0;
-  // Copies the native value into *target (sixteen doubles); status 1 unless the variant holds a
-  // native value of that handle.
+  // Copies the held value onto *target, a value the caller made of that type (the type's copy);
+  // status 1 unless the variant holds a value of that type.
   [[nodiscard]] virtual unsigned readNative(mzVariantH h, mzNativeValueH native,
                                             mzVariantEngineGetterF engine, void* target) = 0;
-  [[nodiscard]] virtual unsigned reservedNative(mzVariantH h, mzNativeValueH native,
-                                                mzVariantEngineGetterF engine, void* value) = 0;
-  // Stores a copy of the native value (sixteen doubles) in the variant.
+  // The variant holds a value of the type read from the stream onto its default value; status 1,
+  // the variant unchanged, when the type's read fails.
+  [[nodiscard]] virtual unsigned readNativeFrom(mzVariantH h, mzNativeValueH native,
+                                                mzVariantEngineGetterF engine, mzDataStreamH stream) = 0;
+  // The variant holds a value of the type made as a copy of *value (the type's create).
   [[nodiscard]] virtual unsigned carryNative(mzVariantH h, mzNativeValueH native,
                                              mzVariantEngineGetterF engine, const void* value) = 0;
-  // The handle of the native value kind (4x4 matrix of doubles).
-  [[nodiscard]] virtual unsigned nativeValueHandle(mzVariantEngineGetterF engine, mzNativeValueH* out) = 0;
-  [[nodiscard]] virtual unsigned reserved66(uint32_t a, uint32_t b) = 0;
+  // Registers a user type, once per name: a later registration of the name answers the handle of
+  // the first and keeps its functions. The description must live as long as the service.
+  [[nodiscard]] virtual unsigned registerUserType(mzVariantEngineGetterF engine,
+                                                  const mzVariantUserTypeS* type, mzNativeValueH* out) = 0;
+  // Writes the held value to the stream with its type's write; status 1 unless the variant holds a
+  // value of that type.
+  [[nodiscard]] virtual unsigned writeNative(mzVariantH h, mzNativeValueH native,
+                                             mzVariantEngineGetterF engine, mzDataStreamH stream) = 0;
 };
 
 // The export getVariantService: fills *service (not counted; lives as long as the core library).

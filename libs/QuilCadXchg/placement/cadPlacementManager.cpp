@@ -6,6 +6,8 @@
 #include "QuilCadComm/userMessages.h"
 #include "QuilCadXchg/placement/placementCall.h"
 #include "QuilCore/loader/proxyobj/proxyFactory.h"
+#include "QuilMetaApi/docattr/mDocCreationOptions.h"
+#include "QuilMetaApi/m3d/m3dConnPoint.h"
 
 namespace QuilCadXchg {
 
@@ -313,10 +315,16 @@ unsigned cadPlacementManagerC::NotifyPlacementFinished(int32_t succeeded) {
 
 unsigned cadPlacementManagerC::CreatePlacements(const m3dDocumentC& document) {
   return placementTraced("CreatePlacements(document)", [&] {
-    (void)document;
     negativeParts_.removeAll();
     // The negative parts of the document Place holds.
     (void)InternalGetModelNegativeParts(document_, negativeParts_);  // the walk itself never fails
+    cadComponentPathT path;
+    const matrixC4x4<double> position = matrixC4x4<double>::identity();
+    // Host failures are not reported; the walks themselves answer 0.
+    if (m3dPartC::isValidClass(document))
+      (void)CreatePlacements(position, m3dPartC(document), path);
+    else if (m3dAsmC::isValidClass(document))
+      (void)CreatePlacements(position, m3dAsmC(document), path);
     // Every document can be placed by hand; this placement is registered last.
     cadPlacementC manual;
     (void)CreatePlacement(mzComStringC("Manuell"), QuilCadComm::translateModuleText("Mittels CAD"),
@@ -324,6 +332,95 @@ unsigned cadPlacementManagerC::CreatePlacements(const m3dDocumentC& document) {
     bool supported = false;
     (void)IsPlacementSupported(manual, supported);  // always 0
     if (supported) (void)AddPlacement(manual);
+    return 0;
+  });
+}
+
+namespace {
+
+// The classification "zkt" of a document's classification text, found by a pattern holding only
+// that "NAME"; an empty view when there is none. The parsed text lives in holder.
+mDocClassifyInfoC zktClassification(const mzComStringC& text, metaObjectC& holder) {
+  holder = metaObjectVirtualDataBaseC::createFromString(text, true, 0);
+  const mDocClassifyListC classifications(holder.getThis(), false);
+  return mDocClassifyInfoC(classifications.findByItemAttr(mzComStringC("NAME"), mzComStringC("zkt")), false);
+}
+
+}  // namespace
+
+unsigned cadPlacementManagerC::createClassified(const matrixC4x4<double>& position,
+                                                const m3dDocumentC& document,
+                                                const mzComStringC& classification,
+                                                const cadComponentPathT& pathData) {
+  metaObjectC holder;
+  const mDocClassifyInfoC place = zktClassification(classification, holder);
+  return CreatePlacements(position, document, place, pathData);
+}
+
+unsigned cadPlacementManagerC::CreatePlacements(const matrixC4x4<double>& position, const m3dPartC& part,
+                                                cadComponentPathT& pathData) {
+  return placementTraced("CreatePlacements(position,part,pathData)", [&] {
+    return createClassified(
+        position, part, part.getPartAttr().getClassificationInfo(metaObjectVirtualDataBaseC::ATTRVALUEREF),
+        pathData);
+  });
+}
+
+unsigned cadPlacementManagerC::CreatePlacements(const matrixC4x4<double>& position, const m3dAsmC& asmb,
+                                                cadComponentPathT& pathData) {
+  return placementTraced("CreatePlacements(position,asmb,pathData)", [&] {
+    (void)createClassified(position, asmb,
+                           asmb.getAsmAttr().getClassificationInfo(metaObjectVirtualDataBaseC::ATTRVALUEREF),
+                           pathData);  // always 0
+    const m3dMembersC members = asmb.getMembers();
+    int32_t i = 0;
+    for (int32_t k = 0; k < members.countItems(); ++k) {
+      const m3dMemberC member = members.getItem(k);
+      const m3dDocumentC document = member.getDocument();
+      // The member's matrix applies first, then the assembly's position.
+      const matrixC4x4<double> child = matrixC4x4<double>::applyThen(member.getMatrix(), position);
+      if (m3dPartC::isValidClass(document)) {
+        const m3dPartC part(document);
+        if (part.isNegative() && negativePartMode_ == 0) {
+          ++i;  // occupies a position, gets no placements
+          continue;
+        }
+        if (part.isNegative() && negativePartMode_ == 1) continue;  // neither
+        (void)pathData.add(i);                                      // false only without memory
+        (void)CreatePlacements(child, part, pathData);              // always 0
+        (void)pathData.remove(pathData.count() - 1);
+        ++i;
+      } else if (m3dAsmC::isValidClass(document)) {
+        (void)pathData.add(i);                                       // false only without memory
+        (void)CreatePlacements(child, m3dAsmC(document), pathData);  // always 0
+        (void)pathData.remove(pathData.count() - 1);
+        ++i;
+      }
+    }
+    return 0;
+  });
+}
+
+unsigned cadPlacementManagerC::CreatePlacements(const matrixC4x4<double>& position,
+                                                const m3dDocumentC& document, const mDocClassifyInfoC& place,
+                                                const cadComponentPathT& pathData) {
+  return placementTraced("CreatePlacements(position,document,place,pathData)", [&] {
+    // Classes whose own "CLASSID" is the placement class: a pattern holding only that id (a class
+    // naming it among its parents only does not match).
+    metaObjectC pattern = metaObjectVirtualDataBaseC::create(mDocClassifyIdInfoC::getClassKey(), true);
+    (void)metaObjectC(pattern.addAttr(mzComStringC("CLASSID")), false)
+        .appendAttr(metaNewStringNode(mzComStringC("ZKT_CP_PLACE_PA")));
+    metaNodeListT records;
+    (void)place.getClassIdList().collectItemsByPattern(pattern, records);  // the count
+    for (uint32_t k = 0; k < records.count(); ++k) {
+      cadPlacementC placement;
+      if (CreatePointAxisPlacement(position, document, mDocClassifyIdInfoC(records[k], false), pathData,
+                                   placement) != 0)
+        continue;  // a record without the placement variables
+      bool supported = false;
+      (void)IsPlacementSupported(placement, supported);  // always 0
+      if (supported) (void)AddPlacement(placement);
+    }
     return 0;
   });
 }
@@ -495,6 +592,117 @@ unsigned cadPlacementManagerC::CalculatePartConnectionPlacementOffset(const cadP
         if (before < connection) offset = connection - top;
         if (negated != 0) offset = -offset;
         pOutResult = unit / targetUnitFactor * offset;
+        return 0;
+      });
+}
+
+namespace {
+
+// The text after the last "," (the whole text without one).
+mzComStringC afterLastComma(const mzComStringC& text) {
+  const int32_t comma = text.lastIndexOf(mzComStringC(","));
+  return comma < 0 ? text : text.mid(comma + 1);
+}
+
+// The document's length unit ("UNITBASE"; 0 when it holds none).
+double unitBaseOf(const m3dDocumentC& document) {
+  return document.getDocPrefs().getUnitBase(metaObjectVirtualDataBaseC::ATTRVALUEREF);
+}
+
+}  // namespace
+
+unsigned cadPlacementManagerC::CreatePointAxisPlacement(const matrixC4x4<double>& position,
+                                                        const m3dDocumentC& document,
+                                                        const mDocClassifyIdInfoC& place,
+                                                        const cadComponentPathT& pathData,
+                                                        cadPlacementC& pOutResult) {
+  return placementTraced(
+      "CreatePointAxisPlacement(position,document,place,pathData,pOutResult)", [&]() -> unsigned {
+        const mzComStringC type = place.getClassId(metaObjectVirtualDataBaseC::ATTRVALUEREF);
+        const mzComStringC mident = document.getMIdent(metaObjectVirtualDataBaseC::ATTRVALUEREF);
+        const mzComStringC pointId = place.getVarValueById(mzComStringC("ZKT_3DID001"), mzComStringC());
+        const mzComStringC axisName =
+            place.getVarValueById(mzComStringC("ZKT_CP_PLACE_AXIS_NAME"), mzComStringC());
+        const mzComStringC axisDirection =
+            place.getVarValueById(mzComStringC("ZKT_CP_PLACE_AXIS_DIR"), mzComStringC());
+        const mzComStringC pointName = afterLastComma(pointId);
+        mzComStringC partText;
+        if (!placementPartDisplayName_.isEmpty()) {
+          const mDocumentCreationOptionsC options(
+              document.getSafeAttr(mDocumentCreationOptionsC::getClassKey()), false);
+          partText = options.getSetting(placementPartDisplayName_, 0).getVal();
+        }
+        if (partText.isEmpty()) partText = document.getGenericName(-1);
+        const mzComStringC displayName = pointName + mzComStringC(" (") + partText + mzComStringC(")");
+        if (pointId.isEmpty() || axisName.isEmpty() || axisDirection.isEmpty()) return 1;
+
+        cadPlacementC placement;
+        (void)CreatePlacementWithMIdent(pointName, displayName, type, mident, placement);  // always 0
+        // An assembly places itself: its connection frame is the identity.
+        matrixC4x4<double> inPart = matrixC4x4<double>::identity();
+        if (m3dPartC::isValidClass(document))
+          inPart = m3dPartC(document).getConnections().findConnPoint(pointName).getMatrix();
+        const struct {
+          const char* name;
+          const char* type;
+          mzComVariantC value;
+        } parameters[] = {
+            {"PointName", "string", mzComVariantC(pointId)},
+            {"DirectionName", "string", mzComVariantC(axisName)},
+            {"DirectionNegative", "integer", mzComVariantC(axisDirection.toInt())},
+            {"ConnectionPointPositionInPart", "matrixC4x4Dbl", mzComVariantC::fromMatrix(inPart.m)},
+            {"ConnectionPointPositionInWorld", "matrixC4x4Dbl",
+             mzComVariantC::fromMatrix(matrixC4x4<double>::applyThen(inPart, position).m)},
+            {"UnitBase", "double", mzComVariantC(unitBaseOf(document))},
+        };
+        for (const auto& p : parameters) {
+          cadPlacementParameterC parameter;
+          (void)CreatePlacementParameter(mzComStringC(p.name), mzComStringC(p.type), p.value,
+                                         parameter);  // always 0
+          (void)placement.AddParameter(parameter);    // always 0
+        }
+        for (uint32_t k = 0; k < pathData.count(); ++k)
+          (void)placement.AddComponentPathEntry(pathData[k]);  // always 0
+        pOutResult = placement;
+        return 0;
+      });
+}
+
+namespace {
+
+// The matrix with its position times scale.
+matrixC4x4<double> withScaledPosition(matrixC4x4<double> matrix, double scale) {
+  matrix.setTranslation(matrix.getTranslation() * scale);
+  return matrix;
+}
+
+}  // namespace
+
+unsigned cadPlacementManagerC::calculateRelativePlacement(const m3dGeomOpBaseC& object,
+                                                          const cadPlacementC& placement,
+                                                          const matrixC4x4<double>& matrix, double factor,
+                                                          const matrixC4x4<double>& second,
+                                                          double targetFactor, matrixC4x4<double>& pOutResult,
+                                                          bool& pOutIsTarget) {
+  return placementTraced(
+      "calculateRelativePlacement(object,placement,matrix,factor,second,targetFactor,pOutResult,"
+      "pOutIsTarget)",
+      [&]() -> unsigned {
+        const double unit = unitBaseOf(document_);
+        // Positions are scaled by factor / unit and by targetFactor / factor: no result for a zero
+        // divisor.
+        if (factor == 0 || unit == 0) return 1;
+        m3dDocumentC target;
+        (void)resolveComponentPath(placement, target);  // always 0
+        const double toModel = factor / unit;
+        const matrixC4x4<double> member = withScaledPosition(
+            target.isValidObj() ? target.getMatrix() : matrixC4x4<double>::identity(), toModel);
+        const matrixC4x4<double> own = withScaledPosition(object.getMatrix(), toModel);
+        const matrixC4x4<double> relative = matrixC4x4<double>::applyThen(
+            matrixC4x4<double>::applyThen(matrixC4x4<double>::applyThen(own, member.invertRigid()), matrix),
+            second.invertRigid());
+        pOutResult = withScaledPosition(relative, targetFactor / factor);
+        pOutIsTarget = target.getThis() == object.getDocument().getThis();
         return 0;
       });
 }

@@ -20,6 +20,7 @@
 #include "QuilCore/loader/proxyobj/proxyDeclare.h"
 #include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/math/matrixC4x4.h"
+#include "QuilMetaApi/mdoc/mDocClassifyList.h"
 #include "QuilMetaApi/pageMem.h"
 
 namespace QuilCadXchg {
@@ -115,6 +116,18 @@ class cadPlacementManagerC : public proxyObjectC {
   // Collects the placements of document and registers the supported ones with the host; the
   // manual placement ("Manuell") comes last.
   [[nodiscard]] unsigned CreatePlacements(const m3dDocumentC& document);
+  // The recursive steps: position places the document in the top document's world, pathData is
+  // the component path so far (every step leaves it as it found it). A part's and an assembly's
+  // classification "zkt" (in "PARTATTR" / "ASMATTR") gives the placements of the document itself;
+  // an assembly then walks its members, the member's matrix applied first, then position.
+  [[nodiscard]] unsigned CreatePlacements(const matrixC4x4<double>& position, const m3dPartC& part,
+                                          cadComponentPathT& pathData);
+  [[nodiscard]] unsigned CreatePlacements(const matrixC4x4<double>& position, const m3dAsmC& asmb,
+                                          cadComponentPathT& pathData);
+  // One point-axis placement for every class of place whose own "CLASSID" is "ZKT_CP_PLACE_PA",
+  // registered when the host supports it.
+  [[nodiscard]] unsigned CreatePlacements(const matrixC4x4<double>& position, const m3dDocumentC& document,
+                                          const mDocClassifyInfoC& place, const cadComponentPathT& pathData);
 
   // The document the placement's component path leads to from the held document: each entry is a
   // position among the members of the assembly reached so far, counted from 0, negative parts
@@ -130,6 +143,17 @@ class cadPlacementManagerC : public proxyObjectC {
   [[nodiscard]] unsigned InternalGetModelNegativeParts(const m3dDocumentC& document,
                                                        cadNegativePartListT& pResults);
 
+  // One point-axis placement from a classification record of class "ZKT_CP_PLACE_PA": the
+  // connection point named after the last "," of the record's "ZKT_3DID001", its axis
+  // "ZKT_CP_PLACE_AXIS_NAME" and direction "ZKT_CP_PLACE_AXIS_DIR"; the six parameters (the point's
+  // matrix in its part and in the world, where position places the document) and the component
+  // path go with it. 1, creating nothing, when one of the three variables is missing or empty.
+  [[nodiscard]] unsigned CreatePointAxisPlacement(const matrixC4x4<double>& position,
+                                                  const m3dDocumentC& document,
+                                                  const mDocClassifyIdInfoC& place,
+                                                  const cadComponentPathT& pathData,
+                                                  cadPlacementC& pOutResult);
+
   // The offset along the placement's connection axis that keeps the negative parts of the last
   // collection of placements clear of the connection point, in the target unit: 0 without
   // negative parts. The placement's parameters "UnitBase", "ConnectionPointPositionInWorld" (a
@@ -137,6 +161,18 @@ class cadPlacementManagerC : public proxyObjectC {
   // pOutResult unchanged, for a targetUnitFactor of 0 when negative parts are there.
   [[nodiscard]] unsigned CalculatePartConnectionPlacementOffset(const cadPlacementC& placement,
                                                                 double targetUnitFactor, double& pOutResult);
+
+  // The placement matrix of object relative to the member the placement's component path leads to
+  // (resolveComponentPath): object's own matrix, then the inverse of that member's matrix (the
+  // identity for no member), then matrix, then the inverse of second; the positions of object and
+  // member are taken times factor / the held document's "UNITBASE", the result's times
+  // targetFactor / factor. pOutIsTarget tells whether that member's document is object's. 1, with
+  // the outputs unchanged, for a zero factor or "UNITBASE".
+  [[nodiscard]] unsigned calculateRelativePlacement(const m3dGeomOpBaseC& object,
+                                                    const cadPlacementC& placement,
+                                                    const matrixC4x4<double>& matrix, double factor,
+                                                    const matrixC4x4<double>& second, double targetFactor,
+                                                    matrixC4x4<double>& pOutResult, bool& pOutIsTarget);
 
   // A view of the document being placed (empty when no placement runs).
   m3dDocumentC GetM3dDocument() const { return document_; }
@@ -153,6 +189,9 @@ class cadPlacementManagerC : public proxyObjectC {
   // The strategy's dispatch sent as the one argument of the method (cadPlacementNoStrategy for a
   // null strategy).
   unsigned sendStrategy(const char* method, cadPlacementStrategyC* strategy);
+  // The point-axis placements of document from its classification text (the "zkt" classification).
+  unsigned createClassified(const matrixC4x4<double>& position, const m3dDocumentC& document,
+                            const mzComStringC& classification, const cadComponentPathT& pathData);
   // A placement made by the creating method with the texts.
   cadPlacementC createWith(const char* method, std::initializer_list<mzComVariantC> texts);
 

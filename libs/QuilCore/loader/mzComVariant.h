@@ -21,6 +21,8 @@ class proxyObjectC;
 // The most steps a chain of default members or symbol references is followed.
 inline constexpr int32_t mzComVariantChainLimit = 64;
 
+class mzComDataStreamC;
+
 class mzComVariantC {
  public:
   // An empty variant (kind 0).
@@ -132,13 +134,19 @@ class mzComVariantC {
   mzComStringC kindName() const;
   mzComStringC valueText() const;
 
-  // Native values: 4x4 matrices of doubles, row by row. The kind handle is obtained once per
-  // library and kept; null without a variant service.
+  // Matrix values: a user type of the variant service named after the matrix class, holding a
+  // 4x4 matrix of doubles row by row (128 bytes). The type is registered on first use and its
+  // handle kept; null without a variant service.
   static mzNativeValueH nativeValueHandle();
   static mzComVariantC fromMatrix(const double (&matrix)[16]);
   unsigned setMatrix(const double (&matrix)[16]);
   // 1 and matrix unchanged unless the variant holds a matrix.
   [[nodiscard]] unsigned getMatrix(double (&matrix)[16]) const;
+  // A held matrix goes to a stream as 12 doubles: the X, Y and Z axis rows, then the position, three
+  // values each. Reading takes them into the first three columns of an identity; 1 when the
+  // variant holds no matrix or the stream runs short (the variant is then unchanged).
+  [[nodiscard]] unsigned writeMatrix(mzComDataStreamC& stream) const;
+  [[nodiscard]] unsigned readMatrix(mzComDataStreamC& stream);
 
   // The handle (0 for none); borrowed.
   mzVariantH handle() const noexcept { return handle_; }

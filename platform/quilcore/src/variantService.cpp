@@ -5,33 +5,80 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "handleTable.h"
+#include "quilcore/mzIDataStreamService.h"
 #include "quilcore/quilcoreExport.h"
 #include "quilcore/quilcoreVariantControl.h"
 #include "staticService.h"
 #include "stringText.h"
 #include "variantValue.h"
 
+// The stand-in's data stream service, handed to the stream functions of user types.
+QUILCORE_EXPORT unsigned getDataStreamService(mzIDataStreamService** service);
+
 namespace {
 
 std::atomic<int64_t> variantCalls{0};
 
-// The one native value kind of the stand-in: a 4x4 matrix of doubles.
-mzNativeValueS* matrixKind();
-
 }  // namespace
 
+// A registered user type: the client's description.
 struct mzNativeValueS {
-  const char* name;
+  const mzVariantUserTypeS* type;
 };
 
 namespace {
 
-mzNativeValueS* matrixKind() {
-  static mzNativeValueS kind{"matrixC4x4<double>"};
-  return &kind;
+// The registered user types, one per name; entries live as long as the service.
+class userTypesC {
+ public:
+  mzNativeValueS* add(const mzVariantUserTypeS* type) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& entry : entries_)
+      if (std::strcmp(entry->type->name, type->name) == 0) return entry.get();
+    entries_.push_back(std::make_unique<mzNativeValueS>(mzNativeValueS{type}));
+    return entries_.back().get();
+  }
+  // The description of a handle issued here, else null.
+  const mzVariantUserTypeS* find(mzNativeValueH handle) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& entry : entries_)
+      if (entry.get() == handle) return entry->type;
+    return nullptr;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<mzNativeValueS>> entries_;
+};
+
+userTypesC& userTypes() {
+  static userTypesC types;
+  return types;
+}
+
+// A native value of the type: a copy of source, or the type's default value for null.
+quilcoreVariantValueS userValue(const mzVariantUserTypeS* type, const void* source) {
+  quilcoreVariantValueS value;
+  value.kind = mzVariantNative;
+  value.user = quilcoreUserValueC(type, source);
+  return value;
+}
+
+// Whether the variant holds a value of that type.
+bool holds(const quilcoreVariantValueS* v, const mzVariantUserTypeS* type) {
+  return v && type && v->kind == mzVariantNative && v->user.type() == type;
+}
+
+// Whether the description can make, copy, free and stream values.
+bool completeType(const mzVariantUserTypeS* type) {
+  return type && type->name && type->size > 0 && type->create && type->copy && type->destroy && type->write &&
+         type->read;
 }
 
 const char* kindNameOf(int32_t kind) {
@@ -109,10 +156,7 @@ std::u16string valueTextOf(const quilcoreVariantValueS& value) {
     }
     return text + u")";
   }
-  for (size_t i = 0; i < value.native.size(); ++i) {
-    if (i) text += u' ';
-    text += ascii(doubleText(value.native[i]));
-  }
+  if (!value.user.empty()) text = ascii(value.user.type()->name);
   return text;
 }
 
@@ -137,7 +181,8 @@ bool sameValue(const quilcoreVariantValueS& a, const quilcoreVariantValueS& b) {
     case mzVariantObject:
       return a.object.get() == b.object.get();
     case mzVariantNative:
-      return a.native == b.native;
+      return a.user.type() == b.user.type() &&
+             std::memcmp(a.user.storage(), b.user.storage(), a.user.type()->size) == 0;
     case mzVariantArray:
       if (a.items.size() != b.items.size()) return false;
       for (size_t i = 0; i < a.items.size(); ++i)
@@ -423,32 +468,48 @@ class variantServiceC final : public quilcore::staticServiceT<mzIVariantService>
   unsigned readNative(mzVariantH h, mzNativeValueH native, mzVariantEngineGetterF, void* target) override {
     count();
     quilcoreVariantValueS* const v = valueOf(h);
-    if (!v || !target || native != matrixKind() || v->kind != mzVariantNative) return 1;
-    std::memcpy(target, v->native.data(), sizeof(double) * v->native.size());
+    const mzVariantUserTypeS* const type = userTypes().find(native);
+    if (!target || !holds(v, type)) return 1;
+    type->copy(target, v->user.storage());
     return 0;
   }
-  unsigned reservedNative(mzVariantH, mzNativeValueH, mzVariantEngineGetterF, void*) override {
-    return unsupported();
-  }
-  unsigned carryNative(mzVariantH h, mzNativeValueH native, mzVariantEngineGetterF,
-                       const void* matrix) override {
+  unsigned readNativeFrom(mzVariantH h, mzNativeValueH native, mzVariantEngineGetterF,
+                          mzDataStreamH stream) override {
     count();
     quilcoreVariantValueS* const v = valueOf(h);
-    if (!v || !matrix || native != matrixKind()) return 1;
-    quilcoreVariantValueS value;
-    value.kind = mzVariantNative;
-    value.native.resize(16);
-    std::memcpy(value.native.data(), matrix, sizeof(double) * value.native.size());
+    const mzVariantUserTypeS* const type = userTypes().find(native);
+    mzIDataStreamService* streams = nullptr;
+    if (!v || !type || getDataStreamService(&streams) != 0) return 1;
+    quilcoreVariantValueS value = userValue(type, nullptr);
+    if (type->read(value.user.storage(), streams, stream) != 0) return 1;
     *v = std::move(value);
     return 0;
   }
-  unsigned nativeValueHandle(mzVariantEngineGetterF, mzNativeValueH* out) override {
+  unsigned carryNative(mzVariantH h, mzNativeValueH native, mzVariantEngineGetterF,
+                       const void* source) override {
     count();
-    if (!out) return 1;
-    *out = matrixKind();
+    quilcoreVariantValueS* const v = valueOf(h);
+    const mzVariantUserTypeS* const type = userTypes().find(native);
+    if (!v || !source || !type) return 1;
+    *v = userValue(type, source);
     return 0;
   }
-  unsigned reserved66(uint32_t, uint32_t) override { return unsupported(); }
+  unsigned registerUserType(mzVariantEngineGetterF, const mzVariantUserTypeS* type,
+                            mzNativeValueH* out) override {
+    count();
+    if (!out || !completeType(type)) return 1;
+    *out = userTypes().add(type);
+    return 0;
+  }
+  unsigned writeNative(mzVariantH h, mzNativeValueH native, mzVariantEngineGetterF,
+                       mzDataStreamH stream) override {
+    count();
+    quilcoreVariantValueS* const v = valueOf(h);
+    const mzVariantUserTypeS* const type = userTypes().find(native);
+    mzIDataStreamService* streams = nullptr;
+    if (!holds(v, type) || getDataStreamService(&streams) != 0) return 1;
+    return type->write(v->user.storage(), streams, stream);
+  }
 
  private:
   static void count() { variantCalls.fetch_add(1, std::memory_order_relaxed); }
@@ -514,7 +575,7 @@ mzVariantH newVariant(Value&& value) {
     if (!value.text.empty()) into.text = std::forward<Value>(value).text;
     if (value.object.get()) into.object = std::forward<Value>(value).object;
     if (!value.items.empty()) into.items = std::forward<Value>(value).items;
-    if (!value.native.empty()) into.native = std::forward<Value>(value).native;
+    if (!value.user.empty()) into.user = std::forward<Value>(value).user;
   }));
 }
 

@@ -2,12 +2,61 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "enginePtr.h"
 #include "quilcore/mzIVariantArrayService.h"
 #include "quilcore/mzIVariantService.h"
+
+// A value of a user type in storage of the type's size, made, copied and freed by the type's own
+// functions; empty (no type) for the other kinds.
+class quilcoreUserValueC {
+ public:
+  quilcoreUserValueC() = default;
+  quilcoreUserValueC(const mzVariantUserTypeS* type, const void* source) { make(type, source); }
+  quilcoreUserValueC(const quilcoreUserValueC& other) { make(other.type_, other.storage_.get()); }
+  quilcoreUserValueC(quilcoreUserValueC&& other) noexcept = default;
+  quilcoreUserValueC& operator=(const quilcoreUserValueC& other) {
+    if (this == &other) return *this;
+    if (type_ && type_ == other.type_) {
+      type_->copy(storage_.get(), other.storage_.get());
+      return *this;
+    }
+    quilcoreUserValueC copied(other);
+    return *this = std::move(copied);
+  }
+  quilcoreUserValueC& operator=(quilcoreUserValueC&& other) noexcept {
+    if (this == &other) return *this;
+    clear();
+    type_ = other.type_;
+    storage_ = std::move(other.storage_);
+    other.type_ = nullptr;
+    return *this;
+  }
+  ~quilcoreUserValueC() { clear(); }
+
+  const mzVariantUserTypeS* type() const { return type_; }
+  void* storage() const { return storage_.get(); }
+  bool empty() const { return !type_; }
+  void clear() {
+    if (type_ && storage_) type_->destroy(storage_.get());
+    storage_.reset();
+    type_ = nullptr;
+  }
+
+ private:
+  void make(const mzVariantUserTypeS* type, const void* source) {
+    if (!type) return;
+    storage_ = std::make_unique<unsigned char[]>(type->size);
+    type->create(storage_.get(), source);
+    type_ = type;
+  }
+
+  const mzVariantUserTypeS* type_ = nullptr;
+  std::unique_ptr<unsigned char[]> storage_;
+};
 
 struct quilcoreVariantValueS {
   int32_t kind = mzVariantEmpty;
@@ -17,7 +66,7 @@ struct quilcoreVariantValueS {
   std::u16string text;
   quilcore::refT<mzIUnknown> object;
   std::vector<quilcoreVariantValueS> items;
-  std::vector<double> native;  // 16 values (row by row) for the native kind, else empty
+  quilcoreUserValueC user;  // the value of the native kind, else empty
 
   // Back to the empty value; text and lists keep their room for the next value.
   void reset() {
@@ -28,7 +77,7 @@ struct quilcoreVariantValueS {
     text.clear();
     object.reset();
     items.clear();
-    native.clear();
+    user.clear();
   }
 };
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "metaVariantSeam.h"
 #include "quilcore/mzIVariantService.h"
@@ -516,8 +517,19 @@ TEST(metaTreeStore, VariantsAreTheCoreVariantServicesValues) {
   EXPECT_EQ(store().compareTrees(node, back, 1, &equal), 0u);
   EXPECT_EQ(equal, 1);
   double nativeValue[16] = {1};
+  // A user type of sixteen doubles that streams nothing: the text form never reaches it.
+  static constexpr mzVariantUserTypeS sixteen{
+      "sixteenDoubles",
+      sizeof nativeValue,
+      [](void* storage, const void* source) {
+        if (source) std::memcpy(storage, source, sizeof nativeValue);
+      },
+      [](void* target, const void* source) { std::memcpy(target, source, sizeof nativeValue); },
+      [](void*) {},
+      [](const void*, mzIDataStreamService*, mzDataStreamH) { return 1u; },
+      [](void*, mzIDataStreamService*, mzDataStreamH) { return 1u; }};
   mzNativeValueH native = nullptr;
-  ASSERT_EQ(vs->nativeValueHandle(nullptr, &native), 0u);
+  ASSERT_EQ(vs->registerUserType(nullptr, &sixteen, &native), 0u);
   ASSERT_EQ(vs->carryNative(truth, native, nullptr, nativeValue), 0u);
   ASSERT_EQ(store().setVariant(node, truth), 0u);
   EXPECT_EQ(text(node), "#V()");

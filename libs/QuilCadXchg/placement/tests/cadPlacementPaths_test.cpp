@@ -27,14 +27,6 @@ class cadPlacementPathsTest : public placementHostTest {
     nodes_.push_back(parse(assemblyText));
     top_ = m3dDocumentC(nodes_.back(), false);
   }
-  // A placement of the host with the path entries.
-  cadPlacementC withPath(std::initializer_list<int32_t> entries) {
-    cadPlacementC placement;
-    EXPECT_EQ(manager_->CreatePlacement(mzComStringC("P"), mzComStringC("P"), mzComStringC("T"), placement),
-              0u);
-    for (int32_t entry : entries) EXPECT_EQ(placement.AddComponentPathEntry(entry), 0u);
-    return placement;
-  }
   static std::string nameOf(const m3dDocumentC& document) {
     return document.getNodeHandle() ? document.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF).toStdString()
                                     : "<none>";
@@ -202,6 +194,81 @@ TEST_F(cadPlacementOffsetTest, TheOffsetKeepsTheNegativePartsClearAlongTheAxisIn
   ASSERT_EQ(manager_->Place(part("plain")), 0u);
   EXPECT_EQ(manager_->CalculatePartConnectionPlacementOffset(placement(8, "X", 0, 2), 0, offset), 0u);
   EXPECT_EQ(offset, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The relative placement: the held assembly (unit 2) places part "a" rotated by 90 degrees about z
+// at (1, 0, 0) and part "b" unmoved; a placement's path [0] leads to "a".
+class cadPlacementRelativeTest : public placementHostTest {
+ protected:
+  void SetUp() override {
+    startWithManager("plain.psx");
+    ASSERT_EQ(manager_->InternalInitialize(), 0u);
+    nodes_.push_back(parse(
+        "ASSEMBLY( NAME(\"top\") ASMPREFS( UNITBASE(2.0) )"
+        "  MEMBER( MAT(1.0 0.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 3.0 1.0)"
+        "    PART( NAME(\"a\") MTYP MAT(0.0 1.0 0.0 0.0 -1.0 0.0 0.0 0.0 0.0 0.0 1.0 0.0 1.0 0.0 0.0 1.0) ) )"
+        "  MEMBER( PART( NAME(\"b\") MTYP ) ) )"));
+    ASSERT_EQ(manager_->Place(m3dDocumentC(nodes_.back(), false)), 0u);
+    members_ = m3dAsmC(m3dDocumentC(nodes_.back(), false)).getMembers();
+  }
+  static matrixC4x4<double> moved(double x, double y, double z) {
+    matrixC4x4<double> m = matrixC4x4<double>::identity();
+    m.setTranslation({x, y, z});
+    return m;
+  }
+  m3dMembersC members_;
+};
+
+TEST_F(cadPlacementRelativeTest, ObjectMatrixRelativeToThePathsMemberScaledByTheFactors) {
+  // Factor 4 over unit 2 doubles the positions: the first member's own matrix moves by (0, 0, 6),
+  // part a's by (2, 0, 0). The product, applied in this order: the member's own matrix, then the
+  // inverse of a's (rotation by -90 degrees about z, then a move by (0, 2, 0)), then the given
+  // move by (5, 0, 0), then the inverse of the second move by (0, 1, 0). The origin goes to
+  // (0, 0, 6), (0, 2, 6), (5, 2, 6), (5, 1, 6); the target factor 8 over 4 doubles it.
+  const double expected[16] = {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 10, 2, 12, 1};
+  matrixC4x4<double> result;
+  bool isTarget = false;
+  ASSERT_EQ(manager_->calculateRelativePlacement(members_.getItem(0), withPath({0}), moved(5, 0, 0), 4,
+                                                 moved(0, 1, 0), 8, result, isTarget),
+            0u);
+  for (int k = 0; k < 16; ++k) EXPECT_NEAR(result.m[k], expected[k], 1e-12) << k;
+  EXPECT_TRUE(isTarget) << "the path leads to the member's own part";
+
+  // The second member's part is not the path's: the flag is off; b's own matrix is the identity.
+  ASSERT_EQ(manager_->calculateRelativePlacement(members_.getItem(1), withPath({0}), moved(0, 0, 0), 4,
+                                                 moved(0, 0, 0), 4, result, isTarget),
+            0u);
+  EXPECT_FALSE(isTarget);
+  const double inverseOfA[16] = {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 2, 0, 1};
+  for (int k = 0; k < 16; ++k) EXPECT_NEAR(result.m[k], inverseOfA[k], 1e-12) << k;
+
+  // A path that names no member: relative to the identity.
+  ASSERT_EQ(manager_->calculateRelativePlacement(members_.getItem(0), withPath({5}), moved(0, 0, 0), 2,
+                                                 moved(0, 0, 0), 2, result, isTarget),
+            0u);
+  EXPECT_FALSE(isTarget);
+  EXPECT_NEAR(result.m[14], 3, 1e-12);
+}
+
+TEST_F(cadPlacementRelativeTest, AZeroFactorOrUnitAnswersOneAndLeavesTheOutputs) {
+  matrixC4x4<double> result = moved(7, 7, 7);
+  bool isTarget = true;
+  EXPECT_EQ(manager_->calculateRelativePlacement(members_.getItem(0), withPath({0}), moved(0, 0, 0), 0,
+                                                 moved(0, 0, 0), 1, result, isTarget),
+            1u);
+  EXPECT_EQ(result.m[12], 7);
+  EXPECT_TRUE(isTarget);
+  nodes_.push_back(parse("ASSEMBLY( NAME(\"noUnit\") ASMPREFS( UNITBASE(0.0) ) MEMBER( PART( MTYP ) ) )"));
+  ASSERT_EQ(manager_->Place(m3dDocumentC(nodes_.back(), false)), 0u);
+  EXPECT_EQ(manager_->calculateRelativePlacement(members_.getItem(0), withPath({0}), moved(0, 0, 0), 1,
+                                                 moved(0, 0, 0), 1, result, isTarget),
+            1u);
+  EXPECT_EQ(result.m[12], 7);
+  EXPECT_TRUE(isTarget);
 }
 
 }  // namespace

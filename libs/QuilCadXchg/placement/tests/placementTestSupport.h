@@ -117,6 +117,28 @@ class placementHostTest : public hostSimulationTest {
     for (metaTreePtrT node : nodes_) (void)store().releaseNode(node);
     hostSimulationTest::TearDown();
   }
+  // The name of the host's placement at k.
+  std::string placementName(int32_t k) {
+    QuilCadXchg::cadPlacementC placement;
+    EXPECT_EQ(manager_->GetPlacement(k, placement), 0u);
+    mzComStringC name;
+    EXPECT_EQ(placement.GetName(name), 0u);
+    return name.toStdString();
+  }
+  // The number of the host's placements.
+  int32_t placementCount() {
+    int32_t count = 0;
+    EXPECT_EQ(manager_->GetCountPlacements(count), 0u);
+    return count;
+  }
+  // A placement of the host with the path entries.
+  QuilCadXchg::cadPlacementC withPath(std::initializer_list<int32_t> entries) {
+    QuilCadXchg::cadPlacementC placement;
+    EXPECT_EQ(manager_->CreatePlacement(mzComStringC("P"), mzComStringC("P"), mzComStringC("T"), placement),
+              0u);
+    for (int32_t entry : entries) EXPECT_EQ(placement.AddComponentPathEntry(entry), 0u);
+    return placement;
+  }
   ::testing::AssertionResult journalIs(const std::string& expectedFile) {
     return journalIsFile(simulation(), placementDataPath(expectedFile));
   }

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "QuilCore/loader/mzComBase.h"
+#include "QuilCore/loader/mzComBinary.h"
+#include "QuilCore/loader/mzComDataStream.h"
 #include "QuilCore/loader/mzComString.h"
 #include "QuilCore/loader/mzComVariantArray.h"
 #include "coreTestSupport.h"
@@ -93,6 +95,66 @@ TEST_F(mzComVariantTest, ArgumentListOfEveryKindReadsBackWithTheConvertingGetter
     EXPECT_EQ(asList.valueText().toStdString().substr(0, 13), "(42, 2.5, bol");
   }
   object.detach();
+}
+
+TEST_F(mzComVariantTest, MatrixValueIsOneUserTypeCopiedWholeAndStreamedAsTwelveDoubles) {
+  // One registration, named after the matrix class, whatever the number of uses.
+  const mzNativeValueH type = mzComVariantC::nativeValueHandle();
+  ASSERT_NE(type, nullptr);
+  EXPECT_EQ(mzComVariantC::nativeValueHandle(), type);
+  const mzComVariantC held = mzComVariantC::fromMatrix(matrix);
+  EXPECT_EQ(held.valueText().toStdString(), "matrixC4x4<double>");
+
+  // A copied variant holds its own copy: changing the original leaves it alone.
+  mzComVariantC original = held;
+  const mzComVariantC copy = original;
+  double other[16];
+  std::memcpy(other, matrix, sizeof other);
+  other[12] = 99;
+  EXPECT_EQ(original.setMatrix(other), 0u);
+  double read[16] = {};
+  EXPECT_EQ(copy.getMatrix(read), 0u);
+  EXPECT_EQ(read[12], matrix[12]);
+  EXPECT_TRUE(copy == held);
+  EXPECT_FALSE(original == held);
+
+  // Stream: the X, Y and Z axis rows, then the position, three values each.
+  mzComBinaryC block;
+  {
+    mzComDataStreamC out;
+    EXPECT_EQ(held.writeMatrix(out), 0u);
+    block = out.toBinary();
+  }
+  ASSERT_EQ(block.size(), 12 * sizeof(double));
+  mzComDataStreamC values(block);
+  for (int row = 0; row < 4; ++row) {
+    for (int column = 0; column < 3; ++column) {
+      double value = 0;
+      EXPECT_EQ(values.readDouble(&value), 0u);
+      EXPECT_EQ(value, matrix[4 * row + column]) << row << "," << column;
+    }
+  }
+
+  // Read back: the twelve values, and the fourth column of the identity (0, 0, 0, 1).
+  mzComDataStreamC in(block);
+  mzComVariantC back;
+  EXPECT_EQ(back.readMatrix(in), 0u);
+  double backMatrix[16] = {};
+  EXPECT_EQ(back.getMatrix(backMatrix), 0u);
+  for (int k = 0; k < 16; ++k) EXPECT_EQ(backMatrix[k], matrix[k]) << k;
+
+  // A short stream or a variant without a matrix does nothing.
+  mzComDataStreamC shortStream(block);
+  for (int k = 0; k < 11; ++k) {
+    double skipped = 0;
+    EXPECT_EQ(shortStream.readDouble(&skipped), 0u);
+  }
+  mzComVariantC untouched(int32_t{7});
+  EXPECT_EQ(untouched.readMatrix(shortStream), 1u);
+  EXPECT_EQ(untouched.toInt(), 7);
+  mzComDataStreamC none;
+  EXPECT_EQ(mzComVariantC(2.5).writeMatrix(none), 1u);
+  EXPECT_TRUE(none.isEmpty());
 }
 
 TEST_F(mzComVariantTest, ConvertingReadingsAcceptNumbersAndRefuseOtherValues) {
