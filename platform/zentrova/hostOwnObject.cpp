@@ -18,12 +18,11 @@ unsigned hostCheckCall(std::span<const hostShapeS> shapes, const std::string& me
     return hostUnknownMember;
   }
   if (!shape) {
-    error = "member '" + member + "' called with the flags " + std::to_string(flags);
+    error = hostWrongCallKindText(member, flags);
     return hostWrongCallKind;
   }
   if (count != shape->arguments) {
-    error = "member '" + member + "' takes " + std::to_string(shape->arguments) + " argument" +
-            (shape->arguments == 1 ? "" : "s") + ", not " + std::to_string(count);
+    error = hostBadArgumentCountText(member, shape->arguments, -1, count);
     return hostBadArgumentCount;
   }
   return 0;

@@ -403,6 +403,21 @@ hostValueS hostSimulationC::fromVariant(const mzComVariantC& value) const {
   return out;
 }
 
+std::string hostWrongCallKindText(const std::string& member, unsigned flags) {
+  const char* kind = flags == hostMemberMethod ? "method"
+                     : flags == hostMemberGet  ? "readable property"
+                     : flags == hostMemberPut  ? "writable property"
+                                               : nullptr;
+  if (!kind) return "member '" + member + "' called with the flags " + std::to_string(flags);
+  return "member '" + member + "' is no " + kind;
+}
+
+std::string hostBadArgumentCountText(const std::string& member, int32_t wanted, int32_t also, int32_t count) {
+  return "member '" + member + "' takes " + std::to_string(wanted) +
+         (also < 0 ? "" : " or " + std::to_string(also)) + " argument" +
+         (wanted == 1 && also < 0 ? "" : "s") + ", not " + std::to_string(count);
+}
+
 unsigned hostSimulationC::call(size_t index, const mzComStringC& name, unsigned flags,
                                const mzComVariantArrayC& arguments, mzComVariantC& result,
                                mzComPtrT<mzIException>& exception) {
@@ -430,18 +445,13 @@ unsigned hostSimulationC::call(size_t index, const mzComStringC& name, unsigned 
     description = "unknown member '" + member + "'";
   } else if (flags != hostMemberMethod && flags != hostMemberGet && flags != hostMemberPut) {
     status = hostWrongCallKind;
-    description = "member '" + found->name + "' called with the flags " + std::to_string(flags);
+    description = hostWrongCallKindText(found->name, flags);
   } else if ((found->kind & flags) == 0) {
     status = hostWrongCallKind;
-    description = "member '" + found->name + "' is no " +
-                  (flags == hostMemberMethod ? "method"
-                   : flags == hostMemberGet  ? "readable property"
-                                             : "writable property");
+    description = hostWrongCallKindText(found->name, flags);
   } else if (arguments.count() != wanted && (alsoWanted < 0 || arguments.count() != alsoWanted)) {
     status = hostBadArgumentCount;
-    description = "member '" + found->name + "' takes " + std::to_string(wanted) +
-                  (alsoWanted < 0 ? "" : " or " + std::to_string(alsoWanted)) + " argument" +
-                  (wanted == 1 && alsoWanted < 0 ? "" : "s") + ", not " + std::to_string(arguments.count());
+    description = hostBadArgumentCountText(found->name, wanted, alsoWanted, arguments.count());
   }
 
   std::vector<size_t> fired;

@@ -40,6 +40,12 @@ bool hostClaimed(const hostScriptS& script, const std::string& running, const st
 inline constexpr unsigned hostUnknownMember = 0x80020006u;
 inline constexpr unsigned hostBadArgumentCount = 0x8002000Eu;
 inline constexpr unsigned hostWrongCallKind = 0x80020003u;
+// The descriptions that go with hostWrongCallKind and hostBadArgumentCount, alike for every host
+// object: "member 'X' is no method" (readable property, writable property; a call with any other
+// flags is named by its flags) and "member 'X' takes N argument(s), not M" (N or K arguments when
+// also is 0 or more).
+std::string hostWrongCallKindText(const std::string& member, unsigned flags);
+std::string hostBadArgumentCountText(const std::string& member, int32_t wanted, int32_t also, int32_t count);
 // Statuses of the dictionary: a key added twice, a key removed that is not there.
 inline constexpr unsigned hostKeyExists = 0x800A01C9u;
 inline constexpr unsigned hostKeyMissing = 0x800A802Bu;

@@ -63,8 +63,14 @@ TEST_F(hostOwnObjectsTest, TheConfigurationFileObjectKeepsARealFile) {
   EXPECT_EQ(files, 1u);
   // The member table is checked as every host object's.
   mzComVariantC result;
+  mzComStringC text;
   EXPECT_EQ(config.invoke(mzComStringC("AddEntry"), listOf({mzComVariantC("S")}), result),
             hostBadArgumentCount);
+  EXPECT_TRUE(mzComGetLastErrorText(text));
+  EXPECT_EQ(text.toStdString(), "\nzkttools.config\nmember 'AddEntry' takes 3 arguments, not 1");
+  EXPECT_EQ(config.getProperty(mzComStringC("LoadConfig"), result), hostWrongCallKind);
+  EXPECT_TRUE(mzComGetLastErrorText(text));
+  EXPECT_EQ(text.toStdString(), "\nzkttools.config\nmember 'LoadConfig' is no readable property");
   EXPECT_EQ(config.invoke(mzComStringC("Remove"), {}, result), hostUnknownMember);
 }
 
