@@ -14,7 +14,7 @@
 #include "QuilCadSystem/mzModule.h"
 #include "QuilCore/loader/tests/coreTestSupport.h"
 #include "quilcore/quilcoreLogControl.h"
-#include "win32/automationObject.h"
+#include "cad/automation/automationObject.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cadWinTestSupport.h"
-#include "win32/automationObject.h"
+#include "cad/automation/automationObject.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "QuilCadWin/messageFilter.h"
 #include "cadWinTestSupport.h"
-#include "win32/automationObject.h"
+#include "cad/automation/automationObject.h"
 
 namespace {
 

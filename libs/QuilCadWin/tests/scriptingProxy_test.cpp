@@ -10,7 +10,7 @@
 
 #include "QuilMetaApi/metaTreeApi.h"
 #include "cadWinTestSupport.h"
-#include "win32/automationObject.h"
+#include "cad/automation/automationObject.h"
 #include "zentrova/zentrovaHost.h"
 
 namespace {

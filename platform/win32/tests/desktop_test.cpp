@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "win32/atlsafe.h"
-#include "win32/automationObject.h"
+#include "cad/automation/automationObject.h"
 #include "win32/winuser.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "QuilCore/loader/mzComException.h"
 #include "QuilCore/loader/mzcomdsp/mzComDispatch.h"
 #include "QuilMetaApi/metaTreeApi.h"
-#include "win32/automationObject.h"
+#include "cad/automation/automationObject.h"
 #include "zentrova/prxMetaBaseI.h"
 #include "zentrova/zentrovaHost.h"
 
