@@ -191,9 +191,10 @@ endfunction()
 # A GoogleTest program; each test case is a CTest test of its own, "<program>.<suite>.<case>",
 # run in a process of its own. The program knows where the build and the installation tree are
 # through QUIL_BUILD_DIR, QUIL_INST_DIR and QUIL_SOURCE_DIR. BASE: the layers it links (default
-# all); NO_BASE: none.
+# all); NO_BASE: none. CHILD_SUITES: suites whose cases run only in a fresh child process that
+# another case of the program starts (they skip elsewhere); they get no CTest test of their own.
 function(quil_add_test name)
-  cmake_parse_arguments(T "NO_GTEST_MAIN;NO_BASE" "TIMEOUT;BASE" "SOURCES;LIBS;DEPENDS;ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(T "NO_GTEST_MAIN;NO_BASE" "TIMEOUT;BASE" "SOURCES;LIBS;DEPENDS;ENVIRONMENT;LABELS;CHILD_SUITES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_compile_definitions(${name} PRIVATE
     QUIL_BUILD_DIR="${CMAKE_BINARY_DIR}" QUIL_INST_DIR="${QUIL_INST_DIR}"
@@ -224,6 +225,12 @@ function(quil_add_test name)
   if(T_LABELS)
     list(APPEND properties LABELS "${T_LABELS}")
   endif()
+  set(filter "")
+  if(T_CHILD_SUITES)
+    list(TRANSFORM T_CHILD_SUITES APPEND ".*")
+    list(JOIN T_CHILD_SUITES ":" filter)
+    set(filter "-${filter}")
+  endif()
   # Listed when CTest runs, not when the program is built: listing runs the program's static
   # initialisation, which may want the installation tree.
   gtest_discover_tests(${name}
@@ -231,6 +238,7 @@ function(quil_add_test name)
     EXTRA_ARGS --gtest_color=no
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
+    TEST_FILTER "${filter}"
     PROPERTIES ${properties})
 endfunction()
 
