@@ -24,7 +24,7 @@ class counterLockC {
                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     locked_ = file_ != INVALID_HANDLE_VALUE &&
               LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, &at_);
-    if (!locked_) mzLogMessage(__FILE__, __LINE__, "PersistentCounterC: no lock on " + path + ".lock");
+    if (!locked_) mzLogMessage("PersistentCounterC: no lock on " + path + ".lock");
   }
   ~counterLockC() {
     if (locked_) (void)UnlockFileEx(file_, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, &at_);  // closing unlocks as well
@@ -79,7 +79,7 @@ int32_t cadConfigC::AddEntry(const mzComStringC& section, const mzComStringC& ke
 PersistentCounterC::PersistentCounterC(const mzComStringC& fileName, const mzComStringC& section,
                                        const mzComStringC& key, int32_t initialValue)
     : section_(section), key_(key) {
-  mzLogMessage(__FILE__, __LINE__, "PersistentCounterC CTOR");
+  mzLogMessage("PersistentCounterC CTOR");
   mzComStringC resolved;
   file_ = mzComPathC(Resolve(resolved, fileName));
   // Under the increments' lock: a file made here must not replace one another process has just

@@ -13,8 +13,6 @@ namespace QuilCadComm {
 
 namespace {
 
-void logText(int32_t line, const mzComStringC& text) { mzLogMessage(__FILE__, line, text); }
-
 // The context cache, made on the first getLocalContext and destroyed at unload; as a listener it
 // lets go of the context when the engine stops.
 struct contextCacheS {
@@ -41,19 +39,19 @@ bool callReported(const mzIDispatchC& object, const char* name, const mzComVaria
 mzIDispatchC hostService(const char* name) {
   mzComPtrC found;
   if (mzComGetActiveDispatch(name, mzIDispatch::iid(), 0, found) == 0) return mzIDispatchC(found);
-  logText(__LINE__, mzComStringC("failed to retrieve ") + name);
-  mzLogException(__FILE__, __LINE__);
+  mzLogMessage(mzComStringC("failed to retrieve ") + name);
+  mzLogException();
   return mzIDispatchC();
 }
 
 bool loadEnvironment(const mzComPtrC& application, const char* name, const mzComStringC& versionText) {
-  mzComTraceScopeC trace(__FILE__, __LINE__, "loadEnvironment");
+  mzComTraceScopeC trace("loadEnvironment");
   const mzComStringC appName(name);
   applicationPointer() = mzIDispatchC(application);
   setApplicationName(appName);
   mzComPtrT<mzIComEngine> engine;
   if (mzComGetEngine(engine) != 0) return false;
-  logText(__LINE__, "engine OK");
+  mzLogMessage("engine OK");
   mzComPtrC frameworkObject;
   if (engine->getFramework(frameworkObject) != 0) return false;
   const mzComPtrT<mzIComAppFramework> framework(frameworkObject);
@@ -68,7 +66,7 @@ mzComStringC formatVersionString(int32_t major, int32_t minor, int32_t patch, in
 }
 
 mzComApiPtrT<mzIDispatchC> getLocalContext() {
-  mzComTraceScopeC trace(__FILE__, __LINE__, "getLocalContext");
+  mzComTraceScopeC trace("getLocalContext");
   mzComApiPtrT<mzIDispatchC>& cache = contextCacheT::instance()->context;
   if (cache.isValid()) return cache;
   const mzIDispatchC service = hostService("iface.contextservice");
@@ -90,7 +88,7 @@ localContextScopeC::~localContextScopeC() {
 }
 
 mzComApiPtrT<mzIDispatchC> getGlobalOptions(const mzComStringC& name) {
-  mzComTraceScopeC trace(__FILE__, __LINE__, "getGlobalOptions appname'" + name + "'");
+  mzComTraceScopeC trace("getGlobalOptions appname'" + name + "'");
   const localContextScopeC scope;
   const mzIDispatchC service = hostService("iface.configservice");
   if (!service.isValid()) return mzComApiPtrT<mzIDispatchC>();
@@ -107,22 +105,22 @@ mzComApiPtrT<mzIDispatchC> getGlobalOptions(const mzComStringC& name) {
 
 mzComVariantC getGlobalOption(const mzComApiPtrT<mzIDispatchC>& options, const mzComStringC& section,
                               const mzComStringC& key, const mzComVariantC& defaultValue) {
-  logText(__LINE__, "getGlobalOption:" + section + "," + key);
+  mzLogMessage("getGlobalOption:" + section + "," + key);
   const localContextScopeC scope;
   mzComVariantC value;
   if (!callReported(options.get(), "GetGlobalOption",
                     argumentsOf({mzComVariantC(section), mzComVariantC(key)}), &value) ||
       value.isEmpty()) {
-    logText(__LINE__, "return default");
+    mzLogMessage("return default");
     return defaultValue;
   }
-  logText(__LINE__, "return config Value");
+  mzLogMessage("return config Value");
   return value;
 }
 
 mzComVariantArrayC getGlobalOptionArray(const mzComApiPtrT<mzIDispatchC>& options,
                                         const mzComStringC& section, const mzComStringC& key) {
-  logText(__LINE__, "getGlobalOptionArray:" + section + "," + key);
+  mzLogMessage("getGlobalOptionArray:" + section + "," + key);
   const localContextScopeC scope;
   mzComVariantC answer;
   mzComVariantArrayC values;
@@ -130,11 +128,11 @@ mzComVariantArrayC getGlobalOptionArray(const mzComApiPtrT<mzIDispatchC>& option
                    argumentsOf({mzComVariantC(section), mzComVariantC(key)}), &answer)) {
     const mzComVariantC plain = answer.toPlainValue();
     if (plain.isArray() && plain.getExt(values) == 0) {
-      logText(__LINE__, "return config Array");
+      mzLogMessage("return config Array");
       return values;
     }
   }
-  logText(__LINE__, "return empty Array");
+  mzLogMessage("return empty Array");
   return mzComVariantArrayC();
 }
 

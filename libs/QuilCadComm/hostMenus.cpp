@@ -15,8 +15,6 @@ namespace {
 constexpr const char* menuServiceName = "iface.menuservice";
 constexpr const char* commServiceName = "iface.commservice";
 
-void logText(int32_t line, const mzComStringC& text) { mzLogMessage(__FILE__, line, text); }
-
 // A call whose answer must be a text: the text, or empty when the call fails or the answer does
 // not convert (reported as the call's type error); each failure is shown.
 mzComStringC callForText(const mzIDispatchC& object, const char* name, const mzComVariantArrayC& arguments) {
@@ -81,13 +79,13 @@ mzComStringC cadMenuListC::getToolbarLargeIcon() {
 }
 
 bool cadMenuC::executeMenuItem(int32_t id) {
-  mzComTraceScopeC trace(__FILE__, __LINE__, "executeMenuItem");
+  mzComTraceScopeC trace("executeMenuItem");
   const localContextScopeC scope;
   return callReported(get(), "ExecuteMenu", argumentsOf({mzComVariantC(id)}));
 }
 
 bool cadMenuC::testMenuItem(int32_t id, const mzComStringC& text) {
-  mzComTraceScopeC trace(__FILE__, __LINE__, "testMenuItem");
+  mzComTraceScopeC trace("testMenuItem");
   const localContextScopeC scope;
   mzComVariantC answer;
   if (!callReported(get(), "TestMenu", argumentsOf({mzComVariantC(id), mzComVariantC(text)}), &answer))
@@ -103,14 +101,14 @@ cadMenuListC cadMenuC::getMenuListForEnvironment(const mzComStringC& environment
 }
 
 workingDialogC::workingDialogC() {
-  mzComTraceScopeC trace(__FILE__, __LINE__, "workingDialogC CTOR");
+  mzComTraceScopeC trace("workingDialogC CTOR");
   const mzIDispatchC service = hostService(commServiceName);
   mzComVariantC answer;
   if (callReported(service, "GetWorkingDialog", mzComVariantArrayC(), &answer)) get() = answer.toDispatch();
 }
 
 workingDialogC::~workingDialogC() {
-  mzComTraceScopeC trace(__FILE__, __LINE__, "workingDialogC DTOR");
+  mzComTraceScopeC trace("workingDialogC DTOR");
   hide();
   get().detach();
 }
@@ -124,10 +122,10 @@ void workingDialogC::hide() { (void)callReported(get(), "Hide", mzComVariantArra
 mzComStringC translateResourceText(const mzComStringC& input) {
   return mzComTraceOperation("translateResourceText(input)", [&] {
     const localContextScopeC scope;
-    logText(__LINE__, "Input :" + input);
+    mzLogMessage("Input :" + input);
     const mzComStringC text = callForText(hostService(menuServiceName), "TranslateResourceText",
                                           argumentsOf({mzComVariantC(input)}));
-    if (mzLogIsTracing()) mzComTraceResultString(__FILE__, __LINE__, text);
+    if (mzLogIsTracing()) (void)traceReturnValue(text);
     return text;
   });
 }
@@ -143,7 +141,7 @@ cadMenuC getMenu() {
 }
 
 bool setUIParentWindow(uint32_t value1, uint32_t value2) {
-  mzComTraceScopeC trace(__FILE__, __LINE__, "setUIParentWindow");
+  mzComTraceScopeC trace("setUIParentWindow");
   mzComPtrT<mzIComAppFramework> framework;
   if (!getApplicationFramework(framework)) return false;
   (void)framework->setParentWindow(value1, value2);  // its answer is the framework's
@@ -151,21 +149,21 @@ bool setUIParentWindow(uint32_t value1, uint32_t value2) {
 }
 
 bool showHelp(const mzComStringC& topic) {
-  mzComTraceScopeC trace(__FILE__, __LINE__, "showHelp");
+  mzComTraceScopeC trace("showHelp");
   const mzIDispatchC service = hostService(commServiceName);
   return service.isValid() && callReported(service, "ShowHelp", argumentsOf({mzComVariantC(topic)}));
 }
 
 bool showAbout() {
-  mzComTraceScopeC trace(__FILE__, __LINE__, "showAbout");
+  mzComTraceScopeC trace("showAbout");
   const mzIDispatchC service = hostService(commServiceName);
   return service.isValid() && callReported(service, "ShowAbout", mzComVariantArrayC());
 }
 
 void showHostMessageBox(const mzComStringC& title, const mzComStringC& message, const mzComStringC& buttons,
                         const mzComStringC& kind) {
-  mzComTraceScopeC trace(__FILE__, __LINE__, "showHostMessageBox");
-  logText(__LINE__, message);
+  mzComTraceScopeC trace("showHostMessageBox");
+  mzLogMessage(message);
   // A failure is not reported: it stays the calling thread's last error.
   (void)callDispatchI(hostService(commServiceName), mzComStringC("ShowMessageBox"), mzDispatchMethod,
                       argumentsOf({mzComVariantC(title), mzComVariantC(message), mzComVariantC(buttons),
@@ -175,7 +173,7 @@ void showHostMessageBox(const mzComStringC& title, const mzComStringC& message, 
 
 mzComStringC openFileDialog(const mzComStringC& first, const mzComStringC& second,
                             const mzComStringC& third) {
-  mzComTraceScopeC trace(__FILE__, __LINE__, "openFileDialog");
+  mzComTraceScopeC trace("openFileDialog");
   const mzIDispatchC service = hostService(commServiceName);
   if (!service.isValid()) return mzComStringC();
   return callForText(service, "openFileDialog",

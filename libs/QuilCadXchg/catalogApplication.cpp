@@ -11,9 +11,8 @@ namespace {
 
 constexpr const char* applicationClass = "Zentrova.application";
 
-void logText(int32_t line, const mzComStringC& text) { mzLogMessage(__FILE__, line, text); }
-
-void logFound(int32_t line, bool found) { logText(line, mzComStringC("Get Result=") + flagText(found)); }
+// The log text of a lookup of the application.
+mzComStringC foundText(bool found) { return mzComStringC("Get Result=") + flagText(found); }
 
 // The main window of the application (empty when it has none, quietly).
 mzIDispatchC mainWindow(mzIDispatchC& application) {
@@ -25,12 +24,12 @@ void raiseMainWindow(mzIDispatchC& application) {
   (void)mainWindow(application).invoke(mzComStringC("RaiseWindow"));
 }
 
-// The running application, logged; false when there is none.
-bool runningApplication(int32_t line, mzIDispatchC& application) {
+// The running application, logged at the caller's place; false when there is none.
+bool runningApplication(mzIDispatchC& application, mzSourceLocation where = mzSourceLocation::current()) {
   mzComPtrC found;
   if (mzComGetActiveObjectByName(applicationClass, mzIDispatch::iid(), 2, found) == 0) application = found;
   if (!application.isValid()) return false;
-  logFound(line, true);
+  mzLogMessage(foundText(true), where);
   return true;
 }
 
@@ -50,34 +49,34 @@ bool heldCallIsOne(const QuilCadComm::mzComApiPtrT<mzIDispatchC>& application, c
 }  // namespace
 
 mzIDispatchC getZentrova(bool raise) {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "getZentrova");
+  const mzComTraceScopeC trace("getZentrova");
   mzComPtrC created;
   mzIDispatchC application;
   if (mzComCreateObject(applicationClass, mzIDispatch::iid(), created) == 0) application = created;
-  logFound(__LINE__, application.isValid());
+  mzLogMessage(foundText(application.isValid()));
   if (application.isValid() && raise) raiseMainWindow(application);
   return application;
 }
 
 bool lowerZentrova() {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "lowerZentrova");
+  const mzComTraceScopeC trace("lowerZentrova");
   mzIDispatchC application;
-  if (!runningApplication(__LINE__, application)) return false;
+  if (!runningApplication(application)) return false;
   mzIDispatchC widget = mainWindow(application).getProperty(mzComStringC("Widget")).toDispatch();
   (void)widget.invoke(mzComStringC("lower"));  // a failure stays in the last error
   return true;
 }
 
 bool raiseZentrova() {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "raiseZentrova");
+  const mzComTraceScopeC trace("raiseZentrova");
   mzIDispatchC application;
-  if (!runningApplication(__LINE__, application)) return false;
+  if (!runningApplication(application)) return false;
   raiseMainWindow(application);
   return true;
 }
 
 bool openZentrovaProjectByMIdent(const mzComStringC& mident, bool raise) {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "openZentrovaProjectByMIdent");
+  const mzComTraceScopeC trace("openZentrovaProjectByMIdent");
   const mzIDispatchC application = getZentrova(raise);
   if (!application.isValid()) return false;
   int32_t answer = 0;
@@ -86,10 +85,10 @@ bool openZentrovaProjectByMIdent(const mzComStringC& mident, bool raise) {
 }
 
 bool exportCurrentProject(const mzComStringC& first, const mzComStringC& second, const mzComStringC& third) {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "exportCurrentProject");
-  logText(__LINE__, first);
-  logText(__LINE__, second);
-  logText(__LINE__, third);
+  const mzComTraceScopeC trace("exportCurrentProject");
+  mzLogMessage(first);
+  mzLogMessage(second);
+  mzLogMessage(third);
   mzIDispatchC application = getZentrova(false);
   if (!application.isValid()) return false;
   const mzIDispatchC document = application.getProperty(mzComStringC("ActiveDocument")).toDispatch();
@@ -98,13 +97,13 @@ bool exportCurrentProject(const mzComStringC& first, const mzComStringC& second,
   if (!callInt(document, "Export",
                argumentsOf({mzComVariantC(first), mzComVariantC(second), mzComVariantC(third)}), answer))
     return false;
-  logText(__LINE__, "Export Result:" + mzComStringC::number(answer));
+  mzLogMessage("Export Result:" + mzComStringC::number(answer));
   return answer != 0;
 }
 
 bool exportProjectFile(const QuilCadComm::mzComApiPtrT<mzIDispatchC>& application, const mzComStringC& first,
                        const mzComStringC& second, const mzComStringC& third) {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "exportProjectFile");
+  const mzComTraceScopeC trace("exportProjectFile");
   bool succeeded = false;
   return heldCallIsOne(application, "ExportFile",
                        argumentsOf({mzComVariantC(first), mzComVariantC(second), mzComVariantC(third)}),
@@ -112,14 +111,14 @@ bool exportProjectFile(const QuilCadComm::mzComApiPtrT<mzIDispatchC>& applicatio
 }
 
 bool activateApplication(const QuilCadComm::mzComApiPtrT<mzIDispatchC>& application) {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "activateApplication");
+  const mzComTraceScopeC trace("activateApplication");
   bool succeeded = false;
   return heldCallIsOne(application, "activateApplication", mzComVariantArrayC(), succeeded);
 }
 
 bool openProjectFile(const QuilCadComm::mzComApiPtrT<mzIDispatchC>& application, const mzComStringC& mident,
                      bool activate) {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "openProjectFile");
+  const mzComTraceScopeC trace("openProjectFile");
   bool succeeded = false;
   const bool opened =
       heldCallIsOne(application, "OpenProjectFileByMident", argumentsOf({mzComVariantC(mident)}), succeeded);

@@ -14,14 +14,12 @@ using QuilCadComm::reportLastError;
 
 namespace {
 
-void logText(int32_t line, const mzComStringC& text) { mzLogMessage(__FILE__, line, text); }
-
 // The running service into out; when it is missing, the text and the current exception go to the
 // log and the answer is false.
 bool serviceOrLogged(const char* name, const char* missingText, mzIDispatchC& out) {
   if (runningService(name, out)) return true;
-  logText(__LINE__, missingText);
-  mzLogException(__FILE__, __LINE__);
+  mzLogMessage(missingText);
+  mzLogException();
   return false;
 }
 
@@ -58,7 +56,7 @@ bool setupCreationOptions(metaTreePtrT anyObject, const char* method, const mzCo
 mzIDispatchC getDispatchFromMetaObject(metaTreePtrT node) {
   // A node without key text is asked for by the empty name.
   const mzComStringC keyText = metaObjectVirtualDataBaseC(node, false).getNodeClassKey();
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "getDispatchFromMetaObject for:" + keyText);
+  const mzComTraceScopeC trace("getDispatchFromMetaObject for:" + keyText);
   mzComPtrC created;
   if (mzComCreateObject("zkttools.metaobjectfactory", mzIDispatch::iid(), created) != 0)
     return mzIDispatchC();
@@ -66,7 +64,7 @@ mzIDispatchC getDispatchFromMetaObject(metaTreePtrT node) {
   const mzComVariantC answer = factory.invoke(mzComStringC("Create"), argumentsOf({mzComVariantC(keyText)}));
   const mzIDispatchC object = answer.toDispatch();
   if (!object.isValid()) {
-    logText(__LINE__, "Object is ivalid");
+    mzLogMessage("Object is ivalid");
     return mzIDispatchC();
   }
   const mzComPtrT<prxMetaBaseI> meta(object);
@@ -78,19 +76,19 @@ mzIDispatchC getDispatchFromMetaObject(metaTreePtrT node) {
 
 bool executeCallback(const mzComStringC& callbackName, metaTreePtrT node, const mzIDispatchC& sysobj,
                      mzComVariantC& result) {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "executeCallback");
-  logText(__LINE__, "Call:" + callbackName);
+  const mzComTraceScopeC trace("executeCallback");
+  mzLogMessage("Call:" + callbackName);
   const QuilCadComm::localContextScopeC scope;
   result.clear();
   if (callbackName.isEmpty()) {
-    logText(__LINE__, "empty callback found -> ignore");
+    mzLogMessage("empty callback found -> ignore");
     return true;
   }
   const mzIDispatchC metaobj = getDispatchFromMetaObject(node);
   if (!metaobj.isValid()) return false;
   mzIDispatchC service;
   if (!serviceOrLogged("iface.xchgservice", "failed to retrieve iface.xchgservice", service)) return false;
-  logText(__LINE__, "service found");
+  mzLogMessage("service found");
   mzIDispatchC dictionary = mzIDispatchC::createObject("scripting.dictionary");
   // The answers of "add" are not looked at.
   (void)dictionary.invoke(mzComStringC("add"),
@@ -103,14 +101,14 @@ bool executeCallback(const mzComStringC& callbackName, metaTreePtrT node, const 
     (void)reportLastError();  // shown; the request fails
     return false;
   }
-  logText(__LINE__, "OK");
+  mzLogMessage("OK");
   // A call-back that answers false stops what the event belongs to; any other answer lets it go on.
   bool answer = true;
   return result.type() != mzVariantBool || result.getExt(answer) != 0 || answer;
 }
 
 bool nativeCheckin(const mzComStringC& metaFileName) {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "nativeCheckin");
+  const mzComTraceScopeC trace("nativeCheckin");
   const QuilCadComm::localContextScopeC scope;
   mzIDispatchC service;
   if (!serviceOrLogged("iface.xchgservice", "failed to retrieve iface.xchgservive", service)) return false;
@@ -118,7 +116,7 @@ bool nativeCheckin(const mzComStringC& metaFileName) {
 }
 
 bool postProcessNativeCheckin(metaTreePtrT node, const mzComStringC& cadInterfaceId) {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "postProcessNativeCheckin");
+  const mzComTraceScopeC trace("postProcessNativeCheckin");
   const QuilCadComm::localContextScopeC scope;
   const mzIDispatchC object = getDispatchFromMetaObject(node);
   if (!object.isValid()) return false;
@@ -131,8 +129,7 @@ bool postProcessNativeCheckin(metaTreePtrT node, const mzComStringC& cadInterfac
 
 bool exportFileFromZentrova(const mzComStringC& formatName, const mzComStringC& versionName,
                             const mzComStringC& outputTarget) {
-  const mzComTraceScopeC trace(__FILE__, __LINE__,
-                               "exportFileFromZentrova(formatName,versionName,outputTarget)");
+  const mzComTraceScopeC trace("exportFileFromZentrova(formatName,versionName,outputTarget)");
   mzIDispatchC service;
   (void)runningService("iface.xchgservice", service);  // a missing one fails the call
   return reportedBool(
@@ -141,19 +138,19 @@ bool exportFileFromZentrova(const mzComStringC& formatName, const mzComStringC& 
 }
 
 bool setupMetaCreationOptions(metaTreePtrT anyObject, const mzComStringC& appName) {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "setupMetaCreationOptions(anyObject,appName)");
+  const mzComTraceScopeC trace("setupMetaCreationOptions(anyObject,appName)");
   return setupCreationOptions(anyObject, "SetupObjectWithConfigName", argumentsOf({mzComVariantC(appName)}));
 }
 
 bool setupMetaCreationOptions(metaTreePtrT anyObject) {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "setupMetaCreationOptions(anyObject)");
+  const mzComTraceScopeC trace("setupMetaCreationOptions(anyObject)");
   return setupCreationOptions(anyObject, "SetupObject", mzComVariantArrayC());
 }
 
 bool startShapeSeek(const mzComStringC& fileName, const mzComStringC& startupFolder) {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "startShapeSeek(fileName,startupFolder)");
-  logText(__LINE__, fileName);
-  logText(__LINE__, startupFolder);
+  const mzComTraceScopeC trace("startShapeSeek(fileName,startupFolder)");
+  mzLogMessage(fileName);
+  mzLogMessage(startupFolder);
   const QuilCadComm::localContextScopeC scope;
   mzIDispatchC service;
   (void)runningService("iface.xchgservice", service);  // a missing one fails the call

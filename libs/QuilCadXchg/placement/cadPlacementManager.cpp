@@ -43,8 +43,8 @@ unsigned cadPlacementManagerC::InternalInitialize() {
     if (!handle_.isValid()) {
       mzComPtrC found;
       if (mzComGetActiveDispatch("iface.menuservice.callback", mzIDispatch::iid(), 0, found) != 0) {
-        mzLogMessage(__FILE__, __LINE__, "failed to retrieve iface.menuservice.callback");
-        mzLogException(__FILE__, __LINE__);
+        mzLogMessage("failed to retrieve iface.menuservice.callback");
+        mzLogException();
         return 1;
       }
       // The host answers by handing its placement manager to SetHandle.

@@ -2,17 +2,12 @@
 
 #include <utility>
 
-#include "QuilCadSystem/mzSourceLocation.h"
 #include "QuilCore/loader/mzComEngine.h"
 #include "QuilCore/loader/mzComException.h"
 #include "QuilCore/loader/mzComLastError.h"
 #include "QuilCore/loader/mzComLog.h"
 
 namespace {
-
-void logFailure(const mzComStringC& text, mzSourceLocation where = mzSourceLocation::current()) {
-  mzComCodeTrackRuntimeC::setCheckpoint(where.file_name(), static_cast<int32_t>(where.line()), text);
-}
 
 // The chain text of the calling thread's last error.
 mzComStringC lastErrorChainText() {
@@ -95,7 +90,7 @@ mzComVariantC mzIDispatchC::invoke(const mzComStringC& name, const mzComVariantA
   mzComVariantC result;
   if (!validForCall()) return result;
   if (call(name, mzDispatchMethod, arguments, result) != 0)
-    logFailure(mzComStringC("mzIDispatchC::invoke ->") + lastErrorChainText());
+    mzLogMessage(mzComStringC("mzIDispatchC::invoke ->") + lastErrorChainText());
   return result;
 }
 
@@ -126,7 +121,7 @@ mzComVariantC mzIDispatchC::getProperty(const mzComStringC& name) {
   mzComVariantC result;
   if (!validForCall()) return result;
   if (call(name, mzDispatchPropertyGet, mzComVariantArrayC(), result) != 0)
-    logFailure(mzComStringC("error:") + name + mzComStringC("::getProperty ->") + lastErrorChainText());
+    mzLogMessage(mzComStringC("error:") + name + mzComStringC("::getProperty ->") + lastErrorChainText());
   return result;
 }
 
