@@ -105,11 +105,8 @@ bool bindToApplication(const mzComPtrC& proxy, const mzComStringC& appName, cons
     (void)framework->getApplication(application);
     const mzIDispatchC host(application);
     for (const auto& connection : lifecycleSignals) {
-      mzComVariantArrayC arguments;
-      arguments.append(mzComVariantC(connection.signal));
-      arguments.append(mzComVariantC(proxy));
-      arguments.append(mzComVariantC(connection.method));
-      if (callDispatchI(host, mzComStringC("connectsignal"), mzDispatchMethod, arguments, nullptr, nullptr) !=
+      mzComVariantC dropped;
+      if (callDispatchMethod(host, "connectsignal", dropped, connection.signal, proxy, connection.method) !=
           0)
         (void)reportLastError();  // shown to the user; the binding goes on
     }

@@ -8,12 +8,6 @@
 
 namespace {
 
-mzComVariantArrayC argumentsOf(std::initializer_list<mzComStringC> values) {
-  mzComVariantArrayC list;
-  for (const mzComStringC& value : values) list.append(mzComVariantC(value));
-  return list;
-}
-
 // An exclusive lock on a file beside the counter's (the save replaces the counter's file itself,
 // so the lock cannot live on it). Without the lock file the operation goes on unlocked.
 class counterLockC {
@@ -60,20 +54,20 @@ int32_t cadConfigC::LoadConfig() { return callInt("LoadConfig", mzComVariantArra
 int32_t cadConfigC::SaveConfig() { return callInt("SaveConfig", mzComVariantArrayC()); }
 
 int32_t cadConfigC::SetConfigName(const mzComStringC& name) {
-  return callInt("SetConfigName", argumentsOf({name}));
+  return callInt("SetConfigName", mzComArguments(name));
 }
 
 int32_t cadConfigC::EntryExists(const mzComStringC& section, const mzComStringC& key) {
-  return callInt("EntryExists", argumentsOf({section, key}));
+  return callInt("EntryExists", mzComArguments(section, key));
 }
 
 mzComStringC cadConfigC::GetEntry(const mzComStringC& section, const mzComStringC& key) {
-  return config_.invoke(mzComStringC("GetEntry"), argumentsOf({section, key})).toString();
+  return config_.invoke(mzComStringC("GetEntry"), mzComArguments(section, key)).toString();
 }
 
 int32_t cadConfigC::AddEntry(const mzComStringC& section, const mzComStringC& key,
                              const mzComStringC& value) {
-  return callInt("AddEntry", argumentsOf({section, key, value}));
+  return callInt("AddEntry", mzComArguments(section, key, value));
 }
 
 PersistentCounterC::PersistentCounterC(const mzComStringC& fileName, const mzComStringC& section,

@@ -1,7 +1,5 @@
 #include "QuilCadComm/environment.h"
 
-#include <initializer_list>
-
 #include "QuilCadComm/QuilCadComm.h"
 #include "QuilCadComm/hostCalls.h"
 #include "QuilCadComm/userMessages.h"
@@ -22,16 +20,8 @@ using contextCacheT = mzModuleWideT<contextCacheS, -1000>;
 
 }  // namespace
 
-mzComVariantArrayC argumentsOf(std::initializer_list<mzComVariantC> values) {
-  mzComVariantArrayC list;
-  for (const mzComVariantC& value : values) list.append(value);
-  return list;
-}
-
-bool callReported(const mzIDispatchC& object, const char* name, const mzComVariantArrayC& arguments,
-                  mzComVariantC* result) {
-  if (callDispatchI(object, mzComStringC(name), mzDispatchMethod, arguments, result, nullptr) == 0)
-    return true;
+bool succeededOrShown(int32_t status) {
+  if (status == 0) return true;
   (void)reportLastError();  // shown; the caller goes on
   return false;
 }
@@ -72,19 +62,18 @@ mzComApiPtrT<mzIDispatchC> getLocalContext() {
   const mzIDispatchC service = hostService("iface.contextservice");
   if (!service.isValid()) return mzComApiPtrT<mzIDispatchC>();
   mzComVariantC created;
-  (void)callReported(service, "CreateContext", mzComVariantArrayC(), &created);
+  (void)callReported(service, "CreateContext", &created);
   cache = created.toDispatch();
-  (void)callReported(cache.get(), "AddVariable",
-                     argumentsOf({mzComVariantC("UserApp"), mzComVariantC(applicationPointer().get())}));
+  (void)callReported(cache.get(), "AddVariable", nullptr, "UserApp", applicationPointer().get());
   return cache;
 }
 
 localContextScopeC::localContextScopeC() : context_(getLocalContext()) {
-  if (context_.isValid()) (void)callReported(context_.get(), "activate", mzComVariantArrayC());
+  if (context_.isValid()) (void)callReported(context_.get(), "activate", nullptr);
 }
 
 localContextScopeC::~localContextScopeC() {
-  if (context_.isValid()) (void)callReported(context_.get(), "Deactivate", mzComVariantArrayC());
+  if (context_.isValid()) (void)callReported(context_.get(), "Deactivate", nullptr);
 }
 
 mzComApiPtrT<mzIDispatchC> getGlobalOptions(const mzComStringC& name) {
@@ -93,13 +82,13 @@ mzComApiPtrT<mzIDispatchC> getGlobalOptions(const mzComStringC& name) {
   const mzIDispatchC service = hostService("iface.configservice");
   if (!service.isValid()) return mzComApiPtrT<mzIDispatchC>();
   mzComVariantC answer;
-  (void)callReported(service, "GetConfig", mzComVariantArrayC(), &answer);
+  (void)callReported(service, "GetConfig", &answer);
   const mzIDispatchC configuration = answer.toDispatch();
   // The answer of the opening is not used; a failure has been shown.
   if (!name.isEmpty())
-    (void)callReported(configuration, "OpenWithConfigName", argumentsOf({mzComVariantC(name)}));
+    (void)callReported(configuration, "OpenWithConfigName", nullptr, name);
   else
-    (void)callReported(configuration, "Open", mzComVariantArrayC());
+    (void)callReported(configuration, "Open", nullptr);
   return mzComApiPtrT<mzIDispatchC>(configuration);
 }
 
@@ -108,9 +97,7 @@ mzComVariantC getGlobalOption(const mzComApiPtrT<mzIDispatchC>& options, const m
   mzLogMessage("getGlobalOption:" + section + "," + key);
   const localContextScopeC scope;
   mzComVariantC value;
-  if (!callReported(options.get(), "GetGlobalOption",
-                    argumentsOf({mzComVariantC(section), mzComVariantC(key)}), &value) ||
-      value.isEmpty()) {
+  if (!callReported(options.get(), "GetGlobalOption", &value, section, key) || value.isEmpty()) {
     mzLogMessage("return default");
     return defaultValue;
   }
@@ -124,8 +111,7 @@ mzComVariantArrayC getGlobalOptionArray(const mzComApiPtrT<mzIDispatchC>& option
   const localContextScopeC scope;
   mzComVariantC answer;
   mzComVariantArrayC values;
-  if (callReported(options.get(), "GetGlobalOptionArray",
-                   argumentsOf({mzComVariantC(section), mzComVariantC(key)}), &answer)) {
+  if (callReported(options.get(), "GetGlobalOptionArray", &answer, section, key)) {
     const mzComVariantC plain = answer.toPlainValue();
     if (plain.isArray() && plain.getExt(values) == 0) {
       mzLogMessage("return config Array");

@@ -12,9 +12,7 @@ namespace {
 // "Modules" of the manager, then "Item"(name) on it.
 mzIDispatchC moduleItem(mzIDispatchC& manager, const mzComStringC& name) {
   mzIDispatchC modules = manager.getProperty(mzComStringC("Modules")).toDispatch();
-  mzComVariantArrayC arguments;
-  arguments.append(mzComVariantC(name));
-  return modules.invoke(mzComStringC("Item"), arguments).toDispatch();
+  return modules.invoke(mzComStringC("Item"), mzComArguments(name)).toDispatch();
 }
 
 }  // namespace
@@ -28,10 +26,8 @@ mzIDispatchC loadVBSModule(const mzComStringC& first, const mzComStringC& name) 
   if (!manager.isValid()) return mzIDispatchC();
   mzLogMessage(mzComStringC());
   mzIDispatchC modules = manager.getProperty(mzComStringC("Modules")).toDispatch();
-  mzComVariantArrayC arguments;
-  arguments.append(mzComVariantC(first));
-  arguments.append(mzComVariantC(name));
-  if (modules.invoke(mzComStringC("Load"), arguments) == mzComVariantC(int32_t{0})) return mzIDispatchC();
+  if (modules.invoke(mzComStringC("Load"), mzComArguments(first, name)) == mzComVariantC(int32_t{0}))
+    return mzIDispatchC();
   mzLogMessage(mzComStringC());
   return moduleItem(manager, name);
 }
@@ -50,11 +46,8 @@ int32_t evalVBSExpression(const mzComStringC& expression, mzComVariantC& value) 
   mzComPtrC found;
   if (mzComGetActiveDispatch("iface.commservice", mzIDispatch::iid(), 0, found) != 0) return 0;
   const mzIDispatchC service(found);
-  mzComVariantArrayC arguments;
-  arguments.append(mzComVariantC(expression));
   mzComVariantC answer;
-  if (callDispatchI(service, mzComStringC("EvalVBSExpression"), mzDispatchMethod, arguments, &answer,
-                    nullptr) != 0) {
+  if (callDispatchMethod(service, "EvalVBSExpression", answer, expression) != 0) {
     (void)reportLastError();  // shown to the user
     return 0;
   }

@@ -33,12 +33,13 @@ bool runningApplication(mzIDispatchC& application, mzSourceLocation where = mzSo
   return true;
 }
 
-// A call on a held application that answers an integer: true when it answers exactly 1; a failed
-// call is shown.
+// A call on a held application, with the values in order as its arguments, that answers an
+// integer: true when it answers exactly 1; a failed call is shown.
+template <class... Values>
 bool heldCallIsOne(const QuilCadComm::mzComApiPtrT<mzIDispatchC>& application, const char* name,
-                   const mzComVariantArrayC& arguments, bool& succeeded) {
+                   bool& succeeded, const Values&... values) {
   int32_t answer = 0;
-  succeeded = callInt(application.get(), name, arguments, answer);
+  succeeded = callInt(application.get(), name, answer, values...);
   if (!succeeded) {
     (void)QuilCadComm::reportLastError();  // shown; the operation fails
     return false;
@@ -80,8 +81,7 @@ bool openZentrovaProjectByMIdent(const mzComStringC& mident, bool raise) {
   const mzIDispatchC application = getZentrova(raise);
   if (!application.isValid()) return false;
   int32_t answer = 0;
-  return callInt(application, "OpenProjectFileByMident", argumentsOf({mzComVariantC(mident)}), answer) &&
-         answer != 0;
+  return callInt(application, "OpenProjectFileByMident", answer, mident) && answer != 0;
 }
 
 bool exportCurrentProject(const mzComStringC& first, const mzComStringC& second, const mzComStringC& third) {
@@ -94,9 +94,7 @@ bool exportCurrentProject(const mzComStringC& first, const mzComStringC& second,
   const mzIDispatchC document = application.getProperty(mzComStringC("ActiveDocument")).toDispatch();
   if (!document.isValid()) return false;
   int32_t answer = 0;
-  if (!callInt(document, "Export",
-               argumentsOf({mzComVariantC(first), mzComVariantC(second), mzComVariantC(third)}), answer))
-    return false;
+  if (!callInt(document, "Export", answer, first, second, third)) return false;
   mzLogMessage("Export Result:" + mzComStringC::number(answer));
   return answer != 0;
 }
@@ -105,23 +103,20 @@ bool exportProjectFile(const QuilCadComm::mzComApiPtrT<mzIDispatchC>& applicatio
                        const mzComStringC& second, const mzComStringC& third) {
   const mzComTraceScopeC trace("exportProjectFile");
   bool succeeded = false;
-  return heldCallIsOne(application, "ExportFile",
-                       argumentsOf({mzComVariantC(first), mzComVariantC(second), mzComVariantC(third)}),
-                       succeeded);
+  return heldCallIsOne(application, "ExportFile", succeeded, first, second, third);
 }
 
 bool activateApplication(const QuilCadComm::mzComApiPtrT<mzIDispatchC>& application) {
   const mzComTraceScopeC trace("activateApplication");
   bool succeeded = false;
-  return heldCallIsOne(application, "activateApplication", mzComVariantArrayC(), succeeded);
+  return heldCallIsOne(application, "activateApplication", succeeded);
 }
 
 bool openProjectFile(const QuilCadComm::mzComApiPtrT<mzIDispatchC>& application, const mzComStringC& mident,
                      bool activate) {
   const mzComTraceScopeC trace("openProjectFile");
   bool succeeded = false;
-  const bool opened =
-      heldCallIsOne(application, "OpenProjectFileByMident", argumentsOf({mzComVariantC(mident)}), succeeded);
+  const bool opened = heldCallIsOne(application, "OpenProjectFileByMident", succeeded, mident);
   // The activation's own answer does not change the open's.
   if (succeeded && activate) (void)activateApplication(application);
   return opened;

@@ -23,28 +23,28 @@ bool serviceOrLogged(const char* name, const char* missingText, mzIDispatchC& ou
   return false;
 }
 
-// The call's answer as a truth value into answer; a failed call is shown. The request's result.
-bool reportedBool(const mzIDispatchC& service, const char* name, const mzComVariantArrayC& arguments) {
+// The call's answer as a truth value, the values in order as its arguments; a failed call is
+// shown. The request's result.
+template <class... Values>
+bool reportedBool(const mzIDispatchC& service, const char* name, const Values&... values) {
   bool answer = false;
-  if (callBool(service, name, arguments, answer)) return answer;
+  if (callBool(service, name, answer, values...)) return answer;
   (void)reportLastError();  // shown; the request fails
   return false;
 }
 
 // Both forms of setupMetaCreationOptions: the host object of the node given to the method of the
-// creation-option service, with the further arguments after it.
-bool setupCreationOptions(metaTreePtrT anyObject, const char* method, const mzComVariantArrayC& further) {
+// creation-option service, with the further values after it.
+template <class... Values>
+bool setupCreationOptions(metaTreePtrT anyObject, const char* method, const Values&... further) {
   const QuilCadComm::localContextScopeC scope;
   const mzIDispatchC object = getDispatchFromMetaObject(anyObject);
   if (!object.isValid()) return false;
   mzIDispatchC service;
   if (!serviceOrLogged("iface.metaoptionservice", "failed to retrieve iface.metaoptionservice", service))
     return false;
-  mzComVariantArrayC arguments;
-  arguments.append(mzComVariantC(object));
-  for (int32_t k = 0; k < further.count(); ++k) arguments.append(further.at(k));
   int32_t answer = 0;
-  if (!callInt(service, method, arguments, answer)) {
+  if (!callInt(service, method, answer, object, further...)) {
     (void)reportLastError();  // shown; the request fails
     return false;
   }
@@ -61,7 +61,7 @@ mzIDispatchC getDispatchFromMetaObject(metaTreePtrT node) {
   if (mzComCreateObject("zkttools.metaobjectfactory", mzIDispatch::iid(), created) != 0)
     return mzIDispatchC();
   mzIDispatchC factory(created);
-  const mzComVariantC answer = factory.invoke(mzComStringC("Create"), argumentsOf({mzComVariantC(keyText)}));
+  const mzComVariantC answer = factory.invoke(mzComStringC("Create"), mzComArguments(keyText));
   const mzIDispatchC object = answer.toDispatch();
   if (!object.isValid()) {
     mzLogMessage("Object is ivalid");
@@ -91,13 +91,10 @@ bool executeCallback(const mzComStringC& callbackName, metaTreePtrT node, const 
   mzLogMessage("service found");
   mzIDispatchC dictionary = mzIDispatchC::createObject("scripting.dictionary");
   // The answers of "add" are not looked at.
-  (void)dictionary.invoke(mzComStringC("add"),
-                          argumentsOf({mzComVariantC("metaobj"), mzComVariantC(metaobj)}));
-  (void)dictionary.invoke(mzComStringC("add"), argumentsOf({mzComVariantC("sysobj"), mzComVariantC(sysobj)}));
-  (void)dictionary.invoke(mzComStringC("add"),
-                          argumentsOf({mzComVariantC("context"), mzComVariantC(scope.context().get())}));
-  if (!callMethod(service, "ExecuteCallback",
-                  argumentsOf({mzComVariantC(callbackName), mzComVariantC(dictionary)}), result)) {
+  (void)dictionary.invoke(mzComStringC("add"), mzComArguments("metaobj", metaobj));
+  (void)dictionary.invoke(mzComStringC("add"), mzComArguments("sysobj", sysobj));
+  (void)dictionary.invoke(mzComStringC("add"), mzComArguments("context", scope.context().get()));
+  if (!callMethod(service, "ExecuteCallback", result, callbackName, dictionary)) {
     (void)reportLastError();  // shown; the request fails
     return false;
   }
@@ -112,7 +109,7 @@ bool nativeCheckin(const mzComStringC& metaFileName) {
   const QuilCadComm::localContextScopeC scope;
   mzIDispatchC service;
   if (!serviceOrLogged("iface.xchgservice", "failed to retrieve iface.xchgservive", service)) return false;
-  return reportedBool(service, "NativeCheckin", argumentsOf({mzComVariantC(metaFileName)}));
+  return reportedBool(service, "NativeCheckin", metaFileName);
 }
 
 bool postProcessNativeCheckin(metaTreePtrT node, const mzComStringC& cadInterfaceId) {
@@ -123,8 +120,7 @@ bool postProcessNativeCheckin(metaTreePtrT node, const mzComStringC& cadInterfac
   // A missing service shows up as the failed call on it.
   mzIDispatchC service;
   (void)runningService("iface.xchgservice", service);
-  return reportedBool(service, "postProcessNativeCheckin",
-                      argumentsOf({mzComVariantC(object), mzComVariantC(cadInterfaceId)}));
+  return reportedBool(service, "postProcessNativeCheckin", object, cadInterfaceId);
 }
 
 bool exportFileFromZentrova(const mzComStringC& formatName, const mzComStringC& versionName,
@@ -132,19 +128,17 @@ bool exportFileFromZentrova(const mzComStringC& formatName, const mzComStringC& 
   const mzComTraceScopeC trace("exportFileFromZentrova(formatName,versionName,outputTarget)");
   mzIDispatchC service;
   (void)runningService("iface.xchgservice", service);  // a missing one fails the call
-  return reportedBool(
-      service, "ExportFileFromZentrova",
-      argumentsOf({mzComVariantC(formatName), mzComVariantC(versionName), mzComVariantC(outputTarget)}));
+  return reportedBool(service, "ExportFileFromZentrova", formatName, versionName, outputTarget);
 }
 
 bool setupMetaCreationOptions(metaTreePtrT anyObject, const mzComStringC& appName) {
   const mzComTraceScopeC trace("setupMetaCreationOptions(anyObject,appName)");
-  return setupCreationOptions(anyObject, "SetupObjectWithConfigName", argumentsOf({mzComVariantC(appName)}));
+  return setupCreationOptions(anyObject, "SetupObjectWithConfigName", appName);
 }
 
 bool setupMetaCreationOptions(metaTreePtrT anyObject) {
   const mzComTraceScopeC trace("setupMetaCreationOptions(anyObject)");
-  return setupCreationOptions(anyObject, "SetupObject", mzComVariantArrayC());
+  return setupCreationOptions(anyObject, "SetupObject");
 }
 
 bool startShapeSeek(const mzComStringC& fileName, const mzComStringC& startupFolder) {
@@ -154,8 +148,7 @@ bool startShapeSeek(const mzComStringC& fileName, const mzComStringC& startupFol
   const QuilCadComm::localContextScopeC scope;
   mzIDispatchC service;
   (void)runningService("iface.xchgservice", service);  // a missing one fails the call
-  return reportedBool(service, "startShapeSeek",
-                      argumentsOf({mzComVariantC(fileName), mzComVariantC(startupFolder)}));
+  return reportedBool(service, "startShapeSeek", fileName, startupFolder);
 }
 
 }  // namespace QuilCadXchg

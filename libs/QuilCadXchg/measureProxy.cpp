@@ -40,8 +40,7 @@ int32_t cadMeasureProxyC::measureCallbackUpdate(const mzComStringC& first, const
   const mzComTraceScopeC trace("measureCallbackUpdate");
   if (!handler_.isValid()) return 1;
   int32_t answer = 0;
-  if (!callInt(handler_, "MeasureCallbackUpdate", argumentsOf({mzComVariantC(first), mzComVariantC(second)}),
-               answer)) {
+  if (!callInt(handler_, "MeasureCallbackUpdate", answer, first, second)) {
     (void)QuilCadComm::reportLastError();  // shown once; the report is answered with 1
     return 1;
   }

@@ -92,9 +92,10 @@ void remoteCadConnectionCallbackC::replaceOwner(ownerTargetC* owner) {
   (void)previous->release();
 }
 
-int32_t remoteCadConnectionCallbackC::connectionInt(const char* name, const mzComVariantArrayC& arguments) {
+template <class... Values>
+int32_t remoteCadConnectionCallbackC::connectionInt(const char* name, const Values&... values) {
   int32_t value = 0;
-  if (!callInt(connection_, name, arguments, value)) return 0;
+  if (!callInt(connection_, name, value, values...)) return 0;
   return value;
 }
 
@@ -142,13 +143,13 @@ bool remoteCadConnectionCallbackC::initCadConnection(const mzComStringC& cadDesc
     if (status != 0) return false;
   }
   mzLogMessage("register handler");
-  return connectionInt("Register", argumentsOf({mzComVariantC(int32_t{4})})) != 0;
+  return connectionInt("Register", int32_t{4}) != 0;
 }
 
 bool remoteCadConnectionCallbackC::terminateCadConnection() {
   const mzComTraceScopeC trace("terminateCadConnection()");
   if (!connection_.isValid()) return true;
-  const int32_t removed = connectionInt("Remove", mzComVariantArrayC());
+  const int32_t removed = connectionInt("Remove");
   (void)connection_.detach();
   replaceOwner(nullptr);
   return removed != 0;
@@ -156,30 +157,30 @@ bool remoteCadConnectionCallbackC::terminateCadConnection() {
 
 void remoteCadConnectionCallbackC::enable() {
   const mzComTraceScopeC trace("enable()");
-  if (connection_.isValid()) (void)connectionInt("Register", argumentsOf({mzComVariantC(int32_t{4})}));
+  if (connection_.isValid()) (void)connectionInt("Register", int32_t{4});
 }
 
 void remoteCadConnectionCallbackC::disable() {
   const mzComTraceScopeC trace("disable()");
-  if (connection_.isValid()) (void)connectionInt("Remove", mzComVariantArrayC());
+  if (connection_.isValid()) (void)connectionInt("Remove");
 }
 
 int32_t remoteCadConnectionCallbackC::connected() {
   const mzComTraceScopeC trace("connected()");
   if (!connection_.isValid()) return 0;
-  return connectionInt("ServerCount", mzComVariantArrayC());
+  return connectionInt("ServerCount");
 }
 
 bool remoteCadConnectionCallbackC::checkFormat() {
   const mzComTraceScopeC trace("checkFormat()");
   if (!connection_.isValid()) return false;
-  return connectionInt("CheckFormat", mzComVariantArrayC()) != 0;
+  return connectionInt("CheckFormat") != 0;
 }
 
 bool remoteCadConnectionCallbackC::checkFormat(const mzComStringC& fName, const mzComStringC& fVersion) {
   const mzComTraceScopeC trace("checkFormat(fName,fVersion)");
   if (!connection_.isValid()) return false;
-  return connectionInt("CheckFormat", argumentsOf({mzComVariantC(fName), mzComVariantC(fVersion)})) != 0;
+  return connectionInt("CheckFormat", fName, fVersion) != 0;
 }
 
 void remoteCadConnectionCallbackC::resetOptions() {
@@ -195,8 +196,8 @@ void remoteCadConnectionCallbackC::addOption(const mzComStringC& name, const mzC
   if (!connection_.isValid()) return;
   mzIDispatchC options = connection_.getProperty(mzComStringC("Options")).toDispatch();
   // The name is removed first, also when it was never added.
-  (void)options.invoke(mzComStringC("Remove"), argumentsOf({mzComVariantC(name)}));
-  (void)options.invoke(mzComStringC("add"), argumentsOf({mzComVariantC(name), value}));
+  (void)options.invoke(mzComStringC("Remove"), mzComArguments(name));
+  (void)options.invoke(mzComStringC("add"), mzComArguments(name, value));
 }
 
 mzComStringC remoteCadConnectionCallbackC::getOutFormat() {
@@ -214,7 +215,7 @@ mzComStringC remoteCadConnectionCallbackC::getOutVersion() {
 bool remoteCadConnectionCallbackC::activateServerApplications(int32_t mode) {
   const mzComTraceScopeC trace("activateServerApplications(mode)");
   if (!connection_.isValid()) return false;
-  return connectionInt("ActivateServerApplications", argumentsOf({mzComVariantC(mode)})) != 0;
+  return connectionInt("ActivateServerApplications", mode) != 0;
 }
 
 mzComVariantArrayC remoteCadConnectionCallbackC::getServerApplications() {
@@ -223,8 +224,7 @@ mzComVariantArrayC remoteCadConnectionCallbackC::getServerApplications() {
   if (!connection_.isValid()) return applications;
   mzComVariantC answer;
   mzComVariantArrayC found;
-  if (!callMethod(connection_, "GetServerApplications", mzComVariantArrayC(), answer) ||
-      answer.getExt(found) != 0)
+  if (!callMethod(connection_, "GetServerApplications", answer) || answer.getExt(found) != 0)
     return applications;
   mzIDispatchC service;
   (void)runningService("iface.xchgservice", service);  // without it every element stays as it is
@@ -232,8 +232,7 @@ mzComVariantArrayC remoteCadConnectionCallbackC::getServerApplications() {
     const mzIDispatchC element = found.at(k).toDispatch();
     if (!element.isValid()) continue;
     const mzIDispatchC wrapper =
-        service.invoke(mzComStringC("GetServerApplicationWrapper"), argumentsOf({mzComVariantC(element)}))
-            .toDispatch();
+        service.invoke(mzComStringC("GetServerApplicationWrapper"), mzComArguments(element)).toDispatch();
     applications.append(mzComVariantC(wrapper.isValid() ? wrapper : element));
   }
   return applications;
@@ -243,7 +242,7 @@ int32_t remoteCadConnectionCallbackC::exportFile(const mzIDispatchC& object, con
   const mzComTraceScopeC trace("exportFile(object,target)");
   if (!connection_.isValid()) return 0;
   int32_t result = 0;
-  (void)callInt(object, "Export", argumentsOf({mzComVariantC(connection_), mzComVariantC(target)}), result);
+  (void)callInt(object, "Export", result, connection_, target);
   mzLogMessage("Export=" + mzComStringC::number(result));
   return result;
 }
@@ -253,8 +252,7 @@ int32_t remoteCadConnectionCallbackC::exportFile(const mzIDispatchC& object, con
   const mzComTraceScopeC trace("exportFile(object,first,second,third)");
   if (!connection_.isValid()) return 0;
   int32_t result = 0;
-  (void)callInt(object, "Export",
-                argumentsOf({mzComVariantC(first), mzComVariantC(second), mzComVariantC(third)}), result);
+  (void)callInt(object, "Export", result, first, second, third);
   mzLogMessage("Export=" + mzComStringC::number(result));
   return result;
 }

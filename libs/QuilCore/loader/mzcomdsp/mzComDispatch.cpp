@@ -15,13 +15,6 @@ mzComStringC lastErrorChainText() {
   return mzComExceptionText(error.iface(), mzComStringC("\n"));
 }
 
-// An argument list holding only value.
-mzComVariantArrayC onlyArgument(const mzComVariantC& value) {
-  mzComVariantArrayC arguments;
-  arguments.append(value);
-  return arguments;
-}
-
 // Stores a new exception into the calling thread's last error.
 void setLastError(const char* source, const mzComStringC& description) {
   *mzComGetLastErrorSlot() = mzComMakeException(mzComStringC(source), description);
@@ -139,7 +132,7 @@ unsigned mzIDispatchC::getDefaultProperty(mzComVariantC& result) {
 unsigned mzIDispatchC::setProperty(const mzComStringC& name, const mzComVariantC& value) {
   if (!validForCall()) return 1;
   mzComVariantC result;
-  return call(name, mzDispatchPropertyPut, onlyArgument(value), result);
+  return call(name, mzDispatchPropertyPut, mzComArguments(value), result);
 }
 
 unsigned mzIDispatchC::setDefaultProperty(const mzComVariantC& value) {
@@ -162,7 +155,8 @@ unsigned mzIDispatchC::defaultPut(const mzComVariantC& value) {
   if (!validForCall()) return 1;
   mzComPtrT<mzIException> discarded;
   mzComVariantC result;
-  return iface()->invokeByName(mzComStringC(), mzDispatchPropertyPut, onlyArgument(value), result, discarded);
+  return iface()->invokeByName(mzComStringC(), mzDispatchPropertyPut, mzComArguments(value), result,
+                               discarded);
 }
 
 mzIDispatchC mzIDispatchC::getObject(const mzComStringC& name) {
@@ -228,7 +222,8 @@ mzComPtrT<mzScriptSymbolRefI> mzComSymbolCreate(const mzComVariantC& value) {
   if (symbol.isValid()) {
     mzComPtrT<mzIException> discarded;
     mzComVariantC result;
-    (void)symbol->invokeByName(mzComStringC(), mzDispatchPropertyPut, onlyArgument(value), result, discarded);
+    (void)symbol->invokeByName(mzComStringC(), mzDispatchPropertyPut, mzComArguments(value), result,
+                               discarded);
   }
   return symbol;
 }
