@@ -28,7 +28,7 @@ void dispatchInvokerC::clearArguments() {
 
 HRESULT dispatchInvokerC::invoke(IDispatch* object, const OLECHAR* name, WORD kind) {
   return mzComTraceCall("invoke(obj,fncName,fncType)", [&]() -> HRESULT {
-    mzLogMessage(__FILE__, __LINE__, "Function Name:" + mzComStringC::fromUtf16(name ? name : u""));
+    mzLogMessage("Function Name:" + mzComStringC::fromUtf16(name ? name : u""));
     if (!object || !name) return E_POINTER;
     DISPID member = DISPID_UNKNOWN;
     LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
@@ -62,7 +62,7 @@ HRESULT dispatchInvokerC::invoke(IDispatch* object, const OLECHAR* name, WORD ki
       answer = object->Invoke(member, IID_NULL, LOCALE_SYSTEM_DEFAULT, kind, &parameters, &result_,
                               &exception, &argumentError);
     } catch (...) {
-      mzLogMessage(__FILE__, __LINE__, "exception");
+      mzLogMessage("exception");
       // A call that raised has not answered: a failure, whatever the name look-up said.
       answer = DISP_E_EXCEPTION;
     }

@@ -10,6 +10,7 @@
 
 #include "QuilCadSystem/mzEnv.h"
 #include "QuilCadSystem/mzResolveText.h"
+#include "QuilCadSystem/mzSourceLocation.h"
 #include "quilcore/mzIResolverService.h"
 #include "win32/libloader.h"
 #include "win32/winuser.h"
@@ -30,12 +31,17 @@ uint64_t loadsOf(const fs::path& file) {
   return it == stats.loadsByPath.end() ? 0 : it->second;
 }
 
-#define CHECK(condition)                                                   \
-  do {                                                                     \
-    if (!(condition)) {                                                    \
-      std::fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, #condition); \
-      return false;                                                        \
-    }                                                                      \
+// Writes a failed condition with the place of its check.
+void reportFailed(const char* condition, mzSourceLocation where = mzSourceLocation::current()) {
+  std::fprintf(stderr, "%s:%u: %s\n", where.file_name(), static_cast<unsigned>(where.line()), condition);
+}
+
+#define CHECK(condition)        \
+  do {                          \
+    if (!(condition)) {         \
+      reportFailed(#condition); \
+      return false;             \
+    }                           \
   } while (0)
 
 // Runs check in a child process whose TAVORIN is tavorin; passes when check answers true.
