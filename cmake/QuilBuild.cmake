@@ -246,15 +246,19 @@ endfunction()
 # libFuzzer program run for SECONDS by CTest over a copy of its seed corpus (with a fixed seed, so
 # a run explores the same inputs each time; longer hunts are run by hand); elsewhere the seed
 # corpus is replayed through it once, which still shows that every seed is handled. CORPUS takes
-# one or more seed folders; DICT a libFuzzer dictionary of the input's tokens.
+# one or more seed folders; DICT a libFuzzer dictionary of the input's tokens. BASE: the layers it
+# links (default all); NO_BASE: none.
 function(quil_add_fuzz name)
-  cmake_parse_arguments(F "NO_BASE" "SECONDS;DICT" "SOURCES;LIBS;CORPUS" ${ARGN})
+  cmake_parse_arguments(F "NO_BASE" "SECONDS;DICT;BASE" "SOURCES;LIBS;CORPUS" ${ARGN})
+  if(NOT F_BASE)
+    set(F_BASE base)
+  endif()
   if(NOT F_SECONDS)
     set(F_SECONDS 30)
   endif()
   add_executable(${name} ${F_SOURCES})
   if(NOT F_NO_BASE)
-    target_link_libraries(${name} PRIVATE quil::base)
+    target_link_libraries(${name} PRIVATE quil::${F_BASE})
   endif()
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
