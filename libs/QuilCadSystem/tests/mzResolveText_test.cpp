@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,12 +21,18 @@ namespace {
 
 const fs::path instBin = fs::path(QUIL_INST_DIR) / "bin/x86/64";
 
+// The control interface of the core's resolver; null without the core.
+const quilcoreResolverControlS* coreResolverControl() {
+  void* control = nullptr;
+  if (!getCoreProcAddress("quilcoreResolverControl", &control)) return nullptr;
+  return reinterpret_cast<quilcoreResolverControlF>(control)();
+}
+
 // The core's resolver and the local one answer every case of the table alike. In a fresh process
 // started for the installation tree, both resolvers are pointed at the fixture.
 bool coreAndLocalResolverAgree() {
-  void* control = nullptr;
-  if (!getCoreProcAddress("quilcoreResolverControl", &control)) return false;
-  const quilcoreResolverControlS* core = reinterpret_cast<quilcoreResolverControlF>(control)();
+  const quilcoreResolverControlS* core = coreResolverControl();
+  if (!core) return false;
   const fs::path root = fs::temp_directory_path() / ("mzResolveText-" + std::to_string(getpid()));
   const fs::path module = envFixture::create(root);
   envFixture::setExplicitValues(&mzEnvSetExplicit);
@@ -48,6 +55,89 @@ bool coreAndLocalResolverAgree() {
   core->reset();
   envFixture::remove(root);
   return agree && win32::takeShownMessageBoxes().empty();
+}
+
+// Which start.env the core reads: the one of the climb from its own folder, else the nearest one
+// it may trust from the module a test names, with either separator, and from a network name no
+// higher than its share. A line over the bound inside a section read is reported on standard error.
+bool coreClimbsToTheStartEnvItMayTrust() {
+  const quilcoreResolverControlS* core = coreResolverControl();
+  if (!core) return false;
+  bool ok = true;
+  auto check = [&ok](const char* what, const std::wstring& got, const std::wstring& expected) {
+    if (got == expected) return;
+    std::fprintf(stderr, "%s: \"%ls\", expected \"%ls\"\n", what, got.c_str(), expected.c_str());
+    ok = false;
+  };
+  auto found = [] {
+    return mzResolveText(mzComStringC(L"$WHERE|$DirOfThisFile"), mzEnvSourceStartEnv).toStdWString();
+  };
+
+  core->reset();
+  check("own folder", mzResolveText(mzComStringC(L"$TAVORIN"), mzEnvSourceStartEnv).toStdWString(),
+        envFixture::wide(QUIL_INST_DIR));
+
+  const fs::path root = fs::temp_directory_path() / ("mzResolveTextClimb-" + std::to_string(getpid()));
+  fs::remove_all(root);
+  envFixture::writeFile(root / "a/start.env", "[ENVIRONS]\nWHERE=a\n");
+  const fs::path near = root / "a/b/start.env";
+  const fs::path module = root / "a/b/c/lib.so";
+  fs::create_directories(module.parent_path());
+  std::wstring backslashed = module.wstring();
+  std::replace(backslashed.begin(), backslashed.end(), L'/', L'\\');
+  const std::wstring inA = L"a|" + (root / "a").wstring(), inB = L"b|" + (root / "a/b").wstring();
+  struct climbCaseS {
+    const char* what;
+    fs::perms perms;
+    bool otherOwner;
+    bool backslashes;
+    std::wstring expected;
+  } cases[] = {
+      {"own file", fs::perms(0644), false, false, inB},
+      {"read-only", fs::perms(0400), false, false, inB},
+      {"group can write", fs::perms(0664), false, false, inA},
+      {"others can write", fs::perms(0646), false, false, inA},
+      {"other owner", fs::perms(0644), true, false, inA},
+      {"backslashes", fs::perms(0644), false, true, inB},
+  };
+  for (const climbCaseS& c : cases) {
+    if (c.otherOwner && geteuid() != 0) continue;  // only root can give a file away
+    envFixture::writeFile(near, "[ENVIRONS]\nWHERE=b\n", c.perms);
+    if (c.otherOwner && chown(near.c_str(), 65534, 65534) != 0) return false;
+    core->reloadStartEnvFrom(c.backslashes ? backslashed.c_str() : module.wstring().c_str());
+    check(c.what, found(), c.expected);
+    fs::remove(near);
+  }
+  fs::create_directories(near);
+  core->reloadStartEnvFrom(module.wstring().c_str());
+  check("a folder named start.env", found(), inA);
+
+  const fs::path server = root / "\\\\server";
+  envFixture::writeFile(server / "start.env", "[ENVIRONS]\nWHERE=server\n");
+  envFixture::writeFile(server / "share/start.env", "[ENVIRONS]\nWHERE=share\n");
+  fs::create_directories(server / "share/dir/sub");
+  const fs::path saved = fs::current_path();
+  fs::current_path(root);
+  core->reloadStartEnvFrom(L"\\\\server\\share\\dir\\sub\\lib.so");
+  check("network name", found(), L"share|\\\\server/share");
+  fs::remove(server / "share/start.env");
+  core->reloadStartEnvFrom(L"\\\\server\\share\\dir\\sub\\lib.so");
+  check("network name without a file in the share", found(), L"$WHERE|$DirOfThisFile");
+  fs::current_path(saved);
+
+  const std::string huge(70000, 'h');
+  envFixture::writeFile(root / "long/start.env",
+                        "[ENVIRONS]\nHUGE=" + huge + "\nWHERE=long\n[OTHER]\nOTHER=" + huge + "\n");
+  testing::internal::CaptureStderr();
+  core->reloadStartEnvFrom((root / "long/lib.so").wstring().c_str());
+  const std::string said = testing::internal::GetCapturedStderr();
+  check("long lines", found(), L"long|" + (root / "long").wstring());
+  check("long line report", envFixture::wide(said),
+        L"start.env: line 2 is longer than 65536 bytes and is skipped\n");
+
+  core->reset();
+  fs::remove_all(root);
+  return ok;
 }
 
 // Without the core the text comes back unchanged and the missing service is reported each time.
@@ -80,6 +170,10 @@ void expectInFreshProcess(const char* tavorin, CheckF check) {
 
 TEST(mzResolveText, GivesTheSameResultsAsTheLocalResolver) {
   expectInFreshProcess(QUIL_INST_DIR, &coreAndLocalResolverAgree);
+}
+
+TEST(mzResolveText, TheCoreClimbsToTheStartEnvItMayTrust) {
+  expectInFreshProcess(QUIL_INST_DIR, &coreClimbsToTheStartEnvItMayTrust);
 }
 
 TEST(mzResolveText, WithoutTheCoreAnswersTheTextUnchanged) {
