@@ -67,11 +67,10 @@ function(quil_headers target scope)
 endfunction()
 
 # The header-only contracts of the system that the stand-ins implement or call (interfaces of
-# the component runtime, the tree store, the rules of the installation variables). A stand-in
-# links quil_system_interfaces and sees these, nothing else of libs/.
+# the component runtime and of the tree store). A stand-in links quil_system_interfaces and sees
+# these, nothing else of libs/.
 add_library(quil_system_interfaces INTERFACE)
 quil_headers(quil_system_interfaces INTERFACE BASE ${PROJECT_SOURCE_DIR}/libs FILES
-  ${PROJECT_SOURCE_DIR}/libs/QuilCadSystem/envrules/mzEnvRules.h
   ${PROJECT_SOURCE_DIR}/libs/QuilCore/loader/mzComPtr.h
   ${PROJECT_SOURCE_DIR}/libs/QuilCore/loader/mzIClassFactory.h
   ${PROJECT_SOURCE_DIR}/libs/QuilCore/loader/mzIDispatch.h
