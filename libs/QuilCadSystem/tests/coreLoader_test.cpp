@@ -9,8 +9,6 @@
 #include <string>
 
 #include "QuilCadSystem/mzEnv.h"
-#include "QuilCadSystem/mzResolveText.h"
-#include "quilcore/mzIResolverService.h"
 #include "win32/libloader.h"
 #include "win32/winuser.h"
 
@@ -91,7 +89,9 @@ TEST(coreLoaderC, LoadWithoutExportLoadsOnEveryCallAndLeavesTheTableAlone) {
   });
 }
 
-TEST(coreLoaderC, AMissingCoreIsTriedOnceAndReportedWithoutBlocking) {
+// The loader answers that the core is missing and shows nothing: the service slots report it
+// (QuilCore/loader/tests/mzResolveText_test.cpp).
+TEST(coreLoaderC, AMissingCoreIsTriedOnce) {
   // A copy of the installation whose core library was renamed.
   fs::create_directories(renamedTree / "bin/x86/64");
   fs::copy_file(instBin / "QuilCore.so", renamedTree / "bin/x86/64/QuilCore.so.renamed",
@@ -101,27 +101,9 @@ TEST(coreLoaderC, AMissingCoreIsTriedOnceAndReportedWithoutBlocking) {
     void* slot = nullptr;
     CHECK(!getCoreProcAddress("getResolverService", &slot) && !slot);
     CHECK(!getCoreProcAddress("getPathService", &slot));
-    CHECK(getResolverServiceInstance() == nullptr);
-    CHECK(getResolverServiceInstance() == nullptr);
     CHECK(loadsOf(renamedTree / "bin/x86/64/QuilCore.so") == 1);
     CHECK(coreLoaderC::instance()->modules().at(L"QuilCore") == nullptr);
-    size_t reported = 0;
-    for (const auto& box : win32::takeShownMessageBoxes()) {
-      if (box.text != L"Error Load Service:getResolverService") continue;
-      CHECK(box.caption == L"Fatal QUIL Startup Error");
-      CHECK(box.answer == IDOK);
-      ++reported;
-    }
-    CHECK(reported == 2);
-    return true;
-  });
-}
-
-TEST(coreLoaderC, TheResolverServiceIsResolvedOnceAndKept) {
-  expectInFreshProcess(QUIL_INST_DIR, [] {
-    mzIResolverService* service = getResolverServiceInstance();
-    CHECK(service != nullptr);
-    CHECK(getResolverServiceInstance() == service);
+    CHECK(win32::takeShownMessageBoxes().empty());
     return true;
   });
 }

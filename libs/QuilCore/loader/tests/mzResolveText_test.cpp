@@ -1,4 +1,4 @@
-#include "QuilCadSystem/mzResolveText.h"
+#include "QuilCore/loader/mzResolveText.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,9 +9,11 @@
 
 #include "QuilCadSystem/coreLoader.h"
 #include "QuilCadSystem/mzEnv.h"
+#include "QuilCadSystem/tests/envFixture.h"
 #include "QuilCore/loader/mzComString.h"
-#include "envFixture.h"
+#include "quilcore/mzIResolverService.h"
 #include "quilcore/quilcoreResolverControl.h"
+#include "win32/libloader.h"
 #include "win32/winuser.h"
 
 namespace fs = std::filesystem;
@@ -19,6 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path instBin = fs::path(QUIL_INST_DIR) / "bin/x86/64";
+const fs::path renamedTree = fs::path(QUIL_TEST_BIN_DIR) / "renamedCore";
 
 // The core's resolver and the local one answer every case of the table alike. In a fresh process
 // started for the installation tree, both resolvers are pointed at the fixture.
@@ -62,6 +65,33 @@ bool withoutTheCoreTheTextStays() {
   return same && reported == 2;
 }
 
+uint64_t loadsOf(const fs::path& file) {
+  const auto stats = win32::libraryLoadStats();
+  const auto it = stats.loadsByPath.find(file.wstring());
+  return it == stats.loadsByPath.end() ? 0 : it->second;
+}
+
+// The slot finds the core missing each time it is asked, the core loader tries to load it once,
+// and each miss is reported in the start-up box, which answers at once.
+bool aMissingCoreIsTriedOnceAndReportedWithoutBlocking() {
+  win32::setMessageBoxCapture(true, true);
+  if (getResolverServiceInstance() != nullptr || getResolverServiceInstance() != nullptr) return false;
+  if (loadsOf(renamedTree / "bin/x86/64/QuilCore.so") != 1) return false;
+  size_t reported = 0;
+  for (const auto& box : win32::takeShownMessageBoxes()) {
+    if (box.text != L"Error Load Service:getResolverService") continue;
+    if (box.caption != L"Fatal QUIL Startup Error" || box.answer != IDOK) return false;
+    ++reported;
+  }
+  return reported == 2;
+}
+
+// Resolved once, the slot keeps the service.
+bool theResolverServiceIsResolvedOnceAndKept() {
+  mzIResolverService* service = getResolverServiceInstance();
+  return service != nullptr && getResolverServiceInstance() == service;
+}
+
 // Runs check in a child process whose TAVORIN is tavorin (the loader exists from the program's
 // start); passes when check answers true.
 template <class CheckF>
@@ -84,6 +114,18 @@ TEST(mzResolveText, GivesTheSameResultsAsTheLocalResolver) {
 
 TEST(mzResolveText, WithoutTheCoreAnswersTheTextUnchanged) {
   expectInFreshProcess("/nonexistent-installation", &withoutTheCoreTheTextStays);
+}
+
+TEST(getResolverServiceInstance, AMissingCoreIsTriedOnceAndReportedWithoutBlocking) {
+  // A copy of the installation whose core library was renamed.
+  fs::create_directories(renamedTree / "bin/x86/64");
+  fs::copy_file(instBin / "QuilCore.so", renamedTree / "bin/x86/64/QuilCore.so.renamed",
+                fs::copy_options::overwrite_existing);
+  expectInFreshProcess(renamedTree.c_str(), &aMissingCoreIsTriedOnceAndReportedWithoutBlocking);
+}
+
+TEST(getResolverServiceInstance, TheResolverServiceIsResolvedOnceAndKept) {
+  expectInFreshProcess(QUIL_INST_DIR, &theResolverServiceIsResolvedOnceAndKept);
 }
 
 }  // namespace
