@@ -9,6 +9,7 @@
 #include <string>
 
 #include "QuilCadSystem/mzEnv.h"
+#include "freshProcess.h"
 #include "win32/libloader.h"
 #include "win32/winuser.h"
 
@@ -22,12 +23,6 @@ namespace {
 const fs::path instBin = fs::path(QUIL_INST_DIR) / "bin/x86/64";
 const fs::path renamedTree = fs::path(QUIL_TEST_BIN_DIR) / "renamedCore";
 
-uint64_t loadsOf(const fs::path& file) {
-  const auto stats = win32::libraryLoadStats();
-  const auto it = stats.loadsByPath.find(file.wstring());
-  return it == stats.loadsByPath.end() ? 0 : it->second;
-}
-
 #define CHECK(condition)                                                   \
   do {                                                                     \
     if (!(condition)) {                                                    \
@@ -35,21 +30,6 @@ uint64_t loadsOf(const fs::path& file) {
       return false;                                                        \
     }                                                                      \
   } while (0)
-
-// Runs check in a child process whose TAVORIN is tavorin; passes when check answers true.
-template <class CheckF>
-void expectInFreshProcess(const fs::path& tavorin, CheckF check) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const char* saved = std::getenv("TAVORIN");
-  const std::string before = saved ? saved : "";
-  setenv("TAVORIN", tavorin.c_str(), 1);
-  EXPECT_EXIT(std::exit(check() ? 0 : 1), ::testing::ExitedWithCode(0), "");
-  if (saved) {
-    setenv("TAVORIN", before.c_str(), 1);
-  } else {
-    unsetenv("TAVORIN");
-  }
-}
 
 TEST(coreLoaderC, ResolvesTwoExportsWithOneLoadAndNeverLooksUpAFilledSlot) {
   expectInFreshProcess(QUIL_INST_DIR, [] {

@@ -10,10 +10,10 @@
 #include "QuilCadSystem/coreLoader.h"
 #include "QuilCadSystem/mzEnv.h"
 #include "QuilCadSystem/tests/envFixture.h"
+#include "QuilCadSystem/tests/freshProcess.h"
 #include "QuilCore/loader/mzComString.h"
 #include "quilcore/mzIResolverService.h"
 #include "quilcore/quilcoreResolverControl.h"
-#include "win32/libloader.h"
 #include "win32/winuser.h"
 
 namespace fs = std::filesystem;
@@ -65,12 +65,6 @@ bool withoutTheCoreTheTextStays() {
   return same && reported == 2;
 }
 
-uint64_t loadsOf(const fs::path& file) {
-  const auto stats = win32::libraryLoadStats();
-  const auto it = stats.loadsByPath.find(file.wstring());
-  return it == stats.loadsByPath.end() ? 0 : it->second;
-}
-
 // The slot finds the core missing each time it is asked, the core loader tries to load it once,
 // and each miss is reported in the start-up box, which answers at once.
 bool aMissingCoreIsTriedOnceAndReportedWithoutBlocking() {
@@ -92,22 +86,6 @@ bool theResolverServiceIsResolvedOnceAndKept() {
   return service != nullptr && getResolverServiceInstance() == service;
 }
 
-// Runs check in a child process whose TAVORIN is tavorin (the loader exists from the program's
-// start); passes when check answers true.
-template <class CheckF>
-void expectInFreshProcess(const char* tavorin, CheckF check) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const char* saved = std::getenv("TAVORIN");
-  const std::string before = saved ? saved : "";
-  setenv("TAVORIN", tavorin, 1);
-  EXPECT_EXIT(std::exit(check() ? 0 : 1), ::testing::ExitedWithCode(0), "");
-  if (saved) {
-    setenv("TAVORIN", before.c_str(), 1);
-  } else {
-    unsetenv("TAVORIN");
-  }
-}
-
 TEST(mzResolveText, GivesTheSameResultsAsTheLocalResolver) {
   expectInFreshProcess(QUIL_INST_DIR, &coreAndLocalResolverAgree);
 }
@@ -121,7 +99,7 @@ TEST(getResolverServiceInstance, AMissingCoreIsTriedOnceAndReportedWithoutBlocki
   fs::create_directories(renamedTree / "bin/x86/64");
   fs::copy_file(instBin / "QuilCore.so", renamedTree / "bin/x86/64/QuilCore.so.renamed",
                 fs::copy_options::overwrite_existing);
-  expectInFreshProcess(renamedTree.c_str(), &aMissingCoreIsTriedOnceAndReportedWithoutBlocking);
+  expectInFreshProcess(renamedTree, &aMissingCoreIsTriedOnceAndReportedWithoutBlocking);
 }
 
 TEST(getResolverServiceInstance, TheResolverServiceIsResolvedOnceAndKept) {

@@ -52,8 +52,9 @@ TEST(RuntimeLogInChild, TheRefusedTerminateIsAMessageEntryBetweenTheOthers) {
   std::remove(path.c_str());
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "[message] before.cpp:1: before");
-  const std::regex entry("\\[message\\] .*/libs/QuilCadSystem/mzThread\\.cpp:[0-9]+: mzThreadC::terminate: thread " +
-                         std::to_string(id) + " cannot be ended from outside on this platform");
+  const std::regex entry(
+      "\\[message\\] .*/libs/QuilCadSystem/mzThread\\.cpp:[0-9]+: mzThreadC::terminate: thread " +
+      std::to_string(id) + " cannot be ended from outside on this platform");
   EXPECT_TRUE(std::regex_match(lines[1], entry)) << lines[1];
   EXPECT_EQ(lines[2], "[message] after.cpp:2: after");
 }
