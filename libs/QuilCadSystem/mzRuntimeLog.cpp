@@ -9,7 +9,9 @@ constinit std::atomic<mzRuntimeLogMessageF> messageHook{nullptr};
 
 }  // namespace
 
-void mzRuntimeLogSetMessageHook(mzRuntimeLogMessageF hook) { messageHook.store(hook, std::memory_order_release); }
+void mzRuntimeLogSetMessageHook(mzRuntimeLogMessageF hook) {
+  messageHook.store(hook, std::memory_order_release);
+}
 
 void mzRuntimeLogMessage(const char* file, int32_t line, const char* text) {
   if (const mzRuntimeLogMessageF hook = messageHook.load(std::memory_order_acquire)) hook(file, line, text);
