@@ -1,6 +1,6 @@
 #include "QuilCadComm/cadConfig.h"
 
-#include "QuilCadSystem/QuilCadSystem.h"
+#include "QuilCadSystem/cad/QuilCadSystem.h"
 #include "QuilCore/loader/mzComEngine.h"
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilCore/loader/mzComVariantArray.h"

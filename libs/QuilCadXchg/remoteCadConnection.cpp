@@ -1,6 +1,6 @@
 #include "QuilCadXchg/remoteCadConnection.h"
 
-#include "QuilCadSystem/QuilCadSystem.h"
+#include "QuilCadSystem/cad/QuilCadSystem.h"
 #include "QuilCadXchg/catalogApplication.h"
 #include "QuilCadXchg/xchgCalls.h"
 #include "QuilCore/loader/mzComEngine.h"

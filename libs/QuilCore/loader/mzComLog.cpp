@@ -1,5 +1,6 @@
 #include "QuilCore/loader/mzComLog.h"
 
+#include "QuilCadSystem/mzRuntimeLog.h"
 #include "QuilCore/loader/mzComString.h"
 
 #include <cctype>
@@ -10,6 +11,19 @@ namespace {
 mzILogService* logService() { return getLogServiceInstance(); }
 
 mzComStringC textOf(const char* text) { return mzComStringC(text ? text : "", -1); }
+
+void runtimeMessage(const char* file, int32_t line, const char* text) {
+  mzComCodeTrackRuntimeC::setCheckpoint(file, line, text);
+}
+
+// The runtime's message entries (mzRuntimeLog.h) become message entries of this log client. The
+// hook is installed by static registration when the module is loaded, not when the log service is
+// first reached: the runtime makes its entries only in calls after static initialisation, so each
+// one is written when it is made, with the same text and in the same order as a direct call wrote
+// it. It stays installed while the module lives (the hook is the module's own code).
+struct runtimeLogHookInstallerS {
+  runtimeLogHookInstallerS() { mzRuntimeLogSetMessageHook(&runtimeMessage); }
+} runtimeLogHookInstaller;
 
 }  // namespace
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "QuilCadSystem/mzGlobalCleanup.h"
-#include "QuilCadSystem/mzResolveText.h"
 #include "QuilCore/loader/mzComPtr.h"
 #include "QuilCore/loader/mzComString.h"
+#include "QuilCore/loader/mzResolveText.h"
 #include "coreTestSupport.h"
 #include "quilcore/quilcoreLogControl.h"
 

@@ -1,7 +1,7 @@
 // The CAD system utilities against real files, with their message entries read back from the
 // core library stand-in's log file (in a child process that loads the stand-in).
 
-#include "QuilCadSystem/QuilCadSystem.h"
+#include "QuilCadSystem/cad/QuilCadSystem.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "QuilCadSystem/mzResolveText.h"
+#include "QuilCore/loader/mzResolveText.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,8 +10,10 @@
 
 #include "QuilCadSystem/coreLoader.h"
 #include "QuilCadSystem/mzEnv.h"
+#include "QuilCadSystem/tests/envFixture.h"
+#include "QuilCadSystem/tests/freshProcess.h"
 #include "QuilCore/loader/mzComString.h"
-#include "envFixture.h"
+#include "quilcore/mzIResolverService.h"
 #include "quilcore/quilcoreResolverControl.h"
 #include "win32/winuser.h"
 
@@ -20,6 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path instBin = fs::path(QUIL_INST_DIR) / "bin/x86/64";
+const fs::path renamedTree = fs::path(QUIL_TEST_BIN_DIR) / "renamedCore";
 
 // The control interface of the core's resolver; null without the core.
 const quilcoreResolverControlS* coreResolverControl() {
@@ -152,20 +155,25 @@ bool withoutTheCoreTheTextStays() {
   return same && reported == 2;
 }
 
-// Runs check in a child process whose TAVORIN is tavorin (the loader exists from the program's
-// start); passes when check answers true.
-template <class CheckF>
-void expectInFreshProcess(const char* tavorin, CheckF check) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const char* saved = std::getenv("TAVORIN");
-  const std::string before = saved ? saved : "";
-  setenv("TAVORIN", tavorin, 1);
-  EXPECT_EXIT(std::exit(check() ? 0 : 1), ::testing::ExitedWithCode(0), "");
-  if (saved) {
-    setenv("TAVORIN", before.c_str(), 1);
-  } else {
-    unsetenv("TAVORIN");
+// The slot finds the core missing each time it is asked, the core loader tries to load it once,
+// and each miss is reported in the start-up box, which answers at once.
+bool aMissingCoreIsTriedOnceAndReportedWithoutBlocking() {
+  win32::setMessageBoxCapture(true, true);
+  if (getResolverServiceInstance() != nullptr || getResolverServiceInstance() != nullptr) return false;
+  if (loadsOf(renamedTree / "bin/x86/64/QuilCore.so") != 1) return false;
+  size_t reported = 0;
+  for (const auto& box : win32::takeShownMessageBoxes()) {
+    if (box.text != L"Error Load Service:getResolverService") continue;
+    if (box.caption != L"Fatal QUIL Startup Error" || box.answer != IDOK) return false;
+    ++reported;
   }
+  return reported == 2;
+}
+
+// Resolved once, the slot keeps the service.
+bool theResolverServiceIsResolvedOnceAndKept() {
+  mzIResolverService* service = getResolverServiceInstance();
+  return service != nullptr && getResolverServiceInstance() == service;
 }
 
 TEST(mzResolveText, GivesTheSameResultsAsTheLocalResolver) {
@@ -178,6 +186,18 @@ TEST(mzResolveText, TheCoreClimbsToTheStartEnvItMayTrust) {
 
 TEST(mzResolveText, WithoutTheCoreAnswersTheTextUnchanged) {
   expectInFreshProcess("/nonexistent-installation", &withoutTheCoreTheTextStays);
+}
+
+TEST(getResolverServiceInstance, AMissingCoreIsTriedOnceAndReportedWithoutBlocking) {
+  // A copy of the installation whose core library was renamed.
+  fs::create_directories(renamedTree / "bin/x86/64");
+  fs::copy_file(instBin / "QuilCore.so", renamedTree / "bin/x86/64/QuilCore.so.renamed",
+                fs::copy_options::overwrite_existing);
+  expectInFreshProcess(renamedTree, &aMissingCoreIsTriedOnceAndReportedWithoutBlocking);
+}
+
+TEST(getResolverServiceInstance, TheResolverServiceIsResolvedOnceAndKept) {
+  expectInFreshProcess(QUIL_INST_DIR, &theResolverServiceIsResolvedOnceAndKept);
 }
 
 }  // namespace
