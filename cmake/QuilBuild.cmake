@@ -25,6 +25,7 @@ set(QUIL_SYSTEM_INTERFACE_HEADERS
   QuilCore/loader/mzComPtr.h
   QuilCore/loader/mzIClassFactory.h
   QuilCore/loader/mzIDispatch.h
+  QuilCore/loader/mzIException.h
   QuilCore/loader/mzIIDS.h
   QuilCore/loader/mzIUnknown.h
   QuilCore/loader/mzcomdsp/mzScriptSymbolRefI.h

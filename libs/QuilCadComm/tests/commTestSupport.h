@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "zentrova/tests/hostTestSupport.h"
+#include "tests/hostTestSupport.h"
 
 inline std::string commDataPath(const std::string& name) {
   return std::string(QUIL_SOURCE_DIR) + "/libs/QuilCadComm/tests/data/" + name;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "QuilCore/loader/mzComLastError.h"
-#include "zentrova/tests/hostTestSupport.h"
+#include "tests/hostTestSupport.h"
 
 inline std::string xchgDataPath(const std::string& name) {
   return std::string(QUIL_SOURCE_DIR) + "/libs/QuilCadXchg/tests/data/" + name;

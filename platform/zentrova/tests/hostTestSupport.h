@@ -8,9 +8,17 @@
 #include <string>
 #include <thread>
 
+#include "QuilCore/loader/mzComVariant.h"
 #include "QuilCore/loader/proxyobj/proxyDeclare.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "zentrova/zentrovaHost.h"
+
+// The host's values and the system's hold handles of the same variant service (the core library
+// of the installation tree): copies from one side to the other.
+inline mzComVariantC systemValue(const hostVariantC& value) {
+  return mzComVariantC(hostVariantC(value).release());
+}
+inline hostVariantC hostValue(const mzComVariantC& value) { return hostVariantC::copyOf(value.handle()); }
 
 inline std::string dataPath(const std::string& name) {
   return std::string(QUIL_SOURCE_DIR) + "/platform/zentrova/tests/data/" + name;

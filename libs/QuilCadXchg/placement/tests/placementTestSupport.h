@@ -12,7 +12,7 @@
 #include "QuilCadXchg/placement/cadPlacementManager.h"
 #include "QuilCadXchg/placement/cadPlacementStrategy.h"
 #include "QuilCore/loader/mzComEngine.h"
-#include "zentrova/tests/hostTestSupport.h"
+#include "tests/hostTestSupport.h"
 
 inline std::string placementDataPath(const std::string& name) {
   return std::string(QUIL_SOURCE_DIR) + "/libs/QuilCadXchg/placement/tests/data/" + name;
