@@ -74,6 +74,7 @@ quil_headers(quil_system_interfaces INTERFACE BASE ${PROJECT_SOURCE_DIR}/libs FI
   ${PROJECT_SOURCE_DIR}/libs/QuilCore/loader/mzComPtr.h
   ${PROJECT_SOURCE_DIR}/libs/QuilCore/loader/mzIClassFactory.h
   ${PROJECT_SOURCE_DIR}/libs/QuilCore/loader/mzIDispatch.h
+  ${PROJECT_SOURCE_DIR}/libs/QuilCore/loader/mzIException.h
   ${PROJECT_SOURCE_DIR}/libs/QuilCore/loader/mzIIDS.h
   ${PROJECT_SOURCE_DIR}/libs/QuilCore/loader/mzIUnknown.h
   ${PROJECT_SOURCE_DIR}/libs/QuilCore/loader/mzcomdsp/mzScriptSymbolRefI.h
