@@ -44,7 +44,7 @@ struct classTestOf {
   using type = bool;
 };
 template <class View>
-  requires requires { typename View::classTestT; }
+requires requires { typename View::classTestT; }
 struct classTestOf<View> {
   using type = typename View::classTestT;
 };
@@ -65,27 +65,15 @@ class metaViewT : public Bases... {
   }
 
   // The class key as a new string.
-  static mzComStringC getClassKey()
-    requires metaKeyedViewC<Self>
-  {
-    return mzComStringC(Self::classKey);
-  }
+  static mzComStringC getClassKey() requires metaKeyedViewC<Self> { return mzComStringC(Self::classKey); }
   // Whether the node, or the view's node, is an element of the class.
-  static auto isValidClass(metaTreePtrT node)
-    requires metaKeyedViewC<Self>
-  {
+  static auto isValidClass(metaTreePtrT node) requires metaKeyedViewC<Self> {
     return static_cast<typename metaview::classTestOf<Self>::type>(metaIsElement(node, Self::classKey));
   }
-  static auto isValidClass(const metaObjectVirtualDataBaseC& view)
-    requires metaKeyedViewC<Self>
-  {
+  static auto isValidClass(const metaObjectVirtualDataBaseC& view) requires metaKeyedViewC<Self> {
     return isValidClass(view.getThis());
   }
-  auto isValidClass() const
-    requires metaKeyedViewC<Self>
-  {
-    return isValidClass(this->getThis());
-  }
+  auto isValidClass() const requires metaKeyedViewC<Self> { return isValidClass(this->getThis()); }
   // The test by name of every view.
   using metaObjectVirtualDataBaseC::isValidClass;
 };

@@ -72,7 +72,7 @@ void checkConstructionFollowsOwnership() {
     bool owns;    // the new view releases its node
   };
   const caseS cases[] = {
-      {true, -1, false, true}, {true, 1, false, true},  {false, -1, true, false},
+      {true, -1, false, true}, {true, 1, false, true}, {false, -1, true, false},
       {false, 0, true, false}, {false, 1, true, true},
   };
   for (const caseS& c : cases) {
