@@ -13,6 +13,10 @@
 // class tests answer bool; a family whose tests answer 1 or 0 says so once in its root with
 // `using classTestT = int32_t;` (the 3D views).
 //
+// A view whose bases both override functions of a virtual base they share (m3dSketchC, the two
+// body views with two feature branches) cannot be built on metaViewT, whose combined class would
+// have no unique final overrider; it writes its constructors itself.
+//
 // metaDynCast and metaCast give a borrowing view of a keyed class on a node: metaDynCast an empty
 // view when the node is missing or of another class, metaCast only for a node that must be of the
 // class (asserted).

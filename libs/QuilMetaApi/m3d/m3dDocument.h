@@ -15,6 +15,7 @@
 #include "QuilMetaApi/m3d/m3dBaseObj.h"
 #include "QuilMetaApi/m3d/m3dDocAttr.h"
 #include "QuilMetaApi/metaObjContainer.h"
+#include "QuilMetaApi/metaView.h"
 #include "QuilMetaApi/pageMem.h"
 
 class drillingRecordList;
@@ -36,14 +37,11 @@ class m3dShapeBaseC;
 // Node handles collected from a tree, not owning; the list belongs to the caller.
 using m3dNodeListT = pageMemC<metaTreePtrT, 8>;
 
-class m3dDocumentC : public m3dGeomOpBaseC, public mDocumentC {
+class m3dDocumentC : public metaViewT<m3dDocumentC, m3dGeomOpBaseC, mDocumentC> {
  public:
+  using metaViewT::metaViewT;
   m3dDocumentC() = default;
-  m3dDocumentC(metaTreePtrT node, bool owns) : m3dGeomOpBaseC(node, owns), mDocumentC(node, owns) {}
-  m3dDocumentC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
-      : m3dGeomOpBaseC(other, ownership), mDocumentC(other, ownership) {}
-  m3dDocumentC(const m3dDocumentC& other)
-      : metaObjectVirtualDataBaseC(other, -1), m3dGeomOpBaseC(other, -1), mDocumentC(other, -1) {}
+  m3dDocumentC(const m3dDocumentC& other) : metaObjectVirtualDataBaseC(other, -1), metaViewT(other, -1) {}
   m3dDocumentC& operator=(const m3dDocumentC& other) {
     assign(other);
     return *this;
@@ -101,10 +99,9 @@ class m3dDocumentC : public m3dGeomOpBaseC, public mDocumentC {
 };
 
 // A node that holds one document ("PART", else "ASSEMBLY") and, for members, a placement "MAT".
-class m3dDocumentContainerC : public m3dGeomOpBaseC {
+class m3dDocumentContainerC : public metaViewT<m3dDocumentContainerC, m3dGeomOpBaseC> {
  public:
-  using m3dGeomOpBaseC::m3dGeomOpBaseC;
-  m3dDocumentContainerC() = default;
+  using metaViewT::metaViewT;
 
   // The document's scale, then the translation of "MAT" times factor (16 values written; a "MAT"
   // that does not hold 16 numbers becomes the identity first). Answers 1.
@@ -114,49 +111,34 @@ class m3dDocumentContainerC : public m3dGeomOpBaseC {
 };
 
 // A further document kept with a part; it has no placement.
-class m3dToolDocumentC : public m3dDocumentContainerC {
+class m3dToolDocumentC : public metaViewT<m3dToolDocumentC, m3dDocumentContainerC> {
  public:
-  using m3dDocumentContainerC::m3dDocumentContainerC;
-  m3dToolDocumentC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("TOOLDOC"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "TOOLDOC";
+  using metaViewT::metaViewT;
 
   // The contained document's scale / transform and its result (0 without a document).
   int32_t scale(double factor) const override;
   int32_t transform(const matrixC4x4<double>& matrix) const override;
 };
 
-class m3dToolDocumentsC : public m3dGeomOpBaseC, public metaObjKeyContainerTemplateC<m3dToolDocumentC> {
+class m3dToolDocumentsC
+    : public metaViewT<m3dToolDocumentsC, m3dGeomOpBaseC, metaObjKeyContainerTemplateC<m3dToolDocumentC>> {
  public:
-  m3dToolDocumentsC() = default;
-  m3dToolDocumentsC(metaTreePtrT node, bool owns)
-      : m3dGeomOpBaseC(node, owns), metaObjKeyContainerTemplateC<m3dToolDocumentC>(node, owns) {}
-  m3dToolDocumentsC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
-      : m3dGeomOpBaseC(other, ownership), metaObjKeyContainerTemplateC<m3dToolDocumentC>(other, ownership) {}
-  static mzComStringC getClassKey() { return mzComStringC("TOOLDOCS"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "TOOLDOCS";
+  using metaViewT::metaViewT;
 
   // The dispatched scale / transform of every "TOOLDOC" child. Answer 1.
   int32_t scale(double factor) const override;
   int32_t transform(const matrixC4x4<double>& matrix) const override;
 };
 
-class m3dPartC : public m3dDocumentC {
+class m3dPartC : public metaViewT<m3dPartC, m3dDocumentC> {
  public:
-  using m3dDocumentC::m3dDocumentC;
+  static constexpr const char* classKey = "PART";
+  using metaViewT::metaViewT;
   m3dPartC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("PART"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
-  static int32_t isValidClass(metaTreePtrT node) { return isValidClass(metaObjectC(node, false)); }
-  int32_t isValidClass() const { return isValidClass(getThis()); }
   // A view on the document's node, whatever its element name.
-  explicit m3dPartC(const m3dDocumentC& document) : m3dDocumentC(document, -1) {}
+  explicit m3dPartC(const m3dDocumentC& document) : metaViewT(document, -1) {}
   // The part a direct child belongs to: the child's parent, without a class test.
   static m3dPartC ofChild(const metaObjectVirtualDataBaseC& child);
 
@@ -240,18 +222,14 @@ class m3dPartC : public m3dDocumentC {
 // An assembly: its "MEMBER" children place parts and assemblies, in order.
 //
 // Matrix products read in the order they apply: a point p maps to p·MAT, so "A, then B" is A × B.
-class m3dAsmC : public m3dDocumentC {
+class m3dAsmC : public metaViewT<m3dAsmC, m3dDocumentC> {
  public:
-  using m3dDocumentC::m3dDocumentC;
+  static constexpr const char* classKey = "ASSEMBLY";
+  using metaViewT::metaViewT;
   m3dAsmC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("ASSEMBLY"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
-  static int32_t isValidClass(metaTreePtrT node) { return isValidClass(metaObjectC(node, false)); }
   bool isValid() const { return isValidClass(getThis()) != 0; }
   // A view on the document's node, whatever its element name.
-  explicit m3dAsmC(const m3dDocumentC& document) : m3dDocumentC(document, -1) {}
+  explicit m3dAsmC(const m3dDocumentC& document) : metaViewT(document, -1) {}
 
   // The "MEMBER" children, over this assembly's own node.
   m3dMembersC getMembers() const;
@@ -301,24 +279,18 @@ class m3dAsmC : public m3dDocumentC {
 };
 
 // An assembly looked at from the member that holds it; not registered.
-class m3dMemberAsmC : public m3dAsmC {
+class m3dMemberAsmC : public metaViewT<m3dMemberAsmC, m3dAsmC> {
  public:
-  using m3dAsmC::m3dAsmC;
-  m3dMemberAsmC() = default;
+  using metaViewT::metaViewT;
 
   // The parent node as a member view (a member only when the document sits in one).
   m3dMemberC getParentMember() const;
 };
 
-class m3dMemberC : public m3dDocumentContainerC {
+class m3dMemberC : public metaViewT<m3dMemberC, m3dDocumentContainerC> {
  public:
-  using m3dDocumentContainerC::m3dDocumentContainerC;
-  m3dMemberC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("MEMBER"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
-  static int32_t isValidClass(metaTreePtrT node) { return isValidClass(metaObjectC(node, false)); }
+  static constexpr const char* classKey = "MEMBER";
+  using metaViewT::metaViewT;
   bool isValid() const { return isValidClass(getThis()) != 0; }
 
   // The parent node as an assembly, and as its member container.
@@ -332,13 +304,9 @@ class m3dMemberC : public m3dDocumentContainerC {
 };
 
 // The "MEMBER" children of an assembly node (the view is on the assembly itself).
-class m3dMembersC : public metaObjKeyContainerTemplateC<m3dMemberC>, public m3dGeomOpBaseC {
+class m3dMembersC : public metaViewT<m3dMembersC, metaObjKeyContainerTemplateC<m3dMemberC>, m3dGeomOpBaseC> {
  public:
-  m3dMembersC() = default;
-  m3dMembersC(metaTreePtrT node, bool owns)
-      : metaObjKeyContainerTemplateC<m3dMemberC>(node, owns), m3dGeomOpBaseC(node, owns) {}
-  m3dMembersC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
-      : metaObjKeyContainerTemplateC<m3dMemberC>(other, ownership), m3dGeomOpBaseC(other, ownership) {}
+  using metaViewT::metaViewT;
 
   // The container's own node as an assembly.
   m3dAsmC getAssembly() const;

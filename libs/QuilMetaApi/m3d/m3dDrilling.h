@@ -16,41 +16,38 @@
 #include "QuilMetaApi/m3d/m3dSketch.h"
 #include "QuilMetaApi/metaObjContainer.h"
 #include "QuilMetaApi/metaObjListVal.h"
+#include "QuilMetaApi/metaView.h"
 
 class m3dAnnotationSetThreadC;
 class m3dDocumentC;
 class m3dFeatDrillingHistoryC;
 
 // The three point elements of a drilling.
-class mDrillingStartPointC : public metaObjPoint3dC {
+class mDrillingStartPointC : public metaViewT<mDrillingStartPointC, metaObjPoint3dC> {
  public:
-  using metaObjPoint3dC::metaObjPoint3dC;
-  mDrillingStartPointC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("STARTPOINT"); }
+  using classTestT = int32_t;
+  static constexpr const char* classKey = "STARTPOINT";
+  using metaViewT::metaViewT;
 };
 
-class mDrillingDirectionC : public metaObjPoint3dC {
+class mDrillingDirectionC : public metaViewT<mDrillingDirectionC, metaObjPoint3dC> {
  public:
-  using metaObjPoint3dC::metaObjPoint3dC;
-  mDrillingDirectionC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("DIRECTION"); }
+  using classTestT = int32_t;
+  static constexpr const char* classKey = "DIRECTION";
+  using metaViewT::metaViewT;
 };
 
-class mDrillingOrientationC : public metaObjPoint3dC {
+class mDrillingOrientationC : public metaViewT<mDrillingOrientationC, metaObjPoint3dC> {
  public:
-  using metaObjPoint3dC::metaObjPoint3dC;
-  mDrillingOrientationC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("ORIENTATION"); }
+  using classTestT = int32_t;
+  static constexpr const char* classKey = "ORIENTATION";
+  using metaViewT::metaViewT;
 };
 
-class m3dFeatDrillingC : public m3dFeatGenC {
+class m3dFeatDrillingC : public metaViewT<m3dFeatDrillingC, m3dFeatGenC> {
  public:
-  using m3dFeatGenC::m3dFeatGenC;
-  m3dFeatDrillingC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("DRILLING"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "DRILLING";
+  using metaViewT::metaViewT;
 
   // "DIAMETER", "DEPTH" and the counterbore and countersink at the start and at the end, in the
   // document's unit; the two countersink angles in degrees.
@@ -128,14 +125,10 @@ class m3dFeatDrillingC : public m3dFeatGenC {
   int32_t collectDrillings(drillingRecordList& records) const override;
 };
 
-class m3dFeatDrillingHistoryC : public m3dFeatureBaseCollectionC {
+class m3dFeatDrillingHistoryC : public metaViewT<m3dFeatDrillingHistoryC, m3dFeatureBaseCollectionC> {
  public:
-  using m3dFeatureBaseCollectionC::m3dFeatureBaseCollectionC;
-  m3dFeatDrillingHistoryC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("HISTORY"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "HISTORY";
+  using metaViewT::metaViewT;
 };
 
 // The working set of one pattern expansion: the generated planes, sketches, features (drilling or

@@ -20,6 +20,7 @@
 #include "QuilMetaApi/metaObjContainer.h"
 #include "QuilMetaApi/metaObjListVal.h"
 #include "QuilMetaApi/metaObjValue.h"
+#include "QuilMetaApi/metaView.h"
 #include "QuilMetaApi/pageMem.h"
 
 class drillingRecordList;
@@ -42,7 +43,8 @@ class m3dSketchC;
 using m3dNameListT = pageMemC<mzComStringC, 8>;
 
 // The geometric base is virtual: a view that is a feature and a sketch at once (m3dSketchC) is
-// one m3dGeomOpBaseC, so the geometric registry can hand it out as one.
+// one m3dGeomOpBaseC, so the geometric registry can hand it out as one. metaViewT derives
+// non-virtually, so the constructors are written out here.
 class m3dFeatGenC : public virtual m3dGeomOpBaseC {
  public:
   m3dFeatGenC() = default;
@@ -153,10 +155,9 @@ class m3dFeatGenC : public virtual m3dGeomOpBaseC {
 };
 
 // A body feature: a "BASE" or "CUT" item.
-class m3dFeatBodyC : public m3dFeatGenC {
+class m3dFeatBodyC : public metaViewT<m3dFeatBodyC, m3dFeatGenC> {
  public:
-  using m3dFeatGenC::m3dFeatGenC;
-  m3dFeatBodyC() = default;
+  using metaViewT::metaViewT;
 
   // The feature's scale (annotations), then, for an extrusion, the "PARAM" value times factor with
   // its flags kept (a revolution's angle stays); answers 1.
@@ -169,10 +170,9 @@ class m3dFeatBodyC : public m3dFeatGenC {
 };
 
 // A body whose "TYP" is "EXTRUDE".
-class m3dFeatExtrudeC : public m3dFeatBodyC {
+class m3dFeatExtrudeC : public metaViewT<m3dFeatExtrudeC, m3dFeatBodyC> {
  public:
-  using m3dFeatBodyC::m3dFeatBodyC;
-  m3dFeatExtrudeC() = default;
+  using metaViewT::metaViewT;
 
   // One record per loop of the "USED" sketch that is one "CIRCLE" (of a "CUT" with several loops,
   // loop 0, the outline, does not count): the centre in the part, the other end the "PARAM" value
@@ -182,10 +182,9 @@ class m3dFeatExtrudeC : public m3dFeatBodyC {
 };
 
 // A body whose "TYP" is "ROTATE".
-class m3dFeatRotateC : public m3dFeatBodyC {
+class m3dFeatRotateC : public metaViewT<m3dFeatRotateC, m3dFeatBodyC> {
  public:
-  using m3dFeatBodyC::m3dFeatBodyC;
-  m3dFeatRotateC() = default;
+  using metaViewT::metaViewT;
 
   // The cylinder the "USED" sketch sweeps about its centre line: the ends of the loops' extent
   // projected on the line, in the part, and twice the farthest corner's distance from it. False
@@ -195,26 +194,18 @@ class m3dFeatRotateC : public m3dFeatBodyC {
 };
 
 // An added body.
-class m3dFeatBaseC : public m3dFeatBodyC {
+class m3dFeatBaseC : public metaViewT<m3dFeatBaseC, m3dFeatBodyC> {
  public:
-  using m3dFeatBodyC::m3dFeatBodyC;
-  m3dFeatBaseC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("BASE"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "BASE";
+  using metaViewT::metaViewT;
   int32_t getBooleanType() const override { return 0; }
 };
 
 // A removed body.
-class m3dFeatCutC : public m3dFeatBodyC {
+class m3dFeatCutC : public metaViewT<m3dFeatCutC, m3dFeatBodyC> {
  public:
-  using m3dFeatBodyC::m3dFeatBodyC;
-  m3dFeatCutC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("CUT"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "CUT";
+  using metaViewT::metaViewT;
   int32_t getBooleanType() const override { return 1; }
 };
 
@@ -229,6 +220,8 @@ class m3dFeatBaseExtrudeC : public m3dFeatExtrudeC, public m3dFeatBaseC {
       : m3dFeatExtrudeC(node, owns), m3dFeatBaseC(node, false) {}
   m3dFeatBaseExtrudeC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
       : m3dFeatExtrudeC(other, ownership), m3dFeatBaseC(other, ownership) {}
+  using m3dFeatBaseC::getClassKey;
+  using m3dFeatBaseC::isValidClass;
 
   int32_t scale(double factor) const override { return m3dFeatExtrudeC::scale(factor); }
   int32_t transform(const matrixC4x4<double>& matrix) const override {
@@ -246,6 +239,8 @@ class m3dFeatBaseRotateC : public m3dFeatRotateC, public m3dFeatBaseC {
   m3dFeatBaseRotateC(metaTreePtrT node, bool owns) : m3dFeatRotateC(node, owns), m3dFeatBaseC(node, false) {}
   m3dFeatBaseRotateC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
       : m3dFeatRotateC(other, ownership), m3dFeatBaseC(other, ownership) {}
+  using m3dFeatBaseC::getClassKey;
+  using m3dFeatBaseC::isValidClass;
 
   int32_t scale(double factor) const override { return m3dFeatRotateC::scale(factor); }
   int32_t transform(const matrixC4x4<double>& matrix) const override {
@@ -253,14 +248,10 @@ class m3dFeatBaseRotateC : public m3dFeatRotateC, public m3dFeatBaseC {
   }
 };
 
-class m3dFeatSweepC : public m3dFeatGenC {
+class m3dFeatSweepC : public metaViewT<m3dFeatSweepC, m3dFeatGenC> {
  public:
-  using m3dFeatGenC::m3dFeatGenC;
-  m3dFeatSweepC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("SWEEP"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "SWEEP";
+  using metaViewT::metaViewT;
 
   // A sweep over n > 2 sections s0 … s(n-1) becomes n - 1 sweeps over (s0, s1), (s1, s2), …, in
   // this order in the list: this one keeps the first pair, the copies (every other element kept,
@@ -270,14 +261,10 @@ class m3dFeatSweepC : public m3dFeatGenC {
 
 // A feature the CAD system wrote in its own form, kept as the bytes of its file ("FEATDATA") with
 // the file's format and name ("FEATINFO").
-class m3dFeatForeignC : public m3dFeatGenC {
+class m3dFeatForeignC : public metaViewT<m3dFeatForeignC, m3dFeatGenC> {
  public:
-  using m3dFeatGenC::m3dFeatGenC;
-  m3dFeatForeignC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("FOEFEAT"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "FOEFEAT";
+  using metaViewT::metaViewT;
 
   // Writes the "SIZE" bytes of "FEATDATA" to a new file of that name (binary). False, with no
   // file made, when "SIZE" is 0 or negative, "DATA" is too short to hold "SIZE" bytes or decodes
@@ -293,25 +280,18 @@ class m3dFeatForeignC : public m3dFeatGenC {
 };
 
 // The names of the sketches a sweep runs along.
-class m3dFeatSweepSketchListC : public metaObjListStrContainerC {
+class m3dFeatSweepSketchListC : public metaViewT<m3dFeatSweepSketchListC, metaObjListStrContainerC> {
  public:
-  using metaObjListStrContainerC::metaObjListStrContainerC;
-  m3dFeatSweepSketchListC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("SWEEPSKLIST"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  using classTestT = int32_t;
+  static constexpr const char* classKey = "SWEEPSKLIST";
+  using metaViewT::metaViewT;
 };
 
 // The format and file name of a foreign feature's data; the strings are created when missing.
-class m3dFeatForeignInfoC : public m3dBaseObjC {
+class m3dFeatForeignInfoC : public metaViewT<m3dFeatForeignInfoC, m3dBaseObjC> {
  public:
-  using m3dBaseObjC::m3dBaseObjC;
-  m3dFeatForeignInfoC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("FEATINFO"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "FEATINFO";
+  using metaViewT::metaViewT;
 
   // "FMTNAME", "FMTVERSION" and "FILENAME" (the file name without folder).
   mzComStringC getFormatName(attrStateE& state = ATTRVALUEREF) const;
@@ -325,30 +305,21 @@ class m3dFeatForeignInfoC : public m3dBaseObjC {
   mzComStringC getCheckedFileName(attrStateE& state = ATTRVALUEREF) const;
 };
 
-class m3dFeatForeignDataC : public metaObjBinDataC, public m3dBaseObjC {
+class m3dFeatForeignDataC : public metaViewT<m3dFeatForeignDataC, metaObjBinDataC, m3dBaseObjC> {
  public:
-  m3dFeatForeignDataC() = default;
-  m3dFeatForeignDataC(metaTreePtrT node, bool owns) : metaObjBinDataC(node, owns), m3dBaseObjC(node, owns) {}
-  m3dFeatForeignDataC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
-      : metaObjBinDataC(other, ownership), m3dBaseObjC(other, ownership) {}
-  static mzComStringC getClassKey() { return mzComStringC("FEATDATA"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "FEATDATA";
+  using metaViewT::metaViewT;
 };
 
 // "PARAM", the numbers of a feature (the extent of a body).
 // A body's list is [value, reverse flag, both-sides flag]: the extrusion length or the revolution
 // angle in degrees (for both sides the extent on each side), extended along the sketch normal
 // (kind 0), against it (1) or to both sides (2).
-class m3dFeatParamFieldC : public metaObjListValContainerT<double> {
+class m3dFeatParamFieldC : public metaViewT<m3dFeatParamFieldC, metaObjListValContainerT<double>> {
  public:
-  using metaObjListValContainerT<double>::metaObjListValContainerT;
-  m3dFeatParamFieldC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("PARAM"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  using classTestT = int32_t;
+  static constexpr const char* classKey = "PARAM";
+  using metaViewT::metaViewT;
 
   // The three values; (0, 0, 0) unless the list holds exactly three.
   vectorC3d<double> getVector() const;
@@ -368,15 +339,11 @@ class m3dFeatParamFieldC : public metaObjListValContainerT<double> {
 // stamp stays, so a walk that asks once per item costs one pass over the list, not one per item.
 // The index reads "NAME" without creating it: an item without a string "NAME" counts as named ""
 // and keeps its node as it is.
-class m3dFeatureBaseCollectionC : public metaObjListObjectCommonBaseTemplateC<m3dFeatGenC>,
-                                  public m3dGeomOpBaseC {
+class m3dFeatureBaseCollectionC
+    : public metaViewT<m3dFeatureBaseCollectionC, metaObjListObjectCommonBaseTemplateC<m3dFeatGenC>,
+                       m3dGeomOpBaseC> {
  public:
-  m3dFeatureBaseCollectionC() = default;
-  m3dFeatureBaseCollectionC(metaTreePtrT node, bool owns)
-      : metaObjListObjectCommonBaseTemplateC<m3dFeatGenC>(node, owns), m3dGeomOpBaseC(node, owns) {}
-  m3dFeatureBaseCollectionC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
-      : metaObjListObjectCommonBaseTemplateC<m3dFeatGenC>(other, ownership),
-        m3dGeomOpBaseC(other, ownership) {}
+  using metaViewT::metaViewT;
 
   using metaObjListObjectCommonBaseTemplateC<m3dFeatGenC>::appendItem;
 
@@ -412,14 +379,10 @@ class m3dFeatureBaseCollectionC : public metaObjListObjectCommonBaseTemplateC<m3
 };
 
 // The feature list of a part.
-class m3dPartItemsC : public m3dFeatureBaseCollectionC {
+class m3dPartItemsC : public metaViewT<m3dPartItemsC, m3dFeatureBaseCollectionC> {
  public:
-  using m3dFeatureBaseCollectionC::m3dFeatureBaseCollectionC;
-  m3dPartItemsC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("ITEMS"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "ITEMS";
+  using metaViewT::metaViewT;
 
   // The shortest shape over the loops of every "SKETCH" item (the first of equal ones), with
   // shortest pointed at it: 0 for a list without items, 1e8 (shortest as it was) when no shape
@@ -442,12 +405,8 @@ class m3dPartItemsC : public m3dFeatureBaseCollectionC {
   static m3dPartItemsC createDetached();
 };
 
-class m3dPartConstructionItemsC : public m3dFeatureBaseCollectionC {
+class m3dPartConstructionItemsC : public metaViewT<m3dPartConstructionItemsC, m3dFeatureBaseCollectionC> {
  public:
-  using m3dFeatureBaseCollectionC::m3dFeatureBaseCollectionC;
-  m3dPartConstructionItemsC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("PARTCONSTITEMS"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "PARTCONSTITEMS";
+  using metaViewT::metaViewT;
 };

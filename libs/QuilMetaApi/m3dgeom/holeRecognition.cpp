@@ -444,7 +444,7 @@ void holeRecognition::processPart(const m3dPartC& part, bool negative) {
   metaTreePtrT node = metaops::firstChild(items.getThis());
   while (node) {
     const metaTreePtrT next = metaops::nextSibling(node);
-    if (!m3dIsClass(metaObjectC(node, false), examined)) {
+    if (!metaObjectC(node, false).isValidClass(examined)) {
       node = next;
       continue;
     }
