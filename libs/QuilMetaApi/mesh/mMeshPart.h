@@ -17,15 +17,15 @@
 #include "QuilMetaApi/metaObjContainer.h"
 #include "QuilMetaApi/metaObjListVal.h"
 #include "QuilMetaApi/metaObjPointList.h"
+#include "QuilMetaApi/metaView.h"
 
 class mMeshPartThreadsC;
 class mMeshSizeC;
 
 // Common base of the mesh views.
-class mMesh3dBaseC : public metaObjectC {
+class mMesh3dBaseC : public metaViewT<mMesh3dBaseC, metaObjectC> {
  public:
-  using metaObjectC::metaObjectC;
-  mMesh3dBaseC() = default;
+  using metaViewT::metaViewT;
   static int32_t getClassLevel() { return 2; }
 
   // The child "MESHPARTTHRS", created when missing.
@@ -42,12 +42,9 @@ class mMesh3dBaseC : public metaObjectC {
 };
 
 // A mesh part or assembly.
-class mMeshDocC : public mMesh3dBaseC, public mDocumentC {
+class mMeshDocC : public metaViewT<mMeshDocC, mMesh3dBaseC, mDocumentC> {
  public:
-  mMeshDocC() = default;
-  mMeshDocC(metaTreePtrT node, bool owns) : mMesh3dBaseC(node, owns), mDocumentC(node, owns) {}
-  mMeshDocC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
-      : mMesh3dBaseC(other, ownership), mDocumentC(other, ownership) {}
+  using metaViewT::metaViewT;
   static int32_t getClassLevel() { return 3; }
 
   // Converts the document's coordinates to unit (a factor of the model unit); the flag is passed
@@ -64,54 +61,51 @@ class mMeshDocC : public mMesh3dBaseC, public mDocumentC {
 };
 
 // The attribute blocks of mesh documents: "MESHPARTATTR" of a part, "MESHASMATTR" of an assembly.
-class mMeshDocAttrC : public mDocumentAttrC {
+class mMeshDocAttrC : public metaViewT<mMeshDocAttrC, mDocumentAttrC> {
  public:
-  using mDocumentAttrC::mDocumentAttrC;
-  mMeshDocAttrC() = default;
+  using metaViewT::metaViewT;
 };
 
-class mMeshPartDocAttrC : public mMeshDocAttrC {
+class mMeshPartDocAttrC : public metaViewT<mMeshPartDocAttrC, mMeshDocAttrC> {
  public:
-  using mMeshDocAttrC::mMeshDocAttrC;
-  mMeshPartDocAttrC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("MESHPARTATTR"); }
+  static constexpr const char* classKey = "MESHPARTATTR";
+  using metaViewT::metaViewT;
 };
 
-class mMeshAsmDocAttrC : public mMeshDocAttrC {
+class mMeshAsmDocAttrC : public metaViewT<mMeshAsmDocAttrC, mMeshDocAttrC> {
  public:
-  using mMeshDocAttrC::mMeshDocAttrC;
-  mMeshAsmDocAttrC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("MESHASMATTR"); }
+  static constexpr const char* classKey = "MESHASMATTR";
+  using metaViewT::metaViewT;
 };
 
-class mMeshPrefsC : public mMesh3dBaseC, public mDocumentPrefsC {
+class mMeshPrefsC : public metaViewT<mMeshPrefsC, mMesh3dBaseC, mDocumentPrefsC> {
  public:
-  mMeshPrefsC(metaTreePtrT node, bool owns) : mMesh3dBaseC(node, owns), mDocumentPrefsC(node, owns) {}
+  using metaViewT::metaViewT;
 };
 
-class mMeshPartPrefsC : public mMeshPrefsC {
+class mMeshPartPrefsC : public metaViewT<mMeshPartPrefsC, mMeshPrefsC> {
  public:
-  using mMeshPrefsC::mMeshPrefsC;
-  static mzComStringC getClassKey() { return mzComStringC("MESHPARTPREFS"); }
+  static constexpr const char* classKey = "MESHPARTPREFS";
+  using metaViewT::metaViewT;
 };
 
-class mMeshSizeMinPkC : public metaObjPoint3dC {
+class mMeshSizeMinPkC : public metaViewT<mMeshSizeMinPkC, metaObjPoint3dC> {
  public:
-  using metaObjPoint3dC::metaObjPoint3dC;
-  static mzComStringC getClassKey() { return mzComStringC("MINPK"); }
+  static constexpr const char* classKey = "MINPK";
+  using metaViewT::metaViewT;
 };
 
-class mMeshSizeMaxPkC : public metaObjPoint3dC {
+class mMeshSizeMaxPkC : public metaViewT<mMeshSizeMaxPkC, metaObjPoint3dC> {
  public:
-  using metaObjPoint3dC::metaObjPoint3dC;
-  static mzComStringC getClassKey() { return mzComStringC("MAXPK"); }
+  static constexpr const char* classKey = "MAXPK";
+  using metaViewT::metaViewT;
 };
 
 // The bounding box "MESHSIZE" with the corners "MINPK" and "MAXPK".
-class mMeshSizeC : public mMesh3dBaseC {
+class mMeshSizeC : public metaViewT<mMeshSizeC, mMesh3dBaseC> {
  public:
-  using mMesh3dBaseC::mMesh3dBaseC;
-  static mzComStringC getClassKey() { return mzComStringC("MESHSIZE"); }
+  static constexpr const char* classKey = "MESHSIZE";
+  using metaViewT::metaViewT;
 
   mMeshSizeMinPkC getMinPkItem() const;
   mMeshSizeMaxPkC getMaxPkItem() const;
@@ -137,9 +131,9 @@ class mMeshSizeC : public mMesh3dBaseC {
 };
 
 // The points "MESH3DPKS" and the normals "MESH3DNORS": "POINT3D" children numbered from 0.
-class mMeshPointListC : public metaObjListPoint3dContainerC {
+class mMeshPointListC : public metaViewT<mMeshPointListC, metaObjListPoint3dContainerC> {
  public:
-  using metaObjListPoint3dContainerC::metaObjListPoint3dContainerC;
+  using metaViewT::metaViewT;
 
   // Appends "POINT3D" children until there are at least n.
   void ensurePoints(int32_t n) const;
@@ -152,47 +146,47 @@ class mMeshPointListC : public metaObjListPoint3dContainerC {
   vectorC3d<double> pointAt(int32_t n) const;
 };
 
-class mMeshPartPointsC : public mMeshPointListC {
+class mMeshPartPointsC : public metaViewT<mMeshPartPointsC, mMeshPointListC> {
  public:
-  using mMeshPointListC::mMeshPointListC;
-  static mzComStringC getClassKey() { return mzComStringC("MESH3DPKS"); }
+  static constexpr const char* classKey = "MESH3DPKS";
+  using metaViewT::metaViewT;
 };
 
-class mMeshPartNormalsC : public mMeshPointListC {
+class mMeshPartNormalsC : public metaViewT<mMeshPartNormalsC, mMeshPointListC> {
  public:
-  using mMeshPointListC::mMeshPointListC;
-  static mzComStringC getClassKey() { return mzComStringC("MESH3DNORS"); }
+  static constexpr const char* classKey = "MESH3DNORS";
+  using metaViewT::metaViewT;
 };
 
 // An integer list: the value nodes of the element, each read truncated toward zero.
-class mMeshNumberListC : public metaObjListValContainerT<int32_t> {
+class mMeshNumberListC : public metaViewT<mMeshNumberListC, metaObjListValContainerT<int32_t>> {
  public:
-  using metaObjListValContainerT::metaObjListValContainerT;
+  using metaViewT::metaViewT;
 
   // The index-th value; 0 and state not found without an index-th value node.
   int32_t getItem(int32_t index, attrStateE& state) const;
 };
 
-class mMeshPointNumbersC : public mMeshNumberListC {
+class mMeshPointNumbersC : public metaViewT<mMeshPointNumbersC, mMeshNumberListC> {
  public:
-  using mMeshNumberListC::mMeshNumberListC;
-  static mzComStringC getClassKey() { return mzComStringC("MPKNRS"); }
+  static constexpr const char* classKey = "MPKNRS";
+  using metaViewT::metaViewT;
 };
 
-class mMeshNormalNumbersC : public mMeshNumberListC {
+class mMeshNormalNumbersC : public metaViewT<mMeshNormalNumbersC, mMeshNumberListC> {
  public:
-  using mMeshNumberListC::mMeshNumberListC;
-  static mzComStringC getClassKey() { return mzComStringC("MNORNRS"); }
+  static constexpr const char* classKey = "MNORNRS";
+  using metaViewT::metaViewT;
 };
 
 class mMeshPatchesC;
 class mMeshPartC;
 
 // One face "MESHPATCH": its corner numbers and its normal numbers.
-class mMeshPatchC : public mMesh3dBaseC {
+class mMeshPatchC : public metaViewT<mMeshPatchC, mMesh3dBaseC> {
  public:
-  using mMesh3dBaseC::mMesh3dBaseC;
-  static mzComStringC getClassKey() { return mzComStringC("MESHPATCH"); }
+  static constexpr const char* classKey = "MESHPATCH";
+  using metaViewT::metaViewT;
 
   mMeshPointNumbersC getPointNumbers() const;
   mMeshNormalNumbersC getNormalNumbers() const;
@@ -206,34 +200,33 @@ class mMeshPatchC : public mMesh3dBaseC {
   vectorC3d<double> getNormal(const mMeshPartPointsC& points, const mMeshPartNormalsC& normals) const;
 };
 
-class mMeshPatchesC : public mMesh3dBaseC, public metaObjKeyContainerTemplateC<mMeshPatchC> {
+class mMeshPatchesC
+    : public metaViewT<mMeshPatchesC, mMesh3dBaseC, metaObjKeyContainerTemplateC<mMeshPatchC>> {
  public:
-  mMeshPatchesC() = default;
-  mMeshPatchesC(metaTreePtrT node, bool owns)
-      : mMesh3dBaseC(node, owns), metaObjKeyContainerTemplateC<mMeshPatchC>(node, owns) {}
-  static mzComStringC getClassKey() { return mzComStringC("MESHPATCHES"); }
+  static constexpr const char* classKey = "MESHPATCHES";
+  using metaViewT::metaViewT;
 
   // The part that holds this face list (its parent element).
   mMeshPartC getPart() const;
 };
 
-class mMeshPartThreadStartPointC : public metaObjPoint3dC {
+class mMeshPartThreadStartPointC : public metaViewT<mMeshPartThreadStartPointC, metaObjPoint3dC> {
  public:
-  using metaObjPoint3dC::metaObjPoint3dC;
-  static mzComStringC getClassKey() { return mzComStringC("MPTS"); }
+  static constexpr const char* classKey = "MPTS";
+  using metaViewT::metaViewT;
 };
 
-class mMeshPartThreadEndPointC : public metaObjPoint3dC {
+class mMeshPartThreadEndPointC : public metaViewT<mMeshPartThreadEndPointC, metaObjPoint3dC> {
  public:
-  using metaObjPoint3dC::metaObjPoint3dC;
-  static mzComStringC getClassKey() { return mzComStringC("MPTE"); }
+  static constexpr const char* classKey = "MPTE";
+  using metaViewT::metaViewT;
 };
 
 // One thread "MESHPARTTHR": the axis from "MPTS" to "MPTE" and the diameter "MPTD".
-class mMeshPartThreadC : public mMesh3dBaseC {
+class mMeshPartThreadC : public metaViewT<mMeshPartThreadC, mMesh3dBaseC> {
  public:
-  using mMesh3dBaseC::mMesh3dBaseC;
-  static mzComStringC getClassKey() { return mzComStringC("MESHPARTTHR"); }
+  static constexpr const char* classKey = "MESHPARTTHR";
+  using metaViewT::metaViewT;
 
   mMeshPartThreadStartPointC getStartPoint() const;
   mMeshPartThreadEndPointC getEndPoint() const;
@@ -244,46 +237,43 @@ class mMeshPartThreadC : public mMesh3dBaseC {
   void transf(const matrixC4x4<double>& matrix) const;
 };
 
-class mMeshPartThreadsC : public metaObjKeyContainerTemplateC<mMeshPartThreadC> {
+class mMeshPartThreadsC
+    : public metaViewT<mMeshPartThreadsC, metaObjKeyContainerTemplateC<mMeshPartThreadC>> {
  public:
-  using metaObjKeyContainerTemplateC::metaObjKeyContainerTemplateC;
-  static mzComStringC getClassKey() { return mzComStringC("MESHPARTTHRS"); }
+  static constexpr const char* classKey = "MESHPARTTHRS";
+  using metaViewT::metaViewT;
 
   void transf(const matrixC4x4<double>& matrix) const;
 };
 
 // The edge information lists; carried unchanged, their meaning is the readers' affair.
-class mMeshPartEdgePointIndexFixedC : public mMeshNumberListC {
+class mMeshPartEdgePointIndexFixedC : public metaViewT<mMeshPartEdgePointIndexFixedC, mMeshNumberListC> {
  public:
-  using mMeshNumberListC::mMeshNumberListC;
-  static mzComStringC getClassKey() { return mzComStringC("MEPIF"); }
+  static constexpr const char* classKey = "MEPIF";
+  using metaViewT::metaViewT;
 };
 
-class mMeshPartEdgePointIndexRoundC : public mMeshNumberListC {
+class mMeshPartEdgePointIndexRoundC : public metaViewT<mMeshPartEdgePointIndexRoundC, mMeshNumberListC> {
  public:
-  using mMeshNumberListC::mMeshNumberListC;
-  static mzComStringC getClassKey() { return mzComStringC("MEPIR"); }
+  static constexpr const char* classKey = "MEPIR";
+  using metaViewT::metaViewT;
 };
 
-class mMeshPartEdgeInfoC : public mMesh3dBaseC {
+class mMeshPartEdgeInfoC : public metaViewT<mMeshPartEdgeInfoC, mMesh3dBaseC> {
  public:
-  using mMesh3dBaseC::mMesh3dBaseC;
-  static mzComStringC getClassKey() { return mzComStringC("MESHPARTEI"); }
+  static constexpr const char* classKey = "MESHPARTEI";
+  using metaViewT::metaViewT;
 
   mMeshPartEdgePointIndexFixedC getEdgePointIndexFixed() const;
   mMeshPartEdgePointIndexRoundC getEdgePointIndexRound() const;
 };
 
-class mMeshPartC : public mMeshDocC {
+class mMeshPartC : public metaViewT<mMeshPartC, mMeshDocC> {
  public:
-  using mMeshDocC::mMeshDocC;
-  mMeshPartC() = default;
+  static constexpr const char* classKey = "MESHPART";
+  using metaViewT::metaViewT;
   static mMeshPartC* newObject() { return new mMeshPartC(); }
   static int32_t getClassLevel() { return 4; }
-  static mzComStringC getClassKey() { return mzComStringC("MESHPART"); }
-  static bool isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return view.isValidClass(getClassKey());
-  }
 
   mMeshPartPrefsC getPartPrefs() const;
   mMeshPartPointsC getPoints() const;
