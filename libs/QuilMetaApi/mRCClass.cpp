@@ -20,10 +20,6 @@ const keysS& keys() {
   return k;
 }
 
-bool isElementNamed(metaTreePtrT node, const mzComStringC& name) {
-  return node && metaObjectC(node, false).isValidClass(name);
-}
-
 // Reads or writes a typed child element.
 template <class View>
 auto readChild(const metaObjectVirtualDataBaseC& owner, const mzComStringC& name,
@@ -162,21 +158,6 @@ mzComStringC mRCClassPropertyBaseC::getName(attrStateE& state) const {
 void mRCClassPropertyBaseC::setName(const mzComStringC& name) const {
   writeChild<metaObjStrC>(*this, keys().name, name);
 }
-
-bool mRCClassDefinitionStringPropertyC::isValidClass(metaTreePtrT node) {
-  return isElementNamed(node, getClassKey());
-}
-bool mRCClassDefinitionDoublePropertyC::isValidClass(metaTreePtrT node) {
-  return isElementNamed(node, getClassKey());
-}
-bool mRCClassDefinitionClassPropertyC::isValidClass(metaTreePtrT node) {
-  return isElementNamed(node, getClassKey());
-}
-bool mRCClassDefinitionArrayPropertyC::isValidClass(metaTreePtrT node) {
-  return isElementNamed(node, getClassKey());
-}
-bool mRCClassDefinitionC::isValidClass(metaTreePtrT node) { return isElementNamed(node, getClassKey()); }
-bool mRCClassInstanceC::isValidClass(metaTreePtrT node) { return isElementNamed(node, getClassKey()); }
 
 mzComStringC mRCClassDefinitionStringPropertyC::getDefValue(attrStateE& state) const {
   return readChild<metaObjStrC>(*this, keys().defValue, state);
