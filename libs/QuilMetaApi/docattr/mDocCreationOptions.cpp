@@ -18,10 +18,6 @@ mDocumentCreationOptionSettingC mDocumentCreationOptionSettingC::create(bool own
   return mDocumentCreationOptionSettingC(made.getThis(), owns);
 }
 
-bool mDocumentCreationOptionSettingC::isValidClass(metaTreePtrT node) {
-  return metaObjectC(node, false).isValidClass(getClassKey());
-}
-
 mzComStringC mDocumentCreationOptionSettingC::getKey(attrStateE& state) const {
   return metaObjStrC(getSafeAttr(keyKey()), false).get(state);
 }
