@@ -9,10 +9,6 @@ mzComStringC strAttr(const metaObjectC& view, const char* name,
 
 }  // namespace
 
-bool mDocClassifyVarInfoC::isValidClass(metaTreePtrT node) {
-  return metaObjectC(node, false).isValidClass(getClassKey());
-}
-
 mzComStringC mDocClassifyVarInfoC::getVarId(attrStateE& state) const {
   return strAttr(*this, "VARID", state);
 }
