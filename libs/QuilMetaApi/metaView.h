@@ -9,8 +9,9 @@
 //     using metaViewT::metaViewT;
 //     ...
 //
-// A class without a key of its own has the key of the base it inherits one from, or none. The
-// class tests answer bool; a family whose tests answer 1 or 0 says so once in its root with
+// A class without a key of its own has the key of the base it inherits one from; a class without
+// any has no getClassKey and no class tests (a call does not compile). The class tests answer
+// bool; a family whose tests answer 1 or 0 says so once in its root with
 // `using classTestT = int32_t;` (the 3D views).
 //
 // A view whose bases both override functions of a virtual base they share (m3dSketchC, the two
@@ -69,15 +70,13 @@ class metaViewT : public Bases... {
   }
 
   // The class key as a new string.
-  static mzComStringC getClassKey() requires metaKeyedViewC<Self> { return mzComStringC(Self::classKey); }
+  static mzComStringC getClassKey() { return mzComStringC(Self::classKey); }
   // Whether the node, or the view's node, is an element of the class.
-  static auto isValidClass(metaTreePtrT node) requires metaKeyedViewC<Self> {
+  static auto isValidClass(metaTreePtrT node) {
     return static_cast<typename metaview::classTestOf<Self>::type>(metaIsElement(node, Self::classKey));
   }
-  static auto isValidClass(const metaObjectVirtualDataBaseC& view) requires metaKeyedViewC<Self> {
-    return isValidClass(view.getThis());
-  }
-  auto isValidClass() const requires metaKeyedViewC<Self> { return isValidClass(this->getThis()); }
+  static auto isValidClass(const metaObjectVirtualDataBaseC& view) { return isValidClass(view.getThis()); }
+  auto isValidClass() const { return isValidClass(this->getThis()); }
   // The test by name of every view.
   using metaObjectVirtualDataBaseC::isValidClass;
 };
