@@ -57,8 +57,8 @@ mDocumentCreationOptionSettingC mDocumentCreationOptionSettingsC::getSetting(con
   const mDocumentCreationOptionSettingC pattern = mDocumentCreationOptionSettingC::create(true);
   pattern.setKey(name);
   const metaTreePtrT found = findItemByPattern(pattern);
-  if (mDocumentCreationOptionSettingC::isValidClass(found))
-    return mDocumentCreationOptionSettingC(found, false);
+  if (const auto setting = metaDynCast<mDocumentCreationOptionSettingC>(found); setting.isValidObj())
+    return setting;
   if (!create) return mDocumentCreationOptionSettingC();
   const mDocumentCreationOptionSettingC added = addItem();
   added.setKey(name);

@@ -159,8 +159,9 @@ namespace {
 // "SKETCH" or the part has no container.
 bool sketchAndDraws(const m3dPartC& part, const metaObjectVirtualDataBaseC& sketch, mzComStringC& name,
                     m3dCosmeticDrawsC& draws) {
-  if (!m3dSketchC::isValidClass(sketch)) return false;
-  name = m3dGeomOpBaseC(sketch.getThis(), false).getName(metaObjectVirtualDataBaseC::ATTRVALUEREF);
+  const m3dSketchC feature = metaDynCast<m3dSketchC>(sketch);
+  if (!feature.isValidObj()) return false;
+  name = feature.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF);
   draws = part.getCosmeticDraws();
   return draws.isValidObj();
 }

@@ -127,8 +127,9 @@ void expandDrilling(const m3dFeatPatternC& pattern, const m3dFeatDrillingC& dril
 metaTreePtrT offsetPlane(const m3dPartC& part, const m3dSketchOnC& placement, const mzComStringC& name,
                          const matrix4& baseFrame, bool flip, double distance) {
   if (placement.isOnPlane()) {
-    const m3dPlaneC reference(part.getItems().findFeatureByName(placement.getPlaneName()).getThis(), false);
-    if (m3dPlaneC::isValidClass(reference)) {
+    const m3dPlaneC reference =
+        metaDynCast<m3dPlaneC>(part.getItems().findFeatureByName(placement.getPlaneName()));
+    if (reference.isValidObj()) {
       return m3dOffsetPlaneC::create(reference, name, flip, distance, false).getThis();
     }
   }
@@ -307,8 +308,8 @@ void patternExpansionSetC::appendCosmeticSketches(const metaObjectVirtualDataBas
 int32_t m3dFeatPatternC::expand(const m3dPartC& part, patternExpansionSetC& set) const {
   set.clear();
   const m3dFeatBodyC base = findBaseFeature();
-  if (m3dFeatDrillingC::isValidClass(base)) {
-    expandDrilling(*this, m3dFeatDrillingC(base.getThis(), false), set);
+  if (const m3dFeatDrillingC drilling = metaDynCast<m3dFeatDrillingC>(base); drilling.isValidObj()) {
+    expandDrilling(*this, drilling, set);
   } else {
     expandBodies(*this, part, base, set);
   }
@@ -316,8 +317,8 @@ int32_t m3dFeatPatternC::expand(const m3dPartC& part, patternExpansionSetC& set)
 }
 
 int32_t m3dFeatPatternC::resolve() const {
-  const m3dPartC part(getPartItems().getParent(), false);
-  if (!m3dPartC::isValidClass(part)) return 0;
+  const m3dPartC part = metaDynCast<m3dPartC>(getPartItems().getParent());
+  if (!part.isValidObj()) return 0;
   patternExpansionSetC set(getName(ATTRVALUEREF));
   (void)expand(part, set);
   set.insertIntoItems(part.getItems(), getThis());

@@ -28,8 +28,7 @@ m3dArcC ballArc(const m3dSketchC& sketch) {
   const m3dLoopC loop = sketch.getLoop(0);
   if (loop.countItems() != 2) return m3dArcC();
   for (int32_t k = 0; k < 2; ++k) {
-    const metaTreePtrT shape = loop.getItemNode(k);
-    if (m3dArcC::isValidClass(metaObjectC(shape, false))) return m3dArcC(shape, false);
+    if (const m3dArcC arc = metaDynCast<m3dArcC>(loop.getItemNode(k)); arc.isValidObj()) return arc;
   }
   return m3dArcC();
 }
@@ -153,11 +152,10 @@ int32_t m3dFeatExtrudeC::collectCircleDrillings(drillingRecordList& records) con
   for (int32_t i = 0; i < loops; ++i) {
     const m3dLoopC loop = sketch.getLoop(i);
     if (loop.countItems() != 1) continue;
-    const metaTreePtrT shape = loop.getItemNode(0);
-    if (!m3dCircleC::isValidClass(metaObjectC(shape, false))) continue;
+    const m3dCircleC circle = metaDynCast<m3dCircleC>(loop.getItemNode(0));
+    if (!circle.isValidObj()) continue;
     // The first of several loops of a cut is its outline, not a hole.
     if (cut && i == 0 && loops > 1) continue;
-    const m3dCircleC circle(shape, false);
     const vec3 centre = Matrix4X4C::transformPoint(frame, circle.getMiddlePoint());
     const double diameter = 2 * circle.getRad(ATTRVALUEREF);
     if (kind == 2) {
@@ -271,8 +269,8 @@ void collectOwnCosmeticSketches(const m3dPartC& part, const matrix4& view, metaT
       metaObjIntC(part.findAttr(mzComStringC("DOCNR")), false).get(metaObjectVirtualDataBaseC::ATTRVALUEREF);
   const m3dCosmeticDrawsC draws = part.getCosmeticDraws();
   for (metaTreePtrT node = metaops::firstChild(draws.getThis()); node; node = metaops::nextSibling(node)) {
-    const m3dCosSketchC sketch(node, false);
-    if (!m3dCosSketchC::isValidClass(sketch)) continue;
+    const m3dCosSketchC sketch = metaDynCast<m3dCosSketchC>(node);
+    if (!sketch.isValidObj()) continue;
     matrix4 frame;
     if (!frameFacingView(sketch, direction, frame)) continue;
     const m3dCosSketchRetC copy(container.insertAttr(nullptr, nullptr, node, 1), false);

@@ -259,8 +259,8 @@ void appendMirrored(const m3dPartItemsC& items, const mirrorSourceS& source, con
 int32_t m3dFeatGenC::resolveMirror() const {
   const m3dPartItemsC items = getPartItems();
   if (!items.isValidObj()) return 0;
-  const m3dPlaneC mirrorPlane(items.findFeatureByName(getMirrorPlaneName()).getThis(), false);
-  if (!m3dPlaneC::isValidClass(mirrorPlane)) return 0;
+  const m3dPlaneC mirrorPlane = metaDynCast<m3dPlaneC>(items.findFeatureByName(getMirrorPlaneName()));
+  if (!mirrorPlane.isValidObj()) return 0;
   const matrix4 frame = mirrorPlane.getPlaneMatrix();
   const vec3 normal = frame.getRow(2);
   const double length = normal.length();

@@ -21,8 +21,7 @@ template <class F>
 void forEachLine(const metaObjectVirtualDataBaseC& shapes, F&& visit) {
   for (metaTreePtrT child = metaops::firstChild(shapes.getThis()); child;
        child = metaops::nextSibling(child)) {
-    const m3dLineC line(child, false);
-    if (m3dLineC::isValidClass(line)) visit(line);
+    if (const m3dLineC line = metaDynCast<m3dLineC>(child); line.isValidObj()) visit(line);
   }
 }
 
@@ -243,11 +242,10 @@ m3dSketchProfileListT m3dSketchBaseC::evaluateCosmeticSketch() const {
   const mzComStringC name = getName(ATTRVALUEREF);
   const int32_t suffix = name.indexOf(mzComStringC("_COSMETIC"));
   if (suffix < 0) return {};
-  const m3dFeatGenC feature = part.getItems().findFeatureByName(name.left(suffix));
-  if (!m3dSketchC::isValidClass(feature)) return {};
+  const m3dSketchC profile = metaDynCast<m3dSketchC>(part.getItems().findFeatureByName(name.left(suffix)));
+  if (!profile.isValidObj()) return {};
   segment2dList profileLines;
-  forEachLoopLine(m3dSketchC(feature.getThis(), false),
-                  [&](const m3dLineC& line) { addSegment(line, profileLines); });
+  forEachLoopLine(profile, [&](const m3dLineC& line) { addSegment(line, profileLines); });
   segment2dList cosmeticLines;
   forEachLine(getCosShapes(), [&](const m3dLineC& line) { addSegment(line, cosmeticLines); });
   return evaluateThreadLines(getPlaneMatrix(), a, b, profileLines, cosmeticLines);
