@@ -1,62 +1,145 @@
 # Build functions shared by every folder of the repository.
 #
-#   quil_base_library(<name> [LIBS ..]) folder of the base library: an OBJECT library of its sources
-#   quil_assemble_base()               the static base library `quilbase` from those OBJECT libraries
-#   quil_add_plugin(<name> SOURCES ..) a plug-in module in the installation tree
-#   quil_add_test(<name> SOURCES ..)   a GoogleTest program registered with CTest
+#   quil_headers(<target> PUBLIC|PRIVATE|INTERFACE BASE <dir> FILES ..)
+#                                      a target's headers, laid out in an include root of its own
+#   quil_layer(<name> [ABOVE <layer>] [LINKS ..])
+#                                      one layer of the base library: a static library
+#   quil_layer_sources(<name> SOURCES .. HEADERS ..)
+#                                      the sources and headers a folder adds to a layer
+#   quil_assemble_base()               `quil::runtime` … `quil::base`: the layers, whole
+#   quil_add_standin_module(<name> SOURCES .. [LIBS ..])
+#                                      a stand-in's shared library in the installation tree
+#   quil_add_plugin(<name> SOURCES .. [BASE <layer>])
+#                                      a plug-in module with its own hidden copy of the base library
+#   quil_add_test(<name> SOURCES .. [BASE <layer>])
+#                                      a GoogleTest program, each test case a CTest test
 #   quil_add_fuzz(<name> SOURCES ..)   a libFuzzer target (clang) or a corpus replay (other compilers)
 #   quil_add_bench(<name> SOURCES ..)  a Google Benchmark program under <build>/bench
-#   quil_add_subdirectories()          adds every direct subfolder that has a CMakeLists.txt
+
+include(GoogleTest)
 
 set(QUIL_INST_DIR ${CMAKE_BINARY_DIR}/inst)
 set(QUIL_INST_BIN ${QUIL_INST_DIR}/bin/x86/64)
 file(MAKE_DIRECTORY ${QUIL_INST_BIN})
 
-# Layering: each target is given only the include folders it may use.
-# - The system's code sees libs/ and the stand-ins' interface headers (QUIL_STANDIN_INCLUDE),
-#   never a stand-in's internals (its src/ folder, headers that begin with "// Internal").
-# - A stand-in sees its own folder, the other stand-ins' interface headers and the system's
-#   interface headers listed in QUIL_SYSTEM_INTERFACE_HEADERS (QUIL_SYSTEM_INTERFACE_INCLUDE).
-# Both are folders of links under the build folder, written when the build is configured.
-set(QUIL_STANDIN_INCLUDE ${CMAKE_BINARY_DIR}/include/standins)
-set(QUIL_SYSTEM_INTERFACE_INCLUDE ${CMAKE_BINARY_DIR}/include/system)
-set(QUIL_SYSTEM_INTERFACE_HEADERS
-  QuilCadSystem/envrules/mzEnvRules.h
-  QuilCore/loader/mzComPtr.h
-  QuilCore/loader/mzIClassFactory.h
-  QuilCore/loader/mzIDispatch.h
-  QuilCore/loader/mzIIDS.h
-  QuilCore/loader/mzIUnknown.h
-  QuilCore/loader/mzcomdsp/mzScriptSymbolRefI.h
-  QuilMetaApi/IMetaTreeApi.h)
+# ---- include roots ----
+# Every library sees only the headers it may use: its own and those of the libraries it links.
+# The headers of a library are listed with quil_headers; they are laid out, under the paths its
+# users write ("QuilMetaApi/m3d/m3dPart.h", "win32/winbase.h"), in an include root that belongs to
+# that library alone (<build>/include/<target>, entries linked to the sources). PRIVATE headers go
+# to a second root that only the library itself (and its tests) are given. Since a root holds only
+# the headers listed for it, an include of a header of a higher layer, or of a stand-in's internal
+# header, is not found: the build refuses it.
+set(QUIL_INCLUDE_ROOTS ${CMAKE_BINARY_DIR}/include)
+file(REMOVE_RECURSE ${QUIL_INCLUDE_ROOTS})
 
-function(quil_link_header source target)
-  get_filename_component(folder ${target} DIRECTORY)
-  file(MAKE_DIRECTORY ${folder})
-  file(CREATE_LINK ${source} ${target} SYMBOLIC)
-endfunction()
-
-file(REMOVE_RECURSE ${CMAKE_BINARY_DIR}/include)
-foreach(header ${QUIL_SYSTEM_INTERFACE_HEADERS})
-  quil_link_header(${PROJECT_SOURCE_DIR}/libs/${header} ${QUIL_SYSTEM_INTERFACE_INCLUDE}/${header})
-endforeach()
-# The top-level headers of each stand-in folder, except the internal ones.
-file(GLOB standin_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/*/*.h)
-foreach(header ${standin_headers})
-  file(STRINGS ${header} first_line LIMIT_COUNT 1)
-  if(first_line MATCHES "^// Internal")
-    continue()
+function(quil_include_root target scope out)
+  if(scope STREQUAL "PRIVATE")
+    set(${out} ${QUIL_INCLUDE_ROOTS}/${target}.internal PARENT_SCOPE)
+  else()
+    set(${out} ${QUIL_INCLUDE_ROOTS}/${target} PARENT_SCOPE)
   endif()
-  file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR}/platform ${header})
-  quil_link_header(${header} ${QUIL_STANDIN_INCLUDE}/${relative})
-endforeach()
-
-# The include folders of a stand-in library: the stand-ins' interfaces (its own among them) and
-# the system's interface headers; its internal headers it includes by relative name.
-function(quil_standin_includes target)
-  target_include_directories(${target} PUBLIC ${QUIL_STANDIN_INCLUDE} ${QUIL_SYSTEM_INTERFACE_INCLUDE})
 endfunction()
 
+function(quil_headers target scope)
+  cmake_parse_arguments(H "" "BASE" "FILES" ${ARGN})
+  if(NOT H_BASE)
+    message(FATAL_ERROR "quil_headers(${target}): BASE is required")
+  endif()
+  quil_include_root(${target} ${scope} root)
+  foreach(header ${H_FILES})
+    get_filename_component(source ${header} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT EXISTS ${source})
+      message(FATAL_ERROR "quil_headers(${target}): ${source} does not exist")
+    endif()
+    file(RELATIVE_PATH relative ${H_BASE} ${source})
+    get_filename_component(folder ${root}/${relative} DIRECTORY)
+    file(MAKE_DIRECTORY ${folder})
+    file(CREATE_LINK ${source} ${root}/${relative} SYMBOLIC)
+  endforeach()
+  file(MAKE_DIRECTORY ${root})
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${root})
+  else()
+    target_include_directories(${target} ${scope} ${root})
+  endif()
+endfunction()
+
+# The header-only contracts of the system that the stand-ins implement or call (interfaces of
+# the component runtime and of the tree store). A stand-in links quil_system_interfaces and sees
+# these, nothing else of libs/.
+add_library(quil_system_interfaces INTERFACE)
+quil_headers(quil_system_interfaces INTERFACE BASE ${PROJECT_SOURCE_DIR}/libs FILES
+  ${PROJECT_SOURCE_DIR}/libs/QuilCore/loader/mzComPtr.h
+  ${PROJECT_SOURCE_DIR}/libs/QuilCore/loader/mzIClassFactory.h
+  ${PROJECT_SOURCE_DIR}/libs/QuilCore/loader/mzIDispatch.h
+  ${PROJECT_SOURCE_DIR}/libs/QuilCore/loader/mzIException.h
+  ${PROJECT_SOURCE_DIR}/libs/QuilCore/loader/mzIIDS.h
+  ${PROJECT_SOURCE_DIR}/libs/QuilCore/loader/mzIUnknown.h
+  ${PROJECT_SOURCE_DIR}/libs/QuilCore/loader/mzcomdsp/mzScriptSymbolRefI.h
+  ${PROJECT_SOURCE_DIR}/libs/QuilMetaApi/IMetaTreeApi.h)
+
+# ---- the base library ----
+# Four layers, each a static library compiled with -fPIC that sees its own include root and
+# those of the layers below it: runtime < component < model < cad. Links run one way.
+set_property(GLOBAL PROPERTY QUIL_LAYERS "")
+
+function(quil_layer name)
+  cmake_parse_arguments(L "" "ABOVE" "LINKS" ${ARGN})
+  add_library(quil_${name}_headers INTERFACE)
+  quil_headers(quil_${name}_headers INTERFACE BASE ${PROJECT_SOURCE_DIR}/libs)
+  target_link_libraries(quil_${name}_headers INTERFACE ${L_LINKS})
+  if(L_ABOVE)
+    target_link_libraries(quil_${name}_headers INTERFACE quil_${L_ABOVE}_headers)
+  endif()
+  add_library(quil_${name} STATIC)
+  set_target_properties(quil_${name} PROPERTIES LINKER_LANGUAGE CXX)
+  target_link_libraries(quil_${name} PUBLIC quil_${name}_headers)
+  set_property(GLOBAL PROPERTY QUIL_LAYER_BELOW_${name} "${L_ABOVE}")
+  set_property(GLOBAL APPEND PROPERTY QUIL_LAYERS ${name})
+endfunction()
+
+# SOURCES and HEADERS are relative to the calling folder; headers keep their path below libs/.
+function(quil_layer_sources name)
+  cmake_parse_arguments(S "" "" "SOURCES;HEADERS" ${ARGN})
+  list(TRANSFORM S_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  list(TRANSFORM S_HEADERS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  target_sources(quil_${name} PRIVATE ${S_SOURCES} ${S_HEADERS})
+  quil_headers(quil_${name}_headers INTERFACE BASE ${PROJECT_SOURCE_DIR}/libs FILES ${S_HEADERS})
+endfunction()
+
+# quil::<layer> is that layer and every layer below it, whole: registration objects live in
+# translation units nothing references, so no object may be dropped. quil::base is all four,
+# the library every deliverable links.
+function(quil_assemble_base)
+  get_property(layers GLOBAL PROPERTY QUIL_LAYERS)
+  foreach(name ${layers})
+    add_library(quil_${name}_whole INTERFACE)
+    set(layer ${name})
+    while(layer)
+      target_link_libraries(quil_${name}_whole INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,quil_${layer}>")
+      get_property(layer GLOBAL PROPERTY QUIL_LAYER_BELOW_${layer})
+    endwhile()
+    target_link_libraries(quil_${name}_whole INTERFACE quil_${name}_headers)
+    add_library(quil::${name} ALIAS quil_${name}_whole)
+  endforeach()
+  add_library(quilbase INTERFACE)
+  target_link_libraries(quilbase INTERFACE quil_cad_whole)
+  add_library(quil::base ALIAS quilbase)
+endfunction()
+
+# The archives of the base library, for the symbol checks.
+function(quil_base_archives out)
+  get_property(layers GLOBAL PROPERTY QUIL_LAYERS)
+  set(files "")
+  foreach(name ${layers})
+    list(APPEND files $<TARGET_FILE:quil_${name}>)
+  endforeach()
+  set(${out} "${files}" PARENT_SCOPE)
+endfunction()
+
+# ---- modules and programs ----
 set(QUIL_FUZZ_WITH_LIBFUZZER OFF)
 if(QUIL_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(QUIL_FUZZ_WITH_LIBFUZZER ON)
@@ -64,129 +147,120 @@ if(QUIL_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-set_property(GLOBAL PROPERTY QUIL_BASE_OBJECT_LIBS "")
-set_property(GLOBAL PROPERTY QUIL_BASE_LINK_LIBS "")
-
-function(quil_add_subdirectories)
-  file(GLOB entries LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
-  foreach(entry ${entries})
-    if(IS_DIRECTORY ${entry} AND EXISTS ${entry}/CMakeLists.txt)
-      add_subdirectory(${entry})
-    endif()
-  endforeach()
-endfunction()
-
-# Adds the folders of the base library that exist.
-function(quil_base_folders)
-  foreach(dir ${ARGN})
-    if(EXISTS ${PROJECT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${PROJECT_SOURCE_DIR}/${dir} ${CMAKE_BINARY_DIR}/${dir})
-    endif()
-  endforeach()
-endfunction()
-
-# The sources of a base folder are all *.cpp below it except those in tests/ and tools/ and in
-# subfolders that build a library of their own (they have a CMakeLists.txt). LIBS: libraries the
-# folder's code calls, linked by the base library and everything that links it.
-function(quil_base_library name)
-  cmake_parse_arguments(B "" "" "LIBS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  list(FILTER sources EXCLUDE REGEX "/(tests|tools)/")
-  file(GLOB_RECURSE own_lists ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
-  foreach(list_file ${own_lists})
-    get_filename_component(own_dir ${list_file} DIRECTORY)
-    list(FILTER sources EXCLUDE REGEX "^${own_dir}/")
-  endforeach()
-  if(NOT sources)
-    return()
+# Options every shared module we build shares: "name.so" without "lib", hidden symbols, its own
+# symbols bound to itself, static libraries' symbols kept local.
+function(quil_module_options name)
+  set_target_properties(${name} PROPERTIES
+    PREFIX "" SUFFIX ".so"
+    CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL -Wl,-Bsymbolic)
+  if(NOT QUIL_SANITIZE AND NOT QUIL_TSAN)
+    # A call that binds nowhere fails to link instead of binding to the loading program's copy.
+    # Sanitizer runtimes are resolved from the program, so those builds rely on the symbol tests.
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
   endif()
-  add_library(quilbase_${name} OBJECT ${sources})
-  target_include_directories(quilbase_${name} PUBLIC ${PROJECT_SOURCE_DIR}/libs)
-  target_link_libraries(quilbase_${name} PUBLIC quilwin32 Threads::Threads ${CMAKE_DL_LIBS} ${B_LIBS})
-  set_property(GLOBAL APPEND PROPERTY QUIL_BASE_OBJECT_LIBS quilbase_${name})
-  set_property(GLOBAL APPEND PROPERTY QUIL_BASE_LINK_LIBS ${B_LIBS})
 endfunction()
 
-function(quil_assemble_base)
-  get_property(objlibs GLOBAL PROPERTY QUIL_BASE_OBJECT_LIBS)
-  set(objects "")
-  foreach(lib ${objlibs})
-    list(APPEND objects $<TARGET_OBJECTS:${lib}>)
-  endforeach()
-  get_property(links GLOBAL PROPERTY QUIL_BASE_LINK_LIBS)
-  add_library(quilbase STATIC ${objects})
-  set_target_properties(quilbase PROPERTIES LINKER_LANGUAGE CXX)
-  target_include_directories(quilbase PUBLIC ${PROJECT_SOURCE_DIR}/libs)
-  target_link_libraries(quilbase PUBLIC ${links} quilwin32 Threads::Threads ${CMAKE_DL_LIBS})
-  # Registration objects live in translation units nothing references: keep every object.
-  add_library(quilbase_whole INTERFACE)
-  target_link_libraries(quilbase_whole INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,quilbase>")
-  target_include_directories(quilbase_whole INTERFACE ${PROJECT_SOURCE_DIR}/libs)
-  target_link_libraries(quilbase_whole INTERFACE ${links} quilwin32 Threads::Threads ${CMAKE_DL_LIBS})
-  add_library(quil::base ALIAS quilbase_whole)
+# A stand-in's shared library, in the installation tree's bin folder beside the other outside
+# libraries; it finds its siblings there through $ORIGIN. NO_UNDEFINED_CHECK: symbols may stay
+# open (a library whose weak definitions must not tie it to a module).
+function(quil_add_standin_module name)
+  cmake_parse_arguments(M "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} SHARED ${M_SOURCES})
+  quil_module_options(${name})
+  set_target_properties(${name} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${QUIL_INST_BIN} BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
+  target_link_libraries(${name} PRIVATE ${M_LIBS})
 endfunction()
 
-# A plug-in module: no "lib" prefix, ".so", its own hidden copy of the base library.
+# A plug-in module: its own hidden copy of the base library, or of the layers up to BASE.
 function(quil_add_plugin name)
-  cmake_parse_arguments(P "" "OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(P "" "OUTPUT_DIR;BASE" "SOURCES;LIBS" ${ARGN})
   if(NOT P_OUTPUT_DIR)
     set(P_OUTPUT_DIR ${QUIL_INST_BIN})
   endif()
-  add_library(${name} MODULE ${P_SOURCES})
-  set_target_properties(${name} PROPERTIES
-    PREFIX "" SUFFIX ".so"
-    CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
-    LIBRARY_OUTPUT_DIRECTORY ${P_OUTPUT_DIR})
-  target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL -Wl,-Bsymbolic)
-  if(NOT QUIL_SANITIZE AND NOT QUIL_TSAN)
-    # Sanitizer runtimes are resolved from the program at load time.
-    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  if(NOT P_BASE)
+    set(P_BASE base)
   endif()
-  target_link_libraries(${name} PRIVATE quil::base ${P_LIBS})
+  add_library(${name} MODULE ${P_SOURCES})
+  quil_module_options(${name})
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${P_OUTPUT_DIR})
+  target_link_libraries(${name} PRIVATE quil::${P_BASE} ${P_LIBS})
 endfunction()
 
-# A GoogleTest program, run as one CTest test. The program knows where the build and the
-# installation tree are through QUIL_BUILD_DIR, QUIL_INST_DIR and QUIL_SOURCE_DIR.
+# A GoogleTest program; each test case is a CTest test of its own, "<program>.<suite>.<case>",
+# run in a process of its own. The program knows where the build and the installation tree are
+# through QUIL_BUILD_DIR, QUIL_INST_DIR and QUIL_SOURCE_DIR. BASE: the layers it links (default
+# all); NO_BASE: none. CHILD_SUITES: suites whose cases run only in a fresh child process that
+# another case of the program starts (they skip elsewhere); they get no CTest test of their own.
 function(quil_add_test name)
-  cmake_parse_arguments(T "NO_GTEST_MAIN" "TIMEOUT" "SOURCES;LIBS;DEPENDS;ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(T "NO_GTEST_MAIN;NO_BASE" "TIMEOUT;BASE" "SOURCES;LIBS;DEPENDS;ENVIRONMENT;LABELS;CHILD_SUITES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_compile_definitions(${name} PRIVATE
     QUIL_BUILD_DIR="${CMAKE_BINARY_DIR}" QUIL_INST_DIR="${QUIL_INST_DIR}"
     QUIL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUIL_TEST_BIN_DIR="${CMAKE_CURRENT_BINARY_DIR}")
-  if(T_NO_GTEST_MAIN)
-    target_link_libraries(${name} PRIVATE quil::base GTest::gtest GTest::gmock ${T_LIBS})
-  else()
-    target_link_libraries(${name} PRIVATE quil::base GTest::gtest GTest::gmock GTest::gtest_main ${T_LIBS})
+  if(NOT T_BASE)
+    set(T_BASE base)
+  endif()
+  if(NOT T_NO_BASE)
+    target_link_libraries(${name} PRIVATE quil::${T_BASE})
+  endif()
+  target_link_libraries(${name} PRIVATE quil_test_support GTest::gtest GTest::gmock ${T_LIBS})
+  if(NOT T_NO_GTEST_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
   endif()
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 600)
+    set(T_TIMEOUT 300)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  # The cases of one program share its files and folders (fixtures below QUIL_TEST_BIN_DIR), so
+  # they run one after another, as they do in one run of the program; programs run side by side.
+  set(properties TIMEOUT ${T_TIMEOUT} RESOURCE_LOCK ${name})
   if(T_ENVIRONMENT)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}")
+    list(APPEND properties ENVIRONMENT "${T_ENVIRONMENT}")
   endif()
   if(T_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+    list(APPEND properties LABELS "${T_LABELS}")
   endif()
+  set(filter "")
+  if(T_CHILD_SUITES)
+    list(TRANSFORM T_CHILD_SUITES APPEND ".*")
+    list(JOIN T_CHILD_SUITES ":" filter)
+    set(filter "-${filter}")
+  endif()
+  # Listed when CTest runs, not when the program is built: listing runs the program's static
+  # initialisation, which may want the installation tree.
+  gtest_discover_tests(${name}
+    TEST_PREFIX "${name}."
+    EXTRA_ARGS --gtest_color=no
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    TEST_FILTER "${filter}"
+    PROPERTIES ${properties})
 endfunction()
 
 # A fuzz target defines LLVMFuzzerTestOneInput. With clang in the sanitizer build it becomes a
 # libFuzzer program run for SECONDS by CTest over a copy of its seed corpus (with a fixed seed, so
 # a run explores the same inputs each time; longer hunts are run by hand); elsewhere the seed
 # corpus is replayed through it once, which still shows that every seed is handled. CORPUS takes
-# one or more seed folders; DICT a libFuzzer dictionary of the input's tokens.
+# one or more seed folders; DICT a libFuzzer dictionary of the input's tokens. BASE: the layers it
+# links (default all); NO_BASE: none.
 function(quil_add_fuzz name)
-  cmake_parse_arguments(F "" "SECONDS;DICT" "SOURCES;LIBS;CORPUS" ${ARGN})
+  cmake_parse_arguments(F "NO_BASE" "SECONDS;DICT;BASE" "SOURCES;LIBS;CORPUS" ${ARGN})
+  if(NOT F_BASE)
+    set(F_BASE base)
+  endif()
   if(NOT F_SECONDS)
     set(F_SECONDS 30)
   endif()
   add_executable(${name} ${F_SOURCES})
-  target_link_libraries(${name} PRIVATE quil::base ${F_LIBS})
+  if(NOT F_NO_BASE)
+    target_link_libraries(${name} PRIVATE quil::${F_BASE})
+  endif()
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   set(work ${CMAKE_BINARY_DIR}/fuzz/${name}.corpus)
   set(dict)
@@ -220,4 +294,19 @@ function(quil_add_bench name)
   target_compile_definitions(${name} PRIVATE
     QUIL_BUILD_DIR="${CMAKE_BINARY_DIR}" QUIL_INST_DIR="${QUIL_INST_DIR}" QUIL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# ---- layering checks ----
+# quil_layer_probe(<name> TARGET <t> HEADER <h> EXPECT found|refused): a CTest test that compiles
+# a one-line source including HEADER with the include folders TARGET is compiled with. "refused"
+# passes only when the compiler reports the header as not found, so the test cannot pass by
+# failing for another reason.
+function(quil_layer_probe name)
+  cmake_parse_arguments(P "" "TARGET;HEADER;EXPECT" "" ${ARGN})
+  add_test(NAME layering_${name}
+    COMMAND ${CMAKE_COMMAND} -DCOMPILER=${CMAKE_CXX_COMPILER} -DHEADER=${P_HEADER} -DEXPECT=${P_EXPECT}
+      "-DINCLUDES=$<TARGET_PROPERTY:${P_TARGET},INCLUDE_DIRECTORIES>"
+      -DWORK=${CMAKE_CURRENT_BINARY_DIR}/layering_${name}
+      -P ${PROJECT_SOURCE_DIR}/cmake/QuilLayerProbe.cmake)
+  set_tests_properties(layering_${name} PROPERTIES LABELS layering)
 endfunction()

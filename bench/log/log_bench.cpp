@@ -67,9 +67,8 @@ void BM_ChannelEntryBelowThreshold(benchmark::State& state) {
   static StaticLogger channel("bench.log.channel");
   int v = 0;
   for (auto _ : state) {
-    channel.entry(
-        mzLogLevelDirectCall,
-        [&] { return mzComStringC("called on %1 for channel %2", -1).arg(intToString(v)); }, MZ_LOG_HERE);
+    channel.entry(mzLogLevelDirectCall, __PRETTY_FUNCTION__,
+                  [&] { return mzComStringC("called on %1 for channel %2", -1).arg(intToString(v)); });
     benchmark::DoNotOptimize(++v);
   }
 }

@@ -36,17 +36,15 @@ constexpr struct {
     {"applicationInitialized()", "OnApplicationInitialized"},
 };
 
-void logText(int32_t line, const mzComStringC& text) { mzLogMessage(__FILE__, line, text); }
-
 }  // namespace
 
 int QuilCadCommCleanupC::serverInit() {
-  mzComTraceScopeC trace(__FILE__, __LINE__, "QuilCadComm Server Init");
+  mzComTraceScopeC trace("QuilCadComm Server Init");
   return 0;
 }
 
 int QuilCadCommCleanupC::serverDone() {
-  mzComTraceScopeC trace(__FILE__, __LINE__, "QuilCadComm Server Done");
+  mzComTraceScopeC trace("QuilCadComm Server Done");
   return 0;
 }
 
@@ -75,76 +73,73 @@ bool getApplicationFramework(mzComPtrT<mzIComAppFramework>& out) {
 }
 
 bool QuilCadCommInit(int32_t mode) {
-  mzComTraceScopeC trace(__FILE__, __LINE__, "QuilCadCommInit");
+  mzComTraceScopeC trace("QuilCadCommInit");
   wchar_t module[1024] = {};
   QuilCoreGetModuleFileName(reinterpret_cast<const void*>(&QuilCadCommInit), module, 1024);
-  logText(__LINE__, "Module:'" + mzComStringC(module) + "'");
+  mzLogMessage("Module:'" + mzComStringC(module) + "'");
   if (mzComInitialize(static_cast<uint32_t>(mode)) != 0) return false;
-  logText(__LINE__, "Engine startup complete");
+  mzLogMessage("Engine startup complete");
   (void)mzComSetMarshalMode(1);  // the marshaller of a started engine takes the mode
   return true;
 }
 
 bool bindToApplication(const mzComPtrC& proxy, const mzComStringC& appName, const mzComStringC& versionText) {
-  mzComTraceScopeC trace(__FILE__, __LINE__, "bindToApplication");
+  mzComTraceScopeC trace("bindToApplication");
   commStateS& state = *commStateT::instance();
   // Stored before any check, and kept whatever follows.
   state.application = mzIDispatchC(proxy);
   mzComPtrT<mzIComEngine> engine;
   if (mzComGetEngine(engine) != 0) return false;
-  logText(__LINE__, "engine OK");
+  mzLogMessage("engine OK");
   mzComPtrC frameworkObject;
   if (engine->getFramework(frameworkObject) != 0) return false;
   mzComPtrT<mzIComAppFramework> framework(frameworkObject);
   if (!framework.isValid()) return false;
   mzComPtrC application;
   if (framework->getApplication(application) != 0) return false;
-  logText(__LINE__, "Framework ok");
+  mzLogMessage("Framework ok");
   if (proxy.isValid()) {
     if (framework->registerApplicationObject(proxy.iface(), 0) != 0) return false;
-    logText(__LINE__, "Application Object OK");
+    mzLogMessage("Application Object OK");
     // The answer was given once already; a refusal now shows in the connections below.
     (void)framework->getApplication(application);
     const mzIDispatchC host(application);
     for (const auto& connection : lifecycleSignals) {
-      mzComVariantArrayC arguments;
-      arguments.append(mzComVariantC(connection.signal));
-      arguments.append(mzComVariantC(proxy));
-      arguments.append(mzComVariantC(connection.method));
-      if (callDispatchI(host, mzComStringC("connectsignal"), mzDispatchMethod, arguments, nullptr, nullptr) !=
+      mzComVariantC dropped;
+      if (callDispatchMethod(host, "connectsignal", dropped, connection.signal, proxy, connection.method) !=
           0)
         (void)reportLastError();  // shown to the user; the binding goes on
     }
   } else {
-    logText(__LINE__, "Skip Application Proxy");
+    mzLogMessage("Skip Application Proxy");
   }
   if (framework->registerApplicationInfo(appName, versionText, mzComStringC("quil"), mzComStringC("ifaces"),
                                          appName) != 0)
     return false;
   state.name = appName;
-  logText(__LINE__, "Application Info OK");
+  mzLogMessage("Application Info OK");
   if (framework->initApplication(0) != 0) return false;
-  logText(__LINE__, "Init Application Done");
+  mzLogMessage("Init Application Done");
   state.bound = true;
   return true;
 }
 
 bool QuilCadCommTerm() {
-  logText(__LINE__, "QuilCadCommTerm");
+  mzLogMessage("QuilCadCommTerm");
   mzComPtrT<mzIComEngine> engine;
   if (mzComGetEngine(engine) == 0) {
-    logText(__LINE__, mzComStringC());
+    mzLogMessage(mzComStringC());
     mzComPtrC frameworkObject;
     const bool available = engine->getFramework(frameworkObject) == 0;
     const mzComPtrT<mzIComAppFramework> framework(frameworkObject);
     if (available && framework.isValid()) {
-      logText(__LINE__, mzComStringC());
+      mzLogMessage(mzComStringC());
       const commStateS* state = commStateT::existing();
       // The withdrawal's answer changes nothing: the layer ends either way.
       (void)framework->registerApplicationObject(state ? state->application.get().iface() : nullptr, 128);
     }
   }
-  logText(__LINE__, "at shutdown");
+  mzLogMessage("at shutdown");
   mzLogSetMode(0);
   return mzComUninitialize() == 0;
 }

@@ -33,12 +33,10 @@ const proxyTypeC& cadApplicationProxyC::proxyType() {
 
 cadApplicationProxyC::cadApplicationProxyC() : mzComServerStateEventC(0) {
   init();
-  mzLogMessage(__FILE__, __LINE__, "INIT CADAPPLICATIONPROXYC");
+  mzLogMessage("INIT CADAPPLICATIONPROXYC");
 }
 
-cadApplicationProxyC::~cadApplicationProxyC() {
-  mzLogMessage(__FILE__, __LINE__, "DONE CADAPPLICATIONPROXYC");
-}
+cadApplicationProxyC::~cadApplicationProxyC() { mzLogMessage("DONE CADAPPLICATIONPROXYC"); }
 
 unsigned cadApplicationProxyC::queryInterface(const mzIIDS& iid, mzComPtrC& out) {
   if (iid == mzIComAppMessageIface::iid()) {
@@ -49,13 +47,13 @@ unsigned cadApplicationProxyC::queryInterface(const mzIIDS& iid, mzComPtrC& out)
 }
 
 unsigned cadApplicationProxyC::getObject(const mzComStringC& name, mzIDispatchC& out) {
-  mzLogMessage(__FILE__, __LINE__, "cadApplicationProxyC::getObject");
+  mzLogMessage("cadApplicationProxyC::getObject");
   out = mzIDispatchC::getActiveObject(name.toStdString().c_str(), 0);
   return out.isValid() ? 0 : 1;
 }
 
 unsigned cadApplicationProxyC::createObject(const mzComStringC& name, mzIDispatchC& out) {
-  mzLogMessage(__FILE__, __LINE__, "cadApplicationProxyC::createObject");
+  mzLogMessage("cadApplicationProxyC::createObject");
   out = mzIDispatchC::createObject(name.toStdString().c_str());
   return out.isValid() ? 0 : 1;
 }

@@ -1,18 +1,12 @@
 #include "QuilCadComm/cadConfig.h"
 
-#include "QuilCadSystem/QuilCadSystem.h"
+#include "QuilCadSystem/cad/QuilCadSystem.h"
 #include "QuilCore/loader/mzComEngine.h"
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilCore/loader/mzComVariantArray.h"
 #include "win32/fileapi.h"
 
 namespace {
-
-mzComVariantArrayC argumentsOf(std::initializer_list<mzComStringC> values) {
-  mzComVariantArrayC list;
-  for (const mzComStringC& value : values) list.append(mzComVariantC(value));
-  return list;
-}
 
 // An exclusive lock on a file beside the counter's (the save replaces the counter's file itself,
 // so the lock cannot live on it). Without the lock file the operation goes on unlocked.
@@ -24,7 +18,7 @@ class counterLockC {
                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     locked_ = file_ != INVALID_HANDLE_VALUE &&
               LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, &at_);
-    if (!locked_) mzLogMessage(__FILE__, __LINE__, "PersistentCounterC: no lock on " + path + ".lock");
+    if (!locked_) mzLogMessage("PersistentCounterC: no lock on " + path + ".lock");
   }
   ~counterLockC() {
     if (locked_) (void)UnlockFileEx(file_, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, &at_);  // closing unlocks as well
@@ -60,26 +54,26 @@ int32_t cadConfigC::LoadConfig() { return callInt("LoadConfig", mzComVariantArra
 int32_t cadConfigC::SaveConfig() { return callInt("SaveConfig", mzComVariantArrayC()); }
 
 int32_t cadConfigC::SetConfigName(const mzComStringC& name) {
-  return callInt("SetConfigName", argumentsOf({name}));
+  return callInt("SetConfigName", mzComArguments(name));
 }
 
 int32_t cadConfigC::EntryExists(const mzComStringC& section, const mzComStringC& key) {
-  return callInt("EntryExists", argumentsOf({section, key}));
+  return callInt("EntryExists", mzComArguments(section, key));
 }
 
 mzComStringC cadConfigC::GetEntry(const mzComStringC& section, const mzComStringC& key) {
-  return config_.invoke(mzComStringC("GetEntry"), argumentsOf({section, key})).toString();
+  return config_.invoke(mzComStringC("GetEntry"), mzComArguments(section, key)).toString();
 }
 
 int32_t cadConfigC::AddEntry(const mzComStringC& section, const mzComStringC& key,
                              const mzComStringC& value) {
-  return callInt("AddEntry", argumentsOf({section, key, value}));
+  return callInt("AddEntry", mzComArguments(section, key, value));
 }
 
 PersistentCounterC::PersistentCounterC(const mzComStringC& fileName, const mzComStringC& section,
                                        const mzComStringC& key, int32_t initialValue)
     : section_(section), key_(key) {
-  mzLogMessage(__FILE__, __LINE__, "PersistentCounterC CTOR");
+  mzLogMessage("PersistentCounterC CTOR");
   mzComStringC resolved;
   file_ = mzComPathC(Resolve(resolved, fileName));
   // Under the increments' lock: a file made here must not replace one another process has just

@@ -1,7 +1,5 @@
 #include "QuilCadComm/environment.h"
 
-#include <initializer_list>
-
 #include "QuilCadComm/QuilCadComm.h"
 #include "QuilCadComm/hostCalls.h"
 #include "QuilCadComm/userMessages.h"
@@ -13,8 +11,6 @@ namespace QuilCadComm {
 
 namespace {
 
-void logText(int32_t line, const mzComStringC& text) { mzLogMessage(__FILE__, line, text); }
-
 // The context cache, made on the first getLocalContext and destroyed at unload; as a listener it
 // lets go of the context when the engine stops.
 struct contextCacheS {
@@ -24,16 +20,8 @@ using contextCacheT = mzModuleWideT<contextCacheS, -1000>;
 
 }  // namespace
 
-mzComVariantArrayC argumentsOf(std::initializer_list<mzComVariantC> values) {
-  mzComVariantArrayC list;
-  for (const mzComVariantC& value : values) list.append(value);
-  return list;
-}
-
-bool callReported(const mzIDispatchC& object, const char* name, const mzComVariantArrayC& arguments,
-                  mzComVariantC* result) {
-  if (callDispatchI(object, mzComStringC(name), mzDispatchMethod, arguments, result, nullptr) == 0)
-    return true;
+bool succeededOrShown(int32_t status) {
+  if (status == 0) return true;
   (void)reportLastError();  // shown; the caller goes on
   return false;
 }
@@ -41,19 +29,19 @@ bool callReported(const mzIDispatchC& object, const char* name, const mzComVaria
 mzIDispatchC hostService(const char* name) {
   mzComPtrC found;
   if (mzComGetActiveDispatch(name, mzIDispatch::iid(), 0, found) == 0) return mzIDispatchC(found);
-  logText(__LINE__, mzComStringC("failed to retrieve ") + name);
-  mzLogException(__FILE__, __LINE__);
+  mzLogMessage(mzComStringC("failed to retrieve ") + name);
+  mzLogException();
   return mzIDispatchC();
 }
 
 bool loadEnvironment(const mzComPtrC& application, const char* name, const mzComStringC& versionText) {
-  mzComTraceScopeC trace(__FILE__, __LINE__, "loadEnvironment");
+  mzComTraceScopeC trace("loadEnvironment");
   const mzComStringC appName(name);
   applicationPointer() = mzIDispatchC(application);
   setApplicationName(appName);
   mzComPtrT<mzIComEngine> engine;
   if (mzComGetEngine(engine) != 0) return false;
-  logText(__LINE__, "engine OK");
+  mzLogMessage("engine OK");
   mzComPtrC frameworkObject;
   if (engine->getFramework(frameworkObject) != 0) return false;
   const mzComPtrT<mzIComAppFramework> framework(frameworkObject);
@@ -68,73 +56,69 @@ mzComStringC formatVersionString(int32_t major, int32_t minor, int32_t patch, in
 }
 
 mzComApiPtrT<mzIDispatchC> getLocalContext() {
-  mzComTraceScopeC trace(__FILE__, __LINE__, "getLocalContext");
+  mzComTraceScopeC trace("getLocalContext");
   mzComApiPtrT<mzIDispatchC>& cache = contextCacheT::instance()->context;
   if (cache.isValid()) return cache;
   const mzIDispatchC service = hostService("iface.contextservice");
   if (!service.isValid()) return mzComApiPtrT<mzIDispatchC>();
   mzComVariantC created;
-  (void)callReported(service, "CreateContext", mzComVariantArrayC(), &created);
+  (void)callReported(service, "CreateContext", &created);
   cache = created.toDispatch();
-  (void)callReported(cache.get(), "AddVariable",
-                     argumentsOf({mzComVariantC("UserApp"), mzComVariantC(applicationPointer().get())}));
+  (void)callReported(cache.get(), "AddVariable", nullptr, "UserApp", applicationPointer().get());
   return cache;
 }
 
 localContextScopeC::localContextScopeC() : context_(getLocalContext()) {
-  if (context_.isValid()) (void)callReported(context_.get(), "activate", mzComVariantArrayC());
+  if (context_.isValid()) (void)callReported(context_.get(), "activate", nullptr);
 }
 
 localContextScopeC::~localContextScopeC() {
-  if (context_.isValid()) (void)callReported(context_.get(), "Deactivate", mzComVariantArrayC());
+  if (context_.isValid()) (void)callReported(context_.get(), "Deactivate", nullptr);
 }
 
 mzComApiPtrT<mzIDispatchC> getGlobalOptions(const mzComStringC& name) {
-  mzComTraceScopeC trace(__FILE__, __LINE__, "getGlobalOptions appname'" + name + "'");
+  mzComTraceScopeC trace("getGlobalOptions appname'" + name + "'");
   const localContextScopeC scope;
   const mzIDispatchC service = hostService("iface.configservice");
   if (!service.isValid()) return mzComApiPtrT<mzIDispatchC>();
   mzComVariantC answer;
-  (void)callReported(service, "GetConfig", mzComVariantArrayC(), &answer);
+  (void)callReported(service, "GetConfig", &answer);
   const mzIDispatchC configuration = answer.toDispatch();
   // The answer of the opening is not used; a failure has been shown.
   if (!name.isEmpty())
-    (void)callReported(configuration, "OpenWithConfigName", argumentsOf({mzComVariantC(name)}));
+    (void)callReported(configuration, "OpenWithConfigName", nullptr, name);
   else
-    (void)callReported(configuration, "Open", mzComVariantArrayC());
+    (void)callReported(configuration, "Open", nullptr);
   return mzComApiPtrT<mzIDispatchC>(configuration);
 }
 
 mzComVariantC getGlobalOption(const mzComApiPtrT<mzIDispatchC>& options, const mzComStringC& section,
                               const mzComStringC& key, const mzComVariantC& defaultValue) {
-  logText(__LINE__, "getGlobalOption:" + section + "," + key);
+  mzLogMessage("getGlobalOption:" + section + "," + key);
   const localContextScopeC scope;
   mzComVariantC value;
-  if (!callReported(options.get(), "GetGlobalOption",
-                    argumentsOf({mzComVariantC(section), mzComVariantC(key)}), &value) ||
-      value.isEmpty()) {
-    logText(__LINE__, "return default");
+  if (!callReported(options.get(), "GetGlobalOption", &value, section, key) || value.isEmpty()) {
+    mzLogMessage("return default");
     return defaultValue;
   }
-  logText(__LINE__, "return config Value");
+  mzLogMessage("return config Value");
   return value;
 }
 
 mzComVariantArrayC getGlobalOptionArray(const mzComApiPtrT<mzIDispatchC>& options,
                                         const mzComStringC& section, const mzComStringC& key) {
-  logText(__LINE__, "getGlobalOptionArray:" + section + "," + key);
+  mzLogMessage("getGlobalOptionArray:" + section + "," + key);
   const localContextScopeC scope;
   mzComVariantC answer;
   mzComVariantArrayC values;
-  if (callReported(options.get(), "GetGlobalOptionArray",
-                   argumentsOf({mzComVariantC(section), mzComVariantC(key)}), &answer)) {
+  if (callReported(options.get(), "GetGlobalOptionArray", &answer, section, key)) {
     const mzComVariantC plain = answer.toPlainValue();
     if (plain.isArray() && plain.getExt(values) == 0) {
-      logText(__LINE__, "return config Array");
+      mzLogMessage("return config Array");
       return values;
     }
   }
-  logText(__LINE__, "return empty Array");
+  mzLogMessage("return empty Array");
   return mzComVariantArrayC();
 }
 

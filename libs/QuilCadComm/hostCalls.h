@@ -2,8 +2,6 @@
 // by name whose failure is shown to the user.
 #pragma once
 
-#include <initializer_list>
-
 #include "QuilCore/loader/mzComString.h"
 #include "QuilCore/loader/mzComVariant.h"
 #include "QuilCore/loader/mzComVariantArray.h"
@@ -15,12 +13,18 @@ namespace QuilCadComm {
 // "failed to retrieve " followed by the name, and the current exception, and answers empty.
 mzIDispatchC hostService(const char* name);
 
-// A method call by name (an empty object fails with "Call on NULL object"); a failure is shown to
-// the user (reportLastError). True when the call succeeded; result (when given) holds its answer.
-bool callReported(const mzIDispatchC& object, const char* name, const mzComVariantArrayC& arguments,
-                  mzComVariantC* result = nullptr);
+// True when status is 0; otherwise shows the calling thread's last error to the user
+// (reportLastError) and answers false.
+bool succeededOrShown(int32_t status);
 
-// An argument list of the values in order.
-mzComVariantArrayC argumentsOf(std::initializer_list<mzComVariantC> values);
+// A method call by name with the values in order as its arguments (callDispatchMethod; an empty
+// object fails with "Call on NULL object"); a failure is shown to the user. True when the call
+// succeeded; result (when given) holds its answer.
+template <class... Values>
+bool callReported(const mzIDispatchC& object, const char* name, mzComVariantC* result,
+                  const Values&... values) {
+  mzComVariantC dropped;
+  return succeededOrShown(callDispatchMethod(object, name, result ? *result : dropped, values...));
+}
 
 }  // namespace QuilCadComm

@@ -15,17 +15,12 @@ namespace {
 constexpr const char* menuServiceName = "iface.menuservice";
 constexpr const char* commServiceName = "iface.commservice";
 
-void logText(int32_t line, const mzComStringC& text) { mzLogMessage(__FILE__, line, text); }
-
 // A call whose answer must be a text: the text, or empty when the call fails or the answer does
 // not convert (reported as the call's type error); each failure is shown.
-mzComStringC callForText(const mzIDispatchC& object, const char* name, const mzComVariantArrayC& arguments) {
-  mzComVariantC answer;
-  if (!callReported(object, name, arguments, &answer)) return mzComStringC();
+template <class... Values>
+mzComStringC callForText(const mzIDispatchC& object, const char* name, const Values&... values) {
   mzComStringC text;
-  if (answer.getExt(text) == 0) return text;
-  (void)callDispatchIRetValueError(object, mzComStringC(name), mzDispatchMethod, arguments, nullptr);
-  (void)reportLastError();  // shown; the caller gets an empty text
+  if (succeededOrShown(callDispatchMethod(object, name, text, values...))) return text;
   return mzComStringC();
 }
 
@@ -36,10 +31,10 @@ bool truthValue(const mzComVariantC& answer) {
 }
 
 // The wrapper getters: one call or property read, nothing traced or reported.
-mzComVariantC plainCall(mzComApiPtrT<mzIDispatchC>& object, const char* name,
-                        const mzComVariantArrayC& arguments = mzComVariantArrayC()) {
+template <class... Values>
+mzComVariantC plainCall(mzComApiPtrT<mzIDispatchC>& object, const char* name, const Values&... values) {
   mzComVariantC answer;
-  (void)callDispatchI(object.get(), mzComStringC(name), mzDispatchMethod, arguments, &answer, nullptr);
+  (void)callDispatchMethod(object.get(), name, answer, values...);
   return answer;
 }
 mzComVariantC plainRead(mzComApiPtrT<mzIDispatchC>& object, const char* name) {
@@ -66,7 +61,7 @@ int32_t cadMenuItemC::key() { return plainRead(*this, "Key").toInt(); }
 int32_t cadMenuListC::count() { return plainCall(*this, "Count").toInt(); }
 
 cadMenuItemC cadMenuListC::item(int32_t index) {
-  return cadMenuItemC(plainCall(*this, "Item", argumentsOf({mzComVariantC(index)})).toDispatch());
+  return cadMenuItemC(plainCall(*this, "Item", index).toDispatch());
 }
 
 mzComStringC cadMenuListC::getMenuName() { return plainCall(*this, "GetMenuName").toString(); }
@@ -81,53 +76,50 @@ mzComStringC cadMenuListC::getToolbarLargeIcon() {
 }
 
 bool cadMenuC::executeMenuItem(int32_t id) {
-  mzComTraceScopeC trace(__FILE__, __LINE__, "executeMenuItem");
+  mzComTraceScopeC trace("executeMenuItem");
   const localContextScopeC scope;
-  return callReported(get(), "ExecuteMenu", argumentsOf({mzComVariantC(id)}));
+  return callReported(get(), "ExecuteMenu", nullptr, id);
 }
 
 bool cadMenuC::testMenuItem(int32_t id, const mzComStringC& text) {
-  mzComTraceScopeC trace(__FILE__, __LINE__, "testMenuItem");
+  mzComTraceScopeC trace("testMenuItem");
   const localContextScopeC scope;
   mzComVariantC answer;
-  if (!callReported(get(), "TestMenu", argumentsOf({mzComVariantC(id), mzComVariantC(text)}), &answer))
-    return false;
+  if (!callReported(get(), "TestMenu", &answer, id, text)) return false;
   return truthValue(answer);
 }
 
 cadMenuListC cadMenuC::getMenuListForEnvironment(const mzComStringC& environment) {
   mzComVariantC answer;
-  if (!callReported(get(), "GetMenuListForEnvironment", argumentsOf({mzComVariantC(environment)}), &answer))
-    return cadMenuListC();
+  if (!callReported(get(), "GetMenuListForEnvironment", &answer, environment)) return cadMenuListC();
   return cadMenuListC(answer.toDispatch());
 }
 
 workingDialogC::workingDialogC() {
-  mzComTraceScopeC trace(__FILE__, __LINE__, "workingDialogC CTOR");
+  mzComTraceScopeC trace("workingDialogC CTOR");
   const mzIDispatchC service = hostService(commServiceName);
   mzComVariantC answer;
-  if (callReported(service, "GetWorkingDialog", mzComVariantArrayC(), &answer)) get() = answer.toDispatch();
+  if (callReported(service, "GetWorkingDialog", &answer)) get() = answer.toDispatch();
 }
 
 workingDialogC::~workingDialogC() {
-  mzComTraceScopeC trace(__FILE__, __LINE__, "workingDialogC DTOR");
+  mzComTraceScopeC trace("workingDialogC DTOR");
   hide();
   get().detach();
 }
 
 void workingDialogC::show(const mzComStringC& text) {
-  (void)callReported(get(), "Show", argumentsOf({mzComVariantC(text)}));  // a failure is shown
+  (void)callReported(get(), "Show", nullptr, text);  // a failure is shown
 }
 
-void workingDialogC::hide() { (void)callReported(get(), "Hide", mzComVariantArrayC()); }  // likewise
+void workingDialogC::hide() { (void)callReported(get(), "Hide", nullptr); }  // likewise
 
 mzComStringC translateResourceText(const mzComStringC& input) {
   return mzComTraceOperation("translateResourceText(input)", [&] {
     const localContextScopeC scope;
-    logText(__LINE__, "Input :" + input);
-    const mzComStringC text = callForText(hostService(menuServiceName), "TranslateResourceText",
-                                          argumentsOf({mzComVariantC(input)}));
-    if (mzLogIsTracing()) mzComTraceResultString(__FILE__, __LINE__, text);
+    mzLogMessage("Input :" + input);
+    const mzComStringC text = callForText(hostService(menuServiceName), "TranslateResourceText", input);
+    if (mzLogIsTracing()) (void)traceReturnValue(text);
     return text;
   });
 }
@@ -135,15 +127,14 @@ mzComStringC translateResourceText(const mzComStringC& input) {
 cadMenuC getMenu() {
   const localContextScopeC scope;
   mzComVariantC answer;
-  if (!callReported(hostService(menuServiceName), "GetMenu", mzComVariantArrayC(), &answer))
-    return cadMenuC();
+  if (!callReported(hostService(menuServiceName), "GetMenu", &answer)) return cadMenuC();
   const mzIDispatchC menu = answer.toDispatch();
-  if (!callReported(menu, "Open", mzComVariantArrayC())) return cadMenuC();
+  if (!callReported(menu, "Open", nullptr)) return cadMenuC();
   return cadMenuC(menu);
 }
 
 bool setUIParentWindow(uint32_t value1, uint32_t value2) {
-  mzComTraceScopeC trace(__FILE__, __LINE__, "setUIParentWindow");
+  mzComTraceScopeC trace("setUIParentWindow");
   mzComPtrT<mzIComAppFramework> framework;
   if (!getApplicationFramework(framework)) return false;
   (void)framework->setParentWindow(value1, value2);  // its answer is the framework's
@@ -151,35 +142,33 @@ bool setUIParentWindow(uint32_t value1, uint32_t value2) {
 }
 
 bool showHelp(const mzComStringC& topic) {
-  mzComTraceScopeC trace(__FILE__, __LINE__, "showHelp");
+  mzComTraceScopeC trace("showHelp");
   const mzIDispatchC service = hostService(commServiceName);
-  return service.isValid() && callReported(service, "ShowHelp", argumentsOf({mzComVariantC(topic)}));
+  return service.isValid() && callReported(service, "ShowHelp", nullptr, topic);
 }
 
 bool showAbout() {
-  mzComTraceScopeC trace(__FILE__, __LINE__, "showAbout");
+  mzComTraceScopeC trace("showAbout");
   const mzIDispatchC service = hostService(commServiceName);
-  return service.isValid() && callReported(service, "ShowAbout", mzComVariantArrayC());
+  return service.isValid() && callReported(service, "ShowAbout", nullptr);
 }
 
 void showHostMessageBox(const mzComStringC& title, const mzComStringC& message, const mzComStringC& buttons,
                         const mzComStringC& kind) {
-  mzComTraceScopeC trace(__FILE__, __LINE__, "showHostMessageBox");
-  logText(__LINE__, message);
+  mzComTraceScopeC trace("showHostMessageBox");
+  mzLogMessage(message);
   // A failure is not reported: it stays the calling thread's last error.
-  (void)callDispatchI(hostService(commServiceName), mzComStringC("ShowMessageBox"), mzDispatchMethod,
-                      argumentsOf({mzComVariantC(title), mzComVariantC(message), mzComVariantC(buttons),
-                                   mzComVariantC(kind)}),
-                      nullptr, nullptr);
+  mzComVariantC dropped;
+  (void)callDispatchMethod(hostService(commServiceName), "ShowMessageBox", dropped, title, message, buttons,
+                           kind);
 }
 
 mzComStringC openFileDialog(const mzComStringC& first, const mzComStringC& second,
                             const mzComStringC& third) {
-  mzComTraceScopeC trace(__FILE__, __LINE__, "openFileDialog");
+  mzComTraceScopeC trace("openFileDialog");
   const mzIDispatchC service = hostService(commServiceName);
   if (!service.isValid()) return mzComStringC();
-  return callForText(service, "openFileDialog",
-                     argumentsOf({mzComVariantC(first), mzComVariantC(second), mzComVariantC(third)}));
+  return callForText(service, "openFileDialog", first, second, third);
 }
 
 }  // namespace QuilCadComm

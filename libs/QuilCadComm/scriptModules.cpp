@@ -9,14 +9,10 @@ namespace QuilCadComm {
 
 namespace {
 
-void logText(int32_t line, const mzComStringC& text) { mzLogMessage(__FILE__, line, text); }
-
 // "Modules" of the manager, then "Item"(name) on it.
 mzIDispatchC moduleItem(mzIDispatchC& manager, const mzComStringC& name) {
   mzIDispatchC modules = manager.getProperty(mzComStringC("Modules")).toDispatch();
-  mzComVariantArrayC arguments;
-  arguments.append(mzComVariantC(name));
-  return modules.invoke(mzComStringC("Item"), arguments).toDispatch();
+  return modules.invoke(mzComStringC("Item"), mzComArguments(name)).toDispatch();
 }
 
 }  // namespace
@@ -24,39 +20,34 @@ mzIDispatchC moduleItem(mzIDispatchC& manager, const mzComStringC& name) {
 mzIDispatchC getScriptManager() { return mzIDispatchC::createObject("zkttools.scriptmanager"); }
 
 mzIDispatchC loadVBSModule(const mzComStringC& first, const mzComStringC& name) {
-  mzComTraceScopeC trace(__FILE__, __LINE__, "loadVBSModule:" + first + "," + name);
+  mzComTraceScopeC trace("loadVBSModule:" + first + "," + name);
   const localContextScopeC scope;
   mzIDispatchC manager = getScriptManager();
   if (!manager.isValid()) return mzIDispatchC();
-  logText(__LINE__, mzComStringC());
+  mzLogMessage(mzComStringC());
   mzIDispatchC modules = manager.getProperty(mzComStringC("Modules")).toDispatch();
-  mzComVariantArrayC arguments;
-  arguments.append(mzComVariantC(first));
-  arguments.append(mzComVariantC(name));
-  if (modules.invoke(mzComStringC("Load"), arguments) == mzComVariantC(int32_t{0})) return mzIDispatchC();
-  logText(__LINE__, mzComStringC());
+  if (modules.invoke(mzComStringC("Load"), mzComArguments(first, name)) == mzComVariantC(int32_t{0}))
+    return mzIDispatchC();
+  mzLogMessage(mzComStringC());
   return moduleItem(manager, name);
 }
 
 mzIDispatchC getVBSModule(const mzComStringC& name) {
-  mzComTraceScopeC trace(__FILE__, __LINE__, "getVBSModule");
+  mzComTraceScopeC trace("getVBSModule");
   mzIDispatchC manager = getScriptManager();
   if (!manager.isValid()) return mzIDispatchC();
   mzIDispatchC module = moduleItem(manager, name);
-  logText(__LINE__, mzComStringC());
+  mzLogMessage(mzComStringC());
   return module;
 }
 
 int32_t evalVBSExpression(const mzComStringC& expression, mzComVariantC& value) {
-  mzComTraceScopeC trace(__FILE__, __LINE__, "evalVBSExpression");
+  mzComTraceScopeC trace("evalVBSExpression");
   mzComPtrC found;
   if (mzComGetActiveDispatch("iface.commservice", mzIDispatch::iid(), 0, found) != 0) return 0;
   const mzIDispatchC service(found);
-  mzComVariantArrayC arguments;
-  arguments.append(mzComVariantC(expression));
   mzComVariantC answer;
-  if (callDispatchI(service, mzComStringC("EvalVBSExpression"), mzDispatchMethod, arguments, &answer,
-                    nullptr) != 0) {
+  if (callDispatchMethod(service, "EvalVBSExpression", answer, expression) != 0) {
     (void)reportLastError();  // shown to the user
     return 0;
   }

@@ -14,11 +14,9 @@ namespace QuilCadComm {
 
 namespace {
 
-void logText(int32_t line, const mzComStringC& text) { mzLogMessage(__FILE__, line, text); }
-
 // Calls the loop method of the application object; its answer is not used.
 int32_t runHostLoop(const char* method) {
-  logText(__LINE__, method[0] == 'S' ? "serviceLoop" : "eventLoop");
+  mzLogMessage(method[0] == 'S' ? "serviceLoop" : "eventLoop");
   mzIDispatchC application = getApplicationObject();
   if (!application.isValid()) return 1;
   (void)application.invoke(mzComStringC(method));
@@ -52,38 +50,38 @@ int32_t serviceLoop() { return runHostLoop("ServiceLoop"); }
 int32_t eventLoop() { return runHostLoop("EventLoop"); }
 
 int32_t getExternalConnectionCount(int32_t& count) {
-  logText(__LINE__, "getExternalConnectionCount");
+  mzLogMessage("getExternalConnectionCount");
   mzIDispatchC application = getApplicationObject();
   if (!application.isValid()) return 1;
   count = application.getProperty(mzComStringC("externalConnectionCount")).toInt();
-  logText(__LINE__, "Connections:" + mzComStringC::number(count));
+  mzLogMessage("Connections:" + mzComStringC::number(count));
   return 0;
 }
 
 bool DisplayMessage(const mzComStringC& text) {
-  logText(__LINE__, "DisplayMessage:" + text);
+  mzLogMessage("DisplayMessage:" + text);
   mzComPtrT<mzIComAppFramework> framework;
   if (!getApplicationFramework(framework)) return false;
   const mzComPtrT<mzIComAppMessageIface> messages(framework.iface());
   if (!messages.isValid()) return false;
-  logText(__LINE__, mzComStringC());
+  mzLogMessage(mzComStringC());
   (void)messages->showWindowMessage(text);  // shown as far as the host can
   return true;
 }
 
 bool displayException(const mzComPtrT<mzIException>& exception) {
-  logText(__LINE__, "displayException");
+  mzLogMessage("displayException");
   mzComPtrT<mzIComAppFramework> framework;
   if (!getApplicationFramework(framework)) return false;
   const mzComPtrT<mzIComAppMessageIfaceExt> extended(framework.iface());
   if (extended.isValid()) {
-    logText(__LINE__, mzComStringC());
+    mzLogMessage(mzComStringC());
     (void)extended->showException(exception.iface(), mzComStringC());  // shown as far as the host can
     return true;
   }
   const mzComPtrT<mzIComAppMessageIface> messages(framework.iface());
   if (!messages.isValid()) return false;
-  logText(__LINE__, mzComStringC());
+  mzLogMessage(mzComStringC());
   (void)messages->showWindowMessage(mzComExceptionText(exception.iface(), mzComStringC("\n")));  // likewise
   return true;
 }
@@ -91,34 +89,34 @@ bool displayException(const mzComPtrT<mzIException>& exception) {
 bool reportLastError() {
   const mzComPtrT<mzIException> error = mzComGetLastError();
   if (!error.isValid()) {
-    mzLogException(__FILE__, __LINE__);
+    mzLogException();
     return false;
   }
-  logText(__LINE__, mzComExceptionText(error.iface(), mzComStringC("\n")));
-  mzLogException(__FILE__, __LINE__);
+  mzLogMessage(mzComExceptionText(error.iface(), mzComStringC("\n")));
+  mzLogException();
   return displayException(error);
 }
 
 int32_t convertString(const char* source, const mzComStringC& input, const char* target,
                       mzComStringC& result) {
-  mzComTraceScopeC trace(__FILE__, __LINE__, "convertString");
+  mzComTraceScopeC trace("convertString");
   result = input;
   mzComPtrC object;
   if (mzComCreateObjectById(mzICharsetFactory::iid(), mzICharsetFactory::iid(), object) != 0) return 0;
   const mzComPtrT<mzICharsetFactory> factory(object);
   if (!factory.isValid()) return 0;
-  logText(__LINE__, mzComStringC());
+  mzLogMessage(mzComStringC());
   mzComPtrC converterObject;
   if (factory->createConverter(source, target, converterObject) != 0) return 0;
   const mzComPtrT<mzICharsetConverter> converter(converterObject);
   if (!converter.isValid()) return 0;
-  logText(__LINE__, mzComStringC());
+  mzLogMessage(mzComStringC());
   mzComStringC converted = input;
   if (converter->convert(input, converted) == 0) {
     result = converted;
     return 1;
   }
-  logText(__LINE__, "translate fail");
+  mzLogMessage("translate fail");
   return 0;
 }
 

@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include <thread>
 
 #include "QuilCadSystem/mzDbgStack.h"
+#include "QuilCadSystem/mzProcessEnv.h"
 #include "QuilCadSystem/mzThread.h"
 
 namespace {
@@ -280,23 +282,23 @@ void mzMemTrackC::readConfig() {
   if (configRead_) return;
   configRead_ = true;
   int32_t bits = 0;
-  if (std::getenv("MZMEMTRACK_LEAK")) bits |= mzMemTrackLeak;
-  if (std::getenv("MZMEMTRACK_TYPEINFO")) bits |= mzMemTrackTypeInfo;
-  if (std::getenv("MZMEMTRACK_LOCATION")) bits |= mzMemTrackLocation;
+  std::string value;
+  if (mzProcessEnvValue("MZMEMTRACK_LEAK", value)) bits |= mzMemTrackLeak;
+  if (mzProcessEnvValue("MZMEMTRACK_TYPEINFO", value)) bits |= mzMemTrackTypeInfo;
+  if (mzProcessEnvValue("MZMEMTRACK_LOCATION", value)) bits |= mzMemTrackLocation;
   __atomic_or_fetch(&flags_, bits, __ATOMIC_RELAXED);
 
   // The whole path of MZMEMTRACK_OUTPUT; else a file in the temporary folder.
-  if (const char* output = std::getenv("MZMEMTRACK_OUTPUT")) {
-    reportPath_ = strdup(output);
+  if (mzProcessEnvValue("MZMEMTRACK_OUTPUT", value)) {
+    reportPath_ = strdup(value.c_str());
     return;
   }
-  const char* folder = std::getenv("temp");
-  if (!folder) folder = std::getenv("tmp");
-  if (!folder) folder = std::getenv("TMPDIR");
-  if (!folder) folder = "/tmp";
-  const size_t bytes = std::strlen(folder) + sizeof("/mzmemtrackout.txt");
+  if (!mzProcessEnvValue("temp", value) && !mzProcessEnvValue("tmp", value) &&
+      !mzProcessEnvValue("TMPDIR", value))
+    value = "/tmp";
+  const size_t bytes = value.size() + sizeof("/mzmemtrackout.txt");
   reportPath_ = static_cast<char*>(std::malloc(bytes));
-  if (reportPath_) std::snprintf(reportPath_, bytes, "%s/mzmemtrackout.txt", folder);
+  if (reportPath_) std::snprintf(reportPath_, bytes, "%s/mzmemtrackout.txt", value.c_str());
 }
 
 void mzMemTrackC::setFlags(int32_t flags) { __atomic_store_n(&flags_, flags, __ATOMIC_RELAXED); }

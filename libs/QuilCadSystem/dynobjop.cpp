@@ -1,7 +1,6 @@
 #include "QuilCadSystem/dynobjop.h"
 
 #include <cxxabi.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cinttypes>
@@ -287,9 +286,7 @@ struct mzMemTrackReportsC {
       if (!raw.empty() && raw.size() <= 128 && (raw.size() < limit)) name = demangled(raw.c_str());
     }
     if (name.empty()) {
-      Dl_info info{};
-      if (dladdr(reinterpret_cast<void*>(payloadOf(h)), &info) && info.dli_sname) {
-        name = info.dli_sname;
+      if (mzDbgSymbolName(payloadOf(h), name)) {
         if (const size_t cut = name.rfind("::"); cut != std::string::npos) name.resize(cut);
       } else {
         name = "class";

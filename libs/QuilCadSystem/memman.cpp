@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 
+#include <string>
+
 #include "QuilCadSystem/dynobjmgr.h"
+#include "QuilCadSystem/mzProcessEnv.h"
 
 namespace {
 
@@ -35,8 +38,8 @@ __attribute__((constructor(102))) void fixAllocationSwitch() { (void)crt(); }
 }  // namespace
 
 bool useCrtMalloc() {
-  const char* value = std::getenv("QT_MALLOC");
-  return value && std::atoi(value) != 1;
+  std::string value;
+  return mzProcessEnvValue("QT_MALLOC", value) && std::atoi(value.c_str()) != 1;
 }
 
 void* QuilMemAlloc(size_t size, unsigned) {

@@ -3,9 +3,12 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "QuilCadSystem/mzDbgText.h"
+#include "QuilCadSystem/mzProcessEnv.h"
 #include "win32/fileapi.h"
+#include "win32/processenv.h"
 
 namespace {
 
@@ -18,11 +21,13 @@ std::atomic<long> writingThread{0};
 
 constexpr size_t stackTextCapacity = 16 * 1024;
 
-// The first of the variables that is set and not empty.
-const char* crashLogFolder() {
+// The first of the variables that is set and not empty, read into value; else "/tmp". Null when
+// that value does not fit, as a path made from it would not. Allocates nothing.
+const char* crashLogFolder(char (&value)[4096]) {
   for (const char* name : {"tmp", "TMP", "temp", "TEMP"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return value;
+    const DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
+    if (length >= sizeof value) return nullptr;
+    if (length > 0) return value;
   }
   return "/tmp";
 }
@@ -61,11 +66,13 @@ void mzDbgWriteCrashLog(const EXCEPTION_POINTERS* information, const mzDbgStackC
   }
   const size_t length = mzDbgStackText(stack, entry, sizeof entry, location.length());
 
+  char folderBuffer[4096];
+  const char* folder = crashLogFolder(folderBuffer);
   char pathBuffer[4096];
   mzDbgTextC path(pathBuffer, sizeof pathBuffer);
-  path.put(crashLogFolder());
+  path.put(folder);
   path.put("/mzdbgcrash.log");
-  if (path.complete()) {
+  if (folder && path.complete()) {
     // The stand-in's file calls allocate nothing and take no lock, so they are safe here. The
     // folder may be shared: no link is followed and the file is created for its owner only.
     const HANDLE file =
@@ -85,8 +92,8 @@ void mzDbgInstallHandlers() {
   previousFilter = nullptr;
   filterInstalled = false;
   vectoredHandle = nullptr;
-  const char* value = std::getenv("MZDBG_EXCEPTIONHANDLER");
-  const int mode = value ? std::atoi(value) : 0;
+  std::string value;
+  const int mode = mzProcessEnvValue("MZDBG_EXCEPTIONHANDLER", value) ? std::atoi(value.c_str()) : 0;
   if (mode == 0 || mode == 1) {
     previousFilter = SetUnhandledExceptionFilter(&mzDbgTopLevelFilter);
     filterInstalled = true;

@@ -170,6 +170,20 @@ void mzDbgStackText(const mzDbgStackC& stack, std::string& text) {
     text.append(line, formatFrameLine(stack.frames[i], line, sizeof line));
 }
 
+bool mzDbgSymbolName(uint64_t address, std::string& name) {
+  if (!mzDbgLoadHelp()) return false;
+  mzCriticalSectionLockC guard(helpLock);
+  constexpr ULONG nameCapacity = 4096;
+  alignas(SYMBOL_INFO) char symbolStorage[sizeof(SYMBOL_INFO) + nameCapacity];
+  auto* symbol = reinterpret_cast<SYMBOL_INFO*>(symbolStorage);
+  std::memset(symbolStorage, 0, sizeof symbolStorage);
+  symbol->SizeOfStruct = sizeof(SYMBOL_INFO);
+  symbol->MaxNameLen = nameCapacity;
+  if (!SymFromAddr(helpProcess, address, nullptr, symbol)) return false;
+  name.assign(symbol->Name, symbol->NameLen);
+  return true;
+}
+
 void mzDbgCodeBytes(uint64_t address, char (&text)[17]) {
   unsigned char bytes[8];
   SIZE_T read = 0;

@@ -48,6 +48,11 @@ void mzDbgStackText(const mzDbgStackC& stack, std::string& text);
 // not fit, keeps the buffer NUL-terminated and answers the new length. Does not allocate.
 size_t mzDbgStackText(const mzDbgStackC& stack, char* buffer, size_t capacity, size_t length);
 
+// The name of the symbol (function or object) that holds the address, as its module's symbol
+// table spells it; false when no symbol holds it or the debug-help layer is not ready. Not for
+// signal handlers.
+bool mzDbgSymbolName(uint64_t address, std::string& name);
+
 // The 8 code bytes at an address as lowercase hex digits (16 in all, NUL-terminated); the text
 // ends before the first byte that cannot be read. Usable in a signal handler.
 void mzDbgCodeBytes(uint64_t address, char (&text)[17]);

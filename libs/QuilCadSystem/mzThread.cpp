@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "QuilCadSystem/mzRuntimeLog.h"
 #include "QuilCadSystem/mzSourceLocation.h"
-#include "QuilCore/loader/mzComLog.h"
 
 namespace {
 
@@ -117,7 +117,7 @@ bool mzThreadC::terminate() {
   const std::string text = "mzThreadC::terminate: thread " + std::to_string(id_) +
                            " cannot be ended from outside on this platform";
   const mzSourceLocation here = mzSourceLocation::current();
-  mzLogMessage(here.file_name(), static_cast<int32_t>(here.line()), text.c_str());
+  mzRuntimeLogMessage(here.file_name(), static_cast<int32_t>(here.line()), text.c_str());
   return false;
 }
 

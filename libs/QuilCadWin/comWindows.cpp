@@ -63,7 +63,7 @@ bool RegisterWithROT(IUnknown* object, DWORD flags, REFCLSID classId, DWORD& coo
     IRunningObjectTable* table = nullptr;
     releaseOnExitT<IRunningObjectTable> releaseTable{table};
     if (FAILED(GetRunningObjectTable(0, &table)) || !table) {
-      mzLogMessage(__FILE__, __LINE__, "RegisterWithROT: Error, cant get ROT");
+      mzLogMessage("RegisterWithROT: Error, cant get ROT");
       return false;
     }
     IMoniker* moniker = nullptr;
@@ -73,11 +73,11 @@ bool RegisterWithROT(IUnknown* object, DWORD flags, REFCLSID classId, DWORD& coo
     if (SUCCEEDED(made)) made = CreateItemMoniker(u"!", classText, &moniker);
     CoTaskMemFree(classText);
     if (FAILED(made) || !moniker) {
-      mzLogMessage(__FILE__, __LINE__, "RegisterWithROT: Error, cannot create moniker");
+      mzLogMessage("RegisterWithROT: Error, cannot create moniker");
       return false;
     }
     if (FAILED(table->Register(flags, object, moniker, &cookie))) {
-      mzLogMessage(__FILE__, __LINE__, "RegisterWithROT: Error, cannot register");
+      mzLogMessage("RegisterWithROT: Error, cannot register");
       return false;
     }
     return true;

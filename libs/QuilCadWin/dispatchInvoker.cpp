@@ -7,6 +7,16 @@
 
 namespace QuilCadWin {
 
+namespace {
+
+// Converts the invoker's result in place; a refused conversion throws _com_error.
+void convertResult(dispatchInvokerC& invoker, VARTYPE type) {
+  const HRESULT converted = VariantChangeType(&invoker.result(), &invoker.result(), 0, type);
+  if (FAILED(converted)) _com_issue_error(converted);
+}
+
+}  // namespace
+
 dispatchInvokerC::dispatchInvokerC() { VariantInit(&result_); }
 
 dispatchInvokerC::~dispatchInvokerC() {
@@ -28,7 +38,7 @@ void dispatchInvokerC::clearArguments() {
 
 HRESULT dispatchInvokerC::invoke(IDispatch* object, const OLECHAR* name, WORD kind) {
   return mzComTraceCall("invoke(obj,fncName,fncType)", [&]() -> HRESULT {
-    mzLogMessage(__FILE__, __LINE__, "Function Name:" + mzComStringC::fromUtf16(name ? name : u""));
+    mzLogMessage("Function Name:" + mzComStringC::fromUtf16(name ? name : u""));
     if (!object || !name) return E_POINTER;
     DISPID member = DISPID_UNKNOWN;
     LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
@@ -62,7 +72,7 @@ HRESULT dispatchInvokerC::invoke(IDispatch* object, const OLECHAR* name, WORD ki
       answer = object->Invoke(member, IID_NULL, LOCALE_SYSTEM_DEFAULT, kind, &parameters, &result_,
                               &exception, &argumentError);
     } catch (...) {
-      mzLogMessage(__FILE__, __LINE__, "exception");
+      mzLogMessage("exception");
       // A call that raised has not answered: a failure, whatever the name look-up said.
       answer = DISP_E_EXCEPTION;
     }
@@ -71,6 +81,20 @@ HRESULT dispatchInvokerC::invoke(IDispatch* object, const OLECHAR* name, WORD ki
     SysFreeString(exception.bstrHelpFile);
     return answer;
   });
+}
+
+unsigned dispatchInvokerC::getPropertyInt(IDispatch* object, const OLECHAR* name, int32_t& value) {
+  if (invoke(object, name, DISPATCH_PROPERTYGET) != S_OK) return 1;
+  convertResult(*this, VT_I4);
+  value = result().lVal;
+  return 0;
+}
+
+unsigned dispatchInvokerC::getPropertyString(IDispatch* object, const OLECHAR* name, _bstr_t& text) {
+  if (invoke(object, name, DISPATCH_PROPERTYGET) != S_OK) return 1;
+  convertResult(*this, VT_BSTR);
+  text = _bstr_t(result().bstrVal, true);
+  return 0;
 }
 
 }  // namespace QuilCadWin

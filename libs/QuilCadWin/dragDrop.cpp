@@ -49,7 +49,7 @@ HRESULT DataObject::GetData(FORMATETC* format, STGMEDIUM* medium) {
   if (!format || !medium) return E_INVALIDARG;
   if (format->cfFormat != CF_HDROP) return DV_E_FORMATETC;
   if ((format->tymed & TYMED_HGLOBAL) == 0) return DV_E_TYMED;
-  mzLogMessage(__FILE__, __LINE__, "GetData Valid");
+  mzLogMessage("GetData Valid");
   HGLOBAL copy = copyBlock(block_);
   if (!copy) return E_OUTOFMEMORY;
   medium->tymed = TYMED_HGLOBAL;

@@ -13,7 +13,7 @@ mzIDispatchC createScriptingProxy(IDispatch* object) {
     const mzComPtrT<mzIComDispatchWrapper> wrapper(created);
     if (!wrapper.isValid()) return mzIDispatchC();
     if (wrapper->setWrappedObject(object) != 0) return mzIDispatchC();
-    mzLogMessage(__FILE__, __LINE__, "create ok");
+    mzLogMessage("create ok");
     return mzIDispatchC(created);
   });
 }

@@ -11,9 +11,8 @@ namespace {
 
 constexpr const char* applicationClass = "Zentrova.application";
 
-void logText(int32_t line, const mzComStringC& text) { mzLogMessage(__FILE__, line, text); }
-
-void logFound(int32_t line, bool found) { logText(line, mzComStringC("Get Result=") + flagText(found)); }
+// The log text of a lookup of the application.
+mzComStringC foundText(bool found) { return mzComStringC("Get Result=") + flagText(found); }
 
 // The main window of the application (empty when it has none, quietly).
 mzIDispatchC mainWindow(mzIDispatchC& application) {
@@ -25,21 +24,22 @@ void raiseMainWindow(mzIDispatchC& application) {
   (void)mainWindow(application).invoke(mzComStringC("RaiseWindow"));
 }
 
-// The running application, logged; false when there is none.
-bool runningApplication(int32_t line, mzIDispatchC& application) {
+// The running application, logged at the caller's place; false when there is none.
+bool runningApplication(mzIDispatchC& application, mzSourceLocation where = mzSourceLocation::current()) {
   mzComPtrC found;
   if (mzComGetActiveObjectByName(applicationClass, mzIDispatch::iid(), 2, found) == 0) application = found;
   if (!application.isValid()) return false;
-  logFound(line, true);
+  mzLogMessage(foundText(true), where);
   return true;
 }
 
-// A call on a held application that answers an integer: true when it answers exactly 1; a failed
-// call is shown.
+// A call on a held application, with the values in order as its arguments, that answers an
+// integer: true when it answers exactly 1; a failed call is shown.
+template <class... Values>
 bool heldCallIsOne(const QuilCadComm::mzComApiPtrT<mzIDispatchC>& application, const char* name,
-                   const mzComVariantArrayC& arguments, bool& succeeded) {
+                   bool& succeeded, const Values&... values) {
   int32_t answer = 0;
-  succeeded = callInt(application.get(), name, arguments, answer);
+  succeeded = callInt(application.get(), name, answer, values...);
   if (!succeeded) {
     (void)QuilCadComm::reportLastError();  // shown; the operation fails
     return false;
@@ -50,79 +50,73 @@ bool heldCallIsOne(const QuilCadComm::mzComApiPtrT<mzIDispatchC>& application, c
 }  // namespace
 
 mzIDispatchC getZentrova(bool raise) {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "getZentrova");
+  const mzComTraceScopeC trace("getZentrova");
   mzComPtrC created;
   mzIDispatchC application;
   if (mzComCreateObject(applicationClass, mzIDispatch::iid(), created) == 0) application = created;
-  logFound(__LINE__, application.isValid());
+  mzLogMessage(foundText(application.isValid()));
   if (application.isValid() && raise) raiseMainWindow(application);
   return application;
 }
 
 bool lowerZentrova() {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "lowerZentrova");
+  const mzComTraceScopeC trace("lowerZentrova");
   mzIDispatchC application;
-  if (!runningApplication(__LINE__, application)) return false;
+  if (!runningApplication(application)) return false;
   mzIDispatchC widget = mainWindow(application).getProperty(mzComStringC("Widget")).toDispatch();
   (void)widget.invoke(mzComStringC("lower"));  // a failure stays in the last error
   return true;
 }
 
 bool raiseZentrova() {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "raiseZentrova");
+  const mzComTraceScopeC trace("raiseZentrova");
   mzIDispatchC application;
-  if (!runningApplication(__LINE__, application)) return false;
+  if (!runningApplication(application)) return false;
   raiseMainWindow(application);
   return true;
 }
 
 bool openZentrovaProjectByMIdent(const mzComStringC& mident, bool raise) {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "openZentrovaProjectByMIdent");
+  const mzComTraceScopeC trace("openZentrovaProjectByMIdent");
   const mzIDispatchC application = getZentrova(raise);
   if (!application.isValid()) return false;
   int32_t answer = 0;
-  return callInt(application, "OpenProjectFileByMident", argumentsOf({mzComVariantC(mident)}), answer) &&
-         answer != 0;
+  return callInt(application, "OpenProjectFileByMident", answer, mident) && answer != 0;
 }
 
 bool exportCurrentProject(const mzComStringC& first, const mzComStringC& second, const mzComStringC& third) {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "exportCurrentProject");
-  logText(__LINE__, first);
-  logText(__LINE__, second);
-  logText(__LINE__, third);
+  const mzComTraceScopeC trace("exportCurrentProject");
+  mzLogMessage(first);
+  mzLogMessage(second);
+  mzLogMessage(third);
   mzIDispatchC application = getZentrova(false);
   if (!application.isValid()) return false;
   const mzIDispatchC document = application.getProperty(mzComStringC("ActiveDocument")).toDispatch();
   if (!document.isValid()) return false;
   int32_t answer = 0;
-  if (!callInt(document, "Export",
-               argumentsOf({mzComVariantC(first), mzComVariantC(second), mzComVariantC(third)}), answer))
-    return false;
-  logText(__LINE__, "Export Result:" + mzComStringC::number(answer));
+  if (!callInt(document, "Export", answer, first, second, third)) return false;
+  mzLogMessage("Export Result:" + mzComStringC::number(answer));
   return answer != 0;
 }
 
 bool exportProjectFile(const QuilCadComm::mzComApiPtrT<mzIDispatchC>& application, const mzComStringC& first,
                        const mzComStringC& second, const mzComStringC& third) {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "exportProjectFile");
+  const mzComTraceScopeC trace("exportProjectFile");
   bool succeeded = false;
-  return heldCallIsOne(application, "ExportFile",
-                       argumentsOf({mzComVariantC(first), mzComVariantC(second), mzComVariantC(third)}),
-                       succeeded);
+  return heldCallIsOne(application, "ExportFile", succeeded, first, second, third);
 }
 
 bool activateApplication(const QuilCadComm::mzComApiPtrT<mzIDispatchC>& application) {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "activateApplication");
+  const mzComTraceScopeC trace("activateApplication");
   bool succeeded = false;
-  return heldCallIsOne(application, "activateApplication", mzComVariantArrayC(), succeeded);
+  return heldCallIsOne(application, "activateApplication", succeeded);
 }
 
 bool openProjectFile(const QuilCadComm::mzComApiPtrT<mzIDispatchC>& application, const mzComStringC& mident,
                      bool activate) {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "openProjectFile");
+  const mzComTraceScopeC trace("openProjectFile");
   bool succeeded = false;
-  const bool opened =
-      heldCallIsOne(application, "OpenProjectFileByMident", argumentsOf({mzComVariantC(mident)}), succeeded);
+  const bool opened = heldCallIsOne(application, "OpenProjectFileByMident", succeeded, mident);
   // The activation's own answer does not change the open's.
   if (succeeded && activate) (void)activateApplication(application);
   return opened;

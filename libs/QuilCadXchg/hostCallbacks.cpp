@@ -14,39 +14,37 @@ using QuilCadComm::reportLastError;
 
 namespace {
 
-void logText(int32_t line, const mzComStringC& text) { mzLogMessage(__FILE__, line, text); }
-
 // The running service into out; when it is missing, the text and the current exception go to the
 // log and the answer is false.
 bool serviceOrLogged(const char* name, const char* missingText, mzIDispatchC& out) {
   if (runningService(name, out)) return true;
-  logText(__LINE__, missingText);
-  mzLogException(__FILE__, __LINE__);
+  mzLogMessage(missingText);
+  mzLogException();
   return false;
 }
 
-// The call's answer as a truth value into answer; a failed call is shown. The request's result.
-bool reportedBool(const mzIDispatchC& service, const char* name, const mzComVariantArrayC& arguments) {
+// The call's answer as a truth value, the values in order as its arguments; a failed call is
+// shown. The request's result.
+template <class... Values>
+bool reportedBool(const mzIDispatchC& service, const char* name, const Values&... values) {
   bool answer = false;
-  if (callBool(service, name, arguments, answer)) return answer;
+  if (callBool(service, name, answer, values...)) return answer;
   (void)reportLastError();  // shown; the request fails
   return false;
 }
 
 // Both forms of setupMetaCreationOptions: the host object of the node given to the method of the
-// creation-option service, with the further arguments after it.
-bool setupCreationOptions(metaTreePtrT anyObject, const char* method, const mzComVariantArrayC& further) {
+// creation-option service, with the further values after it.
+template <class... Values>
+bool setupCreationOptions(metaTreePtrT anyObject, const char* method, const Values&... further) {
   const QuilCadComm::localContextScopeC scope;
   const mzIDispatchC object = getDispatchFromMetaObject(anyObject);
   if (!object.isValid()) return false;
   mzIDispatchC service;
   if (!serviceOrLogged("iface.metaoptionservice", "failed to retrieve iface.metaoptionservice", service))
     return false;
-  mzComVariantArrayC arguments;
-  arguments.append(mzComVariantC(object));
-  for (int32_t k = 0; k < further.count(); ++k) arguments.append(further.at(k));
   int32_t answer = 0;
-  if (!callInt(service, method, arguments, answer)) {
+  if (!callInt(service, method, answer, object, further...)) {
     (void)reportLastError();  // shown; the request fails
     return false;
   }
@@ -58,15 +56,15 @@ bool setupCreationOptions(metaTreePtrT anyObject, const char* method, const mzCo
 mzIDispatchC getDispatchFromMetaObject(metaTreePtrT node) {
   // A node without key text is asked for by the empty name.
   const mzComStringC keyText = metaObjectVirtualDataBaseC(node, false).getNodeClassKey();
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "getDispatchFromMetaObject for:" + keyText);
+  const mzComTraceScopeC trace("getDispatchFromMetaObject for:" + keyText);
   mzComPtrC created;
   if (mzComCreateObject("zkttools.metaobjectfactory", mzIDispatch::iid(), created) != 0)
     return mzIDispatchC();
   mzIDispatchC factory(created);
-  const mzComVariantC answer = factory.invoke(mzComStringC("Create"), argumentsOf({mzComVariantC(keyText)}));
+  const mzComVariantC answer = factory.invoke(mzComStringC("Create"), mzComArguments(keyText));
   const mzIDispatchC object = answer.toDispatch();
   if (!object.isValid()) {
-    logText(__LINE__, "Object is ivalid");
+    mzLogMessage("Object is ivalid");
     return mzIDispatchC();
   }
   const mzComPtrT<prxMetaBaseI> meta(object);
@@ -78,87 +76,79 @@ mzIDispatchC getDispatchFromMetaObject(metaTreePtrT node) {
 
 bool executeCallback(const mzComStringC& callbackName, metaTreePtrT node, const mzIDispatchC& sysobj,
                      mzComVariantC& result) {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "executeCallback");
-  logText(__LINE__, "Call:" + callbackName);
+  const mzComTraceScopeC trace("executeCallback");
+  mzLogMessage("Call:" + callbackName);
   const QuilCadComm::localContextScopeC scope;
   result.clear();
   if (callbackName.isEmpty()) {
-    logText(__LINE__, "empty callback found -> ignore");
+    mzLogMessage("empty callback found -> ignore");
     return true;
   }
   const mzIDispatchC metaobj = getDispatchFromMetaObject(node);
   if (!metaobj.isValid()) return false;
   mzIDispatchC service;
   if (!serviceOrLogged("iface.xchgservice", "failed to retrieve iface.xchgservice", service)) return false;
-  logText(__LINE__, "service found");
+  mzLogMessage("service found");
   mzIDispatchC dictionary = mzIDispatchC::createObject("scripting.dictionary");
   // The answers of "add" are not looked at.
-  (void)dictionary.invoke(mzComStringC("add"),
-                          argumentsOf({mzComVariantC("metaobj"), mzComVariantC(metaobj)}));
-  (void)dictionary.invoke(mzComStringC("add"), argumentsOf({mzComVariantC("sysobj"), mzComVariantC(sysobj)}));
-  (void)dictionary.invoke(mzComStringC("add"),
-                          argumentsOf({mzComVariantC("context"), mzComVariantC(scope.context().get())}));
-  if (!callMethod(service, "ExecuteCallback",
-                  argumentsOf({mzComVariantC(callbackName), mzComVariantC(dictionary)}), result)) {
+  (void)dictionary.invoke(mzComStringC("add"), mzComArguments("metaobj", metaobj));
+  (void)dictionary.invoke(mzComStringC("add"), mzComArguments("sysobj", sysobj));
+  (void)dictionary.invoke(mzComStringC("add"), mzComArguments("context", scope.context().get()));
+  if (!callMethod(service, "ExecuteCallback", result, callbackName, dictionary)) {
     (void)reportLastError();  // shown; the request fails
     return false;
   }
-  logText(__LINE__, "OK");
+  mzLogMessage("OK");
   // A call-back that answers false stops what the event belongs to; any other answer lets it go on.
   bool answer = true;
   return result.type() != mzVariantBool || result.getExt(answer) != 0 || answer;
 }
 
 bool nativeCheckin(const mzComStringC& metaFileName) {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "nativeCheckin");
+  const mzComTraceScopeC trace("nativeCheckin");
   const QuilCadComm::localContextScopeC scope;
   mzIDispatchC service;
   if (!serviceOrLogged("iface.xchgservice", "failed to retrieve iface.xchgservive", service)) return false;
-  return reportedBool(service, "NativeCheckin", argumentsOf({mzComVariantC(metaFileName)}));
+  return reportedBool(service, "NativeCheckin", metaFileName);
 }
 
 bool postProcessNativeCheckin(metaTreePtrT node, const mzComStringC& cadInterfaceId) {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "postProcessNativeCheckin");
+  const mzComTraceScopeC trace("postProcessNativeCheckin");
   const QuilCadComm::localContextScopeC scope;
   const mzIDispatchC object = getDispatchFromMetaObject(node);
   if (!object.isValid()) return false;
   // A missing service shows up as the failed call on it.
   mzIDispatchC service;
   (void)runningService("iface.xchgservice", service);
-  return reportedBool(service, "postProcessNativeCheckin",
-                      argumentsOf({mzComVariantC(object), mzComVariantC(cadInterfaceId)}));
+  return reportedBool(service, "postProcessNativeCheckin", object, cadInterfaceId);
 }
 
 bool exportFileFromZentrova(const mzComStringC& formatName, const mzComStringC& versionName,
                             const mzComStringC& outputTarget) {
-  const mzComTraceScopeC trace(__FILE__, __LINE__,
-                               "exportFileFromZentrova(formatName,versionName,outputTarget)");
+  const mzComTraceScopeC trace("exportFileFromZentrova(formatName,versionName,outputTarget)");
   mzIDispatchC service;
   (void)runningService("iface.xchgservice", service);  // a missing one fails the call
-  return reportedBool(
-      service, "ExportFileFromZentrova",
-      argumentsOf({mzComVariantC(formatName), mzComVariantC(versionName), mzComVariantC(outputTarget)}));
+  return reportedBool(service, "ExportFileFromZentrova", formatName, versionName, outputTarget);
 }
 
 bool setupMetaCreationOptions(metaTreePtrT anyObject, const mzComStringC& appName) {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "setupMetaCreationOptions(anyObject,appName)");
-  return setupCreationOptions(anyObject, "SetupObjectWithConfigName", argumentsOf({mzComVariantC(appName)}));
+  const mzComTraceScopeC trace("setupMetaCreationOptions(anyObject,appName)");
+  return setupCreationOptions(anyObject, "SetupObjectWithConfigName", appName);
 }
 
 bool setupMetaCreationOptions(metaTreePtrT anyObject) {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "setupMetaCreationOptions(anyObject)");
-  return setupCreationOptions(anyObject, "SetupObject", mzComVariantArrayC());
+  const mzComTraceScopeC trace("setupMetaCreationOptions(anyObject)");
+  return setupCreationOptions(anyObject, "SetupObject");
 }
 
 bool startShapeSeek(const mzComStringC& fileName, const mzComStringC& startupFolder) {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "startShapeSeek(fileName,startupFolder)");
-  logText(__LINE__, fileName);
-  logText(__LINE__, startupFolder);
+  const mzComTraceScopeC trace("startShapeSeek(fileName,startupFolder)");
+  mzLogMessage(fileName);
+  mzLogMessage(startupFolder);
   const QuilCadComm::localContextScopeC scope;
   mzIDispatchC service;
   (void)runningService("iface.xchgservice", service);  // a missing one fails the call
-  return reportedBool(service, "startShapeSeek",
-                      argumentsOf({mzComVariantC(fileName), mzComVariantC(startupFolder)}));
+  return reportedBool(service, "startShapeSeek", fileName, startupFolder);
 }
 
 }  // namespace QuilCadXchg

@@ -37,11 +37,10 @@ int32_t cadMeasureProxyC::UnlockUI() {
 }
 
 int32_t cadMeasureProxyC::measureCallbackUpdate(const mzComStringC& first, const mzComStringC& second) {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "measureCallbackUpdate");
+  const mzComTraceScopeC trace("measureCallbackUpdate");
   if (!handler_.isValid()) return 1;
   int32_t answer = 0;
-  if (!callInt(handler_, "MeasureCallbackUpdate", argumentsOf({mzComVariantC(first), mzComVariantC(second)}),
-               answer)) {
+  if (!callInt(handler_, "MeasureCallbackUpdate", answer, first, second)) {
     (void)QuilCadComm::reportLastError();  // shown once; the report is answered with 1
     return 1;
   }

@@ -1,6 +1,6 @@
 #include "QuilCadXchg/remoteCadConnection.h"
 
-#include "QuilCadSystem/QuilCadSystem.h"
+#include "QuilCadSystem/cad/QuilCadSystem.h"
 #include "QuilCadXchg/catalogApplication.h"
 #include "QuilCadXchg/xchgCalls.h"
 #include "QuilCore/loader/mzComEngine.h"
@@ -10,8 +10,6 @@
 namespace QuilCadXchg {
 
 namespace {
-
-void logText(int32_t line, const mzComStringC& text) { mzLogMessage(__FILE__, line, text); }
 
 constexpr auto ownerMembers =
     proxyMemberTable<ownerTargetC>(proxyMethod<&ownerTargetC::InsertHandler>("InsertHandler"),
@@ -28,11 +26,11 @@ const proxyMemberDescListS ownerTargetC::descriptor =
     proxyDescribe<ownerTargetC, proxyObjectC>("ownerTargetC", ownerMembers);
 
 ownerTargetC::ownerTargetC(remoteCadConnectionCallbackC* callback, bool anyThread) : callback_(callback) {
-  logText(__LINE__, "ownerTargetC::ctor");
+  mzLogMessage("ownerTargetC::ctor");
   if (anyThread) setThreadSafe();
 }
 
-ownerTargetC::~ownerTargetC() { logText(__LINE__, "ownerTargetC::dtor"); }
+ownerTargetC::~ownerTargetC() { mzLogMessage("ownerTargetC::dtor"); }
 
 int32_t ownerTargetC::forward(int32_t (remoteCadConnectionCallbackC::*handler)(const mzIDispatchC&),
                               const mzIDispatchC& object) {
@@ -41,21 +39,21 @@ int32_t ownerTargetC::forward(int32_t (remoteCadConnectionCallbackC::*handler)(c
 }
 
 int32_t ownerTargetC::InsertHandler(const mzIDispatchC& object) {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "InsertHandler");
+  const mzComTraceScopeC trace("InsertHandler");
   const int32_t result = forward(&remoteCadConnectionCallbackC::onInsert, object);
   insertCount_.fetch_add(1, std::memory_order_acq_rel);
   return result;
 }
 
 int32_t ownerTargetC::CancelHandler(const mzIDispatchC& object) {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "CancelHandler");
+  const mzComTraceScopeC trace("CancelHandler");
   const int32_t result = forward(&remoteCadConnectionCallbackC::onCancel, object);
   cancelCount_.fetch_add(1, std::memory_order_acq_rel);
   return result;
 }
 
 int32_t ownerTargetC::UpdateHandler(const mzIDispatchC& object) {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "UpdateHandler");
+  const mzComTraceScopeC trace("UpdateHandler");
   return forward(&remoteCadConnectionCallbackC::onUpdate, object);
 }
 
@@ -66,18 +64,18 @@ void ownerTargetC::detachCallback() {
 
 remoteCadConnectionCallbackC::remoteCadConnectionCallbackC() : mzComServerStateEventC(0) {
   init();
-  logText(__LINE__, "remoteCadConnectionCallbackC::ctor");
+  mzLogMessage("remoteCadConnectionCallbackC::ctor");
 }
 
 remoteCadConnectionCallbackC::~remoteCadConnectionCallbackC() {
-  logText(__LINE__, "dtor remoteCadConnectionCallbackC");
+  mzLogMessage("dtor remoteCadConnectionCallbackC");
   (void)terminateCadConnection();  // the answer of "Remove" does not matter here
   (void)connection_.detach();
   replaceOwner(nullptr);
 }
 
 int remoteCadConnectionCallbackC::serverDone() {
-  if (connection_.isValid()) logText(__LINE__, "handler terminate in ServerDone is maybe not safe");
+  if (connection_.isValid()) mzLogMessage("handler terminate in ServerDone is maybe not safe");
   (void)terminateCadConnection();  // the engine stops either way
   return 0;
 }
@@ -94,28 +92,28 @@ void remoteCadConnectionCallbackC::replaceOwner(ownerTargetC* owner) {
   (void)previous->release();
 }
 
-int32_t remoteCadConnectionCallbackC::connectionInt(const char* name, const mzComVariantArrayC& arguments) {
+template <class... Values>
+int32_t remoteCadConnectionCallbackC::connectionInt(const char* name, const Values&... values) {
   int32_t value = 0;
-  if (!callInt(connection_, name, arguments, value)) return 0;
+  if (!callInt(connection_, name, value, values...)) return 0;
   return value;
 }
 
 bool remoteCadConnectionCallbackC::initCadConnection(const mzComStringC& cadDescription,
                                                      const mzComStringC& formatName,
                                                      const mzComStringC& formatVersion, bool anyThread) {
-  const mzComTraceScopeC trace(__FILE__, __LINE__,
-                               "initCadConnection(cadDescription,formatName,formatVersion,anyThread)");
-  logText(__LINE__, "create Server object");
+  const mzComTraceScopeC trace("initCadConnection(cadDescription,formatName,formatVersion,anyThread)");
+  mzLogMessage("create Server object");
   mzComPtrC created;
   if (mzComCreateObject("zkttools.remotecadconn", mzIDispatch::iid(), created) != 0) return false;
   connection_ = created;
   if (!connection_.isValid()) return false;
-  logText(__LINE__, "create Server object ok");
+  mzLogMessage("create Server object ok");
   auto* owner = new ownerTargetC(this, anyThread);
   replaceOwner(owner);
   mzIDispatchC dspOwner;
   dspOwner = owner->getControllingObject();
-  logText(__LINE__, "setup properties");
+  mzLogMessage("setup properties");
   const struct {
     const char* name;
     const char* trace;
@@ -139,95 +137,94 @@ bool remoteCadConnectionCallbackC::initCadConnection(const mzComStringC& cadDesc
   };
   for (const auto& put : puts) {
     if (put.needsDescription && cadDescription.isEmpty()) continue;
-    mzLogTrace(__FILE__, __LINE__, mzLogTraceEnter, put.trace);
+    mzLogTrace(mzLogTraceEnter, put.trace);
     const int32_t status = static_cast<int32_t>(connection_.setProperty(mzComStringC(put.name), put.value));
-    (void)traceReturnInt(status, __FILE__, __LINE__);
+    (void)traceReturnInt(status);
     if (status != 0) return false;
   }
-  logText(__LINE__, "register handler");
-  return connectionInt("Register", argumentsOf({mzComVariantC(int32_t{4})})) != 0;
+  mzLogMessage("register handler");
+  return connectionInt("Register", int32_t{4}) != 0;
 }
 
 bool remoteCadConnectionCallbackC::terminateCadConnection() {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "terminateCadConnection()");
+  const mzComTraceScopeC trace("terminateCadConnection()");
   if (!connection_.isValid()) return true;
-  const int32_t removed = connectionInt("Remove", mzComVariantArrayC());
+  const int32_t removed = connectionInt("Remove");
   (void)connection_.detach();
   replaceOwner(nullptr);
   return removed != 0;
 }
 
 void remoteCadConnectionCallbackC::enable() {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "enable()");
-  if (connection_.isValid()) (void)connectionInt("Register", argumentsOf({mzComVariantC(int32_t{4})}));
+  const mzComTraceScopeC trace("enable()");
+  if (connection_.isValid()) (void)connectionInt("Register", int32_t{4});
 }
 
 void remoteCadConnectionCallbackC::disable() {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "disable()");
-  if (connection_.isValid()) (void)connectionInt("Remove", mzComVariantArrayC());
+  const mzComTraceScopeC trace("disable()");
+  if (connection_.isValid()) (void)connectionInt("Remove");
 }
 
 int32_t remoteCadConnectionCallbackC::connected() {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "connected()");
+  const mzComTraceScopeC trace("connected()");
   if (!connection_.isValid()) return 0;
-  return connectionInt("ServerCount", mzComVariantArrayC());
+  return connectionInt("ServerCount");
 }
 
 bool remoteCadConnectionCallbackC::checkFormat() {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "checkFormat()");
+  const mzComTraceScopeC trace("checkFormat()");
   if (!connection_.isValid()) return false;
-  return connectionInt("CheckFormat", mzComVariantArrayC()) != 0;
+  return connectionInt("CheckFormat") != 0;
 }
 
 bool remoteCadConnectionCallbackC::checkFormat(const mzComStringC& fName, const mzComStringC& fVersion) {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "checkFormat(fName,fVersion)");
+  const mzComTraceScopeC trace("checkFormat(fName,fVersion)");
   if (!connection_.isValid()) return false;
-  return connectionInt("CheckFormat", argumentsOf({mzComVariantC(fName), mzComVariantC(fVersion)})) != 0;
+  return connectionInt("CheckFormat", fName, fVersion) != 0;
 }
 
 void remoteCadConnectionCallbackC::resetOptions() {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "resetOptions()");
+  const mzComTraceScopeC trace("resetOptions()");
   if (!connection_.isValid()) return;
   mzIDispatchC options = connection_.getProperty(mzComStringC("Options")).toDispatch();
   (void)options.invoke(mzComStringC("RemoveAll"));  // a failure stays in the last error
 }
 
 void remoteCadConnectionCallbackC::addOption(const mzComStringC& name, const mzComVariantC& value) {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "addOption(name,value)");
-  logText(__LINE__, "add option " + name + "='" + value.toString() + "'");
+  const mzComTraceScopeC trace("addOption(name,value)");
+  mzLogMessage("add option " + name + "='" + value.toString() + "'");
   if (!connection_.isValid()) return;
   mzIDispatchC options = connection_.getProperty(mzComStringC("Options")).toDispatch();
   // The name is removed first, also when it was never added.
-  (void)options.invoke(mzComStringC("Remove"), argumentsOf({mzComVariantC(name)}));
-  (void)options.invoke(mzComStringC("add"), argumentsOf({mzComVariantC(name), value}));
+  (void)options.invoke(mzComStringC("Remove"), mzComArguments(name));
+  (void)options.invoke(mzComStringC("add"), mzComArguments(name, value));
 }
 
 mzComStringC remoteCadConnectionCallbackC::getOutFormat() {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "getOutFormat()");
+  const mzComTraceScopeC trace("getOutFormat()");
   if (!connection_.isValid()) return mzComStringC();
   return connection_.getProperty(mzComStringC("OutFormat")).toString();
 }
 
 mzComStringC remoteCadConnectionCallbackC::getOutVersion() {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "getOutVersion()");
+  const mzComTraceScopeC trace("getOutVersion()");
   if (!connection_.isValid()) return mzComStringC();
   return connection_.getProperty(mzComStringC("OutVersion")).toString();
 }
 
 bool remoteCadConnectionCallbackC::activateServerApplications(int32_t mode) {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "activateServerApplications(mode)");
+  const mzComTraceScopeC trace("activateServerApplications(mode)");
   if (!connection_.isValid()) return false;
-  return connectionInt("ActivateServerApplications", argumentsOf({mzComVariantC(mode)})) != 0;
+  return connectionInt("ActivateServerApplications", mode) != 0;
 }
 
 mzComVariantArrayC remoteCadConnectionCallbackC::getServerApplications() {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "getServerApplications()");
+  const mzComTraceScopeC trace("getServerApplications()");
   mzComVariantArrayC applications;
   if (!connection_.isValid()) return applications;
   mzComVariantC answer;
   mzComVariantArrayC found;
-  if (!callMethod(connection_, "GetServerApplications", mzComVariantArrayC(), answer) ||
-      answer.getExt(found) != 0)
+  if (!callMethod(connection_, "GetServerApplications", answer) || answer.getExt(found) != 0)
     return applications;
   mzIDispatchC service;
   (void)runningService("iface.xchgservice", service);  // without it every element stays as it is
@@ -235,30 +232,28 @@ mzComVariantArrayC remoteCadConnectionCallbackC::getServerApplications() {
     const mzIDispatchC element = found.at(k).toDispatch();
     if (!element.isValid()) continue;
     const mzIDispatchC wrapper =
-        service.invoke(mzComStringC("GetServerApplicationWrapper"), argumentsOf({mzComVariantC(element)}))
-            .toDispatch();
+        service.invoke(mzComStringC("GetServerApplicationWrapper"), mzComArguments(element)).toDispatch();
     applications.append(mzComVariantC(wrapper.isValid() ? wrapper : element));
   }
   return applications;
 }
 
 int32_t remoteCadConnectionCallbackC::exportFile(const mzIDispatchC& object, const mzComStringC& target) {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "exportFile(object,target)");
+  const mzComTraceScopeC trace("exportFile(object,target)");
   if (!connection_.isValid()) return 0;
   int32_t result = 0;
-  (void)callInt(object, "Export", argumentsOf({mzComVariantC(connection_), mzComVariantC(target)}), result);
-  logText(__LINE__, "Export=" + mzComStringC::number(result));
+  (void)callInt(object, "Export", result, connection_, target);
+  mzLogMessage("Export=" + mzComStringC::number(result));
   return result;
 }
 
 int32_t remoteCadConnectionCallbackC::exportFile(const mzIDispatchC& object, const mzComStringC& first,
                                                  const mzComStringC& second, const mzComStringC& third) {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "exportFile(object,first,second,third)");
+  const mzComTraceScopeC trace("exportFile(object,first,second,third)");
   if (!connection_.isValid()) return 0;
   int32_t result = 0;
-  (void)callInt(object, "Export",
-                argumentsOf({mzComVariantC(first), mzComVariantC(second), mzComVariantC(third)}), result);
-  logText(__LINE__, "Export=" + mzComStringC::number(result));
+  (void)callInt(object, "Export", result, first, second, third);
+  mzLogMessage("Export=" + mzComStringC::number(result));
   return result;
 }
 
@@ -273,8 +268,8 @@ int32_t remoteCadConnectionCallbackC::cancelCount() const {
 }
 
 uint32_t waitRemoteCadConnectionComplete(const std::vector<remoteCadConnectionCallbackC*>& handlers) {
-  const mzComTraceScopeC trace(__FILE__, __LINE__, "waitRemoteCadConnectionComplete(handler)");
-  logText(__LINE__, "get current state");
+  const mzComTraceScopeC trace("waitRemoteCadConnectionComplete(handler)");
+  mzLogMessage("get current state");
   struct countsS {
     int32_t inserts;
     int32_t cancels;
@@ -288,18 +283,18 @@ uint32_t waitRemoteCadConnectionComplete(const std::vector<remoteCadConnectionCa
       if (handlers[k]->connected() == 0) continue;
       anyConnected = true;
       if (handlers[k]->insertCount() != snapshot[k].inserts) {
-        logText(__LINE__, "valid found");
+        mzLogMessage("valid found");
         return static_cast<uint32_t>(k);
       }
       if (handlers[k]->cancelCount() != snapshot[k].cancels) {
-        logText(__LINE__, "cancel found");
+        mzLogMessage("cancel found");
         return noHandler;
       }
     }
     if (!anyConnected) break;
     (void)mzComProcessEvents(100, 0, 0);  // the host's calls arrive meanwhile
   }
-  logText(__LINE__, "fall back no valid");
+  mzLogMessage("fall back no valid");
   return noHandler;
 }
 
@@ -335,11 +330,11 @@ class localTargetC final : public remoteCadConnectionCallbackC {
 bool exportFileFromZentrovaDirect(const mzComStringC& cadDescription, const mzComStringC& formatName,
                                   const mzComStringC& versionName, const mzComStringC& outputTarget) {
   const mzComTraceScopeC trace(
-      __FILE__, __LINE__, "exportFileFromZentrovaDirect(cadDescription,formatName,versionName,outputTarget)");
+      "exportFileFromZentrovaDirect(cadDescription,formatName,versionName,outputTarget)");
   if (!getZentrova(false).isValid()) return false;
-  logText(__LINE__, "Format =" + formatName);
-  logText(__LINE__, "Version=" + versionName);
-  logText(__LINE__, "Target =" + outputTarget);
+  mzLogMessage("Format =" + formatName);
+  mzLogMessage("Version=" + versionName);
+  mzLogMessage("Target =" + outputTarget);
   (void)deleteFile(outputTarget);  // a file that is not there is fine
   int32_t result = -1;
   localTargetC handler(cadDescription, formatName, versionName, outputTarget, &result);

@@ -114,8 +114,10 @@ class remoteCadConnectionCallbackC : public mzComServerStateEventC {
  private:
   // Replaces the owner target (null: none) and releases the previous one.
   void replaceOwner(ownerTargetC* owner);
-  // A method of the connection whose answer is read as an integer (0 when it is none).
-  int32_t connectionInt(const char* name, const mzComVariantArrayC& arguments);
+  // A method of the connection, with the values in order as its arguments, whose answer is read
+  // as an integer (0 when it is none).
+  template <class... Values>
+  int32_t connectionInt(const char* name, const Values&... values);
 
   std::atomic<ownerTargetC*> owner_{nullptr};
   mzIDispatchC connection_;

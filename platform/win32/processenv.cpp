@@ -49,3 +49,19 @@ DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) {
   std::wmemcpy(buffer, wide.c_str(), wide.size() + 1);
   return static_cast<DWORD>(wide.size());
 }
+
+DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size) {
+  if (!name || (!buffer && size)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const char* value = std::getenv(name);
+  if (!value) {
+    SetLastError(ERROR_ENVVAR_NOT_FOUND);
+    return 0;
+  }
+  const size_t length = std::strlen(value);
+  if (length + 1 > size) return static_cast<DWORD>(length + 1);
+  std::memcpy(buffer, value, length + 1);
+  return static_cast<DWORD>(length);
+}

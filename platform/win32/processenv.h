@@ -13,3 +13,7 @@ BOOL FreeEnvironmentStringsW(LPWSTR block);
 // the terminator; 0 with ERROR_ENVVAR_NOT_FOUND when it is not set.
 constexpr DWORD ERROR_ENVVAR_NOT_FOUND = 203;
 DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
+// The same in the local 8-bit form (UTF-8): name and value are the environment's bytes as they
+// are, lengths count bytes. Allocates nothing and takes no lock, so an allocator's first call and
+// a fault handler may use it.
+DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);

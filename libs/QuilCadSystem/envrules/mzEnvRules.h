@@ -1,9 +1,7 @@
-// The rules of the installation variables that the local resolver (mzEnv.h) and the core
-// library stand-in's resolver service share: the source bits, the reference forms, resolution in
-// passes, the system and registry sources, the start.env readers. Compiled once into the small
-// library quilenvrules, which the base library and the stand-in both link; it reaches the
-// operating system only through the Windows stand-in. The store, its lock and the public entry
-// points are in mzEnv.h.
+// The rules of the installation variables behind the local resolver (mzEnv.h): the source bits,
+// the reference forms, resolution in passes, the system and registry sources, the start.env
+// readers. They reach the operating system only through the Windows stand-in. The store, its lock
+// and the public entry points are in mzEnv.h.
 #pragma once
 
 #include <cstddef>

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "QuilCadSystem/mzEnv.h"
-#include "QuilCadSystem/mzResolveText.h"
-#include "quilcore/mzIResolverService.h"
+#include "QuilCadSystem/mzSourceLocation.h"
+#include "freshProcess.h"
 #include "win32/libloader.h"
 #include "win32/winuser.h"
 
@@ -24,34 +24,18 @@ namespace {
 const fs::path instBin = fs::path(QUIL_INST_DIR) / "bin/x86/64";
 const fs::path renamedTree = fs::path(QUIL_TEST_BIN_DIR) / "renamedCore";
 
-uint64_t loadsOf(const fs::path& file) {
-  const auto stats = win32::libraryLoadStats();
-  const auto it = stats.loadsByPath.find(file.wstring());
-  return it == stats.loadsByPath.end() ? 0 : it->second;
+// Writes a failed condition with the place of its check.
+void reportFailed(const char* condition, mzSourceLocation where = mzSourceLocation::current()) {
+  std::fprintf(stderr, "%s:%u: %s\n", where.file_name(), static_cast<unsigned>(where.line()), condition);
 }
 
-#define CHECK(condition)                                                   \
-  do {                                                                     \
-    if (!(condition)) {                                                    \
-      std::fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, #condition); \
-      return false;                                                        \
-    }                                                                      \
+#define CHECK(condition)        \
+  do {                          \
+    if (!(condition)) {         \
+      reportFailed(#condition); \
+      return false;             \
+    }                           \
   } while (0)
-
-// Runs check in a child process whose TAVORIN is tavorin; passes when check answers true.
-template <class CheckF>
-void expectInFreshProcess(const fs::path& tavorin, CheckF check) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const char* saved = std::getenv("TAVORIN");
-  const std::string before = saved ? saved : "";
-  setenv("TAVORIN", tavorin.c_str(), 1);
-  EXPECT_EXIT(std::exit(check() ? 0 : 1), ::testing::ExitedWithCode(0), "");
-  if (saved) {
-    setenv("TAVORIN", before.c_str(), 1);
-  } else {
-    unsetenv("TAVORIN");
-  }
-}
 
 TEST(coreLoaderC, ResolvesTwoExportsWithOneLoadAndNeverLooksUpAFilledSlot) {
   expectInFreshProcess(QUIL_INST_DIR, [] {
@@ -91,7 +75,9 @@ TEST(coreLoaderC, LoadWithoutExportLoadsOnEveryCallAndLeavesTheTableAlone) {
   });
 }
 
-TEST(coreLoaderC, AMissingCoreIsTriedOnceAndReportedWithoutBlocking) {
+// The loader answers that the core is missing and shows nothing: the service slots report it
+// (QuilCore/loader/tests/mzResolveText_test.cpp).
+TEST(coreLoaderC, AMissingCoreIsTriedOnce) {
   // A copy of the installation whose core library was renamed.
   fs::create_directories(renamedTree / "bin/x86/64");
   fs::copy_file(instBin / "QuilCore.so", renamedTree / "bin/x86/64/QuilCore.so.renamed",
@@ -101,27 +87,9 @@ TEST(coreLoaderC, AMissingCoreIsTriedOnceAndReportedWithoutBlocking) {
     void* slot = nullptr;
     CHECK(!getCoreProcAddress("getResolverService", &slot) && !slot);
     CHECK(!getCoreProcAddress("getPathService", &slot));
-    CHECK(getResolverServiceInstance() == nullptr);
-    CHECK(getResolverServiceInstance() == nullptr);
     CHECK(loadsOf(renamedTree / "bin/x86/64/QuilCore.so") == 1);
     CHECK(coreLoaderC::instance()->modules().at(L"QuilCore") == nullptr);
-    size_t reported = 0;
-    for (const auto& box : win32::takeShownMessageBoxes()) {
-      if (box.text != L"Error Load Service:getResolverService") continue;
-      CHECK(box.caption == L"Fatal QUIL Startup Error");
-      CHECK(box.answer == IDOK);
-      ++reported;
-    }
-    CHECK(reported == 2);
-    return true;
-  });
-}
-
-TEST(coreLoaderC, TheResolverServiceIsResolvedOnceAndKept) {
-  expectInFreshProcess(QUIL_INST_DIR, [] {
-    mzIResolverService* service = getResolverServiceInstance();
-    CHECK(service != nullptr);
-    CHECK(getResolverServiceInstance() == service);
+    CHECK(win32::takeShownMessageBoxes().empty());
     return true;
   });
 }

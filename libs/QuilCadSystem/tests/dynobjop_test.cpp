@@ -32,6 +32,8 @@ struct Node {
 };
 static_assert(sizeof(Node) == 32);
 
+[[gnu::noinline]] void code() {}
+
 }  // namespace memtracktest
 
 namespace {
@@ -108,6 +110,42 @@ TEST_F(ReportTest, SummaryGroupsBySizeAndTypeAndNamesOnlyWithBit1) {
   destroy(b);
   destroy(n);
   tracker_->release(array);
+}
+
+// A block whose first word points into something shaped like a virtual table: the name of its
+// type-information record when that is short printable text, else the name of the symbol that
+// holds the block, and "class" when none does (a heap block); "array" without code behind it.
+TEST_F(ReportTest, BlocksThatOnlyLookLikeObjectsAreNamedByWhatCanBeRead) {
+  tracker_->setFlags(mzMemTrackTypeInfo);
+  // The record: a word, then the address of the name; the table: the record, then one entry.
+  static uintptr_t typeInfo[2];
+  static uintptr_t table[2];
+  static char name[200];
+  const std::string longName(129, 'a');
+  struct caseS {
+    const char* name;
+    bool code;  // whether the table's entry is code
+    const char* kind;
+  };
+  const caseS cases[] = {
+      {"N12memtracktest5ShelfE", true, "memtracktest::Shelf"},
+      {"\x01Shelf", true, "class"},
+      {longName.c_str(), true, "class"},
+      {"N12memtracktest5ShelfE", false, "array"},
+  };
+  for (const caseS& c : cases) {
+    std::strcpy(name, c.name);
+    typeInfo[1] = reinterpret_cast<uintptr_t>(name);
+    table[0] = reinterpret_cast<uintptr_t>(typeInfo);
+    table[1] = c.code ? reinterpret_cast<uintptr_t>(&memtracktest::code) : reinterpret_cast<uintptr_t>(name);
+    void* block = raw(16);
+    *static_cast<uintptr_t*>(block) = reinterpret_cast<uintptr_t>(&table[1]);
+    std::string text;
+    tracker_->summaryReport(text);
+    EXPECT_EQ(countOf(text, std::string("Cnt      1, Name ") + c.kind + " (16)"), 1u) << c.name << "\n"
+                                                                                      << text;
+    tracker_->release(block);
+  }
 }
 
 TEST_F(ReportTest, DetailReportGivesWalkIdsAndTheParentThatPointsJustPastTheEnd) {

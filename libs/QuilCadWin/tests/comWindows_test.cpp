@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "cad/automation/automationObject.h"
 #include "cadWinTestSupport.h"
-#include "win32/automationObject.h"
 
 namespace {
 

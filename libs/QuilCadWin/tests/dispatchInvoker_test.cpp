@@ -8,8 +8,8 @@
 #include <string>
 
 #include "QuilCadWin/messageFilter.h"
+#include "cad/automation/automationObject.h"
 #include "cadWinTestSupport.h"
-#include "win32/automationObject.h"
 
 namespace {
 

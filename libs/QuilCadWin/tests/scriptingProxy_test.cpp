@@ -9,8 +9,8 @@
 #include <string>
 
 #include "QuilMetaApi/metaTreeApi.h"
+#include "cad/automation/automationObject.h"
 #include "cadWinTestSupport.h"
-#include "win32/automationObject.h"
 #include "zentrova/zentrovaHost.h"
 
 namespace {

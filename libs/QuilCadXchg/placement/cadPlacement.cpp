@@ -34,7 +34,7 @@ unsigned cadPlacementParameterC::GetValue(mzComVariantC& pOutValue) const {
 
 unsigned cadPlacementParameterC::SetValue(const mzComVariantC& value) const {
   return placementTraced("SetValue(value)", [&] {
-    (void)placementCall(object_, "SetValue", {value});
+    (void)placementCall(object_, "SetValue", value);
     return 0;
   });
 }
@@ -55,14 +55,14 @@ unsigned cadPlacementC::GetCountParameters(int32_t& pOutValue) const {
 
 unsigned cadPlacementC::GetParameter(int32_t nr, cadPlacementParameterC& pOutResult) const {
   return placementTraced("GetParameter(nr,pOutResult)", [&] {
-    pOutResult = cadPlacementParameterC(placementCall(object_, "GetParameter", {nr}).toDispatch());
+    pOutResult = cadPlacementParameterC(placementCall(object_, "GetParameter", nr).toDispatch());
     return 0;
   });
 }
 
 unsigned cadPlacementC::GetParameter(const mzComStringC& name, cadPlacementParameterC& pOutResult) const {
   return placementTraced("GetParameter(name,pOutResult)", [&] {
-    pOutResult = cadPlacementParameterC(placementCall(object_, "GetParameterByName", {name}).toDispatch());
+    pOutResult = cadPlacementParameterC(placementCall(object_, "GetParameterByName", name).toDispatch());
     return 0;
   });
 }
@@ -71,7 +71,7 @@ unsigned cadPlacementC::AddParameter(const cadPlacementParameterC& parameter) co
   return placementTraced("AddParameter(parameter)", [&] {
     mzIDispatchC object;
     (void)parameter.GetDispatch(object);  // always 0
-    (void)placementCall(object_, "AddParameter", {object});
+    (void)placementCall(object_, "AddParameter", object);
     return 0;
   });
 }
@@ -85,14 +85,14 @@ unsigned cadPlacementC::GetCountComponentPathEntries(int32_t& pOutResult) const 
 
 unsigned cadPlacementC::GetComponentPathEntry(int32_t index, int32_t& pOutResult) const {
   return placementTraced("GetComponentPathEntry(index,pOutResult)", [&] {
-    pOutResult = placementCall(object_, "GetComponentPathEntry", {index}).toInt();
+    pOutResult = placementCall(object_, "GetComponentPathEntry", index).toInt();
     return 0;
   });
 }
 
 unsigned cadPlacementC::AddComponentPathEntry(int32_t value) const {
   return placementTraced("AddComponentPathEntry(value)", [&] {
-    (void)placementCall(object_, "AddComponentPathEntry", {value});
+    (void)placementCall(object_, "AddComponentPathEntry", value);
     return 0;
   });
 }

@@ -43,13 +43,12 @@ unsigned cadPlacementManagerC::InternalInitialize() {
     if (!handle_.isValid()) {
       mzComPtrC found;
       if (mzComGetActiveDispatch("iface.menuservice.callback", mzIDispatch::iid(), 0, found) != 0) {
-        mzLogMessage(__FILE__, __LINE__, "failed to retrieve iface.menuservice.callback");
-        mzLogException(__FILE__, __LINE__);
+        mzLogMessage("failed to retrieve iface.menuservice.callback");
+        mzLogException();
         return 1;
       }
       // The host answers by handing its placement manager to SetHandle.
-      (void)placementCall(mzIDispatchC(found), "CallbackStartAssistant",
-                          {mzComVariantC("iface.assistant.placeManager")});
+      (void)placementCall(mzIDispatchC(found), "CallbackStartAssistant", "iface.assistant.placeManager");
     }
     placementPartDisplayName_ = placementOption(mzComStringC(), "PL_PlacementPartDisplayName", "");
     return 0;
@@ -85,8 +84,8 @@ unsigned cadPlacementManagerC::placeDocument(const mzIDispatchC* server, const m
   (void)ClearPlacements();           // always 0
   (void)CreatePlacements(document);  // host failures are not reported
   if (displayDialog_) {
-    if (server) (void)placementCall(handle_, "SetServer", {*server});
-    (void)placementCall(handle_, "Run", {document.getGenericName(-1)});
+    if (server) (void)placementCall(handle_, "SetServer", *server);
+    (void)placementCall(handle_, "Run", document.getGenericName(-1));
     running_ = true;
     return 0;
   }
@@ -157,7 +156,7 @@ unsigned cadPlacementManagerC::OnDialogClosed() {
 
 unsigned cadPlacementManagerC::sendStrategy(const char* method, cadPlacementStrategyC* strategy) {
   if (!strategy) return cadPlacementNoStrategy;
-  (void)placementCall(handle_, method, {mzComVariantC(static_cast<proxyObjectC*>(strategy))});
+  (void)placementCall(handle_, method, static_cast<proxyObjectC*>(strategy));
   return 0;
 }
 
@@ -181,7 +180,7 @@ unsigned cadPlacementManagerC::GetCountStrategies(int32_t& pOutResult) {
 unsigned cadPlacementManagerC::GetStrategy(int32_t nr, cadPlacementStrategyC*& pOutStrategy) {
   return placementTraced("GetStrategy(nr,pOutStrategy)", [&] {
     pOutStrategy = nullptr;
-    const mzIDispatchC object = placementCall(handle_, "GetStrategy", {nr}).toDispatch();
+    const mzIDispatchC object = placementCall(handle_, "GetStrategy", nr).toDispatch();
     // The host hands back a strategy registered earlier: a proxy object of this library.
     const mzComPtrT<mzIComNativePointer> native(object);
     void* strategy = nullptr;
@@ -203,7 +202,7 @@ unsigned cadPlacementManagerC::GetCountPlacements(int32_t& pOutResult) {
 
 unsigned cadPlacementManagerC::GetPlacement(int32_t nr, cadPlacementC& ppOutResult) {
   return placementTraced("GetPlacement(nr,ppOutResult)", [&] {
-    ppOutResult = cadPlacementC(placementCall(handle_, "GetPlacement", {nr}).toDispatch());
+    ppOutResult = cadPlacementC(placementCall(handle_, "GetPlacement", nr).toDispatch());
     return 0;
   });
 }
@@ -213,7 +212,7 @@ unsigned cadPlacementManagerC::IsPlacementSupported(const cadPlacementC& placeme
     mzIDispatchC object;
     (void)placement.GetDispatch(object);  // always 0
     bool supported = false;
-    (void)placementCall(handle_, "IsPlacementSupported", {object}).getExt(supported);  // empty: false
+    (void)placementCall(handle_, "IsPlacementSupported", object).getExt(supported);  // empty: false
     pOutResult = supported;
     return 0;
   });
@@ -223,7 +222,7 @@ unsigned cadPlacementManagerC::AddPlacement(const cadPlacementC& placement) {
   return placementTraced("AddPlacement(placement)", [&] {
     mzIDispatchC object;
     (void)placement.GetDispatch(object);  // always 0
-    (void)placementCall(handle_, "AddPlacement", {object});
+    (void)placementCall(handle_, "AddPlacement", object);
     return 0;
   });
 }
@@ -240,20 +239,20 @@ unsigned cadPlacementManagerC::CreatePlacementParameter(const mzComStringC& name
                                                         cadPlacementParameterC& pOutResult) {
   return placementTraced("CreatePlacementParameter(name,type,value,pOutResult)", [&] {
     pOutResult = cadPlacementParameterC(
-        placementCall(handle_, "CreatePlacementParameter", {name, type, value}).toDispatch());
+        placementCall(handle_, "CreatePlacementParameter", name, type, value).toDispatch());
     return 0;
   });
 }
 
-cadPlacementC cadPlacementManagerC::createWith(const char* method,
-                                               std::initializer_list<mzComVariantC> texts) {
-  return cadPlacementC(placementCall(handle_, method, texts).toDispatch());
+template <class... Texts>
+cadPlacementC cadPlacementManagerC::createWith(const char* method, const Texts&... texts) {
+  return cadPlacementC(placementCall(handle_, method, texts...).toDispatch());
 }
 
 unsigned cadPlacementManagerC::CreatePlacement(const mzComStringC& name, const mzComStringC& displayName,
                                                const mzComStringC& type, cadPlacementC& pOutResult) {
   return placementTraced("CreatePlacement(name,displayName,type,pOutResult)", [&] {
-    pOutResult = createWith("CreatePlacement", {name, displayName, type});
+    pOutResult = createWith("CreatePlacement", name, displayName, type);
     return 0;
   });
 }
@@ -263,7 +262,7 @@ unsigned cadPlacementManagerC::CreatePlacementWithMIdent(const mzComStringC& nam
                                                          const mzComStringC& type, const mzComStringC& mident,
                                                          cadPlacementC& pOutResult) {
   return placementTraced("CreatePlacementWithMIdent(name,displayName,type,mident,pOutResult)", [&] {
-    pOutResult = createWith("CreatePlacementWithMIdent", {name, displayName, type, mident});
+    pOutResult = createWith("CreatePlacementWithMIdent", name, displayName, type, mident);
     return 0;
   });
 }
@@ -274,7 +273,7 @@ unsigned cadPlacementManagerC::CreatePlacementWithPreview(const mzComStringC& na
                                                           const mzComStringC& preview,
                                                           cadPlacementC& pOutResult) {
   return placementTraced("CreatePlacementWithPreview(name,displayName,type,preview,pOutResult)", [&] {
-    pOutResult = createWith("CreatePlacementWithPreview", {name, displayName, type, preview});
+    pOutResult = createWith("CreatePlacementWithPreview", name, displayName, type, preview);
     return 0;
   });
 }
@@ -285,14 +284,14 @@ unsigned cadPlacementManagerC::CreatePlacementWithPreviewAndMIdent(
   return placementTraced(
       "CreatePlacementWithPreviewAndMIdent(name,displayName,type,preview,mident,pOutResult)", [&] {
         pOutResult =
-            createWith("CreatePlacementWithPreviewAndMIdent", {name, displayName, type, preview, mident});
+            createWith("CreatePlacementWithPreviewAndMIdent", name, displayName, type, preview, mident);
         return 0;
       });
 }
 
 unsigned cadPlacementManagerC::SetAllowAutoRepeat(int32_t value) {
   return placementTraced("SetAllowAutoRepeat(value)", [&] {
-    (void)placementCall(handle_, "SetAllowAutoRepeat", {value});
+    (void)placementCall(handle_, "SetAllowAutoRepeat", value);
     return 0;
   });
 }
@@ -308,7 +307,7 @@ unsigned cadPlacementManagerC::GetAllowAutoRepeat(int32_t& pOutValue) {
 
 unsigned cadPlacementManagerC::NotifyPlacementFinished(int32_t succeeded) {
   return placementTraced("NotifyPlacementFinished(succeeded)", [&] {
-    (void)placementCall(handle_, "OnPlacementFinished", {succeeded});
+    (void)placementCall(handle_, "OnPlacementFinished", succeeded);
     return 0;
   });
 }

@@ -193,7 +193,8 @@ class cadPlacementManagerC : public proxyObjectC {
   unsigned createClassified(const matrixC4x4<double>& position, const m3dDocumentC& document,
                             const mzComStringC& classification, const cadComponentPathT& pathData);
   // A placement made by the creating method with the texts.
-  cadPlacementC createWith(const char* method, std::initializer_list<mzComVariantC> texts);
+  template <class... Texts>
+  cadPlacementC createWith(const char* method, const Texts&... texts);
 
   m3dDocumentC document_;
   mzIDispatchC handle_;

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <utility>
 
 #include "QuilCore/loader/mzComLog.h"
@@ -14,10 +13,14 @@
 
 namespace QuilCadXchg {
 
-// The result of the method name called on object with the arguments in order; empty when the
-// call fails.
-mzComVariantC placementCall(const mzIDispatchC& object, const char* name,
-                            std::initializer_list<mzComVariantC> arguments = {});
+// The result of the method name called on object with the values in order as its arguments
+// (callDispatchMethod); empty when the call fails.
+template <class... Values>
+mzComVariantC placementCall(const mzIDispatchC& object, const char* name, const Values&... values) {
+  mzComVariantC result;
+  (void)callDispatchMethod(object, name, result, values...);
+  return result;
+}
 
 // Runs body (answering a status) as a traced operation: while tracing is on, an entry line with
 // the signature text and an exit line with the status; an exception is logged and passes on.

@@ -1,5 +1,6 @@
 #include "QuilCore/loader/mzComLog.h"
 
+#include "QuilCadSystem/mzRuntimeLog.h"
 #include "QuilCore/loader/mzComString.h"
 
 #include <cctype>
@@ -10,6 +11,19 @@ namespace {
 mzILogService* logService() { return getLogServiceInstance(); }
 
 mzComStringC textOf(const char* text) { return mzComStringC(text ? text : "", -1); }
+
+void runtimeMessage(const char* file, int32_t line, const char* text) {
+  mzComCodeTrackRuntimeC::setCheckpoint(file, line, text);
+}
+
+// The runtime's message entries (mzRuntimeLog.h) become message entries of this log client. The
+// hook is installed by static registration when the module is loaded, not when the log service is
+// first reached: the runtime makes its entries only in calls after static initialisation, so each
+// one is written when it is made, with the same text and in the same order as a direct call wrote
+// it. It stays installed while the module lives (the hook is the module's own code).
+struct runtimeLogHookInstallerS {
+  runtimeLogHookInstallerS() { mzRuntimeLogSetMessageHook(&runtimeMessage); }
+} runtimeLogHookInstaller;
 
 }  // namespace
 
@@ -50,36 +64,58 @@ void mzComCodeTrackRuntimeC::trapCall(const char* file, int32_t line, int32_t le
   logService()->traceEntry(file, line, level, textOf(text));
 }
 
-void mzLogException(const char* file, int32_t line) { logService()->exceptionEntry(file, line); }
+void mzLogMessage(const mzComStringC& text, mzSourceLocation where) {
+  mzComCodeTrackRuntimeC::setCheckpoint(where.file_name(), mzLogLine(where), text);
+}
+
+void mzLogMessage(const char* text, mzSourceLocation where) {
+  mzComCodeTrackRuntimeC::setCheckpoint(where.file_name(), mzLogLine(where), text);
+}
+
+void mzLogMessage(const char* file, int32_t line, const char* text) {
+  mzComCodeTrackRuntimeC::setCheckpoint(file, line, text);
+}
+
+void mzLogTrace(int32_t level, const mzComStringC& text, mzSourceLocation where) {
+  mzComCodeTrackRuntimeC::trapCall(where.file_name(), mzLogLine(where), level, text);
+}
+
+void mzLogTrace(int32_t level, const char* text, mzSourceLocation where) {
+  mzComCodeTrackRuntimeC::trapCall(where.file_name(), mzLogLine(where), level, text);
+}
+
+void mzLogException(mzSourceLocation where) {
+  logService()->exceptionEntry(where.file_name(), mzLogLine(where));
+}
 
 void mzLogSetMode(int32_t mode) { logService()->setMode(mode); }
 
-mzComTraceScopeC::mzComTraceScopeC(const char* file, int32_t line, const char* text)
-    : file_(file), line_(line) {
+mzComTraceScopeC::mzComTraceScopeC(const char* text, mzSourceLocation where)
+    : file_(where.file_name()), line_(mzLogLine(where)) {
   mzComCodeTrackRuntimeC::trapCall(file_, line_, mzLogTraceEnter, text);
 }
 
-mzComTraceScopeC::mzComTraceScopeC(const char* file, int32_t line, const mzComStringC& text)
-    : file_(file), line_(line) {
+mzComTraceScopeC::mzComTraceScopeC(const mzComStringC& text, mzSourceLocation where)
+    : file_(where.file_name()), line_(mzLogLine(where)) {
   mzComCodeTrackRuntimeC::trapCall(file_, line_, mzLogTraceEnter, text);
 }
 
 mzComTraceScopeC::~mzComTraceScopeC() { mzComCodeTrackRuntimeC::trapCall(file_, line_, mzLogTraceLeave, ""); }
 
-void mzComTraceResultInt(const char* file, int32_t line, int32_t value) {
-  mzComCodeTrackRuntimeC::trapCall(file, line, mzLogTraceLeave, intToString(value));
+void mzComTraceResultInt(int32_t value, const mzSourceLocation& where) {
+  mzLogTrace(mzLogTraceLeave, intToString(value), where);
 }
 
-void mzComTraceResultByte(const char* file, int32_t line, uint8_t value) {
-  mzComCodeTrackRuntimeC::trapCall(file, line, mzLogTraceLeave, intToString(value));
+void mzComTraceResultByte(uint8_t value, const mzSourceLocation& where) {
+  mzLogTrace(mzLogTraceLeave, intToString(value), where);
 }
 
-void mzComTraceResultString(const char* file, int32_t line, const mzComStringC& value) {
-  mzComCodeTrackRuntimeC::trapCall(file, line, mzLogTraceLeave, value);
+void mzComTraceResultString(const mzComStringC& value, const mzSourceLocation& where) {
+  mzLogTrace(mzLogTraceLeave, value, where);
 }
 
-void mzComTraceResultText(const char* file, int32_t line, const char* text) {
-  mzComCodeTrackRuntimeC::trapCall(file, line, mzLogTraceLeave, text);
+void mzComTraceResultText(const char* text, const mzSourceLocation& where) {
+  mzLogTrace(mzLogTraceLeave, text, where);
 }
 
 std::string mzLogFunctionSignature(const char* prettyFunction) {

@@ -3,9 +3,15 @@
 // (a service that does nothing when the core offers none). Logging never raises an error; the
 // statuses of the log service are ignored. Any thread may log.
 //
+// Every entry carries the file and line of the call that makes it: each form below takes the
+// caller's source location as its last parameter, defaulted, so a call names only what it logs.
+//
 // Channel entry: test the threshold before building the text,
 //   static StaticLogger channel("tavorin.libs.x");
-//   channel.entry(10000, [&] { return mzComStringC("called on %1").arg(name); }, MZ_LOG_HERE);
+//   channel.entry(10000, __PRETTY_FUNCTION__, [&] { return mzComStringC("called on %1").arg(name); });
+// Message entry and trace scope,
+//   mzLogMessage("engine OK");
+//   const mzComTraceScopeC trace("connected()");
 // Traced operation (writes nothing but the tracing query while tracing is off),
 //   return mzComTraceOperation("connected()", [&] { return body(); });
 // Traced call inside an operation,
@@ -23,22 +29,12 @@
 
 class mzComStringC;
 
-// Where a channel entry is made: the source file, the calling function's full declaration
-// (result type, class, name and parameter types) and the line.
-struct mzLogPlaceS {
-  const char* file;
-  const char* function;
-  int32_t line;
-};
-
-// The call site of a channel entry. The declaration comes from the compiler's pretty function
-// name, which g++ and clang both give in full (a default argument of a source location gives
-// clang's bare name); mzLogFunctionSignature evens out their spelling.
-#define MZ_LOG_HERE (mzLogPlaceS{__FILE__, __PRETTY_FUNCTION__, __LINE__})
-
 // A pretty function name in one spelling under both compilers (g++'s): no blank before "*" or
 // "&", "{anonymous}" for an unnamed namespace, "[with T = ...]" for template arguments.
 std::string mzLogFunctionSignature(const char* prettyFunction);
+
+// The line of a source location as the log service takes it.
+inline int32_t mzLogLine(const mzSourceLocation& where) { return static_cast<int32_t>(where.line()); }
 
 // Levels the system writes on channels, and the levels of trace entries.
 inline constexpr int32_t mzLogLevelDirectCall = 5000;
@@ -69,11 +65,14 @@ class StaticLogger : public mzLogChannelS {
     return currentThreshold() <= level;
   }
   // The channel-entry pattern: makeText() (returning an mzComStringC) runs only when the entry is
-  // written. The entry carries the caller's file, function declaration and line (MZ_LOG_HERE).
+  // written. The entry carries the caller's file and line and the calling function's full
+  // declaration, which the caller passes as __PRETTY_FUNCTION__: a source location's function
+  // name is the bare name under clang.
   template <class MakeText>
-  void entry(int32_t level, MakeText&& makeText, const mzLogPlaceS& where) {
+  void entry(int32_t level, const char* function, MakeText&& makeText,
+             mzSourceLocation where = mzSourceLocation::current()) {
     if (!enabled(level)) return;
-    log(level, where.file, mzLogFunctionSignature(where.function).c_str(), where.line,
+    log(level, where.file_name(), mzLogFunctionSignature(function).c_str(), mzLogLine(where),
         std::forward<MakeText>(makeText)());
   }
 };
@@ -81,6 +80,7 @@ class StaticLogger : public mzLogChannelS {
 // The channel of the proxy layer, "tavorin.libs.QuilCore.mzcom.proxyobj".
 extern StaticLogger mzComProxyObjLog;
 
+// The log service's entries at a place the caller names.
 class mzComCodeTrackRuntimeC {
  public:
   // A message entry (no level).
@@ -91,8 +91,18 @@ class mzComCodeTrackRuntimeC {
   static void trapCall(const char* file, int32_t line, int32_t level, const char* text);
 };
 
-// An exception entry; call inside a catch handler, so the service can record the exception.
-void mzLogException(const char* file, int32_t line);
+// A message entry at the caller's place.
+void mzLogMessage(const mzComStringC& text, mzSourceLocation where = mzSourceLocation::current());
+void mzLogMessage(const char* text, mzSourceLocation where = mzSourceLocation::current());
+// A message entry at a place the caller holds.
+void mzLogMessage(const char* file, int32_t line, const char* text);
+// A trace entry at the caller's place: level 0 entering an operation or a call, 1 leaving it.
+void mzLogTrace(int32_t level, const mzComStringC& text,
+                mzSourceLocation where = mzSourceLocation::current());
+void mzLogTrace(int32_t level, const char* text, mzSourceLocation where = mzSourceLocation::current());
+// An exception entry at the caller's place; call inside a catch handler, so the service can
+// record the exception.
+void mzLogException(mzSourceLocation where = mzSourceLocation::current());
 // The system calls it once, with 0, at the communication layer's termination.
 void mzLogSetMode(int32_t mode);
 
@@ -104,11 +114,12 @@ inline bool mzLogIsTracing() {
 }
 
 // Writes a trace entry of level 0 with the text now and one of level 1 with an empty text when
-// it goes out of scope (also while an exception passes). Keeps file and line, not the text.
+// it goes out of scope (also while an exception passes), both at the place where it is made.
+// Keeps file and line, not the text.
 class mzComTraceScopeC {
  public:
-  mzComTraceScopeC(const char* file, int32_t line, const char* text);
-  mzComTraceScopeC(const char* file, int32_t line, const mzComStringC& text);
+  explicit mzComTraceScopeC(const char* text, mzSourceLocation where = mzSourceLocation::current());
+  explicit mzComTraceScopeC(const mzComStringC& text, mzSourceLocation where = mzSourceLocation::current());
   ~mzComTraceScopeC();
   mzComTraceScopeC(const mzComTraceScopeC&) = delete;
   mzComTraceScopeC& operator=(const mzComTraceScopeC&) = delete;
@@ -119,25 +130,26 @@ class mzComTraceScopeC {
 };
 
 // Result entries (level 1) of call traces, by the type of the result.
-void mzComTraceResultInt(const char* file, int32_t line, int32_t value);
-void mzComTraceResultByte(const char* file, int32_t line, uint8_t value);
-void mzComTraceResultString(const char* file, int32_t line, const mzComStringC& value);
-void mzComTraceResultText(const char* file, int32_t line, const char* text);
+void mzComTraceResultInt(int32_t value, const mzSourceLocation& where);
+void mzComTraceResultByte(uint8_t value, const mzSourceLocation& where);
+void mzComTraceResultString(const mzComStringC& value, const mzSourceLocation& where);
+void mzComTraceResultText(const char* text, const mzSourceLocation& where);
 
-// The second half of a call trace: a level 1 entry with the text of the result, which is handed
-// back unchanged. A 32-bit integer gives its decimal text, a one-byte value (a truth value
-// included) the decimal text of its unsigned byte, a string itself, any other type "unknown".
+// The second half of a call trace: a level 1 entry at the caller's place with the text of the
+// result, which is handed back unchanged. A 32-bit integer gives its decimal text, a one-byte
+// value (a truth value included) the decimal text of its unsigned byte, a string itself, any
+// other type "unknown".
 template <class R>
-R mzComCodeTrackFunctionCall(R result, const char* file, int32_t line) {
+R mzComCodeTrackFunctionCall(R result, mzSourceLocation where = mzSourceLocation::current()) {
   using plain = std::remove_cv_t<R>;
   if constexpr (std::is_same_v<plain, int32_t>)
-    mzComTraceResultInt(file, line, result);
+    mzComTraceResultInt(result, where);
   else if constexpr (std::is_integral_v<plain> && sizeof(plain) == 1)
-    mzComTraceResultByte(file, line, static_cast<uint8_t>(result));
+    mzComTraceResultByte(static_cast<uint8_t>(result), where);
   else if constexpr (std::is_same_v<plain, mzComStringC>)
-    mzComTraceResultString(file, line, result);
+    mzComTraceResultString(result, where);
   else
-    mzComTraceResultText(file, line, "unknown");
+    mzComTraceResultText("unknown", where);
   return result;
 }
 
@@ -148,13 +160,11 @@ template <class Body>
 decltype(auto) mzComTraceOperation(const char* signature, Body&& body,
                                    mzSourceLocation where = mzSourceLocation::current()) {
   if (!mzLogIsTracing()) return std::forward<Body>(body)();
-  const char* file = where.file_name();
-  const auto line = static_cast<int32_t>(where.line());
   try {
-    mzComTraceScopeC scope(file, line, signature);
+    const mzComTraceScopeC scope(signature, where);
     return std::forward<Body>(body)();
   } catch (...) {
-    mzLogException(file, line);
+    mzLogException(where);
     throw;
   }
 }
@@ -165,57 +175,43 @@ decltype(auto) mzComTraceOperation(const char* signature, Body&& body,
 template <class Call>
 auto mzComTraceCall(const char* callText, Call&& call, mzSourceLocation where = mzSourceLocation::current()) {
   if (!mzLogIsTracing()) return std::forward<Call>(call)();
-  const char* file = where.file_name();
-  const auto line = static_cast<int32_t>(where.line());
-  mzComCodeTrackRuntimeC::trapCall(file, line, mzLogTraceEnter, callText);
+  mzLogTrace(mzLogTraceEnter, callText, where);
   try {
     if constexpr (std::is_void_v<decltype(std::forward<Call>(call)())>) {
       std::forward<Call>(call)();
-      mzComTraceResultText(file, line, "");
+      mzComTraceResultText("", where);
     } else {
-      return mzComCodeTrackFunctionCall(std::forward<Call>(call)(), file, line);
+      return mzComCodeTrackFunctionCall(std::forward<Call>(call)(), where);
     }
   } catch (...) {
-    mzLogException(file, line);
+    mzLogException(where);
     throw;
   }
 }
 
-// Names other parts of the system use for the same operations.
-inline void mzLogMessage(const char* file, int32_t line, const mzComStringC& text) {
-  mzComCodeTrackRuntimeC::setCheckpoint(file, line, text);
+// Names other parts of the system use for the result entry. The pointer forms write the
+// pointed-to result ("unknown" for null) and hand the pointer back.
+inline int32_t traceReturnInt(int32_t result, mzSourceLocation where = mzSourceLocation::current()) {
+  return mzComCodeTrackFunctionCall(result, where);
 }
-inline void mzLogMessage(const char* file, int32_t line, const char* text) {
-  mzComCodeTrackRuntimeC::setCheckpoint(file, line, text);
-}
-inline void mzLogTrace(const char* file, int32_t line, int32_t level, const mzComStringC& text) {
-  mzComCodeTrackRuntimeC::trapCall(file, line, level, text);
-}
-inline void mzLogTrace(const char* file, int32_t line, int32_t level, const char* text) {
-  mzComCodeTrackRuntimeC::trapCall(file, line, level, text);
-}
-inline int32_t traceReturnInt(int32_t result, const char* file, int32_t line) {
-  return mzComCodeTrackFunctionCall(result, file, line);
-}
-// The pointer forms write the pointed-to result ("unknown" for null) and hand the pointer back.
-inline int32_t* traceReturnInt(int32_t* result, const char* file, int32_t line) {
+inline int32_t* traceReturnInt(int32_t* result, mzSourceLocation where = mzSourceLocation::current()) {
   if (result)
-    mzComTraceResultInt(file, line, *result);
+    mzComTraceResultInt(*result, where);
   else
-    mzComTraceResultText(file, line, "unknown");
+    mzComTraceResultText("unknown", where);
   return result;
 }
-inline bool traceReturnBool(bool result, const char* file, int32_t line) {
-  return mzComCodeTrackFunctionCall(result, file, line);
+inline bool traceReturnBool(bool result, mzSourceLocation where = mzSourceLocation::current()) {
+  return mzComCodeTrackFunctionCall(result, where);
 }
-inline bool* traceReturnBool(bool* result, const char* file, int32_t line) {
+inline bool* traceReturnBool(bool* result, mzSourceLocation where = mzSourceLocation::current()) {
   if (result)
-    mzComTraceResultByte(file, line, *result ? 1 : 0);
+    mzComTraceResultByte(*result ? 1 : 0, where);
   else
-    mzComTraceResultText(file, line, "unknown");
+    mzComTraceResultText("unknown", where);
   return result;
 }
 template <class T>
-T traceReturnValue(T result, const char* file, int32_t line) {
-  return mzComCodeTrackFunctionCall(std::move(result), file, line);
+T traceReturnValue(T result, mzSourceLocation where = mzSourceLocation::current()) {
+  return mzComCodeTrackFunctionCall(std::move(result), where);
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "QuilCadSystem/mzProcessEnv.h"
 #include "QuilCore/loader/mzComPtr.h"
 #include "QuilCore/loader/mzComServices.h"
 #include "win32/crtfile.h"
@@ -166,11 +167,10 @@ void mzComPathC::setTempPath() {
     return;
   }
   *this = mzComPathC();
-  const char* value = std::getenv("TMP");
-  if (!value) value = std::getenv("TEMP");
-  if (!value) return;
+  std::string value;
+  if (!mzProcessEnvValue("TMP", value) && !mzProcessEnvValue("TEMP", value)) return;
   // File names and the environment are in the local 8-bit form.
-  *this = mzComPathC(mzComStringC::fromLocal8Bit(value));
+  *this = mzComPathC(mzComStringC::fromLocal8Bit(value.c_str()));
 }
 
 void mzComPathC::makeTempFileName(const mzComStringC& prefix, const mzComStringC& extension) {

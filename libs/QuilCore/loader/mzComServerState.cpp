@@ -50,7 +50,7 @@ void callUnlocked(mzComServerStateListS* list, mzCriticalSectionLockC& guard,
   try {
     call(listener);
   } catch (...) {
-    mzLogException(__FILE__, __LINE__);
+    mzLogException();
   }
 }
 

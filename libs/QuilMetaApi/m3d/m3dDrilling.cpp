@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "QuilCadSystem/mzSourceLocation.h"
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilMetaApi/m3d/m3dAnnotation.h"
 #include "QuilMetaApi/m3d/m3dDetailLevel.h"
@@ -75,10 +74,6 @@ vec3 unitOrZero(const vec3& v) {
 
 // A parentless deep copy of the node with its subtree, sharing nothing with it.
 metaTreePtrT deepCopy(metaTreePtrT node) { return node ? metaObjectC(node, false).dup(1, 1) : nullptr; }
-
-void logEntry(const mzComStringC& text, mzSourceLocation where = mzSourceLocation::current()) {
-  mzLogMessage(where.file_name(), static_cast<int32_t>(where.line()), text);
-}
 
 // Unlinks an item from its list and releases it with its subtree, without the unlink pass of the
 // store's custom hooks (a walk over the whole tree per removal); a reference to a released node
@@ -255,8 +250,8 @@ int32_t m3dFeatDrillingC::resolve() const {
   const bool buildable = m3dSketchC::isValidClass(sketchItem) &&
                          (m3dFeatBaseC::isValidClass(bodyItem) || m3dFeatCutC::isValidClass(bodyItem));
   if (!buildable) {
-    logEntry(mzComStringC("DRILLING ") + quoted(name) +
-             mzComStringC(" removed: its HISTORY holds no SKETCH and body feature as items 0 and 1"));
+    mzLogMessage(mzComStringC("DRILLING ") + quoted(name) +
+                 mzComStringC(" removed: its HISTORY holds no SKETCH and body feature as items 0 and 1"));
     releaseItem(getThis());
     return 1;
   }

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "QuilCadSystem/mzSourceLocation.h"
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilMetaApi/m3d/m3dDetailLevel.h"
 #include "QuilMetaApi/m3d/m3dDocument.h"
@@ -47,10 +46,6 @@ void appendChild(const metaObjectVirtualDataBaseC& parent, metaTreePtrT node) {
 // A copy of node alone as the last child of parent; a view on it.
 metaTreePtrT appendCopy(const metaObjectVirtualDataBaseC& parent, metaTreePtrT node) {
   return node ? parent.insertAttr(nullptr, nullptr, node, 1) : nullptr;
-}
-
-void logEntry(const mzComStringC& entry, mzSourceLocation where = mzSourceLocation::current()) {
-  mzLogMessage(where.file_name(), static_cast<int32_t>(where.line()), entry);
 }
 
 mzComStringC quoted(const mzComStringC& name) { return text("\"") + name + text("\""); }
@@ -151,16 +146,16 @@ void expandBodies(const m3dFeatPatternC& pattern, const m3dPartC& part, const m3
                   patternExpansionSetC& set) {
   const m3dFeatPatternSketchC patternSketch = pattern.getPatternSketch();
   if (!body.isValidObj()) {
-    logEntry(text("FEATPATTERN ") + quoted(set.name) + text(" makes no copies: its base feature ") +
-             quoted(pattern.getBaseFeature().getName()) + text(" is no item of its list"));
+    mzLogMessage(text("FEATPATTERN ") + quoted(set.name) + text(" makes no copies: its base feature ") +
+                 quoted(pattern.getBaseFeature().getName()) + text(" is no item of its list"));
     return;
   }
   const m3dSketchC baseSketch = pattern.findBaseSketch();
   if (!m3dSketchC::isValidClass(baseSketch)) {
     // Bodies on a sketch that is not there cannot be built.
-    logEntry(text("FEATPATTERN ") + quoted(set.name) + text(" makes no copies: the sketch ") +
-             quoted(body.getUsed()) + text(" of its base feature ") +
-             quoted(body.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF)) + text(" is no SKETCH item"));
+    mzLogMessage(text("FEATPATTERN ") + quoted(set.name) + text(" makes no copies: the sketch ") +
+                 quoted(body.getUsed()) + text(" of its base feature ") +
+                 quoted(body.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF)) + text(" is no SKETCH item"));
     return;
   }
   const bool coplanar = pattern.isBaseSketchCoplanar();

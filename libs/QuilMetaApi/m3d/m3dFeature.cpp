@@ -1,6 +1,5 @@
 #include "QuilMetaApi/m3d/m3dFeature.h"
 
-#include <cstdio>
 #include <memory>
 #include <new>
 #include <string>
@@ -12,6 +11,7 @@
 #include "QuilMetaApi/m3d/m3dSketch.h"
 #include "QuilMetaApi/metaClassRegistry.h"
 #include "QuilMetaApi/metaStoreOps.h"
+#include "win32/fileapi.h"
 
 namespace {
 
@@ -249,9 +249,16 @@ mzComStringC m3dFeatForeignInfoC::getCheckedFileName(attrStateE& state) const {
 namespace {
 
 struct fileCloserS {
-  void operator()(std::FILE* file) const { (void)std::fclose(file); }
+  void operator()(HANDLE file) const { (void)CloseHandle(file); }
 };
-using fileT = std::unique_ptr<std::FILE, fileCloserS>;
+using fileT = std::unique_ptr<void, fileCloserS>;
+
+// The open file at path (in the local 8-bit form), or null when it cannot be opened.
+fileT openFile(const std::string& path, DWORD access, DWORD disposition) {
+  const HANDLE file = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return fileT(file == INVALID_HANDLE_VALUE ? nullptr : file);
+}
 
 // The number of text characters that hold n bytes: ceil(8n / 6).
 int64_t textLengthFor(int32_t n) { return (int64_t{n} * 8 + 5) / 6; }
@@ -259,18 +266,27 @@ int64_t textLengthFor(int32_t n) { return (int64_t{n} * 8 + 5) / 6; }
 // The whole file at path; false when it cannot be opened, its length cannot be taken or is above
 // the bound, or it cannot be read whole.
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  const fileT file(std::fopen(path.c_str(), "rb"));
+  const fileT file = openFile(path, GENERIC_READ, OPEN_EXISTING);
   if (!file) return false;
-  if (std::fseek(file.get(), 0, SEEK_END) != 0) return false;
-  const long length = std::ftell(file.get());
-  if (length < 0 || length > m3dFeatForeignC::kMaxForeignBytes) return false;
-  if (std::fseek(file.get(), 0, SEEK_SET) != 0) return false;
+  LONG high = 0;
+  const DWORD length = SetFilePointer(file.get(), 0, &high, FILE_END);
+  // A failure answers INVALID_SET_FILE_POINTER, which lies above the bound as well.
+  if (high != 0 || length > m3dFeatForeignC::kMaxForeignBytes) return false;
+  if (SetFilePointer(file.get(), 0, nullptr, FILE_BEGIN) != 0) return false;
   try {
-    bytes.resize(static_cast<size_t>(length));
+    bytes.resize(length);
   } catch (const std::bad_alloc&) {
     return false;
   }
-  const size_t read = length ? std::fread(bytes.data(), 1, bytes.size(), file.get()) : 0;
+  // One read may answer fewer bytes than asked for.
+  size_t read = 0;
+  while (read < bytes.size()) {
+    DWORD done = 0;
+    if (!ReadFile(file.get(), bytes.data() + read, static_cast<DWORD>(bytes.size() - read), &done, nullptr) ||
+        done == 0)
+      break;
+    read += done;
+  }
   return read == bytes.size();
 }
 
@@ -297,11 +313,12 @@ bool m3dFeatForeignC::saveForeignData(const mzComStringC& fileName) const {
     return false;
   }
   if (data.getData(bytes.data(), size) != size) return false;
-  fileT file(std::fopen(fileName.toLocal8Bit().c_str(), "wb"));
+  fileT file = openFile(fileName.toLocal8Bit(), GENERIC_WRITE, CREATE_ALWAYS);
   if (!file) return false;
-  const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file.get());
-  // Buffered bytes that cannot be written show up only when the file is closed.
-  return std::fclose(file.release()) == 0 && written == bytes.size();
+  DWORD written = 0;
+  const bool wrote = WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  // A file system may report a failed write only when the file is closed.
+  return CloseHandle(file.release()) && wrote && written == bytes.size();
 }
 
 bool m3dFeatForeignC::loadForeignData(const mzComStringC& formatName, const mzComStringC& formatVersion,

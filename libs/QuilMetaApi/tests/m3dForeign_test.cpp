@@ -183,6 +183,10 @@ TEST_F(foreignDataTest, SavesTheThreeBytesOfTheFixtureAndFailsForAMissingFolder)
   ASSERT_TRUE(m3dFeatForeignC::isValidClass(feature));
   EXPECT_TRUE(feature.saveForeignData(str((dir / "f.bin").string())));
   EXPECT_EQ(readFile(dir / "f.bin"), (std::vector<char>{'a', 'b', 'c'}));
+  // A longer file of that name is replaced whole, not overwritten at its start.
+  writeFile(dir / "f.bin", everyByte());
+  EXPECT_TRUE(feature.saveForeignData(str((dir / "f.bin").string())));
+  EXPECT_EQ(readFile(dir / "f.bin"), (std::vector<char>{'a', 'b', 'c'}));
 
   EXPECT_FALSE(feature.saveForeignData(str((dir / "missing" / "f.bin").string())));
   EXPECT_FALSE(fs::exists(dir / "missing"));

@@ -1,25 +1,28 @@
-// The resolver service: the base library's resolution rules (the quilenvrules library) over the core's own
-// explicit values, the start.env found by climbing from the core library's own folder, the system, the
-// installation keys and the OS variables.
+// The resolver service: the stand-in's resolution rules (resolverRules.h) over the core's own
+// explicit values, the start.env found by climbing from the core library's own folder, the system,
+// the installation keys and the OS variables.
 #include <dlfcn.h>
 
 #include <mutex>
 #include <string>
 
-#include "QuilCadSystem/envrules/mzEnvRules.h"
 #include "quilcore/mzIResolverService.h"
 #include "quilcore/quilcoreExport.h"
 #include "quilcore/quilcoreResolverControl.h"
+#include "resolverRules.h"
 #include "staticService.h"
 #include "stringText.h"
+#include "textcodec/utf8.h"
 
 namespace {
 
+namespace resolver = quilcore::resolver;
+
+// The sources run with the lock held by resolve; the control functions take it too.
 struct resolverStateS {
-  std::recursive_mutex mutex;
-  mzEnvVariableListC explicitValues;
-  mzEnvVariableListC startEnv;
-  mzEnvVariableListC osValues;
+  std::mutex mutex;
+  resolver::variablesC explicitValues;
+  resolver::variablesC startEnv;
   bool startEnvLoaded = false;
 };
 
@@ -31,58 +34,56 @@ resolverStateS& state() {
 std::wstring ownFileName() {
   Dl_info info{};
   if (!dladdr(reinterpret_cast<void*>(&ownFileName), &info) || !info.dli_fname) return {};
-  return mzEnvRules::wideFromLocal(info.dli_fname);
+  std::wstring name;
+  textcodec::utf8::appendDecoded(name, info.dli_fname, std::char_traits<char>::length(info.dli_fname));
+  return name;
 }
 
 bool explicitSource(const std::wstring& name, std::wstring& value) {
-  std::lock_guard<std::recursive_mutex> guard(state().mutex);
   return state().explicitValues.get(name, value);
 }
 
 bool startEnvSource(const std::wstring& name, std::wstring& value) {
   resolverStateS& s = state();
-  std::lock_guard<std::recursive_mutex> guard(s.mutex);
   if (!s.startEnvLoaded) {
     s.startEnvLoaded = true;
-    mzEnvRules::loadStartEnvFrom(ownFileName(), s.startEnv);
+    resolver::loadStartEnv(ownFileName(), s.startEnv);
   }
   return s.startEnv.get(name, value);
 }
 
 bool userKeySource(const std::wstring& name, std::wstring& value) {
-  return mzEnvRules::readInstallationKey(HKEY_CURRENT_USER, name, value);
+  return resolver::installationKey(HKEY_CURRENT_USER, name, value);
 }
 
 bool machineKeySource(const std::wstring& name, std::wstring& value) {
-  return mzEnvRules::readInstallationKey(HKEY_LOCAL_MACHINE, name, value);
+  return resolver::installationKey(HKEY_LOCAL_MACHINE, name, value);
 }
 
-bool osSource(const std::wstring& name, std::wstring& value) {
-  std::lock_guard<std::recursive_mutex> guard(state().mutex);
-  return state().osValues.get(name, value);
-}
-
-constexpr mzEnvRules::sourceTableS coreSources = {
-    &explicitSource, &startEnvSource,   &mzEnvRules::systemVariable,
-    &userKeySource,  &machineKeySource, &osSource};
+// In the order they are asked.
+constexpr resolver::sourceS coreSources[] = {
+    {resolver::explicitBit, &explicitSource},         {resolver::startEnvBit, &startEnvSource},
+    {resolver::systemBit, &resolver::systemVariable}, {resolver::userKeysBit, &userKeySource},
+    {resolver::machineKeysBit, &machineKeySource},    {resolver::osBit, &resolver::osVariable}};
 
 class resolverServiceC final : public quilcore::staticServiceT<mzIResolverService> {
  public:
-  resolverServiceC() { mzEnvRules::setOsVariables(state().osValues); }
-
   unsigned resolve(const mzComStringC& input, mzComStringC& output, uint32_t sources) override {
     mzComStringHandle in = quilcore::clientStringHandle(&input);
     mzComStringHandle out = quilcore::clientStringHandle(&output);
     if (!in || !out) return 1;
-    const std::wstring text = mzEnvRules::wideFromLocal(quilcore::utf8Of(in).c_str());
+    const std::string inBytes = quilcore::utf8Of(in);
+    std::wstring text;
+    textcodec::utf8::appendDecoded(text, inBytes.data(), inBytes.size());
     std::wstring resolved;
     {
-      std::lock_guard<std::recursive_mutex> guard(state().mutex);
-      resolved = mzEnvRules::resolveText(text, mzEnvRules::sourcesOf(sources, coreSources));
+      std::lock_guard<std::mutex> guard(state().mutex);
+      resolved = resolver::resolve(text, sources, coreSources);
     }
+    std::string outBytes;
+    textcodec::utf8::appendEncoded(outBytes, resolved.data(), resolved.size());
     out->text.clear();
-    const std::string bytes = mzEnvRules::localFromWide(resolved);
-    quilcore::appendFromUtf8(out->text, bytes.data(), bytes.size());
+    quilcore::appendFromUtf8(out->text, outBytes.data(), outBytes.size());
     return 0;
   }
   unsigned reserved1(uintptr_t, uintptr_t) override { return 1; }
@@ -97,18 +98,18 @@ resolverServiceC& resolverService() {
 const quilcoreResolverControlS controlTable = {
     [](const wchar_t* moduleFileName) {
       resolverStateS& s = state();
-      std::lock_guard<std::recursive_mutex> guard(s.mutex);
+      std::lock_guard<std::mutex> guard(s.mutex);
       s.startEnv.clear();
       s.startEnvLoaded = true;
-      mzEnvRules::loadStartEnvFrom(moduleFileName ? moduleFileName : L"", s.startEnv);
+      resolver::loadStartEnv(moduleFileName ? moduleFileName : L"", s.startEnv);
     },
     [](const wchar_t* name, const wchar_t* value) {
-      std::lock_guard<std::recursive_mutex> guard(state().mutex);
+      std::lock_guard<std::mutex> guard(state().mutex);
       state().explicitValues.set(name ? name : L"", value ? value : L"");
     },
     [] {
       resolverStateS& s = state();
-      std::lock_guard<std::recursive_mutex> guard(s.mutex);
+      std::lock_guard<std::mutex> guard(s.mutex);
       s.explicitValues.clear();
       s.startEnv.clear();
       s.startEnvLoaded = false;

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "win32/automationObject.h"
+#include "cad/automation/automationObject.h"
 #include "win32/comutil.h"
 #include "win32/objbase.h"
 #include "win32/oleauto.h"

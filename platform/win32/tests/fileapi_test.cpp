@@ -214,4 +214,49 @@ TEST(processEnv, BlockAndLookupSeeTheProcessEnvironment) {
   ::unsetenv("QUIL_FILEAPI_TEST");
 }
 
+// The 8-bit lookup answers bytes where the wide one answers characters, and tells a variable that
+// is set to an empty value from one that is not set by the size it asks for.
+TEST(processEnv, TheEightBitLookupAnswersTheValuesBytes) {
+  ::setenv("QUIL_FILEAPI_TEST", "v\xC3\xA4lue", 1);
+  ::setenv("QUIL_FILEAPI_EMPTY", "", 1);
+  ::unsetenv("QUIL_FILEAPI_UNSET");
+  struct caseS {
+    const char* name;
+    DWORD size;
+    DWORD answer;
+    const char* value;  // what the buffer holds after the call; null: left alone
+    DWORD error;        // the last error after the call (preset to 0)
+  };
+  const caseS cases[] = {
+      {"QUIL_FILEAPI_TEST", 16, 6, "v\xC3\xA4lue", 0},
+      {"QUIL_FILEAPI_TEST", 7, 6, "v\xC3\xA4lue", 0},  // exactly room for the value and its NUL
+      {"QUIL_FILEAPI_TEST", 6, 7, nullptr, 0},         // too small: the size needed
+      {"QUIL_FILEAPI_TEST", 0, 7, nullptr, 0},
+      {"QUIL_FILEAPI_EMPTY", 0, 1, nullptr, 0},
+      {"QUIL_FILEAPI_EMPTY", 16, 0, "", 0},
+      {"quil_fileapi_test", 16, 0, nullptr, ERROR_ENVVAR_NOT_FOUND},
+      {"QUIL_FILEAPI_UNSET", 0, 0, nullptr, ERROR_ENVVAR_NOT_FOUND},
+  };
+  for (const caseS& c : cases) {
+    char buffer[16];
+    std::memset(buffer, '#', sizeof buffer);
+    SetLastError(0);
+    EXPECT_EQ(GetEnvironmentVariableA(c.name, c.size ? buffer : nullptr, c.size), c.answer)
+        << c.name << c.size;
+    EXPECT_EQ(GetLastError(), c.error) << c.name << c.size;
+    if (c.value) {
+      EXPECT_EQ(std::string(buffer), c.value) << c.name << c.size;
+    } else {
+      EXPECT_EQ(buffer[0], '#') << c.name << c.size;
+    }
+  }
+  char buffer[4];
+  EXPECT_EQ(GetEnvironmentVariableA(nullptr, buffer, sizeof buffer), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(GetEnvironmentVariableA("QUIL_FILEAPI_TEST", nullptr, 4), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  ::unsetenv("QUIL_FILEAPI_TEST");
+  ::unsetenv("QUIL_FILEAPI_EMPTY");
+}
+
 }  // namespace

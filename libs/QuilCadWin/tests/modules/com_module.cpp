@@ -1,6 +1,6 @@
 // A plug-in module that publishes an automation object in the running object table and a class
 // object for it, and looks both up, through the Windows stand-in's COM calls.
-#include "win32/automationObject.h"
+#include "cad/automation/automationObject.h"
 #include "win32/objbase.h"
 
 #define COM_MODULE_EXPORT extern "C" __attribute__((visibility("default")))

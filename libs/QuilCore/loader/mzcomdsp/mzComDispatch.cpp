@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "QuilCadSystem/mzSourceLocation.h"
 #include "QuilCore/loader/mzComEngine.h"
 #include "QuilCore/loader/mzComException.h"
 #include "QuilCore/loader/mzComLastError.h"
@@ -10,21 +9,10 @@
 
 namespace {
 
-void logFailure(const mzComStringC& text, mzSourceLocation where = mzSourceLocation::current()) {
-  mzComCodeTrackRuntimeC::setCheckpoint(where.file_name(), static_cast<int32_t>(where.line()), text);
-}
-
 // The chain text of the calling thread's last error.
 mzComStringC lastErrorChainText() {
   const mzComPtrT<mzIException> error = mzComGetLastError();
   return mzComExceptionText(error.iface(), mzComStringC("\n"));
-}
-
-// An argument list holding only value.
-mzComVariantArrayC onlyArgument(const mzComVariantC& value) {
-  mzComVariantArrayC arguments;
-  arguments.append(value);
-  return arguments;
 }
 
 // Stores a new exception into the calling thread's last error.
@@ -95,7 +83,7 @@ mzComVariantC mzIDispatchC::invoke(const mzComStringC& name, const mzComVariantA
   mzComVariantC result;
   if (!validForCall()) return result;
   if (call(name, mzDispatchMethod, arguments, result) != 0)
-    logFailure(mzComStringC("mzIDispatchC::invoke ->") + lastErrorChainText());
+    mzLogMessage(mzComStringC("mzIDispatchC::invoke ->") + lastErrorChainText());
   return result;
 }
 
@@ -126,7 +114,7 @@ mzComVariantC mzIDispatchC::getProperty(const mzComStringC& name) {
   mzComVariantC result;
   if (!validForCall()) return result;
   if (call(name, mzDispatchPropertyGet, mzComVariantArrayC(), result) != 0)
-    logFailure(mzComStringC("error:") + name + mzComStringC("::getProperty ->") + lastErrorChainText());
+    mzLogMessage(mzComStringC("error:") + name + mzComStringC("::getProperty ->") + lastErrorChainText());
   return result;
 }
 
@@ -144,7 +132,7 @@ unsigned mzIDispatchC::getDefaultProperty(mzComVariantC& result) {
 unsigned mzIDispatchC::setProperty(const mzComStringC& name, const mzComVariantC& value) {
   if (!validForCall()) return 1;
   mzComVariantC result;
-  return call(name, mzDispatchPropertyPut, onlyArgument(value), result);
+  return call(name, mzDispatchPropertyPut, mzComArguments(value), result);
 }
 
 unsigned mzIDispatchC::setDefaultProperty(const mzComVariantC& value) {
@@ -167,7 +155,8 @@ unsigned mzIDispatchC::defaultPut(const mzComVariantC& value) {
   if (!validForCall()) return 1;
   mzComPtrT<mzIException> discarded;
   mzComVariantC result;
-  return iface()->invokeByName(mzComStringC(), mzDispatchPropertyPut, onlyArgument(value), result, discarded);
+  return iface()->invokeByName(mzComStringC(), mzDispatchPropertyPut, mzComArguments(value), result,
+                               discarded);
 }
 
 mzIDispatchC mzIDispatchC::getObject(const mzComStringC& name) {
@@ -233,7 +222,8 @@ mzComPtrT<mzScriptSymbolRefI> mzComSymbolCreate(const mzComVariantC& value) {
   if (symbol.isValid()) {
     mzComPtrT<mzIException> discarded;
     mzComVariantC result;
-    (void)symbol->invokeByName(mzComStringC(), mzDispatchPropertyPut, onlyArgument(value), result, discarded);
+    (void)symbol->invokeByName(mzComStringC(), mzDispatchPropertyPut, mzComArguments(value), result,
+                               discarded);
   }
   return symbol;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "QuilCore/loader/mzComPtr.h"
 #include "QuilCore/loader/mzComString.h"
@@ -115,6 +116,42 @@ class mzIDispatchC : public mzComPtrT<mzIDispatch> {
 int32_t callDispatchIRetValueError(const mzComPtrT<mzIDispatch>& object, const mzComStringC& name,
                                    int32_t flags, const mzComVariantArrayC& arguments,
                                    mzIException** exception);
+
+// The values in order as an argument list, the first one first; each is made into an
+// mzComVariantC, so a variant is taken as it is.
+template <class... Values>
+mzComVariantArrayC mzComArguments(const Values&... values) {
+  mzComVariantArrayC arguments;
+  (arguments.append(mzComVariantC(values)), ...);
+  return arguments;
+}
+
+// The method name of object called with the values in order as its arguments (mzComArguments):
+// callDispatchI with the method flag, whose status it answers; a failure is in the calling
+// thread's last error. The answer goes to result: an mzComVariantC takes it as it is; a result of
+// another type gets the converting read of the answer (mzComVariantC::getExt), and an answer that
+// does not convert is reported with callDispatchIRetValueError and answers the read's status.
+//   int32_t count = 0;
+//   if (callDispatchMethod(list, "Count", count) != 0) ...
+//   (void)callDispatchMethod(host, "connectsignal", answer, signal, proxy, method);
+template <class Result, class... Values>
+[[nodiscard]] int32_t callDispatchMethod(const mzComPtrT<mzIDispatch>& object, const char* name,
+                                         Result& result, const Values&... values) {
+  const mzComStringC method(name);
+  const mzComVariantArrayC arguments = mzComArguments(values...);
+  if constexpr (std::is_same_v<Result, mzComVariantC>) {
+    return callDispatchI(object, method, mzDispatchMethod, arguments, &result, nullptr);
+  } else {
+    mzComVariantC answer;
+    if (const int32_t status = callDispatchI(object, method, mzDispatchMethod, arguments, &answer, nullptr);
+        status != 0)
+      return status;
+    const unsigned read = answer.getExt(result);
+    if (read == 0) return 0;
+    (void)callDispatchIRetValueError(object, method, mzDispatchMethod, arguments, nullptr);
+    return static_cast<int32_t>(read);
+  }
+}
 
 // Script symbols: a new "MZSCR.Symbol" of the engine; empty when it cannot be created.
 mzComPtrT<mzScriptSymbolRefI> mzComSymbolCreate();

@@ -173,24 +173,18 @@ mzComStringC candidateList(const proxyMemberDescListS* d, const std::string& nam
 unsigned proxyObjectC::invokeByName(const mzComStringC& name, unsigned flags,
                                     const mzComVariantArrayC& arguments, mzComVariantC& result,
                                     mzComPtrT<mzIException>& exception) {
-  mzComProxyObjLog.entry(
-      10000,
-      [&] {
-        return mzComStringC("called invokebyname with name=%1,flags=%2")
-            .arg(name)
-            .arg(static_cast<int32_t>(flags));
-      },
-      MZ_LOG_HERE);
+  mzComProxyObjLog.entry(10000, __PRETTY_FUNCTION__, [&] {
+    return mzComStringC("called invokebyname with name=%1,flags=%2")
+        .arg(name)
+        .arg(static_cast<int32_t>(flags));
+  });
   if (unsigned marshalled = 0; marshalToOwner(name, flags, arguments, result, exception, marshalled))
     return marshalled;
-  mzComProxyObjLog.entry(
-      5000,
-      [&] {
-        return mzComStringC("called invokebyname in correct thread=%1,flags=%2")
-            .arg(name)
-            .arg(static_cast<int32_t>(flags));
-      },
-      MZ_LOG_HERE);
+  mzComProxyObjLog.entry(5000, __PRETTY_FUNCTION__, [&] {
+    return mzComStringC("called invokebyname in correct thread=%1,flags=%2")
+        .arg(name)
+        .arg(static_cast<int32_t>(flags));
+  });
   proxyArgListC list(arguments);
   const std::string name8 = name.toStdString();
   const uint32_t searched = flags & 0xF;
@@ -203,9 +197,9 @@ unsigned proxyObjectC::invokeByName(const mzComStringC& name, unsigned flags,
   try {
     done = classCall(this, name, name8, searched, list, arguments, local);
   } catch (const proxyExecuteExceptionC& e) {
-    mzComProxyObjLog.entry(
-        10000, [&] { return mzComStringC("execute exception s=%1,d=%2").arg(e.source).arg(e.description); },
-        MZ_LOG_HERE);
+    mzComProxyObjLog.entry(10000, __PRETTY_FUNCTION__, [&] {
+      return mzComStringC("execute exception s=%1,d=%2").arg(e.source).arg(e.description);
+    });
     caught = mzComMakeException(e.source, e.description);
     kind = 1;
     code = e.code;
@@ -214,16 +208,14 @@ unsigned proxyObjectC::invokeByName(const mzComStringC& name, unsigned flags,
     kind = 2;
     code = e.code;
   } catch (...) {
-    mzComProxyObjLog.entry(
-        10000, [&] { return mzComStringC("unhandled exception"); }, MZ_LOG_HERE);
+    mzComProxyObjLog.entry(10000, __PRETTY_FUNCTION__, [&] { return mzComStringC("unhandled exception"); });
     caught = mzComMakeException(mzComStringC(), mzComStringC("unhandled exception"));
     kind = 3;
     code = 1;
   }
   result = std::move(local);
   if (done) {
-    mzComProxyObjLog.entry(
-        10000, [&] { return mzComStringC("invokebyname ok"); }, MZ_LOG_HERE);
+    mzComProxyObjLog.entry(10000, __PRETTY_FUNCTION__, [&] { return mzComStringC("invokebyname ok"); });
     (void)list.finish();
     return 0;
   }
@@ -266,14 +258,11 @@ unsigned proxyObjectC::invokeByName(const mzComStringC& name, unsigned flags,
   } else {
     exception = report;
   }
-  mzComProxyObjLog.entry(
-      30000,
-      [&] {
-        mzComStringC logSource;
-        mzComStringC logDescription;
-        texts(argumentText(list, false), logSource, logDescription);
-        return mzComStringC("invokebyname failed: %1, %2").arg(logSource).arg(logDescription);
-      },
-      MZ_LOG_HERE);
+  mzComProxyObjLog.entry(30000, __PRETTY_FUNCTION__, [&] {
+    mzComStringC logSource;
+    mzComStringC logDescription;
+    texts(argumentText(list, false), logSource, logDescription);
+    return mzComStringC("invokebyname failed: %1, %2").arg(logSource).arg(logDescription);
+  });
   return status;
 }

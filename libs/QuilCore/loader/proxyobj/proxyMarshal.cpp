@@ -15,9 +15,9 @@ bool proxyObjectC::marshalToOwner(const mzComStringC& name, unsigned flags,
   const auto owner = static_cast<uint32_t>(sticky & 0xFFFFFFFF);
   // The caller's id alone: a full thread identity would duplicate a handle on every call.
   if (owner == 0 || owner == GetCurrentThreadId()) return false;
-  mzComProxyObjLog.entry(
-      10000, [] { return mzComStringC("object is not thread safe -> starting thread marshalling"); },
-      MZ_LOG_HERE);
+  mzComProxyObjLog.entry(10000, __PRETTY_FUNCTION__, [] {
+    return mzComStringC("object is not thread safe -> starting thread marshalling");
+  });
   status = 1;
   // An owner that has ended can never take the call up; fail at once instead of waiting.
   if (owner == creator->id() && !creator->isRunning()) return true;

@@ -185,18 +185,16 @@ bool proxyObjectC::inheritsFrom(const char* className) const {
 }
 
 unsigned proxyObjectC::addRemoteConnection(const mzIIDS& channel) {
-  mzComProxyObjLog.entry(
-      10000,
-      [&] { return mzComStringC("called on %1 for channel %2").arg(className()).arg(channel.toComString()); },
-      MZ_LOG_HERE);
+  mzComProxyObjLog.entry(10000, __PRETTY_FUNCTION__, [&] {
+    return mzComStringC("called on %1 for channel %2").arg(className()).arg(channel.toComString());
+  });
   return 0;
 }
 
 unsigned proxyObjectC::releaseRemoteConnection(const mzIIDS& channel, mzIComExternalConnectionReleaseStateE) {
-  mzComProxyObjLog.entry(
-      10000,
-      [&] { return mzComStringC("called on %1 for channel %2").arg(className()).arg(channel.toComString()); },
-      MZ_LOG_HERE);
+  mzComProxyObjLog.entry(10000, __PRETTY_FUNCTION__, [&] {
+    return mzComStringC("called on %1 for channel %2").arg(className()).arg(channel.toComString());
+  });
   return 0;
 }
 

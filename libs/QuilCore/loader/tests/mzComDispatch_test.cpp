@@ -22,8 +22,9 @@ const bool installationSet = [] { return setenv("TAVORIN", QUIL_INST_DIR, 0) == 
 
 const quilcoreEngineControlS* control() { return standInEngineControl(); }
 
-// The host's object: properties "Name" (text) and "Count" (integer), the method "Add" (one
-// integer, answers the new count) and "Fail" (status 5 with an exception). As a loop object its
+// The host's object: properties "Name" (text) and "Count" (integer), the methods "Add" (one
+// integer, answers the new count), "Join" (answers the texts of its arguments joined by ",") and
+// "Fail" (status 5 with an exception). As a loop object its
 // default member answers the object itself. Records the flags and argument count of each put.
 class hostObjectC final : public mzComDispatchBaseC {
  public:
@@ -57,6 +58,13 @@ class hostObjectC final : public mzComDispatchBaseC {
       if (mzComVariantC(arguments.at(0)).getExt(add) != 0) return 1;
       count_ += add;
       result = count_;
+      return 0;
+    }
+    if (member == "Join" && flags == mzDispatchMethod) {
+      mzComStringC joined;
+      for (int32_t k = 0; k < arguments.count(); ++k)
+        joined += (k ? mzComStringC(",") : mzComStringC()) + mzComVariantC(arguments.at(k)).toString();
+      result = joined;
       return 0;
     }
     if (member == "Self" && flags == mzDispatchPropertyGet) {
@@ -246,6 +254,79 @@ TEST_F(dispatchTest, ReturnValueErrors) {
   mzComStringC text;
   EXPECT_TRUE(mzComGetLastErrorText(text));
   EXPECT_EQ(text.toStdString(), "\nTypeconversion\nError convert return value in method 'Count'");
+}
+
+// A call with values: they are the arguments in order; a result of another type than a variant
+// gets the converting read of the answer, and an answer that does not convert is the call's
+// conversion error. Each case answers the status and the result's text.
+TEST_F(dispatchTest, AMethodCallWithValuesPassesThemInOrderAndReadsTheAnswer) {
+  const mzIDispatchC host = mzIDispatchC::getActiveObject("test.dispatchhost", 0);
+  ASSERT_TRUE(host.isValid());
+  using runT = int32_t (*)(const mzIDispatchC& host, std::string& result);
+  const struct {
+    const char* name;
+    runT run;
+    bool succeeds;
+    const char* result;
+    const char* lastError;
+  } cases[] = {
+      {"values of each kind, in order",
+       [](const mzIDispatchC& object, std::string& result) {
+         mzComVariantC answer;
+         const int32_t status = callDispatchMethod(object, "Join", answer, "a", int32_t{2}, mzComStringC("c"),
+                                                   mzComVariantC("d"));
+         result = answer.toString().toStdString();
+         return status;
+       },
+       true, "a,2,c,d", nullptr},
+      {"no values",
+       [](const mzIDispatchC& object, std::string& result) {
+         mzComVariantC answer;
+         const int32_t status = callDispatchMethod(object, "Join", answer);
+         result = answer.toString().toStdString();
+         return status;
+       },
+       true, "", nullptr},
+      {"an integer result",
+       [](const mzIDispatchC& object, std::string& result) {
+         int32_t count = 0;
+         const int32_t status = callDispatchMethod(object, "Add", count, int32_t{3});
+         result = std::to_string(count);
+         return status;
+       },
+       true, "3", nullptr},
+      {"an answer that is no integer",
+       [](const mzIDispatchC& object, std::string&) {
+         int32_t count = 0;
+         return callDispatchMethod(object, "Join", count, "x");
+       },
+       false, "", "\nTypeconversion\nError convert return value in method 'Join'"},
+      {"a failing method",
+       [](const mzIDispatchC& object, std::string&) {
+         mzComVariantC answer;
+         return callDispatchMethod(object, "Fail", answer, int32_t{1});
+       },
+       false, "", "\nHostObject\nFailed on purpose"},
+      {"an empty object",
+       [](const mzIDispatchC&, std::string&) {
+         mzComVariantC answer;
+         return callDispatchMethod(mzIDispatchC(), "Add", answer, int32_t{1});
+       },
+       false, "", "\nInvoke\nCall on NULL object"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    mzComGetLastErrorSlot()->detach();
+    std::string result;
+    const int32_t status = c.run(host, result);
+    EXPECT_EQ(status == 0, c.succeeds) << status;
+    EXPECT_EQ(result, c.result);
+    mzComStringC error;
+    EXPECT_EQ(mzComGetLastErrorText(error), c.lastError != nullptr);
+    if (c.lastError) {
+      EXPECT_EQ(error.toStdString(), c.lastError);
+    }
+  }
 }
 
 // The module's clearLastErrorC empties its slots when the engine stops.

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "QuilCadSystem/mzGlobalCleanup.h"
-#include "QuilCadSystem/mzResolveText.h"
 #include "QuilCore/loader/mzComPtr.h"
 #include "QuilCore/loader/mzComString.h"
+#include "QuilCore/loader/mzResolveText.h"
 #include "coreTestSupport.h"
 #include "quilcore/quilcoreLogControl.h"
 
@@ -29,6 +29,11 @@ std::vector<std::string> readLines(const std::string& path) {
 
 bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+// "file:line" as an entry gives the place.
+std::string placeOf(const mzSourceLocation& where) {
+  return std::string(where.file_name()) + ':' + std::to_string(where.line());
 }
 
 // Entries of one test go to a file of their own; settings are back to the environment's after.
@@ -67,13 +72,10 @@ TEST_F(LogServiceTest, ChannelWritesTheLevelsAtOrAboveItsThresholdAndBuildsNoTex
   const Case cases[] = {{5000, false}, {10000, true}, {30000, true}, {9999, false}};
   int built = 0;
   for (const Case& c : cases) {
-    channel.entry(
-        c.level,
-        [&] {
-          ++built;
-          return mzComStringC(("entry " + std::to_string(c.level)).c_str(), -1);
-        },
-        MZ_LOG_HERE);
+    channel.entry(c.level, __PRETTY_FUNCTION__, [&] {
+      ++built;
+      return mzComStringC(("entry " + std::to_string(c.level)).c_str(), -1);
+    });
   }
   EXPECT_EQ(built, 2);
   const std::vector<std::string> lines = entries();
@@ -88,16 +90,14 @@ namespace logplace {
 
 struct Shelf {
   int32_t stock(StaticLogger& channel, const char*, int*) const {
-    channel.entry(
-        mzLogLevelInfo, [] { return mzComStringC("stock", -1); }, MZ_LOG_HERE);
+    channel.entry(mzLogLevelInfo, __PRETTY_FUNCTION__, [] { return mzComStringC("stock", -1); });
     return 0;
   }
 };
 
 template <class T>
 void put(StaticLogger& channel, T) {
-  channel.entry(
-      mzLogLevelInfo, [] { return mzComStringC("put", -1); }, MZ_LOG_HERE);
+  channel.entry(mzLogLevelInfo, __PRETTY_FUNCTION__, [] { return mzComStringC("put", -1); });
 }
 
 }  // namespace logplace
@@ -150,13 +150,10 @@ TEST_F(LogServiceTest, OffChannelWritesNothingAndIsNotHandedBack) {
     StaticLogger off("test.log.off");
     EXPECT_EQ(off.currentThreshold(), mzLogChannelOff);
     bool built = false;
-    off.entry(
-        mzLogLevelFailure,
-        [&] {
-          built = true;
-          return mzComStringC("never", -1);
-        },
-        MZ_LOG_HERE);
+    off.entry(mzLogLevelFailure, __PRETTY_FUNCTION__, [&] {
+      built = true;
+      return mzComStringC("never", -1);
+    });
     EXPECT_FALSE(built);
     StaticLogger on("test.log.on");
     EXPECT_EQ(log_->registeredChannels(), before + 1);
@@ -191,7 +188,7 @@ TEST_F(LogServiceTest, SettingsComeFromTheEnvironmentAndBadItemsAreSkipped) {
   EXPECT_TRUE(mzLogIsTracing());
   for (const char* bad : {"\"bad\"", "\"=3\"", "\"test.env.c=abc\""})
     EXPECT_TRUE(contains(complaints, bad)) << complaints;
-  mzLogTrace("env.cpp", 1, mzLogTraceEnter, "x()");
+  mzLogTrace(mzLogTraceEnter, "x()");
   ASSERT_EQ(entries().size(), 1u);
 }
 
@@ -199,8 +196,7 @@ TEST_F(LogServiceTest, UnregisteredRecordRegistersOnItsFirstEntry) {
   log_->setChannelThreshold("test.log.lazy", 10000);
   StaticLogger channel("test.log.lazy");
   channel.threshold = mzLogChannelUnregistered;  // as before its static initialiser ran
-  channel.entry(
-      mzLogLevelInfo, [] { return mzComStringC("late", -1); }, MZ_LOG_HERE);
+  channel.entry(mzLogLevelInfo, __PRETTY_FUNCTION__, [] { return mzComStringC("late", -1); });
   EXPECT_EQ(channel.currentThreshold(), 10000);
   ASSERT_EQ(entries().size(), 1u);
 }
@@ -275,33 +271,123 @@ TEST_F(LogServiceTest, TraceAliasesWriteAndHandTheResultBack) {
   log_->setTracing(true);
   int32_t status = 7;
   bool done = true;
-  EXPECT_EQ(traceReturnInt(&status, "file.cpp", 3), &status);
-  EXPECT_EQ(traceReturnBool(&done, "file.cpp", 4), &done);
-  EXPECT_EQ(traceReturnValue(mzComStringC("ok", -1), "file.cpp", 5).toStdString(), "ok");
-  mzLogTrace("file.cpp", 6, mzLogTraceEnter, "step()");
+  const mzSourceLocation here = mzSourceLocation::current();
+  EXPECT_EQ(traceReturnInt(&status, here), &status);
+  EXPECT_EQ(traceReturnBool(&done, here), &done);
+  EXPECT_EQ(traceReturnValue(mzComStringC("ok", -1), here).toStdString(), "ok");
+  mzLogTrace(mzLogTraceEnter, "step()", here);
   const std::vector<std::string> lines = entries();
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0], "[trace] 1 file.cpp:3: 7");
-  EXPECT_EQ(lines[1], "[trace] 1 file.cpp:4: 1");
-  EXPECT_EQ(lines[2], "[trace] 1 file.cpp:5: ok");
-  EXPECT_EQ(lines[3], "[trace] 0 file.cpp:6: step()");
+  const std::string place = placeOf(here);
+  EXPECT_EQ(lines[0], "[trace] 1 " + place + ": 7");
+  EXPECT_EQ(lines[1], "[trace] 1 " + place + ": 1");
+  EXPECT_EQ(lines[2], "[trace] 1 " + place + ": ok");
+  EXPECT_EQ(lines[3], "[trace] 0 " + place + ": step()");
 }
 
 TEST_F(LogServiceTest, MessagesAndExceptionEntries) {
   log_->setMessages(true);
   mzComCodeTrackRuntimeC::setCheckpoint("util.cpp", 12, mzComStringC("FileExists:/tmp/a=1", -1));
   mzLogMessage("util.cpp", 13, "two\nlines");
+  const mzSourceLocation here = mzSourceLocation::current();
   try {
     throw std::runtime_error("disk full");
   } catch (...) {
-    mzLogException("util.cpp", 14);
+    mzLogException(here);
   }
   mzLogSetMode(0);
   const std::vector<std::string> lines = entries();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "[message] util.cpp:12: FileExists:/tmp/a=1");
   EXPECT_EQ(lines[1], "[message] util.cpp:13: two\\nlines");
-  EXPECT_EQ(lines[2], "[exception] util.cpp:14: disk full");
+  EXPECT_EQ(lines[2], "[exception] " + placeOf(here) + ": disk full");
+}
+
+// Every form of the log client writes its entries at the file and line of its call here, not at
+// a place inside the log client. Each case answers the line of its log call.
+TEST_F(LogServiceTest, EntriesCarryTheFileAndLineOfTheirCall) {
+  log_->setTracing(true);
+  log_->setChannelThreshold("test.log.where", 0);
+  StaticLogger channel("test.log.where");
+  using lineT = uint_least32_t;
+  const struct {
+    const char* kind;
+    size_t entries;
+    lineT (*write)(StaticLogger& channel);
+  } cases[] = {
+      {"[message] ", 1,
+       [](StaticLogger&) {
+         const lineT line = mzSourceLocation::current().line() + 1;
+         mzLogMessage("text");
+         return line;
+       }},
+      {"[message] ", 1,
+       [](StaticLogger&) {
+         const lineT line = mzSourceLocation::current().line() + 1;
+         mzLogMessage(mzComStringC("string", -1));
+         return line;
+       }},
+      {"[trace] 0 ", 1,
+       [](StaticLogger&) {
+         const lineT line = mzSourceLocation::current().line() + 1;
+         mzLogTrace(mzLogTraceEnter, "step()");
+         return line;
+       }},
+      {"[trace] ", 2,
+       [](StaticLogger&) {
+         const lineT line = mzSourceLocation::current().line() + 1;
+         const mzComTraceScopeC scope("scope()");
+         return line;
+       }},
+      {"[trace] 1 ", 1,
+       [](StaticLogger&) {
+         const lineT line = mzSourceLocation::current().line() + 1;
+         (void)traceReturnInt(3);
+         return line;
+       }},
+      {"[trace] ", 2,
+       [](StaticLogger&) {
+         const lineT line = mzSourceLocation::current().line() + 1;
+         (void)mzComTraceCall("count()", [] { return 4; });
+         return line;
+       }},
+      {"[trace] ", 2,
+       [](StaticLogger&) {
+         const lineT line = mzSourceLocation::current().line() + 1;
+         mzComTraceOperation("run()", [] {});
+         return line;
+       }},
+      {"[exception] ", 1,
+       [](StaticLogger&) {
+         lineT line = 0;
+         try {
+           throw std::runtime_error("failed");
+         } catch (...) {
+           line = mzSourceLocation::current().line() + 1;
+           mzLogException();
+         }
+         return line;
+       }},
+      {"[channel] test.log.where 10000 ", 1,
+       [](StaticLogger& channel) {
+         const lineT line = mzSourceLocation::current().line() + 1;
+         channel.entry(mzLogLevelInfo, __PRETTY_FUNCTION__, [] { return mzComStringC("entry", -1); });
+         return line;
+       }},
+  };
+  size_t seen = 0;
+  for (const auto& c : cases) {
+    const std::string place = "/mzComLog_test.cpp:" + std::to_string(c.write(channel));
+    const std::vector<std::string> lines = entries();
+    ASSERT_EQ(lines.size(), seen + c.entries) << c.kind;
+    for (; seen < lines.size(); ++seen) {
+      const std::string& line = lines[seen];
+      EXPECT_TRUE(line.starts_with(c.kind)) << line;
+      const size_t at = line.find(place);
+      ASSERT_NE(at, std::string::npos) << place << " in " << line;
+      EXPECT_TRUE(line[at + place.size()] == ':' || line[at + place.size()] == ' ') << line;
+    }
+  }
 }
 
 TEST(mzILogServiceFallback, DoesNothingAndLeavesTheTracingByteAlone) {
@@ -366,13 +452,10 @@ TEST(LogWithoutCore, IsSilentAndNeverTraces) {
   EXPECT_EQ(mzComProxyObjLog.currentThreshold(), mzLogChannelUnregistered);
   StaticLogger channel("test.nocore");
   int built = 0;
-  channel.entry(
-      mzLogLevelFailure,
-      [&] {
-        ++built;
-        return mzComStringC("x", -1);
-      },
-      MZ_LOG_HERE);
+  channel.entry(mzLogLevelFailure, __PRETTY_FUNCTION__, [&] {
+    ++built;
+    return mzComStringC("x", -1);
+  });
   EXPECT_EQ(built, 1);  // the do-nothing service leaves the threshold at -2
   EXPECT_EQ(channel.currentThreshold(), mzLogChannelUnregistered);
   int runs = 0;
@@ -385,7 +468,7 @@ TEST(LogWithoutCore, IsSilentAndNeverTraces) {
   EXPECT_EQ(runs, 1);
   mzLogMessage("f.cpp", 1, "m");
   mzLogSetMode(0);
-  EXPECT_EQ(mzComCodeTrackFunctionCall(5, "f.cpp", 2), 5);
+  EXPECT_EQ(mzComCodeTrackFunctionCall(5), 5);
   EXPECT_EQ(mzComStringC("still works", -1).toStdString(), "still works");
 }
 
@@ -408,8 +491,7 @@ TEST(ServicesAfterUnload, LogFallsBackAndOtherServicesAreGoneWithoutABox) {
   EXPECT_EQ(getResolverServiceInstance(), nullptr) << "the resolver slot is emptied with the others";
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   StaticLogger late("test.late");
-  late.entry(
-      mzLogLevelFailure, [] { return mzComStringC("after unload", -1); }, MZ_LOG_HERE);
+  late.entry(mzLogLevelFailure, __PRETTY_FUNCTION__, [] { return mzComStringC("after unload", -1); });
 }
 
 TEST(LogClient, StopsUsingTheCoreOnceItIsUnloaded) {

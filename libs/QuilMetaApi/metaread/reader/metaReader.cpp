@@ -52,9 +52,7 @@ void metaReaderC::exeNodeUntraced(metaTreePtrT node, void* data, int32_t forceCl
     if (forceClass) throw metaApiErrorC("unknown commando:" + metaops::fromUtf8(name));
     return;
   }
-  const mzSourceLocation here = mzSourceLocation::current();
-  mzComCodeTrackRuntimeC::setCheckpoint(here.file_name(), static_cast<int32_t>(here.line()),
-                                        checkpoints_[static_cast<uint32_t>(at)]);
+  mzLogMessage(checkpoints_[static_cast<uint32_t>(at)]);
   handlers_[static_cast<uint32_t>(at)]->execute(*this, metaops::firstChild(node), data);
 }
 

@@ -1,7 +1,7 @@
 // The CAD system utilities against real files, with their message entries read back from the
 // core library stand-in's log file (in a child process that loads the stand-in).
 
-#include "QuilCadSystem/QuilCadSystem.h"
+#include "QuilCadSystem/cad/QuilCadSystem.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,8 +13,8 @@
 
 #include "QuilCadSystem/mzModule.h"
 #include "QuilCore/loader/tests/coreTestSupport.h"
+#include "cad/automation/automationObject.h"
 #include "quilcore/quilcoreLogControl.h"
-#include "win32/automationObject.h"
 
 namespace {
 

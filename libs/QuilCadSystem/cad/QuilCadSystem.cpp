@@ -1,12 +1,12 @@
-#include "QuilCadSystem/QuilCadSystem.h"
+#include "QuilCadSystem/cad/QuilCadSystem.h"
 
 #include "QuilCadSystem/mzModule.h"
 #include "QuilCadSystem/mzModuleWide.h"
-#include "QuilCadSystem/mzResolveText.h"
 #include "QuilCadSystem/mzSourceLocation.h"
 #include "QuilCadWin/dispatchInvoker.h"
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilCore/loader/mzComPath.h"
+#include "QuilCore/loader/mzResolveText.h"
 
 namespace {
 
@@ -23,12 +23,6 @@ struct translationContextS {
   mzComStringC moduleName = CurrentModulName();
 };
 using translationContextT = mzModuleWideT<translationContextS, -1000>;
-
-// Converts the invoker's result in place; a refused conversion throws _com_error.
-void convertResult(QuilCadWin::dispatchInvokerC& invoker, VARTYPE type) {
-  const HRESULT converted = VariantChangeType(&invoker.result(), &invoker.result(), 0, type);
-  if (FAILED(converted)) _com_issue_error(converted);
-}
 
 }  // namespace
 
@@ -81,22 +75,6 @@ mzComStringC Translate(const mzComStringC& text) {
   const mzComStringC result = mzComStringC::translate(text, translationContextT::instance()->moduleName);
   logLine("Translate '" + text + "'->'" + result + "'");
   return result;
-}
-
-unsigned QuilCadWin::dispatchInvokerC::getPropertyInt(IDispatch* object, const OLECHAR* name,
-                                                      int32_t& value) {
-  if (invoke(object, name, DISPATCH_PROPERTYGET) != S_OK) return 1;
-  convertResult(*this, VT_I4);
-  value = result().lVal;
-  return 0;
-}
-
-unsigned QuilCadWin::dispatchInvokerC::getPropertyString(IDispatch* object, const OLECHAR* name,
-                                                         _bstr_t& text) {
-  if (invoke(object, name, DISPATCH_PROPERTYGET) != S_OK) return 1;
-  convertResult(*this, VT_BSTR);
-  text = _bstr_t(result().bstrVal, true);
-  return 0;
 }
 
 _bstr_t getDispatchName(IDispatch* object) {

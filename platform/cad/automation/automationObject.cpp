@@ -1,4 +1,4 @@
-#include "win32/automationObject.h"
+#include "cad/automation/automationObject.h"
 
 #include <chrono>
 #include <cstdlib>

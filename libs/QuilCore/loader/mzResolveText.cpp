@@ -1,4 +1,4 @@
-#include "QuilCadSystem/mzResolveText.h"
+#include "QuilCore/loader/mzResolveText.h"
 
 #include "QuilCore/loader/mzComString.h"
 #include "quilcore/mzIResolverService.h"
