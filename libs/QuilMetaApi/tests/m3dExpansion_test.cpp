@@ -121,7 +121,7 @@ TEST(m3dFeatPatternC, ResolveGivesTheExpectedPartThroughEveryEntryPoint) {
       EXPECT_EQ(bodiesWithoutSketch(p.items), unbuilt) << what;
       const std::vector<std::string> expected =
           *c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{};
-      EXPECT_EQ(log.messages("m3dDrillingExpansion.cpp"), expected) << what;
+      EXPECT_EQ(log.messages("m3dPatternExpansion.cpp"), expected) << what;
     }
   }
 }
