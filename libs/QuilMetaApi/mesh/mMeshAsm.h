@@ -11,16 +11,11 @@
 
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/math/matrixC4x4.h"
+#include "QuilMetaApi/mesh/mMeshDocument.h"
 #include "QuilMetaApi/mesh/mMeshPart.h"
 #include "QuilMetaApi/metaObjContainer.h"
 #include "QuilMetaApi/metaObjListVal.h"
 #include "QuilMetaApi/metaView.h"
-
-class mMeshAsmPrefsC : public metaViewT<mMeshAsmPrefsC, mMeshPrefsC> {
- public:
-  static constexpr const char* classKey = "MESHASMPREFS";
-  using metaViewT::metaViewT;
-};
 
 // The explosion matrix of a member; only a change of unit touches it (its translation).
 class mMemberExplosionMatrixC : public metaViewT<mMemberExplosionMatrixC, metaObjMatrix4x4C> {
