@@ -4,7 +4,10 @@
 #include <cmath>
 
 #include "QuilMetaApi/m3d/m3dDocument.h"
+#include "QuilMetaApi/m3d/m3dFeatBody.h"
+#include "QuilMetaApi/m3d/m3dFeatSweep.h"
 #include "QuilMetaApi/m3d/m3dFeature.h"
+#include "QuilMetaApi/m3d/m3dFeatureCollection.h"
 #include "QuilMetaApi/m3d/m3dPattern.h"
 #include "QuilMetaApi/m3d/m3dPlane.h"
 #include "QuilMetaApi/m3d/m3dSketch.h"

@@ -3,6 +3,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "QuilMetaApi/m3d/m3dAssembly.h"
+#include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/metaObjValue.h"
 #include "QuilMetaApi/metaStoreOps.h"
 

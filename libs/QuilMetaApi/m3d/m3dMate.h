@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "QuilCore/loader/mzComString.h"
+#include "QuilMetaApi/m3d/m3dAssembly.h"
 #include "QuilMetaApi/m3d/m3dBaseObj.h"
 #include "QuilMetaApi/m3d/m3dConnPoint.h"
 #include "QuilMetaApi/m3d/m3dDocument.h"

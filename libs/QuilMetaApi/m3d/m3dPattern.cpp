@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "QuilMetaApi/m3d/m3dDocument.h"
+#include "QuilMetaApi/m3d/m3dFeatBody.h"
+#include "QuilMetaApi/m3d/m3dFeatureCollection.h"
 #include "QuilMetaApi/metaStoreOps.h"
 
 namespace {

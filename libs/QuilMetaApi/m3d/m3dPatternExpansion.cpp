@@ -1,6 +1,8 @@
 // The expansion of feature patterns into plain items: numbered copies of the base feature (a
 // drilling, or a body with its sketch, the sketch's cosmetic sketch and, off the pattern's plane,
 // a new plane), generated under the scratch nodes of a working set and then moved into the part.
+#include "QuilMetaApi/m3d/m3dPatternExpansion.h"
+
 #include <cmath>
 #include <vector>
 
@@ -8,6 +10,9 @@
 #include "QuilMetaApi/m3d/m3dDetailLevel.h"
 #include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/m3d/m3dDrilling.h"
+#include "QuilMetaApi/m3d/m3dFeatBody.h"
+#include "QuilMetaApi/m3d/m3dFeatureCollection.h"
+#include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/m3d/m3dPattern.h"
 #include "QuilMetaApi/m3d/m3dPlane.h"
 #include "QuilMetaApi/m3d/m3dSketch.h"
@@ -322,8 +327,17 @@ int32_t m3dFeatPatternC::resolve() const {
   return 1;
 }
 
-m3dPartItemsC m3dPartItemsC::createDetached() {
-  return m3dPartItemsC(metaObjectC::create(getClassKey(), false).getThis(), true);
+void m3dPartItemsC::resolvePatterns() const {
+  if (!isValidObj()) return;
+  const mzComStringC patternKey = m3dFeatPatternC::getClassKey();
+  metaTreePtrT item = metaops::lastSibling(metaops::firstChild(getThis()));
+  while (item) {
+    // Taken first: a resolve replaces the pattern by items at its place.
+    const metaTreePtrT previous = metaops::prevSibling(item);
+    const m3dFeatGenC feature(item, false);
+    if (feature.getNodeClassKey() == patternKey) (void)feature.resolve();
+    item = previous;
+  }
 }
 
 int32_t resolveDocumentPatterns(const m3dDocumentC& document) {

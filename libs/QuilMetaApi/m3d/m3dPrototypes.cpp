@@ -7,17 +7,22 @@
 // stays. Tests that override a prototype install a copy of the registry for the test's duration
 // (see the tests' registry overlay), so the library's registry is kept.
 #include "QuilMetaApi/m3d/m3dAnnotation.h"
+#include "QuilMetaApi/m3d/m3dAssembly.h"
 #include "QuilMetaApi/m3d/m3dConnPoint.h"
 #include "QuilMetaApi/m3d/m3dCustomDim.h"
 #include "QuilMetaApi/m3d/m3dDocAttr.h"
 #include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/m3d/m3dDrilling.h"
+#include "QuilMetaApi/m3d/m3dFeatBody.h"
 #include "QuilMetaApi/m3d/m3dFeature.h"
+#include "QuilMetaApi/m3d/m3dFeatureCollection.h"
 #include "QuilMetaApi/m3d/m3dMate.h"
+#include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/m3d/m3dPattern.h"
 #include "QuilMetaApi/m3d/m3dPlane.h"
 #include "QuilMetaApi/m3d/m3dShape.h"
 #include "QuilMetaApi/m3d/m3dSketch.h"
+#include "QuilMetaApi/m3d/m3dToolDocument.h"
 #include "QuilMetaApi/metaClassRegistry.h"
 
 namespace {

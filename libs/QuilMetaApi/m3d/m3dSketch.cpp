@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "QuilMetaApi/m3d/m3dDocument.h"
+#include "QuilMetaApi/m3d/m3dFeatureCollection.h"
+#include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/m3dgeom/cosmeticThread.h"
 #include "QuilMetaApi/math/geom2d.h"
 #include "QuilMetaApi/metaStoreOps.h"

@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "QuilMetaApi/m3d/m3dAnnotation.h"
+#include "QuilMetaApi/m3d/m3dAssembly.h"
 #include "QuilMetaApi/m3d/m3dDetailLevel.h"
+#include "QuilMetaApi/m3d/m3dFeatBody.h"
+#include "QuilMetaApi/m3d/m3dFeatureCollection.h"
+#include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/m3d/m3dPattern.h"
 #include "QuilMetaApi/m3d/m3dShape.h"
 #include "QuilMetaApi/metaStoreOps.h"

@@ -8,6 +8,7 @@
 #include "QuilMetaApi/m3d/m3dDocAttr.h"
 #include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/m3d/m3dDrilling.h"
+#include "QuilMetaApi/m3d/m3dFeatBody.h"
 #include "QuilMetaApi/m3d/m3dFeature.h"
 #include "QuilMetaApi/m3d/m3dMate.h"
 #include "QuilMetaApi/m3d/m3dPattern.h"

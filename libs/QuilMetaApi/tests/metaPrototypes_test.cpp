@@ -14,17 +14,22 @@
 #include "QuilMetaApi/m2d/m2dDocument.h"
 #include "QuilMetaApi/m2d/m2dShape.h"
 #include "QuilMetaApi/m3d/m3dAnnotation.h"
+#include "QuilMetaApi/m3d/m3dAssembly.h"
 #include "QuilMetaApi/m3d/m3dConnPoint.h"
 #include "QuilMetaApi/m3d/m3dCustomDim.h"
 #include "QuilMetaApi/m3d/m3dDocAttr.h"
 #include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/m3d/m3dDrilling.h"
+#include "QuilMetaApi/m3d/m3dFeatBody.h"
 #include "QuilMetaApi/m3d/m3dFeature.h"
+#include "QuilMetaApi/m3d/m3dFeatureCollection.h"
 #include "QuilMetaApi/m3d/m3dMate.h"
+#include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/m3d/m3dPattern.h"
 #include "QuilMetaApi/m3d/m3dPlane.h"
 #include "QuilMetaApi/m3d/m3dShape.h"
 #include "QuilMetaApi/m3d/m3dSketch.h"
+#include "QuilMetaApi/m3d/m3dToolDocument.h"
 #include "QuilMetaApi/mbase/mBaseArc2d.h"
 #include "QuilMetaApi/mbase/mBaseCircle2d.h"
 #include "QuilMetaApi/mbase/mBaseEllipse2d.h"
@@ -132,7 +137,7 @@ const std::vector<registrationS>& registrations() {
 // The registries of the view families (the custom-hook registries hold the parts of the
 // reference and checksum elements, which their own tests cover).
 metaObjClassRegistryC* const* const kFamilyRegistries[] = {
-    &metaRegistry3dObjects,   &metaRegistry3dDocuments, &metaRegistry3dFeatures,
+    &metaRegistry3dObjects,    &metaRegistry3dDocuments, &metaRegistry3dFeatures,
     &metaRegistry3dCustomDims, &metaRegistry2dShapes,    &metaRegistry2dDocuments,
     &metaRegistry2dDimensions, &metaRegistryMesh,        &metaRegistryExtAttrs,
 };
