@@ -20,7 +20,7 @@
 //
 // metaDynCast and metaCast give a borrowing view of a keyed class on a node: metaDynCast an empty
 // view when the node is missing or of another class, metaCast only for a node that must be of the
-// class (asserted).
+// class (asserted). metaChildView gives the view of a keyed child element.
 //
 // Keys are ASCII; the tests compare the store's key text with them and make no string.
 #pragma once
@@ -80,6 +80,13 @@ class metaViewT : public Bases... {
   // The test by name of every view.
   using metaObjectVirtualDataBaseC::isValidClass;
 };
+
+// A borrowing view of owner's first child element named with View's class key, appended (empty)
+// when missing; an empty View when owner holds no node.
+template <class View>
+View metaChildView(const metaObjectVirtualDataBaseC& owner) {
+  return View(owner.getSafeAttr(View::getClassKey()), false);
+}
 
 // A borrowing view of node as View when node is an element of View's class, else an empty View.
 template <metaKeyedViewC View>

@@ -32,7 +32,7 @@ class mMesh3dBaseC : public metaViewT<mMesh3dBaseC, metaObjectC> {
   // The child named with View's class key (created when missing), as a borrowing View.
   template <class View>
   View childView() const {
-    return View(getSafeAttr(View::getClassKey()), false);
+    return metaChildView<View>(*this);
   }
 };
 

@@ -1,7 +1,7 @@
 #include "QuilMetaApi/mesh/mMeshPatch.h"
 
-#include "QuilMetaApi/mesh/mMeshPart.h"
 #include "QuilMetaApi/mesh/mMeshLists.h"
+#include "QuilMetaApi/mesh/mMeshPart.h"
 
 namespace {
 

@@ -21,7 +21,7 @@ class pShellBaseC : public metaViewT<pShellBaseC, metaObjectC> {
   // missing.
   template <class V>
   V getChildView() const {
-    return V(getSafeAttr(V::getClassKey()), false);
+    return metaChildView<V>(*this);
   }
 
  protected:

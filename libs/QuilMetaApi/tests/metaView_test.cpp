@@ -1,5 +1,5 @@
-// metaViewT: the constructors, class key and class tests every view class is written with, and the
-// checked view conversions metaDynCast and metaCast.
+// metaViewT: the constructors, class key and class tests every view class is written with, the
+// checked view conversions metaDynCast and metaCast, and metaChildView.
 #include "QuilMetaApi/metaView.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +177,20 @@ TEST(metaDynCast, GivesABorrowingViewOnlyForAnElementOfTheClass) {
   EXPECT_TRUE(isLive(keyed));
   EXPECT_TRUE(isLive(counted));
   EXPECT_EQ(tree.getThis(), keyed);
+}
+
+// metaChildView finds the first child of the class's key, or appends one when there is none; a
+// view without node gets an empty view and creates nothing.
+TEST(metaChildView, FindsTheChildOfTheKeyOrAppendsOne) {
+  const metaObjectC tree = parseTree("X( OTHER KEYED( A ) KEYED( B ) )");
+  const metaTreePtrT first = metaops::nextSibling(metaops::firstChild(tree.getThis()));
+  EXPECT_EQ(metaChildView<keyedViewC>(tree).getThis(), first);
+  const metaObjectC bare = parseTree("X( OTHER )");
+  const keyedViewC added = metaChildView<keyedViewC>(bare);
+  EXPECT_TRUE(sameTree(bare.getThis(), parseTree("X( OTHER KEYED )").getThis()));
+  EXPECT_EQ(added.getThis(), metaops::lastSibling(metaops::firstChild(bare.getThis())));
+  EXPECT_EQ(metaChildView<keyedViewC>(bare).getThis(), added.getThis());
+  EXPECT_FALSE(metaChildView<keyedViewC>(plainViewC()).isValidObj());
 }
 
 TEST(metaCast, RequiresAnElementOfTheClass) {
