@@ -6,10 +6,11 @@
 #include <functional>
 #include <string>
 
+#include "QuilMetaApi/m3d/m3dAssembly.h"
 #include "QuilMetaApi/m3d/m3dDetailLevel.h"
-#include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/m3d/m3dDrilling.h"
 #include "QuilMetaApi/m3d/m3dMate.h"
+#include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/mbase/mBaseIntCrv2d.h"
 #include "QuilMetaApi/pageMem.h"
 #include "metaTestSupport.h"
