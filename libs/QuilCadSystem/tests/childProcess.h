@@ -1,10 +1,12 @@
 // Runs a program as a child process with a time-out and collects what it says: a program that
 // would wait for ever (on a FIFO, say) is killed when the time is up, so a test of it fails
-// instead of hanging.
+// instead of hanging. With the files such tests make and read.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,10 +14,26 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+inline std::string contentsOf(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A FIFO, and the folders above it.
+inline void makeFifo(const std::filesystem::path& path) {
+  std::filesystem::create_directories(path.parent_path());
+  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << path;
+}
 
 struct childRunS {
   std::string program;
@@ -118,4 +136,24 @@ inline childResultS runChildProcess(const childRunS& run) {
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
+}
+
+// A child that prints one resolved text: it ended with 0, printed out (when not empty) and a line
+// end, said err once on standard error (or nothing when err is empty), and stayed in bounded
+// memory (without the bounds of the resolvers, 11 levels of four references took 2.6 GB).
+inline void expectResolution(const childResultS& result, const char* what, const std::string& out,
+                             const std::string& err) {
+  ASSERT_TRUE(result.finished) << what;
+  EXPECT_EQ(result.how(), "exit 0") << what << "\n" << result.err;
+  if (!out.empty()) {
+    EXPECT_EQ(result.out.size(), out.size() + 1) << what;
+    EXPECT_TRUE(result.out == out + "\n") << what << ": " << result.out.substr(0, 200);
+  }
+  if (err.empty()) {
+    EXPECT_EQ(result.err, "") << what;
+  } else {
+    EXPECT_NE(result.err.find(err), std::string::npos) << what << "\n" << result.err;
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << what << ": said once\n" << result.err;
+  }
+  EXPECT_LT(result.maxResidentKiB, 512 * 1024) << what;
 }

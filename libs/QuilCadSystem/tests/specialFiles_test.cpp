@@ -8,9 +8,7 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,18 +27,6 @@ const std::string leakChild = binDir + "/memtrack/memtrack_leak";
 const std::string crashChild = binDir + "/crash/quil_crash_child";
 const std::string crashModule = binDir + "/crash/quil_crash_module.so";
 constexpr int timeoutSeconds = 30;
-
-std::string contentsOf(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void makeFifo(const fs::path& path) {
-  fs::create_directories(path.parent_path());
-  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << path;
-}
 
 void linkTo(const fs::path& path, const char* target) {
   fs::create_directories(path.parent_path());
@@ -129,9 +115,13 @@ std::vector<specialFileCaseS> specialFileCases() {
       // The crash log: a FIFO there leaves the entry unwritten, and the process still dies.
       {"a FIFO as the crash log", [](const fs::path& r) { makeFifo(r / "mzdbgcrash.log"); },
        [](const fs::path& r) {
+         // The sanitizers' fault handlers are off, so that the child's own handler sees the fault.
          return childRunS{crashChild,
                           {crashModule, "null"},
-                          {{"tmp", r.string()}, {"MZDBG_EXCEPTIONHANDLER", std::nullopt}}};
+                          {{"tmp", r.string()},
+                           {"MZDBG_EXCEPTIONHANDLER", std::nullopt},
+                           {"ASAN_OPTIONS", "handle_segv=0:detect_leaks=0"},
+                           {"UBSAN_OPTIONS", "handle_segv=0"}}};
        },
        -1, SIGSEGV, "fault ", "",
        [](const fs::path& r, const childResultS&) { EXPECT_TRUE(fs::is_fifo(r / "mzdbgcrash.log")); }},
@@ -260,21 +250,7 @@ TEST(StartEnvExpansion, EndsInBoundedTimeAndMemoryWithTheMessageOfTheBound) {
     EXPECT_LT(c.file.size(), 2000u) << c.what;
     childRunS run = resolving(base / "lib.so", c.text);
     run.timeoutSeconds = timeoutSeconds;
-    const childResultS result = runChildProcess(run);
-    ASSERT_TRUE(result.finished) << c.what;
-    EXPECT_EQ(result.how(), "exit 0") << c.what;
-    if (!c.out.empty()) {
-      EXPECT_EQ(result.out.size(), c.out.size() + 1) << c.what;
-      EXPECT_TRUE(result.out == c.out + "\n") << c.what << ": " << result.out.substr(0, 200);
-    }
-    if (c.err.empty()) {
-      EXPECT_EQ(result.err, "") << c.what;
-    } else {
-      EXPECT_NE(result.err.find(c.err), std::string::npos) << c.what << "\n" << result.err;
-      EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << c.what << ": said once\n" << result.err;
-    }
-    // Without the bounds, 11 levels took 2.6 GB.
-    EXPECT_LT(result.maxResidentKiB, 512 * 1024) << c.what;
+    expectResolution(runChildProcess(run), c.what, c.out, c.err);
   }
   fs::remove_all(base);
 }

@@ -7,9 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,18 +20,6 @@ namespace {
 
 const std::string child = std::string(QUIL_TEST_BIN_DIR) + "/bounds/core_bounds_child";
 constexpr int timeoutSeconds = 30;
-
-std::string contentsOf(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void makeFifo(const fs::path& path) {
-  fs::create_directories(path.parent_path());
-  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << path;
-}
 
 size_t count(const std::string& text, const std::string& part) {
   size_t n = 0;
@@ -177,20 +163,8 @@ TEST(CoreResolver, PassesOverSpecialFilesAndBoundsItsExpansion) {
     std::vector<std::pair<std::string, std::optional<std::string>>> settings;
     for (auto [name, value] : c.settings)
       settings.emplace_back(name, value.replace(value.find('@'), 1, root.string()));
-    const childResultS result = runCore({"resolve", (root / "a/b/lib.so").string(), c.text}, settings);
-    ASSERT_TRUE(result.finished) << c.what;
-    EXPECT_EQ(result.how(), "exit 0") << c.what << "\n" << result.err;
-    if (!c.out.empty()) {
-      EXPECT_EQ(result.out.size(), c.out.size() + 1) << c.what;
-      EXPECT_TRUE(result.out == c.out + "\n") << c.what << ": " << result.out.substr(0, 200);
-    }
-    if (c.err.empty()) {
-      EXPECT_EQ(result.err, "") << c.what;
-    } else {
-      EXPECT_NE(result.err.find(c.err), std::string::npos) << c.what << "\n" << result.err;
-      EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << c.what << ": said once\n" << result.err;
-    }
-    EXPECT_LT(result.maxResidentKiB, 512 * 1024) << c.what;
+    expectResolution(runCore({"resolve", (root / "a/b/lib.so").string(), c.text}, settings), c.what, c.out,
+                     c.err);
   }
   fs::remove_all(base);
 }
