@@ -1,10 +1,12 @@
 #include "QuilCadSystem/memman.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <string>
 
 #include "QuilCadSystem/dynobjmgr.h"
+#include "QuilCadSystem/mzModule.h"
 #include "QuilCadSystem/mzProcessEnv.h"
 
 namespace {
@@ -25,7 +27,17 @@ inline bool crt() {
   return (state != 0 ? state : fixSwitch()) == 2;
 }
 
-void memTrackExitStep() { mzMemTrackC::module().shutdown(); }
+// A program whose leak report could not be written ends with status 1, so that the lost report is
+// not taken for success. A plug-in's exit step runs when it is unloaded, which is no end of the
+// program: its failure is only said.
+void memTrackExitStep() {
+  mzMemTrackC& tracker = mzMemTrackC::module();
+  tracker.shutdown();
+  if (tracker.exitReportUnwritten() && mzThisModuleIsProgram()) {
+    std::fflush(nullptr);
+    std::_Exit(1);
+  }
+}
 
 // The module's very first initialiser: atexit handlers run in reverse order of registration, so
 // the exit step runs after every static destructor of the module (at exit or unload).

@@ -9,6 +9,9 @@
 //   [exception] <file>:<line>: <description of the exception being handled>
 // Line breaks inside a text are written as \n, so every entry is one line.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -25,6 +28,8 @@
 #include "quilcore/quilcoreLogControl.h"
 #include "staticService.h"
 #include "stringText.h"
+#include "valueHandles.h"
+#include "win32/regularFile.h"
 
 namespace {
 
@@ -79,9 +84,7 @@ std::string describeCurrentException() {
 class logServiceC final : public quilcore::staticServiceT<mzILogService> {
  public:
   logServiceC() { reset(); }
-  ~logServiceC() {
-    if (file_) std::fclose(file_);
-  }
+  ~logServiceC() { closeOutput(); }
 
   unsigned registerChannel(mzLogChannelS* channel) override {
     if (!channel) return 1;
@@ -140,7 +143,7 @@ class logServiceC final : public quilcore::staticServiceT<mzILogService> {
   unsigned setMode(int32_t mode) override {
     if (mode == 0) {
       std::lock_guard<std::mutex> lock(mutex_);
-      std::fflush(output());
+      std::fflush(stderr);  // a log file is written unbuffered
     }
     return 0;
   }
@@ -261,24 +264,44 @@ class logServiceC final : public quilcore::staticServiceT<mzILogService> {
     channels_.swap(kept);
   }
 
-  bool openOutput(const char* path) {
-    if (file_) std::fclose(file_);
-    file_ = nullptr;
-    if (!path) return true;
-    file_ = std::fopen(path, "a");
-    if (!file_)
-      std::fprintf(stderr, "QuilCore log service: cannot open \"%s\"; using standard error\n", path);
-    return file_ != nullptr;
+  void closeOutput() {
+    if (file_ >= 0) ::close(file_);
+    file_ = -1;
+    filePath_.clear();
   }
 
-  std::FILE* output() const { return file_ ? file_ : stderr; }
+  // Entries are appended to a regular file only: a FIFO or a device named by the setting would
+  // block the process or take the entries as commands.
+  bool openOutput(const char* path) {
+    closeOutput();
+    if (!path) return true;
+    int error = 0;
+    file_ = win32::openRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, 0666, error);
+    if (file_ < 0) {
+      std::fprintf(stderr, "QuilCore log service: cannot open \"%s\": %s; using standard error\n", path,
+                   win32::reasonText(error));
+      return false;
+    }
+    filePath_ = path;
+    return true;
+  }
 
+  // A log file that stops taking entries (a full disk) is said once; this entry and the later
+  // ones go to standard error instead of vanishing.
   void write(std::string& entry) {
     entry += '\n';
     std::lock_guard<std::mutex> lock(mutex_);
-    std::FILE* out = output();
-    std::fwrite(entry.data(), 1, entry.size(), out);
-    std::fflush(out);
+    if (file_ >= 0) {
+      errno = 0;
+      const size_t written = quilcore::writeBytes(file_, entry.data(), entry.size());
+      if (written == entry.size()) return;
+      const int error = errno != 0 ? errno : EIO;
+      std::fprintf(stderr, "QuilCore log service: cannot write \"%s\": %s; using standard error\n",
+                   filePath_.c_str(), win32::reasonText(error));
+      closeOutput();  // the whole entry goes to standard error, also when a part was written
+    }
+    std::fwrite(entry.data(), 1, entry.size(), stderr);
+    std::fflush(stderr);
   }
 
   std::mutex mutex_;
@@ -287,7 +310,8 @@ class logServiceC final : public quilcore::staticServiceT<mzILogService> {
   std::vector<mzLogChannelS*> channels_;
   std::atomic<bool> tracing_{false};
   std::atomic<bool> messages_{false};
-  std::FILE* file_ = nullptr;
+  int file_ = -1;  // the log file, or -1: standard error
+  std::string filePath_;
 };
 
 // Destroyed when the library is unloaded; the base library stops using the core's services
