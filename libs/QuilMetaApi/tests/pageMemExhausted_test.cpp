@@ -6,7 +6,6 @@
 #include <functional>
 #include <string>
 
-#include "QuilMetaApi/m3d/m3dAssembly.h"
 #include "QuilMetaApi/m3d/m3dDetailLevel.h"
 #include "QuilMetaApi/m3d/m3dDrilling.h"
 #include "QuilMetaApi/m3d/m3dMate.h"
