@@ -6,6 +6,7 @@
 
 #include "QuilCadSystem/dynobjmgr.h"
 #include "QuilCadSystem/mzProcessEnv.h"
+#include "QuilCadSystem/mzRuntimeLog.h"
 
 namespace {
 
@@ -25,7 +26,14 @@ inline bool crt() {
   return (state != 0 ? state : fixSwitch()) == 2;
 }
 
-void memTrackExitStep() { mzMemTrackC::module().shutdown(); }
+// Runs inside the module's unload (or the process's exit), where an exception would end the process.
+void memTrackExitStep() {
+  try {
+    mzMemTrackC::module().shutdown();
+  } catch (...) {
+    mzRuntimeLogFault("the memory tracker's exit step");
+  }
+}
 
 // The module's very first initialiser: atexit handlers run in reverse order of registration, so
 // the exit step runs after every static destructor of the module (at exit or unload).

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "engineJournal.h"
 #include "quilcore/mzILogService.h"
 #include "quilcore/quilcoreExport.h"
 #include "quilcore/quilcoreLogControl.h"
@@ -131,8 +132,12 @@ class logServiceC final : public quilcore::staticServiceT<mzILogService> {
 
   unsigned exceptionEntry(const char* file, int32_t line) override {
     std::string entry = "[exception] " + place(file, line) + ": ";
-    writeEscaped(entry, describeCurrentException());
+    const std::string description = describeCurrentException();
+    writeEscaped(entry, description);
     write(entry);
+    // Made inside a handler: the caller stopped an exception. Its module is the one whose code
+    // called this entry.
+    if (std::current_exception()) noteFault(__builtin_return_address(0), description);
     return 0;
   }
 
@@ -209,6 +214,12 @@ class logServiceC final : public quilcore::staticServiceT<mzILogService> {
     return static_cast<int32_t>(channels_.size());
   }
 
+  void setFaultObserver(quilcoreFaultObserverF observer, void* context) {
+    std::lock_guard<std::mutex> lock(observerMutex_);
+    faultObserver_ = observer;
+    faultContext_ = context;
+  }
+
  private:
   static constexpr uint32_t registeredMark = 0x4c4f4721;  // "LOG!"
 
@@ -273,6 +284,18 @@ class logServiceC final : public quilcore::staticServiceT<mzILogService> {
 
   std::FILE* output() const { return file_ ? file_ : stderr; }
 
+  // The observer is called outside the lock: it may log in turn.
+  void noteFault(const void* caller, const std::string& description) {
+    quilcoreFaultObserverF observer = nullptr;
+    void* context = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(observerMutex_);
+      observer = faultObserver_;
+      context = faultContext_;
+    }
+    if (observer) observer(context, quilcore::moduleNameOf(caller).c_str(), description.c_str());
+  }
+
   void write(std::string& entry) {
     entry += '\n';
     std::lock_guard<std::mutex> lock(mutex_);
@@ -288,6 +311,9 @@ class logServiceC final : public quilcore::staticServiceT<mzILogService> {
   std::atomic<bool> tracing_{false};
   std::atomic<bool> messages_{false};
   std::FILE* file_ = nullptr;
+  std::mutex observerMutex_;
+  quilcoreFaultObserverF faultObserver_ = nullptr;
+  void* faultContext_ = nullptr;
 };
 
 // Destroyed when the library is unloaded; the base library stops using the core's services
@@ -305,6 +331,7 @@ const quilcoreLogControlS controlTable = {
     [](const char* path) { return logService().setOutputFile(path); },
     [] { logService().reset(); },
     [] { return logService().registeredChannels(); },
+    [](quilcoreFaultObserverF observer, void* context) { logService().setFaultObserver(observer, context); },
 };
 
 }  // namespace
