@@ -495,12 +495,19 @@ unsigned hostSimulationC::call(size_t index, const std::string& member, unsigned
   } else if (status != 0) {
     hostRaise(exception, object.name.c_str(), description.c_str());
   }
-  if (status == 0 && found->writesFile && arguments.count() > 0 &&
-      !hostWriteFile(arguments.at(arguments.count() - 1).toString().toStdString(), found->writeText,
-                     description)) {
-    status = hostWriteFailed;
-    result.clear();
-    hostRaise(exception, object.name.c_str(), description.c_str());
+  if (status == 0 && found->writesFile && arguments.count() > 0) {
+    // The last argument names the file; any other value is refused, not made into a file name.
+    const hostVariantC target = arguments.at(arguments.count() - 1);
+    if (target.type() != mzVariantString) {
+      status = hostTypeMismatch;
+      description = "WRITE: the last argument of '" + member + "' names no file (a text is needed)";
+    } else if (!hostWriteFile(target.toString().toStdString(), found->writeText, description)) {
+      status = hostWriteFailed;
+    }
+    if (status != 0) {
+      result.clear();
+      hostRaise(exception, object.name.c_str(), description.c_str());
+    }
   }
   if (status == 0 && hostRemoteConnectionC::isConnection(object))
     connections_.answer(index, member, answer != nullptr, result);
@@ -736,11 +743,12 @@ metaTreePtrT hostSimulationC::journalTree() const {
 
 bool hostSimulationC::writeJournal(const std::string& path, std::string& error) const {
   metaTreePtrT tree = journalTree();
-  int32_t written = 0;
-  const unsigned status = store_.writeFile(tree, path.c_str(), 1, 1, &written);
+  std::string text;
+  const unsigned status = store_.writeString(tree, &text, 1, 1);
   (void)store_.releaseNode(tree);  // written or not, the copy is no longer needed
-  if (status != 0 || written != 1) {
-    error = "cannot write the journal " + path;
+  std::string cause = "the tree store cannot write it";
+  if (status != 0 || !hostWriteFileAtomically(path, text, &cause, 0666)) {
+    error = "cannot write the journal " + path + ": " + cause;
     return false;
   }
   return true;
