@@ -107,6 +107,13 @@ hostScriptS withDefaults(hostScriptS script) {
   return script;
 }
 
+std::unordered_map<std::string, size_t> indexByName(const hostScriptS& script) {
+  std::unordered_map<std::string, size_t> index;
+  index.reserve(script.objects.size());
+  for (size_t k = 0; k < script.objects.size(); ++k) index.emplace(script.objects[k].name, k);
+  return index;
+}
+
 const char* kindKey(uint32_t flags) {
   return flags == hostMemberGet ? "GET" : flags == hostMemberPut ? "PUT" : "METHOD";
 }
@@ -127,6 +134,7 @@ hostSimulationC::hostSimulationC(IMetaTreeApi& store, const quilcoreEngineContro
     : store_(store),
       control_(control),
       script_(withDefaults(std::move(script))),
+      indexByName_(indexByName(script_)),
       states_(script_.objects.size()) {}
 
 hostSimulationC::~hostSimulationC() {
@@ -312,10 +320,8 @@ void hostSimulationC::forget(hostObjectC* object) {
 }
 
 size_t hostSimulationC::indexOf(const std::string& name) const {
-  for (size_t k = 0; k < script_.objects.size(); ++k) {
-    if (script_.objects[k].name == name) return k;
-  }
-  return script_.objects.size();
+  const auto found = indexByName_.find(name);
+  return found == indexByName_.end() ? script_.objects.size() : found->second;
 }
 
 hostVariantC hostSimulationC::toVariant(const hostValueS& value) {

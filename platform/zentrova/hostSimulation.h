@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "hostApplication.h"
@@ -203,6 +204,8 @@ class hostSimulationC {
   IMetaTreeApi& store_;
   const quilcoreEngineControlS& control_;
   const hostScriptS script_;
+  // The index of each object of the script by its name.
+  const std::unordered_map<std::string, size_t> indexByName_;
 
   mutable std::mutex mutex_;
   std::vector<objectStateS> states_;
