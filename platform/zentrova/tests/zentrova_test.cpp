@@ -22,14 +22,13 @@ struct runS {
   std::string text;
 };
 
-// Runs the host with the arguments (already quoted for the shell); by default standard error
-// joins the output, other redirections may be given in streams; variables ("name='value' ...")
-// are set for the host alone.
-runS runHost(const std::string& arguments, const std::string& streams = "2>&1",
-             const std::string& variables = "") {
+// Runs the program with the arguments (already quoted for the shell); standard error joins the
+// output unless streams says otherwise; prefix comes first ("name='value'" for the program alone,
+// "cd 'folder' &&").
+runS runProgram(const std::string& program, const std::string& arguments, const std::string& streams,
+                const std::string& prefix) {
   runS run;
-  const std::string command =
-      variables + " '" QUIL_INST_DIR "/bin/x86/64/zentrova' " + arguments + " " + streams;
+  const std::string command = prefix + " '" + program + "' " + arguments + " " + streams;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   char buffer[1024];
@@ -39,6 +38,12 @@ runS runHost(const std::string& arguments, const std::string& streams = "2>&1",
   std::istringstream in(run.text);
   for (std::string line; std::getline(in, line);) run.lines.push_back(line);
   return run;
+}
+
+// The host of the build's installation tree.
+runS runHost(const std::string& arguments, const std::string& streams = "2>&1",
+             const std::string& prefix = "") {
+  return runProgram(QUIL_INST_DIR "/bin/x86/64/zentrova", arguments, streams, prefix);
 }
 
 // The first occurrence of the line at or after the index from.
@@ -159,8 +164,9 @@ TEST(zentrova, LoadsAModuleNamedTwiceOnceAndReportsAFailedWriteOfItsOutput) {
   EXPECT_EQ(help.status, 1) << help.text;
 }
 
-// An installation tree of the test's own in a fresh folder: the build's core library and the
-// given modules in its bin folder, and a start.env when one is given.
+// An installation tree of the test's own in a fresh folder: the build's core library, the
+// Windows stand-in's process-wide library and the given modules in its bin folder, and a
+// start.env when one is given.
 class treeC {
  public:
   treeC(const std::vector<std::filesystem::path>& modules, const std::string& startEnv) {
@@ -168,7 +174,8 @@ class treeC {
     if (mkdtemp(name)) root_ = name;
     const std::filesystem::path bin = root_ / "bin" / "x86" / "64";
     std::filesystem::create_directories(bin);
-    std::filesystem::copy_file(QUIL_INST_DIR "/bin/x86/64/QuilCore.so", bin / "QuilCore.so");
+    for (const char* library : {"QuilCore.so", "quilwin32sys.so"})
+      std::filesystem::copy_file(std::filesystem::path(QUIL_INST_DIR "/bin/x86/64") / library, bin / library);
     for (const auto& module : modules) std::filesystem::copy_file(module, bin / module.filename());
     if (!startEnv.empty()) {
       std::ofstream(root_ / "start.env") << startEnv;
@@ -420,6 +427,64 @@ TEST(zentrova, RefusesAJournalOverTheScriptAndNamesScriptAndJournalFailures) {
     files += entry.symlink_status().type() == std::filesystem::file_type::regular ? 1 : 0;
   EXPECT_EQ(files, 3u) << "start.psx, hard.psx and journal.psx";
   std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+
+namespace {
+
+// The run-time search paths (RUNPATH and RPATH entries) of an ELF file; empty for another file.
+std::vector<std::string> searchPaths(const std::filesystem::path& file) {
+  const runS dynamic = runProgram(QUIL_READELF, "-d '" + file.string() + "'", "2>/dev/null", "");
+  std::vector<std::string> paths;
+  for (const std::string& line : dynamic.lines) {
+    if (line.find("(RUNPATH)") == std::string::npos && line.find("(RPATH)") == std::string::npos) continue;
+    const size_t open = line.find('['), close = line.rfind(']');
+    if (open == std::string::npos || close == std::string::npos || close < open) continue;
+    std::istringstream entries(line.substr(open + 1, close - open - 1));
+    for (std::string entry; std::getline(entries, entry, ':');) paths.push_back(entry);
+  }
+  return paths;
+}
+
+// A copy of the installation tree elsewhere runs on its own libraries: no program or module of
+// the tree names a folder by an absolute path, and the copy's host, run from the copy's folder,
+// starts every library of the tree from the copy (the loader's trace shows each one it starts).
+TEST(zentrova, ACopyOfTheInstallationTreeRunsOnItsOwnLibraries) {
+  size_t paths = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(QUIL_INST_DIR)) {
+    if (!entry.is_regular_file()) continue;
+    for (const std::string& path : searchPaths(entry.path())) {
+      ++paths;
+      EXPECT_EQ(path.rfind("$ORIGIN", 0), 0u) << entry.path() << " searches " << path;
+    }
+  }
+  EXPECT_GE(paths, 6u) << "the programs and libraries of the tree have search paths";
+
+  char name[] = "/tmp/zentrova-copy-XXXXXX";
+  ASSERT_NE(mkdtemp(name), nullptr);
+  const std::filesystem::path copy = std::filesystem::path(name) / "inst";
+  std::filesystem::copy(QUIL_INST_DIR, copy, std::filesystem::copy_options::recursive);
+  const runS run = runProgram((copy / "bin/x86/64/zentrova").string(), "--create sample.widget", "2>&1",
+                              "cd '" + copy.string() + "' && LD_DEBUG=files");
+  EXPECT_EQ(run.status, 0) << run.text;
+  expectInOrder(run,
+                {"zentrova: installation " + copy.string(), "zentrova: loaded samplelink.so",
+                 "zentrova: created sample.widget", "zentrova: unloaded samplelink.so", "zentrova: done"});
+  std::vector<std::string> started;
+  for (const std::string& line : run.lines) {
+    const size_t at = line.find("calling init: ");
+    if (at != std::string::npos) started.push_back(line.substr(at + std::strlen("calling init: ")));
+  }
+  for (const char* library : {"quilwin32sys.so", "QuilCore.so", "samplelink.so"}) {
+    EXPECT_NE(std::find(started.begin(), started.end(), (copy / "bin/x86/64" / library).string()),
+              started.end())
+        << library << " is not started from the copy:\n"
+        << run.text;
+  }
+  for (const std::string& path : started)
+    EXPECT_EQ(path.find(QUIL_BUILD_DIR), std::string::npos) << path << " comes from the build";
+  std::filesystem::remove_all(name);
 }
 
 }  // namespace
