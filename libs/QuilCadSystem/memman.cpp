@@ -8,6 +8,7 @@
 #include "QuilCadSystem/dynobjmgr.h"
 #include "QuilCadSystem/mzModule.h"
 #include "QuilCadSystem/mzProcessEnv.h"
+#include "QuilCadSystem/mzRuntimeLog.h"
 
 namespace {
 
@@ -27,12 +28,17 @@ inline bool crt() {
   return (state != 0 ? state : fixSwitch()) == 2;
 }
 
-// A program whose leak report could not be written ends with status 1, so that the lost report is
-// not taken for success. A plug-in's exit step runs when it is unloaded, which is no end of the
-// program: its failure is only said.
+// Runs inside the module's unload (or the process's exit), where an exception would end the
+// process. A program whose leak report could not be written ends with status 1, so that the lost
+// report is not taken for success. A plug-in's exit step runs when it is unloaded, which is no end
+// of the program: its failure is only said.
 void memTrackExitStep() {
   mzMemTrackC& tracker = mzMemTrackC::module();
-  tracker.shutdown();
+  try {
+    tracker.shutdown();
+  } catch (...) {
+    mzRuntimeLogFault("the memory tracker's exit step");
+  }
   if (tracker.exitReportUnwritten() && mzThisModuleIsProgram()) {
     std::fflush(nullptr);
     std::_Exit(1);

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "engineJournal.h"
 #include "quilcore/mzILogService.h"
 #include "quilcore/quilcoreExport.h"
 #include "quilcore/quilcoreLogControl.h"
@@ -134,8 +135,12 @@ class logServiceC final : public quilcore::staticServiceT<mzILogService> {
 
   unsigned exceptionEntry(const char* file, int32_t line) override {
     std::string entry = "[exception] " + place(file, line) + ": ";
-    writeEscaped(entry, describeCurrentException());
+    const std::string description = describeCurrentException();
+    writeEscaped(entry, description);
     write(entry);
+    // Made inside a handler: the caller stopped an exception. Its module is the one whose code
+    // called this entry.
+    if (std::current_exception()) noteFault(__builtin_return_address(0), description);
     return 0;
   }
 
@@ -212,6 +217,12 @@ class logServiceC final : public quilcore::staticServiceT<mzILogService> {
     return static_cast<int32_t>(channels_.size());
   }
 
+  void setFaultObserver(quilcoreFaultObserverF observer, void* context) {
+    std::lock_guard<std::mutex> lock(observerMutex_);
+    faultObserver_ = observer;
+    faultContext_ = context;
+  }
+
  private:
   static constexpr uint32_t registeredMark = 0x4c4f4721;  // "LOG!"
 
@@ -286,6 +297,18 @@ class logServiceC final : public quilcore::staticServiceT<mzILogService> {
     return true;
   }
 
+  // The observer is called outside the lock: it may log in turn.
+  void noteFault(const void* caller, const std::string& description) {
+    quilcoreFaultObserverF observer = nullptr;
+    void* context = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(observerMutex_);
+      observer = faultObserver_;
+      context = faultContext_;
+    }
+    if (observer) observer(context, quilcore::moduleNameOf(caller).c_str(), description.c_str());
+  }
+
   // A log file that stops taking entries (a full disk) is said once; this entry and the later
   // ones go to standard error instead of vanishing.
   void write(std::string& entry) {
@@ -312,6 +335,9 @@ class logServiceC final : public quilcore::staticServiceT<mzILogService> {
   std::atomic<bool> messages_{false};
   int file_ = -1;  // the log file, or -1: standard error
   std::string filePath_;
+  std::mutex observerMutex_;
+  quilcoreFaultObserverF faultObserver_ = nullptr;
+  void* faultContext_ = nullptr;
 };
 
 // Destroyed when the library is unloaded; the base library stops using the core's services
@@ -329,6 +355,7 @@ const quilcoreLogControlS controlTable = {
     [](const char* path) { return logService().setOutputFile(path); },
     [] { logService().reset(); },
     [] { return logService().registeredChannels(); },
+    [](quilcoreFaultObserverF observer, void* context) { logService().setFaultObserver(observer, context); },
 };
 
 }  // namespace
