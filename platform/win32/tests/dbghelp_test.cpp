@@ -100,6 +100,17 @@ TEST(StackWalk64, AWalkGivenTheStackPointerAnswersTheUnwindersSteps) {
          std::thread thread([&w] { recurse(3, w); });
          thread.join();
        }},
+      {"threads that walk at the same time (rules and modules are looked up by all at once)",
+       [](walksS& w) {
+         std::vector<walksS> others(4);
+         std::vector<std::thread> threads;
+         for (size_t t = 0; t < others.size(); ++t)
+           threads.emplace_back([&others, t] { recurse(static_cast<int>(5 + t), others[t]); });
+         for (std::thread& thread : threads) thread.join();
+         w = others.front();
+         for (const walksS& other : others)
+           if (other.ruled != other.unwound) w.ruled.clear();  // a thread whose walks differ fails the case
+       }},
   };
   for (int round = 0; round < 2; ++round) {
     for (const caseS& c : cases) {
