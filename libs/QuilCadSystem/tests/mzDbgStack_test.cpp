@@ -1,5 +1,6 @@
 #include "QuilCadSystem/mzDbgStack.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "QuilCadSystem/memman.h"
+#include "win32/dbghelp.h"
 
 namespace {
 
@@ -146,4 +148,33 @@ TEST(mzDbgWalkFrames, AnUnreadableFrameFallsBackToTheUnwinder) {
   const uint64_t start = walkFromUnreadableFrame(walked);
   ASSERT_GE(walked.depth(), 2);
   EXPECT_EQ(walked.frames[0], start);
+}
+
+// Module bases are kept between lookups: a module loaded after a lookup is found, and once it is
+// unloaded its code is no module's any more.
+TEST(SymGetModuleBase64, FindsAModuleLoadedAfterALookupAndNoneOnceItIsUnloaded) {
+  ASSERT_TRUE(mzDbgLoadHelp());
+  const HANDLE process = GetCurrentProcess();
+  const auto own = reinterpret_cast<uintptr_t>(&captureHere);
+  const DWORD64 ownBase = SymGetModuleBase64(process, own);
+  EXPECT_NE(ownBase, 0u);
+  int onTheStack = 0;
+  EXPECT_EQ(SymGetModuleBase64(process, reinterpret_cast<uintptr_t>(&onTheStack)), 0u);
+
+  const std::string path = std::string(QUIL_TEST_BIN_DIR) + "/modules/sample_module_a.so";
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << dlerror();
+  const auto code = reinterpret_cast<uintptr_t>(dlsym(module, "sampleBaseName"));
+  ASSERT_NE(code, 0u);
+  Dl_info info{};
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(code), &info), 0);
+  EXPECT_EQ(SymGetModuleBase64(process, code), reinterpret_cast<uintptr_t>(info.dli_fbase));
+  EXPECT_EQ(SymGetModuleBase64(process, own), ownBase);
+  dlclose(module);
+  if (void* still = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
+    dlclose(still);  // the loader keeps it: its code is still a module's
+  } else {
+    EXPECT_EQ(SymGetModuleBase64(process, code), 0u);
+  }
+  EXPECT_EQ(SymGetModuleBase64(process, own), ownBase);
 }

@@ -41,9 +41,11 @@ class mzComStringC {
   mzComStringC(mzComStringC&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
   ~mzComStringC();
 
-  // Every assignment keeps the target's handle and copies the content into it, so a character
-  // reference taken from the target (at) before the assignment writes into the new content. A
-  // move assignment copies too and leaves the source as it was (its references stay valid).
+  // Every assignment to a string that holds a handle keeps it and copies the content into it, so
+  // a character reference taken from the target (at) before the assignment writes into the new
+  // content. A move assignment copies too and leaves the source as it was (its references stay
+  // valid). A string that was moved from holds no handle and no reference: a move assignment to
+  // it takes the source's handle, like the move constructor, and leaves the source moved from.
   mzComStringC& operator=(const mzComStringC& other);
   mzComStringC& operator=(mzComStringC&& other) noexcept;
   mzComStringC& operator=(const char* text);

@@ -562,22 +562,16 @@ void quilcoreCountVariantCall() { variantCalls.fetch_add(1, std::memory_order_re
 namespace {
 
 // Variants are made and released several times per call by name: their objects are reused. A
-// reused object is empty, so only the parts a value holds are copied (or moved) into it; a number
-// touches no text or list.
+// reused object is empty, so only the parts a value holds are copied (or moved) into it.
 template <class Value>
 mzVariantH newVariant(Value&& value) {
   return reinterpret_cast<mzVariantH>(variantTable().issueWith([&value](mzVariantS& variant) {
-    quilcoreVariantValueS& into = variant.value;
-    into.kind = value.kind;
-    into.integer = value.integer;
-    into.number = value.number;
-    into.truth = value.truth;
-    if (!value.text.empty()) into.text = std::forward<Value>(value).text;
-    if (value.object.get()) into.object = std::forward<Value>(value).object;
-    if (!value.items.empty()) into.items = std::forward<Value>(value).items;
-    if (!value.user.empty()) into.user = std::forward<Value>(value).user;
+    quilcoreFillVariantValue(variant.value, std::forward<Value>(value));
   }));
 }
+
+// A released list keeps the room of its items for the next list, up to this many items.
+constexpr size_t keptListRoom = 4096;
 
 }  // namespace
 
@@ -595,12 +589,22 @@ quilcoreVariantValueS* quilcoreVariantOf(mzVariantH handle) {
   return variant ? &variant->value : nullptr;
 }
 
-mzVariantArrayH quilcoreNewArray(std::vector<quilcoreVariantValueS> items) {
-  return arrayTable().issueAs<mzVariantArrayH>(
-      std::make_unique<mzVariantArrayS>(mzVariantArrayS{std::move(items)}));
+// Lists are made and released once per call by name: like variants, their objects are reused,
+// and so is the room of their items.
+mzVariantArrayH quilcoreNewArray(const std::vector<quilcoreVariantValueS>& items) {
+  return reinterpret_cast<mzVariantArrayH>(arrayTable().issueWith([&items](mzVariantArrayS& array) {
+    array.items.reserve(items.size());
+    for (const quilcoreVariantValueS& item : items)
+      quilcoreFillVariantValue(array.items.emplace_back(), item);
+  }));
 }
 
-bool quilcoreDeleteArray(mzVariantArrayH handle) { return arrayTable().takeAs(handle) != nullptr; }
+bool quilcoreDeleteArray(mzVariantArrayH handle) {
+  return arrayTable().drop(reinterpret_cast<uintptr_t>(handle), [](mzVariantArrayS& array) {
+    array.items.clear();
+    if (array.items.capacity() > keptListRoom) std::vector<quilcoreVariantValueS>().swap(array.items);
+  });
+}
 
 std::vector<quilcoreVariantValueS>* quilcoreArrayItemsOf(mzVariantArrayH handle) {
   mzVariantArrayS* array = arrayTable().findAs(handle);

@@ -337,6 +337,29 @@ std::vector<caseS> cases() {
          return shown(a) + "|" + shown(b);
        },
        "De|abc", "de|abc"},
+      // A moved-from string takes the handle of a string moved into it; the source is moved from.
+      {"moved string assigned to a moved-from string",
+       [] {
+         S a("one");
+         S b(std::move(a));
+         S c("two");
+         const mzComStringHandle handle = c.handle();
+         a = std::move(c);
+         a += "?";
+         c += "!";
+         return shown(a) + "," + num(a.handle() == handle) + "|" + shown(c) + "|" + shown(b);
+       },
+       "two?,1|!|one", "two?,1|!|one"},
+      {"character reference, then the string built on with its own move",
+       [] {
+         S s("ab");
+         const mzComStringHandle handle = s.handle();
+         mzComCharRefC r = s.at(0);
+         for (const char* piece : {"c", "d"}) s = std::move(s) + S(piece);
+         r = mzComCharC(u'X');
+         return shown(s) + "," + num(s.handle() == handle);
+       },
+       "Xbcd,1", "abcd,1"},
       // Identifier text forms.
       {"identifier text form",
        [] {

@@ -231,6 +231,34 @@ TEST_F(mzComVariantTest, ElementReferenceHoldsItsOwnCopyAndWritesThrough) {
   EXPECT_FALSE(list.at(5).hasValue());
 }
 
+// Lists and variants are made again after others were released: each starts empty, copies hold
+// every part of their elements, an element written with another kind keeps nothing of the old
+// one, and a released list lets go of the objects it held.
+TEST_F(mzComVariantTest, ListsMadeAfterReleasedOnesHoldOnlyTheirOwnElements) {
+  auto* probe = new probeObjectC();
+  mzComPtrC object(probe);
+  const int32_t references = probe->refCount();
+  for (int round = 0; round < 3; ++round) {
+    mzComVariantArrayC list;
+    EXPECT_EQ(list.count(), 0) << round;
+    list.append(mzComVariantC(mzComStringC("text")));
+    list.append(mzComVariantC(object));
+    list.append(mzComVariantC(int32_t{7}));
+    mzComVariantArrayC copy(list);
+    copy.at(0) = int32_t{5};
+    copy.at(2) = mzComStringC("seven");
+    EXPECT_EQ(copy.at(0).type(), mzVariantInt) << round;
+    EXPECT_EQ(copy.at(0).toString().toStdString(), "5") << round;
+    EXPECT_EQ(copy.at(2).type(), mzVariantString) << round;
+    EXPECT_EQ(copy.at(2).toString().toStdString(), "seven") << round;
+    EXPECT_TRUE(copy.at(1).isObject()) << round;
+    EXPECT_EQ(list.at(0).toString().toStdString(), "text") << round;
+    EXPECT_EQ(list.at(2).toInt(), 7) << round;
+    EXPECT_EQ(probe->refCount(), references + 2) << round;
+  }
+  EXPECT_EQ(probe->refCount(), references);
+}
+
 // An element reference taken before the list is assigned writes into the assigned content: the
 // list keeps its handle (it used to take the source's and release its own).
 TEST_F(mzComVariantTest, AnElementReferenceTakenBeforeAnAssignmentWritesIntoTheAssignedList) {
