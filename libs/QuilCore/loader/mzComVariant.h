@@ -134,9 +134,10 @@ class mzComVariantC {
   mzComStringC kindName() const;
   mzComStringC valueText() const;
 
-  // Matrix values: a user type of the variant service named after the matrix class, holding a
-  // 4x4 matrix of doubles row by row (128 bytes). The type is registered on first use and its
-  // handle kept; null without a variant service.
+  // Matrix values: the core's user type of the variant service named after the matrix class,
+  // holding a 4x4 matrix of doubles row by row (128 bytes). Its functions are the core's, so that
+  // a value outlives the library that made it. The type's handle is asked for on first use and
+  // kept; null without a variant service or without the type.
   static mzNativeValueH nativeValueHandle();
   static mzComVariantC fromMatrix(const double (&matrix)[16]);
   unsigned setMatrix(const double (&matrix)[16]);
