@@ -44,8 +44,6 @@ class segment2dList : public pageMemC<segment2dS, 8> {
     (void)add(segment2dS{{x1, y1}, {x2, y2}});
     return count();
   }
-  // Removes the segment at index; the later ones move down.
-  bool removeAt(uint32_t index) { return remove(index); }
 };
 
 // Joins records that share an end point (within 1e-10 in each coordinate) into one record

@@ -364,6 +364,10 @@ TEST(mBaseShapes2dC, TransformsAndScalesEveryShape) {
   const metaObjectC zero = fixture().input("SCALE_ZERO");
   mBaseShapes2dC(zero.getThis(), false).scaleItems(0);
   EXPECT_TRUE(sameTree(zero.getThis(), fixture().part("SCALE_ZERO", "IN")));
+  // The same under the name the 3D classes use.
+  const metaObjectC scaledAgain = fixture().input("SCALE_SHAPES");
+  mBaseShapes2dC(scaledAgain.getThis(), false).forEachWithValue(2);
+  EXPECT_TRUE(sameTree(scaledAgain.getThis(), fixture().expected("SCALE_SHAPES")));
 }
 
 TEST(mBaseIntCrv2dC, ConvertsPointRunsIntoLinesAndArcsInCurveOrder) {
