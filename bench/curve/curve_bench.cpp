@@ -22,7 +22,7 @@ shapePointsT run(int64_t n, int kind) {
   vectorC2d<double> at(0, 0);
   double heading = 0;
   for (int64_t k = 0; k < n; ++k) {
-    points.add(at);
+    if (!points.add(at)) std::abort();
     if (kind == 1 && (k / 20) % 2 == 1) heading += 3;
     at += polar(heading);
   }

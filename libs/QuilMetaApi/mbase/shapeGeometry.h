@@ -19,15 +19,19 @@ inline constexpr double kMaxTessellationSteps = 65536;
 
 // Appends pointAt(t) for t = from, from + step, ... while t - guard < to - step (t advancing by
 // repeated addition), then pointAt(to). Stops early when t no longer grows. The step is at least
-// (to - from) / kMaxTessellationSteps.
+// (to - from) / kMaxTessellationSteps. False, points empty, when memory runs out.
 template <class PointAt>
-void tessellate(shapePointsT& points, double from, double to, double step, double guard, PointAt&& pointAt) {
+[[nodiscard]] bool tessellate(shapePointsT& points, double from, double to, double step, double guard,
+                              PointAt&& pointAt) {
   step = std::max(step, (to - from) / kMaxTessellationSteps);
-  for (double t = from; t - guard < to - step; t += step) {
-    points.add(pointAt(t));
+  bool complete = true;
+  for (double t = from; complete && t - guard < to - step; t += step) {
+    complete = points.add(pointAt(t));
     if (t + step == t) break;
   }
-  points.add(pointAt(to));
+  if (complete && points.add(pointAt(to))) return true;
+  points.removeAll();
+  return false;
 }
 
 // A value more than one turn below limit is first raised by whole turns to within one turn of it
