@@ -122,7 +122,7 @@ int32_t m3dAsmC::removeNegativeMembers() const {
   for (int32_t k = members.countItems() - 1; k >= 0; --k) {
     const m3dMemberC member = members.getItem(k);
     if (member.isInAssembly()) removed += member.getAssembly().removeNegativeMembers();
-    if (member.isInPart() && member.getPart().isNegative()) {
+    if (member.isNegative()) {
       metaObjectC unlinked(member.getThis(), false);
       (void)unlinked.unlink(true);
       ++removed;
@@ -149,6 +149,8 @@ mzComStringC m3dPartC::getMType() const {
 }
 
 bool m3dPartC::isNegative() const { return isValidObj() && getMType() == mzComStringC("NEG"); }
+
+bool m3dMemberC::isNegative() const { return isInPart() && getPart().isNegative(); }
 
 // Members ------------------------------------------------------------------------------------------
 

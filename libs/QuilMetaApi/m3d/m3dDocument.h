@@ -66,6 +66,8 @@ class m3dDocumentC : public m3dGeomOpBaseC, public mDocumentC {
   virtual void resolveSweeps(bool recursive) const;
   virtual m3dDocAttrC getDocumentAttr() const;
   virtual m3dDocPrefsC getDocPrefs() const;
+  // The name the exchange classes use for getDocumentAttr.
+  m3dDocAttrC getDocAttr() const;
 
   // The child "BBOX3D", created when missing.
   m3dBoundingBoxC getBoundingBox() const;
@@ -322,6 +324,9 @@ class m3dMemberC : public m3dDocumentContainerC {
   static int32_t isValidClass(metaTreePtrT node) { return isValidClass(metaObjectC(node, false)); }
   bool isValid() const { return isValidClass(getThis()) != 0; }
 
+  // A negative member: its document is a part whose "MTYP" reads "NEG" (the member type the
+  // assemblies of this model carry on the part, m3dPartC::isNegative).
+  bool isNegative() const;
   // The parent node as an assembly, and as its member container.
   m3dAsmC getParentAssembly() const;
   m3dMembersC getParentMembers() const;

@@ -289,6 +289,10 @@ TEST(m3dMemberC, ParentsRootsAndNegativeParts) {
     EXPECT_EQ(m3dPartC(tree.getThis(), false).isNegative(), c.negative) << c.part;
     EXPECT_TRUE(sameTree(tree.getThis(), parseTree(c.after ? c.after : c.part).getThis())) << c.part;
   }
+  // A member is negative when the part it holds is; a member holding an assembly is not.
+  EXPECT_FALSE(a.member(0).isNegative());
+  EXPECT_FALSE(a.member(2).isNegative());
+  EXPECT_TRUE(a.s().getMembers().getItem(1).isNegative());
 }
 
 // Mates --------------------------------------------------------------------------------------------
