@@ -89,6 +89,8 @@ class mzComVariantC {
   [[nodiscard]] unsigned getExtConverted(mzComPtrC& object) const;
   // An integer used as a flag (int or bool value); the caller presets it.
   [[nodiscard]] unsigned getExtFlag(int32_t& flag) const;
+  // The name the placement classes use for getExtFlag.
+  [[nodiscard]] unsigned intGetExt(int32_t& flag) const { return getExtFlag(flag); }
 
   // Objects inside variants (the dispatch client, mzcomdsp). On failure the extractions leave
   // their out-parameter as it was.

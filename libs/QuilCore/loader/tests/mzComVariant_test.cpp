@@ -324,6 +324,9 @@ TEST_F(mzComVariantTest, KindsQueriesAndEquality) {
   int32_t number = 0;
   EXPECT_EQ(mzComVariantC(true).getExtFlag(number), 0u);
   EXPECT_EQ(number, 1);
+  int32_t asFlag = 0;
+  EXPECT_EQ(mzComVariantC(int32_t{1}).intGetExt(asFlag), 0u);
+  EXPECT_EQ(asFlag, 1);
 }
 
 // The service checks its handles: one given back, one never issued and a list handle passed as a
