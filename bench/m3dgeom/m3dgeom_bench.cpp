@@ -14,6 +14,7 @@
 #include <string>
 
 #include "QuilMetaApi/m3d/m3dDocument.h"
+#include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/m3dgeom/holeRecognition.h"
 
 namespace {
