@@ -107,6 +107,9 @@ class mzComStringC {
   int32_t indexOf(const mzComStringC& needle, int32_t start = 0, caseCompare cs = caseSensitive) const;
   // Last position starting at or before start (-1: from the end), -1 when absent.
   int32_t lastIndexOf(const mzComStringC& needle, int32_t start = -1, caseCompare cs = caseSensitive) const;
+  // The names callers of the model classes use: indexOf and lastIndexOf with regard to case.
+  int32_t find(const mzComStringC& needle, int32_t start = 0) const { return indexOf(needle, start); }
+  int32_t findRev(mzComStringC needle, int32_t start = -1) const { return lastIndexOf(needle, start); }
   bool contains(const mzComStringC& needle, caseCompare cs = caseSensitive) const;
   bool contains(mzComCharC c, caseCompare cs = caseSensitive) const;
   bool contains(char c, caseCompare cs = caseSensitive) const { return contains(mzComCharC(c), cs); }
@@ -143,6 +146,9 @@ class mzComStringC {
   std::string toStdString() const;
   std::string toLocal8Bit() const;
   std::string toThirdForm() const;
+  // The names other callers use for the main form and the third form.
+  std::string toLatin1() const { return toStdString(); }
+  std::string toUtf8() const { return toThirdForm(); }
   // Not used by the system.
   std::string toThirdFormWithArgument(int32_t argument) const;
   std::wstring toStdWString() const;
