@@ -23,11 +23,10 @@ metaTreePtrT metaObjListContainerStoreC::extendTo(metaTreePtrT container, const 
     key_ = keyed ? *key : std::string();
   }
   if (position < handles_.count()) return handles_[position];
-  metaNodeCompareKeyC isItem = metaNodeCompareKeyC::fromStoreText(key_);
   metaTreePtrT candidate = handles_.isEmpty() ? metaops::firstChild(container)
                                               : metaops::nextSibling(handles_[handles_.count() - 1]);
   while (candidate) {
-    metaTreePtrT found = keyed ? metaFindNode(candidate, isItem, 0) : candidate;
+    metaTreePtrT found = keyed ? metaops::chainByKey(candidate, key_) : candidate;
     if (!found || !handles_.add(found)) return nullptr;
     if (handles_.count() - 1 == position) return found;
     candidate = metaops::nextSibling(found);
