@@ -289,7 +289,7 @@ function(quil_add_bench name)
     return()
   endif()
   add_executable(${name} ${B_SOURCES})
-  target_link_libraries(${name} PRIVATE quil::base benchmark::benchmark ${B_LIBS})
+  target_link_libraries(${name} PRIVATE quil::base quil_benchratio benchmark::benchmark ${B_LIBS})
   target_compile_definitions(${name} PRIVATE
     QUIL_BUILD_DIR="${CMAKE_BINARY_DIR}" QUIL_INST_DIR="${QUIL_INST_DIR}" QUIL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
