@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "metaTextFormat.h"
 #include "metaVariantSeam.h"
 
 namespace metastore {
@@ -246,7 +247,7 @@ uint32_t metaNodePoolC::internKey(std::string_view text) {
     }
     id = ++keysUsed_;
   }
-  char* bytes = static_cast<char*>(std::malloc(text.size() ? text.size() : 1));
+  char* bytes = static_cast<char*>(std::calloc(1, text.size() + kKeyTextPad));
   if (!bytes) {
     freeKeys_.push_back(id);
     return 0;
@@ -256,6 +257,7 @@ uint32_t metaNodePoolC::internKey(std::string_view text) {
   entry.text = bytes;
   entry.len = static_cast<uint32_t>(text.size());
   entry.refs = 1;
+  entry.bare = metaIsBareWord(text);
   keyIndex_.emplace(std::string_view(bytes, text.size()), id);
   keyBytes_ += text.size();
   return id;

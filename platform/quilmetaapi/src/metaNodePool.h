@@ -62,11 +62,16 @@ struct metaNodeS {
 };
 static_assert(sizeof(metaNodeS) == 32);
 
-// One interned key text with the number of key nodes that use it.
+// Bytes readable behind an interned key text, so that a short key is copied in one fixed piece.
+inline constexpr uint32_t kKeyTextPad = 16;
+
+// One interned key text with the number of key nodes that use it, and whether the writer writes
+// it as a bare word.
 struct metaKeyEntryS {
   char* text;
   uint32_t len;
   uint32_t refs;
+  bool bare;
 };
 
 struct metaPoolStatsS {
@@ -129,6 +134,8 @@ class metaNodePoolC {
     const metaKeyEntryS& e = keyAt(id);
     return {e.text, e.len};
   }
+  // The key's entry; its text has kKeyTextPad readable bytes behind it.
+  const metaKeyEntryS& keyEntry(uint32_t id) const { return keyAt(id); }
 
   intptr_t tag(uint32_t slot);
   void setTag(uint32_t slot, intptr_t tag);
