@@ -74,6 +74,7 @@ quil_headers(quil_system_interfaces INTERFACE BASE ${PROJECT_SOURCE_DIR}/libs FI
   ${PROJECT_SOURCE_DIR}/libs/QuilCore/loader/mzComPtr.h
   ${PROJECT_SOURCE_DIR}/libs/QuilCore/loader/mzIClassFactory.h
   ${PROJECT_SOURCE_DIR}/libs/QuilCore/loader/mzIDispatch.h
+  ${PROJECT_SOURCE_DIR}/libs/QuilCore/loader/mzIException.h
   ${PROJECT_SOURCE_DIR}/libs/QuilCore/loader/mzIIDS.h
   ${PROJECT_SOURCE_DIR}/libs/QuilCore/loader/mzIUnknown.h
   ${PROJECT_SOURCE_DIR}/libs/QuilCore/loader/mzcomdsp/mzScriptSymbolRefI.h
@@ -281,15 +282,22 @@ function(quil_add_fuzz name)
   endif()
 endfunction()
 
-# A benchmark program; not run by CTest (timings belong to benchmark runs, not tests).
+# A benchmark program; not run by CTest (timings belong to benchmark runs, not tests). BASE: the
+# layers it links (default all); NO_BASE: none.
 function(quil_add_bench name)
-  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(B "NO_BASE" "BASE" "SOURCES;LIBS" ${ARGN})
+  if(NOT B_BASE)
+    set(B_BASE base)
+  endif()
   if(NOT benchmark_FOUND)
     message(STATUS "Google Benchmark not found: ${name} is not built")
     return()
   endif()
   add_executable(${name} ${B_SOURCES})
-  target_link_libraries(${name} PRIVATE quil::base quil_benchratio benchmark::benchmark ${B_LIBS})
+  if(NOT B_NO_BASE)
+    target_link_libraries(${name} PRIVATE quil::${B_BASE})
+  endif()
+  target_link_libraries(${name} PRIVATE quil_benchratio benchmark::benchmark ${B_LIBS})
   target_compile_definitions(${name} PRIVATE
     QUIL_BUILD_DIR="${CMAKE_BINARY_DIR}" QUIL_INST_DIR="${QUIL_INST_DIR}" QUIL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

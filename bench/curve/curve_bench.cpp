@@ -32,7 +32,7 @@ shapePointsT run(int64_t n, int kind) {
   vectorC2d<double> at(0, 0);
   double heading = 0;
   for (int64_t k = 0; k < n; ++k) {
-    points.add(at);
+    if (!points.add(at)) std::abort();
     if (kind == 1 && (k / 20) % 2 == 1) heading += 3;
     at += polar(heading);
   }
@@ -49,10 +49,13 @@ vectorC2d<double> unit(const vectorC2d<double>& v) { return v / v.length(); }
 // classifyCurvePoints as first written: a removed point leaves the array at once.
 void classifyByRemovingPoints(shapePointsT& points, pageMemC<int32_t>& codes, double tolerance) {
   codes.removeAll();
+  const auto code = [&codes](int32_t value) {
+    if (!codes.add(value)) std::abort();
+  };
   const double merge = 1 - tolerance / 100;
   for (uint32_t i = 0;;) {
     if (i + 4 > points.count()) {
-      for (uint32_t k = i; k < points.count(); ++k) codes.add(curveLine);
+      for (uint32_t k = i; k < points.count(); ++k) code(curveLine);
       return;
     }
     if (!pointsOnOneCircle(points[i], points[i + 1], points[i + 2], points[i + 3], tolerance)) {
@@ -60,7 +63,7 @@ void classifyByRemovingPoints(shapePointsT& points, pageMemC<int32_t>& codes, do
       if (afterLine && unit(points[i] - points[i - 1]).dot(unit(points[i + 1] - points[i])) > merge) {
         (void)points.remove(i);
       } else {
-        codes.add(curveLine);
+        code(curveLine);
         ++i;
       }
       continue;
@@ -76,8 +79,8 @@ void classifyByRemovingPoints(shapePointsT& points, pageMemC<int32_t>& codes, do
       if (!pointsOnOneCircle(points[i], points[i + 1], points[i + 2], points[i + 3], tolerance)) break;
       (void)points.remove(i + 2);
     }
-    codes.add(closed ? curveCircle : curveArc);
-    codes.add(closed ? curveCircle : curveArc);
+    code(closed ? curveCircle : curveArc);
+    code(closed ? curveCircle : curveArc);
     if (closed) return;
     i += 2;
   }

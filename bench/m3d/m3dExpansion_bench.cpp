@@ -103,7 +103,7 @@ void copyOneBodyPatternsNodes(benchmark::State& state) {
 
 void resolveByClassOfPatterns(benchmark::State& state) {
   m3dNameListT keys;
-  (void)keys.add(m3dFeatPatternC::getClassKey());
+  if (!keys.add(m3dFeatPatternC::getClassKey())) std::abort();
   overFreshParts(state, state.range(0), 10, [&keys](const m3dPartC& part) {
     if (part.getItems().resolveByClass(0, keys) != 1) std::abort();
   });

@@ -289,12 +289,15 @@ mRCClassInstanceC mRCClassInstanceC::findClassInstance(const mzComStringC& class
   return mRCClassInstanceC();
 }
 
-void mRCClassInstanceC::collectProperties(mRCClassInstancePropertyListT& list, const mzComStringC& stopClass,
-                                          bool include) const {
-  if (!isValidObj()) return;
-  const mzComStringC name = getName();
-  if (name == stopClass && !include) return;
-  const mRCClassInstancePropertiesC values = getProperties();
+namespace {
+
+// collectProperties; false when memory ran out, which ends the whole walk.
+bool collectPropertiesInto(const mRCClassInstanceC& instance, mRCClassInstancePropertyListT& list,
+                           const mzComStringC& stopClass, bool include) {
+  if (!instance.isValidObj()) return true;
+  const mzComStringC name = instance.getName();
+  if (name == stopClass && !include) return true;
+  const mRCClassInstancePropertiesC values = instance.getProperties();
   const int32_t count = values.countItems();
   for (int32_t k = 0; k < count; ++k) {
     bool found = false;
@@ -302,12 +305,21 @@ void mRCClassInstanceC::collectProperties(mRCClassInstancePropertyListT& list, c
     const mzComStringC valueName = value.getName();
     bool listed = false;
     for (uint32_t j = 0; j < list.count() && !listed; ++j) listed = list[j].getName() == valueName;
-    if (!listed) (void)list.add(value);
+    if (!listed && !list.add(value)) return false;
   }
-  if (name == stopClass) return;
-  const mRCClassInstanceBaseClassesC bases = getBaseClasses();
-  for (int32_t k = 0; k < bases.countItems(); ++k)
-    bases.getItem(k).collectProperties(list, stopClass, include);
+  if (name == stopClass) return true;
+  const mRCClassInstanceBaseClassesC bases = instance.getBaseClasses();
+  for (int32_t k = 0; k < bases.countItems(); ++k) {
+    if (!collectPropertiesInto(bases.getItem(k), list, stopClass, include)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void mRCClassInstanceC::collectProperties(mRCClassInstancePropertyListT& list, const mzComStringC& stopClass,
+                                          bool include) const {
+  (void)collectPropertiesInto(*this, list, stopClass, include);
 }
 
 mRCClassInstancePropertyC mRCClassInstanceC::findProperty(const mzComStringC& name,

@@ -249,7 +249,8 @@ class mRCClassInstanceC : public mRCBaseC {
   mRCClassInstanceC findClassInstance(const mzComStringC& className) const;
   // Appends the property values of this instance, then of its base instances depth first, each
   // name once (the first wins, so a derived value hides its bases'). The stop class's own values
-  // are taken when include is true, its bases' never.
+  // are taken when include is true, its bases' never. When memory runs out the walk stops there:
+  // the list keeps the values appended before.
   void collectProperties(mRCClassInstancePropertyListT& list, const mzComStringC& stopClass,
                          bool include) const;
   void collectProperties(mRCClassInstancePropertyListT& list) const {

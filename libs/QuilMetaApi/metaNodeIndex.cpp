@@ -52,18 +52,28 @@ void metaNodeIndexC::rebuild(bool force) {
   if (stamp == stamp_) return;
 
   clearLists();
-  (void)metaWalkPreOrder(root_, false, [this](metaTreePtrT x) { return nodes_.add(x); });
+  // After the first node that cannot be added the walk adds none and descends no further.
+  bool added = true;
+  const bool walked = metaWalkPreOrder(root_, false, [&](metaTreePtrT x) {
+    added = added && nodes_.add(x);
+    return added;
+  });
+  bool complete = walked && added;
 
   const uint32_t n = nodes_.count();
-  for (uint32_t k = 0; k < n; ++k) (void)byHandle_.add(k);
-  shellSort(byHandle_, [this](uint32_t p) { return handleValue(nodes_[p]); });
+  for (uint32_t k = 0; k < n && complete; ++k) complete = byHandle_.add(k);
   // Each tag is read once; the sort and the searches compare the copies.
-  for (uint32_t k = 0; k < n; ++k) {
+  for (uint32_t k = 0; k < n && complete; ++k) {
     intptr_t tag = 0;
     (void)api->getTag(nodes_[k], &tag);
-    (void)tagOf_.add(tag);
-    if (tag != 0) (void)byTag_.add(k);
+    complete = tagOf_.add(tag) && (tag == 0 || byTag_.add(k));
   }
+  if (!complete) {
+    // Out of memory: no index; the next lookup collects anew.
+    setRoot(root_);
+    return;
+  }
+  shellSort(byHandle_, [this](uint32_t p) { return handleValue(nodes_[p]); });
   shellSort(byTag_, [this](uint32_t p) { return tagOf_[p]; });
   stamp_ = stamp;
 }

@@ -22,7 +22,8 @@ class metaNodeIndexC {
   void setRoot(metaTreePtrT root);
   metaTreePtrT getRoot() const { return root_; }
   // Collects the nodes: without a root never; when none are collected yet; with force also
-  // when the store's change stamp has moved since the last collection.
+  // when the store's change stamp has moved since the last collection. When memory runs out the
+  // index stays empty (lookups answer null and 0) until a later lookup collects it.
   void rebuild(bool force);
   uint32_t count() const { return nodes_.count(); }
 

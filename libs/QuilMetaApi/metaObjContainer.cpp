@@ -6,7 +6,7 @@
 // ---- child cache
 
 metaTreePtrT metaObjListContainerStoreC::extendTo(metaTreePtrT container, const std::string* key,
-                                                  uint32_t position) {
+                                                  uint32_t position, uint32_t* walked) {
   IMetaTreeApi* api = metaops::api();
   int64_t stamp = 0;
   if (!container || !api || api->getChildStamp(container, &stamp) != 0) {
@@ -25,12 +25,18 @@ metaTreePtrT metaObjListContainerStoreC::extendTo(metaTreePtrT container, const 
   if (position < handles_.count()) return handles_[position];
   metaTreePtrT candidate = handles_.isEmpty() ? metaops::firstChild(container)
                                               : metaops::nextSibling(handles_[handles_.count() - 1]);
+  uint32_t at = handles_.count();
+  bool caching = true;
   while (candidate) {
     metaTreePtrT found = keyed ? metaops::chainByKey(candidate, key_) : candidate;
-    if (!found || !handles_.add(found)) return nullptr;
-    if (handles_.count() - 1 == position) return found;
+    if (!found) break;
+    // Without memory for the cache the walk goes on uncached, so the answers stay right.
+    caching = caching && handles_.add(found);
+    if (at == position) return found;
+    ++at;
     candidate = metaops::nextSibling(found);
   }
+  if (walked) *walked = at;
   return nullptr;
 }
 
@@ -42,8 +48,9 @@ metaTreePtrT metaObjListContainerStoreC::itemAt(metaTreePtrT container, const st
 
 int32_t metaObjListContainerStoreC::count(metaTreePtrT container, const std::string* key) {
   mzCriticalSectionLockC guard(lock_);
-  extendTo(container, key, kAll);
-  return node_ ? static_cast<int32_t>(handles_.count()) : 0;
+  uint32_t walked = 0;
+  extendTo(container, key, kAll, &walked);
+  return node_ ? static_cast<int32_t>(walked) : 0;
 }
 
 int32_t metaObjListContainerStoreC::collect(metaTreePtrT container, const std::string& key,
@@ -240,7 +247,7 @@ pageMemC<mzComStringC, 8> metaObjListStrContainerC::getItems() const {
   std::string text;
   for (metaTreePtrT child = metaops::firstChild(getThis()); child; child = metaops::nextSibling(child)) {
     metaops::stringTextInto(child, text);
-    if (!items.add(metaops::fromUtf8(text))) break;
+    if (!items.add(metaops::fromUtf8(text))) return {};
   }
   return items;
 }

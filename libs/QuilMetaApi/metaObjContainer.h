@@ -42,8 +42,10 @@ class metaObjListContainerStoreC {
 
  private:
   // Under the lock: drops the cache unless it still holds what is asked, then extends it up to
-  // position; answers the handle there or null.
-  metaTreePtrT extendTo(metaTreePtrT container, const std::string* key, uint32_t position);
+  // position (as far as memory holds; the walk goes on beyond); answers the handle there or null,
+  // and past the end puts the number of children of the query into walked.
+  metaTreePtrT extendTo(metaTreePtrT container, const std::string* key, uint32_t position,
+                        uint32_t* walked = nullptr);
 
   mzCriticalSectionC lock_;
   pageMemC<metaTreePtrT, 32> handles_;
@@ -139,7 +141,8 @@ class metaObjListStrContainerC : public metaObjListContainerC {
   using metaObjListContainerC::metaObjListContainerC;
   metaObjListStrContainerC() = default;
 
-  // The string text of every child, in order (other children give empty texts).
+  // The string text of every child, in order (other children give empty texts); empty when memory
+  // runs out, so that a caller never takes a part of the list for all of it.
   pageMemC<mzComStringC, 8> getItems() const;
   // All children released, then one string node per string, in order.
   void setItems(const pageMemC<mzComStringC, 8>& strings) const;

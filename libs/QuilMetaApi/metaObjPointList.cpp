@@ -22,8 +22,10 @@ void metaObjListPoint2dContainerC::addPoint(const vectorC2d<double>& point) cons
 
 pageMemC<vectorC2d<double>> metaObjListPoint2dContainerC::getPoints() const {
   pageMemC<vectorC2d<double>> points;
-  forEachChild<metaObjPoint2dC>(getThis(),
-                                [&](const metaObjPoint2dC& p) { points.add(p.get(ATTRVALUEREF)); });
+  bool complete = true;
+  forEachChild<metaObjPoint2dC>(
+      getThis(), [&](const metaObjPoint2dC& p) { complete = complete && points.add(p.get(ATTRVALUEREF)); });
+  if (!complete) return {};
   return points;
 }
 
@@ -38,9 +40,11 @@ void metaObjListPoint2dContainerC::scale(double factor) const {
 
 pageMemC<vectorC3d<double>> metaObjListPoint3dContainerC::getPoints() const {
   pageMemC<vectorC3d<double>> points;
+  bool complete = true;
   forEachChild<mObjPoint3dC>(getThis(), [&](const mObjPoint3dC& p) {
-    if (p.isValidClass()) points.add(p.get(ATTRVALUEREF));
+    if (complete && p.isValidClass()) complete = points.add(p.get(ATTRVALUEREF));
   });
+  if (!complete) return {};
   return points;
 }
 
@@ -67,7 +71,9 @@ const metaObjListPoint3dContainerC& metaObjListPoint3dContainerC::setPoints(cons
                                                                             int32_t count) const {
   if (!points || count <= 0) return *this;
   pageMemC<vectorC3d<double>> list;
-  for (int32_t k = 0; k < count; ++k) list.add(points[k]);
+  for (int32_t k = 0; k < count; ++k) {
+    if (!list.add(points[k])) return *this;
+  }
   return setPoints(list);
 }
 

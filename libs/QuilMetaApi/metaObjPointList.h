@@ -24,7 +24,8 @@ class metaObjListPoint2dContainerC : public metaObjKeyContainerTemplateC<mObjPoi
   mObjPoint2dC getPointObj(int32_t index) const;
   // Adds an entry holding point.
   void addPoint(const vectorC2d<double>& point) const;
-  // Every child read as a 2D point, in order; the caller owns the array.
+  // Every child read as a 2D point, in order; the caller owns the array. Empty when memory runs
+  // out.
   pageMemC<vectorC2d<double>> getPoints() const;
   // Every child rewritten as (x, y, 1)·matrix.
   void transf(const matrixC3x3<double>& matrix) const;
@@ -37,10 +38,12 @@ class metaObjListPoint3dContainerC : public metaObjKeyContainerTemplateC<mObjPoi
   using metaObjKeyContainerTemplateC::metaObjKeyContainerTemplateC;
   metaObjListPoint3dContainerC() = default;
 
-  // The "POINT3D" children read as 3D points, in order; the caller owns the array.
+  // The "POINT3D" children read as 3D points, in order; the caller owns the array. Empty when
+  // memory runs out.
   pageMemC<vectorC3d<double>> getPoints() const;
   // Appends one new "POINT3D" entry per point after the existing children; nothing without node,
-  // for no points or (array form) a null array or a count of 0 or less. Answers this list.
+  // for no points or (array form) a null array or a count of 0 or less, and (array form) when
+  // memory runs out. Answers this list.
   const metaObjListPoint3dContainerC& setPoints(const pageMemC<vectorC3d<double>>& points) const;
   const metaObjListPoint3dContainerC& setPoints(const vectorC3d<double>* points, int32_t count) const;
   // Every child rewritten as (x, y, z, 1)·matrix.

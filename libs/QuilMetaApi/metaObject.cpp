@@ -1,12 +1,15 @@
 #include "QuilMetaApi/metaObject.h"
 
 #include <string>
+#include <type_traits>
 
 #include "QuilMetaApi/metaCustomHooks.h"
 #include "QuilMetaApi/metaNodeCompare.h"
 #include "QuilMetaApi/metaStoreOps.h"
 
-metaObjectVirtualDataBaseC::attrStateE metaObjectVirtualDataBaseC::ATTRVALUEREF = attrNotFound;
+constinit thread_local metaObjectVirtualDataBaseC::attrStateE metaObjectVirtualDataBaseC::ATTRVALUEREF =
+    attrNotFound;
+static_assert(std::is_trivially_destructible_v<decltype(metaObjectVirtualDataBaseC::ATTRVALUEREF)>);
 
 metaObjectVirtualDataBaseC::metaObjectVirtualDataBaseC(const metaObjectVirtualDataBaseC& other,
                                                        int32_t ownership) {

@@ -26,8 +26,10 @@ class metaObjectVirtualDataBaseC {
  public:
   // Found state of typed getters: 0 not found, 1 found.
   enum attrStateE : int32_t { attrNotFound = 0, attrFound = 1 };
-  // Shared state variable for callers that ignore the state; nobody reads it.
-  static attrStateE ATTRVALUEREF;
+  // State variable for callers that ignore the state; nobody reads it. One per thread, so that
+  // threads reading separate trees do not write one variable; trivially destructible, so a module
+  // that holds it can still be unloaded while threads that used it run on.
+  static constinit thread_local attrStateE ATTRVALUEREF;
 
   // No node, not owning.
   metaObjectVirtualDataBaseC() noexcept = default;

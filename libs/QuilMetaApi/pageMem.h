@@ -17,13 +17,39 @@
 
 #include "QuilCadSystem/memman.h"
 
+namespace pagemem {
+
+// Test hook: while not negative, the number of page and page-table allocations the calling thread
+// may still make; every one beyond fails as when memory runs out. Negative (the default): no
+// limit. Per thread, so that a test limits only its own arrays.
+inline constinit thread_local int64_t allocationsLeft = -1;
+
+// A block for a page or a page table, or null.
+inline void* allocate(size_t bytes) {
+  if (allocationsLeft == 0) return nullptr;
+  if (allocationsLeft > 0) --allocationsLeft;
+  return QuilMemAlloc(bytes);
+}
+
+// Sets the calling thread's allocationsLeft while it lives, then lifts the limit.
+class allocationLimitC {
+ public:
+  explicit allocationLimitC(int64_t allowed) { allocationsLeft = allowed; }
+  ~allocationLimitC() { allocationsLeft = -1; }
+  allocationLimitC(const allocationLimitC&) = delete;
+  allocationLimitC& operator=(const allocationLimitC&) = delete;
+};
+
+}  // namespace pagemem
+
 template <class T, uint32_t PageSize = 8>
 class pageMemC {
   static_assert(PageSize > 0);
 
  public:
   pageMemC() noexcept = default;
-  // A copy has its own pages with copies of the elements, in the same order.
+  // A copy has its own pages with copies of the elements, in the same order; it is empty when
+  // memory runs out.
   pageMemC(const pageMemC& other) { copyFrom(other); }
   pageMemC& operator=(const pageMemC& other) {
     if (this != &other) {
@@ -47,7 +73,7 @@ class pageMemC {
   const T& at(uint32_t index) const noexcept { return (*this)[index]; }
 
   // Appends a copy of value, with one more page when the last one is full.
-  bool add(const T& value) {
+  [[nodiscard]] bool add(const T& value) {
     if (count_ == capacity() && !grow()) return false;
     (*this)[count_] = value;
     ++count_;
@@ -55,7 +81,7 @@ class pageMemC {
   }
 
   // Inserts a copy of value at position (at most count()); the elements from there move up.
-  bool insert(uint32_t position, const T& value) {
+  [[nodiscard]] bool insert(uint32_t position, const T& value) {
     if (position > count_) return false;
     if (count_ == capacity() && !grow()) return false;
     for (uint32_t k = count_; k > position; --k) (*this)[k] = std::move((*this)[k - 1]);
@@ -86,14 +112,14 @@ class pageMemC {
   bool grow() {
     if (pages_ == tableEntries()) {
       size_t entries = pages_ ? size_t{pages_} * 2 : 4;
-      auto* table = static_cast<T**>(QuilMemAlloc(entries * sizeof(T*)));
+      auto* table = static_cast<T**>(pagemem::allocate(entries * sizeof(T*)));
       if (!table) return false;
       for (uint32_t k = 0; k < pages_; ++k) table[k] = table_[k];
       QuilMemFree(table_);
       table_ = table;
       tableBytes_ = entries * sizeof(T*);
     }
-    auto* page = static_cast<T*>(QuilMemAlloc(sizeof(T) * PageSize));
+    auto* page = static_cast<T*>(pagemem::allocate(sizeof(T) * PageSize));
     if (!page) return false;
     for (uint32_t k = 0; k < PageSize; ++k) new (page + k) T();
     table_[pages_++] = page;
@@ -119,7 +145,10 @@ class pageMemC {
 
   void copyFrom(const pageMemC& other) {
     for (uint32_t k = 0; k < other.count_; ++k) {
-      if (!add(other[k])) return;
+      if (!add(other[k])) {
+        clear();
+        return;
+      }
     }
   }
 

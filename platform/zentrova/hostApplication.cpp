@@ -1,6 +1,6 @@
 #include "hostApplication.h"
 
-#include "QuilCore/loader/mzComEngine.h"
+#include "hostCore.h"
 
 namespace {
 
@@ -31,21 +31,21 @@ bool hostApplicationC::isLoop(const std::string& name) {
   return key == "serviceloop" || key == "eventloop";
 }
 
-void hostApplicationC::answer(const std::string& name, const mzComVariantArrayC& arguments, bool scripted,
-                              mzComVariantC& result) {
+void hostApplicationC::answer(const std::string& name, const hostVariantListC& arguments, bool scripted,
+                              hostVariantC& result) {
   const std::string key = hostLower(name);
   if (key == "connectsignal") {
     hostConnectionS connection;
     connection.signal = arguments.at(0).toString().toStdString();
     connection.receiver = arguments.at(1).toDispatch();
     connection.method = arguments.at(2).toString().toStdString();
-    if (connection.receiver.isValid()) {
+    if (connection.receiver) {
       std::lock_guard<std::mutex> lock(mutex_);
       if (!ended_) connections_.push_back(std::move(connection));
     }
-    if (!scripted) result = mzComVariantC(true);
+    if (!scripted) result = hostVariantC(true);
   } else if (key == "externalconnectioncount") {
-    if (!scripted) result = mzComVariantC(int32_t{0});
+    if (!scripted) result = hostVariantC(int32_t{0});
   }
 }
 
@@ -60,7 +60,7 @@ void hostApplicationC::runLoop() {
       }
     }
     // Without an engine there is nothing to wait for; the slice still bounds the wait.
-    (void)mzComProcessEvents(100, 0, 0);
+    (void)hostProcessEvents(100);
   }
 }
 

@@ -10,18 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "QuilCore/loader/mzComString.h"
-#include "QuilCore/loader/mzComVariant.h"
-#include "QuilCore/loader/mzComVariantArray.h"
-#include "QuilCore/loader/mzcomdsp/mzComDispatch.h"
 #include "hostScript.h"
+#include "hostVariant.h"
 
 inline constexpr const char* hostApplicationName = "Zentrova.application";
 
 // One "connectsignal"(signal, receiver, method) kept: the signal calls the receiver's method.
 struct hostConnectionS {
   std::string signal;
-  mzIDispatchC receiver;
+  hostPtrT<mzIDispatch> receiver;
   std::string method;
 };
 
@@ -37,8 +34,8 @@ class hostApplicationC {
   // The action of a successful call of a member other than the loops: "connectsignal" keeps the
   // connection (a receiver that is no object is not kept). Without a scripted answer, result gets
   // the host's own: true for "connectsignal", 0 for "externalConnectionCount".
-  void answer(const std::string& name, const mzComVariantArrayC& arguments, bool scripted,
-              mzComVariantC& result);
+  void answer(const std::string& name, const hostVariantListC& arguments, bool scripted,
+              hostVariantC& result);
   // A loop on the calling thread: lets the engine run the calls posted to this thread (in slices
   // of 100 ms) until an end is due (endLoop) or the host ends. Each end lets one loop return.
   void runLoop();

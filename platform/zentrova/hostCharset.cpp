@@ -5,9 +5,6 @@
 
 #include <vector>
 
-#include "QuilCore/loader/mzComString.h"
-#include "QuilCore/loader/mzComVariant.h"
-#include "QuilCore/loader/mzComVariantArray.h"
 #include "hostSimulation.h"
 
 namespace {
@@ -39,26 +36,22 @@ bool stopOnErrors(UConverter* converter) {
   return U_SUCCESS(status);
 }
 
-mzComVariantArrayC listOf(std::initializer_list<mzComVariantC> values) {
-  mzComVariantArrayC list;
-  for (const mzComVariantC& value : values) list.append(value);
-  return list;
-}
-
-class hostCharsetConverterC final : public mzComBaseC, public mzICharsetConverter {
+class hostCharsetConverterC final : public hostUnknownC, public mzICharsetConverter {
  public:
   hostCharsetConverterC(hostSimulationC& host, std::string source, std::string target)
       : host_(host), source_(std::move(source)), target_(std::move(target)) {}
 
   unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override {
     if (answerInterface<mzICharsetConverter>(iid, this, out)) return 0;
-    return mzComBaseC::queryInterface(iid, out);
+    return hostUnknownC::queryInterface(iid, out);
   }
-  unsigned addRef() override { return mzComBaseC::addRef(); }
-  unsigned release() override { return mzComBaseC::release(); }
+  unsigned addRef() override { return hostUnknownC::addRef(); }
+  unsigned release() override { return hostUnknownC::release(); }
   unsigned reservedOperation3() override { return 1; }
 
-  unsigned convert(const mzComStringC& input, mzComStringC& output) override {
+  unsigned convert(const mzComStringC& inputText, mzComStringC& outputText) override {
+    const hostStringC& input = hostStringC::of(inputText);
+    hostStringC& output = hostStringC::of(outputText);
     std::string bytes;
     bool ok = true;
     for (char16_t unit : input.toUtf16()) {
@@ -67,10 +60,10 @@ class hostCharsetConverterC final : public mzComBaseC, public mzICharsetConverte
     }
     std::string converted;
     ok = ok && hostConvertCharset(source_, target_, bytes, converted);
-    if (ok) output = mzComStringC(converted.data(), static_cast<int32_t>(converted.size()));
+    if (ok) output = hostStringC(converted.data(), static_cast<int32_t>(converted.size()));
     const unsigned status = ok ? 0 : 1;
-    host_.journalCall("mzICharsetConverter", "convert", hostMemberMethod, listOf({input}), status,
-                      ok ? mzComVariantC(output) : mzComVariantC());
+    host_.journalCall("mzICharsetConverter", "convert", hostMemberMethod, hostListOf({input}), status,
+                      ok ? hostVariantC(output) : hostVariantC());
     return status;
   }
 
@@ -114,20 +107,20 @@ bool hostConvertCharset(const std::string& source, const std::string& target, co
 
 unsigned hostCharsetFactoryC::queryInterface(const mzIIDS& iid, mzComPtrC& out) {
   if (answerInterface<mzICharsetFactory>(iid, this, out)) return 0;
-  return mzComBaseC::queryInterface(iid, out);
+  return hostUnknownC::queryInterface(iid, out);
 }
 
 unsigned hostCharsetFactoryC::createConverter(const char* source, const char* target, mzComPtrC& converter) {
-  converter.detach();
+  hostPut(converter, nullptr);
   const std::string from = source ? source : "";
   const std::string to = target ? target : "";
   unsigned status = 1;
   if (hostKnowsCharset(from) && hostKnowsCharset(to)) {
-    converter = mzComPtrC(static_cast<mzICharsetConverter*>(new hostCharsetConverterC(host_, from, to)));
+    hostPut(converter, static_cast<mzICharsetConverter*>(new hostCharsetConverterC(host_, from, to)));
     status = 0;
   }
   host_.journalCall(hostCharsetFactoryName, "createConverter", hostMemberMethod,
-                    listOf({mzComVariantC(from.c_str()), mzComVariantC(to.c_str())}), status,
-                    mzComVariantC());
+                    hostListOf({hostVariantC(from.c_str()), hostVariantC(to.c_str())}), status,
+                    hostVariantC());
   return status;
 }

@@ -6,20 +6,20 @@
 #include <memory>
 #include <string>
 
-#include "QuilCore/loader/mzComBase.h"
+#include "hostComObject.h"
 #include "quilcore/mzICharsetFactory.h"
 
 class hostSimulationC;
 
 inline constexpr const char* hostCharsetFactoryName = "mzICharsetFactory";
 
-class hostCharsetFactoryC final : public mzComBaseC, public mzICharsetFactory {
+class hostCharsetFactoryC final : public hostUnknownC, public mzICharsetFactory {
  public:
   explicit hostCharsetFactoryC(hostSimulationC& host) : host_(host) {}
 
   [[nodiscard]] unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override;
-  unsigned addRef() override { return mzComBaseC::addRef(); }
-  unsigned release() override { return mzComBaseC::release(); }
+  unsigned addRef() override { return hostUnknownC::addRef(); }
+  unsigned release() override { return hostUnknownC::release(); }
   unsigned reservedOperation3() override { return 1; }
   unsigned reservedOperation4() override { return 1; }
   unsigned createConverter(const char* source, const char* target, mzComPtrC& converter) override;

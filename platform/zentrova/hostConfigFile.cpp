@@ -8,7 +8,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "QuilCore/loader/mzComString.h"
 #include "hostSimulation.h"
 
 namespace {
@@ -19,7 +18,7 @@ constexpr hostShapeS configMembers[] = {
     {"getentry", hostMemberMethod, 2},      {"addentry", hostMemberMethod, 3},
 };
 
-std::string local(const mzComVariantC& value) { return value.toString().toLocal8Bit(); }
+std::string local(const hostVariantC& value) { return value.toString().toLocal8Bit(); }
 
 }  // namespace
 
@@ -48,8 +47,8 @@ bool hostWriteFileAtomically(const std::string& path, const std::string& text) {
 
 hostConfigFileC::hostConfigFileC(hostSimulationC& host) : hostOwnObjectC(host, className, configMembers) {}
 
-unsigned hostConfigFileC::answer(const std::string& member, unsigned, const mzComVariantArrayC& arguments,
-                                 mzComVariantC& result, std::string&) {
+unsigned hostConfigFileC::answer(const std::string& member, unsigned, const hostVariantListC& arguments,
+                                 hostVariantC& result, std::string&) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (member == "setconfigname") {
     path_ = local(arguments.at(0));
@@ -72,7 +71,7 @@ unsigned hostConfigFileC::answer(const std::string& member, unsigned, const mzCo
     if (member == "entryexists") {
       result = int32_t{found ? 1 : 0};
     } else {
-      result = mzComStringC::fromLocal8Bit(value.c_str(), static_cast<int32_t>(value.size()));
+      result = hostStringC::fromLocal8Bit(value.c_str(), static_cast<int32_t>(value.size()));
     }
   } else {
     hostConfigSetEntry(lines_, local(arguments.at(0)), local(arguments.at(1)), local(arguments.at(2)));

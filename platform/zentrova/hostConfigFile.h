@@ -24,8 +24,8 @@ class hostConfigFileC final : public hostOwnObjectC {
   // GetEntry(section, key) → the value, empty when there is none; AddEntry(section, key, value)
   // → 1: replaces the key's value in place, or appends the key to its section (the section
   // appended at the end when missing).
-  unsigned answer(const std::string& member, unsigned flags, const mzComVariantArrayC& arguments,
-                  mzComVariantC& result, std::string& error) override;
+  unsigned answer(const std::string& member, unsigned flags, const hostVariantListC& arguments,
+                  hostVariantC& result, std::string& error) override;
 
   std::mutex mutex_;
   std::string path_;

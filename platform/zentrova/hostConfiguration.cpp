@@ -14,8 +14,8 @@ constexpr hostShapeS configurationMembers[] = {{"openwithconfigname", hostMember
 hostConfigurationC::hostConfigurationC(hostSimulationC& host)
     : hostOwnObjectC(host, "configuration", configurationMembers) {}
 
-unsigned hostConfigurationC::answer(const std::string& member, unsigned, const mzComVariantArrayC& arguments,
-                                    mzComVariantC& result, std::string& error) {
+unsigned hostConfigurationC::answer(const std::string& member, unsigned, const hostVariantListC& arguments,
+                                    hostVariantC& result, std::string& error) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (member == "openwithconfigname" || member == "open") {
     config_ = member == "open" ? std::string() : arguments.at(0).toString().toStdString();

@@ -22,8 +22,8 @@ class hostConfigurationC final : public hostOwnObjectC {
   explicit hostConfigurationC(hostSimulationC& host);
 
  private:
-  unsigned answer(const std::string& member, unsigned flags, const mzComVariantArrayC& arguments,
-                  mzComVariantC& result, std::string& error) override;
+  unsigned answer(const std::string& member, unsigned flags, const hostVariantListC& arguments,
+                  hostVariantC& result, std::string& error) override;
 
   std::mutex mutex_;
   bool open_ = false;

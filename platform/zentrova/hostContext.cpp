@@ -12,8 +12,8 @@ constexpr hostShapeS contextMembers[] = {{"addvariable", hostMemberMethod, 2},
 
 hostContextC::hostContextC(hostSimulationC& host) : hostOwnObjectC(host, "context", contextMembers) {}
 
-unsigned hostContextC::answer(const std::string& member, unsigned, const mzComVariantArrayC& arguments,
-                              mzComVariantC& result, std::string& error) {
+unsigned hostContextC::answer(const std::string& member, unsigned, const hostVariantListC& arguments,
+                              hostVariantC& result, std::string& error) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (member == "addvariable") {
     variables_[arguments.at(0).toString().toStdString()] = arguments.at(1);

@@ -21,10 +21,10 @@ class hostContextC final : public hostOwnObjectC {
   explicit hostContextC(hostSimulationC& host);
 
  private:
-  unsigned answer(const std::string& member, unsigned flags, const mzComVariantArrayC& arguments,
-                  mzComVariantC& result, std::string& error) override;
+  unsigned answer(const std::string& member, unsigned flags, const hostVariantListC& arguments,
+                  hostVariantC& result, std::string& error) override;
 
   std::mutex mutex_;
-  std::map<std::string, mzComVariantC> variables_;
+  std::map<std::string, hostVariantC> variables_;
   int32_t active_ = 0;
 };

@@ -1,7 +1,5 @@
 #include "hostDictionary.h"
 
-#include "QuilCore/loader/mzComException.h"
-#include "QuilCore/loader/mzComVariantArray.h"
 #include "hostSimulation.h"
 
 size_t hostDictionaryC::find(const std::string& key) const {
@@ -29,8 +27,8 @@ constexpr hostShapeS dictionaryMembers[] = {{"add", hostMemberMethod, 2},
 hostDictionaryC::hostDictionaryC(hostSimulationC& host)
     : hostOwnObjectC(host, className, dictionaryMembers) {}
 
-unsigned hostDictionaryC::answer(const std::string& name, unsigned flags, const mzComVariantArrayC& arguments,
-                                 mzComVariantC& result, std::string& error) {
+unsigned hostDictionaryC::answer(const std::string& name, unsigned flags, const hostVariantListC& arguments,
+                                 hostVariantC& result, std::string& error) {
   const std::string key = arguments.count() > 0 ? arguments.at(0).toString().toStdString() : std::string();
   std::lock_guard<std::mutex> lock(mutex_);
   const size_t at = find(key);
@@ -55,7 +53,7 @@ unsigned hostDictionaryC::answer(const std::string& name, unsigned flags, const 
     }
     result = items_[at];
   } else if (name == "exists") {
-    result = mzComVariantC(at < keys_.size());
+    result = hostVariantC(at < keys_.size());
   } else if (name == "remove") {
     if (at == keys_.size()) {
       error = "the key '" + key + "' is not in the dictionary";
@@ -69,9 +67,9 @@ unsigned hostDictionaryC::answer(const std::string& name, unsigned flags, const 
   } else if (name == "count") {
     result = static_cast<int32_t>(keys_.size());
   } else {
-    mzComVariantArrayC list;
+    hostVariantListC list;
     for (size_t k = 0; k < keys_.size(); ++k) {
-      list.append(name == "keys" ? mzComVariantC(keys_[k].c_str()) : items_[k]);
+      list.append(name == "keys" ? hostVariantC(keys_[k].c_str()) : items_[k]);
     }
     result = list;
   }

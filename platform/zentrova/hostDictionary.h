@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "QuilCore/loader/mzComVariant.h"
 #include "hostOwnObject.h"
 
 class hostSimulationC;
@@ -22,10 +21,10 @@ class hostDictionaryC final : public hostOwnObjectC {
   explicit hostDictionaryC(hostSimulationC& host);
 
  private:
-  unsigned answer(const std::string& member, unsigned flags, const mzComVariantArrayC& arguments,
-                  mzComVariantC& result, std::string& error) override;
+  unsigned answer(const std::string& member, unsigned flags, const hostVariantListC& arguments,
+                  hostVariantC& result, std::string& error) override;
   size_t find(const std::string& key) const;
   std::mutex mutex_;
   std::vector<std::string> keys_;
-  std::vector<mzComVariantC> items_;
+  std::vector<hostVariantC> items_;
 };

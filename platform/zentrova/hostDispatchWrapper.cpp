@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "QuilCore/loader/mzComException.h"
+#include "hostError.h"
 #include "hostSimulation.h"
 #include "win32/comutil.h"
 
@@ -38,7 +38,7 @@ hostDispatchWrapperC::~hostDispatchWrapperC() {
 
 unsigned hostDispatchWrapperC::queryInterface(const mzIIDS& iid, mzComPtrC& out) {
   if (answerInterface<mzIComDispatchWrapper>(iid, this, out)) return 0;
-  return mzComDispatchBaseC::queryInterface(iid, out);
+  return hostDispatchC::queryInterface(iid, out);
 }
 
 unsigned hostDispatchWrapperC::reservedOperation3() { return 1; }
@@ -61,22 +61,25 @@ IDispatch* hostDispatchWrapperC::wrapped() {
   return object_;
 }
 
-unsigned hostDispatchWrapperC::invokeByName(const mzComStringC& name, unsigned flags,
-                                            const mzComVariantArrayC& arguments, mzComVariantC& result,
-                                            mzComPtrT<mzIException>& exception) {
+unsigned hostDispatchWrapperC::invokeByName(const mzComStringC& nameText, unsigned flags,
+                                            const mzComVariantArrayC& argumentList,
+                                            mzComVariantC& resultValue, mzComPtrT<mzIException>& exception) {
+  const hostStringC& name = hostStringC::of(nameText);
+  const hostVariantListC& arguments = hostVariantListC::of(argumentList);
+  hostVariantC& result = hostVariantC::of(resultValue);
   result.clear();
   std::string error;
   const unsigned status = call(name, flags, arguments, result, error);
   if (status != 0) {
     result.clear();
-    exception = mzComMakeException(mzComStringC(className), mzComStringC(error.c_str()));
+    hostRaise(exception, className, error.c_str());
   }
   host_.journalCall(className, name.toStdString(), flags, arguments, status, result);
   return status;
 }
 
-unsigned hostDispatchWrapperC::call(const mzComStringC& name, unsigned flags,
-                                    const mzComVariantArrayC& arguments, mzComVariantC& result,
+unsigned hostDispatchWrapperC::call(const hostStringC& name, unsigned flags,
+                                    const hostVariantListC& arguments, hostVariantC& result,
                                     std::string& error) {
   const std::string member = name.toStdString();
   IDispatch* object = wrapped();
@@ -147,7 +150,7 @@ unsigned hostDispatchWrapperC::call(const mzComStringC& name, unsigned flags,
   return 0;
 }
 
-HRESULT hostDispatchWrapperC::toVariant(const mzComVariantC& value, VARIANT& out, std::string& error) {
+HRESULT hostDispatchWrapperC::toVariant(const hostVariantC& value, VARIANT& out, std::string& error) {
   VariantInit(&out);
   switch (value.type()) {
     case mzVariantEmpty:
@@ -177,7 +180,7 @@ HRESULT hostDispatchWrapperC::toVariant(const mzComVariantC& value, VARIANT& out
       return out.bstrVal ? S_OK : E_OUTOFMEMORY;
     }
     case mzVariantArray: {
-      mzComVariantArrayC list;
+      hostVariantListC list;
       (void)value.getExt(list);  // the kind was checked
       SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(list.count()));
       if (!array) return E_OUTOFMEMORY;
@@ -197,10 +200,10 @@ HRESULT hostDispatchWrapperC::toVariant(const mzComVariantC& value, VARIANT& out
     }
     case mzVariantObject: {
       // Only what came from the automation side goes back there: a wrapper gives its object.
-      mzComPtrC object;
+      hostUnknownPtrT object;
       if (value.getExt(object) == 0) {
-        const mzComPtrT<mzIComDispatchWrapper> wrapper(object);
-        if (auto* own = dynamic_cast<hostDispatchWrapperC*>(wrapper.iface())) {
+        const hostPtrT<mzIComDispatchWrapper> wrapper = hostQuery<mzIComDispatchWrapper>(object.get());
+        if (auto* own = dynamic_cast<hostDispatchWrapperC*>(wrapper.get())) {
           out.vt = VT_DISPATCH;
           out.pdispVal = own->wrapped();
           return S_OK;
@@ -215,7 +218,7 @@ HRESULT hostDispatchWrapperC::toVariant(const mzComVariantC& value, VARIANT& out
   }
 }
 
-HRESULT hostDispatchWrapperC::fromVariant(const VARIANT& value, mzComVariantC& out, std::string& error) {
+HRESULT hostDispatchWrapperC::fromVariant(const VARIANT& value, hostVariantC& out, std::string& error) {
   out.clear();
   const VARTYPE type = value.vt;
   if (type == VT_EMPTY || type == VT_NULL) return S_OK;
@@ -229,7 +232,7 @@ HRESULT hostDispatchWrapperC::fromVariant(const VARIANT& value, mzComVariantC& o
       error = "only arrays of one dimension have a host form";
       return DISP_E_TYPEMISMATCH;
     }
-    mzComVariantArrayC list;
+    hostVariantListC list;
     for (LONG k = lower; k <= upper; ++k) {
       // An element read as the value part of a VARIANT of the element's type (copied, or one
       // more reference); a VARIANT element is read whole.
@@ -237,7 +240,7 @@ HRESULT hostDispatchWrapperC::fromVariant(const VARIANT& value, mzComVariantC& o
       const HRESULT read = element == VT_VARIANT ? SafeArrayGetElement(array, &k, &item)
                                                  : SafeArrayGetElement(array, &k, &item.llVal);
       if (element != VT_VARIANT && SUCCEEDED(read)) item.vt = element;
-      mzComVariantC converted;
+      hostVariantC converted;
       const HRESULT back = SUCCEEDED(read) ? fromVariant(item, converted, error) : read;
       if (FAILED(back)) return back;
       list.append(converted);
@@ -247,11 +250,11 @@ HRESULT hostDispatchWrapperC::fromVariant(const VARIANT& value, mzComVariantC& o
   }
   switch (type) {
     case VT_BOOL:
-      out = mzComVariantC(value.boolVal != VARIANT_FALSE);
+      out = hostVariantC(value.boolVal != VARIANT_FALSE);
       return S_OK;
     case VT_BSTR:
-      out = mzComVariantC(mzComStringC::fromUtf16(value.bstrVal ? value.bstrVal : u"",
-                                                  static_cast<int32_t>(SysStringLen(value.bstrVal))));
+      out = hostVariantC(hostStringC::fromUtf16(value.bstrVal ? value.bstrVal : u"",
+                                                static_cast<int32_t>(SysStringLen(value.bstrVal))));
       return S_OK;
     case VT_R4:
     case VT_R8:
@@ -261,7 +264,7 @@ HRESULT hostDispatchWrapperC::fromVariant(const VARIANT& value, mzComVariantC& o
       VariantInit(&number);
       const HRESULT changed = VariantChangeType(&number, &value, 0, VT_R8);
       if (FAILED(changed)) break;
-      out = mzComVariantC(number.dblVal);
+      out = hostVariantC(number.dblVal);
       return S_OK;
     }
     case VT_I1:
@@ -281,7 +284,7 @@ HRESULT hostDispatchWrapperC::fromVariant(const VARIANT& value, mzComVariantC& o
         error = "the integer does not fit 32 bits";
         return changed;
       }
-      out = mzComVariantC(static_cast<int32_t>(number.lVal));
+      out = hostVariantC(static_cast<int32_t>(number.lVal));
       return S_OK;
     }
     case VT_DISPATCH:
@@ -294,7 +297,7 @@ HRESULT hostDispatchWrapperC::fromVariant(const VARIANT& value, mzComVariantC& o
       if (!object) return S_OK;
       auto* inner = new hostDispatchWrapperC(host_, object);
       object->Release();
-      out = mzComVariantC(mzComPtrC(inner->getIUnknown()));
+      out = hostVariantC(hostUnknownPtrT(inner->getIUnknown()));
       return S_OK;
     }
     default:
@@ -305,6 +308,8 @@ HRESULT hostDispatchWrapperC::fromVariant(const VARIANT& value, mzComVariantC& o
 }
 
 unsigned hostCreateDispatchWrapper(void* context, mzComPtrC& out) {
-  out = mzComPtrC((new hostDispatchWrapperC(*static_cast<hostSimulationC*>(context)))->getIUnknown());
+  hostPut(out,
+          hostUnknownPtrT((new hostDispatchWrapperC(*static_cast<hostSimulationC*>(context)))->getIUnknown())
+              .get());
   return 0;
 }

@@ -7,15 +7,14 @@
 
 #include <mutex>
 
-#include "QuilCore/loader/mzComDispatchBase.h"
-#include "QuilCore/loader/mzComVariant.h"
-#include "QuilCore/loader/mzComVariantArray.h"
+#include "hostComObject.h"
+#include "hostVariant.h"
 #include "prxMetaBaseI.h"
 #include "win32/oleauto.h"
 
 class hostSimulationC;
 
-class hostDispatchWrapperC final : public mzComDispatchBaseC, public mzIComDispatchWrapper {
+class hostDispatchWrapperC final : public hostDispatchC, public mzIComDispatchWrapper {
  public:
   static constexpr const char* className = "comadapter.dspwrapper";
 
@@ -24,8 +23,8 @@ class hostDispatchWrapperC final : public mzComDispatchBaseC, public mzIComDispa
   ~hostDispatchWrapperC() override;
 
   [[nodiscard]] unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override;
-  unsigned addRef() override { return mzComBaseC::addRef(); }
-  unsigned release() override { return mzComBaseC::release(); }
+  unsigned addRef() override { return hostDispatchC::addRef(); }
+  unsigned release() override { return hostDispatchC::release(); }
 
   // Slot 3: unused; answers 1.
   [[nodiscard]] unsigned reservedOperation3() override;
@@ -44,10 +43,10 @@ class hostDispatchWrapperC final : public mzComDispatchBaseC, public mzIComDispa
   IDispatch* wrapped();
 
  private:
-  unsigned call(const mzComStringC& name, unsigned flags, const mzComVariantArrayC& arguments,
-                mzComVariantC& result, std::string& error);
-  HRESULT toVariant(const mzComVariantC& value, VARIANT& out, std::string& error);
-  HRESULT fromVariant(const VARIANT& value, mzComVariantC& out, std::string& error);
+  unsigned call(const hostStringC& name, unsigned flags, const hostVariantListC& arguments,
+                hostVariantC& result, std::string& error);
+  HRESULT toVariant(const hostVariantC& value, VARIANT& out, std::string& error);
+  HRESULT fromVariant(const VARIANT& value, hostVariantC& out, std::string& error);
 
   hostSimulationC& host_;
   std::mutex mutex_;

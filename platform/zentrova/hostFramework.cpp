@@ -2,18 +2,13 @@
 
 #include <cstdio>
 
-#include "QuilCore/loader/mzComException.h"
-#include "QuilCore/loader/mzComVariant.h"
-#include "QuilCore/loader/mzComVariantArray.h"
+#include "hostError.h"
 #include "hostSimulation.h"
 
 namespace {
 
-mzComVariantArrayC listOf(std::initializer_list<mzComVariantC> values) {
-  mzComVariantArrayC list;
-  for (const mzComVariantC& value : values) list.append(value);
-  return list;
-}
+// The caller's string as a value of a call.
+hostVariantC textOf(const mzComStringC& text) { return hostVariantC(hostStringC::of(text)); }
 
 void showText(const char* how, const std::string& text) {
   std::fprintf(stderr, "zentrova: %s: %s\n", how, text.c_str());
@@ -26,15 +21,16 @@ unsigned hostFrameworkC::queryInterface(const mzIIDS& iid, mzComPtrC& out) {
   if (answerInterface<mzIComAppFramework>(iid, this, out)) return 0;
   if (answerInterface<mzIComAppMessageIfaceExt>(iid, this, out)) return 0;
   if (answerInterface<mzIComAppMessageIface>(iid, static_cast<mzIComAppMessageIface*>(this), out)) return 0;
-  return mzComBaseC::queryInterface(iid, out);
+  return hostUnknownC::queryInterface(iid, out);
 }
 
-unsigned hostFrameworkC::operation(const char* name, const mzComVariantArrayC& arguments,
-                                   mzComVariantC* answer) {
-  mzComVariantC result;
-  mzComPtrT<mzIException> exception;
+unsigned hostFrameworkC::operation(const char* name, const hostVariantListC& arguments,
+                                   hostVariantC* answer) {
+  hostVariantC result;
+  // The error of a failed operation stays here: the operations answer a status only.
+  hostUnknownPtrT error;
   const unsigned status =
-      host_.callMember(index_, mzComStringC(name), hostMemberMethod, arguments, result, exception);
+      host_.callMember(index_, name, hostMemberMethod, arguments, result, error.slotAs<mzIException>());
   if (status != 0) return status;
   if (answer) {
     *answer = result;
@@ -48,53 +44,53 @@ unsigned hostFrameworkC::operation(const char* name, const mzComVariantArrayC& a
 unsigned hostFrameworkC::registerApplicationInfo(const mzComStringC& appName, const mzComStringC& versionText,
                                                  const mzComStringC& prefix, const mzComStringC& group,
                                                  const mzComStringC& appNameAgain) {
-  return operation("registerApplicationInfo", listOf({appName, versionText, prefix, group, appNameAgain}));
+  return operation("registerApplicationInfo",
+                   hostListOf({textOf(appName), textOf(versionText), textOf(prefix), textOf(group),
+                               textOf(appNameAgain)}));
 }
 
 unsigned hostFrameworkC::registerApplicationObject(mzIUnknown* object, uint32_t flags) {
-  return operation("registerApplicationObject", listOf({mzComVariantC(object), static_cast<int32_t>(flags)}));
+  return operation("registerApplicationObject",
+                   hostListOf({hostVariantC(object), static_cast<int32_t>(flags)}));
 }
 
-unsigned hostFrameworkC::reservedOperation5() {
-  return operation("reservedOperation5", mzComVariantArrayC());
-}
+unsigned hostFrameworkC::reservedOperation5() { return operation("reservedOperation5", hostVariantListC()); }
 
-unsigned hostFrameworkC::reservedOperation6() {
-  return operation("reservedOperation6", mzComVariantArrayC());
-}
+unsigned hostFrameworkC::reservedOperation6() { return operation("reservedOperation6", hostVariantListC()); }
 
 unsigned hostFrameworkC::getApplication(mzComPtrC& application) {
-  application.detach();
-  const unsigned status = operation("getApplication", mzComVariantArrayC());
+  hostPut(application, nullptr);
+  const unsigned status = operation("getApplication", hostVariantListC());
   if (status != 0) return status;
-  application = host_.applicationObject();
-  return application.isValid() ? 0 : 1;
+  hostPut(application, host_.applicationObject().get());
+  return hostPeek(application) ? 0 : 1;
 }
 
 unsigned hostFrameworkC::initApplication(uint32_t value) {
-  return operation("initApplication", listOf({static_cast<int32_t>(value)}));
+  return operation("initApplication", hostListOf({static_cast<int32_t>(value)}));
 }
 
 unsigned hostFrameworkC::setParentWindow(uint32_t value1, uint32_t value2) {
-  return operation("setParentWindow", listOf({static_cast<int32_t>(value1), static_cast<int32_t>(value2)}));
+  return operation("setParentWindow",
+                   hostListOf({static_cast<int32_t>(value1), static_cast<int32_t>(value2)}));
 }
 
 unsigned hostFrameworkC::showMessageBox(const mzComStringC& msg, int32_t buttons, int32_t& reply) {
-  showText("message box", msg.toStdString());
-  mzComVariantC answer;
-  const unsigned status = operation("showMessageBox", listOf({msg, buttons}), &answer);
+  showText("message box", hostStringC::of(msg).toStdString());
+  hostVariantC answer;
+  const unsigned status = operation("showMessageBox", hostListOf({textOf(msg), buttons}), &answer);
   // The reply is the scripted answer (0 without one).
   reply = answer.toInt();
   return status;
 }
 
 unsigned hostFrameworkC::showWindowMessage(const mzComStringC& msg) {
-  showText("window message", msg.toStdString());
-  return operation("showWindowMessage", listOf({msg}));
+  showText("window message", hostStringC::of(msg).toStdString());
+  return operation("showWindowMessage", hostListOf({textOf(msg)}));
 }
 
 unsigned hostFrameworkC::showException(mzIException* exception, const mzComStringC& text) {
-  const std::string chain = mzComExceptionText(exception, mzComStringC("\n")).toStdString();
-  showText("error", text.toStdString() + chain);
-  return operation("showException", listOf({mzComVariantC(chain.c_str()), text}));
+  const std::string chain = hostErrorText(exception, "\n");
+  showText("error", hostStringC::of(text).toStdString() + chain);
+  return operation("showException", hostListOf({hostVariantC(chain.c_str()), textOf(text)}));
 }

@@ -3,20 +3,19 @@
 // "framework"; shown texts also go to standard error.
 #pragma once
 
-#include "QuilCore/loader/mzComBase.h"
-#include "QuilCore/loader/mzComVariant.h"
-#include "QuilCore/loader/mzComVariantArray.h"
+#include "hostComObject.h"
+#include "hostVariant.h"
 #include "quilcore/mzIComAppFramework.h"
 
 class hostSimulationC;
 
-class hostFrameworkC final : public mzComBaseC, public mzIComAppFramework, public mzIComAppMessageIfaceExt {
+class hostFrameworkC final : public hostUnknownC, public mzIComAppFramework, public mzIComAppMessageIfaceExt {
  public:
   hostFrameworkC(hostSimulationC& host, size_t index) : host_(host), index_(index) {}
 
   [[nodiscard]] unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override;
-  unsigned addRef() override { return mzComBaseC::addRef(); }
-  unsigned release() override { return mzComBaseC::release(); }
+  unsigned addRef() override { return hostUnknownC::addRef(); }
+  unsigned release() override { return hostUnknownC::release(); }
 
   unsigned registerApplicationInfo(const mzComStringC& appName, const mzComStringC& versionText,
                                    const mzComStringC& prefix, const mzComStringC& group,
@@ -35,7 +34,7 @@ class hostFrameworkC final : public mzComBaseC, public mzIComAppFramework, publi
  private:
   // The operation's call through the script: its status, or the integer it answers as the
   // status (answer gets the answer).
-  unsigned operation(const char* name, const mzComVariantArrayC& arguments, mzComVariantC* answer = nullptr);
+  unsigned operation(const char* name, const hostVariantListC& arguments, hostVariantC* answer = nullptr);
 
   hostSimulationC& host_;
   size_t index_;

@@ -10,8 +10,8 @@ constexpr hostShapeS factoryMembers[] = {{"create", hostMemberMethod, 1}};  // t
 
 hostMetaFactoryC::hostMetaFactoryC(hostSimulationC& host) : hostOwnObjectC(host, className, factoryMembers) {}
 
-unsigned hostMetaFactoryC::answer(const std::string&, unsigned, const mzComVariantArrayC& arguments,
-                                  mzComVariantC& result, std::string&) {
+unsigned hostMetaFactoryC::answer(const std::string&, unsigned, const hostVariantListC& arguments,
+                                  hostVariantC& result, std::string&) {
   size_t index = 0;
   if (host_.findMetaObject(arguments.at(0).toString().toStdString(), index)) result = host_.newObject(index);
   return 0;

@@ -13,6 +13,6 @@ class hostMetaFactoryC final : public hostOwnObjectC {
   explicit hostMetaFactoryC(hostSimulationC& host);
 
  private:
-  unsigned answer(const std::string& member, unsigned flags, const mzComVariantArrayC& arguments,
-                  mzComVariantC& result, std::string& error) override;
+  unsigned answer(const std::string& member, unsigned flags, const hostVariantListC& arguments,
+                  hostVariantC& result, std::string& error) override;
 };

@@ -24,4 +24,4 @@ class hostMetaObjectC final : public hostObjectC, public prxMetaBaseI {
 
 // A new object of the script's element index: one that answers prxMetaBaseI when the element
 // names it (one reference for the caller).
-mzComPtrC hostNewScriptObject(hostSimulationC& host, size_t index);
+hostUnknownPtrT hostNewScriptObject(hostSimulationC& host, size_t index);

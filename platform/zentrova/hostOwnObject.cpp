@@ -1,6 +1,6 @@
 #include "hostOwnObject.h"
 
-#include "QuilCore/loader/mzComException.h"
+#include "hostError.h"
 #include "hostSimulation.h"
 
 unsigned hostCheckCall(std::span<const hostShapeS> shapes, const std::string& member, unsigned flags,
@@ -29,23 +29,25 @@ unsigned hostCheckCall(std::span<const hostShapeS> shapes, const std::string& me
 }
 
 unsigned hostOwnObjectC::invokeByName(const mzComStringC& name, unsigned flags,
-                                      const mzComVariantArrayC& arguments, mzComVariantC& result,
+                                      const mzComVariantArrayC& argumentList, mzComVariantC& resultValue,
                                       mzComPtrT<mzIException>& exception) {
+  const hostVariantListC& arguments = hostVariantListC::of(argumentList);
+  hostVariantC& result = hostVariantC::of(resultValue);
   result.clear();
-  const std::string member = name.toStdString();
+  const std::string member = hostStringC::of(name).toStdString();
   std::string error;
   unsigned status = hostCheckCall(shapes_, member, flags, arguments.count(), error);
   if (status == 0) status = answer(hostLower(member), flags, arguments, result, error);
   if (status != 0) {
     result.clear();
-    exception = mzComMakeException(mzComStringC(journalName_), mzComStringC(error.c_str()));
+    hostRaise(exception, journalName_, error.c_str());
   }
   host_.journalCall(journalName_, member, flags, arguments, status, result);
   return status;
 }
 
-unsigned hostMakerServiceC::answer(const std::string&, unsigned, const mzComVariantArrayC&,
-                                   mzComVariantC& result, std::string&) {
-  result = mzComPtrC(make_(host_));
+unsigned hostMakerServiceC::answer(const std::string&, unsigned, const hostVariantListC&,
+                                   hostVariantC& result, std::string&) {
+  result = hostVariantC(hostUnknownPtrT(make_(host_)));
   return 0;
 }

@@ -7,9 +7,8 @@
 #include <span>
 #include <string>
 
-#include "QuilCore/loader/mzComDispatchBase.h"
-#include "QuilCore/loader/mzComVariant.h"
-#include "QuilCore/loader/mzComVariantArray.h"
+#include "hostComObject.h"
+#include "hostVariant.h"
 
 class hostSimulationC;
 
@@ -25,7 +24,7 @@ struct hostShapeS {
 unsigned hostCheckCall(std::span<const hostShapeS> shapes, const std::string& member, unsigned flags,
                        int32_t count, std::string& error);
 
-class hostOwnObjectC : public mzComDispatchBaseC {
+class hostOwnObjectC : public hostDispatchC {
  public:
   hostOwnObjectC(hostSimulationC& host, const char* journalName, std::span<const hostShapeS> shapes)
       : host_(host), journalName_(journalName), shapes_(shapes) {}
@@ -38,8 +37,8 @@ class hostOwnObjectC : public mzComDispatchBaseC {
 
  protected:
   // A checked call of the member (lower case): 0 with result, or a status with error.
-  virtual unsigned answer(const std::string& member, unsigned flags, const mzComVariantArrayC& arguments,
-                          mzComVariantC& result, std::string& error) = 0;
+  virtual unsigned answer(const std::string& member, unsigned flags, const hostVariantListC& arguments,
+                          hostVariantC& result, std::string& error) = 0;
 
   hostSimulationC& host_;
 
@@ -60,8 +59,8 @@ class hostMakerServiceC final : public hostOwnObjectC {
       : hostOwnObjectC(host, journalName, method), make_(make) {}
 
  private:
-  unsigned answer(const std::string& member, unsigned flags, const mzComVariantArrayC& arguments,
-                  mzComVariantC& result, std::string& error) override;
+  unsigned answer(const std::string& member, unsigned flags, const hostVariantListC& arguments,
+                  hostVariantC& result, std::string& error) override;
 
   makeF make_;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "hostCore.h"
 #include "hostMemberTables.h"
 #include "hostOwnObject.h"
 #include "hostSimulation.h"
@@ -13,7 +14,7 @@ constexpr unsigned hostBadIndex = 0x8002000Bu;
 constexpr unsigned hostTypeMismatch = 0x80020005u;
 
 // The index argument of a list read; false with error when it names no element.
-bool validIndex(const mzComVariantC& argument, size_t size, size_t& index, std::string& error) {
+bool validIndex(const hostVariantC& argument, size_t size, size_t& index, std::string& error) {
   int32_t value = -1;
   if (argument.getExtConverted(value) != 0 || value < 0 || static_cast<size_t>(value) >= size) {
     error = "no element " + argument.toString().toStdString() + " of " + std::to_string(size);
@@ -31,7 +32,7 @@ constexpr hostShapeS parameterMembers[] = {{"getname", hostMemberMethod, 0},
 // A parameter of a placement: its name, type text and value ("SetValue" replaces the value).
 class hostParameterC final : public hostOwnObjectC {
  public:
-  hostParameterC(hostSimulationC& host, const mzComVariantArrayC& arguments)
+  hostParameterC(hostSimulationC& host, const hostVariantListC& arguments)
       : hostOwnObjectC(host, "parameter", parameterMembers),
         name_(arguments.at(0).toString().toStdString()),
         type_(arguments.at(1).toString().toStdString()),
@@ -40,8 +41,8 @@ class hostParameterC final : public hostOwnObjectC {
   std::string name() const { return name_; }
 
  private:
-  unsigned answer(const std::string& member, unsigned, const mzComVariantArrayC& arguments,
-                  mzComVariantC& result, std::string&) override {
+  unsigned answer(const std::string& member, unsigned, const hostVariantListC& arguments,
+                  hostVariantC& result, std::string&) override {
     std::lock_guard<std::mutex> lock(mutex_);
     if (member == "getname") result = name_.c_str();
     if (member == "gettype") result = type_.c_str();
@@ -53,7 +54,7 @@ class hostParameterC final : public hostOwnObjectC {
   const std::string name_;
   const std::string type_;
   std::mutex mutex_;
-  mzComVariantC value_;
+  hostVariantC value_;
 };
 
 constexpr hostShapeS placementMembers[] = {
@@ -74,15 +75,15 @@ class hostPlacementObjectC final : public hostOwnObjectC {
  public:
   // The texts of "CreatePlacement…" in the order of the member: name, display name, type, then
   // the preview path (the forms "…WithPreview…") and the part identification.
-  hostPlacementObjectC(hostSimulationC& host, const mzComVariantArrayC& arguments, bool withPreview)
+  hostPlacementObjectC(hostSimulationC& host, const hostVariantListC& arguments, bool withPreview)
       : hostOwnObjectC(host, "placement", placementMembers),
         name_(arguments.at(0).toString().toStdString()),
         type_(arguments.at(2).toString().toStdString()),
         preview_(withPreview ? arguments.at(3).toString().toStdString() : std::string()) {}
 
  private:
-  unsigned answer(const std::string& member, unsigned, const mzComVariantArrayC& arguments,
-                  mzComVariantC& result, std::string& error) override {
+  unsigned answer(const std::string& member, unsigned, const hostVariantListC& arguments,
+                  hostVariantC& result, std::string& error) override {
     std::lock_guard<std::mutex> lock(mutex_);
     size_t index = 0;
     if (member == "getname") {
@@ -98,10 +99,10 @@ class hostPlacementObjectC final : public hostOwnObjectC {
       result = parameters_[index];
     } else if (member == "getparameterbyname") {
       const std::string wanted = arguments.at(0).toString().toStdString();
-      for (const mzComVariantC& parameter : parameters_) {
-        mzComPtrC object;
+      for (const hostVariantC& parameter : parameters_) {
+        hostUnknownPtrT object;
         if (parameter.getExt(object) != 0) continue;
-        const auto* own = dynamic_cast<const hostParameterC*>(object.iface());
+        const auto* own = dynamic_cast<const hostParameterC*>(object.get());
         if (own && own->name() == wanted) {
           result = parameter;
           break;
@@ -129,7 +130,7 @@ class hostPlacementObjectC final : public hostOwnObjectC {
   const std::string type_;
   const std::string preview_;
   std::mutex mutex_;
-  std::vector<mzComVariantC> parameters_;
+  std::vector<hostVariantC> parameters_;
   std::vector<int32_t> path_;
 };
 
@@ -145,16 +146,16 @@ const std::vector<hostMemberS>& assistantMembers() {
 }
 
 // Whether two values hold the same object.
-bool sameObject(const mzComVariantC& a, const mzComVariantC& b) {
-  mzComPtrC first;
-  mzComPtrC second;
-  return a.getExt(first) == 0 && b.getExt(second) == 0 && first.iface() == second.iface();
+bool sameObject(const hostVariantC& a, const hostVariantC& b) {
+  hostUnknownPtrT first;
+  hostUnknownPtrT second;
+  return a.getExt(first) == 0 && b.getExt(second) == 0 && first.get() == second.get();
 }
 
-mzComVariantC element(const std::vector<mzComVariantC>& list, const mzComVariantC& argument) {
+hostVariantC element(const std::vector<hostVariantC>& list, const hostVariantC& argument) {
   int32_t value = -1;
   if (argument.getExtConverted(value) != 0 || value < 0 || static_cast<size_t>(value) >= list.size())
-    return mzComVariantC();
+    return hostVariantC();
   return list[static_cast<size_t>(value)];
 }
 
@@ -176,46 +177,45 @@ bool hostPlacementC::startsAssistant(const hostObjectS& object, const std::strin
          hostLower(member) == "callbackstartassistant";
 }
 
-void hostPlacementC::startAssistant(hostSimulationC& host, const mzComVariantArrayC& arguments) {
+void hostPlacementC::startAssistant(hostSimulationC& host, const hostVariantListC& arguments) {
   if (arguments.count() != 1 || arguments.at(0).toString().toStdString() != hostPlacementAssistantName)
     return;
-  const mzIDispatchC assistant = mzIDispatchC::getActiveObject(hostPlacementAssistantName, 0);
-  const mzIDispatchC manager = mzIDispatchC::getActiveObject(hostPlacementManagerName, 0);
-  if (!assistant.isValid() || !manager.isValid()) {
+  const hostPtrT<mzIDispatch> assistant = hostActiveDispatch(hostPlacementAssistantName);
+  const hostPtrT<mzIDispatch> manager = hostActiveDispatch(hostPlacementManagerName);
+  if (!assistant || !manager) {
     std::fprintf(stderr, "zentrova: placement assistant: no running %s\n",
-                 assistant.isValid() ? hostPlacementManagerName : hostPlacementAssistantName);
+                 assistant ? hostPlacementManagerName : hostPlacementAssistantName);
     return;
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     manager_ = manager;
   }
-  mzComVariantArrayC handle;
-  handle.append(mzComVariantC(assistant));
-  mzComVariantC result;
-  (void)host.callBackWith(mzComVariantC(manager), "SetHandle", hostMemberMethod, handle,
+  hostVariantListC handle;
+  handle.append(hostVariantC(assistant));
+  hostVariantC result;
+  (void)host.callBackWith(hostVariantC(manager), "SetHandle", hostMemberMethod, handle,
                           result);  // journaled
 }
 
-void hostPlacementC::answer(hostSimulationC& host, const std::string& name,
-                            const mzComVariantArrayC& arguments, bool scripted, mzComVariantC& result) {
+void hostPlacementC::answer(hostSimulationC& host, const std::string& name, const hostVariantListC& arguments,
+                            bool scripted, hostVariantC& result) {
   const std::string key = hostLower(name);
-  mzComVariantC answer;
+  hostVariantC answer;
   if (key == "dialogsession") {
     dialogSession(host);
   } else if (key == "createplacementparameter") {
-    answer = mzComPtrC((new hostParameterC(host, arguments))->getIUnknown());
+    answer = hostVariantC(hostUnknownPtrT((new hostParameterC(host, arguments))->getIUnknown()));
   } else if (key.rfind("createplacement", 0) == 0) {
-    answer =
-        mzComPtrC((new hostPlacementObjectC(host, arguments, key.find("withpreview") != std::string::npos))
-                      ->getIUnknown());
+    answer = hostVariantC(hostUnknownPtrT(
+        (new hostPlacementObjectC(host, arguments, key.find("withpreview") != std::string::npos))
+            ->getIUnknown()));
   } else {
     std::lock_guard<std::mutex> lock(mutex_);
     if (key == "registerstrategy") {
       strategies_.push_back(arguments.at(0));
     } else if (key == "unregisterstrategy") {
-      std::erase_if(strategies_,
-                    [&](const mzComVariantC& held) { return sameObject(held, arguments.at(0)); });
+      std::erase_if(strategies_, [&](const hostVariantC& held) { return sameObject(held, arguments.at(0)); });
     } else if (key == "getcountstrategies") {
       answer = static_cast<int32_t>(strategies_.size());
     } else if (key == "getstrategy") {
@@ -225,7 +225,7 @@ void hostPlacementC::answer(hostSimulationC& host, const std::string& name,
     } else if (key == "getplacement") {
       answer = element(placements_, arguments.at(0));
     } else if (key == "isplacementsupported") {
-      answer = mzComVariantC(true);
+      answer = hostVariantC(true);
     } else if (key == "addplacement") {
       placements_.push_back(arguments.at(0));
     } else if (key == "clearplacements") {
@@ -242,9 +242,9 @@ void hostPlacementC::answer(hostSimulationC& host, const std::string& name,
 }
 
 void hostPlacementC::dialogSession(hostSimulationC& host) {
-  std::vector<mzComVariantC> strategies;
-  std::vector<mzComVariantC> placements;
-  mzIDispatchC manager;
+  std::vector<hostVariantC> strategies;
+  std::vector<hostVariantC> placements;
+  hostPtrT<mzIDispatch> manager;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     strategies = strategies_;
@@ -258,13 +258,13 @@ void hostPlacementC::dialogSession(hostSimulationC& host) {
                                    "GetUserInteraction",
                                    "GetDoExecuteImmediate",
                                    "GetCanExecuteRepeated"};
-  const mzComVariantC* chosenStrategy = nullptr;
-  const mzComVariantC* chosenPlacement = nullptr;
-  for (const mzComVariantC& strategy : strategies) {
-    mzComVariantC result;
+  const hostVariantC* chosenStrategy = nullptr;
+  const hostVariantC* chosenPlacement = nullptr;
+  for (const hostVariantC& strategy : strategies) {
+    hostVariantC result;
     for (const char* text : texts) (void)host.callBackWith(strategy, text, hostMemberMethod, {}, result);
-    for (const mzComVariantC& placement : placements) {
-      mzComVariantArrayC argument;
+    for (const hostVariantC& placement : placements) {
+      hostVariantListC argument;
       argument.append(placement);
       int32_t supported = 0;
       if (host.callBackWith(strategy, "Supports", hostMemberMethod, argument, result) == 0 &&
@@ -275,28 +275,28 @@ void hostPlacementC::dialogSession(hostSimulationC& host) {
     }
   }
   if (chosenStrategy) {
-    mzComVariantC result;
-    mzComVariantArrayC argument;
+    hostVariantC result;
+    hostVariantListC argument;
     argument.append(*chosenPlacement);
     (void)host.callBackWith(*chosenStrategy, "PrepareExecute", hostMemberMethod, {}, result);
     (void)host.callBackWith(*chosenStrategy, "Execute", hostMemberMethod, argument, result);
     (void)host.callBackWith(*chosenStrategy, "EndExecute", hostMemberMethod, {}, result);
   }
-  mzComVariantC result;
-  (void)host.callBackWith(mzComVariantC(manager), "OnDialogClosed", hostMemberMethod, {}, result);
+  hostVariantC result;
+  (void)host.callBackWith(hostVariantC(manager), "OnDialogClosed", hostMemberMethod, {}, result);
 }
 
 void hostPlacementC::end() {
-  std::vector<mzComVariantC> strategies;
-  std::vector<mzComVariantC> placements;
-  mzIDispatchC manager;
-  mzComVariantC server;
+  std::vector<hostVariantC> strategies;
+  std::vector<hostVariantC> placements;
+  hostPtrT<mzIDispatch> manager;
+  hostVariantC server;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     strategies.swap(strategies_);
     placements.swap(placements_);
     manager = manager_;
-    manager_.detach();
+    manager_.reset();
     server = server_;
     server_.clear();
   }

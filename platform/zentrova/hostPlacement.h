@@ -13,11 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "QuilCore/loader/mzComPtr.h"
-#include "QuilCore/loader/mzComVariant.h"
-#include "QuilCore/loader/mzComVariantArray.h"
-#include "QuilCore/loader/mzcomdsp/mzComDispatch.h"
 #include "hostScript.h"
+#include "hostVariant.h"
 
 class hostSimulationC;
 
@@ -37,11 +34,11 @@ class hostPlacementC {
 
   // "CallbackStartAssistant"(name): for the assistant's name, the manager's "SetHandle" with the
   // running assistant, journaled as a call-back; any other name starts nothing.
-  void startAssistant(hostSimulationC& host, const mzComVariantArrayC& arguments);
+  void startAssistant(hostSimulationC& host, const hostVariantListC& arguments);
   // The action of a successful call of an assistant member; without a scripted answer result gets
   // the host's own.
-  void answer(hostSimulationC& host, const std::string& name, const mzComVariantArrayC& arguments,
-              bool scripted, mzComVariantC& result);
+  void answer(hostSimulationC& host, const std::string& name, const hostVariantListC& arguments,
+              bool scripted, hostVariantC& result);
   // Drops every object the assistant holds.
   void end();
 
@@ -50,9 +47,9 @@ class hostPlacementC {
   void dialogSession(hostSimulationC& host);
 
   std::mutex mutex_;
-  mzIDispatchC manager_;
-  std::vector<mzComVariantC> strategies_;
-  std::vector<mzComVariantC> placements_;
-  mzComVariantC server_;
+  hostPtrT<mzIDispatch> manager_;
+  std::vector<hostVariantC> strategies_;
+  std::vector<hostVariantC> placements_;
+  hostVariantC server_;
   int32_t autoRepeat_ = 0;
 };

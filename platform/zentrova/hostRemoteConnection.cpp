@@ -7,7 +7,7 @@ bool hostRemoteConnectionC::isConnection(const hostObjectS& object) {
 }
 
 void hostRemoteConnectionC::answer(size_t index, const std::string& member, bool scripted,
-                                   mzComVariantC& result) {
+                                   hostVariantC& result) {
   const std::string key = hostLower(member);
   std::lock_guard<std::mutex> lock(mutex_);
   int32_t& count = registrations_[index];
@@ -16,7 +16,7 @@ void hostRemoteConnectionC::answer(size_t index, const std::string& member, bool
   } else if (key == "remove") {
     if (count > 0) --count;
   } else if (key == "servercount" && !scripted) {
-    result = mzComVariantC(count);
+    result = hostVariantC(count);
   }
 }
 

@@ -9,8 +9,8 @@
 #include <mutex>
 #include <string>
 
-#include "QuilCore/loader/mzComVariant.h"
 #include "hostScript.h"
+#include "hostVariant.h"
 
 inline constexpr const char* hostRemoteConnectionName = "zkttools.remotecadconn";
 
@@ -21,7 +21,7 @@ class hostRemoteConnectionC {
   // A successful call of the member (any letter case) on the connection of the script's element
   // index: "Register" adds a registration, "Remove" takes one away (not below 0); "ServerCount"
   // without a scripted answer answers their number. Every object made from the element shares it.
-  void answer(size_t index, const std::string& member, bool scripted, mzComVariantC& result);
+  void answer(size_t index, const std::string& member, bool scripted, hostVariantC& result);
 
  private:
   std::mutex mutex_;

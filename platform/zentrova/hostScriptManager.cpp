@@ -14,7 +14,7 @@ class hostModuleC final : public hostOwnObjectC {
   explicit hostModuleC(hostSimulationC& host) : hostOwnObjectC(host, "module", {}) {}
 
  private:
-  unsigned answer(const std::string&, unsigned, const mzComVariantArrayC&, mzComVariantC&,
+  unsigned answer(const std::string&, unsigned, const hostVariantListC&, hostVariantC&,
                   std::string&) override {
     return 0;
   }
@@ -25,16 +25,16 @@ class hostModuleC final : public hostOwnObjectC {
 hostScriptManagerC::hostScriptManagerC(hostSimulationC& host)
     : hostOwnObjectC(host, className, managerMembers) {}
 
-unsigned hostScriptManagerC::answer(const std::string&, unsigned, const mzComVariantArrayC&,
-                                    mzComVariantC& result, std::string&) {
+unsigned hostScriptManagerC::answer(const std::string&, unsigned, const hostVariantListC&,
+                                    hostVariantC& result, std::string&) {
   result = host_.moduleCollection();
   return 0;
 }
 
 hostModulesC::hostModulesC(hostSimulationC& host) : hostOwnObjectC(host, "modules", modulesMembers) {}
 
-unsigned hostModulesC::answer(const std::string& member, unsigned, const mzComVariantArrayC& arguments,
-                              mzComVariantC& result, std::string&) {
+unsigned hostModulesC::answer(const std::string& member, unsigned, const hostVariantListC& arguments,
+                              hostVariantC& result, std::string&) {
   const std::string name = arguments.at(member == "load" ? 1 : 0).toString().toStdString();
   std::lock_guard<std::mutex> lock(mutex_);
   if (member == "item") {
@@ -43,9 +43,10 @@ unsigned hostModulesC::answer(const std::string& member, unsigned, const mzComVa
     return 0;
   }
   const hostModuleS* module = host_.findModule(name);
-  result = module ? host_.toVariant(module->load) : mzComVariantC(int32_t{0});
+  result = module ? host_.toVariant(module->load) : hostVariantC(int32_t{0});
   int32_t number = 1;
   const bool failed = result.type() == mzVariantInt && result.getExt(number) == 0 && number == 0;
-  if (!failed && !loaded_.count(name)) loaded_[name] = mzComPtrC((new hostModuleC(host_))->getIUnknown());
+  if (!failed && !loaded_.count(name))
+    loaded_[name] = hostUnknownPtrT((new hostModuleC(host_))->getIUnknown());
   return 0;
 }

@@ -9,7 +9,6 @@
 #include <mutex>
 #include <string>
 
-#include "QuilCore/loader/mzComPtr.h"
 #include "hostOwnObject.h"
 
 class hostScriptManagerC final : public hostOwnObjectC {
@@ -19,8 +18,8 @@ class hostScriptManagerC final : public hostOwnObjectC {
   explicit hostScriptManagerC(hostSimulationC& host);
 
  private:
-  unsigned answer(const std::string& member, unsigned flags, const mzComVariantArrayC& arguments,
-                  mzComVariantC& result, std::string& error) override;
+  unsigned answer(const std::string& member, unsigned flags, const hostVariantListC& arguments,
+                  hostVariantC& result, std::string& error) override;
 };
 
 class hostModulesC final : public hostOwnObjectC {
@@ -28,9 +27,9 @@ class hostModulesC final : public hostOwnObjectC {
   explicit hostModulesC(hostSimulationC& host);
 
  private:
-  unsigned answer(const std::string& member, unsigned flags, const mzComVariantArrayC& arguments,
-                  mzComVariantC& result, std::string& error) override;
+  unsigned answer(const std::string& member, unsigned flags, const hostVariantListC& arguments,
+                  hostVariantC& result, std::string& error) override;
 
   std::mutex mutex_;
-  std::map<std::string, mzComPtrC> loaded_;
+  std::map<std::string, hostUnknownPtrT> loaded_;
 };

@@ -1,11 +1,11 @@
 // The host's engine services, registered as running objects while the engine runs.
 #pragma once
 
-#include "QuilCore/loader/mzComDispatchBase.h"
+#include "hostComObject.h"
 
 // "iface.xchgservice", the exchange service. It answers mzIDispatch; it has no members yet, so
 // every call by name answers 1.
-class xchgServiceC final : public mzComDispatchBaseC {
+class xchgServiceC final : public hostDispatchC {
  public:
   static constexpr const char* runningName = "iface.xchgservice";
 

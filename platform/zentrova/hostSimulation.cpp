@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "QuilCore/loader/mzComException.h"
 #include "QuilCore/loader/mzIDispatch.h"
 #include "hostCharset.h"
 #include "hostConfigFile.h"
@@ -10,6 +9,7 @@
 #include "hostContext.h"
 #include "hostDictionary.h"
 #include "hostDispatchWrapper.h"
+#include "hostError.h"
 #include "hostFramework.h"
 #include "hostMemberTables.h"
 #include "hostMetaFactory.h"
@@ -116,7 +116,8 @@ const char* kindKey(uint32_t flags) {
 unsigned hostObjectC::invokeByName(const mzComStringC& name, unsigned flags,
                                    const mzComVariantArrayC& arguments, mzComVariantC& result,
                                    mzComPtrT<mzIException>& exception) {
-  return host_.call(index_, name, flags, arguments, result, exception);
+  return host_.call(index_, hostStringC::of(name).toStdString(), flags, hostVariantListC::of(arguments),
+                    hostVariantC::of(result), exception);
 }
 
 void hostObjectC::onBeforeDelete() { host_.forget(this); }
@@ -138,12 +139,12 @@ hostSimulationC::~hostSimulationC() {
   wake_.notify_all();
   if (thread_.joinable()) thread_.join();
   revoke();
-  std::map<size_t, mzComPtrC> shared;
+  std::map<size_t, hostUnknownPtrT> shared;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     shared.swap(shared_);
   }
-  mzComPtrC modules;
+  hostUnknownPtrT modules;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     modules = std::move(modules_);
@@ -156,25 +157,26 @@ hostSimulationC::~hostSimulationC() {
   }
   // Released outside the lock: their deletion reports back through forget.
   shared.clear();
-  modules.detach();
+  modules.reset();
   states.clear();
 }
 
 unsigned hostSimulationC::createForEngine(void* context, mzComPtrC& out) {
   const classContextS& target = *static_cast<const classContextS*>(context);
-  out = target.host->newObject(target.index);
-  return out.isValid() ? 0 : 1;
+  const hostUnknownPtrT object = target.host->newObject(target.index);
+  hostPut(out, object.get());
+  return object ? 0 : 1;
 }
 
 bool hostSimulationC::start(std::string& error) {
   for (size_t k = 0; k < script_.objects.size(); ++k) {
     const hostObjectS& object = script_.objects[k];
     if (!object.running.empty()) {
-      mzComVariantC shared = toVariant(hostValueS{hostValueS::object, 0, 0.0, object.name, {}});
-      mzComPtrC instance;
+      hostVariantC shared = toVariant(hostValueS{hostValueS::object, 0, 0.0, object.name, {}});
+      hostUnknownPtrT instance;
       (void)shared.getExt(instance);  // a host object of the script is always held
       uint32_t cookie = 0;
-      if (control_.registerRunningObject(object.running.c_str(), instance.iface(), &cookie) != 0) {
+      if (control_.registerRunningObject(object.running.c_str(), instance.get(), &cookie) != 0) {
         error = "the engine refuses the running object " + object.running;
         return false;
       }
@@ -193,8 +195,8 @@ bool hostSimulationC::start(std::string& error) {
   }
   // The framework (the script's last object) is handed out by the engine while the host runs.
   {
-    mzComPtrC framework((new hostFrameworkC(*this, script_.objects.size() - 1))->getIUnknown());
-    control_.setFramework(framework.iface());
+    const hostUnknownPtrT framework((new hostFrameworkC(*this, script_.objects.size() - 1))->getIUnknown());
+    control_.setFramework(framework.get());
     frameworkSet_ = true;
   }
   // The host's own objects, unless the script stands in for them.
@@ -203,8 +205,8 @@ bool hostSimulationC::start(std::string& error) {
     uint32_t cookie = 0;
     if (*own.running) {
       // The engine keeps the one instance.
-      const mzComPtrC instance(own.make(*this));
-      if (control_.registerRunningObject(own.running, instance.iface(), &cookie) != 0) {
+      const hostUnknownPtrT instance(own.make(*this));
+      if (control_.registerRunningObject(own.running, instance.get(), &cookie) != 0) {
         error = std::string("the engine refuses the running object ") + own.running;
         return false;
       }
@@ -242,9 +244,9 @@ void hostSimulationC::revoke() {
   for (uint32_t cookie : classes) (void)control_.revokeClass(cookie);
 }
 
-mzComPtrC hostSimulationC::applicationObject() {
-  if (script_.application.empty()) return mzComPtrC();
-  mzComPtrC out;
+hostUnknownPtrT hostSimulationC::applicationObject() {
+  if (script_.application.empty()) return {};
+  hostUnknownPtrT out;
   (void)toVariant(hostValueS{hostValueS::object, 0, 0.0, script_.application, {}})
       .getExt(out);  // always held
   return out;
@@ -252,7 +254,7 @@ mzComPtrC hostSimulationC::applicationObject() {
 
 unsigned hostSimulationC::createOwn(void* context, mzComPtrC& out) {
   const ownContextS& target = *static_cast<const ownContextS*>(context);
-  out = mzComPtrC(target.own->make(*target.host));
+  hostPut(out, hostUnknownPtrT(target.own->make(*target.host)).get());
   return 0;
 }
 
@@ -282,26 +284,25 @@ bool hostSimulationC::findMetaObject(const std::string& key, size_t& index) cons
   return false;
 }
 
-mzComVariantArrayC hostSimulationC::lastArguments(const std::string& object,
-                                                  const std::string& member) const {
+hostVariantListC hostSimulationC::lastArguments(const std::string& object, const std::string& member) const {
   const size_t index = indexOf(object);
-  if (index >= script_.objects.size()) return mzComVariantArrayC();
+  if (index >= script_.objects.size()) return hostVariantListC();
   std::lock_guard<std::mutex> lock(mutex_);
   const auto& calls = states_[index].lastArguments;
   auto it = calls.find(hostLower(member));
-  return it == calls.end() ? mzComVariantArrayC() : it->second;
+  return it == calls.end() ? hostVariantListC() : it->second;
 }
 
-mzComPtrC hostSimulationC::moduleCollection() {
+hostUnknownPtrT hostSimulationC::moduleCollection() {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!modules_.isValid()) modules_ = mzComPtrC((new hostModulesC(*this))->getIUnknown());
+  if (!modules_) modules_ = hostUnknownPtrT((new hostModulesC(*this))->getIUnknown());
   return modules_;
 }
 
-mzComPtrC hostSimulationC::newObject(size_t index) {
-  mzComPtrC out = hostNewScriptObject(*this, index);
+hostUnknownPtrT hostSimulationC::newObject(size_t index) {
+  hostUnknownPtrT out = hostNewScriptObject(*this, index);
   std::lock_guard<std::mutex> lock(mutex_);
-  live_[out.iface()] = index;
+  live_[out.get()] = index;
   return out;
 }
 
@@ -317,22 +318,22 @@ size_t hostSimulationC::indexOf(const std::string& name) const {
   return script_.objects.size();
 }
 
-mzComVariantC hostSimulationC::toVariant(const hostValueS& value) {
+hostVariantC hostSimulationC::toVariant(const hostValueS& value) {
   switch (value.kind) {
     case hostValueS::empty:
-      return mzComVariantC();
+      return hostVariantC();
     case hostValueS::integer:
-      return mzComVariantC(value.integerValue);
+      return hostVariantC(value.integerValue);
     case hostValueS::real:
-      return mzComVariantC(value.realValue);
+      return hostVariantC(value.realValue);
     case hostValueS::boolean:
-      return mzComVariantC(value.integerValue != 0);
+      return hostVariantC(value.integerValue != 0);
     case hostValueS::text:
-      return mzComVariantC(value.textValue.c_str());
+      return hostVariantC(value.textValue.c_str());
     case hostValueS::array: {
-      mzComVariantArrayC list;
+      hostVariantListC list;
       for (const hostValueS& item : value.items) list.append(toVariant(item));
-      mzComVariantC out;
+      hostVariantC out;
       out = list;
       return out;
     }
@@ -340,23 +341,23 @@ mzComVariantC hostSimulationC::toVariant(const hostValueS& value) {
       break;
   }
   const size_t index = indexOf(value.textValue);
-  if (index >= script_.objects.size()) return mzComVariantC();
-  mzComPtrC object;
+  if (index >= script_.objects.size()) return hostVariantC();
+  hostUnknownPtrT object;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = shared_.find(index);
     if (it != shared_.end()) object = it->second;
   }
-  if (!object.isValid()) {
+  if (!object) {
     object = newObject(index);
     std::lock_guard<std::mutex> lock(mutex_);
     auto [it, made] = shared_.emplace(index, object);
     if (!made) object = it->second;
   }
-  return mzComVariantC(object);
+  return hostVariantC(object);
 }
 
-hostValueS hostSimulationC::fromVariant(const mzComVariantC& value) const {
+hostValueS hostSimulationC::fromVariant(const hostVariantC& value) const {
   hostValueS out;
   switch (value.type()) {
     case mzVariantInt:
@@ -380,17 +381,17 @@ hostValueS hostSimulationC::fromVariant(const mzComVariantC& value) const {
       break;
     case mzVariantArray: {
       out.kind = hostValueS::array;
-      mzComVariantArrayC list;
+      hostVariantListC list;
       (void)value.getExt(list);  // the kind was checked
       for (int32_t k = 0; k < list.count(); ++k) out.items.push_back(fromVariant(list.at(k)));
       break;
     }
     case mzVariantObject: {
       out.kind = hostValueS::object;
-      mzComPtrC object;
+      hostUnknownPtrT object;
       if (value.getExt(object) == 0) {
         std::lock_guard<std::mutex> lock(mutex_);
-        auto it = live_.find(object.iface());
+        auto it = live_.find(object.get());
         if (it != live_.end()) out.textValue = script_.objects[it->second].name;
       }
       break;
@@ -418,11 +419,10 @@ std::string hostBadArgumentCountText(const std::string& member, int32_t wanted, 
          (wanted == 1 && also < 0 ? "" : "s") + ", not " + std::to_string(count);
 }
 
-unsigned hostSimulationC::call(size_t index, const mzComStringC& name, unsigned flags,
-                               const mzComVariantArrayC& arguments, mzComVariantC& result,
+unsigned hostSimulationC::call(size_t index, const std::string& member, unsigned flags,
+                               const hostVariantListC& arguments, hostVariantC& result,
                                mzComPtrT<mzIException>& exception) {
   const hostObjectS& object = script_.objects[index];
-  const std::string member = name.toStdString();
   result.clear();
 
   const hostMemberS* found = nullptr;
@@ -489,19 +489,18 @@ unsigned hostSimulationC::call(size_t index, const mzComStringC& name, unsigned 
   }
   if (answer && answer->failure) {
     status = answer->status;
-    exception =
-        mzComMakeException(mzComStringC(answer->source.c_str()), mzComStringC(answer->description.c_str()));
+    hostRaise(exception, answer->source.c_str(), answer->description.c_str());
   } else if (answer) {
     result = toVariant(answer->value);
   } else if (status != 0) {
-    exception = mzComMakeException(mzComStringC(object.name.c_str()), mzComStringC(description.c_str()));
+    hostRaise(exception, object.name.c_str(), description.c_str());
   }
   if (status == 0 && found->writesFile && arguments.count() > 0 &&
       !hostWriteFile(arguments.at(arguments.count() - 1).toString().toStdString(), found->writeText,
                      description)) {
     status = hostWriteFailed;
     result.clear();
-    exception = mzComMakeException(mzComStringC(object.name.c_str()), mzComStringC(description.c_str()));
+    hostRaise(exception, object.name.c_str(), description.c_str());
   }
   if (status == 0 && hostRemoteConnectionC::isConnection(object))
     connections_.answer(index, member, answer != nullptr, result);
@@ -525,8 +524,8 @@ unsigned hostSimulationC::call(size_t index, const mzComStringC& name, unsigned 
 }
 
 void hostSimulationC::journalCall(const std::string& object, const std::string& member, unsigned flags,
-                                  const mzComVariantArrayC& arguments, unsigned status,
-                                  const mzComVariantC& result) {
+                                  const hostVariantListC& arguments, unsigned status,
+                                  const hostVariantC& result) {
   hostJournalEntryS entry;
   entry.object = object;
   entry.member = member;
@@ -585,7 +584,7 @@ void hostSimulationC::hostThread() {
   wake_.notify_all();
 }
 
-mzComVariantC hostSimulationC::resolveTarget(const hostTargetS& target) {
+hostVariantC hostSimulationC::resolveTarget(const hostTargetS& target) {
   const size_t index = indexOf(target.objectName);
   if (target.kind == hostTargetS::object)
     return toVariant(hostValueS{hostValueS::object, 0, 0.0, target.objectName, {}});
@@ -594,10 +593,10 @@ mzComVariantC hostSimulationC::resolveTarget(const hostTargetS& target) {
   const std::string key = hostLower(target.member);
   if (target.kind == hostTargetS::put) {
     auto it = state.puts.find(key);
-    return it == state.puts.end() ? mzComVariantC() : it->second;
+    return it == state.puts.end() ? hostVariantC() : it->second;
   }
   auto it = state.lastArguments.find(key);
-  if (it == state.lastArguments.end() || target.position >= it->second.count()) return mzComVariantC();
+  if (it == state.lastArguments.end() || target.position >= it->second.count()) return hostVariantC();
   return it->second.at(target.position);
 }
 
@@ -611,7 +610,7 @@ void hostSimulationC::fire(const hostRuleS& rule) {
       if (receivers.empty())
         std::fprintf(stderr, "zentrova: signal %s: no receiver is connected\n", rule.signal.c_str());
       for (const hostConnectionS& connection : receivers)
-        callBack(mzComVariantC(connection.receiver), connection.method, rule.flags, rule.arguments);
+        callBack(hostVariantC(connection.receiver), connection.method, rule.flags, rule.arguments);
       return;
     }
     case hostRuleS::callTarget:
@@ -620,24 +619,24 @@ void hostSimulationC::fire(const hostRuleS& rule) {
   }
 }
 
-void hostSimulationC::callBack(const mzComVariantC& target, const std::string& member, uint32_t flags,
+void hostSimulationC::callBack(const hostVariantC& target, const std::string& member, uint32_t flags,
                                const std::vector<hostValueS>& arguments) {
-  mzComVariantArrayC list;
+  hostVariantListC list;
   for (const hostValueS& argument : arguments) list.append(toVariant(argument));
-  mzComVariantC result;
+  hostVariantC result;
   (void)callBackShown(target, member, flags, list, arguments, result);  // journaled
 }
 
-unsigned hostSimulationC::callBackWith(const mzComVariantC& target, const std::string& member, uint32_t flags,
-                                       const mzComVariantArrayC& arguments, mzComVariantC& result) {
+unsigned hostSimulationC::callBackWith(const hostVariantC& target, const std::string& member, uint32_t flags,
+                                       const hostVariantListC& arguments, hostVariantC& result) {
   std::vector<hostValueS> shown;
   for (int32_t k = 0; k < arguments.count(); ++k) shown.push_back(fromVariant(arguments.at(k)));
   return callBackShown(target, member, flags, arguments, std::move(shown), result);
 }
 
-unsigned hostSimulationC::callBackShown(const mzComVariantC& target, const std::string& member,
-                                        uint32_t flags, const mzComVariantArrayC& arguments,
-                                        std::vector<hostValueS> shown, mzComVariantC& result) {
+unsigned hostSimulationC::callBackShown(const hostVariantC& target, const std::string& member, uint32_t flags,
+                                        const hostVariantListC& arguments, std::vector<hostValueS> shown,
+                                        hostVariantC& result) {
   hostJournalEntryS entry;
   entry.callback = true;
   entry.member = member;
@@ -646,14 +645,16 @@ unsigned hostSimulationC::callBackShown(const mzComVariantC& target, const std::
   entry.object = targetValue.kind == hostValueS::object ? targetValue.textValue : std::string();
   entry.arguments = std::move(shown);
   result.clear();
-  mzComPtrT<mzIDispatch> dispatch;
-  if (target.getExt(dispatch) != 0 || !dispatch.isValid()) {
+  hostPtrT<mzIDispatch> dispatch;
+  if (target.getExt(dispatch) != 0 || !dispatch) {
     // Nothing was handed over (yet), or it cannot be called by name.
     entry.status = hostUnknownMember;
     std::fprintf(stderr, "zentrova: call-back %s: the target holds no object to call\n", member.c_str());
   } else {
-    mzComPtrT<mzIException> exception;
-    entry.status = dispatch->invokeByName(mzComStringC(member.c_str()), flags, arguments, result, exception);
+    // The callee's error stays with this call.
+    hostUnknownPtrT error;
+    entry.status = dispatch->invokeByName(hostStringC(member.c_str()).record(), flags, arguments.record(),
+                                          result.record(), error.slotAs<mzIException>());
     if (entry.status == 0) entry.result = fromVariant(result);
   }
   const unsigned status = entry.status;

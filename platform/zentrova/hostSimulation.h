@@ -12,13 +12,12 @@
 #include <thread>
 #include <vector>
 
-#include "QuilCore/loader/mzComDispatchBase.h"
-#include "QuilCore/loader/mzComVariant.h"
-#include "QuilCore/loader/mzComVariantArray.h"
 #include "hostApplication.h"
+#include "hostComObject.h"
 #include "hostPlacement.h"
 #include "hostRemoteConnection.h"
 #include "hostScript.h"
+#include "hostVariant.h"
 #include "quilcore/quilcoreEngineControl.h"
 
 class hostSimulationC;
@@ -56,7 +55,7 @@ inline constexpr unsigned hostWriteFailed = 0x80004005u;
 
 // One object of the script. Every object created from one OBJECT element shares that element's
 // state (answer positions, puts, call counts), kept by the simulation.
-class hostObjectC : public mzComDispatchBaseC {
+class hostObjectC : public hostDispatchC {
  public:
   hostObjectC(hostSimulationC& host, size_t index) : host_(host), index_(index) {}
 
@@ -113,27 +112,27 @@ class hostSimulationC {
 
   // A call of a member of the script's object index, checked, answered and journaled as a call
   // into that object.
-  unsigned callMember(size_t index, const mzComStringC& name, unsigned flags,
-                      const mzComVariantArrayC& arguments, mzComVariantC& result,
+  unsigned callMember(size_t index, const std::string& member, unsigned flags,
+                      const hostVariantListC& arguments, hostVariantC& result,
                       mzComPtrT<mzIException>& exception) {
-    return call(index, name, flags, arguments, result, exception);
+    return call(index, member, flags, arguments, result, exception);
   }
   // Calls member of the target by name on the calling thread and journals it as a call-back (the
   // arguments as their values show); the call's status, with its result in result.
-  unsigned callBackWith(const mzComVariantC& target, const std::string& member, uint32_t flags,
-                        const mzComVariantArrayC& arguments, mzComVariantC& result);
+  unsigned callBackWith(const hostVariantC& target, const std::string& member, uint32_t flags,
+                        const hostVariantListC& arguments, hostVariantC& result);
   // The object the framework's getApplication answers (empty when the script names none).
-  mzComPtrC applicationObject();
+  hostUnknownPtrT applicationObject();
   // A new object of the script's OBJECT element index (one reference for the caller).
-  mzComPtrC newObject(size_t index);
+  hostUnknownPtrT newObject(size_t index);
   // The variant of a script value (objects: the named host object of the script).
-  mzComVariantC toVariant(const hostValueS& value);
+  hostVariantC toVariant(const hostValueS& value);
   // The script value a variant shows in the journal (objects: OBJECT with the name of a host
   // object, OBJECT("") for any other).
-  hostValueS fromVariant(const mzComVariantC& value) const;
+  hostValueS fromVariant(const hostVariantC& value) const;
   // Records a call into an object of the host (result only for status 0).
   void journalCall(const std::string& object, const std::string& member, unsigned flags,
-                   const mzComVariantArrayC& arguments, unsigned status, const mzComVariantC& result);
+                   const hostVariantListC& arguments, unsigned status, const hostVariantC& result);
   // The script's option of the configuration name, section and key (without regard to case), or
   // null.
   const hostOptionS* findOption(const std::string& config, const std::string& section,
@@ -145,9 +144,9 @@ class hostSimulationC {
   bool findMetaObject(const std::string& key, size_t& index) const;
   // The arguments of the latest successful call of the member (without regard to case) of the
   // script's object of that name; empty when there was none.
-  mzComVariantArrayC lastArguments(const std::string& object, const std::string& member) const;
+  hostVariantListC lastArguments(const std::string& object, const std::string& member) const;
   // The module collection every script manager hands out.
-  mzComPtrC moduleCollection();
+  hostUnknownPtrT moduleCollection();
   // A new parentless node of the store holding the value as the journal writes it.
   metaTreePtrT valueNode(const hostValueS& value) const;
   // The script's OBJECT element index.
@@ -165,8 +164,8 @@ class hostSimulationC {
   struct objectStateS {
     std::map<std::string, size_t> answered;
     std::map<std::string, int32_t> calls;
-    std::map<std::string, mzComVariantC> puts;
-    std::map<std::string, mzComVariantArrayC> lastArguments;
+    std::map<std::string, hostVariantC> puts;
+    std::map<std::string, hostVariantListC> lastArguments;
   };
   struct firingS {
     size_t rule;
@@ -182,21 +181,21 @@ class hostSimulationC {
   static unsigned createForEngine(void* context, mzComPtrC& out);
   static unsigned createOwn(void* context, mzComPtrC& out);
 
-  unsigned call(size_t index, const mzComStringC& name, unsigned flags, const mzComVariantArrayC& arguments,
-                mzComVariantC& result, mzComPtrT<mzIException>& exception);
+  unsigned call(size_t index, const std::string& member, unsigned flags, const hostVariantListC& arguments,
+                hostVariantC& result, mzComPtrT<mzIException>& exception);
   void forget(hostObjectC* object);
   void record(hostJournalEntryS entry);
   void schedule(size_t rule);
   void hostThread();
   void fire(const hostRuleS& rule);
   // Calls member of the target by name and journals it as a call-back.
-  void callBack(const mzComVariantC& target, const std::string& member, uint32_t flags,
+  void callBack(const hostVariantC& target, const std::string& member, uint32_t flags,
                 const std::vector<hostValueS>& arguments);
   // callBackWith with the arguments as the journal shows them.
-  unsigned callBackShown(const mzComVariantC& target, const std::string& member, uint32_t flags,
-                         const mzComVariantArrayC& arguments, std::vector<hostValueS> shown,
-                         mzComVariantC& result);
-  mzComVariantC resolveTarget(const hostTargetS& target);
+  unsigned callBackShown(const hostVariantC& target, const std::string& member, uint32_t flags,
+                         const hostVariantListC& arguments, std::vector<hostValueS> shown,
+                         hostVariantC& result);
+  hostVariantC resolveTarget(const hostTargetS& target);
   size_t indexOf(const std::string& name) const;
 
   IMetaTreeApi& store_;
@@ -208,7 +207,7 @@ class hostSimulationC {
   // Live objects by identity, for their names in the journal.
   std::map<const mzIUnknown*, size_t> live_;
   // The one object of each OBJECT that is running or named by a value, made on first need.
-  std::map<size_t, mzComPtrC> shared_;
+  std::map<size_t, hostUnknownPtrT> shared_;
   std::vector<hostJournalEntryS> journal_;
   std::vector<uint32_t> runningCookies_;
   std::vector<uint32_t> classCookies_;
@@ -216,7 +215,7 @@ class hostSimulationC {
   std::vector<std::unique_ptr<classContextS>> classContexts_;
   std::vector<std::unique_ptr<ownContextS>> ownContexts_;
   // The module collection of the script managers, made on first need.
-  mzComPtrC modules_;
+  hostUnknownPtrT modules_;
   hostApplicationC application_;
   hostRemoteConnectionC connections_;
   hostPlacementC placement_;

@@ -9,19 +9,21 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "QuilCadSystem/coreLoader.h"
-#include "QuilCadSystem/mzEnv.h"
-#include "QuilCadSystem/mzModule.h"
 #include "QuilCore/loader/mzIIDS.h"
-#include "QuilMetaApi/metaTreeApi.h"
+#include "hostCore.h"
 #include "hostServices.h"
+#include "hostString.h"
 #include "quilcore/mzIComEngineFactory.h"
-#include "win32/localtext.h"
+#include "quilcore/mzIResolverService.h"
 
 namespace {
 
 constexpr const char* binSubfolder = "/bin/x86/64";
 constexpr const char* coreLibrary = "QuilCore.so";
+constexpr const char* treeStoreLibrary = "QuilMetaApi.so";
+// Where a module's base library looks for the core library, and the sources it asks (all).
+constexpr const char* moduleBinFolder = "$TAVORIN/bin/$OSNAME/$OSSIZE";
+constexpr uint32_t everySource = 127;
 
 bool isFile(const std::string& path) {
   struct stat info;
@@ -50,7 +52,7 @@ std::string hostOwnInstallation() {
 }
 
 zentrovaHostC::~zentrovaHostC() {
-  engine_.detach();
+  engine_.reset();
   // The core library stays loaded, and the journal followed, until the process ends: a module
   // that cannot be unloaded at once runs its unload cleanup at the end of the process.
 }
@@ -79,10 +81,11 @@ bool zentrovaHostC::start(const std::string& installation) {
     return false;
   }
   control_ = controlExport();
-  if (engineExport(&engine_) != 0 || !engine_.isValid()) {
+  if (engineExport(&engine_.slotAs()) != 0 || !engine_) {
     std::fprintf(stderr, "zentrova: the engine of %s is not available\n", corePath.c_str());
     return false;
   }
+  hostBindCore(core_, engine_.get());
   std::printf("zentrova: installation %s\n", installation.c_str());
   control_->setJournalObserver(&printJournalLine, nullptr);
   if (control_->start() != 0) {
@@ -94,9 +97,9 @@ bool zentrovaHostC::start(const std::string& installation) {
 
 bool zentrovaHostC::registerServices() {
   // The engine keeps its own reference; this one lets go at the end of the call.
-  mzComPtrC service((new xchgServiceC)->getIUnknown());
+  const hostUnknownPtrT service((new xchgServiceC)->getIUnknown());
   uint32_t cookie = 0;
-  if (control_->registerRunningObject(xchgServiceC::runningName, service.iface(), &cookie) != 0) {
+  if (control_->registerRunningObject(xchgServiceC::runningName, service.get(), &cookie) != 0) {
     std::fprintf(stderr, "zentrova: cannot register %s\n", xchgServiceC::runningName);
     return false;
   }
@@ -105,7 +108,7 @@ bool zentrovaHostC::registerServices() {
 }
 
 bool zentrovaHostC::startSimulation(const std::string& scriptPath) {
-  IMetaTreeApi* store = getMetaTreeApi();
+  IMetaTreeApi* store = treeStore();
   if (!store) {
     std::fprintf(stderr, "zentrova: no tree store to read the host script with\n");
     return false;
@@ -180,7 +183,7 @@ bool zentrovaHostC::loadModules(const std::vector<std::string>& names) {
     if (control_->attachedModules() == attachedBefore) {
       // Loaded, but the engine never got its listener list: nothing of it will run.
       std::fprintf(stderr, "zentrova: %s did not attach to the engine: %s\n", name.c_str(),
-                   attachFailure(path, askedForEngine(journalBefore, name)).c_str());
+                   attachFailure(askedForEngine(journalBefore, name)).c_str());
       ok = false;
       continue;
     }
@@ -198,9 +201,9 @@ bool zentrovaHostC::askedForEngine(size_t journalFrom, const std::string& name) 
   return false;
 }
 
-std::string zentrovaHostC::attachFailure(const std::string& path, bool askedEngine) const {
+std::string zentrovaHostC::attachFailure(bool askedEngine) const {
   if (askedEngine) return "it got the engine but handed it no module list";
-  const std::string core = coreLibraryOfModule(path);
+  const std::string core = coreLibraryOfModule();
   struct stat theirs;
   struct stat mine;
   if (stat(core.c_str(), &theirs) != 0 || !S_ISREG(theirs.st_mode)) {
@@ -218,29 +221,44 @@ std::string zentrovaHostC::attachFailure(const std::string& path, bool askedEngi
   return "no engine (the core library it loads, " + core + ", cannot be loaded)";
 }
 
-std::string zentrovaHostC::coreLibraryOfModule(const std::string& path) {
-  // The module resolves its bin folder with the base library's own rules, climbing from its
-  // file for a start.env; the host's base library does the same from the module's file, then
-  // goes back to its own.
-  mzEnvReloadStartEnvFrom(win32::wideFromLocal(path));
-  std::string core;
-  {
-    coreLoaderC probe;
-    core = win32::localFromWide(probe.libraryPath(L"QuilCore"));
+std::string zentrovaHostC::coreLibraryOfModule() const {
+  // A module resolves its bin folder by the rules of the installation variables, climbing for a
+  // start.env from its own file. The core's resolver service has the same rules and climbs from
+  // the core library's file, which lies in the same bin folder.
+  const auto getter = reinterpret_cast<mzGetResolverServiceF>(dlsym(core_, "getResolverService"));
+  mzIResolverService* resolver = nullptr;
+  hostStringC folder;
+  if (!getter || getter(&resolver) != 0 || !resolver ||
+      resolver->resolve(hostStringC::fromLocal8Bit(moduleBinFolder).record(), folder.record(), everySource) !=
+          0)
+    return binFolder_ + "/" + coreLibrary;
+  std::string path = folder.toLocal8Bit() + "/" + coreLibrary;
+  for (char& c : path) {
+    if (c == '\\') c = '/';
   }
-  mzEnvReloadStartEnvFrom(mzThisModuleFileName());
-  return core;
+  return path;
+}
+
+IMetaTreeApi* zentrovaHostC::treeStore() {
+  if (!store_) {
+    // Kept loaded, as the core library is.
+    void* library = dlopen((binFolder_ + "/" + treeStoreLibrary).c_str(), RTLD_NOW | RTLD_LOCAL);
+    const auto getter =
+        library ? reinterpret_cast<getIMetaTreeApiFn*>(dlsym(library, "getIMetaTreeApi")) : nullptr;
+    if (!getter || getter(&store_) != 0) store_ = nullptr;
+  }
+  return store_;
 }
 
 bool zentrovaHostC::createObject(const std::string& className) {
-  mzComPtrT<mzIComEngineFactory> factory(static_cast<const mzComPtrC&>(engine_));
-  if (!factory.isValid()) {
+  const hostPtrT<mzIComEngineFactory> factory = hostQuery<mzIComEngineFactory>(engine_.get());
+  if (!factory) {
     std::fprintf(stderr, "zentrova: the engine has no class registry\n");
     return false;
   }
-  mzComPtrC object;
-  const unsigned status = factory->createObject(0, mzIIDS{className.c_str()}, object);
-  if (status != 0 || !object.isValid()) {
+  hostUnknownPtrT object;
+  const unsigned status = factory->createObject(0, mzIIDS{className.c_str()}, object.slot());
+  if (status != 0 || !object) {
     std::fprintf(stderr, "zentrova: cannot create %s (status %u)\n", className.c_str(), status);
     return false;
   }

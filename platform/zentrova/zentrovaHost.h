@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "QuilCore/loader/mzComPtr.h"
+#include "hostPtr.h"
 #include "hostSimulation.h"
 #include "quilcore/mzIComEngine.h"
 #include "quilcore/quilcoreEngineControl.h"
@@ -54,17 +54,20 @@ class zentrovaHostC {
 
   // Whether the journal from line journalFrom on shows the module asking for the engine.
   bool askedForEngine(size_t journalFrom, const std::string& name) const;
-  // Why the loaded module at path did not attach: no engine (its core library is missing, cannot
-  // be loaded, or is not the host's) or no module list (it is no plug-in module).
-  std::string attachFailure(const std::string& path, bool askedEngine) const;
-  // The core library a module at path loads, as its base library resolves it.
-  static std::string coreLibraryOfModule(const std::string& path);
+  // Why a loaded module of the bin folder did not attach: no engine (its core library is missing,
+  // cannot be loaded, or is not the host's) or no module list (it is no plug-in module).
+  std::string attachFailure(bool askedEngine) const;
+  // The core library a module of the bin folder loads, as its base library resolves it.
+  std::string coreLibraryOfModule() const;
+  // The tree store of the bin folder, loaded on first use; null when it cannot be had.
+  IMetaTreeApi* treeStore();
 
   std::string binFolder_;
   std::string corePath_;
   void* core_ = nullptr;
+  IMetaTreeApi* store_ = nullptr;
   const quilcoreEngineControlS* control_ = nullptr;
-  mzComPtrT<mzIComEngine> engine_;
+  hostPtrT<mzIComEngine> engine_;
   std::vector<moduleS> modules_;
   std::vector<uint32_t> serviceCookies_;
   std::unique_ptr<hostSimulationC> simulation_;

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "cadWinTestSupport.h"
 #include "cad/automation/automationObject.h"
+#include "cadWinTestSupport.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "QuilCadWin/messageFilter.h"
-#include "cadWinTestSupport.h"
 #include "cad/automation/automationObject.h"
+#include "cadWinTestSupport.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "QuilMetaApi/metaTreeApi.h"
-#include "cadWinTestSupport.h"
 #include "cad/automation/automationObject.h"
+#include "cadWinTestSupport.h"
 #include "zentrova/zentrovaHost.h"
 
 namespace {

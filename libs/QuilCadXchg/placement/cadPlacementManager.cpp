@@ -315,15 +315,16 @@ unsigned cadPlacementManagerC::NotifyPlacementFinished(int32_t succeeded) {
 unsigned cadPlacementManagerC::CreatePlacements(const m3dDocumentC& document) {
   return placementTraced("CreatePlacements(document)", [&] {
     negativeParts_.removeAll();
-    // The negative parts of the document Place holds.
-    (void)InternalGetModelNegativeParts(document_, negativeParts_);  // the walk itself never fails
+    // The negative parts of the document Place holds; without memory for them nothing is placed.
+    if (InternalGetModelNegativeParts(document_, negativeParts_) != 0) return 1u;
     cadComponentPathT path;
     const matrixC4x4<double> position = matrixC4x4<double>::identity();
-    // Host failures are not reported; the walks themselves answer 0.
+    // Host failures are not reported; the walks answer 1 only when memory ran out.
+    unsigned walked = 0;
     if (m3dPartC::isValidClass(document))
-      (void)CreatePlacements(position, m3dPartC(document), path);
+      walked = CreatePlacements(position, m3dPartC(document), path);
     else if (m3dAsmC::isValidClass(document))
-      (void)CreatePlacements(position, m3dAsmC(document), path);
+      walked = CreatePlacements(position, m3dAsmC(document), path);
     // Every document can be placed by hand; this placement is registered last.
     cadPlacementC manual;
     (void)CreatePlacement(mzComStringC("Manuell"), QuilCadComm::translateModuleText("Mittels CAD"),
@@ -331,7 +332,7 @@ unsigned cadPlacementManagerC::CreatePlacements(const m3dDocumentC& document) {
     bool supported = false;
     (void)IsPlacementSupported(manual, supported);  // always 0
     if (supported) (void)AddPlacement(manual);
-    return 0;
+    return walked;
   });
 }
 
@@ -384,15 +385,18 @@ unsigned cadPlacementManagerC::CreatePlacements(const matrixC4x4<double>& positi
           ++i;  // occupies a position, gets no placements
           continue;
         }
-        if (part.isNegative() && negativePartMode_ == 1) continue;  // neither
-        (void)pathData.add(i);                                      // false only without memory
-        (void)CreatePlacements(child, part, pathData);              // always 0
+        if (part.isNegative() && negativePartMode_ == 1) continue;        // neither
+        if (!pathData.add(i)) return 1;                                   // out of memory
+        const unsigned status = CreatePlacements(child, part, pathData);  // 1 only without memory
         (void)pathData.remove(pathData.count() - 1);
+        if (status != 0) return 1;
         ++i;
       } else if (m3dAsmC::isValidClass(document)) {
-        (void)pathData.add(i);                                       // false only without memory
-        (void)CreatePlacements(child, m3dAsmC(document), pathData);  // always 0
+        if (!pathData.add(i)) return 1;  // out of memory
+        const unsigned status =
+            CreatePlacements(child, m3dAsmC(document), pathData);  // 1 only without memory
         (void)pathData.remove(pathData.count() - 1);
+        if (status != 0) return 1;
         ++i;
       }
     }
@@ -467,7 +471,7 @@ unsigned cadPlacementManagerC::InternalGetModelNegativeParts(const m3dDocumentC&
                                                              cadNegativePartListT& pResults) {
   return placementTraced("InternalGetModelNegativeParts(document,pResults)", [&]() -> unsigned {
     if (!m3dAsmC::isValidClass(document)) {
-      if (isNegativePart(document)) (void)pResults.add(m3dPartC(document));  // false only without memory
+      if (isNegativePart(document) && !pResults.add(m3dPartC(document))) return 1;  // out of memory
       return 0;
     }
     const m3dMembersC members = m3dAsmC(document).getMembers();
@@ -495,7 +499,7 @@ unsigned cadPlacementManagerC::translateComponentPath(const m3dDocumentC& docume
           if (!isNegativePart(members.getItem(k).getDocument())) ++kept;
         }
       }
-      (void)pResults.add(kept);  // false only without memory
+      if (!pResults.add(kept)) return 1;  // out of memory
       current = memberAt(current, position, [](const m3dDocumentC&) { return true; });
     }
     return 0;

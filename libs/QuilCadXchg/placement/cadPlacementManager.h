@@ -63,7 +63,8 @@ class cadPlacementManagerC : public proxyObjectC {
   [[nodiscard]] virtual unsigned OnDialogClosed();
   // Appends to pResults, level by level from document, the position of the member the placement's
   // path entry names counted without the negative parts before it (a member holding no part always
-  // counts), descending into that member.
+  // counts), descending into that member. 1 when memory runs out (the levels appended before
+  // stay).
   [[nodiscard]] virtual unsigned translateComponentPath(const m3dDocumentC& document,
                                                         const cadPlacementC& placement,
                                                         cadComponentPathT& pResults);
@@ -114,12 +115,14 @@ class cadPlacementManagerC : public proxyObjectC {
   [[nodiscard]] unsigned NotifyPlacementFinished(int32_t succeeded);
 
   // Collects the placements of document and registers the supported ones with the host; the
-  // manual placement ("Manuell") comes last.
+  // manual placement ("Manuell") comes last. 1 when memory runs out: before the walk nothing is
+  // registered, during it the placements found until then and the manual one.
   [[nodiscard]] unsigned CreatePlacements(const m3dDocumentC& document);
   // The recursive steps: position places the document in the top document's world, pathData is
   // the component path so far (every step leaves it as it found it). A part's and an assembly's
   // classification "zkt" (in "PARTATTR" / "ASMATTR") gives the placements of the document itself;
-  // an assembly then walks its members, the member's matrix applied first, then position.
+  // an assembly then walks its members, the member's matrix applied first, then position. 1 when
+  // memory runs out, which ends the walk.
   [[nodiscard]] unsigned CreatePlacements(const matrixC4x4<double>& position, const m3dPartC& part,
                                           cadComponentPathT& pathData);
   [[nodiscard]] unsigned CreatePlacements(const matrixC4x4<double>& position, const m3dAsmC& asmb,
@@ -139,7 +142,8 @@ class cadPlacementManagerC : public proxyObjectC {
   // assembly answers for itself; an assembly asks its members' documents in order until one
   // answers true, and leaves pResult as it was without members.
   [[nodiscard]] unsigned InternalHasModelNegativeParts(const m3dDocumentC& document, bool& pResult);
-  // Appends every negative part of document and below it, in member order, to pResults.
+  // Appends every negative part of document and below it, in member order, to pResults; 1 when
+  // memory runs out.
   [[nodiscard]] unsigned InternalGetModelNegativeParts(const m3dDocumentC& document,
                                                        cadNegativePartListT& pResults);
 

@@ -120,14 +120,15 @@ TEST_F(callbackTest, OnlyAFalseAnswerFailsAndTheAnswerStaysInResult) {
     mzComVariantC result;
     EXPECT_EQ(executeCallback(mzComStringC("DocOnSave"), part, sysobj, result), a.answer);
     metaTreePtrT expected = parse(a.result);
-    metaTreePtrT actual = simulation().valueNode(simulation().fromVariant(result));
+    metaTreePtrT actual = simulation().valueNode(simulation().fromVariant(hostValue(result)));
     EXPECT_TRUE(sameTree(actual, expected));
     (void)store().releaseNode(actual);
     (void)store().releaseNode(expected);
   }
   EXPECT_TRUE(journalIsCase(simulation(), "requests.journals.psx", "executeCallbackAnswers"));
   // The dictionary's context is the context the request activated.
-  const mzIDispatchC dictionary = simulation().lastArguments("xchg", "ExecuteCallback").at(1).toDispatch();
+  const mzIDispatchC dictionary =
+      systemValue(simulation().lastArguments("xchg", "ExecuteCallback").at(1)).toDispatch();
   ASSERT_TRUE(dictionary.isValid());
   mzComVariantArrayC key;
   key.append(mzComVariantC("context"));

@@ -62,11 +62,23 @@ void forEachItem(const mDllIfaceOptionPageC& page, Take take) {
   for (int32_t k = 0; k < n; ++k) take(items.getItem(k));
 }
 
-void addDistinct(pageMemC<mzComStringC>& names, const mzComStringC& name) {
+// The list that take fills from the items in order; empty when take answers false (memory ran
+// out), which ends the walk.
+template <class List, class Take>
+List collectFromItems(const mDllIfaceOptionPageC& page, Take take) {
+  List list;
+  bool complete = true;
+  forEachItem(page, [&](const mDllIfaceOptItemC& item) { complete = complete && take(list, item); });
+  if (!complete) return {};
+  return list;
+}
+
+// Appends name unless names holds it; false when memory ran out.
+bool addDistinct(pageMemC<mzComStringC>& names, const mzComStringC& name) {
   for (uint32_t k = 0; k < names.count(); ++k) {
-    if (names[k] == name) return;
+    if (names[k] == name) return true;
   }
-  (void)names.add(name);
+  return names.add(name);
 }
 
 }  // namespace
@@ -105,31 +117,31 @@ bool mDllIfaceOptionPageC::delGroup(const mzComStringC& name) const {
 bool mDllIfaceOptionPageC::hasGroup(const mzComStringC& name) const { return getGroup(name).isValidObj(); }
 
 pageMemC<mzComStringC> mDllIfaceOptionPageC::getGroupNames() const {
-  pageMemC<mzComStringC> names;
-  forEachItem(*this, [&](const mDllIfaceOptItemC& item) { addDistinct(names, item.getGroup()); });
-  return names;
+  return collectFromItems<pageMemC<mzComStringC>>(
+      *this, [](pageMemC<mzComStringC>& names, const mDllIfaceOptItemC& item) {
+        return addDistinct(names, item.getGroup());
+      });
 }
 
 pageMemC<mzComStringC> mDllIfaceOptionPageC::getOptionNames() const {
-  pageMemC<mzComStringC> names;
-  forEachItem(*this, [&](const mDllIfaceOptItemC& item) { addDistinct(names, item.getId()); });
-  return names;
+  return collectFromItems<pageMemC<mzComStringC>>(
+      *this, [](pageMemC<mzComStringC>& names, const mDllIfaceOptItemC& item) {
+        return addDistinct(names, item.getId());
+      });
 }
 
 pageMemC<mzComStringC> mDllIfaceOptionPageC::getOptionNamesOfGroup(const mzComStringC& group) const {
-  pageMemC<mzComStringC> names;
-  forEachItem(*this, [&](const mDllIfaceOptItemC& item) {
-    if (item.getGroup() == group) (void)names.add(item.getId());
-  });
-  return names;
+  return collectFromItems<pageMemC<mzComStringC>>(
+      *this, [&](pageMemC<mzComStringC>& names, const mDllIfaceOptItemC& item) {
+        return item.getGroup() != group || names.add(item.getId());
+      });
 }
 
 pageMemC<mDllIfaceOptItemC> mDllIfaceOptionPageC::getOptionsOfGroup(const mzComStringC& group) const {
-  pageMemC<mDllIfaceOptItemC> items;
-  forEachItem(*this, [&](const mDllIfaceOptItemC& item) {
-    if (item.getGroup() == group) (void)items.add(item);
-  });
-  return items;
+  return collectFromItems<pageMemC<mDllIfaceOptItemC>>(
+      *this, [&](pageMemC<mDllIfaceOptItemC>& items, const mDllIfaceOptItemC& item) {
+        return item.getGroup() != group || items.add(item);
+      });
 }
 
 bool mDllIfaceOptionPageC::isTextOption(const mzComStringC& name) const {

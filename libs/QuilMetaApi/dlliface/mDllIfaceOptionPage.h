@@ -46,7 +46,7 @@ class mDllIfaceOptionPageC : public metaObjectC {
   bool hasGroup(const mzComStringC& name) const;
 
   // Over the items in order: their distinct "GROUP" texts; their distinct "ID" texts; the "ID"
-  // of every item of a group (repeats kept); the items of a group.
+  // of every item of a group (repeats kept); the items of a group. Empty when memory runs out.
   pageMemC<mzComStringC> getGroupNames() const;
   pageMemC<mzComStringC> getOptionNames() const;
   pageMemC<mzComStringC> getOptionNamesOfGroup(const mzComStringC& group) const;

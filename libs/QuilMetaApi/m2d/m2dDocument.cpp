@@ -164,7 +164,7 @@ void m2dFigureC::changeUnitBase(double unit) const { changeUnitBaseOf(getFigureP
 
 metaNodeListT m2dFigureC::collectDocuments() const {
   metaNodeListT documents;
-  documents.add(getThis());
+  if (!documents.add(getThis())) return {};
   return documents;
 }
 
@@ -204,12 +204,14 @@ void m2dDrawingC::changeUnitBase(double unit) const { changeUnitBaseOf(getDrawin
 
 metaNodeListT m2dDrawingC::collectDocuments() const {
   metaNodeListT documents;
-  documents.add(getThis());
+  if (!documents.add(getThis())) return {};
   const m2dDrawingItemsC items = getDrawItems();
   const int32_t n = items.countItems();
   for (int32_t i = 0; i < n; ++i) {
     const metaNodeListT figure = m2dDocumentC(items.getItem(i).getThis(), false).collectDocuments();
-    for (uint32_t k = 0; k < figure.count(); ++k) documents.add(figure[k]);
+    for (uint32_t k = 0; k < figure.count(); ++k) {
+      if (!documents.add(figure[k])) return {};
+    }
   }
   return documents;
 }

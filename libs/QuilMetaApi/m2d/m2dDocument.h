@@ -110,7 +110,7 @@ class m2dDocumentC : public m2dViewT<m2dBaseObjC, mDocumentC> {
   // nothing for a unit of 0 or the current one. Base: nothing.
   virtual void changeUnitBase(double unit) const;
   // Slot 3. The document nodes: this one, then those of its figures; the caller owns the list.
-  // Base: empty.
+  // Base: empty. Empty also when memory runs out.
   virtual metaNodeListT collectDocuments() const;
   // Slot 4. The extent of the shapes in figure-local coordinates; 1 when at least one shape was
   // measured. Base: 0 with min and max untouched.

@@ -164,7 +164,9 @@ m3dAnnotationListT m3dAnnotationSetC::findAnnotationsByClassRef(const mzComStrin
   const classRefIndexT& index = classRefIndexOf(*this);
   const auto matches = index.find(key);
   if (matches == index.end()) return result;
-  for (metaTreePtrT annotation : matches->second) (void)result.add(m3dAnnotationC(annotation, false));
+  for (metaTreePtrT annotation : matches->second) {
+    if (!result.add(m3dAnnotationC(annotation, false))) return {};
+  }
   return result;
 }
 

@@ -124,7 +124,7 @@ class m3dAnnotationSetC : public metaObjListObjectCommonBaseTemplateC<m3dAnnotat
   // kMaxClassRefText characters or does not read counts as no match and leaves nothing in the
   // store. The parsed references of a set are kept per thread while the store's change stamp
   // stays, so repeated queries parse each "FACD" once; any edit of any tree is seen by the next
-  // query. Reads "FACD" of every annotation, creating missing ones.
+  // query. Reads "FACD" of every annotation, creating missing ones. Empty when memory runs out.
   m3dAnnotationListT findAnnotationsByClassRef(const mzComStringC& className,
                                                const mDocClassifyIdInfoC& record) const;
   static constexpr int32_t kMaxClassRefText = 65536;

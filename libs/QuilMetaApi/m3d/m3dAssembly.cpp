@@ -12,9 +12,9 @@ namespace {
 
 using matrix4 = matrixC4x4<double>;
 
-// Appends every handle of from to to.
-void appendAll(m3dNodeListT& to, const m3dNodeListT& from) {
-  for (uint32_t k = 0; k < from.count(); ++k) (void)to.add(from[k]);
+// Appends every handle of from to to while complete; complete turns false when memory runs out.
+void appendAll(m3dNodeListT& to, const m3dNodeListT& from, bool& complete) {
+  for (uint32_t k = 0; k < from.count() && complete; ++k) complete = to.add(from[k]);
 }
 
 // The operation on every member's document, in member order (the count read again after each).
@@ -58,17 +58,22 @@ int32_t m3dAsmC::transform(const matrix4& matrix) const {
 
 m3dNodeListT m3dAsmC::collectParts() const {
   m3dNodeListT parts;
-  forEachMemberDocument(*this,
-                        [&](const m3dDocumentC& document) { appendAll(parts, document.collectParts()); });
+  bool complete = true;
+  forEachMemberDocument(*this, [&](const m3dDocumentC& document) {
+    if (complete) appendAll(parts, document.collectParts(), complete);
+  });
+  if (!complete) return {};
   return parts;
 }
 
 m3dNodeListT m3dAsmC::collectDocuments() const {
   m3dNodeListT documents;
   if (!isValidObj()) return documents;
-  (void)documents.add(getThis());
-  forEachMemberDocument(
-      *this, [&](const m3dDocumentC& document) { appendAll(documents, document.collectDocuments()); });
+  bool complete = documents.add(getThis());
+  forEachMemberDocument(*this, [&](const m3dDocumentC& document) {
+    if (complete) appendAll(documents, document.collectDocuments(), complete);
+  });
+  if (!complete) return {};
   return documents;
 }
 

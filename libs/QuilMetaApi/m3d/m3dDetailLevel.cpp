@@ -27,16 +27,22 @@ m3dPartDetailLevelEntryC m3dPartDetailLevelC::findEntry(const mzComStringC& name
 pageMemC<mzComStringC, 8> m3dPartDetailLevelC::getEntryNames() const {
   pageMemC<mzComStringC, 8> names;
   const m3dPartDetailLevelEntriesC entries = getEntries();
-  for (int32_t k = 0; k < entries.getEntryCount(); ++k) (void)names.add(entries.getEntry(k).getName());
+  for (int32_t k = 0; k < entries.getEntryCount(); ++k) {
+    if (!names.add(entries.getEntry(k).getName())) return {};
+  }
   return names;
 }
 
-void m3dPartDetailLevelC::replaceExcludedFeature(const mzComStringC& oldName,
+bool m3dPartDetailLevelC::replaceExcludedFeature(const mzComStringC& oldName,
                                                  const pageMemC<mzComStringC, 8>& newNames) const {
+  // Every new list is made before any list is written, so that memory running out changes none.
+  pageMemC<metaTreePtrT, 8> lists;
+  pageMemC<pageMemC<mzComStringC, 8>, 8> contents;
   const m3dPartDetailLevelEntriesC entries = getEntries();
   for (int32_t k = 0; k < entries.getEntryCount(); ++k) {
     const m3dPartDetailLevelExcludeFeatureListC list = entries.getEntry(k).getExcludeFeatureList();
     const pageMemC<mzComStringC, 8> names = list.getItems();
+    if (names.count() != static_cast<uint32_t>(list.getAttrCount())) return false;
     uint32_t found = names.count();
     for (uint32_t i = names.count(); i-- > 0;) {
       if (names[i] == oldName) {
@@ -46,11 +52,20 @@ void m3dPartDetailLevelC::replaceExcludedFeature(const mzComStringC& oldName,
     }
     if (found == names.count()) continue;
     pageMemC<mzComStringC, 8> replaced;
-    for (uint32_t i = 0; i < found; ++i) (void)replaced.add(names[i]);
-    for (uint32_t i = 0; i < newNames.count(); ++i) (void)replaced.add(newNames[i]);
-    for (uint32_t i = found + 1; i < names.count(); ++i) (void)replaced.add(names[i]);
-    list.setItems(replaced);
+    bool complete = true;
+    for (uint32_t i = 0; i < found && complete; ++i) complete = replaced.add(names[i]);
+    for (uint32_t i = 0; i < newNames.count() && complete; ++i) complete = replaced.add(newNames[i]);
+    for (uint32_t i = found + 1; i < names.count() && complete; ++i) complete = replaced.add(names[i]);
+    // A copy that memory does not hold is empty.
+    if (!complete || !lists.add(list.getThis()) || !contents.add(replaced) ||
+        contents[contents.count() - 1].count() != replaced.count()) {
+      return false;
+    }
   }
+  for (uint32_t i = 0; i < lists.count(); ++i) {
+    m3dPartDetailLevelExcludeFeatureListC(lists[i], false).setItems(contents[i]);
+  }
+  return true;
 }
 
 mzComStringC m3dPartDetailLevelEntryC::getName(attrStateE& state) const {

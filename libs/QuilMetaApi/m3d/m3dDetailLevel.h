@@ -31,11 +31,12 @@ class m3dPartDetailLevelC : public m3dBaseObjC {
   m3dPartDetailLevelEntriesC getEntries() const;
   // The first entry whose "NAME" is name exactly; a view without node when none is.
   m3dPartDetailLevelEntryC findEntry(const mzComStringC& name) const;
-  // The "NAME" of every entry, in order.
+  // The "NAME" of every entry, in order; empty when memory runs out.
   pageMemC<mzComStringC, 8> getEntryNames() const;
   // In every entry's exclude list, the last item equal to oldName is replaced by newNames, in
-  // their order (none: the item is removed); lists without it stay as they are.
-  void replaceExcludedFeature(const mzComStringC& oldName, const pageMemC<mzComStringC, 8>& newNames) const;
+  // their order (none: the item is removed); lists without it stay as they are. True; false, with
+  // every list as it was, when memory runs out.
+  bool replaceExcludedFeature(const mzComStringC& oldName, const pageMemC<mzComStringC, 8>& newNames) const;
 };
 
 class m3dPartDetailLevelEntryC : public m3dBaseObjC {

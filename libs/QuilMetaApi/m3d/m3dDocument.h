@@ -33,7 +33,8 @@ class m3dToolDocumentsC;
 class m3dPartItemsC;
 class m3dShapeBaseC;
 
-// Node handles collected from a tree, not owning; the list belongs to the caller.
+// Node handles collected from a tree, not owning; the list belongs to the caller. Operations that
+// answer one answer an empty list when memory runs out.
 using m3dNodeListT = pageMemC<metaTreePtrT, 8>;
 
 class m3dDocumentC : public m3dGeomOpBaseC, public mDocumentC {

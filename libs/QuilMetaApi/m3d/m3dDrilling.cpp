@@ -257,17 +257,21 @@ int32_t m3dFeatDrillingC::resolve() const {
   }
   const m3dSketchC sketch(deepCopy(sketchItem.getThis()), false);
   const m3dFeatBodyC body(deepCopy(bodyItem.getThis()), false);
+  // The detail levels come first: they are the step that can run out of memory.
+  const m3dPartC part(items.getParent(), false);
+  if (part.isValidObj()) {
+    pageMemC<mzComStringC, 8> names;
+    if (!names.add(body.getName(ATTRVALUEREF)) || !names.add(sketch.getName(ATTRVALUEREF)) ||
+        !part.getDetailLevel().replaceExcludedFeature(name, names)) {
+      metaops::release(sketch.getThis());
+      metaops::release(body.getThis());
+      return 0;
+    }
+  }
   const m3dFeatPatternC pattern = findOwningPattern();
   if (pattern.isValidObj()) pattern.getBaseFeature().setName(body.getName(ATTRVALUEREF));
   for (metaTreePtrT copy : {sketch.getThis(), body.getThis()}) {
     if (!items.insertFeature(copy, getThis(), nullptr).isValidObj()) metaops::release(copy);
-  }
-  const m3dPartC part(items.getParent(), false);
-  if (part.isValidObj()) {
-    pageMemC<mzComStringC, 8> names;
-    (void)names.add(body.getName(ATTRVALUEREF));
-    (void)names.add(sketch.getName(ATTRVALUEREF));
-    part.getDetailLevel().replaceExcludedFeature(name, names);
   }
   releaseItem(getThis());
   return 1;

@@ -122,7 +122,8 @@ class m3dFeatDrillingC : public m3dFeatGenC {
   // the detail levels that left the drilling out leave out body and sketch. A history that does
   // not hold a "SKETCH" and a body ("BASE" or "CUT") as items 0 and 1 cannot be built: the drilling
   // is removed with nothing in its place and the removal is logged. A drilling in no list is left
-  // as it is. Answers 1, so a walk over the list goes on.
+  // as it is. Answers 1, so a walk over the list goes on; 0, with the drilling, the pattern and
+  // the detail levels as they were, when memory runs out.
   int32_t resolve() const override;
   // The records of the history's features; answers the list's count.
   int32_t collectDrillings(drillingRecordList& records) const override;
@@ -156,7 +157,7 @@ class patternExpansionSetC {
   // first, follow the anchor), or without anchor each as the last child. When items belongs to a
   // node, the last occurrence of the pattern's name in each exclude list of that node's detail
   // levels ("PARTLOD", created when missing) is replaced by the generated names in the order they
-  // now stand after the anchor.
+  // now stand after the anchor; when memory runs out, the detail levels stay as they were.
   void insertIntoItems(const m3dPartItemsC& items, metaTreePtrT anchor);
   // Moves the generated cosmetic sketches to the end of cosdraw; nothing without cosdraw.
   void appendCosmeticSketches(const metaObjectVirtualDataBaseC& cosdraw);

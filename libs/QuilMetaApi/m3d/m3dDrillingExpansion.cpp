@@ -279,8 +279,10 @@ void patternExpansionSetC::insertIntoItems(const m3dPartItemsC& items, metaTreeP
   if (!owner || moved.empty()) return;
   // The items stand after the anchor in the reverse order of their moves.
   pageMemC<mzComStringC, 8> names;
-  for (auto it = moved.rbegin(); it != moved.rend(); ++it) (void)names.add(*it);
-  m3dPartC(owner, false).getDetailLevel().replaceExcludedFeature(name, names);
+  for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+    if (!names.add(*it)) return;
+  }
+  (void)m3dPartC(owner, false).getDetailLevel().replaceExcludedFeature(name, names);
 }
 
 void patternExpansionSetC::appendCosmeticSketches(const metaObjectVirtualDataBaseC& cosdraw) {

@@ -78,12 +78,14 @@ bool drillingRecord::classify(const matrix4& view) {
 }
 
 uint32_t drillingRecordList::append(const drillingRecord& record) {
-  (void)add(record);
-  return count();
+  const uint32_t before = count();
+  return add(record) ? before + 1 : before;
 }
 
 uint32_t drillingRecordList::append(const drillingRecordList& other) {
-  for (uint32_t k = 0; k < other.count(); ++k) (void)add(other[k]);
+  for (uint32_t k = 0; k < other.count(); ++k) {
+    if (!add(other[k])) break;
+  }
   return count();
 }
 

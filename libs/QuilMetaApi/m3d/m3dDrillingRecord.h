@@ -39,6 +39,7 @@ struct drillingRecord {
 class drillingRecordList : public pageMemC<drillingRecord, 8> {
  public:
   // Appends a copy of the record / of every record of other, in order; answers the new count.
+  // When memory runs out the records from there on are not appended.
   uint32_t append(const drillingRecord& record);
   uint32_t append(const drillingRecordList& other);
 };

@@ -181,10 +181,7 @@ int32_t m3dFeatBodyC::scale(double factor) const {
   return 1;
 }
 
-int32_t m3dFeatBodyC::collectReferences(m3dNameListT& names) const {
-  (void)names.add(getUsed());
-  return 1;
-}
+int32_t m3dFeatBodyC::collectReferences(m3dNameListT& names) const { return names.add(getUsed()) ? 1 : 0; }
 
 vectorC3d<double> m3dFeatParamFieldC::getVector() const {
   const vectorC<double> values = getItems();

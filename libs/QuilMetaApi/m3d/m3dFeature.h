@@ -61,7 +61,7 @@ class m3dFeatGenC : public virtual m3dGeomOpBaseC {
   virtual int32_t getBooleanType() const;
   // Rewrites the feature into items the CAD builders build; 0 stops the caller's walk, default 1.
   virtual int32_t resolve() const;
-  // Appends the names of the items this feature refers to; default 1.
+  // Appends the names of the items this feature refers to; default 1, 0 when memory ran out.
   virtual int32_t collectReferences(m3dNameListT& names) const;
 
   // "TYP", the kind of a body (a key token); empty and state 0 when missing.
@@ -161,7 +161,8 @@ class m3dFeatBodyC : public m3dFeatGenC {
   // The feature's scale (annotations), then, for an extrusion, the "PARAM" value times factor with
   // its flags kept (a revolution's angle stays); answers 1.
   int32_t scale(double factor) const override;
-  // Appends "USED" (created empty when missing, so an empty name may be appended); answers 1.
+  // Appends "USED" (created empty when missing, so an empty name may be appended); answers 1, 0
+  // when memory ran out.
   int32_t collectReferences(m3dNameListT& names) const override;
   // A revolution's one record (getDrillingAxis), an extrusion's circle records
   // (collectCircleDrillings); answers the list's count.
@@ -264,7 +265,8 @@ class m3dFeatSweepC : public m3dFeatGenC {
 
   // A sweep over n > 2 sections s0 … s(n-1) becomes n - 1 sweeps over (s0, s1), (s1, s2), …, in
   // this order in the list: this one keeps the first pair, the copies (every other element kept,
-  // "NAME" included) follow it. False, nothing changed, for two sections or fewer.
+  // "NAME" included) follow it. False, nothing changed, for two sections or fewer and when memory
+  // runs out before the first pair; when it runs out later, the split ends there.
   bool resolveSweep() const;
 };
 
@@ -404,7 +406,7 @@ class m3dFeatureBaseCollectionC : public metaObjListObjectCommonBaseTemplateC<m3
   // Answers 0 at the first resolve that answers 0 (what was resolved before stays), else 1.
   int32_t resolveByClass(int32_t mode, const m3dNameListT& classKeys) const;
   // For every child in order, the child's "NAME" once for each of its references
-  // (collectReferences, dispatched) equal to name.
+  // (collectReferences, dispatched) equal to name. Empty when memory runs out.
   m3dNameListT findReferencingNames(const mzComStringC& name) const;
   // The drilling records of every child in order (collectDrillings, dispatched) appended; answers
   // the list's count.

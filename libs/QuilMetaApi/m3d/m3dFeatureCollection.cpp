@@ -1,5 +1,6 @@
 // The feature collections: list operations, the class-filtered resolve walk, and the index of a
 // list's names and references.
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -51,12 +52,13 @@ std::unordered_map<std::string, metaTreePtrT> buildNames(metaTreePtrT list) {
   return names;
 }
 
-std::unordered_map<std::string, std::vector<std::string>> buildReferences(metaTreePtrT list) {
+// Nothing when memory ran out for an item's references.
+std::optional<std::unordered_map<std::string, std::vector<std::string>>> buildReferences(metaTreePtrT list) {
   std::unordered_map<std::string, std::vector<std::string>> referrers;
   m3dNameListT references;
   for (metaTreePtrT item = metaops::firstChild(list); item; item = metaops::nextSibling(item)) {
     references.removeAll();
-    (void)m3dFeatGenC(item, false).collectReferences(references);
+    if (m3dFeatGenC(item, false).collectReferences(references) == 0) return std::nullopt;
     if (references.isEmpty()) continue;
     const std::string name = itemName(item);
     for (uint32_t k = 0; k < references.count(); ++k) referrers[metaops::utf8(references[k])].push_back(name);
@@ -122,6 +124,7 @@ metaTreePtrT findByName(metaTreePtrT list, const std::string& name) {
   return found == entry.firstByName.end() ? nullptr : found->second;
 }
 
+// Null also when memory ran out; the references are then collected anew next time.
 const std::vector<std::string>* findReferrers(metaTreePtrT list, const std::string& name) {
   listIndexS* entry = &indexOf(list);
   if (!entry->hasReferences) {
@@ -129,8 +132,9 @@ const std::vector<std::string>* findReferrers(metaTreePtrT list, const std::stri
     // "USED", read as "" before and after) or ask this index again: the entry is looked up anew
     // afterwards, emptied when the stamp moved, and takes the references.
     auto referrers = buildReferences(list);
+    if (!referrers) return nullptr;
     entry = &indexOf(list);
-    entry->referrers = std::move(referrers);
+    entry->referrers = std::move(*referrers);
     entry->hasReferences = true;
   }
   const auto found = entry->referrers.find(name);
@@ -207,7 +211,9 @@ m3dNameListT m3dFeatureBaseCollectionC::findReferencingNames(const mzComStringC&
   if (!isValidObj()) return names;
   const std::vector<std::string>* referrers = findReferrers(getThis(), metaops::utf8(name));
   if (!referrers) return names;
-  for (const std::string& referrer : *referrers) (void)names.add(metaops::fromUtf8(referrer));
+  for (const std::string& referrer : *referrers) {
+    if (!names.add(metaops::fromUtf8(referrer))) return {};
+  }
   return names;
 }
 

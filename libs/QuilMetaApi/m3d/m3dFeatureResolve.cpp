@@ -159,18 +159,22 @@ bool m3dFeatSweepC::resolveSweep() const {
   const m3dNameListT names = sections.getItems();
   const uint32_t n = names.count();
   if (n <= 2) return false;
+  // Sections i and i + 1; empty when memory runs out.
   const auto pairOf = [&](uint32_t i) {
     m3dNameListT pair;
-    (void)pair.add(names[i]);
-    (void)pair.add(names[i + 1]);
+    if (!pair.add(names[i]) || !pair.add(names[i + 1])) pair.clear();
     return pair;
   };
-  sections.setItems(pairOf(0));
+  const m3dNameListT first = pairOf(0);
+  if (first.isEmpty()) return false;
+  sections.setItems(first);
   metaTreePtrT last = getThis();
   for (uint32_t i = 1; i + 1 < n; ++i) {
+    const m3dNameListT pair = pairOf(i);
+    if (pair.isEmpty()) break;
     const m3dFeatSweepC copy(place(list, duplicate(*this), nullptr, last).getThis(), false);
     if (!copy.isValidObj()) break;
-    copy.getSweepSketchList().setItems(pairOf(i));
+    copy.getSweepSketchList().setItems(pair);
     last = copy.getThis();
   }
   return true;

@@ -96,7 +96,9 @@ bool m3dMateMembersC::getMembers(mzComStringC& first, mzComStringC& second) cons
 
 int32_t m3dMateMembersC::setMembers(const mzComStringC& first, const mzComStringC& second) const {
   pageMemC<mzComStringC, 8> items = getItems();
-  while (items.count() < 2) (void)items.add(mzComStringC());
+  while (items.count() < 2) {
+    if (!items.add(mzComStringC())) return 0;
+  }
   items[0] = first;
   items[1] = second;
   setItems(items);
@@ -232,7 +234,7 @@ mateList matesByMember(const m3dMatesC& mates, int32_t which, const mzComStringC
     const m3dMateC mate(node, false);
     memberPath paths[2];
     (void)mate.getMemberPaths(paths[0], paths[1]);
-    if (paths[which] == text) (void)found.add(mate);
+    if (paths[which] == text && !found.add(mate)) return {};
   }
   return found;
 }
@@ -270,10 +272,9 @@ mateGroupList m3dMatesC::groupMatesByConnection() const {
     const auto [at, added] = groupOf.try_emplace(key, groups.count());
     if (added) {
       mateList group;
-      (void)group.add(mate);
-      (void)groups.add(group);
-    } else {
-      (void)groups[at->second].add(mate);
+      if (!group.add(mate) || !groups.add(group)) return {};
+    } else if (!groups[at->second].add(mate)) {
+      return {};
     }
   }
   return groups;
@@ -288,8 +289,10 @@ mateGroupList m3dMatesC::groupMatesBySecondMember() const {
     bool known = false;
     for (uint32_t k = 0; k < seen.count() && !known; ++k) known = seen[k] == paths[1].getPath();
     if (known) continue;
-    (void)seen.add(paths[1]);
-    (void)groups.add(findMatesBySecondMember(paths[1].getPath()));
+    if (!seen.add(paths[1])) return {};
+    // The group holds at least this mate: an empty one means that memory ran out.
+    const mateList group = findMatesBySecondMember(paths[1].getPath());
+    if (group.isEmpty() || !groups.add(group)) return {};
   }
   return groups;
 }

@@ -119,7 +119,8 @@ class m3dMatesC : public metaObjListObjectCommonBaseTemplateC<m3dMateC>, public 
   m3dMateC getMate(int32_t index) const;
   // The assembly that holds the container (its parent).
   m3dAsmC getAssembly() const;
-  // The mates, in order, whose first (second) member path is text exactly.
+  // The mates, in order, whose first (second) member path is text exactly. This list and the
+  // groupings below are empty when memory runs out.
   mateList findMatesByFirstMember(const mzComStringC& text) const;
   mateList findMatesBySecondMember(const mzComStringC& text) const;
   // The mates grouped by the two member paths and the "NAME"s of the two connection points they
@@ -148,7 +149,8 @@ class m3dMateMembersC : public m3dBaseObjC, public metaObjListStrContainerC {
 
   // Items 0 and 1 ("" for a missing one); true.
   bool getMembers(mzComStringC& first, mzComStringC& second) const;
-  // Grows the list with empty strings to two items, then writes items 0 and 1; answers 1.
+  // Grows the list with empty strings to two items, then writes items 0 and 1; answers 1. 0, the
+  // list unchanged, when memory runs out.
   int32_t setMembers(const mzComStringC& first, const mzComStringC& second) const;
   // setMembers(name1 "@" path1, name2 "@" path2).
   int32_t setMemberRefs(const mzComStringC& name1, const mzComStringC& path1, const mzComStringC& name2,

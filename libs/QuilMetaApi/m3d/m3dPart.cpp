@@ -106,7 +106,7 @@ int32_t m3dPartC::transform(const matrixC4x4<double>& matrix) const {
 
 m3dNodeListT m3dPartC::collectParts() const {
   m3dNodeListT parts;
-  if (isValidObj()) (void)parts.add(getThis());
+  if (isValidObj() && !parts.add(getThis())) return {};
   return parts;
 }
 

@@ -134,8 +134,7 @@ int32_t m3dFeatPatternC::transform(const matrix4& matrix) const {
 int32_t m3dFeatPatternC::collectReferences(m3dNameListT& names) const {
   // The found item carries the record's name (the lookup is by it), so its own "NAME" is not read.
   const bool found = findBaseFeature().isValidObj();
-  (void)names.add(found ? getBaseFeature().getName() : mzComStringC());
-  return 1;
+  return names.add(found ? getBaseFeature().getName() : mzComStringC()) ? 1 : 0;
 }
 
 m3dFeatPatternC m3dFeatGenC::findPatternOf() const {

@@ -75,7 +75,7 @@ class m3dFeatPatternC : public m3dFeatGenC {
   // The feature's transform (annotations), then the pattern sketch's, then the base feature
   // record's; answers 1.
   int32_t transform(const matrixC4x4<double>& matrix) const override;
-  // Appends the base feature's name ("" when no item has it); answers 1.
+  // Appends the base feature's name ("" when no item has it); answers 1, 0 when memory ran out.
   int32_t collectReferences(m3dNameListT& names) const override;
 
   // Fills set (cleared first) with one copy of the base feature per pattern point: a drilling

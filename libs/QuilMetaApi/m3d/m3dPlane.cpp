@@ -115,12 +115,13 @@ int32_t m3dPlaneC::collectReferences(m3dNameListT& names) const {
     bool flip = false;
     double offset = 0;
     (void)m3dOffsetPlaneC(getThis(), false).getParams(flip, offset, reference);
-    (void)names.add(reference);
-  } else if (isRotPlane()) {
+    return names.add(reference) ? 1 : 0;
+  }
+  if (isRotPlane()) {
     double angle = 0;
     int32_t axis = 0;
     (void)m3dRotPlaneC(getThis(), false).getParams(angle, reference, axis);
-    (void)names.add(reference);
+    return names.add(reference) ? 1 : 0;
   }
   return 1;
 }

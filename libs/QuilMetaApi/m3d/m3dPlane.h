@@ -48,7 +48,7 @@ class m3dPlaneC : public m3dFeatGenC {
   // so that it stays right-handed. 0 for a view without node, else 1.
   int32_t transform(const matrixC4x4<double>& matrix) const override;
   // The reference plane's name of an offset or rotated plane ("" when its parameters do not read);
-  // nothing for the other kinds. Answers 1.
+  // nothing for the other kinds. Answers 1, 0 when memory ran out.
   int32_t collectReferences(m3dNameListT& names) const override;
 };
 

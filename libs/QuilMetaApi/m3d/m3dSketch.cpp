@@ -39,8 +39,9 @@ bool liesOn(const mBaseLine2dC& line, const vec2dT& a, const vec2dT& b) {
   return (line.getSecondPoint() - start).isParallel(b - a) && pointLineDistance2d(start, a, b) <= 1e-8;
 }
 
-void addSegment(const mBaseLine2dC& line, segment2dList& into) {
-  (void)into.add(segment2dS{line.getFirstPoint(), line.getSecondPoint()});
+// Appends line while complete; complete turns false when memory runs out.
+void addSegment(const mBaseLine2dC& line, segment2dList& into, bool& complete) {
+  complete = complete && into.add(segment2dS{line.getFirstPoint(), line.getSecondPoint()});
 }
 
 }  // namespace
@@ -193,9 +194,11 @@ lineViewList m3dSketchBaseC::getLinesOnCenterLine() const {
   vec2dT a;
   vec2dT b;
   if (!getLineEndPoints(a, b)) return lines;
+  bool complete = true;
   forEachLoopLine(*this, [&](const m3dLineC& line) {
-    if (liesOn(line, a, b)) (void)lines.add(line);
+    if (complete && liesOn(line, a, b)) complete = lines.add(line);
   });
+  if (!complete) return {};
   return lines;
 }
 
@@ -245,11 +248,13 @@ m3dSketchProfileListT m3dSketchBaseC::evaluateCosmeticSketch() const {
   if (suffix < 0) return {};
   const m3dFeatGenC feature = part.getItems().findFeatureByName(name.left(suffix));
   if (!m3dSketchC::isValidClass(feature)) return {};
+  bool complete = true;
   segment2dList profileLines;
   forEachLoopLine(m3dSketchC(feature.getThis(), false),
-                  [&](const m3dLineC& line) { addSegment(line, profileLines); });
+                  [&](const m3dLineC& line) { addSegment(line, profileLines, complete); });
   segment2dList cosmeticLines;
-  forEachLine(getCosShapes(), [&](const m3dLineC& line) { addSegment(line, cosmeticLines); });
+  forEachLine(getCosShapes(), [&](const m3dLineC& line) { addSegment(line, cosmeticLines, complete); });
+  if (!complete) return {};
   return evaluateThreadLines(getPlaneMatrix(), a, b, profileLines, cosmeticLines);
 }
 
@@ -277,11 +282,8 @@ int32_t m3dSketchC::transform(const matrix4& matrix) const {
 
 int32_t m3dSketchC::collectReferences(m3dNameListT& names) const {
   const m3dSketchOnC placement(findAttr(m3dSketchOnC::getClassKey()), false);
-  if (placement.isOnPlane()) {
-    (void)names.add(placement.getPlaneName());
-  } else if (placement.isOnFace()) {
-    (void)names.add(placement.getFaceParam().getName());
-  }
+  if (placement.isOnPlane()) return names.add(placement.getPlaneName()) ? 1 : 0;
+  if (placement.isOnFace()) return names.add(placement.getFaceParam().getName()) ? 1 : 0;
   return 1;
 }
 
@@ -378,15 +380,20 @@ void m3dCosmeticDrawsC::collectCosSketchesByPrefix(const mzComStringC& prefix,
   start += mzComStringC("_");
   for (int32_t k = 0; k < getCosSketchCount(); ++k) {
     const m3dCosSketchC sketch = getCosSketch(k);
-    if (sketch.getName(ATTRVALUEREF).startsWith(start, mzComStringC::caseSensitive))
-      (void)sketches.add(sketch);
+    if (sketch.getName(ATTRVALUEREF).startsWith(start, mzComStringC::caseSensitive) && !sketches.add(sketch))
+      return;
   }
 }
 
 int32_t m3dCosmeticDrawsC::collectCosSketches(pageMemC<int32_t, 8>& indexes) const {
   indexes.removeAll();
   const int32_t count = getCosSketchCount();
-  for (int32_t k = 0; k < count; ++k) (void)indexes.add(k);
+  for (int32_t k = 0; k < count; ++k) {
+    if (!indexes.add(k)) {
+      indexes.removeAll();
+      return 0;
+    }
+  }
   return count;
 }
 

@@ -94,7 +94,8 @@ class m3dSketchBaseC : public virtual m3dGeomOpBaseC {
   // line's start lies within 1e-8 of the infinite centre line; else 0.
   int32_t isOnCenterLine(const mBaseLine2dC& line) const;
   // The "LINE"s of the loops, in loop and shape order, that lie on the centre line as
-  // isOnCenterLine tells; the views borrow their nodes. Empty without a centre line.
+  // isOnCenterLine tells; the views borrow their nodes. Empty without a centre line and when
+  // memory runs out.
   lineViewList getLinesOnCenterLine() const;
   // Every loop's shapes, then "SKETCHSHAPECOL" and the centre line when present, transformed by
   // matrix. Answers 1.
@@ -110,8 +111,8 @@ class m3dSketchBaseC : public virtual m3dGeomOpBaseC {
   // The cosmetic threads of a cosmetic sketch named "<profile>_COSMETIC" against the "SKETCH"
   // named <profile> in the feature list of the part whose "COSDRAW" holds it
   // (evaluateThreadLines over the profile's loop lines and the "COSSHAPES" lines, the centre line
-  // as axis). Empty without a part, centre line, "COSSHAPES", suffix or such a sketch. The caller
-  // owns the list.
+  // as axis). Empty without a part, centre line, "COSSHAPES", suffix or such a sketch, and when
+  // memory runs out. The caller owns the list.
   m3dSketchProfileListT evaluateCosmeticSketch() const;
 };
 
@@ -138,7 +139,7 @@ class m3dSketchC : public m3dSketchBaseC, public m3dFeatGenC {
   // v. Answers 1.
   int32_t transform(const matrixC4x4<double>& matrix) const override;
   // The placement's plane name, else its face's "NAME"; nothing without either (the placement is
-  // not created). Answers 1.
+  // not created). Answers 1, 0 when memory ran out.
   int32_t collectReferences(m3dNameListT& names) const override;
 
   bool hasSketchShapes() const { return hasAttr(m3dSketchShapeCollectionC::getClassKey()); }
@@ -252,9 +253,11 @@ class m3dCosmeticDrawsC : public metaObjKeyContainerTemplateC<m3dCosSketchC>, pu
   m3dCosSketchC getCosSketch(int32_t index) const { return getItem(index); }
   // The first cosmetic sketch whose "NAME" equals name exactly; a view without node when none.
   m3dCosSketchC findCosSketch(const mzComStringC& name) const;
-  // Appends, in order, every cosmetic sketch whose "NAME" begins with prefix followed by "_".
+  // Appends, in order, every cosmetic sketch whose "NAME" begins with prefix followed by "_";
+  // stops at the first one memory does not hold.
   void collectCosSketchesByPrefix(const mzComStringC& prefix, m3dCosSketchListT& sketches) const;
-  // The indexes of all cosmetic sketches into indexes (emptied first); answers their number.
+  // The indexes of all cosmetic sketches into indexes (emptied first); answers their number (0,
+  // indexes empty, when memory runs out).
   int32_t collectCosSketches(pageMemC<int32_t, 8>& indexes) const;
   m3dPartC getParentPart() const;
 

@@ -32,7 +32,8 @@ using m3dSketchProfileListT = pageMemC<m3dSketchProfileS, 8>;
 class m3dSketchAnalysisI {
  public:
   virtual ~m3dSketchAnalysisI() = default;
-  // Appends the profiles of sketch (a "SKETCH" or a "COSSKETCH") to profiles.
+  // Appends the profiles of sketch (a "SKETCH" or a "COSSKETCH") to profiles; stops at the first
+  // one memory does not hold.
   virtual void evaluateSketch(const m3dSketchBaseC& sketch, m3dSketchProfileListT& profiles) = 0;
   // Simplifies loop with the given length; answers the analysis' count.
   virtual int32_t simplifyLoop(const m3dLoopC& loop, double length) = 0;

@@ -15,17 +15,17 @@ vec3 imageOf(const matrixC4x4<double>& plane, const vec2dT& direction) {
 }
 
 // The lines of from that run parallel to axis and, when offAxis, start at least 1e-6 off the
-// infinite axis through a and b.
-segment2dList alongAxis(const segment2dList& from, const vec2dT& a, const vec2dT& b, bool offAxis) {
-  segment2dList kept;
+// infinite axis through a and b, into kept (empty); false when memory ran out.
+bool alongAxis(const segment2dList& from, const vec2dT& a, const vec2dT& b, bool offAxis,
+               segment2dList& kept) {
   for (uint32_t k = 0; k < from.count(); ++k) {
     const segment2dS& line = from[k];
     if (!(line.end - line.start).isParallel(b - a)) continue;
     if (offAxis && !(pointLineDistance2d(line.start, a, b) >= 1e-6)) continue;
-    (void)kept.add(line);
+    if (!kept.add(line)) return false;
   }
   joinTouchingLines2d(kept);
-  return kept;
+  return true;
 }
 
 // The distance straight across the axis from line to its partner, or a negative value when
@@ -52,8 +52,12 @@ m3dSketchProfileListT evaluateThreadLines(const matrixC4x4<double>& plane, const
   if (!(axisLength > 0) || !std::isfinite(axisLength)) return records;
   const vec2dT along = (axisEnd - axisStart) / axisLength;
   const vec2dT across = along.perpendicular();
-  const segment2dList profiles = alongAxis(profileLines, axisStart, axisEnd, true);
-  const segment2dList cosmetics = alongAxis(cosmeticLines, axisStart, axisEnd, false);
+  segment2dList profiles;
+  segment2dList cosmetics;
+  if (!alongAxis(profileLines, axisStart, axisEnd, true, profiles) ||
+      !alongAxis(cosmeticLines, axisStart, axisEnd, false, cosmetics)) {
+    return records;
+  }
   const auto offsetOf = [&](const segment2dS& line) { return (line.start - axisStart).dot(across); };
 
   for (uint32_t i = 0; i < cosmetics.count(); ++i) {
@@ -100,7 +104,7 @@ m3dSketchProfileListT evaluateThreadLines(const matrixC4x4<double>& plane, const
       record.overlapStart = std::max(low, 0.0);
       record.overlapLength = std::min(high, record.length) - record.overlapStart;
     }
-    (void)records.add(record);
+    if (!records.add(record)) return {};
   }
   return records;
 }

@@ -16,8 +16,8 @@
 // along it (0 when none does), with where that overlap begins along the thread and how long it
 // is, clipped to the thread. The placement: origin the image of the foot of the line's start on
 // the axis, first axis the image of A→B, third axis the image of the radial direction towards
-// the line (−p), second axis third × first. Empty for an axis of length 0. The caller owns the
-// list.
+// the line (−p), second axis third × first. Empty for an axis of length 0 and when memory runs
+// out. The caller owns the list.
 m3dSketchProfileListT evaluateThreadLines(const matrixC4x4<double>& plane, const vec2dT& axisStart,
                                           const vec2dT& axisEnd, const segment2dList& profileLines,
                                           const segment2dList& cosmeticLines);

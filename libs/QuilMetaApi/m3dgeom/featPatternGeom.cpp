@@ -80,13 +80,16 @@ featPatternGeomDetectionBaseC::featPatternGeomDetectionBaseC(const m3dFeatPatter
     const vectorC3d<double> base = toPlane.transformPoint(
         pattern.getBaseFeature().getPoint3d().get(metaObjectVirtualDataBaseC::ATTRVALUEREF));
     reference = vec2dT(base.x, base.y);
-    (void)points.add(reference);
+    if (!points.add(reference)) return;
   }
   const patternPointListT sketchPoints = sketch.getSketchPoints().getPoints();
   for (uint32_t k = 0; k < sketchPoints.count(); ++k) {
     const vec2dT& p = sketchPoints[k];
     if (std::fabs(p.x - reference.x) <= 1e-6 && std::fabs(p.y - reference.y) <= 1e-6) continue;
-    (void)points.add(p);
+    if (!points.add(p)) {
+      points.clear();
+      return;
+    }
   }
 }
 
@@ -160,10 +163,11 @@ int32_t featPatternGeomCircleC::detect(patternIndexListT& indexes) const {
   indexes.removeAll();
   if (!valid || !includeBase) return 0;
   const vec2dT first = getFirstPoint() - centre;
-  (void)indexes.add(0);
+  if (!indexes.add(0)) return 0;
   bool onPitch = true;
+  bool complete = true;
   forEachLaterPoint(points, [&](const vec2dT& p) {
-    if (!onPitch) return;
+    if (!onPitch || !complete) return;
     double angle = angleBetween2d(first, p - centre);
     if (!counterclockwise) angle = 360 - angle;
     const double r = snappedRemainder(angle, pitch);
@@ -171,12 +175,12 @@ int32_t featPatternGeomCircleC::detect(patternIndexListT& indexes) const {
     // A position no int holds (a tiny pitch) counts as off the pitch.
     if ((std::fabs(r - pitch) < tolerance || std::fabs(r) < tolerance) &&
         position < static_cast<double>(INT_MAX)) {
-      (void)indexes.add(static_cast<int32_t>(position));
+      complete = indexes.add(static_cast<int32_t>(position));
     } else {
       onPitch = false;
     }
   });
-  if (!onPitch) return 0;
+  if (!onPitch || !complete) return 0;
   sortByNeighbourSwaps(indexes);
   return 1;
 }
@@ -275,14 +279,16 @@ int32_t featPatternGeomLinearC::detectWithReference(patternIndexListT& indexes) 
   if (!valid) return 0;
   indexes.removeAll();
   const vec2dT base = getFirstPoint();
-  (void)indexes.add(0);
+  bool complete = indexes.add(0);
   forEachLaterPoint(points, [&](const vec2dT& p) {
+    if (!complete) return;
     const double g = obliqueDistance(base, secondDirection, firstDirection, p);
     const double h = obliqueDistance(base, firstDirection, secondDirection, p);
     const int32_t i = firstSpacing == 0 ? 0 : static_cast<int32_t>(g / firstSpacing + 0.5);
     const int32_t j = secondSpacing == 0 ? 0 : static_cast<int32_t>(h / secondSpacing + 0.5);
-    (void)indexes.add(i + j * firstCount);
+    complete = indexes.add(i + j * firstCount);
   });
+  if (!complete) return 0;
   sortByNeighbourSwaps(indexes);
   return 1;
 }

@@ -24,6 +24,7 @@ class featPatternGeomDetectionBaseC {
   // numbers) mapped into the sketch plane by the inverted plane frame comes first; then every
   // point of "FPSKETCHPOINTS" in stored order, except those within 1e-6 in both coordinates of the
   // base position ((0, 0) without includeBase). Reading the pattern may add its empty elements.
+  // No points when memory runs out.
   featPatternGeomDetectionBaseC(const m3dFeatPatternC& pattern, int32_t includeBase);
   virtual ~featPatternGeomDetectionBaseC() = default;
 
@@ -60,8 +61,8 @@ class featPatternGeomCircleC : public featPatternGeomDetectionBaseC {
   // below the tolerance (counterclockwise left as it was).
   double computeAngularPitch();
   // Fills indexes (emptied first) with every point's position on the pitch, sorted ascending; 1 on
-  // success. 0 when not valid, without includeBase, or when a point lies off the pitch (the
-  // indexes found so far stay, unsorted).
+  // success. 0 when not valid, without includeBase, or when a point lies off the pitch or memory
+  // runs out (the indexes found so far stay, unsorted).
   int32_t detect(patternIndexListT& indexes) const;
   // 1 when the indexes are exactly 0, 1, 2, ...; with null, detect runs into a list of its own
   // first (0 when it fails).
@@ -99,7 +100,8 @@ class featPatternGeomLinearC : public featPatternGeomDetectionBaseC {
   // when a position is below -1e-6.
   double computeSpacing(const vec2dT& slide, const vec2dT& axis, double& extent) const;
   // Fills indexes (emptied first) with every point's grid index i + j·firstCount, sorted
-  // ascending; 1. 0, indexes unchanged, when not valid.
+  // ascending; 1. 0, indexes unchanged, when not valid; 0 when memory runs out (the indexes found
+  // so far stay, unsorted).
   int32_t detectWithReference(patternIndexListT& indexes) const;
   // As for the circle, with detectWithReference.
   int32_t isOrdered(const patternIndexListT* indexes) const;

@@ -151,7 +151,7 @@ holeRecognition::profilePointS holeRecognition::makeProfilePoint(const vec2& poi
 
 bool holeRecognition::buildOutline(const vec2& start, pointListT& lines, pointListT& outline) {
   outline.clear();
-  (void)outline.add(start);
+  if (!outline.add(start)) return false;
   while (lines.count() > 0) {
     const vec2 last = outline[outline.count() - 1];
     bool joined = false;
@@ -159,7 +159,7 @@ bool holeRecognition::buildOutline(const vec2& start, pointListT& lines, pointLi
       const vec2 a = lines[2 * k];
       const vec2 b = lines[2 * k + 1];
       if (!samePoint(a, last) && !samePoint(b, last)) continue;
-      (void)outline.add(samePoint(a, last) ? b : a);
+      if (!outline.add(samePoint(a, last) ? b : a)) return false;
       (void)lines.remove(2 * k + 1);
       (void)lines.remove(2 * k);
       joined = true;
@@ -189,7 +189,7 @@ bool holeRecognition::classifySegments(const profilePointListT& points, segmentL
     } else {
       s.kind = r1 > r2 ? holeSegmentKindE::narrowing : holeSegmentKindE::widening;
     }
-    (void)segments.add(s);
+    if (!segments.add(s)) return false;
   }
   return true;
 }
@@ -306,7 +306,7 @@ bool holeRecognition::analyseLoops(const m3dFeatBodyC& rotate, const m3dSketchC&
     const m3dLineC line(shape, false);
     const vec2 ends[2] = {line.getFirstPoint(), line.getSecondPoint()};
     for (const vec2& end : ends) {
-      (void)lines.add(end);
+      if (!lines.add(end)) return false;
       // Each position once, where it occurs last.
       for (uint32_t k = 0; k < points.count(); ++k) {
         if (samePoint(points[k].point, end)) {
@@ -314,7 +314,7 @@ bool holeRecognition::analyseLoops(const m3dFeatBodyC& rotate, const m3dSketchC&
           break;
         }
       }
-      (void)points.add(makeProfilePoint(end, a, u));
+      if (!points.add(makeProfilePoint(end, a, u))) return false;
     }
   }
 
@@ -355,7 +355,9 @@ bool holeRecognition::analyseLoops(const m3dFeatBodyC& rotate, const m3dSketchC&
   if (!buildOutline(s.point, lines, outline)) return false;
   if (outline.count() > kMaxProfilePoints) return false;
   profilePointListT profile;
-  for (uint32_t k = 0; k < outline.count(); ++k) (void)profile.add(makeProfilePoint(outline[k], a, u));
+  for (uint32_t k = 0; k < outline.count(); ++k) {
+    if (!profile.add(makeProfilePoint(outline[k], a, u))) return false;
+  }
   segmentListT segments;
   if (!classifySegments(profile, segments)) return false;
   if (!matchPattern(segments)) return false;
@@ -512,18 +514,20 @@ void holeRecognition::updateDetailLevels(const m3dPartC& part) const {
     pageMemC<mzComStringC, 8> rewritten;
     std::vector<bool> placed(drillings.size(), false);
     bool changed = false;
-    for (uint32_t n = 0; n < names.count(); ++n) {
+    bool complete = true;
+    for (uint32_t n = 0; n < names.count() && complete; ++n) {
       const auto found = owner.find(keyOf(names[n]));
       if (found == owner.end()) {
-        (void)rewritten.add(names[n]);
+        complete = rewritten.add(names[n]);
         continue;
       }
       changed = true;
       // The first of a drilling's names takes the drilling's name; the others go.
-      if (!placed[found->second]) (void)rewritten.add(drillings[found->second]);
+      if (!placed[found->second]) complete = rewritten.add(drillings[found->second]);
       placed[found->second] = true;
     }
-    if (changed) list.setItems(rewritten);
+    // A list memory does not hold the rewritten form of stays as it is.
+    if (changed && complete) list.setItems(rewritten);
   }
 }
 

@@ -107,23 +107,25 @@ class holeRecognition {
   // A straight hole: an untapered extrusion of a sketch that is one loop of one circle.
   [[nodiscard]] bool analyseExtrude(const m3dFeatBodyC& extrude, const m3dSketchC& sketch);
   // A revolved hole: a full turn of one loop of lines that closes on the centre line and whose
-  // outline matches a row of the pattern table.
+  // outline matches a row of the pattern table. False (no hole) also when memory runs out.
   [[nodiscard]] bool analyseLoops(const m3dFeatBodyC& rotate, const m3dSketchC& sketch);
   // A new "DRILLING" named "Drilling <number>" from the description, with copies of sketch and
   // body in its "HISTORY" and the one thread annotation of that history; the caller links it.
   m3dFeatDrillingC createDrilling(int32_t number, const m3dSketchC& sketch, const m3dFeatBodyC& body) const;
   // In every exclude list of the part's detail levels the names of each drilling's history become
-  // the drilling's name, once, where the first of them stood.
+  // the drilling's name, once, where the first of them stood; a list whose rewritten form memory
+  // does not hold stays as it is.
   void updateDetailLevels(const m3dPartC& part) const;
 
   static profilePointS makeProfilePoint(const vectorC2d<double>& point, const vectorC2d<double>& axisStart,
                                         const vectorC2d<double>& axisDirection);
   // The outline from start along lines (pairs of end points, consumed), last line first; false
-  // when no line continues it.
+  // when no line continues it or memory runs out.
   [[nodiscard]] static bool buildOutline(const vectorC2d<double>& start,
                                          pageMemC<vectorC2d<double>, 16>& lines,
                                          pageMemC<vectorC2d<double>, 16>& outline);
-  // The segments between consecutive points; false for one that runs backwards along the axis.
+  // The segments between consecutive points; false for one that runs backwards along the axis and
+  // when memory runs out.
   [[nodiscard]] static bool classifySegments(const profilePointListT& points, segmentListT& segments);
   // Fills the description from the row of the table whose kinds equal the segments' (3 to 9).
   [[nodiscard]] bool matchPattern(const segmentListT& segments);

@@ -5,7 +5,9 @@
 
 void m3dGeomSketchAnalysisC::evaluateSketch(const m3dSketchBaseC& sketch, m3dSketchProfileListT& profiles) {
   const m3dSketchProfileListT records = sketch.evaluateCosmeticSketch();
-  for (uint32_t k = 0; k < records.count(); ++k) (void)profiles.add(records[k]);
+  for (uint32_t k = 0; k < records.count(); ++k) {
+    if (!profiles.add(records[k])) return;
+  }
 }
 
 int32_t m3dGeomSketchAnalysisC::simplifyLoop(const m3dLoopC& loop, double length) {

@@ -41,8 +41,8 @@ class segment2dList : public pageMemC<segment2dS, 8> {
   // Appends the segment from (x1, y1) to (x2, y2); answers the new count (the old one when memory
   // ran out).
   uint32_t append(double x1, double y1, double x2, double y2) {
-    (void)add(segment2dS{{x1, y1}, {x2, y2}});
-    return count();
+    const uint32_t before = count();
+    return add(segment2dS{{x1, y1}, {x2, y2}}) ? before + 1 : before;
   }
   // Removes the segment at index; the later ones move down.
   bool removeAt(uint32_t index) { return remove(index); }

@@ -102,8 +102,10 @@ int32_t mBaseArc2dC::getPoints(shapePointsT& points, double step) const {
   const bool clockwise = isClockwise() != 0;
   if (clockwise) std::swap(t0, t1);
   if (t1 < t0) t1 += 2 * metaPi;
-  shapegeom::tessellate(points, t0, t1, step, 1e-8,
-                        [&](double t) { return c + vectorC2d<double>(std::cos(t), std::sin(t)) * r; });
+  if (!shapegeom::tessellate(points, t0, t1, step, 1e-8,
+                             [&](double t) { return c + vectorC2d<double>(std::cos(t), std::sin(t)) * r; })) {
+    return 0;
+  }
   if (clockwise) {
     // Tessellated from the end's side: turned around so that the array starts at the start.
     for (uint32_t lo = 0, hi = points.count() - 1; lo < hi; ++lo, --hi) std::swap(points[lo], points[hi]);

@@ -43,8 +43,10 @@ int32_t mBaseCircle2dC::getPoints(shapePointsT& points, double step) const {
   points.removeAll();
   const vectorC2d<double> c = getMiddlePoint();
   const double r = getRad(ATTRVALUEREF);
-  shapegeom::tessellate(points, 0, 2 * metaPi, shapegeom::effectiveStep(step), 0,
-                        [&](double t) { return c + vectorC2d<double>(std::cos(t), std::sin(t)) * r; });
+  if (!shapegeom::tessellate(points, 0, 2 * metaPi, shapegeom::effectiveStep(step), 0,
+                             [&](double t) { return c + vectorC2d<double>(std::cos(t), std::sin(t)) * r; })) {
+    return 0;
+  }
   return static_cast<int32_t>(points.count());
 }
 

@@ -93,8 +93,10 @@ int32_t mBaseEllipse2dC::transf(const matrixC3x3<double>& matrix) const {
 int32_t mBaseEllipse2dC::getPoints(shapePointsT& points, double step) const {
   points.removeAll();
   const ellipseFrameS frame(*this);
-  shapegeom::tessellate(points, 0, 2 * metaPi, shapegeom::effectiveStep(step), 0,
-                        [&](double t) { return frame.at(t); });
+  if (!shapegeom::tessellate(points, 0, 2 * metaPi, shapegeom::effectiveStep(step), 0,
+                             [&](double t) { return frame.at(t); })) {
+    return 0;
+  }
   return static_cast<int32_t>(points.count());
 }
 
@@ -146,7 +148,9 @@ int32_t mBaseEllipseArc2dC::getPoints(shapePointsT& points, double step) const {
   double t2 = metaDegToRad(getEndAngle(ATTRVALUEREF));
   if (t2 < t1) t2 += 2 * metaPi;
   const ellipseFrameS frame(*this);
-  shapegeom::tessellate(points, t1, t2, shapegeom::effectiveStep(step), 0,
-                        [&](double t) { return frame.at(t); });
+  if (!shapegeom::tessellate(points, t1, t2, shapegeom::effectiveStep(step), 0,
+                             [&](double t) { return frame.at(t); })) {
+    return 0;
+  }
   return static_cast<int32_t>(points.count());
 }

@@ -161,11 +161,13 @@ void classifyCurvePoints(shapePointsT& points, pageMemC<int32_t>& codes, double 
   codes.removeAll();
   pointRunC run(points);
   const double merge = 1 - tolerance / 100;
-  for (;;) {
+  bool complete = true;
+  const auto code = [&](int32_t value) { complete = complete && codes.add(value); };
+  while (complete) {
     const uint32_t i = run.written();
     const uint32_t n = run.count();
     if (i + 4 > n) {
-      for (uint32_t k = i; k < n; ++k) codes.add(curveLine);
+      for (uint32_t k = i; k < n; ++k) code(curveLine);
       break;
     }
     if (!pointsOnOneCircle(run.at(i), run.at(i + 1), run.at(i + 2), run.at(i + 3), tolerance)) {
@@ -175,7 +177,7 @@ void classifyCurvePoints(shapePointsT& points, pageMemC<int32_t>& codes, double 
       if (afterLine && unit(run.at(i) - run.at(i - 1)).dot(unit(run.at(i + 1) - run.at(i))) > merge) {
         run.removeNext();
       } else {
-        codes.add(curveLine);
+        code(curveLine);
         run.keepNext();
       }
       continue;
@@ -192,11 +194,12 @@ void classifyCurvePoints(shapePointsT& points, pageMemC<int32_t>& codes, double 
       if (!pointsOnOneCircle(run.at(i), run.at(i + 1), run.at(i + 2), run.at(i + 3), tolerance)) break;
       run.removeThird();
     }
-    codes.add(closed ? curveCircle : curveArc);
-    codes.add(closed ? curveCircle : curveArc);
+    code(closed ? curveCircle : curveArc);
+    code(closed ? curveCircle : curveArc);
     if (closed) break;
     run.keepNext();
     run.keepNext();
   }
   run.finish();
+  if (!complete) codes.removeAll();
 }

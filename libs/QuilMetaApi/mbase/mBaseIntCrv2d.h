@@ -32,7 +32,8 @@ class mBaseIntCrv2dC : public mBaseShapeWithT<mBaseIntCrvC> {
 
   // Converts the curve's points (every child read as a point) into "LINE", "ARC" and "CIRCLE"
   // elements appended to target's element in the order they are made, which is the order of the
-  // points along the curve; answers their number (0 without node).
+  // points along the curve; answers their number (0 without node; 0, target unchanged, when memory
+  // runs out).
   int32_t convertToShapes(double tolerance, const metaObjectVirtualDataBaseC& target) const;
 
   int32_t getExtent(vectorC2d<double>& min, vectorC2d<double>& max) const override;
@@ -59,5 +60,5 @@ bool pointsOnOneCircle(const vectorC2d<double>& p0, const vectorC2d<double>& p1,
 // Classifies the run into codes (emptied first) and thins points in place: merged line points and
 // the inner points of arcs are removed, an arc keeps its first point, the point after it and its
 // last point. A run that closes on an arc's first point becomes a full circle and ends the
-// classification. Linear in the number of points.
+// classification. Linear in the number of points. When memory runs out codes is left empty.
 void classifyCurvePoints(shapePointsT& points, pageMemC<int32_t>& codes, double tolerance);

@@ -31,8 +31,10 @@ int32_t mBaseLine2dC::transf(const matrixC3x3<double>& matrix) const {
 
 int32_t mBaseLine2dC::getPoints(shapePointsT& points, double) const {
   points.removeAll();
-  points.add(getFirstPoint());
-  points.add(getSecondPoint());
+  if (!points.add(getFirstPoint()) || !points.add(getSecondPoint())) {
+    points.removeAll();
+    return 0;
+  }
   return 2;
 }
 

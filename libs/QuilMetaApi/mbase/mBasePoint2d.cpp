@@ -21,8 +21,7 @@ int32_t mBasePoint2dC::transf(const matrixC3x3<double>& matrix) const {
 
 int32_t mBasePoint2dC::getPoints(shapePointsT& points, double) const {
   points.removeAll();
-  points.add(getPoint());
-  return 1;
+  return points.add(getPoint()) ? 1 : 0;
 }
 
 int32_t mBasePoint2dC::scale(double factor) const {

@@ -36,8 +36,8 @@ class mBaseShape2dC : public metaObjectC {
   virtual int32_t getExtent(vectorC2d<double>& min, vectorC2d<double>& max) const;
   // 1 done, 0 not. Fallback 0, nothing changed.
   virtual int32_t transf(const matrixC3x3<double>& matrix) const;
-  // The shape's points into points (its content replaced); answers their number. Fallback 0,
-  // points untouched.
+  // The shape's points into points (its content replaced); answers their number (0, points empty,
+  // when memory runs out). Fallback 0, points untouched.
   virtual int32_t getPoints(shapePointsT& points, double step) const;
   // Answers 1. Fallback: nothing changed.
   virtual int32_t scale(double factor) const;

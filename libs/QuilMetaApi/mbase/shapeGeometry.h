@@ -12,14 +12,19 @@ namespace shapegeom {
 inline double effectiveStep(double step) { return step > 0 ? step : metaDefaultStep; }
 
 // Appends pointAt(t) for t = from, from + step, ... while t - guard < to - step (t advancing by
-// repeated addition), then pointAt(to). Stops early when t no longer grows.
+// repeated addition), then pointAt(to). Stops early when t no longer grows. False, points empty,
+// when memory runs out.
 template <class PointAt>
-void tessellate(shapePointsT& points, double from, double to, double step, double guard, PointAt&& pointAt) {
-  for (double t = from; t - guard < to - step; t += step) {
-    points.add(pointAt(t));
+[[nodiscard]] bool tessellate(shapePointsT& points, double from, double to, double step, double guard,
+                              PointAt&& pointAt) {
+  bool complete = true;
+  for (double t = from; complete && t - guard < to - step; t += step) {
+    complete = points.add(pointAt(t));
     if (t + step == t) break;
   }
-  points.add(pointAt(to));
+  if (complete && points.add(pointAt(to))) return true;
+  points.removeAll();
+  return false;
 }
 
 // Adds turn to value while it is below limit; stops when adding no longer changes it.

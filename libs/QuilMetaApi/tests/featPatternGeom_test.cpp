@@ -113,7 +113,7 @@ TEST(featPatternGeom, DetectorsAnswerTheExpectedResultFieldsAndIndexes) {
 
     featPatternGeomCircleC circle(pattern, c.includeBase, c.tolerance);
     patternPointListT points;
-    points.add(vec2dT(9, 9));
+    EXPECT_TRUE((points.add(vec2dT(9, 9))));
     circle.getPoints(points);
     EXPECT_EQ(points.count(), c.pointCount);
     EXPECT_TRUE(circle.getFirstPoint().isEqual(c.firstPoint, 1e-12));
@@ -149,7 +149,7 @@ TEST(featPatternGeom, DetectorsAnswerTheExpectedResultFieldsAndIndexes) {
     EXPECT_EQ(linear.firstCount, l.firstCount);
     EXPECT_EQ(linear.secondCount, l.secondCount);
     patternIndexListT grid;
-    grid.add(77);
+    EXPECT_TRUE(grid.add(77));
     EXPECT_EQ(linear.detectWithReference(grid), l.valid);
     // A failing detection leaves the caller's list as it was.
     EXPECT_EQ(asVector(grid), l.valid ? l.indexes : std::vector<int32_t>{77});
@@ -174,8 +174,8 @@ TEST(featPatternGeom, IsOrderedJudgesAGivenListAndResetRestoresTheStartState) {
   featPatternGeomCircleC circle(m3dFeatPatternC(tree.getThis(), false), 1, 0.5);
   patternIndexListT list;
   EXPECT_EQ(circle.isOrdered(&list), 1);  // an empty list
-  list.add(0);
-  list.add(2);
+  EXPECT_TRUE(list.add(0));
+  EXPECT_TRUE(list.add(2));
   EXPECT_EQ(circle.isOrdered(&list), 0);
   ASSERT_EQ(circle.evaluate(), 1);
   circle.reset();

@@ -18,7 +18,7 @@ using vec2 = vectorC2d<double>;
 
 m2dNameListT namesOf(std::initializer_list<const char*> names) {
   m2dNameListT list;
-  for (const char* name : names) list.add(mzComStringC(name));
+  for (const char* name : names) EXPECT_TRUE(list.add(mzComStringC(name)));
   return list;
 }
 
@@ -57,7 +57,7 @@ TEST(m2dFigureC, AcceptShapesConvertsTheSelectedShapesAndDropsHatchLoopsOnlyWhen
     SCOPED_TRACE(c.what);
     metaObjectC tree = m2dLoad("ACCEPT");
     m2dNameListT names;
-    for (const char* name : c.names) names.add(mzComStringC(name));
+    for (const char* name : c.names) EXPECT_TRUE(names.add(mzComStringC(name)));
     EXPECT_EQ(m2dDocumentC(tree.getThis(), false).acceptShapes(c.mode, names), c.made);
     if (c.made) {
       EXPECT_TRUE(savesAsOut(tree.getThis(), "ACCEPT"));

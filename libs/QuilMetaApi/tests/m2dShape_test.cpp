@@ -24,7 +24,7 @@ TEST(m2dLineC, ALineFromTheOriginToThreeFourHasLengthFiveAndItsTwoPointsAtAnyTol
   EXPECT_EQ(mBaseShape2dC(node.getThis(), false).getLength(), 5.0);
   for (double tolerance : {0.0, 0.01, 100.0}) {
     shapePointsT points;
-    points.add({9, 9});
+    EXPECT_TRUE((points.add({9, 9})));
     ASSERT_EQ(line.getPoints(points, tolerance), 2);
     ASSERT_EQ(points.count(), 2u);
     EXPECT_EQ(points[0], vec2(0, 0));

@@ -268,7 +268,7 @@ TEST(m3dFeatDrillingC, ResolvePutsSketchAndBodyInItsPlaceForPatternAndDetailLeve
       {"through resolveByClass",
        [](const partS& p) {
          m3dNameListT keys;
-         (void)keys.add(mzComStringC("DRILLING"));
+         EXPECT_TRUE(keys.add(mzComStringC("DRILLING")));
          return p.items.resolveByClass(0, keys);
        }},
   };
@@ -320,7 +320,7 @@ TEST(m3dFeatDrillingC, UnbuildableHistoryRemovesTheDrillingAndSaysSo) {
   (void)p.items.insertFeature(metaObjectC(broken.getThis(), false).dup(1, 0), nullptr,
                               p.drilling().getThis());
   m3dNameListT keys;
-  (void)keys.add(mzComStringC("DRILLING"));
+  EXPECT_TRUE(keys.add(mzComStringC("DRILLING")));
   EXPECT_EQ(p.items.resolveByClass(0, keys), 1);
   EXPECT_TRUE(sameTree(p.tree.getThis(), fixture().expected("DRILLINGS")));
 }

@@ -34,7 +34,7 @@ std::vector<std::string> texts(const m3dNameListT& names) { return nameTexts(nam
 
 m3dNameListT nameList(std::initializer_list<const char*> names) {
   m3dNameListT out;
-  for (const char* name : names) (void)out.add(mzComStringC(name));
+  for (const char* name : names) EXPECT_TRUE(out.add(mzComStringC(name)));
   return out;
 }
 

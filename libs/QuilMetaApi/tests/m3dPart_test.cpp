@@ -38,7 +38,7 @@ struct partS : m3dFixturePartS {
 
 nameListT names(std::initializer_list<const char*> list) {
   nameListT out;
-  for (const char* name : list) (void)out.add(mzComStringC(name));
+  for (const char* name : list) EXPECT_TRUE(out.add(mzComStringC(name)));
   return out;
 }
 

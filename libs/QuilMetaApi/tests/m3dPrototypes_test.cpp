@@ -184,7 +184,7 @@ class probeSketchC : public m3dSketchC {
     return factor > 0 ? 3 : 0;
   }
   int32_t collectReferences(m3dNameListT& names) const override {
-    names.add(mzComStringC("probe"));
+    EXPECT_TRUE(names.add(mzComStringC("probe")));
     return 5;
   }
   mutable metaTreePtrT seen = nullptr;

@@ -158,7 +158,7 @@ TEST(m3dRecordLists, LineViewsSegmentsAndFramesAppendAndCopyRecordByRecord) {
   const metaObjectC loop = parseTree("LOOP( LINE( POINT(0 0) POINT(1 0) ) LINE( POINT(1 0) POINT(1 1) ) )");
   lineViewList lines;
   for (int32_t k = 0; k < 2; ++k)
-    (void)lines.add(m3dLineC(m3dLoopC(loop.getThis(), false).getItemNode(k), false));
+    EXPECT_TRUE((lines.add(m3dLineC(m3dLoopC(loop.getThis(), false).getItemNode(k), false))));
   const lineViewList copy(lines);
   ASSERT_EQ(copy.count(), 2u);
   EXPECT_EQ(copy[1].getThis(), lines[1].getThis());

@@ -216,7 +216,7 @@ TEST(m3dCosmeticDrawsC, CosmeticSketchesAreFoundByTheirSketchsNameAndPrefix) {
 
   EXPECT_EQ(p.draws.getCosSketchCount(), 3);
   pageMemC<int32_t, 8> indexes;
-  (void)indexes.add(9);
+  EXPECT_TRUE(indexes.add(9));
   EXPECT_EQ(p.draws.collectCosSketches(indexes), 3);
   ASSERT_EQ(indexes.count(), 3u);
   EXPECT_EQ(indexes[2], 2);
@@ -391,7 +391,7 @@ class fakeAnalysisC : public m3dSketchAnalysisI {
     evaluated.push_back(text(sketch.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF)));
     m3dSketchProfileS profile;
     profile.length = 42;
-    (void)profiles.add(profile);
+    EXPECT_TRUE(profiles.add(profile));
   }
   int32_t simplifyLoop(const m3dLoopC& loop, double length) override {
     lengths.push_back(length);
@@ -430,7 +430,7 @@ TEST_F(sketchAnalysisTest, EvaluateUsedSketchHandsOverTheCosmeticSketchOfTheUsed
     const partS q;
     if (c.used) q.feature(c.feature).setUsed(str(c.used));
     fake.evaluated.clear();
-    (void)profiles.add(m3dSketchProfileS());
+    EXPECT_TRUE(profiles.add(m3dSketchProfileS()));
     q.feature(c.feature).evaluateUsedSketch(profiles);
     EXPECT_TRUE(profiles.isEmpty()) << c.feature << " " << (c.used ? c.used : "");
     EXPECT_TRUE(fake.evaluated.empty()) << c.feature;
@@ -469,7 +469,7 @@ TEST(m3dSketchAnalysis, WithoutAnAnalysisEvaluationsAreEmptyAndCountsZero) {
   ASSERT_EQ(m3dGetSketchAnalysis(), nullptr);
   const partS p;
   m3dSketchProfileListT profiles;
-  (void)profiles.add(m3dSketchProfileS());
+  EXPECT_TRUE(profiles.add(m3dSketchProfileS()));
   p.feature("E1").evaluateUsedSketch(profiles);
   EXPECT_TRUE(profiles.isEmpty());
   p.feature("E1").evaluateCosmeticSketch(p.cosmetic("S1_COSMETIC"), profiles);

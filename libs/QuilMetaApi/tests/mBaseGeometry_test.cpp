@@ -59,7 +59,7 @@ void referenceClassify(shapePointsT& p, pageMemC<int32_t>& codes, double toleran
   uint32_t i = 0;
   for (;;) {
     if (i + 4 > p.count()) {
-      for (uint32_t k = i; k < p.count(); ++k) codes.add(0);
+      for (uint32_t k = i; k < p.count(); ++k) EXPECT_TRUE(codes.add(0));
       return;
     }
     if (!pointsOnOneCircle(p[i], p[i + 1], p[i + 2], p[i + 3], tolerance)) {
@@ -67,7 +67,7 @@ void referenceClassify(shapePointsT& p, pageMemC<int32_t>& codes, double toleran
           unit(p[i] - p[i - 1]).dot(unit(p[i + 1] - p[i])) > 1 - tolerance / 100) {
         p.remove(i);
       } else {
-        codes.add(0);
+        EXPECT_TRUE(codes.add(0));
         ++i;
       }
       continue;
@@ -83,8 +83,8 @@ void referenceClassify(shapePointsT& p, pageMemC<int32_t>& codes, double toleran
       if (!pointsOnOneCircle(p[i], p[i + 1], p[i + 2], p[i + 3], tolerance)) break;
       p.remove(i + 2);
     }
-    codes.add(closed ? 2 : 1);
-    codes.add(closed ? 2 : 1);
+    EXPECT_TRUE(codes.add(closed ? 2 : 1));
+    EXPECT_TRUE(codes.add(closed ? 2 : 1));
     if (closed) return;
     i += 2;
   }
@@ -268,13 +268,13 @@ TEST(pointListExtent, FoldsFromTheStartValues) {
   vec2 hi(7, 7);
   EXPECT_EQ(pointListExtent(points, lo, hi), 0);
   EXPECT_EQ(lo, vec2(7, 7));
-  points.add({5, 5});
+  EXPECT_TRUE((points.add({5, 5})));
   EXPECT_EQ(pointListExtent(points, lo, hi), 1);
   EXPECT_EQ(lo, vec2(5, 5));
   EXPECT_EQ(hi, vec2(5, 5));
   points.removeAll();
-  points.add({2e10, 0});
-  points.add({3e10, 1});
+  EXPECT_TRUE((points.add({2e10, 0})));
+  EXPECT_TRUE((points.add({3e10, 1})));
   EXPECT_EQ(pointListExtent(points, lo, hi), 1);
   EXPECT_EQ(lo.x, 1e10);
   EXPECT_EQ(hi.x, 3e10);
@@ -337,9 +337,9 @@ TEST(classifyCurvePoints, CodesOfShortRunsAndCircles) {
   };
   for (const auto& c : cases) {
     shapePointsT points;
-    for (const vec2& p : c.points) points.add(p);
+    for (const vec2& p : c.points) EXPECT_TRUE(points.add(p));
     pageMemC<int32_t> codes;
-    codes.add(7);
+    EXPECT_TRUE(codes.add(7));
     classifyCurvePoints(points, codes, 0.01);
     ASSERT_EQ(codes.count(), c.codes.size()) << c.points.size() << " points";
     for (uint32_t k = 0; k < codes.count(); ++k) EXPECT_EQ(codes[k], c.codes[k]) << k;
@@ -374,19 +374,19 @@ TEST(classifyCurvePoints, AgreesWithTheStepByStepClassificationOnLongRuns) {
       const int steps = 2 + static_cast<int>(unit(random) * 12);
       if (kind < 0.45) {
         for (int k = 0; k < steps; ++k) {
-          points.add(at);
+          EXPECT_TRUE(points.add(at));
           at += polar(heading) * (0.5 + unit(random));
         }
       } else if (kind < 0.9) {
         const double turn = (unit(random) < 0.5 ? -1 : 1) * (5 + 20 * unit(random));
         for (int k = 0; k < steps; ++k) {
-          points.add(at);
+          EXPECT_TRUE(points.add(at));
           heading += turn;
           at += polar(heading);
         }
       } else {
         const vec2 centre = at + polar(heading + 90) * 3;
-        for (int k = 0; k <= 12; ++k) points.add(centre + polar(heading - 90 + 30 * k) * 3);
+        for (int k = 0; k <= 12; ++k) EXPECT_TRUE(points.add(centre + polar(heading - 90 + 30 * k) * 3));
       }
       heading += 60 * (unit(random) - 0.5);
     }
@@ -416,8 +416,8 @@ TEST(mBaseShapes2dC, CollectFromNamedConvertsTheSelectedShapesAndCopiesTheOthers
       {2, 0, {"KEEP", "LINE", "ARC", "LINE", "CIRCLE", "LINE"}},
   };
   pageMemC<mzComStringC> names;
-  names.add("ARC");
-  names.add("CIRCLE");
+  EXPECT_TRUE(names.add("ARC"));
+  EXPECT_TRUE(names.add("CIRCLE"));
   for (const auto& c : cases) {
     const metaObjectC list = fixture().input("COLLECT");
     metaTreePtrT withCopy = nullptr;

@@ -137,7 +137,7 @@ TEST(mBaseShape2dC, AnUnknownElementTakesTheFallbacks) {
     EXPECT_EQ(shape.transf(m), 0);
     EXPECT_EQ(shape.scale(2), 1);
     shapePointsT points;
-    points.add({7, 7});
+    EXPECT_TRUE((points.add({7, 7})));
     EXPECT_EQ(shape.getPoints(points, 0), 0);
     EXPECT_TRUE(samePoints(points, {{7, 7}}));
     vec2 lo(9, 9);

@@ -52,8 +52,8 @@ void setPairs(const mDllInterfaceC& root) {
   fill(step, "STEPFILE", "stp", "stp.bmp", "STEP file");
   step.setOutputMode(0);
   pageMemC<mzComStringC, 8> versions;
-  (void)versions.add("AP203");
-  (void)versions.add("AP214");
+  EXPECT_TRUE(versions.add("AP203"));
+  EXPECT_TRUE(versions.add("AP214"));
   step.getVersions().setItems(versions);
   (void)step.getVersionsDesc().addStrItem("Edition 1");
   (void)step.getVersionsDesc().addStrItem("Edition 2");

@@ -300,7 +300,7 @@ TEST(joinTouchingLines2d, JoinsRecordsThatShareAnEndPoint) {
   };
   for (const caseS& c : cases) {
     segment2dList list;
-    for (const segment2dS& s : c.in) list.add(s);
+    for (const segment2dS& s : c.in) EXPECT_TRUE(list.add(s));
     joinTouchingLines2d(list);
     ASSERT_EQ(list.count(), c.out.size()) << c.name;
     for (uint32_t k = 0; k < list.count(); ++k) {

@@ -154,8 +154,8 @@ TEST(metaObjListValContainerT, WritesAndScalesInPlace) {
       {"SET_POINTS",
        [](const metaObjectC& e) {
          pageMemC<vectorC3d<double>> points;
-         points.add({1, 2, 3});
-         points.add({4, 5, 6});
+         EXPECT_TRUE((points.add({1, 2, 3})));
+         EXPECT_TRUE((points.add({4, 5, 6})));
          const metaObjListPoint3dContainerC list(e.getThis(), false);
          EXPECT_EQ(&list.setPoints(points), &list);
        }},

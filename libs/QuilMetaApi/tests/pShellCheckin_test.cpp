@@ -14,7 +14,7 @@ const std::string kSample = std::string(QUIL_SOURCE_DIR) + "/samples/pshell/chec
 
 pShellStringListT strings(std::initializer_list<const char*> texts) {
   pShellStringListT out;
-  for (const char* text : texts) (void)out.add(mzComStringC(text));
+  for (const char* text : texts) EXPECT_TRUE(out.add(mzComStringC(text)));
   return out;
 }
 

@@ -103,3 +103,45 @@ TEST(pageMemC, ThePageTableGrowsGeometrically) {
   EXPECT_LE(tableSizes.size(), 20u);
   EXPECT_LE(a.tableBytes(), 2 * a.pageCount() * sizeof(int*));
 }
+
+// Each case fills an array, then lets it allocate `allowed` more blocks (pages and page tables)
+// while adding or inserting one more element: it must answer false and keep its elements.
+TEST(pageMemC, WithoutMemoryAddAndInsertAnswerFalseAndChangeNothing) {
+  struct caseS {
+    const char* what;
+    int filled;
+    int64_t allowed;
+  };
+  const caseS cases[] = {
+      {"no table and no page yet", 0, 0},
+      {"the table but no page", 0, 1},
+      {"the last page is full", 2, 0},
+      {"the table is full: it grows, the page does not come", 8, 1},
+  };
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const bool insert : {false, true}) {
+      pageMemC<std::string, 2> a;  // four table entries at first
+      for (int k = 0; k < c.filled; ++k) ASSERT_TRUE(a.add(std::to_string(k)));
+      {
+        const pagemem::allocationLimitC limit(c.allowed);
+        EXPECT_FALSE(insert ? a.insert(0, "new") : a.add("new"));
+      }
+      ASSERT_EQ(a.count(), static_cast<uint32_t>(c.filled));
+      for (int k = 0; k < c.filled; ++k) EXPECT_EQ(a[static_cast<uint32_t>(k)], std::to_string(k));
+      // With memory again the array goes on.
+      EXPECT_TRUE(a.add("later"));
+      EXPECT_EQ(a[a.count() - 1], "later");
+    }
+  }
+}
+
+TEST(pageMemC, ACopyWithoutMemoryIsEmpty) {
+  pageMemC<std::string, 2> a;
+  for (const char* s : {"a", "b", "c"}) ASSERT_TRUE(a.add(s));
+  const pagemem::allocationLimitC limit(2);  // the table and one page of the two
+  const pageMemC<std::string, 2> b(a);
+  EXPECT_TRUE(b.isEmpty());
+  EXPECT_EQ(b.pageCount(), 0u);
+  EXPECT_EQ(a.count(), 3u);
+}

@@ -155,7 +155,8 @@ void readSection(std::string_view bytes, const std::wstring& header, variablesC&
     const size_t end = std::min(bytes.find('\n', at), bytes.size());
     ++lineNumber;
     line.clear();
-    std::copy_if(bytes.begin() + at, bytes.begin() + end, std::back_inserter(line), [](char c) { return c != '\r'; });
+    std::copy_if(bytes.begin() + at, bytes.begin() + end, std::back_inserter(line),
+                 [](char c) { return c != '\r'; });
     at = end + 1;
     if (line.size() > maxLineBytes) {
       if (inSection) {
@@ -190,7 +191,8 @@ bool registryValue(HKEY root, const std::wstring& subKey, const wchar_t* valueNa
   RegCloseKey(key);
   if (status != ERROR_SUCCESS) return false;
   std::u16string units(size / 2, u'\0');
-  for (size_t i = 0; i < units.size(); ++i) units[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+  for (size_t i = 0; i < units.size(); ++i)
+    units[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
   if (type == REG_SZ) units.erase(units.find_last_not_of(u'\0') + 1);
   textcodec::utf8::forEachCodePoint(units.data(), units.size(),
                                     [&value](uint32_t c) { value.push_back(static_cast<wchar_t>(c)); });
@@ -236,8 +238,9 @@ bool systemFolder(const std::wstring& name, std::wstring& value) {
       ILFree(list);
     }
     if (value.empty()) {
-      registryValue(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                    L"AppData", value);
+      registryValue(HKEY_CURRENT_USER,
+                    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", L"AppData",
+                    value);
     }
   }
   return !value.empty();

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "win32/atlsafe.h"
 #include "cad/automation/automationObject.h"
+#include "win32/atlsafe.h"
 #include "win32/winuser.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "QuilCore/loader/mzcomdsp/mzComDispatch.h"
 #include "QuilMetaApi/metaTreeApi.h"
 #include "cad/automation/automationObject.h"
+#include "hostTestSupport.h"
 #include "zentrova/prxMetaBaseI.h"
 #include "zentrova/zentrovaHost.h"
 
@@ -28,7 +29,7 @@ std::string scriptPath() {
   IMetaTreeApi& store = *getMetaTreeApi();
   metaTreePtrT expected = nullptr;
   if (store.parseString(text, &expected) != 0) return ::testing::AssertionFailure() << "cannot read " << text;
-  metaTreePtrT actual = host.valueNode(host.fromVariant(result));
+  metaTreePtrT actual = host.valueNode(host.fromVariant(hostValue(result)));
   int32_t equal = 0;
   const bool same = store.compareTrees(actual, expected, 1, &equal) == 0 && equal;
   std::string written;

@@ -37,7 +37,7 @@ void expectCall(hostSimulationC& host, mzIDispatchC& target, const callCaseS& c)
     hostValueS value;
     std::string error;
     ASSERT_TRUE(readHostValue(store(), item, value, error)) << error;
-    arguments.append(host.toVariant(value));
+    arguments.append(systemValue(host.toVariant(value)));
     metaTreePtrT next = nullptr;
     (void)store().getNextSibling(item, &next);
     item = next;
@@ -60,7 +60,7 @@ void expectCall(hostSimulationC& host, mzIDispatchC& target, const callCaseS& c)
     return;
   }
   metaTreePtrT expected = parse(c.result);
-  metaTreePtrT actual = host.valueNode(host.fromVariant(result));
+  metaTreePtrT actual = host.valueNode(host.fromVariant(hostValue(result)));
   EXPECT_TRUE(sameTree(actual, expected));
   (void)store().releaseNode(actual);
   (void)store().releaseNode(expected);

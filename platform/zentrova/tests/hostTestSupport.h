@@ -7,10 +7,28 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <type_traits>
 
+#include "QuilCore/loader/mzComString.h"
+#include "QuilCore/loader/mzComVariant.h"
+#include "QuilCore/loader/mzComVariantArray.h"
 #include "QuilCore/loader/proxyobj/proxyDeclare.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "zentrova/zentrovaHost.h"
+
+// The host reads and answers the system's strings, variants and argument lists in place: each is
+// one handle of the core's services, as the host's own are.
+static_assert(sizeof(mzComStringC) == sizeof(hostStringC) && std::is_standard_layout_v<mzComStringC>);
+static_assert(sizeof(mzComVariantC) == sizeof(hostVariantC) && std::is_standard_layout_v<mzComVariantC>);
+static_assert(sizeof(mzComVariantArrayC) == sizeof(hostVariantListC) &&
+              std::is_standard_layout_v<mzComVariantArrayC>);
+
+// The host's values and the system's hold handles of the same variant service (the core library
+// of the installation tree): copies from one side to the other.
+inline mzComVariantC systemValue(const hostVariantC& value) {
+  return mzComVariantC(hostVariantC(value).release());
+}
+inline hostVariantC hostValue(const mzComVariantC& value) { return hostVariantC::copyOf(value.handle()); }
 
 inline std::string dataPath(const std::string& name) {
   return std::string(QUIL_SOURCE_DIR) + "/platform/zentrova/tests/data/" + name;

@@ -13,8 +13,8 @@
 
 #include "QuilCadSystem/mzModule.h"
 #include "QuilCore/loader/tests/coreTestSupport.h"
-#include "quilcore/quilcoreLogControl.h"
 #include "cad/automation/automationObject.h"
+#include "quilcore/quilcoreLogControl.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "QuilCore/loader/mzComBase.h"
+#include "QuilCore/loader/tests/coreTestSupport.h"
 
 namespace {
 
@@ -51,4 +52,9 @@ TEST(mzComClassModule, RegistersAtEveryServerInitAndForgetsAtServerDone) {
   TestModule late(&list);
   EXPECT_EQ(late.registrations, 1);
   serverDoneBroadcast(&list);
+
+  // The engine stand-in keeps what the program attached for as long as it lives; it is reset
+  // here, as the engine tests do, so that it holds nothing of this test when the core library
+  // goes (the leak checker cannot see into an unloaded library).
+  if (const quilcoreEngineControlS* control = standInEngineControl()) control->reset();
 }
