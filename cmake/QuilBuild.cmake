@@ -173,7 +173,8 @@ function(quil_add_standin_module name)
   target_link_libraries(${name} PRIVATE ${M_LIBS})
 endfunction()
 
-# A plug-in module: its own hidden copy of the base library, or of the layers up to BASE.
+# A plug-in module: its own hidden copy of the base library, or of the layers up to BASE. Copied
+# into an installation tree, it finds the tree's libraries beside it through $ORIGIN.
 function(quil_add_plugin name)
   cmake_parse_arguments(P "" "OUTPUT_DIR;BASE" "SOURCES;LIBS" ${ARGN})
   if(NOT P_OUTPUT_DIR)
@@ -184,7 +185,7 @@ function(quil_add_plugin name)
   endif()
   add_library(${name} MODULE ${P_SOURCES})
   quil_module_options(${name})
-  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${P_OUTPUT_DIR})
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${P_OUTPUT_DIR} BUILD_RPATH "$ORIGIN")
   target_link_libraries(${name} PRIVATE quil::${P_BASE} ${P_LIBS})
 endfunction()
 

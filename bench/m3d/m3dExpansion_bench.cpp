@@ -25,7 +25,10 @@
 #include "QuilMetaApi/m3d/m3dDrilling.h"
 #include "QuilMetaApi/m3d/m3dDrillingRecord.h"
 #include "QuilMetaApi/m3d/m3dFeature.h"
+#include "QuilMetaApi/m3d/m3dFeatureCollection.h"
+#include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/m3d/m3dPattern.h"
+#include "QuilMetaApi/m3d/m3dPatternExpansion.h"
 #include "QuilMetaApi/metaStoreOps.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "QuilMetaApi/m3d/m3dDocument.h"
+#include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/m3d/m3dPattern.h"
 #include "QuilMetaApi/m3dgeom/holeRecognition.h"
 #include "QuilMetaApi/metaStoreOps.h"
@@ -87,7 +88,7 @@ void processPartByScans(const m3dPartC& part) {
     const metaTreePtrT next = metaops::nextSibling(node);
     const std::string used = usedOf(node);
     const metaTreePtrT sketchNode =
-        !m3dIsClass(metaObjectC(node, false), m3dFeatCutC::getClassKey()) || used.empty()
+        !metaObjectC(node, false).isValidClass(m3dFeatCutC::getClassKey()) || used.empty()
             ? nullptr
             : scan(items, [&used](metaTreePtrT n) {
                 return m3dSketchC::isValidClass(metaObjectC(n, false)) && nameOf(n) == used;

@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "QuilMetaApi/mesh/mMeshLists.h"
 #include "QuilMetaApi/mesh/mMeshPart.h"
+#include "QuilMetaApi/mesh/mMeshPatch.h"
 #include "QuilMetaApi/metaStoreOps.h"
 #include "meshBenchText.h"
 

@@ -1,14 +1,20 @@
-// Feeds one input both to the reference parser (as a text) and to the start.env readers (as a
-// file). Traps when a result breaks what the readers promise, or when the parser's references
-// differ from those of the grammar below, which states the rule as a regular expression instead
-// of the parser's hand-written scan.
+// Feeds one input to the reference parser (as a text), to the start.env readers (as a file) and
+// to the resolver, with the input as the start.env and as the current user's registry file
+// (values that refer to each other, across both). Traps when a result breaks what the readers
+// or the resolver promise, or when the parser's references differ from those of the grammar
+// below, which states the rule as a regular expression instead of the parser's hand-written scan.
+// Time and memory are the fuzzer's bounds (-timeout, -rss_limit_mb).
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "QuilCadSystem/mzEnv.h"
+#include "win32/winreg.h"
 
 namespace {
 
@@ -51,7 +57,7 @@ std::vector<expectedS> grammarReferences(const std::wstring& text) {
 // invariants alone.
 constexpr size_t grammarLimit = 2048;
 
-void parseReferences(const uint8_t* data, size_t size) {
+std::wstring parseReferences(const uint8_t* data, size_t size) {
   const int count = MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(data),
                                         static_cast<int>(size), nullptr, 0);
   std::wstring text(static_cast<size_t>(count > 0 ? count : 0), L'\0');
@@ -77,6 +83,49 @@ void parseReferences(const uint8_t* data, size_t size) {
   // Without sources nothing is found, so every reference stays as written.
   check(mzEnvResolveText(text, 0) == text);
   mzEnvResolveText(text, mzEnvSourceOs);
+  return text;
+}
+
+constexpr uint32_t fileSources = mzEnvSourceStartEnv | mzEnvSourceUserRegistry | mzEnvSourceOs;
+
+// A resolved text is at most the text with each reference replaced by a value of the bound.
+void checkResolved(const std::wstring& text) {
+  const std::wstring resolved = mzEnvResolveText(text, fileSources);
+  check(resolved.size() <= text.size() + mzEnvParseReferences(text).size() * mzEnvRules::maxValueChars);
+}
+
+// The input as start.env and as the registry file of the current user; the input's own text and
+// the first names it defines resolved from both.
+void resolveFromFiles(const uint8_t* data, size_t size, const std::wstring& text) {
+  static const std::string registry = "/tmp/quil-env-fuzz-" + std::to_string(getpid()) + ".reg";
+  FILE* file = std::fopen(registry.c_str(), "wb");
+  if (!file) return;
+  std::fwrite(data, 1, size, file);
+  std::fclose(file);
+  win32::setRegistryFile(HKEY_CURRENT_USER, registry);
+  std::vector<std::wstring> names;
+  {
+    mzCriticalSectionLockC guard(mzEnvLock);
+    mzEnvStoreC* store = mzEnvStoreC::instance();
+    store->startEnv.clear();
+    store->startEnvLoaded = true;
+    mzEnvTextFileC startEnv(std::string(reinterpret_cast<const char*>(data), size));
+    mzEnvReadSection(startEnv, store->startEnv, L"[ENVIRONS]");
+    mzEnvReadSection(startEnv, store->startEnv, L"[ENVIRONS_x86]");
+    for (const auto& pair : store->startEnv.pairs()) {
+      if (names.size() == 8) break;
+      names.push_back(pair.first);
+    }
+  }
+  checkResolved(text);
+  for (const std::wstring& name : names) {
+    checkResolved(L"$(" + name + L")");
+    // A value as written is one line of start.env, at most the bound; resolved, it stays in it.
+    std::wstring value;
+    if (mzEnvResolveVariable(fileSources, name, value)) check(value.size() <= mzEnvRules::maxValueChars);
+  }
+  win32::setRegistryFile(HKEY_CURRENT_USER, "");
+  std::remove(registry.c_str());
 }
 
 void readStartEnv(const uint8_t* data, size_t size) {
@@ -103,7 +152,8 @@ void readStartEnv(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  parseReferences(data, size);
+  const std::wstring text = parseReferences(data, size);
   readStartEnv(data, size);
+  resolveFromFiles(data, size, text);
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "QuilMetaApi/m3d/m3dFeatForeign.h"
 #include "QuilMetaApi/m3d/m3dFeature.h"
 #include "QuilMetaApi/metaStoreOps.h"
 

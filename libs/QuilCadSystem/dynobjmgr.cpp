@@ -761,7 +761,11 @@ void mzMemTrackC::shutdown() {
   {
     mzMemTrackStoppedC stopped(*this, false);
     __atomic_store_n(&exiting_, true, __ATOMIC_RELAXED);
-    if (flags() & mzMemTrackLeak) writeReport();
+    exitReportUnwritten_ = false;
+    if (flags() & mzMemTrackLeak) {
+      writeReport();
+      exitReportUnwritten_ = reportUnwritten_;
+    }
     // With live blocks left nothing is given back.
     if (live_ != 0) return;
   }

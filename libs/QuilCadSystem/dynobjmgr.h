@@ -175,6 +175,8 @@ class mzMemTrackC {
   // Exit step: sets the exiting mark, writes the leak report with setting bit 2 and, when no
   // block is live, gives every page back.
   void shutdown();
+  // The leak report of the last exit step could not be written to the report file.
+  bool exitReportUnwritten() const { return exitReportUnwritten_; }
 
   // Adds the bits of the MZMEMTRACK_* variables and sets the report file path; once.
   void readConfig();
@@ -207,8 +209,9 @@ class mzMemTrackC {
 
   // The report file path (empty until the settings are read).
   const char* reportPath() const { return reportPath_ ? reportPath_ : ""; }
-  // Writes text to standard output and appends it to the report file; 0 when the file
-  // cannot be opened.
+  // Writes text to standard output and appends it to the report file; 0 when the file cannot
+  // be opened or written. Only a regular file of the current user is appended to (the path may
+  // lie in a shared folder); the first failure is said on standard error, with its reason.
   int output(const std::string& text);
   // message, "stack track :\n" and the current call stack, written out.
   void reportError(const char* message);
@@ -303,6 +306,11 @@ class mzMemTrackC {
   uint64_t serial_;
   alignas(64) bool configRead_;
   char* reportPath_;
+  // The last output could not write the report file; the first failure has been said.
+  bool reportUnwritten_;
+  bool reportFailureSaid_;
+  // The exit step's report could not be written.
+  bool exitReportUnwritten_;
   mzMemTrackPageC* classHeads_[classCount];
   mzMemTrackPageC* fullHead_;
   size_t live_;

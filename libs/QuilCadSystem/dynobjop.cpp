@@ -19,18 +19,49 @@
 #include "win32/memoryapi.h"
 #include "win32/winbase.h"
 
+namespace {
+
+// The reason of the last failed file call, as text.
+std::string lastErrorText() {
+  const DWORD code = GetLastError();
+  char text[256];
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                                text, sizeof text, nullptr);
+  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == ' '))
+    --length;
+  if (length == 0) return "error " + std::to_string(code);
+  return std::string(text, length);
+}
+
+}  // namespace
+
 int mzMemTrackC::output(const std::string& text) {
   std::printf("%s\n", text.c_str());
   std::fflush(stdout);
-  // No links followed, no other user's file appended to: the path may lie in a shared folder.
+  // No links followed, no special file opened, no other user's file appended to: the path may lie
+  // in a shared folder.
+  std::string failure;
   const HANDLE file = CreateFileA(reportPath(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return 0;
-  DWORD written = 0;
-  // A short write leaves what was written; the text also went to standard output.
-  (void)WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(file);
-  return 1;
+  if (file == INVALID_HANDLE_VALUE) {
+    failure = lastErrorText();
+  } else {
+    DWORD written = 0;
+    if (!IsFileOwnedByCurrentUser(file)) {
+      failure = "Owned by another user";
+    } else if (!WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) {
+      failure = lastErrorText();  // a short write leaves what was written
+    }
+    CloseHandle(file);
+  }
+  reportUnwritten_ = !failure.empty();
+  if (!reportUnwritten_) return 1;
+  if (!reportFailureSaid_) {
+    reportFailureSaid_ = true;
+    std::fprintf(stderr, "MZMEMTRACK: the report could not be written to \"%s\": %s\n", reportPath(),
+                 failure.c_str());
+  }
+  return 0;
 }
 
 void mzMemTrackC::reportError(const char* message) {

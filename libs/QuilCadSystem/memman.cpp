@@ -1,11 +1,14 @@
 #include "QuilCadSystem/memman.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <string>
 
 #include "QuilCadSystem/dynobjmgr.h"
+#include "QuilCadSystem/mzModule.h"
 #include "QuilCadSystem/mzProcessEnv.h"
+#include "QuilCadSystem/mzRuntimeLog.h"
 
 namespace {
 
@@ -25,7 +28,22 @@ inline bool crt() {
   return (state != 0 ? state : fixSwitch()) == 2;
 }
 
-void memTrackExitStep() { mzMemTrackC::module().shutdown(); }
+// Runs inside the module's unload (or the process's exit), where an exception would end the
+// process. A program whose leak report could not be written ends with status 1, so that the lost
+// report is not taken for success. A plug-in's exit step runs when it is unloaded, which is no end
+// of the program: its failure is only said.
+void memTrackExitStep() {
+  mzMemTrackC& tracker = mzMemTrackC::module();
+  try {
+    tracker.shutdown();
+  } catch (...) {
+    mzRuntimeLogFault("the memory tracker's exit step");
+  }
+  if (tracker.exitReportUnwritten() && mzThisModuleIsProgram()) {
+    std::fflush(nullptr);
+    std::_Exit(1);
+  }
+}
 
 // The module's very first initialiser: atexit handlers run in reverse order of registration, so
 // the exit step runs after every static destructor of the module (at exit or unload).

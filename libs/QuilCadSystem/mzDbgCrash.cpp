@@ -32,11 +32,13 @@ const char* crashLogFolder(char (&value)[4096]) {
   return "/tmp";
 }
 
-// Installs the handlers when the module is loaded and removes them when it is unloaded.
+// Installs the handlers when the module is loaded and removes them when it is unloaded. Made
+// before the module's other static objects (whose initialisers may fault, a plug-in's while it
+// attaches) and so destroyed after them.
 struct mzDbgCrashHandlerInstallerC {
   mzDbgCrashHandlerInstallerC() { mzDbgInstallHandlers(); }
   ~mzDbgCrashHandlerInstallerC() { mzDbgRemoveHandlers(); }
-} installer;
+} installer __attribute__((init_priority(103)));
 
 }  // namespace
 

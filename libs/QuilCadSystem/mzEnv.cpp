@@ -39,8 +39,7 @@ std::wstring mzEnvResolveText(const std::wstring& text, uint32_t sources) {
 }
 
 bool mzEnvResolveVariable(uint32_t sources, const std::wstring& name, std::wstring& value) {
-  mzEnvRules::resolvingT resolving;
-  return mzEnvRules::resolveVariable(mzEnvRules::sourcesOf(sources, localSources), name, value, resolving);
+  return mzEnvRules::resolveVariable(mzEnvRules::sourcesOf(sources, localSources), name, value);
 }
 
 bool mzEnvExplicitVariable(const std::wstring& name, std::wstring& value) {

@@ -8,6 +8,7 @@
 #include "QuilCadSystem/mzAtomic.h"
 #include "QuilCadSystem/mzCriticalSection.h"
 #include "QuilCadSystem/mzModule.h"
+#include "QuilCadSystem/mzRuntimeLog.h"
 
 namespace {
 
@@ -31,7 +32,15 @@ void runSorted(CleanupList& list) {
   std::stable_sort(
       list.begin(), list.end(),
       [](const mzGlobalCleanupEntry& a, const mzGlobalCleanupEntry& b) { return a.priority > b.priority; });
-  for (const auto& entry : list) entry.callback();
+  // They run inside the module's unload or the process's exit, where an exception would end the
+  // process: one that throws is logged as the module's fault and the ones after it still run.
+  for (const auto& entry : list) {
+    try {
+      entry.callback();
+    } catch (...) {
+      mzRuntimeLogFault("a cleanup callback");
+    }
+  }
 }
 
 }  // namespace

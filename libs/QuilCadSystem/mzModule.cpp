@@ -87,3 +87,16 @@ const wchar_t* mzThisModuleBaseName() {
     if (*p == L'/' || *p == L'\\') base = p + 1;
   return base;
 }
+
+bool mzThisModuleIsProgram() {
+  // The first module of the process is the program.
+  HMODULE first = nullptr;
+  DWORD needed = 0;
+  MODULEINFO info{};
+  if (!EnumProcessModules(GetCurrentProcess(), &first, sizeof first, &needed) || !first ||
+      !GetModuleInformation(GetCurrentProcess(), first, &info, sizeof info))
+    return false;
+  const auto self = reinterpret_cast<uintptr_t>(&mzThisModuleIsProgram);
+  const auto base = reinterpret_cast<uintptr_t>(info.lpBaseOfDll);
+  return self >= base && self - base < info.SizeOfImage;
+}

@@ -43,3 +43,6 @@ void QuilCoreGetModuleFileName(const void* address, wchar_t* buffer, uint32_t si
 const wchar_t* mzThisModuleFileName();
 // The part of mzThisModuleFileName after the last '/' or '\'; points into the kept name.
 const wchar_t* mzThisModuleBaseName();
+// Whether the base library's own code lies in the program rather than in a library it loaded.
+// Keeps no state, so it may be asked after the module-wide cleanup.
+bool mzThisModuleIsProgram();

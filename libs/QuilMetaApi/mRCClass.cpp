@@ -20,10 +20,6 @@ const keysS& keys() {
   return k;
 }
 
-bool isElementNamed(metaTreePtrT node, const mzComStringC& name) {
-  return node && metaObjectC(node, false).isValidClass(name);
-}
-
 // Reads or writes a typed child element.
 template <class View>
 auto readChild(const metaObjectVirtualDataBaseC& owner, const mzComStringC& name,
@@ -103,28 +99,27 @@ int32_t instantiateOn(const mRCClassInstancePropertyListBaseC& values,
     bool found = false;
     const mRCClassDefinitionPropertyC def = defs.getItem(k, found);
     const metaTreePtrT node = def.getThis();
-    if (mRCClassDefinitionDoublePropertyC::isValidClass(node)) {
+    if (const auto number = metaDynCast<mRCClassDefinitionDoublePropertyC>(node); number.isValidObj()) {
       const mRCClassInstanceDoublePropertyC value(
           values.addItem(mRCClassInstanceDoublePropertyC::getClassKey()).getThis(), false);
       value.setName(def.getName());
-      value.setValue(mRCClassDefinitionDoublePropertyC(node, false).getDefValue());
-    } else if (mRCClassDefinitionStringPropertyC::isValidClass(node)) {
+      value.setValue(number.getDefValue());
+    } else if (const auto text = metaDynCast<mRCClassDefinitionStringPropertyC>(node); text.isValidObj()) {
       const mRCClassInstanceStringPropertyC value(
           values.addItem(mRCClassInstanceStringPropertyC::getClassKey()).getThis(), false);
       value.setName(def.getName());
-      value.setValue(mRCClassDefinitionStringPropertyC(node, false).getDefValue());
-    } else if (mRCClassDefinitionClassPropertyC::isValidClass(node)) {
+      value.setValue(text.getDefValue());
+    } else if (const auto nestedClass = metaDynCast<mRCClassDefinitionClassPropertyC>(node);
+               nestedClass.isValidObj()) {
       const mRCClassInstanceClassPropertyC value(
           values.addItem(mRCClassInstanceClassPropertyC::getClassKey()).getThis(), false);
       value.setName(def.getName());
       // A missing definition leaves the value with its NAME only; a cycle ends the whole fill.
       mRCClassInstanceC nested;
-      const int32_t made =
-          createOn(definitions, mRCClassDefinitionClassPropertyC(node, false).getClassName(), nested, path);
+      const int32_t made = createOn(definitions, nestedClass.getClassName(), nested, path);
       if (made < 0) return 0;
       if (made > 0) value.setClassInstance(nested);
-    } else if (mRCClassDefinitionArrayPropertyC::isValidClass(node)) {
-      const mRCClassDefinitionArrayPropertyC array(node, false);
+    } else if (const auto array = metaDynCast<mRCClassDefinitionArrayPropertyC>(node); array.isValidObj()) {
       const mRCClassInstanceArrayPropertyC value(
           values.addItem(mRCClassInstanceArrayPropertyC::getClassKey()).getThis(), false);
       value.setName(def.getName());
@@ -162,21 +157,6 @@ mzComStringC mRCClassPropertyBaseC::getName(attrStateE& state) const {
 void mRCClassPropertyBaseC::setName(const mzComStringC& name) const {
   writeChild<metaObjStrC>(*this, keys().name, name);
 }
-
-bool mRCClassDefinitionStringPropertyC::isValidClass(metaTreePtrT node) {
-  return isElementNamed(node, getClassKey());
-}
-bool mRCClassDefinitionDoublePropertyC::isValidClass(metaTreePtrT node) {
-  return isElementNamed(node, getClassKey());
-}
-bool mRCClassDefinitionClassPropertyC::isValidClass(metaTreePtrT node) {
-  return isElementNamed(node, getClassKey());
-}
-bool mRCClassDefinitionArrayPropertyC::isValidClass(metaTreePtrT node) {
-  return isElementNamed(node, getClassKey());
-}
-bool mRCClassDefinitionC::isValidClass(metaTreePtrT node) { return isElementNamed(node, getClassKey()); }
-bool mRCClassInstanceC::isValidClass(metaTreePtrT node) { return isElementNamed(node, getClassKey()); }
 
 mzComStringC mRCClassDefinitionStringPropertyC::getDefValue(attrStateE& state) const {
   return readChild<metaObjStrC>(*this, keys().defValue, state);

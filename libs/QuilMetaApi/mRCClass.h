@@ -15,128 +15,107 @@
 #include "QuilMetaApi/metaObjContainer.h"
 #include "QuilMetaApi/metaObjValue.h"
 #include "QuilMetaApi/metaObject.h"
+#include "QuilMetaApi/metaView.h"
 #include "QuilMetaApi/pageMem.h"
 
-class mRCBaseC : public metaObjectC {
+class mRCBaseC : public metaViewT<mRCBaseC, metaObjectC> {
  public:
-  using metaObjectC::metaObjectC;
-  mRCBaseC() = default;
+  using metaViewT::metaViewT;
 };
 
-// A view that is both Other and an mRCBaseC, over one node.
-template <class Other>
-class mRCWithBaseT : public Other, public mRCBaseC {
+class mRCItemModifierC : public metaViewT<mRCItemModifierC, metaObjIntC, mRCBaseC> {
  public:
-  mRCWithBaseT() = default;
-  mRCWithBaseT(metaTreePtrT node, bool owns)
-      : metaObjectVirtualDataBaseC(node, owns), Other(node, owns), mRCBaseC(node, owns) {}
-  mRCWithBaseT(const metaObjectVirtualDataBaseC& other, int32_t ownership)
-      : metaObjectVirtualDataBaseC(other, ownership), Other(other, ownership), mRCBaseC(other, ownership) {}
-};
-
-class mRCItemModifierC : public mRCWithBaseT<metaObjIntC> {
- public:
-  using mRCWithBaseT::mRCWithBaseT;
-  mRCItemModifierC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("RCIM"); }
+  static constexpr const char* classKey = "RCIM";
+  using metaViewT::metaViewT;
 };
 
 // NAME of every property definition and value.
-class mRCClassPropertyBaseC : public mRCBaseC {
+class mRCClassPropertyBaseC : public metaViewT<mRCClassPropertyBaseC, mRCBaseC> {
  public:
-  using mRCBaseC::mRCBaseC;
-  mRCClassPropertyBaseC() = default;
+  using metaViewT::metaViewT;
   mzComStringC getName(attrStateE& state = ATTRVALUEREF) const;
   void setName(const mzComStringC& name) const;
 };
 
-class mRCClassDefinitionPropertyC : public mRCClassPropertyBaseC {
+class mRCClassDefinitionPropertyC : public metaViewT<mRCClassDefinitionPropertyC, mRCClassPropertyBaseC> {
  public:
-  using mRCClassPropertyBaseC::mRCClassPropertyBaseC;
-  mRCClassDefinitionPropertyC() = default;
+  using metaViewT::metaViewT;
 };
 
-class mRCClassDefinitionStringPropertyC : public mRCClassDefinitionPropertyC {
+class mRCClassDefinitionStringPropertyC
+    : public metaViewT<mRCClassDefinitionStringPropertyC, mRCClassDefinitionPropertyC> {
  public:
-  using mRCClassDefinitionPropertyC::mRCClassDefinitionPropertyC;
-  mRCClassDefinitionStringPropertyC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("RCDPS"); }
-  static bool isValidClass(metaTreePtrT node);
+  static constexpr const char* classKey = "RCDPS";
+  using metaViewT::metaViewT;
   mzComStringC getDefValue(attrStateE& state = ATTRVALUEREF) const;
 };
 
-class mRCClassDefinitionDoublePropertyC : public mRCClassDefinitionPropertyC {
+class mRCClassDefinitionDoublePropertyC
+    : public metaViewT<mRCClassDefinitionDoublePropertyC, mRCClassDefinitionPropertyC> {
  public:
-  using mRCClassDefinitionPropertyC::mRCClassDefinitionPropertyC;
-  mRCClassDefinitionDoublePropertyC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("RCDPD"); }
-  static bool isValidClass(metaTreePtrT node);
+  static constexpr const char* classKey = "RCDPD";
+  using metaViewT::metaViewT;
   double getDefValue(attrStateE& state = ATTRVALUEREF) const;
 };
 
-class mRCClassDefinitionClassPropertyC : public mRCClassDefinitionPropertyC {
+class mRCClassDefinitionClassPropertyC
+    : public metaViewT<mRCClassDefinitionClassPropertyC, mRCClassDefinitionPropertyC> {
  public:
-  using mRCClassDefinitionPropertyC::mRCClassDefinitionPropertyC;
-  mRCClassDefinitionClassPropertyC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("RCDPCLASS"); }
-  static bool isValidClass(metaTreePtrT node);
+  static constexpr const char* classKey = "RCDPCLASS";
+  using metaViewT::metaViewT;
   // CLNM: the class of the property's value.
   mzComStringC getClassName(attrStateE& state = ATTRVALUEREF) const;
 };
 
 // The property definitions of a list (RCDPL) or of an array's items (RCDPAP).
 class mRCClassDefinitionArrayDataC
-    : public metaObjListObjectCommonBaseTemplateC<mRCClassDefinitionPropertyC> {
+    : public metaViewT<mRCClassDefinitionArrayDataC,
+                       metaObjListObjectCommonBaseTemplateC<mRCClassDefinitionPropertyC>> {
  public:
-  using metaObjListObjectCommonBaseTemplateC::metaObjListObjectCommonBaseTemplateC;
-  mRCClassDefinitionArrayDataC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("RCDPAP"); }
+  static constexpr const char* classKey = "RCDPAP";
+  using metaViewT::metaViewT;
 };
 
 class mRCClassDefinitionPropertiesC
-    : public mRCWithBaseT<metaObjListObjectCommonBaseTemplateC<mRCClassDefinitionPropertyC>> {
+    : public metaViewT<mRCClassDefinitionPropertiesC,
+                       metaObjListObjectCommonBaseTemplateC<mRCClassDefinitionPropertyC>, mRCBaseC> {
  public:
-  using mRCWithBaseT::mRCWithBaseT;
-  mRCClassDefinitionPropertiesC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("RCDPL"); }
+  static constexpr const char* classKey = "RCDPL";
+  using metaViewT::metaViewT;
 };
 
-class mRCClassDefinitionArrayPropertyC : public mRCClassDefinitionPropertyC {
+class mRCClassDefinitionArrayPropertyC
+    : public metaViewT<mRCClassDefinitionArrayPropertyC, mRCClassDefinitionPropertyC> {
  public:
-  using mRCClassDefinitionPropertyC::mRCClassDefinitionPropertyC;
-  mRCClassDefinitionArrayPropertyC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("RCDPA"); }
-  static bool isValidClass(metaTreePtrT node);
+  static constexpr const char* classKey = "RCDPA";
+  using metaViewT::metaViewT;
   // TYPE: the element name of the item kind (RCDPD, RCDPS, RCDPCLASS, RCDPA).
   mzComStringC getType(attrStateE& state = ATTRVALUEREF) const;
   mzComStringC getSubType(attrStateE& state = ATTRVALUEREF) const;
   mRCClassDefinitionArrayDataC getArrayData() const;
 };
 
-class mRCBaseClassDefinitionEntryC : public mRCBaseC {
+class mRCBaseClassDefinitionEntryC : public metaViewT<mRCBaseClassDefinitionEntryC, mRCBaseC> {
  public:
-  using mRCBaseC::mRCBaseC;
-  mRCBaseClassDefinitionEntryC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("RCBE"); }
+  static constexpr const char* classKey = "RCBE";
+  using metaViewT::metaViewT;
   mzComStringC getName(attrStateE& state = ATTRVALUEREF) const;
   // RCIM: 0 or missing, the base class is instantiated.
   mRCItemModifierC getItemModifier() const;
 };
 
 class mRCBaseClassDefinitionEntriesC
-    : public mRCWithBaseT<metaObjKeyContainerTemplateC<mRCBaseClassDefinitionEntryC>> {
+    : public metaViewT<mRCBaseClassDefinitionEntriesC,
+                       metaObjKeyContainerTemplateC<mRCBaseClassDefinitionEntryC>, mRCBaseC> {
  public:
-  using mRCWithBaseT::mRCWithBaseT;
-  mRCBaseClassDefinitionEntriesC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("RCBL"); }
+  static constexpr const char* classKey = "RCBL";
+  using metaViewT::metaViewT;
 };
 
-class mRCClassDefinitionC : public mRCBaseC {
+class mRCClassDefinitionC : public metaViewT<mRCClassDefinitionC, mRCBaseC> {
  public:
-  using mRCBaseC::mRCBaseC;
-  mRCClassDefinitionC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("RCCDEF"); }
-  static bool isValidClass(metaTreePtrT node);
+  static constexpr const char* classKey = "RCCDEF";
+  using metaViewT::metaViewT;
 
   mzComStringC getName(attrStateE& state = ATTRVALUEREF) const;
   mRCClassDefinitionPropertiesC getProperties() const;
@@ -151,36 +130,35 @@ class mRCClassDefinitionC : public mRCBaseC {
                                const mRCClassDefinitionC& definition);
 };
 
-class mRCClassInstancePropertyC : public mRCClassPropertyBaseC {
+class mRCClassInstancePropertyC : public metaViewT<mRCClassInstancePropertyC, mRCClassPropertyBaseC> {
  public:
-  using mRCClassPropertyBaseC::mRCClassPropertyBaseC;
-  mRCClassInstancePropertyC() = default;
+  using metaViewT::metaViewT;
 };
 
-class mRCClassInstanceStringPropertyC : public mRCClassInstancePropertyC {
+class mRCClassInstanceStringPropertyC
+    : public metaViewT<mRCClassInstanceStringPropertyC, mRCClassInstancePropertyC> {
  public:
-  using mRCClassInstancePropertyC::mRCClassInstancePropertyC;
-  mRCClassInstanceStringPropertyC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("RCIPS"); }
+  static constexpr const char* classKey = "RCIPS";
+  using metaViewT::metaViewT;
   mzComStringC getValue(attrStateE& state = ATTRVALUEREF) const;
   void setValue(const mzComStringC& value) const;
 };
 
-class mRCClassInstanceDoublePropertyC : public mRCClassInstancePropertyC {
+class mRCClassInstanceDoublePropertyC
+    : public metaViewT<mRCClassInstanceDoublePropertyC, mRCClassInstancePropertyC> {
  public:
-  using mRCClassInstancePropertyC::mRCClassInstancePropertyC;
-  mRCClassInstanceDoublePropertyC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("RCIPD"); }
+  static constexpr const char* classKey = "RCIPD";
+  using metaViewT::metaViewT;
   void setValue(double value) const;
 };
 
 class mRCClassInstanceC;
 
-class mRCClassInstanceClassPropertyC : public mRCClassInstancePropertyC {
+class mRCClassInstanceClassPropertyC
+    : public metaViewT<mRCClassInstanceClassPropertyC, mRCClassInstancePropertyC> {
  public:
-  using mRCClassInstancePropertyC::mRCClassInstancePropertyC;
-  mRCClassInstanceClassPropertyC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("RCIPCLASS"); }
+  static constexpr const char* classKey = "RCIPCLASS";
+  using metaViewT::metaViewT;
   // The nested RCCINS.
   mRCClassInstanceC getClassInstance() const;
   // The nested RCCINS's children are released and instance's children moved in.
@@ -188,52 +166,51 @@ class mRCClassInstanceClassPropertyC : public mRCClassInstancePropertyC {
 };
 
 class mRCClassInstancePropertyListBaseC
-    : public mRCWithBaseT<metaObjListObjectCommonBaseTemplateC<mRCClassInstancePropertyC>> {
+    : public metaViewT<mRCClassInstancePropertyListBaseC,
+                       metaObjListObjectCommonBaseTemplateC<mRCClassInstancePropertyC>, mRCBaseC> {
  public:
-  using mRCWithBaseT::mRCWithBaseT;
-  mRCClassInstancePropertyListBaseC() = default;
+  using metaViewT::metaViewT;
 };
 
-class mRCClassInstancePropertiesC : public mRCClassInstancePropertyListBaseC {
+class mRCClassInstancePropertiesC
+    : public metaViewT<mRCClassInstancePropertiesC, mRCClassInstancePropertyListBaseC> {
  public:
-  using mRCClassInstancePropertyListBaseC::mRCClassInstancePropertyListBaseC;
-  mRCClassInstancePropertiesC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("RCIPL"); }
+  static constexpr const char* classKey = "RCIPL";
+  using metaViewT::metaViewT;
 };
 
-class mRCClassInstanceArrayDataC : public mRCClassInstancePropertyListBaseC {
+class mRCClassInstanceArrayDataC
+    : public metaViewT<mRCClassInstanceArrayDataC, mRCClassInstancePropertyListBaseC> {
  public:
-  using mRCClassInstancePropertyListBaseC::mRCClassInstancePropertyListBaseC;
-  mRCClassInstanceArrayDataC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("RCIPAP"); }
+  static constexpr const char* classKey = "RCIPAP";
+  using metaViewT::metaViewT;
 };
 
-class mRCClassInstanceArrayPropertyC : public mRCClassInstancePropertyC {
+class mRCClassInstanceArrayPropertyC
+    : public metaViewT<mRCClassInstanceArrayPropertyC, mRCClassInstancePropertyC> {
  public:
-  using mRCClassInstancePropertyC::mRCClassInstancePropertyC;
-  mRCClassInstanceArrayPropertyC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("RCIPA"); }
+  static constexpr const char* classKey = "RCIPA";
+  using metaViewT::metaViewT;
   void setType(const mzComStringC& type) const;
   void setSubType(const mzComStringC& subType) const;
   mRCClassInstanceArrayDataC getArrayData() const;
 };
 
-class mRCClassInstanceBaseClassesC : public mRCWithBaseT<metaObjKeyContainerTemplateC<mRCClassInstanceC>> {
+class mRCClassInstanceBaseClassesC
+    : public metaViewT<mRCClassInstanceBaseClassesC, metaObjKeyContainerTemplateC<mRCClassInstanceC>,
+                       mRCBaseC> {
  public:
-  using mRCWithBaseT::mRCWithBaseT;
-  mRCClassInstanceBaseClassesC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("RCCIBC"); }
+  static constexpr const char* classKey = "RCCIBC";
+  using metaViewT::metaViewT;
 };
 
 // Collected property values: views sharing the nodes of the instance tree.
 using mRCClassInstancePropertyListT = pageMemC<mRCClassInstancePropertyC, 8>;
 
-class mRCClassInstanceC : public mRCBaseC {
+class mRCClassInstanceC : public metaViewT<mRCClassInstanceC, mRCBaseC> {
  public:
-  using mRCBaseC::mRCBaseC;
-  mRCClassInstanceC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("RCCINS"); }
-  static bool isValidClass(metaTreePtrT node);
+  static constexpr const char* classKey = "RCCINS";
+  using metaViewT::metaViewT;
 
   mzComStringC getName(attrStateE& state = ATTRVALUEREF) const;
   void setName(const mzComStringC& name) const;

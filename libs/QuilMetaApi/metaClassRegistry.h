@@ -126,16 +126,15 @@ R metaForwardToPrototype(const metaObjClassRegistryC* registry, Family& self, R 
   return metaForwardOrElse(registry, self, call, [&] { return neutral; });
 }
 
-// Holds the prototype of C, registered while the library loads under name (its element name, as
-// UTF-8 text: the string service may not be usable yet) with its level. At unload the holder
+// Holds the prototype of C, registered while the library loads under C's class key (C::classKey,
+// as UTF-8 text: the string service may not be usable yet) with its level. At unload the holder
 // frees the registry first, so that no lookup finds a destroyed prototype. Static objects of the
 // library only.
 template <class C>
 class metaPrototypeHolderT {
  public:
-  metaPrototypeHolderT(metaObjClassRegistryC*& registry, std::string_view name, int32_t level)
-      : registry_(registry) {
-    registerPrototypeUtf8(registry_, name, &prototype_, level);
+  metaPrototypeHolderT(metaObjClassRegistryC*& registry, int32_t level) : registry_(registry) {
+    registerPrototypeUtf8(registry_, C::classKey, &prototype_, level);
   }
   ~metaPrototypeHolderT() { destroyRegistry(registry_); }
   metaPrototypeHolderT(const metaPrototypeHolderT&) = delete;

@@ -50,7 +50,7 @@ uint32_t metaTreeCrcC::compute(metaTreePtrT subject) {
 }
 
 metaObjectCRCC::metaObjectCRCC(registerPrototype) : prototype_(true) {
-  registerPrototypeUtf8(metaRegistryCustomStorage, "MOCRC", this, 3);
+  registerPrototypeUtf8(metaRegistryCustomStorage, classKey, this, 3);
 }
 
 metaObjectCRCC::~metaObjectCRCC() {

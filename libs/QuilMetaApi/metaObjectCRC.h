@@ -46,7 +46,8 @@ class metaObjectCRCC : public metaObjectCustomStorageC {
   explicit metaObjectCRCC(registerPrototype);
   ~metaObjectCRCC() override;
 
-  static mzComStringC getClassKey() { return mzComStringC("MOCRC"); }
+  static constexpr const char* classKey = "MOCRC";
+  static mzComStringC getClassKey() { return mzComStringC(classKey); }
   bool hasRef() const;
   // The MOREF child, created when missing.
   metaObjectRefC getRef() const;

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr const char* kRefKey = "MOREF";
+constexpr const char* kRefKey = metaObjectRefC::elementKey;
 constexpr int32_t kRefLevel = 3;
 constexpr int32_t kHandleBytes = static_cast<int32_t>(sizeof(uintptr_t));
 

@@ -45,7 +45,8 @@ class metaObjectRefC : public metaObjectCustomStorageC,
   // A prototype frees the registry it registered in first.
   ~metaObjectRefC() override;
 
-  static mzComStringC getElementKey() { return mzComStringC("MOREF"); }
+  static constexpr const char* elementKey = "MOREF";
+  static mzComStringC getElementKey() { return mzComStringC(elementKey); }
 
   // The REFTRGPTR child, created when missing.
   mRefTargetPtrC getTargetPtr() const;

@@ -6,6 +6,11 @@
 
 #include <cstdint>
 
+// Receives a fault: an exception entry made while an exception was being handled, that is an
+// exception the calling module stopped and logged. module: the base name of the file of the module
+// whose code made the entry ("samplelink.so"); description: the exception's text.
+using quilcoreFaultObserverF = void (*)(void* context, const char* module, const char* description);
+
 struct quilcoreLogControlS {
   // Threshold of the named channel, for the records registered now and later. Records switched
   // off are forgotten (their owners do not hand them back) and keep 100001.
@@ -23,6 +28,9 @@ struct quilcoreLogControlS {
   void (*reset)();
   // Number of channel records registered now.
   int32_t (*registeredChannels)();
+  // Follows the faults, on the thread that logs each, whatever the output and thresholds are
+  // (null: stop following). reset leaves it.
+  void (*setFaultObserver)(quilcoreFaultObserverF observer, void* context);
 };
 
 // The export quilcoreLogControl.

@@ -10,29 +10,37 @@
 
 #include "textcodec/utf8.h"
 #include "win32/handles.h"
+#include "win32/regularFile.h"
 
 namespace {
 
 // Only what open(2) and the conversion to the local form may use: no allocation.
 constexpr size_t maxPathBytes = 4096;
 
+// Win32 codes of errno values, and back (FormatMessageA); errno values without a code of their
+// own travel as ERROR_FROM_ERRNO_BIT | errno.
+struct CodeOfErrno {
+  int error;
+  DWORD code;
+};
+// The first entry of a code gives its text.
+constexpr CodeOfErrno codesOfErrnos[] = {
+    {ENOENT, ERROR_FILE_NOT_FOUND}, {ENOTDIR, ERROR_FILE_NOT_FOUND},
+    {EEXIST, ERROR_FILE_EXISTS},    {ELOOP, ERROR_CANT_RESOLVE_FILENAME},
+    {EACCES, ERROR_ACCESS_DENIED},  {EPERM, ERROR_ACCESS_DENIED},
+    {EISDIR, ERROR_ACCESS_DENIED},  {EROFS, ERROR_ACCESS_DENIED},
+    {ENOSPC, ERROR_DISK_FULL},      {EDQUOT, ERROR_DISK_FULL},
+    {EFBIG, ERROR_FILE_TOO_LARGE},  {EINVAL, ERROR_INVALID_PARAMETER},
+    {EBADF, ERROR_INVALID_HANDLE},  {ENOMEM, ERROR_NOT_ENOUGH_MEMORY},
+    {ENOTSUP, ERROR_NOT_SUPPORTED},
+};
+
 DWORD errorOf(int code) {
-  switch (code) {
-    case ENOENT:
-    case ENOTDIR:
-      return ERROR_FILE_NOT_FOUND;
-    case EEXIST:
-      return ERROR_FILE_EXISTS;
-    case ELOOP:
-      return ERROR_CANT_RESOLVE_FILENAME;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-      return ERROR_ACCESS_DENIED;
-    default:
-      return ERROR_INVALID_PARAMETER;
+  if (code == win32::notRegularFile) return ERROR_BAD_FILE_TYPE;
+  for (const CodeOfErrno& entry : codesOfErrnos) {
+    if (entry.error == code) return entry.code;
   }
+  return code > 0 ? ERROR_FROM_ERRNO_BIT | static_cast<DWORD>(code) : ERROR_INVALID_PARAMETER;
 }
 
 HANDLE openLocal(const char* path, DWORD access, DWORD disposition, DWORD flags) {
@@ -67,12 +75,10 @@ HANDLE openLocal(const char* path, DWORD access, DWORD disposition, DWORD flags)
       return INVALID_HANDLE_VALUE;
   }
   if (flags & FILE_FLAG_OPEN_REPARSE_POINT) mode |= O_NOFOLLOW;
-  int fd;
-  do {
-    fd = ::open(path, mode | O_CLOEXEC, 0600);
-  } while (fd < 0 && errno == EINTR);
+  int error = 0;
+  const int fd = win32::openRegularFile(path, mode, 0600, error);
   if (fd < 0) {
-    SetLastError(errorOf(errno));
+    SetLastError(errorOf(error));
     return INVALID_HANDLE_VALUE;
   }
   return win32::fileHandle(fd);
@@ -212,4 +218,43 @@ BOOL IsFileOwnerOnlyWritable(HANDLE file) {
   if (!S_ISREG(info.st_mode)) return FALSE;
   if (info.st_uid != ::geteuid() && info.st_uid != 0) return FALSE;
   return (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+BOOL IsFileOwnedByCurrentUser(HANDLE file) {
+  const int fd = win32::fdOf(file);
+  struct stat info {};
+  return fd >= 0 && ::fstat(fd, &info) == 0 && info.st_uid == ::geteuid();
+}
+
+DWORD FormatMessageA(DWORD flags, const void* source, DWORD messageId, DWORD, LPSTR buffer, DWORD size,
+                     va_list* arguments) {
+  if (!(flags & FORMAT_MESSAGE_FROM_SYSTEM) || (flags & FORMAT_MESSAGE_ALLOCATE_BUFFER) || source ||
+      arguments || !buffer || size == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const char* text = nullptr;
+  if (messageId == ERROR_BAD_FILE_TYPE) {
+    text = win32::reasonText(win32::notRegularFile);
+  } else if ((messageId & ERROR_FROM_ERRNO_BIT) && (messageId & ~ERROR_FROM_ERRNO_BIT) != 0) {
+    text = std::strerror(static_cast<int>(messageId & ~ERROR_FROM_ERRNO_BIT));
+  } else {
+    for (const CodeOfErrno& entry : codesOfErrnos) {
+      if (entry.code == messageId) {
+        text = std::strerror(entry.error);
+        break;
+      }
+    }
+  }
+  if (!text) {
+    SetLastError(ERROR_MR_MID_NOT_FOUND);
+    return 0;
+  }
+  const size_t length = std::strlen(text);
+  if (length >= size) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  std::memcpy(buffer, text, length + 1);
+  return static_cast<DWORD>(length);
 }

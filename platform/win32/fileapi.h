@@ -35,20 +35,32 @@ constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFFu;
 constexpr DWORD ERROR_ACCESS_DENIED = 5;
 constexpr DWORD ERROR_LOCK_VIOLATION = 33;
 constexpr DWORD ERROR_FILE_EXISTS = 80;
+constexpr DWORD ERROR_DISK_FULL = 112;
+// The path names no regular file: a FIFO, a device, a socket, a file of the kernel's interface
+// file systems (/proc, /sys). A folder gives ERROR_ACCESS_DENIED, as on Windows.
+constexpr DWORD ERROR_BAD_FILE_TYPE = 222;
+constexpr DWORD ERROR_FILE_TOO_LARGE = 223;
 constexpr DWORD ERROR_CANT_RESOLVE_FILENAME = 1921;
+// Any other failure of the operating system answers this bit with the errno value (bit 29 marks
+// a code that Windows leaves to applications). FormatMessageA gives the text of every code here.
+constexpr DWORD ERROR_FROM_ERRNO_BIT = 0x20000000u;
 
 inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
 
-// The file's handle, or INVALID_HANDLE_VALUE with the reason in GetLastError. The wide path is
-// converted to the local form (UTF-8) into a fixed buffer: paths of 4096 bytes or more fail with
-// ERROR_INVALID_PARAMETER. Security attributes and template files are not supported (pass null).
+// The file's handle, or INVALID_HANDLE_VALUE with the reason in GetLastError. Only regular files
+// are opened, and the open never waits: a path that names anything else (a FIFO, a device, a
+// /proc file) fails with ERROR_BAD_FILE_TYPE, a folder with ERROR_ACCESS_DENIED, judged by the
+// file that was opened. The wide path is converted to the local form (UTF-8) into a fixed buffer:
+// paths of 4096 bytes or more fail with ERROR_INVALID_PARAMETER. Security attributes and template
+// files are not supported (pass null).
 HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, void* security, DWORD disposition, DWORD flags,
                    HANDLE templateFile);
 HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD share, void* security, DWORD disposition, DWORD flags,
                    HANDLE templateFile);
 // Reads up to size bytes; *done is 0 at the end of the file. Interrupted reads are resumed.
 BOOL ReadFile(HANDLE file, void* buffer, DWORD size, DWORD* done, void* overlapped);
-// Writes all size bytes unless the device refuses; *done holds what was written.
+// Writes all size bytes unless the device refuses (a full disk: ERROR_DISK_FULL, a file over
+// the size limit: ERROR_FILE_TOO_LARGE); *done holds what was written.
 BOOL WriteFile(HANDLE file, const void* buffer, DWORD size, DWORD* done, void* overlapped);
 // Moves the file position; answers the low 32 bits of the new position (high in *high when given).
 DWORD SetFilePointer(HANDLE file, LONG distance, LONG* high, DWORD method);
@@ -79,3 +91,7 @@ BOOL UnlockFileEx(HANDLE file, DWORD reserved, DWORD bytesLow, DWORD bytesHigh, 
 // the open file is a regular file, owned by the calling user or by the system (root), that no one
 // but its owner may write. FALSE for any other file or a bad handle.
 BOOL IsFileOwnerOnlyWritable(HANDLE file);
+// In place of comparing the owner of a file's security descriptor with the caller's user: TRUE
+// when the open file belongs to the calling (effective) user, root's files to root only. FALSE
+// for any other file or a bad handle.
+BOOL IsFileOwnedByCurrentUser(HANDLE file);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "win32/localtext.h"
+#include "win32/regularFile.h"
 
 namespace {
 
@@ -75,8 +76,22 @@ HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
+  // A file named by its path must be a regular file: the loader would wait for ever on a FIFO.
+  const std::string path = localPath(fileName);
+  if (path.find('/') != std::string::npos) {
+    int error = 0;
+    const int fd = win32::openRegularFile(path.c_str(), O_RDONLY, 0, error);
+    if (fd < 0) {
+      std::lock_guard<std::mutex> guard(s.mutex);
+      s.stats.lastError = path + ": " + win32::reasonText(error);
+      ++s.stats.failedLoads;
+      SetLastError(ERROR_MOD_NOT_FOUND);
+      return nullptr;
+    }
+    ::close(fd);
+  }
   // Not under the lock: the module's initialisers may load modules themselves.
-  void* dl = dlopen(localPath(fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* dl = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   HMODULE module = dl ? imageBase(dl) : nullptr;
   std::lock_guard<std::mutex> guard(s.mutex);
   if (!module) {

@@ -21,7 +21,9 @@ using FARPROC = void (*)();
 constexpr DWORD LOAD_WITH_ALTERED_SEARCH_PATH = 0x00000008;
 
 // Loads the module (one more reference when it is already loaded). Null on failure, with
-// ERROR_MOD_NOT_FOUND as the last error. The file handle argument must be null.
+// ERROR_MOD_NOT_FOUND as the last error; a module named by a path that is no regular file (a
+// FIFO, a device) is refused before it is opened for loading. The file handle argument must be
+// null.
 HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags);
 HMODULE LoadLibraryW(LPCWSTR fileName);
 // The address of the export, or null with ERROR_PROC_NOT_FOUND (ERROR_INVALID_HANDLE for a handle

@@ -7,6 +7,7 @@
 // into real ones. Thread ids are the kernel's thread ids (gettid).
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 
@@ -60,6 +61,17 @@ constexpr DWORD NO_ERROR = 0;
 
 DWORD GetLastError();
 void SetLastError(DWORD code);
+
+constexpr DWORD FORMAT_MESSAGE_ALLOCATE_BUFFER = 0x00000100;
+constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x00000200;
+constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
+constexpr DWORD ERROR_MR_MID_NOT_FOUND = 317;
+// The text of a system error code into buffer: FORMAT_MESSAGE_FROM_SYSTEM, without source,
+// arguments or an allocated buffer. Known are the codes the file calls answer (fileapi.h); their
+// texts are those of the C library (strerror), without a line end. The length of the text, or 0
+// (ERROR_MR_MID_NOT_FOUND for an unknown code, ERROR_INSUFFICIENT_BUFFER when it does not fit).
+DWORD FormatMessageA(DWORD flags, const void* source, DWORD messageId, DWORD languageId, LPSTR buffer,
+                     DWORD size, va_list* arguments);
 
 // Full-barrier interlocked operations.
 LONG InterlockedExchangeAdd(LONG volatile* slot, LONG delta);

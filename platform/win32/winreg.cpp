@@ -1,14 +1,18 @@
 #include "win32/winreg.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
-#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "win32/localtext.h"
+#include "win32/regularFile.h"
 
 namespace {
 
@@ -146,10 +150,32 @@ bool parseValue(const std::wstring& line, RegValue& value) {
   return false;
 }
 
+// The whole root's file; false when it cannot be read or is no regular file (a FIFO would block
+// every lookup).
+bool readRootFile(const std::string& file, std::string& bytes) {
+  int error = 0;
+  const int fd = win32::openRegularFile(file.c_str(), O_RDONLY, 0, error);
+  if (fd < 0) return false;
+  char chunk[16 * 1024];
+  bool ok = true;
+  while (true) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    bytes.append(chunk, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return ok;
+}
+
 // The values of the key in the root's file; false when the key is not there.
 bool readKey(const std::string& file, const std::wstring& key, std::vector<RegValue>& values) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
+  std::string bytes;
+  if (!readRootFile(file, bytes)) return false;
+  std::istringstream in(std::move(bytes));
   bool found = false;
   bool inKey = false;
   std::string raw;

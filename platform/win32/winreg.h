@@ -6,7 +6,8 @@
 //   HKEY_CURRENT_USER   setting QUIL_REGISTRY_USER, default $XDG_CONFIG_HOME/quil/HKEY_CURRENT_USER.reg
 //                       ($XDG_CONFIG_HOME unset: ~/.config; neither set: no file)
 //   HKEY_LOCAL_MACHINE  setting QUIL_REGISTRY_MACHINE, default /etc/quil/HKEY_LOCAL_MACHINE.reg
-// win32::setRegistryFile overrides both for tests. A missing file is an empty root.
+// win32::setRegistryFile overrides both for tests. A missing file, or a path that names no regular
+// file (a FIFO, a device), is an empty root.
 //
 // File syntax (UTF-8, one item per line, leading blanks ignored):
 //   ; comment                      also "#"; blank lines are skipped

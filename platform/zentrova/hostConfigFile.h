@@ -4,6 +4,8 @@
 // lines) stays where it is. Each object is used by one caller at a time.
 #pragma once
 
+#include <sys/types.h>
+
 #include <mutex>
 #include <string>
 #include <vector>
@@ -33,5 +35,8 @@ class hostConfigFileC final : public hostOwnObjectC {
 };
 
 // Writes the text to a temporary file in the target's folder and renames it over the target;
-// false (the target unchanged, no temporary left) when any step fails.
-bool hostWriteFileAtomically(const std::string& path, const std::string& text);
+// false (the target unchanged, no temporary left) when any step fails, with the cause (the
+// system's text of the step's error, "Permission denied") in *cause. The target keeps its
+// permissions; a new one gets newMode less the umask.
+bool hostWriteFileAtomically(const std::string& path, const std::string& text, std::string* cause = nullptr,
+                             mode_t newMode = 0600);

@@ -1,6 +1,9 @@
 #include "hostOptions.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
 
 const char* hostUsageText() {
   return "Usage: zentrova [options]\n"
@@ -21,8 +24,12 @@ const char* hostUsageText() {
          "A module named twice is loaded once. A module that loads but does not attach to the\n"
          "engine counts as failed, with the reason.\n"
          "\n"
-         "Exit status: 0 success, 1 a module or an object failed or the output could not be\n"
-         "written, 2 bad arguments or no installation.\n";
+         "A module also fails when it logs a fault (an exception it stopped) while it loads,\n"
+         "runs, stops or unloads; the others go on.\n"
+         "\n"
+         "Exit status: 0 success, 1 a module or an object failed, the host script could not be\n"
+         "read or used, or the journal or the output could not be written, 2 bad arguments\n"
+         "(the journal naming the host script too) or no installation.\n";
 }
 
 namespace {
@@ -31,6 +38,23 @@ namespace {
 bool isPlainFileName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
          name.find('\\') == std::string::npos;
+}
+
+// Whether writing the journal would replace the host script: one file under both names (the
+// same device and inode, so also through links), or, while the journal does not exist yet, one
+// path.
+bool journalIsScript(const std::string& script, const std::string& journal) {
+  struct stat journalFile {};
+  if (stat(journal.c_str(), &journalFile) == 0) {
+    struct stat scriptFile {};
+    return stat(script.c_str(), &scriptFile) == 0 && scriptFile.st_dev == journalFile.st_dev &&
+           scriptFile.st_ino == journalFile.st_ino;
+  }
+  std::error_code scriptError, journalError;
+  const std::filesystem::path scriptPath = std::filesystem::absolute(script, scriptError).lexically_normal();
+  const std::filesystem::path journalPath =
+      std::filesystem::absolute(journal, journalError).lexically_normal();
+  return !scriptError && !journalError && scriptPath == journalPath;
 }
 
 }  // namespace
@@ -89,6 +113,11 @@ bool parseHostOptions(const std::vector<std::string>& args, hostOptionsS& option
   }
   if (!options.hostJournal.empty() && options.hostScript.empty()) {
     error = "option --host-journal needs --host-script";
+    return false;
+  }
+  if (!options.hostJournal.empty() && journalIsScript(options.hostScript, options.hostJournal)) {
+    error = "option --host-journal names the host script " + options.hostScript +
+            ": the journal would overwrite it";
     return false;
   }
   return true;

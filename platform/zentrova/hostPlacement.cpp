@@ -9,9 +9,8 @@
 
 namespace {
 
-// Statuses of a read past the end of a list and of a value of the wrong kind.
+// The status of a read past the end of a list.
 constexpr unsigned hostBadIndex = 0x8002000Bu;
-constexpr unsigned hostTypeMismatch = 0x80020005u;
 
 // The index argument of a list read; false with error when it names no element.
 bool validIndex(const hostVariantC& argument, size_t size, size_t& index, std::string& error) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <set>
+#include <unordered_set>
 
 namespace {
 
@@ -408,14 +409,18 @@ class readerC {
   IMetaTreeApi& store_;
 };
 
-// Every object named by a value, an AFTER or a TARGET exists.
-bool checkNames(const hostScriptS& script, const hostValueS& value, std::string& error) {
-  if (value.kind == hostValueS::object && !script.findObject(value.textValue)) {
+// The names of the script's objects, the framework's included: looked up once per name a value,
+// an AFTER or a TARGET gives, so a script of many objects is checked in linear time.
+using objectNamesT = std::unordered_set<std::string>;
+
+// Every object named by a value exists.
+bool checkNames(const objectNamesT& objects, const hostValueS& value, std::string& error) {
+  if (value.kind == hostValueS::object && !objects.count(value.textValue)) {
     error = "OBJECT(\"" + value.textValue + "\") names no host object of the script";
     return false;
   }
   for (const hostValueS& item : value.items) {
-    if (!checkNames(script, item, error)) return false;
+    if (!checkNames(objects, item, error)) return false;
   }
   return true;
 }
@@ -447,7 +452,7 @@ bool readHostValue(IMetaTreeApi& store, metaTreePtrT node, hostValueS& value, st
 bool readHostScript(IMetaTreeApi& store, metaTreePtrT first, hostScriptS& script, std::string& error) {
   readerC reader(store);
   script = hostScriptS();
-  std::set<std::string> names{hostFrameworkName};
+  objectNamesT names{hostFrameworkName};
   metaTreePtrT framework = nullptr;
   for (metaTreePtrT node = first; node;) {
     const std::string key = reader.keyOf(node);
@@ -499,38 +504,38 @@ bool readHostScript(IMetaTreeApi& store, metaTreePtrT first, hostScriptS& script
   for (const hostObjectS& object : script.objects) {
     for (const hostMemberS& member : object.members) {
       for (const hostAnswerS& answer : member.answers) {
-        if (!checkNames(script, answer.value, error)) return false;
+        if (!checkNames(names, answer.value, error)) return false;
       }
     }
   }
-  if (!script.application.empty() && !script.findObject(script.application)) {
+  if (!script.application.empty() && !names.count(script.application)) {
     error = "FRAMEWORK: APPLICATION names no host object '" + script.application + "'";
     return false;
   }
   for (const hostOptionS& option : script.options) {
-    if (!checkNames(script, option.value, error)) return false;
+    if (!checkNames(names, option.value, error)) return false;
   }
   for (const hostModuleS& module : script.modules) {
-    if (!checkNames(script, module.load, error)) return false;
+    if (!checkNames(names, module.load, error)) return false;
   }
   for (const hostMetaKeyS& meta : script.metaKeys) {
-    if (!script.findObject(meta.object)) {
+    if (!names.count(meta.object)) {
       error = "METAOBJECT(" + meta.key + "): OBJECT names no host object '" + meta.object + "'";
       return false;
     }
   }
   for (const hostRuleS& rule : script.rules) {
-    if (!rule.atStart && !script.findObject(rule.objectName)) {
+    if (!rule.atStart && !names.count(rule.objectName)) {
       error = std::string("RULE: ") + (rule.during ? "DURING" : "AFTER") + " names no host object '" +
               rule.objectName + "'";
       return false;
     }
-    if (rule.action == hostRuleS::callTarget && !script.findObject(rule.target.objectName)) {
+    if (rule.action == hostRuleS::callTarget && !names.count(rule.target.objectName)) {
       error = "RULE: TARGET names no host object '" + rule.target.objectName + "'";
       return false;
     }
     for (const hostValueS& argument : rule.arguments) {
-      if (!checkNames(script, argument, error)) return false;
+      if (!checkNames(names, argument, error)) return false;
     }
   }
   return true;

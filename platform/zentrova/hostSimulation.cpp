@@ -107,6 +107,13 @@ hostScriptS withDefaults(hostScriptS script) {
   return script;
 }
 
+std::unordered_map<std::string, size_t> indexByName(const hostScriptS& script) {
+  std::unordered_map<std::string, size_t> index;
+  index.reserve(script.objects.size());
+  for (size_t k = 0; k < script.objects.size(); ++k) index.emplace(script.objects[k].name, k);
+  return index;
+}
+
 const char* kindKey(uint32_t flags) {
   return flags == hostMemberGet ? "GET" : flags == hostMemberPut ? "PUT" : "METHOD";
 }
@@ -127,6 +134,7 @@ hostSimulationC::hostSimulationC(IMetaTreeApi& store, const quilcoreEngineContro
     : store_(store),
       control_(control),
       script_(withDefaults(std::move(script))),
+      indexByName_(indexByName(script_)),
       states_(script_.objects.size()) {}
 
 hostSimulationC::~hostSimulationC() {
@@ -312,10 +320,8 @@ void hostSimulationC::forget(hostObjectC* object) {
 }
 
 size_t hostSimulationC::indexOf(const std::string& name) const {
-  for (size_t k = 0; k < script_.objects.size(); ++k) {
-    if (script_.objects[k].name == name) return k;
-  }
-  return script_.objects.size();
+  const auto found = indexByName_.find(name);
+  return found == indexByName_.end() ? script_.objects.size() : found->second;
 }
 
 hostVariantC hostSimulationC::toVariant(const hostValueS& value) {
@@ -495,12 +501,19 @@ unsigned hostSimulationC::call(size_t index, const std::string& member, unsigned
   } else if (status != 0) {
     hostRaise(exception, object.name.c_str(), description.c_str());
   }
-  if (status == 0 && found->writesFile && arguments.count() > 0 &&
-      !hostWriteFile(arguments.at(arguments.count() - 1).toString().toStdString(), found->writeText,
-                     description)) {
-    status = hostWriteFailed;
-    result.clear();
-    hostRaise(exception, object.name.c_str(), description.c_str());
+  if (status == 0 && found->writesFile && arguments.count() > 0) {
+    // The last argument names the file; any other value is refused, not made into a file name.
+    const hostVariantC target = arguments.at(arguments.count() - 1);
+    if (target.type() != mzVariantString) {
+      status = hostTypeMismatch;
+      description = "WRITE: the last argument of '" + member + "' names no file (a text is needed)";
+    } else if (!hostWriteFile(target.toString().toStdString(), found->writeText, description)) {
+      status = hostWriteFailed;
+    }
+    if (status != 0) {
+      result.clear();
+      hostRaise(exception, object.name.c_str(), description.c_str());
+    }
   }
   if (status == 0 && hostRemoteConnectionC::isConnection(object))
     connections_.answer(index, member, answer != nullptr, result);
@@ -736,11 +749,12 @@ metaTreePtrT hostSimulationC::journalTree() const {
 
 bool hostSimulationC::writeJournal(const std::string& path, std::string& error) const {
   metaTreePtrT tree = journalTree();
-  int32_t written = 0;
-  const unsigned status = store_.writeFile(tree, path.c_str(), 1, 1, &written);
+  std::string text;
+  const unsigned status = store_.writeString(tree, &text, 1, 1);
   (void)store_.releaseNode(tree);  // written or not, the copy is no longer needed
-  if (status != 0 || written != 1) {
-    error = "cannot write the journal " + path;
+  std::string cause = "the tree store cannot write it";
+  if (status != 0 || !hostWriteFileAtomically(path, text, &cause, 0666)) {
+    error = "cannot write the journal " + path + ": " + cause;
     return false;
   }
   return true;

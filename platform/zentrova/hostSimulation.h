@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "hostApplication.h"
@@ -52,6 +53,8 @@ inline constexpr unsigned hostKeyMissing = 0x800A802Bu;
 inline constexpr unsigned hostOutOfOrder = 0x8000FFFFu;
 // A member that writes a file could not write it.
 inline constexpr unsigned hostWriteFailed = 0x80004005u;
+// A value of the wrong kind (an argument that names no file, a path entry that is no integer).
+inline constexpr unsigned hostTypeMismatch = 0x80020005u;
 
 // One object of the script. Every object created from one OBJECT element shares that element's
 // state (answer positions, puts, call counts), kept by the simulation.
@@ -201,6 +204,8 @@ class hostSimulationC {
   IMetaTreeApi& store_;
   const quilcoreEngineControlS& control_;
   const hostScriptS script_;
+  // The index of each object of the script by its name.
+  const std::unordered_map<std::string, size_t> indexByName_;
 
   mutable std::mutex mutex_;
   std::vector<objectStateS> states_;

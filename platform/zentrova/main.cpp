@@ -40,12 +40,16 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  hostReportCrashes();
   zentrovaHostC host;
   if (!host.start(installation)) return 2;
   bool ok = host.registerServices();
-  if (!options.hostScript.empty() && !host.startSimulation(options.hostScript)) {
-    host.stop();
-    return 2;
+  if (!options.hostScript.empty()) {
+    int status = 0;
+    if (!host.startSimulation(options.hostScript, &status)) {
+      (void)host.stop();
+      return status;
+    }
   }
   const std::vector<std::string> modules = options.modules.empty() ? host.pluginModules() : options.modules;
   if (modules.empty()) std::printf("zentrova: no plug-in modules in %s\n", host.binFolder().c_str());
@@ -54,8 +58,8 @@ int main(int argc, char** argv) {
   // The call-backs due by now are made before the engine stops.
   if (host.simulation()) host.simulation()->waitForCallbacks();
   if (!options.hostJournal.empty()) ok = host.writeJournal(options.hostJournal) && ok;
-  host.stop();
-  host.unloadModules();
+  ok = host.stop() && ok;
+  ok = host.unloadModules() && ok;
   std::printf("zentrova: %s\n", ok ? "done" : "done with errors");
   return closeOutput() && ok ? 0 : 1;
 }

@@ -2,12 +2,14 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "QuilCore/loader/mzIIDS.h"
 #include "hostCore.h"
@@ -35,7 +37,50 @@ void printJournalLine(void*, const char* line) {
   std::fflush(stdout);
 }
 
+// What the host is doing, for the line of a crash: "zentrova: m.so crashed while loading".
+char crashLine[512] = "zentrova: crashed";
+
+void noteActivity(const std::string& what) {
+  std::snprintf(crashLine, sizeof crashLine, "zentrova: %s", what.c_str());
+}
+
+void clearActivity() { noteActivity("crashed"); }
+
+constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+
+// Only calls that are safe in a signal handler.
+void onCrash(int signal, siginfo_t* info, void*) {
+  const char* name = sigabbrev_np(signal);
+  char line[600];
+  size_t length = 0;
+  auto put = [&](const char* text) {
+    for (; *text && length < sizeof line - 1; ++text) line[length++] = *text;
+  };
+  put(crashLine);
+  put(" (signal SIG");
+  put(name ? name : "?");
+  put(")\n");
+  (void)!write(STDERR_FILENO, line, length);
+  // The default disposition ends the process: a fault repeats when the interrupted instruction
+  // runs again, a sent signal is raised again and arrives once this handler returns.
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal, &fallback, nullptr);
+  if (info->si_code <= 0) raise(signal);
+}
+
 }  // namespace
+
+void hostReportCrashes() {
+  // Installed before any module: the crash handlers the modules install hand the signal on to
+  // the disposition they found, this one, once they have logged it.
+  struct sigaction action {};
+  action.sa_sigaction = &onCrash;
+  action.sa_flags = SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : crashSignals) sigaction(signal, &action, nullptr);
+}
 
 std::string hostOwnInstallation() {
   char path[4096];
@@ -52,6 +97,7 @@ std::string hostOwnInstallation() {
 }
 
 zentrovaHostC::~zentrovaHostC() {
+  if (logControl_) logControl_->setFaultObserver(nullptr, nullptr);
   engine_.reset();
   // The core library stays loaded, and the journal followed, until the process ends: a module
   // that cannot be unloaded at once runs its unload cleanup at the end of the process.
@@ -81,6 +127,10 @@ bool zentrovaHostC::start(const std::string& installation) {
     return false;
   }
   control_ = controlExport();
+  if (const auto logExport = reinterpret_cast<quilcoreLogControlF>(dlsym(core_, "quilcoreLogControl"))) {
+    logControl_ = logExport();
+    logControl_->setFaultObserver(&noteFault, this);
+  }
   if (engineExport(&engine_.slotAs()) != 0 || !engine_) {
     std::fprintf(stderr, "zentrova: the engine of %s is not available\n", corePath.c_str());
     return false;
@@ -107,12 +157,18 @@ bool zentrovaHostC::registerServices() {
   return true;
 }
 
-bool zentrovaHostC::startSimulation(const std::string& scriptPath) {
+bool zentrovaHostC::startSimulation(const std::string& scriptPath, int* exitStatus) {
+  int ignored = 0;
+  int& status = exitStatus ? *exitStatus : ignored;
   IMetaTreeApi* store = treeStore();
   if (!store) {
+    // The installation lacks it.
+    status = 2;
     std::fprintf(stderr, "zentrova: no tree store to read the host script with\n");
     return false;
   }
+  // A file that fails.
+  status = 1;
   hostScriptS script;
   std::string error;
   if (!loadHostScript(*store, scriptPath, script, error)) {
@@ -128,6 +184,7 @@ bool zentrovaHostC::startSimulation(const std::string& scriptPath) {
     std::fprintf(stderr, "zentrova: %s\n", error.c_str());
     return false;
   }
+  status = 0;
   return true;
 }
 
@@ -172,8 +229,11 @@ bool zentrovaHostC::loadModules(const std::vector<std::string>& names) {
     std::fflush(stdout);
     const int32_t attachedBefore = control_->attachedModules();
     const size_t journalBefore = control_->journalSize();
+    noteActivity(name + " crashed while loading");
     // Each module keeps its own copy of the base library: local binding, as the catalog loads them.
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    clearActivity();
+    const bool clean = reportFaults("loading");
     if (!handle) {
       std::fprintf(stderr, "zentrova: cannot load %s: %s\n", name.c_str(), dlerror());
       ok = false;
@@ -184,6 +244,10 @@ bool zentrovaHostC::loadModules(const std::vector<std::string>& names) {
       // Loaded, but the engine never got its listener list: nothing of it will run.
       std::fprintf(stderr, "zentrova: %s did not attach to the engine: %s\n", name.c_str(),
                    attachFailure(askedForEngine(journalBefore, name)).c_str());
+      ok = false;
+      continue;
+    }
+    if (!clean) {
       ok = false;
       continue;
     }
@@ -266,21 +330,48 @@ bool zentrovaHostC::createObject(const std::string& className) {
   return true;
 }
 
-void zentrovaHostC::stop() {
-  // The receivers of the application's signals belong to modules that go next.
-  if (simulation_) simulation_->endApplication();
-  if (control_ && control_->isRunning()) control_->stop();
+void zentrovaHostC::noteFault(void* context, const char* module, const char* description) {
+  auto* host = static_cast<zentrovaHostC*>(context);
+  std::lock_guard<std::mutex> lock(host->faultsMutex_);
+  host->faults_.emplace_back(module, description);
 }
 
-void zentrovaHostC::unloadModules() {
+bool zentrovaHostC::reportFaults(const char* doing) {
+  std::vector<std::pair<std::string, std::string>> faults;
+  {
+    std::lock_guard<std::mutex> lock(faultsMutex_);
+    faults.swap(faults_);
+  }
+  for (const auto& [module, description] : faults)
+    std::fprintf(stderr, "zentrova: %s failed while %s: %s\n", module.c_str(), doing, description.c_str());
+  return faults.empty();
+}
+
+bool zentrovaHostC::stop() {
+  // The receivers of the application's signals belong to modules that go next.
+  if (simulation_) simulation_->endApplication();
+  if (!control_ || !control_->isRunning()) return true;
+  const bool clean = reportFaults("running");
+  noteActivity("crashed while the engine stopped");
+  control_->stop();
+  clearActivity();
+  return reportFaults("the engine stopped") && clean;
+}
+
+bool zentrovaHostC::unloadModules() {
+  bool ok = reportFaults("running");
   for (auto it = modules_.rbegin(); it != modules_.rend(); ++it) {
     std::printf("zentrova: unloading %s\n", it->name.c_str());
     std::fflush(stdout);
+    noteActivity(it->name + " crashed while unloading");
     dlclose(it->handle);
+    clearActivity();
+    ok = reportFaults("unloading") && ok;
     std::printf("zentrova: unloaded %s\n", it->name.c_str());
   }
   modules_.clear();
   if (simulation_) simulation_->revoke();
   for (uint32_t cookie : serviceCookies_) control_->revokeRunningObject(cookie);
   serviceCookies_.clear();
+  return ok;
 }

@@ -1,11 +1,14 @@
 #include "QuilCadSystem/envrules/mzEnvRules.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 
 #include "QuilCadSystem/mzUtf16.h"
 #include "win32/fileapi.h"
@@ -136,34 +139,107 @@ std::vector<sourceF> sourcesOf(uint32_t bits, const sourceTableS& table) {
   return list;
 }
 
+// What a reference found in a value counts against the characters of a resolution.
+constexpr size_t referenceCharacters = 32;
+
+// One resolution of a text or a variable: the sources, the names being resolved (outermost
+// first; a reference to one of them ends a cycle) and what it may still spend. Values are cut at
+// maxValueChars; the lookups and the characters scanned and written are counted against their
+// bounds, so that a file whose values refer to each other many times over ends quickly in bounded
+// memory. Each bound is said once per resolution, on standard error (the start.env is read before
+// the core library and its log service can be found).
+struct resolutionS {
+  explicit resolutionS(const std::vector<sourceF>& from) : sources(from) {}
+  const std::vector<sourceF>& sources;
+  std::vector<std::wstring> resolving;
+  size_t lookupsLeft = maxResolutionLookups;
+  size_t charactersLeft = maxResolutionCharacters;
+  bool cutSaid = false;
+  bool spentSaid = false;
+
+  // Counts characters scanned or written; false once the bound is reached.
+  bool spend(size_t characters) {
+    if (characters > charactersLeft) {
+      charactersLeft = 0;
+      return false;
+    }
+    charactersLeft -= characters;
+    return true;
+  }
+  void sayCut(const std::wstring& name) {
+    if (cutSaid) return;
+    cutSaid = true;
+    std::fprintf(stderr, "installation variable %s is longer than %zu characters when resolved and is cut\n",
+                 localFromWide(name).c_str(), maxValueChars);
+  }
+  void saySpent(const std::wstring& name) {
+    if (spentSaid) return;
+    spentSaid = true;
+    std::fprintf(stderr,
+                 "installation variable %s is not resolved: the resolution needs more than %zu lookups or "
+                 "%zu characters of work\n",
+                 localFromWide(name).c_str(), maxResolutionLookups, maxResolutionCharacters);
+  }
+};
+
+static bool resolveIn(resolutionS& resolution, const std::wstring& name, std::wstring& value);
+
 // Each reference replaced where it stands: by its value when found, by nothing when it names a
-// variable being resolved, else kept as written.
+// variable being resolved, else kept as written; likewise every reference once the resolution
+// has spent its bounds. The value of a variable (owner; null for a text) is cut at
+// maxValueChars. A name met twice is looked up once: its value is the same within one text.
 static std::wstring substitute(const std::wstring& text, const std::vector<placedReferenceS>& references,
-                               const std::vector<sourceF>& sources, resolvingT& resolving) {
+                               resolutionS& resolution, const std::wstring* owner) {
+  const size_t limit = owner ? maxValueChars : std::wstring::npos;
   std::wstring out;
+  bool cut = false;
+  auto append = [&](const std::wstring& part, size_t from, size_t count) {
+    count = std::min(count, part.size() - from);
+    if (out.size() + count > limit) {
+      count = limit - out.size();
+      cut = true;
+    }
+    out.append(part, from, count);
+    resolution.spend(count);
+  };
+  std::unordered_map<std::wstring, std::optional<std::wstring>> seen;
   size_t done = 0;
   for (const placedReferenceS& placed : references) {
-    out.append(text, done, placed.position - done);
+    append(text, done, placed.position - done);
     done = placed.position + placed.reference.text.size();
-    bool cycle = false;
-    for (const std::wstring& outer : resolving) cycle = cycle || outer == placed.reference.name;
-    if (cycle) continue;
-    std::wstring value;
-    if (resolveVariable(sources, placed.reference.name, value, resolving)) {
-      out += value;
+    if (cut) break;
+    const std::wstring& name = placed.reference.name;
+    if (std::find(resolution.resolving.begin(), resolution.resolving.end(), name) !=
+        resolution.resolving.end())
+      continue;
+    const auto known = seen.find(name);
+    std::optional<std::wstring> value;
+    if (known != seen.end()) {
+      value = known->second;
+    } else if (resolution.lookupsLeft == 0 || resolution.charactersLeft == 0) {
+      resolution.saySpent(name);
+      append(placed.reference.text, 0, std::wstring::npos);
+      continue;
     } else {
-      out += placed.reference.text;
+      std::wstring found;
+      if (resolveIn(resolution, name, found)) value = std::move(found);
+      seen.emplace(name, value);
     }
+    append(value ? *value : placed.reference.text, 0, std::wstring::npos);
+    if (cut) break;
   }
-  out.append(text, done, std::wstring::npos);
+  if (!cut) append(text, done, std::wstring::npos);
+  if (cut) resolution.sayCut(*owner);
   return out;
 }
 
-bool resolveVariable(const std::vector<sourceF>& sources, const std::wstring& name, std::wstring& value,
-                     resolvingT& resolving) {
+// Looks the name up in the sources and resolves its value's references in passes (at most 64)
+// until it no longer changes.
+static bool resolveIn(resolutionS& resolution, const std::wstring& name, std::wstring& value) {
+  --resolution.lookupsLeft;
   value.clear();
   bool found = false;
-  for (sourceF source : sources) {
+  for (sourceF source : resolution.sources) {
     if (source(name, value)) {
       found = true;
       break;
@@ -171,7 +247,7 @@ bool resolveVariable(const std::vector<sourceF>& sources, const std::wstring& na
     value.clear();
   }
   if (!found) return false;
-  resolving.push_back(name);
+  resolution.resolving.push_back(name);
   // Passes end when a value no longer changes. Every reference found in a pass is replaced by a
   // value that is itself resolved, so only references formed across a replaced value's edge are
   // left for the next pass; the bound keeps a text that keeps forming new ones from running on.
@@ -179,20 +255,30 @@ bool resolveVariable(const std::vector<sourceF>& sources, const std::wstring& na
   for (int pass = 0; pass < maxPasses; ++pass) {
     const std::vector<placedReferenceS> references = findReferences(value);
     if (references.empty()) break;
-    std::wstring next = substitute(value, references, sources, resolving);
+    // The scan, and the references found (they are held while the ones before are resolved).
+    if (!resolution.spend(value.size() + references.size() * referenceCharacters)) {
+      resolution.saySpent(name);
+      break;
+    }
+    std::wstring next = substitute(value, references, resolution, &name);
     if (next == value) break;
     value = std::move(next);
   }
-  resolving.pop_back();
+  resolution.resolving.pop_back();
   return true;
+}
+
+bool resolveVariable(const std::vector<sourceF>& sources, const std::wstring& name, std::wstring& value) {
+  resolutionS resolution(sources);
+  return resolveIn(resolution, name, value);
 }
 
 // The text with its references resolved from the sources, in the order given.
 std::wstring resolveText(const std::wstring& text, const std::vector<sourceF>& sources) {
   const std::vector<placedReferenceS> references = findReferences(text);
   if (references.empty()) return text;
-  resolvingT resolving;
-  return substitute(text, references, sources, resolving);
+  resolutionS resolution(sources);
+  return substitute(text, references, resolution, nullptr);
 }
 
 // UTF-16 data of the registry into wide text.

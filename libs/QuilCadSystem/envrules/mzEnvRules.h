@@ -128,13 +128,18 @@ std::vector<placedReferenceS> findReferences(const std::wstring& text);
 // The selected sources in the order they are asked.
 std::vector<sourceF> sourcesOf(uint32_t bits, const sourceTableS& table);
 
-// The names being resolved, outermost first; a reference to one of them ends a cycle.
-using resolvingT = std::vector<std::wstring>;
+// The bounds of one resolution (of a text, or of a variable with mzEnvResolveVariable): a
+// variable's resolved value longer than maxValueChars is cut there; once the resolution has
+// looked up maxResolutionLookups names, or scanned and written maxResolutionCharacters characters,
+// the references left stay as written. Each bound met is said once on standard error.
+inline constexpr size_t maxValueChars = 64 * 1024;
+inline constexpr size_t maxResolutionLookups = 1024;
+inline constexpr size_t maxResolutionCharacters = 256 * maxValueChars;
 
 // Looks the name up in the sources and resolves its value's references in passes (at most 64)
-// until it no longer changes. True when a source knew the name.
-bool resolveVariable(const std::vector<sourceF>& sources, const std::wstring& name, std::wstring& value,
-                     resolvingT& resolving);
+// until it no longer changes; a reference to a variable being resolved (the name itself, or one
+// further out) becomes empty. True when a source knew the name.
+bool resolveVariable(const std::vector<sourceF>& sources, const std::wstring& name, std::wstring& value);
 // The text with its references resolved from the sources, in the order given; a reference no
 // source knows stays as written.
 std::wstring resolveText(const std::wstring& text, const std::vector<sourceF>& sources);

@@ -107,6 +107,39 @@ inline fs::path create(const fs::path& root) {
   return module;
 }
 
+// The name of level n of the files below: "V" and n in letters, a for 0 ("Va", "Vj", "Vba" for
+// 26), since 9 is no name character.
+inline std::string levelName(int n) {
+  std::string letters;
+  do {
+    letters.insert(letters.begin(), static_cast<char>('a' + n % 26));
+    n /= 26;
+  } while (n > 0);
+  return "V" + letters;
+}
+
+// start.env files whose values refer to each other many times over. In the first, each level is
+// four references to the level below, and level 0 is first, so level n resolved is 4^n copies of
+// first. In the second, each level refers to two names that both refer to the level below: twice
+// the lookups a level.
+inline std::string fourfoldLevels(int levels, const std::string& first) {
+  std::string text = "[ENVIRONS]\n" + levelName(0) + "=" + first + "\n";
+  for (int n = 1; n <= levels; ++n) {
+    const std::string below = "$(" + levelName(n - 1) + ")";
+    text += levelName(n) + "=" + below + below + below + below + "\n";
+  }
+  return text;
+}
+inline std::string twoWayLevels(int levels) {
+  std::string text = "[ENVIRONS]\n" + levelName(0) + "=x\n";
+  for (int n = 1; n <= levels; ++n) {
+    const std::string level = levelName(n), below = "$(" + levelName(n - 1) + ")";
+    text += level + "=$(A" + level + ")$(B" + level + ")\nA" + level + "=" + below + "\nB" + level + "=" +
+            below + "\n";
+  }
+  return text;
+}
+
 // Removes what create set, and the tree.
 inline void remove(const fs::path& root) {
   for (const char* name : {"QUILENVTEST_PROC", "QuilEnvTest_Mixed", "QUILENVTEST_EMPTY", "ENVREG",

@@ -156,6 +156,42 @@ TEST(mzRunGlobalCleanupFor, RunsOnlyTheCallbacksOfTheAddressesModule) {
 
 namespace {
 
+bool throwingExeCallback() { throw std::logic_error("the program's cleanup failed"); }
+
+}  // namespace
+
+// A cleanup callback that throws does not end the process, nor stop the callbacks after it, in
+// either runner; without the component layer's log the fault goes to standard error, named with
+// the module that had it.
+TEST(mzRunGlobalCleanupFor, GoesOnAfterACallbackThatThrowsAndNamesTheModule) {
+  mzRegisterGlobalCleanup(&throwingExeCallback, 10);
+  mzRegisterGlobalCleanup(&exeCallback, 5);
+  recorded.clear();
+  testing::internal::CaptureStderr();
+  mzRunGlobalCleanupFor(reinterpret_cast<const void*>(&exeCallback));
+  std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(recorded, std::vector<std::string>{"exe"});
+  EXPECT_EQ(
+      errors,
+      "QuilCadSystem_tests: a cleanup callback failed with an exception: the program's cleanup failed\n");
+
+  // At unload (the exit hook of the module's own list).
+  SampleModule a("sample_module_a");
+  ASSERT_NE(a.handle, nullptr);
+  a.get<void (*)(void (*)(const char*))>("sampleSetRecorder")(record);
+  a.get<void (*)()>("sampleRegisterThrowingCleanup")();
+  recorded.clear();
+  testing::internal::CaptureStderr();
+  a.close();
+  errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(recorded, (std::vector<std::string>{"sample_module_a:2", "sample_module_a:0"}));
+  EXPECT_EQ(
+      errors,
+      "sample_module_a.so: a cleanup callback failed with an exception: sample_module_a cleanup failed\n");
+}
+
+namespace {
+
 // Throws from its constructor while failuresLeft is above zero.
 struct FlakyObject {
   static inline int failuresLeft = 0;

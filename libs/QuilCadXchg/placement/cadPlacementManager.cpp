@@ -7,7 +7,9 @@
 #include "QuilCadXchg/placement/placementCall.h"
 #include "QuilCore/loader/proxyobj/proxyFactory.h"
 #include "QuilMetaApi/docattr/mDocCreationOptions.h"
+#include "QuilMetaApi/m3d/m3dAssembly.h"
 #include "QuilMetaApi/m3d/m3dConnPoint.h"
+#include "QuilMetaApi/m3d/m3dPart.h"
 
 namespace QuilCadXchg {
 

@@ -4,6 +4,7 @@
 #include "QuilCore/loader/mzComString.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -16,6 +17,22 @@ void runtimeMessage(const char* file, int32_t line, const char* text) {
   mzComCodeTrackRuntimeC::setCheckpoint(file, line, text);
 }
 
+// A fault: an exception entry (which records the exception) and a failure entry that names the
+// module. The channel is registered for this entry only, so a fault during static initialisation
+// or at unload needs no static object of its own. Once the core library is gone, to standard error.
+void runtimeFault(const mzSourceLocation& where, const char* what) {
+  const std::string text = mzRuntimeFaultText(what);
+  if (logService() == loggerFallback()) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return;
+  }
+  mzLogException(where);
+  StaticLogger channel(mzComModuleFaultChannel);
+  if (channel.enabled(mzLogLevelFailure))
+    channel.log(mzLogLevelFailure, where.file_name(), mzLogFunctionSignature(where.function_name()).c_str(),
+                mzLogLine(where), mzComStringC(text.c_str(), -1));
+}
+
 // The runtime's message entries (mzRuntimeLog.h) become message entries of this log client. The
 // hook is installed by static registration when the module is loaded, not when the log service is
 // first reached: the runtime makes its entries only in calls after static initialisation, so each
@@ -24,6 +41,11 @@ void runtimeMessage(const char* file, int32_t line, const char* text) {
 struct runtimeLogHookInstallerS {
   runtimeLogHookInstallerS() { mzRuntimeLogSetMessageHook(&runtimeMessage); }
 } runtimeLogHookInstaller;
+
+// The runtime's faults go to this log client from before any static object of the module is made,
+// so a fault of the module's first static initialiser is logged too; the hook stays while the
+// module lives.
+__attribute__((constructor(104))) void installRuntimeFaultHook() { mzRuntimeLogSetFaultHook(&runtimeFault); }
 
 }  // namespace
 

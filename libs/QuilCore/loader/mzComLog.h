@@ -80,6 +80,10 @@ class StaticLogger : public mzLogChannelS {
 // The channel of the proxy layer, "tavorin.libs.QuilCore.mzcom.proxyobj".
 extern StaticLogger mzComProxyObjLog;
 
+// The channel of a module's faults (mzRuntimeLog.h), written at mzLogLevelFailure: "<module>: <what>
+// failed with an exception: <description>", beside the exception entry of the same fault.
+inline constexpr const char* mzComModuleFaultChannel = "tavorin.libs.QuilCore.mzcom.module";
+
 // The log service's entries at a place the caller names.
 class mzComCodeTrackRuntimeC {
  public:

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "QuilCore/loader/mzComLog.h"
+#include "QuilCadSystem/mzRuntimeLog.h"
 #include "win32/winbase.h"
 
 namespace {
@@ -42,17 +42,21 @@ class callMarkC {
 };
 
 // Under the lock: calls the listener's operation with the lock released, marked as being called.
-// An exception from one listener is logged and the broadcast goes on with the next.
+// An exception from one listener is logged as the module's fault and the broadcast goes on with
+// the next.
 template <class Call>
 void callUnlocked(mzComServerStateListS* list, mzCriticalSectionLockC& guard,
-                  mzComServerStateEventC* listener, Call call) {
+                  mzComServerStateEventC* listener, const char* what, Call call) {
   callMarkC mark(list, guard, listener);
   try {
     call(listener);
   } catch (...) {
-    mzLogException();
+    mzRuntimeLogFault(what);
   }
 }
+
+constexpr const char* serverInitCall = "the server init of a listener";
+constexpr const char* serverDoneCall = "the server done of a listener";
 
 }  // namespace
 
@@ -99,7 +103,14 @@ void mzComServerStateEventC::waitUntilNotCalled(mzCriticalSectionLockC& guard) {
 }
 
 void mzComServerStateEventC::init() {
-  if (loadState(list_) == 2) serverInit();
+  if (loadState(list_) != 2) return;
+  // Called from a registration object's constructor, often a static one of a module being loaded:
+  // an exception stops here, as in a broadcast.
+  try {
+    serverInit();
+  } catch (...) {
+    mzRuntimeLogFault(serverInitCall);
+  }
 }
 
 void mzComServerStateEventC::link() {
@@ -159,7 +170,7 @@ void serverInitBroadcast(mzComServerStateListS* list) {
   list->initCursor = list->first;
   while (mzComServerStateEventC* listener = list->initCursor) {
     list->initCursor = listener->next_;
-    callUnlocked(list, guard, listener, [](mzComServerStateEventC* l) { l->serverInit(); });
+    callUnlocked(list, guard, listener, serverInitCall, [](mzComServerStateEventC* l) { l->serverInit(); });
   }
   storeState(list, 2);
   list->initCursor = nullptr;
@@ -173,7 +184,7 @@ void serverDoneBroadcast(mzComServerStateListS* list) {
   list->doneCursor = list->last;
   while (mzComServerStateEventC* listener = list->doneCursor) {
     list->doneCursor = listener->prev_;
-    callUnlocked(list, guard, listener, [](mzComServerStateEventC* l) { l->serverDone(); });
+    callUnlocked(list, guard, listener, serverDoneCall, [](mzComServerStateEventC* l) { l->serverDone(); });
   }
   list->doneCursor = nullptr;
 }

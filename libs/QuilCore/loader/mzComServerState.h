@@ -57,6 +57,7 @@ class mzComServerStateEventC {
  protected:
   // Called by a derived class at the end of its constructor: when the list is running (state 2)
   // serverInit runs at once. Listeners made before the attach or during a broadcast wait for it.
+  // An exception from serverInit is logged as the module's fault (mzRuntimeLog.h) and stops here.
   void init();
   void link();
   void unlink();
@@ -81,7 +82,8 @@ mzComServerStateListS* mzComModuleServerStateList();
 // Server init on list: only from state 0; listeners stably sorted by priority, higher first
 // (equal priorities keep construction order), then called one by one with the lock released;
 // listeners linked during the walk are called too. Ends in state 2. Any thread. An exception
-// from a listener is logged as an exception entry and the walk goes on with the next listener.
+// from a listener is logged as the module's fault (an exception entry and a failure entry naming
+// the module, mzRuntimeLog.h) and the walk goes on with the next listener.
 void serverInitBroadcast(mzComServerStateListS* list);
 // Server done on list: nothing when stopped; otherwise state 0 first, the same sort, then the
 // listeners from the last to the first with the lock released around each call; exceptions as

@@ -8,9 +8,9 @@
 #pragma once
 
 #include "QuilMetaApi/metaObject.h"
+#include "QuilMetaApi/metaView.h"
 
-class mBaseDllC : public metaObjectC {
+class mBaseDllC : public metaViewT<mBaseDllC, metaObjectC> {
  public:
-  using metaObjectC::metaObjectC;
-  mBaseDllC() = default;
+  using metaViewT::metaViewT;
 };

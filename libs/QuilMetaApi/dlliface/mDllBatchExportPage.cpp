@@ -21,7 +21,7 @@ int32_t batchValue(const mDllIfaceOptionsC& options, const char* id) {
 }  // namespace
 
 mDllBatchExportPageC::mDllBatchExportPageC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
-    : mDllIfaceOptionPageC(other, ownership) {
+    : metaViewT(other, ownership) {
   if (!isValidObj() || hasId()) return;
   setId(getPageId());
   setDesc("Batch Export");

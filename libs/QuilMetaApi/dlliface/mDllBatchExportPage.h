@@ -8,10 +8,11 @@
 #include "QuilMetaApi/dlliface/mDllIfaceOptionPage.h"
 #include "QuilMetaApi/dlliface/mDllIfaceOptions.h"
 #include "QuilMetaApi/dlliface/mFormatItem.h"
+#include "QuilMetaApi/metaView.h"
 
-class mDllBatchExportPageC : public mDllIfaceOptionPageC {
+class mDllBatchExportPageC : public metaViewT<mDllBatchExportPageC, mDllIfaceOptionPageC> {
  public:
-  using mDllIfaceOptionPageC::mDllIfaceOptionPageC;
+  using metaViewT::metaViewT;
   // Views other's node; a page without "ID" is filled with the batch export page (defaults
   // "batchrestartlimit" 100, "batchmode" 0), a page with one is left as it is.
   mDllBatchExportPageC(const metaObjectVirtualDataBaseC& other, int32_t ownership);

@@ -15,13 +15,13 @@
 #include "QuilMetaApi/dlliface/mBaseDll.h"
 #include "QuilMetaApi/dlliface/mDllIfaceOptions.h"
 #include "QuilMetaApi/dlliface/mIni.h"
+#include "QuilMetaApi/metaView.h"
 
 // "CUSTOMDATA": "OPTIONS" with the pages and the user's values, "ENTRIES" with ini entries.
-class mDllIfaceCustomDataC : public mBaseDllC {
+class mDllIfaceCustomDataC : public metaViewT<mDllIfaceCustomDataC, mBaseDllC> {
  public:
-  using mBaseDllC::mBaseDllC;
-  mDllIfaceCustomDataC() = default;
-  static mzComStringC getClassKey() { return "CUSTOMDATA"; }
+  static constexpr const char* classKey = "CUSTOMDATA";
+  using metaViewT::metaViewT;
 
   // Each appended when missing; the views borrow.
   mDllIfaceOptionsC getOptions() const;
@@ -29,19 +29,17 @@ class mDllIfaceCustomDataC : public mBaseDllC {
 };
 
 // "FILE": an input given as a file, "NAME" its path.
-class mDllIfaceFileNameC : public mBaseDllC {
+class mDllIfaceFileNameC : public metaViewT<mDllIfaceFileNameC, mBaseDllC> {
  public:
-  using mBaseDllC::mBaseDllC;
-  mDllIfaceFileNameC() = default;
-  static mzComStringC getClassKey() { return "FILE"; }
+  static constexpr const char* classKey = "FILE";
+  using metaViewT::metaViewT;
 
   mzComStringC getName(attrStateE& state = ATTRVALUEREF) const;
 };
 
-class mDllIfaceExecuteIOC : public mBaseDllC {
+class mDllIfaceExecuteIOC : public metaViewT<mDllIfaceExecuteIOC, mBaseDllC> {
  public:
-  using mBaseDllC::mBaseDllC;
-  mDllIfaceExecuteIOC() = default;
+  using metaViewT::metaViewT;
 
   mzComStringC getName(attrStateE& state = ATTRVALUEREF) const;
   mzComStringC getInName(attrStateE& state = ATTRVALUEREF) const;

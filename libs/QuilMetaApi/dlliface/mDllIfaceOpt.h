@@ -14,12 +14,12 @@
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/metaObjContainer.h"
 #include "QuilMetaApi/metaObjValue.h"
+#include "QuilMetaApi/metaView.h"
 
 // Fields items and types share.
-class mDllIfaceOptBaseC : public metaObjectC {
+class mDllIfaceOptBaseC : public metaViewT<mDllIfaceOptBaseC, metaObjectC> {
  public:
-  using metaObjectC::metaObjectC;
-  mDllIfaceOptBaseC() = default;
+  using metaViewT::metaViewT;
 
   mzComStringC getId(attrStateE& state = ATTRVALUEREF) const;
   void setId(const mzComStringC& id) const;
@@ -43,11 +43,10 @@ class mDllIfaceOptBaseC : public metaObjectC {
 // A list of dependency records; its items are all its children.
 class mDllIfaceOptDepInfoListC;
 
-class mDllIfaceOptItemC : public mDllIfaceOptBaseC {
+class mDllIfaceOptItemC : public metaViewT<mDllIfaceOptItemC, mDllIfaceOptBaseC> {
  public:
-  using mDllIfaceOptBaseC::mDllIfaceOptBaseC;
-  mDllIfaceOptItemC() = default;
-  static mzComStringC getClassKey() { return "OPTITEM"; }
+  static constexpr const char* classKey = "OPTITEM";
+  using metaViewT::metaViewT;
 
   mzComStringC getGroup(attrStateE& state = ATTRVALUEREF) const;
   void setGroup(const mzComStringC& group) const;
@@ -69,28 +68,25 @@ class mDllIfaceOptItemC : public mDllIfaceOptBaseC {
   mDllIfaceOptDepInfoListC getDepInfos() const;
 };
 
-class mDllIfaceOptTypeC : public mDllIfaceOptBaseC {
+class mDllIfaceOptTypeC : public metaViewT<mDllIfaceOptTypeC, mDllIfaceOptBaseC> {
  public:
-  using mDllIfaceOptBaseC::mDllIfaceOptBaseC;
-  mDllIfaceOptTypeC() = default;
-  static mzComStringC getClassKey() { return "OPTTYPE"; }
+  static constexpr const char* classKey = "OPTTYPE";
+  using metaViewT::metaViewT;
 };
 
-class mDllIfaceOptGroupC : public metaObjectC {
+class mDllIfaceOptGroupC : public metaViewT<mDllIfaceOptGroupC, metaObjectC> {
  public:
-  using metaObjectC::metaObjectC;
-  mDllIfaceOptGroupC() = default;
-  static mzComStringC getClassKey() { return "OPTGROUP"; }
+  static constexpr const char* classKey = "OPTGROUP";
+  using metaViewT::metaViewT;
 
   mzComStringC getId(attrStateE& state = ATTRVALUEREF) const;
   void setId(const mzComStringC& id) const;
 };
 
-class mDllIfaceOptDepInfoC : public metaObjectC {
+class mDllIfaceOptDepInfoC : public metaViewT<mDllIfaceOptDepInfoC, metaObjectC> {
  public:
-  using metaObjectC::metaObjectC;
-  mDllIfaceOptDepInfoC() = default;
-  static mzComStringC getClassKey() { return "DEP"; }
+  static constexpr const char* classKey = "DEP";
+  using metaViewT::metaViewT;
 
   mzComStringC getId(attrStateE& state = ATTRVALUEREF) const;
   void setId(const mzComStringC& id) const;
@@ -98,33 +94,33 @@ class mDllIfaceOptDepInfoC : public metaObjectC {
   void assignFrom(const mDllIfaceOptDepInfoC& other) const;
 };
 
-class mDllIfaceOptItemListC : public metaObjKeyContainerTemplateC<mDllIfaceOptItemC> {
+class mDllIfaceOptItemListC
+    : public metaViewT<mDllIfaceOptItemListC, metaObjKeyContainerTemplateC<mDllIfaceOptItemC>> {
  public:
-  using metaObjKeyContainerTemplateC::metaObjKeyContainerTemplateC;
-  mDllIfaceOptItemListC() = default;
-  static mzComStringC getClassKey() { return "OPTITEMS"; }
+  static constexpr const char* classKey = "OPTITEMS";
+  using metaViewT::metaViewT;
 };
 
-class mDllIfaceOptTypeListC : public metaObjKeyContainerTemplateC<mDllIfaceOptTypeC> {
+class mDllIfaceOptTypeListC
+    : public metaViewT<mDllIfaceOptTypeListC, metaObjKeyContainerTemplateC<mDllIfaceOptTypeC>> {
  public:
-  using metaObjKeyContainerTemplateC::metaObjKeyContainerTemplateC;
-  mDllIfaceOptTypeListC() = default;
-  static mzComStringC getClassKey() { return "OPTTYPES"; }
+  static constexpr const char* classKey = "OPTTYPES";
+  using metaViewT::metaViewT;
 };
 
-class mDllIfaceOptGroupListC : public metaObjKeyContainerTemplateC<mDllIfaceOptGroupC> {
+class mDllIfaceOptGroupListC
+    : public metaViewT<mDllIfaceOptGroupListC, metaObjKeyContainerTemplateC<mDllIfaceOptGroupC>> {
  public:
-  using metaObjKeyContainerTemplateC::metaObjKeyContainerTemplateC;
-  mDllIfaceOptGroupListC() = default;
-  static mzComStringC getClassKey() { return "OPTGROUPS"; }
+  static constexpr const char* classKey = "OPTGROUPS";
+  using metaViewT::metaViewT;
 };
 
 // Record identifiers compare with regard to case; first match in document order.
-class mDllIfaceOptDepInfoListC : public metaObjListObjectCommonBaseTemplateC<mDllIfaceOptDepInfoC> {
+class mDllIfaceOptDepInfoListC
+    : public metaViewT<mDllIfaceOptDepInfoListC, metaObjListObjectCommonBaseTemplateC<mDllIfaceOptDepInfoC>> {
  public:
-  using metaObjListObjectCommonBaseTemplateC::metaObjListObjectCommonBaseTemplateC;
-  mDllIfaceOptDepInfoListC() = default;
-  static mzComStringC getClassKey() { return "OPTDEPS"; }
+  static constexpr const char* classKey = "OPTDEPS";
+  using metaViewT::metaViewT;
 
   // The first record whose "ID" equals id; a view without node when none.
   mDllIfaceOptDepInfoC findDep(const mzComStringC& id) const;

@@ -11,13 +11,13 @@
 
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/dlliface/mDllIfaceOpt.h"
+#include "QuilMetaApi/metaView.h"
 #include "QuilMetaApi/pageMem.h"
 
-class mDllIfaceOptionPageC : public metaObjectC {
+class mDllIfaceOptionPageC : public metaViewT<mDllIfaceOptionPageC, metaObjectC> {
  public:
-  using metaObjectC::metaObjectC;
-  mDllIfaceOptionPageC() = default;
-  static mzComStringC getClassKey() { return "OPTPAGE"; }
+  static constexpr const char* classKey = "OPTPAGE";
+  using metaViewT::metaViewT;
 
   // Presence of "ID" (1 or 0); appends nothing.
   int32_t hasId() const;

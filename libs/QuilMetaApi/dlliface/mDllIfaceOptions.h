@@ -13,11 +13,13 @@
 #include "QuilMetaApi/dlliface/mBaseDll.h"
 #include "QuilMetaApi/dlliface/mDllIfaceOptionPage.h"
 #include "QuilMetaApi/metaObjContainer.h"
+#include "QuilMetaApi/metaView.h"
 
-class mDllIfaceOptionPageListBaseC : public metaObjListObjectCommonBaseTemplateC<mDllIfaceOptionPageC> {
+class mDllIfaceOptionPageListBaseC
+    : public metaViewT<mDllIfaceOptionPageListBaseC,
+                       metaObjListObjectCommonBaseTemplateC<mDllIfaceOptionPageC>> {
  public:
-  using metaObjListObjectCommonBaseTemplateC::metaObjListObjectCommonBaseTemplateC;
-  mDllIfaceOptionPageListBaseC() = default;
+  using metaViewT::metaViewT;
 
   // The first page with that "ID"; a view without node when none.
   mDllIfaceOptionPageC findPage(const mzComStringC& id) const;
@@ -49,18 +51,17 @@ class mDllIfaceOptionPageListBaseC : public metaObjListObjectCommonBaseTemplateC
   metaTreePtrT matchOf(const mDllIfaceOptionPageC& page) const;
 };
 
-class mDllIfaceLocalOptionPagesC : public mDllIfaceOptionPageListBaseC {
+class mDllIfaceLocalOptionPagesC
+    : public metaViewT<mDllIfaceLocalOptionPagesC, mDllIfaceOptionPageListBaseC> {
  public:
-  using mDllIfaceOptionPageListBaseC::mDllIfaceOptionPageListBaseC;
-  mDllIfaceLocalOptionPagesC() = default;
-  static mzComStringC getClassKey() { return "TRANSFEROPTPAGES"; }
+  static constexpr const char* classKey = "TRANSFEROPTPAGES";
+  using metaViewT::metaViewT;
 };
 
-class mDllIfaceOptionsC : public mBaseDllC {
+class mDllIfaceOptionsC : public metaViewT<mDllIfaceOptionsC, mBaseDllC> {
  public:
-  using mBaseDllC::mBaseDllC;
-  mDllIfaceOptionsC() = default;
-  static mzComStringC getClassKey() { return "OPTIONS"; }
+  static constexpr const char* classKey = "OPTIONS";
+  using metaViewT::metaViewT;
 
   // "TRANSFEROPTPAGES", appended when missing; the view borrows.
   mDllIfaceLocalOptionPagesC getTransferOptions() const;

@@ -8,13 +8,13 @@
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/dlliface/mBaseDll.h"
 #include "QuilMetaApi/dlliface/mIoPair.h"
+#include "QuilMetaApi/metaView.h"
 
 // "NAME", "VERSION", "DESC", "DATE" (build date and time joined by a colon), one string each.
-class mDllIfaceInfoC : public mBaseDllC {
+class mDllIfaceInfoC : public metaViewT<mDllIfaceInfoC, mBaseDllC> {
  public:
-  using mBaseDllC::mBaseDllC;
-  mDllIfaceInfoC() = default;
-  static mzComStringC getClassKey() { return "INFO"; }
+  static constexpr const char* classKey = "INFO";
+  using metaViewT::metaViewT;
 
   void setName(const mzComStringC& name) const;
   void setVersion(const mzComStringC& version) const;
@@ -22,11 +22,10 @@ class mDllIfaceInfoC : public mBaseDllC {
   void setDate(const mzComStringC& date) const;
 };
 
-class mDllInterfaceC : public mBaseDllC {
+class mDllInterfaceC : public metaViewT<mDllInterfaceC, mBaseDllC> {
  public:
-  using mBaseDllC::mBaseDllC;
-  mDllInterfaceC() = default;
-  static mzComStringC getClassKey() { return "DLLIFACE"; }
+  static constexpr const char* classKey = "DLLIFACE";
+  using metaViewT::metaViewT;
 
   // A new detached root element; with owns 0 the caller passes the node on (or releases it).
   static mDllInterfaceC create(int32_t owns);

@@ -10,12 +10,12 @@
 #include "QuilMetaApi/dlliface/mBaseDll.h"
 #include "QuilMetaApi/dlliface/mDllIfaceOptions.h"
 #include "QuilMetaApi/metaObjContainer.h"
+#include "QuilMetaApi/metaView.h"
 
 // Fields both format kinds share.
-class mFormatItemC : public mBaseDllC {
+class mFormatItemC : public metaViewT<mFormatItemC, mBaseDllC> {
  public:
-  using mBaseDllC::mBaseDllC;
-  mFormatItemC() = default;
+  using metaViewT::metaViewT;
 
   void setName(const mzComStringC& name) const;
   void setDesc(const mzComStringC& desc) const;
@@ -34,26 +34,23 @@ void dllSetFormatFields(const mFormatItemC& format, const mzComStringC& group,
                         const mzComStringC& fileExtension, const mzComStringC& toolbarBmp,
                         const mzComStringC& desc);
 
-class mInFormatItemC : public mFormatItemC {
+class mInFormatItemC : public metaViewT<mInFormatItemC, mFormatItemC> {
  public:
-  using mFormatItemC::mFormatItemC;
-  mInFormatItemC() = default;
-  static mzComStringC getClassKey() { return "INFMT"; }
+  static constexpr const char* classKey = "INFMT";
+  using metaViewT::metaViewT;
 };
 
 // The versions an output format can be written in, one string per version, in order.
-class mOutFormatItemVersionsListC : public metaObjListStrContainerC {
+class mOutFormatItemVersionsListC : public metaViewT<mOutFormatItemVersionsListC, metaObjListStrContainerC> {
  public:
-  using metaObjListStrContainerC::metaObjListStrContainerC;
-  mOutFormatItemVersionsListC() = default;
-  static mzComStringC getClassKey() { return "VERSIONS"; }
+  static constexpr const char* classKey = "VERSIONS";
+  using metaViewT::metaViewT;
 };
 
-class mOutFormatItemC : public mFormatItemC {
+class mOutFormatItemC : public metaViewT<mOutFormatItemC, mFormatItemC> {
  public:
-  using mFormatItemC::mFormatItemC;
-  mOutFormatItemC() = default;
-  static mzComStringC getClassKey() { return "OUTFMT"; }
+  static constexpr const char* classKey = "OUTFMT";
+  using metaViewT::metaViewT;
 
   // "OUTMODE": 0 file, 1 produced by a CAD system, 2 neutral-model tree, 3 host-native data.
   void setOutputMode(int32_t mode) const;
@@ -64,17 +61,16 @@ class mOutFormatItemC : public mFormatItemC {
   metaObjListStrContainerC getVersionsDesc() const;
 };
 
-class mOutFormatItemsC : public mBaseDllC, public metaObjKeyContainerTemplateC<mOutFormatItemC> {
+class mOutFormatItemsC
+    : public metaViewT<mOutFormatItemsC, mBaseDllC, metaObjKeyContainerTemplateC<mOutFormatItemC>> {
  public:
+  static constexpr const char* classKey = "OUTFMTS";
+  using metaViewT::metaViewT;
   mOutFormatItemsC() = default;
-  mOutFormatItemsC(metaTreePtrT node, int32_t owns)
-      : mBaseDllC(node, owns != 0), metaObjKeyContainerTemplateC<mOutFormatItemC>(node, owns != 0) {}
-  mOutFormatItemsC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
-      : mBaseDllC(other, ownership), metaObjKeyContainerTemplateC<mOutFormatItemC>(other, ownership) {}
+  mOutFormatItemsC(metaTreePtrT node, int32_t owns) : metaViewT(node, owns != 0) {}
   mOutFormatItemsC(const mOutFormatItemsC& other) : mOutFormatItemsC(other, -1) {}
   mOutFormatItemsC& operator=(const mOutFormatItemsC& other) {
     assign(other);
     return *this;
   }
-  static mzComStringC getClassKey() { return "OUTFMTS"; }
 };

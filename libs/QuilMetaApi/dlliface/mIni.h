@@ -6,41 +6,36 @@
 
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/metaObjContainer.h"
+#include "QuilMetaApi/metaView.h"
 
-class mIniBaseC : public metaObjectC {
+class mIniBaseC : public metaViewT<mIniBaseC, metaObjectC> {
  public:
-  using metaObjectC::metaObjectC;
-  mIniBaseC() = default;
+  using metaViewT::metaViewT;
 };
 
-class mIniEntryC : public mIniBaseC {
+class mIniEntryC : public metaViewT<mIniEntryC, mIniBaseC> {
  public:
-  using mIniBaseC::mIniBaseC;
-  mIniEntryC() = default;
-  static mzComStringC getClassKey() { return "ENTRY"; }
+  static constexpr const char* classKey = "ENTRY";
+  using metaViewT::metaViewT;
 
   // "KEY" and "TEXT", appended empty when missing.
   mzComStringC getKey(attrStateE& state = ATTRVALUEREF) const;
   mzComStringC getText(attrStateE& state = ATTRVALUEREF) const;
   // The node is an "ENTRY" element.
-  bool isValidClass() const { return metaObjectVirtualDataBaseC::isValidClass(getClassKey()); }
-  using metaObjectVirtualDataBaseC::isValidClass;
 };
 
-class mIniSectionC : public mIniBaseC {
+class mIniSectionC : public metaViewT<mIniSectionC, mIniBaseC> {
  public:
-  using mIniBaseC::mIniBaseC;
-  mIniSectionC() = default;
-  static mzComStringC getClassKey() { return "SECTION"; }
+  static constexpr const char* classKey = "SECTION";
+  using metaViewT::metaViewT;
 
   // "NAME", appended empty when missing.
   mzComStringC getName(attrStateE& state = ATTRVALUEREF) const;
 };
 
-class mIniEntriesC : public metaObjKeyContainerTemplateC<mIniEntryC> {
+class mIniEntriesC : public metaViewT<mIniEntriesC, metaObjKeyContainerTemplateC<mIniEntryC>> {
  public:
-  using metaObjKeyContainerTemplateC::metaObjKeyContainerTemplateC;
-  mIniEntriesC() = default;
+  using metaViewT::metaViewT;
 
   // The last entry with that key; a view without node when none.
   mIniEntryC getEntry(const mzComStringC& key) const;
@@ -50,10 +45,9 @@ class mIniEntriesC : public metaObjKeyContainerTemplateC<mIniEntryC> {
   mzComStringC getEntryTextDef(const mzComStringC& key, const mzComStringC& defaultText) const;
 };
 
-class mIniSectionsC : public metaObjKeyContainerTemplateC<mIniSectionC> {
+class mIniSectionsC : public metaViewT<mIniSectionsC, metaObjKeyContainerTemplateC<mIniSectionC>> {
  public:
-  using metaObjKeyContainerTemplateC::metaObjKeyContainerTemplateC;
-  mIniSectionsC() = default;
+  using metaViewT::metaViewT;
 
   // The last section with that name; a view without node when none.
   mIniSectionC getSection(const mzComStringC& name) const;

@@ -9,12 +9,12 @@
 #include "QuilMetaApi/dlliface/mBaseDll.h"
 #include "QuilMetaApi/dlliface/mFormatItem.h"
 #include "QuilMetaApi/metaObjContainer.h"
+#include "QuilMetaApi/metaView.h"
 
-class mIoPairC : public mBaseDllC {
+class mIoPairC : public metaViewT<mIoPairC, mBaseDllC> {
  public:
-  using mBaseDllC::mBaseDllC;
-  mIoPairC() = default;
-  static mzComStringC getClassKey() { return "IOPAIR"; }
+  static constexpr const char* classKey = "IOPAIR";
+  using metaViewT::metaViewT;
 
   // "INFMT" and "OUTFMTS", each appended when missing; the views borrow.
   mInFormatItemC getInParam() const;
@@ -37,17 +37,15 @@ class mIoPairC : public mBaseDllC {
                             const mzComStringC& desc) const;
 };
 
-class mIoPairsC : public metaObjKeyContainerTemplateC<mIoPairC>, public mBaseDllC {
+class mIoPairsC : public metaViewT<mIoPairsC, metaObjKeyContainerTemplateC<mIoPairC>, mBaseDllC> {
  public:
+  static constexpr const char* classKey = "IOPAIRS";
+  using metaViewT::metaViewT;
   mIoPairsC() = default;
-  mIoPairsC(metaTreePtrT node, int32_t owns)
-      : metaObjKeyContainerTemplateC<mIoPairC>(node, owns != 0), mBaseDllC(node, owns != 0) {}
-  mIoPairsC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
-      : metaObjKeyContainerTemplateC<mIoPairC>(other, ownership), mBaseDllC(other, ownership) {}
+  mIoPairsC(metaTreePtrT node, int32_t owns) : metaViewT(node, owns != 0) {}
   mIoPairsC(const mIoPairsC& other) : mIoPairsC(other, -1) {}
   mIoPairsC& operator=(const mIoPairsC& other) {
     assign(other);
     return *this;
   }
-  static mzComStringC getClassKey() { return "IOPAIRS"; }
 };

@@ -18,10 +18,6 @@ mDocumentCreationOptionSettingC mDocumentCreationOptionSettingC::create(bool own
   return mDocumentCreationOptionSettingC(made.getThis(), owns);
 }
 
-bool mDocumentCreationOptionSettingC::isValidClass(metaTreePtrT node) {
-  return metaObjectC(node, false).isValidClass(getClassKey());
-}
-
 mzComStringC mDocumentCreationOptionSettingC::getKey(attrStateE& state) const {
   return metaObjStrC(getSafeAttr(keyKey()), false).get(state);
 }
@@ -61,8 +57,8 @@ mDocumentCreationOptionSettingC mDocumentCreationOptionSettingsC::getSetting(con
   const mDocumentCreationOptionSettingC pattern = mDocumentCreationOptionSettingC::create(true);
   pattern.setKey(name);
   const metaTreePtrT found = findItemByPattern(pattern);
-  if (mDocumentCreationOptionSettingC::isValidClass(found))
-    return mDocumentCreationOptionSettingC(found, false);
+  if (const auto setting = metaDynCast<mDocumentCreationOptionSettingC>(found); setting.isValidObj())
+    return setting;
   if (!create) return mDocumentCreationOptionSettingC();
   const mDocumentCreationOptionSettingC added = addItem();
   added.setKey(name);

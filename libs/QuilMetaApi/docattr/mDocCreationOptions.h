@@ -12,38 +12,34 @@
 #include "QuilMetaApi/docattr/mExtAttr.h"
 #include "QuilMetaApi/metaObjContainer.h"
 #include "QuilMetaApi/metaObjValue.h"
+#include "QuilMetaApi/metaView.h"
 #include "QuilMetaApi/pageMem.h"
 
-class mDocumentCreationOptionAttrMapKeyC : public metaObjStrC {
+class mDocumentCreationOptionAttrMapKeyC : public metaViewT<mDocumentCreationOptionAttrMapKeyC, metaObjStrC> {
  public:
-  using metaObjStrC::metaObjStrC;
-  mDocumentCreationOptionAttrMapKeyC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("CREAOPTATTRMAPKEY"); }
+  static constexpr const char* classKey = "CREAOPTATTRMAPKEY";
+  using metaViewT::metaViewT;
 };
 
 using mDocumentCreationOptionAttrPairC =
     metaObjDictPairTemplateC<mDocumentCreationOptionAttrMapKeyC, mExtAttrListC>;
 
 class mDocumentCreationOptionAttrMapC
-    : public metaObjDictTemplateC<mDocumentCreationOptionAttrMapKeyC, mExtAttrListC> {
+    : public metaViewT<mDocumentCreationOptionAttrMapC,
+                       metaObjDictTemplateC<mDocumentCreationOptionAttrMapKeyC, mExtAttrListC>> {
  public:
-  using metaObjDictTemplateC::metaObjDictTemplateC;
-  mDocumentCreationOptionAttrMapC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("CREAOPTATTRMAP"); }
+  static constexpr const char* classKey = "CREAOPTATTRMAP";
+  using metaViewT::metaViewT;
 };
 
-class mDocumentCreationOptionSettingC : public metaObjectC {
+class mDocumentCreationOptionSettingC : public metaViewT<mDocumentCreationOptionSettingC, metaObjectC> {
  public:
-  using metaObjectC::metaObjectC;
-  mDocumentCreationOptionSettingC() = default;
+  static constexpr const char* classKey = "CREAOPTSET";
+  using metaViewT::metaViewT;
 
-  static mzComStringC getClassKey() { return mzComStringC("CREAOPTSET"); }
   // A view on a new detached "CREAOPTSET" element, owning it when owns is set.
   static mDocumentCreationOptionSettingC create(bool owns);
   // The node is a key node named "CREAOPTSET".
-  static bool isValidClass(metaTreePtrT node);
-  bool isValidClass() const { return isValidClass(getThis()); }
-  using metaObjectVirtualDataBaseC::isValidClass;
 
   // "KEY", the normalised name; setKey normalises the name it writes.
   mzComStringC getKey(attrStateE& state = ATTRVALUEREF) const;
@@ -62,12 +58,12 @@ class mDocumentCreationOptionSettingC : public metaObjectC {
 };
 
 class mDocumentCreationOptionSettingsC
-    : public metaObjKeyContainerTemplateC<mDocumentCreationOptionSettingC> {
+    : public metaViewT<mDocumentCreationOptionSettingsC,
+                       metaObjKeyContainerTemplateC<mDocumentCreationOptionSettingC>> {
  public:
-  using metaObjKeyContainerTemplateC::metaObjKeyContainerTemplateC;
-  mDocumentCreationOptionSettingsC() = default;
+  static constexpr const char* classKey = "CREAOPTSETS";
+  using metaViewT::metaViewT;
 
-  static mzComStringC getClassKey() { return mzComStringC("CREAOPTSETS"); }
   // The first setting whose "KEY" is the normalised name; when there is none and create is not
   // 0 a new one with that "KEY" at the end, else a view without node.
   mDocumentCreationOptionSettingC getSetting(const mzComStringC& name, int32_t create) const;
@@ -75,14 +71,14 @@ class mDocumentCreationOptionSettingsC
   pageMemC<mzComStringC, 8> getKeysWithPrefix(const mzComStringC& prefix) const;
 };
 
-class mDocumentCreationOptionsC : public metaObjectC {
+class mDocumentCreationOptionsC : public metaViewT<mDocumentCreationOptionsC, metaObjectC> {
  public:
-  using metaObjectC::metaObjectC;
+  static constexpr const char* classKey = "CREAOPTS";
+  using metaViewT::metaViewT;
   mDocumentCreationOptionsC() = default;
   // Another view of a "CREAOPTS" node, with its ownership kept.
-  explicit mDocumentCreationOptionsC(const metaObjectVirtualDataBaseC& other) : metaObjectC(other, -1) {}
+  explicit mDocumentCreationOptionsC(const metaObjectVirtualDataBaseC& other) : metaViewT(other, -1) {}
 
-  static mzComStringC getClassKey() { return mzComStringC("CREAOPTS"); }
   // "CREAOPTSETS", created when missing (also by getSetting without create).
   mDocumentCreationOptionSettingsC getSettings() const;
   mDocumentCreationOptionSettingC getSetting(const mzComStringC& name, int32_t create) const {

@@ -11,11 +11,11 @@
 #include "QuilMetaApi/docattr/mExtAttr.h"
 #include "QuilMetaApi/metaObjContainer.h"
 #include "QuilMetaApi/metaObject.h"
+#include "QuilMetaApi/metaView.h"
 
-class mDocumentC : public metaObjectC {
+class mDocumentC : public metaViewT<mDocumentC, metaObjectC> {
  public:
-  using metaObjectC::metaObjectC;
-  mDocumentC() = default;
+  using metaViewT::metaViewT;
   ~mDocumentC() override = default;
 
   // "NAME", the document's name.
@@ -42,17 +42,15 @@ mzComStringC makeValidName(const mzComStringC& text, int32_t maxLength);
 mzComStringC makeUniqueName();
 
 // "DOCNAMEPRE": the name prefixes of a document, a list of strings read in list order.
-class mDocumentNamePrefixC : public metaObjListStrContainerC {
+class mDocumentNamePrefixC : public metaViewT<mDocumentNamePrefixC, metaObjListStrContainerC> {
  public:
-  using metaObjListStrContainerC::metaObjListStrContainerC;
-  mDocumentNamePrefixC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("DOCNAMEPRE"); }
+  static constexpr const char* classKey = "DOCNAMEPRE";
+  using metaViewT::metaViewT;
 };
 
-class mDocumentAttrC : public metaObjectC {
+class mDocumentAttrC : public metaViewT<mDocumentAttrC, metaObjectC> {
  public:
-  using metaObjectC::metaObjectC;
-  mDocumentAttrC() = default;
+  using metaViewT::metaViewT;
   ~mDocumentAttrC() override = default;
 
   // "CLASSIFICATIONINFO", the classification record in text form.
@@ -73,10 +71,9 @@ class mDocumentAttrC : public metaObjectC {
                                 int32_t useDefault) const;
 };
 
-class mDocumentPrefsC : public metaObjectC {
+class mDocumentPrefsC : public metaViewT<mDocumentPrefsC, metaObjectC> {
  public:
-  using metaObjectC::metaObjectC;
-  mDocumentPrefsC() = default;
+  using metaViewT::metaViewT;
   ~mDocumentPrefsC() override = default;
 
   // "UNITBASE", the length unit factor; 0.0 and state 0 when it holds no number.

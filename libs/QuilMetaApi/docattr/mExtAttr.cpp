@@ -20,9 +20,9 @@ const mzComStringC& keyValue() {
 // The attribute prototypes, registered while the library loads; at unload the first of them to
 // go frees the registry, so no lookup finds a destroyed prototype.
 struct mExtAttrPrototypesS {
-  metaPrototypeHolderT<mExtAttrVarC> var{metaRegistryExtAttrs, "EXTATTRVAR", 3};
-  metaPrototypeHolderT<mExtAttrStrC> str{metaRegistryExtAttrs, "EXTATTRSTR", 3};
-  metaPrototypeHolderT<mExtAttrValC> val{metaRegistryExtAttrs, "EXTATTRVAL", 3};
+  metaPrototypeHolderT<mExtAttrVarC> var{metaRegistryExtAttrs, 3};
+  metaPrototypeHolderT<mExtAttrStrC> str{metaRegistryExtAttrs, 3};
+  metaPrototypeHolderT<mExtAttrValC> val{metaRegistryExtAttrs, 3};
 };
 const mExtAttrPrototypesS prototypes;
 

@@ -14,14 +14,14 @@
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/metaObjContainer.h"
 #include "QuilMetaApi/metaObjValue.h"
+#include "QuilMetaApi/metaView.h"
 
 // The text of a double through the string service's number formatting (format 'g', 'e', 'f').
 mzComStringC metaDoubleToString(double value, char format, int32_t precision);
 
-class mExtAttrBaseC : public metaObjectC {
+class mExtAttrBaseC : public metaViewT<mExtAttrBaseC, metaObjectC> {
  public:
-  using metaObjectC::metaObjectC;
-  mExtAttrBaseC() = default;
+  using metaViewT::metaViewT;
   ~mExtAttrBaseC() override = default;
 
   static int32_t getClassNumber() { return 2; }
@@ -33,24 +33,22 @@ class mExtAttrBaseC : public metaObjectC {
   virtual mzComStringC getValueString() const;
 };
 
-class mExtAttrStrC : public mExtAttrBaseC {
+class mExtAttrStrC : public metaViewT<mExtAttrStrC, mExtAttrBaseC> {
  public:
-  using mExtAttrBaseC::mExtAttrBaseC;
-  mExtAttrStrC() = default;
+  static constexpr const char* classKey = "EXTATTRSTR";
+  using metaViewT::metaViewT;
 
-  static mzComStringC getClassKey() { return mzComStringC("EXTATTRSTR"); }
   static int32_t getClassNumber() { return 3; }
   // "VALUE" as a string.
   mzComStringC getValue(attrStateE& state = ATTRVALUEREF) const;
   mzComStringC getValueString() const override { return getValue(); }
 };
 
-class mExtAttrValC : public mExtAttrBaseC {
+class mExtAttrValC : public metaViewT<mExtAttrValC, mExtAttrBaseC> {
  public:
-  using mExtAttrBaseC::mExtAttrBaseC;
-  mExtAttrValC() = default;
+  static constexpr const char* classKey = "EXTATTRVAL";
+  using metaViewT::metaViewT;
 
-  static mzComStringC getClassKey() { return mzComStringC("EXTATTRVAL"); }
   static int32_t getClassNumber() { return 3; }
   // "VALUE" as a double, 0 when missing.
   double getValue(attrStateE& state = ATTRVALUEREF) const;
@@ -58,24 +56,22 @@ class mExtAttrValC : public mExtAttrBaseC {
   mzComStringC getValueString() const override;
 };
 
-class mExtAttrVarC : public mExtAttrBaseC {
+class mExtAttrVarC : public metaViewT<mExtAttrVarC, mExtAttrBaseC> {
  public:
-  using mExtAttrBaseC::mExtAttrBaseC;
-  mExtAttrVarC() = default;
+  static constexpr const char* classKey = "EXTATTRVAR";
+  using metaViewT::metaViewT;
 
-  static mzComStringC getClassKey() { return mzComStringC("EXTATTRVAR"); }
   static int32_t getClassNumber() { return 3; }
   mzComStringC getValue(attrStateE& state = ATTRVALUEREF) const;
   void setValue(const mzComStringC& value) const;
   mzComStringC getValueString() const override { return getValue(); }
 };
 
-class mExtAttrListC : public metaObjListObjectCommonBaseTemplateC<mExtAttrBaseC> {
+class mExtAttrListC : public metaViewT<mExtAttrListC, metaObjListObjectCommonBaseTemplateC<mExtAttrBaseC>> {
  public:
-  using metaObjListObjectCommonBaseTemplateC::metaObjListObjectCommonBaseTemplateC;
-  mExtAttrListC() = default;
+  static constexpr const char* classKey = "EXTATTRLIST";
+  using metaViewT::metaViewT;
 
-  static mzComStringC getClassKey() { return mzComStringC("EXTATTRLIST"); }
   // The first child whose "NAME" equals name without regard to case (children are read as
   // attributes whatever their element name); a view without node when none does.
   mExtAttrBaseC getExtAttr(const mzComStringC& name) const;
@@ -83,24 +79,23 @@ class mExtAttrListC : public metaObjListObjectCommonBaseTemplateC<mExtAttrBaseC>
   mExtAttrBaseC addNamedChild(const mzComStringC& elementName) const { return addItem(elementName); }
 };
 
-class mExtAttrLanguageIdentC : public metaObjStrC {
+class mExtAttrLanguageIdentC : public metaViewT<mExtAttrLanguageIdentC, metaObjStrC> {
  public:
-  using metaObjStrC::metaObjStrC;
-  mExtAttrLanguageIdentC() = default;
+  static constexpr const char* classKey = "ATTRLANGIDENT";
+  using metaViewT::metaViewT;
 
-  static mzComStringC getClassKey() { return mzComStringC("ATTRLANGIDENT"); }
   // A view on a new detached "ATTRLANGIDENT" element, owning it when owns is set.
   static mExtAttrLanguageIdentC create(bool owns);
 };
 
 using mExtAttrLanguagePairC = metaObjDictPairTemplateC<mExtAttrLanguageIdentC, mExtAttrListC>;
 
-class mExtAttrLanguageListC : public metaObjDictTemplateC<mExtAttrLanguageIdentC, mExtAttrListC> {
+class mExtAttrLanguageListC
+    : public metaViewT<mExtAttrLanguageListC, metaObjDictTemplateC<mExtAttrLanguageIdentC, mExtAttrListC>> {
  public:
-  using metaObjDictTemplateC::metaObjDictTemplateC;
-  mExtAttrLanguageListC() = default;
+  static constexpr const char* classKey = "EXTLANGATTR";
+  using metaViewT::metaViewT;
 
-  static mzComStringC getClassKey() { return mzComStringC("EXTLANGATTR"); }
   // The first "PAIR" whose "ATTRLANGIDENT" equals the language (the store's tree equality, so
   // with regard to case); a view without node when none does.
   mExtAttrLanguagePairC findPairByLanguage(const mzComStringC& language) const;

@@ -3,6 +3,7 @@
 
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/metaObject.h"
+#include "QuilMetaApi/metaView.h"
 
 // The child element key of view as a View (appended, empty, when missing; no node without one).
 template <class View>
@@ -13,5 +14,5 @@ View m2dChild(const metaObjectVirtualDataBaseC& view, const char* key) {
 // The child element named with View's class key.
 template <class View>
 View m2dChild(const metaObjectVirtualDataBaseC& view) {
-  return View(view.getSafeAttr(View::getClassKey()), false);
+  return metaChildView<View>(view);
 }

@@ -9,13 +9,12 @@
 #include "QuilMetaApi/math/matrixC4x4.h"
 #include "QuilMetaApi/metaObjContainer.h"
 #include "QuilMetaApi/metaObjListVal.h"
+#include "QuilMetaApi/metaView.h"
 
-class m2dConnPointC : public m2dBaseObjC {
+class m2dConnPointC : public metaViewT<m2dConnPointC, m2dBaseObjC> {
  public:
-  using m2dBaseObjC::m2dBaseObjC;
-  m2dConnPointC() = default;
-
-  static mzComStringC getClassKey() { return mzComStringC("CONNPOINT2D"); }
+  static constexpr const char* classKey = "CONNPOINT2D";
+  using metaViewT::metaViewT;
 
   mObjPoint3dC getPoint3d() const;
   mObjVec3dC getDirection() const;
@@ -30,12 +29,11 @@ class m2dConnPointC : public m2dBaseObjC {
 };
 
 // Counts and indexes the "CONNPOINT2D" children only.
-class m2dConnectionsC : public m2dViewT<metaObjKeyContainerTemplateC<m2dConnPointC>, m2dBaseObjC> {
+class m2dConnectionsC
+    : public metaViewT<m2dConnectionsC, metaObjKeyContainerTemplateC<m2dConnPointC>, m2dBaseObjC> {
  public:
-  using m2dViewT::m2dViewT;
-  m2dConnectionsC() = default;
-
-  static mzComStringC getClassKey() { return mzComStringC("CONNPOINTS2D"); }
+  static constexpr const char* classKey = "CONNPOINTS2D";
+  using metaViewT::metaViewT;
 
   // scale / transf of every connection point, the number read again after each; answer 1.
   int32_t scale(double factor) const;

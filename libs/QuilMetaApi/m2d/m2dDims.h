@@ -15,31 +15,28 @@
 #include "QuilMetaApi/mbase/mBaseShapes2d.h"
 #include "QuilMetaApi/metaObjContainer.h"
 #include "QuilMetaApi/metaObjListVal.h"
+#include "QuilMetaApi/metaView.h"
 
 // "DIMREF": one reference point of a dimension.
-class m2dDimRefC : public m2dBaseObjC {
+class m2dDimRefC : public metaViewT<m2dDimRefC, m2dBaseObjC> {
  public:
-  using m2dBaseObjC::m2dBaseObjC;
-  m2dDimRefC() = default;
+  static constexpr const char* classKey = "DIMREF";
+  using metaViewT::metaViewT;
 
-  static mzComStringC getClassKey() { return mzComStringC("DIMREF"); }
   mObjPoint2dC getPoint() const;
   vectorC2d<double> getPointValue() const;
 };
 
 // "DIMREFS": counts and indexes the "DIMREF" children only.
-class m2dDimRefsC : public m2dViewT<metaObjKeyContainerTemplateC<m2dDimRefC>, m2dBaseObjC> {
+class m2dDimRefsC : public metaViewT<m2dDimRefsC, metaObjKeyContainerTemplateC<m2dDimRefC>, m2dBaseObjC> {
  public:
-  using m2dViewT::m2dViewT;
-  m2dDimRefsC() = default;
-
-  static mzComStringC getClassKey() { return mzComStringC("DIMREFS"); }
+  static constexpr const char* classKey = "DIMREFS";
+  using metaViewT::metaViewT;
 };
 
-class m2dDimBaseC : public m2dBaseObjC {
+class m2dDimBaseC : public metaViewT<m2dDimBaseC, m2dBaseObjC> {
  public:
-  using m2dBaseObjC::m2dBaseObjC;
-  m2dDimBaseC() = default;
+  using metaViewT::metaViewT;
 
   // Slot 0. The own point and every reference point become (x, y, 1)·matrix. Answers 1.
   virtual int32_t transf(const matrixC3x3<double>& matrix) const;
@@ -51,22 +48,18 @@ class m2dDimBaseC : public m2dBaseObjC {
 };
 
 // "DIMS": every child is a dimension.
-class m2dDimsC : public m2dViewT<m2dBaseObjC, metaObjListObjectCommonBaseTemplateC<m2dDimBaseC>> {
+class m2dDimsC : public metaViewT<m2dDimsC, m2dBaseObjC, metaObjListObjectCommonBaseTemplateC<m2dDimBaseC>> {
  public:
-  using m2dViewT::m2dViewT;
-  m2dDimsC() = default;
-
-  static mzComStringC getClassKey() { return mzComStringC("DIMS"); }
+  static constexpr const char* classKey = "DIMS";
+  using metaViewT::metaViewT;
 
   // scale / transf of every child, the number of children read again after each; answer 1.
   int32_t scaleDims(double factor) const;
   int32_t transfDims(const matrixC3x3<double>& matrix) const;
 };
 
-class m2dExplodedDimsC : public m2dViewT<mBaseShapes2dC, m2dBaseObjC> {
+class m2dExplodedDimsC : public metaViewT<m2dExplodedDimsC, mBaseShapes2dC, m2dBaseObjC> {
  public:
-  using m2dViewT::m2dViewT;
-  m2dExplodedDimsC() = default;
-
-  static mzComStringC getClassKey() { return mzComStringC("EXPLDIMS"); }
+  static constexpr const char* classKey = "EXPLDIMS";
+  using metaViewT::metaViewT;
 };

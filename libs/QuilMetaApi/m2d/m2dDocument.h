@@ -25,57 +25,51 @@
 #include "QuilMetaApi/mbase/mBaseShapes2d.h"
 #include "QuilMetaApi/metaObjContainer.h"
 #include "QuilMetaApi/metaObjectRef.h"
+#include "QuilMetaApi/metaView.h"
 #include "QuilMetaApi/pageMem.h"
 
 // The attribute blocks: "DRWATTR" of a drawing, "FGRATTR" of a figure.
-class m2dDocAttrC : public m2dViewT<mDocumentAttrC, m2dBaseObjC> {
+class m2dDocAttrC : public metaViewT<m2dDocAttrC, mDocumentAttrC, m2dBaseObjC> {
  public:
-  using m2dViewT::m2dViewT;
-  m2dDocAttrC() = default;
+  using metaViewT::metaViewT;
 };
 
-class m2dDrawingAttrC : public m2dDocAttrC {
+class m2dDrawingAttrC : public metaViewT<m2dDrawingAttrC, m2dDocAttrC> {
  public:
-  using m2dDocAttrC::m2dDocAttrC;
-  m2dDrawingAttrC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("DRWATTR"); }
+  static constexpr const char* classKey = "DRWATTR";
+  using metaViewT::metaViewT;
 };
 
-class m2dFigureAttrC : public m2dDocAttrC {
+class m2dFigureAttrC : public metaViewT<m2dFigureAttrC, m2dDocAttrC> {
  public:
-  using m2dDocAttrC::m2dDocAttrC;
-  m2dFigureAttrC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("FGRATTR"); }
+  static constexpr const char* classKey = "FGRATTR";
+  using metaViewT::metaViewT;
 };
 
 // The preference blocks with the unit factor "UNITBASE": "DRAWINGPREFS", "FIGUREPREFS".
-class m2dDocPrefsC : public mDocumentPrefsC {
+class m2dDocPrefsC : public metaViewT<m2dDocPrefsC, mDocumentPrefsC> {
  public:
-  using mDocumentPrefsC::mDocumentPrefsC;
-  m2dDocPrefsC() = default;
+  using metaViewT::metaViewT;
 };
 
-class m2dDrawingDocPrefsC : public m2dDocPrefsC {
+class m2dDrawingDocPrefsC : public metaViewT<m2dDrawingDocPrefsC, m2dDocPrefsC> {
  public:
-  using m2dDocPrefsC::m2dDocPrefsC;
-  m2dDrawingDocPrefsC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("DRAWINGPREFS"); }
+  static constexpr const char* classKey = "DRAWINGPREFS";
+  using metaViewT::metaViewT;
 };
 
-class m2dFigureDocPrefsC : public m2dDocPrefsC {
+class m2dFigureDocPrefsC : public metaViewT<m2dFigureDocPrefsC, m2dDocPrefsC> {
  public:
-  using m2dDocPrefsC::m2dDocPrefsC;
-  m2dFigureDocPrefsC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("FIGUREPREFS"); }
+  static constexpr const char* classKey = "FIGUREPREFS";
+  using metaViewT::metaViewT;
 };
 
 // "INSERTPOINT": where a figure sits, "POINT" (x, y) and "ROTATION" (degrees).
-class m2dInsertPointC : public m2dBaseObjC {
+class m2dInsertPointC : public metaViewT<m2dInsertPointC, m2dBaseObjC> {
  public:
-  using m2dBaseObjC::m2dBaseObjC;
-  m2dInsertPointC() = default;
+  static constexpr const char* classKey = "INSERTPOINT";
+  using metaViewT::metaViewT;
 
-  static mzComStringC getClassKey() { return mzComStringC("INSERTPOINT"); }
   mObjPoint2dC getPoint() const;
   double getRotation(attrStateE& state = ATTRVALUEREF) const;
   // Both coordinates of "POINT" times factor; the rotation stays.
@@ -83,21 +77,18 @@ class m2dInsertPointC : public m2dBaseObjC {
 };
 
 // "FIGURITEMS": shapes and "SHAPEATTR" elements in drawing order.
-class m2dFigurItemsC : public m2dViewT<mBaseShapes2dC, m2dBaseObjC> {
+class m2dFigurItemsC : public metaViewT<m2dFigurItemsC, mBaseShapes2dC, m2dBaseObjC> {
  public:
-  using m2dViewT::m2dViewT;
-  m2dFigurItemsC() = default;
-
-  static mzComStringC getClassKey() { return mzComStringC("FIGURITEMS"); }
+  static constexpr const char* classKey = "FIGURITEMS";
+  using metaViewT::metaViewT;
 };
 
 // The element names a caller accepts (acceptShapes).
 using m2dNameListT = pageMemC<mzComStringC>;
 
-class m2dDocumentC : public m2dViewT<m2dBaseObjC, mDocumentC> {
+class m2dDocumentC : public metaViewT<m2dDocumentC, m2dBaseObjC, mDocumentC> {
  public:
-  using m2dViewT::m2dViewT;
-  m2dDocumentC() = default;
+  using metaViewT::metaViewT;
 
   static int32_t getClassLevel() { return 3; }
 
@@ -134,15 +125,12 @@ class m2dDocumentC : public m2dViewT<m2dBaseObjC, mDocumentC> {
   void changeUnitBaseOf(const mDocumentPrefsC& prefs, double unit) const;
 };
 
-class m2dFigureC : public m2dDocumentC {
+class m2dFigureC : public metaViewT<m2dFigureC, m2dDocumentC> {
  public:
-  using m2dDocumentC::m2dDocumentC;
-  m2dFigureC() = default;
+  static constexpr const char* classKey = "FIGURE";
+  using metaViewT::metaViewT;
 
-  static mzComStringC getClassKey() { return mzComStringC("FIGURE"); }
   static int32_t getClassLevel() { return 4; }
-  static bool isValidClass(metaTreePtrT node) { return m2dIsClass(node, getClassKey()); }
-  static bool isValidClass(const metaObjectVirtualDataBaseC& view) { return isValidClass(view.getThis()); }
 
   m2dFigurItemsC getFigurItems() const;
   // A view on a new unattached "FIGURITEMS" element, owning it when owns is 1.
@@ -185,20 +173,17 @@ class m2dFigureC : public m2dDocumentC {
 };
 
 // "DRAWINGITEMS": the figures of a drawing, counted and indexed among the "FIGURE" children.
-class m2dDrawingItemsC : public metaObjKeyContainerTemplateC<m2dFigureC> {
+class m2dDrawingItemsC : public metaViewT<m2dDrawingItemsC, metaObjKeyContainerTemplateC<m2dFigureC>> {
  public:
-  using metaObjKeyContainerTemplateC::metaObjKeyContainerTemplateC;
-  m2dDrawingItemsC() = default;
-
-  static mzComStringC getClassKey() { return mzComStringC("DRAWINGITEMS"); }
+  static constexpr const char* classKey = "DRAWINGITEMS";
+  using metaViewT::metaViewT;
 };
 
-class m2dDrawingC : public m2dDocumentC {
+class m2dDrawingC : public metaViewT<m2dDrawingC, m2dDocumentC> {
  public:
-  using m2dDocumentC::m2dDocumentC;
-  m2dDrawingC() = default;
+  static constexpr const char* classKey = "DRAWING";
+  using metaViewT::metaViewT;
 
-  static mzComStringC getClassKey() { return mzComStringC("DRAWING"); }
   static int32_t getClassLevel() { return 4; }
 
   m2dDrawingItemsC getDrawItems() const;

@@ -48,8 +48,8 @@ void m2dHatchesC::assignHatchIndices() const {
        hatch = metaops::nextSibling(hatch), ++index) {
     forEachChildOf(hatch, m2dHatchLoopsC::getClassKey(), [&](metaTreePtrT loop) {
       forEachChildOf(loop, m2dHatchLoopRefListC::getClassKey(), [&](metaTreePtrT entry) {
-        const m2dHatchLoopRefListEntryC reference(entry, false);
-        if (!reference.isValidClass(m2dHatchLoopRefListEntryC::getClassKey())) return;
+        const m2dHatchLoopRefListEntryC reference = metaDynCast<m2dHatchLoopRefListEntryC>(entry);
+        if (!reference.isValidObj()) return;
         const m2dShapeBaseC shape = reference.getShape();
         if (shape.isValidObj()) m2dHatchShapeC(shape.getThis(), false).setHatchIndex(index);
       });

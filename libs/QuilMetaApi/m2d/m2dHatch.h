@@ -13,58 +13,50 @@
 #include "QuilMetaApi/m2d/m2dShape.h"
 #include "QuilMetaApi/metaObjContainer.h"
 #include "QuilMetaApi/metaObjectRef.h"
+#include "QuilMetaApi/metaView.h"
 
 // One boundary shape of a loop: a reference to a shape element of the same tree.
-class m2dHatchLoopRefListEntryC : public m2dViewT<m2dBaseObjC, metaObjectRefC> {
+class m2dHatchLoopRefListEntryC : public metaViewT<m2dHatchLoopRefListEntryC, m2dBaseObjC, metaObjectRefC> {
  public:
-  using m2dViewT::m2dViewT;
-  m2dHatchLoopRefListEntryC() = default;
+  static constexpr const char* classKey = metaObjectRefC::elementKey;
+  using metaViewT::metaViewT;
 
-  static mzComStringC getClassKey() { return metaObjectRefC::getElementKey(); }
   // The referenced shape; a view without node when the target is gone or lies in another tree.
   m2dShapeBaseC getShape() const;
 };
 
-class m2dHatchLoopRefListC
-    : public m2dViewT<m2dBaseObjC, metaObjKeyContainerTemplateC<m2dHatchLoopRefListEntryC>> {
+class m2dHatchLoopRefListC : public metaViewT<m2dHatchLoopRefListC, m2dBaseObjC,
+                                              metaObjKeyContainerTemplateC<m2dHatchLoopRefListEntryC>> {
  public:
-  using m2dViewT::m2dViewT;
-  m2dHatchLoopRefListC() = default;
-
-  static mzComStringC getClassKey() { return mzComStringC("M2DHATCHLOOPSHREFS"); }
+  static constexpr const char* classKey = "M2DHATCHLOOPSHREFS";
+  using metaViewT::metaViewT;
 };
 
-class m2dHatchLoopC : public m2dBaseObjC {
+class m2dHatchLoopC : public metaViewT<m2dHatchLoopC, m2dBaseObjC> {
  public:
-  using m2dBaseObjC::m2dBaseObjC;
-  m2dHatchLoopC() = default;
+  static constexpr const char* classKey = "M2DHATCHLOOP";
+  using metaViewT::metaViewT;
 
-  static mzComStringC getClassKey() { return mzComStringC("M2DHATCHLOOP"); }
   m2dHatchLoopRefListC getShapeRefs() const;
 };
 
-class m2dHatchLoopsC : public m2dViewT<m2dBaseObjC, metaObjKeyContainerTemplateC<m2dHatchLoopC>> {
+class m2dHatchLoopsC
+    : public metaViewT<m2dHatchLoopsC, m2dBaseObjC, metaObjKeyContainerTemplateC<m2dHatchLoopC>> {
  public:
-  using m2dViewT::m2dViewT;
-  m2dHatchLoopsC() = default;
-
-  static mzComStringC getClassKey() { return mzComStringC("M2DHATCHLOOPS"); }
+  static constexpr const char* classKey = "M2DHATCHLOOPS";
+  using metaViewT::metaViewT;
 };
 
-class m2dHatchLinesC : public m2dViewT<m2dBaseObjC, metaObjKeyContainerTemplateC<m2dLineC>> {
+class m2dHatchLinesC : public metaViewT<m2dHatchLinesC, m2dBaseObjC, metaObjKeyContainerTemplateC<m2dLineC>> {
  public:
-  using m2dViewT::m2dViewT;
-  m2dHatchLinesC() = default;
-
-  static mzComStringC getClassKey() { return mzComStringC("M2DHATCHLINES"); }
+  static constexpr const char* classKey = "M2DHATCHLINES";
+  using metaViewT::metaViewT;
 };
 
-class m2dHatchC : public m2dBaseObjC {
+class m2dHatchC : public metaViewT<m2dHatchC, m2dBaseObjC> {
  public:
-  using m2dBaseObjC::m2dBaseObjC;
-  m2dHatchC() = default;
-
-  static mzComStringC getClassKey() { return mzComStringC("M2DHATCH"); }
+  static constexpr const char* classKey = "M2DHATCH";
+  using metaViewT::metaViewT;
 
   double getDistance(attrStateE& state = ATTRVALUEREF) const;
   void setDistance(double distance) const;
@@ -75,12 +67,10 @@ class m2dHatchC : public m2dBaseObjC {
   void scale(double factor) const;
 };
 
-class m2dHatchesC : public m2dViewT<m2dBaseObjC, metaObjKeyContainerTemplateC<m2dHatchC>> {
+class m2dHatchesC : public metaViewT<m2dHatchesC, m2dBaseObjC, metaObjKeyContainerTemplateC<m2dHatchC>> {
  public:
-  using m2dViewT::m2dViewT;
-  m2dHatchesC() = default;
-
-  static mzComStringC getClassKey() { return mzComStringC("M2DHATCHES"); }
+  static constexpr const char* classKey = "M2DHATCHES";
+  using metaViewT::metaViewT;
 
   // Writes to "HATCHIDX" of every shape a loop refers to the position (from 0) of the hatch
   // among all children of the list; a shape referred to by several hatches keeps the last.

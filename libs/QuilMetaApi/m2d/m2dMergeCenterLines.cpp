@@ -25,8 +25,8 @@ std::vector<centreLineS> collectCentreLines(const m2dFigurItemsC& items) {
   bool collecting = false;
   for (metaTreePtrT child = metaops::firstChild(items.getThis()); child;
        child = metaops::nextSibling(child)) {
-    if (m2dShapeAttrC::isValidClass(child)) {
-      collecting = m2dShapeAttrC(child, false).getType() == m2dShapeAttrC::kCenter ? !collecting : false;
+    if (const m2dShapeAttrC attributes = metaDynCast<m2dShapeAttrC>(child); attributes.isValidObj()) {
+      collecting = attributes.getType() == m2dShapeAttrC::kCenter ? !collecting : false;
     } else if (collecting && m2dLineC::isValidClass(child)) {
       centreLineS line{child, {}, {}};
       (void)mBaseShape2dC(child, false).getEndPoints(line.a, line.b);

@@ -13,9 +13,9 @@ using holderT = metaPrototypeHolderT<C>;
 
 // Members are constructed in declaration order and destroyed in the reverse order.
 struct m2dPrototypesS {
-  holderT<m2dDrawingC> drawing{metaRegistry2dDocuments, "DRAWING", m2dDrawingC::getClassLevel()};
-  holderT<m2dFigureC> figure{metaRegistry2dDocuments, "FIGURE", m2dFigureC::getClassLevel()};
-  holderT<m2dTextC> text{metaRegistry2dShapes, "TEXT", m2dTextC::getClassLevel()};
+  holderT<m2dDrawingC> drawing{metaRegistry2dDocuments, m2dDrawingC::getClassLevel()};
+  holderT<m2dFigureC> figure{metaRegistry2dDocuments, m2dFigureC::getClassLevel()};
+  holderT<m2dTextC> text{metaRegistry2dShapes, m2dTextC::getClassLevel()};
 };
 
 m2dPrototypesS m2dPrototypes;

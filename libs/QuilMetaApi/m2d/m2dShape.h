@@ -18,27 +18,23 @@
 #include "QuilMetaApi/mbase/mBaseLine2d.h"
 #include "QuilMetaApi/mbase/mBaseShape2d.h"
 #include "QuilMetaApi/metaObjListVal.h"
+#include "QuilMetaApi/metaView.h"
 
 // A view of any shape element.
-class m2dShapeBaseC : public m2dBaseObjC {
+class m2dShapeBaseC : public metaViewT<m2dShapeBaseC, m2dBaseObjC> {
  public:
-  using m2dBaseObjC::m2dBaseObjC;
-  m2dShapeBaseC() = default;
+  using metaViewT::metaViewT;
 };
 
 // "SHAPEATTR": the line attributes of the shape elements that follow it, up to the next one.
-class m2dShapeAttrC : public m2dBaseObjC {
+class m2dShapeAttrC : public metaViewT<m2dShapeAttrC, m2dBaseObjC> {
  public:
-  using m2dBaseObjC::m2dBaseObjC;
-  m2dShapeAttrC() = default;
+  static constexpr const char* classKey = "SHAPEATTR";
+  using metaViewT::metaViewT;
 
   // Line types of "SHAPETYP"; any other value is solid.
   static constexpr int32_t kHidden = 1;
   static constexpr int32_t kCenter = 2;
-
-  static mzComStringC getClassKey() { return mzComStringC("SHAPEATTR"); }
-  static bool isValidClass(metaTreePtrT node) { return m2dIsClass(node, getClassKey()); }
-  static bool isValidClass(const metaObjectVirtualDataBaseC& view) { return isValidClass(view.getThis()); }
 
   // "SHAPETYP", "SHAPEWIDTH", "COSMETIC" (non-zero: the cosmetic line style).
   int32_t getType(attrStateE& state = ATTRVALUEREF) const;
@@ -47,71 +43,52 @@ class m2dShapeAttrC : public m2dBaseObjC {
 };
 
 // A shape element that hatch loops refer to.
-class m2dHatchShapeC : public m2dShapeBaseC {
+class m2dHatchShapeC : public metaViewT<m2dHatchShapeC, m2dShapeBaseC> {
  public:
-  using m2dShapeBaseC::m2dShapeBaseC;
-  m2dHatchShapeC() = default;
+  using metaViewT::metaViewT;
 
   // "HATCHIDX": the position of the hatch whose loops refer to the shape.
   void setHatchIndex(int32_t index) const;
 };
 
-// A 2D shape view that is also the base shape class Shape.
-template <class Shape>
-class m2dShapeViewT : public m2dViewT<m2dShapeBaseC, Shape> {
+class m2dLineC : public metaViewT<m2dLineC, m2dShapeBaseC, mBaseLine2dC> {
  public:
-  using m2dViewT<m2dShapeBaseC, Shape>::m2dViewT;
-  m2dShapeViewT() = default;
+  static constexpr const char* classKey = mBaseLine2dC::classKey;
+  using metaViewT::metaViewT;
 };
 
-class m2dLineC : public m2dShapeViewT<mBaseLine2dC> {
+class m2dArcC : public metaViewT<m2dArcC, m2dShapeBaseC, mBaseArc2dC> {
  public:
-  using m2dShapeViewT::m2dShapeViewT;
-  m2dLineC() = default;
-
-  static mzComStringC getClassKey() { return mBaseLine2dC::getClassKey(); }
-  static bool isValidClass(metaTreePtrT node) { return m2dIsClass(node, getClassKey()); }
-  static bool isValidClass(const metaObjectVirtualDataBaseC& view) { return isValidClass(view.getThis()); }
+  using metaViewT::metaViewT;
 };
 
-class m2dArcC : public m2dShapeViewT<mBaseArc2dC> {
+class m2dCircleC : public metaViewT<m2dCircleC, m2dShapeBaseC, mBaseCircle2dC> {
  public:
-  using m2dShapeViewT::m2dShapeViewT;
-  m2dArcC() = default;
+  using metaViewT::metaViewT;
 };
 
-class m2dCircleC : public m2dShapeViewT<mBaseCircle2dC> {
+class m2dEllipseC : public metaViewT<m2dEllipseC, m2dShapeBaseC, mBaseEllipse2dC> {
  public:
-  using m2dShapeViewT::m2dShapeViewT;
-  m2dCircleC() = default;
+  using metaViewT::metaViewT;
 };
 
-class m2dEllipseC : public m2dShapeViewT<mBaseEllipse2dC> {
+class m2dEllipseArcC : public metaViewT<m2dEllipseArcC, m2dShapeBaseC, mBaseEllipseArc2dC> {
  public:
-  using m2dShapeViewT::m2dShapeViewT;
-  m2dEllipseC() = default;
+  using metaViewT::metaViewT;
 };
 
-class m2dEllipseArcC : public m2dShapeViewT<mBaseEllipseArc2dC> {
+class m2dIntCrvC : public metaViewT<m2dIntCrvC, m2dShapeBaseC, mBaseIntCrv2dC> {
  public:
-  using m2dShapeViewT::m2dShapeViewT;
-  m2dEllipseArcC() = default;
-};
-
-class m2dIntCrvC : public m2dShapeViewT<mBaseIntCrv2dC> {
- public:
-  using m2dShapeViewT::m2dShapeViewT;
-  m2dIntCrvC() = default;
+  using metaViewT::metaViewT;
 };
 
 // "TEXT": a string placed at "POINT" with the height "HEIGHT", the box "TEXTBW" × "TEXTBH", the
 // angle "TEXTANGLE" (degrees), the alignment "TEXTALIGN" and the relative position "TEXTRELPOS".
-class m2dTextC : public m2dShapeViewT<mBaseShape2dC> {
+class m2dTextC : public metaViewT<m2dTextC, m2dShapeBaseC, mBaseShape2dC> {
  public:
-  using m2dShapeViewT::m2dShapeViewT;
-  m2dTextC() = default;
+  static constexpr const char* classKey = "TEXT";
+  using metaViewT::metaViewT;
 
-  static mzComStringC getClassKey() { return mzComStringC("TEXT"); }
   static int32_t getClassLevel() { return 3; }
 
   double getHeight(attrStateE& state = ATTRVALUEREF) const;

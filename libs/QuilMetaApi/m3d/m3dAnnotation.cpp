@@ -59,9 +59,8 @@ bool readClassRef(const mzComStringC& text, std::u16string& key) {
   const metaObjectC tree = metaObjectC::createFromString(text, true, 0);
   if (!tree.isValidObj()) return false;
   metaops::releaseChain(metaops::nextSibling(tree.getThis()));
-  if (!mRCClassInstanceC::isValidClass(tree.getThis())) return false;
-  const mRCClassInstanceC instance(tree.getThis(), false);
-  if (instance.getName() != mzComStringC("ECLASSREF")) return false;
+  const mRCClassInstanceC instance = metaDynCast<mRCClassInstanceC>(tree);
+  if (!instance.isValidObj() || instance.getName() != mzComStringC("ECLASSREF")) return false;
   key = classRefKey(ownStringProperty(instance, "CLASSNAME"), ownStringProperty(instance, "CLASSID"),
                     ownStringProperty(instance, "INSTID"));
   return true;

@@ -12,16 +12,16 @@
 #include "QuilMetaApi/mdoc/mDocClassifyList.h"
 #include "QuilMetaApi/metaObjContainer.h"
 #include "QuilMetaApi/metaObjListVal.h"
+#include "QuilMetaApi/metaView.h"
 #include "QuilMetaApi/pageMem.h"
 
 class m3dAnnotationThreadSpecificationC;
 class m3dAnnotationThreadSpecificationContainerC;
 
 // Any annotation.
-class m3dAnnotationC : public m3dGeomOpBaseC {
+class m3dAnnotationC : public metaViewT<m3dAnnotationC, m3dGeomOpBaseC> {
  public:
-  using m3dGeomOpBaseC::m3dGeomOpBaseC;
-  m3dAnnotationC() = default;
+  using metaViewT::metaViewT;
 
   // "FACD": the annotation's attributes, a neutral-model tree written as text whose root is a
   // classification instance; empty and state 0 when missing.
@@ -31,14 +31,10 @@ class m3dAnnotationC : public m3dGeomOpBaseC {
 // Annotation lists handed to callers, who own them; the views borrow the set's nodes.
 using m3dAnnotationListT = pageMemC<m3dAnnotationC, 8>;
 
-class m3dAnnotationFaceC : public m3dAnnotationC {
+class m3dAnnotationFaceC : public metaViewT<m3dAnnotationFaceC, m3dAnnotationC> {
  public:
-  using m3dAnnotationC::m3dAnnotationC;
-  m3dAnnotationFaceC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("ANNOTATIONFACE"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "ANNOTATIONFACE";
+  using metaViewT::metaViewT;
   // "POINT3D": a point on the annotated face or edge, or the annotated point.
   mObjPoint3dC getPoint3d() const;
   // Every value of "POINT3D" times factor; answers 1.
@@ -47,14 +43,10 @@ class m3dAnnotationFaceC : public m3dAnnotationC {
   int32_t transform(const matrixC4x4<double>& matrix) const override;
 };
 
-class m3dAnnotationEdgeC : public m3dAnnotationC {
+class m3dAnnotationEdgeC : public metaViewT<m3dAnnotationEdgeC, m3dAnnotationC> {
  public:
-  using m3dAnnotationC::m3dAnnotationC;
-  m3dAnnotationEdgeC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("ANNOTATIONEDGE"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "ANNOTATIONEDGE";
+  using metaViewT::metaViewT;
   // "POINT3D": a point on the annotated face or edge, or the annotated point.
   mObjPoint3dC getPoint3d() const;
   // Every value of "POINT3D" times factor; answers 1.
@@ -63,14 +55,10 @@ class m3dAnnotationEdgeC : public m3dAnnotationC {
   int32_t transform(const matrixC4x4<double>& matrix) const override;
 };
 
-class m3dAnnotationPointC : public m3dAnnotationC {
+class m3dAnnotationPointC : public metaViewT<m3dAnnotationPointC, m3dAnnotationC> {
  public:
-  using m3dAnnotationC::m3dAnnotationC;
-  m3dAnnotationPointC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("ANNOTATIONPOINT"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "ANNOTATIONPOINT";
+  using metaViewT::metaViewT;
   // "POINT3D": a point on the annotated face or edge, or the annotated point.
   mObjPoint3dC getPoint3d() const;
   // Every value of "POINT3D" times factor; answers 1.
@@ -79,14 +67,10 @@ class m3dAnnotationPointC : public m3dAnnotationC {
   int32_t transform(const matrixC4x4<double>& matrix) const override;
 };
 
-class m3dAnnotationThreadC : public m3dAnnotationC {
+class m3dAnnotationThreadC : public metaViewT<m3dAnnotationThreadC, m3dAnnotationC> {
  public:
-  using m3dAnnotationC::m3dAnnotationC;
-  m3dAnnotationThreadC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("ANNOTATIONTHREAD"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "ANNOTATIONTHREAD";
+  using metaViewT::metaViewT;
   // "ANNOTATIONTHREADSPEC", and the thread record it holds (its first child).
   m3dAnnotationThreadSpecificationContainerC getThreadSpecificationContainer() const;
   m3dAnnotationThreadSpecificationC getThreadSpecification() const;
@@ -96,18 +80,14 @@ class m3dAnnotationThreadC : public m3dAnnotationC {
 };
 
 // Any annotation set: a list of annotations.
-class m3dAnnotationSetC : public metaObjListObjectCommonBaseTemplateC<m3dAnnotationC>, public m3dGeomOpBaseC {
+class m3dAnnotationSetC
+    : public metaViewT<m3dAnnotationSetC, metaObjListObjectCommonBaseTemplateC<m3dAnnotationC>,
+                       m3dGeomOpBaseC> {
  public:
+  using metaViewT::metaViewT;
   m3dAnnotationSetC() = default;
-  m3dAnnotationSetC(metaTreePtrT node, bool owns)
-      : metaObjListObjectCommonBaseTemplateC<m3dAnnotationC>(node, owns), m3dGeomOpBaseC(node, owns) {}
-  m3dAnnotationSetC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
-      : metaObjListObjectCommonBaseTemplateC<m3dAnnotationC>(other, ownership),
-        m3dGeomOpBaseC(other, ownership) {}
   m3dAnnotationSetC(const m3dAnnotationSetC& other)
-      : metaObjectVirtualDataBaseC(other, -1),
-        metaObjListObjectCommonBaseTemplateC<m3dAnnotationC>(other, -1),
-        m3dGeomOpBaseC(other, -1) {}
+      : metaObjectVirtualDataBaseC(other, -1), metaViewT(other, -1) {}
   // Views other's node by the view assignment rule, once for both bases.
   m3dAnnotationSetC& operator=(const m3dAnnotationSetC& other) {
     assign(other);
@@ -130,78 +110,54 @@ class m3dAnnotationSetC : public metaObjListObjectCommonBaseTemplateC<m3dAnnotat
   static constexpr int32_t kMaxClassRefText = 65536;
 };
 
-class m3dAnnotationSetFaceC : public m3dAnnotationSetC {
+class m3dAnnotationSetFaceC : public metaViewT<m3dAnnotationSetFaceC, m3dAnnotationSetC> {
  public:
-  using m3dAnnotationSetC::m3dAnnotationSetC;
-  m3dAnnotationSetFaceC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("ANNOTATIONSETFACE"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "ANNOTATIONSETFACE";
+  using metaViewT::metaViewT;
   // Every child through its registered class; answer 1.
   int32_t scale(double factor) const override;
   int32_t transform(const matrixC4x4<double>& matrix) const override;
 };
 
-class m3dAnnotationSetEdgeC : public m3dAnnotationSetC {
+class m3dAnnotationSetEdgeC : public metaViewT<m3dAnnotationSetEdgeC, m3dAnnotationSetC> {
  public:
-  using m3dAnnotationSetC::m3dAnnotationSetC;
-  m3dAnnotationSetEdgeC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("ANNOTATIONSETEDGE"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "ANNOTATIONSETEDGE";
+  using metaViewT::metaViewT;
   // Every child through its registered class; answer 1.
   int32_t scale(double factor) const override;
   int32_t transform(const matrixC4x4<double>& matrix) const override;
 };
 
-class m3dAnnotationSetPointC : public m3dAnnotationSetC {
+class m3dAnnotationSetPointC : public metaViewT<m3dAnnotationSetPointC, m3dAnnotationSetC> {
  public:
-  using m3dAnnotationSetC::m3dAnnotationSetC;
-  m3dAnnotationSetPointC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("ANNOTATIONSETPOINT"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "ANNOTATIONSETPOINT";
+  using metaViewT::metaViewT;
   // Every child through its registered class; answer 1.
   int32_t scale(double factor) const override;
   int32_t transform(const matrixC4x4<double>& matrix) const override;
 };
 
-class m3dAnnotationSetThreadC : public m3dAnnotationSetC {
+class m3dAnnotationSetThreadC : public metaViewT<m3dAnnotationSetThreadC, m3dAnnotationSetC> {
  public:
-  using m3dAnnotationSetC::m3dAnnotationSetC;
-  m3dAnnotationSetThreadC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("ANNOTATIONSETTHREAD"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "ANNOTATIONSETTHREAD";
+  using metaViewT::metaViewT;
   // Every child through its registered class; answer 1.
   int32_t scale(double factor) const override;
   int32_t transform(const matrixC4x4<double>& matrix) const override;
 };
 
-class m3dAnnotationSetsC : public metaObjListObjectCommonBaseTemplateC<m3dAnnotationSetC>,
-                           public m3dGeomOpBaseC {
+class m3dAnnotationSetsC
+    : public metaViewT<m3dAnnotationSetsC, metaObjListObjectCommonBaseTemplateC<m3dAnnotationSetC>,
+                       m3dGeomOpBaseC> {
  public:
+  static constexpr const char* classKey = "ANNOTATIONSETS";
+  using metaViewT::metaViewT;
   m3dAnnotationSetsC() = default;
-  m3dAnnotationSetsC(metaTreePtrT node, bool owns)
-      : metaObjListObjectCommonBaseTemplateC<m3dAnnotationSetC>(node, owns), m3dGeomOpBaseC(node, owns) {}
-  m3dAnnotationSetsC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
-      : metaObjListObjectCommonBaseTemplateC<m3dAnnotationSetC>(other, ownership),
-        m3dGeomOpBaseC(other, ownership) {}
   m3dAnnotationSetsC(const m3dAnnotationSetsC& other)
-      : metaObjectVirtualDataBaseC(other, -1),
-        metaObjListObjectCommonBaseTemplateC<m3dAnnotationSetC>(other, -1),
-        m3dGeomOpBaseC(other, -1) {}
+      : metaObjectVirtualDataBaseC(other, -1), metaViewT(other, -1) {}
   m3dAnnotationSetsC& operator=(const m3dAnnotationSetsC& other) {
     assign(other);
     return *this;
-  }
-  static mzComStringC getClassKey() { return mzComStringC("ANNOTATIONSETS"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
   }
 
   // The child set of that element name ("ANNOTATIONSETFACE", ...), created empty when missing.
@@ -212,14 +168,11 @@ class m3dAnnotationSetsC : public metaObjListObjectCommonBaseTemplateC<m3dAnnota
 };
 
 // Holds the thread record of a thread annotation as its first child.
-class m3dAnnotationThreadSpecificationContainerC : public m3dGeomOpBaseC {
+class m3dAnnotationThreadSpecificationContainerC
+    : public metaViewT<m3dAnnotationThreadSpecificationContainerC, m3dGeomOpBaseC> {
  public:
-  using m3dGeomOpBaseC::m3dGeomOpBaseC;
-  m3dAnnotationThreadSpecificationContainerC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("ANNOTATIONTHREADSPEC"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "ANNOTATIONTHREADSPEC";
+  using metaViewT::metaViewT;
 
   // The first child, whatever its name; a view without node when there is none.
   m3dAnnotationThreadSpecificationC getThreadSpecification() const;
@@ -228,74 +181,62 @@ class m3dAnnotationThreadSpecificationContainerC : public m3dGeomOpBaseC {
   int32_t transform(const matrixC4x4<double>& matrix) const override;
 };
 
-class m3dAnnotationThreadAxisDirectionC : public metaObjPoint3dC {
+class m3dAnnotationThreadAxisDirectionC
+    : public metaViewT<m3dAnnotationThreadAxisDirectionC, metaObjPoint3dC> {
  public:
-  using metaObjPoint3dC::metaObjPoint3dC;
-  m3dAnnotationThreadAxisDirectionC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("ANNOTHAXISDIR"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  using classTestT = int32_t;
+  static constexpr const char* classKey = "ANNOTHAXISDIR";
+  using metaViewT::metaViewT;
 };
 
-class m3dAnnotationThreadAxisStartPointC : public metaObjPoint3dC {
+class m3dAnnotationThreadAxisStartPointC
+    : public metaViewT<m3dAnnotationThreadAxisStartPointC, metaObjPoint3dC> {
  public:
-  using metaObjPoint3dC::metaObjPoint3dC;
-  m3dAnnotationThreadAxisStartPointC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("ANNOTHAXISPNT"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  using classTestT = int32_t;
+  static constexpr const char* classKey = "ANNOTHAXISPNT";
+  using metaViewT::metaViewT;
 };
 
-class m3dAnnotationThreadDiameterStartPointC : public metaObjPoint3dC {
+class m3dAnnotationThreadDiameterStartPointC
+    : public metaViewT<m3dAnnotationThreadDiameterStartPointC, metaObjPoint3dC> {
  public:
-  using metaObjPoint3dC::metaObjPoint3dC;
-  m3dAnnotationThreadDiameterStartPointC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("ANNOTHDIASTARTPNT"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  using classTestT = int32_t;
+  static constexpr const char* classKey = "ANNOTHDIASTARTPNT";
+  using metaViewT::metaViewT;
 };
 
-class m3dAnnotationThreadDiameterEndPointC : public metaObjPoint3dC {
+class m3dAnnotationThreadDiameterEndPointC
+    : public metaViewT<m3dAnnotationThreadDiameterEndPointC, metaObjPoint3dC> {
  public:
-  using metaObjPoint3dC::metaObjPoint3dC;
-  m3dAnnotationThreadDiameterEndPointC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("ANNOTHDIAENDPNT"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  using classTestT = int32_t;
+  static constexpr const char* classKey = "ANNOTHDIAENDPNT";
+  using metaViewT::metaViewT;
 };
 
-class m3dAnnotationThreadFeatureDiameterStartPointC : public metaObjPoint3dC {
+class m3dAnnotationThreadFeatureDiameterStartPointC
+    : public metaViewT<m3dAnnotationThreadFeatureDiameterStartPointC, metaObjPoint3dC> {
  public:
-  using metaObjPoint3dC::metaObjPoint3dC;
-  m3dAnnotationThreadFeatureDiameterStartPointC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("ANNOFTDIASTARTPNT"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  using classTestT = int32_t;
+  static constexpr const char* classKey = "ANNOFTDIASTARTPNT";
+  using metaViewT::metaViewT;
 };
 
-class m3dAnnotationThreadFeatureDiameterEndPointC : public metaObjPoint3dC {
+class m3dAnnotationThreadFeatureDiameterEndPointC
+    : public metaViewT<m3dAnnotationThreadFeatureDiameterEndPointC, metaObjPoint3dC> {
  public:
-  using metaObjPoint3dC::metaObjPoint3dC;
-  m3dAnnotationThreadFeatureDiameterEndPointC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("ANNOFTDIAENDPNT"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  using classTestT = int32_t;
+  static constexpr const char* classKey = "ANNOFTDIAENDPNT";
+  using metaViewT::metaViewT;
 };
 
 // Any thread record: four lengths and six points of the thread's axis and diameters.
 // Lengths read 0 and state 0 when missing or not numbers; points read the zero vector unless they
 // hold exactly three values. On a view without node getters answer the defaults and nothing is
 // written.
-class m3dAnnotationThreadSpecificationC : public m3dGeomOpBaseC {
+class m3dAnnotationThreadSpecificationC
+    : public metaViewT<m3dAnnotationThreadSpecificationC, m3dGeomOpBaseC> {
  public:
-  using m3dGeomOpBaseC::m3dGeomOpBaseC;
-  m3dAnnotationThreadSpecificationC() = default;
+  using metaViewT::metaViewT;
 
   // "THLEN", "THDIA", "THFEATDIA", "THPITCH".
   double getThreadLength(attrStateE& state) const;
@@ -338,22 +279,16 @@ class m3dAnnotationThreadSpecificationC : public m3dGeomOpBaseC {
   int32_t transform(const matrixC4x4<double>& matrix) const override;
 };
 
-class m3dAnnotationCylinderThreadSpecificationC : public m3dAnnotationThreadSpecificationC {
+class m3dAnnotationCylinderThreadSpecificationC
+    : public metaViewT<m3dAnnotationCylinderThreadSpecificationC, m3dAnnotationThreadSpecificationC> {
  public:
-  using m3dAnnotationThreadSpecificationC::m3dAnnotationThreadSpecificationC;
-  m3dAnnotationCylinderThreadSpecificationC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("ANNOTATIONCYLTHREADSPEC"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "ANNOTATIONCYLTHREADSPEC";
+  using metaViewT::metaViewT;
 };
 
-class m3dAnnotationConicThreadSpecificationC : public m3dAnnotationThreadSpecificationC {
+class m3dAnnotationConicThreadSpecificationC
+    : public metaViewT<m3dAnnotationConicThreadSpecificationC, m3dAnnotationThreadSpecificationC> {
  public:
-  using m3dAnnotationThreadSpecificationC::m3dAnnotationThreadSpecificationC;
-  m3dAnnotationConicThreadSpecificationC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("ANNOTATIONCONTHREADSPEC"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "ANNOTATIONCONTHREADSPEC";
+  using metaViewT::metaViewT;
 };

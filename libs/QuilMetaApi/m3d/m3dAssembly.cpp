@@ -1,10 +1,13 @@
 // Assemblies and their members: the document operations of an assembly, member placements and
 // member paths.
+#include "QuilMetaApi/m3d/m3dAssembly.h"
+
 #include <string>
 
 #include "QuilMetaApi/m3d/m3dDocAttr.h"
 #include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/m3d/m3dMate.h"
+#include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/metaObjValue.h"
 #include "QuilMetaApi/metaStoreOps.h"
 
@@ -39,6 +42,22 @@ metaTreePtrT nthMember(metaTreePtrT node, int32_t index) {
 // Assemblies ---------------------------------------------------------------------------------------
 
 m3dMembersC m3dAsmC::getMembers() const { return m3dMembersC(getThis(), false); }
+
+m3dAsmAttrC m3dAsmC::getAsmAttr() const {
+  return m3dAsmAttrC(getSafeAttr(m3dAsmAttrC::getClassKey()), false);
+}
+
+m3dAsmDocPrefsC m3dAsmC::getAsmPrefs() const {
+  return m3dAsmDocPrefsC(getSafeAttr(m3dAsmDocPrefsC::getClassKey()), false);
+}
+
+pageMemC<mzComStringC, 8> m3dAsmC::getDocNamePrefixes() const {
+  return getAsmAttr().getDocNamePrefix().getItems();
+}
+
+m3dDocAttrC m3dAsmC::getDocumentAttr() const { return getAsmAttr(); }
+
+m3dDocPrefsC m3dAsmC::getDocPrefs() const { return getAsmPrefs(); }
 
 int32_t m3dAsmC::scale(double factor) const {
   if (factor == 1.0 || !isValidObj()) return 1;
@@ -143,12 +162,6 @@ m3dAsmC m3dDocumentC::getRootAssembly() const {
   }
   return m3dAsmC(node, false);
 }
-
-mzComStringC m3dPartC::getMType() const {
-  return metaObjKeyC(getSafeAttr(mzComStringC("MTYP")), false).get(ATTRVALUEREF);
-}
-
-bool m3dPartC::isNegative() const { return isValidObj() && getMType() == mzComStringC("NEG"); }
 
 // Members ------------------------------------------------------------------------------------------
 

@@ -21,31 +21,27 @@
 #include "QuilMetaApi/math/matrixC4x4.h"
 #include "QuilMetaApi/metaObjListVal.h"
 #include "QuilMetaApi/metaObject.h"
+#include "QuilMetaApi/metaView.h"
 
 class m3dPartC;
 class m3dAsmC;
 class m3dDocumentC;
 
-// 1 when the view has a key node whose name is key exactly (case-sensitive), else 0.
-inline int32_t m3dIsClass(const metaObjectVirtualDataBaseC& view, const mzComStringC& key) {
-  return view.isValidClass(key) ? 1 : 0;
-}
-
 // frame becomes frame first, then matrix; when the result mirrors (negative determinant of its
 // axes) its y axis is negated, so that the frame stays right-handed. Answers whether it mirrored.
 bool m3dTransformFrame(matrixC4x4<double>& frame, const matrixC4x4<double>& matrix);
 
-class m3dBaseObjC : public metaObjectC {
+class m3dBaseObjC : public metaViewT<m3dBaseObjC, metaObjectC> {
  public:
-  using metaObjectC::metaObjectC;
-  m3dBaseObjC() = default;
+  // The class tests of the 3D views answer 1 or 0.
+  using classTestT = int32_t;
+  using metaViewT::metaViewT;
   ~m3dBaseObjC() override = default;
 };
 
-class m3dGeomOpBaseC : public m3dBaseObjC {
+class m3dGeomOpBaseC : public metaViewT<m3dGeomOpBaseC, m3dBaseObjC> {
  public:
-  using m3dBaseObjC::m3dBaseObjC;
-  m3dGeomOpBaseC() = default;
+  using metaViewT::metaViewT;
 
   // Slot 0. The base version hands the call to the prototype registered for the node's element
   // name; 0 (not handled, nothing changed) when there is none or this view is that prototype.

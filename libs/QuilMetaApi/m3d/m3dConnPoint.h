@@ -8,17 +8,14 @@
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/m3d/m3dBaseObj.h"
 #include "QuilMetaApi/metaObjContainer.h"
+#include "QuilMetaApi/metaView.h"
 
 class m3dConnectionsC;
 
-class m3dConnPointC : public m3dGeomOpBaseC {
+class m3dConnPointC : public metaViewT<m3dConnPointC, m3dGeomOpBaseC> {
  public:
-  using m3dGeomOpBaseC::m3dGeomOpBaseC;
-  m3dConnPointC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("CONNPOINT"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "CONNPOINT";
+  using metaViewT::metaViewT;
   // The node is a key node named "CONNPOINT"; false for a view without node (a point not found).
   static bool isValid(metaTreePtrT node) { return isValidClass(metaObjectC(node, false)) != 0; }
   bool isValid() const { return isValid(getThis()); }
@@ -38,17 +35,11 @@ class m3dConnPointC : public m3dGeomOpBaseC {
   m3dConnectionsC getOwningConnections() const;
 };
 
-class m3dConnectionsC : public metaObjKeyContainerTemplateC<m3dConnPointC>, public m3dGeomOpBaseC {
+class m3dConnectionsC
+    : public metaViewT<m3dConnectionsC, metaObjKeyContainerTemplateC<m3dConnPointC>, m3dGeomOpBaseC> {
  public:
-  m3dConnectionsC() = default;
-  m3dConnectionsC(metaTreePtrT node, bool owns)
-      : metaObjKeyContainerTemplateC<m3dConnPointC>(node, owns), m3dGeomOpBaseC(node, owns) {}
-  m3dConnectionsC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
-      : metaObjKeyContainerTemplateC<m3dConnPointC>(other, ownership), m3dGeomOpBaseC(other, ownership) {}
-  static mzComStringC getClassKey() { return mzComStringC("CONNECT"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "CONNECT";
+  using metaViewT::metaViewT;
 
   // The number of "CONNPOINT" children, and the index-th of them (0-based; other children do not
   // count); a view without node past the end.

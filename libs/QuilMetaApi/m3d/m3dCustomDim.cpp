@@ -1,7 +1,9 @@
 #include "QuilMetaApi/m3d/m3dCustomDim.h"
 
+#include "QuilMetaApi/m3d/m3dAssembly.h"
 #include "QuilMetaApi/m3d/m3dConnPoint.h"
 #include "QuilMetaApi/m3d/m3dDocument.h"
+#include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/metaClassRegistry.h"
 #include "QuilMetaApi/metaObjValue.h"
 

@@ -9,11 +9,13 @@
 #include "QuilMetaApi/m3d/m3dBaseObj.h"
 #include "QuilMetaApi/math/vectorC2d.h"
 #include "QuilMetaApi/metaObjListVal.h"
+#include "QuilMetaApi/metaView.h"
 
-class m3dCustomDimBaseC : public metaObjectC {
+class m3dCustomDimBaseC : public metaViewT<m3dCustomDimBaseC, metaObjectC> {
  public:
-  using metaObjectC::metaObjectC;
-  m3dCustomDimBaseC() = default;
+  // The class tests of the 3D views answer 1 or 0.
+  using classTestT = int32_t;
+  using metaViewT::metaViewT;
 
   // Slot 0: replaces the point reference oldRef by newRef.
   virtual void renameConnectionPoint(const mzComStringC& oldRef, const mzComStringC& newRef) const;
@@ -26,10 +28,9 @@ class m3dCustomDimPntRef1C;
 class m3dCustomDimPntRef2C;
 
 // A dimension between two points.
-class m3dCustomDimP2PC : public m3dCustomDimBaseC {
+class m3dCustomDimP2PC : public metaViewT<m3dCustomDimP2PC, m3dCustomDimBaseC> {
  public:
-  using m3dCustomDimBaseC::m3dCustomDimBaseC;
-  m3dCustomDimP2PC() = default;
+  using metaViewT::metaViewT;
 
   // "PNT1" and "PNT2"; the has... members create nothing.
   bool hasPoint1() const;
@@ -42,34 +43,22 @@ class m3dCustomDimP2PC : public m3dCustomDimBaseC {
   void renameConnectionPoint(const mzComStringC& oldRef, const mzComStringC& newRef) const override;
 };
 
-class m3dCustomDimHorizontalC : public m3dCustomDimP2PC {
+class m3dCustomDimHorizontalC : public metaViewT<m3dCustomDimHorizontalC, m3dCustomDimP2PC> {
  public:
-  using m3dCustomDimP2PC::m3dCustomDimP2PC;
-  m3dCustomDimHorizontalC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("HORIZONTAL"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "HORIZONTAL";
+  using metaViewT::metaViewT;
 };
 
-class m3dCustomDimVerticalC : public m3dCustomDimP2PC {
+class m3dCustomDimVerticalC : public metaViewT<m3dCustomDimVerticalC, m3dCustomDimP2PC> {
  public:
-  using m3dCustomDimP2PC::m3dCustomDimP2PC;
-  m3dCustomDimVerticalC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("VERTICAL"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "VERTICAL";
+  using metaViewT::metaViewT;
 };
 
-class m3dCustomDimParallelC : public m3dCustomDimP2PC {
+class m3dCustomDimParallelC : public metaViewT<m3dCustomDimParallelC, m3dCustomDimP2PC> {
  public:
-  using m3dCustomDimP2PC::m3dCustomDimP2PC;
-  m3dCustomDimParallelC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("PARALLEL"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "PARALLEL";
+  using metaViewT::metaViewT;
 };
 
 class m3dDocumentC;
@@ -77,10 +66,11 @@ class m3dDocumentC;
 // A point reference of a dimension: a connection point ("CONPNT": a member path, "@" and the
 // connection point's name, or the name alone for one of the document itself) or a point given in
 // the dimension's plane ("POINT").
-class m3dCustomDimPointRefC : public metaObjectC {
+class m3dCustomDimPointRefC : public metaViewT<m3dCustomDimPointRefC, metaObjectC> {
  public:
-  using metaObjectC::metaObjectC;
-  m3dCustomDimPointRefC() = default;
+  // The class tests of the 3D views answer 1 or 0.
+  using classTestT = int32_t;
+  using metaViewT::metaViewT;
 
   // "CONPNT"; the getter answers "" and state 0 when it holds no string (and creates nothing).
   bool hasConnPointRef() const;
@@ -99,22 +89,14 @@ class m3dCustomDimPointRefC : public metaObjectC {
                     vectorC2d<double>& point) const;
 };
 
-class m3dCustomDimPntRef1C : public m3dCustomDimPointRefC {
+class m3dCustomDimPntRef1C : public metaViewT<m3dCustomDimPntRef1C, m3dCustomDimPointRefC> {
  public:
-  using m3dCustomDimPointRefC::m3dCustomDimPointRefC;
-  m3dCustomDimPntRef1C() = default;
-  static mzComStringC getClassKey() { return mzComStringC("PNT1"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "PNT1";
+  using metaViewT::metaViewT;
 };
 
-class m3dCustomDimPntRef2C : public m3dCustomDimPointRefC {
+class m3dCustomDimPntRef2C : public metaViewT<m3dCustomDimPntRef2C, m3dCustomDimPointRefC> {
  public:
-  using m3dCustomDimPointRefC::m3dCustomDimPointRefC;
-  m3dCustomDimPntRef2C() = default;
-  static mzComStringC getClassKey() { return mzComStringC("PNT2"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "PNT2";
+  using metaViewT::metaViewT;
 };

@@ -10,6 +10,7 @@
 #include "QuilMetaApi/m3d/m3dBaseObj.h"
 #include "QuilMetaApi/metaObjContainer.h"
 #include "QuilMetaApi/metaObjectRef.h"
+#include "QuilMetaApi/metaView.h"
 #include "QuilMetaApi/pageMem.h"
 
 class m3dPartDetailLevelEntriesC;
@@ -18,14 +19,10 @@ class m3dPartDetailLevelExcludeFeatureListC;
 class m3dPartEpxrRefDependVarsC;
 class m3dPartExprRefsC;
 
-class m3dPartDetailLevelC : public m3dBaseObjC {
+class m3dPartDetailLevelC : public metaViewT<m3dPartDetailLevelC, m3dBaseObjC> {
  public:
-  using m3dBaseObjC::m3dBaseObjC;
-  m3dPartDetailLevelC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("PARTLOD"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "PARTLOD";
+  using metaViewT::metaViewT;
 
   // "PARTLODENTS".
   m3dPartDetailLevelEntriesC getEntries() const;
@@ -39,14 +36,10 @@ class m3dPartDetailLevelC : public m3dBaseObjC {
   bool replaceExcludedFeature(const mzComStringC& oldName, const pageMemC<mzComStringC, 8>& newNames) const;
 };
 
-class m3dPartDetailLevelEntryC : public m3dBaseObjC {
+class m3dPartDetailLevelEntryC : public metaViewT<m3dPartDetailLevelEntryC, m3dBaseObjC> {
  public:
-  using m3dBaseObjC::m3dBaseObjC;
-  m3dPartDetailLevelEntryC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("PARTLODENT"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "PARTLODENT";
+  using metaViewT::metaViewT;
 
   mzComStringC getName(attrStateE& state = ATTRVALUEREF) const;
   // "PARTLODEXCFEATLST".
@@ -58,14 +51,12 @@ class m3dPartDetailLevelEntryC : public m3dBaseObjC {
   metaTreePtrT getGeomRepContent() const;
 };
 
-class m3dPartDetailLevelEntriesC : public metaObjKeyContainerTemplateC<m3dPartDetailLevelEntryC> {
+class m3dPartDetailLevelEntriesC
+    : public metaViewT<m3dPartDetailLevelEntriesC, metaObjKeyContainerTemplateC<m3dPartDetailLevelEntryC>> {
  public:
-  using metaObjKeyContainerTemplateC<m3dPartDetailLevelEntryC>::metaObjKeyContainerTemplateC;
-  m3dPartDetailLevelEntriesC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("PARTLODENTS"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  using classTestT = int32_t;
+  static constexpr const char* classKey = "PARTLODENTS";
+  using metaViewT::metaViewT;
 
   // The "PARTLODENT" children: their number and the index-th (a view without node past the end).
   int32_t getEntryCount() const { return countItems(); }
@@ -73,37 +64,27 @@ class m3dPartDetailLevelEntriesC : public metaObjKeyContainerTemplateC<m3dPartDe
 };
 
 // The names of the features a detail level leaves out.
-class m3dPartDetailLevelExcludeFeatureListC : public metaObjListStrContainerC {
+class m3dPartDetailLevelExcludeFeatureListC
+    : public metaViewT<m3dPartDetailLevelExcludeFeatureListC, metaObjListStrContainerC> {
  public:
-  using metaObjListStrContainerC::metaObjListStrContainerC;
-  m3dPartDetailLevelExcludeFeatureListC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("PARTLODEXCFEATLST"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  using classTestT = int32_t;
+  static constexpr const char* classKey = "PARTLODEXCFEATLST";
+  using metaViewT::metaViewT;
 };
 
-class m3dPartExprC : public m3dBaseObjC {
+class m3dPartExprC : public metaViewT<m3dPartExprC, m3dBaseObjC> {
  public:
-  using m3dBaseObjC::m3dBaseObjC;
-  m3dPartExprC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("PARTEXPR"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "PARTEXPR";
+  using metaViewT::metaViewT;
 
   // "PARTEXPRREFS".
   m3dPartExprRefsC getRefs() const;
 };
 
-class m3dPartExprRefC : public m3dBaseObjC {
+class m3dPartExprRefC : public metaViewT<m3dPartExprRefC, m3dBaseObjC> {
  public:
-  using m3dBaseObjC::m3dBaseObjC;
-  m3dPartExprRefC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("PARTEXPRREF"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "PARTEXPRREF";
+  using metaViewT::metaViewT;
 
   // "MOREF", the reference to the object the entry is about.
   metaObjectRefC getTargetRef() const;
@@ -113,17 +94,11 @@ class m3dPartExprRefC : public m3dBaseObjC {
   m3dPartEpxrRefDependVarsC getDependVars() const;
 };
 
-class m3dPartExprRefsC : public metaObjKeyContainerTemplateC<m3dPartExprRefC>, public m3dBaseObjC {
+class m3dPartExprRefsC
+    : public metaViewT<m3dPartExprRefsC, metaObjKeyContainerTemplateC<m3dPartExprRefC>, m3dBaseObjC> {
  public:
-  m3dPartExprRefsC() = default;
-  m3dPartExprRefsC(metaTreePtrT node, bool owns)
-      : metaObjKeyContainerTemplateC<m3dPartExprRefC>(node, owns), m3dBaseObjC(node, owns) {}
-  m3dPartExprRefsC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
-      : metaObjKeyContainerTemplateC<m3dPartExprRefC>(other, ownership), m3dBaseObjC(other, ownership) {}
-  static mzComStringC getClassKey() { return mzComStringC("PARTEXPRREFS"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "PARTEXPRREFS";
+  using metaViewT::metaViewT;
 
   // The "PARTEXPRREF" children: their number and the index-th (a view without node past the end).
   int32_t getRefCount() const { return countItems(); }
@@ -133,12 +108,9 @@ class m3dPartExprRefsC : public metaObjKeyContainerTemplateC<m3dPartExprRefC>, p
   m3dPartExprRefC findRefByTarget(metaTreePtrT node) const;
 };
 
-class m3dPartEpxrRefDependVarsC : public metaObjListStrContainerC {
+class m3dPartEpxrRefDependVarsC : public metaViewT<m3dPartEpxrRefDependVarsC, metaObjListStrContainerC> {
  public:
-  using metaObjListStrContainerC::metaObjListStrContainerC;
-  m3dPartEpxrRefDependVarsC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("PARTEXPRREFDEP"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  using classTestT = int32_t;
+  static constexpr const char* classKey = "PARTEXPRREFDEP";
+  using metaViewT::metaViewT;
 };

@@ -2,7 +2,7 @@
 
 #include "QuilMetaApi/metaObjectCRC.h"
 
-m3dDocAttrC::m3dDocAttrC(metaTreePtrT node, bool owns) : m3dBaseObjC(node, owns), mDocumentAttrC(node, owns) {
+m3dDocAttrC::m3dDocAttrC(metaTreePtrT node, bool owns) : metaViewT(node, owns) {
   (void)getSafeAttr(metaObjectCRCC::getClassKey());
 }
 

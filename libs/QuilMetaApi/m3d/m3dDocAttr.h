@@ -11,17 +11,16 @@
 #include "QuilMetaApi/docattr/mDocument.h"
 #include "QuilMetaApi/m3d/m3dBaseObj.h"
 #include "QuilMetaApi/metaObjPointList.h"
+#include "QuilMetaApi/metaView.h"
 
 // Both bases view the one shared node. Built over a node, the view makes sure the node carries
 // its checksum element "MOCRC" (created empty when missing); the copy forms create nothing.
-class m3dDocAttrC : public m3dBaseObjC, public mDocumentAttrC {
+class m3dDocAttrC : public metaViewT<m3dDocAttrC, m3dBaseObjC, mDocumentAttrC> {
  public:
+  using metaViewT::metaViewT;
   m3dDocAttrC() = default;
   m3dDocAttrC(metaTreePtrT node, bool owns);
-  m3dDocAttrC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
-      : m3dBaseObjC(other, ownership), mDocumentAttrC(other, ownership) {}
-  m3dDocAttrC(const m3dDocAttrC& other)
-      : metaObjectVirtualDataBaseC(other, -1), m3dBaseObjC(other, -1), mDocumentAttrC(other, -1) {}
+  m3dDocAttrC(const m3dDocAttrC& other) : metaObjectVirtualDataBaseC(other, -1), metaViewT(other, -1) {}
   m3dDocAttrC& operator=(const m3dDocAttrC& other) {
     assign(other);
     return *this;
@@ -29,60 +28,41 @@ class m3dDocAttrC : public m3dBaseObjC, public mDocumentAttrC {
   ~m3dDocAttrC() override = default;
 };
 
-class m3dPartAttrC : public m3dDocAttrC {
+class m3dPartAttrC : public metaViewT<m3dPartAttrC, m3dDocAttrC> {
  public:
-  using m3dDocAttrC::m3dDocAttrC;
-  m3dPartAttrC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("PARTATTR"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "PARTATTR";
+  using metaViewT::metaViewT;
 };
 
-class m3dAsmAttrC : public m3dDocAttrC {
+class m3dAsmAttrC : public metaViewT<m3dAsmAttrC, m3dDocAttrC> {
  public:
-  using m3dDocAttrC::m3dDocAttrC;
-  m3dAsmAttrC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("ASMATTR"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "ASMATTR";
+  using metaViewT::metaViewT;
 };
 
-class m3dDocPrefsC : public mDocumentPrefsC {
+class m3dDocPrefsC : public metaViewT<m3dDocPrefsC, mDocumentPrefsC> {
  public:
-  using mDocumentPrefsC::mDocumentPrefsC;
-  m3dDocPrefsC() = default;
+  // The class tests of the 3D views answer 1 or 0.
+  using classTestT = int32_t;
+  using metaViewT::metaViewT;
 };
 
-class m3dPartDocPrefsC : public m3dDocPrefsC {
+class m3dPartDocPrefsC : public metaViewT<m3dPartDocPrefsC, m3dDocPrefsC> {
  public:
-  using m3dDocPrefsC::m3dDocPrefsC;
-  m3dPartDocPrefsC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("PARTPREFS"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "PARTPREFS";
+  using metaViewT::metaViewT;
 };
 
-class m3dAsmDocPrefsC : public m3dDocPrefsC {
+class m3dAsmDocPrefsC : public metaViewT<m3dAsmDocPrefsC, m3dDocPrefsC> {
  public:
-  using m3dDocPrefsC::m3dDocPrefsC;
-  m3dAsmDocPrefsC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("ASMPREFS"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "ASMPREFS";
+  using metaViewT::metaViewT;
 };
 
-class m3dBoundingBoxC : public m3dGeomOpBaseC {
+class m3dBoundingBoxC : public metaViewT<m3dBoundingBoxC, m3dGeomOpBaseC> {
  public:
-  using m3dGeomOpBaseC::m3dGeomOpBaseC;
-  m3dBoundingBoxC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("BBOX3D"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "BBOX3D";
+  using metaViewT::metaViewT;
 
   // Every number of every child of "POINTS3D" (created when missing) times factor; answers 1.
   int32_t scale(double factor) const override;

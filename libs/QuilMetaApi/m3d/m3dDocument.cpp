@@ -2,11 +2,7 @@
 
 #include <cmath>
 
-#include "QuilMetaApi/m3d/m3dAnnotation.h"
-#include "QuilMetaApi/m3d/m3dConnPoint.h"
-#include "QuilMetaApi/m3d/m3dFeature.h"
 #include "QuilMetaApi/m3d/m3dMate.h"
-#include "QuilMetaApi/m3d/m3dSketch.h"
 #include "QuilMetaApi/metaClassRegistry.h"
 #include "QuilMetaApi/metaObjValue.h"
 
@@ -22,10 +18,6 @@ auto forwardDocument(const m3dDocumentC& self, Call&& call, Fallback&& fallback)
 template <class Call>
 void forwardDocument(const m3dDocumentC& self, Call&& call) {
   metaForwardOrElse(metaRegistry3dDocuments, self, call, [] {});
-}
-
-pageMemC<mzComStringC, 8> prefixesOf(const m3dDocAttrC& attributes) {
-  return attributes.getDocNamePrefix().getItems();
 }
 
 }  // namespace
@@ -123,90 +115,6 @@ m3dDocumentC* m3dDocumentC::findPrototype(const mzComStringC& name) {
   return dynamic_cast<m3dDocumentC*>(::findPrototype(metaRegistry3dDocuments, name));
 }
 
-m3dPartAttrC m3dPartC::getPartAttr() const {
-  return m3dPartAttrC(getSafeAttr(m3dPartAttrC::getClassKey()), false);
-}
-
-m3dPartDocPrefsC m3dPartC::getPartPrefs() const {
-  return m3dPartDocPrefsC(getSafeAttr(m3dPartDocPrefsC::getClassKey()), false);
-}
-
-pageMemC<mzComStringC, 8> m3dPartC::getDocNamePrefixes() const { return prefixesOf(getPartAttr()); }
-
-m3dConnectionsC m3dPartC::getConnections() const {
-  return m3dConnectionsC(getSafeAttr(m3dConnectionsC::getClassKey()), false);
-}
-
-m3dAnnotationSetsC m3dPartC::getAnnotationSets() const {
-  return m3dAnnotationSetsC(getSafeAttr(m3dAnnotationSetsC::getClassKey()), false);
-}
-
-m3dPartItemsC m3dPartC::getItems() const {
-  return m3dPartItemsC(getSafeAttr(m3dPartItemsC::getClassKey()), false);
-}
-
-m3dPartConstructionItemsC m3dPartC::getConstructionItems() const {
-  return m3dPartConstructionItemsC(getSafeAttr(m3dPartConstructionItemsC::getClassKey()), false);
-}
-
-m3dCosmeticDrawsC m3dPartC::getCosmeticDraws() const {
-  return m3dCosmeticDrawsC(getSafeAttr(m3dCosmeticDrawsC::getClassKey()), false);
-}
-
-namespace {
-
-// The name of a sketch feature and the part's cosmetic drawings; false when the view is no
-// "SKETCH" or the part has no container.
-bool sketchAndDraws(const m3dPartC& part, const metaObjectVirtualDataBaseC& sketch, mzComStringC& name,
-                    m3dCosmeticDrawsC& draws) {
-  if (!m3dSketchC::isValidClass(sketch)) return false;
-  name = m3dGeomOpBaseC(sketch.getThis(), false).getName(metaObjectVirtualDataBaseC::ATTRVALUEREF);
-  draws = part.getCosmeticDraws();
-  return draws.isValidObj();
-}
-
-}  // namespace
-
-m3dCosSketchC m3dPartC::getCosmeticSketch(const metaObjectVirtualDataBaseC& sketch) const {
-  mzComStringC name;
-  m3dCosmeticDrawsC draws;
-  if (!sketchAndDraws(*this, sketch, name, draws)) return m3dCosSketchC();
-  name += mzComStringC("_COSMETIC");
-  return draws.findCosSketch(name);
-}
-
-pageMemC<m3dCosSketchC, 8> m3dPartC::getCosmeticSketches(const metaObjectVirtualDataBaseC& sketch) const {
-  pageMemC<m3dCosSketchC, 8> sketches;
-  mzComStringC name;
-  m3dCosmeticDrawsC draws;
-  if (sketchAndDraws(*this, sketch, name, draws)) draws.collectCosSketchesByPrefix(name, sketches);
-  return sketches;
-}
-
-double m3dPartC::getShortestSketchShape(m3dShapeBaseC& shortest) const {
-  return getItems().getShortestSketchShape(shortest);
-}
-
-int32_t m3dPartC::simplifySketchLoops(double length) const { return getItems().simplifySketchLoops(length); }
-
-m3dDocAttrC m3dPartC::getDocumentAttr() const { return getPartAttr(); }
-
-m3dDocPrefsC m3dPartC::getDocPrefs() const { return getPartPrefs(); }
-
-m3dAsmAttrC m3dAsmC::getAsmAttr() const {
-  return m3dAsmAttrC(getSafeAttr(m3dAsmAttrC::getClassKey()), false);
-}
-
-m3dAsmDocPrefsC m3dAsmC::getAsmPrefs() const {
-  return m3dAsmDocPrefsC(getSafeAttr(m3dAsmDocPrefsC::getClassKey()), false);
-}
-
-pageMemC<mzComStringC, 8> m3dAsmC::getDocNamePrefixes() const { return prefixesOf(getAsmAttr()); }
-
-m3dDocAttrC m3dAsmC::getDocumentAttr() const { return getAsmAttr(); }
-
-m3dDocPrefsC m3dAsmC::getDocPrefs() const { return getAsmPrefs(); }
-
 // Document containers -------------------------------------------------------------------------------
 
 int32_t m3dDocumentContainerC::scale(double factor) const {
@@ -218,21 +126,5 @@ int32_t m3dDocumentContainerC::scale(double factor) const {
 int32_t m3dDocumentContainerC::transform(const matrixC4x4<double>& matrix) const {
   (void)getDocument().transform(matrix);
   transformMatrix(matrix);
-  return 1;
-}
-
-int32_t m3dToolDocumentC::scale(double factor) const { return getDocument().scale(factor); }
-
-int32_t m3dToolDocumentC::transform(const matrixC4x4<double>& matrix) const {
-  return getDocument().transform(matrix);
-}
-
-int32_t m3dToolDocumentsC::scale(double factor) const {
-  scaleChildren(factor, m3dToolDocumentC::getClassKey());
-  return 1;
-}
-
-int32_t m3dToolDocumentsC::transform(const matrixC4x4<double>& matrix) const {
-  transformChildren(matrix, m3dToolDocumentC::getClassKey());
   return 1;
 }

@@ -1,5 +1,5 @@
 // Drilling features ("DRILLING") and their history ("HISTORY": the sketch and the body feature
-// that form the hole), and the expansion of feature patterns into plain items.
+// that form the hole). The expansion of feature patterns is m3dPatternExpansion.h.
 //
 // A drilling states its hole by a start point, a unit direction (the far end of the hole is start
 // + direction x depth), a second unit vector (the orientation), the depth and diameter, and a
@@ -12,45 +12,42 @@
 
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/m3d/m3dFeature.h"
+#include "QuilMetaApi/m3d/m3dFeatureCollection.h"
 #include "QuilMetaApi/m3d/m3dPlane.h"
 #include "QuilMetaApi/m3d/m3dSketch.h"
 #include "QuilMetaApi/metaObjContainer.h"
 #include "QuilMetaApi/metaObjListVal.h"
+#include "QuilMetaApi/metaView.h"
 
 class m3dAnnotationSetThreadC;
-class m3dDocumentC;
 class m3dFeatDrillingHistoryC;
 
 // The three point elements of a drilling.
-class mDrillingStartPointC : public metaObjPoint3dC {
+class mDrillingStartPointC : public metaViewT<mDrillingStartPointC, metaObjPoint3dC> {
  public:
-  using metaObjPoint3dC::metaObjPoint3dC;
-  mDrillingStartPointC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("STARTPOINT"); }
+  using classTestT = int32_t;
+  static constexpr const char* classKey = "STARTPOINT";
+  using metaViewT::metaViewT;
 };
 
-class mDrillingDirectionC : public metaObjPoint3dC {
+class mDrillingDirectionC : public metaViewT<mDrillingDirectionC, metaObjPoint3dC> {
  public:
-  using metaObjPoint3dC::metaObjPoint3dC;
-  mDrillingDirectionC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("DIRECTION"); }
+  using classTestT = int32_t;
+  static constexpr const char* classKey = "DIRECTION";
+  using metaViewT::metaViewT;
 };
 
-class mDrillingOrientationC : public metaObjPoint3dC {
+class mDrillingOrientationC : public metaViewT<mDrillingOrientationC, metaObjPoint3dC> {
  public:
-  using metaObjPoint3dC::metaObjPoint3dC;
-  mDrillingOrientationC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("ORIENTATION"); }
+  using classTestT = int32_t;
+  static constexpr const char* classKey = "ORIENTATION";
+  using metaViewT::metaViewT;
 };
 
-class m3dFeatDrillingC : public m3dFeatGenC {
+class m3dFeatDrillingC : public metaViewT<m3dFeatDrillingC, m3dFeatGenC> {
  public:
-  using m3dFeatGenC::m3dFeatGenC;
-  m3dFeatDrillingC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("DRILLING"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "DRILLING";
+  using metaViewT::metaViewT;
 
   // "DIAMETER", "DEPTH" and the counterbore and countersink at the start and at the end, in the
   // document's unit; the two countersink angles in degrees.
@@ -129,46 +126,8 @@ class m3dFeatDrillingC : public m3dFeatGenC {
   int32_t collectDrillings(drillingRecordList& records) const override;
 };
 
-class m3dFeatDrillingHistoryC : public m3dFeatureBaseCollectionC {
+class m3dFeatDrillingHistoryC : public metaViewT<m3dFeatDrillingHistoryC, m3dFeatureBaseCollectionC> {
  public:
-  using m3dFeatureBaseCollectionC::m3dFeatureBaseCollectionC;
-  m3dFeatDrillingHistoryC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("HISTORY"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "HISTORY";
+  using metaViewT::metaViewT;
 };
-
-// The working set of one pattern expansion: the generated planes, sketches, features (drilling or
-// body copies) and cosmetic sketches, each under a scratch node of its own that the set owns and
-// releases with whatever is still under it. insertIntoItems and appendCosmeticSketches move the
-// generated nodes into the part; the set is then empty of them. Used on one thread.
-class patternExpansionSetC {
- public:
-  explicit patternExpansionSetC(const mzComStringC& patternName);
-  ~patternExpansionSetC() = default;
-  patternExpansionSetC(const patternExpansionSetC&) = delete;
-  patternExpansionSetC& operator=(const patternExpansionSetC&) = delete;
-
-  // Deletes the generated planes, sketches and features (the cosmetic sketches stay).
-  void clear();
-  // Moves the generated features, then sketches, then planes into items: each directly after
-  // anchor (so the planes, last first, then the sketches, last first, then the features, last
-  // first, follow the anchor), or without anchor each as the last child. When items belongs to a
-  // node, the last occurrence of the pattern's name in each exclude list of that node's detail
-  // levels ("PARTLOD", created when missing) is replaced by the generated names in the order they
-  // now stand after the anchor; when memory runs out, the detail levels stay as they were.
-  void insertIntoItems(const m3dPartItemsC& items, metaTreePtrT anchor);
-  // Moves the generated cosmetic sketches to the end of cosdraw; nothing without cosdraw.
-  void appendCosmeticSketches(const metaObjectVirtualDataBaseC& cosdraw);
-
-  mzComStringC name;
-  metaObjKeyContainerTemplateC<m3dPlaneC> planes;
-  metaObjKeyContainerTemplateC<m3dSketchC> sketches;
-  metaObjListContainerC features;
-  metaObjKeyContainerTemplateC<m3dCosSketchC> cosmeticSketches;
-};
-
-// Resolves every pattern of every part of the document (collectParts), each part's "ITEMS" walked
-// first to last; answers the number of patterns whose resolve answered non-zero.
-int32_t resolveDocumentPatterns(const m3dDocumentC& document);

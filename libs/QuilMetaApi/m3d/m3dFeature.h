@@ -1,6 +1,7 @@
-// The feature items of a part's feature list ("ITEMS"): the generic feature view m3dFeatGenC,
-// the body features (extrusions and revolutions, added "BASE" or removed "CUT"), sweeps, foreign
-// features and the feature collections.
+// The generic feature view m3dFeatGenC of the items of a part's feature list ("ITEMS"), and the
+// numbers of a feature ("PARAM"). The kinds of feature have headers of their own: bodies
+// (m3dFeatBody.h), sweeps (m3dFeatSweep.h), foreign features (m3dFeatForeign.h), planes, sketches,
+// patterns and drillings; the lists of features are m3dFeatureCollection.h.
 //
 // The four feature operations of m3dFeatGenC (collectDrillings, getBooleanType, resolve,
 // collectReferences) hand the call to the prototype registered for the node's element name in
@@ -16,10 +17,9 @@
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/m3d/m3dBaseObj.h"
 #include "QuilMetaApi/m3d/m3dSketchAnalysis.h"
-#include "QuilMetaApi/metaObjBinData.h"
-#include "QuilMetaApi/metaObjContainer.h"
 #include "QuilMetaApi/metaObjListVal.h"
 #include "QuilMetaApi/metaObjValue.h"
+#include "QuilMetaApi/metaView.h"
 #include "QuilMetaApi/pageMem.h"
 
 class drillingRecordList;
@@ -33,16 +33,15 @@ class m3dFeatMirrorBaseFeatsC;
 class m3dFeatParamFieldC;
 class m3dFeatPatternC;
 class m3dFeatSweepSketchListC;
-class m3dPartC;
 class m3dPartItemsC;
-class m3dShapeBaseC;
 class m3dSketchC;
 
 // Names collected from features (references to other items); the list belongs to the caller.
 using m3dNameListT = pageMemC<mzComStringC, 8>;
 
 // The geometric base is virtual: a view that is a feature and a sketch at once (m3dSketchC) is
-// one m3dGeomOpBaseC, so the geometric registry can hand it out as one.
+// one m3dGeomOpBaseC, so the geometric registry can hand it out as one. metaViewT derives
+// non-virtually, so the constructors are written out here.
 class m3dFeatGenC : public virtual m3dGeomOpBaseC {
  public:
   m3dFeatGenC() = default;
@@ -152,205 +151,15 @@ class m3dFeatGenC : public virtual m3dGeomOpBaseC {
   static m3dFeatGenC* findPrototype(const mzComStringC& name);
 };
 
-// A body feature: a "BASE" or "CUT" item.
-class m3dFeatBodyC : public m3dFeatGenC {
- public:
-  using m3dFeatGenC::m3dFeatGenC;
-  m3dFeatBodyC() = default;
-
-  // The feature's scale (annotations), then, for an extrusion, the "PARAM" value times factor with
-  // its flags kept (a revolution's angle stays); answers 1.
-  int32_t scale(double factor) const override;
-  // Appends "USED" (created empty when missing, so an empty name may be appended); answers 1, 0
-  // when memory ran out.
-  int32_t collectReferences(m3dNameListT& names) const override;
-  // A revolution's one record (getDrillingAxis), an extrusion's circle records
-  // (collectCircleDrillings); answers the list's count.
-  int32_t collectDrillings(drillingRecordList& records) const override;
-};
-
-// A body whose "TYP" is "EXTRUDE".
-class m3dFeatExtrudeC : public m3dFeatBodyC {
- public:
-  using m3dFeatBodyC::m3dFeatBodyC;
-  m3dFeatExtrudeC() = default;
-
-  // One record per loop of the "USED" sketch that is one "CIRCLE" (of a "CUT" with several loops,
-  // loop 0, the outline, does not count): the centre in the part, the other end the "PARAM" value
-  // along the sketch normal (against it for kind 1, both ways for kind 2), twice the radius.
-  // Answers the list's count.
-  int32_t collectCircleDrillings(drillingRecordList& records) const;
-};
-
-// A body whose "TYP" is "ROTATE".
-class m3dFeatRotateC : public m3dFeatBodyC {
- public:
-  using m3dFeatBodyC::m3dFeatBodyC;
-  m3dFeatRotateC() = default;
-
-  // The cylinder the "USED" sketch sweeps about its centre line: the ends of the loops' extent
-  // projected on the line, in the part, and twice the farthest corner's distance from it. False
-  // for no "SKETCH", no centre line or one of length 0, no loop extent, and a ball (one loop of two
-  // shapes whose arc has its ends and centre within 1e-6 of the line).
-  bool getDrillingAxis(vectorC3d<double>& start, vectorC3d<double>& end, double& diameter) const;
-};
-
-// An added body.
-class m3dFeatBaseC : public m3dFeatBodyC {
- public:
-  using m3dFeatBodyC::m3dFeatBodyC;
-  m3dFeatBaseC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("BASE"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
-  int32_t getBooleanType() const override { return 0; }
-};
-
-// A removed body.
-class m3dFeatCutC : public m3dFeatBodyC {
- public:
-  using m3dFeatBodyC::m3dFeatBodyC;
-  m3dFeatCutC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("CUT"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
-  int32_t getBooleanType() const override { return 1; }
-};
-
-// A "BASE" item with "TYP" "EXTRUDE". Each branch keeps its own feature operations, so callers
-// name the branch: as m3dFeatExtrudeC the body operations (getBooleanType dispatched through
-// the feature registry), as m3dFeatBaseC those of an added body. The one geometric base
-// answers through the first branch.
-class m3dFeatBaseExtrudeC : public m3dFeatExtrudeC, public m3dFeatBaseC {
- public:
-  m3dFeatBaseExtrudeC() = default;
-  m3dFeatBaseExtrudeC(metaTreePtrT node, bool owns)
-      : m3dFeatExtrudeC(node, owns), m3dFeatBaseC(node, false) {}
-  m3dFeatBaseExtrudeC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
-      : m3dFeatExtrudeC(other, ownership), m3dFeatBaseC(other, ownership) {}
-
-  int32_t scale(double factor) const override { return m3dFeatExtrudeC::scale(factor); }
-  int32_t transform(const matrixC4x4<double>& matrix) const override {
-    return m3dFeatExtrudeC::transform(matrix);
-  }
-};
-
-// A "BASE" item with "TYP" "ROTATE". Each branch keeps its own feature operations, so callers
-// name the branch: as m3dFeatRotateC the body operations (getBooleanType dispatched through
-// the feature registry), as m3dFeatBaseC those of an added body. The one geometric base
-// answers through the first branch.
-class m3dFeatBaseRotateC : public m3dFeatRotateC, public m3dFeatBaseC {
- public:
-  m3dFeatBaseRotateC() = default;
-  m3dFeatBaseRotateC(metaTreePtrT node, bool owns) : m3dFeatRotateC(node, owns), m3dFeatBaseC(node, false) {}
-  m3dFeatBaseRotateC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
-      : m3dFeatRotateC(other, ownership), m3dFeatBaseC(other, ownership) {}
-
-  int32_t scale(double factor) const override { return m3dFeatRotateC::scale(factor); }
-  int32_t transform(const matrixC4x4<double>& matrix) const override {
-    return m3dFeatRotateC::transform(matrix);
-  }
-};
-
-class m3dFeatSweepC : public m3dFeatGenC {
- public:
-  using m3dFeatGenC::m3dFeatGenC;
-  m3dFeatSweepC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("SWEEP"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
-
-  // A sweep over n > 2 sections s0 … s(n-1) becomes n - 1 sweeps over (s0, s1), (s1, s2), …, in
-  // this order in the list: this one keeps the first pair, the copies (every other element kept,
-  // "NAME" included) follow it. False, nothing changed, for two sections or fewer and when memory
-  // runs out before the first pair; when it runs out later, the split ends there.
-  bool resolveSweep() const;
-};
-
-// A feature the CAD system wrote in its own form, kept as the bytes of its file ("FEATDATA") with
-// the file's format and name ("FEATINFO").
-class m3dFeatForeignC : public m3dFeatGenC {
- public:
-  using m3dFeatGenC::m3dFeatGenC;
-  m3dFeatForeignC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("FOEFEAT"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
-
-  // Writes the "SIZE" bytes of "FEATDATA" to a new file of that name (binary). False, with no
-  // file made, when "SIZE" is 0 or negative, "DATA" is too short to hold "SIZE" bytes or decodes
-  // to fewer; false too when the file cannot be opened or not every byte was written.
-  [[nodiscard]] bool saveForeignData(const mzComStringC& fileName) const;
-  // Reads the whole file at path into a new "FEATDATA" and writes "FMTNAME", "FMTVERSION" and
-  // "FILENAME" (the path after its last "/", else after its last "\\", else the whole path) into
-  // "FEATINFO". False, with both elements as they were, when the file cannot be opened, its length
-  // cannot be taken or exceeds kMaxForeignBytes, or it cannot be read whole.
-  [[nodiscard]] bool loadForeignData(const mzComStringC& formatName, const mzComStringC& formatVersion,
-                                     const mzComStringC& path) const;
-  static constexpr int64_t kMaxForeignBytes = INT32_MAX;
-};
-
-// The names of the sketches a sweep runs along.
-class m3dFeatSweepSketchListC : public metaObjListStrContainerC {
- public:
-  using metaObjListStrContainerC::metaObjListStrContainerC;
-  m3dFeatSweepSketchListC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("SWEEPSKLIST"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
-};
-
-// The format and file name of a foreign feature's data; the strings are created when missing.
-class m3dFeatForeignInfoC : public m3dBaseObjC {
- public:
-  using m3dBaseObjC::m3dBaseObjC;
-  m3dFeatForeignInfoC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("FEATINFO"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
-
-  // "FMTNAME", "FMTVERSION" and "FILENAME" (the file name without folder).
-  mzComStringC getFormatName(attrStateE& state = ATTRVALUEREF) const;
-  void setFormatName(const mzComStringC& name) const;
-  mzComStringC getFormatVersion(attrStateE& state = ATTRVALUEREF) const;
-  void setFormatVersion(const mzComStringC& version) const;
-  mzComStringC getFileName(attrStateE& state = ATTRVALUEREF) const;
-  void setFileName(const mzComStringC& name) const;
-  // "FILENAME" for callers that join it to a folder: the name comes from the catalog, so one that
-  // is empty or holds "/", "\\", "..", ":" or a NUL character answers "" with state 0.
-  mzComStringC getCheckedFileName(attrStateE& state = ATTRVALUEREF) const;
-};
-
-class m3dFeatForeignDataC : public metaObjBinDataC, public m3dBaseObjC {
- public:
-  m3dFeatForeignDataC() = default;
-  m3dFeatForeignDataC(metaTreePtrT node, bool owns) : metaObjBinDataC(node, owns), m3dBaseObjC(node, owns) {}
-  m3dFeatForeignDataC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
-      : metaObjBinDataC(other, ownership), m3dBaseObjC(other, ownership) {}
-  static mzComStringC getClassKey() { return mzComStringC("FEATDATA"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
-};
-
 // "PARAM", the numbers of a feature (the extent of a body).
 // A body's list is [value, reverse flag, both-sides flag]: the extrusion length or the revolution
 // angle in degrees (for both sides the extent on each side), extended along the sketch normal
 // (kind 0), against it (1) or to both sides (2).
-class m3dFeatParamFieldC : public metaObjListValContainerT<double> {
+class m3dFeatParamFieldC : public metaViewT<m3dFeatParamFieldC, metaObjListValContainerT<double>> {
  public:
-  using metaObjListValContainerT<double>::metaObjListValContainerT;
-  m3dFeatParamFieldC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("PARAM"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  using classTestT = int32_t;
+  static constexpr const char* classKey = "PARAM";
+  using metaViewT::metaViewT;
 
   // The three values; (0, 0, 0) unless the list holds exactly three.
   vectorC3d<double> getVector() const;
@@ -361,95 +170,4 @@ class m3dFeatParamFieldC : public metaObjListValContainerT<double> {
   void setKind(int32_t kind) const;
   // Writes (value, flags of getVector).
   void setValue(double value) const;
-};
-
-// A list whose children are feature items, in document order.
-//
-// Lookups by name and by reference (findFeatureByName, findReferencingNames) answer from an index
-// of the list that is built at the first lookup and kept per thread while the store's change
-// stamp stays, so a walk that asks once per item costs one pass over the list, not one per item.
-// The index reads "NAME" without creating it: an item without a string "NAME" counts as named ""
-// and keeps its node as it is.
-class m3dFeatureBaseCollectionC : public metaObjListObjectCommonBaseTemplateC<m3dFeatGenC>,
-                                  public m3dGeomOpBaseC {
- public:
-  m3dFeatureBaseCollectionC() = default;
-  m3dFeatureBaseCollectionC(metaTreePtrT node, bool owns)
-      : metaObjListObjectCommonBaseTemplateC<m3dFeatGenC>(node, owns), m3dGeomOpBaseC(node, owns) {}
-  m3dFeatureBaseCollectionC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
-      : metaObjListObjectCommonBaseTemplateC<m3dFeatGenC>(other, ownership),
-        m3dGeomOpBaseC(other, ownership) {}
-
-  using metaObjListObjectCommonBaseTemplateC<m3dFeatGenC>::appendItem;
-
-  // The dispatched scale / transform of every child (m3dGeomOpBaseC); answer 1.
-  int32_t scale(double factor) const override;
-  int32_t transform(const matrixC4x4<double>& matrix) const override;
-
-  // A borrowing view of the index-th child (0-based); a view without node past the end.
-  m3dFeatGenC getFeature(int32_t index) const;
-  // The first child of that element name; a view without node when there is none.
-  m3dFeatGenC findChild(const mzComStringC& key) const;
-  // The first child whose "NAME" equals name exactly; a view without node when none does.
-  m3dFeatGenC findFeatureByName(const mzComStringC& name) const;
-  // Links node into the list directly before `before` when given, else directly after `after`
-  // when given, else as the last child; a view on it.
-  m3dFeatGenC insertFeature(metaTreePtrT node, metaTreePtrT before, metaTreePtrT after) const;
-  // A new empty child element of that class key, appended; a view on it.
-  m3dFeatGenC appendItem(const mzComStringC& key) const;
-  // The part that holds the list (its parent node).
-  m3dPartC getParentPart() const;
-  // Walks the list from the last item to the first and resolves every item whose class key is in
-  // classKeys (mode 0) or is not (mode 1); any other mode resolves nothing. After a resolve that
-  // changed the list the walk goes on behind the item, so inserted items and a replacement are
-  // met; an item whose resolve left the count and the node at its place as they were is passed.
-  // Answers 0 at the first resolve that answers 0 (what was resolved before stays), else 1.
-  int32_t resolveByClass(int32_t mode, const m3dNameListT& classKeys) const;
-  // For every child in order, the child's "NAME" once for each of its references
-  // (collectReferences, dispatched) equal to name. Empty when memory runs out.
-  m3dNameListT findReferencingNames(const mzComStringC& name) const;
-  // The drilling records of every child in order (collectDrillings, dispatched) appended; answers
-  // the list's count.
-  int32_t collectDrillings(drillingRecordList& records) const;
-};
-
-// The feature list of a part.
-class m3dPartItemsC : public m3dFeatureBaseCollectionC {
- public:
-  using m3dFeatureBaseCollectionC::m3dFeatureBaseCollectionC;
-  m3dPartItemsC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("ITEMS"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
-
-  // The shortest shape over the loops of every "SKETCH" item (the first of equal ones), with
-  // shortest pointed at it: 0 for a list without items, 1e8 (shortest as it was) when no shape
-  // is shorter.
-  double getShortestSketchShape(m3dShapeBaseC& shortest) const;
-  // The loop simplification of every "SKETCH" item (m3dSketchBaseC::simplifyLoops); the sum of
-  // the counts.
-  int32_t simplifySketchLoops(double length) const;
-
-  // resolveSymmetricBody of the items, in list order, that are "EXTRUDE" or "ROTATE" bodies and
-  // selected by flags: 1 every such body, 2 extrusions with a draft, 4 every extrusion, 8 every
-  // revolution. True when at least one was rewritten.
-  bool resolveBodies(int32_t flags) const;
-  // resolveSweep of every "SWEEP" item, from the last to the first; true when one was split.
-  bool resolveSweeps() const;
-  // The feature operation resolve of every "FEATPATTERN" item (dispatched through the feature
-  // registry), from the last item to the first; results are ignored.
-  void resolvePatterns() const;
-  // A view that owns a new "ITEMS" node linked into no tree.
-  static m3dPartItemsC createDetached();
-};
-
-class m3dPartConstructionItemsC : public m3dFeatureBaseCollectionC {
- public:
-  using m3dFeatureBaseCollectionC::m3dFeatureBaseCollectionC;
-  m3dPartConstructionItemsC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("PARTCONSTITEMS"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
 };

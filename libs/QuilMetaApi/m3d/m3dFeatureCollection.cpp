@@ -1,5 +1,7 @@
 // The feature collections: list operations, the class-filtered resolve walk, and the index of a
 // list's names and references.
+#include "QuilMetaApi/m3d/m3dFeatureCollection.h"
+
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -7,6 +9,7 @@
 
 #include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/m3d/m3dFeature.h"
+#include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/m3d/m3dSketch.h"
 #include "QuilMetaApi/metaClassRegistry.h"
 #include "QuilMetaApi/metaStoreOps.h"
@@ -239,4 +242,8 @@ int32_t m3dPartItemsC::simplifySketchLoops(double length) const {
     count += m3dSketchC(getItemOfClass(sketchKey, k), false).simplifyLoops(length);
   }
   return count;
+}
+
+m3dPartItemsC m3dPartItemsC::createDetached() {
+  return m3dPartItemsC(metaObjectC::create(getClassKey(), false).getThis(), true);
 }

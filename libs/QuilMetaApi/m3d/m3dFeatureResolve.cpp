@@ -4,7 +4,10 @@
 #include <cmath>
 
 #include "QuilMetaApi/m3d/m3dDocument.h"
+#include "QuilMetaApi/m3d/m3dFeatBody.h"
+#include "QuilMetaApi/m3d/m3dFeatSweep.h"
 #include "QuilMetaApi/m3d/m3dFeature.h"
+#include "QuilMetaApi/m3d/m3dFeatureCollection.h"
 #include "QuilMetaApi/m3d/m3dPattern.h"
 #include "QuilMetaApi/m3d/m3dPlane.h"
 #include "QuilMetaApi/m3d/m3dSketch.h"
@@ -263,8 +266,8 @@ void appendMirrored(const m3dPartItemsC& items, const mirrorSourceS& source, con
 int32_t m3dFeatGenC::resolveMirror() const {
   const m3dPartItemsC items = getPartItems();
   if (!items.isValidObj()) return 0;
-  const m3dPlaneC mirrorPlane(items.findFeatureByName(getMirrorPlaneName()).getThis(), false);
-  if (!m3dPlaneC::isValidClass(mirrorPlane)) return 0;
+  const m3dPlaneC mirrorPlane = metaDynCast<m3dPlaneC>(items.findFeatureByName(getMirrorPlaneName()));
+  if (!mirrorPlane.isValidObj()) return 0;
   const matrix4 frame = mirrorPlane.getPlaneMatrix();
   const vec3 normal = frame.getRow(2);
   const double length = normal.length();

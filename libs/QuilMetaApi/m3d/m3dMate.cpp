@@ -3,6 +3,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "QuilMetaApi/m3d/m3dAssembly.h"
+#include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/metaObjValue.h"
 #include "QuilMetaApi/metaStoreOps.h"
 
@@ -43,9 +45,8 @@ bool splitReference(const mzComStringC& reference, mzComStringC& name, mzComStri
 
 // The member's part holds a "CONNPOINT" of that name in its "CONNECT".
 bool holdsConnPoint(const m3dMemberC& member, const mzComStringC& name) {
-  const m3dDocumentC document = member.getDocument();
-  if (!m3dPartC::isValidClass(document)) return false;
-  return m3dPartC(document).getConnections().findConnPoint(name).isValid();
+  const m3dPartC part = metaDynCast<m3dPartC>(member.getDocument());
+  return part.isValidObj() && part.getConnections().findConnPoint(name).isValid();
 }
 
 }  // namespace

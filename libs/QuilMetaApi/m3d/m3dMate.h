@@ -10,10 +10,12 @@
 #include <cstdint>
 
 #include "QuilCore/loader/mzComString.h"
+#include "QuilMetaApi/m3d/m3dAssembly.h"
 #include "QuilMetaApi/m3d/m3dBaseObj.h"
 #include "QuilMetaApi/m3d/m3dConnPoint.h"
 #include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/metaObjContainer.h"
+#include "QuilMetaApi/metaView.h"
 #include "QuilMetaApi/pageMem.h"
 
 class m3dMateC;
@@ -26,10 +28,9 @@ using mateGroupList = pageMemC<mateList, 8>;
 using memberPathList = pageMemC<memberPath, 8>;
 
 // Any mate.
-class m3dMateC : public m3dGeomOpBaseC {
+class m3dMateC : public metaViewT<m3dMateC, m3dGeomOpBaseC> {
  public:
-  using m3dGeomOpBaseC::m3dGeomOpBaseC;
-  m3dMateC() = default;
+  using metaViewT::metaViewT;
 
   // "VALUE", "FREEVAL", "MINVAL" and "MAXVAL": the getters create nothing (0 and state 0 without
   // the element), the setters create the element, the has-tests look.
@@ -75,41 +76,27 @@ class m3dMateC : public m3dGeomOpBaseC {
   int32_t getDirection() const { return getAlignment(); }
 };
 
-class m3dMateTransZC : public m3dMateC {
+class m3dMateTransZC : public metaViewT<m3dMateTransZC, m3dMateC> {
  public:
-  using m3dMateC::m3dMateC;
-  m3dMateTransZC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("TRANSZ"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "TRANSZ";
+  using metaViewT::metaViewT;
 
   // "VALUE" times factor, else (without one) "FREEVAL"; then "MINVAL" and "MAXVAL" where present.
   // Missing values stay missing. Answers 1.
   int32_t scale(double factor) const override;
 };
 
-class m3dMateRotateZC : public m3dMateC {
+class m3dMateRotateZC : public metaViewT<m3dMateRotateZC, m3dMateC> {
  public:
-  using m3dMateC::m3dMateC;
-  m3dMateRotateZC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("ROTATEZ"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "ROTATEZ";
+  using metaViewT::metaViewT;
 };
 
-class m3dMatesC : public metaObjListObjectCommonBaseTemplateC<m3dMateC>, public m3dGeomOpBaseC {
+class m3dMatesC
+    : public metaViewT<m3dMatesC, metaObjListObjectCommonBaseTemplateC<m3dMateC>, m3dGeomOpBaseC> {
  public:
-  m3dMatesC() = default;
-  m3dMatesC(metaTreePtrT node, bool owns)
-      : metaObjListObjectCommonBaseTemplateC<m3dMateC>(node, owns), m3dGeomOpBaseC(node, owns) {}
-  m3dMatesC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
-      : metaObjListObjectCommonBaseTemplateC<m3dMateC>(other, ownership), m3dGeomOpBaseC(other, ownership) {}
-  static mzComStringC getClassKey() { return mzComStringC("MATES"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "MATES";
+  using metaViewT::metaViewT;
 
   // Every child (each is a mate) scaled / transformed, dispatched. Answer 1.
   int32_t scale(double factor) const override;
@@ -134,17 +121,10 @@ class m3dMatesC : public metaObjListObjectCommonBaseTemplateC<m3dMateC>, public 
 
 // The member references of a mate; the same element name as an assembly member, told apart by its
 // place.
-class m3dMateMembersC : public m3dBaseObjC, public metaObjListStrContainerC {
+class m3dMateMembersC : public metaViewT<m3dMateMembersC, m3dBaseObjC, metaObjListStrContainerC> {
  public:
-  m3dMateMembersC() = default;
-  m3dMateMembersC(metaTreePtrT node, bool owns)
-      : m3dBaseObjC(node, owns), metaObjListStrContainerC(node, owns) {}
-  m3dMateMembersC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
-      : m3dBaseObjC(other, ownership), metaObjListStrContainerC(other, ownership) {}
-  static mzComStringC getClassKey() { return mzComStringC("MEMBER"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "MEMBER";
+  using metaViewT::metaViewT;
   bool isValid() const { return isValidClass(*this) != 0; }
 
   // Items 0 and 1 ("" for a missing one); true.

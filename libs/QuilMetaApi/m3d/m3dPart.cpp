@@ -1,12 +1,17 @@
-// The document operations of a part: scale and transform of its contents, unit changes, the
-// resolving of its feature list (and of its tool documents' documents), detail levels.
+// The part: its blocks and cosmetic sketches, the scale and transform of its contents, unit
+// changes, the resolving of its feature list (and of its tool documents' documents), detail
+// levels.
+#include "QuilMetaApi/m3d/m3dPart.h"
+
 #include "QuilMetaApi/m3d/m3dAnnotation.h"
 #include "QuilMetaApi/m3d/m3dConnPoint.h"
 #include "QuilMetaApi/m3d/m3dDetailLevel.h"
 #include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/m3d/m3dFeature.h"
+#include "QuilMetaApi/m3d/m3dFeatureCollection.h"
 #include "QuilMetaApi/m3d/m3dPattern.h"
 #include "QuilMetaApi/m3d/m3dSketch.h"
+#include "QuilMetaApi/m3d/m3dToolDocument.h"
 #include "QuilMetaApi/metaStoreOps.h"
 
 namespace {
@@ -71,6 +76,85 @@ m3dPartDetailLevelC m3dPartC::getDetailLevel() const {
 m3dPartExprC m3dPartC::getPartExpr() const {
   return m3dPartExprC(getSafeAttr(m3dPartExprC::getClassKey()), false);
 }
+
+m3dPartAttrC m3dPartC::getPartAttr() const {
+  return m3dPartAttrC(getSafeAttr(m3dPartAttrC::getClassKey()), false);
+}
+
+m3dPartDocPrefsC m3dPartC::getPartPrefs() const {
+  return m3dPartDocPrefsC(getSafeAttr(m3dPartDocPrefsC::getClassKey()), false);
+}
+
+pageMemC<mzComStringC, 8> m3dPartC::getDocNamePrefixes() const {
+  return getPartAttr().getDocNamePrefix().getItems();
+}
+
+m3dConnectionsC m3dPartC::getConnections() const {
+  return m3dConnectionsC(getSafeAttr(m3dConnectionsC::getClassKey()), false);
+}
+
+m3dAnnotationSetsC m3dPartC::getAnnotationSets() const {
+  return m3dAnnotationSetsC(getSafeAttr(m3dAnnotationSetsC::getClassKey()), false);
+}
+
+m3dPartItemsC m3dPartC::getItems() const {
+  return m3dPartItemsC(getSafeAttr(m3dPartItemsC::getClassKey()), false);
+}
+
+m3dPartConstructionItemsC m3dPartC::getConstructionItems() const {
+  return m3dPartConstructionItemsC(getSafeAttr(m3dPartConstructionItemsC::getClassKey()), false);
+}
+
+m3dCosmeticDrawsC m3dPartC::getCosmeticDraws() const {
+  return m3dCosmeticDrawsC(getSafeAttr(m3dCosmeticDrawsC::getClassKey()), false);
+}
+
+namespace {
+
+// The name of a sketch feature and the part's cosmetic drawings; false when the view is no
+// "SKETCH" or the part has no container.
+bool sketchAndDraws(const m3dPartC& part, const metaObjectVirtualDataBaseC& sketch, mzComStringC& name,
+                    m3dCosmeticDrawsC& draws) {
+  const m3dSketchC feature = metaDynCast<m3dSketchC>(sketch);
+  if (!feature.isValidObj()) return false;
+  name = feature.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF);
+  draws = part.getCosmeticDraws();
+  return draws.isValidObj();
+}
+
+}  // namespace
+
+m3dCosSketchC m3dPartC::getCosmeticSketch(const metaObjectVirtualDataBaseC& sketch) const {
+  mzComStringC name;
+  m3dCosmeticDrawsC draws;
+  if (!sketchAndDraws(*this, sketch, name, draws)) return m3dCosSketchC();
+  name += mzComStringC("_COSMETIC");
+  return draws.findCosSketch(name);
+}
+
+pageMemC<m3dCosSketchC, 8> m3dPartC::getCosmeticSketches(const metaObjectVirtualDataBaseC& sketch) const {
+  pageMemC<m3dCosSketchC, 8> sketches;
+  mzComStringC name;
+  m3dCosmeticDrawsC draws;
+  if (sketchAndDraws(*this, sketch, name, draws)) draws.collectCosSketchesByPrefix(name, sketches);
+  return sketches;
+}
+
+double m3dPartC::getShortestSketchShape(m3dShapeBaseC& shortest) const {
+  return getItems().getShortestSketchShape(shortest);
+}
+
+int32_t m3dPartC::simplifySketchLoops(double length) const { return getItems().simplifySketchLoops(length); }
+
+m3dDocAttrC m3dPartC::getDocumentAttr() const { return getPartAttr(); }
+
+m3dDocPrefsC m3dPartC::getDocPrefs() const { return getPartPrefs(); }
+
+mzComStringC m3dPartC::getMType() const {
+  return metaObjKeyC(getSafeAttr(mzComStringC("MTYP")), false).get(ATTRVALUEREF);
+}
+
+bool m3dPartC::isNegative() const { return isValidObj() && getMType() == mzComStringC("NEG"); }
 
 // Geometry -----------------------------------------------------------------------------------------
 
@@ -142,19 +226,6 @@ void m3dPartC::resolveSweeps(bool recursive) const {
   if (!isValidObj()) return;
   (void)getItems().resolveSweeps();
   if (recursive) forEachToolDocument(*this, [](const m3dDocumentC& d) { d.resolveSweeps(true); });
-}
-
-void m3dPartItemsC::resolvePatterns() const {
-  if (!isValidObj()) return;
-  const mzComStringC patternKey = m3dFeatPatternC::getClassKey();
-  metaTreePtrT item = metaops::lastSibling(metaops::firstChild(getThis()));
-  while (item) {
-    // Taken first: a resolve replaces the pattern by items at its place.
-    const metaTreePtrT previous = metaops::prevSibling(item);
-    const m3dFeatGenC feature(item, false);
-    if (feature.getNodeClassKey() == patternKey) (void)feature.resolve();
-    item = previous;
-  }
 }
 
 // Detail levels ------------------------------------------------------------------------------------

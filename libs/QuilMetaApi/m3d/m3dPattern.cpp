@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "QuilMetaApi/m3d/m3dDocument.h"
+#include "QuilMetaApi/m3d/m3dFeatBody.h"
+#include "QuilMetaApi/m3d/m3dFeatureCollection.h"
 #include "QuilMetaApi/metaStoreOps.h"
 
 namespace {
@@ -143,8 +145,8 @@ m3dFeatPatternC m3dFeatGenC::findPatternOf() const {
   const mzComStringC name = getName(ATTRVALUEREF);
   const mzComStringC patternKey = m3dFeatPatternC::getClassKey();
   for (metaTreePtrT item = metaops::firstChild(items.getThis()); item; item = metaops::nextSibling(item)) {
-    const m3dFeatPatternC pattern(item, false);
-    if (!m3dFeatPatternC::isValidClass(pattern)) continue;
+    const m3dFeatPatternC pattern = metaDynCast<m3dFeatPatternC>(item);
+    if (!pattern.isValidObj()) continue;
     if (pattern.findBaseFeature().isValidObj() && pattern.getBaseFeature().getName() == name) return pattern;
   }
   return m3dFeatPatternC();

@@ -17,6 +17,7 @@
 #include "QuilMetaApi/metaObjContainer.h"
 #include "QuilMetaApi/metaObjListVal.h"
 #include "QuilMetaApi/metaObjPointList.h"
+#include "QuilMetaApi/metaView.h"
 
 class m3dFeatPatternBaseFeatC;
 class m3dFeatPatternSketchC;
@@ -42,14 +43,10 @@ vectorC2d<double> snapToZero2d(const vectorC2d<double>& point);
 void setReflection(matrixC4x4<double>& matrix, const vectorC3d<double>& point,
                    const vectorC3d<double>& normal);
 
-class m3dFeatPatternC : public m3dFeatGenC {
+class m3dFeatPatternC : public metaViewT<m3dFeatPatternC, m3dFeatGenC> {
  public:
-  using m3dFeatGenC::m3dFeatGenC;
-  m3dFeatPatternC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("FEATPATTERN"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "FEATPATTERN";
+  using metaViewT::metaViewT;
 
   // "FPBASEFEAT" and "FPSKETCH".
   m3dFeatPatternBaseFeatC getBaseFeature() const;
@@ -96,14 +93,10 @@ class m3dFeatPatternC : public m3dFeatGenC {
 };
 
 // The base feature of a pattern: its name and position.
-class m3dFeatPatternBaseFeatC : public m3dGeomOpBaseC {
+class m3dFeatPatternBaseFeatC : public metaViewT<m3dFeatPatternBaseFeatC, m3dGeomOpBaseC> {
  public:
-  using m3dGeomOpBaseC::m3dGeomOpBaseC;
-  m3dFeatPatternBaseFeatC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("FPBASEFEAT"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "FPBASEFEAT";
+  using metaViewT::metaViewT;
 
   using m3dGeomOpBaseC::getName;
   mzComStringC getName() const { return getName(ATTRVALUEREF); }
@@ -121,14 +114,10 @@ class m3dFeatPatternSketchPointsC;
 class m3dFeatPatternRotCenterPointC;
 
 // The sketch whose points place the copies of a pattern.
-class m3dFeatPatternSketchC : public m3dSketchBaseC {
+class m3dFeatPatternSketchC : public metaViewT<m3dFeatPatternSketchC, m3dSketchBaseC> {
  public:
-  using m3dSketchBaseC::m3dSketchBaseC;
-  m3dFeatPatternSketchC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("FPSKETCH"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "FPSKETCH";
+  using metaViewT::metaViewT;
 
   // "FPSKETCHPOINTS", one point per further copy in the sketch plane, and "FPSKETCHROTCP", the
   // centre of a circular pattern.
@@ -145,49 +134,38 @@ class m3dFeatPatternSketchC : public m3dSketchBaseC {
   int32_t transform(const matrixC4x4<double>& matrix) const override;
 };
 
-class m3dFeatPatternSketchPointsC : public metaObjListPoint2dContainerC {
+class m3dFeatPatternSketchPointsC
+    : public metaViewT<m3dFeatPatternSketchPointsC, metaObjListPoint2dContainerC> {
  public:
-  using metaObjListPoint2dContainerC::metaObjListPoint2dContainerC;
-  m3dFeatPatternSketchPointsC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("FPSKETCHPOINTS"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  using classTestT = int32_t;
+  static constexpr const char* classKey = "FPSKETCHPOINTS";
+  using metaViewT::metaViewT;
 };
 
 // The centre of a circular pattern, in the sketch plane.
-class m3dFeatPatternRotCenterPointC : public metaObjPoint2dC {
+class m3dFeatPatternRotCenterPointC : public metaViewT<m3dFeatPatternRotCenterPointC, metaObjPoint2dC> {
  public:
-  using metaObjPoint2dC::metaObjPoint2dC;
-  m3dFeatPatternRotCenterPointC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("FPSKETCHROTCP"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  using classTestT = int32_t;
+  static constexpr const char* classKey = "FPSKETCHROTCP";
+  using metaViewT::metaViewT;
 };
 
 // One base feature of a mirror: the "NAME" of a feature item of the part.
-class m3dFeatMirrorBaseFeatC : public m3dBaseObjC {
+class m3dFeatMirrorBaseFeatC : public metaViewT<m3dFeatMirrorBaseFeatC, m3dBaseObjC> {
  public:
-  using m3dBaseObjC::m3dBaseObjC;
-  m3dFeatMirrorBaseFeatC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("FPBASEFEAT"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "FPBASEFEAT";
+  using metaViewT::metaViewT;
 
   mzComStringC getName(attrStateE& state = ATTRVALUEREF) const;
 };
 
 // "FPBASEFEATS", the features a mirror reflects.
-class m3dFeatMirrorBaseFeatsC : public metaObjKeyContainerTemplateC<m3dFeatMirrorBaseFeatC> {
+class m3dFeatMirrorBaseFeatsC
+    : public metaViewT<m3dFeatMirrorBaseFeatsC, metaObjKeyContainerTemplateC<m3dFeatMirrorBaseFeatC>> {
  public:
-  using metaObjKeyContainerTemplateC<m3dFeatMirrorBaseFeatC>::metaObjKeyContainerTemplateC;
-  m3dFeatMirrorBaseFeatsC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("FPBASEFEATS"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  using classTestT = int32_t;
+  static constexpr const char* classKey = "FPBASEFEATS";
+  using metaViewT::metaViewT;
 
   // The "FPBASEFEAT" children: their number and the index-th (a view without node past the end).
   int32_t getBaseFeatCount() const { return countItems(); }

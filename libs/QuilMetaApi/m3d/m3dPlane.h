@@ -14,18 +14,15 @@
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/m3d/m3dFeature.h"
 #include "QuilMetaApi/metaObjContainer.h"
+#include "QuilMetaApi/metaView.h"
 
 class m3dOffsetPlaneParamC;
 class m3dRotPlaneParamC;
 
-class m3dPlaneC : public m3dFeatGenC {
+class m3dPlaneC : public metaViewT<m3dPlaneC, m3dFeatGenC> {
  public:
-  using m3dFeatGenC::m3dFeatGenC;
-  m3dPlaneC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("PLANE"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "PLANE";
+  using metaViewT::metaViewT;
 
   // A new bare "PLANE" node.
   static m3dPlaneC create(bool owns);
@@ -53,10 +50,9 @@ class m3dPlaneC : public m3dFeatGenC {
 };
 
 // The three default planes "Plane XY", "Plane ZX" and "Plane YZ".
-class m3dBasicPlaneC : public m3dPlaneC {
+class m3dBasicPlaneC : public metaViewT<m3dBasicPlaneC, m3dPlaneC> {
  public:
-  using m3dPlaneC::m3dPlaneC;
-  m3dBasicPlaneC() = default;
+  using metaViewT::metaViewT;
 
   // A new "PLANE" node set up as the default plane of kind "XY", "ZX" or "YZ"; any other kind
   // leaves the node bare.
@@ -68,10 +64,9 @@ class m3dBasicPlaneC : public m3dPlaneC {
 };
 
 // A plane parallel to a reference plane at a distance along the reference's normal.
-class m3dOffsetPlaneC : public m3dPlaneC {
+class m3dOffsetPlaneC : public metaViewT<m3dOffsetPlaneC, m3dPlaneC> {
  public:
-  using m3dPlaneC::m3dPlaneC;
-  m3dOffsetPlaneC() = default;
+  using metaViewT::metaViewT;
 
   // A new offset plane named name: the reference's frame with its origin moved by offset along
   // the reference's normal (against it when flip is set), and the parameters (flip, offset, the
@@ -86,20 +81,18 @@ class m3dOffsetPlaneC : public m3dPlaneC {
 };
 
 // A plane given by its frame alone.
-class m3dAbsPlaneC : public m3dPlaneC {
+class m3dAbsPlaneC : public metaViewT<m3dAbsPlaneC, m3dPlaneC> {
  public:
-  using m3dPlaneC::m3dPlaneC;
-  m3dAbsPlaneC() = default;
+  using metaViewT::metaViewT;
 
   // A new "PLANE" node with "NAME", "MAT" and "TYP" "ABS_PLANE", written in this order.
   static m3dAbsPlaneC create(const mzComStringC& name, const matrixC4x4<double>& matrix, bool owns);
 };
 
 // A plane turned about an axis of a reference plane; only read.
-class m3dRotPlaneC : public m3dPlaneC {
+class m3dRotPlaneC : public metaViewT<m3dRotPlaneC, m3dPlaneC> {
  public:
-  using m3dPlaneC::m3dPlaneC;
-  m3dRotPlaneC() = default;
+  using metaViewT::metaViewT;
 
   // "PARAM", created when missing.
   m3dRotPlaneParamC getParam() const;
@@ -108,14 +101,11 @@ class m3dRotPlaneC : public m3dPlaneC {
 
 // "PARAM" of an offset plane: exactly three items, the flip flag as an integer 0 or 1, the offset
 // and the reference plane's name.
-class m3dOffsetPlaneParamC : public metaObjListContainerC {
+class m3dOffsetPlaneParamC : public metaViewT<m3dOffsetPlaneParamC, metaObjListContainerC> {
  public:
-  using metaObjListContainerC::metaObjListContainerC;
-  m3dOffsetPlaneParamC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("PARAM"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  using classTestT = int32_t;
+  static constexpr const char* classKey = "PARAM";
+  using metaViewT::metaViewT;
 
   // False, with the outputs unchanged, unless the list holds exactly three items; the flag is item
   // 0 read as a number and compared with 0, the reference item 2's string ("" when it is none).
@@ -126,14 +116,11 @@ class m3dOffsetPlaneParamC : public metaObjListContainerC {
 
 // "PARAM" of a rotated plane: the angle, the reference plane's name and the axis token "PA_X",
 // "PA_Y" or "PA_Z" (axis 0, 1, 2 of the reference).
-class m3dRotPlaneParamC : public metaObjListContainerC {
+class m3dRotPlaneParamC : public metaViewT<m3dRotPlaneParamC, metaObjListContainerC> {
  public:
-  using metaObjListContainerC::metaObjListContainerC;
-  m3dRotPlaneParamC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("PARAM"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  using classTestT = int32_t;
+  static constexpr const char* classKey = "PARAM";
+  using metaViewT::metaViewT;
 
   // False, with the outputs unchanged, unless item 0 is a number, item 1 a string and item 2 one
   // of the three axis tokens.

@@ -7,8 +7,8 @@ namespace {
 
 using vec2 = vectorC2d<double>;
 
-bool isLine(metaTreePtrT node) { return m3dLineC::isValidClass(metaObjectC(node, false)) != 0; }
-bool isArc(metaTreePtrT node) { return m3dArcC::isValidClass(metaObjectC(node, false)) != 0; }
+bool isLine(metaTreePtrT node) { return m3dLineC::isValidClass(node) != 0; }
+bool isArc(metaTreePtrT node) { return m3dArcC::isValidClass(node) != 0; }
 
 vec2 directionOf(const m3dLineC& line) { return line.getSecondPoint() - line.getFirstPoint(); }
 

@@ -12,30 +12,24 @@
 #include "QuilMetaApi/mbase/mBaseLine2d.h"
 #include "QuilMetaApi/mbase/mBaseShapes2d.h"
 #include "QuilMetaApi/metaObjContainer.h"
+#include "QuilMetaApi/metaView.h"
 #include "QuilMetaApi/pageMem.h"
 
 class m3dShapesC;
 
 // A generic view of any shape element.
-class m3dShapeBaseC : public m3dBaseObjC {
+class m3dShapeBaseC : public metaViewT<m3dShapeBaseC, m3dBaseObjC> {
  public:
-  using m3dBaseObjC::m3dBaseObjC;
-  m3dShapeBaseC() = default;
+  using metaViewT::metaViewT;
 
   // The list the shape stands in (its parent node).
   m3dShapesC getParentShapes() const;
 };
 
-class m3dLineC : public m3dShapeBaseC, public mBaseLine2dC {
+class m3dLineC : public metaViewT<m3dLineC, m3dShapeBaseC, mBaseLine2dC> {
  public:
-  m3dLineC() = default;
-  m3dLineC(metaTreePtrT node, bool owns) : m3dShapeBaseC(node, owns), mBaseLine2dC(node, owns) {}
-  m3dLineC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
-      : m3dShapeBaseC(other, ownership), mBaseLine2dC(other, ownership) {}
-  static mzComStringC getClassKey() { return mzComStringC("LINE"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "LINE";
+  using metaViewT::metaViewT;
 
   // A new "LINE" node from start to end, linked into no tree; the view owns it when owns is set.
   static m3dLineC create(const vectorC2d<double>& start, const vectorC2d<double>& end, bool owns);
@@ -45,47 +39,28 @@ class m3dLineC : public m3dShapeBaseC, public mBaseLine2dC {
 using lineViewList = pageMemC<m3dLineC, 8>;
 
 // The centre line of a sketch, the axis of a revolution.
-class m3dCenterLineC : public m3dLineC {
+class m3dCenterLineC : public metaViewT<m3dCenterLineC, m3dLineC> {
  public:
-  using m3dLineC::m3dLineC;
-  m3dCenterLineC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("CENTER"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "CENTER";
+  using metaViewT::metaViewT;
 };
 
-class m3dArcC : public m3dShapeBaseC, public mBaseArc2dC {
+class m3dArcC : public metaViewT<m3dArcC, m3dShapeBaseC, mBaseArc2dC> {
  public:
-  m3dArcC() = default;
-  m3dArcC(metaTreePtrT node, bool owns) : m3dShapeBaseC(node, owns), mBaseArc2dC(node, owns) {}
-  m3dArcC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
-      : m3dShapeBaseC(other, ownership), mBaseArc2dC(other, ownership) {}
-  static mzComStringC getClassKey() { return mzComStringC("ARC"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "ARC";
+  using metaViewT::metaViewT;
 };
 
-class m3dCircleC : public m3dShapeBaseC, public mBaseCircle2dC {
+class m3dCircleC : public metaViewT<m3dCircleC, m3dShapeBaseC, mBaseCircle2dC> {
  public:
-  m3dCircleC() = default;
-  m3dCircleC(metaTreePtrT node, bool owns) : m3dShapeBaseC(node, owns), mBaseCircle2dC(node, owns) {}
-  m3dCircleC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
-      : m3dShapeBaseC(other, ownership), mBaseCircle2dC(other, ownership) {}
-  static mzComStringC getClassKey() { return mzComStringC("CIRCLE"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "CIRCLE";
+  using metaViewT::metaViewT;
 };
 
 // A list whose children are shapes, in document order.
-class m3dShapesC : public mBaseShapes2dC, public m3dBaseObjC {
+class m3dShapesC : public metaViewT<m3dShapesC, mBaseShapes2dC, m3dBaseObjC> {
  public:
-  m3dShapesC() = default;
-  m3dShapesC(metaTreePtrT node, bool owns) : mBaseShapes2dC(node, owns), m3dBaseObjC(node, owns) {}
-  m3dShapesC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
-      : mBaseShapes2dC(other, ownership), m3dBaseObjC(other, ownership) {}
+  using metaViewT::metaViewT;
 
   // The length every shortest-shape search starts from and answers when nothing is shorter.
   static constexpr double kNoShape = 1e8;
@@ -101,14 +76,10 @@ class m3dShapesC : public mBaseShapes2dC, public m3dBaseObjC {
 };
 
 // A closed run of shapes.
-class m3dLoopC : public m3dShapesC {
+class m3dLoopC : public metaViewT<m3dLoopC, m3dShapesC> {
  public:
-  using m3dShapesC::m3dShapesC;
-  m3dLoopC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("LOOP"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "LOOP";
+  using metaViewT::metaViewT;
 
   // Walks the shapes once round and one step past the end (so the last meets the first again):
   // a "LINE" parallel or anti-parallel (1e-10) to the "LINE" before it takes that line's start
@@ -123,34 +94,22 @@ class m3dLoopC : public m3dShapesC {
   int32_t removeShortSegments(double tolerance) const;
 };
 
-class m3dSketchShapeCollectionC : public m3dShapesC {
+class m3dSketchShapeCollectionC : public metaViewT<m3dSketchShapeCollectionC, m3dShapesC> {
  public:
-  using m3dShapesC::m3dShapesC;
-  m3dSketchShapeCollectionC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("SKETCHSHAPECOL"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "SKETCHSHAPECOL";
+  using metaViewT::metaViewT;
 };
 
-class m3dCosShapesC : public m3dShapesC {
+class m3dCosShapesC : public metaViewT<m3dCosShapesC, m3dShapesC> {
  public:
-  using m3dShapesC::m3dShapesC;
-  m3dCosShapesC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("COSSHAPES"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "COSSHAPES";
+  using metaViewT::metaViewT;
 };
 
 // The "LOOP" children of a sketch; the view is on the sketch node itself.
-class m3dLoopsC : public metaObjKeyContainerTemplateC<m3dLoopC>, public m3dBaseObjC {
+class m3dLoopsC : public metaViewT<m3dLoopsC, metaObjKeyContainerTemplateC<m3dLoopC>, m3dBaseObjC> {
  public:
-  m3dLoopsC() = default;
-  m3dLoopsC(metaTreePtrT node, bool owns)
-      : metaObjKeyContainerTemplateC<m3dLoopC>(node, owns), m3dBaseObjC(node, owns) {}
-  m3dLoopsC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
-      : metaObjKeyContainerTemplateC<m3dLoopC>(other, ownership), m3dBaseObjC(other, ownership) {}
+  using metaViewT::metaViewT;
 
   int32_t getLoopCount() const { return countItems(); }
   // The index-th loop; a view without node past the end.

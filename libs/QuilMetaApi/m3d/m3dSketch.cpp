@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "QuilMetaApi/m3d/m3dDocument.h"
+#include "QuilMetaApi/m3d/m3dFeatureCollection.h"
+#include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/m3dgeom/cosmeticThread.h"
 #include "QuilMetaApi/math/geom2d.h"
 #include "QuilMetaApi/metaStoreOps.h"
@@ -21,8 +23,7 @@ template <class F>
 void forEachLine(const metaObjectVirtualDataBaseC& shapes, F&& visit) {
   for (metaTreePtrT child = metaops::firstChild(shapes.getThis()); child;
        child = metaops::nextSibling(child)) {
-    const m3dLineC line(child, false);
-    if (m3dLineC::isValidClass(line)) visit(line);
+    if (const m3dLineC line = metaDynCast<m3dLineC>(child); line.isValidObj()) visit(line);
   }
 }
 
@@ -246,12 +247,11 @@ m3dSketchProfileListT m3dSketchBaseC::evaluateCosmeticSketch() const {
   const mzComStringC name = getName(ATTRVALUEREF);
   const int32_t suffix = name.indexOf(mzComStringC("_COSMETIC"));
   if (suffix < 0) return {};
-  const m3dFeatGenC feature = part.getItems().findFeatureByName(name.left(suffix));
-  if (!m3dSketchC::isValidClass(feature)) return {};
+  const m3dSketchC profile = metaDynCast<m3dSketchC>(part.getItems().findFeatureByName(name.left(suffix)));
+  if (!profile.isValidObj()) return {};
   bool complete = true;
   segment2dList profileLines;
-  forEachLoopLine(m3dSketchC(feature.getThis(), false),
-                  [&](const m3dLineC& line) { addSegment(line, profileLines, complete); });
+  forEachLoopLine(profile, [&](const m3dLineC& line) { addSegment(line, profileLines, complete); });
   segment2dList cosmeticLines;
   forEachLine(getCosShapes(), [&](const m3dLineC& line) { addSegment(line, cosmeticLines, complete); });
   if (!complete) return {};

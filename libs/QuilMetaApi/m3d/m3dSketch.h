@@ -18,12 +18,14 @@
 #include "QuilMetaApi/metaObjContainer.h"
 #include "QuilMetaApi/metaObjListVal.h"
 #include "QuilMetaApi/metaObjValue.h"
+#include "QuilMetaApi/metaView.h"
 #include "QuilMetaApi/pageMem.h"
 
 class m3dCosmeticDrawsC;
 class m3dSketchOnC;
 
-// The geometric base is virtual, as for m3dFeatGenC, so that m3dSketchC is one m3dGeomOpBaseC.
+// The geometric base is virtual, as for m3dFeatGenC (constructors written out as there), so that
+// m3dSketchC is one m3dGeomOpBaseC.
 class m3dSketchBaseC : public virtual m3dGeomOpBaseC {
  public:
   m3dSketchBaseC() = default;
@@ -116,16 +118,19 @@ class m3dSketchBaseC : public virtual m3dGeomOpBaseC {
   m3dSketchProfileListT evaluateCosmeticSketch() const;
 };
 
-// Both parts view the same node. The feature part's scale and transform are the sketch's.
+// Both parts view the same node. The feature part's scale and transform are the sketch's. Both
+// parts override the operations of their shared geometric base, so the class writes out what
+// metaViewT would give (a metaViewT of the two would have no unique final overrider).
 class m3dSketchC : public m3dSketchBaseC, public m3dFeatGenC {
  public:
+  static constexpr const char* classKey = "SKETCH";
   m3dSketchC() = default;
   m3dSketchC(metaTreePtrT node, bool owns) : m3dSketchBaseC(node, owns), m3dFeatGenC(node, owns) {}
   m3dSketchC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
       : m3dSketchBaseC(other, ownership), m3dFeatGenC(other, ownership) {}
-  static mzComStringC getClassKey() { return mzComStringC("SKETCH"); }
+  static mzComStringC getClassKey() { return mzComStringC(classKey); }
   static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
+    return metaIsElement(view.getThis(), classKey) ? 1 : 0;
   }
   using m3dFeatGenC::evaluateCosmeticSketch;
   using m3dFeatGenC::findPrototype;
@@ -146,14 +151,10 @@ class m3dSketchC : public m3dSketchBaseC, public m3dFeatGenC {
 };
 
 // A cosmetic sketch: drawn, not built into a body.
-class m3dCosSketchC : public m3dSketchBaseC {
+class m3dCosSketchC : public metaViewT<m3dCosSketchC, m3dSketchBaseC> {
  public:
-  using m3dSketchBaseC::m3dSketchBaseC;
-  m3dCosSketchC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("COSSKETCH"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "COSSKETCH";
+  using metaViewT::metaViewT;
 
   // The sketch scale, then "COSSHAPES" (created when missing). Answers 1.
   int32_t scale(double factor) const override;
@@ -163,24 +164,19 @@ class m3dCosSketchC : public m3dSketchBaseC {
 };
 
 // A cosmetic sketch handed out by the collectors.
-class m3dCosSketchRetC : public m3dCosSketchC {
+class m3dCosSketchRetC : public metaViewT<m3dCosSketchRetC, m3dCosSketchC> {
  public:
-  using m3dCosSketchC::m3dCosSketchC;
-  m3dCosSketchRetC() = default;
+  using metaViewT::metaViewT;
 
   // "COSSKETCHOWNERPARTNR": the document number of the part that owns the cosmetic sketch.
   void setOwnerPartNr(int32_t number) const;
 };
 
 // The face a sketch lies on.
-class m3dSketchOnFaceParamC : public m3dBaseObjC {
+class m3dSketchOnFaceParamC : public metaViewT<m3dSketchOnFaceParamC, m3dBaseObjC> {
  public:
-  using m3dBaseObjC::m3dBaseObjC;
-  m3dSketchOnFaceParamC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("FACE"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "FACE";
+  using metaViewT::metaViewT;
 
   // "POINT3D", a point on the face in part coordinates, and "VEC3D", the face's normal; (0, 0, 0)
   // unless they hold three numbers.
@@ -193,25 +189,18 @@ class m3dSketchOnFaceParamC : public m3dBaseObjC {
 };
 
 // The name of the plane a sketch lies on.
-class m3dSketchOnPlaneParamC : public metaObjStrC {
+class m3dSketchOnPlaneParamC : public metaViewT<m3dSketchOnPlaneParamC, metaObjStrC> {
  public:
-  using metaObjStrC::metaObjStrC;
-  m3dSketchOnPlaneParamC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("PLANE"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  using classTestT = int32_t;
+  static constexpr const char* classKey = "PLANE";
+  using metaViewT::metaViewT;
 };
 
 // Where a sketch lies: on a plane item ("PLANE", its name) or on a face ("FACE").
-class m3dSketchOnC : public m3dGeomOpBaseC {
+class m3dSketchOnC : public metaViewT<m3dSketchOnC, m3dGeomOpBaseC> {
  public:
-  using m3dGeomOpBaseC::m3dGeomOpBaseC;
-  m3dSketchOnC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("SKETCHON"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "SKETCHON";
+  using metaViewT::metaViewT;
 
   bool isOnPlane() const { return hasAttr(m3dSketchOnPlaneParamC::getClassKey()); }
   bool isOnFace() const { return hasAttr(m3dSketchOnFaceParamC::getClassKey()); }
@@ -237,17 +226,11 @@ using m3dCosSketchListT = pageMemC<m3dCosSketchC, 8>;
 
 // The cosmetic sketches of a part. The cosmetic sketch of a sketch feature is named after it:
 // the sketch's "NAME" followed by "_COSMETIC".
-class m3dCosmeticDrawsC : public metaObjKeyContainerTemplateC<m3dCosSketchC>, public m3dGeomOpBaseC {
+class m3dCosmeticDrawsC
+    : public metaViewT<m3dCosmeticDrawsC, metaObjKeyContainerTemplateC<m3dCosSketchC>, m3dGeomOpBaseC> {
  public:
-  m3dCosmeticDrawsC() = default;
-  m3dCosmeticDrawsC(metaTreePtrT node, bool owns)
-      : metaObjKeyContainerTemplateC<m3dCosSketchC>(node, owns), m3dGeomOpBaseC(node, owns) {}
-  m3dCosmeticDrawsC(const metaObjectVirtualDataBaseC& other, int32_t ownership)
-      : metaObjKeyContainerTemplateC<m3dCosSketchC>(other, ownership), m3dGeomOpBaseC(other, ownership) {}
-  static mzComStringC getClassKey() { return mzComStringC("COSDRAW"); }
-  static int32_t isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return m3dIsClass(view, getClassKey());
-  }
+  static constexpr const char* classKey = "COSDRAW";
+  using metaViewT::metaViewT;
 
   int32_t getCosSketchCount() const { return countItems(); }
   m3dCosSketchC getCosSketch(int32_t index) const { return getItem(index); }

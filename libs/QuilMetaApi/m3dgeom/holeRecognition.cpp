@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "QuilMetaApi/m3d/m3dAnnotation.h"
+#include "QuilMetaApi/m3d/m3dAssembly.h"
 #include "QuilMetaApi/m3d/m3dDetailLevel.h"
+#include "QuilMetaApi/m3d/m3dFeatBody.h"
+#include "QuilMetaApi/m3d/m3dFeatureCollection.h"
+#include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/m3d/m3dPattern.h"
 #include "QuilMetaApi/m3d/m3dShape.h"
 #include "QuilMetaApi/metaStoreOps.h"
@@ -259,8 +263,8 @@ bool holeRecognition::analyseExtrude(const m3dFeatBodyC& extrude, const m3dSketc
   const m3dLoopC loop = sketch.getLoop(0);
   if (loop.countItems() != 1) return false;
   const metaTreePtrT shape = loop.getItemNode(0);
-  if (!m3dCircleC::isValidClass(metaObjectC(shape, false))) return false;
-  const m3dCircleC circle(shape, false);
+  const m3dCircleC circle = metaDynCast<m3dCircleC>(shape);
+  if (!circle.isValidObj()) return false;
   const matrixC4x4<double> plane = sketch.getPlaneMatrix();
   const vec3 normal = planeAxis(plane, 2);
   startPoint = mapPoint(plane, circle.getMiddlePoint());
@@ -302,8 +306,8 @@ bool holeRecognition::analyseLoops(const m3dFeatBodyC& rotate, const m3dSketchC&
   pointListT lines;  // start and end of every line, in loop order
   profilePointListT points;
   for (metaTreePtrT shape = metaops::firstChild(loop.getThis()); shape; shape = metaops::nextSibling(shape)) {
-    if (!m3dLineC::isValidClass(metaObjectC(shape, false))) return false;
-    const m3dLineC line(shape, false);
+    const m3dLineC line = metaDynCast<m3dLineC>(shape);
+    if (!line.isValidObj()) return false;
     const vec2 ends[2] = {line.getFirstPoint(), line.getSecondPoint()};
     for (const vec2& end : ends) {
       if (!lines.add(end)) return false;
@@ -435,8 +439,9 @@ void holeRecognition::processPart(const m3dPartC& part, bool negative) {
   for (metaTreePtrT node = metaops::firstChild(items.getThis()); node; node = metaops::nextSibling(node)) {
     const metaObjectC item(node, false);
     if (m3dSketchC::isValidClass(item)) (void)sketches.emplace(nameOf(node), node);
-    if (m3dFeatPatternC::isValidClass(item) && item.hasAttr(m3dFeatPatternBaseFeatC::getClassKey())) {
-      (void)patterns.emplace(nameOf(m3dFeatPatternC(node, false).getBaseFeature().getThis()), node);
+    const m3dFeatPatternC pattern = metaDynCast<m3dFeatPatternC>(item);
+    if (pattern.isValidObj() && pattern.hasAttr(m3dFeatPatternBaseFeatC::getClassKey())) {
+      (void)patterns.emplace(nameOf(pattern.getBaseFeature().getThis()), node);
     }
     const std::string used = usedOf(node);
     if (!used.empty()) ++users[used];
@@ -446,7 +451,7 @@ void holeRecognition::processPart(const m3dPartC& part, bool negative) {
   metaTreePtrT node = metaops::firstChild(items.getThis());
   while (node) {
     const metaTreePtrT next = metaops::nextSibling(node);
-    if (!m3dIsClass(metaObjectC(node, false), examined)) {
+    if (!metaObjectC(node, false).isValidClass(examined)) {
       node = next;
       continue;
     }

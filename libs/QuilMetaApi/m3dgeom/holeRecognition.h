@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <span>
 
+#include "QuilMetaApi/m3d/m3dAssembly.h"
 #include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/m3d/m3dDrilling.h"
+#include "QuilMetaApi/m3d/m3dFeatBody.h"
 #include "QuilMetaApi/m3d/m3dFeature.h"
+#include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/m3d/m3dSketch.h"
 #include "QuilMetaApi/math/vectorC2d.h"
 #include "QuilMetaApi/math/vectorC3d.h"

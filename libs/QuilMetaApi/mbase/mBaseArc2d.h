@@ -5,13 +5,13 @@
 
 #include "QuilMetaApi/mbase/mBaseShape2d.h"
 #include "QuilMetaApi/metaObjPointList.h"
+#include "QuilMetaApi/metaView.h"
 
-class mBaseArc2dC : public mBaseShapeWithT<metaObjListPoint2dContainerC> {
+class mBaseArc2dC : public metaViewT<mBaseArc2dC, mBaseShape2dC, metaObjListPoint2dContainerC> {
  public:
-  using mBaseShapeWithT::mBaseShapeWithT;
-  mBaseArc2dC() = default;
+  static constexpr const char* classKey = "ARC";
+  using metaViewT::metaViewT;
 
-  static mzComStringC getClassKey() { return mzComStringC("ARC"); }
   static mBaseArc2dC create(int32_t owns);
 
   // The coordinates of the three entries; (0, 0) for one that does not hold two numbers.

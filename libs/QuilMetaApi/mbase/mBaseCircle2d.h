@@ -3,13 +3,13 @@
 
 #include "QuilMetaApi/mbase/mBaseShape2d.h"
 #include "QuilMetaApi/metaObjListVal.h"
+#include "QuilMetaApi/metaView.h"
 
-class mBaseCircle2dC : public mBaseShape2dC {
+class mBaseCircle2dC : public metaViewT<mBaseCircle2dC, mBaseShape2dC> {
  public:
-  using mBaseShape2dC::mBaseShape2dC;
-  mBaseCircle2dC() = default;
+  static constexpr const char* classKey = "CIRCLE";
+  using metaViewT::metaViewT;
 
-  static mzComStringC getClassKey() { return mzComStringC("CIRCLE"); }
   static mBaseCircle2dC create(int32_t owns);
 
   // The "POINT" child (created when missing), borrowed.

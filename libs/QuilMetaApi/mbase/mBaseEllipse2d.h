@@ -6,12 +6,12 @@
 
 #include "QuilMetaApi/mbase/mBaseShape2d.h"
 #include "QuilMetaApi/metaObjListVal.h"
+#include "QuilMetaApi/metaView.h"
 
 // The members both ellipse kinds share; no element name of its own.
-class mBaseEllipseCore2dC : public mBaseShape2dC {
+class mBaseEllipseCore2dC : public metaViewT<mBaseEllipseCore2dC, mBaseShape2dC> {
  public:
-  using mBaseShape2dC::mBaseShape2dC;
-  mBaseEllipseCore2dC() = default;
+  using metaViewT::metaViewT;
 
   // Each getter creates its element when missing; 0.0 and state 0 when it holds no number.
   double getMajorRad(attrStateE& state) const;
@@ -36,12 +36,10 @@ class mBaseEllipseCore2dC : public mBaseShape2dC {
   int32_t scale(double factor) const override;
 };
 
-class mBaseEllipse2dC : public mBaseEllipseCore2dC {
+class mBaseEllipse2dC : public metaViewT<mBaseEllipse2dC, mBaseEllipseCore2dC> {
  public:
-  using mBaseEllipseCore2dC::mBaseEllipseCore2dC;
-  mBaseEllipse2dC() = default;
-
-  static mzComStringC getClassKey() { return mzComStringC("ELLIPSE"); }
+  static constexpr const char* classKey = "ELLIPSE";
+  using metaViewT::metaViewT;
 
   // Centre and axis direction transformed; the radii stay.
   int32_t transf(const matrixC3x3<double>& matrix) const override;
@@ -49,12 +47,10 @@ class mBaseEllipse2dC : public mBaseEllipseCore2dC {
   int32_t getPoints(shapePointsT& points, double step) const override;
 };
 
-class mBaseEllipseArc2dC : public mBaseEllipseCore2dC {
+class mBaseEllipseArc2dC : public metaViewT<mBaseEllipseArc2dC, mBaseEllipseCore2dC> {
  public:
-  using mBaseEllipseCore2dC::mBaseEllipseCore2dC;
-  mBaseEllipseArc2dC() = default;
-
-  static mzComStringC getClassKey() { return mzComStringC("ELLIPSEARC"); }
+  static constexpr const char* classKey = "ELLIPSEARC";
+  using metaViewT::metaViewT;
 
   double getStartAngle(attrStateE& state) const;
   double getEndAngle(attrStateE& state) const;

@@ -7,23 +7,22 @@
 
 #include "QuilMetaApi/mbase/mBaseShape2d.h"
 #include "QuilMetaApi/metaObjPointList.h"
+#include "QuilMetaApi/metaView.h"
 
-class mBaseIntCrvC : public metaObjectC {
+class mBaseIntCrvC : public metaViewT<mBaseIntCrvC, metaObjectC> {
  public:
-  using metaObjectC::metaObjectC;
-  mBaseIntCrvC() = default;
+  using metaViewT::metaViewT;
 
   metaObjListPoint3dContainerC getCrvPoints() const { return metaObjListPoint3dContainerC(getThis(), false); }
   // More than one "POINT3D" entry, the first and the last within 1e-8 in every coordinate.
   bool isClosed() const;
 };
 
-class mBaseIntCrv2dC : public mBaseShapeWithT<mBaseIntCrvC> {
+class mBaseIntCrv2dC : public metaViewT<mBaseIntCrv2dC, mBaseShape2dC, mBaseIntCrvC> {
  public:
-  using mBaseShapeWithT::mBaseShapeWithT;
-  mBaseIntCrv2dC() = default;
+  static constexpr const char* classKey = "ICRV2D";
+  using metaViewT::metaViewT;
 
-  static mzComStringC getClassKey() { return mzComStringC("ICRV2D"); }
   static mBaseIntCrv2dC create(int32_t owns);
 
   metaObjListPoint2dContainerC getCrvPoints() const { return metaObjListPoint2dContainerC(getThis(), false); }

@@ -4,13 +4,13 @@
 
 #include "QuilMetaApi/mbase/mBaseShape2d.h"
 #include "QuilMetaApi/metaObjPointList.h"
+#include "QuilMetaApi/metaView.h"
 
-class mBaseLine2dC : public mBaseShapeWithT<metaObjListPoint2dContainerC> {
+class mBaseLine2dC : public metaViewT<mBaseLine2dC, mBaseShape2dC, metaObjListPoint2dContainerC> {
  public:
-  using mBaseShapeWithT::mBaseShapeWithT;
-  mBaseLine2dC() = default;
+  static constexpr const char* classKey = "LINE";
+  using metaViewT::metaViewT;
 
-  static mzComStringC getClassKey() { return mzComStringC("LINE"); }
   // A view on a new, unattached "LINE" element, owning it when owns is 1.
   static mBaseLine2dC create(int32_t owns);
 

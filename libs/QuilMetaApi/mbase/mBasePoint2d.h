@@ -3,13 +3,12 @@
 
 #include "QuilMetaApi/mbase/mBaseShape2d.h"
 #include "QuilMetaApi/metaObjListVal.h"
+#include "QuilMetaApi/metaView.h"
 
-class mBasePoint2dC : public mBaseShape2dC {
+class mBasePoint2dC : public metaViewT<mBasePoint2dC, mBaseShape2dC> {
  public:
-  using mBaseShape2dC::mBaseShape2dC;
-  mBasePoint2dC() = default;
-
-  static mzComStringC getClassKey() { return mzComStringC("SPOINT"); }
+  static constexpr const char* classKey = "SPOINT";
+  using metaViewT::metaViewT;
 
   // The "POINT" child (created when missing), borrowed.
   mObjPoint2dC getPointObj() const;

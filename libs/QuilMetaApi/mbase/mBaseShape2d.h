@@ -20,14 +20,14 @@
 #include "QuilMetaApi/math/matrixC3x3.h"
 #include "QuilMetaApi/math/vectorC2d.h"
 #include "QuilMetaApi/metaObject.h"
+#include "QuilMetaApi/metaView.h"
 #include "QuilMetaApi/pageMem.h"
 
 using shapePointsT = pageMemC<vectorC2d<double>>;
 
-class mBaseShape2dC : public metaObjectC {
+class mBaseShape2dC : public metaViewT<mBaseShape2dC, metaObjectC> {
  public:
-  using metaObjectC::metaObjectC;
-  mBaseShape2dC() = default;
+  using metaViewT::metaViewT;
 
   // Fallback 0.0.
   virtual double getLength() const;
@@ -55,17 +55,6 @@ class mBaseShape2dC : public metaObjectC {
 
   // The prototype registered under name in the 2D shape registry, or null.
   static mBaseShape2dC* findPrototype(const mzComStringC& name);
-};
-
-// A shape view whose element is at the same time a view of another kind (a point list, a curve):
-// both parts share the one node.
-template <class Other>
-class mBaseShapeWithT : public mBaseShape2dC, public Other {
- public:
-  mBaseShapeWithT() = default;
-  mBaseShapeWithT(metaTreePtrT node, bool owns) : mBaseShape2dC(node, owns), Other(node, owns) {}
-  mBaseShapeWithT(const metaObjectVirtualDataBaseC& other, int32_t ownership)
-      : mBaseShape2dC(other, ownership), Other(other, ownership) {}
 };
 
 // 1 and the minimum and maximum corner of points (folded from 1e10 and -1e10); 0 and nothing

@@ -13,16 +13,15 @@ namespace {
 
 template <class C>
 struct shapePrototypeT : metaPrototypeHolderT<C> {
-  shapePrototypeT(const char* name, int32_t level)
-      : metaPrototypeHolderT<C>(metaRegistry2dShapes, name, level) {}
+  explicit shapePrototypeT(int32_t level) : metaPrototypeHolderT<C>(metaRegistry2dShapes, level) {}
 };
 
-shapePrototypeT<mBaseCircle2dC> circlePrototype("CIRCLE", 3);
-shapePrototypeT<mBaseLine2dC> linePrototype("LINE", 3);
-shapePrototypeT<mBaseArc2dC> arcPrototype("ARC", 3);
-shapePrototypeT<mBaseIntCrv2dC> curvePrototype("ICRV2D", 3);
-shapePrototypeT<mBaseEllipse2dC> ellipsePrototype("ELLIPSE", 4);
-shapePrototypeT<mBaseEllipseArc2dC> ellipseArcPrototype("ELLIPSEARC", 4);
-shapePrototypeT<mBasePoint2dC> pointPrototype("SPOINT", 3);
+shapePrototypeT<mBaseCircle2dC> circlePrototype(3);
+shapePrototypeT<mBaseLine2dC> linePrototype(3);
+shapePrototypeT<mBaseArc2dC> arcPrototype(3);
+shapePrototypeT<mBaseIntCrv2dC> curvePrototype(3);
+shapePrototypeT<mBaseEllipse2dC> ellipsePrototype(4);
+shapePrototypeT<mBaseEllipseArc2dC> ellipseArcPrototype(4);
+shapePrototypeT<mBasePoint2dC> pointPrototype(3);
 
 }  // namespace

@@ -7,11 +7,11 @@
 
 #include "QuilMetaApi/mbase/mBaseShape2d.h"
 #include "QuilMetaApi/metaObjContainer.h"
+#include "QuilMetaApi/metaView.h"
 
-class mBaseShapes2dC : public metaObjListObjectCommonBaseTemplateC<mBaseShape2dC> {
+class mBaseShapes2dC : public metaViewT<mBaseShapes2dC, metaObjListObjectCommonBaseTemplateC<mBaseShape2dC>> {
  public:
-  using metaObjListObjectCommonBaseTemplateC::metaObjListObjectCommonBaseTemplateC;
-  mBaseShapes2dC() = default;
+  using metaViewT::metaViewT;
 
   // A generic view of the shape at index (without node past the end).
   mBaseShape2dC getShape(int32_t index) const { return mBaseShape2dC(getItemNode(index), false); }

@@ -9,10 +9,6 @@ mzComStringC strAttr(const metaObjectC& view, const char* name,
 
 }  // namespace
 
-bool mDocClassifyVarInfoC::isValidClass(metaTreePtrT node) {
-  return metaObjectC(node, false).isValidClass(getClassKey());
-}
-
 mzComStringC mDocClassifyVarInfoC::getVarId(attrStateE& state) const {
   return strAttr(*this, "VARID", state);
 }
@@ -56,8 +52,9 @@ mzComStringC mDocClassifyIdInfoC::getVarValueById(const mzComStringC& varId,
 mzComStringC mDocClassifyIdInfoC::getVarValueByAttr(const mzComStringC& attributeKey,
                                                     const mzComStringC& attributeValue,
                                                     const mzComStringC& defaultValue) const {
-  const mDocClassifyVarInfoC var(getClassVarList().findByItemAttr(attributeKey, attributeValue), false);
-  return mDocClassifyVarInfoC::isValidClass(var.getThis()) ? var.getValue() : defaultValue;
+  const mDocClassifyVarInfoC var =
+      metaDynCast<mDocClassifyVarInfoC>(getClassVarList().findByItemAttr(attributeKey, attributeValue));
+  return var.isValidObj() ? var.getValue() : defaultValue;
 }
 
 // ---- classification systems

@@ -13,47 +13,43 @@
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/metaObjContainer.h"
 #include "QuilMetaApi/metaObjValue.h"
+#include "QuilMetaApi/metaView.h"
 #include "QuilMetaApi/pageMem.h"
 
 // One classification variable.
-class mDocClassifyVarInfoC : public metaObjectC {
+class mDocClassifyVarInfoC : public metaViewT<mDocClassifyVarInfoC, metaObjectC> {
  public:
-  using metaObjectC::metaObjectC;
-  mDocClassifyVarInfoC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("DOCCLASSIFYVARINFO"); }
+  static constexpr const char* classKey = "DOCCLASSIFYVARINFO";
+  using metaViewT::metaViewT;
   static mzComStringC keyVarId() { return mzComStringC("VARID"); }
   static mzComStringC keyVarName() { return mzComStringC("VARNAME"); }
   // The node is a key node named "DOCCLASSIFYVARINFO".
-  static bool isValidClass(metaTreePtrT node);
-  bool isValidClass() const { return isValidClass(getThis()); }
-  using metaObjectVirtualDataBaseC::isValidClass;
 
   mzComStringC getVarId(attrStateE& state = ATTRVALUEREF) const;
   mzComStringC getVarName(attrStateE& state = ATTRVALUEREF) const;
   mzComStringC getValue(attrStateE& state = ATTRVALUEREF) const;
 };
 
-class mDocClassifyVarListC : public metaObjKeyContainerTemplateC<mDocClassifyVarInfoC> {
+class mDocClassifyVarListC
+    : public metaViewT<mDocClassifyVarListC, metaObjKeyContainerTemplateC<mDocClassifyVarInfoC>> {
  public:
-  using metaObjKeyContainerTemplateC::metaObjKeyContainerTemplateC;
-  mDocClassifyVarListC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("DOCCLASSIFYVARLIST"); }
+  static constexpr const char* classKey = "DOCCLASSIFYVARLIST";
+  using metaViewT::metaViewT;
 };
 
 // The class ids of a class's parent classes.
-class mDocClassifyIdInfoParentListC : public metaObjListStrContainerC {
+class mDocClassifyIdInfoParentListC
+    : public metaViewT<mDocClassifyIdInfoParentListC, metaObjListStrContainerC> {
  public:
-  using metaObjListStrContainerC::metaObjListStrContainerC;
-  mDocClassifyIdInfoParentListC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("DOCCLASSPARENTLST"); }
+  static constexpr const char* classKey = "DOCCLASSPARENTLST";
+  using metaViewT::metaViewT;
 };
 
 // One class of a classification.
-class mDocClassifyIdInfoC : public metaObjectC {
+class mDocClassifyIdInfoC : public metaViewT<mDocClassifyIdInfoC, metaObjectC> {
  public:
-  using metaObjectC::metaObjectC;
-  mDocClassifyIdInfoC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("DOCCLASSIFYIDINFO"); }
+  static constexpr const char* classKey = "DOCCLASSIFYIDINFO";
+  using metaViewT::metaViewT;
 
   // "CLASSID" / "INSTID": the class and the instance this record identifies.
   mzComStringC getClassId(attrStateE& state) const {
@@ -78,22 +74,21 @@ class mDocClassifyIdInfoC : public metaObjectC {
                                  const mzComStringC& defaultValue) const;
 };
 
-class mDocClassifyIdListC : public metaObjKeyContainerTemplateC<mDocClassifyIdInfoC> {
+class mDocClassifyIdListC
+    : public metaViewT<mDocClassifyIdListC, metaObjKeyContainerTemplateC<mDocClassifyIdInfoC>> {
  public:
-  using metaObjKeyContainerTemplateC::metaObjKeyContainerTemplateC;
-  mDocClassifyIdListC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("DOCCLASSIFYIDLIST"); }
+  static constexpr const char* classKey = "DOCCLASSIFYIDLIST";
+  using metaViewT::metaViewT;
 };
 
 // Several classes, in list order.
 using mDocClassifyIdInfoListT = pageMemC<mDocClassifyIdInfoC, 8>;
 
 // One classification system.
-class mDocClassifyInfoC : public metaObjectC {
+class mDocClassifyInfoC : public metaViewT<mDocClassifyInfoC, metaObjectC> {
  public:
-  using metaObjectC::metaObjectC;
-  mDocClassifyInfoC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("DOCCLASSIFYINFO"); }
+  static constexpr const char* classKey = "DOCCLASSIFYINFO";
+  using metaViewT::metaViewT;
 
   mzComStringC getName(attrStateE& state = ATTRVALUEREF) const;
   // "DOCCLASSIFYIDLIST", created when missing.
@@ -109,10 +104,10 @@ class mDocClassifyInfoC : public metaObjectC {
 };
 
 // The parsed classification text: its element's "DOCCLASSIFYINFO" children.
-class mDocClassifyListC : public metaObjKeyContainerTemplateC<mDocClassifyInfoC> {
+class mDocClassifyListC
+    : public metaViewT<mDocClassifyListC, metaObjKeyContainerTemplateC<mDocClassifyInfoC>> {
  public:
-  using metaObjKeyContainerTemplateC::metaObjKeyContainerTemplateC;
-  mDocClassifyListC() = default;
+  using metaViewT::metaViewT;
 
   // The first classification whose "NAME" is the name; a view without node when none is.
   mDocClassifyInfoC getClassificationByName(const mzComStringC& name) const;

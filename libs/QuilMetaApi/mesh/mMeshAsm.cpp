@@ -1,4 +1,7 @@
 #include "QuilMetaApi/mesh/mMeshAsm.h"
+#include "QuilMetaApi/mesh/mMeshDocument.h"
+#include "QuilMetaApi/mesh/mMeshPart.h"
+#include "QuilMetaApi/mesh/mMeshSize.h"
 
 namespace {
 

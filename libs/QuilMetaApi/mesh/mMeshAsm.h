@@ -11,28 +11,24 @@
 
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/math/matrixC4x4.h"
+#include "QuilMetaApi/mesh/mMeshDocument.h"
 #include "QuilMetaApi/mesh/mMeshPart.h"
 #include "QuilMetaApi/metaObjContainer.h"
 #include "QuilMetaApi/metaObjListVal.h"
-
-class mMeshAsmPrefsC : public mMeshPrefsC {
- public:
-  using mMeshPrefsC::mMeshPrefsC;
-  static mzComStringC getClassKey() { return mzComStringC("MESHASMPREFS"); }
-};
+#include "QuilMetaApi/metaView.h"
 
 // The explosion matrix of a member; only a change of unit touches it (its translation).
-class mMemberExplosionMatrixC : public metaObjMatrix4x4C {
+class mMemberExplosionMatrixC : public metaViewT<mMemberExplosionMatrixC, metaObjMatrix4x4C> {
  public:
-  using metaObjMatrix4x4C::metaObjMatrix4x4C;
-  static mzComStringC getClassKey() { return mzComStringC("EXPMAT"); }
+  static constexpr const char* classKey = "EXPMAT";
+  using metaViewT::metaViewT;
 };
 
 // One member "MESHMEM": a placed mesh document.
-class mMeshMemberC : public mMesh3dBaseC {
+class mMeshMemberC : public metaViewT<mMeshMemberC, mMesh3dBaseC> {
  public:
-  using mMesh3dBaseC::mMesh3dBaseC;
-  static mzComStringC getClassKey() { return mzComStringC("MESHMEM"); }
+  static constexpr const char* classKey = "MESHMEM";
+  using metaViewT::metaViewT;
 
   // "MAT" and "EXPMAT", created when missing.
   mObjMatrix4x4C getMatrixItem() const;
@@ -50,24 +46,19 @@ class mMeshMemberC : public mMesh3dBaseC {
   mMeshDocC getDocument() const;
 };
 
-class mMeshMembersC : public mMesh3dBaseC, public metaObjKeyContainerTemplateC<mMeshMemberC> {
+class mMeshMembersC
+    : public metaViewT<mMeshMembersC, mMesh3dBaseC, metaObjKeyContainerTemplateC<mMeshMemberC>> {
  public:
-  mMeshMembersC() = default;
-  mMeshMembersC(metaTreePtrT node, bool owns)
-      : mMesh3dBaseC(node, owns), metaObjKeyContainerTemplateC<mMeshMemberC>(node, owns) {}
-  static mzComStringC getClassKey() { return mzComStringC("MESHMEMS"); }
+  static constexpr const char* classKey = "MESHMEMS";
+  using metaViewT::metaViewT;
 };
 
-class mMeshAsmC : public mMeshDocC {
+class mMeshAsmC : public metaViewT<mMeshAsmC, mMeshDocC> {
  public:
-  using mMeshDocC::mMeshDocC;
-  mMeshAsmC() = default;
+  static constexpr const char* classKey = "MESHASM";
+  using metaViewT::metaViewT;
   static mMeshAsmC* newObject() { return new mMeshAsmC(); }
   static int32_t getClassLevel() { return 4; }
-  static mzComStringC getClassKey() { return mzComStringC("MESHASM"); }
-  static bool isValidClass(const metaObjectVirtualDataBaseC& view) {
-    return view.isValidClass(getClassKey());
-  }
 
   mMeshAsmPrefsC getAsmPrefs() const;
   mMeshMembersC getMembers() const;

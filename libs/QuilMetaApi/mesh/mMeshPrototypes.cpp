@@ -8,9 +8,9 @@
 namespace {
 
 struct mMeshPrototypesS {
-  metaPrototypeHolderT<mMeshPartC> part{metaRegistryMesh, "MESHPART", mMeshPartC::getClassLevel()};
+  metaPrototypeHolderT<mMeshPartC> part{metaRegistryMesh, mMeshPartC::getClassLevel()};
   // After the part's, so destroyed first.
-  metaPrototypeHolderT<mMeshAsmC> assembly{metaRegistryMesh, "MESHASM", mMeshAsmC::getClassLevel()};
+  metaPrototypeHolderT<mMeshAsmC> assembly{metaRegistryMesh, mMeshAsmC::getClassLevel()};
 };
 
 mMeshPrototypesS mMeshPrototypes;

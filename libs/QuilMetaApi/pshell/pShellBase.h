@@ -11,17 +11,17 @@
 
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/metaObject.h"
+#include "QuilMetaApi/metaView.h"
 
-class pShellBaseC : public metaObjectC {
+class pShellBaseC : public metaViewT<pShellBaseC, metaObjectC> {
  public:
-  using metaObjectC::metaObjectC;
-  pShellBaseC() = default;
+  using metaViewT::metaViewT;
 
   // The child element named with V's class key as a borrowing V view, appended empty when
   // missing.
   template <class V>
   V getChildView() const {
-    return V(getSafeAttr(V::getClassKey()), false);
+    return metaChildView<V>(*this);
   }
 
  protected:

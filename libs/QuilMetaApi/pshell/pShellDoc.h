@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "QuilMetaApi/metaObjContainer.h"
+#include "QuilMetaApi/metaView.h"
 #include "QuilMetaApi/pshell/pShellBase.h"
 #include "QuilMetaApi/pshell/pShellDocFiles.h"
 #include "QuilMetaApi/pshell/pShellVarSets.h"
@@ -15,18 +16,15 @@
 class pShellMemberSetC;
 
 // Common base of documents.
-class pShellDocBaseRootC : public pShellBaseC {
+class pShellDocBaseRootC : public metaViewT<pShellDocBaseRootC, pShellBaseC> {
  public:
-  using pShellBaseC::pShellBaseC;
-  pShellDocBaseRootC() = default;
+  using metaViewT::metaViewT;
 };
 
-class pShellDocBaseC : public pShellDocBaseRootC {
+class pShellDocBaseC : public metaViewT<pShellDocBaseC, pShellDocBaseRootC> {
  public:
-  using pShellDocBaseRootC::pShellDocBaseRootC;
-  pShellDocBaseC() = default;
-
-  static mzComStringC getClassKey() { return mzComStringC("DOCUMENT"); }
+  static constexpr const char* classKey = "DOCUMENT";
+  using metaViewT::metaViewT;
 
   // resolveDefaultNb stops after this many replacements, or once the text is longer than
   // kMaxDefaultNbLength characters, and answers the text as it stands then: a value that holds
@@ -93,23 +91,19 @@ class pShellDocBaseC : public pShellDocBaseRootC {
 };
 
 // The documents of check-in and check-out.
-class pShellDocCheckinC : public pShellDocBaseC {
+class pShellDocCheckinC : public metaViewT<pShellDocCheckinC, pShellDocBaseC> {
  public:
-  using pShellDocBaseC::pShellDocBaseC;
-  pShellDocCheckinC() = default;
+  using metaViewT::metaViewT;
 };
 
-class pShellDocCheckoutC : public pShellDocBaseC {
+class pShellDocCheckoutC : public metaViewT<pShellDocCheckoutC, pShellDocBaseC> {
  public:
-  using pShellDocBaseC::pShellDocBaseC;
-  pShellDocCheckoutC() = default;
+  using metaViewT::metaViewT;
 };
 
 // The member documents of a document.
-class pShellMemberSetC : public metaObjKeyContainerTemplateC<pShellDocBaseC> {
+class pShellMemberSetC : public metaViewT<pShellMemberSetC, metaObjKeyContainerTemplateC<pShellDocBaseC>> {
  public:
-  using metaObjKeyContainerTemplateC::metaObjKeyContainerTemplateC;
-  pShellMemberSetC() = default;
-
-  static mzComStringC getClassKey() { return mzComStringC("MEMBERS"); }
+  static constexpr const char* classKey = "MEMBERS";
+  using metaViewT::metaViewT;
 };

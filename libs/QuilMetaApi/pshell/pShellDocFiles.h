@@ -3,36 +3,33 @@
 #pragma once
 
 #include "QuilMetaApi/metaObjContainer.h"
+#include "QuilMetaApi/metaView.h"
 
 // The strings of a file list, in order.
 using pShellStringListT = pageMemC<mzComStringC, 8>;
 
 // Files the document uses.
-class pShellDocUsedFilesC : public metaObjListStrContainerC {
+class pShellDocUsedFilesC : public metaViewT<pShellDocUsedFilesC, metaObjListStrContainerC> {
  public:
-  using metaObjListStrContainerC::metaObjListStrContainerC;
-  pShellDocUsedFilesC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("USEDFILES"); }
+  static constexpr const char* classKey = "USEDFILES";
+  using metaViewT::metaViewT;
 };
 
 // Files check-out is to provide.
-class pShellDocWantFilesC : public metaObjListStrContainerC {
+class pShellDocWantFilesC : public metaViewT<pShellDocWantFilesC, metaObjListStrContainerC> {
  public:
-  using metaObjListStrContainerC::metaObjListStrContainerC;
-  pShellDocWantFilesC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("WANTFILES"); }
+  static constexpr const char* classKey = "WANTFILES";
+  using metaViewT::metaViewT;
 };
 
-class pShellDocBitmapsFilesC : public metaObjListStrContainerC {
+class pShellDocBitmapsFilesC : public metaViewT<pShellDocBitmapsFilesC, metaObjListStrContainerC> {
  public:
-  using metaObjListStrContainerC::metaObjListStrContainerC;
-  pShellDocBitmapsFilesC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("BITMAPS"); }
+  static constexpr const char* classKey = "BITMAPS";
+  using metaViewT::metaViewT;
 };
 
-class pShellDocViewNamesC : public metaObjListStrContainerC {
+class pShellDocViewNamesC : public metaViewT<pShellDocViewNamesC, metaObjListStrContainerC> {
  public:
-  using metaObjListStrContainerC::metaObjListStrContainerC;
-  pShellDocViewNamesC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("VIEWNAMES"); }
+  static constexpr const char* classKey = "VIEWNAMES";
+  using metaViewT::metaViewT;
 };

@@ -2,23 +2,21 @@
 // header belong to the check-in and check-out code; these views give the layout.
 #pragma once
 
+#include "QuilMetaApi/metaView.h"
 #include "QuilMetaApi/pshell/pShellBase.h"
 #include "QuilMetaApi/pshell/pShellDoc.h"
 
-class pShellGlobalHeaderC : public pShellBaseC {
+class pShellGlobalHeaderC : public metaViewT<pShellGlobalHeaderC, pShellBaseC> {
  public:
-  using pShellBaseC::pShellBaseC;
-  pShellGlobalHeaderC() = default;
-
-  static mzComStringC getClassKey() { return mzComStringC("HEADER"); }
+  static constexpr const char* classKey = "HEADER";
+  using metaViewT::metaViewT;
 };
 
-class pShellHeaderC : public pShellBaseC {
+class pShellHeaderC : public metaViewT<pShellHeaderC, pShellBaseC> {
  public:
-  using pShellBaseC::pShellBaseC;
-  pShellHeaderC() = default;
+  static constexpr const char* classKey = "CHECKINOUT";
+  using metaViewT::metaViewT;
 
-  static mzComStringC getClassKey() { return mzComStringC("CHECKINOUT"); }
   // A view on a new detached CHECKINOUT element, owning it when owns is set.
   static pShellHeaderC create(bool owns);
 

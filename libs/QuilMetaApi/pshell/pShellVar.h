@@ -6,13 +6,13 @@
 
 #include <cstdint>
 
+#include "QuilMetaApi/metaView.h"
 #include "QuilMetaApi/pshell/pShellBase.h"
 
 // The name and the value text that descriptions and values share.
-class pShellVarBaseC : public pShellBaseC {
+class pShellVarBaseC : public metaViewT<pShellVarBaseC, pShellBaseC> {
  public:
-  using pShellBaseC::pShellBaseC;
-  pShellVarBaseC() = default;
+  using metaViewT::metaViewT;
 
   // VARNAME and VARVALUE; "" when missing.
   mzComStringC getVarName(attrStateE& state = ATTRVALUEREF) const;
@@ -22,12 +22,10 @@ class pShellVarBaseC : public pShellBaseC {
 
 // A variable description. The check-in writers store type "Z" and precision 9 for numeric
 // variables and type "T" for texts.
-class pShellVarDescC : public pShellVarBaseC {
+class pShellVarDescC : public metaViewT<pShellVarDescC, pShellVarBaseC> {
  public:
-  using pShellVarBaseC::pShellVarBaseC;
-  pShellVarDescC() = default;
-
-  static mzComStringC getClassKey() { return mzComStringC("VAR"); }
+  static constexpr const char* classKey = "VAR";
+  using metaViewT::metaViewT;
 
   mzComStringC getVarType(attrStateE& state = ATTRVALUEREF) const;
   mzComStringC getVarUnit(attrStateE& state = ATTRVALUEREF) const;
@@ -42,12 +40,10 @@ class pShellVarDescC : public pShellVarBaseC {
 };
 
 // A current or tabled value of a variable.
-class pShellVarValueC : public pShellVarBaseC {
+class pShellVarValueC : public metaViewT<pShellVarValueC, pShellVarBaseC> {
  public:
-  using pShellVarBaseC::pShellVarBaseC;
-  pShellVarValueC() = default;
-
-  static mzComStringC getClassKey() { return mzComStringC("VAR"); }
+  static constexpr const char* classKey = "VAR";
+  using metaViewT::metaViewT;
 
   void setVarValue(const mzComStringC& value) const;
 };

@@ -4,56 +4,49 @@
 #pragma once
 
 #include "QuilMetaApi/metaObjContainer.h"
+#include "QuilMetaApi/metaView.h"
 #include "QuilMetaApi/pshell/pShellVar.h"
 
-class pShellVarDescSetBaseC : public metaObjKeyContainerTemplateC<pShellVarDescC> {
+class pShellVarDescSetBaseC
+    : public metaViewT<pShellVarDescSetBaseC, metaObjKeyContainerTemplateC<pShellVarDescC>> {
  public:
-  using metaObjKeyContainerTemplateC::metaObjKeyContainerTemplateC;
-  pShellVarDescSetBaseC() = default;
+  using metaViewT::metaViewT;
 
   // The first description in document order whose VARNAME equals name (with regard to case); a
   // view without node when none does. Reading VARNAME appends it to entries that lack it.
   pShellVarDescC findVar(const mzComStringC& name) const;
 };
 
-class pShellVariableSetC : public pShellVarDescSetBaseC {
+class pShellVariableSetC : public metaViewT<pShellVariableSetC, pShellVarDescSetBaseC> {
  public:
-  using pShellVarDescSetBaseC::pShellVarDescSetBaseC;
-  pShellVariableSetC() = default;
-
-  static mzComStringC getClassKey() { return mzComStringC("VARIABLES"); }
+  static constexpr const char* classKey = "VARIABLES";
+  using metaViewT::metaViewT;
 };
 
-class pShellVarValueSetBaseC : public metaObjKeyContainerTemplateC<pShellVarValueC> {
+class pShellVarValueSetBaseC
+    : public metaViewT<pShellVarValueSetBaseC, metaObjKeyContainerTemplateC<pShellVarValueC>> {
  public:
-  using metaObjKeyContainerTemplateC::metaObjKeyContainerTemplateC;
-  pShellVarValueSetBaseC() = default;
+  using metaViewT::metaViewT;
 
   // As pShellVarDescSetBaseC::findVar, over the values.
   pShellVarValueC findVar(const mzComStringC& name) const;
 };
 
-class pShellCurVarSetC : public pShellVarValueSetBaseC {
+class pShellCurVarSetC : public metaViewT<pShellCurVarSetC, pShellVarValueSetBaseC> {
  public:
-  using pShellVarValueSetBaseC::pShellVarValueSetBaseC;
-  pShellCurVarSetC() = default;
-
-  static mzComStringC getClassKey() { return mzComStringC("CURVARSET"); }
+  static constexpr const char* classKey = "CURVARSET";
+  using metaViewT::metaViewT;
 };
 
 // One value set of the table.
-class pShellVarTabLineC : public pShellVarValueSetBaseC {
+class pShellVarTabLineC : public metaViewT<pShellVarTabLineC, pShellVarValueSetBaseC> {
  public:
-  using pShellVarValueSetBaseC::pShellVarValueSetBaseC;
-  pShellVarTabLineC() = default;
-
-  static mzComStringC getClassKey() { return mzComStringC("VARSET"); }
+  static constexpr const char* classKey = "VARSET";
+  using metaViewT::metaViewT;
 };
 
-class pShellVarTableC : public metaObjKeyContainerTemplateC<pShellVarTabLineC> {
+class pShellVarTableC : public metaViewT<pShellVarTableC, metaObjKeyContainerTemplateC<pShellVarTabLineC>> {
  public:
-  using metaObjKeyContainerTemplateC::metaObjKeyContainerTemplateC;
-  pShellVarTableC() = default;
-
-  static mzComStringC getClassKey() { return mzComStringC("VARSETTABLE"); }
+  static constexpr const char* classKey = "VARSETTABLE";
+  using metaViewT::metaViewT;
 };

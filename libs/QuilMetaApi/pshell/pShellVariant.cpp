@@ -2,10 +2,6 @@
 
 pShellVariantC pShellVariantC::create(bool owns) { return createView<pShellVariantC>(owns); }
 
-bool pShellVariantC::isValidClass(metaTreePtrT node) {
-  return metaObjectC(node, false).isValidClass(getClassKey());
-}
-
 mzComStringC pShellVariantC::getVarName(attrStateE& state) const { return getStrAttr("VARNAME", state); }
 mzComStringC pShellVariantC::getVarValue(attrStateE& state) const { return getStrAttr("VARVALUE", state); }
 void pShellVariantC::setVarName(const mzComStringC& name) const { setStrAttr("VARNAME", name); }

@@ -5,21 +5,18 @@
 #include <cstdint>
 
 #include "QuilMetaApi/metaObjContainer.h"
+#include "QuilMetaApi/metaView.h"
 #include "QuilMetaApi/pshell/pShellBase.h"
 
-class pShellVariantC : public pShellBaseC {
+class pShellVariantC : public metaViewT<pShellVariantC, pShellBaseC> {
  public:
-  using pShellBaseC::pShellBaseC;
-  pShellVariantC() = default;
+  static constexpr const char* classKey = "VARIANT";
+  using metaViewT::metaViewT;
 
-  static mzComStringC getClassKey() { return mzComStringC("VARIANT"); }
   // A view on a new detached VARIANT element; with owns the view releases it, without it the
   // caller must link the node into a tree.
   static pShellVariantC create(bool owns);
   // The node is a key node named VARIANT (false for no node or a node that is no key node).
-  static bool isValidClass(metaTreePtrT node);
-  bool isValidClass() const { return isValidClass(getThis()); }
-  using metaObjectVirtualDataBaseC::isValidClass;
 
   mzComStringC getVarName(attrStateE& state = ATTRVALUEREF) const;
   mzComStringC getVarValue(attrStateE& state = ATTRVALUEREF) const;
@@ -27,12 +24,11 @@ class pShellVariantC : public pShellBaseC {
   void setVarValue(const mzComStringC& value) const;
 };
 
-class pShellVariantsC : public metaObjKeyContainerTemplateC<pShellVariantC> {
+class pShellVariantsC : public metaViewT<pShellVariantsC, metaObjKeyContainerTemplateC<pShellVariantC>> {
  public:
-  using metaObjKeyContainerTemplateC::metaObjKeyContainerTemplateC;
-  pShellVariantsC() = default;
+  static constexpr const char* classKey = "VARIANTS";
+  using metaViewT::metaViewT;
 
-  static mzComStringC getClassKey() { return mzComStringC("VARIANTS"); }
   // The entry that holds the pair afterwards. An entry with that name and value is kept where it
   // is when replace is 0, and moved to the end of the list otherwise; a new pair is appended.
   pShellVariantC addVariant(const mzComStringC& name, const mzComStringC& value, int32_t replace) const;

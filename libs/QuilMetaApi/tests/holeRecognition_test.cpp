@@ -14,6 +14,7 @@
 #include "QuilMetaApi/m3d/m3dDetailLevel.h"
 #include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/m3d/m3dDrilling.h"
+#include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/metaStoreOps.h"
 #include "m3dTestSupport.h"
 #include "metaTestSupport.h"

@@ -5,10 +5,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "QuilMetaApi/m3d/m3dAssembly.h"
 #include "QuilMetaApi/m3d/m3dBaseObj.h"
 #include "QuilMetaApi/m3d/m3dDocAttr.h"
 #include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/m3d/m3dMate.h"
+#include "QuilMetaApi/m3d/m3dPart.h"
+#include "QuilMetaApi/m3d/m3dToolDocument.h"
 #include "QuilMetaApi/metaClassRegistry.h"
 #include "QuilMetaApi/metaStoreOps.h"
 #include "metaTestSupport.h"

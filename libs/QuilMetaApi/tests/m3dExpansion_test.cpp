@@ -11,8 +11,12 @@
 
 #include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/m3d/m3dDrilling.h"
+#include "QuilMetaApi/m3d/m3dFeatBody.h"
 #include "QuilMetaApi/m3d/m3dFeature.h"
+#include "QuilMetaApi/m3d/m3dFeatureCollection.h"
+#include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/m3d/m3dPattern.h"
+#include "QuilMetaApi/m3d/m3dPatternExpansion.h"
 #include "QuilMetaApi/m3d/m3dSketch.h"
 #include "QuilMetaApi/metaStoreOps.h"
 #include "m3dLogSupport.h"
@@ -121,7 +125,7 @@ TEST(m3dFeatPatternC, ResolveGivesTheExpectedPartThroughEveryEntryPoint) {
       EXPECT_EQ(bodiesWithoutSketch(p.items), unbuilt) << what;
       const std::vector<std::string> expected =
           *c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{};
-      EXPECT_EQ(log.messages("m3dDrillingExpansion.cpp"), expected) << what;
+      EXPECT_EQ(log.messages("m3dPatternExpansion.cpp"), expected) << what;
     }
   }
 }

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "QuilMetaApi/m3d/m3dDocument.h"
+#include "QuilMetaApi/m3d/m3dFeatureCollection.h"
+#include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/m3d/m3dShape.h"
 #include "QuilMetaApi/m3d/m3dSketch.h"
 #include "QuilMetaApi/m3dgeom/cosmeticThread.h"

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "QuilMetaApi/mesh/mMeshAsm.h"
+#include "QuilMetaApi/mesh/mMeshDocument.h"
+#include "QuilMetaApi/mesh/mMeshPart.h"
+#include "QuilMetaApi/mesh/mMeshSize.h"
 #include "QuilMetaApi/metaClassRegistry.h"
 #include "meshTestSupport.h"
 #include "metaTestSupport.h"

@@ -8,7 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "QuilMetaApi/mesh/mMeshDocument.h"
+#include "QuilMetaApi/mesh/mMeshLists.h"
 #include "QuilMetaApi/mesh/mMeshPart.h"
+#include "QuilMetaApi/mesh/mMeshPatch.h"
+#include "QuilMetaApi/mesh/mMeshSize.h"
+#include "QuilMetaApi/mesh/mMeshThread.h"
 #include "QuilMetaApi/metaClassRegistry.h"
 #include "meshTestSupport.h"
 #include "metaTestSupport.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "QuilMetaApi/m2d/m2dShape.h"
-#include "QuilMetaApi/m3d/m3dDocument.h"
+#include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/metaObjValue.h"
 #include "metaTestSupport.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "QuilMetaApi/m3d/m3dDetailLevel.h"
-#include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/m3d/m3dDrilling.h"
 #include "QuilMetaApi/m3d/m3dMate.h"
+#include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/mbase/mBaseIntCrv2d.h"
 #include "QuilMetaApi/pageMem.h"
 #include "metaTestSupport.h"

@@ -487,7 +487,7 @@ void engineC::reset() {
   stop();
   std::vector<classObjectS> classObjects;
   std::vector<std::shared_ptr<factoryS>> factories;
-  std::vector<runningS> running;
+  std::deque<runningS> running;
   refT<mzIUnknown> framework;
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);

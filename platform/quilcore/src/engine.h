@@ -134,8 +134,9 @@ class engineC final : public mzIComEngine, public mzIComEngineFactory, public mz
   std::vector<classObjectS> classObjects_;
   std::vector<std::shared_ptr<factoryS>> factories_;
   std::deque<int32_t> changeCounters_;
-  std::vector<hostClassS> hostClasses_;
-  std::vector<runningS> running_objects_;
+  // Revoked mostly in the order of registration: a deque takes the first off in constant time.
+  std::deque<hostClassS> hostClasses_;
+  std::deque<runningS> running_objects_;
   std::vector<moduleS> modules_;
   refT<mzIUnknown> framework_;
   std::map<mzIIDS, mzIIDS, iidLessS> marshalEntries_;

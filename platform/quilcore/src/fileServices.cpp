@@ -15,6 +15,7 @@
 #include "staticService.h"
 #include "stringText.h"
 #include "valueHandles.h"
+#include "win32/regularFile.h"
 
 namespace quilcore {
 
@@ -121,7 +122,10 @@ class fileServiceC final : public quilcore::staticServiceT<mzIFileService> {
     if (!file || !opened) return 1;
     closeFile(*file);
     const int flags = openFlags(mode);
-    if (flags >= 0 && !file->path.empty()) file->fd = ::open(file->path.c_str(), flags, 0666);
+    // Regular files only: opening a FIFO or a device would block, or read and write no file.
+    int error = 0;
+    if (flags >= 0 && !file->path.empty())
+      file->fd = win32::openRegularFile(file->path.c_str(), flags, 0666, error);
     *opened = file->fd >= 0 ? 1 : 0;
     return 0;
   }

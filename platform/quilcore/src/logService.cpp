@@ -9,6 +9,9 @@
 //   [exception] <file>:<line>: <description of the exception being handled>
 // Line breaks inside a text are written as \n, so every entry is one line.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -20,11 +23,14 @@
 #include <string>
 #include <vector>
 
+#include "engineJournal.h"
 #include "quilcore/mzILogService.h"
 #include "quilcore/quilcoreExport.h"
 #include "quilcore/quilcoreLogControl.h"
 #include "staticService.h"
 #include "stringText.h"
+#include "valueHandles.h"
+#include "win32/regularFile.h"
 
 namespace {
 
@@ -79,9 +85,7 @@ std::string describeCurrentException() {
 class logServiceC final : public quilcore::staticServiceT<mzILogService> {
  public:
   logServiceC() { reset(); }
-  ~logServiceC() {
-    if (file_) std::fclose(file_);
-  }
+  ~logServiceC() { closeOutput(); }
 
   unsigned registerChannel(mzLogChannelS* channel) override {
     if (!channel) return 1;
@@ -131,8 +135,12 @@ class logServiceC final : public quilcore::staticServiceT<mzILogService> {
 
   unsigned exceptionEntry(const char* file, int32_t line) override {
     std::string entry = "[exception] " + place(file, line) + ": ";
-    writeEscaped(entry, describeCurrentException());
+    const std::string description = describeCurrentException();
+    writeEscaped(entry, description);
     write(entry);
+    // Made inside a handler: the caller stopped an exception. Its module is the one whose code
+    // called this entry.
+    if (std::current_exception()) noteFault(__builtin_return_address(0), description);
     return 0;
   }
 
@@ -140,7 +148,7 @@ class logServiceC final : public quilcore::staticServiceT<mzILogService> {
   unsigned setMode(int32_t mode) override {
     if (mode == 0) {
       std::lock_guard<std::mutex> lock(mutex_);
-      std::fflush(output());
+      std::fflush(stderr);  // a log file is written unbuffered
     }
     return 0;
   }
@@ -209,6 +217,12 @@ class logServiceC final : public quilcore::staticServiceT<mzILogService> {
     return static_cast<int32_t>(channels_.size());
   }
 
+  void setFaultObserver(quilcoreFaultObserverF observer, void* context) {
+    std::lock_guard<std::mutex> lock(observerMutex_);
+    faultObserver_ = observer;
+    faultContext_ = context;
+  }
+
  private:
   static constexpr uint32_t registeredMark = 0x4c4f4721;  // "LOG!"
 
@@ -261,24 +275,56 @@ class logServiceC final : public quilcore::staticServiceT<mzILogService> {
     channels_.swap(kept);
   }
 
-  bool openOutput(const char* path) {
-    if (file_) std::fclose(file_);
-    file_ = nullptr;
-    if (!path) return true;
-    file_ = std::fopen(path, "a");
-    if (!file_)
-      std::fprintf(stderr, "QuilCore log service: cannot open \"%s\"; using standard error\n", path);
-    return file_ != nullptr;
+  void closeOutput() {
+    if (file_ >= 0) ::close(file_);
+    file_ = -1;
+    filePath_.clear();
   }
 
-  std::FILE* output() const { return file_ ? file_ : stderr; }
+  // Entries are appended to a regular file only: a FIFO or a device named by the setting would
+  // block the process or take the entries as commands.
+  bool openOutput(const char* path) {
+    closeOutput();
+    if (!path) return true;
+    int error = 0;
+    file_ = win32::openRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, 0666, error);
+    if (file_ < 0) {
+      std::fprintf(stderr, "QuilCore log service: cannot open \"%s\": %s; using standard error\n", path,
+                   win32::reasonText(error));
+      return false;
+    }
+    filePath_ = path;
+    return true;
+  }
 
+  // The observer is called outside the lock: it may log in turn.
+  void noteFault(const void* caller, const std::string& description) {
+    quilcoreFaultObserverF observer = nullptr;
+    void* context = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(observerMutex_);
+      observer = faultObserver_;
+      context = faultContext_;
+    }
+    if (observer) observer(context, quilcore::moduleNameOf(caller).c_str(), description.c_str());
+  }
+
+  // A log file that stops taking entries (a full disk) is said once; this entry and the later
+  // ones go to standard error instead of vanishing.
   void write(std::string& entry) {
     entry += '\n';
     std::lock_guard<std::mutex> lock(mutex_);
-    std::FILE* out = output();
-    std::fwrite(entry.data(), 1, entry.size(), out);
-    std::fflush(out);
+    if (file_ >= 0) {
+      errno = 0;
+      const size_t written = quilcore::writeBytes(file_, entry.data(), entry.size());
+      if (written == entry.size()) return;
+      const int error = errno != 0 ? errno : EIO;
+      std::fprintf(stderr, "QuilCore log service: cannot write \"%s\": %s; using standard error\n",
+                   filePath_.c_str(), win32::reasonText(error));
+      closeOutput();  // the whole entry goes to standard error, also when a part was written
+    }
+    std::fwrite(entry.data(), 1, entry.size(), stderr);
+    std::fflush(stderr);
   }
 
   std::mutex mutex_;
@@ -287,7 +333,11 @@ class logServiceC final : public quilcore::staticServiceT<mzILogService> {
   std::vector<mzLogChannelS*> channels_;
   std::atomic<bool> tracing_{false};
   std::atomic<bool> messages_{false};
-  std::FILE* file_ = nullptr;
+  int file_ = -1;  // the log file, or -1: standard error
+  std::string filePath_;
+  std::mutex observerMutex_;
+  quilcoreFaultObserverF faultObserver_ = nullptr;
+  void* faultContext_ = nullptr;
 };
 
 // Destroyed when the library is unloaded; the base library stops using the core's services
@@ -305,6 +355,7 @@ const quilcoreLogControlS controlTable = {
     [](const char* path) { return logService().setOutputFile(path); },
     [] { logService().reset(); },
     [] { return logService().registeredChannels(); },
+    [](quilcoreFaultObserverF observer, void* context) { logService().setFaultObserver(observer, context); },
 };
 
 }  // namespace

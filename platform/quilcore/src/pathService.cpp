@@ -16,6 +16,7 @@
 #include "quilcore/quilcoreExport.h"
 #include "stringText.h"
 #include "valueHandles.h"
+#include "win32/regularFile.h"
 #include "win32/sysinfoapi.h"
 
 namespace quilcore {
@@ -109,7 +110,9 @@ bool statOf(const std::string& path, struct stat& info) {
 }
 
 bool copyRegularFile(const std::string& from, const std::string& to) {
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  // Regular files only, opened without waiting: a FIFO at either end would block the copy.
+  int error = 0;
+  const int in = win32::openRegularFile(from.c_str(), O_RDONLY, 0, error);
   if (in < 0) return false;
   struct stat source {};
   struct stat target {};
@@ -119,7 +122,7 @@ bool copyRegularFile(const std::string& from, const std::string& to) {
     done = false;
   int out = -1;
   if (done) {
-    out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, source.st_mode & 0777);
+    out = win32::openRegularFile(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, source.st_mode & 0777, error);
     done = out >= 0;
   }
   char buffer[65536];

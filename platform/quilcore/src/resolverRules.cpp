@@ -7,6 +7,7 @@
 #include <iterator>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "textcodec/utf8.h"
@@ -65,6 +66,17 @@ std::optional<referenceS> nextReference(const std::wstring& text, size_t at) {
   return std::nullopt;
 }
 
+// A variable's resolved value longer than this is cut there.
+constexpr size_t maxValueChars = 64 * 1024;
+// Once a resolution has looked up this many names, or scanned and written this many characters,
+// the references left stay as written: values that refer to each other many times over end
+// quickly in bounded memory.
+constexpr size_t maxLookups = 1024;
+constexpr size_t maxCharacters = 256 * maxValueChars;
+// What a reference found in a value counts against the characters.
+constexpr size_t referenceCharacters = 32;
+
+// One resolution; each bound met is said once, on standard error.
 class resolverC {
  public:
   resolverC(uint32_t bits, std::span<const sourceS> sources) {
@@ -73,27 +85,84 @@ class resolverC {
     }
   }
 
-  // Each reference of the text replaced where it stands.
-  std::wstring substitute(const std::wstring& text) {
+  // Each reference of the text replaced where it stands; a name met twice is looked up once. The
+  // value of a variable (owner; null for a text) is cut at maxValueChars.
+  std::wstring substitute(const std::wstring& text, const std::wstring* owner = nullptr) {
+    const size_t limit = owner ? maxValueChars : std::wstring::npos;
     std::wstring out;
+    bool cut = false;
+    auto append = [&](const std::wstring& part, size_t from, size_t count) {
+      count = std::min(count, part.size() - from);
+      if (out.size() + count > limit) {
+        count = limit - out.size();
+        cut = true;
+      }
+      out.append(part, from, count);
+      spend(count);
+    };
+    std::unordered_map<std::wstring, std::optional<std::wstring>> seen;
     size_t done = 0;
-    for (auto ref = nextReference(text, 0); ref; ref = nextReference(text, ref->end)) {
-      out.append(text, done, ref->begin - done);
+    for (auto ref = nextReference(text, 0); ref && !cut; ref = nextReference(text, ref->end)) {
+      append(text, done, ref->begin - done);
       done = ref->end;
+      if (cut) break;
       if (std::find(resolving_.begin(), resolving_.end(), ref->name) != resolving_.end()) continue;
-      std::wstring value;
-      if (resolvedValue(ref->name, value)) {
-        out += value;
+      auto known = seen.find(ref->name);
+      if (known == seen.end()) {
+        if (lookupsLeft_ == 0 || charactersLeft_ == 0) {
+          saySpent(ref->name);
+          append(text, ref->begin, ref->end - ref->begin);
+          continue;
+        }
+        std::wstring value;
+        const bool found = resolvedValue(ref->name, value);
+        known = seen.emplace(ref->name, found ? std::optional<std::wstring>(std::move(value)) : std::nullopt)
+                    .first;
+      }
+      if (known->second) {
+        append(*known->second, 0, std::wstring::npos);
       } else {
-        out.append(text, ref->begin, ref->end - ref->begin);
+        append(text, ref->begin, ref->end - ref->begin);
       }
     }
-    out.append(text, done);
+    if (!cut) append(text, done, std::wstring::npos);
+    if (cut && !cutSaid_) {
+      cutSaid_ = true;
+      std::fprintf(stderr,
+                   "installation variable %s is longer than %zu characters when resolved and is cut\n",
+                   localOf(*owner).c_str(), maxValueChars);
+    }
     return out;
   }
 
  private:
-  bool lookUp(const std::wstring& name, std::wstring& value) const {
+  static std::string localOf(const std::wstring& text) {
+    std::string out;
+    textcodec::utf8::appendEncoded(out, text.data(), text.size());
+    return out;
+  }
+
+  bool spend(size_t characters) {
+    if (characters > charactersLeft_) {
+      charactersLeft_ = 0;
+      return false;
+    }
+    charactersLeft_ -= characters;
+    return true;
+  }
+
+  void saySpent(const std::wstring& name) {
+    if (spentSaid_) return;
+    spentSaid_ = true;
+    std::fprintf(
+        stderr,
+        "installation variable %s is not resolved: the resolution needs more than %zu lookups or %zu "
+        "characters of work\n",
+        localOf(name).c_str(), maxLookups, maxCharacters);
+  }
+
+  bool lookUp(const std::wstring& name, std::wstring& value) {
+    --lookupsLeft_;
     for (sourceF source : sources_) {
       value.clear();
       if (source(name, value)) return true;
@@ -109,7 +178,14 @@ class resolverC {
     resolving_.push_back(name);
     constexpr int maxPasses = 64;
     for (int pass = 0; pass < maxPasses; ++pass) {
-      std::wstring next = substitute(value);
+      size_t references = 0;
+      for (auto ref = nextReference(value, 0); ref; ref = nextReference(value, ref->end)) ++references;
+      if (references == 0) break;
+      if (!spend(value.size() + references * referenceCharacters)) {
+        saySpent(name);
+        break;
+      }
+      std::wstring next = substitute(value, &name);
       if (next == value) break;
       value = std::move(next);
     }
@@ -119,6 +195,10 @@ class resolverC {
 
   std::vector<sourceF> sources_;
   std::vector<std::wstring> resolving_;  // outermost first
+  size_t lookupsLeft_ = maxLookups;
+  size_t charactersLeft_ = maxCharacters;
+  bool cutSaid_ = false;
+  bool spentSaid_ = false;
 };
 
 // ---- start.env ----------------------------------------------------------------------------

@@ -32,7 +32,9 @@ struct sourceS {
 // The text with its references resolved from the sources whose bits are set, asked in the order
 // of the table. A found value has its own references resolved in passes (at most 64) until it no
 // longer changes; a reference to a variable being resolved stands for nothing, one that no source
-// knows stays as written. Names are runs of letters, "_" and the digits 0 to 8.
+// knows stays as written. Names are runs of letters, "_" and the digits 0 to 8. A resolved value
+// longer than 65536 characters is cut there; after 1024 lookups, or 16 Mi characters scanned and
+// written, the references left stay as written. Each bound met is said on standard error.
 std::wstring resolve(const std::wstring& text, uint32_t bits, std::span<const sourceS> sources);
 
 // Variables whose names are compared without regard to case.

@@ -1,15 +1,19 @@
 #include "win32/fileapi.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "win32/handles.h"
+#include "win32/libloader.h"
 #include "win32/memoryapi.h"
 #include "win32/processenv.h"
 
@@ -114,12 +118,100 @@ TEST(fileApi, OwnerOnlyWritableIsTheRegularFileOfItsOwnerThatOthersCannotWrite) 
     EXPECT_EQ(IsFileOwnerOnlyWritable(file), c.trusted) << std::oct << c.mode;
     CloseHandle(file);
   }
-  const HANDLE folder =
-      CreateFileA(testFolder().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(folder, INVALID_HANDLE_VALUE);
+  // CreateFile opens no folder; a handle of one made otherwise is no regular file either.
+  const HANDLE folder = win32::fileHandle(::open(testFolder().c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_GE(win32::fdOf(folder), 0);
   EXPECT_FALSE(IsFileOwnerOnlyWritable(folder));  // not a regular file
   CloseHandle(folder);
   EXPECT_FALSE(IsFileOwnerOnlyWritable(nullptr));
+}
+
+// Only regular files are opened, judged by the file opened, whatever the access; the open of a
+// device or a kernel file does not wait. (FIFOs are the child-process cases of the runtime's
+// tests: a FIFO that was opened waiting would stop this program.)
+TEST(fileApi, OpensOnlyRegularFiles) {
+  const std::string folder = testFolder();
+  const std::string plain = folder + "/plain.txt";
+  std::ofstream(plain) << "x";
+  struct caseS {
+    std::string path;
+    DWORD access, disposition, error;  // error 0: opened
+  } cases[] = {
+      {plain, GENERIC_READ, OPEN_EXISTING, 0},
+      {plain, FILE_APPEND_DATA, OPEN_ALWAYS, 0},
+      {folder, GENERIC_READ, OPEN_EXISTING, ERROR_ACCESS_DENIED},
+      {folder, FILE_APPEND_DATA, OPEN_ALWAYS, ERROR_ACCESS_DENIED},
+      {"/dev/null", GENERIC_READ, OPEN_EXISTING, ERROR_BAD_FILE_TYPE},
+      {"/dev/full", FILE_APPEND_DATA, OPEN_ALWAYS, ERROR_BAD_FILE_TYPE},
+      {"/dev/zero", GENERIC_WRITE, CREATE_ALWAYS, ERROR_BAD_FILE_TYPE},
+      {"/proc/self/status", GENERIC_READ, OPEN_EXISTING, ERROR_BAD_FILE_TYPE},
+      {"/proc/self/comm", FILE_APPEND_DATA, OPEN_ALWAYS, ERROR_BAD_FILE_TYPE},
+      {"/sys/kernel/mm/transparent_hugepage/enabled", GENERIC_READ, OPEN_EXISTING, ERROR_BAD_FILE_TYPE},
+  };
+  for (const caseS& c : cases) {
+    if (c.path.starts_with("/sys/") && ::access(c.path.c_str(), F_OK) != 0) continue;
+    SetLastError(0);
+    const HANDLE file =
+        CreateFileA(c.path.c_str(), c.access, FILE_SHARE_READ, nullptr, c.disposition, 0, nullptr);
+    if (c.error == 0) {
+      EXPECT_NE(file, INVALID_HANDLE_VALUE) << c.path;
+      CloseHandle(file);
+      continue;
+    }
+    EXPECT_EQ(file, INVALID_HANDLE_VALUE) << c.path;
+    EXPECT_EQ(GetLastError(), c.error) << c.path;
+  }
+  EXPECT_EQ(contentsOf(plain), "x");
+}
+
+TEST(fileApi, OwnedByCurrentUserIsTheCallersFileOnly) {
+  const std::string path = testFolder() + "/owned.txt";
+  std::remove(path.c_str());
+  const HANDLE file = openForAppend(path);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(IsFileOwnedByCurrentUser(file));
+  if (::geteuid() == 0) {  // only root can give a file away; root's own rule is the same
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(IsFileOwnedByCurrentUser(file));
+  }
+  CloseHandle(file);
+  EXPECT_FALSE(IsFileOwnedByCurrentUser(nullptr));
+  EXPECT_FALSE(IsFileOwnedByCurrentUser(GetCurrentProcess()));
+}
+
+TEST(fileApi, FormatMessageGivesTheTextOfEachCodeOfTheFileCalls) {
+  const std::pair<DWORD, const char*> cases[] = {
+      {ERROR_FILE_NOT_FOUND, "No such file or directory"},
+      {ERROR_ACCESS_DENIED, "Permission denied"},
+      {ERROR_FILE_EXISTS, "File exists"},
+      {ERROR_DISK_FULL, "No space left on device"},
+      {ERROR_FILE_TOO_LARGE, "File too large"},
+      {ERROR_BAD_FILE_TYPE, "Not a regular file"},
+      {ERROR_CANT_RESOLVE_FILENAME, "Too many levels of symbolic links"},
+      {ERROR_FROM_ERRNO_BIT | EIO, "Input/output error"},
+  };
+  constexpr DWORD system = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+  for (const auto& [code, text] : cases) {
+    char buffer[128] = {};
+    EXPECT_EQ(FormatMessageA(system, nullptr, code, 0, buffer, sizeof buffer, nullptr), std::strlen(text))
+        << code;
+    EXPECT_STREQ(buffer, text) << code;
+  }
+  char small[4];
+  EXPECT_EQ(FormatMessageA(system, nullptr, ERROR_DISK_FULL, 0, small, sizeof small, nullptr), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  char buffer[128];
+  EXPECT_EQ(FormatMessageA(system, nullptr, 12345, 0, buffer, sizeof buffer, nullptr), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_MR_MID_NOT_FOUND);
+  EXPECT_EQ(FormatMessageA(0, nullptr, ERROR_DISK_FULL, 0, buffer, sizeof buffer, nullptr), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+// A module named by a path that is no regular file is refused before the loader opens it.
+TEST(libLoader, RefusesAModuleThatIsNoRegularFile) {
+  EXPECT_EQ(LoadLibraryExW(L"/dev/null", nullptr, 0), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+  EXPECT_EQ(win32::libraryLoadStats().lastError, "/dev/null: Not a regular file");
 }
 
 TEST(fileApi, LocksOfTwoHandlesConflictUntilTheFirstIsReleased) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "QuilCore/loader/mzComLastError.h"
 #include "hostTestSupport.h"
 
 namespace {
@@ -37,18 +38,34 @@ TEST_F(hostSimulationTest, AnExportWritesItsTargetAndARuleRunsDuringIt) {
   mzIDispatchC part = mzIDispatchC::createObject("test.part");
   const std::filesystem::path target = std::filesystem::path(QUIL_TEST_BIN_DIR) / "hostexport.out";
   std::filesystem::remove(target);
+  // An export whose target is no text writes nothing, not a file named after the value.
+  const std::filesystem::path numbered = std::filesystem::current_path() / "7";
+  std::filesystem::remove(numbered);
   const struct {
-    std::string path;
+    const char* what;
+    mzComVariantC target;
     unsigned status;
-  } exports[] = {{target.string(), 0}, {(target / "inside").string(), hostWriteFailed}};
+    std::string error;  // the description of the caller's last error; empty: none
+  } exports[] = {
+      {"a file", mzComVariantC(target.c_str()), 0, ""},
+      {"a file inside a file", mzComVariantC((target / "inside").c_str()), hostWriteFailed,
+       "cannot write " + (target / "inside").string()},
+      {"an integer", mzComVariantC(int32_t{7}), hostTypeMismatch,
+       "WRITE: the last argument of 'Export' names no file (a text is needed)"},
+  };
   for (const auto& e : exports) {
-    SCOPED_TRACE(e.path);
+    SCOPED_TRACE(e.what);
     mzComVariantArrayC arguments;
     arguments.append(mzComVariantC());
-    arguments.append(mzComVariantC(e.path.c_str()));
+    arguments.append(e.target);
     mzComVariantC result;
     EXPECT_EQ(part.invoke(mzComStringC("Export"), arguments, result), e.status);
+    if (e.error.empty()) continue;
+    mzComStringC error;
+    EXPECT_TRUE(mzComGetLastErrorText(error));
+    EXPECT_NE(error.toStdString().find("\n" + e.error), std::string::npos) << error.toStdString();
   }
+  EXPECT_FALSE(std::filesystem::exists(numbered));
   std::ifstream written(target);
   std::string text;
   std::getline(written, text);

@@ -1,6 +1,7 @@
 // A plug-in module for the tests of module-wide state: it exports a few test hooks (a real
 // plug-in exports nothing) that report what its own copy of the base library holds.
 #include <atomic>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,6 +53,15 @@ SAMPLE_EXPORT void sampleRegisterCleanups() {
 
 SAMPLE_EXPORT void sampleRunOwnCleanups() {
   mzRunGlobalCleanupFor(reinterpret_cast<const void*>(&sampleBaseName));
+}
+
+bool throwingCleanup() { throw std::runtime_error(std::string(SAMPLE_MODULE_NAME) + " cleanup failed"); }
+
+// Registers a cleanup that throws between two that record, for the unload.
+SAMPLE_EXPORT void sampleRegisterThrowingCleanup() {
+  mzRegisterGlobalCleanup(&recordCleanup<2>, 2);
+  mzRegisterGlobalCleanup(&throwingCleanup, 1);
+  mzRegisterGlobalCleanup(&recordCleanup<0>, 0);
 }
 
 // A callback living in this module, for another module's cleanup list.

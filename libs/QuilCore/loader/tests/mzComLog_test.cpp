@@ -4,14 +4,17 @@
 #include "QuilCore/loader/mzComLog.h"
 
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "QuilCadSystem/mzGlobalCleanup.h"
+#include "QuilCadSystem/mzRuntimeLog.h"
 #include "QuilCore/loader/mzComPtr.h"
 #include "QuilCore/loader/mzComString.h"
 #include "QuilCore/loader/mzResolveText.h"
@@ -301,6 +304,45 @@ TEST_F(LogServiceTest, MessagesAndExceptionEntries) {
   EXPECT_EQ(lines[0], "[message] util.cpp:12: FileExists:/tmp/a=1");
   EXPECT_EQ(lines[1], "[message] util.cpp:13: two\\nlines");
   EXPECT_EQ(lines[2], "[exception] " + placeOf(here) + ": disk full");
+}
+
+// A fault (an exception stopped at the module's edge) is an exception entry and a failure entry
+// that names the module; the service hands each exception entry made inside a handler, with the
+// module whose code made it, to its fault observer, whatever the thresholds are.
+TEST_F(LogServiceTest, AFaultNamesTheModuleAndReachesTheFaultObserver) {
+  std::vector<std::pair<std::string, std::string>> faults;
+  log_->setFaultObserver(
+      [](void* context, const char* module, const char* description) {
+        static_cast<std::vector<std::pair<std::string, std::string>>*>(context)->emplace_back(module,
+                                                                                              description);
+      },
+      &faults);
+  const mzSourceLocation outside = mzSourceLocation::current();
+  mzLogException(outside);  // outside a handler: no fault
+  struct caseS {
+    int32_t threshold;
+    bool written;
+  } cases[] = {{mzLogLevelFailure, true}, {mzLogChannelOff, false}};
+  for (const caseS& c : cases) {
+    log_->setChannelThreshold(mzComModuleFaultChannel, c.threshold);
+    try {
+      throw std::runtime_error("listener failed");
+    } catch (...) {
+      mzRuntimeLogFault("a test call");
+    }
+  }
+  log_->setFaultObserver(nullptr, nullptr);
+  const std::vector<std::string> lines = entries();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "[exception] " + placeOf(outside) + ": no exception is being handled");
+  const std::string text = "QuilCore_loader_tests: a test call failed with an exception: listener failed";
+  EXPECT_TRUE(contains(lines[1], "[exception] ") && contains(lines[1], ": listener failed")) << lines[1];
+  EXPECT_EQ(lines[2].rfind("[channel] tavorin.libs.QuilCore.mzcom.module 30000 ", 0), 0u) << lines[2];
+  EXPECT_TRUE(contains(lines[2], ": " + text)) << lines[2];
+  EXPECT_TRUE(contains(lines[3], "[exception] ") && contains(lines[3], ": listener failed")) << lines[3];
+  // The service names the program as it was started (a link to the test program here).
+  const std::pair<std::string, std::string> fault{program_invocation_short_name, "listener failed"};
+  EXPECT_EQ(faults, (std::vector<std::pair<std::string, std::string>>{fault, fault}));
 }
 
 // Every form of the log client writes its entries at the file and line of its call here, not at

@@ -230,6 +230,37 @@ TEST_F(ServerStateTest, AThrowingListenerIsPassedOverAndCanBeDestroyedOnAnotherT
   }
 }
 
+// A registration object made while its list runs gets its server init in its constructor; an
+// exception from that call stops there: the object is made, stays linked and gets its server done.
+TEST_F(ServerStateTest, AnExceptionFromTheServerInitOfAConstructorStopsInTheConstructor) {
+  class throwingRegistrationC : public mzComServerStateEventC {
+   public:
+    throwingRegistrationC(mzComServerStateListS& list, Log& log)
+        : mzComServerStateEventC(3, &list), log_(log) {
+      init();
+    }
+    int serverInit() override {
+      log_.push_back("thrower+");
+      throw std::runtime_error("registration failed");
+    }
+    int serverDone() override {
+      log_.push_back("thrower-");
+      return 0;
+    }
+
+   private:
+    Log& log_;
+  };
+  Recorder first(list, log, "first", 5);
+  serverInitBroadcast(&list);
+  std::unique_ptr<throwingRegistrationC> made;
+  EXPECT_NO_THROW(made = std::make_unique<throwingRegistrationC>(list, log));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(list.last, made.get());
+  serverDoneBroadcast(&list);
+  EXPECT_EQ(log, (Log{"first+", "thrower+", "thrower-", "first-"}));
+}
+
 TEST(mzComServerStateListS, SampleModuleBroadcastsInPriorityOrderThroughItsListAndItsEntryPoints) {
   const std::string path = std::string(QUIL_TEST_BIN_DIR) + "/listeners/listener_sample_module.so";
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

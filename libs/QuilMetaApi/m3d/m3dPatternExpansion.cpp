@@ -1,6 +1,8 @@
 // The expansion of feature patterns into plain items: numbered copies of the base feature (a
 // drilling, or a body with its sketch, the sketch's cosmetic sketch and, off the pattern's plane,
 // a new plane), generated under the scratch nodes of a working set and then moved into the part.
+#include "QuilMetaApi/m3d/m3dPatternExpansion.h"
+
 #include <cmath>
 #include <vector>
 
@@ -8,6 +10,9 @@
 #include "QuilMetaApi/m3d/m3dDetailLevel.h"
 #include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/m3d/m3dDrilling.h"
+#include "QuilMetaApi/m3d/m3dFeatBody.h"
+#include "QuilMetaApi/m3d/m3dFeatureCollection.h"
+#include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/m3d/m3dPattern.h"
 #include "QuilMetaApi/m3d/m3dPlane.h"
 #include "QuilMetaApi/m3d/m3dSketch.h"
@@ -122,8 +127,9 @@ void expandDrilling(const m3dFeatPatternC& pattern, const m3dFeatDrillingC& dril
 metaTreePtrT offsetPlane(const m3dPartC& part, const m3dSketchOnC& placement, const mzComStringC& name,
                          const matrix4& baseFrame, bool flip, double distance) {
   if (placement.isOnPlane()) {
-    const m3dPlaneC reference(part.getItems().findFeatureByName(placement.getPlaneName()).getThis(), false);
-    if (m3dPlaneC::isValidClass(reference)) {
+    const m3dPlaneC reference =
+        metaDynCast<m3dPlaneC>(part.getItems().findFeatureByName(placement.getPlaneName()));
+    if (reference.isValidObj()) {
       return m3dOffsetPlaneC::create(reference, name, flip, distance, false).getThis();
     }
   }
@@ -304,8 +310,8 @@ void patternExpansionSetC::appendCosmeticSketches(const metaObjectVirtualDataBas
 int32_t m3dFeatPatternC::expand(const m3dPartC& part, patternExpansionSetC& set) const {
   set.clear();
   const m3dFeatBodyC base = findBaseFeature();
-  if (m3dFeatDrillingC::isValidClass(base)) {
-    expandDrilling(*this, m3dFeatDrillingC(base.getThis(), false), set);
+  if (const m3dFeatDrillingC drilling = metaDynCast<m3dFeatDrillingC>(base); drilling.isValidObj()) {
+    expandDrilling(*this, drilling, set);
   } else {
     expandBodies(*this, part, base, set);
   }
@@ -313,8 +319,8 @@ int32_t m3dFeatPatternC::expand(const m3dPartC& part, patternExpansionSetC& set)
 }
 
 int32_t m3dFeatPatternC::resolve() const {
-  const m3dPartC part(getPartItems().getParent(), false);
-  if (!m3dPartC::isValidClass(part)) return 0;
+  const m3dPartC part = metaDynCast<m3dPartC>(getPartItems().getParent());
+  if (!part.isValidObj()) return 0;
   patternExpansionSetC set(getName(ATTRVALUEREF));
   (void)expand(part, set);
   set.insertIntoItems(part.getItems(), getThis());
@@ -323,8 +329,17 @@ int32_t m3dFeatPatternC::resolve() const {
   return 1;
 }
 
-m3dPartItemsC m3dPartItemsC::createDetached() {
-  return m3dPartItemsC(metaObjectC::create(getClassKey(), false).getThis(), true);
+void m3dPartItemsC::resolvePatterns() const {
+  if (!isValidObj()) return;
+  const mzComStringC patternKey = m3dFeatPatternC::getClassKey();
+  metaTreePtrT item = metaops::lastSibling(metaops::firstChild(getThis()));
+  while (item) {
+    // Taken first: a resolve replaces the pattern by items at its place.
+    const metaTreePtrT previous = metaops::prevSibling(item);
+    const m3dFeatGenC feature(item, false);
+    if (feature.getNodeClassKey() == patternKey) (void)feature.resolve();
+    item = previous;
+  }
 }
 
 int32_t resolveDocumentPatterns(const m3dDocumentC& document) {

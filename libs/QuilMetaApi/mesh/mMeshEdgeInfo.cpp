@@ -1,0 +1,8 @@
+#include "QuilMetaApi/mesh/mMeshEdgeInfo.h"
+
+mMeshPartEdgePointIndexFixedC mMeshPartEdgeInfoC::getEdgePointIndexFixed() const {
+  return childView<mMeshPartEdgePointIndexFixedC>();
+}
+mMeshPartEdgePointIndexRoundC mMeshPartEdgeInfoC::getEdgePointIndexRound() const {
+  return childView<mMeshPartEdgePointIndexRoundC>();
+}
