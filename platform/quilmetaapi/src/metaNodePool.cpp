@@ -51,33 +51,47 @@ void metaNodePoolC::markFreeLocked(uint32_t slot) {
   pageWordsWithFree_[pageNr >> 12] |= uint64_t{1} << ((pageNr >> 6) & 63);
   pageGroupsWithFree_ |= uint64_t{1} << (pageNr >> 12);
   ++freeSlots_;
+  if (index < noFreeBelow_) noFreeBelow_ = index;
 }
 
 uint32_t metaNodePoolC::takeFreeLocked(uint32_t count, uint32_t* out) {
   uint32_t taken = 0;
   while (taken < count && pageGroupsWithFree_) {
-    // The lowest page with a free slot, then its lowest word with one.
-    const uint32_t group = static_cast<uint32_t>(std::countr_zero(pageGroupsWithFree_));
-    const uint32_t pageWord = group * 64 + static_cast<uint32_t>(std::countr_zero(pageWordsWithFree_[group]));
-    const uint32_t pageNr = pageWord * 64 + static_cast<uint32_t>(std::countr_zero(pagesWithFree_[pageWord]));
-    metaNodeS* page = pages_[pageNr].load(std::memory_order_relaxed);
-    uint64_t* summary = summaryBits(page);
-    uint32_t s = 0;
-    while (!summary[s]) ++s;
-    const uint32_t word = s * 64 + static_cast<uint32_t>(std::countr_zero(summary[s]));
+    // The word of the lowest free slot: the one no free slot lies below when it still holds one
+    // (the common case: slots taken one after another), else the lowest page with a free slot and
+    // its lowest word with one.
+    uint32_t pageNr = noFreeBelow_ >> kPageBits;
+    uint32_t word = (noFreeBelow_ & (kPageSize - 1)) >> 6;
+    metaNodeS* page = pageNr < kMaxPages ? pages_[pageNr].load(std::memory_order_relaxed) : nullptr;
+    if (!page || !slotBits(page)[word]) {
+      const uint32_t group = static_cast<uint32_t>(std::countr_zero(pageGroupsWithFree_));
+      const uint32_t pageWord =
+          group * 64 + static_cast<uint32_t>(std::countr_zero(pageWordsWithFree_[group]));
+      pageNr = pageWord * 64 + static_cast<uint32_t>(std::countr_zero(pagesWithFree_[pageWord]));
+      page = pages_[pageNr].load(std::memory_order_relaxed);
+      const uint64_t* summary = summaryBits(page);
+      uint32_t s = 0;
+      while (!summary[s]) ++s;
+      word = s * 64 + static_cast<uint32_t>(std::countr_zero(summary[s]));
+    }
     uint64_t& bits = slotBits(page)[word];
     const uint32_t base = pageNr * kPageSize + word * 64 + 1;
     while (bits && taken < count) {
       const uint32_t slot = base + static_cast<uint32_t>(std::countr_zero(bits));
       bits &= bits - 1;
       out[taken++] = slot;
+      noFreeBelow_ = slot;  // the index after the slot's
     }
     if (bits) break;
+    uint64_t* summary = summaryBits(page);
+    const uint32_t s = word >> 6;
     // The word, and then maybe the page, has no free slot left.
     summary[s] &= ~(uint64_t{1} << (word & 63));
     bool pageHasFree = false;
     for (uint32_t k = 0; k < kSummaryWords && !pageHasFree; ++k) pageHasFree = summary[k] != 0;
     if (pageHasFree) continue;
+    const uint32_t pageWord = pageNr >> 6;
+    const uint32_t group = pageNr >> 12;
     pagesWithFree_[pageWord] &= ~(uint64_t{1} << (pageNr & 63));
     if (pagesWithFree_[pageWord]) continue;
     pageWordsWithFree_[group] &= ~(uint64_t{1} << (pageWord & 63));

@@ -188,6 +188,8 @@ class metaNodePoolC {
   std::array<uint64_t, kPageWords / 64> pageWordsWithFree_{};
   uint64_t pageGroupsWithFree_ = 0;
   uint64_t freeSlots_ = 0;
+  // No slot with a lower index (slot - 1) is free.
+  uint32_t noFreeBelow_ = 0;
   std::atomic<int64_t> stamp_{1};
   std::atomic<uint64_t> stringBytes_{0};
 
