@@ -298,7 +298,7 @@ function(quil_add_bench name)
   if(NOT B_NO_BASE)
     target_link_libraries(${name} PRIVATE quil::${B_BASE})
   endif()
-  target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_LIBS})
+  target_link_libraries(${name} PRIVATE quil_benchratio benchmark::benchmark ${B_LIBS})
   target_compile_definitions(${name} PRIVATE
     QUIL_BUILD_DIR="${CMAKE_BINARY_DIR}" QUIL_INST_DIR="${QUIL_INST_DIR}" QUIL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

@@ -5,9 +5,15 @@
 //
 // Saving: a subtree of 100,000 nodes written to a string, once plain and once with a CRC element
 // (MOCRC) below its root, whose save computes the CRC-32 of the subtree's text and builds the
-// stored copy that is written in place of the live tree.
+// stored copy that is written in place of the live tree. Beside them zlib's crc32 over the same
+// bytes the CRC covers, alone and after the plain save (what a CRC save costs at the least).
+//
+// Counters: "vsOpenSsl", the time over OpenSSL's for the same block; "vsPlainSave", the CRC save
+// over the plain one; "vsPlainSaveThenCrc32", the CRC save over the plain save followed by zlib's
+// crc32 over the covered text.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
+#include <zlib.h>
 
 #include <array>
 #include <cstdlib>
@@ -16,7 +22,9 @@
 #include <vector>
 
 #include "QuilMetaApi/metaObjBinData.h"
+#include "QuilMetaApi/metaObjectCRC.h"
 #include "QuilMetaApi/metaStoreOps.h"
+#include "benchRatio.h"
 
 namespace {
 
@@ -118,11 +126,15 @@ std::string subtreeText(bool withCrc) {
   return text + (withCrc ? " MOCRC )" : " )");
 }
 
-void BM_SaveSubtree(benchmark::State& state) {
-  const bool withCrc = state.range(0) != 0;
+metaObjectC parsedSubtree(bool withCrc) {
   metaTreePtrT root = nullptr;
   if (!metaops::api() || metaops::api()->parseString(subtreeText(withCrc), &root) != 0) std::abort();
-  metaObjectC tree(root, true);
+  return metaObjectC(root, true);
+}
+
+void BM_SaveSubtree(benchmark::State& state) {
+  const bool withCrc = state.range(0) != 0;
+  const metaObjectC tree = parsedSubtree(withCrc);
   size_t bytes = 0;
   for (auto _ : state) {
     mzComStringC text;
@@ -133,14 +145,57 @@ void BM_SaveSubtree(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 100000);
 }
 
+// The text the CRC element of the subtree covers (the subtree of its parent, the DOC).
+const std::string& coveredText() {
+  static const std::string text = [] {
+    const metaObjectC tree = parsedSubtree(true);
+    metaTreeCrcC crc;
+    (void)crc.compute(tree.getThis());
+    return crc.getText();
+  }();
+  return text;
+}
+
+uint32_t zlibCrc32(const std::string& text) {
+  return static_cast<uint32_t>(
+      crc32(0L, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
+}
+
+void BM_ZlibCrc32OfCoveredText(benchmark::State& state) {
+  const std::string& text = coveredText();
+  for (auto _ : state) benchmark::DoNotOptimize(zlibCrc32(text));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
+void BM_PlainSaveThenZlibCrc32(benchmark::State& state) {
+  const metaObjectC tree = parsedSubtree(false);
+  const std::string& covered = coveredText();
+  for (auto _ : state) {
+    mzComStringC text;
+    if (!tree.saveToString(text, 1, 0)) state.SkipWithError("save failed");
+    benchmark::DoNotOptimize(zlibCrc32(covered));
+  }
+  state.SetItemsProcessed(state.iterations() * 100000);
+}
+
+void ratios() {
+  benchratio::compare("BM_BinToTextEncode", "BM_OpenSslBase64Encode", "vsOpenSsl");
+  benchratio::compare("BM_BinToTextDecode", "BM_OpenSslBase64Decode", "vsOpenSsl");
+  benchratio::compare("BM_SaveSubtree/crc:1", "BM_SaveSubtree/crc:0", "vsPlainSave");
+  benchratio::compare("BM_SaveSubtree/crc:1", "BM_PlainSaveThenZlibCrc32", "vsPlainSaveThenCrc32");
+}
+
 }  // namespace
 
-BENCHMARK(BM_BinToTextEncode)->Unit(benchmark::kMillisecond);
+// The peers first: the ratios of a benchmark are taken from runs before it.
 BENCHMARK(BM_OpenSslBase64Encode)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BinToTextDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BinToTextEncode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenSslBase64Decode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BinToTextDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ElementSetData)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ElementGetData)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibCrc32OfCoveredText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSaveThenZlibCrc32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveSubtree)->Arg(0)->Arg(1)->ArgName("crc")->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+QUIL_BENCHMARK_MAIN(ratios)

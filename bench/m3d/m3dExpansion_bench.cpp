@@ -7,8 +7,8 @@
 //
 // resolveByClass (mode 0, "FEATPATTERN") over a part of N patterns of 10 points, each pattern with
 // its own sketch and body: the walk resolves every pattern and then passes over what each resolve
-// inserted; the plain approach copies every pattern's sketch and body ten times. Ten times N must
-// take at most twelve times the time.
+// inserted; the plain approach copies every pattern's sketch and body ten times. Ten times N (100
+// to 1,000 patterns) must take at most twelve times the time.
 //
 // collectDrillingRecords over assemblies of M parts, each with a drilling repeated by a pattern of
 // 100 points: the records come from an expansion of each pattern into a detached list; the plain
@@ -16,7 +16,8 @@
 // times M must take at most twelve times the time.
 //
 // Each iteration of the resolves starts from a fresh copy of the part, made while the timing is
-// paused.
+// paused. Counters: "growth", the time over the time at a tenth of the input; "vsPlainCopies" and
+// "vsResolvedCopy", the time over the plain approach's at the same size.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -30,6 +31,7 @@
 #include "QuilMetaApi/m3d/m3dPattern.h"
 #include "QuilMetaApi/m3d/m3dPatternExpansion.h"
 #include "QuilMetaApi/metaStoreOps.h"
+#include "benchRatio.h"
 
 namespace {
 
@@ -172,13 +174,27 @@ void collectRecordsOfResolvedCopy(benchmark::State& state) {
   perPart(state);
 }
 
-BENCHMARK(resolveOneBodyPattern)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
-BENCHMARK(copyOneBodyPatternsNodes)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
-BENCHMARK(resolveByClassOfPatterns)->Arg(10)->Arg(100)->Complexity(benchmark::oN);
-BENCHMARK(copyPatternsNodes)->Arg(10)->Arg(100)->Complexity(benchmark::oN);
-BENCHMARK(collectRecordsOfAssembly)->Arg(10)->Arg(100)->Complexity(benchmark::oN);
-BENCHMARK(collectRecordsOfResolvedCopy)->Arg(10)->Arg(100)->Complexity(benchmark::oN);
+void ratios() {
+  benchratio::growth("resolveOneBodyPattern", {100, 1000});
+  benchratio::growth("copyOneBodyPatternsNodes", {100, 1000});
+  benchratio::compareAt("resolveOneBodyPattern", "copyOneBodyPatternsNodes", {100, 1000}, "vsPlainCopies");
+  benchratio::growth("resolveByClassOfPatterns", {100, 1000});
+  benchratio::growth("copyPatternsNodes", {100, 1000});
+  benchratio::compareAt("resolveByClassOfPatterns", "copyPatternsNodes", {100, 1000}, "vsPlainCopies");
+  benchratio::growth("collectRecordsOfAssembly", {10, 100});
+  benchratio::growth("collectRecordsOfResolvedCopy", {10, 100});
+  benchratio::compareAt("collectRecordsOfAssembly", "collectRecordsOfResolvedCopy", {10, 100},
+                        "vsResolvedCopy");
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The peers first: the ratios of a benchmark are taken from runs before it.
+BENCHMARK(copyOneBodyPatternsNodes)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
+BENCHMARK(resolveOneBodyPattern)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
+BENCHMARK(copyPatternsNodes)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
+BENCHMARK(resolveByClassOfPatterns)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
+BENCHMARK(collectRecordsOfResolvedCopy)->Arg(10)->Arg(100)->Complexity(benchmark::oN);
+BENCHMARK(collectRecordsOfAssembly)->Arg(10)->Arg(100)->Complexity(benchmark::oN);
+
+QUIL_BENCHMARK_MAIN(ratios)

@@ -6,6 +6,11 @@
 // every attribute accessor of the model does). Each appended element changes the tree; the child
 // cache of the container must still answer the next position in one step, so the time per item
 // stays constant as N grows. The tree is built again before every iteration, outside the timing.
+//
+// Counters: "growth" is the time at N over the time at N / 10 (at most 12 for a linear loop),
+// "vsStoreWalk" and "vsPugixml" the time over that of the store walk and of pugixml at the same N.
+// The store's own loop by position (childAt 0, 1, 2, ...) must grow linearly, and the container
+// views' loop take at most twice the store walk.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -16,6 +21,7 @@
 #include "QuilMetaApi/metaObjContainer.h"
 #include "QuilMetaApi/metaObject.h"
 #include "QuilMetaApi/metaStoreOps.h"
+#include "benchRatio.h"
 
 namespace {
 
@@ -65,7 +71,8 @@ void BM_ContainerViewLoop(benchmark::State& state) {
   countPerItem(state);
 }
 
-// The same positions asked without a cache: each one walks the chain from its start.
+// The same positions through the element view, without the container's cache: each one is the
+// store's childAt from the first child.
 void BM_PositionWalkWithoutCache(benchmark::State& state) {
   const std::string text = listText(state.range(0));
   metaObjectC tree;
@@ -88,7 +95,17 @@ metaTreePtrT findChild(IMetaTreeApi& api, metaTreePtrT node, std::string_view na
   return nullptr;
 }
 
-void BM_StoreWalk(benchmark::State& state) {
+// Per item of the store's loop: NAME looked up, MISSING looked up and created.
+void readItemThroughStore(IMetaTreeApi& api, metaTreePtrT item, std::string& scratch) {
+  benchmark::DoNotOptimize(findChild(api, item, "NAME", scratch));
+  metaTreePtrT found = findChild(api, item, "MISSING", scratch);
+  if (!found) (void)api.createChild(item, "MISSING", -1, &found);
+  benchmark::DoNotOptimize(found);
+}
+
+// The store walk, with the items reached by next sibling (byPosition false) or by position from
+// the first item (childAt 0, 1, 2, ...).
+void storeLoop(benchmark::State& state, bool byPosition) {
   const std::string text = listText(state.range(0));
   IMetaTreeApi& api = *metaops::api();
   std::string scratch;
@@ -96,13 +113,16 @@ void BM_StoreWalk(benchmark::State& state) {
     state.PauseTiming();
     metaTreePtrT root = parsed(text);
     state.ResumeTiming();
-    metaTreePtrT item = nullptr;
-    (void)api.getFirstChild(root, &item);
-    for (; item; (void)api.getNextSibling(item, &item)) {
-      benchmark::DoNotOptimize(findChild(api, item, "NAME", scratch));
-      metaTreePtrT found = findChild(api, item, "MISSING", scratch);
-      if (!found) (void)api.createChild(item, "MISSING", -1, &found);
-      benchmark::DoNotOptimize(found);
+    metaTreePtrT first = nullptr;
+    (void)api.getFirstChild(root, &first);
+    if (byPosition) {
+      metaTreePtrT item = first;
+      for (int32_t k = 0; item; (void)api.childAt(first, ++k, &item))
+        readItemThroughStore(api, item, scratch);
+    } else {
+      for (metaTreePtrT item = first; item; (void)api.getNextSibling(item, &item)) {
+        readItemThroughStore(api, item, scratch);
+      }
     }
     state.PauseTiming();
     (void)api.releaseNode(root);
@@ -110,6 +130,9 @@ void BM_StoreWalk(benchmark::State& state) {
   }
   countPerItem(state);
 }
+
+void BM_StoreWalk(benchmark::State& state) { storeLoop(state, false); }
+void BM_StoreLoopByPosition(benchmark::State& state) { storeLoop(state, true); }
 
 void BM_Pugixml(benchmark::State& state) {
   std::string xml = "<L>";
@@ -135,26 +158,29 @@ void BM_Pugixml(benchmark::State& state) {
   countPerItem(state);
 }
 
+void sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(1000)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+}
+
+// The peers first: the ratios of a benchmark are taken from runs before it.
+BENCHMARK(BM_Pugixml)->Apply(sizes);
+BENCHMARK(BM_StoreWalk)->Apply(sizes);
+BENCHMARK(BM_StoreLoopByPosition)->Apply(sizes);
+BENCHMARK(BM_ContainerViewLoop)->Apply(sizes);
+BENCHMARK(BM_PositionWalkWithoutCache)->Apply(sizes);
+
+void ratios() {
+  for (const char* loop : {"BM_Pugixml", "BM_StoreWalk", "BM_StoreLoopByPosition", "BM_ContainerViewLoop",
+                           "BM_PositionWalkWithoutCache"}) {
+    benchratio::growth(loop, {1000, 10000, 100000});
+  }
+  for (const char* loop : {"BM_StoreLoopByPosition", "BM_ContainerViewLoop", "BM_PositionWalkWithoutCache"}) {
+    benchratio::compareAt(loop, "BM_StoreWalk", {1000, 10000, 100000}, "vsStoreWalk");
+  }
+  benchratio::compareAt("BM_StoreWalk", "BM_Pugixml", {1000, 10000, 100000}, "vsPugixml");
+  benchratio::compareAt("BM_StoreLoopByPosition", "BM_Pugixml", {1000, 10000, 100000}, "vsPugixml");
+}
+
 }  // namespace
 
-BENCHMARK(BM_ContainerViewLoop)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StoreWalk)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Pugixml)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PositionWalkWithoutCache)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-
-BENCHMARK_MAIN();
+QUIL_BENCHMARK_MAIN(ratios)

@@ -7,6 +7,9 @@
 //
 // Before the benchmarks run, each reader's peak memory is measured in a child process (VmHWM
 // after clear_refs) and printed; the counters of the benchmarks repeat it.
+//
+// Counters "vsPugi...": the time over pugixml's for the same document in the same run. Writing
+// one line (BM_MetaWrite/0) must take at most pugixml's plain save (BM_PugiSave/0).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -22,6 +25,7 @@
 
 #include <pugixml.hpp>
 
+#include "benchRatio.h"
 #include "metaTreeStore.h"
 
 namespace {
@@ -391,20 +395,28 @@ void BM_PugiSaveWithNumbers(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * w.out.size()));
 }
 
-}  // namespace
+// The peers first: the ratios of a benchmark are taken from runs before it. CPU time: every
+// benchmark here runs on one thread, and the machine they run on is shared.
+BENCHMARK(BM_PugiParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugiParseWithNumbers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MetaParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugiSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugiSaveWithNumbers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MetaWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BM_MetaParse)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PugiParse)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PugiParseWithNumbers)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MetaWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PugiSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PugiSaveWithNumbers)->Unit(benchmark::kMillisecond)->UseRealTime();
+void ratios() {
+  benchratio::compare("BM_MetaParse", "BM_PugiParse", "vsPugiParse");
+  benchratio::compare("BM_MetaParse", "BM_PugiParseWithNumbers", "vsPugiParseWithNumbers");
+  // One line (0) beside pugixml's plain save, one element per line (1) beside its indented save.
+  benchratio::compareAt("BM_MetaWrite", "BM_PugiSave", {0, 1}, "vsPugiSave");
+  benchratio::compare("BM_MetaWrite/0", "BM_PugiSaveWithNumbers", "vsPugiSaveWithNumbers");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   documents();
   memory();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  ratios();
+  return benchratio::runBenchmarks(argc, argv);
 }

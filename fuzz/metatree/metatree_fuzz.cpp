@@ -3,9 +3,11 @@
 // same bytes again. The same text is also read with bounds small enough for the seeds (and the
 // fuzzer) to reach the string, key and node bounds, next to the real depth bound: a text the
 // small bounds take reads equal under the real ones, and one the real bounds refuse, they refuse.
+// Every chain of a tree it reads gives, asked by position, the nodes its sibling links give.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "metaNodePool.h"
 #include "metaTextFormat.h"
@@ -48,6 +50,27 @@ metaTreePtrT readSmall(std::string_view input) {
   return slot ? metastore::metaNodePoolC::instance().handle(slot) : nullptr;
 }
 
+// Walks every chain of the tree (the top-level chain from top and each node's children) and asks
+// each position of it, then the one past its end.
+void checkPositions(metaTreePtrT top) {
+  std::vector<metaTreePtrT> chains{top};
+  while (!chains.empty()) {
+    const metaTreePtrT start = chains.back();
+    chains.pop_back();
+    int32_t position = 0;
+    for (metaTreePtrT node = start; node; ++position) {
+      metaTreePtrT at = nullptr;
+      check(api().childAt(start, position, &at) == 0 && at == node);
+      metaTreePtrT child = nullptr;
+      check(api().getFirstChild(node, &child) == 0);
+      if (child) chains.push_back(child);
+      check(api().getNextSibling(node, &node) == 0);
+    }
+    metaTreePtrT past = start;
+    check(api().childAt(start, position, &past) == 0 && past == nullptr);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -63,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(metastore::metaTreeStoreStats().liveNodes == before);
     return 0;
   }
+  checkPositions(root);
   if (small) {
     int32_t equal = 0;
     check(api().compareTrees(root, small, 0, &equal) == 0 && equal == 1);

@@ -23,13 +23,12 @@ metaTreePtrT metaObjListContainerStoreC::extendTo(metaTreePtrT container, const 
     key_ = keyed ? *key : std::string();
   }
   if (position < handles_.count()) return handles_[position];
-  metaNodeCompareKeyC isItem = metaNodeCompareKeyC::fromStoreText(key_);
   metaTreePtrT candidate = handles_.isEmpty() ? metaops::firstChild(container)
                                               : metaops::nextSibling(handles_[handles_.count() - 1]);
   uint32_t at = handles_.count();
   bool caching = true;
   while (candidate) {
-    metaTreePtrT found = keyed ? metaFindNode(candidate, isItem, 0) : candidate;
+    metaTreePtrT found = keyed ? metaops::chainByKey(candidate, key_) : candidate;
     if (!found) break;
     // Without memory for the cache the walk goes on uncached, so the answers stay right.
     caching = caching && handles_.add(found);

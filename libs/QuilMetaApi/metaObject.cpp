@@ -106,7 +106,7 @@ bool metaObjectVirtualDataBaseC::isEqualTree(const metaObjectVirtualDataBaseC& o
 // ---- child elements
 
 metaTreePtrT metaObjectVirtualDataBaseC::findAttr(const mzComStringC& name) const {
-  return node_ ? metaFindNodeByKey(metaops::firstChild(node_), name, 0) : nullptr;
+  return node_ ? metaops::chainByKey(metaops::firstChild(node_), metaops::utf8(name)) : nullptr;
 }
 
 metaTreePtrT metaObjectVirtualDataBaseC::findAttrNr(int32_t nr, const mzComStringC& name) const {
@@ -123,11 +123,13 @@ bool metaObjectVirtualDataBaseC::hasAttr(const mzComStringC& name) const { retur
 
 metaTreePtrT metaObjectVirtualDataBaseC::getSafeAttr(const mzComStringC& name) const {
   if (!node_) return nullptr;
-  // The name is converted once for the search and the new element.
+  // The name is converted once for the search and the new element, which the store makes and
+  // appends in one step.
   const std::string key = metaops::utf8(name);
-  metaNodeCompareKeyC isNamed = metaNodeCompareKeyC::fromStoreText(key);
-  if (metaTreePtrT found = metaFindNode(metaops::firstChild(node_), isNamed, 0)) return found;
-  return appendElement(key);
+  if (metaTreePtrT found = metaops::chainByKey(metaops::firstChild(node_), key)) return found;
+  IMetaTreeApi* api = metaops::api();
+  metaTreePtrT made = nullptr;
+  return api && api->createChild(node_, key, -1, &made) == 0 ? made : nullptr;
 }
 
 void metaObjectVirtualDataBaseC::putContent(metaTreePtrT element, metaTreePtrT content, int32_t copy) const {

@@ -64,6 +64,18 @@ inline bool stringTextInto(metaTreePtrT node, std::string& out) {
   return a && node && a->getStringText(node, &out) == 0;
 }
 
+// The first node of the chain from start (start included) that is a key node with the key text
+// key, null when there is none: the search by element name, without a comparison object.
+inline metaTreePtrT chainByKey(metaTreePtrT start, std::string_view key) {
+  IMetaTreeApi* a = api();
+  if (!a) return nullptr;
+  std::string text;
+  for (metaTreePtrT node = start; node; (void)a->getNextSibling(node, &node)) {
+    if (a->getKeyText(node, &text) == 0 && text == key) return node;
+  }
+  return nullptr;
+}
+
 inline int32_t countChain(metaTreePtrT first) {
   IMetaTreeApi* a = api();
   int32_t n = 0;

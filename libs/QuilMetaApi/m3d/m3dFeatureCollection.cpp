@@ -105,7 +105,77 @@ listIndexS& indexOf(metaTreePtrT list) {
   return cache.lists[list];
 }
 
+// The name index of the list a resolveByClass walk is resolving on this thread. The resolves
+// edit the list at every step, which drops the index above; this one lives through the walk:
+// built once and told of every item the walk's resolves insert (insertFeature; read at the next
+// lookup, so that a name given right after the insertion counts). Each answer is checked (an item
+// released or renamed since leads to a scan for the name), and a name it does not know is
+// scanned for, so the answers are those of a scan.
+struct passIndexS {
+  metaTreePtrT list = nullptr;
+  std::unordered_map<std::string, metaTreePtrT> firstByName;
+  std::vector<metaTreePtrT> inserted;
+};
+
+passIndexS*& activePass() {
+  thread_local passIndexS* pass = nullptr;
+  return pass;
+}
+
+passIndexS* passOf(metaTreePtrT list) {
+  passIndexS* pass = activePass();
+  return pass && list && pass->list == list ? pass : nullptr;
+}
+
+// The first item of the name by a scan of the list.
+metaTreePtrT scanForName(metaTreePtrT list, const std::string& name) {
+  for (metaTreePtrT item = metaops::firstChild(list); item; item = metaops::nextSibling(item)) {
+    if (itemName(item) == name) return item;
+  }
+  return nullptr;
+}
+
+// node is in the list and carries the name.
+bool stillNamed(metaTreePtrT list, metaTreePtrT node, const std::string& name) {
+  return metaops::parentOf(node) == list && itemName(node) == name;
+}
+
+// An item inserted into the list: the first of its name unless an item of that name stands
+// before it.
+void noteInserted(passIndexS& pass, metaTreePtrT node) {
+  if (metaops::parentOf(node) != pass.list) return;
+  const std::string name = itemName(node);
+  const auto [found, added] = pass.firstByName.try_emplace(name, node);
+  if (added || found->second == node) return;
+  if (!stillNamed(pass.list, found->second, name)) {
+    found->second = scanForName(pass.list, name);
+    return;
+  }
+  // Both carry the name: node is the first when the other one follows it.
+  for (metaTreePtrT later = metaops::nextSibling(node); later; later = metaops::nextSibling(later)) {
+    if (later == found->second) {
+      found->second = node;
+      return;
+    }
+  }
+}
+
+metaTreePtrT findInPass(passIndexS& pass, const std::string& name) {
+  for (metaTreePtrT node : pass.inserted) noteInserted(pass, node);
+  pass.inserted.clear();
+  const auto found = pass.firstByName.find(name);
+  if (found != pass.firstByName.end() && stillNamed(pass.list, found->second, name)) return found->second;
+  const metaTreePtrT first = scanForName(pass.list, name);
+  if (first) {
+    pass.firstByName[name] = first;
+  } else if (found != pass.firstByName.end()) {
+    pass.firstByName.erase(found);
+  }
+  return first;
+}
+
 metaTreePtrT findByName(metaTreePtrT list, const std::string& name) {
+  if (passIndexS* pass = passOf(list)) return findInPass(*pass, name);
   listIndexS& entry = indexOf(list);
   if (!entry.hasNames && entry.length < 0) entry.length = metaops::countChain(metaops::firstChild(list));
   if (!entry.hasNames && entry.scanned < entry.length) {
@@ -173,7 +243,9 @@ m3dFeatGenC m3dFeatureBaseCollectionC::findFeatureByName(const mzComStringC& nam
 
 m3dFeatGenC m3dFeatureBaseCollectionC::insertFeature(metaTreePtrT node, metaTreePtrT before,
                                                      metaTreePtrT after) const {
-  return m3dFeatGenC(insertAttr(before, after, node, 0), false);
+  const metaTreePtrT inserted = insertAttr(before, after, node, 0);
+  if (passIndexS* pass = passOf(getThis()); pass && inserted) pass->inserted.push_back(inserted);
+  return m3dFeatGenC(inserted, false);
 }
 
 m3dFeatGenC m3dFeatureBaseCollectionC::appendItem(const mzComStringC& key) const {
@@ -189,22 +261,35 @@ int32_t m3dFeatureBaseCollectionC::resolveByClass(int32_t mode, const m3dNameLis
     }
     return false;
   };
-  int32_t i = countItems() - 1;
-  while (i >= 0) {
-    const m3dFeatGenC item = getFeature(i);
-    const bool inList = listed(item.getNodeClassKey());
+  const metaTreePtrT list = getThis();
+  if (!list) return 1;
+  // One walk by node from the last item, the lookups by name of its resolves answered by an
+  // index of the list that follows the walk's edits.
+  passIndexS pass{list, buildNames(list), {}};
+  passIndexS* const outer = activePass();
+  activePass() = &pass;
+  struct restoreS {
+    passIndexS* outer;
+    ~restoreS() { activePass() = outer; }
+  } restore{outer};
+  metaTreePtrT item = metaops::lastSibling(metaops::firstChild(list));
+  while (item) {
+    const m3dFeatGenC feature(item, false);
+    const bool inList = listed(feature.getNodeClassKey());
     const bool selected = (mode == 0 && inList) || (mode == 1 && !inList);
-    if (selected) {
-      const int32_t before = countItems();
-      if (item.resolve() == 0) return 0;
-      const int32_t after = countItems();
-      // An item the resolve left in place would be met again at once, and again without end.
-      if (after != before || getItemNode(i) != item.getThis()) {
-        i += after - before + 1;
-        if (i > after) i = after;
-      }
+    if (!selected) {
+      item = metaops::prevSibling(item);
+      continue;
     }
-    --i;
+    const metaTreePtrT next = metaops::nextSibling(item);
+    if (feature.resolve() == 0) return 0;
+    // The walk goes on behind what now stands between the item's neighbours, so inserted items
+    // and a replacement are met; an item still in its place is passed (else it would be met
+    // again at once, and again without end).
+    const metaTreePtrT behind = next && metaops::parentOf(next) == list
+                                    ? metaops::prevSibling(next)
+                                    : metaops::lastSibling(metaops::firstChild(list));
+    item = behind == item ? metaops::prevSibling(item) : behind;
   }
   return 1;
 }

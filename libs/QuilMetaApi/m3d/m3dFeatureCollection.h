@@ -47,10 +47,12 @@ class m3dFeatureBaseCollectionC
   // The part that holds the list (its parent node).
   m3dPartC getParentPart() const;
   // Walks the list from the last item to the first and resolves every item whose class key is in
-  // classKeys (mode 0) or is not (mode 1); any other mode resolves nothing. After a resolve that
-  // changed the list the walk goes on behind the item, so inserted items and a replacement are
-  // met; an item whose resolve left the count and the node at its place as they were is passed.
-  // Answers 0 at the first resolve that answers 0 (what was resolved before stays), else 1.
+  // classKeys (mode 0) or is not (mode 1); any other mode resolves nothing. After a resolve the
+  // walk goes on at the item now before the one that followed the resolved item (the last item
+  // when none did), so inserted items and a replacement are met; an item that still stands there
+  // is passed. Answers 0 at the first resolve that answers 0 (what was resolved before stays),
+  // else 1. The walk's lookups by name (findFeatureByName) answer from an index of the list that
+  // is built once and follows the items its resolves insert with insertFeature.
   int32_t resolveByClass(int32_t mode, const m3dNameListT& classKeys) const;
   // For every child in order, the child's "NAME" once for each of its references
   // (collectReferences, dispatched) equal to name. Empty when memory runs out.

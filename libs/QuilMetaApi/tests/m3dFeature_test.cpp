@@ -395,7 +395,7 @@ class probeFeatureC : public m3dFeatGenC {
   using m3dFeatGenC::m3dFeatGenC;
   probeFeatureC() = default;
 
-  enum class actionE { keep, replaceByBase, split, fail, raise };
+  enum class actionE { keep, replaceByBase, split, fail, raise, lookUp };
   static inline actionE action = actionE::keep;
   static inline std::vector<std::string> seen;
 
@@ -415,6 +415,23 @@ class probeFeatureC : public m3dFeatGenC {
             .setName(getName(ATTRVALUEREF));
         metaops::release(getThis());
         return 1;
+      case actionE::lookUp: {
+        // Edits, then lookups by name that must see them: an item named after its insertion,
+        // before the item of that name already there, and this item released.
+        const auto found = [&items](const char* name) {
+          const m3dFeatGenC item = items.findFeatureByName(mzComStringC(name));
+          return std::string(name) + ":" + (item.isValidObj() ? text(item.getNodeClassKey()) : "none");
+        };
+        seen.push_back(found("b"));
+        items.insertFeature(metaObjectC::create(mzComStringC("CUT"), false).getThis(), getThis(), nullptr)
+            .setName(mzComStringC("b"));
+        seen.push_back(found("b"));
+        const std::string own = text(getName(ATTRVALUEREF));
+        seen.push_back(found(own.c_str()));
+        metaops::release(getThis());
+        seen.push_back(found(own.c_str()));
+        return 1;
+      }
       case actionE::split:
         // Two items behind this one, which stays: the walk meets both, then this one again.
         if (seen.size() > 1) return 1;
@@ -494,6 +511,21 @@ TEST_F(resolveByClassTest, TheWalkMeetsInsertedItemsAndReplacements) {
   EXPECT_TRUE(sameTree(items.getThis(), parseTree("ITEMS( BASE( NAME(\"p1\") ) BASE( NAME(\"probe2\") ) CUT( "
                                                   "NAME(\"cut\") ) BASE( NAME(\"b\") ) )")
                                             .getThis()));
+}
+
+TEST_F(resolveByClassTest, LookupsByNameDuringTheWalkSeeItsEdits) {
+  const metaObjectC tree = parseTree("ITEMS( BASE( NAME(\"b\") ) PROBE( NAME(\"p1\") ) )");
+  const m3dPartItemsC items(tree.getThis(), false);
+  probeFeatureC::action = probeFeatureC::actionE::lookUp;
+  EXPECT_EQ(items.resolveByClass(0, nameList({"PROBE"})), 1);
+  EXPECT_EQ(probeFeatureC::seen, (std::vector<std::string>{"p1", "b:BASE", "b:BASE", "p1:PROBE", "p1:none"}));
+  EXPECT_TRUE(
+      sameTree(items.getThis(), parseTree("ITEMS( BASE( NAME(\"b\") ) CUT( NAME(\"b\") ) )").getThis()));
+  // The first of two items of one name is the one found: the new one when it stands first.
+  const metaObjectC first = parseTree("ITEMS( PROBE( NAME(\"p1\") ) BASE( NAME(\"b\") ) )");
+  probeFeatureC::seen.clear();
+  EXPECT_EQ(m3dPartItemsC(first.getThis(), false).resolveByClass(0, nameList({"PROBE"})), 1);
+  EXPECT_EQ(probeFeatureC::seen, (std::vector<std::string>{"p1", "b:BASE", "b:CUT", "p1:PROBE", "p1:none"}));
 }
 
 TEST_F(resolveByClassTest, AFailingResolveStopsTheWalkAndAThrowingOneRestoresThePrototype) {

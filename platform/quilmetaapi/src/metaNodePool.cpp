@@ -1,9 +1,11 @@
 #include "metaNodePool.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <new>
 
+#include "metaTextFormat.h"
 #include "metaVariantSeam.h"
 
 namespace metastore {
@@ -38,12 +40,74 @@ void metaNodePoolC::destroyInstance() {
   pool.~metaNodePoolC();
 }
 
+void metaNodePoolC::markFreeLocked(uint32_t slot) {
+  const uint32_t index = slot - 1;
+  const uint32_t pageNr = index >> kPageBits;
+  const uint32_t word = (index & (kPageSize - 1)) >> 6;
+  metaNodeS* page = pages_[pageNr].load(std::memory_order_relaxed);
+  slotBits(page)[word] |= uint64_t{1} << (index & 63);
+  summaryBits(page)[word >> 6] |= uint64_t{1} << (word & 63);
+  pagesWithFree_[pageNr >> 6] |= uint64_t{1} << (pageNr & 63);
+  pageWordsWithFree_[pageNr >> 12] |= uint64_t{1} << ((pageNr >> 6) & 63);
+  pageGroupsWithFree_ |= uint64_t{1} << (pageNr >> 12);
+  ++freeSlots_;
+  if (index < noFreeBelow_) noFreeBelow_ = index;
+}
+
+uint32_t metaNodePoolC::takeFreeLocked(uint32_t count, uint32_t* out) {
+  uint32_t taken = 0;
+  while (taken < count && pageGroupsWithFree_) {
+    // The word of the lowest free slot: the one no free slot lies below when it still holds one
+    // (the common case: slots taken one after another), else the lowest page with a free slot and
+    // its lowest word with one.
+    uint32_t pageNr = noFreeBelow_ >> kPageBits;
+    uint32_t word = (noFreeBelow_ & (kPageSize - 1)) >> 6;
+    metaNodeS* page = pageNr < kMaxPages ? pages_[pageNr].load(std::memory_order_relaxed) : nullptr;
+    if (!page || !slotBits(page)[word]) {
+      const uint32_t group = static_cast<uint32_t>(std::countr_zero(pageGroupsWithFree_));
+      const uint32_t pageWord =
+          group * 64 + static_cast<uint32_t>(std::countr_zero(pageWordsWithFree_[group]));
+      pageNr = pageWord * 64 + static_cast<uint32_t>(std::countr_zero(pagesWithFree_[pageWord]));
+      page = pages_[pageNr].load(std::memory_order_relaxed);
+      const uint64_t* summary = summaryBits(page);
+      uint32_t s = 0;
+      while (!summary[s]) ++s;
+      word = s * 64 + static_cast<uint32_t>(std::countr_zero(summary[s]));
+    }
+    uint64_t& bits = slotBits(page)[word];
+    const uint32_t base = pageNr * kPageSize + word * 64 + 1;
+    while (bits && taken < count) {
+      const uint32_t slot = base + static_cast<uint32_t>(std::countr_zero(bits));
+      bits &= bits - 1;
+      out[taken++] = slot;
+      noFreeBelow_ = slot;  // the index after the slot's
+    }
+    if (bits) break;
+    uint64_t* summary = summaryBits(page);
+    const uint32_t s = word >> 6;
+    // The word, and then maybe the page, has no free slot left.
+    summary[s] &= ~(uint64_t{1} << (word & 63));
+    bool pageHasFree = false;
+    for (uint32_t k = 0; k < kSummaryWords && !pageHasFree; ++k) pageHasFree = summary[k] != 0;
+    if (pageHasFree) continue;
+    const uint32_t pageWord = pageNr >> 6;
+    const uint32_t group = pageNr >> 12;
+    pagesWithFree_[pageWord] &= ~(uint64_t{1} << (pageNr & 63));
+    if (pagesWithFree_[pageWord]) continue;
+    pageWordsWithFree_[group] &= ~(uint64_t{1} << (pageWord & 63));
+    if (!pageWordsWithFree_[group]) pageGroupsWithFree_ &= ~(uint64_t{1} << group);
+  }
+  freeSlots_ -= taken;
+  return taken;
+}
+
 bool metaNodePoolC::allocate(uint32_t count, std::vector<uint32_t>& out) {
   std::lock_guard<std::mutex> guard(lock_);
-  size_t reuse = std::min<size_t>(count, free_.size());
-  for (size_t k = 0; k < reuse; ++k) out.push_back(free_[free_.size() - 1 - k]);
-  free_.resize(free_.size() - reuse);
-  count -= static_cast<uint32_t>(reuse);
+  const size_t had = out.size();
+  out.resize(had + count);
+  const uint32_t reused = takeFreeLocked(count, out.data() + had);
+  out.resize(had + reused);
+  count -= reused;
   uint32_t used = used_.load(std::memory_order_relaxed);
   while (count) {
     if (used == UINT32_MAX) return false;
@@ -52,7 +116,7 @@ bool metaNodePoolC::allocate(uint32_t count, std::vector<uint32_t>& out) {
     if (pageNr >= kMaxPages) return false;
     metaNodeS* page = pages_[pageNr].load(std::memory_order_relaxed);
     if (!page) {
-      page = static_cast<metaNodeS*>(std::calloc(kPageSize, sizeof(metaNodeS)));
+      page = static_cast<metaNodeS*>(std::calloc(1, kPageBytes));
       if (!page) return false;
       for (uint32_t k = 0; k < kPageSize; ++k) {
         page[k].gen = 1;
@@ -73,11 +137,8 @@ bool metaNodePoolC::allocate(uint32_t count, std::vector<uint32_t>& out) {
 uint32_t metaNodePoolC::allocateOne() {
   {
     std::lock_guard<std::mutex> guard(lock_);
-    if (!free_.empty()) {
-      uint32_t slot = free_.back();
-      free_.pop_back();
-      return slot;
-    }
+    uint32_t slot = 0;
+    if (takeFreeLocked(1, &slot)) return slot;
   }
   std::vector<uint32_t> one;
   one.reserve(1);
@@ -87,10 +148,9 @@ uint32_t metaNodePoolC::allocateOne() {
 void metaNodePoolC::giveBack(const uint32_t* slots, size_t count) {
   if (!count) return;
   std::lock_guard<std::mutex> guard(lock_);
-  // In reverse, so the same slots come out first again and in the same order.
-  for (size_t k = count; k-- > 0;) {
+  for (size_t k = 0; k < count; ++k) {
     at(slots[k]).cls = clsFree;
-    free_.push_back(slots[k]);
+    markFreeLocked(slots[k]);
   }
 }
 
@@ -116,24 +176,29 @@ void metaNodePoolC::freeSlotLocked(uint32_t slot, metaNodeS& node) {
 
 void metaNodePoolC::freeSubtree(uint32_t root) {
   std::lock_guard<std::mutex> guard(lock_);
-  // The subtree's slots in pre-order (its siblings stay), then freed, then turned round so
-  // that the root comes out first.
-  size_t from = free_.size();
+  // Post-order over the subtree (its siblings stay): a node is freed once its children are, after
+  // its links have been read.
   uint32_t x = root;
   for (;;) {
-    free_.push_back(x);
-    const metaNodeS& node = at(x);
-    if (node.first) {
-      x = node.first;
-      continue;
+    while (at(x).first) x = at(x).first;
+    for (;;) {
+      metaNodeS& node = at(x);
+      const uint32_t next = node.next;
+      const uint32_t parent = node.parent;
+      const bool last = x == root;
+      freeSlotLocked(x, node);
+      markFreeLocked(x);
+      if (last) {
+        stamp_.fetch_add(1, std::memory_order_relaxed);
+        return;
+      }
+      if (next) {
+        x = next;
+        break;
+      }
+      x = parent;
     }
-    while (x != root && !at(x).next) x = at(x).parent;
-    if (x == root) break;
-    x = at(x).next;
   }
-  for (size_t k = from; k < free_.size(); ++k) freeSlotLocked(free_[k], at(free_[k]));
-  std::reverse(free_.begin() + static_cast<ptrdiff_t>(from), free_.end());
-  stamp_.fetch_add(1, std::memory_order_relaxed);
 }
 
 void metaNodePoolC::dropPayload(uint32_t slot, metaNodeS& node) {
@@ -196,7 +261,7 @@ uint32_t metaNodePoolC::internKey(std::string_view text) {
     }
     id = ++keysUsed_;
   }
-  char* bytes = static_cast<char*>(std::malloc(text.size() ? text.size() : 1));
+  char* bytes = static_cast<char*>(std::calloc(1, text.size() + kKeyTextPad));
   if (!bytes) {
     freeKeys_.push_back(id);
     return 0;
@@ -206,6 +271,7 @@ uint32_t metaNodePoolC::internKey(std::string_view text) {
   entry.text = bytes;
   entry.len = static_cast<uint32_t>(text.size());
   entry.refs = 1;
+  entry.bare = metaIsBareWord(text);
   keyIndex_.emplace(std::string_view(bytes, text.size()), id);
   keyBytes_ += text.size();
   return id;
@@ -257,7 +323,7 @@ metaPoolStatsS metaNodePoolC::stats() {
   std::lock_guard<std::mutex> guard(lock_);
   metaPoolStatsS s{};
   uint32_t used = used_.load(std::memory_order_relaxed);
-  s.liveNodes = used - free_.size();
+  s.liveNodes = used - freeSlots_;
   s.slotsInPages = ((uint64_t{used} + kPageSize - 1) / kPageSize) * kPageSize;
   s.stringBytes = stringBytes_.load(std::memory_order_relaxed);
   s.liveKeys = keyIndex_.size();

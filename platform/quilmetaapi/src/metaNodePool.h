@@ -4,8 +4,13 @@
 //
 // Allocation, release, key interning and tags are serialised by the pool's lock; the fields of a
 // node are only touched by the thread that uses its tree (trees are used by one thread at a time).
+//
+// A free slot is handed out lowest first, so the nodes of a tree that is read or copied lie in
+// memory in the order a walk visits them, however the pool's slots were released before: walking
+// a chain then costs the same per node for short chains and long ones.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -57,11 +62,16 @@ struct metaNodeS {
 };
 static_assert(sizeof(metaNodeS) == 32);
 
-// One interned key text with the number of key nodes that use it.
+// Bytes readable behind an interned key text, so that a short key is copied in one fixed piece.
+inline constexpr uint32_t kKeyTextPad = 16;
+
+// One interned key text with the number of key nodes that use it, and whether the writer writes
+// it as a bare word.
 struct metaKeyEntryS {
   char* text;
   uint32_t len;
   uint32_t refs;
+  bool bare;
 };
 
 struct metaPoolStatsS {
@@ -107,7 +117,8 @@ class metaNodePoolC {
     return reinterpret_cast<metaTreePtrT>(static_cast<uintptr_t>(value));
   }
 
-  // count free slots (cls free, links unset) appended to out; false when the pool is full.
+  // count free slots (cls free, links unset) appended to out, lowest first; false when the pool
+  // is full.
   bool allocate(uint32_t count, std::vector<uint32_t>& out);
   uint32_t allocateOne();
   // Gives back slots from allocate that were never used.
@@ -123,6 +134,8 @@ class metaNodePoolC {
     const metaKeyEntryS& e = keyAt(id);
     return {e.text, e.len};
   }
+  // The key's entry; its text has kKeyTextPad readable bytes behind it.
+  const metaKeyEntryS& keyEntry(uint32_t id) const { return keyAt(id); }
 
   intptr_t tag(uint32_t slot);
   void setTag(uint32_t slot, intptr_t tag);
@@ -154,13 +167,29 @@ class metaNodePoolC {
   void freeSlotLocked(uint32_t slot, metaNodeS& node);
   void dropStringBytes(metaNodeS& node);
 
+  // The released slots. Each page carries, behind its nodes, one bit per slot and one bit per
+  // word of those ("holds a free slot"); the pool keeps the same two levels over the pages. All
+  // under the lock.
+  static constexpr uint32_t kSlotWords = kPageSize / 64;
+  static constexpr uint32_t kSummaryWords = kSlotWords / 64;
+  static constexpr uint32_t kPageWords = kMaxPages / 64;
+  static constexpr size_t kPageBytes = kPageSize * sizeof(metaNodeS) + (kSlotWords + kSummaryWords) * 8;
+  static uint64_t* slotBits(metaNodeS* page) { return reinterpret_cast<uint64_t*>(page + kPageSize); }
+  static uint64_t* summaryBits(metaNodeS* page) { return slotBits(page) + kSlotWords; }
+  void markFreeLocked(uint32_t slot);
+  // Up to count released slots, lowest first, written to out; answers how many.
+  uint32_t takeFreeLocked(uint32_t count, uint32_t* out);
+
   std::mutex lock_;
   // Page tables with constant initialisation: untouched entries cost no memory.
   inline static std::atomic<metaNodeS*> pages_[kMaxPages];
   std::atomic<uint32_t> used_{0};
-  // Released slots; the back is handed out first. A released tree goes on in reverse pre-order,
-  // so a new tree gets its slots back in memory order.
-  std::vector<uint32_t> free_;
+  std::array<uint64_t, kPageWords> pagesWithFree_{};
+  std::array<uint64_t, kPageWords / 64> pageWordsWithFree_{};
+  uint64_t pageGroupsWithFree_ = 0;
+  uint64_t freeSlots_ = 0;
+  // No slot with a lower index (slot - 1) is free.
+  uint32_t noFreeBelow_ = 0;
   std::atomic<int64_t> stamp_{1};
   std::atomic<uint64_t> stringBytes_{0};
 

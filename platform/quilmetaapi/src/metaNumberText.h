@@ -3,8 +3,11 @@
 // them, so the format does not depend on which path wrote or read a number.
 #pragma once
 
+#include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace metastore {
 
@@ -28,5 +31,155 @@ inline constexpr size_t kShortestDoubleRoom = 48;
 // The finite value written as std::to_chars writes it (the shortest text that reads back to the
 // same bits, fixed notation unless scientific is shorter); answers the end of the text.
 char* metaShortestDouble(char* out, double value);
+
+// What metaDoubleToken leaves to std::to_chars.
+char* metaDoubleTokenByToChars(char* out, double value);
+
+// The fast path, inline, so that the writer's loop over numbers keeps it in line.
+namespace numbertext {
+
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+using digitsT = unsigned __int128;  // sixteen digit characters, the first in the lowest byte
+
+// The eight decimal digits of v (below 10^8, leading zeros included) as the values 0 to 9, one a
+// byte, the first in the lowest byte: split into halves, quarters and single digits in every lane
+// at once (multiplications by the reciprocals of 100 and 10, exact for these ranges).
+inline uint64_t eightDigits(uint32_t v) {
+  uint64_t x = (v / 10000) | (uint64_t{v % 10000} << 32);
+  uint64_t y = ((x * 10486) >> 20) & 0x0000007F0000007Full;
+  x = y | ((x - y * 100) << 16);
+  y = ((x * 103) >> 10) & 0x000F000F000F000Full;
+  return y | ((x - y * 10) << 8);
+}
+
+inline void putSixteen(char* out, digitsT text) { std::memcpy(out, &text, 16); }
+
+// Eight characters with a point put in at position at (0 to 7): those before it stay, those from
+// it on move up by one and the last drops out.
+inline uint64_t withPoint(uint64_t eight, int at) {
+  const uint64_t below = (uint64_t{1} << (8 * at)) - 1;
+  const uint64_t upTo = (uint64_t{2} << (8 * at + 7)) - 1;  // below and the byte at
+  return (eight & below) | (uint64_t{'.'} << (8 * at)) | ((eight << 8) & ~upTo);
+}
+
+// Values whose shortest text has at most 15 significant digits. Their 15-digit rounding is the
+// only 15-digit decimal inside the value's rounding interval (the interval is narrower than a
+// unit of the 15th digit), so when it reads back, it is the shortest text padded with zeros.
+// Otherwise (16 or 17 digits) nullptr, and std::to_chars decides. The digits stay in registers
+// until the text is stored, in pieces of sixteen bytes (what lies past the end of the text is
+// overwritten later or left unused). pointed: a text without point or exponent gets ".0".
+// For the binary exponents of the values the fast path takes (1e-7 to 1e15: 2^-24 to 2^49), the
+// power of ten that scales a value to 15 digits: 14 - floor(log10 a) or one more.
+inline constexpr int kMinFastExp2 = -24;
+inline constexpr auto kScaleOfExp2 = [] {
+  struct tableS {
+    int8_t s[74];
+  } t{};
+  for (int e2 = kMinFastExp2; e2 < kMinFastExp2 + 74; ++e2)
+    t.s[e2 - kMinFastExp2] = static_cast<int8_t>(14 - ((e2 * 78913) >> 18));
+  return t;
+}();
+
+inline char* shortestUpTo15Digits(char* out, double value, bool pointed) {
+  double a = std::fabs(value);
+  uint64_t bits;
+  std::memcpy(&bits, &a, sizeof bits);
+  const uint32_t row = static_cast<uint32_t>(bits >> 52) - (1023 + kMinFastExp2);  // a is normal here
+  if (row >= 74) return nullptr;
+  int s = kScaleOfExp2.s[row];
+  if (s < 0 || s > 22) return nullptr;
+  // Both scalings at once; the second when the first has 16 digits (e10 was one too small).
+  const double p15 = a * kExactPow10[s];
+  const double p14 = a * kExactPow10[s > 0 ? s - 1 : 0];
+  const bool over = p15 >= 1e15;
+  s -= over;
+  if (s < 0) return nullptr;
+  double p = over ? p14 : p15;
+  uint64_t m = static_cast<uint64_t>(p + 0.5);
+  if (static_cast<double>(m) / kExactPow10[s] != a) return nullptr;
+  // m has 15 digits (16 when p rounded up to 10^15): all sixteen with a leading zero, then the
+  // trailing zeros dropped.
+  const uint64_t high = eightDigits(static_cast<uint32_t>(m / 100000000));
+  const uint64_t low = eightDigits(static_cast<uint32_t>(m % 100000000));
+  // A zero digit is a zero byte; the last digit is the highest byte of low.
+  const int zeros = low ? std::countl_zero(low) / 8 : 8 + std::countl_zero(high) / 8;
+  constexpr uint64_t ascii = 0x3030303030303030ull;
+  digitsT digits = (digitsT{low | ascii} << 64) | (high | ascii);
+  int lead = m >= 1000000000000000ull ? 0 : 1;
+  if (lead) digits >>= 8;
+  int last = 15 - zeros;
+  int n = last + 1 - lead;
+  s -= 15 - last;
+  int x = n - 1 - s;  // exponent of the scientific form
+  int fixedLen = s <= 0 ? n - s : (x >= 0 ? n + 1 : n + 1 - x);
+  int sciLen = n + (n > 1 ? 1 : 0) + 2 + (x >= 100 || x <= -100 ? 3 : 2);
+  // The sign without a branch: the values of a file are negative or not at random.
+  *out = '-';
+  out += std::signbit(value);
+  if (fixedLen <= sciLen) {
+    if (s <= 0) {
+      putSixteen(out, digits);
+      out += n;
+      std::memset(out, '0', static_cast<size_t>(-s));
+      out -= s;
+      if (pointed) {
+        std::memcpy(out, ".0", 2);
+        out += 2;
+      }
+      return out;
+    }
+    if (x >= 0) {
+      // The digits with the point put in after the whole part (at most 15 digits and the point),
+      // in the half of the sixteen bytes it falls into.
+      const int whole = n - s;
+      uint64_t first = static_cast<uint64_t>(digits);
+      uint64_t second = static_cast<uint64_t>(digits >> 64);
+      if (whole < 8) {
+        second = (second << 8) | (first >> 56);
+        first = withPoint(first, whole);
+      } else {
+        second = withPoint(second, whole - 8);
+      }
+      putSixteen(out, (digitsT{second} << 64) | first);
+      return out + n + 1;
+    }
+    std::memcpy(out, "0.000000", 8);
+    out += 1 - x;
+    putSixteen(out, digits);
+    return out + n;
+  }
+  if (n > 1) {
+    putSixteen(out, (digits & 0xFF) | (digitsT{'.'} << 8) | ((digits >> 8) << 16));
+    out += n + 1;
+  } else {
+    *out++ = static_cast<char>(digits & 0xFF);
+  }
+  *out++ = 'e';
+  *out++ = x < 0 ? '-' : '+';
+  unsigned ax = static_cast<unsigned>(x < 0 ? -x : x);
+  if (ax >= 100) {
+    *out++ = static_cast<char>('0' + ax / 100);
+    ax %= 100;
+  }
+  *out++ = kDigitPairs[ax * 2];
+  *out++ = kDigitPairs[ax * 2 + 1];
+  return out;
+}
+
+}  // namespace numbertext
+
+// The finite value as the writer's token: metaShortestDouble's text, with ".0" added when that
+// has neither a point nor an exponent, so that it reads back as a double.
+inline char* metaDoubleToken(char* out, double value) {
+  double a = std::fabs(value);
+  if (a >= 1e-7 && a < 1e15) {
+    if (char* end = numbertext::shortestUpTo15Digits(out, value, true)) return end;
+  }
+  return metaDoubleTokenByToChars(out, value);
+}
 
 }  // namespace metastore

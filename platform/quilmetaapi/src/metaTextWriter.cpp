@@ -2,7 +2,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <vector>
 
 #include "metaNodePool.h"
 #include "metaNumberText.h"
@@ -89,13 +88,8 @@ char* putInt(char* p, int32_t value) {
 char* putDouble(char* p, double value) {
   if (std::isnan(value)) return putChars(p, "#NAN", 4);
   if (std::isinf(value)) return value < 0 ? putChars(p, "#-INF", 5) : putChars(p, "#INF", 4);
-  char* start = p;
-  p = metaShortestDouble(p, value);
   // A double always reads back as a double, never as an integer.
-  for (const char* q = start; q != p; ++q) {
-    if (*q == '.' || *q == 'e') return p;
-  }
-  return putChars(p, ".0", 2);
+  return metaDoubleToken(p, value);
 }
 
 // What a node's token is written from: the node itself, and for a variant its value.
@@ -105,8 +99,7 @@ struct tokenS {
   metaVariantValueS value;  // of a variant
 };
 
-tokenS tokenOf(metaNodePoolC& pool, uint32_t slot) {
-  const metaNodeS& node = pool.at(slot);
+tokenS tokenOf(metaNodePoolC& pool, const metaNodeS& node) {
   tokenS t{&node, {}, {}};
   switch (node.cls) {
     case clsKey:
@@ -185,7 +178,7 @@ class writerC {
   bool writeChain(uint32_t start, bool single) {
     for (uint32_t top = start; top; top = single ? 0 : pool_.at(top).next) {
       if (top != start && !put(pretty_ ? '\n' : ' ')) return false;
-      if (!writeTop(top)) return false;
+      if (!(pretty_ ? writeTop(top) : writeTopOnOneLine(top))) return false;
     }
     if (pretty_ && !put('\n')) return false;
     return flush();
@@ -196,18 +189,29 @@ class writerC {
   static constexpr size_t kFlushAt = size_t{1} << 16;
 
   // Room for size bytes at pos_; false when the sink failed.
-  bool room(size_t size) {
-    if (static_cast<size_t>(end_ - pos_) >= size) return true;
+  bool room(size_t size) { return static_cast<size_t>(end_ - pos_) >= size || makeRoom(size); }
+
+  // Flushes all but the kept bytes (from keepAt_ while keeping_), which move to the front of the
+  // buffer; a bigger buffer when the room is still too small.
+  bool makeRoom(size_t size) {
+    const size_t keep = keeping_ ? static_cast<size_t>(pos_ - buf_.get()) - keepAt_ : 0;
+    pos_ -= keep;
     if (!flush()) return false;
-    if (static_cast<size_t>(end_ - pos_) >= size) return true;
-    char* bigger = new (std::nothrow) char[size];
+    if (keep) std::memmove(buf_.get(), buf_.get() + keepAt_, keep);
+    keepAt_ = 0;
+    if (static_cast<size_t>(end_ - buf_.get()) - keep >= size) {
+      pos_ = buf_.get() + keep;
+      return true;
+    }
+    char* bigger = new (std::nothrow) char[keep + size];
     if (!bigger) {
       message_ = "out of memory";
       return false;
     }
+    std::memcpy(bigger, buf_.get(), keep);
     buf_.reset(bigger);
-    pos_ = buf_.get();
-    end_ = pos_ + size;
+    pos_ = buf_.get() + keep;
+    end_ = buf_.get() + keep + size;
     return true;
   }
 
@@ -219,10 +223,22 @@ class writerC {
 
   // An element whose children have no children themselves is written on one line.
   bool leafOnly(uint32_t slot) const {
-    for (uint32_t c = pool_.at(slot).first; c; c = pool_.at(c).next) {
-      if (pool_.at(c).first) return false;
+    uint32_t c = pool_.at(slot).first;
+    for (const metaNodeS* node = &pool_.at(c);;) {
+      if (node->first) return false;
+      const uint32_t next = node->next;
+      if (!next) return true;
+      node = near(node, c, next);
+      c = next;
     }
-    return true;
+  }
+
+  // The node at slot other, from node at slot: one in the same page of the pool is reached
+  // without the page table (the nodes of a tree that was read lie side by side, in walk order).
+  const metaNodeS* near(const metaNodeS* node, uint32_t slot, uint32_t other) const {
+    const bool samePage =
+        ((other - 1) >> metaNodePoolC::kPageBits) == ((slot - 1) >> metaNodePoolC::kPageBits);
+    return samePage ? node + (int64_t{other} - int64_t{slot}) : &pool_.at(other);
   }
 
   bool lineBreak(size_t depth) {
@@ -234,16 +250,25 @@ class writerC {
     return true;
   }
 
-  bool token(uint32_t slot) {
-    const metaNodeS& node = pool_.at(slot);
+  bool token(const metaNodeS& node) {
     const metaTextLimitsS& limits = metaTextLimits();
     if (node.cls == clsInt || node.cls == clsDouble) {
-      // The common case first: no text to look at, a bounded room.
+      // The common cases first: no text to look at, a bounded room.
       if (!room(kNumberRoom)) return false;
       pos_ = node.cls == clsInt ? putInt(pos_, node.v.i) : putDouble(pos_, node.v.d);
       return true;
     }
-    tokenS t = tokenOf(pool_, slot);
+    if (node.cls == clsKey) {
+      const metaKeyEntryS& key = pool_.keyEntry(node.v.key);
+      if (key.bare && key.len <= limits.maxKeyBytes) {
+        // A short key is copied in one fixed piece, from the pad behind the text.
+        if (!room(key.len + kKeyTextPad)) return false;
+        std::memcpy(pos_, key.text, key.len <= kKeyTextPad ? kKeyTextPad : key.len);
+        pos_ += key.len;
+        return true;
+      }
+    }
+    tokenS t = tokenOf(pool_, node);
     if (node.cls == clsKey && t.text.size() > limits.maxKeyBytes) {
       message_ = "a key text is longer than the reader accepts";
       return false;
@@ -257,41 +282,131 @@ class writerC {
     return true;
   }
 
+  // The children of an element whose children have none, on one line: (a b c).
+  bool writeLeaves(uint32_t first) {
+    if (!put('(')) return false;
+    const metaNodeS* node = &pool_.at(first);
+    for (uint32_t slot = first;;) {
+      if (!token(*node)) return false;
+      const uint32_t next = node->next;
+      if (!next) break;
+      node = near(node, slot, next);
+      slot = next;
+      if (!put(' ')) return false;
+    }
+    return put(')');
+  }
+
+  // Pre-order over the subtree of top. Elements whose children have no children are written with
+  // those children at once (writeLeaves); depth counts the elements with grandchildren that are
+  // open around the current node, each of them written with its children on lines of their own
+  // (one line and spaces with the write option 0).
   bool writeTop(uint32_t top) {
     const uint32_t maxDepth = metaTextLimits().maxDepth;
-    open_.clear();
+    size_t depth = 0;
     uint32_t x = top;
     for (;;) {
-      if (!token(x)) return false;
-      if (static_cast<size_t>(pos_ - buf_.get()) >= kFlushAt && !flush()) return false;
-      uint32_t first = pool_.at(x).first;
-      if (first) {
-        if (open_.size() >= maxDepth) {
+      if (!token(pool_.at(x))) return false;
+      if (uint32_t first = pool_.at(x).first) {
+        if (depth >= maxDepth) {
           message_ = "the tree is nested deeper than the reader accepts";
           return false;
         }
-        bool lo = leafOnly(x);
-        open_.push_back(lo);
-        if (!put('(')) return false;
-        if (!lo && !lineBreak(open_.size())) return false;
-        x = first;
-        continue;
+        if (!leafOnly(x)) {
+          ++depth;
+          if (!put('(') || !lineBreak(depth)) return false;
+          x = first;
+          continue;
+        }
+        if (!writeLeaves(first)) return false;
       }
+      if (static_cast<size_t>(pos_ - buf_.get()) >= kFlushAt && !flush()) return false;
+      // x is written with its subtree: on to its next sibling, closing the elements that end.
       for (;;) {
-        if (open_.empty()) return true;
-        uint32_t next = pool_.at(x).next;
-        if (next) {
-          if (!(open_.back() ? put(' ') : lineBreak(open_.size()))) return false;
+        if (!depth) return true;
+        if (uint32_t next = pool_.at(x).next) {
+          if (!lineBreak(depth)) return false;
           x = next;
           break;
         }
-        bool lo = open_.back();
-        open_.pop_back();
-        if (!lo && !lineBreak(open_.size())) return false;
-        if (!put(')')) return false;
+        --depth;
+        if (!lineBreak(depth) || !put(')')) return false;
         x = pool_.at(x).parent;
       }
     }
+  }
+
+  // The one-line form without looking ahead: an element is written as one whose children have no
+  // children, "KEY(a b)", until a child with children of its own shows that it is "KEY( a B(c) )";
+  // then the space after its "(" is put in. Until that is settled the element's text from its "("
+  // stays in the buffer (keeping_); once that text grows long, the rest of its children are
+  // looked at to settle it, so the buffer stays small.
+  bool writeTopOnOneLine(uint32_t top) {
+    enum openS : uint8_t { undecided, leavesOnly, withGrandchildren };
+    const uint32_t maxDepth = metaTextLimits().maxDepth;
+    size_t depth = 0;
+    openS innermost = withGrandchildren;  // of the innermost open element
+    uint32_t x = top;
+    const metaNodeS* node = &pool_.at(x);
+    for (;;) {
+      if (!token(*node)) return false;
+      if (const uint32_t first = node->first) {
+        if (depth >= maxDepth) {
+          message_ = "the tree is nested deeper than the reader accepts";
+          return false;
+        }
+        if (innermost == undecided && !putSpaceAtKept()) return false;
+        if (!put('(')) return false;
+        ++depth;
+        innermost = undecided;
+        keeping_ = true;
+        keepAt_ = static_cast<size_t>(pos_ - buf_.get());
+        node = near(node, x, first);
+        x = first;
+        continue;
+      }
+      if (innermost == undecided && static_cast<size_t>(pos_ - buf_.get()) - keepAt_ > kFlushAt) {
+        // Settled by the children still to come.
+        bool grandchildren = false;
+        for (uint32_t c = node->next; c && !grandchildren; c = pool_.at(c).next) {
+          grandchildren = pool_.at(c).first != 0;
+        }
+        if (grandchildren && !putSpaceAtKept()) return false;
+        innermost = grandchildren ? withGrandchildren : leavesOnly;
+        keeping_ = false;
+      }
+      if (!keeping_ && static_cast<size_t>(pos_ - buf_.get()) >= kFlushAt && !flush()) return false;
+      // x is written with its subtree: on to its next sibling, closing the elements that end.
+      for (;;) {
+        if (!depth) return true;
+        if (const uint32_t next = node->next) {
+          if (!put(' ')) return false;
+          node = near(node, x, next);
+          x = next;
+          break;
+        }
+        if (innermost == withGrandchildren && !put(' ')) return false;
+        if (!put(')')) return false;
+        keeping_ = false;
+        --depth;
+        // The element around it has a child with children: this one.
+        innermost = withGrandchildren;
+        const uint32_t parent = node->parent;
+        node = near(node, x, parent);
+        x = parent;
+      }
+    }
+  }
+
+  // The space after the "(" of the innermost element, whose text from there is kept.
+  bool putSpaceAtKept() {
+    if (!room(1)) return false;
+    char* at = buf_.get() + keepAt_;
+    std::memmove(at + 1, at, static_cast<size_t>(pos_ - at));
+    *at = ' ';
+    ++pos_;
+    keeping_ = false;
+    return true;
   }
 
   bool flush() {
@@ -310,7 +425,8 @@ class writerC {
   std::unique_ptr<char[]> buf_;
   char* pos_;
   char* end_;
-  std::vector<uint8_t> open_;  // per open element: written on one line
+  bool keeping_ = false;  // the bytes from keepAt_ on stay in the buffer when it is flushed
+  size_t keepAt_ = 0;
 };
 
 }  // namespace
@@ -324,7 +440,8 @@ bool metaIsBareWord(std::string_view text) {
 }
 
 void metaAppendToken(uint32_t slot, std::string& out) {
-  tokenS t = tokenOf(metaNodePoolC::instance(), slot);
+  metaNodePoolC& pool = metaNodePoolC::instance();
+  tokenS t = tokenOf(pool, pool.at(slot));
   size_t old = out.size();
   out.resize(old + tokenRoom(t));
   char* end = putToken(out.data() + old, t);

@@ -35,6 +35,26 @@ thread_local readErrorS tReadError;
 // The message of the thread's last failed writeFile.
 thread_local readErrorS tWriteError;
 
+// Positional access along a chain (childAt, createChild) remembers, per thread, where it last
+// arrived, so that a loop over the positions 0, 1, 2, ... takes one step per position instead of
+// a walk from the start each time. A cursor holds while its chain is unchanged: the children of a
+// node while the node's child stamp stays, a chain without parent while the change stamp stays.
+// A few of them, so that nested loops over an element's children and over each child's children
+// keep theirs. Trivially destructible, as the read errors above.
+struct chainCursorS {
+  uintptr_t start;  // handle of the node the positions count from
+  uintptr_t owner;  // handle of the chain's parent, 0 for none
+  int64_t stamp;    // the parent's child stamp, or the store's change stamp
+  int32_t position;
+  uint32_t slot;  // the node at position
+};
+struct chainCursorsS {
+  static constexpr uint32_t kCount = 8;
+  chainCursorS entry[kCount];
+  uint32_t replace;  // the entry a new chain takes next
+};
+thread_local chainCursorsS tCursors;
+
 bool sameNumber(const metaNodeS& a, const metaNodeS& b) {
   double x = a.cls == clsInt ? a.v.i : a.v.d;
   double y = b.cls == clsInt ? b.v.i : b.v.d;
@@ -494,8 +514,7 @@ class storeC final : public IMetaTreeApi {
     uint32_t x = pool_.resolve(first);
     if (!x) return kFail;
     if (position < 0) return kOk;
-    for (int32_t k = 0; x && k < position; ++k) x = pool_.at(x).next;
-    *node = pool_.handle(x);
+    *node = pool_.handle(nodeAt(x, position));
     return kOk;
   }
 
@@ -508,10 +527,13 @@ class storeC final : public IMetaTreeApi {
     metaTreePtrT made;
     if (newKey(name, &made) != kOk) return kFail;
     uint32_t c = pool_.resolve(made);
-    uint32_t at = position < 0 ? 0 : pool_.at(p).first;
-    for (int32_t k = 0; at && k < position; ++k) at = pool_.at(at).next;
+    const uint32_t first = pool_.at(p).first;
+    uint32_t at = position < 0 || !first ? 0 : nodeAt(first, position);
     if (at) {
       insertBeforeDetached(c, at);
+      // The new child now stands at position: a loop that creates at rising positions goes on
+      // from there.
+      remember(pool_.at(p).first, position, c);
     } else {
       appendDetachedChain(c, c, p);
     }
@@ -634,6 +656,58 @@ class storeC final : public IMetaTreeApi {
   }
 
   bool isFirst(uint32_t s) const { return pool_.at(pool_.at(s).prev).next == 0; }
+
+  // What a cursor of the chain that start lies in is checked against.
+  void chainKey(uint32_t start, uintptr_t& owner, int64_t& stamp) const {
+    const uint32_t parent = pool_.at(start).parent;
+    owner = parent ? reinterpret_cast<uintptr_t>(pool_.handle(parent)) : 0;
+    stamp = parent ? int64_t{pool_.at(parent).v.childStamp} : pool_.stamp();
+  }
+
+  // The node at a position (0 or more) of the chain from start, 0 past its end: from the thread's
+  // cursor of that chain when it has one that holds, forwards or backwards, whichever is shorter.
+  uint32_t nodeAt(uint32_t start, int32_t position) {
+    const uintptr_t handle = reinterpret_cast<uintptr_t>(pool_.handle(start));
+    uintptr_t owner = 0;
+    int64_t stamp = 0;
+    chainKey(start, owner, stamp);
+    uint32_t x = start;
+    int32_t at = 0;
+    for (const chainCursorS& c : tCursors.entry) {
+      if (c.start != handle || c.owner != owner || c.stamp != stamp) continue;
+      if (position >= c.position) {
+        x = c.slot;
+        at = c.position;
+      } else if (c.position - position < position) {
+        x = c.slot;
+        for (at = c.position; at > position; --at) x = pool_.at(x).prev;
+      }
+      break;
+    }
+    for (; x && at < position; ++at) x = pool_.at(x).next;
+    if (x) remember(start, position, x);
+    return x;
+  }
+
+  // The thread's cursor of the chain from start now stands at slot, which is at position.
+  void remember(uint32_t start, int32_t position, uint32_t slot) {
+    const uintptr_t handle = reinterpret_cast<uintptr_t>(pool_.handle(start));
+    chainCursorS* use = nullptr;
+    for (chainCursorS& c : tCursors.entry) {
+      if (c.start == handle) {
+        use = &c;
+        break;
+      }
+    }
+    if (!use) {
+      use = &tCursors.entry[tCursors.replace];
+      tCursors.replace = (tCursors.replace + 1) % chainCursorsS::kCount;
+    }
+    use->start = handle;
+    chainKey(start, use->owner, use->stamp);
+    use->position = position;
+    use->slot = slot;
+  }
 
   uint32_t firstOf(uint32_t s) const {
     if (pool_.at(s).parent) return pool_.at(pool_.at(s).parent).first;

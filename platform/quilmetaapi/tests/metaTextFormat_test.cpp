@@ -177,6 +177,51 @@ TEST(metaTextFormat, LayoutOfBothWriteOptions) {
   releaseChain(root);
 }
 
+// The one-line form is the per-line form with each line end and its indentation turned into one
+// space, also for elements whose children without children fill more than the writer's buffer
+// before (or without) a child with children of its own, and it reads back equal.
+TEST(metaTextFormat, TheOneLineFormIsThePerLineFormOnOneLine) {
+  auto numbers = [](int count) {
+    std::string run;
+    for (int k = 0; k < count; ++k) run += " " + std::to_string(k) + ".5";
+    return run;
+  };
+  const std::string longString = "\"" + std::string(200000, 'x') + "\"";
+  const std::string cases[] = {
+      "A(B(C(1) D) E(\"x\") #E) F",
+      "L(" + numbers(30000) + " P(1 2) Q)",
+      "L(" + numbers(30000) + ")",
+      "L(" + numbers(30000) + " " + longString + " M(N(1)) P(" + numbers(30000) + "))",
+      "L(" + longString + " " + longString + " P(" + longString + "))",
+      "A(B(1) L(1 2 " + longString + " P(1)))",
+      "T(U(V(W(" + numbers(20000) + ") X(" + numbers(20000) + " Y(Z)))))",
+  };
+  for (const std::string& fixture : cases) {
+    SCOPED_TRACE(fixture.substr(0, 40));
+    metaTreePtrT root = parse(fixture);
+    std::string perLine = text(root, 0, 1);
+    ASSERT_FALSE(perLine.empty());
+    perLine.pop_back();  // the final line end
+    std::string joined;
+    for (size_t k = 0; k < perLine.size(); ++k) {
+      if (perLine[k] != '\n') {
+        joined += perLine[k];
+        continue;
+      }
+      joined += ' ';
+      while (k + 1 < perLine.size() && perLine[k + 1] == ' ') ++k;
+    }
+    const std::string oneLine = text(root, 0, 0);
+    EXPECT_TRUE(oneLine == joined);
+    metaTreePtrT back = parse(oneLine);
+    int32_t equal = 0;
+    EXPECT_EQ(store().compareTrees(root, back, 0, &equal), 0u);
+    EXPECT_EQ(equal, 1);
+    releaseChain(root);
+    releaseChain(back);
+  }
+}
+
 TEST(metaTextFormat, BadTextGivesNullRootAndPositionedMessage) {
   struct caseS {
     const char* text;

@@ -1,8 +1,12 @@
-// The store's operations: checked handles, links, copies, comparison, matching, tags, stamps.
+// The store's operations: checked handles, links, copies, comparison, matching, tags, stamps,
+// positional access and the placement of new nodes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "metaVariantSeam.h"
 #include "quilcore/mzIVariantService.h"
@@ -559,4 +563,194 @@ TEST(metaTreeStore, VeryDeepTreesAreCopiedComparedAndReleasedWithoutRecursion) {
   releaseChain(top);
   releaseChain(copy);
   EXPECT_EQ(liveNodes(), before);
+}
+
+namespace {
+
+metaTreePtrT nextOf(metaTreePtrT node) {
+  metaTreePtrT next = nullptr;
+  EXPECT_EQ(store().getNextSibling(node, &next), 0u);
+  return next;
+}
+
+// The nodes of the chain from start, asked by position, as one text: first the positions from
+// firstAsked to the end, then those before it, backwards.
+std::string chainByPositions(metaTreePtrT start, int32_t firstAsked) {
+  int32_t count = 0;
+  EXPECT_EQ(store().countChain(start, &count), 0u);
+  std::vector<int32_t> order;
+  for (int32_t k = std::min(firstAsked, count); k < count; ++k) order.push_back(k);
+  for (int32_t k = std::min(firstAsked, count) - 1; k >= 0; --k) order.push_back(k);
+  std::vector<std::string> tokens(static_cast<size_t>(count));
+  for (const int32_t position : order) {
+    metaTreePtrT node = nullptr;
+    EXPECT_EQ(store().childAt(start, position, &node), 0u);
+    EXPECT_NE(node, nullptr) << position;
+    EXPECT_EQ(store().writeString(node, &tokens[static_cast<size_t>(position)], 1, 0), 0u);
+  }
+  metaTreePtrT past = start;
+  EXPECT_EQ(store().childAt(start, count, &past), 0u);
+  EXPECT_EQ(past, nullptr);
+  std::string out;
+  for (const std::string& t : tokens) out += (out.empty() ? "" : " ") + t;
+  return out;
+}
+
+}  // namespace
+
+// Positional access remembers where it was; each case changes the chain A B C D E (children of
+// L, or a chain without parent) after positions were asked, and the positions asked afterwards,
+// from the remembered one on and backwards, give the chain's text as the writer gives it.
+TEST(metaTreeStore, PositionsFollowEveryChangeOfTheChain) {
+  struct caseS {
+    const char* what;
+    bool needsParent;
+    unsigned (*change)(metaTreePtrT parent, metaTreePtrT const* nodes);
+  };
+  const caseS cases[] = {
+      {"nothing changed", false, [](metaTreePtrT, metaTreePtrT const*) { return 0u; }},
+      {"a node inserted before the remembered one", false,
+       [](metaTreePtrT, metaTreePtrT const* n) {
+         metaTreePtrT x = nullptr;
+         return store().newKeyNode("X", &x) | store().insertAfter(x, n[1]);
+       }},
+      {"the remembered node released", false,
+       [](metaTreePtrT, metaTreePtrT const* n) { return store().releaseNode(n[3]); }},
+      {"the last node moved to the front half", false,
+       [](metaTreePtrT, metaTreePtrT const* n) { return store().insertBefore(n[4], n[1]); }},
+      {"a key text set", false,
+       [](metaTreePtrT, metaTreePtrT const* n) { return store().setKeyText(n[2], "Q"); }},
+      {"a chain linked in", false,
+       [](metaTreePtrT, metaTreePtrT const* n) { return store().linkAfter(parse("X Y"), n[3]); }},
+      {"a node unlinked", false,
+       [](metaTreePtrT, metaTreePtrT const* n) {
+         metaTreePtrT out = nullptr;
+         return store().unlinkNode(n[2], &out) | store().releaseNode(out);
+       }},
+      {"a grandchild added", false,
+       [](metaTreePtrT, metaTreePtrT const* n) {
+         metaTreePtrT made = nullptr;
+         return store().createChild(n[3], "G", -1, &made);
+       }},
+      {"created at a position", true,
+       [](metaTreePtrT parent, metaTreePtrT const*) {
+         metaTreePtrT made = nullptr;
+         return store().createChild(parent, "N", 2, &made);
+       }},
+      {"the children moved away and back", true,
+       [](metaTreePtrT parent, metaTreePtrT const* n) {
+         metaTreePtrT other = nullptr;
+         unsigned status = store().newElementNode("T", &other) | store().moveChildren(other, parent);
+         status |= store().releaseNode(n[4]) | store().moveChildren(parent, other);
+         return status | store().releaseNode(other);
+       }},
+  };
+  for (const bool withParent : {true, false}) {
+    for (const caseS& c : cases) {
+      if (c.needsParent && !withParent) continue;
+      for (const int32_t from : {0, 1}) {
+        SCOPED_TRACE(std::string(c.what) + (withParent ? ", children" : ", chain") + ", from " +
+                     std::to_string(from));
+        const uint64_t before = liveNodes();
+        metaTreePtrT top = parse(withParent ? "L(A B C D E)" : "A B C D E");
+        metaTreePtrT parent = withParent ? top : nullptr;
+        metaTreePtrT nodes[5] = {};
+        if (withParent) {
+          ASSERT_EQ(store().getFirstChild(parent, &nodes[0]), 0u);
+        } else {
+          nodes[0] = top;
+        }
+        for (int k = 1; k < 5; ++k) ASSERT_EQ(store().getNextSibling(nodes[k - 1], &nodes[k]), 0u);
+        // The positions are asked first from where the last query arrived (D), so that the
+        // remembered place is the one tried after the change.
+        metaTreePtrT start = nodes[from];
+        EXPECT_EQ(chainByPositions(start, 0), text(start));
+        metaTreePtrT at = nullptr;
+        ASSERT_EQ(store().childAt(start, 3 - from, &at), 0u);
+        ASSERT_EQ(at, nodes[3]);
+        EXPECT_EQ(c.change(parent, nodes), 0u);
+        EXPECT_EQ(chainByPositions(start, 3 - from), text(start));
+        EXPECT_EQ(chainByPositions(start, 1), text(start));
+        releaseChain(withParent ? top : nodes[0]);
+        EXPECT_EQ(liveNodes(), before);
+      }
+    }
+  }
+}
+
+// Loops by position over the children of many elements at once (an outer loop over the items and
+// an inner one over each item's children), and creation at rising positions.
+TEST(metaTreeStore, NestedPositionalLoopsAndCreationAtRisingPositions) {
+  std::string fixture = "L(";
+  for (int k = 0; k < 40; ++k)
+    fixture += " I( N(\"" + std::to_string(k) + "\") S(" + std::to_string(k) + ") T )";
+  metaTreePtrT list = parse(fixture + " )");
+  metaTreePtrT first = nullptr;
+  ASSERT_EQ(store().getFirstChild(list, &first), 0u);
+  std::string visited;
+  for (int32_t k = 0;; ++k) {
+    metaTreePtrT item = nullptr;
+    ASSERT_EQ(store().childAt(first, k, &item), 0u);
+    if (!item) break;
+    metaTreePtrT inner = nullptr;
+    ASSERT_EQ(store().getFirstChild(item, &inner), 0u);
+    visited += " I( " + chainByPositions(inner, k % 3) + " )";
+  }
+  EXPECT_EQ("L(" + visited + " )", text(list));
+  releaseChain(list);
+
+  metaTreePtrT made = parse("R(Z)");
+  for (int32_t k = 0; k < 6; ++k) {
+    metaTreePtrT c = nullptr;
+    ASSERT_EQ(store().createChild(made, "C" + std::to_string(k), k, &c), 0u);
+  }
+  EXPECT_EQ(text(made), "R(C0 C1 C2 C3 C4 C5 Z)");
+  releaseChain(made);
+}
+
+// A tree that is read or copied takes the lowest free slots in the order a walk visits its nodes,
+// whichever slots were released before and in which order (a handle's low 32 bits are its slot).
+TEST(metaTreeStore, ReadAndCopiedTreesTakeTheirSlotsInWalkOrder) {
+  auto slotsInPreOrder = [](metaTreePtrT root) {
+    std::vector<uint32_t> slots;
+    std::vector<metaTreePtrT> stack{root};
+    while (!stack.empty()) {
+      metaTreePtrT node = stack.back();
+      stack.pop_back();
+      slots.push_back(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(node)));
+      std::vector<metaTreePtrT> children;
+      metaTreePtrT c = nullptr;
+      EXPECT_EQ(store().getFirstChild(node, &c), 0u);
+      for (; c; c = nextOf(c)) children.push_back(c);
+      stack.insert(stack.end(), children.rbegin(), children.rend());
+    }
+    return slots;
+  };
+  std::string fixture = "L(";
+  for (int k = 0; k < 3000; ++k)
+    fixture += " I( N(\"item " + std::to_string(k) + "\") S(" + std::to_string(k) + ") )";
+  fixture += " )";
+  // Two trees read in turn, then every other item of both released in reverse order, so that
+  // free slots are scattered and were released high ones first.
+  metaTreePtrT one = parse(fixture);
+  metaTreePtrT two = parse(fixture);
+  for (metaTreePtrT tree : {one, two}) {
+    std::vector<metaTreePtrT> items;
+    metaTreePtrT c = nullptr;
+    ASSERT_EQ(store().getFirstChild(tree, &c), 0u);
+    for (int k = 0; c; ++k, c = nextOf(c)) {
+      if (k % 2) items.push_back(c);
+    }
+    for (auto it = items.rbegin(); it != items.rend(); ++it) ASSERT_EQ(store().releaseNode(*it), 0u);
+  }
+  metaTreePtrT three = parse(fixture);
+  metaTreePtrT copy = nullptr;
+  ASSERT_EQ(store().copyNode(three, &copy), 0u);
+  for (metaTreePtrT tree : {three, copy}) {
+    const std::vector<uint32_t> slots = slotsInPreOrder(tree);
+    EXPECT_TRUE(std::is_sorted(slots.begin(), slots.end()));
+    EXPECT_EQ(std::adjacent_find(slots.begin(), slots.end()), slots.end());
+  }
+  EXPECT_EQ(text(copy), text(three));
+  for (metaTreePtrT tree : {one, two, three, copy}) releaseChain(tree);
 }
