@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "zentrova/hostConfigText.h"
-#include "zentrova/hostScript.h"
+#include "configtext/configText.h"
 
 namespace {
 
@@ -27,7 +26,7 @@ std::vector<std::string> splitLines(const std::string& text) {
 // A name the file can hold as written: one line, no '=' (for keys), not read as a comment or a
 // section header, not empty once trimmed.
 bool usable(const std::string& name, bool key) {
-  const std::string text = hostConfigTrimmed(name);
+  const std::string text = configTrimmed(name);
   if (text.empty() || text.find('\r') != std::string::npos) return false;
   if (key && (text.find('=') != std::string::npos || text[0] == ';' || text[0] == '#' || text[0] == '['))
     return false;
@@ -45,15 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lines.erase(lines.begin(), lines.begin() + 3);
   if (!usable(section, false) || !usable(key, true) || value.find('\r') != std::string::npos) return 0;
   const std::vector<std::string> before = lines;
-  hostConfigSetEntry(lines, section, key, value);
+  configSetEntry(lines, section, key, value);
   // One line more, or one line replaced.
   check(lines.size() == before.size() + 1 || lines.size() == before.size() + 2 ||
         lines.size() == before.size());
   std::string found;
-  check(hostConfigFindEntry(lines, section, key, found));
-  check(found == hostConfigTrimmed(value));
+  check(configFindEntry(lines, section, key, found));
+  check(found == configTrimmed(value));
   const std::vector<std::string> once = lines;
-  hostConfigSetEntry(lines, section, key, value);
+  configSetEntry(lines, section, key, value);
   check(lines == once);
   return 0;
 }
