@@ -67,7 +67,7 @@ size_t entryLine(const std::vector<std::string>& lines, size_t begin, size_t end
 std::string configTrimmed(const std::string& text) { return trimmed(text); }
 
 bool configFindEntry(const std::vector<std::string>& lines, const std::string& sectionName,
-                         const std::string& keyName, std::string& value) {
+                     const std::string& keyName, std::string& value) {
   const std::string section = trimmed(sectionName);
   const std::string key = trimmed(keyName);
   size_t begin = 0;
@@ -80,7 +80,7 @@ bool configFindEntry(const std::vector<std::string>& lines, const std::string& s
 }
 
 void configSetEntry(std::vector<std::string>& lines, const std::string& sectionName,
-                        const std::string& keyName, const std::string& value) {
+                    const std::string& keyName, const std::string& value) {
   const std::string section = trimmed(sectionName);
   const std::string key = trimmed(keyName);
   const std::string line = key + "=" + trimmed(value);

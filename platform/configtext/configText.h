@@ -12,8 +12,8 @@
 void configSetEntry(std::vector<std::string>& lines, const std::string& section, const std::string& key,
                     const std::string& value);
 // The key's value; false when the section has no such key.
-bool configFindEntry(const std::vector<std::string>& lines, const std::string& section, const std::string& key,
-                     std::string& value);
+bool configFindEntry(const std::vector<std::string>& lines, const std::string& section,
+                     const std::string& key, std::string& value);
 // The lines of a file's bytes: split at line feeds, a carriage return before one dropped; a last
 // line without a line feed counts.
 std::vector<std::string> configLines(const std::string& bytes);

@@ -124,7 +124,8 @@ mzComTraceScopeC::mzComTraceScopeC(const mzComStringC& text, mzSourceLocation wh
   mzComCodeTrackRuntimeC::trapCall(file_, line_, mzLogTraceEnter, text);
 }
 
-mzComTraceScopeC::mzComTraceScopeC(const char* file, int32_t line, const char* text) : file_(file), line_(line) {
+mzComTraceScopeC::mzComTraceScopeC(const char* file, int32_t line, const char* text)
+    : file_(file), line_(line) {
   mzComCodeTrackRuntimeC::trapCall(file_, line_, mzLogTraceEnter, text);
 }
 

@@ -310,7 +310,9 @@ mzComVariantC mzComVariantC::fromMatrix(const double (&matrix)[16]) {
   return variant;
 }
 
-unsigned mzComVariantC::setMatrix(const double (&matrix)[16]) { return setNative(nativeValueHandle(), matrix); }
+unsigned mzComVariantC::setMatrix(const double (&matrix)[16]) {
+  return setNative(nativeValueHandle(), matrix);
+}
 
 unsigned mzComVariantC::getMatrix(double (&matrix)[16]) const {
   double read[16];

@@ -20,7 +20,9 @@ mzNativeValueH qvariantType() {
 
 }  // namespace
 
-mzComVariantC mzComVariantFromQString(const QString& text) { return mzComVariantC(mzComStringFromQString(text)); }
+mzComVariantC mzComVariantFromQString(const QString& text) {
+  return mzComVariantC(mzComStringFromQString(text));
+}
 
 mzComVariantC mzComVariantFromQVariant(const QVariant& value) {
   switch (value.userType()) {

@@ -28,8 +28,10 @@ PConfig::PConfig(const PString& path, bool read) : path_(path) {
   read_ = true;
 }
 
-PConfigValue PConfig::operator()(const PString& key, const PString& block, const PString& defaultValue) const {
+PConfigValue PConfig::operator()(const PString& key, const PString& block,
+                                 const PString& defaultValue) const {
   std::string value;
-  if (!configFindEntry(lines_, block.toStdString(), key.toStdString(), value)) return PConfigValue(defaultValue);
+  if (!configFindEntry(lines_, block.toStdString(), key.toStdString(), value))
+    return PConfigValue(defaultValue);
   return PConfigValue(PString(QString::fromStdString(value)));
 }

@@ -23,7 +23,9 @@ QList<PString> PString::split(const PString& separator) const {
   return pieces;
 }
 
-bool PString::contains(const PString& needle, Qt::CaseSensitivity cs) const { return text_.contains(needle.text_, cs); }
+bool PString::contains(const PString& needle, Qt::CaseSensitivity cs) const {
+  return text_.contains(needle.text_, cs);
+}
 
 PString PString::ResolveEnvirons(const PString& text) {
   return PString(QString::fromStdWString(quilcoreResolveAll(text.text_.toStdWString())));

@@ -21,7 +21,7 @@ void destroyQVariant(void* storage) { static_cast<QVariant*>(storage)->~QVariant
 unsigned writeQVariant(const void*, mzIDataStreamService*, mzDataStreamH) { return 1; }
 unsigned readQVariant(void*, mzIDataStreamService*, mzDataStreamH) { return 1; }
 
-constexpr mzVariantUserTypeS qvariantType{"QVariant",    sizeof(QVariant), createQVariant, copyQVariant,
+constexpr mzVariantUserTypeS qvariantType{"QVariant",      sizeof(QVariant), createQVariant, copyQVariant,
                                           destroyQVariant, writeQVariant,    readQVariant};
 
 static_assert(alignof(QVariant) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "the service's storage holds one");

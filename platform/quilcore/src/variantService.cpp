@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "handleTable.h"
-#include "qvariantType.h"
 #include "quilcore/mzIDataStreamService.h"
 #include "quilcore/quilcoreExport.h"
 #include "quilcore/quilcoreVariantControl.h"
+#include "qvariantType.h"
 #include "staticService.h"
 #include "stringText.h"
 #include "variantValue.h"
@@ -232,7 +232,8 @@ bool sameValue(const quilcoreVariantValueS& a, const quilcoreVariantValueS& b) {
     case mzVariantNative:
       if (a.user.type() != b.user.type()) return false;
       // A QVariant's bytes may differ for equal values (shared data, padding): Qt compares them.
-      if (a.user.type() == &quilcoreQVariantType()) return quilcoreSameQVariant(a.user.storage(), b.user.storage());
+      if (a.user.type() == &quilcoreQVariantType())
+        return quilcoreSameQVariant(a.user.storage(), b.user.storage());
       return std::memcmp(a.user.storage(), b.user.storage(), a.user.type()->size) == 0;
     case mzVariantArray:
       if (a.items.size() != b.items.size()) return false;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "classesTestSupport.h"
+
 #include <string>
 
 namespace {
@@ -49,7 +51,7 @@ struct doubleCaseS {
 TEST(PConfig, DoublesFromEntriesAndDefaults) {
   const PConfig config(PString((fixtures + "plugin.cfg").c_str()), true);
   const doubleCaseS cases[] = {
-      {"AmbientR", "0", 0.25}, {"diffuseg", "0", -15.0}, {"Bad", "7", 0.0},    // no C-locale number
+      {"AmbientR", "0", 0.25}, {"diffuseg", "0", -15.0}, {"Bad", "7", 0.0},  // no C-locale number
       {"Empty", "7", 0.0},     {"Missing", "0.5", 0.5},  {"Missing", "x", 0.0},
   };
   for (const doubleCaseS& c : cases)

@@ -1,8 +1,10 @@
 #include "quilcore/PPathName.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
+#include "classesTestSupport.h"
 
 #include <fstream>
 #include <string>
@@ -20,8 +22,8 @@ struct pathCaseS {
 TEST(PPathName, ReadsBothSeparatorsAndWritesSlashes) {
   const pathCaseS cases[] = {
       {"a\\b/c.dll", "a/b/c.dll", "a/b", "c.dll", "a/b/c.cfg"},
-      {"/opt/quil/bin/x86/64/u3dout.so", "/opt/quil/bin/x86/64/u3dout.so", "/opt/quil/bin/x86/64", "u3dout.so",
-       "/opt/quil/bin/x86/64/u3dout.cfg"},
+      {"/opt/quil/bin/x86/64/u3dout.so", "/opt/quil/bin/x86/64/u3dout.so", "/opt/quil/bin/x86/64",
+       "u3dout.so", "/opt/quil/bin/x86/64/u3dout.cfg"},
       {"C:\\Tavorin\\jtout.dll", "C:/Tavorin/jtout.dll", "C:/Tavorin", "jtout.dll", "C:/Tavorin/jtout.cfg"},
       {"plain", "plain", "", "plain", "plain.cfg"},
       {"/top", "/top", "/", "top", "/top.cfg"},

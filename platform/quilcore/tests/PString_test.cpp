@@ -2,19 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include "classesTestSupport.h"
+
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
 TEST(PString, QStringUnitsPassUnchanged) {
-  const std::u16string unitCases[] = {u"", u"Gr\u00fc\u00dfe", u"clef \U0001D11E", std::u16string(u"x") + char16_t(0xD800)};
+  const std::u16string unitCases[] = {u"", u"Gr\u00fc\u00dfe", u"clef \U0001D11E",
+                                      std::u16string(u"x") + char16_t(0xD800)};
   for (const std::u16string& units : unitCases) {
     const QString text(reinterpret_cast<const QChar*>(units.data()), static_cast<int>(units.size()));
     EXPECT_EQ(PString(text).toQString(), text);
   }
-  EXPECT_EQ(PString("Gr\xc3\xbc\xc3\x9f" "e").toQString(), QString::fromUtf8("Gr\xc3\xbc\xc3\x9f" "e"));
+  EXPECT_EQ(PString("Gr\xc3\xbc\xc3\x9f"
+                    "e")
+                .toQString(),
+            QString::fromUtf8("Gr\xc3\xbc\xc3\x9f"
+                              "e"));
   EXPECT_EQ(PString(L"Gr\u00fc\U0001D11E").toQString(), QString::fromUtf8("Gr\xc3\xbc\xf0\x9d\x84\x9e"));
   EXPECT_TRUE(PString(static_cast<const char*>(nullptr)).isEmpty());
 }
@@ -23,7 +31,11 @@ TEST(PString, UpperCaseCopyLeavesTheOriginal) {
   const PString name("jt");
   EXPECT_EQ(name.toUpperCase(), "JT");
   EXPECT_EQ(name, "jt");
-  EXPECT_EQ(PString("gr\xc3\xbc\xc3\x9f" "e").toUpperCase(), PString("GR\xc3\x9c" "SSE"));
+  EXPECT_EQ(PString("gr\xc3\xbc\xc3\x9f"
+                    "e")
+                .toUpperCase(),
+            PString("GR\xc3\x9c"
+                    "SSE"));
 }
 
 struct splitCaseS {
@@ -60,8 +72,10 @@ TEST(PString, ResolveEnvironsUsesTheCoresResolver) {
   ASSERT_EQ(setenv("TEMP", "/tmp/quil-temp", 1), 0);
   EXPECT_EQ(PString::ResolveEnvirons("$TEMP/x"), "/tmp/quil-temp/x");
   EXPECT_EQ(PString::ResolveEnvirons("%TEMP%/temp.u3d"), "/tmp/quil-temp/temp.u3d");
-  // From the installation's start.env, which the test program's TAVORIN names as well.
-  EXPECT_EQ(PString::ResolveEnvirons("$TAVORIN/libs"), PString((std::string(QUIL_INST_DIR) + "/libs").c_str()));
+  // From the installation's start.env beside the core library (its folder as the core found it).
+  const std::filesystem::path libs = PString::ResolveEnvirons("$TAVORIN/libs").toStdString();
+  EXPECT_EQ(std::filesystem::weakly_canonical(libs),
+            std::filesystem::weakly_canonical(std::string(QUIL_INST_DIR) + "/libs"));
   EXPECT_EQ(PString::ResolveEnvirons("$(OSNAME)/$OSSIZE"), "x86/64");
   EXPECT_EQ(PString::ResolveEnvirons("$QUIL_NOT_A_VARIABLE/x"), "$QUIL_NOT_A_VARIABLE/x");
 }

@@ -67,7 +67,8 @@ TEST(PZipWriter, UnzipListsTheEntriesAndGivesTheirBytesBack) {
 }
 
 TEST(PZipWriter, RefusesNamesThatLeaveTheExtractionFolder) {
-  const char* const refused[] = {"../x", "/x", "a/../../x", "..", "a\\b", "C:x", "a//b", "./x", "a/", "", "a/."};
+  const char* const refused[] = {"../x", "/x",  "a/../../x", "..", "a\\b", "C:x",
+                                 "a//b", "./x", "a/",        "",   "a/."};
   const char* const accepted[] = {"x", "a/b/c.tsn", "a..b", ".hidden", "x.."};
   const std::string path = folder + "/names.zip";
   PZipWriter zip;

@@ -35,10 +35,12 @@ TEST(mzComStringQt, UnitsPassUnchangedBothWays) {
 }
 
 TEST(mzComStringQt, LatinOneTextMeetsTheMainEightBitForm) {
-  const mzComStringC string = mzComStringFromQString(QString::fromUtf8("Gr\xc3\xbc\xc3\x9f"
-                                                                        "e"));
-  EXPECT_EQ(string.toStdString(), "Gr\xfc\xdf"
-                                  "e");
+  const mzComStringC string =
+      mzComStringFromQString(QString::fromUtf8("Gr\xc3\xbc\xc3\x9f"
+                                               "e"));
+  EXPECT_EQ(string.toStdString(),
+            "Gr\xfc\xdf"
+            "e");
   EXPECT_EQ(toQString(mzComStringC("\xe9t\xe9")), QString::fromUtf8("\xc3\xa9t\xc3\xa9"));
 }
 

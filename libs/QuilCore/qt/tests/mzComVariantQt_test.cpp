@@ -33,8 +33,12 @@ std::vector<variantCaseS> variantCases() {
       {"int", QVariant(int{-7}), mzVariantInt, "#V(-7)"},
       {"double", QVariant(2.5), mzVariantDouble, "#V(2.5)"},
       {"bool", QVariant(true), mzVariantBool, "#V(1)"},
-      {"string", QVariant(QString::fromUtf8("Gr\xc3\xbc\xc3\x9f" "e \xf0\x9d\x84\x9e")), mzVariantString,
-       "#V(\"Gr\xc3\xbc\xc3\x9f" "e \xf0\x9d\x84\x9e\")"},
+      {"string",
+       QVariant(QString::fromUtf8("Gr\xc3\xbc\xc3\x9f"
+                                  "e \xf0\x9d\x84\x9e")),
+       mzVariantString,
+       "#V(\"Gr\xc3\xbc\xc3\x9f"
+       "e \xf0\x9d\x84\x9e\")"},
       {"list", QVariant(QVariantList{QVariant(1), QVariant(QStringLiteral("a"))}), mzVariantArray, "#V()"},
       {"byte array", QVariant(QByteArray("a\0b", 3)), mzVariantNative, "#V()"},
       {"unsigned", QVariant(7u), mzVariantNative, "#V()"},

@@ -29,5 +29,8 @@ PROBE_EXPORT unsigned qvariantProbeStore(mzComVariantC& target, int which) {
 PROBE_EXPORT unsigned qvariantProbeCheck(const mzComVariantC& source, int which) {
   const QVariant expected = probeValue(which);
   const QVariant held = variant(source);
-  return held.userType() == expected.userType() && held == expected ? 0 : 1;
+  if (held.userType() != expected.userType()) return 1;
+  // Qt compares values of a type without a registered comparator byte for byte.
+  if (which == 1) return held.value<probeValueS>() == expected.value<probeValueS>() ? 0 : 1;
+  return held == expected ? 0 : 1;
 }
