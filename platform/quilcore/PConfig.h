@@ -15,7 +15,6 @@ class QUILCORE_CLASS PConfigValue {
  public:
   explicit PConfigValue(const PString& text) : text_(text) {}
 
-  PString GetString() const { return text_; }
   // True for "true" (any case) and for a number other than 0; false for everything else.
   bool GetBool() const;
   // The C-locale number of the text (blanks around it allowed); 0.0 when it holds none.
@@ -34,12 +33,6 @@ class QUILCORE_CLASS PConfig {
   // The value of the key in the block; the default's text when the block has no such key.
   PConfigValue operator()(const PString& key, const PString& block, const PString& defaultValue) const;
 
-  PString path() const { return path_; }
-  // Whether the file was read.
-  bool isRead() const { return read_; }
-
  private:
-  PString path_;
-  bool read_ = false;
   std::vector<std::string> lines_;
 };

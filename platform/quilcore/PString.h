@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-#include <string>
 
 #include "quilcore/quilcoreExport.h"
 
@@ -18,10 +17,6 @@ class QUILCORE_CLASS PString {
   PString(const wchar_t* text);
 
   QString toQString() const { return text_; }
-  // UTF-8.
-  std::string toStdString() const { return text_.toStdString(); }
-  bool isEmpty() const { return text_.isEmpty(); }
-  int length() const { return text_.length(); }
 
   // A copy in upper case (Qt's full Unicode mapping).
   PString toUpperCase() const;

@@ -18,20 +18,19 @@ double PConfigValue::GetDouble() const {
   return ok ? number : 0.0;
 }
 
-PConfig::PConfig(const PString& path, bool read) : path_(path) {
+PConfig::PConfig(const PString& path, bool read) {
   if (!read) return;
   QFile file(path.toQString());
   if (!file.open(QIODevice::ReadOnly)) return;
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError) return;
   lines_ = configLines(bytes.toStdString());
-  read_ = true;
 }
 
 PConfigValue PConfig::operator()(const PString& key, const PString& block,
                                  const PString& defaultValue) const {
   std::string value;
-  if (!configFindEntry(lines_, block.toStdString(), key.toStdString(), value))
+  if (!configFindEntry(lines_, block.toQString().toStdString(), key.toQString().toStdString(), value))
     return PConfigValue(defaultValue);
   return PConfigValue(PString(QString::fromStdString(value)));
 }

@@ -32,7 +32,7 @@ void PPathName::ReplaceExtension(const PString& extension) {
   const int nameStart = lastSeparator(text) + 1;
   const int dot = text.lastIndexOf(QLatin1Char('.'));
   if (dot > nameStart) text.truncate(dot);
-  if (!extension.isEmpty()) text += QLatin1Char('.') + extension.toQString();
+  if (!extension.toQString().isEmpty()) text += QLatin1Char('.') + extension.toQString();
   path_ = PString(text);
 }
 

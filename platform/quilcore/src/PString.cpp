@@ -14,7 +14,7 @@ PString PString::toUpperCase() const { return PString(text_.toUpper()); }
 
 QList<PString> PString::split(const PString& separator) const {
   QList<PString> pieces;
-  if (separator.isEmpty()) {
+  if (separator.text_.isEmpty()) {
     pieces.append(*this);
     return pieces;
   }

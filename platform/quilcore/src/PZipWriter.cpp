@@ -45,7 +45,7 @@ PZipWriter::~PZipWriter() {
 }
 
 bool PZipWriter::OpenArchive(const PString& path, int mode) {
-  if (state_->archive || mode != 0 || path.isEmpty()) return false;
+  if (state_->archive || mode != 0 || path.toQString().isEmpty()) return false;
   // libzip makes the file only when the archive is closed; a missing folder is found here.
   if (!isFolder(PPathName(path).GetPath().native().toQString())) return false;
   int error = 0;

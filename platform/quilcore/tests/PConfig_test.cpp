@@ -58,18 +58,22 @@ TEST(PConfig, DoublesFromEntriesAndDefaults) {
     EXPECT_EQ(config(c.key, "Material", c.defaultValue).GetDouble(), c.expected) << c.key;
 }
 
-TEST(PConfig, MissingFileAndUnreadFileGiveTheDefaults) {
-  const PConfig missing(PString((fixtures + "missing.cfg").c_str()), true);
-  EXPECT_FALSE(missing.isRead());
-  EXPECT_EQ(missing("AmbientR", "Material", "0.75").GetString(), "0.75");
-  const PConfig folder(PString(fixtures.c_str()), true);
-  EXPECT_FALSE(folder.isRead()) << "a folder is no configuration file";
-  const PConfig unread(PString((fixtures + "plugin.cfg").c_str()), false);
-  EXPECT_FALSE(unread.isRead());
-  EXPECT_EQ(unread("AmbientR", "Material", "0.75").GetDouble(), 0.75);
-  const PConfig read(PString((fixtures + "plugin.cfg").c_str()), true);
-  EXPECT_TRUE(read.isRead());
-  EXPECT_EQ(read("Word", "Custom", "").GetString(), "maybe");
+TEST(PConfig, WithoutTheFileReadEveryKeyHasItsDefault) {
+  struct sourceS {
+    std::string path;
+    bool read;
+    double expected;
+  };
+  const sourceS sources[] = {
+      {fixtures + "plugin.cfg", true, 0.25},
+      {fixtures + "missing.cfg", true, 0.75},
+      {fixtures, true, 0.75},  // a folder is no configuration file
+      {fixtures + "plugin.cfg", false, 0.75},
+  };
+  for (const sourceS& s : sources) {
+    const PConfig config(PString(s.path.c_str()), s.read);
+    EXPECT_EQ(config("AmbientR", "Material", "0.75").GetDouble(), s.expected) << s.path << " read " << s.read;
+  }
 }
 
 }  // namespace

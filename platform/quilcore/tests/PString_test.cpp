@@ -24,7 +24,7 @@ TEST(PString, QStringUnitsPassUnchanged) {
             QString::fromUtf8("Gr\xc3\xbc\xc3\x9f"
                               "e"));
   EXPECT_EQ(PString(L"Gr\u00fc\U0001D11E").toQString(), QString::fromUtf8("Gr\xc3\xbc\xf0\x9d\x84\x9e"));
-  EXPECT_TRUE(PString(static_cast<const char*>(nullptr)).isEmpty());
+  EXPECT_TRUE(PString(static_cast<const char*>(nullptr)).toQString().isEmpty());
 }
 
 TEST(PString, UpperCaseCopyLeavesTheOriginal) {
@@ -73,7 +73,7 @@ TEST(PString, ResolveEnvironsUsesTheCoresResolver) {
   EXPECT_EQ(PString::ResolveEnvirons("$TEMP/x"), "/tmp/quil-temp/x");
   EXPECT_EQ(PString::ResolveEnvirons("%TEMP%/temp.u3d"), "/tmp/quil-temp/temp.u3d");
   // From the installation's start.env beside the core library (its folder as the core found it).
-  const std::filesystem::path libs = PString::ResolveEnvirons("$TAVORIN/libs").toStdString();
+  const std::filesystem::path libs = PString::ResolveEnvirons("$TAVORIN/libs").toQString().toStdString();
   EXPECT_EQ(std::filesystem::weakly_canonical(libs),
             std::filesystem::weakly_canonical(std::string(QUIL_INST_DIR) + "/libs"));
   EXPECT_EQ(PString::ResolveEnvirons("$(OSNAME)/$OSSIZE"), "x86/64");

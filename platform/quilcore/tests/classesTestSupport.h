@@ -6,4 +6,6 @@
 #include "quilcore/PString.h"
 
 // GoogleTest shows a PString as its UTF-8 text.
-inline void PrintTo(const PString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const PString& text, std::ostream* out) {
+  *out << '"' << text.toQString().toStdString() << '"';
+}

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "QuilCore/loader/mzComServices.h"
 #include "QuilCore/loader/mzComVariantArray.h"
 #include "QuilCore/loader/tests/coreTestSupport.h"
 #include "QuilCore/qt/mzComStringQt.h"
@@ -52,6 +53,25 @@ std::string fileText(const std::string& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+TEST(mzComVariantQt, TheCoreRegistersTheQVariantTypeItself) {
+  const mzNativeValueH type = mzComVariantC::userType("QVariant");
+  ASSERT_NE(type, nullptr) << "before any client registers a type of that name";
+  // A client's registration of the name gets the core's type, whose functions stay the core's.
+  static constexpr mzVariantUserTypeS clientType{
+      "QVariant",
+      1,
+      [](void*, const void*) {},
+      [](void*, const void*) {},
+      [](void*) {},
+      [](const void*, mzIDataStreamService*, mzDataStreamH) { return 1u; },
+      [](void*, mzIDataStreamService*, mzDataStreamH) { return 1u; }};
+  mzNativeValueH registered = nullptr;
+  ASSERT_EQ(getVariantServiceInstance()->registerUserType(nullptr, &clientType, &registered), 0u);
+  EXPECT_EQ(registered, type);
+  const QVariant value(QByteArray(100, 'x'));
+  EXPECT_EQ(variant(mzComVariantFromQVariant(value)), value);
 }
 
 TEST(mzComVariantQt, EachKindKeepsTypeAndValueThroughAVariantNode) {
