@@ -21,8 +21,8 @@ class QUILGEOMCORE_CLASS FEMeshAssemblyC : public PRefCounted {
 
  private:
   friend class geomcoreFixtureReaderC;
-  FEMeshAssemblyC();
-  ~FEMeshAssemblyC() override;
+  QUILGEOMCORE_INTERNAL FEMeshAssemblyC();
+  QUILGEOMCORE_INTERNAL ~FEMeshAssemblyC() override;
 
   QList<refHandle<FEMeshPartC>> parts_;
   Point3D min_;

@@ -8,12 +8,13 @@
 
 class QUILGEOMCORE_CLASS FEMeshFaceInfoColorC {
  public:
-  explicit FEMeshFaceInfoColorC(const PString& text);
-
   // The colour expression exactly as the catalog attached it to the face (quotation marks inside
   // it are written escaped, backslash and quotation mark, as the catalog writes them).
   PString GetText() const;
 
  private:
+  friend class FEMeshPartC;
+  QUILGEOMCORE_INTERNAL explicit FEMeshFaceInfoColorC(const PString& text);
+
   PString text_;
 };

@@ -31,8 +31,8 @@ class QUILGEOMCORE_CLASS FEMeshPartC : public FeMeshDocumentC {
     std::optional<PString> colorText;
   };
 
-  explicit FEMeshPartC(const PString& name);
-  ~FEMeshPartC() override;
+  QUILGEOMCORE_INTERNAL explicit FEMeshPartC(const PString& name);
+  QUILGEOMCORE_INTERNAL ~FEMeshPartC() override;
 
   PColorF color_;
   Math3DMatrix matrix_{};

@@ -49,7 +49,7 @@ class QUILGEOMCORE_CLASS FETriMeshVertexListC {
  private:
   friend class FETriMesh;
   FETriMeshVertexListC() = default;
-  void clear();
+  QUILGEOMCORE_INTERNAL void clear();
 
   std::map<std::array<double, 3>, FETriMeshVertexC> vertices_;
   std::map<std::array<double, 3>, FETriMeshVertexC>::iterator cursor_ = vertices_.end();
@@ -98,10 +98,11 @@ class QUILGEOMCORE_CLASS FETriMesh {
  private:
   friend class FEMeshPartC;
   // Empties the mesh.
-  void clear();
+  QUILGEOMCORE_INTERNAL void clear();
   // The vertex at position in list (an existing one for a position it holds already); number is
   // kept from the first time the position is added.
-  static FETriMeshVertexC* add(FETriMeshVertexListC& list, const std::array<double, 3>& position, int number);
+  QUILGEOMCORE_INTERNAL static FETriMeshVertexC* add(FETriMeshVertexListC& list,
+                                                     const std::array<double, 3>& position, int number);
 
   int sizeHint_;
   FETriMeshVertexListC points_;

@@ -13,8 +13,8 @@ class QUILGEOMCORE_CLASS FeMeshDocumentC : public PRefCounted {
   PString GetName() const;
 
  protected:
-  explicit FeMeshDocumentC(const PString& name);
-  ~FeMeshDocumentC() override;
+  QUILGEOMCORE_INTERNAL explicit FeMeshDocumentC(const PString& name);
+  QUILGEOMCORE_INTERNAL ~FeMeshDocumentC() override;
 
  private:
   PString name_;

@@ -5,3 +5,5 @@
 #define QUILGEOMCORE_API __attribute__((visibility("default")))
 // A class of the stand-in whose members are exports.
 #define QUILGEOMCORE_CLASS __attribute__((visibility("default")))
+// A member of such a class that only the stand-in itself calls: not exported.
+#define QUILGEOMCORE_INTERNAL __attribute__((visibility("hidden")))

@@ -26,7 +26,8 @@ void FEMeshPartC::GetTriMesh(FETriMesh& mesh) const {
       corners.normals[k] = normals[static_cast<size_t>(triangle.normals[k])];
     }
     if (triangle.colorText) {
-      mesh.attributes_.push_back(std::make_unique<FEMeshFaceInfoColorC>(*triangle.colorText));
+      mesh.attributes_.push_back(
+          std::unique_ptr<FEMeshFaceInfoColorC>(new FEMeshFaceInfoColorC(*triangle.colorText)));
       corners.attribute = mesh.attributes_.back().get();
     }
     mesh.triangles_.push_back(corners);
