@@ -39,7 +39,7 @@ class refHandle {
   refHandle() = default;
   // Holds object (null gives an empty handle); a new object starts with no count, so the first
   // handle made of it becomes its first holder.
-  refHandle(T* object) : object_(object) { add(object_); }
+  explicit refHandle(T* object) : object_(object) { add(object_); }
   refHandle(const refHandle& other) : object_(other.object_) { add(object_); }
   refHandle(refHandle&& other) noexcept : object_(other.object_) { other.object_ = nullptr; }
   ~refHandle() { release(); }

@@ -68,7 +68,7 @@ TEST(refHandle, AssignmentsReleaseWhatTheHandleHeld) {
   b = std::move(alsoB);  // moved to itself
   EXPECT_EQ(live, 1);
   EXPECT_EQ(b->refCount(), 1);
-  b = nullptr;
+  b = handleT(nullptr);
   EXPECT_EQ(live, 0);
   EXPECT_TRUE(b.isNull());
 }
