@@ -1,6 +1,7 @@
-// Any file text, and a section, key and value from the input's first three lines: setting the
-// entry keeps every line of other sections, the entry then reads back as set, and setting it
-// again changes nothing.
+// Any file text, and a section, key and value from the input's first three lines: the text splits
+// into its lines, setting the entry keeps every line of other sections, the entry then reads back
+// as set, and setting it again changes nothing.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -36,7 +37,13 @@ bool usable(const std::string& name, bool key) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<std::string> lines = splitLines(std::string(reinterpret_cast<const char*>(data), size));
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  // The file's lines as a configuration reads them: one per line feed, none holding one.
+  const std::vector<std::string> read = configLines(text);
+  const size_t feeds = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+  check(read.size() == feeds + (text.empty() || text.back() == '\n' ? 0 : 1));
+  for (const std::string& line : read) check(line.find('\n') == std::string::npos);
+  std::vector<std::string> lines = splitLines(text);
   if (lines.size() < 3) return 0;
   const std::string section = lines[0];
   const std::string key = lines[1];

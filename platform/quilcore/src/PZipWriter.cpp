@@ -77,13 +77,14 @@ bool PZipWriter::WriteInArchive(const char* data, qint64 length) {
 bool PZipWriter::CloseFileInArchive() {
   if (!state_->entryOpen) return false;
   state_->entryOpen = false;
-  // The source owns a copy of the bytes until the archive is written.
+  // The source owns a copy of the bytes until the archive is written; an empty entry has none
+  // (libzip does not free the buffer of an empty source).
   const size_t size = static_cast<size_t>(state_->bytes.size());
-  void* copy = std::malloc(size > 0 ? size : 1);
-  if (!copy) return false;
+  void* copy = size > 0 ? std::malloc(size) : nullptr;
+  if (size > 0 && !copy) return false;
   if (size > 0) std::memcpy(copy, state_->bytes.constData(), size);
   state_->bytes.clear();
-  zip_source_t* source = zip_source_buffer(state_->archive, copy, size, 1);
+  zip_source_t* source = zip_source_buffer(state_->archive, copy, size, size > 0 ? 1 : 0);
   if (!source) {
     std::free(copy);
     return false;
