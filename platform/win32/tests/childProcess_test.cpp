@@ -84,7 +84,8 @@ TEST(startProgram, TheChildStartsWithNoSignalBlockedOrIgnored) {
   sigemptyset(&blocked);
   sigaddset(&blocked, SIGTERM);
   ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &blocked, &before), 0);
-  struct sigaction ignore {}, old{};
+  struct sigaction ignore {
+  }, old{};
   ignore.sa_handler = SIG_IGN;
   ASSERT_EQ(sigaction(SIGINT, &ignore, &old), 0);
   int codes[2] = {-1, -1};
@@ -108,7 +109,8 @@ TEST(reapProgramLater, LeavesNoZombieBehind) {
   bool reaped = false;
   while (!reaped && std::chrono::steady_clock::now() < deadline) {
     siginfo_t info{};
-    reaped = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 && errno == ECHILD;
+    reaped =
+        waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 && errno == ECHILD;
     if (!reaped) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_TRUE(reaped);
