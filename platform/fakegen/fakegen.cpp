@@ -64,7 +64,8 @@ bool loadStore() {
   }
   const std::string path = std::string(installation) + storeLibrary;
   void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  const auto getter = library ? reinterpret_cast<getIMetaTreeApiFn*>(dlsym(library, "getIMetaTreeApi")) : nullptr;
+  const auto getter =
+      library ? reinterpret_cast<getIMetaTreeApiFn*>(dlsym(library, "getIMetaTreeApi")) : nullptr;
   if (!getter || getter(&store) != 0 || !store) {
     say("cannot load the tree store " + path + (library ? "" : std::string(": ") + dlerror()));
     return false;
@@ -159,7 +160,8 @@ bool writeHeader(const std::string& path, const std::string& source, const std::
 bool poolPathOf(metaTreePtrT document, std::string& folder) {
   metaTreePtrT settings = childNamed(childNamed(document, "CREAOPTS"), "CREAOPTSETS");
   metaTreePtrT setting = nullptr;
-  for ((void)store->getFirstChild(settings, &setting); setting; (void)store->getNextSibling(setting, &setting)) {
+  for ((void)store->getFirstChild(settings, &setting); setting;
+       (void)store->getNextSibling(setting, &setting)) {
     std::string key;
     if (keyOf(setting) != "CREAOPTSET" || !textOf(childNamed(setting, "KEY"), key)) continue;
     for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -210,7 +212,7 @@ struct runS {
   std::vector<std::string> arguments;
   bool results = true;  // FAKEGEN_NO_RESULT is not 1
   std::string temp;
-  ownedNodeC job;       // the job file read, for the record
+  ownedNodeC job;  // the job file read, for the record
 };
 
 bool readJob(runS& run, const std::string& path) {
@@ -222,9 +224,7 @@ bool readJob(runS& run, const std::string& path) {
 }
 
 // A neutral model to native files: one file per document.
-bool buildNative(runS& run, metaTreePtrT document) {
-  return !run.results || writeDocuments(document);
-}
+bool buildNative(runS& run, metaTreePtrT document) { return !run.results || writeDocuments(document); }
 
 // The Pro/ENGINEER generator: "-IOC" and the job file; fewer than two arguments end the run.
 bool runProE(runS& run) {
@@ -251,7 +251,8 @@ bool runProE(runS& run) {
       say("the job's FILE has no NAME");
       return false;
     }
-    return !run.results || writeHeader(run.temp + "/meta.psx", source, isUserFeature(source) ? "UDF" : "NATIVE");
+    return !run.results ||
+           writeHeader(run.temp + "/meta.psx", source, isUserFeature(source) ? "UDF" : "NATIVE");
   }
   if (run.results && !writeTree(input, run.temp + "/ps3Out.ps3")) return false;
   return buildNative(run, input);

@@ -72,7 +72,8 @@ unsigned hostShellC::answer(const std::string&, unsigned, const hostVariantListC
   }
   pid_t pid = 0;
   if (const int failure = win32::startProgram(program, pid); failure != 0) {
-    error = "cannot start '" + program.front() + "': " + std::error_code(failure, std::generic_category()).message();
+    error = "cannot start '" + program.front() +
+            "': " + std::error_code(failure, std::generic_category()).message();
     return statusOfStart(failure);
   }
   if (wait == 0) {

@@ -23,7 +23,9 @@ std::string dataPath(const std::string& name) {
   return std::string(QUIL_SOURCE_DIR) + "/platform/fakegen/tests/data/" + name;
 }
 
-std::string samplePath(const std::string& name) { return std::string(QUIL_SOURCE_DIR) + "/samples/jobs/" + name; }
+std::string samplePath(const std::string& name) {
+  return std::string(QUIL_SOURCE_DIR) + "/samples/jobs/" + name;
+}
 
 // A tree of the store, released at the end of the scope.
 class treeC {
@@ -110,14 +112,10 @@ class fakegenTest : public ::testing::Test {
     childRunS run;
     run.program = program;
     run.arguments = arguments;
-    run.settings = {{"TAVORIN", QUIL_INST_DIR},
-                    {"TEMP", at("tmp")},
-                    {"FAKEGEN_RECORD", at("record.psx")},
-                    {"PATH", "/usr/bin:/bin"},
-                    {"UGII_ROOT_DIR", std::nullopt},
-                    {"UGII_BASE_DIR", std::nullopt},
-                    {"FAKEGEN_EXIT", std::nullopt},
-                    {"FAKEGEN_NO_RESULT", std::nullopt},
+    run.settings = {{"TAVORIN", QUIL_INST_DIR},           {"TEMP", at("tmp")},
+                    {"FAKEGEN_RECORD", at("record.psx")}, {"PATH", "/usr/bin:/bin"},
+                    {"UGII_ROOT_DIR", std::nullopt},      {"UGII_BASE_DIR", std::nullopt},
+                    {"FAKEGEN_EXIT", std::nullopt},       {"FAKEGEN_NO_RESULT", std::nullopt},
                     {"FAKEGEN_HOLD", std::nullopt}};
     run.settings.insert(run.settings.end(), settings.begin(), settings.end());
     return runChildProcess(run);
@@ -151,7 +149,8 @@ class fakegenTest : public ::testing::Test {
   // The files of a folder, by name.
   std::set<std::string> filesIn(const std::string& folder) const {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(at(folder))) names.insert(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(at(folder)))
+      names.insert(entry.path().filename().string());
     return names;
   }
 
@@ -237,14 +236,15 @@ struct commandCaseS {
 TEST_F(fakegenTest, AFileIsAUserDefinedFeatureWhenItsLastExtensionWithoutVersionIsGph) {
   const std::string program = layOut("bin/x86/64/wfgen5.exe");
   const commandCaseS cases[] = {
-      {"/in/a.gph", "UDF"},         {"/in/a.gph.12", "UDF"},   {"C:\\in\\a.gph.3", "UDF"},
-      {"/in/a.GPH", "NATIVE"},      {"/in/a.gph.x", "NATIVE"}, {"/in/a.gph.prt", "NATIVE"},
+      {"/in/a.gph", "UDF"},          {"/in/a.gph.12", "UDF"},   {"C:\\in\\a.gph.3", "UDF"},
+      {"/in/a.GPH", "NATIVE"},       {"/in/a.gph.x", "NATIVE"}, {"/in/a.gph.prt", "NATIVE"},
       {"/in/x.gph/a.prt", "NATIVE"}, {"/in/a.prt.3", "NATIVE"}, {"/in/gph.3", "NATIVE"},
   };
   for (const commandCaseS& c : cases) {
     treeC job(readTree(samplePath("proelink-checkin.psx")));
     (void)store().setStringText(
-        metaops::firstChild(childNamed(childNamed(childNamed(job.get(), "INPUTDATA"), "FILE"), "NAME")), c.source);
+        metaops::firstChild(childNamed(childNamed(childNamed(job.get(), "INPUTDATA"), "FILE"), "NAME")),
+        c.source);
     int32_t written = 0;
     ASSERT_EQ(store().writeFile(job.get(), at("tmp/iocOut.ps3").c_str(), 1, 1, &written), 0u);
     const childResultS result = runFake(program, {"-IOC", at("tmp/iocOut.ps3")});
@@ -322,7 +322,10 @@ TEST_F(fakegenTest, AJobItCannotDoEndsWithZeroAndIsNamed) {
   const failureCaseS cases[] = {
       {"missing job", "bin/x86/64/wfgen5.exe", {"-IOC", at("tmp/missing.ps3")}, "cannot read the job file"},
       {"no -IOC", "bin/x86/64/wfgen5.exe", {"-BATCHED", at("tmp/nopool.ps3")}, "no job file"},
-      {"no PoolPath", "bin/x86/64/wfgen5.exe", {"-IOC", at("tmp/nopool.ps3")}, "PART nut has no creation-option"},
+      {"no PoolPath",
+       "bin/x86/64/wfgen5.exe",
+       {"-IOC", at("tmp/nopool.ps3")},
+       "PART nut has no creation-option"},
       {"NX without METANATIVE", "nxgen_v6.exe", {"/in/a.prt", "NATIVE"}, "no NX generator command line"},
       {"NX job no model", "nxgen_v6.exe", {at("tmp/nopool.ps3")}, "the neutral model holds JOB"},
   };
@@ -332,8 +335,8 @@ TEST_F(fakegenTest, AJobItCannotDoEndsWithZeroAndIsNamed) {
     EXPECT_NE(result.err.find(c.message), std::string::npos) << c.name << ": " << result.err;
   }
   // Without the installation tree there is no tree store.
-  const childResultS result = runFake(layOut("bin/x86/64/wfgen5.exe"), {"-IOC", at("tmp/nopool.ps3")},
-                                      {{"TAVORIN", std::nullopt}});
+  const childResultS result =
+      runFake(layOut("bin/x86/64/wfgen5.exe"), {"-IOC", at("tmp/nopool.ps3")}, {{"TAVORIN", std::nullopt}});
   EXPECT_EQ(result.how(), "exit 0");
   EXPECT_NE(result.err.find("TAVORIN is not set"), std::string::npos) << result.err;
 }
