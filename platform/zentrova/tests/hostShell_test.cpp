@@ -136,7 +136,12 @@ TEST_F(hostShellTest, RunStartsTheProgramWithItsArgumentsUnchangedAndAnswersItsE
       {"exit 1", {generator_, "-IOC", job}, nullptr, "1", 1, {"-IOC", job}},
       {"exit 2", {generator_, "-IOC", job}, nullptr, "2", 2, {"-IOC", job}},
       {"single argument", {generator_, "-IOC"}, nullptr, nullptr, 0, {"-IOC"}},
-      {"command line", {}, line.c_str(), nullptr, 1, {"-IOC", job, "two words", R"(a"b)", R"(c\d e)", "$(x);y"}},
+      {"command line",
+       {},
+       line.c_str(),
+       nullptr,
+       1,
+       {"-IOC", job, "two words", R"(a"b)", R"(c\d e)", "$(x);y"}},
   };
   for (const runCaseS& c : cases) {
     dropRecords();
@@ -236,8 +241,17 @@ TEST_F(hostShellTest, AProgramThatCannotStartFailsTheCallAndIsNamed) {
     ASSERT_TRUE(mzComGetLastErrorText(text)) << c.name;
     EXPECT_EQ(text.toStdString(), "\nWScript.Shell\n" + c.text) << c.name;
   }
-  // The member table is checked as every host object's.
+  // A wait flag that is no integer or boolean.
   mzComVariantC result;
+  EXPECT_EQ(static_cast<uint32_t>(callDispatchI(shell_, mzComStringC("Run"), mzDispatchMethod,
+                                                mzComArguments(textList({generator_}), int32_t{0}, "yes"),
+                                                &result, nullptr)),
+            0x80020005u);
+  mzComStringC text;
+  ASSERT_TRUE(mzComGetLastErrorText(text));
+  EXPECT_EQ(text.toStdString(),
+            "\nWScript.Shell\nargument 3 of 'Run': the wait flag is no integer or boolean");
+  // The member table is checked as every host object's.
   EXPECT_EQ(static_cast<uint32_t>(callDispatchI(shell_, mzComStringC("Run"), mzDispatchMethod,
                                                 mzComArguments(generator_.c_str()), &result, nullptr)),
             hostBadArgumentCount);
@@ -245,7 +259,7 @@ TEST_F(hostShellTest, AProgramThatCannotStartFailsTheCallAndIsNamed) {
                                                 mzComArguments(generator_.c_str()), &result, nullptr)),
             hostUnknownMember);
   EXPECT_FALSE(fs::exists(at("record.psx")));
-  EXPECT_EQ(simulation().journal().size(), std::size(cases) + 2);
+  EXPECT_EQ(simulation().journal().size(), std::size(cases) + 3);
 }
 
 class hostShellScriptTest : public hostShellTest {
