@@ -287,7 +287,7 @@ bool appendRecord(const runS& run) {
   }
   std::string text;
   if (store->writeString(record.get(), &text, 1, 1) != 0) return false;
-  text.push_back('\n');
+  if (text.empty() || text.back() != '\n') text.push_back('\n');
   const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) {
     say(std::string("cannot write the record ") + path + ": " + causeOf(errno));
