@@ -372,6 +372,7 @@ IFXRESULT bitReaderC::readCompressed(U32 context, U32& value, unsigned width) {
     case contextKindE::plain:
       return readWidth(value, width);
     case contextKindE::fixed: {
+      compressed_ = true;
       const U32 range = context - staticContextBase;
       U32 at = 0;
       if (const IFXRESULT result = target(range, at); IFXFAILURE(result)) return fail(result);
@@ -382,6 +383,7 @@ IFXRESULT bitReaderC::readCompressed(U32 context, U32& value, unsigned width) {
     case contextKindE::dynamic:
       break;
   }
+  compressed_ = true;
   histogramC& histogram = contexts_.dynamic(context);
   U32 at = 0;
   if (const IFXRESULT result = target(histogram.total(), at); IFXFAILURE(result)) return fail(result);
@@ -396,6 +398,14 @@ IFXRESULT bitReaderC::readCompressed(U32 context, U32& value, unsigned width) {
   if (const IFXRESULT result = readWidth(value, width); IFXFAILURE(result)) return result;
   if (U64{value} + 1 < histogramC::symbols) histogram.count(value + 1);
   return IFX_OK;
+}
+
+IFXRESULT bitReaderC::finish() {
+  if (IFXFAILURE(failure_) || !compressed_) return failure_;
+  compressed_ = false;
+  U32 closing = 0;
+  if (const IFXRESULT result = readU32(closing); IFXFAILURE(result)) return result;
+  return closing == 0 ? IFX_OK : fail(IFX_E_INVALID_FILE);
 }
 
 IFXRESULT bitReaderC::readCompressedU8(U32 context, U8& value) {

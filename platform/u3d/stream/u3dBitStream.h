@@ -112,6 +112,10 @@ class bitReaderC {
   IFXRESULT readCompressedU16(U32 context, U16& value);
   IFXRESULT readCompressedU32(U32 context, U32& value);
 
+  // Ends the data as the writer ended it: after compressed values it reads the closing U32,
+  // which must be 0 (IFX_E_INVALID_FILE). Data cut short fails here at the latest.
+  IFXRESULT finish();
+
   // Bits taken so far, and the data's size in bits.
   size_t bitPosition() const { return position_; }
   size_t bitSize() const { return size_ * 8; }
@@ -137,6 +141,7 @@ class bitReaderC {
   contextSetC contexts_;
   size_t position_ = 0;
   IFXRESULT failure_ = IFX_OK;
+  bool compressed_ = false;
 };
 
 }  // namespace u3dstream
