@@ -326,7 +326,7 @@ class modifierChainC final : public componentT<IFXModifierChain> {
   bool answers(IFXREFIID id) const override { return id == IID_IFXModifierChain; }
 
  private:
-  modelNodeC* node_;                  // not held: the node holds the chain
+  modelNodeC* node_;                     // not held: the node holds the chain
   std::vector<IFXModifier*> modifiers_;  // one reference each; position n + 1 of the chain
 };
 
@@ -393,7 +393,6 @@ class materialResourceC final : public markerT<IFXMaterialResource> {
 
 std::string vectorText(const IFXVector4& v);
 std::string matrixText(const IFXMatrix4x4& m);
-
 
 // ---- template members that need the classes above ----
 

@@ -7,7 +7,6 @@
 
 namespace u3dcore {
 
-
 // ---- the classes the core makes ----
 
 namespace {
@@ -23,10 +22,10 @@ struct classS {
 };
 
 constexpr classS classes[] = {
-    {&CID_IFXCoreServices, make<coreServicesC>},     {&CID_IFXView, make<viewNodeC>},
-    {&CID_IFXViewResource, make<viewResourceC>},     {&CID_IFXLight, make<lightNodeC>},
-    {&CID_IFXLightResource, make<lightResourceC>},   {&CID_IFXModel, make<modelNodeC>},
-    {&CID_IFXCLODModifier, make<clodModifierC>},     {&CID_IFXMaterialResource, make<materialResourceC>},
+    {&CID_IFXCoreServices, make<coreServicesC>},   {&CID_IFXView, make<viewNodeC>},
+    {&CID_IFXViewResource, make<viewResourceC>},   {&CID_IFXLight, make<lightNodeC>},
+    {&CID_IFXLightResource, make<lightResourceC>}, {&CID_IFXModel, make<modelNodeC>},
+    {&CID_IFXCLODModifier, make<clodModifierC>},   {&CID_IFXMaterialResource, make<materialResourceC>},
 };
 
 }  // namespace
@@ -46,7 +45,6 @@ IFXRESULT createComponent(IFXREFCID classId, IFXREFIID interfaceId, void** compo
                      return IFX_E_COMPONENT;
                    });
 }
-
 
 namespace {
 
@@ -78,8 +76,8 @@ size_t controlDump(IFXUnknown* object, char* buffer, size_t size) {
 int64_t controlLiveComponents() { return liveComponents().load(); }
 
 constexpr u3dCoreControlS control = {
-    controlJournalSize, controlJournalLine, clearJournal,        controlFailOperation,
-    failCall,           clearFailures,      controlDump,         controlLiveComponents,
+    controlJournalSize, controlJournalLine, clearJournal, controlFailOperation,
+    failCall,           clearFailures,      controlDump,  controlLiveComponents,
 };
 
 }  // namespace
@@ -101,8 +99,8 @@ __attribute__((visibility("default"))) IFXRESULT IFXCoreStop() {
 }
 
 __attribute__((visibility("default"))) IFXRESULT IFXCoreCreateComponent(const IFXGUID* classId,
-                                                                          const IFXGUID* interfaceId,
-                                                                          void** component) {
+                                                                        const IFXGUID* interfaceId,
+                                                                        void** component) {
   if (!classId || !interfaceId) return IFX_E_INVALID_POINTER;
   return u3dcore::createComponent(*classId, *interfaceId, component);
 }

@@ -26,8 +26,8 @@ void nodeLines(std::string& out, const paletteC& nodes, IFXUnknown* object) {
   const nodeStateC* node = nodeState(object);
   const auto& instances = node->instances();
   for (size_t n = 0; n < instances.size(); ++n) {
-    out += "    instance " + std::to_string(n) + " parent " + parentName(nodes, instances[n].parent) + " matrix " +
-           matrixText(instances[n].matrix) + "\n";
+    out += "    instance " + std::to_string(n) + " parent " + parentName(nodes, instances[n].parent) +
+           " matrix " + matrixText(instances[n].matrix) + "\n";
   }
   auto* model = dynamic_cast<modelNodeC*>(coreObject(object));
   if (!model || !model->chain) return;
@@ -65,8 +65,8 @@ std::string objectText(IFXUnknown* object) {
            qualityText(view->quality());
   }
   if (auto* light = dynamic_cast<lightResourceC*>(core)) {
-    return "light type " + std::to_string(light->type) + " attributes " + hexText(light->attributes) + " color " +
-           vectorText(light->color) + " attenuation " + floatText(light->attenuation[0]) + " " +
+    return "light type " + std::to_string(light->type) + " attributes " + hexText(light->attributes) +
+           " color " + vectorText(light->color) + " attenuation " + floatText(light->attenuation[0]) + " " +
            floatText(light->attenuation[1]) + " " + floatText(light->attenuation[2]) + " intensity " +
            floatText(light->intensity) + qualityText(light->quality());
   }

@@ -27,24 +27,25 @@ paletteC::~paletteC() {
 }
 
 IFXRESULT paletteC::Add(const IFXString& name, U32* id) {
-  return call("Add", std::string(paletteName(kind_)) + ", " + quoted(name), [&](std::string& out) -> IFXRESULT {
-    if (!id) return IFX_E_INVALID_POINTER;
-    for (size_t n = 0; n < entries_.size(); ++n) {
-      if (entries_[n].name == name) {
-        *id = static_cast<U32>(n);
-        out = "id " + std::to_string(n);
-        return IFX_W_ALREADY_EXISTS;
-      }
-    }
-    // A name must be one that a file can hold: UTF-8 of at most 65535 bytes.
-    std::string utf8;
-    if (IFXFAILURE(name.ToUTF8(utf8)) || utf8.size() > 0xFFFF) return IFX_E_INVALID_RANGE;
-    if (entries_.size() >= 0xFFFFFFFFu) return IFX_E_OUT_OF_MEMORY;
-    entries_.push_back({name, nullptr, false});
-    *id = static_cast<U32>(entries_.size() - 1);
-    out = "id " + std::to_string(*id);
-    return IFX_OK;
-  });
+  return call("Add", std::string(paletteName(kind_)) + ", " + quoted(name),
+              [&](std::string& out) -> IFXRESULT {
+                if (!id) return IFX_E_INVALID_POINTER;
+                for (size_t n = 0; n < entries_.size(); ++n) {
+                  if (entries_[n].name == name) {
+                    *id = static_cast<U32>(n);
+                    out = "id " + std::to_string(n);
+                    return IFX_W_ALREADY_EXISTS;
+                  }
+                }
+                // A name must be one that a file can hold: UTF-8 of at most 65535 bytes.
+                std::string utf8;
+                if (IFXFAILURE(name.ToUTF8(utf8)) || utf8.size() > 0xFFFF) return IFX_E_INVALID_RANGE;
+                if (entries_.size() >= 0xFFFFFFFFu) return IFX_E_OUT_OF_MEMORY;
+                entries_.push_back({name, nullptr, false});
+                *id = static_cast<U32>(entries_.size() - 1);
+                out = "id " + std::to_string(*id);
+                return IFX_OK;
+              });
 }
 
 IFXRESULT paletteC::SetResourcePtr(U32 id, IFXUnknown* object) {
@@ -70,15 +71,16 @@ IFXRESULT paletteC::SetResourcePtr(U32 id, IFXUnknown* object) {
 }
 
 IFXRESULT paletteC::GetResourcePtr(U32 id, IFXREFIID interfaceId, void** object) {
-  return call("GetResourcePtr",
-              std::string(paletteName(kind_)) + ", " + std::to_string(id) + ", " + identifierName(interfaceId),
-              [&](std::string&) -> IFXRESULT {
-                if (!object) return IFX_E_INVALID_POINTER;
-                *object = nullptr;
-                if (id >= entries_.size()) return IFX_E_INVALID_RANGE;
-                if (!entries_[id].object) return IFX_E_PALETTE_NULL_RESOURCE_POINTER;
-                return coreObject(entries_[id].object)->query(interfaceId, object);
-              });
+  return call(
+      "GetResourcePtr",
+      std::string(paletteName(kind_)) + ", " + std::to_string(id) + ", " + identifierName(interfaceId),
+      [&](std::string&) -> IFXRESULT {
+        if (!object) return IFX_E_INVALID_POINTER;
+        *object = nullptr;
+        if (id >= entries_.size()) return IFX_E_INVALID_RANGE;
+        if (!entries_[id].object) return IFX_E_PALETTE_NULL_RESOURCE_POINTER;
+        return coreObject(entries_[id].object)->query(interfaceId, object);
+      });
 }
 
 IFXRESULT paletteC::GetName(U32 id, IFXString* name) {

@@ -388,7 +388,8 @@ IFXRESULT bitReaderC::readCompressed(U32 context, U32& value, unsigned width) {
   U32 at = 0;
   if (const IFXRESULT result = target(histogram.total(), at); IFXFAILURE(result)) return fail(result);
   const U32 symbol = histogram.find(at);
-  const IFXRESULT moved = advance(histogram.cumulative(symbol), histogram.frequency(symbol), histogram.total());
+  const IFXRESULT moved =
+      advance(histogram.cumulative(symbol), histogram.frequency(symbol), histogram.total());
   if (IFXFAILURE(moved)) return moved;
   histogram.count(symbol);
   if (symbol != 0) {
@@ -422,6 +423,8 @@ IFXRESULT bitReaderC::readCompressedU16(U32 context, U16& value) {
   return IFXSUCCESS(result) && wide > 0xFFFF ? fail(IFX_E_INVALID_FILE) : result;
 }
 
-IFXRESULT bitReaderC::readCompressedU32(U32 context, U32& value) { return readCompressed(context, value, 32); }
+IFXRESULT bitReaderC::readCompressedU32(U32 context, U32& value) {
+  return readCompressed(context, value, 32);
+}
 
 }  // namespace u3dstream

@@ -92,7 +92,8 @@ IFXRESULT appendBlock(const blockS& block, std::vector<U8>& out) {
     putU32(meta, static_cast<U32>(block.meta.size()));
     for (const metaPairS& pair : block.meta) {
       const bool binary = pair.attributes & metaPairS::binary;
-      if (pair.key.size() > 0xFFFF || (!binary && pair.value.size() > 0xFFFF) || pair.value.size() > 0xFFFFFFFFu) {
+      if (pair.key.size() > 0xFFFF || (!binary && pair.value.size() > 0xFFFF) ||
+          pair.value.size() > 0xFFFFFFFFu) {
         return IFX_E_INVALID_RANGE;
       }
       putU32(meta, pair.attributes);
@@ -145,7 +146,8 @@ IFXRESULT readBlocks(const U8* bytes, size_t size, std::vector<blockS>& blocks, 
     }
     if (!readMeta(bytes + in.at(), metaSize, block.meta)) {
       blocks.clear();
-      return damage(message, where + " (type " + hex(block.type) + "): its meta data does not hold its pairs");
+      return damage(message,
+                    where + " (type " + hex(block.type) + "): its meta data does not hold its pairs");
     }
     (void)in.skip(padded(metaSize));
     blocks.push_back(std::move(block));
@@ -157,7 +159,8 @@ IFXRESULT makeChainBlock(const modifierChainS& chain, blockS& block) {
   constexpr U32 known = modifierChainS::boundingSphere | modifierChainS::boundingBox;
   if (chain.chainType > 2 || (chain.attributes & ~known)) return IFX_E_INVALID_RANGE;
   bitWriterC writer;
-  if (const IFXRESULT result = writer.writeString(std::string_view(chain.name)); IFXFAILURE(result)) return result;
+  if (const IFXRESULT result = writer.writeString(std::string_view(chain.name)); IFXFAILURE(result))
+    return result;
   writer.writeU32(chain.chainType);
   writer.writeU32(chain.attributes);
   if (chain.attributes & modifierChainS::boundingSphere) {
@@ -180,7 +183,8 @@ IFXRESULT makeChainBlock(const modifierChainS& chain, blockS& block) {
 
 IFXRESULT readChainBlock(const blockS& block, modifierChainS& chain, std::string& message) {
   chain = modifierChainS{};
-  if (block.type != modifierChainBlock) return damage(message, "block type " + hex(block.type) + " is no modifier chain");
+  if (block.type != modifierChainBlock)
+    return damage(message, "block type " + hex(block.type) + " is no modifier chain");
   bitReaderC reader(block.data.data(), block.data.size());
   IFXRESULT result = reader.readString(chain.name);
   if (IFXSUCCESS(result)) result = reader.readU32(chain.chainType);

@@ -34,18 +34,34 @@ opS C32(U32 context, U32 v) { return {opS::cu32, context, v, {}}; }
 
 void write(bitWriterC& w, const opS& op) {
   switch (op.kind) {
-    case opS::u8: return w.writeU8(static_cast<U8>(op.bits));
-    case opS::u16: return w.writeU16(static_cast<U16>(op.bits));
-    case opS::u32: return w.writeU32(static_cast<U32>(op.bits));
-    case opS::u64: return w.writeU64(op.bits);
-    case opS::i16: return w.writeI16(static_cast<I16>(op.bits));
-    case opS::i32: return w.writeI32(static_cast<I32>(op.bits));
-    case opS::f32: return w.writeF32(std::bit_cast<F32>(static_cast<U32>(op.bits)));
-    case opS::f64: return w.writeF64(std::bit_cast<F64>(op.bits));
-    case opS::text: ASSERT_EQ(w.writeString(std::string_view(op.utf8)), IFX_OK); return;
-    case opS::cu8: ASSERT_EQ(w.writeCompressedU8(op.context, static_cast<U8>(op.bits)), IFX_OK); return;
-    case opS::cu16: ASSERT_EQ(w.writeCompressedU16(op.context, static_cast<U16>(op.bits)), IFX_OK); return;
-    case opS::cu32: ASSERT_EQ(w.writeCompressedU32(op.context, static_cast<U32>(op.bits)), IFX_OK); return;
+    case opS::u8:
+      return w.writeU8(static_cast<U8>(op.bits));
+    case opS::u16:
+      return w.writeU16(static_cast<U16>(op.bits));
+    case opS::u32:
+      return w.writeU32(static_cast<U32>(op.bits));
+    case opS::u64:
+      return w.writeU64(op.bits);
+    case opS::i16:
+      return w.writeI16(static_cast<I16>(op.bits));
+    case opS::i32:
+      return w.writeI32(static_cast<I32>(op.bits));
+    case opS::f32:
+      return w.writeF32(std::bit_cast<F32>(static_cast<U32>(op.bits)));
+    case opS::f64:
+      return w.writeF64(std::bit_cast<F64>(op.bits));
+    case opS::text:
+      ASSERT_EQ(w.writeString(std::string_view(op.utf8)), IFX_OK);
+      return;
+    case opS::cu8:
+      ASSERT_EQ(w.writeCompressedU8(op.context, static_cast<U8>(op.bits)), IFX_OK);
+      return;
+    case opS::cu16:
+      ASSERT_EQ(w.writeCompressedU16(op.context, static_cast<U16>(op.bits)), IFX_OK);
+      return;
+    case opS::cu32:
+      ASSERT_EQ(w.writeCompressedU32(op.context, static_cast<U32>(op.bits)), IFX_OK);
+      return;
   }
 }
 
@@ -54,23 +70,76 @@ IFXRESULT read(bitReaderC& r, const opS& op, bool& same) {
   IFXRESULT result = IFX_OK;
   U64 bits = 0;
   std::string utf8;
-  auto take = [&](auto value, IFXRESULT answer) {
-    result = answer;
-    bits = static_cast<U64>(value);
-  };
   switch (op.kind) {
-    case opS::u8: { U8 v = 0; take(v, r.readU8(v)); bits = v; break; }
-    case opS::u16: { U16 v = 0; result = r.readU16(v); bits = v; break; }
-    case opS::u32: { U32 v = 0; result = r.readU32(v); bits = v; break; }
-    case opS::u64: { U64 v = 0; result = r.readU64(v); bits = v; break; }
-    case opS::i16: { I16 v = 0; result = r.readI16(v); bits = static_cast<U16>(v); break; }
-    case opS::i32: { I32 v = 0; result = r.readI32(v); bits = static_cast<U32>(v); break; }
-    case opS::f32: { F32 v = 0; result = r.readF32(v); bits = std::bit_cast<U32>(v); break; }
-    case opS::f64: { F64 v = 0; result = r.readF64(v); bits = std::bit_cast<U64>(v); break; }
-    case opS::text: result = r.readString(utf8); break;
-    case opS::cu8: { U8 v = 0; result = r.readCompressedU8(op.context, v); bits = v; break; }
-    case opS::cu16: { U16 v = 0; result = r.readCompressedU16(op.context, v); bits = v; break; }
-    case opS::cu32: { U32 v = 0; result = r.readCompressedU32(op.context, v); bits = v; break; }
+    case opS::u8: {
+      U8 v = 0;
+      result = r.readU8(v);
+      bits = v;
+      break;
+    }
+    case opS::u16: {
+      U16 v = 0;
+      result = r.readU16(v);
+      bits = v;
+      break;
+    }
+    case opS::u32: {
+      U32 v = 0;
+      result = r.readU32(v);
+      bits = v;
+      break;
+    }
+    case opS::u64: {
+      U64 v = 0;
+      result = r.readU64(v);
+      bits = v;
+      break;
+    }
+    case opS::i16: {
+      I16 v = 0;
+      result = r.readI16(v);
+      bits = static_cast<U16>(v);
+      break;
+    }
+    case opS::i32: {
+      I32 v = 0;
+      result = r.readI32(v);
+      bits = static_cast<U32>(v);
+      break;
+    }
+    case opS::f32: {
+      F32 v = 0;
+      result = r.readF32(v);
+      bits = std::bit_cast<U32>(v);
+      break;
+    }
+    case opS::f64: {
+      F64 v = 0;
+      result = r.readF64(v);
+      bits = std::bit_cast<U64>(v);
+      break;
+    }
+    case opS::text:
+      result = r.readString(utf8);
+      break;
+    case opS::cu8: {
+      U8 v = 0;
+      result = r.readCompressedU8(op.context, v);
+      bits = v;
+      break;
+    }
+    case opS::cu16: {
+      U16 v = 0;
+      result = r.readCompressedU16(op.context, v);
+      bits = v;
+      break;
+    }
+    case opS::cu32: {
+      U32 v = 0;
+      result = r.readCompressedU32(op.context, v);
+      bits = v;
+      break;
+    }
   }
   same = bits == op.bits && utf8 == op.utf8;
   return result;
@@ -117,12 +186,15 @@ struct vectorCaseS {
 
 const std::vector<vectorCaseS>& knownVectors() {
   static const std::vector<vectorCaseS> vectors = {
-      {"plain values and a string", {U8v(0x12), U16v(0x3456), U32v(0x789ABCDE), F32v(1.0f), Text("ab")},
+      {"plain values and a string",
+       {U8v(0x12), U16v(0x3456), U32v(0x789ABCDE), F32v(1.0f), Text("ab")},
        "12 56 34 DE BC 9A 78 00 00 80 3F 02 00 61 62"},
       {"static range 3", {C32(0x403, 0), C32(0x403, 1), C32(0x403, 2)}, "F4 E6 03 00 00"},
-      {"dynamic context with its escape", {C32(1, 0), C32(1, 0), C32(1, 0), C32(1, 5)},
+      {"dynamic context with its escape",
+       {C32(1, 0), C32(1, 0), C32(1, 0), C32(1, 5)},
        "00 00 00 00 FB FF 05 00 00 00 00 00 00"},
-      {"static, plain, dynamic and plain mixed", {C32(0x408, 5), U8v(0xA5), C32(1, 7), U16v(0xBEEF)},
+      {"static, plain, dynamic and plain mixed",
+       {C32(0x408, 5), U8v(0xA5), C32(1, 7), U16v(0xBEEF)},
        "2D 3D 00 00 00 78 F7 05 00 00 00 00"},
       {"static range 1", {C32(0x401, 0), C32(0x401, 0)}, "00 00 00 00"},
       {"one base-mesh face",
@@ -195,7 +267,8 @@ TEST(u3dBitStream, RefusesValuesNoContextCanHold) {
   EXPECT_EQ(writer.writeCompressedU32(0x403, 3), IFX_E_INVALID_RANGE) << "outside the static range";
   EXPECT_EQ(writer.writeCompressedU32(0x400, 0), IFX_E_INVALID_RANGE) << "context 0x400 has no range";
   EXPECT_EQ(writer.writeString(std::string(0x10000, 'x')), IFX_E_INVALID_RANGE);
-  EXPECT_EQ(writer.writeString(IFXString(std::wstring(1, static_cast<IFXCHAR>(0xD800)))), IFX_E_INVALID_RANGE);
+  EXPECT_EQ(writer.writeString(IFXString(std::wstring(1, static_cast<IFXCHAR>(0xD800)))),
+            IFX_E_INVALID_RANGE);
   EXPECT_TRUE(writer.finish().empty()) << "refused values write nothing";
 }
 

@@ -55,7 +55,8 @@ TEST(u3dBlockFrame, ReadsBackBlocksMetaDataAndAChainWithItsBlocks) {
   chain.blocks[1].meta = {{metaPairS::binary, "raw", std::string("\0\1\2", 3)}, {0, "Sch\xC3\xBC", "ja"}};
   blockS chainBlock;
   ASSERT_EQ(makeChainBlock(chain, chainBlock), IFX_OK);
-  const std::vector<blockS> blocks = {{0x00443355, std::vector<U8>(24, 7), {}}, chainBlock, {0xFFFFFF54, {}, {}}};
+  const std::vector<blockS> blocks = {
+      {0x00443355, std::vector<U8>(24, 7), {}}, chainBlock, {0xFFFFFF54, {}, {}}};
 
   const std::vector<U8> bytes = bytesOf(blocks);
   std::vector<blockS> read;
@@ -128,13 +129,17 @@ TEST(u3dBlockFrame, RefusesAChainWhoseBlocksDoNotFillItOrCarryItsName) {
     const char* message;
   } cases[] = {
       {"another block type", {0xFFFFFF22, good.data, {}}, "block type 0xFFFFFF22 is no modifier chain"},
-      {"a count other than its blocks", miscounted, "modifier chain \"Nut 1\": it counts 2 blocks and holds 1"},
+      {"a count other than its blocks", miscounted,
+       "modifier chain \"Nut 1\": it counts 2 blocks and holds 1"},
       {"an inner block running past the chain", cut,
        "modifier chain \"Nut 1\": block 0 at byte 0 (type 0xFFFFFF22): its data size 19 runs past the data"},
       {"a block of another name", chainOf({namedBlock(0xFFFFFF22, "Bolt 0", 0)}),
        "modifier chain \"Nut 1\": its block 0 does not carry the chain's name"},
-      {"unknown attributes", badAttributes, "modifier chain \"Nut 1\": chain type 0 or attributes 0x00000004 unknown"},
-      {"no data", {modifierChainBlock, {}, {}}, "modifier chain \"\": its data does not hold the chain's header"},
+      {"unknown attributes", badAttributes,
+       "modifier chain \"Nut 1\": chain type 0 or attributes 0x00000004 unknown"},
+      {"no data",
+       {modifierChainBlock, {}, {}},
+       "modifier chain \"\": its data does not hold the chain's header"},
   };
   for (const caseS& c : cases) {
     SCOPED_TRACE(c.name);

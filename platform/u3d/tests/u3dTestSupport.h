@@ -34,7 +34,8 @@ class sdkFolderC {
     std::filesystem::copy_file(U3D_CLIENT_MODULE, folder_ / "u3dclient.so", copy);
     // A library without the core's entry points: the client module itself under the core's name.
     if (core == coreE::present) std::filesystem::copy_file(U3D_CORE_LIBRARY, folder_ / "IFXCore.so", copy);
-    if (core == coreE::withoutEntries) std::filesystem::copy_file(U3D_CLIENT_MODULE, folder_ / "IFXCore.so", copy);
+    if (core == coreE::withoutEntries)
+      std::filesystem::copy_file(U3D_CLIENT_MODULE, folder_ / "IFXCore.so", copy);
     handle_ = dlopen((folder_ / "u3dclient.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_) {
       ADD_FAILURE() << dlerror();
