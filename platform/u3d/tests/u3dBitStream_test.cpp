@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <cstdio>
 
 #include "u3d/stream/u3dBitStream.h"
+#include "u3dTestSupport.h"
 
 namespace {
 
 using namespace u3dstream;
+using u3dtest::hex;
 
 // One value written and read back: its kind, context (compressed kinds) and value.
 struct opS {
@@ -166,16 +167,6 @@ IFXRESULT decode(const std::vector<U8>& bytes, const std::vector<opS>& ops, bool
     }
   }
   return reader.finish();
-}
-
-std::string hex(const std::vector<U8>& bytes) {
-  std::string text;
-  char byte[4];
-  for (U8 b : bytes) {
-    std::snprintf(byte, sizeof byte, "%s%02X", text.empty() ? "" : " ", b);
-    text += byte;
-  }
-  return text;
 }
 
 struct vectorCaseS {

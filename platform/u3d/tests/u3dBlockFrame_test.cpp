@@ -2,24 +2,14 @@
 // inside, and the damage a reader reports.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "u3d/stream/u3dBitStream.h"
 #include "u3d/stream/u3dBlockFrame.h"
+#include "u3dTestSupport.h"
 
 namespace {
 
 using namespace u3dstream;
-
-std::string hex(const std::vector<U8>& bytes) {
-  std::string text;
-  char byte[4];
-  for (U8 b : bytes) {
-    std::snprintf(byte, sizeof byte, "%s%02X", text.empty() ? "" : " ", b);
-    text += byte;
-  }
-  return text;
-}
+using u3dtest::hex;
 
 // Block data that starts with the name, as the blocks of a chain do.
 blockS namedBlock(U32 type, const std::string& name, U32 chainIndex) {

@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +15,17 @@
 #include "u3d/u3dCoreControl.h"
 
 namespace u3dtest {
+
+// The bytes as two hex digits each, separated by blanks ("12 AB").
+inline std::string hex(const std::vector<U8>& bytes) {
+  std::string text;
+  char byte[4];
+  for (U8 b : bytes) {
+    std::snprintf(byte, sizeof byte, "%s%02X", text.empty() ? "" : " ", b);
+    text += byte;
+  }
+  return text;
+}
 
 struct u3dClientS {
   IFXRESULT (*initialize)();
