@@ -8,28 +8,31 @@ namespace u3dstream {
 // ---- dynamic histogram ----
 
 // Counts of the symbols 0 (the escape) to 0xFFFE of one dynamic context, with a Fenwick tree
-// for the cumulative counts. Symbols of 0xFFFF and above are never counted.
+// for the cumulative counts. Symbols of 0xFFFF and above are never counted. The tables cover the
+// symbols counted so far, in a power of two that grows as larger symbols come.
 class histogramC {
  public:
   static constexpr U32 symbols = 0xFFFF;
   static constexpr U32 halvingTotal = 0x1FFF;
 
-  histogramC() : counts_(symbols, 0), tree_(symbols + 1, 0) { add(0); }
+  histogramC() { count(0); }
 
   U32 total() const { return total_; }
-  U32 frequency(U32 symbol) const { return symbol < symbols ? counts_[symbol] : 0; }
+  U32 frequency(U32 symbol) const { return symbol < counts_.size() ? counts_[symbol] : 0; }
   // Sum of the counts of the symbols below symbol.
   U32 cumulative(U32 symbol) const {
     U32 sum = 0;
-    for (U32 i = std::min(symbol, symbols); i > 0; i -= i & (0u - i)) sum += tree_[i];
+    for (U32 i = std::min<U32>(symbol, static_cast<U32>(counts_.size())); i > 0; i -= i & (0u - i)) {
+      sum += tree_[i];
+    }
     return sum;
   }
   // The symbol s with cumulative(s) <= target < cumulative(s) + frequency(s); target < total.
   U32 find(U32 target) const {
     U32 position = 0;
-    for (U32 step = std::bit_floor(symbols); step > 0; step >>= 1) {
+    for (U32 step = static_cast<U32>(counts_.size()); step > 0; step >>= 1) {
       const U32 next = position + step;
-      if (next <= symbols && tree_[next] <= target) {
+      if (next <= counts_.size() && tree_[next] <= target) {
         position = next;
         target -= tree_[next];
       }
@@ -39,28 +42,25 @@ class histogramC {
   // Counts the symbol once, after halving every count when the total has reached 0x1FFF.
   void count(U32 symbol) {
     if (symbol >= symbols) return;
-    if (total_ >= halvingTotal) halve();
-    add(symbol);
+    if (total_ >= halvingTotal) rebuild(counts_.size(), true);
+    if (symbol >= counts_.size()) rebuild(std::bit_ceil(symbol + 1), false);
+    ++counts_[symbol];
+    ++total_;
+    for (size_t i = symbol + 1; i < tree_.size(); i += i & (0 - i)) ++tree_[i];
   }
 
  private:
-  void add(U32 symbol) {
-    ++counts_[symbol];
-    ++total_;
-    for (U32 i = symbol + 1; i <= symbols; i += i & (0u - i)) ++tree_[i];
-  }
-  void halve() {
+  // The tables for size symbols (a power of two), with every count halved (the escape's plus 1).
+  void rebuild(size_t size, bool halve) {
+    counts_.resize(std::max<size_t>(size, 64), 0);
+    tree_.assign(counts_.size() + 1, 0);
     total_ = 0;
-    std::fill(tree_.begin(), tree_.end(), 0);
-    for (U32 s = 0; s < symbols; ++s) {
-      counts_[s] /= 2;
-      if (s == 0) ++counts_[s];
+    for (size_t s = 0; s < counts_.size(); ++s) {
+      if (halve) counts_[s] = static_cast<U16>(counts_[s] / 2 + (s == 0 ? 1 : 0));
       total_ += counts_[s];
       tree_[s + 1] += counts_[s];
-    }
-    for (U32 i = 1; i <= symbols; ++i) {
-      const U32 parent = i + (i & (0u - i));
-      if (parent <= symbols) tree_[parent] += tree_[i];
+      const size_t parent = (s + 1) + ((s + 1) & (0 - (s + 1)));
+      if (parent < tree_.size()) tree_[parent] += tree_[s + 1];
     }
   }
 
