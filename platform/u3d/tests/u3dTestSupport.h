@@ -13,6 +13,7 @@
 
 #include "u3d/IFXCOM.h"
 #include "u3d/u3dCoreControl.h"
+#include "u3dClient.h"
 
 namespace u3dtest {
 
@@ -26,12 +27,6 @@ inline std::string hex(const std::vector<U8>& bytes) {
   }
   return text;
 }
-
-struct u3dClientS {
-  IFXRESULT (*initialize)();
-  IFXRESULT (*uninitialize)();
-  IFXRESULT (*createComponent)(IFXREFCID classId, IFXREFIID interfaceId, void** component);
-};
 
 // What lies beside the calling module.
 enum class coreE { present, missing, withoutEntries };
@@ -53,8 +48,7 @@ class sdkFolderC {
       ADD_FAILURE() << dlerror();
       return;
     }
-    using clientF = const u3dClientS* (*)();
-    client_ = reinterpret_cast<clientF>(dlsym(handle_, "u3dClient"))();
+    client_ = reinterpret_cast<u3dClientF>(dlsym(handle_, "u3dClient"))();
   }
   ~sdkFolderC() {
     if (handle_) dlclose(handle_);
