@@ -4,7 +4,7 @@
 
 #include "IFXGUID.h"
 
-// Base interface of every component (our own value: no Part passes it).
+// Base interface of every component (our own value: no caller passes it).
 inline constexpr IFXIID IID_IFXUnknown = {
     0x6B0F3E52, 0x2A7D, 0x4C1E, {0x9F, 0x43, 0x5E, 0x81, 0x0D, 0xB2, 0x7C, 0x69}};
 // Core services.
@@ -15,7 +15,7 @@ inline constexpr IFXGUID IID_IFXCoreServices = {
 // Scene graph.
 inline constexpr IFXGUID IID_IFXSceneGraph = {
     0x7A298619, 0x8B01, 0x11D3, {0x84, 0x67, 0x00, 0xA0, 0xC9, 0x39, 0xB1, 0x04}};
-// Palette (our own value: no Part passes it).
+// Palette (our own value: no caller passes it).
 inline constexpr IFXGUID IID_IFXPalette = {
     0x2CD28A11, 0x6E4B, 0x4C57, {0x9E, 0x0B, 0x7F, 0x3A, 0x1D, 0x5C, 0x8E, 0x21}};
 // Node.
@@ -46,10 +46,10 @@ inline constexpr IFXGUID CID_IFXModel = {
     0x4517C9F0, 0xB31E, 0x11D3, {0x94, 0xB1, 0x00, 0xA0, 0xC9, 0xA0, 0xFB, 0xAE}};
 inline constexpr IFXGUID IID_IFXModel = {
     0x4517C9F5, 0xB31E, 0x11D3, {0x94, 0xB1, 0x00, 0xA0, 0xC9, 0xA0, 0xFB, 0xAE}};
-// Modifier chain (our own value: no Part passes it).
+// Modifier chain (our own value: no caller passes it).
 inline constexpr IFXGUID IID_IFXModifierChain = {
     0x5D1B0F47, 0x3C29, 0x4E8A, {0xB6, 0xD1, 0x9A, 0x0E, 0x2C, 0x7F, 0x4B, 0x13}};
-// Modifier (our own value: no Part passes it).
+// Modifier (our own value: no caller passes it).
 inline constexpr IFXGUID IID_IFXModifier = {
     0x8E3F6A20, 0x71C4, 0x4D9B, {0xA5, 0xE2, 0x0B, 0x6C, 0x1D, 0x9F, 0x3A, 0x57}};
 // CLOD modifier.
