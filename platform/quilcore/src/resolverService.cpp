@@ -66,6 +66,22 @@ constexpr resolver::sourceS coreSources[] = {
     {resolver::systemBit, &resolver::systemVariable}, {resolver::userKeysBit, &userKeySource},
     {resolver::machineKeysBit, &machineKeySource},    {resolver::osBit, &resolver::osVariable}};
 
+}  // namespace
+
+bool quilcore::resolver::installationVariable(const std::wstring& name, std::wstring& value) {
+  std::lock_guard<std::mutex> guard(state().mutex);
+  for (const resolver::sourceS& source : coreSources) {
+    std::wstring found;
+    if (!source.lookUp(name, found)) continue;
+    if (found.empty()) return false;
+    value = std::move(found);
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
 class resolverServiceC final : public quilcore::staticServiceT<mzIResolverService> {
  public:
   unsigned resolve(const mzComStringC& input, mzComStringC& output, uint32_t sources) override {

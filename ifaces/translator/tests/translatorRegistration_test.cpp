@@ -1,0 +1,246 @@
+// The translator plug-in contract in a running host: the static registration of a plug-in class
+// with the host's format manager, the module registrations of the sample module and their order
+// in the engine's journal, the plug-in's queryInterface and the module's translations.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "PSamplePlugin.h"
+#include "QuilCore/loader/mzComBase.h"
+#include "QuilCore/loader/mzComString.h"
+#include "translator/PTranslatorPluginAutoRegister.h"
+#include "translator/mzITranslatorDialogExt.h"
+#include "translator/mzITranslatorPluginV1.h"
+#include "translator/translatorQuery.h"
+#include "zentrova/zentrovaHost.h"
+
+namespace {
+
+// Plug-in objects of the tests alive now.
+std::atomic<int> livePlugins{0};
+
+// A plug-in class of the test program itself, with or without the dialog interface.
+template <bool withDialog>
+class testPluginT final : public mzComBaseC, public mzITranslatorPluginV1, public mzITranslatorDialogExt {
+ public:
+  testPluginT() { ++livePlugins; }
+  ~testPluginT() override { --livePlugins; }
+  unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override {
+    if constexpr (withDialog) {
+      return translatorQueryInterface<testPluginT, mzITranslatorPluginV1, mzITranslatorDialogExt>(this, iid,
+                                                                                                  out);
+    } else {
+      return translatorQueryInterface<testPluginT, mzITranslatorPluginV1>(this, iid, out);
+    }
+  }
+  unsigned addRef() override { return mzComBaseC::addRef(); }
+  unsigned release() override { return mzComBaseC::release(); }
+  unsigned getCaps(metaTreePtrT& outptr) override {
+    outptr = nullptr;
+    return 0;
+  }
+  unsigned testPrecondition(metaTreePtrT&, int& ok) override {
+    ok = 1;
+    return 0;
+  }
+  unsigned convertMetaTree(const metaTreePtrT&, const mzComPtrT<mzITranslatorProgress>&) override {
+    return 0;
+  }
+  unsigned updateOptionPages(const mzComStringC&, int, const mzComStringC&, int, metaTreePtrT,
+                             const mzComPtrC&) override {
+    return 0;
+  }
+};
+using testPluginC = testPluginT<false>;
+using testDialogPluginC = testPluginT<true>;
+
+const std::string registerLine = "zkttools.geoformatmgr: registerPlugin ";
+const std::string unregisterLine = "zkttools.geoformatmgr: unregisterPlugin ";
+
+// A host on the build's installation tree, with its services registered; stopped and its modules
+// unloaded at the end of the test.
+class translatorHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(host_.start(QUIL_INST_DIR));
+    ASSERT_TRUE(host_.registerServices());
+  }
+  void TearDown() override {
+    (void)host_.stop();
+    (void)host_.unloadModules();
+  }
+  std::vector<std::string> journal() const {
+    std::vector<std::string> lines;
+    char buffer[1024];
+    for (size_t k = 0; k < host_.control()->journalSize(); ++k) {
+      if (host_.control()->journalLine(k, buffer, sizeof buffer)) lines.emplace_back(buffer);
+    }
+    return lines;
+  }
+  long count(const std::string& line) const {
+    const std::vector<std::string> lines = journal();
+    return std::count(lines.begin(), lines.end(), line);
+  }
+  // The position of the first line that begins with the text, or -1.
+  long positionOf(const std::string& text) const {
+    const std::vector<std::string> lines = journal();
+    for (size_t k = 0; k < lines.size(); ++k) {
+      if (lines[k].rfind(text, 0) == 0) return static_cast<long>(k);
+    }
+    return -1;
+  }
+  // The sample's lines come in this order: its resources, its translations, its plug-in.
+  void expectSampleRegisteredInOrder() const {
+    const long resource = positionOf("registerResource psample.so");
+    const long translation = positionOf("registerTranslation psample");
+    const long plugin = positionOf(registerLine + "PSamplePlugin");
+    EXPECT_GE(resource, 0);
+    EXPECT_GT(translation, resource);
+    EXPECT_GT(plugin, translation);
+  }
+  // At stop the plug-in goes first, the resource table last.
+  void expectSampleUnregisteredInOrder() const {
+    const long plugin = positionOf(unregisterLine + "PSamplePlugin");
+    const long resource = positionOf("unregisterResource psample.so");
+    EXPECT_GE(plugin, 0);
+    EXPECT_GT(resource, plugin);
+  }
+
+  zentrovaHostC host_;
+};
+
+}  // namespace
+
+TEST_F(translatorHostTest, ARegistrationObjectMadeWhileTheEngineRunsRegistersAtOnceAndGoesOnce) {
+  {
+    PTranslatorPluginAutoRegister<testPluginC> registration("testPluginC");
+    EXPECT_EQ(registration.priority(), -1000);
+    EXPECT_STREQ(registration.className, "testPluginC");
+    ASSERT_TRUE(registration.plugin.isValid());
+    EXPECT_TRUE(registration.registry.isValid());
+    EXPECT_EQ(livePlugins, 1);
+    EXPECT_EQ(host_.formats()->find("testPluginC").object.get(), registration.plugin.iface());
+
+    EXPECT_EQ(registration.serverDone(), 0);
+    EXPECT_FALSE(registration.plugin.isValid());
+    EXPECT_FALSE(registration.registry.isValid());
+    EXPECT_FALSE(host_.formats()->find("testPluginC").object);
+    EXPECT_EQ(livePlugins, 0) << "the host held no further reference";
+    // A second server done finds both pointers empty and does nothing.
+    EXPECT_EQ(registration.serverDone(), 0);
+    EXPECT_EQ(count(unregisterLine + "testPluginC"), 1);
+    EXPECT_EQ(positionOf("zkttools.geoformatmgr: unregisterPlugin: not registered"), -1);
+  }
+  EXPECT_EQ(count(registerLine + "testPluginC"), 1);
+  EXPECT_EQ(livePlugins, 0);
+}
+
+TEST_F(translatorHostTest, TheSampleLoadedIntoARunningEngineRegistersResourcesTranslationsThenItsPlugin) {
+  ASSERT_TRUE(host_.loadModules({"psample.so"}));
+  expectSampleRegisteredInOrder();
+  EXPECT_TRUE(host_.formats()->find("PSamplePlugin").object);
+  ASSERT_TRUE(host_.stop());
+  expectSampleUnregisteredInOrder();
+  EXPECT_FALSE(host_.formats()->find("PSamplePlugin").object);
+}
+
+TEST_F(translatorHostTest, TheSampleLoadedBeforeTheEngineStartsRegistersWhenItStarts) {
+  ASSERT_EQ(host_.control()->stop(), 0u);
+  ASSERT_TRUE(host_.loadModules({"psample.so"}));
+  EXPECT_EQ(positionOf("registerResource psample.so"), -1) << "nothing before the engine starts";
+  EXPECT_EQ(positionOf(registerLine), -1);
+  ASSERT_EQ(host_.control()->start(), 0u);
+  expectSampleRegisteredInOrder();
+  ASSERT_TRUE(host_.stop());
+  expectSampleUnregisteredInOrder();
+}
+
+TEST_F(translatorHostTest, WithoutAFormatManagerThePluginIsMadeButNothingRegisters) {
+  ASSERT_TRUE(
+      host_.startSimulation(std::string(QUIL_SOURCE_DIR) + "/ifaces/translator/tests/data/absent.psx"));
+  ASSERT_TRUE(host_.loadModules({"psample.so"})) << "server init answers 0 and logs no fault";
+  EXPECT_GE(positionOf("createObject zkttools.geoformatmgr: no such class"), 0);
+  EXPECT_EQ(positionOf(registerLine), -1);
+  EXPECT_TRUE(host_.formats()->plugins().empty());
+  {
+    PTranslatorPluginAutoRegister<testPluginC> registration("testPluginC");
+    EXPECT_TRUE(registration.plugin.isValid()) << "the plug-in object is made all the same";
+    EXPECT_FALSE(registration.registry.isValid());
+    EXPECT_EQ(registration.serverDone(), 0);
+    EXPECT_EQ(livePlugins, 0) << "server done after a failed registration releases the object";
+  }
+  ASSERT_TRUE(host_.stop());
+  EXPECT_EQ(positionOf(unregisterLine), -1);
+}
+
+TEST_F(translatorHostTest, QueryInterfaceAnswersThePluginInterfaceAndTheObjectOnly) {
+  ASSERT_TRUE(host_.loadModules({"psample.so"}));
+  const hostPluginS sample = host_.formats()->find("PSamplePlugin");
+  ASSERT_TRUE(sample.object);
+  auto* ownObject = new testPluginC;
+  mzComPtrC own(ownObject->getIUnknown());
+  mzComPtrC ownWithDialog((new testDialogPluginC)->getIUnknown());
+  struct caseS {
+    const char* what;
+    mzIUnknown* object;
+    const char* iid;
+    unsigned status;
+  };
+  const caseS cases[] = {
+      {"sample", sample.object.get(), "mzITranslatorPluginV1", 0},
+      {"sample", sample.object.get(), "MZITRANSLATORPLUGINV1", 0},  // name identifiers ignore case
+      {"sample", sample.object.get(), "mzIUnknown", 0},
+      {"sample", sample.object.get(), "mzITranslatorDialogExt", 1},
+      {"sample", sample.object.get(), "mzIDispatch", 1},
+      {"own", own.iface(), "mzITranslatorPluginV1", 0},
+      {"own", own.iface(), "mzIUnknown", 0},
+      {"own", own.iface(), "mzITranslatorDialogExt", 1},
+      {"own with dialog", ownWithDialog.iface(), "mzITranslatorDialogExt", 0},
+      {"own with dialog", ownWithDialog.iface(), "mzITranslatorPluginV1", 0},
+      {"own with dialog", ownWithDialog.iface(), "mzITranslatorRegistry", 1},
+  };
+  for (const caseS& c : cases) {
+    mzComPtrC out(c.object);  // a held pointer is emptied first
+    EXPECT_EQ(c.object->queryInterface(mzIIDS(c.iid), out), c.status) << c.what << " " << c.iid;
+    EXPECT_EQ(out.isValid(), c.status == 0) << c.what << " " << c.iid;
+    if (c.status != 0 || !out.isValid()) continue;
+    // The part answers for one object: asked for mzIUnknown it gives the object's identity.
+    mzComPtrC identity;
+    ASSERT_EQ(out->queryInterface(mzIUnknown::iid(), identity), 0u) << c.what << " " << c.iid;
+    mzComPtrC expected;
+    ASSERT_EQ(c.object->queryInterface(mzIUnknown::iid(), expected), 0u);
+    EXPECT_EQ(identity.iface(), expected.iface()) << c.what << " " << c.iid;
+  }
+  EXPECT_EQ(ownObject->refCount(), 1) << "every reference the queries added went back";
+}
+
+TEST_F(translatorHostTest, TextsTakeTheCatalogOfTheLanguageUntilTheTableIsUnregistered) {
+  ASSERT_EQ(setenv("TAVORIN_LANGUAGE", "de", 1), 0);
+  ASSERT_TRUE(host_.loadModules({"psample.so"}));
+  const mzComStringC module(PSamplePlugin::moduleName);
+  const auto tr = [&](const char* text, const mzComStringC& context) {
+    return mzComStringC::translate(mzComStringC(text), context).toUtf8();
+  };
+  EXPECT_EQ(tr(PSamplePlugin::doneText, module), "Die Umwandlung ist beendet.");
+  EXPECT_EQ(tr(PSamplePlugin::failedText, module), "Die Umwandlung ist fehlgeschlagen.");
+  EXPECT_EQ(tr(PSamplePlugin::progressText, module), PSamplePlugin::progressText)
+      << "a text the catalog lacks";
+  EXPECT_EQ(tr(PSamplePlugin::doneText, mzComStringC("othermodule")), PSamplePlugin::doneText)
+      << "another context";
+  ASSERT_TRUE(host_.stop());
+  EXPECT_EQ(tr(PSamplePlugin::doneText, module), PSamplePlugin::doneText) << "after unregistering";
+}
+
+TEST_F(translatorHostTest, WithoutALanguageTextsStayAsGiven) {
+  ASSERT_EQ(unsetenv("TAVORIN_LANGUAGE"), 0);
+  ASSERT_TRUE(host_.loadModules({"psample.so"}));
+  EXPECT_GE(positionOf("registerTranslation psample: no language"), 0);
+  EXPECT_EQ(
+      mzComStringC::translate(mzComStringC(PSamplePlugin::doneText), mzComStringC(PSamplePlugin::moduleName))
+          .toUtf8(),
+      PSamplePlugin::doneText);
+}
