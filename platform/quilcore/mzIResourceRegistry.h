@@ -22,7 +22,8 @@ class mzIResourceRegistry : public mzIUnknown {
     return id;
   }
 
-  // Slot 3: the table's files become resources. 0, or 1 for a null or unreadable table.
+  // Slot 3: the table's files become resources. 0, or 1 for a null table, one of another format
+  // and one registered already.
   virtual unsigned registerResource(const mzComResourceTableS* table) = 0;
   // Slot 4: the table's files are resources no more, nor the translations loaded from them. 0, or
   // 1 for a table that is not registered.

@@ -5,18 +5,25 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "PSamplePlugin.h"
 #include "QuilCore/loader/mzComBase.h"
 #include "QuilCore/loader/mzComString.h"
+#include "quilcore/mzIResourceRegistry.h"
+#include "quilcore/mzITranslationRegistry.h"
 #include "translator/PTranslatorPluginAutoRegister.h"
 #include "translator/mzITranslatorDialogExt.h"
 #include "translator/mzITranslatorPluginV1.h"
 #include "translator/translatorQuery.h"
 #include "zentrova/zentrovaHost.h"
+
+// The test program's own catalog (data/testcatalog_de.ts), compiled by the build.
+extern const mzComResourceTableS testCatalogResources;
 
 namespace {
 
@@ -243,4 +250,66 @@ TEST_F(translatorHostTest, WithoutALanguageTextsStayAsGiven) {
       mzComStringC::translate(mzComStringC(PSamplePlugin::doneText), mzComStringC(PSamplePlugin::moduleName))
           .toUtf8(),
       PSamplePlugin::doneText);
+}
+
+TEST_F(translatorHostTest, TheEnginesRegistriesTakeATableOnceAndItsCatalogGoesWithIt) {
+  ASSERT_EQ(setenv("TAVORIN_LANGUAGE", "de", 1), 0);
+  const mzComPtrT<mzIResourceRegistry> resources = engineInterface<mzIResourceRegistry>();
+  const mzComPtrT<mzITranslationRegistry> translations = engineInterface<mzITranslationRegistry>();
+  ASSERT_TRUE(resources.isValid());
+  ASSERT_TRUE(translations.isValid());
+  // Both answer for the engine.
+  mzComPtrT<mzIComEngine> engine;
+  ASSERT_EQ(mzComGetEngine(engine), 0u);
+  mzComPtrC engineIdentity, resourcesIdentity;
+  ASSERT_EQ(engine->queryInterface(mzIUnknown::iid(), engineIdentity), 0u);
+  ASSERT_EQ(resources->queryInterface(mzIUnknown::iid(), resourcesIdentity), 0u);
+  EXPECT_EQ(resourcesIdentity.iface(), engineIdentity.iface());
+
+  const mzComStringC module("testcatalog");
+  const auto tr = [&] { return mzComStringC::translate(mzComStringC("Teil"), module).toUtf8(); };
+  const mzComResourceTableS empty{nullptr, nullptr, nullptr};
+  struct stepS {
+    const char* what;
+    std::function<unsigned()> call;
+    unsigned status;
+    const char* translated;
+  };
+  const stepS steps[] = {
+      {"a null table", [&] { return resources->registerResource(nullptr); }, 1, "Teil"},
+      {"a table without tables", [&] { return resources->registerResource(&empty); }, 1, "Teil"},
+      {"unregistering a table not registered",
+       [&] { return resources->unregisterResource(&testCatalogResources); }, 1, "Teil"},
+      {"the module before its table", [&] { return translations->registerTranslation(module); }, 0, "Teil"},
+      {"the table", [&] { return resources->registerResource(&testCatalogResources); }, 0, "Teil"},
+      {"the table again", [&] { return resources->registerResource(&testCatalogResources); }, 1, "Teil"},
+      {"the module", [&] { return translations->registerTranslation(module); }, 0, "Bauteil"},
+      {"unregistering the table", [&] { return resources->unregisterResource(&testCatalogResources); }, 0,
+       "Teil"},
+      {"unregistering it again", [&] { return resources->unregisterResource(&testCatalogResources); }, 1,
+       "Teil"},
+  };
+  for (const stepS& step : steps) {
+    EXPECT_EQ(step.call(), step.status) << step.what;
+    EXPECT_EQ(tr(), step.translated) << step.what;
+  }
+  EXPECT_GE(positionOf("registerResource translator_tests: registered already"), 0);
+  EXPECT_GE(positionOf("unregisterResource translator_tests: not registered"), 0);
+  EXPECT_GE(positionOf("registerTranslation testcatalog: no catalog :/translations/testcatalog_de.qm"), 0);
+  EXPECT_GE(positionOf("registerTranslation testcatalog: :/translations/testcatalog_de.qm"), 0);
+}
+
+TEST(translatorModules, APlugInCarriesItsCatalogsWithoutLinkingQt) {
+  const auto needs = [](const std::string& file) {
+    std::string text;
+    FILE* pipe = popen(("'" QUIL_READELF "' -d '" + file + "' 2>&1").c_str(), "r");
+    char buffer[512];
+    while (pipe && fgets(buffer, sizeof buffer, pipe)) text += buffer;
+    if (pipe) pclose(pipe);
+    return text;
+  };
+  const std::string bin = QUIL_INST_DIR "/bin/x86/64/";
+  EXPECT_EQ(needs(bin + "psample.so").find("Qt5Core"), std::string::npos);
+  EXPECT_NE(needs(bin + "QuilCore.so").find("libQt5Core"), std::string::npos)
+      << "the engine's registries are Qt's";
 }

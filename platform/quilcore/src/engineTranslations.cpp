@@ -80,16 +80,27 @@ class resourceRegistryC final : public registryPartT<mzIResourceRegistry> {
  public:
   unsigned registerResource(const mzComResourceTableS* table) override {
     const std::string module = moduleNameOf(table);
-    if (!table || !table->tree || !table->names || !table->data ||
-        !qRegisterResourceData(resourceFormat, table->tree, table->names, table->data)) {
-      journalAdd("registerResource " + module + ": not a resource table");
+    stateS& s = state();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    if (!table || !table->tree || !table->names || !table->data) {
+      lock.unlock();
+      journalAdd("registerResource " + module + ": no resource table");
       return 1;
     }
-    {
-      stateS& s = state();
-      std::lock_guard<std::mutex> lock(s.mutex);
-      s.tables.push_back(*table);
+    // Qt keeps one registration of a table however often it is given: so does the registry.
+    if (std::any_of(s.tables.begin(), s.tables.end(),
+                    [&](const mzComResourceTableS& t) { return sameTable(t, *table); })) {
+      lock.unlock();
+      journalAdd("registerResource " + module + ": registered already");
+      return 1;
     }
+    if (!qRegisterResourceData(resourceFormat, table->tree, table->names, table->data)) {
+      lock.unlock();
+      journalAdd("registerResource " + module + ": not a resource table of format 1");
+      return 1;
+    }
+    s.tables.push_back(*table);
+    lock.unlock();
     journalAdd("registerResource " + module);
     return 0;
   }
