@@ -15,7 +15,6 @@
 #include "engineJournal.h"
 #include "resolverRules.h"
 #include "stringText.h"
-#include "textcodec/utf8.h"
 
 QT_BEGIN_NAMESPACE
 bool qRegisterResourceData(int, const unsigned char*, const unsigned char*, const unsigned char*);
@@ -44,9 +43,9 @@ struct stateS {
 };
 
 stateS& state() {
-  // Never destroyed: modules unregister from their own unload, after this library's statics.
-  static stateS* s = new stateS;
-  return *s;
+  // Destroyed when this library is unloaded, which the host does only after its modules.
+  static stateS s;
+  return s;
 }
 
 bool sameTable(const mzComResourceTableS& a, const mzComResourceTableS& b) {
@@ -56,9 +55,7 @@ bool sameTable(const mzComResourceTableS& a, const mzComResourceTableS& b) {
 std::string languageOfInstallation() {
   std::wstring value;
   if (!resolver::installationVariable(L"TAVORIN_LANGUAGE", value)) return {};
-  std::string text;
-  textcodec::utf8::appendEncoded(text, value.data(), value.size());
-  return text;
+  return QString::fromStdWString(value).toStdString();
 }
 
 // Both registries forward mzIUnknown to the engine, whose identity they share.
