@@ -5,8 +5,8 @@
 // unregisters it and lets both go. Without a format manager the object is made but not
 // registered. An exception from T's constructor passes out of serverInit to the engine.
 //
-// Its constructor also attaches the library to the engine (mzComGetEngine): construct it after
-// the library's other registration objects, so that the engine's broadcast finds them all.
+// A library builds it through translatorPluginStart (translatorPluginStart.h), which also attaches
+// the library to the engine.
 #pragma once
 
 #include "QuilCore/loader/mzComEngine.h"
@@ -27,10 +27,6 @@ class PTranslatorPluginAutoRegister : public mzComServerStateEventC {
   explicit PTranslatorPluginAutoRegister(const char* name)
       : mzComServerStateEventC(listenerPriority), className(name) {
     init();
-    // Runs the broadcast when this attaches first and the engine is up; init ran serverInit at
-    // once when the library was attached already.
-    mzComPtrT<mzIComEngine> engine;
-    (void)mzComGetEngine(engine);
   }
   ~PTranslatorPluginAutoRegister() override {
     plugin.detach();

@@ -6,16 +6,23 @@
 
 #include "hostFormatManager.h"
 #include "hostString.h"
+#include "translator/mzITranslatorDialogExt.h"
 #include "translator/mzITranslatorPluginV1.h"
 #include "translator/mzITranslatorProgress.h"
 #include "zentrovaHost.h"
 
 namespace {
 
+// The statuses the host journals for an option-page update that did not reach the plug-in's
+// answer: the plug-in lacks the interface, or an exception left it.
+constexpr unsigned hostNoInterface = 0x80004002u;
+constexpr unsigned hostPluginThrew = 0x80020009u;
+
 // The options that take a value, with what they fill.
 bool takesValue(const std::string& arg) {
-  return arg == "--caps" || arg == "--convert" || arg == "--input" || arg == "--output" || arg == "--set" ||
-         arg == "--entry" || arg == "--plugin" || arg == "--result" || arg == "--language";
+  return arg == "--caps" || arg == "--convert" || arg == "--update-pages" || arg == "--input" ||
+         arg == "--output" || arg == "--set" || arg == "--entry" || arg == "--plugin" || arg == "--result" ||
+         arg == "--language";
 }
 
 // A key of the neutral-model text: letters, digits and "_", not beginning with a digit.
@@ -82,12 +89,13 @@ class contextTreeC {
     if (!element || s_.clearChildren(element) != 0) return;
     (void)s_.appendChild(node, element);
   }
-  // The io pairs of a description: whether one reads inFormat and writes outFormat (names compared
-  // exactly).
-  bool offers(metaTreePtrT description, const std::string& inFormat, const std::string& outFormat) const {
+  // The "OUTFMT" of the description's first io pair that reads inFormat and writes outFormat
+  // (names compared exactly), or null.
+  metaTreePtrT offeredOutput(metaTreePtrT description, const std::string& inFormat,
+                             const std::string& outFormat) const {
     metaTreePtrT pair = nullptr;
     const metaTreePtrT pairs = child(description, "IOPAIRS");
-    if (!pairs || s_.getFirstChild(pairs, &pair) != 0) return false;
+    if (!pairs || s_.getFirstChild(pairs, &pair) != 0) return nullptr;
     for (; pair; (void)s_.getNextSibling(pair, &pair)) {
       std::string name;
       if (!text(child(pair, "INFMT"), "NAME", name) || name != inFormat) continue;
@@ -95,10 +103,10 @@ class contextTreeC {
       const metaTreePtrT outputs = child(pair, "OUTFMTS");
       if (!outputs || s_.getFirstChild(outputs, &output) != 0) continue;
       for (; output; (void)s_.getNextSibling(output, &output)) {
-        if (text(output, "NAME", name) && name == outFormat) return true;
+        if (text(output, "NAME", name) && name == outFormat) return output;
       }
     }
-    return false;
+    return nullptr;
   }
 
  private:
@@ -160,7 +168,7 @@ hostPluginS choosePlugin(IMetaTreeApi& store, hostFormatRegistryC& formats, cons
     const hostPtrT<mzITranslatorPluginV1> translator = translatorOf(plugin);
     metaTreePtrT description = nullptr;
     if (!translator || translator->getCaps(description) != 0 || !description) continue;
-    const bool offered = tree.offers(description, inFormat, outFormat);
+    const bool offered = tree.offeredOutput(description, inFormat, outFormat) != nullptr;
     (void)store.releaseNode(description);
     if (offered) return plugin;
   }
@@ -238,12 +246,13 @@ int parseConvertArgument(const std::vector<std::string>& args, size_t& i, hostCo
     options.sets.emplace_back("OUTPUTLOCATION", fromCurrentFolder(value));
     return 1;
   }
-  std::string& target = arg == "--caps"      ? options.caps
-                        : arg == "--convert" ? options.job
-                        : arg == "--input"   ? options.input
-                        : arg == "--plugin"  ? options.plugin
-                        : arg == "--result"  ? options.result
-                                             : options.language;
+  std::string& target = arg == "--caps"           ? options.caps
+                        : arg == "--convert"      ? options.job
+                        : arg == "--update-pages" ? options.updatePages
+                        : arg == "--input"        ? options.input
+                        : arg == "--plugin"       ? options.plugin
+                        : arg == "--result"       ? options.result
+                                                  : options.language;
   if (!target.empty()) {
     error = "option " + arg + " given twice";
     return -1;
@@ -255,8 +264,13 @@ int parseConvertArgument(const std::vector<std::string>& args, size_t& i, hostCo
 bool checkConvertOptions(const hostConvertOptionsS& options, std::string& error) {
   const bool jobOptions = !options.input.empty() || !options.sets.empty() || !options.entries.empty() ||
                           !options.plugin.empty() || !options.result.empty();
-  if (jobOptions && options.job.empty()) {
-    error = "options --input, --output, --set, --entry, --plugin and --result need --convert";
+  if (jobOptions && options.job.empty() && options.updatePages.empty()) {
+    error =
+        "options --input, --output, --set, --entry, --plugin and --result need --convert or --update-pages";
+    return false;
+  }
+  if (!options.job.empty() && !options.updatePages.empty()) {
+    error = "options --convert and --update-pages run one job each: give one of them";
     return false;
   }
   return true;
@@ -267,13 +281,17 @@ const char* hostConvertUsageText() {
          "                   the class name\n"
          "  --convert JOB    convert the job (an execution context; its names are relative to\n"
          "                   the job's folder) with a registered translator plug-in\n"
+         "  --update-pages JOB\n"
+         "                   let the plug-in of the job (chosen as for --convert) update the option\n"
+         "                   pages of the job's io pair (mzITranslatorDialogExt); --result gets the pages\n"
          "  --input FILE     the input file (input mode 0) or the input tree (other modes)\n"
          "  --output DIR     where the output goes (--set OUTPUTLOCATION=DIR)\n"
          "  --set KEY=TEXT   replace the job's top-level text KEY (repeatable)\n"
          "  --entry KEY=TEXT add an ini entry to the job's CUSTOMDATA (repeatable)\n"
          "  --plugin CLASS   the plug-in to convert with (default: the first registered one\n"
          "                   offering the job's INNAME and NAME)\n"
-         "  --result FILE    write the execution context after the conversion to FILE\n"
+         "  --result FILE    write the execution context after the conversion (the pages after\n"
+         "                   the update) to FILE\n"
          "  --language L     the installation's language TAVORIN_LANGUAGE for the run\n";
 }
 
@@ -299,37 +317,83 @@ bool hostPrintCaps(zentrovaHostC& host, const std::string& className) {
   return true;
 }
 
+namespace {
+
+// A job read for a run: its execution context (released with the job) changed by the options, and
+// the plug-in chosen for it.
+struct jobS {
+  explicit jobS(IMetaTreeApi& s) : store(s), tree(s) {}
+  ~jobS() {
+    if (context) (void)store.releaseNode(context);
+  }
+  jobS(const jobS&) = delete;
+  jobS& operator=(const jobS&) = delete;
+
+  IMetaTreeApi& store;
+  contextTreeC tree;
+  metaTreePtrT context = nullptr;
+  hostPluginS plugin;
+  hostPtrT<mzITranslatorPluginV1> translator;
+};
+
+// Reads the job, applies the options and chooses the plug-in; false with a message on standard
+// error when one of them fails.
+bool openJob(zentrovaHostC& host, const std::string& path, const hostConvertOptionsS& options, jobS& job) {
+  if (job.store.readFile(path.c_str(), &job.context) != 0 || !job.context) {
+    std::string message;
+    (void)job.store.getReadError(&message);
+    std::fprintf(stderr, "zentrova: cannot read the job %s%s%s\n", path.c_str(), message.empty() ? "" : ": ",
+                 message.c_str());
+    return false;
+  }
+  std::string error;
+  const std::filesystem::path jobFolder = std::filesystem::path(fromCurrentFolder(path)).parent_path();
+  bool ok = applyOptions(job.store, job.tree, job.context, jobFolder, options, error);
+  if (ok) {
+    job.plugin = choosePlugin(job.store, *host.formats(), job.tree, job.context, options.plugin, error);
+    ok = static_cast<bool>(job.plugin.object);
+  }
+  if (ok) job.translator = translatorOf(job.plugin);
+  if (ok && !job.translator) error = job.plugin.className + " is no translator plug-in";
+  if (!job.translator) std::fprintf(stderr, "zentrova: %s\n", error.c_str());
+  return static_cast<bool>(job.translator);
+}
+
+// Writes the node (alone) to the result file when one is named; false with a message when it
+// cannot.
+bool writeResult(IMetaTreeApi& store, metaTreePtrT node, const std::string& path) {
+  if (path.empty()) return true;
+  int32_t whole = 0;
+  if (store.writeFile(node, path.c_str(), 1, 1, &whole) == 0 && whole == 1) return true;
+  std::fprintf(stderr, "zentrova: cannot write the result %s\n", path.c_str());
+  return false;
+}
+
+// What an exception that left a plug-in says.
+std::string thrownText() {
+  try {
+    throw;
+  } catch (const std::exception& thrown) {
+    return "it threw: " + std::string(thrown.what());
+  } catch (...) {
+    return "it threw";
+  }
+}
+
+}  // namespace
+
 bool hostConvertJob(zentrovaHostC& host, const hostConvertOptionsS& options) {
   IMetaTreeApi* store = host.store();
   if (!store) {
     std::fprintf(stderr, "zentrova: no tree store to read the job with\n");
     return false;
   }
-  metaTreePtrT context = nullptr;
-  if (store->readFile(options.job.c_str(), &context) != 0 || !context) {
-    std::string message;
-    (void)store->getReadError(&message);
-    std::fprintf(stderr, "zentrova: cannot read the job %s%s%s\n", options.job.c_str(),
-                 message.empty() ? "" : ": ", message.c_str());
-    return false;
-  }
-  const contextTreeC tree(*store);
-  std::string error;
-  const std::filesystem::path jobFolder = std::filesystem::path(fromCurrentFolder(options.job)).parent_path();
-  bool ok = applyOptions(*store, tree, context, jobFolder, options, error);
-  hostPluginS plugin;
-  if (ok) {
-    plugin = choosePlugin(*store, *host.formats(), tree, context, options.plugin, error);
-    ok = static_cast<bool>(plugin.object);
-  }
-  const hostPtrT<mzITranslatorPluginV1> translator =
-      ok ? translatorOf(plugin) : hostPtrT<mzITranslatorPluginV1>();
-  if (ok && !translator) error = plugin.className + " is no translator plug-in";
-  if (!translator) {
-    std::fprintf(stderr, "zentrova: %s\n", error.c_str());
-    (void)store->releaseNode(context);
-    return false;
-  }
+  jobS job(*store);
+  if (!openJob(host, options.job, options, job)) return false;
+  const contextTreeC& tree = job.tree;
+  const hostPtrT<mzITranslatorPluginV1>& translator = job.translator;
+  const hostPluginS& plugin = job.plugin;
+  metaTreePtrT context = job.context;
 
   int accepted = 0;
   const unsigned tested = translator->testPrecondition(context, accepted);
@@ -344,10 +408,8 @@ bool hostConvertJob(zentrovaHostC& host, const hostConvertOptionsS& options) {
       const unsigned answer = translator->convertMetaTree(context, progress.slotAs<mzITranslatorProgress>());
       status += ", answer " + std::to_string(answer);
       converted = answer == 0;
-    } catch (const std::exception& thrown) {
-      status += ", it threw: " + std::string(thrown.what());
     } catch (...) {
-      status += ", it threw";
+      status += ", " + thrownText();
     }
   } else {
     status += ", not converted";
@@ -357,12 +419,62 @@ bool hostConvertJob(zentrovaHostC& host, const hostConvertOptionsS& options) {
   if (tree.text(context, "RESTEXT", response))
     std::fprintf(stderr, "zentrova: response text: %s\n", response.c_str());
 
-  bool written = true;
-  if (!options.result.empty()) {
-    int32_t whole = 0;
-    written = store->writeFile(context, options.result.c_str(), 1, 1, &whole) == 0 && whole == 1;
-    if (!written) std::fprintf(stderr, "zentrova: cannot write the result %s\n", options.result.c_str());
+  return writeResult(*store, context, options.result) && converted;
+}
+
+bool hostUpdatePages(zentrovaHostC& host, const hostConvertOptionsS& options) {
+  IMetaTreeApi* store = host.store();
+  if (!store) {
+    std::fprintf(stderr, "zentrova: no tree store to read the job with\n");
+    return false;
   }
-  (void)store->releaseNode(context);
-  return converted && written;
+  jobS job(*store);
+  if (!openJob(host, options.updatePages, options, job)) return false;
+  std::string inFormat, outFormat;
+  (void)job.tree.text(job.context, "INNAME", inFormat);
+  (void)job.tree.text(job.context, "NAME", outFormat);
+  const int32_t inMode = job.tree.integer(job.context, "INMODE");
+  const int32_t outMode = job.tree.integer(job.context, "OUTMODE");
+  const hostVariantListC arguments = hostListOf({hostVariantC(inFormat.c_str()), hostVariantC(inMode),
+                                                 hostVariantC(outFormat.c_str()), hostVariantC(outMode)});
+  const std::string call = "updateOptionPages " + inFormat + " " + std::to_string(inMode) + " " + outFormat +
+                           " " + std::to_string(outMode);
+  const char* name = job.plugin.className.c_str();
+  const hostPtrT<mzITranslatorDialogExt> dialog = hostQuery<mzITranslatorDialogExt>(job.plugin.object.get());
+  if (!dialog) {
+    host.formats()->journal(name, "updateOptionPages", arguments, hostNoInterface,
+                            call + ": no mzITranslatorDialogExt");
+    std::fprintf(stderr, "zentrova: %s has no option pages to update (no mzITranslatorDialogExt)\n", name);
+    return false;
+  }
+  // The option pages of the pair's output format, as the plug-in describes them (an empty list
+  // when it gives none).
+  metaTreePtrT pages = nullptr;
+  metaTreePtrT description = nullptr;
+  if (job.translator->getCaps(description) == 0 && description) {
+    const metaTreePtrT offered =
+        job.tree.child(job.tree.child(job.tree.offeredOutput(description, inFormat, outFormat), "OPTIONS"),
+                       "TRANSFEROPTPAGES");
+    if (offered && store->copyNode(offered, &pages) != 0) pages = nullptr;
+    (void)store->releaseNode(description);
+  }
+  if (!pages && store->newElementNode("TRANSFEROPTPAGES", &pages) != 0) return false;
+
+  unsigned answer = 0;
+  std::string status;
+  try {
+    // The host has no page manager of its own: an empty one.
+    answer = dialog->updateOptionPages(hostStringC(inFormat.c_str()).record(), inMode,
+                                       hostStringC(outFormat.c_str()).record(), outMode, pages,
+                                       hostUnknownPtrT().slot());
+    status = "answer " + std::to_string(answer);
+  } catch (...) {
+    answer = hostPluginThrew;
+    status = thrownText();
+  }
+  host.formats()->journal(name, "updateOptionPages", arguments, answer, call + ": " + status);
+  std::fprintf(stderr, "zentrova: updateOptionPages by %s: %s\n", name, status.c_str());
+  const bool written = writeResult(*store, pages, options.result);
+  (void)store->releaseNode(pages);
+  return written && answer == 0;
 }

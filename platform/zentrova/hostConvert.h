@@ -1,6 +1,7 @@
 // The host's translator runs from the command line: the description of a registered translator
-// plug-in (--caps) and one conversion of a job file through a plug-in (--convert), as the catalog
-// runs them (README.md of this folder gives the options, the output and the exit status).
+// plug-in (--caps), one conversion of a job file through a plug-in (--convert) and the update of
+// the option pages of a job's io pair (--update-pages), as the catalog runs them (README.md of this folder
+// gives the options, the output and the exit status).
 #pragma once
 
 #include <string>
@@ -14,6 +15,8 @@ struct hostConvertOptionsS {
   std::string caps;
   // --convert JOB and what changes the job's execution context before the conversion.
   std::string job;
+  // --update-pages JOB: the option-page update of the job's io pair.
+  std::string updatePages;
   std::string input;
   std::string output;
   std::string plugin;
@@ -40,3 +43,7 @@ bool hostPrintCaps(zentrovaHostC& host, const std::string& className);
 // Runs the conversion of the job; true only when the plug-in took the job (ok 1) and converted it
 // (answer 0). The status and the response text go to standard error.
 bool hostConvertJob(zentrovaHostC& host, const hostConvertOptionsS& options);
+// Hands the option pages of the job's io pair, from the plug-in's own description, to its
+// updateOptionPages (mzITranslatorDialogExt); true only when it answered 0. The call is journaled
+// as a method of the plug-in's class name, its status on standard error.
+bool hostUpdatePages(zentrovaHostC& host, const hostConvertOptionsS& options);

@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
   for (const std::string& name : options.createClasses) ok = host.createObject(name) && ok;
   if (!options.convert.caps.empty()) ok = hostPrintCaps(host, options.convert.caps) && ok;
   if (!options.convert.job.empty()) ok = hostConvertJob(host, options.convert) && ok;
+  if (!options.convert.updatePages.empty()) ok = hostUpdatePages(host, options.convert) && ok;
   // The call-backs due by now are made before the engine stops.
   if (host.simulation()) host.simulation()->waitForCallbacks();
   if (!options.hostJournal.empty()) ok = host.writeJournal(options.hostJournal) && ok;

@@ -1,15 +1,17 @@
 #include "PSamplePlugin.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/dlliface/mDllIfaceExecuteIO.h"
+#include "QuilMetaApi/dlliface/mDllIfaceOptions.h"
 #include "QuilMetaApi/dlliface/mDllInterface.h"
 #include "QuilMetaApi/metaObject.h"
 #include "quilcore/mzIResourceRegistry.h"
-#include "translator/PTranslatorPluginAutoRegister.h"
 #include "translator/mzComAutoResource.h"
 #include "translator/mzComAutoTranslator.h"
+#include "translator/translatorPluginStart.h"
 #include "translator/translatorQuery.h"
 
 // The module's catalogs, compiled from psample_*.ts by the build.
@@ -19,7 +21,6 @@ namespace {
 
 mzComAutoResource autoResource(&psampleResources);
 mzComAutoTranslator autoTranslator(PSamplePlugin::moduleName);
-PTranslatorPluginAutoRegister<PSamplePlugin> autoRegister("PSamplePlugin");
 
 mzComStringC tr(const char* text) {
   return mzComStringC::translate(mzComStringC(text), mzComStringC(PSamplePlugin::moduleName));
@@ -31,19 +32,32 @@ mzComStringC entry(const mDllIfaceExecuteIOC& context, const char* key) {
 
 }  // namespace
 
+// The library's start, after its other registration objects.
+extern const int psampleStarted;
+const int psampleStarted = translatorPluginStart<PSamplePlugin>("PSamplePlugin");
+
 unsigned PSamplePlugin::queryInterface(const mzIIDS& iid, mzComPtrC& out) {
-  return translatorQueryInterface<PSamplePlugin, mzITranslatorPluginV1>(this, iid, out);
+  return translatorQueryInterface<PSamplePlugin, mzITranslatorPluginV1, mzITranslatorDialogExt>(this, iid,
+                                                                                                out);
 }
 
 unsigned PSamplePlugin::getCaps(metaTreePtrT& outptr) {
   const mDllInterfaceC description = mDllInterfaceC::create(0);
   (void)description.setInfo(mzComStringC("PSamplePlugin"), mzComStringC("1.0"),
                             mzComStringC("Sample translator plug-in"), mzComStringC(__DATE__ ":" __TIME__));
-  (void)description
-      .addFileInput(mzComStringC("U3DFILE"), mzComStringC("3D"), mzComStringC("u3d"), mzComStringC(""),
-                    mzComStringC("U3D file"))
-      .addFileOutput(mzComStringC("STEPFILE"), mzComStringC("3D"), mzComStringC("stp"), mzComStringC(""),
-                     mzComStringC("STEP file"));
+  const mOutFormatItemC step =
+      description
+          .addFileInput(mzComStringC("U3DFILE"), mzComStringC("3D"), mzComStringC("u3d"), mzComStringC(""),
+                        mzComStringC("U3D file"))
+          .addFileOutput(mzComStringC("STEPFILE"), mzComStringC("3D"), mzComStringC("stp"), mzComStringC(""),
+                         mzComStringC("STEP file"));
+  const mDllIfaceOptItemC pair = step.getOptions()
+                                     .getTransferOptions()
+                                     .addPage(mzComStringC(pageId), mzComStringC("Sample"))
+                                     .addOption(mzComStringC(pairOption));
+  pair.setDesc(mzComStringC("Updated for"));
+  pair.setTyp(mzComStringC("str"));
+  pair.setTextValue(mzComStringC(""));
   (void)description
       .addMetaInput(mzComStringC("META3DV2"), mzComStringC("3D"), mzComStringC(""), mzComStringC(""),
                     mzComStringC("Neutral 3D model"))
@@ -80,5 +94,16 @@ unsigned PSamplePlugin::convertMetaTree(const metaTreePtrT& opts,
   context.setOutputData(result.getThis(), 0);
   if (callback.isValid()) (void)callback->setProgress(100, tr(doneText));
   context.setResponseText(tr(doneText));
+  return 0;
+}
+
+unsigned PSamplePlugin::updateOptionPages(const mzComStringC& infmt, int inmode, const mzComStringC& outfmt,
+                                          int outmode, metaTreePtrT pages, const mzComPtrC&) {
+  if (outmode < 0) throw std::invalid_argument("no output mode " + std::to_string(outmode));
+  const mDllIfaceOptionPageC page = mDllIfaceLocalOptionPagesC(pages, false).findPage(mzComStringC(pageId));
+  if (!page.isValidObj()) return 1;
+  page.getOption(mzComStringC(pairOption))
+      .setTextValue(infmt + " " + mzComStringC::number(inmode, 10) + " -> " + outfmt + " " +
+                    mzComStringC::number(outmode, 10));
   return 0;
 }

@@ -7,12 +7,18 @@
 //   anything else                  it succeeds.
 // A conversion reports progress twice, writes "OUTPUTDATA" with what it was given and a
 // translated response text ("psample" is its module name).
+//
+// "STEPFILE" has the option page "PSAMPLEPAGE" with the text option "pair". updateOptionPages
+// (mzITranslatorDialogExt) writes the arguments it was given into that option ("infmt inmode ->
+// outfmt outmode"); it answers 1 when the list lacks the page, and throws for a negative output
+// mode.
 #pragma once
 
 #include "QuilCore/loader/mzComBase.h"
+#include "translator/mzITranslatorDialogExt.h"
 #include "translator/mzITranslatorPluginV1.h"
 
-class PSamplePlugin final : public mzComBaseC, public mzITranslatorPluginV1 {
+class PSamplePlugin final : public mzComBaseC, public mzITranslatorPluginV1, public mzITranslatorDialogExt {
  public:
   static constexpr const char* moduleName = "psample";
   // The response texts (German source texts, translated in the module's context) and a progress
@@ -20,6 +26,8 @@ class PSamplePlugin final : public mzComBaseC, public mzITranslatorPluginV1 {
   static constexpr const char* doneText = "Umwandlung beendet.";
   static constexpr const char* failedText = "Umwandlung fehlgeschlagen.";
   static constexpr const char* progressText = "Halbzeit";
+  static constexpr const char* pageId = "PSAMPLEPAGE";
+  static constexpr const char* pairOption = "pair";
 
   [[nodiscard]] unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override;
   unsigned addRef() override { return mzComBaseC::addRef(); }
@@ -29,4 +37,8 @@ class PSamplePlugin final : public mzComBaseC, public mzITranslatorPluginV1 {
   [[nodiscard]] unsigned testPrecondition(metaTreePtrT& inout, int& ok) override;
   [[nodiscard]] unsigned convertMetaTree(const metaTreePtrT& opts,
                                          const mzComPtrT<mzITranslatorProgress>& callback) override;
+
+  [[nodiscard]] unsigned updateOptionPages(const mzComStringC& infmt, int inmode, const mzComStringC& outfmt,
+                                           int outmode, metaTreePtrT pages,
+                                           const mzComPtrC& manager) override;
 };

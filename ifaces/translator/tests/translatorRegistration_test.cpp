@@ -16,113 +16,25 @@
 #include "QuilCore/loader/mzComString.h"
 #include "quilcore/mzIResourceRegistry.h"
 #include "quilcore/mzITranslationRegistry.h"
+#include "testPlugin.h"
 #include "translator/PTranslatorPluginAutoRegister.h"
 #include "translator/mzITranslatorDialogExt.h"
 #include "translator/mzITranslatorPluginV1.h"
 #include "translator/translatorQuery.h"
-#include "zentrova/zentrovaHost.h"
+#include "translatorTestSupport.h"
 
 // The test program's own catalog (data/testcatalog_de.ts), compiled by the build.
 extern const mzComResourceTableS testCatalogResources;
 
 namespace {
 
-// Plug-in objects of the tests alive now.
-std::atomic<int> livePlugins{0};
-
-// A plug-in class of the test program itself, with or without the dialog interface.
-template <bool withDialog>
-class testPluginT final : public mzComBaseC, public mzITranslatorPluginV1, public mzITranslatorDialogExt {
- public:
-  testPluginT() { ++livePlugins; }
-  ~testPluginT() override { --livePlugins; }
-  unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override {
-    if constexpr (withDialog) {
-      return translatorQueryInterface<testPluginT, mzITranslatorPluginV1, mzITranslatorDialogExt>(this, iid,
-                                                                                                  out);
-    } else {
-      return translatorQueryInterface<testPluginT, mzITranslatorPluginV1>(this, iid, out);
-    }
-  }
-  unsigned addRef() override { return mzComBaseC::addRef(); }
-  unsigned release() override { return mzComBaseC::release(); }
-  unsigned getCaps(metaTreePtrT& outptr) override {
-    outptr = nullptr;
-    return 0;
-  }
-  unsigned testPrecondition(metaTreePtrT&, int& ok) override {
-    ok = 1;
-    return 0;
-  }
-  unsigned convertMetaTree(const metaTreePtrT&, const mzComPtrT<mzITranslatorProgress>&) override {
-    return 0;
-  }
-  unsigned updateOptionPages(const mzComStringC&, int, const mzComStringC&, int, metaTreePtrT,
-                             const mzComPtrC&) override {
-    return 0;
-  }
-};
 using testPluginC = testPluginT<false>;
 using testDialogPluginC = testPluginT<true>;
-
-const std::string registerLine = "zkttools.geoformatmgr: registerPlugin ";
-const std::string unregisterLine = "zkttools.geoformatmgr: unregisterPlugin ";
-
-// A host on the build's installation tree, with its services registered; stopped and its modules
-// unloaded at the end of the test.
-class translatorHostTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(host_.start(QUIL_INST_DIR));
-    ASSERT_TRUE(host_.registerServices());
-  }
-  void TearDown() override {
-    (void)host_.stop();
-    (void)host_.unloadModules();
-  }
-  std::vector<std::string> journal() const {
-    std::vector<std::string> lines;
-    char buffer[1024];
-    for (size_t k = 0; k < host_.control()->journalSize(); ++k) {
-      if (host_.control()->journalLine(k, buffer, sizeof buffer)) lines.emplace_back(buffer);
-    }
-    return lines;
-  }
-  long count(const std::string& line) const {
-    const std::vector<std::string> lines = journal();
-    return std::count(lines.begin(), lines.end(), line);
-  }
-  // The position of the first line that begins with the text, or -1.
-  long positionOf(const std::string& text) const {
-    const std::vector<std::string> lines = journal();
-    for (size_t k = 0; k < lines.size(); ++k) {
-      if (lines[k].rfind(text, 0) == 0) return static_cast<long>(k);
-    }
-    return -1;
-  }
-  // The sample's lines come in this order: its resources, its translations, its plug-in.
-  void expectSampleRegisteredInOrder() const {
-    const long resource = positionOf("registerResource psample.so");
-    const long translation = positionOf("registerTranslation psample");
-    const long plugin = positionOf(registerLine + "PSamplePlugin");
-    EXPECT_GE(resource, 0);
-    EXPECT_GT(translation, resource);
-    EXPECT_GT(plugin, translation);
-  }
-  // At stop the plug-in goes first, the resource table last.
-  void expectSampleUnregisteredInOrder() const {
-    const long plugin = positionOf(unregisterLine + "PSamplePlugin");
-    const long resource = positionOf("unregisterResource psample.so");
-    EXPECT_GE(plugin, 0);
-    EXPECT_GT(resource, plugin);
-  }
-
-  zentrovaHostC host_;
-};
 
 }  // namespace
 
 TEST_F(translatorHostTest, ARegistrationObjectMadeWhileTheEngineRunsRegistersAtOnceAndGoesOnce) {
+  attachTestProgram();
   {
     PTranslatorPluginAutoRegister<testPluginC> registration("testPluginC");
     EXPECT_EQ(registration.priority(), -1000);
@@ -173,6 +85,7 @@ TEST_F(translatorHostTest, WithoutAFormatManagerThePluginIsMadeButNothingRegiste
   EXPECT_GE(positionOf("createObject zkttools.geoformatmgr: no such class"), 0);
   EXPECT_EQ(positionOf(registerLine), -1);
   EXPECT_TRUE(host_.formats()->plugins().empty());
+  attachTestProgram();
   {
     PTranslatorPluginAutoRegister<testPluginC> registration("testPluginC");
     EXPECT_TRUE(registration.plugin.isValid()) << "the plug-in object is made all the same";
@@ -201,7 +114,7 @@ TEST_F(translatorHostTest, QueryInterfaceAnswersThePluginInterfaceAndTheObjectOn
       {"sample", sample.object.get(), "mzITranslatorPluginV1", 0},
       {"sample", sample.object.get(), "MZITRANSLATORPLUGINV1", 0},  // name identifiers ignore case
       {"sample", sample.object.get(), "mzIUnknown", 0},
-      {"sample", sample.object.get(), "mzITranslatorDialogExt", 1},
+      {"sample", sample.object.get(), "mzITranslatorDialogExt", 0},
       {"sample", sample.object.get(), "mzIDispatch", 1},
       {"own", own.iface(), "mzITranslatorPluginV1", 0},
       {"own", own.iface(), "mzIUnknown", 0},

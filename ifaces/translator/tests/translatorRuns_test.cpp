@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@ namespace {
 
 const std::string dataFolder = std::string(QUIL_SOURCE_DIR) + "/ifaces/translator/tests/data";
 const std::string fileJob = std::string(QUIL_SOURCE_DIR) + "/samples/jobs/convert-file.psx";
+const std::string minimalHost = std::string(QUIL_SOURCE_DIR) + "/samples/jobs/minimal-host.psx";
 
 struct runS {
   int status = -1;
@@ -189,9 +191,8 @@ TEST(zentrovaConvert, ATreeInputAndNamesRelativeToTheJobsFolder) {
 
 TEST(zentrovaConvert, TheHostJournalHoldsTheFormatManagersCallsAndTheProgress) {
   const std::string journal = resultPath("journal");
-  const runS run =
-      runHost("--module psample --host-script '" + dataFolder + "/journal-script.psx' --host-journal '" +
-              journal + "' --convert '" + fileJob + "'");
+  const runS run = runHost("--module psample --host-script '" + minimalHost + "' --host-journal '" + journal +
+                           "' --convert '" + fileJob + "'");
   ASSERT_EQ(run.status, 0) << shown(run);
   metaTreePtrT written = nullptr;
   metaTreePtrT expected = nullptr;
@@ -239,12 +240,100 @@ TEST(zentrovaConvert, RefusesBadArgumentsAsBadUsage) {
       {"--convert j --entry =x", "zentrova: option --entry takes KEY=TEXT, not '=x'"},
       {"--convert j --convert k", "zentrova: option --convert given twice"},
       {"--input x",
-       "zentrova: options --input, --output, --set, --entry, --plugin and --result need --convert"},
+       "zentrova: options --input, --output, --set, --entry, --plugin and --result need --convert or "
+       "--update-pages"},
+      {"--convert j --update-pages k",
+       "zentrova: options --convert and --update-pages run one job each: give one of them"},
       {"--convert", "zentrova: option --convert needs a value"},
   };
   for (const caseS& c : cases) {
     const runS run = runHost(c.arguments);
     EXPECT_EQ(run.status, 2) << c.arguments;
     EXPECT_TRUE(has(run, c.line)) << c.arguments << "\n" << shown(run);
+  }
+}
+
+namespace {
+
+// An installation tree of the test's own: the build's outside libraries and the given modules.
+class treeC {
+ public:
+  explicit treeC(const std::vector<std::filesystem::path>& modules) {
+    char name[] = "/tmp/translator-tree-XXXXXX";
+    if (mkdtemp(name)) root_ = name;
+    const std::filesystem::path bin = root_ / "bin" / "x86" / "64";
+    std::filesystem::create_directories(bin);
+    for (const char* library : {"QuilCore.so", "QuilMetaApi.so", "quilwin32sys.so"})
+      std::filesystem::copy_file(std::filesystem::path(QUIL_INST_DIR "/bin/x86/64") / library, bin / library);
+    for (const auto& module : modules) std::filesystem::copy_file(module, bin / module.filename());
+  }
+  ~treeC() { std::filesystem::remove_all(root_); }
+  std::string root() const { return root_.string(); }
+
+ private:
+  std::filesystem::path root_;
+};
+
+// The journal file equals the tree.
+::testing::AssertionResult journalIs(const std::string& path, metaTreePtrT expected) {
+  metaTreePtrT written = nullptr;
+  if (store().readFile(path.c_str(), &written) != 0)
+    return ::testing::AssertionFailure() << "no journal " << path;
+  ::testing::AssertionResult result = sameTree(written, expected);
+  (void)store().releaseNode(written);
+  return result;
+}
+
+}  // namespace
+
+TEST(zentrovaUpdatePages, ThePluginUpdatesThePagesOfItsOwnDescription) {
+  metaFixtureC fixture(dataFolder.substr(std::string(QUIL_SOURCE_DIR).size() + 1), "pages.psx");
+  const std::string result = resultPath("pages");
+  const std::string journal = resultPath("pages-journal");
+  const runS run =
+      runHost("--module psample --host-script '" + minimalHost + "' --host-journal '" + journal +
+              "' --update-pages '" + fileJob + "' --plugin PSamplePlugin --result '" + result + "'");
+  ASSERT_EQ(run.status, 0) << shown(run);
+  EXPECT_TRUE(has(run, "zentrova: updateOptionPages by PSamplePlugin: answer 0")) << shown(run);
+  EXPECT_TRUE(has(run, "  engine: PSamplePlugin: updateOptionPages U3DFILE 0 STEPFILE 0: answer 0"))
+      << shown(run);
+  metaTreePtrT pages = nullptr;
+  ASSERT_EQ(store().readFile(result.c_str(), &pages), 0u);
+  EXPECT_TRUE(sameTree(pages, fixture.expected("PAGES")));
+  (void)store().releaseNode(pages);
+  EXPECT_TRUE(journalIs(journal, fixture.expected("UPDATED")));
+}
+
+TEST(zentrovaUpdatePages, FailuresEndWithStatus1AndTheReason) {
+  metaFixtureC fixture(dataFolder.substr(std::string(QUIL_SOURCE_DIR).size() + 1), "pages.psx");
+  const treeC probeTree({QUIL_TEST_BIN_DIR "/start_module/startprobe.so"});
+  struct caseS {
+    const char* what;  // the case of pages.psx with the expected journal
+    std::string arguments;
+    std::string line;
+  };
+  const std::string sample = "--module psample --update-pages '" + fileJob + "' ";
+  const caseS cases[] = {
+      {"NOPLUGIN", sample + "--set INNAME=NOSUCH",
+       "zentrova: no translator plug-in converts \"NOSUCH\" to \"STEPFILE\""},
+      {"NOPLUGIN", sample + "--plugin NoSuchPlugin",
+       "zentrova: no translator plug-in NoSuchPlugin is registered"},
+      {"NOEXTENSION",
+       "--inst '" + probeTree.root() + "' --module startprobe --update-pages '" + fileJob +
+           "' --plugin probePluginC",
+       "zentrova: probePluginC has no option pages to update (no mzITranslatorDialogExt)"},
+      {"ANSWER1", sample + "--set INNAME=META3DV2 --set NAME=SAMPLETREE",
+       "zentrova: updateOptionPages by PSamplePlugin: answer 1"},
+      {"THROWN", "--module psample --update-pages '" + dataFolder + "/pages-badmode.psx'",
+       "zentrova: updateOptionPages by PSamplePlugin: it threw: no output mode -1"},
+  };
+  for (const caseS& c : cases) {
+    const std::string result = resultPath("failed-pages");
+    const std::string journal = resultPath("failed-journal");
+    const runS run = runHost(c.arguments + " --host-script '" + minimalHost + "' --host-journal '" + journal +
+                             "' --result '" + result + "'");
+    EXPECT_EQ(run.status, 1) << c.what << "\n" << shown(run);
+    EXPECT_TRUE(has(run, c.line)) << c.what << ": " << c.line << "\n" << shown(run);
+    EXPECT_TRUE(journalIs(journal, fixture.expected(c.what))) << c.what;
   }
 }
