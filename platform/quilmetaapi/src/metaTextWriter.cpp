@@ -223,22 +223,10 @@ class writerC {
 
   // An element whose children have no children themselves is written on one line.
   bool leafOnly(uint32_t slot) const {
-    uint32_t c = pool_.at(slot).first;
-    for (const metaNodeS* node = &pool_.at(c);;) {
-      if (node->first) return false;
-      const uint32_t next = node->next;
-      if (!next) return true;
-      node = near(node, c, next);
-      c = next;
+    for (uint32_t c = pool_.at(slot).first; c; c = pool_.at(c).next) {
+      if (pool_.at(c).first) return false;
     }
-  }
-
-  // The node at slot other, from node at slot: one in the same page of the pool is reached
-  // without the page table (the nodes of a tree that was read lie side by side, in walk order).
-  const metaNodeS* near(const metaNodeS* node, uint32_t slot, uint32_t other) const {
-    const bool samePage =
-        ((other - 1) >> metaNodePoolC::kPageBits) == ((slot - 1) >> metaNodePoolC::kPageBits);
-    return samePage ? node + (int64_t{other} - int64_t{slot}) : &pool_.at(other);
+    return true;
   }
 
   bool lineBreak(size_t depth) {
@@ -263,7 +251,11 @@ class writerC {
       if (key.bare && key.len <= limits.maxKeyBytes) {
         // A short key is copied in one fixed piece, from the pad behind the text.
         if (!room(key.len + kKeyTextPad)) return false;
-        std::memcpy(pos_, key.text, key.len <= kKeyTextPad ? kKeyTextPad : key.len);
+        if (key.len <= kKeyTextPad) {
+          std::memcpy(pos_, key.text, kKeyTextPad);
+        } else {
+          std::memcpy(pos_, key.text, key.len);
+        }
         pos_ += key.len;
         return true;
       }
@@ -285,13 +277,11 @@ class writerC {
   // The children of an element whose children have none, on one line: (a b c).
   bool writeLeaves(uint32_t first) {
     if (!put('(')) return false;
-    const metaNodeS* node = &pool_.at(first);
-    for (uint32_t slot = first;;) {
-      if (!token(*node)) return false;
-      const uint32_t next = node->next;
-      if (!next) break;
-      node = near(node, slot, next);
-      slot = next;
+    for (uint32_t c = first;;) {
+      const metaNodeS& node = pool_.at(c);
+      if (!token(node)) return false;
+      c = node.next;
+      if (!c) break;
       if (!put(' ')) return false;
     }
     return put(')');
@@ -361,11 +351,11 @@ class writerC {
         innermost = undecided;
         keeping_ = true;
         keepAt_ = static_cast<size_t>(pos_ - buf_.get());
-        node = near(node, x, first);
+        node = &pool_.at(first);
         x = first;
         continue;
       }
-      if (innermost == undecided && static_cast<size_t>(pos_ - buf_.get()) - keepAt_ > kFlushAt) {
+      if (innermost == undecided && pos_ > buf_.get() + keepAt_ + kFlushAt) {
         // Settled by the children still to come.
         bool grandchildren = false;
         for (uint32_t c = node->next; c && !grandchildren; c = pool_.at(c).next) {
@@ -381,7 +371,7 @@ class writerC {
         if (!depth) return true;
         if (const uint32_t next = node->next) {
           if (!put(' ')) return false;
-          node = near(node, x, next);
+          node = &pool_.at(next);
           x = next;
           break;
         }
@@ -392,7 +382,7 @@ class writerC {
         // The element around it has a child with children: this one.
         innermost = withGrandchildren;
         const uint32_t parent = node->parent;
-        node = near(node, x, parent);
+        node = &pool_.at(parent);
         x = parent;
       }
     }

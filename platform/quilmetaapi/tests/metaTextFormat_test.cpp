@@ -189,6 +189,7 @@ TEST(metaTextFormat, TheOneLineFormIsThePerLineFormOnOneLine) {
   const std::string longString = "\"" + std::string(200000, 'x') + "\"";
   const std::string cases[] = {
       "A(B(C(1) D) E(\"x\") #E) F",
+      "1 2.5 L(3 4.5 -6) 7 #INF L(8 P(9 10) 11 12)",
       "L(" + numbers(30000) + " P(1 2) Q)",
       "L(" + numbers(30000) + ")",
       "L(" + numbers(30000) + " " + longString + " M(N(1)) P(" + numbers(30000) + "))",
