@@ -2,6 +2,8 @@
 // tracking on, allocation stacks on) beside glibc malloc, on one and on eight threads. Each
 // thread keeps 256 live blocks and, per operation, frees one of them and allocates a new one of
 // a random size. The hand-over runs free every block on another thread than the one that made it.
+// The batch runs put 1,000 such operations of a tracker setting beside 1,000 of glibc malloc in
+// the same iteration (ratio counter x_malloc), on one thread.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "../besidePeer.h"
 #include "QuilCadSystem/dynobjmgr.h"
 
 namespace {
@@ -61,6 +64,45 @@ void runMix(benchmark::State& state, Allocator allocator) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The live blocks of one allocator and the random sizes of its operations, kept across batches.
+template <class Allocator>
+struct MixBatchC {
+  static constexpr int operations = 1000;
+  Allocator allocator;
+  uint64_t random = 0x9E3779B97F4A7C15ull;
+  std::vector<void*> blocks;
+
+  explicit MixBatchC(Allocator a) : allocator(a), blocks(liveBlocks) {
+    for (auto& block : blocks) block = allocator.allocate(8 + next() % 2041);
+  }
+  ~MixBatchC() {
+    for (void* block : blocks) allocator.release(block);
+  }
+  uint64_t next() {
+    random ^= random << 13;
+    random ^= random >> 7;
+    random ^= random << 17;
+    return random;
+  }
+  void run() {
+    for (int i = 0; i < operations; ++i) {
+      const uint64_t r = next();
+      void*& block = blocks[r % liveBlocks];
+      allocator.release(block);
+      block = allocator.allocate(8 + (r >> 16) % 2041);
+      *static_cast<volatile char*>(block) = 1;
+    }
+  }
+};
+
+void batchBesideMalloc(benchmark::State& state, int32_t flags) {
+  MixBatchC<Tracked> tracked(Tracked{trackerWith(flags)});
+  MixBatchC<Malloc> plain(Malloc{});
+  bench::timeBesidePeer(
+      state, "malloc", [&] { tracked.run(); }, [&] { plain.run(); });
+  state.SetItemsProcessed(state.iterations() * MixBatchC<Malloc>::operations);
+}
+
 // Thread i hands each block it makes to thread i + 1 through a ring and frees the blocks thread
 // i - 1 handed to it; a block that finds the ring full is freed at once.
 struct HandOverRingC {
@@ -108,6 +150,8 @@ void BM_GlibcMalloc(benchmark::State& state) { runMix(state, Malloc{}); }
 void BM_Tracked(benchmark::State& state) { runMix(state, Tracked{trackerWith(0)}); }
 void BM_TrackedLeak(benchmark::State& state) { runMix(state, Tracked{trackerWith(mzMemTrackLeak)}); }
 void BM_TrackedLocation(benchmark::State& state) { runMix(state, Tracked{trackerWith(mzMemTrackLocation)}); }
+void BM_TrackedBatch(benchmark::State& state) { batchBesideMalloc(state, 0); }
+void BM_TrackedLocationBatch(benchmark::State& state) { batchBesideMalloc(state, mzMemTrackLocation); }
 void BM_GlibcMallocHandOver(benchmark::State& state) { runHandOver(state, Malloc{}); }
 void BM_TrackedHandOver(benchmark::State& state) { runHandOver(state, Tracked{trackerWith(0)}); }
 void BM_TrackedLeakHandOver(benchmark::State& state) {
@@ -120,6 +164,8 @@ BENCHMARK(BM_GlibcMalloc)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_Tracked)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_TrackedLeak)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_TrackedLocation)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_TrackedBatch)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TrackedLocationBatch)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GlibcMallocHandOver)->Threads(8)->UseRealTime();
 BENCHMARK(BM_TrackedHandOver)->Threads(8)->UseRealTime();
 BENCHMARK(BM_TrackedLeakHandOver)->Threads(8)->UseRealTime();

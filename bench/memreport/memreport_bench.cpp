@@ -1,5 +1,7 @@
-// The leak report (summary and detail with parents and type names) over many live blocks,
-// beside glibc's own heap report (malloc_info) over the same number of live malloc blocks.
+// The leak report (summary and detail with parents and type names) over many live blocks, beside
+// a plain walk of the same blocks that writes one line per block (address and size, no parent, no
+// type name) in the same iteration (ratio counter x_walk); and glibc's own heap report
+// (malloc_info) over the same number of live malloc blocks.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../besidePeer.h"
 #include "QuilCadSystem/dynobjop.h"
 
 namespace {
@@ -17,6 +20,27 @@ struct Linked {
   Linked* next = nullptr;
   void* data = nullptr;
 };
+
+// Every live page block of the tracker, in the order of its lists, one line each.
+void plainWalk(mzMemTrackC& tracker, std::string& text) {
+  text.clear();
+  long long id = 0;
+  char line[96];
+  for (size_t list = 0; list <= mzMemTrackC::fullList; ++list) {
+    for (mzMemTrackPageC* page = tracker.listHead(list); page; page = page->next) {
+      for (uintptr_t i = 0; i < page->slotCount; ++i) {
+        mzMemTrackBlockHeaderC* h = page->slot(i);
+        ++id;
+        if (h->owner != reinterpret_cast<uintptr_t>(page)) continue;
+        const int n =
+            std::snprintf(line, sizeof line, "Id %6lld,Mem %6llu, (0x%016llX)\n", id,
+                          static_cast<unsigned long long>(h->size),
+                          static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(h->payload())));
+        text.append(line, static_cast<size_t>(n));
+      }
+    }
+  }
+}
 
 void BM_LeakReport(benchmark::State& state) {
   const size_t count = static_cast<size_t>(state.range(0));
@@ -36,11 +60,17 @@ void BM_LeakReport(benchmark::State& state) {
       blocks.push_back(data);
     }
   }
-  std::string text;
-  for (auto _ : state) {
-    tracker->reportText(text);
-    benchmark::DoNotOptimize(text.data());
-  }
+  std::string text, walked;
+  bench::timeBesidePeer(
+      state, "walk",
+      [&] {
+        tracker->reportText(text);
+        benchmark::DoNotOptimize(text.data());
+      },
+      [&] {
+        plainWalk(*tracker, walked);
+        benchmark::DoNotOptimize(walked.data());
+      });
   state.counters["bytes"] = static_cast<double>(text.size());
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
   for (void* block : blocks) tracker->release(block);
@@ -70,7 +100,7 @@ void BM_GlibcMallocInfo(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_LeakReport)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LeakReport)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GlibcMallocInfo)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

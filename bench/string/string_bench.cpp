@@ -1,6 +1,9 @@
 // The component string through the core library stand-in's string service beside plain
-// std::u16string doing the same work, in the same run:
-//   Build:   a 10,000-piece string, each piece made with arg from a pattern and joined with +;
+// std::u16string doing the same work, in the same iteration (ratio counter x_u16string):
+//   Build:   a string of 10,000 or 100,000 pieces, each piece made with arg from a pattern and
+//            joined with + onto the moved result;
+//   Tenfold: building 100,000 pieces beside building 10,000 (x_tenth: how the time grows with
+//            ten times the pieces; linear work gives about 10);
 //   Compare: 1,000,000 case-sensitive compares of 24-unit strings (equal and differing in the
 //            last unit, alternately).
 // The service is loaded from the installation tree as a deliverable loads it: run with
@@ -10,6 +13,7 @@
 #include <charconv>
 #include <string>
 
+#include "../besidePeer.h"
 #include "QuilCore/loader/mzComServices.h"
 #include "QuilCore/loader/mzComString.h"
 
@@ -43,65 +47,73 @@ std::u16string argU16(const std::u16string& pattern, int value) {
   return out;
 }
 
-void BM_Build_mzComStringC(benchmark::State& state) {
-  if (!useStandIn()) {
-    state.SkipWithError("string service of the stand-in not loaded (set TAVORIN=<build>/inst)");
-    return;
-  }
+bool skipWithoutStandIn(benchmark::State& state) {
+  if (useStandIn()) return false;
+  state.SkipWithError("string service of the stand-in not loaded (set TAVORIN=<build>/inst)");
+  return true;
+}
+
+int64_t buildComString(const mzComStringC& pattern, int count) {
+  mzComStringC result;
+  for (int i = 0; i < count; ++i) result = std::move(result) + pattern.arg(i);
+  return result.length();
+}
+
+int64_t buildU16(const std::u16string& pattern, int count) {
+  std::u16string result;
+  for (int i = 0; i < count; ++i) result = std::move(result) + argU16(pattern, i);
+  return static_cast<int64_t>(result.size());
+}
+
+void BM_Build(benchmark::State& state) {
+  if (skipWithoutStandIn(state)) return;
+  const int count = static_cast<int>(state.range(0));
   const mzComStringC pattern("item %1;");
-  for (auto _ : state) {
-    mzComStringC result;
-    for (int i = 0; i < pieces; ++i) result = std::move(result) + pattern.arg(i);
-    benchmark::DoNotOptimize(result.length());
-  }
-  state.SetItemsProcessed(state.iterations() * pieces);
+  const std::u16string u16Pattern(u"item %1;");
+  bench::timeBesidePeer(
+      state, "u16string", [&] { benchmark::DoNotOptimize(buildComString(pattern, count)); },
+      [&] { benchmark::DoNotOptimize(buildU16(u16Pattern, count)); });
+  state.SetItemsProcessed(state.iterations() * count);
 }
 
-void BM_Build_u16string(benchmark::State& state) {
-  const std::u16string pattern(u"item %1;");
-  for (auto _ : state) {
-    std::u16string result;
-    for (int i = 0; i < pieces; ++i) result = std::move(result) + argU16(pattern, i);
-    benchmark::DoNotOptimize(result.size());
-  }
-  state.SetItemsProcessed(state.iterations() * pieces);
+void BM_BuildTenfold(benchmark::State& state) {
+  if (skipWithoutStandIn(state)) return;
+  const mzComStringC pattern("item %1;");
+  bench::timeBesidePeer(
+      state, "tenth", [&] { benchmark::DoNotOptimize(buildComString(pattern, 10 * pieces)); },
+      [&] { benchmark::DoNotOptimize(buildComString(pattern, pieces)); });
 }
 
-void BM_Compare_mzComStringC(benchmark::State& state) {
-  if (!useStandIn()) {
-    state.SkipWithError("string service of the stand-in not loaded (set TAVORIN=<build>/inst)");
-    return;
-  }
+void BM_Compare(benchmark::State& state) {
+  if (skipWithoutStandIn(state)) return;
   const mzComStringC a("abcdefghijklmnopqrstuvwx"), same("abcdefghijklmnopqrstuvwx"),
       other("abcdefghijklmnopqrstuvwy");
-  for (auto _ : state) {
-    int64_t sum = 0;
-    for (int i = 0; i < compares; ++i) sum += a.compare((i & 1) ? same : other, mzComStringC::caseSensitive);
-    benchmark::DoNotOptimize(sum);
-  }
+  const std::u16string u16A(u"abcdefghijklmnopqrstuvwx"), u16Same(u"abcdefghijklmnopqrstuvwx"),
+      u16Other(u"abcdefghijklmnopqrstuvwy");
+  bench::timeBesidePeer(
+      state, "u16string",
+      [&] {
+        int64_t sum = 0;
+        for (int i = 0; i < compares; ++i)
+          sum += a.compare((i & 1) ? same : other, mzComStringC::caseSensitive);
+        benchmark::DoNotOptimize(sum);
+      },
+      [&] {
+        int64_t sum = 0;
+        for (int i = 0; i < compares; ++i) {
+          const std::u16string& b = (i & 1) ? u16Same : u16Other;
+          benchmark::DoNotOptimize(b.data());
+          int r = u16A.compare(b);
+          sum += r < 0 ? -1 : (r > 0 ? 1 : 0);
+        }
+        benchmark::DoNotOptimize(sum);
+      });
   state.SetItemsProcessed(state.iterations() * compares);
 }
 
-void BM_Compare_u16string(benchmark::State& state) {
-  const std::u16string a(u"abcdefghijklmnopqrstuvwx"), same(u"abcdefghijklmnopqrstuvwx"),
-      other(u"abcdefghijklmnopqrstuvwy");
-  for (auto _ : state) {
-    int64_t sum = 0;
-    for (int i = 0; i < compares; ++i) {
-      const std::u16string& b = (i & 1) ? same : other;
-      benchmark::DoNotOptimize(b.data());
-      int r = a.compare(b);
-      sum += r < 0 ? -1 : (r > 0 ? 1 : 0);
-    }
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(state.iterations() * compares);
-}
-
-BENCHMARK(BM_Build_mzComStringC)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Build_u16string)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Compare_mzComStringC)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Compare_u16string)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Build)->Arg(pieces)->Arg(10 * pieces)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildTenfold)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compare)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

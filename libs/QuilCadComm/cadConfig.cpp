@@ -111,7 +111,8 @@ void PersistentCounterC::setExecutionCounter(int32_t newValue) {
 
 void PersistentCounterC::incrementExecutionCounter() {
   const counterLockC lock(file_.toString());
-  setExecutionCounter(getExecutionCounter() + 1);
+  const int32_t value = getExecutionCounter();
+  setExecutionCounter(value < INT32_MAX ? value + 1 : INT32_MAX);
 }
 
 bool PersistentCounterC::executionLimitReached(int32_t limit) { return getExecutionCounter() >= limit; }

@@ -46,7 +46,8 @@ class PersistentCounterC {
   int32_t getExecutionCounter();
   void setExecutionCounter(int32_t newValue);
   // Stores the value + 1, holding an exclusive lock on the file name + ".lock" from the read to the
-  // save, so that increments of several processes all count.
+  // save, so that increments of several processes all count. The count stops at INT32_MAX (it
+  // stays there, so a limit once reached stays reached) instead of running over.
   void incrementExecutionCounter();
   // getExecutionCounter() >= limit.
   bool executionLimitReached(int32_t limit);

@@ -137,13 +137,22 @@ __attribute__((no_sanitize("address"))) unsigned char loadByte(uintptr_t address
   return *reinterpret_cast<const volatile unsigned char*>(address);
 }
 
-// The process's regions as far as a report has asked: each address not yet covered is looked up
-// with VirtualQuery once, and the region found is kept for the rest of the report.
+// The process's regions, read at the report's first question with one walk over the address
+// space (VirtualQuery from address 0, each query at the end of the region before) and kept for the
+// rest of the report. Addresses outside every committed region are neither readable nor
+// executable.
 class MappingsC {
  public:
-  bool readable(uintptr_t address, size_t bytes) { return find(address, bytes, false); }
-  bool executable(uintptr_t address) { return find(address, 1, true); }
-  // Bytes readable from the address on, within one mapping (0 when none).
+  bool readable(uintptr_t address, size_t bytes) {
+    const Range* range = rangeOf(address);
+    // Adjacent readable regions are not joined: a span across two is refused.
+    return range && range->readable && bytes <= range->end - address;
+  }
+  bool executable(uintptr_t address) {
+    const Range* range = rangeOf(address);
+    return range && range->executable;
+  }
+  // Bytes readable from the address on, within one region (0 when none).
   size_t readableFrom(uintptr_t address) {
     const Range* range = rangeOf(address);
     return range && range->readable ? range->end - address : 0;
@@ -161,49 +170,65 @@ class MappingsC {
   static bool executableRights(DWORD protect) {
     return protect == PAGE_EXECUTE || protect == PAGE_EXECUTE_READ || protect == PAGE_EXECUTE_READWRITE;
   }
-  // Kept sorted by start; regions never overlap.
+  void walk() {
+    walked_ = true;
+    MEMORY_BASIC_INFORMATION info{};
+    for (uintptr_t at = 0; VirtualQuery(reinterpret_cast<const void*>(at), &info, sizeof info) != 0;) {
+      const uintptr_t start = reinterpret_cast<uintptr_t>(info.BaseAddress);
+      const uintptr_t end = start + info.RegionSize;
+      if (info.State == MEM_COMMIT)
+        ranges_.push_back({start, end, readableRights(info.Protect), executableRights(info.Protect)});
+      if (end <= at) break;  // the top of the address space
+      at = end;
+    }
+  }
+  // The committed region that holds the address, or null.
   const Range* rangeOf(uintptr_t address) {
+    if (!walked_) walk();
     auto it = std::upper_bound(ranges_.begin(), ranges_.end(), address,
                                [](uintptr_t a, const Range& r) { return a < r.start; });
-    if (it != ranges_.begin() && address < std::prev(it)->end) return &*std::prev(it);
-    MEMORY_BASIC_INFORMATION info{};
-    if (VirtualQuery(reinterpret_cast<const void*>(address), &info, sizeof info) == 0) return nullptr;
-    // A mapping is kept from its start (AllocationBase), so that addresses below the first one
-    // asked do not look it up again; free space is kept from the address's page.
-    const bool committed = info.State == MEM_COMMIT;
-    const uintptr_t end = reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize;
-    Range range{reinterpret_cast<uintptr_t>(committed ? info.AllocationBase : info.BaseAddress), end,
-                committed && readableRights(info.Protect), committed && executableRights(info.Protect)};
-    if (it != ranges_.begin()) range.start = std::max(range.start, std::prev(it)->end);
-    if (it != ranges_.end()) range.end = std::min(range.end, it->start);
-    return &*ranges_.insert(it, range);
-  }
-  bool find(uintptr_t address, size_t bytes, bool wantExecutable) {
-    const Range* range = rangeOf(address);
-    if (!range) return false;
-    if (wantExecutable) return range->executable;
-    // Adjacent readable mappings are not joined: a span across two is refused.
-    return range->readable && bytes <= range->end - address;
+    if (it == ranges_.begin() || address >= std::prev(it)->end) return nullptr;
+    return &*std::prev(it);
   }
 
+  bool walked_ = false;
+  // Sorted by start; regions never overlap.
   std::vector<Range> ranges_;
 };
 
-std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* pattern, ...) {
-  va_list arguments;
-  va_start(arguments, pattern);
+// Appends the formatted text: one pass into a buffer on the stack, a second one only for a text
+// that does not fit there.
+void appendFormatList(std::string& text, const char* pattern, va_list arguments) {
   va_list again;
   va_copy(again, arguments);
-  const int n = std::vsnprintf(nullptr, 0, pattern, arguments);
-  va_end(arguments);
-  std::string text;
-  if (n > 0) {
-    text.resize(static_cast<size_t>(n) + 1);
-    std::vsnprintf(text.data(), text.size(), pattern, again);
-    text.resize(static_cast<size_t>(n));
+  char buffer[512];
+  const int n = std::vsnprintf(buffer, sizeof buffer, pattern, arguments);
+  if (n > 0 && static_cast<size_t>(n) < sizeof buffer) {
+    text.append(buffer, static_cast<size_t>(n));
+  } else if (n > 0) {
+    const size_t at = text.size();
+    text.resize(at + static_cast<size_t>(n) + 1);
+    std::vsnprintf(text.data() + at, static_cast<size_t>(n) + 1, pattern, again);
+    text.resize(at + static_cast<size_t>(n));
   }
   va_end(again);
+}
+
+void appendFormat(std::string& text, const char* pattern, ...) __attribute__((format(printf, 2, 3)));
+void appendFormat(std::string& text, const char* pattern, ...) {
+  va_list arguments;
+  va_start(arguments, pattern);
+  appendFormatList(text, pattern, arguments);
+  va_end(arguments);
+}
+
+std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* pattern, ...) {
+  std::string text;
+  va_list arguments;
+  va_start(arguments, pattern);
+  appendFormatList(text, pattern, arguments);
+  va_end(arguments);
   return text;
 }
 
@@ -330,12 +355,23 @@ struct mzMemTrackReportsC {
 
   void blockLine(std::string& text, long long id, long long parent, mzMemTrackBlockHeaderC* h, size_t count,
                  size_t offset, const std::string& name) {
-    if (id >= 0) text += format("Id %6lld,", id);
-    if (parent >= 0) text += format("Parent %6lld,", parent);
-    text += format("Mem %6llu, Cnt %6llu, Name %s (%llu) (0x%s + 0x%04llx)\n",
-                   static_cast<unsigned long long>(count * h->size), static_cast<unsigned long long>(count),
-                   name.c_str(), static_cast<unsigned long long>(h->size), pointerText(payloadOf(h)).c_str(),
-                   static_cast<unsigned long long>(offset));
+    const auto bytes = static_cast<unsigned long long>(count * h->size);
+    const auto blocks = static_cast<unsigned long long>(count);
+    const auto size = static_cast<unsigned long long>(h->size);
+    const auto at = static_cast<unsigned long long>(offset);
+    // One pass per line: "Id %6d," and "Parent %6d," when given, then the memory part.
+#define MZ_MEMORY_PART "Mem %6llu, Cnt %6llu, Name %s (%llu) (0x%016" PRIXPTR " + 0x%04llx)\n"
+    if (id >= 0 && parent >= 0)
+      appendFormat(text, "Id %6lld,Parent %6lld," MZ_MEMORY_PART, id, parent, bytes, blocks, name.c_str(),
+                   size, payloadOf(h), at);
+    else if (id >= 0)
+      appendFormat(text, "Id %6lld," MZ_MEMORY_PART, id, bytes, blocks, name.c_str(), size, payloadOf(h), at);
+    else if (parent >= 0)
+      appendFormat(text, "Parent %6lld," MZ_MEMORY_PART, parent, bytes, blocks, name.c_str(), size,
+                   payloadOf(h), at);
+    else
+      appendFormat(text, MZ_MEMORY_PART, bytes, blocks, name.c_str(), size, payloadOf(h), at);
+#undef MZ_MEMORY_PART
   }
   void blockLine(std::string& text, long long id, long long parent, mzMemTrackBlockHeaderC* h, size_t count,
                  size_t offset) {
@@ -411,10 +447,11 @@ struct mzMemTrackReportsC {
     // Parents in one pass: the first block in walk order holding a word that points into (or
     // just behind) a block is its parent.
     std::unordered_map<mzMemTrackBlockHeaderC*, long long> parents;
+    parents.reserve(t.live_);
     forEachLive([&](long long id, mzMemTrackBlockHeaderC* p) {
       const uintptr_t payload = payloadOf(p);
       for (size_t i = 0; i + wordSize <= p->size; i += wordSize) {
-        if (mzMemTrackBlockHeaderC* b = blockAtOrBehind(loadWord(payload + i))) parents.emplace(b, id);
+        if (mzMemTrackBlockHeaderC* b = blockAtOrBehind(loadWord(payload + i))) parents.try_emplace(b, id);
       }
     });
     forEachLive([&](long long id, mzMemTrackBlockHeaderC* h) {

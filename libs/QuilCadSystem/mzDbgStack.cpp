@@ -86,52 +86,43 @@ bool mzDbgLoadHelp() {
   return ready;
 }
 
-__attribute__((noinline)) void mzDbgCaptureStack(mzDbgStackC& stack) {
-  stack.frames[0] = 0;
-  if (!mzDbgLoadHelp()) return;
-  // This routine's own frame: its saved return address is the caller's, which the walk reports
-  // first; the same address starts the unwinder's walk when the frame chain cannot be followed.
-  mzDbgWalkFrames(reinterpret_cast<uintptr_t>(__builtin_return_address(0)),
-                  reinterpret_cast<uintptr_t>(__builtin_frame_address(0)), stack);
-  // Keeps the call above from becoming a tail call, which would give up this frame first.
-  __asm__ volatile("" ::: "memory");
-}
+namespace {
 
-void mzDbgWalkFrames(uint64_t codeAddress, uint64_t frameAddress, mzDbgStackC& stack) {
-  stack.frames[0] = 0;
-  if (!mzDbgLoadHelp()) return;
-  mzCriticalSectionLockC guard(helpLock);
+// Follows the saved frame chain from a frame address into stack, reading each frame's two words
+// (the caller's saved frame pointer, the return address) with read. True when the chain ends (a
+// saved frame pointer of 0) or fills the stack; false when it breaks: a frame cannot be read, a
+// "return address" lies outside every module's code (code built without frame pointers leaves
+// other values in the chain), or the chain goes backwards or jumps by more than 64 KiB. Under
+// helpLock.
+template <class Read>
+bool followFrameChain(uint64_t frameAddress, mzDbgStackC& stack, Read&& read) {
   uint64_t frame = frameAddress;
   for (int32_t i = 0;;) {
-    // The saved frame pointer of the caller and the return address above it.
     uint64_t words[2];
-    if (!ReadProcessMemory(helpProcess, reinterpret_cast<const void*>(frame), words, sizeof words, nullptr))
-      break;
-    // Code built without frame pointers leaves other values in the chain: a "return address"
-    // outside every module's code means the chain is not a frame chain.
-    if (!SymGetModuleBase64(helpProcess, words[1])) break;
+    if (!read(frame, words)) return false;
+    if (!SymGetModuleBase64(helpProcess, words[1])) return false;
     stack.frames[i++] = words[1];
     const uint64_t next = words[0];
     if (next == 0) {
       if (i < mzDbgStackC::maxFrames) stack.frames[i] = 0;
-      return;
+      return true;
     }
-    if (next <= frame || ((next - frame) & ~uint64_t{7}) > 0x10000) break;
-    if (i == mzDbgStackC::maxFrames) return;
+    if (next <= frame || ((next - frame) & ~uint64_t{7}) > 0x10000) return false;
+    if (i == mzDbgStackC::maxFrames) return true;
     frame = next;
   }
-  mzDbgStackWalk(codeAddress, frameAddress, stack);
 }
 
-void mzDbgStackWalk(uint64_t codeAddress, uint64_t frameAddress, mzDbgStackC& stack) {
-  stack.frames[0] = 0;
-  if (!mzDbgLoadHelp()) return;
-  mzCriticalSectionLockC guard(helpLock);
+// The walk of StackWalk64 from a code address and frame address (and the stack pointer of that
+// frame, when known: 0 for none). Under helpLock.
+void walkFrom(uint64_t codeAddress, uint64_t frameAddress, uint64_t stackAddress, mzDbgStackC& stack) {
   STACKFRAME64 frame{};
   frame.AddrPC.Offset = codeAddress;
   frame.AddrPC.Mode = AddrModeFlat;
   frame.AddrFrame.Offset = frameAddress;
   frame.AddrFrame.Mode = AddrModeFlat;
+  frame.AddrStack.Offset = stackAddress;
+  frame.AddrStack.Mode = AddrModeFlat;
   CONTEXT context{};
   for (int32_t i = 0; i < mzDbgStackC::maxFrames; ++i) {
     if (!StackWalk64(IMAGE_FILE_MACHINE_AMD64, helpProcess, GetCurrentThread(), &frame, &context, nullptr,
@@ -142,6 +133,60 @@ void mzDbgStackWalk(uint64_t codeAddress, uint64_t frameAddress, mzDbgStackC& st
     }
     stack.frames[i] = frame.AddrPC.Offset;
   }
+}
+
+bool readFrame(uint64_t frame, uint64_t (&words)[2]) {
+  return ReadProcessMemory(helpProcess, reinterpret_cast<const void*>(frame), words, sizeof words, nullptr) !=
+         FALSE;
+}
+
+// Two words of the calling thread's stack (saved frame pointers and return addresses), which the
+// address sanitizer does not see as any variable's.
+__attribute__((no_sanitize("address"))) void loadFrame(uint64_t frame, uint64_t (&words)[2]) {
+  const auto* at = reinterpret_cast<const volatile uint64_t*>(frame);
+  words[0] = at[0];
+  words[1] = at[1];
+}
+
+}  // namespace
+
+__attribute__((noinline)) void mzDbgCaptureStack(mzDbgStackC& stack) {
+  stack.frames[0] = 0;
+  if (!mzDbgLoadHelp()) return;
+  mzCriticalSectionLockC guard(helpLock);
+  // This routine's own frame: its saved return address is the caller's, which the chain reports
+  // first. Frames between this one and the top of the thread's stack are read directly, others
+  // (a chain that leaves the stack) through ReadProcessMemory.
+  const auto ownFrame = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  ULONG_PTR stackTop = 0;
+  GetCurrentThreadStackLimits(nullptr, &stackTop);
+  const bool followed = followFrameChain(ownFrame, stack, [&](uint64_t frame, uint64_t(&words)[2]) {
+    if (frame < ownFrame || frame > stackTop || stackTop - frame < sizeof words)
+      return readFrame(frame, words);
+    loadFrame(frame, words);
+    return true;
+  });
+  // The caller's frame starts at this one's frame address plus the saved frame pointer and the
+  // return address: the walk given that stack pointer need not unwind this routine's frames.
+  if (!followed)
+    walkFrom(reinterpret_cast<uintptr_t>(__builtin_return_address(0)), ownFrame, ownFrame + 16, stack);
+  // Keeps the calls above from becoming tail calls, which would give up this frame first.
+  __asm__ volatile("" ::: "memory");
+}
+
+void mzDbgWalkFrames(uint64_t codeAddress, uint64_t frameAddress, mzDbgStackC& stack) {
+  stack.frames[0] = 0;
+  if (!mzDbgLoadHelp()) return;
+  mzCriticalSectionLockC guard(helpLock);
+  if (followFrameChain(frameAddress, stack, readFrame)) return;
+  mzDbgStackWalk(codeAddress, frameAddress, stack);
+}
+
+void mzDbgStackWalk(uint64_t codeAddress, uint64_t frameAddress, mzDbgStackC& stack) {
+  stack.frames[0] = 0;
+  if (!mzDbgLoadHelp()) return;
+  mzCriticalSectionLockC guard(helpLock);
+  walkFrom(codeAddress, frameAddress, 0, stack);
 }
 
 size_t mzDbgStackText(const mzDbgStackC& stack, char* buffer, size_t capacity, size_t length) {

@@ -35,6 +35,14 @@ class metaObjClassRegistryC {
   // Inserts the entry, or replaces one of that name registered with a lower level.
   void add(std::string_view name, metaObjectVirtualDataBaseC* prototype, int32_t level);
 
+  // The names the model classes use for registerPrototype, findPrototype and destroyRegistry
+  // below.
+  static void registerPrototype(metaObjClassRegistryC*& registry, const mzComStringC& name,
+                                metaObjectVirtualDataBaseC* prototype, int32_t level);
+  static metaObjectVirtualDataBaseC* findPrototype(const metaObjClassRegistryC* registry,
+                                                   const mzComStringC& name);
+  static void destroy(metaObjClassRegistryC*& registry);
+
  private:
   // With found = false: the position of the first entry with a greater name.
   uint32_t search(std::string_view name, bool& found) const;
@@ -79,6 +87,17 @@ metaObjectVirtualDataBaseC* findPrototype(const metaObjClassRegistryC* registry,
 // The first step of every prototype destructor: frees the registry (its entries and page table)
 // and sets the pointer to null; a registry already destroyed is left alone.
 void destroyRegistry(metaObjClassRegistryC*& registry);
+
+inline void metaObjClassRegistryC::registerPrototype(metaObjClassRegistryC*& registry,
+                                                     const mzComStringC& name,
+                                                     metaObjectVirtualDataBaseC* prototype, int32_t level) {
+  ::registerPrototype(registry, name, prototype, level);
+}
+inline metaObjectVirtualDataBaseC* metaObjClassRegistryC::findPrototype(const metaObjClassRegistryC* registry,
+                                                                        const mzComStringC& name) {
+  return ::findPrototype(registry, name);
+}
+inline void metaObjClassRegistryC::destroy(metaObjClassRegistryC*& registry) { destroyRegistry(registry); }
 
 // The result of a lookup: the prototype for a node's element name (null when none) and the node.
 struct overrideRef {

@@ -190,11 +190,26 @@ metaTreePtrT metaObjContainerBaseC::getSafeItemOfClass(const mzComStringC& name,
   return getItemOfClass(name, n);
 }
 
-metaTreePtrT metaNewStringNode(const mzComStringC& text) {
+namespace {
+
+// The node the store's operation makes of the value; null without a store or when it refuses.
+template <class Value>
+metaTreePtrT newValueNode(unsigned (IMetaTreeApi::*make)(Value, metaTreePtrT*), Value value) {
   IMetaTreeApi* api = metaops::api();
   metaTreePtrT node = nullptr;
-  if (api) (void)api->newStringNode(metaops::utf8(text), &node);
+  if (api && (api->*make)(value, &node) != 0) node = nullptr;
   return node;
+}
+
+}  // namespace
+
+metaTreePtrT metaNewStringNode(const mzComStringC& text) {
+  return newValueNode<std::string_view>(&IMetaTreeApi::newStringNode, metaops::utf8(text));
+}
+metaTreePtrT metaNewIntNode(int32_t value) { return newValueNode(&IMetaTreeApi::newIntNode, value); }
+metaTreePtrT metaNewDoubleNode(double value) { return newValueNode(&IMetaTreeApi::newDoubleNode, value); }
+metaTreePtrT metaNewKeyNode(const mzComStringC& text) {
+  return newValueNode<std::string_view>(&IMetaTreeApi::newKeyNode, metaops::utf8(text));
 }
 
 metaTreePtrT metaObjContainerBaseC::addStrItem(const mzComStringC& text) const {

@@ -120,6 +120,9 @@ class metaObjListContainerC : public metaObjContainerBaseC {
  public:
   using metaObjContainerBaseC::metaObjContainerBaseC;
   metaObjListContainerC() = default;
+
+  // The name other callers use for getItemNode.
+  metaTreePtrT getItemNodeAt(int32_t position) const { return getItemNode(position); }
 };
 
 // Items are the child elements of one name.
@@ -148,8 +151,12 @@ class metaObjListStrContainerC : public metaObjListContainerC {
   void setItems(const pageMemC<mzComStringC, 8>& strings) const;
 };
 
-// A new detached string node holding text, owned by the caller; null without a store.
+// New detached value nodes, owned by the caller; null without a store.
 metaTreePtrT metaNewStringNode(const mzComStringC& text);
+metaTreePtrT metaNewIntNode(int32_t value);
+metaTreePtrT metaNewDoubleNode(double value);
+// A key node (a name token) of that text.
+metaTreePtrT metaNewKeyNode(const mzComStringC& text);
 
 // The child elements named with T's class key, as borrowing T views.
 template <class T>

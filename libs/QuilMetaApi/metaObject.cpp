@@ -61,9 +61,7 @@ bool metaObjectVirtualDataBaseC::isValidClass(const mzComStringC& name) const {
 }
 
 mzComStringC metaObjectVirtualDataBaseC::getNodeClassKey() const {
-  std::string key;
-  if (!metaops::keyTextInto(node_, key)) return mzComStringC();
-  return metaops::fromUtf8(key);
+  return metaTreeApiC::getClassKeyOfNode(node_);
 }
 
 int32_t metaObjectVirtualDataBaseC::setClassKey(const mzComStringC& name) const {

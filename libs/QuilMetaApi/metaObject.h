@@ -19,6 +19,7 @@
 #include "QuilMetaApi/metaObjEnum.h"
 
 class metaObjectC;
+class metaObjectCRCC;
 
 // Node handle and ownership; always a virtual base, so that one view has one node even when it
 // combines several metaObjectC parts.
@@ -57,6 +58,8 @@ class metaObjectVirtualDataBaseC {
   void setNodeIfEmpty(metaTreePtrT node, bool owns);
   bool isValidObj() const { return node_ != nullptr; }
   metaTreePtrT getThis() const { return node_; }
+  // The name the 3D classes use for getThis.
+  metaTreePtrT getNodeHandle() const { return node_; }
   operator metaTreePtrT() const { return node_; }
 
   // Class key and navigation.
@@ -83,6 +86,8 @@ class metaObjectVirtualDataBaseC {
   // The nr-th (0-based) child element of that name.
   metaTreePtrT findAttrNr(int32_t nr, const mzComStringC& name) const;
   metaTreePtrT getAttrAt(int32_t position) const;
+  // The name the 3D classes use for getAttrAt.
+  metaTreePtrT getChildAt(int32_t position) const { return getAttrAt(position); }
   bool hasAttr(const mzComStringC& name) const;
   // findAttr, or a new empty element appended as the last child.
   metaTreePtrT getSafeAttr(const mzComStringC& name) const;
@@ -109,6 +114,10 @@ class metaObjectVirtualDataBaseC {
   // Detaches every child element of that name through unlink (1), which runs the operation
   // pass, and releases it; answers their number.
   int32_t removeAttrsOfClass(const mzComStringC& name) const;
+  // The name the 3D classes use for removeAttrsOfClass.
+  int32_t deleteAttrsOfClass(const mzComStringC& name) const { return removeAttrsOfClass(name); }
+  // The CRC element "MOCRC" of the node, created when missing (metaObjectCRC.h).
+  metaObjectCRCC getCrc() const;
   void clearAttrs() const;
 
   // A parentless copy nobody owns: the node alone (single not 0) or with its following siblings,

@@ -21,6 +21,10 @@ metaObjectCRCC gCrcPrototype{metaObjectCRCC::registerPrototype{}};
 
 }  // namespace
 
+metaObjectCRCC metaObjectVirtualDataBaseC::getCrc() const {
+  return metaObjectCRCC(getSafeAttr(metaObjectCRCC::getClassKey()), false);
+}
+
 void metaTreeCrcC::appendText(metaTreePtrT subject) {
   IMetaTreeApi* api = metaops::api();
   if (!api) return;

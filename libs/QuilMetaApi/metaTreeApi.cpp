@@ -1,9 +1,11 @@
 #include "QuilMetaApi/metaTreeApi.h"
 
 #include <atomic>
+#include <string>
 
 #include "QuilCadSystem/coreLoader.h"
 #include "QuilCadSystem/mzGlobalCleanup.h"
+#include "QuilMetaApi/metaStoreOps.h"
 
 namespace {
 
@@ -61,3 +63,11 @@ metaTreePtrT metaTreeApiC::createVariant(const mzComVariantC& value) {
   }
   return node;
 }
+
+mzComStringC metaTreeApiC::getClassKeyOfNode(metaTreePtrT node) {
+  std::string key;
+  if (!metaops::keyTextInto(node, key)) return mzComStringC();
+  return metaops::fromUtf8(key);
+}
+
+metaTreePtrT metaTreeApiC::seek_par(metaTreePtrT node) { return metaops::parentOf(node); }

@@ -22,6 +22,12 @@ class metaTreeApiC {
   // store cannot make one.
   static metaTreePtrT createVariant(const mzComVariantC& value);
 
+  // The key text (element name) of a node; empty for a node that is no key node, and for none.
+  // Callers of the model layer know it as metaTreePtrT::getClassKeyOfNode.
+  static mzComStringC getClassKeyOfNode(metaTreePtrT node);
+  // The node that holds the node; null at the top of a tree and for none.
+  static metaTreePtrT seek_par(metaTreePtrT node);
+
  private:
   metaTreePtrT node_;
 };

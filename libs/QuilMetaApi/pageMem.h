@@ -90,6 +90,10 @@ class pageMemC {
     return true;
   }
 
+  // The names other callers use for insert and remove.
+  [[nodiscard]] bool insertAt(uint32_t position, const T& value) { return insert(position, value); }
+  bool removeAt(uint32_t position) { return remove(position); }
+
   // Removes the element at position; the following ones move down.
   bool remove(uint32_t position) {
     if (position >= count_) return false;

@@ -19,21 +19,21 @@ class mzIBinaryService : public mzIUnknown {
     return id;
   }
 
-  virtual unsigned createEmpty(mzBinaryH* out) = 0;
-  virtual unsigned copy(mzBinaryH source, mzBinaryH* out) = 0;
+  [[nodiscard]] virtual unsigned createEmpty(mzBinaryH* out) = 0;
+  [[nodiscard]] virtual unsigned copy(mzBinaryH source, mzBinaryH* out) = 0;
   // A block holding a copy of size bytes at data (null data: size zero bytes).
-  virtual unsigned createFromData(const void* data, uint32_t size, mzBinaryH* out) = 0;
+  [[nodiscard]] virtual unsigned createFromData(const void* data, uint32_t size, mzBinaryH* out) = 0;
   // Frees the block and sets *h to null.
-  virtual unsigned releaseBinary(mzBinaryH* h) = 0;
-  virtual unsigned size(mzBinaryH h, uint32_t* out) = 0;
+  [[nodiscard]] virtual unsigned releaseBinary(mzBinaryH* h) = 0;
+  [[nodiscard]] virtual unsigned size(mzBinaryH h, uint32_t* out) = 0;
   // Copies min(size, block size) bytes into buffer and writes that count to *copied.
-  virtual unsigned read(mzBinaryH h, void* buffer, uint32_t size, uint32_t* copied) = 0;
+  [[nodiscard]] virtual unsigned read(mzBinaryH h, void* buffer, uint32_t size, uint32_t* copied) = 0;
   // The CRC-32 (as zip files use it) of the bytes.
-  virtual unsigned crc32(mzBinaryH h, uint32_t* out) = 0;
-  virtual unsigned reserved08(mzBinaryH h) = 0;
-  virtual unsigned reserved09(mzBinaryH h) = 0;
+  [[nodiscard]] virtual unsigned crc32(mzBinaryH h, uint32_t* out) = 0;
+  [[nodiscard]] virtual unsigned reserved08(mzBinaryH h) = 0;
+  [[nodiscard]] virtual unsigned reserved09(mzBinaryH h) = 0;
   // The target holds a copy of the source's bytes.
-  virtual unsigned assign(mzBinaryH target, mzBinaryH source) = 0;
+  [[nodiscard]] virtual unsigned assign(mzBinaryH target, mzBinaryH source) = 0;
 };
 
 // The export getBinaryService: fills *service (not counted; lives as long as the core library).

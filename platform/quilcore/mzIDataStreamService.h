@@ -25,36 +25,36 @@ class mzIDataStreamService : public mzIUnknown {
 
   // A stream over a copy of the block's bytes, read from the start and written at the end; a null
   // block gives an empty stream.
-  virtual unsigned create(mzBinaryH source, mzDataStreamH* out) = 0;
-  virtual unsigned copy(mzDataStreamH source, mzDataStreamH* out) = 0;
+  [[nodiscard]] virtual unsigned create(mzBinaryH source, mzDataStreamH* out) = 0;
+  [[nodiscard]] virtual unsigned copy(mzDataStreamH source, mzDataStreamH* out) = 0;
   // Frees the stream and sets *h to null.
-  virtual unsigned releaseStream(mzDataStreamH* h) = 0;
+  [[nodiscard]] virtual unsigned releaseStream(mzDataStreamH* h) = 0;
   // Replaces the bytes held by the client block (its handle stays) with the stream's bytes.
-  virtual unsigned toBinary(mzDataStreamH h, mzComBinaryC* out) = 0;
+  [[nodiscard]] virtual unsigned toBinary(mzDataStreamH h, mzComBinaryC* out) = 0;
   // Writes of values passed as 32 bits, each stored in its own width.
-  virtual unsigned writeInt8(mzDataStreamH h, int32_t value) = 0;
-  virtual unsigned writeUInt8(mzDataStreamH h, uint32_t value) = 0;
-  virtual unsigned writeInt16(mzDataStreamH h, int32_t value) = 0;
-  virtual unsigned writeUInt16(mzDataStreamH h, uint32_t value) = 0;
-  virtual unsigned writeInt32(mzDataStreamH h, int32_t value) = 0;
-  virtual unsigned writeUInt32(mzDataStreamH h, uint32_t value) = 0;
+  [[nodiscard]] virtual unsigned writeInt8(mzDataStreamH h, int32_t value) = 0;
+  [[nodiscard]] virtual unsigned writeUInt8(mzDataStreamH h, uint32_t value) = 0;
+  [[nodiscard]] virtual unsigned writeInt16(mzDataStreamH h, int32_t value) = 0;
+  [[nodiscard]] virtual unsigned writeUInt16(mzDataStreamH h, uint32_t value) = 0;
+  [[nodiscard]] virtual unsigned writeInt32(mzDataStreamH h, int32_t value) = 0;
+  [[nodiscard]] virtual unsigned writeUInt32(mzDataStreamH h, uint32_t value) = 0;
   // Reads into the given address, and the 64-bit integer forms.
-  virtual unsigned readInt8(mzDataStreamH h, int8_t* out) = 0;
-  virtual unsigned readUInt8(mzDataStreamH h, uint8_t* out) = 0;
-  virtual unsigned readInt16(mzDataStreamH h, int16_t* out) = 0;
-  virtual unsigned readUInt16(mzDataStreamH h, uint16_t* out) = 0;
-  virtual unsigned readInt32(mzDataStreamH h, int32_t* out) = 0;
-  virtual unsigned readUInt32(mzDataStreamH h, uint32_t* out) = 0;
-  virtual unsigned writeInt64(mzDataStreamH h, const int64_t* value) = 0;
-  virtual unsigned readInt64(mzDataStreamH h, int64_t* out) = 0;
-  virtual unsigned readDouble(mzDataStreamH h, double* out) = 0;
-  virtual unsigned writeDouble(mzDataStreamH h, const double* value) = 0;
+  [[nodiscard]] virtual unsigned readInt8(mzDataStreamH h, int8_t* out) = 0;
+  [[nodiscard]] virtual unsigned readUInt8(mzDataStreamH h, uint8_t* out) = 0;
+  [[nodiscard]] virtual unsigned readInt16(mzDataStreamH h, int16_t* out) = 0;
+  [[nodiscard]] virtual unsigned readUInt16(mzDataStreamH h, uint16_t* out) = 0;
+  [[nodiscard]] virtual unsigned readInt32(mzDataStreamH h, int32_t* out) = 0;
+  [[nodiscard]] virtual unsigned readUInt32(mzDataStreamH h, uint32_t* out) = 0;
+  [[nodiscard]] virtual unsigned writeInt64(mzDataStreamH h, const int64_t* value) = 0;
+  [[nodiscard]] virtual unsigned readInt64(mzDataStreamH h, int64_t* out) = 0;
+  [[nodiscard]] virtual unsigned readDouble(mzDataStreamH h, double* out) = 0;
+  [[nodiscard]] virtual unsigned writeDouble(mzDataStreamH h, const double* value) = 0;
   // 1 once a read has run past the end.
-  virtual unsigned hasFailed(mzDataStreamH h, uint8_t* out) = 0;
+  [[nodiscard]] virtual unsigned hasFailed(mzDataStreamH h, uint8_t* out) = 0;
   // 1 when every byte has been read.
-  virtual unsigned atEnd(mzDataStreamH h, uint8_t* out) = 0;
+  [[nodiscard]] virtual unsigned atEnd(mzDataStreamH h, uint8_t* out) = 0;
   // 1 when the stream holds no bytes.
-  virtual unsigned isEmpty(mzDataStreamH h, uint8_t* out) = 0;
+  [[nodiscard]] virtual unsigned isEmpty(mzDataStreamH h, uint8_t* out) = 0;
 };
 
 // The export getDataStreamService: fills *service (not counted; lives as long as the core library).

@@ -22,16 +22,16 @@ class mzIEnvService : public mzIUnknown {
   }
 
   // An empty block under the name.
-  virtual unsigned create(const mzComStringC* name, mzEnvH* out) = 0;
+  [[nodiscard]] virtual unsigned create(const mzComStringC* name, mzEnvH* out) = 0;
   // Frees the block; when it was applied with restore, the process variables it changed get their
   // earlier values back (or are removed again).
-  virtual unsigned releaseEnv(mzEnvH h) = 0;
+  [[nodiscard]] virtual unsigned releaseEnv(mzEnvH h) = 0;
   // Sets a variable in the block (a later set of the same name replaces the value).
-  virtual unsigned set(mzEnvH h, const mzComStringC* name, const mzComStringC* value) = 0;
+  [[nodiscard]] virtual unsigned set(mzEnvH h, const mzComStringC* name, const mzComStringC* value) = 0;
   // Puts the block's variables into the process environment, in the order they were set: with
   // overwrite 0 a variable the process already has is kept; with restore non-zero the release
   // puts the earlier values back. *done is 1 when every variable was set.
-  virtual unsigned apply(mzEnvH h, int32_t overwrite, int32_t restore, uint8_t* done) = 0;
+  [[nodiscard]] virtual unsigned apply(mzEnvH h, int32_t overwrite, int32_t restore, uint8_t* done) = 0;
 };
 
 // The export getEnvService: fills *service (not counted; lives as long as the core library).

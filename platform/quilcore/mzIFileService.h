@@ -30,21 +30,21 @@ class mzIFileService : public mzIUnknown {
   }
 
   // A file object without a name (it cannot be opened).
-  virtual unsigned createEmpty(mzFileH* out) = 0;
+  [[nodiscard]] virtual unsigned createEmpty(mzFileH* out) = 0;
   // A file object for the path text (the address of a client string).
-  virtual unsigned createFromPath(const mzComStringC* path, mzFileH* out) = 0;
+  [[nodiscard]] virtual unsigned createFromPath(const mzComStringC* path, mzFileH* out) = 0;
   // Closes the file when it is open, frees the object and sets *h to null.
-  virtual unsigned releaseFile(mzFileH* h) = 0;
-  virtual unsigned isOpen(mzFileH h, uint8_t* out) = 0;
+  [[nodiscard]] virtual unsigned releaseFile(mzFileH* h) = 0;
+  [[nodiscard]] virtual unsigned isOpen(mzFileH h, uint8_t* out) = 0;
   // Opens the file in the mode (closing it first when it is open); *opened tells whether it is
   // open afterwards.
-  virtual unsigned open(mzFileH h, int32_t mode, uint8_t* opened) = 0;
+  [[nodiscard]] virtual unsigned open(mzFileH h, int32_t mode, uint8_t* opened) = 0;
   // Writes out what text streams on the file hold and closes it; nothing when it is not open.
-  virtual unsigned close(mzFileH h) = 0;
+  [[nodiscard]] virtual unsigned close(mzFileH h) = 0;
   // Whether an open file has been read to its end (1 when it is not open).
-  virtual unsigned atEnd(mzFileH h, uint8_t* out) = 0;
+  [[nodiscard]] virtual unsigned atEnd(mzFileH h, uint8_t* out) = 0;
   // Whether a file of that name exists.
-  virtual unsigned exists(mzFileH h, uint8_t* out) = 0;
+  [[nodiscard]] virtual unsigned exists(mzFileH h, uint8_t* out) = 0;
 };
 
 // The export getFileService: fills *service (not counted; lives as long as the core library).

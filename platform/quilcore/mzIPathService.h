@@ -28,39 +28,39 @@ class mzIPathService : public mzIUnknown {
     return id;
   }
 
-  virtual unsigned createFromText(const mzComStringC* text, mzPathH* out) = 0;
+  [[nodiscard]] virtual unsigned createFromText(const mzComStringC* text, mzPathH* out) = 0;
   // Frees the path and sets *h to null.
-  virtual unsigned releaseHandle(mzPathH* h) = 0;
+  [[nodiscard]] virtual unsigned releaseHandle(mzPathH* h) = 0;
   // Whether a file or folder of that name exists (links are followed).
-  virtual unsigned exists(mzPathH h, uint8_t* out) = 0;
+  [[nodiscard]] virtual unsigned exists(mzPathH h, uint8_t* out) = 0;
   // Whether it exists and is a regular file.
-  virtual unsigned isFile(mzPathH h, uint8_t* out) = 0;
+  [[nodiscard]] virtual unsigned isFile(mzPathH h, uint8_t* out) = 0;
   // Whether it exists and is a folder.
-  virtual unsigned isDirectory(mzPathH h, uint8_t* out) = 0;
+  [[nodiscard]] virtual unsigned isDirectory(mzPathH h, uint8_t* out) = 0;
   // Whether the calling process may read it, and write it.
-  virtual unsigned isReadable(mzPathH h, uint8_t* out) = 0;
-  virtual unsigned isWritable(mzPathH h, uint8_t* out) = 0;
-  virtual unsigned text(mzPathH h, mzComStringC* out) = 0;
+  [[nodiscard]] virtual unsigned isReadable(mzPathH h, uint8_t* out) = 0;
+  [[nodiscard]] virtual unsigned isWritable(mzPathH h, uint8_t* out) = 0;
+  [[nodiscard]] virtual unsigned text(mzPathH h, mzComStringC* out) = 0;
   // The path and the part joined by one "/" (the part alone when the path is empty).
-  virtual unsigned append(mzPathH h, const mzComStringC* part, mzComPathC* result) = 0;
+  [[nodiscard]] virtual unsigned append(mzPathH h, const mzComStringC* part, mzComPathC* result) = 0;
   // The extension of the file name without the dot; empty when there is none.
-  virtual unsigned extension(mzPathH h, mzComStringC* out) = 0;
+  [[nodiscard]] virtual unsigned extension(mzPathH h, mzComStringC* out) = 0;
   // Replaces the extension (a leading dot of the new one is optional; empty removes it).
-  virtual unsigned setExtension(mzPathH h, const mzComStringC* extension) = 0;
+  [[nodiscard]] virtual unsigned setExtension(mzPathH h, const mzComStringC* extension) = 0;
   // Deletes the file (never a folder).
-  virtual unsigned unlinkFile(mzPathH h, uint8_t* done) = 0;
+  [[nodiscard]] virtual unsigned unlinkFile(mzPathH h, uint8_t* done) = 0;
   // Copies the regular file to the target, replacing a file there; copying a file onto itself
   // fails.
-  virtual unsigned copyFile(mzPathH h, const mzComStringC* target, uint8_t* done) = 0;
+  [[nodiscard]] virtual unsigned copyFile(mzPathH h, const mzComStringC* target, uint8_t* done) = 0;
   // Creates the folder and the missing folders above it; done when it is a folder afterwards.
-  virtual unsigned makeDirectory(mzPathH h, uint8_t* done) = 0;
+  [[nodiscard]] virtual unsigned makeDirectory(mzPathH h, uint8_t* done) = 0;
   // Everything before the last separator ("/" for a file in the root, empty for a bare name).
-  virtual unsigned folder(mzPathH h, mzComPathC* result) = 0;
-  virtual unsigned fileName(mzPathH h, mzComStringC* out) = 0;
+  [[nodiscard]] virtual unsigned folder(mzPathH h, mzComPathC* result) = 0;
+  [[nodiscard]] virtual unsigned fileName(mzPathH h, mzComStringC* out) = 0;
   // The file name without its last extension.
-  virtual unsigned baseName(mzPathH h, mzComStringC* out) = 0;
+  [[nodiscard]] virtual unsigned baseName(mzPathH h, mzComStringC* out) = 0;
   // The path with "." parts, doubled separators and "name/.." pairs removed (lexically).
-  virtual unsigned normalized(mzPathH h, mzComPathC* result) = 0;
+  [[nodiscard]] virtual unsigned normalized(mzPathH h, mzComPathC* result) = 0;
 };
 
 class mzIPathService2 : public mzIPathService {
@@ -70,15 +70,16 @@ class mzIPathService2 : public mzIPathService {
     return id;
   }
 
-  virtual unsigned releasePath(mzPathH h) = 0;
-  virtual unsigned copy(mzPathH source, mzPathH* out) = 0;
-  virtual unsigned assign(mzPathH target, mzPathH source) = 0;
+  [[nodiscard]] virtual unsigned releasePath(mzPathH h) = 0;
+  [[nodiscard]] virtual unsigned copy(mzPathH source, mzPathH* out) = 0;
+  [[nodiscard]] virtual unsigned assign(mzPathH target, mzPathH source) = 0;
   // Creates a new empty file in the temporary folder, readable and writable by its owner only,
   // named prefix, six random characters and the extension (a dot is put in front of an extension
   // that has none), and sets the path to it. On failure the path is made empty and 1 answered.
-  virtual unsigned makeTempFileName(mzPathH h, const mzComStringC* prefix, const mzComStringC* extension) = 0;
+  [[nodiscard]] virtual unsigned makeTempFileName(mzPathH h, const mzComStringC* prefix,
+                                                  const mzComStringC* extension) = 0;
   // Sets the path to the temporary folder ($TMPDIR, else "/tmp").
-  virtual unsigned setTempPath(mzPathH h) = 0;
+  [[nodiscard]] virtual unsigned setTempPath(mzPathH h) = 0;
 };
 
 // The export getPathService: fills *service (not counted; lives as long as the core library).

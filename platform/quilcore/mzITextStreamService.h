@@ -25,22 +25,22 @@ class mzITextStreamService : public mzIUnknown {
   }
 
   // A stream on the file object (which must be open; the stream does not own it).
-  virtual unsigned createOnFile(mzFileH file, mzTextStreamH* out) = 0;
+  [[nodiscard]] virtual unsigned createOnFile(mzFileH file, mzTextStreamH* out) = 0;
   // Writes out what is buffered, frees the stream and sets *h to null.
-  virtual unsigned releaseStream(mzTextStreamH* h) = 0;
-  virtual unsigned write(mzTextStreamH h, const mzComStringC* text) = 0;
+  [[nodiscard]] virtual unsigned releaseStream(mzTextStreamH* h) = 0;
+  [[nodiscard]] virtual unsigned write(mzTextStreamH h, const mzComStringC* text) = 0;
   // The next line without its line end ("\n" or "\r\n"), at most maxLength characters (0: no limit).
-  virtual unsigned readLine(mzTextStreamH h, mzComStringC* out, int32_t maxLength) = 0;
+  [[nodiscard]] virtual unsigned readLine(mzTextStreamH h, mzComStringC* out, int32_t maxLength) = 0;
   // The rest of the file.
-  virtual unsigned readAll(mzTextStreamH h, mzComStringC* out) = 0;
+  [[nodiscard]] virtual unsigned readAll(mzTextStreamH h, mzComStringC* out) = 0;
   // At most count characters.
-  virtual unsigned read(mzTextStreamH h, mzComStringC* out, int32_t count) = 0;
-  virtual unsigned setEncoding(mzTextStreamH h, int32_t encoding) = 0;
+  [[nodiscard]] virtual unsigned read(mzTextStreamH h, mzComStringC* out, int32_t count) = 0;
+  [[nodiscard]] virtual unsigned setEncoding(mzTextStreamH h, int32_t encoding) = 0;
   // The byte offset in the file of the next read or write.
-  virtual unsigned position(mzTextStreamH h, int64_t* out) = 0;
-  virtual unsigned atEnd(mzTextStreamH h, uint8_t* out) = 0;
+  [[nodiscard]] virtual unsigned position(mzTextStreamH h, int64_t* out) = 0;
+  [[nodiscard]] virtual unsigned atEnd(mzTextStreamH h, uint8_t* out) = 0;
   // Writes out what is buffered; 1 when the file refuses it.
-  virtual unsigned flush(mzTextStreamH h) = 0;
+  [[nodiscard]] virtual unsigned flush(mzTextStreamH h) = 0;
 };
 
 // The export getTextStreamService: fills *service (not counted; lives as long as the core library).

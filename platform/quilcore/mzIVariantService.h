@@ -158,13 +158,20 @@ class mzIVariantService : public mzIUnknown {
   [[nodiscard]] virtual unsigned carryNative(mzVariantH h, mzNativeValueH native,
                                              mzVariantEngineGetterF engine, const void* value) = 0;
   // Registers a user type, once per name: a later registration of the name answers the handle of
-  // the first and keeps its functions. The description must live as long as the service.
+  // the first and keeps its functions. The description and its functions must live as long as the
+  // service; a plug-in, whose code goes when it is unloaded, uses the core's own types instead.
   [[nodiscard]] virtual unsigned registerUserType(mzVariantEngineGetterF engine,
                                                   const mzVariantUserTypeS* type, mzNativeValueH* out) = 0;
   // Writes the held value to the stream with its type's write; status 1 unless the variant holds a
   // value of that type.
   [[nodiscard]] virtual unsigned writeNative(mzVariantH h, mzNativeValueH native,
                                              mzVariantEngineGetterF engine, mzDataStreamH stream) = 0;
+  // The handle of the user type registered under the name; status 1 when there is none. The core
+  // registers its own types from the start, with functions of its own: "matrixC4x4<double>", a 4x4
+  // matrix of doubles row by row (128 bytes, the identity by default), streamed as 12 doubles: the
+  // rows 0 to 3, columns 0 to 2 of each (read back into an identity).
+  [[nodiscard]] virtual unsigned findUserType(mzVariantEngineGetterF engine, const char* name,
+                                              mzNativeValueH* out) = 0;
 };
 
 // The export getVariantService: fills *service (not counted; lives as long as the core library).

@@ -56,6 +56,9 @@ struct quilcoreEngineControlS {
   // The host's application framework, which getFramework of the engine hands out (one reference
   // kept; null: the host offers none, getFramework answers 1). reset forgets it.
   void (*setFramework)(mzIUnknown* framework);
+  // Number of marshalled calls posted to the thread (its platform id) and not taken up yet, so
+  // that a test can let an owning thread end exactly while a call waits for it.
+  size_t (*queuedCalls)(uint32_t threadId);
 };
 
 // The export quilcoreEngineControl.

@@ -10,7 +10,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
+
+#include "frameRules.h"
 
 #if QUIL_HAVE_LIBBACKTRACE
 // GCC's libbacktrace: symbol tables and line information of the loaded modules, read without the
@@ -85,6 +88,136 @@ int matchModule(dl_phdr_info* info, size_t, void* raw) {
   return 1;
 }
 
+// How many modules the dynamic loader has loaded and unloaded so far; known is false when it does
+// not count them.
+struct ModuleCountsS {
+  unsigned long long adds = 0, subs = 0;
+  bool known = false;
+};
+
+ModuleCountsS moduleCounts() {
+  ModuleCountsS counts;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t size, void* raw) -> int {
+        auto* out = static_cast<ModuleCountsS*>(raw);
+        if (size >= offsetof(dl_phdr_info, dlpi_subs) + sizeof(info->dlpi_subs)) {
+          out->adds = info->dlpi_adds;
+          out->subs = info->dlpi_subs;
+          out->known = true;
+        }
+        return 1;
+      },
+      &counts);
+  return counts;
+}
+
+// The executable segments of the loaded modules, kept between module lookups and read again when
+// a module was loaded or unloaded since (dl_iterate_phdr counts both). Fixed storage and no lock
+// to wait for, so that lookups stay usable in a fault handler: readers copy under a sequence
+// count, one thread at a time reads the modules again, and a lookup that meets it doing so looks
+// the address up directly.
+class CodeSegmentsC {
+ public:
+  // 1 and the module's base when a module's code holds the address, 0 when none does, -1 when
+  // the table cannot answer.
+  int lookup(uintptr_t address, uintptr_t& base) {
+    const ModuleCountsS now = moduleCounts();
+    if (!now.known) return -1;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      const uint64_t before = sequence_.load(std::memory_order_acquire);
+      if (!(before & 1) && generation_[0].load(std::memory_order_relaxed) == now.adds &&
+          generation_[1].load(std::memory_order_relaxed) == now.subs) {
+        const int found = search(address, base);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (sequence_.load(std::memory_order_relaxed) == before) return found;
+      } else if (!refresh()) {
+        return -1;
+      }
+    }
+    return -1;
+  }
+
+ private:
+  static constexpr size_t capacity = 1024;
+  struct Segment {
+    std::atomic<uintptr_t> start{0}, end{0}, base{0};
+  };
+
+  // Binary search over the segments (sorted by start, never overlapping).
+  int search(uintptr_t address, uintptr_t& base) const {
+    size_t low = 0, high = count_.load(std::memory_order_relaxed);
+    if (high > capacity) return -1;
+    while (low < high) {
+      const size_t middle = (low + high) / 2;
+      if (segments_[middle].start.load(std::memory_order_relaxed) <= address)
+        low = middle + 1;
+      else
+        high = middle;
+    }
+    if (low == 0 || address >= segments_[low - 1].end.load(std::memory_order_relaxed)) return 0;
+    base = segments_[low - 1].base.load(std::memory_order_relaxed);
+    return 1;
+  }
+  // Reads the modules again; false when another thread is doing so or they do not fit.
+  bool refresh() {
+    if (refreshing_.exchange(true, std::memory_order_acquire)) return false;
+    struct Collected {
+      CodeSegmentsC* table;
+      size_t count = 0;
+      bool full = false;
+    } collected{this};
+    const uint64_t odd = sequence_.load(std::memory_order_relaxed) + 1;
+    sequence_.store(odd, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    const ModuleCountsS generation = moduleCounts();
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* raw) -> int {
+          auto* out = static_cast<Collected*>(raw);
+          const uintptr_t base = imageBase(info);
+          for (int i = 0; i < info->dlpi_phnum; ++i) {
+            const auto& segment = info->dlpi_phdr[i];
+            if (segment.p_type != PT_LOAD || !(segment.p_flags & PF_X)) continue;
+            if (out->count == capacity) {
+              out->full = true;
+              return 1;
+            }
+            // Insertion keeps the table sorted; modules are few.
+            const uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+            size_t at = out->count++;
+            for (; at > 0 && out->table->segments_[at - 1].start.load(std::memory_order_relaxed) > start;
+                 --at)
+              out->table->copySegment(at, at - 1);
+            out->table->segments_[at].start.store(start, std::memory_order_relaxed);
+            out->table->segments_[at].end.store(start + segment.p_memsz, std::memory_order_relaxed);
+            out->table->segments_[at].base.store(base, std::memory_order_relaxed);
+          }
+          return 0;
+        },
+        &collected);
+    count_.store(collected.full ? capacity + 1 : collected.count, std::memory_order_relaxed);
+    generation_[0].store(generation.adds, std::memory_order_relaxed);
+    generation_[1].store(generation.subs, std::memory_order_relaxed);
+    sequence_.store(odd + 1, std::memory_order_release);
+    refreshing_.store(false, std::memory_order_release);
+    return !collected.full;
+  }
+  void copySegment(size_t to, size_t from) {
+    segments_[to].start.store(segments_[from].start.load(std::memory_order_relaxed),
+                              std::memory_order_relaxed);
+    segments_[to].end.store(segments_[from].end.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    segments_[to].base.store(segments_[from].base.load(std::memory_order_relaxed), std::memory_order_relaxed);
+  }
+
+  std::atomic<uint64_t> sequence_{0};  // odd while the table is read again
+  std::atomic<bool> refreshing_{false};
+  // The counters of loads and unloads the table reflects; none yet.
+  std::atomic<unsigned long long> generation_[2] = {~0ull, ~0ull};
+  std::atomic<size_t> count_{0};
+  Segment segments_[capacity];
+};
+
+CodeSegmentsC codeSegments;
+
 struct UnwindCollector {
   CONTEXT* context;
 };
@@ -119,6 +252,74 @@ void beginWalk(STACKFRAME64* frame, CONTEXT* context) {
   const DWORD kept = pairs - start;
   std::memmove(context->unwound, context->unwound + 2 * start, sizeof(DWORD64) * 2 * kept);
   context->unwoundCount = 2 * kept;
+}
+
+// A word of the calling thread's stack above the caller's frame (a saved register), which the
+// address sanitizer does not see as any variable's.
+__attribute__((no_sanitize("address"))) uintptr_t stackWord(uintptr_t address) {
+  return *reinterpret_cast<const volatile uintptr_t*>(address);
+}
+
+// A walk given the stack pointer of its first frame (AddrStack) follows the frame rules for up to
+// this many frames, without the unwinder. Reserved[1] keeps the first frame's address and
+// Reserved[2] the frame address given, for the unwinder to start from when a frame has no rule;
+// the context holds the next frame's stack pointer (Rsp), its frame pointer (Rbp, when unwound[0]
+// is 1), the count of module unloads the walk started at (Rip) and the top of the stack
+// (unwound[1]).
+constexpr DWORD64 ruledFrames = 16;
+
+// The frame at position of a walk along the frame rules, answered as the unwinder's walk answers
+// it (AddrStack its stack pointer, AddrFrame 16 bytes below, AddrReturn the next frame's address,
+// 0 at the end). False when the frame has no rule or leads outside the thread's stack.
+// Only the stack between the walking routine's frame (low) and the top of the thread's stack is
+// read.
+bool ruledFrame(STACKFRAME64* frame, CONTEXT* context, DWORD64 position, uintptr_t low) {
+  if (position >= ruledFrames) return false;
+  if (position == 0) {
+    ULONG_PTR top = 0;
+    GetCurrentThreadStackLimits(nullptr, &top);
+    context->unwound[1] = top;
+    const ModuleCountsS counts = moduleCounts();
+    if (!counts.known || top == 0 || frame->AddrStack.Offset <= low || frame->AddrStack.Offset > top)
+      return false;
+    context->Rip = counts.subs;
+    context->Rsp = frame->AddrStack.Offset;
+    // The frame the first one called has the usual prologue when the frame address given lies
+    // 16 bytes below the stack pointer: the first frame's frame pointer is saved there.
+    const bool saved =
+        frame->AddrFrame.Offset + 16 == frame->AddrStack.Offset && frame->AddrFrame.Offset >= low;
+    context->Rbp = saved ? stackWord(frame->AddrFrame.Offset) : 0;
+    context->unwound[0] = saved ? 1 : 0;
+  }
+  const uintptr_t address = position == 0 ? frame->AddrPC.Offset : frame->AddrReturn.Offset;
+  const uintptr_t sp = context->Rsp, top = context->unwound[1];
+  win32::FrameRuleS rule;
+  if (!win32::frameRuleOf(address, context->Rip, rule)) return false;
+  uintptr_t base = sp;
+  if (rule.frameFrom == win32::FrameRuleS::fromFramePointer) {
+    if (context->unwound[0] != 1) return false;
+    base = context->Rbp;
+  }
+  const uintptr_t end = base + static_cast<intptr_t>(rule.frameOffset);
+  // The caller's frame lies above this one, inside the stack, and so do the saved registers.
+  auto inside = [&](int32_t offset) {
+    const uintptr_t at = end + static_cast<intptr_t>(offset);
+    return at >= sp && at <= top - sizeof(uintptr_t);
+  };
+  if (end <= sp || end > top || (!rule.returnUndefined && !inside(rule.returnOffset)) ||
+      (rule.framePointerSaved && !inside(rule.framePointerOffset)))
+    return false;
+  frame->AddrPC.Offset = address;
+  frame->AddrFrame.Offset = sp - 16;
+  frame->AddrStack.Offset = sp;
+  frame->AddrReturn.Offset =
+      rule.returnUndefined ? 0 : stackWord(end + static_cast<intptr_t>(rule.returnOffset));
+  if (rule.framePointerSaved) {
+    context->Rbp = stackWord(end + static_cast<intptr_t>(rule.framePointerOffset));
+    context->unwound[0] = 1;
+  }
+  context->Rsp = end;
+  return true;
 }
 
 }  // namespace
@@ -223,6 +424,13 @@ PVOID SymFunctionTableAccess64(HANDLE process, DWORD64 address) {
 
 DWORD64 SymGetModuleBase64(HANDLE process, DWORD64 address) {
   if (!isCurrentProcess(process)) return 0;
+  uintptr_t base = 0;
+  switch (codeSegments.lookup(static_cast<uintptr_t>(address), base)) {
+    case 1:
+      return base;
+    case 0:
+      return 0;
+  }
   ModuleQuery query;
   query.address = static_cast<uintptr_t>(address);
   return dl_iterate_phdr(&matchModule, &query) ? query.base : 0;
@@ -233,8 +441,29 @@ BOOL StackWalk64(DWORD, HANDLE process, HANDLE, STACKFRAME64* frame, PVOID conte
                  PTRANSLATE_ADDRESS_ROUTINE64) {
   auto* context = static_cast<CONTEXT*>(contextRecord);
   if (!frame || !context || !isCurrentProcess(process)) return FALSE;
-  if (frame->Reserved[0] == 0) beginWalk(frame, context);
   const DWORD64 position = frame->Reserved[0];
+  if (position == 0 && frame->AddrStack.Offset != 0 && frame->AddrPC.Offset != 0) {
+    frame->Reserved[1] = frame->AddrPC.Offset;
+    frame->Reserved[2] = frame->AddrFrame.Offset;
+  }
+  if (frame->Reserved[1] != 0) {
+    // Along the frame rules. A frame that returns nowhere was the last one.
+    if (position > 0 && frame->AddrReturn.Offset == 0) {
+      frame->AddrFrame.Offset = 0;
+      return FALSE;
+    }
+    if (ruledFrame(frame, context, position, reinterpret_cast<uintptr_t>(__builtin_frame_address(0)))) {
+      frame->Reserved[0] = position + 1;
+      return TRUE;
+    }
+    // The unwinder from the first frame on: the frames given so far are its first ones.
+    frame->AddrPC.Offset = frame->Reserved[1];
+    frame->AddrFrame.Offset = frame->Reserved[2];
+    frame->Reserved[1] = frame->Reserved[2] = 0;
+    beginWalk(frame, context);
+  } else if (position == 0) {
+    beginWalk(frame, context);
+  }
   if (2 * position >= context->unwoundCount) {
     frame->AddrFrame.Offset = 0;
     return FALSE;

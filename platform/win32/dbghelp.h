@@ -88,6 +88,10 @@ DWORD64 SymGetModuleBase64(HANDLE process, DWORD64 address);
 // One step of a walk: the first call answers the frame of AddrPC (found on the calling thread's
 // stack by that address, or else by AddrFrame), each further call the next outer frame. FALSE at
 // the end. Only the calling thread's stack can be walked; machine type and routines are ignored.
+// When the first call is also given AddrStack, the stack pointer of that frame (the frame address
+// of the frame it called), the first 16 frames are found without the unwinder wherever the sizes
+// of their frames are known from earlier walks; the frames are the same. That form is not for
+// fault handlers.
 BOOL StackWalk64(DWORD machineType, HANDLE process, HANDLE thread, STACKFRAME64* frame, PVOID contextRecord,
                  PREAD_PROCESS_MEMORY_ROUTINE64 readMemory,
                  PFUNCTION_TABLE_ACCESS_ROUTINE64 functionTableAccess,

@@ -1,5 +1,7 @@
 // VirtualQuery: what the process's address space holds at an address, read from the kernel's
-// list of the process's mappings. Not for signal handlers (it reads a file and allocates).
+// list of the process's mappings. A walk over the address space (each query at the end of the
+// region the thread's previous query answered) reads that list once, at its first query, and sees
+// the mappings as they were then. Not for signal handlers (it reads a file and allocates).
 #pragma once
 
 #include "win32/winbase.h"

@@ -282,6 +282,25 @@ DWORD GetCurrentThreadId() { return currentThreadId(); }
 HANDLE GetCurrentThread() { return pseudoThread; }
 HANDLE GetCurrentProcess() { return pseudoProcess; }
 
+// Asked once per thread.
+void GetCurrentThreadStackLimits(ULONG_PTR* lowLimit, ULONG_PTR* highLimit) {
+  thread_local ULONG_PTR low = 0, high = 0;
+  if (high == 0) {
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+      void* start = nullptr;
+      size_t size = 0;
+      if (pthread_attr_getstack(&attributes, &start, &size) == 0) {
+        low = reinterpret_cast<ULONG_PTR>(start);
+        high = low + size;
+      }
+      pthread_attr_destroy(&attributes);
+    }
+  }
+  if (lowLimit) *lowLimit = low;
+  if (highLimit) *highLimit = high;
+}
+
 BOOL DuplicateHandle(HANDLE, HANDLE source, HANDLE, HANDLE* target, DWORD, BOOL, DWORD) {
   if (!target) {
     SetLastError(ERROR_INVALID_PARAMETER);

@@ -110,6 +110,10 @@ HGLOBAL GlobalFree(HGLOBAL memory);
 DWORD GetCurrentThreadId();
 HANDLE GetCurrentThread();
 HANDLE GetCurrentProcess();
+using ULONG_PTR = uintptr_t;
+// The lowest and the highest address (exclusive) of the calling thread's stack; both 0 when they
+// cannot be told. Not for signal handlers.
+void GetCurrentThreadStackLimits(ULONG_PTR* lowLimit, ULONG_PTR* highLimit);
 BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, HANDLE* target, DWORD access,
                      BOOL inherit, DWORD options);
 BOOL CloseHandle(HANDLE handle);

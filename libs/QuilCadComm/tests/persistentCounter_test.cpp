@@ -58,6 +58,12 @@ TEST_F(persistentCounterTest, KeepsItsValueInTheFileAndLeavesTheFilesOtherLinesA
          return c.getExecutionCounter();
        },
        42, "[batchhost]\nRestartCounter=42\n"},
+      {"the largest value stays the largest", "[Batchhost]\nRestartCounter=2147483647\n",
+       [](counterT& c) {
+         c.incrementExecutionCounter();
+         return c.getExecutionCounter();
+       },
+       INT32_MAX, "[Batchhost]\nRestartCounter=2147483647\n"},
       {"a value that is no number reads 0 and counts on from there", "[Batchhost]\nRestartCounter=many\n",
        [](counterT& c) {
          const int32_t before = c.getExecutionCounter();

@@ -1,5 +1,6 @@
 #include "QuilCadSystem/mzDbgStack.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "QuilCadSystem/memman.h"
+#include "win32/dbghelp.h"
 
 namespace {
 
@@ -73,12 +75,19 @@ TEST(mzDbgStackC, AFullStackHasSixteenFramesAndNoEndMark) {
 }
 
 TEST(mzDbgStackC, StackTextLeavesOutTrackerFramesAndShowsNoFileWithoutLines) {
-  int onTheStack = 0;
+  // Outside every module: a page of its own, whose bytes stay as they are between the two texts
+  // (bytes on the stack would change with the calls that write them).
+  const long page = sysconf(_SC_PAGESIZE);
+  auto* outside = static_cast<unsigned char*>(
+      mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(outside, MAP_FAILED);
+  const unsigned char bytes[] = {0x48, 0x89, 0xe5, 0x00, 0x5d, 0xc3, 0x90, 0x0f};
+  std::memcpy(outside, bytes, sizeof bytes);
   mzDbgStackC stack;
   // A frame in the memory tracker's sources, one of this test, one outside every module.
   stack.frames[0] = reinterpret_cast<uintptr_t>(&QuilMemAlloc) + 1;
   stack.frames[1] = reinterpret_cast<uintptr_t>(&captureHere) + 1;
-  stack.frames[2] = reinterpret_cast<uintptr_t>(&onTheStack);
+  stack.frames[2] = reinterpret_cast<uintptr_t>(outside);
   std::string text;
   mzDbgStackText(stack, text);
   const auto all = lines(text);
@@ -87,7 +96,7 @@ TEST(mzDbgStackC, StackTextLeavesOutTrackerFramesAndShowsNoFileWithoutLines) {
     EXPECT_EQ(text.find(word), std::string::npos) << text;
   EXPECT_NE(all[0].find("mzDbgStack_test.cpp("), std::string::npos) << all[0];
   EXPECT_EQ(all[1].rfind("no file(0) :  (", 0), 0u) << all[1];
-  EXPECT_NE(all[1].find(" Modul: ) SEQ: "), std::string::npos) << all[1];
+  EXPECT_NE(all[1].find(" Modul: ) SEQ: 4889e5005dc3900f"), std::string::npos) << all[1];
 
   // The fixed-buffer form gives the same text and cuts whole lines.
   char buffer[4096];
@@ -96,6 +105,7 @@ TEST(mzDbgStackC, StackTextLeavesOutTrackerFramesAndShowsNoFileWithoutLines) {
   char small[8] = "ab";
   EXPECT_EQ(mzDbgStackText(stack, small, sizeof small, 2), 2u);
   EXPECT_STREQ(small, "ab");
+  munmap(outside, page);
 }
 
 TEST(mzDbgStackC, StackLineHasTheFixedLayout) {
@@ -146,4 +156,33 @@ TEST(mzDbgWalkFrames, AnUnreadableFrameFallsBackToTheUnwinder) {
   const uint64_t start = walkFromUnreadableFrame(walked);
   ASSERT_GE(walked.depth(), 2);
   EXPECT_EQ(walked.frames[0], start);
+}
+
+// Module bases are kept between lookups: a module loaded after a lookup is found, and once it is
+// unloaded its code is no module's any more.
+TEST(SymGetModuleBase64, FindsAModuleLoadedAfterALookupAndNoneOnceItIsUnloaded) {
+  ASSERT_TRUE(mzDbgLoadHelp());
+  const HANDLE process = GetCurrentProcess();
+  const auto own = reinterpret_cast<uintptr_t>(&captureHere);
+  const DWORD64 ownBase = SymGetModuleBase64(process, own);
+  EXPECT_NE(ownBase, 0u);
+  int onTheStack = 0;
+  EXPECT_EQ(SymGetModuleBase64(process, reinterpret_cast<uintptr_t>(&onTheStack)), 0u);
+
+  const std::string path = std::string(QUIL_TEST_BIN_DIR) + "/modules/sample_module_a.so";
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << dlerror();
+  const auto code = reinterpret_cast<uintptr_t>(dlsym(module, "sampleBaseName"));
+  ASSERT_NE(code, 0u);
+  Dl_info info{};
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(code), &info), 0);
+  EXPECT_EQ(SymGetModuleBase64(process, code), reinterpret_cast<uintptr_t>(info.dli_fbase));
+  EXPECT_EQ(SymGetModuleBase64(process, own), ownBase);
+  dlclose(module);
+  if (void* still = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
+    dlclose(still);  // the loader keeps it: its code is still a module's
+  } else {
+    EXPECT_EQ(SymGetModuleBase64(process, code), 0u);
+  }
+  EXPECT_EQ(SymGetModuleBase64(process, own), ownBase);
 }

@@ -9,19 +9,20 @@ mzIBinaryService* service() { return getBinaryServiceInstance(); }
 
 }  // namespace
 
+// A refused creation leaves the block without a handle.
 mzComBinaryC::mzComBinaryC() {
-  if (auto* s = service()) s->createEmpty(&handle_);
+  if (auto* s = service(); s && s->createEmpty(&handle_) != 0) handle_ = nullptr;
 }
 
 mzComBinaryC::mzComBinaryC(const void* data, uint32_t size) {
-  if (auto* s = service()) s->createFromData(data, size, &handle_);
+  if (auto* s = service(); s && s->createFromData(data, size, &handle_) != 0) handle_ = nullptr;
 }
 
 mzComBinaryC::mzComBinaryC(const mzComBinaryC& other) { mzComCopyHandle(service(), other.handle_, &handle_); }
 
 mzComBinaryC::~mzComBinaryC() {
   if (!handle_) return;
-  if (auto* s = service()) s->releaseBinary(&handle_);
+  if (auto* s = service()) (void)s->releaseBinary(&handle_);  // refused: not the service's handle
 }
 
 mzComBinaryC& mzComBinaryC::operator=(const mzComBinaryC& other) {
@@ -29,7 +30,7 @@ mzComBinaryC& mzComBinaryC::operator=(const mzComBinaryC& other) {
   auto* s = service();
   if (!s) return *this;
   if (handle_ && other.handle_)
-    s->assign(handle_, other.handle_);
+    (void)s->assign(handle_, other.handle_);  // refused: the block keeps its bytes
   else if (!handle_)
     mzComCopyHandle(s, other.handle_, &handle_);
   return *this;
@@ -37,18 +38,18 @@ mzComBinaryC& mzComBinaryC::operator=(const mzComBinaryC& other) {
 
 uint32_t mzComBinaryC::size() const {
   uint32_t out = 0;
-  if (auto* s = service()) s->size(handle_, &out);
-  return out;
+  auto* s = service();
+  return s && s->size(handle_, &out) == 0 ? out : 0;
 }
 
 uint32_t mzComBinaryC::read(void* buffer, uint32_t size) const {
   uint32_t copied = 0;
-  if (auto* s = service()) s->read(handle_, buffer, size, &copied);
-  return copied;
+  auto* s = service();
+  return s && s->read(handle_, buffer, size, &copied) == 0 ? copied : 0;
 }
 
 uint32_t mzComBinaryC::crc32() const {
   uint32_t out = 0;
-  if (auto* s = service()) s->crc32(handle_, &out);
-  return out;
+  auto* s = service();
+  return s && s->crc32(handle_, &out) == 0 ? out : 0;
 }

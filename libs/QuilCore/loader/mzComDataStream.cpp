@@ -8,38 +8,38 @@ mzIDataStreamService* service() { return getDataStreamServiceInstance(); }
 
 // One operation of the service with the stream's handle; 1 without the service.
 template <class... A, class... V>
-unsigned call(unsigned (mzIDataStreamService::*op)(mzDataStreamH, A...), mzDataStreamH h, V... values) {
+[[nodiscard]] unsigned call(unsigned (mzIDataStreamService::*op)(mzDataStreamH, A...), mzDataStreamH h,
+                            V... values) {
   auto* s = service();
   return s ? (s->*op)(h, values...) : 1;
 }
 
 }  // namespace
 
+// A refused creation leaves the stream without a handle.
 mzComDataStreamC::mzComDataStreamC() {
-  if (auto* s = service()) s->create(nullptr, &handle_);
+  if (auto* s = service(); s && s->create(nullptr, &handle_) != 0) handle_ = nullptr;
 }
 
 mzComDataStreamC::mzComDataStreamC(const mzComBinaryC& source) {
-  if (auto* s = service()) s->create(source.handle(), &handle_);
+  if (auto* s = service(); s && s->create(source.handle(), &handle_) != 0) handle_ = nullptr;
 }
 
 mzComDataStreamC::mzComDataStreamC(const mzComDataStreamC& other) {
   auto* s = service();
   if (!s) return;
-  if (other.handle_)
-    s->copy(other.handle_, &handle_);
-  else
-    s->create(nullptr, &handle_);
+  const unsigned status = other.handle_ ? s->copy(other.handle_, &handle_) : s->create(nullptr, &handle_);
+  if (status != 0) handle_ = nullptr;
 }
 
 mzComDataStreamC::~mzComDataStreamC() {
   if (!handle_) return;
-  if (auto* s = service()) s->releaseStream(&handle_);
+  if (auto* s = service()) (void)s->releaseStream(&handle_);  // refused: not the service's handle
 }
 
 mzComBinaryC mzComDataStreamC::toBinary() const {
   mzComBinaryC out;
-  call(&mzIDataStreamService::toBinary, handle_, &out);
+  if (call(&mzIDataStreamService::toBinary, handle_, &out) != 0) return mzComBinaryC();
   return out;
 }
 
@@ -90,8 +90,7 @@ unsigned mzComDataStreamC::writeDouble(const double* v) {
 
 uint8_t mzComDataStreamC::hasFailed() const {
   uint8_t out = 0;
-  call(&mzIDataStreamService::hasFailed, handle_, &out);
-  return out;
+  return call(&mzIDataStreamService::hasFailed, handle_, &out) == 0 ? out : 0;
 }
 
 bool mzComDataStreamC::atEnd() const {

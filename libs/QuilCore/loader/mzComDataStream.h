@@ -42,7 +42,7 @@ class mzComDataStreamC {
   unsigned readUInt32(uint32_t* value);
   unsigned writeInt64(const int64_t* value);
   unsigned readInt64(int64_t* value);
-  unsigned readDouble(double* value);
+  [[nodiscard]] unsigned readDouble(double* value);
   unsigned writeDouble(const double* value);
 
   // State: a read ran past the end (the byte the matrix reader answers); every byte read; no bytes.

@@ -9,12 +9,12 @@ mzIEnvService* service() { return getEnvServiceInstance(); }
 }  // namespace
 
 mzComEnvC::mzComEnvC(const mzComStringC& name) {
-  if (auto* s = service()) s->create(&name, &handle_);
+  if (auto* s = service(); s && s->create(&name, &handle_) != 0) handle_ = nullptr;  // no block
 }
 
 mzComEnvC::~mzComEnvC() {
   if (!handle_) return;
-  if (auto* s = service()) s->releaseEnv(handle_);
+  if (auto* s = service()) (void)s->releaseEnv(handle_);  // refused: not the service's handle
 }
 
 unsigned mzComEnvC::set(const mzComStringC& variable, const mzComStringC& value) {

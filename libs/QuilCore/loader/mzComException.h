@@ -36,3 +36,7 @@ mzComPtrT<mzIException> mzComMakeException(const mzComStringC& source, const mzC
 unsigned mzComExceptionChainText(mzIException* e, mzComStringC& out, const mzComStringC& separator);
 // The same text as a new string; empty when e is null.
 mzComStringC mzComExceptionText(mzIException* e, const mzComStringC& separator);
+// The name the CAD exchange layer calls it by.
+inline mzComStringC exceptionText(mzIException* e, const mzComStringC& separator) {
+  return mzComExceptionText(e, separator);
+}

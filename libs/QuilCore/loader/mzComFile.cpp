@@ -9,19 +9,20 @@ mzIFileService* service() { return getFileServiceInstance(); }
 
 }  // namespace
 
+// A refused creation leaves the file without a handle: it never opens.
 mzComFileC::mzComFileC() {
-  if (auto* s = service()) s->createEmpty(&handle_);
+  if (auto* s = service(); s && s->createEmpty(&handle_) != 0) handle_ = nullptr;
 }
 
 mzComFileC::mzComFileC(const mzComStringC& path) {
-  if (auto* s = service()) s->createFromPath(&path, &handle_);
+  if (auto* s = service(); s && s->createFromPath(&path, &handle_) != 0) handle_ = nullptr;
 }
 
 mzComFileC::mzComFileC(const mzComPathC& path) : mzComFileC(path.native()) {}
 
 mzComFileC::~mzComFileC() {
   if (!handle_) return;
-  if (auto* s = service()) s->releaseFile(&handle_);
+  if (auto* s = service()) (void)s->releaseFile(&handle_);  // refused: not the service's handle
 }
 
 bool mzComFileC::open(int32_t mode) {
@@ -37,7 +38,7 @@ bool mzComFileC::isOpen() const {
 }
 
 void mzComFileC::close() {
-  if (auto* s = service()) s->close(handle_);
+  if (auto* s = service()) (void)s->close(handle_);  // refused: the file was not open
 }
 
 bool mzComFileC::atEnd() const {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "QuilCadSystem/mzProcessEnv.h"
+#include "QuilCore/loader/mzComHandleCopy.h"
 #include "QuilCore/loader/mzComPtr.h"
 #include "QuilCore/loader/mzComServices.h"
 #include "win32/crtfile.h"
@@ -30,20 +31,18 @@ bool askService(F&& op) {
 mzComPathC::mzComPathC() : mzComPathC(mzComStringC()) {}
 
 mzComPathC::mzComPathC(const mzComStringC& text) {
-  if (auto* s = service()) s->createFromText(&text, &handle_);
+  if (auto* s = service(); s && s->createFromText(&text, &handle_) != 0) handle_ = nullptr;
 }
 
 mzComPathC::mzComPathC(const mzComPathC& other) {
   auto* s = service();
   if (!s) return;
   if (auto second = service2(s)) {
-    if (other.handle_) {
-      second->copy(other.handle_, &handle_);
-      return;
-    }
+    if (other.handle_ && second->copy(other.handle_, &handle_) == 0) return;
   }
+  // Through the text form when the handle cannot be copied.
   const mzComStringC text = other.native();
-  s->createFromText(&text, &handle_);
+  if (s->createFromText(&text, &handle_) != 0) handle_ = nullptr;
 }
 
 mzComPathC::~mzComPathC() { releaseHandle(); }
@@ -52,10 +51,11 @@ void mzComPathC::releaseHandle() {
   if (!handle_) return;
   auto* s = service();
   if (!s) return;
+  // A handle the service refuses to release is not one of its own: there is nothing to give back.
   if (auto second = service2(s))
-    second->releasePath(handle_);
+    (void)second->releasePath(handle_);
   else
-    s->releaseHandle(&handle_);
+    (void)s->releaseHandle(&handle_);
   handle_ = nullptr;
 }
 
@@ -63,7 +63,7 @@ void mzComPathC::assignText(const mzComStringC& text) {
   auto* s = service();
   if (!s) return;
   releaseHandle();
-  s->createFromText(&text, &handle_);
+  if (s->createFromText(&text, &handle_) != 0) handle_ = nullptr;
 }
 
 mzComPathC& mzComPathC::operator=(const mzComPathC& other) {
@@ -71,10 +71,7 @@ mzComPathC& mzComPathC::operator=(const mzComPathC& other) {
   auto* s = service();
   if (!s) return *this;
   if (auto second = service2(s)) {
-    if (handle_ && other.handle_) {
-      second->assign(handle_, other.handle_);
-      return *this;
-    }
+    if (handle_ && other.handle_ && second->assign(handle_, other.handle_) == 0) return *this;
   }
   assignText(other.native());
   return *this;
@@ -102,49 +99,43 @@ bool mzComPathC::isDirectory() const {
 }
 
 mzComStringC mzComPathC::native() const {
-  mzComStringC out;
-  if (auto* s = service()) s->text(handle_, &out);
-  return out;
+  return mzComServiceValue<mzComStringC>(
+      service(), [this](mzIPathService* s, mzComStringC* out) { return s->text(handle_, out); });
 }
 
 mzComStringC mzComPathC::getExtension() const {
-  mzComStringC out;
-  if (auto* s = service()) s->extension(handle_, &out);
-  return out;
+  return mzComServiceValue<mzComStringC>(
+      service(), [this](mzIPathService* s, mzComStringC* out) { return s->extension(handle_, out); });
 }
 
 mzComStringC mzComPathC::getName() const {
-  mzComStringC out;
-  if (auto* s = service()) s->fileName(handle_, &out);
-  return out;
+  return mzComServiceValue<mzComStringC>(
+      service(), [this](mzIPathService* s, mzComStringC* out) { return s->fileName(handle_, out); });
 }
 
 mzComStringC mzComPathC::getBaseName() const {
-  mzComStringC out;
-  if (auto* s = service()) s->baseName(handle_, &out);
-  return out;
+  return mzComServiceValue<mzComStringC>(
+      service(), [this](mzIPathService* s, mzComStringC* out) { return s->baseName(handle_, out); });
 }
 
 mzComPathC mzComPathC::append(const mzComStringC& part) const {
-  mzComPathC out;
-  if (auto* s = service()) s->append(handle_, &part, &out);
-  return out;
+  return mzComServiceValue<mzComPathC>(
+      service(), [&](mzIPathService* s, mzComPathC* out) { return s->append(handle_, &part, out); });
 }
 
 mzComPathC mzComPathC::getPath() const {
-  mzComPathC out;
-  if (auto* s = service()) s->folder(handle_, &out);
-  return out;
+  return mzComServiceValue<mzComPathC>(
+      service(), [this](mzIPathService* s, mzComPathC* out) { return s->folder(handle_, out); });
 }
 
 mzComPathC mzComPathC::normalized() const {
-  mzComPathC out;
-  if (auto* s = service()) s->normalized(handle_, &out);
-  return out;
+  return mzComServiceValue<mzComPathC>(
+      service(), [this](mzIPathService* s, mzComPathC* out) { return s->normalized(handle_, out); });
 }
 
 void mzComPathC::setExtension(const mzComStringC& extension) {
-  if (auto* s = service()) s->setExtension(handle_, &extension);
+  // A refused change leaves the path as it was.
+  if (auto* s = service()) (void)s->setExtension(handle_, &extension);
 }
 
 bool mzComPathC::unlink() const {
@@ -163,7 +154,7 @@ void mzComPathC::setTempPath() {
   auto* s = service();
   if (!s) return;
   if (auto second = service2(s)) {
-    second->setTempPath(handle_);
+    if (second->setTempPath(handle_) != 0) *this = mzComPathC();
     return;
   }
   *this = mzComPathC();
@@ -177,7 +168,7 @@ void mzComPathC::makeTempFileName(const mzComStringC& prefix, const mzComStringC
   auto* s = service();
   if (!s) return;
   if (auto second = service2(s)) {
-    second->makeTempFileName(handle_, &prefix, &extension);
+    if (second->makeTempFileName(handle_, &prefix, &extension) != 0) *this = mzComPathC();
     return;
   }
   mzComPathC folder;

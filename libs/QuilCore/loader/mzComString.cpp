@@ -100,9 +100,16 @@ mzComStringC& mzComStringC::operator=(const mzComStringC& other) {
   return *this;
 }
 
-// Copies like the copy assignment: a character reference into the target keeps writing into a
-// live handle, and one into the source too.
+// A target that holds a handle copies like the copy assignment: a character reference into it
+// keeps writing into a live handle, and one into the source too. A target that was moved from
+// holds none, so no reference into it exists: it takes the source's handle as the move
+// constructor does, without copying the text (this keeps s = std::move(s) + piece linear).
 mzComStringC& mzComStringC::operator=(mzComStringC&& other) noexcept {
+  if (!handle_ && other.handle_ && this != &other) {
+    handle_ = other.handle_;
+    other.handle_ = nullptr;
+    return *this;
+  }
   return *this = static_cast<const mzComStringC&>(other);
 }
 

@@ -41,9 +41,11 @@ class mzComStringC {
   mzComStringC(mzComStringC&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
   ~mzComStringC();
 
-  // Every assignment keeps the target's handle and copies the content into it, so a character
-  // reference taken from the target (at) before the assignment writes into the new content. A
-  // move assignment copies too and leaves the source as it was (its references stay valid).
+  // Every assignment to a string that holds a handle keeps it and copies the content into it, so
+  // a character reference taken from the target (at) before the assignment writes into the new
+  // content. A move assignment copies too and leaves the source as it was (its references stay
+  // valid). A string that was moved from holds no handle and no reference: a move assignment to
+  // it takes the source's handle, like the move constructor, and leaves the source moved from.
   mzComStringC& operator=(const mzComStringC& other);
   mzComStringC& operator=(mzComStringC&& other) noexcept;
   mzComStringC& operator=(const char* text);
@@ -105,6 +107,9 @@ class mzComStringC {
   int32_t indexOf(const mzComStringC& needle, int32_t start = 0, caseCompare cs = caseSensitive) const;
   // Last position starting at or before start (-1: from the end), -1 when absent.
   int32_t lastIndexOf(const mzComStringC& needle, int32_t start = -1, caseCompare cs = caseSensitive) const;
+  // The names callers of the model classes use: indexOf and lastIndexOf with regard to case.
+  int32_t find(const mzComStringC& needle, int32_t start = 0) const { return indexOf(needle, start); }
+  int32_t findRev(mzComStringC needle, int32_t start = -1) const { return lastIndexOf(needle, start); }
   bool contains(const mzComStringC& needle, caseCompare cs = caseSensitive) const;
   bool contains(mzComCharC c, caseCompare cs = caseSensitive) const;
   bool contains(char c, caseCompare cs = caseSensitive) const { return contains(mzComCharC(c), cs); }
@@ -141,6 +146,9 @@ class mzComStringC {
   std::string toStdString() const;
   std::string toLocal8Bit() const;
   std::string toThirdForm() const;
+  // The names other callers use for the main form and the third form.
+  std::string toLatin1() const { return toStdString(); }
+  std::string toUtf8() const { return toThirdForm(); }
   // Not used by the system.
   std::string toThirdFormWithArgument(int32_t argument) const;
   std::wstring toStdWString() const;

@@ -1,6 +1,7 @@
 #include "QuilCore/loader/mzComTextStream.h"
 
 #include "QuilCore/loader/mzComFile.h"
+#include "QuilCore/loader/mzComHandleCopy.h"
 #include "QuilCore/loader/mzComServices.h"
 
 namespace {
@@ -10,12 +11,13 @@ mzITextStreamService* service() { return getTextStreamServiceInstance(); }
 }  // namespace
 
 mzComTextStreamC::mzComTextStreamC(const mzComFileC& file) {
-  if (auto* s = service()) s->createOnFile(file.handle(), &handle_);
+  // Refused (a file that is not open): the stream holds no handle.
+  if (auto* s = service(); s && s->createOnFile(file.handle(), &handle_) != 0) handle_ = nullptr;
 }
 
 mzComTextStreamC::~mzComTextStreamC() {
   if (!handle_) return;
-  if (auto* s = service()) s->releaseStream(&handle_);
+  if (auto* s = service()) (void)s->releaseStream(&handle_);  // refused: not the service's handle
 }
 
 unsigned mzComTextStreamC::write(const mzComStringC& text) {
@@ -24,21 +26,19 @@ unsigned mzComTextStreamC::write(const mzComStringC& text) {
 }
 
 mzComStringC mzComTextStreamC::readLine(int32_t maxLength) {
-  mzComStringC out;
-  if (auto* s = service()) s->readLine(handle_, &out, maxLength);
-  return out;
+  return mzComServiceValue<mzComStringC>(service(), [&](mzITextStreamService* s, mzComStringC* out) {
+    return s->readLine(handle_, out, maxLength);
+  });
 }
 
 mzComStringC mzComTextStreamC::readAll() {
-  mzComStringC out;
-  if (auto* s = service()) s->readAll(handle_, &out);
-  return out;
+  return mzComServiceValue<mzComStringC>(
+      service(), [this](mzITextStreamService* s, mzComStringC* out) { return s->readAll(handle_, out); });
 }
 
 mzComStringC mzComTextStreamC::read(int32_t count) {
-  mzComStringC out;
-  if (auto* s = service()) s->read(handle_, &out, count);
-  return out;
+  return mzComServiceValue<mzComStringC>(
+      service(), [&](mzITextStreamService* s, mzComStringC* out) { return s->read(handle_, out, count); });
 }
 
 unsigned mzComTextStreamC::setEncoding(int32_t encoding) {
@@ -48,8 +48,8 @@ unsigned mzComTextStreamC::setEncoding(int32_t encoding) {
 
 int64_t mzComTextStreamC::position() const {
   int64_t out = -1;
-  if (auto* s = service()) s->position(handle_, &out);
-  return out;
+  auto* s = service();
+  return s && s->position(handle_, &out) == 0 ? out : -1;
 }
 
 bool mzComTextStreamC::atEnd() const {

@@ -270,37 +270,8 @@ mzComStringC mzComVariantC::valueText() const {
 
 namespace {
 
-// The matrix user type: sixteen doubles, row by row; the fourth column is 0, 0, 0, 1.
-constexpr uint32_t matrixBytes = 16 * sizeof(double);
+// The default value of the core's matrix type, which a read starts from.
 constexpr double identityMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-void createMatrix(void* storage, const void* source) {
-  std::memcpy(storage, source ? source : identityMatrix, matrixBytes);
-}
-
-void copyMatrix(void* target, const void* source) { std::memcpy(target, source, matrixBytes); }
-
-void destroyMatrix(void*) {}  // the doubles hold nothing
-
-// Rows 0 to 3, columns 0 to 2: the three axes, then the position.
-unsigned writeMatrixValues(const void* storage, mzIDataStreamService* streams, mzDataStreamH stream) {
-  const auto* m = static_cast<const double*>(storage);
-  for (int row = 0; row < 4; ++row)
-    for (int column = 0; column < 3; ++column)
-      if (streams->writeDouble(stream, &m[4 * row + column]) != 0) return 1;
-  return 0;
-}
-
-unsigned readMatrixValues(void* storage, mzIDataStreamService* streams, mzDataStreamH stream) {
-  auto* m = static_cast<double*>(storage);
-  for (int row = 0; row < 4; ++row)
-    for (int column = 0; column < 3; ++column)
-      if (streams->readDouble(stream, &m[4 * row + column]) != 0) return 1;
-  return 0;
-}
-
-constexpr mzVariantUserTypeS matrixType{"matrixC4x4<double>", matrixBytes,       createMatrix,    copyMatrix,
-                                        destroyMatrix,        writeMatrixValues, readMatrixValues};
 
 }  // namespace
 
@@ -309,7 +280,7 @@ mzNativeValueH mzComVariantC::nativeValueHandle() {
   mzNativeValueH handle = cached.load(std::memory_order_acquire);
   if (handle) return handle;
   auto* s = service();
-  if (!s || s->registerUserType(engineGetter(), &matrixType, &handle) != 0) return nullptr;
+  if (!s || s->findUserType(engineGetter(), "matrixC4x4<double>", &handle) != 0) return nullptr;
   cached.store(handle, std::memory_order_release);
   return handle;
 }
@@ -333,7 +304,7 @@ unsigned mzComVariantC::getMatrix(double (&matrix)[16]) const {
   const mzNativeValueH native = nativeValueHandle();
   if (!s || !native) return 1;
   double read[16];
-  createMatrix(read, nullptr);
+  std::memcpy(read, identityMatrix, sizeof read);
   if (s->readNative(handle_, native, engineGetter(), read) != 0) return 1;
   for (int i = 0; i < 16; ++i) matrix[i] = read[i];
   return 0;

@@ -89,6 +89,8 @@ class mzComVariantC {
   [[nodiscard]] unsigned getExtConverted(mzComPtrC& object) const;
   // An integer used as a flag (int or bool value); the caller presets it.
   [[nodiscard]] unsigned getExtFlag(int32_t& flag) const;
+  // The name the placement classes use for getExtFlag.
+  [[nodiscard]] unsigned intGetExt(int32_t& flag) const { return getExtFlag(flag); }
 
   // Objects inside variants (the dispatch client, mzcomdsp). On failure the extractions leave
   // their out-parameter as it was.
@@ -134,9 +136,10 @@ class mzComVariantC {
   mzComStringC kindName() const;
   mzComStringC valueText() const;
 
-  // Matrix values: a user type of the variant service named after the matrix class, holding a
-  // 4x4 matrix of doubles row by row (128 bytes). The type is registered on first use and its
-  // handle kept; null without a variant service.
+  // Matrix values: the core's user type of the variant service named after the matrix class,
+  // holding a 4x4 matrix of doubles row by row (128 bytes). Its functions are the core's, so that
+  // a value outlives the library that made it. The type's handle is asked for on first use and
+  // kept; null without a variant service or without the type.
   static mzNativeValueH nativeValueHandle();
   static mzComVariantC fromMatrix(const double (&matrix)[16]);
   unsigned setMatrix(const double (&matrix)[16]);

@@ -141,7 +141,7 @@ int32_t m3dAsmC::removeNegativeMembers() const {
   for (int32_t k = members.countItems() - 1; k >= 0; --k) {
     const m3dMemberC member = members.getItem(k);
     if (member.isInAssembly()) removed += member.getAssembly().removeNegativeMembers();
-    if (member.isInPart() && member.getPart().isNegative()) {
+    if (member.isNegative()) {
       metaObjectC unlinked(member.getThis(), false);
       (void)unlinked.unlink(true);
       ++removed;
@@ -164,6 +164,8 @@ m3dAsmC m3dDocumentC::getRootAssembly() const {
 }
 
 // Members ------------------------------------------------------------------------------------------
+
+bool m3dMemberC::isNegative() const { return isInPart() && getPart().isNegative(); }
 
 m3dMemberC m3dMemberAsmC::getParentMember() const {
   if (!isValidObj()) return m3dMemberC();

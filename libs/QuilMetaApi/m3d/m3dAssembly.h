@@ -90,6 +90,9 @@ class m3dMemberC : public metaViewT<m3dMemberC, m3dDocumentContainerC> {
   using metaViewT::metaViewT;
   bool isValid() const { return isValidClass(getThis()) != 0; }
 
+  // A negative member: its document is a part whose "MTYP" reads "NEG" (the member type the
+  // assemblies of this model carry on the part, m3dPartC::isNegative).
+  bool isNegative() const;
   // The parent node as an assembly, and as its member container.
   m3dAsmC getParentAssembly() const;
   m3dMembersC getParentMembers() const;

@@ -62,6 +62,8 @@ m3dDocAttrC m3dDocumentC::getDocumentAttr() const {
       *this, [](const m3dDocumentC& p) { return p.getDocumentAttr(); }, [] { return m3dDocAttrC(); });
 }
 
+m3dDocAttrC m3dDocumentC::getDocAttr() const { return getDocumentAttr(); }
+
 m3dDocPrefsC m3dDocumentC::getDocPrefs() const {
   return forwardDocument(
       *this, [](const m3dDocumentC& p) { return p.getDocPrefs(); }, [] { return m3dDocPrefsC(); });

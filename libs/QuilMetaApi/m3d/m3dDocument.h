@@ -52,6 +52,8 @@ class m3dDocumentC : public metaViewT<m3dDocumentC, m3dGeomOpBaseC, mDocumentC> 
   virtual void resolveSweeps(bool recursive) const;
   virtual m3dDocAttrC getDocumentAttr() const;
   virtual m3dDocPrefsC getDocPrefs() const;
+  // The name the exchange classes use for getDocumentAttr.
+  m3dDocAttrC getDocAttr() const;
 
   // The child "BBOX3D", created when missing.
   m3dBoundingBoxC getBoundingBox() const;

@@ -1,5 +1,6 @@
 #include "QuilMetaApi/m3dgeom/featPatternGeom.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <vector>
@@ -66,6 +67,14 @@ bool gridCount(double extent, double spacing, int32_t limit, int32_t& count) {
   return positions < static_cast<double>(limit) + 1;
 }
 
+// Whether the two points lie at least the tolerance (degrees) apart on the circle about centre,
+// either way round. Three points collinear within the tolerance have bisectors that meet far
+// away, if at all, and from there two of them look alike.
+bool apartOnCircle(const vec2dT& centre, const vec2dT& p, const vec2dT& q, double tolerance) {
+  const double angle = angleBetween2d(p - centre, q - centre);
+  return std::min(angle, 360 - angle) >= tolerance;  // false for a point that is not a number
+}
+
 }  // namespace
 
 // Collecting the points ---------------------------------------------------------------------------
@@ -121,6 +130,11 @@ int32_t featPatternGeomCircleC::evaluate() {
     return 0;
   }
   radius = (a - centre).length();
+  if (!apartOnCircle(centre, a, b, tolerance) || !apartOnCircle(centre, b, c, tolerance) ||
+      !apartOnCircle(centre, a, c, tolerance)) {
+    valid = 0;
+    return 0;
+  }
   for (uint32_t k = n - 3; k > 0; --k) {
     vec2dT other;
     if (!circleThrough3Points(a, b, points[k - 1], other) || (other - centre).length() > 1e-6) {

@@ -44,8 +44,6 @@ class segment2dList : public pageMemC<segment2dS, 8> {
     const uint32_t before = count();
     return add(segment2dS{{x1, y1}, {x2, y2}}) ? before + 1 : before;
   }
-  // Removes the segment at index; the later ones move down.
-  bool removeAt(uint32_t index) { return remove(index); }
 };
 
 // Joins records that share an end point (within 1e-10 in each coordinate) into one record

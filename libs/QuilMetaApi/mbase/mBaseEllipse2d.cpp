@@ -113,8 +113,8 @@ double mBaseEllipseArc2dC::getSegmentAngle() const {
 }
 
 void mBaseEllipseArc2dC::getStartEndPoints(vectorC2d<double>& start, vectorC2d<double>& end) const {
-  start = pointAt(metaDegToRad(getStartAngle(ATTRVALUEREF)));
-  end = pointAt(metaDegToRad(getEndAngle(ATTRVALUEREF)));
+  start = pointAt(metaDegToRad(shapegeom::withinTurnOfZero(getStartAngle(ATTRVALUEREF))));
+  end = pointAt(metaDegToRad(shapegeom::withinTurnOfZero(getEndAngle(ATTRVALUEREF))));
 }
 
 int32_t mBaseEllipseArc2dC::transf(const matrixC3x3<double>& matrix) const {
@@ -144,8 +144,17 @@ int32_t mBaseEllipseArc2dC::transf(const matrixC3x3<double>& matrix) const {
 
 int32_t mBaseEllipseArc2dC::getPoints(shapePointsT& points, double step) const {
   points.removeAll();
-  const double t1 = metaDegToRad(getStartAngle(ATTRVALUEREF));
-  double t2 = metaDegToRad(getEndAngle(ATTRVALUEREF));
+  double a1 = getStartAngle(ATTRVALUEREF);
+  double a2 = getEndAngle(ATTRVALUEREF);
+  // Angles more than one turn apart (as a file may hold them): the arc runs from ANGLE1 to ANGLE2
+  // counter-clockwise within one turn, a whole turn when both fall on the same place.
+  if (a2 < a1 - 360 || a2 - a1 > 360) {
+    a1 = shapegeom::withinTurn(a1);
+    a2 = shapegeom::withinTurn(a2);
+    if (a2 <= a1) a2 += 360;
+  }
+  const double t1 = metaDegToRad(a1);
+  double t2 = metaDegToRad(a2);
   if (t2 < t1) t2 += 2 * metaPi;
   const ellipseFrameS frame(*this);
   if (!shapegeom::tessellate(points, t1, t2, shapegeom::effectiveStep(step), 0,

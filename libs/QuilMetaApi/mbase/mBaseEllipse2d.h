@@ -56,7 +56,8 @@ class mBaseEllipseArc2dC : public metaViewT<mBaseEllipseArc2dC, mBaseEllipseCore
   double getEndAngle(attrStateE& state) const;
   void setStartAngle(double value) const;
   void setEndAngle(double value) const;
-  // ANGLE2 - ANGLE1 after adding 360 to ANGLE2 while it is below ANGLE1.
+  // ANGLE2 - ANGLE1 after adding 360 to ANGLE2 while it is below ANGLE1 (whole turns are added at
+  // once, so angles any number of turns apart end).
   double getSegmentAngle() const;
   // The points at ANGLE1 and ANGLE2.
   void getStartEndPoints(vectorC2d<double>& start, vectorC2d<double>& end) const;
@@ -64,5 +65,6 @@ class mBaseEllipseArc2dC : public metaViewT<mBaseEllipseArc2dC, mBaseEllipseCore
   // Centre, axis direction and both parameter angles transformed; the radii stay.
   int32_t transf(const matrixC3x3<double>& matrix) const override;
   // From ANGLE1 to ANGLE2 counter-clockwise; an arc no longer than one step gives its end alone.
+  // Angles more than a turn apart give the arc between them within one turn.
   int32_t getPoints(shapePointsT& points, double step) const override;
 };

@@ -20,6 +20,8 @@ class mBaseShapes2dC : public metaViewT<mBaseShapes2dC, metaObjListObjectCommonB
   void transfItems(const matrixC3x3<double>& matrix) const;
   // scale on every shape, in order; nothing for a factor of exactly 0.
   void scaleItems(double factor) const;
+  // The name the 3D classes use for scaleItems.
+  void forEachWithValue(double factor) const { scaleItems(factor); }
   // min and max start at (1e10, 1e10) and (-1e10, -1e10); the extent of every child with a
   // registered class is folded in. 1 when at least one child gave an extent.
   int32_t getBoundingBox(vectorC2d<double>& min, vectorC2d<double>& max) const;

@@ -105,6 +105,10 @@ TEST(featPatternGeom, DetectorsAnswerTheExpectedResultFieldsAndIndexes) {
       // With tolerance 0 the missing step must not pass for a pitch of 0.
       {"NANPOINT", 1, 0.0, 4, {1, 0}, {0, {0, 0}, -1, 0, 1, 0, {}, 0, 0}, kUnchecked},
       {"HUGE", 1, 0.5, 3, {0, 0}, kNoCircle, {true, 0, 0, 90, 0.005000277555622379, 0, INT_MAX, 1, {}, 0}},
+      // A point 1e-4 off the circle of the others moves the centre by 7e-5: refused; 1e-7 off
+      // moves it by 7e-8: accepted.
+      {"OFFCIRCLE", 1, 0.5, 4, {10.0001, 0}, {0, {0, 0}, 10, 0, 1, 0, {}, 0, 0}, kUnchecked},
+      {"NEARCIRCLE", 1, 0.5, 4, {10.0000001, 0}, {1, {0, 0}, 10, 90, 1, 1, {0, 1, 2, 3}, 1, 4}, kUnchecked},
   };
   for (const caseS& c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,6 +159,19 @@ TEST(featPatternGeom, DetectorsAnswerTheExpectedResultFieldsAndIndexes) {
     EXPECT_EQ(asVector(grid), l.valid ? l.indexes : std::vector<int32_t>{77});
     EXPECT_EQ(linear.isOrdered(nullptr), l.ordered);
   }
+}
+
+TEST(featPatternGeom, PointsOnALineAreNoCircleWhateverCentreTheirBisectorsGive) {
+  // The bisectors of the three points of SLANTED are not exactly parallel: they meet far away,
+  // where the points look alike within the tolerance. No circle, no pitch, no positions.
+  const metaObjectC tree = fixture().input("SLANTED");
+  featPatternGeomCircleC circle(m3dFeatPatternC(tree.getThis(), false), 1, 0.5);
+  EXPECT_EQ(circle.evaluate(), 0);
+  EXPECT_EQ(circle.valid, 0);
+  EXPECT_EQ(circle.getPitch(), 0);
+  patternIndexListT indexes;
+  EXPECT_EQ(circle.detect(indexes), 0);
+  EXPECT_EQ(circle.getInstanceCount(), 0);
 }
 
 TEST(featPatternGeom, SnappingTo45DegreesIsExactAndAnUnsnappedDirectionIsKept) {

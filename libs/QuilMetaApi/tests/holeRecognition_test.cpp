@@ -1,6 +1,6 @@
-// Hole recognition: an assembly against its expected tree, every row of the pattern table
-// recognised from a half-section built from its own kinds, the bodies that are no holes, and a
-// sketch that another feature still uses.
+// Hole recognition: an assembly against its expected tree, every row of the pattern table (as the
+// fixture data/holes/rows.psx writes it down) recognised from a half-section built from its
+// kinds, the bodies that are no holes, and a sketch that another feature still uses.
 #include "QuilMetaApi/m3dgeom/holeRecognition.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/m3d/m3dDrilling.h"
 #include "QuilMetaApi/m3d/m3dPart.h"
+#include "QuilMetaApi/metaObjValue.h"
 #include "QuilMetaApi/metaStoreOps.h"
 #include "m3dTestSupport.h"
 #include "metaTestSupport.h"
@@ -148,57 +149,89 @@ TEST(holeRecognition, AssemblyBecomesTheExpectedTree) {
   EXPECT_TRUE(sameTreeWithin(tree.getThis(), fixture().expected("HOLES"), 1e-9));
 }
 
+namespace {
+
+// The numbers under the row's child element of that name, in order; empty without one.
+std::vector<int32_t> segmentsOf(metaTreePtrT row, const char* name) {
+  std::vector<int32_t> out;
+  for (metaTreePtrT child = metaops::firstChild(row); child; child = metaops::nextSibling(child)) {
+    if (keyOf(child) != name) continue;
+    for (metaTreePtrT n = metaops::firstChild(child); n; n = metaops::nextSibling(n)) {
+      double value = 0;
+      if (store().getNumber(n, &value) == 0) out.push_back(static_cast<int32_t>(value));
+    }
+  }
+  return out;
+}
+
+std::string kindsOf(metaTreePtrT row) {
+  return metaops::utf8(metaObjStrC(metaObjectC(row, false).findAttr(mzComStringC("KINDS")), false)
+                           .get(metaObjectVirtualDataBaseC::ATTRVALUEREF));
+}
+
+const metaFixtureC& rowFixture() {
+  static const metaFixtureC f("libs/QuilMetaApi/tests/data/holes", "rows.psx");
+  return f;
+}
+
+}  // namespace
+
+TEST(holeRecognition, ThePatternTableHoldsTheRowsOfTheFixture) {
+  std::vector<std::string> fixtureKinds;
+  for (metaTreePtrT row = metaops::firstChild(rowFixture().part("ROWS", "IN")); row;
+       row = metaops::nextSibling(row))
+    fixtureKinds.push_back(kindsOf(row));
+  std::vector<std::string> tableKinds;
+  for (const holePatternS& row : holeRecognition::patternTable()) tableKinds.emplace_back(row.kinds);
+  EXPECT_EQ(tableKinds, fixtureKinds);
+}
+
 TEST(holeRecognition, EveryPatternRowIsRecognisedFromItsOwnKinds) {
-  for (const holePatternS& row : holeRecognition::patternTable()) {
-    SCOPED_TRACE(row.kinds);
-    const sectionS s = sectionOf(row.kinds);
+  for (metaTreePtrT row = metaops::firstChild(rowFixture().part("ROWS", "IN")); row;
+       row = metaops::nextSibling(row)) {
+    const std::string kinds = kindsOf(row);
+    SCOPED_TRACE(kinds);
+    const sectionS s = sectionOf(kinds);
     const runS run(partText(loopOf(s.points), kRevolve));
     ASSERT_EQ(run.keys(), std::vector<std::string>{"DRILLING"});
     const m3dFeatDrillingC drilling(run.first(), false);
 
     // What the row says, read from the generated segments, keyed by the side it names.
-    const bool inverted = row.inverted;
-    const char* const startBore[] = {"COUNTERBOREDEPTH", "COUNTERBOREDIAMETER"};
-    const char* const endBore[] = {"ENDCOUNTERBOREDEPTH", "ENDCOUNTERBOREDIAMETER"};
-    const char* const startSink[] = {"COUNTERSINKDEPTH", "COUNTERSINKANGLE"};
-    const char* const endSink[] = {"ENDCOUNTERSINKDEPTH", "ENDCOUNTERSINKANGLE"};
-    const auto at = [](const std::vector<double>& v, int8_t i) { return i < 0 ? 0.0 : v[i]; };
+    const bool inverted = segmentsOf(row, "INVERTED") == std::vector<int32_t>{1};
+    const auto at = [](const std::vector<double>& v, const std::vector<int32_t>& segments, size_t k) {
+      return k >= segments.size() || segments[k] < 0 ? 0.0 : v[static_cast<size_t>(segments[k])];
+    };
     std::map<std::string, double> expected;
     double depth = 0;
-    for (const char* d = row.depthSegments; *d; ++d) depth += s.lengths[*d - '0'];
+    for (const int32_t d : segmentsOf(row, "DEPTH")) depth += s.lengths[static_cast<size_t>(d)];
     expected["DEPTH"] = depth;
-    expected["DIAMETER"] = 2 * s.radii[row.radiusSegment];
+    expected["DIAMETER"] = 2 * s.radii[static_cast<size_t>(segmentsOf(row, "RADIUS").at(0))];
     if (inverted) expected["INVERTED"] = 1;
-    for (int8_t k = 0; k < row.optionCount; ++k) {
-      const holePatternOptionS& o = row.options[k];
-      const double l = at(s.lengths, o.lengthSegment);
-      const double r = at(s.radii, o.radiusSegment);
-      const double a = at(s.angles, o.angleSegment);
-      switch (o.option) {
-        case holeOptionE::counterbore:
-        case holeOptionE::endCounterbore: {
-          const bool atStart = (o.option == holeOptionE::counterbore) != inverted;
-          const char* const* keys = atStart ? startBore : endBore;
-          expected[keys[0]] = l;
-          expected[keys[1]] = 2 * r;
-          break;
-        }
-        case holeOptionE::countersink:
-        case holeOptionE::endCountersink: {
-          const bool atStart = (o.option == holeOptionE::countersink) != inverted;
-          const char* const* keys = atStart ? startSink : endSink;
-          expected[keys[0]] = l;
-          expected[keys[1]] = a;
-          break;
-        }
-        case holeOptionE::sink:
-          expected["SINKANGLE"] = a;
-          break;
-        case holeOptionE::conic:
-          expected["CONIC"] = 1;
-          expected["CONEANGLE"] = a;
-          break;
-      }
+    // A bore or sink the row names for the start lies at the end when the hole is inverted.
+    const struct {
+      const char* option;
+      bool atStart;
+      const char* depthKey;
+      const char* secondKey;
+      bool angle;  // the second value is the angle (A), else the diameter of the radius (R)
+    } options[] = {
+        {"CBORE", true, "COUNTERBOREDEPTH", "COUNTERBOREDIAMETER", false},
+        {"ENDCBORE", false, "COUNTERBOREDEPTH", "COUNTERBOREDIAMETER", false},
+        {"CSINK", true, "COUNTERSINKDEPTH", "COUNTERSINKANGLE", true},
+        {"ENDCSINK", false, "COUNTERSINKDEPTH", "COUNTERSINKANGLE", true},
+    };
+    for (const auto& o : options) {
+      const std::vector<int32_t> segments = segmentsOf(row, o.option);
+      if (segments.empty()) continue;
+      const std::string prefix = o.atStart != inverted ? "" : "END";
+      expected[prefix + o.depthKey] = at(s.lengths, segments, 0);
+      expected[prefix + o.secondKey] = o.angle ? at(s.angles, segments, 2) : 2 * at(s.radii, segments, 1);
+    }
+    if (const std::vector<int32_t> sink = segmentsOf(row, "SINK"); !sink.empty())
+      expected["SINKANGLE"] = at(s.angles, sink, 0);
+    if (const std::vector<int32_t> conic = segmentsOf(row, "CONIC"); !conic.empty()) {
+      expected["CONIC"] = 1;
+      expected["CONEANGLE"] = at(s.angles, conic, 0);
     }
     const std::map<std::string, double> written = numbersOf(run.first());
     ASSERT_EQ(written.size(), expected.size());

@@ -291,6 +291,10 @@ TEST(m3dMemberC, ParentsRootsAndNegativeParts) {
     EXPECT_EQ(m3dPartC(tree.getThis(), false).isNegative(), c.negative) << c.part;
     EXPECT_TRUE(sameTree(tree.getThis(), parseTree(c.after ? c.after : c.part).getThis())) << c.part;
   }
+  // A member is negative when the part it holds is; a member holding an assembly is not.
+  EXPECT_FALSE(a.member(0).isNegative());
+  EXPECT_FALSE(a.member(2).isNegative());
+  EXPECT_TRUE(a.s().getMembers().getItem(1).isNegative());
 }
 
 // Mates --------------------------------------------------------------------------------------------
@@ -433,10 +437,15 @@ TEST(m3dMateC, ConnectionPointsAndAlignment) {
   };
   matrix4 quarter = matrix4::identity();
   quarter.setRotation({1, 0, 0}, 90);
+  // Exactly perpendicular: the rotation above leaves a cosine of 6e-17, not 0.
+  matrix4 exactQuarter = matrix4::identity();
+  exactQuarter.setRow(1, {0, 0, 1});
+  exactQuarter.setRow(2, {0, -1, 0});
   const caseS cases[] = {
       {"turned half about x: against each other", a.member(1).getMatrix(), "B@2", 1},
       {"equal axes", translation(0, 0, 5), "B@2", 2},
       {"perpendicular axes", quarter, "B@2", 2},
+      {"exactly perpendicular axes: not against each other", exactQuarter, "B@2", 2},
       {"the second member cannot be resolved", translation(0, 0, 5), "B@9", 0},
   };
   for (const caseS& c : cases) {

@@ -157,6 +157,19 @@ TEST(drillingRecord, MembersCarryTheirRecordsIntoTheAssembly) {
   EXPECT_NEAR((records[0].start() - turn.transformPoint(vec3(5, 5, 0))).length(), 0.0, 1e-12);
 }
 
+TEST(drillingRecord, AMemberTurnedAboutZTakesTheViewIntoItsFrame) {
+  // The member turns x by 30 degrees about z: seen along the turned x, the boss along the part's
+  // x is parallel, the one along z perpendicular, the diagonal one dropped. A view taken into the
+  // member's frame by the placement instead of its inverse turns x by 60 degrees and drops the
+  // boss along x.
+  const metaObjectC tree = fixture().input("TURNED");
+  const double c = 0.8660254037844387;
+  drillingRecordList records;
+  m3dDocumentC(tree.getThis(), false).collectDrillingRecords(viewAlong(vec3(c, 0.5, 0)), records, 0);
+  expectRecords(records, {{{100, 0, 0}, {100, 0, 10}, 2, 7, 2}, {{100, 0, 0}, {100 + 10 * c, 5, 0}, 1, 7, 2}},
+                "turned member");
+}
+
 TEST(drillingRecord, DrillingsAndPatternsGiveTheirInstancesAndLeaveThePart) {
   // The drilling's record is its history's cut, where the drilling stands after a transform.
   const metaFixtureC drillings("samples/m3d", "drillings.psx");
@@ -232,6 +245,14 @@ TEST(m3dPartC, CosmeticSketchesComeBackFacingTheView) {
   const metaObjectC placed = parseTree("TARGET");
   m3dDocumentC(assembly.getThis(), false).collectCosmeticSketches(view, placed.getThis());
   EXPECT_TRUE(sameTreeWithin(placed.getThis(), cosmeticFixture().expected("MEMBER"), 1e-12));
+
+  // A member turned about z as well: the frame in the part first, then the placement.
+  const metaObjectC turned = cosmeticFixture().input("TURNED");
+  (void)metaObjectC(turned.findAttr(mzComStringC("MEMBER")), false)
+      .insertAttr(nullptr, nullptr, part.getThis(), 1);
+  const metaObjectC turnedCopies = parseTree("TARGET");
+  m3dDocumentC(turned.getThis(), false).collectCosmeticSketches(view, turnedCopies.getThis());
+  EXPECT_TRUE(sameTreeWithin(turnedCopies.getThis(), cosmeticFixture().expected("TURNED"), 1e-12));
 }
 
 TEST(m3dPartC, CosmeticSketchesOfPatternsComeFromAResolvedCopy) {

@@ -157,6 +157,7 @@ TEST(m3dDocumentC, APlainViewAnswersEverySlotThroughTheRegistry) {
   EXPECT_EQ(parts[0], p.part.getThis());
   EXPECT_EQ(documents[0], p.part.getThis());
   EXPECT_EQ(document.getDocumentAttr().getThis(), p.part.getPartAttr().getThis());
+  EXPECT_EQ(document.getDocAttr().getThis(), p.part.getPartAttr().getThis());
   EXPECT_EQ(document.getDocPrefs().getThis(), p.part.getPartPrefs().getThis());
   EXPECT_EQ(m3dPartC(document).isValidClass(), 1);
   EXPECT_EQ(m3dPartC::ofChild(p.items).getThis(), p.part.getThis());

@@ -224,6 +224,64 @@ TEST(mBaseEllipseArc2dC, TheArcAcrossZero) {
   EXPECT_TRUE(near(arc.getMiddlePoint(), {5, -5}));
 }
 
+TEST(mBaseEllipseArc2dC, AnglesManyTurnsApartGiveTheArcWithinOneTurn) {
+  // Angles as a file may hold them; the arc runs from ANGLE1 counter-clockwise to ANGLE2 within
+  // one turn, both in the opening angle and in the points of a drawing.
+  const struct {
+    double start;
+    double end;
+    double segment;  // getSegmentAngle
+    double drawn;    // the opening angle the points cover
+  } cases[] = {
+      {0, -1e14, 80, 80},          // 1e14 = 277777777777 turns + 280 degrees
+      {1e14, 0, 80, 80},           // starts at 280 degrees
+      {0, 1e8, 1e8, 280},          // 277777 turns + 280 degrees
+      {-1e8, 1e8, 2e8, 200},       // from 80 to 280 degrees
+      {10, 730, 720, 360},         // two whole turns: one turn is drawn
+      {-725.5, -710, 15.5, 15.5},  // within one turn of each other: as it is
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.start) + " to " + std::to_string(c.end));
+    const metaObjectC element = copyTree(fixture().input("ARC_ACROSS_ZERO").getThis());
+    const mBaseEllipseArc2dC arc(element.getThis(), false);
+    arc.setStartAngle(c.start);
+    arc.setEndAngle(c.end);
+    EXPECT_NEAR(arc.getSegmentAngle(), c.segment, 1e-6);
+    shapePointsT points;
+    const int32_t n = arc.getPoints(points, 0);
+    // Steps of 5 degrees (of the parameter of the ellipse with radii 2 and 1 about the origin),
+    // the last one up to two, that add up to the drawn angle.
+    double drawn = 0;
+    for (int32_t k = 1; k < n; ++k) {
+      double step = metaRadToDeg(std::atan2(points[k].y, points[k].x / 2) -
+                                 std::atan2(points[k - 1].y, points[k - 1].x / 2));
+      if (step < 0) step += 360;
+      EXPECT_LE(step, (k + 1 == n ? 10 : 5) + 1e-6) << k;
+      drawn += step;
+    }
+    EXPECT_NEAR(drawn, c.drawn, 1e-6);
+    vec2 start;
+    vec2 end;
+    arc.getStartEndPoints(start, end);
+    ASSERT_GE(n, 2);
+    EXPECT_TRUE(near(points[0], start, 1e-6));
+    EXPECT_TRUE(near(points[n - 1], end, 1e-6));
+  }
+}
+
+TEST(mBaseShape2dC, TessellationsTakeNoMoreStepsThanADrawingNeeds) {
+  // A step far finer than any drawing needs is widened to 1/65536 of the span.
+  const metaObjectC ellipseArc = fixture().input("ARC_ACROSS_ZERO");
+  const metaObjectC circle = parseTree("CIRCLE( POINT(0.0 0.0) RAD(1.0) )");
+  for (metaTreePtrT shape : {ellipseArc.getThis(), circle.getThis()}) {
+    SCOPED_TRACE(keyOf(shape));
+    shapePointsT points;
+    const int32_t n = mBaseShape2dC(shape, false).getPoints(points, 1e-7);
+    EXPECT_GT(n, 60000);
+    EXPECT_LE(n, 65537);
+  }
+}
+
 TEST(mBaseShape2dC, SetEndPointsAndReverseOfLinesAndArcs) {
   const struct {
     const char* name;
@@ -306,6 +364,10 @@ TEST(mBaseShapes2dC, TransformsAndScalesEveryShape) {
   const metaObjectC zero = fixture().input("SCALE_ZERO");
   mBaseShapes2dC(zero.getThis(), false).scaleItems(0);
   EXPECT_TRUE(sameTree(zero.getThis(), fixture().part("SCALE_ZERO", "IN")));
+  // The same under the name the 3D classes use.
+  const metaObjectC scaledAgain = fixture().input("SCALE_SHAPES");
+  mBaseShapes2dC(scaledAgain.getThis(), false).forEachWithValue(2);
+  EXPECT_TRUE(sameTree(scaledAgain.getThis(), fixture().expected("SCALE_SHAPES")));
 }
 
 TEST(mBaseIntCrv2dC, ConvertsPointRunsIntoLinesAndArcsInCurveOrder) {

@@ -71,6 +71,13 @@ TEST(metaObjClassRegistryC, AHigherLevelReplacesAnEqualOrLowerKeeps) {
   destroyRegistry(registry);
   EXPECT_EQ(registry, nullptr);
   destroyRegistry(registry);
+
+  // The same through the class's names.
+  metaObjClassRegistryC::registerPrototype(registry, "LINE", &a, 3);
+  metaObjClassRegistryC::registerPrototype(registry, "LINE", &b, 4);
+  EXPECT_EQ(metaObjClassRegistryC::findPrototype(registry, "LINE"), &b);
+  metaObjClassRegistryC::destroy(registry);
+  EXPECT_EQ(registry, nullptr);
 }
 
 // Small registries are scanned, larger ones searched by halves; both find every name, in any

@@ -53,6 +53,7 @@ TEST(metaObjListContainerC, PositionalQueries) {
   EXPECT_EQ(canon(list.getLastItemNode()), "\"b\"");
   EXPECT_EQ(list.getItemNode(5), nullptr);
   EXPECT_EQ(list.getItemNode(-1), nullptr);
+  for (int32_t k : {0, 4, 5}) EXPECT_EQ(list.getItemNodeAt(k), list.getItemNode(k)) << k;
   bool found = false;
   EXPECT_EQ(list.getItemNodeChecked(3, found), held.tree.getAttrAt(3));
   EXPECT_TRUE(found);
@@ -163,6 +164,14 @@ TEST(metaObjKeyContainerC, InterleavedPositionalAndKeyedQueriesAnswerCorrectly) 
   EXPECT_EQ(held.view.getItemOfClass("POINT", 1), held.tree.getAttrAt(2));
   EXPECT_EQ(held.view.getItemNode(1), held.tree.getAttrAt(1));
   EXPECT_EQ(held.view.getItemOfClass("ITEM", 0), held.tree.getAttrAt(3));
+}
+
+TEST(metaObjListContainerC, NewValueNodesOfEveryKindAppendToAList) {
+  metaObjectC list = parseTree("L");
+  for (metaTreePtrT node :
+       {metaNewStringNode("a"), metaNewIntNode(7), metaNewDoubleNode(2.5), metaNewKeyNode("K")})
+    ASSERT_NE(list.appendAttr(node), nullptr);
+  EXPECT_TRUE(sameTree(list.getThis(), parseTree("L( \"a\" 7 2.5 K )").getThis()));
 }
 
 TEST(metaObjListContainerC, StringItems) {

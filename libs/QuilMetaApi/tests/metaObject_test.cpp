@@ -8,6 +8,7 @@
 #include <string>
 
 #include "QuilMetaApi/metaObject.h"
+#include "QuilMetaApi/metaObjectCRC.h"
 #include "QuilMetaApi/metaStoreOps.h"
 #include "metaTestSupport.h"
 
@@ -105,6 +106,18 @@ TEST(metaObjectC, ChildElementOperationsGiveTheTreesOfTheirCases) {
          return v.removeAttrsOfClass("P") == 3 ? v.getThis() : nullptr;
        },
        "E"},
+      {"DELETEATTRSOFCLASS",
+       [](const metaObjectC& v, metaTreePtrT) {
+         return v.deleteAttrsOfClass("P") == 3 ? v.getThis() : nullptr;
+       },
+       "E"},
+      {"GETCRC",
+       [](const metaObjectC& v, metaTreePtrT) {
+         // The second call finds the element the first one made.
+         const metaTreePtrT made = v.getCrc().getThis();
+         return v.getCrc().getThis() == made ? made : nullptr;
+       },
+       "MOCRC"},
       {"CLEARATTRS",
        [](const metaObjectC& v, metaTreePtrT) {
          v.clearAttrs();
@@ -221,6 +234,12 @@ TEST(metaObjectC, ClassKeyAndNavigation) {
   metaObjectC items(part.findAttr("ITEMS"), false);
   metaObjectC typ(metaObjectC(items.findAttr("BASE"), false).findAttr("TYP"), false);
   EXPECT_TRUE(part.hasClassKey());
+  EXPECT_EQ(part.getNodeHandle(), part.getThis());
+  EXPECT_EQ(part.getChildAt(1), part.getAttrAt(1));
+  EXPECT_EQ(metaTreeApiC::seek_par(typ.getThis()), items.findAttr("BASE"));
+  EXPECT_EQ(metaTreeApiC::seek_par(doc.getThis()), nullptr);
+  EXPECT_EQ(metaTreeApiC::getClassKeyOfNode(items.getThis()).toStdString(), "ITEMS");
+  EXPECT_TRUE(metaTreeApiC::getClassKeyOfNode(nullptr).isEmpty());
   EXPECT_TRUE(part.isValidClass("PART"));
   EXPECT_FALSE(part.isValidClass("part"));
   EXPECT_EQ(part.getNodeClassKey().toStdString(), "PART");
@@ -234,6 +253,7 @@ TEST(metaObjectC, ClassKeyAndNavigation) {
   metaObjectC value(metaObjectC(part.findAttr("NAME"), false).getAttrAt(0), false);
   EXPECT_FALSE(value.hasClassKey());
   EXPECT_TRUE(value.getNodeClassKey().isEmpty());
+  EXPECT_TRUE(metaTreeApiC::getClassKeyOfNode(value.getThis()).isEmpty());
   EXPECT_EQ(part.setClassKey("PARTX"), 1);
   EXPECT_TRUE(part.isValidClass("PARTX"));
   metaObjectC same = fixture.input("DOC");

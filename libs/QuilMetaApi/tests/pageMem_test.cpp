@@ -47,12 +47,16 @@ TEST(pageMemC, InsertAndRemoveMoveTheFollowingElements) {
     SCOPED_TRACE(std::to_string(c.insert) + " at " + std::to_string(c.position));
     pageMemC<std::string, 4> a;
     for (int k = 0; k < 10; ++k) ASSERT_TRUE(a.add(std::to_string(k)));
+    pageMemC<std::string, 4> b = a;
     EXPECT_EQ(c.insert ? a.insert(c.position, "-1") : a.remove(c.position), c.done);
+    EXPECT_EQ(c.insert ? b.insertAt(c.position, "-1") : b.removeAt(c.position), c.done);
     std::vector<std::string> expected;
     for (int v : c.result) expected.push_back(std::to_string(v));
-    std::vector<std::string> got;
-    for (uint32_t k = 0; k < a.count(); ++k) got.push_back(a[k]);
-    EXPECT_EQ(got, expected);
+    for (const pageMemC<std::string, 4>* list : {&a, &b}) {
+      std::vector<std::string> got;
+      for (uint32_t k = 0; k < list->count(); ++k) got.push_back((*list)[k]);
+      EXPECT_EQ(got, expected);
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // The engine's exports: mzComGetEngineRemote for the libraries, quilcoreEngineControl for the
 // host program and tests.
 #include "engine.h"
+#include "engineEvents.h"
 #include "engineJournal.h"
 #include "quilcore/quilcoreExport.h"
 
@@ -48,6 +49,7 @@ const quilcoreEngineControlS control = {
     &controlReset,
     &controlSetRefuseEngine,
     &controlSetFramework,
+    &queuedCalls,
 };
 
 }  // namespace

@@ -112,6 +112,13 @@ bool runOnThread(uint32_t threadId, const std::function<void()>& call, uint32_t 
   return posted->state == callStateE::done;
 }
 
+size_t queuedCalls(uint32_t threadId) {
+  queuesS& q = queues();
+  std::lock_guard<std::mutex> lock(q.mutex);
+  const auto it = q.byThread.find(threadId);
+  return it == q.byThread.end() ? 0 : it->second.size();
+}
+
 void dropQueuedCalls() {
   queuesS& q = queues();
   {

@@ -2,6 +2,7 @@
 // waits; the owning thread runs it while it pumps processEvents.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -19,6 +20,9 @@ int pumpCalls(uint32_t timeoutMs);
 // caller's data). False, without the call having run, when it was not taken up in time or the
 // owning thread ended before taking it up.
 bool runOnThread(uint32_t threadId, const std::function<void()>& call, uint32_t startTimeoutMs);
+
+// The number of calls queued for the thread and not taken up yet.
+size_t queuedCalls(uint32_t threadId);
 
 // Drops every queued call (they answer as not taken up). For a reset of the engine.
 void dropQueuedCalls();

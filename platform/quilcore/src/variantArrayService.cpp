@@ -10,7 +10,7 @@ class variantArrayServiceC final : public quilcore::staticServiceT<mzIVariantArr
   using itemsT = std::vector<quilcoreVariantValueS>;
 
  public:
-  unsigned createEmpty(mzVariantArrayH* out) override { return create({}, out); }
+  unsigned createEmpty(mzVariantArrayH* out) override { return create(itemsT(), out); }
   unsigned copy(mzVariantArrayH source, mzVariantArrayH* out) override {
     const itemsT* items = quilcoreArrayItemsOf(source);
     if (!items) return unsupported();
@@ -49,7 +49,9 @@ class variantArrayServiceC final : public quilcore::staticServiceT<mzIVariantArr
     itemsT* items = inRange(h, index);
     const quilcoreVariantValueS* element = quilcoreVariantOf(value);
     if (!items || !element) return 1;
-    (*items)[static_cast<size_t>(index)] = *element;
+    quilcoreVariantValueS& slot = (*items)[static_cast<size_t>(index)];
+    slot.reset();
+    quilcoreFillVariantValue(slot, *element);
     return 0;
   }
   unsigned count(mzVariantArrayH h, int32_t* out) override {
@@ -64,7 +66,7 @@ class variantArrayServiceC final : public quilcore::staticServiceT<mzIVariantArr
     itemsT* items = quilcoreArrayItemsOf(h);
     const quilcoreVariantValueS* element = quilcoreVariantOf(value);
     if (!items || !element) return 1;
-    items->push_back(*element);
+    quilcoreFillVariantValue(items->emplace_back(), *element);
     return 0;
   }
   unsigned reservedList1(mzVariantArrayH, uint32_t) override { return unsupported(); }
@@ -94,10 +96,10 @@ class variantArrayServiceC final : public quilcore::staticServiceT<mzIVariantArr
     quilcoreCountVariantCall();
     return 1;
   }
-  static unsigned create(itemsT items, mzVariantArrayH* out) {
+  static unsigned create(const itemsT& items, mzVariantArrayH* out) {
     quilcoreCountVariantCall();
     if (!out) return 1;
-    *out = quilcoreNewArray(std::move(items));
+    *out = quilcoreNewArray(items);
     return 0;
   }
 };

@@ -34,15 +34,53 @@ struct mzNativeValueS {
 
 namespace {
 
-// The registered user types, one per name; entries live as long as the service.
+// The core's matrix type: sixteen doubles, row by row; the fourth column is 0, 0, 0, 1.
+constexpr uint32_t matrixBytes = 16 * sizeof(double);
+constexpr double identityMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+void createMatrix(void* storage, const void* source) {
+  std::memcpy(storage, source ? source : identityMatrix, matrixBytes);
+}
+
+void copyMatrix(void* target, const void* source) { std::memcpy(target, source, matrixBytes); }
+
+void destroyMatrix(void*) {}  // the doubles hold nothing
+
+// Rows 0 to 3, columns 0 to 2: the three axes, then the position.
+unsigned writeMatrixValues(const void* storage, mzIDataStreamService* streams, mzDataStreamH stream) {
+  const auto* m = static_cast<const double*>(storage);
+  for (int row = 0; row < 4; ++row)
+    for (int column = 0; column < 3; ++column)
+      if (streams->writeDouble(stream, &m[4 * row + column]) != 0) return 1;
+  return 0;
+}
+
+unsigned readMatrixValues(void* storage, mzIDataStreamService* streams, mzDataStreamH stream) {
+  auto* m = static_cast<double*>(storage);
+  for (int row = 0; row < 4; ++row)
+    for (int column = 0; column < 3; ++column)
+      if (streams->readDouble(stream, &m[4 * row + column]) != 0) return 1;
+  return 0;
+}
+
+constexpr mzVariantUserTypeS matrixType{"matrixC4x4<double>", matrixBytes,       createMatrix,    copyMatrix,
+                                        destroyMatrix,        writeMatrixValues, readMatrixValues};
+
+// The registered user types, one per name; entries live as long as the service. The core's own
+// types are there from the start.
 class userTypesC {
  public:
+  userTypesC() { (void)add(&matrixType); }
   mzNativeValueS* add(const mzVariantUserTypeS* type) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    for (const auto& entry : entries_)
-      if (std::strcmp(entry->type->name, type->name) == 0) return entry.get();
+    if (mzNativeValueS* known = named(type->name)) return known;
     entries_.push_back(std::make_unique<mzNativeValueS>(mzNativeValueS{type}));
     return entries_.back().get();
+  }
+  // The entry of the name, else null.
+  mzNativeValueS* byName(const char* name) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return named(name);
   }
   // The description of a handle issued here, else null.
   const mzVariantUserTypeS* find(mzNativeValueH handle) {
@@ -53,6 +91,13 @@ class userTypesC {
   }
 
  private:
+  // Under the lock.
+  mzNativeValueS* named(const char* name) {
+    for (const auto& entry : entries_)
+      if (std::strcmp(entry->type->name, name) == 0) return entry.get();
+    return nullptr;
+  }
+
   std::mutex mutex_;
   std::vector<std::unique_ptr<mzNativeValueS>> entries_;
 };
@@ -510,6 +555,13 @@ class variantServiceC final : public quilcore::staticServiceT<mzIVariantService>
     if (!holds(v, type) || getDataStreamService(&streams) != 0) return 1;
     return type->write(v->user.storage(), streams, stream);
   }
+  unsigned findUserType(mzVariantEngineGetterF, const char* name, mzNativeValueH* out) override {
+    count();
+    mzNativeValueS* const found = name && out ? userTypes().byName(name) : nullptr;
+    if (!found) return 1;
+    *out = found;
+    return 0;
+  }
 
  private:
   static void count() { variantCalls.fetch_add(1, std::memory_order_relaxed); }
@@ -562,22 +614,16 @@ void quilcoreCountVariantCall() { variantCalls.fetch_add(1, std::memory_order_re
 namespace {
 
 // Variants are made and released several times per call by name: their objects are reused. A
-// reused object is empty, so only the parts a value holds are copied (or moved) into it; a number
-// touches no text or list.
+// reused object is empty, so only the parts a value holds are copied (or moved) into it.
 template <class Value>
 mzVariantH newVariant(Value&& value) {
   return reinterpret_cast<mzVariantH>(variantTable().issueWith([&value](mzVariantS& variant) {
-    quilcoreVariantValueS& into = variant.value;
-    into.kind = value.kind;
-    into.integer = value.integer;
-    into.number = value.number;
-    into.truth = value.truth;
-    if (!value.text.empty()) into.text = std::forward<Value>(value).text;
-    if (value.object.get()) into.object = std::forward<Value>(value).object;
-    if (!value.items.empty()) into.items = std::forward<Value>(value).items;
-    if (!value.user.empty()) into.user = std::forward<Value>(value).user;
+    quilcoreFillVariantValue(variant.value, std::forward<Value>(value));
   }));
 }
+
+// A released list keeps the room of its items for the next list, up to this many items.
+constexpr size_t keptListRoom = 4096;
 
 }  // namespace
 
@@ -595,12 +641,22 @@ quilcoreVariantValueS* quilcoreVariantOf(mzVariantH handle) {
   return variant ? &variant->value : nullptr;
 }
 
-mzVariantArrayH quilcoreNewArray(std::vector<quilcoreVariantValueS> items) {
-  return arrayTable().issueAs<mzVariantArrayH>(
-      std::make_unique<mzVariantArrayS>(mzVariantArrayS{std::move(items)}));
+// Lists are made and released once per call by name: like variants, their objects are reused,
+// and so is the room of their items.
+mzVariantArrayH quilcoreNewArray(const std::vector<quilcoreVariantValueS>& items) {
+  return reinterpret_cast<mzVariantArrayH>(arrayTable().issueWith([&items](mzVariantArrayS& array) {
+    array.items.reserve(items.size());
+    for (const quilcoreVariantValueS& item : items)
+      quilcoreFillVariantValue(array.items.emplace_back(), item);
+  }));
 }
 
-bool quilcoreDeleteArray(mzVariantArrayH handle) { return arrayTable().takeAs(handle) != nullptr; }
+bool quilcoreDeleteArray(mzVariantArrayH handle) {
+  return arrayTable().drop(reinterpret_cast<uintptr_t>(handle), [](mzVariantArrayS& array) {
+    array.items.clear();
+    if (array.items.capacity() > keptListRoom) std::vector<quilcoreVariantValueS>().swap(array.items);
+  });
+}
 
 std::vector<quilcoreVariantValueS>* quilcoreArrayItemsOf(mzVariantArrayH handle) {
   mzVariantArrayS* array = arrayTable().findAs(handle);

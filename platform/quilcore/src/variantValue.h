@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "enginePtr.h"
@@ -81,6 +82,20 @@ struct quilcoreVariantValueS {
   }
 };
 
+// Gives an empty value (a new one, or one just reset) what value holds, copied or moved; only the
+// parts it holds are touched, so a number costs no text or list.
+template <class Value>
+void quilcoreFillVariantValue(quilcoreVariantValueS& into, Value&& value) {
+  into.kind = value.kind;
+  into.integer = value.integer;
+  into.number = value.number;
+  into.truth = value.truth;
+  if (!value.text.empty()) into.text = std::forward<Value>(value).text;
+  if (value.object.get()) into.object = std::forward<Value>(value).object;
+  if (!value.items.empty()) into.items = std::forward<Value>(value).items;
+  if (!value.user.empty()) into.user = std::forward<Value>(value).user;
+}
+
 struct mzVariantS {
   quilcoreVariantValueS value;
 };
@@ -105,7 +120,8 @@ class mzComVariantArrayC;
 inline quilcoreVariantValueS* quilcoreClientVariant(const mzComVariantC* variant) {
   return variant ? quilcoreVariantOf(*reinterpret_cast<const mzVariantH*>(variant)) : nullptr;
 }
-mzVariantArrayH quilcoreNewArray(std::vector<quilcoreVariantValueS> items);
+// A new list holding copies of the items (none: an empty list).
+mzVariantArrayH quilcoreNewArray(const std::vector<quilcoreVariantValueS>& items = {});
 bool quilcoreDeleteArray(mzVariantArrayH handle);
 std::vector<quilcoreVariantValueS>* quilcoreArrayItemsOf(mzVariantArrayH handle);
 // The list behind the handle held by a client's mzComVariantArrayC (its only field); null for a

@@ -28,22 +28,30 @@ constexpr size_t kFirstChunk = size_t{64} << 10;
 bool readToEnd(int fd, size_t limit, size_t sizeHint, const char* tooLarge, std::string& text,
                std::string& message) {
   text.clear();
+  // The text is sized to the room once per growth and the reads fill it from used on, so the
+  // bytes cleared by resizing add up to the final size, however short each read is (a pipe).
   size_t room = std::min(std::max(sizeHint + 1, kFirstChunk), limit + 1);
+  size_t used = 0;
+  const auto fail = [&](std::string why) {
+    text.clear();
+    text.shrink_to_fit();
+    message = std::move(why);
+    return false;
+  };
   for (;;) {
-    if (text.size() == room) room = std::min(room * 2, limit + 1);
-    if (text.size() > limit) {
-      text.clear();
-      text.shrink_to_fit();
-      message = tooLarge;
-      return false;
-    }
-    const size_t old = text.size();
-    text.resize(room);
-    const ssize_t n = ::read(fd, text.data() + old, room - old);
+    if (used == room) room = std::min(room * 2, limit + 1);
+    if (used > limit) return fail(tooLarge);
+    if (text.size() != room) text.resize(room);
+    const ssize_t n = ::read(fd, text.data() + used, room - used);
     const int error = errno;
-    text.resize(old + static_cast<size_t>(std::max<ssize_t>(n, 0)));
-    if (n > 0) continue;
-    if (n == 0) return true;
+    if (n > 0) {
+      used += static_cast<size_t>(n);
+      continue;
+    }
+    if (n == 0) {
+      text.resize(used);
+      return true;
+    }
     if (error == EINTR) continue;
     if (error == EAGAIN || error == EWOULDBLOCK) {
       // A descriptor left non-blocking by whoever handed it over: wait for data.
@@ -51,9 +59,7 @@ bool readToEnd(int fd, size_t limit, size_t sizeHint, const char* tooLarge, std:
       (void)::poll(&wait, 1, -1);
       continue;
     }
-    text.clear();
-    message = "the file cannot be read: " + metaCauseOf(error);
-    return false;
+    return fail("the file cannot be read: " + metaCauseOf(error));
   }
 }
 

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 #include "fileCaseSupport.h"
@@ -299,6 +301,34 @@ TEST(metaFileIo, ProcFilesWithoutASizeAreReadToTheirEnd) {
   ASSERT_EQ(store().readFile("/proc/sys/kernel/ostype", &root), 0u) << readError();
   EXPECT_EQ(keyOf(root), "Linux");
   releaseChain(root);
+}
+
+TEST(metaFileIo, APipeFedInSmallPiecesIsReadWhole) {
+  // Pieces of 1 to 4,099 bytes, so that reads end on and off every growth of the buffer; the
+  // lengths include the bound itself and one byte below it.
+  constexpr size_t bound = (size_t{1} << 20) + 17;
+  for (const size_t total : {size_t{0}, size_t{1}, size_t{65536}, size_t{65537}, bound - 1, bound}) {
+    SCOPED_TRACE(total);
+    std::string sent(total, '\0');
+    for (size_t k = 0; k < total; ++k) sent[k] = static_cast<char>('a' + (k * 7 + k / 251) % 26);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::thread writer([&] {
+      for (size_t at = 0, piece = 1; at < total; piece = piece % 4099 + 1) {
+        const ssize_t n = ::write(ends[1], sent.data() + at, std::min(piece, total - at));
+        if (n <= 0) break;
+        at += static_cast<size_t>(n);
+      }
+      ::close(ends[1]);
+    });
+    std::string text = "stale";
+    std::string message;
+    EXPECT_TRUE(metastore::metaReadStreamText(ends[0], bound, text, message)) << message;
+    writer.join();
+    ::close(ends[0]);
+    EXPECT_EQ(text.size(), total);
+    EXPECT_TRUE(text == sent);
+  }
 }
 
 TEST(metaFileIo, StreamsAreBoundedWhileTheyAreRead) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "win32/handles.h"
 #include "win32/libloader.h"
@@ -284,6 +286,63 @@ TEST(memoryApi, VirtualQueryTellsCodeDataAndFreeSpaceApart) {
   }
   MEMORY_BASIC_INFORMATION info{};
   EXPECT_EQ(VirtualQuery(&variable, &info, sizeof info - 1), 0u);
+}
+
+// A walk from address 0, each query at the end of the region before, meets every region once and
+// in order; a query that is no step of a walk sees a mapping made after the walk.
+TEST(memoryApi, AWalkMeetsEveryRegionInOrderAndALaterQuerySeesNewMappings) {
+  static int variable = 6;
+  const long page = sysconf(_SC_PAGESIZE);
+  void* before = mmap(nullptr, 3 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(before, MAP_FAILED);
+  // A hole in the middle: the walk meets three regions there.
+  ASSERT_EQ(munmap(static_cast<char*>(before) + page, page), 0);
+  struct regionS {
+    uintptr_t start, end;
+    DWORD state, protect;
+  };
+  std::vector<regionS> regions;
+  MEMORY_BASIC_INFORMATION info{};
+  for (uintptr_t at = 0; VirtualQuery(reinterpret_cast<const void*>(at), &info, sizeof info) != 0;) {
+    const auto start = reinterpret_cast<uintptr_t>(info.BaseAddress);
+    ASSERT_EQ(start, at);
+    regions.push_back({start, start + info.RegionSize, info.State, info.Protect});
+    if (start + info.RegionSize <= at) break;
+    at = start + info.RegionSize;
+  }
+  ASSERT_GT(regions.size(), 2u);
+  auto regionOf = [&regions](const void* address) -> const regionS* {
+    const auto a = reinterpret_cast<uintptr_t>(address);
+    for (const regionS& region : regions)
+      if (a >= region.start && a < region.end) return &region;
+    return nullptr;
+  };
+  struct caseS {
+    const void* address;
+    DWORD state, protect;
+  } cases[] = {
+      {&variable, MEM_COMMIT, PAGE_READWRITE},
+      {reinterpret_cast<const void*>(&CreateFileA), MEM_COMMIT, PAGE_EXECUTE_READ},
+      {before, MEM_COMMIT, PAGE_READWRITE},
+      {static_cast<char*>(before) + page, MEM_FREE, PAGE_NOACCESS},
+      {static_cast<char*>(before) + 2 * page, MEM_COMMIT, PAGE_READWRITE},
+  };
+  for (const caseS& c : cases) {
+    const regionS* region = regionOf(c.address);
+    ASSERT_NE(region, nullptr) << c.address;
+    EXPECT_EQ(region->state, c.state) << c.address;
+    EXPECT_EQ(region->protect, c.protect) << c.address;
+  }
+  EXPECT_EQ(regionOf(static_cast<char*>(before) + page)->end, reinterpret_cast<uintptr_t>(before) + 2 * page);
+
+  // Mapped again after the walk: a query of its own sees it.
+  void* again = mmap(static_cast<char*>(before) + page, page, PROT_READ,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+  ASSERT_NE(again, MAP_FAILED);
+  ASSERT_EQ(VirtualQuery(again, &info, sizeof info), sizeof info);
+  EXPECT_EQ(info.State, MEM_COMMIT);
+  EXPECT_EQ(info.Protect, PAGE_READONLY);
+  munmap(before, 3 * page);
 }
 
 TEST(processEnv, BlockAndLookupSeeTheProcessEnvironment) {

@@ -1,5 +1,6 @@
 #include "QuilCore/loader/proxyobj/proxyObject.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -11,7 +12,8 @@
 class proxyObjectCPrivate : public PPrivateData<proxyObjectC> {
  public:
   explicit proxyObjectCPrivate(proxyObjectC* owner) : PPrivateData(owner) {}
-  bool bound = true;
+  // Written under the proxy lock, read by every call without it.
+  std::atomic<bool> bound{true};
   mzThreadIdC creatorThread;
   mzComPtrC outer;
 };
@@ -36,8 +38,9 @@ class mzComTearOffIfaceT : public I, public mzComRefObjectC {
  public:
   explicit mzComTearOffIfaceT(Owner* owner) noexcept : owner_(owner) {}
   virtual ~mzComTearOffIfaceT() = default;
+  // Answered by the owner's outer object when it has one, else by the owner; never by the tear-off.
   [[nodiscard]] unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override {
-    return owner_->queryInterface(iid, out);
+    return owner_->getControllingObject()->queryInterface(iid, out);
   }
   unsigned addRef() override {
     const unsigned count = owner_->addRef();
@@ -146,17 +149,17 @@ unsigned proxyObjectC::release() {
 }
 
 int64_t proxyObjectC::getStickyThreadId() {
-  if (!__atomic_load_n(&d_->bound, __ATOMIC_ACQUIRE)) return 0;
+  if (!d_->bound.load(std::memory_order_acquire)) return 0;
   return static_cast<int64_t>(static_cast<int32_t>(d_->creatorThread.id()));
 }
 
 const mzThreadIdC* proxyObjectC::boundThread() const {
-  return __atomic_load_n(&d_->bound, __ATOMIC_ACQUIRE) ? &d_->creatorThread : nullptr;
+  return d_->bound.load(std::memory_order_acquire) ? &d_->creatorThread : nullptr;
 }
 
 void proxyObjectC::setThreadSafe() {
   mzCriticalSectionLockC guard(proxyModuleLock());
-  __atomic_store_n(&d_->bound, false, __ATOMIC_RELEASE);
+  d_->bound.store(false, std::memory_order_release);
 }
 
 const proxyMemberDescListS* proxyObjectC::getProxyTypeInfo() const { return &descriptor; }

@@ -72,6 +72,8 @@ class proxyObjectC : public mzIDispatch, public mzComRefObjectC {
   // This object seen as the named class (case-sensitive), or null.
   virtual void* proxyCast(const mzComStringC& className) const;
   virtual const proxyMemberDescListS* getProxyTypeInfo() const;
+  // The name callers of the proxy classes use for getProxyTypeInfo.
+  const proxyMemberDescListS* getProxyClassInfo() const { return getProxyTypeInfo(); }
   virtual ~proxyObjectC();
   // Hooks of the engine's connections; log at 10000 and answer 0.
   virtual unsigned addRemoteConnection(const mzIIDS& channel);
@@ -108,5 +110,11 @@ class proxyObjectC : public mzIDispatch, public mzComRefObjectC {
 const proxyMemberDescS* proxyFindMember(const proxyMemberDescListS* descriptor, const char* name,
                                         uint32_t kindMask, bool withBases,
                                         const proxyMemberDescS* start = nullptr);
+// The name the call by name is known by for proxyFindMember.
+inline const proxyMemberDescS* proxyFindMethod(const proxyMemberDescListS* descriptor, const char* name,
+                                               uint32_t kindMask, bool withBases,
+                                               const proxyMemberDescS* start = nullptr) {
+  return proxyFindMember(descriptor, name, kindMask, withBases, start);
+}
 // ASCII case-insensitive equality; null counts as the empty text.
 bool proxyNameEqualsNoCase(const char* a, const char* b);

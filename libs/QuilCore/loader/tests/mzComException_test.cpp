@@ -55,6 +55,7 @@ TEST(mzComExceptionC, ChainTextListsEveryLevelOuterFirst) {
   mzComPtrT<mzIException> second = mzComMakeException("S2", "D2", third);
   mzComPtrT<mzIException> first = mzComMakeException("S1", "D1", second);
   EXPECT_EQ(chainText(first, "\n"), "\nS1\nD1\nS2\nD2\nS3\nD3");
+  EXPECT_EQ(text(exceptionText(first, mzComStringC("/"))), "/S1/D1/S2/D2/S3/D3");
 
   mzComStringC out("unchanged");
   EXPECT_EQ(mzComExceptionChainText(nullptr, out, mzComStringC("\n")), 1u);

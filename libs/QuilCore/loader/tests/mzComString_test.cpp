@@ -185,6 +185,9 @@ std::vector<caseS> cases() {
       {"lastIndexOf from the end", [] { return num(S("abcb").lastIndexOf(S("b"), -1)); }, "3", "-1"},
       {"lastIndexOf from a start", [] { return num(S("abcb").lastIndexOf(S("b"), 2)); }, "1", "-1"},
       {"absent needle", [] { return num(S("abc").indexOf(S("z"))); }, "-1", "-1"},
+      {"find with regard to case", [] { return num(S("aBcb").find(S("b"))); }, "3", "-1"},
+      {"findRev with regard to case from the end", [] { return num(S("abcB").findRev(S("b"))); }, "1", "-1"},
+      {"findRev from a start", [] { return num(S("abcb").findRev(S("b"), 2)); }, "1", "-1"},
       {"contains, startsWith, endsWith",
        [] {
          S s("abc");
@@ -294,6 +297,8 @@ std::vector<caseS> cases() {
       {"local form out", [] { return shownBytes(S("\xE4").toLocal8Bit()); }, "c3a4", ""},
       {"third form in", [] { return shown(S::fromThirdForm("\xC3\xA4")); }, "\\u{e4}", ""},
       {"third form out", [] { return shownBytes(S("\xE4").toThirdForm()); }, "c3a4", ""},
+      {"UTF-8 out", [] { return shownBytes(S("\xE4").toUtf8()); }, "c3a4", ""},
+      {"Latin-1 out", [] { return shownBytes(S("\xE4").toLatin1()); }, "e4", "e4"},
       {"wide text in", [] { return shown(S(L"\u00E4")); }, "\\u{e4}", "\\u{e4}"},
       {"wide text out", [] { return num(S("\xE4").toStdWString() == L"\u00E4"); }, "1", "0"},
       {"wide text above the basic plane", [] { return shown(S(L"\U0001F600")); }, "\\u{d83d}\\u{de00}",
@@ -337,6 +342,29 @@ std::vector<caseS> cases() {
          return shown(a) + "|" + shown(b);
        },
        "De|abc", "de|abc"},
+      // A moved-from string takes the handle of a string moved into it; the source is moved from.
+      {"moved string assigned to a moved-from string",
+       [] {
+         S a("one");
+         S b(std::move(a));
+         S c("two");
+         const mzComStringHandle handle = c.handle();
+         a = std::move(c);
+         a += "?";
+         c += "!";
+         return shown(a) + "," + num(a.handle() == handle) + "|" + shown(c) + "|" + shown(b);
+       },
+       "two?,1|!|one", "two?,1|!|one"},
+      {"character reference, then the string built on with its own move",
+       [] {
+         S s("ab");
+         const mzComStringHandle handle = s.handle();
+         mzComCharRefC r = s.at(0);
+         for (const char* piece : {"c", "d"}) s = std::move(s) + S(piece);
+         r = mzComCharC(u'X');
+         return shown(s) + "," + num(s.handle() == handle);
+       },
+       "Xbcd,1", "abcd,1"},
       // Identifier text forms.
       {"identifier text form",
        [] {

@@ -231,6 +231,34 @@ TEST_F(mzComVariantTest, ElementReferenceHoldsItsOwnCopyAndWritesThrough) {
   EXPECT_FALSE(list.at(5).hasValue());
 }
 
+// Lists and variants are made again after others were released: each starts empty, copies hold
+// every part of their elements, an element written with another kind keeps nothing of the old
+// one, and a released list lets go of the objects it held.
+TEST_F(mzComVariantTest, ListsMadeAfterReleasedOnesHoldOnlyTheirOwnElements) {
+  auto* probe = new probeObjectC();
+  mzComPtrC object(probe);
+  const int32_t references = probe->refCount();
+  for (int round = 0; round < 3; ++round) {
+    mzComVariantArrayC list;
+    EXPECT_EQ(list.count(), 0) << round;
+    list.append(mzComVariantC(mzComStringC("text")));
+    list.append(mzComVariantC(object));
+    list.append(mzComVariantC(int32_t{7}));
+    mzComVariantArrayC copy(list);
+    copy.at(0) = int32_t{5};
+    copy.at(2) = mzComStringC("seven");
+    EXPECT_EQ(copy.at(0).type(), mzVariantInt) << round;
+    EXPECT_EQ(copy.at(0).toString().toStdString(), "5") << round;
+    EXPECT_EQ(copy.at(2).type(), mzVariantString) << round;
+    EXPECT_EQ(copy.at(2).toString().toStdString(), "seven") << round;
+    EXPECT_TRUE(copy.at(1).isObject()) << round;
+    EXPECT_EQ(list.at(0).toString().toStdString(), "text") << round;
+    EXPECT_EQ(list.at(2).toInt(), 7) << round;
+    EXPECT_EQ(probe->refCount(), references + 2) << round;
+  }
+  EXPECT_EQ(probe->refCount(), references);
+}
+
 // An element reference taken before the list is assigned writes into the assigned content: the
 // list keeps its handle (it used to take the source's and release its own).
 TEST_F(mzComVariantTest, AnElementReferenceTakenBeforeAnAssignmentWritesIntoTheAssignedList) {
@@ -324,6 +352,9 @@ TEST_F(mzComVariantTest, KindsQueriesAndEquality) {
   int32_t number = 0;
   EXPECT_EQ(mzComVariantC(true).getExtFlag(number), 0u);
   EXPECT_EQ(number, 1);
+  int32_t asFlag = 0;
+  EXPECT_EQ(mzComVariantC(int32_t{1}).intGetExt(asFlag), 0u);
+  EXPECT_EQ(asFlag, 1);
 }
 
 // The service checks its handles: one given back, one never issued and a list handle passed as a
@@ -361,6 +392,41 @@ TEST_F(mzComVariantTest, ServiceRefusesReleasedAndForeignHandles) {
 TEST(VariantClient, RunsAgainstTheStandIn) {
   if (std::getenv(childMarker)) GTEST_SKIP();
   EXPECT_EQ(runInChild("standin", "mzComVariantTest.*", standInInstallation()), 0);
+}
+
+// A matrix value made by one plug-in and read by another after the first was unloaded: the value's
+// type must not live in the code of the plug-in that happened to use it first. Runs in a child in
+// which nobody has used the matrix type before.
+TEST(MatrixAcrossPlugIns, AValueOutlivesThePlugInThatMadeIt) {
+  if (!inChild("matrix"))
+    GTEST_SKIP() << "runs in the child of VariantClient.MatrixValuesOutliveThePlugInThatMadeThem";
+  const char* const writerPath = QUIL_TEST_BIN_DIR "/matrix_modules/matrix_writer.so";
+  const char* const readerPath = QUIL_TEST_BIN_DIR "/matrix_modules/matrix_reader.so";
+  mzComVariantC held;
+  void* writer = dlopen(writerPath, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(writer, nullptr) << dlerror();
+  auto store =
+      reinterpret_cast<unsigned (*)(mzComVariantC&, const double*)>(dlsym(writer, "matrixProbeStore"));
+  ASSERT_NE(store, nullptr);
+  ASSERT_EQ(store(held, matrix), 0u);
+  // The reader is loaded while the writer still is, so that it cannot take the writer's place
+  // in memory once the writer is gone.
+  void* reader = dlopen(readerPath, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(reader, nullptr) << dlerror();
+  auto read = reinterpret_cast<unsigned (*)(const mzComVariantC&, double*)>(dlsym(reader, "matrixProbeRead"));
+  ASSERT_NE(read, nullptr);
+  ASSERT_TRUE(unloadModule(writer, writerPath)) << "the writer stays loaded";
+  double back[16] = {};
+  EXPECT_EQ(read(held, back), 0u);
+  for (int k = 0; k < 16; ++k) EXPECT_EQ(back[k], matrix[k]) << k;
+  EXPECT_EQ(held.valueText().toStdString(), "matrixC4x4<double>");
+  held = mzComVariantC();  // frees the value with its type's functions
+  EXPECT_TRUE(unloadModule(reader, readerPath)) << "the reader stays loaded";
+}
+
+TEST(VariantClient, MatrixValuesOutliveThePlugInThatMadeThem) {
+  if (std::getenv(childMarker)) GTEST_SKIP();
+  EXPECT_EQ(runInChild("matrix", "MatrixAcrossPlugIns.*", standInInstallation()), 0);
 }
 
 TEST(VariantWithoutCore, EveryOperationEndsInOrderAndTheBoxIsShownEachTime) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -234,16 +235,17 @@ TEST_F(proxyFactoryTest, ACallWhoseOwnerHasEndedOrNeverPumpsFailsWithResultAndEx
   EXPECT_EQ(ended.result.toString().toStdString(), "untouched");
   EXPECT_FALSE(ended.exception.isValid());
 
-  // The owner ends while the call waits for it to be taken up.
-  std::atomic<bool> calling{false};
+  // The owner ends while the call waits for it to be taken up: it hands out its object, then
+  // ends as soon as the call stands in its queue.
   mzComPtrC leaving;
+  std::latch made(1);
   std::thread owner([&] {
     leaving = module_.newGreeter();
-    while (!calling) std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto self = static_cast<uint32_t>(GetCurrentThreadId());
+    made.count_down();
+    while (control()->queuedCalls(self) == 0) std::this_thread::yield();
   });
-  while (!leaving.isValid()) std::this_thread::yield();
-  calling = true;
+  made.wait();
   const callS abandoned = call(leaving, "Thread", proxyKindGet);
   owner.join();
   EXPECT_EQ(abandoned.status, 1u);

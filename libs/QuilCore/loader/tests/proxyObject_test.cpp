@@ -284,6 +284,33 @@ TEST_F(proxyTest, AnOuterObjectAnswersForTheProxy) {
   inner.setOuterObject(nullptr);
 }
 
+TEST_F(proxyTest, TheTearOffsOfAnInnerObjectAskTheOuterObject) {
+  mzComPtrC outer;
+  outer.attach((new sampleChildC)->getControllingObject());
+  auto* inner = new sampleChildC;
+  mzComPtrC innerHeld;
+  innerHeld.attach(static_cast<mzIDispatch*>(inner));  // counted before the outer object is set
+  inner->setOuterObject(outer.iface());
+  for (const mzIIDS& tearOff :
+       {mzIComNativePointer::iid(), mzIThreadAffinity::iid(), mzIComExternalConnection::iid()}) {
+    SCOPED_TRACE(mzIIDSToComString(tearOff).toStdString());
+    mzComPtrC held;
+    ASSERT_EQ(inner->queryInterface(tearOff, held), 0u);
+    for (const mzIIDS& asked : {mzIDispatch::iid(), mzIUnknown::iid()}) {
+      mzComPtrC through;
+      ASSERT_EQ(held->queryInterface(asked, through), 0u);
+      EXPECT_EQ(through.iface(), outer.iface()) << mzIIDSToComString(asked).toStdString();
+    }
+  }
+  inner->setOuterObject(nullptr);
+  // Without an outer object a tear-off answers for its owner.
+  mzComPtrC held;
+  ASSERT_EQ(inner->queryInterface(mzIThreadAffinity::iid(), held), 0u);
+  mzComPtrC through;
+  ASSERT_EQ(held->queryInterface(mzIDispatch::iid(), through), 0u);
+  EXPECT_EQ(through.iface(), innerHeld.iface());
+}
+
 // The level-30000 entry of a failed call names the arguments' kinds but not the texts.
 TEST_F(proxyTest, TheLogOfAFailedCallLeavesOutTexts) {
   auto logControl = coreExport<quilcoreLogControlF>("quilcoreLogControl");

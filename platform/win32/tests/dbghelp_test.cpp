@@ -1,0 +1,125 @@
+#include "win32/dbghelp.h"
+
+#include <gtest/gtest.h>
+
+#include <alloca.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// One step of a walk as StackWalk64 answers it.
+struct stepS {
+  DWORD64 pc, frame, stack, returnTo;
+  bool operator==(const stepS&) const = default;
+};
+
+std::vector<stepS> walk(DWORD64 code, DWORD64 frameAddress, DWORD64 stackAddress) {
+  STACKFRAME64 frame{};
+  frame.AddrPC.Offset = code;
+  frame.AddrPC.Mode = AddrModeFlat;
+  frame.AddrFrame.Offset = frameAddress;
+  frame.AddrFrame.Mode = AddrModeFlat;
+  frame.AddrStack.Offset = stackAddress;
+  frame.AddrStack.Mode = AddrModeFlat;
+  CONTEXT context{};
+  std::vector<stepS> steps;
+  while (steps.size() < 40 &&
+         StackWalk64(IMAGE_FILE_MACHINE_AMD64, GetCurrentProcess(), GetCurrentThread(), &frame, &context,
+                     nullptr, &SymFunctionTableAccess64, &SymGetModuleBase64, nullptr))
+    steps.push_back(
+        {frame.AddrPC.Offset, frame.AddrFrame.Offset, frame.AddrStack.Offset, frame.AddrReturn.Offset});
+  return steps;
+}
+
+// From the caller's frame: the walk given its stack pointer, and the unwinder's walk.
+struct walksS {
+  std::vector<stepS> ruled, unwound;
+};
+
+__attribute__((noinline)) void walkTwice(walksS& walks) {
+  const auto code = reinterpret_cast<uintptr_t>(__builtin_return_address(0));
+  const auto frame = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  walks.ruled = walk(code, frame, frame + 16);
+  walks.unwound = walk(code, frame, 0);
+  __asm__ volatile("" ::: "memory");
+}
+
+__attribute__((noinline)) void recurse(int depth, walksS& walks) {
+  if (depth == 0)
+    walkTwice(walks);
+  else
+    recurse(depth - 1, walks);
+  __asm__ volatile("" ::: "memory");
+}
+
+// A frame of a size chosen at run time, which the compiler computes from the frame pointer.
+__attribute__((noinline)) void withAlloca(size_t bytes, walksS& walks) {
+  auto* room = static_cast<volatile char*>(alloca(bytes));
+  room[0] = 1;
+  recurse(2, walks);
+  room[bytes - 1] = 2;
+  __asm__ volatile("" ::: "memory");
+}
+
+walksS* sortWalks = nullptr;
+int compareWalking(const void* a, const void* b) {
+  if (sortWalks && sortWalks->ruled.empty()) walkTwice(*sortWalks);
+  return *static_cast<const int*>(a) - *static_cast<const int*>(b);
+}
+
+}  // namespace
+
+// The walk given the stack pointer of its first frame follows the frames' rules for its first
+// frames and the unwinder after them or where a frame has none; either way it answers the steps
+// the unwinder answers, through frames of every kind, and again when the rules are known.
+TEST(StackWalk64, AWalkGivenTheStackPointerAnswersTheUnwindersSteps) {
+  ASSERT_TRUE(SymInitialize(GetCurrentProcess(), nullptr, TRUE));
+  struct caseS {
+    const char* what;
+    std::function<void(walksS&)> run;
+  } cases[] = {
+      {"a few frames", [](walksS& w) { recurse(2, w); }},
+      {"more frames than the rules are followed for", [](walksS& w) { recurse(30, w); }},
+      {"a frame of a size chosen at run time", [](walksS& w) { withAlloca(64, w); }},
+      {"the same frame of another size", [](walksS& w) { withAlloca(4000, w); }},
+      {"frames of the C library",
+       [](walksS& w) {
+         int values[] = {3, 1, 2};
+         sortWalks = &w;
+         std::qsort(values, 3, sizeof values[0], &compareWalking);
+         sortWalks = nullptr;
+       }},
+      {"another thread's stack",
+       [](walksS& w) {
+         std::thread thread([&w] { recurse(3, w); });
+         thread.join();
+       }},
+      {"threads that walk at the same time (rules and modules are looked up by all at once)",
+       [](walksS& w) {
+         std::vector<walksS> others(4);
+         std::vector<std::thread> threads;
+         for (size_t t = 0; t < others.size(); ++t)
+           threads.emplace_back([&others, t] { recurse(static_cast<int>(5 + t), others[t]); });
+         for (std::thread& thread : threads) thread.join();
+         w = others.front();
+         for (const walksS& other : others)
+           if (other.ruled != other.unwound) w.ruled.clear();  // a thread whose walks differ fails the case
+       }},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const caseS& c : cases) {
+      walksS walks;
+      c.run(walks);
+      ASSERT_GE(walks.unwound.size(), 3u) << c.what;
+      EXPECT_EQ(walks.ruled.size(), walks.unwound.size()) << c.what << ", round " << round;
+      for (size_t i = 0; i < walks.ruled.size() && i < walks.unwound.size(); ++i)
+        EXPECT_EQ(walks.ruled[i], walks.unwound[i]) << c.what << ", round " << round << ", frame " << i;
+    }
+  }
+}
