@@ -115,11 +115,27 @@ inline char* shortestUpTo15Digits(char* out, double value, bool pointed) {
   int n = last + 1 - lead;
   s -= 15 - last;
   int x = n - 1 - s;  // exponent of the scientific form
-  int fixedLen = s <= 0 ? n - s : (x >= 0 ? n + 1 : n + 1 - x);
-  int sciLen = n + (n > 1 ? 1 : 0) + 2 + (x >= 100 || x <= -100 ? 3 : 2);
   // The sign without a branch: the values of a file are negative or not at random.
   *out = '-';
   out += std::signbit(value);
+  if (s > 0 && x >= 0) {
+    // The common case, a whole part and a fraction: the fixed form, n + 1 characters, is shorter
+    // than the scientific one, which takes at least n + 4. The point goes in after the whole
+    // part (at most 15 digits and the point), in the half of the sixteen bytes it falls into.
+    const int whole = n - s;
+    uint64_t first = static_cast<uint64_t>(digits);
+    uint64_t second = static_cast<uint64_t>(digits >> 64);
+    if (whole < 8) {
+      second = (second << 8) | (first >> 56);
+      first = withPoint(first, whole);
+    } else {
+      second = withPoint(second, whole - 8);
+    }
+    putSixteen(out, (digitsT{second} << 64) | first);
+    return out + n + 1;
+  }
+  int fixedLen = s <= 0 ? n - s : n + 1 - x;
+  int sciLen = n + (n > 1 ? 1 : 0) + 2 + (x >= 100 || x <= -100 ? 3 : 2);
   if (fixedLen <= sciLen) {
     if (s <= 0) {
       putSixteen(out, digits);
@@ -131,21 +147,6 @@ inline char* shortestUpTo15Digits(char* out, double value, bool pointed) {
         out += 2;
       }
       return out;
-    }
-    if (x >= 0) {
-      // The digits with the point put in after the whole part (at most 15 digits and the point),
-      // in the half of the sixteen bytes it falls into.
-      const int whole = n - s;
-      uint64_t first = static_cast<uint64_t>(digits);
-      uint64_t second = static_cast<uint64_t>(digits >> 64);
-      if (whole < 8) {
-        second = (second << 8) | (first >> 56);
-        first = withPoint(first, whole);
-      } else {
-        second = withPoint(second, whole - 8);
-      }
-      putSixteen(out, (digitsT{second} << 64) | first);
-      return out + n + 1;
     }
     std::memcpy(out, "0.000000", 8);
     out += 1 - x;
@@ -172,13 +173,17 @@ inline char* shortestUpTo15Digits(char* out, double value, bool pointed) {
 
 }  // namespace numbertext
 
+// metaDoubleToken for the values of the fast path (neither NaN nor infinite among them); nullptr
+// for the others.
+inline char* metaDoubleTokenIfFast(char* out, double value) {
+  double a = std::fabs(value);
+  return a >= 1e-7 && a < 1e15 ? numbertext::shortestUpTo15Digits(out, value, true) : nullptr;
+}
+
 // The finite value as the writer's token: metaShortestDouble's text, with ".0" added when that
 // has neither a point nor an exponent, so that it reads back as a double.
 inline char* metaDoubleToken(char* out, double value) {
-  double a = std::fabs(value);
-  if (a >= 1e-7 && a < 1e15) {
-    if (char* end = numbertext::shortestUpTo15Digits(out, value, true)) return end;
-  }
+  if (char* end = metaDoubleTokenIfFast(out, value)) return end;
   return metaDoubleTokenByToChars(out, value);
 }
 

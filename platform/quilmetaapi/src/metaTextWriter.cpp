@@ -85,11 +85,13 @@ char* putInt(char* p, int32_t value) {
   return putChars(p, d, n);
 }
 
+// A double always reads back as a double, never as an integer (metaDoubleToken). NaN and the
+// infinities lie outside the fast path, so they are looked for after it.
 char* putDouble(char* p, double value) {
+  if (char* end = metaDoubleTokenIfFast(p, value)) return end;
   if (std::isnan(value)) return putChars(p, "#NAN", 4);
   if (std::isinf(value)) return value < 0 ? putChars(p, "#-INF", 5) : putChars(p, "#INF", 4);
-  // A double always reads back as a double, never as an integer.
-  return metaDoubleToken(p, value);
+  return metaDoubleTokenByToChars(p, value);
 }
 
 // What a node's token is written from: the node itself, and for a variant its value.
