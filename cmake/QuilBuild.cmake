@@ -1,6 +1,6 @@
 # Build functions shared by every folder of the repository.
 #
-#   quil_headers(<target> PUBLIC|PRIVATE|INTERFACE BASE <dir> FILES ..)
+#   quil_headers(<target> PUBLIC|INTERFACE BASE <dir> FILES ..)
 #                                      a target's headers, laid out in an include root of its own
 #   quil_layer(<name> [ABOVE <layer>] [LINKS ..])
 #                                      one layer of the base library: a static library
@@ -26,27 +26,19 @@ file(MAKE_DIRECTORY ${QUIL_INST_BIN})
 # Every library sees only the headers it may use: its own and those of the libraries it links.
 # The headers of a library are listed with quil_headers; they are laid out, under the paths its
 # users write ("QuilMetaApi/m3d/m3dPart.h", "win32/winbase.h"), in an include root that belongs to
-# that library alone (<build>/include/<target>, entries linked to the sources). PRIVATE headers go
-# to a second root that only the library itself (and its tests) are given. Since a root holds only
-# the headers listed for it, an include of a header of a higher layer, or of a stand-in's internal
-# header, is not found: the build refuses it.
+# that library alone (<build>/include/<target>, entries linked to the sources). Since a root holds
+# only the headers listed for it, an include of a header of a higher layer, or of a stand-in's
+# internal header (listed for a target of its own that only other stand-ins link), is not found:
+# the build refuses it.
 set(QUIL_INCLUDE_ROOTS ${CMAKE_BINARY_DIR}/include)
 file(REMOVE_RECURSE ${QUIL_INCLUDE_ROOTS})
-
-function(quil_include_root target scope out)
-  if(scope STREQUAL "PRIVATE")
-    set(${out} ${QUIL_INCLUDE_ROOTS}/${target}.internal PARENT_SCOPE)
-  else()
-    set(${out} ${QUIL_INCLUDE_ROOTS}/${target} PARENT_SCOPE)
-  endif()
-endfunction()
 
 function(quil_headers target scope)
   cmake_parse_arguments(H "" "BASE" "FILES" ${ARGN})
   if(NOT H_BASE)
     message(FATAL_ERROR "quil_headers(${target}): BASE is required")
   endif()
-  quil_include_root(${target} ${scope} root)
+  set(root ${QUIL_INCLUDE_ROOTS}/${target})
   foreach(header ${H_FILES})
     get_filename_component(source ${header} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     if(NOT EXISTS ${source})

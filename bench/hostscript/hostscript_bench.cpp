@@ -19,6 +19,7 @@
 
 #include "QuilCore/loader/mzComBase.h"
 #include "QuilCore/loader/mzComPtr.h"
+#include "benchRatio.h"
 #include "zentrova/zentrovaHost.h"
 
 namespace fs = std::filesystem;
@@ -131,10 +132,7 @@ BENCHMARK(BM_StartHostScriptOfRunningObjects)
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int status = benchratio::runBenchmarks(argc, argv);
   for (size_t objects : {size_t{5000}, size_t{50000}}) fs::remove(script(objects));
-  return 0;
+  return status;
 }

@@ -10,6 +10,7 @@
 #include "QuilCadSystem/coreLoader.h"
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilCore/loader/mzComString.h"
+#include "benchRatio.h"
 #include "quilcore/quilcoreLogControl.h"
 
 #ifdef QUIL_BENCH_SPDLOG
@@ -113,8 +114,5 @@ int main(int argc, char** argv) {
     execv("/proc/self/exe", argv);
   }
   if (!logControl()) std::fprintf(stderr, "warning: the core library stand-in is not loaded\n");
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return benchratio::runBenchmarks(argc, argv);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "QuilCadSystem/mzEnv.h"
+#include "benchRatio.h"
 
 namespace fs = std::filesystem;
 
@@ -103,10 +104,7 @@ BENCHMARK(BM_UnorderedMapInsert)->Arg(20000)->Arg(200000)->Unit(benchmark::kMill
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int status = benchratio::runBenchmarks(argc, argv);
   for (size_t lines : {size_t{20000}, size_t{200000}}) fs::remove_all(tree(lines));
-  return 0;
+  return status;
 }

@@ -38,7 +38,7 @@ std::string lastErrorText() {
 int mzMemTrackC::output(const std::string& text) {
   std::printf("%s\n", text.c_str());
   std::fflush(stdout);
-  // No links followed, no special file opened, no other user's file appended to: the path may lie
+  // No links followed, nothing but a regular file opened, no other user's file appended to: the path may lie
   // in a shared folder.
   std::string failure;
   const HANDLE file = CreateFileA(reportPath(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,

@@ -64,7 +64,7 @@ static_assert(std::is_same_v<decltype(keyedViewC::getClassKey()), mzComStringC>)
 // one a shared node; ownership 0 or 1 then sets the flag. Who owns shows when the new view dies: an
 // owned node is released, a borrowed one stays. Both parts of a two-base view hold the one node.
 template <class View>
-void checkConstructionFollowsOwnership() {
+void expectConstructionFollowsOwnership() {
   struct caseS {
     bool sourceOwns;
     int32_t ownership;
@@ -111,11 +111,11 @@ void checkConstructionFollowsOwnership() {
 TEST(metaViewT, ConstructionFromANodeOrAnotherViewFollowsItsOwnership) {
   {
     SCOPED_TRACE("one base");
-    checkConstructionFollowsOwnership<plainViewC>();
+    EXPECT_NO_FATAL_FAILURE(expectConstructionFollowsOwnership<plainViewC>());
   }
   {
     SCOPED_TRACE("two bases");
-    checkConstructionFollowsOwnership<pairViewC>();
+    EXPECT_NO_FATAL_FAILURE(expectConstructionFollowsOwnership<pairViewC>());
   }
 }
 

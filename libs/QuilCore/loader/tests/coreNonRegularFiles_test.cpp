@@ -101,7 +101,7 @@ struct coreResolveCaseS {
   std::string err;  // what standard error holds (empty: nothing)
 };
 
-TEST(CoreResolver, PassesOverSpecialFilesAndBoundsItsExpansion) {
+TEST(CoreResolver, PassesOverNonRegularFilesAndBoundsItsExpansion) {
   using envFixture::levelName;
   const fs::path base = fs::temp_directory_path() / ("coreResolver-" + std::to_string(getpid()));
   fs::remove_all(base);

@@ -35,7 +35,7 @@ void linkTo(const fs::path& path, const char* target) {
 
 // One case: what it sets up below the case's folder, the child it runs, and what the child must
 // answer. A program is killed when it has not ended after the time-out.
-struct specialFileCaseS {
+struct nonRegularFileCaseS {
   const char* what;
   std::function<void(const fs::path& root)> prepare;
   std::function<childRunS(const fs::path& root)> child;
@@ -65,9 +65,9 @@ std::string reportFailure(const std::string& path, const std::string& reason) {
 
 const fs::path noStartEnv = "/nonexistent/lib.so";
 
-std::vector<specialFileCaseS> specialFileCases() {
+std::vector<nonRegularFileCaseS> nonRegularFileCases() {
   const bool root = geteuid() == 0;
-  std::vector<specialFileCaseS> cases = {
+  std::vector<nonRegularFileCaseS> cases = {
       // start.env: a candidate that is no regular file is passed over, and the climb goes on.
       {"a FIFO named start.env nearest the module",
        [](const fs::path& r) {
@@ -188,11 +188,11 @@ std::vector<specialFileCaseS> specialFileCases() {
   return cases;
 }
 
-TEST(SpecialFiles, EachCaseAnswersInTimeWithItsStatusAndMessage) {
-  const fs::path base = fs::temp_directory_path() / ("specialFiles-" + std::to_string(getpid()));
+TEST(NonRegularFiles, EachCaseAnswersInTimeWithItsStatusAndMessage) {
+  const fs::path base = fs::temp_directory_path() / ("nonRegularFiles-" + std::to_string(getpid()));
   fs::remove_all(base);
   int number = 0;
-  for (const specialFileCaseS& c : specialFileCases()) {
+  for (const nonRegularFileCaseS& c : nonRegularFileCases()) {
     const fs::path root = base / std::to_string(++number);
     fs::create_directories(root);
     c.prepare(root);
