@@ -84,6 +84,23 @@ inline void putSixteen(char* out, digitsT text) { std::memcpy(out, &text, 16); }
 // overwritten later or left unused). pointed: a text without point or exponent gets ".0".
 // For the binary exponents of the values the fast path takes (1e-7 to 1e15: 2^-24 to 2^49), the
 // power of ten that scales a value to 15 digits: 14 - floor(log10 a) or one more.
+// The powers of five that fit in the fast path's scalings, 5^0 to 5^22.
+inline constexpr auto kPow5 = [] {
+  struct tableS {
+    uint64_t p[23];
+  } t{};
+  t.p[0] = 1;
+  for (int k = 1; k < 23; ++k) t.p[k] = t.p[k - 1] * 5;
+  return t;
+}();
+
+// Sixteen 0xFF bytes then sixteen zero bytes: the sixteen bytes from 16 - w on are the mask of
+// the lanes below w.
+inline constexpr struct {
+  unsigned char b[32];
+} kLanesBefore = {
+    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+
 inline constexpr int kMinFastExp2 = -24;
 inline constexpr auto kScaleOfExp2 = [] {
   struct tableS {
@@ -108,10 +125,26 @@ inline char* shortestUpTo15Digits(char* out, double value, bool pointed) {
   const bool over = p15 >= 1e15;
   s -= over;
   if (s < 0) return nullptr;
-  double p = over ? p14 : p15;
-  // p is below 10^15 + 1 here: the signed conversion is the one instruction.
-  const uint64_t m = static_cast<uint64_t>(static_cast<int64_t>(p + 0.5));
-  if (static_cast<double>(m) / kExactPow10[s] != a) return nullptr;
+  const double p = over ? p14 : p15;
+  // p is below 2^50: adding 2^52 rounds it to the nearest integer m, which then lies in the low
+  // bits of the sum.
+  const double sum = p + 0x1p52;
+  uint64_t sumBits;
+  std::memcpy(&sumBits, &sum, sizeof sumBits);
+  const uint64_t m = sumBits & ((uint64_t{1} << 52) - 1);
+  // Whether m / 10^s reads back as a, exactly in integers: a = mant * 2^-(52 - e2), so
+  // a * 10^s = mant * 5^s / 2^k with k = 52 - e2 - s, and m / 10^s lies strictly inside a's
+  // rounding interval when |m * 2^k - mant * 5^s| < 5^s / 2 (below a power of two, where the
+  // next double down is nearer, 5^s / 4). m is within 0.57 of a * 10^s, so that difference is
+  // below 2^56 and the low 64 bits of both products give it exactly. On the interval's edge and
+  // outside, std::to_chars decides.
+  const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+  const uint64_t mant = fraction | (uint64_t{1} << 52);
+  const unsigned k = (52 + 1023) - static_cast<unsigned>(bits >> 52) - static_cast<unsigned>(s);
+  const auto difference = static_cast<int64_t>((m << k) - mant * kPow5.p[s]);
+  const uint64_t distance = static_cast<uint64_t>(difference < 0 ? -difference : difference);
+  const unsigned half = difference < 0 && fraction == 0 ? 2 : 1;
+  if ((distance << half) >= kPow5.p[s]) return nullptr;
   // m has 15 digits (16 when p rounded up to 10^15): all sixteen with a leading zero, then the
   // trailing zeros dropped. A zero digit is a zero byte.
   const __m128i all = sixteenDigits(m);
@@ -130,10 +163,10 @@ inline char* shortestUpTo15Digits(char* out, double value, bool pointed) {
     // than the scientific one, which takes at least n + 4. The point goes in after the whole
     // part (at most 15 digits and the point): the lanes before it keep their digit, those after
     // it take the digit of the lane before.
-    const __m128i whole = _mm_set1_epi8(static_cast<char>(n - s));
-    const __m128i lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m128i before = _mm_cmpgt_epi8(whole, lane);
-    const __m128i point = _mm_cmpeq_epi8(whole, lane);
+    const int whole = n - s;
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLanesBefore.b + 16 - whole));
+    const __m128i point = _mm_andnot_si128(
+        before, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLanesBefore.b + 15 - whole)));
     const __m128i after = _mm_andnot_si128(_mm_or_si128(before, point), _mm_slli_si128(text, 1));
     const __m128i rest = _mm_or_si128(_mm_and_si128(point, _mm_set1_epi8('.')), after);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(_mm_and_si128(before, text), rest));
