@@ -312,7 +312,7 @@ std::vector<caseS> cases() {
            pair += u"\U0001F600";
            std::string pairBytes(2 * (units - 1), '6');
            for (size_t k = 1; k < pairBytes.size(); k += 2) pairBytes[k] = '1';
-           matches += num(shownBytes(S::fromUtf16(twoByte.data()).toThirdForm()) == twoByteBytes + "efbfbd"));
+           matches += num(shownBytes(S::fromUtf16(twoByte.data()).toThirdForm()) == twoByteBytes + "efbfbd");
            matches += num(shownBytes(S::fromUtf16(pair.data()).toLocal8Bit()) == pairBytes + "f09f9880");
          }
          return matches;
