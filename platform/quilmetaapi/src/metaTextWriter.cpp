@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -190,6 +191,14 @@ class writerC {
   static constexpr size_t kBufferSize = size_t{1} << 17;
   static constexpr size_t kFlushAt = size_t{1} << 16;
 
+  // Short bare keys by id (0, no key id, for an unused entry).
+  struct shortKeyS {
+    uint32_t id = 0;
+    uint32_t len = 0;
+    char text[kKeyTextPad];
+  };
+  static constexpr uint32_t kShortKeys = 64;
+
   // Room for size bytes at pos_; false when the sink failed.
   bool room(size_t size) { return static_cast<size_t>(end_ - pos_) >= size || makeRoom(size); }
 
@@ -249,6 +258,15 @@ class writerC {
       return true;
     }
     if (node.cls == clsKey) {
+      // A bare key of up to kKeyTextPad bytes from the writer's own copy: one look-up instead of
+      // the pool's page, entry and text.
+      shortKeyS& cached = shortKeys_[node.v.key % kShortKeys];
+      if (cached.id == node.v.key || cacheShortKey(node.v.key, cached)) {
+        if (!room(kKeyTextPad)) return false;
+        std::memcpy(pos_, cached.text, kKeyTextPad);
+        pos_ += cached.len;
+        return true;
+      }
       const metaKeyEntryS& key = pool_.keyEntry(node.v.key);
       if (key.bare && key.len <= limits.maxKeyBytes) {
         // A short key is copied in one fixed piece, from the pad behind the text.
@@ -341,6 +359,19 @@ class writerC {
     uint32_t x = top;
     const metaNodeS* node = &pool_.at(x);
     for (;;) {
+      if (depth) {
+        // A run of numbers followed by a sibling, the common content of an element whose
+        // children have none: each written with the space after it, as long as the buffer holds
+        // them without the steps below (settling the kept text, flushing).
+        const char* const runEnd =
+            std::min(end_, buf_.get() + (keeping_ ? keepAt_ + kFlushAt : kFlushAt)) - (kNumberRoom + 1);
+        while (isNumber(*node) && node->next && pos_ <= runEnd) {
+          pos_ = node->cls == clsInt ? putInt(pos_, node->v.i) : putDouble(pos_, node->v.d);
+          *pos_++ = ' ';
+          x = node->next;
+          node = &pool_.at(x);
+        }
+      }
       if (!token(*node)) return false;
       if (const uint32_t first = node->first) {
         if (depth >= maxDepth) {
@@ -390,6 +421,22 @@ class writerC {
     }
   }
 
+  // The key in cached when it is bare and at most kKeyTextPad bytes long. A key a node of the
+  // tree uses keeps its id while the tree is written (the tree does not change meanwhile).
+  bool cacheShortKey(uint32_t id, shortKeyS& cached) {
+    const metaKeyEntryS& key = pool_.keyEntry(id);
+    if (!key.bare || key.len > kKeyTextPad) return false;
+    std::memcpy(cached.text, key.text, kKeyTextPad);
+    cached.len = key.len;
+    cached.id = id;
+    return true;
+  }
+
+  // An integer or double without children.
+  static bool isNumber(const metaNodeS& node) {
+    return (node.cls == clsInt || node.cls == clsDouble) && !node.first;
+  }
+
   // The space after the "(" of the innermost element, whose text from there is kept.
   bool putSpaceAtKept() {
     if (!room(1)) return false;
@@ -419,6 +466,7 @@ class writerC {
   char* end_;
   bool keeping_ = false;  // the bytes from keepAt_ on stay in the buffer when it is flushed
   size_t keepAt_ = 0;
+  shortKeyS shortKeys_[kShortKeys];
 };
 
 }  // namespace
