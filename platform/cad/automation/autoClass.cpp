@@ -4,7 +4,8 @@
 
 namespace cadauto {
 
-std::vector<autoMemberS> bagProperty(DISPID id, std::u16string name, std::string key, VARTYPE type, bool readOnly) {
+std::vector<autoMemberS> bagProperty(DISPID id, std::u16string name, std::string key, VARTYPE type,
+                                     bool readOnly) {
   std::vector<autoMemberS> members;
   members.push_back({id, name, autoKindE::get, {}, 0, [key](autoCallC& call) {
                        call.setResult(call.object().property(key));

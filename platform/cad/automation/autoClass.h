@@ -43,7 +43,7 @@ struct autoMemberS {
   // The first `required` arguments must be given; the rest are optional and arrive missing when
   // left out (a put's value is always required).
   size_t required = 0;
-  autoHandlerT handler;
+  autoHandlerT handler{};
 };
 
 // A property kept in the object's property bag under key: a get (answers the stored value, empty

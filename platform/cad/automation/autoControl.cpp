@@ -92,8 +92,8 @@ struct readerS {
     int32_t nodeClass = -1;
     double value = 0;
     if (!content || next(content) || store.getNodeClass(content, &nodeClass) != 0 ||
-        (nodeClass != metaNodeInteger && nodeClass != metaNodeDouble) || store.getNumber(content, &value) != 0 ||
-        value != std::floor(value))
+        (nodeClass != metaNodeInteger && nodeClass != metaNodeDouble) ||
+        store.getNumber(content, &value) != 0 || value != std::floor(value))
       return fail(where, key(node) + " holds one integer");
     if (value < low || value > high)
       return fail(where, key(node) + " " + nodeText(store, content) + " is out of the range " +
@@ -109,13 +109,18 @@ struct readerS {
 
 std::string inFolder(const std::string& path, const std::string& folder) {
   const fs::path given(path);
-  return given.is_absolute() || folder.empty() ? path : (fs::path(folder) / given).lexically_normal().string();
+  return given.is_absolute() || folder.empty() ? path
+                                               : (fs::path(folder) / given).lexically_normal().string();
 }
 
 }  // namespace
 
 std::shared_ptr<autoControlC> autoControlC::create(settingsS settings) {
-  return std::shared_ptr<autoControlC>(new autoControlC(std::move(settings)));
+  std::shared_ptr<autoControlC> control(new autoControlC(std::move(settings)));
+  // Loaded now, so that a control held by a module's static object goes before the store does:
+  // its journal is written at unload.
+  (void)control->store();
+  return control;
 }
 
 autoControlC::~autoControlC() { dropJournal(); }
@@ -149,11 +154,12 @@ int autoControlC::callsCounted(const std::string& className, const std::u16strin
   return found == counts_.end() ? 0 : found->second;
 }
 
-std::vector<const autoRuleS*> autoControlC::rulesFor(const std::string& className, const std::u16string& member) {
+std::vector<const autoRuleS*> autoControlC::rulesFor(const std::string& className,
+                                                     const std::u16string& member) {
   std::vector<const autoRuleS*> out;
+  const int call = ++counts_[{className, lowered(member)}];
   if (rules_.empty()) return out;
-  std::u16string key = lowered(member);
-  const int call = ++counts_[{className, key}];
+  const std::u16string key = lowered(member);
   for (const autoRuleS& rule : rules_)
     if (rule.className == className && rule.member == key && (rule.call == 0 || rule.call == call))
       out.push_back(&rule);
@@ -331,9 +337,10 @@ bool autoControlC::readControlTree(metaTreePtrT first, const std::string& folder
         const std::string what = in.key(part);
         const std::string where = "RULE";
         long long number = 0;
-        const bool isAction = what == "FAIL" || what == "SFALSE" || what == "NULLRESULT" || what == "OUT" ||
-                              what == "RESULT";
-        if (isAction && action) return in.fail(where, "one of FAIL, SFALSE, NULLRESULT, OUT, RESULT is allowed");
+        const bool isAction =
+            what == "FAIL" || what == "SFALSE" || what == "NULLRESULT" || what == "OUT" || what == "RESULT";
+        if (isAction && action)
+          return in.fail(where, "one of FAIL, SFALSE, NULLRESULT, OUT, RESULT is allowed");
         action = action || isAction;
         if (what == "CLASS") {
           if (!in.text(part, where, rule.className)) return false;
@@ -358,8 +365,9 @@ bool autoControlC::readControlTree(metaTreePtrT first, const std::string& folder
           const metaTreePtrT position = in.first(part);
           double value = -1;
           int32_t yes = 0;
-          if (!position || api->isNumber(position, &yes) != 0 || !yes || api->getNumber(position, &value) != 0 ||
-              value < 0 || value != std::floor(value) || value > 64 || !in.next(position) || in.next(in.next(position)))
+          if (!position || api->isNumber(position, &yes) != 0 || !yes ||
+              api->getNumber(position, &value) != 0 || value < 0 || value != std::floor(value) ||
+              value > 64 || !in.next(position) || in.next(in.next(position)))
             return in.fail(where, "OUT holds an argument position from 0 and a value");
           if (!nodeValue(*api, in.next(position), rule.value, error)) return in.fail("RULE OUT", error);
           rule.action = autoRuleS::outValue;
@@ -395,11 +403,13 @@ bool autoControlC::start() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (started_) return startedWell_;
   started_ = true;
-  const char* path = settings_.controlSetting.empty() ? nullptr : std::getenv(settings_.controlSetting.c_str());
+  const char* path =
+      settings_.controlSetting.empty() ? nullptr : std::getenv(settings_.controlSetting.c_str());
   if (!path || !*path) return true;
   std::string error;
   startedWell_ = readControlFile(path, error);
-  if (!startedWell_) std::fprintf(stderr, "%s: control file %s: %s\n", settings_.standin.c_str(), path, error.c_str());
+  if (!startedWell_)
+    std::fprintf(stderr, "%s: control file %s: %s\n", settings_.standin.c_str(), path, error.c_str());
   return startedWell_;
 }
 
@@ -407,7 +417,8 @@ void autoControlC::unload() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (journalFile_.empty()) return;
   std::string error;
-  if (!writeJournal(journalFile_, error)) std::fprintf(stderr, "%s: %s\n", settings_.standin.c_str(), error.c_str());
+  if (!writeJournal(journalFile_, error))
+    std::fprintf(stderr, "%s: %s\n", settings_.standin.c_str(), error.c_str());
 }
 
 }  // namespace cadauto

@@ -36,7 +36,7 @@ struct autoRuleS {
   actionE action = fail;
   HRESULT status = E_FAIL;
   size_t argument = 0;
-  _variant_t value;
+  _variant_t value{};
 };
 
 class autoControlC {
@@ -48,10 +48,11 @@ class autoControlC {
     std::string controlSetting;
     // Reads one top-level element of the control file that the core does not know; false with
     // a message refuses the file. Null: such an element is refused.
-    std::function<bool(IMetaTreeApi& store, metaTreePtrT element, const std::string& folder, std::string& error)>
-        readElement;
+    std::function<bool(IMetaTreeApi& store, metaTreePtrT element, const std::string& folder,
+                       std::string& error)>
+        readElement{};
     // Runs at reset, for the stand-in's own settings.
-    std::function<void()> onReset;
+    std::function<void()> onReset{};
   };
   static std::shared_ptr<autoControlC> create(settingsS settings);
   ~autoControlC();
@@ -64,7 +65,8 @@ class autoControlC {
   void reset();
 
   void addRule(autoRuleS rule);
-  // Calls counted for the rules so far, for (class, member).
+  // Calls of (class, member) since the last reset that passed the core's checks; a rule's n-th
+  // call counts from there.
   int callsCounted(const std::string& className, const std::u16string& member) const;
 
   // The journal: on at creation; off for benchmarks. Filters: with any, only the calls of the

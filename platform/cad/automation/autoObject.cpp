@@ -68,8 +68,8 @@ std::vector<autoMemberS> generatedMembers(const autoClassS& cls) {
                      const VARIANT& index = call.argument(0);
                      autoObjectC* found = nullptr;
                      if (index.vt == VT_BSTR && self.cls().collection->byName) {
-                       found = self.itemNamed(std::u16string(index.bstrVal ? index.bstrVal : u"",
-                                                             SysStringLen(index.bstrVal)));
+                       found = self.itemNamed(
+                           std::u16string(index.bstrVal ? index.bstrVal : u"", SysStringLen(index.bstrVal)));
                      } else {
                        VARIANT position;
                        VariantInit(&position);
@@ -122,7 +122,8 @@ autoObjectC::~autoObjectC() {
   control_->forget(dispatch_);
 }
 
-autoRefC autoObjectC::create(const std::shared_ptr<autoControlC>& control, const autoClassS& cls, std::string name) {
+autoRefC autoObjectC::create(const std::shared_ptr<autoControlC>& control, const autoClassS& cls,
+                             std::string name) {
   if (!control->start()) return {};
   std::lock_guard<std::recursive_mutex> guard(control->lock());
   std::shared_ptr<autoObjectC> state(new autoObjectC(control, cls, std::move(name)));
@@ -224,9 +225,9 @@ autoObjectC* autoObjectC::itemNamed(const std::u16string& name) const {
   std::lock_guard<std::recursive_mutex> guard(control_->lock());
   for (const autoRefC& item : items_) {
     const _variant_t itemName = item->property("Name");
-    if (itemName.vt == VT_BSTR &&
-        sameText(std::u16string_view(itemName.bstrVal ? itemName.bstrVal : u"", SysStringLen(itemName.bstrVal)),
-                 name))
+    if (itemName.vt == VT_BSTR && sameText(std::u16string_view(itemName.bstrVal ? itemName.bstrVal : u"",
+                                                               SysStringLen(itemName.bstrVal)),
+                                           name))
       return item.get();
   }
   return nullptr;
@@ -318,7 +319,8 @@ HRESULT autoObjectC::invoke(DISPID id, callS& call) {
       status = DISP_E_PARAMNOTOPTIONAL;
     } else {
       status = copyDereferenced(&coerced[k], *value);
-      if (SUCCEEDED(status) && type != VT_VARIANT) status = VariantChangeType(&coerced[k], &coerced[k], 0, type);
+      if (SUCCEEDED(status) && type != VT_VARIANT)
+        status = VariantChangeType(&coerced[k], &coerced[k], 0, type);
       // A value that is no by-reference one but fails to be read is the caller's type fault.
       if (status == DISP_E_BADVARTYPE || status == E_INVALIDARG) status = DISP_E_TYPEMISMATCH;
       checked.arguments_.push_back(&coerced[k]);
@@ -374,8 +376,8 @@ HRESULT autoObjectC::invoke(DISPID id, callS& call) {
     metaTreePtrT entry = element(*store, "CALL");
     (void)store->appendChild(element(*store, "OBJECT", textNode(*store, name_)), entry);
     (void)store->appendChild(element(*store, "CLASS", textNode(*store, cls_.name)), entry);
-    (void)store->appendChild(element(*store, "MEMBER", textNode(*store, _bstr_t(member->name.c_str()).toUtf8())),
-                             entry);
+    (void)store->appendChild(
+        element(*store, "MEMBER", textNode(*store, _bstr_t(member->name.c_str()).toUtf8())), entry);
     metaTreePtrT kind = nullptr;
     (void)store->newKeyNode(kindKey(member->kind), &kind);
     (void)store->appendChild(element(*store, "KIND", kind), entry);
@@ -383,14 +385,15 @@ HRESULT autoObjectC::invoke(DISPID id, callS& call) {
     if (std::any_of(member->arguments.begin(), member->arguments.end(), byReference)) {
       metaTreePtrT outs = element(*store, "OUT");
       for (size_t k = 0; k < declared; ++k)
-        if (byReference(member->arguments[k]) && slots[k] && !isMissing(*slots[k]))
+        if (byReference(member->arguments[k]) && slots[k] && byReference(slots[k]->vt))
           (void)store->appendChild(valueNode(*store, *slots[k], nameOf), outs);
       (void)store->appendChild(outs, entry);
     }
     metaTreePtrT code = nullptr;
     (void)store->newIntNode(status, &code);
     (void)store->appendChild(element(*store, "STATUS", code), entry);
-    if (SUCCEEDED(status)) (void)store->appendChild(element(*store, "RESULT", valueNode(*store, checked.result_, nameOf)), entry);
+    if (SUCCEEDED(status))
+      (void)store->appendChild(element(*store, "RESULT", valueNode(*store, checked.result_, nameOf)), entry);
     control_->record(entry);
   }
   if (SUCCEEDED(status) && call.result) {

@@ -91,7 +91,8 @@ class autoObjectC {
   // A new object of the class named name in the journal (its onCreate has run); null when the
   // stand-in could not start (its control file is refused). The first object of a stand-in
   // reads its control file.
-  static autoRefC create(const std::shared_ptr<autoControlC>& control, const autoClassS& cls, std::string name);
+  static autoRefC create(const std::shared_ptr<autoControlC>& control, const autoClassS& cls,
+                         std::string name);
   // The object behind an IDispatch of the stand-in, or null for any other.
   static autoObjectC* fromDispatch(const std::shared_ptr<autoControlC>& control, IUnknown* object);
 

@@ -184,7 +184,8 @@ metaTreePtrT valueNode(IMetaTreeApi& store, const VARIANT& value, const objectNa
   if (value.vt & VT_BYREF) {
     VARIANT target;
     VariantInit(&target);
-    if (FAILED(copyDereferenced(&target, value))) return element(store, "VARTYPE", integerNode(store, value.vt));
+    if (FAILED(copyDereferenced(&target, value)))
+      return element(store, "VARTYPE", integerNode(store, value.vt));
     metaTreePtrT node = valueNode(store, target, objectName);
     VariantClear(&target);
     return node;
