@@ -29,7 +29,8 @@ constexpr char controlSetting[] = "QUIL_TOY_CONTROL";
 // Its own control element: TEMPLATES("folder").
 cadauto::autoModuleControlC& toyModule() {
   static cadauto::autoModuleControlC module(
-      {"toy", controlSetting, [](IMetaTreeApi& store, metaTreePtrT element, const std::string&, std::string& error) {
+      {"toy", controlSetting,
+       [](IMetaTreeApi& store, metaTreePtrT element, const std::string&, std::string& error) {
          std::string key;
          (void)store.getKeyText(element, &key);
          if (key == "TEMPLATES") return true;
@@ -55,8 +56,15 @@ TEST(autoControlC, TheNthCallOrEveryCallAnswersAsTheRuleSays) {
       {"every call answers S_FALSE", {"ToyPart", u"Move", 0, autoRuleS::falseOk}, S_FALSE, VT_R8, 3},
       {"the second call answers null", {"ToyPart", u"MOVE", 2, autoRuleS::nullResult}, S_OK, VT_EMPTY, 3},
       {"the second call answers another value",
-       {"ToyPart", u"Move", 2, autoRuleS::result, E_FAIL, 0, _variant_t("moved")}, S_OK, VT_BSTR, 3},
-      {"a rule of another class does nothing", {"ToyPlane", u"Move", 0, autoRuleS::fail, E_FAIL}, S_OK, VT_R8, 3},
+       {"ToyPart", u"Move", 2, autoRuleS::result, E_FAIL, 0, _variant_t("moved")},
+       S_OK,
+       VT_BSTR,
+       3},
+      {"a rule of another class does nothing",
+       {"ToyPlane", u"Move", 0, autoRuleS::fail, E_FAIL},
+       S_OK,
+       VT_R8,
+       3},
   };
   for (const ruleCaseS& c : cases) {
     auto control = toy::newControl();
@@ -64,7 +72,8 @@ TEST(autoControlC, TheNthCallOrEveryCallAnswersAsTheRuleSays) {
     control->addRule(c.rule);
     std::vector<toy::callOutcomeS> outcomes;
     for (int k = 0; k < 3; ++k)
-      outcomes.push_back(toy::call(made->dispatch(), nullptr, toy::idMove, DISPATCH_METHOD, {1.0, 2.0}, false));
+      outcomes.push_back(
+          toy::call(made->dispatch(), nullptr, toy::idMove, DISPATCH_METHOD, {1.0, 2.0}, false));
     EXPECT_TRUE(SUCCEEDED(outcomes[0].status)) << c.label;
     EXPECT_EQ(outcomes[1].status, c.status) << c.label;
     EXPECT_EQ(outcomes[1].result.vt, c.resultType) << c.label;
@@ -86,18 +95,21 @@ TEST(autoControlC, RulesReplaceAnOutValueOrANullObject) {
   toy::placeS range;
   range.value.vt = VT_ARRAY | VT_R8;
   range.value.parray = nullptr;
-  ASSERT_EQ(toy::call(made->dispatch(), nullptr, toy::idRange, DISPATCH_METHOD, {range.reference()}, false).status,
-            S_OK);
+  ASSERT_EQ(
+      toy::call(made->dispatch(), nullptr, toy::idRange, DISPATCH_METHOD, {range.reference()}, false).status,
+      S_OK);
   ASSERT_NE(range.value.parray, nullptr);
   EXPECT_EQ(range.value.parray->rgsabound[0].cElements, 3u) << "the rule's array, not the member's";
 
-  const toy::callOutcomeS planes = toy::call(made->dispatch(), nullptr, toy::idPlanes, DISPATCH_PROPERTYGET, {}, false);
+  const toy::callOutcomeS planes =
+      toy::call(made->dispatch(), nullptr, toy::idPlanes, DISPATCH_PROPERTYGET, {}, false);
   EXPECT_EQ(planes.status, S_OK);
   EXPECT_EQ(planes.result.vt, VT_DISPATCH);
   EXPECT_EQ(planes.result.pdispVal, nullptr);
 
   control->reset();
-  const toy::callOutcomeS after = toy::call(made->dispatch(), nullptr, toy::idPlanes, DISPATCH_PROPERTYGET, {}, false);
+  const toy::callOutcomeS after =
+      toy::call(made->dispatch(), nullptr, toy::idPlanes, DISPATCH_PROPERTYGET, {}, false);
   EXPECT_NE(after.result.pdispVal, nullptr) << "reset drops the rules";
 }
 
@@ -109,8 +121,10 @@ struct badControlS {
 TEST(autoControlC, AControlTextThatIsNotUnderstoodIsRefusedWithTheElementNamed) {
   const std::vector<badControlS> cases = {
       {"RULE( CLASS(\"ToyPart\") MEMBER(\"Move\") FAIL(-1) )", "RULE: CALL or EVERY is required"},
-      {"RULE( CLASS(\"ToyPart\") MEMBER(\"Move\") CALL(0) FAIL(-1) )", "RULE: CALL 0 is out of the range 1 to 2147483647"},
-      {"RULE( CLASS(\"ToyPart\") MEMBER(\"Move\") EVERY FAIL(5) )", "RULE: FAIL 5 is out of the range -2147483648 to -1"},
+      {"RULE( CLASS(\"ToyPart\") MEMBER(\"Move\") CALL(0) FAIL(-1) )",
+       "RULE: CALL 0 is out of the range 1 to 2147483647"},
+      {"RULE( CLASS(\"ToyPart\") MEMBER(\"Move\") EVERY FAIL(5) )",
+       "RULE: FAIL 5 is out of the range -2147483648 to -1"},
       {"RULE( CLASS(\"ToyPart\") MEMBER(\"Move\") EVERY SFALSE NULLRESULT )",
        "RULE: one of FAIL, SFALSE, NULLRESULT, OUT, RESULT is allowed"},
       {"RULE( CLASS(\"ToyPart\") EVERY SFALSE )", "RULE: CLASS and MEMBER are required"},
@@ -152,18 +166,22 @@ TEST(autoControlC, AStandInsOwnElementsReachItsReader) {
 
 // In the child: the first object reads the control file; its rule fails the second Move.
 TEST(autoControlChild, TheFirstObjectReadsTheControlFile) {
-  if (!std::getenv(childMarker)) GTEST_SKIP() << "runs in the child of autoControlC.AControlFileSetsUpAStandInInAProcessOfItsOwn";
+  if (!std::getenv(childMarker))
+    GTEST_SKIP() << "runs in the child of autoControlC.AControlFileSetsUpAStandInInAProcessOfItsOwn";
   autoRefC made = autoObjectC::create(toyModule().control(), toy::partClass(), "part1");
   ASSERT_TRUE(made);
-  EXPECT_EQ(toy::call(made->dispatch(), nullptr, toy::idMove, DISPATCH_METHOD, {1.0, 2.0}, false).status, S_OK);
+  EXPECT_EQ(toy::call(made->dispatch(), nullptr, toy::idMove, DISPATCH_METHOD, {1.0, 2.0}, false).status,
+            S_OK);
   EXPECT_EQ(toy::call(made->dispatch(), nullptr, toy::idMove, DISPATCH_METHOD, {1.0, 2.0}, false).status,
             static_cast<HRESULT>(0x80004005u));
-  EXPECT_EQ(toy::call(made->dispatch(), nullptr, toy::idScale, DISPATCH_PROPERTYPUT, {2.0}, false).status, S_OK);
+  EXPECT_EQ(toy::call(made->dispatch(), nullptr, toy::idScale, DISPATCH_PROPERTYPUT, {2.0}, false).status,
+            S_OK);
 }
 
 // In the child: a control file that is refused stops the stand-in from starting.
 TEST(autoControlChild, ARefusedControlFileMakesNoObject) {
-  if (!std::getenv(childMarker)) GTEST_SKIP() << "runs in the child of autoControlC.ARefusedControlFileStopsTheStandIn";
+  if (!std::getenv(childMarker))
+    GTEST_SKIP() << "runs in the child of autoControlC.ARefusedControlFileStopsTheStandIn";
   EXPECT_FALSE(autoObjectC::create(toyModule().control(), toy::partClass(), "part1"));
 }
 
@@ -195,7 +213,8 @@ TEST_F(autoControlFileTest, AControlFileSetsUpAStandInInAProcessOfItsOwn) {
   auto control = toy::newControl();
   IMetaTreeApi& store = *control->store();
   metaTreePtrT written = nullptr, expected = nullptr;
-  ASSERT_EQ(store.readFile((dir_ / "toy.journal").c_str(), &written), 0u) << "the journal is written at unload";
+  ASSERT_EQ(store.readFile((dir_ / "toy.journal").c_str(), &written), 0u)
+      << "the journal is written at unload";
   ASSERT_EQ(store.readFile(toy::fixture("control/toy.journal").c_str(), &expected), 0u);
   int32_t equal = 0;
   EXPECT_EQ(store.compareTrees(written, expected, 0, &equal), 0u);
@@ -211,7 +230,8 @@ TEST_F(autoControlFileTest, ARefusedControlFileStopsTheStandIn) {
   std::ofstream(dir_ / "toy.control") << truncated;
   const childResultS child = runChild("ARefusedControlFileMakesNoObject", (dir_ / "toy.control").string());
   ASSERT_TRUE(child.finished && child.exitCode == 0) << child.how() << "\n" << child.out << child.err;
-  EXPECT_NE(child.err.find("toy: control file " + (dir_ / "toy.control").string() + ": line "), std::string::npos)
+  EXPECT_NE(child.err.find("toy: control file " + (dir_ / "toy.control").string() + ": line "),
+            std::string::npos)
       << child.err;
 }
 

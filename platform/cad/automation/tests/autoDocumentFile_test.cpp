@@ -35,10 +35,13 @@ class autoDocumentFileTest : public ::testing::Test {
   autoRefC builtPart() {
     autoRefC part = autoObjectC::create(control_, toy::partClass(), "part1");
     IDispatch* dispatch = part->dispatch();
-    EXPECT_EQ(toy::call(dispatch, u"Name", 0, DISPATCH_PROPERTYPUT, {_variant_t("bolt \"M8\"")}, true).status, S_OK);
+    EXPECT_EQ(toy::call(dispatch, u"Name", 0, DISPATCH_PROPERTYPUT, {_variant_t("bolt \"M8\"")}, true).status,
+              S_OK);
     EXPECT_EQ(toy::call(dispatch, u"Scale", 0, DISPATCH_PROPERTYPUT, {2.5}, true).status, S_OK);
     const std::string below = (dir_ / "templates" / "." / "normal.tpl").string();
-    EXPECT_EQ(toy::call(dispatch, u"Template", 0, DISPATCH_PROPERTYPUT, {_variant_t(below.c_str())}, true).status, S_OK);
+    EXPECT_EQ(
+        toy::call(dispatch, u"Template", 0, DISPATCH_PROPERTYPUT, {_variant_t(below.c_str())}, true).status,
+        S_OK);
     IDispatch* planes = part->child("planes")->dispatch();
     EXPECT_EQ(toy::call(planes, u"Add", 0, DISPATCH_METHOD, {_variant_t("front")}, true).status, S_OK);
     EXPECT_EQ(toy::call(planes, u"Add", 0, DISPATCH_METHOD, {_variant_t("side"), -0.5}, true).status, S_OK);
@@ -49,7 +52,8 @@ class autoDocumentFileTest : public ::testing::Test {
   ::testing::AssertionResult fileIsFixture(const fs::path& file, const std::string& fixture) {
     IMetaTreeApi& store = *control_->store();
     metaTreePtrT actual = nullptr, expected = nullptr;
-    if (store.readFile(file.c_str(), &actual) != 0) return ::testing::AssertionFailure() << "cannot read " << file;
+    if (store.readFile(file.c_str(), &actual) != 0)
+      return ::testing::AssertionFailure() << "cannot read " << file;
     if (store.readFile(toy::fixture(fixture).c_str(), &expected) != 0)
       return ::testing::AssertionFailure() << "cannot read " << fixture;
     int32_t equal = 0;
@@ -57,7 +61,8 @@ class autoDocumentFileTest : public ::testing::Test {
     (void)store.releaseNode(actual);
     (void)store.releaseNode(expected);
     if (same) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << file << " differs from " << fixture << ":\n" << toy::contents(file);
+    return ::testing::AssertionFailure() << file << " differs from " << fixture << ":\n"
+                                         << toy::contents(file);
   }
 
   fs::path dir_;
@@ -68,7 +73,8 @@ TEST_F(autoDocumentFileTest, ASavedDocumentOpensEqualAndSavesToTheSameBytes) {
   autoRefC part = builtPart();
   std::string error;
   ASSERT_TRUE(cadauto::saveDocument(*part, (dir_ / "a.toy").string(), error)) << error;
-  EXPECT_TRUE(fileIsFixture(dir_ / "a.toy", "part.toy")) << "the template below the root is written relative to it";
+  EXPECT_TRUE(fileIsFixture(dir_ / "a.toy", "part.toy"))
+      << "the template below the root is written relative to it";
 
   autoRefC opened = newPart();
   ASSERT_TRUE(cadauto::openDocument(*opened, (dir_ / "a.toy").string(), error)) << error;

@@ -26,7 +26,8 @@ _variant_t doubles() {
   return out;
 }
 
-::testing::AssertionResult sameTree(IMetaTreeApi& store, metaTreePtrT actual, const std::string& expectedFile) {
+::testing::AssertionResult sameTree(IMetaTreeApi& store, metaTreePtrT actual,
+                                    const std::string& expectedFile) {
   metaTreePtrT expected = nullptr;
   if (store.readFile(expectedFile.c_str(), &expected) != 0)
     return ::testing::AssertionFailure() << "cannot read " << expectedFile;
@@ -60,35 +61,94 @@ std::vector<callCaseS> callCases() {
   return {
       {"a put", part, u"sCALE", idScale, DISPATCH_PROPERTYPUT, {2.5}, S_OK},
       {"a get", part, u"scale", idScale, DISPATCH_PROPERTYGET, {}, S_OK},
-      {"a put of a text coerced to a double", part, u"Scale", idScale, DISPATCH_PROPERTYPUT, {text("4")}, S_OK},
-      {"a put of a text that is no number", part, u"Scale", idScale, DISPATCH_PROPERTYPUT, {text("wide")},
-       DISP_E_TYPEMISMATCH, 0},
-      {"a put without the named argument", part, u"Scale", idScale, DISPATCH_PROPERTYPUT, {1.0},
-       DISP_E_PARAMNOTOPTIONAL, 0, false},
+      {"a put of a text coerced to a double",
+       part,
+       u"Scale",
+       idScale,
+       DISPATCH_PROPERTYPUT,
+       {text("4")},
+       S_OK},
+      {"a put of a text that is no number",
+       part,
+       u"Scale",
+       idScale,
+       DISPATCH_PROPERTYPUT,
+       {text("wide")},
+       DISP_E_TYPEMISMATCH,
+       0},
+      {"a put without the named argument",
+       part,
+       u"Scale",
+       idScale,
+       DISPATCH_PROPERTYPUT,
+       {1.0},
+       DISP_E_PARAMNOTOPTIONAL,
+       0,
+       false},
       {"two required, the optional left out", part, u"move", idMove, DISPATCH_METHOD, {1.0, 2.0}, S_OK},
       {"all three, integers coerced to doubles", part, u"MOVE", idMove, DISPATCH_METHOD, {1, 2, 3}, S_OK},
       {"the optional passed as missing", part, u"Move", idMove, DISPATCH_METHOD, {1.0, 2.0, missing}, S_OK},
-      {"a method and a read together take the method", part, u"Move", idMove,
-       DISPATCH_METHOD | DISPATCH_PROPERTYGET, {1.0, 2.0}, S_OK},
+      {"a method and a read together take the method",
+       part,
+       u"Move",
+       idMove,
+       DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+       {1.0, 2.0},
+       S_OK},
       {"too few arguments", part, u"Move", idMove, DISPATCH_METHOD, {1.0}, DISP_E_BADPARAMCOUNT},
       {"too many arguments", part, u"Move", idMove, DISPATCH_METHOD, {1.0, 2.0, 3, 4}, DISP_E_BADPARAMCOUNT},
-      {"a kind the member does not take", part, u"Move", idMove, DISPATCH_PROPERTYGET, {1.0, 2.0},
+      {"a kind the member does not take",
+       part,
+       u"Move",
+       idMove,
+       DISPATCH_PROPERTYGET,
+       {1.0, 2.0},
        DISP_E_MEMBERNOTFOUND},
-      {"a required argument passed as missing", part, u"Move", idMove, DISPATCH_METHOD, {missing, 2.0},
-       DISP_E_PARAMNOTOPTIONAL, 1},
-      {"the second argument of the wrong type", part, u"Move", idMove, DISPATCH_METHOD, {1.0, text("x")},
-       DISP_E_TYPEMISMATCH, 0},
-      {"an array by value for a by-reference one", part, u"GetRange", idRange, DISPATCH_METHOD, {doubles()},
-       DISP_E_TYPEMISMATCH, 0},
+      {"a required argument passed as missing",
+       part,
+       u"Move",
+       idMove,
+       DISPATCH_METHOD,
+       {missing, 2.0},
+       DISP_E_PARAMNOTOPTIONAL,
+       1},
+      {"the second argument of the wrong type",
+       part,
+       u"Move",
+       idMove,
+       DISPATCH_METHOD,
+       {1.0, text("x")},
+       DISP_E_TYPEMISMATCH,
+       0},
+      {"an array by value for a by-reference one",
+       part,
+       u"GetRange",
+       idRange,
+       DISPATCH_METHOD,
+       {doubles()},
+       DISP_E_TYPEMISMATCH,
+       0},
       {"the planes", part, u"planes", idPlanes, DISPATCH_PROPERTYGET, {}, S_OK},
-      {"a plane added with the optional left out", planes, u"add", idAdd, DISPATCH_METHOD, {text("front")}, S_OK},
+      {"a plane added with the optional left out",
+       planes,
+       u"add",
+       idAdd,
+       DISPATCH_METHOD,
+       {text("front")},
+       S_OK},
       {"a plane added with its offset", planes, u"ADD", idAdd, DISPATCH_METHOD, {text("side"), 5.0}, S_OK},
       {"the count", planes, u"count", idCount, DISPATCH_PROPERTYGET, {}, S_OK},
       {"item 0", planes, u"Item", idItem, DISPATCH_METHOD, {0}, DISP_E_BADINDEX},
       {"the item past the end", planes, u"Item", idItem, DISPATCH_METHOD, {3}, DISP_E_BADINDEX},
       {"item 1", planes, u"item", idItem, DISPATCH_METHOD, {1}, S_OK},
       {"an item by name in another case", planes, u"Item", idItem, DISPATCH_METHOD, {text("SIDE")}, S_OK},
-      {"an item by a name none has", planes, u"Item", idItem, DISPATCH_METHOD, {text("top")}, DISP_E_BADINDEX},
+      {"an item by a name none has",
+       planes,
+       u"Item",
+       idItem,
+       DISPATCH_METHOD,
+       {text("top")},
+       DISP_E_BADINDEX},
   };
 }
 
@@ -101,7 +161,8 @@ metaTreePtrT runCases(bool byName) {
   autoRefC made = autoObjectC::create(control, toy::partClass(), "part1");
   for (const callCaseS& c : callCases()) {
     IDispatch* target = c.target == part ? made->dispatch() : made->child("planes")->dispatch();
-    const toy::callOutcomeS outcome = toy::call(target, c.name, c.id, c.flags, c.arguments, byName, c.namedPut);
+    const toy::callOutcomeS outcome =
+        toy::call(target, c.name, c.id, c.flags, c.arguments, byName, c.namedPut);
     const std::string how = std::string(c.label) + (byName ? " (by name)" : " (by id)");
     EXPECT_EQ(outcome.status, c.status) << how;
     if (c.argumentError != static_cast<UINT>(-1)) {
@@ -112,8 +173,10 @@ metaTreePtrT runCases(bool byName) {
   toy::placeS range;
   range.value.vt = VT_ARRAY | VT_R8;
   range.value.parray = nullptr;
-  EXPECT_EQ(toy::call(made->dispatch(), u"getrange", toy::idRange, DISPATCH_METHOD, {range.reference()}, byName).status,
-            S_OK);
+  EXPECT_EQ(
+      toy::call(made->dispatch(), u"getrange", toy::idRange, DISPATCH_METHOD, {range.reference()}, byName)
+          .status,
+      S_OK);
   return control->journalCopy();
 }
 
@@ -150,9 +213,9 @@ TEST(autoObjectC, AByReferenceArrayIsFilledAndAnotherReferenceTypeIsRefusedWithI
     const char* label;
     VARTYPE place;
   };
-  for (const refusedS& refused : {refusedS{"a reference to a VARIANT", VT_VARIANT},
-                                  refusedS{"a reference to a double", VT_R8},
-                                  refusedS{"a reference to an array of integers", VT_ARRAY | VT_I4}}) {
+  for (const refusedS& refused :
+       {refusedS{"a reference to a VARIANT", VT_VARIANT}, refusedS{"a reference to a double", VT_R8},
+        refusedS{"a reference to an array of integers", VT_ARRAY | VT_I4}}) {
     toy::placeS other;
     other.value.vt = refused.place;
     outcome = toy::call(made->dispatch(), nullptr, toy::idRange, DISPATCH_METHOD, {other.reference()}, false);
@@ -183,11 +246,12 @@ TEST(autoObjectC, QueryInterfaceAndTypeInformationAnswerTheDeclaredInterfacesOnl
     IID iid;
     HRESULT status;
   };
-  for (const interfaceS& c : {interfaceS{"IUnknown", IID_IUnknown, S_OK}, interfaceS{"IDispatch", IID_IDispatch, S_OK},
-                              interfaceS{"the type interface", toy::IID_ToyPart, S_OK},
-                              interfaceS{"the second declared interface", toy::IID_ToyPartOld, S_OK},
-                              interfaceS{"an interface not declared", toy::IID_Unrelated, E_NOINTERFACE},
-                              interfaceS{"the class factory", IID_IClassFactory, E_NOINTERFACE}}) {
+  for (const interfaceS& c :
+       {interfaceS{"IUnknown", IID_IUnknown, S_OK}, interfaceS{"IDispatch", IID_IDispatch, S_OK},
+        interfaceS{"the type interface", toy::IID_ToyPart, S_OK},
+        interfaceS{"the second declared interface", toy::IID_ToyPartOld, S_OK},
+        interfaceS{"an interface not declared", toy::IID_Unrelated, E_NOINTERFACE},
+        interfaceS{"the class factory", IID_IClassFactory, E_NOINTERFACE}}) {
     void* answered = reinterpret_cast<void*>(1);
     EXPECT_EQ(dispatch->QueryInterface(c.iid, &answered), c.status) << c.label;
     if (c.status == S_OK) {
@@ -288,7 +352,8 @@ TEST(autoObjectC, ObjectsAreReleasedWithTheirLastReference) {
   auto control = toy::newControl();
   autoRefC made = autoObjectC::create(control, toy::partClass(), "part1");
   IDispatch* part = made->dispatch();
-  (void)toy::call(made->child("planes")->dispatch(), nullptr, toy::idAdd, DISPATCH_METHOD, {text("front")}, false);
+  (void)toy::call(made->child("planes")->dispatch(), nullptr, toy::idAdd, DISPATCH_METHOD, {text("front")},
+                  false);
   IDispatch* plane = made->child("planes")->item(1)->dispatch();
   ASSERT_EQ(autoObjectC::fromDispatch(control, plane), made->child("planes")->item(1));
   made = autoRefC();

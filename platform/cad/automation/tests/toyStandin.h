@@ -18,9 +18,12 @@
 
 namespace toy {
 
-inline constexpr IID IID_ToyPart{0x1D6E0A11, 0x5E3C, 0x4B0A, {0x9A, 0x11, 0x00, 0x00, 0x00, 0x00, 0x01, 0x01}};
-inline constexpr IID IID_ToyPartOld{0x1D6E0A12, 0x5E3C, 0x4B0A, {0x9A, 0x11, 0x00, 0x00, 0x00, 0x00, 0x01, 0x02}};
-inline constexpr IID IID_Unrelated{0x1D6E0A13, 0x5E3C, 0x4B0A, {0x9A, 0x11, 0x00, 0x00, 0x00, 0x00, 0x01, 0x03}};
+inline constexpr IID IID_ToyPart{
+    0x1D6E0A11, 0x5E3C, 0x4B0A, {0x9A, 0x11, 0x00, 0x00, 0x00, 0x00, 0x01, 0x01}};
+inline constexpr IID IID_ToyPartOld{
+    0x1D6E0A12, 0x5E3C, 0x4B0A, {0x9A, 0x11, 0x00, 0x00, 0x00, 0x00, 0x01, 0x02}};
+inline constexpr IID IID_Unrelated{
+    0x1D6E0A13, 0x5E3C, 0x4B0A, {0x9A, 0x11, 0x00, 0x00, 0x00, 0x00, 0x01, 0x03}};
 
 // Dispatch ids of the toy part.
 enum : DISPID {
@@ -42,7 +45,8 @@ inline const cadauto::autoClassS& planeClass() {
     c.add(cadauto::bagProperty(1, u"Name", "Name", VT_BSTR));
     c.add(cadauto::bagProperty(idOffset, u"Offset", "Offset", VT_R8));
     c.schema = {"TOYPLANE",
-                {{cadauto::autoFieldS::property, "NAME", "Name"}, {cadauto::autoFieldS::property, "OFFSET", "Offset"}}};
+                {{cadauto::autoFieldS::property, "NAME", "Name"},
+                 {cadauto::autoFieldS::property, "OFFSET", "Offset"}}};
     return c;
   }();
   return cls;
@@ -76,15 +80,21 @@ inline const cadauto::autoClassS& partClass() {
     c.add(cadauto::bagProperty(idName, u"Name", "Name", VT_BSTR));
     c.add(cadauto::bagProperty(idTemplate, u"Template", "Template", VT_BSTR));
     // Move(x, y, optional times): x + y, times over; the moves so far kept as "Moves".
-    c.add({idMove, u"Move", cadauto::autoKindE::method, {VT_R8, VT_R8, VT_I4}, 2, [](cadauto::autoCallC& call) {
-             const long times = call.missing(2) ? 1 : call.argument(2).lVal;
-             const _variant_t moves = call.object().property("Moves");
-             call.object().setProperty("Moves", _variant_t(static_cast<long>(moves.vt == VT_I4 ? moves.lVal : 0) + times));
-             call.setResult(_variant_t((call.argument(0).dblVal + call.argument(1).dblVal) * times));
-             return S_OK;
-           }});
+    c.add(
+        {idMove, u"Move", cadauto::autoKindE::method, {VT_R8, VT_R8, VT_I4}, 2, [](cadauto::autoCallC& call) {
+           const long times = call.missing(2) ? 1 : call.argument(2).lVal;
+           const _variant_t moves = call.object().property("Moves");
+           call.object().setProperty(
+               "Moves", _variant_t(static_cast<long>(moves.vt == VT_I4 ? moves.lVal : 0) + times));
+           call.setResult(_variant_t((call.argument(0).dblVal + call.argument(1).dblVal) * times));
+           return S_OK;
+         }});
     // GetRange(out array): the scale and its double.
-    c.add({idRange, u"GetRange", cadauto::autoKindE::method, {VT_BYREF | VT_ARRAY | VT_R8}, 1,
+    c.add({idRange,
+           u"GetRange",
+           cadauto::autoKindE::method,
+           {VT_BYREF | VT_ARRAY | VT_R8},
+           1,
            [](cadauto::autoCallC& call) {
              const _variant_t scale = call.object().property("Scale");
              const double base = scale.vt == VT_R8 ? scale.dblVal : 0;
@@ -166,10 +176,12 @@ inline callOutcomeS call(IDispatch* target, const char16_t* name, DISPID id, WOR
   }
   // Borrowed copies: the caller's values stay theirs.
   std::vector<VARIANT> reversed;
-  for (auto it = arguments.rbegin(); it != arguments.rend(); ++it) reversed.push_back(static_cast<const VARIANT&>(*it));
+  for (auto it = arguments.rbegin(); it != arguments.rend(); ++it)
+    reversed.push_back(static_cast<const VARIANT&>(*it));
   DISPID putId = DISPID_PROPERTYPUT;
   const bool put = (flags & DISPATCH_PROPERTYPUT) && namedPut;
-  DISPPARAMS parameters{reversed.data(), put ? &putId : nullptr, static_cast<UINT>(reversed.size()), put ? 1u : 0u};
+  DISPPARAMS parameters{reversed.data(), put ? &putId : nullptr, static_cast<UINT>(reversed.size()),
+                        put ? 1u : 0u};
   out.status = target->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters, &out.result, nullptr,
                               &out.argumentError);
   return out;
