@@ -54,7 +54,8 @@ void releaseChain(IMetaTreeApi& store, metaTreePtrT node) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   IMetaTreeApi& store = metastore::metaTreeStore();
   metaTreePtrT first = nullptr;
-  if (store.parseString(std::string_view(reinterpret_cast<const char*>(data), size), &first) != 0 || !first) return 0;
+  if (store.parseString(std::string_view(reinterpret_cast<const char*>(data), size), &first) != 0 || !first)
+    return 0;
   auto control = cadauto::autoControlC::create({"fuzz", "", nullptr, nullptr});
   control->setStore(&store);
   control->setRoot("/documents");

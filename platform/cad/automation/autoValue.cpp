@@ -216,9 +216,10 @@ metaTreePtrT valueNode(IMetaTreeApi& store, const VARIANT& value, const objectNa
     case VT_I8:
       return integerNode(store, value.llVal);
     case VT_UI8:
-      return value.ullVal > static_cast<ULONGLONG>(std::numeric_limits<int32_t>::max())
-                 ? (store.newDoubleNode(static_cast<double>(value.ullVal), &node), node)
-                 : integerNode(store, static_cast<long long>(value.ullVal));
+      if (value.ullVal <= static_cast<ULONGLONG>(std::numeric_limits<int32_t>::max()))
+        return integerNode(store, static_cast<long long>(value.ullVal));
+      (void)store.newDoubleNode(static_cast<double>(value.ullVal), &node);
+      return node;
     case VT_R4:
       (void)store.newDoubleNode(value.fltVal, &node);
       return node;
