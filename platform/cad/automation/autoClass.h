@@ -66,7 +66,8 @@ struct autoFieldS {
     property,    // the bag property `name`, one value
     path,        // the bag property `name`, a file path: written relative to the control's root
                  // when it lies below it, read back below the root
-    collection,  // the items of the child `name`, each in its own class's form (itemClass)
+    collection,  // the items of the child `name` (empty: of the object itself), each in its
+                 // item class's form (itemClass)
   };
   kindE kind = property;
   // The element key in the file.

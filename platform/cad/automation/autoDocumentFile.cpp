@@ -63,7 +63,7 @@ struct writerS {
         metaTreePtrT text = nullptr;
         (void)store.newStringNode(writtenPath(textOf(object.property(field.name)), root), &text);
         (void)store.appendChild(text, part);
-      } else if (const autoObjectC* items = object.child(field.name)) {
+      } else if (const autoObjectC* items = field.name.empty() ? &object : object.child(field.name)) {
         for (size_t k = 1; k <= items->count(); ++k) {
           metaTreePtrT item = write(*items->item(k));
           if (!item) {
@@ -114,7 +114,7 @@ struct readerS {
         return fail(schema.key, field.key + " is expected" + (part ? ", not " + nodeText(store, part) : ""));
       const metaTreePtrT content = first(part);
       if (field.kind == autoFieldS::collection) {
-        autoObjectC* items = object.child(field.name);
+        autoObjectC* items = field.name.empty() ? &object : object.child(field.name);
         if (!items || !field.itemClass) return fail(where, "the object has no collection " + field.name);
         for (metaTreePtrT entry = content; entry; entry = next(entry)) {
           autoObjectC* item = items->addItem(*field.itemClass);

@@ -256,6 +256,8 @@ bool autoObjectC::removeItem(autoObjectC* item) {
 }
 
 HRESULT autoObjectC::invoke(DISPID id, callS& call) {
+  // A handler may drop the last other reference (a document that closes itself).
+  const autoRefC alive(this);
   std::lock_guard<std::recursive_mutex> guard(control_->lock());
   const autoMemberS* member = nullptr;
   for (const autoKindE kind : {autoKindE::method, autoKindE::get, autoKindE::put}) {
