@@ -19,8 +19,8 @@ std::u16string defaultValue(const std::wstring& key) {
     if (RegOpenKeyExW(root, key.c_str(), 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) continue;
     DWORD type = REG_NONE, bytes = 0;
     std::u16string value;
-    if (RegQueryValueExW(opened, nullptr, nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS && type == REG_SZ &&
-        bytes >= sizeof(char16_t)) {
+    if (RegQueryValueExW(opened, nullptr, nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS &&
+        type == REG_SZ && bytes >= sizeof(char16_t)) {
       value.resize(bytes / sizeof(char16_t));
       if (RegQueryValueExW(opened, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &bytes) !=
           ERROR_SUCCESS)

@@ -61,9 +61,10 @@ TEST_F(comActivationTest, ProgramIdentifiersAreReadFromTheCurrentUserThenTheMach
     HRESULT status;
     CLSID clsid;
   };
-  for (const caseS& c : {caseS{u"Test.Served", S_OK, servedClass}, caseS{u"test.SERVED", S_OK, servedClass},
-                         caseS{u"Test.Shadowed", S_OK, userClass}, caseS{u"Test.Broken", CO_E_CLASSSTRING, {}},
-                         caseS{u"Test.Nowhere", CO_E_CLASSSTRING, {}}}) {
+  for (const caseS& c :
+       {caseS{u"Test.Served", S_OK, servedClass}, caseS{u"test.SERVED", S_OK, servedClass},
+        caseS{u"Test.Shadowed", S_OK, userClass}, caseS{u"Test.Broken", CO_E_CLASSSTRING, {}},
+        caseS{u"Test.Nowhere", CO_E_CLASSSTRING, {}}}) {
     CLSID found{};
     EXPECT_EQ(CLSIDFromProgID(c.progId, &found), c.status) << _bstr_t(c.progId).toUtf8();
     if (c.status == S_OK) {
@@ -81,8 +82,9 @@ TEST_F(comActivationTest, TheInprocessServerIsLoadedOnceAndAskedForEachClassObje
   const auto loadsBefore = win32::libraryLoadStats().loadCalls;
   for (int k = 0; k < 2; ++k) {
     IDispatch* object = nullptr;
-    ASSERT_EQ(CoCreateInstance(servedClass, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(&object)),
-              S_OK);
+    ASSERT_EQ(
+        CoCreateInstance(servedClass, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(&object)),
+        S_OK);
     DISPPARAMS none{nullptr, nullptr, 0, 0};
     _variant_t name;
     ASSERT_EQ(object->Invoke(1, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &name, nullptr, nullptr), S_OK);
