@@ -8,6 +8,7 @@
 #include "cad/automation/autoControl.h"
 #include "cad/automation/autoDocumentFile.h"
 #include "cad/automation/autoObject.h"
+#include "cad/automation/autoValue.h"
 #include "metaTreeStore.h"
 
 namespace {
@@ -38,15 +39,6 @@ const cadauto::autoClassS& documentClass() {
     return c;
   }();
   return cls;
-}
-
-void releaseChain(IMetaTreeApi& store, metaTreePtrT node) {
-  while (node) {
-    metaTreePtrT next = nullptr;
-    (void)store.getNextSibling(node, &next);
-    (void)store.releaseNode(node);
-    node = next;
-  }
 }
 
 }  // namespace
@@ -82,6 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)store.releaseNode(saved);
     check(once == twice);
   }
-  releaseChain(store, first);
+  cadauto::releaseChain(store, first);
   return 0;
 }

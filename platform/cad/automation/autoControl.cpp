@@ -54,29 +54,7 @@ IMetaTreeApi* loadTreeStore() {
 }
 
 // Reading of the control file's elements.
-struct readerS {
-  IMetaTreeApi& store;
-  std::string& error;
-
-  std::string key(metaTreePtrT node) const {
-    std::string text;
-    (void)store.getKeyText(node, &text);
-    return text;
-  }
-  metaTreePtrT first(metaTreePtrT node) const {
-    metaTreePtrT child = nullptr;
-    (void)store.getFirstChild(node, &child);
-    return child;
-  }
-  metaTreePtrT next(metaTreePtrT node) const {
-    metaTreePtrT sibling = nullptr;
-    (void)store.getNextSibling(node, &sibling);
-    return sibling;
-  }
-  bool fail(const std::string& where, const std::string& what) const {
-    error = where + ": " + what;
-    return false;
-  }
+struct readerS : autoTreeReaderS {
   // The one string the element holds.
   bool text(metaTreePtrT node, const std::string& where, std::string& out) const {
     const metaTreePtrT content = first(node);
@@ -280,12 +258,7 @@ bool autoControlC::readControlFile(const std::string& path, std::string& error) 
     return false;
   }
   const bool read = readControlTree(first, fs::path(path).parent_path().string(), error);
-  for (metaTreePtrT node = first; node;) {
-    metaTreePtrT next = nullptr;
-    (void)api->getNextSibling(node, &next);
-    (void)api->releaseNode(node);
-    node = next;
-  }
+  releaseChain(*api, first);
   return read;
 }
 
@@ -296,7 +269,7 @@ bool autoControlC::readControlTree(metaTreePtrT first, const std::string& folder
     error = "the tree store cannot be loaded";
     return false;
   }
-  const readerS in{*api, error};
+  const readerS in{{*api, error}};
   for (metaTreePtrT node = first; node; node = in.next(node)) {
     int32_t isKey = 0;
     if (api->isKey(node, &isKey) != 0 || !isKey) return in.fail(nodeText(*api, node), "no element");

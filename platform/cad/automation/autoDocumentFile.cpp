@@ -27,14 +27,10 @@ std::string readPath(const std::string& path, const std::string& root) {
   return (fs::path(root) / path).lexically_normal().string();
 }
 
-std::string textOf(const _variant_t& value) {
-  if (value.vt == VT_EMPTY) return {};
-  VARIANT text;
-  VariantInit(&text);
-  if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR))) return {};
-  const std::string out = _bstr_t(text.bstrVal, true).toUtf8();
-  VariantClear(&text);
-  return out;
+IMetaTreeApi* storeOf(autoControlC& control, std::string& error) {
+  IMetaTreeApi* store = control.store();
+  if (!store) error = "the tree store cannot be loaded";
+  return store;
 }
 
 struct writerS {
@@ -61,7 +57,7 @@ struct writerS {
         (void)store.appendChild(valueNode(store, object.property(field.name), nullptr), part);
       } else if (field.kind == autoFieldS::path) {
         metaTreePtrT text = nullptr;
-        (void)store.newStringNode(writtenPath(textOf(object.property(field.name)), root), &text);
+        (void)store.newStringNode(writtenPath(valueText(object.property(field.name)), root), &text);
         (void)store.appendChild(text, part);
       } else if (const autoObjectC* items = field.name.empty() ? &object : object.child(field.name)) {
         for (size_t k = 1; k <= items->count(); ++k) {
@@ -78,31 +74,9 @@ struct writerS {
   }
 };
 
-struct readerS {
-  IMetaTreeApi& store;
+struct readerS : autoTreeReaderS {
   std::string root;
-  std::string& error;
 
-  std::string key(metaTreePtrT node) const {
-    std::string text;
-    int32_t yes = 0;
-    if (store.isKey(node, &yes) == 0 && yes) (void)store.getKeyText(node, &text);
-    return text;
-  }
-  metaTreePtrT first(metaTreePtrT node) const {
-    metaTreePtrT child = nullptr;
-    (void)store.getFirstChild(node, &child);
-    return child;
-  }
-  metaTreePtrT next(metaTreePtrT node) const {
-    metaTreePtrT sibling = nullptr;
-    (void)store.getNextSibling(node, &sibling);
-    return sibling;
-  }
-  bool fail(const std::string& where, const std::string& what) const {
-    error = where + ": " + what;
-    return false;
-  }
   bool read(autoObjectC& object, metaTreePtrT node) const {
     const autoSchemaS& schema = object.cls().schema;
     if (schema.key.empty()) return fail(object.cls().name, "the class has no document form");
@@ -143,11 +117,8 @@ struct readerS {
 metaTreePtrT documentTree(const autoObjectC& document, std::string& error) {
   autoControlC& control = document.control();
   std::lock_guard<std::recursive_mutex> guard(control.lock());
-  IMetaTreeApi* store = control.store();
-  if (!store) {
-    error = "the tree store cannot be loaded";
-    return nullptr;
-  }
+  IMetaTreeApi* store = storeOf(control, error);
+  if (!store) return nullptr;
   return writerS{*store, control.root(), error}.write(document);
 }
 
@@ -169,22 +140,16 @@ bool saveDocument(const autoObjectC& document, const std::string& path, std::str
 bool readDocumentTree(autoObjectC& document, metaTreePtrT element, std::string& error) {
   autoControlC& control = document.control();
   std::lock_guard<std::recursive_mutex> guard(control.lock());
-  IMetaTreeApi* store = control.store();
-  if (!store) {
-    error = "the tree store cannot be loaded";
-    return false;
-  }
-  return readerS{*store, control.root(), error}.read(document, element);
+  IMetaTreeApi* store = storeOf(control, error);
+  if (!store) return false;
+  return readerS{{*store, error}, control.root()}.read(document, element);
 }
 
 bool openDocument(autoObjectC& document, const std::string& path, std::string& error) {
   autoControlC& control = document.control();
   std::lock_guard<std::recursive_mutex> guard(control.lock());
-  IMetaTreeApi* store = control.store();
-  if (!store) {
-    error = "the tree store cannot be loaded";
-    return false;
-  }
+  IMetaTreeApi* store = storeOf(control, error);
+  if (!store) return false;
   metaTreePtrT first = nullptr;
   if (store->readFile(path.c_str(), &first) != 0 || !first) {
     (void)store->getReadError(&error);
@@ -200,12 +165,7 @@ bool openDocument(autoObjectC& document, const std::string& path, std::string& e
     read = readDocumentTree(document, first, error);
     if (!read) error = path + ": " + error;
   }
-  for (metaTreePtrT node = first; node;) {
-    metaTreePtrT next = nullptr;
-    (void)store->getNextSibling(node, &next);
-    (void)store->releaseNode(node);
-    node = next;
-  }
+  releaseChain(*store, first);
   return read;
 }
 

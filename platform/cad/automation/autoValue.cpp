@@ -5,36 +5,11 @@
 #include <limits>
 #include <vector>
 
+#include "win32/elementSize.h"
+
 namespace cadauto {
 
 namespace {
-
-// Size in bytes of the scalar a by-reference value of that base type points to; 0 for others.
-size_t scalarSize(VARTYPE base) {
-  switch (base) {
-    case VT_I1:
-    case VT_UI1:
-      return 1;
-    case VT_I2:
-    case VT_UI2:
-    case VT_BOOL:
-      return 2;
-    case VT_I4:
-    case VT_UI4:
-    case VT_INT:
-    case VT_UINT:
-    case VT_R4:
-    case VT_ERROR:
-      return 4;
-    case VT_I8:
-    case VT_UI8:
-    case VT_R8:
-    case VT_DATE:
-      return 8;
-    default:
-      return 0;
-  }
-}
 
 metaTreePtrT element(IMetaTreeApi& store, const char* key, metaTreePtrT content) {
   metaTreePtrT node = nullptr;
@@ -141,7 +116,7 @@ HRESULT copyDereferenced(VARIANT* target, const VARIANT& source) {
     value.bstrVal = *static_cast<const BSTR*>(source.byref);
   } else if (base == VT_DISPATCH || base == VT_UNKNOWN) {
     value.punkVal = *static_cast<IUnknown* const*>(source.byref);
-  } else if (const size_t size = scalarSize(base)) {
+  } else if (const size_t size = win32::elementSize(base)) {
     std::memcpy(&value.llVal, source.byref, size);
   } else {
     return DISP_E_BADVARTYPE;
@@ -170,7 +145,7 @@ HRESULT storeThroughReference(const VARIANT& place, const VARIANT& value) {
     auto* slot = static_cast<IUnknown**>(place.byref);
     if (*slot) (*slot)->Release();
     *slot = converted.punkVal;
-  } else if (const size_t size = scalarSize(base)) {
+  } else if (const size_t size = win32::elementSize(base)) {
     std::memcpy(place.byref, &converted.llVal, size);
   } else {
     VariantClear(&converted);
@@ -249,6 +224,49 @@ metaTreePtrT valueNode(IMetaTreeApi& store, const VARIANT& value, const objectNa
     default:
       return element(store, "VARTYPE", integerNode(store, value.vt));
   }
+}
+
+std::string valueText(const VARIANT& value) {
+  if (value.vt == VT_EMPTY) return {};
+  VARIANT text;
+  VariantInit(&text);
+  if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR))) return {};
+  const std::string out = _bstr_t(text.bstrVal, true).toUtf8();
+  VariantClear(&text);
+  return out;
+}
+
+void releaseChain(IMetaTreeApi& store, metaTreePtrT first) {
+  while (first) {
+    metaTreePtrT next = nullptr;
+    (void)store.getNextSibling(first, &next);
+    (void)store.releaseNode(first);
+    first = next;
+  }
+}
+
+std::string autoTreeReaderS::key(metaTreePtrT node) const {
+  std::string text;
+  int32_t yes = 0;
+  if (store.isKey(node, &yes) == 0 && yes) (void)store.getKeyText(node, &text);
+  return text;
+}
+
+metaTreePtrT autoTreeReaderS::first(metaTreePtrT node) const {
+  metaTreePtrT child = nullptr;
+  (void)store.getFirstChild(node, &child);
+  return child;
+}
+
+metaTreePtrT autoTreeReaderS::next(metaTreePtrT node) const {
+  metaTreePtrT sibling = nullptr;
+  (void)store.getNextSibling(node, &sibling);
+  return sibling;
+}
+
+bool autoTreeReaderS::fail(const std::string& where, const std::string& what) const {
+  error = where + ": " + what;
+  return false;
 }
 
 std::string nodeText(IMetaTreeApi& store, metaTreePtrT node) {

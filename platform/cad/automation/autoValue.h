@@ -39,4 +39,23 @@ bool nodeValue(IMetaTreeApi& store, metaTreePtrT node, _variant_t& value, std::s
 // The store's text of a node alone, for messages.
 std::string nodeText(IMetaTreeApi& store, metaTreePtrT node);
 
+// The value as text (VariantChangeType to VT_BSTR, in UTF-8); empty for an empty value or one
+// that has no text.
+std::string valueText(const VARIANT& value);
+
+// Releases the node and its following siblings.
+void releaseChain(IMetaTreeApi& store, metaTreePtrT first);
+
+// Steps of the core's readers of control and document files; fail sets the message
+// "where: what" and answers false.
+struct autoTreeReaderS {
+  IMetaTreeApi& store;
+  std::string& error;
+  // The key text, or "" for a node that is no key node.
+  std::string key(metaTreePtrT node) const;
+  metaTreePtrT first(metaTreePtrT node) const;
+  metaTreePtrT next(metaTreePtrT node) const;
+  bool fail(const std::string& where, const std::string& what) const;
+};
+
 }  // namespace cadauto
