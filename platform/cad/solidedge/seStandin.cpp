@@ -4,7 +4,11 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,7 +34,19 @@ using cadauto::autoMemberS;
 using cadauto::autoObjectC;
 using cadauto::autoRefC;
 
-constexpr CLSID applicationClass{0x1A2B3C4D, 0x5E6F, 0x4071, {0x82, 0x93, 0xA4, 0xB5, 0xC6, 0xD7, 0xE8, 0xF9}};
+// Dispatch ids of the members the Parts reach by name only: the stand-in's own, above any the
+// Parts give.
+enum : DISPID {
+  idActivate = 90001,
+  idSaveCopyAs,
+  idType,
+  idLineStyles,
+  idAdd,
+  idCount,
+};
+
+constexpr CLSID applicationClass{
+    0x1A2B3C4D, 0x5E6F, 0x4071, {0x82, 0x93, 0xA4, 0xB5, 0xC6, 0xD7, 0xE8, 0xF9}};
 constexpr IID IID_Application{0xDED89DB0, 0x45B6, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
 constexpr IID IID_PropertySets{0xAED8FE5F, 0x3129, 0x11D1, {0xBC, 0x83, 0x08, 0x00, 0x36, 0x0E, 0x1E, 0x02}};
 constexpr IID IID_Window{0xE68F7241, 0xC6A7, 0x11CE, {0xA4, 0x34, 0x08, 0x00, 0x36, 0x7E, 0x05, 0x02}};
@@ -43,25 +59,29 @@ struct kindS {
   const char* name;    // the new document's name, before its number
 };
 const kindS kinds[] = {
-    {1, {0x23C52E80, 0x4698, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}}, "SolidEdge.PartDocument", "Part"},
-    {2, {0x016B11FB, 0xCDC0, 0x11CE, {0xA0, 0x35, 0x08, 0x00, 0x36, 0x01, 0xE5, 0x3B}}, "SolidEdge.DraftDocument", "Draft"},
-    {3, {0x00C6BF00, 0x483B, 0x11CE, {0x95, 0x1A, 0x08, 0x00, 0x36, 0x01, 0xBE, 0x52}}, "SolidEdge.AssemblyDocument",
+    {1,
+     {0x23C52E80, 0x4698, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}},
+     "SolidEdge.PartDocument",
+     "Part"},
+    {2,
+     {0x016B11FB, 0xCDC0, 0x11CE, {0xA0, 0x35, 0x08, 0x00, 0x36, 0x01, 0xE5, 0x3B}},
+     "SolidEdge.DraftDocument",
+     "Draft"},
+    {3,
+     {0x00C6BF00, 0x483B, 0x11CE, {0x95, 0x1A, 0x08, 0x00, 0x36, 0x01, 0xBE, 0x52}},
+     "SolidEdge.AssemblyDocument",
      "Assembly"},
-    {4, {0xDD8522E0, 0x2375, 0x11D0, {0xAC, 0x05, 0x08, 0x00, 0x36, 0xFD, 0x18, 0x02}}, nullptr, "SheetMetal"},
+    {4,
+     {0xDD8522E0, 0x2375, 0x11D0, {0xAC, 0x05, 0x08, 0x00, 0x36, 0xFD, 0x18, 0x02}},
+     nullptr,
+     "SheetMetal"},
     {6, {0x98CCDF9C, 0x213B, 0x11D4, {0xB6, 0x4C, 0x00, 0xC0, 0x4F, 0x79, 0xB2, 0xBF}}, nullptr, "Assembly"},
     {8, {0x5854E4B9, 0xDA16, 0x415B, {0xAE, 0xD5, 0xF6, 0xBA, 0x2E, 0xC0, 0x8C, 0x9B}}, nullptr, "Part"},
     {9, {0xF779EDBF, 0xEC73, 0x4D27, {0x9C, 0xA9, 0xF9, 0x6F, 0x58, 0x26, 0x7A, 0xD1}}, nullptr, "Part"},
     {10, {0x213A04B0, 0x815B, 0x4ADE, {0x97, 0xD6, 0x85, 0x9B, 0xDA, 0x68, 0x34, 0x13}}, nullptr, "Assembly"},
 };
 
-std::string utf8(const VARIANT& value) {
-  VARIANT text;
-  VariantInit(&text);
-  if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR))) return {};
-  const std::string out = _bstr_t(text.bstrVal, true).toUtf8();
-  VariantClear(&text);
-  return out;
-}
+std::string utf8(const VARIANT& value) { return cadauto::valueText(value); }
 
 std::string lowerAscii(std::string text) {
   for (char& c : text)
@@ -76,6 +96,12 @@ struct standinS {
   long nextKind = 0;
   long added = 0;
   DWORD runningCookie = 0;
+  std::string materials = "Steel|Aluminium";
+  std::string lineStyles = "Normal|Dashed|Center";
+  // A held start-up: new applications wait until it is released.
+  std::mutex startLock;
+  std::condition_variable started;
+  bool startHeld = false;
 };
 standinS& standin();
 
@@ -89,32 +115,44 @@ cadauto::autoModuleControlC& module() {
   static cadauto::autoModuleControlC held(
       {"solidedge", "QUIL_SOLIDEDGE_CONTROL",
        [](IMetaTreeApi& store, metaTreePtrT element, const std::string& folder, std::string& error) {
-         std::string key, path;
+         std::string key, text;
          (void)store.getKeyText(element, &key);
-         metaTreePtrT content = nullptr;
-         (void)store.getFirstChild(element, &content);
-         int32_t isText = 0;
-         if (key != "TEMPLATES") {
+         if (key != "TEMPLATES" && key != "MATERIALS" && key != "LINESTYLES") {
            error = key + ": unknown element";
            return false;
          }
-         if (!content || store.isString(content, &isText) != 0 || !isText) {
-           error = "TEMPLATES holds one text";
+         metaTreePtrT content = nullptr, more = nullptr;
+         (void)store.getFirstChild(element, &content);
+         (void)store.getNextSibling(content, &more);
+         int32_t isText = 0;
+         if (!content || more || store.isString(content, &isText) != 0 || !isText) {
+           error = key + ": " + key + " holds one text";
            return false;
          }
-         (void)store.getStringText(content, &path);
-         standin().templateFolder = fs::path(path).is_absolute() ? path : (fs::path(folder) / path).string();
+         (void)store.getStringText(content, &text);
+         if (key == "TEMPLATES") {
+           standin().templateFolder =
+               fs::path(text).is_absolute() ? text : (fs::path(folder) / text).string();
+         } else if (key == "MATERIALS") {
+           standin().materials = text;
+         } else {
+           standin().lineStyles = text;
+         }
          return true;
        },
        [] {
          standin().templateFolder = installedTemplates();
          standin().nextKind = 0;
+         standin().materials = "Steel|Aluminium";
+         standin().lineStyles = "Normal|Dashed|Center";
        }});
   return held;
 }
 
 standinS& standin() {
-  static standinS state{installedTemplates()};
+  static standinS state;
+  static std::once_flag located;
+  std::call_once(located, [] { state.templateFolder = installedTemplates(); });
   return state;
 }
 
@@ -122,13 +160,29 @@ const std::shared_ptr<cadauto::autoControlC>& control() { return module().contro
 
 // ---- classes ----
 
+// A collection that has nothing but its items.
+autoClassS plainCollection(const char* name, cadauto::autoCollectionS collection) {
+  autoClassS c;
+  c.name = name;
+  c.collection = collection;
+  return c;
+}
+
+// Counts the calls of an operation whose effect is not modelled, in the bag under key.
+HRESULT countCall(autoObjectC& object, const char* key) {
+  const _variant_t calls = object.property(key);
+  object.setProperty(key, _variant_t((calls.vt == VT_I4 ? calls.lVal : 0L) + 1L));
+  return S_OK;
+}
+
 const autoClassS& propertyClass() {
   static const autoClassS cls = [] {
     autoClassS c;
     c.name = "Property";
     c.add(cadauto::bagProperty(1, u"Name", "Name", VT_BSTR, true));
     c.add(cadauto::bagProperty(2, u"Value", "Value", VT_VARIANT));
-    c.schema = {"PROPERTY", {{autoFieldS::property, "NAME", "Name"}, {autoFieldS::property, "VALUE", "Value"}}};
+    c.schema = {"PROPERTY",
+                {{autoFieldS::property, "NAME", "Name"}, {autoFieldS::property, "VALUE", "Value"}}};
     return c;
   }();
   return cls;
@@ -148,7 +202,9 @@ const autoClassS& propertySetClass() {
              call.setResult(property);
              return S_OK;
            }});
-    c.schema = {"PROPERTYSET", {{autoFieldS::property, "NAME", "Name"}, {autoFieldS::collection, "PROPERTIES", "", &propertyClass()}}};
+    c.schema = {"PROPERTYSET",
+                {{autoFieldS::property, "NAME", "Name"},
+                 {autoFieldS::collection, "PROPERTIES", "", &propertyClass()}}};
     return c;
   }();
   return cls;
@@ -162,9 +218,7 @@ const autoClassS& propertySetsClass() {
     c.collection = cadauto::autoCollectionS{1, 0, true};
     // Save: stores the changes; counted for the control.
     c.add({5, u"Save", autoKindE::method, {}, 0, [](autoCallC& call) {
-             const _variant_t saves = call.object().property("Saves");
-             call.object().setProperty("Saves", _variant_t((saves.vt == VT_I4 ? saves.lVal : 0L) + 1L));
-             return S_OK;
+             return countCall(call.object(), "Saves");
            }});
     return c;
   }();
@@ -177,19 +231,15 @@ const autoClassS& unitClass() {
     c.name = "UnitOfMeasure";
     c.add(cadauto::bagProperty(1, u"Type", "UnitType", VT_I4, true));
     c.add(cadauto::bagProperty(2, u"Value", "Value", VT_I4));
-    c.schema = {"UNIT", {{autoFieldS::property, "TYPE", "UnitType"}, {autoFieldS::property, "VALUE", "Value"}}};
+    c.schema = {"UNIT",
+                {{autoFieldS::property, "TYPE", "UnitType"}, {autoFieldS::property, "VALUE", "Value"}}};
     return c;
   }();
   return cls;
 }
 
 const autoClassS& unitsClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "UnitsOfMeasure";
-    c.collection = cadauto::autoCollectionS{3, 7, false};
-    return c;
-  }();
+  static const autoClassS cls = plainCollection("UnitsOfMeasure", {idCount, 7, false});
   return cls;
 }
 
@@ -199,9 +249,7 @@ const autoClassS& viewClass() {
     c.name = "View";
     // Operation 1: fits the view; counted.
     c.add({1, u"Fit", autoKindE::method, {}, 0, [](autoCallC& call) {
-             const _variant_t fits = call.object().property("Fits");
-             call.object().setProperty("Fits", _variant_t((fits.vt == VT_I4 ? fits.lVal : 0L) + 1L));
-             return S_OK;
+             return countCall(call.object(), "Fits");
            }});
     return c;
   }();
@@ -224,12 +272,7 @@ const autoClassS& windowClass() {
 }
 
 const autoClassS& windowsClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "Windows";
-    c.collection = cadauto::autoCollectionS{3, 0, false};
-    return c;
-  }();
+  static const autoClassS cls = plainCollection("Windows", {3, 0, false});
   return cls;
 }
 
@@ -251,7 +294,8 @@ void addPropertySets(autoObjectC& sets) {
 
 // Save-as under path: the document's file in the core's form; its names follow the path.
 HRESULT saveAs(autoObjectC& document, const std::string& path) {
-  const std::string fullName = document.property("FullName").vt == VT_BSTR ? utf8(document.property("FullName")) : "";
+  const std::string fullName =
+      document.property("FullName").vt == VT_BSTR ? utf8(document.property("FullName")) : "";
   document.setProperty("FullName", _variant_t(path.c_str()));
   document.setProperty("Name", _variant_t(fs::path(path).filename().string().c_str()));
   std::string error;
@@ -270,33 +314,37 @@ std::vector<autoMemberS> documentMembers() {
   add(cadauto::bagProperty(18, u"FullName", "FullName", VT_BSTR, true));
   add(cadauto::bagProperty(9, u"Name", "Name", VT_BSTR, true));
   add(cadauto::bagProperty(57, u"Status", "Status", VT_I4));
+  // The names of the document's line styles, separated by "|".
+  add(cadauto::bagProperty(idLineStyles, u"LineStyles", "LineStyles", VT_BSTR, true));
   members.push_back({3, u"Application", autoKindE::get, {}, 0, [](autoCallC& call) {
                        call.setResult(application());
                        return S_OK;
                      }});
-  members.push_back({10, u"Activate", autoKindE::method, {}, 0, [](autoCallC& call) {
+  members.push_back({idActivate, u"Activate", autoKindE::method, {}, 0, [](autoCallC& call) {
                        application()->setProperty("Active", _variant_t(call.object().dispatch()));
                        return S_OK;
                      }});
   // Close(optional save changes, optional file, optional route): the document leaves the
   // collection.
-  members.push_back({6, u"Close", autoKindE::method, {VT_VARIANT, VT_VARIANT, VT_VARIANT}, 0, [](autoCallC& call) {
-                       autoObjectC* documents = call.object().parent();
-                       if (!documents) return E_UNEXPECTED;
-                       const _variant_t active = application()->property("Active");
-                       if (active.vt == VT_DISPATCH && active.pdispVal == call.object().dispatch())
-                         application()->setProperty("Active", _variant_t(static_cast<IDispatch*>(nullptr)));
-                       return documents->removeItem(&call.object()) ? S_OK : E_UNEXPECTED;
-                     }});
+  members.push_back(
+      {6, u"Close", autoKindE::method, {VT_VARIANT, VT_VARIANT, VT_VARIANT}, 0, [](autoCallC& call) {
+         autoObjectC* documents = call.object().parent();
+         if (!documents) return E_UNEXPECTED;
+         const _variant_t active = application()->property("Active");
+         if (active.vt == VT_DISPATCH && active.pdispVal == call.object().dispatch())
+           application()->setProperty("Active", _variant_t(static_cast<IDispatch*>(nullptr)));
+         return documents->removeItem(&call.object()) ? S_OK : E_UNEXPECTED;
+       }});
   // SaveAs(path, eight optionals).
   members.push_back({35,
                      u"SaveAs",
                      autoKindE::method,
-                     {VT_BSTR, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT},
+                     {VT_BSTR, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT,
+                      VT_VARIANT, VT_VARIANT},
                      1,
                      [](autoCallC& call) { return saveAs(call.object(), utf8(call.argument(0))); }});
   // SaveCopyAs(path): an export file of the formats Solid Edge writes; others fail.
-  members.push_back({36, u"SaveCopyAs", autoKindE::method, {VT_BSTR}, 1, [](autoCallC& call) {
+  members.push_back({idSaveCopyAs, u"SaveCopyAs", autoKindE::method, {VT_BSTR}, 1, [](autoCallC& call) {
                        const std::string path = utf8(call.argument(0));
                        const std::string extension = lowerAscii(fs::path(path).extension().string());
                        if (extension != ".x_t" && extension != ".x_b" && extension != ".jt") return E_FAIL;
@@ -338,10 +386,11 @@ const autoClassS& documentClass(long type) {
       autoClassS c;
       c.name = std::string(kind.name) + "Document" + (kind.progId ? "" : std::to_string(kind.type));
       c.interfaces = {kind.iid};
-      c.type = autoClassS::typeS{kind.type, 100};
+      c.type = autoClassS::typeS{kind.type, idType};
       c.members = documentMembers();
       c.onCreate = [](autoObjectC& document) {
         document.setProperty("Status", _variant_t(0L));
+        document.setProperty("LineStyles", _variant_t(standin().lineStyles.c_str()));
         addPropertySets(*document.addChild("propertySets", propertySetsClass()));
         autoObjectC* units = document.addChild("units", unitsClass());
         autoObjectC* length = units->addItem(unitClass());
@@ -352,6 +401,7 @@ const autoClassS& documentClass(long type) {
       c.schema = {"SEDOCUMENT",
                   {{autoFieldS::property, "TYPE", "Type"},
                    {autoFieldS::property, "STATUS", "Status"},
+                   {autoFieldS::property, "LINESTYLES", "LineStyles"},
                    {autoFieldS::collection, "UNITS", "units", &unitClass()},
                    {autoFieldS::collection, "PROPERTYSETS", "propertySets", &propertySetClass()}}};
       out.push_back(std::move(c));
@@ -371,8 +421,7 @@ autoObjectC* newDocument(autoObjectC& documents, long type, const std::string& f
     status = E_INVALIDARG;
     return nullptr;
   }
-  autoObjectC* document =
-      documents.addItem(documentClass(type), "doc" + std::to_string(++standin().added));
+  autoObjectC* document = documents.addItem(documentClass(type), "doc" + std::to_string(++standin().added));
   if (!file.empty()) {
     // The file's own content takes the place of the fixed children's.
     document->child("propertySets")->removeItem(document->child("propertySets")->item(1));
@@ -388,7 +437,8 @@ autoObjectC* newDocument(autoObjectC& documents, long type, const std::string& f
     document->setProperty("Type", _variant_t(type));
   }
   document->setProperty("FullName", _variant_t(""));
-  document->setProperty("Name", _variant_t((std::string(kind->name) + std::to_string(standin().added)).c_str()));
+  document->setProperty("Name",
+                        _variant_t((std::string(kind->name) + std::to_string(standin().added)).c_str()));
   application()->setProperty("Active", _variant_t(document->dispatch()));
   status = S_OK;
   return document;
@@ -406,12 +456,7 @@ long savedType(const std::string& path) {
   std::string key;
   (void)store->getKeyText(type, &key);
   const bool found = key == "TYPE" && store->getNumber(value, &number) == 0;
-  for (metaTreePtrT node = root; node;) {
-    metaTreePtrT next = nullptr;
-    (void)store->getNextSibling(node, &next);
-    (void)store->releaseNode(node);
-    node = next;
-  }
+  cadauto::releaseChain(*store, root);
   return found ? static_cast<long>(number) : 0;
 }
 
@@ -421,7 +466,7 @@ const autoClassS& documentsClass() {
     c.name = "Documents";
     c.collection = cadauto::autoCollectionS{3, 0, false};
     // Add(kind text, optional template).
-    c.add({1, u"Add", autoKindE::method, {VT_BSTR, VT_VARIANT}, 1, [](autoCallC& call) {
+    c.add({idAdd, u"Add", autoKindE::method, {VT_BSTR, VT_VARIANT}, 1, [](autoCallC& call) {
              const std::string progId = lowerAscii(utf8(call.argument(0)));
              long type = 0;
              for (const kindS& kind : kinds)
@@ -430,11 +475,16 @@ const autoClassS& documentsClass() {
              if (standin().nextKind) type = standin().nextKind;
              standin().nextKind = 0;
              HRESULT status = S_OK;
-             call.setResult(newDocument(call.object(), type, call.missing(1) ? "" : utf8(call.argument(1)), status));
+             call.setResult(
+                 newDocument(call.object(), type, call.missing(1) ? "" : utf8(call.argument(1)), status));
              return status;
            }});
     // Open(file, five optionals): a saved document of the stand-in.
-    c.add({6, u"Open", autoKindE::method, {VT_BSTR, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT}, 1,
+    c.add({6,
+           u"Open",
+           autoKindE::method,
+           {VT_BSTR, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT},
+           1,
            [](autoCallC& call) {
              const std::string path = utf8(call.argument(0));
              const long type = savedType(path);
@@ -478,12 +528,7 @@ const autoClassS& documentsClass() {
 }
 
 const autoClassS& selectSetClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "SelectSet";
-    c.collection = cadauto::autoCollectionS{3, 0, false};
-    return c;
-  }();
+  static const autoClassS cls = plainCollection("SelectSet", {3, 0, false});
   return cls;
 }
 
@@ -495,8 +540,8 @@ const autoClassS& materialTableClass() {
     c.add({6, u"ApplyMaterial", autoKindE::method, {VT_DISPATCH, VT_BSTR}, 2, [](autoCallC& call) {
              autoObjectC* document = autoObjectC::fromDispatch(control(), call.argument(0).pdispVal);
              const std::string name = utf8(call.argument(1));
-             const _variant_t known = call.object().property("Materials");
-             if (!document || known.vt != VT_BSTR || ("|" + utf8(known) + "|").find("|" + name + "|") == std::string::npos)
+             if (!document || name.empty() ||
+                 ("|" + standin().materials + "|").find("|" + name + "|") == std::string::npos)
                return E_INVALIDARG;
              document->setProperty("Material", _variant_t(name.c_str()));
              return S_OK;
@@ -504,6 +549,17 @@ const autoClassS& materialTableClass() {
     return c;
   }();
   return cls;
+}
+
+// Quits the application: its documents close and it leaves the table of running objects.
+void quit(autoObjectC& app) {
+  autoObjectC* documents = app.child("documents");
+  while (documents->count()) documents->removeItem(documents->item(documents->count()));
+  app.setProperty("Active", _variant_t());
+  if (standin().runningCookie) {
+    (void)RevokeActiveObject(standin().runningCookie, nullptr);
+    standin().runningCookie = 0;
+  }
 }
 
 const autoClassS& applicationClassDescription() {
@@ -524,8 +580,9 @@ const autoClassS& applicationClassDescription() {
              autoObjectC& app = call.object();
              app.setProperty("StatusBar", _variant_t(call.argument(0)));
              const _variant_t history = app.property("StatusBarHistory");
-             const std::string before = history.vt == VT_BSTR ? utf8(history) + "\n" : "";
-             app.setProperty("StatusBarHistory", _variant_t((before + utf8(call.argument(0))).c_str()));
+             const std::string before = history.vt == VT_BSTR ? utf8(history) : "";
+             app.setProperty("StatusBarHistory",
+                             _variant_t((before + utf8(call.argument(0)) + "\n").c_str()));
              return S_OK;
            }});
     c.add(cadauto::bagProperty(28, u"hWnd", "hWnd", VT_I4, true));
@@ -544,19 +601,13 @@ const autoClassS& applicationClassDescription() {
            }});
     // Quit: closes the documents and leaves the table of running objects.
     c.add({40, u"Quit", autoKindE::method, {}, 0, [](autoCallC& call) {
-             autoObjectC* documents = call.object().child("documents");
-             while (documents->count()) documents->removeItem(documents->item(documents->count()));
-             call.object().setProperty("Active", _variant_t());
-             if (standin().runningCookie) {
-               (void)RevokeActiveObject(standin().runningCookie, nullptr);
-               standin().runningCookie = 0;
-             }
+             quit(call.object());
              return S_OK;
            }});
     c.onCreate = [](autoObjectC& app) {
       app.addChild("documents", documentsClass());
       app.addChild("selectSet", selectSetClass());
-      app.addChild("materialTable", materialTableClass())->setProperty("Materials", _variant_t("Steel|Aluminium"));
+      app.addChild("materialTable", materialTableClass());
       app.setProperty("hWnd", _variant_t(0x1E0L));
     };
     return c;
@@ -573,12 +624,18 @@ autoRefC& runningApplication() {
 autoObjectC* application() { return runningApplication().get(); }
 
 win32::automationObjectC* makeApplication() {
+  {
+    // Waits without the stand-in's lock, so that the control can release it.
+    std::unique_lock<std::mutex> held(standin().startLock);
+    standin().started.wait(held, [] { return !standin().startHeld; });
+  }
   std::lock_guard<std::recursive_mutex> guard(control()->lock());
   autoRefC made = autoObjectC::create(control(), applicationClassDescription(), "app");
   if (!made) return nullptr;
   // A started server registers itself, as OleRun would have it do.
   if (standin().runningCookie) (void)RevokeActiveObject(standin().runningCookie, nullptr);
-  (void)RegisterActiveObject(made->dispatch(), applicationClass, ACTIVEOBJECT_STRONG, &standin().runningCookie);
+  (void)RegisterActiveObject(made->dispatch(), applicationClass, ACTIVEOBJECT_STRONG,
+                             &standin().runningCookie);
   runningApplication() = made;
   made->dispatch()->AddRef();
   return static_cast<win32::automationObjectC*>(made->dispatch());
@@ -614,6 +671,41 @@ const seControlS controlTable = {
     [](int32_t kind) {
       std::lock_guard<std::recursive_mutex> guard(control()->lock());
       standin().nextKind = kind;
+    },
+    [](const char* names) {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      standin().materials = names ? names : "";
+    },
+    [](const char* names) {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      standin().lineStyles = names ? names : "";
+    },
+    [](int32_t running) {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      if (running && !standin().runningCookie) {
+        if (win32::automationObjectC* made = makeApplication()) made->Release();
+      } else if (!running && application()) {
+        quit(*application());
+        runningApplication() = autoRefC();
+      }
+    },
+    [](int32_t held) {
+      {
+        std::lock_guard<std::mutex> guard(standin().startLock);
+        standin().startHeld = held != 0;
+      }
+      standin().started.notify_all();
+    },
+    [](char* buffer, int32_t size) -> int32_t {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      const _variant_t history = application() ? application()->property("StatusBarHistory") : _variant_t();
+      const std::string text = history.vt == VT_BSTR ? utf8(history) : "";
+      if (buffer && size > 0) {
+        const size_t kept = std::min(text.size(), static_cast<size_t>(size - 1));
+        std::copy_n(text.data(), kept, buffer);
+        buffer[kept] = 0;
+      }
+      return static_cast<int32_t>(text.size() + 1);
     },
 };
 

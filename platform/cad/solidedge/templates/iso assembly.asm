@@ -2,6 +2,7 @@
 SEDOCUMENT(
   TYPE(3)
   STATUS(0)
+  LINESTYLES("Normal|Thin|Hidden")
   UNITS(
     UNIT( TYPE(1) VALUE(17) )
   )

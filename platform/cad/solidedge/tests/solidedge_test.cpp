@@ -5,12 +5,16 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "QuilCadSystem/tests/childProcess.h"
 #include "QuilMetaApi/IMetaTreeApi.h"
 #include "cad/solidedge/seControl.h"
 #include "win32/comutil.h"
@@ -47,7 +51,8 @@ struct outcomeS {
   HRESULT status = E_UNEXPECTED;
   _variant_t result;
 };
-outcomeS call(IDispatch* target, const char16_t* name, DISPID id, WORD flags, const std::vector<_variant_t>& arguments = {}) {
+outcomeS call(IDispatch* target, const char16_t* name, DISPID id, WORD flags,
+              const std::vector<_variant_t>& arguments = {}) {
   outcomeS out;
   if (name) {
     LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
@@ -58,11 +63,15 @@ outcomeS call(IDispatch* target, const char16_t* name, DISPID id, WORD flags, co
   for (auto it = arguments.rbegin(); it != arguments.rend(); ++it) reversed.push_back(*it);
   DISPID putId = DISPID_PROPERTYPUT;
   const bool put = flags & DISPATCH_PROPERTYPUT;
-  DISPPARAMS parameters{reversed.data(), put ? &putId : nullptr, static_cast<UINT>(reversed.size()), put ? 1u : 0u};
-  out.status = target->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters, &out.result, nullptr, nullptr);
+  DISPPARAMS parameters{reversed.data(), put ? &putId : nullptr, static_cast<UINT>(reversed.size()),
+                        put ? 1u : 0u};
+  out.status =
+      target->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters, &out.result, nullptr, nullptr);
   return out;
 }
-IDispatch* object(const outcomeS& outcome) { return outcome.result.vt == VT_DISPATCH ? outcome.result.pdispVal : nullptr; }
+IDispatch* object(const outcomeS& outcome) {
+  return outcome.result.vt == VT_DISPATCH ? outcome.result.pdispVal : nullptr;
+}
 
 class solidEdgeTest : public ::testing::Test {
  protected:
@@ -75,9 +84,11 @@ class solidEdgeTest : public ::testing::Test {
     win32::setRegistryFile(HKEY_LOCAL_MACHINE, std::string(QUIL_INST_DIR) + "/cad/HKEY_LOCAL_MACHINE.reg");
     win32::setRegistryFile(HKEY_CURRENT_USER, at("no-user.reg"));
     CLSID clsid{};
-    ASSERT_EQ(CLSIDFromProgID(u"SolidEdge.Application", &clsid), S_OK) << "the installation's registry names it";
+    ASSERT_EQ(CLSIDFromProgID(u"SolidEdge.Application", &clsid), S_OK)
+        << "the installation's registry names it";
     IUnknown* made = nullptr;
-    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&made)), S_OK);
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&made)),
+              S_OK);
     ASSERT_EQ(made->QueryInterface(IID_Application, reinterpret_cast<void**>(&app_)), S_OK);
     made->Release();
     seControl().reset();
@@ -107,9 +118,11 @@ class solidEdgeTest : public ::testing::Test {
   }
   ::testing::AssertionResult fileIsFixture(const std::string& file, const std::string& fixture) {
     metaTreePtrT actual = nullptr, expected = nullptr;
-    if (store().readFile(file.c_str(), &actual) != 0) return ::testing::AssertionFailure() << "cannot read " << file;
+    if (store().readFile(file.c_str(), &actual) != 0)
+      return ::testing::AssertionFailure() << "cannot read " << file;
     const std::string path = std::string(QUIL_SOURCE_DIR) + "/platform/cad/solidedge/tests/data/" + fixture;
-    if (store().readFile(path.c_str(), &expected) != 0) return ::testing::AssertionFailure() << "cannot read " << path;
+    if (store().readFile(path.c_str(), &expected) != 0)
+      return ::testing::AssertionFailure() << "cannot read " << path;
     int32_t equal = 0;
     const bool same = store().compareTrees(actual, expected, 0, &equal) == 0 && equal;
     (void)store().releaseNode(actual);
@@ -141,34 +154,52 @@ TEST_F(solidEdgeTest, TheRunningApplicationIsFoundAndQuitRemovesIt) {
 }
 
 TEST_F(solidEdgeTest, AddMakesADocumentFromItsKindOrFromATemplate) {
-  IDispatch* plain = object(call(documents_, u"add", 0, DISPATCH_METHOD, {_variant_t("SolidEdge.PartDocument")}));
+  IDispatch* plain =
+      object(call(documents_, u"add", 0, DISPATCH_METHOD, {_variant_t("SolidEdge.PartDocument")}));
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(lengthUnit(plain), 1) << "the defaults";
   const std::string folder = _bstr_t(call(documents_, nullptr, 8, DISPATCH_PROPERTYGET).result).toUtf8();
   EXPECT_EQ(fs::path(folder), fs::path(templateFile("")).parent_path());
-  IDispatch* templated = object(call(documents_, u"Add", 0, DISPATCH_METHOD,
-                                     {_variant_t("SolidEdge.PartDocument"), _variant_t((folder + "/iso part.par").c_str())}));
+  IDispatch* templated =
+      object(call(documents_, u"Add", 0, DISPATCH_METHOD,
+                  {_variant_t("SolidEdge.PartDocument"), _variant_t((folder + "/iso part.par").c_str())}));
   ASSERT_NE(templated, nullptr);
   EXPECT_EQ(lengthUnit(templated), 17) << "the template's units";
   IDispatch* sets = object(call(templated, nullptr, 52, DISPATCH_PROPERTYGET));
   IDispatch* custom = object(call(sets, nullptr, 0, DISPATCH_METHOD, {_variant_t("Custom")}));
   ASSERT_NE(custom, nullptr);
   EXPECT_EQ(call(custom, nullptr, 1, DISPATCH_PROPERTYGET).result.lVal, 1) << "the template's property";
-  EXPECT_EQ(call(documents_, u"Add", 0, DISPATCH_METHOD, {_variant_t("SolidEdge.Nothing")}).status, E_INVALIDARG);
-  EXPECT_EQ(seControl().documentCount(), 2);
+  EXPECT_EQ(_bstr_t(call(plain, u"LineStyles", 0, DISPATCH_PROPERTYGET).result).toUtf8(),
+            "Normal|Dashed|Center");
+  EXPECT_EQ(_bstr_t(call(templated, u"LineStyles", 0, DISPATCH_PROPERTYGET).result).toUtf8(),
+            "Normal|Thin|Hidden")
+      << "the template's styles";
+  seControl().setLineStyles("Normal|Phantom");
+  IDispatch* styled =
+      object(call(documents_, u"Add", 0, DISPATCH_METHOD, {_variant_t("SolidEdge.AssemblyDocument")}));
+  EXPECT_EQ(_bstr_t(call(styled, u"LineStyles", 0, DISPATCH_PROPERTYGET).result).toUtf8(), "Normal|Phantom");
+  EXPECT_EQ(call(documents_, u"Add", 0, DISPATCH_METHOD, {_variant_t("SolidEdge.Nothing")}).status,
+            E_INVALIDARG);
+  EXPECT_EQ(seControl().documentCount(), 3);
 }
 
 TEST_F(solidEdgeTest, PropertySetsAreWrittenSavedClosedAndOpenedAgain) {
-  IDispatch* document = object(call(documents_, u"Add", 0, DISPATCH_METHOD, {_variant_t("SolidEdge.PartDocument")}));
+  IDispatch* document =
+      object(call(documents_, u"Add", 0, DISPATCH_METHOD, {_variant_t("SolidEdge.PartDocument")}));
   ASSERT_NE(document, nullptr);
   IDispatch* sets = object(call(document, nullptr, 52, DISPATCH_PROPERTYGET));
   ASSERT_EQ(call(sets, nullptr, 1, DISPATCH_PROPERTYGET).result.lVal, 2);
   IDispatch* custom = object(call(sets, nullptr, 0, DISPATCH_METHOD, {2}));
-  EXPECT_EQ(object(call(sets, nullptr, 0, DISPATCH_METHOD, {_variant_t("custom")})), custom) << "by index or name";
-  ASSERT_EQ(call(custom, nullptr, 8, DISPATCH_METHOD, {_variant_t("TAVORINIDSTR"), _variant_t("DOCATTR")}).status, S_OK);
-  ASSERT_EQ(call(custom, nullptr, 8, DISPATCH_METHOD, {_variant_t("Purchased"), _variant_t(true)}).status, S_OK);
+  EXPECT_EQ(object(call(sets, nullptr, 0, DISPATCH_METHOD, {_variant_t("custom")})), custom)
+      << "by index or name";
+  ASSERT_EQ(
+      call(custom, nullptr, 8, DISPATCH_METHOD, {_variant_t("TAVORINIDSTR"), _variant_t("DOCATTR")}).status,
+      S_OK);
+  ASSERT_EQ(call(custom, nullptr, 8, DISPATCH_METHOD, {_variant_t("Purchased"), _variant_t(true)}).status,
+            S_OK);
   IDispatch* first = object(call(custom, nullptr, 0, DISPATCH_METHOD, {1}));
-  ASSERT_EQ(call(first, nullptr, 2, DISPATCH_PROPERTYPUT, {_variant_t("DOCATTR( IDENT(\"4711\") )")}).status, S_OK);
+  ASSERT_EQ(call(first, nullptr, 2, DISPATCH_PROPERTYPUT, {_variant_t("DOCATTR( IDENT(\"4711\") )")}).status,
+            S_OK);
   EXPECT_EQ(call(sets, nullptr, 5, DISPATCH_METHOD).status, S_OK);
   ASSERT_EQ(call(document, nullptr, 57, DISPATCH_PROPERTYPUT, {3}).status, S_OK);
 
@@ -182,8 +213,8 @@ TEST_F(solidEdgeTest, PropertySetsAreWrittenSavedClosedAndOpenedAgain) {
 
   IDispatch* opened = object(call(documents_, nullptr, 6, DISPATCH_METHOD, {_variant_t(saved.c_str())}));
   ASSERT_NE(opened, nullptr);
-  IDispatch* again = object(call(object(call(opened, nullptr, 52, DISPATCH_PROPERTYGET)), nullptr, 0, DISPATCH_METHOD,
-                                 {_variant_t("Custom")}));
+  IDispatch* again = object(call(object(call(opened, nullptr, 52, DISPATCH_PROPERTYGET)), nullptr, 0,
+                                 DISPATCH_METHOD, {_variant_t("Custom")}));
   IDispatch* flag = object(call(again, nullptr, 0, DISPATCH_METHOD, {2}));
   const _variant_t value = call(flag, nullptr, 2, DISPATCH_PROPERTYGET).result;
   EXPECT_EQ(value.vt, VT_BOOL) << "booleans are kept";
@@ -191,7 +222,8 @@ TEST_F(solidEdgeTest, PropertySetsAreWrittenSavedClosedAndOpenedAgain) {
   ASSERT_EQ(call(opened, u"SaveAs", 0, DISPATCH_METHOD, {_variant_t(copy.c_str())}).status, S_OK);
   EXPECT_TRUE(fileIsFixture(copy, "bolt.par")) << "opened equal";
   std::ofstream(at("broken.par")) << "SEDOCUMENT( TYPE(1) STATUS(";
-  EXPECT_EQ(call(documents_, nullptr, 6, DISPATCH_METHOD, {_variant_t(at("broken.par").c_str())}).status, E_FAIL);
+  EXPECT_EQ(call(documents_, nullptr, 6, DISPATCH_METHOD, {_variant_t(at("broken.par").c_str())}).status,
+            E_FAIL);
 }
 
 TEST_F(solidEdgeTest, EveryKindAnswersItsTypeAndInterface) {
@@ -211,7 +243,8 @@ TEST_F(solidEdgeTest, EveryKindAnswersItsTypeAndInterface) {
   };
   for (const kindS& kind : kinds) {
     seControl().setNextKind(kind.type);
-    IDispatch* document = object(call(documents_, u"Add", 0, DISPATCH_METHOD, {_variant_t("SolidEdge.PartDocument")}));
+    IDispatch* document =
+        object(call(documents_, u"Add", 0, DISPATCH_METHOD, {_variant_t("SolidEdge.PartDocument")}));
     ASSERT_NE(document, nullptr) << kind.type;
     EXPECT_EQ(call(document, u"Type", 0, DISPATCH_PROPERTYGET).result.lVal, kind.type);
     void* held = nullptr;
@@ -232,29 +265,205 @@ TEST_F(solidEdgeTest, EveryKindAnswersItsTypeAndInterface) {
 }
 
 TEST_F(solidEdgeTest, CopiesAndForeignFilesAsSolidEdgeTakesThem) {
-  IDispatch* document = object(call(documents_, u"Add", 0, DISPATCH_METHOD, {_variant_t("SolidEdge.PartDocument")}));
-  EXPECT_EQ(call(document, u"SaveCopyAs", 0, DISPATCH_METHOD, {_variant_t(at("bolt.x_b").c_str())}).status, S_OK);
+  IDispatch* document =
+      object(call(documents_, u"Add", 0, DISPATCH_METHOD, {_variant_t("SolidEdge.PartDocument")}));
+  EXPECT_EQ(call(document, u"SaveCopyAs", 0, DISPATCH_METHOD, {_variant_t(at("bolt.x_b").c_str())}).status,
+            S_OK);
   EXPECT_TRUE(fs::exists(at("bolt.x_b")));
-  EXPECT_EQ(call(document, u"SaveCopyAs", 0, DISPATCH_METHOD, {_variant_t(at("bolt.pdf").c_str())}).status, E_FAIL);
+  EXPECT_EQ(call(document, u"SaveCopyAs", 0, DISPATCH_METHOD, {_variant_t(at("bolt.pdf").c_str())}).status,
+            E_FAIL);
   EXPECT_FALSE(fs::exists(at("bolt.pdf")));
 
   std::ofstream(at("shape.jt")) << "jt data";
   std::ofstream(at("notes.txt")) << "text";
   const _variant_t templ(templateFile("iso part.par").c_str());
-  const outcomeS jt = call(documents_, nullptr, 7, DISPATCH_METHOD, {_variant_t(at("shape.jt").c_str()), templ});
+  const outcomeS jt =
+      call(documents_, nullptr, 7, DISPATCH_METHOD, {_variant_t(at("shape.jt").c_str()), templ});
   ASSERT_EQ(jt.status, S_OK);
   ASSERT_NE(object(jt), nullptr);
   EXPECT_EQ(lengthUnit(object(jt)), 17) << "made from the template";
-  const outcomeS txt = call(documents_, nullptr, 7, DISPATCH_METHOD, {_variant_t(at("notes.txt").c_str()), templ});
+  const outcomeS txt =
+      call(documents_, nullptr, 7, DISPATCH_METHOD, {_variant_t(at("notes.txt").c_str()), templ});
   EXPECT_EQ(txt.status, S_OK);
   EXPECT_EQ(object(txt), nullptr) << "a format Solid Edge does not open";
 }
 
 TEST_F(solidEdgeTest, AnInjectedSFalseFromSaveAsReachesTheCaller) {
-  IDispatch* document = object(call(documents_, u"Add", 0, DISPATCH_METHOD, {_variant_t("SolidEdge.PartDocument")}));
+  IDispatch* document =
+      object(call(documents_, u"Add", 0, DISPATCH_METHOD, {_variant_t("SolidEdge.PartDocument")}));
   seControl().addRule("PartDocument", "SaveAs", 1, S_FALSE);
   EXPECT_EQ(call(document, nullptr, 35, DISPATCH_METHOD, {_variant_t(at("a.par").c_str())}).status, S_FALSE);
   EXPECT_EQ(call(document, nullptr, 35, DISPATCH_METHOD, {_variant_t(at("a.par").c_str())}).status, S_OK);
+}
+
+TEST_F(solidEdgeTest, TheApplicationsMembersAnswerByIdAndByName) {
+  IDispatch* document =
+      object(call(documents_, u"Add", 0, DISPATCH_METHOD, {_variant_t("SolidEdge.DraftDocument")}));
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(object(call(app_, nullptr, 2, DISPATCH_PROPERTYGET)), document) << "the new document is active";
+  EXPECT_EQ(object(call(app_, u"ActiveDocument", 0, DISPATCH_PROPERTYGET)), document);
+  EXPECT_EQ(object(call(document, nullptr, 3, DISPATCH_PROPERTYGET)), app_);
+  for (const DISPID flag : {18, 29, 44, 59}) {
+    EXPECT_EQ(call(app_, nullptr, flag, DISPATCH_PROPERTYPUT, {_variant_t(true)}).status, S_OK) << flag;
+    const _variant_t value = call(app_, nullptr, flag, DISPATCH_PROPERTYGET).result;
+    EXPECT_EQ(value.vt, VT_BOOL) << flag;
+    EXPECT_EQ(value.boolVal, VARIANT_TRUE) << flag;
+  }
+  EXPECT_EQ(call(app_, nullptr, 28, DISPATCH_PROPERTYGET).result.vt, VT_I4) << "the main window handle";
+  for (const char* text : {"Automation Error: one", "Automation Error: two"})
+    ASSERT_EQ(call(app_, nullptr, 46, DISPATCH_PROPERTYPUT, {_variant_t(text)}).status, S_OK);
+  char texts[128] = {};
+  EXPECT_EQ(seControl().statusTexts(texts, sizeof texts), 45) << "both texts and the ending zero";
+  EXPECT_EQ(std::string(texts), "Automation Error: one\nAutomation Error: two\n");
+  IDispatch* selection = object(call(app_, nullptr, 6, DISPATCH_PROPERTYGET));
+  ASSERT_NE(selection, nullptr);
+  EXPECT_EQ(call(selection, nullptr, 3, DISPATCH_PROPERTYGET).result.lVal, 0);
+  EXPECT_EQ(call(selection, nullptr, DISPID_VALUE, DISPATCH_METHOD, {1}).status, DISP_E_BADINDEX);
+
+  // The material table: a known name is applied, another fails.
+  IDispatch* table = object(call(app_, nullptr, 96, DISPATCH_METHOD));
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(call(table, nullptr, 6, DISPATCH_METHOD, {_variant_t(document), _variant_t("Steel")}).status,
+            S_OK);
+  EXPECT_EQ(
+      call(table, nullptr, 6, DISPATCH_METHOD, {_variant_t(document), _variant_t("Unobtainium")}).status,
+      E_INVALIDARG);
+  seControl().setMaterials("Unobtainium");
+  EXPECT_EQ(
+      call(table, nullptr, 6, DISPATCH_METHOD, {_variant_t(document), _variant_t("Unobtainium")}).status,
+      S_OK);
+
+  // The first window's view.
+  IDispatch* windows = object(call(document, nullptr, 48, DISPATCH_PROPERTYGET));
+  EXPECT_EQ(call(windows, nullptr, 3, DISPATCH_PROPERTYGET).result.lVal, 1);
+  IDispatch* window = object(call(windows, nullptr, 0, DISPATCH_METHOD, {1}));
+  ASSERT_NE(window, nullptr);
+  constexpr IID IID_Window{0xE68F7241, 0xC6A7, 0x11CE, {0xA4, 0x34, 0x08, 0x00, 0x36, 0x7E, 0x05, 0x02}};
+  void* held = nullptr;
+  ASSERT_EQ(window->QueryInterface(IID_Window, &held), S_OK);
+  static_cast<IUnknown*>(held)->Release();
+  IDispatch* view = object(call(window, nullptr, 4, DISPATCH_PROPERTYGET));
+  EXPECT_EQ(call(view, nullptr, 1, DISPATCH_METHOD).status, S_OK);
+}
+
+TEST_F(solidEdgeTest, AHeldStartUpKeepsTheCreatingThreadWaitingUntilReleased) {
+  CLSID clsid{};
+  ASSERT_EQ(CLSIDFromProgID(u"SolidEdge.Application", &clsid), S_OK);
+  seControl().holdStartup(1);
+  std::atomic<bool> made{false};
+  std::thread starter([&] {
+    (void)CoInitialize(nullptr);
+    IUnknown* object = nullptr;
+    if (SUCCEEDED(
+            CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&object)))) {
+      made = true;
+      object->Release();
+    }
+    CoUninitialize();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(made) << "still waiting";
+  seControl().holdStartup(0);
+  starter.join();
+  EXPECT_TRUE(made);
+}
+
+TEST_F(solidEdgeTest, TheControlStartsAndEndsARunningApplication) {
+  CLSID clsid{};
+  ASSERT_EQ(CLSIDFromProgID(u"SolidEdge.Application", &clsid), S_OK);
+  seControl().setRunning(0);
+  IUnknown* running = nullptr;
+  EXPECT_EQ(GetActiveObject(clsid, nullptr, &running), MK_E_UNAVAILABLE);
+  seControl().setRunning(1);
+  ASSERT_EQ(GetActiveObject(clsid, nullptr, &running), S_OK);
+  IDispatch* documents = object(call(static_cast<IDispatch*>(running), nullptr, 21, DISPATCH_PROPERTYGET));
+  EXPECT_NE(documents, nullptr);
+  running->Release();
+}
+
+// In the child: the first application reads the control file; the journal is written at exit.
+TEST(solidEdgeChild, RunsAsTheControlFileSaysAndWritesItsJournal) {
+  if (!std::getenv("QUIL_SOLIDEDGE_CONTROL")) GTEST_SKIP() << "runs in the child of solidEdgeControlFile";
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  win32::setRegistryFile(HKEY_LOCAL_MACHINE, std::string(QUIL_INST_DIR) + "/cad/HKEY_LOCAL_MACHINE.reg");
+  CLSID clsid{};
+  ASSERT_EQ(CLSIDFromProgID(u"SolidEdge.Application", &clsid), S_OK);
+  IDispatch* app = nullptr;
+  ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(&app)),
+            S_OK);
+  IDispatch* documents = object(call(app, nullptr, 21, DISPATCH_PROPERTYGET));
+  IDispatch* document =
+      object(call(documents, u"Add", 0, DISPATCH_METHOD, {_variant_t("SolidEdge.PartDocument")}));
+  // Saved beside the control file, named relative to it, so the journal reads the same anywhere.
+  fs::current_path(fs::path(std::getenv("QUIL_SOLIDEDGE_CONTROL")).parent_path());
+  const std::string saved = "a.par";
+  EXPECT_EQ(call(document, nullptr, 35, DISPATCH_METHOD, {_variant_t(saved.c_str())}).status,
+            static_cast<HRESULT>(0x80004005u));
+  EXPECT_EQ(call(document, nullptr, 35, DISPATCH_METHOD, {_variant_t(saved.c_str())}).status, S_OK);
+  IDispatch* table = object(call(app, nullptr, 96, DISPATCH_METHOD));
+  EXPECT_EQ(call(table, nullptr, 6, DISPATCH_METHOD, {_variant_t(document), _variant_t("Steel")}).status,
+            E_INVALIDARG);
+  EXPECT_EQ(call(table, nullptr, 6, DISPATCH_METHOD, {_variant_t(document), _variant_t("Brass")}).status,
+            S_OK);
+  app->Release();
+}
+
+TEST(solidEdgeControlFile, AControlFileSetsUpTheStandInInAProcessOfItsOwn) {
+  char pattern[] = "/tmp/quil-solidedge-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path dir = pattern;
+  const std::string data = std::string(QUIL_SOURCE_DIR) + "/platform/cad/solidedge/tests/data/control/";
+  fs::copy_file(data + "solidedge.control", dir / "solidedge.control");
+  childRunS run;
+  run.program = fs::read_symlink("/proc/self/exe").string();
+  run.arguments = {"--gtest_filter=solidEdgeChild.*", "--gtest_color=no"};
+  run.settings = {{"QUIL_SOLIDEDGE_CONTROL", (dir / "solidedge.control").string()}};
+  const childResultS child = runChildProcess(run);
+  ASSERT_TRUE(child.finished && child.exitCode == 0) << child.how() << "\n" << child.out << child.err;
+  ASSERT_NE(child.out.find("[  PASSED  ] 1 test"), std::string::npos) << child.out;
+  metaTreePtrT written = nullptr, expected = nullptr;
+  ASSERT_EQ(store().readFile((dir / "solidedge.journal").c_str(), &written), 0u) << "written at unload";
+  ASSERT_EQ(store().readFile((data + "solidedge.journal").c_str(), &expected), 0u);
+  int32_t equal = 0;
+  EXPECT_EQ(store().compareTrees(written, expected, 0, &equal), 0u);
+  EXPECT_TRUE(equal) << contentsOf(dir / "solidedge.journal");
+  (void)store().releaseNode(written);
+  (void)store().releaseNode(expected);
+  fs::remove_all(dir);
+}
+
+TEST(solidEdgeRegistry, NoEntryOrAModuleThatDoesNotLoadAnswersTheWindowsStatus) {
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  struct caseS {
+    const char* label;
+    const char* registry;
+    HRESULT progIdStatus;
+    HRESULT createStatus;
+  };
+  const std::string path = std::string(QUIL_TEST_BIN_DIR) + "/registry-case.reg";
+  for (const caseS& c :
+       {caseS{"no entry", "; nothing registered\n", CO_E_CLASSSTRING, S_OK},
+        caseS{"a module that does not load",
+              "[Software\\Classes\\SolidEdge.Application\\CLSID]\n"
+              "@=\"{1A2B3C4D-5E6F-4071-8293-A4B5C6D7E8F0}\"\n"
+              "[Software\\Classes\\CLSID\\{1A2B3C4D-5E6F-4071-8293-A4B5C6D7E8F0}\\InprocServer32]\n"
+              "@=\"/nowhere/solidedge.so\"\n",
+              S_OK, CO_E_DLLNOTFOUND}}) {
+    std::ofstream(path, std::ios::trunc) << c.registry;
+    win32::setRegistryFile(HKEY_LOCAL_MACHINE, path);
+    win32::setRegistryFile(HKEY_CURRENT_USER, path);
+    CLSID clsid{};
+    EXPECT_EQ(CLSIDFromProgID(u"SolidEdge.Application", &clsid), c.progIdStatus) << c.label;
+    if (c.progIdStatus == S_OK) {
+      IUnknown* made = nullptr;
+      EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&made)),
+                c.createStatus)
+          << c.label;
+    }
+  }
+  win32::setRegistryFile(HKEY_LOCAL_MACHINE, "");
+  win32::setRegistryFile(HKEY_CURRENT_USER, "");
+  CoUninitialize();
 }
 
 }  // namespace
