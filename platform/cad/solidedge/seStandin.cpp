@@ -402,6 +402,8 @@ const autoClassS& documentClass(long type) {
                   {{autoFieldS::property, "TYPE", "Type"},
                    {autoFieldS::property, "STATUS", "Status"},
                    {autoFieldS::property, "LINESTYLES", "LineStyles"},
+                   {autoFieldS::property, "FOREIGNFILE", "ForeignFile"},
+                   {autoFieldS::property, "FOREIGNSIZE", "ForeignSize"},
                    {autoFieldS::collection, "UNITS", "units", &unitClass()},
                    {autoFieldS::collection, "PROPERTYSETS", "propertySets", &propertySetClass()}}};
       out.push_back(std::move(c));

@@ -3,6 +3,8 @@ SEDOCUMENT(
   TYPE(3)
   STATUS(0)
   LINESTYLES("Normal|Thin|Hidden")
+  FOREIGNFILE(#E)
+  FOREIGNSIZE(#E)
   UNITS(
     UNIT( TYPE(1) VALUE(17) )
   )

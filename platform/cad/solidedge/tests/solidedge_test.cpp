@@ -282,6 +282,16 @@ TEST_F(solidEdgeTest, CopiesAndForeignFilesAsSolidEdgeTakesThem) {
   ASSERT_EQ(jt.status, S_OK);
   ASSERT_NE(object(jt), nullptr);
   EXPECT_EQ(lengthUnit(object(jt)), 17) << "made from the template";
+  // The foreign file is recorded by name and size in what the document saves.
+  ASSERT_EQ(call(object(jt), nullptr, 35, DISPATCH_METHOD, {_variant_t(at("shape.par").c_str())}).status,
+            S_OK);
+  metaTreePtrT saved = nullptr, pattern = nullptr, match = nullptr;
+  ASSERT_EQ(store().readFile(at("shape.par").c_str(), &saved), 0u);
+  ASSERT_EQ(store().parseString("SEDOCUMENT( FOREIGNFILE(\"shape.jt\") FOREIGNSIZE(7) )", &pattern), 0u);
+  EXPECT_EQ(store().findMatch(pattern, saved, 1, &match), 0u);
+  EXPECT_NE(match, nullptr) << fs::file_size(at("shape.par"));
+  (void)store().releaseNode(saved);
+  (void)store().releaseNode(pattern);
   const outcomeS txt =
       call(documents_, nullptr, 7, DISPATCH_METHOD, {_variant_t(at("notes.txt").c_str()), templ});
   EXPECT_EQ(txt.status, S_OK);
