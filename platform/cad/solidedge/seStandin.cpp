@@ -34,8 +34,8 @@ using cadauto::autoMemberS;
 using cadauto::autoObjectC;
 using cadauto::autoRefC;
 
-// Dispatch ids of the members the Parts reach by name only: the stand-in's own, above any the
-// Parts give.
+// Dispatch ids of the members the system reaches by name only: the stand-in's own, above any it
+// calls by id.
 enum : DISPID {
   idActivate = 90001,
   idSaveCopyAs,
