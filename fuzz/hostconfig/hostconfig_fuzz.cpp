@@ -1,13 +1,13 @@
-// Any file text, and a section, key and value from the input's first three lines: setting the
-// entry keeps every line of other sections, the entry then reads back as set, and setting it
-// again changes nothing.
+// Any file text, and a section, key and value from the input's first three lines: the text splits
+// into its lines, setting the entry keeps every line of other sections, the entry then reads back
+// as set, and setting it again changes nothing.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "zentrova/hostConfigText.h"
-#include "zentrova/hostScript.h"
+#include "configtext/configText.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ std::vector<std::string> splitLines(const std::string& text) {
 // A name the file can hold as written: one line, no '=' (for keys), not read as a comment or a
 // section header, not empty once trimmed.
 bool usable(const std::string& name, bool key) {
-  const std::string text = hostConfigTrimmed(name);
+  const std::string text = configTrimmed(name);
   if (text.empty() || text.find('\r') != std::string::npos) return false;
   if (key && (text.find('=') != std::string::npos || text[0] == ';' || text[0] == '#' || text[0] == '['))
     return false;
@@ -37,7 +37,13 @@ bool usable(const std::string& name, bool key) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<std::string> lines = splitLines(std::string(reinterpret_cast<const char*>(data), size));
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  // The file's lines as a configuration reads them: one per line feed, none holding one.
+  const std::vector<std::string> read = configLines(text);
+  const size_t feeds = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+  check(read.size() == feeds + (text.empty() || text.back() == '\n' ? 0 : 1));
+  for (const std::string& line : read) check(line.find('\n') == std::string::npos);
+  std::vector<std::string> lines = splitLines(text);
   if (lines.size() < 3) return 0;
   const std::string section = lines[0];
   const std::string key = lines[1];
@@ -45,15 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lines.erase(lines.begin(), lines.begin() + 3);
   if (!usable(section, false) || !usable(key, true) || value.find('\r') != std::string::npos) return 0;
   const std::vector<std::string> before = lines;
-  hostConfigSetEntry(lines, section, key, value);
+  configSetEntry(lines, section, key, value);
   // One line more, or one line replaced.
   check(lines.size() == before.size() + 1 || lines.size() == before.size() + 2 ||
         lines.size() == before.size());
   std::string found;
-  check(hostConfigFindEntry(lines, section, key, found));
-  check(found == hostConfigTrimmed(value));
+  check(configFindEntry(lines, section, key, found));
+  check(found == configTrimmed(value));
   const std::vector<std::string> once = lines;
-  hostConfigSetEntry(lines, section, key, value);
+  configSetEntry(lines, section, key, value);
   check(lines == once);
   return 0;
 }

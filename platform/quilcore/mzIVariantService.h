@@ -130,7 +130,8 @@ class mzIVariantService : public mzIUnknown {
   [[nodiscard]] virtual unsigned kind(mzVariantH h, int32_t* out) = 0;
   [[nodiscard]] virtual unsigned reservedQuery5(mzVariantH h, uint32_t value, uint8_t* out) = 0;
   // Mode 0: the same kind and value; int, double and bool compare as numbers, objects by identity,
-  // arrays element by element. Other modes: status 1.
+  // arrays element by element, native values of one type byte for byte (QVariants by Qt's
+  // equality). Other modes: status 1.
   [[nodiscard]] virtual unsigned equal(mzVariantH h, mzVariantH other, int32_t mode, uint8_t* out) = 0;
   [[nodiscard]] virtual unsigned reservedText1(mzVariantH h, mzComStringC* text) = 0;
   [[nodiscard]] virtual unsigned reservedText2(mzVariantH h, mzComStringC* text) = 0;
@@ -169,7 +170,9 @@ class mzIVariantService : public mzIUnknown {
   // The handle of the user type registered under the name; status 1 when there is none. The core
   // registers its own types from the start, with functions of its own: "matrixC4x4<double>", a 4x4
   // matrix of doubles row by row (128 bytes, the identity by default), streamed as 12 doubles: the
-  // rows 0 to 3, columns 0 to 2 of each (read back into an identity).
+  // rows 0 to 3, columns 0 to 2 of each (read back into an identity); "QVariant", a Qt QVariant
+  // (the invalid one by default) made, copied and destroyed by Qt in the core, which does not go
+  // to data streams (status 1).
   [[nodiscard]] virtual unsigned findUserType(mzVariantEngineGetterF engine, const char* name,
                                               mzNativeValueH* out) = 0;
 };

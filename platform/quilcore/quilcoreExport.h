@@ -2,3 +2,5 @@
 #pragma once
 
 #define QUILCORE_EXPORT extern "C" __attribute__((visibility("default")))
+// Marks a class of the core library stand-in whose members are exports.
+#define QUILCORE_CLASS __attribute__((visibility("default")))

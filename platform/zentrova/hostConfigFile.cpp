@@ -99,14 +99,14 @@ unsigned hostConfigFileC::answer(const std::string& member, unsigned, const host
     result = int32_t{!path_.empty() && hostWriteFileAtomically(path_, text) ? 1 : 0};
   } else if (member == "entryexists" || member == "getentry") {
     std::string value;
-    const bool found = hostConfigFindEntry(lines_, local(arguments.at(0)), local(arguments.at(1)), value);
+    const bool found = configFindEntry(lines_, local(arguments.at(0)), local(arguments.at(1)), value);
     if (member == "entryexists") {
       result = int32_t{found ? 1 : 0};
     } else {
       result = hostStringC::fromLocal8Bit(value.c_str(), static_cast<int32_t>(value.size()));
     }
   } else {
-    hostConfigSetEntry(lines_, local(arguments.at(0)), local(arguments.at(1)), local(arguments.at(2)));
+    configSetEntry(lines_, local(arguments.at(0)), local(arguments.at(1)), local(arguments.at(2)));
     result = int32_t{1};
   }
   return 0;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "hostConfigText.h"
+#include "configtext/configText.h"
 #include "hostOwnObject.h"
 
 class hostConfigFileC final : public hostOwnObjectC {

@@ -15,6 +15,7 @@
 #include "hostMetaFactory.h"
 #include "hostMetaObject.h"
 #include "hostScriptManager.h"
+#include "hostShell.h"
 
 namespace {
 
@@ -63,6 +64,8 @@ const hostOwnEntryS ownObjects[] = {
      [](hostSimulationC& host) -> mzIUnknown* { return (new hostDispatchWrapperC(host))->getIUnknown(); }},
     {"", hostMetaFactoryC::className,
      [](hostSimulationC& host) -> mzIUnknown* { return (new hostMetaFactoryC(host))->getIUnknown(); }},
+    {"", hostShellC::className,
+     [](hostSimulationC& host) -> mzIUnknown* { return (new hostShellC(host))->getIUnknown(); }},
 };
 
 }  // namespace

@@ -110,6 +110,8 @@ void mzLogException(mzSourceLocation where) {
   logService()->exceptionEntry(where.file_name(), mzLogLine(where));
 }
 
+void mzLogException(const char* file, int32_t line) { logService()->exceptionEntry(file, line); }
+
 void mzLogSetMode(int32_t mode) { logService()->setMode(mode); }
 
 mzComTraceScopeC::mzComTraceScopeC(const char* text, mzSourceLocation where)
@@ -119,6 +121,11 @@ mzComTraceScopeC::mzComTraceScopeC(const char* text, mzSourceLocation where)
 
 mzComTraceScopeC::mzComTraceScopeC(const mzComStringC& text, mzSourceLocation where)
     : file_(where.file_name()), line_(mzLogLine(where)) {
+  mzComCodeTrackRuntimeC::trapCall(file_, line_, mzLogTraceEnter, text);
+}
+
+mzComTraceScopeC::mzComTraceScopeC(const char* file, int32_t line, const char* text)
+    : file_(file), line_(line) {
   mzComCodeTrackRuntimeC::trapCall(file_, line_, mzLogTraceEnter, text);
 }
 

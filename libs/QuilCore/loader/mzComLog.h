@@ -107,6 +107,8 @@ void mzLogTrace(int32_t level, const char* text, mzSourceLocation where = mzSour
 // An exception entry at the caller's place; call inside a catch handler, so the service can
 // record the exception.
 void mzLogException(mzSourceLocation where = mzSourceLocation::current());
+// The same at a place the caller holds.
+void mzLogException(const char* file, int32_t line);
 // The system calls it once, with 0, at the communication layer's termination.
 void mzLogSetMode(int32_t mode);
 
@@ -124,6 +126,8 @@ class mzComTraceScopeC {
  public:
   explicit mzComTraceScopeC(const char* text, mzSourceLocation where = mzSourceLocation::current());
   explicit mzComTraceScopeC(const mzComStringC& text, mzSourceLocation where = mzSourceLocation::current());
+  // At a place the caller holds; file must outlive the scope (a __FILE__ text does).
+  mzComTraceScopeC(const char* file, int32_t line, const char* text);
   ~mzComTraceScopeC();
   mzComTraceScopeC(const mzComTraceScopeC&) = delete;
   mzComTraceScopeC& operator=(const mzComTraceScopeC&) = delete;

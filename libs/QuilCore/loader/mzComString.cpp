@@ -346,6 +346,23 @@ mzComStringC mzComStringC::takeToken(const mzComStringC& separator) {
   return token;
 }
 
+mzComStringC mzComStringC::quote() const {
+  const std::u16string units = toUtf16();
+  std::u16string quoted;
+  quoted.reserve(units.size());
+  for (const char16_t unit : units) {
+    if (unit == u'\\' || unit == u'"') {
+      quoted.push_back(u'\\');
+      quoted.push_back(unit);
+    } else if (unit == u'\n') {
+      quoted.append(u"\\n");
+    } else {
+      quoted.push_back(unit);
+    }
+  }
+  return fromUtf16(quoted.data(), static_cast<int32_t>(quoted.size()));
+}
+
 std::string mzComStringC::toStdString() const {
   return bytesOut([&](mzIByteReceiver* r) { service()->toChars(handle_, r); });
 }

@@ -141,6 +141,13 @@ class mzComStringC {
   // follows the separator. Without one (or with an empty separator) returns the whole text and
   // leaves the string empty.
   mzComStringC takeToken(const mzComStringC& separator);
+  // The same with the part in out.
+  void takeToken(mzComStringC& out, const mzComStringC& separator) { out = takeToken(separator); }
+
+  // A copy for a field between double quotes: a backslash becomes "\\", a double quote "\"" and a
+  // line feed "\n" (a backslash and the letter n); nothing else changes and no quotes are put
+  // around the text.
+  mzComStringC quote() const;
 
   // Conversions out; an empty text when the service does not carry them out.
   std::string toStdString() const;

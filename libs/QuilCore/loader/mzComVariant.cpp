@@ -275,13 +275,32 @@ constexpr double identityMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0,
 
 }  // namespace
 
+mzNativeValueH mzComVariantC::userType(const char* name) {
+  auto* s = service();
+  mzNativeValueH handle = nullptr;
+  if (!s || !name || s->findUserType(engineGetter(), name, &handle) != 0) return nullptr;
+  return handle;
+}
+
+unsigned mzComVariantC::setNative(mzNativeValueH type, const void* value) {
+  auto* s = service();
+  if (!s || !type) return 1;
+  if (!handle_ && s->createEmpty(&handle_) != 0) return 1;
+  return s->carryNative(handle_, type, engineGetter(), value);
+}
+
+unsigned mzComVariantC::getNative(mzNativeValueH type, void* target) const {
+  auto* s = service();
+  if (!s || !type) return 1;
+  return s->readNative(handle_, type, engineGetter(), target);
+}
+
 mzNativeValueH mzComVariantC::nativeValueHandle() {
   static std::atomic<mzNativeValueH> cached{nullptr};
   mzNativeValueH handle = cached.load(std::memory_order_acquire);
   if (handle) return handle;
-  auto* s = service();
-  if (!s || s->findUserType(engineGetter(), "matrixC4x4<double>", &handle) != 0) return nullptr;
-  cached.store(handle, std::memory_order_release);
+  handle = userType("matrixC4x4<double>");
+  if (handle) cached.store(handle, std::memory_order_release);
   return handle;
 }
 
@@ -292,20 +311,13 @@ mzComVariantC mzComVariantC::fromMatrix(const double (&matrix)[16]) {
 }
 
 unsigned mzComVariantC::setMatrix(const double (&matrix)[16]) {
-  auto* s = service();
-  const mzNativeValueH native = nativeValueHandle();
-  if (!s || !native) return 1;
-  if (!handle_ && s->createEmpty(&handle_) != 0) return 1;
-  return s->carryNative(handle_, native, engineGetter(), matrix);
+  return setNative(nativeValueHandle(), matrix);
 }
 
 unsigned mzComVariantC::getMatrix(double (&matrix)[16]) const {
-  auto* s = service();
-  const mzNativeValueH native = nativeValueHandle();
-  if (!s || !native) return 1;
   double read[16];
   std::memcpy(read, identityMatrix, sizeof read);
-  if (s->readNative(handle_, native, engineGetter(), read) != 0) return 1;
+  if (getNative(nativeValueHandle(), read) != 0) return 1;
   for (int i = 0; i < 16; ++i) matrix[i] = read[i];
   return 0;
 }

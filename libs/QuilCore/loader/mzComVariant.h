@@ -136,6 +136,16 @@ class mzComVariantC {
   mzComStringC kindName() const;
   mzComStringC valueText() const;
 
+  // Values of a user type of the variant service (mzIVariantService.h), by the type's handle.
+  // The handle of the type registered under the name; null without a variant service or such a
+  // type.
+  static mzNativeValueH userType(const char* name);
+  // The variant holds a copy of *value made with the type's functions; 1 for a null type.
+  unsigned setNative(mzNativeValueH type, const void* value);
+  // Copies the held value onto *target, a value of the type the caller made; 1 and target
+  // unchanged unless the variant holds a value of that type.
+  [[nodiscard]] unsigned getNative(mzNativeValueH type, void* target) const;
+
   // Matrix values: the core's user type of the variant service named after the matrix class,
   // holding a 4x4 matrix of doubles row by row (128 bytes). Its functions are the core's, so that
   // a value outlives the library that made it. The type's handle is asked for on first use and

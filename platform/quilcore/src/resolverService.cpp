@@ -10,6 +10,7 @@
 #include "quilcore/quilcoreExport.h"
 #include "quilcore/quilcoreResolverControl.h"
 #include "resolverRules.h"
+#include "resolverService.h"
 #include "staticService.h"
 #include "stringText.h"
 #include "textcodec/utf8.h"
@@ -66,6 +67,27 @@ constexpr resolver::sourceS coreSources[] = {
     {resolver::systemBit, &resolver::systemVariable}, {resolver::userKeysBit, &userKeySource},
     {resolver::machineKeysBit, &machineKeySource},    {resolver::osBit, &resolver::osVariable}};
 
+std::wstring resolveLocked(const std::wstring& text, uint32_t sources) {
+  std::lock_guard<std::mutex> guard(state().mutex);
+  return resolver::resolve(text, sources, coreSources);
+}
+
+}  // namespace
+
+bool quilcore::resolver::installationVariable(const std::wstring& name, std::wstring& value) {
+  std::lock_guard<std::mutex> guard(state().mutex);
+  for (const resolver::sourceS& source : coreSources) {
+    std::wstring found;
+    if (!source.lookUp(name, found)) continue;
+    if (found.empty()) return false;
+    value = std::move(found);
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
 class resolverServiceC final : public quilcore::staticServiceT<mzIResolverService> {
  public:
   unsigned resolve(const mzComStringC& input, mzComStringC& output, uint32_t sources) override {
@@ -75,11 +97,7 @@ class resolverServiceC final : public quilcore::staticServiceT<mzIResolverServic
     const std::string inBytes = quilcore::utf8Of(in);
     std::wstring text;
     textcodec::utf8::appendDecoded(text, inBytes.data(), inBytes.size());
-    std::wstring resolved;
-    {
-      std::lock_guard<std::mutex> guard(state().mutex);
-      resolved = resolver::resolve(text, sources, coreSources);
-    }
+    const std::wstring resolved = resolveLocked(text, sources);
     std::string outBytes;
     textcodec::utf8::appendEncoded(outBytes, resolved.data(), resolved.size());
     out->text.clear();
@@ -117,6 +135,8 @@ const quilcoreResolverControlS controlTable = {
 };
 
 }  // namespace
+
+std::wstring quilcoreResolveAll(const std::wstring& text) { return resolveLocked(text, 63); }
 
 QUILCORE_EXPORT unsigned getResolverService(mzIResolverService** service) {
   if (!service) return 1;

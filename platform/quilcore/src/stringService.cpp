@@ -6,6 +6,7 @@
 
 #include "engineIid.h"
 #include "enginePtr.h"
+#include "engineTranslations.h"
 #include "quilcore/mzIStringService.h"
 #include "quilcore/quilcoreExport.h"
 #include "staticService.h"
@@ -348,6 +349,8 @@ class stringServiceC final : public staticServiceT<mzIStringService> {
   unsigned derivedStatic(H, H*) override { return failed; }
   unsigned translate(H text, H context, H* out) override {
     if (!text || !context) return failed;
+    std::u16string translated;
+    if (translateText(text->text, context->text, translated)) return answer(make(std::move(translated)), out);
     return answer(make(textOf(text)), out);
   }
   unsigned translate3(H, H, H, H*) override { return failed; }

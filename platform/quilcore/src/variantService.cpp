@@ -14,6 +14,7 @@
 #include "quilcore/mzIDataStreamService.h"
 #include "quilcore/quilcoreExport.h"
 #include "quilcore/quilcoreVariantControl.h"
+#include "qvariantType.h"
 #include "staticService.h"
 #include "stringText.h"
 #include "variantValue.h"
@@ -70,7 +71,10 @@ constexpr mzVariantUserTypeS matrixType{"matrixC4x4<double>", matrixBytes,      
 // types are there from the start.
 class userTypesC {
  public:
-  userTypesC() { (void)add(&matrixType); }
+  userTypesC() {
+    (void)add(&matrixType);
+    (void)add(&quilcoreQVariantType());
+  }
   mzNativeValueS* add(const mzVariantUserTypeS* type) {
     const std::lock_guard<std::mutex> lock(mutex_);
     if (mzNativeValueS* known = named(type->name)) return known;
@@ -226,8 +230,11 @@ bool sameValue(const quilcoreVariantValueS& a, const quilcoreVariantValueS& b) {
     case mzVariantObject:
       return a.object.get() == b.object.get();
     case mzVariantNative:
-      return a.user.type() == b.user.type() &&
-             std::memcmp(a.user.storage(), b.user.storage(), a.user.type()->size) == 0;
+      if (a.user.type() != b.user.type()) return false;
+      // A QVariant's bytes may differ for equal values (shared data, padding): Qt compares them.
+      if (a.user.type() == &quilcoreQVariantType())
+        return quilcoreSameQVariant(a.user.storage(), b.user.storage());
+      return std::memcmp(a.user.storage(), b.user.storage(), a.user.type()->size) == 0;
     case mzVariantArray:
       if (a.items.size() != b.items.size()) return false;
       for (size_t i = 0; i < a.items.size(); ++i)

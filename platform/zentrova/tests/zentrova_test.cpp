@@ -114,9 +114,10 @@ TEST(zentrova, LoadsEveryPluginModuleOfTheBinFolderByDefault) {
   const runS run = runHost("");
   ASSERT_EQ(run.status, 0) << run.text;
   EXPECT_GE(position(run, "zentrova: loaded samplelink.so"), 0) << run.text;
-  EXPECT_EQ(position(run, "zentrova: loading QuilCore.so"), -1) << "outside libraries are not plug-ins";
-  EXPECT_EQ(position(run, "zentrova: loading quilwin32sys.so"), -1)
-      << "nor is the Windows stand-in's library";
+  // The outside libraries are not plug-ins, nor is the Windows stand-in's library.
+  for (const char* library : {"QuilCore.so", "QuilMetaApi.so", "IFXCore.so", "quilwin32sys.so"}) {
+    EXPECT_EQ(position(run, std::string("zentrova: loading ") + library), -1) << library << "\n" << run.text;
+  }
 }
 
 TEST(zentrova, AnswersBadArgumentsAndFailuresWithAMessageAndItsStatus) {

@@ -43,6 +43,8 @@ class mzIDispatchC : public mzComPtrT<mzIDispatch> {
   static mzIDispatchC createObject(const char* className);
   // The same into out; the creation's status.
   [[nodiscard]] static unsigned createObject(const char* className, mzComPtrC& out);
+  // The first form into out (empty when the object cannot be created).
+  static void createObject(mzIDispatchC& out, const char* className) { out = createObject(className); }
   // The engine's running object of that name; empty when there is none.
   static mzIDispatchC getActiveObject(const char* name, uint32_t flags);
   // The same into out; the status of mzComGetActiveDispatch.

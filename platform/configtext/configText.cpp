@@ -1,8 +1,13 @@
-#include "hostConfigText.h"
-
-#include "hostScript.h"
+#include "configtext/configText.h"
 
 namespace {
+
+std::string lowered(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
 
 std::string trimmed(const std::string& text) {
   const size_t first = text.find_first_not_of(" \t");
@@ -43,7 +48,7 @@ void sectionRange(const std::vector<std::string>& lines, const std::string& sect
       end = k;
       return;
     }
-    if (hostLower(name) == hostLower(section)) begin = k + 1;
+    if (lowered(name) == lowered(section)) begin = k + 1;
   }
 }
 
@@ -52,17 +57,17 @@ size_t entryLine(const std::vector<std::string>& lines, size_t begin, size_t end
   std::string name;
   std::string value;
   for (size_t k = begin; k < end; ++k) {
-    if (entryOf(lines[k], name, value) && hostLower(name) == hostLower(key)) return k;
+    if (entryOf(lines[k], name, value) && lowered(name) == lowered(key)) return k;
   }
   return end;
 }
 
 }  // namespace
 
-std::string hostConfigTrimmed(const std::string& text) { return trimmed(text); }
+std::string configTrimmed(const std::string& text) { return trimmed(text); }
 
-bool hostConfigFindEntry(const std::vector<std::string>& lines, const std::string& sectionName,
-                         const std::string& keyName, std::string& value) {
+bool configFindEntry(const std::vector<std::string>& lines, const std::string& sectionName,
+                     const std::string& keyName, std::string& value) {
   const std::string section = trimmed(sectionName);
   const std::string key = trimmed(keyName);
   size_t begin = 0;
@@ -74,8 +79,8 @@ bool hostConfigFindEntry(const std::vector<std::string>& lines, const std::strin
   return at < end && entryOf(lines[at], name, value);
 }
 
-void hostConfigSetEntry(std::vector<std::string>& lines, const std::string& sectionName,
-                        const std::string& keyName, const std::string& value) {
+void configSetEntry(std::vector<std::string>& lines, const std::string& sectionName,
+                    const std::string& keyName, const std::string& value) {
   const std::string section = trimmed(sectionName);
   const std::string key = trimmed(keyName);
   const std::string line = key + "=" + trimmed(value);
@@ -100,4 +105,18 @@ void hostConfigSetEntry(std::vector<std::string>& lines, const std::string& sect
     if (entryOf(lines[k], name, ignored)) after = k + 1;
   }
   lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after), line);
+}
+
+std::vector<std::string> configLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
 }

@@ -1,0 +1,1 @@
+NATIVE( NAME("bolted") TYPE("ASSEMBLY") )

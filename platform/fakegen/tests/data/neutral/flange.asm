@@ -1,0 +1,1 @@
+NATIVE( NAME("flange") TYPE("ASSEMBLY") )

@@ -1,0 +1,424 @@
+// The components of the core library: a common base that counts references and answers
+// queries, the scene graph with its palettes, nodes, resources and modifiers.
+#pragma once
+
+#include <array>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "coreState.h"
+#include "u3d/IFXCoreServices.h"
+#include "u3d/IFXIdentifiers.h"
+#include "u3d/IFXModifier.h"
+#include "u3d/IFXNode.h"
+#include "u3d/IFXResources.h"
+#include "u3d/IFXSceneGraph.h"
+
+namespace u3dcore {
+
+inline constexpr int noPalette = -1;
+
+// What every component of the core is, whatever interface it is reached through.
+class objectC {
+ public:
+  objectC() { ++liveComponents(); }
+  objectC(const objectC&) = delete;
+  objectC& operator=(const objectC&) = delete;
+  virtual ~objectC() { --liveComponents(); }
+
+  // The class name of journals and dumps ("IFXView").
+  virtual const char* className() const = 0;
+  // The palette kind the component goes into, or noPalette.
+  virtual int paletteKind() const { return noPalette; }
+  virtual IFXUnknown* unknown() = 0;
+  // QueryInterface without a journal line, for the core's own calls.
+  virtual IFXRESULT query(IFXREFIID id, void** object) = 0;
+
+  // Serial of the scene graph it belongs to (0: none yet).
+  uint64_t scene = 0;
+};
+
+// The core's component behind the unknown, or null for a component of someone else.
+objectC* coreObject(IFXUnknown* unknown);
+
+// Reference counting and queries for a component reached through Interface and its bases (one
+// chain of single inheritance, so every interface of the chain has the component's address).
+template <class Interface>
+class componentT : public Interface, public objectC {
+ public:
+  IFXRESULT QueryInterface(IFXREFIID id, void** object) override {
+    return journaled(std::string(className()) + "::QueryInterface", identifierName(id),
+                     [&](std::string&) { return query(id, object); });
+  }
+  IFXRESULT query(IFXREFIID id, void** object) override {
+    if (!object) return IFX_E_INVALID_POINTER;
+    *object = nullptr;
+    if (!(id == IID_IFXUnknown) && !answers(id)) return IFX_E_UNSUPPORTED;
+    AddRef();
+    *object = static_cast<Interface*>(this);
+    return IFX_OK;
+  }
+  U32 AddRef() override { return ++references_; }
+  U32 Release() override {
+    const U32 left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+  IFXUnknown* unknown() override { return this; }
+
+ protected:
+  // The interface identifiers the component answers beside IID_IFXUnknown.
+  virtual bool answers(IFXREFIID id) const = 0;
+  static bool among(IFXREFIID id, std::initializer_list<const IFXIID*> ids) {
+    for (const IFXIID* known : ids) {
+      if (*known == id) return true;
+    }
+    return false;
+  }
+  // A journaled call of the component: "Class::operation(arguments)".
+  IFXRESULT call(const char* operation, const std::string& arguments,
+                 const std::function<IFXRESULT(std::string&)>& body) {
+    return journaled(std::string(className()) + "::" + operation, arguments, body);
+  }
+
+ private:
+  std::atomic<U32> references_{1};
+};
+
+// A component that goes into a scene graph.
+template <class Interface>
+class markerT : public componentT<Interface> {
+ public:
+  IFXRESULT SetSceneGraph(IFXSceneGraph* sceneGraph) override;
+  void SetQualityFactorX(U32 quality, U32 mask) override {
+    this->call("SetQualityFactorX", std::to_string(quality) + ", " + hexText(mask), [&](std::string&) {
+      for (size_t channel = 0; channel < quality_.size(); ++channel) {
+        if (mask & (1u << channel)) quality_[channel] = std::min(quality, IFXQUALITY_MAX);
+      }
+      return IFX_OK;
+    });
+  }
+  const std::array<U32, 8>& quality() const { return quality_; }
+
+ private:
+  std::array<U32, 8> quality_{1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000};
+};
+
+// ---- scene graph ----
+
+struct paletteEntryS {
+  IFXString name;
+  IFXUnknown* object = nullptr;  // one reference held
+  bool marked = false;
+};
+
+class paletteC final : public componentT<IFXPalette> {
+ public:
+  paletteC(IFXSceneGraph::EIFXPalette kind, uint64_t scene, IFXUnknown* defaultObject);
+  ~paletteC() override;
+  const char* className() const override { return "IFXPalette"; }
+
+  IFXRESULT Add(const IFXString& name, U32* id) override;
+  IFXRESULT SetResourcePtr(U32 id, IFXUnknown* object) override;
+  IFXRESULT GetResourcePtr(U32 id, IFXREFIID interfaceId, void** object) override;
+  IFXRESULT GetName(U32 id, IFXString* name) override;
+  IFXRESULT First(U32* id) override;
+  IFXRESULT Next(U32* id) override;
+
+  IFXSceneGraph::EIFXPalette kind() const { return kind_; }
+  const std::vector<paletteEntryS>& entries() const { return entries_; }
+  void mark();
+
+ protected:
+  bool answers(IFXREFIID id) const override { return id == IID_IFXPalette; }
+
+ private:
+  IFXSceneGraph::EIFXPalette kind_;
+  std::vector<paletteEntryS> entries_;
+};
+
+// The palette kinds in the order of the dump, with their names.
+struct paletteKindS {
+  IFXSceneGraph::EIFXPalette kind;
+  const char* name;
+};
+inline constexpr paletteKindS paletteKinds[] = {
+    {IFXSceneGraph::MATERIAL, "material"}, {IFXSceneGraph::GENERATOR, "generator"},
+    {IFXSceneGraph::SHADER, "shader"},     {IFXSceneGraph::TEXTURE, "texture"},
+    {IFXSceneGraph::MOTION, "motion"},     {IFXSceneGraph::NODE, "node"},
+    {IFXSceneGraph::VIEW, "view"},         {IFXSceneGraph::LIGHT, "light"}};
+const char* paletteName(U32 kind);
+
+class sceneGraphC final : public componentT<IFXSceneGraph> {
+ public:
+  explicit sceneGraphC(U32 profile);
+  ~sceneGraphC() override;
+  const char* className() const override { return "IFXSceneGraph"; }
+
+  IFXRESULT GetPalette(EIFXPalette kind, IFXPalette** palette) override;
+  IFXRESULT Mark() override;
+
+  U32 profile() const { return profile_; }
+  // The palette of a kind of paletteKinds (borrowed).
+  paletteC* palette(EIFXPalette kind) const;
+
+ protected:
+  bool answers(IFXREFIID id) const override { return id == IID_IFXSceneGraph; }
+
+ private:
+  U32 profile_;
+  std::vector<paletteC*> palettes_;  // one reference each, in the order of paletteKinds
+};
+
+class coreServicesC final : public componentT<IFXCoreServices> {
+ public:
+  ~coreServicesC() override { IFXRELEASE(sceneGraph_); }
+  const char* className() const override { return "IFXCoreServices"; }
+
+  IFXRESULT Initialize(U32 profile) override;
+  IFXRESULT GetSceneGraph(IFXREFIID interfaceId, void** sceneGraph) override;
+  IFXRESULT GetProfile(U32* profile) override;
+
+  sceneGraphC* sceneGraph() const { return sceneGraph_; }
+
+ protected:
+  bool answers(IFXREFIID id) const override { return id == IID_IFXCoreServices; }
+
+ private:
+  sceneGraphC* sceneGraph_ = nullptr;
+};
+
+// ---- nodes ----
+
+struct instanceS {
+  IFXNode* parent = nullptr;  // one reference held; null for instance 0 of a node without parents
+  IFXMatrix4x4 matrix;
+};
+
+class nodeStateC;
+nodeStateC* nodeState(IFXUnknown* unknown);
+
+// What every node holds, whatever its kind.
+class nodeStateC {
+ public:
+  virtual ~nodeStateC();
+  const std::vector<instanceS>& instances() const { return instances_; }
+
+ protected:
+  IFXRESULT addParent(objectC& self, IFXNode* parent);
+  IFXRESULT setMatrix(U32 instance, const IFXMatrix4x4* matrix);
+  IFXRESULT getMatrix(U32 instance, IFXMatrix4x4* matrix) const;
+  // Whether this node is node itself or one of its ancestors.
+  bool isAtOrAbove(const nodeStateC* node) const;
+
+  std::vector<instanceS> instances_{instanceS{}};
+};
+
+template <class Interface>
+class nodeT : public markerT<Interface>, public nodeStateC {
+ public:
+  int paletteKind() const override { return IFXSceneGraph::NODE; }
+  IFXRESULT AddParent(IFXNode* parent) override {
+    return this->call("AddParent", parent ? "node" : "null",
+                      [&](std::string&) { return addParent(*this, parent); });
+  }
+  U32 GetNumberOfParents() override {
+    return instances_.front().parent ? static_cast<U32>(instances_.size()) : 0;
+  }
+  IFXRESULT SetMatrix(U32 instance, const IFXMatrix4x4* matrix) override;
+  IFXRESULT GetMatrix(U32 instance, IFXMatrix4x4* matrix) override {
+    return this->call("GetMatrix", std::to_string(instance),
+                      [&](std::string&) { return getMatrix(instance, matrix); });
+  }
+};
+
+// The world node and other group nodes.
+class groupNodeC final : public nodeT<IFXNode> {
+ public:
+  const char* className() const override { return "IFXGroup"; }
+
+ protected:
+  bool answers(IFXREFIID id) const override { return id == IID_IFXNode; }
+};
+
+class viewNodeC final : public nodeT<IFXView> {
+ public:
+  const char* className() const override { return "IFXView"; }
+  IFXRESULT SetViewResourceID(U32 id) override;
+  IFXRESULT SetViewport(const IFXF32Rect& viewport) override;
+  IFXRESULT SetProjection(F32 fieldOfView) override;
+  IFXRESULT SetAttributes(U32 attributes) override;
+
+  U32 resource = 0;
+  U32 attributes = 0;
+  F32 fieldOfView = 45.0f;
+  F32 nearClip = 1.0f;
+  F32 farClip = 10000.0f;
+  IFXF32Rect viewport{0, 0, 640, 480};
+
+ protected:
+  bool answers(IFXREFIID id) const override { return among(id, {&IID_IFXNode, &IID_IFXView}); }
+};
+
+class lightNodeC final : public nodeT<IFXLight> {
+ public:
+  const char* className() const override { return "IFXLight"; }
+  IFXRESULT SetLightResourceID(U32 id) override;
+
+  U32 resource = 0;
+
+ protected:
+  bool answers(IFXREFIID id) const override { return among(id, {&IID_IFXNode, &IID_IFXLight}); }
+};
+
+class modifierChainC;
+
+class modelNodeC final : public nodeT<IFXModel> {
+ public:
+  ~modelNodeC() override;
+  const char* className() const override { return "IFXModel"; }
+  IFXRESULT SetResourceIndex(U32 id) override;
+  U32 GetResourceIndex() override { return resource; }
+  IFXRESULT GetModifierChain(IFXModifierChain** chain) override;
+
+  U32 resource = 0;
+  modifierChainC* chain = nullptr;  // one reference held, made on first request
+
+ protected:
+  bool answers(IFXREFIID id) const override { return among(id, {&IID_IFXNode, &IID_IFXModel}); }
+};
+
+// ---- modifiers ----
+
+class modifierStateC {
+ public:
+  virtual ~modifierStateC() = default;
+  bool inChain = false;
+};
+
+class clodModifierC final : public markerT<IFXCLODModifier>, public modifierStateC {
+ public:
+  const char* className() const override { return "IFXCLODModifier"; }
+  IFXRESULT SetLevelOfDetail(F32 level) override;
+  IFXRESULT SetScreenSpaceControl(BOOL automatic) override;
+
+  F32 level = 1.0f;
+  bool screenSpace = true;
+
+ protected:
+  bool answers(IFXREFIID id) const override { return among(id, {&IID_IFXModifier, &IID_IFXCLODModifier}); }
+};
+
+class modifierChainC final : public componentT<IFXModifierChain> {
+ public:
+  explicit modifierChainC(modelNodeC* node) : node_(node) {}
+  ~modifierChainC() override;
+  const char* className() const override { return "IFXModifierChain"; }
+  IFXRESULT AddModifier(IFXModifier& modifier, U32 index, BOOL validate) override;
+  U32 GetModifierCount() override { return static_cast<U32>(modifiers_.size() + 1); }
+
+  void detachNode() { node_ = nullptr; }
+  const std::vector<IFXModifier*>& modifiers() const { return modifiers_; }
+
+ protected:
+  bool answers(IFXREFIID id) const override { return id == IID_IFXModifierChain; }
+
+ private:
+  modelNodeC* node_;                     // not held: the node holds the chain
+  std::vector<IFXModifier*> modifiers_;  // one reference each; position n + 1 of the chain
+};
+
+// ---- resources ----
+
+class viewResourceC final : public markerT<IFXViewResource> {
+ public:
+  const char* className() const override { return "IFXViewResource"; }
+  int paletteKind() const override { return IFXSceneGraph::VIEW; }
+  IFXRESULT SetRootNode(U32 nodeId, U32 instance) override;
+
+  U32 rootNode = 0;
+  U32 rootInstance = 0;
+
+ protected:
+  bool answers(IFXREFIID id) const override { return id == IID_IFXViewResource; }
+};
+
+class lightResourceC final : public markerT<IFXLightResource> {
+ public:
+  const char* className() const override { return "IFXLightResource"; }
+  int paletteKind() const override { return IFXSceneGraph::LIGHT; }
+  IFXRESULT SetType(U8 type) override;
+  IFXRESULT SetAttributes(U32 attributes) override;
+  IFXRESULT SetAttenuation(const F32* factors) override;
+  IFXRESULT SetColor(const IFXVector4& color) override;
+  IFXRESULT SetIntensity(F32 intensity) override;
+
+  U8 type = AMBIENT;
+  U32 attributes = ENABLED;
+  F32 attenuation[3] = {1, 0, 0};
+  IFXVector4 color{0.75f, 0.75f, 0.75f, 1};
+  F32 intensity = 1;
+
+ protected:
+  bool answers(IFXREFIID id) const override { return id == IID_IFXLightResource; }
+};
+
+class materialResourceC final : public markerT<IFXMaterialResource> {
+ public:
+  const char* className() const override { return "IFXMaterialResource"; }
+  int paletteKind() const override { return IFXSceneGraph::MATERIAL; }
+  IFXRESULT SetAmbient(const IFXVector4& color) override { return setColor("SetAmbient", ambient, color); }
+  IFXRESULT SetDiffuse(const IFXVector4& color) override { return setColor("SetDiffuse", diffuse, color); }
+  IFXRESULT SetSpecular(const IFXVector4& color) override { return setColor("SetSpecular", specular, color); }
+  IFXRESULT SetEmission(const IFXVector4& color) override { return setColor("SetEmission", emission, color); }
+  IFXRESULT SetOpacity(F32 value) override { return setValue("SetOpacity", opacity, value); }
+  IFXRESULT SetReflectivity(F32 value) override { return setValue("SetReflectivity", reflectivity, value); }
+
+  IFXVector4 ambient{0.25f, 0.25f, 0.25f, 1};
+  IFXVector4 diffuse{0.75f, 0.75f, 0.75f, 1};
+  IFXVector4 specular{0, 0, 0, 1};
+  IFXVector4 emission{0, 0, 0, 1};
+  F32 opacity = 1;
+  F32 reflectivity = 0;
+
+ protected:
+  bool answers(IFXREFIID id) const override { return id == IID_IFXMaterialResource; }
+
+ private:
+  IFXRESULT setColor(const char* operation, IFXVector4& target, const IFXVector4& color);
+  IFXRESULT setValue(const char* operation, F32& target, F32 value);
+};
+
+std::string vectorText(const IFXVector4& v);
+std::string matrixText(const IFXMatrix4x4& m);
+
+// ---- template members that need the classes above ----
+
+template <class Interface>
+IFXRESULT markerT<Interface>::SetSceneGraph(IFXSceneGraph* sceneGraph) {
+  return this->call("SetSceneGraph", sceneGraph ? "scene graph" : "null", [&](std::string&) -> IFXRESULT {
+    if (!sceneGraph) return IFX_E_INVALID_POINTER;
+    auto* graph = dynamic_cast<sceneGraphC*>(coreObject(sceneGraph));
+    if (!graph) return IFX_E_UNSUPPORTED;
+    if (this->scene != 0 && this->scene != graph->scene) return IFX_E_ALREADY_INITIALIZED;
+    this->scene = graph->scene;
+    return IFX_OK;
+  });
+}
+
+template <class Interface>
+IFXRESULT nodeT<Interface>::SetMatrix(U32 instance, const IFXMatrix4x4* matrix) {
+  return this->call("SetMatrix", std::to_string(instance) + (matrix ? ", " + matrixText(*matrix) : ", null"),
+                    [&](std::string&) { return setMatrix(instance, matrix); });
+}
+
+// The canonical text of the scene graph of the object (core services or scene graph); known is
+// false for any other object.
+std::string dumpText(IFXUnknown* object, bool& known);
+
+// Creates a component of the class as the interface.
+IFXRESULT createComponent(IFXREFCID classId, IFXREFIID interfaceId, void** component);
+
+}  // namespace u3dcore
