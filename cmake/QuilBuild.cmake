@@ -221,7 +221,11 @@ function(quil_add_test name)
   # they run one after another, as they do in one run of the program; programs run side by side.
   set(properties TIMEOUT ${T_TIMEOUT} RESOURCE_LOCK ${name})
   if(T_ENVIRONMENT)
-    list(APPEND properties ENVIRONMENT "${T_ENVIRONMENT}")
+    # The variables reach the cases through `cmake -E env` as the program's launcher:
+    # gtest_discover_tests flattens its properties once, so an ENVIRONMENT list would keep only
+    # its first variable. The listing of the cases runs with the same variables.
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
+      ${CMAKE_COMMAND} -E env ${T_ENVIRONMENT})
   endif()
   if(T_LABELS)
     list(APPEND properties LABELS "${T_LABELS}")
