@@ -11,6 +11,10 @@ mzComStringC mDocumentC::getName(attrStateE& state) const {
   return metaObjStrC(getSafeAttr(mzComStringC("NAME")), false).get(state);
 }
 
+void mDocumentC::setName(const mzComStringC& name) const {
+  metaObjStrC(getSafeAttr(mzComStringC("NAME")), false).set(name);
+}
+
 mzComStringC mDocumentC::getMIdent(attrStateE& state) const {
   return metaObjStrC(getSafeAttr(mzComStringC("MIDENT")), false).get(state);
 }
@@ -54,6 +58,10 @@ mzComStringC makeUniqueName() {
 
 mzComStringC mDocumentAttrC::getClassificationInfo(attrStateE& state) const {
   return metaObjStrC(getSafeAttr(mzComStringC("CLASSIFICATIONINFO")), false).get(state);
+}
+
+mzComStringC mDocumentAttrC::getCompany(attrStateE& state) const {
+  return metaObjStrC(getSafeAttr(mzComStringC("COMPANY")), false).get(state);
 }
 
 mDocumentNamePrefixC mDocumentAttrC::getDocNamePrefix() const {
