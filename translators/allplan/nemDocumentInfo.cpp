@@ -10,8 +10,10 @@ QString materialAttrName;
 
 mDocumentAttrC getDocumentAttributes(const metaObjectVirtualDataBaseC& document) {
   const metaTreePtrT node = document.getThis();
-  if (mMeshPartC::isValidClass(node)) return mDocumentAttrC(mMeshPartC(node, false).getPartAttr().getThis(), false);
-  if (mMeshAsmC::isValidClass(node)) return mDocumentAttrC(mMeshAsmC(node, false).getAsmAttr().getThis(), false);
+  if (mMeshPartC::isValidClass(node))
+    return mDocumentAttrC(mMeshPartC(node, false).getPartAttr().getThis(), false);
+  if (mMeshAsmC::isValidClass(node))
+    return mDocumentAttrC(mMeshAsmC(node, false).getAsmAttr().getThis(), false);
   if (m2dFigureC::isValidClass(node)) {
     return mDocumentAttrC(m2dFigureC(node, false).getFigureAttr().getThis(), false);
   }
@@ -40,13 +42,15 @@ nemClassificationC::nemClassificationC(const mzComStringC& classificationInfo, c
     : tree_(parsedTree(classificationInfo)) {
   if (tree_.isValidObj()) {
     info_ = mDocClassifyInfoC(
-        mDocClassifyListC(tree_.getThis(), false).getClassificationByName(mzComStringC(name)).getThis(), false);
+        mDocClassifyListC(tree_.getThis(), false).getClassificationByName(mzComStringC(name)).getThis(),
+        false);
   }
 }
 
 nemClassificationC::nemClassificationC(const metaObjectVirtualDataBaseC& document, const char* name)
-    : nemClassificationC(getDocumentAttributes(document).getClassificationInfo(metaObjectVirtualDataBaseC::ATTRVALUEREF),
-                         name) {}
+    : nemClassificationC(
+          getDocumentAttributes(document).getClassificationInfo(metaObjectVirtualDataBaseC::ATTRVALUEREF),
+          name) {}
 
 mzComStringC classVariableText(const mDocClassifyIdInfoC& cls, const char* varId, const char* defaultValue) {
   const mDocClassifyVarInfoC var = metaDynCast<mDocClassifyVarInfoC>(

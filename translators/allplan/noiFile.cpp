@@ -12,7 +12,8 @@ bool writeNoiFile(const QString& path, const std::function<bool(QTextStream&)>& 
     return false;
   };
   // Without text translation: line feeds stay single bytes.
-  if (!file.open(QIODevice::WriteOnly)) return fail(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
+  if (!file.open(QIODevice::WriteOnly))
+    return fail(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
   QTextStream stream(&file);
   prepareNoiStream(stream);
   if (!write(stream)) return fail(QStringLiteral("writing %1 failed").arg(path));

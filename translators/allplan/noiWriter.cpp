@@ -41,7 +41,11 @@ void slideStyleStart(QTextStream& s) {
   s << '\n';
   noiTagC(s, "noi:RESIZE_SETTING_MEANING").attr("vx", "e_VX").attr("vy", "e_VY").attr("vz", "e_VZ").empty();
   s << '\n';
-  noiTagC(s, "noi:LAYER_SETTING").attr("aSwitchedOn", "true").attr("bSwitchedOn", "true").attr("cSwitchedOn", "true").empty();
+  noiTagC(s, "noi:LAYER_SETTING")
+      .attr("aSwitchedOn", "true")
+      .attr("bSwitchedOn", "true")
+      .attr("cSwitchedOn", "true")
+      .empty();
   s << '\n';
 }
 
@@ -103,7 +107,7 @@ patchNumbersS readPatches(const mMeshPartC& part) {
 
 vectorC3d<double> pointOf(const pageMemC<vectorC3d<double>>& points, int32_t n) {
   return n >= 0 && static_cast<uint32_t>(n) < points.count() ? points[static_cast<uint32_t>(n)]
-                                                                : vectorC3d<double>();
+                                                             : vectorC3d<double>();
 }
 
 // The first three corners span no area (the two edges from the middle corner are parallel or
@@ -119,7 +123,10 @@ bool writePolyhedron(const mMeshPartC& part, QTextStream& s) {
   s << "<noi:BASIS_POLYHEDRON3D>\n";
   noiUuid(s);
   s << "\n<noi:GEOMETRY>";
-  noiTagC(s, "noi:GEO_PACKED_POLYHEDRON3D").attr("orientation", "e_POSITIVE").attr("dimension", "e_HAS_VOLUMES").open();
+  noiTagC(s, "noi:GEO_PACKED_POLYHEDRON3D")
+      .attr("orientation", "e_POSITIVE")
+      .attr("dimension", "e_HAS_VOLUMES")
+      .open();
   s << '\n';
 
   const mMeshPartPointsC pointList = part.getPoints();
@@ -145,7 +152,8 @@ bool writePolyhedron(const mMeshPartC& part, QTextStream& s) {
   edges.order();
   noiTagC(s, "noi:GEO_EDGE_LIST").attr("count", 2 * edges.count()).tight();
   s << "\n<noi:EDGES>";
-  for (int32_t e = 0; e < edges.count(); ++e) s << edges.at(e).first + 1 << ' ' << edges.at(e).second + 1 << ' ';
+  for (int32_t e = 0; e < edges.count(); ++e)
+    s << edges.at(e).first + 1 << ' ' << edges.at(e).second + 1 << ' ';
   s << "</noi:EDGES></noi:GEO_EDGE_LIST>\n";
 
   // The counts describe the faces written: a face whose first three corners span no area is
@@ -159,7 +167,10 @@ bool writePolyhedron(const mMeshPartC& part, QTextStream& s) {
     ++faces;
     faceEdges += patches.size(f);
   }
-  noiTagC(s, "noi:GEO_FACE_LIST").attr("count", faces).attr("countOfEdges", static_cast<int32_t>(faceEdges)).tight();
+  noiTagC(s, "noi:GEO_FACE_LIST")
+      .attr("count", faces)
+      .attr("countOfEdges", static_cast<int32_t>(faceEdges))
+      .tight();
   s << "\n<noi:FACES>";
   for (size_t f = 0; f < patches.patches(); ++f) {
     if (!written[f]) continue;
@@ -284,7 +295,10 @@ bool writeMeshSlideHead(const mMeshDocC& document, bool geo2d, QTextStream& s) {
       .empty();
   s << '\n';
   slideStyleStart(s);
-  noiTagC(s, "noi:GEO_SETTING").attr("geo2dSwitchedOn", geo2d ? "true" : "false").attr("geo3dSwitchedOn", "true").empty();
+  noiTagC(s, "noi:GEO_SETTING")
+      .attr("geo2dSwitchedOn", geo2d ? "true" : "false")
+      .attr("geo3dSwitchedOn", "true")
+      .empty();
   s << '\n';
   slideStyleEnd(s, {0, 9999});
   return good(s);
@@ -344,12 +358,14 @@ bool writeDrawingShapes(const m2dDocumentC& document, QTextStream& s) {
         double a1 = 0, a2 = 0;
         arc.getAdjAngles(a1, a2);
         const double rad = arc.getRad();
-        writeArcElement({radians(a1), radians(arc.getSegmentAngle()), 0.0, rad, rad, arc.getMiddlePoint()}, style, s);
+        writeArcElement({radians(a1), radians(arc.getSegmentAngle()), 0.0, rad, rad, arc.getMiddlePoint()},
+                        style, s);
       } else if (m2dEllipseC::isValidClass(item)) {
         const m2dEllipseC ellipse(item, false);
-        writeArcElement({0.0, 2.0 * std::numbers::pi, radians(ellipse.getMajorAxisAngle(ignored())),
-                         ellipse.getMajorRad(ignored()), ellipse.getMinorRad(ignored()), ellipse.getMiddlePoint()},
-                        style, s);
+        writeArcElement(
+            {0.0, 2.0 * std::numbers::pi, radians(ellipse.getMajorAxisAngle(ignored())),
+             ellipse.getMajorRad(ignored()), ellipse.getMinorRad(ignored()), ellipse.getMiddlePoint()},
+            style, s);
       } else if (m2dEllipseArcC::isValidClass(item)) {
         const m2dEllipseArcC arc(item, false);
         writeArcElement({radians(arc.getStartAngle(ignored())), radians(arc.getSegmentAngle()),
@@ -408,7 +424,8 @@ bool writeDocumentTail(const mDocumentC& document, QTextStream& s) {
     for (int32_t k = 0; k < 16; ++k) matrix.attr(names[k], k % 5 == 0 ? "1" : "0");
     matrix.empty();
   }
-  s << "\n</noi:BASIS_MACROPLACEMENT_STYLE>\n</noi:BASIS_MACROPLACEMENT>\n</noi:MODEL_SECTION>\n</noi:DOCUMENT>\n";
+  s << "\n</noi:BASIS_MACROPLACEMENT_STYLE>\n</noi:BASIS_MACROPLACEMENT>\n</noi:MODEL_SECTION>\n</"
+       "noi:DOCUMENT>\n";
   return good(s);
 }
 

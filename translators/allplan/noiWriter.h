@@ -52,8 +52,8 @@ QString getPlacementSubType(const mDocumentC& document);
 
 // The line and arc elements of a 2D slide; style is an accepted style text (isNoiStyleText).
 struct noiArcS {
-  double startAngle;  // radians
-  double deltaAngle;  // radians
+  double startAngle;     // radians
+  double deltaAngle;     // radians
   double rotationAngle;  // radians
   double major;
   double minor;

@@ -15,7 +15,9 @@ StaticLogger noiLog("tavorin.libs.Translators.allplan");
 const char* const kByLayerFlags[] = {"colorByLayer", "strokeByLayer", "penByLayer", "byLayerAllowed",
                                      "useConstructionLineMode"};
 
-QString codePoint(char32_t c) { return QStringLiteral("U+%1").arg(static_cast<uint32_t>(c), 4, 16, QLatin1Char('0')).toUpper(); }
+QString codePoint(char32_t c) {
+  return QStringLiteral("U+%1").arg(static_cast<uint32_t>(c), 4, 16, QLatin1Char('0')).toUpper();
+}
 
 bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
@@ -42,8 +44,8 @@ void appendReference(QString& out, char32_t c) {
 }
 
 bool isNameStart(QChar c) {
-  return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
-         c == QLatin1Char('_');
+  return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+         (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c == QLatin1Char('_');
 }
 
 bool isNameChar(QChar c) {
@@ -73,13 +75,24 @@ QString noiAttrText(const QString& text, const char* what) {
   for (int32_t i = 0; i < text.size();) {
     const char32_t c = codePointAt(text, i);
     switch (c) {
-      case '&': out += QLatin1String("&amp;"); continue;
-      case '<': out += QLatin1String("&lt;"); continue;
-      case '>': out += QLatin1String("&gt;"); continue;
-      case '"': out += QLatin1String("&quot;"); continue;
+      case '&':
+        out += QLatin1String("&amp;");
+        continue;
+      case '<':
+        out += QLatin1String("&lt;");
+        continue;
+      case '>':
+        out += QLatin1String("&gt;");
+        continue;
+      case '"':
+        out += QLatin1String("&quot;");
+        continue;
       case '\t':
-      case '\n': appendReference(out, c); continue;
-      default: break;
+      case '\n':
+        appendReference(out, c);
+        continue;
+      default:
+        break;
     }
     if (c == 0xFFFFFFFF || !isXmlChar(c) || isControl(c)) {
       noiLogDropped(QStringLiteral("%1 dropped from %2: it cannot stand in the file")
@@ -181,5 +194,8 @@ void noiTagC::tight() { stream_ << '>'; }
 void noiEndTag(QTextStream& stream, const char* name) { stream << "</" << name << '>'; }
 
 void noiUuid(QTextStream& stream) {
-  noiTagC(stream, "noi:UUID").attr("drawingId", "00000000-0000-0000-0000-000000000000").attr("elementId", "0").empty();
+  noiTagC(stream, "noi:UUID")
+      .attr("drawingId", "00000000-0000-0000-0000-000000000000")
+      .attr("elementId", "0")
+      .empty();
 }

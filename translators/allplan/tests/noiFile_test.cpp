@@ -50,7 +50,8 @@ TEST(writeNoiFile, AFileIsReplacedOnlyWhenEverythingWasWritten) {
   EXPECT_FALSE(writeNoiFile(path, failing));
   EXPECT_EQ(readAll(path), QByteArray("<a/>\n"));
   // No temporary file stays beside it.
-  EXPECT_EQ(QDir(QString::fromStdString(testing::TempDir())).entryList({"*noiFile_whole*"}, QDir::Files).size(), 1);
+  EXPECT_EQ(
+      QDir(QString::fromStdString(testing::TempDir())).entryList({"*noiFile_whole*"}, QDir::Files).size(), 1);
 
   EXPECT_FALSE(writeNoiFile(tempPath("no such folder/x.xml"), head, &error));
   EXPECT_TRUE(error.contains(QStringLiteral("cannot open"))) << error.toStdString();
@@ -77,11 +78,13 @@ class fullDeviceC : public QIODevice {
 
 TEST(noiWriterOperations, EveryOperationAnswersFalseOnceTheStreamCannotWrite) {
   const metaObjectC mesh = metaObjectC::createFromString(
-      mzComStringC("MESHPART( NAME(\"p\") MESH3DPKS( POINT3D(0.0 0.0 0.0) ) MESHPATCHES( MESHPATCH( MPKNRS(0) ) ) )"),
+      mzComStringC(
+          "MESHPART( NAME(\"p\") MESH3DPKS( POINT3D(0.0 0.0 0.0) ) MESHPATCHES( MESHPATCH( MPKNRS(0) ) ) )"),
       true, 0);
-  const metaObjectC drawing = metaObjectC::createFromString(
-      mzComStringC("DRAWING( NAME(\"d\") DRAWINGITEMS( FIGURE( FIGURITEMS( LINE( POINT(0.0 0.0) POINT(1.0 0.0) ) ) ) ) )"),
-      true, 1);
+  const metaObjectC drawing =
+      metaObjectC::createFromString(mzComStringC("DRAWING( NAME(\"d\") DRAWINGITEMS( FIGURE( FIGURITEMS( "
+                                                 "LINE( POINT(0.0 0.0) POINT(1.0 0.0) ) ) ) ) )"),
+                                    true, 1);
   ASSERT_TRUE(mesh.isValidObj() && drawing.isValidObj());
   const mMeshPartC part(mesh.getThis(), false);
   const m2dDocumentC doc(drawing.getThis(), false);

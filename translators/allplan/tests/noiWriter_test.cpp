@@ -66,17 +66,25 @@ elementS parseXml(const QByteArray& bytes, QString& error, QString& encoding) {
   std::vector<elementS*> open{&root};
   while (!reader.atEnd()) {
     switch (reader.readNext()) {
-      case QXmlStreamReader::StartDocument: encoding = reader.documentEncoding().toString(); break;
+      case QXmlStreamReader::StartDocument:
+        encoding = reader.documentEncoding().toString();
+        break;
       case QXmlStreamReader::StartElement:
         open.back()->children.push_back({reader.qualifiedName().toString(), reader.attributes(), {}, {}});
         open.push_back(&open.back()->children.back());
         break;
-      case QXmlStreamReader::EndElement: open.pop_back(); break;
-      case QXmlStreamReader::Characters: open.back()->text += reader.text(); break;
-      default: break;
+      case QXmlStreamReader::EndElement:
+        open.pop_back();
+        break;
+      case QXmlStreamReader::Characters:
+        open.back()->text += reader.text();
+        break;
+      default:
+        break;
     }
   }
-  if (reader.hasError()) error = QStringLiteral("%1 at line %2").arg(reader.errorString()).arg(reader.lineNumber());
+  if (reader.hasError())
+    error = QStringLiteral("%1 at line %2").arg(reader.errorString()).arg(reader.lineNumber());
   return root.children.empty() ? elementS{} : root.children.front();
 }
 
@@ -92,8 +100,9 @@ std::vector<long long> numbers(const QString& text) {
 void expectConsistentPolyhedra(const elementS& document) {
   for (const elementS* poly : document.all("noi:GEO_PACKED_POLYHEDRON3D")) {
     const elementS* points = poly->all("noi:GEO_POINT_LIST_3D").at(0);
-    EXPECT_EQ(points->attr("count").toLongLong(),
-              static_cast<long long>(points->all("noi:POINTS").at(0)->text.split(' ', Qt::SkipEmptyParts).size()));
+    EXPECT_EQ(
+        points->attr("count").toLongLong(),
+        static_cast<long long>(points->all("noi:POINTS").at(0)->text.split(' ', Qt::SkipEmptyParts).size()));
     const elementS* edgeList = poly->all("noi:GEO_EDGE_LIST").at(0);
     const std::vector<long long> edges = numbers(edgeList->all("noi:EDGES").at(0)->text);
     EXPECT_EQ(edgeList->attr("count").toLongLong(), static_cast<long long>(edges.size()));
@@ -140,12 +149,13 @@ bool writeFile(const metaObjectC& tree, QTextStream& s) {
            writeSlideEnd(s) && writeDocumentTail(mesh, s);
   }
   const m2dDocumentC drawing(tree.getThis(), false);
-  return writeDocumentHead(drawing, s) && writeDrawingSlideHead(drawing, s) && writeDrawingShapes(drawing, s) &&
-         writeSlideEnd(s) && writeDocumentTail(drawing, s);
+  return writeDocumentHead(drawing, s) && writeDrawingSlideHead(drawing, s) &&
+         writeDrawingShapes(drawing, s) && writeSlideEnd(s) && writeDocumentTail(drawing, s);
 }
 
 metaObjectC loadFixture(const char* name) {
-  return metaObjectC::createFromFile(mzComStringFromQString(kData + QString::fromLatin1(name) + ".psx"), true, 1);
+  return metaObjectC::createFromFile(mzComStringFromQString(kData + QString::fromLatin1(name) + ".psx"), true,
+                                     1);
 }
 
 QByteArray readAll(const QString& path) {
@@ -190,7 +200,9 @@ TEST_F(noiWriterGoldenTest, EachFixtureGivesItsGoldenFileWhichReadsBackConsisten
         toQString(getDocumentAttributes(tree).getCompany(metaObjectVirtualDataBaseC::ATTRVALUEREF));
 
     QString error;
-    ASSERT_TRUE(writeNoiFile(out, [&](QTextStream& s) { return writeFile(tree, s); }, &error)) << error.toStdString();
+    ASSERT_TRUE(writeNoiFile(
+        out, [&](QTextStream& s) { return writeFile(tree, s); }, &error))
+        << error.toStdString();
     const QByteArray written = readAll(out);
     const QString golden = kData + QString::fromLatin1(c.name) + ".xml";
     if (update) {

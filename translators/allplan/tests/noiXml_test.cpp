@@ -28,7 +28,12 @@ QByteArray documentWith(const QString& safeValue, const QString& style = QString
   QTextStream s(&buffer);
   prepareNoiStream(s);
   s << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
-  noiTagC(s, "COMMON_STYLE").attrText("v", safeValue).raw(QStringLiteral(" ")).raw(style).byLayerFlags().empty();
+  noiTagC(s, "COMMON_STYLE")
+      .attrText("v", safeValue)
+      .raw(QStringLiteral(" "))
+      .raw(style)
+      .byLayerFlags()
+      .empty();
   s << '\n';
   s.flush();
   return bytes;
@@ -79,11 +84,17 @@ TEST_F(noiAttrTextTest, ModelTextsReadBackAsTheyWereLessWhatXmlCannotHoldWhichIs
   } cases[] = {
       {"plain", QStringLiteral("bolt M8"), QStringLiteral("bolt M8"), 0},
       {"markup", QStringLiteral("a \"b\" & <c> 'd'"), QStringLiteral("a \"b\" & <c> 'd'"), 0},
-      {"latin-1", QString::fromUtf8("M\xc3\xbcller \xc2\xb0"), QString::fromUtf8("M\xc3\xbcller \xc2\xb0"), 0},
+      {"latin-1", QString::fromUtf8("M\xc3\xbcller \xc2\xb0"), QString::fromUtf8("M\xc3\xbcller \xc2\xb0"),
+       0},
       {"beyond latin-1", QString::fromUtf8("\xc5\x91 \xe2\x82\xac \xf0\x9f\x98\x80"),
        QString::fromUtf8("\xc5\x91 \xe2\x82\xac \xf0\x9f\x98\x80"), 0},
       {"tab and line feed", QStringLiteral("a\tb\nc"), QStringLiteral("a\tb\nc"), 0},
-      {"control characters", QStringLiteral("a\x01" "b\rc\x7f" "d") + QChar(0x85), QStringLiteral("abcd"), 4},
+      {"control characters",
+       QStringLiteral("a\x01"
+                      "b\rc\x7f"
+                      "d") +
+           QChar(0x85),
+       QStringLiteral("abcd"), 4},
       {"lone surrogate", QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"), QStringLiteral("ab"), 1},
       {"non-character", QStringLiteral("a") + QChar(0xFFFE) + QChar(0xFFFF), QStringLiteral("a"), 2},
   };
