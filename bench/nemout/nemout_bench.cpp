@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "../besidePeer.h"
 #include "QuilMetaApi/mesh/mMeshPart.h"
 #include "QuilMetaApi/mesh/mMeshPatch.h"
 #include "QuilMetaApi/metaObject.h"
 #include "allplan/noiWriter.h"
 #include "allplan/noiXml.h"
 #include "benchRatio.h"
-#include "besidePeer.h"
 
 namespace {
 
@@ -31,16 +31,19 @@ std::string gridPartText(int64_t n) {
   std::string text = "MESHPART( NAME(\"grid\") MESHPARTPREFS( UNITBASE(1.0) ) MESH3DPKS(";
   for (int64_t k = 0; k < side * side; ++k) {
     text += " POINT3D(" + std::to_string(0.5 * static_cast<double>(k % side)) + " " +
-            std::to_string(0.25 * static_cast<double>(k / side)) + " " + std::to_string((k * 7) % 13) + ".125)";
+            std::to_string(0.25 * static_cast<double>(k / side)) + " " + std::to_string((k * 7) % 13) +
+            ".125)";
   }
   text += " ) MESHPATCHES(";
   int64_t made = 0;
   for (int64_t y = 0; y + 1 < side && made < n; ++y) {
     for (int64_t x = 0; x + 1 < side && made < n; ++x) {
       const int64_t a = y * side + x, b = a + 1, c = a + side, d = c + 1;
-      text += " MESHPATCH( MPKNRS(" + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(d) + ") )";
+      text += " MESHPATCH( MPKNRS(" + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(d) +
+              ") )";
       if (++made < n) {
-        text += " MESHPATCH( MPKNRS(" + std::to_string(a) + " " + std::to_string(d) + " " + std::to_string(c) + ") )";
+        text += " MESHPATCH( MPKNRS(" + std::to_string(a) + " " + std::to_string(d) + " " +
+                std::to_string(c) + ") )";
         ++made;
       }
     }
@@ -86,7 +89,8 @@ void writeDirectly(const plainMeshS& mesh, QTextStream& s) {
       }
     }
   }
-  std::stable_sort(edges.begin(), edges.end(), [](const auto& x, const auto& y) { return x[0] + x[1] < y[0] + y[1]; });
+  std::stable_sort(edges.begin(), edges.end(),
+                   [](const auto& x, const auto& y) { return x[0] + x[1] < y[0] + y[1]; });
   for (int32_t e = 0; e < int32_t(edges.size()); ++e) index[undirected(edges[e][0], edges[e][1])] = e;
   s << "<noi:GEO_EDGE_LIST count=\"" << int32_t(2 * edges.size()) << "\">\n<noi:EDGES>";
   for (const auto& e : edges) s << e[0] + 1 << ' ' << e[1] + 1 << ' ';
@@ -107,7 +111,8 @@ void writeDirectly(const plainMeshS& mesh, QTextStream& s) {
 }
 
 void polyhedra(benchmark::State& state) {
-  const metaObjectC tree = metaObjectC::createFromString(mzComStringC(gridPartText(state.range(0)).c_str()), true, 0);
+  const metaObjectC tree =
+      metaObjectC::createFromString(mzComStringC(gridPartText(state.range(0)).c_str()), true, 0);
   const mMeshPartC part(tree.getThis(), false);
   const plainMeshS mesh = plainMesh(part);
   size_t written = 0;

@@ -12,7 +12,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 struct noiEdgeS {
@@ -38,9 +37,17 @@ class noiEdgeListC {
 
  private:
   static uint64_t undirected(int32_t a, int32_t b);
+  // The slot of the table that holds key, or the empty slot where it would go.
+  size_t slotOf(uint64_t key) const;
+  // A table of at least twice the slots the edges need.
+  void grow(size_t edges);
 
   std::vector<noiEdgeS> edges_;
-  std::unordered_map<uint64_t, int32_t> positions_;
+  // Open addressing with linear probing over a power-of-two number of slots: the undirected key
+  // of an edge (kEmpty: a free slot) and its position.
+  static constexpr uint64_t kEmpty = UINT64_MAX;
+  std::vector<uint64_t> keys_;
+  std::vector<int32_t> positions_;
 };
 
 // The operation under the name the writer's description gives it: findOrAdd.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "QuilCore/qt/mzComStringQt.h"
@@ -9,6 +10,8 @@
 #include "QuilMetaApi/mdoc/mDocClassifyList.h"
 #include "QuilMetaApi/mesh/mMeshAsm.h"
 #include "QuilMetaApi/mesh/mMeshPatch.h"
+#include "QuilMetaApi/metaObjValue.h"
+#include "QuilMetaApi/metaStoreOps.h"
 #include "QuilMetaApi/metaView.h"
 #include "nemDocumentInfo.h"
 #include "noiXml.h"
@@ -91,28 +94,56 @@ struct patchNumbersS {
   int32_t size(size_t f) const { return static_cast<int32_t>(offsets[f + 1] - offsets[f]); }
 };
 
+// Read straight from the store, one walk over the patches without a view or list per patch: a
+// part may have hundreds of thousands. A patch without "MPKNRS" has no points.
 patchNumbersS readPatches(const mMeshPartC& part) {
   patchNumbersS patches;
-  const mMeshPatchesC list = part.getMeshPatches();
-  const int32_t count = list.countItems();
-  patches.offsets.reserve(static_cast<size_t>(count) + 1);
-  patches.numbers.reserve(static_cast<size_t>(count) * 3);
-  for (int32_t f = 0; f < count; ++f) {
-    const vectorC<int32_t> numbers = list.getItem(f).getPointNumbers().getItems();
-    patches.numbers.insert(patches.numbers.end(), numbers.data(), numbers.data() + numbers.count());
+  IMetaTreeApi* api = metaops::api();
+  if (!api) return patches;
+  const metaTreePtrT list = part.getMeshPatches().getThis();
+  for (metaTreePtrT patch = metaops::firstChild(list); patch; patch = metaops::nextSibling(patch)) {
+    if (!metaIsElement(patch, mMeshPatchC::classKey)) continue;
+    metaTreePtrT numbers = metaops::firstChild(patch);
+    while (numbers && !metaIsElement(numbers, mMeshPointNumbersC::classKey))
+      numbers = metaops::nextSibling(numbers);
+    for (metaTreePtrT n = metaops::firstChild(numbers); n; n = metaops::nextSibling(n)) {
+      double value = 0.0;
+      (void)api->getNumber(n, &value);
+      patches.numbers.push_back(metaNumberToInt(value));
+    }
     patches.offsets.push_back(patches.numbers.size());
   }
   return patches;
 }
 
-vectorC3d<double> pointOf(const pageMemC<vectorC3d<double>>& points, int32_t n) {
-  return n >= 0 && static_cast<uint32_t>(n) < points.count() ? points[static_cast<uint32_t>(n)]
-                                                             : vectorC3d<double>();
+// The "POINT3D" children of the part's points, read as mMeshPartC::getPoints reads them (a
+// child without exactly three numbers is the origin), straight from the store.
+std::vector<vectorC3d<double>> readPoints(const mMeshPartC& part) {
+  std::vector<vectorC3d<double>> points;
+  IMetaTreeApi* api = metaops::api();
+  if (!api) return points;
+  const metaTreePtrT list = part.getPoints().getThis();
+  const std::string pointKey = mObjPoint3dC::getClassKey().toThirdForm();
+  for (metaTreePtrT point = metaops::firstChild(list); point; point = metaops::nextSibling(point)) {
+    if (!metaIsElement(point, pointKey)) continue;
+    double v[3] = {0.0, 0.0, 0.0};
+    int32_t k = 0;
+    for (metaTreePtrT n = metaops::firstChild(point); n; n = metaops::nextSibling(n), ++k) {
+      if (k < 3) (void)api->getNumber(n, &v[k]);
+    }
+    points.push_back(k == 3 ? vectorC3d<double>(v[0], v[1], v[2]) : vectorC3d<double>());
+  }
+  return points;
+}
+
+vectorC3d<double> pointOf(const std::vector<vectorC3d<double>>& points, int32_t n) {
+  return n >= 0 && static_cast<size_t>(n) < points.size() ? points[static_cast<size_t>(n)]
+                                                          : vectorC3d<double>();
 }
 
 // The first three corners span no area (the two edges from the middle corner are parallel or
 // one has length 0).
-bool isDegenerate(const pageMemC<vectorC3d<double>>& points, const int32_t* p) {
+bool isDegenerate(const std::vector<vectorC3d<double>>& points, const int32_t* p) {
   const vectorC3d<double> shared = pointOf(points, p[1]);
   return (pointOf(points, p[0]) - shared).cross(pointOf(points, p[2]) - shared).length() < 1e-6;
 }
@@ -129,16 +160,10 @@ bool writePolyhedron(const mMeshPartC& part, QTextStream& s) {
       .open();
   s << '\n';
 
-  const mMeshPartPointsC pointList = part.getPoints();
-  const pageMemC<vectorC3d<double>> points = pointList.getPoints();
-  // An empty array while the part has points: memory ran out.
-  if (points.count() != static_cast<uint32_t>(pointList.countItems())) return false;
-  noiTagC(s, "noi:GEO_POINT_LIST_3D").attr("count", static_cast<int32_t>(3 * points.count())).tight();
+  const std::vector<vectorC3d<double>> points = readPoints(part);
+  noiTagC(s, "noi:GEO_POINT_LIST_3D").attr("count", static_cast<int32_t>(3 * points.size())).tight();
   s << "\n<noi:POINTS>";
-  for (uint32_t i = 0; i < points.count(); ++i) {
-    const vectorC3d<double>& p = points[i];
-    s << p.x << ' ' << p.y << ' ' << p.z << ' ';
-  }
+  for (const vectorC3d<double>& p : points) s << p.x << ' ' << p.y << ' ' << p.z << ' ';
   s << "</noi:POINTS>\n</noi:GEO_POINT_LIST_3D>\n";
 
   const patchNumbersS patches = readPatches(part);

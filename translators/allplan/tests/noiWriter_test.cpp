@@ -31,6 +31,7 @@
 #include "allplan/noiFile.h"
 #include "allplan/noiWriter.h"
 #include "allplan/noiXml.h"
+#include "noiLogFile.h"
 
 namespace {
 
@@ -227,6 +228,39 @@ TEST_F(noiWriterGoldenTest, EachFixtureGivesItsGoldenFileWhichReadsBackConsisten
     EXPECT_EQ(attributes[0]->attr("value"), name);
     EXPECT_EQ(attributes[1]->attr("value"), company);
   }
+}
+
+using noiWriterStyleTest = noiLogFileTest;
+
+TEST_F(noiWriterStyleTest, AStyleTextThatIsNoAttributeTextIsLeftOutAndLogged) {
+  const struct {
+    QString style;
+    int extraAttributes;
+  } cases[] = {
+      {QStringLiteral("strokeId=\"2\" penId=\"3\""), 2},
+      {QStringLiteral("strokeId=\"2\" /><noi:X a=\"1\""), 0},
+      {QStringLiteral("penByLayer=\"true\""), 0},
+  };
+  int refused = 0;
+  for (const auto& c : cases) {
+    lineTypeStyles = {{1, c.style}};
+    const metaObjectC tree = loadFixture("dashed");
+    QByteArray bytes;
+    QTextStream s(&bytes);
+    prepareNoiStream(s);
+    ASSERT_TRUE(writeFile(tree, s));
+    QString error, encoding;
+    const elementS doc = parseXml(bytes, error, encoding);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const std::vector<const elementS*> lines = doc.all("noi:BASIS_LINE2D");
+    ASSERT_EQ(lines.size(), 3u);
+    // The second line follows the dashed attribute: layerId, the style's pairs, the five flags.
+    EXPECT_EQ(lines[1]->all("noi:COMMON_STYLE").at(0)->attributes.size(), 6 + c.extraAttributes)
+        << c.style.toStdString();
+    refused += c.extraAttributes == 0;
+  }
+  lineTypeStyles.clear();
+  EXPECT_EQ(occurrences("style text of line type 1 is no attribute text"), refused) << entries();
 }
 
 }  // namespace

@@ -9,13 +9,10 @@
 #include <QTextStream>
 #include <QXmlStreamReader>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 
-#include "QuilCore/loader/tests/coreTestSupport.h"
 #include "allplan/noiXml.h"
-#include "quilcore/quilcoreLogControl.h"
+#include "noiLogFile.h"
 
 namespace {
 
@@ -50,30 +47,7 @@ QXmlStreamAttributes readBack(const QByteArray& bytes, QString& error) {
   return attributes;
 }
 
-class LogFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const auto control = coreExport<quilcoreLogControlF>("quilcoreLogControl");
-    ASSERT_NE(control, nullptr);
-    log_ = control();
-    path_ = testing::TempDir() + "/noiXml.log";
-    std::remove(path_.c_str());
-    ASSERT_TRUE(log_->setOutputFile(path_.c_str()));
-  }
-  void TearDown() override {
-    if (log_) log_->reset();
-    std::remove(path_.c_str());
-  }
-  std::string entries() const {
-    std::ifstream in(path_);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  const quilcoreLogControlS* log_ = nullptr;
-  std::string path_;
-};
-
-using noiAttrTextTest = LogFileTest;
+using noiAttrTextTest = noiLogFileTest;
 
 TEST_F(noiAttrTextTest, ModelTextsReadBackAsTheyWereLessWhatXmlCannotHoldWhichIsLogged) {
   const struct {
@@ -110,14 +84,8 @@ TEST_F(noiAttrTextTest, ModelTextsReadBackAsTheyWereLessWhatXmlCannotHoldWhichIs
     for (const QChar ch : safe) EXPECT_LT(ch.unicode(), 0x100) << c.name;
     dropped += c.dropped;
   }
-  const std::string log = entries();
-  int logged = 0;
-  for (size_t at = log.find("dropped from the test text"); at != std::string::npos;
-       at = log.find("dropped from the test text", at + 1)) {
-    ++logged;
-  }
-  EXPECT_EQ(logged, dropped) << log;
-  EXPECT_NE(log.find("U+0001 dropped"), std::string::npos) << log;
+  EXPECT_EQ(occurrences("dropped from the test text"), dropped) << entries();
+  EXPECT_EQ(occurrences("U+0001 dropped"), 1) << entries();
 }
 
 TEST(noiStyleText, OnlyAttributeTextIsAcceptedAndAnAcceptedTextReadsBackAsItsAttributes) {
