@@ -23,8 +23,8 @@ metaObjectC parse(const std::string& text) {
 // A classification text of "architecture" with the classes given (neutral-model text of
 // DOCCLASSIFYIDINFO elements), escaped for a string of the neutral-model text.
 std::string architecture(const std::string& classes, const char* name = "architecture") {
-  std::string text = std::string("DOCCLASSIFYLIST( DOCCLASSIFYINFO( NAME(\"") + name + "\") DOCCLASSIFYIDLIST( " +
-                     classes + " ) ) )";
+  std::string text = std::string("DOCCLASSIFYLIST( DOCCLASSIFYINFO( NAME(\"") + name +
+                     "\") DOCCLASSIFYIDLIST( " + classes + " ) ) )";
   std::string escaped;
   for (char c : text) {
     if (c == '"' || c == '\\') escaped += '\\';
@@ -53,9 +53,10 @@ TEST(getScaleRange, TheLastClass00OfArchitectureGivesTheRangeWithItsDefaults) {
       {"another classification", architecture(cls("00", var("0000002001", "5")), "zkt"), 0, 9999, "0"},
       {"no class 00", architecture(cls("01", var("0000002001", "5"))), 0, 9999, "0"},
       {"class without variables", architecture(cls("00", "")), 0, 99999, "0"},
-      {"both variables", architecture(cls("00", var("0000002001", "100") + " " + var("0000003001", "500"))), 100,
-       500, "0"},
-      {"no number", architecture(cls("00", var("0000002001", "ten") + " " + var("0000003001", ""))), 0, 0, "0"},
+      {"both variables", architecture(cls("00", var("0000002001", "100") + " " + var("0000003001", "500"))),
+       100, 500, "0"},
+      {"no number", architecture(cls("00", var("0000002001", "ten") + " " + var("0000003001", ""))), 0, 0,
+       "0"},
       {"the last class wins",
        architecture(cls("00", var("0000002001", "1") + " " + var("0000003001", "2")) + " " +
                     cls("00", var("0000003001", "7"))),
@@ -78,10 +79,8 @@ TEST(getDocumentAttributes, TheBlockOfTheDocumentsClassOrNoneForOtherNodes) {
     const char* text;
     const char* company;
   } cases[] = {
-      {"MESHPART( MESHPARTATTR( COMPANY(\"p\") ) )", "p"},
-      {"MESHASM( MESHASMATTR( COMPANY(\"a\") ) )", "a"},
-      {"FIGURE( FGRATTR( COMPANY(\"f\") ) )", "f"},
-      {"DRAWING( DRWATTR( COMPANY(\"d\") ) )", "d"},
+      {"MESHPART( MESHPARTATTR( COMPANY(\"p\") ) )", "p"}, {"MESHASM( MESHASMATTR( COMPANY(\"a\") ) )", "a"},
+      {"FIGURE( FGRATTR( COMPANY(\"f\") ) )", "f"},        {"DRAWING( DRWATTR( COMPANY(\"d\") ) )", "d"},
       {"PART( PARTATTR( COMPANY(\"x\") ) )", ""},
   };
   for (const auto& c : cases) {
@@ -97,7 +96,8 @@ TEST(isGlassPart, TheMaterialAttributeNamedByTheSettingSaysGlassInAnyCase) {
     const char* part;
     bool glass;
   } cases[] = {
-      {QString(), "MESHPART( MESHPARTATTR( EXTATTRLIST( EXTATTRSTR( NAME(\"material\") VALUE(\"glass\") ) ) ) )", false},
+      {QString(),
+       "MESHPART( MESHPARTATTR( EXTATTRLIST( EXTATTRSTR( NAME(\"material\") VALUE(\"glass\") ) ) ) )", false},
       {QStringLiteral("Material"),
        "MESHPART( MESHPARTATTR( EXTATTRLIST( EXTATTRSTR( NAME(\"MATERIAL\") VALUE(\"Glass\") ) ) ) )", true},
       {QStringLiteral("material"),

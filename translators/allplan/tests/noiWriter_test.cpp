@@ -183,6 +183,7 @@ TEST_F(noiWriterGoldenTest, EachFixtureGivesItsGoldenFileWhichReadsBackConsisten
       {"assembly", {}, {}},
       {"circle-arc", {}, {}},
       {"dashed", {}, {{1, QStringLiteral("strokeId=\"2\" penId=\"3\"")}}},
+      {"ellipses", {}, {{2, QStringLiteral("penId=\"2\"")}, {3, QStringLiteral("penId=\"9\"")}}},
       {"escaped-name", {}, {}},
       {"no-architecture", {}, {}},
       {"class-1101", {}, {}},
