@@ -10,6 +10,8 @@
 // list.
 #pragma once
 
+#include <QHash>
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -36,18 +38,11 @@ class noiEdgeListC {
   const noiEdgeS& at(int32_t position) const { return edges_[static_cast<size_t>(position)]; }
 
  private:
-  static uint64_t undirected(int32_t a, int32_t b);
-  // The slot of the table that holds key, or the empty slot where it would go.
-  size_t slotOf(uint64_t key) const;
-  // A table of at least twice the slots the edges need.
-  void grow(size_t edges);
+  static quint64 undirected(int32_t a, int32_t b);
 
   std::vector<noiEdgeS> edges_;
-  // Open addressing with linear probing over a power-of-two number of slots: the undirected key
-  // of an edge (kEmpty: a free slot) and its position.
-  static constexpr uint64_t kEmpty = UINT64_MAX;
-  std::vector<uint64_t> keys_;
-  std::vector<int32_t> positions_;
+  // The undirected key of every edge (smaller point number in the high half) and its position.
+  QHash<quint64, int32_t> positions_;
 };
 
 // The operation under the name the writer's description gives it: findOrAdd.
