@@ -1,6 +1,5 @@
 #include "noiWriter.h"
 
-#include <cmath>
 #include <numbers>
 #include <string>
 #include <vector>

@@ -180,6 +180,7 @@ TEST_F(noiWriterGoldenTest, EachFixtureGivesItsGoldenFileWhichReadsBackConsisten
       {"equal-keys", {}, {}},
       {"no-patches", {}, {}},
       {"glass", QStringLiteral("material"), {}},
+      {"glass-attribute", QStringLiteral("material"), {}},
       {"assembly", {}, {}},
       {"circle-arc", {}, {}},
       {"dashed", {}, {{1, QStringLiteral("strokeId=\"2\" penId=\"3\"")}}},
