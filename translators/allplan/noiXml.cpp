@@ -43,6 +43,35 @@ void appendReference(QString& out, char32_t c) {
   out += QLatin1Char(';');
 }
 
+// A character of ISO 8859-1 as it is, any other as a numeric reference.
+void appendCharacter(QString& out, char32_t c) {
+  if (c > 0xFF) {
+    appendReference(out, c);
+  } else {
+    out += QChar(static_cast<char16_t>(c));
+  }
+}
+
+// The reference that stands for the character in an attribute value, or null.
+const char* entityOf(char32_t c) {
+  switch (c) {
+    case '&':
+      return "&amp;";
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    case '"':
+      return "&quot;";
+    case '\t':
+      return "&#9;";
+    case '\n':
+      return "&#10;";
+    default:
+      return nullptr;
+  }
+}
+
 bool isNameStart(QChar c) {
   return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
          (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c == QLatin1Char('_');
@@ -74,25 +103,9 @@ QString noiAttrText(const QString& text, const char* what) {
   out.reserve(text.size());
   for (int32_t i = 0; i < text.size();) {
     const char32_t c = codePointAt(text, i);
-    switch (c) {
-      case '&':
-        out += QLatin1String("&amp;");
-        continue;
-      case '<':
-        out += QLatin1String("&lt;");
-        continue;
-      case '>':
-        out += QLatin1String("&gt;");
-        continue;
-      case '"':
-        out += QLatin1String("&quot;");
-        continue;
-      case '\t':
-      case '\n':
-        appendReference(out, c);
-        continue;
-      default:
-        break;
+    if (const char* entity = entityOf(c)) {
+      out += QLatin1String(entity);
+      continue;
     }
     if (c == 0xFFFFFFFF || !isXmlChar(c) || isControl(c)) {
       noiLogDropped(QStringLiteral("%1 dropped from %2: it cannot stand in the file")
@@ -100,11 +113,7 @@ QString noiAttrText(const QString& text, const char* what) {
                              QString::fromUtf8(what)));
       continue;
     }
-    if (c > 0xFF) {
-      appendReference(out, c);
-    } else {
-      out += QChar(static_cast<char16_t>(c));
-    }
+    appendCharacter(out, c);
   }
   return out;
 }
@@ -143,12 +152,7 @@ QString noiStyleText(const QString& style) {
   QString out;
   out.reserve(style.size());
   for (int32_t i = 0; i < style.size();) {
-    const char32_t c = codePointAt(style, i);
-    if (c > 0xFF) {
-      appendReference(out, c);
-    } else {
-      out += QChar(static_cast<char16_t>(c));
-    }
+    appendCharacter(out, codePointAt(style, i));
   }
   return out;
 }
