@@ -15,6 +15,10 @@ void mDocumentC::setName(const mzComStringC& name) const {
   metaObjStrC(getSafeAttr(mzComStringC("NAME")), false).set(name);
 }
 
+mDocumentCreationOptionsC mDocumentC::getCreationOptions() const {
+  return mDocumentCreationOptionsC(getSafeAttr(mDocumentCreationOptionsC::getClassKey()), false);
+}
+
 mzComStringC mDocumentC::getMIdent(attrStateE& state) const {
   return metaObjStrC(getSafeAttr(mzComStringC("MIDENT")), false).get(state);
 }
