@@ -10,7 +10,8 @@ ProEWildfireOptionPage::ProEWildfireOptionPage(metaTreePtrT node, bool owns) : m
   setDesc("Pro/ENGINEER Wildfire");
   setPriority(0);
   const mDllIfaceOptItemC item = addOption(exeDirOption);
-  item.setDesc(mzComStringC::translate(mzComStringC(exeDirText), mzComStringC(ProEWildfirePlugin::moduleName)));
+  item.setDesc(
+      mzComStringC::translate(mzComStringC(exeDirText), mzComStringC(ProEWildfirePlugin::moduleName)));
   item.setTyp("dir");
   item.setGroup(mDllIfaceOptGroupC().getId());
   getOption(exeDirOption).setFnrq(1.0);

@@ -3,15 +3,27 @@
 #include <atomic>
 #include <cstdio>
 #include <iterator>
+#include <mutex>
 
 #include "ProEWildfireOptionPage.h"
 #include "QuilCadComm/environment.h"
+#include "QuilCadSystem/cad/QuilCadSystem.h"
+#include "QuilCadXchg/hostCallbacks.h"
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilCore/loader/mzComString.h"
+#include "QuilCore/loader/mzComVariant.h"
+#include "QuilCore/loader/mzComVariantArray.h"
+#include "QuilCore/loader/mzcomdsp/mzComDispatch.h"
 #include "QuilMetaApi/dlliface/mDllBatchExportPage.h"
 #include "QuilMetaApi/dlliface/mDllIfaceOptions.h"
 #include "QuilMetaApi/dlliface/mDllInterface.h"
 #include "QuilMetaApi/dlliface/mFormatItem.h"
+#include "QuilMetaApi/docattr/mDocCreationOptions.h"
+#include "QuilMetaApi/docattr/mDocument.h"
+#include "QuilMetaApi/m3d/m3dAssembly.h"
+#include "QuilMetaApi/m3d/m3dDocument.h"
+#include "QuilMetaApi/m3d/m3dPart.h"
+#include "QuilMetaApi/metaObjValue.h"
 #include "quilcore/mzIResourceRegistry.h"
 #include "translator/mzComAutoResource.h"
 #include "translator/mzComAutoTranslator.h"
@@ -30,11 +42,33 @@ mzComAutoTranslator autoTranslator(ProEWildfirePlugin::moduleName);
 // loading succeeds on. Conversions on several threads may each load it while it is still false.
 std::atomic<bool> environmentLoaded{false};
 
-// The response text of a conversion without its generator program.
-constexpr const wchar_t* generatorMissingText = L"Teil konnte nicht erzeugt werden. Generatormodul nicht verfügbar";
+// Held from writing the job file until the generator's result is read: the job and result files
+// have fixed names, the generator's contract.
+std::mutex generatorJob;
 
-mzComStringC tr(const wchar_t* text) {
-  return mzComStringC::translate(mzComStringC(text), mzComStringC(ProEWildfirePlugin::moduleName));
+// The response texts: German source texts, translated in the module's context.
+constexpr const wchar_t* generatorMissingText =
+    L"Teil konnte nicht erzeugt werden. Generatormodul nicht verfügbar";
+constexpr const wchar_t* notCreatedText = L"Teil konnte nicht erzeugt werden";
+constexpr const wchar_t* processingFailedText =
+    L"Teil konnte nicht erzeugt werden. Fehler während der Verarbeitung";
+
+// Sets the translated response text; the failure status 1.
+unsigned fail(const mDllIfaceExecuteIOC& options, const wchar_t* text) {
+  options.setResponseText(
+      mzComStringC::translate(mzComStringC(text), mzComStringC(ProEWildfirePlugin::moduleName)));
+  return 1;
+}
+
+// The job file "iocOut.ps3" in the temporary folder.
+mzComPathC jobFilePath() { return mzComPathC(Resolve(mzComStringC("%TEMP%")) + "\\iocOut.ps3"); }
+
+// Writes the whole execution context to the job file; whether the file is there afterwards (a job
+// file of an earlier run is removed first, so it cannot pass for this one).
+bool writeJobFile(const mDllIfaceExecuteIOC& options, const mzComPathC& job) {
+  (void)job.unlink();
+  (void)options.saveToFile(job.toString(), 1, 1);
+  return job.exists();
 }
 
 // The body's status, inside a trace scope with the signature text while tracing is on; the scope
@@ -61,8 +95,8 @@ struct nativeFamilyS {
   bool batchPage;
 };
 
-constexpr nativeFamilyS partFamily{L"NATWILDFIREPART %d %d", L"Pro/Engineer Wildfire Version %d %d Part", "prt",
-                                   true};
+constexpr nativeFamilyS partFamily{L"NATWILDFIREPART %d %d", L"Pro/Engineer Wildfire Version %d %d Part",
+                                   "prt", true};
 constexpr nativeFamilyS asmFamily{L"NATWILDFIREASM %d %d", L"Pro/Engineer Wildfire Version %d %d Assembly",
                                   "asm", true};
 constexpr nativeFamilyS udfFamily{L"NATWILDFIREUDF %d %d", L"Pro/Engineer Wildfire Version %d %d UDF", "gph",
@@ -94,8 +128,8 @@ extern const int proelinkStarted;
 const int proelinkStarted = translatorPluginStart<ProEWildfirePlugin>("ProEWildfirePlugin");
 
 unsigned ProEWildfirePlugin::queryInterface(const mzIIDS& iid, mzComPtrC& out) {
-  return translatorQueryInterface<ProEWildfirePlugin, mzITranslatorPluginV1, mzITranslatorDialogExt>(this, iid,
-                                                                                                    out);
+  return translatorQueryInterface<ProEWildfirePlugin, mzITranslatorPluginV1, mzITranslatorDialogExt>(
+      this, iid, out);
 }
 
 unsigned ProEWildfirePlugin::getCaps(metaTreePtrT& outptr) {
@@ -109,8 +143,10 @@ unsigned ProEWildfirePlugin::getCaps(metaTreePtrT& outptr) {
     const mIoPairsC pairs = description.getIoPairs();
     (void)GetMeta3dV2Caps(pairs.addItem());
     for (const int32_t bits : {32, 64}) {
-      for (int32_t version = 3; version <= 5; ++version) (void)GetNativePartCaps(pairs.addItem(), version, bits);
-      for (int32_t version = 3; version <= 5; ++version) (void)GetNativeAsmCaps(pairs.addItem(), version, bits);
+      for (int32_t version = 3; version <= 5; ++version)
+        (void)GetNativePartCaps(pairs.addItem(), version, bits);
+      for (int32_t version = 3; version <= 5; ++version)
+        (void)GetNativeAsmCaps(pairs.addItem(), version, bits);
       for (int32_t version = 3; version <= 5; ++version) (void)GetUdfCaps(pairs.addItem(), version, bits);
     }
     outptr = description.getThis();
@@ -141,8 +177,8 @@ unsigned ProEWildfirePlugin::convertMetaTree(const metaTreePtrT& opts,
   });
 }
 
-unsigned ProEWildfirePlugin::updateOptionPages(const mzComStringC&, int, const mzComStringC&, int, metaTreePtrT,
-                                               const mzComPtrC&) {
+unsigned ProEWildfirePlugin::updateOptionPages(const mzComStringC&, int, const mzComStringC&, int,
+                                               metaTreePtrT, const mzComPtrC&) {
   return 0;
 }
 
@@ -191,20 +227,88 @@ unsigned ProEWildfirePlugin::GetUdfCaps(const mIoPairC& pair, int32_t version, i
   });
 }
 
+unsigned ProEWildfirePlugin::ResolveHelperModule(const mDllIfaceExecuteIOC& options, mzComPathC& outPath) {
+  return traced("ResolveHelperModule(options, outPath)", [&] {
+    const mzComStringC inName = options.getInName();
+    const mzComStringC separator(" ");
+    mzComStringC rest = inName == mzComStringC(neutralFormat) ? options.getVersion() : inName;
+    mzComStringC version;
+    mzComStringC bits;
+    // A native name begins with its format stem, which is not used.
+    if (inName != mzComStringC(neutralFormat)) rest.takeToken(version, separator);
+    rest.takeToken(version, separator);
+    rest.takeToken(bits, separator);
+    // The path service reads both separators.
+    outPath = mzComPathC(Resolve(mzComStringC("%TAVORIN%") + "\\bin\\" + "%OSNAME%" + "\\" + bits +
+                                 "\\wfgen" + version + ".exe"));
+    return outPath.exists() ? 0u : 1u;
+  });
+}
+
+unsigned ProEWildfirePlugin::CallHelperModule(const mDllIfaceExecuteIOC&, const mzComPathC& generator,
+                                              const mzComPathC& jobFile,
+                                              const mzComPtrT<mzITranslatorProgress>&) {
+  return traced("CallHelperModule(options, command, callback)", [&] {
+    // The command line as a user would type it, for the log; the program gets its arguments as a
+    // list, so blanks in the paths cannot split them.
+    mzLogMessage(mzComStringC("\"") + generator.toString() + "\" -IOC " + jobFile.toString());
+    const mzIDispatchC shell = mzIDispatchC::createObject("WScript.Shell");
+    if (!shell.isValid()) return 1u;
+    mzComVariantArrayC arguments;
+    arguments.append(mzComVariantC(generator.toString()));
+    arguments.append(mzComVariantC("-IOC"));
+    arguments.append(mzComVariantC(jobFile.toString()));
+    mzComVariantC program;
+    program = arguments;
+    mzComVariantC exitCode;
+    const int32_t status = callDispatchI(shell, mzComStringC("Run"), mzDispatchMethod,
+                                         mzComArguments(program, int32_t{0}, int32_t{1}), &exitCode, nullptr);
+    return status == 0 && exitCode.toInt() == 1 ? 0u : 1u;
+  });
+}
+
 unsigned ProEWildfirePlugin::ConvertNative(const mDllIfaceExecuteIOC& options,
-                                           const mzComPtrT<mzITranslatorProgress>&) {
+                                           const mzComPtrT<mzITranslatorProgress>& callback) {
   return traced("ConvertNative(options, callback)", [&] {
-    // No generator program is started yet: the conversion ends as one without its generator.
-    options.setResponseText(tr(generatorMissingText));
-    return 1u;
+    mzComPathC generator;
+    if (ResolveHelperModule(options, generator) != 0) return fail(options, generatorMissingText);
+    const std::lock_guard<std::mutex> oneJob(generatorJob);
+    const mzComPathC job = jobFilePath();
+    if (!writeJobFile(options, job)) return fail(options, notCreatedText);
+    // A result of an earlier run must not pass for this one's.
+    const mzComPathC result(Resolve(mzComStringC("%temp%/meta.psx")));
+    (void)result.unlink();
+    if (result.exists() || CallHelperModule(options, generator, job, callback) != 0)
+      return fail(options, processingFailedText);
+    const metaObjectC description = metaObjectC::createFromFile(result.toString(), true, 1);
+    if (!description.isValidObj()) return fail(options, processingFailedText);
+    // The host's answer is not looked at.
+    (void)QuilCadXchg::postProcessNativeCheckin(description.getThis(), mzComStringC(cadInterfaceName));
+    options.setOutputData(description.getThis(), 1);
+    return 0u;
   });
 }
 
 unsigned ProEWildfirePlugin::ConvertMeta3DV2(const mDllIfaceExecuteIOC& options,
-                                             const mzComPtrT<mzITranslatorProgress>&) {
+                                             const mzComPtrT<mzITranslatorProgress>& callback) {
   return traced("ConvertMeta3DV2(options, callback)", [&] {
-    // No generator program is started yet: the conversion ends as one without its generator.
-    options.setResponseText(tr(generatorMissingText));
-    return 1u;
+    if (options.getInName() != mzComStringC(neutralFormat)) return fail(options, notCreatedText);
+    const metaTreePtrT input = options.getInputData();
+    if (!m3dPartC::isValidClass(input) && !m3dAsmC::isValidClass(input)) return fail(options, notCreatedText);
+    // The generator saves each document's native file into the folder of its setting PoolPath.
+    const mzComStringC target = options.getOutputLocation();
+    const m3dNodeListT documents = m3dDocumentC(input, false).collectDocuments();
+    for (uint32_t k = 0; k < documents.count(); ++k) {
+      const mDocumentCreationOptionSettingC poolPath =
+          mDocumentC(documents[k], false).getCreationOptions().getSetting(mzComStringC("PoolPath"), 1);
+      metaObjStrC(poolPath.getSafeAttr(mzComStringC("VAL")), false).set(target);
+    }
+    const std::lock_guard<std::mutex> oneJob(generatorJob);
+    const mzComPathC job = jobFilePath();
+    if (!writeJobFile(options, job)) return fail(options, notCreatedText);
+    mzComPathC generator;
+    if (ResolveHelperModule(options, generator) != 0) return fail(options, generatorMissingText);
+    if (CallHelperModule(options, generator, job, callback) != 0) return fail(options, processingFailedText);
+    return 0u;
   });
 }

@@ -11,12 +11,15 @@
 #include <cstdint>
 
 #include "QuilCore/loader/mzComBase.h"
+#include "QuilCore/loader/mzComPath.h"
 #include "QuilMetaApi/dlliface/mDllIfaceExecuteIO.h"
 #include "QuilMetaApi/dlliface/mIoPair.h"
 #include "translator/mzITranslatorDialogExt.h"
 #include "translator/mzITranslatorPluginV1.h"
 
-class ProEWildfirePlugin final : public mzComBaseC, public mzITranslatorPluginV1, public mzITranslatorDialogExt {
+class ProEWildfirePlugin final : public mzComBaseC,
+                                 public mzITranslatorPluginV1,
+                                 public mzITranslatorDialogExt {
  public:
   // The module name: the context of the module's translations.
   static constexpr const char* moduleName = "proelink";
@@ -52,8 +55,22 @@ class ProEWildfirePlugin final : public mzComBaseC, public mzITranslatorPluginV1
   unsigned GetNativeAsmCaps(const mIoPairC& pair, int32_t version, int32_t bits);
   unsigned GetUdfCaps(const mIoPairC& pair, int32_t version, int32_t bits);
 
-  // The two conversions of one execution context: a native file to its neutral description, and a
-  // neutral 3D model to native files. 0 success, 1 failure with a response text.
-  unsigned ConvertNative(const mDllIfaceExecuteIOC& options, const mzComPtrT<mzITranslatorProgress>& callback);
-  unsigned ConvertMeta3DV2(const mDllIfaceExecuteIOC& options, const mzComPtrT<mzITranslatorProgress>& callback);
+  // The generator program of the job into outPath: "%TAVORIN%\bin\%OSNAME%\<bits>\wfgen<version>.exe",
+  // version and bitness the first two tokens of "VERSION" for a neutral job, else the second and
+  // third of "INNAME". 0 when the program exists, else 1 (outPath is set in both cases).
+  unsigned ResolveHelperModule(const mDllIfaceExecuteIOC& options, mzComPathC& outPath);
+  // Starts the generator with the job file ("-IOC" and its path, as an argument list that no shell
+  // sees) through the host's "WScript.Shell" and waits for it. 0 only when it ends with exit code
+  // 1.
+  unsigned CallHelperModule(const mDllIfaceExecuteIOC& options, const mzComPathC& generator,
+                            const mzComPathC& jobFile, const mzComPtrT<mzITranslatorProgress>& callback);
+
+  // The two conversions of one execution context: a native file to its neutral description (the
+  // context's "OUTPUTDATA"), and a neutral 3D model to native files in "OUTPUTLOCATION". 0
+  // success, 1 failure with a response text. The library runs one generator job at a time: the
+  // job and result files have fixed names in the temporary folder.
+  unsigned ConvertNative(const mDllIfaceExecuteIOC& options,
+                         const mzComPtrT<mzITranslatorProgress>& callback);
+  unsigned ConvertMeta3DV2(const mDllIfaceExecuteIOC& options,
+                           const mzComPtrT<mzITranslatorProgress>& callback);
 };

@@ -20,7 +20,8 @@ struct runS {
 inline runS runHost(const std::string& arguments, const std::string& streams = "2>&1",
                     const std::string& prefix = "") {
   runS run;
-  const std::string command = prefix + " '" QUIL_INST_DIR "/bin/x86/64/zentrova' " + arguments + " " + streams;
+  const std::string command =
+      prefix + " '" QUIL_INST_DIR "/bin/x86/64/zentrova' " + arguments + " " + streams;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   std::string text;

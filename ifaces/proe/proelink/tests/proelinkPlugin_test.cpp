@@ -71,9 +71,12 @@ TEST_F(proelinkHostTest, QueryInterfaceAnswersThePluginsTwoInterfacesAndTheObjec
     unsigned status;
   };
   const caseS cases[] = {
-      {"mzITranslatorPluginV1", 0}, {"mzITranslatorDialogExt", 0}, {"mzIUnknown", 0},
+      {"mzITranslatorPluginV1", 0},
+      {"mzITranslatorDialogExt", 0},
+      {"mzIUnknown", 0},
       {"MZITRANSLATORDIALOGEXT", 0},  // name identifiers compare without regard to case
-      {"mzITranslatorRegistry", 1},  {"mzIDispatch", 1},
+      {"mzITranslatorRegistry", 1},
+      {"mzIDispatch", 1},
   };
   mzComPtrC identity;
   ASSERT_EQ(object_->queryInterface(mzIUnknown::iid(), identity), 0u);
@@ -139,9 +142,10 @@ TEST_F(proelinkHostTest, TheEnvironmentIsLoadedUntilTheHostsFrameworkTakesItOnce
   const std::string script = std::string(QUIL_SOURCE_DIR) + "/" + proelinkData + "/framework.psx";
   ASSERT_TRUE(host_.startSimulation(script));
   loadPlugin();
-  // Refused, taken, not asked again; each conversion goes on to its routine all the same.
+  // Refused, taken, not asked again; each conversion goes on to its routine all the same (and
+  // finds no generator in the installation tree).
   for (int k = 0; k < 3; ++k) {
-    const metaObjectC context = job(k == 1 ? neutralJob : checkinJob);
+    const metaObjectC context = job(checkinJob);
     EXPECT_EQ(plugin_->convertMetaTree(context.getThis(), mzComPtrT<mzITranslatorProgress>()), 1u) << k;
     EXPECT_EQ(textOf(findKey(metaops::firstChild(context.getThis()), "RESTEXT")),
               "Teil konnte nicht erzeugt werden. Generatormodul nicht verfügbar")
@@ -150,6 +154,7 @@ TEST_F(proelinkHostTest, TheEnvironmentIsLoadedUntilTheHostsFrameworkTakesItOnce
   const std::string journal = scratch("framework.journal.psx");
   ASSERT_TRUE(host_.writeJournal(journal));
   const metaObjectC written = job(journal);
-  const metaObjectC expected = job(std::string(QUIL_SOURCE_DIR) + "/" + proelinkData + "/framework.journal.psx");
+  const metaObjectC expected =
+      job(std::string(QUIL_SOURCE_DIR) + "/" + proelinkData + "/framework.journal.psx");
   EXPECT_TRUE(sameTree(written.getThis(), expected.getThis()));
 }

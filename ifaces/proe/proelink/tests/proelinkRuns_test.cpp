@@ -74,8 +74,8 @@ TEST(proelinkRuns, TheOptionsDescriptionIsInTheInstallationsLanguage) {
 TEST(proelinkRuns, TheHostJournalShowsTheRegistrationUnderTheClassName) {
   metaFixtureC expected(proelinkData, "journal.psx");
   const std::string journal = scratch("journal.psx");
-  const runS run = runHost("--module proelink --host-script '" + minimalHost + "' --host-journal '" + journal +
-                           "' --caps ProEWildfirePlugin");
+  const runS run = runHost("--module proelink --host-script '" + minimalHost + "' --host-journal '" +
+                           journal + "' --caps ProEWildfirePlugin");
   ASSERT_EQ(run.status, 0) << shown(run);
   metaTreePtrT written = nullptr;
   ASSERT_EQ(store().readFile(journal.c_str(), &written), 0u);
@@ -97,18 +97,28 @@ TEST(proelinkRuns, TheInputFormatNameChoosesTheRoutineExactly) {
   for (const caseS& c : cases) {
     const std::string log = scratch("trace.log");
     const std::string result = scratch("result.psx");
-    const runS run = runHost("--module proelink --convert '" + neutralJob +
-                                 "' --plugin ProEWildfirePlugin --set 'INNAME=" + c.inName + "' --result '" +
-                                 result + "'",
-                             "2>&1", "env QUILCORE_LOG_TRACE=1 QUILCORE_LOG_FILE='" + log + "'");
+    const std::string temp = std::filesystem::path(scratch("temp")).parent_path().string();
+    const runS run =
+        runHost("--module proelink --convert '" + neutralJob +
+                    "' --plugin ProEWildfirePlugin --set 'INNAME=" + c.inName + "' --result '" + result + "'",
+                "2>&1", "env TEMP='" + temp + "' QUILCORE_LOG_TRACE=1 QUILCORE_LOG_FILE='" + log + "'");
     EXPECT_EQ(run.status, 1) << c.inName << "\n" << shown(run);
     EXPECT_TRUE(has(run, "zentrova: conversion by ProEWildfirePlugin: ok 1, answer 1")) << shown(run);
-    EXPECT_TRUE(has(run, "zentrova: response text: Teil konnte nicht erzeugt werden. Generatormodul nicht verfügbar"))
+    EXPECT_TRUE(
+        has(run, "zentrova: response text: Teil konnte nicht erzeugt werden. Generatormodul nicht verfügbar"))
         << c.inName << "\n"
         << shown(run);
-    // Each traced operation: its entry, the status it answers, its exit.
-    const std::vector<std::pair<int, std::string>> expected = {
-        {0, "convertMetaTree(opts, callback)"}, {0, c.routine}, {1, "1"}, {1, ""}, {1, "1"}, {1, ""}};
+    // Each traced operation: its entry, the status it answers, its exit. Both routines look for the
+    // generator, which the installation tree lacks.
+    const std::vector<std::pair<int, std::string>> expected = {{0, "convertMetaTree(opts, callback)"},
+                                                               {0, c.routine},
+                                                               {0, "ResolveHelperModule(options, outPath)"},
+                                                               {1, "1"},
+                                                               {1, ""},
+                                                               {1, "1"},
+                                                               {1, ""},
+                                                               {1, "1"},
+                                                               {1, ""}};
     EXPECT_EQ(pluginTraces(log, "convertMetaTree(opts, callback)"), expected) << c.inName;
   }
 }
