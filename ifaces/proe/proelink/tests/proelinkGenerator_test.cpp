@@ -21,7 +21,8 @@ const std::string notCreatedText = "Teil konnte nicht erzeugt werden";
 const std::string processingText = "Teil konnte nicht erzeugt werden. Fehler während der Verarbeitung";
 const std::string proelinkHost = std::string(QUIL_SOURCE_DIR) + "/samples/jobs/proelink-host.psx";
 const std::string noShellHost = std::string(QUIL_SOURCE_DIR) + "/" + proelinkData + "/generator-noshell.psx";
-const std::string englishProcessingText = "The part could not be created. An error occurred during processing";
+const std::string englishProcessingText =
+    "The part could not be created. An error occurred during processing";
 
 // One run's folder: a copy of the installation tree (the outside libraries and proelink, the fake
 // under the generators' names unless left out), the temporary folder and the output folder.
@@ -59,8 +60,8 @@ class runFolderC {
                        "' --host-journal '" + at("journal.psx") + "' --convert '" + job + "' --result '" +
                        at("result.psx") + "' " + arguments,
                    "2>&1",
-                   "env TAVORIN='" + tree() + "' TEMP='" + temp() + "' FAKEGEN_RECORD='" + at("record.psx") + "' " +
-                       environment);
+                   "env TAVORIN='" + tree() + "' TEMP='" + temp() + "' FAKEGEN_RECORD='" + at("record.psx") +
+                       "' " + environment);
   }
 
  private:
@@ -74,27 +75,11 @@ metaObjectC readOwned(const std::string& path) {
   return metaObjectC(root, true);
 }
 
-metaTreePtrT childNamed(metaTreePtrT parent, const std::string& name) {
-  for (metaTreePtrT child = metaops::firstChild(parent); child; child = metaops::nextSibling(child)) {
-    if (keyOf(child) == name) return child;
-  }
-  return nullptr;
-}
-
-std::vector<std::string> textsOf(metaTreePtrT element) {
-  std::vector<std::string> texts;
-  for (metaTreePtrT value = metaops::firstChild(element); value; value = metaops::nextSibling(value)) {
-    std::string text;
-    (void)store().getStringText(value, &text);
-    texts.push_back(text);
-  }
-  return texts;
-}
-
 // Replaces the placeholder in every string below node (node included) by the folder.
 void placeFolder(metaTreePtrT node, const std::string& folder) {
   std::string text;
-  if (store().getStringText(node, &text) == 0 && text == outPlaceholder) (void)store().setStringText(node, folder);
+  if (store().getStringText(node, &text) == 0 && text == outPlaceholder)
+    (void)store().setStringText(node, folder);
   for (metaTreePtrT child = metaops::firstChild(node); child; child = metaops::nextSibling(child))
     placeFolder(child, folder);
 }
@@ -104,7 +89,8 @@ void expectOneRun(const runFolderC& run, const std::string& generator, const std
   const metaObjectC record = readOwned(run.at("record.psx"));
   ASSERT_TRUE(record.isValidObj()) << what;
   EXPECT_EQ(metaops::nextSibling(record.getThis()), nullptr) << what << ": one run";
-  EXPECT_EQ(textsOf(childNamed(record.getThis(), "PROGRAM")), std::vector<std::string>{run.tree() + "/" + generator})
+  EXPECT_EQ(textsOf(childNamed(record.getThis(), "PROGRAM")),
+            std::vector<std::string>{run.tree() + "/" + generator})
       << what;
   EXPECT_EQ(textsOf(childNamed(record.getThis(), "ARGS")), (std::vector<std::string>{"-IOC", run.jobFile()}))
       << what;
@@ -121,7 +107,8 @@ TEST(proelinkGenerator, ANeutralJobGoesToTheGeneratorOfItsVersionWithEveryPoolPa
     expectOneRun(run, "bin/x86/64/wfgen5.exe", tempName);
     // The job the generator read is the context with the output folder in every document.
     const metaObjectC record = readOwned(run.at("record.psx"));
-    const metaObjectC expected = readOwned(std::string(QUIL_SOURCE_DIR) + "/" + proelinkData + "/neutral-job.psx");
+    const metaObjectC expected =
+        readOwned(std::string(QUIL_SOURCE_DIR) + "/" + proelinkData + "/neutral-job.psx");
     placeFolder(expected.getThis(), run.out());
     EXPECT_TRUE(sameTree(metaops::firstChild(childNamed(record.getThis(), "JOB")), expected.getThis()))
         << tempName;
@@ -178,8 +165,8 @@ TEST(proelinkGenerator, AFailedJobAnswersItsResponseTextAndNoOutput) {
        processingText, true},
       {"a version of one token", true, neutralJob, "--set VERSION=5", "", proelinkHost, false, missingText,
        true},
-      {"a neutral job named in other case", true, neutralJob, "--set INNAME=meta3dv2 --plugin ProEWildfirePlugin", "", proelinkHost,
-       false, missingText, false},
+      {"a neutral job named in other case", true, neutralJob,
+       "--set INNAME=meta3dv2 --plugin ProEWildfirePlugin", "", proelinkHost, false, missingText, false},
       {"an input that is no 3D document", true, neutralJob, "--input '" + drawing + "'", "", proelinkHost,
        false, notCreatedText, false},
       {"no shell", true, checkinJob, "", "", noShellHost, false, processingText, true},
@@ -191,7 +178,7 @@ TEST(proelinkGenerator, AFailedJobAnswersItsResponseTextAndNoOutput) {
     const runS host = run.convert(c.job, c.arguments, c.environment, c.script);
     EXPECT_EQ(host.status, 1) << c.what << "\n" << shown(host);
     EXPECT_TRUE(has(host, "zentrova: conversion by ProEWildfirePlugin: ok 1, answer 1")) << c.what << "\n"
-                                                                                       << shown(host);
+                                                                                         << shown(host);
     EXPECT_TRUE(has(host, "zentrova: response text: " + c.text)) << c.what << "\n" << shown(host);
     EXPECT_EQ(fs::exists(run.jobFile()), c.jobFileWritten) << c.what;
     const metaObjectC result = readOwned(run.at("result.psx"));
