@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "u3d/IFXCOM.h"
+#include "u3d/IFXIdentifiers.h"
+#include "u3d/IFXWriteManager.h"
 #include "u3d/u3dCoreControl.h"
 #include "u3dClient.h"
 
@@ -103,5 +105,28 @@ class sdkFolderC {
   void* handle_ = nullptr;
   const u3dClientS* client_ = nullptr;
 };
+
+// Writes the marked scene of the core services into the file at path through the write manager
+// and the file write buffer; answers the first failing result (IFX_OK when all succeeded).
+inline IFXRESULT saveScene(const sdkFolderC& sdk, IFXCoreServices* services, const std::string& path) {
+  IFXWriteManager* manager = nullptr;
+  IFXWriteBuffer* buffer = nullptr;
+  IFXFile* file = nullptr;
+  IFXRESULT result = sdk.create(CID_IFXWriteManager, IID_IFXWriteManager, &manager);
+  if (IFXSUCCESS(result)) result = manager->Initialize(services);
+  if (IFXSUCCESS(result)) result = sdk.create(CID_IFXFileWriteBuffer, IID_IFXWriteBuffer, &buffer);
+  if (IFXSUCCESS(result)) result = buffer->QueryInterface(IID_IFXFile, reinterpret_cast<void**>(&file));
+  const std::wstring wide(path.begin(), path.end());
+  if (IFXSUCCESS(result)) result = file->Open(wide.c_str());
+  if (IFXSUCCESS(result)) result = manager->Write(buffer, IFXEXPORT_EVERYTHING);
+  if (file) {
+    const IFXRESULT closed = file->Close();
+    if (IFXSUCCESS(result)) result = closed;
+  }
+  IFXRELEASE(file);
+  IFXRELEASE(buffer);
+  IFXRELEASE(manager);
+  return result;
+}
 
 }  // namespace u3dtest
