@@ -21,7 +21,8 @@ u3dstream::matrixT matrixOf(const IFXMatrix4x4& m) {
 
 class describerC {
  public:
-  explicit describerC(const sceneGraphC& graph) : graph_(graph), nodes_(*graph.palette(IFXSceneGraph::NODE)) {}
+  explicit describerC(const sceneGraphC& graph)
+      : graph_(graph), nodes_(*graph.palette(IFXSceneGraph::NODE)) {}
 
   IFXRESULT describe(u3dstream::sceneFileS& records) {
     records.profile = graph_.profile();
@@ -125,7 +126,8 @@ class describerC {
       node.nearClip = view->nearClip;
       node.farClip = view->farClip;
       node.projection = {view->fieldOfView};
-      node.viewport = {view->viewport.m_Width, view->viewport.m_Height, view->viewport.m_X, view->viewport.m_Y};
+      node.viewport = {view->viewport.m_Width, view->viewport.m_Height, view->viewport.m_X,
+                       view->viewport.m_Y};
     } else {
       node.block = u3dstream::groupNodeBlock;
     }

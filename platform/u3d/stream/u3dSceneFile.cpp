@@ -76,7 +76,8 @@ IFXRESULT nodeChain(const nodeRecordS& node, bool compression, blockS& block) {
   chain.name = node.name;
   chain.chainType = 0;
   chain.blocks.resize(1 + node.modifiers.size());
-  if (const IFXRESULT result = nodeBlock(node, compression, chain.blocks[0]); IFXFAILURE(result)) return result;
+  if (const IFXRESULT result = nodeBlock(node, compression, chain.blocks[0]); IFXFAILURE(result))
+    return result;
   for (size_t n = 0; n < node.modifiers.size(); ++n) {
     const clodModifierRecordS& clod = node.modifiers[n];
     blockDataC data(compression);

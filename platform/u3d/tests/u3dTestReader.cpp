@@ -28,7 +28,8 @@ std::string hex(uint32_t value) {
 // Little-endian plain values from a span of bytes; reading past its end is damage.
 class cursorC {
  public:
-  cursorC(const uint8_t* data, size_t size, std::string where) : data_(data), size_(size), where_(std::move(where)) {}
+  cursorC(const uint8_t* data, size_t size, std::string where)
+      : data_(data), size_(size), where_(std::move(where)) {}
   size_t at() const { return at_; }
   size_t left() const { return size_ - at_; }
   const uint8_t* here() const { return data_ + at_; }
@@ -74,7 +75,8 @@ class cursorC {
   void zeroPadding(const std::string& what) {
     while (at_ % 4 != 0) {
       need(1);
-      if (data_[at_] != 0) refuse(where_ + ": " + what + " padding byte at " + std::to_string(at_) + " is not 0");
+      if (data_[at_] != 0)
+        refuse(where_ + ": " + what + " padding byte at " + std::to_string(at_) + " is not 0");
       ++at_;
     }
   }
@@ -104,16 +106,21 @@ std::vector<blockT> readBlocks(const uint8_t* bytes, size_t size, size_t base, c
   while (in.left() > 0) {
     blockT block;
     block.offset = base + in.at();
-    const std::string where = inside + " block " + std::to_string(blocks.size()) + " at " + std::to_string(block.offset);
+    const std::string where =
+        inside + " block " + std::to_string(blocks.size()) + " at " + std::to_string(block.offset);
     if (block.offset % 4 != 0) refuse(where + ": not 4-aligned");
     if (in.left() < 12) refuse(where + ": its header runs past " + inside);
     block.type = in.u32();
     const uint32_t dataSize = in.u32();
     const uint32_t metaSize = in.u32();
-    if (dataSize > in.left()) refuse(where + " (" + hex(block.type) + "): data size " + std::to_string(dataSize) + " runs past " + inside);
+    if (dataSize > in.left())
+      refuse(where + " (" + hex(block.type) + "): data size " + std::to_string(dataSize) + " runs past " +
+             inside);
     block.data = in.bytes(dataSize);
     in.zeroPadding("data");
-    if (metaSize > in.left()) refuse(where + " (" + hex(block.type) + "): meta-data size " + std::to_string(metaSize) + " runs past " + inside);
+    if (metaSize > in.left())
+      refuse(where + " (" + hex(block.type) + "): meta-data size " + std::to_string(metaSize) +
+             " runs past " + inside);
     block.meta = in.bytes(metaSize);
     in.zeroPadding("meta data");
     blocks.push_back(std::move(block));
@@ -172,8 +179,8 @@ void describeBlock(std::string& out, const blockT& block, const std::string& ind
       if (node.type != groupNode) out += " resource \"" + node.resource + "\"";
       if (node.type == modelNode) out += " visibility " + std::to_string(node.visibility);
       if (node.type == viewNode) {
-        out += " attributes " + std::to_string(node.viewAttributes) + " clip " + floatText(node.nearClip) + " " +
-               floatText(node.farClip) + " projection " + floats(node.projection) + " viewport " +
+        out += " attributes " + std::to_string(node.viewAttributes) + " clip " + floatText(node.nearClip) +
+               " " + floatText(node.farClip) + " projection " + floats(node.projection) + " viewport " +
                floats(node.viewport) + " backdrops " + std::to_string(node.backdrops) + " overlays " +
                std::to_string(node.overlays);
       }
@@ -226,7 +233,8 @@ fileT readFile(const std::vector<uint8_t>& bytes) {
   fileT file;
   file.size = bytes.size();
   std::vector<blockT> blocks = readBlocks(bytes.data(), bytes.size(), 0, "file");
-  if (blocks.empty() || blocks.front().type != headerType) refuse("the file does not begin with a file header block");
+  if (blocks.empty() || blocks.front().type != headerType)
+    refuse("the file does not begin with a file header block");
   const blockT& header = blocks.front();
   file.headerDataSize = header.data.size();
   cursorC in(header.data.data(), header.data.size(), "file header");
@@ -279,7 +287,8 @@ chainT readChain(const blockT& block) {
   in.zeroPadding("chain alignment");
   const uint32_t count = in.u32();
   // Inner offsets are counted in the file: the block's data starts 12 bytes after its header.
-  chain.blocks = readBlocks(in.here(), in.left(), block.offset + 12 + in.at(), "chain \"" + chain.name + "\"");
+  chain.blocks =
+      readBlocks(in.here(), in.left(), block.offset + 12 + in.at(), "chain \"" + chain.name + "\"");
   if (chain.blocks.size() != count) {
     refuse(in.where() + ": the chain counts " + std::to_string(count) + " blocks and holds " +
            std::to_string(chain.blocks.size()));
@@ -381,8 +390,9 @@ viewResourceT readViewResource(const blockT& block) {
 }
 
 std::string describe(const fileT& file) {
-  std::string out = "header version " + std::to_string(file.header.major) + "." + std::to_string(file.header.minor) +
-                    " profile " + hex(file.header.profile) + " encoding " + std::to_string(file.header.encoding);
+  std::string out = "header version " + std::to_string(file.header.major) + "." +
+                    std::to_string(file.header.minor) + " profile " + hex(file.header.profile) +
+                    " encoding " + std::to_string(file.header.encoding);
   if (file.header.units) out += " units " + std::to_string(*file.header.units);
   out += "\n";
   for (const blockT& block : file.blocks) describeBlock(out, block, "");

@@ -51,7 +51,8 @@ std::vector<uint8_t> writtenScene() {
     EXPECT_EQ(chain->AddModifier(*clod, IFXModifierChain::END, 1), IFX_OK);
     EXPECT_EQ(graph->Mark(), IFX_OK);
     EXPECT_EQ(u3dtest::saveScene(sdk, services, path), IFX_OK);
-    for (IFXUnknown* object : std::initializer_list<IFXUnknown*>{clod, chain, model, world, nodes, graph, services})
+    for (IFXUnknown* object :
+         std::initializer_list<IFXUnknown*>{clod, chain, model, world, nodes, graph, services})
       object->Release();
   }
   EXPECT_EQ(sdk.uninitialize(), IFX_OK);
@@ -83,7 +84,8 @@ TEST(u3dTestReader, RefusesEveryFileWhoseSizesOrPaddingDoNotAddUp) {
   const caseS cases[] = {
       {"the last byte cut off", [](auto& b) { b.pop_back(); }},
       {"four bytes more than the header's file size", [](auto& b) { b.insert(b.end(), 4, 0); }},
-      {"the header's file size one more", [](auto& b) { putU32(b, 12 + 12, static_cast<uint32_t>(b.size() + 1)); }},
+      {"the header's file size one more",
+       [](auto& b) { putU32(b, 12 + 12, static_cast<uint32_t>(b.size() + 1)); }},
       {"no file header first", [](auto& b) { putU32(b, 0, 0xFFFFFF14); }},
       {"the header's data size 28", [](auto& b) { putU32(b, 4, 28); }},
       {"a non-zero alignment byte in the chain", [&](auto& b) { b.at(alignment) = 1; }},
@@ -91,13 +93,14 @@ TEST(u3dTestReader, RefusesEveryFileWhoseSizesOrPaddingDoNotAddUp) {
       {"the chain's data size running past the file",
        [&](auto& b) { putU32(b, chainBlock.offset + 4, static_cast<uint32_t>(b.size())); }},
       {"an inner block's data size running past the chain",
-       [&](auto& b) { putU32(b, node.offset + 4, static_cast<uint32_t>(node.data.size() + clod.data.size() + 100)); }},
+       [&](auto& b) {
+         putU32(b, node.offset + 4, static_cast<uint32_t>(node.data.size() + clod.data.size() + 100));
+       }},
       {"a non-zero padding byte after an inner block's data",
        [&](auto& b) { b.at(node.offset + 12 + node.data.size()) = 7; }},
       {"an inner block not carrying the chain's name", [&](auto& b) { b.at(clod.offset + 12 + 2) = 'X'; }},
-      {"a node whose data holds a byte more than its fields", [&](auto& b) {
-         putU32(b, node.offset + 4, static_cast<uint32_t>(node.data.size() + 1));
-       }},
+      {"a node whose data holds a byte more than its fields",
+       [&](auto& b) { putU32(b, node.offset + 4, static_cast<uint32_t>(node.data.size() + 1)); }},
   };
   ASSERT_NE(node.data.size() % 4, 0u) << "the node's data leaves padding";
   for (const caseS& c : cases) {

@@ -94,14 +94,16 @@ TEST(u3dWrite, EachBrokenCallOfTheWriteManagerAndTheFileBufferAnswersItsResult) 
         {"initialise with null", [&] { return manager->Initialize(nullptr); }, IFX_E_INVALID_POINTER},
         {"initialise", [&] { return manager->Initialize(scene.services); }, IFX_OK},
         {"initialise again", [&] { return manager->Initialize(scene.services); }, IFX_E_ALREADY_INITIALIZED},
-        {"write into null", [&] { return manager->Write(nullptr, IFXEXPORT_EVERYTHING); }, IFX_E_INVALID_POINTER},
-        {"buffer write before the file is open", [&] { return buffer->Write(&byte, 1); }, IFX_E_NOT_INITIALIZED},
+        {"write into null", [&] { return manager->Write(nullptr, IFXEXPORT_EVERYTHING); },
+         IFX_E_INVALID_POINTER},
+        {"buffer write before the file is open", [&] { return buffer->Write(&byte, 1); },
+         IFX_E_NOT_INITIALIZED},
         {"close before open", [&] { return file->Close(); }, IFX_E_NOT_INITIALIZED},
         {"open in a missing folder", [&] { return file->Open(missing.c_str()); }, IFX_E_CANNOT_OPEN_FILE},
         {"open a folder", [&] { return file->Open(std::filesystem::path(folder).wstring().c_str()); },
          IFX_E_CANNOT_OPEN_FILE},
-        {"open a FIFO without a reader", [&] { return file->Open(std::filesystem::path(fifo).wstring().c_str()); },
-         IFX_E_CANNOT_OPEN_FILE},
+        {"open a FIFO without a reader",
+         [&] { return file->Open(std::filesystem::path(fifo).wstring().c_str()); }, IFX_E_CANNOT_OPEN_FILE},
         {"open the empty path", [&] { return file->Open(L""); }, IFX_E_CANNOT_OPEN_FILE},
         {"open", [&] { return file->Open(good.c_str()); }, IFX_OK},
         {"open again", [&] { return file->Open(good.c_str()); }, IFX_E_ALREADY_INITIALIZED},
@@ -115,7 +117,8 @@ TEST(u3dWrite, EachBrokenCallOfTheWriteManagerAndTheFileBufferAnswersItsResult) 
     IFXRELEASE(file);
     IFXRELEASE(buffer);
     IFXRELEASE(manager);
-    EXPECT_NO_THROW(u3dread::readFile(testPath("contract.u3d"))) << "a scene of nothing marked is a header alone";
+    EXPECT_NO_THROW(u3dread::readFile(testPath("contract.u3d")))
+        << "a scene of nothing marked is a header alone";
   }
   std::filesystem::remove(fifo);
   EXPECT_EQ(sdk.control()->liveComponents(), 0);
@@ -151,7 +154,8 @@ TEST(u3dWrite, OnlyMarkedEntriesWithObjectsAreWrittenWithTheirParentsByName) {
     EXPECT_EQ(childNode.parents[0].name, "Group 0");
     EXPECT_EQ(childNode.parents[1].name, "");
     EXPECT_EQ(childNode.parents[1].matrix[12], 5.0f);
-    EXPECT_EQ(childNode.resource, "") << "a model node without resource names the generator palette's entry 0";
+    EXPECT_EQ(childNode.resource, "")
+        << "a model node without resource names the generator palette's entry 0";
     EXPECT_EQ(childNode.visibility, 3u);
 
     // A parent in no entry of the node palette cannot be named in the file.
@@ -177,8 +181,8 @@ TEST(u3dWrite, TheProfileDecidesTheHeaderAndAViewWritesItsProjection) {
   };
   const caseS cases[] = {
       {IFXPROFILE_BASE, 0, IFX_OK, 24, 1},
-      {IFXPROFILE_NOCOMPRESSION | IFXPROFILE_UNITSSCALE, IFXView::ORTHOGRAPHIC | IFXView::VIEWPORT_PERCENT, IFX_OK,
-       32, 1},
+      {IFXPROFILE_NOCOMPRESSION | IFXPROFILE_UNITSSCALE, IFXView::ORTHOGRAPHIC | IFXView::VIEWPORT_PERCENT,
+       IFX_OK, 32, 1},
       {IFXPROFILE_BASE, IFXView::ONE_POINT, IFX_E_UNSUPPORTED, 0, 0},
   };
   for (const caseS& c : cases) {
