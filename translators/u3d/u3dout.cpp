@@ -35,7 +35,8 @@ class sdkStepsC {
   bool ok() const { return IFXSUCCESS(result_); }
 
   void log(const char* text, mzSourceLocation where = mzSourceLocation::current()) const {
-    u3dLog.entry(progressLevel, function_, [&] { return mzComStringC(text); }, where);
+    u3dLog.entry(
+        progressLevel, function_, [&] { return mzComStringC(text); }, where);
   }
   void logStatus(mzSourceLocation where = mzSourceLocation::current()) const {
     log(ok() ? "res ok" : "res fail", where);
@@ -49,8 +50,10 @@ class sdkStepsC {
     if (!ok()) failed(callText, where);
   }
   template <class I, class Call>
-  void call(const char* callText, I* object, Call&& sdkCall, mzSourceLocation where = mzSourceLocation::current()) {
-    call(callText, [&] { return object ? sdkCall(*object) : IFX_E_INVALID_POINTER; }, where);
+  void call(const char* callText, I* object, Call&& sdkCall,
+            mzSourceLocation where = mzSourceLocation::current()) {
+    call(
+        callText, [&] { return object ? sdkCall(*object) : IFX_E_INVALID_POINTER; }, where);
   }
   // A step without a call text: a failure shows only in the result code.
   template <class Call>
@@ -66,7 +69,8 @@ class sdkStepsC {
   void failed(const char* callText, const mzSourceLocation& where) const {
     const mzComStringC text = mzComStringC("call %1 failed with %2").arg(mzComStringC(callText)).arg(result_);
     mzComCodeTrackRuntimeC::setCheckpoint(where.file_name(), mzLogLine(where), text);
-    u3dLog.entry(failedCallLevel, function_, [&] { return text; }, where);
+    u3dLog.entry(
+        failedCallLevel, function_, [&] { return text; }, where);
   }
 
   IFXRESULT& result_;
@@ -106,12 +110,15 @@ U3DExporterC::~U3DExporterC() = default;
 
 void U3DExporterC::initScene() {
   sdkStepsC steps(result_, "initScene", __PRETTY_FUNCTION__);
-  steps.call("IFXCreateComponent(CID_IFXCoreServices, IID_IFXCoreServices,(void**)&pCoreServices)",
-             [&] { return IFXCreateComponent(CID_IFXCoreServices, IID_IFXCoreServices, slot(coreServices_)); });
+  steps.call("IFXCreateComponent(CID_IFXCoreServices, IID_IFXCoreServices,(void**)&pCoreServices)", [&] {
+    return IFXCreateComponent(CID_IFXCoreServices, IID_IFXCoreServices, slot(coreServices_));
+  });
   steps.call("pCoreServices->Initialize(IFXPROFILE_BASE)", coreServices_,
              [](IFXCoreServices& services) { return services.Initialize(IFXPROFILE_BASE); });
   steps.call("pCoreServices->GetSceneGraph(IID_IFXSceneGraph, (void**)&pSceneGraph)", coreServices_,
-             [&](IFXCoreServices& services) { return services.GetSceneGraph(IID_IFXSceneGraph, slot(sceneGraph_)); });
+             [&](IFXCoreServices& services) {
+               return services.GetSceneGraph(IID_IFXSceneGraph, slot(sceneGraph_));
+             });
 }
 
 void U3DExporterC::initCamera() {
@@ -131,9 +138,11 @@ void U3DExporterC::initCamera() {
              [&](IFXView& view) { return view.SetSceneGraph(sceneGraph_); });
   steps.call("pSceneGraph->GetPalette(IFXSceneGraph::NODE, &pNodePalette)", sceneGraph_,
              [&](IFXSceneGraph& graph) { return graph.GetPalette(IFXSceneGraph::NODE, &nodePalette_); });
-  steps.call("pNodePalette->GetResourcePtr(0, IID_IFXNode, (void**)&pWorldNode)", nodePalette_,
-             [&](IFXPalette& nodes) { return nodes.GetResourcePtr(worldNodeId, IID_IFXNode, slot(worldNode_)); });
-  steps.call("pViewNode->AddParent(pWorldNode)", viewNode, [&](IFXView& view) { return view.AddParent(worldNode_); });
+  steps.call(
+      "pNodePalette->GetResourcePtr(0, IID_IFXNode, (void**)&pWorldNode)", nodePalette_,
+      [&](IFXPalette& nodes) { return nodes.GetResourcePtr(worldNodeId, IID_IFXNode, slot(worldNode_)); });
+  steps.call("pViewNode->AddParent(pWorldNode)", viewNode,
+             [&](IFXView& view) { return view.AddParent(worldNode_); });
   steps.call("pNodePalette->Add(viewNodeName, &viewNodeID)", nodePalette_,
              [&](IFXPalette& nodes) { return nodes.Add(viewNodeName, &viewNodeId); });
   steps.call("pNodePalette->SetResourcePtr(viewNodeID, pViewNode)", nodePalette_,
@@ -141,8 +150,9 @@ void U3DExporterC::initCamera() {
   const IFXMatrix4x4 identity;
   steps.call("pWorldNode->SetMatrix(0, &matrix)", worldNode_,
              [&](IFXNode& world) { return world.SetMatrix(0, &identity); });
-  steps.call("IFXCreateComponent(CID_IFXViewResource, IID_IFXViewResource,(void**)&pViewResource)",
-             [&] { return IFXCreateComponent(CID_IFXViewResource, IID_IFXViewResource, slot(viewResource)); });
+  steps.call("IFXCreateComponent(CID_IFXViewResource, IID_IFXViewResource,(void**)&pViewResource)", [&] {
+    return IFXCreateComponent(CID_IFXViewResource, IID_IFXViewResource, slot(viewResource));
+  });
   steps.call("pViewResource->SetSceneGraph(pSceneGraph)", viewResource,
              [&](IFXViewResource& resource) { return resource.SetSceneGraph(sceneGraph_); });
   steps.call("pSceneGraph->GetPalette((IFXSceneGraph::VIEW), &pViewPalette)", sceneGraph_,
@@ -155,7 +165,8 @@ void U3DExporterC::initCamera() {
              [&](IFXPalette& views) { return views.SetResourcePtr(viewResourceId, viewResource); });
   steps.call("pViewResource->SetRootNode(worldNodeID, 0)", viewResource,
              [&](IFXViewResource& resource) { return resource.SetRootNode(worldNodeId, 0); });
-  steps.call("pViewNode->SetViewport(rect)", viewNode, [&](IFXView& view) { return view.SetViewport(viewport); });
+  steps.call("pViewNode->SetViewport(rect)", viewNode,
+             [&](IFXView& view) { return view.SetViewport(viewport); });
   steps.call("pViewNode->SetProjection(viewProjection)", viewNode,
              [&](IFXView& view) { return view.SetProjection(viewFieldOfView); });
   // Unchecked, also after a failed step: the view's attributes, a three-point perspective.
@@ -190,8 +201,9 @@ void U3DExporterC::initLight() {
   std::copy(std::begin(lightPlace), std::end(lightPlace), place.m + 12);
   steps.call("pLightNode->SetMatrix(0, &matrix)", lightNode,
              [&](IFXLight& light) { return light.SetMatrix(0, &place); });
-  steps.call("IFXCreateComponent(CID_IFXLightResource, IID_IFXLightResource,(void**)&pLightResource)",
-             [&] { return IFXCreateComponent(CID_IFXLightResource, IID_IFXLightResource, slot(lightResource)); });
+  steps.call("IFXCreateComponent(CID_IFXLightResource, IID_IFXLightResource,(void**)&pLightResource)", [&] {
+    return IFXCreateComponent(CID_IFXLightResource, IID_IFXLightResource, slot(lightResource));
+  });
   steps.call("pLightResource->SetSceneGraph(pSceneGraph)", lightResource,
              [&](IFXLightResource& resource) { return resource.SetSceneGraph(sceneGraph_); });
   // Unchecked, also after a failed step: a directional light (its attenuation has no effect),
@@ -253,7 +265,8 @@ void U3DExporterC::releaseModelNode() {
 void U3DExporterC::addCLODModifier() {
   sdkStepsC steps(result_, "addCLODModifier", __PRETTY_FUNCTION__);
   IFXCLODModifier* modifier = nullptr;
-  steps.quietCall([&] { return IFXCreateComponent(CID_IFXCLODModifier, IID_IFXCLODModifier, slot(modifier)); });
+  steps.quietCall(
+      [&] { return IFXCreateComponent(CID_IFXCLODModifier, IID_IFXCLODModifier, slot(modifier)); });
   steps.quietCall(modifier, [&](IFXCLODModifier& clod) { return clod.SetSceneGraph(sceneGraph_); });
   steps.quietCall(modifier, [](IFXCLODModifier& clod) { return clod.SetLevelOfDetail(1.0f); });
   steps.quietCall(modifier, [](IFXCLODModifier& clod) { return clod.SetScreenSpaceControl(0); });
@@ -274,24 +287,36 @@ void U3DExporterC::createMaterial(U32& materialId, const IFXString& materialName
     const colourKeyS& entry = materialKeys[n];
     colours[n] = static_cast<F32>((*configuration_)(entry.key, "Material", entry.defaultValue).GetDouble());
   }
-  const auto colour = [&](size_t first) { return IFXVector4{colours[first], colours[first + 1], colours[first + 2], 1.0f}; };
+  const auto colour = [&](size_t first) {
+    return IFXVector4{colours[first], colours[first + 1], colours[first + 2], 1.0f};
+  };
 
-  steps.quietCall(sceneGraph_,
-                  [&](IFXSceneGraph& graph) { return graph.GetPalette(IFXSceneGraph::MATERIAL, &materialPalette); });
-  steps.quietCall(
-      [&] { return IFXCreateComponent(CID_IFXMaterialResource, IID_IFXMaterialResource, slot(materialResource)); });
-  steps.quietCall(materialResource, [&](IFXMaterialResource& material) { return material.SetSceneGraph(sceneGraph_); });
+  steps.quietCall(sceneGraph_, [&](IFXSceneGraph& graph) {
+    return graph.GetPalette(IFXSceneGraph::MATERIAL, &materialPalette);
+  });
+  steps.quietCall([&] {
+    return IFXCreateComponent(CID_IFXMaterialResource, IID_IFXMaterialResource, slot(materialResource));
+  });
+  steps.quietCall(materialResource,
+                  [&](IFXMaterialResource& material) { return material.SetSceneGraph(sceneGraph_); });
   // Unchecked, once the resource belongs to the scene graph.
   if (steps.ok()) materialResource->SetQualityFactorX(materialQuality);
-  steps.quietCall(materialPalette, [&](IFXPalette& materials) { return materials.Add(materialName, &materialId); });
   steps.quietCall(materialPalette,
-                  [&](IFXPalette& materials) { return materials.SetResourcePtr(materialId, materialResource); });
-  steps.quietCall(materialResource, [&](IFXMaterialResource& material) { return material.SetAmbient(colour(0)); });
-  steps.quietCall(materialResource, [&](IFXMaterialResource& material) { return material.SetDiffuse(colour(3)); });
-  steps.quietCall(materialResource, [&](IFXMaterialResource& material) { return material.SetSpecular(colour(6)); });
-  steps.quietCall(materialResource, [&](IFXMaterialResource& material) { return material.SetEmission(colour(9)); });
+                  [&](IFXPalette& materials) { return materials.Add(materialName, &materialId); });
+  steps.quietCall(materialPalette, [&](IFXPalette& materials) {
+    return materials.SetResourcePtr(materialId, materialResource);
+  });
+  steps.quietCall(materialResource,
+                  [&](IFXMaterialResource& material) { return material.SetAmbient(colour(0)); });
+  steps.quietCall(materialResource,
+                  [&](IFXMaterialResource& material) { return material.SetDiffuse(colour(3)); });
+  steps.quietCall(materialResource,
+                  [&](IFXMaterialResource& material) { return material.SetSpecular(colour(6)); });
+  steps.quietCall(materialResource,
+                  [&](IFXMaterialResource& material) { return material.SetEmission(colour(9)); });
   steps.quietCall(materialResource, [](IFXMaterialResource& material) { return material.SetOpacity(1.0f); });
-  steps.quietCall(materialResource, [](IFXMaterialResource& material) { return material.SetReflectivity(0.5f); });
+  steps.quietCall(materialResource,
+                  [](IFXMaterialResource& material) { return material.SetReflectivity(0.5f); });
   steps.logStatus();
   steps.log("createMaterial ok");
 }
@@ -300,7 +325,8 @@ void U3DExporterC::createTextureColor(int32_t color, std::span<U8, textureColorB
   const sdkStepsC steps(result_, "createTextureColor", __PRETTY_FUNCTION__);
   const auto bits = static_cast<uint32_t>(color);
   const U8 pixel[3] = {static_cast<U8>(bits >> 16), static_cast<U8>(bits >> 8), static_cast<U8>(bits)};
-  for (size_t at = 0; at < image.size(); at += std::size(pixel)) std::copy(std::begin(pixel), std::end(pixel), &image[at]);
+  for (size_t at = 0; at < image.size(); at += std::size(pixel))
+    std::copy(std::begin(pixel), std::end(pixel), &image[at]);
 }
 
 void U3DExporterC::saveModel(const PString& path) {
@@ -308,10 +334,13 @@ void U3DExporterC::saveModel(const PString& path) {
   IFXWriteManager* writeManager = nullptr;
   IFXWriteBuffer* writeBuffer = nullptr;
   IFXFile* file = nullptr;
-  steps.quietCall([&] { return IFXCreateComponent(CID_IFXWriteManager, IID_IFXWriteManager, slot(writeManager)); });
+  steps.quietCall(
+      [&] { return IFXCreateComponent(CID_IFXWriteManager, IID_IFXWriteManager, slot(writeManager)); });
   steps.quietCall(writeManager, [&](IFXWriteManager& manager) { return manager.Initialize(coreServices_); });
-  steps.quietCall([&] { return IFXCreateComponent(CID_IFXFileWriteBuffer, IID_IFXWriteBuffer, slot(writeBuffer)); });
-  steps.quietCall(writeBuffer, [&](IFXWriteBuffer& buffer) { return buffer.QueryInterface(IID_IFXFile, slot(file)); });
+  steps.quietCall(
+      [&] { return IFXCreateComponent(CID_IFXFileWriteBuffer, IID_IFXWriteBuffer, slot(writeBuffer)); });
+  steps.quietCall(writeBuffer,
+                  [&](IFXWriteBuffer& buffer) { return buffer.QueryInterface(IID_IFXFile, slot(file)); });
   steps.log("open dest file");
   // The local 8-bit form of file names is UTF-8 here, which holds every character: the SDK gets
   // the whole path, whatever its length.
@@ -319,7 +348,8 @@ void U3DExporterC::saveModel(const PString& path) {
   steps.quietCall(file, [&](IFXFile& output) { return output.Open(destination.Raw()); });
   steps.quietCall(sceneGraph_, [](IFXSceneGraph& graph) { return graph.Mark(); });
   steps.log("begin write");
-  steps.quietCall(writeManager, [&](IFXWriteManager& manager) { return manager.Write(writeBuffer, IFXEXPORT_EVERYTHING); });
+  steps.quietCall(writeManager,
+                  [&](IFXWriteManager& manager) { return manager.Write(writeBuffer, IFXEXPORT_EVERYTHING); });
   steps.log("cleanup");
   steps.quietCall(file, [](IFXFile& output) { return output.Close(); });
   IFXRELEASE(file);

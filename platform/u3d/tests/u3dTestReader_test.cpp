@@ -5,7 +5,6 @@
 #include <functional>
 #include <iterator>
 
-#include "u3d/IFXCoreServices.h"
 #include "u3d/IFXIdentifiers.h"
 #include "u3d/IFXModifier.h"
 #include "u3d/IFXNode.h"
@@ -25,39 +24,24 @@ void putU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
 std::vector<uint8_t> writtenScene() {
   sdkFolderC sdk("reader");
   EXPECT_EQ(sdk.initialize(), IFX_OK);
-  const std::string path = std::string(QUIL_TEST_BIN_DIR) + "/reader.u3d";
+  std::vector<uint8_t> bytes;
   {
-    IFXCoreServices* services = nullptr;
-    IFXSceneGraph* graph = nullptr;
-    IFXPalette* nodes = nullptr;
-    IFXNode* world = nullptr;
-    IFXModel* model = nullptr;
+    u3dtest::sceneS scene(sdk);
+    IFXModel* model = scene.node<IFXModel>(CID_IFXModel, IID_IFXModel, L"Bolt 10", scene.world);
     IFXModifierChain* chain = nullptr;
     IFXCLODModifier* clod = nullptr;
-    U32 id = 0;
-    EXPECT_EQ(sdk.create(CID_IFXCoreServices, IID_IFXCoreServices, &services), IFX_OK);
-    EXPECT_EQ(services->Initialize(IFXPROFILE_BASE), IFX_OK);
-    EXPECT_EQ(services->GetSceneGraph(IID_IFXSceneGraph, reinterpret_cast<void**>(&graph)), IFX_OK);
-    EXPECT_EQ(graph->GetPalette(IFXSceneGraph::NODE, &nodes), IFX_OK);
-    EXPECT_EQ(nodes->GetResourcePtr(0, IID_IFXNode, reinterpret_cast<void**>(&world)), IFX_OK);
-    EXPECT_EQ(sdk.create(CID_IFXModel, IID_IFXModel, &model), IFX_OK);
-    EXPECT_EQ(model->SetSceneGraph(graph), IFX_OK);
-    EXPECT_EQ(model->AddParent(world), IFX_OK);
-    EXPECT_EQ(nodes->Add(L"Bolt 10", &id), IFX_OK);
-    EXPECT_EQ(nodes->SetResourcePtr(id, model), IFX_OK);
     EXPECT_EQ(model->GetModifierChain(&chain), IFX_OK);
     EXPECT_EQ(sdk.create(CID_IFXCLODModifier, IID_IFXCLODModifier, &clod), IFX_OK);
-    EXPECT_EQ(clod->SetSceneGraph(graph), IFX_OK);
+    EXPECT_EQ(clod->SetSceneGraph(scene.graph), IFX_OK);
     EXPECT_EQ(chain->AddModifier(*clod, IFXModifierChain::END, 1), IFX_OK);
-    EXPECT_EQ(graph->Mark(), IFX_OK);
-    EXPECT_EQ(u3dtest::saveScene(sdk, services, path), IFX_OK);
-    for (IFXUnknown* object :
-         std::initializer_list<IFXUnknown*>{clod, chain, model, world, nodes, graph, services})
-      object->Release();
+    EXPECT_EQ(scene.graph->Mark(), IFX_OK);
+    scene.written("reader.u3d");
+    std::ifstream in(u3dtest::testPath("reader.u3d"), std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    for (IFXUnknown* object : std::initializer_list<IFXUnknown*>{clod, chain, model}) object->Release();
   }
   EXPECT_EQ(sdk.uninitialize(), IFX_OK);
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return bytes;
 }
 
 TEST(u3dTestReader, RefusesEveryFileWhoseSizesOrPaddingDoNotAddUp) {

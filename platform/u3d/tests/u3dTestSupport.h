@@ -13,9 +13,12 @@
 
 #include "u3d/IFXCOM.h"
 #include "u3d/IFXIdentifiers.h"
+#include "u3d/IFXNode.h"
+#include "u3d/IFXSceneGraph.h"
 #include "u3d/IFXWriteManager.h"
 #include "u3d/u3dCoreControl.h"
 #include "u3dClient.h"
+#include "u3dTestReader.h"
 
 namespace u3dtest {
 
@@ -128,5 +131,55 @@ inline IFXRESULT saveScene(const sdkFolderC& sdk, IFXCoreServices* services, con
   IFXRELEASE(manager);
   return result;
 }
+
+// A file of the tests' own folder.
+inline std::string testPath(const std::string& name) {
+  return std::string(QUIL_TEST_BIN_DIR) + "/write-" + name;
+}
+
+// Core services of a profile with its scene graph and node palette, released at the end.
+struct sceneS {
+  sceneS(const sdkFolderC& sdk, U32 profile = IFXPROFILE_BASE) : sdk(sdk) {
+    EXPECT_EQ(sdk.create(CID_IFXCoreServices, IID_IFXCoreServices, &services), IFX_OK);
+    EXPECT_EQ(services->Initialize(profile), IFX_OK);
+    EXPECT_EQ(services->GetSceneGraph(IID_IFXSceneGraph, reinterpret_cast<void**>(&graph)), IFX_OK);
+    EXPECT_EQ(graph->GetPalette(IFXSceneGraph::NODE, &nodes), IFX_OK);
+    EXPECT_EQ(nodes->GetResourcePtr(0, IID_IFXNode, reinterpret_cast<void**>(&world)), IFX_OK);
+  }
+  ~sceneS() {
+    IFXRELEASE(world);
+    IFXRELEASE(nodes);
+    IFXRELEASE(graph);
+    IFXRELEASE(services);
+  }
+  // A node of the class in the node palette under name, child of parent (none: no parent).
+  template <class I>
+  I* node(IFXREFCID classId, IFXREFIID interfaceId, const IFXCHAR* name, IFXNode* parent) {
+    I* created = nullptr;
+    EXPECT_EQ(sdk.create(classId, interfaceId, &created), IFX_OK);
+    EXPECT_EQ(created->SetSceneGraph(graph), IFX_OK);
+    if (parent) {
+      EXPECT_EQ(created->AddParent(parent), IFX_OK);
+    }
+    U32 id = 0;
+    if (name) {
+      EXPECT_EQ(nodes->Add(name, &id), IFX_OK);
+      EXPECT_EQ(nodes->SetResourcePtr(id, created), IFX_OK);
+    }
+    return created;
+  }
+  u3dread::fileT written(const std::string& name, IFXRESULT expected = IFX_OK) {
+    const std::string path = testPath(name);
+    std::filesystem::remove(path);
+    EXPECT_EQ(u3dtest::saveScene(sdk, services, path), expected);
+    return expected == IFX_OK ? u3dread::readFile(path) : u3dread::fileT{};
+  }
+
+  const sdkFolderC& sdk;
+  IFXCoreServices* services = nullptr;
+  IFXSceneGraph* graph = nullptr;
+  IFXPalette* nodes = nullptr;
+  IFXNode* world = nullptr;
+};
 
 }  // namespace u3dtest

@@ -15,60 +15,14 @@
 
 namespace {
 
+using u3dtest::sceneS;
 using u3dtest::sdkFolderC;
-
-std::string testPath(const std::string& name) { return std::string(QUIL_TEST_BIN_DIR) + "/write-" + name; }
-
-// Core services of a profile with its scene graph and node palette, released at the end.
-struct sceneS {
-  sceneS(const sdkFolderC& sdk, U32 profile = IFXPROFILE_BASE) : sdk(sdk) {
-    EXPECT_EQ(sdk.create(CID_IFXCoreServices, IID_IFXCoreServices, &services), IFX_OK);
-    EXPECT_EQ(services->Initialize(profile), IFX_OK);
-    EXPECT_EQ(services->GetSceneGraph(IID_IFXSceneGraph, reinterpret_cast<void**>(&graph)), IFX_OK);
-    EXPECT_EQ(graph->GetPalette(IFXSceneGraph::NODE, &nodes), IFX_OK);
-    EXPECT_EQ(nodes->GetResourcePtr(0, IID_IFXNode, reinterpret_cast<void**>(&world)), IFX_OK);
-  }
-  ~sceneS() {
-    IFXRELEASE(world);
-    IFXRELEASE(nodes);
-    IFXRELEASE(graph);
-    IFXRELEASE(services);
-  }
-  // A node of the class in the node palette under name, child of parent (none: no parent).
-  template <class I>
-  I* node(IFXREFCID classId, IFXREFIID interfaceId, const IFXCHAR* name, IFXNode* parent) {
-    I* created = nullptr;
-    EXPECT_EQ(sdk.create(classId, interfaceId, &created), IFX_OK);
-    EXPECT_EQ(created->SetSceneGraph(graph), IFX_OK);
-    if (parent) {
-      EXPECT_EQ(created->AddParent(parent), IFX_OK);
-    }
-    U32 id = 0;
-    if (name) {
-      EXPECT_EQ(nodes->Add(name, &id), IFX_OK);
-      EXPECT_EQ(nodes->SetResourcePtr(id, created), IFX_OK);
-    }
-    return created;
-  }
-  u3dread::fileT written(const std::string& name, IFXRESULT expected = IFX_OK) {
-    const std::string path = testPath(name);
-    std::filesystem::remove(path);
-    EXPECT_EQ(u3dtest::saveScene(sdk, services, path), expected);
-    return expected == IFX_OK ? u3dread::readFile(path) : u3dread::fileT{};
-  }
-
-  const sdkFolderC& sdk;
-  IFXCoreServices* services = nullptr;
-  IFXSceneGraph* graph = nullptr;
-  IFXPalette* nodes = nullptr;
-  IFXNode* world = nullptr;
-};
 
 TEST(u3dWrite, EachBrokenCallOfTheWriteManagerAndTheFileBufferAnswersItsResult) {
   sdkFolderC sdk("write-contract");
   ASSERT_EQ(sdk.initialize(), IFX_OK);
-  const std::string folder = testPath("folder");
-  const std::string fifo = testPath("fifo");
+  const std::string folder = u3dtest::testPath("folder");
+  const std::string fifo = u3dtest::testPath("fifo");
   std::filesystem::create_directories(folder);
   std::filesystem::remove(fifo);
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -81,8 +35,9 @@ TEST(u3dWrite, EachBrokenCallOfTheWriteManagerAndTheFileBufferAnswersItsResult) 
     ASSERT_EQ(sdk.create(CID_IFXFileWriteBuffer, IID_IFXWriteBuffer, &buffer), IFX_OK);
     ASSERT_EQ(buffer->QueryInterface(IID_IFXFile, reinterpret_cast<void**>(&file)), IFX_OK);
     const U8 byte = 0;
-    const std::wstring missing = std::filesystem::path(testPath("no-such-folder/scene.u3d")).wstring();
-    const std::wstring good = std::filesystem::path(testPath("contract.u3d")).wstring();
+    const std::wstring missing =
+        std::filesystem::path(u3dtest::testPath("no-such-folder/scene.u3d")).wstring();
+    const std::wstring good = std::filesystem::path(u3dtest::testPath("contract.u3d")).wstring();
     struct caseS {
       const char* what;
       std::function<IFXRESULT()> call;
@@ -117,7 +72,7 @@ TEST(u3dWrite, EachBrokenCallOfTheWriteManagerAndTheFileBufferAnswersItsResult) 
     IFXRELEASE(file);
     IFXRELEASE(buffer);
     IFXRELEASE(manager);
-    EXPECT_NO_THROW(u3dread::readFile(testPath("contract.u3d")))
+    EXPECT_NO_THROW(u3dread::readFile(u3dtest::testPath("contract.u3d")))
         << "a scene of nothing marked is a header alone";
   }
   std::filesystem::remove(fifo);

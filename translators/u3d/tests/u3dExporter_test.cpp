@@ -131,12 +131,15 @@ class exporterRunC : public U3DExporterC {
   // Objects in the four members of a part's geometry, as the model building leaves them.
   void holdPartObjects() {
     for (IFXUnknown** member : {&authorClodResource_, &authorClodMesh_, &geometryCompiler_}) {
-      ASSERT_EQ(IFXCreateComponent(CID_IFXCLODModifier, IID_IFXUnknown, reinterpret_cast<void**>(member)), IFX_OK);
+      ASSERT_EQ(IFXCreateComponent(CID_IFXCLODModifier, IID_IFXUnknown, reinterpret_cast<void**>(member)),
+                IFX_OK);
     }
-    ASSERT_EQ(IFXCreateComponent(CID_IFXCoreServices, IID_IFXCoreServices, reinterpret_cast<void**>(&coreServices_)),
+    ASSERT_EQ(IFXCreateComponent(CID_IFXCoreServices, IID_IFXCoreServices,
+                                 reinterpret_cast<void**>(&coreServices_)),
               IFX_OK);
     ASSERT_EQ(coreServices_->Initialize(IFXPROFILE_BASE), IFX_OK);
-    ASSERT_EQ(coreServices_->GetSceneGraph(IID_IFXSceneGraph, reinterpret_cast<void**>(&sceneGraph_)), IFX_OK);
+    ASSERT_EQ(coreServices_->GetSceneGraph(IID_IFXSceneGraph, reinterpret_cast<void**>(&sceneGraph_)),
+              IFX_OK);
     ASSERT_EQ(sceneGraph_->GetPalette(IFXSceneGraph::GENERATOR, &generatorPalette_), IFX_OK);
   }
   bool partObjectsClear() const {
@@ -164,8 +167,8 @@ std::vector<std::string> progressTexts(size_t parts, bool ok) {
   const std::string status = ok ? "res ok" : "res fail";
   std::vector<std::string> texts{"initScene", "initCamera", "initLight"};
   for (size_t n = 0; n < parts; ++n) {
-    texts.insert(texts.end(), {"initModelNode", "setTranslationMatrix", "releaseModelNode", "createMaterial", status,
-                               status, "createMaterial ok", "addCLODModifier", "addCLODModifier ok"});
+    texts.insert(texts.end(), {"initModelNode", "setTranslationMatrix", "releaseModelNode", "createMaterial",
+                               status, status, "createMaterial ok", "addCLODModifier", "addCLODModifier ok"});
   }
   texts.insert(texts.end(), {"saveModel", "open dest file", "begin write", "cleanup", status, "saveModel ok",
                              "releaseCamera", "releaseScene"});
@@ -198,7 +201,8 @@ class u3dExporterTest : public ::testing::Test {
       EXPECT_EQ(sdkControl()->liveComponents(), 0) << "every SDK reference was released";
     }
     EXPECT_EQ(IFXCOMUninitialize(), IFX_OK);
-    for (const char* name : {"QUILCORE_LOG_FILE", "QUILCORE_LOG_CHANNELS", "QUILCORE_LOG_MESSAGES"}) unsetenv(name);
+    for (const char* name : {"QUILCORE_LOG_FILE", "QUILCORE_LOG_CHANNELS", "QUILCORE_LOG_MESSAGES"})
+      unsetenv(name);
     if (logControl()) logControl()->reset();
   }
 
@@ -300,8 +304,16 @@ TEST_F(u3dExporterTest, EveryMaterialTakesItsColoursFromTheConfigurationOnEveryC
       {"every key, in another case",
        "[material]\nambientr=0.1\nAmbientG=0.2\nAmbientB=0.3\nDiffuseR=0.4\nDiffuseG=0.5\nDiffuseB=0.6\n"
        "SpecularR=0.7\nSpecularG=0.8\nSpecularB=0.9\nEmissionR=0\nEmissionG=0.25\nEmissionB=0.75\n",
-       {0.1f, 0.2f, 0.3f}, {0.4f, 0.5f, 0.6f}, {0.7f, 0.8f, 0.9f}, {0, 0.25f, 0.75f}},
-      {"the keys in another block", "[Custom]\nDiffuseR=0.2\n", {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {0.5f, 0.5f, 0.5f}},
+       {0.1f, 0.2f, 0.3f},
+       {0.4f, 0.5f, 0.6f},
+       {0.7f, 0.8f, 0.9f},
+       {0, 0.25f, 0.75f}},
+      {"the keys in another block",
+       "[Custom]\nDiffuseR=0.2\n",
+       {1, 1, 1},
+       {1, 1, 1},
+       {1, 1, 1},
+       {0.5f, 0.5f, 0.5f}},
   };
   for (const caseS& c : cases) {
     std::filesystem::remove(scenePath_);
@@ -363,11 +375,13 @@ TEST_F(u3dExporterTest, AFailedCoreServicesCreationLeavesEverySdkCallOutAndIsRep
     exporter.run(twoParts, scenePath_);
     EXPECT_EQ(exporter.result(), IFX_E_OUT_OF_MEMORY);
   }
-  EXPECT_EQ(journal(), std::vector<std::string>{"IFXCreateComponent(CID_IFXCoreServices, IID_IFXCoreServices) = " +
-                                                std::to_string(IFX_E_OUT_OF_MEMORY) + " injected"});
+  EXPECT_EQ(journal(),
+            std::vector<std::string>{"IFXCreateComponent(CID_IFXCoreServices, IID_IFXCoreServices) = " +
+                                     std::to_string(IFX_E_OUT_OF_MEMORY) + " injected"});
   EXPECT_FALSE(std::filesystem::exists(scenePath_));
   const std::string report =
-      "call IFXCreateComponent(CID_IFXCoreServices, IID_IFXCoreServices,(void**)&pCoreServices) failed with " +
+      "call IFXCreateComponent(CID_IFXCoreServices, IID_IFXCoreServices,(void**)&pCoreServices) failed "
+      "with " +
       std::to_string(IFX_E_OUT_OF_MEMORY);
   const logS entries = log();
   EXPECT_EQ(entries.textsAt(40000), std::vector<std::string>{report});
@@ -382,15 +396,22 @@ TEST_F(u3dExporterTest, AfterAFailedStepOnlyTheUncheckedSettingsOfObjectsThatExi
     std::vector<std::string> unchecked;  // the calls made after it
   };
   const caseS cases[] = {
-      {"IFXLightResource::SetSceneGraph", "pLightResource->SetSceneGraph(pSceneGraph)",
+      {"IFXLightResource::SetSceneGraph",
+       "pLightResource->SetSceneGraph(pSceneGraph)",
        {"IFXLightResource::SetType(1) = 0", "IFXLightResource::SetAttenuation(0 0 0) = 0",
         "IFXLightResource::SetColor(1 1 1 1) = 0", "IFXLightResource::SetIntensity(1) = 0"}},
       {"IFXCreateComponent(CID_IFXLightResource",
        "IFXCreateComponent(CID_IFXLightResource, IID_IFXLightResource,(void**)&pLightResource)",
        {}},
-      {"IFXView::SetProjection", "pViewNode->SetProjection(viewProjection)", {"IFXView::SetAttributes(0x0) = 0"}},
-      {"IFXCreateComponent(CID_IFXView,", "IFXCreateComponent(CID_IFXView, IID_IFXView, (void**)&pViewNode)", {}},
-      {"IFXPalette::Add(light, \"LightResource1\")", "pLightPalette->Add(lightResourceName, &lightResourceID)", {}},
+      {"IFXView::SetProjection",
+       "pViewNode->SetProjection(viewProjection)",
+       {"IFXView::SetAttributes(0x0) = 0"}},
+      {"IFXCreateComponent(CID_IFXView,",
+       "IFXCreateComponent(CID_IFXView, IID_IFXView, (void**)&pViewNode)",
+       {}},
+      {"IFXPalette::Add(light, \"LightResource1\")",
+       "pLightPalette->Add(lightResourceName, &lightResourceID)",
+       {}},
   };
   // The number of each call in a run without failures.
   {
@@ -418,10 +439,12 @@ TEST_F(u3dExporterTest, AfterAFailedStepOnlyTheUncheckedSettingsOfObjectsThatExi
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(number)),
               std::vector<std::string>(clean.begin(), clean.begin() + static_cast<long>(number)))
         << c.failing;
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<long>(number) + 1, lines.end()), c.unchecked)
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<long>(number) + 1, lines.end()),
+              c.unchecked)
         << c.failing;
     EXPECT_FALSE(std::filesystem::exists(scenePath_)) << c.failing;
-    const std::string report = std::string("call ") + c.callText + " failed with " + std::to_string(IFX_E_UNDEFINED);
+    const std::string report =
+        std::string("call ") + c.callText + " failed with " + std::to_string(IFX_E_UNDEFINED);
     EXPECT_EQ(log().textsAt(40000), std::vector<std::string>{report}) << c.failing;
     EXPECT_EQ(log().checkpoints, std::vector<std::string>{report}) << c.failing;
   }
