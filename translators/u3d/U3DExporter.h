@@ -17,6 +17,7 @@
 
 #include "QuilMetaApi/math/matrixC4x4.h"
 #include "quilcore/PString.h"
+#include "quilcore/refHandle.h"
 #include "u3d/IFXCoreServices.h"
 #include "u3d/IFXModifier.h"
 #include "u3d/IFXNode.h"
@@ -25,6 +26,7 @@
 #include "u3d/IFXSceneGraph.h"
 #include "u3d/IFXString.h"
 
+class FEMeshAssemblyC;
 class PConfig;
 
 class U3DExporterC {
@@ -40,8 +42,9 @@ class U3DExporterC {
 
   // Core services (base profile) and their scene graph.
   void initScene();
-  // Node palette and world node (kept), view node "Camera1" with view resource "CameraResource1".
-  void initCamera();
+  // Node palette and world node (kept), view node "Camera1" with view resource "CameraResource1";
+  // the camera is the same for every assembly.
+  void initCamera(const refHandle<FEMeshAssemblyC>& assembly);
   // Light node "PointLight1" with light resource "LightResource1".
   void initLight();
   // A model node of the name in the node palette, child of the world node; nodeId is not changed.

@@ -121,7 +121,7 @@ void U3DExporterC::initScene() {
              });
 }
 
-void U3DExporterC::initCamera() {
+void U3DExporterC::initCamera(const refHandle<FEMeshAssemblyC>& /*assembly*/) {
   sdkStepsC steps(result_, "initCamera", __PRETTY_FUNCTION__);
   IFXRELEASE(nodePalette_);
   IFXView* viewNode = nullptr;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "geomcore/FEMeshAssemblyC.h"
+#include "geomcore/geomcoreFixture.h"
 #include "quilcore/PString.h"
 #include "quilcore/quilcoreLogControl.h"
 #include "translators/u3d/U3DExporter.h"
@@ -111,10 +113,11 @@ class exporterRunC : public U3DExporterC {
   using U3DExporterC::U3DExporterC;
   IFXRESULT result() const { return result_; }
 
-  void run(const std::vector<partS>& parts, const std::string& path) {
+  void run(const std::vector<partS>& parts, const std::string& path,
+           const refHandle<FEMeshAssemblyC>& assembly = refHandle<FEMeshAssemblyC>()) {
     result_ = IFX_OK;  // the export driver clears it before the set-up
     initScene();
-    initCamera();
+    initCamera(assembly);
     initLight();
     for (size_t n = 0; n < parts.size(); ++n) {
       initModelNode(static_cast<U32>(n), IFXString(parts[n].name));
@@ -290,6 +293,22 @@ TEST_F(u3dExporterTest, TheExportsOrderOverTwoModelNodesWritesTheSceneThatReadsB
   EXPECT_EQ(entries.textsAt(5000), progressTexts(2, true));
   EXPECT_TRUE(entries.textsAt(40000).empty());
   EXPECT_TRUE(entries.checkpoints.empty());
+}
+
+TEST_F(u3dExporterTest, TheCameraAndTheLightAreTheSameForEveryAssembly) {
+  std::string message;
+  const refHandle<FEMeshAssemblyC> bracket =
+      geomcoreReadFixtureFile(QUIL_SOURCE_DIR "/samples/geomcore/bracket.gca", message);
+  ASSERT_FALSE(bracket.isNull()) << message;
+  std::vector<std::string> described;
+  for (const refHandle<FEMeshAssemblyC>& assembly : {refHandle<FEMeshAssemblyC>(), bracket}) {
+    std::filesystem::remove(scenePath_);
+    exporterRunC exporter(PString(configuration(std::nullopt).c_str()));
+    exporter.run({}, scenePath_, assembly);
+    EXPECT_EQ(exporter.result(), IFX_OK);
+    described.push_back(u3dread::describe(u3dread::readFile(scenePath_)));
+  }
+  EXPECT_EQ(described[0], described[1]);
 }
 
 TEST_F(u3dExporterTest, EveryMaterialTakesItsColoursFromTheConfigurationOnEveryCall) {
