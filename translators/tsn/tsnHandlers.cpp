@@ -70,6 +70,10 @@ void writeItem(tsnTextC& text, metaTreePtrT item) {
 
 }  // namespace
 
+void writeFigureItems(tsnTextC& text, const metaObjectVirtualDataBaseC& items) {
+  forEachChild(items, [&](metaTreePtrT item) { writeItem(text, item); });
+}
+
 m2dDrawingHandlerC::m2dDrawingHandlerC() : metaComC(m2dDrawingC::getClassKey()) {}
 
 void m2dDrawingHandlerC::execute(metaReaderC& reader, metaTreePtrT content, void* data) {
@@ -92,7 +96,7 @@ void m2dFigureHandlerC::execute(metaReaderC& reader, metaTreePtrT content, void*
   (void)figure.acceptShapes(1, acceptedKinds());
   const m2dFigurItemsC items = figure.getFigurItems();
   items.transfItems(insertPointTransform(figure.getInsertPoint()));
-  forEachChild(items, [&](metaTreePtrT item) { writeItem(text, item); });
+  writeFigureItems(text, items);
   const m2dExplodedDimsC dimensions = figure.getExplodedDimensions();
   if (!dimensions.getAttrEnum().isValid()) return;
   text.explodedDimensions();

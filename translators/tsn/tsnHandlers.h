@@ -6,6 +6,7 @@
 // that child's parent.
 #pragma once
 
+#include "QuilMetaApi/metaObject.h"
 #include "QuilMetaApi/metaread/reader/metaCom.h"
 #include "QuilMetaApi/metaread/reader/metaReader.h"
 #include "tsn/tsnText.h"
@@ -28,6 +29,12 @@ class m2dDrawingHandlerC : public metaComC {
   m2dDrawingHandlerC();
   void execute(metaReaderC& reader, metaTreePtrT content, void* data) override;
 };
+
+// One record per child of items, in order: a shape attribute, arc, line, circle or text record by
+// the child's element name (in this order of tests), any other shape as the segments between its
+// successive points (none for fewer than two). The figure handler calls it after the reduction,
+// which leaves other shapes only where it cannot convert them.
+void writeFigureItems(tsnTextC& text, const metaObjectVirtualDataBaseC& items);
 
 // "FIGURE": the figure's records. Throws std::logic_error on a reader that is no tsnReaderC.
 class m2dFigureHandlerC : public metaComC {
