@@ -38,13 +38,14 @@ QString temporaryBeside(const QString& target) {
   return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
-// The bytes into a new file beside the target, flushed to the disk, then renamed over it.
+// The bytes into a new file beside the target, then renamed over it: a run that fails leaves the
+// target as it was. Not synced to the disk, as the archive form is not either.
 bool writeFileWhole(const QString& target, const QByteArray& bytes, QString* error) {
   const QString temporary = temporaryBeside(target);
   PFile file{PString(temporary)};
   if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
     return fail(error, QStringLiteral("cannot create %1: %2").arg(temporary, file.errorString()));
-  const bool written = file.write(bytes) == bytes.size() && file.flush() && ::fsync(file.handle()) == 0;
+  const bool written = file.write(bytes) == bytes.size() && file.flush();
   const QString reason = file.errorString();
   file.close();
   if (!written || file.error() != QFileDevice::NoError) {
