@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -77,6 +78,12 @@ QByteArray archiveEntry(const std::filesystem::path& archive, const std::string&
 TEST(tsnout, DescribesOneIoPairFromTheNeutral2dModelToTsnAndTsz) {
   const childResultS run = runZentrova({"--module", "tsnout", "--caps", "TSNPlugin"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
+  // Registered with the format manager when the engine starts, unregistered when it stops.
+  const std::vector<std::string> out = linesOf(run.out);
+  for (const char* line : {"  engine: zkttools.geoformatmgr: registerPlugin TSNPlugin",
+                           "  engine: zkttools.geoformatmgr: unregisterPlugin TSNPlugin"}) {
+    EXPECT_EQ(std::count(out.begin(), out.end(), std::string(line)), 1) << line;
+  }
   // The description is the tree that standard output holds between the program's own lines.
   std::string tree;
   for (const std::string& line : linesOf(run.out)) {
