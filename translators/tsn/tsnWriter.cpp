@@ -30,10 +30,10 @@ QString temporaryBeside(const QString& target) {
   static std::atomic<unsigned> counter{0};
   const PPathName path{PString(target)};
   const QString folder = path.GetPath().native().toQString();
+  // One pass of arg, so that a "%1" in the file name stays as it is.
   const QString name = QStringLiteral(".%1.%2.%3")
-                           .arg(path.GetName().native().toQString())
-                           .arg(static_cast<qint64>(::getpid()))
-                           .arg(counter.fetch_add(1));
+                           .arg(path.GetName().native().toQString(), QString::number(::getpid()),
+                                QString::number(counter.fetch_add(1)));
   if (folder.isEmpty()) return name;
   return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }

@@ -192,7 +192,8 @@ TEST(encodeTsnText, GivesOneByteACharacterWithoutByteOrderMarkAndAQuestionMarkBe
 TEST(writeTsnText, ReplacesAFileAtTheTargetWholeAndLeavesNothingBesideIt) {
   for (const bool zipped : {false, true}) {
     const std::filesystem::path folder = freshFolder(zipped ? "replace-tsz" : "replace-tsn");
-    const std::filesystem::path target = folder / (zipped ? "out.tsz" : "out.tsn");
+    // A name with a placeholder of QString::arg in it.
+    const std::filesystem::path target = folder / (zipped ? "out%1.tsz" : "out%1.tsn");
     std::ofstream(target)
         << "an older file, longer than the new one will be, so that a partial overwrite shows";
     const metaObjectC input = readTree(tsnDataFolder / "lineAtOrigin.psx");
