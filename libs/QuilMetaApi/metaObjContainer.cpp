@@ -191,8 +191,11 @@ void metaObjContainerBaseC::ensureItemsOfClass(const mzComStringC& name, int32_t
 
 metaTreePtrT metaObjContainerBaseC::getSafeItemOfClass(const mzComStringC& name, int32_t n) const {
   if (n < 0) return nullptr;
+  // An item that exists is the answer without counting them all (the common case of readers).
+  const std::string key = metaops::utf8(name);
+  if (metaTreePtrT item = cache_.itemAt(getThis(), &key, positionOf(n))) return item;
   ensureItemsOfClass(name, n + 1);
-  return getItemOfClass(name, n);
+  return cache_.itemAt(getThis(), &key, positionOf(n));
 }
 
 namespace {

@@ -143,6 +143,8 @@ m2dShapeBaseC m2dFigureC::getRefShape() const {
 void m2dFigureC::setRefShape(metaTreePtrT shape) const { getShapeRef().setTarget(shape); }
 
 int32_t m2dFigureC::acceptShapes(int32_t mode, const m2dNameListT& names) const {
+  // Nothing to convert: no copy of the list is made only to be dropped.
+  if (!getFigurItems().selectsAny(mode, names)) return 0;
   m2dFigurItemsC converted = createFigurItems(1);
   const int32_t made =
       getFigurItems().collectFromNamed(mode, names, kAcceptStep, kAcceptTolerance, converted);

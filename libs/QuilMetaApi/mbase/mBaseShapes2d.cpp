@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "QuilMetaApi/metaStoreOps.h"
 
@@ -15,11 +16,18 @@ void forEachShape(metaTreePtrT list, Visit&& visit) {
   }
 }
 
-bool isNamed(const std::string& name, const pageMemC<mzComStringC>& names) {
-  for (uint32_t k = 0; k < names.count(); ++k) {
-    if (metaops::utf8(names[k]) == name) return true;
-  }
-  return false;
+// The names in the store's form, converted once for a whole list.
+std::vector<std::string> storeNames(const pageMemC<mzComStringC>& names) {
+  std::vector<std::string> out;
+  out.reserve(names.count());
+  for (uint32_t k = 0; k < names.count(); ++k) out.push_back(metaops::utf8(names[k]));
+  return out;
+}
+
+// Mode 0 selects the listed names, mode 1 the others, any other mode none.
+bool isSelected(int32_t mode, const std::string& name, const std::vector<std::string>& names) {
+  const bool listed = std::find(names.begin(), names.end(), name) != names.end();
+  return (mode == 0 && listed) || (mode == 1 && !listed);
 }
 
 metaTreePtrT lastChildOf(metaTreePtrT node) { return metaops::lastSibling(metaops::firstChild(node)); }
@@ -51,6 +59,16 @@ int32_t mBaseShapes2dC::getBoundingBox(vectorC2d<double>& min, vectorC2d<double>
   return measured;
 }
 
+bool mBaseShapes2dC::selectsAny(int32_t mode, const pageMemC<mzComStringC>& names) const {
+  const std::vector<std::string> keys = storeNames(names);
+  std::string name;
+  for (metaTreePtrT child = metaops::firstChild(getThis()); child; child = metaops::nextSibling(child)) {
+    (void)metaops::keyTextInto(child, name);
+    if (isSelected(mode, name, keys)) return true;
+  }
+  return false;
+}
+
 int32_t mBaseShapes2dC::collectFromNamed(int32_t mode, const pageMemC<mzComStringC>& names, double step,
                                          double tolerance, const metaObjectVirtualDataBaseC& target) const {
   IMetaTreeApi* api = metaops::api();
@@ -58,11 +76,10 @@ int32_t mBaseShapes2dC::collectFromNamed(int32_t mode, const pageMemC<mzComStrin
   int32_t total = 0;
   metaTreePtrT anchor = nullptr;
   std::string name;
+  const std::vector<std::string> keys = storeNames(names);
   forEachShape(getThis(), [&](const mBaseShape2dC& shape) {
     (void)metaops::keyTextInto(shape.getThis(), name);
-    const bool listed = isNamed(name, names);
-    const bool selected = (mode == 0 && listed) || (mode == 1 && !listed);
-    if (selected) {
+    if (isSelected(mode, name, keys)) {
       total += shape.collectInto(step, tolerance, target);
       anchor = lastChildOf(target.getThis());
       return;

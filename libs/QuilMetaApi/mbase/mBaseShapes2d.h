@@ -25,6 +25,8 @@ class mBaseShapes2dC : public metaViewT<mBaseShapes2dC, metaObjListObjectCommonB
   // min and max start at (1e10, 1e10) and (-1e10, -1e10); the extent of every child with a
   // registered class is folded in. 1 when at least one child gave an extent.
   int32_t getBoundingBox(vectorC2d<double>& min, vectorC2d<double>& max) const;
+  // Whether collectFromNamed with mode and names selects any child for conversion.
+  bool selectsAny(int32_t mode, const pageMemC<mzComStringC>& names) const;
   // Into target's element, in the list's order: the selected shapes converted (collectInto) and
   // copies of the others. mode 0 selects the shapes whose element name is in names, mode 1 those
   // whose name is not (case-sensitive); any other mode selects none. Answers the number of

@@ -467,6 +467,33 @@ TEST(classifyCurvePoints, AgreesWithTheStepByStepClassificationOnLongRuns) {
   }
 }
 
+TEST(mBaseShapes2dC, SelectsAnyExactlyWhenCollectFromNamedWouldConvertAShape) {
+  // The list holds LINE, ARC, LINE, CIRCLE, LINE.
+  const struct {
+    int32_t mode;
+    std::vector<const char*> names;
+    bool selects;
+  } cases[] = {
+      {0, {"ARC"}, true},
+      {0, {"ELLIPSE", "TEXT"}, false},
+      {0, {}, false},
+      {1, {"LINE", "ARC", "CIRCLE"}, false},
+      {1, {"LINE", "ARC"}, true},
+      {1, {}, true},
+      {1, {"line", "arc", "circle"}, true},
+      {2, {"ARC"}, false},
+      {-1, {}, false},
+  };
+  const metaObjectC list = fixture().input("COLLECT");
+  const mBaseShapes2dC shapes(list.getThis(), false);
+  for (const auto& c : cases) {
+    pageMemC<mzComStringC> names;
+    for (const char* name : c.names) EXPECT_TRUE(names.add(mzComStringC(name)));
+    EXPECT_EQ(shapes.selectsAny(c.mode, names), c.selects) << c.mode << " " << c.names.size();
+  }
+  EXPECT_FALSE(mBaseShapes2dC().selectsAny(1, {}));
+}
+
 TEST(mBaseShapes2dC, CollectFromNamedConvertsTheSelectedShapesAndCopiesTheOthers) {
   const struct {
     int32_t mode;

@@ -178,6 +178,37 @@ TEST(matrixC3x3, TransformsRowVectorsWithTheTranslationInTheLastRow) {
   EXPECT_TRUE(near(turn.transformPoint({0, 1}), {-1, 0}));
 }
 
+TEST(matrixC3x3, RotationZTurnsCounterClockwiseAndApplyThenKeepsTheOrderOfItsName) {
+  const struct {
+    double degrees;
+    vec2 in;
+    vec2 out;
+  } turns[] = {
+      {0, {1, 2}, {1, 2}},     {90, {1, 0}, {0, 1}},   {90, {1, 2}, {-2, 1}},
+      {180, {1, 2}, {-1, -2}}, {-90, {1, 0}, {0, -1}}, {450, {1, 0}, {0, 1}},
+  };
+  for (const auto& turn : turns) {
+    matrixC3x3<double> m;
+    m[5] = 7;  // every element is set, whatever the matrix held
+    m.setRotationZ(turn.degrees);
+    EXPECT_TRUE(near(m.transformPoint(turn.in), turn.out)) << turn.degrees;
+    EXPECT_EQ(m[2], 0.0);
+    EXPECT_EQ(m[5], 0.0);
+    EXPECT_EQ(m[6], 0.0);
+    EXPECT_EQ(m[7], 0.0);
+    EXPECT_EQ(m[8], 1.0);
+  }
+  matrixC3x3<double> quarter;
+  quarter.setRotationZ(90);
+  matrixC3x3<double> move = matrixC3x3<double>::identity();
+  move[6] = 10;
+  // Turned, then moved: (1, 2) → (-2, 1) → (8, 1); moved, then turned: (11, 2) → (-2, 11).
+  EXPECT_TRUE(near(matrixC3x3<double>::applyThen(quarter, move).transformPoint({1, 2}), {8, 1}));
+  EXPECT_TRUE(near(matrixC3x3<double>::applyThen(move, quarter).transformPoint({1, 2}), {-2, 11}));
+  const matrixC3x3<double> same = matrixC3x3<double>::applyThen(matrixC3x3<double>::identity(), move);
+  for (int k = 0; k < 9; ++k) EXPECT_EQ(same[k], move[k]) << k;
+}
+
 TEST(vectorC, HoldsZeroedValuesAndItsSizeInBytes) {
   vectorC<double> v(3);
   EXPECT_EQ(v.count(), 3u);

@@ -1,0 +1,108 @@
+#include "tsn/tsnHandlers.h"
+
+#include <stdexcept>
+
+#include "QuilCore/qt/mzComStringQt.h"
+#include "QuilMetaApi/m2d/m2dDocument.h"
+#include "QuilMetaApi/m2d/m2dShape.h"
+#include "QuilMetaApi/math/matrixC3x3.h"
+#include "QuilMetaApi/metaObjEnum.h"
+#include "QuilMetaApi/metaTreeApi.h"
+
+namespace {
+
+// The element kinds the format writes; acceptShapes converts the others where it can.
+m2dNameListT acceptedKinds() {
+  m2dNameListT names;
+  for (const mzComStringC& key :
+       {m2dShapeAttrC::getClassKey(), m2dLineC::getClassKey(), m2dCircleC::getClassKey(),
+        m2dArcC::getClassKey(), m2dTextC::getClassKey()}) {
+    if (!names.add(key)) throw std::bad_alloc();
+  }
+  return names;
+}
+
+// The insert point's rotation (degrees) about the origin, then its move to the point.
+matrixC3x3<double> insertPointTransform(const m2dInsertPointC& insert) {
+  const vectorC2d<double> at = insert.getPoint().get(metaObjectVirtualDataBaseC::ATTRVALUEREF);
+  matrixC3x3<double> matrix;
+  matrix.setRotationZ(insert.getRotation());
+  matrix[6] = at.x;
+  matrix[7] = at.y;
+  return matrix;
+}
+
+// Calls visit with every child of the view's element, in order.
+template <class Visit>
+void forEachChild(const metaObjectVirtualDataBaseC& view, Visit&& visit) {
+  metaObjEnumC child = view.getAttrEnum();
+  if (!child.isValid()) return;
+  do {
+    visit(child.getCurrent());
+  } while (child.next());
+}
+
+// One record for an item, by the first of its classes in the format's order; any other shape as
+// the segments between its successive points.
+void writeItem(tsnTextC& text, metaTreePtrT item) {
+  if (m2dShapeAttrC::isValidClass(item)) {
+    const m2dShapeAttrC attr(item, false);
+    text.shapeAttribute(attr.getWidth(), attr.getType());
+  } else if (m2dArcC::isValidClass(item)) {
+    const m2dArcC arc(item, false);
+    text.arc(arc.getFirstPoint(), arc.getSecondPoint(), arc.getThirdPoint());
+  } else if (m2dLineC::isValidClass(item)) {
+    const m2dLineC line(item, false);
+    text.line(line.getFirstPoint(), line.getSecondPoint());
+  } else if (m2dCircleC::isValidClass(item)) {
+    const m2dCircleC circle(item, false);
+    text.circle(circle.getMiddlePoint(), circle.getRad(metaObjectVirtualDataBaseC::ATTRVALUEREF));
+  } else if (m2dTextC::isValidClass(item)) {
+    const m2dTextC label(item, false);
+    text.text(toQString(label.getText().quote()), label.getTextPoint(), label.getHeight(), label.getAngle(),
+              label.getTextRelPos(), label.getTextAlign());
+  } else {
+    shapePointsT points;
+    (void)mBaseShape2dC(item, false).getPoints(points, 0.0);
+    for (uint32_t k = 1; k < points.count(); ++k) text.segment(points[k - 1], points[k]);
+  }
+}
+
+}  // namespace
+
+void writeFigureItems(tsnTextC& text, const metaObjectVirtualDataBaseC& items) {
+  forEachChild(items, [&](metaTreePtrT item) { writeItem(text, item); });
+}
+
+m2dDrawingHandlerC::m2dDrawingHandlerC() : metaComC(m2dDrawingC::getClassKey()) {}
+
+void m2dDrawingHandlerC::execute(metaReaderC& reader, metaTreePtrT content, void* data) {
+  const metaTreePtrT node = metaTreeApiC::seek_par(content);
+  if (!node) return;
+  const m2dDrawingItemsC figures = m2dDrawingC(node, false).getDrawItems();
+  const int32_t count = figures.countItems();
+  for (int32_t k = 0; k < count; ++k) reader.exeNode(figures.getItem(k).getThis(), data, 0);
+}
+
+m2dFigureHandlerC::m2dFigureHandlerC() : metaComC(m2dFigureC::getClassKey()) {}
+
+void m2dFigureHandlerC::execute(metaReaderC& reader, metaTreePtrT content, void*) {
+  auto* own = dynamic_cast<tsnReaderC*>(&reader);
+  if (!own) throw std::logic_error("the TSN figure handler runs only on the TSN writer's reader");
+  tsnTextC& text = own->text();
+  const metaTreePtrT node = metaTreeApiC::seek_par(content);
+  if (!node) return;
+  const m2dFigureC figure(node, false);
+  (void)figure.acceptShapes(1, acceptedKinds());
+  const m2dFigurItemsC items = figure.getFigurItems();
+  items.transfItems(insertPointTransform(figure.getInsertPoint()));
+  writeFigureItems(text, items);
+  const m2dExplodedDimsC dimensions = figure.getExplodedDimensions();
+  if (!dimensions.getAttrEnum().isValid()) return;
+  text.explodedDimensions();
+  forEachChild(dimensions, [&](metaTreePtrT element) {
+    if (!m2dLineC::isValidClass(element)) return;
+    const m2dLineC line(element, false);
+    text.line(line.getFirstPoint(), line.getSecondPoint());
+  });
+}
