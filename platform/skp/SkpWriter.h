@@ -78,7 +78,9 @@ class SmartPtr {
   I* get() const { return object_ ? static_cast<I*>(object_->queryInterface(I::kind)) : nullptr; }
   I* operator->() const { return get(); }
   explicit operator bool() const { return get() != nullptr; }
-  friend bool operator==(const SmartPtr& a, const SmartPtr& b) { return ComparePolicy::equal(a.object_, b.object_); }
+  friend bool operator==(const SmartPtr& a, const SmartPtr& b) {
+    return ComparePolicy::equal(a.object_, b.object_);
+  }
 
  private:
   IRefCountObject* object_ = nullptr;
@@ -94,7 +96,8 @@ using utils::SmartPtr;
 
 using SkpResult = int32_t;
 inline constexpr SkpResult SKP_OK = 0;
-inline constexpr SkpResult SKP_E_INVALID_ARGUMENT = -1;   // a null pointer, a negative count, an unknown option
+inline constexpr SkpResult SKP_E_INVALID_ARGUMENT =
+    -1;  // a null pointer, a negative count, an unknown option
 inline constexpr SkpResult SKP_E_INDEX_OUT_OF_RANGE = -2;  // a vertex index outside the point array
 inline constexpr SkpResult SKP_E_NOT_A_TRIANGLE = -3;      // a loop not of three vertices, or further loops
 inline constexpr SkpResult SKP_E_FOREIGN_OBJECT = -4;      // a material of another model

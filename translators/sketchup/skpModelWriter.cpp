@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "QuilCore/loader/mzComLog.h"
@@ -9,6 +10,8 @@
 #include "QuilMetaApi/mesh/mMeshLists.h"
 #include "QuilMetaApi/mesh/mMeshPatch.h"
 #include "QuilMetaApi/mesh/mMeshSize.h"
+#include "QuilMetaApi/metaObjValue.h"
+#include "QuilMetaApi/metaStoreOps.h"
 #include "sketchup/skpFaces.h"
 #include "win32/libloader.h"
 
@@ -33,8 +36,41 @@ GetSkpApplicationF loadWriterLibrary(const mzComStringC& folder) {
     return nullptr;
   }
   auto entry = reinterpret_cast<GetSkpApplicationF>(GetProcAddress(module, "GetSkpApplication"));
-  if (!entry) mzLogMessage(mzComStringC("SketchUp writer: %1 has no GetSkpApplication").arg(mzComStringC(path.c_str())));
+  if (!entry)
+    mzLogMessage(
+        mzComStringC("SketchUp writer: %1 has no GetSkpApplication").arg(mzComStringC(path.c_str())));
   return entry;
+}
+
+// The lists of a part are read in one pass each over the store, as the views read them but without
+// building their child caches: the points in the order of the "POINT3D" children (one that does
+// not hold exactly three numbers reads as the origin), and items 0, 1 and 2 of a patch's point
+// numbers, each truncated toward zero (a missing item or one that is no number reads as 0).
+std::vector<double> readPoints(const mMeshPartPointsC& list) {
+  IMetaTreeApi* api = metaops::api();
+  std::vector<double> points;
+  std::string key;
+  for (metaTreePtrT child = metaops::firstChild(list.getThis()); child; child = metaops::nextSibling(child)) {
+    if (!metaops::keyTextInto(child, key) || key != "POINT3D") continue;
+    double xyz[3] = {0, 0, 0};
+    int32_t count = 0;
+    bool numbers = true;
+    for (metaTreePtrT v = metaops::firstChild(child); v && count <= 3; v = metaops::nextSibling(v), ++count) {
+      if (count < 3) numbers = numbers && api->getNumber(v, &xyz[count]) == 0;
+    }
+    if (count != 3 || !numbers) xyz[0] = xyz[1] = xyz[2] = 0;
+    points.insert(points.end(), xyz, xyz + 3);
+  }
+  return points;
+}
+
+void readFirstThree(metaTreePtrT list, int32_t (&out)[3]) {
+  IMetaTreeApi* api = metaops::api();
+  metaTreePtrT item = metaops::firstChild(list);
+  for (int32_t k = 0; k < 3 && item; ++k, item = metaops::nextSibling(item)) {
+    double value = 0;
+    if (api->getNumber(item, &value) == 0) out[k] = metaNumberToInt(value);
+  }
 }
 
 // Answers whether the call yielded an object; logs the call that did not.
@@ -46,8 +82,9 @@ bool yielded(const SmartPtr<I>& object, const char* call) {
 }
 
 // A group named name in entities, holding part placed by placement (none: where it is).
-bool writePartGroup(const SmartPtr<ISketchUpDocument>& document, const SmartPtr<ISketchUpEntityContainer>& entities,
-                    const std::wstring& name, const mMeshPartC* part, const matrixC4x4<double>* placement) {
+bool writePartGroup(const SmartPtr<ISketchUpDocument>& document,
+                    const SmartPtr<ISketchUpEntityContainer>& entities, const std::wstring& name,
+                    const mMeshPartC* part, const matrixC4x4<double>* placement) {
   SmartPtr<ISketchUpGroup> group;
   entities->addGroup(group);
   if (!yielded(group, "ISketchUpEntityContainer::addGroup")) return false;
@@ -113,18 +150,37 @@ matrixC4x4<double> skpAdjustMatrix(double minimumY) {
 
 bool addMeshPartFaces(const SmartPtr<ISketchUpDocument>& document, const mMeshPartC& part,
                       const SmartPtr<ISketchUpEntityContainer>& entities) {
-  const mMeshPartPointsC pointList = part.getPoints();
-  const int32_t n = pointList.countItems();
-  const mMeshPatchesC patches = part.getMeshPatches();
-  const int32_t m = patches.countItems();
-  const skpFixedEdgesC fixedEdges(part.getEdgeInfo().getFixedEdges());
+  const std::vector<double> points = readPoints(part.getPoints());
+  const auto n = static_cast<int32_t>(points.size() / 3);
+  const skpFixedEdgesC fixedEdges(part.getEdgeInfo().getFixedEdges(), n);
 
-  std::vector<double> points(3 * static_cast<size_t>(n), 0.0);
-  for (int32_t i = 0; i < n; ++i) {
-    const vectorC3d<double> p = pointList.pointAt(i);
-    points[3 * static_cast<size_t>(i)] = p.x;
-    points[3 * static_cast<size_t>(i) + 1] = p.y;
-    points[3 * static_cast<size_t>(i) + 2] = p.z;
+  // The corners of the patches whose point numbers all lie in the points.
+  struct cornersS {
+    int32_t values[3];
+  };
+  std::vector<cornersS> corners;
+  int32_t j = -1;
+  std::string key;
+  for (metaTreePtrT patch = metaops::firstChild(part.getMeshPatches().getThis()); patch;
+       patch = metaops::nextSibling(patch)) {
+    if (!metaops::keyTextInto(patch, key) || key != mMeshPatchC::classKey) continue;
+    ++j;
+    int32_t corner[3] = {0, 0, 0};
+    readFirstThree(metaops::chainByKey(metaops::firstChild(patch), mMeshPointNumbersC::classKey), corner);
+    if (corner[0] < 0 || corner[0] >= n || corner[1] < 0 || corner[1] >= n || corner[2] < 0 ||
+        corner[2] >= n) {
+      mzLogMessage(
+          mzComStringC("SketchUp writer: MESHPATCH %1 of \"%2\" is skipped: its point numbers %3 %4 %5 are "
+                       "not all from 0 to %6")
+              .arg(mzComStringC::number(j))
+              .arg(part.getGenericName(-1))
+              .arg(mzComStringC::number(corner[0]))
+              .arg(mzComStringC::number(corner[1]))
+              .arg(mzComStringC::number(corner[2]))
+              .arg(mzComStringC::number(n - 1)));
+      continue;
+    }
+    corners.push_back({{corner[0], corner[1], corner[2]}});
   }
 
   SmartPtr<ISketchUpModel> model;
@@ -142,40 +198,20 @@ bool addMeshPartFaces(const SmartPtr<ISketchUpDocument>& document, const mMeshPa
   MaterialDescriptor front;
   front.material = material;
 
-  const std::unique_ptr<MyFaceDescriptor[]> faces(new MyFaceDescriptor[static_cast<size_t>(m)]);
-  int32_t kept = 0;
-  for (int32_t j = 0; j < m; ++j) {
-    const vectorC<int32_t> numbers = patches.getItem(j).getPointNumbers().getItems();
-    int32_t corner[3] = {0, 0, 0};
-    for (uint32_t k = 0; k < 3 && k < numbers.count(); ++k) corner[k] = numbers[k];
-    if (corner[0] < 0 || corner[0] >= n || corner[1] < 0 || corner[1] >= n || corner[2] < 0 || corner[2] >= n) {
-      mzLogMessage(mzComStringC("SketchUp writer: MESHPATCH %1 of \"%2\" is skipped: its point numbers %3 %4 %5 are "
-                                "not all from 0 to %6")
-                       .arg(mzComStringC::number(j))
-                       .arg(part.getGenericName(-1))
-                       .arg(mzComStringC::number(corner[0]))
-                       .arg(mzComStringC::number(corner[1]))
-                       .arg(mzComStringC::number(corner[2]))
-                       .arg(mzComStringC::number(n - 1)));
-      continue;
-    }
-    MyFaceDescriptor& face = faces[static_cast<size_t>(kept++)];
-    MyFaceLoop& loop = face.loop();
-    auto* edges = new EdgeDescriptorVector(3);
-    loop.edges = edges;
-    for (int32_t k = 0; k < 3; ++k) {
-      loop.vertexIndices[k] = static_cast<uint32_t>(corner[k]);
-      const bool fixed = fixedEdges.isFixed(corner[k], corner[(k + 1) % 3]);
-      (*edges)[k] = fixed ? EdgeDescriptor{0, 0, 0, 0} : EdgeDescriptor{1, 1, 0, 0};
-    }
-    face.frontMaterial = &front;
+  const auto kept = static_cast<int32_t>(corners.size());
+  const std::unique_ptr<MyFaceDescriptor[]> faces(new MyFaceDescriptor[corners.size()]);
+  for (int32_t f = 0; f < kept; ++f) {
+    const int32_t(&corner)[3] = corners[static_cast<size_t>(f)].values;
+    const bool fixed[3] = {fixedEdges.isFixed(corner[0], corner[1]), fixedEdges.isFixed(corner[1], corner[2]),
+                           fixedEdges.isFixed(corner[2], corner[0])};
+    faces[static_cast<size_t>(f)].setTriangle(corner, fixed, &front);
   }
   entities->addFaces(points.data(), n, faces.get(), kept, 0);
   return true;
 }
 
-int32_t writeSkpFile(const mzComStringC& libraryFolder, const mzComStringC& outputLocation, const mMeshDocC& document,
-                     double angleX, double angleY, double angleZ, bool adjust) {
+int32_t writeSkpFile(const mzComStringC& libraryFolder, const mzComStringC& outputLocation,
+                     const mMeshDocC& document, double angleX, double angleY, double angleZ, bool adjust) {
   const GetSkpApplicationF getApplication = loadWriterLibrary(libraryFolder);
   if (!getApplication) return 0;
   const SmartPtr<ISketchUpApplication> application = getApplication();
@@ -197,7 +233,8 @@ int32_t writeSkpFile(const mzComStringC& libraryFolder, const mzComStringC& outp
 
   if (mMeshPartC::isValidClass(document)) {
     const mMeshPartC part(document.getThis(), false);
-    if (!writePartGroup(skpDocument, top, document.getGenericName(-1).toStdWString(), &part, nullptr)) return 0;
+    if (!writePartGroup(skpDocument, top, document.getGenericName(-1).toStdWString(), &part, nullptr))
+      return 0;
   } else {
     const mMeshAsmC assembly(document.getThis(), false);
     if (!writeAssemblyMembers(skpDocument, top, document.getGenericName(-1).toStdWString(), assembly,

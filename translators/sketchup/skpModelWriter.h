@@ -34,9 +34,9 @@ inline constexpr const wchar_t* skpFrontMaterialName = L"MyFrontMaterial";
 // material (asked of the model of document). A patch whose first three point numbers do not all
 // lie in 0 to n - 1 (n points) is skipped and logged. False when the model, its materials or the
 // material cannot be had.
-[[nodiscard]] bool addMeshPartFaces(const atlast::sketchup::SmartPtr<atlast::sketchup::ISketchUpDocument>& document,
-                                    const mMeshPartC& part,
-                                    const atlast::sketchup::SmartPtr<atlast::sketchup::ISketchUpEntityContainer>& entities);
+[[nodiscard]] bool addMeshPartFaces(
+    const atlast::sketchup::SmartPtr<atlast::sketchup::ISketchUpDocument>& document, const mMeshPartC& part,
+    const atlast::sketchup::SmartPtr<atlast::sketchup::ISketchUpEntityContainer>& entities);
 
 // The rotation by c degrees about z, then b about y, then a about x, about the fixed axes through
 // the origin, for row vectors.

@@ -41,7 +41,8 @@ journalS& journal() {
 std::atomic<int64_t> liveCount{0};
 
 // Runs body unless the call is to fail, and journals the call with its result.
-SkpResult journaled(const char* operation, const std::string& arguments, const std::function<SkpResult()>& body) {
+SkpResult journaled(const char* operation, const std::string& arguments,
+                    const std::function<SkpResult()>& body) {
   journalS& j = journal();
   bool inject = false;
   {
@@ -178,7 +179,8 @@ class containerC : public objectT<ISketchUpEntityContainer> {
   SkpResult materialName(const MaterialDescriptor* descriptor, std::string& name) const {
     name.clear();
     if (!descriptor || !descriptor->material.object()) return SKP_OK;
-    auto* material = static_cast<ISketchUpMaterial*>(descriptor->material.object()->queryInterface(InterfaceKind::material));
+    auto* material = static_cast<ISketchUpMaterial*>(
+        descriptor->material.object()->queryInterface(InterfaceKind::material));
     // Every ISketchUpMaterial is one of this library's.
     auto* own = static_cast<materialC*>(material);
     if (!own || own->model() != model_.get()) return SKP_E_FOREIGN_OBJECT;
@@ -188,7 +190,8 @@ class containerC : public objectT<ISketchUpEntityContainer> {
 
   SkpResult add(const double* points, int32_t pointCount, const FaceDescriptor* faces, int32_t faceCount,
                 int32_t options) {
-    if (options != 0 || pointCount < 0 || faceCount < 0 || (pointCount > 0 && !points) || (faceCount > 0 && !faces))
+    if (options != 0 || pointCount < 0 || faceCount < 0 || (pointCount > 0 && !points) ||
+        (faceCount > 0 && !faces))
       return SKP_E_INVALID_ARGUMENT;
     std::vector<skptext::faceS> made(static_cast<size_t>(faceCount));
     for (int32_t f = 0; f < faceCount; ++f) {
@@ -261,7 +264,8 @@ class modelC : public objectT<ISketchUpModel> {
   }
   SkpResult getMaterials(SmartPtr<ISketchUpMaterials>& materials) override {
     materials.reset();
-    return journaled("ISketchUpModel::getMaterials", "", [&] { return yield(materials, new materialsC(model_)); });
+    return journaled("ISketchUpModel::getMaterials", "",
+                     [&] { return yield(materials, new materialsC(model_)); });
   }
 
  private:

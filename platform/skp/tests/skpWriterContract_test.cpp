@@ -38,7 +38,8 @@ const libraryS& library() {
 std::vector<std::string> journal() {
   std::vector<std::string> lines;
   char buffer[256];
-  for (size_t i = 0; library().control->journalLine(i, buffer, sizeof buffer); ++i) lines.emplace_back(buffer);
+  for (size_t i = 0; library().control->journalLine(i, buffer, sizeof buffer); ++i)
+    lines.emplace_back(buffer);
   return lines;
 }
 
@@ -121,8 +122,15 @@ TEST_F(skpContractTest, RefusesFacesItCannotTakeAndAddsNoneOfTheirCall) {
       {"a further loop", {3, good, nullptr}, {nullptr, nullptr, nullptr, inner, 1}, 0, SKP_E_NOT_A_TRIANGLE},
       {"no indices", {3, nullptr, nullptr}, {}, 0, SKP_E_INVALID_ARGUMENT},
       {"a flag above 1", {3, good, &badFlags}, {}, 0, SKP_E_INVALID_ARGUMENT},
-      {"a back material", {3, good, nullptr}, {nullptr, nullptr, &ownFront, nullptr, 0}, 0, SKP_E_INVALID_ARGUMENT},
-      {"another model's material", {3, good, nullptr}, {nullptr, &foreignFront, nullptr, nullptr, 0}, 0,
+      {"a back material",
+       {3, good, nullptr},
+       {nullptr, nullptr, &ownFront, nullptr, 0},
+       0,
+       SKP_E_INVALID_ARGUMENT},
+      {"another model's material",
+       {3, good, nullptr},
+       {nullptr, &foreignFront, nullptr, nullptr, 0},
+       0,
        SKP_E_FOREIGN_OBJECT},
       {"an option", {3, good, nullptr}, {}, 1, SKP_E_INVALID_ARGUMENT},
   };

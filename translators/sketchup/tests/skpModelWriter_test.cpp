@@ -35,7 +35,8 @@ faceT tri(vertexT a, vertexT b, vertexT c, std::array<bool, 3> fixed = {}) { ret
 constexpr double kTolerance = 1e-12;
 
 bool near(const vertexT& a, const vertexT& b) {
-  return std::fabs(a.x - b.x) <= kTolerance && std::fabs(a.y - b.y) <= kTolerance && std::fabs(a.z - b.z) <= kTolerance;
+  return std::fabs(a.x - b.x) <= kTolerance && std::fabs(a.y - b.y) <= kTolerance &&
+         std::fabs(a.z - b.z) <= kTolerance;
 }
 
 std::string text(const vertexT& v) {
@@ -60,7 +61,8 @@ void expectGroups(const skptext::modelS& model, const std::vector<groupT>& expec
       for (size_t k = 0; k < 3; ++k) {
         EXPECT_TRUE(near(face.vertices[k], expected[g].faces[f].vertices[k]))
             << text(face.vertices[k]) << " is not " << text(expected[g].faces[f].vertices[k]);
-        const skptext::edgeS edge = expected[g].faces[f].fixed[k] ? skptext::edgeS{0, 0, 0, 0} : skptext::edgeS{1, 1, 0, 0};
+        const skptext::edgeS edge =
+            expected[g].faces[f].fixed[k] ? skptext::edgeS{0, 0, 0, 0} : skptext::edgeS{1, 1, 0, 0};
         EXPECT_EQ(face.edges[k], edge) << "edge " << k;
       }
       const skptext::materialS* material = model.findMaterial(face.front);
@@ -84,8 +86,8 @@ class skpModelWriterTest : public testing::Test {
 
   static int32_t write(const std::string& path, const mMeshDocC& document, std::array<double, 3> angles = {},
                        bool adjust = false, const std::string& folder = QUIL_SKPWRITER_DIR) {
-    return writeSkpFile(mzComStringC(folder.c_str()), mzComStringC(path.c_str()), document, angles[0], angles[1],
-                        angles[2], adjust);
+    return writeSkpFile(mzComStringC(folder.c_str()), mzComStringC(path.c_str()), document, angles[0],
+                        angles[1], angles[2], adjust);
   }
 };
 
@@ -103,8 +105,14 @@ TEST_F(skpModelWriterTest, FixtureCasesAreWrittenAsGroupsOfTrianglesWithEdgeFlag
     bool adjust;
     groupT group;
   } table[] = {
-      {"FIXED_12", {}, false, {"pair", {tri(p0, p1, p2, {false, true, false}), tri(p2, p1, p3, {true, false, false})}, {255, 0, 0}}},
-      {"FIXED_21", {}, false, {"pair", {tri(p0, p1, p2, {false, true, false}), tri(p2, p1, p3, {true, false, false})}, {255, 0, 0}}},
+      {"FIXED_12",
+       {},
+       false,
+       {"pair", {tri(p0, p1, p2, {false, true, false}), tri(p2, p1, p3, {true, false, false})}, {255, 0, 0}}},
+      {"FIXED_21",
+       {},
+       false,
+       {"pair", {tri(p0, p1, p2, {false, true, false}), tri(p2, p1, p3, {true, false, false})}, {255, 0, 0}}},
       {"FIXED_EQUAL", {}, false, {"pair", {tri(p0, p1, p2), tri(p2, p1, p3)}, {0, 0, 0}}},
       {"OUT_OF_RANGE", {}, false, {"broken", {tri(p0, p1, p2)}, {0, 0, 255}}},
       {"ROTATE", {90, 0, 0}, false, {"turned", {tri(p0, p1, {0, 0, 1})}, {0, 0, 0}}},
@@ -114,7 +122,8 @@ TEST_F(skpModelWriterTest, FixtureCasesAreWrittenAsGroupsOfTrianglesWithEdgeFlag
       {"ADJUST", {}, false, {"lowered", {tri({0, -5, 0}, {1, -5, 0}, {0, -4, 0})}, {0, 0, 0}}},
   };
   for (const auto& c : table) {
-    SCOPED_TRACE(std::string(c.name) + (c.adjust ? " adjusted" : "") + " angle x " + std::to_string(c.angles[0]));
+    SCOPED_TRACE(std::string(c.name) + (c.adjust ? " adjusted" : "") + " angle x " +
+                 std::to_string(c.angles[0]));
     const metaObjectC input = fixtures().input(c.name);
     const std::string path = skpOutputPath(c.name);
     ASSERT_EQ(write(path, mMeshDocC(input.getThis(), false), c.angles, c.adjust), 1);
@@ -129,11 +138,13 @@ TEST_F(skpModelWriterTest, PatchWithPointNumberOutsideThePointsIsSkippedAndLogge
   const std::string path = skpOutputPath();
   ASSERT_EQ(write(path, mMeshDocC(input.getThis(), false)), 1);
   EXPECT_EQ(log.messages("skpModelWriter.cpp"),
-            (std::vector<std::string>{
-                "SketchUp writer: MESHPATCH 1 of \"broken\" is skipped: its point numbers 2 1 4 are not all from 0 to 3",
-                "SketchUp writer: MESHPATCH 2 of \"broken\" is skipped: its point numbers -1 1 3 are not all from 0 to 3"}));
+            (std::vector<std::string>{"SketchUp writer: MESHPATCH 1 of \"broken\" is skipped: its point "
+                                      "numbers 2 1 4 are not all from 0 to 3",
+                                      "SketchUp writer: MESHPATCH 2 of \"broken\" is skipped: its point "
+                                      "numbers -1 1 3 are not all from 0 to 3"}));
   const std::vector<std::string> journal = skpJournal();
-  EXPECT_NE(std::find(journal.begin(), journal.end(), "ISketchUpEntityContainer::addFaces(points 4, faces 1, 0) = 0"),
+  EXPECT_NE(std::find(journal.begin(), journal.end(),
+                      "ISketchUpEntityContainer::addFaces(points 4, faces 1, 0) = 0"),
             journal.end());
 }
 
@@ -142,8 +153,9 @@ TEST_F(skpModelWriterTest, PartSampleIsOneGroupOfItsGenericName) {
   const std::string path = skpOutputPath();
   ASSERT_EQ(write(path, mMeshDocC(plate.getThis(), false)), 1);
   const vertexT a{0, 0, 0}, b{40, 0, 0}, c{0, 20, 0}, d{40, 20, 0};
-  expectGroups(readSaved(path),
-               {{"plate", {tri(a, b, c, {true, false, true}), tri(c, b, d, {false, true, true})}, {255, 0, 0}}});
+  expectGroups(
+      readSaved(path),
+      {{"plate", {tri(a, b, c, {true, false, true}), tri(c, b, d, {false, true, true})}, {255, 0, 0}}});
 }
 
 TEST_F(skpModelWriterTest, AssemblySampleGivesAGroupPerPartNamedAfterTheAssemblyWithNestedPartsPlaced) {
@@ -192,17 +204,19 @@ TEST_F(skpModelWriterTest, JournalShowsGenerateBeforeAnyGeometryAndTheCommitBefo
   ASSERT_LT(save, journal.size());
   EXPECT_EQ(firstLine(journal, "GetSkpApplication() = 0"), 0u);
   EXPECT_EQ(std::count(journal.begin(), journal.end(), journal[generate]), 1);
-  for (const char* geometry : {"ISketchUpEntityContainer::addGroup", "ISketchUpGroup::setName(\"bracket\")",
-                               "ISketchUpEntityContainer::addFaces", "ISketchUpMaterials::addMaterial(\"MyFrontMaterial\")",
-                               "ISketchUpMaterial::setColor"}) {
+  for (const char* geometry :
+       {"ISketchUpEntityContainer::addGroup", "ISketchUpGroup::setName(\"bracket\")",
+        "ISketchUpEntityContainer::addFaces", "ISketchUpMaterials::addMaterial(\"MyFrontMaterial\")",
+        "ISketchUpMaterial::setColor"}) {
     SCOPED_TRACE(geometry);
     EXPECT_LT(generate, firstLine(journal, geometry));
     EXPECT_LT(lastLine(journal, geometry), commit);
   }
   EXPECT_EQ(commit + 1, save);
   EXPECT_EQ(save + 1, journal.size());
-  EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
-                          [](const std::string& l) { return l.rfind("ISketchUpEntityContainer::addGroup", 0) == 0; }),
+  EXPECT_EQ(std::count_if(
+                journal.begin(), journal.end(),
+                [](const std::string& l) { return l.rfind("ISketchUpEntityContainer::addGroup", 0) == 0; }),
             3);
 }
 
@@ -263,8 +277,8 @@ TEST(skpRotationMatrix, TurnsAboutZThenYThenXAboutTheFixedAxes) {
   for (const auto& c : table) {
     const matrixC4x4<double> m = skpRotationMatrix(c.angles[0], c.angles[1], c.angles[2]);
     const vectorC3d<double> p = m.transformPoint({c.in.x, c.in.y, c.in.z});
-    EXPECT_TRUE(near({p.x, p.y, p.z}, c.out)) << text({p.x, p.y, p.z}) << " for " << c.angles[0] << " "
-                                              << c.angles[1] << " " << c.angles[2];
+    EXPECT_TRUE(near({p.x, p.y, p.z}, c.out))
+        << text({p.x, p.y, p.z}) << " for " << c.angles[0] << " " << c.angles[1] << " " << c.angles[2];
   }
   const vectorC3d<double> moved = skpAdjustMatrix(-5).transformPoint({1, 2, 3});
   EXPECT_EQ(moved, vectorC3d<double>(1, 7, 3));

@@ -20,7 +20,8 @@ inline const skpWriterControlS& skpControl() {
   static const skpWriterControlS* control = [] {
     const std::wstring path = mzComStringC(QUIL_SKPWRITER_DIR "/SkpWriter.dll").toStdWString();
     HMODULE module = LoadLibraryExW(path.c_str(), nullptr, 0);
-    auto get = module ? reinterpret_cast<SkpWriterControlF>(GetProcAddress(module, "SkpWriterControl")) : nullptr;
+    auto get =
+        module ? reinterpret_cast<SkpWriterControlF>(GetProcAddress(module, "SkpWriterControl")) : nullptr;
     return get ? get() : nullptr;
   }();
   if (!control) {
@@ -39,8 +40,8 @@ inline std::vector<std::string> skpJournal() {
 
 // A file path of the running test, removed first.
 inline std::string skpOutputPath(const std::string& suffix = "") {
-  const std::string path =
-      testing::TempDir() + "/skp_" + testing::UnitTest::GetInstance()->current_test_info()->name() + suffix + ".skp";
+  const std::string path = testing::TempDir() + "/skp_" +
+                           testing::UnitTest::GetInstance()->current_test_info()->name() + suffix + ".skp";
   std::remove(path.c_str());
   return path;
 }
