@@ -1,8 +1,9 @@
 // writeSkpFile of a mesh part of N triangles into the SketchUp writer library stand-in, beside the
 // same faces handed to the library's add-faces call directly: made from plain arrays already in
 // memory into the same descriptors, with the same calls around them, both saved to a file. The
-// ratio is what reading the mesh document costs on top of the library's own work. Goals: at most 1.2 times the direct call, and ten times the triangles at most
-// twelve times the time. Run with TAVORIN naming the installation.
+// ratio is what reading the mesh document costs on top of the library's own work. Goals: at most 1.2 times
+// the direct call, and ten times the triangles at most twelve times the time. Run with TAVORIN naming the
+// installation.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "../besidePeer.h"
 #include "QuilMetaApi/mesh/mMeshDocument.h"
 #include "QuilMetaApi/metaObject.h"
 #include "QuilMetaApi/metaTreeApi.h"
 #include "benchRatio.h"
-#include "../besidePeer.h"
 #include "sketchup/skpFaces.h"
 #include "sketchup/skpModelWriter.h"
 #include "win32/libloader.h"
@@ -27,11 +28,13 @@ using namespace atlast::sketchup;
 std::string stripText(int64_t n) {
   std::string text = "MESHPART( NAME(\"strip\") MESH3DPKS(";
   for (int64_t k = 0; k < n + 2; ++k) {
-    text += " POINT3D(" + std::to_string(k / 2) + ".5 " + std::to_string(k % 2) + ".0 " + std::to_string(k % 7) + ".25)";
+    text += " POINT3D(" + std::to_string(k / 2) + ".5 " + std::to_string(k % 2) + ".0 " +
+            std::to_string(k % 7) + ".25)";
   }
   text += " ) MESHPATCHES(";
   for (int64_t k = 0; k < n; ++k) {
-    text += " MESHPATCH( MPKNRS(" + std::to_string(k) + " " + std::to_string(k + 1) + " " + std::to_string(k + 2) + ") )";
+    text += " MESHPATCH( MPKNRS(" + std::to_string(k) + " " + std::to_string(k + 1) + " " +
+            std::to_string(k + 2) + ") )";
   }
   text += " ) MESHPARTEI( MEPIF(";
   for (int64_t k = 0; k + 2 < n + 2; k += 2) text += " " + std::to_string(k) + " " + std::to_string(k + 2);
@@ -124,7 +127,8 @@ void BM_WriteSkpFile(benchmark::State& state) {
   bench::timeBesidePeer(
       state, "direct",
       [&] {
-        if (writeSkpFile(folder, output, document, 0, 0, 0, false) != 1) state.SkipWithError("writeSkpFile failed");
+        if (writeSkpFile(folder, output, document, 0, 0, 0, false) != 1)
+          state.SkipWithError("writeSkpFile failed");
       },
       [&] {
         if (!writeDirect(entry, strip, widePath)) state.SkipWithError("the direct write failed");
