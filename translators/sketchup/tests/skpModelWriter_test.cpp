@@ -256,6 +256,18 @@ TEST_F(skpModelWriterTest, NoLibraryNoEntryPointNoObjectOrAFailedSaveAnswer0) {
   }
 }
 
+TEST_F(skpModelWriterTest, WorkingFolderPlaysNoPart) {
+  // The working folder holds a library of that name without the entry point.
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(SKP_NOENTRY_DIR);
+  const metaObjectC plate = readSample("mesh/plate-part.psx");
+  const std::string path = skpOutputPath();
+  EXPECT_EQ(write(path, mMeshDocC(plate.getThis(), false)), 1);
+  EXPECT_EQ(write(skpOutputPath("_relative"), mMeshDocC(plate.getThis(), false), {}, false, "."), 0);
+  std::filesystem::current_path(before);
+  EXPECT_EQ(readSaved(path).entities.groups.size(), 1u);
+}
+
 TEST_F(skpModelWriterTest, SaveIntoAMissingFolderAnswers0) {
   const metaObjectC plate = readSample("mesh/plate-part.psx");
   EXPECT_EQ(write(testing::TempDir() + "/skp_no_such_folder/out.skp", mMeshDocC(plate.getThis(), false)), 0);
