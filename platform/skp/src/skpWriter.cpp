@@ -6,12 +6,11 @@
 #include <cwchar>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "calljournal/callJournal.h"
 #include "skp/SkpWriter.h"
 #include "skp/skpWriterControl.h"
 #include "skp/text/skpText.h"
@@ -25,16 +24,8 @@ using namespace atlast::sketchup;
 
 // ---- journal and injected failures
 
-struct journalS {
-  std::mutex lock;
-  std::vector<std::string> lines;
-  uint64_t calls = 0;
-  std::map<std::string, bool> failingOperations;
-  std::map<uint64_t, bool> failingCalls;
-};
-
-journalS& journal() {
-  static journalS j;
+calljournal::callJournalT<SkpResult>& journal() {
+  static calljournal::callJournalT<SkpResult> j;
   return j;
 }
 
@@ -43,19 +34,7 @@ std::atomic<int64_t> liveCount{0};
 // Runs body unless the call is to fail, and journals the call with its result.
 SkpResult journaled(const char* operation, const std::string& arguments,
                     const std::function<SkpResult()>& body) {
-  journalS& j = journal();
-  bool inject = false;
-  {
-    std::lock_guard guard(j.lock);
-    const uint64_t n = ++j.calls;
-    inject = j.failingCalls.count(n) || j.failingOperations.count(operation);
-  }
-  const SkpResult result = inject ? SKP_E_INJECTED : body();
-  std::string line = std::string(operation) + "(" + arguments + ") = " + std::to_string(result);
-  if (inject) line += " injected";
-  std::lock_guard guard(j.lock);
-  j.lines.push_back(std::move(line));
-  return result;
+  return journal().run(operation, arguments, [&](std::string&) { return body(); });
 }
 
 bool utf8Of(const wchar_t* text, std::string& out) {
@@ -327,42 +306,21 @@ class applicationC : public objectT<ISketchUpApplication> {
 
 // ---- control table
 
-size_t controlJournalSize() {
-  std::lock_guard guard(journal().lock);
-  return journal().lines.size();
-}
+size_t controlJournalSize() { return journal().size(); }
 
 bool controlJournalLine(size_t index, char* buffer, size_t size) {
-  std::lock_guard guard(journal().lock);
-  if (index >= journal().lines.size() || !buffer || size == 0) return false;
-  const std::string& line = journal().lines[index];
-  const size_t n = line.size() < size - 1 ? line.size() : size - 1;
-  std::memcpy(buffer, line.data(), n);
-  buffer[n] = '\0';
-  return true;
+  return journal().copyLine(index, buffer, size);
 }
 
-void controlClearJournal() {
-  std::lock_guard guard(journal().lock);
-  journal().lines.clear();
-  journal().calls = 0;
-}
+void controlClearJournal() { journal().clear(); }
 
 void controlFailOperation(const char* operation) {
-  std::lock_guard guard(journal().lock);
-  if (operation) journal().failingOperations[operation] = true;
+  if (operation) journal().failOperation(operation, SKP_E_INJECTED);
 }
 
-void controlFailCall(uint64_t n) {
-  std::lock_guard guard(journal().lock);
-  journal().failingCalls[n] = true;
-}
+void controlFailCall(uint64_t n) { journal().failCall(n, SKP_E_INJECTED); }
 
-void controlClearFailures() {
-  std::lock_guard guard(journal().lock);
-  journal().failingOperations.clear();
-  journal().failingCalls.clear();
-}
+void controlClearFailures() { journal().clearFailures(); }
 
 int64_t controlLiveObjects() { return liveCount.load(); }
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
-#include <sstream>
+#include <type_traits>
 
 #include "skp/SkpWriter.h"
 #include "textcodec/utf8.h"
@@ -55,30 +55,30 @@ void putInt(std::string& out, int64_t value) {
 
 void putEntities(std::string& out, const entitiesS& entities, int32_t depth);
 
+template <class Value>
+void putNumber(std::string& out, Value value) {
+  if constexpr (std::is_floating_point_v<Value>)
+    putDouble(out, value);
+  else
+    putInt(out, value);
+}
+
+// " (a b c ...)": the values as numbers between parentheses.
+template <class... Values>
+void putTuple(std::string& out, Values... values) {
+  out += " (";
+  const char* separator = "";
+  ((out += separator, putNumber(out, values), separator = " "), ...);
+  out += ')';
+}
+
 void putFace(std::string& out, const faceS& face, int32_t depth) {
   out.append(static_cast<size_t>(2 * depth), ' ');
   out += "FACE";
-  for (const vertexS& v : face.vertices) {
-    out += " (";
-    putDouble(out, v.x);
-    out += ' ';
-    putDouble(out, v.y);
-    out += ' ';
-    putDouble(out, v.z);
-    out += ')';
-  }
+  for (const vertexS& v : face.vertices) putTuple(out, v.x, v.y, v.z);
   out += " EDGES";
-  for (const edgeS& e : face.edges) {
-    out += " (";
-    putInt(out, e.soft);
-    out += ' ';
-    putInt(out, e.smooth);
-    out += ' ';
-    putInt(out, e.hidden);
-    out += ' ';
-    putInt(out, e.tag);
-    out += ')';
-  }
+  for (const edgeS& e : face.edges)
+    putTuple(out, int64_t{e.soft}, int64_t{e.smooth}, int64_t{e.hidden}, int64_t{e.tag});
   if (!face.front.empty()) {
     out += " FRONT ";
     putQuoted(out, face.front);
