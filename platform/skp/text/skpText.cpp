@@ -159,36 +159,15 @@ class lineReaderC {
   }
 
   double number() {
-    skipBlanks();
-    if (failed()) return 0;
-    const size_t start = pos_;
-    while (pos_ < text_.size() && !isSeparator(text_[pos_])) ++pos_;
     double value = 0;
-    const char* first = text_.data() + start;
-    const char* last = text_.data() + pos_;
-    const auto r = std::from_chars(first, last, value);
-    if (start == pos_ || r.ec != std::errc() || r.ptr != last) {
-      pos_ = start;
-      fail("a number is expected");
-      return 0;
-    }
+    if (!token(value, [](double) { return true; })) fail("a number is expected");
     return value;
   }
 
   int64_t integer(int64_t lowest, int64_t highest) {
-    skipBlanks();
-    if (failed()) return 0;
-    const size_t start = pos_;
-    while (pos_ < text_.size() && !isSeparator(text_[pos_])) ++pos_;
     int64_t value = 0;
-    const char* first = text_.data() + start;
-    const char* last = text_.data() + pos_;
-    const auto r = std::from_chars(first, last, value);
-    if (start == pos_ || r.ec != std::errc() || r.ptr != last || value < lowest || value > highest) {
-      pos_ = start;
+    if (!token(value, [&](int64_t v) { return v >= lowest && v <= highest; }))
       fail("an integer from " + std::to_string(lowest) + " to " + std::to_string(highest) + " is expected");
-      return 0;
-    }
     return value;
   }
 
@@ -243,6 +222,23 @@ class lineReaderC {
   }
 
  private:
+  // Reads the next token as a T that passes accept; false, at the token's start and value 0,
+  // otherwise (true without reading after a failure).
+  template <class T, class Accept>
+  bool token(T& value, Accept&& accept) {
+    skipBlanks();
+    value = 0;
+    if (failed()) return true;
+    const size_t start = pos_;
+    while (pos_ < text_.size() && !isSeparator(text_[pos_])) ++pos_;
+    const char* first = text_.data() + start;
+    const char* last = text_.data() + pos_;
+    const auto r = std::from_chars(first, last, value);
+    if (start != pos_ && r.ec == std::errc() && r.ptr == last && accept(value)) return true;
+    pos_ = start;
+    value = 0;
+    return false;
+  }
   static bool isSeparator(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ')' || c == '(';
   }
