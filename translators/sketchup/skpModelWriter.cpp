@@ -73,6 +73,14 @@ void readFirstThree(metaTreePtrT list, int32_t (&out)[3]) {
   }
 }
 
+// Logs a call whose result the writer does not act on when it failed.
+void logFailure(SkpResult result, const char* call) {
+  if (result != SKP_OK)
+    mzLogMessage(mzComStringC("SketchUp writer: %1 failed with %2")
+                     .arg(mzComStringC(call))
+                     .arg(mzComStringC::number(result)));
+}
+
 // Answers whether the call yielded an object; logs the call that did not.
 template <class I>
 bool yielded(const SmartPtr<I>& object, const char* call) {
@@ -88,7 +96,7 @@ bool writePartGroup(const SmartPtr<ISketchUpDocument>& document,
   SmartPtr<ISketchUpGroup> group;
   entities->addGroup(group);
   if (!yielded(group, "ISketchUpEntityContainer::addGroup")) return false;
-  group->setName(name.c_str());
+  logFailure(group->setName(name.c_str()), "ISketchUpGroup::setName");
   SmartPtr<ISketchUpEntityContainer> groupEntities;
   group->getEntities(groupEntities);
   if (!yielded(groupEntities, "ISketchUpGroup::getEntities")) return false;
@@ -193,8 +201,10 @@ bool addMeshPartFaces(const SmartPtr<ISketchUpDocument>& document, const mMeshPa
   materials->addMaterial(material, skpFrontMaterialName);
   if (!yielded(material, "ISketchUpMaterials::addMaterial")) return false;
   const auto color = static_cast<uint32_t>(part.getColor(metaObjectVirtualDataBaseC::ATTRVALUEREF));
-  material->setColor(static_cast<int32_t>((color >> 16) & 0xFF), static_cast<int32_t>((color >> 8) & 0xFF),
-                     static_cast<int32_t>(color & 0xFF), 0);
+  logFailure(
+      material->setColor(static_cast<int32_t>((color >> 16) & 0xFF),
+                         static_cast<int32_t>((color >> 8) & 0xFF), static_cast<int32_t>(color & 0xFF), 0),
+      "ISketchUpMaterial::setColor");
   MaterialDescriptor front;
   front.material = material;
 
@@ -206,7 +216,8 @@ bool addMeshPartFaces(const SmartPtr<ISketchUpDocument>& document, const mMeshPa
                            fixedEdges.isFixed(corner[2], corner[0])};
     faces[static_cast<size_t>(f)].setTriangle(corner, fixed, &front);
   }
-  entities->addFaces(points.data(), n, faces.get(), kept, 0);
+  logFailure(entities->addFaces(points.data(), n, faces.get(), kept, 0),
+             "ISketchUpEntityContainer::addFaces");
   return true;
 }
 
@@ -226,7 +237,7 @@ int32_t writeSkpFile(const mzComStringC& libraryFolder, const mzComStringC& outp
   if (adjust) document.transf(skpAdjustMatrix(document.getMeshSize().getMinPk().y));
   if (angleX != 0 || angleY != 0 || angleZ != 0) document.transf(skpRotationMatrix(angleX, angleY, angleZ));
 
-  skpDocument->startOperation(L"Generate");
+  logFailure(skpDocument->startOperation(L"Generate"), "ISketchUpDocument::startOperation");
   SmartPtr<ISketchUpEntityContainer> top;
   model->getEntities(top);
   if (!yielded(top, "ISketchUpModel::getEntities")) return 0;
@@ -242,7 +253,7 @@ int32_t writeSkpFile(const mzComStringC& libraryFolder, const mzComStringC& outp
       return 0;
   }
 
-  skpDocument->commitOperation();
+  logFailure(skpDocument->commitOperation(), "ISketchUpDocument::commitOperation");
   const SkpResult saved = skpDocument->saveAs(outputLocation.toStdWString().c_str(), -1);
   if (saved != SKP_OK) {
     mzLogMessage(mzComStringC("SketchUp writer: saving %1 failed with %2")

@@ -25,7 +25,8 @@ inline constexpr const wchar_t* skpFrontMaterialName = L"MyFrontMaterial";
 // stored minimum point becomes 0; then, when an angle is not 0, it is rotated about the origin by
 // angleZ about z, then angleY about y, then angleX about x (degrees). 1 when the model was
 // written; 0 when the library cannot be loaded or has no GetSkpApplication, when one of its calls
-// yields no object, and when the save fails. The library stays loaded.
+// yields no object, and when the save fails; the failure of another call is logged and does not
+// change the answer. The library stays loaded.
 [[nodiscard]] int32_t writeSkpFile(const mzComStringC& libraryFolder, const mzComStringC& outputLocation,
                                    const mMeshDocC& document, double angleX, double angleY, double angleZ,
                                    bool adjust);

@@ -268,6 +268,18 @@ TEST_F(skpModelWriterTest, WorkingFolderPlaysNoPart) {
   EXPECT_EQ(readSaved(path).entities.groups.size(), 1u);
 }
 
+TEST_F(skpModelWriterTest, FailedCallsWithoutObjectAreLoggedAndTheModelIsStillSaved) {
+  m3dMessageLogC log;
+  ASSERT_TRUE(log.ready());
+  skpControl().failOperation("ISketchUpEntityContainer::addFaces");
+  const metaObjectC plate = readSample("mesh/plate-part.psx");
+  const std::string path = skpOutputPath();
+  EXPECT_EQ(write(path, mMeshDocC(plate.getThis(), false)), 1);
+  EXPECT_EQ(log.messages("skpModelWriter.cpp"),
+            std::vector<std::string>{"SketchUp writer: ISketchUpEntityContainer::addFaces failed with -100"});
+  expectGroups(readSaved(path), {{"plate", {}, {}}});
+}
+
 TEST_F(skpModelWriterTest, SaveIntoAMissingFolderAnswers0) {
   const metaObjectC plate = readSample("mesh/plate-part.psx");
   EXPECT_EQ(write(testing::TempDir() + "/skp_no_such_folder/out.skp", mMeshDocC(plate.getThis(), false)), 0);
