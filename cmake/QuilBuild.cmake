@@ -15,6 +15,8 @@
 #                                      a GoogleTest program, each test case a CTest test
 #   quil_add_fuzz(<name> SOURCES ..)   a libFuzzer target (clang) or a corpus replay (other compilers)
 #   quil_add_bench(<name> SOURCES ..)  a Google Benchmark program under <build>/bench
+#   quil_add_translations(<target> MODULE <module> TABLE <symbol> TS ..)
+#                                      a module's translation catalogs as its compiled resource table
 
 include(GoogleTest)
 
@@ -71,6 +73,12 @@ quil_headers(quil_system_interfaces INTERFACE BASE ${PROJECT_SOURCE_DIR}/libs FI
   ${PROJECT_SOURCE_DIR}/libs/QuilCore/loader/mzIUnknown.h
   ${PROJECT_SOURCE_DIR}/libs/QuilCore/loader/mzcomdsp/mzScriptSymbolRefI.h
   ${PROJECT_SOURCE_DIR}/libs/QuilMetaApi/IMetaTreeApi.h)
+# The translator plug-in interfaces, which the host implements and calls ("translator/...").
+quil_headers(quil_system_interfaces INTERFACE BASE ${PROJECT_SOURCE_DIR}/ifaces FILES
+  ${PROJECT_SOURCE_DIR}/ifaces/translator/mzITranslatorDialogExt.h
+  ${PROJECT_SOURCE_DIR}/ifaces/translator/mzITranslatorPluginV1.h
+  ${PROJECT_SOURCE_DIR}/ifaces/translator/mzITranslatorProgress.h
+  ${PROJECT_SOURCE_DIR}/ifaces/translator/mzITranslatorRegistry.h)
 
 # ---- the base library ----
 # Four layers, each a static library compiled with -fPIC that sees its own include root and
@@ -213,7 +221,11 @@ function(quil_add_test name)
   # they run one after another, as they do in one run of the program; programs run side by side.
   set(properties TIMEOUT ${T_TIMEOUT} RESOURCE_LOCK ${name})
   if(T_ENVIRONMENT)
-    list(APPEND properties ENVIRONMENT "${T_ENVIRONMENT}")
+    # The variables reach the cases through `cmake -E env` as the program's launcher:
+    # gtest_discover_tests flattens its properties once, so an ENVIRONMENT list would keep only
+    # its first variable. The listing of the cases runs with the same variables.
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
+      ${CMAKE_COMMAND} -E env ${T_ENVIRONMENT})
   endif()
   if(T_LABELS)
     list(APPEND properties LABELS "${T_LABELS}")
@@ -294,6 +306,44 @@ function(quil_add_bench name)
   target_compile_definitions(${name} PRIVATE
     QUIL_BUILD_DIR="${CMAKE_BINARY_DIR}" QUIL_INST_DIR="${QUIL_INST_DIR}" QUIL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# ---- translation catalogs ----
+# Each TS file (named <module>_<language>.ts) is compiled with lrelease into a catalog, the
+# catalogs are put in the folder "translations" of one compiled resource collection (rcc, format
+# 1, binary), and the target gets a source defining `const mzComResourceTableS <symbol>` over its
+# tables, which the module hands to the engine (mzComAutoResource); nothing registers it with Qt.
+find_program(QUIL_LRELEASE NAMES lrelease-qt5 lrelease HINTS /usr/lib/qt5/bin)
+find_program(QUIL_RCC NAMES rcc-qt5 rcc HINTS /usr/lib/qt5/bin)
+
+function(quil_add_translations target)
+  cmake_parse_arguments(R "" "MODULE;TABLE" "TS" ${ARGN})
+  if(NOT QUIL_LRELEASE OR NOT QUIL_RCC)
+    message(FATAL_ERROR "quil_add_translations(${target}): lrelease and rcc are needed (qttools5-dev-tools)")
+  endif()
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/${target}_translations)
+  set(catalogs "")
+  set(entries "")
+  foreach(ts ${R_TS})
+    get_filename_component(source ${ts} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    get_filename_component(stem ${ts} NAME_WE)
+    set(qm ${work}/translations/${stem}.qm)
+    add_custom_command(OUTPUT ${qm}
+      COMMAND ${QUIL_LRELEASE} -silent ${source} -qm ${qm}
+      DEPENDS ${source} VERBATIM)
+    list(APPEND catalogs ${qm})
+    string(APPEND entries "<file>translations/${stem}.qm</file>")
+  endforeach()
+  file(CONFIGURE OUTPUT ${work}/${R_MODULE}.qrc
+    CONTENT "<RCC><qresource prefix=\"/\">${entries}</qresource></RCC>\n" @ONLY)
+  add_custom_command(OUTPUT ${work}/${R_MODULE}.rcc
+    COMMAND ${QUIL_RCC} --binary --format-version 1 --no-compress ${work}/${R_MODULE}.qrc -o ${work}/${R_MODULE}.rcc
+    DEPENDS ${catalogs} ${work}/${R_MODULE}.qrc VERBATIM)
+  add_custom_command(OUTPUT ${work}/${R_MODULE}_resources.cpp
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${work}/${R_MODULE}.rcc -DOUTPUT=${work}/${R_MODULE}_resources.cpp
+      -DSYMBOL=${R_TABLE} -P ${PROJECT_SOURCE_DIR}/cmake/QuilResourceTable.cmake
+    DEPENDS ${work}/${R_MODULE}.rcc ${PROJECT_SOURCE_DIR}/cmake/QuilResourceTable.cmake VERBATIM)
+  target_sources(${target} PRIVATE ${work}/${R_MODULE}_resources.cpp)
 endfunction()
 
 # ---- layering checks ----

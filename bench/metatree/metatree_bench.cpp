@@ -10,6 +10,8 @@
 //
 // Counters "vsPugi...": the time over pugixml's for the same document in the same run. Writing
 // one line (BM_MetaWrite/0) must take at most pugixml's plain save (BM_PugiSave/0).
+// BM_MetaWriteBesidePugi times both writes in the same iteration, one after the other, so that
+// both see the same load of a shared machine (counter x_pugiSave).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -25,6 +27,7 @@
 
 #include <pugixml.hpp>
 
+#include "../besidePeer.h"
 #include "benchRatio.h"
 #include "metaTreeStore.h"
 
@@ -344,6 +347,30 @@ void BM_PugiSave(benchmark::State& state) {
   state.counters["peakMB"] = memory().pugiSave;
 }
 
+// The neutral-model write and pugixml's save of the same document, one after the other in each
+// iteration: one line beside the plain save (0), one element per line beside the indented one (1).
+void BM_MetaWriteBesidePugi(benchmark::State& state) {
+  metaTreePtrT root = parseMeta();
+  pugi::xml_document doc;
+  doc.load_buffer(documents().xml.data(), documents().xml.size());
+  std::string out;
+  stringWriterS w;
+  const int32_t option = static_cast<int32_t>(state.range(0));
+  bench::timeBesidePeer(
+      state, "pugiSave",
+      [&] {
+        (void)api().writeString(root, &out, 1, option);
+        benchmark::DoNotOptimize(out.data());
+      },
+      [&] {
+        w.out.clear();
+        doc.save(w, "  ", option ? pugi::format_indent : pugi::format_raw);
+        benchmark::DoNotOptimize(w.out.data());
+      });
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * out.size()));
+  releaseChain(root);
+}
+
 // What a writer of the same model to XML also has to do: every number of a value text turned
 // into its shortest text with std::to_chars before pugixml saves the document.
 void BM_PugiSaveWithNumbers(benchmark::State& state) {
@@ -403,6 +430,7 @@ BENCHMARK(BM_MetaParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugiSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugiSaveWithNumbers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MetaWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MetaWriteBesidePugi)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void ratios() {
   benchratio::compare("BM_MetaParse", "BM_PugiParse", "vsPugiParse");

@@ -22,7 +22,12 @@ metaTreePtrT metaObjListContainerStoreC::extendTo(metaTreePtrT container, const 
     keyed_ = keyed;
     key_ = keyed ? *key : std::string();
   }
-  if (position < handles_.count()) return handles_[position];
+  if (position < handles_.count()) {
+    // A loop over the positions reads the cache's pages one after another: the handles a page
+    // ahead are fetched while this one is answered.
+    if (position + kReadAhead < handles_.count()) __builtin_prefetch(&handles_[position + kReadAhead]);
+    return handles_[position];
+  }
   metaTreePtrT candidate = handles_.isEmpty() ? metaops::firstChild(container)
                                               : metaops::nextSibling(handles_[handles_.count() - 1]);
   uint32_t at = handles_.count();

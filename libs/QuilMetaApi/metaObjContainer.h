@@ -47,8 +47,11 @@ class metaObjListContainerStoreC {
   metaTreePtrT extendTo(metaTreePtrT container, const std::string* key, uint32_t position,
                         uint32_t* walked = nullptr);
 
+  static constexpr uint32_t kCachePage = 32;
+  static constexpr uint32_t kReadAhead = 2 * kCachePage;
+
   mzCriticalSectionC lock_;
-  pageMemC<metaTreePtrT, 32> handles_;
+  pageMemC<metaTreePtrT, kCachePage> handles_;
   metaTreePtrT node_ = nullptr;
   int64_t stamp_ = 0;
   bool keyed_ = false;

@@ -136,26 +136,36 @@ inline void forEachCodePoint(const Unit* text, size_t n, Each&& each) {
   }
 }
 
-// Appends the UTF-8 form of n code units to out (a std::string); a lone surrogate or a value
-// above U+10FFFF is written as U+FFFD. The text is written into room for one byte per ASCII unit
-// and the longest form of every other unit (3 bytes for UTF-16, 4 for UTF-32), then cut to what
-// was used.
+// The longest UTF-8 form of one code unit: 3 bytes for UTF-16 (a pair of surrogates takes 4 for
+// two units), 4 for UTF-32.
+template <class Unit>
+inline constexpr size_t kMaxBytesPerUnit = sizeof(Unit) == 2 ? 3 : 4;
+
+// Writes the UTF-8 form of n code units to out, which has room for kMaxBytesPerUnit bytes per
+// non-ASCII unit and one per ASCII unit; answers the end. A lone surrogate or a value above
+// U+10FFFF is written as U+FFFD.
+template <class Unit>
+inline char* encodeUnits(const Unit* text, size_t n, char* out) {
+  forEachCodePoint(text, n, [&out](uint32_t c) {
+    if (c < 0x80)
+      *out++ = static_cast<char>(c);
+    else
+      out = encodeTo(out, c);
+  });
+  return out;
+}
+
+// Appends the UTF-8 form of n code units to out (a std::string), as encodeUnits writes it. The
+// text is written into room for one byte per ASCII unit and the longest form of every other
+// unit, then cut to what was used.
 template <class Bytes, class Unit>
 inline void appendEncoded(Bytes& out, const Unit* text, size_t n) {
-  constexpr size_t extra = sizeof(Unit) == 2 ? 2 : 3;
   size_t wide = 0;
   for (size_t i = 0; i < n; ++i) wide += static_cast<uint32_t>(text[i]) >= 0x80;
   const size_t base = out.size();
-  out.resize(base + n + wide * extra);
+  out.resize(base + n + wide * (kMaxBytesPerUnit<Unit> - 1));
   char* const start = out.data() + base;
-  char* d = start;
-  forEachCodePoint(text, n, [&d](uint32_t c) {
-    if (c < 0x80)
-      *d++ = static_cast<char>(c);
-    else
-      d = encodeTo(d, c);
-  });
-  out.resize(base + static_cast<size_t>(d - start));
+  out.resize(base + static_cast<size_t>(encodeUnits(text, n, start) - start));
 }
 
 // Appends one code point to a UTF-16 string (a surrogate pair above U+FFFF, U+FFFD above U+10FFFF).

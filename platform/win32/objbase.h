@@ -81,8 +81,11 @@ QUILWIN32_SYS_API HRESULT StringFromCLSID(REFCLSID clsid, LPOLESTR* text);
 // Reads that form (either case); CO_E_CLASSSTRING for anything else.
 QUILWIN32_SYS_API HRESULT CLSIDFromString(LPCOLESTR text, CLSID* clsid);
 // The class of a program identifier ("Vendor.Application"), compared without regard to case;
-// the braces form is read as the class itself. CO_E_CLASSSTRING when the identifier is unknown.
-QUILWIN32_SYS_API HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid);
+// the braces form is read as the class itself. Identifiers registered in process
+// (QuilComRegisterProgID) come first, then the default value of Software\Classes\<ProgID>\CLSID
+// in the registry (winreg.h), of the current user, then of the local machine. CO_E_CLASSSTRING
+// when the identifier is unknown. Per module: it reads the module's registry stand-in.
+HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid);
 
 // Class objects. Contexts: the stand-in has one process, every context is served in-process.
 constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
@@ -94,11 +97,15 @@ constexpr DWORD REGCLS_MULTIPLEUSE = 1;
 QUILWIN32_SYS_API HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* factory, DWORD context, DWORD flags,
                                                 DWORD* cookie);
 QUILWIN32_SYS_API HRESULT CoRevokeClassObject(DWORD cookie);
-QUILWIN32_SYS_API HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void* serverInfo, REFIID iid,
-                                           void** object);
-// Creates an object through the registered class object (REGDB_E_CLASSNOTREG without one).
-QUILWIN32_SYS_API HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid,
-                                           void** object);
+// The class object of a class registered by CoRegisterClassObject; else, as Windows finds an
+// in-process server, the module the default value of Software\Classes\CLSID\{...}\InprocServer32
+// names (current user, then local machine), loaded once per process and asked through its export
+// DllGetClassObject. REGDB_E_CLASSNOTREG without either, CO_E_DLLNOTFOUND when the module does not
+// load, CO_E_ERRORINDLL when it has no such export. Per module, as CLSIDFromProgID.
+using LPFNGETCLASSOBJECT = HRESULT (*)(REFCLSID clsid, REFIID iid, void** object);
+HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void* serverInfo, REFIID iid, void** object);
+// Creates an object through the class object (CoGetClassObject).
+HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object);
 
 // Monikers: only item monikers, named by their display text (delimiter followed by the item).
 struct IBindCtx;
@@ -153,6 +160,15 @@ struct IMessageFilter : IUnknown {
 // Installs filter (null: none) for the calling thread, holding a reference to it; *previous gets
 // the one it replaces, whose reference passes to the caller (previous may be null).
 QUILWIN32_SYS_API HRESULT CoRegisterMessageFilter(IMessageFilter* filter, IMessageFilter** previous);
+
+// The process-wide parts of activation, which CLSIDFromProgID and CoGetClassObject ask first:
+// identifiers registered by QuilComRegisterProgID (CO_E_CLASSSTRING for another), class objects
+// registered by CoRegisterClassObject (REGDB_E_CLASSNOTREG for another class), and the in-process
+// servers loaded so far: the DllGetClassObject of the class's loaded server, or, when none is
+// known, loaded (which may be null) kept as it and answered.
+QUILWIN32_SYS_API HRESULT QuilComFindProgID(LPCOLESTR progId, CLSID* clsid);
+QUILWIN32_SYS_API HRESULT QuilComFindClassObject(REFCLSID clsid, REFIID iid, void** object);
+QUILWIN32_SYS_API LPFNGETCLASSOBJECT QuilComInprocServer(REFCLSID clsid, LPFNGETCLASSOBJECT loaded);
 
 // Control interface of the stand-in, for tests and the automation helper.
 // Registers a program identifier for a class (on Windows a key of the registry's class root).

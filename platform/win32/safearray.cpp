@@ -4,9 +4,12 @@
 #include <cstring>
 #include <new>
 
+#include "win32/elementSize.h"
 #include "win32/oleauto.h"
 
 namespace {
+
+using win32::elementSize;
 
 constexpr USHORT FADF_HAVEVARTYPE = 0x80;
 constexpr USHORT FADF_BSTR = 0x100;
@@ -19,37 +22,6 @@ struct alignas(16) hiddenS {
 };
 
 hiddenS* hiddenOf(SAFEARRAY* array) { return reinterpret_cast<hiddenS*>(array) - 1; }
-
-ULONG elementSize(VARTYPE type) {
-  switch (type) {
-    case VT_I1:
-    case VT_UI1:
-      return 1;
-    case VT_I2:
-    case VT_UI2:
-    case VT_BOOL:
-      return 2;
-    case VT_I4:
-    case VT_UI4:
-    case VT_INT:
-    case VT_UINT:
-    case VT_R4:
-    case VT_ERROR:
-      return 4;
-    case VT_I8:
-    case VT_UI8:
-    case VT_R8:
-    case VT_DATE:
-      return 8;
-    case VT_BSTR:
-    case VT_UNKNOWN:
-    case VT_DISPATCH:
-      return sizeof(void*);
-    case VT_VARIANT:
-      return sizeof(VARIANT);
-  }
-  return 0;
-}
 
 USHORT featuresOf(VARTYPE type) {
   switch (type) {

@@ -6,30 +6,37 @@
 #include <filesystem>
 
 const char* hostUsageText() {
-  return "Usage: zentrova [options]\n"
-         "Starts the engine of an installation tree, loads its plug-in modules, lets them attach,\n"
-         "stops the engine and unloads them, printing what happened.\n"
-         "\n"
-         "Options:\n"
-         "  --inst DIR       installation tree (default: the tree this program lies in)\n"
-         "  --module NAME    load only this plug-in module of the bin folder (repeatable;\n"
-         "                   a file name, \".so\" may be left out)\n"
-         "  --create CLASS   create an object of the class through the engine after loading\n"
-         "                   (repeatable)\n"
-         "  --host-script F  the host's objects, answers and call-back rules (HOSTSCRIPT.md)\n"
-         "  --host-journal F write every call into the host's objects to F\n"
-         "  --help           show this text\n"
-         "  --               ends the options\n"
-         "\n"
-         "A module named twice is loaded once. A module that loads but does not attach to the\n"
-         "engine counts as failed, with the reason.\n"
-         "\n"
-         "A module also fails when it logs a fault (an exception it stopped) while it loads,\n"
-         "runs, stops or unloads; the others go on.\n"
-         "\n"
-         "Exit status: 0 success, 1 a module or an object failed, the host script could not be\n"
-         "read or used, or the journal or the output could not be written, 2 bad arguments\n"
-         "(the journal naming the host script too) or no installation.\n";
+  static const std::string text =
+      std::string(
+          "Usage: zentrova [options]\n"
+          "Starts the engine of an installation tree, loads its plug-in modules, lets them attach,\n"
+          "stops the engine and unloads them, printing what happened.\n"
+          "\n"
+          "Options:\n"
+          "  --inst DIR       installation tree (default: the tree this program lies in)\n"
+          "  --module NAME    load only this plug-in module of the bin folder (repeatable;\n"
+          "                   a file name, \".so\" may be left out)\n"
+          "  --create CLASS   create an object of the class through the engine after loading\n"
+          "                   (repeatable)\n"
+          "  --host-script F  the host's objects, answers and call-back rules (HOSTSCRIPT.md)\n"
+          "  --host-journal F write every call into the host's objects to F\n") +
+      hostConvertUsageText() +
+      std::string(
+          "  --help           show this text\n"
+          "  --               ends the options\n"
+          "\n"
+          "A module named twice is loaded once. A module that loads but does not attach to the\n"
+          "engine counts as failed, with the reason.\n"
+          "\n"
+          "A module also fails when it logs a fault (an exception it stopped) while it loads,\n"
+          "runs, stops or unloads; the others go on.\n"
+          "\n"
+          "Exit status: 0 success, 1 a module or an object failed, the host script could not be\n"
+          "read or used, or the journal or the output could not be written, 2 bad arguments\n"
+          "(the journal naming the host script too) or no installation.\n"
+          "With --convert: 0 only when the plug-in took the job and converted it, else 1\n"
+          "(README.md).\n");
+  return text.c_str();
 }
 
 namespace {
@@ -108,9 +115,13 @@ bool parseHostOptions(const std::vector<std::string>& args, hostOptionsS& option
       }
       continue;
     }
+    const int convertArgument = parseConvertArgument(args, i, options.convert, error);
+    if (convertArgument < 0) return false;
+    if (convertArgument > 0) continue;
     error = "unknown argument '" + arg + "' (see --help)";
     return false;
   }
+  if (!checkConvertOptions(options.convert, error)) return false;
   if (!options.hostJournal.empty() && options.hostScript.empty()) {
     error = "option --host-journal needs --host-script";
     return false;

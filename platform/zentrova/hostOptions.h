@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "hostConvert.h"
+
 struct hostOptionsS {
   // The installation tree; empty: the tree the program lies in.
   std::string installation;
@@ -15,6 +17,8 @@ struct hostOptionsS {
   std::string hostScript;
   std::string hostJournal;
   bool help = false;
+  // The translator runs (hostConvert.h).
+  hostConvertOptionsS convert;
 };
 
 // Reads the arguments (without the program name). False with a message for the user when they

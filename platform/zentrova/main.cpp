@@ -1,6 +1,7 @@
 // zentrova: the stand-in of the catalog host (see zentrovaHost.h).
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // The installation's language, for the modules' translations of this run.
+  if (!options.convert.language.empty()) setenv("TAVORIN_LANGUAGE", options.convert.language.c_str(), 1);
   hostReportCrashes();
   zentrovaHostC host;
   if (!host.start(installation)) return 2;
@@ -55,6 +58,9 @@ int main(int argc, char** argv) {
   if (modules.empty()) std::printf("zentrova: no plug-in modules in %s\n", host.binFolder().c_str());
   ok = host.loadModules(modules) && ok;
   for (const std::string& name : options.createClasses) ok = host.createObject(name) && ok;
+  if (!options.convert.caps.empty()) ok = hostPrintCaps(host, options.convert.caps) && ok;
+  if (!options.convert.job.empty()) ok = hostConvertJob(host, options.convert) && ok;
+  if (!options.convert.updatePages.empty()) ok = hostUpdatePages(host, options.convert) && ok;
   // The call-backs due by now are made before the engine stops.
   if (host.simulation()) host.simulation()->waitForCallbacks();
   if (!options.hostJournal.empty()) ok = host.writeJournal(options.hostJournal) && ok;

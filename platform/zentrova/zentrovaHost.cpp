@@ -127,6 +127,7 @@ bool zentrovaHostC::start(const std::string& installation) {
     return false;
   }
   control_ = controlExport();
+  formats_ = std::make_unique<hostFormatRegistryC>(*control_);
   if (const auto logExport = reinterpret_cast<quilcoreLogControlF>(dlsym(core_, "quilcoreLogControl"))) {
     logControl_ = logExport();
     logControl_->setFaultObserver(&noteFault, this);
@@ -154,6 +155,14 @@ bool zentrovaHostC::registerServices() {
     return false;
   }
   serviceCookies_.push_back(cookie);
+  const auto makeManager = [](void* registry, mzComPtrC& out) -> unsigned {
+    hostPut(out, (new hostFormatManagerC(*static_cast<hostFormatRegistryC*>(registry)))->getIUnknown());
+    return 0;
+  };
+  if (control_->registerClass(hostFormatManagerName, makeManager, formats_.get(), &formatClassCookie_) != 0) {
+    std::fprintf(stderr, "zentrova: cannot register %s\n", hostFormatManagerName);
+    return false;
+  }
   return true;
 }
 
@@ -179,11 +188,17 @@ bool zentrovaHostC::startSimulation(const std::string& scriptPath, int* exitStat
   for (uint32_t cookie : serviceCookies_)
     (void)control_->revokeRunningObject(cookie);  // ours, still registered
   serviceCookies_.clear();
+  // The script may claim the format manager's class, or name it ABSENT.
+  if (formatClassCookie_ != 0 && hostClaimed(script, "", hostFormatManagerName)) {
+    (void)control_->revokeClass(formatClassCookie_);  // ours, still registered
+    formatClassCookie_ = 0;
+  }
   simulation_ = std::make_unique<hostSimulationC>(*store, *control_, std::move(script));
   if (!simulation_->start(error)) {
     std::fprintf(stderr, "zentrova: %s\n", error.c_str());
     return false;
   }
+  formats_->journalTo(simulation_.get());
   status = 0;
   return true;
 }
@@ -361,6 +376,11 @@ bool zentrovaHostC::stop() {
 
 bool zentrovaHostC::unloadModules() {
   bool ok = reportFaults("running");
+  // The plug-ins a module did not unregister are let go while their code is still there.
+  if (formats_) {
+    formats_->clear();
+    formats_->journalTo(nullptr);
+  }
   for (auto it = modules_.rbegin(); it != modules_.rend(); ++it) {
     std::printf("zentrova: unloading %s\n", it->name.c_str());
     std::fflush(stdout);
@@ -374,5 +394,7 @@ bool zentrovaHostC::unloadModules() {
   if (simulation_) simulation_->revoke();
   for (uint32_t cookie : serviceCookies_) control_->revokeRunningObject(cookie);
   serviceCookies_.clear();
+  if (formatClassCookie_ != 0) (void)control_->revokeClass(formatClassCookie_);
+  formatClassCookie_ = 0;
   return ok;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "hostFormatManager.h"
 #include "hostPtr.h"
 #include "hostSimulation.h"
 #include "quilcore/mzIComEngine.h"
@@ -25,7 +26,7 @@ class zentrovaHostC {
   // Loads the core library of the tree and starts its engine; follows the modules' faults from
   // here on. False with a message when the tree has no core library or the engine does not start.
   bool start(const std::string& installation);
-  // Registers the host's services as running objects.
+  // Registers the host's services as running objects and its format manager's class.
   bool registerServices();
   // Reads the host script and registers its objects and classes with the running engine; its
   // rules that fire at start are due from now on. False with a message when the script cannot be
@@ -56,6 +57,10 @@ class zentrovaHostC {
   bool unloadModules();
 
   const std::string& binFolder() const { return binFolder_; }
+  // The translator plug-ins registered with the format manager; null before start.
+  hostFormatRegistryC* formats() const { return formats_.get(); }
+  // The tree store of the bin folder, loaded on first use; null when it cannot be had.
+  IMetaTreeApi* store() { return treeStore(); }
 
  private:
   struct moduleS {
@@ -84,6 +89,8 @@ class zentrovaHostC {
   hostPtrT<mzIComEngine> engine_;
   std::vector<moduleS> modules_;
   std::vector<uint32_t> serviceCookies_;
+  std::unique_ptr<hostFormatRegistryC> formats_;
+  uint32_t formatClassCookie_ = 0;
   std::unique_ptr<hostSimulationC> simulation_;
   // Faults not yet reported, in the order they came, with the module's file name.
   std::mutex faultsMutex_;

@@ -51,6 +51,8 @@ class mDocumentCreationOptionSettingC : public metaViewT<mDocumentCreationOption
   // "VAL" as an integer (the string service's conversion, unchecked) unless it is empty, else
   // the default.
   int32_t getValueAsInt(int32_t defaultValue) const;
+  // "VAL" converted to an integer by the string service (0 for an empty or missing value).
+  int32_t getValueInt() const { return getVal().toInt(); }
   // "CREAOPTATTRMAP", created when missing.
   mDocumentCreationOptionAttrMapC getAttrMap() const;
   // The "EXTATTRLIST" of the map's first "PAIR", each created when missing.

@@ -11,6 +11,10 @@ mzComStringC mDocumentC::getName(attrStateE& state) const {
   return metaObjStrC(getSafeAttr(mzComStringC("NAME")), false).get(state);
 }
 
+mDocumentCreationOptionsC mDocumentC::getCreationOptions() const {
+  return mDocumentCreationOptionsC(getSafeAttr(mDocumentCreationOptionsC::getClassKey()), false);
+}
+
 mzComStringC mDocumentC::getMIdent(attrStateE& state) const {
   return metaObjStrC(getSafeAttr(mzComStringC("MIDENT")), false).get(state);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "QuilCore/loader/mzComString.h"
+#include "QuilMetaApi/docattr/mDocCreationOptions.h"
 #include "QuilMetaApi/docattr/mExtAttr.h"
 #include "QuilMetaApi/metaObjContainer.h"
 #include "QuilMetaApi/metaObject.h"
@@ -30,6 +31,8 @@ class mDocumentC : public metaViewT<mDocumentC, metaObjectC> {
   mzComStringC getGenericName(int32_t maxLength = -1) const;
   // makeValidName of "SHORTNAME" with maxLength, or makeUniqueName when it is empty.
   mzComStringC getShortGenericName(int32_t maxLength = -1) const;
+  // "CREAOPTS", the document's creation options, created when missing; the view borrows.
+  mDocumentCreationOptionsC getCreationOptions() const;
 };
 
 // The text when it is shorter than maxLength (-1: never); else the text without the characters

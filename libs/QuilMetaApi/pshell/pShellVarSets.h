@@ -30,6 +30,8 @@ class pShellVarValueSetBaseC
 
   // As pShellVarDescSetBaseC::findVar, over the values.
   pShellVarValueC findVar(const mzComStringC& name) const;
+  // The name the project-shell callers use for countItems: the number of value entries.
+  int32_t countVars() const { return countItems(); }
 };
 
 class pShellCurVarSetC : public metaViewT<pShellCurVarSetC, pShellVarValueSetBaseC> {

@@ -216,6 +216,21 @@ TEST_F(documentFixtureC, SettingsByNameAndPrefix) {
   EXPECT_EQ(settings.getKeysWithPrefix(mzComStringC("onsave")).count(), 0u);
 }
 
+TEST_F(documentFixtureC, CreationOptionsAndIntegerValuesByTheirCallersNames) {
+  // getCreationOptions reaches the one "CREAOPTS" of the document.
+  EXPECT_EQ(document.getCreationOptions().getThis(), options.getThis());
+  struct rowS {
+    const char* name;
+    int32_t expected;
+  };
+  // getValueInt: the string service's conversion, 0 for an empty or non-numeric text.
+  const rowS rows[] = {{"DocumentState", 3}, {"docclose", 0}, {"count", 0}, {"absent", 0}};
+  for (const rowS& row : rows) {
+    EXPECT_EQ(document.getCreationOptions().getSetting(mzComStringC(row.name), 0).getValueInt(), row.expected)
+        << row.name;
+  }
+}
+
 TEST(mDocumentCreationOptionsC, ReadingAndCreatingChangeTheTreeAsExpected) {
   metaFixtureC fixture("docattr.psx");
   const metaObjectC read = fixture.input("CREAREAD");

@@ -72,6 +72,16 @@ TEST(pShellVarSets, EmptySetsAndViewsWithoutNodeFindNothing) {
   EXPECT_EQ(doc.getVarSetTable().getItem(1).findVar("Length").getThis(), nullptr);  // past the end
 }
 
+TEST(pShellVarSets, CountVarsCountsTheValueEntriesOfItsOwnSet) {
+  metaFixtureC fixture("pshell.psx");
+  const metaObjectC tree = fixture.input("VARS");
+  const pShellDocBaseC doc(tree.getThis(), false);
+  const pShellCurVarSetC values = doc.getCurVarSet();
+  EXPECT_EQ(values.countVars(), 2);  // Width and Length
+  EXPECT_EQ(doc.getVarSetTable().getItem(0).countVars(), 0);
+  EXPECT_EQ(pShellCurVarSetC().countVars(), 0);
+}
+
 TEST(pShellVarDescC, TypedElementsReadBackAndReportTheirState) {
   const metaObjectC tree = metaObjectVirtualDataBaseC::create("VARIABLES", true);
   const pShellVariableSetC vars(tree.getThis(), false);

@@ -143,7 +143,31 @@ std::vector<std::pair<std::u16string, LCID>> automationObjectC::lookups() const 
   return lookups_;
 }
 
+void automationObjectC::addInterface(const IID& iid) {
+  std::lock_guard<std::mutex> guard(lock_);
+  interfaces_.push_back(iid);
+}
+
+void automationObjectC::setRecording(bool on) {
+  std::lock_guard<std::mutex> guard(lock_);
+  recording_ = on;
+}
+
+void automationObjectC::holdState(std::shared_ptr<void> state) {
+  std::lock_guard<std::mutex> guard(lock_);
+  state_ = std::move(state);
+}
+
 HRESULT automationObjectC::QueryInterface(REFIID iid, void** object) {
+  if (object) {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (const IID& own : interfaces_)
+      if (IsEqualIID(iid, own)) {
+        *object = static_cast<IDispatch*>(this);
+        AddRef();
+        return S_OK;
+      }
+  }
   return queryOneInterface<IDispatch>(this, iid, IID_IDispatch, object);
 }
 
@@ -177,7 +201,7 @@ HRESULT automationObjectC::GetTypeInfo(UINT index, LCID, ITypeInfo** info) {
 HRESULT automationObjectC::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) {
   if (!names || !ids || count == 0) return E_INVALIDARG;
   std::lock_guard<std::mutex> guard(lock_);
-  lookups_.emplace_back(names[0] ? std::u16string(names[0]) : std::u16string(), locale);
+  if (recording_) lookups_.emplace_back(names[0] ? std::u16string(names[0]) : std::u16string(), locale);
   HRESULT answer = S_OK;
   for (UINT k = 0; k < count; ++k) {
     ids[k] = DISPID_UNKNOWN;
@@ -223,15 +247,22 @@ HRESULT automationObjectC::Invoke(DISPID member, REFIID, LCID locale, WORD flags
       (arguments->cNamedArgs && !arguments->rgdispidNamedArgs))
     return E_INVALIDARG;
   {
+    bool recording = true;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      recording = recording_;
+    }
     recordS record{member, flags, locale, arguments->cArgs, {}, {}, {}};
-    for (UINT k = 0; k < arguments->cNamedArgs; ++k)
-      record.namedArguments.push_back(arguments->rgdispidNamedArgs[k]);
-    for (UINT k = arguments->cArgs; k-- > arguments->cNamedArgs;)
-      record.argumentTexts.push_back(textOf(arguments->rgvarg[k]));
+    if (recording) {
+      for (UINT k = 0; k < arguments->cNamedArgs; ++k)
+        record.namedArguments.push_back(arguments->rgdispidNamedArgs[k]);
+      for (UINT k = arguments->cArgs; k-- > arguments->cNamedArgs;)
+        record.argumentTexts.push_back(textOf(arguments->rgvarg[k]));
+    }
     const bool taken = passRejections(record.filterAnswers);
     {
       std::lock_guard<std::mutex> guard(lock_);
-      journal_.push_back(std::move(record));
+      if (recording) journal_.push_back(std::move(record));
     }
     if (!taken) return RPC_E_CALL_REJECTED;
   }
@@ -242,7 +273,7 @@ HRESULT automationObjectC::Invoke(DISPID member, REFIID, LCID locale, WORD flags
     if (!found || !(found->kinds & flags)) return DISP_E_MEMBERNOTFOUND;
     handler = found->handler;
   }
-  callS call{flags, {}, nullptr, result, exception};
+  callS call{flags, {}, nullptr, result, exception, argumentError};
   const UINT positional = arguments->cArgs;
   if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
     if (arguments->cNamedArgs != 1 || arguments->rgdispidNamedArgs[0] != DISPID_PROPERTYPUT) {

@@ -5,7 +5,11 @@
 // A member answers the call kinds it was given (DISPATCH_METHOD, _PROPERTYGET, _PROPERTYPUT);
 // another kind or an unknown id answers DISP_E_MEMBERNOTFOUND, a property put without exactly the
 // named argument DISPID_PROPERTYPUT answers DISP_E_PARAMNOTOPTIONAL. Exceptions a handler throws
-// leave Invoke, as they would leave a faulty server. Every call is recorded.
+// leave Invoke, as they would leave a faulty server. Every call is recorded, unless recording is
+// switched off (setRecording).
+//
+// QueryInterface answers IUnknown, IDispatch and the interfaces added by addInterface (dual
+// interfaces: each is the object itself); E_NOINTERFACE for any other.
 //
 // A busy server is simulated by rejecting calls (rejectCalls): as COM does, the calling thread's
 // message filter is asked what to do (objbase.h). A wait it answers of 100 ms or more is waited
@@ -17,6 +21,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -37,6 +42,9 @@ class automationObjectC final : public IDispatch {
     // Where the result goes; may be null.
     VARIANT* result;
     EXCEPINFO* exception;
+    // The caller's puArgErr (may be null): where a failing handler names the argument at fault,
+    // as an index into the caller's rgvarg.
+    UINT* argumentError;
   };
   using handlerT = std::function<HRESULT(callS& call)>;
 
@@ -71,6 +79,13 @@ class automationObjectC final : public IDispatch {
   void rejectCalls(int count, DWORD rejectType = SERVERCALL_RETRYLATER);
   // Gives the object type information (GetTypeInfoCount 1) whose attributes carry the GUID.
   void setTypeGuid(const GUID& guid);
+  // One more interface that QueryInterface answers with the object itself.
+  void addInterface(const IID& iid);
+  // Whether calls and name look-ups are kept for journal() and lookups() (on at creation).
+  void setRecording(bool on);
+  // Something the object keeps alive until it is deleted (after its last Release), such as the
+  // state its handlers work on.
+  void holdState(std::shared_ptr<void> state);
   // Type information objects and type attributes handed out and not yet released.
   LONG liveTypeInformation() const { return __atomic_load_n(&typeInfoLive_, __ATOMIC_ACQUIRE); }
 
@@ -114,6 +129,9 @@ class automationObjectC final : public IDispatch {
   bool hasTypeGuid_ = false;
   GUID typeGuid_{};
   LONG typeInfoLive_ = 0;
+  std::vector<IID> interfaces_;
+  bool recording_ = true;
+  std::shared_ptr<void> state_;
 };
 
 // A class object for CoRegisterClassObject that makes its objects through a function (which answers

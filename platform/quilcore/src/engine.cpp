@@ -8,6 +8,7 @@
 #include "engineEvents.h"
 #include "engineJournal.h"
 #include "engineObject.h"
+#include "engineTranslations.h"
 #include "quilcore/mzIComClassReceiver.h"
 
 namespace quilcore {
@@ -89,6 +90,10 @@ unsigned engineC::queryInterface(const mzIIDS& iid, mzComPtrC& out) {
     store(out, static_cast<mzIComEngineFactory*>(this));
   } else if (sameIid(iid, mzIComEngineROT::iid())) {
     store(out, static_cast<mzIComEngineROT*>(this));
+  } else if (sameIid(iid, mzIResourceRegistry::iid())) {
+    store(out, resourceRegistry());
+  } else if (sameIid(iid, mzITranslationRegistry::iid())) {
+    store(out, translationRegistry());
   } else {
     return 1;
   }
@@ -504,6 +509,7 @@ void engineC::reset() {
     homeThread_ = 0;
   }
   setRefuseEngineInterface(false);
+  resetTranslations();
   dropQueuedCalls();
   // The references go back here, outside the lock.
   classObjects.clear();

@@ -64,4 +64,8 @@ bool systemVariable(const std::wstring& name, std::wstring& value);
 // OSNAME, OSSIZE and OSDLLEXT of this build.
 bool osVariable(const std::wstring& name, std::wstring& value);
 
+// The installation variable as the core's resolver service finds it, asking every source in its
+// order; false when none knows it or its value is empty. Defined by the resolver service.
+bool installationVariable(const std::wstring& name, std::wstring& value);
+
 }  // namespace quilcore::resolver

@@ -72,6 +72,22 @@ std::wstring resolveLocked(const std::wstring& text, uint32_t sources) {
   return resolver::resolve(text, sources, coreSources);
 }
 
+}  // namespace
+
+bool quilcore::resolver::installationVariable(const std::wstring& name, std::wstring& value) {
+  std::lock_guard<std::mutex> guard(state().mutex);
+  for (const resolver::sourceS& source : coreSources) {
+    std::wstring found;
+    if (!source.lookUp(name, found)) continue;
+    if (found.empty()) return false;
+    value = std::move(found);
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
 class resolverServiceC final : public quilcore::staticServiceT<mzIResolverService> {
  public:
   unsigned resolve(const mzComStringC& input, mzComStringC& output, uint32_t sources) override {

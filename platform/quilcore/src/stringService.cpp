@@ -6,10 +6,12 @@
 
 #include "engineIid.h"
 #include "enginePtr.h"
+#include "engineTranslations.h"
 #include "quilcore/mzIStringService.h"
 #include "quilcore/quilcoreExport.h"
 #include "staticService.h"
 #include "stringText.h"
+#include "textcodec/utf8.h"
 
 namespace quilcore {
 namespace {
@@ -348,6 +350,8 @@ class stringServiceC final : public staticServiceT<mzIStringService> {
   unsigned derivedStatic(H, H*) override { return failed; }
   unsigned translate(H text, H context, H* out) override {
     if (!text || !context) return failed;
+    std::u16string translated;
+    if (translateText(text->text, context->text, translated)) return answer(make(std::move(translated)), out);
     return answer(make(textOf(text)), out);
   }
   unsigned translate3(H, H, H, H*) override { return failed; }
@@ -360,8 +364,18 @@ class stringServiceC final : public staticServiceT<mzIStringService> {
   unsigned derivedCopy8(H, H*) override { return failed; }
 
  private:
+  // Short texts (keys, names) are encoded on the stack and handed over from there.
+  static constexpr size_t kShortUnits = 64;
+
   static unsigned toUtf8(H h, mzIByteReceiver* receiver) {
     if (!h) return failed;
+    if (h->text.size() <= kShortUnits) {
+      if (!receiver) return failed;
+      char bytes[kShortUnits * textcodec::utf8::kMaxBytesPerUnit<char16_t>];
+      const char* end = textcodec::utf8::encodeUnits(h->text.data(), h->text.size(), bytes);
+      receiver->receive(bytes, static_cast<int32_t>(end - bytes));
+      return ok;
+    }
     std::string bytes;
     appendUtf8(bytes, h->text);
     return deliver8(receiver, bytes);

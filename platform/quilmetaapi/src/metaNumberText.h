@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace metastore {
 
 // The powers of ten that are exact doubles.
@@ -45,26 +47,34 @@ inline constexpr char kDigitPairs[] =
 
 using digitsT = unsigned __int128;  // sixteen digit characters, the first in the lowest byte
 
-// The eight decimal digits of v (below 10^8, leading zeros included) as the values 0 to 9, one a
-// byte, the first in the lowest byte: split into halves, quarters and single digits in every lane
-// at once (multiplications by the reciprocals of 100 and 10, exact for these ranges).
-inline uint64_t eightDigits(uint32_t v) {
-  uint64_t x = (v / 10000) | (uint64_t{v % 10000} << 32);
-  uint64_t y = ((x * 10486) >> 20) & 0x0000007F0000007Full;
-  x = y | ((x - y * 100) << 16);
-  y = ((x * 103) >> 10) & 0x000F000F000F000Full;
-  return y | ((x - y * 10) << 8);
+// The sixteen decimal digits of m (below 10^16, leading zeros included) as the values 0 to 9,
+// one a byte, the first in the lowest byte. Both halves of eight digits at once, each split into
+// quarters and those into single digits in every lane (multiplications by reciprocals, exact for
+// these ranges; SSE2 only).
+inline __m128i sixteenDigits(uint64_t m) {
+  const auto high = static_cast<long long>(m / 100000000);
+  const auto low = static_cast<long long>(m % 100000000);
+  const __m128i halves = _mm_set_epi64x(low, high);
+  const __m128i upper =
+      _mm_srli_epi64(_mm_mul_epu32(halves, _mm_set1_epi32(static_cast<int>(0xD1B71759))), 45);
+  const __m128i lower = _mm_sub_epi32(halves, _mm_mul_epu32(upper, _mm_set1_epi32(10000)));
+  // The four quarters as 32-bit lanes in order, then as 16-bit lanes times four.
+  const __m128i quarters = _mm_or_si128(upper, _mm_slli_epi64(lower, 32));
+  const __m128i times4 = _mm_slli_epi16(_mm_packs_epi32(quarters, quarters), 2);
+  const __m128i pairs = _mm_unpacklo_epi16(times4, times4);
+  // Each quarter in four lanes: its value over 1000, 100, 10 and 1, then less ten times the lane
+  // before it.
+  const __m128i reciprocal = _mm_setr_epi16(8389, 5243, 13108, -32768, 8389, 5243, 13108, -32768);
+  const __m128i shift = _mm_setr_epi16(1 << 7, 1 << 11, 1 << 13, -32768, 1 << 7, 1 << 11, 1 << 13, -32768);
+  const auto digitsOf = [&](__m128i fourTimesFour) {
+    const __m128i prefixes = _mm_mulhi_epu16(_mm_mulhi_epu16(fourTimesFour, reciprocal), shift);
+    return _mm_sub_epi16(prefixes, _mm_slli_epi64(_mm_mullo_epi16(prefixes, _mm_set1_epi16(10)), 16));
+  };
+  return _mm_packus_epi16(digitsOf(_mm_unpacklo_epi32(pairs, pairs)),
+                          digitsOf(_mm_unpackhi_epi32(pairs, pairs)));
 }
 
 inline void putSixteen(char* out, digitsT text) { std::memcpy(out, &text, 16); }
-
-// Eight characters with a point put in at position at (0 to 7): those before it stay, those from
-// it on move up by one and the last drops out.
-inline uint64_t withPoint(uint64_t eight, int at) {
-  const uint64_t below = (uint64_t{1} << (8 * at)) - 1;
-  const uint64_t upTo = (uint64_t{2} << (8 * at + 7)) - 1;  // below and the byte at
-  return (eight & below) | (uint64_t{'.'} << (8 * at)) | ((eight << 8) & ~upTo);
-}
 
 // Values whose shortest text has at most 15 significant digits. Their 15-digit rounding is the
 // only 15-digit decimal inside the value's rounding interval (the interval is narrower than a
@@ -74,6 +84,23 @@ inline uint64_t withPoint(uint64_t eight, int at) {
 // overwritten later or left unused). pointed: a text without point or exponent gets ".0".
 // For the binary exponents of the values the fast path takes (1e-7 to 1e15: 2^-24 to 2^49), the
 // power of ten that scales a value to 15 digits: 14 - floor(log10 a) or one more.
+// The powers of five that fit in the fast path's scalings, 5^0 to 5^22.
+inline constexpr auto kPow5 = [] {
+  struct tableS {
+    uint64_t p[23];
+  } t{};
+  t.p[0] = 1;
+  for (int k = 1; k < 23; ++k) t.p[k] = t.p[k - 1] * 5;
+  return t;
+}();
+
+// Sixteen 0xFF bytes then sixteen zero bytes: the sixteen bytes from 16 - w on are the mask of
+// the lanes below w.
+inline constexpr struct {
+  unsigned char b[32];
+} kLanesBefore = {
+    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+
 inline constexpr int kMinFastExp2 = -24;
 inline constexpr auto kScaleOfExp2 = [] {
   struct tableS {
@@ -98,28 +125,57 @@ inline char* shortestUpTo15Digits(char* out, double value, bool pointed) {
   const bool over = p15 >= 1e15;
   s -= over;
   if (s < 0) return nullptr;
-  double p = over ? p14 : p15;
-  uint64_t m = static_cast<uint64_t>(p + 0.5);
-  if (static_cast<double>(m) / kExactPow10[s] != a) return nullptr;
+  const double p = over ? p14 : p15;
+  // p is below 2^50: adding 2^52 rounds it to the nearest integer m, which then lies in the low
+  // bits of the sum.
+  const double sum = p + 0x1p52;
+  uint64_t sumBits;
+  std::memcpy(&sumBits, &sum, sizeof sumBits);
+  const uint64_t m = sumBits & ((uint64_t{1} << 52) - 1);
+  // Whether m / 10^s reads back as a, exactly in integers: a = mant * 2^-(52 - e2), so
+  // a * 10^s = mant * 5^s / 2^k with k = 52 - e2 - s, and m / 10^s lies strictly inside a's
+  // rounding interval when |m * 2^k - mant * 5^s| < 5^s / 2 (below a power of two, where the
+  // next double down is nearer, 5^s / 4). m is within 0.57 of a * 10^s, so that difference is
+  // below 2^56 and the low 64 bits of both products give it exactly. On the interval's edge and
+  // outside, std::to_chars decides.
+  const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+  const uint64_t mant = fraction | (uint64_t{1} << 52);
+  const unsigned k = (52 + 1023) - static_cast<unsigned>(bits >> 52) - static_cast<unsigned>(s);
+  const auto difference = static_cast<int64_t>((m << k) - mant * kPow5.p[s]);
+  const uint64_t distance = static_cast<uint64_t>(difference < 0 ? -difference : difference);
+  const unsigned half = difference < 0 && fraction == 0 ? 2 : 1;
+  if ((distance << half) >= kPow5.p[s]) return nullptr;
   // m has 15 digits (16 when p rounded up to 10^15): all sixteen with a leading zero, then the
-  // trailing zeros dropped.
-  const uint64_t high = eightDigits(static_cast<uint32_t>(m / 100000000));
-  const uint64_t low = eightDigits(static_cast<uint32_t>(m % 100000000));
-  // A zero digit is a zero byte; the last digit is the highest byte of low.
-  const int zeros = low ? std::countl_zero(low) / 8 : 8 + std::countl_zero(high) / 8;
-  constexpr uint64_t ascii = 0x3030303030303030ull;
-  digitsT digits = (digitsT{low | ascii} << 64) | (high | ascii);
-  int lead = m >= 1000000000000000ull ? 0 : 1;
-  if (lead) digits >>= 8;
-  int last = 15 - zeros;
-  int n = last + 1 - lead;
-  s -= 15 - last;
+  // trailing zeros dropped. A zero digit is a zero byte.
+  const __m128i all = sixteenDigits(m);
+  const int zeros =
+      std::countl_one(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(all, _mm_setzero_si128()))));
+  const int lead = m >= 1000000000000000ull ? 0 : 1;
+  const __m128i text = _mm_or_si128(lead ? _mm_srli_si128(all, 1) : all, _mm_set1_epi8('0'));
+  const int n = 16 - zeros - lead;
+  s -= zeros;
   int x = n - 1 - s;  // exponent of the scientific form
-  int fixedLen = s <= 0 ? n - s : (x >= 0 ? n + 1 : n + 1 - x);
-  int sciLen = n + (n > 1 ? 1 : 0) + 2 + (x >= 100 || x <= -100 ? 3 : 2);
   // The sign without a branch: the values of a file are negative or not at random.
   *out = '-';
   out += std::signbit(value);
+  if (s > 0 && x >= 0) {
+    // The common case, a whole part and a fraction: the fixed form, n + 1 characters, is shorter
+    // than the scientific one, which takes at least n + 4. The point goes in after the whole
+    // part (at most 15 digits and the point): the lanes before it keep their digit, those after
+    // it take the digit of the lane before.
+    const int whole = n - s;
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLanesBefore.b + 16 - whole));
+    const __m128i point = _mm_andnot_si128(
+        before, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLanesBefore.b + 15 - whole)));
+    const __m128i after = _mm_andnot_si128(_mm_or_si128(before, point), _mm_slli_si128(text, 1));
+    const __m128i rest = _mm_or_si128(_mm_and_si128(point, _mm_set1_epi8('.')), after);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(_mm_and_si128(before, text), rest));
+    return out + n + 1;
+  }
+  digitsT digits;
+  std::memcpy(&digits, &text, sizeof digits);
+  int fixedLen = s <= 0 ? n - s : n + 1 - x;
+  int sciLen = n + (n > 1 ? 1 : 0) + 2 + (x >= 100 || x <= -100 ? 3 : 2);
   if (fixedLen <= sciLen) {
     if (s <= 0) {
       putSixteen(out, digits);
@@ -131,21 +187,6 @@ inline char* shortestUpTo15Digits(char* out, double value, bool pointed) {
         out += 2;
       }
       return out;
-    }
-    if (x >= 0) {
-      // The digits with the point put in after the whole part (at most 15 digits and the point),
-      // in the half of the sixteen bytes it falls into.
-      const int whole = n - s;
-      uint64_t first = static_cast<uint64_t>(digits);
-      uint64_t second = static_cast<uint64_t>(digits >> 64);
-      if (whole < 8) {
-        second = (second << 8) | (first >> 56);
-        first = withPoint(first, whole);
-      } else {
-        second = withPoint(second, whole - 8);
-      }
-      putSixteen(out, (digitsT{second} << 64) | first);
-      return out + n + 1;
     }
     std::memcpy(out, "0.000000", 8);
     out += 1 - x;
@@ -172,13 +213,17 @@ inline char* shortestUpTo15Digits(char* out, double value, bool pointed) {
 
 }  // namespace numbertext
 
+// metaDoubleToken for the values of the fast path (neither NaN nor infinite among them); nullptr
+// for the others.
+inline char* metaDoubleTokenIfFast(char* out, double value) {
+  double a = std::fabs(value);
+  return a >= 1e-7 && a < 1e15 ? numbertext::shortestUpTo15Digits(out, value, true) : nullptr;
+}
+
 // The finite value as the writer's token: metaShortestDouble's text, with ".0" added when that
 // has neither a point nor an exponent, so that it reads back as a double.
 inline char* metaDoubleToken(char* out, double value) {
-  double a = std::fabs(value);
-  if (a >= 1e-7 && a < 1e15) {
-    if (char* end = numbertext::shortestUpTo15Digits(out, value, true)) return end;
-  }
+  if (char* end = metaDoubleTokenIfFast(out, value)) return end;
   return metaDoubleTokenByToChars(out, value);
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -85,11 +86,13 @@ char* putInt(char* p, int32_t value) {
   return putChars(p, d, n);
 }
 
+// A double always reads back as a double, never as an integer (metaDoubleToken). NaN and the
+// infinities lie outside the fast path, so they are looked for after it.
 char* putDouble(char* p, double value) {
+  if (char* end = metaDoubleTokenIfFast(p, value)) return end;
   if (std::isnan(value)) return putChars(p, "#NAN", 4);
   if (std::isinf(value)) return value < 0 ? putChars(p, "#-INF", 5) : putChars(p, "#INF", 4);
-  // A double always reads back as a double, never as an integer.
-  return metaDoubleToken(p, value);
+  return metaDoubleTokenByToChars(p, value);
 }
 
 // What a node's token is written from: the node itself, and for a variant its value.
@@ -188,6 +191,14 @@ class writerC {
   static constexpr size_t kBufferSize = size_t{1} << 17;
   static constexpr size_t kFlushAt = size_t{1} << 16;
 
+  // Short bare keys by id (0, no key id, for an unused entry).
+  struct shortKeyS {
+    uint32_t id = 0;
+    uint32_t len = 0;
+    char text[kKeyTextPad];
+  };
+  static constexpr uint32_t kShortKeys = 64;
+
   // Room for size bytes at pos_; false when the sink failed.
   bool room(size_t size) { return static_cast<size_t>(end_ - pos_) >= size || makeRoom(size); }
 
@@ -223,22 +234,10 @@ class writerC {
 
   // An element whose children have no children themselves is written on one line.
   bool leafOnly(uint32_t slot) const {
-    uint32_t c = pool_.at(slot).first;
-    for (const metaNodeS* node = &pool_.at(c);;) {
-      if (node->first) return false;
-      const uint32_t next = node->next;
-      if (!next) return true;
-      node = near(node, c, next);
-      c = next;
+    for (uint32_t c = pool_.at(slot).first; c; c = pool_.at(c).next) {
+      if (pool_.at(c).first) return false;
     }
-  }
-
-  // The node at slot other, from node at slot: one in the same page of the pool is reached
-  // without the page table (the nodes of a tree that was read lie side by side, in walk order).
-  const metaNodeS* near(const metaNodeS* node, uint32_t slot, uint32_t other) const {
-    const bool samePage =
-        ((other - 1) >> metaNodePoolC::kPageBits) == ((slot - 1) >> metaNodePoolC::kPageBits);
-    return samePage ? node + (int64_t{other} - int64_t{slot}) : &pool_.at(other);
+    return true;
   }
 
   bool lineBreak(size_t depth) {
@@ -259,11 +258,24 @@ class writerC {
       return true;
     }
     if (node.cls == clsKey) {
+      // A bare key of up to kKeyTextPad bytes from the writer's own copy: one look-up instead of
+      // the pool's page, entry and text.
+      shortKeyS& cached = shortKeys_[node.v.key % kShortKeys];
+      if (cached.id == node.v.key || cacheShortKey(node.v.key, cached)) {
+        if (!room(kKeyTextPad)) return false;
+        std::memcpy(pos_, cached.text, kKeyTextPad);
+        pos_ += cached.len;
+        return true;
+      }
       const metaKeyEntryS& key = pool_.keyEntry(node.v.key);
       if (key.bare && key.len <= limits.maxKeyBytes) {
         // A short key is copied in one fixed piece, from the pad behind the text.
         if (!room(key.len + kKeyTextPad)) return false;
-        std::memcpy(pos_, key.text, key.len <= kKeyTextPad ? kKeyTextPad : key.len);
+        if (key.len <= kKeyTextPad) {
+          std::memcpy(pos_, key.text, kKeyTextPad);
+        } else {
+          std::memcpy(pos_, key.text, key.len);
+        }
         pos_ += key.len;
         return true;
       }
@@ -285,13 +297,11 @@ class writerC {
   // The children of an element whose children have none, on one line: (a b c).
   bool writeLeaves(uint32_t first) {
     if (!put('(')) return false;
-    const metaNodeS* node = &pool_.at(first);
-    for (uint32_t slot = first;;) {
-      if (!token(*node)) return false;
-      const uint32_t next = node->next;
-      if (!next) break;
-      node = near(node, slot, next);
-      slot = next;
+    for (uint32_t c = first;;) {
+      const metaNodeS& node = pool_.at(c);
+      if (!token(node)) return false;
+      c = node.next;
+      if (!c) break;
       if (!put(' ')) return false;
     }
     return put(')');
@@ -349,6 +359,19 @@ class writerC {
     uint32_t x = top;
     const metaNodeS* node = &pool_.at(x);
     for (;;) {
+      if (depth) {
+        // A run of numbers followed by a sibling, the common content of an element whose
+        // children have none: each written with the space after it, as long as the buffer holds
+        // them without the steps below (settling the kept text, flushing).
+        const char* const runEnd =
+            std::min(end_, buf_.get() + (keeping_ ? keepAt_ + kFlushAt : kFlushAt)) - (kNumberRoom + 1);
+        while (isNumber(*node) && node->next && pos_ <= runEnd) {
+          pos_ = node->cls == clsInt ? putInt(pos_, node->v.i) : putDouble(pos_, node->v.d);
+          *pos_++ = ' ';
+          x = node->next;
+          node = &pool_.at(x);
+        }
+      }
       if (!token(*node)) return false;
       if (const uint32_t first = node->first) {
         if (depth >= maxDepth) {
@@ -361,11 +384,11 @@ class writerC {
         innermost = undecided;
         keeping_ = true;
         keepAt_ = static_cast<size_t>(pos_ - buf_.get());
-        node = near(node, x, first);
+        node = &pool_.at(first);
         x = first;
         continue;
       }
-      if (innermost == undecided && static_cast<size_t>(pos_ - buf_.get()) - keepAt_ > kFlushAt) {
+      if (innermost == undecided && pos_ > buf_.get() + keepAt_ + kFlushAt) {
         // Settled by the children still to come.
         bool grandchildren = false;
         for (uint32_t c = node->next; c && !grandchildren; c = pool_.at(c).next) {
@@ -381,7 +404,7 @@ class writerC {
         if (!depth) return true;
         if (const uint32_t next = node->next) {
           if (!put(' ')) return false;
-          node = near(node, x, next);
+          node = &pool_.at(next);
           x = next;
           break;
         }
@@ -392,10 +415,26 @@ class writerC {
         // The element around it has a child with children: this one.
         innermost = withGrandchildren;
         const uint32_t parent = node->parent;
-        node = near(node, x, parent);
+        node = &pool_.at(parent);
         x = parent;
       }
     }
+  }
+
+  // The key in cached when it is bare and at most kKeyTextPad bytes long. A key a node of the
+  // tree uses keeps its id while the tree is written (the tree does not change meanwhile).
+  bool cacheShortKey(uint32_t id, shortKeyS& cached) {
+    const metaKeyEntryS& key = pool_.keyEntry(id);
+    if (!key.bare || key.len > kKeyTextPad) return false;
+    std::memcpy(cached.text, key.text, kKeyTextPad);
+    cached.len = key.len;
+    cached.id = id;
+    return true;
+  }
+
+  // An integer or double without children.
+  static bool isNumber(const metaNodeS& node) {
+    return (node.cls == clsInt || node.cls == clsDouble) && !node.first;
   }
 
   // The space after the "(" of the innermost element, whose text from there is kept.
@@ -427,6 +466,7 @@ class writerC {
   char* end_;
   bool keeping_ = false;  // the bytes from keepAt_ on stay in the buffer when it is flushed
   size_t keepAt_ = 0;
+  shortKeyS shortKeys_[kShortKeys];
 };
 
 }  // namespace

@@ -186,9 +186,23 @@ TEST(metaTextFormat, TheOneLineFormIsThePerLineFormOnOneLine) {
     for (int k = 0; k < count; ++k) run += " " + std::to_string(k) + ".5";
     return run;
   };
+  // Integers, doubles and keys in turn; keys of every length around the short-key bound, more
+  // distinct ones than the writer keeps at hand.
+  auto mixed = [](int count) {
+    std::string run;
+    for (int k = 0; k < count; ++k) {
+      if (k % 3 == 0) run += " " + std::to_string(k);
+      if (k % 3 == 1) run += " -" + std::to_string(k) + ".25";
+      if (k % 3 == 2) run += " K" + std::string(static_cast<size_t>(k % 20), 'k') + std::to_string(k % 301);
+    }
+    return run;
+  };
   const std::string longString = "\"" + std::string(200000, 'x') + "\"";
   const std::string cases[] = {
+      "L(" + mixed(30000) + " P(1 2) Q(" + mixed(10) + "))",
+      "M(" + mixed(2000) + ") N(" + mixed(2000) + " O(" + mixed(5) + "))",
       "A(B(C(1) D) E(\"x\") #E) F",
+      "1 2.5 L(3 4.5 -6) 7 #INF L(8 P(9 10) 11 12)",
       "L(" + numbers(30000) + " P(1 2) Q)",
       "L(" + numbers(30000) + ")",
       "L(" + numbers(30000) + " " + longString + " M(N(1)) P(" + numbers(30000) + "))",

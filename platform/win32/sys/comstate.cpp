@@ -50,6 +50,8 @@ struct processStateS {
   std::vector<classEntryS> classes;
   std::vector<std::pair<std::u16string, CLSID>> progIds;
   std::vector<runningEntryS> running;
+  // In-process servers loaded from the registry, by class: their DllGetClassObject.
+  std::vector<std::pair<CLSID, LPFNGETCLASSOBJECT>> servers;
   DWORD nextCookie = 1;
 };
 processStateS& state() {
@@ -250,7 +252,7 @@ HRESULT CLSIDFromString(LPCOLESTR text, CLSID* clsid) {
   return parseBraced(text, *clsid) ? S_OK : CO_E_CLASSSTRING;
 }
 
-HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid) {
+HRESULT QuilComFindProgID(LPCOLESTR progId, CLSID* clsid) {
   if (!progId || !clsid) return E_INVALIDARG;
   if (parseBraced(progId, *clsid)) return S_OK;
   const std::u16string key = lowerAscii(progId);
@@ -306,7 +308,7 @@ HRESULT CoRevokeClassObject(DWORD cookie) {
   return S_OK;
 }
 
-HRESULT CoGetClassObject(REFCLSID clsid, DWORD, void*, REFIID iid, void** object) {
+HRESULT QuilComFindClassObject(REFCLSID clsid, REFIID iid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
   if (!initialized()) return CO_E_NOTINITIALIZED;
@@ -327,16 +329,13 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD, void*, REFIID iid, void** object
   return answer;
 }
 
-HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  IClassFactory* factory = nullptr;
-  const HRESULT found =
-      CoGetClassObject(clsid, context, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory));
-  if (FAILED(found)) return found;
-  const HRESULT created = factory->CreateInstance(outer, iid, object);
-  factory->Release();
-  return created;
+LPFNGETCLASSOBJECT QuilComInprocServer(REFCLSID clsid, LPFNGETCLASSOBJECT loaded) {
+  processStateS& s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  for (const auto& [id, entry] : s.servers)
+    if (IsEqualCLSID(id, clsid)) return entry;
+  if (loaded) s.servers.emplace_back(clsid, loaded);
+  return loaded;
 }
 
 HRESULT CreateItemMoniker(LPCOLESTR delimiter, LPCOLESTR item, IMoniker** moniker) {

@@ -298,6 +298,26 @@ std::vector<caseS> cases() {
       {"third form in", [] { return shown(S::fromThirdForm("\xC3\xA4")); }, "\\u{e4}", ""},
       {"third form out", [] { return shownBytes(S("\xE4").toThirdForm()); }, "c3a4", ""},
       {"UTF-8 out", [] { return shownBytes(S("\xE4").toUtf8()); }, "c3a4", ""},
+      // Names and keys are short, long texts are not: around that bound, two-byte characters with
+      // a lone surrogate at the end, and a surrogate pair that ends past it.
+      {"third form of texts about as long as a name and longer",
+       [] {
+         std::string matches;
+         for (size_t units : {63u, 64u, 65u, 200u}) {
+           std::u16string twoByte(units - 1, u'\u00E4');
+           twoByte.push_back(u'\xD800');
+           std::string twoByteBytes;
+           for (size_t k = 1; k < units; ++k) twoByteBytes += "c3a4";
+           std::u16string pair(units - 1, u'a');
+           pair += u"\U0001F600";
+           std::string pairBytes(2 * (units - 1), '6');
+           for (size_t k = 1; k < pairBytes.size(); k += 2) pairBytes[k] = '1';
+           matches += num(shownBytes(S::fromUtf16(twoByte.data()).toThirdForm()) == twoByteBytes + "efbfbd");
+           matches += num(shownBytes(S::fromUtf16(pair.data()).toLocal8Bit()) == pairBytes + "f09f9880");
+         }
+         return matches;
+       },
+       "11111111", "00000000"},
       {"Latin-1 out", [] { return shownBytes(S("\xE4").toLatin1()); }, "e4", "e4"},
       {"wide text in", [] { return shown(S(L"\u00E4")); }, "\\u{e4}", "\\u{e4}"},
       {"wide text out", [] { return num(S("\xE4").toStdWString() == L"\u00E4"); }, "1", "0"},

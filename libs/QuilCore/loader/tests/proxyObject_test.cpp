@@ -231,6 +231,10 @@ TEST_F(proxyTest, CastsByClassName) {
   EXPECT_TRUE(sample_->inheritsFrom("sampleBaseC"));
   EXPECT_FALSE(sample_->inheritsFrom("SampleBaseC"));
   EXPECT_EQ(sample_->className().toStdString(), "sampleProxyC");
+  // getProxyClassInfo answers the most derived class's descriptor, through any base.
+  const proxyObjectC* asBase = sample_;
+  EXPECT_EQ(asBase->getProxyClassInfo(), &sampleProxyC::descriptor);
+  EXPECT_EQ(asBase->getProxyClassInfo(), asBase->getProxyTypeInfo());
 }
 
 TEST_F(proxyTest, TearOffsKeepTheirOwnerAndAreNewOnEveryQuery) {

@@ -1,0 +1,72 @@
+// The host of the translator tests: the host program's library on the build's installation tree,
+// in-process, with its services registered, and readings of the engine's journal.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "QuilCore/loader/mzComEngine.h"
+#include "zentrova/zentrovaHost.h"
+
+inline const std::string registerLine = "zkttools.geoformatmgr: registerPlugin ";
+inline const std::string unregisterLine = "zkttools.geoformatmgr: unregisterPlugin ";
+
+// Attaches the test program's own registration objects to the engine (the first call does).
+inline void attachTestProgram() {
+  mzComPtrT<mzIComEngine> engine;
+  ASSERT_EQ(mzComGetEngine(engine), 0u);
+}
+
+// Stopped and its modules unloaded at the end of the test.
+class translatorHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(host_.start(QUIL_INST_DIR));
+    ASSERT_TRUE(host_.registerServices());
+  }
+  void TearDown() override {
+    (void)host_.stop();
+    (void)host_.unloadModules();
+  }
+  std::vector<std::string> journal() const {
+    std::vector<std::string> lines;
+    char buffer[1024];
+    for (size_t k = 0; k < host_.control()->journalSize(); ++k) {
+      if (host_.control()->journalLine(k, buffer, sizeof buffer)) lines.emplace_back(buffer);
+    }
+    return lines;
+  }
+  long count(const std::string& line) const {
+    const std::vector<std::string> lines = journal();
+    return std::count(lines.begin(), lines.end(), line);
+  }
+  // The position of the first line that begins with the text, or -1.
+  long positionOf(const std::string& text) const {
+    const std::vector<std::string> lines = journal();
+    for (size_t k = 0; k < lines.size(); ++k) {
+      if (lines[k].rfind(text, 0) == 0) return static_cast<long>(k);
+    }
+    return -1;
+  }
+  // The sample's lines come in this order: its resources, its translations, its plug-in.
+  void expectSampleRegisteredInOrder() const {
+    const long resource = positionOf("registerResource psample.so");
+    const long translation = positionOf("registerTranslation psample");
+    const long plugin = positionOf(registerLine + "PSamplePlugin");
+    EXPECT_GE(resource, 0);
+    EXPECT_GT(translation, resource);
+    EXPECT_GT(plugin, translation);
+  }
+  // At stop the plug-in goes first, the resource table last.
+  void expectSampleUnregisteredInOrder() const {
+    const long plugin = positionOf(unregisterLine + "PSamplePlugin");
+    const long resource = positionOf("unregisterResource psample.so");
+    EXPECT_GE(plugin, 0);
+    EXPECT_GT(resource, plugin);
+  }
+
+  zentrovaHostC host_;
+};

@@ -1,0 +1,108 @@
+// Class descriptions of the CAD stand-ins' automation objects: plain data a stand-in fills once
+// (name, interfaces, "Type", members, collection and document schema) and from which
+// autoObjectC makes its objects. A description is complete before its first object is made and
+// outlives every object made from it.
+//
+// Members are reached through IDispatch by dispatch id or by name (any case). A member's key is
+// its dispatch id and call kind; an early-bound interface of a later stand-in can key the same
+// descriptions by (interface, slot) without changing them.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "win32/comutil.h"
+
+namespace cadauto {
+
+class autoCallC;
+class autoObjectC;
+
+// The call kind a member takes.
+enum class autoKindE : WORD {
+  method = DISPATCH_METHOD,
+  get = DISPATCH_PROPERTYGET,
+  put = DISPATCH_PROPERTYPUT,
+};
+
+// What a member does once the core has checked and coerced its arguments (autoCallC). Runs under
+// the stand-in's lock. Answers the call's status; S_FALSE is success.
+using autoHandlerT = std::function<HRESULT(autoCallC& call)>;
+
+struct autoMemberS {
+  DISPID id = 0;
+  std::u16string name;
+  autoKindE kind = autoKindE::method;
+  // The declared arguments in order, each a VARTYPE; VT_BYREF marks a by-reference argument,
+  // whose caller's VARIANT must have exactly that type (VT_BYREF | VT_ARRAY | VT_R8: an array of
+  // doubles the member fills). A by-value argument is coerced as VariantChangeType does;
+  // VT_VARIANT takes any value as it is. For a put the value is the last argument.
+  std::vector<VARTYPE> arguments;
+  // The first `required` arguments must be given; the rest are optional and arrive missing when
+  // left out (a put's value is always required).
+  size_t required = 0;
+  autoHandlerT handler{};
+};
+
+// A property kept in the object's property bag under key: a get (answers the stored value, empty
+// when none is stored) and, unless readOnly, a put of a value of the type (stored coerced).
+std::vector<autoMemberS> bagProperty(DISPID id, std::u16string name, std::string key, VARTYPE type,
+                                     bool readOnly = false);
+
+// The members an object of the class has as a collection: "Count" (get) and "Item" (a method with
+// one VT_VARIANT argument, 1-based; by name when byName and the argument is a text, compared with
+// the items' "Name" property without regard to case). Item(0) or past the end: DISP_E_BADINDEX.
+struct autoCollectionS {
+  DISPID countId = 0;
+  DISPID itemId = 0;
+  bool byName = false;
+};
+
+// One field of a class's document form, in the order the file holds them.
+struct autoFieldS {
+  enum kindE {
+    property,    // the bag property `name`, one value
+    path,        // the bag property `name`, a file path: written relative to the control's root
+                 // when it lies below it, read back below the root
+    collection,  // the items of the child `name` (empty: of the object itself), each in its
+                 // item class's form (itemClass)
+  };
+  kindE kind = property;
+  // The element key in the file.
+  std::string key;
+  std::string name;
+  const struct autoClassS* itemClass = nullptr;
+};
+
+struct autoSchemaS {
+  // The element that holds an object of the class; empty: the class has no document form.
+  std::string key;
+  std::vector<autoFieldS> fields;
+};
+
+struct autoClassS {
+  std::string name;
+  // The interfaces QueryInterface answers besides IUnknown and IDispatch; the first is the type
+  // GUID that GetTypeInfo(0) answers. None: the object has no type information.
+  std::vector<IID> interfaces;
+  // "Type": the initial value of the bag property "Type", read by the get member typeId
+  // (named "Type").
+  struct typeS {
+    long value;
+    DISPID id;
+  };
+  std::optional<typeS> type;
+  std::vector<autoMemberS> members;
+  std::optional<autoCollectionS> collection;
+  // Run once for each new object before it is handed out, to add its fixed children.
+  std::function<void(autoObjectC& object)> onCreate;
+  autoSchemaS schema;
+
+  // Appends members (such as those of bagProperty).
+  autoClassS& add(std::vector<autoMemberS> more);
+  autoClassS& add(autoMemberS member);
+};
+
+}  // namespace cadauto

@@ -1,0 +1,408 @@
+#include "cad/automation/autoObject.h"
+
+#include <algorithm>
+
+#include "cad/automation/autoControl.h"
+#include "cad/automation/autoValue.h"
+
+namespace cadauto {
+
+namespace {
+
+using callS = win32::automationObjectC::callS;
+
+char16_t lowerUnit(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+
+bool sameText(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
+           return lowerUnit(x) == lowerUnit(y);
+         });
+}
+
+const char* kindKey(autoKindE kind) {
+  switch (kind) {
+    case autoKindE::get:
+      return "GET";
+    case autoKindE::put:
+      return "PUT";
+    default:
+      return "METHOD";
+  }
+}
+
+bool byReference(VARTYPE type) { return (type & VT_BYREF) != 0; }
+
+// One element KEY holding content (which it takes over; may be null).
+metaTreePtrT element(IMetaTreeApi& store, const char* key, metaTreePtrT content = nullptr) {
+  metaTreePtrT node = nullptr;
+  (void)store.newElementNode(key, &node);
+  if (content) (void)store.appendChild(content, node);
+  return node;
+}
+
+metaTreePtrT textNode(IMetaTreeApi& store, const std::string& text) {
+  metaTreePtrT node = nullptr;
+  (void)store.newStringNode(text, &node);
+  return node;
+}
+
+// The members an object answers besides its class's: "Type", and "Count" and "Item" of a collection.
+std::vector<autoMemberS> generatedMembers(const autoClassS& cls) {
+  std::vector<autoMemberS> out;
+  const auto declares = [&](std::u16string_view name) {
+    return std::any_of(cls.members.begin(), cls.members.end(),
+                       [&](const autoMemberS& member) { return sameText(member.name, name); });
+  };
+  if (cls.type && !declares(u"Type")) {
+    out.push_back(bagProperty(cls.type->id, u"Type", "Type", VT_I4, true).front());
+  }
+  if (cls.collection && !declares(u"Count")) {
+    out.push_back({cls.collection->countId, u"Count", autoKindE::get, {}, 0, [](autoCallC& call) {
+                     call.setResult(_variant_t(static_cast<long>(call.object().count())));
+                     return S_OK;
+                   }});
+  }
+  if (cls.collection && !declares(u"Item")) {
+    out.push_back({cls.collection->itemId, u"Item", autoKindE::method, {VT_VARIANT}, 1, [](autoCallC& call) {
+                     autoObjectC& self = call.object();
+                     const VARIANT& index = call.argument(0);
+                     autoObjectC* found = nullptr;
+                     if (index.vt == VT_BSTR && self.cls().collection->byName) {
+                       found = self.itemNamed(
+                           std::u16string(index.bstrVal ? index.bstrVal : u"", SysStringLen(index.bstrVal)));
+                     } else {
+                       VARIANT position;
+                       VariantInit(&position);
+                       if (FAILED(VariantChangeType(&position, &index, 0, VT_I4))) {
+                         if (call.argumentError()) *call.argumentError() = 0;
+                         return DISP_E_TYPEMISMATCH;
+                       }
+                       if (position.lVal >= 1) found = self.item(static_cast<size_t>(position.lVal));
+                     }
+                     if (!found) return DISP_E_BADINDEX;
+                     call.setResult(found);
+                     return S_OK;
+                   }});
+  }
+  return out;
+}
+
+}  // namespace
+
+autoRefC::autoRefC(autoObjectC* object) : object_(object) {
+  if (object_) object_->addRef();
+}
+
+autoRefC::~autoRefC() {
+  if (object_) object_->release();
+}
+
+bool autoCallC::missing(size_t k) const { return isMissing(*arguments_[k]); }
+
+void autoCallC::setOut(size_t k, _variant_t value) {
+  for (auto& [position, held] : outs_)
+    if (position == k) {
+      held = std::move(value);
+      return;
+    }
+  outs_.emplace_back(k, std::move(value));
+}
+
+void autoCallC::setResult(autoObjectC* object) {
+  result_ = _variant_t(object ? object->dispatch() : static_cast<IDispatch*>(nullptr));
+}
+
+autoObjectC::autoObjectC(std::shared_ptr<autoControlC> control, const autoClassS& cls, std::string name)
+    : control_(std::move(control)), cls_(cls), name_(std::move(name)) {}
+
+autoObjectC::~autoObjectC() {
+  std::lock_guard<std::recursive_mutex> guard(control_->lock());
+  for (auto& [name, child] : children_) child->parent_ = nullptr;
+  for (autoRefC& item : items_) item->parent_ = nullptr;
+  control_->forget(dispatch_);
+}
+
+autoRefC autoObjectC::create(const std::shared_ptr<autoControlC>& control, const autoClassS& cls,
+                             std::string name) {
+  if (!control->start()) return {};
+  std::lock_guard<std::recursive_mutex> guard(control->lock());
+  std::shared_ptr<autoObjectC> state(new autoObjectC(control, cls, std::move(name)));
+  win32::automationObjectC* dispatch = win32::automationObjectC::create();
+  // The core journals the calls itself.
+  dispatch->setRecording(false);
+  if (!cls.interfaces.empty()) dispatch->setTypeGuid(cls.interfaces.front());
+  for (const IID& iid : cls.interfaces) dispatch->addInterface(iid);
+  // Its members: the class's, then the generated ones; one entry of the dispatch table per id,
+  // taking every kind of the members of that id.
+  state->generated_ = generatedMembers(cls);
+  for (const autoMemberS& member : cls.members) state->members_.push_back(&member);
+  for (const autoMemberS& member : state->generated_) state->members_.push_back(&member);
+  std::vector<DISPID> done;
+  for (const autoMemberS* member : state->members_) {
+    if (std::find(done.begin(), done.end(), member->id) != done.end()) continue;
+    done.push_back(member->id);
+    WORD kinds = 0;
+    for (const autoMemberS* other : state->members_)
+      if (other->id == member->id) kinds |= static_cast<WORD>(other->kind);
+    autoObjectC* self = state.get();
+    dispatch->addMember(member->name, member->id, kinds,
+                        [self, id = member->id](callS& call) { return self->invoke(id, call); });
+  }
+  state->dispatch_ = dispatch;
+  autoObjectC* self = state.get();
+  control->remember(static_cast<IDispatch*>(dispatch), self);
+  dispatch->holdState(std::move(state));
+  autoRefC ref(self, autoRefC::adoptS{});
+  if (cls.type) self->bag_["Type"] = _variant_t(cls.type->value);
+  if (cls.onCreate) cls.onCreate(*self);
+  return ref;
+}
+
+autoObjectC* autoObjectC::fromDispatch(const std::shared_ptr<autoControlC>& control, IUnknown* object) {
+  std::lock_guard<std::recursive_mutex> guard(control->lock());
+  return control->objectOf(object);
+}
+
+autoObjectC* autoObjectC::parent() const {
+  std::lock_guard<std::recursive_mutex> guard(control_->lock());
+  return parent_;
+}
+
+_variant_t autoObjectC::property(std::string_view key) const {
+  std::lock_guard<std::recursive_mutex> guard(control_->lock());
+  const auto found = bag_.find(key);
+  return found == bag_.end() ? _variant_t() : found->second;
+}
+
+bool autoObjectC::hasProperty(std::string_view key) const {
+  std::lock_guard<std::recursive_mutex> guard(control_->lock());
+  return bag_.find(key) != bag_.end();
+}
+
+void autoObjectC::setProperty(std::string_view key, const _variant_t& value) {
+  std::lock_guard<std::recursive_mutex> guard(control_->lock());
+  const auto found = bag_.find(key);
+  if (found != bag_.end()) {
+    found->second = value;
+  } else {
+    bag_.emplace(std::string(key), value);
+  }
+}
+
+autoObjectC* autoObjectC::addChild(std::string_view name, const autoClassS& cls) {
+  std::lock_guard<std::recursive_mutex> guard(control_->lock());
+  autoRefC made = create(control_, cls, name_ + "." + std::string(name));
+  if (!made) return nullptr;
+  made->parent_ = this;
+  for (auto& [key, child] : children_)
+    if (key == name) {
+      child->parent_ = nullptr;
+      child = std::move(made);
+      return child.get();
+    }
+  children_.emplace_back(std::string(name), std::move(made));
+  return children_.back().second.get();
+}
+
+autoObjectC* autoObjectC::child(std::string_view name) const {
+  std::lock_guard<std::recursive_mutex> guard(control_->lock());
+  for (const auto& [key, child] : children_)
+    if (key == name) return child.get();
+  return nullptr;
+}
+
+size_t autoObjectC::count() const {
+  std::lock_guard<std::recursive_mutex> guard(control_->lock());
+  return items_.size();
+}
+
+autoObjectC* autoObjectC::item(size_t position) const {
+  std::lock_guard<std::recursive_mutex> guard(control_->lock());
+  return position >= 1 && position <= items_.size() ? items_[position - 1].get() : nullptr;
+}
+
+autoObjectC* autoObjectC::itemNamed(const std::u16string& name) const {
+  std::lock_guard<std::recursive_mutex> guard(control_->lock());
+  for (const autoRefC& item : items_) {
+    const _variant_t itemName = item->property("Name");
+    if (itemName.vt == VT_BSTR && sameText(std::u16string_view(itemName.bstrVal ? itemName.bstrVal : u"",
+                                                               SysStringLen(itemName.bstrVal)),
+                                           name))
+      return item.get();
+  }
+  return nullptr;
+}
+
+autoObjectC* autoObjectC::addItem(const autoClassS& cls, std::string name) {
+  std::lock_guard<std::recursive_mutex> guard(control_->lock());
+  if (name.empty()) name = name_ + "." + std::to_string(items_.size() + 1);
+  autoRefC made = create(control_, cls, std::move(name));
+  if (!made) return nullptr;
+  made->parent_ = this;
+  items_.push_back(std::move(made));
+  return items_.back().get();
+}
+
+bool autoObjectC::removeItem(autoObjectC* item) {
+  std::lock_guard<std::recursive_mutex> guard(control_->lock());
+  const auto found =
+      std::find_if(items_.begin(), items_.end(), [&](const autoRefC& held) { return held.get() == item; });
+  if (found == items_.end()) return false;
+  item->parent_ = nullptr;
+  // The reference goes after the list no longer holds it: its release may run a destructor.
+  autoRefC dropped = std::move(*found);
+  items_.erase(found);
+  return true;
+}
+
+HRESULT autoObjectC::invoke(DISPID id, callS& call) {
+  // A handler may drop the last other reference (a document that closes itself).
+  const autoRefC alive(this);
+  std::lock_guard<std::recursive_mutex> guard(control_->lock());
+  const autoMemberS* member = nullptr;
+  for (const autoKindE kind : {autoKindE::method, autoKindE::get, autoKindE::put}) {
+    if (!(call.flags & static_cast<WORD>(kind))) continue;
+    for (const autoMemberS* candidate : members_)
+      if (candidate->id == id && candidate->kind == kind) {
+        member = candidate;
+        break;
+      }
+    if (member) break;
+  }
+  if (!member) return DISP_E_MEMBERNOTFOUND;
+
+  // The caller's arguments in declared order; a put's value stands for the last declared one.
+  std::vector<const VARIANT*> given = call.arguments;
+  const size_t declared = member->arguments.size();
+  const bool put = member->kind == autoKindE::put;
+  const UINT callerCount = static_cast<UINT>(given.size() + (call.putValue ? 1 : 0));
+  IMetaTreeApi* store = control_->journals(cls_.name, member->name) ? control_->store() : nullptr;
+  const objectNameT nameOf = [this](IUnknown* object) {
+    const autoObjectC* known = control_->objectOf(object);
+    return known ? known->name_ : std::string();
+  };
+  metaTreePtrT args = nullptr;
+  if (store) {
+    args = element(*store, "ARGS");
+    for (const VARIANT* value : given) (void)store->appendChild(valueNode(*store, *value, nameOf), args);
+    if (call.putValue) (void)store->appendChild(valueNode(*store, *call.putValue, nameOf), args);
+  }
+
+  autoCallC checked(*this, *member);
+  checked.argumentError_ = call.argumentError;
+  checked.exception_ = call.exception;
+  std::vector<const VARIANT*> slots(declared, nullptr);
+  std::vector<UINT> positions(declared, 0);
+  HRESULT status = S_OK;
+  if (put ? (declared == 0 || given.size() > declared - 1 || !call.putValue) : given.size() > declared) {
+    status = DISP_E_BADPARAMCOUNT;
+  } else {
+    for (size_t k = 0; k < given.size(); ++k) {
+      slots[k] = given[k];
+      positions[k] = static_cast<UINT>(callerCount - 1 - k);
+    }
+    if (put) slots[declared - 1] = call.putValue;  // rgvarg[0]
+    for (size_t k = 0; k < std::min(member->required, declared); ++k)
+      if (!slots[k]) status = DISP_E_BADPARAMCOUNT;
+  }
+  std::vector<_variant_t> coerced(declared);
+  const _variant_t missing = missingValue();
+  for (size_t k = 0; k < declared && SUCCEEDED(status); ++k) {
+    const VARTYPE type = member->arguments[k];
+    const VARIANT* value = slots[k];
+    if (!value || (isMissing(*value) && k >= member->required)) {
+      checked.arguments_.push_back(&missing);
+      continue;
+    }
+    if (byReference(type)) {
+      if (value->vt != type) status = DISP_E_TYPEMISMATCH;
+      checked.arguments_.push_back(value);
+    } else if (isMissing(*value)) {
+      status = DISP_E_PARAMNOTOPTIONAL;
+    } else {
+      status = copyDereferenced(&coerced[k], *value);
+      if (SUCCEEDED(status) && type != VT_VARIANT)
+        status = VariantChangeType(&coerced[k], &coerced[k], 0, type);
+      // A value that is no by-reference one but fails to be read is the caller's type fault.
+      if (status == DISP_E_BADVARTYPE || status == E_INVALIDARG) status = DISP_E_TYPEMISMATCH;
+      checked.arguments_.push_back(&coerced[k]);
+    }
+    if (FAILED(status) && call.argumentError) *call.argumentError = positions[k];
+  }
+
+  if (SUCCEEDED(status)) {
+    const std::vector<const autoRuleS*> rules = control_->rulesFor(cls_.name, member->name);
+    for (const autoRuleS* rule : rules)
+      if (rule->action == autoRuleS::fail) status = rule->status;
+    if (SUCCEEDED(status)) {
+      try {
+        status = member->handler ? member->handler(checked) : S_OK;
+      } catch (...) {
+        if (args) (void)store->releaseNode(args);
+        throw;
+      }
+    }
+    for (const autoRuleS* rule : rules) {
+      if (FAILED(status)) break;
+      switch (rule->action) {
+        case autoRuleS::falseOk:
+          status = S_FALSE;
+          break;
+        case autoRuleS::nullResult:
+          if (checked.result_.vt == VT_DISPATCH || checked.result_.vt == VT_UNKNOWN) {
+            checked.result_ = _variant_t(static_cast<IDispatch*>(nullptr));
+          } else {
+            checked.result_.Clear();
+          }
+          break;
+        case autoRuleS::outValue:
+          checked.setOut(rule->argument, rule->value);
+          break;
+        case autoRuleS::result:
+          checked.result_ = rule->value;
+          break;
+        case autoRuleS::fail:
+          break;
+      }
+    }
+    if (SUCCEEDED(status)) {
+      for (const auto& [k, value] : checked.outs_) {
+        if (k >= declared || !slots[k] || !byReference(member->arguments[k])) continue;
+        const HRESULT stored = storeThroughReference(*slots[k], value);
+        if (FAILED(stored)) status = stored;
+      }
+    }
+  }
+
+  if (store) {
+    metaTreePtrT entry = element(*store, "CALL");
+    (void)store->appendChild(element(*store, "OBJECT", textNode(*store, name_)), entry);
+    (void)store->appendChild(element(*store, "CLASS", textNode(*store, cls_.name)), entry);
+    (void)store->appendChild(
+        element(*store, "MEMBER", textNode(*store, _bstr_t(member->name.c_str()).toUtf8())), entry);
+    metaTreePtrT kind = nullptr;
+    (void)store->newKeyNode(kindKey(member->kind), &kind);
+    (void)store->appendChild(element(*store, "KIND", kind), entry);
+    (void)store->appendChild(args, entry);
+    if (std::any_of(member->arguments.begin(), member->arguments.end(), byReference)) {
+      metaTreePtrT outs = element(*store, "OUT");
+      for (size_t k = 0; k < declared; ++k)
+        if (byReference(member->arguments[k]) && slots[k] && byReference(slots[k]->vt))
+          (void)store->appendChild(valueNode(*store, *slots[k], nameOf), outs);
+      (void)store->appendChild(outs, entry);
+    }
+    metaTreePtrT code = nullptr;
+    (void)store->newIntNode(status, &code);
+    (void)store->appendChild(element(*store, "STATUS", code), entry);
+    if (SUCCEEDED(status))
+      (void)store->appendChild(element(*store, "RESULT", valueNode(*store, checked.result_, nameOf)), entry);
+    control_->record(entry);
+  }
+  if (SUCCEEDED(status) && call.result) {
+    VariantClear(call.result);
+    *call.result = checked.result_.Detach();
+  }
+  return status;
+}
+
+}  // namespace cadauto

@@ -1,0 +1,151 @@
+// Automation objects of the CAD stand-ins, made from class descriptions (autoClass.h): an
+// IDispatch (win32::automationObjectC) whose calls the core checks, journals and submits to the
+// failure rules before a member's handler runs, with a property bag, named children and, for a
+// collection, ordered items.
+//
+// Before a handler runs the core checks the argument count (DISP_E_BADPARAMCOUNT) and each
+// argument: a by-value one is coerced to its declared type as VariantChangeType does, a
+// by-reference one must have exactly its declared type (DISP_E_TYPEMISMATCH); a required argument
+// passed as missing answers DISP_E_PARAMNOTOPTIONAL. The caller's puArgErr then names the argument
+// as an index into its rgvarg (the last argument 0). Left-out optionals arrive missing.
+//
+// Lifetime: an object lives as long as its IDispatch has references; its children and items hold
+// one each, so a child is one pointer for life. A child's parent pointer is cleared when the
+// parent goes. Every call and every change of the model runs under the stand-in's one lock
+// (autoControlC::lock), as a server process serialises the calls it serves.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cad/automation/autoClass.h"
+#include "cad/automation/automationObject.h"
+
+namespace cadauto {
+
+class autoControlC;
+class autoObjectC;
+
+// A counted reference to an object (one reference of its IDispatch).
+class autoRefC {
+ public:
+  autoRefC() = default;
+  // Adds a reference to object (may be null).
+  explicit autoRefC(autoObjectC* object);
+  autoRefC(const autoRefC& other) : autoRefC(other.object_) {}
+  autoRefC(autoRefC&& other) noexcept : object_(other.object_) { other.object_ = nullptr; }
+  autoRefC& operator=(autoRefC other) noexcept {
+    std::swap(object_, other.object_);
+    return *this;
+  }
+  ~autoRefC();
+  autoObjectC* get() const { return object_; }
+  autoObjectC* operator->() const { return object_; }
+  autoObjectC& operator*() const { return *object_; }
+  explicit operator bool() const { return object_ != nullptr; }
+
+ private:
+  struct adoptS {};
+  autoRefC(autoObjectC* object, adoptS) : object_(object) {}
+  friend class autoObjectC;
+  autoObjectC* object_ = nullptr;
+};
+
+// One call as a member's handler sees it, after the core's checks.
+class autoCallC {
+ public:
+  autoObjectC& object() const { return object_; }
+  const autoMemberS& member() const { return member_; }
+  // The declared argument k (k < arguments().size()): a by-value argument coerced to its type
+  // or missing (isMissing), a by-reference one the caller's VARIANT itself.
+  const VARIANT& argument(size_t k) const { return *arguments_[k]; }
+  bool missing(size_t k) const;
+  // The value the by-reference argument k holds after the call; written into the caller's
+  // place when the call succeeds.
+  void setOut(size_t k, _variant_t value);
+  // The call's result (empty unless set).
+  void setResult(_variant_t value) { result_ = std::move(value); }
+  // The result as a reference to another object of the stand-in (null: the null object).
+  void setResult(autoObjectC* object);
+  // The caller's puArgErr (may be null) and exception record (may be null).
+  UINT* argumentError() const { return argumentError_; }
+  EXCEPINFO* exception() const { return exception_; }
+
+ private:
+  friend class autoObjectC;
+  autoCallC(autoObjectC& object, const autoMemberS& member) : object_(object), member_(member) {}
+  autoObjectC& object_;
+  const autoMemberS& member_;
+  std::vector<const VARIANT*> arguments_;
+  std::vector<std::pair<size_t, _variant_t>> outs_;
+  _variant_t result_;
+  UINT* argumentError_ = nullptr;
+  EXCEPINFO* exception_ = nullptr;
+};
+
+class autoObjectC {
+ public:
+  // A new object of the class named name in the journal (its onCreate has run); null when the
+  // stand-in could not start (its control file is refused). The first object of a stand-in
+  // reads its control file.
+  static autoRefC create(const std::shared_ptr<autoControlC>& control, const autoClassS& cls,
+                         std::string name);
+  // The object behind an IDispatch of the stand-in, or null for any other.
+  static autoObjectC* fromDispatch(const std::shared_ptr<autoControlC>& control, IUnknown* object);
+
+  const autoClassS& cls() const { return cls_; }
+  // Its name in the journal ("doc1.refPlanes.4").
+  const std::string& name() const { return name_; }
+  autoControlC& control() const { return *control_; }
+  // Borrowed: valid while the object lives.
+  IDispatch* dispatch() const { return dispatch_; }
+  autoObjectC* parent() const;
+
+  // The property bag.
+  _variant_t property(std::string_view key) const;
+  bool hasProperty(std::string_view key) const;
+  void setProperty(std::string_view key, const _variant_t& value);
+
+  // A new child of the class under name (journal name: this name, ".", name); it replaces a child
+  // of that name. Borrowed result: valid while this object holds it.
+  autoObjectC* addChild(std::string_view name, const autoClassS& cls);
+  // The child of that name, or null.
+  autoObjectC* child(std::string_view name) const;
+
+  // Items, 1-based, when this object is a collection.
+  size_t count() const;
+  // Null for 0 or past the end.
+  autoObjectC* item(size_t position) const;
+  // The first item whose "Name" property equals name without regard to case, or null.
+  autoObjectC* itemNamed(const std::u16string& name) const;
+  // A new item at the end; its journal name is this name, ".", its position, unless name is given.
+  autoObjectC* addItem(const autoClassS& cls, std::string name = {});
+  // Drops the item (its position's later items move up); false when it is none of this object's.
+  bool removeItem(autoObjectC* item);
+
+  ~autoObjectC();
+
+ private:
+  friend class autoRefC;
+  autoObjectC(std::shared_ptr<autoControlC> control, const autoClassS& cls, std::string name);
+  HRESULT invoke(DISPID id, win32::automationObjectC::callS& call);
+  void addRef() const { dispatch_->AddRef(); }
+  void release() const { dispatch_->Release(); }
+
+  std::shared_ptr<autoControlC> control_;
+  const autoClassS& cls_;
+  std::string name_;
+  win32::automationObjectC* dispatch_ = nullptr;
+  // The class's members, then generated_ ("Type", "Count", "Item" unless the class has them).
+  std::vector<autoMemberS> generated_;
+  std::vector<const autoMemberS*> members_;
+  autoObjectC* parent_ = nullptr;
+  std::map<std::string, _variant_t, std::less<>> bag_;
+  std::vector<std::pair<std::string, autoRefC>> children_;
+  std::vector<autoRefC> items_;
+};
+
+}  // namespace cadauto

@@ -1,0 +1,44 @@
+// The control of the Solid Edge stand-in: a function table its module exports as
+// quilSolidEdgeControl, for tests in process; the same set-up comes from the control file that
+// the setting QUIL_SOLIDEDGE_CONTROL names (platform/cad/automation/AUTOMATION.md, with the
+// stand-in's own elements TEMPLATES("folder"), MATERIALS("a|b") and LINESTYLES("a|b"), see
+// MEMBERS.md). Every function may be called from any thread.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+struct seControlS {
+  // Back to the state the module loaded in: no rules, an empty journal, the installed template
+  // folder; the running application, when there is one, keeps running.
+  void (*reset)();
+  // The folder "Add" takes templates from and the documents' text 8 answers (UTF-8).
+  void (*setTemplateFolder)(const char* folder);
+  // Adds a failure rule: the call-th call (0: every call) of member of class answers status
+  // (a failing status), or S_FALSE when status is 1.
+  void (*addRule)(const char* className, const char* member, int32_t call, int32_t status);
+  // Writes the journal (the store's file form); 0 on success.
+  int32_t (*writeJournal)(const char* path);
+  // The running application's documents: how many, and the kind the next "Add" makes
+  // (0: the kind of its program identifier; else 1, 2, 3, 4, 6, 8, 9 or 10).
+  int32_t (*documentCount)();
+  void (*setNextKind)(int32_t kind);
+  // The material table's names, separated by "|" (UTF-8); the default is "Steel|Aluminium".
+  void (*setMaterials)(const char* names);
+  // The line styles a document made without a template has, separated by "|" (UTF-8); the
+  // default is "Normal|Dashed|Center". A template brings its own.
+  void (*setLineStyles)(const char* names);
+  // 1: an application runs (one is made and registered as running, as a user's Solid Edge
+  // would be, when none runs); 0: none runs (the running one quits).
+  void (*setRunning)(int32_t running);
+  // While held, the making of a new application waits (on the creating thread) until released.
+  void (*holdStartup)(int32_t held);
+  // The texts written to the application's status text 46 so far, each ended by a line feed, into
+  // buffer (size bytes, cut and ended by a zero); answers the bytes the whole text needs.
+  int32_t (*statusTexts)(char* buffer, int32_t size);
+};
+
+// The stand-in's control table; never null, valid while the module is loaded.
+typedef const seControlS* quilSolidEdgeControlF();
+}

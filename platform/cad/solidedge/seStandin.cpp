@@ -1,0 +1,729 @@
+// The Solid Edge stand-in: its application, documents, property sets, units and windows on the
+// CAD automation core, served as an in-process server (DllGetClassObject) that the registry of
+// the installation names. The members are listed in MEMBERS.md beside this file.
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "cad/automation/autoClass.h"
+#include "cad/automation/autoControl.h"
+#include "cad/automation/autoDocumentFile.h"
+#include "cad/automation/autoObject.h"
+#include "cad/automation/autoValue.h"
+#include "cad/automation/automationObject.h"
+#include "cad/solidedge/seControl.h"
+#include "win32/objbase.h"
+
+#define SE_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+namespace fs = std::filesystem;
+using cadauto::autoCallC;
+using cadauto::autoClassS;
+using cadauto::autoFieldS;
+using cadauto::autoKindE;
+using cadauto::autoMemberS;
+using cadauto::autoObjectC;
+using cadauto::autoRefC;
+
+// Dispatch ids of the members the system reaches by name only: the stand-in's own, above any it
+// calls by id.
+enum : DISPID {
+  idActivate = 90001,
+  idSaveCopyAs,
+  idType,
+  idLineStyles,
+  idAdd,
+  idCount,
+};
+
+constexpr CLSID applicationClass{
+    0x1A2B3C4D, 0x5E6F, 0x4071, {0x82, 0x93, 0xA4, 0xB5, 0xC6, 0xD7, 0xE8, 0xF9}};
+constexpr IID IID_Application{0xDED89DB0, 0x45B6, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
+constexpr IID IID_PropertySets{0xAED8FE5F, 0x3129, 0x11D1, {0xBC, 0x83, 0x08, 0x00, 0x36, 0x0E, 0x1E, 0x02}};
+constexpr IID IID_Window{0xE68F7241, 0xC6A7, 0x11CE, {0xA4, 0x34, 0x08, 0x00, 0x36, 0x7E, 0x05, 0x02}};
+
+// Document kinds ("Type") and the interface each is held by, the first its type GUID.
+struct kindS {
+  long type;
+  IID iid;
+  const char* progId;  // the kind text "Add" takes for it, or null
+  const char* name;    // the new document's name, before its number
+};
+const kindS kinds[] = {
+    {1,
+     {0x23C52E80, 0x4698, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}},
+     "SolidEdge.PartDocument",
+     "Part"},
+    {2,
+     {0x016B11FB, 0xCDC0, 0x11CE, {0xA0, 0x35, 0x08, 0x00, 0x36, 0x01, 0xE5, 0x3B}},
+     "SolidEdge.DraftDocument",
+     "Draft"},
+    {3,
+     {0x00C6BF00, 0x483B, 0x11CE, {0x95, 0x1A, 0x08, 0x00, 0x36, 0x01, 0xBE, 0x52}},
+     "SolidEdge.AssemblyDocument",
+     "Assembly"},
+    {4,
+     {0xDD8522E0, 0x2375, 0x11D0, {0xAC, 0x05, 0x08, 0x00, 0x36, 0xFD, 0x18, 0x02}},
+     nullptr,
+     "SheetMetal"},
+    {6, {0x98CCDF9C, 0x213B, 0x11D4, {0xB6, 0x4C, 0x00, 0xC0, 0x4F, 0x79, 0xB2, 0xBF}}, nullptr, "Assembly"},
+    {8, {0x5854E4B9, 0xDA16, 0x415B, {0xAE, 0xD5, 0xF6, 0xBA, 0x2E, 0xC0, 0x8C, 0x9B}}, nullptr, "Part"},
+    {9, {0xF779EDBF, 0xEC73, 0x4D27, {0x9C, 0xA9, 0xF9, 0x6F, 0x58, 0x26, 0x7A, 0xD1}}, nullptr, "Part"},
+    {10, {0x213A04B0, 0x815B, 0x4ADE, {0x97, 0xD6, 0x85, 0x9B, 0xDA, 0x68, 0x34, 0x13}}, nullptr, "Assembly"},
+};
+
+std::string utf8(const VARIANT& value) { return cadauto::valueText(value); }
+
+std::string lowerAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// ---- the stand-in's state ----
+
+struct standinS {
+  std::string templateFolder;
+  long nextKind = 0;
+  long added = 0;
+  DWORD runningCookie = 0;
+  std::string materials = "Steel|Aluminium";
+  std::string lineStyles = "Normal|Dashed|Center";
+  // A held start-up: new applications wait until it is released.
+  std::mutex startLock;
+  std::condition_variable started;
+  bool startHeld = false;
+};
+standinS& standin();
+
+std::string installedTemplates() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&installedTemplates), &info) || !info.dli_fname) return {};
+  return (fs::absolute(info.dli_fname).parent_path() / "templates").string();
+}
+
+cadauto::autoModuleControlC& module() {
+  static cadauto::autoModuleControlC held(
+      {"solidedge", "QUIL_SOLIDEDGE_CONTROL",
+       [](IMetaTreeApi& store, metaTreePtrT element, const std::string& folder, std::string& error) {
+         std::string key, text;
+         (void)store.getKeyText(element, &key);
+         if (key != "TEMPLATES" && key != "MATERIALS" && key != "LINESTYLES") {
+           error = key + ": unknown element";
+           return false;
+         }
+         metaTreePtrT content = nullptr, more = nullptr;
+         (void)store.getFirstChild(element, &content);
+         (void)store.getNextSibling(content, &more);
+         int32_t isText = 0;
+         if (!content || more || store.isString(content, &isText) != 0 || !isText) {
+           error = key + ": " + key + " holds one text";
+           return false;
+         }
+         (void)store.getStringText(content, &text);
+         if (key == "TEMPLATES") {
+           standin().templateFolder =
+               fs::path(text).is_absolute() ? text : (fs::path(folder) / text).string();
+         } else if (key == "MATERIALS") {
+           standin().materials = text;
+         } else {
+           standin().lineStyles = text;
+         }
+         return true;
+       },
+       [] {
+         standin().templateFolder = installedTemplates();
+         standin().nextKind = 0;
+         standin().materials = "Steel|Aluminium";
+         standin().lineStyles = "Normal|Dashed|Center";
+       }});
+  return held;
+}
+
+standinS& standin() {
+  static standinS state;
+  static std::once_flag located;
+  std::call_once(located, [] { state.templateFolder = installedTemplates(); });
+  return state;
+}
+
+const std::shared_ptr<cadauto::autoControlC>& control() { return module().control(); }
+
+// ---- classes ----
+
+// A collection that has nothing but its items.
+autoClassS plainCollection(const char* name, cadauto::autoCollectionS collection) {
+  autoClassS c;
+  c.name = name;
+  c.collection = collection;
+  return c;
+}
+
+// Counts the calls of an operation whose effect is not modelled, in the bag under key.
+HRESULT countCall(autoObjectC& object, const char* key) {
+  const _variant_t calls = object.property(key);
+  object.setProperty(key, _variant_t((calls.vt == VT_I4 ? calls.lVal : 0L) + 1L));
+  return S_OK;
+}
+
+const autoClassS& propertyClass() {
+  static const autoClassS cls = [] {
+    autoClassS c;
+    c.name = "Property";
+    c.add(cadauto::bagProperty(1, u"Name", "Name", VT_BSTR, true));
+    c.add(cadauto::bagProperty(2, u"Value", "Value", VT_VARIANT));
+    c.schema = {"PROPERTY",
+                {{autoFieldS::property, "NAME", "Name"}, {autoFieldS::property, "VALUE", "Value"}}};
+    return c;
+  }();
+  return cls;
+}
+
+const autoClassS& propertySetClass() {
+  static const autoClassS cls = [] {
+    autoClassS c;
+    c.name = "Properties";
+    c.collection = cadauto::autoCollectionS{1, 0, true};
+    c.add(cadauto::bagProperty(6, u"Name", "Name", VT_BSTR, true));
+    // Add(name, value): a new property.
+    c.add({8, u"Add", autoKindE::method, {VT_BSTR, VT_VARIANT}, 2, [](autoCallC& call) {
+             autoObjectC* property = call.object().addItem(propertyClass());
+             property->setProperty("Name", _variant_t(call.argument(0)));
+             property->setProperty("Value", _variant_t(call.argument(1)));
+             call.setResult(property);
+             return S_OK;
+           }});
+    c.schema = {"PROPERTYSET",
+                {{autoFieldS::property, "NAME", "Name"},
+                 {autoFieldS::collection, "PROPERTIES", "", &propertyClass()}}};
+    return c;
+  }();
+  return cls;
+}
+
+const autoClassS& propertySetsClass() {
+  static const autoClassS cls = [] {
+    autoClassS c;
+    c.name = "PropertySets";
+    c.interfaces = {IID_PropertySets};
+    c.collection = cadauto::autoCollectionS{1, 0, true};
+    // Save: stores the changes; counted for the control.
+    c.add({5, u"Save", autoKindE::method, {}, 0, [](autoCallC& call) {
+             return countCall(call.object(), "Saves");
+           }});
+    return c;
+  }();
+  return cls;
+}
+
+const autoClassS& unitClass() {
+  static const autoClassS cls = [] {
+    autoClassS c;
+    c.name = "UnitOfMeasure";
+    c.add(cadauto::bagProperty(1, u"Type", "UnitType", VT_I4, true));
+    c.add(cadauto::bagProperty(2, u"Value", "Value", VT_I4));
+    c.schema = {"UNIT",
+                {{autoFieldS::property, "TYPE", "UnitType"}, {autoFieldS::property, "VALUE", "Value"}}};
+    return c;
+  }();
+  return cls;
+}
+
+const autoClassS& unitsClass() {
+  static const autoClassS cls = plainCollection("UnitsOfMeasure", {idCount, 7, false});
+  return cls;
+}
+
+const autoClassS& viewClass() {
+  static const autoClassS cls = [] {
+    autoClassS c;
+    c.name = "View";
+    // Operation 1: fits the view; counted.
+    c.add({1, u"Fit", autoKindE::method, {}, 0, [](autoCallC& call) {
+             return countCall(call.object(), "Fits");
+           }});
+    return c;
+  }();
+  return cls;
+}
+
+const autoClassS& windowClass() {
+  static const autoClassS cls = [] {
+    autoClassS c;
+    c.name = "Window";
+    c.interfaces = {IID_Window};
+    c.add({4, u"View", autoKindE::get, {}, 0, [](autoCallC& call) {
+             call.setResult(call.object().child("view"));
+             return S_OK;
+           }});
+    c.onCreate = [](autoObjectC& window) { window.addChild("view", viewClass()); };
+    return c;
+  }();
+  return cls;
+}
+
+const autoClassS& windowsClass() {
+  static const autoClassS cls = plainCollection("Windows", {3, 0, false});
+  return cls;
+}
+
+autoObjectC* application();
+const autoClassS& documentClass(long type);
+const kindS* kindOf(long type) {
+  for (const kindS& kind : kinds)
+    if (kind.type == type) return &kind;
+  return nullptr;
+}
+
+// The property sets a new document has.
+void addPropertySets(autoObjectC& sets) {
+  for (const char* name : {"SummaryInformation", "Custom"}) {
+    autoObjectC* set = sets.addItem(propertySetClass());
+    set->setProperty("Name", _variant_t(name));
+  }
+}
+
+// Save-as under path: the document's file in the core's form; its names follow the path.
+HRESULT saveAs(autoObjectC& document, const std::string& path) {
+  const std::string fullName =
+      document.property("FullName").vt == VT_BSTR ? utf8(document.property("FullName")) : "";
+  document.setProperty("FullName", _variant_t(path.c_str()));
+  document.setProperty("Name", _variant_t(fs::path(path).filename().string().c_str()));
+  std::string error;
+  if (!cadauto::saveDocument(document, path, error)) {
+    document.setProperty("FullName", _variant_t(fullName.c_str()));
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+std::vector<autoMemberS> documentMembers() {
+  std::vector<autoMemberS> members;
+  auto add = [&](std::vector<autoMemberS> more) {
+    for (autoMemberS& member : more) members.push_back(std::move(member));
+  };
+  add(cadauto::bagProperty(18, u"FullName", "FullName", VT_BSTR, true));
+  add(cadauto::bagProperty(9, u"Name", "Name", VT_BSTR, true));
+  add(cadauto::bagProperty(57, u"Status", "Status", VT_I4));
+  // The names of the document's line styles, separated by "|".
+  add(cadauto::bagProperty(idLineStyles, u"LineStyles", "LineStyles", VT_BSTR, true));
+  members.push_back({3, u"Application", autoKindE::get, {}, 0, [](autoCallC& call) {
+                       call.setResult(application());
+                       return S_OK;
+                     }});
+  members.push_back({idActivate, u"Activate", autoKindE::method, {}, 0, [](autoCallC& call) {
+                       application()->setProperty("Active", _variant_t(call.object().dispatch()));
+                       return S_OK;
+                     }});
+  // Close(optional save changes, optional file, optional route): the document leaves the
+  // collection.
+  members.push_back(
+      {6, u"Close", autoKindE::method, {VT_VARIANT, VT_VARIANT, VT_VARIANT}, 0, [](autoCallC& call) {
+         autoObjectC* documents = call.object().parent();
+         if (!documents) return E_UNEXPECTED;
+         const _variant_t active = application()->property("Active");
+         if (active.vt == VT_DISPATCH && active.pdispVal == call.object().dispatch())
+           application()->setProperty("Active", _variant_t(static_cast<IDispatch*>(nullptr)));
+         return documents->removeItem(&call.object()) ? S_OK : E_UNEXPECTED;
+       }});
+  // SaveAs(path, eight optionals).
+  members.push_back({35,
+                     u"SaveAs",
+                     autoKindE::method,
+                     {VT_BSTR, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT,
+                      VT_VARIANT, VT_VARIANT},
+                     1,
+                     [](autoCallC& call) { return saveAs(call.object(), utf8(call.argument(0))); }});
+  // SaveCopyAs(path): an export file of the formats Solid Edge writes; others fail.
+  members.push_back({idSaveCopyAs, u"SaveCopyAs", autoKindE::method, {VT_BSTR}, 1, [](autoCallC& call) {
+                       const std::string path = utf8(call.argument(0));
+                       const std::string extension = lowerAscii(fs::path(path).extension().string());
+                       if (extension != ".x_t" && extension != ".x_b" && extension != ".jt") return E_FAIL;
+                       std::string error;
+                       metaTreePtrT tree = cadauto::documentTree(call.object(), error);
+                       IMetaTreeApi* store = call.object().control().store();
+                       if (!tree || !store) return E_FAIL;
+                       metaTreePtrT exported = nullptr, format = nullptr, text = nullptr;
+                       (void)store->newElementNode("EXPORT", &exported);
+                       (void)store->newElementNode("FORMAT", &format);
+                       (void)store->newStringNode(extension.substr(1), &text);
+                       (void)store->appendChild(text, format);
+                       (void)store->appendChild(format, exported);
+                       (void)store->appendChild(tree, exported);
+                       int32_t written = 0;
+                       const unsigned status = store->writeFile(exported, path.c_str(), 1, 1, &written);
+                       (void)store->releaseNode(exported);
+                       return status == 0 && written == 1 ? S_OK : E_FAIL;
+                     }});
+  members.push_back({48, u"Windows", autoKindE::get, {}, 0, [](autoCallC& call) {
+                       call.setResult(call.object().child("windows"));
+                       return S_OK;
+                     }});
+  members.push_back({52, u"Properties", autoKindE::get, {}, 0, [](autoCallC& call) {
+                       call.setResult(call.object().child("propertySets"));
+                       return S_OK;
+                     }});
+  members.push_back({68, u"UnitsOfMeasure", autoKindE::get, {}, 0, [](autoCallC& call) {
+                       call.setResult(call.object().child("units"));
+                       return S_OK;
+                     }});
+  return members;
+}
+
+const autoClassS& documentClass(long type) {
+  static const std::vector<autoClassS> classes = [] {
+    std::vector<autoClassS> out;
+    for (const kindS& kind : kinds) {
+      autoClassS c;
+      c.name = std::string(kind.name) + "Document" + (kind.progId ? "" : std::to_string(kind.type));
+      c.interfaces = {kind.iid};
+      c.type = autoClassS::typeS{kind.type, idType};
+      c.members = documentMembers();
+      c.onCreate = [](autoObjectC& document) {
+        document.setProperty("Status", _variant_t(0L));
+        document.setProperty("LineStyles", _variant_t(standin().lineStyles.c_str()));
+        addPropertySets(*document.addChild("propertySets", propertySetsClass()));
+        autoObjectC* units = document.addChild("units", unitsClass());
+        autoObjectC* length = units->addItem(unitClass());
+        length->setProperty("UnitType", _variant_t(1L));
+        length->setProperty("Value", _variant_t(1L));
+        document.addChild("windows", windowsClass())->addItem(windowClass());
+      };
+      c.schema = {"SEDOCUMENT",
+                  {{autoFieldS::property, "TYPE", "Type"},
+                   {autoFieldS::property, "STATUS", "Status"},
+                   {autoFieldS::property, "LINESTYLES", "LineStyles"},
+                   {autoFieldS::property, "FOREIGNFILE", "ForeignFile"},
+                   {autoFieldS::property, "FOREIGNSIZE", "ForeignSize"},
+                   {autoFieldS::collection, "UNITS", "units", &unitClass()},
+                   {autoFieldS::collection, "PROPERTYSETS", "propertySets", &propertySetClass()}}};
+      out.push_back(std::move(c));
+    }
+    return out;
+  }();
+  for (size_t k = 0; k < std::size(kinds); ++k)
+    if (kinds[k].type == type) return classes[k];
+  return classes.front();
+}
+
+// A new document of the kind in the documents collection; its saved form replaces the start when
+// a file is given (false: it could not be read, and no document was made).
+autoObjectC* newDocument(autoObjectC& documents, long type, const std::string& file, HRESULT& status) {
+  const kindS* kind = kindOf(type);
+  if (!kind) {
+    status = E_INVALIDARG;
+    return nullptr;
+  }
+  autoObjectC* document = documents.addItem(documentClass(type), "doc" + std::to_string(++standin().added));
+  if (!file.empty()) {
+    // The file's own content takes the place of the fixed children's.
+    document->child("propertySets")->removeItem(document->child("propertySets")->item(1));
+    document->child("propertySets")->removeItem(document->child("propertySets")->item(1));
+    document->child("units")->removeItem(document->child("units")->item(1));
+    std::string error;
+    if (!cadauto::openDocument(*document, file, error)) {
+      std::fprintf(stderr, "solidedge: %s\n", error.c_str());
+      documents.removeItem(document);
+      status = E_FAIL;
+      return nullptr;
+    }
+    document->setProperty("Type", _variant_t(type));
+  }
+  document->setProperty("FullName", _variant_t(""));
+  document->setProperty("Name",
+                        _variant_t((std::string(kind->name) + std::to_string(standin().added)).c_str()));
+  application()->setProperty("Active", _variant_t(document->dispatch()));
+  status = S_OK;
+  return document;
+}
+
+// The "Type" a saved file holds, or 0.
+long savedType(const std::string& path) {
+  IMetaTreeApi* store = control()->store();
+  metaTreePtrT root = nullptr;
+  if (!store || store->readFile(path.c_str(), &root) != 0 || !root) return 0;
+  metaTreePtrT type = nullptr, value = nullptr;
+  (void)store->getFirstChild(root, &type);
+  (void)store->getFirstChild(type, &value);
+  double number = 0;
+  std::string key;
+  (void)store->getKeyText(type, &key);
+  const bool found = key == "TYPE" && store->getNumber(value, &number) == 0;
+  cadauto::releaseChain(*store, root);
+  return found ? static_cast<long>(number) : 0;
+}
+
+const autoClassS& documentsClass() {
+  static const autoClassS cls = [] {
+    autoClassS c;
+    c.name = "Documents";
+    c.collection = cadauto::autoCollectionS{3, 0, false};
+    // Add(kind text, optional template).
+    c.add({idAdd, u"Add", autoKindE::method, {VT_BSTR, VT_VARIANT}, 1, [](autoCallC& call) {
+             const std::string progId = lowerAscii(utf8(call.argument(0)));
+             long type = 0;
+             for (const kindS& kind : kinds)
+               if (kind.progId && lowerAscii(kind.progId) == progId) type = kind.type;
+             if (!type) return E_INVALIDARG;
+             if (standin().nextKind) type = standin().nextKind;
+             standin().nextKind = 0;
+             HRESULT status = S_OK;
+             call.setResult(
+                 newDocument(call.object(), type, call.missing(1) ? "" : utf8(call.argument(1)), status));
+             return status;
+           }});
+    // Open(file, five optionals): a saved document of the stand-in.
+    c.add({6,
+           u"Open",
+           autoKindE::method,
+           {VT_BSTR, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT},
+           1,
+           [](autoCallC& call) {
+             const std::string path = utf8(call.argument(0));
+             const long type = savedType(path);
+             HRESULT status = E_FAIL;
+             autoObjectC* document = type ? newDocument(call.object(), type, path, status) : nullptr;
+             if (!document) return E_FAIL;
+             document->setProperty("FullName", _variant_t(path.c_str()));
+             document->setProperty("Name", _variant_t(fs::path(path).filename().string().c_str()));
+             call.setResult(document);
+             return S_OK;
+           }});
+    // OpenWithTemplate(file, template, optional): a new part of the template that records the
+    // foreign file it was made from; other formats answer nothing.
+    c.add({7, u"OpenWithTemplate", autoKindE::method, {VT_BSTR, VT_BSTR, VT_VARIANT}, 2, [](autoCallC& call) {
+             const std::string file = utf8(call.argument(0));
+             const std::string extension = lowerAscii(fs::path(file).extension().string());
+             static const char* const formats[] = {".jt", ".x_t", ".x_b", ".stp", ".igs"};
+             if (std::find(std::begin(formats), std::end(formats), extension) == std::end(formats)) {
+               call.setResult(static_cast<autoObjectC*>(nullptr));
+               return S_OK;
+             }
+             const std::string templ = utf8(call.argument(1));
+             const long type = savedType(templ);
+             HRESULT status = E_FAIL;
+             autoObjectC* document = type ? newDocument(call.object(), type, templ, status) : nullptr;
+             if (!document) return status;
+             std::error_code failed;
+             const auto size = fs::file_size(file, failed);
+             document->setProperty("ForeignFile", _variant_t(fs::path(file).filename().string().c_str()));
+             document->setProperty("ForeignSize", _variant_t(static_cast<long>(failed ? -1 : size)));
+             call.setResult(document);
+             return S_OK;
+           }});
+    c.add({8, u"TemplateFolder", autoKindE::get, {}, 0, [](autoCallC& call) {
+             call.setResult(_variant_t(standin().templateFolder.c_str()));
+             return S_OK;
+           }});
+    return c;
+  }();
+  return cls;
+}
+
+const autoClassS& selectSetClass() {
+  static const autoClassS cls = plainCollection("SelectSet", {3, 0, false});
+  return cls;
+}
+
+const autoClassS& materialTableClass() {
+  static const autoClassS cls = [] {
+    autoClassS c;
+    c.name = "MatTable";
+    // ApplyMaterial(document, name): a material the table knows becomes the document's.
+    c.add({6, u"ApplyMaterial", autoKindE::method, {VT_DISPATCH, VT_BSTR}, 2, [](autoCallC& call) {
+             autoObjectC* document = autoObjectC::fromDispatch(control(), call.argument(0).pdispVal);
+             const std::string name = utf8(call.argument(1));
+             if (!document || name.empty() ||
+                 ("|" + standin().materials + "|").find("|" + name + "|") == std::string::npos)
+               return E_INVALIDARG;
+             document->setProperty("Material", _variant_t(name.c_str()));
+             return S_OK;
+           }});
+    return c;
+  }();
+  return cls;
+}
+
+// Quits the application: its documents close and it leaves the table of running objects.
+void quit(autoObjectC& app) {
+  autoObjectC* documents = app.child("documents");
+  while (documents->count()) documents->removeItem(documents->item(documents->count()));
+  app.setProperty("Active", _variant_t());
+  if (standin().runningCookie) {
+    (void)RevokeActiveObject(standin().runningCookie, nullptr);
+    standin().runningCookie = 0;
+  }
+}
+
+const autoClassS& applicationClassDescription() {
+  static const autoClassS cls = [] {
+    autoClassS c;
+    c.name = "Application";
+    c.interfaces = {IID_Application};
+    c.add({21, u"Documents", autoKindE::get, {}, 0, [](autoCallC& call) {
+             call.setResult(call.object().child("documents"));
+             return S_OK;
+           }});
+    for (const DISPID flag : {18, 29, 44, 59})
+      c.add(cadauto::bagProperty(flag, u"Setting" + std::u16string(_bstr_t(std::to_string(flag).c_str())),
+                                 "Setting" + std::to_string(flag), VT_BOOL));
+    // The status text: each put is kept.
+    c.add(cadauto::bagProperty(46, u"StatusBar", "StatusBar", VT_BSTR).front());
+    c.add({46, u"StatusBar", autoKindE::put, {VT_BSTR}, 1, [](autoCallC& call) {
+             autoObjectC& app = call.object();
+             app.setProperty("StatusBar", _variant_t(call.argument(0)));
+             const _variant_t history = app.property("StatusBarHistory");
+             const std::string before = history.vt == VT_BSTR ? utf8(history) : "";
+             app.setProperty("StatusBarHistory",
+                             _variant_t((before + utf8(call.argument(0)) + "\n").c_str()));
+             return S_OK;
+           }});
+    c.add(cadauto::bagProperty(28, u"hWnd", "hWnd", VT_I4, true));
+    c.add({2, u"ActiveDocument", autoKindE::get, {}, 0, [](autoCallC& call) {
+             const _variant_t active = call.object().property("Active");
+             call.setResult(active.vt == VT_DISPATCH ? active : _variant_t(static_cast<IDispatch*>(nullptr)));
+             return S_OK;
+           }});
+    c.add({6, u"ActiveSelectSet", autoKindE::get, {}, 0, [](autoCallC& call) {
+             call.setResult(call.object().child("selectSet"));
+             return S_OK;
+           }});
+    c.add({96, u"GetMaterialTable", autoKindE::method, {}, 0, [](autoCallC& call) {
+             call.setResult(call.object().child("materialTable"));
+             return S_OK;
+           }});
+    // Quit: closes the documents and leaves the table of running objects.
+    c.add({40, u"Quit", autoKindE::method, {}, 0, [](autoCallC& call) {
+             quit(call.object());
+             return S_OK;
+           }});
+    c.onCreate = [](autoObjectC& app) {
+      app.addChild("documents", documentsClass());
+      app.addChild("selectSet", selectSetClass());
+      app.addChild("materialTable", materialTableClass());
+      app.setProperty("hWnd", _variant_t(0x1E0L));
+    };
+    return c;
+  }();
+  return cls;
+}
+
+// The application now running (the last one made), held by the stand-in until it quits.
+autoRefC& runningApplication() {
+  static autoRefC* held = new autoRefC;
+  return *held;
+}
+
+autoObjectC* application() { return runningApplication().get(); }
+
+win32::automationObjectC* makeApplication() {
+  {
+    // Waits without the stand-in's lock, so that the control can release it.
+    std::unique_lock<std::mutex> held(standin().startLock);
+    standin().started.wait(held, [] { return !standin().startHeld; });
+  }
+  std::lock_guard<std::recursive_mutex> guard(control()->lock());
+  autoRefC made = autoObjectC::create(control(), applicationClassDescription(), "app");
+  if (!made) return nullptr;
+  // A started server registers itself, as OleRun would have it do.
+  if (standin().runningCookie) (void)RevokeActiveObject(standin().runningCookie, nullptr);
+  (void)RegisterActiveObject(made->dispatch(), applicationClass, ACTIVEOBJECT_STRONG,
+                             &standin().runningCookie);
+  runningApplication() = made;
+  made->dispatch()->AddRef();
+  return static_cast<win32::automationObjectC*>(made->dispatch());
+}
+
+// ---- the control table ----
+
+const seControlS controlTable = {
+    [] { control()->reset(); },
+    [](const char* folder) {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      standin().templateFolder = folder ? folder : "";
+    },
+    [](const char* className, const char* member, int32_t call, int32_t status) {
+      cadauto::autoRuleS rule;
+      rule.className = className ? className : "";
+      const _bstr_t name(member ? member : "");
+      rule.member = std::u16string(name.GetBSTR() ? name.GetBSTR() : u"", name.length());
+      rule.call = call;
+      rule.action = status == S_FALSE ? cadauto::autoRuleS::falseOk : cadauto::autoRuleS::fail;
+      rule.status = status;
+      control()->addRule(std::move(rule));
+    },
+    [](const char* path) -> int32_t {
+      std::string error;
+      return path && control()->writeJournal(path, error) ? 0 : 1;
+    },
+    []() -> int32_t {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      autoObjectC* app = application();
+      return app ? static_cast<int32_t>(app->child("documents")->count()) : 0;
+    },
+    [](int32_t kind) {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      standin().nextKind = kind;
+    },
+    [](const char* names) {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      standin().materials = names ? names : "";
+    },
+    [](const char* names) {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      standin().lineStyles = names ? names : "";
+    },
+    [](int32_t running) {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      if (running && !standin().runningCookie) {
+        if (win32::automationObjectC* made = makeApplication()) made->Release();
+      } else if (!running && application()) {
+        quit(*application());
+        runningApplication() = autoRefC();
+      }
+    },
+    [](int32_t held) {
+      {
+        std::lock_guard<std::mutex> guard(standin().startLock);
+        standin().startHeld = held != 0;
+      }
+      standin().started.notify_all();
+    },
+    [](char* buffer, int32_t size) -> int32_t {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      const _variant_t history = application() ? application()->property("StatusBarHistory") : _variant_t();
+      const std::string text = history.vt == VT_BSTR ? utf8(history) : "";
+      if (buffer && size > 0) {
+        const size_t kept = std::min(text.size(), static_cast<size_t>(size - 1));
+        std::copy_n(text.data(), kept, buffer);
+        buffer[kept] = 0;
+      }
+      return static_cast<int32_t>(text.size() + 1);
+    },
+};
+
+}  // namespace
+
+SE_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (!IsEqualCLSID(clsid, applicationClass)) return CLASS_E_CLASSNOTAVAILABLE;
+  win32::automationFactoryC* factory = win32::automationFactoryC::create(makeApplication);
+  const HRESULT answer = factory->QueryInterface(iid, object);
+  factory->Release();
+  return answer;
+}
+
+SE_EXPORT const seControlS* quilSolidEdgeControl() {
+  (void)module();
+  return &controlTable;
+}

@@ -1,0 +1,479 @@
+// The Solid Edge stand-in as the system reaches it: created through COM from the installation's
+// registry, called through IDispatch by dispatch id and by name, set up through its control
+// table; its saved documents read back with compareTrees.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "QuilCadSystem/tests/childProcess.h"
+#include "QuilMetaApi/IMetaTreeApi.h"
+#include "cad/solidedge/seControl.h"
+#include "win32/comutil.h"
+#include "win32/objbase.h"
+#include "win32/winreg.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string moduleFile = std::string(QUIL_INST_DIR) + "/cad/solidedge/solidedge.so";
+constexpr IID IID_Application{0xDED89DB0, 0x45B6, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
+
+IMetaTreeApi& store() {
+  static IMetaTreeApi* api = [] {
+    void* library = dlopen((std::string(QUIL_INST_DIR) + "/bin/x86/64/QuilMetaApi.so").c_str(), RTLD_NOW);
+    auto getter = library ? reinterpret_cast<getIMetaTreeApiFn*>(dlsym(library, "getIMetaTreeApi")) : nullptr;
+    IMetaTreeApi* found = nullptr;
+    if (getter) (void)getter(&found);
+    return found;
+  }();
+  return *api;
+}
+
+const seControlS& seControl() {
+  void* loaded = dlopen(moduleFile.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  EXPECT_NE(loaded, nullptr) << "the module is loaded by the first creation";
+  const auto table = reinterpret_cast<quilSolidEdgeControlF*>(dlsym(loaded, "quilSolidEdgeControl"));
+  return *table();
+}
+
+// One call by dispatch id (name null) or by name; arguments in declared order.
+struct outcomeS {
+  HRESULT status = E_UNEXPECTED;
+  _variant_t result;
+};
+outcomeS call(IDispatch* target, const char16_t* name, DISPID id, WORD flags,
+              const std::vector<_variant_t>& arguments = {}) {
+  outcomeS out;
+  if (name) {
+    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+    out.status = target->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+    if (FAILED(out.status)) return out;
+  }
+  std::vector<VARIANT> reversed;
+  for (auto it = arguments.rbegin(); it != arguments.rend(); ++it) reversed.push_back(*it);
+  DISPID putId = DISPID_PROPERTYPUT;
+  const bool put = flags & DISPATCH_PROPERTYPUT;
+  DISPPARAMS parameters{reversed.data(), put ? &putId : nullptr, static_cast<UINT>(reversed.size()),
+                        put ? 1u : 0u};
+  out.status =
+      target->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters, &out.result, nullptr, nullptr);
+  return out;
+}
+IDispatch* object(const outcomeS& outcome) {
+  return outcome.result.vt == VT_DISPATCH ? outcome.result.pdispVal : nullptr;
+}
+
+class solidEdgeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    char pattern[] = "/tmp/quil-solidedge-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    // The installation's registry, as QUIL_REGISTRY_MACHINE names it for the system.
+    win32::setRegistryFile(HKEY_LOCAL_MACHINE, std::string(QUIL_INST_DIR) + "/cad/HKEY_LOCAL_MACHINE.reg");
+    win32::setRegistryFile(HKEY_CURRENT_USER, at("no-user.reg"));
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID(u"SolidEdge.Application", &clsid), S_OK)
+        << "the installation's registry names it";
+    IUnknown* made = nullptr;
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&made)),
+              S_OK);
+    ASSERT_EQ(made->QueryInterface(IID_Application, reinterpret_cast<void**>(&app_)), S_OK);
+    made->Release();
+    seControl().reset();
+    documents_ = object(call(app_, nullptr, 21, DISPATCH_PROPERTYGET));
+    ASSERT_NE(documents_, nullptr);
+  }
+  void TearDown() override {
+    documents_ = nullptr;
+    if (app_) {
+      (void)call(app_, nullptr, 40, DISPATCH_METHOD);
+      app_->Release();
+    }
+    fs::remove_all(dir_);
+    win32::setRegistryFile(HKEY_LOCAL_MACHINE, "");
+    win32::setRegistryFile(HKEY_CURRENT_USER, "");
+    CoUninitialize();
+  }
+  std::string at(const std::string& name) const { return (dir_ / name).string(); }
+  std::string templateFile(const char* name) const {
+    return std::string(QUIL_INST_DIR) + "/cad/solidedge/templates/" + name;
+  }
+  // The integer property 2 of the document's first unit.
+  long lengthUnit(IDispatch* document) {
+    IDispatch* units = object(call(document, u"UnitsOfMeasure", 0, DISPATCH_PROPERTYGET));
+    IDispatch* length = object(call(units, nullptr, 7, DISPATCH_METHOD, {1}));
+    return static_cast<LONG>(call(length, nullptr, 2, DISPATCH_PROPERTYGET).result);
+  }
+  ::testing::AssertionResult fileIsFixture(const std::string& file, const std::string& fixture) {
+    metaTreePtrT actual = nullptr, expected = nullptr;
+    if (store().readFile(file.c_str(), &actual) != 0)
+      return ::testing::AssertionFailure() << "cannot read " << file;
+    const std::string path = std::string(QUIL_SOURCE_DIR) + "/platform/cad/solidedge/tests/data/" + fixture;
+    if (store().readFile(path.c_str(), &expected) != 0)
+      return ::testing::AssertionFailure() << "cannot read " << path;
+    int32_t equal = 0;
+    const bool same = store().compareTrees(actual, expected, 0, &equal) == 0 && equal;
+    (void)store().releaseNode(actual);
+    (void)store().releaseNode(expected);
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (same) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << file << " differs from " << fixture << ":\n" << text.str();
+  }
+
+  fs::path dir_;
+  IDispatch* app_ = nullptr;
+  IDispatch* documents_ = nullptr;
+};
+
+TEST_F(solidEdgeTest, TheRunningApplicationIsFoundAndQuitRemovesIt) {
+  CLSID clsid{};
+  ASSERT_EQ(CLSIDFromProgID(u"SolidEdge.Application", &clsid), S_OK);
+  IUnknown* running = nullptr;
+  ASSERT_EQ(GetActiveObject(clsid, nullptr, &running), S_OK);
+  EXPECT_EQ(static_cast<void*>(running), static_cast<void*>(app_));
+  running->Release();
+  (void)call(documents_, u"Add", 0, DISPATCH_METHOD, {_variant_t("SolidEdge.PartDocument")});
+  EXPECT_EQ(seControl().documentCount(), 1);
+  EXPECT_EQ(call(app_, nullptr, 40, DISPATCH_METHOD).status, S_OK);
+  EXPECT_EQ(seControl().documentCount(), 0) << "quit closes the documents";
+  EXPECT_EQ(GetActiveObject(clsid, nullptr, &running), MK_E_UNAVAILABLE);
+}
+
+TEST_F(solidEdgeTest, AddMakesADocumentFromItsKindOrFromATemplate) {
+  IDispatch* plain =
+      object(call(documents_, u"add", 0, DISPATCH_METHOD, {_variant_t("SolidEdge.PartDocument")}));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(lengthUnit(plain), 1) << "the defaults";
+  const std::string folder = _bstr_t(call(documents_, nullptr, 8, DISPATCH_PROPERTYGET).result).toUtf8();
+  EXPECT_EQ(fs::path(folder), fs::path(templateFile("")).parent_path());
+  IDispatch* templated =
+      object(call(documents_, u"Add", 0, DISPATCH_METHOD,
+                  {_variant_t("SolidEdge.PartDocument"), _variant_t((folder + "/iso part.par").c_str())}));
+  ASSERT_NE(templated, nullptr);
+  EXPECT_EQ(lengthUnit(templated), 17) << "the template's units";
+  IDispatch* sets = object(call(templated, nullptr, 52, DISPATCH_PROPERTYGET));
+  IDispatch* custom = object(call(sets, nullptr, 0, DISPATCH_METHOD, {_variant_t("Custom")}));
+  ASSERT_NE(custom, nullptr);
+  EXPECT_EQ(call(custom, nullptr, 1, DISPATCH_PROPERTYGET).result.lVal, 1) << "the template's property";
+  EXPECT_EQ(_bstr_t(call(plain, u"LineStyles", 0, DISPATCH_PROPERTYGET).result).toUtf8(),
+            "Normal|Dashed|Center");
+  EXPECT_EQ(_bstr_t(call(templated, u"LineStyles", 0, DISPATCH_PROPERTYGET).result).toUtf8(),
+            "Normal|Thin|Hidden")
+      << "the template's styles";
+  seControl().setLineStyles("Normal|Phantom");
+  IDispatch* styled =
+      object(call(documents_, u"Add", 0, DISPATCH_METHOD, {_variant_t("SolidEdge.AssemblyDocument")}));
+  EXPECT_EQ(_bstr_t(call(styled, u"LineStyles", 0, DISPATCH_PROPERTYGET).result).toUtf8(), "Normal|Phantom");
+  EXPECT_EQ(call(documents_, u"Add", 0, DISPATCH_METHOD, {_variant_t("SolidEdge.Nothing")}).status,
+            E_INVALIDARG);
+  EXPECT_EQ(seControl().documentCount(), 3);
+}
+
+TEST_F(solidEdgeTest, PropertySetsAreWrittenSavedClosedAndOpenedAgain) {
+  IDispatch* document =
+      object(call(documents_, u"Add", 0, DISPATCH_METHOD, {_variant_t("SolidEdge.PartDocument")}));
+  ASSERT_NE(document, nullptr);
+  IDispatch* sets = object(call(document, nullptr, 52, DISPATCH_PROPERTYGET));
+  ASSERT_EQ(call(sets, nullptr, 1, DISPATCH_PROPERTYGET).result.lVal, 2);
+  IDispatch* custom = object(call(sets, nullptr, 0, DISPATCH_METHOD, {2}));
+  EXPECT_EQ(object(call(sets, nullptr, 0, DISPATCH_METHOD, {_variant_t("custom")})), custom)
+      << "by index or name";
+  ASSERT_EQ(
+      call(custom, nullptr, 8, DISPATCH_METHOD, {_variant_t("TAVORINIDSTR"), _variant_t("DOCATTR")}).status,
+      S_OK);
+  ASSERT_EQ(call(custom, nullptr, 8, DISPATCH_METHOD, {_variant_t("Purchased"), _variant_t(true)}).status,
+            S_OK);
+  IDispatch* first = object(call(custom, nullptr, 0, DISPATCH_METHOD, {1}));
+  ASSERT_EQ(call(first, nullptr, 2, DISPATCH_PROPERTYPUT, {_variant_t("DOCATTR( IDENT(\"4711\") )")}).status,
+            S_OK);
+  EXPECT_EQ(call(sets, nullptr, 5, DISPATCH_METHOD).status, S_OK);
+  ASSERT_EQ(call(document, nullptr, 57, DISPATCH_PROPERTYPUT, {3}).status, S_OK);
+
+  const std::string saved = at("bolt.par");
+  ASSERT_EQ(call(document, nullptr, 35, DISPATCH_METHOD, {_variant_t(saved.c_str())}).status, S_OK);
+  EXPECT_EQ(_bstr_t(call(document, u"FullName", 0, DISPATCH_PROPERTYGET).result).toUtf8(), saved);
+  EXPECT_EQ(_bstr_t(call(document, nullptr, 9, DISPATCH_PROPERTYGET).result).toUtf8(), "bolt.par");
+  EXPECT_TRUE(fileIsFixture(saved, "bolt.par"));
+  EXPECT_EQ(call(document, nullptr, 6, DISPATCH_METHOD).status, S_OK);
+  EXPECT_EQ(seControl().documentCount(), 0);
+
+  IDispatch* opened = object(call(documents_, nullptr, 6, DISPATCH_METHOD, {_variant_t(saved.c_str())}));
+  ASSERT_NE(opened, nullptr);
+  IDispatch* again = object(call(object(call(opened, nullptr, 52, DISPATCH_PROPERTYGET)), nullptr, 0,
+                                 DISPATCH_METHOD, {_variant_t("Custom")}));
+  IDispatch* flag = object(call(again, nullptr, 0, DISPATCH_METHOD, {2}));
+  const _variant_t value = call(flag, nullptr, 2, DISPATCH_PROPERTYGET).result;
+  EXPECT_EQ(value.vt, VT_BOOL) << "booleans are kept";
+  const std::string copy = at("copy.par");
+  ASSERT_EQ(call(opened, u"SaveAs", 0, DISPATCH_METHOD, {_variant_t(copy.c_str())}).status, S_OK);
+  EXPECT_TRUE(fileIsFixture(copy, "bolt.par")) << "opened equal";
+  std::ofstream(at("broken.par")) << "SEDOCUMENT( TYPE(1) STATUS(";
+  EXPECT_EQ(call(documents_, nullptr, 6, DISPATCH_METHOD, {_variant_t(at("broken.par").c_str())}).status,
+            E_FAIL);
+}
+
+TEST_F(solidEdgeTest, EveryKindAnswersItsTypeAndInterface) {
+  struct kindS {
+    long type;
+    IID iid;
+  };
+  const std::vector<kindS> kinds = {
+      {1, {0x23C52E80, 0x4698, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}}},
+      {2, {0x016B11FB, 0xCDC0, 0x11CE, {0xA0, 0x35, 0x08, 0x00, 0x36, 0x01, 0xE5, 0x3B}}},
+      {3, {0x00C6BF00, 0x483B, 0x11CE, {0x95, 0x1A, 0x08, 0x00, 0x36, 0x01, 0xBE, 0x52}}},
+      {4, {0xDD8522E0, 0x2375, 0x11D0, {0xAC, 0x05, 0x08, 0x00, 0x36, 0xFD, 0x18, 0x02}}},
+      {6, {0x98CCDF9C, 0x213B, 0x11D4, {0xB6, 0x4C, 0x00, 0xC0, 0x4F, 0x79, 0xB2, 0xBF}}},
+      {8, {0x5854E4B9, 0xDA16, 0x415B, {0xAE, 0xD5, 0xF6, 0xBA, 0x2E, 0xC0, 0x8C, 0x9B}}},
+      {9, {0xF779EDBF, 0xEC73, 0x4D27, {0x9C, 0xA9, 0xF9, 0x6F, 0x58, 0x26, 0x7A, 0xD1}}},
+      {10, {0x213A04B0, 0x815B, 0x4ADE, {0x97, 0xD6, 0x85, 0x9B, 0xDA, 0x68, 0x34, 0x13}}},
+  };
+  for (const kindS& kind : kinds) {
+    seControl().setNextKind(kind.type);
+    IDispatch* document =
+        object(call(documents_, u"Add", 0, DISPATCH_METHOD, {_variant_t("SolidEdge.PartDocument")}));
+    ASSERT_NE(document, nullptr) << kind.type;
+    EXPECT_EQ(call(document, u"Type", 0, DISPATCH_PROPERTYGET).result.lVal, kind.type);
+    void* held = nullptr;
+    EXPECT_EQ(document->QueryInterface(kind.iid, &held), S_OK) << kind.type;
+    if (held) static_cast<IUnknown*>(held)->Release();
+    for (const kindS& other : kinds)
+      if (other.type != kind.type) {
+        EXPECT_EQ(document->QueryInterface(other.iid, &held), E_NOINTERFACE) << kind.type;
+      }
+    ITypeInfo* info = nullptr;
+    ASSERT_EQ(document->GetTypeInfo(0, LOCALE_USER_DEFAULT, &info), S_OK);
+    TYPEATTR* attributes = nullptr;
+    ASSERT_EQ(info->GetTypeAttr(&attributes), S_OK);
+    EXPECT_TRUE(IsEqualGUID(attributes->guid, kind.iid)) << kind.type;
+    info->ReleaseTypeAttr(attributes);
+    info->Release();
+  }
+}
+
+TEST_F(solidEdgeTest, CopiesAndForeignFilesAsSolidEdgeTakesThem) {
+  IDispatch* document =
+      object(call(documents_, u"Add", 0, DISPATCH_METHOD, {_variant_t("SolidEdge.PartDocument")}));
+  EXPECT_EQ(call(document, u"SaveCopyAs", 0, DISPATCH_METHOD, {_variant_t(at("bolt.x_b").c_str())}).status,
+            S_OK);
+  EXPECT_TRUE(fs::exists(at("bolt.x_b")));
+  EXPECT_EQ(call(document, u"SaveCopyAs", 0, DISPATCH_METHOD, {_variant_t(at("bolt.pdf").c_str())}).status,
+            E_FAIL);
+  EXPECT_FALSE(fs::exists(at("bolt.pdf")));
+
+  std::ofstream(at("shape.jt")) << "jt data";
+  std::ofstream(at("notes.txt")) << "text";
+  const _variant_t templ(templateFile("iso part.par").c_str());
+  const outcomeS jt =
+      call(documents_, nullptr, 7, DISPATCH_METHOD, {_variant_t(at("shape.jt").c_str()), templ});
+  ASSERT_EQ(jt.status, S_OK);
+  ASSERT_NE(object(jt), nullptr);
+  EXPECT_EQ(lengthUnit(object(jt)), 17) << "made from the template";
+  // The foreign file is recorded by name and size in what the document saves.
+  ASSERT_EQ(call(object(jt), nullptr, 35, DISPATCH_METHOD, {_variant_t(at("shape.par").c_str())}).status,
+            S_OK);
+  metaTreePtrT saved = nullptr, pattern = nullptr, match = nullptr;
+  ASSERT_EQ(store().readFile(at("shape.par").c_str(), &saved), 0u);
+  ASSERT_EQ(store().parseString("SEDOCUMENT( FOREIGNFILE(\"shape.jt\") FOREIGNSIZE(7) )", &pattern), 0u);
+  EXPECT_EQ(store().findMatch(pattern, saved, 1, &match), 0u);
+  EXPECT_NE(match, nullptr) << fs::file_size(at("shape.par"));
+  (void)store().releaseNode(saved);
+  (void)store().releaseNode(pattern);
+  const outcomeS txt =
+      call(documents_, nullptr, 7, DISPATCH_METHOD, {_variant_t(at("notes.txt").c_str()), templ});
+  EXPECT_EQ(txt.status, S_OK);
+  EXPECT_EQ(object(txt), nullptr) << "a format Solid Edge does not open";
+}
+
+TEST_F(solidEdgeTest, AnInjectedSFalseFromSaveAsReachesTheCaller) {
+  IDispatch* document =
+      object(call(documents_, u"Add", 0, DISPATCH_METHOD, {_variant_t("SolidEdge.PartDocument")}));
+  seControl().addRule("PartDocument", "SaveAs", 1, S_FALSE);
+  EXPECT_EQ(call(document, nullptr, 35, DISPATCH_METHOD, {_variant_t(at("a.par").c_str())}).status, S_FALSE);
+  EXPECT_EQ(call(document, nullptr, 35, DISPATCH_METHOD, {_variant_t(at("a.par").c_str())}).status, S_OK);
+}
+
+TEST_F(solidEdgeTest, TheApplicationsMembersAnswerByIdAndByName) {
+  IDispatch* document =
+      object(call(documents_, u"Add", 0, DISPATCH_METHOD, {_variant_t("SolidEdge.DraftDocument")}));
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(object(call(app_, nullptr, 2, DISPATCH_PROPERTYGET)), document) << "the new document is active";
+  EXPECT_EQ(object(call(app_, u"ActiveDocument", 0, DISPATCH_PROPERTYGET)), document);
+  EXPECT_EQ(object(call(document, nullptr, 3, DISPATCH_PROPERTYGET)), app_);
+  for (const DISPID flag : {18, 29, 44, 59}) {
+    EXPECT_EQ(call(app_, nullptr, flag, DISPATCH_PROPERTYPUT, {_variant_t(true)}).status, S_OK) << flag;
+    const _variant_t value = call(app_, nullptr, flag, DISPATCH_PROPERTYGET).result;
+    EXPECT_EQ(value.vt, VT_BOOL) << flag;
+    EXPECT_EQ(value.boolVal, VARIANT_TRUE) << flag;
+  }
+  EXPECT_EQ(call(app_, nullptr, 28, DISPATCH_PROPERTYGET).result.vt, VT_I4) << "the main window handle";
+  for (const char* text : {"Automation Error: one", "Automation Error: two"})
+    ASSERT_EQ(call(app_, nullptr, 46, DISPATCH_PROPERTYPUT, {_variant_t(text)}).status, S_OK);
+  char texts[128] = {};
+  EXPECT_EQ(seControl().statusTexts(texts, sizeof texts), 45) << "both texts and the ending zero";
+  EXPECT_EQ(std::string(texts), "Automation Error: one\nAutomation Error: two\n");
+  IDispatch* selection = object(call(app_, nullptr, 6, DISPATCH_PROPERTYGET));
+  ASSERT_NE(selection, nullptr);
+  EXPECT_EQ(call(selection, nullptr, 3, DISPATCH_PROPERTYGET).result.lVal, 0);
+  EXPECT_EQ(call(selection, nullptr, DISPID_VALUE, DISPATCH_METHOD, {1}).status, DISP_E_BADINDEX);
+
+  // The material table: a known name is applied, another fails.
+  IDispatch* table = object(call(app_, nullptr, 96, DISPATCH_METHOD));
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(call(table, nullptr, 6, DISPATCH_METHOD, {_variant_t(document), _variant_t("Steel")}).status,
+            S_OK);
+  EXPECT_EQ(
+      call(table, nullptr, 6, DISPATCH_METHOD, {_variant_t(document), _variant_t("Unobtainium")}).status,
+      E_INVALIDARG);
+  seControl().setMaterials("Unobtainium");
+  EXPECT_EQ(
+      call(table, nullptr, 6, DISPATCH_METHOD, {_variant_t(document), _variant_t("Unobtainium")}).status,
+      S_OK);
+
+  // The first window's view.
+  IDispatch* windows = object(call(document, nullptr, 48, DISPATCH_PROPERTYGET));
+  EXPECT_EQ(call(windows, nullptr, 3, DISPATCH_PROPERTYGET).result.lVal, 1);
+  IDispatch* window = object(call(windows, nullptr, 0, DISPATCH_METHOD, {1}));
+  ASSERT_NE(window, nullptr);
+  constexpr IID IID_Window{0xE68F7241, 0xC6A7, 0x11CE, {0xA4, 0x34, 0x08, 0x00, 0x36, 0x7E, 0x05, 0x02}};
+  void* held = nullptr;
+  ASSERT_EQ(window->QueryInterface(IID_Window, &held), S_OK);
+  static_cast<IUnknown*>(held)->Release();
+  IDispatch* view = object(call(window, nullptr, 4, DISPATCH_PROPERTYGET));
+  EXPECT_EQ(call(view, nullptr, 1, DISPATCH_METHOD).status, S_OK);
+}
+
+TEST_F(solidEdgeTest, AHeldStartUpKeepsTheCreatingThreadWaitingUntilReleased) {
+  CLSID clsid{};
+  ASSERT_EQ(CLSIDFromProgID(u"SolidEdge.Application", &clsid), S_OK);
+  seControl().holdStartup(1);
+  std::atomic<bool> made{false};
+  std::thread starter([&] {
+    (void)CoInitialize(nullptr);
+    IUnknown* object = nullptr;
+    if (SUCCEEDED(
+            CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&object)))) {
+      made = true;
+      object->Release();
+    }
+    CoUninitialize();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(made) << "still waiting";
+  seControl().holdStartup(0);
+  starter.join();
+  EXPECT_TRUE(made);
+}
+
+TEST_F(solidEdgeTest, TheControlStartsAndEndsARunningApplication) {
+  CLSID clsid{};
+  ASSERT_EQ(CLSIDFromProgID(u"SolidEdge.Application", &clsid), S_OK);
+  seControl().setRunning(0);
+  IUnknown* running = nullptr;
+  EXPECT_EQ(GetActiveObject(clsid, nullptr, &running), MK_E_UNAVAILABLE);
+  seControl().setRunning(1);
+  ASSERT_EQ(GetActiveObject(clsid, nullptr, &running), S_OK);
+  IDispatch* documents = object(call(static_cast<IDispatch*>(running), nullptr, 21, DISPATCH_PROPERTYGET));
+  EXPECT_NE(documents, nullptr);
+  running->Release();
+}
+
+// In the child: the first application reads the control file; the journal is written at exit.
+TEST(solidEdgeChild, RunsAsTheControlFileSaysAndWritesItsJournal) {
+  if (!std::getenv("QUIL_SOLIDEDGE_CONTROL")) GTEST_SKIP() << "runs in the child of solidEdgeControlFile";
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  win32::setRegistryFile(HKEY_LOCAL_MACHINE, std::string(QUIL_INST_DIR) + "/cad/HKEY_LOCAL_MACHINE.reg");
+  CLSID clsid{};
+  ASSERT_EQ(CLSIDFromProgID(u"SolidEdge.Application", &clsid), S_OK);
+  IDispatch* app = nullptr;
+  ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(&app)),
+            S_OK);
+  IDispatch* documents = object(call(app, nullptr, 21, DISPATCH_PROPERTYGET));
+  IDispatch* document =
+      object(call(documents, u"Add", 0, DISPATCH_METHOD, {_variant_t("SolidEdge.PartDocument")}));
+  // Saved beside the control file, named relative to it, so the journal reads the same anywhere.
+  fs::current_path(fs::path(std::getenv("QUIL_SOLIDEDGE_CONTROL")).parent_path());
+  const std::string saved = "a.par";
+  EXPECT_EQ(call(document, nullptr, 35, DISPATCH_METHOD, {_variant_t(saved.c_str())}).status,
+            static_cast<HRESULT>(0x80004005u));
+  EXPECT_EQ(call(document, nullptr, 35, DISPATCH_METHOD, {_variant_t(saved.c_str())}).status, S_OK);
+  IDispatch* table = object(call(app, nullptr, 96, DISPATCH_METHOD));
+  EXPECT_EQ(call(table, nullptr, 6, DISPATCH_METHOD, {_variant_t(document), _variant_t("Steel")}).status,
+            E_INVALIDARG);
+  EXPECT_EQ(call(table, nullptr, 6, DISPATCH_METHOD, {_variant_t(document), _variant_t("Brass")}).status,
+            S_OK);
+  app->Release();
+}
+
+TEST(solidEdgeControlFile, AControlFileSetsUpTheStandInInAProcessOfItsOwn) {
+  char pattern[] = "/tmp/quil-solidedge-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path dir = pattern;
+  const std::string data = std::string(QUIL_SOURCE_DIR) + "/platform/cad/solidedge/tests/data/control/";
+  fs::copy_file(data + "solidedge.control", dir / "solidedge.control");
+  childRunS run;
+  run.program = fs::read_symlink("/proc/self/exe").string();
+  run.arguments = {"--gtest_filter=solidEdgeChild.*", "--gtest_color=no"};
+  run.settings = {{"QUIL_SOLIDEDGE_CONTROL", (dir / "solidedge.control").string()}};
+  const childResultS child = runChildProcess(run);
+  ASSERT_TRUE(child.finished && child.exitCode == 0) << child.how() << "\n" << child.out << child.err;
+  ASSERT_NE(child.out.find("[  PASSED  ] 1 test"), std::string::npos) << child.out;
+  metaTreePtrT written = nullptr, expected = nullptr;
+  ASSERT_EQ(store().readFile((dir / "solidedge.journal").c_str(), &written), 0u) << "written at unload";
+  ASSERT_EQ(store().readFile((data + "solidedge.journal").c_str(), &expected), 0u);
+  int32_t equal = 0;
+  EXPECT_EQ(store().compareTrees(written, expected, 0, &equal), 0u);
+  EXPECT_TRUE(equal) << contentsOf(dir / "solidedge.journal");
+  (void)store().releaseNode(written);
+  (void)store().releaseNode(expected);
+  fs::remove_all(dir);
+}
+
+TEST(solidEdgeRegistry, NoEntryOrAModuleThatDoesNotLoadAnswersTheWindowsStatus) {
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  struct caseS {
+    const char* label;
+    const char* registry;
+    HRESULT progIdStatus;
+    HRESULT createStatus;
+  };
+  const std::string path = std::string(QUIL_TEST_BIN_DIR) + "/registry-case.reg";
+  for (const caseS& c :
+       {caseS{"no entry", "; nothing registered\n", CO_E_CLASSSTRING, S_OK},
+        caseS{"a module that does not load",
+              "[Software\\Classes\\SolidEdge.Application\\CLSID]\n"
+              "@=\"{1A2B3C4D-5E6F-4071-8293-A4B5C6D7E8F0}\"\n"
+              "[Software\\Classes\\CLSID\\{1A2B3C4D-5E6F-4071-8293-A4B5C6D7E8F0}\\InprocServer32]\n"
+              "@=\"/nowhere/solidedge.so\"\n",
+              S_OK, CO_E_DLLNOTFOUND}}) {
+    std::ofstream(path, std::ios::trunc) << c.registry;
+    win32::setRegistryFile(HKEY_LOCAL_MACHINE, path);
+    win32::setRegistryFile(HKEY_CURRENT_USER, path);
+    CLSID clsid{};
+    EXPECT_EQ(CLSIDFromProgID(u"SolidEdge.Application", &clsid), c.progIdStatus) << c.label;
+    if (c.progIdStatus == S_OK) {
+      IUnknown* made = nullptr;
+      EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&made)),
+                c.createStatus)
+          << c.label;
+    }
+  }
+  win32::setRegistryFile(HKEY_LOCAL_MACHINE, "");
+  win32::setRegistryFile(HKEY_CURRENT_USER, "");
+  CoUninitialize();
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+// A mesh assembly of the geometry library: its parts in order and the box around them. Made by
+// the stand-in's fixture reader (geomcoreFixture.h) and shared through refHandle; its content
+// does not change after that.
+#pragma once
+
+#include <QList>
+
+#include "geomcore/FEMeshPartC.h"
+#include "geomcore/Point3D.h"
+#include "geomcore/geomcoreExport.h"
+#include "quilcore/refHandle.h"
+
+class QUILGEOMCORE_CLASS FEMeshAssemblyC : public PRefCounted {
+ public:
+  // The parts in the assembly's order.
+  QList<refHandle<FEMeshPartC>> GetParts() const { return parts_; }
+  // The corners of the smallest box around every point of every part, each placed by its part's
+  // matrix; both (0, 0, 0) when the assembly has no point.
+  Point3D GetMin() const { return min_; }
+  Point3D GetMax() const { return max_; }
+
+ private:
+  friend class geomcoreFixtureReaderC;
+  QUILGEOMCORE_INTERNAL FEMeshAssemblyC();
+  QUILGEOMCORE_INTERNAL ~FEMeshAssemblyC() override;
+
+  QList<refHandle<FEMeshPartC>> parts_;
+  Point3D min_;
+  Point3D max_;
+};

@@ -1,0 +1,23 @@
+// The geometry library stand-in's own control interface, for tests and for the stand-ins that
+// hand mesh assemblies to the system: mesh assemblies read from fixture files (FIXTURE.md) and
+// their canonical dump. Texts are UTF-8. The functions may be called on any thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "geomcore/FEMeshAssemblyC.h"
+#include "geomcore/geomcoreExport.h"
+#include "quilcore/refHandle.h"
+
+// The assembly of the fixture file at path, or an empty handle and the reason in message
+// ("<path>: line L, column C: ...", "<path>: part 2 ...", "<path>: the file cannot be opened:
+// no such file"); nothing of a failed read stays.
+QUILGEOMCORE_API refHandle<FEMeshAssemblyC> geomcoreReadFixtureFile(const char* path, std::string& message);
+// The same for the text of a fixture; the message has no path in front.
+QUILGEOMCORE_API refHandle<FEMeshAssemblyC> geomcoreReadFixtureText(std::string_view text,
+                                                                    std::string& message);
+
+// The canonical dump of an assembly (FIXTURE.md, "Dump"): neutral-model text in the tree store's
+// file layout, what the assembly's members give a caller, with each part's mesh renumbered.
+QUILGEOMCORE_API std::string geomcoreDumpAssembly(const FEMeshAssemblyC& assembly);

@@ -1,0 +1,5 @@
+#include "geomcore/FEMeshAssemblyC.h"
+
+FEMeshAssemblyC::FEMeshAssemblyC() = default;
+
+FEMeshAssemblyC::~FEMeshAssemblyC() = default;

@@ -1,0 +1,94 @@
+// The canonical dump of a mesh assembly (FIXTURE.md, "Dump"), built from what the assembly's
+// members give a caller and written by the tree store.
+#include <string>
+#include <string_view>
+
+#include "geomcore/FEMeshAssemblyC.h"
+#include "geomcore/geomcoreFixture.h"
+#include "treeApi.h"
+
+namespace {
+
+// Appends nodes to an element of a tree that a treeChainC owns. A store that refuses leaves the
+// dump short; it does not answer for nodes it made itself.
+class dumpWriterC {
+ public:
+  explicit dumpWriterC(IMetaTreeApi& api) : api_(api) {}
+
+  metaTreePtrT element(metaTreePtrT parent, std::string_view key) {
+    metaTreePtrT node = nullptr;
+    if (api_.createChild(parent, key, -1, &node) != 0) return nullptr;
+    return node;
+  }
+  void number(metaTreePtrT parent, double value) { append(parent, api_.newDoubleNode(value, &scratch_)); }
+  void integer(metaTreePtrT parent, int32_t value) { append(parent, api_.newIntNode(value, &scratch_)); }
+  void text(metaTreePtrT parent, const PString& value) {
+    append(parent, api_.newStringNode(value.toQString().toUtf8().toStdString(), &scratch_));
+  }
+  void point(metaTreePtrT parent, std::string_view key, double x, double y, double z) {
+    metaTreePtrT node = element(parent, key);
+    number(node, x);
+    number(node, y);
+    number(node, z);
+  }
+  void vertices(metaTreePtrT parent, std::string_view key, FETriMeshVertexListC& list) {
+    list.StartIteration();
+    while (const FETriMeshVertexC* vertex = list.NextIteration())
+      point(parent, key, vertex->GetX(), vertex->GetY(), vertex->GetZ());
+  }
+
+ private:
+  void append(metaTreePtrT parent, unsigned status) {
+    if (status != 0) return;
+    if (api_.appendChild(scratch_, parent) != 0) (void)api_.releaseNode(scratch_);
+    scratch_ = nullptr;
+  }
+
+  IMetaTreeApi& api_;
+  metaTreePtrT scratch_ = nullptr;
+};
+
+}  // namespace
+
+std::string geomcoreDumpAssembly(const FEMeshAssemblyC& assembly) {
+  IMetaTreeApi& api = geomcoreTreeApi();
+  metaTreePtrT root = nullptr;
+  if (api.newElementNode("GCDUMP", &root) != 0) return std::string();
+  const treeChainC tree(root);
+  dumpWriterC out(api);
+  const Point3D low = assembly.GetMin();
+  const Point3D high = assembly.GetMax();
+  out.point(root, "MIN", low.x, low.y, low.z);
+  out.point(root, "MAX", high.x, high.y, high.z);
+  metaTreePtrT parts = out.element(root, "GCASSEMBLY");
+  for (const refHandle<FEMeshPartC>& part : assembly.GetParts()) {
+    metaTreePtrT node = out.element(parts, "GCPART");
+    out.text(out.element(node, "NAME"), part->GetName());
+    metaTreePtrT color = out.element(node, "COLOR");
+    float rgba[4];
+    part->GetColor().GetRGBA(rgba[0], rgba[1], rgba[2], rgba[3]);
+    for (float channel : rgba) out.number(color, channel);
+    metaTreePtrT matrix = out.element(node, "MATRIX");
+    Math3DMatrix placement;
+    Math3DCopyMatrix(placement, part->GetMatrix());
+    for (const auto& row : placement)
+      for (double value : row) out.number(matrix, value);
+
+    FETriMesh mesh(16384);
+    part->GetTriMesh(mesh);
+    mesh.ReNumber();
+    out.vertices(out.element(node, "POINTS"), "P", mesh.GetPointList());
+    out.vertices(out.element(node, "NORMALS"), "N", mesh.GetNormalList());
+    metaTreePtrT triangles = out.element(node, "TRIANGLES");
+    FETriMeshTriangleIteratorC it = mesh.GetTriangleIterator();
+    while (const FETriMeshTriangleS* triangle = it.Next()) {
+      metaTreePtrT t = out.element(triangles, "T");
+      for (const FETriMeshVertexC* corner : triangle->vertices) out.integer(t, corner->GetNumber());
+      for (const FETriMeshVertexC* corner : triangle->normals) out.integer(t, corner->GetNumber());
+      if (triangle->attribute) out.text(t, triangle->attribute->GetText());
+    }
+  }
+  std::string text;
+  if (api.writeString(root, &text, 1, 1) != 0) return std::string();
+  return text;
+}

@@ -1,0 +1,262 @@
+// The fixture format of mesh assemblies (FIXTURE.md), read through the tree store's interface.
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "geomcore/FEMeshAssemblyC.h"
+#include "geomcore/FEMeshPartC.h"
+#include "geomcore/geomcoreFixture.h"
+#include "treeApi.h"
+
+namespace {
+
+// The reason a fixture is refused; the reader throws it and nothing but the reader sees it.
+struct fixtureErrorS {
+  std::string message;
+};
+
+[[noreturn]] void refuse(const std::string& message) { throw fixtureErrorS{message}; }
+
+std::string decimal(size_t value) { return std::to_string(value); }
+
+// The nodes of a chain, from first to its end.
+std::vector<metaTreePtrT> chain(IMetaTreeApi& api, metaTreePtrT first) {
+  std::vector<metaTreePtrT> nodes;
+  for (metaTreePtrT node = first; node;) {
+    nodes.push_back(node);
+    if (api.getNextSibling(node, &node) != 0) refuse("the tree store refused a walk");
+  }
+  return nodes;
+}
+
+}  // namespace
+
+// Builds the classes from a tree; a friend of the assembly and the part.
+class geomcoreFixtureReaderC {
+ public:
+  explicit geomcoreFixtureReaderC(IMetaTreeApi& api) : api_(api) {}
+
+  refHandle<FEMeshAssemblyC> read(metaTreePtrT top) {
+    const std::vector<metaTreePtrT> tops = chain(api_, top);
+    if (tops.size() != 1)
+      refuse("the text holds " + decimal(tops.size()) + " top-level nodes, not one GCASSEMBLY");
+    if (keyOf(tops[0]) != "GCASSEMBLY")
+      refuse("the top-level node is " + describe(tops[0]) + ", not GCASSEMBLY");
+    refHandle<FEMeshAssemblyC> assembly(new FEMeshAssemblyC());
+    const std::vector<metaTreePtrT> parts = children(tops[0]);
+    for (size_t n = 0; n < parts.size(); ++n) {
+      if (keyOf(parts[n]) != "GCPART")
+        refuse("child " + decimal(n) + " of GCASSEMBLY is " + describe(parts[n]) + ", not GCPART");
+      assembly->parts_.append(readPart(parts[n], n));
+    }
+    placeBox(*assembly);
+    return assembly;
+  }
+
+ private:
+  // The key text of a key node, "" for any other node.
+  std::string keyOf(metaTreePtrT node) {
+    int32_t yes = 0;
+    std::string text;
+    if (api_.isKey(node, &yes) != 0 || !yes || api_.getKeyText(node, &text) != 0) return std::string();
+    return text;
+  }
+
+  // The node as a message names it: its key, or its token.
+  std::string describe(metaTreePtrT node) {
+    const std::string key = keyOf(node);
+    if (!key.empty()) return key;
+    std::string token;
+    if (api_.appendNodeText(node, &token) != 0) return "a node";
+    return "the value " + (token.size() > 40 ? token.substr(0, 40) + "..." : token);
+  }
+
+  std::vector<metaTreePtrT> children(metaTreePtrT node) {
+    metaTreePtrT first = nullptr;
+    if (api_.getFirstChild(node, &first) != 0) refuse("the tree store refused a walk");
+    return chain(api_, first);
+  }
+
+  int32_t nodeClass(metaTreePtrT node) {
+    int32_t value = -1;
+    if (api_.getNodeClass(node, &value) != 0) refuse("the tree store refused a walk");
+    return value;
+  }
+
+  // count finite numbers of the element, each checked by the given rule.
+  std::vector<double> numbers(metaTreePtrT element, size_t count, const std::string& where) {
+    const std::vector<metaTreePtrT> values = children(element);
+    std::vector<double> result;
+    for (metaTreePtrT value : values) {
+      const int32_t kind = nodeClass(value);
+      if (kind != metaNodeInteger && kind != metaNodeDouble)
+        refuse(where + " holds " + describe(value) + ", not a number");
+      double number = 0.0;
+      if (api_.getNumber(value, &number) != 0) refuse("the tree store refused a walk");
+      if (!std::isfinite(number)) refuse(where + " holds a number that is not finite");
+      result.push_back(number);
+    }
+    if (result.size() != count)
+      refuse(where + " holds " + decimal(result.size()) + " numbers, not " + decimal(count));
+    return result;
+  }
+
+  std::vector<std::array<double, 3>> vectors(metaTreePtrT list, const char* item, const std::string& where) {
+    std::vector<std::array<double, 3>> result;
+    const std::vector<metaTreePtrT> items = children(list);
+    for (size_t i = 0; i < items.size(); ++i) {
+      const std::string at = where + ": " + item + " " + decimal(i);
+      if (keyOf(items[i]) != item) refuse(at + " is " + describe(items[i]) + ", not " + item);
+      const std::vector<double> xyz = numbers(items[i], 3, at);
+      result.push_back({xyz[0], xyz[1], xyz[2]});
+    }
+    return result;
+  }
+
+  FEMeshPartC::triangleS triangle(metaTreePtrT node, size_t points, size_t normals, const std::string& at) {
+    const std::vector<metaTreePtrT> values = children(node);
+    if (values.size() != 6 && values.size() != 7)
+      refuse(at + " holds " + decimal(values.size()) +
+             " values, not six numbers and an optional colour text");
+    FEMeshPartC::triangleS result;
+    for (size_t k = 0; k < 6; ++k) {
+      const bool isPoint = k < 3;
+      if (nodeClass(values[k]) != metaNodeInteger)
+        refuse(at + ": " + describe(values[k]) + " is no integer " + (isPoint ? "point" : "normal") +
+               " number");
+      double number = 0.0;
+      if (api_.getNumber(values[k], &number) != 0) refuse("the tree store refused a walk");
+      const size_t size = isPoint ? points : normals;
+      if (number < 0 || number >= static_cast<double>(size)) {
+        const std::string what = isPoint ? "point" : "normal";
+        refuse(at + ": " + what + " " + std::to_string(static_cast<long long>(number)) +
+               " is out of range: " +
+               (size ? "the part's " + what + "s are numbered 0 to " + decimal(size - 1)
+                     : "the part has no " + what + "s"));
+      }
+      (isPoint ? result.points[k] : result.normals[k - 3]) = static_cast<int>(number);
+    }
+    if (values.size() == 7) {
+      std::string text;
+      if (nodeClass(values[6]) != metaNodeString || api_.getStringText(values[6], &text) != 0)
+        refuse(at + ": " + describe(values[6]) + " is no colour text");
+      result.colorText = PString(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+    }
+    return result;
+  }
+
+  refHandle<FEMeshPartC> readPart(metaTreePtrT node, size_t n) {
+    static constexpr std::array<std::string_view, 6> keys = {"NAME",   "COLOR",   "MATRIX",
+                                                             "POINTS", "NORMALS", "TRIANGLES"};
+    std::array<metaTreePtrT, keys.size()> slots{};
+    std::string where = "part " + decimal(n);
+    for (metaTreePtrT element : children(node)) {
+      const std::string key = keyOf(element);
+      const auto found = std::find(keys.begin(), keys.end(), key);
+      if (key.empty() || found == keys.end())
+        refuse(where + ": " + describe(element) + " is no element of a part");
+      metaTreePtrT& slot = slots[static_cast<size_t>(found - keys.begin())];
+      if (slot) refuse(where + ": " + key + " is given twice");
+      slot = element;
+    }
+    for (size_t k = 0; k < keys.size(); ++k)
+      if (!slots[k]) refuse(where + ": " + std::string(keys[k]) + " is missing");
+
+    const std::vector<metaTreePtrT> name = children(slots[0]);
+    std::string text;
+    if (name.size() != 1 || nodeClass(name[0]) != metaNodeString || api_.getStringText(name[0], &text) != 0)
+      refuse(where + ": NAME holds no single text");
+    where += " (\"" + text + "\")";
+    refHandle<FEMeshPartC> part(
+        new FEMeshPartC(PString(QString::fromUtf8(text.data(), static_cast<int>(text.size())))));
+
+    const std::vector<double> color = numbers(slots[1], 4, where + ": COLOR");
+    for (double channel : color)
+      if (std::fabs(channel) > FLT_MAX) refuse(where + ": COLOR holds a number out of the float range");
+    part->color_ = PColorF(static_cast<float>(color[0]), static_cast<float>(color[1]),
+                           static_cast<float>(color[2]), static_cast<float>(color[3]));
+    const std::vector<double> matrix = numbers(slots[2], 16, where + ": MATRIX");
+    for (size_t i = 0; i < 16; ++i) part->matrix_[i / 4][i % 4] = matrix[i];
+
+    part->points_ = vectors(slots[3], "P", where);
+    part->normals_ = vectors(slots[4], "N", where);
+    const std::vector<metaTreePtrT> triangles = children(slots[5]);
+    part->triangles_.reserve(triangles.size());
+    for (size_t t = 0; t < triangles.size(); ++t) {
+      const std::string at = where + ": T " + decimal(t);
+      if (keyOf(triangles[t]) != "T") refuse(at + " is " + describe(triangles[t]) + ", not T");
+      part->triangles_.push_back(triangle(triangles[t], part->points_.size(), part->normals_.size(), at));
+    }
+    return part;
+  }
+
+  // The box of every point placed by its part's matrix: (p, 1) times the matrix.
+  static void placeBox(FEMeshAssemblyC& assembly) {
+    bool any = false;
+    std::array<double, 3> low{}, high{};
+    for (const refHandle<FEMeshPartC>& part : assembly.parts_) {
+      const Math3DMatrix& m = part->matrix_;
+      for (const std::array<double, 3>& p : part->points_) {
+        for (size_t c = 0; c < 3; ++c) {
+          const double placed = p[0] * m[0][c] + p[1] * m[1][c] + p[2] * m[2][c] + m[3][c];
+          low[c] = any ? std::min(low[c], placed) : placed;
+          high[c] = any ? std::max(high[c], placed) : placed;
+        }
+        any = true;
+      }
+    }
+    assembly.min_ = Point3D(low[0], low[1], low[2]);
+    assembly.max_ = Point3D(high[0], high[1], high[2]);
+  }
+
+  IMetaTreeApi& api_;
+};
+
+namespace {
+
+refHandle<FEMeshAssemblyC> readTree(IMetaTreeApi& api, metaTreePtrT root, std::string& message) {
+  const treeChainC tree(root);
+  try {
+    return geomcoreFixtureReaderC(api).read(tree.get());
+  } catch (const fixtureErrorS& error) {
+    message = error.message;
+  }
+  return refHandle<FEMeshAssemblyC>();
+}
+
+std::string readError(IMetaTreeApi& api) {
+  std::string message;
+  if (api.getReadError(&message) != 0 || message.empty()) return "the tree store refused the text";
+  return message;
+}
+
+}  // namespace
+
+refHandle<FEMeshAssemblyC> geomcoreReadFixtureText(std::string_view text, std::string& message) {
+  message.clear();
+  IMetaTreeApi& api = geomcoreTreeApi();
+  metaTreePtrT root = nullptr;
+  if (api.parseString(text, &root) != 0) {
+    message = readError(api);
+    return refHandle<FEMeshAssemblyC>();
+  }
+  return readTree(api, root, message);
+}
+
+refHandle<FEMeshAssemblyC> geomcoreReadFixtureFile(const char* path, std::string& message) {
+  message.clear();
+  const std::string shown = path ? path : "";
+  IMetaTreeApi& api = geomcoreTreeApi();
+  metaTreePtrT root = nullptr;
+  if (!path || api.readFile(path, &root) != 0) {
+    message = shown + ": " + (path ? readError(api) : "no file named");
+    return refHandle<FEMeshAssemblyC>();
+  }
+  refHandle<FEMeshAssemblyC> assembly = readTree(api, root, message);
+  if (assembly.isNull()) message = shown + ": " + message;
+  return assembly;
+}
