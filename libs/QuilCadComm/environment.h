@@ -24,6 +24,11 @@ namespace QuilCadComm {
 bool loadEnvironment(const mzComPtrC& application, const char* name, const mzComStringC& versionText);
 // "major.minor.patch Build build" ("9.0.3 Build 102381").
 mzComStringC formatVersionString(int32_t major, int32_t minor, int32_t patch, int32_t build);
+// The same into text, the form the launcher plug-ins call.
+inline void formatVersionString(mzComStringC& text, int32_t major, int32_t minor, int32_t patch,
+                                int32_t build) {
+  text = formatVersionString(major, minor, patch, build);
+}
 
 // The host's scripting context, made by "iface.contextservice" on the first call after each engine
 // start and kept (with the application pointer as its variable "UserApp"); empty when none could

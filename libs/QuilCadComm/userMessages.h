@@ -47,6 +47,8 @@ int32_t convertString(const char* source, const mzComStringC& input, const char*
 // the deliverable without its extension, "selink103"); the text itself without a translation.
 mzComStringC translateModuleText(const char* text);
 void translateModuleText(const char* text, mzComStringC& result);
+// The same with the result first, the form the launcher plug-ins call.
+inline void translateModuleText(mzComStringC& result, const char* text) { translateModuleText(text, result); }
 // The module name used as the translation context.
 mzComStringC moduleName();
 

@@ -18,6 +18,8 @@ class metaTreeApiC {
 
   // A copy of the variant the node holds; an empty variant when it holds none.
   mzComVariantC getVariant() const;
+  // The same for a node given by the caller, the form the export plug-ins call.
+  static mzComVariantC getVariant(metaTreePtrT node) { return metaTreeApiC(node).getVariant(); }
   // A new parentless variant node holding a copy of value, owned by the caller; null when the
   // store cannot make one.
   static metaTreePtrT createVariant(const mzComVariantC& value);

@@ -49,3 +49,5 @@ inline constexpr IFXRESULT IFX_E_PALETTE_NULL_RESOURCE_POINTER = u3dResult::fail
 inline constexpr IFXRESULT IFX_E_END_OF_DATA = u3dResult::failure(0x0D);  // read past the data
 inline constexpr IFXRESULT IFX_E_ALREADY_ATTACHED = u3dResult::failure(0x0E);
 inline constexpr IFXRESULT IFX_E_SCENE_MISMATCH = u3dResult::failure(0x0F);
+inline constexpr IFXRESULT IFX_E_CANNOT_OPEN_FILE = u3dResult::failure(0x10);
+inline constexpr IFXRESULT IFX_E_WRITE_FAILED = u3dResult::failure(0x11);

@@ -13,43 +13,13 @@
 #include <vector>
 
 #include "QuilMetaApi/tests/metaTestSupport.h"
+#include "hostRun.h"
 
 namespace {
 
 const std::string dataFolder = std::string(QUIL_SOURCE_DIR) + "/ifaces/translator/tests/data";
 const std::string fileJob = std::string(QUIL_SOURCE_DIR) + "/samples/jobs/convert-file.psx";
 const std::string minimalHost = std::string(QUIL_SOURCE_DIR) + "/samples/jobs/minimal-host.psx";
-
-struct runS {
-  int status = -1;
-  std::vector<std::string> lines;
-};
-
-// Runs the host with the arguments (quoted for the shell), standard error joined to the output.
-runS runHost(const std::string& arguments, const std::string& streams = "2>&1") {
-  runS run;
-  const std::string command = "'" QUIL_INST_DIR "/bin/x86/64/zentrova' " + arguments + " " + streams;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::string text;
-  char buffer[1024];
-  while (fgets(buffer, sizeof buffer, pipe)) text += buffer;
-  const int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) run.lines.push_back(line);
-  return run;
-}
-
-bool has(const runS& run, const std::string& line) {
-  return std::find(run.lines.begin(), run.lines.end(), line) != run.lines.end();
-}
-
-std::string shown(const runS& run) {
-  std::string text;
-  for (const std::string& line : run.lines) text += line + "\n";
-  return text;
-}
 
 // A fresh file name for a run's result.
 std::string resultPath(const std::string& name) {
@@ -207,10 +177,7 @@ TEST(zentrovaConvert, CapsPrintsTheDescriptionOfARegisteredPlugin) {
   metaFixtureC fixture(dataFolder.substr(std::string(QUIL_SOURCE_DIR).size() + 1), "runs.psx");
   const runS run = runHost("--module psample --caps PSamplePlugin", "2>/dev/null");
   ASSERT_EQ(run.status, 0) << shown(run);
-  std::string description;
-  for (const std::string& line : run.lines) {
-    if (line.rfind("zentrova: ", 0) != 0 && line.rfind("  engine: ", 0) != 0) description += line + "\n";
-  }
+  const std::string description = printed(run);
   metaTreePtrT printed = nullptr;
   ASSERT_EQ(store().parseString(description, &printed), 0u) << description;
   // The build's date and time cannot be expected.

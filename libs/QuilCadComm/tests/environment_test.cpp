@@ -120,6 +120,9 @@ TEST_F(environmentTest, LoadEnvironmentRegistersTheApplicationAndKeepsPointerAnd
   const mzComPtrC proxy(static_cast<proxyObjectC*>(new testCadProxyC)->getControllingObject());
   const mzComStringC version = QuilCadComm::formatVersionString(9, 0, 3, 102381);
   EXPECT_EQ(version.toStdString(), "9.0.3 Build 102381");
+  mzComStringC text("old");
+  QuilCadComm::formatVersionString(text, 9, 0, 3, 102381);
+  EXPECT_EQ(text.toStdString(), "9.0.3 Build 102381") << "the form with the text first";
   EXPECT_TRUE(QuilCadComm::loadEnvironment(proxy, "seiface", version));
   EXPECT_EQ(QuilCadComm::applicationName().toStdString(), "seiface");
   EXPECT_EQ(QuilCadComm::applicationPointer().get().iface(), mzIDispatchC(proxy).iface());

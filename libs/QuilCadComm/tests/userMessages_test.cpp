@@ -162,6 +162,9 @@ TEST_F(userMessagesTest, ModuleTextsAreTranslatedInTheModulesNameAndOtherwiseKep
   mzComStringC result("old");
   QuilCadComm::translateModuleText("Mittels CAD", result);
   EXPECT_EQ(result.toStdString(), "Mittels CAD");
+  mzComStringC first("old");
+  QuilCadComm::translateModuleText(first, "Mittels CAD");
+  EXPECT_EQ(first.toStdString(), "Mittels CAD") << "the form with the result first";
 }
 
 }  // namespace

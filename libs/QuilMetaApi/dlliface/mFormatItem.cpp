@@ -33,6 +33,6 @@ mOutFormatItemVersionsListC mOutFormatItemC::getVersions() const {
   return mOutFormatItemVersionsListC(getSafeAttr(mOutFormatItemVersionsListC::getClassKey()), false);
 }
 
-metaObjListStrContainerC mOutFormatItemC::getVersionsDesc() const {
-  return metaObjListStrContainerC(getSafeAttr("VERSIONSDESC"), false);
+mOutFormatVersionsDescListC mOutFormatItemC::getVersionsDesc() const {
+  return mOutFormatVersionsDescListC(getSafeAttr(mOutFormatVersionsDescListC::getClassKey()), false);
 }

@@ -47,6 +47,13 @@ class mOutFormatItemVersionsListC : public metaViewT<mOutFormatItemVersionsListC
   using metaViewT::metaViewT;
 };
 
+// One display text per entry of "VERSIONS", in the same order.
+class mOutFormatVersionsDescListC : public metaViewT<mOutFormatVersionsDescListC, metaObjListStrContainerC> {
+ public:
+  static constexpr const char* classKey = "VERSIONSDESC";
+  using metaViewT::metaViewT;
+};
+
 class mOutFormatItemC : public metaViewT<mOutFormatItemC, mFormatItemC> {
  public:
   static constexpr const char* classKey = "OUTFMT";
@@ -58,7 +65,7 @@ class mOutFormatItemC : public metaViewT<mOutFormatItemC, mFormatItemC> {
   mDllIfaceOptionsC getOptions() const;
   // "VERSIONS" and "VERSIONSDESC", each appended when missing; the views borrow.
   mOutFormatItemVersionsListC getVersions() const;
-  metaObjListStrContainerC getVersionsDesc() const;
+  mOutFormatVersionsDescListC getVersionsDesc() const;
 };
 
 class mOutFormatItemsC

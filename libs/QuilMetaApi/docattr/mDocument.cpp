@@ -11,6 +11,10 @@ mzComStringC mDocumentC::getName(attrStateE& state) const {
   return metaObjStrC(getSafeAttr(mzComStringC("NAME")), false).get(state);
 }
 
+void mDocumentC::setName(const mzComStringC& name) const {
+  metaObjStrC(getSafeAttr(mzComStringC("NAME")), false).set(name);
+}
+
 mDocumentCreationOptionsC mDocumentC::getCreationOptions() const {
   return mDocumentCreationOptionsC(getSafeAttr(mDocumentCreationOptionsC::getClassKey()), false);
 }
@@ -58,6 +62,10 @@ mzComStringC makeUniqueName() {
 
 mzComStringC mDocumentAttrC::getClassificationInfo(attrStateE& state) const {
   return metaObjStrC(getSafeAttr(mzComStringC("CLASSIFICATIONINFO")), false).get(state);
+}
+
+mzComStringC mDocumentAttrC::getCompany(attrStateE& state) const {
+  return metaObjStrC(getSafeAttr(mzComStringC("COMPANY")), false).get(state);
 }
 
 mDocumentNamePrefixC mDocumentAttrC::getDocNamePrefix() const {

@@ -21,6 +21,7 @@ class mDocumentC : public metaViewT<mDocumentC, metaObjectC> {
 
   // "NAME", the document's name.
   mzComStringC getName(attrStateE& state) const;
+  void setName(const mzComStringC& name) const;
   // "MIDENT", the part identification text.
   mzComStringC getMIdent(attrStateE& state) const;
   // "SHORTNAME".
@@ -58,6 +59,8 @@ class mDocumentAttrC : public metaViewT<mDocumentAttrC, metaObjectC> {
 
   // "CLASSIFICATIONINFO", the classification record in text form.
   mzComStringC getClassificationInfo(attrStateE& state) const;
+  // "COMPANY", the maker's company name.
+  mzComStringC getCompany(attrStateE& state = ATTRVALUEREF) const;
   // The child "DOCNAMEPRE", created when missing.
   mDocumentNamePrefixC getDocNamePrefix() const;
 

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "QuilMetaApi/metaClassRegistry.h"
 #include "QuilMetaApi/metaObject.h"
@@ -36,6 +37,25 @@ inline std::string keyOf(metaTreePtrT node) {
   std::string out;
   (void)store().getKeyText(node, &out);
   return out;
+}
+
+// The first child element of the name; null when there is none.
+inline metaTreePtrT childNamed(metaTreePtrT parent, const std::string& name) {
+  for (metaTreePtrT child = metaops::firstChild(parent); child; child = metaops::nextSibling(child)) {
+    if (keyOf(child) == name) return child;
+  }
+  return nullptr;
+}
+
+// The string texts of the children of an element, in order ("" for a child that holds none).
+inline std::vector<std::string> textsOf(metaTreePtrT element) {
+  std::vector<std::string> texts;
+  for (metaTreePtrT value = metaops::firstChild(element); value; value = metaops::nextSibling(value)) {
+    std::string text;
+    (void)store().getStringText(value, &text);
+    texts.push_back(text);
+  }
+  return texts;
 }
 
 // Both nodes with their subtrees are equal in the store's sense.

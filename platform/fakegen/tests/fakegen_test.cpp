@@ -56,13 +56,6 @@ metaTreePtrT readTree(const fs::path& path) {
   return root;
 }
 
-metaTreePtrT childNamed(metaTreePtrT parent, const std::string& name) {
-  for (metaTreePtrT child = metaops::firstChild(parent); child; child = metaops::nextSibling(child)) {
-    if (keyOf(child) == name) return child;
-  }
-  return nullptr;
-}
-
 // Replaces the placeholder in every string below node by the folder.
 void placeFolder(metaTreePtrT node, const std::string& folder) {
   std::string text;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "components.h"
+#include "fileWriting.h"
 #include "u3d/u3dCoreControl.h"
 
 namespace u3dcore {
@@ -26,6 +27,7 @@ constexpr classS classes[] = {
     {&CID_IFXViewResource, make<viewResourceC>},   {&CID_IFXLight, make<lightNodeC>},
     {&CID_IFXLightResource, make<lightResourceC>}, {&CID_IFXModel, make<modelNodeC>},
     {&CID_IFXCLODModifier, make<clodModifierC>},   {&CID_IFXMaterialResource, make<materialResourceC>},
+    {&CID_IFXWriteManager, make<writeManagerC>},   {&CID_IFXFileWriteBuffer, make<fileWriteBufferC>},
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "u3d/IFXNode.h"
 #include "u3d/IFXResources.h"
 #include "u3d/IFXSceneGraph.h"
+#include "u3dTestReader.h"
 #include "u3dTestSupport.h"
 
 namespace {
@@ -181,6 +182,23 @@ TEST(u3dSceneGraph, TheExportersSceneBuiltThroughTheSdkDumpsAsTheExpectedText) {
   EXPECT_EQ(sdk.control()->liveComponents(), 0) << "every component is gone with the scene's last reference";
   EXPECT_EQ(sdk.uninitialize(), IFX_OK);
   EXPECT_FALSE(sdk.coreLoaded());
+}
+
+TEST(u3dSceneGraph, TheExportersSceneWrittenThroughTheWriteManagerReadsBackAsTheExpectedBlocks) {
+  sdkFolderC sdk("scenefile");
+  ASSERT_EQ(sdk.initialize(), IFX_OK);
+  const std::string path = std::string(QUIL_TEST_BIN_DIR) + "/scene.u3d";
+  {
+    sceneBuilderC builder(sdk);
+    builder.build();
+    ASSERT_EQ(u3dtest::saveScene(sdk, builder.services(), path), IFX_OK);
+  }
+  const u3dread::fileT file = u3dread::readFile(path);
+  EXPECT_EQ(file.header.declarationSize, file.declarationBytes);
+  EXPECT_EQ(file.header.fileSize, file.size);
+  EXPECT_EQ(u3dread::describe(file), readFile(U3D_TEST_DATA "/scene.u3d.txt"));
+  EXPECT_EQ(sdk.control()->liveComponents(), 0);
+  EXPECT_EQ(sdk.uninitialize(), IFX_OK);
 }
 
 }  // namespace

@@ -12,8 +12,13 @@
 #include <vector>
 
 #include "u3d/IFXCOM.h"
+#include "u3d/IFXIdentifiers.h"
+#include "u3d/IFXNode.h"
+#include "u3d/IFXSceneGraph.h"
+#include "u3d/IFXWriteManager.h"
 #include "u3d/u3dCoreControl.h"
 #include "u3dClient.h"
+#include "u3dTestReader.h"
 
 namespace u3dtest {
 
@@ -102,6 +107,79 @@ class sdkFolderC {
   std::filesystem::path folder_;
   void* handle_ = nullptr;
   const u3dClientS* client_ = nullptr;
+};
+
+// Writes the marked scene of the core services into the file at path through the write manager
+// and the file write buffer; answers the first failing result (IFX_OK when all succeeded).
+inline IFXRESULT saveScene(const sdkFolderC& sdk, IFXCoreServices* services, const std::string& path) {
+  IFXWriteManager* manager = nullptr;
+  IFXWriteBuffer* buffer = nullptr;
+  IFXFile* file = nullptr;
+  IFXRESULT result = sdk.create(CID_IFXWriteManager, IID_IFXWriteManager, &manager);
+  if (IFXSUCCESS(result)) result = manager->Initialize(services);
+  if (IFXSUCCESS(result)) result = sdk.create(CID_IFXFileWriteBuffer, IID_IFXWriteBuffer, &buffer);
+  if (IFXSUCCESS(result)) result = buffer->QueryInterface(IID_IFXFile, reinterpret_cast<void**>(&file));
+  const std::wstring wide(path.begin(), path.end());
+  if (IFXSUCCESS(result)) result = file->Open(wide.c_str());
+  if (IFXSUCCESS(result)) result = manager->Write(buffer, IFXEXPORT_EVERYTHING);
+  if (file) {
+    const IFXRESULT closed = file->Close();
+    if (IFXSUCCESS(result)) result = closed;
+  }
+  IFXRELEASE(file);
+  IFXRELEASE(buffer);
+  IFXRELEASE(manager);
+  return result;
+}
+
+// A file of the tests' own folder.
+inline std::string testPath(const std::string& name) {
+  return std::string(QUIL_TEST_BIN_DIR) + "/write-" + name;
+}
+
+// Core services of a profile with its scene graph and node palette, released at the end.
+struct sceneS {
+  sceneS(const sdkFolderC& sdk, U32 profile = IFXPROFILE_BASE) : sdk(sdk) {
+    EXPECT_EQ(sdk.create(CID_IFXCoreServices, IID_IFXCoreServices, &services), IFX_OK);
+    EXPECT_EQ(services->Initialize(profile), IFX_OK);
+    EXPECT_EQ(services->GetSceneGraph(IID_IFXSceneGraph, reinterpret_cast<void**>(&graph)), IFX_OK);
+    EXPECT_EQ(graph->GetPalette(IFXSceneGraph::NODE, &nodes), IFX_OK);
+    EXPECT_EQ(nodes->GetResourcePtr(0, IID_IFXNode, reinterpret_cast<void**>(&world)), IFX_OK);
+  }
+  ~sceneS() {
+    IFXRELEASE(world);
+    IFXRELEASE(nodes);
+    IFXRELEASE(graph);
+    IFXRELEASE(services);
+  }
+  // A node of the class in the node palette under name, child of parent (none: no parent).
+  template <class I>
+  I* node(IFXREFCID classId, IFXREFIID interfaceId, const IFXCHAR* name, IFXNode* parent) {
+    I* created = nullptr;
+    EXPECT_EQ(sdk.create(classId, interfaceId, &created), IFX_OK);
+    EXPECT_EQ(created->SetSceneGraph(graph), IFX_OK);
+    if (parent) {
+      EXPECT_EQ(created->AddParent(parent), IFX_OK);
+    }
+    U32 id = 0;
+    if (name) {
+      EXPECT_EQ(nodes->Add(name, &id), IFX_OK);
+      EXPECT_EQ(nodes->SetResourcePtr(id, created), IFX_OK);
+    }
+    return created;
+  }
+  u3dread::fileT written(const std::string& name, IFXRESULT expected = IFX_OK) {
+    const std::string path = testPath(name);
+    std::filesystem::remove(path);
+    EXPECT_EQ(u3dtest::saveScene(sdk, services, path), expected);
+    return expected == IFX_OK ? u3dread::readFile(path) : u3dread::fileT{};
+  }
+
+  const sdkFolderC& sdk;
+  IFXCoreServices* services = nullptr;
+  IFXSceneGraph* graph = nullptr;
+  IFXPalette* nodes = nullptr;
+  IFXNode* world = nullptr;
 };
 
 }  // namespace u3dtest

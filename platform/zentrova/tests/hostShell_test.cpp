@@ -50,24 +50,6 @@ bool noChildLeft() {
   return waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) != 0 && errno == ECHILD;
 }
 
-// The texts of the elements of an element.
-std::vector<std::string> textsOf(metaTreePtrT element) {
-  std::vector<std::string> texts;
-  for (metaTreePtrT value = metaops::firstChild(element); value; value = metaops::nextSibling(value)) {
-    std::string text;
-    (void)store().getStringText(value, &text);
-    texts.push_back(text);
-  }
-  return texts;
-}
-
-metaTreePtrT childNamed(metaTreePtrT parent, const std::string& name) {
-  for (metaTreePtrT child = metaops::firstChild(parent); child; child = metaops::nextSibling(child)) {
-    if (keyOf(child) == name) return child;
-  }
-  return nullptr;
-}
-
 class hostShellTest : public hostSimulationTest {
  protected:
   void SetUp() override {

@@ -84,6 +84,8 @@ TEST(mzComVariantQt, EachKindKeepsTypeAndValueThroughAVariantNode) {
     const QVariant back = variant(metaTreeApiC(node).getVariant());
     EXPECT_EQ(back.userType(), c.value.userType()) << c.what;
     EXPECT_EQ(back, c.value) << c.what;
+    EXPECT_EQ(variant(metaTreeApiC::getVariant(node)), c.value)
+        << c.what << ", the form of the node's caller";
     // The node in a file: only what the text format can carry.
     metaTreePtrT root = nullptr;
     ASSERT_EQ(store().newElementNode("VALUE", &root), 0u);

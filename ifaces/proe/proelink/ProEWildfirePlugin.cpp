@@ -1,0 +1,314 @@
+#include "ProEWildfirePlugin.h"
+
+#include <atomic>
+#include <cstdio>
+#include <iterator>
+#include <mutex>
+
+#include "ProEWildfireOptionPage.h"
+#include "QuilCadComm/environment.h"
+#include "QuilCadSystem/cad/QuilCadSystem.h"
+#include "QuilCadXchg/hostCallbacks.h"
+#include "QuilCore/loader/mzComLog.h"
+#include "QuilCore/loader/mzComString.h"
+#include "QuilCore/loader/mzComVariant.h"
+#include "QuilCore/loader/mzComVariantArray.h"
+#include "QuilCore/loader/mzcomdsp/mzComDispatch.h"
+#include "QuilMetaApi/dlliface/mDllBatchExportPage.h"
+#include "QuilMetaApi/dlliface/mDllIfaceOptions.h"
+#include "QuilMetaApi/dlliface/mDllInterface.h"
+#include "QuilMetaApi/dlliface/mFormatItem.h"
+#include "QuilMetaApi/docattr/mDocCreationOptions.h"
+#include "QuilMetaApi/docattr/mDocument.h"
+#include "QuilMetaApi/m3d/m3dAssembly.h"
+#include "QuilMetaApi/m3d/m3dDocument.h"
+#include "QuilMetaApi/m3d/m3dPart.h"
+#include "QuilMetaApi/metaObjValue.h"
+#include "quilcore/mzIResourceRegistry.h"
+#include "translator/mzComAutoResource.h"
+#include "translator/mzComAutoTranslator.h"
+#include "translator/translatorPluginStart.h"
+#include "translator/translatorQuery.h"
+
+// The module's catalogs, compiled from proelink_*.ts by the build.
+extern const mzComResourceTableS proelinkResources;
+
+namespace {
+
+mzComAutoResource autoResource(&proelinkResources);
+mzComAutoTranslator autoTranslator(ProEWildfirePlugin::moduleName);
+
+// Whether the CAD environment has been loaded: false at load, true from the first conversion whose
+// loading succeeds on. Conversions on several threads may each load it while it is still false.
+std::atomic<bool> environmentLoaded{false};
+
+// Held from writing the job file until the generator's result is read: the job and result files
+// have fixed names, the generator's contract.
+std::mutex generatorJob;
+
+// The response texts: German source texts, translated in the module's context.
+constexpr const wchar_t* generatorMissingText =
+    L"Teil konnte nicht erzeugt werden. Generatormodul nicht verfügbar";
+constexpr const wchar_t* notCreatedText = L"Teil konnte nicht erzeugt werden";
+constexpr const wchar_t* processingFailedText =
+    L"Teil konnte nicht erzeugt werden. Fehler während der Verarbeitung";
+
+// Sets the translated response text; the failure status 1.
+unsigned fail(const mDllIfaceExecuteIOC& options, const wchar_t* text) {
+  options.setResponseText(
+      mzComStringC::translate(mzComStringC(text), mzComStringC(ProEWildfirePlugin::moduleName)));
+  return 1;
+}
+
+// The job file "iocOut.ps3" in the temporary folder.
+mzComPathC jobFilePath() { return mzComPathC(Resolve(mzComStringC("%TEMP%")) + "\\iocOut.ps3"); }
+
+// Writes the whole execution context to the job file; whether the file is there afterwards (a job
+// file of an earlier run is removed first, so it cannot pass for this one).
+bool writeJobFile(const mDllIfaceExecuteIOC& options, const mzComPathC& job) {
+  (void)job.unlink();
+  (void)options.saveToFile(job.toString(), 1, 1);
+  return job.exists();
+}
+
+// The body's status, inside a trace scope with the signature text while tracing is on; the scope
+// also logs the status answered and an exception passing through.
+template <class Body>
+unsigned traced(const char* signature, Body&& body, mzSourceLocation where = mzSourceLocation::current()) {
+  return mzComTraceOperation(
+      signature,
+      [&] {
+        const unsigned status = body();
+        (void)traceReturnInt(static_cast<int32_t>(status), where);
+        return status;
+      },
+      where);
+}
+
+// One family of native check-in pairs: the input name and description as format texts of the
+// Wildfire version and the bitness, the file extension and whether the output has the batch
+// export page.
+struct nativeFamilyS {
+  const wchar_t* nameFormat;
+  const wchar_t* descFormat;
+  const char* extension;
+  bool batchPage;
+};
+
+constexpr nativeFamilyS partFamily{L"NATWILDFIREPART %d %d", L"Pro/Engineer Wildfire Version %d %d Part",
+                                   "prt", true};
+constexpr nativeFamilyS asmFamily{L"NATWILDFIREASM %d %d", L"Pro/Engineer Wildfire Version %d %d Assembly",
+                                  "asm", true};
+constexpr nativeFamilyS udfFamily{L"NATWILDFIREUDF %d %d", L"Pro/Engineer Wildfire Version %d %d UDF", "gph",
+                                  false};
+
+mzComStringC formatted(const wchar_t* format, int32_t version, int32_t bits) {
+  wchar_t buffer[96];
+  const int length = std::swprintf(buffer, std::size(buffer), format, version, bits);
+  return length < 0 ? mzComStringC() : mzComStringC(buffer, length);
+}
+
+void fillNativePair(const mIoPairC& pair, const nativeFamilyS& family, int32_t version, int32_t bits) {
+  const mInFormatItemC input = pair.getInParam();
+  input.setName(formatted(family.nameFormat, version, bits));
+  input.setFileExtension(family.extension);
+  input.setInputMode(0);
+  input.setDesc(formatted(family.descFormat, version, bits));
+  const mOutFormatItemC output = pair.getOutParams().addItem();
+  output.setName("METANATIVE");
+  output.setDesc("Pro/E Wildfire");
+  output.setOutputMode(2);
+  if (family.batchPage) mDllBatchExportPageC::addToOptions(output);
+}
+
+}  // namespace
+
+// The library's start, after its other registration objects.
+extern const int proelinkStarted;
+const int proelinkStarted = translatorPluginStart<ProEWildfirePlugin>("ProEWildfirePlugin");
+
+unsigned ProEWildfirePlugin::queryInterface(const mzIIDS& iid, mzComPtrC& out) {
+  return translatorQueryInterface<ProEWildfirePlugin, mzITranslatorPluginV1, mzITranslatorDialogExt>(
+      this, iid, out);
+}
+
+unsigned ProEWildfirePlugin::getCaps(metaTreePtrT& outptr) {
+  return traced("getCaps(outptr)", [&] {
+    const mDllInterfaceC description = mDllInterfaceC::create(0);
+    const mDllIfaceInfoC info = description.getInfo();
+    info.setName("Wildfire Translator");
+    info.setVersion("1.0");
+    info.setDesc("Wildfire Translator");
+    info.setDate(__DATE__ ":" __TIME__);
+    const mIoPairsC pairs = description.getIoPairs();
+    (void)GetMeta3dV2Caps(pairs.addItem());
+    for (const int32_t bits : {32, 64}) {
+      for (int32_t version = 3; version <= 5; ++version)
+        (void)GetNativePartCaps(pairs.addItem(), version, bits);
+      for (int32_t version = 3; version <= 5; ++version)
+        (void)GetNativeAsmCaps(pairs.addItem(), version, bits);
+      for (int32_t version = 3; version <= 5; ++version) (void)GetUdfCaps(pairs.addItem(), version, bits);
+    }
+    outptr = description.getThis();
+    return 0u;
+  });
+}
+
+unsigned ProEWildfirePlugin::testPrecondition(metaTreePtrT&, int& ok) {
+  return traced("testPrecondition(inout, ok)", [&] {
+    ok = 1;
+    return 0u;
+  });
+}
+
+unsigned ProEWildfirePlugin::convertMetaTree(const metaTreePtrT& opts,
+                                             const mzComPtrT<mzITranslatorProgress>& callback) {
+  return traced("convertMetaTree(opts, callback)", [&] {
+    if (!environmentLoaded.load(std::memory_order_acquire)) {
+      mzComStringC version;
+      QuilCadComm::formatVersionString(version, 9, 0, 3, 102381);
+      // A failure is not reported: the next conversion tries again.
+      if (QuilCadComm::loadEnvironment(mzComPtrC(), cadInterfaceName, version))
+        environmentLoaded.store(true, std::memory_order_release);
+    }
+    const mDllIfaceExecuteIOC context(opts, false);
+    if (context.getInName() == mzComStringC(neutralFormat)) return ConvertMeta3DV2(context, callback);
+    return ConvertNative(context, callback);
+  });
+}
+
+unsigned ProEWildfirePlugin::updateOptionPages(const mzComStringC&, int, const mzComStringC&, int,
+                                               metaTreePtrT, const mzComPtrC&) {
+  return 0;
+}
+
+unsigned ProEWildfirePlugin::GetMeta3dV2Caps(const mIoPairC& pair) {
+  return traced("GetMeta3dV2Caps(pair)", [&] {
+    pair.getInParam().setName(neutralFormat);
+    const mOutFormatItemC output = pair.getOutParams().addItem();
+    output.setName("Pro/ENGINEER Wildfire");
+    output.setDesc("Pro/ENGINEER Wildfire");
+    output.setGroup("3DNATIVE");
+    output.setToolbarBmp("exportproewf.bmp");
+    output.setOutputMode(1);
+    mDllBatchExportPageC::addToOptions(output);
+    const mOutFormatItemVersionsListC versions = output.getVersions();
+    const mOutFormatVersionsDescListC descriptions = output.getVersionsDesc();
+    for (const int32_t version : {3, 4, 5}) {
+      for (const int32_t bits : {32, 64}) {
+        (void)versions.addStrItem(formatted(L"%d %d", version, bits));
+        (void)descriptions.addStrItem(formatted(L"Pro/ENGINEER Version %d %d bit", version, bits));
+      }
+    }
+    const mDllIfaceLocalOptionPagesC pages = output.getOptions().getTransferOptions();
+    (void)ProEWildfireOptionPage(pages.addItem(mDllIfaceOptionPageC::getClassKey()).getThis(), false);
+    return 0u;
+  });
+}
+
+unsigned ProEWildfirePlugin::GetNativePartCaps(const mIoPairC& pair, int32_t version, int32_t bits) {
+  return traced("GetNativePartCaps(pair, version, bits)", [&] {
+    fillNativePair(pair, partFamily, version, bits);
+    return 0u;
+  });
+}
+
+unsigned ProEWildfirePlugin::GetNativeAsmCaps(const mIoPairC& pair, int32_t version, int32_t bits) {
+  return traced("GetNativeAsmCaps(pair, version, bits)", [&] {
+    fillNativePair(pair, asmFamily, version, bits);
+    return 0u;
+  });
+}
+
+unsigned ProEWildfirePlugin::GetUdfCaps(const mIoPairC& pair, int32_t version, int32_t bits) {
+  return traced("GetUdfCaps(pair, version, bits)", [&] {
+    fillNativePair(pair, udfFamily, version, bits);
+    return 0u;
+  });
+}
+
+unsigned ProEWildfirePlugin::ResolveHelperModule(const mDllIfaceExecuteIOC& options, mzComPathC& outPath) {
+  return traced("ResolveHelperModule(options, outPath)", [&] {
+    const mzComStringC inName = options.getInName();
+    const mzComStringC separator(" ");
+    mzComStringC rest = inName == mzComStringC(neutralFormat) ? options.getVersion() : inName;
+    mzComStringC version;
+    mzComStringC bits;
+    // A native name begins with its format stem, which is not used.
+    if (inName != mzComStringC(neutralFormat)) rest.takeToken(version, separator);
+    rest.takeToken(version, separator);
+    rest.takeToken(bits, separator);
+    // The path service reads both separators.
+    outPath = mzComPathC(Resolve(mzComStringC("%TAVORIN%") + "\\bin\\" + "%OSNAME%" + "\\" + bits +
+                                 "\\wfgen" + version + ".exe"));
+    return outPath.exists() ? 0u : 1u;
+  });
+}
+
+unsigned ProEWildfirePlugin::CallHelperModule(const mDllIfaceExecuteIOC&, const mzComPathC& generator,
+                                              const mzComPathC& jobFile,
+                                              const mzComPtrT<mzITranslatorProgress>&) {
+  return traced("CallHelperModule(options, command, callback)", [&] {
+    // The command line as a user would type it, for the log; the program gets its arguments as a
+    // list, so blanks in the paths cannot split them.
+    mzLogMessage(mzComStringC("\"") + generator.toString() + "\" -IOC " + jobFile.toString());
+    const mzIDispatchC shell = mzIDispatchC::createObject("WScript.Shell");
+    if (!shell.isValid()) return 1u;
+    mzComVariantArrayC arguments;
+    arguments.append(mzComVariantC(generator.toString()));
+    arguments.append(mzComVariantC("-IOC"));
+    arguments.append(mzComVariantC(jobFile.toString()));
+    mzComVariantC program;
+    program = arguments;
+    mzComVariantC exitCode;
+    const int32_t status = callDispatchI(shell, mzComStringC("Run"), mzDispatchMethod,
+                                         mzComArguments(program, int32_t{0}, int32_t{1}), &exitCode, nullptr);
+    return status == 0 && exitCode.toInt() == 1 ? 0u : 1u;
+  });
+}
+
+unsigned ProEWildfirePlugin::ConvertNative(const mDllIfaceExecuteIOC& options,
+                                           const mzComPtrT<mzITranslatorProgress>& callback) {
+  return traced("ConvertNative(options, callback)", [&] {
+    mzComPathC generator;
+    if (ResolveHelperModule(options, generator) != 0) return fail(options, generatorMissingText);
+    const std::lock_guard<std::mutex> oneJob(generatorJob);
+    const mzComPathC job = jobFilePath();
+    if (!writeJobFile(options, job)) return fail(options, notCreatedText);
+    // A result of an earlier run must not pass for this one's.
+    const mzComPathC result(Resolve(mzComStringC("%temp%/meta.psx")));
+    (void)result.unlink();
+    if (result.exists() || CallHelperModule(options, generator, job, callback) != 0)
+      return fail(options, processingFailedText);
+    const metaObjectC description = metaObjectC::createFromFile(result.toString(), true, 1);
+    if (!description.isValidObj()) return fail(options, processingFailedText);
+    // The host's answer is not looked at.
+    (void)QuilCadXchg::postProcessNativeCheckin(description.getThis(), mzComStringC(cadInterfaceName));
+    options.setOutputData(description.getThis(), 1);
+    return 0u;
+  });
+}
+
+unsigned ProEWildfirePlugin::ConvertMeta3DV2(const mDllIfaceExecuteIOC& options,
+                                             const mzComPtrT<mzITranslatorProgress>& callback) {
+  return traced("ConvertMeta3DV2(options, callback)", [&] {
+    if (options.getInName() != mzComStringC(neutralFormat)) return fail(options, notCreatedText);
+    const metaTreePtrT input = options.getInputData();
+    if (!m3dPartC::isValidClass(input) && !m3dAsmC::isValidClass(input)) return fail(options, notCreatedText);
+    // The generator saves each document's native file into the folder of its setting PoolPath.
+    const mzComStringC target = options.getOutputLocation();
+    const m3dNodeListT documents = m3dDocumentC(input, false).collectDocuments();
+    for (uint32_t k = 0; k < documents.count(); ++k) {
+      const mDocumentCreationOptionSettingC poolPath =
+          mDocumentC(documents[k], false).getCreationOptions().getSetting(mzComStringC("PoolPath"), 1);
+      metaObjStrC(poolPath.getSafeAttr(mzComStringC("VAL")), false).set(target);
+    }
+    const std::lock_guard<std::mutex> oneJob(generatorJob);
+    const mzComPathC job = jobFilePath();
+    if (!writeJobFile(options, job)) return fail(options, notCreatedText);
+    mzComPathC generator;
+    if (ResolveHelperModule(options, generator) != 0) return fail(options, generatorMissingText);
+    if (CallHelperModule(options, generator, job, callback) != 0) return fail(options, processingFailedText);
+    return 0u;
+  });
+}

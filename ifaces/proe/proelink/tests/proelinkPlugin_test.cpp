@@ -1,0 +1,160 @@
+// The launcher plug-in as the host's format manager holds it: the module of the build's
+// installation tree loaded into a host of the test's own, in-process.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "QuilCore/loader/mzComPtr.h"
+#include "QuilCore/loader/mzComString.h"
+#include "proelinkTestSupport.h"
+#include "translator/mzITranslatorDialogExt.h"
+#include "translator/mzITranslatorPluginV1.h"
+#include "translatorTestSupport.h"
+
+namespace {
+
+// The host of translatorTestSupport.h with the module loaded and its plug-in taken from the
+// format manager.
+class proelinkHostTest : public translatorHostTest {
+ protected:
+  void TearDown() override {
+    // Both go before the module that holds the object is unloaded.
+    plugin_ = mzComPtrT<mzITranslatorPluginV1>();
+    object_ = hostUnknownPtrT();
+    translatorHostTest::TearDown();
+  }
+  void loadPlugin() {
+    ASSERT_TRUE(host_.loadModules({"proelink.so"}));
+    object_ = host_.formats()->find("ProEWildfirePlugin").object;
+    ASSERT_TRUE(object_);
+    plugin_ = mzComPtrT<mzITranslatorPluginV1>(object_.get());
+    ASSERT_TRUE(plugin_.isValid());
+  }
+  // A new description from getCaps, owned by the view.
+  metaObjectC caps() {
+    metaTreePtrT root = nullptr;
+    EXPECT_EQ(plugin_->getCaps(root), 0u);
+    return metaObjectC(root, true);
+  }
+
+  hostUnknownPtrT object_;
+  mzComPtrT<mzITranslatorPluginV1> plugin_;
+};
+
+// A sample job read into a tree of its own.
+metaObjectC job(const std::string& path) {
+  metaTreePtrT root = nullptr;
+  EXPECT_EQ(store().readFile(path.c_str(), &root), 0u) << path;
+  return metaObjectC(root, true);
+}
+
+}  // namespace
+
+TEST_F(proelinkHostTest, TheDescriptionHoldsTheNineteenPairsInOrderWithTheirPagesAndVersions) {
+  metaFixtureC fixture(proelinkData, "caps.psx");
+  loadPlugin();
+  const metaObjectC first = caps();
+  blankBuildStamp(first.getThis());
+  EXPECT_TRUE(sameTree(first.getThis(), fixture.expected("CAPS")));
+  // Every call builds a description of its own.
+  const metaObjectC second = caps();
+  EXPECT_NE(second.getThis(), first.getThis());
+  blankBuildStamp(second.getThis());
+  EXPECT_TRUE(sameTree(second.getThis(), fixture.expected("CAPS")));
+}
+
+TEST_F(proelinkHostTest, QueryInterfaceAnswersThePluginsTwoInterfacesAndTheObject) {
+  loadPlugin();
+  struct caseS {
+    const char* iid;
+    unsigned status;
+  };
+  const caseS cases[] = {
+      {"mzITranslatorPluginV1", 0},
+      {"mzITranslatorDialogExt", 0},
+      {"mzIUnknown", 0},
+      {"MZITRANSLATORDIALOGEXT", 0},  // name identifiers compare without regard to case
+      {"mzITranslatorRegistry", 1},
+      {"mzIDispatch", 1},
+  };
+  mzComPtrC identity;
+  ASSERT_EQ(object_->queryInterface(mzIUnknown::iid(), identity), 0u);
+  for (const caseS& c : cases) {
+    mzComPtrC out;
+    EXPECT_EQ(object_->queryInterface(mzIIDS(c.iid), out), c.status) << c.iid;
+    EXPECT_EQ(out.isValid(), c.status == 0) << c.iid;
+    if (!out.isValid()) continue;
+    mzComPtrC again;
+    ASSERT_EQ(out->queryInterface(mzIUnknown::iid(), again), 0u) << c.iid;
+    EXPECT_EQ(again.iface(), identity.iface()) << c.iid << ": one object behind every side";
+  }
+}
+
+TEST_F(proelinkHostTest, TestPreconditionTakesEveryJob) {
+  loadPlugin();
+  const metaObjectC neutral = job(neutralJob);
+  const metaObjectC checkin = job(checkinJob);
+  const metaObjectC empty = metaObjectC::create(mzComStringC("JOB"), true);
+  const metaTreePtrT inputs[] = {neutral.getThis(), checkin.getThis(), empty.getThis(), nullptr};
+  for (metaTreePtrT input : inputs) {
+    const metaObjectC before = input ? copyTree(input) : metaObjectC();
+    metaTreePtrT inout = input;
+    int ok = -1;
+    EXPECT_EQ(plugin_->testPrecondition(inout, ok), 0u) << canon(input);
+    EXPECT_EQ(ok, 1) << canon(input);
+    EXPECT_EQ(inout, input);
+    if (input) {
+      EXPECT_TRUE(sameTree(input, before.getThis())) << "the job is not looked at";
+    }
+  }
+}
+
+TEST_F(proelinkHostTest, UpdateOptionPagesChangesNothing) {
+  metaFixtureC fixture(proelinkData, "caps.psx");
+  loadPlugin();
+  const mzComPtrT<mzITranslatorDialogExt> dialog(object_.get());
+  ASSERT_TRUE(dialog.isValid());
+  // The neutral output's pages, as the host hands them over.
+  const metaObjectC pages = copyTree(findKey(fixture.expected("CAPS"), "TRANSFEROPTPAGES"));
+  const metaObjectC before = copyTree(pages.getThis());
+  struct caseS {
+    const char* infmt;
+    int inmode;
+    const char* outfmt;
+    int outmode;
+  };
+  const caseS cases[] = {
+      {"META3DV2", 2, "Pro/ENGINEER Wildfire", 1},
+      {"NATWILDFIREPART 5 64", 0, "METANATIVE", 2},
+      {"OTHER", -1, "", -1},
+  };
+  for (const caseS& c : cases) {
+    EXPECT_EQ(dialog->updateOptionPages(mzComStringC(c.infmt), c.inmode, mzComStringC(c.outfmt), c.outmode,
+                                        pages.getThis(), mzComPtrC()),
+              0u)
+        << c.infmt;
+    EXPECT_TRUE(sameTree(pages.getThis(), before.getThis())) << c.infmt;
+  }
+}
+
+TEST_F(proelinkHostTest, TheEnvironmentIsLoadedUntilTheHostsFrameworkTakesItOnce) {
+  const std::string script = std::string(QUIL_SOURCE_DIR) + "/" + proelinkData + "/framework.psx";
+  ASSERT_TRUE(host_.startSimulation(script));
+  loadPlugin();
+  // Refused, taken, not asked again; each conversion goes on to its routine all the same (and
+  // finds no generator in the installation tree).
+  for (int k = 0; k < 3; ++k) {
+    const metaObjectC context = job(checkinJob);
+    EXPECT_EQ(plugin_->convertMetaTree(context.getThis(), mzComPtrT<mzITranslatorProgress>()), 1u) << k;
+    EXPECT_EQ(textOf(findKey(metaops::firstChild(context.getThis()), "RESTEXT")),
+              "Teil konnte nicht erzeugt werden. Generatormodul nicht verfügbar")
+        << k;
+  }
+  const std::string journal = scratch("framework.journal.psx");
+  ASSERT_TRUE(host_.writeJournal(journal));
+  const metaObjectC written = job(journal);
+  const metaObjectC expected =
+      job(std::string(QUIL_SOURCE_DIR) + "/" + proelinkData + "/framework.journal.psx");
+  EXPECT_TRUE(sameTree(written.getThis(), expected.getThis()));
+}

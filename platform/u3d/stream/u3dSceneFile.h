@@ -1,0 +1,104 @@
+// The U3D file of a static scene, as plain records: what the write manager takes from a scene
+// graph and encodes, without any view of the core's components. Names are UTF-8; a name of
+// another entry is "" for entry 0 of its palette (the world node as a parent or root).
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "u3d/IFXDataTypes.h"
+
+namespace u3dstream {
+
+// Block types (ECMA-363).
+inline constexpr U32 fileHeaderBlock = 0x00443355;
+inline constexpr U32 groupNodeBlock = 0xFFFFFF21;
+inline constexpr U32 modelNodeBlock = 0xFFFFFF22;
+inline constexpr U32 lightNodeBlock = 0xFFFFFF23;
+inline constexpr U32 viewNodeBlock = 0xFFFFFF24;
+inline constexpr U32 clodModifierBlock = 0xFFFFFF46;
+inline constexpr U32 lightResourceBlock = 0xFFFFFF51;
+inline constexpr U32 viewResourceBlock = 0xFFFFFF52;
+inline constexpr U32 materialResourceBlock = 0xFFFFFF54;
+
+// The character encoding of every file written: UTF-8.
+inline constexpr U32 utf8Encoding = 106;
+
+using matrixT = std::array<F32, 16>;  // column by column
+
+struct parentRecordS {
+  std::string name;
+  matrixT matrix{};
+};
+
+struct clodModifierRecordS {
+  U32 attributes = 0;  // 0x1: automatic (screen-space) control
+  F32 bias = 1.0f;
+  F32 level = 1.0f;
+};
+
+struct nodeRecordS {
+  U32 block = groupNodeBlock;  // which node: group, model, light or view node block
+  std::string name;
+  std::vector<parentRecordS> parents;
+  std::string resource;  // model: generator entry; light: light resource; view: view resource
+  U32 visibility = 3;    // model: both sides
+  // View node: attributes (projection bits), clip planes, the projection's values (one for a
+  // three-point perspective or an orthographic view) and the viewport (width, height, x, y).
+  U32 viewAttributes = 0;
+  F32 nearClip = 0, farClip = 0;
+  std::vector<F32> projection;
+  std::array<F32, 4> viewport{};
+  std::vector<clodModifierRecordS> modifiers;  // positions 1 on of the node's chain
+};
+
+struct materialRecordS {
+  std::string name;
+  U32 attributes = 0x3F;  // ambient, diffuse, specular, emissive, reflectivity, opacity
+  std::array<F32, 3> ambient{}, diffuse{}, specular{}, emissive{};
+  F32 reflectivity = 0, opacity = 1;
+};
+
+struct lightRecordS {
+  std::string name;
+  U32 attributes = 0x1;
+  U8 type = 0;
+  std::array<F32, 3> color{};
+  std::array<F32, 3> attenuation{};
+  F32 spotAngle = 180.0f;
+  F32 intensity = 1.0f;
+};
+
+struct viewPassRecordS {
+  std::string root;
+  U32 renderAttributes = 0;  // 0x1: fog
+  U32 fogMode = 0;
+  std::array<F32, 4> fogColor{};
+  F32 fogNear = 0, fogFar = 1000.0f;
+};
+
+struct viewResourceRecordS {
+  std::string name;
+  std::vector<viewPassRecordS> passes;
+};
+
+// The whole file: declarations in the order node, generator, texture, motion, shader, material,
+// light, view (the kinds this scene has: nodes, materials, lights, views).
+struct sceneFileS {
+  U32 profile = 0;
+  F64 units = 1.0;  // written with profile bit 0x8 only
+  std::vector<nodeRecordS> nodes;
+  std::vector<materialRecordS> materials;
+  std::vector<lightRecordS> lights;
+  std::vector<viewResourceRecordS> views;
+};
+
+// The file's bytes: the header (version 0.0, the profile, declaration and file size, encoding
+// 106), each node as a node modifier chain of its name (the node at position 0, its modifiers
+// after it), then the material, light and view resources. No priority updates. Answers
+// IFX_E_INVALID_RANGE (out unchanged) for a name beyond 65535 bytes or a file beyond the U32 and
+// U64 sizes.
+IFXRESULT writeSceneFile(const sceneFileS& scene, std::vector<U8>& out);
+
+}  // namespace u3dstream

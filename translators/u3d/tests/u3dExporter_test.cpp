@@ -1,0 +1,499 @@
+// The U3D exporter's scene set-up and saving, run in the export's order against the U3D SDK
+// stand-in: the written file read back with the U3D test reader, the SDK journal, and the log
+// entries and checkpoints in the core library stand-in's log file.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "geomcore/FEMeshAssemblyC.h"
+#include "geomcore/geomcoreFixture.h"
+#include "quilcore/PString.h"
+#include "quilcore/quilcoreLogControl.h"
+#include "translators/u3d/U3DExporter.h"
+#include "u3d/IFXCOM.h"
+#include "u3d/IFXIdentifiers.h"
+#include "u3d/tests/u3dTestReader.h"
+#include "u3d/u3dCoreControl.h"
+
+namespace {
+
+const std::string testDir = QUIL_TEST_BIN_DIR;
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const quilcoreLogControlS* logControl() {
+  void* core = dlopen(QUIL_INST_DIR "/bin/x86/64/QuilCore.so", RTLD_NOW | RTLD_LOCAL);
+  auto entry = core ? reinterpret_cast<quilcoreLogControlF>(dlsym(core, "quilcoreLogControl")) : nullptr;
+  return entry ? entry() : nullptr;
+}
+
+// The U3D core library that the exporter's start routines loaded from beside the test program.
+const u3dCoreControlS* sdkControl() {
+  void* core = dlopen((testDir + "/IFXCore.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (!core) return nullptr;
+  auto entry = reinterpret_cast<IFXCoreControlF>(dlsym(core, "IFXCoreControl"));
+  const u3dCoreControlS* table = entry ? entry() : nullptr;
+  dlclose(core);  // the start routines' own load keeps it
+  return table;
+}
+
+std::vector<std::string> journal() {
+  std::vector<std::string> lines;
+  char line[4096];
+  for (size_t n = 0; sdkControl()->journalLine(n, line, sizeof line); ++n) lines.push_back(line);
+  return lines;
+}
+
+// What the exporter logged: channel entries (level and text) and checkpoints (message texts).
+struct logS {
+  std::vector<std::pair<int, std::string>> entries;
+  std::vector<std::string> checkpoints;
+
+  std::vector<std::string> textsAt(int level) const {
+    std::vector<std::string> texts;
+    for (const auto& [at, text] : entries) {
+      if (at == level) texts.push_back(text);
+    }
+    return texts;
+  }
+};
+
+// Entry lines "[channel] <name> <level> <file>:<line> <function>: <text>" and
+// "[message] <file>:<line>: <text>".
+logS readLog(const std::string& path) {
+  logS log;
+  std::ifstream in(path);
+  const std::string channel = "[channel] tavorin.libs.Translators.u3d ";
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(channel, 0) == 0) {
+      const size_t level = channel.size();
+      const size_t place = line.find(' ', level) + 1;
+      const size_t function = line.find(' ', place) + 1;
+      const size_t text = line.find(": ", function);
+      log.entries.emplace_back(std::stoi(line.substr(level, place - level)), line.substr(text + 2));
+    } else if (line.rfind("[message] ", 0) == 0) {
+      log.checkpoints.push_back(line.substr(line.find(": ", 10) + 2));
+    }
+  }
+  return log;
+}
+
+matrixC4x4<double> placement(const std::array<double, 16>& values) {
+  matrixC4x4<double> m;
+  std::copy(values.begin(), values.end(), m.m);
+  return m;
+}
+
+struct partS {
+  std::wstring name;
+  matrixC4x4<double> placement;
+};
+
+// Doubles 3, 7, 11 and 15 hold values that must have no effect.
+const std::vector<partS> twoParts = {
+    {L"Bolt 0", placement({1, 0, 0, 99, 0, 1, 0, 99, 0, 0, 1, 99, 10, 20, 30, 99})},
+    {L"Nut 1", placement({0, 1, 0, -7, -1, 0, 0, -7, 0, 0, 1, -7, -1.5, 0, 0.25, 0})},
+};
+
+// The exporter with the parts of the export driver and the shading played around the set-up
+// steps, in the order of an export.
+class exporterRunC : public U3DExporterC {
+ public:
+  using U3DExporterC::U3DExporterC;
+  IFXRESULT result() const { return result_; }
+
+  void run(const std::vector<partS>& parts, const std::string& path,
+           const refHandle<FEMeshAssemblyC>& assembly = refHandle<FEMeshAssemblyC>()) {
+    result_ = IFX_OK;  // the export driver clears it before the set-up
+    initScene();
+    initCamera(assembly);
+    initLight();
+    for (size_t n = 0; n < parts.size(); ++n) {
+      initModelNode(static_cast<U32>(n), IFXString(parts[n].name));
+      setTranslationMatrix(parts[n].placement);
+      releaseModelNode();
+      shade(n);
+      addCLODModifier();
+    }
+    saveModel(PString(path.c_str()));
+    releaseCamera();
+    releaseScene();
+  }
+
+  // Objects in the four members of a part's geometry, as the model building leaves them.
+  void holdPartObjects() {
+    for (IFXUnknown** member : {&authorClodResource_, &authorClodMesh_, &geometryCompiler_}) {
+      ASSERT_EQ(IFXCreateComponent(CID_IFXCLODModifier, IID_IFXUnknown, reinterpret_cast<void**>(member)),
+                IFX_OK);
+    }
+    ASSERT_EQ(IFXCreateComponent(CID_IFXCoreServices, IID_IFXCoreServices,
+                                 reinterpret_cast<void**>(&coreServices_)),
+              IFX_OK);
+    ASSERT_EQ(coreServices_->Initialize(IFXPROFILE_BASE), IFX_OK);
+    ASSERT_EQ(coreServices_->GetSceneGraph(IID_IFXSceneGraph, reinterpret_cast<void**>(&sceneGraph_)),
+              IFX_OK);
+    ASSERT_EQ(sceneGraph_->GetPalette(IFXSceneGraph::GENERATOR, &generatorPalette_), IFX_OK);
+  }
+  bool partObjectsClear() const {
+    return !authorClodResource_ && !authorClodMesh_ && !generatorPalette_ && !geometryCompiler_;
+  }
+
+ private:
+  // The shading's part: one material for the part, the model node's chain for the CLOD modifier,
+  // the model node released.
+  void shade(size_t n) {
+    U32 id = 0;
+    IFXMaterialResource* material = nullptr;
+    IFXPalette* palette = nullptr;
+    createMaterial(id, IFXString(L"Material" + std::to_wstring(n) + L"0"), material, palette);
+    IFXRELEASE(material);
+    IFXRELEASE(palette);
+    if (IFXSUCCESS(result_) && modelNode_) result_ = modelNode_->GetModifierChain(&modifierChain_);
+    IFXRELEASE(modelNode_);
+  }
+};
+
+// The progress texts (level 5000) of a run over the parts, with the status texts of a run whose
+// steps all succeeded or that failed from the start.
+std::vector<std::string> progressTexts(size_t parts, bool ok) {
+  const std::string status = ok ? "res ok" : "res fail";
+  std::vector<std::string> texts{"initScene", "initCamera", "initLight"};
+  for (size_t n = 0; n < parts; ++n) {
+    texts.insert(texts.end(), {"initModelNode", "setTranslationMatrix", "releaseModelNode", "createMaterial",
+                               status, status, "createMaterial ok", "addCLODModifier", "addCLODModifier ok"});
+  }
+  texts.insert(texts.end(), {"saveModel", "open dest file", "begin write", "cleanup", status, "saveModel ok",
+                             "releaseCamera", "releaseScene"});
+  return texts;
+}
+
+// Each case logs into a file of its own through the core library stand-in's settings, with the
+// SDK started around it; every component is gone at its end.
+class u3dExporterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    logPath_ = testDir + "/" + name + ".log";
+    scenePath_ = testDir + "/" + name + ".u3d";
+    std::filesystem::remove(logPath_);
+    std::filesystem::remove(scenePath_);
+    setenv("QUILCORE_LOG_FILE", logPath_.c_str(), 1);
+    setenv("QUILCORE_LOG_CHANNELS", "tavorin.libs.Translators.u3d=5000", 1);
+    setenv("QUILCORE_LOG_MESSAGES", "1", 1);
+    ASSERT_NE(logControl(), nullptr);
+    logControl()->reset();
+    ASSERT_EQ(IFXCOMInitialize(), IFX_OK);
+    ASSERT_NE(sdkControl(), nullptr);
+    sdkControl()->clearFailures();
+    sdkControl()->clearJournal();
+  }
+  void TearDown() override {
+    if (sdkControl()) {
+      sdkControl()->clearFailures();
+      EXPECT_EQ(sdkControl()->liveComponents(), 0) << "every SDK reference was released";
+    }
+    EXPECT_EQ(IFXCOMUninitialize(), IFX_OK);
+    for (const char* name : {"QUILCORE_LOG_FILE", "QUILCORE_LOG_CHANNELS", "QUILCORE_LOG_MESSAGES"})
+      unsetenv(name);
+    if (logControl()) logControl()->reset();
+  }
+
+  logS log() const { return readLog(logPath_); }
+
+  // A configuration file of the text, or none.
+  std::string configuration(const std::optional<std::string>& text) const {
+    const std::string path = testDir + "/u3dout.cfg";
+    std::filesystem::remove(path);
+    if (text) std::ofstream(path) << *text;
+    return path;
+  }
+
+  std::string logPath_;
+  std::string scenePath_;
+};
+
+TEST_F(u3dExporterTest, TheExportsOrderOverTwoModelNodesWritesTheSceneThatReadsBackBlockByBlock) {
+  {
+    exporterRunC exporter(PString(configuration(std::nullopt).c_str()));
+    exporter.run(twoParts, scenePath_);
+    EXPECT_EQ(exporter.result(), IFX_OK);
+  }
+  const u3dread::fileT file = u3dread::readFile(scenePath_);
+  EXPECT_EQ(file.header.profile, 0u);
+  EXPECT_EQ(file.header.encoding, 106u);
+  EXPECT_EQ(file.header.fileSize, file.size);
+  EXPECT_EQ(file.header.declarationSize, file.declarationBytes);
+  EXPECT_EQ(u3dread::describe(file), readText(U3D_EXPORTER_TEST_DATA "/twoParts.u3d.txt"));
+
+  // The blocks the set-up fixes, one by one: chains of the nodes in palette order, then the
+  // materials, the light and the view resource.
+  ASSERT_EQ(file.blocks.size(), 8u);
+  std::vector<u3dread::chainT> chains;
+  for (size_t n = 0; n < 4; ++n) chains.push_back(u3dread::readChain(file.blocks[n]));
+  const u3dread::nodeT camera = u3dread::readNode(chains[0].blocks.at(0));
+  EXPECT_EQ(camera.name, "Camera1");
+  EXPECT_EQ(camera.resource, "CameraResource1");
+  EXPECT_EQ(camera.viewAttributes, 0u);
+  EXPECT_EQ(camera.projection, std::vector<float>{34.515877f});
+  EXPECT_EQ(std::vector<float>(std::begin(camera.viewport), std::end(camera.viewport)),
+            (std::vector<float>{200, 200, 0, 0}));
+  ASSERT_EQ(camera.parents.size(), 1u);
+  EXPECT_EQ(camera.parents[0].name, "");
+  const u3dread::nodeT light = u3dread::readNode(chains[1].blocks.at(0));
+  EXPECT_EQ(light.name, "PointLight1");
+  EXPECT_EQ(light.resource, "LightResource1");
+  ASSERT_EQ(light.parents.size(), 1u);
+  EXPECT_EQ(light.parents[0].name, "");
+  EXPECT_EQ(light.parents[0].matrix[12], 31.295425f);
+  EXPECT_EQ(light.parents[0].matrix[13], -134.06844f);
+  EXPECT_EQ(light.parents[0].matrix[14], 19.701351f);
+
+  const u3dread::matrixT expected[] = {
+      {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 20, 30, 1},
+      {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, -1.5f, 0, 0.25f, 1},
+  };
+  for (size_t n = 0; n < 2; ++n) {
+    const u3dread::chainT& chain = chains[2 + n];
+    ASSERT_EQ(chain.blocks.size(), 2u);
+    const u3dread::nodeT model = u3dread::readNode(chain.blocks[0]);
+    EXPECT_EQ(model.name, chain.name);
+    ASSERT_EQ(model.parents.size(), 1u);
+    EXPECT_EQ(model.parents[0].name, "");
+    EXPECT_EQ(model.parents[0].matrix, expected[n]) << model.name;
+    const u3dread::clodModifierT clod = u3dread::readClodModifier(chain.blocks.back());
+    EXPECT_EQ(clod.level, 1.0f);
+    EXPECT_EQ(clod.attributes, 0u);
+    EXPECT_EQ(clod.chainIndex, 1u);
+  }
+  for (size_t n = 4; n < 6; ++n) EXPECT_EQ(u3dread::readMaterial(file.blocks[n]).attributes, 0x3Fu);
+  const u3dread::lightT lightResource = u3dread::readLight(file.blocks[6]);
+  EXPECT_EQ(lightResource.name, "LightResource1");
+  EXPECT_EQ(lightResource.type, 1);
+  EXPECT_EQ(lightResource.attributes, 1u);
+  EXPECT_EQ(lightResource.color, (std::array<float, 4>{1, 1, 1, 1}));
+  EXPECT_EQ(lightResource.intensity, 1.0f);
+  EXPECT_EQ(lightResource.attenuation, (std::array<float, 3>{0, 0, 0}));
+  const u3dread::viewResourceT view = u3dread::readViewResource(file.blocks[7]);
+  EXPECT_EQ(view.name, "CameraResource1");
+  ASSERT_EQ(view.passes.size(), 1u);
+  EXPECT_EQ(view.passes[0].root, "");
+
+  const logS entries = log();
+  EXPECT_EQ(entries.textsAt(5000), progressTexts(2, true));
+  EXPECT_TRUE(entries.textsAt(40000).empty());
+  EXPECT_TRUE(entries.checkpoints.empty());
+}
+
+TEST_F(u3dExporterTest, TheCameraAndTheLightAreTheSameForEveryAssembly) {
+  std::string message;
+  const refHandle<FEMeshAssemblyC> bracket =
+      geomcoreReadFixtureFile(QUIL_SOURCE_DIR "/samples/geomcore/bracket.gca", message);
+  ASSERT_FALSE(bracket.isNull()) << message;
+  std::vector<std::string> described;
+  for (const refHandle<FEMeshAssemblyC>& assembly : {refHandle<FEMeshAssemblyC>(), bracket}) {
+    std::filesystem::remove(scenePath_);
+    exporterRunC exporter(PString(configuration(std::nullopt).c_str()));
+    exporter.run({}, scenePath_, assembly);
+    EXPECT_EQ(exporter.result(), IFX_OK);
+    described.push_back(u3dread::describe(u3dread::readFile(scenePath_)));
+  }
+  EXPECT_EQ(described[0], described[1]);
+}
+
+TEST_F(u3dExporterTest, EveryMaterialTakesItsColoursFromTheConfigurationOnEveryCall) {
+  struct caseS {
+    const char* what;
+    std::optional<std::string> configuration;
+    std::array<float, 3> ambient, diffuse, specular, emissive;
+  };
+  const caseS cases[] = {
+      {"no configuration file", std::nullopt, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {0.5f, 0.5f, 0.5f}},
+      {"DiffuseR 0.2", "[Material]\nDiffuseR=0.2\n", {1, 1, 1}, {0.2f, 1, 1}, {1, 1, 1}, {0.5f, 0.5f, 0.5f}},
+      {"every key, in another case",
+       "[material]\nambientr=0.1\nAmbientG=0.2\nAmbientB=0.3\nDiffuseR=0.4\nDiffuseG=0.5\nDiffuseB=0.6\n"
+       "SpecularR=0.7\nSpecularG=0.8\nSpecularB=0.9\nEmissionR=0\nEmissionG=0.25\nEmissionB=0.75\n",
+       {0.1f, 0.2f, 0.3f},
+       {0.4f, 0.5f, 0.6f},
+       {0.7f, 0.8f, 0.9f},
+       {0, 0.25f, 0.75f}},
+      {"the keys in another block",
+       "[Custom]\nDiffuseR=0.2\n",
+       {1, 1, 1},
+       {1, 1, 1},
+       {1, 1, 1},
+       {0.5f, 0.5f, 0.5f}},
+  };
+  for (const caseS& c : cases) {
+    std::filesystem::remove(scenePath_);
+    {
+      exporterRunC exporter(PString(configuration(c.configuration).c_str()));
+      exporter.run(twoParts, scenePath_);
+      EXPECT_EQ(exporter.result(), IFX_OK) << c.what;
+    }
+    const u3dread::fileT file = u3dread::readFile(scenePath_);
+    size_t materials = 0;
+    for (const u3dread::blockT& block : file.blocks) {
+      if (block.type != 0xFFFFFF54) continue;
+      ++materials;
+      const u3dread::materialT m = u3dread::readMaterial(block);
+      EXPECT_EQ(m.ambient, c.ambient) << c.what << " " << m.name;
+      EXPECT_EQ(m.diffuse, c.diffuse) << c.what << " " << m.name;
+      EXPECT_EQ(m.specular, c.specular) << c.what << " " << m.name;
+      EXPECT_EQ(m.emissive, c.emissive) << c.what << " " << m.name;
+      EXPECT_EQ(m.opacity, 1.0f);
+      EXPECT_EQ(m.reflectivity, 0.5f);
+    }
+    EXPECT_EQ(materials, 2u) << c.what;
+  }
+  size_t qualities = 0;
+  for (const std::string& line : journal())
+    qualities += line == "IFXMaterialResource::SetQualityFactorX(250, 0xFFFFFFFF) = 0";
+  EXPECT_EQ(qualities, 2 * std::size(cases)) << "every material gets quality 250 in every channel";
+}
+
+TEST_F(u3dExporterTest, TheTextureColourFillsEveryPixelWithTheColoursRedGreenAndBlueBits) {
+  struct caseS {
+    int32_t color;
+    U8 red, green, blue;
+  };
+  const caseS cases[] = {
+      {(18 << 16) | (52 << 8) | 86, 18, 52, 86},
+      {static_cast<int32_t>(0xFF000000u | (18 << 16) | (52 << 8) | 86), 18, 52, 86},
+      {0x00FF0080, 255, 0, 128},
+  };
+  U3DExporterC exporter(PString(configuration(std::nullopt).c_str()));
+  for (const caseS& c : cases) {
+    std::array<U8, U3DExporterC::textureColorBytes> image;
+    image.fill(0xAA);
+    exporter.createTextureColor(c.color, image);
+    size_t pixels = 0;
+    for (size_t at = 0; at < image.size(); at += 3) {
+      pixels += image[at] == c.red && image[at + 1] == c.green && image[at + 2] == c.blue;
+    }
+    EXPECT_EQ(pixels, 1024u) << c.color;
+  }
+  EXPECT_EQ(log().textsAt(5000), std::vector<std::string>(std::size(cases), "createTextureColor"));
+  EXPECT_TRUE(journal().empty()) << "no SDK call";
+}
+
+TEST_F(u3dExporterTest, AFailedCoreServicesCreationLeavesEverySdkCallOutAndIsReportedWithItsCallText) {
+  sdkControl()->failCall(1, IFX_E_OUT_OF_MEMORY);
+  {
+    exporterRunC exporter(PString(configuration(std::nullopt).c_str()));
+    exporter.run(twoParts, scenePath_);
+    EXPECT_EQ(exporter.result(), IFX_E_OUT_OF_MEMORY);
+  }
+  EXPECT_EQ(journal(),
+            std::vector<std::string>{"IFXCreateComponent(CID_IFXCoreServices, IID_IFXCoreServices) = " +
+                                     std::to_string(IFX_E_OUT_OF_MEMORY) + " injected"});
+  EXPECT_FALSE(std::filesystem::exists(scenePath_));
+  const std::string report =
+      "call IFXCreateComponent(CID_IFXCoreServices, IID_IFXCoreServices,(void**)&pCoreServices) failed "
+      "with " +
+      std::to_string(IFX_E_OUT_OF_MEMORY);
+  const logS entries = log();
+  EXPECT_EQ(entries.textsAt(40000), std::vector<std::string>{report});
+  EXPECT_EQ(entries.checkpoints, std::vector<std::string>{report});
+  EXPECT_EQ(entries.textsAt(5000), progressTexts(2, false));
+}
+
+TEST_F(u3dExporterTest, AfterAFailedStepOnlyTheUncheckedSettingsOfObjectsThatExistAreMade) {
+  struct caseS {
+    const char* failing;  // the journal line's beginning of the call that fails
+    const char* callText;
+    std::vector<std::string> unchecked;  // the calls made after it
+  };
+  const caseS cases[] = {
+      {"IFXLightResource::SetSceneGraph",
+       "pLightResource->SetSceneGraph(pSceneGraph)",
+       {"IFXLightResource::SetType(1) = 0", "IFXLightResource::SetAttenuation(0 0 0) = 0",
+        "IFXLightResource::SetColor(1 1 1 1) = 0", "IFXLightResource::SetIntensity(1) = 0"}},
+      {"IFXCreateComponent(CID_IFXLightResource",
+       "IFXCreateComponent(CID_IFXLightResource, IID_IFXLightResource,(void**)&pLightResource)",
+       {}},
+      {"IFXView::SetProjection",
+       "pViewNode->SetProjection(viewProjection)",
+       {"IFXView::SetAttributes(0x0) = 0"}},
+      {"IFXCreateComponent(CID_IFXView,",
+       "IFXCreateComponent(CID_IFXView, IID_IFXView, (void**)&pViewNode)",
+       {}},
+      {"IFXPalette::Add(light, \"LightResource1\")",
+       "pLightPalette->Add(lightResourceName, &lightResourceID)",
+       {}},
+  };
+  // The number of each call in a run without failures.
+  {
+    exporterRunC exporter(PString(configuration(std::nullopt).c_str()));
+    exporter.run(twoParts, scenePath_);
+    ASSERT_EQ(exporter.result(), IFX_OK);
+  }
+  const std::vector<std::string> clean = journal();
+  for (const caseS& c : cases) {
+    size_t number = 0;
+    while (number < clean.size() && clean[number].rfind(c.failing, 0) != 0) ++number;
+    ASSERT_LT(number, clean.size()) << c.failing;
+    std::filesystem::remove(scenePath_);
+    std::ofstream(logPath_, std::ios::trunc);  // the log service keeps appending to it
+    sdkControl()->clearJournal();
+    sdkControl()->failCall(number + 1, IFX_E_UNDEFINED);
+    {
+      exporterRunC exporter(PString(configuration(std::nullopt).c_str()));
+      exporter.run(twoParts, scenePath_);
+      EXPECT_EQ(exporter.result(), IFX_E_UNDEFINED) << c.failing;
+    }
+    sdkControl()->clearFailures();
+    const std::vector<std::string> lines = journal();
+    ASSERT_GT(lines.size(), number) << c.failing;
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(number)),
+              std::vector<std::string>(clean.begin(), clean.begin() + static_cast<long>(number)))
+        << c.failing;
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<long>(number) + 1, lines.end()),
+              c.unchecked)
+        << c.failing;
+    EXPECT_FALSE(std::filesystem::exists(scenePath_)) << c.failing;
+    const std::string report =
+        std::string("call ") + c.callText + " failed with " + std::to_string(IFX_E_UNDEFINED);
+    EXPECT_EQ(log().textsAt(40000), std::vector<std::string>{report}) << c.failing;
+    EXPECT_EQ(log().checkpoints, std::vector<std::string>{report}) << c.failing;
+  }
+}
+
+TEST_F(u3dExporterTest, ADestinationPathOf300CharactersIsWrittenWhole) {
+  std::filesystem::path folder = testDir + "/long";
+  std::filesystem::remove_all(folder);
+  while (folder.string().size() < 200) folder /= std::string(50, 'd');
+  const std::string path = (folder / (std::string(120 - 4, 'f') + ".u3d")).string();
+  ASSERT_GE(path.size(), 300u);
+  std::filesystem::create_directories(folder);
+  {
+    exporterRunC exporter(PString(configuration(std::nullopt).c_str()));
+    exporter.run(twoParts, path);
+    EXPECT_EQ(exporter.result(), IFX_OK);
+  }
+  EXPECT_EQ(u3dread::readFile(path).blocks.size(), 8u);
+  std::filesystem::remove_all(testDir + "/long");
+}
+
+TEST_F(u3dExporterTest, ReleaseModelNodeReleasesAndClearsThePartsGeometryObjects) {
+  exporterRunC exporter(PString(configuration(std::nullopt).c_str()));
+  exporter.holdPartObjects();
+  const int64_t held = sdkControl()->liveComponents();
+  exporter.releaseModelNode();
+  EXPECT_TRUE(exporter.partObjectsClear());
+  EXPECT_EQ(sdkControl()->liveComponents(), held - 3) << "the palette lives on in its scene graph";
+  exporter.releaseScene();
+  EXPECT_EQ(log().textsAt(5000), (std::vector<std::string>{"releaseModelNode", "releaseScene"}));
+}
+
+}  // namespace

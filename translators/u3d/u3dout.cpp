@@ -1,0 +1,372 @@
+// The U3D exporter's scene set-up and saving.
+#include "translators/u3d/U3DExporter.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "QuilCore/loader/mzComLog.h"
+#include "QuilCore/loader/mzComString.h"
+#include "quilcore/PConfig.h"
+#include "u3d/IFXCOM.h"
+#include "u3d/IFXIdentifiers.h"
+#include "u3d/IFXWriteManager.h"
+
+namespace {
+
+StaticLogger u3dLog("tavorin.libs.Translators.u3d");
+
+constexpr int32_t progressLevel = 5000;
+constexpr int32_t failedCallLevel = 40000;
+
+// The SDK step convention of one exporter operation: the operation's name logged on entry; each
+// step runs only while the result code is not negative and stores its result there; a step on an
+// object that is missing answers IFX_E_INVALID_POINTER, as the SDK answers a null; a failing step
+// with a call text is reported as a checkpoint and at 40000.
+class sdkStepsC {
+ public:
+  // function: the operation's __PRETTY_FUNCTION__, which its entries carry.
+  sdkStepsC(IFXRESULT& result, const char* operation, const char* function,
+            mzSourceLocation where = mzSourceLocation::current())
+      : result_(result), function_(function) {
+    log(operation, where);
+  }
+
+  bool ok() const { return IFXSUCCESS(result_); }
+
+  void log(const char* text, mzSourceLocation where = mzSourceLocation::current()) const {
+    u3dLog.entry(
+        progressLevel, function_, [&] { return mzComStringC(text); }, where);
+  }
+  void logStatus(mzSourceLocation where = mzSourceLocation::current()) const {
+    log(ok() ? "res ok" : "res fail", where);
+  }
+
+  // A step with a call text.
+  template <class Call>
+  void call(const char* callText, Call&& sdkCall, mzSourceLocation where = mzSourceLocation::current()) {
+    if (!ok()) return;
+    result_ = std::forward<Call>(sdkCall)();
+    if (!ok()) failed(callText, where);
+  }
+  template <class I, class Call>
+  void call(const char* callText, I* object, Call&& sdkCall,
+            mzSourceLocation where = mzSourceLocation::current()) {
+    call(
+        callText, [&] { return object ? sdkCall(*object) : IFX_E_INVALID_POINTER; }, where);
+  }
+  // A step without a call text: a failure shows only in the result code.
+  template <class Call>
+  void quietCall(Call&& sdkCall) {
+    if (ok()) result_ = std::forward<Call>(sdkCall)();
+  }
+  template <class I, class Call>
+  void quietCall(I* object, Call&& sdkCall) {
+    quietCall([&] { return object ? sdkCall(*object) : IFX_E_INVALID_POINTER; });
+  }
+
+ private:
+  void failed(const char* callText, const mzSourceLocation& where) const {
+    const mzComStringC text = mzComStringC("call %1 failed with %2").arg(mzComStringC(callText)).arg(result_);
+    mzComCodeTrackRuntimeC::setCheckpoint(where.file_name(), mzLogLine(where), text);
+    u3dLog.entry(
+        failedCallLevel, function_, [&] { return text; }, where);
+  }
+
+  IFXRESULT& result_;
+  const char* function_;
+};
+
+template <class I>
+void** slot(I*& pointer) {
+  return reinterpret_cast<void**>(&pointer);
+}
+
+// The camera and the light: fixed, whatever the exported assembly.
+constexpr F32 viewFieldOfView = 34.515877f;
+constexpr IFXF32Rect viewport{0, 0, 200.0f, 200.0f};
+constexpr F32 lightPlace[3] = {31.295425f, -134.06844f, 19.701351f};
+constexpr U32 worldNodeId = 0;
+
+// The keys of block "Material" in the order they are read: ambient, diffuse, specular and
+// emission, red, green and blue each.
+struct colourKeyS {
+  const char* key;
+  const char* defaultValue;
+};
+constexpr colourKeyS materialKeys[12] = {
+    {"AmbientR", "1.0"},  {"AmbientG", "1.0"},  {"AmbientB", "1.0"},  {"DiffuseR", "1.0"},
+    {"DiffuseG", "1.0"},  {"DiffuseB", "1.0"},  {"SpecularR", "1.0"}, {"SpecularG", "1.0"},
+    {"SpecularB", "1.0"}, {"EmissionR", "0.5"}, {"EmissionG", "0.5"}, {"EmissionB", "0.5"},
+};
+constexpr U32 materialQuality = 250;
+
+}  // namespace
+
+U3DExporterC::U3DExporterC(const PString& configurationPath)
+    : configuration_(std::make_unique<PConfig>(configurationPath, true)) {}
+
+U3DExporterC::~U3DExporterC() = default;
+
+void U3DExporterC::initScene() {
+  sdkStepsC steps(result_, "initScene", __PRETTY_FUNCTION__);
+  steps.call("IFXCreateComponent(CID_IFXCoreServices, IID_IFXCoreServices,(void**)&pCoreServices)", [&] {
+    return IFXCreateComponent(CID_IFXCoreServices, IID_IFXCoreServices, slot(coreServices_));
+  });
+  steps.call("pCoreServices->Initialize(IFXPROFILE_BASE)", coreServices_,
+             [](IFXCoreServices& services) { return services.Initialize(IFXPROFILE_BASE); });
+  steps.call("pCoreServices->GetSceneGraph(IID_IFXSceneGraph, (void**)&pSceneGraph)", coreServices_,
+             [&](IFXCoreServices& services) {
+               return services.GetSceneGraph(IID_IFXSceneGraph, slot(sceneGraph_));
+             });
+}
+
+void U3DExporterC::initCamera(const refHandle<FEMeshAssemblyC>& /*assembly*/) {
+  sdkStepsC steps(result_, "initCamera", __PRETTY_FUNCTION__);
+  IFXRELEASE(nodePalette_);
+  IFXView* viewNode = nullptr;
+  IFXViewResource* viewResource = nullptr;
+  IFXPalette* viewPalette = nullptr;
+  U32 viewNodeId = 0;
+  U32 viewResourceId = 0;
+  const IFXString viewNodeName(L"Camera1");
+  const IFXString viewResourceName(L"CameraResource1");
+
+  steps.call("IFXCreateComponent(CID_IFXView, IID_IFXView, (void**)&pViewNode)",
+             [&] { return IFXCreateComponent(CID_IFXView, IID_IFXView, slot(viewNode)); });
+  steps.call("pViewNode->SetSceneGraph(pSceneGraph)", viewNode,
+             [&](IFXView& view) { return view.SetSceneGraph(sceneGraph_); });
+  steps.call("pSceneGraph->GetPalette(IFXSceneGraph::NODE, &pNodePalette)", sceneGraph_,
+             [&](IFXSceneGraph& graph) { return graph.GetPalette(IFXSceneGraph::NODE, &nodePalette_); });
+  steps.call(
+      "pNodePalette->GetResourcePtr(0, IID_IFXNode, (void**)&pWorldNode)", nodePalette_,
+      [&](IFXPalette& nodes) { return nodes.GetResourcePtr(worldNodeId, IID_IFXNode, slot(worldNode_)); });
+  steps.call("pViewNode->AddParent(pWorldNode)", viewNode,
+             [&](IFXView& view) { return view.AddParent(worldNode_); });
+  steps.call("pNodePalette->Add(viewNodeName, &viewNodeID)", nodePalette_,
+             [&](IFXPalette& nodes) { return nodes.Add(viewNodeName, &viewNodeId); });
+  steps.call("pNodePalette->SetResourcePtr(viewNodeID, pViewNode)", nodePalette_,
+             [&](IFXPalette& nodes) { return nodes.SetResourcePtr(viewNodeId, viewNode); });
+  const IFXMatrix4x4 identity;
+  steps.call("pWorldNode->SetMatrix(0, &matrix)", worldNode_,
+             [&](IFXNode& world) { return world.SetMatrix(0, &identity); });
+  steps.call("IFXCreateComponent(CID_IFXViewResource, IID_IFXViewResource,(void**)&pViewResource)", [&] {
+    return IFXCreateComponent(CID_IFXViewResource, IID_IFXViewResource, slot(viewResource));
+  });
+  steps.call("pViewResource->SetSceneGraph(pSceneGraph)", viewResource,
+             [&](IFXViewResource& resource) { return resource.SetSceneGraph(sceneGraph_); });
+  steps.call("pSceneGraph->GetPalette((IFXSceneGraph::VIEW), &pViewPalette)", sceneGraph_,
+             [&](IFXSceneGraph& graph) { return graph.GetPalette(IFXSceneGraph::VIEW, &viewPalette); });
+  steps.call("pViewPalette->Add(viewResourceName, &viewResourceID)", viewPalette,
+             [&](IFXPalette& views) { return views.Add(viewResourceName, &viewResourceId); });
+  steps.call("pViewNode->SetViewResourceID(viewResourceID)", viewNode,
+             [&](IFXView& view) { return view.SetViewResourceID(viewResourceId); });
+  steps.call("pViewPalette->SetResourcePtr(viewResourceID, pViewResource)", viewPalette,
+             [&](IFXPalette& views) { return views.SetResourcePtr(viewResourceId, viewResource); });
+  steps.call("pViewResource->SetRootNode(worldNodeID, 0)", viewResource,
+             [&](IFXViewResource& resource) { return resource.SetRootNode(worldNodeId, 0); });
+  steps.call("pViewNode->SetViewport(rect)", viewNode,
+             [&](IFXView& view) { return view.SetViewport(viewport); });
+  steps.call("pViewNode->SetProjection(viewProjection)", viewNode,
+             [&](IFXView& view) { return view.SetProjection(viewFieldOfView); });
+  // Unchecked, also after a failed step: the view's attributes, a three-point perspective.
+  if (viewNode) viewNode->SetAttributes(0);
+
+  IFXRELEASE(viewPalette);
+  IFXRELEASE(viewResource);
+  IFXRELEASE(viewNode);
+}
+
+void U3DExporterC::initLight() {
+  sdkStepsC steps(result_, "initLight", __PRETTY_FUNCTION__);
+  IFXLight* lightNode = nullptr;
+  IFXLightResource* lightResource = nullptr;
+  IFXPalette* lightPalette = nullptr;
+  U32 lightNodeId = 0;
+  U32 lightResourceId = 0;
+  const IFXString lightNodeName(L"PointLight1");
+  const IFXString lightResourceName(L"LightResource1");
+
+  steps.call("IFXCreateComponent(CID_IFXLight, IID_IFXLight, (void**)&pLightNode)",
+             [&] { return IFXCreateComponent(CID_IFXLight, IID_IFXLight, slot(lightNode)); });
+  steps.call("pLightNode->SetSceneGraph(pSceneGraph)", lightNode,
+             [&](IFXLight& light) { return light.SetSceneGraph(sceneGraph_); });
+  steps.call("pLightNode->AddParent(pWorldNode)", lightNode,
+             [&](IFXLight& light) { return light.AddParent(worldNode_); });
+  steps.call("pNodePalette->Add(lightNodeName, &lightNodeID)", nodePalette_,
+             [&](IFXPalette& nodes) { return nodes.Add(lightNodeName, &lightNodeId); });
+  steps.call("pNodePalette->SetResourcePtr(lightNodeID, pLightNode)", nodePalette_,
+             [&](IFXPalette& nodes) { return nodes.SetResourcePtr(lightNodeId, lightNode); });
+  IFXMatrix4x4 place;
+  std::copy(std::begin(lightPlace), std::end(lightPlace), place.m + 12);
+  steps.call("pLightNode->SetMatrix(0, &matrix)", lightNode,
+             [&](IFXLight& light) { return light.SetMatrix(0, &place); });
+  steps.call("IFXCreateComponent(CID_IFXLightResource, IID_IFXLightResource,(void**)&pLightResource)", [&] {
+    return IFXCreateComponent(CID_IFXLightResource, IID_IFXLightResource, slot(lightResource));
+  });
+  steps.call("pLightResource->SetSceneGraph(pSceneGraph)", lightResource,
+             [&](IFXLightResource& resource) { return resource.SetSceneGraph(sceneGraph_); });
+  // Unchecked, also after a failed step: a directional light (its attenuation has no effect),
+  // white, at full intensity.
+  if (lightResource) {
+    const F32 attenuation[3] = {0.0f, 0.0f, 0.0f};
+    lightResource->SetType(IFXLightResource::DIRECTIONAL);
+    lightResource->SetAttenuation(attenuation);
+    lightResource->SetColor(IFXVector4{1.0f, 1.0f, 1.0f, 1.0f});
+    lightResource->SetIntensity(1.0f);
+  }
+  steps.call("pSceneGraph->GetPalette(IFXSceneGraph::LIGHT, &pLightPalette)", sceneGraph_,
+             [&](IFXSceneGraph& graph) { return graph.GetPalette(IFXSceneGraph::LIGHT, &lightPalette); });
+  steps.call("pLightPalette->Add(lightResourceName, &lightResourceID)", lightPalette,
+             [&](IFXPalette& lights) { return lights.Add(lightResourceName, &lightResourceId); });
+  steps.call("pLightPalette->SetResourcePtr(lightResourceID, pLightResource)", lightPalette,
+             [&](IFXPalette& lights) { return lights.SetResourcePtr(lightResourceId, lightResource); });
+  steps.call("pLightNode->SetLightResourceID(lightResourceID)", lightNode,
+             [&](IFXLight& light) { return light.SetLightResourceID(lightResourceId); });
+
+  IFXRELEASE(lightPalette);
+  IFXRELEASE(lightResource);
+  IFXRELEASE(lightNode);
+}
+
+void U3DExporterC::initModelNode(U32 nodeId, const IFXString& nodeName) {
+  sdkStepsC steps(result_, "initModelNode", __PRETTY_FUNCTION__);
+  // The previous part's objects are released by then; one still held is released, not lost.
+  IFXRELEASE(modelNode_);
+  IFXRELEASE(authorClodResource_);
+  IFXRELEASE(authorClodMesh_);
+  IFXRELEASE(generatorPalette_);
+  IFXRELEASE(geometryCompiler_);
+  U32 entryId = nodeId;
+  steps.quietCall([&] { return IFXCreateComponent(CID_IFXModel, IID_IFXModel, slot(modelNode_)); });
+  steps.quietCall(modelNode_, [&](IFXModel& model) { return model.SetSceneGraph(sceneGraph_); });
+  steps.quietCall(modelNode_, [&](IFXModel& model) { return model.AddParent(worldNode_); });
+  steps.quietCall(nodePalette_, [&](IFXPalette& nodes) { return nodes.Add(nodeName, &entryId); });
+  steps.quietCall(nodePalette_, [&](IFXPalette& nodes) { return nodes.SetResourcePtr(entryId, modelNode_); });
+}
+
+void U3DExporterC::setTranslationMatrix(const matrixC4x4<double>& matrix) {
+  sdkStepsC steps(result_, "setTranslationMatrix", __PRETTY_FUNCTION__);
+  IFXMatrix4x4 transform;  // the identity: elements 3, 7 and 11 stay 0, 15 stays 1
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 3; ++c) transform.m[4 * r + c] = static_cast<F32>(matrix.m[4 * r + c]);
+  }
+  steps.quietCall(modelNode_, [&](IFXModel& model) { return model.SetMatrix(0, &transform); });
+}
+
+void U3DExporterC::releaseModelNode() {
+  sdkStepsC steps(result_, "releaseModelNode", __PRETTY_FUNCTION__);
+  IFXRELEASE(geometryCompiler_);
+  IFXRELEASE(authorClodMesh_);
+  IFXRELEASE(generatorPalette_);
+  IFXRELEASE(authorClodResource_);
+}
+
+void U3DExporterC::addCLODModifier() {
+  sdkStepsC steps(result_, "addCLODModifier", __PRETTY_FUNCTION__);
+  IFXCLODModifier* modifier = nullptr;
+  steps.quietCall(
+      [&] { return IFXCreateComponent(CID_IFXCLODModifier, IID_IFXCLODModifier, slot(modifier)); });
+  steps.quietCall(modifier, [&](IFXCLODModifier& clod) { return clod.SetSceneGraph(sceneGraph_); });
+  steps.quietCall(modifier, [](IFXCLODModifier& clod) { return clod.SetLevelOfDetail(1.0f); });
+  steps.quietCall(modifier, [](IFXCLODModifier& clod) { return clod.SetScreenSpaceControl(0); });
+  steps.quietCall(modifierChain_, [&](IFXModifierChain& chain) {
+    return chain.AddModifier(*modifier, IFXModifierChain::END, 1);
+  });
+  IFXRELEASE(modifierChain_);
+  IFXRELEASE(modifier);
+  steps.log("addCLODModifier ok");
+}
+
+void U3DExporterC::createMaterial(U32& materialId, const IFXString& materialName,
+                                  IFXMaterialResource*& materialResource, IFXPalette*& materialPalette) {
+  sdkStepsC steps(result_, "createMaterial", __PRETTY_FUNCTION__);
+  steps.logStatus();
+  std::array<F32, std::size(materialKeys)> colours{};
+  for (size_t n = 0; n < colours.size(); ++n) {
+    const colourKeyS& entry = materialKeys[n];
+    colours[n] = static_cast<F32>((*configuration_)(entry.key, "Material", entry.defaultValue).GetDouble());
+  }
+  const auto colour = [&](size_t first) {
+    return IFXVector4{colours[first], colours[first + 1], colours[first + 2], 1.0f};
+  };
+
+  steps.quietCall(sceneGraph_, [&](IFXSceneGraph& graph) {
+    return graph.GetPalette(IFXSceneGraph::MATERIAL, &materialPalette);
+  });
+  steps.quietCall([&] {
+    return IFXCreateComponent(CID_IFXMaterialResource, IID_IFXMaterialResource, slot(materialResource));
+  });
+  steps.quietCall(materialResource,
+                  [&](IFXMaterialResource& material) { return material.SetSceneGraph(sceneGraph_); });
+  // Unchecked, once the resource belongs to the scene graph.
+  if (steps.ok()) materialResource->SetQualityFactorX(materialQuality);
+  steps.quietCall(materialPalette,
+                  [&](IFXPalette& materials) { return materials.Add(materialName, &materialId); });
+  steps.quietCall(materialPalette, [&](IFXPalette& materials) {
+    return materials.SetResourcePtr(materialId, materialResource);
+  });
+  steps.quietCall(materialResource,
+                  [&](IFXMaterialResource& material) { return material.SetAmbient(colour(0)); });
+  steps.quietCall(materialResource,
+                  [&](IFXMaterialResource& material) { return material.SetDiffuse(colour(3)); });
+  steps.quietCall(materialResource,
+                  [&](IFXMaterialResource& material) { return material.SetSpecular(colour(6)); });
+  steps.quietCall(materialResource,
+                  [&](IFXMaterialResource& material) { return material.SetEmission(colour(9)); });
+  steps.quietCall(materialResource, [](IFXMaterialResource& material) { return material.SetOpacity(1.0f); });
+  steps.quietCall(materialResource,
+                  [](IFXMaterialResource& material) { return material.SetReflectivity(0.5f); });
+  steps.logStatus();
+  steps.log("createMaterial ok");
+}
+
+void U3DExporterC::createTextureColor(int32_t color, std::span<U8, textureColorBytes> image) {
+  const sdkStepsC steps(result_, "createTextureColor", __PRETTY_FUNCTION__);
+  const auto bits = static_cast<uint32_t>(color);
+  const U8 pixel[3] = {static_cast<U8>(bits >> 16), static_cast<U8>(bits >> 8), static_cast<U8>(bits)};
+  for (size_t at = 0; at < image.size(); at += std::size(pixel))
+    std::copy(std::begin(pixel), std::end(pixel), &image[at]);
+}
+
+void U3DExporterC::saveModel(const PString& path) {
+  sdkStepsC steps(result_, "saveModel", __PRETTY_FUNCTION__);
+  IFXWriteManager* writeManager = nullptr;
+  IFXWriteBuffer* writeBuffer = nullptr;
+  IFXFile* file = nullptr;
+  steps.quietCall(
+      [&] { return IFXCreateComponent(CID_IFXWriteManager, IID_IFXWriteManager, slot(writeManager)); });
+  steps.quietCall(writeManager, [&](IFXWriteManager& manager) { return manager.Initialize(coreServices_); });
+  steps.quietCall(
+      [&] { return IFXCreateComponent(CID_IFXFileWriteBuffer, IID_IFXWriteBuffer, slot(writeBuffer)); });
+  steps.quietCall(writeBuffer,
+                  [&](IFXWriteBuffer& buffer) { return buffer.QueryInterface(IID_IFXFile, slot(file)); });
+  steps.log("open dest file");
+  // The local 8-bit form of file names is UTF-8 here, which holds every character: the SDK gets
+  // the whole path, whatever its length.
+  const IFXString destination(path.toQString().toStdWString());
+  steps.quietCall(file, [&](IFXFile& output) { return output.Open(destination.Raw()); });
+  steps.quietCall(sceneGraph_, [](IFXSceneGraph& graph) { return graph.Mark(); });
+  steps.log("begin write");
+  steps.quietCall(writeManager,
+                  [&](IFXWriteManager& manager) { return manager.Write(writeBuffer, IFXEXPORT_EVERYTHING); });
+  steps.log("cleanup");
+  steps.quietCall(file, [](IFXFile& output) { return output.Close(); });
+  IFXRELEASE(file);
+  IFXRELEASE(writeBuffer);
+  IFXRELEASE(writeManager);
+  steps.logStatus();
+  steps.log("saveModel ok");
+}
+
+void U3DExporterC::releaseCamera() {
+  const sdkStepsC steps(result_, "releaseCamera", __PRETTY_FUNCTION__);
+  IFXRELEASE(worldNode_);
+  IFXRELEASE(nodePalette_);
+}
+
+void U3DExporterC::releaseScene() {
+  const sdkStepsC steps(result_, "releaseScene", __PRETTY_FUNCTION__);
+  IFXRELEASE(sceneGraph_);
+  IFXRELEASE(coreServices_);
+}
