@@ -25,4 +25,7 @@ class mMeshPartEdgeInfoC : public metaViewT<mMeshPartEdgeInfoC, mMesh3dBaseC> {
 
   mMeshPartEdgePointIndexFixedC getEdgePointIndexFixed() const;
   mMeshPartEdgePointIndexRoundC getEdgePointIndexRound() const;
+  // The names the exporters use for the same two lists.
+  mMeshPartEdgePointIndexFixedC getFixedEdges() const { return getEdgePointIndexFixed(); }
+  mMeshPartEdgePointIndexRoundC getRoundEdges() const { return getEdgePointIndexRound(); }
 };

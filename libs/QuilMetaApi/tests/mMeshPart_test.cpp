@@ -208,6 +208,21 @@ TEST(mMeshPartC, ValueAccessorsReadTheDocumentAndAddMissingElements) {
   EXPECT_EQ(bare.getNormals().pointAt(1), vec3(0.0, 1.0, 0.0));
 }
 
+TEST(mMeshPartEdgeInfoC, FixedAndRoundEdgesAreTheTwoEdgeListsUnderTheirOtherNames) {
+  const metaObjectC doc = partFixture().input("PART");
+  const mMeshPartEdgeInfoC edges = mMeshPartC(doc.getThis(), false).getEdgeInfo();
+  EXPECT_EQ(edges.getFixedEdges().getThis(), edges.getEdgePointIndexFixed().getThis());
+  EXPECT_EQ(edges.getRoundEdges().getThis(), edges.getEdgePointIndexRound().getThis());
+  EXPECT_EQ(keyOf(edges.getFixedEdges().getThis()), "MEPIF");
+  EXPECT_EQ(keyOf(edges.getRoundEdges().getThis()), "MEPIR");
+  // Missing lists are added empty, once.
+  const metaObjectC bare = metaObjectC::create(mzComStringC("MESHPARTEI"), true);
+  const mMeshPartEdgeInfoC none(bare.getThis(), false);
+  EXPECT_EQ(none.getFixedEdges().countItems(), 0);
+  EXPECT_EQ(none.getRoundEdges().getThis(), none.getEdgePointIndexRound().getThis());
+  EXPECT_TRUE(sameTree(bare.getThis(), parseTree("MESHPARTEI( MEPIF() MEPIR() )").getThis()));
+}
+
 // ---- forwarding through the mesh class registry
 
 // Records the node it is bound to; can throw or forward once more to another document.

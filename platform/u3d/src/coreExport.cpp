@@ -52,17 +52,6 @@ namespace {
 
 size_t controlJournalSize() { return journalSize(); }
 
-bool controlJournalLine(size_t index, char* buffer, size_t size) {
-  std::string line;
-  if (!journalLine(index, line)) return false;
-  if (buffer && size) {
-    const size_t length = std::min(line.size(), size - 1);
-    std::memcpy(buffer, line.data(), length);
-    buffer[length] = '\0';
-  }
-  return true;
-}
-
 void controlFailOperation(const char* operation, IFXRESULT result) {
   if (operation) failOperation(operation, result);
 }
@@ -78,8 +67,8 @@ size_t controlDump(IFXUnknown* object, char* buffer, size_t size) {
 int64_t controlLiveComponents() { return liveComponents().load(); }
 
 constexpr u3dCoreControlS control = {
-    controlJournalSize, controlJournalLine, clearJournal, controlFailOperation,
-    failCall,           clearFailures,      controlDump,  controlLiveComponents,
+    controlJournalSize, copyJournalLine, clearJournal, controlFailOperation,
+    failCall,           clearFailures,   controlDump,  controlLiveComponents,
 };
 
 }  // namespace

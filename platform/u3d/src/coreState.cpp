@@ -2,92 +2,42 @@
 
 #include <charconv>
 #include <cstdio>
-#include <map>
-#include <mutex>
-#include <vector>
 
+#include "calljournal/callJournal.h"
 #include "u3d/IFXIdentifiers.h"
 
 namespace u3dcore {
 namespace {
 
-struct stateS {
-  std::mutex lock;
-  std::vector<std::string> journal;
-  uint64_t calls = 0;
-  std::map<std::string, IFXRESULT> failingOperations;
-  std::map<uint64_t, IFXRESULT> failingCalls;
-};
-
-stateS& state() {
-  static stateS s;
-  return s;
+calljournal::callJournalT<IFXRESULT>& journal() {
+  static calljournal::callJournalT<IFXRESULT> j;
+  return j;
 }
 
 }  // namespace
 
 IFXRESULT journaled(const std::string& operation, const std::string& arguments,
                     const std::function<IFXRESULT(std::string& outputs)>& body) {
-  stateS& s = state();
-  bool inject = false;
-  IFXRESULT result = IFX_OK;
-  {
-    std::lock_guard guard(s.lock);
-    const uint64_t n = ++s.calls;
-    if (auto it = s.failingCalls.find(n); it != s.failingCalls.end()) {
-      inject = true;
-      result = it->second;
-    } else if (auto op = s.failingOperations.find(operation); op != s.failingOperations.end()) {
-      inject = true;
-      result = op->second;
-    }
-  }
-  std::string outputs;
-  if (!inject) result = body(outputs);
-  std::string line = operation + "(" + arguments + ") = " + std::to_string(result);
-  if (inject) {
-    line += " injected";
-  } else if (!outputs.empty()) {
-    line += " " + outputs;
-  }
-  std::lock_guard guard(s.lock);
-  s.journal.push_back(std::move(line));
-  return result;
+  return journal().run(operation, arguments, body);
 }
 
-size_t journalSize() {
-  std::lock_guard guard(state().lock);
-  return state().journal.size();
+size_t journalSize() { return journal().size(); }
+
+bool journalLine(size_t index, std::string& line) { return journal().line(index, line); }
+
+bool copyJournalLine(size_t index, char* buffer, size_t size) {
+  return journal().copyLine(index, buffer, size);
 }
 
-bool journalLine(size_t index, std::string& line) {
-  std::lock_guard guard(state().lock);
-  if (index >= state().journal.size()) return false;
-  line = state().journal[index];
-  return true;
-}
-
-void clearJournal() {
-  std::lock_guard guard(state().lock);
-  state().journal.clear();
-  state().calls = 0;
-}
+void clearJournal() { journal().clear(); }
 
 void failOperation(const std::string& operation, IFXRESULT result) {
-  std::lock_guard guard(state().lock);
-  state().failingOperations[operation] = result;
+  journal().failOperation(operation, result);
 }
 
-void failCall(uint64_t n, IFXRESULT result) {
-  std::lock_guard guard(state().lock);
-  state().failingCalls[n] = result;
-}
+void failCall(uint64_t n, IFXRESULT result) { journal().failCall(n, result); }
 
-void clearFailures() {
-  std::lock_guard guard(state().lock);
-  state().failingOperations.clear();
-  state().failingCalls.clear();
-}
+void clearFailures() { journal().clearFailures(); }
 
 std::atomic<int64_t>& liveComponents() {
   static std::atomic<int64_t> count{0};

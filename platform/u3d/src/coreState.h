@@ -19,6 +19,8 @@ IFXRESULT journaled(const std::string& operation, const std::string& arguments,
 
 size_t journalSize();
 bool journalLine(size_t index, std::string& line);
+// The same copied into buffer (cut, NUL-terminated).
+bool copyJournalLine(size_t index, char* buffer, size_t size);
 void clearJournal();
 void failOperation(const std::string& operation, IFXRESULT result);
 void failCall(uint64_t n, IFXRESULT result);
