@@ -3,8 +3,8 @@
 // the cursor and the scripted drag loop. Lives in quilwin32sys.so, which every module of
 // the process shares.
 
-#include <sys/syscall.h>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
