@@ -10,7 +10,8 @@ namespace {
 void journalCall(const JtRefCounted& object, const char* operation, const std::string& arguments,
                  bool result) {
   if (jtState::journalOn())
-    jtState::journal(object.journalName() + "::" + operation + "(" + arguments + ") = " + (result ? "1" : "0"));
+    jtState::journal(object.journalName() + "::" + operation + "(" + arguments +
+                     ") = " + (result ? "1" : "0"));
 }
 
 std::string nameOf(const JtRefCounted* object) { return object ? object->journalName() : "null"; }
@@ -104,7 +105,8 @@ bool JtGroup::appendChild(JtNode* child) {
       }
     }
   }
-  JtStdError::codeE code = child && !problem.empty() ? JtStdError::AlreadyAttached : JtStdError::InvalidArgument;
+  JtStdError::codeE code =
+      child && !problem.empty() ? JtStdError::AlreadyAttached : JtStdError::InvalidArgument;
   if (problem.empty()) {
     // A group below a partition is built only while the partition is open.
     const JtNode* top = this;

@@ -9,7 +9,8 @@ int checkedBinding(int binding, const char* channel) {
   static_assert(JtVertexShape::PerVertex == 1 && JtVertexShape::PerFacet == 2 && JtVertexShape::PerPrim == 3);
   if (binding >= JtVertexShape::NoBind && binding <= JtVertexShape::PerPrim) return binding;
   JtStdError::report(JtStdError::InvalidArgument, std::string("JtVertexShape: ") + channel + " binding " +
-                                                      std::to_string(binding) + " is not 0 to 3; NoBind taken");
+                                                      std::to_string(binding) +
+                                                      " is not 0 to 3; NoBind taken");
   return JtVertexShape::NoBind;
 }
 
@@ -33,11 +34,13 @@ JtTriStripSet::JtTriStripSet(int normalBinding, int textureBinding, int colorBin
     : JtVertexShape(normalBinding, textureBinding, colorBinding) {
   if (jtState::journalOn())
     jtState::journal("new " + journalName() + "(" + std::to_string(this->normalBinding()) + ", " +
-                     std::to_string(this->textureBinding()) + ", " + std::to_string(this->colorBinding()) + ")");
+                     std::to_string(this->textureBinding()) + ", " + std::to_string(this->colorBinding()) +
+                     ")");
 }
 
-bool JtVertexShape::addPrimitive(JtStrideIter vBegin, JtStrideIter vEnd, JtStrideIter nBegin, JtStrideIter nEnd,
-                                 JtStrideIter tBegin, JtStrideIter tEnd, JtStrideIter cBegin, JtStrideIter cEnd) {
+bool JtVertexShape::addPrimitive(JtStrideIter vBegin, JtStrideIter vEnd, JtStrideIter nBegin,
+                                 JtStrideIter nEnd, JtStrideIter tBegin, JtStrideIter tEnd,
+                                 JtStrideIter cBegin, JtStrideIter cEnd) {
   std::string problem;
   const std::ptrdiff_t vertexCount = distance(vBegin, vEnd);
   channelS channels[] = {{"normal", normalBinding_, 3, nBegin, nEnd, &normals_},
@@ -60,14 +63,15 @@ bool JtVertexShape::addPrimitive(JtStrideIter vBegin, JtStrideIter vEnd, JtStrid
   if (ok) {
     vertices_.insert(vertices_.end(), *vBegin, *vBegin + 3 * vertexCount);
     for (channelS& c : channels) c.target->insert(c.target->end(), *c.begin, *c.begin + c.stride * c.count);
-    primitives_.push_back({static_cast<int>(vertexCount), channels[0].count, channels[1].count, channels[2].count});
+    primitives_.push_back(
+        {static_cast<int>(vertexCount), channels[0].count, channels[1].count, channels[2].count});
   } else {
     JtStdError::report(JtStdError::InvalidArgument, journalName() + "::addPrimitive: " + problem);
   }
   if (jtState::journalOn())
     jtState::journal(journalName() + "::addPrimitive(" + std::to_string(vertexCount) + " vertices, " +
-                     std::to_string(distance(nBegin, nEnd)) + " normals, " + std::to_string(distance(tBegin, tEnd)) +
-                     " texture coordinates, " + std::to_string(distance(cBegin, cEnd)) + " colours) = " +
-                     (ok ? "1" : "0"));
+                     std::to_string(distance(nBegin, nEnd)) + " normals, " +
+                     std::to_string(distance(tBegin, tEnd)) + " texture coordinates, " +
+                     std::to_string(distance(cBegin, cEnd)) + " colours) = " + (ok ? "1" : "0"));
   return ok;
 }

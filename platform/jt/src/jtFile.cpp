@@ -86,7 +86,8 @@ void lineWriterC::attribute(std::string_view kind, const float* values, size_t c
 }
 
 void lineWriterC::bindings(int normal, int texture, int color) {
-  buffer_ += " bindings " + std::to_string(normal) + " " + std::to_string(texture) + " " + std::to_string(color);
+  buffer_ +=
+      " bindings " + std::to_string(normal) + " " + std::to_string(texture) + " " + std::to_string(color);
 }
 
 void lineWriterC::primitiveCount(size_t count) { buffer_ += " primitives " + std::to_string(count); }
@@ -143,8 +144,8 @@ void writeNode(jtFileText::lineWriterC& out, const JtNode& node, std::vector<int
     const float* t = shape->texCoords().data();
     const float* c = shape->colors().data();
     for (const JtVertexShape::primitiveS& p : shape->primitives()) {
-      out.primitive(p.vertexCount, v, static_cast<size_t>(p.normalCount), n, static_cast<size_t>(p.texCoordCount),
-                    t, static_cast<size_t>(p.colorCount), c);
+      out.primitive(p.vertexCount, v, static_cast<size_t>(p.normalCount), n,
+                    static_cast<size_t>(p.texCoordCount), t, static_cast<size_t>(p.colorCount), c);
       v += 3 * p.vertexCount;
       n += 3 * p.normalCount;
       t += 2 * p.texCoordCount;
@@ -187,10 +188,11 @@ bool JtPartition::save(const JtString& folder, const JtString& fileName) {
   }
   const bool ok = problem.empty();
   if (!ok)
-    JtStdError::report(open_ ? JtStdError::IoFailure : JtStdError::NotOpen, journalName() + "::save: " + problem);
+    JtStdError::report(open_ ? JtStdError::IoFailure : JtStdError::NotOpen,
+                       journalName() + "::save: " + problem);
   if (jtState::journalOn())
-    jtState::journal(journalName() + "::save(\"" + folder.str() + "\", \"" + fileName.str() + "\") = " +
-                     (ok ? "1" : "0"));
+    jtState::journal(journalName() + "::save(\"" + folder.str() + "\", \"" + fileName.str() +
+                     "\") = " + (ok ? "1" : "0"));
   return ok;
 }
 

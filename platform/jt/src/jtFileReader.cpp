@@ -64,7 +64,8 @@ class lineC {
   }
 
   std::string string(const char* what) {
-    if (atEnd() || text_[pos_] != ' ') throw failure{column(), std::string("a space is expected before ") + what};
+    if (atEnd() || text_[pos_] != ' ')
+      throw failure{column(), std::string("a space is expected before ") + what};
     ++pos_;
     if (atEnd() || text_[pos_] != '"') throw failure{column(), std::string(what) + " is no string in quotes"};
     ++pos_;
@@ -111,7 +112,8 @@ std::vector<int> parsePath(std::string_view t, size_t column) {
     ++i;
     int value = 0;
     const auto [end, error] = std::from_chars(t.data() + i, t.data() + t.size(), value);
-    if (error != std::errc() || value < 0 || end == t.data() + i || (*(t.data() + i) == '0' && end - (t.data() + i) > 1))
+    if (error != std::errc() || value < 0 || end == t.data() + i ||
+        (*(t.data() + i) == '0' && end - (t.data() + i) > 1))
       throw failure{column + i, "a position of the path is no number from 0"};
     i = static_cast<size_t>(end - t.data());
     path.push_back(value);
@@ -190,12 +192,14 @@ std::optional<fileRecordS> readFile(std::string_view text, std::string& message)
     while (start < text.size()) {
       ++lineNumber;
       const size_t end = text.find('\n', start);
-      if (end == std::string_view::npos) throw failure{text.size() - start + 1, "the line does not end in a line feed"};
+      if (end == std::string_view::npos)
+        throw failure{text.size() - start + 1, "the line does not end in a line feed"};
       lineC line(text.substr(start, end - start));
       const std::string_view content = text.substr(start, end - start);
       start = end + 1;
       if (lineNumber == 1) {
-        if (content != fileHeader) throw failure{1, "the first line is not \"" + std::string(fileHeader) + "\""};
+        if (content != fileHeader)
+          throw failure{1, "the first line is not \"" + std::string(fileHeader) + "\""};
         continue;
       }
       nodeRecordS node = parseNode(line);
@@ -209,8 +213,8 @@ std::optional<fileRecordS> readFile(std::string_view text, std::string& message)
         if (open.empty()) throw failure{1, "the node's parent is no node of the lines before it"};
         if (!open.back().group) throw failure{1, "the node's parent is a shape, which has no children"};
         if (node.path.back() != open.back().children)
-          throw failure{1, "the node is not the next child of its parent (" + std::to_string(open.back().children) +
-                               ")"};
+          throw failure{1, "the node is not the next child of its parent (" +
+                               std::to_string(open.back().children) + ")"};
         ++open.back().children;
       }
       open.push_back({node.path, node.kind != "tristripset", 0});
@@ -219,8 +223,8 @@ std::optional<fileRecordS> readFile(std::string_view text, std::string& message)
     if (lineNumber == 0) throw failure{1, "the file is empty"};
     if (file.nodes.empty()) throw failure{1, "the file holds no partition"};
   } catch (const failure& f) {
-    message = "line " + std::to_string(std::max<size_t>(lineNumber, 1)) + ", column " + std::to_string(f.column) +
-              ": " + f.text;
+    message = "line " + std::to_string(std::max<size_t>(lineNumber, 1)) + ", column " +
+              std::to_string(f.column) + ": " + f.text;
     return std::nullopt;
   }
   message.clear();

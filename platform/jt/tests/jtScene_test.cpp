@@ -86,13 +86,19 @@ TEST_F(jtScene, SavedSceneReadsBackWithItsNodesPropertiesTransformsAndPrimitives
   using jtControl::nodeRecordS;
   nodeRecordS expectedShape{{0, 0, 0}, "tristripset", {}, {}, std::array<int, 3>{1, 0, 3}, {}};
   // The per-primitive colour is the first of the range; the rest is not used.
-  expectedShape.primitives.push_back({3, {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 0, 1, 0, 0, 1, 0, 0, 1}, {}, {0.25f, 0.5f, 1}});
+  expectedShape.primitives.push_back(
+      {3, {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 0, 1, 0, 0, 1, 0, 0, 1}, {}, {0.25f, 0.5f, 1}});
   expectedShape.primitives.push_back(
       {4, {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}, {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, -1}, {}, {9, 9, 9}});
   const std::vector<nodeRecordS> expected = {
       {{}, "partition", {}, {}, std::nullopt, {}},
       {{0}, "group", {{"UNITS", "MILLIMETERS \"mm\" \\ \t"}}, {}, std::nullopt, {}},
-      {{0, 0}, "group", {{"JT_PROP_NAME", "_bolt"}}, {{"xform", std::vector<float>(matrix, matrix + 16)}}, std::nullopt, {}},
+      {{0, 0},
+       "group",
+       {{"JT_PROP_NAME", "_bolt"}},
+       {{"xform", std::vector<float>(matrix, matrix + 16)}},
+       std::nullopt,
+       {}},
       expectedShape,
       {{1}, "group", {}, {}, std::nullopt, {}}};
   EXPECT_EQ(file.nodes, expected);
@@ -103,7 +109,9 @@ TEST_F(jtScene, BindingsTakeOneElementPerVertexPerFacetOrPerPrimitive) {
   const struct {
     int binding;
     size_t colors;  // colours stored for a strip of 5 vertices
-  } cases[] = {{JtVertexShape::NoBind, 0}, {JtVertexShape::PerVertex, 5}, {JtVertexShape::PerFacet, 3},
+  } cases[] = {{JtVertexShape::NoBind, 0},
+               {JtVertexShape::PerVertex, 5},
+               {JtVertexShape::PerFacet, 3},
                {JtVertexShape::PerPrim, 1}};
   for (const auto& c : cases) {
     modelS model;
@@ -126,7 +134,8 @@ TEST_F(jtScene, BrokenContractsReportAnErrorAndChangeNothing) {
     bool (*call)(modelS&);
     JtStdError::codeE code;
   } cases[] = {
-      {"a null child", [](modelS& m) { return m.partition->appendChild(nullptr); }, JtStdError::InvalidArgument},
+      {"a null child", [](modelS& m) { return m.partition->appendChild(nullptr); },
+       JtStdError::InvalidArgument},
       {"a child twice",
        [](modelS& m) {
          auto* g = new JtGroup;
@@ -265,7 +274,8 @@ TEST_F(jtScene, JournalRecordsEveryCallWithItsObjectsAndResult) {
       "new JtTriStripSet(1, 0, 3)",
       "JtGroup::appendChild(JtTriStripSet) = 1",
       "JtTriStripSet::addPrimitive(3 vertices, 3 normals, 0 texture coordinates, 3 colours) = 1",
-      "JtStdError(4, JtPartition::save: \"/no/such/folder/x.jt\" cannot be written: No such file or directory)",
+      "JtStdError(4, JtPartition::save: \"/no/such/folder/x.jt\" cannot be written: No such file or "
+      "directory)",
       "JtPartition::save(\"/no/such/folder/\", \"x.jt\") = 0",
       "JtPartition::close() = 1",
   };
