@@ -38,8 +38,9 @@ struct sceneS {
 // A grid of kColumns squares per row, two triangles per square; triangle t has colour t % kColors.
 sceneS makeScene(int triangles) {
   const int rows = triangles / (2 * kColumns);
-  std::string text = "GCASSEMBLY( GCPART( NAME(\"plate\") COLOR(7 7 7 255) "
-                     "MATRIX(1 0 0 0 0 1 0 0 0 0 1 0 10 20 30 1) POINTS(";
+  std::string text =
+      "GCASSEMBLY( GCPART( NAME(\"plate\") COLOR(7 7 7 255) "
+      "MATRIX(1 0 0 0 0 1 0 0 0 0 1 0 10 20 30 1) POINTS(";
   for (int y = 0; y <= rows; ++y)
     for (int x = 0; x <= kColumns; ++x) text += " P(" + std::to_string(x) + " " + std::to_string(y) + " 0)";
   text += " ) NORMALS( N(0 0 1) ) TRIANGLES(";
@@ -51,11 +52,12 @@ sceneS makeScene(int triangles) {
     text += " T(" + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) +
             " 0 0 0 \"RCIPL{RCIPD{NAME{\\\\\\\"R\\\\\\\"}EXPR{\\\\\\\"" + std::to_string(rgb[0]) +
             "\\\\\\\"}}RCIPD{NAME{\\\\\\\"G\\\\\\\"}EXPR{\\\\\\\"" + std::to_string(rgb[1]) +
-            "\\\\\\\"}}RCIPD{NAME{\\\\\\\"B\\\\\\\"}EXPR{\\\\\\\"" + std::to_string(rgb[2]) + "\\\\\\\"}}}\")";
+            "\\\\\\\"}}RCIPD{NAME{\\\\\\\"B\\\\\\\"}EXPR{\\\\\\\"" + std::to_string(rgb[2]) +
+            "\\\\\\\"}}}\")";
     for (const auto& [x, y] : {std::pair{ax, ay}, std::pair{bx, by}, std::pair{cx, cy}}) {
       scene.vertices.insert(scene.vertices.end(), {float(x), float(y), 0.0f});
       scene.normals.insert(scene.normals.end(), {0.0f, 0.0f, 1.0f});
-      for (int k = 0; k < 3; ++k) scene.colors.insert(scene.colors.end(), {float(rgb[0]), float(rgb[1]), float(rgb[2])});
+      scene.colors.insert(scene.colors.end(), {float(rgb[0]), float(rgb[1]), float(rgb[2])});
     }
     ++t;
   };

@@ -26,7 +26,8 @@ void JtGeoObjectC::addNormal(double x, double y, double z) {
 }
 
 void JtGeoObjectC::addColor(double red, double green, double blue) {
-  colors_.insert(colors_.end(), {static_cast<float>(red), static_cast<float>(green), static_cast<float>(blue)});
+  colors_.insert(colors_.end(),
+                 {static_cast<float>(red), static_cast<float>(green), static_cast<float>(blue)});
 }
 
 bool JtGeoObjectC::addTriangle(std::span<const int> vertices, std::span<const int> normals,
@@ -35,7 +36,8 @@ bool JtGeoObjectC::addTriangle(std::span<const int> vertices, std::span<const in
     std::span<const int> indices;
     const std::vector<float>& source;
     size_t stride;
-  } channels[4] = {{vertices, vertices_, 3}, {normals, normals_, 3}, {texCoords, texCoords_, 2}, {colors, colors_, 3}};
+  } channels[4] = {
+      {vertices, vertices_, 3}, {normals, normals_, 3}, {texCoords, texCoords_, 2}, {colors, colors_, 3}};
   for (size_t k = 0; k < 4; ++k) {
     std::vector<float>& into = gathered_[k];
     into.clear();

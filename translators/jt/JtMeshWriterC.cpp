@@ -16,9 +16,11 @@ constexpr int kMeshSizeHint = 16384;
 
 JtStringPropAtom* stringAtom(const QString& text) { return new JtStringPropAtom(text.toStdString().c_str()); }
 
-void addVertices(FETriMeshVertexListC& list, JtGeoObjectC& object, void (JtGeoObjectC::*add)(double, double, double)) {
+void addVertices(FETriMeshVertexListC& list, JtGeoObjectC& object,
+                 void (JtGeoObjectC::*add)(double, double, double)) {
   list.StartIteration();
-  while (const FETriMeshVertexC* vertex = list.NextIteration()) (object.*add)(vertex->GetX(), vertex->GetY(), vertex->GetZ());
+  while (const FETriMeshVertexC* vertex = list.NextIteration())
+    (object.*add)(vertex->GetX(), vertex->GetY(), vertex->GetZ());
 }
 
 }  // namespace
@@ -32,7 +34,8 @@ JtMeshWriterC::JtMeshWriterC(const QString& outputLocation)
   root_ = new JtGeoGroupC(partition_);
   // A count of the writer's own, so that the group is freed also when the partition did not take it.
   root_->retain();
-  root_->addProp(new JtStringPropAtom("JT_PROP_MEASUREMENT_UNITS3"), new JtStringPropAtom(jtUnitName(jtWriterUnitCode)));
+  root_->addProp(new JtStringPropAtom("JT_PROP_MEASUREMENT_UNITS3"),
+                 new JtStringPropAtom(jtUnitName(jtWriterUnitCode)));
 }
 
 JtMeshWriterC::~JtMeshWriterC() {
@@ -59,9 +62,11 @@ bool JtMeshWriterC::writeAssembly(const FEMeshAssemblyC& assembly) {
   return save();
 }
 
-void JtMeshWriterC::writePart(const JtPartColorsC& colors, FETriMesh& mesh, const std::vector<PColorF>& faceColors) {
+void JtMeshWriterC::writePart(const JtPartColorsC& colors, FETriMesh& mesh,
+                              const std::vector<PColorF>& faceColors) {
   const FEMeshPartC& part = *colors.part();
-  auto* object = new JtGeoObjectC(root_, JtVertexShape::PerVertex, JtVertexShape::NoBind, JtVertexShape::PerPrim);
+  auto* object =
+      new JtGeoObjectC(root_, JtVertexShape::PerVertex, JtVertexShape::NoBind, JtVertexShape::PerPrim);
   object->addProp(JtPropNameKey(), stringAtom(makePartNodeName(part)));
   root_->addPart(object);
 
@@ -82,7 +87,8 @@ void JtMeshWriterC::writePart(const JtPartColorsC& colors, FETriMesh& mesh, cons
   FETriMeshTriangleIteratorC triangles = mesh.GetTriangleIterator();
   size_t position = 0;
   while (const FETriMeshTriangleS* triangle = triangles.Next()) {
-    const std::array<int, 3> vertices = {triangle->vertices[0]->GetNumber(), triangle->vertices[1]->GetNumber(),
+    const std::array<int, 3> vertices = {triangle->vertices[0]->GetNumber(),
+                                         triangle->vertices[1]->GetNumber(),
                                          triangle->vertices[2]->GetNumber()};
     const std::array<int, 3> normals = {triangle->normals[0]->GetNumber(), triangle->normals[1]->GetNumber(),
                                         triangle->normals[2]->GetNumber()};

@@ -16,12 +16,34 @@ void JtPartColorsC::insert(const PColorF& color) {
   colors_.append(color);
 }
 
+namespace {
+// The most texts (and text addresses) of a part whose colours are kept for the triangles after.
+constexpr int kMaxRememberedTexts = 1 << 16;
+}  // namespace
+
 std::vector<PColorF> collectPartColors(JtPartColorsC& colors, const FETriMesh& mesh) {
   std::vector<PColorF> faceColors;
   faceColors.reserve(static_cast<size_t>(mesh.GetTriangleCount()));
+  // The triangles of a part share few colour texts: each distinct text is parsed once. Texts
+  // are found by their characters' address first (a text shared by several faces), then by
+  // content; both stay valid while the mesh lives.
+  QHash<const QChar*, PColorF> byAddress;
+  QHash<QString, PColorF> byText;
   FETriMeshTriangleIteratorC triangles = mesh.GetTriangleIterator();
   while (const FETriMeshTriangleS* triangle = triangles.Next()) {
-    const PColorF color = parseFaceColor(*triangle);
+    PColorF color = noFaceColor;
+    if (triangle->attribute) {
+      const QString text = triangle->attribute->GetText().toQString();
+      const auto known = byAddress.constFind(text.constData());
+      if (known != byAddress.constEnd()) {
+        color = known.value();
+      } else {
+        const auto found = byText.constFind(text);
+        color = found != byText.constEnd() ? found.value() : parseFaceColorText(text);
+        if (byText.size() < kMaxRememberedTexts) byText.insert(text, color);
+        if (byAddress.size() < kMaxRememberedTexts) byAddress.insert(text.constData(), color);
+      }
+    }
     if (color != noFaceColor) colors.insert(color);
     faceColors.push_back(color);
   }

@@ -49,11 +49,10 @@ class JtColorIndexC {
   struct keyS {
     uint32_t bits[4];
     friend bool operator==(const keyS& a, const keyS& b) {
-      return a.bits[0] == b.bits[0] && a.bits[1] == b.bits[1] && a.bits[2] == b.bits[2] && a.bits[3] == b.bits[3];
+      return a.bits[0] == b.bits[0] && a.bits[1] == b.bits[1] && a.bits[2] == b.bits[2] &&
+             a.bits[3] == b.bits[3];
     }
-    friend uint qHash(const keyS& k, uint seed = 0) {
-      return ::qHashBits(k.bits, sizeof k.bits, seed);
-    }
+    friend uint qHash(const keyS& k, uint seed = 0) { return ::qHashBits(k.bits, sizeof k.bits, seed); }
   };
   // The key of a colour; false for one with a NaN channel, which equals no colour.
   static bool keyOf(const PColorF& color, keyS& key);

@@ -5,7 +5,7 @@
 
 const char* jtUnitName(int code) {
   static constexpr std::array<const char*, 12> names = {
-      "UNKNOWN", "MICROMETERS", "MILLIMETERS", "CENTIMETERS", "DECIMETERS", "METERS",
-      "KILOMETERS", "INCHES", "FEET", "YARDS", "MILES", "MILS"};
+      "UNKNOWN",    "MICROMETERS", "MILLIMETERS", "CENTIMETERS", "DECIMETERS", "METERS",
+      "KILOMETERS", "INCHES",      "FEET",        "YARDS",       "MILES",      "MILS"};
   return code >= 0 && code < static_cast<int>(names.size()) ? names[static_cast<size_t>(code)] : names[0];
 }

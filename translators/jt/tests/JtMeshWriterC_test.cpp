@@ -114,7 +114,8 @@ TEST_F(jtMeshWriter, WritesTheRootGroupWithUnitsAndOneGroupPerPartWithNameTransf
        {},
        {},
        std::array<int, 3>{1, 0, 3},
-       {primitiveRecordS{3, {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 0, 1, 0.6f, 0, 0.8f, 0, 0.6f, 0.8f}, {}, {128, 128, 128}}}},
+       {primitiveRecordS{
+           3, {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 0, 1, 0.6f, 0, 0.8f, 0, 0.6f, 0.8f}, {}, {128, 128, 128}}}},
   };
   EXPECT_EQ(written.file.nodes, expected);
 
@@ -176,7 +177,8 @@ TEST_F(jtMeshWriter, AnAssemblyWithoutPartsGivesTheRootGroupOnly) {
       {{0}, "group", {{"JT_PROP_MEASUREMENT_UNITS3", "MILLIMETERS"}}, {}, std::nullopt, {}}};
   EXPECT_EQ(written.file.nodes, expected);
   // A scope without steps, whose step would be the whole range.
-  EXPECT_EQ(PProgress::takeJournal(), QStringList({"open level=1 from=0 to=100 step=100 cancel=0", "close level=1"}));
+  EXPECT_EQ(PProgress::takeJournal(),
+            QStringList({"open level=1 from=0 to=100 step=100 cancel=0", "close level=1"}));
 }
 
 TEST_F(jtMeshWriter, EachPartIsOneStepOfTheProgress) {
@@ -213,8 +215,8 @@ TEST(jtColorIndex, AnswersThePositionOfTheFirstEqualColourOrThePaletteSize) {
       if (palette[k] == c) return k;
     return static_cast<int>(palette.size());
   };
-  const PColorF queries[] = {PColorF(1, 2, 3, 0),   PColorF(0, 5, 5, 0),      PColorF(-0.0f, 5, 5, 0),
-                             PColorF(NAN, 1, 1, 0), PColorF(10.4f, 0, 0, 0),  PColorF(10.2f, 0, 0, 0),
+  const PColorF queries[] = {PColorF(1, 2, 3, 0),   PColorF(0, 5, 5, 0),     PColorF(-0.0f, 5, 5, 0),
+                             PColorF(NAN, 1, 1, 0), PColorF(10.4f, 0, 0, 0), PColorF(10.2f, 0, 0, 0),
                              PColorF(1, 2, 3, 1),   PColorF(-1, -1, -1, 0)};
   for (const PColorF& q : queries) {
     float r, g, b, a;

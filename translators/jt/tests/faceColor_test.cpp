@@ -23,10 +23,11 @@ TEST(parseFaceColor, ReadsTheChannelsOfTheAttributeText) {
     const char* text;
     PColorF expected;
   } cases[] = {
-      {"three blocks", R"(RCIPL{RCIPD{NAME{\"R\"}EXPR{\"255\"}}RCIPD{NAME{\"G\"}EXPR{\"0\"}}RCIPD{NAME{\"B\"}EXPR{\"128\"}}})",
+      {"three blocks",
+       R"(RCIPL{RCIPD{NAME{\"R\"}EXPR{\"255\"}}RCIPD{NAME{\"G\"}EXPR{\"0\"}}RCIPD{NAME{\"B\"}EXPR{\"128\"}}})",
        PColorF(255, 0, 128, 0)},
-      {"the red marker without the opener", R"(RCIPL{RCIPD{NAME{\"R\"}VALUE{\"7\"}}RCIPD{NAME{\"G\"}EXPR{\"5\"}}})",
-       PColorF(-1, 5, -1, 0)},
+      {"the red marker without the opener",
+       R"(RCIPL{RCIPD{NAME{\"R\"}VALUE{\"7\"}}RCIPD{NAME{\"G\"}EXPR{\"5\"}}})", PColorF(-1, 5, -1, 0)},
       {"a later piece overriding", R"(RCIPD{NAME{\"R\"}EXPR{\"10\"}}RCIPD{NAME{\"R\"}EXPR{\"20\"}})",
        PColorF(20, -1, -1, 0)},
       {"red alone found", R"(RCIPL{RCIPD{NAME{\"R\"}EXPR{\"255\"}}})", PColorF(255, -1, -1, 0)},
