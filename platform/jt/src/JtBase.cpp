@@ -57,21 +57,21 @@ void setJournal(bool on) {
   s.journal.clear();
 }
 
-std::vector<std::string> takeJournal() {
+namespace {
+// Empties one of the recorded lists and answers what it held.
+template <class T>
+std::vector<T> take(std::vector<T> stateS::*list) {
   stateS& s = state();
   std::lock_guard<std::mutex> guard(s.lock);
-  std::vector<std::string> lines;
-  lines.swap(s.journal);
-  return lines;
+  std::vector<T> taken;
+  taken.swap(s.*list);
+  return taken;
 }
+}  // namespace
 
-std::vector<JtStdError> takeErrors() {
-  stateS& s = state();
-  std::lock_guard<std::mutex> guard(s.lock);
-  std::vector<JtStdError> errors;
-  errors.swap(s.errors);
-  return errors;
-}
+std::vector<std::string> takeJournal() { return take(&stateS::journal); }
+
+std::vector<JtStdError> takeErrors() { return take(&stateS::errors); }
 
 int64_t liveObjects() { return live.load(std::memory_order_relaxed); }
 
