@@ -21,9 +21,11 @@ class JtStrideIter {
     return *this;
   }
   int stride() const { return stride_; }
-  // The number of elements from first to last.
+  // The number of elements from first to last (iterators of one array); 0 when either is a
+  // default one or last is before first.
   friend std::ptrdiff_t distance(const JtStrideIter& first, const JtStrideIter& last) {
-    return first.stride_ > 0 ? (last.data_ - first.data_) / first.stride_ : 0;
+    if (!first.data_ || !last.data_ || first.stride_ <= 0 || last.data_ < first.data_) return 0;
+    return (last.data_ - first.data_) / first.stride_;
   }
   friend bool operator==(const JtStrideIter& a, const JtStrideIter& b) { return a.data_ == b.data_; }
 
