@@ -33,7 +33,8 @@ class QUILCORE_CLASS PMapi {
   // read, or a mail drop that cannot be written.
   int SendMail(const PString& recipient, const PString& subject, const PString& text,
                const PStringList& attachments);
-  int SendMail(const PString& recipient, const PString& subject, const PString& text, const PString& attachment);
+  int SendMail(const PString& recipient, const PString& subject, const PString& text,
+               const PString& attachment);
 
  private:
   int fail(const QString& text, int result);

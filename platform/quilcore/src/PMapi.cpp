@@ -154,7 +154,9 @@ int PMapi::SendMail(const PString& recipient, const PString& subject, const PStr
   const QByteArray boundary = "=_quil_mail_boundary";
   QByteArray mail;
   mail += "MIME-Version: 1.0\r\n";
-  mail += "Date: " + QLocale::c().toString(QDateTime::currentDateTime(), "ddd, dd MMM yyyy HH:mm:ss t").toLatin1() + crlf;
+  mail += "Date: " +
+          QLocale::c().toString(QDateTime::currentDateTime(), "ddd, dd MMM yyyy HH:mm:ss t").toLatin1() +
+          crlf;
   mail += "To: " + (isPlainAscii(to) ? to.toLatin1() : to.toUtf8()) + crlf;
   mail += "Subject: " + headerText(subject.toQString()) + crlf;
   mail += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
@@ -165,7 +167,8 @@ int PMapi::SendMail(const PString& recipient, const PString& subject, const PStr
     const QString name = path.toQString();
     if (name.isEmpty()) continue;
     QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) return fail(QStringLiteral("The attachment %1 cannot be read.").arg(name), 2);
+    if (!file.open(QIODevice::ReadOnly))
+      return fail(QStringLiteral("The attachment %1 cannot be read.").arg(name), 2);
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
       return fail(QStringLiteral("The attachment %1 cannot be read.").arg(name), 2);
@@ -177,7 +180,8 @@ int PMapi::SendMail(const PString& recipient, const PString& subject, const PStr
   }
   mail += "--" + boundary + "--\r\n";
 
-  const QString drop = PPathName::MergeDirAndFile(PString("$TAVORIN_USER").resolved(), "MailDrop").toQString();
+  const QString drop =
+      PPathName::MergeDirAndFile(PString("$TAVORIN_USER").resolved(), "MailDrop").toQString();
   if (drop.startsWith(QLatin1Char('$')) || !QDir().mkpath(drop))
     return fail(QStringLiteral("The mail drop %1 cannot be made.").arg(drop), 2);
   for (int number = 1; number < 100000; ++number) {

@@ -22,9 +22,7 @@ bool PRefObject::addRefUnlessGone() const {
 
 int32_t PRefObject::dropRef() const { return refs_.fetch_sub(1, std::memory_order_acq_rel) - 1; }
 
-PWeakableObject::PWeakableObject() : weak_(std::make_shared<weakStateS>()) {
-  weak_->object = this;
-}
+PWeakableObject::PWeakableObject() : weak_(std::make_shared<weakStateS>()) { weak_->object = this; }
 
 PWeakableObject::~PWeakableObject() {
   QMutexLocker guard(&weak_->mutex);

@@ -54,12 +54,18 @@ namespace {
 // The buttons of a message mode, in order, by their ids.
 QList<int> buttonsOf(int mode) {
   switch (mode & 0xF) {
-    case 1: return {1, 2};
-    case 2: return {3, 4, 5};
-    case 3: return {6, 7, 2};
-    case 4: return {6, 7};
-    case 5: return {4, 2};
-    default: return {1};
+    case 1:
+      return {1, 2};
+    case 2:
+      return {3, 4, 5};
+    case 3:
+      return {6, 7, 2};
+    case 4:
+      return {6, 7};
+    case 5:
+      return {4, 2};
+    default:
+      return {1};
   }
 }
 
@@ -102,12 +108,18 @@ struct languageS {
 };
 
 const languageS languages[] = {
-    {"de", "german", "DE AT CH LI"},     {"cz", "czech", "CZ"},
-    {"es", "spanish", "ES MX AR CO CL"}, {"en", "english", "GB US IE CA AU NZ"},
-    {"fr", "french", "FR"},              {"zh", "chinese", "CN TW"},
-    {"ru", "russian", "RU"},             {"it", "italian", "IT"},
-    {"ja", "japanese", "JP"},            {"ko", "korean", "KR"},
-    {"pl", "polish", "PL"},              {"pt", "portuguese", "PT BR"},
+    {"de", "german", "DE AT CH LI"},
+    {"cz", "czech", "CZ"},
+    {"es", "spanish", "ES MX AR CO CL"},
+    {"en", "english", "GB US IE CA AU NZ"},
+    {"fr", "french", "FR"},
+    {"zh", "chinese", "CN TW"},
+    {"ru", "russian", "RU"},
+    {"it", "italian", "IT"},
+    {"ja", "japanese", "JP"},
+    {"ko", "korean", "KR"},
+    {"pl", "polish", "PL"},
+    {"pt", "portuguese", "PT BR"},
 };
 
 }  // namespace
