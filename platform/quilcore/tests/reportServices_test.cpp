@@ -60,24 +60,29 @@ struct messageCaseS {
 
 TEST_F(reportServices, MessagesAnswerFromTheQueueElseTheDefaultButton) {
   const messageCaseS cases[] = {
-      {0, 0, 1},      {0x30, 0, 1},     {0x40, 0, 1},  {16, 0, 1},  {1, 0, 1},     {0x101, 0, 2},
-      {4, 0, 6},      {0x104, 0, 7},    {3, 0, 6},     {0x203, 0, 2}, {0x304, 0, 6}, {2, 0, 3},
-      {0x24, 7, 7},   {1, 2, 2},        {0, 6, 6},  // queued answers win, even one the buttons lack
+      {0, 0, 1},    {0x30, 0, 1},  {0x40, 0, 1}, {16, 0, 1},    {1, 0, 1},     {0x101, 0, 2},
+      {4, 0, 6},    {0x104, 0, 7}, {3, 0, 6},    {0x203, 0, 2}, {0x304, 0, 6}, {2, 0, 3},
+      {0x24, 7, 7}, {1, 2, 2},     {0, 6, 6},  // queued answers win, even one the buttons lack
   };
   for (const messageCaseS& c : cases) {
     if (c.queued) quilcoreReportControl::queueAnswer(c.queued);
-    EXPECT_EQ(PMessage::Show("Ihre Suche hat keine Ergebnisse geliefert!", c.mode), c.answer) << std::hex << c.mode;
+    EXPECT_EQ(PMessage::Show("Ihre Suche hat keine Ergebnisse geliefert!", c.mode), c.answer)
+        << std::hex << c.mode;
     EXPECT_EQ(quilcoreReportControl::queuedAnswers(), 0);
   }
   quilcoreReportControl::queueAnswer(2);
-  EXPECT_EQ(PMessage::Show(PString("Gr\xc3\xbc\xc3\x9f" "e")), 2);
+  EXPECT_EQ(PMessage::Show(PString("Gr\xc3\xbc\xc3\x9f"
+                                   "e")),
+            2);
   PWorking::open("Drucken wird vorbereitet", 3);
   PWorking::close();
   const std::vector<std::string> lines = journal();
   ASSERT_EQ(lines.size(), std::size(cases) + 3);
   EXPECT_EQ(lines[0], "PMessage mode=0x0 answer=1 text=Ihre Suche hat keine Ergebnisse geliefert!");
   EXPECT_EQ(lines[1], "PMessage mode=0x30 answer=1 text=Ihre Suche hat keine Ergebnisse geliefert!");
-  EXPECT_EQ(lines[std::size(cases)], "PMessage mode=0x0 answer=2 text=Gr\xc3\xbc\xc3\x9f" "e");
+  EXPECT_EQ(lines[std::size(cases)],
+            "PMessage mode=0x0 answer=2 text=Gr\xc3\xbc\xc3\x9f"
+            "e");
   EXPECT_EQ(lines[std::size(cases) + 1], "PWorking open mode=3 text=Drucken wird vorbereitet");
   EXPECT_EQ(lines[std::size(cases) + 2], "PWorking close");
 }
@@ -86,12 +91,14 @@ TEST_F(reportServices, TheTranslationManagerRegistersTheModuleAndMapsLanguages) 
   ASSERT_TRUE(qRegisterResourceData(1, reportkitTestResources.tree, reportkitTestResources.names,
                                     reportkitTestResources.data));
   ASSERT_EQ(setenv("TAVORIN_LANGUAGE", "en", 1), 0);
-  EXPECT_EQ(PString::translate("Bericht wird generiert", "reportkit"), "Bericht wird generiert") << "not registered yet";
+  EXPECT_EQ(PString::translate("Bericht wird generiert", "reportkit"), "Bericht wird generiert")
+      << "not registered yet";
   PTranslateManager::instance().registerModule("reportkit");
   PTranslateManager::instance().registerModule("othermodule");
-  EXPECT_EQ(journal(), (std::vector<std::string>{"registerTranslation reportkit: :/translations/reportkit_en.qm",
-                                                 "registerTranslation othermodule: no catalog "
-                                                 ":/translations/othermodule_en.qm"}));
+  EXPECT_EQ(journal(),
+            (std::vector<std::string>{"registerTranslation reportkit: :/translations/reportkit_en.qm",
+                                      "registerTranslation othermodule: no catalog "
+                                      ":/translations/othermodule_en.qm"}));
   const std::pair<const char*, const char*> texts[] = {
       {"Bericht wird generiert", "Generating the report"},
       {"Ihre Suche hat keine Ergebnisse geliefert!", "Your search returned no results!"},
@@ -103,14 +110,14 @@ TEST_F(reportServices, TheTranslationManagerRegistersTheModuleAndMapsLanguages) 
   }
 
   const std::pair<const char*, const char*> toCountry[] = {
-      {"german", "DE"}, {"German", "DE"}, {"english", "GB"}, {"de", "DE"}, {"cz", "CZ"},
-      {"portuguese", "PT"}, {"klingon", ""}, {"", ""},
+      {"german", "DE"}, {"German", "DE"},     {"english", "GB"}, {"de", "DE"},
+      {"cz", "CZ"},     {"portuguese", "PT"}, {"klingon", ""},   {"", ""},
   };
   for (const auto& [language, country] : toCountry)
     EXPECT_EQ(PTranslateManager::mapLangToCountryIso(language), country) << language;
   const std::pair<const char*, const char*> toLanguage[] = {
-      {"de", "german"}, {"DE", "german"}, {"at", "german"}, {"us", "english"}, {"gb", "english"},
-      {"cz", "czech"},  {"br", "portuguese"}, {"xx", ""},  {"deu", ""},
+      {"de", "german"}, {"DE", "german"},     {"at", "german"}, {"us", "english"}, {"gb", "english"},
+      {"cz", "czech"},  {"br", "portuguese"}, {"xx", ""},       {"deu", ""},
   };
   for (const auto& [country, language] : toLanguage)
     EXPECT_EQ(PTranslateManager::mapIsoToLang(country), language) << country;
@@ -144,19 +151,23 @@ TEST_F(reportServices, TheMailDropWritesAMailThatPythonReadsBack) {
   PMapi mapi;
   ASSERT_FALSE(mapi.Error());
   ASSERT_EQ(mapi.Logon(), 0);
-  const PString subject("MakeOrBuy: Pumpen f\xc3\xbcr die Halle \xe2\x80\x93 Gr\xc3\xb6\xc3\x9f" "e 20/30 und noch mehr Text, damit der Betreff gefaltet wird");
+  const PString subject(
+      "MakeOrBuy: Pumpen f\xc3\xbcr die Halle \xe2\x80\x93 Gr\xc3\xb6\xc3\x9f"
+      "e 20/30 und noch mehr Text, damit der Betreff gefaltet wird");
   const PString text("Zum Betrachten des Berichts bitte die angeh\xc3\xa4ngte ZIP Datei entpacken.\nZeile 2");
   EXPECT_EQ(mapi.SendMail("einkauf@example.com", subject, text, PString(zip.c_str())), 0);
   EXPECT_EQ(mapi.SendMail("b@example.com", "ohne Anhang", "", PStringList()), 0);
   mapi.Logoff();
   const std::string first = user_ + "/MailDrop/1.eml";
-  EXPECT_EQ(readMail(first, {zip}),
-            QStringList({QString::fromUtf8("subject: ") + subject.toQString(), QStringLiteral("to: einkauf@example.com"),
-                         QStringLiteral("multipart: True"),
-                         QStringLiteral("text: text/plain utf-8 '") + text.toQString().replace("\n", "\\n") + "'",
-                         QStringLiteral("attachment: 12_Pumps.zip application/zip equal")}));
+  EXPECT_EQ(
+      readMail(first, {zip}),
+      QStringList({QString::fromUtf8("subject: ") + subject.toQString(),
+                   QStringLiteral("to: einkauf@example.com"), QStringLiteral("multipart: True"),
+                   QStringLiteral("text: text/plain utf-8 '") + text.toQString().replace("\n", "\\n") + "'",
+                   QStringLiteral("attachment: 12_Pumps.zip application/zip equal")}));
   EXPECT_EQ(readMail(user_ + "/MailDrop/2.eml", {}),
-            QStringList({"subject: ohne Anhang", "to: b@example.com", "multipart: True", "text: text/plain utf-8 ''"}));
+            QStringList({"subject: ohne Anhang", "to: b@example.com", "multipart: True",
+                         "text: text/plain utf-8 ''"}));
   std::ifstream in(first, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(bytes.find("Subject: =?UTF-8?B?"), std::string::npos);
@@ -198,8 +209,12 @@ TEST_F(reportServices, TheMailModesAndUnsafeHeadersFail) {
   PMapi mapi;
   ASSERT_EQ(mapi.Logon(), 0);
   const std::pair<const char*, const char*> unsafe[] = {
-      {"a@example.com", "a\r\nBcc: x"}, {"a@example.com", "a\nBcc: x"}, {"a@example.com\r\nBcc: x", "s"},
-      {"a@example.com\rBcc: x", "s"},   {"", "s"},                      {"   ", "s"},
+      {"a@example.com", "a\r\nBcc: x"},
+      {"a@example.com", "a\nBcc: x"},
+      {"a@example.com\r\nBcc: x", "s"},
+      {"a@example.com\rBcc: x", "s"},
+      {"", "s"},
+      {"   ", "s"},
   };
   for (const auto& [recipient, subject] : unsafe) {
     EXPECT_EQ(mapi.SendMail(recipient, subject, "Text", PStringList()), 2) << subject;
@@ -208,7 +223,8 @@ TEST_F(reportServices, TheMailModesAndUnsafeHeadersFail) {
   EXPECT_EQ(mapi.SendMail("a@example.com", "s", "Text", PString((user_ + "/missing.zip").c_str())), 2);
   std::vector<std::string> drop;
   if (std::filesystem::exists(user_ + "/MailDrop"))
-    for (const auto& entry : std::filesystem::directory_iterator(user_ + "/MailDrop")) drop.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(user_ + "/MailDrop"))
+      drop.push_back(entry.path().filename());
   EXPECT_EQ(drop, std::vector<std::string>(written, "1.eml")) << "only the mail of mode ok";
 }
 
