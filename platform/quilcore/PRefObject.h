@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "quilcore/quilcoreExport.h"
+#include "quilcore/refSlot.h"
 
 class QUILCORE_CLASS PRefObject {
  public:
@@ -44,42 +45,23 @@ class QUILCORE_CLASS PRefObject {
 };
 
 template <class T>
-class PRefPtr {
+struct PRefPtrOpsS {
+  static void add(T* object) { static_cast<const PRefObject*>(object)->addRef(); }
+  static void drop(T* object) { static_cast<const PRefObject*>(object)->release(); }
+};
+
+template <class T>
+class PRefPtr : public refSlotT<T, PRefPtrOpsS<T>> {
+  using slotT = refSlotT<T, PRefPtrOpsS<T>>;
+
  public:
   PRefPtr() = default;
   // Holds object (null gives an empty pointer) with one reference more.
-  PRefPtr(T* object) : object_(object) { add(object_); }
-  PRefPtr(const PRefPtr& other) : object_(other.object_) { add(object_); }
-  PRefPtr(PRefPtr&& other) noexcept : object_(other.object_) { other.object_ = nullptr; }
+  PRefPtr(T* object) : slotT(object) {}
   // From a pointer to a derived class.
   template <class U>
-  PRefPtr(const PRefPtr<U>& other) : object_(other.data()) {
-    add(object_);
-  }
-  ~PRefPtr() { reset(); }
+  PRefPtr(const PRefPtr<U>& other) : slotT(other.data()) {}
 
-  PRefPtr& operator=(const PRefPtr& other) {
-    T* object = other.object_;
-    add(object);  // first, so that assigning a pointer to itself keeps the object
-    reset();
-    object_ = object;
-    return *this;
-  }
-  PRefPtr& operator=(PRefPtr&& other) noexcept {
-    if (this != &other) {
-      reset();
-      object_ = other.object_;
-      other.object_ = nullptr;
-    }
-    return *this;
-  }
-
-  // Lets go of the object (its reference released); empty afterwards.
-  void reset() {
-    T* object = object_;
-    object_ = nullptr;
-    if (object) static_cast<const PRefObject*>(object)->release();
-  }
   // Takes over one reference the caller holds already (no reference added).
   static PRefPtr adopt(T* object) {
     PRefPtr pointer;
@@ -87,23 +69,16 @@ class PRefPtr {
     return pointer;
   }
 
-  T* data() const { return object_; }
-  T* operator->() const { return object_; }
-  T& operator*() const { return *object_; }
-  bool isNull() const { return object_ == nullptr; }
-  explicit operator bool() const { return object_ != nullptr; }
+  T* data() const { return this->object_; }
+  T* operator->() const { return this->object_; }
+  T& operator*() const { return *this->object_; }
+  bool isNull() const { return this->object_ == nullptr; }
+  explicit operator bool() const { return this->object_ != nullptr; }
 
   // By the objects' identity (so a PRefPtr can be the key of an ordered map).
   friend bool operator==(const PRefPtr& a, const PRefPtr& b) { return a.object_ == b.object_; }
   friend bool operator!=(const PRefPtr& a, const PRefPtr& b) { return a.object_ != b.object_; }
   friend bool operator<(const PRefPtr& a, const PRefPtr& b) { return std::less<T*>()(a.object_, b.object_); }
-
- private:
-  static void add(T* object) {
-    if (object) static_cast<const PRefObject*>(object)->addRef();
-  }
-
-  T* object_ = nullptr;
 };
 
 // An object that weak pointers may watch. Its release clears the watchers before it deletes it.

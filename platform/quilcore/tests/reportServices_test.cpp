@@ -261,7 +261,8 @@ TEST(PRefPtr, CopiesOnTwoThreadsAndTheLastReleaseDeletesOnce) {
       PRefPtr<countedC> moved = std::move(copy);
       PRefPtr<PRefObject> base = moved;
       copy = moved;
-      copy = copy;
+      const PRefPtr<countedC>& same = copy;
+      copy = same;  // onto itself
       if (copy->value != 7) std::abort();
     }
   };
