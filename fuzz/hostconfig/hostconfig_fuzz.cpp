@@ -62,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   configSetEntry(lines, section, key, value);
   check(lines == once);
   // Removing the entry, then the section, leaves neither to be found.
-  check(configRemoveEntry(lines, section, key));
+  const std::string lowerKey = configLowered(configTrimmed(key));
+  check(configRemoveEntries(lines, section,
+                            [&](const std::string& k) { return configLowered(k) == lowerKey; }) >= 1);
   check(!configFindEntry(lines, section, key, found));
   configSetEntry(lines, section, key, value);
   check(configRemoveSection(lines, section));

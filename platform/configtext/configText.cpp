@@ -74,6 +74,8 @@ size_t entryLine(const std::vector<std::string>& lines, size_t begin, size_t end
 
 std::string configTrimmed(const std::string& text) { return trimmed(text); }
 
+std::string configLowered(std::string text) { return lowered(std::move(text)); }
+
 bool configFindEntry(const std::vector<std::string>& lines, const std::string& sectionName,
                      const std::string& keyName, std::string& value) {
   const std::string section = trimmed(sectionName);
@@ -115,16 +117,24 @@ void configSetEntry(std::vector<std::string>& lines, const std::string& sectionN
   lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after), line);
 }
 
-bool configRemoveEntry(std::vector<std::string>& lines, const std::string& sectionName,
-                       const std::string& keyName) {
+size_t configRemoveEntries(std::vector<std::string>& lines, const std::string& sectionName,
+                           const std::function<bool(const std::string& key)>& test) {
   size_t begin = 0;
   size_t end = 0;
   sectionRange(lines, trimmed(sectionName), begin, end);
-  if (begin == std::string::npos) return false;
-  const size_t at = entryLine(lines, begin, end, trimmed(keyName));
-  if (at >= end) return false;
-  lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
-  return true;
+  if (begin == std::string::npos) return 0;
+  size_t removed = 0;
+  std::string key;
+  std::string value;
+  for (size_t k = begin; k < end - removed;) {
+    if (entryOf(lines[k], key, value) && test(key)) {
+      lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(k));
+      ++removed;
+    } else {
+      ++k;
+    }
+  }
+  return removed;
 }
 
 bool configRemoveSection(std::vector<std::string>& lines, const std::string& sectionName) {

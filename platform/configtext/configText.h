@@ -15,8 +15,9 @@ void configSetEntry(std::vector<std::string>& lines, const std::string& section,
 // The key's value; false when the section has no such key.
 bool configFindEntry(const std::vector<std::string>& lines, const std::string& section,
                      const std::string& key, std::string& value);
-// Removes the key's entry from the section; false when it has none.
-bool configRemoveEntry(std::vector<std::string>& lines, const std::string& section, const std::string& key);
+// Removes the entries of the section whose key (without blanks) the test accepts; answers how many.
+size_t configRemoveEntries(std::vector<std::string>& lines, const std::string& section,
+                           const std::function<bool(const std::string& key)>& test);
 // Removes every occurrence of the section: its header and every line up to the next section.
 // False when there is none.
 bool configRemoveSection(std::vector<std::string>& lines, const std::string& section);
@@ -25,6 +26,8 @@ bool configRemoveSection(std::vector<std::string>& lines, const std::string& sec
 std::vector<std::string> configLines(const std::string& bytes);
 // The text without blanks and tabs at both ends.
 std::string configTrimmed(const std::string& text);
+// The text with ASCII capitals made small (how sections and keys compare).
+std::string configLowered(std::string text);
 
 // Writes a file whole or not at all. fill writes the new content to the descriptor (false when
 // it fails, errno set) of a new file beside the target (".<name>.<pid>.<n>", for this process

@@ -90,8 +90,12 @@ void PConfig::SetNumberedKeyValues(const PString& key, const PString& block, con
                                    int count) {
   const std::string section = oneLine(block);
   // Every number the block holds for the key goes, also beyond a gap.
-  for (size_t number = 1; number <= lines_.size(); ++number)
-    configRemoveEntry(lines_, section, numbered(key, static_cast<int>(number)));
+  const std::string prefix = configLowered(oneLine(key)) + ".";
+  configRemoveEntries(lines_, section, [&prefix](const std::string& name) {
+    const std::string lower = configLowered(name);
+    return lower.size() > prefix.size() && lower.compare(0, prefix.size(), prefix) == 0 &&
+           lower.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
+  });
   const int n = count < 0 ? values.size() : std::min(count, static_cast<int>(values.size()));
   for (int i = 0; i < n; ++i) configSetEntry(lines_, section, numbered(key, i + 1), oneLine(values.at(i)));
 }

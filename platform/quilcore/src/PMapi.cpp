@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <cerrno>
 
 #include "engineJournal.h"
@@ -154,9 +153,7 @@ int PMapi::SendMail(const PString& recipient, const PString& subject, const PStr
   const QByteArray boundary = "=_quil_mail_boundary";
   QByteArray mail;
   mail += "MIME-Version: 1.0\r\n";
-  mail += "Date: " +
-          QLocale::c().toString(QDateTime::currentDateTime(), "ddd, dd MMM yyyy HH:mm:ss t").toLatin1() +
-          crlf;
+  mail += "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1() + crlf;
   mail += "To: " + (isPlainAscii(to) ? to.toLatin1() : to.toUtf8()) + crlf;
   mail += "Subject: " + headerText(subject.toQString()) + crlf;
   mail += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";

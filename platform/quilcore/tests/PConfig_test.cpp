@@ -168,11 +168,17 @@ TEST_F(PConfigFile, ThreeNumberedListsRoundTripAndARemovedBlockLeavesNoStaleKey)
   back.GetNumberedKeyValues("Name", "Duplicates", values, -1);
   EXPECT_EQ(values, texts({"Flanges"}));
 
-  // A shorter list removes the numbers beyond it.
+  // A shorter list removes the numbers beyond it, also those after a gap.
   PConfig shorter(path_.c_str(), true);
+  shorter.setItemValue("Name.1000", "MakeOrBuy", "far");
+  shorter.setItemValue("Names.1", "MakeOrBuy", "kept");
   shorter.SetNumberedKeyValues("Name", "MakeOrBuy", texts({"Pumps"}), -1);
   EXPECT_EQ(shorter.getItemValue("Name.2", "MakeOrBuy", "none"), "none");
+  EXPECT_EQ(shorter.getItemValue("Name.1000", "MakeOrBuy", "none"), "none");
   EXPECT_EQ(shorter.getItemValue("Path.3", "MakeOrBuy", "none"), "4_Neu");
+  shorter.SetNumberedKeyValues("name", "MakeOrBuy", texts({}), -1);
+  EXPECT_EQ(shorter.getItemValue("Name.1", "MakeOrBuy", "none"), "none");
+  EXPECT_EQ(shorter.getItemValue("Names.1", "MakeOrBuy", ""), "kept") << "another key";
 }
 
 TEST_F(PConfigFile, ItemValuesHaveDefaultsAndStayOneLine) {
