@@ -85,11 +85,6 @@ TEST(PConfig, WithoutTheFileReadEveryKeyHasItsDefault) {
   }
 }
 
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 PStringList texts(std::initializer_list<const char*> values) {
   PStringList list;
   for (const char* value : values) list.append(PString(value));
@@ -100,17 +95,9 @@ PStringList texts(std::initializer_list<const char*> values) {
 class PConfigFile : public testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::string(QUIL_TEST_BIN_DIR) + "/config";
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
+    folder_ = freshTestFolder("config");
     path_ = folder_ + "/reports.cfg";
     std::filesystem::copy_file(fixtures + "reports.cfg", path_);
-  }
-  std::vector<std::string> entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_))
-      names.push_back(entry.path().filename().string());
-    return names;
   }
   std::string folder_;
   std::string path_;
@@ -209,7 +196,7 @@ TEST_F(PConfigFile, ItemValuesHaveDefaultsAndStayOneLine) {
 }
 
 TEST_F(PConfigFile, AnInterruptedWriteKeepsTheOldFile) {
-  const std::string before = readAll(path_);
+  const std::string before = readFileBytes(path_);
   PConfig config(path_.c_str(), true);
   PStringList many;
   for (int i = 0; i < 400; ++i) many.append(PString("someone@example.com"));
@@ -224,10 +211,10 @@ TEST_F(PConfigFile, AnInterruptedWriteKeepsTheOldFile) {
   const bool written = config.WriteConfigFile();
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
   EXPECT_FALSE(written);
-  EXPECT_EQ(readAll(path_), before);
-  EXPECT_EQ(entries(), std::vector<std::string>{"reports.cfg"}) << "no temporary file stays";
+  EXPECT_EQ(readFileBytes(path_), before);
+  EXPECT_EQ(folderEntries(folder_), std::vector<std::string>{"reports.cfg"}) << "no temporary file stays";
   EXPECT_TRUE(config.WriteConfigFile());
-  EXPECT_NE(readAll(path_), before);
+  EXPECT_NE(readFileBytes(path_), before);
 }
 
 TEST_F(PConfigFile, TheCacheSharesAFileUntilItChanges) {
@@ -253,7 +240,7 @@ TEST_F(PConfigFile, TheServiceGivesTheUsersConfigurationByName) {
   EXPECT_EQ(config->getItemValue("Threshold", "Settings", ""), "");
   config->Item("Threshold", "Settings", "").SetValue("90");
   ASSERT_TRUE(config->WriteConfigFile());
-  EXPECT_EQ(readAll(folder_ + "/duplicates.cfg"), "[Settings]\nThreshold=90\n");
+  EXPECT_EQ(readFileBytes(folder_ + "/duplicates.cfg"), "[Settings]\nThreshold=90\n");
   EXPECT_TRUE(PConfigService::getConfig(1, "duplicates").isNull());
 }
 

@@ -146,11 +146,6 @@ TEST(PPathName, FolderNameAndExtensionOfAPath) {
   }
 }
 
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 void writeText(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
@@ -159,20 +154,10 @@ void writeText(const std::string& path, const std::string& text) {
 class PPathNameCopy : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::string(QUIL_TEST_BIN_DIR) + "/copy";
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
+    folder_ = freshTestFolder("copy");
     source_ = folder_ + "/source.png";
     writeText(source_, "new picture");
     (void)::chmod(source_.c_str(), 0640);
-  }
-  // The folder's entries, so that no temporary file stays behind.
-  std::vector<std::string> entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
   }
   std::string folder_;
   std::string source_;
@@ -202,14 +187,14 @@ TEST_F(PPathNameCopy, ReplacesAFileAndALinkButNeverWritesThroughTheLink) {
   for (const copyCaseS& c : cases) {
     EXPECT_EQ(PPathName::PCopyFile(c.destination.c_str(), source_.c_str(), c.failIfExists, 1), c.copied)
         << c.destination << " failIfExists " << c.failIfExists;
-    EXPECT_EQ(readAll(c.destination), c.text) << c.destination;
+    EXPECT_EQ(readFileBytes(c.destination), c.text) << c.destination;
   }
   struct stat info {};
   ASSERT_EQ(::lstat(link.c_str(), &info), 0);
   EXPECT_TRUE(S_ISREG(info.st_mode)) << "the link itself was replaced";
   EXPECT_EQ(info.st_mode & 0777, 0640u) << "the source's permissions";
-  EXPECT_EQ(readAll(target), "the link's target");
-  EXPECT_EQ(entries(),
+  EXPECT_EQ(readFileBytes(target), "the link's target");
+  EXPECT_EQ(folderEntries(folder_),
             (std::vector<std::string>{"file.png", "link.png", "new.png", "source.png", "target.png"}));
 }
 
@@ -230,8 +215,8 @@ TEST_F(PPathNameCopy, FailuresLeaveTheDestinationUntouched) {
   for (const failCaseS& c : cases)
     EXPECT_FALSE(PPathName::PCopyFile(c.destination.c_str(), c.source.c_str()))
         << c.destination << " <- " << c.source;
-  EXPECT_EQ(readAll(kept), "kept");
-  EXPECT_EQ(entries(), (std::vector<std::string>{"kept.png", "source.png"}));
+  EXPECT_EQ(readFileBytes(kept), "kept");
+  EXPECT_EQ(folderEntries(folder_), (std::vector<std::string>{"kept.png", "source.png"}));
 }
 
 TEST_F(PPathNameCopy, ExistsForFilesFoldersAndLinkTargets) {

@@ -44,9 +44,7 @@ class reportServices : public testing::Test {
   void SetUp() override {
     quilcoreReportControl::reset();
     quilcoreEngineControl()->clearJournal();
-    user_ = std::string(QUIL_TEST_BIN_DIR) + "/reportuser";
-    std::filesystem::remove_all(user_);
-    std::filesystem::create_directories(user_);
+    user_ = freshTestFolder("reportuser");
     ASSERT_EQ(setenv("TAVORIN_USER", user_.c_str(), 1), 0);
   }
   std::string user_;
@@ -168,8 +166,7 @@ TEST_F(reportServices, TheMailDropWritesAMailThatPythonReadsBack) {
   EXPECT_EQ(readMail(user_ + "/MailDrop/2.eml", {}),
             QStringList({"subject: ohne Anhang", "to: b@example.com", "multipart: True",
                          "text: text/plain utf-8 ''"}));
-  std::ifstream in(first, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string bytes = readFileBytes(first);
   EXPECT_NE(bytes.find("Subject: =?UTF-8?B?"), std::string::npos);
   EXPECT_EQ(bytes.find("\n\n"), std::string::npos) << "every line ends with CR LF";
   const std::vector<std::string> lines = journal();
