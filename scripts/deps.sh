@@ -1,7 +1,10 @@
 # Installs the Debian packages the build needs when they are missing. Sourced by the scripts.
 QUIL_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
   libbenchmark-dev libpugixml-dev ccache libspdlog-dev qtbase5-dev zlib1g-dev libssl-dev
-  clang-format libicu-dev libzip-dev unzip qttools5-dev-tools python3)
+  clang-format libicu-dev libzip-dev unzip qttools5-dev-tools)
+
+# python3: its email parser reads the core stand-in's mail drop back in tests.
+QUIL_PACKAGES+=(python3)
 
 quil_install_deps() {
   local missing=()
