@@ -23,7 +23,7 @@ class QUILCORE_CLASS PProgressObserverBase {
   virtual ~PProgressObserverBase();
 
   // scope 1 (any value but 0): the observer hears the scopes of the calling thread from now on;
-  // 0: it stops hearing them. An observer is activated on one thread only.
+  // 0: it stops hearing them. An observer is activated, deactivated and destroyed on one thread.
   void activate(int scope);
 
   // A scope announced a text (PProgress::setText).
