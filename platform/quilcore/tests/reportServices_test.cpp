@@ -27,6 +27,7 @@ extern const mzComResourceTableS reportkitTestResources;
 
 QT_BEGIN_NAMESPACE
 bool qRegisterResourceData(int, const unsigned char*, const unsigned char*, const unsigned char*);
+bool qUnregisterResourceData(int, const unsigned char*, const unsigned char*, const unsigned char*);
 QT_END_NAMESPACE
 
 namespace {
@@ -119,6 +120,8 @@ TEST_F(reportServices, TheTranslationManagerRegistersTheModuleAndMapsLanguages) 
   };
   for (const auto& [country, language] : toLanguage)
     EXPECT_EQ(PTranslateManager::mapIsoToLang(country), language) << country;
+  qUnregisterResourceData(1, reportkitTestResources.tree, reportkitTestResources.names,
+                          reportkitTestResources.data);
 }
 
 // A zip archive of one entry, as the mail exporter attaches.
