@@ -70,14 +70,10 @@ class PRefPtr : public refSlotT<T, PRefPtrOpsS<T>> {
   }
 
   T* data() const { return this->object_; }
-  T* operator->() const { return this->object_; }
-  T& operator*() const { return *this->object_; }
-  bool isNull() const { return this->object_ == nullptr; }
   explicit operator bool() const { return this->object_ != nullptr; }
 
-  // By the objects' identity (so a PRefPtr can be the key of an ordered map).
-  friend bool operator==(const PRefPtr& a, const PRefPtr& b) { return a.object_ == b.object_; }
-  friend bool operator!=(const PRefPtr& a, const PRefPtr& b) { return a.object_ != b.object_; }
+  // Equal for the same object; ordered by the objects' identity (so a PRefPtr can be the key of
+  // an ordered map).
   friend bool operator<(const PRefPtr& a, const PRefPtr& b) { return std::less<T*>()(a.object_, b.object_); }
 };
 

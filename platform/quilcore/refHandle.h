@@ -50,13 +50,7 @@ class refHandle : public refSlotT<T, refHandleOpsS<T>> {
   // handle made of it becomes its first holder.
   explicit refHandle(T* object) : slotT(object) {}
 
-  // The object, null for an empty handle; valid while a handle holds it.
+  // The object, null for an empty handle; valid while a handle holds it. Handles of the same
+  // object (or both empty) are equal.
   T* get() const { return this->object_; }
-  T* operator->() const { return this->object_; }
-  T& operator*() const { return *this->object_; }
-  bool isNull() const { return this->object_ == nullptr; }
-
-  // Handles of the same object (or both empty) are equal.
-  friend bool operator==(const refHandle& a, const refHandle& b) { return a.object_ == b.object_; }
-  friend bool operator!=(const refHandle& a, const refHandle& b) { return a.object_ != b.object_; }
 };

@@ -28,6 +28,14 @@ class refSlotT {
     return *this;
   }
 
+  T* operator->() const { return object_; }
+  T& operator*() const { return *object_; }
+  bool isNull() const { return object_ == nullptr; }
+
+  // Slots of the same object (or both empty) are equal.
+  friend bool operator==(const refSlotT& a, const refSlotT& b) { return a.object_ == b.object_; }
+  friend bool operator!=(const refSlotT& a, const refSlotT& b) { return a.object_ != b.object_; }
+
   // Lets go of the object; empty afterwards.
   void reset() {
     T* object = object_;
