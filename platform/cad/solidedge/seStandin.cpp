@@ -102,6 +102,8 @@ struct standinS {
   std::mutex startLock;
   std::condition_variable started;
   bool startHeld = false;
+  // The control file asked for a running application.
+  bool runAtStart = false;
 };
 standinS& standin();
 
@@ -117,12 +119,25 @@ cadauto::autoModuleControlC& module() {
        [](IMetaTreeApi& store, metaTreePtrT element, const std::string& folder, std::string& error) {
          std::string key, text;
          (void)store.getKeyText(element, &key);
+         metaTreePtrT content = nullptr, more = nullptr;
+         (void)store.getFirstChild(element, &content);
+         if (key == "RUNNING" || key == "HOLDSTARTUP") {
+           if (content) {
+             error = key + ": " + key + " holds nothing";
+             return false;
+           }
+           if (key == "RUNNING") {
+             standin().runAtStart = true;
+           } else {
+             std::lock_guard<std::mutex> guard(standin().startLock);
+             standin().startHeld = true;
+           }
+           return true;
+         }
          if (key != "TEMPLATES" && key != "MATERIALS" && key != "LINESTYLES") {
            error = key + ": unknown element";
            return false;
          }
-         metaTreePtrT content = nullptr, more = nullptr;
-         (void)store.getFirstChild(element, &content);
          (void)store.getNextSibling(content, &more);
          int32_t isText = 0;
          if (!content || more || store.isString(content, &isText) != 0 || !isText) {
@@ -625,8 +640,10 @@ autoRefC& runningApplication() {
 
 autoObjectC* application() { return runningApplication().get(); }
 
-win32::automationObjectC* makeApplication() {
-  {
+// A new application, registered as running; a start-up by the system waits while the start-up is
+// held, one the control makes (a user's running application) does not.
+win32::automationObjectC* makeApplication(bool startUp) {
+  if (startUp) {
     // Waits without the stand-in's lock, so that the control can release it.
     std::unique_lock<std::mutex> held(standin().startLock);
     standin().started.wait(held, [] { return !standin().startHeld; });
@@ -643,7 +660,25 @@ win32::automationObjectC* makeApplication() {
   return static_cast<win32::automationObjectC*>(made->dispatch());
 }
 
+win32::automationObjectC* startApplication() { return makeApplication(true); }
+
+// Reads the control file when the system first reaches the module; an application runs from then
+// when the file asks for one.
+void startModule() {
+  std::lock_guard<std::recursive_mutex> guard(control()->lock());
+  if (!control()->start() || !standin().runAtStart) return;
+  standin().runAtStart = false;
+  if (!standin().runningCookie)
+    if (win32::automationObjectC* made = makeApplication(false)) made->Release();
+}
+
 // ---- the control table ----
+
+// A member's name given to the control (UTF-8, null for none).
+std::u16string memberName(const char* member) {
+  const _bstr_t name(member ? member : "");
+  return std::u16string(name.GetBSTR() ? name.GetBSTR() : u"", name.length());
+}
 
 const seControlS controlTable = {
     [] { control()->reset(); },
@@ -654,8 +689,7 @@ const seControlS controlTable = {
     [](const char* className, const char* member, int32_t call, int32_t status) {
       cadauto::autoRuleS rule;
       rule.className = className ? className : "";
-      const _bstr_t name(member ? member : "");
-      rule.member = std::u16string(name.GetBSTR() ? name.GetBSTR() : u"", name.length());
+      rule.member = memberName(member);
       rule.call = call;
       rule.action = status == S_FALSE ? cadauto::autoRuleS::falseOk : cadauto::autoRuleS::fail;
       rule.status = status;
@@ -685,7 +719,7 @@ const seControlS controlTable = {
     [](int32_t running) {
       std::lock_guard<std::recursive_mutex> guard(control()->lock());
       if (running && !standin().runningCookie) {
-        if (win32::automationObjectC* made = makeApplication()) made->Release();
+        if (win32::automationObjectC* made = makeApplication(false)) made->Release();
       } else if (!running && application()) {
         quit(*application());
         runningApplication() = autoRefC();
@@ -709,6 +743,10 @@ const seControlS controlTable = {
       }
       return static_cast<int32_t>(text.size() + 1);
     },
+    [](int32_t on) { control()->setJournalOn(on != 0); },
+    [](const char* className, const char* member) {
+      control()->addJournalFilter(className ? className : "", memberName(member));
+    },
 };
 
 }  // namespace
@@ -717,7 +755,8 @@ SE_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
   if (!IsEqualCLSID(clsid, applicationClass)) return CLASS_E_CLASSNOTAVAILABLE;
-  win32::automationFactoryC* factory = win32::automationFactoryC::create(makeApplication);
+  startModule();
+  win32::automationFactoryC* factory = win32::automationFactoryC::create(startApplication);
   const HRESULT answer = factory->QueryInterface(iid, object);
   factory->Release();
   return answer;

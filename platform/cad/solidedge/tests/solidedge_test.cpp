@@ -391,6 +391,59 @@ TEST_F(solidEdgeTest, TheControlStartsAndEndsARunningApplication) {
   running->Release();
 }
 
+TEST_F(solidEdgeTest, TheControlSwitchesTheJournalAndFiltersIt) {
+  struct caseS {
+    const char* member;  // the filter's member, null: every member of the application
+    const char* fixture;
+  };
+  for (const caseS& c :
+       {caseS{"StatusBar", "control/statusbar.journal"}, caseS{nullptr, "control/application.journal"}}) {
+    seControl().reset();
+    seControl().setJournalOn(0);
+    ASSERT_EQ(call(app_, nullptr, 46, DISPATCH_PROPERTYPUT, {_variant_t("while off")}).status, S_OK);
+    seControl().setJournalOn(1);
+    seControl().addJournalFilter("Application", c.member);
+    ASSERT_EQ(call(app_, u"StatusBar", 0, DISPATCH_PROPERTYPUT, {_variant_t("on")}).status, S_OK);
+    ASSERT_EQ(call(app_, nullptr, 46, DISPATCH_PROPERTYGET).status, S_OK);
+    ASSERT_EQ(call(app_, nullptr, 28, DISPATCH_PROPERTYGET).status, S_OK);
+    ASSERT_EQ(call(documents_, nullptr, 3, DISPATCH_PROPERTYGET).status, S_OK) << "another class";
+    ASSERT_EQ(seControl().writeJournal(at("calls.journal").c_str()), 0);
+    EXPECT_TRUE(fileIsFixture(at("calls.journal"), c.fixture)) << (c.member ? c.member : "every member");
+  }
+}
+
+// In the child: the control file makes an application run when the module is first reached and
+// holds the start-up of the one the system creates until the control releases it.
+TEST(solidEdgeChildStart, AControlFileStartsARunningApplicationAndHoldsTheStartUp) {
+  if (!std::getenv("QUIL_SOLIDEDGE_CONTROL")) GTEST_SKIP() << "runs in the child of solidEdgeControlFile";
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  win32::setRegistryFile(HKEY_LOCAL_MACHINE, std::string(QUIL_INST_DIR) + "/cad/HKEY_LOCAL_MACHINE.reg");
+  CLSID clsid{};
+  ASSERT_EQ(CLSIDFromProgID(u"SolidEdge.Application", &clsid), S_OK);
+  IUnknown* running = nullptr;
+  EXPECT_EQ(GetActiveObject(clsid, nullptr, &running), MK_E_UNAVAILABLE) << "the module is not loaded yet";
+  std::atomic<bool> made{false};
+  IUnknown* created = nullptr;
+  std::thread starter([&] {
+    (void)CoInitialize(nullptr);
+    if (SUCCEEDED(
+            CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&created))))
+      made = true;
+    CoUninitialize();
+  });
+  for (int wait = 0; wait < 500 && GetActiveObject(clsid, nullptr, &running) != S_OK; ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_NE(running, nullptr) << "the file's running application";
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(made) << "the system's start-up waits";
+  seControl().holdStartup(0);
+  starter.join();
+  ASSERT_TRUE(made);
+  EXPECT_NE(created, running) << "a start-up of its own";
+  created->Release();
+  running->Release();
+}
+
 // In the child: the first application reads the control file; the journal is written at exit.
 TEST(solidEdgeChild, RunsAsTheControlFileSaysAndWritesItsJournal) {
   if (!std::getenv("QUIL_SOLIDEDGE_CONTROL")) GTEST_SKIP() << "runs in the child of solidEdgeControlFile";
@@ -416,6 +469,18 @@ TEST(solidEdgeChild, RunsAsTheControlFileSaysAndWritesItsJournal) {
   EXPECT_EQ(call(table, nullptr, 6, DISPATCH_METHOD, {_variant_t(document), _variant_t("Brass")}).status,
             S_OK);
   app->Release();
+}
+
+TEST(solidEdgeControlFile, AControlFileStartsTheStandInInAProcessOfItsOwn) {
+  const std::string control =
+      std::string(QUIL_SOURCE_DIR) + "/platform/cad/solidedge/tests/data/control/running.control";
+  childRunS run;
+  run.program = fs::read_symlink("/proc/self/exe").string();
+  run.arguments = {"--gtest_filter=solidEdgeChildStart.*", "--gtest_color=no"};
+  run.settings = {{"QUIL_SOLIDEDGE_CONTROL", control}};
+  const childResultS child = runChildProcess(run);
+  ASSERT_TRUE(child.finished && child.exitCode == 0) << child.how() << "\n" << child.out << child.err;
+  EXPECT_NE(child.out.find("[  PASSED  ] 1 test"), std::string::npos) << child.out;
 }
 
 TEST(solidEdgeControlFile, AControlFileSetsUpTheStandInInAProcessOfItsOwn) {
