@@ -19,6 +19,7 @@
 #include "cad/automation/autoValue.h"
 #include "cad/automation/automationObject.h"
 #include "cad/solidedge/seControl.h"
+#include "cad/solidedge/seModel.h"
 #include "win32/objbase.h"
 
 #define SE_EXPORT extern "C" __attribute__((visibility("default")))
@@ -172,6 +173,12 @@ standinS& standin() {
 }
 
 const std::shared_ptr<cadauto::autoControlC>& control() { return module().control(); }
+
+}  // namespace
+
+const std::shared_ptr<cadauto::autoControlC>& sestandin::standinControl() { return control(); }
+
+namespace {
 
 // ---- classes ----
 
@@ -391,6 +398,14 @@ std::vector<autoMemberS> documentMembers() {
                        call.setResult(call.object().child("units"));
                        return S_OK;
                      }});
+  members.push_back({24677, u"RefPlanes", autoKindE::get, {}, 0, [](autoCallC& call) {
+                       call.setResult(call.object().child("refPlanes"));
+                       return S_OK;
+                     }});
+  members.push_back({24688, u"CoordinateSystems", autoKindE::get, {}, 0, [](autoCallC& call) {
+                       call.setResult(call.object().child("coordinateSystems"));
+                       return S_OK;
+                     }});
   return members;
 }
 
@@ -412,6 +427,8 @@ const autoClassS& documentClass(long type) {
         length->setProperty("UnitType", _variant_t(1L));
         length->setProperty("Value", _variant_t(1L));
         document.addChild("windows", windowsClass())->addItem(windowClass());
+        sestandin::addBasePlanes(*document.addChild("refPlanes", sestandin::refPlanesClass()));
+        document.addChild("coordinateSystems", sestandin::coordinateSystemsClass());
       };
       c.schema = {"SEDOCUMENT",
                   {{autoFieldS::property, "TYPE", "Type"},
@@ -420,7 +437,10 @@ const autoClassS& documentClass(long type) {
                    {autoFieldS::property, "FOREIGNFILE", "ForeignFile"},
                    {autoFieldS::property, "FOREIGNSIZE", "ForeignSize"},
                    {autoFieldS::collection, "UNITS", "units", &unitClass()},
-                   {autoFieldS::collection, "PROPERTYSETS", "propertySets", &propertySetClass()}}};
+                   {autoFieldS::collection, "PROPERTYSETS", "propertySets", &propertySetClass()},
+                   {autoFieldS::collection, "REFPLANES", "refPlanes", &sestandin::refPlaneClass()},
+                   {autoFieldS::collection, "COORDINATESYSTEMS", "coordinateSystems",
+                    &sestandin::coordinateSystemClass()}}};
       out.push_back(std::move(c));
     }
     return out;
@@ -441,9 +461,10 @@ autoObjectC* newDocument(autoObjectC& documents, long type, const std::string& f
   autoObjectC* document = documents.addItem(documentClass(type), "doc" + std::to_string(++standin().added));
   if (!file.empty()) {
     // The file's own content takes the place of the fixed children's.
-    document->child("propertySets")->removeItem(document->child("propertySets")->item(1));
-    document->child("propertySets")->removeItem(document->child("propertySets")->item(1));
-    document->child("units")->removeItem(document->child("units")->item(1));
+    for (const char* start : {"propertySets", "units", "refPlanes"}) {
+      autoObjectC* collection = document->child(start);
+      while (collection->count()) collection->removeItem(collection->item(1));
+    }
     std::string error;
     if (!cadauto::openDocument(*document, file, error)) {
       std::fprintf(stderr, "solidedge: %s\n", error.c_str());

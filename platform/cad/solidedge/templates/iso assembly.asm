@@ -1,4 +1,4 @@
-; The assembly template of the installation: metric lengths and the two property sets.
+; The assembly template of the installation: metric lengths, the two property sets and the base planes.
 SEDOCUMENT(
   TYPE(3)
   STATUS(0)
@@ -17,4 +17,10 @@ SEDOCUMENT(
       )
     )
   )
+  REFPLANES(
+    REFPLANE( NORMAL( ARRAY(0.0 0.0 1.0) ) ROOTPOINT( ARRAY(0.0 0.0 0.0) ) VISIBLE( BOOL(1) ) )
+    REFPLANE( NORMAL( ARRAY(1.0 0.0 0.0) ) ROOTPOINT( ARRAY(0.0 0.0 0.0) ) VISIBLE( BOOL(1) ) )
+    REFPLANE( NORMAL( ARRAY(0.0 1.0 0.0) ) ROOTPOINT( ARRAY(0.0 0.0 0.0) ) VISIBLE( BOOL(1) ) )
+  )
+  COORDINATESYSTEMS
 )

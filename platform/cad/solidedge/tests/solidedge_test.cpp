@@ -134,6 +134,49 @@ class solidEdgeTest : public ::testing::Test {
     return ::testing::AssertionFailure() << file << " differs from " << fixture << ":\n" << text.str();
   }
 
+  // Three doubles a member fills by reference (a plane's normal 5 or root point 6, an axis's
+  // direction 1).
+  std::vector<double> filled(IDispatch* target, DISPID id) {
+    SAFEARRAY* array = SafeArrayCreateVector(VT_R8, 0, 3);
+    VARIANT place;
+    VariantInit(&place);
+    place.vt = VT_BYREF | VT_ARRAY | VT_R8;
+    place.byref = &array;
+    const HRESULT status = call(target, nullptr, id, DISPATCH_METHOD, {_variant_t(place)}).status;
+    std::vector<double> out;
+    double* data = nullptr;
+    if (SUCCEEDED(status) && array &&
+        SUCCEEDED(SafeArrayAccessData(array, reinterpret_cast<void**>(&data)))) {
+      out.assign(data, data + 3);
+      (void)SafeArrayUnaccessData(array);
+    }
+    (void)SafeArrayDestroy(array);
+    return out;
+  }
+  // A placement of 16 doubles, rows X, Y, Z and origin.
+  static _variant_t placement(const std::vector<double>& values, bool byReference, SAFEARRAY** held) {
+    *held = SafeArrayCreateVector(VT_R8, 0, static_cast<ULONG>(values.size()));
+    double* data = nullptr;
+    (void)SafeArrayAccessData(*held, reinterpret_cast<void**>(&data));
+    std::copy(values.begin(), values.end(), data);
+    (void)SafeArrayUnaccessData(*held);
+    VARIANT value;
+    VariantInit(&value);
+    if (byReference) {
+      value.vt = VT_BYREF | VT_ARRAY | VT_R8;
+      value.byref = held;
+    } else {
+      value.vt = VT_ARRAY | VT_R8;
+      value.parray = *held;
+    }
+    return _variant_t(value);
+  }
+  IDispatch* newPart(const char* templ = nullptr) {
+    std::vector<_variant_t> arguments{_variant_t("SolidEdge.PartDocument")};
+    if (templ) arguments.emplace_back(templ);
+    return object(call(documents_, u"Add", 0, DISPATCH_METHOD, arguments));
+  }
+
   fs::path dir_;
   IDispatch* app_ = nullptr;
   IDispatch* documents_ = nullptr;
@@ -410,6 +453,149 @@ TEST_F(solidEdgeTest, TheControlSwitchesTheJournalAndFiltersIt) {
     ASSERT_EQ(seControl().writeJournal(at("calls.journal").c_str()), 0);
     EXPECT_TRUE(fileIsFixture(at("calls.journal"), c.fixture)) << (c.member ? c.member : "every member");
   }
+}
+
+void expectNear(const std::vector<double>& actual, const std::vector<double>& expected,
+                const std::string& what) {
+  ASSERT_EQ(actual.size(), expected.size()) << what;
+  for (size_t k = 0; k < expected.size(); ++k)
+    EXPECT_NEAR(actual[k], expected[k], 1e-12) << what << " [" << k << "]";
+}
+
+// A frame tilted about X (cosine 0.6, sine 0.8) at (1, 2, 3): Z is (0, -0.8, 0.6).
+const std::vector<double> tilted{1, 0, 0, 0, 0, 0.6, 0.8, 0, 0, -0.8, 0.6, 0, 1, 2, 3, 1};
+
+TEST_F(solidEdgeTest, ReferencePlanesAreTheBaseFramesAndPlanesParallelToThem) {
+  IDispatch* document = newPart();
+  IDispatch* planes = object(call(document, nullptr, 24677, DISPATCH_PROPERTYGET));
+  ASSERT_NE(planes, nullptr);
+  EXPECT_EQ(object(call(document, u"RefPlanes", 0, DISPATCH_PROPERTYGET)), planes);
+  EXPECT_EQ(call(planes, nullptr, 5, DISPATCH_PROPERTYGET).result.lVal, 3);
+  const std::vector<std::vector<double>> baseNormals{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
+  for (long k = 1; k <= 3; ++k) {
+    IDispatch* plane = object(call(planes, nullptr, 0, DISPATCH_METHOD, {_variant_t(k)}));
+    ASSERT_NE(plane, nullptr) << k;
+    expectNear(filled(plane, 5), baseNormals[k - 1], "normal of base plane " + std::to_string(k));
+    expectNear(filled(plane, 6), {0, 0, 0}, "root point of base plane " + std::to_string(k));
+  }
+  EXPECT_EQ(call(planes, nullptr, 0, DISPATCH_METHOD, {_variant_t(4L)}).status, DISP_E_BADINDEX);
+
+  // The tilted plane: normal to the Z axis of a coordinate system, through its origin.
+  IDispatch* systems = object(call(document, nullptr, 24688, DISPATCH_PROPERTYGET));
+  SAFEARRAY* matrix = nullptr;
+  IDispatch* system = object(call(systems, nullptr, 16, DISPATCH_METHOD, {placement(tilted, true, &matrix)}));
+  (void)SafeArrayDestroy(matrix);
+  ASSERT_NE(system, nullptr);
+  IDispatch* axis = object(call(system, nullptr, 6, DISPATCH_METHOD, {_variant_t(3L)}));
+  const _variant_t missing(DISP_E_PARAMNOTFOUND, VT_ERROR);
+  const std::vector<_variant_t> normalToCurve{_variant_t(axis), _variant_t(14L), _variant_t(system),
+                                              _variant_t(9L), _variant_t(0L)};
+  IDispatch* slanted = object(call(planes, nullptr, 104, DISPATCH_METHOD, normalToCurve));
+  ASSERT_NE(slanted, nullptr);
+  EXPECT_NE(object(call(planes, u"AddNormalToCurve", 0, DISPATCH_METHOD, normalToCurve)), nullptr);
+  expectNear(filled(slanted, 5), {0, -0.8, 0.6}, "normal to the curve");
+  expectNear(filled(slanted, 6), {1, 2, 3}, "through the origin");
+
+  struct caseS {
+    IDispatch* base;
+    double distance;
+    long side;
+    std::vector<double> root;
+  };
+  IDispatch* xy = object(call(planes, nullptr, 0, DISPATCH_METHOD, {_variant_t(1L)}));
+  for (const caseS& c :
+       {caseS{xy, 5, 2, {0, 0, 5}}, caseS{xy, 5, 1, {0, 0, -5}}, caseS{xy, -5, 2, {0, 0, -5}},
+        caseS{xy, -5, 1, {0, 0, 5}}, caseS{slanted, 5, 2, {1, -2, 6}}, caseS{slanted, 5, 1, {1, 6, 0}},
+        caseS{slanted, -5, 2, {1, 6, 0}}, caseS{slanted, -5, 1, {1, -2, 6}}}) {
+    const std::string what =
+        (c.base == xy ? "XY " : "tilted ") + std::to_string(c.distance) + " side " + std::to_string(c.side);
+    IDispatch* plane = object(call(planes, nullptr, 101, DISPATCH_METHOD,
+                                   {_variant_t(c.base), _variant_t(c.distance), _variant_t(c.side), missing,
+                                    missing, _variant_t(0L), missing}));
+    ASSERT_NE(plane, nullptr) << what;
+    expectNear(filled(plane, 5), filled(c.base, 5), what + ": the normal");
+    expectNear(filled(plane, 6), c.root, what + ": the root point");
+  }
+  EXPECT_EQ(
+      call(planes, nullptr, 101, DISPATCH_METHOD, {_variant_t(xy), _variant_t(5.0), _variant_t(3L)}).status,
+      E_INVALIDARG)
+      << "no side 3";
+  EXPECT_EQ(call(planes, nullptr, 101, DISPATCH_METHOD,
+                 {_variant_t(xy), _variant_t(5.0), _variant_t(2L), missing, missing, _variant_t(2L)})
+                .status,
+            E_INVALIDARG)
+      << "the third optional is 0 or 1";
+  EXPECT_EQ(call(xy, nullptr, 9, DISPATCH_PROPERTYPUT, {_variant_t(false)}).status, S_OK);
+  EXPECT_EQ(call(xy, u"Visible", 0, DISPATCH_PROPERTYGET).result.boolVal, VARIANT_FALSE);
+}
+
+TEST_F(solidEdgeTest, CoordinateSystemsByMatrixAnswerTheirFrameAndAttributeSets) {
+  const std::string templ = std::string(QUIL_SOURCE_DIR) + "/platform/cad/solidedge/tests/data/connector.par";
+  IDispatch* document = newPart(templ.c_str());
+  ASSERT_NE(document, nullptr);
+  IDispatch* systems = object(call(document, nullptr, 24688, DISPATCH_PROPERTYGET));
+  ASSERT_EQ(call(systems, nullptr, 5, DISPATCH_PROPERTYGET).result.lVal, 1) << "the template's";
+  SAFEARRAY* first = nullptr;
+  SAFEARRAY* second = nullptr;
+  IDispatch* byReference =
+      object(call(systems, nullptr, 16, DISPATCH_METHOD, {placement(tilted, true, &first)}));
+  IDispatch* byName =
+      object(call(systems, u"AddByMatrix", 0, DISPATCH_METHOD, {placement(tilted, false, &second)}));
+  (void)SafeArrayDestroy(first);
+  ASSERT_NE(byReference, nullptr);
+  ASSERT_NE(byName, nullptr);
+  EXPECT_EQ(call(systems, nullptr, 5, DISPATCH_PROPERTYGET).result.lVal, 3);
+  EXPECT_EQ(call(systems, u"AddByMatrix", 0, DISPATCH_METHOD, {_variant_t(1.0)}).status, E_INVALIDARG)
+      << "no matrix";
+  for (IDispatch* system : {byReference, byName}) {
+    ASSERT_EQ(call(system, nullptr, 5, DISPATCH_PROPERTYPUT, {_variant_t("pin_SYS")}).status, S_OK);
+    EXPECT_EQ(_bstr_t(call(system, nullptr, 5, DISPATCH_PROPERTYGET).result).toUtf8(), "pin_SYS");
+    IDispatch* xy = object(call(system, nullptr, 18, DISPATCH_METHOD, {_variant_t(4L)}));
+    IDispatch* zx = object(call(system, nullptr, 18, DISPATCH_METHOD, {_variant_t(6L)}));
+    IDispatch* axis = object(call(system, u"Axis", 0, DISPATCH_METHOD, {_variant_t(3L)}));
+    ASSERT_TRUE(xy && zx && axis);
+    EXPECT_EQ(object(call(system, nullptr, 6, DISPATCH_METHOD, {_variant_t(3L)})), axis) << "the same axis";
+    expectNear(filled(xy, 5), {0, -0.8, 0.6}, "plane 4: normal Z");
+    expectNear(filled(xy, 6), {1, 2, 3}, "plane 4: through the origin");
+    expectNear(filled(zx, 5), {0, 0.6, 0.8}, "plane 6: normal Y");
+    expectNear(filled(axis, 1), {0, -0.8, 0.6}, "axis 3: Z");
+    expectNear(filled(axis, 2), {1, 2, 3}, "axis 3: at the origin");
+    EXPECT_EQ(call(system, nullptr, 18, DISPATCH_METHOD, {_variant_t(1L)}).status, E_INVALIDARG);
+    EXPECT_EQ(
+        call(system, nullptr, 65532, DISPATCH_METHOD, {_variant_t("ZKT_CONNPOINT_DATA")}).result.boolVal,
+        VARIANT_FALSE)
+        << "a new system has none";
+  }
+  ASSERT_EQ(call(byName, nullptr, 10, DISPATCH_PROPERTYPUT, {_variant_t(false)}).status, S_OK);
+
+  // The template's coordinate system and its attribute set.
+  IDispatch* connector = object(call(systems, nullptr, 0, DISPATCH_METHOD, {_variant_t(1L)}));
+  EXPECT_EQ(
+      call(connector, nullptr, 65532, DISPATCH_METHOD, {_variant_t("zkt_connpoint_data")}).result.boolVal,
+      VARIANT_TRUE);
+  EXPECT_EQ(call(connector, nullptr, 65532, DISPATCH_METHOD, {_variant_t("Other")}).result.boolVal,
+            VARIANT_FALSE);
+  IDispatch* sets = object(call(connector, nullptr, 65529, DISPATCH_PROPERTYGET));
+  IDispatch* set = object(call(sets, nullptr, 0, DISPATCH_METHOD, {_variant_t("ZKT_CONNPOINT_DATA")}));
+  IDispatch* attribute = object(call(set, nullptr, 0, DISPATCH_METHOD, {_variant_t("CONNSENAME")}));
+  ASSERT_NE(attribute, nullptr);
+  EXPECT_EQ(_bstr_t(call(attribute, nullptr, 2, DISPATCH_PROPERTYGET).result).toUtf8(), "flange");
+  EXPECT_EQ(call(sets, nullptr, 0, DISPATCH_METHOD, {_variant_t("Other")}).status, DISP_E_BADINDEX);
+
+  // A parallel plane too; all of it saved, and read back the same.
+  IDispatch* planes = object(call(document, nullptr, 24677, DISPATCH_PROPERTYGET));
+  IDispatch* xy = object(call(planes, nullptr, 0, DISPATCH_METHOD, {_variant_t(1L)}));
+  ASSERT_NE(
+      object(call(planes, nullptr, 101, DISPATCH_METHOD, {_variant_t(xy), _variant_t(2.5), _variant_t(2L)})),
+      nullptr);
+  ASSERT_EQ(call(document, nullptr, 35, DISPATCH_METHOD, {_variant_t(at("frames.par").c_str())}).status,
+            S_OK);
+  EXPECT_TRUE(fileIsFixture(at("frames.par"), "frames.par"));
+  IDispatch* opened =
+      object(call(documents_, nullptr, 6, DISPATCH_METHOD, {_variant_t(at("frames.par").c_str())}));
+  ASSERT_NE(opened, nullptr);
+  ASSERT_EQ(call(opened, nullptr, 35, DISPATCH_METHOD, {_variant_t(at("again.par").c_str())}).status, S_OK);
+  EXPECT_TRUE(fileIsFixture(at("again.par"), "frames.par"));
 }
 
 // In the child: the control file makes an application run when the module is first reached and
