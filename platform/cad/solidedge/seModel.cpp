@@ -77,8 +77,8 @@ void setVector(autoObjectC& object, const char* key, const vec3T& value) {
 
 void setPlane(autoObjectC& plane, const vec3T& normal, const vec3T& root) {
   const double length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
-  setVector(plane, "Normal", length > 0 ? vec3T{normal[0] / length, normal[1] / length, normal[2] / length}
-                                        : normal);
+  setVector(plane, "Normal",
+            length > 0 ? vec3T{normal[0] / length, normal[1] / length, normal[2] / length} : normal);
   setVector(plane, "RootPoint", root);
   if (!plane.hasProperty("Visible")) plane.setProperty("Visible", _variant_t(true));
 }
@@ -209,7 +209,8 @@ const autoClassS& refPlanesClass() {
              if (!base || &base->cls() != &refPlaneClass() || (side != 1 && side != 2)) return E_INVALIDARG;
              if (!call.missing(5)) {
                _variant_t flag;
-               if (FAILED(VariantChangeType(&flag, &call.argument(5), 0, VT_I4)) || (flag.lVal != 0 && flag.lVal != 1))
+               if (FAILED(VariantChangeType(&flag, &call.argument(5), 0, VT_I4)) ||
+                   (flag.lVal != 0 && flag.lVal != 1))
                  return E_INVALIDARG;
              }
              const double distance = (side == 2 ? 1 : -1) * call.argument(1).dblVal;
@@ -250,7 +251,8 @@ const autoClassS& coordinateSystemClass() {
              const long index = call.argument(0).lVal;
              if (index != 4 && index != 6) return E_INVALIDARG;
              const frameS frame = frameOf(call.object());
-             autoObjectC* plane = frameChild(call.object(), index == 4 ? "planeXY" : "planeZX", refPlaneClass());
+             autoObjectC* plane =
+                 frameChild(call.object(), index == 4 ? "planeXY" : "planeZX", refPlaneClass());
              setPlane(*plane, frame.axis[index == 4 ? 2 : 1], frame.origin);
              call.setResult(plane);
              return S_OK;
@@ -307,6 +309,167 @@ const autoClassS& coordinateSystemsClass() {
     // AddByMatrix of 16 doubles (rows X, Y, Z, origin), by reference or as a VARIANT array.
     c.add({16, u"AddByMatrixReference", autoKindE::method, {VT_BYREF | VT_ARRAY | VT_R8}, 1, add});
     c.add({idAddByMatrix, u"AddByMatrix", autoKindE::method, {VT_VARIANT}, 1, add});
+    return c;
+  }();
+  return cls;
+}
+
+namespace {
+
+// A colour operation's call (three 32-bit floats) kept in order in keeper's "ColourCalls": four
+// numbers a call, its dispatch id and the red, green and blue.
+cadauto::autoMemberS colourOperation(DISPID id, std::u16string name, bool onParent) {
+  return {id, std::move(name), autoKindE::method, {VT_R4, VT_R4, VT_R4}, 3, [id, onParent](autoCallC& call) {
+            autoObjectC* keeper = onParent ? call.object().parent() : &call.object();
+            if (!keeper) return E_UNEXPECTED;
+            std::vector<double> calls = doublesOf(keeper->property("ColourCalls"));
+            calls.push_back(static_cast<double>(id));
+            for (size_t k = 0; k < 3; ++k) calls.push_back(call.argument(k).fltVal);
+            keeper->setProperty("ColourCalls", doubleArray(calls.data(), calls.size()));
+            return S_OK;
+          }};
+}
+
+// The query result of the variables: the positions of the variables found, fixed when it was made.
+const autoClassS& variableListClass() {
+  static const autoClassS cls = [] {
+    autoClassS c;
+    c.name = "VariableList";
+    c.add({50, u"Count", autoKindE::get, {}, 0, [](autoCallC& call) {
+             call.setResult(_variant_t(static_cast<long>(doublesOf(call.object().property("Found")).size())));
+             return S_OK;
+           }});
+    c.add({0, u"Item", autoKindE::method, {VT_I4}, 1, [](autoCallC& call) {
+             const std::vector<double> found = doublesOf(call.object().property("Found"));
+             const long index = call.argument(0).lVal;
+             autoObjectC* variables = call.object().parent() ? call.object().parent()->parent() : nullptr;
+             if (!variables || index < 1 || index > static_cast<long>(found.size())) return DISP_E_BADINDEX;
+             call.setResult(variables->item(static_cast<size_t>(found[index - 1])));
+             return S_OK;
+           }});
+    return c;
+  }();
+  return cls;
+}
+
+const autoClassS& queriesClass() {
+  static const autoClassS cls = [] {
+    autoClassS c;
+    c.name = "VariableQueries";
+    return c;
+  }();
+  return cls;
+}
+
+}  // namespace
+
+const autoClassS& variableClass() {
+  static const autoClassS cls = [] {
+    autoClassS c;
+    c.name = "Variable";
+    c.add(cadauto::bagProperty(90102, u"Name", "Name", VT_BSTR, true));
+    c.add(cadauto::bagProperty(90103, u"Formula", "Formula", VT_BSTR, true));
+    c.add(cadauto::bagProperty(3, u"Value", "Value", VT_R8));
+    c.schema = {"VARIABLE",
+                {{autoFieldS::property, "NAME", "Name"},
+                 {autoFieldS::property, "FORMULA", "Formula"},
+                 {autoFieldS::property, "VALUE", "Value"}}};
+    return c;
+  }();
+  return cls;
+}
+
+const autoClassS& variablesClass() {
+  static const autoClassS cls = [] {
+    autoClassS c;
+    c.name = "Variables";
+    // Query(name, three optionals): the variables of that name (any case), as they are now.
+    c.add({27,
+           u"Query",
+           autoKindE::method,
+           {VT_BSTR, VT_VARIANT, VT_VARIANT, VT_VARIANT},
+           1,
+           [](autoCallC& call) {
+             autoObjectC& variables = call.object();
+             const std::string wanted = cadauto::valueText(call.argument(0));
+             std::vector<double> found;
+             auto lower = [](std::string text) {
+               for (char& ch : text)
+                 if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+               return text;
+             };
+             for (size_t k = 1; k <= variables.count(); ++k)
+               if (lower(cadauto::valueText(variables.item(k)->property("Name"))) == lower(wanted))
+                 found.push_back(static_cast<double>(k));
+             autoObjectC* queries = variables.child("queries");
+             if (!queries) queries = variables.addChild("queries", queriesClass());
+             autoObjectC* list = queries->addItem(variableListClass());
+             list->setProperty("Found", doubleArray(found.data(), found.size()));
+             call.setResult(list);
+             return S_OK;
+           }});
+    // Add(name, formula, optional): a new variable.
+    c.add({22, u"Add", autoKindE::method, {VT_BSTR, VT_BSTR, VT_VARIANT}, 2, [](autoCallC& call) {
+             autoObjectC* variable = call.object().addItem(variableClass());
+             variable->setProperty("Name", _variant_t(call.argument(0)));
+             variable->setProperty("Formula", _variant_t(call.argument(1)));
+             variable->setProperty("Value", _variant_t(0.0));
+             call.setResult(variable);
+             return S_OK;
+           }});
+    return c;
+  }();
+  return cls;
+}
+
+const autoClassS& faceStyleClass() {
+  static const autoClassS cls = [] {
+    autoClassS c;
+    c.name = "FaceStyle";
+    c.add(cadauto::bagProperty(1, u"Name", "Name", VT_BSTR, true));
+    c.add(cadauto::bagProperty(90104, u"Parent", "Parent", VT_BSTR, true));
+    c.add(colourOperation(1610678335, u"Colour6001003F", false));
+    c.add(colourOperation(1610678331, u"Colour6001003B", false));
+    c.add(colourOperation(1610678337, u"Colour60010041", false));
+    c.add(colourOperation(1610678333, u"Colour6001003D", false));
+    c.schema = {"FACESTYLE",
+                {{autoFieldS::property, "NAME", "Name"},
+                 {autoFieldS::property, "PARENT", "Parent"},
+                 {autoFieldS::property, "COLOURCALLS", "ColourCalls"}}};
+    return c;
+  }();
+  return cls;
+}
+
+const autoClassS& partColourClass() {
+  static const autoClassS cls = [] {
+    autoClassS c;
+    c.name = "PartColour";
+    c.add(colourOperation(1610678331, u"Colour6001003B", true));
+    return c;
+  }();
+  return cls;
+}
+
+void addDefaultStyle(autoObjectC& faceStyles) {
+  autoObjectC* style = faceStyles.addItem(faceStyleClass());
+  style->setProperty("Name", _variant_t("Default"));
+  style->setProperty("Parent", _variant_t(""));
+}
+
+const autoClassS& faceStylesClass() {
+  static const autoClassS cls = [] {
+    autoClassS c;
+    c.name = "FaceStyles";
+    c.collection = cadauto::autoCollectionS{3, 0, true};
+    // Add(name, parent name): a new style.
+    c.add({6, u"Add", autoKindE::method, {VT_BSTR, VT_BSTR}, 2, [](autoCallC& call) {
+             autoObjectC* style = call.object().addItem(faceStyleClass());
+             style->setProperty("Name", _variant_t(call.argument(0)));
+             style->setProperty("Parent", _variant_t(call.argument(1)));
+             call.setResult(style);
+             return S_OK;
+           }});
     return c;
   }();
   return cls;

@@ -402,6 +402,36 @@ std::vector<autoMemberS> documentMembers() {
                        call.setResult(call.object().child("refPlanes"));
                        return S_OK;
                      }});
+  members.push_back({8193, u"Variables", autoKindE::get, {}, 0, [](autoCallC& call) {
+                       call.setResult(call.object().child("variables"));
+                       return S_OK;
+                     }});
+  members.push_back({24711, u"FaceStyles", autoKindE::get, {}, 0, [](autoCallC& call) {
+                       call.setResult(call.object().child("faceStyles"));
+                       return S_OK;
+                     }});
+  // GetStyle(which, optional out): 0 the part's colour object, 1 the parent face style; the
+  // answer is also the out-argument's.
+  members.push_back(
+      {24708, u"GetStyle", autoKindE::method, {VT_I4, VT_BYREF | VT_DISPATCH}, 1, [](autoCallC& call) {
+         const long which = call.argument(0).lVal;
+         if (which != 0 && which != 1) return E_INVALIDARG;
+         autoObjectC* style =
+             which == 0 ? call.object().child("partColour") : call.object().child("faceStyles")->item(1);
+         if (!call.missing(1)) call.setOut(1, _variant_t(style->dispatch()));
+         call.setResult(style);
+         return S_OK;
+       }});
+  add(cadauto::bagProperty(24753, u"Setting24753", "Setting24753", VT_I4));
+  add(cadauto::bagProperty(24724, u"SectionView", "SectionView", VT_BOOL));
+  add(cadauto::bagProperty(24691, u"FeatureLibrary", "FeatureLibrary", VT_BOOL));
+  // Operations 5032 and 1: counted.
+  members.push_back({5032, u"Operation5032", autoKindE::method, {}, 0, [](autoCallC& call) {
+                       return countCall(call.object(), "Operation5032");
+                     }});
+  members.push_back({1, u"Operation1", autoKindE::method, {}, 0, [](autoCallC& call) {
+                       return countCall(call.object(), "Operation1");
+                     }});
   members.push_back({24688, u"CoordinateSystems", autoKindE::get, {}, 0, [](autoCallC& call) {
                        call.setResult(call.object().child("coordinateSystems"));
                        return S_OK;
@@ -429,6 +459,14 @@ const autoClassS& documentClass(long type) {
         document.addChild("windows", windowsClass())->addItem(windowClass());
         sestandin::addBasePlanes(*document.addChild("refPlanes", sestandin::refPlanesClass()));
         document.addChild("coordinateSystems", sestandin::coordinateSystemsClass());
+        document.addChild("variables", sestandin::variablesClass());
+        sestandin::addDefaultStyle(*document.addChild("faceStyles", sestandin::faceStylesClass()));
+        document.addChild("partColour", sestandin::partColourClass());
+        document.setProperty("Setting24753", _variant_t(1L));
+        document.setProperty("SectionView", _variant_t(false));
+        document.setProperty("FeatureLibrary", _variant_t(false));
+        document.setProperty("Operation5032", _variant_t(0L));
+        document.setProperty("Operation1", _variant_t(0L));
       };
       c.schema = {"SEDOCUMENT",
                   {{autoFieldS::property, "TYPE", "Type"},
@@ -440,7 +478,15 @@ const autoClassS& documentClass(long type) {
                    {autoFieldS::collection, "PROPERTYSETS", "propertySets", &propertySetClass()},
                    {autoFieldS::collection, "REFPLANES", "refPlanes", &sestandin::refPlaneClass()},
                    {autoFieldS::collection, "COORDINATESYSTEMS", "coordinateSystems",
-                    &sestandin::coordinateSystemClass()}}};
+                    &sestandin::coordinateSystemClass()},
+                   {autoFieldS::collection, "VARIABLES", "variables", &sestandin::variableClass()},
+                   {autoFieldS::collection, "FACESTYLES", "faceStyles", &sestandin::faceStyleClass()},
+                   {autoFieldS::property, "COLOURCALLS", "ColourCalls"},
+                   {autoFieldS::property, "SETTING24753", "Setting24753"},
+                   {autoFieldS::property, "SECTIONVIEW", "SectionView"},
+                   {autoFieldS::property, "FEATURELIBRARY", "FeatureLibrary"},
+                   {autoFieldS::property, "OPERATION5032", "Operation5032"},
+                   {autoFieldS::property, "OPERATION1", "Operation1"}}};
       out.push_back(std::move(c));
     }
     return out;
@@ -461,7 +507,7 @@ autoObjectC* newDocument(autoObjectC& documents, long type, const std::string& f
   autoObjectC* document = documents.addItem(documentClass(type), "doc" + std::to_string(++standin().added));
   if (!file.empty()) {
     // The file's own content takes the place of the fixed children's.
-    for (const char* start : {"propertySets", "units", "refPlanes"}) {
+    for (const char* start : {"propertySets", "units", "refPlanes", "faceStyles"}) {
       autoObjectC* collection = document->child(start);
       while (collection->count()) collection->removeItem(collection->item(1));
     }

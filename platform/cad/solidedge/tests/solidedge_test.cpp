@@ -598,6 +598,76 @@ TEST_F(solidEdgeTest, CoordinateSystemsByMatrixAnswerTheirFrameAndAttributeSets)
   EXPECT_TRUE(fileIsFixture(at("again.par"), "frames.par"));
 }
 
+TEST_F(solidEdgeTest, VariablesFaceStylesAndPartSettingsAreKeptAndSaved) {
+  IDispatch* document = newPart();
+  IDispatch* variables = object(call(document, nullptr, 8193, DISPATCH_PROPERTYGET));
+  ASSERT_NE(variables, nullptr);
+  IDispatch* before = object(call(variables, nullptr, 27, DISPATCH_METHOD, {_variant_t("Width")}));
+  ASSERT_NE(before, nullptr);
+  EXPECT_EQ(call(before, nullptr, 50, DISPATCH_PROPERTYGET).result.lVal, 0);
+  IDispatch* width =
+      object(call(variables, nullptr, 22, DISPATCH_METHOD, {_variant_t("Width"), _variant_t("")}));
+  ASSERT_NE(width, nullptr);
+  ASSERT_EQ(call(width, nullptr, 3, DISPATCH_PROPERTYPUT, {_variant_t(12.5)}).status, S_OK);
+  EXPECT_EQ(call(before, nullptr, 50, DISPATCH_PROPERTYGET).result.lVal, 0)
+      << "a query answers as it was made";
+  IDispatch* after = object(call(variables, nullptr, 27, DISPATCH_METHOD, {_variant_t("width")}));
+  EXPECT_EQ(call(after, nullptr, 50, DISPATCH_PROPERTYGET).result.lVal, 1);
+  EXPECT_EQ(object(call(after, nullptr, 0, DISPATCH_METHOD, {_variant_t(1L)})), width);
+  EXPECT_EQ(call(after, nullptr, 0, DISPATCH_METHOD, {_variant_t(2L)}).status, DISP_E_BADINDEX);
+
+  // Face styles: the parent style, a new one found by name and index, its colour calls in order.
+  IDispatch* styles = object(call(document, nullptr, 24711, DISPATCH_PROPERTYGET));
+  ASSERT_NE(styles, nullptr);
+  EXPECT_EQ(call(styles, nullptr, 3, DISPATCH_PROPERTYGET).result.lVal, 1);
+  IDispatch* out = nullptr;
+  VARIANT place;
+  VariantInit(&place);
+  place.vt = VT_BYREF | VT_DISPATCH;
+  place.byref = &out;
+  IDispatch* parent =
+      object(call(document, nullptr, 24708, DISPATCH_METHOD, {_variant_t(1L), _variant_t(place)}));
+  ASSERT_NE(parent, nullptr);
+  EXPECT_EQ(out, parent) << "answered as the out-argument too";
+  if (out) out->Release();
+  const _variant_t parentName = call(parent, nullptr, 1, DISPATCH_PROPERTYGET).result;
+  IDispatch* red = object(call(styles, nullptr, 6, DISPATCH_METHOD, {_variant_t("RGB(1,0,0)"), parentName}));
+  ASSERT_NE(red, nullptr);
+  EXPECT_EQ(object(call(styles, nullptr, 0, DISPATCH_METHOD, {_variant_t("RGB(1,0,0)")})), red);
+  EXPECT_EQ(object(call(styles, nullptr, 0, DISPATCH_METHOD, {_variant_t(2L)})), red);
+  for (const DISPID operation : {1610678335, 1610678331, 1610678337, 1610678333}) {
+    VARIANT r = _variant_t(1.0), g = _variant_t(0.0), b = _variant_t(0.25);
+    for (VARIANT* component : {&r, &g, &b}) (void)VariantChangeType(component, component, 0, VT_R4);
+    EXPECT_EQ(
+        call(red, nullptr, operation, DISPATCH_METHOD, {_variant_t(r), _variant_t(g), _variant_t(b)}).status,
+        S_OK)
+        << operation;
+  }
+  IDispatch* colour = object(call(document, nullptr, 24708, DISPATCH_METHOD, {_variant_t(0L)}));
+  ASSERT_NE(colour, nullptr);
+  EXPECT_EQ(
+      call(colour, nullptr, 1610678331, DISPATCH_METHOD, {_variant_t(0.5), _variant_t(0.75), _variant_t(1.0)})
+          .status,
+      S_OK);
+  EXPECT_EQ(call(document, nullptr, 24708, DISPATCH_METHOD, {_variant_t(2L)}).status, E_INVALIDARG);
+
+  // The part's settings and operations.
+  EXPECT_EQ(call(document, nullptr, 24753, DISPATCH_PROPERTYGET).result.lVal, 1);
+  ASSERT_EQ(call(document, nullptr, 24753, DISPATCH_PROPERTYPUT, {_variant_t(2L)}).status, S_OK);
+  ASSERT_EQ(call(document, nullptr, 24724, DISPATCH_PROPERTYPUT, {_variant_t(true)}).status, S_OK);
+  EXPECT_EQ(call(document, nullptr, 24691, DISPATCH_PROPERTYGET).result.boolVal, VARIANT_FALSE);
+  EXPECT_EQ(call(document, nullptr, 5032, DISPATCH_METHOD).status, S_OK);
+  EXPECT_EQ(call(document, nullptr, 1, DISPATCH_METHOD).status, S_OK);
+  ASSERT_EQ(call(document, nullptr, 35, DISPATCH_METHOD, {_variant_t(at("styled.par").c_str())}).status,
+            S_OK);
+  EXPECT_TRUE(fileIsFixture(at("styled.par"), "styled.par"));
+  IDispatch* opened =
+      object(call(documents_, nullptr, 6, DISPATCH_METHOD, {_variant_t(at("styled.par").c_str())}));
+  ASSERT_NE(opened, nullptr);
+  ASSERT_EQ(call(opened, nullptr, 35, DISPATCH_METHOD, {_variant_t(at("again.par").c_str())}).status, S_OK);
+  EXPECT_TRUE(fileIsFixture(at("again.par"), "styled.par"));
+}
+
 // In the child: the control file makes an application run when the module is first reached and
 // holds the start-up of the one the system creates until the control releases it.
 TEST(solidEdgeChildStart, AControlFileStartsARunningApplicationAndHoldsTheStartUp) {
