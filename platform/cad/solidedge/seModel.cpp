@@ -12,21 +12,6 @@
 
 namespace sestandin {
 
-namespace {
-
-using cadauto::autoCallC;
-using cadauto::autoClassS;
-using cadauto::autoFieldS;
-using cadauto::autoKindE;
-using cadauto::autoObjectC;
-
-using vec3T = std::array<double, 3>;
-
-constexpr IID IID_AttributeSets{0x89694166, 0x9634, 0x11D3, {0xA3, 0xFE, 0x00, 0x04, 0xAC, 0x96, 0x96, 0x02}};
-
-// The stand-in's own dispatch ids of members reached by name only.
-enum : DISPID { idAddByMatrix = 90101 };
-
 // The doubles an array value holds (of doubles or of variants, also by reference); empty for
 // any other value.
 std::vector<double> doublesOf(const VARIANT& given) {
@@ -65,6 +50,21 @@ _variant_t doubleArray(const double* values, size_t count) {
   out.Attach(held);
   return out;
 }
+
+namespace {
+
+using cadauto::autoCallC;
+using cadauto::autoClassS;
+using cadauto::autoFieldS;
+using cadauto::autoKindE;
+using cadauto::autoObjectC;
+
+using vec3T = std::array<double, 3>;
+
+constexpr IID IID_AttributeSets{0x89694166, 0x9634, 0x11D3, {0xA3, 0xFE, 0x00, 0x04, 0xAC, 0x96, 0x96, 0x02}};
+
+// The stand-in's own dispatch ids of members reached by name only.
+enum : DISPID { idAddByMatrix = 90101 };
 
 vec3T vectorOf(const autoObjectC& object, const char* key) {
   const std::vector<double> values = doublesOf(object.property(key));

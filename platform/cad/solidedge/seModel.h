@@ -1,8 +1,10 @@
 // The part-modelling objects of the Solid Edge stand-in that a document holds: reference planes
-// and coordinate systems with their frames, variables and face styles. The members are listed in MEMBERS.md.
+// and coordinate systems with their frames, sketches and profiles, variables and face styles. The members are
+// listed in MEMBERS.md.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "cad/automation/autoClass.h"
 #include "cad/automation/autoControl.h"
@@ -29,6 +31,17 @@ const cadauto::autoClassS& faceStyleClass();
 // The colour object of a part (a document's child "partColour"): its colour calls are kept in the
 // document's "ColourCalls".
 const cadauto::autoClassS& partColourClass();
+
+// Sketch containers (a document's children "profileSets" and "sketches"): add 100 makes a
+// container whose profiles 5 lie on reference planes.
+const cadauto::autoClassS& sketchContainersClass();
+const cadauto::autoClassS& sketchContainerClass();
+
+// The doubles an array value holds (of doubles or of variants, also by reference); empty for any
+// other value.
+std::vector<double> doublesOf(const VARIANT& value);
+// A new array of doubles.
+_variant_t doubleArray(const double* values, size_t count);
 
 // Adds the base planes to a new document's reference planes.
 void addBasePlanes(cadauto::autoObjectC& refPlanes);

@@ -402,6 +402,14 @@ std::vector<autoMemberS> documentMembers() {
                        call.setResult(call.object().child("refPlanes"));
                        return S_OK;
                      }});
+  members.push_back({24676, u"ProfileSets", autoKindE::get, {}, 0, [](autoCallC& call) {
+                       call.setResult(call.object().child("profileSets"));
+                       return S_OK;
+                     }});
+  members.push_back({24684, u"Sketches", autoKindE::get, {}, 0, [](autoCallC& call) {
+                       call.setResult(call.object().child("sketches"));
+                       return S_OK;
+                     }});
   members.push_back({8193, u"Variables", autoKindE::get, {}, 0, [](autoCallC& call) {
                        call.setResult(call.object().child("variables"));
                        return S_OK;
@@ -459,6 +467,8 @@ const autoClassS& documentClass(long type) {
         document.addChild("windows", windowsClass())->addItem(windowClass());
         sestandin::addBasePlanes(*document.addChild("refPlanes", sestandin::refPlanesClass()));
         document.addChild("coordinateSystems", sestandin::coordinateSystemsClass());
+        document.addChild("profileSets", sestandin::sketchContainersClass());
+        document.addChild("sketches", sestandin::sketchContainersClass());
         document.addChild("variables", sestandin::variablesClass());
         sestandin::addDefaultStyle(*document.addChild("faceStyles", sestandin::faceStylesClass()));
         document.addChild("partColour", sestandin::partColourClass());
@@ -486,7 +496,9 @@ const autoClassS& documentClass(long type) {
                    {autoFieldS::property, "SECTIONVIEW", "SectionView"},
                    {autoFieldS::property, "FEATURELIBRARY", "FeatureLibrary"},
                    {autoFieldS::property, "OPERATION5032", "Operation5032"},
-                   {autoFieldS::property, "OPERATION1", "Operation1"}}};
+                   {autoFieldS::property, "OPERATION1", "Operation1"},
+                   {autoFieldS::collection, "PROFILESETS", "profileSets", &sestandin::sketchContainerClass()},
+                   {autoFieldS::collection, "SKETCHES", "sketches", &sestandin::sketchContainerClass()}}};
       out.push_back(std::move(c));
     }
     return out;

@@ -668,6 +668,144 @@ TEST_F(solidEdgeTest, VariablesFaceStylesAndPartSettingsAreKeptAndSaved) {
   EXPECT_TRUE(fileIsFixture(at("again.par"), "styled.par"));
 }
 
+TEST_F(solidEdgeTest, ProfilesMapPointsCloseTheirChainsAndPatternWithSuppressedOccurrences) {
+  IDispatch* document = newPart();
+  IDispatch* planes = object(call(document, nullptr, 24677, DISPATCH_PROPERTYGET));
+  IDispatch* xy = object(call(planes, nullptr, 0, DISPATCH_METHOD, {_variant_t(1L)}));
+  IDispatch* sketches = object(call(document, nullptr, 24684, DISPATCH_PROPERTYGET));
+  ASSERT_NE(object(call(sketches, nullptr, 100, DISPATCH_METHOD)), nullptr);
+  IDispatch* sets = object(call(document, nullptr, 24676, DISPATCH_PROPERTYGET));
+  IDispatch* container = object(call(sets, nullptr, 100, DISPATCH_METHOD));
+  IDispatch* profiles = object(call(container, nullptr, 5, DISPATCH_PROPERTYGET));
+  ASSERT_NE(profiles, nullptr);
+  auto newProfile = [&](IDispatch* plane) {
+    IDispatch* profile = object(call(profiles, nullptr, 102, DISPATCH_METHOD, {_variant_t(plane)}));
+    EXPECT_EQ(call(profile, nullptr, 8, DISPATCH_PROPERTYPUT, {_variant_t(false)}).status, S_OK);
+    return profile;
+  };
+  auto line = [&](IDispatch* profile, double x1, double y1, double x2, double y2) {
+    IDispatch* lines = object(call(profile, nullptr, 10, DISPATCH_PROPERTYGET));
+    return object(call(lines, nullptr, 100, DISPATCH_METHOD,
+                       {_variant_t(x1), _variant_t(y1), _variant_t(x2), _variant_t(y2)}));
+  };
+  const _variant_t minusOne(static_cast<short>(-1));
+
+  // Model points in the frame of a tilted plane (U the model X axis, V the normal crossed with U).
+  IDispatch* systems = object(call(document, nullptr, 24688, DISPATCH_PROPERTYGET));
+  SAFEARRAY* matrix = nullptr;
+  IDispatch* system = object(call(systems, nullptr, 16, DISPATCH_METHOD, {placement(tilted, true, &matrix)}));
+  (void)SafeArrayDestroy(matrix);
+  IDispatch* axis = object(call(system, nullptr, 6, DISPATCH_METHOD, {_variant_t(3L)}));
+  IDispatch* slanted =
+      object(call(planes, nullptr, 104, DISPATCH_METHOD,
+                  {_variant_t(axis), _variant_t(14L), _variant_t(system), _variant_t(9L), _variant_t(0L)}));
+  IDispatch* onSlant = newProfile(slanted);
+  struct pointS {
+    double x, y, z, u, v;
+  };
+  for (const pointS& p : {pointS{1, 2, 3, 0, 0}, pointS{4, 2.6, 3.8, 3, 1}, pointS{3, -0.6, 11.2, 2, 5}}) {
+    double u = -1, v = -1;
+    VARIANT uPlace, vPlace;
+    VariantInit(&uPlace);
+    VariantInit(&vPlace);
+    uPlace.vt = vPlace.vt = VT_BYREF | VT_R8;
+    uPlace.byref = &u;
+    vPlace.byref = &v;
+    ASSERT_EQ(
+        call(onSlant, nullptr, 101, DISPATCH_METHOD,
+             {_variant_t(p.x), _variant_t(p.y), _variant_t(p.z), _variant_t(uPlace), _variant_t(vPlace)})
+            .status,
+        S_OK);
+    EXPECT_NEAR(u, p.u, 1e-12) << p.x << " " << p.y << " " << p.z;
+    EXPECT_NEAR(v, p.v, 1e-12) << p.x << " " << p.y << " " << p.z;
+  }
+
+  // Four lines tied by keypoints and a grounded circle close; an open chain does not.
+  IDispatch* square = newProfile(xy);
+  IDispatch* sides[] = {line(square, 0, 0, 2, 0), line(square, 2, 0, 2, 1), line(square, 2, 1, 0, 1),
+                        line(square, 0, 1, 0, 0)};
+  IDispatch* relations = object(call(square, nullptr, 17, DISPATCH_PROPERTYGET));
+  for (size_t k = 0; k < 4; ++k)
+    EXPECT_EQ(
+        call(relations, nullptr, 719, DISPATCH_METHOD,
+             {_variant_t(sides[k]), _variant_t(1L), _variant_t(sides[(k + 1) % 4]), _variant_t(0L), minusOne})
+            .status,
+        S_OK)
+        << k;
+  EXPECT_EQ(call(relations, nullptr, 719, DISPATCH_METHOD,
+                 {_variant_t(sides[0]), _variant_t(2L), _variant_t(sides[1]), _variant_t(0L)})
+                .status,
+            E_INVALIDARG)
+      << "a line has no keypoint 2";
+  IDispatch* circles = object(call(square, nullptr, 12, DISPATCH_PROPERTYGET));
+  IDispatch* circle = object(
+      call(circles, nullptr, 100, DISPATCH_METHOD, {_variant_t(1.0), _variant_t(0.5), _variant_t(0.25)}));
+  EXPECT_EQ(call(relations, nullptr, 711, DISPATCH_METHOD, {_variant_t(circle), minusOne}).status, S_OK);
+  EXPECT_EQ(call(square, nullptr, 100, DISPATCH_METHOD, {_variant_t(1L)}).result.lVal, 0) << "closed";
+  IDispatch* open = newProfile(xy);
+  (void)line(open, 0, 0, 2, 0);
+  (void)line(open, 2, 0, 2, 1);
+  EXPECT_EQ(call(open, nullptr, 100, DISPATCH_METHOD, {_variant_t(1L)}).result.lVal, 1) << "open";
+  IDispatch* drilled = newProfile(xy);
+  IDispatch* holes = object(call(drilled, nullptr, 9, DISPATCH_PROPERTYGET));
+  ASSERT_NE(object(call(holes, nullptr, 100, DISPATCH_METHOD, {_variant_t(0.0), _variant_t(0.0)})), nullptr);
+  EXPECT_EQ(call(drilled, nullptr, 100, DISPATCH_METHOD, {_variant_t(1L)}).result.lVal, 0) << "holes only";
+
+  // The first side as the axis; patterns of the square.
+  IDispatch* revolve = object(call(square, nullptr, 103, DISPATCH_METHOD, {_variant_t(sides[0])}));
+  ASSERT_NE(revolve, nullptr);
+  constexpr IID IID_ProfileAxis{0xC6B68A90, 0x62ED, 0x11CE, {0x95, 0x56, 0x08, 0x00, 0x36, 0x1F, 0xFA, 0x01}};
+  void* held = nullptr;
+  ASSERT_EQ(revolve->QueryInterface(IID_ProfileAxis, &held), S_OK);
+  static_cast<IUnknown*>(held)->Release();
+  IDispatch* grids = object(call(square, nullptr, 98, DISPATCH_PROPERTYGET));
+  IDispatch* grid = object(call(
+      grids, nullptr, 1, DISPATCH_METHOD,
+      {_variant_t(0.0), _variant_t(0.0), _variant_t(6.0), _variant_t(3.0), _variant_t(0.0), _variant_t(2L),
+       _variant_t(3L), _variant_t(2L), _variant_t(2.0), _variant_t(1.5), _variant_t(0L)}));
+  ASSERT_NE(grid, nullptr);
+  IDispatch* defining[4] = {};
+  std::vector<_variant_t> places;
+  for (IDispatch*& one : defining) {
+    VARIANT place;
+    VariantInit(&place);
+    place.vt = VT_BYREF | VT_DISPATCH;
+    place.byref = &one;
+    places.emplace_back(place);
+  }
+  ASSERT_EQ(call(grid, nullptr, 16, DISPATCH_METHOD, places).status, S_OK);
+  for (IDispatch* one : defining) {
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(call(relations, nullptr, 711, DISPATCH_METHOD, {_variant_t(one), minusOne}).status,
+              E_INVALIDARG)
+        << "a pattern's defining object is no element of the profile";
+    one->Release();
+  }
+  EXPECT_EQ(call(grid, nullptr, 12, DISPATCH_PROPERTYGET).result.lVal, 2) << "rows";
+  EXPECT_EQ(call(grid, nullptr, 13, DISPATCH_PROPERTYGET).result.lVal, 3) << "columns";
+  EXPECT_EQ(call(grid, nullptr, 15, DISPATCH_PROPERTYPUT, {_variant_t(4L), _variant_t(true)}).status, S_OK);
+  EXPECT_EQ(call(grid, nullptr, 15, DISPATCH_PROPERTYPUT, {_variant_t(7L), _variant_t(true)}).status,
+            E_INVALIDARG);
+  IDispatch* rings = object(call(square, nullptr, 99, DISPATCH_PROPERTYGET));
+  IDispatch* ring = object(call(rings, nullptr, 6, DISPATCH_METHOD,
+                                {_variant_t(0.0), _variant_t(0.0), _variant_t(1.0), _variant_t(0.0),
+                                 _variant_t(1L), _variant_t(1L), _variant_t(4L), _variant_t(6.25)}));
+  ASSERT_NE(ring, nullptr);
+  EXPECT_NE(object(call(ring, nullptr, 1, DISPATCH_METHOD)), nullptr);
+  EXPECT_EQ(call(ring, nullptr, 6, DISPATCH_PROPERTYGET).result.lVal, 4);
+  EXPECT_EQ(call(ring, nullptr, 9, DISPATCH_PROPERTYPUT, {_variant_t(3L), _variant_t(true)}).status, S_OK);
+  EXPECT_EQ(call(square, nullptr, 100, DISPATCH_METHOD, {_variant_t(4L)}).result.lVal, 0) << "finished";
+
+  ASSERT_EQ(call(document, nullptr, 35, DISPATCH_METHOD, {_variant_t(at("sketched.par").c_str())}).status,
+            S_OK);
+  EXPECT_TRUE(fileIsFixture(at("sketched.par"), "sketched.par"));
+  IDispatch* opened =
+      object(call(documents_, nullptr, 6, DISPATCH_METHOD, {_variant_t(at("sketched.par").c_str())}));
+  ASSERT_NE(opened, nullptr);
+  ASSERT_EQ(call(opened, nullptr, 35, DISPATCH_METHOD, {_variant_t(at("again.par").c_str())}).status, S_OK);
+  EXPECT_TRUE(fileIsFixture(at("again.par"), "sketched.par"));
+}
+
 // In the child: the control file makes an application run when the module is first reached and
 // holds the start-up of the one the system creates until the control releases it.
 TEST(solidEdgeChildStart, AControlFileStartsARunningApplicationAndHoldsTheStartUp) {
