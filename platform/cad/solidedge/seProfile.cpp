@@ -156,7 +156,8 @@ const autoClassS& relationsClass() {
              autoObjectC* relation = call.object().addItem(relationClass());
              relation->setProperty("Kind", _variant_t("KEYPOINT"));
              relation->setProperty("Elements", _variant_t((first + " " + second).c_str()));
-             relation->setProperty("Keypoints", _variant_t((std::to_string(key1) + " " + std::to_string(key2)).c_str()));
+             relation->setProperty("Keypoints",
+                                   _variant_t((std::to_string(key1) + " " + std::to_string(key2)).c_str()));
              call.setResult(relation);
              return S_OK;
            }});
@@ -273,8 +274,8 @@ const autoClassS& rectangularPatternsClass() {
     c.add({1,
            u"Add",
            autoKindE::method,
-           {VT_R8, VT_R8, VT_R8, VT_R8, VT_R8, VT_I4, VT_I4, VT_I4, VT_R8, VT_R8, VT_VARIANT, VT_VARIANT, VT_VARIANT,
-            VT_VARIANT},
+           {VT_R8, VT_R8, VT_R8, VT_R8, VT_R8, VT_I4, VT_I4, VT_I4, VT_R8, VT_R8, VT_VARIANT, VT_VARIANT,
+            VT_VARIANT, VT_VARIANT},
            11,
            [](autoCallC& call) {
              const long columns = call.argument(6).lVal, rows = call.argument(7).lVal;
@@ -394,7 +395,8 @@ const autoClassS& profileClass() {
            {VT_R8, VT_R8, VT_R8, VT_BYREF | VT_R8, VT_BYREF | VT_R8},
            5,
            [](autoCallC& call) {
-             const vec3T n = unit(vectorOf(call.object(), "Normal")), root = vectorOf(call.object(), "RootPoint");
+             const vec3T n = unit(vectorOf(call.object(), "Normal")),
+                         root = vectorOf(call.object(), "RootPoint");
              const vec3T x{1, 0, 0}, y{0, 1, 0};
              const vec3T e = std::fabs(dot(n, x)) > 0.999999 ? y : x;
              const double along = dot(e, n);
@@ -427,20 +429,21 @@ const autoClassS& profileClass() {
       profile.addChild("rectangularPatterns", rectangularPatternsClass());
       profile.addChild("circularPatterns", circularPatternsClass());
     };
-    c.schema = {"PROFILE",
-                {{autoFieldS::property, "NORMAL", "Normal"},
-                 {autoFieldS::property, "ROOTPOINT", "RootPoint"},
-                 {autoFieldS::property, "VISIBLE", "Visible"},
-                 {autoFieldS::property, "CLOSED", "Closed"},
-                 {autoFieldS::property, "FINISHED", "Finished"},
-                 {autoFieldS::property, "AXIS", "Axis"},
-                 {autoFieldS::collection, "LINES", "lines", &lineClass()},
-                 {autoFieldS::collection, "ARCS", "arcs", &arcClass()},
-                 {autoFieldS::collection, "CIRCLES", "circles", &circleClass()},
-                 {autoFieldS::collection, "HOLES", "holes", &holeClass()},
-                 {autoFieldS::collection, "RELATIONS", "relations", &relationClass()},
-                 {autoFieldS::collection, "RECTANGULARPATTERNS", "rectangularPatterns", &rectangularPatternClass()},
-                 {autoFieldS::collection, "CIRCULARPATTERNS", "circularPatterns", &circularPatternClass()}}};
+    c.schema = {
+        "PROFILE",
+        {{autoFieldS::property, "NORMAL", "Normal"},
+         {autoFieldS::property, "ROOTPOINT", "RootPoint"},
+         {autoFieldS::property, "VISIBLE", "Visible"},
+         {autoFieldS::property, "CLOSED", "Closed"},
+         {autoFieldS::property, "FINISHED", "Finished"},
+         {autoFieldS::property, "AXIS", "Axis"},
+         {autoFieldS::collection, "LINES", "lines", &lineClass()},
+         {autoFieldS::collection, "ARCS", "arcs", &arcClass()},
+         {autoFieldS::collection, "CIRCLES", "circles", &circleClass()},
+         {autoFieldS::collection, "HOLES", "holes", &holeClass()},
+         {autoFieldS::collection, "RELATIONS", "relations", &relationClass()},
+         {autoFieldS::collection, "RECTANGULARPATTERNS", "rectangularPatterns", &rectangularPatternClass()},
+         {autoFieldS::collection, "CIRCULARPATTERNS", "circularPatterns", &circularPatternClass()}}};
     return c;
   }();
   return cls;

@@ -542,6 +542,7 @@ TEST_F(solidEdgeTest, CoordinateSystemsByMatrixAnswerTheirFrameAndAttributeSets)
   IDispatch* byName =
       object(call(systems, u"AddByMatrix", 0, DISPATCH_METHOD, {placement(tilted, false, &second)}));
   (void)SafeArrayDestroy(first);
+  (void)SafeArrayDestroy(second);
   ASSERT_NE(byReference, nullptr);
   ASSERT_NE(byName, nullptr);
   EXPECT_EQ(call(systems, nullptr, 5, DISPATCH_PROPERTYGET).result.lVal, 3);
