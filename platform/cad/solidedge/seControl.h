@@ -42,6 +42,11 @@ struct seControlS {
   // Keeps only the calls of the listed classes and members in the journal: member null or empty
   // stands for every member of the class. Reset drops the filters.
   void (*addJournalFilter)(const char* className, const char* member);
+  // Gives the coordinate system named system (any case) of the running application's document at
+  // position document (from 1) the attribute of the set (each made when missing, names UTF-8)
+  // with the text value; 0 on success, 1 when there is no such document or coordinate system.
+  int32_t (*setAttribute)(int32_t document, const char* system, const char* set, const char* attribute,
+                          const char* value);
 };
 
 // The stand-in's control table; never null, valid while the module is loaded.

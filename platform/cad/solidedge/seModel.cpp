@@ -293,6 +293,22 @@ const autoClassS& coordinateSystemClass() {
   return cls;
 }
 
+void setAttribute(autoObjectC& system, const std::u16string& set, const std::u16string& attribute,
+                  const _variant_t& value) {
+  autoObjectC* sets = system.child("attributeSets");
+  autoObjectC* found = sets->itemNamed(set);
+  if (!found) {
+    found = sets->addItem(attributeSetClass());
+    found->setProperty("Name", _variant_t(_bstr_t(reinterpret_cast<const OLECHAR*>(set.c_str()))));
+  }
+  autoObjectC* entry = found->itemNamed(attribute);
+  if (!entry) {
+    entry = found->addItem(attributeClass());
+    entry->setProperty("Name", _variant_t(_bstr_t(reinterpret_cast<const OLECHAR*>(attribute.c_str()))));
+  }
+  entry->setProperty("Value", value);
+}
+
 const autoClassS& coordinateSystemsClass() {
   static const autoClassS cls = [] {
     autoClassS c;

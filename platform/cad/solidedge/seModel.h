@@ -43,6 +43,10 @@ std::vector<double> doublesOf(const VARIANT& value);
 // A new array of doubles.
 _variant_t doubleArray(const double* values, size_t count);
 
+// Gives a coordinate system the attribute of the set (each made when missing) with the value.
+void setAttribute(cadauto::autoObjectC& system, const std::u16string& set, const std::u16string& attribute,
+                  const _variant_t& value);
+
 // Adds the base planes to a new document's reference planes.
 void addBasePlanes(cadauto::autoObjectC& refPlanes);
 // Adds the parent style to a new document's face styles.

@@ -826,6 +826,18 @@ const seControlS controlTable = {
     [](const char* className, const char* member) {
       control()->addJournalFilter(className ? className : "", memberName(member));
     },
+    [](int32_t document, const char* system, const char* set, const char* attribute,
+       const char* value) -> int32_t {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      autoObjectC* documents = application() ? application()->child("documents") : nullptr;
+      if (!documents || document < 1 || static_cast<size_t>(document) > documents->count()) return 1;
+      autoObjectC* found = documents->item(static_cast<size_t>(document))
+                               ->child("coordinateSystems")
+                               ->itemNamed(memberName(system));
+      if (!found) return 1;
+      sestandin::setAttribute(*found, memberName(set), memberName(attribute), _variant_t(value ? value : ""));
+      return 0;
+    },
 };
 
 }  // namespace

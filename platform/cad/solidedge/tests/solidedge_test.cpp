@@ -568,6 +568,16 @@ TEST_F(solidEdgeTest, CoordinateSystemsByMatrixAnswerTheirFrameAndAttributeSets)
         << "a new system has none";
   }
   ASSERT_EQ(call(byName, nullptr, 10, DISPATCH_PROPERTYPUT, {_variant_t(false)}).status, S_OK);
+  // An attribute set given by the control; no such document or system answers 1.
+  const int32_t documents = seControl().documentCount();
+  EXPECT_EQ(seControl().setAttribute(documents, "PIN_sys", "Marks", "Side", "left"), 0);
+  EXPECT_EQ(call(byReference, nullptr, 65532, DISPATCH_METHOD, {_variant_t("Marks")}).result.boolVal,
+            VARIANT_TRUE)
+      << "the first system of that name";
+  EXPECT_EQ(call(byName, nullptr, 65532, DISPATCH_METHOD, {_variant_t("Marks")}).result.boolVal,
+            VARIANT_FALSE);
+  EXPECT_EQ(seControl().setAttribute(documents, "nowhere", "Marks", "Side", "left"), 1);
+  EXPECT_EQ(seControl().setAttribute(documents + 1, "pin_SYS", "Marks", "Side", "left"), 1);
 
   // The template's coordinate system and its attribute set.
   IDispatch* connector = object(call(systems, nullptr, 0, DISPATCH_METHOD, {_variant_t(1L)}));
