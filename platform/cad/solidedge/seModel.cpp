@@ -51,6 +51,25 @@ _variant_t doubleArray(const double* values, size_t count) {
   return out;
 }
 
+std::array<double, 3> vector3Of(const cadauto::autoObjectC& object, const char* key) {
+  const std::vector<double> values = doublesOf(object.property(key));
+  return values.size() == 3 ? std::array<double, 3>{values[0], values[1], values[2]}
+                            : std::array<double, 3>{};
+}
+
+cadauto::autoMemberS childGetter(DISPID id, std::u16string name, const char* child) {
+  return {id, std::move(name), cadauto::autoKindE::get, {}, 0, [child](cadauto::autoCallC& call) {
+            call.setResult(call.object().child(child));
+            return S_OK;
+          }};
+}
+
+std::string lowerAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
 namespace {
 
 using cadauto::autoCallC;
@@ -65,11 +84,6 @@ constexpr IID IID_AttributeSets{0x89694166, 0x9634, 0x11D3, {0xA3, 0xFE, 0x00, 0
 
 // The stand-in's own dispatch ids of members reached by name only.
 enum : DISPID { idAddByMatrix = 90101 };
-
-vec3T vectorOf(const autoObjectC& object, const char* key) {
-  const std::vector<double> values = doublesOf(object.property(key));
-  return values.size() == 3 ? vec3T{values[0], values[1], values[2]} : vec3T{};
-}
 
 void setVector(autoObjectC& object, const char* key, const vec3T& value) {
   object.setProperty(key, doubleArray(value.data(), 3));
@@ -214,7 +228,7 @@ const autoClassS& refPlanesClass() {
                  return E_INVALIDARG;
              }
              const double distance = (side == 2 ? 1 : -1) * call.argument(1).dblVal;
-             const vec3T n = vectorOf(*base, "Normal"), p = vectorOf(*base, "RootPoint");
+             const vec3T n = vector3Of(*base, "Normal"), p = vector3Of(*base, "RootPoint");
              autoObjectC* plane = call.object().addItem(refPlaneClass());
              setPlane(*plane, n, {p[0] + distance * n[0], p[1] + distance * n[1], p[2] + distance * n[2]});
              call.setResult(plane);
@@ -231,7 +245,7 @@ const autoClassS& refPlanesClass() {
              autoObjectC* curve = objectArgument(call, 0);
              if (!curve || &curve->cls() != &axisClass()) return E_INVALIDARG;
              autoObjectC* plane = call.object().addItem(refPlaneClass());
-             setPlane(*plane, vectorOf(*curve, "Direction"), vectorOf(*curve, "Origin"));
+             setPlane(*plane, vector3Of(*curve, "Direction"), vector3Of(*curve, "Origin"));
              call.setResult(plane);
              return S_OK;
            }});
@@ -274,10 +288,7 @@ const autoClassS& coordinateSystemClass() {
              call.setResult(_variant_t(call.object().child("attributeSets")->itemNamed(wanted) != nullptr));
              return S_OK;
            }});
-    c.add({65529, u"AttributeSets", autoKindE::get, {}, 0, [](autoCallC& call) {
-             call.setResult(call.object().child("attributeSets"));
-             return S_OK;
-           }});
+    c.add(childGetter(65529, u"AttributeSets", "attributeSets"));
     c.onCreate = [](autoObjectC& system) {
       system.setProperty("Name", _variant_t(""));
       system.setProperty("Visible", _variant_t(true));
@@ -409,13 +420,8 @@ const autoClassS& variablesClass() {
              autoObjectC& variables = call.object();
              const std::string wanted = cadauto::valueText(call.argument(0));
              std::vector<double> found;
-             auto lower = [](std::string text) {
-               for (char& ch : text)
-                 if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-               return text;
-             };
              for (size_t k = 1; k <= variables.count(); ++k)
-               if (lower(cadauto::valueText(variables.item(k)->property("Name"))) == lower(wanted))
+               if (lowerAscii(cadauto::valueText(variables.item(k)->property("Name"))) == lowerAscii(wanted))
                  found.push_back(static_cast<double>(k));
              autoObjectC* queries = variables.child("queries");
              if (!queries) queries = variables.addChild("queries", queriesClass());

@@ -3,7 +3,9 @@
 // listed in MEMBERS.md.
 #pragma once
 
+#include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "cad/automation/autoClass.h"
@@ -46,6 +48,13 @@ _variant_t doubleArray(const double* values, size_t count);
 // Gives a coordinate system the attribute of the set (each made when missing) with the value.
 void setAttribute(cadauto::autoObjectC& system, const std::u16string& set, const std::u16string& attribute,
                   const _variant_t& value);
+
+// Three doubles kept as an array under key; zeros when there are not three.
+std::array<double, 3> vector3Of(const cadauto::autoObjectC& object, const char* key);
+// A get that answers the object's child of that name.
+cadauto::autoMemberS childGetter(DISPID id, std::u16string name, const char* child);
+// ASCII letters in lower case.
+std::string lowerAscii(std::string text);
 
 // Adds the base planes to a new document's reference planes.
 void addBasePlanes(cadauto::autoObjectC& refPlanes);

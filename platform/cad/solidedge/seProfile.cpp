@@ -37,11 +37,6 @@ vec3T unit(const vec3T& a) {
   return length > 0 ? vec3T{a[0] / length, a[1] / length, a[2] / length} : a;
 }
 
-vec3T vectorOf(const autoObjectC& object, const char* key) {
-  const std::vector<double> values = doublesOf(object.property(key));
-  return values.size() == 3 ? vec3T{values[0], values[1], values[2]} : vec3T{};
-}
-
 // Numbers kept as an array of doubles.
 void setNumbers(autoObjectC& object, const char* key, const std::vector<double>& values) {
   object.setProperty(key, doubleArray(values.data(), values.size()));
@@ -358,14 +353,6 @@ long closedState(autoObjectC& profile) {
   return 0;
 }
 
-// The child collection of an object under name, answered by a get.
-cadauto::autoMemberS childGetter(DISPID id, std::u16string name, const char* child) {
-  return {id, std::move(name), autoKindE::get, {}, 0, [child](autoCallC& call) {
-            call.setResult(call.object().child(child));
-            return S_OK;
-          }};
-}
-
 const autoClassS& profileClass() {
   static const autoClassS cls = [] {
     autoClassS c;
@@ -395,8 +382,8 @@ const autoClassS& profileClass() {
            {VT_R8, VT_R8, VT_R8, VT_BYREF | VT_R8, VT_BYREF | VT_R8},
            5,
            [](autoCallC& call) {
-             const vec3T n = unit(vectorOf(call.object(), "Normal")),
-                         root = vectorOf(call.object(), "RootPoint");
+             const vec3T n = unit(vector3Of(call.object(), "Normal")),
+                         root = vector3Of(call.object(), "RootPoint");
              const vec3T x{1, 0, 0}, y{0, 1, 0};
              const vec3T e = std::fabs(dot(n, x)) > 0.999999 ? y : x;
              const double along = dot(e, n);

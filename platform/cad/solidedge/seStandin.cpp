@@ -84,11 +84,7 @@ const kindS kinds[] = {
 
 std::string utf8(const VARIANT& value) { return cadauto::valueText(value); }
 
-std::string lowerAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
+using sestandin::lowerAscii;
 
 // ---- the stand-in's state ----
 
@@ -283,10 +279,7 @@ const autoClassS& windowClass() {
     autoClassS c;
     c.name = "Window";
     c.interfaces = {IID_Window};
-    c.add({4, u"View", autoKindE::get, {}, 0, [](autoCallC& call) {
-             call.setResult(call.object().child("view"));
-             return S_OK;
-           }});
+    c.add(sestandin::childGetter(4, u"View", "view"));
     c.onCreate = [](autoObjectC& window) { window.addChild("view", viewClass()); };
     return c;
   }();
@@ -386,38 +379,14 @@ std::vector<autoMemberS> documentMembers() {
                        (void)store->releaseNode(exported);
                        return status == 0 && written == 1 ? S_OK : E_FAIL;
                      }});
-  members.push_back({48, u"Windows", autoKindE::get, {}, 0, [](autoCallC& call) {
-                       call.setResult(call.object().child("windows"));
-                       return S_OK;
-                     }});
-  members.push_back({52, u"Properties", autoKindE::get, {}, 0, [](autoCallC& call) {
-                       call.setResult(call.object().child("propertySets"));
-                       return S_OK;
-                     }});
-  members.push_back({68, u"UnitsOfMeasure", autoKindE::get, {}, 0, [](autoCallC& call) {
-                       call.setResult(call.object().child("units"));
-                       return S_OK;
-                     }});
-  members.push_back({24677, u"RefPlanes", autoKindE::get, {}, 0, [](autoCallC& call) {
-                       call.setResult(call.object().child("refPlanes"));
-                       return S_OK;
-                     }});
-  members.push_back({24676, u"ProfileSets", autoKindE::get, {}, 0, [](autoCallC& call) {
-                       call.setResult(call.object().child("profileSets"));
-                       return S_OK;
-                     }});
-  members.push_back({24684, u"Sketches", autoKindE::get, {}, 0, [](autoCallC& call) {
-                       call.setResult(call.object().child("sketches"));
-                       return S_OK;
-                     }});
-  members.push_back({8193, u"Variables", autoKindE::get, {}, 0, [](autoCallC& call) {
-                       call.setResult(call.object().child("variables"));
-                       return S_OK;
-                     }});
-  members.push_back({24711, u"FaceStyles", autoKindE::get, {}, 0, [](autoCallC& call) {
-                       call.setResult(call.object().child("faceStyles"));
-                       return S_OK;
-                     }});
+  members.push_back(sestandin::childGetter(48, u"Windows", "windows"));
+  members.push_back(sestandin::childGetter(52, u"Properties", "propertySets"));
+  members.push_back(sestandin::childGetter(68, u"UnitsOfMeasure", "units"));
+  members.push_back(sestandin::childGetter(24677, u"RefPlanes", "refPlanes"));
+  members.push_back(sestandin::childGetter(24676, u"ProfileSets", "profileSets"));
+  members.push_back(sestandin::childGetter(24684, u"Sketches", "sketches"));
+  members.push_back(sestandin::childGetter(8193, u"Variables", "variables"));
+  members.push_back(sestandin::childGetter(24711, u"FaceStyles", "faceStyles"));
   // GetStyle(which, optional out): 0 the part's colour object, 1 the parent face style; the
   // answer is also the out-argument's.
   members.push_back(
@@ -440,10 +409,7 @@ std::vector<autoMemberS> documentMembers() {
   members.push_back({1, u"Operation1", autoKindE::method, {}, 0, [](autoCallC& call) {
                        return countCall(call.object(), "Operation1");
                      }});
-  members.push_back({24688, u"CoordinateSystems", autoKindE::get, {}, 0, [](autoCallC& call) {
-                       call.setResult(call.object().child("coordinateSystems"));
-                       return S_OK;
-                     }});
+  members.push_back(sestandin::childGetter(24688, u"CoordinateSystems", "coordinateSystems"));
   return members;
 }
 
@@ -663,10 +629,7 @@ const autoClassS& applicationClassDescription() {
     autoClassS c;
     c.name = "Application";
     c.interfaces = {IID_Application};
-    c.add({21, u"Documents", autoKindE::get, {}, 0, [](autoCallC& call) {
-             call.setResult(call.object().child("documents"));
-             return S_OK;
-           }});
+    c.add(sestandin::childGetter(21, u"Documents", "documents"));
     for (const DISPID flag : {18, 29, 44, 59})
       c.add(cadauto::bagProperty(flag, u"Setting" + std::u16string(_bstr_t(std::to_string(flag).c_str())),
                                  "Setting" + std::to_string(flag), VT_BOOL));
@@ -687,10 +650,7 @@ const autoClassS& applicationClassDescription() {
              call.setResult(active.vt == VT_DISPATCH ? active : _variant_t(static_cast<IDispatch*>(nullptr)));
              return S_OK;
            }});
-    c.add({6, u"ActiveSelectSet", autoKindE::get, {}, 0, [](autoCallC& call) {
-             call.setResult(call.object().child("selectSet"));
-             return S_OK;
-           }});
+    c.add(sestandin::childGetter(6, u"ActiveSelectSet", "selectSet"));
     c.add({96, u"GetMaterialTable", autoKindE::method, {}, 0, [](autoCallC& call) {
              call.setResult(call.object().child("materialTable"));
              return S_OK;
