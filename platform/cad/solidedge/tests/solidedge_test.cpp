@@ -171,6 +171,19 @@ class solidEdgeTest : public ::testing::Test {
     }
     return _variant_t(value);
   }
+  // Saves the document as the fixture's name, opens that file and saves it again: both equal the
+  // fixture.
+  ::testing::AssertionResult savedAndReadBackAre(IDispatch* document, const std::string& fixture) {
+    const std::string saved = at(fixture), again = at("again-" + fixture);
+    if (call(document, nullptr, 35, DISPATCH_METHOD, {_variant_t(saved.c_str())}).status != S_OK)
+      return ::testing::AssertionFailure() << "cannot save " << saved;
+    ::testing::AssertionResult first = fileIsFixture(saved, fixture);
+    if (!first) return first;
+    IDispatch* opened = object(call(documents_, nullptr, 6, DISPATCH_METHOD, {_variant_t(saved.c_str())}));
+    if (!opened || call(opened, nullptr, 35, DISPATCH_METHOD, {_variant_t(again.c_str())}).status != S_OK)
+      return ::testing::AssertionFailure() << "cannot open " << saved << " and save it again";
+    return fileIsFixture(again, fixture);
+  }
   IDispatch* newPart(const char* templ = nullptr) {
     std::vector<_variant_t> arguments{_variant_t("SolidEdge.PartDocument")};
     if (templ) arguments.emplace_back(templ);
@@ -599,14 +612,7 @@ TEST_F(solidEdgeTest, CoordinateSystemsByMatrixAnswerTheirFrameAndAttributeSets)
   ASSERT_NE(
       object(call(planes, nullptr, 101, DISPATCH_METHOD, {_variant_t(xy), _variant_t(2.5), _variant_t(2L)})),
       nullptr);
-  ASSERT_EQ(call(document, nullptr, 35, DISPATCH_METHOD, {_variant_t(at("frames.par").c_str())}).status,
-            S_OK);
-  EXPECT_TRUE(fileIsFixture(at("frames.par"), "frames.par"));
-  IDispatch* opened =
-      object(call(documents_, nullptr, 6, DISPATCH_METHOD, {_variant_t(at("frames.par").c_str())}));
-  ASSERT_NE(opened, nullptr);
-  ASSERT_EQ(call(opened, nullptr, 35, DISPATCH_METHOD, {_variant_t(at("again.par").c_str())}).status, S_OK);
-  EXPECT_TRUE(fileIsFixture(at("again.par"), "frames.par"));
+  EXPECT_TRUE(savedAndReadBackAre(document, "frames.par"));
 }
 
 TEST_F(solidEdgeTest, VariablesFaceStylesAndPartSettingsAreKeptAndSaved) {
@@ -669,14 +675,7 @@ TEST_F(solidEdgeTest, VariablesFaceStylesAndPartSettingsAreKeptAndSaved) {
   EXPECT_EQ(call(document, nullptr, 24691, DISPATCH_PROPERTYGET).result.boolVal, VARIANT_FALSE);
   EXPECT_EQ(call(document, nullptr, 5032, DISPATCH_METHOD).status, S_OK);
   EXPECT_EQ(call(document, nullptr, 1, DISPATCH_METHOD).status, S_OK);
-  ASSERT_EQ(call(document, nullptr, 35, DISPATCH_METHOD, {_variant_t(at("styled.par").c_str())}).status,
-            S_OK);
-  EXPECT_TRUE(fileIsFixture(at("styled.par"), "styled.par"));
-  IDispatch* opened =
-      object(call(documents_, nullptr, 6, DISPATCH_METHOD, {_variant_t(at("styled.par").c_str())}));
-  ASSERT_NE(opened, nullptr);
-  ASSERT_EQ(call(opened, nullptr, 35, DISPATCH_METHOD, {_variant_t(at("again.par").c_str())}).status, S_OK);
-  EXPECT_TRUE(fileIsFixture(at("again.par"), "styled.par"));
+  EXPECT_TRUE(savedAndReadBackAre(document, "styled.par"));
 }
 
 TEST_F(solidEdgeTest, ProfilesMapPointsCloseTheirChainsAndPatternWithSuppressedOccurrences) {
@@ -807,14 +806,7 @@ TEST_F(solidEdgeTest, ProfilesMapPointsCloseTheirChainsAndPatternWithSuppressedO
   EXPECT_EQ(call(ring, nullptr, 9, DISPATCH_PROPERTYPUT, {_variant_t(3L), _variant_t(true)}).status, S_OK);
   EXPECT_EQ(call(square, nullptr, 100, DISPATCH_METHOD, {_variant_t(4L)}).result.lVal, 0) << "finished";
 
-  ASSERT_EQ(call(document, nullptr, 35, DISPATCH_METHOD, {_variant_t(at("sketched.par").c_str())}).status,
-            S_OK);
-  EXPECT_TRUE(fileIsFixture(at("sketched.par"), "sketched.par"));
-  IDispatch* opened =
-      object(call(documents_, nullptr, 6, DISPATCH_METHOD, {_variant_t(at("sketched.par").c_str())}));
-  ASSERT_NE(opened, nullptr);
-  ASSERT_EQ(call(opened, nullptr, 35, DISPATCH_METHOD, {_variant_t(at("again.par").c_str())}).status, S_OK);
-  EXPECT_TRUE(fileIsFixture(at("again.par"), "sketched.par"));
+  EXPECT_TRUE(savedAndReadBackAre(document, "sketched.par"));
 }
 
 // In the child: the control file makes an application run when the module is first reached and
