@@ -809,6 +809,45 @@ TEST_F(solidEdgeTest, ProfilesMapPointsCloseTheirChainsAndPatternWithSuppressedO
   EXPECT_TRUE(savedAndReadBackAre(document, "sketched.par"));
 }
 
+TEST_F(solidEdgeTest, ClosingAProfileChecksItsChainsOfLinesAndArcs) {
+  IDispatch* document = newPart();
+  IDispatch* planes = object(call(document, nullptr, 24677, DISPATCH_PROPERTYGET));
+  IDispatch* xy = object(call(planes, nullptr, 0, DISPATCH_METHOD, {_variant_t(1L)}));
+  IDispatch* container = object(
+      call(object(call(document, nullptr, 24676, DISPATCH_PROPERTYGET)), nullptr, 100, DISPATCH_METHOD));
+  IDispatch* profiles = object(call(container, nullptr, 5, DISPATCH_PROPERTYGET));
+  struct elementS {
+    DISPID collection;  // 10 lines, 11 arcs, 12 circles, 9 holes
+    std::vector<double> numbers;
+  };
+  struct caseS {
+    const char* label;
+    std::vector<elementS> elements;
+    long closed;
+  };
+  for (const caseS& c : {
+           caseS{"a line and an arc back", {{10, {0, 0, 2, 0}}, {11, {2, 0, 1, 1, 0, 0}}}, 0},
+           caseS{
+               "an arc and a line ending within 1e-9", {{11, {2, 0, 1, 1, 0, 0}}, {10, {0, 1e-10, 2, 0}}}, 0},
+           caseS{"a gap of 1e-8", {{10, {0, 0, 2, 0}}, {11, {2, 0, 1, 1, 0, 1e-8}}}, 1},
+           caseS{"three ends at one point",
+                 {{10, {0, 0, 1, 0}}, {10, {1, 0, 0, 0}}, {10, {0, 0, 0, 1}}, {10, {0, 1, 0, 0}}},
+                 1},
+           caseS{"a circle alone", {{12, {0, 0, 1}}}, 0},
+           caseS{"a hole alone", {{9, {0, 0}}}, 0},
+           caseS{"nothing", {}, 1},
+       }) {
+    IDispatch* profile = object(call(profiles, nullptr, 102, DISPATCH_METHOD, {_variant_t(xy)}));
+    for (const elementS& element : c.elements) {
+      std::vector<_variant_t> arguments(element.numbers.begin(), element.numbers.end());
+      IDispatch* elements = object(call(profile, nullptr, element.collection, DISPATCH_PROPERTYGET));
+      ASSERT_NE(object(call(elements, nullptr, 100, DISPATCH_METHOD, arguments)), nullptr) << c.label;
+    }
+    EXPECT_EQ(call(profile, nullptr, 100, DISPATCH_METHOD, {_variant_t(1L)}).result.lVal, c.closed)
+        << c.label;
+  }
+}
+
 // In the child: the control file makes an application run when the module is first reached and
 // holds the start-up of the one the system creates until the control releases it.
 TEST(solidEdgeChildStart, AControlFileStartsARunningApplicationAndHoldsTheStartUp) {
