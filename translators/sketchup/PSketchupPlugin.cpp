@@ -19,8 +19,8 @@ StaticLogger skpoutLog("tavorin.translators.skpout");
 
 mzComStringC text(const char* value) { return mzComStringC(value); }
 
-void logFailure(const char* what) {
-  skpoutLog.entry(mzLogLevelFailure, __PRETTY_FUNCTION__, [&] { return mzComStringC(what); });
+void logFailure(const char* function, const char* what) {
+  skpoutLog.entry(mzLogLevelFailure, function, [&] { return mzComStringC(what); });
 }
 
 }  // namespace
@@ -46,8 +46,8 @@ unsigned PSketchupPlugin::queryInterface(const mzIIDS& iid, mzComPtrC& out) {
 unsigned PSketchupPlugin::getCaps(metaTreePtrT& outptr) {
   try {
     const mDllInterfaceC description = mDllInterfaceC::create(0);
-    (void)description.setInfo(text("Google SketchUp Translator"), text("V1.0"), text("SketchUp Translator DLL"),
-                              text(__DATE__ ":" __TIME__));
+    (void)description.setInfo(text("Google SketchUp Translator"), text("V1.0"),
+                              text("SketchUp Translator DLL"), text(__DATE__ ":" __TIME__));
     const mIoPairC pair(description.getIoPairs().addItemOfClass(mIoPairC::getClassKey()), false);
     pair.getInParam().setName(text("MESH"));
     const mOutFormatItemC output(pair.getOutParams().addItemOfClass(mOutFormatItemC::getClassKey()), false);
@@ -86,25 +86,25 @@ unsigned PSketchupPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComP
     std::error_code error;
     if (libraryFolder.isEmpty() ||
         !std::filesystem::is_directory(std::filesystem::path(libraryFolder.toStdWString()), error)) {
-      logFailure("SketchUp export: AddLibPath names no folder");
+      logFailure(__PRETTY_FUNCTION__, "SketchUp export: AddLibPath names no folder");
       return 1;
     }
     const mMeshDocC document(context.getInputData(), false);
     if (!mMeshPartC::isValidClass(document) && !mMeshAsmC::isValidClass(document)) {
-      logFailure("SketchUp export: the input is neither MESHPART nor MESHASM");
+      logFailure(__PRETTY_FUNCTION__, "SketchUp export: the input is neither MESHPART nor MESHASM");
       return 1;
     }
     if (context.getName() != text("SKETCHUP")) {
-      logFailure("SketchUp export: the output format is not SKETCHUP");
+      logFailure(__PRETTY_FUNCTION__, "SketchUp export: the output format is not SKETCHUP");
       return 1;
     }
     if (writeSkpFile(libraryFolder, location, document, rotation.x, rotation.y, rotation.z, adjust) != 1) {
-      logFailure("SketchUp export: the model could not be written");
+      logFailure(__PRETTY_FUNCTION__, "SketchUp export: the model could not be written");
       return 1;
     }
     return 0;
   } catch (...) {
-    logFailure("SketchUp export: the writer threw");
+    logFailure(__PRETTY_FUNCTION__, "SketchUp export: the writer threw");
     return 1;
   }
 }

@@ -16,7 +16,8 @@
 namespace {
 
 const std::string job = std::string(QUIL_SOURCE_DIR) + "/samples/jobs/skpout.psx";
-const std::filesystem::path fixtureFolder = std::filesystem::path(QUIL_SOURCE_DIR) / "translators/sketchup/tests/fixtures";
+const std::filesystem::path fixtureFolder =
+    std::filesystem::path(QUIL_SOURCE_DIR) / "translators/sketchup/tests/fixtures";
 
 // A new empty folder for one test below the test program's build folder.
 std::filesystem::path freshFolder(const std::string& name) {
@@ -52,7 +53,7 @@ bool says(const childResultS& run, const std::string& line) {
 }
 
 // The model's groups and faces (with their materials) as the reader's canonical text.
-std::string canonical(const std::filesystem::path& path) { return skptext::writeModel(readSaved(path)); }
+std::string modelText(const std::filesystem::path& path) { return skptext::writeModel(readSaved(path)); }
 
 }  // namespace
 
@@ -62,7 +63,7 @@ TEST(skpoutRun, BracketAssemblyGivesTheExpectedGroupsAndFaces) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_TRUE(says(run, "zentrova: conversion by PSketchupPlugin: ok 1, answer 0")) << run.err;
   ASSERT_TRUE(std::filesystem::exists(folder / "bracket.skp")) << run.err;
-  EXPECT_EQ(canonical(folder / "bracket.skp"), canonical(fixtureFolder / "bracket.skp"));
+  EXPECT_EQ(modelText(folder / "bracket.skp"), modelText(fixtureFolder / "bracket.skp"));
 }
 
 TEST(skpoutRun, PlatePartGivesOneGroupNamedByItsGenericName) {
@@ -78,8 +79,8 @@ TEST(skpoutRun, PlatePartGivesOneGroupNamedByItsGenericName) {
 
 TEST(skpoutRun, AnotherOutputFormatExitsOneAndWritesNothing) {
   const std::filesystem::path folder = freshFolder("other");
-  const childResultS run =
-      convertSample("plate-part.psx", folder / "plate.skp", {"--plugin", "PSketchupPlugin", "--set", "NAME=OTHER"});
+  const childResultS run = convertSample("plate-part.psx", folder / "plate.skp",
+                                         {"--plugin", "PSketchupPlugin", "--set", "NAME=OTHER"});
   EXPECT_EQ(run.exitCode, 1) << run.err;
   EXPECT_TRUE(says(run, "zentrova: conversion by PSketchupPlugin: ok 1, answer 1")) << run.err;
   EXPECT_TRUE(std::filesystem::is_empty(folder));

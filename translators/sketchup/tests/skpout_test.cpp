@@ -83,7 +83,8 @@ TEST(skpout, DescribesOneIoPairFromMeshToSketchupAndAcceptsAnyInput) {
   const metaObjStrC date(
       metaObjectC(description.findAttr(mzComStringC("INFO")), false).findAttr(mzComStringC("DATE")), false);
   const std::string built = date.getOrEmpty().toStdString();
-  EXPECT_TRUE(std::regex_match(built, std::regex("[A-Z][a-z]{2} [ 123][0-9] [0-9]{4}:[0-9]{2}:[0-9]{2}:[0-9]{2}")))
+  EXPECT_TRUE(
+      std::regex_match(built, std::regex("[A-Z][a-z]{2} [ 123][0-9] [0-9]{4}:[0-9]{2}:[0-9]{2}:[0-9]{2}")))
       << built;
   date.set(mzComStringC(""));
   EXPECT_TRUE(sameTree(description.getThis(), caps().getThis())) << canon(description.getThis());
@@ -114,12 +115,20 @@ TEST(skpout, OptionsOfTheIniEntriesAreSeenInTheSavedFileAndTheWorkingFolderStays
     unsigned answer;
     std::optional<std::array<vertexT, 3>> written;  // none: no file
   } table[] = {
-      {"GLOBALROT x and z", "MESH_PART", {{"AddLibPath", library}, {"GLOBALROT", "90,0,45,"}}, 0, aboutZThenX},
+      {"GLOBALROT x and z",
+       "MESH_PART",
+       {{"AddLibPath", library}, {"GLOBALROT", "90,0,45,"}},
+       0,
+       aboutZThenX},
       {"GLOBALROT z not read", "MESH_PART", {{"AddLibPath", library}, {"GLOBALROT", "90,0,45"}}, 0, aboutX},
       {"GLOBALROT x alone", "MESH_PART", {{"AddLibPath", library}, {"GLOBALROT", "90,"}}, 0, aboutX},
       {"GLOBALROT empty", "MESH_PART", {{"AddLibPath", library}, {"GLOBALROT", ""}}, 0, inPlace},
       {"GLOBALROT missing", "MESH_PART", {{"AddLibPath", library}}, 0, inPlace},
-      {"GLOBALROT key in another case", "MESH_PART", {{"AddLibPath", library}, {"globalRot", "90,"}}, 0, aboutX},
+      {"GLOBALROT key in another case",
+       "MESH_PART",
+       {{"AddLibPath", library}, {"globalRot", "90,"}},
+       0,
+       aboutX},
       {"ADJUSTPOS 1", "MESH_PART", {{"AddLibPath", library}, {"ADJUSTPOS", "1"}}, 0, moved},
       {"ADJUSTPOS 0", "MESH_PART", {{"AddLibPath", library}, {"ADJUSTPOS", "0"}}, 0, inPlace},
       {"ADJUSTPOS no number", "MESH_PART", {{"AddLibPath", library}, {"ADJUSTPOS", "x"}}, 0, inPlace},
