@@ -28,13 +28,14 @@ std::filesystem::path freshFolder(const std::string& name) {
   return folder;
 }
 
-// The sample converted to location with the extra arguments, the host finding the plug-in among
-// all modules of the bin folder.
+// The sample converted to location with the extra arguments, the host loading the module alone
+// and choosing the plug-in by the job's INNAME and NAME.
 childResultS convertSample(const std::string& sample, const std::filesystem::path& location,
                            const std::vector<std::string>& extra = {}) {
   childRunS run;
   run.program = std::string(QUIL_INST_DIR) + "/bin/x86/64/zentrova";
-  run.arguments = {"--convert", job,
+  run.arguments = {"--module",  "skpout",
+                   "--convert", job,
                    "--input",   std::string(QUIL_SOURCE_DIR) + "/samples/mesh/" + sample,
                    "--entry",   "AddLibPath=" QUIL_SKPWRITER_DIR,
                    "--set",     "OUTPUTLOCATION=" + location.string()};
