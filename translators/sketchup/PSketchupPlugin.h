@@ -8,6 +8,7 @@
 #pragma once
 
 #include "QuilCore/loader/mzComBase.h"
+#include "QuilCore/loader/mzComString.h"
 #include "translator/mzITranslatorPluginV1.h"
 
 class PSketchupPlugin final : public mzComBaseC, public mzITranslatorPluginV1 {
