@@ -21,15 +21,14 @@ namespace {
 using vertexT = skptext::vertexS;
 using entryT = std::pair<const char*, std::string>;
 
-const metaObjectC& caps() {
-  static const metaFixtureC f("translators/sketchup/tests/fixtures", "plugin.psx");
-  static const metaObjectC expected = copyTree(f.expected("CAPS"));
-  return expected;
-}
-
 const metaFixtureC& fixtures() {
   static const metaFixtureC f("translators/sketchup/tests/fixtures", "plugin.psx");
   return f;
+}
+
+const metaObjectC& caps() {
+  static const metaObjectC expected = copyTree(fixtures().expected("CAPS"));
+  return expected;
 }
 
 // The context of a case with OUTPUTLOCATION path and the entries appended in order.
