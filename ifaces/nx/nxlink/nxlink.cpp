@@ -157,7 +157,8 @@ unsigned PNXPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComPtrT<mz
   try {
     return launcherTraced("convertMetaTree( opts, callback)", [&] {
       // While the load fails every conversion says so and goes on; a later text replaces it.
-      if (!loadLauncherEnvironment(environmentLoaded, cadInterfaceName)) respond(context, environmentBrokenText);
+      if (!loadLauncherEnvironment(environmentLoaded, cadInterfaceName))
+        respond(context, environmentBrokenText);
       if (context.getInName() == mzComStringC(neutralFormat)) return fromPs3(context);
       if (context.getName().contains(mzComStringC(nativeFormat))) return toMetaNative(context);
       return 1u;

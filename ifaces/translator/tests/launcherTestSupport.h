@@ -67,7 +67,8 @@ inline metaObjectC readTree(const std::string& path) {
 
 // The trace entries of the plug-in's source file (its name, "nxlink.cpp") in the log, from the
 // first entry of the text from on: level and text of each.
-inline std::vector<std::pair<int, std::string>> pluginTraces(const std::string& log, const std::string& source,
+inline std::vector<std::pair<int, std::string>> pluginTraces(const std::string& log,
+                                                             const std::string& source,
                                                              const std::string& from) {
   std::vector<std::pair<int, std::string>> traces;
   std::ifstream in(log);

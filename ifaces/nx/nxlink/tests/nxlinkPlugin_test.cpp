@@ -29,7 +29,9 @@ class nxlinkHostTest : public launcherHostTest {
 };
 
 // The text of the element with the key in the io pair (in its subtree).
-std::string pairText(metaTreePtrT pair, const std::string& key) { return textOf(findKey(metaops::firstChild(pair), key)); }
+std::string pairText(metaTreePtrT pair, const std::string& key) {
+  return textOf(findKey(metaops::firstChild(pair), key));
+}
 
 }  // namespace
 
@@ -119,7 +121,7 @@ TEST_F(nxlinkHostTest, UpdateOptionPagesFillsAnUnusableNxFolderWithTheNxRoot) {
       {"CHOSEN", "UNIGRAPHICS_NX_3D", true},
       {"NOPAGE", "UNIGRAPHICS_NX_3D", true},
       {"NOOPTION", "UNIGRAPHICS_NX_3D", true},
-      {"KEPT", "METANATIVE", true},  // the native pairs carry the page, never updated
+      {"KEPT", "METANATIVE", true},         // the native pairs carry the page, never updated
       {"KEPT", "unigraphics_nx_3d", true},  // letter case counts
       {"KEPT", "UNIGRAPHICS_NX_3D", false},
       {"BARE", "UNIGRAPHICS_NX_3D", false},
@@ -128,8 +130,8 @@ TEST_F(nxlinkHostTest, UpdateOptionPagesFillsAnUnusableNxFolderWithTheNxRoot) {
   for (const caseS& c : cases) {
     ASSERT_EQ(setenv("UGII_ROOT_DIR", (c.rootExists ? root : missingRoot).c_str(), 1), 0);
     const metaObjectC pages = fixture.input(c.page);
-    EXPECT_EQ(dialog->updateOptionPages(mzComStringC("META3DV2"), 1, mzComStringC(c.outfmt), 1, pages.getThis(),
-                                        mzComPtrC()),
+    EXPECT_EQ(dialog->updateOptionPages(mzComStringC("META3DV2"), 1, mzComStringC(c.outfmt), 1,
+                                        pages.getThis(), mzComPtrC()),
               0u)
         << c.page << " " << c.outfmt;
     showRoot(pages.getThis(), root);
@@ -149,14 +151,15 @@ TEST_F(nxlinkHostTest, TheRoadIsChosenByTheInputFormatThenByTheOutputFormat) {
   // script the environment cannot load, so a job of neither road carries that text.
   const caseS cases[] = {
       {"META3DV2", "UNIGRAPHICS_NX_3D", creationFailedText},
-      {"META3DV2", "OTHER", creationFailedText},  // the input format decides first
-      {"meta3dv2", "METANATIVE", creationFailedText},  // not the neutral road: the native one
+      {"META3DV2", "OTHER", creationFailedText},                     // the input format decides first
+      {"meta3dv2", "METANATIVE", creationFailedText},                // not the neutral road: the native one
       {"NATUGNXDOC 75 64 JT", "TO METANATIVE", creationFailedText},  // contained in the name
-      {"meta3dv2", "metanative", environmentBrokenText},  // neither
+      {"meta3dv2", "metanative", environmentBrokenText},             // neither
       {"NATUGNXDOC 75 64 JT", "OTHER", environmentBrokenText},
   };
   for (const caseS& c : cases) {
-    EXPECT_EQ(convert(c.inName, c.name), std::make_pair(1u, std::string(c.text))) << c.inName << " " << c.name;
+    EXPECT_EQ(convert(c.inName, c.name), std::make_pair(1u, std::string(c.text)))
+        << c.inName << " " << c.name;
   }
 }
 

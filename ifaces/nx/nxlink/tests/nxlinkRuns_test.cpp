@@ -11,8 +11,8 @@
 
 TEST(nxlinkRuns, CapsPrintsTheExpectedDescription) {
   metaFixtureC fixture(nxlinkData, "caps.psx");
-  const runS run = runHost("--module nxlink --host-script '" + minimalHost + "' --caps PNXPlugin",
-                           "2>/dev/null");
+  const runS run =
+      runHost("--module nxlink --host-script '" + minimalHost + "' --caps PNXPlugin", "2>/dev/null");
   ASSERT_EQ(run.status, 0) << shown(run);
   const metaObjectC description = printedDescription(run);
   blankBuildStamp(description.getThis());
@@ -74,12 +74,14 @@ TEST(nxlinkRuns, TheFormatNamesChooseTheRoadInsideTraceScopes) {
   for (const caseS& c : cases) {
     const std::string log = scratch("trace.log");
     const std::string result = scratch("result.psx");
-    const runS run = runHost("--module nxlink --convert '" + toNxJob + "' --plugin PNXPlugin --set 'INNAME=" +
-                                 c.inName + "' --set 'NAME=" + c.name + "' --result '" + result + "'",
-                             "2>&1", "env QUILCORE_LOG_TRACE=1 QUILCORE_LOG_FILE='" + log + "'");
+    const runS run =
+        runHost("--module nxlink --convert '" + toNxJob + "' --plugin PNXPlugin --set 'INNAME=" + c.inName +
+                    "' --set 'NAME=" + c.name + "' --result '" + result + "'",
+                "2>&1", "env QUILCORE_LOG_TRACE=1 QUILCORE_LOG_FILE='" + log + "'");
     EXPECT_EQ(run.status, 1) << c.inName << "\n" << shown(run);
     EXPECT_TRUE(has(run, "zentrova: conversion by PNXPlugin: ok 1, answer 1")) << shown(run);
-    EXPECT_TRUE(has(run, std::string("zentrova: response text: ") + c.text)) << c.inName << "\n" << shown(run);
+    EXPECT_TRUE(has(run, std::string("zentrova: response text: ") + c.text)) << c.inName << "\n"
+                                                                             << shown(run);
     // Each traced operation: its entry, the status it answers, its exit.
     std::vector<std::pair<int, std::string>> expected = {{0, "convertMetaTree( opts, callback)"}};
     if (c.road) expected.insert(expected.end(), {{0, c.road}, {1, "1"}, {1, ""}});
