@@ -99,7 +99,8 @@ bool writeDrawingFile(const mDllIfaceExecuteIOC& context) {
   const m2dDocumentC document(context.getInputData(), false);
   return writeNoiFile(toQString(context.getOutputLocation()), [&](QTextStream& stream) {
     return writeDocumentHead(document, stream) && writeDrawingSlideHead(document, stream) &&
-           writeDrawingShapes(document, stream) && writeSlideEnd(stream) && writeDocumentTail(document, stream);
+           writeDrawingShapes(document, stream) && writeSlideEnd(stream) &&
+           writeDocumentTail(document, stream);
   });
 }
 
@@ -133,7 +134,8 @@ unsigned PNemPlugin::getCaps(metaTreePtrT& outptr) {
     const mIoPairC mesh = description.addMetaInput(text("MESH"), text(""), text(""), text(""), text(""));
     addOutput(mesh, "ALLPLANXML3D", "3DNATIVE", "Allplan 3D", "exportallplan3d.bmp");
     addOutput(mesh, "NEM3D", nullptr, "Allplan 3D", "exportallplan3d.bmp");
-    const mIoPairC drawing = description.addMetaInput(text("META2DV2"), text(""), text(""), text(""), text(""));
+    const mIoPairC drawing =
+        description.addMetaInput(text("META2DV2"), text(""), text(""), text(""), text(""));
     addOutput(drawing, "ALLPLANXML2D", "2DNATIVE", "Allplan 2D", "exportallplan2d.bmp");
     outptr = description.getThis();
     return 0;
@@ -153,7 +155,9 @@ unsigned PNemPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComPtrT<m
     const mDllIfaceExecuteIOC context(opts, false);
     readOptions(context);
     const mzComStringC name = context.getName();
-    const auto is = [&](const char* format) { return name.compare(text(format), mzComStringC::caseInsensitive) == 0; };
+    const auto is = [&](const char* format) {
+      return name.compare(text(format), mzComStringC::caseInsensitive) == 0;
+    };
     bool written = false;
     if (is("ALLPLANXML3D") || is("NEM3D")) {
       written = writeMeshFile(context);
@@ -163,7 +167,8 @@ unsigned PNemPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComPtrT<m
       return 1;
     }
     if (written) return 0;
-    nemLog.entry(mzLogLevelFailure, __PRETTY_FUNCTION__, [] { return mzComStringC("Allplan export failed"); });
+    nemLog.entry(mzLogLevelFailure, __PRETTY_FUNCTION__,
+                 [] { return mzComStringC("Allplan export failed"); });
     return 1;
   } catch (...) {
     return 1;

@@ -118,10 +118,12 @@ bool exportHostDrawingView(const mzComStringC& viewName, const mzComStringC& inf
   const m2dDocumentC drawing(tree.getThis(), false);
   const mDocumentAttrC attributes = getDocumentAttributes(drawing);
   if (attributes.isValidObj() &&
-      attributes.getClassificationInfo(metaObjectVirtualDataBaseC::ATTRVALUEREF).isEmpty() && !info.isEmpty()) {
+      attributes.getClassificationInfo(metaObjectVirtualDataBaseC::ATTRVALUEREF).isEmpty() &&
+      !info.isEmpty()) {
     metaObjStrC(attributes.getSafeAttr(mzComStringC("CLASSIFICATIONINFO")), false).set(info);
   }
-  return writeDrawingSlideHead(drawing, stream) && writeDrawingShapes(drawing, stream) && writeSlideEnd(stream);
+  return writeDrawingSlideHead(drawing, stream) && writeDrawingShapes(drawing, stream) &&
+         writeSlideEnd(stream);
 }
 
 matrixC4x4<double> getOutputAlignment(const mMeshDocC& document) {
@@ -153,10 +155,22 @@ matrixC4x4<double> buildRotationMatrix(double rx, double ry, double rz) {
   const double sb = std::sin(b), cb = std::cos(b);
   const double sc = std::sin(c), cc = std::cos(c);
   matrixC4x4<double> m;
-  const double rows[16] = {cb * cc,  sa * sb * cc + ca * sc, sa * sc - ca * sb * cc, 0.0,
-                           -cb * sc, ca * cc - sa * sb * sc, sa * cc + ca * sb * sc, 0.0,
-                           sb,       -sa * cb,               ca * cb,                0.0,
-                           0.0,      0.0,                    0.0,                    1.0};
+  const double rows[16] = {cb * cc,
+                           sa * sb * cc + ca * sc,
+                           sa * sc - ca * sb * cc,
+                           0.0,
+                           -cb * sc,
+                           ca * cc - sa * sb * sc,
+                           sa * cc + ca * sb * sc,
+                           0.0,
+                           sb,
+                           -sa * cb,
+                           ca * cb,
+                           0.0,
+                           0.0,
+                           0.0,
+                           0.0,
+                           1.0};
   for (int k = 0; k < 16; ++k) m.m[k] = rows[k];
   return m;
 }
