@@ -3,6 +3,9 @@ QUIL_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgm
   libbenchmark-dev libpugixml-dev ccache libspdlog-dev qtbase5-dev zlib1g-dev libssl-dev
   clang-format libicu-dev libzip-dev unzip qttools5-dev-tools libxml2-utils)
 
+# python3: its email parser reads the core stand-in's mail drop back in tests.
+QUIL_PACKAGES+=(python3)
+
 quil_install_deps() {
   local missing=()
   local p
