@@ -16,6 +16,8 @@
 
 #include "QuilCadSystem/tests/childProcess.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
+#include "zentrova/hostConvert.h"
+#include "zentrova/zentrovaHost.h"
 
 namespace {
 
@@ -49,9 +51,9 @@ runS convert(const std::filesystem::path& folder, const std::string& job, const 
   childRunS run;
   run.program = std::string(QUIL_INST_DIR) + "/bin/x86/64/zentrova";
   const std::filesystem::path journal = folder / "journal.psx";
-  run.arguments = {"--module",      "nemout",      "--convert",     job,
-                   "--input",       input,         "--set",         "OUTPUTLOCATION=" + location.string(),
-                   "--host-script", script,        "--host-journal", journal.string()};
+  run.arguments = {"--module",      "nemout", "--convert",      job,
+                   "--input",       input,    "--set",          "OUTPUTLOCATION=" + location.string(),
+                   "--host-script", script,   "--host-journal", journal.string()};
   run.arguments.insert(run.arguments.end(), extra.begin(), extra.end());
   run.settings = {{"TAVORIN", std::string(QUIL_INST_DIR)}, {"TEMP", (folder / "temp").string()}};
   run.timeoutSeconds = 60;
@@ -94,7 +96,8 @@ xmlContentS readXml(const std::filesystem::path& path) {
     if (reader.readNext() != QXmlStreamReader::StartElement) continue;
     const QStringView name = reader.name();
     if (name == QLatin1String("GEO_SETTING")) {
-      content.geo2d.push_back(reader.attributes().value(QLatin1String("geo2dSwitchedOn")) == QLatin1String("true"));
+      content.geo2d.push_back(reader.attributes().value(QLatin1String("geo2dSwitchedOn")) ==
+                              QLatin1String("true"));
     } else if (name == QLatin1String("BASIS_LINE2D") || name == QLatin1String("BASIS_ARC2D")) {
       within = name.toString();
     } else if (name == QLatin1String("COMMON_STYLE") && !within.isEmpty()) {
@@ -123,8 +126,8 @@ std::string bytesOf(const std::filesystem::path& path) {
 
 // The golden file compared, or written anew with QUIL_UPDATE_GOLDEN=1.
 void expectGolden(const std::filesystem::path& written, const std::string& golden) {
-  if (std::getenv("QUIL_UPDATE_GOLDEN")) std::filesystem::copy_file(written, data / golden,
-                                                                  std::filesystem::copy_options::overwrite_existing);
+  if (std::getenv("QUIL_UPDATE_GOLDEN"))
+    std::filesystem::copy_file(written, data / golden, std::filesystem::copy_options::overwrite_existing);
   EXPECT_EQ(bytesOf(written), bytesOf(data / golden)) << golden;
 }
 
@@ -147,13 +150,13 @@ TEST(nemout, WritesTheMeshWithTheHostsClassificationViewsAndAlignment) {
   // "front": the 2D view knows it but its export fails, so the preview list gives it at position
   // 1; "top": the 2D view does not know it, the preview list gives it at position 0.
   const std::vector<std::string> expected = {
-      "app.Activedocument",    "document.Export",      "app.ActiveDocument",  "document.Activate2D",
-      "document.View2d",       "view2d.ViewExists",    "view2d.GenerateView", "document.Export",
-      "document.Close2d",      "document.preview",     "preview.CountViews",  "preview.View",
-      "topview.name",          "preview.View",         "frontview.name",      "preview.SelectView",
-      "preview.Export",        "app.ActiveDocument",   "document.Activate2D", "document.View2d",
-      "view2d.ViewExists",     "document.preview",     "preview.CountViews",  "preview.View",
-      "topview.name",          "preview.SelectView",   "preview.Export"};
+      "app.Activedocument", "document.Export",    "app.ActiveDocument",  "document.Activate2D",
+      "document.View2d",    "view2d.ViewExists",  "view2d.GenerateView", "document.Export",
+      "document.Close2d",   "document.preview",   "preview.CountViews",  "preview.View",
+      "topview.name",       "preview.View",       "frontview.name",      "preview.SelectView",
+      "preview.Export",     "app.ActiveDocument", "document.Activate2D", "document.View2d",
+      "view2d.ViewExists",  "document.preview",   "preview.CountViews",  "preview.View",
+      "topview.name",       "preview.SelectView", "preview.Export"};
   EXPECT_EQ(hostCalls(run.journal), expected);
 }
 
@@ -176,7 +179,8 @@ TEST(nemout, ChoosesRoadsOptionsAndAlignmentsAsTheJobAndTheHostSay) {
   const std::vector<double> plain = readXml(plainFolder / "plain.xml").points;
   ASSERT_FALSE(plain.empty());
   std::vector<double> turnedAboutX;  // (x, y, z) turned by 90 degrees about X: (x, -z, y)
-  for (size_t k = 0; k + 2 < plain.size(); k += 3) turnedAboutX.insert(turnedAboutX.end(), {plain[k], -plain[k + 2], plain[k + 1]});
+  for (size_t k = 0; k + 2 < plain.size(); k += 3)
+    turnedAboutX.insert(turnedAboutX.end(), {plain[k], -plain[k + 2], plain[k + 1]});
 
   enum class pointsE { none, plain, turnedAboutX };
   const struct {
@@ -191,16 +195,52 @@ TEST(nemout, ChoosesRoadsOptionsAndAlignmentsAsTheJobAndTheHostSay) {
     std::vector<std::string> colors;  // of a drawing
   } cases[] = {
       {"no running host", meshJob, bracket, noHost, {}, 0, {true}, pointsE::plain, {}},
-      {"nem3d in lower case", meshJob, bracket, noHost, {"--plugin", "PNemPlugin", "--set", "NAME=nem3d"}, 0, {true}, pointsE::plain, {}},
-      {"ALLPLANXML", meshJob, bracket, noHost, {"--plugin", "PNemPlugin", "--set", "NAME=ALLPLANXML"}, 1, {},
-       pointsE::none, {}},
-      {"CADIDENT nem3d", meshJob, bracket, (data / "nemout-lowercase-ident.psx").string(), {}, 0, {true},
-       pointsE::plain, {}},
-      {"ROTX 90, ROTY empty, ROTZ x", meshJob, bracket, (data / "nemout-rotations.psx").string(), {}, 0, {true},
-       pointsE::turnedAboutX, {}},
+      {"nem3d in lower case",
+       meshJob,
+       bracket,
+       noHost,
+       {"--plugin", "PNemPlugin", "--set", "NAME=nem3d"},
+       0,
+       {true},
+       pointsE::plain,
+       {}},
+      {"ALLPLANXML",
+       meshJob,
+       bracket,
+       noHost,
+       {"--plugin", "PNemPlugin", "--set", "NAME=ALLPLANXML"},
+       1,
+       {},
+       pointsE::none,
+       {}},
+      {"CADIDENT nem3d",
+       meshJob,
+       bracket,
+       (data / "nemout-lowercase-ident.psx").string(),
+       {},
+       0,
+       {true},
+       pointsE::plain,
+       {}},
+      {"ROTX 90, ROTY empty, ROTZ x",
+       meshJob,
+       bracket,
+       (data / "nemout-rotations.psx").string(),
+       {},
+       0,
+       {true},
+       pointsE::turnedAboutX,
+       {}},
       {"a location in a missing folder", meshJob, bracket, noHost, {}, 1, {}, pointsE::none, {}},
-      {"a style key in other case", drawingJob, flange, noHost,
-       {"--entry", "Output2d_Style_SolidLineColor=color=\"9\""}, 0, {true}, pointsE::none, {}},
+      {"a style key in other case",
+       drawingJob,
+       flange,
+       noHost,
+       {"--entry", "Output2d_Style_SolidLineColor=color=\"9\""},
+       0,
+       {true},
+       pointsE::none,
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -212,7 +252,8 @@ TEST(nemout, ChoosesRoadsOptionsAndAlignmentsAsTheJobAndTheHostSay) {
     if (c.geo2d.empty()) {
       // Nothing written beside the journal and the empty temporary folder.
       std::vector<std::string> names;
-      for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+      for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename());
       std::sort(names.begin(), names.end());
       EXPECT_EQ(names, (std::vector<std::string>{"journal.psx", "temp"}));
       EXPECT_TRUE(std::filesystem::is_empty(folder / "temp"));
@@ -233,4 +274,38 @@ TEST(nemout, ChoosesRoadsOptionsAndAlignmentsAsTheJobAndTheHostSay) {
       for (const std::string& color : content.colors) EXPECT_NE(color, "9");
     }
   }
+}
+
+TEST(nemout, KeepsTheLineStylesFromOneConversionToTheNextInOneProcess) {
+  // Three conversions of the flange in this process: the dashed style "3", then "4", then none.
+  zentrovaHostC host;
+  ASSERT_TRUE(host.start(QUIL_INST_DIR));
+  ASSERT_TRUE(host.registerServices());
+  ASSERT_TRUE(host.loadModules({"nemout.so"}));
+  const std::filesystem::path folder = freshFolder("in-process");
+  const struct {
+    const char* style;  // the dashed option; none: no option
+    const char* dashedColor;
+  } runs[] = {{"color=\"3\"", "3"}, {"color=\"4\"", "4"}, {nullptr, "4"}};
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.style ? r.style : "no option");
+    const std::filesystem::path target = folder / ("flange-" + std::to_string(&r - runs) + ".xml");
+    hostConvertOptionsS options;
+    options.job = drawingJob;
+    options.input = flange;
+    options.sets = {{"OUTPUTLOCATION", target.string()}};
+    if (r.style) options.entries = {{"output2d_style_dashedlinecolor", r.style}};
+    EXPECT_TRUE(hostConvertJob(host, options));
+    const xmlContentS content = readXml(target);
+    EXPECT_TRUE(content.wellFormed);
+    // The flange's one dashed arc carries the style; no other shape has a color.
+    std::vector<std::string> colored;
+    for (const std::string& color : content.colors) {
+      if (!color.empty()) colored.push_back(color);
+    }
+    EXPECT_FALSE(colored.empty());
+    for (const std::string& color : colored) EXPECT_EQ(color, r.dashedColor);
+  }
+  EXPECT_TRUE(host.stop());
+  EXPECT_TRUE(host.unloadModules());
 }
