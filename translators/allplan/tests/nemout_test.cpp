@@ -131,17 +131,29 @@ void expectGolden(const std::filesystem::path& written, const std::string& golde
   EXPECT_EQ(bytesOf(written), bytesOf(data / golden)) << golden;
 }
 
+// The job converted to target in folder with the host script: the golden file, accepted by
+// xmllint and read whole by the XML parser.
+struct goldenRunS {
+  runS run;
+  xmlContentS content;
+};
+goldenRunS convertToGolden(const std::filesystem::path& folder, const std::string& job,
+                           const std::string& input, const std::string& golden) {
+  const std::filesystem::path target = folder / golden;
+  goldenRunS out{convert(folder, job, input, target, hostScript), {}};
+  EXPECT_EQ(out.run.result.exitCode, 0) << out.run.result.err;
+  expectGolden(target, golden);
+  EXPECT_TRUE(xmllintAccepts(target));
+  out.content = readXml(target);
+  EXPECT_TRUE(out.content.wellFormed);
+  return out;
+}
+
 }  // namespace
 
 TEST(nemout, WritesTheMeshWithTheHostsClassificationViewsAndAlignment) {
   const std::filesystem::path folder = freshFolder("mesh");
-  const std::filesystem::path target = folder / "bracket.xml";
-  const runS run = convert(folder, meshJob, bracket, target, hostScript);
-  ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
-  expectGolden(target, "nemout-bracket.xml");
-  EXPECT_TRUE(xmllintAccepts(target));
-  const xmlContentS content = readXml(target);
-  EXPECT_TRUE(content.wellFormed);
+  const auto [run, content] = convertToGolden(folder, meshJob, bracket, "nemout-bracket.xml");
   // Both views of the classification as 2D slides, then the mesh slide with 2D off.
   EXPECT_EQ(content.geo2d, (std::vector<bool>{true, true, false}));
   // The 3D export is read and deleted; the views' file stays.
@@ -162,13 +174,8 @@ TEST(nemout, WritesTheMeshWithTheHostsClassificationViewsAndAlignment) {
 
 TEST(nemout, WritesTheDrawingWithoutAskingTheHost) {
   const std::filesystem::path folder = freshFolder("drawing");
-  const std::filesystem::path target = folder / "flange.xml";
-  const runS run = convert(folder, drawingJob, flange, target, hostScript);
-  ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
-  expectGolden(target, "nemout-flange.xml");
-  EXPECT_TRUE(xmllintAccepts(target));
-  EXPECT_TRUE(readXml(target).wellFormed);
-  EXPECT_EQ(hostCalls(run.journal), std::vector<std::string>{});
+  const goldenRunS written = convertToGolden(folder, drawingJob, flange, "nemout-flange.xml");
+  EXPECT_EQ(hostCalls(written.run.journal), std::vector<std::string>{});
 }
 
 TEST(nemout, ChoosesRoadsOptionsAndAlignmentsAsTheJobAndTheHostSay) {
