@@ -119,6 +119,15 @@ bool xmllintAccepts(const std::filesystem::path& path) {
   return runChildProcess(run).exitCode == 0;
 }
 
+// The names in a folder, sorted.
+std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::string bytesOf(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -258,11 +267,7 @@ TEST(nemout, ChoosesRoadsOptionsAndAlignmentsAsTheJobAndTheHostSay) {
     EXPECT_EQ(run.result.exitCode, c.exitCode) << run.result.err;
     if (c.geo2d.empty()) {
       // Nothing written beside the journal and the empty temporary folder.
-      std::vector<std::string> names;
-      for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename());
-      std::sort(names.begin(), names.end());
-      EXPECT_EQ(names, (std::vector<std::string>{"journal.psx", "temp"}));
+      EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"journal.psx", "temp"}));
       EXPECT_TRUE(std::filesystem::is_empty(folder / "temp"));
       continue;
     }
@@ -315,4 +320,30 @@ TEST(nemout, KeepsTheLineStylesFromOneConversionToTheNextInOneProcess) {
   }
   EXPECT_TRUE(host.stop());
   EXPECT_TRUE(host.unloadModules());
+}
+
+TEST(nemout, AnswersOneAndLeavesTheOlderFileWhenTheDiskTakesOnlyPartOfTheFile) {
+  // A disk that takes 100 bytes of a file: the stream fails while writing, for either road.
+  const struct {
+    const char* job;
+    const std::string& input;
+  } roads[] = {{"nemout-mesh.psx", bracket}, {"nemout-drawing.psx", flange}};
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.job);
+    const std::filesystem::path folder = freshFolder(std::string("short-") + road.job);
+    const std::filesystem::path target = folder / "out.xml";
+    std::ofstream(target) << "older";
+    childRunS run;
+    run.program = std::string(QUIL_INST_DIR) + "/bin/x86/64/zentrova";
+    run.arguments = {"--module", "nemout",   "--convert", (source / "samples/jobs" / road.job).string(),
+                     "--input",  road.input, "--set",     "OUTPUTLOCATION=" + target.string()};
+    run.settings = {{"TAVORIN", std::string(QUIL_INST_DIR)}, {"TEMP", (folder / "temp").string()}};
+    run.fileSizeLimit = 100;
+    const childResultS result = runChildProcess(run);
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_NE(result.err.find("zentrova: conversion by PNemPlugin: ok 1, answer 1"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(bytesOf(target), "older");
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"out.xml", "temp"}));
+  }
 }
