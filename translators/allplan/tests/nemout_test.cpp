@@ -84,6 +84,7 @@ struct xmlContentS {
   std::vector<bool> geo2d;          // geo2dSwitchedOn of each slide
   std::vector<double> points;       // the polyhedra's points, x y z after each other
   std::vector<std::string> colors;  // the color of every 2D line and arc style
+  std::vector<std::string> alphas;  // the alpha of every polyhedron's style
 };
 
 xmlContentS readXml(const std::filesystem::path& path) {
@@ -98,10 +99,16 @@ xmlContentS readXml(const std::filesystem::path& path) {
     if (name == QLatin1String("GEO_SETTING")) {
       content.geo2d.push_back(reader.attributes().value(QLatin1String("geo2dSwitchedOn")) ==
                               QLatin1String("true"));
-    } else if (name == QLatin1String("BASIS_LINE2D") || name == QLatin1String("BASIS_ARC2D")) {
+    } else if (name == QLatin1String("BASIS_LINE2D") || name == QLatin1String("BASIS_ARC2D") ||
+               name == QLatin1String("BASIS_POLYHEDRON3D")) {
       within = name.toString();
     } else if (name == QLatin1String("COMMON_STYLE") && !within.isEmpty()) {
-      content.colors.push_back(reader.attributes().value(QLatin1String("color")).toString().toStdString());
+      const QXmlStreamAttributes attributes = reader.attributes();
+      if (within == QLatin1String("BASIS_POLYHEDRON3D")) {
+        content.alphas.push_back(attributes.value(QLatin1String("alpha")).toString().toStdString());
+      } else {
+        content.colors.push_back(attributes.value(QLatin1String("color")).toString().toStdString());
+      }
       within.clear();
     } else if (name == QLatin1String("POINTS")) {
       for (const QString& number : reader.readElementText().split(QLatin1Char(' '), Qt::SkipEmptyParts))
@@ -208,7 +215,7 @@ TEST(nemout, ChoosesRoadsOptionsAndAlignmentsAsTheJobAndTheHostSay) {
     int exitCode;
     std::vector<bool> geo2d;  // of a written file; none: no file
     pointsE points;
-    std::vector<std::string> colors;  // of a drawing
+    std::vector<std::string> alphas;  // of the polyhedra; none: not looked at
   } cases[] = {
       {"no running host", meshJob, bracket, noHost, {}, 0, {true}, pointsE::plain, {}},
       {"nem3d in lower case",
@@ -257,6 +264,25 @@ TEST(nemout, ChoosesRoadsOptionsAndAlignmentsAsTheJobAndTheHostSay) {
        {true},
        pointsE::none,
        {}},
+      // A pane whose attribute "Material" says glass: see-through with that attribute name only.
+      {"the material attribute named",
+       meshJob,
+       (data / "glass-attribute.psx").string(),
+       noHost,
+       {"--entry", "material_attrname=Material"},
+       0,
+       {true},
+       pointsE::none,
+       {"75"}},
+      {"an empty material attribute name",
+       meshJob,
+       (data / "glass-attribute.psx").string(),
+       noHost,
+       {"--entry", "material_attrname="},
+       0,
+       {true},
+       pointsE::none,
+       {"128"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -280,6 +306,9 @@ TEST(nemout, ChoosesRoadsOptionsAndAlignmentsAsTheJobAndTheHostSay) {
       const std::vector<double>& expected = c.points == pointsE::plain ? plain : turnedAboutX;
       ASSERT_EQ(content.points.size(), expected.size());
       for (size_t k = 0; k < expected.size(); ++k) EXPECT_NEAR(content.points[k], expected[k], 1e-9) << k;
+    }
+    if (!c.alphas.empty()) {
+      EXPECT_EQ(content.alphas, c.alphas);
     }
     if (c.job == drawingJob) {
       // The key differs from the solid-line key in case only: no line gets its style.
