@@ -14,6 +14,8 @@
 #include "hostVariant.h"
 
 inline constexpr const char* hostApplicationName = "Zentrova.application";
+// The second running name of the same application object.
+inline constexpr const char* hostApplicationAlias = "zkttools.application";
 
 // One "connectsignal"(signal, receiver, method) kept: the signal calls the receiver's method.
 struct hostConnectionS {

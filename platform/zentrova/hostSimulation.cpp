@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "QuilCore/loader/mzIDispatch.h"
+#include "hostApplication.h"
 #include "hostCharset.h"
 #include "hostConfigFile.h"
 #include "hostConfiguration.h"
@@ -192,6 +193,15 @@ bool hostSimulationC::start(std::string& error) {
         return false;
       }
       runningCookies_.push_back(cookie);
+      // The application is also running under the name the catalog tools know it by: the same
+      // object, unless the script registers another one under that name.
+      if (object.running == hostApplicationName && !hostClaimed(script_, hostApplicationAlias, "")) {
+        if (control_.registerRunningObject(hostApplicationAlias, instance.get(), &cookie) != 0) {
+          error = std::string("the engine refuses the running object ") + hostApplicationAlias;
+          return false;
+        }
+        runningCookies_.push_back(cookie);
+      }
     }
     if (!object.className.empty()) {
       classContexts_.push_back(std::make_unique<classContextS>(classContextS{this, k}));

@@ -78,6 +78,29 @@ TEST_F(hostApplicationTest, ConnectionsAreCheckedLikeEveryMemberAndDroppedWhenTh
   EXPECT_EQ(receiver->refCount(), connected - 1);
 }
 
+TEST_F(hostApplicationTest, TheApplicationRunsUnderBothNamesAsOneObjectOrUnderNeither) {
+  const struct {
+    const char* script;
+    bool running;
+  } cases[] = {{"alias-default.psx", true}, {"alias-script.psx", true}, {"alias-absent.psx", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    startWith(c.script);
+    mzIDispatchC byName = mzIDispatchC::getActiveObject("Zentrova.application", 0);
+    mzIDispatchC byAlias = mzIDispatchC::getActiveObject("zkttools.application", 0);
+    EXPECT_EQ(byName.isValid(), c.running);
+    EXPECT_EQ(byAlias.isValid(), c.running);
+    if (c.running) {
+      EXPECT_EQ(byName.iface(), byAlias.iface());
+      // Member names compare without regard to case.
+      mzComVariantC document;
+      EXPECT_EQ(byAlias.getProperty(mzComStringC("Activedocument"), document), 0u);
+    }
+    host_.stop();
+    host_.unloadModules();
+  }
+}
+
 TEST(hostScript, RefusesBadSignalAndLoopRules) {
   const struct {
     const char* text;
