@@ -7,8 +7,8 @@
 // drawing, made outside the timing. Goals: the renderer at most 1.2 times the direct drawing, ten
 // times the lines at most twelve times the time.
 //
-// Counters: "vsDirect": the renderer's time over the peer's at the same size; "growth": the time
-// over the time at ten times fewer lines.
+// Magick++ draws on one thread here (see ratios). Counters: "vsDirect": the renderer's time over the peer's
+// at the same size; "growth": the time over the time at ten times fewer lines.
 #include <benchmark/benchmark.h>
 
 #include <Magick++.h>
@@ -115,6 +115,9 @@ void sizes(benchmark::internal::Benchmark* b) { b->Arg(10000)->Arg(100000)->Comp
 
 void ratios() {
   Magick::InitializeMagick(nullptr);
+  // One drawing thread: the times are then the work of one conversion, not of the library's
+  // thread team on a shared machine, and CPU time measures all of it.
+  (void)MagickCore::SetMagickResourceLimit(MagickCore::ThreadResource, 1);
   for (const char* name : {"direct", "renderer"}) benchratio::growth(name, {10000, 100000});
   benchratio::compareAt("renderer", "direct", {10000, 100000}, "vsDirect");
 }

@@ -32,3 +32,12 @@ matrixC3x3<double> insertPointTransform(const m2dInsertPointC& insert) {
   matrix[7] = at.y;
   return matrix;
 }
+
+m2dFigureC placedFigure(metaTreePtrT content, const m2dNameListT& kinds) {
+  const metaTreePtrT node = m2dHandlerC::elementOf(content);
+  if (!node) return m2dFigureC();
+  const m2dFigureC figure(node, false);
+  (void)figure.acceptShapes(1, kinds);
+  figure.getFigurItems().transfItems(insertPointTransform(figure.getInsertPoint()));
+  return figure;
+}

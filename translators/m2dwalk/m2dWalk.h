@@ -5,6 +5,8 @@
 #pragma once
 
 #include <initializer_list>
+#include <stdexcept>
+#include <string>
 
 #include "QuilMetaApi/m2d/m2dDocument.h"
 #include "QuilMetaApi/math/matrixC3x3.h"
@@ -36,6 +38,13 @@ class m2dTargetReaderT : public metaReaderC {
  public:
   explicit m2dTargetReaderT(Target& target) : target_(target) {}
   Target& target() const { return target_; }
+  // The target of the reader that called a handler; std::logic_error naming the handler when
+  // that reader is of another kind.
+  static Target& of(metaReaderC& reader, const char* handler) {
+    auto* own = dynamic_cast<m2dTargetReaderT*>(&reader);
+    if (!own) throw std::logic_error(std::string(handler) + " runs only on its own exporter's reader");
+    return own->target();
+  }
 
  private:
   Target& target_;
@@ -46,6 +55,11 @@ m2dNameListT m2dNameList(std::initializer_list<mzComStringC> keys);
 
 // The insert point's rotation (degrees) about the origin, then its move to the point.
 matrixC3x3<double> insertPointTransform(const m2dInsertPointC& insert);
+
+// The figure of a handler's content made ready for output: its items reduced to the kinds
+// (acceptShapes in mode 1) and moved to the insert point in place. A view without node for an
+// empty element.
+m2dFigureC placedFigure(metaTreePtrT content, const m2dNameListT& kinds);
 
 // Calls visit with every child of the view's element, in order.
 template <class Visit>

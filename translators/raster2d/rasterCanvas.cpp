@@ -68,7 +68,8 @@ RasterCanvas::RasterCanvas(const m2dDocumentC& document, double width, double he
       Magick::Color("white"));
   image_->strokeAntiAlias(true);
   image_->resolutionUnits(MagickCore::PixelsPerInchResolution);
-  image_->density(Magick::Geometry(static_cast<size_t>(std::max(dpi_, 0)), static_cast<size_t>(std::max(dpi_, 0))));
+  image_->density(
+      Magick::Geometry(static_cast<size_t>(std::max(dpi_, 0)), static_cast<size_t>(std::max(dpi_, 0))));
   magickQuality_ = quality_ > 100 ? 75 : static_cast<size_t>(std::max(quality_, 0));
   image_->quality(magickQuality_);
 

@@ -1,7 +1,6 @@
 #include "raster2d/rasterHandlers.h"
 
 #include <list>
-#include <stdexcept>
 
 #include "QuilMetaApi/m2d/m2dShape.h"
 
@@ -12,7 +11,8 @@ namespace {
 // The kinds the renderer draws as they are; acceptShapes converts the others where it can.
 m2dNameListT acceptedKinds() {
   return m2dNameList({m2dLineC::getClassKey(), m2dCircleC::getClassKey(), m2dArcC::getClassKey(),
-                      m2dShapeAttrC::getClassKey(), m2dEllipseC::getClassKey(), m2dEllipseArcC::getClassKey()});
+                      m2dShapeAttrC::getClassKey(), m2dEllipseC::getClassKey(),
+                      m2dEllipseArcC::getClassKey()});
 }
 
 void drawItem(const RasterCanvas& canvas, metaTreePtrT item) {
@@ -51,17 +51,11 @@ void drawFigureItems(const RasterCanvas& canvas, const metaObjectVirtualDataBase
 m2dFigureHandlerC::m2dFigureHandlerC() : m2dHandlerC(m2dFigureC::getClassKey()) {}
 
 void m2dFigureHandlerC::execute(metaReaderC& reader, metaTreePtrT content, void*) {
-  auto* own = dynamic_cast<rasterReaderC*>(&reader);
-  if (!own) throw std::logic_error("the raster figure handler runs only on the renderer's reader");
-  const RasterCanvas& canvas = own->target();
-  const metaTreePtrT node = elementOf(content);
-  if (!node) return;
-  const m2dFigureC figure(node, false);
-  (void)figure.acceptShapes(1, acceptedKinds());
-  const m2dFigurItemsC items = figure.getFigurItems();
-  items.transfItems(insertPointTransform(figure.getInsertPoint()));
+  const RasterCanvas& canvas = rasterReaderC::of(reader, "the raster figure handler");
+  const m2dFigureC figure = placedFigure(content, acceptedKinds());
+  if (!figure.getThis()) return;
   canvas.image().fillColor(Magick::Color("none"));
-  drawFigureItems(canvas, items);
+  drawFigureItems(canvas, figure.getFigurItems());
 }
 
 void addRasterHandlers(rasterReaderC& reader) {

@@ -1,7 +1,5 @@
 #include "tsn/tsnHandlers.h"
 
-#include <stdexcept>
-
 #include "QuilCore/qt/mzComStringQt.h"
 #include "QuilMetaApi/m2d/m2dDocument.h"
 #include "QuilMetaApi/m2d/m2dShape.h"
@@ -49,16 +47,10 @@ void writeFigureItems(tsnTextC& text, const metaObjectVirtualDataBaseC& items) {
 m2dFigureHandlerC::m2dFigureHandlerC() : m2dHandlerC(m2dFigureC::getClassKey()) {}
 
 void m2dFigureHandlerC::execute(metaReaderC& reader, metaTreePtrT content, void*) {
-  auto* own = dynamic_cast<tsnReaderC*>(&reader);
-  if (!own) throw std::logic_error("the TSN figure handler runs only on the TSN writer's reader");
-  tsnTextC& text = own->target();
-  const metaTreePtrT node = elementOf(content);
-  if (!node) return;
-  const m2dFigureC figure(node, false);
-  (void)figure.acceptShapes(1, acceptedKinds());
-  const m2dFigurItemsC items = figure.getFigurItems();
-  items.transfItems(insertPointTransform(figure.getInsertPoint()));
-  writeFigureItems(text, items);
+  tsnTextC& text = tsnReaderC::of(reader, "the TSN figure handler");
+  const m2dFigureC figure = placedFigure(content, acceptedKinds());
+  if (!figure.getThis()) return;
+  writeFigureItems(text, figure.getFigurItems());
   const m2dExplodedDimsC dimensions = figure.getExplodedDimensions();
   if (!dimensions.getAttrEnum().isValid()) return;
   text.explodedDimensions();

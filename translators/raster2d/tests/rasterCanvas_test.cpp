@@ -5,13 +5,13 @@
 
 #include <Magick++.h>
 
+#include <unistd.h>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "QuilMetaApi/m2d/m2dDocument.h"
@@ -21,7 +21,8 @@
 
 namespace {
 
-const std::filesystem::path dataFolder = std::filesystem::path(QUIL_SOURCE_DIR) / "translators/raster2d/tests/data";
+const std::filesystem::path dataFolder =
+    std::filesystem::path(QUIL_SOURCE_DIR) / "translators/raster2d/tests/data";
 
 // Magick++ is initialised once per program, as the plug-in does.
 const bool magickReady = [] {
@@ -40,7 +41,8 @@ renderingS render(const std::string& fixture, int32_t width, int32_t height, int
   EXPECT_TRUE(magickReady);
   renderingS r;
   r.tree = readTree(dataFolder / (fixture + ".psx"));
-  r.canvas = std::make_unique<RasterCanvas>(m2dDocumentC(r.tree.getThis(), false), width, height, dpi, quality);
+  r.canvas =
+      std::make_unique<RasterCanvas>(m2dDocumentC(r.tree.getThis(), false), width, height, dpi, quality);
   raster2d::rasterReaderC reader(*r.canvas);
   raster2d::addRasterHandlers(reader);
   reader.execute(r.tree.getThis(), nullptr);
@@ -52,11 +54,16 @@ enum class inkE { white, black, dark, blue, grey };
 
 const char* nameOf(inkE ink) {
   switch (ink) {
-    case inkE::white: return "white";
-    case inkE::black: return "black";
-    case inkE::dark: return "dark";
-    case inkE::blue: return "blue";
-    case inkE::grey: return "grey";
+    case inkE::white:
+      return "white";
+    case inkE::black:
+      return "black";
+    case inkE::dark:
+      return "dark";
+    case inkE::blue:
+      return "blue";
+    case inkE::grey:
+      return "grey";
   }
   return "?";
 }
@@ -65,11 +72,16 @@ bool shows(const Magick::ColorRGB& c, inkE ink) {
   const double r = c.red(), g = c.green(), b = c.blue();
   const bool neutral = std::fabs(r - g) < 0.02 && std::fabs(g - b) < 0.02;
   switch (ink) {
-    case inkE::white: return r > 0.995 && g > 0.995 && b > 0.995;
-    case inkE::black: return r < 0.1 && g < 0.1 && b < 0.1;
-    case inkE::dark: return neutral && r < 0.75;
-    case inkE::blue: return b > 0.99 && r < 0.97 && std::fabs(r - g) < 0.02;
-    case inkE::grey: return neutral && r < 0.97 && r > 0.2;
+    case inkE::white:
+      return r > 0.995 && g > 0.995 && b > 0.995;
+    case inkE::black:
+      return r < 0.1 && g < 0.1 && b < 0.1;
+    case inkE::dark:
+      return neutral && r < 0.75;
+    case inkE::blue:
+      return b > 0.99 && r < 0.97 && std::fabs(r - g) < 0.02;
+    case inkE::grey:
+      return neutral && r < 0.97 && r > 0.2;
   }
   return false;
 }
@@ -93,7 +105,8 @@ struct pixelS {
 bool allWhite(const Magick::Image& image) {
   for (size_t y = 0; y < image.rows(); ++y) {
     for (size_t x = 0; x < image.columns(); ++x) {
-      if (!shows(image.pixelColor(static_cast<ssize_t>(x), static_cast<ssize_t>(y)), inkE::white)) return false;
+      if (!shows(image.pixelColor(static_cast<ssize_t>(x), static_cast<ssize_t>(y)), inkE::white))
+        return false;
     }
   }
   return true;
@@ -137,33 +150,84 @@ TEST_P(rasterFit, landsAndDraws) {
 INSTANTIATE_TEST_SUITE_P(
     cases, rasterFit,
     ::testing::Values(
-        fitCaseS{"box402", "box", 402, 402, 4.0,
+        fitCaseS{"box402",
+                 "box",
+                 402,
+                 402,
+                 4.0,
                  {{{0, 50}, {1, 101}}, {{100, 0}, {401, 301}}},
-                 {{200, 100, inkE::dark}, {200, 101, inkE::dark}, {200, 300, inkE::dark}, {200, 301, inkE::dark},
-                  {0, 200, inkE::dark}, {401, 200, inkE::dark}, {200, 200, inkE::white}, {200, 98, inkE::white},
-                  {200, 303, inkE::white}, {200, 0, inkE::white}, {200, 401, inkE::white}}},
-        fitCaseS{"box500", "box", 500, 500, 4.98,
+                 {{200, 100, inkE::dark},
+                  {200, 101, inkE::dark},
+                  {200, 300, inkE::dark},
+                  {200, 301, inkE::dark},
+                  {0, 200, inkE::dark},
+                  {401, 200, inkE::dark},
+                  {200, 200, inkE::white},
+                  {200, 98, inkE::white},
+                  {200, 303, inkE::white},
+                  {200, 0, inkE::white},
+                  {200, 401, inkE::white}}},
+        fitCaseS{"box500",
+                 "box",
+                 500,
+                 500,
+                 4.98,
                  {{{0, 50}, {0.5, 125}}, {{100, 0}, {498.5, 374}}},
-                 {{0, 200, inkE::dark}, {498, 200, inkE::dark}, {250, 124, inkE::dark},
-                  {250, 374, inkE::dark}, {250, 122, inkE::white}, {250, 376, inkE::white}}},
-        fitCaseS{"zeroHeight", "flatLine", 402, 402, 4.0,
+                 {{0, 200, inkE::dark},
+                  {498, 200, inkE::dark},
+                  {250, 124, inkE::dark},
+                  {250, 374, inkE::dark},
+                  {250, 122, inkE::white},
+                  {250, 376, inkE::white}}},
+        fitCaseS{"zeroHeight",
+                 "flatLine",
+                 402,
+                 402,
+                 4.0,
                  {{{0, 0}, {1, 201}}, {{100, 0}, {401, 201}}},
-                 {{200, 200, inkE::dark}, {200, 201, inkE::dark}, {200, 198, inkE::white}, {200, 203, inkE::white}}},
+                 {{200, 200, inkE::dark},
+                  {200, 201, inkE::dark},
+                  {200, 198, inkE::white},
+                  {200, 203, inkE::white}}},
         fitCaseS{"singlePoint", "singlePoint", 40, 30, 1.0, {{{5, 5}, {20, 15}}}, {{5, 5, inkE::white}}},
         fitCaseS{"tinyPicture", "box", 2, 2, 1.0, {{{50, 25}, {1, 1}}, {{0, 50}, {-49, -24}}}, {}, true},
         fitCaseS{"emptyDrawing", "emptyDrawing", 20, 10, 1.0, {{{0, 0}, {10, 5}}}, {}, true},
-        fitCaseS{"figureAsRoot", "figureAsRoot", 402, 402, 4.0,
+        fitCaseS{"figureAsRoot",
+                 "figureAsRoot",
+                 402,
+                 402,
+                 4.0,
                  {{{0, 50}, {1, 101}}},
-                 {{200, 300, inkE::dark}, {200, 301, inkE::dark}, {200, 100, inkE::dark}, {200, 200, inkE::white}}},
-        fitCaseS{"circle", "circle", 402, 402, 4.0,
+                 {{200, 300, inkE::dark},
+                  {200, 301, inkE::dark},
+                  {200, 100, inkE::dark},
+                  {200, 200, inkE::white}}},
+        fitCaseS{"circle",
+                 "circle",
+                 402,
+                 402,
+                 4.0,
                  {{{50, 25}, {201, 201}}},
-                 {{208, 201, inkE::dark}, {209, 201, inkE::dark}, {193, 201, inkE::dark}, {201, 193, inkE::dark},
-                  {201, 201, inkE::white}, {205, 201, inkE::white}, {211, 201, inkE::white},
+                 {{208, 201, inkE::dark},
+                  {209, 201, inkE::dark},
+                  {193, 201, inkE::dark},
+                  {201, 193, inkE::dark},
+                  {201, 201, inkE::white},
+                  {205, 201, inkE::white},
+                  {211, 201, inkE::white},
                   {203, 201, inkE::white}}},
-        fitCaseS{"turned", "turned", 22, 42, 1.0,
+        fitCaseS{"turned",
+                 "turned",
+                 22,
+                 42,
+                 1.0,
                  {{{10, 10}, {11, 11}}},
-                 {{10, 10, inkE::dark}, {11, 10, inkE::dark}, {10, 2, inkE::dark}, {5, 21, inkE::white},
-                  {15, 21, inkE::white}, {14, 10, inkE::white}}}),
+                 {{10, 10, inkE::dark},
+                  {11, 10, inkE::dark},
+                  {10, 2, inkE::dark},
+                  {5, 21, inkE::white},
+                  {15, 21, inkE::white},
+                  {14, 10, inkE::white}}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The stroke table on the box (0, 0)-(100, 100) in 102 x 102 (factor 1): each line lies on the
@@ -211,7 +275,8 @@ TEST(rasterItems, textLeavesThePictureUnchanged) {
 // The figure's items are turned about the origin, then moved to the insert point, in the tree.
 TEST(rasterItems, insertPointTurnsThenMoves) {
   const metaObjectC tree = parseTree("INSERTPOINT( POINT(10.0 0.0) ROTATION(90.0) )");
-  const vectorC2d<double> moved = insertPointTransform(m2dInsertPointC(tree.getThis(), false)).transformPoint({1, 0});
+  const vectorC2d<double> moved =
+      insertPointTransform(m2dInsertPointC(tree.getThis(), false)).transformPoint({1, 0});
   EXPECT_NEAR(moved.x, 10.0, 1e-12);
   EXPECT_NEAR(moved.y, 1.0, 1e-12);
 }
@@ -285,12 +350,9 @@ struct invertCaseS {
 // The inverse times the matrix is the identity; a singular matrix fails and leaves the result.
 TEST(rasterInvert, invertsOrFails) {
   const std::vector<invertCaseS> cases = {
-      {"translation", {1, 0, 0, 0, 1, 0, -3.5, 7, 1}, 1},
-      {"turnAndMove", {0, 1, 0, -1, 0, 0, 10, 0, 1}, 1},
-      {"scaled", {4, 0, 0, 0, -2, 0, 1, 1, 1}, 1},
-      {"zeroPivot", {0, 2, 0, 3, 1, 0, 0, 0, 1}, 1},
-      {"singular", {1, 2, 0, 2, 4, 0, 0, 0, 1}, 0},
-      {"zeroRow", {0, 0, 0, 1, 1, 0, 0, 0, 1}, 0},
+      {"translation", {1, 0, 0, 0, 1, 0, -3.5, 7, 1}, 1}, {"turnAndMove", {0, 1, 0, -1, 0, 0, 10, 0, 1}, 1},
+      {"scaled", {4, 0, 0, 0, -2, 0, 1, 1, 1}, 1},        {"zeroPivot", {0, 2, 0, 3, 1, 0, 0, 0, 1}, 1},
+      {"singular", {1, 2, 0, 2, 4, 0, 0, 0, 1}, 0},       {"zeroRow", {0, 0, 0, 1, 1, 0, 0, 0, 1}, 0},
   };
   for (const invertCaseS& c : cases) {
     SCOPED_TRACE(c.label);
