@@ -4,6 +4,9 @@ QUIL_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgm
   clang-format libicu-dev libzip-dev unzip qttools5-dev-tools libxml2-utils libmagick++-6.q16-dev
   imagemagick-6.q16)
 
+# python3: its email parser reads the core stand-in's mail drop back in tests.
+QUIL_PACKAGES+=(python3)
+
 quil_install_deps() {
   local missing=()
   local p

@@ -1,6 +1,6 @@
 // Any file text, and a section, key and value from the input's first three lines: the text splits
 // into its lines, setting the entry keeps every line of other sections, the entry then reads back
-// as set, and setting it again changes nothing.
+// as set, setting it again changes nothing, and removing it or its section removes it.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -61,5 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string> once = lines;
   configSetEntry(lines, section, key, value);
   check(lines == once);
+  // Removing the entry, then the section, leaves neither to be found.
+  const std::string lowerKey = configLowered(configTrimmed(key));
+  check(configRemoveEntries(lines, section,
+                            [&](const std::string& k) { return configLowered(k) == lowerKey; }) >= 1);
+  check(!configFindEntry(lines, section, key, found));
+  configSetEntry(lines, section, key, value);
+  check(configRemoveSection(lines, section));
+  check(!configFindEntry(lines, section, key, found));
+  check(!configRemoveSection(lines, section));
   return 0;
 }

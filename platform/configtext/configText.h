@@ -4,6 +4,7 @@
 // stay where they are.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,28 @@ void configSetEntry(std::vector<std::string>& lines, const std::string& section,
 // The key's value; false when the section has no such key.
 bool configFindEntry(const std::vector<std::string>& lines, const std::string& section,
                      const std::string& key, std::string& value);
+// Removes the entries of the section whose key (without blanks) the test accepts; answers how many.
+size_t configRemoveEntries(std::vector<std::string>& lines, const std::string& section,
+                           const std::function<bool(const std::string& key)>& test);
+// Removes every occurrence of the section: its header and every line up to the next section.
+// False when there is none.
+bool configRemoveSection(std::vector<std::string>& lines, const std::string& section);
 // The lines of a file's bytes: split at line feeds, a carriage return before one dropped; a last
 // line without a line feed counts.
 std::vector<std::string> configLines(const std::string& bytes);
 // The text without blanks and tabs at both ends.
 std::string configTrimmed(const std::string& text);
+// The text with ASCII capitals made small (how sections and keys compare).
+std::string configLowered(std::string text);
+
+// Writes a file whole or not at all. fill writes the new content to the descriptor (false when
+// it fails, errno set) of a new file beside the target (".<name>.<pid>.<n>", for this process
+// alone), which is synced and renamed over the target: readers see the old file or the new one,
+// and a symbolic link at the target is replaced itself, never written through. The new file gets
+// mode (when not -1), else an existing target's permission bits, else newMode less the umask.
+// replace false: an existing target (a link too) is kept and the write fails. On failure the
+// temporary file is removed and cause (when given) says why.
+bool configReplaceFile(const std::string& path, const std::function<bool(int fd)>& fill, std::string* cause,
+                       unsigned newMode, int mode = -1, bool replace = true);
+// configReplaceFile with the text as the new content.
+bool configWriteFile(const std::string& path, const std::string& text, std::string* cause, unsigned newMode);

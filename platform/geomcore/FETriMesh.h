@@ -11,8 +11,6 @@
 #pragma once
 
 #include <array>
-#include <map>
-#include <memory>
 #include <vector>
 
 #include "geomcore/FEMeshFaceInfoColorC.h"
@@ -51,8 +49,8 @@ class QUILGEOMCORE_CLASS FETriMeshVertexListC {
   FETriMeshVertexListC() = default;
   QUILGEOMCORE_INTERNAL void clear();
 
-  std::map<std::array<double, 3>, FETriMeshVertexC> vertices_;
-  std::map<std::array<double, 3>, FETriMeshVertexC>::iterator cursor_ = vertices_.end();
+  std::vector<FETriMeshVertexC> vertices_;  // in walking order
+  size_t cursor_ = 0;
   bool walking_ = false;
 };
 
@@ -99,14 +97,14 @@ class QUILGEOMCORE_CLASS FETriMesh {
   friend class FEMeshPartC;
   // Empties the mesh.
   QUILGEOMCORE_INTERNAL void clear();
-  // The vertex at position in list (an existing one for a position it holds already); number is
-  // kept from the first time the position is added.
-  QUILGEOMCORE_INTERNAL static FETriMeshVertexC* add(FETriMeshVertexListC& list,
-                                                     const std::array<double, 3>& position, int number);
+  // Fills list with each distinct position of positions once, in walking order, numbered with the
+  // index of its first occurrence; answers the vertex of each index of positions.
+  QUILGEOMCORE_INTERNAL static std::vector<const FETriMeshVertexC*> fill(
+      FETriMeshVertexListC& list, const std::vector<std::array<double, 3>>& positions);
 
   int sizeHint_;
   FETriMeshVertexListC points_;
   FETriMeshVertexListC normals_;
   std::vector<FETriMeshTriangleS> triangles_;
-  std::vector<std::unique_ptr<FEMeshFaceInfoColorC>> attributes_;
+  std::vector<FEMeshFaceInfoColorC> attributes_;
 };

@@ -28,6 +28,23 @@ class QUILCORE_CLASS PString {
   // The text with the installation's variables ("$TEMP", "$(TAVORIN)", "%OSNAME%") replaced by the
   // core's resolver from all its sources; a variable it cannot resolve stays as written.
   static PString ResolveEnvirons(const PString& text);
+  // ResolveEnvirons of this text, as a copy (resolved) or in place (resolve).
+  PString resolved() const { return ResolveEnvirons(*this); }
+  PString& resolve() { return *this = ResolveEnvirons(*this); }
+
+  // The source text in the user's language: the catalog of the module registered under the
+  // context (PTranslateManager::registerModule) for the installation's TAVORIN_LANGUAGE; the
+  // source itself when there is none or it lacks the text.
+  static PString translate(const PString& source, const PString& context);
+  // Plain decimal digits, with "-" in front of a negative number.
+  static PString Integer2String(int value);
+
+  // The fields between the separators (a text of one or more characters). A field's text between
+  // quote characters may hold separators, and two quote characters there stand for one: the line
+  // a;"b;c";"d""e" gives a, b;c and d"e. A quote without its closing one runs to the end. Empty
+  // fields are kept; an empty separator gives the whole text as one field. flags: 0 (the only
+  // value; others act as 0).
+  QList<PString> SeparateString(const PString& separator, const PString& quote, int flags) const;
 
   friend bool operator==(const PString& a, const PString& b) { return a.text_ == b.text_; }
   friend bool operator==(const PString& a, const char* b) { return a == PString(b); }
@@ -37,3 +54,6 @@ class QUILCORE_CLASS PString {
  private:
   QString text_;
 };
+
+// A list of texts, in order.
+using PStringList = QList<PString>;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "quilcore/quilcoreExport.h"
+#include "quilcore/refSlot.h"
 
 class QUILCORE_CLASS PRefCounted {
  public:
@@ -24,7 +25,7 @@ class QUILCORE_CLASS PRefCounted {
 
  private:
   template <class T>
-  friend class refHandle;
+  friend struct refHandleOpsS;
   void refAdd() const;
   // Deletes the object when this was the last count.
   void refRelease() const;
@@ -33,51 +34,23 @@ class QUILCORE_CLASS PRefCounted {
 };
 
 template <class T>
-class refHandle {
+struct refHandleOpsS {
+  static void add(T* object) { static_cast<const PRefCounted*>(object)->refAdd(); }
+  static void drop(T* object) { static_cast<const PRefCounted*>(object)->refRelease(); }
+};
+
+template <class T>
+class refHandle : public refSlotT<T, refHandleOpsS<T>> {
+  using slotT = refSlotT<T, refHandleOpsS<T>>;
+
  public:
   // Empty.
   refHandle() = default;
   // Holds object (null gives an empty handle); a new object starts with no count, so the first
   // handle made of it becomes its first holder.
-  explicit refHandle(T* object) : object_(object) { add(object_); }
-  refHandle(const refHandle& other) : object_(other.object_) { add(object_); }
-  refHandle(refHandle&& other) noexcept : object_(other.object_) { other.object_ = nullptr; }
-  ~refHandle() { release(); }
+  explicit refHandle(T* object) : slotT(object) {}
 
-  refHandle& operator=(const refHandle& other) {
-    T* object = other.object_;
-    add(object);  // first, so that assigning a handle to itself keeps the object
-    release();
-    object_ = object;
-    return *this;
-  }
-  refHandle& operator=(refHandle&& other) noexcept {
-    if (this != &other) {
-      release();
-      object_ = other.object_;
-      other.object_ = nullptr;
-    }
-    return *this;
-  }
-
-  // The object, null for an empty handle; valid while a handle holds it.
-  T* get() const { return object_; }
-  T* operator->() const { return object_; }
-  T& operator*() const { return *object_; }
-  bool isNull() const { return object_ == nullptr; }
-
-  // Handles of the same object (or both empty) are equal.
-  friend bool operator==(const refHandle& a, const refHandle& b) { return a.object_ == b.object_; }
-  friend bool operator!=(const refHandle& a, const refHandle& b) { return a.object_ != b.object_; }
-
- private:
-  static void add(T* object) {
-    if (object) static_cast<const PRefCounted*>(object)->refAdd();
-  }
-  void release() {
-    if (object_) static_cast<const PRefCounted*>(object_)->refRelease();
-    object_ = nullptr;
-  }
-
-  T* object_ = nullptr;
+  // The object, null for an empty handle; valid while a handle holds it. Handles of the same
+  // object (or both empty) are equal.
+  T* get() const { return this->object_; }
 };

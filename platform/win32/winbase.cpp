@@ -108,18 +108,6 @@ namespace {
 
 // Only trivially destructible thread-locals: a thread-local with a destructor would pin the module.
 thread_local DWORD lastError = 0;
-// The calling thread's id, in static thread-local storage (initial-exec: reading it never
-// allocates, so the crash handler may ask for it in signal context). A fork's child thread has an
-// id of its own: the generation makes it ask the kernel again.
-struct cachedThreadIdS {
-  uint32_t generation;
-  DWORD id;
-};
-__attribute__((tls_model("initial-exec"))) thread_local cachedThreadIdS cachedThreadId{0, 0};
-std::atomic<uint32_t> forkGeneration{1};
-void countFork() { forkGeneration.fetch_add(1, std::memory_order_relaxed); }
-// Registered per module; the C library drops the handler when the module is unloaded.
-[[maybe_unused]] const int forkHandlerRegistered = pthread_atfork(nullptr, nullptr, countFork);
 thread_local DWORD pendingExitCode = 0;
 
 struct StartRecord {
@@ -150,12 +138,7 @@ void* threadMain(void* raw) {
 
 }  // namespace
 
-DWORD currentThreadId() {
-  const uint32_t generation = forkGeneration.load(std::memory_order_relaxed);
-  if (cachedThreadId.generation != generation)
-    cachedThreadId = {generation, static_cast<DWORD>(syscall(SYS_gettid))};
-  return cachedThreadId.id;
-}
+DWORD currentThreadId() { return QuilWinCurrentThreadId(); }
 
 ThreadObject* newCurrentThreadObject() {
   auto* object = new ThreadObject;

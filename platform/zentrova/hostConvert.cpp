@@ -90,23 +90,29 @@ class contextTreeC {
     (void)s_.appendChild(node, element);
   }
   // The "OUTFMT" of the description's first io pair that reads inFormat and writes outFormat
-  // (names compared exactly), or null.
-  metaTreePtrT offeredOutput(metaTreePtrT description, const std::string& inFormat,
+  // (names compared exactly), or null. Of several such pairs the first whose input reads inMode
+  // (its "INMODE", or none given) is taken.
+  metaTreePtrT offeredOutput(metaTreePtrT description, const std::string& inFormat, int32_t inMode,
                              const std::string& outFormat) const {
     metaTreePtrT pair = nullptr;
+    metaTreePtrT first = nullptr;
     const metaTreePtrT pairs = child(description, "IOPAIRS");
     if (!pairs || s_.getFirstChild(pairs, &pair) != 0) return nullptr;
     for (; pair; (void)s_.getNextSibling(pair, &pair)) {
       std::string name;
-      if (!text(child(pair, "INFMT"), "NAME", name) || name != inFormat) continue;
+      const metaTreePtrT input = child(pair, "INFMT");
+      if (!text(input, "NAME", name) || name != inFormat) continue;
       metaTreePtrT output = nullptr;
       const metaTreePtrT outputs = child(pair, "OUTFMTS");
       if (!outputs || s_.getFirstChild(outputs, &output) != 0) continue;
       for (; output; (void)s_.getNextSibling(output, &output)) {
-        if (text(output, "NAME", name) && name == outFormat) return output;
+        if (!text(output, "NAME", name) || name != outFormat) continue;
+        if (!child(input, "INMODE") || integer(input, "INMODE") == inMode) return output;
+        if (!first) first = output;
+        break;
       }
     }
-    return nullptr;
+    return first;
   }
 
  private:
@@ -168,7 +174,8 @@ hostPluginS choosePlugin(IMetaTreeApi& store, hostFormatRegistryC& formats, cons
     const hostPtrT<mzITranslatorPluginV1> translator = translatorOf(plugin);
     metaTreePtrT description = nullptr;
     if (!translator || translator->getCaps(description) != 0 || !description) continue;
-    const bool offered = tree.offeredOutput(description, inFormat, outFormat) != nullptr;
+    const bool offered =
+        tree.offeredOutput(description, inFormat, tree.integer(context, "INMODE"), outFormat) != nullptr;
     (void)store.releaseNode(description);
     if (offered) return plugin;
   }
@@ -452,9 +459,9 @@ bool hostUpdatePages(zentrovaHostC& host, const hostConvertOptionsS& options) {
   metaTreePtrT pages = nullptr;
   metaTreePtrT description = nullptr;
   if (job.translator->getCaps(description) == 0 && description) {
-    const metaTreePtrT offered =
-        job.tree.child(job.tree.child(job.tree.offeredOutput(description, inFormat, outFormat), "OPTIONS"),
-                       "TRANSFEROPTPAGES");
+    const metaTreePtrT offered = job.tree.child(
+        job.tree.child(job.tree.offeredOutput(description, inFormat, inMode, outFormat), "OPTIONS"),
+        "TRANSFEROPTPAGES");
     if (offered && store->copyNode(offered, &pages) != 0) pages = nullptr;
     (void)store->releaseNode(description);
   }

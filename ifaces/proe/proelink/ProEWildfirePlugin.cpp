@@ -25,6 +25,7 @@
 #include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/metaObjValue.h"
 #include "quilcore/mzIResourceRegistry.h"
+#include "translator/launcherSupport.h"
 #include "translator/mzComAutoResource.h"
 #include "translator/mzComAutoTranslator.h"
 #include "translator/translatorPluginStart.h"
@@ -69,20 +70,6 @@ bool writeJobFile(const mDllIfaceExecuteIOC& options, const mzComPathC& job) {
   (void)job.unlink();
   (void)options.saveToFile(job.toString(), 1, 1);
   return job.exists();
-}
-
-// The body's status, inside a trace scope with the signature text while tracing is on; the scope
-// also logs the status answered and an exception passing through.
-template <class Body>
-unsigned traced(const char* signature, Body&& body, mzSourceLocation where = mzSourceLocation::current()) {
-  return mzComTraceOperation(
-      signature,
-      [&] {
-        const unsigned status = body();
-        (void)traceReturnInt(static_cast<int32_t>(status), where);
-        return status;
-      },
-      where);
 }
 
 // One family of native check-in pairs: the input name and description as format texts of the
@@ -133,7 +120,7 @@ unsigned ProEWildfirePlugin::queryInterface(const mzIIDS& iid, mzComPtrC& out) {
 }
 
 unsigned ProEWildfirePlugin::getCaps(metaTreePtrT& outptr) {
-  return traced("getCaps(outptr)", [&] {
+  return launcherTraced("getCaps(outptr)", [&] {
     const mDllInterfaceC description = mDllInterfaceC::create(0);
     const mDllIfaceInfoC info = description.getInfo();
     info.setName("Wildfire Translator");
@@ -155,7 +142,7 @@ unsigned ProEWildfirePlugin::getCaps(metaTreePtrT& outptr) {
 }
 
 unsigned ProEWildfirePlugin::testPrecondition(metaTreePtrT&, int& ok) {
-  return traced("testPrecondition(inout, ok)", [&] {
+  return launcherTraced("testPrecondition(inout, ok)", [&] {
     ok = 1;
     return 0u;
   });
@@ -163,14 +150,9 @@ unsigned ProEWildfirePlugin::testPrecondition(metaTreePtrT&, int& ok) {
 
 unsigned ProEWildfirePlugin::convertMetaTree(const metaTreePtrT& opts,
                                              const mzComPtrT<mzITranslatorProgress>& callback) {
-  return traced("convertMetaTree(opts, callback)", [&] {
-    if (!environmentLoaded.load(std::memory_order_acquire)) {
-      mzComStringC version;
-      QuilCadComm::formatVersionString(version, 9, 0, 3, 102381);
-      // A failure is not reported: the next conversion tries again.
-      if (QuilCadComm::loadEnvironment(mzComPtrC(), cadInterfaceName, version))
-        environmentLoaded.store(true, std::memory_order_release);
-    }
+  return launcherTraced("convertMetaTree(opts, callback)", [&] {
+    // A failure is not reported: the next conversion tries again.
+    (void)loadLauncherEnvironment(environmentLoaded, cadInterfaceName);
     const mDllIfaceExecuteIOC context(opts, false);
     if (context.getInName() == mzComStringC(neutralFormat)) return ConvertMeta3DV2(context, callback);
     return ConvertNative(context, callback);
@@ -183,7 +165,7 @@ unsigned ProEWildfirePlugin::updateOptionPages(const mzComStringC&, int, const m
 }
 
 unsigned ProEWildfirePlugin::GetMeta3dV2Caps(const mIoPairC& pair) {
-  return traced("GetMeta3dV2Caps(pair)", [&] {
+  return launcherTraced("GetMeta3dV2Caps(pair)", [&] {
     pair.getInParam().setName(neutralFormat);
     const mOutFormatItemC output = pair.getOutParams().addItem();
     output.setName("Pro/ENGINEER Wildfire");
@@ -207,28 +189,28 @@ unsigned ProEWildfirePlugin::GetMeta3dV2Caps(const mIoPairC& pair) {
 }
 
 unsigned ProEWildfirePlugin::GetNativePartCaps(const mIoPairC& pair, int32_t version, int32_t bits) {
-  return traced("GetNativePartCaps(pair, version, bits)", [&] {
+  return launcherTraced("GetNativePartCaps(pair, version, bits)", [&] {
     fillNativePair(pair, partFamily, version, bits);
     return 0u;
   });
 }
 
 unsigned ProEWildfirePlugin::GetNativeAsmCaps(const mIoPairC& pair, int32_t version, int32_t bits) {
-  return traced("GetNativeAsmCaps(pair, version, bits)", [&] {
+  return launcherTraced("GetNativeAsmCaps(pair, version, bits)", [&] {
     fillNativePair(pair, asmFamily, version, bits);
     return 0u;
   });
 }
 
 unsigned ProEWildfirePlugin::GetUdfCaps(const mIoPairC& pair, int32_t version, int32_t bits) {
-  return traced("GetUdfCaps(pair, version, bits)", [&] {
+  return launcherTraced("GetUdfCaps(pair, version, bits)", [&] {
     fillNativePair(pair, udfFamily, version, bits);
     return 0u;
   });
 }
 
 unsigned ProEWildfirePlugin::ResolveHelperModule(const mDllIfaceExecuteIOC& options, mzComPathC& outPath) {
-  return traced("ResolveHelperModule(options, outPath)", [&] {
+  return launcherTraced("ResolveHelperModule(options, outPath)", [&] {
     const mzComStringC inName = options.getInName();
     const mzComStringC separator(" ");
     mzComStringC rest = inName == mzComStringC(neutralFormat) ? options.getVersion() : inName;
@@ -248,7 +230,7 @@ unsigned ProEWildfirePlugin::ResolveHelperModule(const mDllIfaceExecuteIOC& opti
 unsigned ProEWildfirePlugin::CallHelperModule(const mDllIfaceExecuteIOC&, const mzComPathC& generator,
                                               const mzComPathC& jobFile,
                                               const mzComPtrT<mzITranslatorProgress>&) {
-  return traced("CallHelperModule(options, command, callback)", [&] {
+  return launcherTraced("CallHelperModule(options, command, callback)", [&] {
     // The command line as a user would type it, for the log; the program gets its arguments as a
     // list, so blanks in the paths cannot split them.
     mzLogMessage(mzComStringC("\"") + generator.toString() + "\" -IOC " + jobFile.toString());
@@ -269,7 +251,7 @@ unsigned ProEWildfirePlugin::CallHelperModule(const mDllIfaceExecuteIOC&, const 
 
 unsigned ProEWildfirePlugin::ConvertNative(const mDllIfaceExecuteIOC& options,
                                            const mzComPtrT<mzITranslatorProgress>& callback) {
-  return traced("ConvertNative(options, callback)", [&] {
+  return launcherTraced("ConvertNative(options, callback)", [&] {
     mzComPathC generator;
     if (ResolveHelperModule(options, generator) != 0) return fail(options, generatorMissingText);
     const std::lock_guard<std::mutex> oneJob(generatorJob);
@@ -291,7 +273,7 @@ unsigned ProEWildfirePlugin::ConvertNative(const mDllIfaceExecuteIOC& options,
 
 unsigned ProEWildfirePlugin::ConvertMeta3DV2(const mDllIfaceExecuteIOC& options,
                                              const mzComPtrT<mzITranslatorProgress>& callback) {
-  return traced("ConvertMeta3DV2(options, callback)", [&] {
+  return launcherTraced("ConvertMeta3DV2(options, callback)", [&] {
     if (options.getInName() != mzComStringC(neutralFormat)) return fail(options, notCreatedText);
     const metaTreePtrT input = options.getInputData();
     if (!m3dPartC::isValidClass(input) && !m3dAsmC::isValidClass(input)) return fail(options, notCreatedText);

@@ -1,8 +1,8 @@
 // The control of the Solid Edge stand-in: a function table its module exports as
 // quilSolidEdgeControl, for tests in process; the same set-up comes from the control file that
 // the setting QUIL_SOLIDEDGE_CONTROL names (platform/cad/automation/AUTOMATION.md, with the
-// stand-in's own elements TEMPLATES("folder"), MATERIALS("a|b") and LINESTYLES("a|b"), see
-// MEMBERS.md). Every function may be called from any thread.
+// stand-in's own elements TEMPLATES("folder"), MATERIALS("a|b"), LINESTYLES("a|b"), RUNNING and
+// HOLDSTARTUP, see MEMBERS.md). Every function may be called from any thread.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +37,16 @@ struct seControlS {
   // The texts written to the application's status text 46 so far, each ended by a line feed, into
   // buffer (size bytes, cut and ended by a zero); answers the bytes the whole text needs.
   int32_t (*statusTexts)(char* buffer, int32_t size);
+  // The journal on (1) or off (0, for benchmarks); reset turns it on.
+  void (*setJournalOn)(int32_t on);
+  // Keeps only the calls of the listed classes and members in the journal: member null or empty
+  // stands for every member of the class. Reset drops the filters.
+  void (*addJournalFilter)(const char* className, const char* member);
+  // Gives the coordinate system named system (any case) of the running application's document at
+  // position document (from 1) the attribute of the set (each made when missing, names UTF-8)
+  // with the text value; 0 on success, 1 when there is no such document or coordinate system.
+  int32_t (*setAttribute)(int32_t document, const char* system, const char* set, const char* attribute,
+                          const char* value);
 };
 
 // The stand-in's control table; never null, valid while the module is loaded.

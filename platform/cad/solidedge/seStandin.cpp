@@ -19,6 +19,7 @@
 #include "cad/automation/autoValue.h"
 #include "cad/automation/automationObject.h"
 #include "cad/solidedge/seControl.h"
+#include "cad/solidedge/seModel.h"
 #include "win32/objbase.h"
 
 #define SE_EXPORT extern "C" __attribute__((visibility("default")))
@@ -83,11 +84,7 @@ const kindS kinds[] = {
 
 std::string utf8(const VARIANT& value) { return cadauto::valueText(value); }
 
-std::string lowerAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
+using sestandin::lowerAscii;
 
 // ---- the stand-in's state ----
 
@@ -102,6 +99,8 @@ struct standinS {
   std::mutex startLock;
   std::condition_variable started;
   bool startHeld = false;
+  // The control file asked for a running application.
+  bool runAtStart = false;
 };
 standinS& standin();
 
@@ -117,12 +116,25 @@ cadauto::autoModuleControlC& module() {
        [](IMetaTreeApi& store, metaTreePtrT element, const std::string& folder, std::string& error) {
          std::string key, text;
          (void)store.getKeyText(element, &key);
+         metaTreePtrT content = nullptr, more = nullptr;
+         (void)store.getFirstChild(element, &content);
+         if (key == "RUNNING" || key == "HOLDSTARTUP") {
+           if (content) {
+             error = key + ": " + key + " holds nothing";
+             return false;
+           }
+           if (key == "RUNNING") {
+             standin().runAtStart = true;
+           } else {
+             std::lock_guard<std::mutex> guard(standin().startLock);
+             standin().startHeld = true;
+           }
+           return true;
+         }
          if (key != "TEMPLATES" && key != "MATERIALS" && key != "LINESTYLES") {
            error = key + ": unknown element";
            return false;
          }
-         metaTreePtrT content = nullptr, more = nullptr;
-         (void)store.getFirstChild(element, &content);
          (void)store.getNextSibling(content, &more);
          int32_t isText = 0;
          if (!content || more || store.isString(content, &isText) != 0 || !isText) {
@@ -157,6 +169,12 @@ standinS& standin() {
 }
 
 const std::shared_ptr<cadauto::autoControlC>& control() { return module().control(); }
+
+}  // namespace
+
+const std::shared_ptr<cadauto::autoControlC>& sestandin::standinControl() { return control(); }
+
+namespace {
 
 // ---- classes ----
 
@@ -261,10 +279,7 @@ const autoClassS& windowClass() {
     autoClassS c;
     c.name = "Window";
     c.interfaces = {IID_Window};
-    c.add({4, u"View", autoKindE::get, {}, 0, [](autoCallC& call) {
-             call.setResult(call.object().child("view"));
-             return S_OK;
-           }});
+    c.add(sestandin::childGetter(4, u"View", "view"));
     c.onCreate = [](autoObjectC& window) { window.addChild("view", viewClass()); };
     return c;
   }();
@@ -364,18 +379,37 @@ std::vector<autoMemberS> documentMembers() {
                        (void)store->releaseNode(exported);
                        return status == 0 && written == 1 ? S_OK : E_FAIL;
                      }});
-  members.push_back({48, u"Windows", autoKindE::get, {}, 0, [](autoCallC& call) {
-                       call.setResult(call.object().child("windows"));
-                       return S_OK;
+  members.push_back(sestandin::childGetter(48, u"Windows", "windows"));
+  members.push_back(sestandin::childGetter(52, u"Properties", "propertySets"));
+  members.push_back(sestandin::childGetter(68, u"UnitsOfMeasure", "units"));
+  members.push_back(sestandin::childGetter(24677, u"RefPlanes", "refPlanes"));
+  members.push_back(sestandin::childGetter(24676, u"ProfileSets", "profileSets"));
+  members.push_back(sestandin::childGetter(24684, u"Sketches", "sketches"));
+  members.push_back(sestandin::childGetter(8193, u"Variables", "variables"));
+  members.push_back(sestandin::childGetter(24711, u"FaceStyles", "faceStyles"));
+  // GetStyle(which, optional out): 0 the part's colour object, 1 the parent face style; the
+  // answer is also the out-argument's.
+  members.push_back(
+      {24708, u"GetStyle", autoKindE::method, {VT_I4, VT_BYREF | VT_DISPATCH}, 1, [](autoCallC& call) {
+         const long which = call.argument(0).lVal;
+         if (which != 0 && which != 1) return E_INVALIDARG;
+         autoObjectC* style =
+             which == 0 ? call.object().child("partColour") : call.object().child("faceStyles")->item(1);
+         if (!call.missing(1)) call.setOut(1, _variant_t(style->dispatch()));
+         call.setResult(style);
+         return S_OK;
+       }});
+  add(cadauto::bagProperty(24753, u"Setting24753", "Setting24753", VT_I4));
+  add(cadauto::bagProperty(24724, u"SectionView", "SectionView", VT_BOOL));
+  add(cadauto::bagProperty(24691, u"FeatureLibrary", "FeatureLibrary", VT_BOOL));
+  // Operations 5032 and 1: counted.
+  members.push_back({5032, u"Operation5032", autoKindE::method, {}, 0, [](autoCallC& call) {
+                       return countCall(call.object(), "Operation5032");
                      }});
-  members.push_back({52, u"Properties", autoKindE::get, {}, 0, [](autoCallC& call) {
-                       call.setResult(call.object().child("propertySets"));
-                       return S_OK;
+  members.push_back({1, u"Operation1", autoKindE::method, {}, 0, [](autoCallC& call) {
+                       return countCall(call.object(), "Operation1");
                      }});
-  members.push_back({68, u"UnitsOfMeasure", autoKindE::get, {}, 0, [](autoCallC& call) {
-                       call.setResult(call.object().child("units"));
-                       return S_OK;
-                     }});
+  members.push_back(sestandin::childGetter(24688, u"CoordinateSystems", "coordinateSystems"));
   return members;
 }
 
@@ -397,6 +431,18 @@ const autoClassS& documentClass(long type) {
         length->setProperty("UnitType", _variant_t(1L));
         length->setProperty("Value", _variant_t(1L));
         document.addChild("windows", windowsClass())->addItem(windowClass());
+        sestandin::addBasePlanes(*document.addChild("refPlanes", sestandin::refPlanesClass()));
+        document.addChild("coordinateSystems", sestandin::coordinateSystemsClass());
+        document.addChild("profileSets", sestandin::sketchContainersClass());
+        document.addChild("sketches", sestandin::sketchContainersClass());
+        document.addChild("variables", sestandin::variablesClass());
+        sestandin::addDefaultStyle(*document.addChild("faceStyles", sestandin::faceStylesClass()));
+        document.addChild("partColour", sestandin::partColourClass());
+        document.setProperty("Setting24753", _variant_t(1L));
+        document.setProperty("SectionView", _variant_t(false));
+        document.setProperty("FeatureLibrary", _variant_t(false));
+        document.setProperty("Operation5032", _variant_t(0L));
+        document.setProperty("Operation1", _variant_t(0L));
       };
       c.schema = {"SEDOCUMENT",
                   {{autoFieldS::property, "TYPE", "Type"},
@@ -405,7 +451,20 @@ const autoClassS& documentClass(long type) {
                    {autoFieldS::property, "FOREIGNFILE", "ForeignFile"},
                    {autoFieldS::property, "FOREIGNSIZE", "ForeignSize"},
                    {autoFieldS::collection, "UNITS", "units", &unitClass()},
-                   {autoFieldS::collection, "PROPERTYSETS", "propertySets", &propertySetClass()}}};
+                   {autoFieldS::collection, "PROPERTYSETS", "propertySets", &propertySetClass()},
+                   {autoFieldS::collection, "REFPLANES", "refPlanes", &sestandin::refPlaneClass()},
+                   {autoFieldS::collection, "COORDINATESYSTEMS", "coordinateSystems",
+                    &sestandin::coordinateSystemClass()},
+                   {autoFieldS::collection, "VARIABLES", "variables", &sestandin::variableClass()},
+                   {autoFieldS::collection, "FACESTYLES", "faceStyles", &sestandin::faceStyleClass()},
+                   {autoFieldS::property, "COLOURCALLS", "ColourCalls"},
+                   {autoFieldS::property, "SETTING24753", "Setting24753"},
+                   {autoFieldS::property, "SECTIONVIEW", "SectionView"},
+                   {autoFieldS::property, "FEATURELIBRARY", "FeatureLibrary"},
+                   {autoFieldS::property, "OPERATION5032", "Operation5032"},
+                   {autoFieldS::property, "OPERATION1", "Operation1"},
+                   {autoFieldS::collection, "PROFILESETS", "profileSets", &sestandin::sketchContainerClass()},
+                   {autoFieldS::collection, "SKETCHES", "sketches", &sestandin::sketchContainerClass()}}};
       out.push_back(std::move(c));
     }
     return out;
@@ -426,9 +485,10 @@ autoObjectC* newDocument(autoObjectC& documents, long type, const std::string& f
   autoObjectC* document = documents.addItem(documentClass(type), "doc" + std::to_string(++standin().added));
   if (!file.empty()) {
     // The file's own content takes the place of the fixed children's.
-    document->child("propertySets")->removeItem(document->child("propertySets")->item(1));
-    document->child("propertySets")->removeItem(document->child("propertySets")->item(1));
-    document->child("units")->removeItem(document->child("units")->item(1));
+    for (const char* start : {"propertySets", "units", "refPlanes", "faceStyles"}) {
+      autoObjectC* collection = document->child(start);
+      while (collection->count()) collection->removeItem(collection->item(1));
+    }
     std::string error;
     if (!cadauto::openDocument(*document, file, error)) {
       std::fprintf(stderr, "solidedge: %s\n", error.c_str());
@@ -569,10 +629,7 @@ const autoClassS& applicationClassDescription() {
     autoClassS c;
     c.name = "Application";
     c.interfaces = {IID_Application};
-    c.add({21, u"Documents", autoKindE::get, {}, 0, [](autoCallC& call) {
-             call.setResult(call.object().child("documents"));
-             return S_OK;
-           }});
+    c.add(sestandin::childGetter(21, u"Documents", "documents"));
     for (const DISPID flag : {18, 29, 44, 59})
       c.add(cadauto::bagProperty(flag, u"Setting" + std::u16string(_bstr_t(std::to_string(flag).c_str())),
                                  "Setting" + std::to_string(flag), VT_BOOL));
@@ -593,10 +650,7 @@ const autoClassS& applicationClassDescription() {
              call.setResult(active.vt == VT_DISPATCH ? active : _variant_t(static_cast<IDispatch*>(nullptr)));
              return S_OK;
            }});
-    c.add({6, u"ActiveSelectSet", autoKindE::get, {}, 0, [](autoCallC& call) {
-             call.setResult(call.object().child("selectSet"));
-             return S_OK;
-           }});
+    c.add(sestandin::childGetter(6, u"ActiveSelectSet", "selectSet"));
     c.add({96, u"GetMaterialTable", autoKindE::method, {}, 0, [](autoCallC& call) {
              call.setResult(call.object().child("materialTable"));
              return S_OK;
@@ -625,8 +679,10 @@ autoRefC& runningApplication() {
 
 autoObjectC* application() { return runningApplication().get(); }
 
-win32::automationObjectC* makeApplication() {
-  {
+// A new application, registered as running; a start-up by the system waits while the start-up is
+// held, one the control makes (a user's running application) does not.
+win32::automationObjectC* makeApplication(bool startUp) {
+  if (startUp) {
     // Waits without the stand-in's lock, so that the control can release it.
     std::unique_lock<std::mutex> held(standin().startLock);
     standin().started.wait(held, [] { return !standin().startHeld; });
@@ -643,7 +699,25 @@ win32::automationObjectC* makeApplication() {
   return static_cast<win32::automationObjectC*>(made->dispatch());
 }
 
+win32::automationObjectC* startApplication() { return makeApplication(true); }
+
+// Reads the control file when the system first reaches the module; an application runs from then
+// when the file asks for one.
+void startModule() {
+  std::lock_guard<std::recursive_mutex> guard(control()->lock());
+  if (!control()->start() || !standin().runAtStart) return;
+  standin().runAtStart = false;
+  if (!standin().runningCookie)
+    if (win32::automationObjectC* made = makeApplication(false)) made->Release();
+}
+
 // ---- the control table ----
+
+// A member's name given to the control (UTF-8, null for none).
+std::u16string memberName(const char* member) {
+  const _bstr_t name(member ? member : "");
+  return std::u16string(name.GetBSTR() ? name.GetBSTR() : u"", name.length());
+}
 
 const seControlS controlTable = {
     [] { control()->reset(); },
@@ -654,8 +728,7 @@ const seControlS controlTable = {
     [](const char* className, const char* member, int32_t call, int32_t status) {
       cadauto::autoRuleS rule;
       rule.className = className ? className : "";
-      const _bstr_t name(member ? member : "");
-      rule.member = std::u16string(name.GetBSTR() ? name.GetBSTR() : u"", name.length());
+      rule.member = memberName(member);
       rule.call = call;
       rule.action = status == S_FALSE ? cadauto::autoRuleS::falseOk : cadauto::autoRuleS::fail;
       rule.status = status;
@@ -685,7 +758,7 @@ const seControlS controlTable = {
     [](int32_t running) {
       std::lock_guard<std::recursive_mutex> guard(control()->lock());
       if (running && !standin().runningCookie) {
-        if (win32::automationObjectC* made = makeApplication()) made->Release();
+        if (win32::automationObjectC* made = makeApplication(false)) made->Release();
       } else if (!running && application()) {
         quit(*application());
         runningApplication() = autoRefC();
@@ -709,6 +782,22 @@ const seControlS controlTable = {
       }
       return static_cast<int32_t>(text.size() + 1);
     },
+    [](int32_t on) { control()->setJournalOn(on != 0); },
+    [](const char* className, const char* member) {
+      control()->addJournalFilter(className ? className : "", memberName(member));
+    },
+    [](int32_t document, const char* system, const char* set, const char* attribute,
+       const char* value) -> int32_t {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      autoObjectC* documents = application() ? application()->child("documents") : nullptr;
+      if (!documents || document < 1 || static_cast<size_t>(document) > documents->count()) return 1;
+      autoObjectC* found = documents->item(static_cast<size_t>(document))
+                               ->child("coordinateSystems")
+                               ->itemNamed(memberName(system));
+      if (!found) return 1;
+      sestandin::setAttribute(*found, memberName(set), memberName(attribute), _variant_t(value ? value : ""));
+      return 0;
+    },
 };
 
 }  // namespace
@@ -717,7 +806,8 @@ SE_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
   if (!IsEqualCLSID(clsid, applicationClass)) return CLASS_E_CLASSNOTAVAILABLE;
-  win32::automationFactoryC* factory = win32::automationFactoryC::create(makeApplication);
+  startModule();
+  win32::automationFactoryC* factory = win32::automationFactoryC::create(startApplication);
   const HRESULT answer = factory->QueryInterface(iid, object);
   factory->Release();
   return answer;

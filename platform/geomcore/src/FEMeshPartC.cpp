@@ -1,7 +1,6 @@
 #include "geomcore/FEMeshPartC.h"
 
 #include <algorithm>
-#include <memory>
 
 FEMeshPartC::FEMeshPartC(const PString& name) : FeMeshDocumentC(name) {}
 
@@ -10,14 +9,12 @@ FEMeshPartC::~FEMeshPartC() = default;
 void FEMeshPartC::GetTriMesh(FETriMesh& mesh) const {
   mesh.clear();
   // The fixture reader checked every number of a triangle against the part's lists.
-  std::vector<const FETriMeshVertexC*> points;
-  points.reserve(points_.size());
-  for (size_t i = 0; i < points_.size(); ++i)
-    points.push_back(FETriMesh::add(mesh.points_, points_[i], static_cast<int>(i)));
-  std::vector<const FETriMeshVertexC*> normals;
-  normals.reserve(normals_.size());
-  for (size_t i = 0; i < normals_.size(); ++i)
-    normals.push_back(FETriMesh::add(mesh.normals_, normals_[i], static_cast<int>(i)));
+  const std::vector<const FETriMeshVertexC*> points = FETriMesh::fill(mesh.points_, points_);
+  const std::vector<const FETriMeshVertexC*> normals = FETriMesh::fill(mesh.normals_, normals_);
+  // Reserved whole, so the attributes stay where the triangles point.
+  size_t attributes = 0;
+  for (const triangleS& triangle : triangles_) attributes += triangle.colorText ? 1 : 0;
+  mesh.attributes_.reserve(attributes);
   mesh.triangles_.reserve(std::min(triangles_.size(), static_cast<size_t>(std::max(mesh.sizeHint_, 0))));
   for (const triangleS& triangle : triangles_) {
     FETriMeshTriangleS corners{};
@@ -26,9 +23,8 @@ void FEMeshPartC::GetTriMesh(FETriMesh& mesh) const {
       corners.normals[k] = normals[static_cast<size_t>(triangle.normals[k])];
     }
     if (triangle.colorText) {
-      mesh.attributes_.push_back(
-          std::unique_ptr<FEMeshFaceInfoColorC>(new FEMeshFaceInfoColorC(*triangle.colorText)));
-      corners.attribute = mesh.attributes_.back().get();
+      mesh.attributes_.push_back(FEMeshFaceInfoColorC(*triangle.colorText));
+      corners.attribute = &mesh.attributes_.back();
     }
     mesh.triangles_.push_back(corners);
   }

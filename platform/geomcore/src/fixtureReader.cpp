@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "geomcore/FEMeshAssemblyC.h"
@@ -144,7 +145,7 @@ class geomcoreFixtureReaderC {
       std::string text;
       if (nodeClass(values[6]) != metaNodeString || api_.getStringText(values[6], &text) != 0)
         refuse(at + ": " + describe(values[6]) + " is no colour text");
-      result.colorText = PString(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+      result.colorText = colorText(text);
     }
     return result;
   }
@@ -213,7 +214,17 @@ class geomcoreFixtureReaderC {
     assembly.max_ = Point3D(high[0], high[1], high[2]);
   }
 
+  // One shared copy of each distinct colour text of the assembly (the faces of a mesh share few).
+  PString colorText(const std::string& text) {
+    const auto found = colorTexts_.find(text);
+    if (found != colorTexts_.end()) return found->second;
+    const PString shared(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+    colorTexts_.emplace(text, shared);
+    return shared;
+  }
+
   IMetaTreeApi& api_;
+  std::unordered_map<std::string, PString> colorTexts_;
 };
 
 namespace {

@@ -1,8 +1,10 @@
 #include "quilcore/PConfig.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "configtext/configText.h"
+#include "quilcore/PPathName.h"
 
 bool PConfigValue::GetBool() const {
   const QString text = text_.toQString().trimmed();
@@ -18,7 +20,31 @@ double PConfigValue::GetDouble() const {
   return ok ? number : 0.0;
 }
 
-PConfig::PConfig(const PString& path, bool read) {
+namespace {
+
+// One line of the file: line breaks become blanks.
+std::string oneLine(const PString& text) {
+  std::string line = text.toQString().toStdString();
+  for (char& c : line) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  return line;
+}
+
+PString textOf(const std::string& text) { return PString(QString::fromStdString(text)); }
+
+std::string numbered(const PString& key, int number) { return oneLine(key) + "." + std::to_string(number); }
+
+}  // namespace
+
+PConfigVal::PConfigVal(PConfig& config, const PString& key, const PString& block, const PString& defaultValue)
+    : config_(config), key_(key), block_(block), default_(defaultValue) {}
+
+PString PConfigVal::GetValue() const { return config_.getItemValue(key_, block_, default_); }
+
+void PConfigVal::SetValue(const PString& value) { config_.setItemValue(key_, block_, value); }
+
+PConfig::PConfig(const PString& path, bool read) : path_(path) {
   if (!read) return;
   QFile file(path.toQString());
   if (!file.open(QIODevice::ReadOnly)) return;
@@ -33,4 +59,80 @@ PConfigValue PConfig::operator()(const PString& key, const PString& block,
   if (!configFindEntry(lines_, block.toQString().toStdString(), key.toQString().toStdString(), value))
     return PConfigValue(defaultValue);
   return PConfigValue(PString(QString::fromStdString(value)));
+}
+
+PString PConfig::getItemValue(const PString& key, const PString& block, const PString& defaultValue) const {
+  std::string value;
+  if (!configFindEntry(lines_, oneLine(block), oneLine(key), value)) return defaultValue;
+  return textOf(value);
+}
+
+PConfigVal PConfig::Item(const PString& key, const PString& block, const PString& defaultValue) {
+  return PConfigVal(*this, key, block, defaultValue);
+}
+
+void PConfig::setItemValue(const PString& key, const PString& block, const PString& value) {
+  configSetEntry(lines_, oneLine(block), oneLine(key), oneLine(value));
+}
+
+int PConfig::GetNumberedKeyValues(const PString& key, const PString& block, PStringList& values,
+                                  int count) const {
+  values.clear();
+  std::string value;
+  for (int number = 1; (count < 0 || values.size() < count) &&
+                       configFindEntry(lines_, oneLine(block), numbered(key, number), value);
+       ++number)
+    values.append(textOf(value));
+  return values.size();
+}
+
+void PConfig::SetNumberedKeyValues(const PString& key, const PString& block, const PStringList& values,
+                                   int count) {
+  const std::string section = oneLine(block);
+  // Every number the block holds for the key goes, also beyond a gap.
+  const std::string prefix = configLowered(oneLine(key)) + ".";
+  configRemoveEntries(lines_, section, [&prefix](const std::string& name) {
+    const std::string lower = configLowered(name);
+    return lower.size() > prefix.size() && lower.compare(0, prefix.size(), prefix) == 0 &&
+           lower.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
+  });
+  const int n = count < 0 ? values.size() : std::min(count, static_cast<int>(values.size()));
+  for (int i = 0; i < n; ++i) configSetEntry(lines_, section, numbered(key, i + 1), oneLine(values.at(i)));
+}
+
+bool PConfig::RemoveBlock(const PString& block) { return configRemoveSection(lines_, oneLine(block)); }
+
+bool PConfig::WriteConfigFile() {
+  const std::string path = path_.toQString().toStdString();
+  if (path.empty()) return false;
+  std::string text;
+  for (const std::string& line : lines_) text += line + "\n";
+  return configWriteFile(path, text, nullptr, 0666);
+}
+
+PConfigCache& PConfigCache::getGlobalCache() {
+  static PConfigCache cache;
+  return cache;
+}
+
+PRefPtr<PConfig> PConfigCache::getConfig(const PString& path) {
+  const QString name = path.toQString();
+  const QFileInfo info(name);
+  const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
+  const qint64 size = info.exists() ? info.size() : -1;
+  QMutexLocker guard(&mutex_);
+  entryS& entry = entries_[name];
+  if (entry.config.isNull() || entry.modified != modified || entry.size != size) {
+    entry.config = PRefPtr<PConfig>(new PConfig(path, true));
+    entry.modified = modified;
+    entry.size = size;
+  }
+  return entry.config;
+}
+
+PRefPtr<PConfig> PConfigService::getConfig(int type, const PString& name) {
+  if (type != 0) return PRefPtr<PConfig>();
+  const PString path = PPathName::MergeDirAndFile(PString("$TAVORIN_USER").resolved(),
+                                                  PString(name.toQString() + QStringLiteral(".cfg")));
+  return PConfigCache::getGlobalCache().getConfig(path);
 }

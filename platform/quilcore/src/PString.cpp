@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <string>
 
+#include "engineTranslations.h"
 #include "resolverService.h"
 
 PString::PString(const char* text) : text_(text ? QString::fromUtf8(text) : QString()) {}
@@ -29,4 +30,45 @@ bool PString::contains(const PString& needle, Qt::CaseSensitivity cs) const {
 
 PString PString::ResolveEnvirons(const PString& text) {
   return PString(QString::fromStdWString(quilcoreResolveAll(text.text_.toStdWString())));
+}
+
+PString PString::translate(const PString& source, const PString& context) {
+  std::u16string out;
+  if (!quilcore::translateText(source.text_.toStdU16String(), context.text_.toStdU16String(), out))
+    return source;
+  return PString(QString::fromStdU16String(out));
+}
+
+PString PString::Integer2String(int value) { return PString(QString::number(value)); }
+
+QList<PString> PString::SeparateString(const PString& separator, const PString& quote, int) const {
+  QList<PString> fields;
+  const QString& sep = separator.text_;
+  const QString& q = quote.text_;
+  if (sep.isEmpty()) {
+    fields.append(*this);
+    return fields;
+  }
+  QString field;
+  bool quoted = false;
+  for (int at = 0; at < text_.size();) {
+    if (!q.isEmpty() && text_.midRef(at, q.size()) == q) {
+      // Inside quotes a doubled quote is one quote; otherwise a quote opens or closes.
+      if (quoted && text_.midRef(at + q.size(), q.size()) == q) {
+        field += q;
+        at += 2 * q.size();
+      } else {
+        quoted = !quoted;
+        at += q.size();
+      }
+    } else if (!quoted && text_.midRef(at, sep.size()) == sep) {
+      fields.append(PString(field));
+      field.clear();
+      at += sep.size();
+    } else {
+      field += text_.at(at++);
+    }
+  }
+  fields.append(PString(field));
+  return fields;
 }

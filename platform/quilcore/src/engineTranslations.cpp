@@ -138,37 +138,40 @@ class resourceRegistryC final : public registryPartT<mzIResourceRegistry> {
 class translationRegistryC final : public registryPartT<mzITranslationRegistry> {
  public:
   unsigned registerTranslation(const mzComStringC& name) override {
-    const std::u16string module(textOf(clientStringHandle(&name)));
-    const std::string moduleText = utf8Of(clientStringHandle(&name));
-    const std::string language = languageOfInstallation();
-    if (language.empty()) {
-      journalAdd("registerTranslation " + moduleText + ": no language");
-      return 0;
-    }
-    const QString path = QStringLiteral(":/translations/") + QString::fromStdU16String(module) + '_' +
-                         QString::fromStdString(language) + QStringLiteral(".qm");
-    catalogS catalog;
-    catalog.path = path;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) catalog.bytes = file.readAll();
-    catalog.translator = std::make_unique<QTranslator>();
-    if (catalog.bytes.isEmpty() ||
-        !catalog.translator->load(reinterpret_cast<const uchar*>(catalog.bytes.constData()),
-                                  catalog.bytes.size())) {
-      journalAdd("registerTranslation " + moduleText + ": no catalog " + path.toStdString());
-      return 0;
-    }
-    {
-      stateS& s = state();
-      std::lock_guard<std::mutex> lock(s.mutex);
-      s.catalogs[module] = std::move(catalog);
-    }
-    journalAdd("registerTranslation " + moduleText + ": " + path.toStdString());
-    return 0;
+    return registerModuleTranslation(std::u16string(textOf(clientStringHandle(&name))));
   }
 };
 
 }  // namespace
+
+unsigned registerModuleTranslation(const std::u16string& module) {
+  const std::string moduleText = QString::fromStdU16String(module).toStdString();
+  const std::string language = languageOfInstallation();
+  if (language.empty()) {
+    journalAdd("registerTranslation " + moduleText + ": no language");
+    return 0;
+  }
+  const QString path = QStringLiteral(":/translations/") + QString::fromStdU16String(module) + '_' +
+                       QString::fromStdString(language) + QStringLiteral(".qm");
+  catalogS catalog;
+  catalog.path = path;
+  QFile file(path);
+  if (file.open(QIODevice::ReadOnly)) catalog.bytes = file.readAll();
+  catalog.translator = std::make_unique<QTranslator>();
+  if (catalog.bytes.isEmpty() ||
+      !catalog.translator->load(reinterpret_cast<const uchar*>(catalog.bytes.constData()),
+                                catalog.bytes.size())) {
+    journalAdd("registerTranslation " + moduleText + ": no catalog " + path.toStdString());
+    return 0;
+  }
+  {
+    stateS& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.catalogs[module] = std::move(catalog);
+  }
+  journalAdd("registerTranslation " + moduleText + ": " + path.toStdString());
+  return 0;
+}
 
 mzIResourceRegistry* resourceRegistry() {
   static resourceRegistryC registry;

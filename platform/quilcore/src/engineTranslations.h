@@ -17,6 +17,10 @@ namespace quilcore {
 mzIResourceRegistry* resourceRegistry();
 mzITranslationRegistry* translationRegistry();
 
+// Loads the module's catalog for the installation's language (what registerTranslation does for a
+// module name); journals the outcome. 0.
+unsigned registerModuleTranslation(const std::u16string& module);
+
 // The text translated in the context of a registered module; false when that module has no
 // catalog or the catalog lacks the text (the caller then answers the text itself).
 bool translateText(const std::u16string& text, const std::u16string& context, std::u16string& out);

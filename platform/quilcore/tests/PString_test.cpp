@@ -80,4 +80,67 @@ TEST(PString, ResolveEnvironsUsesTheCoresResolver) {
   EXPECT_EQ(PString::ResolveEnvirons("$QUIL_NOT_A_VARIABLE/x"), "$QUIL_NOT_A_VARIABLE/x");
 }
 
+struct resolveCaseS {
+  const char* text;
+  const char* resolved;
+};
+
+TEST(PString, ResolvedAndResolveReplaceTheInstallationsVariables) {
+  ASSERT_EQ(setenv("TAVORIN_USER", "/home/quil/user", 1), 0);
+  ASSERT_EQ(setenv("TAVORIN_SETUP", "/opt/quil/setup", 1), 0);
+  ASSERT_EQ(setenv("TAVORIN_LANGUAGE", "de", 1), 0);
+  const resolveCaseS cases[] = {
+      {"$TAVORIN_USER/Reports/", "/home/quil/user/Reports/"},
+      {"$TAVORIN_USER/Reports/reports.cfg", "/home/quil/user/Reports/reports.cfg"},
+      {"$TAVORIN_SETUP/htmltemplates/reports/", "/opt/quil/setup/htmltemplates/reports/"},
+      {"$TAVORIN_LANGUAGE", "de"},
+      {"no variable", "no variable"},
+  };
+  for (const resolveCaseS& c : cases) {
+    const PString text(c.text);
+    EXPECT_EQ(text.resolved(), c.resolved) << c.text;
+    EXPECT_EQ(text, c.text) << "resolved leaves the text";
+    PString inPlace(c.text);
+    EXPECT_EQ(inPlace.resolve(), c.resolved) << c.text;
+    EXPECT_EQ(inPlace, c.resolved) << c.text;
+  }
+}
+
+TEST(PString, Integer2StringGivesPlainDecimals) {
+  const std::pair<int, const char*> cases[] = {{0, "0"},
+                                               {5, "5"},
+                                               {-12, "-12"},
+                                               {1000000, "1000000"},
+                                               {2147483647, "2147483647"},
+                                               {-2147483647 - 1, "-2147483648"}};
+  for (const auto& [value, text] : cases) EXPECT_EQ(PString::Integer2String(value), text) << value;
+}
+
+struct separateCaseS {
+  const char* text;
+  const char* separator;
+  const char* quote;
+  std::vector<const char*> fields;
+};
+
+TEST(PString, SeparateStringSplitsOutsideQuotes) {
+  const separateCaseS cases[] = {
+      {"a;\"b;c\";\"d\"\"e\"", ";", "\"", {"a", "b;c", "d\"e"}},
+      {"a;;b;", ";", "\"", {"a", "", "b", ""}},
+      {"", ";", "\"", {""}},
+      {"\"\"", ";", "\"", {""}},
+      {"\"\"\"\"", ";", "\"", {"\""}},
+      {"x\"y;z\"w;v", ";", "\"", {"xy;zw", "v"}},  // quotes inside a field
+      {"\"open;to the end", ";", "\"", {"open;to the end"}},
+      {"a;\"b;c\"", ";", "", {"a", "\"b", "c\""}},  // no quote character
+      {"a::b::\"c::d\"", "::", "\"", {"a", "b", "c::d"}},
+      {"a;b", "", "\"", {"a;b"}},
+  };
+  for (const separateCaseS& c : cases) {
+    const PStringList fields = PString(c.text).SeparateString(c.separator, c.quote, 0);
+    ASSERT_EQ(fields.size(), static_cast<int>(c.fields.size())) << c.text;
+    for (int i = 0; i < fields.size(); ++i) EXPECT_EQ(fields[i], c.fields[static_cast<size_t>(i)]) << c.text;
+  }
+}
+
 }  // namespace

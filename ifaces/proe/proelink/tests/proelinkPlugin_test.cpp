@@ -14,40 +14,11 @@
 
 namespace {
 
-// The host of translatorTestSupport.h with the module loaded and its plug-in taken from the
-// format manager.
-class proelinkHostTest : public translatorHostTest {
+// The launcher host with this module loaded.
+class proelinkHostTest : public launcherHostTest {
  protected:
-  void TearDown() override {
-    // Both go before the module that holds the object is unloaded.
-    plugin_ = mzComPtrT<mzITranslatorPluginV1>();
-    object_ = hostUnknownPtrT();
-    translatorHostTest::TearDown();
-  }
-  void loadPlugin() {
-    ASSERT_TRUE(host_.loadModules({"proelink.so"}));
-    object_ = host_.formats()->find("ProEWildfirePlugin").object;
-    ASSERT_TRUE(object_);
-    plugin_ = mzComPtrT<mzITranslatorPluginV1>(object_.get());
-    ASSERT_TRUE(plugin_.isValid());
-  }
-  // A new description from getCaps, owned by the view.
-  metaObjectC caps() {
-    metaTreePtrT root = nullptr;
-    EXPECT_EQ(plugin_->getCaps(root), 0u);
-    return metaObjectC(root, true);
-  }
-
-  hostUnknownPtrT object_;
-  mzComPtrT<mzITranslatorPluginV1> plugin_;
+  void loadPlugin() { launcherHostTest::loadPlugin("proelink.so", "ProEWildfirePlugin"); }
 };
-
-// A sample job read into a tree of its own.
-metaObjectC job(const std::string& path) {
-  metaTreePtrT root = nullptr;
-  EXPECT_EQ(store().readFile(path.c_str(), &root), 0u) << path;
-  return metaObjectC(root, true);
-}
 
 }  // namespace
 
@@ -66,48 +37,12 @@ TEST_F(proelinkHostTest, TheDescriptionHoldsTheNineteenPairsInOrderWithTheirPage
 
 TEST_F(proelinkHostTest, QueryInterfaceAnswersThePluginsTwoInterfacesAndTheObject) {
   loadPlugin();
-  struct caseS {
-    const char* iid;
-    unsigned status;
-  };
-  const caseS cases[] = {
-      {"mzITranslatorPluginV1", 0},
-      {"mzITranslatorDialogExt", 0},
-      {"mzIUnknown", 0},
-      {"MZITRANSLATORDIALOGEXT", 0},  // name identifiers compare without regard to case
-      {"mzITranslatorRegistry", 1},
-      {"mzIDispatch", 1},
-  };
-  mzComPtrC identity;
-  ASSERT_EQ(object_->queryInterface(mzIUnknown::iid(), identity), 0u);
-  for (const caseS& c : cases) {
-    mzComPtrC out;
-    EXPECT_EQ(object_->queryInterface(mzIIDS(c.iid), out), c.status) << c.iid;
-    EXPECT_EQ(out.isValid(), c.status == 0) << c.iid;
-    if (!out.isValid()) continue;
-    mzComPtrC again;
-    ASSERT_EQ(out->queryInterface(mzIUnknown::iid(), again), 0u) << c.iid;
-    EXPECT_EQ(again.iface(), identity.iface()) << c.iid << ": one object behind every side";
-  }
+  expectLauncherInterfaces(object_);
 }
 
 TEST_F(proelinkHostTest, TestPreconditionTakesEveryJob) {
   loadPlugin();
-  const metaObjectC neutral = job(neutralJob);
-  const metaObjectC checkin = job(checkinJob);
-  const metaObjectC empty = metaObjectC::create(mzComStringC("JOB"), true);
-  const metaTreePtrT inputs[] = {neutral.getThis(), checkin.getThis(), empty.getThis(), nullptr};
-  for (metaTreePtrT input : inputs) {
-    const metaObjectC before = input ? copyTree(input) : metaObjectC();
-    metaTreePtrT inout = input;
-    int ok = -1;
-    EXPECT_EQ(plugin_->testPrecondition(inout, ok), 0u) << canon(input);
-    EXPECT_EQ(ok, 1) << canon(input);
-    EXPECT_EQ(inout, input);
-    if (input) {
-      EXPECT_TRUE(sameTree(input, before.getThis())) << "the job is not looked at";
-    }
-  }
+  expectTakesEveryJob({neutralJob, checkinJob});
 }
 
 TEST_F(proelinkHostTest, UpdateOptionPagesChangesNothing) {
@@ -139,13 +74,13 @@ TEST_F(proelinkHostTest, UpdateOptionPagesChangesNothing) {
 }
 
 TEST_F(proelinkHostTest, TheEnvironmentIsLoadedUntilTheHostsFrameworkTakesItOnce) {
-  const std::string script = std::string(QUIL_SOURCE_DIR) + "/" + proelinkData + "/framework.psx";
+  const std::string script = std::string(QUIL_SOURCE_DIR) + "/" + refusingFrameworkScript;
   ASSERT_TRUE(host_.startSimulation(script));
   loadPlugin();
   // Refused, taken, not asked again; each conversion goes on to its routine all the same (and
   // finds no generator in the installation tree).
   for (int k = 0; k < 3; ++k) {
-    const metaObjectC context = job(checkinJob);
+    const metaObjectC context = readTree(checkinJob);
     EXPECT_EQ(plugin_->convertMetaTree(context.getThis(), mzComPtrT<mzITranslatorProgress>()), 1u) << k;
     EXPECT_EQ(textOf(findKey(metaops::firstChild(context.getThis()), "RESTEXT")),
               "Teil konnte nicht erzeugt werden. Generatormodul nicht verfügbar")
@@ -153,8 +88,8 @@ TEST_F(proelinkHostTest, TheEnvironmentIsLoadedUntilTheHostsFrameworkTakesItOnce
   }
   const std::string journal = scratch("framework.journal.psx");
   ASSERT_TRUE(host_.writeJournal(journal));
-  const metaObjectC written = job(journal);
+  const metaObjectC written = readTree(journal);
   const metaObjectC expected =
-      job(std::string(QUIL_SOURCE_DIR) + "/" + proelinkData + "/framework.journal.psx");
+      readTree(std::string(QUIL_SOURCE_DIR) + "/" + proelinkData + "/framework.journal.psx");
   EXPECT_TRUE(sameTree(written.getThis(), expected.getThis()));
 }

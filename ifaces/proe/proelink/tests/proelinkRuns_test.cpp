@@ -1,47 +1,13 @@
 // The launcher plug-in of the build's installation tree run through the host program, as a user
 // runs it: its description, its translations, its registration and the routine a job takes.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "hostRun.h"
 #include "proelinkTestSupport.h"
-
-namespace {
-
-// What --caps printed, read as a tree owned by the view.
-metaObjectC printedDescription(const runS& run) {
-  metaTreePtrT root = nullptr;
-  EXPECT_EQ(store().parseString(printed(run), &root), 0u) << shown(run);
-  return metaObjectC(root, true);
-}
-
-// The trace entries of the plug-in's source file in the log, from the first entry of the text on:
-// level and text of each.
-std::vector<std::pair<int, std::string>> pluginTraces(const std::string& log, const std::string& from) {
-  std::vector<std::pair<int, std::string>> traces;
-  std::ifstream in(log);
-  const std::string file = "/ProEWildfirePlugin.cpp:";
-  for (std::string line; std::getline(in, line);) {
-    // "[trace] LEVEL FILE:LINE: TEXT"
-    if (line.rfind("[trace] ", 0) != 0) continue;
-    const size_t place = line.find(file);
-    const size_t text = line.find(": ", place);
-    if (place == std::string::npos || text == std::string::npos) continue;
-    traces.emplace_back(std::stoi(line.substr(8)), line.substr(text + 2));
-  }
-  size_t start = 0;
-  while (start < traces.size() && traces[start] != std::pair<int, std::string>(0, from)) ++start;
-  traces.erase(traces.begin(), traces.begin() + static_cast<long>(start));
-  return traces;
-}
-
-}  // namespace
 
 TEST(proelinkRuns, CapsPrintsTheExpectedDescription) {
   metaFixtureC fixture(proelinkData, "caps.psx");
@@ -119,6 +85,7 @@ TEST(proelinkRuns, TheInputFormatNameChoosesTheRoutineExactly) {
                                                                {1, ""},
                                                                {1, "1"},
                                                                {1, ""}};
-    EXPECT_EQ(pluginTraces(log, "convertMetaTree(opts, callback)"), expected) << c.inName;
+    EXPECT_EQ(pluginTraces(log, "ProEWildfirePlugin.cpp", "convertMetaTree(opts, callback)"), expected)
+        << c.inName;
   }
 }

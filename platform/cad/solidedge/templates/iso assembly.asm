@@ -1,4 +1,4 @@
-; The assembly template of the installation: metric lengths and the two property sets.
+; The assembly template of the installation: metric lengths, the two property sets and the base planes.
 SEDOCUMENT(
   TYPE(3)
   STATUS(0)
@@ -17,4 +17,22 @@ SEDOCUMENT(
       )
     )
   )
+  REFPLANES(
+    REFPLANE( NORMAL( ARRAY(0.0 0.0 1.0) ) ROOTPOINT( ARRAY(0.0 0.0 0.0) ) VISIBLE( BOOL(1) ) )
+    REFPLANE( NORMAL( ARRAY(1.0 0.0 0.0) ) ROOTPOINT( ARRAY(0.0 0.0 0.0) ) VISIBLE( BOOL(1) ) )
+    REFPLANE( NORMAL( ARRAY(0.0 1.0 0.0) ) ROOTPOINT( ARRAY(0.0 0.0 0.0) ) VISIBLE( BOOL(1) ) )
+  )
+  COORDINATESYSTEMS
+  VARIABLES
+  FACESTYLES(
+    FACESTYLE( NAME("Default") PARENT("") COLOURCALLS(#E) )
+  )
+  COLOURCALLS(#E)
+  SETTING24753(1)
+  SECTIONVIEW( BOOL(0) )
+  FEATURELIBRARY( BOOL(0) )
+  OPERATION5032(0)
+  OPERATION1(0)
+  PROFILESETS
+  SKETCHES
 )

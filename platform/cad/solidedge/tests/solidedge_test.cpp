@@ -134,6 +134,62 @@ class solidEdgeTest : public ::testing::Test {
     return ::testing::AssertionFailure() << file << " differs from " << fixture << ":\n" << text.str();
   }
 
+  // Three doubles a member fills by reference (a plane's normal 5 or root point 6, an axis's
+  // direction 1).
+  std::vector<double> filled(IDispatch* target, DISPID id) {
+    SAFEARRAY* array = SafeArrayCreateVector(VT_R8, 0, 3);
+    VARIANT place;
+    VariantInit(&place);
+    place.vt = VT_BYREF | VT_ARRAY | VT_R8;
+    place.byref = &array;
+    const HRESULT status = call(target, nullptr, id, DISPATCH_METHOD, {_variant_t(place)}).status;
+    std::vector<double> out;
+    double* data = nullptr;
+    if (SUCCEEDED(status) && array &&
+        SUCCEEDED(SafeArrayAccessData(array, reinterpret_cast<void**>(&data)))) {
+      out.assign(data, data + 3);
+      (void)SafeArrayUnaccessData(array);
+    }
+    (void)SafeArrayDestroy(array);
+    return out;
+  }
+  // A placement of 16 doubles, rows X, Y, Z and origin.
+  static _variant_t placement(const std::vector<double>& values, bool byReference, SAFEARRAY** held) {
+    *held = SafeArrayCreateVector(VT_R8, 0, static_cast<ULONG>(values.size()));
+    double* data = nullptr;
+    (void)SafeArrayAccessData(*held, reinterpret_cast<void**>(&data));
+    std::copy(values.begin(), values.end(), data);
+    (void)SafeArrayUnaccessData(*held);
+    VARIANT value;
+    VariantInit(&value);
+    if (byReference) {
+      value.vt = VT_BYREF | VT_ARRAY | VT_R8;
+      value.byref = held;
+    } else {
+      value.vt = VT_ARRAY | VT_R8;
+      value.parray = *held;
+    }
+    return _variant_t(value);
+  }
+  // Saves the document as the fixture's name, opens that file and saves it again: both equal the
+  // fixture.
+  ::testing::AssertionResult savedAndReadBackAre(IDispatch* document, const std::string& fixture) {
+    const std::string saved = at(fixture), again = at("again-" + fixture);
+    if (call(document, nullptr, 35, DISPATCH_METHOD, {_variant_t(saved.c_str())}).status != S_OK)
+      return ::testing::AssertionFailure() << "cannot save " << saved;
+    ::testing::AssertionResult first = fileIsFixture(saved, fixture);
+    if (!first) return first;
+    IDispatch* opened = object(call(documents_, nullptr, 6, DISPATCH_METHOD, {_variant_t(saved.c_str())}));
+    if (!opened || call(opened, nullptr, 35, DISPATCH_METHOD, {_variant_t(again.c_str())}).status != S_OK)
+      return ::testing::AssertionFailure() << "cannot open " << saved << " and save it again";
+    return fileIsFixture(again, fixture);
+  }
+  IDispatch* newPart(const char* templ = nullptr) {
+    std::vector<_variant_t> arguments{_variant_t("SolidEdge.PartDocument")};
+    if (templ) arguments.emplace_back(templ);
+    return object(call(documents_, u"Add", 0, DISPATCH_METHOD, arguments));
+  }
+
   fs::path dir_;
   IDispatch* app_ = nullptr;
   IDispatch* documents_ = nullptr;
@@ -391,6 +447,439 @@ TEST_F(solidEdgeTest, TheControlStartsAndEndsARunningApplication) {
   running->Release();
 }
 
+TEST_F(solidEdgeTest, TheControlSwitchesTheJournalAndFiltersIt) {
+  struct caseS {
+    const char* member;  // the filter's member, null: every member of the application
+    const char* fixture;
+  };
+  for (const caseS& c :
+       {caseS{"StatusBar", "control/statusbar.journal"}, caseS{nullptr, "control/application.journal"}}) {
+    seControl().reset();
+    seControl().setJournalOn(0);
+    ASSERT_EQ(call(app_, nullptr, 46, DISPATCH_PROPERTYPUT, {_variant_t("while off")}).status, S_OK);
+    seControl().setJournalOn(1);
+    seControl().addJournalFilter("Application", c.member);
+    ASSERT_EQ(call(app_, u"StatusBar", 0, DISPATCH_PROPERTYPUT, {_variant_t("on")}).status, S_OK);
+    ASSERT_EQ(call(app_, nullptr, 46, DISPATCH_PROPERTYGET).status, S_OK);
+    ASSERT_EQ(call(app_, nullptr, 28, DISPATCH_PROPERTYGET).status, S_OK);
+    ASSERT_EQ(call(documents_, nullptr, 3, DISPATCH_PROPERTYGET).status, S_OK) << "another class";
+    ASSERT_EQ(seControl().writeJournal(at("calls.journal").c_str()), 0);
+    EXPECT_TRUE(fileIsFixture(at("calls.journal"), c.fixture)) << (c.member ? c.member : "every member");
+  }
+}
+
+void expectNear(const std::vector<double>& actual, const std::vector<double>& expected,
+                const std::string& what) {
+  ASSERT_EQ(actual.size(), expected.size()) << what;
+  for (size_t k = 0; k < expected.size(); ++k)
+    EXPECT_NEAR(actual[k], expected[k], 1e-12) << what << " [" << k << "]";
+}
+
+// A frame tilted about X (cosine 0.6, sine 0.8) at (1, 2, 3): Z is (0, -0.8, 0.6).
+const std::vector<double> tilted{1, 0, 0, 0, 0, 0.6, 0.8, 0, 0, -0.8, 0.6, 0, 1, 2, 3, 1};
+
+TEST_F(solidEdgeTest, ReferencePlanesAreTheBaseFramesAndPlanesParallelToThem) {
+  IDispatch* document = newPart();
+  IDispatch* planes = object(call(document, nullptr, 24677, DISPATCH_PROPERTYGET));
+  ASSERT_NE(planes, nullptr);
+  EXPECT_EQ(object(call(document, u"RefPlanes", 0, DISPATCH_PROPERTYGET)), planes);
+  EXPECT_EQ(call(planes, nullptr, 5, DISPATCH_PROPERTYGET).result.lVal, 3);
+  const std::vector<std::vector<double>> baseNormals{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
+  for (long k = 1; k <= 3; ++k) {
+    IDispatch* plane = object(call(planes, nullptr, 0, DISPATCH_METHOD, {_variant_t(k)}));
+    ASSERT_NE(plane, nullptr) << k;
+    expectNear(filled(plane, 5), baseNormals[k - 1], "normal of base plane " + std::to_string(k));
+    expectNear(filled(plane, 6), {0, 0, 0}, "root point of base plane " + std::to_string(k));
+  }
+  EXPECT_EQ(call(planes, nullptr, 0, DISPATCH_METHOD, {_variant_t(4L)}).status, DISP_E_BADINDEX);
+
+  // The tilted plane: normal to the Z axis of a coordinate system, through its origin.
+  IDispatch* systems = object(call(document, nullptr, 24688, DISPATCH_PROPERTYGET));
+  SAFEARRAY* matrix = nullptr;
+  IDispatch* system = object(call(systems, nullptr, 16, DISPATCH_METHOD, {placement(tilted, true, &matrix)}));
+  (void)SafeArrayDestroy(matrix);
+  ASSERT_NE(system, nullptr);
+  IDispatch* axis = object(call(system, nullptr, 6, DISPATCH_METHOD, {_variant_t(3L)}));
+  const _variant_t missing(DISP_E_PARAMNOTFOUND, VT_ERROR);
+  const std::vector<_variant_t> normalToCurve{_variant_t(axis), _variant_t(14L), _variant_t(system),
+                                              _variant_t(9L), _variant_t(0L)};
+  IDispatch* slanted = object(call(planes, nullptr, 104, DISPATCH_METHOD, normalToCurve));
+  ASSERT_NE(slanted, nullptr);
+  EXPECT_NE(object(call(planes, u"AddNormalToCurve", 0, DISPATCH_METHOD, normalToCurve)), nullptr);
+  expectNear(filled(slanted, 5), {0, -0.8, 0.6}, "normal to the curve");
+  expectNear(filled(slanted, 6), {1, 2, 3}, "through the origin");
+
+  struct caseS {
+    IDispatch* base;
+    double distance;
+    long side;
+    std::vector<double> root;
+  };
+  IDispatch* xy = object(call(planes, nullptr, 0, DISPATCH_METHOD, {_variant_t(1L)}));
+  for (const caseS& c :
+       {caseS{xy, 5, 2, {0, 0, 5}}, caseS{xy, 5, 1, {0, 0, -5}}, caseS{xy, -5, 2, {0, 0, -5}},
+        caseS{xy, -5, 1, {0, 0, 5}}, caseS{slanted, 5, 2, {1, -2, 6}}, caseS{slanted, 5, 1, {1, 6, 0}},
+        caseS{slanted, -5, 2, {1, 6, 0}}, caseS{slanted, -5, 1, {1, -2, 6}}}) {
+    const std::string what =
+        (c.base == xy ? "XY " : "tilted ") + std::to_string(c.distance) + " side " + std::to_string(c.side);
+    IDispatch* plane = object(call(planes, nullptr, 101, DISPATCH_METHOD,
+                                   {_variant_t(c.base), _variant_t(c.distance), _variant_t(c.side), missing,
+                                    missing, _variant_t(0L), missing}));
+    ASSERT_NE(plane, nullptr) << what;
+    expectNear(filled(plane, 5), filled(c.base, 5), what + ": the normal");
+    expectNear(filled(plane, 6), c.root, what + ": the root point");
+  }
+  EXPECT_EQ(
+      call(planes, nullptr, 101, DISPATCH_METHOD, {_variant_t(xy), _variant_t(5.0), _variant_t(3L)}).status,
+      E_INVALIDARG)
+      << "no side 3";
+  EXPECT_EQ(call(planes, nullptr, 101, DISPATCH_METHOD,
+                 {_variant_t(xy), _variant_t(5.0), _variant_t(2L), missing, missing, _variant_t(2L)})
+                .status,
+            E_INVALIDARG)
+      << "the third optional is 0 or 1";
+  EXPECT_EQ(call(xy, nullptr, 9, DISPATCH_PROPERTYPUT, {_variant_t(false)}).status, S_OK);
+  EXPECT_EQ(call(xy, u"Visible", 0, DISPATCH_PROPERTYGET).result.boolVal, VARIANT_FALSE);
+}
+
+TEST_F(solidEdgeTest, CoordinateSystemsByMatrixAnswerTheirFrameAndAttributeSets) {
+  const std::string templ = std::string(QUIL_SOURCE_DIR) + "/platform/cad/solidedge/tests/data/connector.par";
+  IDispatch* document = newPart(templ.c_str());
+  ASSERT_NE(document, nullptr);
+  IDispatch* systems = object(call(document, nullptr, 24688, DISPATCH_PROPERTYGET));
+  ASSERT_EQ(call(systems, nullptr, 5, DISPATCH_PROPERTYGET).result.lVal, 1) << "the template's";
+  SAFEARRAY* first = nullptr;
+  SAFEARRAY* second = nullptr;
+  IDispatch* byReference =
+      object(call(systems, nullptr, 16, DISPATCH_METHOD, {placement(tilted, true, &first)}));
+  IDispatch* byName =
+      object(call(systems, u"AddByMatrix", 0, DISPATCH_METHOD, {placement(tilted, false, &second)}));
+  (void)SafeArrayDestroy(first);
+  (void)SafeArrayDestroy(second);
+  ASSERT_NE(byReference, nullptr);
+  ASSERT_NE(byName, nullptr);
+  EXPECT_EQ(call(systems, nullptr, 5, DISPATCH_PROPERTYGET).result.lVal, 3);
+  EXPECT_EQ(call(systems, u"AddByMatrix", 0, DISPATCH_METHOD, {_variant_t(1.0)}).status, E_INVALIDARG)
+      << "no matrix";
+  for (IDispatch* system : {byReference, byName}) {
+    ASSERT_EQ(call(system, nullptr, 5, DISPATCH_PROPERTYPUT, {_variant_t("pin_SYS")}).status, S_OK);
+    EXPECT_EQ(_bstr_t(call(system, nullptr, 5, DISPATCH_PROPERTYGET).result).toUtf8(), "pin_SYS");
+    IDispatch* xy = object(call(system, nullptr, 18, DISPATCH_METHOD, {_variant_t(4L)}));
+    IDispatch* zx = object(call(system, nullptr, 18, DISPATCH_METHOD, {_variant_t(6L)}));
+    IDispatch* axis = object(call(system, u"Axis", 0, DISPATCH_METHOD, {_variant_t(3L)}));
+    ASSERT_TRUE(xy && zx && axis);
+    EXPECT_EQ(object(call(system, nullptr, 6, DISPATCH_METHOD, {_variant_t(3L)})), axis) << "the same axis";
+    expectNear(filled(xy, 5), {0, -0.8, 0.6}, "plane 4: normal Z");
+    expectNear(filled(xy, 6), {1, 2, 3}, "plane 4: through the origin");
+    expectNear(filled(zx, 5), {0, 0.6, 0.8}, "plane 6: normal Y");
+    expectNear(filled(axis, 1), {0, -0.8, 0.6}, "axis 3: Z");
+    expectNear(filled(axis, 2), {1, 2, 3}, "axis 3: at the origin");
+    EXPECT_EQ(call(system, nullptr, 18, DISPATCH_METHOD, {_variant_t(1L)}).status, E_INVALIDARG);
+    EXPECT_EQ(
+        call(system, nullptr, 65532, DISPATCH_METHOD, {_variant_t("ZKT_CONNPOINT_DATA")}).result.boolVal,
+        VARIANT_FALSE)
+        << "a new system has none";
+  }
+  ASSERT_EQ(call(byName, nullptr, 10, DISPATCH_PROPERTYPUT, {_variant_t(false)}).status, S_OK);
+  // An attribute set given by the control; no such document or system answers 1.
+  const int32_t documents = seControl().documentCount();
+  EXPECT_EQ(seControl().setAttribute(documents, "PIN_sys", "Marks", "Side", "left"), 0);
+  EXPECT_EQ(call(byReference, nullptr, 65532, DISPATCH_METHOD, {_variant_t("Marks")}).result.boolVal,
+            VARIANT_TRUE)
+      << "the first system of that name";
+  EXPECT_EQ(call(byName, nullptr, 65532, DISPATCH_METHOD, {_variant_t("Marks")}).result.boolVal,
+            VARIANT_FALSE);
+  EXPECT_EQ(seControl().setAttribute(documents, "nowhere", "Marks", "Side", "left"), 1);
+  EXPECT_EQ(seControl().setAttribute(documents + 1, "pin_SYS", "Marks", "Side", "left"), 1);
+
+  // The template's coordinate system and its attribute set.
+  IDispatch* connector = object(call(systems, nullptr, 0, DISPATCH_METHOD, {_variant_t(1L)}));
+  EXPECT_EQ(
+      call(connector, nullptr, 65532, DISPATCH_METHOD, {_variant_t("zkt_connpoint_data")}).result.boolVal,
+      VARIANT_TRUE);
+  EXPECT_EQ(call(connector, nullptr, 65532, DISPATCH_METHOD, {_variant_t("Other")}).result.boolVal,
+            VARIANT_FALSE);
+  IDispatch* sets = object(call(connector, nullptr, 65529, DISPATCH_PROPERTYGET));
+  IDispatch* set = object(call(sets, nullptr, 0, DISPATCH_METHOD, {_variant_t("ZKT_CONNPOINT_DATA")}));
+  IDispatch* attribute = object(call(set, nullptr, 0, DISPATCH_METHOD, {_variant_t("CONNSENAME")}));
+  ASSERT_NE(attribute, nullptr);
+  EXPECT_EQ(_bstr_t(call(attribute, nullptr, 2, DISPATCH_PROPERTYGET).result).toUtf8(), "flange");
+  EXPECT_EQ(call(sets, nullptr, 0, DISPATCH_METHOD, {_variant_t("Other")}).status, DISP_E_BADINDEX);
+
+  // A parallel plane too; all of it saved, and read back the same.
+  IDispatch* planes = object(call(document, nullptr, 24677, DISPATCH_PROPERTYGET));
+  IDispatch* xy = object(call(planes, nullptr, 0, DISPATCH_METHOD, {_variant_t(1L)}));
+  ASSERT_NE(
+      object(call(planes, nullptr, 101, DISPATCH_METHOD, {_variant_t(xy), _variant_t(2.5), _variant_t(2L)})),
+      nullptr);
+  EXPECT_TRUE(savedAndReadBackAre(document, "frames.par"));
+}
+
+TEST_F(solidEdgeTest, VariablesFaceStylesAndPartSettingsAreKeptAndSaved) {
+  IDispatch* document = newPart();
+  IDispatch* variables = object(call(document, nullptr, 8193, DISPATCH_PROPERTYGET));
+  ASSERT_NE(variables, nullptr);
+  IDispatch* before = object(call(variables, nullptr, 27, DISPATCH_METHOD, {_variant_t("Width")}));
+  ASSERT_NE(before, nullptr);
+  EXPECT_EQ(call(before, nullptr, 50, DISPATCH_PROPERTYGET).result.lVal, 0);
+  IDispatch* width =
+      object(call(variables, nullptr, 22, DISPATCH_METHOD, {_variant_t("Width"), _variant_t("")}));
+  ASSERT_NE(width, nullptr);
+  ASSERT_EQ(call(width, nullptr, 3, DISPATCH_PROPERTYPUT, {_variant_t(12.5)}).status, S_OK);
+  EXPECT_EQ(call(before, nullptr, 50, DISPATCH_PROPERTYGET).result.lVal, 0)
+      << "a query answers as it was made";
+  IDispatch* after = object(call(variables, nullptr, 27, DISPATCH_METHOD, {_variant_t("width")}));
+  EXPECT_EQ(call(after, nullptr, 50, DISPATCH_PROPERTYGET).result.lVal, 1);
+  EXPECT_EQ(object(call(after, nullptr, 0, DISPATCH_METHOD, {_variant_t(1L)})), width);
+  EXPECT_EQ(call(after, nullptr, 0, DISPATCH_METHOD, {_variant_t(2L)}).status, DISP_E_BADINDEX);
+
+  // Face styles: the parent style, a new one found by name and index, its colour calls in order.
+  IDispatch* styles = object(call(document, nullptr, 24711, DISPATCH_PROPERTYGET));
+  ASSERT_NE(styles, nullptr);
+  EXPECT_EQ(call(styles, nullptr, 3, DISPATCH_PROPERTYGET).result.lVal, 1);
+  IDispatch* out = nullptr;
+  VARIANT place;
+  VariantInit(&place);
+  place.vt = VT_BYREF | VT_DISPATCH;
+  place.byref = &out;
+  IDispatch* parent =
+      object(call(document, nullptr, 24708, DISPATCH_METHOD, {_variant_t(1L), _variant_t(place)}));
+  ASSERT_NE(parent, nullptr);
+  EXPECT_EQ(out, parent) << "answered as the out-argument too";
+  if (out) out->Release();
+  const _variant_t parentName = call(parent, nullptr, 1, DISPATCH_PROPERTYGET).result;
+  IDispatch* red = object(call(styles, nullptr, 6, DISPATCH_METHOD, {_variant_t("RGB(1,0,0)"), parentName}));
+  ASSERT_NE(red, nullptr);
+  EXPECT_EQ(object(call(styles, nullptr, 0, DISPATCH_METHOD, {_variant_t("RGB(1,0,0)")})), red);
+  EXPECT_EQ(object(call(styles, nullptr, 0, DISPATCH_METHOD, {_variant_t(2L)})), red);
+  for (const DISPID operation : {1610678335, 1610678331, 1610678337, 1610678333}) {
+    VARIANT r = _variant_t(1.0), g = _variant_t(0.0), b = _variant_t(0.25);
+    for (VARIANT* component : {&r, &g, &b}) (void)VariantChangeType(component, component, 0, VT_R4);
+    EXPECT_EQ(
+        call(red, nullptr, operation, DISPATCH_METHOD, {_variant_t(r), _variant_t(g), _variant_t(b)}).status,
+        S_OK)
+        << operation;
+  }
+  IDispatch* colour = object(call(document, nullptr, 24708, DISPATCH_METHOD, {_variant_t(0L)}));
+  ASSERT_NE(colour, nullptr);
+  EXPECT_EQ(
+      call(colour, nullptr, 1610678331, DISPATCH_METHOD, {_variant_t(0.5), _variant_t(0.75), _variant_t(1.0)})
+          .status,
+      S_OK);
+  EXPECT_EQ(call(document, nullptr, 24708, DISPATCH_METHOD, {_variant_t(2L)}).status, E_INVALIDARG);
+
+  // The part's settings and operations.
+  EXPECT_EQ(call(document, nullptr, 24753, DISPATCH_PROPERTYGET).result.lVal, 1);
+  ASSERT_EQ(call(document, nullptr, 24753, DISPATCH_PROPERTYPUT, {_variant_t(2L)}).status, S_OK);
+  ASSERT_EQ(call(document, nullptr, 24724, DISPATCH_PROPERTYPUT, {_variant_t(true)}).status, S_OK);
+  EXPECT_EQ(call(document, nullptr, 24691, DISPATCH_PROPERTYGET).result.boolVal, VARIANT_FALSE);
+  EXPECT_EQ(call(document, nullptr, 5032, DISPATCH_METHOD).status, S_OK);
+  EXPECT_EQ(call(document, nullptr, 1, DISPATCH_METHOD).status, S_OK);
+  EXPECT_TRUE(savedAndReadBackAre(document, "styled.par"));
+}
+
+TEST_F(solidEdgeTest, ProfilesMapPointsCloseTheirChainsAndPatternWithSuppressedOccurrences) {
+  IDispatch* document = newPart();
+  IDispatch* planes = object(call(document, nullptr, 24677, DISPATCH_PROPERTYGET));
+  IDispatch* xy = object(call(planes, nullptr, 0, DISPATCH_METHOD, {_variant_t(1L)}));
+  IDispatch* sketches = object(call(document, nullptr, 24684, DISPATCH_PROPERTYGET));
+  ASSERT_NE(object(call(sketches, nullptr, 100, DISPATCH_METHOD)), nullptr);
+  IDispatch* sets = object(call(document, nullptr, 24676, DISPATCH_PROPERTYGET));
+  IDispatch* container = object(call(sets, nullptr, 100, DISPATCH_METHOD));
+  IDispatch* profiles = object(call(container, nullptr, 5, DISPATCH_PROPERTYGET));
+  ASSERT_NE(profiles, nullptr);
+  auto newProfile = [&](IDispatch* plane) {
+    IDispatch* profile = object(call(profiles, nullptr, 102, DISPATCH_METHOD, {_variant_t(plane)}));
+    EXPECT_EQ(call(profile, nullptr, 8, DISPATCH_PROPERTYPUT, {_variant_t(false)}).status, S_OK);
+    return profile;
+  };
+  auto line = [&](IDispatch* profile, double x1, double y1, double x2, double y2) {
+    IDispatch* lines = object(call(profile, nullptr, 10, DISPATCH_PROPERTYGET));
+    return object(call(lines, nullptr, 100, DISPATCH_METHOD,
+                       {_variant_t(x1), _variant_t(y1), _variant_t(x2), _variant_t(y2)}));
+  };
+  const _variant_t minusOne(static_cast<short>(-1));
+
+  // Model points in the frame of a tilted plane (U the model X axis, V the normal crossed with U).
+  IDispatch* systems = object(call(document, nullptr, 24688, DISPATCH_PROPERTYGET));
+  SAFEARRAY* matrix = nullptr;
+  IDispatch* system = object(call(systems, nullptr, 16, DISPATCH_METHOD, {placement(tilted, true, &matrix)}));
+  (void)SafeArrayDestroy(matrix);
+  IDispatch* axis = object(call(system, nullptr, 6, DISPATCH_METHOD, {_variant_t(3L)}));
+  IDispatch* slanted =
+      object(call(planes, nullptr, 104, DISPATCH_METHOD,
+                  {_variant_t(axis), _variant_t(14L), _variant_t(system), _variant_t(9L), _variant_t(0L)}));
+  IDispatch* onSlant = newProfile(slanted);
+  struct pointS {
+    double x, y, z, u, v;
+  };
+  for (const pointS& p : {pointS{1, 2, 3, 0, 0}, pointS{4, 2.6, 3.8, 3, 1}, pointS{3, -0.6, 11.2, 2, 5}}) {
+    double u = -1, v = -1;
+    VARIANT uPlace, vPlace;
+    VariantInit(&uPlace);
+    VariantInit(&vPlace);
+    uPlace.vt = vPlace.vt = VT_BYREF | VT_R8;
+    uPlace.byref = &u;
+    vPlace.byref = &v;
+    ASSERT_EQ(
+        call(onSlant, nullptr, 101, DISPATCH_METHOD,
+             {_variant_t(p.x), _variant_t(p.y), _variant_t(p.z), _variant_t(uPlace), _variant_t(vPlace)})
+            .status,
+        S_OK);
+    EXPECT_NEAR(u, p.u, 1e-12) << p.x << " " << p.y << " " << p.z;
+    EXPECT_NEAR(v, p.v, 1e-12) << p.x << " " << p.y << " " << p.z;
+  }
+
+  // Four lines tied by keypoints and a grounded circle close; an open chain does not.
+  IDispatch* square = newProfile(xy);
+  IDispatch* sides[] = {line(square, 0, 0, 2, 0), line(square, 2, 0, 2, 1), line(square, 2, 1, 0, 1),
+                        line(square, 0, 1, 0, 0)};
+  IDispatch* relations = object(call(square, nullptr, 17, DISPATCH_PROPERTYGET));
+  for (size_t k = 0; k < 4; ++k)
+    EXPECT_EQ(
+        call(relations, nullptr, 719, DISPATCH_METHOD,
+             {_variant_t(sides[k]), _variant_t(1L), _variant_t(sides[(k + 1) % 4]), _variant_t(0L), minusOne})
+            .status,
+        S_OK)
+        << k;
+  EXPECT_EQ(call(relations, nullptr, 719, DISPATCH_METHOD,
+                 {_variant_t(sides[0]), _variant_t(2L), _variant_t(sides[1]), _variant_t(0L)})
+                .status,
+            E_INVALIDARG)
+      << "a line has no keypoint 2";
+  IDispatch* circles = object(call(square, nullptr, 12, DISPATCH_PROPERTYGET));
+  IDispatch* circle = object(
+      call(circles, nullptr, 100, DISPATCH_METHOD, {_variant_t(1.0), _variant_t(0.5), _variant_t(0.25)}));
+  EXPECT_EQ(call(relations, nullptr, 711, DISPATCH_METHOD, {_variant_t(circle), minusOne}).status, S_OK);
+  EXPECT_EQ(call(square, nullptr, 100, DISPATCH_METHOD, {_variant_t(1L)}).result.lVal, 0) << "closed";
+  IDispatch* open = newProfile(xy);
+  (void)line(open, 0, 0, 2, 0);
+  (void)line(open, 2, 0, 2, 1);
+  EXPECT_EQ(call(open, nullptr, 100, DISPATCH_METHOD, {_variant_t(1L)}).result.lVal, 1) << "open";
+  IDispatch* drilled = newProfile(xy);
+  IDispatch* holes = object(call(drilled, nullptr, 9, DISPATCH_PROPERTYGET));
+  ASSERT_NE(object(call(holes, nullptr, 100, DISPATCH_METHOD, {_variant_t(0.0), _variant_t(0.0)})), nullptr);
+  EXPECT_EQ(call(drilled, nullptr, 100, DISPATCH_METHOD, {_variant_t(1L)}).result.lVal, 0) << "holes only";
+
+  // The first side as the axis; patterns of the square.
+  IDispatch* revolve = object(call(square, nullptr, 103, DISPATCH_METHOD, {_variant_t(sides[0])}));
+  ASSERT_NE(revolve, nullptr);
+  constexpr IID IID_ProfileAxis{0xC6B68A90, 0x62ED, 0x11CE, {0x95, 0x56, 0x08, 0x00, 0x36, 0x1F, 0xFA, 0x01}};
+  void* held = nullptr;
+  ASSERT_EQ(revolve->QueryInterface(IID_ProfileAxis, &held), S_OK);
+  static_cast<IUnknown*>(held)->Release();
+  IDispatch* grids = object(call(square, nullptr, 98, DISPATCH_PROPERTYGET));
+  IDispatch* grid = object(call(
+      grids, nullptr, 1, DISPATCH_METHOD,
+      {_variant_t(0.0), _variant_t(0.0), _variant_t(6.0), _variant_t(3.0), _variant_t(0.0), _variant_t(2L),
+       _variant_t(3L), _variant_t(2L), _variant_t(2.0), _variant_t(1.5), _variant_t(0L)}));
+  ASSERT_NE(grid, nullptr);
+  IDispatch* defining[4] = {};
+  std::vector<_variant_t> places;
+  for (IDispatch*& one : defining) {
+    VARIANT place;
+    VariantInit(&place);
+    place.vt = VT_BYREF | VT_DISPATCH;
+    place.byref = &one;
+    places.emplace_back(place);
+  }
+  ASSERT_EQ(call(grid, nullptr, 16, DISPATCH_METHOD, places).status, S_OK);
+  for (IDispatch* one : defining) {
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(call(relations, nullptr, 711, DISPATCH_METHOD, {_variant_t(one), minusOne}).status,
+              E_INVALIDARG)
+        << "a pattern's defining object is no element of the profile";
+    one->Release();
+  }
+  EXPECT_EQ(call(grid, nullptr, 12, DISPATCH_PROPERTYGET).result.lVal, 2) << "rows";
+  EXPECT_EQ(call(grid, nullptr, 13, DISPATCH_PROPERTYGET).result.lVal, 3) << "columns";
+  EXPECT_EQ(call(grid, nullptr, 15, DISPATCH_PROPERTYPUT, {_variant_t(4L), _variant_t(true)}).status, S_OK);
+  EXPECT_EQ(call(grid, nullptr, 15, DISPATCH_PROPERTYPUT, {_variant_t(7L), _variant_t(true)}).status,
+            E_INVALIDARG);
+  IDispatch* rings = object(call(square, nullptr, 99, DISPATCH_PROPERTYGET));
+  IDispatch* ring = object(call(rings, nullptr, 6, DISPATCH_METHOD,
+                                {_variant_t(0.0), _variant_t(0.0), _variant_t(1.0), _variant_t(0.0),
+                                 _variant_t(1L), _variant_t(1L), _variant_t(4L), _variant_t(6.25)}));
+  ASSERT_NE(ring, nullptr);
+  EXPECT_NE(object(call(ring, nullptr, 1, DISPATCH_METHOD)), nullptr);
+  EXPECT_EQ(call(ring, nullptr, 6, DISPATCH_PROPERTYGET).result.lVal, 4);
+  EXPECT_EQ(call(ring, nullptr, 9, DISPATCH_PROPERTYPUT, {_variant_t(3L), _variant_t(true)}).status, S_OK);
+  EXPECT_EQ(call(square, nullptr, 100, DISPATCH_METHOD, {_variant_t(4L)}).result.lVal, 0) << "finished";
+
+  EXPECT_TRUE(savedAndReadBackAre(document, "sketched.par"));
+}
+
+TEST_F(solidEdgeTest, ClosingAProfileChecksItsChainsOfLinesAndArcs) {
+  IDispatch* document = newPart();
+  IDispatch* planes = object(call(document, nullptr, 24677, DISPATCH_PROPERTYGET));
+  IDispatch* xy = object(call(planes, nullptr, 0, DISPATCH_METHOD, {_variant_t(1L)}));
+  IDispatch* container = object(
+      call(object(call(document, nullptr, 24676, DISPATCH_PROPERTYGET)), nullptr, 100, DISPATCH_METHOD));
+  IDispatch* profiles = object(call(container, nullptr, 5, DISPATCH_PROPERTYGET));
+  struct elementS {
+    DISPID collection;  // 10 lines, 11 arcs, 12 circles, 9 holes
+    std::vector<double> numbers;
+  };
+  struct caseS {
+    const char* label;
+    std::vector<elementS> elements;
+    long closed;
+  };
+  for (const caseS& c : {
+           caseS{"a line and an arc back", {{10, {0, 0, 2, 0}}, {11, {2, 0, 1, 1, 0, 0}}}, 0},
+           caseS{
+               "an arc and a line ending within 1e-9", {{11, {2, 0, 1, 1, 0, 0}}, {10, {0, 1e-10, 2, 0}}}, 0},
+           caseS{"a gap of 1e-8", {{10, {0, 0, 2, 0}}, {11, {2, 0, 1, 1, 0, 1e-8}}}, 1},
+           caseS{"three ends at one point",
+                 {{10, {0, 0, 1, 0}}, {10, {1, 0, 0, 0}}, {10, {0, 0, 0, 1}}, {10, {0, 1, 0, 0}}},
+                 1},
+           caseS{"a circle alone", {{12, {0, 0, 1}}}, 0},
+           caseS{"a hole alone", {{9, {0, 0}}}, 0},
+           caseS{"nothing", {}, 1},
+       }) {
+    IDispatch* profile = object(call(profiles, nullptr, 102, DISPATCH_METHOD, {_variant_t(xy)}));
+    for (const elementS& element : c.elements) {
+      std::vector<_variant_t> arguments(element.numbers.begin(), element.numbers.end());
+      IDispatch* elements = object(call(profile, nullptr, element.collection, DISPATCH_PROPERTYGET));
+      ASSERT_NE(object(call(elements, nullptr, 100, DISPATCH_METHOD, arguments)), nullptr) << c.label;
+    }
+    EXPECT_EQ(call(profile, nullptr, 100, DISPATCH_METHOD, {_variant_t(1L)}).result.lVal, c.closed)
+        << c.label;
+  }
+}
+
+// In the child: the control file makes an application run when the module is first reached and
+// holds the start-up of the one the system creates until the control releases it.
+TEST(solidEdgeChildStart, AControlFileStartsARunningApplicationAndHoldsTheStartUp) {
+  if (!std::getenv("QUIL_SOLIDEDGE_CONTROL")) GTEST_SKIP() << "runs in the child of solidEdgeControlFile";
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  win32::setRegistryFile(HKEY_LOCAL_MACHINE, std::string(QUIL_INST_DIR) + "/cad/HKEY_LOCAL_MACHINE.reg");
+  CLSID clsid{};
+  ASSERT_EQ(CLSIDFromProgID(u"SolidEdge.Application", &clsid), S_OK);
+  IUnknown* running = nullptr;
+  EXPECT_EQ(GetActiveObject(clsid, nullptr, &running), MK_E_UNAVAILABLE) << "the module is not loaded yet";
+  std::atomic<bool> made{false};
+  IUnknown* created = nullptr;
+  std::thread starter([&] {
+    (void)CoInitialize(nullptr);
+    if (SUCCEEDED(
+            CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&created))))
+      made = true;
+    CoUninitialize();
+  });
+  for (int wait = 0; wait < 500 && GetActiveObject(clsid, nullptr, &running) != S_OK; ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_NE(running, nullptr) << "the file's running application";
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(made) << "the system's start-up waits";
+  seControl().holdStartup(0);
+  starter.join();
+  ASSERT_TRUE(made);
+  EXPECT_NE(created, running) << "a start-up of its own";
+  created->Release();
+  running->Release();
+}
+
 // In the child: the first application reads the control file; the journal is written at exit.
 TEST(solidEdgeChild, RunsAsTheControlFileSaysAndWritesItsJournal) {
   if (!std::getenv("QUIL_SOLIDEDGE_CONTROL")) GTEST_SKIP() << "runs in the child of solidEdgeControlFile";
@@ -416,6 +905,18 @@ TEST(solidEdgeChild, RunsAsTheControlFileSaysAndWritesItsJournal) {
   EXPECT_EQ(call(table, nullptr, 6, DISPATCH_METHOD, {_variant_t(document), _variant_t("Brass")}).status,
             S_OK);
   app->Release();
+}
+
+TEST(solidEdgeControlFile, AControlFileStartsTheStandInInAProcessOfItsOwn) {
+  const std::string control =
+      std::string(QUIL_SOURCE_DIR) + "/platform/cad/solidedge/tests/data/control/running.control";
+  childRunS run;
+  run.program = fs::read_symlink("/proc/self/exe").string();
+  run.arguments = {"--gtest_filter=solidEdgeChildStart.*", "--gtest_color=no"};
+  run.settings = {{"QUIL_SOLIDEDGE_CONTROL", control}};
+  const childResultS child = runChildProcess(run);
+  ASSERT_TRUE(child.finished && child.exitCode == 0) << child.how() << "\n" << child.out << child.err;
+  EXPECT_NE(child.out.find("[  PASSED  ] 1 test"), std::string::npos) << child.out;
 }
 
 TEST(solidEdgeControlFile, AControlFileSetsUpTheStandInInAProcessOfItsOwn) {

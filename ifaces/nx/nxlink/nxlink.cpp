@@ -1,0 +1,200 @@
+#include "nxlink.h"
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+
+#include "QuilCadComm/userMessages.h"
+#include "QuilCadSystem/cad/QuilCadSystem.h"
+#include "QuilCore/loader/mzComPath.h"
+#include "QuilMetaApi/dlliface/mDllIfaceOpt.h"
+#include "QuilMetaApi/dlliface/mDllIfaceOptions.h"
+#include "QuilMetaApi/dlliface/mDllInterface.h"
+#include "QuilMetaApi/dlliface/mFormatItem.h"
+#include "mNXOptionsAttr.h"
+#include "quilcore/mzIResourceRegistry.h"
+#include "translator/launcherSupport.h"
+#include "translator/mzComAutoResource.h"
+#include "translator/mzComAutoTranslator.h"
+#include "translator/translatorPluginStart.h"
+#include "translator/translatorQuery.h"
+
+// The module's catalogs, compiled from nxlink_*.ts by the build.
+extern const mzComResourceTableS nxlinkResources;
+
+namespace {
+
+mzComAutoResource autoResource(&nxlinkResources);
+mzComAutoTranslator autoTranslator("nxlink");
+
+// Whether the CAD environment has been loaded: false at load, true from the first conversion whose
+// loading succeeds on.
+std::atomic<bool> environmentLoaded{false};
+
+// The response texts: German source texts, translated in the module's context.
+constexpr const char* environmentBrokenText = "Cad-Umgebung defekt!";
+constexpr const char* creationFailedText = "Beim Erzeugen ist ein Fehler aufgetreten.";
+
+void respond(const mDllIfaceExecuteIOC& options, const char* text) {
+  mzComStringC translated;
+  QuilCadComm::translateModuleText(translated, text);
+  options.setResponseText(translated);
+}
+
+// The NX releases as their codes in names and version items and their labels in descriptions,
+// newest first.
+struct releaseS {
+  const char* code;
+  const char* label;
+};
+constexpr releaseS releases[] = {{"75", "7.5"}, {"7", "7"}, {"6", "6"}, {"5", "5"}, {"4", "4"}};
+constexpr const char* bitnesses[] = {"64", "32"};
+
+// The native file kinds: the variant word of the input name (none for NX part files) and the
+// file extension.
+struct variantS {
+  const char* word;
+  const char* extension;
+};
+constexpr variantS variants[] = {{"XB", "x_b"}, {"XT", "x_t"}, {"JT", "jt"}, {nullptr, "prt"}};
+
+// "NX 7.5 64": the description of a release and bitness.
+mzComStringC releaseDescription(const releaseS& release, const char* bits) {
+  return mzComStringC("NX ") + release.label + " " + bits;
+}
+
+// The output to NX of the neutral pairs: name, description, the release and bitness versions with
+// their display texts.
+mOutFormatItemC addNxOutput(const mIoPairC& pair) {
+  const mOutFormatItemC output = pair.getOutParams().addItem();
+  output.setName(PNXPlugin::nxFormat);
+  output.setDesc("Unigraphics NX");
+  const mOutFormatItemVersionsListC versions = output.getVersions();
+  const mOutFormatVersionsDescListC descriptions = output.getVersionsDesc();
+  for (const releaseS& release : releases) {
+    for (const char* bits : bitnesses) {
+      (void)versions.addStrItem(mzComStringC(release.code) + " " + bits);
+      (void)descriptions.addStrItem(releaseDescription(release, bits));
+    }
+  }
+  return output;
+}
+
+// The NX option page on a new page element of the output's options.
+void addNxPage(const mOutFormatItemC& output) {
+  const mDllIfaceLocalOptionPagesC pages = output.getOptions().getTransferOptions();
+  (void)mNXOptionsAttrC(pages.addItem(mDllIfaceOptionPageC::getClassKey()).getThis(), false);
+}
+
+}  // namespace
+
+// The library's start, after its other registration objects.
+extern const int nxlinkStarted;
+const int nxlinkStarted = translatorPluginStart<PNXPlugin>("PNXPlugin");
+
+bool addNativeIoPair(const mIoPairsC& pairs, const mzComStringC& inName, const mzComStringC& inExtension,
+                     const mzComStringC& inDesc, const mzComStringC& outName, const mzComStringC& outDesc) {
+  const mIoPairC pair = pairs.addItem();
+  const mInFormatItemC input = pair.getInParam();
+  input.setName(inName);
+  input.setFileExtension(inExtension);
+  input.setInputMode(0);
+  input.setDesc(inDesc);
+  const mOutFormatItemC output = pair.getOutParams().addItem();
+  output.setName(outName);
+  output.setDesc(outDesc);
+  output.setOutputMode(2);
+  addNxPage(output);
+  return true;
+}
+
+unsigned PNXPlugin::queryInterface(const mzIIDS& iid, mzComPtrC& out) {
+  return translatorQueryInterface<PNXPlugin, mzITranslatorPluginV1, mzITranslatorDialogExt>(this, iid, out);
+}
+
+unsigned PNXPlugin::getCaps(metaTreePtrT& outptr) {
+  return launcherTraced("getCaps(outptr)", [&] {
+    const mDllInterfaceC description = mDllInterfaceC::create(0);
+    (void)description.setInfo("UgNX Translator", "1.0", "UgNX Translator", __DATE__ ":" __TIME__);
+    const mIoPairsC pairs = description.getIoPairs();
+    for (const variantS& variant : variants) {
+      for (const char* bits : bitnesses) {
+        for (const releaseS& release : releases) {
+          mzComStringC name = mzComStringC("NATUGNXDOC ") + release.code + " " + bits;
+          if (variant.word) name = name + " " + variant.word;
+          const mzComStringC desc = releaseDescription(release, bits);
+          (void)addNativeIoPair(pairs, name, variant.extension, desc, nativeFormat, desc);
+        }
+      }
+    }
+    // From a neutral 3D file.
+    const mIoPairC filePair = pairs.addItem();
+    const mInFormatItemC fileInput = filePair.getInParam();
+    fileInput.setName(neutralFormat);
+    fileInput.setFileExtension("ps3");
+    fileInput.setInputMode(0);
+    addNxOutput(filePair).setOutputMode(1);
+    // From the neutral 3D model, with the NX option page.
+    const mIoPairC modelPair = pairs.addItem();
+    modelPair.getInParam().setName(neutralFormat);
+    const mOutFormatItemC modelOutput = addNxOutput(modelPair);
+    modelOutput.setGroup("3DNATIVE");
+    modelOutput.setToolbarBmp("exportnx.bmp");
+    modelOutput.setOutputMode(1);
+    addNxPage(modelOutput);
+    outptr = description.getThis();
+    return 0u;
+  });
+}
+
+unsigned PNXPlugin::testPrecondition(metaTreePtrT&, int& ok) {
+  ok = 1;
+  return 0;
+}
+
+unsigned PNXPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComPtrT<mzITranslatorProgress>&) {
+  const mDllIfaceExecuteIOC context(opts, false);
+  try {
+    return launcherTraced("convertMetaTree( opts, callback)", [&] {
+      // While the load fails every conversion says so and goes on; a later text replaces it.
+      if (!loadLauncherEnvironment(environmentLoaded, cadInterfaceName))
+        respond(context, environmentBrokenText);
+      if (context.getInName() == mzComStringC(neutralFormat)) return fromPs3(context);
+      if (context.getName().contains(mzComStringC(nativeFormat))) return toMetaNative(context);
+      return 1u;
+    });
+  } catch (...) {
+    respond(context, creationFailedText);
+    return 1;
+  }
+}
+
+unsigned PNXPlugin::updateOptionPages(const mzComStringC&, int, const mzComStringC& outfmt, int,
+                                      metaTreePtrT pages, const mzComPtrC&) {
+  return launcherTraced("updateOptionPages(infmt ,inmode, outfmt,outmode, pages, manager)", [&] {
+    if (!outfmt.contains(mzComStringC(nxFormat))) return 0u;
+    const mDllIfaceOptItemC dependPath = mDllIfaceOptionPageListBaseC(pages, false)
+                                             .findPage(mNXOptionsAttrC::pageId)
+                                             .getOption(mNXOptionsAttrC::dependPathOption);
+    const mzComPathC root(Resolve(mzComStringC("%UGII_ROOT_DIR%")));
+    // Read without appending a missing value.
+    const mzComPathC chosen(dependPath.hasValue() ? dependPath.getTextValue() : mzComStringC());
+    // A folder the user chose and that exists stays.
+    if (!chosen.exists() && root.exists()) dependPath.setTextValue(root.toString());
+    return 0u;
+  });
+}
+
+unsigned PNXPlugin::fromPs3(const mDllIfaceExecuteIOC& options) {
+  return launcherTraced("fromPs3( options )", [&] {
+    respond(options, creationFailedText);
+    return 1u;
+  });
+}
+
+unsigned PNXPlugin::toMetaNative(const mDllIfaceExecuteIOC& options) {
+  return launcherTraced("toMetaNative( options )", [&] {
+    respond(options, creationFailedText);
+    return 1u;
+  });
+}

@@ -1,0 +1,500 @@
+// Reference planes and coordinate systems of the Solid Edge stand-in. A plane keeps its unit
+// normal and its root point, a coordinate system its placement (16 doubles, rows X, Y, Z and
+// origin); the planes and the axis a coordinate system answers follow from that placement.
+
+#include "cad/solidedge/seModel.h"
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "cad/automation/autoValue.h"
+
+namespace sestandin {
+
+// The doubles an array value holds (of doubles or of variants, also by reference); empty for
+// any other value.
+std::vector<double> doublesOf(const VARIANT& given) {
+  _variant_t value;
+  if (FAILED(cadauto::copyDereferenced(&value, given)) || !(value.vt & VT_ARRAY) || !value.parray) return {};
+  SAFEARRAY* array = value.parray;
+  LONG low = 0, high = -1;
+  (void)SafeArrayGetLBound(array, 1, &low);
+  (void)SafeArrayGetUBound(array, 1, &high);
+  std::vector<double> out;
+  for (LONG k = low; k <= high; ++k) {
+    _variant_t element;
+    if ((value.vt & VT_TYPEMASK) == VT_VARIANT) {
+      if (FAILED(SafeArrayGetElement(array, &k, &element))) return {};
+    } else {
+      element.vt = value.vt & VT_TYPEMASK;
+      if (element.vt != VT_R8 || FAILED(SafeArrayGetElement(array, &k, &element.dblVal))) return {};
+    }
+    if (FAILED(VariantChangeType(&element, &element, 0, VT_R8))) return {};
+    out.push_back(element.dblVal);
+  }
+  return out;
+}
+
+_variant_t doubleArray(const double* values, size_t count) {
+  SAFEARRAY* array = SafeArrayCreateVector(VT_R8, 0, static_cast<ULONG>(count));
+  double* data = nullptr;
+  (void)SafeArrayAccessData(array, reinterpret_cast<void**>(&data));
+  for (size_t k = 0; k < count; ++k) data[k] = values[k];
+  (void)SafeArrayUnaccessData(array);
+  VARIANT held;
+  VariantInit(&held);
+  held.vt = VT_ARRAY | VT_R8;
+  held.parray = array;
+  _variant_t out;
+  out.Attach(held);
+  return out;
+}
+
+std::array<double, 3> vector3Of(const cadauto::autoObjectC& object, const char* key) {
+  const std::vector<double> values = doublesOf(object.property(key));
+  return values.size() == 3 ? std::array<double, 3>{values[0], values[1], values[2]}
+                            : std::array<double, 3>{};
+}
+
+cadauto::autoMemberS childGetter(DISPID id, std::u16string name, const char* child) {
+  return {id, std::move(name), cadauto::autoKindE::get, {}, 0, [child](cadauto::autoCallC& call) {
+            call.setResult(call.object().child(child));
+            return S_OK;
+          }};
+}
+
+std::string lowerAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+namespace {
+
+using cadauto::autoCallC;
+using cadauto::autoClassS;
+using cadauto::autoFieldS;
+using cadauto::autoKindE;
+using cadauto::autoObjectC;
+
+using vec3T = std::array<double, 3>;
+
+constexpr IID IID_AttributeSets{0x89694166, 0x9634, 0x11D3, {0xA3, 0xFE, 0x00, 0x04, 0xAC, 0x96, 0x96, 0x02}};
+
+// The stand-in's own dispatch ids of members reached by name only.
+enum : DISPID { idAddByMatrix = 90101 };
+
+void setVector(autoObjectC& object, const char* key, const vec3T& value) {
+  object.setProperty(key, doubleArray(value.data(), 3));
+}
+
+void setPlane(autoObjectC& plane, const vec3T& normal, const vec3T& root) {
+  const double length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+  setVector(plane, "Normal",
+            length > 0 ? vec3T{normal[0] / length, normal[1] / length, normal[2] / length} : normal);
+  setVector(plane, "RootPoint", root);
+  if (!plane.hasProperty("Visible")) plane.setProperty("Visible", _variant_t(true));
+}
+
+// Members 5 and 6 of a plane: its normal and root point into an array of doubles.
+cadauto::autoMemberS vectorGetter(DISPID id, std::u16string name, const char* key) {
+  return {id, std::move(name), autoKindE::method, {VT_BYREF | VT_ARRAY | VT_R8}, 1, [key](autoCallC& call) {
+            call.setOut(0, call.object().property(key));
+            return S_OK;
+          }};
+}
+
+// The object of the stand-in a VT_DISPATCH argument holds, or null.
+autoObjectC* objectArgument(autoCallC& call, size_t k) {
+  const VARIANT& value = call.argument(k);
+  if (value.vt != VT_DISPATCH || !value.pdispVal) return nullptr;
+  return autoObjectC::fromDispatch(standinControl(), value.pdispVal);
+}
+
+// The placement of a coordinate system: axes X, Y, Z and origin, each a row of four.
+struct frameS {
+  vec3T axis[3];
+  vec3T origin;
+};
+frameS frameOf(const autoObjectC& system) {
+  const std::vector<double> m = doublesOf(system.property("Matrix"));
+  frameS frame{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}};
+  if (m.size() != 16) return frame;
+  for (int row = 0; row < 3; ++row) frame.axis[row] = {m[row * 4], m[row * 4 + 1], m[row * 4 + 2]};
+  frame.origin = {m[12], m[13], m[14]};
+  return frame;
+}
+
+const autoClassS& axisClass() {
+  static const autoClassS cls = [] {
+    autoClassS c;
+    c.name = "RefAxis";
+    c.add(vectorGetter(1, u"GetDirection", "Direction"));
+    c.add(vectorGetter(2, u"GetOrigin", "Origin"));
+    return c;
+  }();
+  return cls;
+}
+
+const autoClassS& attributeClass() {
+  static const autoClassS cls = [] {
+    autoClassS c;
+    c.name = "Attribute";
+    c.add(cadauto::bagProperty(1, u"Name", "Name", VT_BSTR, true));
+    c.add(cadauto::bagProperty(2, u"Value", "Value", VT_VARIANT));
+    c.schema = {"ATTRIBUTE",
+                {{autoFieldS::property, "NAME", "Name"}, {autoFieldS::property, "VALUE", "Value"}}};
+    return c;
+  }();
+  return cls;
+}
+
+const autoClassS& attributeSetClass() {
+  static const autoClassS cls = [] {
+    autoClassS c;
+    c.name = "AttributeSet";
+    c.collection = cadauto::autoCollectionS{3, 0, true};
+    c.add(cadauto::bagProperty(1, u"SetName", "Name", VT_BSTR, true));
+    c.schema = {"ATTRIBUTESET",
+                {{autoFieldS::property, "NAME", "Name"},
+                 {autoFieldS::collection, "ATTRIBUTES", "", &attributeClass()}}};
+    return c;
+  }();
+  return cls;
+}
+
+const autoClassS& attributeSetsClass() {
+  static const autoClassS cls = [] {
+    autoClassS c;
+    c.name = "AttributeSets";
+    c.interfaces = {IID_AttributeSets};
+    c.collection = cadauto::autoCollectionS{3, 0, true};
+    return c;
+  }();
+  return cls;
+}
+
+// The child plane or axis of a coordinate system under name, placed by its frame now.
+autoObjectC* frameChild(autoObjectC& system, const char* name, const autoClassS& cls) {
+  autoObjectC* child = system.child(name);
+  return child ? child : system.addChild(name, cls);
+}
+
+}  // namespace
+
+const autoClassS& refPlaneClass() {
+  static const autoClassS cls = [] {
+    autoClassS c;
+    c.name = "RefPlane";
+    c.add(vectorGetter(5, u"GetNormal", "Normal"));
+    c.add(vectorGetter(6, u"GetRootPoint", "RootPoint"));
+    c.add(cadauto::bagProperty(9, u"Visible", "Visible", VT_BOOL));
+    c.schema = {"REFPLANE",
+                {{autoFieldS::property, "NORMAL", "Normal"},
+                 {autoFieldS::property, "ROOTPOINT", "RootPoint"},
+                 {autoFieldS::property, "VISIBLE", "Visible"}}};
+    return c;
+  }();
+  return cls;
+}
+
+void addBasePlanes(autoObjectC& refPlanes) {
+  // XY, YZ, ZX: normals Z, X, Y through the origin.
+  for (const vec3T& normal : {vec3T{0, 0, 1}, vec3T{1, 0, 0}, vec3T{0, 1, 0}})
+    setPlane(*refPlanes.addItem(refPlaneClass()), normal, {0, 0, 0});
+}
+
+const autoClassS& refPlanesClass() {
+  static const autoClassS cls = [] {
+    autoClassS c;
+    c.name = "RefPlanes";
+    c.collection = cadauto::autoCollectionS{5, 0, false};
+    // AddParallelByDistance(plane, distance, side, four optionals): side 2 along the plane's
+    // normal, 1 against it; the third optional, when given, an integer 0 or 1.
+    c.add({101,
+           u"AddParallelByDistance",
+           autoKindE::method,
+           {VT_DISPATCH, VT_R8, VT_I4, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT},
+           3,
+           [](autoCallC& call) {
+             autoObjectC* base = objectArgument(call, 0);
+             const long side = call.argument(2).lVal;
+             if (!base || &base->cls() != &refPlaneClass() || (side != 1 && side != 2)) return E_INVALIDARG;
+             if (!call.missing(5)) {
+               _variant_t flag;
+               if (FAILED(VariantChangeType(&flag, &call.argument(5), 0, VT_I4)) ||
+                   (flag.lVal != 0 && flag.lVal != 1))
+                 return E_INVALIDARG;
+             }
+             const double distance = (side == 2 ? 1 : -1) * call.argument(1).dblVal;
+             const vec3T n = vector3Of(*base, "Normal"), p = vector3Of(*base, "RootPoint");
+             autoObjectC* plane = call.object().addItem(refPlaneClass());
+             setPlane(*plane, n, {p[0] + distance * n[0], p[1] + distance * n[1], p[2] + distance * n[2]});
+             call.setResult(plane);
+             return S_OK;
+           }});
+    // AddNormalToCurve(curve, end, coordinate system, orientation, pivot, optional): the plane
+    // through the curve's origin, normal to its direction.
+    c.add({104,
+           u"AddNormalToCurve",
+           autoKindE::method,
+           {VT_DISPATCH, VT_I4, VT_VARIANT, VT_I4, VT_VARIANT, VT_VARIANT},
+           5,
+           [](autoCallC& call) {
+             autoObjectC* curve = objectArgument(call, 0);
+             if (!curve || &curve->cls() != &axisClass()) return E_INVALIDARG;
+             autoObjectC* plane = call.object().addItem(refPlaneClass());
+             setPlane(*plane, vector3Of(*curve, "Direction"), vector3Of(*curve, "Origin"));
+             call.setResult(plane);
+             return S_OK;
+           }});
+    return c;
+  }();
+  return cls;
+}
+
+const autoClassS& coordinateSystemClass() {
+  static const autoClassS cls = [] {
+    autoClassS c;
+    c.name = "CoordinateSystem";
+    c.add(cadauto::bagProperty(5, u"Name", "Name", VT_BSTR));
+    c.add(cadauto::bagProperty(10, u"Visible", "Visible", VT_BOOL));
+    // Plane(index): 4 the XY plane (normal Z), 6 the ZX plane (normal Y, holding Z).
+    c.add({18, u"Plane", autoKindE::method, {VT_I4}, 1, [](autoCallC& call) {
+             const long index = call.argument(0).lVal;
+             if (index != 4 && index != 6) return E_INVALIDARG;
+             const frameS frame = frameOf(call.object());
+             autoObjectC* plane =
+                 frameChild(call.object(), index == 4 ? "planeXY" : "planeZX", refPlaneClass());
+             setPlane(*plane, frame.axis[index == 4 ? 2 : 1], frame.origin);
+             call.setResult(plane);
+             return S_OK;
+           }});
+    // Axis(index): 3 the Z axis.
+    c.add({6, u"Axis", autoKindE::method, {VT_I4}, 1, [](autoCallC& call) {
+             if (call.argument(0).lVal != 3) return E_INVALIDARG;
+             const frameS frame = frameOf(call.object());
+             autoObjectC* axis = frameChild(call.object(), "axisZ", axisClass());
+             setVector(*axis, "Direction", frame.axis[2]);
+             setVector(*axis, "Origin", frame.origin);
+             call.setResult(axis);
+             return S_OK;
+           }});
+    // IsAttributeSetPresent(name).
+    c.add({65532, u"IsAttributeSetPresent", autoKindE::method, {VT_BSTR}, 1, [](autoCallC& call) {
+             const _bstr_t name(call.argument(0).bstrVal);
+             const std::u16string wanted(name.GetBSTR() ? name.GetBSTR() : u"", name.length());
+             call.setResult(_variant_t(call.object().child("attributeSets")->itemNamed(wanted) != nullptr));
+             return S_OK;
+           }});
+    c.add(childGetter(65529, u"AttributeSets", "attributeSets"));
+    c.onCreate = [](autoObjectC& system) {
+      system.setProperty("Name", _variant_t(""));
+      system.setProperty("Visible", _variant_t(true));
+      system.addChild("attributeSets", attributeSetsClass());
+    };
+    c.schema = {"COORDINATESYSTEM",
+                {{autoFieldS::property, "NAME", "Name"},
+                 {autoFieldS::property, "VISIBLE", "Visible"},
+                 {autoFieldS::property, "MATRIX", "Matrix"},
+                 {autoFieldS::collection, "ATTRIBUTESETS", "attributeSets", &attributeSetClass()}}};
+    return c;
+  }();
+  return cls;
+}
+
+void setAttribute(autoObjectC& system, const std::u16string& set, const std::u16string& attribute,
+                  const _variant_t& value) {
+  autoObjectC* sets = system.child("attributeSets");
+  autoObjectC* found = sets->itemNamed(set);
+  if (!found) {
+    found = sets->addItem(attributeSetClass());
+    found->setProperty("Name", _variant_t(_bstr_t(reinterpret_cast<const OLECHAR*>(set.c_str()))));
+  }
+  autoObjectC* entry = found->itemNamed(attribute);
+  if (!entry) {
+    entry = found->addItem(attributeClass());
+    entry->setProperty("Name", _variant_t(_bstr_t(reinterpret_cast<const OLECHAR*>(attribute.c_str()))));
+  }
+  entry->setProperty("Value", value);
+}
+
+const autoClassS& coordinateSystemsClass() {
+  static const autoClassS cls = [] {
+    autoClassS c;
+    c.name = "CoordinateSystems";
+    c.collection = cadauto::autoCollectionS{5, 0, false};
+    auto add = [](autoCallC& call) {
+      const std::vector<double> matrix = doublesOf(call.argument(0));
+      if (matrix.size() != 16) return E_INVALIDARG;
+      autoObjectC* system = call.object().addItem(coordinateSystemClass());
+      system->setProperty("Matrix", doubleArray(matrix.data(), matrix.size()));
+      call.setResult(system);
+      return S_OK;
+    };
+    // AddByMatrix of 16 doubles (rows X, Y, Z, origin), by reference or as a VARIANT array.
+    c.add({16, u"AddByMatrixReference", autoKindE::method, {VT_BYREF | VT_ARRAY | VT_R8}, 1, add});
+    c.add({idAddByMatrix, u"AddByMatrix", autoKindE::method, {VT_VARIANT}, 1, add});
+    return c;
+  }();
+  return cls;
+}
+
+namespace {
+
+// A colour operation's call (three 32-bit floats) kept in order in keeper's "ColourCalls": four
+// numbers a call, its dispatch id and the red, green and blue.
+cadauto::autoMemberS colourOperation(DISPID id, std::u16string name, bool onParent) {
+  return {id, std::move(name), autoKindE::method, {VT_R4, VT_R4, VT_R4}, 3, [id, onParent](autoCallC& call) {
+            autoObjectC* keeper = onParent ? call.object().parent() : &call.object();
+            if (!keeper) return E_UNEXPECTED;
+            std::vector<double> calls = doublesOf(keeper->property("ColourCalls"));
+            calls.push_back(static_cast<double>(id));
+            for (size_t k = 0; k < 3; ++k) calls.push_back(call.argument(k).fltVal);
+            keeper->setProperty("ColourCalls", doubleArray(calls.data(), calls.size()));
+            return S_OK;
+          }};
+}
+
+// The query result of the variables: the positions of the variables found, fixed when it was made.
+const autoClassS& variableListClass() {
+  static const autoClassS cls = [] {
+    autoClassS c;
+    c.name = "VariableList";
+    c.add({50, u"Count", autoKindE::get, {}, 0, [](autoCallC& call) {
+             call.setResult(_variant_t(static_cast<long>(doublesOf(call.object().property("Found")).size())));
+             return S_OK;
+           }});
+    c.add({0, u"Item", autoKindE::method, {VT_I4}, 1, [](autoCallC& call) {
+             const std::vector<double> found = doublesOf(call.object().property("Found"));
+             const long index = call.argument(0).lVal;
+             autoObjectC* variables = call.object().parent() ? call.object().parent()->parent() : nullptr;
+             if (!variables || index < 1 || index > static_cast<long>(found.size())) return DISP_E_BADINDEX;
+             call.setResult(variables->item(static_cast<size_t>(found[index - 1])));
+             return S_OK;
+           }});
+    return c;
+  }();
+  return cls;
+}
+
+const autoClassS& queriesClass() {
+  static const autoClassS cls = [] {
+    autoClassS c;
+    c.name = "VariableQueries";
+    return c;
+  }();
+  return cls;
+}
+
+}  // namespace
+
+const autoClassS& variableClass() {
+  static const autoClassS cls = [] {
+    autoClassS c;
+    c.name = "Variable";
+    c.add(cadauto::bagProperty(90102, u"Name", "Name", VT_BSTR, true));
+    c.add(cadauto::bagProperty(90103, u"Formula", "Formula", VT_BSTR, true));
+    c.add(cadauto::bagProperty(3, u"Value", "Value", VT_R8));
+    c.schema = {"VARIABLE",
+                {{autoFieldS::property, "NAME", "Name"},
+                 {autoFieldS::property, "FORMULA", "Formula"},
+                 {autoFieldS::property, "VALUE", "Value"}}};
+    return c;
+  }();
+  return cls;
+}
+
+const autoClassS& variablesClass() {
+  static const autoClassS cls = [] {
+    autoClassS c;
+    c.name = "Variables";
+    // Query(name, three optionals): the variables of that name (any case), as they are now.
+    c.add({27,
+           u"Query",
+           autoKindE::method,
+           {VT_BSTR, VT_VARIANT, VT_VARIANT, VT_VARIANT},
+           1,
+           [](autoCallC& call) {
+             autoObjectC& variables = call.object();
+             const std::string wanted = cadauto::valueText(call.argument(0));
+             std::vector<double> found;
+             for (size_t k = 1; k <= variables.count(); ++k)
+               if (lowerAscii(cadauto::valueText(variables.item(k)->property("Name"))) == lowerAscii(wanted))
+                 found.push_back(static_cast<double>(k));
+             autoObjectC* queries = variables.child("queries");
+             if (!queries) queries = variables.addChild("queries", queriesClass());
+             autoObjectC* list = queries->addItem(variableListClass());
+             list->setProperty("Found", doubleArray(found.data(), found.size()));
+             call.setResult(list);
+             return S_OK;
+           }});
+    // Add(name, formula, optional): a new variable.
+    c.add({22, u"Add", autoKindE::method, {VT_BSTR, VT_BSTR, VT_VARIANT}, 2, [](autoCallC& call) {
+             autoObjectC* variable = call.object().addItem(variableClass());
+             variable->setProperty("Name", _variant_t(call.argument(0)));
+             variable->setProperty("Formula", _variant_t(call.argument(1)));
+             variable->setProperty("Value", _variant_t(0.0));
+             call.setResult(variable);
+             return S_OK;
+           }});
+    return c;
+  }();
+  return cls;
+}
+
+const autoClassS& faceStyleClass() {
+  static const autoClassS cls = [] {
+    autoClassS c;
+    c.name = "FaceStyle";
+    c.add(cadauto::bagProperty(1, u"Name", "Name", VT_BSTR, true));
+    c.add(cadauto::bagProperty(90104, u"Parent", "Parent", VT_BSTR, true));
+    c.add(colourOperation(1610678335, u"Colour6001003F", false));
+    c.add(colourOperation(1610678331, u"Colour6001003B", false));
+    c.add(colourOperation(1610678337, u"Colour60010041", false));
+    c.add(colourOperation(1610678333, u"Colour6001003D", false));
+    c.schema = {"FACESTYLE",
+                {{autoFieldS::property, "NAME", "Name"},
+                 {autoFieldS::property, "PARENT", "Parent"},
+                 {autoFieldS::property, "COLOURCALLS", "ColourCalls"}}};
+    return c;
+  }();
+  return cls;
+}
+
+const autoClassS& partColourClass() {
+  static const autoClassS cls = [] {
+    autoClassS c;
+    c.name = "PartColour";
+    c.add(colourOperation(1610678331, u"Colour6001003B", true));
+    return c;
+  }();
+  return cls;
+}
+
+void addDefaultStyle(autoObjectC& faceStyles) {
+  autoObjectC* style = faceStyles.addItem(faceStyleClass());
+  style->setProperty("Name", _variant_t("Default"));
+  style->setProperty("Parent", _variant_t(""));
+}
+
+const autoClassS& faceStylesClass() {
+  static const autoClassS cls = [] {
+    autoClassS c;
+    c.name = "FaceStyles";
+    c.collection = cadauto::autoCollectionS{3, 0, true};
+    // Add(name, parent name): a new style.
+    c.add({6, u"Add", autoKindE::method, {VT_BSTR, VT_BSTR}, 2, [](autoCallC& call) {
+             autoObjectC* style = call.object().addItem(faceStyleClass());
+             style->setProperty("Name", _variant_t(call.argument(0)));
+             style->setProperty("Parent", _variant_t(call.argument(1)));
+             call.setResult(style);
+             return S_OK;
+           }});
+    return c;
+  }();
+  return cls;
+}
+
+}  // namespace sestandin
