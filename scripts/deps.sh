@@ -1,7 +1,8 @@
 # Installs the Debian packages the build needs when they are missing. Sourced by the scripts.
 QUIL_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
   libbenchmark-dev libpugixml-dev ccache libspdlog-dev qtbase5-dev zlib1g-dev libssl-dev
-  clang-format libicu-dev libzip-dev unzip qttools5-dev-tools libxml2-utils)
+  clang-format libicu-dev libzip-dev unzip qttools5-dev-tools libxml2-utils libmagick++-6.q16-dev
+  imagemagick-6.q16)
 
 # python3: its email parser reads the core stand-in's mail drop back in tests.
 QUIL_PACKAGES+=(python3)

@@ -1,45 +1,15 @@
 #include "tsn/tsnHandlers.h"
 
-#include <stdexcept>
-
 #include "QuilCore/qt/mzComStringQt.h"
 #include "QuilMetaApi/m2d/m2dDocument.h"
 #include "QuilMetaApi/m2d/m2dShape.h"
-#include "QuilMetaApi/math/matrixC3x3.h"
-#include "QuilMetaApi/metaObjEnum.h"
-#include "QuilMetaApi/metaTreeApi.h"
 
 namespace {
 
 // The element kinds the format writes; acceptShapes converts the others where it can.
 m2dNameListT acceptedKinds() {
-  m2dNameListT names;
-  for (const mzComStringC& key :
-       {m2dShapeAttrC::getClassKey(), m2dLineC::getClassKey(), m2dCircleC::getClassKey(),
-        m2dArcC::getClassKey(), m2dTextC::getClassKey()}) {
-    if (!names.add(key)) throw std::bad_alloc();
-  }
-  return names;
-}
-
-// The insert point's rotation (degrees) about the origin, then its move to the point.
-matrixC3x3<double> insertPointTransform(const m2dInsertPointC& insert) {
-  const vectorC2d<double> at = insert.getPoint().get(metaObjectVirtualDataBaseC::ATTRVALUEREF);
-  matrixC3x3<double> matrix;
-  matrix.setRotationZ(insert.getRotation());
-  matrix[6] = at.x;
-  matrix[7] = at.y;
-  return matrix;
-}
-
-// Calls visit with every child of the view's element, in order.
-template <class Visit>
-void forEachChild(const metaObjectVirtualDataBaseC& view, Visit&& visit) {
-  metaObjEnumC child = view.getAttrEnum();
-  if (!child.isValid()) return;
-  do {
-    visit(child.getCurrent());
-  } while (child.next());
+  return m2dNameList({m2dShapeAttrC::getClassKey(), m2dLineC::getClassKey(), m2dCircleC::getClassKey(),
+                      m2dArcC::getClassKey(), m2dTextC::getClassKey()});
 }
 
 // One record for an item, by the first of its classes in the format's order; any other shape as
@@ -74,29 +44,13 @@ void writeFigureItems(tsnTextC& text, const metaObjectVirtualDataBaseC& items) {
   forEachChild(items, [&](metaTreePtrT item) { writeItem(text, item); });
 }
 
-m2dDrawingHandlerC::m2dDrawingHandlerC() : metaComC(m2dDrawingC::getClassKey()) {}
-
-void m2dDrawingHandlerC::execute(metaReaderC& reader, metaTreePtrT content, void* data) {
-  const metaTreePtrT node = metaTreeApiC::seek_par(content);
-  if (!node) return;
-  const m2dDrawingItemsC figures = m2dDrawingC(node, false).getDrawItems();
-  const int32_t count = figures.countItems();
-  for (int32_t k = 0; k < count; ++k) reader.exeNode(figures.getItem(k).getThis(), data, 0);
-}
-
-m2dFigureHandlerC::m2dFigureHandlerC() : metaComC(m2dFigureC::getClassKey()) {}
+m2dFigureHandlerC::m2dFigureHandlerC() : m2dHandlerC(m2dFigureC::getClassKey()) {}
 
 void m2dFigureHandlerC::execute(metaReaderC& reader, metaTreePtrT content, void*) {
-  auto* own = dynamic_cast<tsnReaderC*>(&reader);
-  if (!own) throw std::logic_error("the TSN figure handler runs only on the TSN writer's reader");
-  tsnTextC& text = own->text();
-  const metaTreePtrT node = metaTreeApiC::seek_par(content);
-  if (!node) return;
-  const m2dFigureC figure(node, false);
-  (void)figure.acceptShapes(1, acceptedKinds());
-  const m2dFigurItemsC items = figure.getFigurItems();
-  items.transfItems(insertPointTransform(figure.getInsertPoint()));
-  writeFigureItems(text, items);
+  tsnTextC& text = tsnReaderC::of(reader, "the TSN figure handler");
+  const m2dFigureC figure = placedFigure(content, acceptedKinds());
+  if (!figure.getThis()) return;
+  writeFigureItems(text, figure.getFigurItems());
   const m2dExplodedDimsC dimensions = figure.getExplodedDimensions();
   if (!dimensions.getAttrEnum().isValid()) return;
   text.explodedDimensions();

@@ -1,34 +1,16 @@
-// The tree-reader handlers of the TSN writer and the reader they run on. The drawing handler hands
-// each figure of a drawing to the reader; the figure handler reduces the figure's items to the
-// kinds the format knows, moves them to the figure's insert point and writes their records, then
-// the figure's exploded dimensions as they are stored. Both change the figure items of the input
-// tree in place. A handler gets the element's first child from the reader, so the element is
-// that child's parent.
+// The tree-reader handlers of the TSN writer and the reader they run on. The drawing handler (the
+// shared one) hands each figure of a drawing to the reader; the figure handler reduces the
+// figure's items to the kinds the format knows, moves them to the figure's insert point and writes
+// their records, then the figure's exploded dimensions as they are stored. It changes the figure
+// items of the input tree in place.
 #pragma once
 
 #include "QuilMetaApi/metaObject.h"
-#include "QuilMetaApi/metaread/reader/metaCom.h"
-#include "QuilMetaApi/metaread/reader/metaReader.h"
+#include "m2dwalk/m2dWalk.h"
 #include "tsn/tsnText.h"
 
-// The reader of one run: it carries the text the handlers write to (borrowed; it outlives the
-// reader).
-class tsnReaderC : public metaReaderC {
- public:
-  explicit tsnReaderC(tsnTextC& text) : text_(text) {}
-  tsnTextC& text() const { return text_; }
-
- private:
-  tsnTextC& text_;
-};
-
-// "DRAWING": every figure of the drawing's item list, in list order, through the reader
-// (exeNode with the caller's data, not forced).
-class m2dDrawingHandlerC : public metaComC {
- public:
-  m2dDrawingHandlerC();
-  void execute(metaReaderC& reader, metaTreePtrT content, void* data) override;
-};
+// The reader of one run: it carries the text the handlers write to.
+using tsnReaderC = m2dTargetReaderT<tsnTextC>;
 
 // One record per child of items, in order: a shape attribute, arc, line, circle or text record by
 // the child's element name (in this order of tests), any other shape as the segments between its
@@ -37,7 +19,7 @@ class m2dDrawingHandlerC : public metaComC {
 void writeFigureItems(tsnTextC& text, const metaObjectVirtualDataBaseC& items);
 
 // "FIGURE": the figure's records. Throws std::logic_error on a reader that is no tsnReaderC.
-class m2dFigureHandlerC : public metaComC {
+class m2dFigureHandlerC : public m2dHandlerC {
  public:
   m2dFigureHandlerC();
   void execute(metaReaderC& reader, metaTreePtrT content, void* data) override;

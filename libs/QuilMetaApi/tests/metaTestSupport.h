@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,19 @@ inline metaObjectC parseTree(const std::string& source) {
   metaObjectC tree = metaObjectC::createFromString(mzComStringC(source.c_str()), true, 0);
   EXPECT_TRUE(tree.isValidObj()) << source;
   return tree;
+}
+
+// The first tree of a neutral-model file, owned by the returned view (its siblings released).
+inline metaObjectC readTree(const std::filesystem::path& path) {
+  metaTreePtrT root = nullptr;
+  std::string message;
+  if (store().readFile(path.c_str(), &root) != 0 || !root) {
+    (void)store().getReadError(&message);
+    ADD_FAILURE() << path << ": " << message;
+    return metaObjectC();
+  }
+  metaops::releaseChain(metaops::nextSibling(root));
+  return metaObjectC(root, true);
 }
 
 // A plain copy of the node and its subtree, owned by the returned view.

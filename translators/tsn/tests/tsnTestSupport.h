@@ -42,19 +42,6 @@ inline QByteArray bytesOf(const std::filesystem::path& path) {
   return QByteArray(text.data(), static_cast<int>(text.size()));
 }
 
-// The first tree of a neutral-model file, owned by the returned view (its siblings released).
-inline metaObjectC readTree(const std::filesystem::path& path) {
-  metaTreePtrT root = nullptr;
-  std::string message;
-  if (store().readFile(path.c_str(), &root) != 0 || !root) {
-    (void)store().getReadError(&message);
-    ADD_FAILURE() << path << ": " << message;
-    return metaObjectC();
-  }
-  metaops::releaseChain(metaops::nextSibling(root));
-  return metaObjectC(root, true);
-}
-
 // What a case expects of one record; numbers within the precision of their form.
 struct tsnExpectS {
   char kind;
