@@ -21,6 +21,7 @@ class QUILGEOMCORE_CLASS FEMeshAssemblyC : public PRefCounted {
 
  private:
   friend class geomcoreFixtureReaderC;
+  friend class geomcoreMeshCutterC;
   QUILGEOMCORE_INTERNAL FEMeshAssemblyC();
   QUILGEOMCORE_INTERNAL ~FEMeshAssemblyC() override;
 
