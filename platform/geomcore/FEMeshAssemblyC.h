@@ -28,4 +28,6 @@ class QUILGEOMCORE_CLASS FEMeshAssemblyC : public PRefCounted {
   QList<refHandle<FEMeshPartC>> parts_;
   Point3D min_;
   Point3D max_;
+  // The fixture's EXPORT3D, for the catalog assembly made of it (AssMainC.h).
+  bool validExport3D_ = true;
 };

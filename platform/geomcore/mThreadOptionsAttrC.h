@@ -12,14 +12,15 @@ class mThreadOptionsAttrC : public mDllIfaceOptionPageC {
 
   // A new page with the "ID" "THREADPAGE" and no items, owned by the answer when owns is not 0.
   static mDllIfaceOptionPageC create(int owns) {
-    const mDllIfaceOptionPageC page(metaObjectVirtualDataBaseC::create(mDllIfaceOptionPageC::getClassKey(), false).getThis(),
-                                    owns != 0);
+    const mDllIfaceOptionPageC page(
+        metaObjectVirtualDataBaseC::create(mDllIfaceOptionPageC::getClassKey(), false).getThis(), owns != 0);
     page.setId(mzComStringC(classKey));
     return page;
   }
 
   // Writes the items into page (the view borrows it) with mode as the value of "threadModus".
-  mThreadOptionsAttrC(const mDllIfaceOptionPageC& page, int mode) : mDllIfaceOptionPageC(page.getThis(), false) {
+  mThreadOptionsAttrC(const mDllIfaceOptionPageC& page, int mode)
+      : mDllIfaceOptionPageC(page.getThis(), false) {
     (void)geomcoreWriteThreadPage(getThis(), mode);
   }
 };

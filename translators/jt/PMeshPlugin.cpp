@@ -58,9 +58,10 @@ double optionValue(const mDllIfaceOptionPageC& page, const char* name) {
 // The post actions of the job's thread and cut options, in the order thread, cut 1, cut 2.
 std::vector<std::unique_ptr<PartPostAction>> postActions(const mDllIfaceLocalOptionPagesC& pages) {
   std::vector<std::unique_ptr<PartPostAction>> actions;
-  const int mode = pages.hasPage(text(mThreadOptionsAttrC::classKey))
-                       ? static_cast<int>(optionValue(pages.findPage(text(mThreadOptionsAttrC::classKey)), "threadModus"))
-                       : 0;
+  const int mode =
+      pages.hasPage(text(mThreadOptionsAttrC::classKey))
+          ? static_cast<int>(optionValue(pages.findPage(text(mThreadOptionsAttrC::classKey)), "threadModus"))
+          : 0;
   actions.push_back(std::make_unique<PartPostActionThread>(mode));
   const mDllIfaceOptionPageC cut = pages.findPage(text(mHalfQuaterCutOptionsAttrC::classKey));
   if (optionValue(cut, "useCut1") == 0.0) return actions;
@@ -104,8 +105,8 @@ unsigned PMeshPlugin::getCaps(metaTreePtrT& outptr) {
     const mIoPairC pair = description.addNativeInput(text("ASM3D"), text(""), text(""), text(""), text(""));
     const mOutFormatItemC output =
         pair.addFileOutput(text("JT"), text("MESH"), text("jt"), text("exportdefault.bmp"), text("JT"));
-    const mDllIfaceOptionPageC page =
-        output.getOptions().getTransferOptions().addPage(text(mHalfQuaterCutOptionsAttrC::getClassKey()), text(""));
+    const mDllIfaceOptionPageC page = output.getOptions().getTransferOptions().addPage(
+        text(mHalfQuaterCutOptionsAttrC::getClassKey()), text(""));
     const mHalfQuaterCutOptionsAttrC cut(page, 0);
     outptr = description.getThis();
     return 0;
@@ -119,8 +120,8 @@ unsigned PMeshPlugin::testPrecondition(metaTreePtrT&, int& ok) {
   return 0;
 }
 
-unsigned PMeshPlugin::updateOptionPages(const mzComStringC&, int, const mzComStringC&, int, metaTreePtrT pages,
-                                        const mzComPtrC&) {
+unsigned PMeshPlugin::updateOptionPages(const mzComStringC&, int, const mzComStringC&, int,
+                                        metaTreePtrT pages, const mzComPtrC&) {
   try {
     const PConfig config(configurationPath(), true);
     const bool threadInDialog = config(PString("ThreadInDialog"), PString("Custom"), PString("0")).GetBool();
@@ -163,7 +164,8 @@ unsigned PMeshPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComPtrT<
     if (!assembly->CheckIfValidExport3D()) return 1;
 
     JtMeshWriterC writer(toQString(context.getOutputLocation()));
-    if (!writer.writeAssembly(*meshes)) context.setResponseText(tr("Die JT-Datei kann nicht geschrieben werden"));
+    if (!writer.writeAssembly(*meshes))
+      context.setResponseText(tr("Die JT-Datei kann nicht geschrieben werden"));
     return context.getResponseText().isEmpty() ? 0 : 1;
   } catch (...) {
     context.setResponseText(text("unknown exception"));

@@ -25,5 +25,6 @@ class PMeshPlugin final : public mzComBaseC, public mzITranslatorPluginV1, publi
   [[nodiscard]] unsigned convertMetaTree(const metaTreePtrT& opts,
                                          const mzComPtrT<mzITranslatorProgress>& callback) override;
   [[nodiscard]] unsigned updateOptionPages(const mzComStringC& infmt, int inmode, const mzComStringC& outfmt,
-                                           int outmode, metaTreePtrT pages, const mzComPtrC& manager) override;
+                                           int outmode, metaTreePtrT pages,
+                                           const mzComPtrC& manager) override;
 };

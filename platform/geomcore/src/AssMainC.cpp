@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <string>
 
@@ -15,11 +17,19 @@ std::string journal;
 
 std::string number(double value) { return QString::number(value, 'g', 17).toStdString(); }
 
-std::string point(const Point3D& p) { return "(" + number(p.x) + " " + number(p.y) + " " + number(p.z) + ")"; }
+std::string point(const Point3D& p) {
+  return "(" + number(p.x) + " " + number(p.y) + " " + number(p.z) + ")";
+}
 
+// The journal line, also appended to the file that QUILGEOMCORE_JOURNAL names, for tests that
+// run the library in a child process.
 void note(const std::string& line) {
   const std::lock_guard<std::mutex> hold(journalLock);
   journal += line + "\n";
+  if (const char* file = std::getenv("QUILGEOMCORE_JOURNAL"); file && *file) {
+    std::ofstream out(file, std::ios::app);
+    out << line << "\n";
+  }
 }
 
 }  // namespace
@@ -32,6 +42,7 @@ class geomcoreMeshCutterC {
   static refHandle<AssMainC> make(const refHandle<FEMeshAssemblyC>& meshes, bool validExport3D) {
     return refHandle<AssMainC>(new AssMainC(meshes, validExport3D));
   }
+  static bool validExport3D(const FEMeshAssemblyC& meshes) { return meshes.validExport3D_; }
 
   static refHandle<FEMeshAssemblyC> cut(const refHandle<FEMeshAssemblyC>& source,
                                         const std::vector<const PartPostActionCut*>& cuts) {
@@ -99,6 +110,12 @@ refHandle<FEMeshAssemblyC> AssMainC::GetTriangleMesh(const PartPostHistoryStepsC
 refHandle<AssMainC> geomcoreMakeAssembly(const refHandle<FEMeshAssemblyC>& meshes, bool validExport3D) {
   if (meshes.isNull()) return refHandle<AssMainC>();
   return geomcoreMeshCutterC::make(meshes, validExport3D);
+}
+
+refHandle<AssMainC> geomcoreReadAssemblyFile(const char* path, std::string& message) {
+  const refHandle<FEMeshAssemblyC> meshes = geomcoreReadFixtureFile(path, message);
+  if (meshes.isNull()) return refHandle<AssMainC>();
+  return geomcoreMeshCutterC::make(meshes, geomcoreMeshCutterC::validExport3D(*meshes));
 }
 
 std::string geomcoreTakePostActionJournal() {

@@ -29,10 +29,12 @@ bool geomcoreWriteThreadPage(metaTreePtrT page, int mode) {
 bool geomcoreWriteCutPage(metaTreePtrT page) {
   std::string items = "PAGE( OPTITEMS(";
   for (const char* n : {"1", "2"}) {
-    items += std::string(" OPTITEM( ID(\"useCut") + n + "\") TYP(\"bool\") DESC(\"Schnitt " + n + "\") VAL(0) )";
+    items +=
+        std::string(" OPTITEM( ID(\"useCut") + n + "\") TYP(\"bool\") DESC(\"Schnitt " + n + "\") VAL(0) )";
     items += std::string(" OPTITEM( ID(\"cutAxis") + n + "\") TYP(\"intsel\") DESC(\"Achse " + n +
              "\") VAL(2) OPTCHOICES(0 1 2) )";
-    items += std::string(" OPTITEM( ID(\"moveAxis") + n + "\") TYP(\"dbl\") DESC(\"Versatz " + n + "\") VAL(0.0) )";
+    items += std::string(" OPTITEM( ID(\"moveAxis") + n + "\") TYP(\"dbl\") DESC(\"Versatz " + n +
+             "\") VAL(0.0) )";
   }
   items += " ) )";
   return appendItems(page, items);
