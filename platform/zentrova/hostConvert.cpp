@@ -280,7 +280,7 @@ bool checkConvertOptions(const hostConvertOptionsS& options, std::string& error)
                           !options.entries.empty() || !options.plugin.empty() || !options.result.empty();
   if (jobOptions && options.job.empty() && options.updatePages.empty()) {
     error =
-        "options --input, --assembly, --output, --set, --entry, --plugin and --result need --convert or "
+        "options --input, --output, --set, --entry, --plugin and --result need --convert or "
         "--update-pages";
     return false;
   }

@@ -67,7 +67,8 @@ TEST(AssMainC, GetTriangleMeshJournalsTheActionsAndDropsTheTrianglesBeyondEachCu
 }
 
 TEST(AssMainC, TheFixturesExport3dMakesTheAssemblyInvalidForA3dExport) {
-  const refHandle<AssMainC> assembly = readAssembly(QUIL_SOURCE_DIR "/translators/jt/tests/fixtures/not_for_3d.gca");
+  const refHandle<AssMainC> assembly =
+      readAssembly(QUIL_SOURCE_DIR "/translators/jt/tests/fixtures/not_for_3d.gca");
   ASSERT_FALSE(assembly.isNull());
   EXPECT_FALSE(assembly->CheckIfValidExport3D());
 }

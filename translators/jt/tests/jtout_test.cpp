@@ -66,7 +66,8 @@ fs::path jobWith(const fs::path& folder, const std::vector<optionS>& changes) {
       EXPECT_TRUE(pages.delPage(mzComStringC(change.page)));
       continue;
     }
-    const mDllIfaceOptItemC item = pages.findPage(mzComStringC(change.page)).getOption(mzComStringC(change.option));
+    const mDllIfaceOptItemC item =
+        pages.findPage(mzComStringC(change.page)).getOption(mzComStringC(change.option));
     EXPECT_TRUE(item.getThis()) << change.option;
     item.setValue(change.value);
   }
@@ -100,8 +101,8 @@ std::vector<size_t> trianglesPerPart(const jtControl::fileRecordS& file) {
 }
 
 std::vector<std::string> convertArguments(const fs::path& jobFile, const fs::path& location) {
-  return {"--module", "jtout", "--convert", jobFile.string(), "--assembly", bracket,
-          "--set",    "OUTPUTLOCATION=" + location.string()};
+  return {"--module",   "jtout", "--convert", jobFile.string(),
+          "--assembly", bracket, "--set",     "OUTPUTLOCATION=" + location.string()};
 }
 
 }  // namespace
@@ -178,8 +179,10 @@ TEST(jtout, ConversionsThatCannotWriteTheirFileFailWithoutAFile) {
   const std::vector<caseS> cases = {
       {"not valid for 3D export", {"--assembly", invalid}, false},
       {"no assembly", {}, false},
-      {"input asm3d", {"--assembly", bracket, "--set", "INNAME=asm3d"}, false},
-      {"output other than JT", {"--assembly", bracket, "--set", "NAME=U3D", "--plugin", "PMeshPlugin"}, false},
+      {"input asm3d", {"--assembly", bracket, "--set", "INNAME=asm3d", "--plugin", "PMeshPlugin"}, false},
+      {"output other than JT",
+       {"--assembly", bracket, "--set", "NAME=U3D", "--plugin", "PMeshPlugin"},
+       false},
       {"missing output folder", {"--assembly", bracket}, true},
   };
   for (const caseS& c : cases) {
@@ -191,6 +194,8 @@ TEST(jtout, ConversionsThatCannotWriteTheirFileFailWithoutAFile) {
     arguments.insert(arguments.end(), {"--set", "OUTPUTLOCATION=" + location.string()});
     const childResultS run = runZentrova(arguments);
     EXPECT_EQ(run.exitCode, 1) << run.err;
+    // The plug-in itself answers 1, not the host.
+    EXPECT_NE(run.err.find("conversion by PMeshPlugin: ok 1, answer 1"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(location));
   }
 }
