@@ -10,11 +10,14 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "QuilCadSystem/tests/childProcess.h"
 #include "QuilMetaApi/dlliface/mDllIfaceExecuteIO.h"
+#include "QuilMetaApi/metaObjValue.h"
 #include "QuilMetaApi/metaObject.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "geomcore/geomcoreFixture.h"
@@ -234,4 +237,27 @@ TEST(jtout, TheThreadPageIsOfferedOnlyWhenTheConfigurationFileAsksForIt) {
     EXPECT_EQ(found, c.threadPages);
     EXPECT_TRUE(list.hasPage(mzComStringC("CUTPAGE")));
   }
+}
+
+TEST(jtout, DescribesOneIoPairFromTheAssemblyToJtWithTheCutPage) {
+  const childResultS run = runZentrova({"--module", "jtout", "--caps", "PMeshPlugin"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  // The description is the tree that standard output holds between the program's own lines.
+  std::string tree;
+  std::istringstream out(run.out);
+  for (std::string line; std::getline(out, line);)
+    if (line.rfind("  engine: ", 0) != 0 && line.rfind("zentrova: ", 0) != 0) tree += line + "\n";
+  const metaObjectC caps = parseTree(tree);
+  ASSERT_TRUE(caps.isValidObj()) << run.out;
+  // DATE is the build's date and time joined by a colon; the rest is fixed.
+  metaObjStrC date(metaObjectC(caps.findAttr(mzComStringC("INFO")), false).findAttr(mzComStringC("DATE")),
+                   false);
+  const std::string built = metaops::utf8(date.get(metaObjectVirtualDataBaseC::ATTRVALUEREF));
+  EXPECT_TRUE(std::regex_match(built, std::regex("[A-Z][a-z]{2} [ 123]\\d \\d{4}:\\d\\d:\\d\\d:\\d\\d")))
+      << built;
+  date.set(mzComStringC(""));
+  metaTreePtrT root = nullptr;
+  ASSERT_EQ(store().readFile(QUIL_SOURCE_DIR "/translators/jt/tests/data/caps.psx", &root), 0u);
+  const metaObjectC expected(root, true);
+  EXPECT_TRUE(sameTree(caps.getThis(), expected.getThis()));
 }
