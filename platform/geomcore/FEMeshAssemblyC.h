@@ -21,10 +21,13 @@ class QUILGEOMCORE_CLASS FEMeshAssemblyC : public PRefCounted {
 
  private:
   friend class geomcoreFixtureReaderC;
+  friend class geomcoreMeshCutterC;
   QUILGEOMCORE_INTERNAL FEMeshAssemblyC();
   QUILGEOMCORE_INTERNAL ~FEMeshAssemblyC() override;
 
   QList<refHandle<FEMeshPartC>> parts_;
   Point3D min_;
   Point3D max_;
+  // The fixture's EXPORT3D, for the catalog assembly made of it (AssMainC.h).
+  bool validExport3D_ = true;
 };

@@ -25,6 +25,7 @@ class QUILGEOMCORE_CLASS FEMeshPartC : public FeMeshDocumentC {
 
  private:
   friend class geomcoreFixtureReaderC;
+  friend class geomcoreMeshCutterC;
   struct triangleS {
     std::array<int, 3> points;
     std::array<int, 3> normals;

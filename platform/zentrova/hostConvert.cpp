@@ -4,6 +4,8 @@
 #include <exception>
 #include <filesystem>
 
+#include "geomcore/geomcoreAssemblyVariant.h"
+#include "geomcore/geomcoreFixture.h"
 #include "hostFormatManager.h"
 #include "hostString.h"
 #include "translator/mzITranslatorDialogExt.h"
@@ -21,8 +23,8 @@ constexpr unsigned hostPluginThrew = 0x80020009u;
 // The options that take a value, with what they fill.
 bool takesValue(const std::string& arg) {
   return arg == "--caps" || arg == "--convert" || arg == "--update-pages" || arg == "--input" ||
-         arg == "--output" || arg == "--set" || arg == "--entry" || arg == "--plugin" || arg == "--result" ||
-         arg == "--language";
+         arg == "--assembly" || arg == "--output" || arg == "--set" || arg == "--entry" ||
+         arg == "--plugin" || arg == "--result" || arg == "--language";
 }
 
 // A key of the neutral-model text: letters, digits and "_", not beginning with a digit.
@@ -211,6 +213,17 @@ bool applyOptions(IMetaTreeApi& store, const contextTreeC& tree, metaTreePtrT co
     }
     tree.setContent(input, content);
   }
+  if (!options.assembly.empty()) {
+    std::string message;
+    const refHandle<AssMainC> assembly =
+        geomcoreReadAssemblyFile(fromCurrentFolder(options.assembly).c_str(), message);
+    const metaTreePtrT content = assembly.isNull() ? nullptr : geomcoreAssemblyVariantNode(assembly);
+    if (!content) {
+      error = "cannot read the assembly " + options.assembly + (message.empty() ? "" : ": " + message);
+      return false;
+    }
+    tree.setContent(tree.safeChild(context, "INPUTDATA"), content);
+  }
   for (const auto& [key, text] : options.sets) tree.setText(context, key, text);
   for (const auto& [key, text] : options.entries) {
     const metaTreePtrT entries = tree.safeChild(tree.safeChild(context, "CUSTOMDATA"), "ENTRIES");
@@ -257,6 +270,7 @@ int parseConvertArgument(const std::vector<std::string>& args, size_t& i, hostCo
                         : arg == "--convert"      ? options.job
                         : arg == "--update-pages" ? options.updatePages
                         : arg == "--input"        ? options.input
+                        : arg == "--assembly"     ? options.assembly
                         : arg == "--plugin"       ? options.plugin
                         : arg == "--result"       ? options.result
                                                   : options.language;
@@ -269,11 +283,12 @@ int parseConvertArgument(const std::vector<std::string>& args, size_t& i, hostCo
 }
 
 bool checkConvertOptions(const hostConvertOptionsS& options, std::string& error) {
-  const bool jobOptions = !options.input.empty() || !options.sets.empty() || !options.entries.empty() ||
-                          !options.plugin.empty() || !options.result.empty();
+  const bool jobOptions = !options.input.empty() || !options.assembly.empty() || !options.sets.empty() ||
+                          !options.entries.empty() || !options.plugin.empty() || !options.result.empty();
   if (jobOptions && options.job.empty() && options.updatePages.empty()) {
     error =
-        "options --input, --output, --set, --entry, --plugin and --result need --convert or --update-pages";
+        "options --input, --output, --set, --entry, --plugin and --result need --convert or "
+        "--update-pages";
     return false;
   }
   if (!options.job.empty() && !options.updatePages.empty()) {
@@ -292,6 +307,9 @@ const char* hostConvertUsageText() {
          "                   let the plug-in of the job (chosen as for --convert) update the option\n"
          "                   pages of the job's io pair (mzITranslatorDialogExt); --result gets the pages\n"
          "  --input FILE     the input file (input mode 0) or the input tree (other modes)\n"
+         "  --assembly FIXTURE\n"
+         "                   INPUTDATA holds the catalog assembly of the geometry library's fixture\n"
+         "                   (a variant of the Qt meta type \"refHandle<AssMainC>\"), replacing --input\n"
          "  --output DIR     where the output goes (--set OUTPUTLOCATION=DIR)\n"
          "  --set KEY=TEXT   replace the job's top-level text KEY (repeatable)\n"
          "  --entry KEY=TEXT add an ini entry to the job's CUSTOMDATA (repeatable)\n"

@@ -18,6 +18,8 @@ struct hostConvertOptionsS {
   // --update-pages JOB: the option-page update of the job's io pair.
   std::string updatePages;
   std::string input;
+  // --assembly FIXTURE: INPUTDATA holds the catalog assembly of the geometry library's fixture.
+  std::string assembly;
   std::string output;
   std::string plugin;
   std::string result;

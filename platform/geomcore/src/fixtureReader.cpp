@@ -50,6 +50,10 @@ class geomcoreFixtureReaderC {
     refHandle<FEMeshAssemblyC> assembly(new FEMeshAssemblyC());
     const std::vector<metaTreePtrT> parts = children(tops[0]);
     for (size_t n = 0; n < parts.size(); ++n) {
+      if (keyOf(parts[n]) == "EXPORT3D") {
+        assembly->validExport3D_ = numbers(parts[n], 1, "EXPORT3D")[0] != 0.0;
+        continue;
+      }
       if (keyOf(parts[n]) != "GCPART")
         refuse("child " + decimal(n) + " of GCASSEMBLY is " + describe(parts[n]) + ", not GCPART");
       assembly->parts_.append(readPart(parts[n], n));
