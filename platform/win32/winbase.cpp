@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "win32/handles.h"
+#include "win32/objbase.h"
 
 namespace win32 {
 
@@ -108,18 +109,6 @@ namespace {
 
 // Only trivially destructible thread-locals: a thread-local with a destructor would pin the module.
 thread_local DWORD lastError = 0;
-// The calling thread's id, in static thread-local storage (initial-exec: reading it never
-// allocates, so the crash handler may ask for it in signal context). A fork's child thread has an
-// id of its own: the generation makes it ask the kernel again.
-struct cachedThreadIdS {
-  uint32_t generation;
-  DWORD id;
-};
-__attribute__((tls_model("initial-exec"))) thread_local cachedThreadIdS cachedThreadId{0, 0};
-std::atomic<uint32_t> forkGeneration{1};
-void countFork() { forkGeneration.fetch_add(1, std::memory_order_relaxed); }
-// Registered per module; the C library drops the handler when the module is unloaded.
-[[maybe_unused]] const int forkHandlerRegistered = pthread_atfork(nullptr, nullptr, countFork);
 thread_local DWORD pendingExitCode = 0;
 
 struct StartRecord {
@@ -150,12 +139,11 @@ void* threadMain(void* raw) {
 
 }  // namespace
 
-DWORD currentThreadId() {
-  const uint32_t generation = forkGeneration.load(std::memory_order_relaxed);
-  if (cachedThreadId.generation != generation)
-    cachedThreadId = {generation, static_cast<DWORD>(syscall(SYS_gettid))};
-  return cachedThreadId.id;
-}
+// The cached id lives in the process-wide library (sys/threadid.cpp): static thread-local storage
+// there is taken once per process, not once per module.
+QUILWIN32_SYS_API DWORD QuilWin32CachedThreadId();
+
+DWORD currentThreadId() { return QuilWin32CachedThreadId(); }
 
 ThreadObject* newCurrentThreadObject() {
   auto* object = new ThreadObject;

@@ -7,25 +7,12 @@
 #include "QuilCore/loader/mzcomdsp/mzComDispatch.h"
 #include "cad/automation/automationObject.h"
 #include "selinkTestSupport.h"
-#include "translatorTestSupport.h"
 
 namespace {
 
 using win32::automationObjectC;
 
-class natCheckInTest : public translatorHostTest {
- protected:
-  void SetUp() override {
-    translatorHostTest::SetUp();
-    application_ = automationObjectC::create();
-  }
-  void TearDown() override {
-    EXPECT_EQ(application_->references(), 1) << "the check-in let the application go";
-    application_->Release();
-    translatorHostTest::TearDown();
-  }
-  automationObjectC* application_ = nullptr;
-};
+class natCheckInTest : public solidEdgeApplicationTest {};
 
 TEST_F(natCheckInTest, CheckInDocumentWritesTheSystemAndTheFullNameIntoANewHeader) {
   metaFixtureC fixture(selinkData, "checkin.psx");

@@ -12,7 +12,7 @@
 #include "QuilCore/loader/proxyobj/proxyFactory.h"
 #include "cad/automation/automationObject.h"
 #include "cadWinTestSupport.h"
-#include "translatorTestSupport.h"
+#include "selinkTestSupport.h"
 
 namespace {
 
@@ -32,19 +32,12 @@ mzComVariantC callByName(proxyObjectC* proxy, const char* name, unsigned flags,
   return result;
 }
 
-class solidEdgeProxyTest : public translatorHostTest {
+class solidEdgeProxyTest : public solidEdgeApplicationTest {
  protected:
   void SetUp() override {
-    translatorHostTest::SetUp();
+    solidEdgeApplicationTest::SetUp();
     attachTestProgram();
-    application_ = automationObjectC::create();
   }
-  void TearDown() override {
-    EXPECT_EQ(application_->references(), 1) << "every proxy let the application go";
-    application_->Release();
-    translatorHostTest::TearDown();
-  }
-  automationObjectC* application_ = nullptr;
 };
 
 TEST_F(solidEdgeProxyTest, CallsByNameAnswerTheSolidEdgeNameVersionAndConnectors) {

@@ -13,30 +13,9 @@
 
 namespace {
 
-class selinkHostTest : public translatorHostTest {
+class selinkHostTest : public translatorPluginHostTest {
  protected:
-  void TearDown() override {
-    // Both go before the module that holds the object is unloaded.
-    plugin_ = mzComPtrT<mzITranslatorPluginV1>();
-    object_ = hostUnknownPtrT();
-    translatorHostTest::TearDown();
-  }
-  void loadPlugin() {
-    ASSERT_TRUE(host_.loadModules({"selink103.so"}));
-    object_ = host_.formats()->find("PSEPlugin").object;
-    ASSERT_TRUE(object_);
-    plugin_ = mzComPtrT<mzITranslatorPluginV1>(object_.get());
-    ASSERT_TRUE(plugin_.isValid());
-  }
-  // A new description from getCaps, owned by the view.
-  metaObjectC caps() {
-    metaTreePtrT root = nullptr;
-    EXPECT_EQ(plugin_->getCaps(root), 0u);
-    return metaObjectC(root, true);
-  }
-
-  hostUnknownPtrT object_;
-  mzComPtrT<mzITranslatorPluginV1> plugin_;
+  void loadPlugin() { translatorPluginHostTest::loadPlugin("selink103.so", "PSEPlugin"); }
 };
 
 std::string textOf(metaTreePtrT element) {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "QuilMetaApi/tests/metaTestSupport.h"
+#include "cad/automation/automationObject.h"
+#include "translatorTestSupport.h"
 
 inline const std::string selinkData = "ifaces/solidedge/tests/data";
 
@@ -35,3 +37,19 @@ inline void blankDate(metaTreePtrT description) {
   EXPECT_TRUE(std::regex_match(stamp, form)) << stamp;
   ASSERT_EQ(store().setStringText(date, ""), 0u);
 }
+
+// The host started, with a Solid Edge application object of the Windows stand-in that the test
+// hands to what it tests; at the end that object must be held by the test alone.
+class solidEdgeApplicationTest : public translatorHostTest {
+ protected:
+  void SetUp() override {
+    translatorHostTest::SetUp();
+    application_ = win32::automationObjectC::create();
+  }
+  void TearDown() override {
+    EXPECT_EQ(application_->references(), 1) << "the application object was let go";
+    application_->Release();
+    translatorHostTest::TearDown();
+  }
+  win32::automationObjectC* application_ = nullptr;
+};

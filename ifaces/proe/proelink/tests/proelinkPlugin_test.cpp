@@ -14,32 +14,10 @@
 
 namespace {
 
-// The host of translatorTestSupport.h with the module loaded and its plug-in taken from the
-// format manager.
-class proelinkHostTest : public translatorHostTest {
+// The host of translatorTestSupport.h with the launcher module loaded.
+class proelinkHostTest : public translatorPluginHostTest {
  protected:
-  void TearDown() override {
-    // Both go before the module that holds the object is unloaded.
-    plugin_ = mzComPtrT<mzITranslatorPluginV1>();
-    object_ = hostUnknownPtrT();
-    translatorHostTest::TearDown();
-  }
-  void loadPlugin() {
-    ASSERT_TRUE(host_.loadModules({"proelink.so"}));
-    object_ = host_.formats()->find("ProEWildfirePlugin").object;
-    ASSERT_TRUE(object_);
-    plugin_ = mzComPtrT<mzITranslatorPluginV1>(object_.get());
-    ASSERT_TRUE(plugin_.isValid());
-  }
-  // A new description from getCaps, owned by the view.
-  metaObjectC caps() {
-    metaTreePtrT root = nullptr;
-    EXPECT_EQ(plugin_->getCaps(root), 0u);
-    return metaObjectC(root, true);
-  }
-
-  hostUnknownPtrT object_;
-  mzComPtrT<mzITranslatorPluginV1> plugin_;
+  void loadPlugin() { translatorPluginHostTest::loadPlugin("proelink.so", "ProEWildfirePlugin"); }
 };
 
 // A sample job read into a tree of its own.
