@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -35,9 +36,8 @@ bool takesStaticTls(const std::string& path) {
     if (at + sizeof section > bytes.size()) break;
     std::memcpy(&section, bytes.data() + at, sizeof section);
     if (section.sh_type != SHT_DYNAMIC) continue;
-    for (size_t offset = section.sh_offset; offset + sizeof(ElfW(Dyn)) <= section.sh_offset + section.sh_size &&
-                                            offset + sizeof(ElfW(Dyn)) <= bytes.size();
-         offset += sizeof(ElfW(Dyn))) {
+    const size_t end = std::min<size_t>(section.sh_offset + section.sh_size, bytes.size());
+    for (size_t offset = section.sh_offset; offset + sizeof(ElfW(Dyn)) <= end; offset += sizeof(ElfW(Dyn))) {
       ElfW(Dyn) entry{};
       std::memcpy(&entry, bytes.data() + offset, sizeof entry);
       if (entry.d_tag == DT_FLAGS) return (entry.d_un.d_val & DF_STATIC_TLS) != 0;
