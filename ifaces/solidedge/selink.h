@@ -43,11 +43,12 @@ class PSEPlugin final : public mzComBaseC, public mzITranslatorPluginV1 {
  private:
   // The Solid-Edge-side online plug-in's dispatch interface, once found.
   mzComPtrC onlinePlugin;
-  // 1 once a conversion has loaded the CAD environment.
-  int environmentLoaded;
+  // 1 once a conversion has loaded the CAD environment. (This and batched are used by the
+  // conversion jobs, not built yet.)
+  [[maybe_unused]] int environmentLoaded;
   mzComStringC version;
   // Batch mode of the job being converted.
-  bool batched = false;
+  [[maybe_unused]] bool batched = false;
   // Conversions since the last Solid Edge restart.
   QuilCadComm::PersistentCounterC restartCounter;
 };
