@@ -18,6 +18,20 @@
 
 #include "win32/winbase.h"
 
+// Sanitizer instrumentation reads its own thread-locals in the initial-exec model, so sanitized
+// modules take a static block whatever the stand-in does; their runtime sits in the program.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool sanitizedBuild = true;
+#else
+constexpr bool sanitizedBuild = false;
+#endif
+#else
+constexpr bool sanitizedBuild = false;
+#endif
+
 namespace {
 
 // Whether the module file's dynamic section sets DF_STATIC_TLS (a 64-bit ELF file of this machine).
@@ -47,6 +61,7 @@ bool takesStaticTls(const std::string& path) {
 }
 
 TEST(staticTls, NoModuleOfTheInstallationButTheProcessWideLibraryTakesAStaticThreadLocalBlock) {
+  if (sanitizedBuild) GTEST_SKIP() << "sanitized modules take a static block of their own";
   const std::filesystem::path folder = std::filesystem::path(QUIL_INST_DIR) / "bin/x86/64";
   int modules = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
