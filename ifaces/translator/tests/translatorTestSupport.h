@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "QuilCore/loader/mzComEngine.h"
+#include "QuilCore/loader/mzComPtr.h"
+#include "QuilMetaApi/metaObject.h"
+#include "translator/mzITranslatorPluginV1.h"
 #include "zentrova/zentrovaHost.h"
 
 inline const std::string registerLine = "zkttools.geoformatmgr: registerPlugin ";
@@ -69,4 +72,31 @@ class translatorHostTest : public ::testing::Test {
   }
 
   zentrovaHostC host_;
+};
+
+// The host with one plug-in module loaded and its plug-in taken from the format manager.
+class translatorPluginHostTest : public translatorHostTest {
+ protected:
+  void TearDown() override {
+    // Both go before the module that holds the object is unloaded.
+    plugin_ = mzComPtrT<mzITranslatorPluginV1>();
+    object_ = hostUnknownPtrT();
+    translatorHostTest::TearDown();
+  }
+  void loadPlugin(const char* module, const char* className) {
+    ASSERT_TRUE(host_.loadModules({module}));
+    object_ = host_.formats()->find(className).object;
+    ASSERT_TRUE(object_);
+    plugin_ = mzComPtrT<mzITranslatorPluginV1>(object_.get());
+    ASSERT_TRUE(plugin_.isValid());
+  }
+  // A new description from getCaps, owned by the view.
+  metaObjectC caps() {
+    metaTreePtrT root = nullptr;
+    EXPECT_EQ(plugin_->getCaps(root), 0u);
+    return metaObjectC(root, true);
+  }
+
+  hostUnknownPtrT object_;
+  mzComPtrT<mzITranslatorPluginV1> plugin_;
 };

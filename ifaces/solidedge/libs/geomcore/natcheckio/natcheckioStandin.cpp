@@ -1,0 +1,32 @@
+// Stand-in of the native check-in library: the document's identity only, no connectors.
+#include "natcheckio.h"
+
+#include "QuilCadWin/dispatchInvoker.h"
+#include "QuilCore/loader/mzComLog.h"
+
+natCheckIn::natCheckIn(IDispatch* application, const mzComStringC& key)
+    : application_(application), key_(key) {
+  if (application_) application_->AddRef();
+  mzLogMessage("natCheckIn ctor");
+}
+
+natCheckIn::~natCheckIn() {
+  if (application_) application_->Release();
+}
+
+int natCheckIn::checkInDocument(IDispatch* activeDocDisp, pShellHeaderC& header) {
+  header.ovrThis(pShellHeaderC::create(false).getThis(), true);
+  (void)header.getGlobalHeader();
+  const pShellDocCheckinC document = header.getDocument();
+  document.setCadSystem(key_);
+  _bstr_t fullName;
+  QuilCadWin::dispatchInvokerC invoker;
+  if (invoker.getPropertyString(activeDocDisp, u"FullName", fullName) == 0)
+    document.setCadIdent(
+        mzComStringC::fromUtf16(fullName.GetBSTR(), static_cast<int32_t>(fullName.length())));
+  return 1;
+}
+
+void createInsightProxy(IDispatch*, mzComPtrC& object) { object.detach(); }
+
+void createTeamcenterProxy(IDispatch*, mzComPtrC& object) { object.detach(); }
