@@ -290,13 +290,22 @@ void QuilWinSetForegroundLock(BOOL locked) {
   d.foregroundLocked = locked != FALSE;
 }
 
-UINT QuilWinTakeKeyEvents(DWORD* events, UINT capacity) {
+namespace {
+// Copies at most capacity entries of a record to out and empties it; answers how many it held.
+template <class T>
+UINT takeRecord(std::vector<T> desktopS::*record, T* out, UINT capacity) {
   desktopS& d = desktop();
   std::lock_guard<std::mutex> guard(d.lock);
-  const UINT count = static_cast<UINT>(d.keyEvents.size());
-  for (UINT k = 0; k < count && k < capacity && events; ++k) events[k] = d.keyEvents[k];
-  d.keyEvents.clear();
+  std::vector<T>& kept = d.*record;
+  const UINT count = static_cast<UINT>(kept.size());
+  for (UINT k = 0; k < count && k < capacity && out; ++k) out[k] = kept[k];
+  kept.clear();
   return count;
+}
+}  // namespace
+
+UINT QuilWinTakeKeyEvents(DWORD* events, UINT capacity) {
+  return takeRecord(&desktopS::keyEvents, events, capacity);
 }
 
 BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -333,12 +342,7 @@ LRESULT DispatchMessageW(const MSG* message) {
 }
 
 UINT QuilWinTakeDispatchedMessages(MSG* messages, UINT capacity) {
-  desktopS& d = desktop();
-  std::lock_guard<std::mutex> guard(d.lock);
-  const UINT count = static_cast<UINT>(d.dispatched.size());
-  for (UINT k = 0; k < count && k < capacity && messages; ++k) messages[k] = d.dispatched[k];
-  d.dispatched.clear();
-  return count;
+  return takeRecord(&desktopS::dispatched, messages, capacity);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "QuilCadWin/comInitializer.h"
 #include "QuilCadWin/dispatchInvoker.h"
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilCore/loader/mzComString.h"
@@ -62,6 +63,9 @@ class comPtrC {
   I* object_ = nullptr;
 };
 using dispPtrT = comPtrC<IDispatch>;
+
+// COM for the calling thread, initialised on first use (an ended thread is forgotten).
+inline bool initComForThread() { return QuilCadWin::ensureThreadComInitialized(); }
 
 // A left-out optional argument: a missing VARIANT.
 _variant_t missing();

@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cad/automation/automationObject.h"
@@ -229,6 +230,16 @@ TEST(dispatchCall, ANullTargetReachesNoObject) {
   EXPECT_EQ(call.argumentCount(), 0u) << "nothing was added";
   EXPECT_EQ(result.lVal, 4);
   EXPECT_TRUE(recorder.object->journal().empty());
+}
+
+TEST(initComForThread, InitialisesAThreadOnce) {
+  bool first = false, second = false;
+  std::thread([&] {
+    first = initComForThread();
+    second = initComForThread();
+  }).join();
+  EXPECT_TRUE(first);
+  EXPECT_TRUE(second) << "a second use finds it initialised";
 }
 
 TEST(pumpMessages, DispatchesWhatIsQueuedInOrder) {
