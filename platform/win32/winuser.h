@@ -110,6 +110,30 @@ QUILWIN32_SYS_API BOOL SetCursorPos(int x, int y);
 // FALSE for a null rectangle or a window that does not exist.
 QUILWIN32_SYS_API BOOL GetWindowRect(HWND window, RECT* rect);
 
+// Thread message queues: one per thread id, made by the first message posted to it. No window
+// has a window procedure, so DispatchMessageW records the message (QuilWinTakeDispatchedMessages)
+// and answers 0; TranslateMessage makes no character messages and answers FALSE.
+using WPARAM = uintptr_t;
+using LRESULT = intptr_t;
+struct MSG {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  DWORD time;
+  POINT pt;
+};
+constexpr UINT PM_NOREMOVE = 0x0000;
+constexpr UINT PM_REMOVE = 0x0001;
+constexpr UINT WM_USER = 0x0400;
+// Appends the message to the thread's queue; FALSE for thread id 0.
+QUILWIN32_SYS_API BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
+// The oldest message of the calling thread's queue within the filter (window null: any;
+// first and last 0: any), removed with PM_REMOVE; FALSE at once when there is none.
+QUILWIN32_SYS_API BOOL PeekMessageW(MSG* message, HWND window, UINT first, UINT last, UINT remove);
+QUILWIN32_SYS_API BOOL TranslateMessage(const MSG* message);
+QUILWIN32_SYS_API LRESULT DispatchMessageW(const MSG* message);
+
 // Control interface of the window table, for tests.
 // A new window of the calling thread.
 QUILWIN32_SYS_API HWND QuilWinCreateWindow(LONG style, HWND owner);
@@ -123,3 +147,6 @@ QUILWIN32_SYS_API void QuilWinSetForegroundLock(BOOL locked);
 // key | flags << 8 (at most capacity of them are copied); answers their number. The record is
 // emptied.
 QUILWIN32_SYS_API UINT QuilWinTakeKeyEvents(DWORD* events, UINT capacity);
+// The messages dispatched since the last call, oldest first (at most capacity of them are
+// copied); answers their number. The record is emptied.
+QUILWIN32_SYS_API UINT QuilWinTakeDispatchedMessages(MSG* messages, UINT capacity);

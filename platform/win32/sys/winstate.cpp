@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -41,6 +42,8 @@ struct desktopS {
   std::vector<DWORD> keyEvents;
   POINT cursor{0, 0};
   std::deque<QuilOleDragStepS> dragSteps;
+  std::map<DWORD, std::deque<MSG>> queues;
+  std::vector<MSG> dispatched;
 };
 desktopS& desktop() {
   static desktopS* const d = new desktopS;
@@ -287,13 +290,59 @@ void QuilWinSetForegroundLock(BOOL locked) {
   d.foregroundLocked = locked != FALSE;
 }
 
-UINT QuilWinTakeKeyEvents(DWORD* events, UINT capacity) {
+namespace {
+// Copies at most capacity entries of a record to out and empties it; answers how many it held.
+template <class T>
+UINT takeRecord(std::vector<T> desktopS::*record, T* out, UINT capacity) {
   desktopS& d = desktop();
   std::lock_guard<std::mutex> guard(d.lock);
-  const UINT count = static_cast<UINT>(d.keyEvents.size());
-  for (UINT k = 0; k < count && k < capacity && events; ++k) events[k] = d.keyEvents[k];
-  d.keyEvents.clear();
+  std::vector<T>& kept = d.*record;
+  const UINT count = static_cast<UINT>(kept.size());
+  for (UINT k = 0; k < count && k < capacity && out; ++k) out[k] = kept[k];
+  kept.clear();
   return count;
+}
+}  // namespace
+
+UINT QuilWinTakeKeyEvents(DWORD* events, UINT capacity) {
+  return takeRecord(&desktopS::keyEvents, events, capacity);
+}
+
+BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (threadId == 0) return FALSE;
+  desktopS& d = desktop();
+  std::lock_guard<std::mutex> guard(d.lock);
+  d.queues[threadId].push_back(MSG{nullptr, message, wParam, lParam, 0, d.cursor});
+  return TRUE;
+}
+
+BOOL PeekMessageW(MSG* message, HWND window, UINT first, UINT last, UINT remove) {
+  desktopS& d = desktop();
+  std::lock_guard<std::mutex> guard(d.lock);
+  const auto queue = d.queues.find(currentThread());
+  if (queue == d.queues.end()) return FALSE;
+  for (auto it = queue->second.begin(); it != queue->second.end(); ++it) {
+    if (window && it->hwnd != window) continue;
+    if ((first || last) && (it->message < first || it->message > last)) continue;
+    if (message) *message = *it;
+    if (remove & PM_REMOVE) queue->second.erase(it);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL TranslateMessage(const MSG*) { return FALSE; }
+
+LRESULT DispatchMessageW(const MSG* message) {
+  if (!message) return 0;
+  desktopS& d = desktop();
+  std::lock_guard<std::mutex> guard(d.lock);
+  d.dispatched.push_back(*message);
+  return 0;
+}
+
+UINT QuilWinTakeDispatchedMessages(MSG* messages, UINT capacity) {
+  return takeRecord(&desktopS::dispatched, messages, capacity);
 }
 
 namespace {

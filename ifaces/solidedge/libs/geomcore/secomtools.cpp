@@ -1,55 +1,238 @@
+// Automation helpers of the Solid Edge link.
 #include "secomtools.h"
 
-#include "QuilCore/loader/mzComLog.h"
-#include "QuilCore/loader/proxyobj/proxyFactory.h"
-#include "natcheckio/natcheckio.h"
+#include <vector>
+
+#include "QuilCadSystem/cad/QuilCadSystem.h"
+#include "win32/winuser.h"
+
+namespace secomtools {
+
+_variant_t missing() {
+  _variant_t value;
+  value.vt = VT_ERROR;
+  value.scode = DISP_E_PARAMNOTFOUND;
+  return value;
+}
+
+_variant_t vbool(bool value) { return _variant_t(value); }
+
+_variant_t callById(IDispatch* object, DISPID id, WORD kind, std::initializer_list<_variant_t> arguments) {
+  if (!object) _com_issue_error(E_POINTER);
+  // Invoke reads the arguments last first.
+  std::vector<VARIANT> reversed(arguments.size());
+  size_t at = arguments.size();
+  for (const _variant_t& argument : arguments) reversed[--at] = argument;
+  DISPID putId = DISPID_PROPERTYPUT;
+  const bool put = kind & DISPATCH_PROPERTYPUT;
+  DISPPARAMS parameters{reversed.data(), put ? &putId : nullptr, static_cast<UINT>(reversed.size()),
+                        put ? 1u : 0u};
+  _variant_t result;
+  const HRESULT status = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, kind, &parameters,
+                                        result.GetAddress(), nullptr, nullptr);
+  if (FAILED(status)) _com_issue_error(status);
+  return result;
+}
+
+dispPtrT dispatchOf(const _variant_t& result) {
+  if ((result.vt != VT_DISPATCH && result.vt != VT_UNKNOWN) || !result.punkVal) return dispPtrT();
+  IDispatch* object = nullptr;
+  if (FAILED(result.punkVal->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&object))))
+    return dispPtrT();
+  return dispPtrT(object);
+}
 
 namespace {
-
-// The class adds no script members: calls by name find those of the base descriptor.
-constexpr auto solidEdgeMembers = proxyMemberTable<SolidEdgeBaseProxyC>();
-
-proxyAutoRegisterT<SolidEdgeBaseProxyC> registration;
-
-constexpr const char* insightName = "iface.solidedgeinsight";
-constexpr const char* teamcenterName = "iface.solidedgeteamcenter";
-
+dispPtrT getObject(IDispatch* object, DISPID id) {
+  return dispatchOf(callById(object, id, DISPATCH_PROPERTYGET));
+}
+int32_t getLong(IDispatch* object, DISPID id) {
+  return static_cast<LONG>(callById(object, id, DISPATCH_PROPERTYGET));
+}
+_bstr_t getText(IDispatch* object, DISPID id) {
+  return static_cast<_bstr_t>(callById(object, id, DISPATCH_PROPERTYGET));
+}
 }  // namespace
 
-const proxyMemberDescListS SolidEdgeBaseProxyC::descriptor =
-    proxyDescribe<SolidEdgeBaseProxyC, QuilCadComm::cadApplicationProxyC>("SolidEdgeBaseProxyC",
-                                                                          solidEdgeMembers);
+namespace application {
+dispPtrT documents(IDispatch* app) { return getObject(app, 21); }
+dispPtrT activeDocument(IDispatch* app) { return getObject(app, 2); }
+void quit(IDispatch* app) { (void)callById(app, 40, DISPATCH_METHOD); }
+}  // namespace application
 
-SolidEdgeBaseProxyC::SolidEdgeBaseProxyC(IDispatch* application) : application_(application) {
-  if (application_) application_->AddRef();
-  mzLogTrace(mzLogTraceEnter, "SolidEdgeBaseProxyC ctor");
+namespace collection {
+int32_t count(IDispatch* items) { return getLong(items, 3); }
+dispPtrT item(IDispatch* items, int32_t index) {
+  return dispatchOf(callById(items, 0, DISPATCH_METHOD, {_variant_t(static_cast<long>(index))}));
+}
+}  // namespace collection
+
+namespace documents {
+int32_t count(IDispatch* docs) { return collection::count(docs); }
+dispPtrT item(IDispatch* docs, int32_t index) { return collection::item(docs, index); }
+dispPtrT open(IDispatch* docs, const _bstr_t& path) {
+  return dispatchOf(callById(docs, 6, DISPATCH_METHOD,
+                             {_variant_t(path), missing(), missing(), missing(), missing(), missing()}));
+}
+_bstr_t templateFolder(IDispatch* docs) { return getText(docs, 8); }
+}  // namespace documents
+
+namespace document {
+_bstr_t fullName(IDispatch* doc) { return getText(doc, 18); }
+_bstr_t name(IDispatch* doc) { return getText(doc, 9); }
+void close(IDispatch* doc) { (void)callById(doc, 6, DISPATCH_METHOD, {missing(), missing(), missing()}); }
+void saveAs(IDispatch* doc, const _bstr_t& path) {
+  (void)callById(doc, 35, DISPATCH_METHOD,
+                 {_variant_t(path), missing(), missing(), missing(), missing(), missing(), missing(),
+                  missing(), missing()});
+}
+}  // namespace document
+
+void dispatchCallC::add(const VARIANT& value) {
+  VARIANT copy;
+  VariantInit(&copy);
+  const HRESULT status = VariantCopy(&copy, &value);
+  if (FAILED(status)) _com_issue_error(status);
+  addArgument(copy);
+  VariantClear(&copy);
 }
 
-SolidEdgeBaseProxyC::~SolidEdgeBaseProxyC() {
-  mzLogTrace(mzLogTraceEnter, "SolidEdgeBaseProxyC dtor");
-  if (application_) application_->Release();
+void dispatchCallC::add(const _bstr_t& text) {
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_BSTR;
+  value.bstrVal = nullptr;
+  if (text.GetBSTR()) {
+    value.bstrVal = text.copy();
+    if (!value.bstrVal) _com_issue_error(E_OUTOFMEMORY);
+  }
+  addArgument(value);
+  VariantClear(&value);
 }
 
-unsigned SolidEdgeBaseProxyC::getObject(const mzComStringC& name, mzIDispatchC& out) {
-  mzLogTrace(mzLogTraceEnter, "getObject");
-  void (*const create)(IDispatch*, mzComPtrC&) =
-      name.compare(mzComStringC(insightName), mzComStringC::caseInsensitive) == 0 ? &createInsightProxy
-      : name.compare(mzComStringC(teamcenterName), mzComStringC::caseInsensitive) == 0
-          ? &createTeamcenterProxy
-          : nullptr;
-  if (!create) return cadApplicationProxyC::getObject(name, out);
-  mzComPtrC object;
-  create(application_, object);
-  out = object;
+void dispatchCallC::add(IDispatch* object) { add(static_cast<const VARIANT&>(_variant_t(object))); }
+
+void dispatchCallC::add(int value) {
+  _variant_t stored;
+  stored.vt = VT_INT;
+  stored.intVal = value;
+  add(static_cast<const VARIANT&>(stored));
+}
+
+void dispatchCallC::add(long value) { add(static_cast<const VARIANT&>(_variant_t(value))); }
+void dispatchCallC::add(short value) { add(static_cast<const VARIANT&>(_variant_t(value))); }
+void dispatchCallC::add(double value) { add(static_cast<const VARIANT&>(_variant_t(value))); }
+void dispatchCallC::add(bool value) { add(static_cast<const VARIANT&>(_variant_t(value))); }
+
+int32_t dispatchCallC::call(IDispatch* object, const _bstr_t& name, WORD kind) {
+  // A null target reaches no object (some callers hand on an empty record's object).
+  if (!object) return 1;
+  return FAILED(invoke(object, name, kind)) ? 1 : 0;
+}
+
+int32_t dispatchCallC::callMethod(IDispatch* object, const _bstr_t& name, VARIANT& result) {
+  if (call(object, name, DISPATCH_METHOD)) return 1;
+  const HRESULT status = VariantCopy(&result, &this->result());
+  if (FAILED(status)) _com_issue_error(status);
   return 0;
 }
 
-unsigned SolidEdgeBaseProxyC::getCadName(mzComStringC& cadName) {
-  cadName = "solidedge";
+int32_t dispatchCallC::getVariantProperty(IDispatch* object, const _bstr_t& name, VARIANT& result) {
+  if (call(object, name, DISPATCH_PROPERTYGET)) return 1;
+  const HRESULT status = VariantCopy(&result, &this->result());
+  if (FAILED(status)) _com_issue_error(status);
   return 0;
 }
 
-unsigned SolidEdgeBaseProxyC::getCadVersion(mzComStringC& cadVersion) {
-  cadVersion = mzComStringC::number(103, 10);
+namespace {
+// The interface iid of a result: objects are queried directly, other values as an object and
+// then as an unknown. E_NOINTERFACE gives null and counts as success.
+IUnknown* queryResult(const VARIANT& value, REFIID iid) {
+  void* out = nullptr;
+  HRESULT status = E_NOINTERFACE;
+  if (value.vt == VT_DISPATCH || value.vt == VT_UNKNOWN) {
+    status = value.punkVal ? value.punkVal->QueryInterface(iid, &out) : E_NOINTERFACE;
+  } else {
+    _variant_t converted;
+    for (VARTYPE type : {VARTYPE(VT_DISPATCH), VARTYPE(VT_UNKNOWN)}) {
+      converted.Clear();
+      status = VariantChangeType(&converted, &value, 0, type);
+      if (SUCCEEDED(status))
+        status = converted.punkVal ? converted.punkVal->QueryInterface(iid, &out) : E_NOINTERFACE;
+      if (status != E_NOINTERFACE) break;
+    }
+  }
+  if (status == E_NOINTERFACE) return nullptr;
+  if (FAILED(status)) _com_issue_error(status);
+  return static_cast<IUnknown*>(out);
+}
+}  // namespace
+
+int32_t dispatchCallC::getInterfaceProperty(IDispatch* object, const _bstr_t& name, REFIID iid,
+                                            comPtrC<IUnknown>& result) {
+  if (call(object, name, DISPATCH_PROPERTYGET)) return 1;
+  result.reset(queryResult(this->result(), iid));
   return 0;
 }
+
+namespace {
+dispPtrT dispatchResult(const VARIANT& value) {
+  return dispPtrT(static_cast<IDispatch*>(static_cast<void*>(queryResult(value, IID_IDispatch))));
+}
+}  // namespace
+
+int32_t dispatchCallC::getDispatchProperty(IDispatch* object, const _bstr_t& name, dispPtrT& result) {
+  if (call(object, name, DISPATCH_PROPERTYGET)) return 1;
+  result = dispatchResult(this->result());
+  return 0;
+}
+
+int32_t dispatchCallC::getLongProperty(IDispatch* object, const _bstr_t& name, long& result) {
+  if (call(object, name, DISPATCH_PROPERTYGET)) return 1;
+  result = static_cast<LONG>(_variant_t(this->result()));
+  return 0;
+}
+
+int32_t dispatchCallC::getStringProperty(IDispatch* object, const _bstr_t& name, _bstr_t& result) {
+  if (call(object, name, DISPATCH_PROPERTYGET)) return 1;
+  result = static_cast<_bstr_t>(_variant_t(this->result()));
+  return 0;
+}
+
+int32_t dispatchCallC::callMethodGetDispatch(IDispatch* object, const _bstr_t& name, long index,
+                                             dispPtrT& result) {
+  if (!object) return 1;
+  add(index);
+  if (call(object, name, DISPATCH_METHOD)) return 1;
+  result = dispatchResult(this->result());
+  return 0;
+}
+
+int32_t dispatchCallC::callMethod2(IDispatch* object, const _bstr_t& name, const VARIANT& first,
+                                   const VARIANT& second, VARIANT& result) {
+  if (!object) return 1;
+  add(second);
+  add(first);
+  return callMethod(object, name, result);
+}
+
+int32_t dispatchCallC::putProperty(IDispatch* object, const _bstr_t& name, const VARIANT& value) {
+  if (!object) return 1;
+  add(value);
+  return call(object, name, DISPATCH_PROPERTYPUT);
+}
+
+int32_t pumpMessages() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return 0;
+}
+
+bool isPartDocType(int32_t kind) { return kind == 1 || kind == 8; }
+bool isAssemblyDocType(int32_t kind) { return kind == 3 || kind == 10; }
+bool isPartDocument(IDispatch* document) { return isPartDocType(document ? getDispatchType(document) : 0); }
+
+}  // namespace secomtools

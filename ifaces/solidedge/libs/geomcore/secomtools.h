@@ -1,30 +1,147 @@
-// The Solid Edge link's scriptable CAD application proxy: answers the CAD name ("solidedge") and
-// version ("103") and hands out the document-management connectors ("iface.solidedgeinsight",
-// "iface.solidedgeteamcenter"); everything else is the base application proxy's. The class has no
-// alias, so the engine never creates it by name; the link makes its proxies itself.
+// Automation helpers of the Solid Edge link: the exception of the builders, traced operations,
+// calls by dispatch id with the argument types Solid Edge declares (a failure raises _com_error),
+// the late-bound call object for members reached by name (a failure answers 1), the thread's
+// message pump and the document kinds.
 #pragma once
 
-#include "QuilCadComm/cadApplicationProxy.h"
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+
+#include "QuilCadWin/comInitializer.h"
+#include "QuilCadWin/dispatchInvoker.h"
+#include "QuilCore/loader/mzComLog.h"
+#include "QuilCore/loader/mzComString.h"
+#include "win32/comutil.h"
 #include "win32/oleauto.h"
 
-class SolidEdgeBaseProxyC : public QuilCadComm::cadApplicationProxyC {
+namespace secomtools {
+
+// The exception of the Solid Edge builders and drivers, thrown by value with one message text.
+class errorC {
  public:
-  // application: the Solid Edge application object (may be null); the proxy holds a reference
-  // to it until it is destroyed and binds the connectors it hands out to it.
-  explicit SolidEdgeBaseProxyC(IDispatch* application);
-  ~SolidEdgeBaseProxyC() override;
-
-  const proxyMemberDescListS* getProxyTypeInfo() const override { return &descriptor; }
-
-  // The connector names (without regard to case) give a new connector proxy, or an empty object
-  // when it cannot be made, and 0; any other name is answered as the base class does.
-  [[nodiscard]] unsigned getObject(const mzComStringC& name, mzIDispatchC& out) override;
-  // "solidedge" and "103"; 0.
-  [[nodiscard]] unsigned getCadName(mzComStringC& cadName) override;
-  [[nodiscard]] unsigned getCadVersion(mzComStringC& cadVersion) override;
-
-  static const proxyMemberDescListS descriptor;
+  explicit errorC(mzComStringC text) : text_(std::move(text)) {}
+  const mzComStringC& text() const { return text_; }
 
  private:
-  IDispatch* application_;
+  mzComStringC text_;
 };
+
+// A traced operation of this link: the signature and the caller's source name and line go to the
+// trace; an exception passing through is logged and thrown on.
+template <class Body>
+decltype(auto) traced(const char* signature, Body&& body,
+                      mzSourceLocation where = mzSourceLocation::current()) {
+  return mzComTraceOperation(signature, std::forward<Body>(body), where);
+}
+
+// A counted reference of one interface: releases what it holds.
+template <class I>
+class comPtrC {
+ public:
+  comPtrC() = default;
+  // Takes over the caller's reference.
+  explicit comPtrC(I* object) : object_(object) {}
+  comPtrC(const comPtrC& other) : object_(other.object_) {
+    if (object_) object_->AddRef();
+  }
+  comPtrC(comPtrC&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+  comPtrC& operator=(comPtrC other) noexcept {
+    std::swap(object_, other.object_);
+    return *this;
+  }
+  ~comPtrC() { reset(); }
+  void reset(I* object = nullptr) {
+    if (object_) object_->Release();
+    object_ = object;
+  }
+  I* get() const { return object_; }
+  I* operator->() const { return object_; }
+  explicit operator bool() const { return object_ != nullptr; }
+
+ private:
+  I* object_ = nullptr;
+};
+using dispPtrT = comPtrC<IDispatch>;
+
+// COM for the calling thread, initialised on first use (an ended thread is forgotten).
+inline bool initComForThread() { return QuilCadWin::ensureThreadComInitialized(); }
+
+// A left-out optional argument: a missing VARIANT.
+_variant_t missing();
+// A VARIANT boolean (true is -1).
+_variant_t vbool(bool value);
+
+// One call by dispatch id: kind DISPATCH_METHOD, DISPATCH_PROPERTYGET or DISPATCH_PROPERTYPUT;
+// the arguments in the member's declared order (by reference where the caller made them so). A
+// null object raises _com_error(E_POINTER), a failing call _com_error with its status.
+_variant_t callById(IDispatch* object, DISPID id, WORD kind,
+                    std::initializer_list<_variant_t> arguments = {});
+// The object a result holds, with one reference (empty when it holds none).
+dispPtrT dispatchOf(const _variant_t& result);
+
+// Typed members, one per object kind, with the ids Solid Edge gives them.
+namespace application {
+dispPtrT documents(IDispatch* app);       // 21
+dispPtrT activeDocument(IDispatch* app);  // 2
+void quit(IDispatch* app);                // 40
+}  // namespace application
+namespace documents {
+int32_t count(IDispatch* docs);                       // 3
+dispPtrT item(IDispatch* docs, int32_t index);        // 0, index from 1
+dispPtrT open(IDispatch* docs, const _bstr_t& path);  // 6, five optionals left out
+_bstr_t templateFolder(IDispatch* docs);              // 8
+}  // namespace documents
+namespace document {
+_bstr_t fullName(IDispatch* doc);                  // 18
+_bstr_t name(IDispatch* doc);                      // 9
+void close(IDispatch* doc);                        // 6, three optionals left out
+void saveAs(IDispatch* doc, const _bstr_t& path);  // 35, eight optionals left out
+}  // namespace document
+// A counted collection's Count (3) and Item (0, index from 1).
+namespace collection {
+int32_t count(IDispatch* items);
+dispPtrT item(IDispatch* items, int32_t index);
+}  // namespace collection
+
+// The late-bound call object: one call by name on one object, arguments added in reverse order,
+// call type 1 (method), 2 (property read) or 4 (property write). A call answers 0, or 1 when the
+// name is unknown, the call failed or the target is null (the result place is then untouched). A
+// result that does not convert raises _com_error.
+class dispatchCallC : public QuilCadWin::dispatchInvokerC {
+ public:
+  void add(const VARIANT& value);
+  void add(const _bstr_t& text);
+  void add(IDispatch* object);
+  void add(int value);
+  void add(long value);
+  void add(short value);
+  void add(double value);
+  void add(bool value);
+
+  int32_t callMethod(IDispatch* object, const _bstr_t& name, VARIANT& result);
+  int32_t getVariantProperty(IDispatch* object, const _bstr_t& name, VARIANT& result);
+  int32_t getDispatchProperty(IDispatch* object, const _bstr_t& name, dispPtrT& result);
+  int32_t getLongProperty(IDispatch* object, const _bstr_t& name, long& result);
+  int32_t getStringProperty(IDispatch* object, const _bstr_t& name, _bstr_t& result);
+  // Queries the result for iid; E_NOINTERFACE leaves result null and answers 0.
+  int32_t getInterfaceProperty(IDispatch* object, const _bstr_t& name, REFIID iid, comPtrC<IUnknown>& result);
+  int32_t callMethodGetDispatch(IDispatch* object, const _bstr_t& name, long index, dispPtrT& result);
+  int32_t callMethod2(IDispatch* object, const _bstr_t& name, const VARIANT& first, const VARIANT& second,
+                      VARIANT& result);
+  int32_t putProperty(IDispatch* object, const _bstr_t& name, const VARIANT& value);
+
+ private:
+  int32_t call(IDispatch* object, const _bstr_t& name, WORD kind);
+};
+
+// Dispatches every pending message of the calling thread's queue, never waiting; answers 0.
+int32_t pumpMessages();
+
+// Document kinds as a document's "Type" reports them.
+bool isPartDocType(int32_t kind);
+bool isAssemblyDocType(int32_t kind);
+// The "Type" of the document read by name (an empty reference reads 0) is a part kind.
+bool isPartDocument(IDispatch* document);
+
+}  // namespace secomtools

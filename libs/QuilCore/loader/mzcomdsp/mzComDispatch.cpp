@@ -110,6 +110,16 @@ unsigned mzIDispatchC::invoke(const mzComStringC& name, const mzComVariantArrayC
   return call(name, mzDispatchMethod, arguments, result);
 }
 
+unsigned mzIDispatchC::callString(const mzComStringC& name, const mzComVariantArrayC& arguments,
+                                  mzComStringC& text) {
+  mzComVariantC result;
+  if (const unsigned status = invoke(name, arguments, result)) return status;
+  mzComStringC converted;
+  if (result.getExt(converted) != 0) return 1;
+  text = converted;
+  return 0;
+}
+
 mzComVariantC mzIDispatchC::getProperty(const mzComStringC& name) {
   mzComVariantC result;
   if (!validForCall()) return result;

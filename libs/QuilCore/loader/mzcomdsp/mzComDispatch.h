@@ -62,6 +62,11 @@ class mzIDispatchC : public mzComPtrT<mzIDispatch> {
   [[nodiscard]] unsigned invoke(const mzComStringC& name, const mzComVariantArrayC& arguments,
                                 mzComVariantC& result);
 
+  // A method call whose answer is taken as text: 0 and the text, or nonzero (text unchanged) when
+  // the call fails or its answer does not convert to text.
+  [[nodiscard]] unsigned callString(const mzComStringC& name, const mzComVariantArrayC& arguments,
+                                    mzComStringC& text);
+
   // Property reads (flags 2, no arguments). The value forms log a failure.
   mzComVariantC getProperty(const mzComStringC& name);
   [[nodiscard]] unsigned getProperty(const mzComStringC& name, mzComVariantC& result);

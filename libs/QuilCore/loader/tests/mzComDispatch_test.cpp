@@ -199,6 +199,28 @@ TEST_F(dispatchTest, ClientCallsReportThroughTheLastErrorOfTheCallingThread) {
   EXPECT_EQ(host.getDefaultProperty(result), 5u);
 }
 
+TEST_F(dispatchTest, CallStringAnswersTheResultAsText) {
+  mzIDispatchC host = mzIDispatchC::getActiveObject("test.dispatchhost", 0);
+  ASSERT_TRUE(host.isValid());
+  mzComVariantArrayC two;
+  two.append(mzComVariantC(mzComStringC("a")));
+  two.append(mzComVariantC(mzComStringC("b")));
+  mzComVariantArrayC one;
+  one.append(mzComVariantC(int32_t{3}));
+  struct caseS {
+    const char* member;
+    const mzComVariantArrayC* arguments;
+    bool fails;
+    const char* text;  // the answer, or the text left unchanged
+  };
+  for (const caseS& c : {caseS{"Join", &two, false, "a,b"}, caseS{"Add", &one, false, "3"},
+                         caseS{"Fail", &one, true, "kept"}}) {
+    mzComStringC text("kept");
+    EXPECT_EQ(host.callString(c.member, *c.arguments, text) != 0, c.fails) << c.member;
+    EXPECT_EQ(text.toStdString(), c.text) << c.member;
+  }
+}
+
 TEST_F(dispatchTest, ObjectsInsideVariants) {
   mzIDispatchC host = mzIDispatchC::getActiveObject("test.dispatchhost", 0);
   const mzIDispatchC self = host.getObject("Self");

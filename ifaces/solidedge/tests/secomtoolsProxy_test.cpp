@@ -1,7 +1,7 @@
 // The Solid Edge application proxy as scripts see it: calls by name, the connector names going to
 // the check-in seam, every other name answered as by the base proxy, its registration, its hold on
 // the application object and its trace entries.
-#include "secomtools.h"
+#include "secomtoolsProxy.h"
 
 #include <gtest/gtest.h>
 
