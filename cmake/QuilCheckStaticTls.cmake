@@ -1,8 +1,7 @@
-# Fails when a module of the bin folder other than the ones loaded once per process takes static
-# thread-local storage (the STATIC_TLS flag: initial-exec accesses). The C library keeps only a
-# small static reserve for modules loaded at run time, and every plug-in carries its own copy of
+# Fails when a module of the bin folder takes static thread-local storage (the STATIC_TLS flag:
+# initial-exec accesses). The C library keeps only a small static reserve for modules loaded at run time, and every plug-in carries its own copy of
 # the base library, so a few such plug-ins would make the next one fail to load. Run by CTest as
-#   cmake -DREADELF=<readelf> -DBIN=<folder> "-DONCE=<a.so;b.so>" -P QuilCheckStaticTls.cmake
+#   cmake -DREADELF=<readelf> -DBIN=<folder> -P QuilCheckStaticTls.cmake
 cmake_minimum_required(VERSION 3.25)
 
 file(GLOB modules "${BIN}/*.so")
@@ -12,9 +11,6 @@ endif()
 set(failed "")
 foreach(module ${modules})
   get_filename_component(name ${module} NAME)
-  if(name IN_LIST ONCE)
-    continue()
-  endif()
   execute_process(COMMAND ${READELF} -dW ${module} OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "${READELF} could not read ${module}")

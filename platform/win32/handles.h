@@ -9,9 +9,6 @@
 
 #include "win32/winbase.h"
 
-// The calling thread's id, cached once per process in quilwin32sys.so (see there).
-extern "C" __attribute__((visibility("default"))) DWORD QuilWinCurrentThreadId();
-
 namespace win32 {
 
 struct KernelObject {

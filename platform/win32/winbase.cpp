@@ -108,6 +108,20 @@ namespace {
 
 // Only trivially destructible thread-locals: a thread-local with a destructor would pin the module.
 thread_local DWORD lastError = 0;
+// The calling thread's id, cached per thread. Plain (dynamic) thread-local storage: every plug-in
+// carries its own copy of this code, and a module with initial-exec storage takes its whole
+// thread-local block from the C library's small static reserve for modules loaded at run time,
+// which a few plug-ins would use up. A fork's child thread has an id of its own: the generation
+// makes it ask the kernel again.
+struct cachedThreadIdS {
+  uint32_t generation;
+  DWORD id;
+};
+thread_local cachedThreadIdS cachedThreadId{0, 0};
+std::atomic<uint32_t> forkGeneration{1};
+void countFork() { forkGeneration.fetch_add(1, std::memory_order_relaxed); }
+// Registered per module; the C library drops the handler when the module is unloaded.
+[[maybe_unused]] const int forkHandlerRegistered = pthread_atfork(nullptr, nullptr, countFork);
 thread_local DWORD pendingExitCode = 0;
 
 struct StartRecord {
@@ -138,7 +152,12 @@ void* threadMain(void* raw) {
 
 }  // namespace
 
-DWORD currentThreadId() { return QuilWinCurrentThreadId(); }
+DWORD currentThreadId() {
+  const uint32_t generation = forkGeneration.load(std::memory_order_relaxed);
+  if (cachedThreadId.generation != generation)
+    cachedThreadId = {generation, static_cast<DWORD>(syscall(SYS_gettid))};
+  return cachedThreadId.id;
+}
 
 ThreadObject* newCurrentThreadObject() {
   auto* object = new ThreadObject;

@@ -3,18 +3,15 @@
 // the cursor and the scripted drag loop. Lives in quilwin32sys.so, which every module of
 // the process shares.
 
-#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <vector>
 
-#include "win32/handles.h"
 #include "win32/oleidl.h"
 #include "win32/winuser.h"
 
@@ -343,30 +340,4 @@ LRESULT DispatchMessageW(const MSG* message) {
 
 UINT QuilWinTakeDispatchedMessages(MSG* messages, UINT capacity) {
   return takeRecord(&desktopS::dispatched, messages, capacity);
-}
-
-namespace {
-
-// The calling thread's id, in static thread-local storage (initial-exec: reading it never
-// allocates, so a crash handler may ask for it in signal context). It lives here, once per
-// process, and not in every module: a module with initial-exec storage takes its whole
-// thread-local block from the C library's small static reserve, which a few loaded plug-ins
-// would use up. A fork's child thread has an id of its own: the generation makes it ask the
-// kernel again.
-struct cachedThreadIdS {
-  uint32_t generation;
-  DWORD id;
-};
-__attribute__((tls_model("initial-exec"))) thread_local cachedThreadIdS cachedThreadId{0, 0};
-std::atomic<uint32_t> forkGeneration{1};
-void countFork() { forkGeneration.fetch_add(1, std::memory_order_relaxed); }
-[[maybe_unused]] const int forkHandlerRegistered = pthread_atfork(nullptr, nullptr, countFork);
-
-}  // namespace
-
-DWORD QuilWinCurrentThreadId() {
-  const uint32_t generation = forkGeneration.load(std::memory_order_relaxed);
-  if (cachedThreadId.generation != generation)
-    cachedThreadId = {generation, static_cast<DWORD>(syscall(SYS_gettid))};
-  return cachedThreadId.id;
 }
