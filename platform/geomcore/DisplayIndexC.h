@@ -20,7 +20,9 @@ class QUILGEOMCORE_CLASS DisplayIndexC : public PRefObject {
   QVariant getKey(int n) const { return n >= 0 && n < keys_.size() ? keys_[n] : QVariant(); }
   // Whether the keys are (key0) or (key0, key1) as integers.
   bool is(int key0) const { return keyCount() == 1 && keys_[0].toInt() == key0; }
-  bool is(int key0, int key1) const { return keyCount() == 2 && keys_[0].toInt() == key0 && keys_[1].toInt() == key1; }
+  bool is(int key0, int key1) const {
+    return keyCount() == 2 && keys_[0].toInt() == key0 && keys_[1].toInt() == key1;
+  }
   // A text that is the same for equal keys, for value maps.
   QString text() const;
 

@@ -104,8 +104,12 @@ class QUILGEOMCORE_CLASS IndexTreeDisplayItemBaseC : public IndexTreeDisplayItem
   void clearDisplayValue(const PRefPtr<DisplayIndexC>& index) override;
   QVariant getDisplayValue(const PRefPtr<DisplayIndexC>& index) const override;
   PRefPtr<IndexTreeNodeC> getNode() const override { return PRefPtr<IndexTreeNodeC>(); }
-  void setParent(const PRefPtr<IndexTreeDisplayItemI>& parent) override { parent_ = parent.isNull() ? nullptr : parent.operator->(); }
-  PRefPtr<IndexTreeDisplayItemI> getParent() const override { return PRefPtr<IndexTreeDisplayItemI>(parent_); }
+  void setParent(const PRefPtr<IndexTreeDisplayItemI>& parent) override {
+    parent_ = parent.isNull() ? nullptr : parent.operator->();
+  }
+  PRefPtr<IndexTreeDisplayItemI> getParent() const override {
+    return PRefPtr<IndexTreeDisplayItemI>(parent_);
+  }
   PRefPtr<IndexTreeDisplayItemI> findChild(const PString& name) const override;
   PRefPtr<IndexTreeDisplayItemListC> getChildList(ChildVisiblity visibility) const override;
   PRefPtr<IndexTreeDisplayItemListC> getLineList(LineVisiblity, bool) const override;
@@ -128,7 +132,9 @@ class QUILGEOMCORE_CLASS IndexTreeDisplayItemBaseC : public IndexTreeDisplayItem
   int getColorNumber() const override { return 0; }
   int getErpState() const override { return 0; }
   int getLineId() const override { return getValue(PRefPtr<DisplayIndexC>(new DisplayIndexC(48))).toInt(); }
-  int getLineIdLow() const override { return getValue(PRefPtr<DisplayIndexC>(new DisplayIndexC(49))).toInt(); }
+  int getLineIdLow() const override {
+    return getValue(PRefPtr<DisplayIndexC>(new DisplayIndexC(49))).toInt();
+  }
   PString getName() const override { return PString(); }
   PString getRelPath() const override { return PString(); }
   PString getResolvedPath() const override { return PString(); }
@@ -165,7 +171,9 @@ class QUILGEOMCORE_CLASS IndexTreeDisplayItemC : public IndexTreeDisplayItemBase
   PRefPtr<IndexTreeDisplayItemListC> getChildList(ChildVisiblity visibility) const override;
   bool isDir() const override { return !node_.isNull() && node_->isDir(); }
   bool isPrj() const override { return !node_.isNull() && node_->isPrj(); }
-  bool isVisible() const override { return !node_.isNull() && node_->isVisible() && IndexTreeDisplayItemBaseC::isVisible(); }
+  bool isVisible() const override {
+    return !node_.isNull() && node_->isVisible() && IndexTreeDisplayItemBaseC::isVisible();
+  }
   bool isCatalog() const override { return !node_.isNull() && node_->isCatalogRoot(); }
   int getErpState() const override { return !node_.isNull() ? node_->getErpState() : 0; }
   PString getName() const override;

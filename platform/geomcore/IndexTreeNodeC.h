@@ -16,7 +16,14 @@ class IndexTreeNodeListC;
 class QUILGEOMCORE_CLASS IndexTreeNodeC : public PRefObject {
  public:
   // The kinds of node; the display value 47 of a node's item is the kind's number.
-  enum KindE { kindRoot = 0, kindGroup = 1, kindCatalog = 2, kindCategory = 3, kindFolder = 4, kindProject = 5 };
+  enum KindE {
+    kindRoot = 0,
+    kindGroup = 1,
+    kindCatalog = 2,
+    kindCategory = 3,
+    kindFolder = 4,
+    kindProject = 5
+  };
 
   IndexTreeNodeC(const IndexTreeNodeC&) = delete;
   IndexTreeNodeC& operator=(const IndexTreeNodeC&) = delete;

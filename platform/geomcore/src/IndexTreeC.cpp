@@ -42,7 +42,8 @@ void IndexTreeC::clear() {
   byClassTree_.clear();
 }
 
-IndexTreeNodeListC IndexTreeC::findNodesByClassId(const QString& classification, const QString& classId) const {
+IndexTreeNodeListC IndexTreeC::findNodesByClassId(const QString& classification,
+                                                  const QString& classId) const {
   IndexTreeNodeListC result;
   const auto found = byClassId_.find(keyOf(classification) + u'\0' + keyOf(classId));
   if (found != byClassId_.end())

@@ -17,7 +17,8 @@ QString iconOf(const IndexTreeNodeC& node) {
 
 QString DisplayIndexC::text() const {
   QString result;
-  for (const QVariant& key : keys_) result += QString::fromLatin1(key.typeName()) + ':' + key.toString() + '\x1f';
+  for (const QVariant& key : keys_)
+    result += QString::fromLatin1(key.typeName()) + ':' + key.toString() + '\x1f';
   return result;
 }
 
@@ -42,7 +43,8 @@ void IndexTreeDisplayItemListC::sort(const PRefPtr<DisplayIndexC>& key) {
 }
 
 bool IndexTreeDisplayItemBaseC::compareTo(const PRefPtr<IndexTreeDisplayItemI>& other) const {
-  return !other.isNull() && (other.operator->() == this || (!getNode().isNull() && other->getNode() == getNode()));
+  return !other.isNull() &&
+         (other.operator->() == this || (!getNode().isNull() && other->getNode() == getNode()));
 }
 
 QVariant IndexTreeDisplayItemBaseC::getValue(const PRefPtr<DisplayIndexC>& index) const {
@@ -93,7 +95,8 @@ int IndexTreeDisplayItemBaseC::countVisible(bool all) const {
 }
 
 PRefPtr<IndexTreeDisplayItemI> IndexTreeDisplayItemC::createFromNode(IndexTreeNodeC* node) {
-  return node ? PRefPtr<IndexTreeDisplayItemI>(new IndexTreeDisplayItemC(node)) : PRefPtr<IndexTreeDisplayItemI>();
+  return node ? PRefPtr<IndexTreeDisplayItemI>(new IndexTreeDisplayItemC(node))
+              : PRefPtr<IndexTreeDisplayItemI>();
 }
 
 PRefPtr<IndexTreeDisplayItemListC> IndexTreeDisplayItemC::getChildList(ChildVisiblity visibility) const {
@@ -121,8 +124,12 @@ QVariant IndexTreeDisplayItemC::ownValue(const DisplayIndexC& index) const {
   return QVariant();
 }
 
-PString IndexTreeDisplayItemC::getName() const { return !node_.isNull() ? textOf(node_->getName()) : PString(); }
-PString IndexTreeDisplayItemC::getRelPath() const { return !node_.isNull() ? textOf(node_->getRelTreePath()) : PString(); }
+PString IndexTreeDisplayItemC::getName() const {
+  return !node_.isNull() ? textOf(node_->getName()) : PString();
+}
+PString IndexTreeDisplayItemC::getRelPath() const {
+  return !node_.isNull() ? textOf(node_->getRelTreePath()) : PString();
+}
 PString IndexTreeDisplayItemC::getResolvedPath() const {
   return !node_.isNull() ? textOf(node_->getResolvedDataPath()) : PString();
 }
@@ -135,7 +142,9 @@ PString IndexTreeDisplayItemC::getCategoryName() const {
 PString IndexTreeDisplayItemC::getKatalogName() const {
   return !node_.isNull() ? textOf(node_->getClassTreeName()) : PString();
 }
-PString IndexTreeDisplayItemC::getClassId() const { return !node_.isNull() ? textOf(node_->getClassId()) : PString(); }
+PString IndexTreeDisplayItemC::getClassId() const {
+  return !node_.isNull() ? textOf(node_->getClassId()) : PString();
+}
 
 IndexTreeDisplayItemLineC::IndexTreeDisplayItemLineC(IndexTreeNodeC* node, int lineId, int lineIdLow)
     : IndexTreeDisplayItemC(node) {
@@ -149,7 +158,8 @@ void IndexTreeDisplayItemCustomC::addChild(const PRefPtr<IndexTreeDisplayItemI>&
   children_.push_back(child);
 }
 
-PRefPtr<IndexTreeDisplayItemListC> IndexTreeDisplayItemCustomC::getChildList(ChildVisiblity visibility) const {
+PRefPtr<IndexTreeDisplayItemListC> IndexTreeDisplayItemCustomC::getChildList(
+    ChildVisiblity visibility) const {
   PRefPtr<IndexTreeDisplayItemListC> list(new IndexTreeDisplayItemListC());
   for (const PRefPtr<IndexTreeDisplayItemI>& child : children_)
     if (visibility == childsAll || child->isVisible()) list->addItem(child);

@@ -20,11 +20,15 @@ struct catalogErrorS {
 
 [[noreturn]] void refuse(const std::string& message) { throw catalogErrorS{message}; }
 
-QString fromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+QString fromUtf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
 
 std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
-std::u16string keyOf(const QString& text) { return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())); }
+std::u16string keyOf(const QString& text) {
+  return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
+}
 
 std::u16string classKey(const QString& classification, const QString& classId) {
   return keyOf(classification) + u'\0' + keyOf(classId);
@@ -43,7 +47,21 @@ constexpr std::array<kindS, 6> kinds = {{{"CATROOT", IndexTreeNodeC::kindRoot},
 
 // The fields of a node and the kinds that may hold each; HIDDEN is a bare key, ERPSTATE an
 // integer, DESC a list of LANG elements, the others one text.
-enum fieldE { fName, fClassification, fCatName, fClassTree, fClassId, fDesc, fData, fPreview, fHidden, fQuilTab, fPrjClass, fErpState, fieldCount };
+enum fieldE {
+  fName,
+  fClassification,
+  fCatName,
+  fClassTree,
+  fClassId,
+  fDesc,
+  fData,
+  fPreview,
+  fHidden,
+  fQuilTab,
+  fPrjClass,
+  fErpState,
+  fieldCount
+};
 struct fieldS {
   std::string_view key;
   bool catalogOnly;
@@ -72,7 +90,8 @@ class catalogReaderC {
 
   void read(metaTreePtrT top) {
     const std::vector<metaTreePtrT> tops = chain(top);
-    if (tops.size() != 1) refuse("the text holds " + std::to_string(tops.size()) + " top-level nodes, not one CATROOT");
+    if (tops.size() != 1)
+      refuse("the text holds " + std::to_string(tops.size()) + " top-level nodes, not one CATROOT");
     if (keyText(tops[0]) != "CATROOT") refuse("the top-level node is " + describe(tops[0]) + ", not CATROOT");
     readNode(tops[0], IndexTreeNodeC::kindRoot, nullptr);
   }
@@ -113,24 +132,30 @@ class catalogReaderC {
   std::string text(metaTreePtrT element, const std::string& where) {
     const std::vector<metaTreePtrT> values = children(element);
     std::string result;
-    if (values.size() != 1 || nodeClass(values[0]) != metaNodeString || api_.getStringText(values[0], &result) != 0)
+    if (values.size() != 1 || nodeClass(values[0]) != metaNodeString ||
+        api_.getStringText(values[0], &result) != 0)
       refuse(where + ": " + keyText(element) + " holds no single text");
     return result;
   }
   QString resolved(const std::string& path) {
     const QString given = fromUtf8(path);
-    return QFileInfo(given).isAbsolute() || folder_.isEmpty() ? given : QDir::cleanPath(folder_ + "/" + given);
+    return QFileInfo(given).isAbsolute() || folder_.isEmpty() ? given
+                                                              : QDir::cleanPath(folder_ + "/" + given);
   }
 
   void readNode(metaTreePtrT element, IndexTreeNodeC::KindE kind, IndexTreeNodeC* parent) {
-    const std::string where = parent ? "node " + std::to_string(index_.order_.size()) + " (" + keyText(element) + " below \"" + utf8(parent->basePath_) + "\")" : "CATROOT";
+    const std::string where = parent ? "node " + std::to_string(index_.order_.size()) + " (" +
+                                           keyText(element) + " below \"" + utf8(parent->basePath_) + "\")"
+                                     : "CATROOT";
     std::array<metaTreePtrT, fieldCount> given{};
     std::vector<std::pair<metaTreePtrT, IndexTreeNodeC::KindE>> subnodes;
     for (metaTreePtrT child : children(element)) {
       const std::string key = keyText(child);
-      const auto field = std::find_if(fields.begin(), fields.end(), [&](const fieldS& f) { return f.key == key; });
+      const auto field =
+          std::find_if(fields.begin(), fields.end(), [&](const fieldS& f) { return f.key == key; });
       if (!key.empty() && field != fields.end()) {
-        if ((field->catalogOnly && kind != IndexTreeNodeC::kindCatalog) || (field->projectOnly && kind != IndexTreeNodeC::kindProject))
+        if ((field->catalogOnly && kind != IndexTreeNodeC::kindCatalog) ||
+            (field->projectOnly && kind != IndexTreeNodeC::kindProject))
           refuse(where + ": " + key + " belongs to no " + keyText(element));
         metaTreePtrT& slot = given[static_cast<size_t>(field - fields.begin())];
         if (slot) refuse(where + ": " + key + " is given twice");
@@ -138,8 +163,10 @@ class catalogReaderC {
         continue;
       }
       const auto sub = std::find_if(kinds.begin(), kinds.end(), [&](const kindS& k) { return k.key == key; });
-      if (key.empty() || sub == kinds.end()) refuse(where + ": " + describe(child) + " is no field and no kind of node");
-      if (!allowedBelow(sub->kind, kind)) refuse(where + ": a " + key + " cannot stand in a " + keyText(element));
+      if (key.empty() || sub == kinds.end())
+        refuse(where + ": " + describe(child) + " is no field and no kind of node");
+      if (!allowedBelow(sub->kind, kind))
+        refuse(where + ": a " + key + " cannot stand in a " + keyText(element));
       subnodes.emplace_back(child, sub->kind);
     }
     if (!given[fName]) refuse(where + ": NAME is missing");
@@ -150,10 +177,12 @@ class catalogReaderC {
     node->kind_ = kind;
     node->parent_ = parent;
     node->name_ = fromUtf8(text(given[fName], where));
-    if (node->name_.isEmpty() || node->name_.contains('/')) refuse(where + ": the NAME \"" + utf8(node->name_) + "\" is empty or holds a '/'");
+    if (node->name_.isEmpty() || node->name_.contains('/'))
+      refuse(where + ": the NAME \"" + utf8(node->name_) + "\" is empty or holds a '/'");
     const std::string named = parent ? "node \"" + utf8(parent->basePath_ + "/" + node->name_) + "\"" : where;
     node->basePath_ = parent ? parent->basePath_ + "/" + node->name_ : node->name_;
-    if (!index_.byPath_.emplace(keyOf(node->basePath_), node).second) refuse(named + ": the tree path is given twice");
+    if (!index_.byPath_.emplace(keyOf(node->basePath_), node).second)
+      refuse(named + ": the tree path is given twice");
     if (parent) parent->children_->append(node);
 
     if (kind == IndexTreeNodeC::kindCatalog) {
@@ -161,21 +190,25 @@ class catalogReaderC {
       node->classification_ = fromUtf8(text(given[fClassification], named));
       node->categoryName_ = given[fCatName] ? fromUtf8(text(given[fCatName], named)) : QStringLiteral("cat");
       node->classTreeName_ = given[fClassTree] ? fromUtf8(text(given[fClassTree], named)) : node->name_;
-      if (!index_.byClassTree_.emplace(keyOf(node->classTreeName_), node).second) refuse(named + ": the class tree name is given twice");
-    } else if (parent && parent->kind_ != IndexTreeNodeC::kindRoot && parent->kind_ != IndexTreeNodeC::kindGroup) {
+      if (!index_.byClassTree_.emplace(keyOf(node->classTreeName_), node).second)
+        refuse(named + ": the class tree name is given twice");
+    } else if (parent && parent->kind_ != IndexTreeNodeC::kindRoot &&
+               parent->kind_ != IndexTreeNodeC::kindGroup) {
       node->classification_ = parent->classification_;
       node->categoryName_ = parent->categoryName_;
       node->classTreeName_ = parent->classTreeName_;
       node->relPath_ = parent->relPath_.isEmpty() ? node->name_ : parent->relPath_ + "/" + node->name_;
     }
     node->classId_ = given[fClassId] ? fromUtf8(text(given[fClassId], named)) : node->relPath_;
-    if (!node->classification_.isEmpty()) index_.byClassId_[classKey(node->classification_, node->classId_)].push_back(node);
+    if (!node->classification_.isEmpty())
+      index_.byClassId_[classKey(node->classification_, node->classId_)].push_back(node);
     if (given[fDesc]) {
       for (metaTreePtrT lang : children(given[fDesc])) {
         const std::vector<metaTreePtrT> pair = children(lang);
         std::string language, description;
-        if (keyText(lang) != "LANG" || pair.size() != 2 || nodeClass(pair[0]) != metaNodeString || nodeClass(pair[1]) != metaNodeString ||
-            api_.getStringText(pair[0], &language) != 0 || api_.getStringText(pair[1], &description) != 0)
+        if (keyText(lang) != "LANG" || pair.size() != 2 || nodeClass(pair[0]) != metaNodeString ||
+            nodeClass(pair[1]) != metaNodeString || api_.getStringText(pair[0], &language) != 0 ||
+            api_.getStringText(pair[1], &description) != 0)
           refuse(named + ": DESC holds " + describe(lang) + ", not LANG(language text)");
         node->descriptions_.emplace_back(fromUtf8(language), fromUtf8(description));
       }
@@ -191,8 +224,8 @@ class catalogReaderC {
     if (given[fErpState]) {
       const std::vector<metaTreePtrT> values = children(given[fErpState]);
       double number = 0;
-      if (values.size() != 1 || nodeClass(values[0]) != metaNodeInteger || api_.getNumber(values[0], &number) != 0 || number < -2147483648.0 ||
-          number > 2147483647.0)
+      if (values.size() != 1 || nodeClass(values[0]) != metaNodeInteger ||
+          api_.getNumber(values[0], &number) != 0 || number < -2147483648.0 || number > 2147483647.0)
         refuse(named + ": ERPSTATE holds no single integer");
       node->erpState_ = static_cast<int>(number);
     }
@@ -204,10 +237,15 @@ class catalogReaderC {
   // projects hold no nodes.
   static bool allowedBelow(IndexTreeNodeC::KindE child, IndexTreeNodeC::KindE parent) {
     switch (child) {
-      case IndexTreeNodeC::kindRoot: return false;
-      case IndexTreeNodeC::kindGroup: return parent == IndexTreeNodeC::kindRoot;
-      case IndexTreeNodeC::kindCatalog: return parent == IndexTreeNodeC::kindRoot || parent == IndexTreeNodeC::kindGroup;
-      default: return parent == IndexTreeNodeC::kindCatalog || parent == IndexTreeNodeC::kindCategory || parent == IndexTreeNodeC::kindFolder;
+      case IndexTreeNodeC::kindRoot:
+        return false;
+      case IndexTreeNodeC::kindGroup:
+        return parent == IndexTreeNodeC::kindRoot;
+      case IndexTreeNodeC::kindCatalog:
+        return parent == IndexTreeNodeC::kindRoot || parent == IndexTreeNodeC::kindGroup;
+      default:
+        return parent == IndexTreeNodeC::kindCatalog || parent == IndexTreeNodeC::kindCategory ||
+               parent == IndexTreeNodeC::kindFolder;
     }
   }
 

@@ -57,7 +57,8 @@ TEST(catalogIndex, RefusedTextsGiveAnEmptyIndexAndAMessage) {
 
 TEST(catalogIndex, RefusedFilesNameThemselves) {
   const std::string missing = geomcoreFixtures + "missing.catalog";
-  EXPECT_EQ(geomcoreReadCatalogFile(missing)->getMessage(), missing + ": the file cannot be opened: no such file");
+  EXPECT_EQ(geomcoreReadCatalogFile(missing)->getMessage(),
+            missing + ": the file cannot be opened: no such file");
   // A malformed copy of the sample: its last bracket is gone.
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -73,8 +74,9 @@ TEST(catalogIndex, RefusedFilesNameThemselves) {
 
 TEST(catalogIndex, FindsNodesByClassIdInDocumentOrder) {
   const std::unique_ptr<IndexTreeC> index = readSmall();
-  EXPECT_EQ(pathsOf(index->findNodesByClassId("NORM", "DIN912/M8")),
-            (std::vector<QString>{"cat/Normteile/Schrauben/DIN912-M8", "cat/Normteile/Schrauben/ISO4762-M8"}));
+  EXPECT_EQ(
+      pathsOf(index->findNodesByClassId("NORM", "DIN912/M8")),
+      (std::vector<QString>{"cat/Normteile/Schrauben/DIN912-M8", "cat/Normteile/Schrauben/ISO4762-M8"}));
   EXPECT_EQ(pathsOf(index->findNodesByClassId("ACME", "Antriebe/Motoren/M-200")),
             (std::vector<QString>{"cat/Hersteller/Acme/Antriebe/Motoren/M-200"}));
   EXPECT_EQ(pathsOf(index->findNodesByClassId("NORM", "")), (std::vector<QString>{"cat/Normteile"}));
@@ -89,7 +91,8 @@ TEST(catalogIndex, FindsNodesByTreePathAndClassTreeName) {
   EXPECT_TRUE(norm->isCatalogRoot());
   EXPECT_EQ(norm->getParent(), index->getRoot());
   EXPECT_EQ(index->findNode("Normteile DIN", IndexTreeC::searchByClassTreeName), norm);
-  EXPECT_EQ(index->findNode("Acme", IndexTreeC::searchByClassTreeName), index->findNode("cat/Hersteller/Acme"));
+  EXPECT_EQ(index->findNode("Acme", IndexTreeC::searchByClassTreeName),
+            index->findNode("cat/Hersteller/Acme"));
   EXPECT_EQ(index->findNode("Normteile", IndexTreeC::searchByClassTreeName), nullptr);
   EXPECT_EQ(index->findNode("Normteile DIN"), nullptr);
   EXPECT_EQ(index->findNode("cat/Normteile/"), nullptr);
@@ -110,7 +113,8 @@ TEST(catalogIndex, SplitsBasePathsAtTheirCatalog) {
   };
   for (const caseS& c : cases) {
     QString classification = "stale", item = "stale";
-    EXPECT_EQ(index->splitBasePathToClassificationAndItemPath(c.path, classification, item), c.found) << c.path.toStdString();
+    EXPECT_EQ(index->splitBasePathToClassificationAndItemPath(c.path, classification, item), c.found)
+        << c.path.toStdString();
     EXPECT_EQ(classification, c.classification) << c.path.toStdString();
     EXPECT_EQ(item, c.item) << c.path.toStdString();
   }
@@ -155,7 +159,7 @@ TEST(catalogIndex, NodesGiveTheirFields) {
   EXPECT_EQ(category->getCategoryName(), "sup");
   EXPECT_EQ(category->getClassTreeName(), "Acme");
   EXPECT_EQ(pathsOf(category->getChilds()), (std::vector<QString>{"cat/Hersteller/Acme/Antriebe/Motoren",
-                                                                 "cat/Hersteller/Acme/Antriebe/Getriebe"}));
+                                                                  "cat/Hersteller/Acme/Antriebe/Getriebe"}));
   EXPECT_EQ(category->getChilds().at(2), nullptr);
   const IndexTreeNodeC* screws = index->findNode("cat/Normteile/Schrauben");
   ASSERT_NE(screws, nullptr);
@@ -174,7 +178,8 @@ TEST(catalogIndex, InstanceReadsTheFixtureTheEnvironmentNames) {
   ASSERT_TRUE(user.isValid());
   ASSERT_EQ(unsetenv("QUIL_CATALOG_FIXTURE"), 0);
   ASSERT_EQ(setenv("TAVORIN_USER", user.path().toUtf8().constData(), 1), 0);
-  std::ofstream(user.path().toStdString() + "/fixture.catalog") << "CATROOT( NAME(\"cat\") GROUP( NAME(\"g\") ) )";
+  std::ofstream(user.path().toStdString() + "/fixture.catalog")
+      << "CATROOT( NAME(\"cat\") GROUP( NAME(\"g\") ) )";
   geomcoreReloadCatalog();
   EXPECT_EQ(IndexTreeC::instance(), index);
   EXPECT_EQ(index->getAllNodes().size(), 2u);

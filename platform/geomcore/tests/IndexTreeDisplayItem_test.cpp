@@ -31,7 +31,8 @@ TEST(catalogDisplayItem, NodeItemsAnswerTheNodesValues) {
       {"cat/Normteile/Muttern", "", IndexTreeNodeC::kindFolder, ""},
   };
   for (const caseS& c : cases) {
-    const PRefPtr<IndexTreeDisplayItemI> item = IndexTreeDisplayItemC::createFromNode(index->findNode(c.path));
+    const PRefPtr<IndexTreeDisplayItemI> item =
+        IndexTreeDisplayItemC::createFromNode(index->findNode(c.path));
     ASSERT_FALSE(item.isNull()) << c.path.toStdString();
     EXPECT_EQ(item->getValue(key(4)).toString(), c.description) << c.path.toStdString();
     EXPECT_EQ(item->getValue(key(47)).toInt(), c.kind) << c.path.toStdString();
@@ -47,7 +48,8 @@ TEST(catalogDisplayItem, NodeItemsAnswerTheNodesValues) {
       IndexTreeDisplayItemC::createFromNode(index->findNode("cat/Normteile/Schrauben"));
   EXPECT_EQ(screws->getChildList(IndexTreeDisplayItemI::childsAll)->count(), 5);
   EXPECT_EQ(screws->getChildList(IndexTreeDisplayItemI::childsVisibleOnly)->count(), 4);
-  EXPECT_EQ(screws->findChild(PString(QString("DIN933-M8")))->getClassId().toQString(), "Schrauben/DIN933-M8");
+  EXPECT_EQ(screws->findChild(PString(QString("DIN933-M8")))->getClassId().toQString(),
+            "Schrauben/DIN933-M8");
   EXPECT_EQ(screws->getClassificationName().toQString(), "NORM");
   // A display value comes before the node's own and can be cleared again.
   screws->setDisplayValue(key(4), QVariant(QString("shown")));
