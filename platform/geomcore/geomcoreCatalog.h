@@ -19,3 +19,6 @@ QUILGEOMCORE_API std::unique_ptr<IndexTreeC> geomcoreReadCatalogFile(const std::
 QUILGEOMCORE_API void geomcoreReloadCatalog();
 // The canonical dump: CATDUMP( NODE(kind "path" "classification" "classid") ... ) in document order.
 QUILGEOMCORE_API std::string geomcoreDumpCatalog(const IndexTreeC& index);
+// A catalog fixture of the given number of parts: one catalog "Gen" (classification "GEN") with
+// folders of 100 projects each, "cat/Gen/F<f>/P<n>", class ids "F<f>/P<n>".
+QUILGEOMCORE_API std::string geomcoreGenerateCatalog(int parts);

@@ -91,3 +91,13 @@ std::string geomcoreDumpCatalog(const IndexTreeC& index) {
   if (api.writeString(root, &text, 1, 1) != 0) return std::string();
   return text;
 }
+
+std::string geomcoreGenerateCatalog(int parts) {
+  std::string text = "CATROOT( NAME(\"cat\") CATALOG( NAME(\"Gen\") CLASSIFICATION(\"GEN\")";
+  for (int n = 0; n < parts; ++n) {
+    if (n % 100 == 0)
+      text += (n ? " )" : "") + std::string("\n  FOLDER( NAME(\"F") + std::to_string(n / 100) + "\")";
+    text += " PROJECT( NAME(\"P" + std::to_string(n) + "\") )";
+  }
+  return text + (parts > 0 ? " ) ) )\n" : " ) )\n");
+}

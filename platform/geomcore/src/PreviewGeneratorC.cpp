@@ -37,7 +37,8 @@ QObjectFactory* QObjectFactory::instance() {
 }
 
 QObject* QObjectFactory::createInstance(const char* className, QObject* parent) const {
-  if (className && std::strcmp(className, "Stl2PreviewConverterC") == 0) return new stl2PreviewConverterC(parent);
+  if (className && std::strcmp(className, "Stl2PreviewConverterC") == 0)
+    return new stl2PreviewConverterC(parent);
   return nullptr;
 }
 
@@ -53,7 +54,8 @@ int PreviewGeneratorC::generate(const PString& path, PStringList& produced, cons
   for (size_t n = 0; n < views_.size(); ++n) {
     QImage image;
     if (!converter_->convert(input.filePath(), views_[n]->getSize(), image)) continue;
-    const QString target = QDir(views_[n]->getTargetDir().toQString()).filePath(base + "_" + QString::number(n) + ".png");
+    const QString target =
+        QDir(views_[n]->getTargetDir().toQString()).filePath(base + "_" + QString::number(n) + ".png");
     if (!image.save(target, "PNG")) continue;
     produced.append(PString(target));
     ++written;

@@ -187,3 +187,21 @@ TEST(catalogIndex, InstanceReadsTheFixtureTheEnvironmentNames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(catalogIndex, GeneratedCatalogsHoldTheirParts) {
+  for (int parts : {0, 1, 100, 250}) {
+    const std::unique_ptr<IndexTreeC> index = geomcoreReadCatalogText(geomcoreGenerateCatalog(parts), "");
+    ASSERT_EQ(index->getMessage(), "") << parts;
+    int projects = 0;
+    for (const IndexTreeNodeC* node : index->getAllNodes()) projects += node->isPrj();
+    EXPECT_EQ(projects, parts);
+    if (parts == 0) continue;
+    const std::string last = std::to_string((parts - 1) / 100) + "/P" + std::to_string(parts - 1);
+    EXPECT_EQ(index->findNodesByClassId("GEN", QString::fromStdString("F" + last)).count(), 1) << parts;
+    EXPECT_NE(index->findNode(QString::fromStdString("cat/Gen/F" + last)), nullptr) << parts;
+  }
+}
+
+}  // namespace
