@@ -2,16 +2,9 @@
 
 #include <QFileInfo>
 
+#include "catalogKeys.h"
 #include "geomcore/geomcoreCatalog.h"
 #include "treeApi.h"
-
-namespace {
-
-std::u16string keyOf(const QString& text) {
-  return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
-}
-
-}  // namespace
 
 IndexTreeNodeC::IndexTreeNodeC() : children_(new IndexTreeNodeListC()) {}
 
@@ -45,7 +38,7 @@ void IndexTreeC::clear() {
 IndexTreeNodeListC IndexTreeC::findNodesByClassId(const QString& classification,
                                                   const QString& classId) const {
   IndexTreeNodeListC result;
-  const auto found = byClassId_.find(keyOf(classification) + u'\0' + keyOf(classId));
+  const auto found = byClassId_.find(catalogClassKey(classification, classId));
   if (found != byClassId_.end())
     for (IndexTreeNodeC* node : found->second) result.append(node);
   return result;
@@ -53,7 +46,7 @@ IndexTreeNodeListC IndexTreeC::findNodesByClassId(const QString& classification,
 
 IndexTreeNodeC* IndexTreeC::findNode(const QString& text, SearchMethod method) const {
   const auto& map = method == searchByClassTreeName ? byClassTree_ : byPath_;
-  const auto found = map.find(keyOf(text));
+  const auto found = map.find(catalogKey(text));
   return found == map.end() ? nullptr : found->second;
 }
 

@@ -8,31 +8,18 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogKeys.h"
 #include "geomcore/IndexTreeC.h"
 #include "geomcore/geomcoreCatalog.h"
 #include "treeApi.h"
 
 namespace {
 
-struct catalogErrorS {
-  std::string message;
-};
-
-[[noreturn]] void refuse(const std::string& message) { throw catalogErrorS{message}; }
-
 QString fromUtf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
 }
 
 std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
-
-std::u16string keyOf(const QString& text) {
-  return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
-}
-
-std::u16string classKey(const QString& classification, const QString& classId) {
-  return keyOf(classification) + u'\0' + keyOf(classId);
-}
 
 struct kindS {
   std::string_view key;
@@ -83,58 +70,27 @@ constexpr std::array<fieldS, fieldCount> fields = {{{"NAME", false, false},
 }  // namespace
 
 // Builds an index from a read tree; a friend of the index and its nodes.
-class catalogReaderC {
+class catalogReaderC : treeWalkerC {
  public:
   catalogReaderC(IMetaTreeApi& api, IndexTreeC& index, const QString& folder)
-      : api_(api), index_(index), folder_(folder) {}
+      : treeWalkerC(api), index_(index), folder_(folder) {}
 
   void read(metaTreePtrT top) {
     const std::vector<metaTreePtrT> tops = chain(top);
     if (tops.size() != 1)
       refuse("the text holds " + std::to_string(tops.size()) + " top-level nodes, not one CATROOT");
-    if (keyText(tops[0]) != "CATROOT") refuse("the top-level node is " + describe(tops[0]) + ", not CATROOT");
+    if (keyOf(tops[0]) != "CATROOT") refuse("the top-level node is " + describe(tops[0]) + ", not CATROOT");
     readNode(tops[0], IndexTreeNodeC::kindRoot, nullptr);
   }
 
  private:
-  std::vector<metaTreePtrT> chain(metaTreePtrT first) {
-    std::vector<metaTreePtrT> nodes;
-    for (metaTreePtrT node = first; node;) {
-      nodes.push_back(node);
-      if (api_.getNextSibling(node, &node) != 0) refuse("the tree store refused a walk");
-    }
-    return nodes;
-  }
-  std::vector<metaTreePtrT> children(metaTreePtrT node) {
-    metaTreePtrT first = nullptr;
-    if (api_.getFirstChild(node, &first) != 0) refuse("the tree store refused a walk");
-    return chain(first);
-  }
-  std::string keyText(metaTreePtrT node) {
-    int32_t yes = 0;
-    std::string text;
-    if (api_.isKey(node, &yes) != 0 || !yes || api_.getKeyText(node, &text) != 0) return std::string();
-    return text;
-  }
-  std::string describe(metaTreePtrT node) {
-    const std::string key = keyText(node);
-    if (!key.empty()) return key;
-    std::string token;
-    if (api_.appendNodeText(node, &token) != 0) return "a node";
-    return "the value " + (token.size() > 40 ? token.substr(0, 40) + "..." : token);
-  }
-  int32_t nodeClass(metaTreePtrT node) {
-    int32_t value = -1;
-    if (api_.getNodeClass(node, &value) != 0) refuse("the tree store refused a walk");
-    return value;
-  }
   // The single text an element holds.
   std::string text(metaTreePtrT element, const std::string& where) {
     const std::vector<metaTreePtrT> values = children(element);
     std::string result;
     if (values.size() != 1 || nodeClass(values[0]) != metaNodeString ||
         api_.getStringText(values[0], &result) != 0)
-      refuse(where + ": " + keyText(element) + " holds no single text");
+      refuse(where + ": " + keyOf(element) + " holds no single text");
     return result;
   }
   QString resolved(const std::string& path) {
@@ -145,18 +101,18 @@ class catalogReaderC {
 
   void readNode(metaTreePtrT element, IndexTreeNodeC::KindE kind, IndexTreeNodeC* parent) {
     const std::string where = parent ? "node " + std::to_string(index_.order_.size()) + " (" +
-                                           keyText(element) + " below \"" + utf8(parent->basePath_) + "\")"
+                                           keyOf(element) + " below \"" + utf8(parent->basePath_) + "\")"
                                      : "CATROOT";
     std::array<metaTreePtrT, fieldCount> given{};
     std::vector<std::pair<metaTreePtrT, IndexTreeNodeC::KindE>> subnodes;
     for (metaTreePtrT child : children(element)) {
-      const std::string key = keyText(child);
+      const std::string key = keyOf(child);
       const auto field =
           std::find_if(fields.begin(), fields.end(), [&](const fieldS& f) { return f.key == key; });
       if (!key.empty() && field != fields.end()) {
         if ((field->catalogOnly && kind != IndexTreeNodeC::kindCatalog) ||
             (field->projectOnly && kind != IndexTreeNodeC::kindProject))
-          refuse(where + ": " + key + " belongs to no " + keyText(element));
+          refuse(where + ": " + key + " belongs to no " + keyOf(element));
         metaTreePtrT& slot = given[static_cast<size_t>(field - fields.begin())];
         if (slot) refuse(where + ": " + key + " is given twice");
         slot = child;
@@ -166,7 +122,7 @@ class catalogReaderC {
       if (key.empty() || sub == kinds.end())
         refuse(where + ": " + describe(child) + " is no field and no kind of node");
       if (!allowedBelow(sub->kind, kind))
-        refuse(where + ": a " + key + " cannot stand in a " + keyText(element));
+        refuse(where + ": a " + key + " cannot stand in a " + keyOf(element));
       subnodes.emplace_back(child, sub->kind);
     }
     if (!given[fName]) refuse(where + ": NAME is missing");
@@ -181,7 +137,7 @@ class catalogReaderC {
       refuse(where + ": the NAME \"" + utf8(node->name_) + "\" is empty or holds a '/'");
     const std::string named = parent ? "node \"" + utf8(parent->basePath_ + "/" + node->name_) + "\"" : where;
     node->basePath_ = parent ? parent->basePath_ + "/" + node->name_ : node->name_;
-    if (!index_.byPath_.emplace(keyOf(node->basePath_), node).second)
+    if (!index_.byPath_.emplace(catalogKey(node->basePath_), node).second)
       refuse(named + ": the tree path is given twice");
     if (parent) parent->children_->append(node);
 
@@ -190,7 +146,7 @@ class catalogReaderC {
       node->classification_ = fromUtf8(text(given[fClassification], named));
       node->categoryName_ = given[fCatName] ? fromUtf8(text(given[fCatName], named)) : QStringLiteral("cat");
       node->classTreeName_ = given[fClassTree] ? fromUtf8(text(given[fClassTree], named)) : node->name_;
-      if (!index_.byClassTree_.emplace(keyOf(node->classTreeName_), node).second)
+      if (!index_.byClassTree_.emplace(catalogKey(node->classTreeName_), node).second)
         refuse(named + ": the class tree name is given twice");
     } else if (parent && parent->kind_ != IndexTreeNodeC::kindRoot &&
                parent->kind_ != IndexTreeNodeC::kindGroup) {
@@ -201,12 +157,12 @@ class catalogReaderC {
     }
     node->classId_ = given[fClassId] ? fromUtf8(text(given[fClassId], named)) : node->relPath_;
     if (!node->classification_.isEmpty())
-      index_.byClassId_[classKey(node->classification_, node->classId_)].push_back(node);
+      index_.byClassId_[catalogClassKey(node->classification_, node->classId_)].push_back(node);
     if (given[fDesc]) {
       for (metaTreePtrT lang : children(given[fDesc])) {
         const std::vector<metaTreePtrT> pair = children(lang);
         std::string language, description;
-        if (keyText(lang) != "LANG" || pair.size() != 2 || nodeClass(pair[0]) != metaNodeString ||
+        if (keyOf(lang) != "LANG" || pair.size() != 2 || nodeClass(pair[0]) != metaNodeString ||
             nodeClass(pair[1]) != metaNodeString || api_.getStringText(pair[0], &language) != 0 ||
             api_.getStringText(pair[1], &description) != 0)
           refuse(named + ": DESC holds " + describe(lang) + ", not LANG(language text)");
@@ -249,7 +205,6 @@ class catalogReaderC {
     }
   }
 
-  IMetaTreeApi& api_;
   IndexTreeC& index_;
   QString folder_;
 };
@@ -261,7 +216,7 @@ class catalogControlC {
     const treeChainC tree(root);
     try {
       catalogReaderC(geomcoreTreeApi(), index, folder).read(tree.get());
-    } catch (const catalogErrorS& error) {
+    } catch (const treeRefusalS& error) {
       index.clear();
       index.message_ = prefix + error.message;
     }

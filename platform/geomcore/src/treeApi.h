@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "QuilMetaApi/IMetaTreeApi.h"
 #include "geomcore/FETriMesh.h"
@@ -10,6 +11,31 @@
 
 // The store's interface; it lives as long as the library.
 IMetaTreeApi& geomcoreTreeApi();
+
+// The reason a fixture is refused; the readers throw it and nothing but they see it.
+struct treeRefusalS {
+  std::string message;
+};
+
+[[noreturn]] inline void refuse(const std::string& message) { throw treeRefusalS{message}; }
+
+// The walks of a read tree that the fixture readers share; a refused walk is refused.
+class treeWalkerC {
+ public:
+  explicit treeWalkerC(IMetaTreeApi& api) : api_(api) {}
+
+ protected:
+  // The nodes of a chain, from first to its end.
+  std::vector<metaTreePtrT> chain(metaTreePtrT first);
+  std::vector<metaTreePtrT> children(metaTreePtrT node);
+  // The key text of a key node, "" for any other node.
+  std::string keyOf(metaTreePtrT node);
+  // The node as a message names it: its key, or its token.
+  std::string describe(metaTreePtrT node);
+  int32_t nodeClass(metaTreePtrT node);
+
+  IMetaTreeApi& api_;
+};
 
 // Releases a top-level chain of the store (every node from first to the chain's end) when it
 // goes, so that nothing of a tree stays on any way out.

@@ -31,14 +31,7 @@ std::vector<QString> pathsOf(const IndexTreeNodeListC& nodes) {
 TEST(catalogIndex, SampleDumpsAsExpected) {
   const std::unique_ptr<IndexTreeC> index = readSmall();
   ASSERT_NE(index->getRoot(), nullptr);
-  metaTreePtrT expected = nullptr;
-  ASSERT_EQ(treeApi().readFile((catalogSamples + "small.dump").c_str(), &expected), 0u);
-  const std::string dump = geomcoreDumpCatalog(*index);
-  EXPECT_TRUE(dumpsAs(dump, expected));
-  std::string canonical;
-  EXPECT_EQ(treeApi().writeString(expected, &canonical, 1, 1), 0u);
-  EXPECT_EQ(dump, canonical);
-  (void)treeApi().releaseNode(expected);
+  expectDumpOfFile(geomcoreDumpCatalog(*index), catalogSamples + "small.dump");
 }
 
 TEST(catalogIndex, RefusedTextsGiveAnEmptyIndexAndAMessage) {

@@ -15,15 +15,8 @@ TEST(geomcoreFixture, SampleDumpsAsExpected) {
       geomcoreReadFixtureFile((geomcoreSamples + "bracket.gca").c_str(), message);
   ASSERT_FALSE(assembly.isNull()) << message;
   EXPECT_EQ(message, "");
-  metaTreePtrT expected = nullptr;
-  ASSERT_EQ(treeApi().readFile((geomcoreSamples + "bracket.dump").c_str(), &expected), 0u);
-  const std::string dump = geomcoreDumpAssembly(*assembly);
-  EXPECT_TRUE(dumpsAs(dump, expected));
   // The dump is the store's canonical text: the expected file less its comment lines.
-  std::string canonical;
-  EXPECT_EQ(treeApi().writeString(expected, &canonical, 1, 1), 0u);
-  EXPECT_EQ(dump, canonical);
-  (void)treeApi().releaseNode(expected);
+  expectDumpOfFile(geomcoreDumpAssembly(*assembly), geomcoreSamples + "bracket.dump");
 }
 
 TEST(geomcoreFixture, AcceptedTextsDumpAsExpected) {

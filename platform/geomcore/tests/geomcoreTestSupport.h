@@ -91,3 +91,14 @@ inline testing::AssertionResult dumpsAs(const std::string& dump, metaTreePtrT ex
   if (status != 0 || !equal) return testing::AssertionFailure() << "the dump differs:\n" << dump;
   return testing::AssertionSuccess();
 }
+
+// Whether a dump is the tree of an expected file and its canonical text (the file less comments).
+inline void expectDumpOfFile(const std::string& dump, const std::string& expectedFile) {
+  metaTreePtrT expected = nullptr;
+  ASSERT_EQ(treeApi().readFile(expectedFile.c_str(), &expected), 0u) << expectedFile;
+  EXPECT_TRUE(dumpsAs(dump, expected));
+  std::string canonical;
+  EXPECT_EQ(treeApi().writeString(expected, &canonical, 1, 1), 0u);
+  EXPECT_EQ(dump, canonical);
+  (void)treeApi().releaseNode(expected);
+}
