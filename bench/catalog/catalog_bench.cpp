@@ -47,7 +47,8 @@ void findNodesByClassId(benchmark::State& state) {
   const catalogS& c = catalogOf(state.range(0));
   size_t k = 0;
   for (auto _ : state) {
-    const IndexTreeNodeListC found = c.index->findNodesByClassId(classification, c.classIds[k++ % c.classIds.size()]);
+    const IndexTreeNodeListC found =
+        c.index->findNodesByClassId(classification, c.classIds[k++ % c.classIds.size()]);
     benchmark::DoNotOptimize(found.count());
   }
 }
