@@ -7,55 +7,12 @@
 #include "geomcore/geomcoreFixture.h"
 #include "treeApi.h"
 
-namespace {
-
-// Appends nodes to an element of a tree that a treeChainC owns. A store that refuses leaves the
-// dump short; it does not answer for nodes it made itself.
-class dumpWriterC {
- public:
-  explicit dumpWriterC(IMetaTreeApi& api) : api_(api) {}
-
-  metaTreePtrT element(metaTreePtrT parent, std::string_view key) {
-    metaTreePtrT node = nullptr;
-    if (api_.createChild(parent, key, -1, &node) != 0) return nullptr;
-    return node;
-  }
-  void number(metaTreePtrT parent, double value) { append(parent, api_.newDoubleNode(value, &scratch_)); }
-  void integer(metaTreePtrT parent, int32_t value) { append(parent, api_.newIntNode(value, &scratch_)); }
-  void text(metaTreePtrT parent, const PString& value) {
-    append(parent, api_.newStringNode(value.toQString().toUtf8().toStdString(), &scratch_));
-  }
-  void point(metaTreePtrT parent, std::string_view key, double x, double y, double z) {
-    metaTreePtrT node = element(parent, key);
-    number(node, x);
-    number(node, y);
-    number(node, z);
-  }
-  void vertices(metaTreePtrT parent, std::string_view key, FETriMeshVertexListC& list) {
-    list.StartIteration();
-    while (const FETriMeshVertexC* vertex = list.NextIteration())
-      point(parent, key, vertex->GetX(), vertex->GetY(), vertex->GetZ());
-  }
-
- private:
-  void append(metaTreePtrT parent, unsigned status) {
-    if (status != 0) return;
-    if (api_.appendChild(scratch_, parent) != 0) (void)api_.releaseNode(scratch_);
-    scratch_ = nullptr;
-  }
-
-  IMetaTreeApi& api_;
-  metaTreePtrT scratch_ = nullptr;
-};
-
-}  // namespace
-
 std::string geomcoreDumpAssembly(const FEMeshAssemblyC& assembly) {
   IMetaTreeApi& api = geomcoreTreeApi();
   metaTreePtrT root = nullptr;
   if (api.newElementNode("GCDUMP", &root) != 0) return std::string();
   const treeChainC tree(root);
-  dumpWriterC out(api);
+  treeWriterC out(api);
   const Point3D low = assembly.GetMin();
   const Point3D high = assembly.GetMax();
   out.point(root, "MIN", low.x, low.y, low.z);

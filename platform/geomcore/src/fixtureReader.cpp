@@ -15,34 +15,17 @@
 
 namespace {
 
-// The reason a fixture is refused; the reader throws it and nothing but the reader sees it.
-struct fixtureErrorS {
-  std::string message;
-};
-
-[[noreturn]] void refuse(const std::string& message) { throw fixtureErrorS{message}; }
-
 std::string decimal(size_t value) { return std::to_string(value); }
-
-// The nodes of a chain, from first to its end.
-std::vector<metaTreePtrT> chain(IMetaTreeApi& api, metaTreePtrT first) {
-  std::vector<metaTreePtrT> nodes;
-  for (metaTreePtrT node = first; node;) {
-    nodes.push_back(node);
-    if (api.getNextSibling(node, &node) != 0) refuse("the tree store refused a walk");
-  }
-  return nodes;
-}
 
 }  // namespace
 
 // Builds the classes from a tree; a friend of the assembly and the part.
-class geomcoreFixtureReaderC {
+class geomcoreFixtureReaderC : treeWalkerC {
  public:
-  explicit geomcoreFixtureReaderC(IMetaTreeApi& api) : api_(api) {}
+  explicit geomcoreFixtureReaderC(IMetaTreeApi& api) : treeWalkerC(api) {}
 
   refHandle<FEMeshAssemblyC> read(metaTreePtrT top) {
-    const std::vector<metaTreePtrT> tops = chain(api_, top);
+    const std::vector<metaTreePtrT> tops = chain(top);
     if (tops.size() != 1)
       refuse("the text holds " + decimal(tops.size()) + " top-level nodes, not one GCASSEMBLY");
     if (keyOf(tops[0]) != "GCASSEMBLY")
@@ -63,35 +46,6 @@ class geomcoreFixtureReaderC {
   }
 
  private:
-  // The key text of a key node, "" for any other node.
-  std::string keyOf(metaTreePtrT node) {
-    int32_t yes = 0;
-    std::string text;
-    if (api_.isKey(node, &yes) != 0 || !yes || api_.getKeyText(node, &text) != 0) return std::string();
-    return text;
-  }
-
-  // The node as a message names it: its key, or its token.
-  std::string describe(metaTreePtrT node) {
-    const std::string key = keyOf(node);
-    if (!key.empty()) return key;
-    std::string token;
-    if (api_.appendNodeText(node, &token) != 0) return "a node";
-    return "the value " + (token.size() > 40 ? token.substr(0, 40) + "..." : token);
-  }
-
-  std::vector<metaTreePtrT> children(metaTreePtrT node) {
-    metaTreePtrT first = nullptr;
-    if (api_.getFirstChild(node, &first) != 0) refuse("the tree store refused a walk");
-    return chain(api_, first);
-  }
-
-  int32_t nodeClass(metaTreePtrT node) {
-    int32_t value = -1;
-    if (api_.getNodeClass(node, &value) != 0) refuse("the tree store refused a walk");
-    return value;
-  }
-
   // count finite numbers of the element, each checked by the given rule.
   std::vector<double> numbers(metaTreePtrT element, size_t count, const std::string& where) {
     const std::vector<metaTreePtrT> values = children(element);
@@ -227,7 +181,6 @@ class geomcoreFixtureReaderC {
     return shared;
   }
 
-  IMetaTreeApi& api_;
   std::unordered_map<std::string, PString> colorTexts_;
 };
 
@@ -237,7 +190,7 @@ refHandle<FEMeshAssemblyC> readTree(IMetaTreeApi& api, metaTreePtrT root, std::s
   const treeChainC tree(root);
   try {
     return geomcoreFixtureReaderC(api).read(tree.get());
-  } catch (const fixtureErrorS& error) {
+  } catch (const treeRefusalS& error) {
     message = error.message;
   }
   return refHandle<FEMeshAssemblyC>();

@@ -23,3 +23,39 @@ treeChainC::~treeChainC() {
     node = next;
   }
 }
+
+std::vector<metaTreePtrT> treeWalkerC::chain(metaTreePtrT first) {
+  std::vector<metaTreePtrT> nodes;
+  for (metaTreePtrT node = first; node;) {
+    nodes.push_back(node);
+    if (api_.getNextSibling(node, &node) != 0) refuse("the tree store refused a walk");
+  }
+  return nodes;
+}
+
+std::vector<metaTreePtrT> treeWalkerC::children(metaTreePtrT node) {
+  metaTreePtrT first = nullptr;
+  if (api_.getFirstChild(node, &first) != 0) refuse("the tree store refused a walk");
+  return chain(first);
+}
+
+std::string treeWalkerC::keyOf(metaTreePtrT node) {
+  int32_t yes = 0;
+  std::string text;
+  if (api_.isKey(node, &yes) != 0 || !yes || api_.getKeyText(node, &text) != 0) return std::string();
+  return text;
+}
+
+std::string treeWalkerC::describe(metaTreePtrT node) {
+  const std::string key = keyOf(node);
+  if (!key.empty()) return key;
+  std::string token;
+  if (api_.appendNodeText(node, &token) != 0) return "a node";
+  return "the value " + (token.size() > 40 ? token.substr(0, 40) + "..." : token);
+}
+
+int32_t treeWalkerC::nodeClass(metaTreePtrT node) {
+  int32_t value = -1;
+  if (api_.getNodeClass(node, &value) != 0) refuse("the tree store refused a walk");
+  return value;
+}

@@ -1,0 +1,69 @@
+// The catalog index of the process, read once from the catalog fixture (CATALOG.md): the file
+// QUIL_CATALOG_FIXTURE names, else $TAVORIN_USER/fixture.catalog. A fixture that is refused gives
+// an empty index (no root) and its message. Lookups by classification and class id, by tree path
+// and by class tree name are indexed.
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "geomcore/IndexTreeNodeC.h"
+#include "geomcore/IndexTreeNodeListC.h"
+#include "geomcore/geomcoreExport.h"
+
+// The services of the index that the fixture does not give: the callers receive none.
+class IndexTreeGeomIndexSettingsC;
+class IndexTreeTableOptionsC;
+class IndexTreeLinkDbIfaceC;
+class IndexTreeClassSystemSettingsC;
+
+class QUILGEOMCORE_CLASS IndexTreeC {
+ public:
+  // How findNode reads its text.
+  enum SearchMethod { searchByTreePath = 1, searchByClassTreeName = 2 };
+
+  // The one index of the process, read on first use.
+  static IndexTreeC* instance();
+
+  IndexTreeC();
+  ~IndexTreeC();
+  IndexTreeC(const IndexTreeC&) = delete;
+  IndexTreeC& operator=(const IndexTreeC&) = delete;
+
+  // The "cat" root; null for an empty index.
+  IndexTreeNodeC* getRoot() const { return root_; }
+  // Why the index is empty; "" once a fixture was read.
+  const std::string& getMessage() const { return message_; }
+  // Every node in document order (pre-order).
+  const std::vector<IndexTreeNodeC*>& getAllNodes() const { return order_; }
+
+  // The nodes with the classification and class id, in document order.
+  IndexTreeNodeListC findNodesByClassId(const QString& classification, const QString& classId) const;
+  // The node of a tree path ("cat/Normteile") or the catalog of a class tree name; null if none.
+  IndexTreeNodeC* findNode(const QString& text, SearchMethod method = searchByTreePath) const;
+  // Splits a base tree path at its catalog: the catalog's classification and the rest of the path
+  // below it. False (both empty) when no catalog's path starts the path.
+  bool splitBasePathToClassificationAndItemPath(const QString& basePath, QString& classification,
+                                                QString& itemPath) const;
+
+  // Services the catalog fixture has none of: null.
+  IndexTreeGeomIndexSettingsC* getGeomIndexSettings() const { return nullptr; }
+  IndexTreeTableOptionsC* getTableOptions() const { return nullptr; }
+  IndexTreeLinkDbIfaceC* getLinkDbIface() const { return nullptr; }
+  IndexTreeClassSystemSettingsC* getClassSystemSettings() const { return nullptr; }
+
+ private:
+  friend class catalogReaderC;
+  friend class catalogControlC;
+  void clear();
+
+  IndexTreeNodeC* root_ = nullptr;
+  std::string message_;
+  std::vector<IndexTreeNodeC*> order_;  // one reference to each node
+  std::unordered_map<std::u16string, std::vector<IndexTreeNodeC*>> byClassId_;
+  std::unordered_map<std::u16string, IndexTreeNodeC*> byPath_;
+  std::unordered_map<std::u16string, IndexTreeNodeC*> byClassTree_;
+};

@@ -1,0 +1,24 @@
+// The geometry library stand-in's control of its catalog index, for tests and tools: read a
+// catalog fixture (CATALOG.md) into an index, replace the process's index, and dump an index.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "geomcore/IndexTreeC.h"
+#include "geomcore/geomcoreExport.h"
+
+// An index of the fixture text; an empty index whose getMessage() says why when it is refused.
+// Data and preview paths are resolved against folder.
+QUILGEOMCORE_API std::unique_ptr<IndexTreeC> geomcoreReadCatalogText(std::string_view text,
+                                                                     const std::string& folder);
+// The same for a file; the message starts with its path.
+QUILGEOMCORE_API std::unique_ptr<IndexTreeC> geomcoreReadCatalogFile(const std::string& path);
+// Reads the process's index again from the fixture the environment names (IndexTreeC::instance).
+QUILGEOMCORE_API void geomcoreReloadCatalog();
+// The canonical dump: CATDUMP( NODE(kind "path" "classification" "classid") ... ) in document order.
+QUILGEOMCORE_API std::string geomcoreDumpCatalog(const IndexTreeC& index);
+// A catalog fixture of the given number of parts: one catalog "Gen" (classification "GEN") with
+// folders of 100 projects each, "cat/Gen/F<f>/P<n>", class ids "F<f>/P<n>".
+QUILGEOMCORE_API std::string geomcoreGenerateCatalog(int parts);

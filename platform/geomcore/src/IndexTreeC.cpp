@@ -1,0 +1,96 @@
+#include "geomcore/IndexTreeC.h"
+
+#include <QFileInfo>
+
+#include "catalogKeys.h"
+#include "geomcore/geomcoreCatalog.h"
+#include "treeApi.h"
+
+IndexTreeNodeC::IndexTreeNodeC() : children_(new IndexTreeNodeListC()) {}
+
+IndexTreeNodeC::~IndexTreeNodeC() { delete children_; }
+
+const IndexTreeNodeListC& IndexTreeNodeC::getChilds() const { return *children_; }
+
+QString IndexTreeNodeC::getShortDesc(const QString& language) const {
+  for (const auto& [lang, text] : descriptions_)
+    if (lang == language) return text;
+  return QString();
+}
+
+QString IndexTreeNodeC::getResolvedDirectory() const {
+  return isPrj() && !dataPath_.isEmpty() ? QFileInfo(dataPath_).path() : dataPath_;
+}
+
+IndexTreeC::IndexTreeC() = default;
+
+IndexTreeC::~IndexTreeC() { clear(); }
+
+void IndexTreeC::clear() {
+  for (IndexTreeNodeC* node : order_) node->release();
+  order_.clear();
+  root_ = nullptr;
+  byClassId_.clear();
+  byPath_.clear();
+  byClassTree_.clear();
+}
+
+IndexTreeNodeListC IndexTreeC::findNodesByClassId(const QString& classification,
+                                                  const QString& classId) const {
+  IndexTreeNodeListC result;
+  const auto found = byClassId_.find(catalogClassKey(classification, classId));
+  if (found != byClassId_.end())
+    for (IndexTreeNodeC* node : found->second) result.append(node);
+  return result;
+}
+
+IndexTreeNodeC* IndexTreeC::findNode(const QString& text, SearchMethod method) const {
+  const auto& map = method == searchByClassTreeName ? byClassTree_ : byPath_;
+  const auto found = map.find(catalogKey(text));
+  return found == map.end() ? nullptr : found->second;
+}
+
+bool IndexTreeC::splitBasePathToClassificationAndItemPath(const QString& basePath, QString& classification,
+                                                          QString& itemPath) const {
+  classification.clear();
+  itemPath.clear();
+  // The catalog is the deepest node of the path's prefixes that is one.
+  for (int cut = basePath.size(); cut > 0; cut = basePath.lastIndexOf('/', cut - 1)) {
+    const IndexTreeNodeC* node = findNode(basePath.left(cut));
+    if (node && node->isCatalogRoot()) {
+      classification = node->getClassification();
+      itemPath = basePath.mid(cut + 1);
+      return true;
+    }
+    if (cut == 0) break;
+  }
+  return false;
+}
+
+std::string geomcoreDumpCatalog(const IndexTreeC& index) {
+  IMetaTreeApi& api = geomcoreTreeApi();
+  metaTreePtrT root = nullptr;
+  if (api.newElementNode("CATDUMP", &root) != 0) return std::string();
+  const treeChainC tree(root);
+  treeWriterC out(api);
+  for (const IndexTreeNodeC* node : index.getAllNodes()) {
+    metaTreePtrT line = out.element(root, "NODE");
+    out.integer(line, node->getKind());
+    out.text(line, node->getBaseTreePath().toUtf8().toStdString());
+    out.text(line, node->getClassification().toUtf8().toStdString());
+    out.text(line, node->getClassId().toUtf8().toStdString());
+  }
+  std::string text;
+  if (api.writeString(root, &text, 1, 1) != 0) return std::string();
+  return text;
+}
+
+std::string geomcoreGenerateCatalog(int parts) {
+  std::string text = "CATROOT( NAME(\"cat\") CATALOG( NAME(\"Gen\") CLASSIFICATION(\"GEN\")";
+  for (int n = 0; n < parts; ++n) {
+    if (n % 100 == 0)
+      text += (n ? " )" : "") + std::string("\n  FOLDER( NAME(\"F") + std::to_string(n / 100) + "\")";
+    text += " PROJECT( NAME(\"P" + std::to_string(n) + "\") )";
+  }
+  return text + (parts > 0 ? " ) ) )\n" : " ) )\n");
+}

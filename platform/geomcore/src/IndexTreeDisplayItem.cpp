@@ -1,0 +1,186 @@
+#include <algorithm>
+
+#include "geomcore/IndexTreeDisplayItemI.h"
+#include "geomcore/IndexTreeNodeListC.h"
+
+namespace {
+
+PString textOf(const QString& text) { return PString(text); }
+
+// The icon name of a node's kind, the value (18, 2).
+QString iconOf(const IndexTreeNodeC& node) {
+  static const char* const names[] = {"root", "group", "catalog", "category", "folder", "project"};
+  return QString::fromLatin1(names[node.getKind()]);
+}
+
+}  // namespace
+
+QString DisplayIndexC::text() const {
+  QString result;
+  for (const QVariant& key : keys_)
+    result += QString::fromLatin1(key.typeName()) + ':' + key.toString() + '\x1f';
+  return result;
+}
+
+PRefPtr<IndexTreeDisplayItemI> IndexTreeDisplayItemListC::getItem(int n) const {
+  return n >= 0 && n < count() ? items_[static_cast<size_t>(n)] : PRefPtr<IndexTreeDisplayItemI>();
+}
+
+void IndexTreeDisplayItemListC::sort(const PRefPtr<DisplayIndexC>& key) {
+  if (key.isNull()) return;
+  std::vector<std::pair<QVariant, PRefPtr<IndexTreeDisplayItemI>>> keyed;
+  keyed.reserve(items_.size());
+  for (const PRefPtr<IndexTreeDisplayItemI>& item : items_)
+    keyed.emplace_back(!item.isNull() ? item->getValue(key) : QVariant(), item);
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+    bool numberA = false, numberB = false;
+    const double x = a.first.toDouble(&numberA), y = b.first.toDouble(&numberB);
+    if (numberA && numberB) return x < y;
+    if (numberA != numberB) return numberA;  // numbers before texts and missing values
+    return a.first.toString() < b.first.toString();
+  });
+  for (size_t i = 0; i < items_.size(); ++i) items_[i] = keyed[i].second;
+}
+
+bool IndexTreeDisplayItemBaseC::compareTo(const PRefPtr<IndexTreeDisplayItemI>& other) const {
+  return !other.isNull() &&
+         (other.operator->() == this || (!getNode().isNull() && other->getNode() == getNode()));
+}
+
+QVariant IndexTreeDisplayItemBaseC::getValue(const PRefPtr<DisplayIndexC>& index) const {
+  if (index.isNull()) return QVariant();
+  const QVariant shown = getDisplayValue(index);
+  return shown.isValid() ? shown : ownValue(*index);
+}
+
+void IndexTreeDisplayItemBaseC::setValue(const PRefPtr<DisplayIndexC>& index, const QVariant& value) {
+  setDisplayValue(index, value);
+}
+
+void IndexTreeDisplayItemBaseC::setDisplayValue(const PRefPtr<DisplayIndexC>& index, const QVariant& value) {
+  if (!index.isNull()) displayValues_.insert(index->text(), value);
+}
+
+void IndexTreeDisplayItemBaseC::clearDisplayValue(const PRefPtr<DisplayIndexC>& index) {
+  if (!index.isNull()) displayValues_.remove(index->text());
+}
+
+QVariant IndexTreeDisplayItemBaseC::getDisplayValue(const PRefPtr<DisplayIndexC>& index) const {
+  return !index.isNull() ? displayValues_.value(index->text()) : QVariant();
+}
+
+PRefPtr<IndexTreeDisplayItemI> IndexTreeDisplayItemBaseC::findChild(const PString& name) const {
+  const PRefPtr<IndexTreeDisplayItemListC> children = getChildList(childsAll);
+  for (int i = 0; !children.isNull() && i < children->count(); ++i)
+    if (children->getItem(i)->getName().toQString() == name.toQString()) return children->getItem(i);
+  return PRefPtr<IndexTreeDisplayItemI>();
+}
+
+PRefPtr<IndexTreeDisplayItemListC> IndexTreeDisplayItemBaseC::getChildList(ChildVisiblity) const {
+  return PRefPtr<IndexTreeDisplayItemListC>(new IndexTreeDisplayItemListC());
+}
+
+PRefPtr<IndexTreeDisplayItemListC> IndexTreeDisplayItemBaseC::getLineList(LineVisiblity, bool) const {
+  return PRefPtr<IndexTreeDisplayItemListC>(new IndexTreeDisplayItemListC());
+}
+
+bool IndexTreeDisplayItemBaseC::hasChilds() const {
+  const PRefPtr<IndexTreeDisplayItemListC> children = getChildList(childsAll);
+  return !children.isNull() && children->count() > 0;
+}
+
+int IndexTreeDisplayItemBaseC::countVisible(bool all) const {
+  const PRefPtr<IndexTreeDisplayItemListC> children = getChildList(all ? childsAll : childsVisibleOnly);
+  return !children.isNull() ? children->count() : 0;
+}
+
+PRefPtr<IndexTreeDisplayItemI> IndexTreeDisplayItemC::createFromNode(IndexTreeNodeC* node) {
+  return node ? PRefPtr<IndexTreeDisplayItemI>(new IndexTreeDisplayItemC(node))
+              : PRefPtr<IndexTreeDisplayItemI>();
+}
+
+PRefPtr<IndexTreeDisplayItemListC> IndexTreeDisplayItemC::getChildList(ChildVisiblity visibility) const {
+  PRefPtr<IndexTreeDisplayItemListC> list(new IndexTreeDisplayItemListC());
+  if (node_.isNull()) return list;
+  for (IndexTreeNodeC* child : node_->getChilds()) {
+    if (visibility == childsVisibleOnly && !child->isVisible()) continue;
+    PRefPtr<IndexTreeDisplayItemI> item = createFromNode(child);
+    item->setParent(PRefPtr<IndexTreeDisplayItemI>(const_cast<IndexTreeDisplayItemC*>(this)));
+    list->addItem(item);
+  }
+  return list;
+}
+
+QVariant IndexTreeDisplayItemC::ownValue(const DisplayIndexC& index) const {
+  if (node_.isNull()) return QVariant();
+  if (index.is(4)) {
+    const auto& descriptions = node_->getDescriptions();
+    return descriptions.empty() ? QVariant(QString()) : QVariant(descriptions.front().second);
+  }
+  if (index.is(47)) return QVariant(static_cast<int>(node_->getKind()));
+  if (index.is(18, 1)) return QVariant(node_->getPreviewPath());
+  if (index.is(18, 2)) return QVariant(iconOf(*node_));
+  if (index.is(33, 1)) return QVariant(node_->getBaseTreePath());
+  return QVariant();
+}
+
+PString IndexTreeDisplayItemC::getName() const {
+  return !node_.isNull() ? textOf(node_->getName()) : PString();
+}
+PString IndexTreeDisplayItemC::getRelPath() const {
+  return !node_.isNull() ? textOf(node_->getRelTreePath()) : PString();
+}
+PString IndexTreeDisplayItemC::getResolvedPath() const {
+  return !node_.isNull() ? textOf(node_->getResolvedDataPath()) : PString();
+}
+PString IndexTreeDisplayItemC::getClassificationName() const {
+  return !node_.isNull() ? textOf(node_->getClassification()) : PString();
+}
+PString IndexTreeDisplayItemC::getCategoryName() const {
+  return !node_.isNull() ? textOf(node_->getCategoryName()) : PString();
+}
+PString IndexTreeDisplayItemC::getKatalogName() const {
+  return !node_.isNull() ? textOf(node_->getClassTreeName()) : PString();
+}
+PString IndexTreeDisplayItemC::getClassId() const {
+  return !node_.isNull() ? textOf(node_->getClassId()) : PString();
+}
+
+IndexTreeDisplayItemLineC::IndexTreeDisplayItemLineC(IndexTreeNodeC* node, int lineId, int lineIdLow)
+    : IndexTreeDisplayItemC(node) {
+  setDisplayValue(PRefPtr<DisplayIndexC>(new DisplayIndexC(48)), QVariant(lineId));
+  setDisplayValue(PRefPtr<DisplayIndexC>(new DisplayIndexC(49)), QVariant(lineIdLow));
+}
+
+void IndexTreeDisplayItemCustomC::addChild(const PRefPtr<IndexTreeDisplayItemI>& child) {
+  if (child.isNull()) return;
+  child->setParent(PRefPtr<IndexTreeDisplayItemI>(this));
+  children_.push_back(child);
+}
+
+PRefPtr<IndexTreeDisplayItemListC> IndexTreeDisplayItemCustomC::getChildList(
+    ChildVisiblity visibility) const {
+  PRefPtr<IndexTreeDisplayItemListC> list(new IndexTreeDisplayItemListC());
+  for (const PRefPtr<IndexTreeDisplayItemI>& child : children_)
+    if (visibility == childsAll || child->isVisible()) list->addItem(child);
+  return list;
+}
+
+void IndexTreeDisplayItemCustomC::setValue(const PRefPtr<DisplayIndexC>& index, const QVariant& value) {
+  if (!index.isNull()) values_.insert(index->text(), value);
+}
+
+QVariant IndexTreeDisplayItemCustomC::ownValue(const DisplayIndexC& index) const {
+  return values_.value(index.text());
+}
+
+PString IndexTreeDisplayItemCustomC::text(int key) const {
+  return PString(getValue(PRefPtr<DisplayIndexC>(new DisplayIndexC(key))).toString());
+}
+
+PString IndexTreeDisplayItemCustomC::getName() const { return text(2); }
+PString IndexTreeDisplayItemCustomC::getClassificationName() const { return text(64); }
+PString IndexTreeDisplayItemCustomC::getClassId() const { return text(65); }
+PString IndexTreeDisplayItemCustomC::getRelPath() const { return text(66); }
+PString IndexTreeDisplayItemCustomC::getResolvedPath() const { return text(67); }
+PString IndexTreeDisplayItemCustomC::getCategoryName() const { return text(68); }

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "geomcore/IndexTreeDisplayItemI.h"
+#include "geomcore/geomcoreCatalog.h"
+#include "geomcoreTestSupport.h"
+
+namespace {
+
+PRefPtr<DisplayIndexC> key(int k0) { return PRefPtr<DisplayIndexC>(new DisplayIndexC(k0)); }
+PRefPtr<DisplayIndexC> key(int k0, int k1) { return PRefPtr<DisplayIndexC>(new DisplayIndexC(k0, k1)); }
+
+TEST(catalogDisplayItem, NodeItemsAnswerTheNodesValues) {
+  const std::unique_ptr<IndexTreeC> index = geomcoreReadCatalogFile(catalogSamples + "small.catalog");
+  const QString folder = QString::fromStdString(catalogSamples);
+  struct caseS {
+    QString path;
+    QString description;
+    int kind;
+    QString preview;
+  };
+  const caseS cases[] = {
+      {"cat/Normteile/Schrauben/DIN912-M6", "Zylinderschraube M6", IndexTreeNodeC::kindProject,
+       folder + "previews/DIN912-M6.png"},
+      {"cat/Normteile/Schrauben", "Schrauben", IndexTreeNodeC::kindFolder, folder + "previews/schrauben.png"},
+      {"cat/Normteile/Muttern", "", IndexTreeNodeC::kindFolder, ""},
+  };
+  for (const caseS& c : cases) {
+    const PRefPtr<IndexTreeDisplayItemI> item =
+        IndexTreeDisplayItemC::createFromNode(index->findNode(c.path));
+    ASSERT_FALSE(item.isNull()) << c.path.toStdString();
+    EXPECT_EQ(item->getValue(key(4)).toString(), c.description) << c.path.toStdString();
+    EXPECT_EQ(item->getValue(key(47)).toInt(), c.kind) << c.path.toStdString();
+    EXPECT_EQ(item->getValue(key(18, 1)).toString(), c.preview) << c.path.toStdString();
+    EXPECT_EQ(item->getValue(key(33, 1)).toString(), c.path) << c.path.toStdString();
+    EXPECT_FALSE(item->getValue(key(18)).isValid()) << c.path.toStdString();
+    EXPECT_EQ(item->getNode().operator->(), index->findNode(c.path));
+    EXPECT_EQ(item->isPrj(), c.kind == IndexTreeNodeC::kindProject);
+  }
+  EXPECT_TRUE(IndexTreeDisplayItemC::createFromNode(nullptr).isNull());
+  // A node item's children are the node's: all, or only the visible ones.
+  const PRefPtr<IndexTreeDisplayItemI> screws =
+      IndexTreeDisplayItemC::createFromNode(index->findNode("cat/Normteile/Schrauben"));
+  EXPECT_EQ(screws->getChildList(IndexTreeDisplayItemI::childsAll)->count(), 5);
+  EXPECT_EQ(screws->getChildList(IndexTreeDisplayItemI::childsVisibleOnly)->count(), 4);
+  EXPECT_EQ(screws->findChild(PString(QString("DIN933-M8")))->getClassId().toQString(),
+            "Schrauben/DIN933-M8");
+  EXPECT_EQ(screws->getClassificationName().toQString(), "NORM");
+  // A display value comes before the node's own and can be cleared again.
+  screws->setDisplayValue(key(4), QVariant(QString("shown")));
+  EXPECT_EQ(screws->getValue(key(4)).toString(), "shown");
+  screws->clearDisplayValue(key(4));
+  EXPECT_EQ(screws->getValue(key(4)).toString(), "Schrauben");
+  const IndexTreeDisplayItemLineC line(index->findNode("cat/Normteile/Schrauben/DIN912-M6"), 7, 2);
+  EXPECT_TRUE(line.isLine());
+  EXPECT_EQ(line.getLineId(), 7);
+  EXPECT_EQ(line.getLineIdLow(), 2);
+}
+
+TEST(catalogDisplayItem, CustomItemsHoldTheirChildrenAndValues) {
+  const PRefPtr<IndexTreeDisplayItemCustomC> parent(new IndexTreeDisplayItemCustomC());
+  const PRefPtr<IndexTreeDisplayItemCustomC> first(new IndexTreeDisplayItemCustomC());
+  const PRefPtr<IndexTreeDisplayItemCustomC> second(new IndexTreeDisplayItemCustomC());
+  first->setValue(key(2), QVariant(QString("first")));
+  second->setValue(key(2), QVariant(QString("second")));
+  second->setVisibleFlag(IndexTreeDisplayItemI::flagInvisible);
+  parent->addChild(PRefPtr<IndexTreeDisplayItemI>(first.operator->()));
+  parent->addChild(PRefPtr<IndexTreeDisplayItemI>(second.operator->()));
+  parent->setValue(key(16, 2), QVariant(0.5));
+  EXPECT_EQ(parent->getValue(key(16, 2)).toDouble(), 0.5);
+  EXPECT_FALSE(parent->getValue(key(16, 1)).isValid());
+  const PRefPtr<IndexTreeDisplayItemListC> all = parent->getChildList(IndexTreeDisplayItemI::childsAll);
+  ASSERT_EQ(all->count(), 2);
+  EXPECT_EQ(all->getItem(1)->getName().toQString(), "second");
+  EXPECT_EQ(all->getItem(0)->getParent().operator->(), parent.operator->());
+  EXPECT_TRUE(all->getItem(2).isNull());
+  EXPECT_EQ(parent->getChildList(IndexTreeDisplayItemI::childsVisibleOnly)->count(), 1);
+  EXPECT_EQ(parent->countVisible(false), 1);
+  EXPECT_TRUE(parent->hasChilds());
+  EXPECT_FALSE(first->hasChilds());
+  EXPECT_EQ(parent->findChild(PString(QString("second"))).operator->(), second.operator->());
+}
+
+TEST(catalogDisplayItem, SortByAKeyKeepsEqualKeysInOrder) {
+  const PRefPtr<IndexTreeDisplayItemListC> list(new IndexTreeDisplayItemListC());
+  struct caseS {
+    const char* name;
+    double distance;
+  };
+  const caseS items[] = {{"a", 0.3}, {"b", 0.1}, {"c", 0.3}, {"d", 0.05}, {"e", 0.1}, {"f", 2.0}};
+  for (const caseS& c : items) {
+    PRefPtr<IndexTreeDisplayItemCustomC> item(new IndexTreeDisplayItemCustomC());
+    item->setValue(key(2), QVariant(QString(c.name)));
+    item->setDisplayValue(key(16, 2), QVariant(c.distance));
+    list->addItem(PRefPtr<IndexTreeDisplayItemI>(item.operator->()));
+  }
+  list->sort(key(16, 2));
+  QString order;
+  for (int i = 0; i < list->count(); ++i) order += list->getItem(i)->getName().toQString();
+  EXPECT_EQ(order, "dbeacf");
+}
+
+// A file item as the report library derives one: its values answer the texts.
+class fileItemC : public IndexTreeDisplayItemCustomC {
+ public:
+  QVariant getValue(const PRefPtr<DisplayIndexC>& index) const override {
+    if (index->is(64)) return QVariant(QString("/data/parts"));
+    if (index->is(65)) return QVariant(QString("bracket.stp"));
+    return IndexTreeDisplayItemCustomC::getValue(index);
+  }
+};
+
+TEST(catalogDisplayItem, CustomTextsGoThroughGetValue) {
+  const PRefPtr<IndexTreeDisplayItemI> item(new fileItemC());
+  EXPECT_EQ(item->getClassificationName().toQString(), "/data/parts");
+  EXPECT_EQ(item->getClassId().toQString(), "bracket.stp");
+  EXPECT_EQ(item->getName().toQString(), "");
+  EXPECT_TRUE(item->getNode().isNull());
+}
+
+}  // namespace
