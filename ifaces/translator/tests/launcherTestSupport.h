@@ -100,28 +100,8 @@ inline const std::string refusingFrameworkScript = "ifaces/translator/tests/data
 
 // The host of translatorTestSupport.h with a launcher module loaded and its plug-in taken from the
 // format manager.
-class launcherHostTest : public translatorHostTest {
+class launcherHostTest : public translatorPluginHostTest {
  protected:
-  void TearDown() override {
-    // Both go before the module that holds the object is unloaded.
-    plugin_ = mzComPtrT<mzITranslatorPluginV1>();
-    object_ = hostUnknownPtrT();
-    translatorHostTest::TearDown();
-  }
-  void loadPlugin(const std::string& module, const std::string& className) {
-    ASSERT_TRUE(host_.loadModules({module}));
-    object_ = host_.formats()->find(className).object;
-    ASSERT_TRUE(object_);
-    plugin_ = mzComPtrT<mzITranslatorPluginV1>(object_.get());
-    ASSERT_TRUE(plugin_.isValid());
-  }
-  // A new description from getCaps, owned by the view.
-  metaObjectC caps() {
-    metaTreePtrT root = nullptr;
-    EXPECT_EQ(plugin_->getCaps(root), 0u);
-    return metaObjectC(root, true);
-  }
-
   // testPrecondition answers ok 1 for the jobs (files), an empty job and no job, and looks at none.
   void expectTakesEveryJob(const std::vector<std::string>& jobs) {
     std::vector<metaObjectC> held;
@@ -142,9 +122,6 @@ class launcherHostTest : public translatorHostTest {
       }
     }
   }
-
-  hostUnknownPtrT object_;
-  mzComPtrT<mzITranslatorPluginV1> plugin_;
 };
 
 // queryInterface of a launcher plug-in object: its two interfaces and the object itself, each

@@ -83,7 +83,7 @@ class translatorPluginHostTest : public translatorHostTest {
     object_ = hostUnknownPtrT();
     translatorHostTest::TearDown();
   }
-  void loadPlugin(const char* module, const char* className) {
+  void loadPlugin(const std::string& module, const std::string& className) {
     ASSERT_TRUE(host_.loadModules({module}));
     object_ = host_.formats()->find(className).object;
     ASSERT_TRUE(object_);
