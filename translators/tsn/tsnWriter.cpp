@@ -1,15 +1,12 @@
 #include "tsn/tsnWriter.h"
 
-#include <unistd.h>
-
+#include <QSaveFile>
 #include <QTextCodec>
 #include <QTextStream>
-#include <atomic>
 #include <cstdio>
 #include <exception>
 
 #include "QuilCore/qt/mzComStringQt.h"
-#include "quilcore/PFile.h"
 #include "quilcore/PPathName.h"
 #include "quilcore/PString.h"
 #include "quilcore/PZipWriter.h"
@@ -25,37 +22,20 @@ bool fail(QString* error, const QString& text) {
   return false;
 }
 
-// A name in the target's folder that no other run of this process uses: ".<name>.<pid>.<n>".
-QString temporaryBeside(const QString& target) {
-  static std::atomic<unsigned> counter{0};
-  const PPathName path{PString(target)};
-  const QString folder = path.GetPath().native().toQString();
-  // One pass of arg, so that a "%1" in the file name stays as it is.
-  const QString name = QStringLiteral(".%1.%2.%3")
-                           .arg(path.GetName().native().toQString(), QString::number(::getpid()),
-                                QString::number(counter.fetch_add(1)));
-  if (folder.isEmpty()) return name;
-  return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
-// The bytes into a new file beside the target, then renamed over it: a run that fails leaves the
-// target as it was. Not synced to the disk, as the archive form is not either.
+// The bytes into a new file beside the target, then renamed over it (QSaveFile, as the Allplan
+// writer does): a run that fails leaves the target as it was. Not synced to the disk, as the
+// archive form is not either.
 bool writeFileWhole(const QString& target, const QByteArray& bytes, QString* error) {
-  const QString temporary = temporaryBeside(target);
-  PFile file{PString(temporary)};
-  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-    return fail(error, QStringLiteral("cannot create %1: %2").arg(temporary, file.errorString()));
-  const bool written = file.write(bytes) == bytes.size() && file.flush();
-  const QString reason = file.errorString();
-  file.close();
-  if (!written || file.error() != QFileDevice::NoError) {
-    (void)PPathName(PString(temporary)).unlink();
-    return fail(error, QStringLiteral("cannot write %1: %2").arg(temporary, reason));
+  QSaveFile file(target);
+  if (!file.open(QIODevice::WriteOnly))
+    return fail(error, QStringLiteral("cannot create %1: %2").arg(target, file.errorString()));
+  if (file.write(bytes) != bytes.size() || !file.flush()) {
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    return fail(error, QStringLiteral("cannot write %1: %2").arg(target, reason));
   }
-  if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
-    (void)PPathName(PString(temporary)).unlink();
-    return fail(error, QStringLiteral("cannot rename %1 to %2").arg(temporary, target));
-  }
+  if (!file.commit())
+    return fail(error, QStringLiteral("cannot replace %1: %2").arg(target, file.errorString()));
   return true;
 }
 

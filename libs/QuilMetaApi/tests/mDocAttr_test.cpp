@@ -350,7 +350,12 @@ TEST(findMIdentAttrStart, StartsOfTheAttributePartStayInsideTheText) {
       {"\"a\",000{P=1},000", 7},
   };
   for (const auto& [identification, start] : cases) {
-    EXPECT_EQ(findMIdentAttrStart(mzComStringC(identification)), start) << identification;
+    const mzComStringC text(identification);
+    const int32_t found = findMIdentAttrStart(text);
+    EXPECT_EQ(found, start) << identification;
+    // Never before the text's start nor past its end, whatever the length field says.
+    EXPECT_GE(found, 0) << identification;
+    EXPECT_LE(found, text.length()) << identification;
   }
 }
 
