@@ -149,11 +149,22 @@ autoMemberS statusGetter(DISPID id, std::u16string name) {
           }};
 }
 
+autoClassS plainClass(const char* name, std::optional<cadauto::autoCollectionS> collection) {
+  autoClassS c;
+  c.name = name;
+  c.collection = collection;
+  return c;
+}
+
+HRESULT countCall(autoObjectC& object, const char* key) {
+  const _variant_t calls = object.property(key);
+  object.setProperty(key, _variant_t((calls.vt == VT_I4 ? calls.lVal : 0L) + 1L));
+  return S_OK;
+}
+
 autoMemberS countedOperation(DISPID id, std::u16string name, std::string key) {
   return {id, std::move(name), autoKindE::method, {}, 0, [key](autoCallC& call) {
-            const _variant_t calls = call.object().property(key);
-            call.object().setProperty(key, _variant_t((calls.vt == VT_I4 ? calls.lVal : 0L) + 1L));
-            return S_OK;
+            return countCall(call.object(), key.c_str());
           }};
 }
 
@@ -168,13 +179,6 @@ enum : DISPID { idFaces = 90301, idEdges, idAddFinite, idName };
 
 // The extent type of a finite extent.
 constexpr long finiteExtent = 13;
-
-autoClassS plainClass(const char* name, std::optional<cadauto::autoCollectionS> collection = std::nullopt) {
-  autoClassS c;
-  c.name = name;
-  c.collection = collection;
-  return c;
-}
 
 const autoClassS& dimensionClass() {
   static const autoClassS cls = [] {

@@ -5,6 +5,7 @@
 // included, and is saved with them. The members are listed in MEMBERS.md.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,11 @@ void keepArguments(cadauto::autoCallC& call, cadauto::autoObjectC& keeper, cadau
 _variant_t keptValue(cadauto::autoObjectC& document, const VARIANT& value);
 // A new one-dimensional array of the type (VT_I4, VT_BSTR, VT_DISPATCH or VT_VARIANT).
 _variant_t arrayOf(VARTYPE type, const std::vector<_variant_t>& values);
+// A class that has nothing but its name and, when given, its items' Count and Item.
+cadauto::autoClassS plainClass(const char* name,
+                               std::optional<cadauto::autoCollectionS> collection = std::nullopt);
+// Counts the calls of an operation whose effect is not modelled, in the bag under key.
+HRESULT countCall(cadauto::autoObjectC& object, const char* key);
 // A status get (one optional argument) answering the sound status; rules inject others.
 cadauto::autoMemberS statusGetter(DISPID id, std::u16string name);
 // A method that counts its calls in the bag under key.

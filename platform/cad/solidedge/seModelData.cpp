@@ -214,10 +214,7 @@ const autoClassS& adjustablePartClass() {
            }});
     c.add({103, u"Operation103", autoKindE::method, {}, 0, [](autoCallC& call) {
              autoObjectC* document = documentOf(&call.object());
-             if (!document) return E_UNEXPECTED;
-             const _variant_t calls = document->property("Operation103");
-             document->setProperty("Operation103", _variant_t((calls.vt == VT_I4 ? calls.lVal : 0L) + 1L));
-             return S_OK;
+             return document ? countCall(*document, "Operation103") : E_UNEXPECTED;
            }});
     return c;
   }();

@@ -184,18 +184,10 @@ namespace {
 
 // A collection that has nothing but its items.
 autoClassS plainCollection(const char* name, cadauto::autoCollectionS collection) {
-  autoClassS c;
-  c.name = name;
-  c.collection = collection;
-  return c;
+  return sestandin::plainClass(name, collection);
 }
 
-// Counts the calls of an operation whose effect is not modelled, in the bag under key.
-HRESULT countCall(autoObjectC& object, const char* key) {
-  const _variant_t calls = object.property(key);
-  object.setProperty(key, _variant_t((calls.vt == VT_I4 ? calls.lVal : 0L) + 1L));
-  return S_OK;
-}
+using sestandin::countCall;
 
 const autoClassS& propertyClass() {
   static const autoClassS cls = [] {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "solidEdgeTest.h"
@@ -133,41 +134,16 @@ class seFeaturesTest : public solidEdgeTest {
   std::vector<_variant_t> extrusion(long profiles, const _variant_t& array, double depth,
                                     long secondExtent = 44) {
     const bool both = secondExtent == 13;
-    return {profiles,
-            array,
-            1L,
-            13L,
-            both ? 1L : 2L,
-            depth,
-            nothing,
-            flags_.reference(),
-            nothing,
-            44L,
-            0.0,
-            44L,
-            44L,
-            0.0,
-            0L,
-            44L,
-            44L,
-            0.0,
-            0.0,
-            secondExtent,
-            both ? 2L : 44L,
-            both ? depth : 0.0,
-            nothing,
-            flags_.reference(),
-            nothing,
-            44L,
-            0.0,
-            44L,
-            44L,
-            0.0,
-            0L,
-            44L,
-            44L,
-            0.0,
-            0.0};
+    std::vector<_variant_t> out{profiles, array, 1L};
+    // Each extent: type, side, depth, key point and its flags, face, offset, draft and the rest.
+    for (const auto& [type, side, extent] : {std::tuple{13L, both ? 1L : 2L, depth},
+                                             std::tuple{secondExtent, both ? 2L : 44L, both ? depth : 0.0}}) {
+      const std::vector<_variant_t> one{
+          type, side, extent, nothing, flags_.reference(), nothing, 44L, 0.0, 44L, 44L, 0.0, 0L,
+          44L,  44L,  0.0,    0.0};
+      out.insert(out.end(), one.begin(), one.end());
+    }
+    return out;
   }
   std::vector<_variant_t> revolution(const _variant_t& array, const _variant_t& axis) {
     return {1L,
