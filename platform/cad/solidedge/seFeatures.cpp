@@ -442,7 +442,12 @@ using soundT = bool (*)(autoCallC& call, autoObjectC& document);
 // the first the driving one.
 autoObjectC* newFeature(autoCallC& call, autoObjectC& collection, const autoClassS& cls,
                         autoObjectC& document, size_t dimensions) {
-  autoObjectC* feature = collection.addItem(cls);
+  // Numbered in the order added: a feature added after one was deleted has a name of its own.
+  const _variant_t added = collection.property("Added");
+  const long number =
+      std::max(added.vt == VT_I4 ? added.lVal : 0L, static_cast<long>(collection.count())) + 1;
+  collection.setProperty("Added", _variant_t(number));
+  autoObjectC* feature = collection.addItem(cls, collection.name() + "." + std::to_string(number));
   keepArguments(call, *feature, document);
   autoObjectC* held = feature->child("dimensions");
   for (size_t k = 1; held && k <= dimensions; ++k) {
@@ -698,21 +703,19 @@ const autoClassS& modelsClass() {
 }
 
 bool markFeature(autoObjectC& documents, const std::string& name) {
+  // Down from the document, each part of the name a child or an item of that journal name.
   autoObjectC* at = nullptr;
   size_t from = 0;
   while (from <= name.size()) {
     const size_t end = std::min(name.find('.', from), name.size());
-    const std::string part = name.substr(from, end - from);
+    const std::string part = name.substr(from, end - from), whole = name.substr(0, end);
     from = end + 1;
-    if (!at) {
-      for (size_t k = 1; !at && k <= documents.count(); ++k)
-        if (documents.item(k)->name() == part) at = documents.item(k);
-    } else if (!part.empty() && part.find_first_not_of("0123456789") == std::string::npos) {
-      at = at->item(std::stoul(part));
-    } else {
-      at = at->child(part);
-    }
-    if (!at) return false;
+    autoObjectC* below = at ? at->child(part) : nullptr;
+    autoObjectC* items = at ? at : &documents;
+    for (size_t k = 1; !below && k <= items->count(); ++k)
+      if (items->item(k)->name() == whole) below = items->item(k);
+    if (!below) return false;
+    at = below;
   }
   if (!isFeature(*at)) return false;
   static_cast<win32::automationObjectC*>(at->dispatch())->addInterface(IID_MarkedFeature);

@@ -367,6 +367,16 @@ TEST_F(seFeaturesTest, InjectedStatusesAreReadBackAndUnsoundThreadsAndPatternsAr
   EXPECT_EQ(call(failed, nullptr, 16404, DISPATCH_METHOD).status, S_OK);
   EXPECT_EQ(count(threads), 1);
   EXPECT_EQ(item(threads, 1), kept);
+  // A thread added after the deleted one has a name of its own.
+  IDispatch* third = object(call(threads, nullptr, 11, DISPATCH_METHOD, thread(data, xy_, xy_)));
+  ASSERT_NE(third, nullptr);
+  constexpr IID marked{0x224FD15E, 0xA413, 0x11CE, {0x81, 0x8E, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
+  EXPECT_EQ(seControl().markFeature("doc1.models.1.threads.2"), 1) << "deleted";
+  ASSERT_EQ(seControl().markFeature("doc1.models.1.threads.3"), 0);
+  void* held = nullptr;
+  ASSERT_EQ(third->QueryInterface(marked, &held), S_OK);
+  static_cast<IUnknown*>(held)->Release();
+  EXPECT_EQ(kept->QueryInterface(marked, &held), E_NOINTERFACE);
 
   IDispatch* patterns = get(model, 55);
   IDispatch* pattern = object(
