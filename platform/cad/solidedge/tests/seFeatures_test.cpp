@@ -323,31 +323,63 @@ TEST_F(seFeaturesTest, ArgumentsSolidEdgeRefusesGiveAFailingStatusAndAddNothing)
   EXPECT_EQ(count(protrusions), 1) << "nothing added";
   EXPECT_EQ(count(get(document_, 24681)), 1);
 
-  // A revolution about a line that is no axis; a thread of another document's hole data; a hole
-  // of a plane's data; a pattern of a profile.
-  byReferenceC revolved(VT_DISPATCH, {_variant_t(closed)});
-  EXPECT_EQ(call(get(model, 9), nullptr, 14, DISPATCH_METHOD,
-                 revolution(revolved.reference(), _variant_t(lines_[0])))
-                .status,
-            E_INVALIDARG);
+  // The other adds, each refusing one argument.
+  IDispatch* axis = object(call(closed, nullptr, 103, DISPATCH_METHOD, {_variant_t(lines_[4])}));
+  ASSERT_NE(axis, nullptr);
+  byReferenceC closedArray(VT_DISPATCH, {_variant_t(closed)}), openArray(VT_DISPATCH, {_variant_t(open)});
   IDispatch* otherData =
       object(call(get(other, 24682), u"Add", 0, DISPATCH_METHOD, {_variant_t(33L), _variant_t(5.0)}));
   ASSERT_NE(otherData, nullptr);
-  EXPECT_EQ(call(get(model, 54), nullptr, 11, DISPATCH_METHOD, thread(otherData, xy_, xy_)).status,
-            E_INVALIDARG);
-  EXPECT_EQ(
-      call(get(model, 54), nullptr, 11, DISPATCH_METHOD, thread(holeData(37, 0), otherPlane, xy_)).status,
-      E_INVALIDARG)
-      << "a face of another document";
-  EXPECT_EQ(call(get(model, 12), u"AddFinite", 0, DISPATCH_METHOD,
-                 {_variant_t(holeProfile()), 2L, _variant_t(0.01), _variant_t(xy_)})
-                .status,
-            E_INVALIDARG);
-  EXPECT_EQ(call(get(model, 55), nullptr, 2, DISPATCH_METHOD,
-                 {1L, arrayValue(VT_DISPATCH, {_variant_t(closed)}), _variant_t(closed), 0L})
-                .status,
-            E_INVALIDARG);
-  for (DISPID collection : {9, 54, 12, 55}) EXPECT_EQ(count(get(model, collection)), 0) << collection;
+  IDispatch* data = holeData(37, 0);
+  std::vector<_variant_t> typeTooFew = sweep(open, closed), pointTooMany = sweep(open, closed);
+  typeTooFew[2] = arrayValue(VT_I4, {48L});
+  pointTooMany[0] = 1L;
+  std::vector<_variant_t> noFace = thread(data, xy_, xy_);
+  noFace[2] = arrayValue(VT_DISPATCH, {});
+  struct addCaseS {
+    const char* label;
+    DISPID collection;
+    const char16_t* name;  // or by id
+    DISPID id;
+    std::vector<_variant_t> arguments;
+  };
+  for (const addCaseS& c : {
+           addCaseS{"a revolution about a line that is no axis", 9, nullptr, 14,
+                    revolution(closedArray.reference(), _variant_t(lines_[0]))},
+           addCaseS{"a revolution of an open profile", 11, nullptr, 14,
+                    revolution(openArray.reference(), _variant_t(axis))},
+           addCaseS{"a sweep with a curve type too few", 24, nullptr, 12, typeTooFew},
+           addCaseS{"a sweep with a start point for each of two sketches, one given", 25, nullptr, 12,
+                    pointTooMany},
+           addCaseS{"a thread of another document's hole data", 54, nullptr, 11, thread(otherData, xy_, xy_)},
+           addCaseS{"a thread on a face of another document", 54, nullptr, 11, thread(data, otherPlane, xy_)},
+           addCaseS{"a thread on no face", 54, nullptr, 11, noFace},
+           addCaseS{"a hole of a plane's data",
+                    12,
+                    u"AddFinite",
+                    0,
+                    {_variant_t(holeProfile()), 2L, _variant_t(0.01), _variant_t(xy_)}},
+           addCaseS{"a hole of an open profile",
+                    12,
+                    u"AddFinite",
+                    0,
+                    {_variant_t(open), 2L, _variant_t(0.01), _variant_t(data)}},
+           addCaseS{"a pattern of a profile",
+                    55,
+                    nullptr,
+                    2,
+                    {1L, arrayValue(VT_DISPATCH, {_variant_t(closed)}), _variant_t(closed), 0L}},
+           addCaseS{
+               "a pattern of a count that is not the array's",
+               55,
+               nullptr,
+               2,
+               {2L, arrayValue(VT_DISPATCH, {_variant_t(item(protrusions, 1))}), _variant_t(closed), 0L}},
+       }) {
+    IDispatch* collection = get(model, c.collection);
+    EXPECT_EQ(call(collection, c.name, c.id, DISPATCH_METHOD, c.arguments).status, E_INVALIDARG) << c.label;
+    EXPECT_EQ(count(collection), 0) << c.label << ": nothing added";
+  }
 }
 
 TEST_F(seFeaturesTest, InjectedStatusesAreReadBackAndUnsoundThreadsAndPatternsAreDeleted) {
