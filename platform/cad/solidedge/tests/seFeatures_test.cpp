@@ -272,6 +272,12 @@ TEST_F(seFeaturesTest, FeaturesAreAddedToTheirCollectionsAndSavedWithTheirArgume
   ASSERT_NE(pattern, nullptr);
   EXPECT_EQ(call(pattern, nullptr, 13, DISPATCH_PROPERTYGET).result.lVal, sound);
 
+  // A feature from a face of the first feature.
+  ASSERT_NE(object(call(get(first, 17), nullptr, 230, DISPATCH_METHOD,
+                        {_variant_t(xy_), 1L, arrayValue(VT_VARIANT, {_variant_t(xy_)}),
+                         arrayValue(VT_VARIANT, {_variant_t(0.002)}), 5L})),
+            nullptr);
+
   // A named hole of a counterbored hole's data.
   IDispatch* bored = holeData(34, 6.5);
   ASSERT_EQ(call(bored, u"CounterboreDepth", 0, DISPATCH_PROPERTYPUT, {_variant_t(2.0)}).status, S_OK);
