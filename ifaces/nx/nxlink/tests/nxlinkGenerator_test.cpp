@@ -97,6 +97,9 @@ TEST(nxlinkGenerator, AModelToNxIsSavedWithEveryPoolPathAndGoesToTheGeneratorOfI
 
 TEST(nxlinkGenerator, EachFailureAnswersItsResponseText) {
   enum class jobE { checkin, toNx, toNxFromFile };
+  // What lies in the temporary folder as header.io: nothing, a result of an earlier run, a folder
+  // with a file in it (which cannot be removed).
+  enum class staleE { none, result, folder };
   struct caseS {
     const char* what;
     jobE job;
@@ -105,50 +108,52 @@ TEST(nxlinkGenerator, EachFailureAnswersItsResponseText) {
     const char* arguments;    // of the host
     const char* environment;  // of the host, after UGII_ROOT_DIR (the NX folder)
     const std::string& script;
-    bool staleResult;  // a header.io of an earlier run lies in the temporary folder
-    bool runnable;     // the generators can be executed
+    staleE stale;
+    bool runnable;  // the generators can be executed
     unsigned answer;
     const char* text;  // the response text ("" none)
     bool started;      // the fake ran
   };
   const std::string root = "UGII_ROOT_DIR='@NX@' ";
   const caseS cases[] = {
-      {"no NX root", jobE::checkin, true, "", "", "UGII_ROOT_DIR='@ROOT@/missing'", nxlinkHost, false, true,
-       1, "Umgebungsvariable UGII_ROOT_DIR ist nicht gesetzt", false},
-      {"no generator", jobE::checkin, false, "", "", "", nxlinkHost, false, true, 1,
+      {"no NX root", jobE::checkin, true, "", "", "UGII_ROOT_DIR='@ROOT@/missing'", nxlinkHost, staleE::none,
+       true, 1, "Umgebungsvariable UGII_ROOT_DIR ist nicht gesetzt", false},
+      {"no generator", jobE::checkin, false, "", "", "", nxlinkHost, staleE::none, true, 1,
        "@TREE@/bin/x86/64/nxgen_v75.exe:kann nicht geöffnet werden", false},
       {"no result, an earlier one there", jobE::checkin, true, "", "", "FAKEGEN_NO_RESULT=1", nxlinkHost,
-       true, true, 1, "metafile konnte nicht gefunden werden", true},
-      {"exit code 0", jobE::checkin, true, "", "", "FAKEGEN_EXIT=0", nxlinkHost, false, true, 1,
+       staleE::result, true, 1, "metafile konnte nicht gefunden werden", true},
+      {"an earlier result that cannot be removed", jobE::checkin, true, "", "", "", nxlinkHost,
+       staleE::folder, true, 1, "Beim Erzeugen ist ein Fehler aufgetreten.", false},
+      {"exit code 0", jobE::checkin, true, "", "", "FAKEGEN_EXIT=0", nxlinkHost, staleE::none, true, 1,
        "Beim Erzeugen ist ein Fehler aufgetreten.", true},
       {"exit code 2, to NX, in English", jobE::toNx, true, "@NX@", "", "FAKEGEN_EXIT=2 TAVORIN_LANGUAGE=en",
-       nxlinkHost, false, true, 1, "An error occurred during creation.", true},
-      {"a generator that cannot be started", jobE::checkin, true, "", "", "", nxlinkHost, false, false, 1,
-       "\nWScript.Shell\ncannot start '@TREE@/bin/x86/64/nxgen_v75.exe': Permission denied", false},
-      {"no generator, to NX", jobE::toNx, false, "@NX@", "", "", nxlinkHost, false, true, 1,
+       nxlinkHost, staleE::none, true, 1, "An error occurred during creation.", true},
+      {"a generator that cannot be started", jobE::checkin, true, "", "", "", nxlinkHost, staleE::none, false,
+       1, "\nWScript.Shell\ncannot start '@TREE@/bin/x86/64/nxgen_v75.exe': Permission denied", false},
+      {"no generator, to NX", jobE::toNx, false, "@NX@", "", "", nxlinkHost, staleE::none, true, 1,
        "\nWScript.Shell\ncannot start '@TREE@/bin/x86/32/nxgen_v7.exe': No such file or directory", false},
-      {"no shell", jobE::checkin, true, "", "", "", noShellHost, false, true, 1,
+      {"no shell", jobE::checkin, true, "", "", "", noShellHost, staleE::none, true, 1,
        "\nInvoke\nCall on NULL object", false},
-      {"no shell, to NX", jobE::toNx, true, "@NX@", "", "", noShellHost, false, true, 1,
+      {"no shell, to NX", jobE::toNx, true, "@NX@", "", "", noShellHost, staleE::none, true, 1,
        "\nInvoke\nCall on NULL object", false},
       {"an input file that does not read", jobE::toNxFromFile, true, "@NX@", "--input '@ROOT@/missing.ps3'",
-       "", nxlinkHost, false, true, 1, "Fehlerhaftes Dokument wurde übergeben", false},
+       "", nxlinkHost, staleE::none, true, 1, "Fehlerhaftes Dokument wurde übergeben", false},
       {"a temporary folder that is missing", jobE::toNx, true, "@NX@", "", "TEMP='@ROOT@/missing'",
-       nxlinkHost, false, true, 1, "@ROOT@/missing/ps3Out.ps3:PS3 Datei konnte nicht geschrieben werden.",
-       false},
-      {"an empty NX folder, a version without ;", jobE::toNx, true, "", "", "", nxlinkHost, false, true, 1,
-       "path variable zu libnxopencpp.dll kann nicht gesetzt werden.", false},
+       nxlinkHost, staleE::none, true, 1,
+       "@ROOT@/missing/ps3Out.ps3:PS3 Datei konnte nicht geschrieben werden.", false},
+      {"an empty NX folder, a version without ;", jobE::toNx, true, "", "", "", nxlinkHost, staleE::none,
+       true, 1, "path variable zu libnxopencpp.dll kann nicht gesetzt werden.", false},
       {"a missing NX folder, a version without ;", jobE::toNx, true, "@ROOT@/missing", "", "", nxlinkHost,
-       false, true, 1, "path variable zu libnxopencpp.dll kann nicht gesetzt werden.", false},
+       staleE::none, true, 1, "path variable zu libnxopencpp.dll kann nicht gesetzt werden.", false},
       {"a missing NX folder, a second ; field that is missing", jobE::toNx, true, "",
-       "--set 'VERSION=7 32;@ROOT@/missing'", "", nxlinkHost, false, true, 1,
+       "--set 'VERSION=7 32;@ROOT@/missing'", "", nxlinkHost, staleE::none, true, 1,
        "path variable zu libnxopencpp.dll kann nicht gesetzt werden.", false},
       // The second field is used; the first names the generator.
       {"an empty NX folder, a second ; field", jobE::toNx, true, "", "--set 'VERSION=7 32;@NX@'", "",
-       nxlinkHost, false, true, 0, "", true},
+       nxlinkHost, staleE::none, true, 0, "", true},
       {"an empty NX folder, a second ; field resolved, a third", jobE::toNx, true, "",
-       "--set 'VERSION=7 32;$NXFOLDER;@ROOT@/missing'", "NXFOLDER='@NX@'", nxlinkHost, false, true, 0, "",
-       true},
+       "--set 'VERSION=7 32;$NXFOLDER;@ROOT@/missing'", "NXFOLDER='@NX@'", nxlinkHost, staleE::none, true, 0,
+       "", true},
   };
   int k = 0;
   for (const caseS& c : cases) {
@@ -158,7 +163,12 @@ TEST(nxlinkGenerator, EachFailureAnswersItsResponseText) {
                       fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
                       fs::perm_options::remove);
     }
-    if (c.staleResult) std::ofstream(run.resultFile()) << "CHECKINOUT( HEADER( SOURCE(\"earlier\") ) )\n";
+    if (c.stale == staleE::result)
+      std::ofstream(run.resultFile()) << "CHECKINOUT( HEADER( SOURCE(\"earlier\") ) )\n";
+    if (c.stale == staleE::folder) {
+      fs::create_directories(run.resultFile());
+      std::ofstream(run.resultFile() + "/inside") << "earlier\n";
+    }
     const std::string job = c.job == jobE::checkin ? nxCheckinJob
                             : c.job == jobE::toNx  ? run.writeToNxJob(placed(c.dependPath, run))
                                                    : run.writeToNxJob(placed(c.dependPath, run), 0);
@@ -172,7 +182,7 @@ TEST(nxlinkGenerator, EachFailureAnswersItsResponseText) {
     EXPECT_EQ(textOf(childNamed(result.getThis(), "RESTEXT")), placed(c.text, run)) << c.what;
     EXPECT_EQ(childNamed(result.getThis(), "OUTPUTDATA"), nullptr) << c.what;
     EXPECT_EQ(fs::exists(run.at("record.psx")), c.started) << c.what;
-    if (c.staleResult) {
+    if (c.stale == staleE::result) {
       EXPECT_FALSE(fs::exists(run.resultFile())) << c.what << ": the earlier result is gone";
     }
     if (c.answer == 0) {

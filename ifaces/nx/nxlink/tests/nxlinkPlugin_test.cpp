@@ -2,9 +2,12 @@
 // installation tree loaded into a host of the test's own, in-process.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -234,6 +237,55 @@ TEST_F(nxlinkGeneratorHostTest, ACheckInInTheHostProcessLeavesItsEnvironmentAsIt
     const metaObjectC runs = readTree(run_.at("record.psx"));
     EXPECT_EQ(textsOf(childNamed(runs.getThis(), "PATH")),
               std::vector<std::string>{run_.nxFolder() + ":" + before});
+  }
+  const char* const after = std::getenv("PATH");
+  EXPECT_EQ(after ? std::string(after) : std::string(), before);
+}
+
+TEST_F(nxlinkGeneratorHostTest, TwoConversionsAtOnceRunOneAfterTheOther) {
+  ASSERT_TRUE(host_.startSimulation(nxlinkHost));
+  loadPlugin();
+  const char* const path = std::getenv("PATH");
+  const std::string before = path ? path : "";
+  const std::string hold = run_.at("hold");
+  {
+    const scopedVariableC tree("TAVORIN", run_.tree().c_str());
+    const scopedVariableC temp("TEMP", run_.temp().c_str());
+    const scopedVariableC record("FAKEGEN_RECORD", run_.at("record.psx").c_str());
+    const scopedVariableC root("UGII_ROOT_DIR", run_.nxFolder().c_str());
+    // Every generator waits for the hold file before it does anything.
+    const scopedVariableC waiting("FAKEGEN_HOLD", hold.c_str());
+    const metaObjectC checkin = readTree(nxCheckinJob);
+    const metaObjectC toNx = readTree(run_.writeToNxJob(run_.nxFolder()));
+    ASSERT_EQ(
+        store().setStringText(metaops::firstChild(findKey(toNx.getThis(), "OUTPUTLOCATION")), run_.out()),
+        0u);
+    // The check-in removes this before it starts its generator.
+    std::ofstream(run_.resultFile()) << "CHECKINOUT( HEADER( SOURCE(\"earlier\") ) )\n";
+    unsigned checkinAnswer = 2;
+    unsigned toNxAnswer = 2;
+    std::thread first([&] {
+      checkinAnswer = plugin_->convertMetaTree(checkin.getThis(), mzComPtrT<mzITranslatorProgress>());
+    });
+    for (int k = 0; k < 1000 && std::filesystem::exists(run_.resultFile()); ++k)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::thread second(
+        [&] { toNxAnswer = plugin_->convertMetaTree(toNx.getThis(), mzComPtrT<mzITranslatorProgress>()); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(std::filesystem::exists(run_.jobFile())) << "the model to NX waits for the check-in";
+    std::ofstream(hold) << "go\n";
+    first.join();
+    second.join();
+    EXPECT_EQ(checkinAnswer, 0u) << canon(checkin.getThis());
+    EXPECT_EQ(toNxAnswer, 0u) << canon(toNx.getThis());
+    // Each run saw its own block over the test's PATH, never the other's.
+    const metaObjectC runs = readTree(run_.at("record.psx"));
+    std::vector<std::vector<std::string>> seen;
+    for (metaTreePtrT run = runs.getThis(); run; run = metaops::nextSibling(run))
+      seen.push_back({textsOf(childNamed(run, "ARGS")).back(), textsOf(childNamed(run, "PATH")).at(0)});
+    const std::vector<std::vector<std::string>> expected = {{"METANATIVE", run_.nxFolder() + ":" + before},
+                                                            {run_.jobFile(), run_.nxFolder() + ":" + before}};
+    EXPECT_EQ(seen, expected);
   }
   const char* const after = std::getenv("PATH");
   EXPECT_EQ(after ? std::string(after) : std::string(), before);
