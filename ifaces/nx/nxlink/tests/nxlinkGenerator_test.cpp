@@ -120,6 +120,11 @@ TEST(nxlinkGenerator, EachFailureAnswersItsResponseText) {
        true, 1, "Umgebungsvariable UGII_ROOT_DIR ist nicht gesetzt", false},
       {"no generator", jobE::checkin, false, "", "", "", nxlinkHost, staleE::none, true, 1,
        "@TREE@/bin/x86/64/nxgen_v75.exe:kann nicht geöffnet werden", false},
+      // The release code and the bitness of the input format name the generator; a variant is ignored.
+      {"no generator of NX 4 32", jobE::checkin, false, "", "--set 'INNAME=NATUGNXDOC 4 32'", "", nxlinkHost,
+       staleE::none, true, 1, "@TREE@/bin/x86/32/nxgen_v4.exe:kann nicht geöffnet werden", false},
+      {"no generator of NX 6 64 XT", jobE::checkin, false, "", "--set 'INNAME=NATUGNXDOC 6 64 XT'", "",
+       nxlinkHost, staleE::none, true, 1, "@TREE@/bin/x86/64/nxgen_v6.exe:kann nicht geöffnet werden", false},
       {"no result, an earlier one there", jobE::checkin, true, "", "", "FAKEGEN_NO_RESULT=1", nxlinkHost,
        staleE::result, true, 1, "metafile konnte nicht gefunden werden", true},
       {"an earlier result that cannot be removed", jobE::checkin, true, "", "", "", nxlinkHost,
