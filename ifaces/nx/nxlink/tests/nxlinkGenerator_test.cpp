@@ -52,11 +52,30 @@ std::string placed(std::string text, const nxRunFolderC& run) {
   return text;
 }
 
+// The texts of the messages nxlink.cpp wrote to the log, in order.
+std::vector<std::string> loggedMessages(const std::string& log) {
+  std::vector<std::string> messages;
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    // "[message] FILE:LINE: TEXT"
+    const size_t place = line.find("/nxlink.cpp:");
+    if (line.rfind("[message] ", 0) != 0 || place == std::string::npos) continue;
+    const size_t text = line.find(": ", place);
+    if (text != std::string::npos) messages.push_back(line.substr(text + 2));
+  }
+  return messages;
+}
+
+// What a run logs: the paths it uses and the command line as a user would type it.
+std::string logging(const nxRunFolderC& run) {
+  return "QUILCORE_LOG_MESSAGES=1 QUILCORE_LOG_FILE='" + run.at("log.txt") + "' ";
+}
+
 }  // namespace
 
 TEST(nxlinkGenerator, ACheckInGivesTheGeneratorTheFileAsOneArgumentAndReadsItsResultBack) {
   const nxRunFolderC run("checkin");
-  const runS host = run.convert(nxCheckinJob, "", "UGII_ROOT_DIR='" + run.nxFolder() + "'");
+  const runS host = run.convert(nxCheckinJob, "", logging(run) + "UGII_ROOT_DIR='" + run.nxFolder() + "'");
   ASSERT_EQ(host.status, 0) << shown(host);
   EXPECT_TRUE(has(host, "zentrova: conversion by PNXPlugin: ok 1, answer 0")) << shown(host);
   const metaObjectC record = oneRun(run, "checkin");
@@ -71,11 +90,16 @@ TEST(nxlinkGenerator, ACheckInGivesTheGeneratorTheFileAsOneArgumentAndReadsItsRe
   EXPECT_TRUE(sameTree(metaops::firstChild(childNamed(result.getThis(), "OUTPUTDATA")), written.getThis()))
       << canon(result.getThis());
   EXPECT_EQ(childNamed(result.getThis(), "RESTEXT"), nullptr) << canon(result.getThis());
+  const std::string generator = run.tree() + "/bin/x86/64/nxgen_v75.exe";
+  const std::string file = "/tmp/quil/in/flange 2\" \"b.jt";
+  EXPECT_EQ(loggedMessages(run.at("log.txt")),
+            (std::vector<std::string>{file, generator, "\"" + generator + "\" \"" + file + "\" METANATIVE"}));
 }
 
 TEST(nxlinkGenerator, AModelToNxIsSavedWithEveryPoolPathAndGoesToTheGeneratorOfItsVersion) {
   const nxRunFolderC run("to-nx");
-  const runS host = run.convert(run.writeToNxJob(run.nxFolder()), "--output '" + run.out() + "'");
+  const runS host =
+      run.convert(run.writeToNxJob(run.nxFolder()), "--output '" + run.out() + "'", logging(run));
   ASSERT_EQ(host.status, 0) << shown(host);
   EXPECT_TRUE(has(host, "zentrova: conversion by PNXPlugin: ok 1, answer 0")) << shown(host);
   const metaObjectC record = oneRun(run, "to NX");
@@ -93,6 +117,10 @@ TEST(nxlinkGenerator, AModelToNxIsSavedWithEveryPoolPathAndGoesToTheGeneratorOfI
   const metaObjectC result = readTree(run.at("result.psx"));
   EXPECT_EQ(childNamed(result.getThis(), "OUTPUTDATA"), nullptr);
   EXPECT_EQ(childNamed(result.getThis(), "RESTEXT"), nullptr) << canon(result.getThis());
+  const std::string generator = run.tree() + "/bin/x86/32/nxgen_v7.exe";
+  EXPECT_EQ(loggedMessages(run.at("log.txt")),
+            (std::vector<std::string>{generator, run.jobFile(), run.nxFolder(),
+                                      "\"" + generator + "\" \"" + run.jobFile() + "\""}));
 }
 
 TEST(nxlinkGenerator, EachFailureAnswersItsResponseText) {
