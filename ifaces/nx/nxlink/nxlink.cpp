@@ -3,14 +3,21 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <mutex>
 
 #include "QuilCadComm/userMessages.h"
 #include "QuilCadSystem/cad/QuilCadSystem.h"
+#include "QuilCore/loader/mzComEnv.h"
+#include "QuilCore/loader/mzComLastError.h"
+#include "QuilCore/loader/mzComLog.h"
 #include "QuilCore/loader/mzComPath.h"
 #include "QuilMetaApi/dlliface/mDllIfaceOpt.h"
 #include "QuilMetaApi/dlliface/mDllIfaceOptions.h"
 #include "QuilMetaApi/dlliface/mDllInterface.h"
 #include "QuilMetaApi/dlliface/mFormatItem.h"
+#include "QuilMetaApi/m3d/m3dDocument.h"
+#include "QuilMetaApi/metaObject.h"
+#include "QuilMetaApi/pshell/pShellHeader.h"
 #include "mNXOptionsAttr.h"
 #include "quilcore/mzIResourceRegistry.h"
 #include "translator/launcherSupport.h"
@@ -31,15 +38,49 @@ mzComAutoTranslator autoTranslator("nxlink");
 // loading succeeds on.
 std::atomic<bool> environmentLoaded{false};
 
-// The response texts: German source texts, translated in the module's context.
+// Held from a conversion's first file in the temporary folder to the release of its environment
+// block: the files have fixed names and the block is put into the process environment.
+std::mutex generatorRun;
+
+// The response texts: German source texts (Latin-1), translated in the module's context.
 constexpr const char* environmentBrokenText = "Cad-Umgebung defekt!";
 constexpr const char* creationFailedText = "Beim Erzeugen ist ein Fehler aufgetreten.";
+constexpr const char* rootMissingText = "Umgebungsvariable UGII_ROOT_DIR ist nicht gesetzt";
+constexpr const char* cannotOpenText =
+    "kann nicht ge\xf6"
+    "ffnet werden";
+constexpr const char* resultMissingText = "metafile konnte nicht gefunden werden";
+constexpr const char* invalidDocumentText =
+    "Fehlerhaftes Dokument wurde \xfc"
+    "bergeben";
+constexpr const char* jobNotWrittenText = "PS3 Datei konnte nicht geschrieben werden.";
+constexpr const char* nxFolderMissingText = "path variable zu libnxopencpp.dll kann nicht gesetzt werden.";
+
+mzComStringC translated(const char* text) {
+  mzComStringC result;
+  QuilCadComm::translateModuleText(result, text);
+  return result;
+}
 
 void respond(const mDllIfaceExecuteIOC& options, const char* text) {
-  mzComStringC translated;
-  QuilCadComm::translateModuleText(translated, text);
-  options.setResponseText(translated);
+  options.setResponseText(translated(text));
 }
+
+// The separator of the folder list in PATH. Paths are written with "/" here, and the generator
+// runs on this platform: a list joined with ";" would be one folder to it.
+#if defined(_WIN32)
+constexpr const char* pathListSeparator = ";";
+#else
+constexpr const char* pathListSeparator = ":";
+#endif
+
+// PATH of the generator run: the folder first, then the process's own list.
+mzComStringC pathWithFirst(const mzComPathC& folder) {
+  return folder.toString() + pathListSeparator + Resolve(mzComStringC("$PATH"));
+}
+
+// "\"text\"": a path on the logged command line.
+mzComStringC quoted(const mzComStringC& text) { return mzComStringC("\"") + text + "\""; }
 
 // The NX releases as their codes in names and version items and their labels in descriptions,
 // newest first.
@@ -185,16 +226,127 @@ unsigned PNXPlugin::updateOptionPages(const mzComStringC&, int, const mzComStrin
   });
 }
 
+mzComPathC PNXPlugin::getUGExeName(const mzComStringC& inName) {
+  return mzComTraceOperation("getUGExeName( inName )", [&] {
+    const mzComStringC blank(" ");
+    mzComStringC rest = inName;
+    const mzComStringC release = rest.takeToken(blank);
+    const mzComStringC bits = rest.takeToken(blank);
+    const mzComPathC stem =
+        mzComPathC(mzComStringC("%TAVORIN%")).append("bin").append("%OSNAME%").append(bits).append("nxgen_v");
+    return mzComPathC(Resolve(stem.toString() + release + ".exe"));
+  });
+}
+
+unsigned PNXPlugin::callGenerator(const launcherCommandS& command, const mDllIfaceExecuteIOC& options) {
+  return launcherTraced("callGenerator( commandLine, options )", [&] {
+    const launcherRunS run = runLauncherCommand(command);
+    if (run.succeeded()) return 0u;
+    mzComStringC error;
+    if (run.status != 0 && mzComGetLastErrorText(error)) {
+      options.setResponseText(error);
+    } else {
+      respond(options, creationFailedText);
+    }
+    return 1u;
+  });
+}
+
 unsigned PNXPlugin::fromPs3(const mDllIfaceExecuteIOC& options) {
   return launcherTraced("fromPs3( options )", [&] {
-    respond(options, creationFailedText);
-    return 1u;
+    m3dDocumentC document;
+    if (options.getInMode() == 0) {
+      const mzComStringC file = mDllIfaceFileNameC(options.getInputData(), false).getName();
+      document.ovrThis(metaObjectC::createFromFile(file, false, 1).getThis(), true);
+    } else {
+      document = m3dDocumentC(options.getInputData(), false);
+    }
+    if (!document.isValidObj()) {
+      respond(options, invalidDocumentText);
+      return 1u;
+    }
+    setPoolPathOfDocuments(document.getThis(), options.getOutputLocation());
+    const std::lock_guard<std::mutex> oneRun(generatorRun);
+    // A job file of an earlier run must not pass for this one.
+    const mzComPathC job = mzComPathC(Resolve(mzComStringC("%TEMP%"))).append("ps3Out.ps3");
+    (void)job.unlink();
+    (void)document.saveToFile(job.toString(), 1, 1);
+    if (!job.exists()) {
+      options.setResponseText(job.toString() + ":" + translated(jobNotWrittenText));
+      return 1u;
+    }
+    // The version item up to a first ";" names the generator; the second field is a fallback NX
+    // folder.
+    mzComStringC version = options.getVersion();
+    const mzComStringC spec = version.takeToken(";");
+    const mzComStringC versionFolder = version.takeToken(";");
+    const mzComPathC generator = getUGExeName(spec);
+    const launcherCommandS command{{generator.toString(), job.toString()},
+                                   quoted(generator.toString()) + " " + quoted(job.toString())};
+    mzLogMessage(generator.toString());
+    mzLogMessage(job.toString());
+    const mDllIfaceOptItemC dependPath = options.getCustomData()
+                                             .getOptions()
+                                             .getTransferOptions()
+                                             .findPage(mNXOptionsAttrC::pageId)
+                                             .getOption(mNXOptionsAttrC::dependPathOption);
+    mzComPathC nxFolder(dependPath.hasValue() ? dependPath.getTextValue() : mzComStringC());
+    if (!nxFolder.exists()) {
+      nxFolder = mzComPathC(Resolve(versionFolder));
+      if (!nxFolder.exists()) {
+        respond(options, nxFolderMissingText);
+        return 1u;
+      }
+    }
+    mzLogMessage(nxFolder.toString());
+    mzComEnvC block(mzComStringC("UG_STARTER"));
+    (void)block.set(mzComStringC("PATH"), pathWithFirst(nxFolder));
+    (void)block.set(mzComStringC("UGII_BASE_DIR"), nxFolder.getPath().toString());
+    (void)block.set(mzComStringC("UGII_ROOT_DIR"), nxFolder.toString());
+    (void)block.apply(1, 1);
+    return callGenerator(command, options);
   });
 }
 
 unsigned PNXPlugin::toMetaNative(const mDllIfaceExecuteIOC& options) {
   return launcherTraced("toMetaNative( options )", [&] {
-    respond(options, creationFailedText);
-    return 1u;
+    const mzComPathC root(Resolve(mzComStringC("%UGII_ROOT_DIR%")));
+    if (!root.exists()) {
+      respond(options, rootMissingText);
+      return 1u;
+    }
+    const std::lock_guard<std::mutex> oneRun(generatorRun);
+    mzComEnvC block(mzComStringC("UG_STARTER"));
+    (void)block.set(mzComStringC("PATH"), pathWithFirst(root));
+    (void)block.apply(1, 1);
+    mzComStringC spec = options.getInName();
+    (void)spec.replace(mzComStringC("NATUGNXDOC "), mzComStringC());
+    const mzComPathC generator = getUGExeName(spec);
+    if (!generator.exists()) {
+      options.setResponseText(generator.toString() + ":" + translated(cannotOpenText));
+      return 1u;
+    }
+    const mzComStringC file =
+        mzComPathC(mDllIfaceFileNameC(options.getInputData(), false).getName()).toString();
+    const launcherCommandS command{{generator.toString(), file, mzComStringC(nativeFormat)},
+                                   quoted(generator.toString()) + " " + quoted(file) + " " + nativeFormat};
+    mzLogMessage(file);
+    mzLogMessage(generator.toString());
+    // A result of an earlier run must not pass for this one's.
+    const mzComPathC result(Resolve(mzComStringC("$temp/header.io")));
+    (void)result.unlink();
+    if (result.exists()) {
+      respond(options, creationFailedText);
+      return 1u;
+    }
+    if (callGenerator(command, options) != 0) return 1u;
+    const metaObjectC description = metaObjectC::createFromFile(result.toString(), true, 1);
+    if (!description.isValidObj()) {
+      // Missing after the run, or no neutral-model text: nothing to hand to the host.
+      respond(options, resultMissingText);
+      return 1u;
+    }
+    options.setOutputData(pShellHeaderC(description.getThis(), false).getThis(), 1);
+    return 0u;
   });
 }

@@ -10,9 +10,11 @@
 #pragma once
 
 #include "QuilCore/loader/mzComBase.h"
+#include "QuilCore/loader/mzComPath.h"
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/dlliface/mDllIfaceExecuteIO.h"
 #include "QuilMetaApi/dlliface/mIoPair.h"
+#include "translator/launcherSupport.h"
 #include "translator/mzITranslatorDialogExt.h"
 #include "translator/mzITranslatorPluginV1.h"
 
@@ -50,10 +52,30 @@ class PNXPlugin final : public mzComBaseC, public mzITranslatorPluginV1, public 
                                            int outmode, metaTreePtrT pages,
                                            const mzComPtrC& manager) override;
 
-  // The two conversions of one execution context: a neutral 3D model to NX, and a native file to
-  // its neutral description. 0 success, 1 failure with a response text.
+  // The two conversions of one execution context, each one run of the NX generator with the
+  // variables of the environment block "UG_STARTER" in the process environment (given back when
+  // the run is over). 0 success, 1 failure with a response text. The library runs one conversion
+  // at a time from its files in the temporary folder to the block's release: the files have fixed
+  // names and the block changes the whole process.
+  //
+  // fromPs3: the neutral 3D model (the input tree, or with "INMODE" 0 the file the input names)
+  // with "OUTPUTLOCATION" as every document's "PoolPath" is saved as "ps3Out.ps3" in "%TEMP%",
+  // whose path is the only argument of the generator of "VERSION" (up to its first ";"); the NX
+  // folder is the page "NXPAGE"'s "dependPath", else the second ";" field of "VERSION".
   unsigned fromPs3(const mDllIfaceExecuteIOC& options);
+  // toMetaNative: the native file (the input's "NAME") and "METANATIVE" go to the generator of
+  // "INNAME" without its "NATUGNXDOC "; its result "$temp/header.io" (an earlier one removed
+  // first) becomes "OUTPUTDATA". The NX root is "%UGII_ROOT_DIR%".
   unsigned toMetaNative(const mDllIfaceExecuteIOC& options);
+
+  // The generator of a spec (the release code, a blank and the bitness; further words are
+  // ignored): "%TAVORIN%/bin/%OSNAME%/<bitness>/nxgen_v<release code>.exe", resolved. Whether it
+  // exists is not looked at.
+  mzComPathC getUGExeName(const mzComStringC& inName);
+  // Runs the command through the host's "WScript.Shell" and waits for it. 0 when the generator
+  // ended with exit code 1; else 1 with the response text: the last error's text when the call
+  // failed with one, otherwise "Beim Erzeugen ist ein Fehler aufgetreten.".
+  unsigned callGenerator(const launcherCommandS& command, const mDllIfaceExecuteIOC& options);
 };
 
 // Appends a native check-in pair to pairs: its input (name, extension, input mode 0,

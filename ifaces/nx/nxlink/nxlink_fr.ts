@@ -15,5 +15,29 @@
         <source>Beim Erzeugen ist ein Fehler aufgetreten.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Umgebungsvariable UGII_ROOT_DIR ist nicht gesetzt</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>kann nicht geöffnet werden</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>metafile konnte nicht gefunden werden</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fehlerhaftes Dokument wurde übergeben</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PS3 Datei konnte nicht geschrieben werden.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>path variable zu libnxopencpp.dll kann nicht gesetzt werden.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

@@ -9,21 +9,13 @@
 #include "QuilCadComm/environment.h"
 #include "QuilCadSystem/cad/QuilCadSystem.h"
 #include "QuilCadXchg/hostCallbacks.h"
-#include "QuilCore/loader/mzComLog.h"
 #include "QuilCore/loader/mzComString.h"
-#include "QuilCore/loader/mzComVariant.h"
-#include "QuilCore/loader/mzComVariantArray.h"
-#include "QuilCore/loader/mzcomdsp/mzComDispatch.h"
 #include "QuilMetaApi/dlliface/mDllBatchExportPage.h"
 #include "QuilMetaApi/dlliface/mDllIfaceOptions.h"
 #include "QuilMetaApi/dlliface/mDllInterface.h"
 #include "QuilMetaApi/dlliface/mFormatItem.h"
-#include "QuilMetaApi/docattr/mDocCreationOptions.h"
-#include "QuilMetaApi/docattr/mDocument.h"
 #include "QuilMetaApi/m3d/m3dAssembly.h"
-#include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/m3d/m3dPart.h"
-#include "QuilMetaApi/metaObjValue.h"
 #include "quilcore/mzIResourceRegistry.h"
 #include "translator/launcherSupport.h"
 #include "translator/mzComAutoResource.h"
@@ -231,21 +223,11 @@ unsigned ProEWildfirePlugin::CallHelperModule(const mDllIfaceExecuteIOC&, const 
                                               const mzComPathC& jobFile,
                                               const mzComPtrT<mzITranslatorProgress>&) {
   return launcherTraced("CallHelperModule(options, command, callback)", [&] {
-    // The command line as a user would type it, for the log; the program gets its arguments as a
-    // list, so blanks in the paths cannot split them.
-    mzLogMessage(mzComStringC("\"") + generator.toString() + "\" -IOC " + jobFile.toString());
-    const mzIDispatchC shell = mzIDispatchC::createObject("WScript.Shell");
-    if (!shell.isValid()) return 1u;
-    mzComVariantArrayC arguments;
-    arguments.append(mzComVariantC(generator.toString()));
-    arguments.append(mzComVariantC("-IOC"));
-    arguments.append(mzComVariantC(jobFile.toString()));
-    mzComVariantC program;
-    program = arguments;
-    mzComVariantC exitCode;
-    const int32_t status = callDispatchI(shell, mzComStringC("Run"), mzDispatchMethod,
-                                         mzComArguments(program, int32_t{0}, int32_t{1}), &exitCode, nullptr);
-    return status == 0 && exitCode.toInt() == 1 ? 0u : 1u;
+    // The command line as a user would type it goes to the log only.
+    const launcherCommandS command{
+        {generator.toString(), mzComStringC("-IOC"), jobFile.toString()},
+        mzComStringC("\"") + generator.toString() + "\" -IOC " + jobFile.toString()};
+    return runLauncherCommand(command).succeeded() ? 0u : 1u;
   });
 }
 
@@ -278,13 +260,7 @@ unsigned ProEWildfirePlugin::ConvertMeta3DV2(const mDllIfaceExecuteIOC& options,
     const metaTreePtrT input = options.getInputData();
     if (!m3dPartC::isValidClass(input) && !m3dAsmC::isValidClass(input)) return fail(options, notCreatedText);
     // The generator saves each document's native file into the folder of its setting PoolPath.
-    const mzComStringC target = options.getOutputLocation();
-    const m3dNodeListT documents = m3dDocumentC(input, false).collectDocuments();
-    for (uint32_t k = 0; k < documents.count(); ++k) {
-      const mDocumentCreationOptionSettingC poolPath =
-          mDocumentC(documents[k], false).getCreationOptions().getSetting(mzComStringC("PoolPath"), 1);
-      metaObjStrC(poolPath.getSafeAttr(mzComStringC("VAL")), false).set(target);
-    }
+    setPoolPathOfDocuments(input, options.getOutputLocation());
     const std::lock_guard<std::mutex> oneJob(generatorJob);
     const mzComPathC job = jobFilePath();
     if (!writeJobFile(options, job)) return fail(options, notCreatedText);

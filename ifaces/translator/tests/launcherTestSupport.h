@@ -1,5 +1,6 @@
 // Helpers of the launcher plug-ins' tests: scratch files, readings of description and job trees,
-// the build stamp of a description checked and blanked, and the trace entries of a plug-in's log.
+// the build stamp of a description checked and blanked, the trace entries of a plug-in's log, and
+// run folders for conversions with the fake generator.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -154,3 +155,67 @@ inline void expectLauncherInterfaces(const hostUnknownPtrT& object) {
 
 // The smallest host script (one object without members), for runs that want the host journal.
 inline const std::string minimalHost = std::string(QUIL_SOURCE_DIR) + "/samples/jobs/minimal-host.psx";
+
+// Replaces the placeholder in every string below node (node included) by the folder.
+inline void placeFolder(metaTreePtrT node, const std::string& placeholder, const std::string& folder) {
+  std::string text;
+  if (store().getStringText(node, &text) == 0 && text == placeholder)
+    (void)store().setStringText(node, folder);
+  for (metaTreePtrT child = metaops::firstChild(node); child; child = metaops::nextSibling(child))
+    placeFolder(child, placeholder, folder);
+}
+
+// One run's folder below the test's "generator-runs": a copy of the installation tree (the
+// outside libraries, the launcher module and the fake generator under the generators' names,
+// paths relative to the tree), the temporary folder and the output folder. It runs the host
+// program, or a host in the test's process on the tree (with TAVORIN naming it while it converts).
+class generatorRunFolderC {
+ public:
+  generatorRunFolderC(const std::string& name, const std::string& module, const std::string& script,
+                      const std::vector<std::string>& generators, const std::string& tempName = "tmp")
+      : module_(module), script_(script) {
+    namespace fs = std::filesystem;
+    root_ = fs::path(QUIL_TEST_BIN_DIR) / "generator-runs" / name;
+    fs::remove_all(root_);
+    const fs::path bin = root_ / "tree/bin/x86/64";
+    fs::create_directories(bin);
+    // The tree store is linked, not copied: a host in the test's process then shares one store
+    // with the test, whose nodes it is handed.
+    const fs::path built(QUIL_INST_DIR "/bin/x86/64");
+    fs::create_symlink(built / "QuilMetaApi.so", bin / "QuilMetaApi.so");
+    for (const std::string& library :
+         std::vector<std::string>{"QuilCore.so", "quilwin32sys.so", module + ".so"})
+      fs::copy_file(built / library, bin / library);
+    for (const std::string& generator : generators) {
+      fs::create_directories((root_ / "tree" / generator).parent_path());
+      fs::copy_file(QUIL_FAKEGEN, root_ / "tree" / generator);
+    }
+    temp_ = root_ / tempName;
+    fs::create_directories(temp_);
+    fs::create_directories(root_ / "out");
+  }
+  std::string tree() const { return (root_ / "tree").string(); }
+  std::string temp() const { return temp_.string(); }
+  std::string out() const { return (root_ / "out").string(); }
+  std::string at(const std::string& name) const { return (root_ / name).string(); }
+  std::string inTemp(const std::string& name) const { return (temp_ / name).string(); }
+
+  // The host on this tree with the module, the script (the folder's when empty), the job and the
+  // arguments; the context goes to result.psx, the host journal to journal.psx, the fake's record
+  // to record.psx.
+  runS convert(const std::string& job, const std::string& arguments, const std::string& environment = "",
+               const std::string& script = "") const {
+    return runHost("--inst '" + tree() + "' --module " + module_ + " --host-script '" +
+                       (script.empty() ? script_ : script) + "' --host-journal '" + at("journal.psx") +
+                       "' --convert '" + job + "' --result '" + at("result.psx") + "' " + arguments,
+                   "2>&1",
+                   "env TAVORIN='" + tree() + "' TEMP='" + temp() + "' FAKEGEN_RECORD='" + at("record.psx") +
+                       "' " + environment);
+  }
+
+ private:
+  std::string module_;
+  std::string script_;
+  std::filesystem::path root_;
+  std::filesystem::path temp_;
+};

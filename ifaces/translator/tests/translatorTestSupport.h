@@ -27,9 +27,11 @@ inline void attachTestProgram() {
 class translatorHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(host_.start(QUIL_INST_DIR));
+    ASSERT_TRUE(host_.start(installation()));
     ASSERT_TRUE(host_.registerServices());
   }
+  // The installation tree the host runs on: the build's.
+  virtual std::string installation() const { return QUIL_INST_DIR; }
   void TearDown() override {
     (void)host_.stop();
     (void)host_.unloadModules();

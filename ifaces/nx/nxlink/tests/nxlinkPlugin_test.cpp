@@ -2,9 +2,14 @@
 // installation tree loaded into a host of the test's own, in-process.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "QuilCore/loader/mzComPtr.h"
 #include "QuilCore/loader/mzComString.h"
@@ -32,6 +37,25 @@ class nxlinkHostTest : public launcherHostTest {
 std::string pairText(metaTreePtrT pair, const std::string& key) {
   return textOf(findKey(metaops::firstChild(pair), key));
 }
+
+// A variable of the test process set (null: removed) for the object's life, then as it was.
+class scopedVariableC {
+ public:
+  scopedVariableC(const char* name, const std::string& value) : scopedVariableC(name, value.c_str()) {}
+  scopedVariableC(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    had_ = std::getenv(name) != nullptr;
+    EXPECT_EQ(value ? setenv(name, value, 1) : unsetenv(name), 0) << name;
+  }
+  ~scopedVariableC() { EXPECT_EQ(had_ ? setenv(name_, old_.c_str(), 1) : unsetenv(name_), 0) << name_; }
+  scopedVariableC(const scopedVariableC&) = delete;
+  scopedVariableC& operator=(const scopedVariableC&) = delete;
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
 
 }  // namespace
 
@@ -147,16 +171,19 @@ TEST_F(nxlinkHostTest, TheRoadIsChosenByTheInputFormatThenByTheOutputFormat) {
     const char* name;
     const char* text;
   };
-  // Both conversions are still to be built: each answers 1 with its failure text. Without a host
-  // script the environment cannot load, so a job of neither road carries that text.
+  // Each road fails at its first test: to NX the job's NX folder is missing, the native road has
+  // no NX root. Without a host script the environment cannot load, so a job of neither road
+  // carries that text.
   const caseS cases[] = {
-      {"META3DV2", "UNIGRAPHICS_NX_3D", creationFailedText},
-      {"META3DV2", "OTHER", creationFailedText},                     // the input format decides first
-      {"meta3dv2", "METANATIVE", creationFailedText},                // not the neutral road: the native one
-      {"NATUGNXDOC 75 64 JT", "TO METANATIVE", creationFailedText},  // contained in the name
-      {"meta3dv2", "metanative", environmentBrokenText},             // neither
+      {"META3DV2", "UNIGRAPHICS_NX_3D", nxFolderMissingText},
+      {"META3DV2", "OTHER", nxFolderMissingText},                 // the input format decides first
+      {"meta3dv2", "METANATIVE", rootMissingText},                // not the neutral road: the native one
+      {"NATUGNXDOC 75 64 JT", "TO METANATIVE", rootMissingText},  // contained in the name
+      {"meta3dv2", "metanative", environmentBrokenText},          // neither
       {"NATUGNXDOC 75 64 JT", "OTHER", environmentBrokenText},
   };
+  const scopedVariableC temp("TEMP", std::filesystem::path(scratch("ps3Out.ps3")).parent_path().string());
+  const scopedVariableC root("UGII_ROOT_DIR", nullptr);
   for (const caseS& c : cases) {
     EXPECT_EQ(convert(c.inName, c.name), std::make_pair(1u, std::string(c.text)))
         << c.inName << " " << c.name;
@@ -174,4 +201,92 @@ TEST_F(nxlinkHostTest, TheEnvironmentIsLoadedUntilTheHostsFrameworkTakesItOnce) 
   ASSERT_TRUE(host_.writeJournal(journal));
   metaFixtureC expected(nxlinkData, "framework.journal.psx");
   EXPECT_TRUE(sameTree(readTree(journal).getThis(), expected.caseNode("JOURNAL")));
+}
+
+namespace {
+
+// The launcher host on a copy of the installation tree with the fake generators (nxRunFolderC).
+class nxlinkGeneratorHostTest : public nxlinkHostTest {
+ protected:
+  std::string installation() const override { return run_.tree(); }
+  nxRunFolderC run_{"in-process"};
+};
+
+}  // namespace
+
+TEST_F(nxlinkGeneratorHostTest, ACheckInInTheHostProcessLeavesItsEnvironmentAsItWas) {
+  ASSERT_TRUE(host_.startSimulation(nxlinkHost));
+  loadPlugin();
+  const char* const path = std::getenv("PATH");
+  const std::string before = path ? path : "";
+  {
+    const scopedVariableC tree("TAVORIN", run_.tree().c_str());
+    const scopedVariableC temp("TEMP", run_.temp().c_str());
+    const scopedVariableC record("FAKEGEN_RECORD", run_.at("record.psx").c_str());
+    const scopedVariableC root("UGII_ROOT_DIR", run_.nxFolder().c_str());
+    const metaObjectC context = readTree(nxCheckinJob);
+    ASSERT_EQ(plugin_->convertMetaTree(context.getThis(), mzComPtrT<mzITranslatorProgress>()), 0u)
+        << canon(context.getThis());
+    const metaObjectC written = readTree(run_.resultFile());
+    ASSERT_TRUE(written.isValidObj());
+    EXPECT_TRUE(sameTree(metaops::firstChild(findKey(metaops::firstChild(context.getThis()), "OUTPUTDATA")),
+                         written.getThis()));
+    EXPECT_EQ(findKey(metaops::firstChild(context.getThis()), "RESTEXT"), nullptr)
+        << canon(context.getThis());
+    // The generator saw the NX root first in its PATH.
+    const metaObjectC runs = readTree(run_.at("record.psx"));
+    EXPECT_EQ(textsOf(childNamed(runs.getThis(), "PATH")),
+              std::vector<std::string>{run_.nxFolder() + ":" + before});
+  }
+  const char* const after = std::getenv("PATH");
+  EXPECT_EQ(after ? std::string(after) : std::string(), before);
+}
+
+TEST_F(nxlinkGeneratorHostTest, TwoConversionsAtOnceRunOneAfterTheOther) {
+  ASSERT_TRUE(host_.startSimulation(nxlinkHost));
+  loadPlugin();
+  const char* const path = std::getenv("PATH");
+  const std::string before = path ? path : "";
+  const std::string hold = run_.at("hold");
+  {
+    const scopedVariableC tree("TAVORIN", run_.tree().c_str());
+    const scopedVariableC temp("TEMP", run_.temp().c_str());
+    const scopedVariableC record("FAKEGEN_RECORD", run_.at("record.psx").c_str());
+    const scopedVariableC root("UGII_ROOT_DIR", run_.nxFolder().c_str());
+    // Every generator waits for the hold file before it does anything.
+    const scopedVariableC waiting("FAKEGEN_HOLD", hold.c_str());
+    const metaObjectC checkin = readTree(nxCheckinJob);
+    const metaObjectC toNx = readTree(run_.writeToNxJob(run_.nxFolder()));
+    ASSERT_EQ(
+        store().setStringText(metaops::firstChild(findKey(toNx.getThis(), "OUTPUTLOCATION")), run_.out()),
+        0u);
+    // The check-in removes this before it starts its generator.
+    std::ofstream(run_.resultFile()) << "CHECKINOUT( HEADER( SOURCE(\"earlier\") ) )\n";
+    unsigned checkinAnswer = 2;
+    unsigned toNxAnswer = 2;
+    std::thread first([&] {
+      checkinAnswer = plugin_->convertMetaTree(checkin.getThis(), mzComPtrT<mzITranslatorProgress>());
+    });
+    for (int k = 0; k < 1000 && std::filesystem::exists(run_.resultFile()); ++k)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::thread second(
+        [&] { toNxAnswer = plugin_->convertMetaTree(toNx.getThis(), mzComPtrT<mzITranslatorProgress>()); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(std::filesystem::exists(run_.jobFile())) << "the model to NX waits for the check-in";
+    std::ofstream(hold) << "go\n";
+    first.join();
+    second.join();
+    EXPECT_EQ(checkinAnswer, 0u) << canon(checkin.getThis());
+    EXPECT_EQ(toNxAnswer, 0u) << canon(toNx.getThis());
+    // Each run saw its own block over the test's PATH, never the other's.
+    const metaObjectC runs = readTree(run_.at("record.psx"));
+    std::vector<std::vector<std::string>> seen;
+    for (metaTreePtrT run = runs.getThis(); run; run = metaops::nextSibling(run))
+      seen.push_back({textsOf(childNamed(run, "ARGS")).back(), textsOf(childNamed(run, "PATH")).at(0)});
+    const std::vector<std::vector<std::string>> expected = {{"METANATIVE", run_.nxFolder() + ":" + before},
+                                                            {run_.jobFile(), run_.nxFolder() + ":" + before}};
+    EXPECT_EQ(seen, expected);
+  }
+  const char* const after = std::getenv("PATH");
+  EXPECT_EQ(after ? std::string(after) : std::string(), before);
 }

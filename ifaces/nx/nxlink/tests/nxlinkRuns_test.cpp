@@ -66,25 +66,32 @@ TEST(nxlinkRuns, TheFormatNamesChooseTheRoadInsideTraceScopes) {
     const char* road;
     const char* text;
   };
+  // Each road fails at its first test: to NX (after naming the generator) the job's NX folder is
+  // missing, the native road has no NX root.
   const caseS cases[] = {
-      {"META3DV2", "UNIGRAPHICS_NX_3D", "fromPs3( options )", creationFailedText},
-      {"meta3dv2", "METANATIVE", "toMetaNative( options )", creationFailedText},  // letter case counts
-      {"meta3dv2", "UNIGRAPHICS_NX_3D", nullptr, environmentBrokenText},          // neither road
+      {"META3DV2", "UNIGRAPHICS_NX_3D", "fromPs3( options )", nxFolderMissingText},
+      {"meta3dv2", "METANATIVE", "toMetaNative( options )", rootMissingText},  // letter case counts
+      {"meta3dv2", "UNIGRAPHICS_NX_3D", nullptr, environmentBrokenText},       // neither road
   };
   for (const caseS& c : cases) {
     const std::string log = scratch("trace.log");
     const std::string result = scratch("result.psx");
-    const runS run =
-        runHost("--module nxlink --convert '" + toNxJob + "' --plugin PNXPlugin --set 'INNAME=" + c.inName +
-                    "' --set 'NAME=" + c.name + "' --result '" + result + "'",
-                "2>&1", "env QUILCORE_LOG_TRACE=1 QUILCORE_LOG_FILE='" + log + "'");
+    const std::string temp = std::filesystem::path(scratch("temp")).parent_path().string();
+    const runS run = runHost(
+        "--module nxlink --convert '" + toNxJob + "' --plugin PNXPlugin --set 'INNAME=" + c.inName +
+            "' --set 'NAME=" + c.name + "' --result '" + result + "'",
+        "2>&1",
+        "env -u UGII_ROOT_DIR TEMP='" + temp + "' QUILCORE_LOG_TRACE=1 QUILCORE_LOG_FILE='" + log + "'");
     EXPECT_EQ(run.status, 1) << c.inName << "\n" << shown(run);
     EXPECT_TRUE(has(run, "zentrova: conversion by PNXPlugin: ok 1, answer 1")) << shown(run);
     EXPECT_TRUE(has(run, std::string("zentrova: response text: ") + c.text)) << c.inName << "\n"
                                                                              << shown(run);
     // Each traced operation: its entry, the status it answers, its exit.
     std::vector<std::pair<int, std::string>> expected = {{0, "convertMetaTree( opts, callback)"}};
-    if (c.road) expected.insert(expected.end(), {{0, c.road}, {1, "1"}, {1, ""}});
+    if (c.road) expected.insert(expected.end(), {{0, c.road}});
+    if (c.road && std::string(c.road) == "fromPs3( options )")
+      expected.insert(expected.end(), {{0, "getUGExeName( inName )"}, {1, ""}});
+    if (c.road) expected.insert(expected.end(), {{1, "1"}, {1, ""}});
     expected.insert(expected.end(), {{1, "1"}, {1, ""}});
     EXPECT_EQ(pluginTraces(log, "nxlink.cpp", "convertMetaTree( opts, callback)"), expected) << c.inName;
   }

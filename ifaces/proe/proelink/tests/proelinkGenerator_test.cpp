@@ -24,69 +24,23 @@ const std::string noShellHost = std::string(QUIL_SOURCE_DIR) + "/" + proelinkDat
 const std::string englishProcessingText =
     "The part could not be created. An error occurred during processing";
 
-// One run's folder: a copy of the installation tree (the outside libraries and proelink, the fake
-// under the generators' names unless left out), the temporary folder and the output folder.
-class runFolderC {
+// One run's folder: a copy of the installation tree with proelink (the fake under the
+// generators' names unless left out), the temporary folder and the output folder.
+class runFolderC : public generatorRunFolderC {
  public:
-  runFolderC(const std::string& name, bool withGenerators, const std::string& tempName = "tmp") {
-    root_ = fs::path(QUIL_TEST_BIN_DIR) / "generator-runs" / name;
-    fs::remove_all(root_);
-    const fs::path bin = root_ / "tree/bin/x86/64";
-    fs::create_directories(bin);
-    for (const char* library : {"QuilCore.so", "QuilMetaApi.so", "quilwin32sys.so", "proelink.so"})
-      fs::copy_file(fs::path(QUIL_INST_DIR "/bin/x86/64") / library, bin / library);
-    if (withGenerators) {
-      for (const char* generator : {"bin/x86/64/wfgen5.exe", "bin/x86/32/wfgen3.exe"}) {
-        fs::create_directories((root_ / "tree" / generator).parent_path());
-        fs::copy_file(QUIL_FAKEGEN, root_ / "tree" / generator);
-      }
-    }
-    temp_ = root_ / tempName;
-    fs::create_directories(temp_);
-    fs::create_directories(root_ / "out");
-  }
-  std::string tree() const { return (root_ / "tree").string(); }
-  std::string temp() const { return temp_.string(); }
-  std::string out() const { return (root_ / "out").string(); }
-  std::string at(const std::string& name) const { return (root_ / name).string(); }
-  std::string jobFile() const { return (temp_ / "iocOut.ps3").string(); }
-  std::string resultFile() const { return (temp_ / "meta.psx").string(); }
-
-  // The host on this tree with the script, the job and the arguments; the context goes to
-  // result.psx, the host journal to journal.psx, the fake's record to record.psx.
-  runS convert(const std::string& job, const std::string& arguments, const std::string& environment = "",
-               const std::string& script = proelinkHost) const {
-    return runHost("--inst '" + tree() + "' --module proelink --host-script '" + script +
-                       "' --host-journal '" + at("journal.psx") + "' --convert '" + job + "' --result '" +
-                       at("result.psx") + "' " + arguments,
-                   "2>&1",
-                   "env TAVORIN='" + tree() + "' TEMP='" + temp() + "' FAKEGEN_RECORD='" + at("record.psx") +
-                       "' " + environment);
-  }
-
- private:
-  fs::path root_;
-  fs::path temp_;
+  runFolderC(const std::string& name, bool withGenerators, const std::string& tempName = "tmp")
+      : generatorRunFolderC(name, "proelink", proelinkHost,
+                            withGenerators
+                                ? std::vector<std::string>{"bin/x86/64/wfgen5.exe", "bin/x86/32/wfgen3.exe"}
+                                : std::vector<std::string>{},
+                            tempName) {}
+  std::string jobFile() const { return inTemp("iocOut.ps3"); }
+  std::string resultFile() const { return inTemp("meta.psx"); }
 };
-
-metaObjectC readOwned(const std::string& path) {
-  metaTreePtrT root = nullptr;
-  EXPECT_EQ(store().readFile(path.c_str(), &root), 0u) << path;
-  return metaObjectC(root, true);
-}
-
-// Replaces the placeholder in every string below node (node included) by the folder.
-void placeFolder(metaTreePtrT node, const std::string& folder) {
-  std::string text;
-  if (store().getStringText(node, &text) == 0 && text == outPlaceholder)
-    (void)store().setStringText(node, folder);
-  for (metaTreePtrT child = metaops::firstChild(node); child; child = metaops::nextSibling(child))
-    placeFolder(child, folder);
-}
 
 // The one run the fake recorded: its program and arguments.
 void expectOneRun(const runFolderC& run, const std::string& generator, const std::string& what) {
-  const metaObjectC record = readOwned(run.at("record.psx"));
+  const metaObjectC record = readTree(run.at("record.psx"));
   ASSERT_TRUE(record.isValidObj()) << what;
   EXPECT_EQ(metaops::nextSibling(record.getThis()), nullptr) << what << ": one run";
   EXPECT_EQ(textsOf(childNamed(record.getThis(), "PROGRAM")),
@@ -106,16 +60,16 @@ TEST(proelinkGenerator, ANeutralJobGoesToTheGeneratorOfItsVersionWithEveryPoolPa
     EXPECT_TRUE(has(host, "zentrova: conversion by ProEWildfirePlugin: ok 1, answer 0")) << shown(host);
     expectOneRun(run, "bin/x86/64/wfgen5.exe", tempName);
     // The job the generator read is the context with the output folder in every document.
-    const metaObjectC record = readOwned(run.at("record.psx"));
+    const metaObjectC record = readTree(run.at("record.psx"));
     const metaObjectC expected =
-        readOwned(std::string(QUIL_SOURCE_DIR) + "/" + proelinkData + "/neutral-job.psx");
-    placeFolder(expected.getThis(), run.out());
+        readTree(std::string(QUIL_SOURCE_DIR) + "/" + proelinkData + "/neutral-job.psx");
+    placeFolder(expected.getThis(), std::string(outPlaceholder), run.out());
     EXPECT_TRUE(sameTree(metaops::firstChild(childNamed(record.getThis(), "JOB")), expected.getThis()))
         << tempName;
     // The generator built the documents there; nothing came back into the context.
     for (const char* document : {"flange.asm", "plate.prt", "bolted.asm", "bolt.prt", "nut.prt"})
       EXPECT_TRUE(fs::exists(fs::path(run.out()) / document)) << tempName << ": " << document;
-    const metaObjectC result = readOwned(run.at("result.psx"));
+    const metaObjectC result = readTree(run.at("result.psx"));
     EXPECT_EQ(childNamed(result.getThis(), "OUTPUTDATA"), nullptr) << tempName;
     EXPECT_EQ(childNamed(result.getThis(), "RESTEXT"), nullptr) << tempName;
   }
@@ -126,11 +80,11 @@ TEST(proelinkGenerator, ACheckInReadsTheGeneratorsResultBackAndHandsItToTheHost)
   const runS host = run.convert(checkinJob, "");
   ASSERT_EQ(host.status, 0) << shown(host);
   expectOneRun(run, "bin/x86/32/wfgen3.exe", "checkin");
-  const metaObjectC result = readOwned(run.at("result.psx"));
-  const metaObjectC written = readOwned(run.resultFile());
+  const metaObjectC result = readTree(run.at("result.psx"));
+  const metaObjectC written = readTree(run.resultFile());
   EXPECT_TRUE(sameTree(metaops::firstChild(childNamed(result.getThis(), "OUTPUTDATA")), written.getThis()));
   // The host post-processed it for the CAD interface.
-  const metaObjectC journal = readOwned(run.at("journal.psx"));
+  const metaObjectC journal = readTree(run.at("journal.psx"));
   std::vector<std::vector<std::string>> postProcessed;
   for (metaTreePtrT call = metaops::firstChild(journal.getThis()); call; call = metaops::nextSibling(call)) {
     if (textsOf(childNamed(call, "MEMBER")) == std::vector<std::string>{"postProcessNativeCheckin"})
@@ -181,7 +135,7 @@ TEST(proelinkGenerator, AFailedJobAnswersItsResponseTextAndNoOutput) {
                                                                                          << shown(host);
     EXPECT_TRUE(has(host, "zentrova: response text: " + c.text)) << c.what << "\n" << shown(host);
     EXPECT_EQ(fs::exists(run.jobFile()), c.jobFileWritten) << c.what;
-    const metaObjectC result = readOwned(run.at("result.psx"));
+    const metaObjectC result = readTree(run.at("result.psx"));
     EXPECT_EQ(childNamed(result.getThis(), "OUTPUTDATA"), nullptr) << c.what;
     if (c.oldResult) {
       EXPECT_FALSE(fs::exists(run.resultFile())) << c.what << ": the earlier result is gone";
