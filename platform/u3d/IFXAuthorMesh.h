@@ -86,7 +86,7 @@ struct IFXCompileSetting {
 
 // The compression settings of a compile, in this order.
 struct IFXCompressionParams {
-  IFXCompileSetting defaultQuality;   // quality 0 to 1000 of every channel not set on its own
+  IFXCompileSetting defaultQuality;  // quality 0 to 1000 of every channel not set on its own
   IFXCompileSetting positionQuality;
   IFXCompileSetting normalQuality;
   IFXCompileSetting texCoordQuality;

@@ -5,10 +5,10 @@ namespace u3dcore {
 namespace {
 
 std::string descText(const IFXAuthorMeshDesc& d) {
-  return "faces " + std::to_string(d.NumFaces) + " positions " + std::to_string(d.NumPositions) + " normals " +
-         std::to_string(d.NumNormals) + " diffuse " + std::to_string(d.NumDiffuseColors) + " specular " +
-         std::to_string(d.NumSpecularColors) + " texcoords " + std::to_string(d.NumTexCoords) + " materials " +
-         std::to_string(d.NumMaterials) + " base " + std::to_string(d.NumBaseVertices);
+  return "faces " + std::to_string(d.NumFaces) + " positions " + std::to_string(d.NumPositions) +
+         " normals " + std::to_string(d.NumNormals) + " diffuse " + std::to_string(d.NumDiffuseColors) +
+         " specular " + std::to_string(d.NumSpecularColors) + " texcoords " + std::to_string(d.NumTexCoords) +
+         " materials " + std::to_string(d.NumMaterials) + " base " + std::to_string(d.NumBaseVertices);
 }
 
 bool within(const IFXAuthorFace& face, U32 size) { return face.a < size && face.b < size && face.c < size; }
@@ -19,8 +19,9 @@ const std::string setTexCoord = "IFXAuthorCLODMesh::SetTexCoord";
 const std::string setPositionFace = "IFXAuthorCLODMesh::SetPositionFace";
 const std::string setNormalFace = "IFXAuthorCLODMesh::SetNormalFace";
 const std::string setTexFaceLayers[IFX_MAX_TEXUNITS] = {
-    "IFXAuthorCLODMesh::SetTexFace[0]", "IFXAuthorCLODMesh::SetTexFace[1]", "IFXAuthorCLODMesh::SetTexFace[2]",
-    "IFXAuthorCLODMesh::SetTexFace[3]", "IFXAuthorCLODMesh::SetTexFace[4]", "IFXAuthorCLODMesh::SetTexFace[5]",
+    "IFXAuthorCLODMesh::SetTexFace[0]", "IFXAuthorCLODMesh::SetTexFace[1]",
+    "IFXAuthorCLODMesh::SetTexFace[2]", "IFXAuthorCLODMesh::SetTexFace[3]",
+    "IFXAuthorCLODMesh::SetTexFace[4]", "IFXAuthorCLODMesh::SetTexFace[5]",
     "IFXAuthorCLODMesh::SetTexFace[6]", "IFXAuthorCLODMesh::SetTexFace[7]"};
 const std::string setFaceMaterial = "IFXAuthorCLODMesh::SetFaceMaterial";
 const std::string setMaterial = "IFXAuthorCLODMesh::SetMaterial";
@@ -82,8 +83,9 @@ IFXRESULT authorMeshC::Lock(IFXAuthorMeshArrays* arrays) {
     if (!arrays) return IFX_E_INVALID_POINTER;
     if (!allocated) return IFX_E_NOT_INITIALIZED;
     if (locked) return IFX_E_ALREADY_ATTACHED;
-    *arrays = {positions.data(), normals.data(), texCoords.data(), positionFaces.data(), normalFaces.data(),
-               {},               faceMaterials.data(), materials.data()};
+    *arrays = {positions.data(),     normals.data(),     texCoords.data(),
+               positionFaces.data(), normalFaces.data(), {},
+               faceMaterials.data(), materials.data()};
     for (size_t layer = 0; layer < texFaces.size(); ++layer) {
       texFaces[layer].resize(positionFaces.size());
       arrays->texFaces[layer] = texFaces[layer].data();
@@ -102,7 +104,8 @@ IFXRESULT authorMeshC::Unlock() {
 }
 
 template <class T>
-IFXRESULT authorMeshC::setElement(const std::string& operation, U32 index, U32 size, const T* value, T* target) {
+IFXRESULT authorMeshC::setElement(const std::string& operation, U32 index, U32 size, const T* value,
+                                  T* target) {
   return journaledElement(operation, index, [&]() -> IFXRESULT {
     if (!value) return IFX_E_INVALID_POINTER;
     if (!allocated) return IFX_E_NOT_INITIALIZED;
@@ -148,10 +151,11 @@ IFXRESULT authorMeshC::SetFaceMaterial(U32 face, U32 material) {
 }
 
 IFXRESULT authorMeshC::SetMaterial(U32 index, const IFXAuthorMaterial* value) {
-  if (value && (value->NumTextureLayers > IFX_MAX_TEXUNITS || value->DiffuseColors || value->SpecularColors)) {
-    return journaledElement(setMaterial, index,
-                            [&] { return value->NumTextureLayers > IFX_MAX_TEXUNITS ? IFX_E_INVALID_RANGE
-                                                                                   : IFX_E_UNSUPPORTED; });
+  if (value &&
+      (value->NumTextureLayers > IFX_MAX_TEXUNITS || value->DiffuseColors || value->SpecularColors)) {
+    return journaledElement(setMaterial, index, [&] {
+      return value->NumTextureLayers > IFX_MAX_TEXUNITS ? IFX_E_INVALID_RANGE : IFX_E_UNSUPPORTED;
+    });
   }
   return setElement(setMaterial, index, desc.NumMaterials, value, materials.data());
 }
@@ -197,7 +201,8 @@ IFXRESULT geometryCompilerC::Compile(const IFXString& name, IFXAuthorCLODMesh* m
   if (params) {
     const IFXCompileSetting* settings = &params->compression.defaultQuality;
     for (size_t n = 0; n < sizeof(IFXCompressionParams) / sizeof(IFXCompileSetting); ++n) {
-      if (settings[n].set) arguments += ", " + std::to_string(n + 1) + "=" + std::to_string(settings[n].value);
+      if (settings[n].set)
+        arguments += ", " + std::to_string(n + 1) + "=" + std::to_string(settings[n].value);
     }
   }
   return call("Compile", arguments, [&](std::string&) -> IFXRESULT {

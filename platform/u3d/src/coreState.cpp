@@ -21,7 +21,8 @@ IFXRESULT journaled(const std::string& operation, const std::string& arguments,
   return journal().run(operation, arguments, body);
 }
 
-IFXRESULT journaledElement(const std::string& operation, uint64_t index, const std::function<IFXRESULT()>& body) {
+IFXRESULT journaledElement(const std::string& operation, uint64_t index,
+                           const std::function<IFXRESULT()>& body) {
   return journal().runElement(operation, index, body);
 }
 

@@ -72,9 +72,9 @@ std::string objectText(IFXUnknown* object) {
   }
   if (auto* resource = dynamic_cast<authorResourceC*>(core)) {
     const IFXAuthorMeshDesc& d = resource->mesh->desc;
-    return "clod resource " + quoted(resource->name) + " faces " + std::to_string(d.NumFaces) + " positions " +
-           std::to_string(d.NumPositions) + " normals " + std::to_string(d.NumNormals) + " texcoords " +
-           std::to_string(d.NumTexCoords) + " materials " + std::to_string(d.NumMaterials) +
+    return "clod resource " + quoted(resource->name) + " faces " + std::to_string(d.NumFaces) +
+           " positions " + std::to_string(d.NumPositions) + " normals " + std::to_string(d.NumNormals) +
+           " texcoords " + std::to_string(d.NumTexCoords) + " materials " + std::to_string(d.NumMaterials) +
            qualityText(resource->quality());
   }
   if (auto* material = dynamic_cast<materialResourceC*>(core)) {

@@ -74,7 +74,8 @@ IFXRESULT describeMesh(const authorResourceC& resource, u3dstream::clodMeshRecor
   record.positionInverse =
       static_cast<F32>(radius / quantisation(record.positionQuality, 1.0076537604, 545, 262144));
   record.normalInverse = static_cast<F32>(1 / quantisation(record.normalQuality, 1.0048638204, 857, 16384));
-  record.texCoordInverse = static_cast<F32>(1 / quantisation(record.texCoordQuality, 1.0048638204, 857, 16384));
+  record.texCoordInverse =
+      static_cast<F32>(1 / quantisation(record.texCoordQuality, 1.0048638204, 857, 16384));
   record.diffuseInverse = static_cast<F32>(
       1 / quantisation(qualityOf(c.diffuseQuality, c.defaultQuality), 1.0022294515, 1741, 16384));
   record.specularInverse = static_cast<F32>(
@@ -86,7 +87,8 @@ IFXRESULT describeMesh(const authorResourceC& resource, u3dstream::clodMeshRecor
   record.positionFaces = std::span(mesh.positionFaces).first(d.NumFaces);
   record.normalFaces = std::span(mesh.normalFaces).first(d.NumFaces);
   for (size_t layer = 0; layer < mesh.texFaces.size(); ++layer) {
-    if (!mesh.texFaces[layer].empty()) record.texFaces[layer] = std::span(mesh.texFaces[layer]).first(d.NumFaces);
+    if (!mesh.texFaces[layer].empty())
+      record.texFaces[layer] = std::span(mesh.texFaces[layer]).first(d.NumFaces);
   }
   return IFX_OK;
 }

@@ -131,12 +131,9 @@ class exporterRunC : public U3DExporterC {
     releaseScene();
   }
 
-  // Objects in the four members of a part's geometry, as the model building leaves them.
+  // Objects in the four members of a part's geometry, as the model building leaves them: an empty
+  // author mesh compiled by the compiler into the resource.
   void holdPartObjects() {
-    for (IFXUnknown** member : {&authorClodResource_, &authorClodMesh_, &geometryCompiler_}) {
-      ASSERT_EQ(IFXCreateComponent(CID_IFXCLODModifier, IID_IFXUnknown, reinterpret_cast<void**>(member)),
-                IFX_OK);
-    }
     ASSERT_EQ(IFXCreateComponent(CID_IFXCoreServices, IID_IFXCoreServices,
                                  reinterpret_cast<void**>(&coreServices_)),
               IFX_OK);
@@ -144,6 +141,19 @@ class exporterRunC : public U3DExporterC {
     ASSERT_EQ(coreServices_->GetSceneGraph(IID_IFXSceneGraph, reinterpret_cast<void**>(&sceneGraph_)),
               IFX_OK);
     ASSERT_EQ(sceneGraph_->GetPalette(IFXSceneGraph::GENERATOR, &generatorPalette_), IFX_OK);
+    ASSERT_EQ(IFXCreateComponent(CID_IFXAuthorCLODMesh, IID_IFXAuthorCLODMesh,
+                                 reinterpret_cast<void**>(&authorClodMesh_)),
+              IFX_OK);
+    const IFXAuthorMeshDesc empty;
+    ASSERT_EQ(authorClodMesh_->Allocate(&empty), IFX_OK);
+    ASSERT_EQ(IFXCreateComponent(CID_IFXGeometryCompiler, IID_IFXGeometryCompiler,
+                                 reinterpret_cast<void**>(&geometryCompiler_)),
+              IFX_OK);
+    ASSERT_EQ(geometryCompiler_->SetSceneGraph(sceneGraph_), IFX_OK);
+    const IFXGeometryCompilerParams params;
+    ASSERT_EQ(geometryCompiler_->Compile(IFXString(L"mesh"), authorClodMesh_, &authorClodResource_, nullptr,
+                                         &params),
+              IFX_OK);
   }
   bool partObjectsClear() const {
     return !authorClodResource_ && !authorClodMesh_ && !generatorPalette_ && !geometryCompiler_;
