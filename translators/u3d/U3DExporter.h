@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include <QList>
 #include <QMap>
@@ -67,6 +68,10 @@ class U3DExporterC {
   // key to its faces in ascending order. Faces without a readable colour are in neither map.
   void getFaceToColorMap(const FETriMesh& mesh, QMap<int, int>& faceColors,
                          QMap<int, QList<int>>& colorFaces);
+  // The material index of each of faces: 0 for a face without colour; for a coloured face its
+  // colour's rank in ascending (signed) key order, plus 1 when some faces have no colour.
+  static std::vector<U32> faceMaterialIndices(U32 faces, const QMap<int, int>& faceColors,
+                                              const QMap<int, QList<int>>& colorFaces);
   // The shading of the part: takes the model node's modifier chain for the CLOD modifier and
   // releases the model node.
   void setShader(const refHandle<FEMeshPartC>& part, const IFXString& shaderName,

@@ -138,19 +138,6 @@ IFXVector3 vectorOf(const FETriMeshVertexC& vertex) {
   return {static_cast<F32>(vertex.GetX()), static_cast<F32>(vertex.GetY()), static_cast<F32>(vertex.GetZ())};
 }
 
-// The material index of every face: 0 without a colour; otherwise the colour's rank in ascending
-// key order, after the uncoloured faces' material when there are any.
-std::vector<U32> faceMaterialsOf(U32 faces, const QMap<int, int>& faceColors,
-                                 const QMap<int, QList<int>>& colorFaces) {
-  std::vector<U32> materials(faces, 0);
-  const U32 first = static_cast<U32>(faceColors.size()) < faces ? 1 : 0;
-  U32 rank = 0;
-  for (auto colour = colorFaces.cbegin(); colour != colorFaces.cend(); ++colour, ++rank) {
-    for (const int face : colour.value()) materials[static_cast<size_t>(face)] = first + rank;
-  }
-  return materials;
-}
-
 }  // namespace
 
 IFXRESULT U3DExporterC::exportToFile(refHandle<FEMeshAssemblyC> assembly, const PString& path) {
@@ -362,7 +349,7 @@ IFXRESULT U3DExporterC::readMesh(const refHandle<FEMeshPartC>& part, U32& pointC
   for (U32 f = 0; f < faces && steps.ok(); ++f)
     steps.call("pAuthorClodMesh->SetTexFace(1, i, &texFace)",
                [&] { return mesh.SetTexFace(texFaceLayer, f, &texFace); });
-  const std::vector<U32> faceMaterials = faceMaterialsOf(faces, faceColors, colorFaces);
+  const std::vector<U32> faceMaterials = faceMaterialIndices(faces, faceColors, colorFaces);
   for (U32 f = 0; f < faces && steps.ok(); ++f) {
     steps.call("pAuthorClodMesh->SetFaceMaterial(i, materialid)",
                [&] { return mesh.SetFaceMaterial(f, faceMaterials[f]); });
@@ -390,6 +377,19 @@ void U3DExporterC::getFaceToColorMap(const FETriMesh& mesh, QMap<int, int>& face
     colorFaces[key].append(face);
   }
   steps.log("end getFaceToColorMap");
+}
+
+std::vector<U32> U3DExporterC::faceMaterialIndices(U32 faces, const QMap<int, int>& faceColors,
+                                                   const QMap<int, QList<int>>& colorFaces) {
+  std::vector<U32> materials(faces, 0);
+  const U32 first = static_cast<U32>(faceColors.size()) < faces ? 1 : 0;
+  U32 rank = 0;
+  for (auto colour = colorFaces.cbegin(); colour != colorFaces.cend(); ++colour, ++rank) {
+    for (const int face : colour.value()) {
+      if (face >= 0 && static_cast<U32>(face) < faces) materials[static_cast<size_t>(face)] = first + rank;
+    }
+  }
+  return materials;
 }
 
 void U3DExporterC::setShader(const refHandle<FEMeshPartC>& /*part*/, const IFXString& /*shaderName*/,
