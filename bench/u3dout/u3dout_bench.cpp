@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../besidePeer.h"
+#include "../meshGrid.h"
 #include "benchRatio.h"
 #include "geomcore/FETriMesh.h"
 #include "geomcore/geomcoreFixture.h"
@@ -48,30 +49,11 @@ struct sceneS {
   U32 materials = 0;
 };
 
-// A grid of kColumns squares per row, two triangles per square; triangle t has colour t % kColors.
+// A grid of kColumns squares per row; triangle t has colour t % kColors.
 sceneS makeScene(int triangles) {
-  const int rows = triangles / (2 * kColumns);
-  std::string text =
-      "GCASSEMBLY( GCPART( NAME(\"plate\") COLOR(7 7 7 255) "
-      "MATRIX(1 0 0 0 0 1 0 0 0 0 1 0 10 20 30 1) POINTS(";
-  for (int y = 0; y <= rows; ++y)
-    for (int x = 0; x <= kColumns; ++x) text += " P(" + std::to_string(x) + " " + std::to_string(y) + " 0)";
-  text += " ) NORMALS( N(0 0 1) ) TRIANGLES(";
-  int t = 0;
-  const auto corner = [](int x, int y) { return y * (kColumns + 1) + x; };
-  const auto add = [&](int a, int b, int c) {
-    const std::array<int, 3> rgb = colorOf(t++ % kColors);
-    text += " T(" + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) +
-            " 0 0 0 \"RCIPL{RCIPD{NAME{\\\\\\\"R\\\\\\\"}EXPR{\\\\\\\"" + std::to_string(rgb[0]) +
-            "\\\\\\\"}}RCIPD{NAME{\\\\\\\"G\\\\\\\"}EXPR{\\\\\\\"" + std::to_string(rgb[1]) +
-            "\\\\\\\"}}RCIPD{NAME{\\\\\\\"B\\\\\\\"}EXPR{\\\\\\\"" + std::to_string(rgb[2]) + "\\\\\\\"}}}\")";
-  };
-  for (int y = 0; y < rows; ++y)
-    for (int x = 0; x < kColumns; ++x) {
-      add(corner(x, y), corner(x + 1, y), corner(x + 1, y + 1));
-      add(corner(x, y), corner(x + 1, y + 1), corner(x, y + 1));
-    }
-  text += " ) ) )";
+  const std::string text = bench::gridFixture(
+      triangles, kColumns, [](int t) { return colorOf(t % kColors); },
+      [](const bench::gridTriangleT&, const std::array<int, 3>&) {});
   sceneS scene;
   std::string message;
   scene.assembly = geomcoreReadFixtureText(text, message);
@@ -90,7 +72,8 @@ sceneS makeScene(int triangles) {
   U32 face = 0;
   while (const FETriMeshTriangleS* triangle = walk.Next()) {
     const U32 first = static_cast<U32>(scene.normals.size());
-    scene.positionFaces.push_back({U32(triangle->vertices[0]->GetNumber()), U32(triangle->vertices[1]->GetNumber()),
+    scene.positionFaces.push_back({U32(triangle->vertices[0]->GetNumber()),
+                                   U32(triangle->vertices[1]->GetNumber()),
                                    U32(triangle->vertices[2]->GetNumber())});
     scene.normalFaces.push_back({first, first + 1, first + 2});
     for (const FETriMeshVertexC* n : triangle->normals)
@@ -102,11 +85,7 @@ sceneS makeScene(int triangles) {
 }
 
 const std::string& outputFolder() {
-  static const std::string folder = [] {
-    const std::filesystem::path f = std::filesystem::temp_directory_path() / "u3dout_bench";
-    std::filesystem::create_directories(f);
-    return f.string() + "/";
-  }();
+  static const std::string folder = bench::outputFolder("u3dout_bench");
   return folder;
 }
 
@@ -156,7 +135,8 @@ IFXRESULT writeDirect(const sceneS& scene) {
   step([&] { return mesh->Allocate(&desc); });
   step([&] { return mesh->SetMeshDesc(&desc); });
   for (U32 p = 0; p < desc.NumPositions; ++p) step([&] { return mesh->SetPosition(p, &scene.positions[p]); });
-  for (U32 f = 0; f < desc.NumFaces; ++f) step([&] { return mesh->SetPositionFace(f, &scene.positionFaces[f]); });
+  for (U32 f = 0; f < desc.NumFaces; ++f)
+    step([&] { return mesh->SetPositionFace(f, &scene.positionFaces[f]); });
   for (U32 n = 0; n < desc.NumNormals; ++n) step([&] { return mesh->SetNormal(n, &scene.normals[n]); });
   for (U32 f = 0; f < desc.NumFaces; ++f) step([&] { return mesh->SetNormalFace(f, &scene.normalFaces[f]); });
   IFXAuthorMaterial material;
@@ -169,7 +149,8 @@ IFXRESULT writeDirect(const sceneS& scene) {
   for (U32 t = 0; t < 4; ++t) step([&] { return mesh->SetTexCoord(t, &texCoords[t]); });
   const IFXAuthorFace texFace{0, 1, 2};
   for (U32 f = 0; f < desc.NumFaces; ++f) step([&] { return mesh->SetTexFace(1, f, &texFace); });
-  for (U32 f = 0; f < desc.NumFaces; ++f) step([&] { return mesh->SetFaceMaterial(f, scene.faceMaterials[f]); });
+  for (U32 f = 0; f < desc.NumFaces; ++f)
+    step([&] { return mesh->SetFaceMaterial(f, scene.faceMaterials[f]); });
 
   step([&] { return IFXCreateComponent(CID_IFXGeometryCompiler, IID_IFXGeometryCompiler, slot(compiler)); });
   step([&] { return compiler->SetSceneGraph(graph); });
@@ -192,20 +173,16 @@ IFXRESULT writeDirect(const sceneS& scene) {
   step([&] { return graph->Mark(); });
   step([&] { return manager->Write(buffer, IFXEXPORT_EVERYTHING); });
   step([&] { return file->Close(); });
-  for (IFXUnknown* object : std::initializer_list<IFXUnknown*>{file, buffer, manager, resource, compiler, mesh,
-                                                               model, world, generators, nodes, graph, services}) {
+  for (IFXUnknown* object :
+       std::initializer_list<IFXUnknown*>{file, buffer, manager, resource, compiler, mesh, model, world,
+                                          generators, nodes, graph, services}) {
     if (object) object->Release();
   }
   const IFXRESULT released = IFXCOMUninitialize();
   return IFXFAILURE(r) ? r : released;
 }
 
-const sceneS& sceneOf(int triangles) {
-  static std::map<int, sceneS> scenes;
-  auto found = scenes.find(triangles);
-  if (found == scenes.end()) found = scenes.emplace(triangles, makeScene(triangles)).first;
-  return found->second;
-}
+const sceneS& sceneOf(int triangles) { return bench::cachedScene<sceneS>(triangles, makeScene); }
 
 void BM_U3DExportToFile(benchmark::State& state) {
   const sceneS& scene = sceneOf(static_cast<int>(state.range(0)));

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include <QHash>
+
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilCore/loader/mzComString.h"
 #include "geomcore/FEMeshAssemblyC.h"
@@ -362,18 +364,30 @@ IFXRESULT U3DExporterC::readMesh(const refHandle<FEMeshPartC>& part, U32& pointC
 void U3DExporterC::getFaceToColorMap(const FETriMesh& mesh, QMap<int, int>& faceColors,
                                      QMap<int, QList<int>>& colorFaces) {
   const sdkStepsC steps(result_, "getFaceToColorMap", __PRETTY_FUNCTION__);
+  // The faces of a part share few colour texts: each distinct one is parsed once (up to a bound).
+  constexpr int parsedTexts = 4096;
+  QHash<QString, PColorF> parsed;
   FETriMeshTriangleIteratorC walk = mesh.GetTriangleIterator();
   int face = 0;
   for (; const FETriMeshTriangleS* triangle = walk.Next(); ++face) {
     PColorF colour = noFaceColor;
     try {
-      colour = parseFaceColor(*triangle);
+      if (triangle->attribute) {
+        const QString text = triangle->attribute->GetText().toQString();
+        const auto known = parsed.constFind(text);
+        if (known != parsed.constEnd()) {
+          colour = *known;
+        } else {
+          colour = parseFaceColorText(PString(text));
+          if (parsed.size() < parsedTexts) parsed.insert(text, colour);
+        }
+      }
     } catch (...) {
       // An unreadable colour: the face has none.
     }
     if (colour == noFaceColor) continue;
     const int key = static_cast<int>(colour.getRGBAint());
-    faceColors.insert(face, key);
+    faceColors.insert(faceColors.constEnd(), face, key);  // faces ascend: at the end
     colorFaces[key].append(face);
   }
   steps.log("end getFaceToColorMap");

@@ -70,17 +70,24 @@ TEST(u3dAuthorMesh, EachBrokenCallOfTheMeshAndTheCompilerAnswersItsResult) {
       IFXRESULT expected;
     };
     const caseS cases[] = {
-        {"a position before the allocation", [&] { return m.mesh->SetPosition(0, &point); }, IFX_E_NOT_INITIALIZED},
-        {"a description before the allocation", [&] { return m.mesh->SetMeshDesc(&good); }, IFX_E_NOT_INITIALIZED},
+        {"a position before the allocation", [&] { return m.mesh->SetPosition(0, &point); },
+         IFX_E_NOT_INITIALIZED},
+        {"a description before the allocation", [&] { return m.mesh->SetMeshDesc(&good); },
+         IFX_E_NOT_INITIALIZED},
         {"vertex colours", [&] { return m.mesh->Allocate(&colours); }, IFX_E_UNSUPPORTED},
         {"allocate null", [&] { return m.mesh->Allocate(nullptr); }, IFX_E_INVALID_POINTER},
         {"allocate", [&] { return m.mesh->Allocate(&good); }, IFX_OK},
-        {"a description beyond the allocation", [&] { return m.mesh->SetMeshDesc(&bigger); }, IFX_E_INVALID_RANGE},
-        {"a position beyond the description", [&] { return m.mesh->SetPosition(3, &point); }, IFX_E_INVALID_RANGE},
+        {"a description beyond the allocation", [&] { return m.mesh->SetMeshDesc(&bigger); },
+         IFX_E_INVALID_RANGE},
+        {"a position beyond the description", [&] { return m.mesh->SetPosition(3, &point); },
+         IFX_E_INVALID_RANGE},
         {"a null position", [&] { return m.mesh->SetPosition(0, nullptr); }, IFX_E_INVALID_POINTER},
-        {"a texture face on layer 8", [&] { return m.mesh->SetTexFace(8, 0, &corners); }, IFX_E_INVALID_RANGE},
-        {"a material with vertex colours", [&] { return m.mesh->SetMaterial(0, &withColours); }, IFX_E_UNSUPPORTED},
-        {"a material of 9 layers", [&] { return m.mesh->SetMaterial(0, &tooManyLayers); }, IFX_E_INVALID_RANGE},
+        {"a texture face on layer 8", [&] { return m.mesh->SetTexFace(8, 0, &corners); },
+         IFX_E_INVALID_RANGE},
+        {"a material with vertex colours", [&] { return m.mesh->SetMaterial(0, &withColours); },
+         IFX_E_UNSUPPORTED},
+        {"a material of 9 layers", [&] { return m.mesh->SetMaterial(0, &tooManyLayers); },
+         IFX_E_INVALID_RANGE},
         {"compile without scene graph", [&] { return compile(params); }, IFX_E_NOT_INITIALIZED},
         {"the compiler's scene graph", [&] { return m.compiler->SetSceneGraph(scene.graph); }, IFX_OK},
         {"lock", [&] { return m.mesh->Lock(&arrays); }, IFX_OK},
@@ -239,7 +246,8 @@ TEST(u3dAuthorMesh, TheWrittenMeshDecodesToTheArraysWithAndWithoutCompression) {
     // The positions' box has its centre at ((n-1)/2, (n-1)/2, 0.5); its corners lie farthest.
     const double half = (c.gridPoints - 1) / 2.0;
     const double radius = std::sqrt(2 * half * half + 0.25);
-    EXPECT_FLOAT_EQ(d.positionInverse, static_cast<float>(radius / std::pow(1.0076537604, 300 + 545))) << c.what;
+    EXPECT_FLOAT_EQ(d.positionInverse, static_cast<float>(radius / std::pow(1.0076537604, 300 + 545)))
+        << c.what;
     EXPECT_FLOAT_EQ(d.normalInverse, 1.0f / 16384) << c.what;
     EXPECT_FLOAT_EQ(d.texCoordInverse, static_cast<float>(1 / std::pow(1.0048638204, 300 + 857))) << c.what;
     EXPECT_FLOAT_EQ(d.diffuseInverse, static_cast<float>(1 / std::pow(1.0022294515, 300 + 1741))) << c.what;
@@ -249,10 +257,12 @@ TEST(u3dAuthorMesh, TheWrittenMeshDecodesToTheArraysWithAndWithoutCompression) {
     ASSERT_EQ(base.positions.size(), grid.positions()) << c.what;
     for (U32 p = 0; p < grid.positions(); ++p) {
       const IFXVector3 expected = grid.position(p);
-      EXPECT_EQ(base.positions[p], (std::array<float, 3>{expected.x, expected.y, expected.z})) << c.what << " " << p;
+      EXPECT_EQ(base.positions[p], (std::array<float, 3>{expected.x, expected.y, expected.z}))
+          << c.what << " " << p;
     }
     EXPECT_EQ(base.normals, (std::vector<std::array<float, 3>>{{0, 0, 1}})) << c.what;
-    EXPECT_EQ(base.texCoords, (std::vector<std::array<float, 4>>{{0, 0, 0, 0}, {1, 0, 0, 0}, {0.5f, 1, 0, 0}}))
+    EXPECT_EQ(base.texCoords,
+              (std::vector<std::array<float, 4>>{{0, 0, 0, 0}, {1, 0, 0, 0}, {0.5f, 1, 0, 0}}))
         << c.what;
     ASSERT_EQ(base.faces.size(), grid.faces()) << c.what;
     size_t wrong = 0;
@@ -262,7 +272,8 @@ TEST(u3dAuthorMesh, TheWrittenMeshDecodesToTheArraysWithAndWithoutCompression) {
       const std::vector<std::array<uint32_t, 3>> texCorners =
           f % 2 ? std::vector<std::array<uint32_t, 3>>{{0, 1, 2}, {f % 3, (f + 1) % 3, (f + 2) % 3}}
                 : std::vector<std::array<uint32_t, 3>>{};
-      wrong += face.shading != f % 2 || face.positions != std::array<uint32_t, 3>{corners.a, corners.b, corners.c} ||
+      wrong += face.shading != f % 2 ||
+               face.positions != std::array<uint32_t, 3>{corners.a, corners.b, corners.c} ||
                face.normals != std::array<uint32_t, 3>{0, 0, 0} || face.texCoords != texCorners;
     }
     EXPECT_EQ(wrong, 0u) << c.what << ": faces that differ from the arrays";
