@@ -17,8 +17,9 @@ using gridTriangleT = std::array<std::array<int, 2>, 3>;
 // The fixture text (platform/geomcore/FIXTURE.md) of a part named "plate" of triangles triangles
 // in rows of columns squares: points (x, y, 0) numbered row by row, one normal (0, 0, 1), and
 // triangle t in the colour color(t), whose corners and channels each also go to onTriangle.
-inline std::string gridFixture(int triangles, int columns, const std::function<std::array<int, 3>(int)>& color,
-                               const std::function<void(const gridTriangleT&, const std::array<int, 3>&)>& onTriangle) {
+inline std::string gridFixture(
+    int triangles, int columns, const std::function<std::array<int, 3>(int)>& color,
+    const std::function<void(const gridTriangleT&, const std::array<int, 3>&)>& onTriangle) {
   const int rows = triangles / (2 * columns);
   std::string text =
       "GCASSEMBLY( GCPART( NAME(\"plate\") COLOR(7 7 7 255) "
@@ -30,9 +31,11 @@ inline std::string gridFixture(int triangles, int columns, const std::function<s
   const auto add = [&](const gridTriangleT& corners) {
     const std::array<int, 3> rgb = color(t++);
     const auto point = [&](int n) { return std::to_string(corners[n][1] * (columns + 1) + corners[n][0]); };
-    text += " T(" + point(0) + " " + point(1) + " " + point(2) + " 0 0 0 \"RCIPL{RCIPD{NAME{\\\\\\\"R\\\\\\\"}EXPR{\\\\\\\"" + std::to_string(rgb[0]) +
+    text += " T(" + point(0) + " " + point(1) + " " + point(2) +
+            " 0 0 0 \"RCIPL{RCIPD{NAME{\\\\\\\"R\\\\\\\"}EXPR{\\\\\\\"" + std::to_string(rgb[0]) +
             "\\\\\\\"}}RCIPD{NAME{\\\\\\\"G\\\\\\\"}EXPR{\\\\\\\"" + std::to_string(rgb[1]) +
-            "\\\\\\\"}}RCIPD{NAME{\\\\\\\"B\\\\\\\"}EXPR{\\\\\\\"" + std::to_string(rgb[2]) + "\\\\\\\"}}}\")";
+            "\\\\\\\"}}RCIPD{NAME{\\\\\\\"B\\\\\\\"}EXPR{\\\\\\\"" + std::to_string(rgb[2]) +
+            "\\\\\\\"}}}\")";
     onTriangle(corners, rgb);
   };
   for (int y = 0; y < rows; ++y)

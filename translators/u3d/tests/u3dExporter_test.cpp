@@ -818,6 +818,20 @@ TEST_F(u3dExportTest, AFailedSetFaceMaterialIsReportedAndLeavesLaterPartsAloneBu
   EXPECT_EQ(entries.textsAt(5000), texts);
 }
 
+TEST_F(u3dExportTest, AFailedReleaseOfTheSdkIsReportedAndIsTheExportsResult) {
+  sdkControl()->failOperation("IFXCOMUninitialize", IFX_E_UNDEFINED);
+  EXPECT_EQ(exportFixture("uncoloured.gca"), IFX_E_UNDEFINED);
+  sdkControl()->clearFailures();
+  EXPECT_EQ(readExport(scenePath_).models.size(), 1u) << "the file is written before the release";
+  const logS entries = log();
+  EXPECT_EQ(entries.textsAt(40000), std::vector<std::string>{"U3DAPI Release ERROR"});
+  EXPECT_EQ(entries.checkpoints, std::vector<std::string>{"U3DAPI Release ERROR"});
+  const std::vector<std::string> texts = entries.textsAt(5000);
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(texts.end() - 2, texts.end()),
+            (std::vector<std::string>{"createScene() OK", "U3DAPI Release"}));
+}
+
 TEST_F(u3dExporterTest, APositiveStartOfTheSdkIsLoggedAsAnErrorAndTheExportGoesOn) {
   U3DExporterC exporter(PString(configuration(std::nullopt).c_str()));
   // The case's own start makes the export's a nested one, which warns.
