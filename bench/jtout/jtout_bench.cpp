@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../besidePeer.h"
+#include "../meshGrid.h"
 #include "benchRatio.h"
 #include "geomcore/geomcoreFixture.h"
 #include "jt/JtModelContext.h"
@@ -35,38 +36,18 @@ struct sceneS {
   std::vector<float> vertices, normals, colors;
 };
 
-// A grid of kColumns squares per row, two triangles per square; triangle t has colour t % kColors.
+// A grid of kColumns squares per row; triangle t has colour t % kColors.
 sceneS makeScene(int triangles) {
-  const int rows = triangles / (2 * kColumns);
-  std::string text =
-      "GCASSEMBLY( GCPART( NAME(\"plate\") COLOR(7 7 7 255) "
-      "MATRIX(1 0 0 0 0 1 0 0 0 0 1 0 10 20 30 1) POINTS(";
-  for (int y = 0; y <= rows; ++y)
-    for (int x = 0; x <= kColumns; ++x) text += " P(" + std::to_string(x) + " " + std::to_string(y) + " 0)";
-  text += " ) NORMALS( N(0 0 1) ) TRIANGLES(";
   sceneS scene;
-  int t = 0;
-  const auto corner = [](int x, int y) { return y * (kColumns + 1) + x; };
-  const auto add = [&](int a, int ax, int ay, int b, int bx, int by, int c, int cx, int cy) {
-    const std::array<int, 3> rgb = colorOf(t % kColors);
-    text += " T(" + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) +
-            " 0 0 0 \"RCIPL{RCIPD{NAME{\\\\\\\"R\\\\\\\"}EXPR{\\\\\\\"" + std::to_string(rgb[0]) +
-            "\\\\\\\"}}RCIPD{NAME{\\\\\\\"G\\\\\\\"}EXPR{\\\\\\\"" + std::to_string(rgb[1]) +
-            "\\\\\\\"}}RCIPD{NAME{\\\\\\\"B\\\\\\\"}EXPR{\\\\\\\"" + std::to_string(rgb[2]) +
-            "\\\\\\\"}}}\")";
-    for (const auto& [x, y] : {std::pair{ax, ay}, std::pair{bx, by}, std::pair{cx, cy}}) {
-      scene.vertices.insert(scene.vertices.end(), {float(x), float(y), 0.0f});
-      scene.normals.insert(scene.normals.end(), {0.0f, 0.0f, 1.0f});
-      scene.colors.insert(scene.colors.end(), {float(rgb[0]), float(rgb[1]), float(rgb[2])});
-    }
-    ++t;
-  };
-  for (int y = 0; y < rows; ++y)
-    for (int x = 0; x < kColumns; ++x) {
-      add(corner(x, y), x, y, corner(x + 1, y), x + 1, y, corner(x + 1, y + 1), x + 1, y + 1);
-      add(corner(x, y), x, y, corner(x + 1, y + 1), x + 1, y + 1, corner(x, y + 1), x, y + 1);
-    }
-  text += " ) ) )";
+  const std::string text = bench::gridFixture(
+      triangles, kColumns, [](int t) { return colorOf(t % kColors); },
+      [&](const bench::gridTriangleT& corners, const std::array<int, 3>& rgb) {
+        for (const auto& [x, y] : corners) {
+          scene.vertices.insert(scene.vertices.end(), {float(x), float(y), 0.0f});
+          scene.normals.insert(scene.normals.end(), {0.0f, 0.0f, 1.0f});
+          scene.colors.insert(scene.colors.end(), {float(rgb[0]), float(rgb[1]), float(rgb[2])});
+        }
+      });
   std::string message;
   scene.assembly = geomcoreReadFixtureText(text, message);
   if (scene.assembly.isNull()) std::fprintf(stderr, "the bench fixture is refused: %s\n", message.c_str());
@@ -74,11 +55,7 @@ sceneS makeScene(int triangles) {
 }
 
 const std::string& outputFolder() {
-  static const std::string folder = [] {
-    const std::filesystem::path f = std::filesystem::temp_directory_path() / "jtout_bench";
-    std::filesystem::create_directories(f);
-    return f.string() + "/";
-  }();
+  static const std::string folder = bench::outputFolder("jtout_bench");
   return folder;
 }
 
@@ -116,12 +93,7 @@ bool writeDirect(const sceneS& scene) {
   return saved;
 }
 
-const sceneS& sceneOf(int triangles) {
-  static std::map<int, sceneS> scenes;
-  auto found = scenes.find(triangles);
-  if (found == scenes.end()) found = scenes.emplace(triangles, makeScene(triangles)).first;
-  return found->second;
-}
+const sceneS& sceneOf(int triangles) { return bench::cachedScene<sceneS>(triangles, makeScene); }
 
 void BM_JtWriteAssembly(benchmark::State& state) {
   const sceneS& scene = sceneOf(static_cast<int>(state.range(0)));

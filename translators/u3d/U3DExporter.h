@@ -1,23 +1,28 @@
 // The U3D exporter of u3dout: builds the scene of one export through the U3D SDK (core services,
-// scene graph, camera, light, one model node per part with its CLOD modifier, materials) and
-// saves it as a U3D file. One exporter serves one export, on one thread.
+// scene graph, camera, light, one model node per part with its model resource and CLOD modifier,
+// materials) and saves it as a U3D file. One exporter serves one export, on one thread.
 //
 // Every operation follows the SDK step convention: it logs its name on the channel
 // "tavorin.libs.Translators.u3d" at 5000, makes an SDK step only while the result code is not
 // negative and stores the step's result there; a failing step with a call text is reported as
-// "call <text> failed with <result>" (a checkpoint and a log entry at 40000). No operation
-// returns a value: the result code carries failure. The SDK must be started (IFXCOMInitialize)
-// around the use of the exporter.
+// "call <text> failed with <result>" (a checkpoint and a log entry at 40000). Apart from the
+// export's entries, no operation returns a value: the result code carries failure. exportToFile
+// starts and releases the SDK (IFXCOMInitialize); the single steps need it started around them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
+
+#include <QList>
+#include <QMap>
 
 #include "QuilMetaApi/math/matrixC4x4.h"
 #include "quilcore/PString.h"
 #include "quilcore/refHandle.h"
+#include "u3d/IFXAuthorMesh.h"
 #include "u3d/IFXCoreServices.h"
 #include "u3d/IFXModifier.h"
 #include "u3d/IFXNode.h"
@@ -27,6 +32,8 @@
 #include "u3d/IFXString.h"
 
 class FEMeshAssemblyC;
+class FEMeshPartC;
+class FETriMesh;
 class PConfig;
 
 class U3DExporterC {
@@ -39,6 +46,36 @@ class U3DExporterC {
   ~U3DExporterC();
   U3DExporterC(const U3DExporterC&) = delete;
   U3DExporterC& operator=(const U3DExporterC&) = delete;
+
+  // One export: starts the SDK, builds the scene of the assembly and saves it into the file at
+  // path, releases the SDK. Answers the start's result when it is negative, else the scene's
+  // when that is negative (the SDK stays started then), else the release's.
+  IFXRESULT exportToFile(refHandle<FEMeshAssemblyC> assembly, const PString& path);
+  // Every stage of the scene in order: set-up, the models of the parts, saving, release. Answers
+  // the result code.
+  IFXRESULT createScene(const refHandle<FEMeshAssemblyC>& assembly, const PString& path);
+  // Per part at position n: the model node "<name> n" with the part's placement, its model resource
+  // "<name> Resource n+1", its shading and its CLOD modifier.
+  void createModel(const refHandle<FEMeshAssemblyC>& assembly);
+  // The part's author mesh compiled into the model resource of the name, put into the generator
+  // palette (resourceIndex takes its entry id) and made the model node's resource.
+  void createAuthorMeshComponent(const refHandle<FEMeshPartC>& part, U32& resourceIndex,
+                                 const IFXString& resourceName);
+  // Fills the author CLOD mesh member from the part; pointCount takes the part's point count.
+  // Answers the last SDK result (IFX_E_INVALID_POINTER without an author mesh).
+  IFXRESULT readMesh(const refHandle<FEMeshPartC>& part, U32& pointCount);
+  // The coloured faces of the mesh: face index to colour key (the colour's RGBA integer) and colour
+  // key to its faces in ascending order. Faces without a readable colour are in neither map.
+  void getFaceToColorMap(const FETriMesh& mesh, QMap<int, int>& faceColors,
+                         QMap<int, QList<int>>& colorFaces);
+  // The material index of each of faces: 0 for a face without colour; for a coloured face its
+  // colour's rank in ascending (signed) key order, plus 1 when some faces have no colour.
+  static std::vector<U32> faceMaterialIndices(U32 faces, const QMap<int, int>& faceColors,
+                                              const QMap<int, QList<int>>& colorFaces);
+  // The shading of the part: takes the model node's modifier chain for the CLOD modifier and
+  // releases the model node.
+  void setShader(const refHandle<FEMeshPartC>& part, const IFXString& shaderName,
+                 const IFXString& materialName, const IFXString& textureName);
 
   // Core services (base profile) and their scene graph.
   void initScene();
@@ -84,10 +121,10 @@ class U3DExporterC {
   IFXModifierChain* modifierChain_ = nullptr;
   // The current part's objects, cleared by initModelNode.
   IFXModel* modelNode_ = nullptr;
-  IFXUnknown* authorClodResource_ = nullptr;
-  IFXUnknown* authorClodMesh_ = nullptr;
+  IFXAuthorCLODResource* authorClodResource_ = nullptr;
+  IFXAuthorCLODMesh* authorClodMesh_ = nullptr;
   IFXPalette* generatorPalette_ = nullptr;
-  IFXUnknown* geometryCompiler_ = nullptr;
+  IFXGeometryCompiler* geometryCompiler_ = nullptr;
   // Author materials written for all parts so far.
   U32 materialCount_ = 0;
   std::unique_ptr<PConfig> configuration_;

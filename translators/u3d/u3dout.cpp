@@ -5,9 +5,19 @@
 #include <array>
 #include <utility>
 
+#include <vector>
+
+#include <QHash>
+
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilCore/loader/mzComString.h"
+#include "geomcore/FEMeshAssemblyC.h"
+#include "geomcore/FEMeshPartC.h"
+#include "geomcore/FETriMesh.h"
+#include "geomcore/Math3D.h"
 #include "quilcore/PConfig.h"
+#include "quilcore/PProgress.h"
+#include "translators/jt/faceColor.h"
 #include "u3d/IFXCOM.h"
 #include "u3d/IFXIdentifiers.h"
 #include "u3d/IFXWriteManager.h"
@@ -17,6 +27,7 @@ namespace {
 StaticLogger u3dLog("tavorin.libs.Translators.u3d");
 
 constexpr int32_t progressLevel = 5000;
+constexpr int32_t destinationLevel = 10000;
 constexpr int32_t failedCallLevel = 40000;
 
 // The SDK step convention of one exporter operation: the operation's name logged on entry; each
@@ -25,18 +36,29 @@ constexpr int32_t failedCallLevel = 40000;
 // with a call text is reported as a checkpoint and at 40000.
 class sdkStepsC {
  public:
-  // function: the operation's __PRETTY_FUNCTION__, which its entries carry.
+  // function: the operation's __PRETTY_FUNCTION__, which its entries carry; operation: the text
+  // logged on entry, none when null.
   sdkStepsC(IFXRESULT& result, const char* operation, const char* function,
             mzSourceLocation where = mzSourceLocation::current())
       : result_(result), function_(function) {
-    log(operation, where);
+    if (operation) log(operation, where);
   }
 
   bool ok() const { return IFXSUCCESS(result_); }
 
   void log(const char* text, mzSourceLocation where = mzSourceLocation::current()) const {
-    u3dLog.entry(
-        progressLevel, function_, [&] { return mzComStringC(text); }, where);
+    logAt(
+        progressLevel, [&] { return mzComStringC(text); }, where);
+  }
+  template <class MakeText>
+  void logAt(int32_t level, MakeText&& makeText, mzSourceLocation where = mzSourceLocation::current()) const {
+    u3dLog.entry(level, function_, std::forward<MakeText>(makeText), where);
+  }
+  // A checkpoint and a log entry at 40000 of the text.
+  void report(const mzComStringC& text, mzSourceLocation where = mzSourceLocation::current()) const {
+    mzComCodeTrackRuntimeC::setCheckpoint(where.file_name(), mzLogLine(where), text);
+    logAt(
+        failedCallLevel, [&] { return text; }, where);
   }
   void logStatus(mzSourceLocation where = mzSourceLocation::current()) const {
     log(ok() ? "res ok" : "res fail", where);
@@ -67,10 +89,7 @@ class sdkStepsC {
 
  private:
   void failed(const char* callText, const mzSourceLocation& where) const {
-    const mzComStringC text = mzComStringC("call %1 failed with %2").arg(mzComStringC(callText)).arg(result_);
-    mzComCodeTrackRuntimeC::setCheckpoint(where.file_name(), mzLogLine(where), text);
-    u3dLog.entry(
-        failedCallLevel, function_, [&] { return text; }, where);
+    report(mzComStringC("call %1 failed with %2").arg(mzComStringC(callText)).arg(result_), where);
   }
 
   IFXRESULT& result_;
@@ -101,7 +120,301 @@ constexpr colourKeyS materialKeys[12] = {
 };
 constexpr U32 materialQuality = 250;
 
+// A part's meshes.
+constexpr int meshSizeHint = 16384;
+constexpr U32 meshQuality = 250;
+// Every face of every part uses texture coordinates 0, 1 and 2 of the four on layer 1.
+constexpr IFXVector4 texCoords[4] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {1, 1, 0, 0}, {0, 1, 0, 0}};
+constexpr const char* texCoordCalls[4] = {
+    "pAuthorClodMesh->SetTexCoord(0, &tc1)", "pAuthorClodMesh->SetTexCoord(1, &tc2)",
+    "pAuthorClodMesh->SetTexCoord(2, &tc3)", "pAuthorClodMesh->SetTexCoord(3, &tc4)"};
+constexpr U32 texFaceLayer = 1;
+constexpr IFXAuthorFace texFace{0, 1, 2};
+
+// A name for the SDK: the text's characters, as the local 8-bit form (UTF-8 here) holds them all.
+IFXString sdkString(const QString& text) { return IFXString(text.toStdWString()); }
+
+mzComStringC logText(const QString& text) { return mzComStringC(text.toStdWString().c_str()); }
+
+IFXVector3 vectorOf(const FETriMeshVertexC& vertex) {
+  return {static_cast<F32>(vertex.GetX()), static_cast<F32>(vertex.GetY()), static_cast<F32>(vertex.GetZ())};
+}
+
 }  // namespace
+
+IFXRESULT U3DExporterC::exportToFile(refHandle<FEMeshAssemblyC> assembly, const PString& path) {
+  const sdkStepsC steps(result_, nullptr, __PRETTY_FUNCTION__);
+  steps.log("U3DAPI Initialization");
+  const IFXRESULT started = IFXCOMInitialize();
+  if (started != IFX_OK) steps.log("U3DAPI Initialization ERROR");
+  if (IFXFAILURE(started)) return started;
+  if (started == IFX_OK) steps.log("U3DAPI Initialization OK");
+
+  steps.log("Call createScene()");
+  const IFXRESULT scene = createScene(assembly, path);
+  if (scene != IFX_OK) steps.log("createScene() ERROR");
+  if (IFXFAILURE(scene)) return scene;
+  if (scene == IFX_OK) steps.log("createScene() OK");
+
+  steps.log("U3DAPI Release");
+  const IFXRESULT released = IFXCOMUninitialize();
+  if (released != IFX_OK) {
+    steps.report(mzComStringC("U3DAPI Release ERROR"));
+  } else {
+    steps.log("U3DAPI Release OK");
+  }
+  return released;
+}
+
+IFXRESULT U3DExporterC::createScene(const refHandle<FEMeshAssemblyC>& assembly, const PString& path) {
+  sdkStepsC steps(result_, nullptr, __PRETTY_FUNCTION__);
+  steps.logAt(destinationLevel,
+              [&] { return mzComStringC("Destination u3d file: %1").arg(logText(path.toQString())); });
+  result_ = IFX_OK;
+  IFXRELEASE(coreServices_);
+  IFXRELEASE(worldNode_);
+  IFXRELEASE(sceneGraph_);
+  initScene();
+  initCamera(assembly);
+  initLight();
+  createModel(assembly);
+  steps.logStatus();
+  saveModel(path);
+  steps.log("begin release");
+  releaseCamera();
+  steps.logStatus();
+  releaseScene();
+  steps.logStatus();
+  steps.log("Finished Export");
+  return result_;
+}
+
+void U3DExporterC::createModel(const refHandle<FEMeshAssemblyC>& assembly) {
+  const sdkStepsC steps(result_, "createModel", __PRETTY_FUNCTION__);
+  IFXRELEASE(modifierChain_);
+  const QList<refHandle<FEMeshPartC>> parts =
+      assembly.isNull() ? QList<refHandle<FEMeshPartC>>() : assembly->GetParts();
+  const int count = parts.size();
+  // Not advanced: the scope only frames the parts' work. An assembly without parts takes a whole step.
+  const PProgress progress(0, 100, count > 0 ? 100.0 / count : 100.0, false);
+  for (int n = 0; n < count; ++n) {
+    const refHandle<FEMeshPartC>& part = parts[n];
+    const QString name = part->GetName().toQString();
+    steps.logAt(progressLevel, [&] { return mzComStringC("Part: %1/%2").arg(n + 1).arg(count); });
+    steps.logAt(progressLevel, [&] { return mzComStringC("partName: %1").arg(logText(name)); });
+    Math3DMatrix placement;
+    Math3DCopyMatrix(placement, part->GetMatrix());
+    matrixC4x4<double> matrix;
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) matrix.at(r, c) = placement[r][c];
+    const QString number = QString::number(n);
+    const QString nodeName = name + QStringLiteral(" ") + number;
+    const QString resourceName = name + QStringLiteral(" Resource ") + QString::number(n + 1);
+    steps.logAt(progressLevel,
+                [&] { return mzComStringC("modelNodeName: %1 %2").arg(logText(name)).arg(n); });
+    steps.logAt(progressLevel, [&] {
+      return mzComStringC("modelResourceName: %1 Resource %2").arg(logText(name)).arg(n + 1);
+    });
+    initModelNode(static_cast<U32>(n), sdkString(nodeName));
+    setTranslationMatrix(matrix);
+    U32 resourceIndex = static_cast<U32>(n + 1);
+    createAuthorMeshComponent(part, resourceIndex, sdkString(resourceName));
+    releaseModelNode();
+    const QString shaderName = QStringLiteral("ShaderLitTexture") + number;
+    const QString materialName = QStringLiteral("Material") + number;
+    const QString textureName = QStringLiteral("Texture") + number;
+    steps.logAt(progressLevel, [&] {
+      return mzComStringC("setShader shaderName:%1, matName=%2, textureName=%3")
+          .arg(logText(shaderName))
+          .arg(logText(materialName))
+          .arg(logText(textureName));
+    });
+    setShader(part, sdkString(shaderName), sdkString(materialName), sdkString(textureName));
+    addCLODModifier();
+  }
+}
+
+void U3DExporterC::createAuthorMeshComponent(const refHandle<FEMeshPartC>& part, U32& resourceIndex,
+                                             const IFXString& resourceName) {
+  sdkStepsC steps(result_, "createAuthorMeshComponent", __PRETTY_FUNCTION__);
+  steps.logStatus();
+  steps.quietCall([&] {
+    return IFXCreateComponent(CID_IFXAuthorCLODMesh, IID_IFXAuthorCLODMesh, slot(authorClodMesh_));
+  });
+  U32 points = 0;
+  steps.quietCall([&] { return readMesh(part, points); });
+  steps.quietCall([&] {
+    return IFXCreateComponent(CID_IFXGeometryCompiler, IID_IFXGeometryCompiler, slot(geometryCompiler_));
+  });
+  steps.logStatus();
+  steps.quietCall(geometryCompiler_,
+                  [&](IFXGeometryCompiler& compiler) { return compiler.SetSceneGraph(sceneGraph_); });
+  steps.logStatus();
+  IFXGeometryCompilerParams params;
+  params.compression.defaultQuality = {1, meshQuality};
+  params.compression.minimumResolution = {1, points};
+  steps.quietCall(geometryCompiler_, [&](IFXGeometryCompiler& compiler) {
+    return compiler.Compile(resourceName, authorClodMesh_, &authorClodResource_, 0, &params);
+  });
+  steps.logStatus();
+  steps.quietCall(sceneGraph_, [&](IFXSceneGraph& graph) {
+    return graph.GetPalette(IFXSceneGraph::GENERATOR, &generatorPalette_);
+  });
+  steps.quietCall(generatorPalette_,
+                  [&](IFXPalette& generators) { return generators.Add(resourceName, &resourceIndex); });
+  steps.quietCall(generatorPalette_, [&](IFXPalette& generators) {
+    return generators.SetResourcePtr(resourceIndex, authorClodResource_);
+  });
+  steps.quietCall(modelNode_, [&](IFXModel& model) { return model.SetResourceIndex(resourceIndex); });
+  steps.logStatus();
+  steps.log("createAuthorMeshComponent end");
+}
+
+IFXRESULT U3DExporterC::readMesh(const refHandle<FEMeshPartC>& part, U32& pointCount) {
+  IFXRESULT last = IFX_OK;
+  sdkStepsC steps(last, "readMesh", __PRETTY_FUNCTION__);
+  if (!authorClodMesh_) return IFX_E_INVALID_POINTER;
+  IFXAuthorCLODMesh& mesh = *authorClodMesh_;
+  FETriMesh triangles(meshSizeHint);
+  part->GetTriMesh(triangles);
+  triangles.ReNumber();
+  FETriMeshVertexListC& points = triangles.GetPointList();
+  steps.log("readMesh1");
+
+  const U32 positionCount = static_cast<U32>(points.GetCount());
+  pointCount = positionCount;
+  std::vector<IFXVector3> positions;
+  positions.reserve(positionCount);
+  points.StartIteration();
+  while (const FETriMeshVertexC* point = points.NextIteration()) positions.push_back(vectorOf(*point));
+  steps.log("readMesh2");
+
+  const U32 faces = static_cast<U32>(triangles.GetTriangleCount());
+  QMap<int, int> faceColors;
+  QMap<int, QList<int>> colorFaces;
+  getFaceToColorMap(triangles, faceColors, colorFaces);
+  steps.log("readMesh2: after getFaceToColorMap");
+  const U32 materials =
+      static_cast<U32>(colorFaces.size()) + (static_cast<U32>(faceColors.size()) < faces ? 1 : 0);
+  steps.log("readMesh2: after materialCount");
+
+  std::vector<IFXVector3> normals;
+  std::vector<IFXAuthorFace> positionFaces, normalFaces;
+  normals.reserve(3 * size_t{faces});
+  positionFaces.reserve(faces);
+  normalFaces.reserve(faces);
+  steps.log("readMesh3");
+  FETriMeshTriangleIteratorC walk = triangles.GetTriangleIterator();
+  while (const FETriMeshTriangleS* triangle = walk.Next()) {
+    const U32 first = static_cast<U32>(normals.size());
+    positionFaces.push_back({static_cast<U32>(triangle->vertices[0]->GetNumber()),
+                             static_cast<U32>(triangle->vertices[1]->GetNumber()),
+                             static_cast<U32>(triangle->vertices[2]->GetNumber())});
+    normalFaces.push_back({first, first + 1, first + 2});
+    for (const FETriMeshVertexC* normal : triangle->normals) normals.push_back(vectorOf(*normal));
+  }
+  steps.log("readMesh4");
+
+  IFXAuthorMeshDesc desc;
+  desc.NumFaces = faces;
+  desc.NumPositions = positionCount;
+  desc.NumNormals = 3 * faces;
+  desc.NumTexCoords = static_cast<U32>(std::size(texCoords));
+  desc.NumMaterials = materials;
+  steps.quietCall([&] { return mesh.Allocate(&desc); });
+  steps.quietCall([&] { return mesh.SetMeshDesc(&desc); });
+  steps.log("readMesh5");
+  for (U32 p = 0; p < positionCount && steps.ok(); ++p)
+    steps.quietCall([&] { return mesh.SetPosition(p, &positions[p]); });
+  for (U32 f = 0; f < faces && steps.ok(); ++f)
+    steps.quietCall([&] { return mesh.SetPositionFace(f, &positionFaces[f]); });
+  for (U32 v = 0; v < desc.NumNormals && steps.ok(); ++v)
+    steps.quietCall([&] { return mesh.SetNormal(v, &normals[v]); });
+  steps.log("readMesh6");
+  for (U32 f = 0; f < faces && steps.ok(); ++f)
+    steps.quietCall([&] { return mesh.SetNormalFace(f, &normalFaces[f]); });
+  IFXAuthorMaterial record;
+  record.NumTextureLayers = 1;
+  record.DiffuseColors = 0;
+  record.SpecularColors = 0;
+  record.Normals = 1;
+  for (U32 j = 0; j < materials && steps.ok(); ++j) {
+    record.OriginalMaterialID = materialCount_ + j + 1;
+    steps.quietCall([&] { return mesh.SetMaterial(j, &record); });
+  }
+  steps.log("readMesh7");
+  materialCount_ += materials;
+
+  for (U32 t = 0; t < std::size(texCoords); ++t)
+    steps.call(texCoordCalls[t], [&] { return mesh.SetTexCoord(t, &texCoords[t]); });
+  steps.log("readMesh8");
+  for (U32 f = 0; f < faces && steps.ok(); ++f)
+    steps.call("pAuthorClodMesh->SetTexFace(1, i, &texFace)",
+               [&] { return mesh.SetTexFace(texFaceLayer, f, &texFace); });
+  const std::vector<U32> faceMaterials = faceMaterialIndices(faces, faceColors, colorFaces);
+  for (U32 f = 0; f < faces && steps.ok(); ++f) {
+    steps.call("pAuthorClodMesh->SetFaceMaterial(i, materialid)",
+               [&] { return mesh.SetFaceMaterial(f, faceMaterials[f]); });
+  }
+  steps.log("readMesh9");
+  steps.log(last != IFX_OK ? "readMesh() ERROR" : "readMesh() OK");
+  return last;
+}
+
+void U3DExporterC::getFaceToColorMap(const FETriMesh& mesh, QMap<int, int>& faceColors,
+                                     QMap<int, QList<int>>& colorFaces) {
+  const sdkStepsC steps(result_, "getFaceToColorMap", __PRETTY_FUNCTION__);
+  // The faces of a part share few colour texts: each distinct one is parsed once (up to a bound).
+  constexpr int parsedTexts = 4096;
+  QHash<QString, PColorF> parsed;
+  FETriMeshTriangleIteratorC walk = mesh.GetTriangleIterator();
+  int face = 0;
+  for (; const FETriMeshTriangleS* triangle = walk.Next(); ++face) {
+    PColorF colour = noFaceColor;
+    try {
+      if (triangle->attribute) {
+        const QString text = triangle->attribute->GetText().toQString();
+        const auto known = parsed.constFind(text);
+        if (known != parsed.constEnd()) {
+          colour = *known;
+        } else {
+          colour = parseFaceColorText(PString(text));
+          if (parsed.size() < parsedTexts) parsed.insert(text, colour);
+        }
+      }
+    } catch (...) {
+      // An unreadable colour: the face has none.
+    }
+    if (colour == noFaceColor) continue;
+    const int key = static_cast<int>(colour.getRGBAint());
+    faceColors.insert(faceColors.constEnd(), face, key);  // faces ascend: at the end
+    colorFaces[key].append(face);
+  }
+  steps.log("end getFaceToColorMap");
+}
+
+std::vector<U32> U3DExporterC::faceMaterialIndices(U32 faces, const QMap<int, int>& faceColors,
+                                                   const QMap<int, QList<int>>& colorFaces) {
+  std::vector<U32> materials(faces, 0);
+  const U32 first = static_cast<U32>(faceColors.size()) < faces ? 1 : 0;
+  U32 rank = 0;
+  for (auto colour = colorFaces.cbegin(); colour != colorFaces.cend(); ++colour, ++rank) {
+    for (const int face : colour.value()) {
+      if (face >= 0 && static_cast<U32>(face) < faces) materials[static_cast<size_t>(face)] = first + rank;
+    }
+  }
+  return materials;
+}
+
+void U3DExporterC::setShader(const refHandle<FEMeshPartC>& /*part*/, const IFXString& /*shaderName*/,
+                             const IFXString& /*materialName*/, const IFXString& /*textureName*/) {
+  sdkStepsC steps(result_, "setShader", __PRETTY_FUNCTION__);
+  steps.logStatus();
+  steps.quietCall(modelNode_, [&](IFXModel& model) { return model.GetModifierChain(&modifierChain_); });
+  IFXRELEASE(modelNode_);
+  steps.logStatus();
+  steps.log("setShader ok");
+}
 
 U3DExporterC::U3DExporterC(const PString& configurationPath)
     : configuration_(std::make_unique<PConfig>(configurationPath, true)) {}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "component.h"
+#include "u3d/IFXAuthorMesh.h"
 #include "u3d/IFXCoreServices.h"
 #include "u3d/IFXIdentifiers.h"
 #include "u3d/IFXModifier.h"
@@ -322,21 +323,90 @@ class materialResourceC final : public markerT<IFXMaterialResource> {
   IFXRESULT setValue(const char* operation, F32& target, F32 value);
 };
 
+// ---- author meshes ----
+
+class authorMeshC final : public componentT<IFXAuthorCLODMesh> {
+ public:
+  const char* className() const override { return "IFXAuthorCLODMesh"; }
+  IFXRESULT Allocate(const IFXAuthorMeshDesc* desc) override;
+  IFXRESULT SetMeshDesc(const IFXAuthorMeshDesc* desc) override;
+  IFXRESULT GetMeshDesc(IFXAuthorMeshDesc* desc) override;
+  IFXRESULT Lock(IFXAuthorMeshArrays* arrays) override;
+  IFXRESULT Unlock() override;
+  IFXRESULT SetPosition(U32 index, const IFXVector3* position) override;
+  IFXRESULT SetNormal(U32 index, const IFXVector3* normal) override;
+  IFXRESULT SetTexCoord(U32 index, const IFXVector4* texCoord) override;
+  IFXRESULT SetPositionFace(U32 face, const IFXAuthorFace* corners) override;
+  IFXRESULT SetNormalFace(U32 face, const IFXAuthorFace* corners) override;
+  IFXRESULT SetTexFace(U32 layer, U32 face, const IFXAuthorFace* corners) override;
+  IFXRESULT SetFaceMaterial(U32 face, U32 material) override;
+  IFXRESULT SetMaterial(U32 index, const IFXAuthorMaterial* material) override;
+
+  // Whether the mesh can be compiled and written: unlocked, allocated, every corner within its
+  // array (texture corners on the layers of the face's material) and every face material a
+  // record. IFX_OK, IFX_E_ALREADY_ATTACHED (locked), IFX_E_NOT_INITIALIZED or IFX_E_INVALID_RANGE.
+  IFXRESULT check() const;
+
+  bool allocated = false;
+  bool locked = false;
+  IFXAuthorMeshDesc desc;
+  std::vector<IFXVector3> positions, normals;
+  std::vector<IFXVector4> texCoords;
+  std::vector<IFXAuthorFace> positionFaces, normalFaces;
+  // Per layer; a layer without a face set is empty and reads as all corners 0.
+  std::array<std::vector<IFXAuthorFace>, IFX_MAX_TEXUNITS> texFaces;
+  std::vector<U32> faceMaterials;
+  std::vector<IFXAuthorMaterial> materials;
+
+ protected:
+  bool answers(IFXREFIID id) const override { return id == IID_IFXAuthorCLODMesh; }
+
+ private:
+  // A setter of element index of an array of the current size.
+  template <class T>
+  IFXRESULT setElement(const std::string& operation, U32 index, U32 size, const T* value, T* target);
+  IFXAuthorMeshDesc allocatedDesc_;
+};
+
+class authorResourceC final : public markerT<IFXAuthorCLODResource> {
+ public:
+  ~authorResourceC() override { IFXRELEASE(mesh); }
+  const char* className() const override { return "IFXAuthorCLODResource"; }
+  int paletteKind() const override { return IFXSceneGraph::GENERATOR; }
+  IFXRESULT GetAuthorMesh(IFXAuthorCLODMesh** result) override;
+
+  authorMeshC* mesh = nullptr;  // one reference held
+  IFXString name;
+  IFXGeometryCompilerParams params;
+
+ protected:
+  bool answers(IFXREFIID id) const override { return id == IID_IFXAuthorCLODResource; }
+};
+
+class geometryCompilerC final : public componentT<IFXGeometryCompiler> {
+ public:
+  const char* className() const override { return "IFXGeometryCompiler"; }
+  IFXRESULT SetSceneGraph(IFXSceneGraph* sceneGraph) override;
+  IFXRESULT Compile(const IFXString& name, IFXAuthorCLODMesh* mesh, IFXAuthorCLODResource** resource,
+                    void* progress, const IFXGeometryCompilerParams* params) override;
+
+ protected:
+  bool answers(IFXREFIID id) const override { return id == IID_IFXGeometryCompiler; }
+};
+
 std::string vectorText(const IFXVector4& v);
 std::string matrixText(const IFXMatrix4x4& m);
+
+// Ties the component to the scene graph: IFX_E_INVALID_POINTER for null, IFX_E_UNSUPPORTED for
+// someone else's, IFX_E_ALREADY_INITIALIZED for another scene graph than the one it has.
+IFXRESULT joinSceneGraph(objectC& component, IFXSceneGraph* sceneGraph);
 
 // ---- template members that need the classes above ----
 
 template <class Interface>
 IFXRESULT markerT<Interface>::SetSceneGraph(IFXSceneGraph* sceneGraph) {
-  return this->call("SetSceneGraph", sceneGraph ? "scene graph" : "null", [&](std::string&) -> IFXRESULT {
-    if (!sceneGraph) return IFX_E_INVALID_POINTER;
-    auto* graph = dynamic_cast<sceneGraphC*>(coreObject(sceneGraph));
-    if (!graph) return IFX_E_UNSUPPORTED;
-    if (this->scene != 0 && this->scene != graph->scene) return IFX_E_ALREADY_INITIALIZED;
-    this->scene = graph->scene;
-    return IFX_OK;
-  });
+  return this->call("SetSceneGraph", sceneGraph ? "scene graph" : "null",
+                    [&](std::string&) { return joinSceneGraph(*this, sceneGraph); });
 }
 
 template <class Interface>

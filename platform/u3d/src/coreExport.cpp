@@ -28,6 +28,7 @@ constexpr classS classes[] = {
     {&CID_IFXLightResource, make<lightResourceC>}, {&CID_IFXModel, make<modelNodeC>},
     {&CID_IFXCLODModifier, make<clodModifierC>},   {&CID_IFXMaterialResource, make<materialResourceC>},
     {&CID_IFXWriteManager, make<writeManagerC>},   {&CID_IFXFileWriteBuffer, make<fileWriteBufferC>},
+    {&CID_IFXAuthorCLODMesh, make<authorMeshC>},   {&CID_IFXGeometryCompiler, make<geometryCompilerC>},
 };
 
 }  // namespace

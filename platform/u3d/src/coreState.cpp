@@ -21,6 +21,11 @@ IFXRESULT journaled(const std::string& operation, const std::string& arguments,
   return journal().run(operation, arguments, body);
 }
 
+IFXRESULT journaledElement(const std::string& operation, uint64_t index,
+                           const std::function<IFXRESULT()>& body) {
+  return journal().runElement(operation, index, body);
+}
+
 size_t journalSize() { return journal().size(); }
 
 bool journalLine(size_t index, std::string& line) { return journal().line(index, line); }

@@ -17,6 +17,11 @@ namespace u3dcore {
 IFXRESULT journaled(const std::string& operation, const std::string& arguments,
                     const std::function<IFXRESULT(std::string& outputs)>& body);
 
+// The same for a setter of one element of an array: a run of successful calls on consecutive
+// elements is one line, "operation(first to last) = 0".
+IFXRESULT journaledElement(const std::string& operation, uint64_t index,
+                           const std::function<IFXRESULT()>& body);
+
 size_t journalSize();
 bool journalLine(size_t index, std::string& line);
 // The same copied into buffer (cut, NUL-terminated).

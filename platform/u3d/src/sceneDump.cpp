@@ -70,6 +70,13 @@ std::string objectText(IFXUnknown* object) {
            floatText(light->attenuation[1]) + " " + floatText(light->attenuation[2]) + " intensity " +
            floatText(light->intensity) + qualityText(light->quality());
   }
+  if (auto* resource = dynamic_cast<authorResourceC*>(core)) {
+    const IFXAuthorMeshDesc& d = resource->mesh->desc;
+    return "clod resource " + quoted(resource->name) + " faces " + std::to_string(d.NumFaces) +
+           " positions " + std::to_string(d.NumPositions) + " normals " + std::to_string(d.NumNormals) +
+           " texcoords " + std::to_string(d.NumTexCoords) + " materials " + std::to_string(d.NumMaterials) +
+           qualityText(resource->quality());
+  }
   if (auto* material = dynamic_cast<materialResourceC*>(core)) {
     return "material ambient " + vectorText(material->ambient) + " diffuse " + vectorText(material->diffuse) +
            " specular " + vectorText(material->specular) + " emission " + vectorText(material->emission) +

@@ -14,6 +14,15 @@ const char* paletteName(U32 kind) {
   return "unknown";
 }
 
+IFXRESULT joinSceneGraph(objectC& component, IFXSceneGraph* sceneGraph) {
+  if (!sceneGraph) return IFX_E_INVALID_POINTER;
+  auto* graph = dynamic_cast<sceneGraphC*>(coreObject(sceneGraph));
+  if (!graph) return IFX_E_UNSUPPORTED;
+  if (component.scene != 0 && component.scene != graph->scene) return IFX_E_ALREADY_INITIALIZED;
+  component.scene = graph->scene;
+  return IFX_OK;
+}
+
 // ---- palette ----
 
 paletteC::paletteC(IFXSceneGraph::EIFXPalette kind, uint64_t sceneSerial, IFXUnknown* defaultObject)

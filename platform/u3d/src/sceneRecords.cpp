@@ -1,6 +1,7 @@
 #include "sceneRecords.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "components.h"
 
@@ -19,6 +20,79 @@ u3dstream::matrixT matrixOf(const IFXMatrix4x4& m) {
   return out;
 }
 
+// The quality of a channel: its own setting, else the default quality, else the best; at most 1000.
+U32 qualityOf(const IFXCompileSetting& own, const IFXCompileSetting& fallback) {
+  const IFXCompileSetting& setting = own.set ? own : fallback;
+  return setting.set ? std::min(setting.value, IFXQUALITY_MAX) : IFXQUALITY_MAX;
+}
+
+// The quantisation factor of a quality: base^(quality + offset) below 1000, best at 1000.
+double quantisation(U32 quality, double base, double offset, double best) {
+  return quality < IFXQUALITY_MAX ? std::pow(base, quality + offset) : best;
+}
+
+// The largest distance of a position from the centre of their box; 1 when that is 0.
+double radiusOf(const std::vector<IFXVector3>& positions, U32 count) {
+  if (count == 0) return 1;
+  IFXVector3 low = positions[0], high = positions[0];
+  for (U32 n = 1; n < count; ++n) {
+    const IFXVector3& p = positions[n];
+    low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+    high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+  }
+  const double cx = (double{low.x} + high.x) / 2, cy = (double{low.y} + high.y) / 2,
+               cz = (double{low.z} + high.z) / 2;
+  double radius = 0;
+  for (U32 n = 0; n < count; ++n) {
+    const IFXVector3& p = positions[n];
+    radius = std::max(radius, std::hypot(p.x - cx, p.y - cy, p.z - cz));
+  }
+  return radius > 0 && std::isfinite(radius) ? radius : 1;
+}
+
+// The record of a compiled mesh: every position in the base mesh; quality factors from the
+// compile's settings with the inverses of their quantisation.
+IFXRESULT describeMesh(const authorResourceC& resource, u3dstream::clodMeshRecordS& record) {
+  const authorMeshC& mesh = *resource.mesh;
+  if (const IFXRESULT checked = mesh.check(); IFXFAILURE(checked)) return checked;
+  const IFXAuthorMeshDesc& d = mesh.desc;
+  const IFXCompressionParams& c = resource.params.compression;
+  record.attributes = d.NumNormals ? 0 : 0x1;
+  for (U32 n = 0; n < d.NumMaterials; ++n) {
+    const IFXAuthorMaterial& material = mesh.materials[n];
+    u3dstream::shadingRecordS shading;
+    shading.texCoordDimensions.assign(material.TexCoordDimensions,
+                                      material.TexCoordDimensions + material.NumTextureLayers);
+    shading.originalShadingId = material.OriginalMaterialID;
+    record.shadings.push_back(std::move(shading));
+  }
+  record.minimumResolution = record.maximumResolution = d.NumPositions;
+  record.positionQuality = qualityOf(c.positionQuality, c.defaultQuality);
+  record.normalQuality = qualityOf(c.normalQuality, c.defaultQuality);
+  record.texCoordQuality = qualityOf(c.texCoordQuality, c.defaultQuality);
+  const double radius = radiusOf(mesh.positions, d.NumPositions);
+  record.positionInverse =
+      static_cast<F32>(radius / quantisation(record.positionQuality, 1.0076537604, 545, 262144));
+  record.normalInverse = static_cast<F32>(1 / quantisation(record.normalQuality, 1.0048638204, 857, 16384));
+  record.texCoordInverse =
+      static_cast<F32>(1 / quantisation(record.texCoordQuality, 1.0048638204, 857, 16384));
+  record.diffuseInverse = static_cast<F32>(
+      1 / quantisation(qualityOf(c.diffuseQuality, c.defaultQuality), 1.0022294515, 1741, 16384));
+  record.specularInverse = static_cast<F32>(
+      1 / quantisation(qualityOf(c.specularQuality, c.defaultQuality), 1.0022294515, 1741, 16384));
+  record.positions = std::span(mesh.positions).first(d.NumPositions);
+  record.normals = std::span(mesh.normals).first(d.NumNormals);
+  record.texCoords = std::span(mesh.texCoords).first(d.NumTexCoords);
+  record.faceShadings = std::span(mesh.faceMaterials).first(d.NumFaces);
+  record.positionFaces = std::span(mesh.positionFaces).first(d.NumFaces);
+  record.normalFaces = std::span(mesh.normalFaces).first(d.NumFaces);
+  for (size_t layer = 0; layer < mesh.texFaces.size(); ++layer) {
+    if (!mesh.texFaces[layer].empty())
+      record.texFaces[layer] = std::span(mesh.texFaces[layer]).first(d.NumFaces);
+  }
+  return IFX_OK;
+}
+
 class describerC {
  public:
   explicit describerC(const sceneGraphC& graph)
@@ -31,6 +105,13 @@ class describerC {
       node.name = name;
       if (const IFXRESULT result = describeNode(entry->object, node); IFXFAILURE(result)) return result;
       records.nodes.push_back(std::move(node));
+    }
+    for (const auto& [entry, name] : marked(IFXSceneGraph::GENERATOR)) {
+      u3dstream::clodMeshRecordS mesh;
+      mesh.name = name;
+      const auto& resource = dynamic_cast<const authorResourceC&>(*coreObject(entry->object));
+      if (const IFXRESULT result = describeMesh(resource, mesh); IFXFAILURE(result)) return result;
+      records.meshes.push_back(std::move(mesh));
     }
     for (const auto& [entry, name] : marked(IFXSceneGraph::MATERIAL)) {
       const auto& material = dynamic_cast<const materialResourceC&>(*coreObject(entry->object));

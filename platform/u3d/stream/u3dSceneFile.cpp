@@ -1,12 +1,15 @@
 #include "u3dSceneFile.h"
 
+#include <algorithm>
+
 #include "u3dBitStream.h"
 #include "u3dBlockFrame.h"
 
 namespace u3dstream {
 namespace {
 
-// The data of one block: plain values only, so the bit coder passes every byte unchanged.
+// The data of one block: plain values, which the bit coder passes unchanged until the first
+// compressed value.
 class blockDataC {
  public:
   explicit blockDataC(bool compression) : writer_(compression) {}
@@ -24,6 +27,11 @@ class blockDataC {
   }
   blockDataC& f32(F32 value) {
     writer_.writeF32(value);
+    return *this;
+  }
+  // A compressed U32 (IFX_E_INVALID_RANGE at finish for a value beyond a static context).
+  blockDataC& compressed(U32 context, U32 value) {
+    if (IFXFAILURE(writer_.writeCompressedU32(context, value))) result_ = IFX_E_INVALID_RANGE;
     return *this;
   }
   template <size_t N>
@@ -88,6 +96,80 @@ IFXRESULT nodeChain(const nodeRecordS& node, bool compression, blockS& block) {
   return makeChainBlock(chain, block);
 }
 
+// The mesh's counts: faces, positions, normals, diffuse and specular colours (none) and texture
+// coordinates.
+void meshCounts(blockDataC& data, const clodMeshRecordS& mesh) {
+  data.u32(static_cast<U32>(mesh.faceShadings.size())).u32(static_cast<U32>(mesh.positions.size()));
+  data.u32(static_cast<U32>(mesh.normals.size())).u32(0).u32(0).u32(static_cast<U32>(mesh.texCoords.size()));
+}
+
+IFXRESULT meshChain(const clodMeshRecordS& mesh, bool compression, blockS& block) {
+  modifierChainS chain;
+  chain.name = mesh.name;
+  chain.chainType = 1;
+  chain.blocks.resize(1);
+  blockDataC data(compression);
+  data.string(mesh.name).u32(0).u32(mesh.attributes);
+  meshCounts(data, mesh);
+  data.u32(static_cast<U32>(mesh.shadings.size()));
+  for (const shadingRecordS& shading : mesh.shadings) {
+    data.u32(shading.attributes).u32(static_cast<U32>(shading.texCoordDimensions.size()));
+    for (U32 dimension : shading.texCoordDimensions) data.u32(dimension);
+    data.u32(shading.originalShadingId);
+  }
+  data.u32(mesh.minimumResolution).u32(mesh.maximumResolution);
+  data.u32(mesh.positionQuality).u32(mesh.normalQuality).u32(mesh.texCoordQuality);
+  data.f32(mesh.positionInverse).f32(mesh.normalInverse).f32(mesh.texCoordInverse);
+  data.f32(mesh.diffuseInverse).f32(mesh.specularInverse);
+  data.f32(mesh.normalCrease).f32(mesh.normalUpdate).f32(mesh.normalTolerance);
+  data.u32(0);  // no bones
+  if (const IFXRESULT result = data.finish(clodMeshDeclarationBlock, chain.blocks[0]); IFXFAILURE(result))
+    return result;
+  return makeChainBlock(chain, block);
+}
+
+std::array<U32, 3> corners(const IFXAuthorFace& face) { return {face.a, face.b, face.c}; }
+
+// The dynamic context of the faces' shading ids.
+constexpr U32 shadingContext = 1;
+
+IFXRESULT baseMeshBlock(const clodMeshRecordS& mesh, bool compression, blockS& block) {
+  blockDataC data(compression);
+  data.string(mesh.name).u32(0);
+  meshCounts(data, mesh);
+  for (const IFXVector3& p : mesh.positions) data.f32(p.x).f32(p.y).f32(p.z);
+  for (const IFXVector3& n : mesh.normals) data.f32(n.x).f32(n.y).f32(n.z);
+  for (const IFXVector4& t : mesh.texCoords) data.f32(t.r).f32(t.g).f32(t.b).f32(t.a);
+  const bool normals = !(mesh.attributes & 0x1) && !mesh.normals.empty();
+  const U32 positionContext = staticContext(static_cast<U32>(mesh.positions.size()));
+  const U32 normalContext = staticContext(static_cast<U32>(mesh.normals.size()));
+  const U32 texCoordContext = staticContext(static_cast<U32>(mesh.texCoords.size()));
+  const size_t normalRange = normals ? mesh.normals.size() : 1;
+  for (size_t f = 0; f < mesh.faceShadings.size(); ++f) {
+    const U32 shading = mesh.faceShadings[f];
+    if (shading >= mesh.shadings.size()) return IFX_E_INVALID_RANGE;
+    data.compressed(shadingContext, shading);
+    const size_t layers = std::min<size_t>(mesh.shadings[shading].texCoordDimensions.size(), 8);
+    const std::array<U32, 3> positionCorners = corners(mesh.positionFaces[f]);
+    const std::array<U32, 3> normalCorners = normals ? corners(mesh.normalFaces[f]) : std::array<U32, 3>{};
+    std::array<std::array<U32, 3>, 8> texCorners{};
+    for (size_t layer = 0; layer < layers; ++layer) {
+      if (!mesh.texFaces[layer].empty()) texCorners[layer] = corners(mesh.texFaces[layer][f]);
+    }
+    for (int corner = 0; corner < 3; ++corner) {
+      if (positionCorners[corner] >= mesh.positions.size() || normalCorners[corner] >= normalRange)
+        return IFX_E_INVALID_RANGE;
+      data.compressed(positionContext, positionCorners[corner]);
+      if (normals) data.compressed(normalContext, normalCorners[corner]);
+      for (size_t layer = 0; layer < layers; ++layer) {
+        if (texCorners[layer][corner] >= mesh.texCoords.size()) return IFX_E_INVALID_RANGE;
+        data.compressed(texCoordContext, texCorners[layer][corner]);
+      }
+    }
+  }
+  return data.finish(clodBaseMeshBlock, block);
+}
+
 IFXRESULT materialBlock(const materialRecordS& material, bool compression, blockS& block) {
   blockDataC data(compression);
   data.string(material.name).u32(material.attributes);
@@ -131,20 +213,29 @@ IFXRESULT writeSceneFile(const sceneFileS& scene, std::vector<U8>& out) {
   const bool compression = !(scene.profile & noCompression);
   std::vector<U8> declarations;
   IFXRESULT result = declare(scene.nodes, compression, nodeChain, declarations);
+  if (IFXSUCCESS(result)) result = declare(scene.meshes, compression, meshChain, declarations);
   if (IFXSUCCESS(result)) result = declare(scene.materials, compression, materialBlock, declarations);
   if (IFXSUCCESS(result)) result = declare(scene.lights, compression, lightBlock, declarations);
   if (IFXSUCCESS(result)) result = declare(scene.views, compression, viewBlock, declarations);
+  std::vector<U8> continuations;
+  for (const clodMeshRecordS& mesh : scene.meshes) {
+    if (IFXFAILURE(result) || mesh.positions.empty()) continue;
+    blockS block;
+    result = baseMeshBlock(mesh, compression, block);
+    if (IFXSUCCESS(result)) result = appendBlock(block, continuations);
+  }
   if (IFXFAILURE(result)) return result;
 
   // The header block's own size: 12 bytes of block header and its data of 24 or 32 bytes.
   const size_t headerSize = 12 + ((scene.profile & unitsDefined) ? 32 : 24);
-  const size_t fileSize = headerSize + declarations.size();
-  if (fileSize > 0xFFFFFFFFu) return IFX_E_INVALID_RANGE;  // the declaration size is a U32
+  const size_t declarationSize = headerSize + declarations.size();
+  const size_t fileSize = declarationSize + continuations.size();
+  if (declarationSize > 0xFFFFFFFFu) return IFX_E_INVALID_RANGE;  // the declaration size is a U32
   bitWriterC header(compression);
   header.writeI16(0);
   header.writeI16(0);
   header.writeU32(scene.profile);
-  header.writeU32(static_cast<U32>(fileSize));  // no continuation blocks: all of it is declaration
+  header.writeU32(static_cast<U32>(declarationSize));
   header.writeU64(fileSize);
   header.writeU32(utf8Encoding);
   if (scene.profile & unitsDefined) header.writeF64(scene.units);
@@ -155,6 +246,7 @@ IFXRESULT writeSceneFile(const sceneFileS& scene, std::vector<U8>& out) {
   file.reserve(fileSize);
   if (const IFXRESULT appended = appendBlock(headerBlock, file); IFXFAILURE(appended)) return appended;
   file.insert(file.end(), declarations.begin(), declarations.end());
+  file.insert(file.end(), continuations.begin(), continuations.end());
   out = std::move(file);
   return IFX_OK;
 }

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "u3d/IFXDataTypes.h"
+#include "u3d/IFXMatrix4x4.h"
 
 namespace u3dstream {
 
@@ -17,6 +19,8 @@ inline constexpr U32 groupNodeBlock = 0xFFFFFF21;
 inline constexpr U32 modelNodeBlock = 0xFFFFFF22;
 inline constexpr U32 lightNodeBlock = 0xFFFFFF23;
 inline constexpr U32 viewNodeBlock = 0xFFFFFF24;
+inline constexpr U32 clodMeshDeclarationBlock = 0xFFFFFF31;
+inline constexpr U32 clodBaseMeshBlock = 0xFFFFFF3B;
 inline constexpr U32 clodModifierBlock = 0xFFFFFF46;
 inline constexpr U32 lightResourceBlock = 0xFFFFFF51;
 inline constexpr U32 viewResourceBlock = 0xFFFFFF52;
@@ -51,6 +55,32 @@ struct nodeRecordS {
   std::vector<F32> projection;
   std::array<F32, 4> viewport{};
   std::vector<clodModifierRecordS> modifiers;  // positions 1 on of the node's chain
+};
+
+// What the faces of one shading id carry per corner.
+struct shadingRecordS {
+  U32 attributes = 0;                   // 0x1 vertex diffuse, 0x2 vertex specular colours
+  std::vector<U32> texCoordDimensions;  // one per texture layer
+  U32 originalShadingId = 0;
+};
+
+// A CLOD mesh resource wholly in its base mesh: the declaration's values and the base mesh's
+// arrays, views of the author mesh's that stay valid while the file is written. No diffuse and
+// specular colours.
+struct clodMeshRecordS {
+  std::string name;
+  U32 attributes = 0;  // 0x1: normals excluded
+  std::vector<shadingRecordS> shadings;
+  U32 minimumResolution = 0, maximumResolution = 0;
+  U32 positionQuality = 1000, normalQuality = 1000, texCoordQuality = 1000;
+  F32 positionInverse = 1, normalInverse = 1, texCoordInverse = 1, diffuseInverse = 1, specularInverse = 1;
+  F32 normalCrease = -1, normalUpdate = 0, normalTolerance = 0;
+  std::span<const IFXVector3> positions, normals;
+  std::span<const IFXVector4> texCoords;
+  // Per face: its shading id and its corners; a texture layer without faces has every corner 0.
+  std::span<const U32> faceShadings;
+  std::span<const IFXAuthorFace> positionFaces, normalFaces;
+  std::array<std::span<const IFXAuthorFace>, 8> texFaces;
 };
 
 struct materialRecordS {
@@ -89,6 +119,7 @@ struct sceneFileS {
   U32 profile = 0;
   F64 units = 1.0;  // written with profile bit 0x8 only
   std::vector<nodeRecordS> nodes;
+  std::vector<clodMeshRecordS> meshes;
   std::vector<materialRecordS> materials;
   std::vector<lightRecordS> lights;
   std::vector<viewResourceRecordS> views;
@@ -96,9 +127,12 @@ struct sceneFileS {
 
 // The file's bytes: the header (version 0.0, the profile, declaration and file size, encoding
 // 106), each node as a node modifier chain of its name (the node at position 0, its modifiers
-// after it), then the material, light and view resources. No priority updates. Answers
-// IFX_E_INVALID_RANGE (out unchanged) for a name beyond 65535 bytes or a file beyond the U32 and
-// U64 sizes.
+// after it), each mesh as a model resource chain of its name holding its declaration, then the
+// material, light and view resources; after all declarations the base mesh of each mesh that has
+// positions. Without the profile's bit 0x4 the face's shading ids and corners are compressed. No
+// priority updates. Answers IFX_E_INVALID_RANGE (out unchanged) for a name beyond 65535 bytes, a
+// face whose shading or corners lie beyond its mesh's counts, or a file beyond the U32 and U64
+// sizes.
 IFXRESULT writeSceneFile(const sceneFileS& scene, std::vector<U8>& out);
 
 }  // namespace u3dstream

@@ -1,5 +1,6 @@
 #include "u3dTestReader.h"
 
+#include <bit>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@ constexpr uint32_t headerType = 0x00443355;
 constexpr uint32_t chainType = 0xFFFFFF14;
 constexpr uint32_t groupNode = 0xFFFFFF21, modelNode = 0xFFFFFF22, lightNode = 0xFFFFFF23,
                    viewNode = 0xFFFFFF24;
+constexpr uint32_t clodMeshDeclaration = 0xFFFFFF31, clodBaseMesh = 0xFFFFFF3B;
 constexpr uint32_t clodModifier = 0xFFFFFF46, lightResource = 0xFFFFFF51, viewResource = 0xFFFFFF52,
                    materialResource = 0xFFFFFF54;
 constexpr uint32_t continuations[] = {0xFFFFFF3B, 0xFFFFFF3C, 0xFFFFFF3E, 0xFFFFFF3F, 0xFFFFFF5C};
@@ -154,21 +156,75 @@ std::string floats(const Range& values) {
   return text;
 }
 
-void describeBlock(std::string& out, const blockT& block, const std::string& indent);
+using meshesT = std::map<std::string, meshT>;
 
-void describeChain(std::string& out, const chainT& chain, const std::string& indent) {
+void describeBlock(std::string& out, const blockT& block, const std::string& indent, const meshesT& meshes);
+
+template <class Range>
+std::string numbers(const Range& values) {
+  std::string text;
+  for (uint32_t value : values) text += (text.empty() ? "" : " ") + std::to_string(value);
+  return text;
+}
+
+void describeDeclaration(std::string& out, const clodMeshDeclarationT& d, const std::string& indent) {
+  out += indent + "clod mesh \"" + d.name + "\" index " + std::to_string(d.chainIndex) + " attributes " +
+         std::to_string(d.attributes) + " faces " + std::to_string(d.faces) + " positions " +
+         std::to_string(d.positions) + " normals " + std::to_string(d.normals) + " diffuse " +
+         std::to_string(d.diffuseColors) + " specular " + std::to_string(d.specularColors) + " texcoords " +
+         std::to_string(d.texCoords) + " shadings " + std::to_string(d.shadings.size()) + "\n";
+  for (const shadingDescriptionT& shading : d.shadings) {
+    out += indent + "  shading attributes " + std::to_string(shading.attributes) + " layers " +
+           std::to_string(shading.texCoordDimensions.size()) +
+           (shading.texCoordDimensions.empty() ? "" : " dimensions " + numbers(shading.texCoordDimensions)) +
+           " original " + std::to_string(shading.originalShadingId) + "\n";
+  }
+  out += indent + "  resolution " + std::to_string(d.minimumResolution) + " " +
+         std::to_string(d.maximumResolution) + " quality " + std::to_string(d.positionQuality) + " " +
+         std::to_string(d.normalQuality) + " " + std::to_string(d.texCoordQuality) + " inverse " +
+         floats(std::array{d.positionInverse, d.normalInverse, d.texCoordInverse, d.diffuseInverse,
+                           d.specularInverse}) +
+         " normal " + floats(std::array{d.normalCrease, d.normalUpdate, d.normalTolerance}) + " bones " +
+         std::to_string(d.bones) + "\n";
+}
+
+void describeBaseMesh(std::string& out, const baseMeshT& m, const std::string& indent) {
+  out += indent + "base mesh \"" + m.name + "\" index " + std::to_string(m.chainIndex) + " faces " +
+         std::to_string(m.faceCount) + " positions " + std::to_string(m.positionCount) + " normals " +
+         std::to_string(m.normalCount) + " diffuse " + std::to_string(m.diffuseCount) + " specular " +
+         std::to_string(m.specularCount) + " texcoords " + std::to_string(m.texCoordCount) + "\n";
+  for (const auto& p : m.positions) out += indent + "  position " + floats(p) + "\n";
+  for (const auto& n : m.normals) out += indent + "  normal " + floats(n) + "\n";
+  for (const auto& t : m.texCoords) out += indent + "  texcoord " + floats(t) + "\n";
+  for (const baseFaceT& f : m.faces) {
+    out += indent + "  face shading " + std::to_string(f.shading) + " positions " + numbers(f.positions) +
+           " normals " + numbers(f.normals);
+    for (const auto& layer : f.texCoords) out += " texcoords " + numbers(layer);
+    out += "\n";
+  }
+}
+
+void describeChain(std::string& out, const chainT& chain, const std::string& indent, const meshesT& meshes) {
   out += indent + "chain \"" + chain.name + "\" type " + std::to_string(chain.type) + " attributes " +
          std::to_string(chain.attributes);
   if (!chain.bounds.empty()) out += " bounds " + floats(chain.bounds);
   out += " blocks " + std::to_string(chain.blocks.size()) + "\n";
-  for (const blockT& inner : chain.blocks) describeBlock(out, inner, indent + "  ");
+  for (const blockT& inner : chain.blocks) describeBlock(out, inner, indent + "  ", meshes);
 }
 
-void describeBlock(std::string& out, const blockT& block, const std::string& indent) {
+void describeBlock(std::string& out, const blockT& block, const std::string& indent, const meshesT& meshes) {
   switch (block.type) {
     case chainType:
-      describeChain(out, readChain(block), indent);
+      describeChain(out, readChain(block), indent, meshes);
       return;
+    case clodMeshDeclaration:
+      describeDeclaration(out, readClodMeshDeclaration(block), indent);
+      return;
+    case clodBaseMesh: {
+      cursorC in(block.data.data(), block.data.size(), "block " + blockName(block));
+      describeBaseMesh(out, *meshes.at(in.string()).base, indent);
+      return;
+    }
     case groupNode:
     case modelNode:
     case lightNode:
@@ -389,13 +445,240 @@ viewResourceT readViewResource(const blockT& block) {
   return v;
 }
 
+// ---- bit decoder ----
+
+bitDecoderC::bitDecoderC(const std::vector<uint8_t>& data, std::string where, bool compression)
+    : data_(data), where_(std::move(where)), compression_(compression) {}
+
+unsigned bitDecoderC::bit(size_t index) const {
+  return index / 8 < data_.size() ? (data_[index / 8] >> (index % 8)) & 1u : 0u;
+}
+
+namespace {
+
+constexpr uint32_t lastDynamic = 0x3FF, staticBase = 0x400, lastStatic = 0x43FE;
+constexpr uint32_t neverCounted = 0xFFFF, halving = 0x1FFF;
+
+uint8_t reversedByte(uint32_t value) {
+  uint8_t out = 0;
+  for (int n = 0; n < 8; ++n) out = static_cast<uint8_t>(out | (((value >> n) & 1u) << (7 - n)));
+  return out;
+}
+
+void countSymbol(std::vector<uint32_t>& counts, uint32_t symbol) {
+  if (symbol >= neverCounted) return;
+  uint64_t total = 0;
+  for (uint32_t c : counts) total += c;
+  if (total >= halving) {
+    for (uint32_t& c : counts) c /= 2;
+    counts[0] += 1;
+  }
+  if (symbol >= counts.size()) counts.resize(symbol + 1, 0);
+  ++counts[symbol];
+}
+
+}  // namespace
+
+void bitDecoderC::take(uint32_t cumulative, uint32_t frequency, uint32_t total) {
+  const uint64_t width = uint64_t{high_} - low_ + 1;
+  high_ = static_cast<uint32_t>(low_ + width * (cumulative + frequency) / total - 1);
+  low_ = static_cast<uint32_t>(low_ + width * cumulative / total);
+  size_t shifted = 0;
+  while ((low_ & 0x8000) == (high_ & 0x8000)) {
+    low_ = (low_ << 1) & 0xFFFF;
+    high_ = ((high_ << 1) & 0xFFFF) | 1;
+    ++shifted;
+  }
+  if (shifted > 0) {
+    shifted += pending_;
+    pending_ = 0;
+  }
+  while ((low_ & 0x4000) && !(high_ & 0x4000)) {
+    low_ = (low_ << 1) & 0x7FFF;
+    high_ = ((high_ << 1) & 0x7FFF) | 0x8001;
+    ++pending_;
+  }
+  position_ += shifted;
+  if (position_ > data_.size() * 8) refuse(where_ + ": a value runs past the data");
+}
+
+// The cumulative count the code at the position points at, for the total.
+uint32_t bitDecoderC::decode(uint32_t total) {
+  uint32_t code = bit(position_) << 15;
+  for (unsigned k = 1; k < 16; ++k) code |= bit(position_ + pending_ + k) << (15 - k);
+  if (code < low_ || code > high_) refuse(where_ + ": a code outside the interval");
+  const uint64_t width = uint64_t{high_} - low_ + 1;
+  return static_cast<uint32_t>((uint64_t{total} * (code - low_ + 1) - 1) / width);
+}
+
+uint8_t bitDecoderC::u8() {
+  const uint32_t target = decode(256);
+  take(target, 1, 256);
+  return reversedByte(target);
+}
+
+uint16_t bitDecoderC::u16() {
+  const uint16_t low = u8();
+  return static_cast<uint16_t>(low | (u8() << 8));
+}
+
+uint32_t bitDecoderC::u32() {
+  const uint32_t low = u16();
+  return low | (uint32_t{u16()} << 16);
+}
+
+float bitDecoderC::f32() { return std::bit_cast<float>(u32()); }
+
+std::string bitDecoderC::string() {
+  const uint16_t length = u16();
+  std::string text;
+  for (uint16_t n = 0; n < length; ++n) text += static_cast<char>(u8());
+  return text;
+}
+
+uint32_t bitDecoderC::plain(unsigned width) { return width == 8 ? u8() : width == 16 ? u16() : u32(); }
+
+uint32_t bitDecoderC::compressed(uint32_t context, unsigned width) {
+  if (!compression_ || context == 0 || context > lastStatic) return plain(width);
+  if (context == staticBase) refuse(where_ + ": context 0x400");
+  compressed_ = true;
+  if (context > lastDynamic) {
+    const uint32_t range = context - staticBase;
+    const uint32_t value = decode(range);
+    if (value >= range) refuse(where_ + ": a static value beyond its range");
+    take(value, 1, range);
+    return value;
+  }
+  std::vector<uint32_t>& counts = histograms_[context];
+  if (counts.empty()) counts.push_back(1);
+  uint32_t total = 0;
+  for (uint32_t c : counts) total += c;
+  const uint32_t target = decode(total);
+  uint32_t symbol = 0, cumulative = 0;
+  while (symbol < counts.size() && cumulative + counts[symbol] <= target) cumulative += counts[symbol++];
+  if (symbol >= counts.size()) refuse(where_ + ": a dynamic symbol beyond the counts");
+  take(cumulative, counts[symbol], total);
+  countSymbol(counts, symbol);
+  if (symbol > 0) return symbol - 1;
+  const uint32_t value = plain(width);
+  countSymbol(counts, value + 1);
+  return value;
+}
+
+void bitDecoderC::end(const std::string& what) {
+  if (compressed_ && u32() != 0) refuse(where_ + ": " + what + " does not close with a U32 0");
+  if ((position_ + 7) / 8 != data_.size())
+    refuse(where_ + ": " + std::to_string(data_.size() - (position_ + 7) / 8) + " bytes of " + what +
+           " are left over");
+}
+
+// ---- CLOD meshes ----
+
+clodMeshDeclarationT readClodMeshDeclaration(const blockT& block) {
+  cursorC in = dataOf(block, clodMeshDeclaration);
+  clodMeshDeclarationT d;
+  d.name = in.string();
+  d.chainIndex = in.u32();
+  d.attributes = in.u32();
+  for (uint32_t* count :
+       {&d.faces, &d.positions, &d.normals, &d.diffuseColors, &d.specularColors, &d.texCoords})
+    *count = in.u32();
+  const uint32_t shadings = in.u32();
+  for (uint32_t n = 0; n < shadings; ++n) {
+    shadingDescriptionT shading;
+    shading.attributes = in.u32();
+    const uint32_t layers = in.u32();
+    for (uint32_t layer = 0; layer < layers; ++layer) shading.texCoordDimensions.push_back(in.u32());
+    shading.originalShadingId = in.u32();
+    d.shadings.push_back(std::move(shading));
+  }
+  d.minimumResolution = in.u32();
+  d.maximumResolution = in.u32();
+  d.positionQuality = in.u32();
+  d.normalQuality = in.u32();
+  d.texCoordQuality = in.u32();
+  for (float* value : {&d.positionInverse, &d.normalInverse, &d.texCoordInverse, &d.diffuseInverse,
+                       &d.specularInverse, &d.normalCrease, &d.normalUpdate, &d.normalTolerance})
+    *value = in.f32();
+  d.bones = in.u32();
+  in.end("the CLOD mesh declaration");
+  return d;
+}
+
+baseMeshT readBaseMesh(const blockT& block, const clodMeshDeclarationT& declaration, uint32_t profile) {
+  if (block.type != clodBaseMesh) refuse("block " + blockName(block) + " is no " + hex(clodBaseMesh));
+  bitDecoderC in(block.data, "block " + blockName(block), !(profile & 0x4));
+  baseMeshT m;
+  m.name = in.string();
+  m.chainIndex = in.u32();
+  for (uint32_t* count :
+       {&m.faceCount, &m.positionCount, &m.normalCount, &m.diffuseCount, &m.specularCount, &m.texCoordCount})
+    *count = in.u32();
+  if (m.diffuseCount || m.specularCount)
+    refuse("block " + blockName(block) + ": vertex colours are not read here");
+  const auto vectors = [&](auto& list, uint32_t count) {
+    list.resize(count);
+    for (auto& v : list)
+      for (float& value : v) value = in.f32();
+  };
+  vectors(m.positions, m.positionCount);
+  vectors(m.normals, m.normalCount);
+  vectors(m.texCoords, m.texCoordCount);
+  // A static context of the range, or plain for a range beyond the static contexts.
+  const auto index = [&](uint32_t range, const char* what) {
+    if (range == 0) refuse("block " + blockName(block) + ": a " + what + " index of an empty array");
+    const uint32_t value = in.compressed(range <= lastStatic - staticBase ? staticBase + range : 0);
+    if (value >= range) refuse("block " + blockName(block) + ": " + what + " index " + std::to_string(value));
+    return value;
+  };
+  const bool normals = !(declaration.attributes & 0x1);
+  for (uint32_t f = 0; f < m.faceCount; ++f) {
+    baseFaceT face;
+    face.shading = in.compressed(1);
+    if (face.shading >= declaration.shadings.size())
+      refuse("block " + blockName(block) + ": shading id " + std::to_string(face.shading));
+    const size_t layers = declaration.shadings[face.shading].texCoordDimensions.size();
+    face.texCoords.resize(layers);
+    for (int corner = 0; corner < 3; ++corner) {
+      face.positions[corner] = index(m.positionCount, "position");
+      if (normals) face.normals[corner] = index(m.normalCount, "normal");
+      for (size_t layer = 0; layer < layers; ++layer)
+        face.texCoords[layer][corner] = index(m.texCoordCount, "texture");
+    }
+    m.faces.push_back(std::move(face));
+  }
+  in.end("the base mesh");
+  return m;
+}
+
+std::map<std::string, meshT> readMeshes(const fileT& file) {
+  std::map<std::string, meshT> meshes;
+  for (const blockT& block : file.blocks) {
+    if (block.type == chainType) {
+      const chainT chain = readChain(block);
+      if (chain.type != 1 || chain.blocks.empty() || chain.blocks[0].type != clodMeshDeclaration) continue;
+      meshes[chain.name].declaration = readClodMeshDeclaration(chain.blocks[0]);
+    } else if (block.type == clodBaseMesh) {
+      cursorC in(block.data.data(), block.data.size(), "block " + blockName(block));
+      const std::string name = in.string();
+      auto found = meshes.find(name);
+      if (found == meshes.end()) refuse("block " + blockName(block) + ": no declaration of \"" + name + "\"");
+      if (found->second.base)
+        refuse("block " + blockName(block) + ": a second base mesh of \"" + name + "\"");
+      found->second.base = readBaseMesh(block, found->second.declaration, file.header.profile);
+    }
+  }
+  return meshes;
+}
+
 std::string describe(const fileT& file) {
   std::string out = "header version " + std::to_string(file.header.major) + "." +
                     std::to_string(file.header.minor) + " profile " + hex(file.header.profile) +
                     " encoding " + std::to_string(file.header.encoding);
   if (file.header.units) out += " units " + std::to_string(*file.header.units);
   out += "\n";
-  for (const blockT& block : file.blocks) describeBlock(out, block, "");
+  const meshesT meshes = readMeshes(file);
+  for (const blockT& block : file.blocks) describeBlock(out, block, "", meshes);
   return out;
 }
 

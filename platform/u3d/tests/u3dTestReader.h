@@ -1,12 +1,13 @@
 // A reader of U3D files for the tests, written from the description of the format alone
 // (docs of the U3D SDK stand-in, U3D.md) and sharing no code or type with the stand-in: it reads
 // the block frame, the file header, modifier chains and the blocks of a static scene, and
-// refuses every size that does not add up. It reads the plain values of blocks; blocks whose
-// data holds compressed values are kept as raw blocks.
+// refuses every size that does not add up. Plain blocks are read as they stand; the CLOD base
+// mesh, whose data holds compressed values, through a decoder of its own of the bit coder.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -125,6 +126,87 @@ clodModifierT readClodModifier(const blockT& block);
 materialT readMaterial(const blockT& block);
 lightT readLight(const blockT& block);
 viewResourceT readViewResource(const blockT& block);
+
+// The bit decoder of U3D block data: every value passes it, plain ones in the byte context.
+// Refuses (damageC) reading past the data of the block.
+class bitDecoderC {
+ public:
+  // compression false: the file's profile bit 0x4, every compressed value is plain.
+  bitDecoderC(const std::vector<uint8_t>& data, std::string where, bool compression = true);
+
+  uint8_t u8();
+  uint16_t u16();
+  uint32_t u32();
+  float f32();
+  std::string string();
+  // A compressed value of the context: dynamic 1 to 0x3FF, static 0x401 to 0x43FE; others plain.
+  uint32_t compressed(uint32_t context, unsigned width = 32);
+  // Ends the data: the closing U32 0 after compressed values, and nothing but zero bits after it.
+  void end(const std::string& what);
+
+ private:
+  uint32_t decode(uint32_t context);
+  unsigned bit(size_t index) const;
+  void take(uint32_t cumulative, uint32_t frequency, uint32_t total);
+  uint32_t plain(unsigned width);
+
+  const std::vector<uint8_t>& data_;
+  std::string where_;
+  bool compression_;
+  bool compressed_ = false;
+  uint32_t low_ = 0, high_ = 0xFFFF, pending_ = 0;
+  size_t position_ = 0;
+  std::map<uint32_t, std::vector<uint32_t>> histograms_;  // counts per symbol of each dynamic context
+};
+
+struct shadingDescriptionT {
+  uint32_t attributes = 0;
+  std::vector<uint32_t> texCoordDimensions;  // per layer
+  uint32_t originalShadingId = 0;
+};
+
+// A CLOD mesh declaration (0xFFFFFF31).
+struct clodMeshDeclarationT {
+  std::string name;
+  uint32_t chainIndex = 0, attributes = 0;
+  uint32_t faces = 0, positions = 0, normals = 0, diffuseColors = 0, specularColors = 0, texCoords = 0;
+  std::vector<shadingDescriptionT> shadings;
+  uint32_t minimumResolution = 0, maximumResolution = 0;
+  uint32_t positionQuality = 0, normalQuality = 0, texCoordQuality = 0;
+  float positionInverse = 0, normalInverse = 0, texCoordInverse = 0, diffuseInverse = 0, specularInverse = 0;
+  float normalCrease = 0, normalUpdate = 0, normalTolerance = 0;
+  uint32_t bones = 0;
+};
+
+struct baseFaceT {
+  uint32_t shading = 0;
+  std::array<uint32_t, 3> positions{}, normals{};
+  std::vector<std::array<uint32_t, 3>> texCoords;  // per layer of the face's shading
+};
+
+// A CLOD base mesh continuation (0xFFFFFF3B), decoded with its declaration.
+struct baseMeshT {
+  std::string name;
+  uint32_t chainIndex = 0;
+  uint32_t faceCount = 0, positionCount = 0, normalCount = 0, diffuseCount = 0, specularCount = 0,
+           texCoordCount = 0;
+  std::vector<std::array<float, 3>> positions, normals;
+  std::vector<std::array<float, 4>> texCoords;
+  std::vector<baseFaceT> faces;
+};
+
+// A model resource of the file: its chain's declaration and, when it has one, its base mesh.
+struct meshT {
+  clodMeshDeclarationT declaration;
+  std::optional<baseMeshT> base;
+};
+
+clodMeshDeclarationT readClodMeshDeclaration(const blockT& block);
+// Refuses a shading id beyond the declaration's shadings and a colour count other than 0.
+baseMeshT readBaseMesh(const blockT& block, const clodMeshDeclarationT& declaration, uint32_t profile);
+// The model resources of the file by name, each with its base mesh; refuses a base mesh without
+// declaration and a second one of a name.
+std::map<std::string, meshT> readMeshes(const fileT& file);
 
 // A canonical text of the file: the header, then each block with its decoded fields (chains with
 // their blocks indented), unknown blocks by type and sizes. Floats in the shortest text that

@@ -1,5 +1,6 @@
 // The test reader refuses files whose sizes do not add up: a file the write manager wrote, then
 // damaged in one place at a time.
+#include <bit>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -100,6 +101,97 @@ TEST(u3dTestReader, RefusesEveryFileWhoseSizesOrPaddingDoNotAddUp) {
         u3dread::damageC)
         << c.what;
   }
+}
+
+// The reader's own decoder against the coder's known vectors (U3D.md): each data decodes to its
+// values and closes exactly at its end.
+TEST(u3dTestReader, TheDecoderReadsTheKnownVectorsOfTheBitCoder) {
+  enum class readE { u8, u16, u32, f32, string, compressed };
+  struct readS {
+    readE kind;
+    uint32_t context;  // compressed values
+    uint64_t value;    // f32: its bits; string: unused
+  };
+  struct caseS {
+    const char* what;
+    std::vector<uint8_t> data;
+    std::vector<readS> reads;
+  };
+  const caseS cases[] = {
+      {"plain values",
+       {0x12, 0x56, 0x34, 0xDE, 0xBC, 0x9A, 0x78, 0x00, 0x00, 0x80, 0x3F, 0x02, 0x00, 0x61, 0x62},
+       {{readE::u8, 0, 0x12},
+        {readE::u16, 0, 0x3456},
+        {readE::u32, 0, 0x789ABCDE},
+        {readE::f32, 0, 0x3F800000},
+        {readE::string, 0, 0}}},
+      {"a static context",
+       {0xF4, 0xE6, 0x03, 0x00, 0x00},
+       {{readE::compressed, 0x403, 0}, {readE::compressed, 0x403, 1}, {readE::compressed, 0x403, 2}}},
+      {"a dynamic context with an escape",
+       {0x00, 0x00, 0x00, 0x00, 0xFB, 0xFF, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+       {{readE::compressed, 1, 0},
+        {readE::compressed, 1, 0},
+        {readE::compressed, 1, 0},
+        {readE::compressed, 1, 5}}},
+      {"compressed and plain values mixed",
+       {0x2D, 0x3D, 0x00, 0x00, 0x00, 0x78, 0xF7, 0x05, 0x00, 0x00, 0x00, 0x00},
+       {{readE::compressed, 0x408, 5},
+        {readE::u8, 0, 0xA5},
+        {readE::compressed, 1, 7},
+        {readE::u16, 0, 0xBEEF}}},
+      {"a static context of one value",
+       {0x00, 0x00, 0x00, 0x00},
+       {{readE::compressed, 0x401, 0}, {readE::compressed, 0x401, 0}}},
+      {"one base-mesh face",
+       {0x00, 0x00, 0x00, 0x00, 0xC0, 0xD1, 0x5A, 0x0B, 0x00, 0x00},
+       {{readE::compressed, 1, 0},
+        {readE::compressed, 0x403, 0},
+        {readE::compressed, 0x403, 0},
+        {readE::compressed, 0x404, 0},
+        {readE::compressed, 0x403, 1},
+        {readE::compressed, 0x403, 1},
+        {readE::compressed, 0x404, 1},
+        {readE::compressed, 0x403, 2},
+        {readE::compressed, 0x403, 2},
+        {readE::compressed, 0x404, 2}}},
+  };
+  for (const caseS& c : cases) {
+    u3dread::bitDecoderC in(c.data, c.what);
+    for (size_t n = 0; n < c.reads.size(); ++n) {
+      const readS& r = c.reads[n];
+      switch (r.kind) {
+        case readE::u8:
+          EXPECT_EQ(in.u8(), r.value) << c.what << " " << n;
+          break;
+        case readE::u16:
+          EXPECT_EQ(in.u16(), r.value) << c.what << " " << n;
+          break;
+        case readE::u32:
+          EXPECT_EQ(in.u32(), r.value) << c.what << " " << n;
+          break;
+        case readE::f32:
+          EXPECT_EQ(std::bit_cast<uint32_t>(in.f32()), r.value) << c.what << " " << n;
+          break;
+        case readE::string:
+          EXPECT_EQ(in.string(), "ab") << c.what;
+          break;
+        case readE::compressed:
+          EXPECT_EQ(in.compressed(r.context), r.value) << c.what << " " << n;
+          break;
+      }
+    }
+    EXPECT_NO_THROW(in.end(c.what)) << c.what;
+  }
+  // A byte more than the values, and a closing value other than 0, are damage.
+  const std::vector<uint8_t> longer = {0x00, 0x00, 0x00, 0x00, 0x00};
+  u3dread::bitDecoderC extra(longer, "longer");
+  extra.compressed(0x401);
+  EXPECT_THROW(extra.end("longer"), u3dread::damageC);
+  const std::vector<uint8_t> unclosed = {0xF4, 0xE6, 0x03, 0x10, 0x00};
+  u3dread::bitDecoderC open(unclosed, "unclosed");
+  for (uint32_t v = 0; v < 3; ++v) open.compressed(0x403);
+  EXPECT_THROW(open.end("unclosed"), u3dread::damageC);
 }
 
 }  // namespace

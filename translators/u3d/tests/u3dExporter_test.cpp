@@ -4,16 +4,20 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "geomcore/FEMeshAssemblyC.h"
+#include "geomcore/FETriMesh.h"
 #include "geomcore/geomcoreFixture.h"
 #include "quilcore/PString.h"
 #include "quilcore/quilcoreLogControl.h"
@@ -131,12 +135,9 @@ class exporterRunC : public U3DExporterC {
     releaseScene();
   }
 
-  // Objects in the four members of a part's geometry, as the model building leaves them.
+  // Objects in the four members of a part's geometry, as the model building leaves them: an empty
+  // author mesh compiled by the compiler into the resource.
   void holdPartObjects() {
-    for (IFXUnknown** member : {&authorClodResource_, &authorClodMesh_, &geometryCompiler_}) {
-      ASSERT_EQ(IFXCreateComponent(CID_IFXCLODModifier, IID_IFXUnknown, reinterpret_cast<void**>(member)),
-                IFX_OK);
-    }
     ASSERT_EQ(IFXCreateComponent(CID_IFXCoreServices, IID_IFXCoreServices,
                                  reinterpret_cast<void**>(&coreServices_)),
               IFX_OK);
@@ -144,6 +145,19 @@ class exporterRunC : public U3DExporterC {
     ASSERT_EQ(coreServices_->GetSceneGraph(IID_IFXSceneGraph, reinterpret_cast<void**>(&sceneGraph_)),
               IFX_OK);
     ASSERT_EQ(sceneGraph_->GetPalette(IFXSceneGraph::GENERATOR, &generatorPalette_), IFX_OK);
+    ASSERT_EQ(IFXCreateComponent(CID_IFXAuthorCLODMesh, IID_IFXAuthorCLODMesh,
+                                 reinterpret_cast<void**>(&authorClodMesh_)),
+              IFX_OK);
+    const IFXAuthorMeshDesc empty;
+    ASSERT_EQ(authorClodMesh_->Allocate(&empty), IFX_OK);
+    ASSERT_EQ(IFXCreateComponent(CID_IFXGeometryCompiler, IID_IFXGeometryCompiler,
+                                 reinterpret_cast<void**>(&geometryCompiler_)),
+              IFX_OK);
+    ASSERT_EQ(geometryCompiler_->SetSceneGraph(sceneGraph_), IFX_OK);
+    const IFXGeometryCompilerParams params;
+    ASSERT_EQ(geometryCompiler_->Compile(IFXString(L"mesh"), authorClodMesh_, &authorClodResource_, nullptr,
+                                         &params),
+              IFX_OK);
   }
   bool partObjectsClear() const {
     return !authorClodResource_ && !authorClodMesh_ && !generatorPalette_ && !geometryCompiler_;
@@ -494,6 +508,393 @@ TEST_F(u3dExporterTest, ReleaseModelNodeReleasesAndClearsThePartsGeometryObjects
   EXPECT_EQ(sdkControl()->liveComponents(), held - 3) << "the palette lives on in its scene graph";
   exporter.releaseScene();
   EXPECT_EQ(log().textsAt(5000), (std::vector<std::string>{"releaseModelNode", "releaseScene"}));
+}
+
+// ---- the export ----
+
+refHandle<FEMeshAssemblyC> fixture(const std::string& name) {
+  std::string message;
+  refHandle<FEMeshAssemblyC> assembly =
+      geomcoreReadFixtureFile((U3D_EXPORTER_FIXTURES "/" + name).c_str(), message);
+  EXPECT_FALSE(assembly.isNull()) << message;
+  return assembly;
+}
+
+// What a written file holds of the parts: the model nodes in file order and the model resources.
+struct exportedS {
+  std::vector<u3dread::nodeT> models;
+  std::map<std::string, u3dread::meshT> meshes;
+};
+
+exportedS readExport(const std::string& path) {
+  const u3dread::fileT file = u3dread::readFile(path);
+  exportedS out;
+  for (const u3dread::blockT& block : file.blocks) {
+    if (block.type != 0xFFFFFF14) continue;
+    const u3dread::chainT chain = u3dread::readChain(block);
+    if (chain.type == 0 && chain.blocks.at(0).type == 0xFFFFFF22)
+      out.models.push_back(u3dread::readNode(chain.blocks[0]));
+  }
+  out.meshes = u3dread::readMeshes(file);
+  return out;
+}
+
+// A part's mesh as the geometry library gives it, renumbered: the points in walking order and
+// per triangle its point numbers and corner normals, as floats.
+struct partMeshS {
+  std::vector<std::array<float, 3>> points;
+  std::vector<std::array<uint32_t, 3>> corners;
+  std::vector<std::array<float, 3>> normals;  // three per triangle
+};
+
+std::array<float, 3> floatsOf(const FETriMeshVertexC& v) {
+  return {static_cast<float>(v.GetX()), static_cast<float>(v.GetY()), static_cast<float>(v.GetZ())};
+}
+
+partMeshS meshOf(const FEMeshPartC& part) {
+  FETriMesh mesh(16384);
+  part.GetTriMesh(mesh);
+  mesh.ReNumber();
+  partMeshS out;
+  mesh.GetPointList().StartIteration();
+  while (const FETriMeshVertexC* point = mesh.GetPointList().NextIteration())
+    out.points.push_back(floatsOf(*point));
+  FETriMeshTriangleIteratorC triangles = mesh.GetTriangleIterator();
+  while (const FETriMeshTriangleS* t = triangles.Next()) {
+    out.corners.push_back({static_cast<uint32_t>(t->vertices[0]->GetNumber()),
+                           static_cast<uint32_t>(t->vertices[1]->GetNumber()),
+                           static_cast<uint32_t>(t->vertices[2]->GetNumber())});
+    for (const FETriMeshVertexC* normal : t->normals) out.normals.push_back(floatsOf(*normal));
+  }
+  return out;
+}
+
+// What a part of a fixture must give: its names, its face materials and their original ids.
+struct expectedPartS {
+  std::string node, resource;
+  std::vector<uint32_t> faceMaterials;
+  std::vector<uint32_t> originalIds;  // one per material, in material order
+};
+
+// Checks the part's model node and resource against its mesh: the declaration's counts equal the
+// base mesh's and the part's, positions and normals are the part's, normal corners 3i to 3i + 2,
+// texture corners 0, the face materials and the original ids as expected.
+void expectPart(const exportedS& file, size_t n, const FEMeshPartC& part, const expectedPartS& expected,
+                const std::string& what) {
+  ASSERT_LT(n, file.models.size()) << what;
+  const u3dread::nodeT& node = file.models[n];
+  EXPECT_EQ(node.name, expected.node) << what;
+  EXPECT_EQ(node.resource, expected.resource) << what;
+  ASSERT_EQ(file.meshes.count(expected.resource), 1u) << what << ": no model resource " << expected.resource;
+  const u3dread::meshT& mesh = file.meshes.at(expected.resource);
+  const u3dread::clodMeshDeclarationT& d = mesh.declaration;
+  const partMeshS source = meshOf(part);
+  const uint32_t faces = static_cast<uint32_t>(source.corners.size());
+  const uint32_t points = static_cast<uint32_t>(source.points.size());
+  EXPECT_EQ(d.faces, faces) << what;
+  EXPECT_EQ(d.positions, points) << what;
+  EXPECT_EQ(d.normals, 3 * faces) << what;
+  EXPECT_EQ(d.texCoords, 4u) << what;
+  EXPECT_EQ(d.diffuseColors + d.specularColors, 0u) << what;
+  EXPECT_EQ(d.minimumResolution, points) << what;
+  EXPECT_EQ(d.maximumResolution, points) << what;
+  EXPECT_EQ(d.positionQuality, 250u) << what;
+  EXPECT_EQ(d.normalQuality, 250u) << what;
+  EXPECT_EQ(d.texCoordQuality, 250u) << what;
+  std::vector<uint32_t> originals;
+  for (const u3dread::shadingDescriptionT& shading : d.shadings) {
+    originals.push_back(shading.originalShadingId);
+    EXPECT_EQ(shading.attributes, 0u) << what;
+    EXPECT_EQ(shading.texCoordDimensions, std::vector<uint32_t>{0}) << what << ": one layer";
+  }
+  EXPECT_EQ(originals, expected.originalIds) << what;
+  if (points == 0) {
+    EXPECT_FALSE(mesh.base) << what << ": a mesh without positions has no base mesh";
+    return;
+  }
+  ASSERT_TRUE(mesh.base) << what;
+  const u3dread::baseMeshT& base = *mesh.base;
+  EXPECT_EQ(base.faceCount, d.faces) << what;
+  EXPECT_EQ(base.positionCount, d.positions) << what;
+  EXPECT_EQ(base.normalCount, d.normals) << what;
+  EXPECT_EQ(base.texCoordCount, d.texCoords) << what;
+  EXPECT_EQ(base.positions, source.points) << what;
+  EXPECT_EQ(base.normals, source.normals) << what;
+  EXPECT_EQ(base.texCoords,
+            (std::vector<std::array<float, 4>>{{0, 0, 0, 0}, {1, 0, 0, 0}, {1, 1, 0, 0}, {0, 1, 0, 0}}))
+      << what;
+  std::vector<uint32_t> materials;
+  for (uint32_t i = 0; i < base.faces.size(); ++i) {
+    const u3dread::baseFaceT& face = base.faces[i];
+    materials.push_back(face.shading);
+    EXPECT_EQ(face.positions, source.corners.at(i)) << what << " face " << i;
+    EXPECT_EQ(face.normals, (std::array<uint32_t, 3>{3 * i, 3 * i + 1, 3 * i + 2})) << what << " face " << i;
+    EXPECT_EQ(face.texCoords, (std::vector<std::array<uint32_t, 3>>{{0, 0, 0}})) << what << " face " << i;
+  }
+  EXPECT_EQ(materials, expected.faceMaterials) << what;
+}
+
+// The progress texts of a part whose steps all succeed.
+std::vector<std::string> partTexts(size_t n, size_t parts, const std::string& name) {
+  const std::string number = std::to_string(n);
+  return {"Part: " + std::to_string(n + 1) + "/" + std::to_string(parts),
+          "partName: " + name,
+          "modelNodeName: " + name + " " + number,
+          "modelResourceName: " + name + " Resource " + std::to_string(n + 1),
+          "initModelNode",
+          "setTranslationMatrix",
+          "createAuthorMeshComponent",
+          "res ok",
+          "readMesh",
+          "readMesh1",
+          "readMesh2",
+          "getFaceToColorMap",
+          "end getFaceToColorMap",
+          "readMesh2: after getFaceToColorMap",
+          "readMesh2: after materialCount",
+          "readMesh3",
+          "readMesh4",
+          "readMesh5",
+          "readMesh6",
+          "readMesh7",
+          "readMesh8",
+          "readMesh9",
+          "readMesh() OK",
+          "res ok",
+          "res ok",
+          "res ok",
+          "res ok",
+          "createAuthorMeshComponent end",
+          "releaseModelNode",
+          "setShader shaderName:ShaderLitTexture" + number + ", matName=Material" + number +
+              ", textureName=Texture" + number,
+          "setShader",
+          "res ok",
+          "res ok",
+          "setShader ok",
+          "addCLODModifier",
+          "addCLODModifier ok"};
+}
+
+// The export's texts around the scene's, status as the model building left it.
+std::vector<std::string> exportTexts(const std::vector<std::string>& partTexts, const std::string& start,
+                                     const std::string& status) {
+  std::vector<std::string> texts{"U3DAPI Initialization",
+                                 start,
+                                 "Call createScene()",
+                                 "initScene",
+                                 "initCamera",
+                                 "initLight",
+                                 "createModel"};
+  texts.insert(texts.end(), partTexts.begin(), partTexts.end());
+  texts.insert(texts.end(),
+               {status, "saveModel", "open dest file", "begin write", "cleanup", status, "saveModel ok",
+                "begin release", "releaseCamera", status, "releaseScene", status, "Finished Export"});
+  return texts;
+}
+
+// The export as the plug-in runs it: the SDK not started around it. The core library is held
+// loaded by the case, so that its journal and failures outlive the export's release.
+class u3dExportTest : public u3dExporterTest {
+ protected:
+  void SetUp() override {
+    core_ = dlopen((testDir + "/IFXCore.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(core_, nullptr) << dlerror();
+    u3dExporterTest::SetUp();
+    ASSERT_EQ(IFXCOMUninitialize(), IFX_OK);
+    sdkControl()->clearJournal();
+  }
+  void TearDown() override {
+    EXPECT_EQ(IFXCOMInitialize(), IFX_OK) << "the export left the SDK released";
+    u3dExporterTest::TearDown();
+    if (core_) dlclose(core_);
+  }
+
+  IFXRESULT exportFixture(const std::string& name) {
+    U3DExporterC exporter(PString(configuration(std::nullopt).c_str()));
+    return exporter.exportToFile(fixture(name), PString(scenePath_.c_str()));
+  }
+
+  void* core_ = nullptr;
+};
+
+TEST_F(u3dExportTest, TwoPartsGetEachAModelNodeNamingItsResourceChainThatHoldsTheWholeMesh) {
+  ASSERT_EQ(exportFixture("two_parts.gca"), IFX_OK);
+  const refHandle<FEMeshAssemblyC> assembly = fixture("two_parts.gca");
+  const exportedS file = readExport(scenePath_);
+  ASSERT_EQ(file.models.size(), 2u);
+  EXPECT_EQ(file.meshes.size(), 2u);
+  // Bolt: the red face is material 1 after the uncoloured one; Nut: blue before green, material
+  // ids going on from Bolt's two.
+  expectPart(file, 0, *assembly->GetParts()[0], {"Bolt 0", "Bolt Resource 1", {1, 0}, {1, 2}}, "Bolt");
+  expectPart(file, 1, *assembly->GetParts()[1], {"Nut 1", "Nut Resource 2", {1, 0, 1}, {3, 4}}, "Nut");
+  EXPECT_EQ(u3dread::describe(u3dread::readFile(scenePath_)),
+            readText(U3D_EXPORTER_TEST_DATA "/twoPartsExport.u3d.txt"));
+
+  const logS entries = log();
+  std::vector<std::string> parts = partTexts(0, 2, "Bolt");
+  const std::vector<std::string> nut = partTexts(1, 2, "Nut");
+  parts.insert(parts.end(), nut.begin(), nut.end());
+  std::vector<std::string> texts = exportTexts(parts, "U3DAPI Initialization OK", "res ok");
+  texts.insert(texts.end(), {"createScene() OK", "U3DAPI Release", "U3DAPI Release OK"});
+  EXPECT_EQ(entries.textsAt(5000), texts);
+  EXPECT_EQ(entries.textsAt(10000), std::vector<std::string>{"Destination u3d file: " + scenePath_});
+  EXPECT_TRUE(entries.textsAt(40000).empty());
+  EXPECT_TRUE(entries.checkpoints.empty());
+}
+
+TEST_F(u3dExportTest, EachPartsMaterialsComeFromItsFaceColoursAndItsNamesFromItsPosition) {
+  struct caseS {
+    const char* fixture;
+    std::vector<expectedPartS> parts;
+  };
+  const caseS cases[] = {
+      {"uncoloured.gca", {{"Plain 0", "Plain Resource 1", {0, 0}, {1}}}},
+      {"no_triangles.gca",
+       {{"Empty 0", "Empty Resource 1", {}, {}},
+        {"Red 1", "Red Resource 2", {0, 0}, {1}},
+        {"Void 2", "Void Resource 3", {}, {}}}},
+      {"same_name.gca",
+       {{"Plate 0", "Plate Resource 1", {0}, {1}}, {"Plate 1", "Plate Resource 2", {0, 1, 2}, {2, 3, 4}}}},
+      {"no_parts.gca", {}},
+  };
+  for (const caseS& c : cases) {
+    std::filesystem::remove(scenePath_);
+    std::ofstream(logPath_, std::ios::trunc);
+    ASSERT_EQ(exportFixture(c.fixture), IFX_OK) << c.fixture;
+    const refHandle<FEMeshAssemblyC> assembly = fixture(c.fixture);
+    const exportedS file = readExport(scenePath_);
+    EXPECT_EQ(file.models.size(), c.parts.size()) << c.fixture;
+    EXPECT_EQ(file.meshes.size(), c.parts.size()) << c.fixture;
+    for (size_t n = 0; n < c.parts.size(); ++n)
+      expectPart(file, n, *assembly->GetParts()[static_cast<int>(n)], c.parts[n], c.fixture);
+    // The scene's other stages run for every assembly: camera and light are written.
+    const u3dread::fileT written = u3dread::readFile(scenePath_);
+    size_t withPositions = 0;
+    for (const refHandle<FEMeshPartC>& part : assembly->GetParts())
+      withPositions += !meshOf(*part).points.empty();
+    EXPECT_EQ(written.blocks.size(), 4 + 2 * c.parts.size() + withPositions)
+        << c.fixture << ": camera and light chains, a node and a resource chain per part, light and view "
+        << "resources and a base mesh per part with positions";
+    EXPECT_TRUE(log().textsAt(40000).empty()) << c.fixture;
+  }
+}
+
+TEST_F(u3dExportTest, AFailedSetFaceMaterialIsReportedAndLeavesLaterPartsAloneButNotSaveAndRelease) {
+  sdkControl()->failOperation("IFXAuthorCLODMesh::SetFaceMaterial", IFX_E_UNDEFINED);
+  EXPECT_EQ(exportFixture("two_parts.gca"), IFX_E_UNDEFINED);
+  sdkControl()->clearFailures();
+  // The export ends without releasing the SDK: the case releases it.
+  EXPECT_EQ(IFXCOMUninitialize(), IFX_OK);
+  const std::vector<std::string> lines = journal();
+  size_t failed = 0;
+  while (failed < lines.size() && lines[failed].rfind("IFXAuthorCLODMesh::SetFaceMaterial", 0) != 0) ++failed;
+  ASSERT_LT(failed, lines.size());
+  EXPECT_EQ(lines[failed],
+            "IFXAuthorCLODMesh::SetFaceMaterial(0) = " + std::to_string(IFX_E_UNDEFINED) + " injected");
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<long>(failed) + 1, lines.end()),
+            std::vector<std::string>{"IFXCOMUninitialize() = 0"})
+      << "no SDK call after the failure but the case's release";
+  EXPECT_FALSE(std::filesystem::exists(scenePath_));
+
+  const std::string report =
+      "call pAuthorClodMesh->SetFaceMaterial(i, materialid) failed with " + std::to_string(IFX_E_UNDEFINED);
+  const logS entries = log();
+  EXPECT_EQ(entries.textsAt(40000), std::vector<std::string>{report});
+  EXPECT_EQ(entries.checkpoints, std::vector<std::string>{report});
+  std::vector<std::string> parts = partTexts(0, 2, "Bolt");
+  // Bolt's model building from the failure on, then Nut's without SDK calls.
+  const auto readMeshEnd = std::find(parts.begin(), parts.end(), "readMesh() OK");
+  *readMeshEnd = "readMesh() ERROR";
+  std::replace(readMeshEnd, parts.end(), std::string("res ok"), std::string("res fail"));
+  std::vector<std::string> nut = partTexts(1, 2, "Nut");
+  // Nut's author mesh is never read: its creation is skipped.
+  nut.erase(std::find(nut.begin(), nut.end(), "readMesh"),
+            std::find(nut.begin(), nut.end(), "readMesh() OK") + 1);
+  std::replace(nut.begin(), nut.end(), std::string("res ok"), std::string("res fail"));
+  parts.insert(parts.end(), nut.begin(), nut.end());
+  std::vector<std::string> texts = exportTexts(parts, "U3DAPI Initialization OK", "res fail");
+  texts.push_back("createScene() ERROR");
+  EXPECT_EQ(entries.textsAt(5000), texts);
+}
+
+TEST_F(u3dExportTest, AFailedReleaseOfTheSdkIsReportedAndIsTheExportsResult) {
+  sdkControl()->failOperation("IFXCOMUninitialize", IFX_E_UNDEFINED);
+  EXPECT_EQ(exportFixture("uncoloured.gca"), IFX_E_UNDEFINED);
+  sdkControl()->clearFailures();
+  EXPECT_EQ(readExport(scenePath_).models.size(), 1u) << "the file is written before the release";
+  const logS entries = log();
+  EXPECT_EQ(entries.textsAt(40000), std::vector<std::string>{"U3DAPI Release ERROR"});
+  EXPECT_EQ(entries.checkpoints, std::vector<std::string>{"U3DAPI Release ERROR"});
+  const std::vector<std::string> texts = entries.textsAt(5000);
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(texts.end() - 2, texts.end()),
+            (std::vector<std::string>{"createScene() OK", "U3DAPI Release"}));
+}
+
+TEST_F(u3dExporterTest, APositiveStartOfTheSdkIsLoggedAsAnErrorAndTheExportGoesOn) {
+  U3DExporterC exporter(PString(configuration(std::nullopt).c_str()));
+  // The case's own start makes the export's a nested one, which warns.
+  EXPECT_EQ(exporter.exportToFile(fixture("uncoloured.gca"), PString(scenePath_.c_str())), IFX_OK);
+  EXPECT_EQ(readExport(scenePath_).models.size(), 1u);
+  const std::vector<std::string> texts = log().textsAt(5000);
+  ASSERT_GE(texts.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 3),
+            (std::vector<std::string>{"U3DAPI Initialization", "U3DAPI Initialization ERROR",
+                                      "Call createScene()"}));
+  EXPECT_EQ(texts.back(), "U3DAPI Release OK");
+}
+
+TEST(u3dExporterColourRanks, FollowTheSignedOrderOfTheColourKeys) {
+  struct caseS {
+    const char* what;
+    uint32_t faces;
+    QMap<int, int> faceColors;
+    std::vector<uint32_t> expected;
+  };
+  const caseS cases[] = {
+      {"no coloured face", 2, {}, {0, 0}},
+      {"all coloured, ranks from 0", 3, {{0, 0x00FF00}, {1, 0xFF}, {2, 0x00FF00}}, {1, 0, 1}},
+      {"some coloured, after the uncoloured material", 3, {{1, 0xFF}, {2, 0x10}}, {0, 2, 1}},
+      {"a key with the highest bit set first",
+       3,
+       {{0, 0x7F000000}, {1, static_cast<int>(0x80000001u)}, {2, 0}},
+       {2, 0, 1}},
+      {"no faces", 0, {}, {}},
+  };
+  for (const caseS& c : cases) {
+    QMap<int, QList<int>> colorFaces;
+    for (auto face = c.faceColors.cbegin(); face != c.faceColors.cend(); ++face)
+      colorFaces[face.value()].append(face.key());
+    EXPECT_EQ(U3DExporterC::faceMaterialIndices(c.faces, c.faceColors, colorFaces), c.expected) << c.what;
+  }
+}
+
+// Without IFXCore.so beside the program the export ends before any scene: run by the case below
+// in a copy of the program in a folder of its own.
+TEST(u3dExportChild, WithoutTheCoreLibraryTheExportEndsBeforeAnyScene) {
+  const char* path = std::getenv("U3D_EXPORT_CHILD_OUTPUT");
+  if (!path) GTEST_SKIP() << "runs in a child process";
+  U3DExporterC exporter(PString((std::string(path) + ".cfg").c_str()));
+  EXPECT_EQ(exporter.exportToFile(fixture("two_parts.gca"), PString(path)), IFX_E_CANNOT_LOAD_LIBRARY);
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(u3dExporterWithoutCore, TheExportAnswersTheFailedStartBeforeAnyScene) {
+  const std::filesystem::path folder = testDir + "/without-core";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path program = folder / "u3dexporter_tests";
+  std::filesystem::copy_file(testDir + "/u3dexporter_tests", program);
+  const std::string output = (folder / "scene.u3d").string();
+  // The copy finds the libraries of the installation tree by the library path, not beside itself.
+  const std::string command = "LD_LIBRARY_PATH='" QUIL_INST_DIR "/bin/x86/64' U3D_EXPORT_CHILD_OUTPUT='" +
+                              output + "' '" + program.string() + "' --gtest_filter=u3dExportChild.* >'" +
+                              (folder / "child.log").string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readText((folder / "child.log").string());
+  EXPECT_NE(readText((folder / "child.log").string()).find("[  PASSED  ] 1 test"), std::string::npos);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
