@@ -47,6 +47,15 @@ struct seControlS {
   // with the text value; 0 on success, 1 when there is no such document or coordinate system.
   int32_t (*setAttribute)(int32_t document, const char* system, const char* set, const char* attribute,
                           const char* value);
+  // Motion of assemblies: none (static) unless a rule says that after the call-th relationship
+  // (from 1, counted since the last reset) of the kind ("planar", "axial", "angular" or "ground")
+  // the occurrence-th occurrence (from 1) of that relationship's assembly gets the placement
+  // (16 doubles: rows X, Y, Z and origin). 0 on success, 1 for another kind or count. Reset drops
+  // the rules.
+  int32_t (*addMotion)(const char* kind, int32_t call, int32_t occurrence, const double* placement);
+  // Paths below the folder (UTF-8; null or empty: none) are written relative to it in saved
+  // documents, as the control file's ROOT does; reset drops it.
+  void (*setRoot)(const char* folder);
 };
 
 // The stand-in's control table; never null, valid while the module is loaded.
