@@ -119,14 +119,43 @@ std::optional<std::string> routeTo(const autoObjectC& from, const autoObjectC& t
   return std::nullopt;
 }
 
-// The path of the object from the document; empty when the document does not reach it.
-std::string pathFrom(const autoObjectC& document, autoObjectC& object) {
-  const autoObjectC* home = documentOf(&object);
-  if (!home || home == &object) return {};
+const autoClassS& referenceClass();
+
+// The path of the object from the document; empty when the document does not reach it. A
+// reference of a member document is written by what it refers to, "[occurrence path|object path]"
+// from that document, as that document's file need not hold it.
+std::string pathFrom(const autoObjectC& document, autoObjectC& object, int depth = 0) {
+  autoObjectC* home = documentOf(&object);
+  if (!home || home == &object || depth > 16) return {};
+  const std::optional<std::string> route = routeTo(document, *home, 0);
+  if (!route) return {};
+  if (home != &document && &object.cls() == &referenceClass()) {
+    autoObjectC* occurrence = objectOf(object.property("Occurrence"));
+    autoObjectC* referred = objectOf(object.property("Object"));
+    const std::string through = occurrence ? pathFrom(*home, *occurrence, depth + 1) : std::string();
+    const std::string to = referred ? pathFrom(*home, *referred, depth + 1) : std::string();
+    return through.empty() || to.empty() ? std::string() : *route + "[" + through + "|" + to + "]";
+  }
   const std::string prefix = home->name() + ".";
   if (object.name().compare(0, prefix.size(), prefix) != 0) return {};
-  const std::optional<std::string> route = routeTo(document, *home, 0);
-  return route ? *route + object.name().substr(prefix.size()) : std::string();
+  return *route + object.name().substr(prefix.size());
+}
+
+// The parts of a path between the separators that stand outside brackets; none when the
+// brackets do not pair.
+std::vector<std::string> splitOutside(const std::string& path, char separator) {
+  std::vector<std::string> parts(1);
+  int depth = 0;
+  for (const char c : path) {
+    depth += c == '[' ? 1 : c == ']' ? -1 : 0;
+    if (depth < 0) return {};
+    if (c == separator && depth == 0) {
+      parts.emplace_back();
+    } else {
+      parts.back() += c;
+    }
+  }
+  return depth == 0 ? parts : std::vector<std::string>();
 }
 
 // The object of a path in one document, or null.
@@ -149,15 +178,32 @@ autoObjectC* resolveStep(autoObjectC& document, const std::string& step) {
   return at;
 }
 
-autoObjectC* resolvePath(autoObjectC& document, const std::string& path) {
+autoObjectC* makeReference(autoObjectC& document, autoObjectC& occurrence, autoObjectC& element);
+
+autoObjectC* resolvePath(autoObjectC& document, const std::string& path, int depth = 0) {
+  const std::vector<std::string> steps = splitOutside(path, '/');
+  if (steps.empty() || depth > 16) return nullptr;
   autoObjectC* at = &document;
-  size_t begin = 0;
-  for (size_t end = path.find('/'); at && end != std::string::npos; end = path.find('/', begin)) {
-    autoObjectC* occurrence = resolveStep(*at, path.substr(begin, end - begin));
+  for (size_t k = 0; at && k + 1 < steps.size(); ++k) {
+    autoObjectC* occurrence = resolveStep(*at, steps[k]);
     at = occurrence && isOccurrence(*occurrence) ? shownDocument(*occurrence) : nullptr;
-    begin = end + 1;
   }
-  return at ? resolveStep(*at, path.substr(begin)) : nullptr;
+  const std::string& last = steps.back();
+  if (!at || last.empty() || last.front() != '[') return at ? resolveStep(*at, last) : nullptr;
+  // A reference of that document: the one it holds to the same objects, else a new one.
+  const std::vector<std::string> parts =
+      last.back() == ']' ? splitOutside(last.substr(1, last.size() - 2), '|') : std::vector<std::string>();
+  autoObjectC* occurrence = parts.size() == 2 ? resolvePath(*at, parts[0], depth + 1) : nullptr;
+  autoObjectC* element = occurrence ? resolvePath(*at, parts[1], depth + 1) : nullptr;
+  autoObjectC* references = at->child("references");
+  if (!element || !isOccurrence(*occurrence) || !references) return nullptr;
+  for (size_t k = 1; k <= references->count(); ++k) {
+    autoObjectC* reference = references->item(k);
+    if (objectOf(reference->property("Occurrence")) == occurrence &&
+        objectOf(reference->property("Object")) == element)
+      return reference;
+  }
+  return makeReference(*at, *occurrence, *element);
 }
 
 // ---- member documents ----
@@ -236,8 +282,8 @@ autoObjectC* memberDocument(const std::string& file, HRESULT& status, std::strin
 void show(autoObjectC& occurrence, autoObjectC& document) {
   occurrence.setProperty("Document", _variant_t(document.dispatch()));
   occurrence.setProperty("FileName", document.property("FullName"));
-  occurrence.setProperty("Type",
-                         _variant_t(isAssemblyKind(kindOf(document)) ? typeSubassemblyOccurrence : typePartOccurrence));
+  occurrence.setProperty(
+      "Type", _variant_t(isAssemblyKind(kindOf(document)) ? typeSubassemblyOccurrence : typePartOccurrence));
   autoObjectC* sub = occurrence.child("subOccurrences");
   while (sub->count()) sub->removeItem(sub->item(1));
 }
@@ -390,7 +436,8 @@ const autoClassS& relationshipClass() {
 
 // The number of elements of each kind of relationship.
 const std::map<std::string, size_t>& relationshipKinds() {
-  static const std::map<std::string, size_t> kinds{{"planar", 2}, {"axial", 2}, {"angular", 4}, {"ground", 1}};
+  static const std::map<std::string, size_t> kinds{
+      {"planar", 2}, {"axial", 2}, {"angular", 4}, {"ground", 1}};
   return kinds;
 }
 
@@ -414,7 +461,8 @@ struct relationshipS {
 
 // An add of the relationships collection: references of the assembly (or an occurrence below it
 // for a ground) and the numbers as given, kept in order.
-autoMemberS relationshipAdd(DISPID id, std::u16string name, std::vector<VARTYPE> arguments, relationshipS form) {
+autoMemberS relationshipAdd(DISPID id, std::u16string name, std::vector<VARTYPE> arguments,
+                            relationshipS form) {
   const size_t count = arguments.size();
   return {id, std::move(name), autoKindE::method, std::move(arguments), count, [form](autoCallC& call) {
             autoObjectC* document = call.object().parent();
@@ -422,8 +470,9 @@ autoMemberS relationshipAdd(DISPID id, std::u16string name, std::vector<VARTYPE>
             std::string elements;
             for (size_t k : form.elements) {
               autoObjectC* element = objectOf(call.argument(k));
-              const bool fits = element && (form.kind == "ground" ? isOccurrence(*element)
-                                                                   : element->parent() == document->child("references"));
+              const bool fits =
+                  element && (form.kind == "ground" ? isOccurrence(*element)
+                                                    : element->parent() == document->child("references"));
               const std::string path = fits ? pathFrom(*document, *element) : std::string();
               if (path.empty()) return E_INVALIDARG;
               elements += (elements.empty() ? "" : " ") + path;
@@ -440,7 +489,8 @@ autoMemberS relationshipAdd(DISPID id, std::u16string name, std::vector<VARTYPE>
             relationship->setProperty("Kind", _variant_t(form.kind.c_str()));
             relationship->setProperty("Elements", _variant_t(elements.c_str()));
             if (!flags.empty()) relationship->setProperty("Flags", boolArray(flags));
-            if (!points.empty()) relationship->setProperty("Points", doubleArray(points.data(), points.size()));
+            if (!points.empty())
+              relationship->setProperty("Points", doubleArray(points.data(), points.size()));
             if (form.kind == "planar") relationship->setProperty("Value", _variant_t(0.0));
             if (form.value) relationship->setProperty("Value", _variant_t(call.argument(*form.value)));
             move(*document, form.kind);
@@ -458,11 +508,12 @@ const autoClassS& relationshipsClass() {
     c.add(relationshipAdd(5, u"AddPlanar", {VT_DISPATCH, VT_DISPATCH, VT_BOOL, point, point},
                           {"planar", {0, 1}, {2}, {3, 4}, std::nullopt}));
     // Axial: two axes and a boolean.
-    c.add(relationshipAdd(6, u"AddAxial", {VT_DISPATCH, VT_DISPATCH, VT_BOOL}, {"axial", {0, 1}, {2}, {}, {}}));
+    c.add(
+        relationshipAdd(6, u"AddAxial", {VT_DISPATCH, VT_DISPATCH, VT_BOOL}, {"axial", {0, 1}, {2}, {}, {}}));
     // Angular: two planes, two booleans, two axes, the angle (radians) and three booleans.
     c.add(relationshipAdd(8, u"AddAngular",
-                          {VT_DISPATCH, VT_DISPATCH, VT_BOOL, VT_BOOL, VT_DISPATCH, VT_DISPATCH, VT_R8, VT_BOOL,
-                           VT_BOOL, VT_BOOL},
+                          {VT_DISPATCH, VT_DISPATCH, VT_BOOL, VT_BOOL, VT_DISPATCH, VT_DISPATCH, VT_R8,
+                           VT_BOOL, VT_BOOL, VT_BOOL},
                           {"angular", {0, 1, 4, 5}, {2, 3, 7, 8, 9}, {}, 6}));
     // Ground: the occurrence.
     c.add(relationshipAdd(4, u"AddGround", {VT_DISPATCH}, {"ground", {0}, {}, {}, {}}));
@@ -478,7 +529,8 @@ const autoClassS& referenceClass() {
     autoClassS c;
     c.name = "Reference";
     c.type = autoClassS::typeS{typeReference, idType};
-    c.add(getter(idObject, u"Object", [](autoObjectC& reference) { return objectOf(reference.property("Object")); }));
+    c.add(getter(idObject, u"Object",
+                 [](autoObjectC& reference) { return objectOf(reference.property("Object")); }));
     c.schema = {"REFERENCE",
                 {{autoFieldS::property, "OCCURRENCE", "OccurrencePath"},
                  {autoFieldS::property, "OBJECT", "ObjectPath"}}};
@@ -496,20 +548,29 @@ const autoClassS& referencesClass() {
   return cls;
 }
 
+// A new reference of the assembly to the element through the occurrence; null when the assembly
+// does not reach them.
+autoObjectC* makeReference(autoObjectC& document, autoObjectC& occurrence, autoObjectC& element) {
+  const std::string occurrencePath = pathFrom(document, occurrence), objectPath = pathFrom(document, element);
+  autoObjectC* references = document.child("references");
+  if (occurrencePath.empty() || objectPath.empty() || !references) return nullptr;
+  autoObjectC* reference = references->addItem(referenceClass());
+  reference->setProperty("OccurrencePath", _variant_t(occurrencePath.c_str()));
+  reference->setProperty("ObjectPath", _variant_t(objectPath.c_str()));
+  reference->setProperty("Occurrence", _variant_t(occurrence.dispatch()));
+  reference->setProperty("Object", _variant_t(element.dispatch()));
+  return reference;
+}
+
 // 38 and "CreateReference"(occurrence, element): a reference in the assembly to an element that
 // the assembly reaches (an element of a member document, or a reference).
 HRESULT createReference(autoCallC& call) {
-  autoObjectC& document = call.object();
   autoObjectC* occurrence = objectOf(call.argument(0));
   autoObjectC* element = objectOf(call.argument(1));
-  if (!occurrence || !isOccurrence(*occurrence) || !element) return E_INVALIDARG;
-  const std::string occurrencePath = pathFrom(document, *occurrence), objectPath = pathFrom(document, *element);
-  if (occurrencePath.empty() || objectPath.empty()) return E_INVALIDARG;
-  autoObjectC* reference = document.child("references")->addItem(referenceClass());
-  reference->setProperty("OccurrencePath", _variant_t(occurrencePath.c_str()));
-  reference->setProperty("ObjectPath", _variant_t(objectPath.c_str()));
-  reference->setProperty("Occurrence", _variant_t(occurrence->dispatch()));
-  reference->setProperty("Object", _variant_t(element->dispatch()));
+  autoObjectC* reference = occurrence && isOccurrence(*occurrence) && element
+                               ? makeReference(call.object(), *occurrence, *element)
+                               : nullptr;
+  if (!reference) return E_INVALIDARG;
   call.setResult(reference);
   return S_OK;
 }
@@ -605,7 +666,11 @@ autoClassS makeOccurrenceClass(bool kind10) {
            call.setOut(0, call.object().property("Matrix"));
            return S_OK;
          }});
-  c.add({23, u"PutMatrix", autoKindE::method, {VT_BYREF | VT_ARRAY | VT_R8, VT_VARIANT}, 1,
+  c.add({23,
+         u"PutMatrix",
+         autoKindE::method,
+         {VT_BYREF | VT_ARRAY | VT_R8, VT_VARIANT},
+         1,
          [](autoCallC& call) { return placeOccurrence(call.object(), call.argument(0)); }});
   c.add(getter(2, u"Parent", parentOf));
   c.add(childGetter(idSubOccurrences, u"SubOccurrences", "subOccurrences"));
@@ -625,7 +690,8 @@ autoClassS makeOccurrenceClass(bool kind10) {
            autoObjectC& occurrence = call.object();
            autoObjectC* was = shownDocument(occurrence);
            autoObjectC* siblings = occurrence.parent();
-           for (size_t k = 1; call.argument(1).boolVal != VARIANT_FALSE && siblings && k <= siblings->count(); ++k)
+           for (size_t k = 1; call.argument(1).boolVal != VARIANT_FALSE && siblings && k <= siblings->count();
+                ++k)
              if (siblings->item(k) != &occurrence && shownDocument(*siblings->item(k)) == was)
                show(*siblings->item(k), *member);
            show(occurrence, *member);
@@ -659,7 +725,12 @@ const autoClassS& occurrencesClass() {
     c.type = autoClassS::typeS{typeOccurrences, idType};
     c.collection = cadauto::autoCollectionS{3, 0, false};
     // Add(file, placement of 16 doubles): an occurrence of a saved part or assembly.
-    c.add({6, u"AddWithMatrix", autoKindE::method, {VT_BSTR, VT_BYREF | VT_ARRAY | VT_R8}, 2, [](autoCallC& call) {
+    c.add({6,
+           u"AddWithMatrix",
+           autoKindE::method,
+           {VT_BSTR, VT_BYREF | VT_ARRAY | VT_R8},
+           2,
+           [](autoCallC& call) {
              autoObjectC* document = call.object().parent();
              if (!document) return E_UNEXPECTED;
              if (doublesOf(call.argument(1)).size() != 16) return E_INVALIDARG;
@@ -683,7 +754,9 @@ const autoClassS& assemblyPlanesClass() {
   static const autoClassS cls = [] {
     autoClassS c;
     c.name = "AssemblyRefPlanes";
-    const auto planes = [](autoObjectC& view) { return view.parent() ? view.parent()->child("refPlanes") : nullptr; };
+    const auto planes = [](autoObjectC& view) {
+      return view.parent() ? view.parent()->child("refPlanes") : nullptr;
+    };
     c.add({2, u"Count", autoKindE::get, {}, 0, [planes](autoCallC& call) {
              autoObjectC* held = planes(call.object());
              call.setResult(_variant_t(static_cast<long>(held ? held->count() : 0)));
@@ -720,7 +793,12 @@ void extendDocumentClass(autoClassS& document, long type) {
   document.add(childGetter(24578, u"AssemblyRefPlanes", "assemblyPlanes"));
   document.add(childGetter(16386, u"Relationships", "relationships"));
   document.add({38, u"Reference", autoKindE::method, {VT_DISPATCH, VT_VARIANT}, 2, createReference});
-  document.add({idCreateReference, u"CreateReference", autoKindE::method, {VT_DISPATCH, VT_VARIANT}, 2, createReference});
+  document.add({idCreateReference,
+                u"CreateReference",
+                autoKindE::method,
+                {VT_DISPATCH, VT_VARIANT},
+                2,
+                createReference});
   document.add(countedOperation(24613, u"Operation24613", "Operation24613"));
   document.add(countedOperation(24614, u"Operation24614", "Operation24614"));
   document.onCreate = [made = document.onCreate](autoObjectC& assembly) {
@@ -758,7 +836,8 @@ bool readMembers(autoObjectC& document, const std::string& path, std::string& er
     autoObjectC* occurrence = resolvePath(document, text(reference.property("OccurrencePath")));
     autoObjectC* object = resolvePath(document, text(reference.property("ObjectPath")));
     const std::string where = path + ": REFERENCE " + std::to_string(k);
-    if (!occurrence || !isOccurrence(*occurrence)) return linkFailed(error, where, "OCCURRENCE names no occurrence");
+    if (!occurrence || !isOccurrence(*occurrence))
+      return linkFailed(error, where, "OCCURRENCE names no occurrence");
     if (!object) return linkFailed(error, where, "OBJECT names nothing the assembly holds");
     reference.setProperty("Occurrence", _variant_t(occurrence->dispatch()));
     reference.setProperty("Object", _variant_t(object->dispatch()));
@@ -772,7 +851,8 @@ bool readMembers(autoObjectC& document, const std::string& path, std::string& er
     const std::vector<autoObjectC*> elements = elementsOf(relationship);
     if (elements.size() != kind->second) return linkFailed(error, where, "ELEMENTS does not fit the kind");
     for (autoObjectC* element : elements)
-      if (!element || (kind->first == "ground" ? !isOccurrence(*element) : &element->cls() != &referenceClass()))
+      if (!element ||
+          (kind->first == "ground" ? !isOccurrence(*element) : &element->cls() != &referenceClass()))
         return linkFailed(error, where, "ELEMENTS names what the assembly does not hold");
   }
   return true;
@@ -797,7 +877,8 @@ bool readMotion(IMetaTreeApi& store, metaTreePtrT element, std::string& error) {
   const char* const keys[] = {"KIND", "CALL", "OCCURRENCE", "MATRIX"};
   metaTreePtrT part = reader.first(element);
   for (size_t k = 0; k < 4; ++k, part = reader.next(part)) {
-    if (!part || reader.key(part) != keys[k]) return reader.fail("MOTION", std::string(keys[k]) + " is expected");
+    if (!part || reader.key(part) != keys[k])
+      return reader.fail("MOTION", std::string(keys[k]) + " is expected");
     metaTreePtrT content = reader.first(part);
     _variant_t value;
     if (!content || reader.next(content) || !cadauto::nodeValue(store, content, value, error))
@@ -812,7 +893,8 @@ bool readMotion(IMetaTreeApi& store, metaTreePtrT element, std::string& error) {
   }
   if (part) return reader.fail("MOTION", "unexpected " + cadauto::nodeText(store, part));
   if (placement.size() != 16 || !addMotion(kind, counts[0], counts[1], placement.data()))
-    return reader.fail("MOTION", "a kind of relationship, a count and an occurrence from 1 and 16 numbers are expected");
+    return reader.fail(
+        "MOTION", "a kind of relationship, a count and an occurrence from 1 and 16 numbers are expected");
   return true;
 }
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "QuilMetaApi/IMetaTreeApi.h"
 #include "cad/automation/autoClass.h"
 #include "cad/automation/autoObject.h"
-#include "QuilMetaApi/IMetaTreeApi.h"
 
 namespace sestandin {
 

@@ -40,7 +40,13 @@ const std::vector<elementKindS>& elementKinds() {
       {"circles", 4098, 8204, "CIRCLE", "DraftCircle", u"Circles2d", std::vector<VARTYPE>(3, VT_R8)},
       {"arcs", 4099, 8205, "ARC", "DraftArc", u"Arcs2d", std::vector<VARTYPE>(6, VT_R8)},
       // Centre, major axis, ratio, orientation.
-      {"ellipses", 4100, 8206, "ELLIPSE", "DraftEllipse", u"Ellipses2d", {VT_R8, VT_R8, VT_R8, VT_R8, VT_R8, VT_I4}},
+      {"ellipses",
+       4100,
+       8206,
+       "ELLIPSE",
+       "DraftEllipse",
+       u"Ellipses2d",
+       {VT_R8, VT_R8, VT_R8, VT_R8, VT_R8, VT_I4}},
       // As an ellipse, then the start and end angles (radians).
       {"ellipticalArcs",
        4106,
@@ -87,8 +93,9 @@ autoClassS makeElementClass(const elementKindS& kind) {
     element.addChild("style", styleClass());
     element.setProperty("LineStyle", _variant_t(""));
   };
-  c.schema = {kind.key,
-              {{autoFieldS::property, "ARGUMENTS", "Arguments"}, {autoFieldS::property, "STYLE", "LineStyle"}}};
+  c.schema = {
+      kind.key,
+      {{autoFieldS::property, "ARGUMENTS", "Arguments"}, {autoFieldS::property, "STYLE", "LineStyle"}}};
   return c;
 }
 
@@ -132,8 +139,8 @@ void addElementCollections(autoClassS& c, bool group) {
   for (size_t k = 0; k < elementKinds().size(); ++k) {
     const elementKindS& kind = elementKinds()[k];
     c.add(childGetter(group ? kind.inGroup : kind.onSheet, kind.member, kind.child));
-    c.schema.fields.push_back({autoFieldS::collection, std::string(kind.key) + "S", kind.child,
-                               &elementClasses().elements[k]});
+    c.schema.fields.push_back(
+        {autoFieldS::collection, std::string(kind.key) + "S", kind.child, &elementClasses().elements[k]});
   }
   c.onCreate = [made = c.onCreate](autoObjectC& holder) {
     if (made) made(holder);
@@ -193,7 +200,8 @@ const autoClassS& sheetClass() {
     c.name = "Sheet";
     c.add(childGetter(123, u"SheetSetup", "setup"));
     c.add(childGetter(2049, u"Groups", "groups"));
-    c.schema = {"SHEET", {{autoFieldS::property, "WIDTH", "Width"}, {autoFieldS::property, "HEIGHT", "Height"}}};
+    c.schema = {"SHEET",
+                {{autoFieldS::property, "WIDTH", "Width"}, {autoFieldS::property, "HEIGHT", "Height"}}};
     addElementCollections(c, false);
     c.schema.fields.push_back({autoFieldS::collection, "GROUPS", "groups", &groupClass()});
     c.onCreate = [made = c.onCreate](autoObjectC& sheet) {
