@@ -1,8 +1,8 @@
 // The control of the Solid Edge stand-in: a function table its module exports as
 // quilSolidEdgeControl, for tests in process; the same set-up comes from the control file that
 // the setting QUIL_SOLIDEDGE_CONTROL names (platform/cad/automation/AUTOMATION.md, with the
-// stand-in's own elements TEMPLATES("folder"), MATERIALS("a|b"), LINESTYLES("a|b"), RUNNING and
-// HOLDSTARTUP, see MEMBERS.md). Every function may be called from any thread.
+// stand-in's own elements TEMPLATES("folder"), MATERIALS("a|b"), LINESTYLES("a|b"), RUNNING,
+// HOLDSTARTUP and MOTION, see MEMBERS.md). Every function may be called from any thread.
 #pragma once
 
 #include <cstdint>
