@@ -8,6 +8,7 @@
 // separated by "/" ("occurrences.3/occurrences.1/coordinateSystems.1.planeXY").
 
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -105,6 +106,29 @@ autoMemberS countedOperation(DISPID id, std::u16string name, std::string key) {
             call.object().setProperty(key, _variant_t((calls.vt == VT_I4 ? calls.lVal : 0L) + 1L));
             return S_OK;
           }};
+}
+
+// Count and Item (`VT_I4`, from 1) of a collection whose items are found anew at each call.
+void addFoundItems(autoClassS& c, DISPID countId,
+                   std::function<std::vector<autoObjectC*>(autoObjectC&)> find) {
+  c.add({countId, u"Count", autoKindE::get, {}, 0, [find](autoCallC& call) {
+           call.setResult(_variant_t(static_cast<long>(find(call.object()).size())));
+           return S_OK;
+         }});
+  c.add({0, u"Item", autoKindE::method, {VT_I4}, 1, [find](autoCallC& call) {
+           const std::vector<autoObjectC*> found = find(call.object());
+           const long index = call.argument(0).lVal;
+           if (index < 1 || index > static_cast<long>(found.size())) return DISP_E_BADINDEX;
+           call.setResult(found[static_cast<size_t>(index - 1)]);
+           return S_OK;
+         }});
+}
+
+// The items of a collection, none of none.
+std::vector<autoObjectC*> itemsOf(autoObjectC* collection) {
+  std::vector<autoObjectC*> out;
+  for (size_t k = 1; collection && k <= collection->count(); ++k) out.push_back(collection->item(k));
+  return out;
 }
 
 // ---- paths ----
@@ -208,14 +232,7 @@ autoObjectC* resolvePath(autoObjectC& document, const std::string& path, int dep
 
 // ---- member documents ----
 
-const autoClassS& memberDocumentsClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "MemberDocuments";
-    return c;
-  }();
-  return cls;
-}
+const autoClassS& memberDocumentsClass() { return plainClass("MemberDocuments"); }
 
 struct assemblyStateS {
   long members = 0;
@@ -367,21 +384,9 @@ const autoClassS& occurrenceRelationshipsClass() {
     autoClassS c;
     c.name = "OccurrenceRelationships";
     c.interfaces = {IID_OccurrenceRelationships};
-    c.add({3, u"Count", autoKindE::get, {}, 0, [](autoCallC& call) {
-             autoObjectC* occurrence = call.object().parent();
-             call.setResult(
-                 _variant_t(static_cast<long>(occurrence ? relationshipsOf(*occurrence).size() : 0)));
-             return S_OK;
-           }});
-    c.add({0, u"Item", autoKindE::method, {VT_I4}, 1, [](autoCallC& call) {
-             autoObjectC* occurrence = call.object().parent();
-             const std::vector<autoObjectC*> found =
-                 occurrence ? relationshipsOf(*occurrence) : std::vector<autoObjectC*>();
-             const long index = call.argument(0).lVal;
-             if (index < 1 || index > static_cast<long>(found.size())) return DISP_E_BADINDEX;
-             call.setResult(found[static_cast<size_t>(index - 1)]);
-             return S_OK;
-           }});
+    addFoundItems(c, 3, [](autoObjectC& own) {
+      return own.parent() ? relationshipsOf(*own.parent()) : std::vector<autoObjectC*>();
+    });
     return c;
   }();
   return cls;
@@ -539,14 +544,7 @@ const autoClassS& referenceClass() {
   return cls;
 }
 
-const autoClassS& referencesClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "References";
-    return c;
-  }();
-  return cls;
-}
+const autoClassS& referencesClass() { return plainClass("References"); }
 
 // A new reference of the assembly to the element through the occurrence; null when the assembly
 // does not reach them.
@@ -601,23 +599,15 @@ const autoClassS& subOccurrencesClass() {
   static const autoClassS cls = [] {
     autoClassS c;
     c.name = "SubOccurrences";
-    const auto shownCount = [](autoObjectC& subs) -> size_t {
+    // Made once for each occurrence of the shown document, as far as they are asked for.
+    addFoundItems(c, 3, [](autoObjectC& subs) {
       autoObjectC* shown = subs.parent() ? shownDocument(*subs.parent()) : nullptr;
-      autoObjectC* occurrences = shown ? shown->child("occurrences") : nullptr;
-      return occurrences ? occurrences->count() : 0;
-    };
-    c.add({3, u"Count", autoKindE::get, {}, 0, [shownCount](autoCallC& call) {
-             call.setResult(_variant_t(static_cast<long>(shownCount(call.object()))));
-             return S_OK;
-           }});
-    c.add({0, u"Item", autoKindE::method, {VT_I4}, 1, [shownCount](autoCallC& call) {
-             autoObjectC& subs = call.object();
-             const long index = call.argument(0).lVal;
-             if (index < 1 || static_cast<size_t>(index) > shownCount(subs)) return DISP_E_BADINDEX;
-             while (subs.count() < static_cast<size_t>(index)) subs.addItem(subOccurrenceClass());
-             call.setResult(subs.item(static_cast<size_t>(index)));
-             return S_OK;
-           }});
+      const std::vector<autoObjectC*> occurrences = itemsOf(shown ? shown->child("occurrences") : nullptr);
+      while (subs.count() < occurrences.size()) subs.addItem(subOccurrenceClass());
+      std::vector<autoObjectC*> out = itemsOf(&subs);
+      out.resize(occurrences.size());
+      return out;
+    });
     return c;
   }();
   return cls;
@@ -754,22 +744,9 @@ const autoClassS& assemblyPlanesClass() {
   static const autoClassS cls = [] {
     autoClassS c;
     c.name = "AssemblyRefPlanes";
-    const auto planes = [](autoObjectC& view) {
-      return view.parent() ? view.parent()->child("refPlanes") : nullptr;
-    };
-    c.add({2, u"Count", autoKindE::get, {}, 0, [planes](autoCallC& call) {
-             autoObjectC* held = planes(call.object());
-             call.setResult(_variant_t(static_cast<long>(held ? held->count() : 0)));
-             return S_OK;
-           }});
-    c.add({0, u"Item", autoKindE::method, {VT_I4}, 1, [planes](autoCallC& call) {
-             autoObjectC* held = planes(call.object());
-             const long index = call.argument(0).lVal;
-             autoObjectC* plane = held && index >= 1 ? held->item(static_cast<size_t>(index)) : nullptr;
-             if (!plane) return DISP_E_BADINDEX;
-             call.setResult(plane);
-             return S_OK;
-           }});
+    addFoundItems(c, 2, [](autoObjectC& view) {
+      return itemsOf(view.parent() ? view.parent()->child("refPlanes") : nullptr);
+    });
     return c;
   }();
   return cls;
@@ -782,6 +759,14 @@ bool linkFailed(std::string& error, const std::string& where, const std::string&
 }
 
 }  // namespace
+
+const autoClassS& plainClass(const char* name) {
+  static std::deque<autoClassS>* held = new std::deque<autoClassS>;  // stable places
+  for (const autoClassS& c : *held)
+    if (c.name == name) return c;
+  held->emplace_back().name = name;
+  return held->back();
+}
 
 bool isAssemblyKind(long type) { return type == 3 || type == 6 || type == 10; }
 bool isPartKind(long type) { return type == 1 || type == 4 || type == 8 || type == 9; }

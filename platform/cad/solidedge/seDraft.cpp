@@ -216,15 +216,6 @@ const autoClassS& sheetClass() {
   return cls;
 }
 
-const autoClassS& sheetsClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "Sheets";
-    return c;
-  }();
-  return cls;
-}
-
 }  // namespace
 
 void extendDraftClass(autoClassS& document) {
@@ -236,7 +227,7 @@ void extendDraftClass(autoClassS& document) {
                 }});
   document.onCreate = [made = document.onCreate](autoObjectC& draft) {
     made(draft);
-    draft.addChild("sheets", sheetsClass())->addItem(sheetClass());
+    draft.addChild("sheets", plainClass("Sheets"))->addItem(sheetClass());
   };
   document.schema.fields.push_back({autoFieldS::collection, "SHEETS", "sheets", &sheetClass()});
 }
