@@ -150,7 +150,7 @@ const autoClassS& referenceClass();
 // from that document, as that document's file need not hold it.
 std::string pathFrom(const autoObjectC& document, autoObjectC& object, int depth = 0) {
   autoObjectC* home = documentOf(&object);
-  if (!home || home == &object || depth > 16) return {};
+  if (!home || home == &object || depth > 8) return {};
   const std::optional<std::string> route = routeTo(document, *home, 0);
   if (!route) return {};
   if (home != &document && &object.cls() == &referenceClass()) {
@@ -206,7 +206,7 @@ autoObjectC* makeReference(autoObjectC& document, autoObjectC& occurrence, autoO
 
 autoObjectC* resolvePath(autoObjectC& document, const std::string& path, int depth = 0) {
   const std::vector<std::string> steps = splitOutside(path, '/');
-  if (steps.empty() || depth > 16) return nullptr;
+  if (steps.empty() || depth > 8) return nullptr;
   autoObjectC* at = &document;
   for (size_t k = 0; at && k + 1 < steps.size(); ++k) {
     autoObjectC* occurrence = resolveStep(*at, steps[k]);

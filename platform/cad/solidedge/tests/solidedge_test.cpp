@@ -1052,6 +1052,45 @@ TEST_F(solidEdgeAssemblyTest, AMemberFileThatIsNoSavedPartOrAssemblyFailsWithIts
   }
 }
 
+TEST_F(solidEdgeAssemblyTest, ReplaceShowsAnotherFileInOneOrInEveryOccurrenceOfTheSameDocument) {
+  (void)subAssembly();
+  IDispatch* assembly = newAssembly();
+  std::vector<IDispatch*> occurrences;
+  for (const char* file : {"flange.par", "flange.par", "bolt.par"})
+    occurrences.push_back(object(addOccurrence(assembly, at(file), movedTo(0, 0, 0))));
+  const auto shown = [&] {
+    std::vector<std::string> files;
+    for (IDispatch* occurrence : occurrences)
+      files.push_back(
+          fs::path(_bstr_t(call(occurrence, u"OccurrenceFileName", 0, DISPATCH_PROPERTYGET).result).toUtf8())
+              .filename()
+              .string());
+    return files;
+  };
+  struct caseS {
+    size_t occurrence;
+    const char* file;
+    bool all;
+    HRESULT status;
+    std::vector<std::string> after;
+  };
+  for (const caseS& c : {caseS{0, "bolt.par", false, S_OK, {"bolt.par", "flange.par", "bolt.par"}},
+                         caseS{2, "flange.par", true, S_OK, {"flange.par", "flange.par", "flange.par"}},
+                         caseS{1, "nowhere.par", true, E_FAIL, {"flange.par", "flange.par", "flange.par"}},
+                         caseS{1, "sub.asm", false, S_OK, {"flange.par", "sub.asm", "flange.par"}}}) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(call(occurrences[c.occurrence], u"Replace", 0, DISPATCH_METHOD,
+                   {_variant_t(at(c.file).c_str()), _variant_t(c.all)})
+                  .status,
+              c.status)
+        << c.file;
+    (void)::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(shown(), c.after) << c.file;
+  }
+  EXPECT_EQ(typeOf(occurrences[1]), -1879909116) << "now a sub-assembly occurrence";
+  EXPECT_EQ(countOf(object(call(occurrences[1], u"SubOccurrences", 0, DISPATCH_PROPERTYGET))), 2);
+}
+
 TEST_F(solidEdgeAssemblyTest, ReferencesThroughTheSubAssemblyAndRelationshipsBetweenThem) {
   (void)subAssembly();
   IDispatch* top = newAssembly();
