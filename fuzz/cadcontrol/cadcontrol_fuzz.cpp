@@ -31,11 +31,16 @@ const cadauto::autoClassS& documentClass() {
   static const cadauto::autoClassS cls = [] {
     cadauto::autoClassS c;
     c.name = "Document";
-    c.onCreate = [](cadauto::autoObjectC& document) { document.addChild("items", itemClass()); };
+    c.onCreate = [](cadauto::autoObjectC& document) {
+      document.addChild("items", itemClass());
+      document.addChild("spares", itemClass());
+    };
     c.schema = {"DOC",
                 {{cadauto::autoFieldS::property, "VALUE", "Value"},
                  {cadauto::autoFieldS::path, "FILE", "File"},
-                 {cadauto::autoFieldS::collection, "ITEMS", "items", &itemClass()}}};
+                 {cadauto::autoFieldS::collection, "ITEMS", "items", &itemClass()},
+                 {cadauto::autoFieldS::property, "MARKS", "Marks", nullptr, true},
+                 {cadauto::autoFieldS::collection, "SPARES", "spares", &itemClass(), true}}};
     return c;
   }();
   return cls;

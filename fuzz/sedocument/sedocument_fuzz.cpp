@@ -21,7 +21,8 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
-HRESULT invoke(IDispatch* target, DISPID id, WORD flags, std::vector<_variant_t> arguments, _variant_t& result) {
+HRESULT invoke(IDispatch* target, DISPID id, WORD flags, std::vector<_variant_t> arguments,
+               _variant_t& result) {
   std::vector<VARIANT> reversed(arguments.rbegin(), arguments.rend());
   DISPPARAMS parameters{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
   return target->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters, &result, nullptr, nullptr);
@@ -66,11 +67,13 @@ void makeMembers(IDispatch* documents) {
   check(invoke(documents, 90005, DISPATCH_METHOD, {_variant_t("SolidEdge.PartDocument")}, part) == S_OK);
   check(invoke(objectOf(part), 24688, DISPATCH_PROPERTYGET, {}, systems) == S_OK);
   check(invoke(objectOf(systems), 16, DISPATCH_METHOD, {_variant_t(held)}, ignored) == S_OK);
-  check(invoke(documents, 90005, DISPATCH_METHOD, {_variant_t("SolidEdge.AssemblyDocument")}, assembly) == S_OK);
+  check(invoke(documents, 90005, DISPATCH_METHOD, {_variant_t("SolidEdge.AssemblyDocument")}, assembly) ==
+        S_OK);
   check(invoke(objectOf(assembly), 16390, DISPATCH_PROPERTYGET, {}, occurrences) == S_OK);
   for (const char* name : {"flange.par", "bolt.par"}) {
     check(invoke(objectOf(part), 35, DISPATCH_METHOD, {_variant_t(name)}, ignored) == S_OK);
-    check(invoke(objectOf(occurrences), 6, DISPATCH_METHOD, {_variant_t(name), _variant_t(held)}, ignored) == S_OK);
+    check(invoke(objectOf(occurrences), 6, DISPATCH_METHOD, {_variant_t(name), _variant_t(held)}, ignored) ==
+          S_OK);
   }
   check(invoke(objectOf(assembly), 35, DISPATCH_METHOD, {_variant_t("sub.asm")}, ignored) == S_OK);
   (void)SafeArrayDestroy(placement);
@@ -119,9 +122,10 @@ bool openAndSave(const std::string& file, const std::string& saved) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string input = folder() + "/input.asm", first = folder() + "/first.asm", second = folder() + "/second.asm";
-  std::ofstream(input, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                 static_cast<std::streamsize>(size));
+  const std::string input = folder() + "/input.asm", first = folder() + "/first.asm",
+                    second = folder() + "/second.asm";
+  std::ofstream(input, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   if (!openAndSave(input, first)) return 0;
   check(openAndSave(first, second));
   check(contentsOf(first) == contentsOf(second));

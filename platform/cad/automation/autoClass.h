@@ -74,6 +74,9 @@ struct autoFieldS {
   std::string key;
   std::string name;
   const struct autoClassS* itemClass = nullptr;
+  // Written only when it holds something (a value that is not empty, a collection with items);
+  // a file may leave it out.
+  bool optional = false;
 };
 
 struct autoSchemaS {

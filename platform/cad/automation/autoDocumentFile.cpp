@@ -33,6 +33,13 @@ IMetaTreeApi* storeOf(autoControlC& control, std::string& error) {
   return store;
 }
 
+// Whether the field has something to write: a value that is not empty, a collection with items.
+bool holdsSomething(const autoObjectC& object, const autoFieldS& field) {
+  if (field.kind != autoFieldS::collection) return object.property(field.name).vt != VT_EMPTY;
+  const autoObjectC* items = field.name.empty() ? &object : object.child(field.name);
+  return items && items->count() > 0;
+}
+
 struct writerS {
   IMetaTreeApi& store;
   std::string root;
@@ -51,6 +58,7 @@ struct writerS {
     }
     metaTreePtrT node = element(schema.key);
     for (const autoFieldS& field : schema.fields) {
+      if (field.optional && !holdsSomething(object, field)) continue;
       metaTreePtrT part = element(field.key);
       (void)store.appendChild(part, node);
       if (field.kind == autoFieldS::property) {
@@ -84,6 +92,7 @@ struct readerS : autoTreeReaderS {
     metaTreePtrT part = first(node);
     for (const autoFieldS& field : schema.fields) {
       const std::string where = schema.key + " " + field.key;
+      if (field.optional && (!part || key(part) != field.key)) continue;
       if (!part || key(part) != field.key)
         return fail(schema.key, field.key + " is expected" + (part ? ", not " + nodeText(store, part) : ""));
       const metaTreePtrT content = first(part);

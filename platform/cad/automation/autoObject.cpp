@@ -310,6 +310,7 @@ HRESULT autoObjectC::invoke(DISPID id, callS& call) {
   for (size_t k = 0; k < declared && SUCCEEDED(status); ++k) {
     const VARTYPE type = member->arguments[k];
     const VARIANT* value = slots[k];
+    checked.sent_.push_back(value ? value : &missing);
     if (!value || (isMissing(*value) && k >= member->required)) {
       checked.arguments_.push_back(&missing);
       continue;

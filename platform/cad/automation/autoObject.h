@@ -63,6 +63,9 @@ class autoCallC {
   // or missing (isMissing), a by-reference one the caller's VARIANT itself.
   const VARIANT& argument(size_t k) const { return *arguments_[k]; }
   bool missing(size_t k) const;
+  // The declared argument k as the caller passed it, before any coercion (a by-reference one
+  // still by reference); missing when it was left out.
+  const VARIANT& sent(size_t k) const { return *sent_[k]; }
   // The value the by-reference argument k holds after the call; written into the caller's
   // place when the call succeeds.
   void setOut(size_t k, _variant_t value);
@@ -80,6 +83,7 @@ class autoCallC {
   autoObjectC& object_;
   const autoMemberS& member_;
   std::vector<const VARIANT*> arguments_;
+  std::vector<const VARIANT*> sent_;
   std::vector<std::pair<size_t, _variant_t>> outs_;
   _variant_t result_;
   UINT* argumentError_ = nullptr;

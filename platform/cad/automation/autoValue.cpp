@@ -56,7 +56,7 @@ metaTreePtrT arrayNode(IMetaTreeApi& store, SAFEARRAY* array, const objectNameT&
 }
 
 // The element type of an array read from nodes: integers, doubles (numbers with one double
-// among them), texts, booleans or, when they are mixed, variants.
+// among them), texts, booleans or, when they are mixed or arrays, variants.
 VARTYPE arrayType(const std::vector<_variant_t>& items) {
   if (items.empty()) return VT_VARIANT;
   bool numbers = true, doubles = false, texts = true, booleans = true;
@@ -333,10 +333,6 @@ bool nodeValue(IMetaTreeApi& store, metaTreePtrT node, _variant_t& value, std::s
     for (metaTreePtrT item = content; item; item = nextSibling(store, item)) {
       items.emplace_back();
       if (!nodeValue(store, item, items.back(), error)) return false;
-      if (items.back().vt & VT_ARRAY) {
-        error = "ARRAY holds no arrays";
-        return false;
-      }
     }
     const VARTYPE type = arrayType(items);
     SAFEARRAY* array = SafeArrayCreateVector(type, 0, static_cast<ULONG>(items.size()));

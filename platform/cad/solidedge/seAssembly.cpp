@@ -8,7 +8,6 @@
 // separated by "/" ("occurrences.3/occurrences.1/coordinateSystems.1.planeXY").
 
 #include <cstdio>
-#include <deque>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -17,6 +16,7 @@
 
 #include "cad/automation/autoValue.h"
 #include "cad/solidedge/seAssembly.h"
+#include "cad/solidedge/seFeatures.h"
 #include "cad/solidedge/seModel.h"
 
 namespace sestandin {
@@ -46,7 +46,7 @@ constexpr long typeReference = -768828720;
 
 // The stand-in's own ids of members reached by name only.
 enum : DISPID {
-  idType = 90301,
+  idType = 90501,
   idOccurrenceDocument,
   idOccurrenceFileName,
   idSubOccurrences,
@@ -95,15 +95,6 @@ autoObjectC* shownDocument(const autoObjectC& occurrence) {
 autoMemberS getter(DISPID id, std::u16string name, std::function<autoObjectC*(autoObjectC&)> find) {
   return {id, std::move(name), autoKindE::get, {}, 0, [find](autoCallC& call) {
             call.setResult(find(call.object()));
-            return S_OK;
-          }};
-}
-
-// An operation whose effect is not modelled: its calls are counted in the bag under key.
-autoMemberS countedOperation(DISPID id, std::u16string name, std::string key) {
-  return {id, std::move(name), autoKindE::method, {}, 0, [key](autoCallC& call) {
-            const _variant_t calls = call.object().property(key);
-            call.object().setProperty(key, _variant_t((calls.vt == VT_I4 ? calls.lVal : 0L) + 1L));
             return S_OK;
           }};
 }
@@ -232,7 +223,10 @@ autoObjectC* resolvePath(autoObjectC& document, const std::string& path, int dep
 
 // ---- member documents ----
 
-const autoClassS& memberDocumentsClass() { return plainClass("MemberDocuments"); }
+const autoClassS& memberDocumentsClass() {
+  static const autoClassS cls = plainClass("MemberDocuments");
+  return cls;
+}
 
 struct assemblyStateS {
   long members = 0;
@@ -544,7 +538,10 @@ const autoClassS& referenceClass() {
   return cls;
 }
 
-const autoClassS& referencesClass() { return plainClass("References"); }
+const autoClassS& referencesClass() {
+  static const autoClassS cls = plainClass("References");
+  return cls;
+}
 
 // A new reference of the assembly to the element through the occurrence; null when the assembly
 // does not reach them.
@@ -759,14 +756,6 @@ bool linkFailed(std::string& error, const std::string& where, const std::string&
 }
 
 }  // namespace
-
-const autoClassS& plainClass(const char* name) {
-  static std::deque<autoClassS>* held = new std::deque<autoClassS>;  // stable places
-  for (const autoClassS& c : *held)
-    if (c.name == name) return c;
-  held->emplace_back().name = name;
-  return held->back();
-}
 
 bool isAssemblyKind(long type) { return type == 3 || type == 6 || type == 10; }
 bool isPartKind(long type) { return type == 1 || type == 4 || type == 8 || type == 9; }

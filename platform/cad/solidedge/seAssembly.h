@@ -25,8 +25,6 @@ bool readSavedDocument(cadauto::autoObjectC& document, const std::string& path, 
 
 // ---- assemblies (seAssembly.cpp) ----
 
-// A class of that name with no members, for objects that only hold items (made once a name).
-const cadauto::autoClassS& plainClass(const char* name);
 bool isAssemblyKind(long type);
 bool isPartKind(long type);
 // Gives a document class of the kind its assembly or draft members, children and fields.

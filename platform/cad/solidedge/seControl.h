@@ -11,7 +11,8 @@ extern "C" {
 
 struct seControlS {
   // Back to the state the module loaded in: no rules, an empty journal, the installed template
-  // folder; the running application, when there is one, keeps running.
+  // folder, new documents numbered from 1 again when none is open; the running application, when
+  // there is one, keeps running.
   void (*reset)();
   // The folder "Add" takes templates from and the documents' text 8 answers (UTF-8).
   void (*setTemplateFolder)(const char* folder);
@@ -47,6 +48,13 @@ struct seControlS {
   // with the text value; 0 on success, 1 when there is no such document or coordinate system.
   int32_t (*setAttribute)(int32_t document, const char* system, const char* set, const char* attribute,
                           const char* value);
+  // Adds a rule: the call-th call (0: every call) of member of class runs and answers value
+  // (such as a feature status that is not sound).
+  void (*addResultRule)(const char* className, const char* member, int32_t call, int32_t value);
+  // The feature of the running application whose journal name is name
+  // ("doc1.models.1.extrudedProtrusions.2") answers {224FD15E-A413-11CE-818E-0800363A1E02} from now
+  // on; 0 on success, 1 when no feature has that name.
+  int32_t (*markFeature)(const char* name);
   // Motion of assemblies: none (static) unless a rule says that after the call-th relationship
   // (from 1, counted since the last reset) of the kind ("planar", "axial", "angular" or "ground")
   // the occurrence-th occurrence (from 1) of that relationship's assembly gets the placement

@@ -7,6 +7,7 @@
 
 #include "cad/automation/autoValue.h"
 #include "cad/solidedge/seAssembly.h"
+#include "cad/solidedge/seFeatures.h"
 #include "cad/solidedge/seModel.h"
 
 namespace sestandin {
@@ -227,7 +228,8 @@ void extendDraftClass(autoClassS& document) {
                 }});
   document.onCreate = [made = document.onCreate](autoObjectC& draft) {
     made(draft);
-    draft.addChild("sheets", plainClass("Sheets"))->addItem(sheetClass());
+    static const autoClassS sheets = plainClass("Sheets");
+    draft.addChild("sheets", sheets)->addItem(sheetClass());
   };
   document.schema.fields.push_back({autoFieldS::collection, "SHEETS", "sheets", &sheetClass()});
 }

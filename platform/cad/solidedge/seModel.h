@@ -43,6 +43,11 @@ cadauto::autoObjectC* coordinateSystemElement(cadauto::autoObjectC& system, std:
 // container whose profiles 5 lie on reference planes.
 const cadauto::autoClassS& sketchContainersClass();
 const cadauto::autoClassS& sketchContainerClass();
+// A profile, the axis SetAxisOfRevolution answers, and whether the profile's lines and arcs form
+// closed chains (or it holds only circles and holes) as End finds it.
+const cadauto::autoClassS& profileObjectClass();
+const cadauto::autoClassS& revolutionAxisClass();
+bool isClosedProfile(cadauto::autoObjectC& profile);
 
 // The doubles an array value holds (of doubles or of variants, also by reference); empty for any
 // other value.

@@ -472,6 +472,10 @@ const autoClassS& containerClass() {
 
 const autoClassS& sketchContainerClass() { return containerClass(); }
 
+const autoClassS& profileObjectClass() { return profileClass(); }
+const autoClassS& revolutionAxisClass() { return profileAxisClass(); }
+bool isClosedProfile(autoObjectC& profile) { return closedState(profile) == 0; }
+
 const autoClassS& sketchContainersClass() {
   static const autoClassS cls = [] {
     autoClassS c;

@@ -20,6 +20,7 @@
 #include "cad/automation/automationObject.h"
 #include "cad/solidedge/seAssembly.h"
 #include "cad/solidedge/seControl.h"
+#include "cad/solidedge/seFeatures.h"
 #include "cad/solidedge/seModel.h"
 #include "win32/objbase.h"
 
@@ -111,6 +112,8 @@ std::string installedTemplates() {
   return (fs::absolute(info.dli_fname).parent_path() / "templates").string();
 }
 
+size_t openDocuments();
+
 cadauto::autoModuleControlC& module() {
   static cadauto::autoModuleControlC held(
       {"solidedge", "QUIL_SOLIDEDGE_CONTROL",
@@ -157,6 +160,7 @@ cadauto::autoModuleControlC& module() {
        [] {
          standin().templateFolder = installedTemplates();
          standin().nextKind = 0;
+         if (openDocuments() == 0) standin().added = 0;
          standin().materials = "Steel|Aluminium";
          standin().lineStyles = "Normal|Dashed|Center";
          sestandin::resetMotion();
@@ -183,18 +187,10 @@ namespace {
 
 // A collection that has nothing but its items.
 autoClassS plainCollection(const char* name, cadauto::autoCollectionS collection) {
-  autoClassS c;
-  c.name = name;
-  c.collection = collection;
-  return c;
+  return sestandin::plainClass(name, collection);
 }
 
-// Counts the calls of an operation whose effect is not modelled, in the bag under key.
-HRESULT countCall(autoObjectC& object, const char* key) {
-  const _variant_t calls = object.property(key);
-  object.setProperty(key, _variant_t((calls.vt == VT_I4 ? calls.lVal : 0L) + 1L));
-  return S_OK;
-}
+using sestandin::countCall;
 
 const autoClassS& propertyClass() {
   static const autoClassS cls = [] {
@@ -413,6 +409,7 @@ std::vector<autoMemberS> documentMembers() {
                        return countCall(call.object(), "Operation1");
                      }});
   members.push_back(sestandin::childGetter(24688, u"CoordinateSystems", "coordinateSystems"));
+  sestandin::addModelMembers(members);
   return members;
 }
 
@@ -446,6 +443,7 @@ const autoClassS& documentClass(long type) {
         document.setProperty("FeatureLibrary", _variant_t(false));
         document.setProperty("Operation5032", _variant_t(0L));
         document.setProperty("Operation1", _variant_t(0L));
+        sestandin::addModelChildren(document);
       };
       c.schema = {"SEDOCUMENT",
                   {{autoFieldS::property, "TYPE", "Type"},
@@ -468,6 +466,7 @@ const autoClassS& documentClass(long type) {
                    {autoFieldS::property, "OPERATION1", "Operation1"},
                    {autoFieldS::collection, "PROFILESETS", "profileSets", &sestandin::sketchContainerClass()},
                    {autoFieldS::collection, "SKETCHES", "sketches", &sestandin::sketchContainerClass()}}};
+      sestandin::addModelFields(c.schema.fields);
       sestandin::extendDocumentClass(c, kind.type);
       out.push_back(std::move(c));
     }
@@ -690,6 +689,8 @@ autoRefC& runningApplication() {
 
 autoObjectC* application() { return runningApplication().get(); }
 
+size_t openDocuments() { return application() ? application()->child("documents")->count() : 0; }
+
 }  // namespace
 
 autoObjectC* sestandin::standinApplication() { return application(); }
@@ -816,6 +817,21 @@ const seControlS controlTable = {
       if (!found) return 1;
       sestandin::setAttribute(*found, memberName(set), memberName(attribute), _variant_t(value ? value : ""));
       return 0;
+    },
+    // The model objects: a rule answering an integer, the marking of a feature.
+    [](const char* className, const char* member, int32_t call, int32_t value) {
+      cadauto::autoRuleS rule;
+      rule.className = className ? className : "";
+      rule.member = memberName(member);
+      rule.call = call;
+      rule.action = cadauto::autoRuleS::result;
+      rule.value = _variant_t(static_cast<long>(value));
+      control()->addRule(std::move(rule));
+    },
+    [](const char* name) -> int32_t {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      autoObjectC* documents = application() ? application()->child("documents") : nullptr;
+      return documents && name && sestandin::markFeature(*documents, name) ? 0 : 1;
     },
     [](const char* kind, int32_t call, int32_t occurrence, const double* placement) -> int32_t {
       std::lock_guard<std::recursive_mutex> guard(control()->lock());

@@ -100,6 +100,51 @@ TEST_F(autoDocumentFileTest, APathOutsideTheRootIsKeptAsItIs) {
   EXPECT_EQ(std::string(_bstr_t(_variant_t(opened->property("Template"))).toUtf8()), "/elsewhere/normal.tpl");
 }
 
+TEST_F(autoDocumentFileTest, OptionalFieldsAreWrittenWhenTheyHoldSomethingAndReadBackWithArraysInArrays) {
+  autoRefC part = builtPart();
+  // Marks: an array of variants holding an array of doubles, a text and an empty array.
+  SAFEARRAY* inner = SafeArrayCreateVector(VT_R8, 0, 2);
+  for (LONG k = 0; k < 2; ++k) {
+    double value = 0.5 * (k + 1);
+    (void)SafeArrayPutElement(inner, &k, &value);
+  }
+  _variant_t numbers;
+  numbers.vt = VT_ARRAY | VT_R8;
+  numbers.parray = inner;
+  _variant_t empty;
+  empty.vt = VT_ARRAY | VT_VARIANT;
+  empty.parray = SafeArrayCreateVector(VT_VARIANT, 0, 0);
+  _variant_t marks;
+  marks.vt = VT_ARRAY | VT_VARIANT;
+  marks.parray = SafeArrayCreateVector(VT_VARIANT, 0, 3);
+  _variant_t label("M8");
+  LONG at = 0;
+  for (_variant_t* element : {&numbers, &label, &empty}) {
+    (void)SafeArrayPutElement(marks.parray, &at, element);
+    ++at;
+  }
+  part->setProperty("Marks", marks);
+  ASSERT_EQ(
+      toy::call(part->child("spares")->dispatch(), u"Add", 0, DISPATCH_METHOD, {_variant_t("spare")}, true)
+          .status,
+      S_OK);
+  std::string error;
+  ASSERT_TRUE(cadauto::saveDocument(*part, (dir_ / "a.toy").string(), error)) << error;
+  EXPECT_TRUE(fileIsFixture(dir_ / "a.toy", "marked.toy"));
+
+  autoRefC opened = newPart();
+  ASSERT_TRUE(cadauto::openDocument(*opened, (dir_ / "a.toy").string(), error)) << error;
+  EXPECT_EQ(opened->child("spares")->count(), 1u);
+  const _variant_t read = opened->property("Marks");
+  ASSERT_EQ(read.vt, VT_ARRAY | VT_VARIANT);
+  _variant_t first;
+  LONG k = 0;
+  ASSERT_EQ(SafeArrayGetElement(read.parray, &k, &first), S_OK);
+  EXPECT_EQ(first.vt, VT_ARRAY | VT_R8) << "an array in the array";
+  ASSERT_TRUE(cadauto::saveDocument(*opened, (dir_ / "b.toy").string(), error)) << error;
+  EXPECT_EQ(toy::contents(dir_ / "b.toy"), toy::contents(dir_ / "a.toy"));
+}
+
 struct refusedS {
   const char* label;
   // The saved text cut or changed: (what to find, what to put in its place); an empty find cuts
@@ -123,6 +168,7 @@ TEST_F(autoDocumentFileTest, AFileThatIsNoDocumentOfTheClassFailsTheOpen) {
       {"a path that is no text", "TEMPLATE(\"templates/normal.tpl\")", "TEMPLATE(12)",
        "TOYPART TEMPLATE: a path is a text"},
       {"an element too many", "PLANES(", "PLANES( ", ""},
+      {"an optional field out of place", "NAME(", "MARKS(1) NAME(", "TOYPART: NAME is expected, not MARKS"},
   };
   for (const refusedS& c : cases) {
     std::string text = saved;

@@ -237,6 +237,30 @@ TEST(autoObjectC, AByValueArgumentGivenByReferenceIsReadThroughIt) {
   EXPECT_EQ(outcome.result.dblVal, 4.5);
 }
 
+TEST(autoObjectC, AHandlerSeesEachArgumentAsSentBesideItsCoercedValue) {
+  cadauto::autoClassS recorder;
+  recorder.name = "Recorder";
+  // Take(integer, double, optional): "sent type:coerced type" of each argument.
+  recorder.add(
+      {1, u"Take", cadauto::autoKindE::method, {VT_I4, VT_R8, VT_VARIANT}, 2, [](cadauto::autoCallC& call) {
+         std::string types;
+         for (size_t k = 0; k < 3; ++k)
+           types += std::to_string(call.sent(k).vt) + ":" + std::to_string(call.argument(k).vt) + " ";
+         call.setResult(_variant_t(types.c_str()));
+         return S_OK;
+       }});
+  auto control = toy::newControl();
+  autoRefC made = autoObjectC::create(control, recorder, "recorder1");
+  toy::placeS y;
+  y.value.vt = VT_R8;
+  y.value.dblVal = 2.5;
+  const toy::callOutcomeS outcome = toy::call(made->dispatch(), nullptr, 1, DISPATCH_METHOD,
+                                              {_variant_t(static_cast<short>(4)), y.reference()}, false);
+  ASSERT_EQ(outcome.status, S_OK);
+  EXPECT_EQ(_bstr_t(outcome.result).toUtf8(), "2:3 16389:5 10:10 ")
+      << "a short as a long, a reference as its value, a left-out optional missing";
+}
+
 TEST(autoObjectC, QueryInterfaceAndTypeInformationAnswerTheDeclaredInterfacesOnly) {
   auto control = toy::newControl();
   autoRefC made = autoObjectC::create(control, toy::partClass(), "part1");

@@ -114,12 +114,18 @@ inline const cadauto::autoClassS& partClass() {
              call.setResult(call.object().child("planes"));
              return S_OK;
            }});
-    c.onCreate = [](cadauto::autoObjectC& part) { part.addChild("planes", planesClass()); };
+    c.onCreate = [](cadauto::autoObjectC& part) {
+      part.addChild("planes", planesClass());
+      part.addChild("spares", planesClass());
+    };
+    // The marks and the spare planes are written only when there are some.
     c.schema = {"TOYPART",
                 {{cadauto::autoFieldS::property, "NAME", "Name"},
                  {cadauto::autoFieldS::property, "SCALE", "Scale"},
                  {cadauto::autoFieldS::path, "TEMPLATE", "Template"},
-                 {cadauto::autoFieldS::collection, "PLANES", "planes", &planeClass()}}};
+                 {cadauto::autoFieldS::collection, "PLANES", "planes", &planeClass()},
+                 {cadauto::autoFieldS::property, "MARKS", "Marks", nullptr, true},
+                 {cadauto::autoFieldS::collection, "SPARES", "spares", &planeClass(), true}}};
     return c;
   }();
   return cls;

@@ -1,0 +1,725 @@
+// Models and features of the Solid Edge stand-in. A model's collections add features from closed
+// profiles of the document (extrusions, revolutions about a profile's axis, sweeps), holes from a
+// profile and hole data, threads on faces and edges, and patterns of features along a profile;
+// each feature keeps the arguments it was added with as they were sent. Faces and edges come with
+// the geometry of built features; until then the collections are empty.
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "cad/automation/autoValue.h"
+#include "cad/automation/automationObject.h"
+#include "cad/solidedge/seFeatures.h"
+#include "cad/solidedge/seModel.h"
+
+namespace sestandin {
+
+using cadauto::autoCallC;
+using cadauto::autoClassS;
+using cadauto::autoFieldS;
+using cadauto::autoKindE;
+using cadauto::autoMemberS;
+using cadauto::autoObjectC;
+
+// ---- shared by the model objects ----
+
+autoObjectC* documentOf(autoObjectC* object) {
+  for (autoObjectC* at = object; at; at = at->parent())
+    if (at->cls().type) return at;
+  return nullptr;
+}
+
+autoObjectC* objectIn(const VARIANT& given) {
+  _variant_t value;
+  if (FAILED(cadauto::copyDereferenced(&value, given))) return nullptr;
+  if ((value.vt != VT_DISPATCH && value.vt != VT_UNKNOWN) || !value.punkVal) return nullptr;
+  return autoObjectC::fromDispatch(standinControl(), value.punkVal);
+}
+
+bool elementsOf(const VARIANT& given, std::vector<_variant_t>& elements) {
+  _variant_t value;
+  if (FAILED(cadauto::copyDereferenced(&value, given)) || !(value.vt & VT_ARRAY) || !value.parray)
+    return false;
+  SAFEARRAY* array = value.parray;
+  const VARTYPE type = value.vt & VT_TYPEMASK;
+  LONG low = 0, high = -1;
+  (void)SafeArrayGetLBound(array, 1, &low);
+  (void)SafeArrayGetUBound(array, 1, &high);
+  for (LONG k = low; k <= high; ++k) {
+    _variant_t element;
+    if (type == VT_VARIANT) {
+      if (FAILED(SafeArrayGetElement(array, &k, &element))) return false;
+    } else {
+      VARIANT held;
+      VariantInit(&held);
+      held.llVal = 0;
+      // The element's copy (a new text, one more reference) goes to the variant.
+      if (FAILED(SafeArrayGetElement(array, &k, &held.llVal))) return false;
+      held.vt = type;
+      element.Attach(held);
+    }
+    elements.push_back(std::move(element));
+  }
+  return true;
+}
+
+namespace {
+
+// The place of an object in the document: its journal name below the document's, or its whole
+// journal name when it lies elsewhere; "" for an object of no stand-in.
+std::string placeOf(autoObjectC& document, IUnknown* object) {
+  const autoObjectC* known = autoObjectC::fromDispatch(standinControl(), object);
+  if (!known) return {};
+  const std::string prefix = document.name() + ".";
+  const std::string& name = known->name();
+  return name.rfind(prefix, 0) == 0 ? name.substr(prefix.size()) : name;
+}
+
+}  // namespace
+
+bool objectsIn(const VARIANT& value, autoObjectC& document, std::vector<autoObjectC*>& objects) {
+  std::vector<_variant_t> elements;
+  if (!elementsOf(value, elements)) return false;
+  for (const _variant_t& element : elements) {
+    autoObjectC* object = objectIn(element);
+    if (!object || documentOf(object) != &document) return false;
+    objects.push_back(object);
+  }
+  return true;
+}
+
+long arrayLength(const VARIANT& value) {
+  std::vector<_variant_t> elements;
+  return elementsOf(value, elements) ? static_cast<long>(elements.size()) : -1;
+}
+
+_variant_t arrayOf(VARTYPE type, const std::vector<_variant_t>& values) {
+  SAFEARRAY* array = SafeArrayCreateVector(type, 0, static_cast<ULONG>(values.size()));
+  for (LONG k = 0; k < static_cast<LONG>(values.size()); ++k) {
+    _variant_t value = values[static_cast<size_t>(k)];
+    if (type != VT_VARIANT) value.ChangeType(type);
+    void* slot = &value.llVal;
+    if (type == VT_VARIANT) slot = &value;
+    if (type == VT_BSTR) slot = value.bstrVal;
+    if (type == VT_DISPATCH) slot = value.pdispVal;
+    (void)SafeArrayPutElement(array, &k, slot);
+  }
+  VARIANT held;
+  VariantInit(&held);
+  held.vt = static_cast<VARTYPE>(VT_ARRAY | type);
+  held.parray = array;
+  _variant_t out;
+  out.Attach(held);
+  return out;
+}
+
+_variant_t keptValue(autoObjectC& document, const VARIANT& given) {
+  _variant_t value;
+  if (FAILED(cadauto::copyDereferenced(&value, given))) return _variant_t();
+  const VARTYPE type = value.vt & VT_TYPEMASK;
+  if (value.vt & VT_ARRAY) {
+    if (type != VT_VARIANT && type != VT_DISPATCH && type != VT_UNKNOWN) return value;
+    std::vector<_variant_t> elements, kept;
+    (void)elementsOf(value, elements);
+    for (const _variant_t& element : elements) kept.push_back(keptValue(document, element));
+    return arrayOf(type == VT_VARIANT ? VT_VARIANT : VT_BSTR, kept);
+  }
+  if ((value.vt == VT_DISPATCH || value.vt == VT_UNKNOWN) && value.punkVal)
+    return _variant_t(placeOf(document, value.punkVal).c_str());
+  return value;
+}
+
+void keepArguments(autoCallC& call, autoObjectC& keeper, autoObjectC& document, const std::string& prefix) {
+  std::vector<_variant_t> types, values;
+  for (size_t k = 0; k < call.member().arguments.size(); ++k) {
+    types.emplace_back(static_cast<long>(call.sent(k).vt));
+    values.push_back(keptValue(document, call.sent(k)));
+  }
+  keeper.setProperty(prefix + "Types", arrayOf(VT_I4, types));
+  keeper.setProperty(prefix + "Arguments", arrayOf(VT_VARIANT, values));
+}
+
+autoMemberS statusGetter(DISPID id, std::u16string name) {
+  return {id, std::move(name), autoKindE::get, {VT_VARIANT}, 0, [](autoCallC& call) {
+            call.setResult(_variant_t(soundStatus));
+            return S_OK;
+          }};
+}
+
+autoClassS plainClass(const char* name, std::optional<cadauto::autoCollectionS> collection) {
+  autoClassS c;
+  c.name = name;
+  c.collection = collection;
+  return c;
+}
+
+HRESULT countCall(autoObjectC& object, const char* key) {
+  const _variant_t calls = object.property(key);
+  object.setProperty(key, _variant_t((calls.vt == VT_I4 ? calls.lVal : 0L) + 1L));
+  return S_OK;
+}
+
+autoMemberS countedOperation(DISPID id, std::u16string name, std::string key) {
+  return {id, std::move(name), autoKindE::method, {}, 0, [key](autoCallC& call) {
+            return countCall(call.object(), key.c_str());
+          }};
+}
+
+namespace {
+
+// ---- features ----
+
+constexpr IID IID_MarkedFeature{0x224FD15E, 0xA413, 0x11CE, {0x81, 0x8E, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
+
+// The stand-in's own dispatch ids of members reached by name only.
+enum : DISPID { idFaces = 90301, idEdges, idAddFinite, idName };
+
+// The extent type of a finite extent.
+constexpr long finiteExtent = 13;
+
+const autoClassS& dimensionClass() {
+  static const autoClassS cls = [] {
+    autoClassS c;
+    c.name = "Dimension";
+    c.add(cadauto::bagProperty(3, u"Type", "Type", VT_I4, true));
+    c.add(cadauto::bagProperty(17499, u"VariableName", "VariableName", VT_BSTR));
+    c.add(cadauto::bagProperty(17501, u"DimensionText", "Text", VT_BSTR));
+    c.schema = {"DIMENSION",
+                {{autoFieldS::property, "TYPE", "Type"},
+                 {autoFieldS::property, "VARIABLENAME", "VariableName"},
+                 {autoFieldS::property, "TEXT", "Text"}}};
+    return c;
+  }();
+  return cls;
+}
+
+const autoClassS& dimensionsClass() {
+  static const autoClassS cls = plainClass("Dimensions");
+  return cls;
+}
+// Faces and edges of a feature: count 23, item 0; filled by the geometry of built features.
+const autoClassS& facesClass() {
+  static const autoClassS cls = plainClass("Faces", cadauto::autoCollectionS{23, 0, false});
+  return cls;
+}
+const autoClassS& edgesClass() {
+  static const autoClassS cls = plainClass("Edges", cadauto::autoCollectionS{23, 0, false});
+  return cls;
+}
+
+// The fields every feature is saved with: the arguments it was added with.
+std::vector<autoFieldS> argumentFields() {
+  return {{autoFieldS::property, "TYPES", "Types"}, {autoFieldS::property, "ARGUMENTS", "Arguments"}};
+}
+
+// A feature of solid geometry: status 4123, dimensions 4128, its faces and edges and, when
+// target is given, the features made from its faces (17).
+autoClassS solidFeature(const char* name, const autoClassS* target, bool named) {
+  autoClassS c;
+  c.name = name;
+  if (named) c.add(cadauto::bagProperty(idName, u"Name", "Name", VT_BSTR));
+  c.add(statusGetter(4123, u"Status"));
+  // GetDimensions(count out, dimensions out).
+  c.add({4128,
+         u"GetDimensions",
+         autoKindE::method,
+         {VT_BYREF | VT_I4, VT_BYREF | VT_ARRAY | VT_DISPATCH},
+         2,
+         [](autoCallC& call) {
+           autoObjectC* dimensions = call.object().child("dimensions");
+           std::vector<_variant_t> held;
+           for (size_t k = 1; k <= dimensions->count(); ++k)
+             held.emplace_back(dimensions->item(k)->dispatch());
+           call.setOut(0, _variant_t(static_cast<long>(held.size())));
+           call.setOut(1, arrayOf(VT_DISPATCH, held));
+           return S_OK;
+         }});
+  for (const auto& [id, member, child] :
+       {std::tuple{idFaces, u"Faces", "faces"}, std::tuple{idEdges, u"Edges", "edges"}})
+    c.add({id, member, autoKindE::get, {VT_I4}, 1, [child = child](autoCallC& call) {
+             call.setResult(call.object().child(child));
+             return S_OK;
+           }});
+  if (target) c.add(childGetter(17, u"FaceFeatures", "faceFeatures"));
+  c.onCreate = [target](autoObjectC& feature) {
+    feature.addChild("dimensions", dimensionsClass());
+    feature.addChild("faces", facesClass());
+    feature.addChild("edges", edgesClass());
+    if (target) feature.addChild("faceFeatures", *target);
+  };
+  c.schema.key = "FEATURE";
+  if (named) c.schema.fields.push_back({autoFieldS::property, "NAME", "Name"});
+  for (autoFieldS& field : argumentFields()) c.schema.fields.push_back(std::move(field));
+  c.schema.fields.push_back({autoFieldS::collection, "DIMENSIONS", "dimensions", &dimensionClass()});
+  return c;
+}
+
+const autoClassS& faceFeatureClass() {
+  static const autoClassS cls = solidFeature("FaceFeature", nullptr, false);
+  return cls;
+}
+
+const autoClassS& faceFeaturesClass();
+
+// A solid feature whose faces make other features (17).
+autoClassS targetFeature(const char* name, bool named = false) {
+  autoClassS c = solidFeature(name, &faceFeaturesClass(), named);
+  c.schema.fields.push_back(
+      {autoFieldS::collection, "FACEFEATURES", "faceFeatures", &faceFeatureClass(), true});
+  return c;
+}
+
+const autoClassS& extrudedProtrusionClass() {
+  static const autoClassS cls = targetFeature("ExtrudedProtrusion");
+  return cls;
+}
+const autoClassS& extrudedCutoutClass() {
+  static const autoClassS cls = targetFeature("ExtrudedCutout");
+  return cls;
+}
+const autoClassS& revolvedProtrusionClass() {
+  static const autoClassS cls = targetFeature("RevolvedProtrusion");
+  return cls;
+}
+const autoClassS& revolvedCutoutClass() {
+  static const autoClassS cls = targetFeature("RevolvedCutout");
+  return cls;
+}
+const autoClassS& sweptProtrusionClass() {
+  static const autoClassS cls = targetFeature("SweptProtrusion");
+  return cls;
+}
+const autoClassS& sweptCutoutClass() {
+  static const autoClassS cls = targetFeature("SweptCutout");
+  return cls;
+}
+const autoClassS& holeClass() {
+  static const autoClassS cls = targetFeature("Hole", true);
+  return cls;
+}
+
+// Delete: the object leaves its collection.
+autoMemberS deleteOperation(DISPID id) {
+  return {id, u"Delete", autoKindE::method, {}, 0, [](autoCallC& call) {
+            autoObjectC* collection = call.object().parent();
+            return collection && collection->removeItem(&call.object()) ? S_OK : E_UNEXPECTED;
+          }};
+}
+
+const autoClassS& patternClass() {
+  static const autoClassS cls = [] {
+    autoClassS c;
+    c.name = "Pattern";
+    c.add(statusGetter(13, u"Status"));
+    c.add(deleteOperation(16));
+    c.schema = {"FEATURE", argumentFields()};
+    return c;
+  }();
+  return cls;
+}
+
+// The thread's data (16412): its text 39 is the thread's.
+const autoClassS& threadDataClass() {
+  static const autoClassS cls = [] {
+    autoClassS c;
+    c.name = "ThreadData";
+    c.add({39, u"Text", autoKindE::get, {}, 0, [](autoCallC& call) {
+             call.setResult(call.object().parent()->property("Text"));
+             return S_OK;
+           }});
+    c.add({39, u"Text", autoKindE::put, {VT_BSTR}, 1, [](autoCallC& call) {
+             call.object().parent()->setProperty("Text", _variant_t(call.argument(0)));
+             return S_OK;
+           }});
+    return c;
+  }();
+  return cls;
+}
+
+const autoClassS& threadClass() {
+  static const autoClassS cls = [] {
+    autoClassS c;
+    c.name = "Thread";
+    c.add(childGetter(16412, u"ThreadData", "data"));
+    c.add(statusGetter(16411, u"Status"));
+    c.add(deleteOperation(16404));
+    c.onCreate = [](autoObjectC& thread) {
+      thread.setProperty("Text", _variant_t(""));
+      thread.addChild("data", threadDataClass());
+    };
+    c.schema = {"FEATURE", argumentFields()};
+    c.schema.fields.push_back({autoFieldS::property, "TEXT", "Text"});
+    return c;
+  }();
+  return cls;
+}
+
+bool isFeature(const autoObjectC& object) {
+  for (const autoClassS* cls :
+       {&extrudedProtrusionClass(), &extrudedCutoutClass(), &revolvedProtrusionClass(),
+        &revolvedCutoutClass(), &sweptProtrusionClass(), &sweptCutoutClass(), &holeClass(), &patternClass(),
+        &threadClass(), &faceFeatureClass()})
+    if (&object.cls() == cls) return true;
+  return false;
+}
+
+// ---- checks of the arguments ----
+
+bool ofClass(autoObjectC* object, const autoClassS& cls, autoObjectC& document) {
+  return object && &object->cls() == &cls && documentOf(object) == &document;
+}
+
+// count profiles of the document in the array; closed ones when closed is set.
+bool profilesIn(long count, const VARIANT& array, autoObjectC& document, bool closed) {
+  std::vector<autoObjectC*> profiles;
+  if (count < 1 || !objectsIn(array, document, profiles) || profiles.size() != static_cast<size_t>(count))
+    return false;
+  for (autoObjectC* profile : profiles)
+    if (&profile->cls() != &profileObjectClass() || (closed && !isClosedProfile(*profile))) return false;
+  return true;
+}
+
+// The arguments of an extrusion (35): count, profiles by reference, profile side, extent type,
+// side, depth, key point and its flags by reference, from face, offset, draft treatment, the
+// second extent the same way, to face.
+std::vector<VARTYPE> extrusionArguments() {
+  std::vector<VARTYPE> oneSide{VT_I4,       VT_I4, VT_R8, VT_DISPATCH, VT_BYREF | VT_I4,
+                               VT_DISPATCH, VT_I4, VT_R8, VT_I4,       VT_I4,
+                               VT_R8,       VT_I4, VT_I4, VT_I4,       VT_R8,
+                               VT_R8};
+  std::vector<VARTYPE> out{VT_I4, VT_BYREF | VT_ARRAY | VT_DISPATCH, VT_I4};
+  for (int extent = 0; extent < 2; ++extent) out.insert(out.end(), oneSide.begin(), oneSide.end());
+  return out;
+}
+
+bool extrusionIsSound(autoCallC& call, autoObjectC& document) {
+  return profilesIn(call.argument(0).lVal, call.argument(1), document, true);
+}
+
+// The arguments of a revolution (14): count, profiles by reference, axis, profile side, extent
+// type, side, angle, key point and its flags, the second extent type, side, angle, key point and
+// its flags.
+const std::vector<VARTYPE> revolutionArguments{VT_I4,
+                                               VT_BYREF | VT_ARRAY | VT_DISPATCH,
+                                               VT_DISPATCH,
+                                               VT_I4,
+                                               VT_I4,
+                                               VT_I4,
+                                               VT_R8,
+                                               VT_DISPATCH,
+                                               VT_BYREF | VT_I4,
+                                               VT_I4,
+                                               VT_I4,
+                                               VT_R8,
+                                               VT_DISPATCH,
+                                               VT_BYREF | VT_I4};
+
+bool revolutionIsSound(autoCallC& call, autoObjectC& document) {
+  return profilesIn(call.argument(0).lVal, call.argument(1), document, true) &&
+         ofClass(objectIn(call.argument(2)), revolutionAxisClass(), document);
+}
+
+// The arguments of a sweep (18, the last two optional): the number of sketches, the profiles,
+// one curve type for each, one start point for each sketch, an empty variant, then the sweep's
+// settings.
+const std::vector<VARTYPE> sweepArguments{VT_I4, VT_VARIANT, VT_VARIANT,  VT_VARIANT, VT_VARIANT, VT_I4,
+                                          VT_I4, VT_R8,      VT_DISPATCH, VT_I4,      VT_R8,      VT_DISPATCH,
+                                          VT_I4, VT_R8,      VT_I4,       VT_R8,      VT_VARIANT, VT_VARIANT};
+
+bool sweepIsSound(autoCallC& call, autoObjectC& document) {
+  const long sketches = call.argument(0).lVal;
+  const long profiles = arrayLength(call.argument(1));
+  return sketches >= 1 && profilesIn(profiles, call.argument(1), document, false) &&
+         arrayLength(call.argument(2)) == profiles && arrayLength(call.argument(3)) == sketches;
+}
+
+using soundT = bool (*)(autoCallC& call, autoObjectC& document);
+
+// A new feature of the class in the collection, keeping the call's arguments; dimensions of them:
+// the first the driving one.
+autoObjectC* newFeature(autoCallC& call, autoObjectC& collection, const autoClassS& cls,
+                        autoObjectC& document, size_t dimensions) {
+  // Numbered in the order added: a feature added after one was deleted has a name of its own.
+  const _variant_t added = collection.property("Added");
+  const long number =
+      std::max(added.vt == VT_I4 ? added.lVal : 0L, static_cast<long>(collection.count())) + 1;
+  collection.setProperty("Added", _variant_t(number));
+  autoObjectC* feature = collection.addItem(cls, collection.name() + "." + std::to_string(number));
+  keepArguments(call, *feature, document);
+  autoObjectC* held = feature->child("dimensions");
+  for (size_t k = 1; held && k <= dimensions; ++k) {
+    autoObjectC* dimension = held->addItem(dimensionClass());
+    dimension->setProperty("Type", _variant_t(k == 1 ? 1L : 0L));
+    dimension->setProperty("VariableName", _variant_t(""));
+    dimension->setProperty("Text", _variant_t(("Dimension" + std::to_string(k)).c_str()));
+  }
+  return feature;
+}
+
+// The dimensions of an extrusion or revolution: one for its extent, one more for a finite
+// second extent (the argument at secondExtent).
+size_t extentDimensions(autoCallC& call, size_t secondExtent) {
+  return call.argument(secondExtent).lVal == finiteExtent ? 2 : 1;
+}
+
+// An add of a feature of the class to the collection, checked by sound.
+autoMemberS addMember(DISPID id, std::u16string name, std::vector<VARTYPE> arguments, size_t required,
+                      const autoClassS& (*cls)(), soundT sound, long secondExtent) {
+  return {id,
+          std::move(name),
+          autoKindE::method,
+          std::move(arguments),
+          required,
+          [cls, sound, secondExtent](autoCallC& call) {
+            autoObjectC* document = documentOf(&call.object());
+            if (!document || !sound(call, *document)) return E_INVALIDARG;
+            const size_t dimensions =
+                secondExtent < 0 ? 0 : extentDimensions(call, static_cast<size_t>(secondExtent));
+            call.setResult(newFeature(call, call.object(), cls(), *document, dimensions));
+            return S_OK;
+          }};
+}
+
+// Where the second extent type of an extrusion and a revolution lies.
+constexpr long extrusionSecondExtent = 19, revolutionSecondExtent = 9, noExtent = -1;
+
+autoClassS featureCollection(const char* name) {
+  return plainClass(name, cadauto::autoCollectionS{5, 0, false});
+}
+
+const autoClassS& extrudedProtrusionsClass() {
+  static const autoClassS cls =
+      featureCollection("ExtrudedProtrusions")
+          .add(addMember(20, u"AddFinite", extrusionArguments(), 35, extrudedProtrusionClass,
+                         extrusionIsSound, extrusionSecondExtent));
+  return cls;
+}
+const autoClassS& extrudedCutoutsClass() {
+  static const autoClassS cls =
+      featureCollection("ExtrudedCutouts")
+          .add(addMember(20, u"AddFinite", extrusionArguments(), 35, extrudedCutoutClass, extrusionIsSound,
+                         extrusionSecondExtent));
+  return cls;
+}
+const autoClassS& revolvedProtrusionsClass() {
+  static const autoClassS cls =
+      featureCollection("RevolvedProtrusions")
+          .add(addMember(14, u"AddFinite", revolutionArguments, 14, revolvedProtrusionClass,
+                         revolutionIsSound, revolutionSecondExtent));
+  return cls;
+}
+const autoClassS& revolvedCutoutsClass() {
+  static const autoClassS cls =
+      featureCollection("RevolvedCutouts")
+          .add(addMember(14, u"AddFinite", revolutionArguments, 14, revolvedCutoutClass, revolutionIsSound,
+                         revolutionSecondExtent));
+  return cls;
+}
+const autoClassS& sweptProtrusionsClass() {
+  static const autoClassS cls =
+      featureCollection("SweptProtrusions")
+          .add(addMember(12, u"Add", sweepArguments, 16, sweptProtrusionClass, sweepIsSound, noExtent));
+  return cls;
+}
+const autoClassS& sweptCutoutsClass() {
+  static const autoClassS cls =
+      featureCollection("SweptCutouts")
+          .add(addMember(12, u"Add", sweepArguments, 16, sweptCutoutClass, sweepIsSound, noExtent));
+  return cls;
+}
+
+const autoClassS& holesClass() {
+  // AddFinite(profile, profile side, depth, hole data).
+  static const autoClassS cls = featureCollection("Holes").add(addMember(
+      idAddFinite, u"AddFinite", {VT_DISPATCH, VT_I4, VT_R8, VT_DISPATCH}, 4, holeClass,
+      [](autoCallC& call, autoObjectC& document) {
+        autoObjectC* profile = objectIn(call.argument(0));
+        return ofClass(profile, profileObjectClass(), document) && isClosedProfile(*profile) &&
+               ofClass(objectIn(call.argument(3)), holeDataClass(), document);
+      },
+      noExtent));
+  return cls;
+}
+
+const autoClassS& threadsClass() {
+  // Add(hole data, 1, faces, one integer for each face, edges, optional).
+  static const autoClassS cls = featureCollection("Threads").add(addMember(
+      11, u"Add", {VT_DISPATCH, VT_I4, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT}, 5, threadClass,
+      [](autoCallC& call, autoObjectC& document) {
+        std::vector<autoObjectC*> faces, edges;
+        return ofClass(objectIn(call.argument(0)), holeDataClass(), document) &&
+               objectsIn(call.argument(2), document, faces) && !faces.empty() &&
+               arrayLength(call.argument(3)) == static_cast<long>(faces.size()) &&
+               objectsIn(call.argument(4), document, edges) && !edges.empty();
+      },
+      noExtent));
+  return cls;
+}
+
+const autoClassS& patternsClass() {
+  // Add(count, features, profile, kind).
+  static const autoClassS cls =
+      featureCollection("Patterns")
+          .add(addMember(
+              2, u"Add", {VT_I4, VT_VARIANT, VT_DISPATCH, VT_I4}, 4, patternClass,
+              [](autoCallC& call, autoObjectC& document) {
+                std::vector<autoObjectC*> features;
+                if (!objectsIn(call.argument(1), document, features) || features.empty() ||
+                    features.size() != static_cast<size_t>(call.argument(0).lVal))
+                  return false;
+                for (autoObjectC* feature : features)
+                  if (!isFeature(*feature)) return false;
+                return ofClass(objectIn(call.argument(2)), profileObjectClass(), document);
+              },
+              noExtent));
+  return cls;
+}
+
+const autoClassS& faceFeaturesClass() {
+  // Add(plane, count, faces, one distance for each face, side 4 or 5).
+  static const autoClassS cls =
+      plainClass("FaceFeatures")
+          .add(addMember(
+              230, u"AddFromFaces", {VT_DISPATCH, VT_I4, VT_VARIANT, VT_VARIANT, VT_I4}, 5, faceFeatureClass,
+              [](autoCallC& call, autoObjectC& document) {
+                std::vector<autoObjectC*> faces;
+                const long count = call.argument(1).lVal, side = call.argument(4).lVal;
+                return ofClass(objectIn(call.argument(0)), refPlaneClass(), document) && count >= 1 &&
+                       objectsIn(call.argument(2), document, faces) &&
+                       faces.size() == static_cast<size_t>(count) && arrayLength(call.argument(3)) == count &&
+                       (side == 4 || side == 5);
+              },
+              noExtent));
+  return cls;
+}
+
+const autoClassS& bodyClass() {
+  static const autoClassS cls = [] {
+    autoClassS c;
+    c.name = "Body";
+    c.add(cadauto::bagProperty(59, u"Volume", "Volume", VT_R8, true));
+    c.onCreate = [](autoObjectC& body) { body.setProperty("Volume", _variant_t(0.0)); };
+    return c;
+  }();
+  return cls;
+}
+
+// A model's feature collections: id, name, child, element key and collection class.
+struct featureCollectionS {
+  DISPID id;
+  const char16_t* member;
+  const char* child;
+  const char* key;
+  const autoClassS& (*collection)();
+  const autoClassS& (*item)();
+};
+const featureCollectionS featureCollections[] = {
+    {8, u"ExtrudedProtrusions", "extrudedProtrusions", "EXTRUDEDPROTRUSIONS", extrudedProtrusionsClass,
+     extrudedProtrusionClass},
+    {10, u"ExtrudedCutouts", "extrudedCutouts", "EXTRUDEDCUTOUTS", extrudedCutoutsClass, extrudedCutoutClass},
+    {9, u"RevolvedProtrusions", "revolvedProtrusions", "REVOLVEDPROTRUSIONS", revolvedProtrusionsClass,
+     revolvedProtrusionClass},
+    {11, u"RevolvedCutouts", "revolvedCutouts", "REVOLVEDCUTOUTS", revolvedCutoutsClass, revolvedCutoutClass},
+    {24, u"SweptProtrusions", "sweptProtrusions", "SWEPTPROTRUSIONS", sweptProtrusionsClass,
+     sweptProtrusionClass},
+    {25, u"SweptCutouts", "sweptCutouts", "SWEPTCUTOUTS", sweptCutoutsClass, sweptCutoutClass},
+    {12, u"Holes", "holes", "HOLES", holesClass, holeClass},
+    {54, u"Threads", "threads", "THREADS", threadsClass, threadClass},
+    {55, u"Patterns", "patterns", "PATTERNS", patternsClass, patternClass},
+};
+
+// A model's first feature: the add of the models collection makes the model, then the feature
+// in the model's collection of that child.
+autoMemberS firstFeature(DISPID id, std::u16string name, std::vector<VARTYPE> arguments, size_t required,
+                         const char* child, const autoClassS& (*cls)(), soundT sound, long secondExtent) {
+  return {id,
+          std::move(name),
+          autoKindE::method,
+          std::move(arguments),
+          required,
+          [child, cls, sound, secondExtent](autoCallC& call) {
+            autoObjectC* document = documentOf(&call.object());
+            if (!document || !sound(call, *document)) return E_INVALIDARG;
+            autoObjectC* model = call.object().addItem(modelClass());
+            const size_t dimensions =
+                secondExtent < 0 ? 0 : extentDimensions(call, static_cast<size_t>(secondExtent));
+            (void)newFeature(call, *model->child(child), cls(), *document, dimensions);
+            call.setResult(model);
+            return S_OK;
+          }};
+}
+
+}  // namespace
+
+const autoClassS& modelClass() {
+  static const autoClassS cls = [] {
+    autoClassS c;
+    c.name = "Model";
+    for (const featureCollectionS& kind : featureCollections)
+      c.add(childGetter(kind.id, kind.member, kind.child));
+    c.add(childGetter(49, u"Body", "body"));
+    // The physical properties (13 by reference): status, density, accuracy, then three doubles
+    // and six arrays it fills, and the accuracy reached.
+    std::vector<VARTYPE> arguments{VT_BYREF | VT_I4};
+    arguments.insert(arguments.end(), 5, VT_BYREF | VT_R8);
+    arguments.insert(arguments.end(), 6, VT_BYREF | VT_ARRAY | VT_R8);
+    arguments.push_back(VT_BYREF | VT_R8);
+    c.add({37, u"ComputePhysicalProperties", autoKindE::method, arguments, 13, [](autoCallC& call) {
+             const _variant_t volume = call.object().child("body")->property("Volume");
+             call.setOut(3, volume);
+             call.setOut(4, _variant_t(0.0));
+             call.setOut(5, _variant_t(0.0));
+             const double zeros[3] = {0, 0, 0};
+             for (size_t k = 6; k < 12; ++k) call.setOut(k, doubleArray(zeros, 3));
+             return S_OK;
+           }});
+    c.onCreate = [](autoObjectC& model) {
+      for (const featureCollectionS& kind : featureCollections) model.addChild(kind.child, kind.collection());
+      model.addChild("body", bodyClass());
+    };
+    c.schema.key = "MODEL";
+    for (const featureCollectionS& kind : featureCollections)
+      c.schema.fields.push_back({autoFieldS::collection, kind.key, kind.child, &kind.item()});
+    return c;
+  }();
+  return cls;
+}
+
+const autoClassS& modelsClass() {
+  static const autoClassS cls = [] {
+    autoClassS c = plainClass("Models", cadauto::autoCollectionS{5, 0, false});
+    c.add(firstFeature(254, u"AddFiniteExtrudedProtrusion", extrusionArguments(), 35, "extrudedProtrusions",
+                       extrudedProtrusionClass, extrusionIsSound, extrusionSecondExtent));
+    c.add(firstFeature(255, u"AddFiniteRevolvedProtrusion", revolutionArguments, 14, "revolvedProtrusions",
+                       revolvedProtrusionClass, revolutionIsSound, revolutionSecondExtent));
+    c.add(firstFeature(242, u"AddSweptProtrusion", sweepArguments, 16, "sweptProtrusions",
+                       sweptProtrusionClass, sweepIsSound, noExtent));
+    return c;
+  }();
+  return cls;
+}
+
+bool markFeature(autoObjectC& documents, const std::string& name) {
+  // Down from the document, each part of the name a child or an item of that journal name.
+  autoObjectC* at = nullptr;
+  size_t from = 0;
+  while (from <= name.size()) {
+    const size_t end = std::min(name.find('.', from), name.size());
+    const std::string part = name.substr(from, end - from), whole = name.substr(0, end);
+    from = end + 1;
+    autoObjectC* below = at ? at->child(part) : nullptr;
+    autoObjectC* items = at ? at : &documents;
+    for (size_t k = 1; !below && k <= items->count(); ++k)
+      if (items->item(k)->name() == whole) below = items->item(k);
+    if (!below) return false;
+    at = below;
+  }
+  if (!isFeature(*at)) return false;
+  static_cast<win32::automationObjectC*>(at->dispatch())->addInterface(IID_MarkedFeature);
+  return true;
+}
+
+}  // namespace sestandin

@@ -1,0 +1,70 @@
+// The solid-model objects of the Solid Edge stand-in a document holds: models with their features
+// (extruded, revolved and swept protrusions and cutouts, holes, threads, patterns and features from
+// faces), hole data, simplified models, the adjustable part and the physical properties written to
+// the document. A feature keeps the arguments it was added with as the caller sent them, types
+// included, and is saved with them. The members are listed in MEMBERS.md.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cad/automation/autoClass.h"
+#include "cad/automation/autoObject.h"
+
+namespace sestandin {
+
+// The status a sound feature, thread, pattern or face removal answers.
+constexpr long soundStatus = 1216476310;
+
+// The document's members of the model objects, its children and its document form's fields (all
+// optional, so documents without models keep their form).
+void addModelMembers(std::vector<cadauto::autoMemberS>& members);
+void addModelChildren(cadauto::autoObjectC& document);
+void addModelFields(std::vector<cadauto::autoFieldS>& fields);
+
+// The models of a document (its child "models").
+const cadauto::autoClassS& modelsClass();
+const cadauto::autoClassS& modelClass();
+// The hole data of a document (its child "holeData").
+const cadauto::autoClassS& holeDataClass();
+
+// The feature of that journal name ("doc1.models.1.extrudedProtrusions.2") among the documents
+// answers the marking interface from now on; false when no feature has that name.
+bool markFeature(cadauto::autoObjectC& documents, const std::string& name);
+
+// ---- shared by the model objects ----
+
+// The document an object of the stand-in lies in (itself for a document), or null.
+cadauto::autoObjectC* documentOf(cadauto::autoObjectC* object);
+// The object of the stand-in a value holds (through a reference), or null.
+cadauto::autoObjectC* objectIn(const VARIANT& value);
+// The objects an array value holds (of objects or of variants holding objects, also by
+// reference); false when it is no array or an element is no object of the stand-in that lies in
+// document.
+bool objectsIn(const VARIANT& value, cadauto::autoObjectC& document,
+               std::vector<cadauto::autoObjectC*>& objects);
+// The elements of a one-dimensional array value (through a reference); false for another value.
+bool elementsOf(const VARIANT& value, std::vector<_variant_t>& elements);
+// The number of elements of an array value (through a reference), or -1 for another value.
+long arrayLength(const VARIANT& value);
+// Keeps the call's arguments as the caller sent them in keeper's bag: their types under
+// "<prefix>Types" and their values under "<prefix>Arguments", objects as their places in document.
+void keepArguments(cadauto::autoCallC& call, cadauto::autoObjectC& keeper, cadauto::autoObjectC& document,
+                   const std::string& prefix = {});
+// The value as a document keeps it: read through a reference, objects as their places (the journal
+// name below the document's, "models.1.holes.2"), arrays element by element.
+_variant_t keptValue(cadauto::autoObjectC& document, const VARIANT& value);
+// A new one-dimensional array of the type (VT_I4, VT_BSTR, VT_DISPATCH or VT_VARIANT).
+_variant_t arrayOf(VARTYPE type, const std::vector<_variant_t>& values);
+// A class that has nothing but its name and, when given, its items' Count and Item.
+cadauto::autoClassS plainClass(const char* name,
+                               std::optional<cadauto::autoCollectionS> collection = std::nullopt);
+// Counts the calls of an operation whose effect is not modelled, in the bag under key.
+HRESULT countCall(cadauto::autoObjectC& object, const char* key);
+// A status get (one optional argument) answering the sound status; rules inject others.
+cadauto::autoMemberS statusGetter(DISPID id, std::u16string name);
+// A method that counts its calls in the bag under key.
+cadauto::autoMemberS countedOperation(DISPID id, std::u16string name, std::string key);
+
+}  // namespace sestandin
