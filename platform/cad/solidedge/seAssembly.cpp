@@ -358,19 +358,9 @@ std::vector<autoObjectC*> relationshipsOf(autoObjectC& occurrence) {
 }
 
 _variant_t boolArray(const std::vector<bool>& values) {
-  SAFEARRAY* array = SafeArrayCreateVector(VT_BOOL, 0, static_cast<ULONG>(values.size()));
-  for (size_t k = 0; k < values.size(); ++k) {
-    LONG at = static_cast<LONG>(k);
-    VARIANT_BOOL value = values[k] ? VARIANT_TRUE : VARIANT_FALSE;
-    (void)SafeArrayPutElement(array, &at, &value);
-  }
-  VARIANT held;
-  VariantInit(&held);
-  held.vt = VT_ARRAY | VT_BOOL;
-  held.parray = array;
-  _variant_t out;
-  out.Attach(held);
-  return out;
+  std::vector<_variant_t> held;
+  for (const bool value : values) held.emplace_back(value);
+  return arrayOf(VT_BOOL, held);
 }
 
 const autoClassS& occurrenceRelationshipsClass() {
