@@ -1,8 +1,8 @@
 // The control of the Solid Edge stand-in: a function table its module exports as
 // quilSolidEdgeControl, for tests in process; the same set-up comes from the control file that
 // the setting QUIL_SOLIDEDGE_CONTROL names (platform/cad/automation/AUTOMATION.md, with the
-// stand-in's own elements TEMPLATES("folder"), MATERIALS("a|b"), LINESTYLES("a|b"), RUNNING and
-// HOLDSTARTUP, see MEMBERS.md). Every function may be called from any thread.
+// stand-in's own elements TEMPLATES("folder"), MATERIALS("a|b"), LINESTYLES("a|b"), RUNNING,
+// HOLDSTARTUP and MOTION, see MEMBERS.md). Every function may be called from any thread.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +55,15 @@ struct seControlS {
   // ("doc1.models.1.extrudedProtrusions.2") answers {224FD15E-A413-11CE-818E-0800363A1E02} from now
   // on; 0 on success, 1 when no feature has that name.
   int32_t (*markFeature)(const char* name);
+  // Motion of assemblies: none (static) unless a rule says that after the call-th relationship
+  // (from 1, counted since the last reset) of the kind ("planar", "axial", "angular" or "ground")
+  // the occurrence-th occurrence (from 1) of that relationship's assembly gets the placement
+  // (16 doubles: rows X, Y, Z and origin). 0 on success, 1 for another kind or count. Reset drops
+  // the rules.
+  int32_t (*addMotion)(const char* kind, int32_t call, int32_t occurrence, const double* placement);
+  // Paths below the folder (UTF-8; null or empty: none) are written relative to it in saved
+  // documents, as the control file's ROOT does; reset drops it.
+  void (*setRoot)(const char* folder);
 };
 
 // The stand-in's control table; never null, valid while the module is loaded.

@@ -183,6 +183,20 @@ autoObjectC* frameChild(autoObjectC& system, const char* name, const autoClassS&
 
 }  // namespace
 
+autoObjectC* coordinateSystemElement(autoObjectC& system, std::string_view name) {
+  const frameS frame = frameOf(system);
+  if (name == "axisZ") {
+    autoObjectC* axis = frameChild(system, "axisZ", axisClass());
+    setVector(*axis, "Direction", frame.axis[2]);
+    setVector(*axis, "Origin", frame.origin);
+    return axis;
+  }
+  if (name != "planeXY" && name != "planeZX") return nullptr;
+  autoObjectC* plane = frameChild(system, name == "planeXY" ? "planeXY" : "planeZX", refPlaneClass());
+  setPlane(*plane, frame.axis[name == "planeXY" ? 2 : 1], frame.origin);
+  return plane;
+}
+
 const autoClassS& refPlaneClass() {
   static const autoClassS cls = [] {
     autoClassS c;
@@ -190,6 +204,8 @@ const autoClassS& refPlaneClass() {
     c.add(vectorGetter(5, u"GetNormal", "Normal"));
     c.add(vectorGetter(6, u"GetRootPoint", "RootPoint"));
     c.add(cadauto::bagProperty(9, u"Visible", "Visible", VT_BOOL));
+    // An assembly's planes (its collection 24578) show the same flag as 8.
+    c.add(cadauto::bagProperty(8, u"VisibleInAssembly", "Visible", VT_BOOL));
     c.schema = {"REFPLANE",
                 {{autoFieldS::property, "NORMAL", "Normal"},
                  {autoFieldS::property, "ROOTPOINT", "RootPoint"},
@@ -264,21 +280,13 @@ const autoClassS& coordinateSystemClass() {
     c.add({18, u"Plane", autoKindE::method, {VT_I4}, 1, [](autoCallC& call) {
              const long index = call.argument(0).lVal;
              if (index != 4 && index != 6) return E_INVALIDARG;
-             const frameS frame = frameOf(call.object());
-             autoObjectC* plane =
-                 frameChild(call.object(), index == 4 ? "planeXY" : "planeZX", refPlaneClass());
-             setPlane(*plane, frame.axis[index == 4 ? 2 : 1], frame.origin);
-             call.setResult(plane);
+             call.setResult(coordinateSystemElement(call.object(), index == 4 ? "planeXY" : "planeZX"));
              return S_OK;
            }});
     // Axis(index): 3 the Z axis.
     c.add({6, u"Axis", autoKindE::method, {VT_I4}, 1, [](autoCallC& call) {
              if (call.argument(0).lVal != 3) return E_INVALIDARG;
-             const frameS frame = frameOf(call.object());
-             autoObjectC* axis = frameChild(call.object(), "axisZ", axisClass());
-             setVector(*axis, "Direction", frame.axis[2]);
-             setVector(*axis, "Origin", frame.origin);
-             call.setResult(axis);
+             call.setResult(coordinateSystemElement(call.object(), "axisZ"));
              return S_OK;
            }});
     // IsAttributeSetPresent(name).

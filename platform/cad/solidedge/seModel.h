@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cad/automation/autoClass.h"
@@ -33,6 +34,10 @@ const cadauto::autoClassS& faceStyleClass();
 // The colour object of a part (a document's child "partColour"): its colour calls are kept in the
 // document's "ColourCalls".
 const cadauto::autoClassS& partColourClass();
+
+// The element of a coordinate system that its plane 18 and axis 6 answer, placed by its frame
+// now: "planeXY" (4), "planeZX" (6) or "axisZ" (3); null for another name.
+cadauto::autoObjectC* coordinateSystemElement(cadauto::autoObjectC& system, std::string_view name);
 
 // Sketch containers (a document's children "profileSets" and "sketches"): add 100 makes a
 // container whose profiles 5 lie on reference planes.

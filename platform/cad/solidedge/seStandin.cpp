@@ -18,6 +18,7 @@
 #include "cad/automation/autoObject.h"
 #include "cad/automation/autoValue.h"
 #include "cad/automation/automationObject.h"
+#include "cad/solidedge/seAssembly.h"
 #include "cad/solidedge/seControl.h"
 #include "cad/solidedge/seFeatures.h"
 #include "cad/solidedge/seModel.h"
@@ -121,6 +122,7 @@ cadauto::autoModuleControlC& module() {
          (void)store.getKeyText(element, &key);
          metaTreePtrT content = nullptr, more = nullptr;
          (void)store.getFirstChild(element, &content);
+         if (key == "MOTION") return sestandin::readMotion(store, element, error);
          if (key == "RUNNING" || key == "HOLDSTARTUP") {
            if (content) {
              error = key + ": " + key + " holds nothing";
@@ -161,6 +163,7 @@ cadauto::autoModuleControlC& module() {
          if (openDocuments() == 0) standin().added = 0;
          standin().materials = "Steel|Aluminium";
          standin().lineStyles = "Normal|Dashed|Center";
+         sestandin::resetMotion();
        }});
   return held;
 }
@@ -464,6 +467,7 @@ const autoClassS& documentClass(long type) {
                    {autoFieldS::collection, "PROFILESETS", "profileSets", &sestandin::sketchContainerClass()},
                    {autoFieldS::collection, "SKETCHES", "sketches", &sestandin::sketchContainerClass()}}};
       sestandin::addModelFields(c.schema.fields);
+      sestandin::extendDocumentClass(c, kind.type);
       out.push_back(std::move(c));
     }
     return out;
@@ -483,13 +487,8 @@ autoObjectC* newDocument(autoObjectC& documents, long type, const std::string& f
   }
   autoObjectC* document = documents.addItem(documentClass(type), "doc" + std::to_string(++standin().added));
   if (!file.empty()) {
-    // The file's own content takes the place of the fixed children's.
-    for (const char* start : {"propertySets", "units", "refPlanes", "faceStyles"}) {
-      autoObjectC* collection = document->child(start);
-      while (collection->count()) collection->removeItem(collection->item(1));
-    }
     std::string error;
-    if (!cadauto::openDocument(*document, file, error)) {
+    if (!sestandin::readSavedDocument(*document, file, error)) {
       std::fprintf(stderr, "solidedge: %s\n", error.c_str());
       documents.removeItem(document);
       status = E_FAIL;
@@ -504,6 +503,18 @@ autoObjectC* newDocument(autoObjectC& documents, long type, const std::string& f
   status = S_OK;
   return document;
 }
+
+}  // namespace
+
+bool sestandin::readSavedDocument(autoObjectC& document, const std::string& path, std::string& error) {
+  // The file's own content takes the place of the fixed children's.
+  for (const autoFieldS& field : document.cls().schema.fields)
+    if (autoObjectC* items = field.kind == autoFieldS::collection ? document.child(field.name) : nullptr)
+      while (items->count()) items->removeItem(items->item(1));
+  return cadauto::openDocument(document, path, error) && sestandin::readMembers(document, path, error);
+}
+
+namespace {
 
 // The "Type" a saved file holds, or 0.
 long savedType(const std::string& path) {
@@ -680,6 +691,14 @@ autoObjectC* application() { return runningApplication().get(); }
 
 size_t openDocuments() { return application() ? application()->child("documents")->count() : 0; }
 
+}  // namespace
+
+autoObjectC* sestandin::standinApplication() { return application(); }
+const autoClassS& sestandin::documentClassOf(long type) { return documentClass(type); }
+long sestandin::savedDocumentType(const std::string& path) { return savedType(path); }
+
+namespace {
+
 // A new application, registered as running; a start-up by the system waits while the start-up is
 // held, one the control makes (a user's running application) does not.
 win32::automationObjectC* makeApplication(bool startUp) {
@@ -814,6 +833,11 @@ const seControlS controlTable = {
       autoObjectC* documents = application() ? application()->child("documents") : nullptr;
       return documents && name && sestandin::markFeature(*documents, name) ? 0 : 1;
     },
+    [](const char* kind, int32_t call, int32_t occurrence, const double* placement) -> int32_t {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      return kind && placement && sestandin::addMotion(kind, call, occurrence, placement) ? 0 : 1;
+    },
+    [](const char* folder) { control()->setRoot(folder ? folder : ""); },
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
-; The assembly template of the installation: metric lengths, the two property sets and the base planes.
+; The assembly template of the installation: metric lengths, the two property sets, the base planes
+; and no occurrences.
 SEDOCUMENT(
   TYPE(3)
   STATUS(0)
@@ -35,4 +36,9 @@ SEDOCUMENT(
   OPERATION1(0)
   PROFILESETS
   SKETCHES
+  OCCURRENCES
+  REFERENCES
+  RELATIONSHIPS
+  OPERATION24613(0)
+  OPERATION24614(0)
 )

@@ -134,9 +134,9 @@ class solidEdgeTest : public ::testing::Test {
   }
 
   // Three doubles a member fills by reference (a plane's normal 5 or root point 6, an axis's
-  // direction 1).
-  std::vector<double> filled(IDispatch* target, DISPID id) {
-    SAFEARRAY* array = SafeArrayCreateVector(VT_R8, 0, 3);
+  // direction 1), or another count (an occurrence's matrix 24).
+  std::vector<double> filled(IDispatch* target, DISPID id, size_t count = 3) {
+    SAFEARRAY* array = SafeArrayCreateVector(VT_R8, 0, static_cast<ULONG>(count));
     VARIANT place;
     VariantInit(&place);
     place.vt = VT_BYREF | VT_ARRAY | VT_R8;
@@ -146,7 +146,7 @@ class solidEdgeTest : public ::testing::Test {
     double* data = nullptr;
     if (SUCCEEDED(status) && array &&
         SUCCEEDED(SafeArrayAccessData(array, reinterpret_cast<void**>(&data)))) {
-      out.assign(data, data + 3);
+      out.assign(data, data + count);
       (void)SafeArrayUnaccessData(array);
     }
     (void)SafeArrayDestroy(array);

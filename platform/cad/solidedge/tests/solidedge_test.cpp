@@ -728,6 +728,30 @@ TEST(solidEdgeChild, RunsAsTheControlFileSaysAndWritesItsJournal) {
             E_INVALIDARG);
   EXPECT_EQ(call(table, nullptr, 6, DISPATCH_METHOD, {_variant_t(document), _variant_t("Brass")}).status,
             S_OK);
+
+  // The file's motion: the first ground moves the assembly's first occurrence 7 up.
+  struct exposedS : solidEdgeTest {
+    using solidEdgeTest::placement;
+  };
+  const std::vector<double> origin{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  IDispatch* assembly =
+      object(call(documents, u"Add", 0, DISPATCH_METHOD, {_variant_t("SolidEdge.AssemblyDocument")}));
+  SAFEARRAY* held = nullptr;
+  IDispatch* occurrence =
+      object(call(object(call(assembly, nullptr, 16390, DISPATCH_PROPERTYGET)), nullptr, 6, DISPATCH_METHOD,
+                  {_variant_t(saved.c_str()), exposedS::placement(origin, true, &held)}));
+  (void)SafeArrayDestroy(held);
+  ASSERT_NE(occurrence, nullptr);
+  EXPECT_NE(object(call(object(call(assembly, nullptr, 16386, DISPATCH_PROPERTYGET)), nullptr, 4,
+                        DISPATCH_METHOD, {_variant_t(occurrence)})),
+            nullptr);
+  EXPECT_EQ(call(occurrence, nullptr, 24, DISPATCH_METHOD, {exposedS::placement({}, true, &held)}).status,
+            S_OK);
+  std::vector<double> matrix(16);
+  for (LONG k = 0; k < 16 && SafeArrayGetElement(held, &k, &matrix[static_cast<size_t>(k)]) == S_OK; ++k) {
+  }
+  (void)SafeArrayDestroy(held);
+  EXPECT_EQ(matrix, std::vector<double>({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 7, 1}));
   app->Release();
 }
 
