@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -19,10 +17,8 @@
 #include "QuilCadSystem/tests/childProcess.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "cad/automation/automationObject.h"
-#include "cad/solidedge/seControl.h"
-#include "win32/objbase.h"
+#include "seStandinTestSupport.h"
 #include "win32/winbase.h"
-#include "win32/winreg.h"
 #include "win32/winuser.h"
 
 // Solid Edge's face collection interface, which the application object does not have.
@@ -36,61 +32,7 @@ namespace {
 
 using namespace secomtools;
 
-constexpr IID IID_Application{0xDED89DB0, 0x45B6, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
-
-const seControlS& seControl() {
-  void* loaded =
-      dlopen((std::string(QUIL_INST_DIR) + "/cad/solidedge/solidedge.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-  EXPECT_NE(loaded, nullptr) << "the module is loaded by the first creation";
-  return *reinterpret_cast<quilSolidEdgeControlF*>(dlsym(loaded, "quilSolidEdgeControl"))();
-}
-
-class secomtoolsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-    win32::setRegistryFile(HKEY_LOCAL_MACHINE, std::string(QUIL_INST_DIR) + "/cad/HKEY_LOCAL_MACHINE.reg");
-    CLSID clsid{};
-    ASSERT_EQ(CLSIDFromProgID(u"SolidEdge.Application", &clsid), S_OK);
-    IUnknown* made = nullptr;
-    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&made)),
-              S_OK);
-    IDispatch* app = nullptr;
-    ASSERT_EQ(made->QueryInterface(IID_Application, reinterpret_cast<void**>(&app)), S_OK);
-    made->Release();
-    app_.reset(app);
-    seControl().reset();
-    documents_ = application::documents(app_.get());
-    ASSERT_TRUE(documents_);
-  }
-  void TearDown() override {
-    documents_.reset();
-    if (app_) application::quit(app_.get());
-    app_.reset();
-    win32::setRegistryFile(HKEY_LOCAL_MACHINE, "");
-    CoUninitialize();
-  }
-  // The stand-in's journal since the last reset is the tree of the fixture file.
-  ::testing::AssertionResult journalIs(const std::string& fixture) {
-    const std::string written = std::string(QUIL_TEST_BIN_DIR) + "/calls.journal";
-    if (seControl().writeJournal(written.c_str()) != 0)
-      return ::testing::AssertionFailure() << "the journal is not written";
-    const metaObjectC actual = readTree(written);
-    const metaObjectC expected =
-        readTree(std::string(QUIL_SOURCE_DIR) + "/ifaces/solidedge/libs/geomcore/tests/data/" + fixture);
-    return sameTree(actual.getThis(), expected.getThis());
-  }
-  dispPtrT addDocument(const char* kindText) {
-    dispatchCallC call;
-    _variant_t result;
-    call.add(_bstr_t(kindText));
-    EXPECT_EQ(call.callMethod(documents_.get(), _bstr_t(u"Add"), result), 0);
-    return dispatchOf(result);
-  }
-
-  dispPtrT app_;
-  dispPtrT documents_;
-};
+class secomtoolsTest : public seStandinTest {};
 
 TEST_F(secomtoolsTest, TypedCallsReachTheirMembersById) {
   EXPECT_EQ(documents::count(documents_.get()), 0);
@@ -450,7 +392,7 @@ TEST(attributeAccessors, ReadTheirElementAndAppendAMissingOneEmpty) {
       {"VIEW_NUMBER_MISSING", answerOf<getViewNumber>, "0", false},
       {"VIEW_NUMBER_TEXT", answerOf<getViewNumber>, "0", false},
   };
-  const metaFixtureC fixture("ifaces/solidedge/libs/geomcore/tests/data", "accessors.psx");
+  const metaFixtureC fixture(dataFolderInSource, "accessors.psx");
   for (const caseS& c : cases) {
     const metaObjectC view = fixture.input(c.name);
     bool found = !c.found;
