@@ -86,7 +86,7 @@ bool readAdjustableOptions(adjustableFlags& flags, const mDocumentCreationOption
   }
   for (int32_t k = 0; k < members.countItems(); ++k) {
     const m3dMemberC member = members.getItem(k);
-    if (member.isInPart()) {
+    if (member.hasPart()) {
       flags.part = adjustableIn(member.getPart().getCreationOptions());
       break;
     }
