@@ -233,8 +233,8 @@ auto readAttribute(const metaObjectVirtualDataBaseC& view, const char* name, boo
 mzComStringC getThreadStdName(const metaObjectVirtualDataBaseC& annotation, bool& found) {
   return readAttribute<metaObjStrC>(annotation, "THSTDNAME", found);
 }
-mzComStringC getThreadDesc(const metaObjectVirtualDataBaseC& specification, bool& found) {
-  return readAttribute<metaObjStrC>(specification, "THDESC", found);
+mzComStringC getThreadDesc(const metaObjectVirtualDataBaseC& threadSpec, bool& found) {
+  return readAttribute<metaObjStrC>(threadSpec, "THDESC", found);
 }
 double getDesignUnitBase(const metaObjectVirtualDataBaseC& view, bool& found) {
   return readAttribute<metaObjDoubleC>(view, "DESIGNUNITBASE", found);

@@ -173,7 +173,7 @@ bool isPartDocument(dispPtrT document);
 // as its kind. A missing element is appended empty (as every typed getter does), so reading can
 // add an element; a missing, empty or mistyped one answers the empty text or 0 and found false.
 mzComStringC getThreadStdName(const metaObjectVirtualDataBaseC& annotation, bool& found);  // THSTDNAME
-mzComStringC getThreadDesc(const metaObjectVirtualDataBaseC& specification, bool& found);  // THDESC
+mzComStringC getThreadDesc(const metaObjectVirtualDataBaseC& threadSpec, bool& found);     // THDESC
 // The unit factor of a thread annotation's values (or of a document's preferences).
 double getDesignUnitBase(const metaObjectVirtualDataBaseC& view, bool& found);  // DESIGNUNITBASE
 int32_t getConic(const metaObjectVirtualDataBaseC& drilling, bool& found);      // CONIC
