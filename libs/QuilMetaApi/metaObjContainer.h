@@ -126,6 +126,8 @@ class metaObjListContainerC : public metaObjContainerBaseC {
 
   // The name other callers use for getItemNode.
   metaTreePtrT getItemNodeAt(int32_t position) const { return getItemNode(position); }
+  // The name other callers use for countItems.
+  int32_t countItemsAlt() const { return countItems(); }
 };
 
 // Items are the child elements of one name.

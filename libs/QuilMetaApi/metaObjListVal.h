@@ -51,6 +51,7 @@ class metaObjPoint3dC : public metaObjListValContainerT<double> {
 
   // The three values; (0, 0, 0) and state 0 unless the list holds exactly three.
   vectorC3d<double> get(attrStateE& state) const;
+  vectorC3d<double> getValue() const { return get(ATTRVALUEREF); }
   void set(const vectorC3d<double>& point) const;
 };
 

@@ -173,4 +173,10 @@ class metaObjectC : public virtual metaObjectVirtualDataBaseC {
     return *this;
   }
   ~metaObjectC() override = default;
+
+  // Appends object's node (with its following siblings, as appendAttr) as the last child of this
+  // node and answers it. The node is then part of this tree: object must not own it.
+  metaTreePtrT insertChildObject(const metaObjectVirtualDataBaseC& object) const {
+    return appendAttr(object.getThis(), 0);
+  }
 };

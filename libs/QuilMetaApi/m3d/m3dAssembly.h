@@ -110,6 +110,8 @@ class m3dMembersC : public metaViewT<m3dMembersC, metaObjKeyContainerTemplateC<m
 
   // The container's own node as an assembly.
   m3dAsmC getAssembly() const;
+  // The number of "MEMBER" children (countItems).
+  int32_t countMembers() const { return countItems(); }
   // The 0-based place of member's node among the "MEMBER" children; -1 when it is none of them.
   int32_t indexOfMember(const m3dMemberC& member) const;
   // Every member's "MAT" becomes "MAT", then matrix (the count read again after each). Answers 1.

@@ -61,6 +61,9 @@ class m3dGeomOpBaseC : public metaViewT<m3dGeomOpBaseC, m3dBaseObjC> {
   // Whether the node holds a "PART" / "ASSEMBLY" child; creates nothing.
   int32_t isInPart() const;
   int32_t isInAssembly() const;
+  // The names the CAD builders use for them.
+  bool hasPart() const { return isInPart() != 0; }
+  bool hasAssembly() const { return isInAssembly() != 0; }
   // The child "PART" / "ASSEMBLY", created when missing.
   m3dPartC getPart() const;
   m3dAsmC getAssembly() const;
@@ -78,6 +81,8 @@ class m3dGeomOpBaseC : public metaViewT<m3dGeomOpBaseC, m3dBaseObjC> {
   mObjMatrix4x4C getMatrixItem() const;
   // The 16 numbers of "MAT"; the identity when it does not hold exactly 16 ("MAT" is created).
   matrixC4x4<double> getMatrix() const;
+  // The name the CAD builders use for getMatrix.
+  matrixC4x4<double> getMatrix2() const { return getMatrix(); }
   // getMatrix with the translation times factor, written back as 16 numbers.
   void scaleMatrix(double factor) const;
   // getMatrix applied first, then matrix, written back as 16 numbers.

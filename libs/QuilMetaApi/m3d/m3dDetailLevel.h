@@ -106,6 +106,9 @@ class m3dPartExprRefsC
   // The first entry whose "MOREF" resolves (within this tree) to node itself; a view without node
   // when none does or node is null.
   m3dPartExprRefC findRefByTarget(metaTreePtrT node) const;
+  // The names the CAD builders use for getRefCount and findRefByTarget.
+  int32_t countRefs() const { return getRefCount(); }
+  void findRefFor(m3dPartExprRefC& ref, metaTreePtrT node) const { ref = findRefByTarget(node); }
 };
 
 class m3dPartEpxrRefDependVarsC : public metaViewT<m3dPartEpxrRefDependVarsC, metaObjListStrContainerC> {

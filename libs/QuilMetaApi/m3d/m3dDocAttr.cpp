@@ -1,5 +1,6 @@
 #include "QuilMetaApi/m3d/m3dDocAttr.h"
 
+#include "QuilMetaApi/metaObjValue.h"
 #include "QuilMetaApi/metaObjectCRC.h"
 
 m3dDocAttrC::m3dDocAttrC(metaTreePtrT node, bool owns) : metaViewT(node, owns) {
@@ -21,3 +22,9 @@ mObjPoints3dC m3dBoundingBoxC::getPoints() const {
 }
 
 int32_t m3dBoundingBoxC::hasPoints() const { return hasAttr(mObjPoints3dC::getClassKey()) ? 1 : 0; }
+
+int32_t m3dPartAttrC::getIgnoreSectionViewCut(int32_t defaultValue) const {
+  attrStateE state = attrNotFound;
+  const int32_t value = metaObjIntC(getSafeAttr(mzComStringC("IGNSECVIEWCUT")), false).get(state);
+  return state == attrFound ? value : defaultValue;
+}

@@ -32,6 +32,10 @@ class m3dPartAttrC : public metaViewT<m3dPartAttrC, m3dDocAttrC> {
  public:
   static constexpr const char* classKey = "PARTATTR";
   using metaViewT::metaViewT;
+
+  // "IGNSECVIEWCUT", the integer that keeps the part out of section cuts; defaultValue when it
+  // holds none (the element is created empty when missing).
+  int32_t getIgnoreSectionViewCut(int32_t defaultValue) const;
 };
 
 class m3dAsmAttrC : public metaViewT<m3dAsmAttrC, m3dDocAttrC> {

@@ -17,6 +17,9 @@ class m3dFeatForeignC : public metaViewT<m3dFeatForeignC, m3dFeatGenC> {
   static constexpr const char* classKey = "FOEFEAT";
   using metaViewT::metaViewT;
 
+  // The view holds a "FOEFEAT" node.
+  bool isForeign() const { return isValidClass() != 0; }
+
   // Writes the "SIZE" bytes of "FEATDATA" to a new file of that name (binary). False, with no
   // file made, when "SIZE" is 0 or negative, "DATA" is too short to hold "SIZE" bytes or decodes
   // to fewer; false too when the file cannot be opened or not every byte was written.

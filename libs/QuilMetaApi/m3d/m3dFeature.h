@@ -76,6 +76,9 @@ class m3dFeatGenC : public virtual m3dGeomOpBaseC {
   // first item of the list (a view without node when the list is empty).
   m3dFeatParamFieldC getParamField() const;
   metaObjDoubleNodeC getParamValue() const;
+  // The name the CAD builders use for getParamValue (the depth of an extrusion, the angle of a
+  // revolution; its node is the key part expressions refer to).
+  metaObjDoubleNodeC getFirstParam() const { return getParamValue(); }
   void setParamValue(double value) const;
   int32_t getParamAxisKind() const;
   void setParamKind(int32_t kind) const;

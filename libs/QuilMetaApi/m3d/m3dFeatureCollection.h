@@ -66,6 +66,10 @@ class m3dFeatureBaseCollectionC
 class m3dPartItemsC : public metaViewT<m3dPartItemsC, m3dFeatureBaseCollectionC> {
  public:
   static constexpr const char* classKey = "ITEMS";
+  // The name the CAD builders use for resolveByClass.
+  int32_t resolveItems(int32_t mode, const m3dNameListT& classKeys) const {
+    return resolveByClass(mode, classKeys);
+  }
   using metaViewT::metaViewT;
 
   // The shortest shape over the loops of every "SKETCH" item (the first of equal ones), with

@@ -51,6 +51,8 @@ class m3dMateC : public metaViewT<m3dMateC, m3dGeomOpBaseC> {
   m3dMateMembersC getMateMembers() const;
   // The member paths of both references (m3dMateMembersC::getMemberPaths).
   bool getMemberPaths(memberPath& first, memberPath& second) const;
+  // The name the CAD builders use for getMemberPaths.
+  bool getMemberNames(memberPath& first, memberPath& second) const { return getMemberPaths(first, second); }
   // The container the mate stands in (its parent).
   m3dMatesC getMates() const;
 
@@ -139,4 +141,26 @@ class m3dMateMembersC : public metaViewT<m3dMateMembersC, m3dBaseObjC, metaObjLi
   // false, outputs unchanged, for a list that is no "MEMBER" or an item without "@".
   bool getMemberPaths(memberPath& first, memberPath& second) const;
   bool getConnPointNames(mzComStringC& first, mzComStringC& second) const;
+};
+
+// The mate operations of the assembly builders, under the names they call them by, over the mates
+// of one assembly.
+class meta3dMateSolver {
+ public:
+  explicit meta3dMateSolver(const m3dMatesC& mates) : mates_(mates.getThis(), false) {}
+
+  // m3dMatesC::groupMatesByConnection.
+  void groupMates(mateGroupList& groups) const { groups = mates_.groupMatesByConnection(); }
+  // The connection points the mate joins (m3dMateC::resolveConnPoints); views without node where
+  // they cannot be had.
+  static bool resolveMate(const m3dMateC& mate, m3dConnPointC& first, m3dConnPointC& second) {
+    first = m3dConnPointC();
+    second = m3dConnPointC();
+    return mate.resolveConnPoints(first, second);
+  }
+  // m3dMateC::getAlignment: 1, 2, or 0.
+  static int32_t getMateOrientation(const m3dMateC& mate) { return mate.getAlignment(); }
+
+ private:
+  m3dMatesC mates_;
 };

@@ -8,6 +8,7 @@
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/m3d/m3dDocAttr.h"
 #include "QuilMetaApi/m3d/m3dDocument.h"
+#include "QuilMetaApi/metaObjListVal.h"
 #include "QuilMetaApi/metaView.h"
 #include "QuilMetaApi/pageMem.h"
 
@@ -22,6 +23,14 @@ class m3dPartExprC;
 class m3dPartItemsC;
 class m3dShapeBaseC;
 class m3dToolDocumentsC;
+
+// "RGBCOLOR", the colour of a part: red, green and blue (getValue; (0, 0, 0) unless it holds three).
+class m3dColorRGBC : public metaViewT<m3dColorRGBC, metaObjPoint3dC> {
+ public:
+  using classTestT = int32_t;
+  static constexpr const char* classKey = "RGBCOLOR";
+  using metaViewT::metaViewT;
+};
 
 class m3dPartC : public metaViewT<m3dPartC, m3dDocumentC> {
  public:

@@ -63,6 +63,8 @@ class m3dFeatPatternC : public metaViewT<m3dFeatPatternC, m3dFeatGenC> {
   // |(P - oP)·nP| < 1e-8; |nB·nP| < 1e-10; isParallel3d(nB, nP); parallel and |(oB - oP)·nP| <
   // 1e-8. Each answers false when a normal it uses has length 0 (a missing base sketch has none).
   bool isBasePointInSketchPlane() const;
+  // The name the CAD builders use for isBasePointInSketchPlane.
+  bool isInSketchPlane() const { return isBasePointInSketchPlane(); }
   bool isBaseSketchPerpendicular() const;
   bool isBaseSketchParallel() const;
   bool isBaseSketchCoplanar() const;

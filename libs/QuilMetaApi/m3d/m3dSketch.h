@@ -213,6 +213,11 @@ class m3dSketchOnC : public metaViewT<m3dSketchOnC, m3dGeomOpBaseC> {
   // The face's point and direction; (0, 0, 0) without "FACE" (nothing is created).
   vectorC3d<double> getFacePoint() const;
   vectorC3d<double> getFaceDirection() const;
+  // The names the CAD builders use for isOnPlane, getPlaneName, getFacePoint and getFaceDirection.
+  bool hasPlane() const { return isOnPlane(); }
+  void getSketchOnPlaneName(mzComStringC& name) const { name = getPlaneName(); }
+  void getSketchFacePoint(vectorC3d<double>& point) const { point = getFacePoint(); }
+  void getSketchFaceNormal(vectorC3d<double>& normal) const { normal = getFaceDirection(); }
 
   // With "FACE": the face point times factor. Answers 1.
   int32_t scale(double factor) const override;

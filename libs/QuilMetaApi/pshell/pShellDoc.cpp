@@ -2,10 +2,17 @@
 
 #include <vector>
 
+#include "QuilMetaApi/pshell/pShellHeader.h"
+
 mzComStringC pShellDocBaseC::getCadSystem(attrStateE& state) const { return getStrAttr("CADSYSTEM", state); }
 mzComStringC pShellDocBaseC::getCadIdent(attrStateE& state) const { return getStrAttr("CADIDENT", state); }
 mzComStringC pShellDocBaseC::getDefaultNb(attrStateE& state) const { return getStrAttr("DEFAULTNB", state); }
 mzComStringC pShellDocBaseC::getNormIdent(attrStateE& state) const { return getStrAttr("NORMIDENT", state); }
+mzComStringC pShellDocBaseC::getNormIdent(const mzComStringC& defaultValue) const {
+  attrStateE state = attrNotFound;
+  const mzComStringC text = getNormIdent(state);
+  return state == attrFound ? text : defaultValue;
+}
 mzComStringC pShellDocBaseC::getExtension(attrStateE& state) const { return getStrAttr("EXTENSION", state); }
 mzComStringC pShellDocBaseC::getPreview(attrStateE& state) const { return getStrAttr("PREVIEW", state); }
 mzComStringC pShellDocBaseC::getPreview3d(attrStateE& state) const { return getStrAttr("PREVIEW3D", state); }
@@ -20,6 +27,11 @@ void pShellDocBaseC::setPreview(const mzComStringC& text) const { setStrAttr("PR
 void pShellDocBaseC::setPreview3d(const mzComStringC& text) const { setStrAttr("PREVIEW3D", text); }
 void pShellDocBaseC::setShow3d(int32_t show) const { setIntAttr("SHOW3D", show); }
 void pShellDocBaseC::setUnitBase(double factor) const { setDoubleAttr("UNITBASE", factor); }
+
+mzComStringC pShellDocBaseC::keyCheckInOut() { return pShellHeaderC::getClassKey(); }
+mDocumentCreationOptionsC pShellDocBaseC::getCreationOptions() const {
+  return mDocumentCreationOptionsC(getSafeAttr(mDocumentCreationOptionsC::getClassKey()), false);
+}
 
 pShellVariableSetC pShellDocBaseC::getVariables() const { return getChildView<pShellVariableSetC>(); }
 pShellVarTableC pShellDocBaseC::getVarSetTable() const { return getChildView<pShellVarTableC>(); }

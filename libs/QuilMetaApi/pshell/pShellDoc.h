@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "QuilMetaApi/docattr/mDocCreationOptions.h"
 #include "QuilMetaApi/metaObjContainer.h"
 #include "QuilMetaApi/metaView.h"
 #include "QuilMetaApi/pshell/pShellBase.h"
@@ -38,6 +39,8 @@ class pShellDocBaseC : public metaViewT<pShellDocBaseC, pShellDocBaseRootC> {
   mzComStringC getCadIdent(attrStateE& state = ATTRVALUEREF) const;
   mzComStringC getDefaultNb(attrStateE& state = ATTRVALUEREF) const;
   mzComStringC getNormIdent(attrStateE& state = ATTRVALUEREF) const;
+  // NORMIDENT, or defaultValue when it holds no text.
+  mzComStringC getNormIdent(const mzComStringC& defaultValue) const;
   mzComStringC getExtension(attrStateE& state = ATTRVALUEREF) const;
   mzComStringC getPreview(attrStateE& state = ATTRVALUEREF) const;
   mzComStringC getPreview3d(attrStateE& state = ATTRVALUEREF) const;
@@ -72,6 +75,11 @@ class pShellDocBaseC : public metaViewT<pShellDocBaseC, pShellDocBaseRootC> {
   void setViewNames(const pShellStringListT& names) const {
     getChildView<pShellDocViewNamesC>().setItems(names);
   }
+
+  // The element name of the check-in description that holds a document (pShellHeaderC).
+  static mzComStringC keyCheckInOut();
+  // CREAOPTS, the document's creation options, created when missing; the view borrows.
+  mDocumentCreationOptionsC getCreationOptions() const;
 
   // The child sets, each created empty when missing.
   pShellVariableSetC getVariables() const;

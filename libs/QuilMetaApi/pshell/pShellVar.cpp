@@ -2,6 +2,10 @@
 
 mzComStringC pShellVarBaseC::getVarName(attrStateE& state) const { return getStrAttr("VARNAME", state); }
 mzComStringC pShellVarBaseC::getVarValue(attrStateE& state) const { return getStrAttr("VARVALUE", state); }
+double pShellVarBaseC::getVarValueAsDouble() const {
+  mzComStringC text = getVarValue();
+  return text.replace(mzComStringC(","), mzComStringC("."), mzComStringC::caseSensitive).toDouble();
+}
 void pShellVarBaseC::setVarName(const mzComStringC& name) const { setStrAttr("VARNAME", name); }
 
 mzComStringC pShellVarDescC::getVarType(attrStateE& state) const { return getStrAttr("VARTYPE", state); }

@@ -17,6 +17,9 @@ class pShellVarBaseC : public metaViewT<pShellVarBaseC, pShellBaseC> {
   // VARNAME and VARVALUE; "" when missing.
   mzComStringC getVarName(attrStateE& state = ATTRVALUEREF) const;
   mzComStringC getVarValue(attrStateE& state = ATTRVALUEREF) const;
+  // VARVALUE as a number, a decimal comma read as a point (every "," becomes "."); 0 when it
+  // does not read as one.
+  double getVarValueAsDouble() const;
   void setVarName(const mzComStringC& name) const;
 };
 

@@ -17,6 +17,8 @@ auto findVarIn(const Set& set, const mzComStringC& name) -> decltype(set.getItem
 
 }  // namespace
 
+mzComStringC pShellVarDescSetBaseC::keyVariables() { return pShellVariableSetC::getClassKey(); }
+
 pShellVarDescC pShellVarDescSetBaseC::findVar(const mzComStringC& name) const {
   return findVarIn(*this, name);
 }

@@ -15,6 +15,8 @@ class pShellVarDescSetBaseC
   // The first description in document order whose VARNAME equals name (with regard to case); a
   // view without node when none does. Reading VARNAME appends it to entries that lack it.
   pShellVarDescC findVar(const mzComStringC& name) const;
+  // The element name of a document's variable descriptions (pShellVariableSetC).
+  static mzComStringC keyVariables();
 };
 
 class pShellVariableSetC : public metaViewT<pShellVariableSetC, pShellVarDescSetBaseC> {

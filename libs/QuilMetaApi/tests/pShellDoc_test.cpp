@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "QuilMetaApi/pshell/pShellDoc.h"
+#include "QuilMetaApi/pshell/pShellHeader.h"
 #include "metaTestSupport.h"
 
 namespace {
@@ -118,4 +119,46 @@ TEST(pShellDocBaseC, ReadingTheDefaultNumberCreatesTheCurrentValues) {
   EXPECT_EQ(doc.resolveDefaultNb().toStdString(), "");
   EXPECT_TRUE(doc.hasAttr("CURVARSET"));
   EXPECT_TRUE(doc.hasAttr("DEFAULTNB"));
+}
+
+TEST(pShellDocBaseC, GetNormIdentAnswersTheDefaultForAMissingOne) {
+  metaFixtureC fixture("pshell.psx");
+  const struct {
+    const char* name;
+    const char* expected;
+  } cases[] = {{"NORMIDENT_MISSING", "DIN 1"}, {"NORMIDENT_SET", "DIN 933"}};
+  for (const auto& c : cases) {
+    const metaObjectC tree = fixture.input(c.name);
+    EXPECT_EQ(pShellDocBaseC(tree.getThis(), false).getNormIdent(mzComStringC("DIN 1")),
+              mzComStringC(c.expected))
+        << c.name;
+    EXPECT_TRUE(sameTree(tree.getThis(), fixture.expected(c.name))) << c.name << ": an empty child is left";
+  }
+}
+
+TEST(pShellDocBaseC, CreationOptionsAreAChildCreatedWhenMissing) {
+  metaFixtureC fixture("pshell.psx");
+  const metaObjectC tree = fixture.input("CREAOPTS");
+  const pShellDocBaseC doc(tree.getThis(), false);
+  EXPECT_TRUE(doc.getCreationOptions().isValidObj());
+  EXPECT_TRUE(sameTree(tree.getThis(), fixture.expected("CREAOPTS")));
+  EXPECT_EQ(doc.getCreationOptions().getThis(), doc.findAttr("CREAOPTS")) << "the same child again";
+  const metaObjectC withOptions = fixture.input("CREAOPTS_SET");
+  EXPECT_EQ(pShellDocBaseC(withOptions.getThis(), false)
+                .getCreationOptions()
+                .getSetting("adjustable", 0)
+                .getValueInt(),
+            1);
+}
+
+TEST(pShellDocBaseC, ACheckInDescriptionIsAssembledFromItsDocument) {
+  metaFixtureC fixture("pshell.psx");
+  EXPECT_EQ(pShellDocBaseC::keyCheckInOut(), pShellHeaderC::getClassKey());
+  EXPECT_EQ(pShellDocBaseC::keyCheckInOut(), mzComStringC("CHECKINOUT"));
+  const pShellHeaderC header = pShellHeaderC::create(true);
+  const metaObjectC document = metaObjectC::create(pShellDocBaseC::getClassKey(), false);
+  pShellDocBaseC(document.getThis(), false).setCadIdent("a");
+  EXPECT_EQ(header.insertChildObject(document), document.getThis());
+  EXPECT_EQ(document.getParent(), header.getThis());
+  EXPECT_TRUE(sameTree(header.getThis(), fixture.expected("ASSEMBLED")));
 }

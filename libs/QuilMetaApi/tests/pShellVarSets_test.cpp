@@ -102,3 +102,27 @@ TEST(pShellVarDescC, TypedElementsReadBackAndReportTheirState) {
   EXPECT_EQ(pShellVarValueC::getClassKey().toStdString(), "VAR");
   EXPECT_EQ(pShellCurVarSetC::getClassKey().toStdString(), "CURVARSET");
 }
+
+TEST(pShellVarBaseC, GetVarValueAsDoubleReadsADecimalComma) {
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {{"12,5", 12.5}, {"12.5", 12.5}, {"-0,25", -0.25}, {"7", 7.0}, {"", 0.0}, {"long", 0.0}};
+  for (const auto& c : cases) {
+    const metaObjectC var = metaObjectC::create(pShellVarValueC::getClassKey(), true);
+    const pShellVarValueC value(var.getThis(), false);
+    value.setVarValue(c.text);
+    EXPECT_EQ(value.getVarValueAsDouble(), c.value) << c.text;
+    EXPECT_EQ(value.getVarValue(), mzComStringC(c.text)) << c.text << ": the stored text stays";
+  }
+}
+
+TEST(pShellVarDescC, AWholePrecisionIsWrittenAsANumber) {
+  metaFixtureC fixture("pshell.psx");
+  const metaObjectC var = metaObjectC::create(pShellVarDescC::getClassKey(), true);
+  pShellVarDescC(var.getThis(), false).setVarPrec(3);
+  EXPECT_TRUE(sameTree(var.getThis(), fixture.expected("VARPREC")));
+  EXPECT_FALSE(sameTree(var.getThis(), parseTree("VAR( VARPREC(3) )").getThis())) << "not an integer";
+  EXPECT_EQ(pShellVarDescSetBaseC::keyVariables(), pShellVariableSetC::getClassKey());
+  EXPECT_EQ(pShellVarDescSetBaseC::keyVariables(), mzComStringC("VARIABLES"));
+}

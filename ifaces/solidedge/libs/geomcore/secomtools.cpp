@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "QuilCadSystem/cad/QuilCadSystem.h"
+#include "QuilMetaApi/metaObjValue.h"
 #include "win32/winuser.h"
 
 namespace secomtools {
@@ -144,10 +145,7 @@ int32_t dispatchCallC::getVariantProperty(IDispatch* object, const _bstr_t& name
   return 0;
 }
 
-namespace {
-// The interface iid of a result: objects are queried directly, other values as an object and
-// then as an unknown. E_NOINTERFACE gives null and counts as success.
-IUnknown* queryResult(const VARIANT& value, REFIID iid) {
+void* dispatchCallC::queryResult(const VARIANT& value, REFIID iid) {
   void* out = nullptr;
   HRESULT status = E_NOINTERFACE;
   if (value.vt == VT_DISPATCH || value.vt == VT_UNKNOWN) {
@@ -164,27 +162,11 @@ IUnknown* queryResult(const VARIANT& value, REFIID iid) {
   }
   if (status == E_NOINTERFACE) return nullptr;
   if (FAILED(status)) _com_issue_error(status);
-  return static_cast<IUnknown*>(out);
+  return out;
 }
-}  // namespace
-
-int32_t dispatchCallC::getInterfaceProperty(IDispatch* object, const _bstr_t& name, REFIID iid,
-                                            comPtrC<IUnknown>& result) {
-  if (call(object, name, DISPATCH_PROPERTYGET)) return 1;
-  result.reset(queryResult(this->result(), iid));
-  return 0;
-}
-
-namespace {
-dispPtrT dispatchResult(const VARIANT& value) {
-  return dispPtrT(static_cast<IDispatch*>(static_cast<void*>(queryResult(value, IID_IDispatch))));
-}
-}  // namespace
 
 int32_t dispatchCallC::getDispatchProperty(IDispatch* object, const _bstr_t& name, dispPtrT& result) {
-  if (call(object, name, DISPATCH_PROPERTYGET)) return 1;
-  result = dispatchResult(this->result());
-  return 0;
+  return getInterfaceProperty(object, name, result);
 }
 
 int32_t dispatchCallC::getLongProperty(IDispatch* object, const _bstr_t& name, long& result) {
@@ -204,7 +186,7 @@ int32_t dispatchCallC::callMethodGetDispatch(IDispatch* object, const _bstr_t& n
   if (!object) return 1;
   add(index);
   if (call(object, name, DISPATCH_METHOD)) return 1;
-  result = dispatchResult(this->result());
+  result.reset(static_cast<IDispatch*>(queryResult(this->result(), IID_IDispatch)));
   return 0;
 }
 
@@ -233,6 +215,41 @@ int32_t pumpMessages() {
 
 bool isPartDocType(int32_t kind) { return kind == 1 || kind == 8; }
 bool isAssemblyDocType(int32_t kind) { return kind == 3 || kind == 10; }
-bool isPartDocument(IDispatch* document) { return isPartDocType(document ? getDispatchType(document) : 0); }
+bool isPartDocument(dispPtrT document) {
+  return isPartDocType(document ? getDispatchType(document.get()) : 0);
+}
+
+namespace {
+// The child element name of view read through the value view of its kind.
+template <class ValueView>
+auto readAttribute(const metaObjectVirtualDataBaseC& view, const char* name, bool& found) {
+  metaObjectVirtualDataBaseC::attrStateE state = metaObjectVirtualDataBaseC::attrNotFound;
+  const auto value = ValueView(view.getSafeAttr(mzComStringC(name)), false).get(state);
+  found = state == metaObjectVirtualDataBaseC::attrFound;
+  return value;
+}
+}  // namespace
+
+mzComStringC getThreadStdName(const metaObjectVirtualDataBaseC& annotation, bool& found) {
+  return readAttribute<metaObjStrC>(annotation, "THSTDNAME", found);
+}
+mzComStringC getThreadDesc(const metaObjectVirtualDataBaseC& threadSpec, bool& found) {
+  return readAttribute<metaObjStrC>(threadSpec, "THDESC", found);
+}
+double getDesignUnitBase(const metaObjectVirtualDataBaseC& view, bool& found) {
+  return readAttribute<metaObjDoubleC>(view, "DESIGNUNITBASE", found);
+}
+int32_t getConic(const metaObjectVirtualDataBaseC& drilling, bool& found) {
+  return readAttribute<metaObjIntC>(drilling, "CONIC", found);
+}
+double getSinkAngle(const metaObjectVirtualDataBaseC& drilling, bool& found) {
+  return readAttribute<metaObjDoubleC>(drilling, "SINKANGLE", found);
+}
+double getConeAngle(const metaObjectVirtualDataBaseC& drilling, bool& found) {
+  return readAttribute<metaObjDoubleC>(drilling, "CONEANGLE", found);
+}
+int32_t getViewNumber(const metaObjectVirtualDataBaseC& drawing, bool& found) {
+  return readAttribute<metaObjIntC>(drawing, "ANSICHTNO", found);
+}
 
 }  // namespace secomtools

@@ -1,7 +1,7 @@
 // Automation helpers of the Solid Edge link: the exception of the builders, traced operations,
 // calls by dispatch id with the argument types Solid Edge declares (a failure raises _com_error),
 // the late-bound call object for members reached by name (a failure answers 1), the thread's
-// message pump and the document kinds.
+// message pump, the document kinds and the attribute accessors of neutral descriptions.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include "QuilCadWin/dispatchInvoker.h"
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilCore/loader/mzComString.h"
+#include "QuilMetaApi/metaObject.h"
 #include "win32/comutil.h"
 #include "win32/oleauto.h"
 
@@ -63,6 +64,19 @@ class comPtrC {
   I* object_ = nullptr;
 };
 using dispPtrT = comPtrC<IDispatch>;
+
+// The interface id of an interface type, for the calls that answer a comPtrC<I>: specialised once
+// per interface the link holds (value: its IID); an interface without one does not compile.
+template <class I>
+struct interfaceIdOf;
+template <>
+struct interfaceIdOf<IUnknown> {
+  static constexpr IID value = IID_IUnknown;
+};
+template <>
+struct interfaceIdOf<IDispatch> {
+  static constexpr IID value = IID_IDispatch;
+};
 
 // COM for the calling thread, initialised on first use (an ended thread is forgotten).
 inline bool initComForThread() { return QuilCadWin::ensureThreadComInitialized(); }
@@ -124,8 +138,14 @@ class dispatchCallC : public QuilCadWin::dispatchInvokerC {
   int32_t getDispatchProperty(IDispatch* object, const _bstr_t& name, dispPtrT& result);
   int32_t getLongProperty(IDispatch* object, const _bstr_t& name, long& result);
   int32_t getStringProperty(IDispatch* object, const _bstr_t& name, _bstr_t& result);
-  // Queries the result for iid; E_NOINTERFACE leaves result null and answers 0.
-  int32_t getInterfaceProperty(IDispatch* object, const _bstr_t& name, REFIID iid, comPtrC<IUnknown>& result);
+  // The result queried for I (its interfaceIdOf); E_NOINTERFACE leaves result empty and answers 0.
+  // What result held before is released.
+  template <class I>
+  int32_t getInterfaceProperty(IDispatch* object, const _bstr_t& name, comPtrC<I>& result) {
+    if (call(object, name, DISPATCH_PROPERTYGET)) return 1;
+    result.reset(static_cast<I*>(queryResult(this->result(), interfaceIdOf<I>::value)));
+    return 0;
+  }
   int32_t callMethodGetDispatch(IDispatch* object, const _bstr_t& name, long index, dispPtrT& result);
   int32_t callMethod2(IDispatch* object, const _bstr_t& name, const VARIANT& first, const VARIANT& second,
                       VARIANT& result);
@@ -133,6 +153,10 @@ class dispatchCallC : public QuilCadWin::dispatchInvokerC {
 
  private:
   int32_t call(IDispatch* object, const _bstr_t& name, WORD kind);
+  // The interface iid of a call's result, with one reference: an object is queried directly,
+  // another value converted to an object, then to an unknown, and queried. E_NOINTERFACE gives
+  // null; another failure raises _com_error.
+  static void* queryResult(const VARIANT& value, REFIID iid);
 };
 
 // Dispatches every pending message of the calling thread's queue, never waiting; answers 0.
@@ -141,7 +165,21 @@ int32_t pumpMessages();
 // Document kinds as a document's "Type" reports them.
 bool isPartDocType(int32_t kind);
 bool isAssemblyDocType(int32_t kind);
-// The "Type" of the document read by name (an empty reference reads 0) is a part kind.
-bool isPartDocument(IDispatch* document);
+// The "Type" of the document read by name (an empty reference reads 0) is a part kind; the
+// reference is released on return.
+bool isPartDocument(dispPtrT document);
+
+// Attributes of neutral descriptions: the child element of that name under the view's node, read
+// as its kind. A missing element is appended empty (as every typed getter does), so reading can
+// add an element; a missing, empty or mistyped one answers the empty text or 0 and found false.
+mzComStringC getThreadStdName(const metaObjectVirtualDataBaseC& annotation, bool& found);  // THSTDNAME
+mzComStringC getThreadDesc(const metaObjectVirtualDataBaseC& threadSpec, bool& found);     // THDESC
+// The unit factor of a thread annotation's values (or of a document's preferences).
+double getDesignUnitBase(const metaObjectVirtualDataBaseC& view, bool& found);  // DESIGNUNITBASE
+int32_t getConic(const metaObjectVirtualDataBaseC& drilling, bool& found);      // CONIC
+double getSinkAngle(const metaObjectVirtualDataBaseC& drilling, bool& found);   // SINKANGLE
+double getConeAngle(const metaObjectVirtualDataBaseC& drilling, bool& found);   // CONEANGLE
+// The view layout number of a 2D drawing.
+int32_t getViewNumber(const metaObjectVirtualDataBaseC& drawing, bool& found);  // ANSICHTNO
 
 }  // namespace secomtools

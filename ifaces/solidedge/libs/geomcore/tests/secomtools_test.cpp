@@ -1,72 +1,38 @@
 // The Solid Edge automation helpers: typed calls by dispatch id and the late-bound call object
-// against the Solid Edge stand-in, the call object's argument types and order against an
-// automation object of the core, the thread's message pump and the document kinds.
+// against the Solid Edge stand-in (its call journal compared with the expected one), the call
+// object's argument types and order against an automation object of the core, the thread's message
+// pump, the document kinds and the attribute accessors over neutral-model fixtures.
 #include "geomcore/secomtools.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
+#include "QuilCadSystem/tests/childProcess.h"
+#include "QuilMetaApi/tests/metaTestSupport.h"
 #include "cad/automation/automationObject.h"
-#include "cad/solidedge/seControl.h"
-#include "win32/objbase.h"
+#include "seStandinTestSupport.h"
 #include "win32/winbase.h"
-#include "win32/winreg.h"
 #include "win32/winuser.h"
+
+// Solid Edge's face collection interface, which the application object does not have.
+struct facesI : IDispatch {};
+template <>
+struct secomtools::interfaceIdOf<facesI> {
+  static constexpr IID value{0x09FCA061, 0xDFBF, 0x11D0, {0xA2, 0x75, 0x08, 0x00, 0x36, 0xC5, 0xED, 0x02}};
+};
 
 namespace {
 
 using namespace secomtools;
 
-constexpr IID IID_Application{0xDED89DB0, 0x45B6, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
-
-const seControlS& seControl() {
-  void* loaded =
-      dlopen((std::string(QUIL_INST_DIR) + "/cad/solidedge/solidedge.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-  EXPECT_NE(loaded, nullptr) << "the module is loaded by the first creation";
-  return *reinterpret_cast<quilSolidEdgeControlF*>(dlsym(loaded, "quilSolidEdgeControl"))();
-}
-
-class secomtoolsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-    win32::setRegistryFile(HKEY_LOCAL_MACHINE, std::string(QUIL_INST_DIR) + "/cad/HKEY_LOCAL_MACHINE.reg");
-    CLSID clsid{};
-    ASSERT_EQ(CLSIDFromProgID(u"SolidEdge.Application", &clsid), S_OK);
-    IUnknown* made = nullptr;
-    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&made)),
-              S_OK);
-    IDispatch* app = nullptr;
-    ASSERT_EQ(made->QueryInterface(IID_Application, reinterpret_cast<void**>(&app)), S_OK);
-    made->Release();
-    app_.reset(app);
-    seControl().reset();
-    documents_ = application::documents(app_.get());
-    ASSERT_TRUE(documents_);
-  }
-  void TearDown() override {
-    documents_.reset();
-    if (app_) application::quit(app_.get());
-    app_.reset();
-    win32::setRegistryFile(HKEY_LOCAL_MACHINE, "");
-    CoUninitialize();
-  }
-  dispPtrT addDocument(const char* kindText) {
-    dispatchCallC call;
-    _variant_t result;
-    call.add(_bstr_t(kindText));
-    EXPECT_EQ(call.callMethod(documents_.get(), _bstr_t(u"Add"), result), 0);
-    return dispatchOf(result);
-  }
-
-  dispPtrT app_;
-  dispPtrT documents_;
-};
+class secomtoolsTest : public seStandinTest {};
 
 TEST_F(secomtoolsTest, TypedCallsReachTheirMembersById) {
   EXPECT_EQ(documents::count(documents_.get()), 0);
@@ -106,6 +72,113 @@ TEST_F(secomtoolsTest, TypedCallsRaiseTheFailingStatus) {
   }
 }
 
+// The journal cases name the documents they make, which the stand-in numbers from 1 in each
+// process: each runs alone in a fresh process that secomtoolsJournalRun starts.
+class secomtoolsJournal : public secomtoolsTest {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("QUIL_SECOMTOOLS_FRESH")) GTEST_SKIP() << "runs in a child of secomtoolsJournalRun";
+    secomtoolsTest::SetUp();
+  }
+  void TearDown() override {
+    if (!IsSkipped()) secomtoolsTest::TearDown();
+  }
+};
+
+TEST(secomtoolsJournalRun, EachJournalCasePassesInAFreshProcess) {
+  for (const char* name :
+       {"TypedCallsPassTheirDeclaredArguments", "LateBoundCallsReachTheStandInAsJournaled"}) {
+    childRunS run;
+    run.program = std::filesystem::read_symlink("/proc/self/exe").string();
+    run.arguments = {std::string("--gtest_filter=secomtoolsJournal.") + name, "--gtest_color=no"};
+    run.settings = {{"QUIL_SECOMTOOLS_FRESH", "1"}};
+    const childResultS child = runChildProcess(run);
+    EXPECT_TRUE(child.finished && child.exitCode == 0) << name << ": " << child.how() << "\n"
+                                                       << child.out << child.err;
+    EXPECT_NE(child.out.find("[  PASSED  ] 1 test."), std::string::npos) << name << "\n" << child.out;
+  }
+}
+
+TEST_F(secomtoolsJournal, TypedCallsPassTheirDeclaredArguments) {
+  seControl().reset();
+  seControl().setTemplateFolder("templates");
+  EXPECT_EQ(documents::count(documents_.get()), 0);
+  ASSERT_TRUE(addDocument("SolidEdge.PartDocument"));
+  const dispPtrT first = documents::item(documents_.get(), 1);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(document::name(first.get()), _bstr_t(u"Part1"));
+  EXPECT_EQ(document::fullName(first.get()), _bstr_t(u""));
+  EXPECT_EQ(application::activeDocument(app_.get()).get(), first.get());
+  EXPECT_EQ(documents::templateFolder(documents_.get()), _bstr_t(u"templates"));
+  seControl().addRule("PartDocument", "SaveAs", 0, static_cast<int32_t>(E_NOTIMPL));
+  try {
+    document::saveAs(first.get(), _bstr_t(u"plate.par"));
+    ADD_FAILURE() << "the injected failure raises";
+  } catch (const _com_error& error) {
+    EXPECT_EQ(error.Error(), E_NOTIMPL);
+  }
+  EXPECT_THROW((void)documents::open(documents_.get(), _bstr_t(u"/nonexistent/none.par")), _com_error);
+  document::close(first.get());
+  EXPECT_EQ(documents::count(documents_.get()), 0);
+  EXPECT_TRUE(journalIs("typedcalls.journal"));
+}
+
+TEST_F(secomtoolsJournal, LateBoundCallsReachTheStandInAsJournaled) {
+  const dispPtrT part = addDocument("SolidEdge.PartDocument");
+  ASSERT_TRUE(part);
+  seControl().reset();
+  {
+    dispatchCallC call;
+    long kind = 0;
+    EXPECT_EQ(call.getLongProperty(part.get(), _bstr_t(u"Type"), kind), 0);
+    EXPECT_EQ(kind, 1);
+  }
+  {
+    dispatchCallC call;
+    _variant_t result(7L);
+    EXPECT_EQ(call.getVariantProperty(part.get(), _bstr_t(u"NoSuchMember"), result), 1);
+  }
+  {
+    dispatchCallC call;
+    dispPtrT none;
+    EXPECT_EQ(call.getDispatchProperty(nullptr, _bstr_t(u"Application"), none), 1);
+  }
+  dispPtrT table;
+  {
+    dispatchCallC call;
+    _variant_t result;
+    ASSERT_EQ(call.callMethod(app_.get(), _bstr_t(u"GetMaterialTable"), result), 0);
+    table = dispatchOf(result);
+    ASSERT_TRUE(table);
+  }
+  {
+    dispatchCallC call;
+    _variant_t result;
+    EXPECT_EQ(call.callMethod2(table.get(), _bstr_t(u"ApplyMaterial"), _variant_t(part.get()),
+                               _variant_t(_bstr_t(u"Steel")), result),
+              0)
+        << "the document first, the name second, as declared";
+  }
+  {
+    dispatchCallC call;
+    EXPECT_EQ(call.putProperty(part.get(), _bstr_t(u"Status"), _variant_t(5L)), 0);
+  }
+  {
+    dispatchCallC call;
+    dispPtrT item;
+    EXPECT_EQ(call.callMethodGetDispatch(documents_.get(), _bstr_t(u"Item"), 1, item), 0);
+    EXPECT_EQ(item.get(), part.get());
+  }
+  seControl().addRule("PartDocument", "Type", 0, static_cast<int32_t>(E_FAIL));
+  {
+    dispatchCallC call;
+    long kind = 9;
+    EXPECT_EQ(call.getLongProperty(part.get(), _bstr_t(u"Type"), kind), 1) << "a failed call";
+    EXPECT_EQ(kind, 9) << "the result is untouched";
+  }
+  EXPECT_TRUE(journalIs("latebound.journal"));
+}
+
 TEST_F(secomtoolsTest, LateBoundCallsAnswerZeroOrOne) {
   const dispPtrT part = addDocument("SolidEdge.PartDocument");
   ASSERT_TRUE(part);
@@ -136,11 +209,16 @@ TEST_F(secomtoolsTest, LateBoundCallsAnswerZeroOrOne) {
   }
   {
     // The application answers an object without the face collection interface: empty and 0.
-    constexpr IID faces{0x09FCA061, 0xDFBF, 0x11D0, {0xA2, 0x75, 0x08, 0x00, 0x36, 0xC5, 0xED, 0x02}};
+    dispatchCallC call;
+    comPtrC<facesI> result;
+    EXPECT_EQ(call.getInterfaceProperty(part.get(), _bstr_t(u"Application"), result), 0);
+    EXPECT_FALSE(result);
+  }
+  {
     dispatchCallC call;
     comPtrC<IUnknown> result;
-    EXPECT_EQ(call.getInterfaceProperty(part.get(), _bstr_t(u"Application"), faces, result), 0);
-    EXPECT_FALSE(result);
+    EXPECT_EQ(call.getInterfaceProperty(part.get(), _bstr_t(u"Application"), result), 0);
+    EXPECT_TRUE(result) << "the application is an unknown";
   }
   {
     dispatchCallC call;
@@ -148,11 +226,16 @@ TEST_F(secomtoolsTest, LateBoundCallsAnswerZeroOrOne) {
     EXPECT_THROW(call.getLongProperty(part.get(), _bstr_t(u"Application"), value), _com_error)
         << "an object does not convert to a long";
   }
-  EXPECT_TRUE(isPartDocument(part.get()));
+  EXPECT_TRUE(isPartDocument(part));
+  part->AddRef();
+  const ULONG held = part->Release();
+  (void)isPartDocument(part);
+  part->AddRef();
+  EXPECT_EQ(part->Release(), held) << "the reference it took is released on return";
   seControl().setNextKind(10);
-  EXPECT_FALSE(isPartDocument(addDocument("SolidEdge.PartDocument").get()));
+  EXPECT_FALSE(isPartDocument(addDocument("SolidEdge.PartDocument")));
   seControl().setNextKind(8);
-  EXPECT_TRUE(isPartDocument(addDocument("SolidEdge.PartDocument").get()));
+  EXPECT_TRUE(isPartDocument(addDocument("SolidEdge.PartDocument")));
 }
 
 // An object recording what reaches its one method: the arguments' types, in declared order (as
@@ -266,7 +349,64 @@ TEST(documentKinds, PartAndAssemblyKinds) {
     EXPECT_EQ(isPartDocType(c.kind), c.part) << c.kind;
     EXPECT_EQ(isAssemblyDocType(c.kind), c.assembly) << c.kind;
   }
-  EXPECT_FALSE(isPartDocument(nullptr)) << "an empty reference reads 0";
+  EXPECT_FALSE(isPartDocument(dispPtrT())) << "an empty reference reads 0";
+}
+
+// Each accessor with its answer as text, for one table over all of them.
+using accessorF = std::string (*)(const metaObjectVirtualDataBaseC&, bool&);
+template <class Value>
+std::string asText(const Value& value) {
+  std::ostringstream text;
+  if constexpr (std::is_same_v<Value, mzComStringC>)
+    text << '"' << value.toUtf8() << '"';
+  else
+    text << value;
+  return text.str();
+}
+template <auto Accessor>
+std::string answerOf(const metaObjectVirtualDataBaseC& view, bool& found) {
+  return asText(Accessor(view, found));
+}
+
+TEST(attributeAccessors, ReadTheirElementAndAppendAMissingOneEmpty) {
+  struct caseS {
+    const char* name;  // the fixture case
+    accessorF accessor;
+    const char* answer;
+    bool found;
+  };
+  const caseS cases[] = {
+      {"STD_NAME", answerOf<getThreadStdName>, "\"ISO 965\"", true},
+      {"STD_NAME_MISSING", answerOf<getThreadStdName>, "\"\"", false},
+      {"STD_NAME_NUMBER", answerOf<getThreadStdName>, "\"\"", false},
+      {"DESC", answerOf<getThreadDesc>, "\"M10x1.25\"", true},
+      {"DESC_EMPTY", answerOf<getThreadDesc>, "\"\"", false},
+      {"UNIT_BASE", answerOf<getDesignUnitBase>, "25.4", true},
+      {"UNIT_BASE_TEXT", answerOf<getDesignUnitBase>, "0", false},
+      {"CONIC", answerOf<getConic>, "1", true},
+      {"CONIC_MISSING", answerOf<getConic>, "0", false},
+      {"SINK_ANGLE", answerOf<getSinkAngle>, "118", true},
+      {"CONE_ANGLE", answerOf<getConeAngle>, "60", true},
+      {"CONE_ANGLE_MISSING", answerOf<getConeAngle>, "0", false},
+      {"VIEW_NUMBER", answerOf<getViewNumber>, "15", true},
+      {"VIEW_NUMBER_MISSING", answerOf<getViewNumber>, "0", false},
+      {"VIEW_NUMBER_TEXT", answerOf<getViewNumber>, "0", false},
+  };
+  const metaFixtureC fixture(dataFolderInSource, "accessors.psx");
+  for (const caseS& c : cases) {
+    const metaObjectC view = fixture.input(c.name);
+    bool found = !c.found;
+    EXPECT_EQ(c.accessor(view, found), c.answer) << c.name;
+    EXPECT_EQ(found, c.found) << c.name;
+    EXPECT_TRUE(sameTree(view.getThis(), fixture.expected(c.name))) << c.name;
+  }
+  // A view without node answers the same as a missing element and adds nothing.
+  for (const caseS& c : cases) {
+    if (c.found) continue;
+    bool found = true;
+    EXPECT_EQ(c.accessor(metaObjectC(), found), c.answer) << c.name;
+    EXPECT_FALSE(found) << c.name;
+  }
 }
 
 TEST(errorC, CarriesItsTextThroughATracedOperation) {

@@ -1,0 +1,78 @@
+// The Solid Edge stand-in for the tests of the automation helpers: its control table, and a
+// fixture with a running application (made through COM and the installation's registry) whose
+// call journal a test compares with an expected tree.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <string>
+
+#include "QuilMetaApi/tests/metaTestSupport.h"
+#include "cad/solidedge/seControl.h"
+#include "geomcore/secomtools.h"
+#include "win32/objbase.h"
+#include "win32/winreg.h"
+
+// The fixtures of these tests, relative to the source tree.
+inline const std::string dataFolderInSource = "ifaces/solidedge/libs/geomcore/tests/data";
+inline const std::string dataFolder = std::string(QUIL_SOURCE_DIR) + "/" + dataFolderInSource;
+
+inline constexpr IID IID_Application{
+    0xDED89DB0, 0x45B6, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
+
+inline const seControlS& seControl() {
+  void* loaded =
+      dlopen((std::string(QUIL_INST_DIR) + "/cad/solidedge/solidedge.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+  EXPECT_NE(loaded, nullptr) << "the module is loaded by the first creation";
+  return *reinterpret_cast<quilSolidEdgeControlF*>(dlsym(loaded, "quilSolidEdgeControl"))();
+}
+
+class seStandinTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    win32::setRegistryFile(HKEY_LOCAL_MACHINE, std::string(QUIL_INST_DIR) + "/cad/HKEY_LOCAL_MACHINE.reg");
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID(u"SolidEdge.Application", &clsid), S_OK);
+    IUnknown* made = nullptr;
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&made)),
+              S_OK);
+    IDispatch* app = nullptr;
+    ASSERT_EQ(made->QueryInterface(IID_Application, reinterpret_cast<void**>(&app)), S_OK);
+    made->Release();
+    app_.reset(app);
+    seControl().reset();
+    documents_ = secomtools::application::documents(app_.get());
+    ASSERT_TRUE(documents_);
+  }
+  void TearDown() override {
+    documents_.reset();
+    if (app_) secomtools::application::quit(app_.get());
+    app_.reset();
+    win32::setRegistryFile(HKEY_LOCAL_MACHINE, "");
+    CoUninitialize();
+  }
+  // The stand-in's journal since the last reset, owned by the view.
+  static metaObjectC journal() {
+    const std::string written = std::string(QUIL_TEST_BIN_DIR) + "/calls.journal";
+    EXPECT_EQ(seControl().writeJournal(written.c_str()), 0) << "the journal is written";
+    return readTree(written);
+  }
+  // The journal is the tree of the fixture file in data/.
+  static ::testing::AssertionResult journalIs(const std::string& fixture) {
+    const metaObjectC expected = readTree(dataFolder + "/" + fixture);
+    return sameTree(journal().getThis(), expected.getThis());
+  }
+  secomtools::dispPtrT addDocument(const char* kindText) {
+    secomtools::dispatchCallC call;
+    _variant_t result;
+    call.add(_bstr_t(kindText));
+    EXPECT_EQ(call.callMethod(documents_.get(), _bstr_t(u"Add"), result), 0);
+    return secomtools::dispatchOf(result);
+  }
+
+  secomtools::dispPtrT app_;
+  secomtools::dispPtrT documents_;
+};

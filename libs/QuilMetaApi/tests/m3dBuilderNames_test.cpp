@@ -1,0 +1,192 @@
+// The operations of the neutral 3D views under the names the CAD builders call them by, and what
+// the builders rely on: case-sensitive member types, offset-plane parameters of exactly three
+// entries, axis kinds on exact 1.0, member paths after the first "@", documents in tree order.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "QuilMetaApi/m3d/m3dDetailLevel.h"
+#include "QuilMetaApi/m3d/m3dFeatBody.h"
+#include "QuilMetaApi/m3d/m3dFeatForeign.h"
+#include "QuilMetaApi/m3d/m3dFeatureCollection.h"
+#include "QuilMetaApi/m3d/m3dMate.h"
+#include "QuilMetaApi/m3d/m3dPart.h"
+#include "QuilMetaApi/m3d/m3dPattern.h"
+#include "QuilMetaApi/m3d/m3dPlane.h"
+#include "QuilMetaApi/m3d/m3dSketch.h"
+#include "metaTestSupport.h"
+
+namespace {
+
+bool sameVector(const vectorC3d<double>& v, double x, double y, double z) {
+  return v == vectorC3d<double>(x, y, z);
+}
+
+// The item of the part's "ITEMS" named name.
+metaTreePtrT itemNamed(const m3dPartC& part, const char* name) {
+  const m3dPartItemsC items = part.getItems();
+  for (int32_t k = 0; k < items.countItemsAlt(); ++k) {
+    const metaTreePtrT item = items.getItemNode(k);
+    if (m3dGeomOpBaseC(item, false).getName(metaObjectVirtualDataBaseC::ATTRVALUEREF) == mzComStringC(name))
+      return item;
+  }
+  ADD_FAILURE() << "no item " << name;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(m3dBuilderNames, PartReaders) {
+  metaFixtureC fixture("builders.psx");
+  const metaObjectC tree = fixture.input("PART_READ");
+  const m3dPartC part(tree.getThis(), false);
+  EXPECT_EQ(part.getPartAttr().getIgnoreSectionViewCut(7), 1);
+  EXPECT_TRUE(sameVector(metaChildView<m3dColorRGBC>(part).getValue(), 0.5, 0.25, 1.0));
+  EXPECT_EQ(part.getItems().countItemsAlt(), 4);
+
+  const m3dSketchOnC onPlane = m3dSketchC(itemNamed(part, "s1"), false).getSketchOn();
+  const m3dSketchOnC onFace = m3dSketchC(itemNamed(part, "s2"), false).getSketchOn();
+  mzComStringC planeName("kept");
+  vectorC3d<double> point(9.0, 9.0, 9.0), normal(9.0, 9.0, 9.0);
+  EXPECT_TRUE(onPlane.hasPlane());
+  onPlane.getSketchOnPlaneName(planeName);
+  EXPECT_EQ(planeName, mzComStringC("top"));
+  onPlane.getSketchFacePoint(point);
+  EXPECT_TRUE(sameVector(point, 0.0, 0.0, 0.0)) << "no FACE";
+  EXPECT_FALSE(onFace.hasPlane());
+  onFace.getSketchOnPlaneName(planeName);
+  EXPECT_EQ(planeName, mzComStringC("")) << "no PLANE";
+  onFace.getSketchFacePoint(point);
+  onFace.getSketchFaceNormal(normal);
+  EXPECT_TRUE(sameVector(point, 1.0, 2.0, 3.0));
+  EXPECT_TRUE(sameVector(normal, 0.0, 0.0, 1.0));
+
+  const m3dFeatBodyC body(itemNamed(part, "b1"), false);
+  const metaObjDoubleNodeC depth = body.getFirstParam();
+  EXPECT_EQ(depth.getOrZero(), 12.5);
+  EXPECT_EQ(depth.getThis(), metaops::firstChild(body.findAttr("PARAM"))) << "the first value's node";
+  EXPECT_TRUE(m3dFeatForeignC(itemNamed(part, "f1"), false).isForeign());
+  EXPECT_FALSE(m3dFeatForeignC(body.getThis(), false).isForeign());
+  EXPECT_FALSE(m3dFeatForeignC().isForeign());
+
+  const m3dPartExprRefsC refs = metaChildView<m3dPartExprRefsC>(part);
+  EXPECT_EQ(refs.countRefs(), 0);
+  m3dPartExprRefC ref(part.getThis(), false);
+  refs.findRefFor(ref, depth.getThis());
+  EXPECT_FALSE(ref.isValidObj()) << "no entry refers to the depth";
+
+  m3dNameListT keys;
+  ASSERT_TRUE(keys.add(mzComStringC("FEATPATTERN")));
+  EXPECT_EQ(part.getItems().resolveItems(0, keys), 1) << "nothing to resolve";
+  EXPECT_EQ(part.getItems().countItemsAlt(), 4);
+
+  // The pattern's reference point against the plane of its sketch (the frame's origin and Z).
+  for (const auto& [height, inPlane] :
+       {std::pair{1e-9, true}, std::pair{-1e-9, true}, std::pair{1e-7, false}}) {
+    const metaObjectC made = metaObjectC::create(m3dFeatPatternC::getClassKey(), true);
+    const m3dFeatPatternC pattern(made.getThis(), false);
+    pattern.getPatternSketch().setPlaneMatrix(matrixC4x4<double>::identity());
+    pattern.getBaseFeature().setPoint3d(vectorC3d<double>(4.0, 5.0, height));
+    EXPECT_EQ(pattern.isInSketchPlane(), inPlane) << height;
+  }
+}
+
+TEST(m3dBuilderNames, MissingElementsReadAsDefaults) {
+  metaFixtureC fixture("builders.psx");
+  const metaObjectC tree = fixture.input("PART_BARE");
+  const m3dPartC part(tree.getThis(), false);
+  EXPECT_EQ(part.getPartAttr().getIgnoreSectionViewCut(7), 7);
+  EXPECT_TRUE(sameVector(metaChildView<m3dColorRGBC>(part).getValue(), 0.0, 0.0, 0.0)) << "two values";
+  EXPECT_TRUE(sameTree(tree.getThis(), fixture.expected("PART_BARE")));
+}
+
+TEST(m3dBuilderNames, IsNegativeOnlyForNegExactly) {
+  const struct {
+    const char* part;
+    bool negative;
+  } cases[] = {{"PART( MTYP(NEG) )", true},
+               {"PART( MTYP(neg) )", false},
+               {"PART( MTYP(Neg) )", false},
+               {"PART( MTYP(NEGATIVE) )", false},
+               {"PART", false}};
+  for (const auto& c : cases) {
+    const metaObjectC tree = parseTree(c.part);
+    EXPECT_EQ(m3dPartC(tree.getThis(), false).isNegative(), c.negative) << c.part;
+  }
+}
+
+TEST(m3dBuilderNames, OffsetPlaneParametersNeedExactlyThreeEntries) {
+  const struct {
+    const char* plane;
+    bool read;
+  } cases[] = {{"PLANE( PARAM(1 2.5 \"base\") )", true},
+               {"PLANE( PARAM(1 2.5) )", false},
+               {"PLANE( PARAM(1 2.5 \"base\" 4) )", false},
+               {"PLANE( PARAM )", false}};
+  for (const auto& c : cases) {
+    const metaObjectC tree = parseTree(c.plane);
+    bool flip = false;
+    double offset = -1.0;
+    mzComStringC reference("kept");
+    EXPECT_EQ(m3dOffsetPlaneC(tree.getThis(), false).getParams(flip, offset, reference), c.read) << c.plane;
+    EXPECT_EQ(flip, c.read) << c.plane;
+    EXPECT_EQ(offset, c.read ? 2.5 : -1.0) << c.plane;
+    EXPECT_EQ(reference, mzComStringC(c.read ? "base" : "kept")) << c.plane;
+  }
+}
+
+TEST(m3dBuilderNames, ParamAxisKindOnExactOne) {
+  const struct {
+    const char* feature;
+    int32_t kind;
+  } cases[] = {{"BASE( PARAM(5.0 0.0 1.0) )", 2},       {"BASE( PARAM(5.0 1.0 1.0) )", 2},
+               {"BASE( PARAM(5.0 1.0 0.0) )", 1},       {"BASE( PARAM(5.0 1.0 0.9999999) )", 1},
+               {"BASE( PARAM(5.0 0.9999999 0.0) )", 0}, {"BASE( PARAM(5.0 0.0 1.0000001) )", 0}};
+  for (const auto& c : cases) {
+    const metaObjectC tree = parseTree(c.feature);
+    EXPECT_EQ(m3dFeatBodyC(tree.getThis(), false).getParamAxisKind(), c.kind) << c.feature;
+  }
+}
+
+TEST(m3dBuilderNames, AssemblyReaders) {
+  metaFixtureC fixture("builders.psx");
+  const metaObjectC tree = fixture.input("ASSEMBLY_READ");
+  const m3dAsmC assembly(tree.getThis(), false);
+  std::vector<std::string> names;
+  const m3dNodeListT documents = assembly.collectDocuments();
+  for (uint32_t k = 0; k < documents.count(); ++k)
+    names.push_back(
+        m3dGeomOpBaseC(documents[k], false).getName(metaObjectVirtualDataBaseC::ATTRVALUEREF).toStdString());
+  EXPECT_EQ(names, (std::vector<std::string>{"top", "p1", "sub", "p2", "p3"})) << "tree order";
+
+  const m3dMembersC members = assembly.getMembers();
+  ASSERT_EQ(members.countMembers(), 3);
+  const m3dMemberC first = members.getItem(0), second = members.getItem(1);
+  EXPECT_TRUE(first.hasPart());
+  EXPECT_FALSE(first.hasAssembly());
+  EXPECT_TRUE(second.hasAssembly());
+  EXPECT_FALSE(second.hasPart());
+  EXPECT_EQ(first.getMatrix2()[12], 5.0);
+  EXPECT_EQ(second.getMatrix2()[0], 1.0) << "the identity without MAT";
+
+  const m3dMatesC mates = metaChildView<m3dMatesC>(assembly);
+  memberPath firstPath, secondPath;
+  ASSERT_TRUE(mates.getMate(0).getMemberNames(firstPath, secondPath));
+  EXPECT_EQ(firstPath.getPath(), mzComStringC("1"));
+  EXPECT_EQ(firstPath.getRest(), mzComStringC("1"));
+  EXPECT_EQ(secondPath.getPath(), mzComStringC("3@2")) << "after the first \"@\" only";
+  EXPECT_EQ(secondPath.getRest(), mzComStringC("3@2"));
+  EXPECT_FALSE(mates.getMate(1).getMemberNames(firstPath, secondPath)) << "no \"@\"";
+
+  const meta3dMateSolver solver(mates);
+  mateGroupList groups;
+  solver.groupMates(groups);
+  EXPECT_EQ(groups.count(), mates.groupMatesByConnection().count());
+  m3dConnPointC point1(tree.getThis(), false), point2(tree.getThis(), false);
+  (void)meta3dMateSolver::resolveMate(mates.getMate(0), point1, point2);
+  EXPECT_FALSE(point1.isValidObj()) << "the parts have no connection points";
+  EXPECT_FALSE(point2.isValidObj());
+  EXPECT_EQ(meta3dMateSolver::getMateOrientation(mates.getMate(0)), 0);
+}
