@@ -106,7 +106,8 @@ class QUILGEOMCORE_CLASS PStaticLoopDataC {
 
  private:
   friend class PStaticHtmlBase;
-  PStaticLoopDataC(const geomcoreTemplate::templateS* source, const geomcoreTemplate::nodeS* block, PString* result)
+  PStaticLoopDataC(const geomcoreTemplate::templateS* source, const geomcoreTemplate::nodeS* block,
+                   PString* result)
       : source_(source), block_(block), result_(result) {}
 
   const geomcoreTemplate::templateS* source_;
@@ -147,7 +148,8 @@ class QUILGEOMCORE_CLASS PStaticHtmlBase {
   int GetKeyParams(const PString& tag, PStringList& params) const;
   // Resolves a tag text (key and parameters) as a tag of the template would be; 1 with its
   // unescaped value in result, 0 (result unchanged) when nothing answers it.
-  int ResolveLineInHtml(const PStaticItemT& node, const PStaticItemT& line, const PString& text, PString& result);
+  int ResolveLineInHtml(const PStaticItemT& node, const PStaticItemT& line, const PString& text,
+                        PString& result);
   // Whether loops skip the item: null or invisible.
   bool isInvalid(const PStaticItemT& item) const;
 
@@ -184,9 +186,11 @@ class QUILGEOMCORE_CLASS PStaticHtmlBase {
   struct resolvedS;
   class runC;
 
-  int run(const PString& where, bool showErrors, const std::function<void(QString&)>& expand, PString& result);
-  void expandNodes(const geomcoreTemplate::templateS& source, const std::vector<geomcoreTemplate::nodeS>& nodes,
-                   const PStaticItemT& node, const PStaticItemT& line, QString& out);
+  int run(const PString& where, bool showErrors, const std::function<void(QString&)>& expand,
+          PString& result);
+  void expandNodes(const geomcoreTemplate::templateS& source,
+                   const std::vector<geomcoreTemplate::nodeS>& nodes, const PStaticItemT& node,
+                   const PStaticItemT& line, QString& out);
   void expandLoop(const geomcoreTemplate::templateS& source, const geomcoreTemplate::nodeS& loop,
                   const PStaticItemT& node, const PStaticItemT& line, QString& out);
   void expandPass(PStaticLoopDataC* loopData, const PStaticItemT& node, const PStaticItemT& line, bool last);
@@ -201,7 +205,7 @@ class QUILGEOMCORE_CLASS PStaticHtmlBase {
   std::vector<PStaticUserObjBase*> objects_;  // owned
   QHash<QString, QString> defaults_;
   QHash<QString, bool> previews_;  // picture file name -> written
-  std::vector<bool> passes_;      // the last flags of the passes being expanded
+  std::vector<bool> passes_;       // the last flags of the passes being expanded
   std::vector<PStaticLoopDataC*> loops_;
   int depth_ = 0;
   int resolveDepth_ = 0;

@@ -20,7 +20,7 @@ Q_LOGGING_CATEGORY(htmlLog, "geomcore.html", QtInfoMsg)
 
 // Bounds of one expansion (one outermost MakeHtmlPage): nodes expanded and passes made, the text
 // produced, blocks and template calls nested, tags resolved inside tags.
-constexpr int64_t maxSteps = 4 * 1024 * 1024;
+constexpr int64_t maxSteps = 1024 * 1024;
 constexpr int maxOutput = 32 * 1024 * 1024;
 constexpr int maxDepth = 200;
 constexpr int maxResolveDepth = 16;
@@ -60,8 +60,8 @@ bool truthy(const QString& value) { return !value.isEmpty() && value != "0"; }
 // items apart, so two items never share a picture.
 QString previewName(const PStaticItemT& item, const QString& source, int width, int height) {
   const QString key = text(item->getClassificationName()) + '\n' + text(item->getClassId()) + '\n' +
-                      QString::number(item->getLineId()) + '\n' + QString::number(item->getLineIdLow()) + '\n' +
-                      text(item->getResolvedPath()) + '\n' + source;
+                      QString::number(item->getLineId()) + '\n' + QString::number(item->getLineIdLow()) +
+                      '\n' + text(item->getResolvedPath()) + '\n' + source;
   QString readable = text(item->getClassId());
   if (readable.isEmpty()) readable = text(item->getName());
   readable = readable.left(60);
@@ -83,10 +83,13 @@ void PStaticUserObjBase::LoopEnd() {}
 int PStaticUserObjBase::Condition() { return 0; }
 int PStaticUserObjBase::NextAvail() { return 0; }
 void PStaticUserObjBase::Increment() {}
-int PStaticUserObjBase::ResolveTag(const PStaticItemT&, const PStaticItemT&, const PString&, PString&) { return 0; }
+int PStaticUserObjBase::ResolveTag(const PStaticItemT&, const PStaticItemT&, const PString&, PString&) {
+  return 0;
+}
 void PStaticUserObjBase::setParamList(const PStringList& params) { params_ = params; }
 
-void PStaticUserObjBase::ExpandLoop(const PStaticItemT& node, const PStaticItemT& line, PStaticLoopDataC* loopData) {
+void PStaticUserObjBase::ExpandLoop(const PStaticItemT& node, const PStaticItemT& line,
+                                    PStaticLoopDataC* loopData) {
   if (!engine_ || !loopData) return;
   LoopStart();
   for (; Condition(); Increment()) engine_->expandPass(loopData, node, line, NextAvail() == 0);
@@ -160,37 +163,43 @@ int PStaticHtmlBase::run(const PString& where, bool showErrors, const std::funct
 
 int PStaticHtmlBase::MakeHtmlPage(const PString& templatePath, PString& result, const PStaticItemT& item,
                                   const PStaticItemT& parent, bool showErrors) {
-  return run(templatePath, showErrors, [&](QString& out) {
-    QFile file(text(templatePath));
-    if (!file.open(QIODevice::ReadOnly)) fail("the template cannot be opened: " + file.errorString());
-    if (file.size() > geomcoreTemplate::maxTemplateBytes)
-      fail(QString("the template is longer than %1 bytes").arg(geomcoreTemplate::maxTemplateBytes));
-    const QByteArray bytes = file.read(geomcoreTemplate::maxTemplateBytes + 1);
-    QString source;
-    QString why;
-    if (!geomcoreTemplate::decode(bytes, source, why)) fail(why);
-    expandText(source, parent, item, out);
-  }, result);
+  return run(
+      templatePath, showErrors,
+      [&](QString& out) {
+        QFile file(text(templatePath));
+        if (!file.open(QIODevice::ReadOnly)) fail("the template cannot be opened: " + file.errorString());
+        if (file.size() > geomcoreTemplate::maxTemplateBytes)
+          fail(QString("the template is longer than %1 bytes").arg(geomcoreTemplate::maxTemplateBytes));
+        const QByteArray bytes = file.read(geomcoreTemplate::maxTemplateBytes + 1);
+        QString source;
+        QString why;
+        if (!geomcoreTemplate::decode(bytes, source, why)) fail(why);
+        expandText(source, parent, item, out);
+      },
+      result);
 }
 
-int PStaticHtmlBase::MakeHtmlPage(const PStaticItemT& node, const PStaticItemT& line, const PStringList& lines,
-                                  int first, int second, PString& result) {
-  return run(PString(), false, [&](QString& out) {
-    // A loop's own block handed back: expanded from its parsed form.
-    for (auto it = loops_.rbegin(); it != loops_.rend(); ++it) {
-      PStaticLoopDataC* data = *it;
-      if (data->lines_ && &lines == data->lines_.get() && first <= 0 && second >= int(lines.size())) {
-        const nestC nest(depth_, maxDepth);
-        expandNodes(*data->source_, data->block_->body, node, line, out);
-        return;
-      }
-    }
-    const int from = std::max(first, 0);
-    const int to = std::min(second, int(lines.size()));
-    QStringList pieces;
-    for (int i = from; i < to; ++i) pieces.push_back(text(lines[i]));
-    expandText(pieces.join('\n'), node, line, out);
-  }, result);
+int PStaticHtmlBase::MakeHtmlPage(const PStaticItemT& node, const PStaticItemT& line,
+                                  const PStringList& lines, int first, int second, PString& result) {
+  return run(
+      PString(), false,
+      [&](QString& out) {
+        // A loop's own block handed back: expanded from its parsed form.
+        for (auto it = loops_.rbegin(); it != loops_.rend(); ++it) {
+          PStaticLoopDataC* data = *it;
+          if (data->lines_ && &lines == data->lines_.get() && first <= 0 && second >= int(lines.size())) {
+            const nestC nest(depth_, maxDepth);
+            expandNodes(*data->source_, data->block_->body, node, line, out);
+            return;
+          }
+        }
+        const int from = std::max(first, 0);
+        const int to = std::min(second, int(lines.size()));
+        QStringList pieces;
+        for (int i = from; i < to; ++i) pieces.push_back(text(lines[i]));
+        expandText(pieces.join('\n'), node, line, out);
+      },
+      result);
 }
 
 void PStaticHtmlBase::expandText(const QString& source, const PStaticItemT& node, const PStaticItemT& line,
@@ -206,8 +215,8 @@ void PStaticHtmlBase::step() {
   if (++steps_ > maxSteps) fail(QString("the expansion takes more than %1 steps").arg(maxSteps));
 }
 
-void PStaticHtmlBase::expandNodes(const templateS& source, const std::vector<nodeS>& nodes, const PStaticItemT& node,
-                                  const PStaticItemT& line, QString& out) {
+void PStaticHtmlBase::expandNodes(const templateS& source, const std::vector<nodeS>& nodes,
+                                  const PStaticItemT& node, const PStaticItemT& line, QString& out) {
   for (const nodeS& n : nodes) {
     step();
     switch (n.kind) {
@@ -219,7 +228,8 @@ void PStaticHtmlBase::expandNodes(const templateS& source, const std::vector<nod
         if (resolve(node, line, n.text, answer)) {
           out += answer.markup || !escapeHtml_ ? answer.value : text(EscapeHtml(PString(answer.value)));
         } else {
-          qCDebug(htmlLog).noquote() << QString("line %1: the tag \"%2\" is not resolved").arg(n.line).arg(n.text);
+          qCDebug(htmlLog).noquote()
+              << QString("line %1: the tag \"%2\" is not resolved").arg(n.line).arg(n.text);
         }
         break;
       }
@@ -251,7 +261,8 @@ void PStaticHtmlBase::expandLoop(const templateS& source, const nodeS& loop, con
     }
   }
   if (!owner) {
-    qCDebug(htmlLog).noquote() << QString("line %1: no template object repeats \"%2\"").arg(loop.line).arg(begin);
+    qCDebug(htmlLog).noquote()
+        << QString("line %1: no template object repeats \"%2\"").arg(loop.line).arg(begin);
     return;
   }
   PString result;
@@ -267,8 +278,8 @@ void PStaticHtmlBase::expandLoop(const templateS& source, const nodeS& loop, con
   out += text(result);
 }
 
-void PStaticHtmlBase::expandPass(PStaticLoopDataC* loopData, const PStaticItemT& node, const PStaticItemT& line,
-                                 bool last) {
+void PStaticHtmlBase::expandPass(PStaticLoopDataC* loopData, const PStaticItemT& node,
+                                 const PStaticItemT& line, bool last) {
   step();
   QString pass;
   {
@@ -314,8 +325,8 @@ bool PStaticHtmlBase::resolve(const PStaticItemT& node, const PStaticItemT& line
   return resolveBuiltIn(node, line, words, answer.value);
 }
 
-bool PStaticHtmlBase::resolveBuiltIn(const PStaticItemT& node, const PStaticItemT& line, const QStringList& words,
-                                     QString& value) {
+bool PStaticHtmlBase::resolveBuiltIn(const PStaticItemT& node, const PStaticItemT& line,
+                                     const QStringList& words, QString& value) {
   const QString& key = words.front();
   if (const auto found = defaults_.constFind(key); found != defaults_.constEnd()) {
     value = *found;
@@ -348,11 +359,16 @@ bool PStaticHtmlBase::resolveBuiltIn(const PStaticItemT& node, const PStaticItem
       keys.push_back(number);
     }
     PRefPtr<DisplayIndexC> index;
-    if (numbers && keys.size() == 1) index = new DisplayIndexC(keys[0]);
-    else if (numbers && keys.size() == 2) index = new DisplayIndexC(keys[0], keys[1]);
-    else if (numbers) index = new DisplayIndexC(keys[0], keys[1], keys[2]);
-    else if (words.size() == 2) index = new DisplayIndexC(words[1]);
-    else return false;
+    if (numbers && keys.size() == 1)
+      index = new DisplayIndexC(keys[0]);
+    else if (numbers && keys.size() == 2)
+      index = new DisplayIndexC(keys[0], keys[1]);
+    else if (numbers)
+      index = new DisplayIndexC(keys[0], keys[1], keys[2]);
+    else if (words.size() == 2)
+      index = new DisplayIndexC(words[1]);
+    else
+      return false;
     const QVariant found = item->getValue(index);
     if (!found.isValid() || !found.canConvert<QString>()) return false;
     value = found.toString();
@@ -403,15 +419,17 @@ int PStaticHtmlBase::GetKeyParams(const PString& tag, PStringList& params) const
   return int(params.size());
 }
 
-int PStaticHtmlBase::ResolveLineInHtml(const PStaticItemT& node, const PStaticItemT& line, const PString& tagText,
-                                       PString& result) {
+int PStaticHtmlBase::ResolveLineInHtml(const PStaticItemT& node, const PStaticItemT& line,
+                                       const PString& tagText, PString& result) {
   resolvedS answer;
   if (!resolve(node, line, text(tagText), answer)) return 0;
   result = PString(answer.value);
   return 1;
 }
 
-bool PStaticHtmlBase::isInvalid(const PStaticItemT& item) const { return item.isNull() || !item->isVisible(); }
+bool PStaticHtmlBase::isInvalid(const PStaticItemT& item) const {
+  return item.isNull() || !item->isVisible();
+}
 
 PString PStaticHtmlBase::GetBaseDest() const { return PString(); }
 
@@ -422,7 +440,8 @@ void PStaticHtmlBase::ShowMessage(int code, const PString& message) {
       shown = QString::fromUtf8("Die HTML-Vorlage kann nicht verwendet werden: %1").arg(text(message));
       break;
     case 11:
-      shown = QString::fromUtf8("Der Eintrag %1 konnte nicht in die Seite übernommen werden.").arg(text(message));
+      shown =
+          QString::fromUtf8("Der Eintrag %1 konnte nicht in die Seite übernommen werden.").arg(text(message));
       break;
     default:
       shown = QString::fromUtf8("Meldung %1: %2").arg(code).arg(text(message));

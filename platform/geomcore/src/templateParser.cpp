@@ -2,7 +2,6 @@
 
 #include "geomcore/geomcoreTemplate.h"
 
-
 namespace geomcoreTemplate {
 
 namespace {
@@ -76,8 +75,9 @@ bool tokenize(const QString& s, std::vector<tokenS>& tokens, QString& message) {
       }
     }
     if (close < 0) {
-      message = at(tagLine, tagColumn) + (quoted ? "the tag's quoted parameter is not closed (no \" before %>)"
-                                                 : "the tag is not closed (no %>)");
+      message =
+          at(tagLine, tagColumn) + (quoted ? "the tag's quoted parameter is not closed (no \" before %>)"
+                                           : "the tag is not closed (no %>)");
       return false;
     }
     tokenS tag{true, open, close + 2, s.mid(open + 2, close - open - 2).trimmed(), tagLine, tagColumn};
@@ -231,7 +231,8 @@ bool splitTag(const QString& tag, QStringList& words, QString* message) {
         }
       }
       if (!closed) return fail("a quoted parameter is not closed");
-      if (i < n && !isBlank(tag[i])) return fail("a quoted parameter runs into other text (no blank after its \")");
+      if (i < n && !isBlank(tag[i]))
+        return fail("a quoted parameter runs into other text (no blank after its \")");
     } else {
       const int from = i;
       while (i < n && !isBlank(tag[i])) {
@@ -332,7 +333,9 @@ std::unique_ptr<templateS> parse(const QString& text, QString& message) {
       }
       if (stack.empty() || stack.back().node.kind != nodeS::loopNode) {
         message = where + "\"loop " + words[1] + "\" has no \"do " + words[1] + "\" open" +
-                  (stack.empty() ? QString() : QString(" (the open block is the \"if\" of line %1)").arg(stack.back().node.line));
+                  (stack.empty()
+                       ? QString()
+                       : QString(" (the open block is the \"if\" of line %1)").arg(stack.back().node.line));
         return nullptr;
       }
       if (stack.back().node.text != words[1]) {
@@ -374,8 +377,9 @@ std::unique_ptr<templateS> parse(const QString& text, QString& message) {
   if (!stack.empty()) {
     const frameS& open = stack.back();
     message = at(open.open->line, open.open->column) +
-              (open.node.kind == nodeS::loopNode ? "\"do " + open.node.text + "\" has no \"loop " + open.node.text + "\""
-                                             : QString("the \"if\" has no \"endif\""));
+              (open.node.kind == nodeS::loopNode
+                   ? "\"do " + open.node.text + "\" has no \"loop " + open.node.text + "\""
+                   : QString("the \"if\" has no \"endif\""));
     return nullptr;
   }
   return result;

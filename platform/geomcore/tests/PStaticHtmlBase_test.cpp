@@ -20,7 +20,8 @@ std::string str(const PString& s) { return s.toQString().toStdString(); }
 PString expand(PStaticHtmlBase& engine, const QString& text, const PStaticItemT& root = reportTree()) {
   PString result;
   const PStringList lines = linesOf(text);
-  EXPECT_EQ(engine.MakeHtmlPage(root, root, lines, 0, int(lines.size()), result), 1) << str(engine.GetLastError());
+  EXPECT_EQ(engine.MakeHtmlPage(root, root, lines, 0, int(lines.size()), result), 1)
+      << str(engine.GetLastError());
   return result;
 }
 
@@ -97,7 +98,8 @@ TEST(staticHtml, ResolutionAsksObjectsInOrderThenDefaultKeysThenBuiltIns) {
       {"<%preview%>", ""},  // the text engine has no picture folder
   };
   for (const caseS& c : cases)
-    EXPECT_EQ(expand(engine, c.text, PStaticItemT(item.data())).toQString(), c.expected) << c.text.toStdString();
+    EXPECT_EQ(expand(engine, c.text, PStaticItemT(item.data())).toQString(), c.expected)
+        << c.text.toStdString();
   PString value("old");
   EXPECT_EQ(engine.ResolveLineInHtml(PStaticItemT(), PStaticItemT(item.data()), "label x \"y z\"", value), 1);
   EXPECT_EQ(value.toQString(), "x|y z");
@@ -157,7 +159,8 @@ TEST(staticHtml, LoopPassesSeeTheirLastFlagAndDirectiveLinesLeaveNoTrace) {
       {"a<%do nobody%>x<%loop nobody%>b", "ab"},
       {"<%do parts%><%do matches%><%item_name%> <%loop matches%><%loop parts%>", "A1 A2 B1 "},
   };
-  for (const caseS& c : cases) EXPECT_EQ(expand(engine, c.text).toQString(), c.expected) << c.text.toStdString();
+  for (const caseS& c : cases)
+    EXPECT_EQ(expand(engine, c.text).toQString(), c.expected) << c.text.toStdString();
 }
 
 // A loop that hands its block back through the lines form, as loop objects may.
@@ -223,7 +226,8 @@ TEST(staticHtml, PreviewsAreWrittenOncePerItemIntoThePictureFolder) {
   addTestObjects(engine);
   engine.SetBaseDest(PString(folder + "/pics"));
   const QString page =
-      expand(engine, "<%do parts%><img src=\"pics/<%preview%>\"> <%preview%> <%preview 16 8%>\n<%loop parts%>", root)
+      expand(engine,
+             "<%do parts%><img src=\"pics/<%preview%>\"> <%preview%> <%preview 16 8%>\n<%loop parts%>", root)
           .toQString();
   ASSERT_EQ(engine.targets.size(), 4) << page.toStdString();
   // Asked again in a later page of the same engine: no picture is written again.
@@ -261,18 +265,21 @@ TEST(staticHtml, BadTemplatesAreRefusedWithTheirPlace) {
       {"<%key \"a%>", "line 1, column 1: the tag's quoted parameter is not closed (no \" before %>)"},
       {"x <%  %>", "line 1, column 3: the tag has no key"},
       {"<%key \"a\"b%>", "line 1, column 1: a quoted parameter runs into other text (no blank after its \")"},
-      {"<%key a\"b\" c%>", "line 1, column 1: a quotation mark inside a parameter (quote the whole parameter)"},
+      {"<%key a\"b\" c%>",
+       "line 1, column 1: a quotation mark inside a parameter (quote the whole parameter)"},
       {"<%\"key\"%>", "line 1, column 1: a tag starts with its key, not with a quoted text"},
       {"<%do a%>\n<%loop b%>", "line 2, column 1: \"loop b\" closes \"do a\" of line 1"},
       {"<%loop a%>", "line 1, column 1: \"loop a\" has no \"do a\" open"},
-      {"<%if x%><%loop a%>", "line 1, column 9: \"loop a\" has no \"do a\" open (the open block is the \"if\" of line 1)"},
+      {"<%if x%><%loop a%>",
+       "line 1, column 9: \"loop a\" has no \"do a\" open (the open block is the \"if\" of line 1)"},
       {"\n\n <%do a%>", "line 3, column 2: \"do a\" has no \"loop a\""},
       {"<%do%>", "line 1, column 1: \"do\" takes one name: <%do name%>"},
       {"<%do a b%><%loop a b%>", "line 1, column 1: \"do\" takes one name: <%do name%>"},
       {"<%if%>", "line 1, column 1: \"if\" needs the tag it tests: <%if key%>"},
       {"<%if a%>", "line 1, column 1: the \"if\" has no \"endif\""},
       {"<%endif%>", "line 1, column 1: \"endif\" has no \"if\" open"},
-      {"<%do a%><%else%>", "line 1, column 9: \"else\" has no \"if\" open (the open block is the \"do a\" of line 1)"},
+      {"<%do a%><%else%>",
+       "line 1, column 9: \"else\" has no \"if\" open (the open block is the \"do a\" of line 1)"},
       {"<%if a%><%else%><%else%><%endif%>", "line 1, column 17: a second \"else\" for the \"if\" of line 1"},
       {"<%if a%><%endif x%>", "line 1, column 9: \"endif\" takes no parameter"},
       {"ok \xff", "the template is no UTF-8 text (byte 3)"},
@@ -287,10 +294,11 @@ TEST(staticHtml, BadTemplatesAreRefusedWithTheirPlace) {
     EXPECT_EQ(message, c.message) << c.text.toStdString();
   }
   QString message;
-  EXPECT_TRUE(geomcoreCheckTemplate(QByteArray("<%if a%>").repeated(64) + QByteArray("<%endif%>").repeated(64),
-                                    message))
+  EXPECT_TRUE(geomcoreCheckTemplate(
+      QByteArray("<%if a%>").repeated(64) + QByteArray("<%endif%>").repeated(64), message))
       << message.toStdString();
-  EXPECT_TRUE(geomcoreCheckTemplate("\xef\xbb\xbf<%key \"M\xc3\xbcller\"%>\r\n", message)) << message.toStdString();
+  EXPECT_TRUE(geomcoreCheckTemplate("\xef\xbb\xbf<%key \"M\xc3\xbcller\"%>\r\n", message))
+      << message.toStdString();
 }
 
 TEST(staticHtml, AFileThatCannotBeUsedLeavesTheResultAndIsShownWhenAsked) {
@@ -324,7 +332,8 @@ TEST(staticHtml, AFileThatCannotBeUsedLeavesTheResultAndIsShownWhenAsked) {
       ASSERT_EQ(journal.size(), show ? 1u : 0u) << c.file.toStdString();
       if (show) {
         EXPECT_EQ(QString::fromStdString(journal[0]),
-                  "PMessage mode=0x30 answer=1 text=Die HTML-Vorlage kann nicht verwendet werden: " + path + c.message);
+                  "PMessage mode=0x30 answer=1 text=Die HTML-Vorlage kann nicht verwendet werden: " + path +
+                      c.message);
       }
     }
   }
@@ -338,8 +347,9 @@ TEST(staticHtml, HugeAndRunawayExpansionsEndWithAnError) {
     QString message;
   };
   const caseS cases[] = {
-      {"a loop of empty passes", 1LL << 40, "<%do times%><%loop times%>", "the expansion takes more than 4194304 steps"},
-      {"a page too long", 1LL << 20, "<%do times%>" + QString(64, 'x') + "<%loop times%>",
+      {"a loop of empty passes", 1LL << 40, "<%do times%><%loop times%>",
+       "the expansion takes more than 1048576 steps"},
+      {"a page too long", 1LL << 16, "<%do times%>" + QString(1024, 'x') + "<%loop times%>",
        "the page grows beyond 33554432 characters"},
   };
   for (const caseS& c : cases) {
@@ -362,8 +372,8 @@ TEST(staticHtml, UnresolvedTagsLeaveADebugLine) {
   static QStringList logged;
   logged.clear();
   QLoggingCategory::setFilterRules("geomcore.html.debug=true");
-  const QtMessageHandler previous = qInstallMessageHandler(
-      [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
         if (type == QtDebugMsg && QString(context.category) == "geomcore.html") logged << message;
       });
   PStaticHtmlBase engine;

@@ -68,7 +68,8 @@ TEST(staticHtmlPage, ATextOfACatalogCannotBecomeAScriptOrAnAttribute) {
       "<html><head><title>safe</title></head><body><%do parts%><p class=\"n\" data-name=\"<%item_name%>\" "
       "title='<%item_name%>'><%item_name%></p><%loop parts%></body></html>");
   PString result;
-  ASSERT_EQ(engine.MakeHtmlPage(PStaticItemT(root.data()), PStaticItemT(root.data()), lines, 0, 1, result), 1);
+  ASSERT_EQ(engine.MakeHtmlPage(PStaticItemT(root.data()), PStaticItemT(root.data()), lines, 0, 1, result),
+            1);
   loadedPageC page(result.toQString());
   EXPECT_EQ(page.frame()->title(), "safe");
   const QWebElementCollection rows = page.frame()->findAllElements("p.n");

@@ -102,7 +102,8 @@ class countLoopC : public PStaticUserObjLoopBase {
 class testTagsC : public PStaticUserObjBase {
  public:
   explicit testTagsC(PStaticHtmlBase* engine) : PStaticUserObjBase(engine) { objType_ = 4; }
-  int ResolveTag(const PStaticItemT&, const PStaticItemT& line, const PString& tag, PString& result) override {
+  int ResolveTag(const PStaticItemT&, const PStaticItemT& line, const PString& tag,
+                 PString& result) override {
     const QString name = line.isNull() ? QString() : line->getName().toQString();
     PStringList params;
     engine_->GetKeyParams(tag, params);
@@ -161,7 +162,8 @@ inline QString readText(const QString& path) {
 inline std::vector<std::string> coreJournal() {
   std::vector<std::string> lines;
   char buffer[4096];
-  for (size_t i = 0; quilcoreEngineControl()->journalLine(i, buffer, sizeof buffer); ++i) lines.emplace_back(buffer);
+  for (size_t i = 0; quilcoreEngineControl()->journalLine(i, buffer, sizeof buffer); ++i)
+    lines.emplace_back(buffer);
   return lines;
 }
 

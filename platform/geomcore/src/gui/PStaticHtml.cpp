@@ -8,12 +8,13 @@
 #include <QPainter>
 #include <QSaveFile>
 
-PStaticHtml::PStaticHtml(AssemblyDistributor* distributor) : PStaticHtmlBase(true), distributor_(distributor) {}
+PStaticHtml::PStaticHtml(AssemblyDistributor* distributor)
+    : PStaticHtmlBase(true), distributor_(distributor) {}
 
 PStaticHtml::~PStaticHtml() = default;
 
-int PStaticHtml::WriteBitmap(const PString& source, const PString& target, int width, int height, int keepAspect,
-                             PStaticHtmlRGB& background) {
+int PStaticHtml::WriteBitmap(const PString& source, const PString& target, int width, int height,
+                             int keepAspect, PStaticHtmlRGB& background) {
   if (width < 1 || height < 1) return 0;
   QImageReader reader(source.toQString());
   // Pictures of outside files: refuse what would take more memory than a page's picture needs.
@@ -24,8 +25,8 @@ int PStaticHtml::WriteBitmap(const PString& source, const PString& target, int w
   QImage canvas(width, height, QImage::Format_RGB32);
   canvas.fill(QColor(qBound(0, background.red, 255), qBound(0, background.green, 255),
                      qBound(0, background.blue, 255)));
-  const QImage scaled = picture.scaled(width, height, keepAspect ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio,
-                                       Qt::SmoothTransformation);
+  const QImage scaled = picture.scaled(
+      width, height, keepAspect ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   {
     QPainter painter(&canvas);
     painter.drawImage((width - scaled.width()) / 2, (height - scaled.height()) / 2, scaled);
