@@ -34,7 +34,8 @@ class threeTimesC : public PStaticUserObjLoopBase {
 class echoC : public PStaticUserObjBase {
  public:
   explicit echoC(PStaticHtmlBase* engine) : PStaticUserObjBase(engine) { objType_ = 4; }
-  int ResolveTag(const PStaticItemT& node, const PStaticItemT& line, const PString& tag, PString& result) override {
+  int ResolveTag(const PStaticItemT& node, const PStaticItemT& line, const PString& tag,
+                 PString& result) override {
     if (!engine_->CompareKey(tag, "echo")) return 0;
     PStringList params;
     engine_->GetKeyParams(tag, params);
@@ -73,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // The item's name and the key's value arrive escaped: unless the template holds them as
       // text, the page does not.
       const QString page = result.toQString();
-      if (!bytes.contains("<x") && !bytes.contains("<&")) check(!page.contains("<x>") && !page.contains("<&>"));
+      if (!bytes.contains("<x") && !bytes.contains("<&"))
+        check(!page.contains("<x>") && !page.contains("<&>"));
     } else {
       check(!page.GetLastError().toQString().isEmpty() && result.toQString().isEmpty());
     }
