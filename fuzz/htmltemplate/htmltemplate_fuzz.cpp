@@ -80,6 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       check(!page.GetLastError().toQString().isEmpty() && result.toQString().isEmpty());
     }
   }
+  if (accepted) return 0;
+  // Refused bytes: the text form of their lines is read the same way.
   PStaticHtmlBase text;
   addObjects(text);
   PString result("x");

@@ -16,8 +16,9 @@
 
 namespace {
 
-const QStringList reportClasses{"MakeOrBuy", "Duplicates", "SupplierSearch", "CostMockup", "SupplierBranch", "Kanban"};
-const QStringList setFiles{"index.html",       "html/header.html",   "html/summary.html",
+const QStringList reportClasses{"MakeOrBuy",  "Duplicates",     "SupplierSearch",
+                                "CostMockup", "SupplierBranch", "Kanban"};
+const QStringList setFiles{"index.html",           "html/header.html",   "html/summary.html",
                            "html/SummaryInc.html", "html/0_sorted.html", "html/print.html"};
 
 QString setupFolder() { return PString("$TAVORIN_SETUP/htmltemplates").resolved().toQString(); }
@@ -33,12 +34,14 @@ TEST(reportTemplates, EverySetIsCompleteAndReadsAsATemplate) {
     for (const QString& file : setFiles) {
       const QString path = setupFolder() + "/reports/" + reportClass + "/" + file;
       QString message;
-      EXPECT_TRUE(geomcoreCheckTemplate(readBytes(path), message)) << path.toStdString() << ": " << message.toStdString();
+      EXPECT_TRUE(geomcoreCheckTemplate(readBytes(path), message))
+          << path.toStdString() << ": " << message.toStdString();
     }
     for (const char* shared : {"html/report.css", "html/report.js"})
       EXPECT_TRUE(QFile::exists(setupFolder() + "/reports/" + reportClass + "/" + shared)) << shared;
     // The print content page carries the summary's place.
-    EXPECT_TRUE(readBytes(setupFolder() + "/reports/" + reportClass + "/html/print.html").contains("$$SUMMARY$$"));
+    EXPECT_TRUE(
+        readBytes(setupFolder() + "/reports/" + reportClass + "/html/print.html").contains("$$SUMMARY$$"));
   }
 }
 
@@ -52,10 +55,11 @@ TEST(reportTemplates, TheSetsUseEveryTagAndVariableOfThePages) {
   // engine's built-ins and the variables the page writer sets.
   const QStringList used{
       // the template objects of every page
-      "do subdirs", "loop_counter", "global_loop_counter", "do sources", "child_dump", "do lines", "line_counter",
-      "match_percent", "classification", "classid", "lineid", "linesubid", "part_description", "child_count",
-      "cat_preview", "cat_id", "cat_name", "state_bitmap", "state_text", "do states", "rgb", "do variables",
-      "current_variable name", "current_variable caption", "current_variable unit", "variable",
+      "do subdirs", "loop_counter", "global_loop_counter", "do sources", "child_dump", "do lines",
+      "line_counter", "match_percent", "classification", "classid", "lineid", "linesubid", "part_description",
+      "child_count", "cat_preview", "cat_id", "cat_name", "state_bitmap", "state_text", "do states", "rgb",
+      "do variables", "current_variable name", "current_variable caption", "current_variable unit",
+      "variable",
       // the duplicate summary
       "summary_histogram xmin", "summary_histogram ymax", "summary_histogram points", "summary_cluster count",
       "summary_cluster maxCount", "summary_cluster points", "value SUMMARY_SEARCHEDPARTS",
@@ -76,8 +80,8 @@ TEST(reportTemplates, TheSetsUseEveryTagAndVariableOfThePages) {
       "item_name", "item_path", "preview", "loop_last",
       // variables
       "SearchLines", "SearchSourceLines", "ForPrinting", "ReportName", "SearchSource", "FileSystemSearch",
-      "SearchedParts", "PartsWithMatches", "MatchesPercent", "ERP", "SearchLocation", "FileCount", "PageCount",
-      "SkipHeader", "SkipFooter", "FileNumber", "ApplyPageHeader", "CurrentPage"};
+      "SearchedParts", "PartsWithMatches", "MatchesPercent", "ERP", "SearchLocation", "FileCount",
+      "PageCount", "SkipHeader", "SkipFooter", "FileNumber", "ApplyPageHeader", "CurrentPage"};
   for (const QString& tag : used) {
     // As a tag, or as what an if or ifnot tests.
     const QRegularExpression pattern("<%(?:(?:if|ifnot) )?" + QRegularExpression::escape(tag) + "[ %]");
@@ -85,8 +89,8 @@ TEST(reportTemplates, TheSetsUseEveryTagAndVariableOfThePages) {
   }
   // The page scripts reach the host and the price request object.
   const QString script = QString::fromUtf8(readBytes(setupFolder() + "/reports/CostMockup/html/report.js"));
-  for (const char* call : {"zentrova.openPart", "zentrova.openCatalog", "rfp.togglePart", "rfp.isPartSelected",
-                           "rfp.requestPrices"})
+  for (const char* call : {"zentrova.openPart", "zentrova.openCatalog", "rfp.togglePart",
+                           "rfp.isPartSelected", "rfp.requestPrices"})
     EXPECT_TRUE(script.contains(call)) << call;
 }
 
@@ -101,7 +105,8 @@ TEST(reportTemplates, TheMailTemplateIsXmlWithATemplateBody) {
   const qsizetype end = text.indexOf("]]>");
   ASSERT_TRUE(begin >= 0 && end > begin);
   QString message;
-  EXPECT_TRUE(geomcoreCheckTemplate(text.mid(begin + 9, end - begin - 9).toUtf8(), message)) << message.toStdString();
+  EXPECT_TRUE(geomcoreCheckTemplate(text.mid(begin + 9, end - begin - 9).toUtf8(), message))
+      << message.toStdString();
   // The text table names every text the body asks for.
   const QString table = QString::fromUtf8(readBytes(setupFolder() + "/htmltemplates.def"));
   const QRegularExpression tr("<%tr (\\w+)%>");
@@ -128,15 +133,16 @@ TEST(reportTemplates, TheIndexPageFramesTheScreenOrThePrintPages) {
       if (c.print) engine.AddDefaultKeyValue("ForPrinting", "yes");
       PString page;
       const PStaticItemT root = reportTree();
-      ASSERT_EQ(engine.MakeHtmlPage(PString(setupFolder() + "/reports/" + reportClass + "/index.html"), page, root,
-                                    root, false),
+      ASSERT_EQ(engine.MakeHtmlPage(PString(setupFolder() + "/reports/" + reportClass + "/index.html"), page,
+                                    root, root, false),
                 1)
           << engine.GetLastError().toQString().toStdString();
       guiApp();
       QWebPage web;
       web.mainFrame()->setHtml(page.toQString());
       QStringList frames;
-      for (const QWebElement& frame : web.mainFrame()->findAllElements("iframe")) frames << frame.attribute("src");
+      for (const QWebElement& frame : web.mainFrame()->findAllElements("iframe"))
+        frames << frame.attribute("src");
       EXPECT_EQ(frames, c.frames) << reportClass.toStdString();
       EXPECT_EQ(web.mainFrame()->title(), "Bericht <1>");
       EXPECT_TRUE(web.mainFrame()->findFirstElement("body").classes().contains(reportClass));
@@ -161,8 +167,8 @@ TEST(reportTemplates, AContentPageShowsItsPlaceAmongThePages) {
     engine.AddDefaultKeyValue("SkipFooter", c.skipFooter);
     PString page;
     const PStaticItemT root = reportTree();
-    ASSERT_EQ(engine.MakeHtmlPage(PString(setupFolder() + "/reports/MakeOrBuy/html/0_sorted.html"), page, root, root,
-                                  false),
+    ASSERT_EQ(engine.MakeHtmlPage(PString(setupFolder() + "/reports/MakeOrBuy/html/0_sorted.html"), page,
+                                  root, root, false),
               1);
     guiApp();
     QWebPage web;
