@@ -17,7 +17,6 @@ namespace {
 class loadedPageC {
  public:
   explicit loadedPageC(const QString& html, const QUrl& base = QUrl()) {
-    guiApp();
     page_.settings()->setAttribute(QWebSettings::JavascriptEnabled, true);
     page_.mainFrame()->setHtml(html, base);
   }
@@ -29,6 +28,8 @@ class loadedPageC {
   }
 
  private:
+  // The application first: a web page needs it when it is made.
+  bool app_ = (guiApp(), true);
   QWebPage page_;
 };
 
