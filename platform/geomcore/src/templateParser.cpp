@@ -15,6 +15,20 @@ bool lineBlank(const QString& text, int from, int to) {
   return true;
 }
 
+// The last and the first line feed in [from, to); -1 when there is none. Bounded to the range,
+// so that many block tags on one long line cost no more than the line.
+int lastFeed(const QString& text, int from, int to) {
+  for (int i = to - 1; i >= from; --i)
+    if (text[i] == '\n') return i;
+  return -1;
+}
+
+int firstFeed(const QString& text, int from, int to) {
+  for (int i = from; i < to; ++i)
+    if (text[i] == '\n') return i;
+  return -1;
+}
+
 struct tokenS {
   bool isTag = false;
   int from = 0;  // text: its range; tag: the range from "<%" to after "%>"
@@ -112,8 +126,8 @@ void takeStandaloneLines(const QString& s, std::vector<tokenS>& tokens) {
     int cutTo = 0;
     if (k > 0 && !tokens[k - 1].isTag) {
       const auto [from, to] = original[k - 1];
-      const int feed = s.lastIndexOf('\n', to - 1);
-      if (feed >= from) {
+      const int feed = lastFeed(s, from, to);
+      if (feed >= 0) {
         before = lineBlank(s, feed + 1, to);
         cutTo = feed + 1;
       } else if (k - 1 == 0) {
@@ -125,8 +139,8 @@ void takeStandaloneLines(const QString& s, std::vector<tokenS>& tokens) {
     int cutFrom = 0;
     if (k + 1 < count && !tokens[k + 1].isTag) {
       const auto [from, to] = original[k + 1];
-      const int feed = s.indexOf('\n', from);
-      if (feed >= 0 && feed < to) {
+      const int feed = firstFeed(s, from, to);
+      if (feed >= 0) {
         after = lineBlank(s, from, feed);
         cutFrom = feed + 1;
       } else if (k + 2 == count) {
