@@ -183,3 +183,38 @@ TEST(reportTemplates, AContentPageShowsItsPlaceAmongThePages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(reportTemplates, PrintPagesAppendedToOneFileMakeOneDocument) {
+  for (const QString& reportClass : reportClasses) {
+    PStaticHtml engine(nullptr);
+    engine.AddDefaultKeyValue("ForPrinting", "yes");
+    engine.AddDefaultKeyValue("ReportName", "Druck");
+    engine.AddDefaultKeyValue("FileCount", "1");
+    engine.AddDefaultKeyValue("FileNumber", "1");
+    PString file;
+    const PStaticItemT root = reportTree();
+    // The first page starts the file, the second is appended; the summary marker is replaced.
+    for (const char* apply : {"1", "0"}) {
+      engine.AddDefaultKeyValue("ApplyPageHeader", apply);
+      engine.AddDefaultKeyValue("SkipHeader", QString(apply) == "1" ? "" : "yes");
+      PString page;
+      ASSERT_EQ(engine.MakeHtmlPage(PString(setupFolder() + "/reports/" + reportClass + "/html/print.html"),
+                                    page, root, root, false),
+                1);
+      file += PString(page.toQString().replace("$$SUMMARY$$", "<p id=\"summary_text\">S</p>"));
+    }
+    guiApp();
+    QWebPage web;
+    web.mainFrame()->setHtml(file.toQString());
+    EXPECT_EQ(web.mainFrame()->title(), "Druck") << reportClass.toStdString();
+    EXPECT_EQ(web.mainFrame()->findAllElements("#print_head").count(), 1) << reportClass.toStdString();
+    EXPECT_EQ(web.mainFrame()->findAllElements("#summary_text").count(), 1) << reportClass.toStdString();
+    EXPECT_EQ(web.mainFrame()->findAllElements("#page_head").count(), 1) << reportClass.toStdString();
+    EXPECT_EQ(web.mainFrame()->findAllElements("#page_foot").count(), 2) << reportClass.toStdString();
+    EXPECT_EQ(web.mainFrame()->findFirstElement("body").classes().contains(reportClass), true);
+  }
+}
+
+}  // namespace
