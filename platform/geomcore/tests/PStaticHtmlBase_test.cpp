@@ -27,18 +27,14 @@ PString expand(PStaticHtmlBase& engine, const QString& text, const PStaticItemT&
 
 TEST(staticHtml, PageWithNestedLoopsConditionsAndKeysExpandsToTheExpectedFile) {
   PStaticHtml engine(nullptr);
-  addTestObjects(engine);
-  engine.AddDefaultKeyValue("ReportName", "first");
-  engine.AddDefaultKeyValue("ReportName", "Teile & <Muster>");
+  setUpTestPage(engine);
   PString result("kept:");
-  const PStaticItemT root = reportTree();
-  ASSERT_EQ(engine.MakeHtmlPage(PString(htmlFixtures + "page.html"), result, root, root, false), 1)
-      << str(engine.GetLastError());
+  appendTestPage(engine, result);
   EXPECT_EQ(result.toQString(), "kept:" + readText(htmlFixtures + "page.expected.html"));
   // The print form of the same page: the other branch of the condition on a default key.
   engine.AddDefaultKeyValue("ForPrinting", "yes");
   PString print;
-  ASSERT_EQ(engine.MakeHtmlPage(PString(htmlFixtures + "page.html"), print, root, root, false), 1);
+  appendTestPage(engine, print);
   EXPECT_TRUE(print.toQString().contains("<p id=\"mode\">print</p>"));
   EXPECT_FALSE(print.toQString().contains("screen"));
 }

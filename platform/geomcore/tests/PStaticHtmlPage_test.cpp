@@ -35,12 +35,9 @@ class loadedPageC {
 
 TEST(staticHtmlPage, TheExpandedPageShowsItsElements) {
   PStaticHtml engine(nullptr);
-  addTestObjects(engine);
-  engine.AddDefaultKeyValue("ReportName", "first");
-  engine.AddDefaultKeyValue("ReportName", "Teile & <Muster>");
+  setUpTestPage(engine);
   PString result;
-  const PStaticItemT root = reportTree();
-  ASSERT_EQ(engine.MakeHtmlPage(PString(htmlFixtures + "page.html"), result, root, root, false), 1);
+  appendTestPage(engine, result);
   loadedPageC page(result.toQString());
   EXPECT_EQ(page.frame()->title(), "Teile & <Muster>");
   EXPECT_EQ(page.texts("#title"), QStringList{"Teile & <Muster>"});

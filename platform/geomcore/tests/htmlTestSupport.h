@@ -147,6 +147,21 @@ inline void addTestObjects(PStaticHtmlBase& engine, bool guarded = false) {
   engine.AddUserObject(new testTagsC(&engine));
 }
 
+// The page engine of the test page: the test objects, and the report name set twice (the later
+// value holds).
+inline void setUpTestPage(PStaticHtml& engine) {
+  addTestObjects(engine);
+  engine.AddDefaultKeyValue("ReportName", "first");
+  engine.AddDefaultKeyValue("ReportName", "Teile & <Muster>");
+}
+
+// Appends the test page (fixtures/html/page.html) made for the report tree to result.
+inline void appendTestPage(PStaticHtml& engine, PString& result) {
+  const PStaticItemT root = reportTree();
+  ASSERT_EQ(engine.MakeHtmlPage(PString(htmlFixtures + "page.html"), result, root, root, false), 1)
+      << engine.GetLastError().toQString().toStdString();
+}
+
 inline PStringList linesOf(const QString& text) {
   PStringList lines;
   for (const QString& line : text.split('\n')) lines.push_back(PString(line));
