@@ -204,8 +204,9 @@ class QUILGEOMCORE_CLASS PStaticHtmlBase {
   bool escapeHtml_;
   std::vector<PStaticUserObjBase*> objects_;  // owned
   QHash<QString, QString> defaults_;
-  QHash<QString, bool> previews_;  // picture file name -> written
-  std::vector<bool> passes_;       // the last flags of the passes being expanded
+  QHash<QString, PStaticUserObjBase*> loopOwners_;  // block name -> its object (null: none)
+  QHash<QString, bool> previews_;                   // picture file name -> written
+  std::vector<bool> passes_;                        // the last flags of the passes being expanded
   std::vector<PStaticLoopDataC*> loops_;
   int depth_ = 0;
   int resolveDepth_ = 0;

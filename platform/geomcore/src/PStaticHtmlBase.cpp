@@ -124,6 +124,7 @@ PStaticHtmlBase::~PStaticHtmlBase() {
 void PStaticHtmlBase::AddUserObject(PStaticUserObjBase* object) {
   if (!object || std::find(objects_.begin(), objects_.end(), object) != objects_.end()) return;
   objects_.push_back(object);
+  loopOwners_.clear();
 }
 
 void PStaticHtmlBase::AddDefaultKeyValue(const PString& key, const PString& value) {
@@ -250,19 +251,26 @@ void PStaticHtmlBase::expandNodes(const templateS& source, const std::vector<nod
 
 void PStaticHtmlBase::expandLoop(const templateS& source, const nodeS& loop, const PStaticItemT& node,
                                  const PStaticItemT& line, QString& out) {
-  const QString begin = "do " + loop.text;
-  const QString end = "loop " + loop.text;
-  PStaticUserObjBase* owner = nullptr;
-  for (PStaticUserObjBase* object : objects_) {
-    if (object->getObjType() == 4) continue;
-    if (text(object->BgnLoopTag()).simplified() == begin && text(object->EndLoopTag()).simplified() == end) {
-      owner = object;
-      break;
+  // The object of a block's name, looked up once per name and registration.
+  auto known = loopOwners_.constFind(loop.text);
+  if (known == loopOwners_.constEnd()) {
+    const QString begin = "do " + loop.text;
+    const QString end = "loop " + loop.text;
+    PStaticUserObjBase* found = nullptr;
+    for (PStaticUserObjBase* object : objects_) {
+      if (object->getObjType() == 4) continue;
+      if (text(object->BgnLoopTag()).simplified() == begin &&
+          text(object->EndLoopTag()).simplified() == end) {
+        found = object;
+        break;
+      }
     }
+    known = loopOwners_.insert(loop.text, found);
   }
+  PStaticUserObjBase* owner = *known;
   if (!owner) {
     qCDebug(htmlLog).noquote()
-        << QString("line %1: no template object repeats \"%2\"").arg(loop.line).arg(begin);
+        << QString("line %1: no template object repeats \"do %2\"").arg(loop.line).arg(loop.text);
     return;
   }
   PString result;
