@@ -6,6 +6,8 @@ QUIL_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgm
 
 # python3: its email parser reads the core stand-in's mail drop back in tests.
 QUIL_PACKAGES+=(python3)
+# QtWebKit and QtWebKitWidgets 5.212: report pages are loaded, scripted and printed offscreen.
+QUIL_PACKAGES+=(libqt5webkit5-dev)
 
 quil_install_deps() {
   local missing=()

@@ -17,6 +17,11 @@ class QUILCORE_CLASS PString {
   PString(const wchar_t* text);
 
   QString toQString() const { return text_; }
+  // Appends the text (in place: appending in a loop takes linear time).
+  PString& operator+=(const PString& other) {
+    text_ += other.text_;
+    return *this;
+  }
 
   // A copy in upper case (Qt's full Unicode mapping).
   PString toUpperCase() const;
