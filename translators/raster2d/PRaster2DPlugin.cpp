@@ -50,7 +50,8 @@ QString currentReason() {
 
 // The policy file beside the module that holds this code.
 QString policyPath() {
-  const QFileInfo module(QString::fromStdWString(mzComModuleFileName(reinterpret_cast<const void*>(&policyPath), true)));
+  const QFileInfo module(
+      QString::fromStdWString(mzComModuleFileName(reinterpret_cast<const void*>(&policyPath), true)));
   return module.dir().filePath(QString::fromLatin1(PRaster2DPlugin::policyFileName));
 }
 
@@ -60,13 +61,15 @@ void addOwnPolicy() {
   const QString path = policyPath();
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
-    logFailure(QStringLiteral("no policy %1 (%2): the image library's own policy stays").arg(path, file.errorString()));
+    logFailure(QStringLiteral("no policy %1 (%2): the image library's own policy stays")
+                   .arg(path, file.errorString()));
     return;
   }
   const QByteArray policy = file.readAll();
   MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
-  const bool added = MagickCore::SetMagickSecurityPolicy(policy.constData(), exception) == MagickCore::MagickTrue &&
-                     exception->severity < MagickCore::ErrorException;
+  const bool added =
+      MagickCore::SetMagickSecurityPolicy(policy.constData(), exception) == MagickCore::MagickTrue &&
+      exception->severity < MagickCore::ErrorException;
   MagickCore::DestroyExceptionInfo(exception);
   if (!added) logFailure(QStringLiteral("the image library refused the policy %1").arg(path));
 }
@@ -114,8 +117,9 @@ unsigned PRaster2DPlugin::getCaps(metaTreePtrT& outptr) {
                               text(__DATE__ ":" __TIME__));
     const mIoPairC pair = description.addMetaInput(text("META2DV2"), text(""), text(""), text(""), text(""));
     for (const rasterFormatS& format : rasterFormats) {
-      const mOutFormatItemC output = pair.addFileOutput(text(format.name), text("IMAGE"), text(format.extension),
-                                                        text(format.bitmap), text(format.description));
+      const mOutFormatItemC output =
+          pair.addFileOutput(text(format.name), text("IMAGE"), text(format.extension), text(format.bitmap),
+                             text(format.description));
       const mDllIfaceOptionPageC page =
           output.getOptions().getTransferOptions().addItem(mDllIfaceOptionPageC::getClassKey());
       if (format.withQuality) {
@@ -165,7 +169,8 @@ std::optional<rasterJobS> rasterJobOf(const mDllIfaceExecuteIOC& context) {
   return job;
 }
 
-unsigned convertRasterContext(const metaTreePtrT& opts, const std::function<void(const RasterCanvas&)>& drawn) {
+unsigned convertRasterContext(const metaTreePtrT& opts,
+                              const std::function<void(const RasterCanvas&)>& drawn) {
   std::optional<rasterJobS> job;
   try {
     job = rasterJobOf(mDllIfaceExecuteIOC(opts, false));

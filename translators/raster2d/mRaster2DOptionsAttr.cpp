@@ -17,10 +17,12 @@ void fillRasterPage(const mDllIfaceOptionPageC& page, bool withQuality) {
 
 }  // namespace
 
-mRaster2DOptionsAttr1C::mRaster2DOptionsAttr1C(const mDllIfaceOptionPageC& page) : metaViewT(page.getThis(), false) {
+mRaster2DOptionsAttr1C::mRaster2DOptionsAttr1C(const mDllIfaceOptionPageC& page)
+    : metaViewT(page.getThis(), false) {
   fillRasterPage(*this, false);
 }
 
-mRaster2DOptionsAttr2C::mRaster2DOptionsAttr2C(const mDllIfaceOptionPageC& page) : metaViewT(page.getThis(), false) {
+mRaster2DOptionsAttr2C::mRaster2DOptionsAttr2C(const mDllIfaceOptionPageC& page)
+    : metaViewT(page.getThis(), false) {
   fillRasterPage(*this, true);
 }

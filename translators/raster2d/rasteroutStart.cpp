@@ -6,4 +6,5 @@
 #include "translator/translatorPluginStart.h"
 
 extern const int rasteroutStarted;
-const int rasteroutStarted = translatorPluginStart<PRaster2DPlugin>(PRaster2DPlugin::className, &Magick::TerminateMagick);
+const int rasteroutStarted =
+    translatorPluginStart<PRaster2DPlugin>(PRaster2DPlugin::className, &Magick::TerminateMagick);
