@@ -6,6 +6,9 @@ QUIL_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgm
 
 # python3: its email parser reads the core stand-in's mail drop back in tests.
 QUIL_PACKAGES+=(python3)
+# poppler-utils: pdfimages and pdfinfo read the raster export's PDF files back in tests (the image
+# library's policy lets the plug-in write PDF, not read it).
+QUIL_PACKAGES+=(poppler-utils)
 
 quil_install_deps() {
   local missing=()

@@ -54,10 +54,11 @@ TEST_F(rasteroutHostTest, DescribesSevenHiddenFormatsWithTheirPages) {
   const metaObjectC description = caps();
   ASSERT_TRUE(description.isValidObj());
   // DATE is the build's date and time joined by a colon; the rest is fixed.
-  const metaObjStrC date(metaObjectC(description.findAttr(mzComStringC("INFO")), false).findAttr(mzComStringC("DATE")),
-                         false);
+  const metaObjStrC date(
+      metaObjectC(description.findAttr(mzComStringC("INFO")), false).findAttr(mzComStringC("DATE")), false);
   const std::string built = metaops::utf8(date.get(metaObjectVirtualDataBaseC::ATTRVALUEREF));
-  EXPECT_TRUE(std::regex_match(built, std::regex("[A-Z][a-z]{2} [ 123]\\d \\d{4}:\\d\\d:\\d\\d:\\d\\d"))) << built;
+  EXPECT_TRUE(std::regex_match(built, std::regex("[A-Z][a-z]{2} [ 123]\\d \\d{4}:\\d\\d:\\d\\d:\\d\\d")))
+      << built;
   date.set(mzComStringC(""));
   const metaObjectC expected = readTree(rasterData / "caps.psx");
   EXPECT_TRUE(sameTree(description.getThis(), expected.getThis()));
@@ -74,9 +75,15 @@ TEST(rasteroutJob, ReadsFormatLocationAndTruncatedOptions) {
   const std::vector<caseS> cases = {
       {"the sample", "PNG2D", {}, false, rasterJobS{0, {}, 400, 300, 150, 25}},
       {"any case", "tGa2d", {}, false, rasterJobS{6, {}, 400, 300, 150, 75}},
-      {"fractions", "JPG2D", {{"OutputWidth", 640.9}, {"OutputHeight", -0.5}, {"OutputDPI", 99.99}, {"compFac", 7.7}},
-       false, rasterJobS{1, {}, 640, 0, 99, 7}},
-      {"out of range", "PNG2D", {{"OutputWidth", 1e12}, {"compFac", -3e9}}, false,
+      {"fractions",
+       "JPG2D",
+       {{"OutputWidth", 640.9}, {"OutputHeight", -0.5}, {"OutputDPI", 99.99}, {"compFac", 7.7}},
+       false,
+       rasterJobS{1, {}, 640, 0, 99, 7}},
+      {"out of range",
+       "PNG2D",
+       {{"OutputWidth", 1e12}, {"compFac", -3e9}},
+       false,
        rasterJobS{0, {}, INT32_MAX, 300, 150, INT32_MAX}},
       {"PNG quality below 1", "PNG2D", {{"compFac", 101}}, false, rasterJobS{0, {}, 400, 300, 150, -1}},
       {"no page", "BMP2D", {}, true, rasterJobS{2, {}, 0, 0, 0, 0}},
@@ -91,7 +98,8 @@ TEST(rasteroutJob, ReadsFormatLocationAndTruncatedOptions) {
     setText(context, "NAME", c.name);
     setOptions(context, c.options);
     if (c.withoutPage) {
-      ASSERT_TRUE(context.getCustomData().getOptions().getTransferOptions().delPage(mzComStringC("OPTPAGERASTER2D")));
+      ASSERT_TRUE(
+          context.getCustomData().getOptions().getTransferOptions().delPage(mzComStringC("OPTPAGERASTER2D")));
     }
     const std::optional<rasterJobS> read = rasterJobOf(context);
     ASSERT_EQ(read.has_value(), c.job.has_value());
@@ -113,8 +121,8 @@ TEST(rasteroutConvert, GivesTheCanvasTheQualityAndSizeOfTheJob) {
     // The job's page replaced by the page the description declares for the format.
     bool declaredPage;
     std::vector<rasterOptionS> options;
-    int32_t quality;       // the canvas was given
-    size_t pictureQuality; // the picture was given
+    int32_t quality;        // the canvas was given
+    size_t pictureQuality;  // the picture was given
     size_t columns;
     size_t rows;
     const char* magick;
@@ -177,8 +185,8 @@ TEST(rasteroutConvert, AFailedConversionLeavesTheLocationAsItWas) {
   struct caseS {
     const char* label;
     const char* name;
-    const char* file;    // below the test's folder
-    bool fileBefore;     // a file with other bytes at the location before the run
+    const char* file;  // below the test's folder
+    bool fileBefore;   // a file with other bytes at the location before the run
     std::vector<rasterOptionS> options;
   };
   const std::vector<caseS> cases = {
@@ -199,7 +207,8 @@ TEST(rasteroutConvert, AFailedConversionLeavesTheLocationAsItWas) {
     setText(context, "OUTPUTLOCATION", location.string());
     setOptions(context, c.options);
     EXPECT_EQ(convertRasterContext(job.getThis()), 1u);
-    EXPECT_EQ(namesIn(folder), c.fileBefore ? std::vector<std::string>{location.filename()} : std::vector<std::string>{});
+    EXPECT_EQ(namesIn(folder),
+              c.fileBefore ? std::vector<std::string>{location.filename()} : std::vector<std::string>{});
     if (c.fileBefore) {
       EXPECT_EQ(contentsOf(location), "old bytes");
     }
@@ -208,9 +217,11 @@ TEST(rasteroutConvert, AFailedConversionLeavesTheLocationAsItWas) {
 
 TEST(rasteroutConvert, AContextThatIsNoProperJobAnswersOneWithoutThrowing) {
   (void)plugin();
-  for (const char* text : {"\"a text\"", "12", "JOB( NAME(PNG2D) )", "JOB( NAME(\"PNG2D\") CUSTOMDATA(\"text\") )",
-                           "JOB( NAME(\"PNG2D\") OUTPUTLOCATION(12) )", "JOB( NAME(\"PNG2D\") INPUTDATA(\"text\") )",
-                           "JOB( NAME(\"PNG2D\") CUSTOMDATA( OPTIONS( TRANSFEROPTPAGES( OPTPAGE( ID(OPTPAGERASTER2D) ) ) ) ) )"}) {
+  for (const char* text :
+       {"\"a text\"", "12", "JOB( NAME(PNG2D) )", "JOB( NAME(\"PNG2D\") CUSTOMDATA(\"text\") )",
+        "JOB( NAME(\"PNG2D\") OUTPUTLOCATION(12) )", "JOB( NAME(\"PNG2D\") INPUTDATA(\"text\") )",
+        "JOB( NAME(\"PNG2D\") CUSTOMDATA( OPTIONS( TRANSFEROPTPAGES( OPTPAGE( ID(OPTPAGERASTER2D) ) ) ) ) "
+        ")"}) {
     SCOPED_TRACE(text);
     const metaObjectC tree = parseTree(text);
     unsigned answer = 0;

@@ -18,8 +18,10 @@
 #include "QuilMetaApi/metaObject.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
 
-inline const std::filesystem::path rasterJob = std::filesystem::path(QUIL_SOURCE_DIR) / "samples/jobs/rasterout.psx";
-inline const std::filesystem::path flangeDrawing = std::filesystem::path(QUIL_SOURCE_DIR) / "samples/m2d/flange.psx";
+inline const std::filesystem::path rasterJob =
+    std::filesystem::path(QUIL_SOURCE_DIR) / "samples/jobs/rasterout.psx";
+inline const std::filesystem::path flangeDrawing =
+    std::filesystem::path(QUIL_SOURCE_DIR) / "samples/m2d/flange.psx";
 inline const std::filesystem::path rasterData =
     std::filesystem::path(QUIL_SOURCE_DIR) / "translators/raster2d/tests/data";
 
@@ -34,7 +36,8 @@ inline std::filesystem::path freshFolder(const std::string& name) {
 
 inline std::vector<std::string> namesIn(const std::filesystem::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
 }

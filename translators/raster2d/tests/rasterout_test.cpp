@@ -36,9 +36,11 @@ childResultS runZentrova(const std::vector<std::string>& arguments, const fs::pa
 // The drawing converted by the module with the sample job, NAME and OUTPUTLOCATION set.
 childResultS convert(const fs::path& drawing, const std::string& name, const fs::path& location,
                      const std::vector<std::string>& extra = {}, const fs::path& tree = installation) {
-  std::vector<std::string> arguments = {"--module", "rasterout", "--convert", rasterJob.string(), "--input",
-                                        drawing.string(),   "--set",     "NAME=" + name,      "--set",
-                                        "OUTPUTLOCATION=" + location.string()};
+  std::vector<std::string> arguments = {"--module",  "rasterout",
+                                        "--convert", rasterJob.string(),
+                                        "--input",   drawing.string(),
+                                        "--set",     "NAME=" + name,
+                                        "--set",     "OUTPUTLOCATION=" + location.string()};
   arguments.insert(arguments.end(), extra.begin(), extra.end());
   return runZentrova(arguments, tree);
 }
@@ -110,8 +112,9 @@ TEST(rasterout, ThePngHoldsExactlyThePictureDrawnFromTheLines) {
   const fs::path jobFile = folder / "job.psx";
   int32_t saved = 0;
   ASSERT_EQ(store().writeFile(job.getThis(), jobFile.c_str(), 1, 1, &saved), 0u);
-  childResultS run = runZentrova({"--module", "rasterout", "--convert", jobFile.string(), "--input",
-                                  (rasterData / "box.psx").string(), "--set", "OUTPUTLOCATION=" + written.string()});
+  childResultS run =
+      runZentrova({"--module", "rasterout", "--convert", jobFile.string(), "--input",
+                   (rasterData / "box.psx").string(), "--set", "OUTPUTLOCATION=" + written.string()});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   Magick::Image drawn(Magick::Geometry(402, 402), Magick::Color("white"));
   drawn.strokeAntiAlias(true);
