@@ -27,19 +27,7 @@ inline const std::filesystem::path rasterData =
 
 // A new empty folder for one test below the test program's build folder.
 inline std::filesystem::path freshFolder(const std::string& name) {
-  const std::filesystem::path folder =
-      std::filesystem::path(QUIL_TEST_BIN_DIR) / ("rasterout-" + std::to_string(::getpid())) / name;
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  return folder;
-}
-
-inline std::vector<std::string> namesIn(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
+  return freshTestFolder(QUIL_TEST_BIN_DIR, "rasterout", name);
 }
 
 // A program of the system's image tools with its arguments.
