@@ -90,7 +90,9 @@ void writePicture(Magick::Image& image, const QString& location) {
   Magick::Blob blob;
   image.write(&blob);
   if (blob.length() > static_cast<size_t>(INT_MAX)) throw std::length_error("the picture is too large");
-  const QByteArray bytes(static_cast<const char*>(blob.data()), static_cast<int>(blob.length()));
+  // A view of the blob's bytes, which outlive the writing.
+  const QByteArray bytes =
+      QByteArray::fromRawData(static_cast<const char*>(blob.data()), static_cast<int>(blob.length()));
   QString error;
   if (!writeFileWhole(location, bytes, &error)) throw std::runtime_error(error.toLocal8Bit().toStdString());
 }
