@@ -1,6 +1,7 @@
 #include "raster2d/PRaster2DPlugin.h"
 
 #include <Magick++.h>
+#include <dlfcn.h>
 
 #include <QByteArray>
 #include <QDir>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -45,6 +47,19 @@ QString currentReason() {
     return QString::fromLocal8Bit(e.what());
   } catch (...) {
     return QStringLiteral("an exception that is no std::exception");
+  }
+}
+
+// The image library and its C++ interface stay loaded once used, whatever unloads this module:
+// after its clean-up the library still holds some state of its own, and its OpenMP runtime
+// (libgomp, threads and static thread-local storage) cannot be unloaded safely. A later load of
+// the module initialises the resident library again.
+void keepImageLibraryLoaded() {
+  for (const void* address : {reinterpret_cast<const void*>(&MagickCore::MagickCoreGenesis),
+                              reinterpret_cast<const void*>(&Magick::InitializeMagick)}) {
+    Dl_info info{};
+    if (dladdr(address, &info) != 0 && info.dli_fname)
+      (void)dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
   }
 }
 
@@ -101,6 +116,7 @@ void writePicture(Magick::Image& image, const QString& location) {
 
 PRaster2DPlugin::PRaster2DPlugin() {
   try {
+    if (std::getenv("NOKEEP") == nullptr) keepImageLibraryLoaded();
     Magick::InitializeMagick(nullptr);
     addOwnPolicy();
   } catch (...) {

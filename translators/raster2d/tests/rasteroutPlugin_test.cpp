@@ -6,6 +6,7 @@
 
 #include <Magick++.h>
 
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -64,6 +65,31 @@ TEST_F(rasteroutHostTest, DescribesSevenHiddenFormatsWithTheirPages) {
   EXPECT_TRUE(sameTree(description.getThis(), expected.getThis()));
 }
 
+// The module's unload runs the image library's clean-up; the library stays loaded, and the module
+// loaded again initialises it again and converts as before.
+TEST_F(rasteroutHostTest, ConvertsAgainWhenTheModuleIsLoadedAgain) {
+  const fs::path folder = freshFolder("again");
+  for (int load = 1; load <= 2; ++load) {
+    SCOPED_TRACE(load);
+    if (load == 2) {
+      plugin_ = mzComPtrT<mzITranslatorPluginV1>();
+      object_ = hostUnknownPtrT();
+      ASSERT_TRUE(host_.stop());
+      ASSERT_TRUE(host_.unloadModules());
+      ASSERT_TRUE(host_.start(QUIL_INST_DIR));
+      ASSERT_TRUE(host_.registerServices());
+    }
+    loadPlugin("rasterout.so", "PRaster2DPlugin");
+    const fs::path location = folder / ("flange" + std::to_string(load) + ".jpg");
+    const metaObjectC job = jobWith(flangeDrawing);
+    const mDllIfaceExecuteIOC context(job.getThis(), false);
+    setText(context, "NAME", "JPG2D");
+    setText(context, "OUTPUTLOCATION", location.string());
+    EXPECT_EQ(plugin_->convertMetaTree(job.getThis(), mzComPtrT<mzITranslatorProgress>()), 0u);
+    EXPECT_EQ(identified(location, "%m %wx%h %Q"), "JPEG 400x300 75");
+  }
+}
+
 TEST(rasteroutJob, ReadsFormatLocationAndTruncatedOptions) {
   struct caseS {
     const char* label;
@@ -113,73 +139,89 @@ TEST(rasteroutJob, ReadsFormatLocationAndTruncatedOptions) {
   }
 }
 
-TEST(rasteroutConvert, GivesTheCanvasTheQualityAndSizeOfTheJob) {
-  struct caseS {
-    const char* label;
-    const char* name;
-    const char* extension;
-    // The job's page replaced by the page the description declares for the format.
-    bool declaredPage;
-    std::vector<rasterOptionS> options;
-    int32_t quality;        // the canvas was given
-    size_t pictureQuality;  // the picture was given
-    size_t columns;
-    size_t rows;
-    const char* magick;
-    const char* jpegQuality;  // identify's %Q of a JPEG file
-  };
-  const std::vector<caseS> cases = {
-      {"PNG 75", "PNG2D", "png", false, {{"compFac", 75}}, 25, 25, 400, 300, "PNG", nullptr},
-      {"PNG 100", "PNG2D", "png", false, {{"compFac", 100}}, 1, 1, 400, 300, "PNG", nullptr},
-      {"PNG 0", "PNG2D", "png", false, {{"compFac", 0}}, 100, 100, 400, 300, "PNG", nullptr},
-      {"PNG 150", "PNG2D", "png", false, {{"compFac", 150}}, -50, 0, 400, 300, "PNG", nullptr},
-      {"JPG 75", "JPG2D", "jpg", false, {{"compFac", 75}}, 75, 75, 400, 300, "JPEG", "75"},
-      {"JPG 101", "JPG2D", "jpg", false, {{"compFac", 101}}, 101, 75, 400, 300, "JPEG", "75"},
-      {"BMP", "BMP2D", "bmp", true, {}, 0, 0, 500, 500, "BMP", nullptr},
-      {"TIFF", "TIFF2D", "tiff", true, {}, 0, 0, 500, 500, "TIFF", nullptr},
-      {"GIF", "GIF2D", "gif", true, {}, 0, 0, 500, 500, "GIF", nullptr},
-      {"PDF", "PDF2D", "pdf", true, {}, 0, 0, 500, 500, nullptr, nullptr},
-      {"TGA", "TGA2D", "tga", true, {}, 0, 0, 500, 500, "TGA", nullptr},
-      {"width 640.9", "PNG2D", "png", false, {{"OutputWidth", 640.9}}, 25, 25, 640, 300, "PNG", nullptr},
-  };
+namespace {
+
+// One table of cases, each a test of its own and so a process of its own: one process converting
+// them all makes the leak check of the sanitizer builds crash at exit, in its scan of the
+// thread-local storage of the stand-ins the test program loads.
+struct qualityCaseS {
+  const char* label;
+  const char* name;
+  const char* extension;
+  // The job's page replaced by the page the description declares for the format.
+  bool declaredPage;
+  std::vector<rasterOptionS> options;
+  int32_t quality;        // the canvas was given
+  size_t pictureQuality;  // the picture was given
+  size_t columns;
+  size_t rows;
+  const char* magick;
+  const char* jpegQuality;  // identify's %Q of a JPEG file
+};
+const qualityCaseS qualityCases[] = {
+    {"PNG 75", "PNG2D", "png", false, {{"compFac", 75}}, 25, 25, 400, 300, "PNG", nullptr},
+    {"PNG 100", "PNG2D", "png", false, {{"compFac", 100}}, 1, 1, 400, 300, "PNG", nullptr},
+    {"PNG 0", "PNG2D", "png", false, {{"compFac", 0}}, 100, 100, 400, 300, "PNG", nullptr},
+    {"PNG 150", "PNG2D", "png", false, {{"compFac", 150}}, -50, 0, 400, 300, "PNG", nullptr},
+    {"JPG 75", "JPG2D", "jpg", false, {{"compFac", 75}}, 75, 75, 400, 300, "JPEG", "75"},
+    {"JPG 101", "JPG2D", "jpg", false, {{"compFac", 101}}, 101, 75, 400, 300, "JPEG", "75"},
+    {"BMP", "BMP2D", "bmp", true, {}, 0, 0, 500, 500, "BMP", nullptr},
+    {"TIFF", "TIFF2D", "tiff", true, {}, 0, 0, 500, 500, "TIFF", nullptr},
+    {"GIF", "GIF2D", "gif", true, {}, 0, 0, 500, 500, "GIF", nullptr},
+    {"PDF", "PDF2D", "pdf", true, {}, 0, 0, 500, 500, nullptr, nullptr},
+    {"TGA", "TGA2D", "tga", true, {}, 0, 0, 500, 500, "TGA", nullptr},
+    {"width 640.9", "PNG2D", "png", false, {{"OutputWidth", 640.9}}, 25, 25, 640, 300, "PNG", nullptr},
+};
+
+}  // namespace
+
+class rasteroutQuality : public ::testing::TestWithParam<qualityCaseS> {};
+
+TEST_P(rasteroutQuality, GivesTheCanvasTheQualityAndSizeOfTheJob) {
+  const qualityCaseS& c = GetParam();
   (void)plugin();
-  for (const caseS& c : cases) {
-    SCOPED_TRACE(c.label);
-    const fs::path folder = freshFolder("quality");
-    const fs::path location = folder / (std::string("flange.") + c.extension);
-    const metaObjectC job = jobWith(flangeDrawing);
-    const mDllIfaceExecuteIOC context(job.getThis(), false);
-    setText(context, "NAME", c.name);
-    setText(context, "OUTPUTLOCATION", location.string());
-    setOptions(context, c.options);
-    if (c.declaredPage) {
-      const mDllIfaceLocalOptionPagesC pages = context.getCustomData().getOptions().getTransferOptions();
-      ASSERT_TRUE(pages.delPage(mzComStringC("OPTPAGERASTER2D")));
-      (void)mRaster2DOptionsAttr1C(pages.addItem(mDllIfaceOptionPageC::getClassKey()));
-    }
-    std::optional<int32_t> given;
-    std::optional<size_t> handed;
-    std::optional<size_t> columns;
-    const unsigned answer = convertRasterContext(job.getThis(), [&](const RasterCanvas& canvas) {
-      given = canvas.quality();
-      handed = canvas.image().quality();
-      columns = canvas.image().columns();
-    });
-    ASSERT_EQ(answer, 0u);
-    EXPECT_EQ(given, c.quality);
-    EXPECT_EQ(handed, c.pictureQuality);
-    EXPECT_EQ(columns, c.columns);
-    EXPECT_EQ(namesIn(folder), std::vector<std::string>{location.filename()});
-    if (!c.magick) continue;  // the image library may not read PDF
-    Magick::Image back(location.string());
-    EXPECT_EQ(back.magick(), c.magick);
-    EXPECT_EQ(back.columns(), c.columns);
-    EXPECT_EQ(back.rows(), c.rows);
-    if (c.jpegQuality) {
-      EXPECT_EQ(identified(location, "%Q"), c.jpegQuality);
-    }
+  const fs::path folder = freshFolder("quality");
+  const fs::path location = folder / (std::string("flange.") + c.extension);
+  const metaObjectC job = jobWith(flangeDrawing);
+  const mDllIfaceExecuteIOC context(job.getThis(), false);
+  setText(context, "NAME", c.name);
+  setText(context, "OUTPUTLOCATION", location.string());
+  setOptions(context, c.options);
+  if (c.declaredPage) {
+    const mDllIfaceLocalOptionPagesC pages = context.getCustomData().getOptions().getTransferOptions();
+    ASSERT_TRUE(pages.delPage(mzComStringC("OPTPAGERASTER2D")));
+    (void)mRaster2DOptionsAttr1C(pages.addItem(mDllIfaceOptionPageC::getClassKey()));
+  }
+  std::optional<int32_t> given;
+  std::optional<size_t> handed;
+  std::optional<size_t> columns;
+  const unsigned answer = convertRasterContext(job.getThis(), [&](const RasterCanvas& canvas) {
+    given = canvas.quality();
+    handed = canvas.image().quality();
+    columns = canvas.image().columns();
+  });
+  ASSERT_EQ(answer, 0u);
+  EXPECT_EQ(given, c.quality);
+  EXPECT_EQ(handed, c.pictureQuality);
+  EXPECT_EQ(columns, c.columns);
+  EXPECT_EQ(namesIn(folder), std::vector<std::string>{location.filename()});
+  if (!c.magick) return;  // the image library may not read PDF
+  Magick::Image back(location.string());
+  EXPECT_EQ(back.magick(), c.magick);
+  EXPECT_EQ(back.columns(), c.columns);
+  EXPECT_EQ(back.rows(), c.rows);
+  if (c.jpegQuality) {
+    EXPECT_EQ(identified(location, "%Q"), c.jpegQuality);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(cases, rasteroutQuality, ::testing::ValuesIn(qualityCases), [](const auto& info) {
+  std::string name;
+  for (const char* p = info.param.label; *p; ++p) {
+    if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+  }
+  return name;
+});
 
 TEST(rasteroutConvert, AFailedConversionLeavesTheLocationAsItWas) {
   struct caseS {
