@@ -8,6 +8,9 @@ QUIL_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgm
 QUIL_PACKAGES+=(python3)
 # QtWebKit and QtWebKitWidgets 5.212: report pages are loaded, scripted and printed offscreen.
 QUIL_PACKAGES+=(libqt5webkit5-dev)
+# poppler-utils: pdfimages and pdfinfo read the raster export's PDF files back in tests (the image
+# library's policy lets the plug-in write PDF, not read it).
+QUIL_PACKAGES+=(poppler-utils)
 
 quil_install_deps() {
   local missing=()

@@ -1,12 +1,12 @@
 #include "tsn/tsnWriter.h"
 
-#include <QSaveFile>
 #include <QTextCodec>
 #include <QTextStream>
 #include <cstdio>
 #include <exception>
 
 #include "QuilCore/qt/mzComStringQt.h"
+#include "m2dwalk/fileWhole.h"
 #include "quilcore/PPathName.h"
 #include "quilcore/PString.h"
 #include "quilcore/PZipWriter.h"
@@ -20,23 +20,6 @@ constexpr int kArchiveLevel = 9;
 bool fail(QString* error, const QString& text) {
   if (error) *error = text;
   return false;
-}
-
-// The bytes into a new file beside the target, then renamed over it (QSaveFile, as the Allplan
-// writer does): a run that fails leaves the target as it was. Not synced to the disk, as the
-// archive form is not either.
-bool writeFileWhole(const QString& target, const QByteArray& bytes, QString* error) {
-  QSaveFile file(target);
-  if (!file.open(QIODevice::WriteOnly))
-    return fail(error, QStringLiteral("cannot create %1: %2").arg(target, file.errorString()));
-  if (file.write(bytes) != bytes.size() || !file.flush()) {
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    return fail(error, QStringLiteral("cannot write %1: %2").arg(target, reason));
-  }
-  if (!file.commit())
-    return fail(error, QStringLiteral("cannot replace %1: %2").arg(target, file.errorString()));
-  return true;
 }
 
 // The archive replaces the target only once it is written completely (PZipWriter::CloseArchive).

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -21,6 +22,25 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+// A new empty folder <base>/<prefix>-<process id>/<name> for one test; base is the test
+// program's build folder, prefix names the program's tests.
+inline std::filesystem::path freshTestFolder(const std::filesystem::path& base, const std::string& prefix,
+                                             const std::string& name) {
+  const std::filesystem::path folder = base / (prefix + "-" + std::to_string(::getpid())) / name;
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 inline std::string contentsOf(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -4,15 +4,6 @@
 
 namespace {
 
-void addDefaultOption(const mDllIfaceOptionPageC& page, const char* id, const char* desc, const char* typ,
-                      double value) {
-  mDllIfaceOptItemC item = page.addOption(id);
-  item.setDesc(desc);
-  item.setTyp(typ);
-  item.setGroup(mDllIfaceOptGroupC().getId());
-  page.getOption(id).setValue(value);
-}
-
 int32_t batchValue(const mDllIfaceOptionsC& options, const char* id) {
   const mDllIfaceOptionPageC page = options.getTransferOptions().findPage(mDllBatchExportPageC::getPageId());
   return metaNumberToInt(page.getOption(id).getValue());
@@ -26,8 +17,8 @@ mDllBatchExportPageC::mDllBatchExportPageC(const metaObjectVirtualDataBaseC& oth
   setId(getPageId());
   setDesc("Batch Export");
   setPriority(0);
-  addDefaultOption(*this, "batchrestartlimit", "Anzahl Teile vor Neustart", "int", 100);
-  addDefaultOption(*this, "batchmode", "Batch Modus aktieren", "bool", 0);
+  addDefaultOption("batchrestartlimit", "Anzahl Teile vor Neustart", "int", 100);
+  addDefaultOption("batchmode", "Batch Modus aktieren", "bool", 0);
 }
 
 void mDllBatchExportPageC::addToOptions(mOutFormatItemC format) {

@@ -93,6 +93,14 @@ bool mDllIfaceOptionPageC::delOption(const mzComStringC& name) const {
   return dllfield::detachAndRelease(findIn(getOptItems(), name));
 }
 bool mDllIfaceOptionPageC::hasOption(const mzComStringC& name) const { return getOption(name).isValidObj(); }
+void mDllIfaceOptionPageC::addDefaultOption(const mzComStringC& name, const mzComStringC& desc,
+                                            const mzComStringC& typ, double value) const {
+  const mDllIfaceOptItemC item = addOption(name);
+  item.setDesc(desc);
+  item.setTyp(typ);
+  item.setGroup(mDllIfaceOptGroupC().getId());
+  getOption(name).setValue(value);
+}
 
 mDllIfaceOptTypeC mDllIfaceOptionPageC::getType(const mzComStringC& name) const {
   return mDllIfaceOptTypeC(findIn(getOptTypes(), name), false);

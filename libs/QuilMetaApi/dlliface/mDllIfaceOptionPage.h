@@ -36,6 +36,10 @@ class mDllIfaceOptionPageC : public metaViewT<mDllIfaceOptionPageC, metaObjectC>
   mDllIfaceOptItemC addOption(const mzComStringC& name) const;
   bool delOption(const mzComStringC& name) const;
   bool hasOption(const mzComStringC& name) const;
+  // The page's default of an option, as option page classes make it: addOption, its description,
+  // its "TYP", an empty group, then the value set on the item found by name.
+  void addDefaultOption(const mzComStringC& name, const mzComStringC& desc, const mzComStringC& typ,
+                        double value) const;
   mDllIfaceOptTypeC getType(const mzComStringC& name) const;
   mDllIfaceOptTypeC addType(const mzComStringC& name) const;
   bool delType(const mzComStringC& name) const;

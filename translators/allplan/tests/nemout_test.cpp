@@ -31,9 +31,7 @@ const std::string hostScript = (source / "samples/jobs/nemout-host.psx").string(
 
 // A new empty folder below the test program's build folder, with the host's temporary folder.
 std::filesystem::path freshFolder(const std::string& name) {
-  const std::filesystem::path folder =
-      std::filesystem::path(QUIL_TEST_BIN_DIR) / ("nemout-" + std::to_string(::getpid())) / name;
-  std::filesystem::remove_all(folder);
+  const std::filesystem::path folder = freshTestFolder(QUIL_TEST_BIN_DIR, "nemout", name);
   std::filesystem::create_directories(folder / "temp");
   return folder;
 }
@@ -124,15 +122,6 @@ bool xmllintAccepts(const std::filesystem::path& path) {
   run.program = "/usr/bin/xmllint";
   run.arguments = {"--noout", path.string()};
   return runChildProcess(run).exitCode == 0;
-}
-
-// The names in a folder, sorted.
-std::vector<std::string> namesIn(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 std::string bytesOf(const std::filesystem::path& path) {

@@ -33,12 +33,7 @@ const std::string bracket = QUIL_SOURCE_DIR "/samples/geomcore/bracket.gca";
 const std::string fixtures = QUIL_SOURCE_DIR "/translators/jt/tests/fixtures/";
 const fs::path pluginConfig = fs::path(QUIL_INST_DIR) / "bin/x86/64/jtout.cfg";
 
-fs::path freshFolder(const std::string& name) {
-  const fs::path folder = fs::path(QUIL_TEST_BIN_DIR) / ("jtout-" + std::to_string(::getpid())) / name;
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return folder;
-}
+fs::path freshFolder(const std::string& name) { return freshTestFolder(QUIL_TEST_BIN_DIR, "jtout", name); }
 
 childResultS runZentrova(const std::vector<std::string>& arguments, const fs::path& journal = {}) {
   childRunS run;

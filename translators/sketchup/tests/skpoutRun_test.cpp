@@ -21,11 +21,7 @@ const std::filesystem::path fixtureFolder =
 
 // A new empty folder for one test below the test program's build folder.
 std::filesystem::path freshFolder(const std::string& name) {
-  const std::filesystem::path folder =
-      std::filesystem::path(QUIL_TEST_BIN_DIR) / ("skpout-" + std::to_string(::getpid())) / name;
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  return folder;
+  return freshTestFolder(QUIL_TEST_BIN_DIR, "skpout", name);
 }
 
 // The sample converted to location with the extra arguments, the host loading the module alone

@@ -21,20 +21,7 @@ inline const std::filesystem::path tsnDataFolder =
 
 // A new empty folder for one test below the test program's build folder.
 inline std::filesystem::path freshFolder(const std::string& name) {
-  const std::filesystem::path folder =
-      std::filesystem::path(QUIL_TEST_BIN_DIR) / ("tsn-" + std::to_string(::getpid())) / name;
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  return folder;
-}
-
-// The names in a folder, sorted.
-inline std::vector<std::string> namesIn(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
+  return freshTestFolder(QUIL_TEST_BIN_DIR, "tsn", name);
 }
 
 inline QByteArray bytesOf(const std::filesystem::path& path) {
