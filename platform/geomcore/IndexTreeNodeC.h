@@ -76,7 +76,8 @@ class QUILGEOMCORE_CLASS IndexTreeNodeC : public PRefObject {
   // The ERP state number; 0 without one.
   int getErpState() const { return erpState_; }
 
-  // What a user may do with a node; the catalog fixture allows nothing.
+  // What a user may do with a node or its display item (isActionAllowed); the catalog of the
+  // fixture is read-only and allows none of them.
   enum AllowedAction { actionRename = 0, actionDelete = 1, actionCopy = 2 };
 
  private:

@@ -181,8 +181,8 @@ void stlDraw(const std::vector<stlTriangleT>& triangles, QImage& image) {
     const double length = std::sqrt(dot(normal, normal));
     if (!(length > 0) || !std::isfinite(length)) continue;
     const double shade = 0.3 + 0.7 * std::fabs(dot(normal, light)) / length;
-    painter.setBrush(QColor(int(std::lround(70 * shade)), int(std::lround(110 * shade)),
-                            int(std::lround(170 * shade))));
+    painter.setBrush(
+        QColor(int(std::lround(70 * shade)), int(std::lround(110 * shade)), int(std::lround(170 * shade))));
     QPolygonF outline;
     for (const vecS& p : {a, b, c})
       outline << QPointF(width / 2.0 + (dot(p, right) - midU) * scale,
