@@ -12,11 +12,11 @@
 
 #include "geomcore/IndexTreeNodeC.h"
 #include "geomcore/IndexTreeNodeListC.h"
+#include "geomcore/MTableOptions.h"
 #include "geomcore/geomcoreExport.h"
 
 // The services of the index that the fixture does not give: the callers receive none.
 class IndexTreeGeomIndexSettingsC;
-class IndexTreeTableOptionsC;
 class IndexTreeLinkDbIfaceC;
 class IndexTreeClassSystemSettingsC;
 
@@ -49,9 +49,13 @@ class QUILGEOMCORE_CLASS IndexTreeC {
   bool splitBasePathToClassificationAndItemPath(const QString& basePath, QString& classification,
                                                 QString& itemPath) const;
 
+  // The part tables' options of the fixture (TABLEOPTIONS); null when it gives none.
+  MTableOptions* getTableOptions() const { return tableOptions_.get(); }
+  // The project whose resolved data path is the path; null if none.
+  QUILGEOMCORE_INTERNAL IndexTreeNodeC* findProjectByDataPath(const QString& path) const;
+
   // Services the catalog fixture has none of: null.
   IndexTreeGeomIndexSettingsC* getGeomIndexSettings() const { return nullptr; }
-  IndexTreeTableOptionsC* getTableOptions() const { return nullptr; }
   IndexTreeLinkDbIfaceC* getLinkDbIface() const { return nullptr; }
   IndexTreeClassSystemSettingsC* getClassSystemSettings() const { return nullptr; }
 
@@ -66,4 +70,6 @@ class QUILGEOMCORE_CLASS IndexTreeC {
   std::unordered_map<std::u16string, std::vector<IndexTreeNodeC*>> byClassId_;
   std::unordered_map<std::u16string, IndexTreeNodeC*> byPath_;
   std::unordered_map<std::u16string, IndexTreeNodeC*> byClassTree_;
+  std::unordered_map<std::u16string, IndexTreeNodeC*> byDataPath_;  // projects only
+  std::unique_ptr<MTableOptions> tableOptions_;
 };

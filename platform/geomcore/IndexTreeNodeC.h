@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QString>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "geomcore/geomcoreExport.h"
@@ -12,6 +14,7 @@
 
 class IndexTreeC;
 class IndexTreeNodeListC;
+class QuilTab;
 
 class QUILGEOMCORE_CLASS IndexTreeNodeC : public PRefObject {
  public:
@@ -70,7 +73,10 @@ class QUILGEOMCORE_CLASS IndexTreeNodeC : public PRefObject {
   // The preview image, resolved against the fixture's folder; empty without one.
   const QString& getPreviewPath() const { return previewPath_; }
   // The path of the project's part table, resolved like the data path; empty without one.
-  const QString& getQuilTab() const { return quilTab_; }
+  const QString& getQuilTabPath() const { return quilTab_; }
+  // The project's part table, read on first use and kept by the node; null without a path. A
+  // table file that is refused gives a table that is not valid (QuilTab::IsValid).
+  QuilTab* getQuilTab() const;
   // The project class; empty without one.
   const QString& getPrjClass() const { return prjClass_; }
   // The ERP state number; 0 without one.
@@ -94,4 +100,6 @@ class QUILGEOMCORE_CLASS IndexTreeNodeC : public PRefObject {
   std::vector<std::pair<QString, QString>> descriptions_;
   QString basePath_, relPath_, dataPath_, previewPath_, quilTab_, prjClass_;
   int erpState_ = 0;
+  mutable std::once_flag tableRead_;
+  mutable std::unique_ptr<QuilTab> table_;
 };

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "geomcore/IndexTreeC.h"
+#include "geomcore/QuilTab.h"
 #include "geomcore/geomcoreExport.h"
 
 // An index of the fixture text; an empty index whose getMessage() says why when it is refused.
@@ -27,3 +28,6 @@ QUILGEOMCORE_API std::string geomcoreGenerateCatalog(int parts);
 // "Previews"); false with a message naming the line or triangle when they are no mesh, the image
 // then untouched.
 QUILGEOMCORE_API bool geomcoreDrawStl(std::string_view bytes, QImage& image, std::string& message);
+// Reads a part table's text (CATALOG.md, "Part tables") into the table, replacing what it held;
+// false, the table not valid and its getMessage() saying why, when it is refused.
+QUILGEOMCORE_API bool geomcoreReadQuilTabText(QuilTab& table, std::string_view text);

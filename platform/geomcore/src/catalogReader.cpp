@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,15 +85,6 @@ class catalogReaderC : treeWalkerC {
   }
 
  private:
-  // The single text an element holds.
-  std::string text(metaTreePtrT element, const std::string& where) {
-    const std::vector<metaTreePtrT> values = children(element);
-    std::string result;
-    if (values.size() != 1 || nodeClass(values[0]) != metaNodeString ||
-        api_.getStringText(values[0], &result) != 0)
-      refuse(where + ": " + keyOf(element) + " holds no single text");
-    return result;
-  }
   QString resolved(const std::string& path) {
     const QString given = fromUtf8(path);
     return QFileInfo(given).isAbsolute() || folder_.isEmpty() ? given
@@ -105,8 +97,15 @@ class catalogReaderC : treeWalkerC {
                                      : "CATROOT";
     std::array<metaTreePtrT, fieldCount> given{};
     std::vector<std::pair<metaTreePtrT, IndexTreeNodeC::KindE>> subnodes;
+    metaTreePtrT tableOptions = nullptr;
     for (metaTreePtrT child : children(element)) {
       const std::string key = keyOf(child);
+      if (key == "TABLEOPTIONS") {
+        if (kind != IndexTreeNodeC::kindRoot) refuse(where + ": " + key + " belongs to no " + keyOf(element));
+        if (tableOptions) refuse(where + ": " + key + " is given twice");
+        tableOptions = child;
+        continue;
+      }
       const auto field =
           std::find_if(fields.begin(), fields.end(), [&](const fieldS& f) { return f.key == key; });
       if (!key.empty() && field != fields.end()) {
@@ -171,22 +170,53 @@ class catalogReaderC : treeWalkerC {
     }
     if (given[fData]) node->dataPath_ = resolved(text(given[fData], named));
     if (given[fPreview]) node->previewPath_ = resolved(text(given[fPreview], named));
+    if (kind == IndexTreeNodeC::kindProject && !node->dataPath_.isEmpty())
+      index_.byDataPath_.emplace(catalogKey(node->dataPath_), node);
     if (given[fQuilTab]) node->quilTab_ = resolved(text(given[fQuilTab], named));
     if (given[fPrjClass]) node->prjClass_ = fromUtf8(text(given[fPrjClass], named));
     if (given[fHidden]) {
       if (!children(given[fHidden]).empty()) refuse(named + ": HIDDEN holds values, it is a bare key");
       node->visible_ = false;
     }
-    if (given[fErpState]) {
-      const std::vector<metaTreePtrT> values = children(given[fErpState]);
-      double number = 0;
-      if (values.size() != 1 || nodeClass(values[0]) != metaNodeInteger ||
-          api_.getNumber(values[0], &number) != 0 || number < -2147483648.0 || number > 2147483647.0)
-        refuse(named + ": ERPSTATE holds no single integer");
-      node->erpState_ = static_cast<int>(number);
-    }
+    if (given[fErpState]) node->erpState_ = integer(given[fErpState], named);
+    if (tableOptions) readTableOptions(tableOptions);
     if (!parent) index_.root_ = node;
     for (const auto& [child, childKind] : subnodes) readNode(child, childKind, node);
+  }
+
+  // TABLEOPTIONS( FIRSTVISIBLELINE(0 or 1) STATE( CONDITION(text) BITMAP(path) TEXT(text) ) ... )
+  void readTableOptions(metaTreePtrT element) {
+    const std::string where = "CATROOT: TABLEOPTIONS";
+    auto options = std::make_unique<MTableOptions>();
+    bool firstGiven = false;
+    for (metaTreePtrT child : children(element)) {
+      const std::string key = keyOf(child);
+      if (key == "FIRSTVISIBLELINE") {
+        if (firstGiven) refuse(where + ": " + key + " is given twice");
+        firstGiven = true;
+        options->firstVisibleLine_ = integer(child, where, 0, 1);
+        continue;
+      }
+      if (key != "STATE") refuse(where + ": " + describe(child) + " is no FIRSTVISIBLELINE and no STATE");
+      const std::string state = where + ", STATE " + std::to_string(options->conditions_.size() + 1);
+      std::array<metaTreePtrT, 3> parts{};
+      constexpr std::array<std::string_view, 3> keys = {"CONDITION", "BITMAP", "TEXT"};
+      for (metaTreePtrT part : children(child)) {
+        const std::string partKey = keyOf(part);
+        const auto found = std::find(keys.begin(), keys.end(), partKey);
+        if (partKey.empty() || found == keys.end())
+          refuse(state + ": " + describe(part) + " is no CONDITION, BITMAP or TEXT");
+        metaTreePtrT& slot = parts[static_cast<size_t>(found - keys.begin())];
+        if (slot) refuse(state + ": " + partKey + " is given twice");
+        slot = part;
+      }
+      if (!parts[0]) refuse(state + ": CONDITION is missing");
+      if (!parts[1]) refuse(state + ": BITMAP is missing");
+      options->conditions_.append(
+          BitmapCondition(PString(fromUtf8(text(parts[0], state))), PString(resolved(text(parts[1], state))),
+                          PString(parts[2] ? fromUtf8(text(parts[2], state)) : QString())));
+    }
+    index_.tableOptions_ = std::move(options);
   }
 
   // Groups and catalogs stand at the top (a catalog also in a group), the rest inside a catalog;
@@ -232,6 +262,8 @@ class catalogControlC {
     std::swap(a.byClassId_, b.byClassId_);
     std::swap(a.byPath_, b.byPath_);
     std::swap(a.byClassTree_, b.byClassTree_);
+    std::swap(a.byDataPath_, b.byDataPath_);
+    std::swap(a.tableOptions_, b.tableOptions_);
   }
 };
 

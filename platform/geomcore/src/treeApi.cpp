@@ -59,3 +59,21 @@ int32_t treeWalkerC::nodeClass(metaTreePtrT node) {
   if (api_.getNodeClass(node, &value) != 0) refuse("the tree store refused a walk");
   return value;
 }
+
+std::string treeWalkerC::text(metaTreePtrT element, const std::string& where) {
+  const std::vector<metaTreePtrT> values = children(element);
+  std::string result;
+  if (values.size() != 1 || nodeClass(values[0]) != metaNodeString ||
+      api_.getStringText(values[0], &result) != 0)
+    refuse(where + ": " + keyOf(element) + " holds no single text");
+  return result;
+}
+
+int treeWalkerC::integer(metaTreePtrT element, const std::string& where, double low, double high) {
+  const std::vector<metaTreePtrT> values = children(element);
+  double number = 0;
+  if (values.size() != 1 || nodeClass(values[0]) != metaNodeInteger ||
+      api_.getNumber(values[0], &number) != 0 || number < low || number > high)
+    refuse(where + ": " + keyOf(element) + " holds no single integer");
+  return static_cast<int>(number);
+}

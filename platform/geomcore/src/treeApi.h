@@ -33,6 +33,12 @@ class treeWalkerC {
   // The node as a message names it: its key, or its token.
   std::string describe(metaTreePtrT node);
   int32_t nodeClass(metaTreePtrT node);
+  // The single text an element holds; refused with "<where>: <KEY> holds no single text".
+  std::string text(metaTreePtrT element, const std::string& where);
+  // The single integer from low to high an element holds; refused with "<where>: <KEY> holds no
+  // single integer".
+  int integer(metaTreePtrT element, const std::string& where, double low = -2147483648.0,
+              double high = 2147483647.0);
 
   IMetaTreeApi& api_;
 };
