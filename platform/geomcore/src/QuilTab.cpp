@@ -56,7 +56,8 @@ class quilTabReaderC : treeWalkerC {
 
   void read(metaTreePtrT top) {
     const std::vector<metaTreePtrT> tops = chain(top);
-    if (tops.size() != 1) refuse("the text holds " + std::to_string(tops.size()) + " top-level nodes, not one QUILTAB");
+    if (tops.size() != 1)
+      refuse("the text holds " + std::to_string(tops.size()) + " top-level nodes, not one QUILTAB");
     if (keyOf(tops[0]) != "QUILTAB") refuse("the top-level node is " + describe(tops[0]) + ", not QUILTAB");
     std::vector<metaTreePtrT> lines;
     for (metaTreePtrT child : children(tops[0])) {
@@ -91,29 +92,32 @@ class quilTabReaderC : treeWalkerC {
   void readVariable(metaTreePtrT element, const std::string& where) {
     const std::vector<metaTreePtrT> given = fieldsOf(element, {"NAME", "UNIT"}, where);
     if (!given[0]) refuse(where + ": NAME is missing");
-    QuilTab::variableS variable{fromUtf8(text(given[0], where)), given[1] ? fromUtf8(text(given[1], where)) : QString()};
+    QuilTab::variableS variable{fromUtf8(text(given[0], where)),
+                                given[1] ? fromUtf8(text(given[1], where)) : QString()};
     if (variable.name.isEmpty()) refuse(where + ": the NAME is empty");
     for (const QuilTab::variableS& other : table_.variables_)
-      if (other.name == variable.name) refuse(where + ": the NAME \"" + text(given[0], where) + "\" is given twice");
+      if (other.name == variable.name)
+        refuse(where + ": the NAME \"" + text(given[0], where) + "\" is given twice");
     table_.variables_.push_back(variable);
   }
 
   void readLine(metaTreePtrT element, const std::string& where) {
-    const std::vector<metaTreePtrT> given = fieldsOf(element, {"ID", "LINA", "VALUES", "HIDDEN", "ERP"}, where);
+    const std::vector<metaTreePtrT> given =
+        fieldsOf(element, {"ID", "LINA", "VALUES", "HIDDEN", "ERP"}, where);
     if (!given[0]) refuse(where + ": ID is missing");
     if (!given[2]) refuse(where + ": VALUES is missing");
     MMListVar::lineS line;
     const std::vector<metaTreePtrT> ids = children(given[0]);
     double id = 0, low = 0;
     if (ids.size() != 2 || nodeClass(ids[0]) != metaNodeInteger || nodeClass(ids[1]) != metaNodeInteger ||
-        api_.getNumber(ids[0], &id) != 0 || api_.getNumber(ids[1], &low) != 0 || id < 0 || id > 2147483647.0 ||
-        low < 0 || low > 2147483647.0)
+        api_.getNumber(ids[0], &id) != 0 || api_.getNumber(ids[1], &low) != 0 || id < 0 ||
+        id > 2147483647.0 || low < 0 || low > 2147483647.0)
       refuse(where + ": ID holds no two integers from 0 (the line id and its sub-id)");
     line.info.lineId = static_cast<int>(id);
     line.info.lineIdLow = static_cast<int>(low);
     if (table_.list_.FindDALineByLineId(line.info.lineId, line.info.lineIdLow) != -1)
-      refuse(where + ": the ID " + std::to_string(line.info.lineId) + " " + std::to_string(line.info.lineIdLow) +
-             " is given twice");
+      refuse(where + ": the ID " + std::to_string(line.info.lineId) + " " +
+             std::to_string(line.info.lineIdLow) + " is given twice");
     if (given[1]) line.lina = fromUtf8(text(given[1], where));
     const std::vector<metaTreePtrT> values = children(given[2]);
     if (values.size() != table_.variables_.size())
@@ -166,7 +170,8 @@ int QuilTab::ReadByProject(const PString& projectPath, bool, bool) {
     variables_.swap(none.variables_);
     list_.lines_.swap(none.list_.lines_);
     valid_ = false;
-    message_ = "no catalog project with a table has the path " + projectPath.toQString().toUtf8().toStdString();
+    message_ =
+        "no catalog project with a table has the path " + projectPath.toQString().toUtf8().toStdString();
     return 0;
   }
   return quilTabReadFile(*this, node->getQuilTabPath()) ? 1 : 0;
@@ -203,8 +208,9 @@ PString QuilTab::GetVarValue(int varno, int line, bool, bool, bool) const {
 }
 
 PString QuilTab::GetVarUnit(int varno) const {
-  return varno >= 0 && static_cast<size_t>(varno) < variables_.size() ? PString(variables_[static_cast<size_t>(varno)].unit)
-                                                                      : PString();
+  return varno >= 0 && static_cast<size_t>(varno) < variables_.size()
+             ? PString(variables_[static_cast<size_t>(varno)].unit)
+             : PString();
 }
 
 const QuilTabDAInfo* QuilTab::GetDAInfo(int line) const {

@@ -31,7 +31,8 @@ TEST(partTable, AProjectsTableAnswersItsLinesAndVariables) {
   };
   const lineCaseS lines[] = {{3, 0, 2}, {3, 1, 3}, {3, -1, 2}, {1, 0, 0}, {9, 0, -1}, {2, 5, -1}};
   for (const lineCaseS& c : lines)
-    EXPECT_EQ(table->VarList().FindDALineByLineId(c.lineId, c.lineIdLow), c.row) << c.lineId << " " << c.lineIdLow;
+    EXPECT_EQ(table->VarList().FindDALineByLineId(c.lineId, c.lineIdLow), c.row)
+        << c.lineId << " " << c.lineIdLow;
 
   const int row = table->VarList().FindDALineByLineId(3, 1);
   EXPECT_EQ(table->GetLINA(true, true, row, PString()).toQString(), "DIN 912 M6 x 20 verzinkt");
@@ -99,7 +100,8 @@ TEST(partTable, OptionsAndTablesTheFixtureLacks) {
   QuilTab* const table = index->findNode("cat/A/p")->getQuilTab();
   ASSERT_NE(table, nullptr);
   EXPECT_FALSE(table->IsValid());
-  EXPECT_EQ(table->getMessage(), catalogSamples + "tables/missing.tab: the file cannot be opened: no such file");
+  EXPECT_EQ(table->getMessage(),
+            catalogSamples + "tables/missing.tab: the file cannot be opened: no such file");
   EXPECT_EQ(table->CountDA(), 0);
 }
 
@@ -129,7 +131,8 @@ TEST(partTable, RefusedTextsGiveNoTableAndTheMessage) {
   ASSERT_FALSE(file.cases().empty());
   for (const caseS& c : file.cases()) {
     QuilTab table;
-    ASSERT_TRUE(geomcoreReadQuilTabText(table, "QUILTAB( VAR( NAME(\"A\") ) LINE( ID(1 0) VALUES(\"1\") ) )"));
+    ASSERT_TRUE(
+        geomcoreReadQuilTabText(table, "QUILTAB( VAR( NAME(\"A\") ) LINE( ID(1 0) VALUES(\"1\") ) )"));
     EXPECT_FALSE(geomcoreReadQuilTabText(table, c.text)) << c.name;
     EXPECT_FALSE(table.IsValid()) << c.name;
     EXPECT_EQ(table.CountDA(), 0) << c.name;
