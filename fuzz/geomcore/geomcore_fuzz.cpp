@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "QuilMetaApi/IMetaTreeApi.h"
+#include "geomcore/MerkmalParser.h"
 #include "geomcore/QuilTab.h"
 #include "geomcore/geomcoreCatalog.h"
 #include "geomcore/geomcoreFixture.h"
@@ -60,11 +61,22 @@ void checkPartTable(std::string_view input) {
   check(table.FindVisLine(table.GetVisibleLines(), true) == -1);
 }
 
+void checkCondition(std::string_view input) {
+  IndexTreeDisplayItemParserC parser(nullptr);
+  const int handle = parser.Parse(PString(QString::fromUtf8(input.data(), static_cast<int>(input.size()))),
+                                  PString(), -1, PString());
+  check((handle == 0) == !parser.getMessage().isEmpty());
+  const MerkmalParser::ResultS result = parser.Calculate(handle, -1, 1, PString(), PString());
+  check(handle == 0 ? result.kind == MerkmalParser::kindNone
+                    : result.kind == MerkmalParser::kindBool && result.value == 0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   checkPartTable(input);
+  checkCondition(input);
   std::string message = "stale";
   const refHandle<FEMeshAssemblyC> assembly = geomcoreReadFixtureText(input, message);
   if (assembly.isNull()) {

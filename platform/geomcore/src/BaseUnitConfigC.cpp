@@ -12,12 +12,8 @@ struct unitS {
   double size;
 };
 const char* const groups[] = {"Länge", "Masse"};
-constexpr std::array<unitS, 6> units = {{{"mm", 0, 1},
-                                         {"cm", 0, 10},
-                                         {"m", 0, 1000},
-                                         {"inch", 0, 25.4},
-                                         {"g", 1, 1},
-                                         {"kg", 1, 1000}}};
+constexpr std::array<unitS, 6> units = {
+    {{"mm", 0, 1}, {"cm", 0, 10}, {"m", 0, 1000}, {"inch", 0, 25.4}, {"g", 1, 1}, {"kg", 1, 1000}}};
 
 const unitS* unitNamed(const PString& name) {
   const QString wanted = name.toQString();

@@ -34,7 +34,8 @@ TEST(unitService, ConvertsWithinAGroupOnly) {
   };
   for (const caseS& c : cases) {
     double result = 99;
-    EXPECT_EQ(units->ConvertValue(PString(QString(c.from)), PString(QString(c.to)), c.value, result), c.converted)
+    EXPECT_EQ(units->ConvertValue(PString(QString(c.from)), PString(QString(c.to)), c.value, result),
+              c.converted)
         << c.from << " " << c.to;
     EXPECT_DOUBLE_EQ(result, c.result) << c.from << " " << c.to;
   }

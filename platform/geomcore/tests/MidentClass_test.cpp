@@ -24,7 +24,9 @@ TEST(partIdentifier, ProjectPathAndSettingsInBraces) {
       {"/p.stl", {}, "{PRJPATH=/p.stl}"},
       {"", {}, "{PRJPATH=}"},
       // A setting set again keeps its place.
-      {"/p.stl", {{"LINEID", "3"}, {"LINESUBID", "1"}, {"LINEID", "4"}}, "{PRJPATH=/p.stl},{LINEID=4},{LINESUBID=1}"},
+      {"/p.stl",
+       {{"LINEID", "3"}, {"LINESUBID", "1"}, {"LINEID", "4"}},
+       "{PRJPATH=/p.stl},{LINEID=4},{LINESUBID=1}"},
       // The closing brace and the backslash within a value are escaped.
       {"/a}b\\c.stl", {{"LINEID", "}"}}, "{PRJPATH=/a\\}b\\\\c.stl},{LINEID=\\}}"},
   };
