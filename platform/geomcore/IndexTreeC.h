@@ -13,12 +13,13 @@
 #include "geomcore/IndexTreeNodeC.h"
 #include "geomcore/IndexTreeNodeListC.h"
 #include "geomcore/MTableOptions.h"
+#include "geomcore/PrjClass.h"
 #include "geomcore/geomcoreExport.h"
+#include "quilcore/PString.h"
 
 // The services of the index that the fixture does not give: the callers receive none.
 class IndexTreeGeomIndexSettingsC;
 class IndexTreeLinkDbIfaceC;
-class IndexTreeClassSystemSettingsC;
 
 class QUILGEOMCORE_CLASS IndexTreeC {
  public:
@@ -57,7 +58,10 @@ class QUILGEOMCORE_CLASS IndexTreeC {
   // Services the catalog fixture has none of: null.
   IndexTreeGeomIndexSettingsC* getGeomIndexSettings() const { return nullptr; }
   IndexTreeLinkDbIfaceC* getLinkDbIface() const { return nullptr; }
-  IndexTreeClassSystemSettingsC* getClassSystemSettings() const { return nullptr; }
+
+  // The settings of a class system of the fixture (CLASSSETTINGS) by the path "cls/<name>"; null
+  // when it has none of the name.
+  IndexTreeClassSystemSettingsC* getClassSystemSettings(const PString& path) const;
 
  private:
   friend class catalogReaderC;
@@ -72,4 +76,5 @@ class QUILGEOMCORE_CLASS IndexTreeC {
   std::unordered_map<std::u16string, IndexTreeNodeC*> byClassTree_;
   std::unordered_map<std::u16string, IndexTreeNodeC*> byDataPath_;  // projects only
   std::unique_ptr<MTableOptions> tableOptions_;
+  std::vector<std::pair<QString, std::unique_ptr<IndexTreeClassSystemSettingsC>>> classSettings_;
 };

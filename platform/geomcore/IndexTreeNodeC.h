@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "geomcore/PrjClass.h"
 #include "geomcore/geomcoreExport.h"
 #include "quilcore/PRefObject.h"
 
@@ -25,7 +26,8 @@ class QUILGEOMCORE_CLASS IndexTreeNodeC : public PRefObject {
     kindCatalog = 2,
     kindCategory = 3,
     kindFolder = 4,
-    kindProject = 5
+    kindProject = 5,
+    kindClass = 6  // a class of a class system's settings, outside the tree
   };
 
   IndexTreeNodeC(const IndexTreeNodeC&) = delete;
@@ -77,8 +79,8 @@ class QUILGEOMCORE_CLASS IndexTreeNodeC : public PRefObject {
   // The project's part table, read on first use and kept by the node; null without a path. A
   // table file that is refused gives a table that is not valid (QuilTab::IsValid).
   QuilTab* getQuilTab() const;
-  // The project class; empty without one.
-  const QString& getPrjClass() const { return prjClass_; }
+  // The node's classification data (PRJCLASS); null without.
+  PRefPtr<PrjClass> getPrjClass() const { return prjClass_; }
   // The ERP state number; 0 without one.
   int getErpState() const { return erpState_; }
 
@@ -89,6 +91,7 @@ class QUILGEOMCORE_CLASS IndexTreeNodeC : public PRefObject {
  private:
   friend class IndexTreeC;
   friend class catalogReaderC;
+  friend class IndexTreeClassSystemSettingsC;
   IndexTreeNodeC();
   ~IndexTreeNodeC() override;
 
@@ -98,7 +101,8 @@ class QUILGEOMCORE_CLASS IndexTreeNodeC : public PRefObject {
   IndexTreeNodeListC* children_;
   QString name_, classification_, classId_, categoryName_, classTreeName_;
   std::vector<std::pair<QString, QString>> descriptions_;
-  QString basePath_, relPath_, dataPath_, previewPath_, quilTab_, prjClass_;
+  QString basePath_, relPath_, dataPath_, previewPath_, quilTab_;
+  PRefPtr<PrjClass> prjClass_;
   int erpState_ = 0;
   mutable std::once_flag tableRead_;
   mutable std::unique_ptr<QuilTab> table_;

@@ -46,6 +46,14 @@ void IndexTreeC::clear() {
   byClassTree_.clear();
   byDataPath_.clear();
   tableOptions_.reset();
+  classSettings_.clear();
+}
+
+IndexTreeClassSystemSettingsC* IndexTreeC::getClassSystemSettings(const PString& path) const {
+  const QString wanted = path.toQString();
+  for (const auto& [name, settings] : classSettings_)
+    if (wanted == "cls/" + name) return settings.get();
+  return nullptr;
 }
 
 IndexTreeNodeC* IndexTreeC::findProjectByDataPath(const QString& path) const {

@@ -9,7 +9,7 @@ PString textOf(const QString& text) { return PString(text); }
 
 // The icon name of a node's kind, the value (18, 2).
 QString iconOf(const IndexTreeNodeC& node) {
-  static const char* const names[] = {"root", "group", "catalog", "category", "folder", "project"};
+  static const char* const names[] = {"root", "group", "catalog", "category", "folder", "project", "class"};
   return QString::fromLatin1(names[node.getKind()]);
 }
 

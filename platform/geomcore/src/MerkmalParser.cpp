@@ -63,7 +63,8 @@ class scannerC {
       return false;
     }
     const int start = pos_;
-    while (pos_ < text_.size() && (text_[pos_].isDigit() || QStringLiteral("+-.eE").contains(text_[pos_]))) ++pos_;
+    while (pos_ < text_.size() && (text_[pos_].isDigit() || QStringLiteral("+-.eE").contains(text_[pos_])))
+      ++pos_;
     bool number = false;
     value = text_.mid(start, pos_ - start);
     (void)value.toDouble(&number);
@@ -103,13 +104,14 @@ int MerkmalParser::Parse(const PString& expression, const PString&, int, const P
     comparison.variable = scan.name();
     if (comparison.variable.isEmpty()) return fail("a variable name expected");
     static const std::pair<const char*, expressionS::opE> ops[] = {
-        {"<>", expressionS::opUnequal},    {"<=", expressionS::opLessEqual}, {">=", expressionS::opGreaterEqual},
-        {"=", expressionS::opEqual},       {"<", expressionS::opLess},       {">", expressionS::opGreater}};
+        {"<>", expressionS::opUnequal}, {"<=", expressionS::opLessEqual}, {">=", expressionS::opGreaterEqual},
+        {"=", expressionS::opEqual},    {"<", expressionS::opLess},       {">", expressionS::opGreater}};
     bool found = false;
     for (const auto& [word, op] : ops)
       if (!found && scan.take(word)) comparison.op = op, found = true;
     if (!found) return fail("one of = <> < > <= >= expected");
-    if (!scan.constant(comparison.constant, comparison.quoted)) return fail("a number or a quoted text expected");
+    if (!scan.constant(comparison.constant, comparison.quoted))
+      return fail("a number or a quoted text expected");
     parsed->alternatives.back().push_back(comparison);
     if (scan.atEnd()) break;
     if (scan.take("||"))

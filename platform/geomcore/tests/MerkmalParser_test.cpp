@@ -60,10 +60,12 @@ TEST(conditionParser, ComparesTheValuesOfALine) {
   // with a unit after a blank reads as the number.
   const int handle = parser.Parse(text("PRICE > 10"), PString(), -1, PString());
   const PRefPtr<IndexTreeDisplayItemI> line = lineItem(*index, 3, 0);
-  line->setDisplayValue(PRefPtr<DisplayIndexC>(new DisplayIndexC(10, QString("PRICE"), 0)), QString("9.90 EUR"));
+  line->setDisplayValue(PRefPtr<DisplayIndexC>(new DisplayIndexC(10, QString("PRICE"), 0)),
+                        QString("9.90 EUR"));
   parser.setDisplayItem(line);
   EXPECT_EQ(parser.Calculate(handle, -1, 1, PString(), PString()).value, 0);
-  line->setDisplayValue(PRefPtr<DisplayIndexC>(new DisplayIndexC(10, QString("PRICE"), 0)), QString("12.50 EUR"));
+  line->setDisplayValue(PRefPtr<DisplayIndexC>(new DisplayIndexC(10, QString("PRICE"), 0)),
+                        QString("12.50 EUR"));
   EXPECT_EQ(parser.Calculate(handle, -1, 1, PString(), PString()).value, 1);
   // Without an item nothing holds.
   parser.setDisplayItem(PRefPtr<IndexTreeDisplayItemI>());
