@@ -15,7 +15,8 @@ QString fromUtf8(const std::string& text) {
 
 }  // namespace
 
-// PRJCLASS( CLASSSYS( NAME(text) CLASS( NAME(text) CLASSID(text) IDENT(text) VAR(name value) ... ) ... ) ... )
+// PRJCLASS( CLASSSYS( NAME(text) CLASS( NAME(text) CLASSID(text) IDENT(text) VAR(name value) ... ) ... ) ...
+// )
 class prjClassReaderC : treeWalkerC {
  public:
   explicit prjClassReaderC(IMetaTreeApi& api) : treeWalkerC(api) {}
@@ -33,7 +34,8 @@ class prjClassReaderC : treeWalkerC {
           hasName = true;
           system.name_ = fromUtf8(text(part, named));
         } else if (key == "CLASS") {
-          system.classes_.push_back(readClass(part, named + ", CLASS " + std::to_string(system.classes_.size() + 1)));
+          system.classes_.push_back(
+              readClass(part, named + ", CLASS " + std::to_string(system.classes_.size() + 1)));
         } else {
           refuse(named + ": " + describe(part) + " is no NAME and no CLASS");
         }
@@ -55,8 +57,9 @@ class prjClassReaderC : treeWalkerC {
       if (key == "VAR") {
         const std::vector<metaTreePtrT> pair = children(part);
         std::string name, value;
-        if (pair.size() != 2 || nodeClass(pair[0]) != metaNodeString || nodeClass(pair[1]) != metaNodeString ||
-            api_.getStringText(pair[0], &name) != 0 || api_.getStringText(pair[1], &value) != 0 || name.empty())
+        if (pair.size() != 2 || nodeClass(pair[0]) != metaNodeString ||
+            nodeClass(pair[1]) != metaNodeString || api_.getStringText(pair[0], &name) != 0 ||
+            api_.getStringText(pair[1], &value) != 0 || name.empty())
           refuse(where + ": VAR holds no name and value (two texts, the name not empty)");
         PrjClassClassVar unused;
         if (info.findClassVariable(PString(fromUtf8(name)), unused, 0))
@@ -79,7 +82,8 @@ class prjClassReaderC : treeWalkerC {
   }
 };
 
-void prjClassRead(IMetaTreeApi& api, metaTreePtrT element, PrjClassClassList& list, const std::string& where) {
+void prjClassRead(IMetaTreeApi& api, metaTreePtrT element, PrjClassClassList& list,
+                  const std::string& where) {
   prjClassReaderC(api).read(element, list, where);
 }
 
@@ -115,7 +119,8 @@ bool PrjFile::Load(const PString& path) {
   list_ = PrjClassClassList();
   if (api.readFile(file.c_str(), &root) != 0) {
     std::string reason;
-    message_ = file + ": " + (api.getReadError(&reason) == 0 && !reason.empty() ? reason : "the tree store refused it");
+    message_ = file + ": " +
+               (api.getReadError(&reason) == 0 && !reason.empty() ? reason : "the tree store refused it");
     return false;
   }
   const treeChainC tree(root);

@@ -73,24 +73,9 @@ class quilTabReaderC : treeWalkerC {
   }
 
  private:
-  // The fields of an element by their keys, each at most once.
-  std::vector<metaTreePtrT> fieldsOf(metaTreePtrT element, const std::vector<std::string_view>& keys,
-                                     const std::string& where) {
-    std::vector<metaTreePtrT> given(keys.size(), nullptr);
-    for (metaTreePtrT child : children(element)) {
-      const std::string key = keyOf(child);
-      const auto found = std::find(keys.begin(), keys.end(), key);
-      if (key.empty() || found == keys.end())
-        refuse(where + ": " + describe(child) + " is no field of a " + keyOf(element));
-      metaTreePtrT& slot = given[static_cast<size_t>(found - keys.begin())];
-      if (slot) refuse(where + ": " + key + " is given twice");
-      slot = child;
-    }
-    return given;
-  }
-
   void readVariable(metaTreePtrT element, const std::string& where) {
-    const std::vector<metaTreePtrT> given = fieldsOf(element, {"NAME", "UNIT"}, where);
+    const std::vector<metaTreePtrT> given =
+        keyedChildren(element, {"NAME", "UNIT"}, where, "is no field of a VAR");
     if (!given[0]) refuse(where + ": NAME is missing");
     QuilTab::variableS variable{fromUtf8(text(given[0], where)),
                                 given[1] ? fromUtf8(text(given[1], where)) : QString()};
@@ -103,7 +88,7 @@ class quilTabReaderC : treeWalkerC {
 
   void readLine(metaTreePtrT element, const std::string& where) {
     const std::vector<metaTreePtrT> given =
-        fieldsOf(element, {"ID", "LINA", "VALUES", "HIDDEN", "ERP"}, where);
+        keyedChildren(element, {"ID", "LINA", "VALUES", "HIDDEN", "ERP"}, where, "is no field of a LINE");
     if (!given[0]) refuse(where + ": ID is missing");
     if (!given[2]) refuse(where + ": VALUES is missing");
     MMListVar::lineS line;

@@ -217,21 +217,11 @@ class catalogReaderC : treeWalkerC {
       node->addRef();  // the settings' reference
       settings->nodes_.push_back(node);
       node->kind_ = IndexTreeNodeC::kindClass;
-      bool hasName = false, hasDesc = false;
-      for (metaTreePtrT part : children(child)) {
-        const std::string partKey = keyOf(part);
-        if (partKey == "NAME" && !hasName) {
-          hasName = true;
-          node->name_ = fromUtf8(text(part, named));
-        } else if (partKey == "DESC" && !hasDesc) {
-          hasDesc = true;
-          readDescriptions(part, *node, named);
-        } else {
-          refuse(named + ": " + describe(part) +
-                 (partKey == "NAME" || partKey == "DESC" ? " is given twice" : " is no NAME and no DESC"));
-        }
-      }
-      if (!hasName || node->name_.isEmpty()) refuse(named + ": NAME is missing or empty");
+      const std::vector<metaTreePtrT> parts =
+          keyedChildren(child, {"NAME", "DESC"}, named, "is no NAME and no DESC");
+      if (parts[0]) node->name_ = fromUtf8(text(parts[0], named));
+      if (parts[1]) readDescriptions(parts[1], *node, named);
+      if (node->name_.isEmpty()) refuse(named + ": NAME is missing or empty");
     }
     if (name.isEmpty()) refuse(where + ": NAME is missing or empty");
     for (IndexTreeNodeC* node : settings->nodes_) node->basePath_ = "cls/" + name + "/" + node->name_;
@@ -255,17 +245,8 @@ class catalogReaderC : treeWalkerC {
       }
       if (key != "STATE") refuse(where + ": " + describe(child) + " is no FIRSTVISIBLELINE and no STATE");
       const std::string state = where + ", STATE " + std::to_string(options->conditions_.size() + 1);
-      std::array<metaTreePtrT, 3> parts{};
-      constexpr std::array<std::string_view, 3> keys = {"CONDITION", "BITMAP", "TEXT"};
-      for (metaTreePtrT part : children(child)) {
-        const std::string partKey = keyOf(part);
-        const auto found = std::find(keys.begin(), keys.end(), partKey);
-        if (partKey.empty() || found == keys.end())
-          refuse(state + ": " + describe(part) + " is no CONDITION, BITMAP or TEXT");
-        metaTreePtrT& slot = parts[static_cast<size_t>(found - keys.begin())];
-        if (slot) refuse(state + ": " + partKey + " is given twice");
-        slot = part;
-      }
+      const std::vector<metaTreePtrT> parts =
+          keyedChildren(child, {"CONDITION", "BITMAP", "TEXT"}, state, "is no CONDITION, BITMAP or TEXT");
       if (!parts[0]) refuse(state + ": CONDITION is missing");
       if (!parts[1]) refuse(state + ": BITMAP is missing");
       options->conditions_.append(

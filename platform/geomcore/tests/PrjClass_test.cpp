@@ -23,7 +23,8 @@ std::unique_ptr<PrjClassClassSys> countrySystem(const IndexTreeNodeC& catalog, s
   const int own = data->ClassList().Find(text("countryconnection"));
   if (own != -1) return std::make_unique<PrjClassClassSys>(*data->ClassList().Item(own));
   const IndexTreeNodeC* parent = catalog.getParent();
-  const QString folder = parent && parent->isGroup() ? parent->getResolvedDirectory() : catalog.getResolvedDirectory();
+  const QString folder =
+      parent && parent->isGroup() ? parent->getResolvedDirectory() : catalog.getResolvedDirectory();
   PrjFile file;
   PrjClass scanned;
   if (!file.Load(PString(folder + "/categories.prj"))) message = file.getMessage();
@@ -47,7 +48,8 @@ TEST(classification, BranchesInlineAndInTheGroupsFile) {
   const caseS cases[] = {
       {"cat/Normteile",
        {{"DE", "DE", "Nord", "nord@normteile.example"}, {"DE", "DE", "Süd", "sued@normteile.example"}}},
-      {"cat/Hersteller/Acme", {{"AT", "AT", "Wien", "wien@acme.example"}, {"ch", "CH", "Basel", "basel@acme.example"}}},
+      {"cat/Hersteller/Acme",
+       {{"AT", "AT", "Wien", "wien@acme.example"}, {"ch", "CH", "Basel", "basel@acme.example"}}},
   };
   for (const caseS& c : cases) {
     std::string message;
@@ -70,7 +72,8 @@ TEST(classification, BranchesInlineAndInTheGroupsFile) {
     }
   }
   std::string unused;
-  const std::unique_ptr<PrjClassClassSys> acme = countrySystem(*index->findNode("cat/Hersteller/Acme"), unused);
+  const std::unique_ptr<PrjClassClassSys> acme =
+      countrySystem(*index->findNode("cat/Hersteller/Acme"), unused);
   ASSERT_NE(acme, nullptr);
   PrjClassClassVar street;
   ASSERT_TRUE(acme->Item(0).findClassVariable(text("STREET"), street, 0));
@@ -94,7 +97,8 @@ TEST(classification, CountryNamesFromTheClassSettings) {
     const char* german;
     const char* english;
   };
-  const caseS cases[] = {{"DE", "Deutschland", "Germany"}, {"at", "Österreich", "Austria"}, {"Ch", "Schweiz", "Switzerland"}};
+  const caseS cases[] = {
+      {"DE", "Deutschland", "Germany"}, {"at", "Österreich", "Austria"}, {"Ch", "Schweiz", "Switzerland"}};
   for (const caseS& c : cases) {
     const IndexTreeNodeC* node = countries->findNode(text(c.code));
     ASSERT_NE(node, nullptr) << c.code;
