@@ -12,13 +12,14 @@
 
 #include "geomcore/IndexTreeNodeC.h"
 #include "geomcore/IndexTreeNodeListC.h"
+#include "geomcore/MTableOptions.h"
+#include "geomcore/PrjClass.h"
 #include "geomcore/geomcoreExport.h"
+#include "quilcore/PString.h"
 
 // The services of the index that the fixture does not give: the callers receive none.
 class IndexTreeGeomIndexSettingsC;
-class IndexTreeTableOptionsC;
 class IndexTreeLinkDbIfaceC;
-class IndexTreeClassSystemSettingsC;
 
 class QUILGEOMCORE_CLASS IndexTreeC {
  public:
@@ -49,11 +50,18 @@ class QUILGEOMCORE_CLASS IndexTreeC {
   bool splitBasePathToClassificationAndItemPath(const QString& basePath, QString& classification,
                                                 QString& itemPath) const;
 
+  // The part tables' options of the fixture (TABLEOPTIONS); null when it gives none.
+  MTableOptions* getTableOptions() const { return tableOptions_.get(); }
+  // The project whose resolved data path is the path; null if none.
+  QUILGEOMCORE_INTERNAL IndexTreeNodeC* findProjectByDataPath(const QString& path) const;
+
   // Services the catalog fixture has none of: null.
   IndexTreeGeomIndexSettingsC* getGeomIndexSettings() const { return nullptr; }
-  IndexTreeTableOptionsC* getTableOptions() const { return nullptr; }
   IndexTreeLinkDbIfaceC* getLinkDbIface() const { return nullptr; }
-  IndexTreeClassSystemSettingsC* getClassSystemSettings() const { return nullptr; }
+
+  // The settings of a class system of the fixture (CLASSSETTINGS) by the path "cls/<name>"; null
+  // when it has none of the name.
+  IndexTreeClassSystemSettingsC* getClassSystemSettings(const PString& path) const;
 
  private:
   friend class catalogReaderC;
@@ -66,4 +74,7 @@ class QUILGEOMCORE_CLASS IndexTreeC {
   std::unordered_map<std::u16string, std::vector<IndexTreeNodeC*>> byClassId_;
   std::unordered_map<std::u16string, IndexTreeNodeC*> byPath_;
   std::unordered_map<std::u16string, IndexTreeNodeC*> byClassTree_;
+  std::unordered_map<std::u16string, IndexTreeNodeC*> byDataPath_;  // projects only
+  std::unique_ptr<MTableOptions> tableOptions_;
+  std::vector<std::pair<QString, std::unique_ptr<IndexTreeClassSystemSettingsC>>> classSettings_;
 };

@@ -130,21 +130,23 @@ class QUILGEOMCORE_CLASS IndexTreeDisplayItemBaseC : public IndexTreeDisplayItem
   bool allowRename() const override { return false; }
   unsigned int getHistoryTime() const override { return 0; }
   int getColorNumber() const override { return 0; }
-  int getErpState() const override { return 0; }
+  // The ERP state and the texts below are the node's (getNode), none without one.
+  int getErpState() const override;
   int getLineId() const override { return getValue(PRefPtr<DisplayIndexC>(new DisplayIndexC(48))).toInt(); }
   int getLineIdLow() const override {
     return getValue(PRefPtr<DisplayIndexC>(new DisplayIndexC(49))).toInt();
   }
-  PString getName() const override { return PString(); }
-  PString getRelPath() const override { return PString(); }
-  PString getResolvedPath() const override { return PString(); }
+  PString getName() const override;
+  PString getRelPath() const override;
+  PString getResolvedPath() const override;
   PString getPrjTyp() const override { return PString(); }
   PString getAssTyp() const override { return PString(); }
-  PString getClassificationName() const override { return PString(); }
-  PString getCategoryName() const override { return PString(); }
-  PString getKatalogName() const override { return PString(); }
-  PString getClassId() const override { return PString(); }
+  PString getClassificationName() const override;
+  PString getCategoryName() const override;
+  PString getKatalogName() const override;
+  PString getClassId() const override;
   PString getDate() const override { return PString(); }
+  // The catalog is read-only: no action is allowed (IndexTreeNodeC::AllowedAction).
   bool isActionAllowed(IndexTreeNodeC::AllowedAction) const override { return false; }
   int countVisible(bool all) const override;
   void setVisibleFlag(VisibleFlag flag) override { visible_ = flag == flagVisible; }
@@ -175,14 +177,6 @@ class QUILGEOMCORE_CLASS IndexTreeDisplayItemC : public IndexTreeDisplayItemBase
     return !node_.isNull() && node_->isVisible() && IndexTreeDisplayItemBaseC::isVisible();
   }
   bool isCatalog() const override { return !node_.isNull() && node_->isCatalogRoot(); }
-  int getErpState() const override { return !node_.isNull() ? node_->getErpState() : 0; }
-  PString getName() const override;
-  PString getRelPath() const override;
-  PString getResolvedPath() const override;
-  PString getClassificationName() const override;
-  PString getCategoryName() const override;
-  PString getKatalogName() const override;
-  PString getClassId() const override;
 
  protected:
   QVariant ownValue(const DisplayIndexC& index) const override;
@@ -191,13 +185,28 @@ class QUILGEOMCORE_CLASS IndexTreeDisplayItemC : public IndexTreeDisplayItemBase
   PRefPtr<IndexTreeNodeC> node_;
 };
 
-// The item of one line of a project's part table: the project's item with a line id (48, 49).
-class QUILGEOMCORE_CLASS IndexTreeDisplayItemLineC : public IndexTreeDisplayItemC {
+// The item of one line of a project's part table, made on the project's item: its values, display
+// values, node, parent and children are the project item's (so the line id 48 and sub-id 49 set
+// on it are kept there), the rest the common answers; it is a line, neither folder nor project.
+class QUILGEOMCORE_CLASS IndexTreeDisplayItemLineC : public IndexTreeDisplayItemBaseC {
  public:
-  IndexTreeDisplayItemLineC(IndexTreeNodeC* node, int lineId, int lineIdLow);
+  explicit IndexTreeDisplayItemLineC(const PRefPtr<IndexTreeDisplayItemI>& partItem) : part_(partItem) {}
+
+  bool compareTo(const PRefPtr<IndexTreeDisplayItemI>& other) const override;
+  QVariant getValue(const PRefPtr<DisplayIndexC>& index) const override;
+  void setValue(const PRefPtr<DisplayIndexC>& index, const QVariant& value) override;
+  void setDisplayValue(const PRefPtr<DisplayIndexC>& index, const QVariant& value) override;
+  void clearDisplayValue(const PRefPtr<DisplayIndexC>& index) override;
+  QVariant getDisplayValue(const PRefPtr<DisplayIndexC>& index) const override;
+  PRefPtr<IndexTreeNodeC> getNode() const override;
+  PRefPtr<IndexTreeDisplayItemI> getParent() const override;
+  PRefPtr<IndexTreeDisplayItemI> findChild(const PString& name) const override;
+  PRefPtr<IndexTreeDisplayItemListC> getChildList(ChildVisiblity visibility) const override;
+  bool isActionAllowed(IndexTreeNodeC::AllowedAction action) const override;
   bool isLine() const override { return true; }
-  bool isDir() const override { return false; }
-  bool isPrj() const override { return false; }
+
+ private:
+  PRefPtr<IndexTreeDisplayItemI> part_;
 };
 
 // An item that is no index node: it holds its children and values itself. Its texts come from

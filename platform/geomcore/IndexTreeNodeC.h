@@ -5,13 +5,17 @@
 #pragma once
 
 #include <QString>
+#include <memory>
+#include <mutex>
 #include <vector>
 
+#include "geomcore/PrjClass.h"
 #include "geomcore/geomcoreExport.h"
 #include "quilcore/PRefObject.h"
 
 class IndexTreeC;
 class IndexTreeNodeListC;
+class QuilTab;
 
 class QUILGEOMCORE_CLASS IndexTreeNodeC : public PRefObject {
  public:
@@ -22,7 +26,8 @@ class QUILGEOMCORE_CLASS IndexTreeNodeC : public PRefObject {
     kindCatalog = 2,
     kindCategory = 3,
     kindFolder = 4,
-    kindProject = 5
+    kindProject = 5,
+    kindClass = 6  // a class of a class system's settings, outside the tree
   };
 
   IndexTreeNodeC(const IndexTreeNodeC&) = delete;
@@ -70,18 +75,23 @@ class QUILGEOMCORE_CLASS IndexTreeNodeC : public PRefObject {
   // The preview image, resolved against the fixture's folder; empty without one.
   const QString& getPreviewPath() const { return previewPath_; }
   // The path of the project's part table, resolved like the data path; empty without one.
-  const QString& getQuilTab() const { return quilTab_; }
-  // The project class; empty without one.
-  const QString& getPrjClass() const { return prjClass_; }
+  const QString& getQuilTabPath() const { return quilTab_; }
+  // The project's part table, read on first use and kept by the node; null without a path. A
+  // table file that is refused gives a table that is not valid (QuilTab::IsValid).
+  QuilTab* getQuilTab() const;
+  // The node's classification data (PRJCLASS); null without.
+  PRefPtr<PrjClass> getPrjClass() const { return prjClass_; }
   // The ERP state number; 0 without one.
   int getErpState() const { return erpState_; }
 
-  // What a user may do with a node; the catalog fixture allows nothing.
+  // What a user may do with a node or its display item (isActionAllowed); the catalog of the
+  // fixture is read-only and allows none of them.
   enum AllowedAction { actionRename = 0, actionDelete = 1, actionCopy = 2 };
 
  private:
   friend class IndexTreeC;
   friend class catalogReaderC;
+  friend class IndexTreeClassSystemSettingsC;
   IndexTreeNodeC();
   ~IndexTreeNodeC() override;
 
@@ -91,6 +101,9 @@ class QUILGEOMCORE_CLASS IndexTreeNodeC : public PRefObject {
   IndexTreeNodeListC* children_;
   QString name_, classification_, classId_, categoryName_, classTreeName_;
   std::vector<std::pair<QString, QString>> descriptions_;
-  QString basePath_, relPath_, dataPath_, previewPath_, quilTab_, prjClass_;
+  QString basePath_, relPath_, dataPath_, previewPath_, quilTab_;
+  PRefPtr<PrjClass> prjClass_;
   int erpState_ = 0;
+  mutable std::once_flag tableRead_;
+  mutable std::unique_ptr<QuilTab> table_;
 };

@@ -2,11 +2,13 @@
 // catalog fixture (CATALOG.md) into an index, replace the process's index, and dump an index.
 #pragma once
 
+#include <QImage>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "geomcore/IndexTreeC.h"
+#include "geomcore/QuilTab.h"
 #include "geomcore/geomcoreExport.h"
 
 // An index of the fixture text; an empty index whose getMessage() says why when it is refused.
@@ -22,3 +24,10 @@ QUILGEOMCORE_API std::string geomcoreDumpCatalog(const IndexTreeC& index);
 // A catalog fixture of the given number of parts: one catalog "Gen" (classification "GEN") with
 // folders of 100 projects each, "cat/Gen/F<f>/P<n>", class ids "F<f>/P<n>".
 QUILGEOMCORE_API std::string geomcoreGenerateCatalog(int parts);
+// Draws an STL mesh file's bytes into the image, as the preview converter does (CATALOG.md,
+// "Previews"); false with a message naming the line or triangle when they are no mesh, the image
+// then untouched.
+QUILGEOMCORE_API bool geomcoreDrawStl(std::string_view bytes, QImage& image, std::string& message);
+// Reads a part table's text (CATALOG.md, "Part tables") into the table, replacing what it held;
+// false, the table not valid and its getMessage() saying why, when it is refused.
+QUILGEOMCORE_API bool geomcoreReadQuilTabText(QuilTab& table, std::string_view text);

@@ -3,12 +3,23 @@
 #include <QFileInfo>
 
 #include "catalogKeys.h"
+#include "geomcore/QuilTab.h"
 #include "geomcore/geomcoreCatalog.h"
+#include "quilTabFile.h"
 #include "treeApi.h"
 
 IndexTreeNodeC::IndexTreeNodeC() : children_(new IndexTreeNodeListC()) {}
 
 IndexTreeNodeC::~IndexTreeNodeC() { delete children_; }
+
+QuilTab* IndexTreeNodeC::getQuilTab() const {
+  if (quilTab_.isEmpty()) return nullptr;
+  std::call_once(tableRead_, [this] {
+    table_ = std::make_unique<QuilTab>();
+    (void)quilTabReadFile(*table_, quilTab_);
+  });
+  return table_.get();
+}
 
 const IndexTreeNodeListC& IndexTreeNodeC::getChilds() const { return *children_; }
 
@@ -33,6 +44,21 @@ void IndexTreeC::clear() {
   byClassId_.clear();
   byPath_.clear();
   byClassTree_.clear();
+  byDataPath_.clear();
+  tableOptions_.reset();
+  classSettings_.clear();
+}
+
+IndexTreeClassSystemSettingsC* IndexTreeC::getClassSystemSettings(const PString& path) const {
+  const QString wanted = path.toQString();
+  for (const auto& [name, settings] : classSettings_)
+    if (wanted == "cls/" + name) return settings.get();
+  return nullptr;
+}
+
+IndexTreeNodeC* IndexTreeC::findProjectByDataPath(const QString& path) const {
+  const auto found = byDataPath_.find(catalogKey(path));
+  return found != byDataPath_.end() ? found->second : nullptr;
 }
 
 IndexTreeNodeListC IndexTreeC::findNodesByClassId(const QString& classification,

@@ -9,7 +9,7 @@ PString textOf(const QString& text) { return PString(text); }
 
 // The icon name of a node's kind, the value (18, 2).
 QString iconOf(const IndexTreeNodeC& node) {
-  static const char* const names[] = {"root", "group", "catalog", "category", "folder", "project"};
+  static const char* const names[] = {"root", "group", "catalog", "category", "folder", "project", "class"};
   return QString::fromLatin1(names[node.getKind()]);
 }
 
@@ -89,6 +89,38 @@ bool IndexTreeDisplayItemBaseC::hasChilds() const {
   return !children.isNull() && children->count() > 0;
 }
 
+namespace {
+
+// A text of the item's node; empty without one.
+PString nodeText(const IndexTreeDisplayItemI& item, const QString& (IndexTreeNodeC::*field)() const) {
+  const PRefPtr<IndexTreeNodeC> node = item.getNode();
+  return !node.isNull() ? textOf(((*node).*field)()) : PString();
+}
+
+}  // namespace
+
+int IndexTreeDisplayItemBaseC::getErpState() const {
+  const PRefPtr<IndexTreeNodeC> node = getNode();
+  return !node.isNull() ? node->getErpState() : 0;
+}
+PString IndexTreeDisplayItemBaseC::getName() const { return nodeText(*this, &IndexTreeNodeC::getName); }
+PString IndexTreeDisplayItemBaseC::getRelPath() const {
+  return nodeText(*this, &IndexTreeNodeC::getRelTreePath);
+}
+PString IndexTreeDisplayItemBaseC::getResolvedPath() const {
+  return nodeText(*this, &IndexTreeNodeC::getResolvedDataPath);
+}
+PString IndexTreeDisplayItemBaseC::getClassificationName() const {
+  return nodeText(*this, &IndexTreeNodeC::getClassification);
+}
+PString IndexTreeDisplayItemBaseC::getCategoryName() const {
+  return nodeText(*this, &IndexTreeNodeC::getCategoryName);
+}
+PString IndexTreeDisplayItemBaseC::getKatalogName() const {
+  return nodeText(*this, &IndexTreeNodeC::getClassTreeName);
+}
+PString IndexTreeDisplayItemBaseC::getClassId() const { return nodeText(*this, &IndexTreeNodeC::getClassId); }
+
 int IndexTreeDisplayItemBaseC::countVisible(bool all) const {
   const PRefPtr<IndexTreeDisplayItemListC> children = getChildList(all ? childsAll : childsVisibleOnly);
   return !children.isNull() ? children->count() : 0;
@@ -124,32 +156,39 @@ QVariant IndexTreeDisplayItemC::ownValue(const DisplayIndexC& index) const {
   return QVariant();
 }
 
-PString IndexTreeDisplayItemC::getName() const {
-  return !node_.isNull() ? textOf(node_->getName()) : PString();
+bool IndexTreeDisplayItemLineC::compareTo(const PRefPtr<IndexTreeDisplayItemI>& other) const {
+  return !part_.isNull() && part_->compareTo(other);
 }
-PString IndexTreeDisplayItemC::getRelPath() const {
-  return !node_.isNull() ? textOf(node_->getRelTreePath()) : PString();
+QVariant IndexTreeDisplayItemLineC::getValue(const PRefPtr<DisplayIndexC>& index) const {
+  return !part_.isNull() ? part_->getValue(index) : QVariant();
 }
-PString IndexTreeDisplayItemC::getResolvedPath() const {
-  return !node_.isNull() ? textOf(node_->getResolvedDataPath()) : PString();
+void IndexTreeDisplayItemLineC::setValue(const PRefPtr<DisplayIndexC>& index, const QVariant& value) {
+  if (!part_.isNull()) part_->setValue(index, value);
 }
-PString IndexTreeDisplayItemC::getClassificationName() const {
-  return !node_.isNull() ? textOf(node_->getClassification()) : PString();
+void IndexTreeDisplayItemLineC::setDisplayValue(const PRefPtr<DisplayIndexC>& index, const QVariant& value) {
+  if (!part_.isNull()) part_->setDisplayValue(index, value);
 }
-PString IndexTreeDisplayItemC::getCategoryName() const {
-  return !node_.isNull() ? textOf(node_->getCategoryName()) : PString();
+void IndexTreeDisplayItemLineC::clearDisplayValue(const PRefPtr<DisplayIndexC>& index) {
+  if (!part_.isNull()) part_->clearDisplayValue(index);
 }
-PString IndexTreeDisplayItemC::getKatalogName() const {
-  return !node_.isNull() ? textOf(node_->getClassTreeName()) : PString();
+QVariant IndexTreeDisplayItemLineC::getDisplayValue(const PRefPtr<DisplayIndexC>& index) const {
+  return !part_.isNull() ? part_->getDisplayValue(index) : QVariant();
 }
-PString IndexTreeDisplayItemC::getClassId() const {
-  return !node_.isNull() ? textOf(node_->getClassId()) : PString();
+PRefPtr<IndexTreeNodeC> IndexTreeDisplayItemLineC::getNode() const {
+  return !part_.isNull() ? part_->getNode() : PRefPtr<IndexTreeNodeC>();
 }
-
-IndexTreeDisplayItemLineC::IndexTreeDisplayItemLineC(IndexTreeNodeC* node, int lineId, int lineIdLow)
-    : IndexTreeDisplayItemC(node) {
-  setDisplayValue(PRefPtr<DisplayIndexC>(new DisplayIndexC(48)), QVariant(lineId));
-  setDisplayValue(PRefPtr<DisplayIndexC>(new DisplayIndexC(49)), QVariant(lineIdLow));
+PRefPtr<IndexTreeDisplayItemI> IndexTreeDisplayItemLineC::getParent() const {
+  return !part_.isNull() ? part_->getParent() : PRefPtr<IndexTreeDisplayItemI>();
+}
+PRefPtr<IndexTreeDisplayItemI> IndexTreeDisplayItemLineC::findChild(const PString& name) const {
+  return !part_.isNull() ? part_->findChild(name) : PRefPtr<IndexTreeDisplayItemI>();
+}
+PRefPtr<IndexTreeDisplayItemListC> IndexTreeDisplayItemLineC::getChildList(ChildVisiblity visibility) const {
+  return !part_.isNull() ? part_->getChildList(visibility)
+                         : IndexTreeDisplayItemBaseC::getChildList(visibility);
+}
+bool IndexTreeDisplayItemLineC::isActionAllowed(IndexTreeNodeC::AllowedAction action) const {
+  return !part_.isNull() && part_->isActionAllowed(action);
 }
 
 void IndexTreeDisplayItemCustomC::addChild(const PRefPtr<IndexTreeDisplayItemI>& child) {

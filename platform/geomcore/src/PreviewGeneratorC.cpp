@@ -1,28 +1,33 @@
 #include "geomcore/PreviewGeneratorC.h"
 
-#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPainter>
 #include <cstring>
+#include <string>
+#include <string_view>
+
+#include "geomcore/geomcoreCatalog.h"
 
 namespace {
 
-// The stand-in's converter: any readable file gives a shaded square whose colour follows the
-// file's size, framed, so previews of different files differ.
+// The stand-in's converter: reads the file as an STL mesh and draws its triangles into the
+// picture (geomcoreDrawStl); a file that is no mesh gives none, with a warning naming it.
 class stl2PreviewConverterC : public QObject, public Mesh2PreviewConverterI {
  public:
   explicit stl2PreviewConverterC(QObject* parent) : QObject(parent) {}
   bool convert(const QString& meshPath, const QSize& size, QImage& image) override {
     QFile file(meshPath);
-    if (!file.open(QIODevice::ReadOnly) || size.isEmpty()) return false;
-    image = QImage(size, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setPen(Qt::black);
-    painter.setBrush(QColor::fromHsv(static_cast<int>(file.size() % 360), 160, 200));
-    painter.drawRect(size.width() / 8, size.height() / 8, size.width() * 3 / 4, size.height() * 3 / 4);
+    if (size.isEmpty() || !file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = file.readAll();
+    QImage drawn(size, QImage::Format_ARGB32);
+    std::string message;
+    if (!geomcoreDrawStl(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), drawn,
+                         message)) {
+      qWarning("preview of %s: %s", qUtf8Printable(meshPath), message.c_str());
+      return false;
+    }
+    image = drawn;
     return true;
   }
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "catalogKeys.h"
 #include "geomcore/IndexTreeC.h"
 #include "geomcore/geomcoreCatalog.h"
+#include "prjClassRead.h"
 #include "treeApi.h"
 
 namespace {
@@ -64,7 +66,7 @@ constexpr std::array<fieldS, fieldCount> fields = {{{"NAME", false, false},
                                                     {"PREVIEW", false, false},
                                                     {"HIDDEN", false, true},
                                                     {"QUILTAB", false, true},
-                                                    {"PRJCLASS", false, true},
+                                                    {"PRJCLASS", false, false},
                                                     {"ERPSTATE", false, true}}};
 
 }  // namespace
@@ -84,15 +86,6 @@ class catalogReaderC : treeWalkerC {
   }
 
  private:
-  // The single text an element holds.
-  std::string text(metaTreePtrT element, const std::string& where) {
-    const std::vector<metaTreePtrT> values = children(element);
-    std::string result;
-    if (values.size() != 1 || nodeClass(values[0]) != metaNodeString ||
-        api_.getStringText(values[0], &result) != 0)
-      refuse(where + ": " + keyOf(element) + " holds no single text");
-    return result;
-  }
   QString resolved(const std::string& path) {
     const QString given = fromUtf8(path);
     return QFileInfo(given).isAbsolute() || folder_.isEmpty() ? given
@@ -105,8 +98,20 @@ class catalogReaderC : treeWalkerC {
                                      : "CATROOT";
     std::array<metaTreePtrT, fieldCount> given{};
     std::vector<std::pair<metaTreePtrT, IndexTreeNodeC::KindE>> subnodes;
+    metaTreePtrT tableOptions = nullptr;
+    std::vector<metaTreePtrT> classSettings;
     for (metaTreePtrT child : children(element)) {
       const std::string key = keyOf(child);
+      if (key == "TABLEOPTIONS" || key == "CLASSSETTINGS") {
+        if (kind != IndexTreeNodeC::kindRoot) refuse(where + ": " + key + " belongs to no " + keyOf(element));
+        if (key == "CLASSSETTINGS") {
+          classSettings.push_back(child);
+          continue;
+        }
+        if (tableOptions) refuse(where + ": " + key + " is given twice");
+        tableOptions = child;
+        continue;
+      }
       const auto field =
           std::find_if(fields.begin(), fields.end(), [&](const fieldS& f) { return f.key == key; });
       if (!key.empty() && field != fields.end()) {
@@ -158,35 +163,97 @@ class catalogReaderC : treeWalkerC {
     node->classId_ = given[fClassId] ? fromUtf8(text(given[fClassId], named)) : node->relPath_;
     if (!node->classification_.isEmpty())
       index_.byClassId_[catalogClassKey(node->classification_, node->classId_)].push_back(node);
-    if (given[fDesc]) {
-      for (metaTreePtrT lang : children(given[fDesc])) {
-        const std::vector<metaTreePtrT> pair = children(lang);
-        std::string language, description;
-        if (keyOf(lang) != "LANG" || pair.size() != 2 || nodeClass(pair[0]) != metaNodeString ||
-            nodeClass(pair[1]) != metaNodeString || api_.getStringText(pair[0], &language) != 0 ||
-            api_.getStringText(pair[1], &description) != 0)
-          refuse(named + ": DESC holds " + describe(lang) + ", not LANG(language text)");
-        node->descriptions_.emplace_back(fromUtf8(language), fromUtf8(description));
-      }
-    }
+    if (given[fDesc]) readDescriptions(given[fDesc], *node, named);
     if (given[fData]) node->dataPath_ = resolved(text(given[fData], named));
     if (given[fPreview]) node->previewPath_ = resolved(text(given[fPreview], named));
+    if (kind == IndexTreeNodeC::kindProject && !node->dataPath_.isEmpty())
+      index_.byDataPath_.emplace(catalogKey(node->dataPath_), node);
     if (given[fQuilTab]) node->quilTab_ = resolved(text(given[fQuilTab], named));
-    if (given[fPrjClass]) node->prjClass_ = fromUtf8(text(given[fPrjClass], named));
+    if (given[fPrjClass]) {
+      PRefPtr<PrjClass> data(new PrjClass());
+      prjClassRead(api_, given[fPrjClass], data->ClassList(), named + ": PRJCLASS");
+      node->prjClass_ = data;
+    }
     if (given[fHidden]) {
       if (!children(given[fHidden]).empty()) refuse(named + ": HIDDEN holds values, it is a bare key");
       node->visible_ = false;
     }
-    if (given[fErpState]) {
-      const std::vector<metaTreePtrT> values = children(given[fErpState]);
-      double number = 0;
-      if (values.size() != 1 || nodeClass(values[0]) != metaNodeInteger ||
-          api_.getNumber(values[0], &number) != 0 || number < -2147483648.0 || number > 2147483647.0)
-        refuse(named + ": ERPSTATE holds no single integer");
-      node->erpState_ = static_cast<int>(number);
-    }
+    if (given[fErpState]) node->erpState_ = integer(given[fErpState], named);
+    if (tableOptions) readTableOptions(tableOptions);
+    for (metaTreePtrT settings : classSettings) readClassSettings(settings);
     if (!parent) index_.root_ = node;
     for (const auto& [child, childKind] : subnodes) readNode(child, childKind, node);
+  }
+
+  // DESC( LANG(language text) ... ) of a node.
+  void readDescriptions(metaTreePtrT element, IndexTreeNodeC& node, const std::string& named) {
+    for (metaTreePtrT lang : children(element)) {
+      const std::vector<metaTreePtrT> pair = children(lang);
+      std::string language, description;
+      if (keyOf(lang) != "LANG" || pair.size() != 2 || nodeClass(pair[0]) != metaNodeString ||
+          nodeClass(pair[1]) != metaNodeString || api_.getStringText(pair[0], &language) != 0 ||
+          api_.getStringText(pair[1], &description) != 0)
+        refuse(named + ": DESC holds " + describe(lang) + ", not LANG(language text)");
+      node.descriptions_.emplace_back(fromUtf8(language), fromUtf8(description));
+    }
+  }
+
+  // CLASSSETTINGS( NAME(text) CLASS( NAME(text) DESC(...) ) ... ): a class system's classes as
+  // nodes of their own.
+  void readClassSettings(metaTreePtrT element) {
+    const std::string where = "CATROOT: CLASSSETTINGS " + std::to_string(index_.classSettings_.size() + 1);
+    auto settings = std::make_unique<IndexTreeClassSystemSettingsC>();
+    QString name;
+    for (metaTreePtrT child : children(element)) {
+      const std::string key = keyOf(child);
+      if (key == "NAME") {
+        if (!name.isNull()) refuse(where + ": NAME is given twice");
+        name = fromUtf8(text(child, where));
+        continue;
+      }
+      if (key != "CLASS") refuse(where + ": " + describe(child) + " is no NAME and no CLASS");
+      const std::string named = where + ", CLASS " + std::to_string(settings->nodes_.size() + 1);
+      IndexTreeNodeC* node = new IndexTreeNodeC();
+      node->addRef();  // the settings' reference
+      settings->nodes_.push_back(node);
+      node->kind_ = IndexTreeNodeC::kindClass;
+      const std::vector<metaTreePtrT> parts =
+          keyedChildren(child, {"NAME", "DESC"}, named, "is no NAME and no DESC");
+      if (parts[0]) node->name_ = fromUtf8(text(parts[0], named));
+      if (parts[1]) readDescriptions(parts[1], *node, named);
+      if (node->name_.isEmpty()) refuse(named + ": NAME is missing or empty");
+    }
+    if (name.isEmpty()) refuse(where + ": NAME is missing or empty");
+    for (IndexTreeNodeC* node : settings->nodes_) node->basePath_ = "cls/" + name + "/" + node->name_;
+    for (const auto& other : index_.classSettings_)
+      if (other.first == name) refuse(where + ": the class system \"" + utf8(name) + "\" is given twice");
+    index_.classSettings_.emplace_back(name, std::move(settings));
+  }
+
+  // TABLEOPTIONS( FIRSTVISIBLELINE(0 or 1) STATE( CONDITION(text) BITMAP(path) TEXT(text) ) ... )
+  void readTableOptions(metaTreePtrT element) {
+    const std::string where = "CATROOT: TABLEOPTIONS";
+    auto options = std::make_unique<MTableOptions>();
+    bool firstGiven = false;
+    for (metaTreePtrT child : children(element)) {
+      const std::string key = keyOf(child);
+      if (key == "FIRSTVISIBLELINE") {
+        if (firstGiven) refuse(where + ": " + key + " is given twice");
+        firstGiven = true;
+        options->firstVisibleLine_ = integer(child, where, 0, 1);
+        continue;
+      }
+      if (key != "STATE") refuse(where + ": " + describe(child) + " is no FIRSTVISIBLELINE and no STATE");
+      const std::string state = where + ", STATE " + std::to_string(options->conditions_.size() + 1);
+      const std::vector<metaTreePtrT> parts =
+          keyedChildren(child, {"CONDITION", "BITMAP", "TEXT"}, state, "is no CONDITION, BITMAP or TEXT");
+      if (!parts[0]) refuse(state + ": CONDITION is missing");
+      if (!parts[1]) refuse(state + ": BITMAP is missing");
+      options->conditions_.append(
+          BitmapCondition(PString(fromUtf8(text(parts[0], state))), PString(resolved(text(parts[1], state))),
+                          PString(parts[2] ? fromUtf8(text(parts[2], state)) : QString())));
+    }
+    index_.tableOptions_ = std::move(options);
   }
 
   // Groups and catalogs stand at the top (a catalog also in a group), the rest inside a catalog;
@@ -232,6 +299,9 @@ class catalogControlC {
     std::swap(a.byClassId_, b.byClassId_);
     std::swap(a.byPath_, b.byPath_);
     std::swap(a.byClassTree_, b.byClassTree_);
+    std::swap(a.byDataPath_, b.byDataPath_);
+    std::swap(a.tableOptions_, b.tableOptions_);
+    std::swap(a.classSettings_, b.classSettings_);
   }
 };
 

@@ -111,17 +111,9 @@ class geomcoreFixtureReaderC : treeWalkerC {
   refHandle<FEMeshPartC> readPart(metaTreePtrT node, size_t n) {
     static constexpr std::array<std::string_view, 6> keys = {"NAME",   "COLOR",   "MATRIX",
                                                              "POINTS", "NORMALS", "TRIANGLES"};
-    std::array<metaTreePtrT, keys.size()> slots{};
     std::string where = "part " + decimal(n);
-    for (metaTreePtrT element : children(node)) {
-      const std::string key = keyOf(element);
-      const auto found = std::find(keys.begin(), keys.end(), key);
-      if (key.empty() || found == keys.end())
-        refuse(where + ": " + describe(element) + " is no element of a part");
-      metaTreePtrT& slot = slots[static_cast<size_t>(found - keys.begin())];
-      if (slot) refuse(where + ": " + key + " is given twice");
-      slot = element;
-    }
+    const std::vector<metaTreePtrT> slots =
+        keyedChildren(node, {keys.begin(), keys.end()}, where, "is no element of a part");
     for (size_t k = 0; k < keys.size(); ++k)
       if (!slots[k]) refuse(where + ": " + std::string(keys[k]) + " is missing");
 

@@ -1,5 +1,6 @@
 #include "treeApi.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 // The tree store's export.
@@ -58,4 +59,37 @@ int32_t treeWalkerC::nodeClass(metaTreePtrT node) {
   int32_t value = -1;
   if (api_.getNodeClass(node, &value) != 0) refuse("the tree store refused a walk");
   return value;
+}
+
+std::string treeWalkerC::text(metaTreePtrT element, const std::string& where) {
+  const std::vector<metaTreePtrT> values = children(element);
+  std::string result;
+  if (values.size() != 1 || nodeClass(values[0]) != metaNodeString ||
+      api_.getStringText(values[0], &result) != 0)
+    refuse(where + ": " + keyOf(element) + " holds no single text");
+  return result;
+}
+
+int treeWalkerC::integer(metaTreePtrT element, const std::string& where, double low, double high) {
+  const std::vector<metaTreePtrT> values = children(element);
+  double number = 0;
+  if (values.size() != 1 || nodeClass(values[0]) != metaNodeInteger ||
+      api_.getNumber(values[0], &number) != 0 || number < low || number > high)
+    refuse(where + ": " + keyOf(element) + " holds no single integer");
+  return static_cast<int>(number);
+}
+
+std::vector<metaTreePtrT> treeWalkerC::keyedChildren(metaTreePtrT element,
+                                                     const std::vector<std::string_view>& keys,
+                                                     const std::string& where, const std::string& unknown) {
+  std::vector<metaTreePtrT> given(keys.size(), nullptr);
+  for (metaTreePtrT child : children(element)) {
+    const std::string key = keyOf(child);
+    const auto found = std::find(keys.begin(), keys.end(), key);
+    if (key.empty() || found == keys.end()) refuse(where + ": " + describe(child) + " " + unknown);
+    metaTreePtrT& slot = given[static_cast<size_t>(found - keys.begin())];
+    if (slot) refuse(where + ": " + key + " is given twice");
+    slot = child;
+  }
+  return given;
 }

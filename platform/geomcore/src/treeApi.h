@@ -33,6 +33,17 @@ class treeWalkerC {
   // The node as a message names it: its key, or its token.
   std::string describe(metaTreePtrT node);
   int32_t nodeClass(metaTreePtrT node);
+  // The children of an element by their keys, each at most once, in the order of keys (null for
+  // one not given); refused with "<where>: <child> <unknown>" for any other child and with
+  // "<where>: <KEY> is given twice".
+  std::vector<metaTreePtrT> keyedChildren(metaTreePtrT element, const std::vector<std::string_view>& keys,
+                                          const std::string& where, const std::string& unknown);
+  // The single text an element holds; refused with "<where>: <KEY> holds no single text".
+  std::string text(metaTreePtrT element, const std::string& where);
+  // The single integer from low to high an element holds; refused with "<where>: <KEY> holds no
+  // single integer".
+  int integer(metaTreePtrT element, const std::string& where, double low = -2147483648.0,
+              double high = 2147483647.0);
 
   IMetaTreeApi& api_;
 };

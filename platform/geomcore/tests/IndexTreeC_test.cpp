@@ -132,8 +132,9 @@ TEST(catalogIndex, NodesGiveTheirFields) {
   EXPECT_EQ(screw->getResolvedDataPath(), folder + "parts/DIN912-M6.stl");
   EXPECT_EQ(screw->getResolvedDirectory(), folder + "parts");
   EXPECT_EQ(screw->getPreviewPath(), folder + "previews/DIN912-M6.png");
-  EXPECT_EQ(screw->getQuilTab(), folder + "tables/DIN912.tab");
-  EXPECT_EQ(screw->getPrjClass(), "Screw");
+  EXPECT_EQ(screw->getQuilTabPath(), folder + "tables/DIN912.tab");
+  ASSERT_FALSE(screw->getPrjClass().isNull());
+  EXPECT_EQ(screw->getPrjClass()->ClassList().Find(PString(QString("Screw"))), 0);
   EXPECT_EQ(screw->getErpState(), 1);
   EXPECT_EQ(screw->getChilds().count(), 0);
 

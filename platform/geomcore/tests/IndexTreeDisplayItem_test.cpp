@@ -56,10 +56,39 @@ TEST(catalogDisplayItem, NodeItemsAnswerTheNodesValues) {
   EXPECT_EQ(screws->getValue(key(4)).toString(), "shown");
   screws->clearDisplayValue(key(4));
   EXPECT_EQ(screws->getValue(key(4)).toString(), "Schrauben");
-  const IndexTreeDisplayItemLineC line(index->findNode("cat/Normteile/Schrauben/DIN912-M6"), 7, 2);
-  EXPECT_TRUE(line.isLine());
-  EXPECT_EQ(line.getLineId(), 7);
-  EXPECT_EQ(line.getLineIdLow(), 2);
+}
+
+TEST(catalogDisplayItem, LineItemsAnswerThroughTheirPartsItem) {
+  const std::unique_ptr<IndexTreeC> index = geomcoreReadCatalogFile(catalogSamples + "small.catalog");
+  IndexTreeNodeC* const node = index->findNode("cat/Normteile/Schrauben/DIN912-M6");
+  const PRefPtr<IndexTreeDisplayItemI> part = IndexTreeDisplayItemC::createFromNode(node);
+  const PRefPtr<IndexTreeDisplayItemI> line(new IndexTreeDisplayItemLineC(part));
+  // The line and sub-line ids are set on the line item as a report sets them, and kept by the
+  // part's item.
+  line->setDisplayValue(key(48), QVariant(7));
+  line->setDisplayValue(key(49), QVariant(2));
+  EXPECT_TRUE(line->isLine());
+  EXPECT_FALSE(line->isPrj());
+  EXPECT_FALSE(part->isLine());
+  EXPECT_EQ(line->getLineId(), 7);
+  EXPECT_EQ(line->getLineIdLow(), 2);
+  EXPECT_EQ(part->getDisplayValue(key(48)).toInt(), 7);
+  EXPECT_EQ(line->getNode().operator->(), node);
+  EXPECT_TRUE(line->compareTo(part));
+  EXPECT_EQ(line->getValue(key(4)).toString(), "Zylinderschraube M6");
+  // The texts come from the node the part's item gives.
+  EXPECT_EQ(line->getName().toQString(), "DIN912-M6");
+  EXPECT_EQ(line->getClassificationName().toQString(), "NORM");
+  EXPECT_EQ(line->getClassId().toQString(), "Schrauben/DIN912-M6");
+  EXPECT_EQ(line->getKatalogName().toQString(), "Normteile DIN");
+  EXPECT_EQ(line->getErpState(), 1);
+  EXPECT_FALSE(line->isActionAllowed(IndexTreeNodeC::actionRename));
+  // A line item without a part's item answers nothing.
+  const PRefPtr<IndexTreeDisplayItemI> empty(new IndexTreeDisplayItemLineC(PRefPtr<IndexTreeDisplayItemI>()));
+  empty->setDisplayValue(key(48), QVariant(7));
+  EXPECT_EQ(empty->getLineId(), 0);
+  EXPECT_TRUE(empty->getNode().isNull());
+  EXPECT_EQ(empty->getChildList(IndexTreeDisplayItemI::childsAll)->count(), 0);
 }
 
 TEST(catalogDisplayItem, CustomItemsHoldTheirChildrenAndValues) {
