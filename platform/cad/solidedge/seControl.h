@@ -55,6 +55,12 @@ struct seControlS {
   // ("doc1.models.1.extrudedProtrusions.2") answers {224FD15E-A413-11CE-818E-0800363A1E02} from now
   // on; 0 on success, 1 when no feature has that name.
   int32_t (*markFeature)(const char* name);
+
+  // The geometry of built features.
+  // Adds a rule: the call-th call (0: every call) of member of class runs, and its by-reference
+  // argument (from 0) then holds the count doubles (such as an edge answering two parameters).
+  void (*addOutRule)(const char* className, const char* member, int32_t call, int32_t argument,
+                     const double* values, int32_t count);
 };
 
 // The stand-in's control table; never null, valid while the module is loaded.

@@ -814,6 +814,18 @@ const seControlS controlTable = {
       autoObjectC* documents = application() ? application()->child("documents") : nullptr;
       return documents && name && sestandin::markFeature(*documents, name) ? 0 : 1;
     },
+    // The geometry of built features: a rule filling a by-reference argument with doubles.
+    [](const char* className, const char* member, int32_t call, int32_t argument, const double* values,
+       int32_t count) {
+      cadauto::autoRuleS rule;
+      rule.className = className ? className : "";
+      rule.member = memberName(member);
+      rule.call = call;
+      rule.action = cadauto::autoRuleS::outValue;
+      rule.argument = static_cast<size_t>(argument);
+      rule.value = sestandin::doubleArray(values, values && count > 0 ? static_cast<size_t>(count) : 0);
+      control()->addRule(std::move(rule));
+    },
 };
 
 }  // namespace
