@@ -26,7 +26,8 @@ double distanceTo(const loopElementS& element, const vec2T& p) {
   if (element.kind == loopElementS::line) {
     const vec2T d{element.end[0] - element.start[0], element.end[1] - element.start[1]};
     const double squared = d[0] * d[0] + d[1] * d[1];
-    double t = squared > 0 ? ((p[0] - element.start[0]) * d[0] + (p[1] - element.start[1]) * d[1]) / squared : 0;
+    double t =
+        squared > 0 ? ((p[0] - element.start[0]) * d[0] + (p[1] - element.start[1]) * d[1]) / squared : 0;
     t = std::clamp(t, 0.0, 1.0);
     return distance2(p, {element.start[0] + t * d[0], element.start[1] + t * d[1]});
   }
@@ -39,7 +40,8 @@ double distanceTo(const loopElementS& element, const vec2T& p) {
 
 // The angle the element turns about p (which lies on none of it), signed.
 double windingOf(const loopElementS& element, const vec2T& p) {
-  const vec2T a{element.start[0] - p[0], element.start[1] - p[1]}, b{element.end[0] - p[0], element.end[1] - p[1]};
+  const vec2T a{element.start[0] - p[0], element.start[1] - p[1]},
+      b{element.end[0] - p[0], element.end[1] - p[1]};
   if (element.kind == loopElementS::circle)
     return distance2(p, element.centre) < element.radius ? std::copysign(fullTurn, element.sweep) : 0;
   double turned = std::atan2(a[0] * b[1] - a[1] * b[0], a[0] * b[0] + a[1] * b[1]);
@@ -103,7 +105,8 @@ loopElementS loopElementS::lineOf(const vec2T& start, const vec2T& end) {
 std::optional<loopElementS> loopElementS::arcThrough(const vec2T& s, const vec2T& on, const vec2T& t) {
   const double d = 2 * (s[0] * (on[1] - t[1]) + on[0] * (t[1] - s[1]) + t[0] * (s[1] - on[1]));
   if (std::fabs(d) < 1e-300) return std::nullopt;
-  const double ss = s[0] * s[0] + s[1] * s[1], oo = on[0] * on[0] + on[1] * on[1], tt = t[0] * t[0] + t[1] * t[1];
+  const double ss = s[0] * s[0] + s[1] * s[1], oo = on[0] * on[0] + on[1] * on[1],
+               tt = t[0] * t[0] + t[1] * t[1];
   loopElementS e;
   e.kind = arc;
   e.start = s;
@@ -149,7 +152,9 @@ std::optional<std::vector<loopT>> closedLoops(const std::vector<loopElementS>& e
       open.push_back(k);
   }
   // Every end meets exactly one other end.
-  auto endOf = [&](size_t end) { return end % 2 ? elements[open[end / 2]].end : elements[open[end / 2]].start; };
+  auto endOf = [&](size_t end) {
+    return end % 2 ? elements[open[end / 2]].end : elements[open[end / 2]].start;
+  };
   std::vector<size_t> partner(open.size() * 2);
   for (size_t a = 0; a < partner.size(); ++a) {
     size_t meets = 0;
@@ -238,7 +243,8 @@ std::vector<double> faceS::hits(const vec3T& origin, const vec3T& direction, dou
   std::vector<double> along;
   if (surface.kind == surfaceS::plane) {
     const double towards = dot(direction, surface.frame.z);
-    if (std::fabs(towards) > 1e-15) along.push_back(dot(surface.frame.origin - origin, surface.frame.z) / towards);
+    if (std::fabs(towards) > 1e-15)
+      along.push_back(dot(surface.frame.origin - origin, surface.frame.z) / towards);
   } else {
     const vec3T o = surface.frame.local(origin);
     const vec3T d{dot(direction, surface.frame.x), dot(direction, surface.frame.y), 0};
@@ -253,7 +259,8 @@ std::vector<double> faceS::hits(const vec3T& origin, const vec3T& direction, dou
   }
   std::vector<double> out;
   for (double t : along)
-    if (t >= -tolerance && holds(parameters(origin + t * direction), tolerance)) out.push_back(std::max(t, 0.0));
+    if (t >= -tolerance && holds(parameters(origin + t * direction), tolerance))
+      out.push_back(std::max(t, 0.0));
   std::sort(out.begin(), out.end());
   return out;
 }

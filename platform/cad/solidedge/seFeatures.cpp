@@ -690,7 +690,7 @@ const autoClassS& modelsClass() {
   return cls;
 }
 
-bool markFeature(autoObjectC& documents, const std::string& name) {
+autoObjectC* featureNamed(autoObjectC& documents, const std::string& name) {
   // Down from the document, each part of the name a child or an item of that journal name.
   autoObjectC* at = nullptr;
   size_t from = 0;
@@ -702,11 +702,16 @@ bool markFeature(autoObjectC& documents, const std::string& name) {
     autoObjectC* items = at ? at : &documents;
     for (size_t k = 1; !below && k <= items->count(); ++k)
       if (items->item(k)->name() == whole) below = items->item(k);
-    if (!below) return false;
+    if (!below) return nullptr;
     at = below;
   }
-  if (!isFeature(*at)) return false;
-  static_cast<win32::automationObjectC*>(at->dispatch())->addInterface(IID_MarkedFeature);
+  return isFeature(*at) ? at : nullptr;
+}
+
+bool markFeature(autoObjectC& documents, const std::string& name) {
+  autoObjectC* feature = featureNamed(documents, name);
+  if (!feature) return false;
+  static_cast<win32::automationObjectC*>(feature->dispatch())->addInterface(IID_MarkedFeature);
   return true;
 }
 

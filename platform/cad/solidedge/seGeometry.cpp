@@ -9,12 +9,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <numbers>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "cad/automation/autoValue.h"
+#include "cad/automation/automationObject.h"
 #include "cad/solidedge/seFeatures.h"
 #include "cad/solidedge/seModel.h"
 
@@ -42,9 +45,11 @@ namespace {
 constexpr IID IID_Faces{0x09FCA061, 0xDFBF, 0x11D0, {0xA2, 0x75, 0x08, 0x00, 0x36, 0xC5, 0xED, 0x02}};
 constexpr IID IID_Face{0x09FCA063, 0xDFBF, 0x11D0, {0xA2, 0x75, 0x08, 0x00, 0x36, 0xC5, 0xED, 0x02}};
 constexpr IID IID_PlaneGeometry{0x8E2F94D1, 0xEBA2, 0x11D0, {0xBC, 0x5E, 0x08, 0x00, 0x36, 0x0D, 0x14, 0x03}};
+constexpr IID IID_PointGeometry{0x2BAE0540, 0x35FE, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
+constexpr IID IID_PlaneData{0x0002D217, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 // The geometry types: the stand-in's own for a plane and a line.
-constexpr long cylinderType = -114972029, circleType = 167551105, planeType = 1, lineType = 2;
+constexpr long cylinderType = -114972029, circleType = 167551105, planeType = 1, lineType = 2, pointType = 3;
 // The stand-in's own dispatch id of the geometries' "Type".
 constexpr DISPID idType = 90501;
 // The extent type of a finite extent, and the query kinds of the body's faces.
@@ -174,12 +179,13 @@ const autoClassS& planeGeometryClass() {
     c.add(typeGetter());
     for (const auto& [id, name, normal] :
          {std::tuple{195, u"GetRootPoint", false}, std::tuple{197, u"GetNormal", true}})
-      c.add({id, name, autoKindE::method, {VT_BYREF | VT_ARRAY | VT_R8}, 1, [normal = normal](autoCallC& call) {
-               vec3T n, root;
-               (void)planarFace(*call.object().parent(), n, root);
-               call.setOut(0, doubleArray((normal ? n : root).data(), 3));
-               return S_OK;
-             }});
+      c.add(
+          {id, name, autoKindE::method, {VT_BYREF | VT_ARRAY | VT_R8}, 1, [normal = normal](autoCallC& call) {
+             vec3T n, root;
+             (void)planarFace(*call.object().parent(), n, root);
+             call.setOut(0, doubleArray((normal ? n : root).data(), 3));
+             return S_OK;
+           }});
     return c;
   }();
   return cls;
@@ -189,6 +195,61 @@ const autoClassS& cylinderGeometryClass() {
   static const autoClassS cls = plainClass("CylinderGeometry").add(typeGetter());
   return cls;
 }
+
+// The geometry of a face the control attached with a point only: 5 fills the point.
+const autoClassS& pointGeometryClass() {
+  static const autoClassS cls = [] {
+    autoClassS c = plainClass("PointGeometry").add(typeGetter());
+    c.interfaces = {IID_PointGeometry};
+    c.add({5, u"GetPoint", autoKindE::method, {VT_BYREF | VT_ARRAY | VT_R8}, 1, [](autoCallC& call) {
+             call.setOut(0, call.object().parent()->property("Point"));
+             return S_OK;
+           }});
+    return c;
+  }();
+  return cls;
+}
+
+bool isPointOnly(const autoObjectC& face) { return face.hasProperty("Point"); }
+
+// The interface {0002D217-0000-0000-C000-000000000046} of a planar face: IDispatch's operations
+// (the face's), then one of its own that fills the root point and the normal, each place given a
+// new array of three doubles.
+class planeDataC final : public IDispatch {
+ public:
+  explicit planeDataC(autoObjectC& face) : face_(face) {}
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    return face_.dispatch()->QueryInterface(iid, object);
+  }
+  ULONG AddRef() override { return face_.dispatch()->AddRef(); }
+  ULONG Release() override { return face_.dispatch()->Release(); }
+  HRESULT GetTypeInfoCount(UINT* count) override { return face_.dispatch()->GetTypeInfoCount(count); }
+  HRESULT GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override {
+    return face_.dispatch()->GetTypeInfo(index, locale, info);
+  }
+  HRESULT GetIDsOfNames(REFIID reserved, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) override {
+    return face_.dispatch()->GetIDsOfNames(reserved, names, count, locale, ids);
+  }
+  HRESULT Invoke(DISPID member, REFIID reserved, LCID locale, WORD flags, DISPPARAMS* arguments,
+                 VARIANT* result, EXCEPINFO* exception, UINT* argumentError) override {
+    return face_.dispatch()->Invoke(member, reserved, locale, flags, arguments, result, exception,
+                                    argumentError);
+  }
+  virtual HRESULT GetPlaneData(SAFEARRAY** root, SAFEARRAY** normal) {
+    if (!root || !normal) return E_POINTER;
+    std::lock_guard<std::recursive_mutex> guard(face_.control().lock());
+    vec3T n, p;
+    if (!planarFace(face_, n, p)) return E_UNEXPECTED;
+    for (const auto& [place, value] : {std::pair{root, p}, std::pair{normal, n}}) {
+      if (*place) (void)SafeArrayDestroy(*place);
+      *place = doubleArray(value.data(), 3).Detach().parray;
+    }
+    return S_OK;
+  }
+
+ private:
+  autoObjectC& face_;
+};
 
 const autoClassS& faceClass() {
   static const autoClassS cls = [] {
@@ -208,16 +269,19 @@ const autoClassS& faceClass() {
              call.setOut(1, doubleArray(face.high.data(), 2));
              return S_OK;
            }});
-    c.add(query(234, u"GetParamAtPoint", 3, [](const autoObjectC& object, const double* p, std::vector<double>& out) {
-      const vec2T uv = faceOf(object).parameters({p[0], p[1], p[2]});
-      out.insert(out.end(), uv.begin(), uv.end());
-    }));
-    c.add(query(233, u"GetPointAtParam", 2, [](const autoObjectC& object, const double* p, std::vector<double>& out) {
-      putVector(out, faceOf(object).point({p[0], p[1]}));
-    }));
-    c.add(query(229, u"GetNormal", 2, [](const autoObjectC& object, const double* p, std::vector<double>& out) {
-      putVector(out, faceOf(object).normal({p[0], p[1]}));
-    }));
+    c.add(query(234, u"GetParamAtPoint", 3,
+                [](const autoObjectC& object, const double* p, std::vector<double>& out) {
+                  const vec2T uv = faceOf(object).parameters({p[0], p[1], p[2]});
+                  out.insert(out.end(), uv.begin(), uv.end());
+                }));
+    c.add(query(233, u"GetPointAtParam", 2,
+                [](const autoObjectC& object, const double* p, std::vector<double>& out) {
+                  putVector(out, faceOf(object).point({p[0], p[1]}));
+                }));
+    c.add(
+        query(229, u"GetNormal", 2, [](const autoObjectC& object, const double* p, std::vector<double>& out) {
+          putVector(out, faceOf(object).normal({p[0], p[1]}));
+        }));
     // Style (put): a face style of the document, kept with the feature.
     c.add({605, u"Style", autoKindE::put, {VT_DISPATCH}, 1, [](autoCallC& call) {
              autoObjectC* document = documentOf(&call.object());
@@ -250,12 +314,14 @@ const autoClassS& edgeClass() {
     autoClassS c;
     c.name = "Edge";
     c.add(childGetter(76, u"Geometry", "geometry"));
-    c.add(query(270, u"GetParamAtPoint", 3, [](const autoObjectC& object, const double* p, std::vector<double>& out) {
-      out.push_back(edgeOf(object).parameter({p[0], p[1], p[2]}));
-    }));
-    c.add(query(273, u"GetPointAtParam", 1, [](const autoObjectC& object, const double* p, std::vector<double>& out) {
-      putVector(out, edgeOf(object).point(p[0]));
-    }));
+    c.add(query(270, u"GetParamAtPoint", 3,
+                [](const autoObjectC& object, const double* p, std::vector<double>& out) {
+                  out.push_back(edgeOf(object).parameter({p[0], p[1], p[2]}));
+                }));
+    c.add(query(273, u"GetPointAtParam", 1,
+                [](const autoObjectC& object, const double* p, std::vector<double>& out) {
+                  putVector(out, edgeOf(object).point(p[0]));
+                }));
     return c;
   }();
   return cls;
@@ -265,8 +331,12 @@ autoObjectC* addFace(autoObjectC& faces, const faceS& face) {
   autoObjectC* object = faces.addItem(faceClass());
   keepFace(*object, face);
   const bool plane = face.surface.kind == surfaceS::plane;
-  autoObjectC* geometry = object->addChild("geometry", plane ? planeGeometryClass() : cylinderGeometryClass());
+  autoObjectC* geometry =
+      object->addChild("geometry", plane ? planeGeometryClass() : cylinderGeometryClass());
   geometry->setProperty("Type", _variant_t(plane ? planeType : cylinderType));
+  if (plane)
+    static_cast<win32::automationObjectC*>(object->dispatch())
+        ->addInterface(IID_PlaneData, std::make_shared<planeDataC>(*object));
   return object;
 }
 
@@ -302,9 +372,11 @@ std::vector<loopT> loopsOf(autoObjectC& profile) {
     autoObjectC* held = profile.child(kind);
     for (size_t k = 1; held && k <= held->count(); ++k) {
       const std::vector<double> p = doublesOf(held->item(k)->property("Points"));
-      if (kind[0] == 'l' && p.size() == 4) elements.push_back(loopElementS::lineOf({p[0], p[1]}, {p[2], p[3]}));
+      if (kind[0] == 'l' && p.size() == 4)
+        elements.push_back(loopElementS::lineOf({p[0], p[1]}, {p[2], p[3]}));
       if (kind[0] == 'a' && p.size() == 6)
-        if (auto arc = loopElementS::arcThrough({p[0], p[1]}, {p[2], p[3]}, {p[4], p[5]})) elements.push_back(*arc);
+        if (auto arc = loopElementS::arcThrough({p[0], p[1]}, {p[2], p[3]}, {p[4], p[5]}))
+          elements.push_back(*arc);
       if (kind[0] == 'c' && p.size() == 3) elements.push_back(loopElementS::circleOf({p[0], p[1]}, p[2]));
     }
   }
@@ -323,7 +395,8 @@ bool extentOf(const std::vector<_variant_t>& arguments, double& low, double& hig
   low = high = 0;
   for (size_t type : {3u, 19u}) {
     _variant_t kind = arguments[type], side = arguments[type + 1], depth = arguments[type + 2];
-    if (FAILED(VariantChangeType(&kind, &kind, 0, VT_I4)) || FAILED(VariantChangeType(&side, &side, 0, VT_I4)) ||
+    if (FAILED(VariantChangeType(&kind, &kind, 0, VT_I4)) ||
+        FAILED(VariantChangeType(&side, &side, 0, VT_I4)) ||
         FAILED(VariantChangeType(&depth, &depth, 0, VT_R8)) || kind.lVal != finiteExtent ||
         (side.lVal != 1 && side.lVal != 2))
       continue;
@@ -352,15 +425,17 @@ void rangeOf(const loopT& loop, vec2T& low, vec2T& high) {
     // The arc's extreme points at the quarter turns it passes.
     for (int quarter = -8; quarter <= 8; ++quarter) {
       const double angle = quarter * std::numbers::pi / 2;
-      const double from = std::min(e.startAngle, e.startAngle + e.sweep), to = std::max(e.startAngle, e.startAngle + e.sweep);
-      if (angle >= from && angle <= to) take({e.centre[0] + e.radius * std::cos(angle), e.centre[1] + e.radius * std::sin(angle)});
+      const double from = std::min(e.startAngle, e.startAngle + e.sweep),
+                   to = std::max(e.startAngle, e.startAngle + e.sweep);
+      if (angle >= from && angle <= to)
+        take({e.centre[0] + e.radius * std::cos(angle), e.centre[1] + e.radius * std::sin(angle)});
     }
   }
 }
 
 // The faces and edges of one loop of an extrusion of the profile frame from low to high.
-void buildLoop(const loopT& loop, const frameS& plane, double low, double high, bool cutout, autoObjectC& faces,
-               autoObjectC& edges) {
+void buildLoop(const loopT& loop, const frameS& plane, double low, double high, bool cutout,
+               autoObjectC& faces, autoObjectC& edges) {
   const bool counter = cadauto::signedArea(loop) > 0;
   const double height = high - low;
   const vec3T n = plane.z;
@@ -405,7 +480,8 @@ void buildLoop(const loopT& loop, const frameS& plane, double low, double high, 
         edge.kind = edgeS::circle;
         edge.frame = {plane.x, plane.y, n, at(e.centre, level)};
         edge.radius = e.radius;
-        const double from = e.kind == loopElementS::circle ? 0 : std::min(e.startAngle, e.startAngle + e.sweep);
+        const double from =
+            e.kind == loopElementS::circle ? 0 : std::min(e.startAngle, e.startAngle + e.sweep);
         edge.low = std::fmod(from, 2 * std::numbers::pi) + (from < 0 ? 2 * std::numbers::pi : 0);
         edge.high = edge.low + std::fabs(e.sweep);
       }
@@ -442,8 +518,8 @@ autoObjectC* modelOf(autoObjectC& feature) {
 // the model's collections.
 std::vector<autoObjectC*> featuresOf(autoObjectC& model) {
   std::vector<std::pair<long, autoObjectC*>> ordered;
-  for (const char* child : {"extrudedProtrusions", "extrudedCutouts", "revolvedProtrusions", "revolvedCutouts",
-                            "sweptProtrusions", "sweptCutouts", "holes"}) {
+  for (const char* child : {"extrudedProtrusions", "extrudedCutouts", "revolvedProtrusions",
+                            "revolvedCutouts", "sweptProtrusions", "sweptCutouts", "holes"}) {
     autoObjectC* collection = model.child(child);
     for (size_t k = 1; collection && k <= collection->count(); ++k) {
       autoObjectC* feature = collection->item(k);
@@ -451,7 +527,8 @@ std::vector<autoObjectC*> featuresOf(autoObjectC& model) {
       ordered.emplace_back(feature->property("BuildOrder").lVal, feature);
     }
   }
-  std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<autoObjectC*> out;
   for (const auto& [order, feature] : ordered) out.push_back(feature);
   return out;
@@ -465,7 +542,8 @@ std::vector<_variant_t> facePlaces(autoObjectC& model, passT passes) {
   for (autoObjectC* feature : featuresOf(model)) {
     autoObjectC* faces = feature->child("faces");
     for (size_t k = 1; faces && k <= faces->count(); ++k)
-      if (passes(*faces->item(k))) out.push_back(keptValue(*document, _variant_t(faces->item(k)->dispatch())));
+      if (passes(*faces->item(k)))
+        out.push_back(keptValue(*document, _variant_t(faces->item(k)->dispatch())));
   }
   return out;
 }
@@ -488,7 +566,8 @@ const autoClassS& faceListClass() {
                  index.lVal > static_cast<long>(found.size()))
                return DISP_E_BADINDEX;
              autoObjectC* document = documentOf(&call.object());
-             call.setResult(objectAt(*document, cadauto::valueText(found[static_cast<size_t>(index.lVal - 1)])));
+             call.setResult(
+                 objectAt(*document, cadauto::valueText(found[static_cast<size_t>(index.lVal - 1)])));
              return S_OK;
            }});
     return c;
@@ -544,6 +623,33 @@ void buildGeometry(autoObjectC& feature) {
   feature.setProperty("Volume", _variant_t(cutout ? -volume : volume));
 }
 
+bool attachFace(autoObjectC& feature, const std::vector<double>& numbers) {
+  autoObjectC* faces = feature.child("faces");
+  if (!faces) return false;
+  buildGeometry(feature);
+  if (numbers.size() == 3) {
+    faceS point;
+    point.surface.frame.origin = {numbers[0], numbers[1], numbers[2]};
+    autoObjectC* object = faces->addItem(faceClass());
+    keepFace(*object, point);
+    object->setProperty("Point", doubleArray(numbers.data(), 3));
+    object->addChild("geometry", pointGeometryClass())->setProperty("Type", _variant_t(pointType));
+    return true;
+  }
+  if (numbers.size() != 20 && numbers.size() != 21) return false;
+  faceS face;
+  face.surface.frame = frameS::fromMatrix({numbers.begin(), numbers.begin() + 16});
+  if (numbers.size() == 21) {
+    face.surface.kind = surfaceS::cylinder;
+    face.surface.radius = numbers[16];
+  }
+  const size_t range = numbers.size() - 4;
+  face.low = {numbers[range], numbers[range + 1]};
+  face.high = {numbers[range + 2], numbers[range + 3]};
+  addFace(*faces, face);
+  return true;
+}
+
 double bodyVolume(autoObjectC& model) {
   double volume = 0;
   for (autoObjectC* feature : featuresOf(model)) {
@@ -562,7 +668,7 @@ bool isEdgeOf(autoObjectC* object, autoObjectC& document) {
 }
 
 bool planarFace(autoObjectC& object, vec3T& normal, vec3T& root) {
-  if (&object.cls() != &faceClass()) return false;
+  if (&object.cls() != &faceClass() || isPointOnly(object)) return false;
   const faceS face = faceOf(object);
   if (face.surface.kind != surfaceS::plane) return false;
   normal = face.normal({0, 0});
@@ -583,12 +689,18 @@ const autoClassS& bodyClass() {
              const long kind = call.argument(0).lVal;
              if (kind != allFaces && kind != planarFaces) return E_INVALIDARG;
              return answerList(call, facePlaces(*call.object().parent(), [kind](const autoObjectC& face) {
-                                 return kind == allFaces || faceOf(face).surface.kind == surfaceS::plane;
+                                 return kind == allFaces ||
+                                        (!isPointOnly(face) && faceOf(face).surface.kind == surfaceS::plane);
                                }));
            }});
     // FacesByRay(x, y, z, dx, dy, dz): the faces the ray meets, nearest first (in build order
     // where as near).
-    c.add({68, u"FacesByRay", autoKindE::method, {VT_R8, VT_R8, VT_R8, VT_R8, VT_R8, VT_R8}, 6, [](autoCallC& call) {
+    c.add({68,
+           u"FacesByRay",
+           autoKindE::method,
+           {VT_R8, VT_R8, VT_R8, VT_R8, VT_R8, VT_R8},
+           6,
+           [](autoCallC& call) {
              const vec3T origin{call.argument(0).dblVal, call.argument(1).dblVal, call.argument(2).dblVal};
              const vec3T direction =
                  cadauto::unit({call.argument(3).dblVal, call.argument(4).dblVal, call.argument(5).dblVal});
@@ -596,12 +708,14 @@ const autoClassS& bodyClass() {
              autoObjectC& model = *call.object().parent();
              autoObjectC* document = documentOf(&model);
              std::vector<std::pair<double, _variant_t>> met;
-             for (const _variant_t& place : facePlaces(model, [](const autoObjectC&) { return true; })) {
-               const std::vector<double> along =
-                   faceOf(*objectAt(*document, cadauto::valueText(place))).hits(origin, direction, boundsWithin);
+             for (const _variant_t& place :
+                  facePlaces(model, [](const autoObjectC& face) { return !isPointOnly(face); })) {
+               const std::vector<double> along = faceOf(*objectAt(*document, cadauto::valueText(place)))
+                                                     .hits(origin, direction, boundsWithin);
                if (!along.empty()) met.emplace_back(along.front(), place);
              }
-             std::stable_sort(met.begin(), met.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+             std::stable_sort(met.begin(), met.end(),
+                              [](const auto& a, const auto& b) { return a.first < b.first; });
              std::vector<_variant_t> found;
              for (const auto& [distance, place] : met) found.push_back(place);
              return answerList(call, found);

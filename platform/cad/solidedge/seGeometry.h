@@ -5,6 +5,8 @@
 // build order. The members are listed in MEMBERS.md.
 #pragma once
 
+#include <vector>
+
 #include "cad/automation/autoClass.h"
 #include "cad/automation/autoGeometry.h"
 #include "cad/automation/autoObject.h"
@@ -20,6 +22,11 @@ const cadauto::autoClassS& bodyClass();
 // Makes the faces and edges of the feature once (extruded protrusions and cutouts; other features
 // get none).
 void buildGeometry(cadauto::autoObjectC& feature);
+// Attaches one more face to a solid feature, after its own: 3 numbers a face whose geometry answers
+// only that point; 16 (a frame, rows X, Y, Z and origin) and 4 (the range: minimum u, v, maximum u,
+// v) a planar face; 16, a radius and 4 a cylindrical one. False for other counts or a feature
+// without faces. Attached faces add no volume and are not saved.
+bool attachFace(cadauto::autoObjectC& feature, const std::vector<double>& numbers);
 // The volume of the model's body: its extruded protrusions' less its extruded cutouts'.
 double bodyVolume(cadauto::autoObjectC& model);
 

@@ -20,6 +20,7 @@
 #include "cad/automation/automationObject.h"
 #include "cad/solidedge/seControl.h"
 #include "cad/solidedge/seFeatures.h"
+#include "cad/solidedge/seGeometry.h"
 #include "cad/solidedge/seModel.h"
 #include "win32/objbase.h"
 
@@ -825,6 +826,13 @@ const seControlS controlTable = {
       rule.argument = static_cast<size_t>(argument);
       rule.value = sestandin::doubleArray(values, values && count > 0 ? static_cast<size_t>(count) : 0);
       control()->addRule(std::move(rule));
+    },
+    [](const char* feature, const double* numbers, int32_t count) -> int32_t {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      autoObjectC* documents = application() ? application()->child("documents") : nullptr;
+      autoObjectC* found = documents && feature ? sestandin::featureNamed(*documents, feature) : nullptr;
+      const std::vector<double> given(numbers, numbers + (numbers && count > 0 ? count : 0));
+      return found && sestandin::attachFace(*found, given) ? 0 : 1;
     },
 };
 

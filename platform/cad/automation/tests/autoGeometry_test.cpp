@@ -28,11 +28,11 @@ TEST(autoGeometryTest, FramesOfMatricesAndOfPlanes) {
     const char* label;
     vec3T normal, x, y;
   };
-  for (const caseS& c : {caseS{"XY", {0, 0, 1}, {1, 0, 0}, {0, 1, 0}},
-                         caseS{"reversed XY", {0, 0, -2}, {1, 0, 0}, {0, -1, 0}},
-                         caseS{"YZ: X is normal", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-                         caseS{"ZX", {0, 1, 0}, {1, 0, 0}, {0, 0, -1}},
-                         caseS{"tilted", {0, 1, 1}, {1, 0, 0}, {0, std::sqrt(0.5), -std::sqrt(0.5)}}}) {
+  for (const caseS& c :
+       {caseS{"XY", {0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, caseS{"reversed XY", {0, 0, -2}, {1, 0, 0}, {0, -1, 0}},
+        caseS{"YZ: X is normal", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        caseS{"ZX", {0, 1, 0}, {1, 0, 0}, {0, 0, -1}},
+        caseS{"tilted", {0, 1, 1}, {1, 0, 0}, {0, std::sqrt(0.5), -std::sqrt(0.5)}}}) {
     const frameS f = frameS::ofPlane(c.normal, {0, 0, 5});
     expectNear(f.x, c.x, c.label);
     expectNear(f.y, c.y, c.label);
@@ -44,8 +44,9 @@ TEST(autoGeometryTest, FramesOfMatricesAndOfPlanes) {
 TEST(autoGeometryTest, ClosedLoopsOfElementsInAnyOrderAndTheirAreas) {
   const auto line = loopElementS::lineOf;
   // A slot: two lines and two half circles of radius 1, given out of order, one line turned.
-  const std::vector<loopElementS> slot{line({0, 0}, {4, 0}), *loopElementS::arcThrough({0, 2}, {-1, 1}, {0, 0}),
-                                       line({0, 2}, {4, 2}), *loopElementS::arcThrough({4, 0}, {5, 1}, {4, 2})};
+  const std::vector<loopElementS> slot{
+      line({0, 0}, {4, 0}), *loopElementS::arcThrough({0, 2}, {-1, 1}, {0, 0}), line({0, 2}, {4, 2}),
+      *loopElementS::arcThrough({4, 0}, {5, 1}, {4, 2})};
   struct caseS {
     const char* label;
     std::vector<loopElementS> elements;
@@ -53,15 +54,21 @@ TEST(autoGeometryTest, ClosedLoopsOfElementsInAnyOrderAndTheirAreas) {
     double area;  // of the first loop, its sign dropped
   };
   for (const caseS& c : {
-           caseS{"a rectangle clockwise", {line({0, 0}, {0, 1}), line({0, 1}, {2, 1}), line({2, 1}, {2, 0}),
-                                           line({2, 0}, {0, 0})}, 1, 2},
+           caseS{"a rectangle clockwise",
+                 {line({0, 0}, {0, 1}), line({0, 1}, {2, 1}), line({2, 1}, {2, 0}), line({2, 0}, {0, 0})},
+                 1,
+                 2},
            caseS{"a circle", {loopElementS::circleOf({3, 4}, 5)}, 1, 25 * pi},
            caseS{"a slot", slot, 1, 8 + pi},
            caseS{"a major arc closed by its chord",
-                 {*loopElementS::arcThrough({1, 0}, {-1, 0}, {0, 1}), line({0, 1}, {1, 0})}, 1,
+                 {*loopElementS::arcThrough({1, 0}, {-1, 0}, {0, 1}), line({0, 1}, {1, 0})},
+                 1,
                  0.75 * pi + 0.5},
-           caseS{"two loops", {line({0, 0}, {1, 0}), line({1, 0}, {0, 1}), line({0, 1}, {0, 0}),
-                               loopElementS::circleOf({5, 5}, 1)}, 2, pi},
+           caseS{"two loops",
+                 {line({0, 0}, {1, 0}), line({1, 0}, {0, 1}), line({0, 1}, {0, 0}),
+                  loopElementS::circleOf({5, 5}, 1)},
+                 2,
+                 pi},
        }) {
     const auto loops = closedLoops(c.elements, 1e-9);
     ASSERT_TRUE(loops) << c.label;
@@ -78,13 +85,14 @@ TEST(autoGeometryTest, ClosedLoopsOfElementsInAnyOrderAndTheirAreas) {
             << c.label << " " << k;
       }
   }
-  EXPECT_LT(signedArea(*closedLoops({line({0, 0}, {0, 1}), line({0, 1}, {1, 1}), line({1, 1}, {0, 0})}, 1e-9)
-                          ->begin()),
-            0)
+  EXPECT_LT(
+      signedArea(
+          *closedLoops({line({0, 0}, {0, 1}), line({0, 1}, {1, 1}), line({1, 1}, {0, 0})}, 1e-9)->begin()),
+      0)
       << "clockwise is negative";
   EXPECT_FALSE(closedLoops({line({0, 0}, {1, 0}), line({1, 0}, {1, 1})}, 1e-9)) << "open";
-  EXPECT_FALSE(closedLoops({line({0, 0}, {1, 0}), line({1, 0}, {0, 0}), line({1, 0}, {2, 0}), line({2, 0}, {0, 0})},
-                           1e-9))
+  EXPECT_FALSE(closedLoops(
+      {line({0, 0}, {1, 0}), line({1, 0}, {0, 0}), line({1, 0}, {2, 0}), line({2, 0}, {0, 0})}, 1e-9))
       << "an end met by two";
   EXPECT_FALSE(loopElementS::arcThrough({0, 0}, {1, 1}, {2, 2})) << "three points on a line";
 }
@@ -100,16 +108,14 @@ TEST(autoGeometryTest, PointsInsideLoopsOfLinesAndArcs) {
     vec2T point;
     bool inside;
   };
-  for (const caseS& c : {caseS{"the half disc's middle", half, {0, 1}, true},
-                         caseS{"below its line", half, {0, -0.5}, false},
-                         caseS{"beyond its arc", half, {1.5, 1.5}, false},
-                         caseS{"inside near the arc", half, {1.3, 1.5}, true},
-                         caseS{"on the arc", half, {0, 2}, true},
-                         caseS{"on the line", half, {1, 0}, true},
-                         caseS{"within the tolerance of the arc", half, {0, 2 + 1e-10}, true},
-                         caseS{"beyond the tolerance of the arc", half, {0, 2 + 1e-8}, false},
-                         caseS{"inside a circle", ring, {0.5, 0.5}, true},
-                         caseS{"outside a circle", ring, {0.8, 0.8}, false}})
+  for (const caseS& c :
+       {caseS{"the half disc's middle", half, {0, 1}, true}, caseS{"below its line", half, {0, -0.5}, false},
+        caseS{"beyond its arc", half, {1.5, 1.5}, false},
+        caseS{"inside near the arc", half, {1.3, 1.5}, true}, caseS{"on the arc", half, {0, 2}, true},
+        caseS{"on the line", half, {1, 0}, true},
+        caseS{"within the tolerance of the arc", half, {0, 2 + 1e-10}, true},
+        caseS{"beyond the tolerance of the arc", half, {0, 2 + 1e-8}, false},
+        caseS{"inside a circle", ring, {0.5, 0.5}, true}, caseS{"outside a circle", ring, {0.8, 0.8}, false}})
     EXPECT_EQ(insideLoop(c.loop, c.point, 1e-9), c.inside) << c.label;
 }
 
@@ -208,10 +214,10 @@ TEST(autoGeometryTest, EdgesAnswerPointsAndParameters) {
     vec3T point;
     double parameter;
   };
-  for (const caseS& c : {caseS{"the line's start", line, {1, 1, 0}, 0}, caseS{"along the line", line, {1, 3, 0}, 2},
-                         caseS{"the circle at angle 0", circle, {5, 0, 10}, 0},
-                         caseS{"half round", circle, {-5, 0, 10}, pi},
-                         caseS{"below the X axis", circle, {0, -5, 10}, 1.5 * pi}}) {
+  for (const caseS& c :
+       {caseS{"the line's start", line, {1, 1, 0}, 0}, caseS{"along the line", line, {1, 3, 0}, 2},
+        caseS{"the circle at angle 0", circle, {5, 0, 10}, 0}, caseS{"half round", circle, {-5, 0, 10}, pi},
+        caseS{"below the X axis", circle, {0, -5, 10}, 1.5 * pi}}) {
     EXPECT_NEAR(c.edge.parameter(c.point), c.parameter, within) << c.label;
     expectNear(c.edge.point(c.parameter), c.point, c.label);
   }

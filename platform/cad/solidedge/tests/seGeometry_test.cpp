@@ -10,12 +10,24 @@
 
 #include "solidEdgeTest.h"
 
+namespace setest {
+// A planar face's interface of its own: after IDispatch's, one operation filling the root point
+// and the normal. (Outside an anonymous namespace: there the compiler would take the operation
+// for one no class implements.)
+struct planeDataI : IDispatch {
+  virtual HRESULT GetPlaneData(SAFEARRAY** root, SAFEARRAY** normal) = 0;
+};
+}  // namespace setest
+
 namespace {
 
 using namespace setest;
 
 constexpr double pi = std::numbers::pi, within = 1e-12;
 constexpr long cylinderType = -114972029, circleType = 167551105;
+constexpr IID IID_PlaneData{0x0002D217, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+constexpr IID IID_PlaneGeometry{0x8E2F94D1, 0xEBA2, 0x11D0, {0xBC, 0x5E, 0x08, 0x00, 0x36, 0x0D, 0x14, 0x03}};
+constexpr IID IID_PointGeometry{0x2BAE0540, 0x35FE, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
 
 class seGeometryTest : public solidEdgeTest {
  protected:
@@ -30,7 +42,9 @@ class seGeometryTest : public solidEdgeTest {
   static IDispatch* get(IDispatch* target, DISPID id, const std::vector<_variant_t>& arguments = {}) {
     return object(call(target, nullptr, id, DISPATCH_PROPERTYGET, arguments));
   }
-  static long count(IDispatch* collection) { return call(collection, nullptr, 23, DISPATCH_PROPERTYGET).result.lVal; }
+  static long count(IDispatch* collection) {
+    return call(collection, nullptr, 23, DISPATCH_PROPERTYGET).result.lVal;
+  }
   static IDispatch* item(IDispatch* collection, long position) {
     return object(call(collection, nullptr, 0, DISPATCH_METHOD, {_variant_t(position)}));
   }
@@ -47,8 +61,8 @@ class seGeometryTest : public solidEdgeTest {
   IDispatch* rectangle(double x1, double y1, double x2, double y2) {
     IDispatch* profile = object(call(profiles_, nullptr, 102, DISPATCH_METHOD, {_variant_t(xy_)}));
     IDispatch* lines = get(profile, 10);
-    for (const std::vector<_variant_t>& side : {std::vector<_variant_t>{x1, y1, x2, y1}, {x2, y1, x2, y2},
-                                                {x2, y2, x1, y2}, {x1, y2, x1, y1}})
+    for (const std::vector<_variant_t>& side :
+         {std::vector<_variant_t>{x1, y1, x2, y1}, {x2, y1, x2, y2}, {x2, y2, x1, y2}, {x1, y2, x1, y1}})
       EXPECT_NE(object(call(lines, nullptr, 100, DISPATCH_METHOD, side)), nullptr);
     EXPECT_EQ(call(profile, nullptr, 100, DISPATCH_METHOD, {_variant_t(1L)}).result.lVal, 0);
     return profile;
@@ -66,11 +80,13 @@ class seGeometryTest : public solidEdgeTest {
   // The model made by extruding the profile; its first feature.
   IDispatch* firstFeature(IDispatch* profile, long side, double depth, bool both = false) {
     byReferenceC array(VT_DISPATCH, {_variant_t(profile)});
-    model_ = object(call(get(document_, 24681), nullptr, 254, DISPATCH_METHOD, extrusion(array, side, depth, both)));
+    model_ = object(
+        call(get(document_, 24681), nullptr, 254, DISPATCH_METHOD, extrusion(array, side, depth, both)));
     return model_ ? item(get(model_, 8), 1) : nullptr;
   }
   // Three or two doubles a query answers (count 1, numbers in, numbers out).
-  std::vector<double> ask(IDispatch* target, DISPID id, const std::vector<double>& in, HRESULT* status = nullptr) {
+  std::vector<double> ask(IDispatch* target, DISPID id, const std::vector<double>& in,
+                          HRESULT* status = nullptr) {
     std::vector<_variant_t> numbers(in.begin(), in.end());
     byReferenceC given(VT_R8, numbers), answered(VT_R8, {});
     const HRESULT done =
@@ -146,11 +162,11 @@ TEST_F(seGeometryTest, AnExtrudedCircleHasACylinderAndTwoCapsAnsweringTheThreadA
     std::vector<double> point;
     bool on;
   };
-  for (const pointS& p : {pointS{"half way up", {5, 0, 5}, true},
-                          pointS{"on the top bound", {5, 0, 10}, true},
-                          pointS{"on the bottom bound, a quarter round", {0, 5, 0}, true},
-                          pointS{"1e-5 off the face", {5 + 1e-5, 0, 5}, false},
-                          pointS{"above the face", {5, 0, 10 + 1e-5}, false}}) {
+  for (const pointS& p :
+       {pointS{"half way up", {5, 0, 5}, true}, pointS{"on the top bound", {5, 0, 10}, true},
+        pointS{"on the bottom bound, a quarter round", {0, 5, 0}, true},
+        pointS{"1e-5 off the face", {5 + 1e-5, 0, 5}, false},
+        pointS{"above the face", {5, 0, 10 + 1e-5}, false}}) {
     EXPECT_EQ(onFace(cylinder, p.point), p.on) << p.label;
     if (p.on) {
       EXPECT_LE(distance(ask(cylinder, 233, ask(cylinder, 234, p.point)), p.point), within) << p.label;
@@ -174,7 +190,8 @@ TEST_F(seGeometryTest, AnExtrudedCircleHasACylinderAndTwoCapsAnsweringTheThreadA
 
   // The body: its planar faces, the ray's faces nearest first, its volume.
   IDispatch* body = get(model_, 49);
-  for (IDispatch* planar : {get(body, 53, {6L}), object(call(body, u"Faces", 0, DISPATCH_PROPERTYGET, {6L}))}) {
+  for (IDispatch* planar :
+       {get(body, 53, {6L}), object(call(body, u"Faces", 0, DISPATCH_PROPERTYGET, {6L}))}) {
     ASSERT_EQ(count(planar), 2);
     EXPECT_EQ(item(planar, 1), caps[0]);
     EXPECT_EQ(item(planar, 2), caps[1]);
@@ -184,13 +201,15 @@ TEST_F(seGeometryTest, AnExtrudedCircleHasACylinderAndTwoCapsAnsweringTheThreadA
   IDispatch* first = object(call(met, u"Item", 0, DISPATCH_METHOD, {_variant_t(1L)}));
   EXPECT_LE(distance(root(first), {0, 0, 10}), within) << "the top cap first";
   EXPECT_LE(distance(normal(first), {0, 0, 1}), within);
-  EXPECT_LE(distance(root(object(call(met, u"Item", 0, DISPATCH_METHOD, {_variant_t(2L)}))), {0, 0, 0}), within);
+  EXPECT_LE(distance(root(object(call(met, u"Item", 0, DISPATCH_METHOD, {_variant_t(2L)}))), {0, 0, 0}),
+            within);
   EXPECT_EQ(count(object(call(body, nullptr, 68, DISPATCH_METHOD, {6.0, 0.0, 20.0, 0.0, 0.0, -1.0}))), 0)
       << "beside the circle";
   EXPECT_NEAR(volume(), 250 * pi, 1e-9);
 
   // A plane parallel to the top cap, and a thread on the cylinder ending at the top edge.
-  IDispatch* above = object(call(get(document_, 24677), nullptr, 101, DISPATCH_METHOD, {_variant_t(first), 5.0, 2L}));
+  IDispatch* above =
+      object(call(get(document_, 24677), nullptr, 101, DISPATCH_METHOD, {_variant_t(first), 5.0, 2L}));
   ASSERT_NE(above, nullptr);
   EXPECT_LE(distance(filled(above, 6), {0, 0, 15}), within);
   IDispatch* data = object(call(get(document_, 24682), u"Add", 0, DISPATCH_METHOD, {_variant_t(37L), 0.0}));
@@ -282,22 +301,56 @@ TEST_F(seGeometryTest, QueriesRefuseWrongArguments) {
   };
   for (const caseS& c : {
            caseS{"two arguments", face, 234, DISPATCH_METHOD, {1L, point.reference()}, DISP_E_BADPARAMCOUNT},
-           caseS{"four arguments", edge, 270, DISPATCH_METHOD, {1L, point.reference(), out.reference(), 1L},
+           caseS{"four arguments",
+                 edge,
+                 270,
+                 DISPATCH_METHOD,
+                 {1L, point.reference(), out.reference(), 1L},
                  DISP_E_BADPARAMCOUNT},
-           caseS{"a double by reference for the points", face, 234, DISPATCH_METHOD,
-                 {1L, single.reference(), out.reference()}, DISP_E_TYPEMISMATCH},
-           caseS{"an array of integers by reference", edge, 270, DISPATCH_METHOD,
-                 {1L, integers.reference(), out.reference()}, DISP_E_TYPEMISMATCH},
-           caseS{"an array by value", face, 233, DISPATCH_METHOD, {1L, arrayValue(VT_R8, {0.0, 0.0}), out.reference()},
+           caseS{"a double by reference for the points",
+                 face,
+                 234,
+                 DISPATCH_METHOD,
+                 {1L, single.reference(), out.reference()},
                  DISP_E_TYPEMISMATCH},
-           caseS{"two points asked of three numbers", face, 234, DISPATCH_METHOD,
-                 {2L, point.reference(), out.reference()}, E_INVALIDARG},
-           caseS{"no point", edge, 273, DISPATCH_METHOD, {0L, point.reference(), out.reference()}, E_INVALIDARG},
+           caseS{"an array of integers by reference",
+                 edge,
+                 270,
+                 DISPATCH_METHOD,
+                 {1L, integers.reference(), out.reference()},
+                 DISP_E_TYPEMISMATCH},
+           caseS{"an array by value",
+                 face,
+                 233,
+                 DISPATCH_METHOD,
+                 {1L, arrayValue(VT_R8, {0.0, 0.0}), out.reference()},
+                 DISP_E_TYPEMISMATCH},
+           caseS{"two points asked of three numbers",
+                 face,
+                 234,
+                 DISPATCH_METHOD,
+                 {2L, point.reference(), out.reference()},
+                 E_INVALIDARG},
+           caseS{"no point",
+                 edge,
+                 273,
+                 DISPATCH_METHOD,
+                 {0L, point.reference(), out.reference()},
+                 E_INVALIDARG},
            caseS{"a range of one array", face, 232, DISPATCH_METHOD, {out.reference()}, DISP_E_BADPARAMCOUNT},
            caseS{"faces of kind 3", get(model_, 49), 53, DISPATCH_PROPERTYGET, {3L}, E_INVALIDARG},
-           caseS{"a ray of no direction", get(model_, 49), 68, DISPATCH_METHOD, {0.0, 0.0, 0.0, 0.0, 0.0, 0.0},
+           caseS{"a ray of no direction",
+                 get(model_, 49),
+                 68,
+                 DISPATCH_METHOD,
+                 {0.0, 0.0, 0.0, 0.0, 0.0, 0.0},
                  E_INVALIDARG},
-           caseS{"a style that is no face style", face, 605, DISPATCH_PROPERTYPUT, {_variant_t(xy_)}, E_INVALIDARG},
+           caseS{"a style that is no face style",
+                 face,
+                 605,
+                 DISPATCH_PROPERTYPUT,
+                 {_variant_t(xy_)},
+                 E_INVALIDARG},
        })
     EXPECT_EQ(call(c.target, nullptr, c.id, c.kind, c.arguments).status, c.status) << c.label;
 
@@ -360,6 +413,114 @@ TEST_F(seGeometryTest, FaceStylesAreSavedWithTheFeatureAndTheGeometryIsMadeAgain
   IDispatch* model = item(get(opened, 24681), 1);
   EXPECT_NEAR(call(get(model, 49), nullptr, 59, DISPATCH_PROPERTYGET).result.dblVal, 250 * pi, 1e-9);
   EXPECT_EQ(count(object(call(item(get(model, 8), 1), u"Faces", 0, DISPATCH_PROPERTYGET, {1L}))), 3);
+}
+
+TEST_F(seGeometryTest, APlanarFaceFillsItsRootPointAndNormalThroughItsOwnInterface) {
+  IDispatch* feature = firstFeature(circle(xy_, 1, 2, 5), 2, 10);
+  ASSERT_NE(feature, nullptr);
+  IDispatch* faces = object(call(feature, u"Faces", 0, DISPATCH_PROPERTYGET, {1L}));
+  struct caseS {
+    const char* label;
+    long face;
+    bool answers;
+    std::vector<double> root, normal;
+  };
+  for (const caseS& c : {caseS{"the cap where the extent starts", 1, true, {0, 0, 0}, {0, 0, -1}},
+                         caseS{"the cap where it ends", 2, true, {0, 0, 10}, {0, 0, 1}},
+                         caseS{"the cylinder", 3, false, {}, {}}}) {
+    IDispatch* face = item(faces, c.face);
+    ASSERT_NE(face, nullptr) << c.label;
+    planeDataI* data = nullptr;
+    const HRESULT asked = face->QueryInterface(IID_PlaneData, reinterpret_cast<void**>(&data));
+    ASSERT_EQ(asked, c.answers ? S_OK : E_NOINTERFACE) << c.label;
+    if (!c.answers) continue;
+    SAFEARRAY* root = SafeArrayCreateVector(VT_R8, 0, 1);
+    SAFEARRAY* normal = nullptr;
+    ASSERT_EQ(data->GetPlaneData(&root, &normal), S_OK) << c.label;
+    EXPECT_LE(distance(doubles(root), c.root), within) << c.label;
+    EXPECT_LE(distance(doubles(normal), c.normal), within) << c.label;
+    EXPECT_EQ(data->GetPlaneData(nullptr, &normal), E_POINTER) << c.label;
+    IUnknown* same = nullptr;
+    ASSERT_EQ(data->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&same)), S_OK);
+    IUnknown* faceItself = nullptr;
+    ASSERT_EQ(face->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&faceItself)), S_OK);
+    EXPECT_EQ(same, faceItself) << c.label << ": one object";
+    same->Release();
+    faceItself->Release();
+    data->Release();
+    (void)SafeArrayDestroy(root);
+    (void)SafeArrayDestroy(normal);
+  }
+}
+
+TEST_F(seGeometryTest, FacesTheControlAttachesToARevolutionAnswerTheQueries) {
+  IDispatch* base = firstFeature(circle(xy_, 0, 0, 5), 2, 10);
+  ASSERT_NE(base, nullptr);
+  IDispatch* turned = rectangle(6, 0, 7, 1);
+  IDispatch* axis =
+      object(call(turned, nullptr, 103, DISPATCH_METHOD, {_variant_t(item(get(turned, 10), 4))}));
+  ASSERT_NE(axis, nullptr);
+  byReferenceC array(VT_DISPATCH, {_variant_t(turned)});
+  const std::vector<_variant_t> revolution{1L,
+                                           array.reference(),
+                                           _variant_t(axis),
+                                           1L,
+                                           13L,
+                                           1L,
+                                           1.5,
+                                           _variant_t(static_cast<IDispatch*>(nullptr)),
+                                           flags_.reference(),
+                                           44L,
+                                           44L,
+                                           0.0,
+                                           _variant_t(static_cast<IDispatch*>(nullptr)),
+                                           flags_.reference()};
+  IDispatch* revolved = object(call(get(model_, 9), nullptr, 14, DISPATCH_METHOD, revolution));
+  ASSERT_NE(revolved, nullptr);
+  IDispatch* faces = object(call(revolved, u"Faces", 0, DISPATCH_PROPERTYGET, {1L}));
+  EXPECT_EQ(count(faces), 0) << "a revolution has no faces of its own";
+  EXPECT_NEAR(volume(), 250 * pi, 1e-9) << "nor volume";
+
+  const std::string name = "doc1.models.1.revolvedProtrusions.1";
+  const std::vector<double> cylinder{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 20, 1, 2, 0, 0, 2 * pi, 3};
+  const std::vector<double> point{7, 8, 9};
+  struct caseS {
+    const char* label;
+    const char* feature;
+    std::vector<double> numbers;
+    int32_t answer;
+  };
+  for (const caseS& c :
+       {caseS{"a cylinder", name.c_str(), cylinder, 0}, caseS{"a point", name.c_str(), point, 0},
+        caseS{"four numbers", name.c_str(), {1, 2, 3, 4}, 1},
+        caseS{"no such feature", "doc1.models.1.revolvedProtrusions.2", point, 1},
+        caseS{"a model", "doc1.models.1", point, 1}})
+    EXPECT_EQ(seControl().attachFace(c.feature, c.numbers.data(), static_cast<int32_t>(c.numbers.size())),
+              c.answer)
+        << c.label;
+  ASSERT_EQ(count(faces), 2);
+  IDispatch* attached = item(faces, 1);
+  EXPECT_EQ(typeOf(get(attached, 39)), cylinderType);
+  EXPECT_TRUE(onFace(attached, {0, 2, 21}));
+  EXPECT_FALSE(onFace(attached, {0, 2, 24}));
+
+  IDispatch* pointFace = item(faces, 2);
+  IDispatch* geometry = get(pointFace, 39);
+  void* held = nullptr;
+  EXPECT_EQ(geometry->QueryInterface(IID_PlaneGeometry, &held), E_NOINTERFACE);
+  ASSERT_EQ(geometry->QueryInterface(IID_PointGeometry, &held), S_OK);
+  static_cast<IUnknown*>(held)->Release();
+  EXPECT_LE(distance(filled(geometry, 5), point), within);
+  EXPECT_EQ(pointFace->QueryInterface(IID_PlaneData, &held), E_NOINTERFACE);
+
+  IDispatch* body = get(model_, 49);
+  EXPECT_EQ(count(get(body, 53, {1L})), 5) << "the attached faces follow the base's";
+  EXPECT_EQ(count(get(body, 53, {6L})), 2) << "a point face is no planar face";
+  EXPECT_EQ(count(object(call(body, nullptr, 68, DISPATCH_METHOD, {0.0, 2.0, 30.0, 0.0, 0.0, -1.0}))), 2)
+      << "the ray along the attached cylinder meets the base's caps only";
+  EXPECT_EQ(count(object(call(body, nullptr, 68, DISPATCH_METHOD, {0.0, 10.0, 21.0, 0.0, -1.0, 0.0}))), 1)
+      << "across the attached cylinder";
+  EXPECT_NEAR(volume(), 250 * pi, 1e-9) << "attached faces add no volume";
 }
 
 }  // namespace
