@@ -21,6 +21,11 @@
 #include "cad/solidedge/seFeatures.h"
 #include "cad/solidedge/seModel.h"
 
+// The interface of a planar face's own operation (MEMBERS.md): callers declare it by this name.
+struct IFacePlaneData : IDispatch {
+  virtual HRESULT GetPlaneData(SAFEARRAY** rootPoint, SAFEARRAY** normal) = 0;
+};
+
 namespace sestandin {
 
 using cadauto::autoCallC;
@@ -215,7 +220,7 @@ bool isPointOnly(const autoObjectC& face) { return face.hasProperty("Point"); }
 // The interface {0002D217-0000-0000-C000-000000000046} of a planar face: IDispatch's operations
 // (the face's), then one of its own that fills the root point and the normal, each place given a
 // new array of three doubles.
-class planeDataC final : public IDispatch {
+class planeDataC final : public IFacePlaneData {
  public:
   explicit planeDataC(autoObjectC& face) : face_(face) {}
   HRESULT QueryInterface(REFIID iid, void** object) override {
@@ -235,7 +240,7 @@ class planeDataC final : public IDispatch {
     return face_.dispatch()->Invoke(member, reserved, locale, flags, arguments, result, exception,
                                     argumentError);
   }
-  virtual HRESULT GetPlaneData(SAFEARRAY** root, SAFEARRAY** normal) {
+  HRESULT GetPlaneData(SAFEARRAY** root, SAFEARRAY** normal) override {
     if (!root || !normal) return E_POINTER;
     std::lock_guard<std::recursive_mutex> guard(face_.control().lock());
     vec3T n, p;

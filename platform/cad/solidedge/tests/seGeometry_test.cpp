@@ -10,14 +10,11 @@
 
 #include "solidEdgeTest.h"
 
-namespace setest {
 // A planar face's interface of its own: after IDispatch's, one operation filling the root point
-// and the normal. (Outside an anonymous namespace: there the compiler would take the operation
-// for one no class implements.)
-struct planeDataI : IDispatch {
-  virtual HRESULT GetPlaneData(SAFEARRAY** root, SAFEARRAY** normal) = 0;
+// and the normal, under the name the stand-in gives it.
+struct IFacePlaneData : IDispatch {
+  virtual HRESULT GetPlaneData(SAFEARRAY** rootPoint, SAFEARRAY** normal) = 0;
 };
-}  // namespace setest
 
 namespace {
 
@@ -430,7 +427,7 @@ TEST_F(seGeometryTest, APlanarFaceFillsItsRootPointAndNormalThroughItsOwnInterfa
                          caseS{"the cylinder", 3, false, {}, {}}}) {
     IDispatch* face = item(faces, c.face);
     ASSERT_NE(face, nullptr) << c.label;
-    planeDataI* data = nullptr;
+    IFacePlaneData* data = nullptr;
     const HRESULT asked = face->QueryInterface(IID_PlaneData, reinterpret_cast<void**>(&data));
     ASSERT_EQ(asked, c.answers ? S_OK : E_NOINTERFACE) << c.label;
     if (!c.answers) continue;
