@@ -1,8 +1,8 @@
 // The geometry of built features of the Solid Edge stand-in (seGeometry.h). An extrusion of closed
-// profile loops has, for each loop, a planar cap where its extent starts and one where it ends,
-// then one side face for each element of the loop (planar for a line, cylindrical for an arc or a
-// circle); its edges are each element's line or circle where the extent starts and where it ends,
-// and a line along the extent at the start of each line and arc. A face keeps its surface, range
+// profile loops has, for each loop, a planar cap at its end against the profile plane's normal and
+// one at its end along it, then one side face for each element of the loop (planar for a line,
+// cylindrical for an arc or a circle); its edges are each element's line or circle at both ends,
+// and a line along the extrusion at the start of each line and arc. A face keeps its surface, range
 // and loop in its property bag as numbers, an edge its curve.
 
 #include "cad/solidedge/seGeometry.h"
@@ -445,7 +445,7 @@ void buildLoop(const loopT& loop, const frameS& plane, double low, double high, 
   const double height = high - low;
   const vec3T n = plane.z;
   auto at = [&](const vec2T& p, double level) { return plane.at(p[0], p[1], level); };
-  // The caps: where the extent starts (facing against the normal) and where it ends.
+  // The caps: at the end against the normal (facing against it) and at the end along it.
   for (const double level : {low, high}) {
     faceS cap;
     cap.surface.frame = {plane.x, plane.y, level == low ? -1.0 * n : n, plane.at(0, 0, level)};

@@ -174,7 +174,7 @@ TEST_F(seGeometryTest, AnExtrudedCircleHasACylinderAndTwoCapsAnsweringTheThreadA
 
   // The circle edge at the top, found as the thread builder finds it.
   IDispatch* edges = object(call(feature, u"Edges", 0, DISPATCH_PROPERTYGET, {1L}));
-  ASSERT_EQ(count(edges), 2) << "the circle where the extent starts and where it ends";
+  ASSERT_EQ(count(edges), 2) << "the circle at both ends";
   IDispatch* top = nullptr;
   for (long k = 1; k <= 2; ++k) {
     IDispatch* edge = item(edges, k);
@@ -267,7 +267,7 @@ TEST_F(seGeometryTest, SidesAndReversedPlanesDecideWhichWayAnExtrusionGoes) {
     ASSERT_NE(feature, nullptr) << c.label;
     IDispatch* planar = get(get(model_, 49), 53, {6L});
     ASSERT_EQ(count(planar), 2) << c.label;
-    // The cap where the extent starts faces against the extent, the other along it.
+    // The cap at the end against the plane's normal faces against it, the other along it.
     const double start = root(item(planar, 1))[2], end = root(item(planar, 2))[2];
     EXPECT_NEAR(std::min(start, end), c.low, within) << c.label;
     EXPECT_NEAR(std::max(start, end), c.high, within) << c.label;
@@ -422,8 +422,8 @@ TEST_F(seGeometryTest, APlanarFaceFillsItsRootPointAndNormalThroughItsOwnInterfa
     bool answers;
     std::vector<double> root, normal;
   };
-  for (const caseS& c : {caseS{"the cap where the extent starts", 1, true, {0, 0, 0}, {0, 0, -1}},
-                         caseS{"the cap where it ends", 2, true, {0, 0, 10}, {0, 0, 1}},
+  for (const caseS& c : {caseS{"the cap against the normal", 1, true, {0, 0, 0}, {0, 0, -1}},
+                         caseS{"the cap along the normal", 2, true, {0, 0, 10}, {0, 0, 1}},
                          caseS{"the cylinder", 3, false, {}, {}}}) {
     IDispatch* face = item(faces, c.face);
     ASSERT_NE(face, nullptr) << c.label;
