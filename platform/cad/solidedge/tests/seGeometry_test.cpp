@@ -520,4 +520,21 @@ TEST_F(seGeometryTest, FacesTheControlAttachesToARevolutionAnswerTheQueries) {
   EXPECT_NEAR(volume(), 250 * pi, 1e-9) << "attached faces add no volume";
 }
 
+TEST_F(seGeometryTest, TheQueriesOfAThreadSearchAreJournaledWithTheArraysTheyFill) {
+  IDispatch* feature = firstFeature(circle(xy_, 0, 0, 5), 2, 10);
+  ASSERT_NE(feature, nullptr);
+  IDispatch* cylinder = item(object(call(feature, u"Faces", 0, DISPATCH_PROPERTYGET, {1L})), 3);
+  IDispatch* top = item(object(call(feature, u"Edges", 0, DISPATCH_PROPERTYGET, {1L})), 2);
+  ASSERT_TRUE(cylinder && top);
+  seControl().reset();
+  seControl().addJournalFilter("Face", nullptr);
+  seControl().addJournalFilter("Edge", nullptr);
+  (void)range(cylinder);
+  (void)ask(cylinder, 233, ask(cylinder, 234, {5, 0, 10}));
+  (void)ask(top, 273, ask(top, 270, {5, 0, 10}));
+  const std::string file = at("queries.journal");
+  ASSERT_EQ(seControl().writeJournal(file.c_str()), 0);
+  EXPECT_TRUE(fileIsFixture(file, "queries.journal"));
+}
+
 }  // namespace
