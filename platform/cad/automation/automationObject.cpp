@@ -148,6 +148,11 @@ void automationObjectC::addInterface(const IID& iid) {
   interfaces_.push_back(iid);
 }
 
+void automationObjectC::addInterface(const IID& iid, std::shared_ptr<IUnknown> view) {
+  std::lock_guard<std::mutex> guard(lock_);
+  views_.emplace_back(iid, std::move(view));
+}
+
 void automationObjectC::setRecording(bool on) {
   std::lock_guard<std::mutex> guard(lock_);
   recording_ = on;
@@ -164,6 +169,12 @@ HRESULT automationObjectC::QueryInterface(REFIID iid, void** object) {
     for (const IID& own : interfaces_)
       if (IsEqualIID(iid, own)) {
         *object = static_cast<IDispatch*>(this);
+        AddRef();
+        return S_OK;
+      }
+    for (const auto& [own, view] : views_)
+      if (IsEqualIID(iid, own)) {
+        *object = view.get();
         AddRef();
         return S_OK;
       }

@@ -9,7 +9,7 @@
 // switched off (setRecording).
 //
 // QueryInterface answers IUnknown, IDispatch and the interfaces added by addInterface (dual
-// interfaces: each is the object itself); E_NOINTERFACE for any other.
+// interfaces: each is the object itself, or the view given for it); E_NOINTERFACE for any other.
 //
 // A busy server is simulated by rejecting calls (rejectCalls): as COM does, the calling thread's
 // message filter is asked what to do (objbase.h). A wait it answers of 100 ms or more is waited
@@ -81,6 +81,9 @@ class automationObjectC final : public IDispatch {
   void setTypeGuid(const GUID& guid);
   // One more interface that QueryInterface answers with the object itself.
   void addInterface(const IID& iid);
+  // One more interface that QueryInterface answers with view, an interface of operations beyond
+  // IDispatch's whose AddRef and Release are the object's; the object keeps it until it is deleted.
+  void addInterface(const IID& iid, std::shared_ptr<IUnknown> view);
   // Whether calls and name look-ups are kept for journal() and lookups() (on at creation).
   void setRecording(bool on);
   // Something the object keeps alive until it is deleted (after its last Release), such as the
@@ -130,6 +133,7 @@ class automationObjectC final : public IDispatch {
   GUID typeGuid_{};
   LONG typeInfoLive_ = 0;
   std::vector<IID> interfaces_;
+  std::vector<std::pair<IID, std::shared_ptr<IUnknown>>> views_;
   bool recording_ = true;
   std::shared_ptr<void> state_;
 };

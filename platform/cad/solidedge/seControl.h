@@ -64,6 +64,18 @@ struct seControlS {
   // Paths below the folder (UTF-8; null or empty: none) are written relative to it in saved
   // documents, as the control file's ROOT does; reset drops it.
   void (*setRoot)(const char* folder);
+
+  // The geometry of built features.
+  // Adds a rule: the call-th call (0: every call) of member of class runs, and its by-reference
+  // argument (from 0) then holds the count doubles (such as an edge answering two parameters).
+  void (*addOutRule)(const char* className, const char* member, int32_t call, int32_t argument,
+                     const double* values, int32_t count);
+  // Attaches a face to the solid feature of the running application whose journal name is
+  // feature, after its own faces: count 3, a face whose geometry answers only that point; 20, a
+  // planar face (a frame of 16 numbers, rows X, Y, Z and origin, then the range: minimum u, v,
+  // maximum u, v); 21, a cylindrical one (the frame, the radius, the range). Such faces add no
+  // volume and are not saved. 0 on success, 1 when there is no such feature or count is another.
+  int32_t (*attachFace)(const char* feature, const double* numbers, int32_t count);
 };
 
 // The stand-in's control table; never null, valid while the module is loaded.

@@ -13,6 +13,7 @@
 #include "cad/automation/autoValue.h"
 #include "cad/automation/automationObject.h"
 #include "cad/solidedge/seFeatures.h"
+#include "cad/solidedge/seGeometry.h"
 #include "cad/solidedge/seModel.h"
 
 namespace sestandin {
@@ -200,16 +201,6 @@ const autoClassS& dimensionsClass() {
   static const autoClassS cls = plainClass("Dimensions");
   return cls;
 }
-// Faces and edges of a feature: count 23, item 0; filled by the geometry of built features.
-const autoClassS& facesClass() {
-  static const autoClassS cls = plainClass("Faces", cadauto::autoCollectionS{23, 0, false});
-  return cls;
-}
-const autoClassS& edgesClass() {
-  static const autoClassS cls = plainClass("Edges", cadauto::autoCollectionS{23, 0, false});
-  return cls;
-}
-
 // The fields every feature is saved with: the arguments it was added with.
 std::vector<autoFieldS> argumentFields() {
   return {{autoFieldS::property, "TYPES", "Types"}, {autoFieldS::property, "ARGUMENTS", "Arguments"}};
@@ -240,20 +231,22 @@ autoClassS solidFeature(const char* name, const autoClassS* target, bool named) 
   for (const auto& [id, member, child] :
        {std::tuple{idFaces, u"Faces", "faces"}, std::tuple{idEdges, u"Edges", "edges"}})
     c.add({id, member, autoKindE::get, {VT_I4}, 1, [child = child](autoCallC& call) {
+             buildGeometry(call.object());
              call.setResult(call.object().child(child));
              return S_OK;
            }});
   if (target) c.add(childGetter(17, u"FaceFeatures", "faceFeatures"));
   c.onCreate = [target](autoObjectC& feature) {
     feature.addChild("dimensions", dimensionsClass());
-    feature.addChild("faces", facesClass());
-    feature.addChild("edges", edgesClass());
+    feature.addChild("faces", featureFacesClass());
+    feature.addChild("edges", featureEdgesClass());
     if (target) feature.addChild("faceFeatures", *target);
   };
   c.schema.key = "FEATURE";
   if (named) c.schema.fields.push_back({autoFieldS::property, "NAME", "Name"});
   for (autoFieldS& field : argumentFields()) c.schema.fields.push_back(std::move(field));
   c.schema.fields.push_back({autoFieldS::collection, "DIMENSIONS", "dimensions", &dimensionClass()});
+  c.schema.fields.push_back({autoFieldS::property, "FACESTYLES", "FaceStyles", nullptr, true});
   return c;
 }
 
@@ -449,6 +442,7 @@ autoObjectC* newFeature(autoCallC& call, autoObjectC& collection, const autoClas
   collection.setProperty("Added", _variant_t(number));
   autoObjectC* feature = collection.addItem(cls, collection.name() + "." + std::to_string(number));
   keepArguments(call, *feature, document);
+  buildGeometry(*feature);
   autoObjectC* held = feature->child("dimensions");
   for (size_t k = 1; held && k <= dimensions; ++k) {
     autoObjectC* dimension = held->addItem(dimensionClass());
@@ -553,7 +547,11 @@ const autoClassS& threadsClass() {
         return ofClass(objectIn(call.argument(0)), holeDataClass(), document) &&
                objectsIn(call.argument(2), document, faces) && !faces.empty() &&
                arrayLength(call.argument(3)) == static_cast<long>(faces.size()) &&
-               objectsIn(call.argument(4), document, edges) && !edges.empty();
+               objectsIn(call.argument(4), document, edges) && !edges.empty() &&
+               std::all_of(faces.begin(), faces.end(),
+                           [&](autoObjectC* face) { return isFaceOf(face, document); }) &&
+               std::all_of(edges.begin(), edges.end(),
+                           [&](autoObjectC* edge) { return isEdgeOf(edge, document); });
       },
       noExtent));
   return cls;
@@ -590,20 +588,11 @@ const autoClassS& faceFeaturesClass() {
                 return ofClass(objectIn(call.argument(0)), refPlaneClass(), document) && count >= 1 &&
                        objectsIn(call.argument(2), document, faces) &&
                        faces.size() == static_cast<size_t>(count) && arrayLength(call.argument(3)) == count &&
-                       (side == 4 || side == 5);
+                       (side == 4 || side == 5) &&
+                       std::all_of(faces.begin(), faces.end(),
+                                   [&](autoObjectC* face) { return isFaceOf(face, document); });
               },
               noExtent));
-  return cls;
-}
-
-const autoClassS& bodyClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "Body";
-    c.add(cadauto::bagProperty(59, u"Volume", "Volume", VT_R8, true));
-    c.onCreate = [](autoObjectC& body) { body.setProperty("Volume", _variant_t(0.0)); };
-    return c;
-  }();
   return cls;
 }
 
@@ -668,8 +657,7 @@ const autoClassS& modelClass() {
     arguments.insert(arguments.end(), 6, VT_BYREF | VT_ARRAY | VT_R8);
     arguments.push_back(VT_BYREF | VT_R8);
     c.add({37, u"ComputePhysicalProperties", autoKindE::method, arguments, 13, [](autoCallC& call) {
-             const _variant_t volume = call.object().child("body")->property("Volume");
-             call.setOut(3, volume);
+             call.setOut(3, _variant_t(bodyVolume(call.object())));
              call.setOut(4, _variant_t(0.0));
              call.setOut(5, _variant_t(0.0));
              const double zeros[3] = {0, 0, 0};
@@ -702,7 +690,7 @@ const autoClassS& modelsClass() {
   return cls;
 }
 
-bool markFeature(autoObjectC& documents, const std::string& name) {
+autoObjectC* featureNamed(autoObjectC& documents, const std::string& name) {
   // Down from the document, each part of the name a child or an item of that journal name.
   autoObjectC* at = nullptr;
   size_t from = 0;
@@ -714,11 +702,16 @@ bool markFeature(autoObjectC& documents, const std::string& name) {
     autoObjectC* items = at ? at : &documents;
     for (size_t k = 1; !below && k <= items->count(); ++k)
       if (items->item(k)->name() == whole) below = items->item(k);
-    if (!below) return false;
+    if (!below) return nullptr;
     at = below;
   }
-  if (!isFeature(*at)) return false;
-  static_cast<win32::automationObjectC*>(at->dispatch())->addInterface(IID_MarkedFeature);
+  return isFeature(*at) ? at : nullptr;
+}
+
+bool markFeature(autoObjectC& documents, const std::string& name) {
+  autoObjectC* feature = featureNamed(documents, name);
+  if (!feature) return false;
+  static_cast<win32::automationObjectC*>(feature->dispatch())->addInterface(IID_MarkedFeature);
   return true;
 }
 

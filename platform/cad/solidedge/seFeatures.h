@@ -29,8 +29,11 @@ const cadauto::autoClassS& modelClass();
 // The hole data of a document (its child "holeData").
 const cadauto::autoClassS& holeDataClass();
 
-// The feature of that journal name ("doc1.models.1.extrudedProtrusions.2") among the documents
-// answers the marking interface from now on; false when no feature has that name.
+// The feature of that journal name ("doc1.models.1.extrudedProtrusions.2") among the documents,
+// or null.
+cadauto::autoObjectC* featureNamed(cadauto::autoObjectC& documents, const std::string& name);
+// The feature of that journal name among the documents answers the marking interface from now on;
+// false when no feature has that name.
 bool markFeature(cadauto::autoObjectC& documents, const std::string& name);
 
 // ---- shared by the model objects ----

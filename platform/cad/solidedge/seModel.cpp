@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cad/automation/autoValue.h"
+#include "cad/solidedge/seGeometry.h"
 
 namespace sestandin {
 
@@ -236,7 +237,14 @@ const autoClassS& refPlanesClass() {
            [](autoCallC& call) {
              autoObjectC* base = objectArgument(call, 0);
              const long side = call.argument(2).lVal;
-             if (!base || &base->cls() != &refPlaneClass() || (side != 1 && side != 2)) return E_INVALIDARG;
+             vec3T n{}, p{};
+             if (base && &base->cls() == &refPlaneClass()) {
+               n = vector3Of(*base, "Normal");
+               p = vector3Of(*base, "RootPoint");
+             } else if (!base || !planarFace(*base, n, p)) {
+               return E_INVALIDARG;
+             }
+             if (side != 1 && side != 2) return E_INVALIDARG;
              if (!call.missing(5)) {
                _variant_t flag;
                if (FAILED(VariantChangeType(&flag, &call.argument(5), 0, VT_I4)) ||
@@ -244,7 +252,6 @@ const autoClassS& refPlanesClass() {
                  return E_INVALIDARG;
              }
              const double distance = (side == 2 ? 1 : -1) * call.argument(1).dblVal;
-             const vec3T n = vector3Of(*base, "Normal"), p = vector3Of(*base, "RootPoint");
              autoObjectC* plane = call.object().addItem(refPlaneClass());
              setPlane(*plane, n, {p[0] + distance * n[0], p[1] + distance * n[1], p[2] + distance * n[2]});
              call.setResult(plane);

@@ -8,6 +8,7 @@
 
 #include "cad/automation/autoValue.h"
 #include "cad/solidedge/seFeatures.h"
+#include "cad/solidedge/seGeometry.h"
 #include "cad/solidedge/seModel.h"
 
 namespace sestandin {
@@ -144,7 +145,7 @@ const autoClassS& faceRemovalsClass() {
     c.add({1, u"Add", autoKindE::method, {VT_DISPATCH}, 1, [](autoCallC& call) {
              autoObjectC* document = documentOf(&call.object());
              autoObjectC* face = objectIn(call.argument(0));
-             if (!document || !face || documentOf(face) != document) return E_INVALIDARG;
+             if (!document || !isFaceOf(face, *document)) return E_INVALIDARG;
              autoObjectC* removal = call.object().addItem(faceRemovalClass());
              removal->setProperty("Face", keptValue(*document, call.argument(0)));
              removal->setProperty("Operation10", _variant_t(0L));

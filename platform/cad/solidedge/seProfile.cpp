@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "cad/automation/autoGeometry.h"
 #include "cad/automation/autoValue.h"
 #include "cad/solidedge/seModel.h"
 
@@ -27,15 +28,6 @@ constexpr IID IID_ProfileAxis{0xC6B68A90, 0x62ED, 0x11CE, {0x95, 0x56, 0x08, 0x0
 // The stand-in's own id of the collections' count.
 constexpr DISPID idCount = 90105;
 constexpr double closedWithin = 1e-9;
-
-double dot(const vec3T& a, const vec3T& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-vec3T cross(const vec3T& a, const vec3T& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-vec3T unit(const vec3T& a) {
-  const double length = std::sqrt(dot(a, a));
-  return length > 0 ? vec3T{a[0] / length, a[1] / length, a[2] / length} : a;
-}
 
 // Numbers kept as an array of doubles.
 void setNumbers(autoObjectC& object, const char* key, const std::vector<double>& values) {
@@ -382,17 +374,12 @@ const autoClassS& profileClass() {
            {VT_R8, VT_R8, VT_R8, VT_BYREF | VT_R8, VT_BYREF | VT_R8},
            5,
            [](autoCallC& call) {
-             const vec3T n = unit(vector3Of(call.object(), "Normal")),
-                         root = vector3Of(call.object(), "RootPoint");
-             const vec3T x{1, 0, 0}, y{0, 1, 0};
-             const vec3T e = std::fabs(dot(n, x)) > 0.999999 ? y : x;
-             const double along = dot(e, n);
-             const vec3T u = unit({e[0] - along * n[0], e[1] - along * n[1], e[2] - along * n[2]});
-             const vec3T v = cross(n, u);
              const std::vector<double> p = numbers(call, 0, 3);
-             const vec3T d{p[0] - root[0], p[1] - root[1], p[2] - root[2]};
-             call.setOut(3, _variant_t(dot(d, u)));
-             call.setOut(4, _variant_t(dot(d, v)));
+             const vec3T local = cadauto::frameS::ofPlane(vector3Of(call.object(), "Normal"),
+                                                          vector3Of(call.object(), "RootPoint"))
+                                     .local({p[0], p[1], p[2]});
+             call.setOut(3, _variant_t(local[0]));
+             call.setOut(4, _variant_t(local[1]));
              return S_OK;
            }});
     // End(mode): 1 checks the chains (0 closed, 1 open), 4 finishes the profile.

@@ -21,6 +21,7 @@
 #include "cad/solidedge/seAssembly.h"
 #include "cad/solidedge/seControl.h"
 #include "cad/solidedge/seFeatures.h"
+#include "cad/solidedge/seGeometry.h"
 #include "cad/solidedge/seModel.h"
 #include "win32/objbase.h"
 
@@ -838,6 +839,25 @@ const seControlS controlTable = {
       return kind && placement && sestandin::addMotion(kind, call, occurrence, placement) ? 0 : 1;
     },
     [](const char* folder) { control()->setRoot(folder ? folder : ""); },
+    // The geometry of built features: a rule filling a by-reference argument with doubles.
+    [](const char* className, const char* member, int32_t call, int32_t argument, const double* values,
+       int32_t count) {
+      cadauto::autoRuleS rule;
+      rule.className = className ? className : "";
+      rule.member = memberName(member);
+      rule.call = call;
+      rule.action = cadauto::autoRuleS::outValue;
+      rule.argument = static_cast<size_t>(argument);
+      rule.value = sestandin::doubleArray(values, values && count > 0 ? static_cast<size_t>(count) : 0);
+      control()->addRule(std::move(rule));
+    },
+    [](const char* feature, const double* numbers, int32_t count) -> int32_t {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      autoObjectC* documents = application() ? application()->child("documents") : nullptr;
+      autoObjectC* found = documents && feature ? sestandin::featureNamed(*documents, feature) : nullptr;
+      const std::vector<double> given(numbers, numbers + (numbers && count > 0 ? count : 0));
+      return found && sestandin::attachFace(*found, given) ? 0 : 1;
+    },
 };
 
 }  // namespace

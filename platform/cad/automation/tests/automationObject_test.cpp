@@ -1,8 +1,10 @@
-// The automation object beneath the core: further interfaces, the caller's puArgErr in a handler,
-// and its own record of calls switched off.
+// The automation object beneath the core: further interfaces (itself or views of it), the caller's
+// puArgErr in a handler, and its own record of calls switched off.
 #include "cad/automation/automationObject.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "toyStandin.h"
 
@@ -22,6 +24,34 @@ TEST(automationObjectC, AnswersItsAddedInterfacesAsItself) {
   EXPECT_EQ(answered, nullptr);
   EXPECT_EQ(object->QueryInterface(toy::IID_ToyPart, nullptr), E_POINTER);
   object->Release();
+}
+
+// A view of an object: an interface whose reference count is the object's.
+struct viewS final : IUnknown {
+  explicit viewS(automationObjectC& owner) : owner(owner) {}
+  HRESULT QueryInterface(REFIID iid, void** object) override { return owner.QueryInterface(iid, object); }
+  ULONG AddRef() override { return owner.AddRef(); }
+  ULONG Release() override { return owner.Release(); }
+  automationObjectC& owner;
+};
+
+TEST(automationObjectC, AnswersAnInterfaceWithTheViewGivenAndKeepsItForItsLife) {
+  automationObjectC* object = automationObjectC::create();
+  auto view = std::make_shared<viewS>(*object);
+  object->addInterface(toy::IID_ToyPart, view);
+  EXPECT_EQ(view.use_count(), 2);
+  void* answered = nullptr;
+  ASSERT_EQ(object->QueryInterface(toy::IID_ToyPart, &answered), S_OK);
+  EXPECT_EQ(answered, static_cast<void*>(static_cast<IUnknown*>(view.get())));
+  EXPECT_EQ(object->references(), 2) << "the object's count";
+  void* itself = nullptr;
+  ASSERT_EQ(static_cast<IUnknown*>(answered)->QueryInterface(IID_IDispatch, &itself), S_OK);
+  EXPECT_EQ(itself, static_cast<void*>(static_cast<IDispatch*>(object)));
+  static_cast<IUnknown*>(itself)->Release();
+  static_cast<IUnknown*>(answered)->Release();
+  EXPECT_EQ(object->QueryInterface(toy::IID_Unrelated, &answered), E_NOINTERFACE);
+  object->Release();
+  EXPECT_EQ(view.use_count(), 1) << "dropped with the object";
 }
 
 TEST(automationObjectC, AHandlerNamesTheArgumentAtFaultInTheCallersPlace) {

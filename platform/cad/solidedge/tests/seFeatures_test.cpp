@@ -17,65 +17,6 @@ using namespace setest;
 
 constexpr long sound = 1216476310, unsound = 1216476311;
 
-// An array in a variant (by value), of objects, integers, doubles or variants.
-_variant_t arrayValue(VARTYPE type, const std::vector<_variant_t>& values) {
-  SAFEARRAY* array = SafeArrayCreateVector(type, 0, static_cast<ULONG>(values.size()));
-  for (LONG k = 0; k < static_cast<LONG>(values.size()); ++k) {
-    _variant_t value = values[static_cast<size_t>(k)];
-    if (type != VT_VARIANT) value.ChangeType(type);
-    void* slot = type == VT_VARIANT ? static_cast<void*>(&value) : static_cast<void*>(&value.llVal);
-    if (type == VT_DISPATCH) slot = value.pdispVal;
-    if (type == VT_BSTR) slot = value.bstrVal;
-    EXPECT_EQ(SafeArrayPutElement(array, &k, slot), S_OK);
-  }
-  VARIANT held;
-  VariantInit(&held);
-  held.vt = static_cast<VARTYPE>(VT_ARRAY | type);
-  held.parray = array;
-  _variant_t out;
-  out.Attach(held);
-  return out;
-}
-
-// An array the caller passes by reference; it owns the array.
-class byReferenceC {
- public:
-  byReferenceC(VARTYPE type, const std::vector<_variant_t>& values) : type_(type) {
-    _variant_t made = arrayValue(type, values);
-    array_ = made.Detach().parray;
-  }
-  byReferenceC(const byReferenceC&) = delete;
-  byReferenceC& operator=(const byReferenceC&) = delete;
-  ~byReferenceC() { (void)SafeArrayDestroy(array_); }
-  _variant_t reference() {
-    VARIANT place;
-    VariantInit(&place);
-    place.vt = static_cast<VARTYPE>(VT_BYREF | VT_ARRAY | type_);
-    place.byref = &array_;
-    return _variant_t(place);
-  }
-  SAFEARRAY* array() const { return array_; }
-
- private:
-  VARTYPE type_;
-  SAFEARRAY* array_ = nullptr;
-};
-
-// An integer or a double the caller passes by reference.
-template <class T, VARTYPE type>
-struct placeS {
-  T value{};
-  _variant_t reference() {
-    VARIANT place;
-    VariantInit(&place);
-    place.vt = VT_BYREF | type;
-    place.byref = &value;
-    return _variant_t(place);
-  }
-};
-using integerPlaceS = placeS<LONG, VT_I4>;
-using doublePlaceS = placeS<double, VT_R8>;
-
 const _variant_t nothing(static_cast<IDispatch*>(nullptr));
 
 // A value as its type and text, for comparisons.
@@ -138,9 +79,7 @@ class seFeaturesTest : public solidEdgeTest {
     // Each extent: type, side, depth, key point and its flags, face, offset, draft and the rest.
     for (const auto& [type, side, extent] : {std::tuple{13L, both ? 1L : 2L, depth},
                                              std::tuple{secondExtent, both ? 2L : 44L, both ? depth : 0.0}}) {
-      const std::vector<_variant_t> one{
-          type, side, extent, nothing, flags_.reference(), nothing, 44L, 0.0, 44L, 44L, 0.0, 0L,
-          44L,  44L,  0.0,    0.0};
+      const std::vector<_variant_t> one = extentArguments(type, side, extent, flags_.reference());
       out.insert(out.end(), one.begin(), one.end());
     }
     return out;
@@ -194,8 +133,14 @@ class seFeaturesTest : public solidEdgeTest {
     return object(
         call(get(document_, 24682), u"Add", 0, DISPATCH_METHOD, {_variant_t(type), _variant_t(diameter)}));
   }
-  // A thread of the hole data; the faces and edges are objects of the document (the geometry of
-  // built features has none yet).
+  // Face or edge k of a feature (its "Faces" or "Edges" with 1).
+  static IDispatch* faceOf(IDispatch* feature, long k) {
+    return item(object(call(feature, u"Faces", 0, DISPATCH_PROPERTYGET, {1L})), k);
+  }
+  static IDispatch* edgeOf(IDispatch* feature, long k) {
+    return item(object(call(feature, u"Edges", 0, DISPATCH_PROPERTYGET, {1L})), k);
+  }
+  // A thread of the hole data on a face, ending at an edge.
   std::vector<_variant_t> thread(IDispatch* data, IDispatch* face, IDispatch* edge) {
     return {_variant_t(data), 1L, arrayValue(VT_DISPATCH, {_variant_t(face)}), arrayValue(VT_I4, {29L}),
             arrayValue(VT_DISPATCH, {_variant_t(edge)})};
@@ -255,9 +200,10 @@ TEST_F(seFeaturesTest, FeaturesAreAddedToTheirCollectionsAndSavedWithTheirArgume
   IDispatch* data = object(call(get(document_, 24682), nullptr, 10, DISPATCH_METHOD, {_variant_t(37L), 0.0}));
   ASSERT_NE(data, nullptr);
   IDispatch* threads = get(model, 54);
-  IDispatch* faceLike = get(document_, 24677);
-  IDispatch* thread1 = object(call(threads, nullptr, 11, DISPATCH_METHOD, thread(data, xy_, faceLike)));
-  IDispatch* thread2 = object(call(threads, nullptr, 11, DISPATCH_METHOD, thread(data, faceLike, xy_)));
+  IDispatch* thread1 =
+      object(call(threads, nullptr, 11, DISPATCH_METHOD, thread(data, faceOf(first, 3), edgeOf(first, 1))));
+  IDispatch* thread2 =
+      object(call(threads, nullptr, 11, DISPATCH_METHOD, thread(data, faceOf(first, 4), edgeOf(first, 2))));
   ASSERT_TRUE(thread1 && thread2);
   EXPECT_EQ(count(threads), 2);
   ASSERT_EQ(call(get(thread1, 16412), nullptr, 39, DISPATCH_PROPERTYPUT, {_variant_t("M10 x 1.25")}).status,
@@ -274,7 +220,7 @@ TEST_F(seFeaturesTest, FeaturesAreAddedToTheirCollectionsAndSavedWithTheirArgume
 
   // A feature from a face of the first feature.
   ASSERT_NE(object(call(get(first, 17), nullptr, 230, DISPATCH_METHOD,
-                        {_variant_t(xy_), 1L, arrayValue(VT_VARIANT, {_variant_t(xy_)}),
+                        {_variant_t(xy_), 1L, arrayValue(VT_VARIANT, {_variant_t(faceOf(first, 2))}),
                          arrayValue(VT_VARIANT, {_variant_t(0.002)}), 5L})),
             nullptr);
 
@@ -337,10 +283,18 @@ TEST_F(seFeaturesTest, ArgumentsSolidEdgeRefusesGiveAFailingStatusAndAddNothing)
       object(call(get(other, 24682), u"Add", 0, DISPATCH_METHOD, {_variant_t(33L), _variant_t(5.0)}));
   ASSERT_NE(otherData, nullptr);
   IDispatch* data = holeData(37, 0);
+  IDispatch* face = faceOf(item(protrusions, 1), 1);
+  IDispatch* edge = edgeOf(item(protrusions, 1), 1);
+  byReferenceC otherArray(VT_DISPATCH, {_variant_t(otherProfile)});
+  IDispatch* otherModel = object(
+      call(get(other, 24681), nullptr, 254, DISPATCH_METHOD, extrusion(1, otherArray.reference(), 0.01)));
+  ASSERT_NE(otherModel, nullptr);
+  IDispatch* otherFace = faceOf(item(get(otherModel, 8), 1), 1);
+  ASSERT_NE(otherFace, nullptr);
   std::vector<_variant_t> typeTooFew = sweep(open, closed), pointTooMany = sweep(open, closed);
   typeTooFew[2] = arrayValue(VT_I4, {48L});
   pointTooMany[0] = 1L;
-  std::vector<_variant_t> noFace = thread(data, xy_, xy_);
+  std::vector<_variant_t> noFace = thread(data, face, edge);
   noFace[2] = arrayValue(VT_DISPATCH, {});
   struct addCaseS {
     const char* label;
@@ -357,8 +311,9 @@ TEST_F(seFeaturesTest, ArgumentsSolidEdgeRefusesGiveAFailingStatusAndAddNothing)
            addCaseS{"a sweep with a curve type too few", 24, nullptr, 12, typeTooFew},
            addCaseS{"a sweep with a start point for each of two sketches, one given", 25, nullptr, 12,
                     pointTooMany},
-           addCaseS{"a thread of another document's hole data", 54, nullptr, 11, thread(otherData, xy_, xy_)},
-           addCaseS{"a thread on a face of another document", 54, nullptr, 11, thread(data, otherPlane, xy_)},
+           addCaseS{"a thread of another document's hole data", 54, nullptr, 11,
+                    thread(otherData, face, edge)},
+           addCaseS{"a thread on a face of another document", 54, nullptr, 11, thread(data, otherFace, edge)},
            addCaseS{"a thread on no face", 54, nullptr, 11, noFace},
            addCaseS{"a hole of a plane's data",
                     12,
@@ -397,8 +352,10 @@ TEST_F(seFeaturesTest, InjectedStatusesAreReadBackAndUnsoundThreadsAndPatternsAr
 
   IDispatch* threads = get(model, 54);
   IDispatch* data = holeData(37, 0.0);
-  IDispatch* kept = object(call(threads, nullptr, 11, DISPATCH_METHOD, thread(data, xy_, xy_)));
-  IDispatch* failed = object(call(threads, nullptr, 11, DISPATCH_METHOD, thread(data, xy_, xy_)));
+  IDispatch* kept = object(
+      call(threads, nullptr, 11, DISPATCH_METHOD, thread(data, faceOf(feature, 1), edgeOf(feature, 1))));
+  IDispatch* failed = object(
+      call(threads, nullptr, 11, DISPATCH_METHOD, thread(data, faceOf(feature, 1), edgeOf(feature, 1))));
   seControl().addResultRule("Thread", "Status", 2, unsound);
   EXPECT_EQ(call(kept, nullptr, 16411, DISPATCH_PROPERTYGET).result.lVal, sound);
   ASSERT_EQ(call(failed, nullptr, 16411, DISPATCH_PROPERTYGET).result.lVal, unsound);
@@ -406,7 +363,8 @@ TEST_F(seFeaturesTest, InjectedStatusesAreReadBackAndUnsoundThreadsAndPatternsAr
   EXPECT_EQ(count(threads), 1);
   EXPECT_EQ(item(threads, 1), kept);
   // A thread added after the deleted one has a name of its own.
-  IDispatch* third = object(call(threads, nullptr, 11, DISPATCH_METHOD, thread(data, xy_, xy_)));
+  IDispatch* third = object(
+      call(threads, nullptr, 11, DISPATCH_METHOD, thread(data, faceOf(feature, 1), edgeOf(feature, 1))));
   ASSERT_NE(third, nullptr);
   constexpr IID marked{0x224FD15E, 0xA413, 0x11CE, {0x81, 0x8E, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
   EXPECT_EQ(seControl().markFeature("doc1.models.1.threads.2"), 1) << "deleted";
@@ -522,7 +480,8 @@ TEST_F(seFeaturesTest, SimplifiedModelsRemoveFacesAndKeepTheOperationsOfUnsoundE
       << "no model";
   IDispatch* removals = get(simplified, 14);
   seControl().addResultRule("FaceRemoval", "Status", 2, unsound);
-  for (IDispatch* face : {xy_, get(document_, 24677), static_cast<IDispatch*>(get(model, 49))}) {
+  IDispatch* first = item(get(model, 8), 1);
+  for (IDispatch* face : {faceOf(first, 1), faceOf(first, 2), faceOf(first, 3)}) {
     IDispatch* entry = object(call(removals, nullptr, 1, DISPATCH_METHOD, {_variant_t(face)}));
     ASSERT_NE(entry, nullptr);
     if (call(entry, nullptr, 13, DISPATCH_PROPERTYGET).result.lVal != sound) {
@@ -556,7 +515,8 @@ TEST_F(seFeaturesTest, TheAdjustablePartAndThePhysicalPropertiesAreRecordedWithT
       E_INVALIDARG)
       << "no variable";
 
-  EXPECT_EQ(call(get(model, 49), nullptr, 59, DISPATCH_PROPERTYGET).result.dblVal, 0.0) << "no geometry yet";
+  EXPECT_NEAR(call(get(model, 49), nullptr, 59, DISPATCH_PROPERTYGET).result.dblVal, 0.05, 1e-12)
+      << "the rectangle 2 by 1 extruded 0.025";
   integerPlaceS status{0};
   doublePlaceS density{7.85}, accuracy{0}, volume{-1}, area{-1}, mass{-1}, reached{0};
   std::vector<std::unique_ptr<byReferenceC>> arrays;
@@ -568,7 +528,7 @@ TEST_F(seFeaturesTest, TheAdjustablePartAndThePhysicalPropertiesAreRecordedWithT
   }
   arguments.push_back(reached.reference());
   ASSERT_EQ(call(model, nullptr, 37, DISPATCH_METHOD, arguments).status, S_OK);
-  EXPECT_EQ(volume.value, 0.0);
+  EXPECT_NEAR(volume.value, 0.05, 1e-12) << "the body's";
   mass.value = 7.85 * 2.5;
   volume.value = 2.5;
   std::vector<_variant_t> written{volume.reference(), area.reference(), mass.reference()};
@@ -589,15 +549,16 @@ TEST_F(seFeaturesTest, FeaturesFromFacesAndAMarkedFeature) {
     HRESULT status;
   };
   for (const caseS& c : {caseS{1, 5, S_OK}, caseS{1, 3, E_INVALIDARG}, caseS{2, 4, E_INVALIDARG}}) {
-    const outcomeS made = call(fromFaces, nullptr, 230, DISPATCH_METHOD,
-                               {_variant_t(xy_), c.count, arrayValue(VT_VARIANT, {_variant_t(xy_)}),
-                                arrayValue(VT_VARIANT, {_variant_t(0.002)}), c.side});
+    const outcomeS made =
+        call(fromFaces, nullptr, 230, DISPATCH_METHOD,
+             {_variant_t(xy_), c.count, arrayValue(VT_VARIANT, {_variant_t(faceOf(feature, 1))}),
+              arrayValue(VT_VARIANT, {_variant_t(0.002)}), c.side});
     EXPECT_EQ(made.status, c.status) << c.count << " " << c.side;
   }
-  for (const char16_t* geometry : {u"Faces", u"Edges"}) {
+  for (const auto& [geometry, number] : {std::pair{u"Faces", 6L}, std::pair{u"Edges", 12L}}) {
     IDispatch* found = object(call(feature, geometry, 0, DISPATCH_PROPERTYGET, {1L}));
     ASSERT_NE(found, nullptr);
-    EXPECT_EQ(count(found, 23), 0) << "no geometry yet";
+    EXPECT_EQ(count(found, 23), number) << "the rectangle's caps and sides";
   }
 
   constexpr IID marked{0x224FD15E, 0xA413, 0x11CE, {0x81, 0x8E, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};

@@ -195,3 +195,75 @@ class solidEdgeTest : public ::testing::Test {
 };
 
 }  // namespace setest
+
+// ---- arrays and places the caller passes, shared by the model and geometry tests ----
+
+namespace setest {
+
+// An array in a variant (by value), of objects, integers, doubles or variants.
+inline _variant_t arrayValue(VARTYPE type, const std::vector<_variant_t>& values) {
+  SAFEARRAY* array = SafeArrayCreateVector(type, 0, static_cast<ULONG>(values.size()));
+  for (LONG k = 0; k < static_cast<LONG>(values.size()); ++k) {
+    _variant_t value = values[static_cast<size_t>(k)];
+    if (type != VT_VARIANT) value.ChangeType(type);
+    void* slot = type == VT_VARIANT ? static_cast<void*>(&value) : static_cast<void*>(&value.llVal);
+    if (type == VT_DISPATCH) slot = value.pdispVal;
+    if (type == VT_BSTR) slot = value.bstrVal;
+    EXPECT_EQ(SafeArrayPutElement(array, &k, slot), S_OK);
+  }
+  VARIANT held;
+  VariantInit(&held);
+  held.vt = static_cast<VARTYPE>(VT_ARRAY | type);
+  held.parray = array;
+  _variant_t out;
+  out.Attach(held);
+  return out;
+}
+
+// An array the caller passes by reference; it owns the array.
+class byReferenceC {
+ public:
+  byReferenceC(VARTYPE type, const std::vector<_variant_t>& values) : type_(type) {
+    _variant_t made = arrayValue(type, values);
+    array_ = made.Detach().parray;
+  }
+  byReferenceC(const byReferenceC&) = delete;
+  byReferenceC& operator=(const byReferenceC&) = delete;
+  ~byReferenceC() { (void)SafeArrayDestroy(array_); }
+  _variant_t reference() {
+    VARIANT place;
+    VariantInit(&place);
+    place.vt = static_cast<VARTYPE>(VT_BYREF | VT_ARRAY | type_);
+    place.byref = &array_;
+    return _variant_t(place);
+  }
+  SAFEARRAY* array() const { return array_; }
+
+ private:
+  VARTYPE type_;
+  SAFEARRAY* array_ = nullptr;
+};
+
+// An integer or a double the caller passes by reference.
+template <class T, VARTYPE type>
+struct placeS {
+  T value{};
+  _variant_t reference() {
+    VARIANT place;
+    VariantInit(&place);
+    place.vt = VT_BYREF | type;
+    place.byref = &value;
+    return _variant_t(place);
+  }
+};
+using integerPlaceS = placeS<LONG, VT_I4>;
+using doublePlaceS = placeS<double, VT_R8>;
+
+// One extent of an extrusion's arguments: type, side, depth, key point and its flags, face,
+// offset, draft and the rest.
+inline std::vector<_variant_t> extentArguments(long type, long side, double depth, const _variant_t& flags) {
+  const _variant_t none(static_cast<IDispatch*>(nullptr));
+  return {type, side, depth, none, flags, none, 44L, 0.0, 44L, 44L, 0.0, 0L, 44L, 44L, 0.0, 0.0};
+}
+
+}  // namespace setest

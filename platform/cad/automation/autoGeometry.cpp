@@ -1,0 +1,279 @@
+// The geometry kit of the CAD stand-ins (autoGeometry.h).
+
+#include "cad/automation/autoGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace cadauto {
+
+namespace {
+
+constexpr double fullTurn = 2 * std::numbers::pi;
+
+// The angle brought into [from, from + 2 pi).
+double angleFrom(double angle, double from) {
+  double out = std::fmod(angle - from, fullTurn);
+  if (out < 0) out += fullTurn;
+  return from + out;
+}
+
+double distance2(const vec2T& a, const vec2T& b) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+
+// The distance of a point from an element.
+double distanceTo(const loopElementS& element, const vec2T& p) {
+  if (element.kind == loopElementS::line) {
+    const vec2T d{element.end[0] - element.start[0], element.end[1] - element.start[1]};
+    const double squared = d[0] * d[0] + d[1] * d[1];
+    double t =
+        squared > 0 ? ((p[0] - element.start[0]) * d[0] + (p[1] - element.start[1]) * d[1]) / squared : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return distance2(p, {element.start[0] + t * d[0], element.start[1] + t * d[1]});
+  }
+  const double angle = std::atan2(p[1] - element.centre[1], p[0] - element.centre[0]);
+  const double low = element.sweep >= 0 ? element.startAngle : element.startAngle + element.sweep;
+  if (element.kind == loopElementS::circle || angleFrom(angle, low) - low <= std::fabs(element.sweep))
+    return std::fabs(distance2(p, element.centre) - element.radius);
+  return std::min(distance2(p, element.start), distance2(p, element.end));
+}
+
+// The angle the element turns about p (which lies on none of it), signed.
+double windingOf(const loopElementS& element, const vec2T& p) {
+  const vec2T a{element.start[0] - p[0], element.start[1] - p[1]},
+      b{element.end[0] - p[0], element.end[1] - p[1]};
+  if (element.kind == loopElementS::circle)
+    return distance2(p, element.centre) < element.radius ? std::copysign(fullTurn, element.sweep) : 0;
+  double turned = std::atan2(a[0] * b[1] - a[1] * b[0], a[0] * b[0] + a[1] * b[1]);
+  // Seen from inside its circle an arc turns monotonically, by less than a whole turn.
+  if (element.kind == loopElementS::arc && distance2(p, element.centre) < element.radius) {
+    if (element.sweep > 0 && turned < 0) turned += fullTurn;
+    if (element.sweep < 0 && turned > 0) turned -= fullTurn;
+  }
+  return turned;
+}
+
+}  // namespace
+
+vec3T operator+(const vec3T& a, const vec3T& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
+vec3T operator-(const vec3T& a, const vec3T& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+vec3T operator*(double s, const vec3T& a) { return {s * a[0], s * a[1], s * a[2]}; }
+double dot(const vec3T& a, const vec3T& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+vec3T cross(const vec3T& a, const vec3T& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+double length(const vec3T& a) { return std::sqrt(dot(a, a)); }
+vec3T unit(const vec3T& a) {
+  const double l = length(a);
+  return l > 0 ? (1 / l) * a : a;
+}
+
+frameS frameS::fromMatrix(const std::vector<double>& m) {
+  frameS frame;
+  if (m.size() != 16) return frame;
+  frame.x = {m[0], m[1], m[2]};
+  frame.y = {m[4], m[5], m[6]};
+  frame.z = {m[8], m[9], m[10]};
+  frame.origin = {m[12], m[13], m[14]};
+  return frame;
+}
+
+frameS frameS::ofPlane(const vec3T& normal, const vec3T& root) {
+  frameS frame;
+  frame.z = unit(normal);
+  const vec3T e = std::fabs(dot(frame.z, {1, 0, 0})) > 0.999999 ? vec3T{0, 1, 0} : vec3T{1, 0, 0};
+  frame.x = unit(e - dot(e, frame.z) * frame.z);
+  frame.y = cross(frame.z, frame.x);
+  frame.origin = root;
+  return frame;
+}
+
+vec3T frameS::at(double a, double b, double c) const { return origin + a * x + b * y + c * z; }
+
+vec3T frameS::local(const vec3T& point) const {
+  const vec3T d = point - origin;
+  return {dot(d, x), dot(d, y), dot(d, z)};
+}
+
+loopElementS loopElementS::lineOf(const vec2T& start, const vec2T& end) {
+  loopElementS e;
+  e.start = start;
+  e.end = end;
+  return e;
+}
+
+std::optional<loopElementS> loopElementS::arcThrough(const vec2T& s, const vec2T& on, const vec2T& t) {
+  const double d = 2 * (s[0] * (on[1] - t[1]) + on[0] * (t[1] - s[1]) + t[0] * (s[1] - on[1]));
+  if (std::fabs(d) < 1e-300) return std::nullopt;
+  const double ss = s[0] * s[0] + s[1] * s[1], oo = on[0] * on[0] + on[1] * on[1],
+               tt = t[0] * t[0] + t[1] * t[1];
+  loopElementS e;
+  e.kind = arc;
+  e.start = s;
+  e.end = t;
+  e.centre = {(ss * (on[1] - t[1]) + oo * (t[1] - s[1]) + tt * (s[1] - on[1])) / d,
+              (ss * (t[0] - on[0]) + oo * (s[0] - t[0]) + tt * (on[0] - s[0])) / d};
+  e.radius = distance2(s, e.centre);
+  auto angleOf = [&](const vec2T& p) { return std::atan2(p[1] - e.centre[1], p[0] - e.centre[0]); };
+  e.startAngle = angleOf(s);
+  const double counter = angleFrom(angleOf(t), e.startAngle) - e.startAngle;
+  const double through = angleFrom(angleOf(on), e.startAngle) - e.startAngle;
+  e.sweep = through < counter ? counter : counter - fullTurn;
+  return e;
+}
+
+loopElementS loopElementS::circleOf(const vec2T& centre, double radius) {
+  loopElementS e;
+  e.kind = circle;
+  e.centre = centre;
+  e.radius = radius;
+  e.start = e.end = {centre[0] + radius, centre[1]};
+  e.sweep = fullTurn;
+  return e;
+}
+
+loopElementS loopElementS::reversed() const {
+  loopElementS e = *this;
+  std::swap(e.start, e.end);
+  if (kind != line) {
+    if (kind == arc) e.startAngle = startAngle + sweep;
+    e.sweep = -sweep;
+  }
+  return e;
+}
+
+std::optional<std::vector<loopT>> closedLoops(const std::vector<loopElementS>& elements, double tolerance) {
+  std::vector<loopT> loops;
+  std::vector<size_t> open;
+  for (size_t k = 0; k < elements.size(); ++k) {
+    if (elements[k].kind == loopElementS::circle)
+      loops.push_back({elements[k]});
+    else
+      open.push_back(k);
+  }
+  // Every end meets exactly one other end.
+  auto endOf = [&](size_t end) {
+    return end % 2 ? elements[open[end / 2]].end : elements[open[end / 2]].start;
+  };
+  std::vector<size_t> partner(open.size() * 2);
+  for (size_t a = 0; a < partner.size(); ++a) {
+    size_t meets = 0;
+    for (size_t b = 0; b < partner.size(); ++b)
+      if (a != b && distance2(endOf(a), endOf(b)) <= tolerance) {
+        partner[a] = b;
+        ++meets;
+      }
+    if (meets != 1) return std::nullopt;
+  }
+  std::vector<bool> used(open.size(), false);
+  for (size_t first = 0; first < open.size(); ++first) {
+    if (used[first]) continue;
+    loopT loop;
+    // Walk from the first element's end to the element whose end meets it, until back.
+    size_t at = first * 2 + 1;
+    loop.push_back(elements[open[first]]);
+    used[first] = true;
+    for (;;) {
+      const size_t next = partner[at];
+      const size_t element = next / 2;
+      if (used[element]) break;
+      used[element] = true;
+      const bool forwards = next % 2 == 0;
+      loop.push_back(forwards ? elements[open[element]] : elements[open[element]].reversed());
+      at = forwards ? next + 1 : next - 1;
+    }
+    loops.push_back(std::move(loop));
+  }
+  return loops;
+}
+
+double signedArea(const loopT& loop) {
+  double twice = 0;
+  for (const loopElementS& e : loop) {
+    if (e.kind == loopElementS::line) {
+      twice += e.start[0] * e.end[1] - e.end[0] * e.start[1];
+      continue;
+    }
+    const double a = e.startAngle, b = e.startAngle + e.sweep, r = e.radius;
+    twice += r * e.centre[0] * (std::sin(b) - std::sin(a)) - r * e.centre[1] * (std::cos(b) - std::cos(a)) +
+             r * r * e.sweep;
+  }
+  return twice / 2;
+}
+
+bool insideLoop(const loopT& loop, const vec2T& point, double tolerance) {
+  double turned = 0;
+  for (const loopElementS& e : loop) {
+    if (distanceTo(e, point) <= tolerance) return true;
+    turned += windingOf(e, point);
+  }
+  return std::fabs(turned) > std::numbers::pi;
+}
+
+vec3T surfaceS::point(const vec2T& p) const {
+  if (kind == plane) return frame.at(p[0], p[1]);
+  return frame.at(radius * std::cos(p[0]), radius * std::sin(p[0]), p[1]);
+}
+
+vec3T surfaceS::normal(const vec2T& p) const {
+  if (kind == plane) return frame.z;
+  return std::cos(p[0]) * frame.x + std::sin(p[0]) * frame.y;
+}
+
+vec2T surfaceS::parameters(const vec3T& point, double fromAngle) const {
+  const vec3T l = frame.local(point);
+  if (kind == plane) return {l[0], l[1]};
+  return {angleFrom(std::atan2(l[1], l[0]), fromAngle), l[2]};
+}
+
+vec2T faceS::parameters(const vec3T& point) const { return surface.parameters(point, low[0]); }
+
+vec3T faceS::normal(const vec2T& parameters) const {
+  const vec3T n = surface.normal(parameters);
+  return outward ? n : -1.0 * n;
+}
+
+bool faceS::holds(const vec2T& p, double tolerance) const {
+  for (int k = 0; k < 2; ++k)
+    if (p[k] < low[k] - tolerance || p[k] > high[k] + tolerance) return false;
+  return !loop || insideLoop(*loop, p, tolerance);
+}
+
+std::vector<double> faceS::hits(const vec3T& origin, const vec3T& direction, double tolerance) const {
+  std::vector<double> along;
+  if (surface.kind == surfaceS::plane) {
+    const double towards = dot(direction, surface.frame.z);
+    if (std::fabs(towards) > 1e-15)
+      along.push_back(dot(surface.frame.origin - origin, surface.frame.z) / towards);
+  } else {
+    const vec3T o = surface.frame.local(origin);
+    const vec3T d{dot(direction, surface.frame.x), dot(direction, surface.frame.y), 0};
+    const double a = d[0] * d[0] + d[1] * d[1], b = 2 * (o[0] * d[0] + o[1] * d[1]),
+                 c = o[0] * o[0] + o[1] * o[1] - surface.radius * surface.radius;
+    const double disc = b * b - 4 * a * c;
+    if (a > 1e-30 && disc >= 0) {
+      const double root = std::sqrt(disc);
+      along.push_back((-b - root) / (2 * a));
+      if (root > 0) along.push_back((-b + root) / (2 * a));
+    }
+  }
+  std::vector<double> out;
+  for (double t : along)
+    if (t >= -tolerance && holds(parameters(origin + t * direction), tolerance))
+      out.push_back(std::max(t, 0.0));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+vec3T edgeS::point(double parameter) const {
+  if (kind == line) return start + parameter * unit(end - start);
+  return frame.at(radius * std::cos(parameter), radius * std::sin(parameter));
+}
+
+double edgeS::parameter(const vec3T& point) const {
+  if (kind == line) return dot(point - start, unit(end - start));
+  const vec3T l = frame.local(point);
+  return angleFrom(std::atan2(l[1], l[0]), low);
+}
+
+}  // namespace cadauto
