@@ -292,7 +292,9 @@ void putSetting44(IDispatch* app, VARIANT_BOOL value) {
 }  // namespace application
 
 namespace partDocument {
-bool featureLibrary(IDispatch* part) { return static_cast<bool>(callById(part, 24691, DISPATCH_PROPERTYGET)); }
+bool featureLibrary(IDispatch* part) {
+  return static_cast<bool>(callById(part, 24691, DISPATCH_PROPERTYGET));
+}
 }  // namespace partDocument
 
 namespace units {
@@ -398,7 +400,8 @@ bool findInOccurrences(IDispatch* assembly, const _bstr_t& fileName, dispPtrT& d
     required(dispatchCallC().callMethodGetDispatch(occurrences.get(), _bstr_t(u"Item"), index, occurrence));
     required(dispatchCallC().getStringProperty(occurrence.get(), _bstr_t(u"OccurrenceFileName"), name));
     if (name == fileName) {
-      required(dispatchCallC().getDispatchProperty(occurrence.get(), _bstr_t(u"OccurrenceDocument"), document));
+      required(
+          dispatchCallC().getDispatchProperty(occurrence.get(), _bstr_t(u"OccurrenceDocument"), document));
       return true;
     }
     if (getDispatchType(occurrence.get()) == kSubassemblyOccurrence) {
@@ -428,12 +431,14 @@ bool docIsLoaded(IDispatch* application, const mzComStringC& documentName, dispP
       dispPtrT candidate = documents::item(docs.get(), index);
       const int32_t kind = getDispatchType(candidate.get());
       _bstr_t fullName;
-      if (dispatchCallC().getStringProperty(candidate.get(), _bstr_t(u"FullName"), fullName)) fullName = _bstr_t();
+      if (dispatchCallC().getStringProperty(candidate.get(), _bstr_t(u"FullName"), fullName))
+        fullName = _bstr_t();
       if (mzComPathC(textOf(fullName)).normalized().native() == documentName) {
         document = candidate;
         return true;
       }
-      if (isAssemblyDocType(kind) && findLoadedOccurrenceDocument(candidate.get(), documentName, document) == 1)
+      if (isAssemblyDocType(kind) &&
+          findLoadedOccurrenceDocument(candidate.get(), documentName, document) == 1)
         return true;
     }
     return false;

@@ -188,7 +188,7 @@ int32_t getViewNumber(const metaObjectVirtualDataBaseC& drawing, bool& found);  
 
 // Typed members of documents, units and property sets, with the ids Solid Edge gives them.
 namespace application {
-VARIANT_BOOL setting44(IDispatch* app);                  // 44
+VARIANT_BOOL setting44(IDispatch* app);                 // 44
 void putSetting44(IDispatch* app, VARIANT_BOOL value);  // 44
 }  // namespace application
 namespace partDocument {
@@ -204,10 +204,10 @@ namespace propertySets {
 int32_t count(IDispatch* sets);
 dispPtrT item(IDispatch* sets, int32_t index);
 dispPtrT item(IDispatch* sets, const _bstr_t& name);
-_bstr_t setName(IDispatch* set);                                        // 6
+_bstr_t setName(IDispatch* set);                                            // 6
 void add(IDispatch* set, const _variant_t& name, const _variant_t& value);  // 8
-_bstr_t propertyName(IDispatch* property);                              // 1
-_variant_t value(IDispatch* property);                                  // 2
+_bstr_t propertyName(IDispatch* property);                                  // 1
+_variant_t value(IDispatch* property);                                      // 2
 // Passes the value by reference.
 void putValue(IDispatch* property, _variant_t& value);  // 2
 }  // namespace propertySets

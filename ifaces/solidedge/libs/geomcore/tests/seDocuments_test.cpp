@@ -27,7 +27,8 @@ class seDocumentsTest : public seStandinTest {
   void SetUp() override {
     seStandinTest::SetUp();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(QUIL_TEST_BIN_DIR) / "seDocuments" / (std::string(info->test_suite_name()) + "." + info->name());
+    dir_ = fs::path(QUIL_TEST_BIN_DIR) / "seDocuments" /
+           (std::string(info->test_suite_name()) + "." + info->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -40,7 +41,9 @@ class seDocumentsTest : public seStandinTest {
     return made;
   }
   // Saves and closes a new document of the kind.
-  void savedFile(const char* kindText, const std::string& path) { document::close(savedDocument(kindText, path).get()); }
+  void savedFile(const char* kindText, const std::string& path) {
+    document::close(savedDocument(kindText, path).get());
+  }
   // Adds an occurrence of the file at the identity placement.
   static void addOccurrence(IDispatch* assembly, const std::string& file) {
     const dispPtrT occurrences = dispatchOf(callById(assembly, 16390, DISPATCH_PROPERTYGET));
@@ -83,13 +86,12 @@ TEST_F(seDocumentsTest, GetDocumentByNameComparesBothTextsExactly) {
   };
   const caseS cases[] = {
       {"plate.par", second.get()},  // both match: the later one
-      {at("a/plate.par"), first.get()},
-      {at("b/plate.par"), second.get()},
-      {"PLATE.PAR", nullptr},
-      {at("a/../a/plate.par"), nullptr},  // not normalised
-      {"sheet.dft", nullptr},             // only part and assembly documents give texts
+      {at("a/plate.par"), first.get()}, {at("b/plate.par"), second.get()},
+      {"PLATE.PAR", nullptr},           {at("a/../a/plate.par"), nullptr},  // not normalised
+      {"sheet.dft", nullptr},  // only part and assembly documents give texts
   };
-  for (const caseS& c : cases) EXPECT_EQ(GetDocumentByName(app_.get(), text(c.name)).get(), c.answer) << c.name;
+  for (const caseS& c : cases)
+    EXPECT_EQ(GetDocumentByName(app_.get(), text(c.name)).get(), c.answer) << c.name;
 }
 
 TEST_F(seDocumentsTest, DocIsLoadedFindsOpenAndAssemblyMembers) {
@@ -110,9 +112,8 @@ TEST_F(seDocumentsTest, DocIsLoadedFindsOpenAndAssemblyMembers) {
     bool found;
   };
   const caseS cases[] = {
-      {at("open.par"), true},     {at("OPEN.PAR"), false},   {at("top.asm"), true},
-      {at("near.par"), true},     {at("sub.asm"), true},     {at("deep.par"), true},
-      {at("missing.par"), false}, {at("./open.par"), false},
+      {at("open.par"), true}, {at("OPEN.PAR"), false}, {at("top.asm"), true},      {at("near.par"), true},
+      {at("sub.asm"), true},  {at("deep.par"), true},  {at("missing.par"), false}, {at("./open.par"), false},
   };
   for (const caseS& c : cases) {
     dispPtrT found;
@@ -128,7 +129,8 @@ TEST_F(seDocumentsTest, DocIsLoadedFindsOpenAndAssemblyMembers) {
   // One level down the out-parameter is the occurrence's document.
   dispPtrT occurrence;
   ASSERT_EQ(dispatchCallC().callMethodGetDispatch(
-                dispatchOf(callById(top.get(), 16390, DISPATCH_PROPERTYGET)).get(), _bstr_t(u"Item"), 1, occurrence),
+                dispatchOf(callById(top.get(), 16390, DISPATCH_PROPERTYGET)).get(), _bstr_t(u"Item"), 1,
+                occurrence),
             0);
   dispPtrT shown;
   ASSERT_EQ(dispatchCallC().getDispatchProperty(occurrence.get(), _bstr_t(u"OccurrenceDocument"), shown), 0);
@@ -167,8 +169,8 @@ TEST_F(seDocumentsTest, FeatureLibraryAndAssemblyTypeNames) {
     bool answer;
   };
   const caseS cases[] = {
-      {0, "SolidEdge.PartDocument", true, true},     {0, "SolidEdge.PartDocument", false, false},
-      {8, "SolidEdge.PartDocument", true, true},     {9, "SolidEdge.PartDocument", true, false},
+      {0, "SolidEdge.PartDocument", true, true},      {0, "SolidEdge.PartDocument", false, false},
+      {8, "SolidEdge.PartDocument", true, true},      {9, "SolidEdge.PartDocument", true, false},
       {0, "SolidEdge.AssemblyDocument", true, false}, {0, "SolidEdge.DraftDocument", true, false},
   };
   for (const caseS& c : cases) {
@@ -196,16 +198,15 @@ TEST_F(seDocumentsTest, TheGuardSwitchesSetting44OffForItsScope) {
     bool after;
   };
   const caseS cases[] = {
-      {"restores true", true, 0, false, true},
-      {"restores false", false, 0, false, false},
-      {"failing read", true, 1, true, true},
-      {"failing switch", true, 2, true, true},
+      {"restores true", true, 0, false, true},    {"restores false", false, 0, false, false},
+      {"failing read", true, 1, true, true},      {"failing switch", true, 2, true, true},
       {"failing restore", true, 3, false, false},
   };
   for (const caseS& c : cases) {
     seControl().reset();
     application::putSetting44(app_.get(), c.before ? VARIANT_TRUE : VARIANT_FALSE);
-    if (c.failingCall) seControl().addRule("Application", "Setting44", c.failingCall + 1, static_cast<int32_t>(E_FAIL));
+    if (c.failingCall)
+      seControl().addRule("Application", "Setting44", c.failingCall + 1, static_cast<int32_t>(E_FAIL));
     try {
       const seAppFlagGuardC guard(app_);
       // The restore is the fourth call; reading inside would take its place.
@@ -323,7 +324,8 @@ TEST_F(sePropertiesTest, SetPropAttrWritesOnlyWhatDiffers) {
     newDocument();
     if (c.failingClass) seControl().addRule(c.failingClass, c.failingMember, 0, static_cast<int32_t>(E_FAIL));
     const std::string label = std::string(c.name) + " " + c.set + " " + c.key + " " + c.value;
-    EXPECT_EQ(SetPropAttr(sets_.get(), text(c.set), text(c.key), text(c.value), c.overwrite), c.answer) << label;
+    EXPECT_EQ(SetPropAttr(sets_.get(), text(c.set), text(c.key), text(c.value), c.overwrite), c.answer)
+        << label;
     seControl().reset();
     EXPECT_TRUE(sameTree(savedPropertySets(document_.get()).getThis(), fixture.expected(c.name))) << label;
   }
@@ -337,8 +339,8 @@ TEST_F(sePropertiesTest, GetPropAttrReadsTheLastPropertyOfTheKey) {
     const char* value;
   };
   const caseS cases[] = {
-      {"Author", true, "Bea"}, {"Flag", true, "1"}, {"Count", true, "7"}, {"author", false, "kept"},
-      {"None", false, "kept"},
+      {"Author", true, "Bea"},   {"Flag", true, "1"},     {"Count", true, "7"},
+      {"author", false, "kept"}, {"None", false, "kept"},
   };
   for (const caseS& c : cases) {
     mzComStringC value("kept");
@@ -367,7 +369,8 @@ TEST_F(sePropertiesTest, TheAttributeMapIsWrittenWithOverwrite) {
   }
   newDocument();
   const metaObjectC map = fixture.input("MAP_WRITES");
-  EXPECT_EQ(applyAttrMapToPropertySets(mDocumentCreationOptionAttrMapC(map.getThis(), false), sets_.get()), 0);
+  EXPECT_EQ(applyAttrMapToPropertySets(mDocumentCreationOptionAttrMapC(map.getThis(), false), sets_.get()),
+            0);
 }
 
 // The journal cases name the documents they make and give relative paths, which the stand-in
