@@ -49,7 +49,8 @@ class sceneC {
     CLSID clsid{};
     check(CLSIDFromProgID(u"SolidEdge.Application", &clsid) == S_OK);
     IUnknown* made = nullptr;
-    check(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&made)) == S_OK);
+    check(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&made)) ==
+          S_OK);
     IDispatch* app = nullptr;
     check(made->QueryInterface(IID_Application, reinterpret_cast<void**>(&app)) == S_OK);
     made->Release();
