@@ -302,6 +302,7 @@ TEST_F(sePropertiesTest, SetPropAttrWritesOnlyWhatDiffers) {
     unsigned char answer;
     const char* failingClass = nullptr;  // a member that fails
     const char* failingMember = nullptr;
+    int32_t failingCall = 0;  // at that call only (0: every call)
   };
   const caseS cases[] = {
       {"UNCHANGED", "Nowhere", "Author", "Bob", 1, 1},
@@ -318,11 +319,16 @@ TEST_F(sePropertiesTest, SetPropAttrWritesOnlyWhatDiffers) {
       {"UNCHANGED", "Custom", "Material", "Steel", 1, 1, "Properties", "Add"},
       {"UNCHANGED", "Custom", "Author", "Bob", 1, 1, "Property", "Value"},
       {"UNCHANGED", "Custom", "Author", "Bob", 1, 1, "PropertySets", "Count"},
+      {"UNCHANGED", "Custom", "Author", "Bob", 1, 1, "PropertySets", "Item"},
+      // A set that cannot be fetched is skipped.
+      {"AUTHOR_BOB", "Custom", "Author", "Bob", 1, 0, "PropertySets", "Item", 1},
   };
   const metaFixtureC fixture(dataFolderInSource, "propertysets.psx");
   for (const caseS& c : cases) {
     newDocument();
-    if (c.failingClass) seControl().addRule(c.failingClass, c.failingMember, 0, static_cast<int32_t>(E_FAIL));
+    seControl().reset();
+    if (c.failingClass)
+      seControl().addRule(c.failingClass, c.failingMember, c.failingCall, static_cast<int32_t>(E_FAIL));
     const std::string label = std::string(c.name) + " " + c.set + " " + c.key + " " + c.value;
     EXPECT_EQ(SetPropAttr(sets_.get(), text(c.set), text(c.key), text(c.value), c.overwrite), c.answer)
         << label;
