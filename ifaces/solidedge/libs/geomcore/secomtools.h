@@ -11,7 +11,9 @@
 #include "QuilCadWin/comInitializer.h"
 #include "QuilCadWin/dispatchInvoker.h"
 #include "QuilCore/loader/mzComLog.h"
+#include "QuilCore/loader/mzComPath.h"
 #include "QuilCore/loader/mzComString.h"
+#include "QuilMetaApi/docattr/mDocCreationOptions.h"
 #include "QuilMetaApi/metaObject.h"
 #include "win32/comutil.h"
 #include "win32/oleauto.h"
@@ -181,5 +183,88 @@ double getSinkAngle(const metaObjectVirtualDataBaseC& drilling, bool& found);   
 double getConeAngle(const metaObjectVirtualDataBaseC& drilling, bool& found);   // CONEANGLE
 // The view layout number of a 2D drawing.
 int32_t getViewNumber(const metaObjectVirtualDataBaseC& drawing, bool& found);  // ANSICHTNO
+
+// ---- Documents and property sets ----
+
+// Typed members of documents, units and property sets, with the ids Solid Edge gives them.
+namespace application {
+VARIANT_BOOL setting44(IDispatch* app);                 // 44
+void putSetting44(IDispatch* app, VARIANT_BOOL value);  // 44
+}  // namespace application
+namespace partDocument {
+bool featureLibrary(IDispatch* part);  // 24691
+}  // namespace partDocument
+namespace units {
+dispPtrT item(IDispatch* units, int32_t index);  // 7, index from 1
+int32_t value(IDispatch* unit);                  // 2
+void putValue(IDispatch* unit, int32_t value);   // 2
+}  // namespace units
+// Property sets (and one set of them): Count 1, Item 0 by index from 1 or by name.
+namespace propertySets {
+int32_t count(IDispatch* sets);
+dispPtrT item(IDispatch* sets, int32_t index);
+dispPtrT item(IDispatch* sets, const _bstr_t& name);
+_bstr_t setName(IDispatch* set);                                            // 6
+void add(IDispatch* set, const _variant_t& name, const _variant_t& value);  // 8
+_bstr_t propertyName(IDispatch* property);                                  // 1
+_variant_t value(IDispatch* property);                                      // 2
+// Passes the value by reference.
+void putValue(IDispatch* property, _variant_t& value);  // 2
+}  // namespace propertySets
+
+// While it lives, the application's setting 44 is off; the value it had is put back at the end.
+// A failing read or write is swallowed; after a failing read nothing is put back.
+class seAppFlagGuardC {
+ public:
+  explicit seAppFlagGuardC(dispPtrT application);
+  ~seAppFlagGuardC();
+  seAppFlagGuardC(const seAppFlagGuardC&) = delete;
+  seAppFlagGuardC& operator=(const seAppFlagGuardC&) = delete;
+
+ private:
+  dispPtrT application_;
+  VARIANT_BOOL saved_ = VARIANT_FALSE;
+  bool read_ = false;
+};
+
+// The open document, last to first, whose full name or name (of a part or an assembly document)
+// is the name exactly; empty when none is.
+dispPtrT GetDocumentByName(IDispatch* application, const mzComStringC& documentName);
+// The open document of that name (activated when activate is set), else what opening the name
+// answers (not activated, may be empty).
+dispPtrT OpenDocCond(IDispatch* application, const mzComStringC& documentName, bool activate);
+// Whether an open document has the normalised full name exactly, or an open assembly shows a
+// document of that file in an occurrence at any depth; document gets the one found.
+bool docIsLoaded(IDispatch* application, const mzComStringC& documentName, dispPtrT& document);
+// 1 when an occurrence of the assembly, or of a sub-assembly it shows, has the file name exactly
+// (document gets the document it shows), else 0; a failing call ends the search with 0.
+int32_t findLoadedOccurrenceDocument(IDispatch* assembly, const mzComStringC& documentName,
+                                     dispPtrT& document);
+// A part document that is a feature library; false for other documents and when reading fails.
+bool isFeatureLibrary(dispPtrT document);
+// "Assembly" or "DMAssembly", exactly.
+bool isAssemblyTypeName(const mzComStringC& typeName);
+// Millimetres (factor 25.4) as length unit 0, any other factor as 17; written only when it differs.
+void setDocumentLengthUnit(IDispatch* document, double unitFactor);
+// Saves a copy of the document in the format of the key (any case): "Parasolid_ascii_" .x_t,
+// "Parasolid_bin_" .x_b, "jt_" .jt, beside file and named after it; a file already at the target is
+// replaced. False for another key (nothing is touched) and when the copy fails.
+bool saveAsWantedFormat(const mzComStringC& formatKey, IDispatch* document, const mzComPathC& file);
+
+// Writes the value under key into the property set of that name: with overwrite a property of
+// the key is changed when its text differs (a boolean stays a boolean), else a property is added.
+// 0 when a value was written, 1 when nothing was (no such set, an equal value, a failing call).
+unsigned char SetPropAttr(IDispatch* propertySets, const mzComStringC& setName, const mzComStringC& key,
+                          const mzComStringC& value, int overwrite);
+// The text of the last property of the set with the key; false when there is none.
+bool getPropAttr(IDispatch* propertySets, const mzComStringC& setName, const mzComStringC& key,
+                 mzComStringC& value);
+// Every named attribute of the map, under its pair's key as set name, through SetPropAttr with
+// overwrite; 0 when one was written, else 1.
+unsigned char writeAttrMapToPropertySets(mDocumentCreationOptionAttrMapC attrMap, IDispatch* propertySets);
+inline unsigned char applyAttrMapToPropertySets(mDocumentCreationOptionAttrMapC attrMap,
+                                                IDispatch* propertySets) {
+  return writeAttrMapToPropertySets(std::move(attrMap), propertySets);
+}
 
 }  // namespace secomtools
