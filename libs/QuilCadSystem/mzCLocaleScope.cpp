@@ -5,7 +5,8 @@
 #include <system_error>
 
 mzCLocaleScopeC::mzCLocaleScopeC() : own_(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr))) {
-  if (own_ == static_cast<locale_t>(nullptr)) throw std::system_error(errno, std::generic_category(), "newlocale");
+  if (own_ == static_cast<locale_t>(nullptr))
+    throw std::system_error(errno, std::generic_category(), "newlocale");
   previous_ = uselocale(own_);
 }
 
