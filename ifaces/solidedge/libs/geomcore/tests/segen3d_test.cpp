@@ -110,9 +110,19 @@ const seGen3dHandlerTableT testHandlers{
     make<localeProbeC>,            //  5
     makeRecorder<kCircle, false>,  //  6
     make<failingC<0>>,             //  7, the failing row
-    nullptr, nullptr, nullptr, nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
     make<secondCircleC>,  // 12
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 // The same with another failure in the failing row.
 seGen3dHandlerTableT withFailure(seGen3dHandlerFactoryF failing) {
@@ -236,7 +246,8 @@ const runCaseS runCases[] = {
     {"AFTER_REFUSES", "gen3dAfterRefuses.psx", make<failingC<0>>, nullptr, 0, "App after create abort"},
     {"HANDLER_ERROR", "gen3dHost.psx", make<failingC<0>>, nullptr, 0, "Bohrung nicht erzeugt"},
     {"HANDLER_COM_ERROR", "gen3dHost.psx", make<failingC<1>>, "ActiveDocument", 0, nullptr},
-    {"HANDLER_OTHER", "gen3dHost.psx", make<failingC<2>>, nullptr, 0, "Beim Erzeugen ist ein Fehler aufgetreten."},
+    {"HANDLER_OTHER", "gen3dHost.psx", make<failingC<2>>, nullptr, 0,
+     "Beim Erzeugen ist ein Fehler aufgetreten."},
 };
 
 void PrintTo(const runCaseS& c, std::ostream* out) { *out << c.name; }
@@ -254,9 +265,9 @@ TEST_P(seGen3dRunTest, GivesItsResultErrorTextRecordsAndJournals) {
   const threadLocaleC locale;
   EXPECT_EQ(seGen3d(options, document.getThis(), occProps, withFailure(c.failing)), c.result);
   EXPECT_EQ(uselocale(static_cast<locale_t>(nullptr)), locale.own_) << "the thread's locale is back";
-  const std::string expectedText =
-      c.errorText ? c.errorText
-                  : std::string("Fehler bei der Erstellung von Geometrie: ") + _com_error(E_FAIL).ErrorMessage();
+  const std::string expectedText = c.errorText ? c.errorText
+                                               : std::string("Fehler bei der Erstellung von Geometrie: ") +
+                                                     _com_error(E_FAIL).ErrorMessage();
   EXPECT_EQ(options.errorText, mzComStringC(expectedText.c_str()));
   EXPECT_TRUE(sameTreeWithin(records.getThis(), fixture().part(c.name, "RECORD"), 1e-12));
   checkJournalsAndFlags(c.name, true);
@@ -294,8 +305,8 @@ TEST_F(seGen3dTest, TheRunUsesCOnItsThreadOnlyAndTheFileFormReadsTheTree) {
   ASSERT_NE(setlocale(LC_ALL, "C.utf8"), nullptr);
   {
     const threadLocaleC locale;
-    EXPECT_EQ(seGen3d(options, mzComStringC((dataFolder + "/gen3dProbe.psx").c_str()), occProps, testHandlers),
-              1);
+    EXPECT_EQ(
+        seGen3d(options, mzComStringC((dataFolder + "/gen3dProbe.psx").c_str()), occProps, testHandlers), 1);
     EXPECT_EQ(uselocale(static_cast<locale_t>(nullptr)), locale.own_);
   }
   EXPECT_STREQ(setlocale(LC_ALL, nullptr), "C.utf8") << "the process locale is never switched";
@@ -310,7 +321,8 @@ TEST_F(seGen3dTest, TheRunUsesCOnItsThreadOnlyAndTheFileFormReadsTheTree) {
   EXPECT_EQ(seGen3d(options, mzComStringC((dataFolder + "/missing.psx").c_str()), occProps, testHandlers), 0);
   EXPECT_EQ(seGen3d(options, mzComStringC(dataFolder.c_str()), occProps, testHandlers), 0);
   EXPECT_TRUE(sameTree(records.getThis(), fixture().part("SETUP_REFUSED", "RECORD"))) << "nothing ran";
-  EXPECT_TRUE(sameTree(journal().getThis(), fixture().part("SETUP_REFUSED", "NONE"))) << "no application call";
+  EXPECT_TRUE(sameTree(journal().getThis(), fixture().part("SETUP_REFUSED", "NONE")))
+      << "no application call";
 }
 
 }  // namespace
