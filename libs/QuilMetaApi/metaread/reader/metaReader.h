@@ -43,6 +43,10 @@ class metaReaderC {
   // The class comparison of exeNode on its own, for nodes that handlers process themselves.
   void updateNodeClass(metaTreePtrT node);
 
+  // The driver's record for the handlers of a run, kept untouched; null at first.
+  void setUserData(void* userData) { userData_ = userData; }
+  void* getUserData() const { return userData_; }
+
  private:
   // Position of the first handler for the name, -1 when none.
   int32_t findByStoreName(const std::string& name) const;
@@ -52,4 +56,5 @@ class metaReaderC {
   // "ExeNode Name=" and the name of the handler at the same position, made once.
   pageMemC<mzComStringC, 8> checkpoints_;
   int32_t lastClass_ = 0;
+  void* userData_ = nullptr;
 };

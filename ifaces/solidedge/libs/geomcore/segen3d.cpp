@@ -1,0 +1,117 @@
+// The local 3D generation driver and its handler table.
+#include "segen3d.h"
+
+#include "QuilCadComm/userMessages.h"
+#include "QuilCadSystem/mzCLocaleScope.h"
+#include "QuilCadXchg/hostCallbacks.h"
+#include "QuilCore/loader/mzComLog.h"
+#include "QuilCore/loader/mzComVariant.h"
+#include "QuilMetaApi/docattr/mDocCreationOptions.h"
+#include "QuilMetaApi/m3d/m3dDocument.h"
+#include "QuilMetaApi/metaObject.h"
+#include "geomcore/secomtools.h"
+
+using secomtools::errorC;
+using secomtools::traced;
+
+const seGen3dHandlerTableT& seGen3dHandlers() {
+  // The rows are filled as the handler classes are built; an empty row skips its element.
+  static const seGen3dHandlerTableT table{
+      nullptr,  //  1 ITEMS
+      nullptr,  //  2 ASSEMBLY
+      nullptr,  //  3 PART
+      nullptr,  //  4 PLANE
+      nullptr,  //  5 SKETCH
+      nullptr,  //  6 CIRCLE
+      nullptr,  //  7 LOOP
+      nullptr,  //  8 MATES
+      nullptr,  //  9 CONNECT
+      nullptr,  // 10 LINE
+      nullptr,  // 11 CENTER
+      nullptr,  // 12 CIRCLE, a second instance
+      nullptr,  // 13 ARC
+      nullptr,  // 14 BASE
+      nullptr,  // 15 CUT
+      nullptr,  // 16 FEATPATTERN
+      nullptr,  // 17 SWEEP
+      nullptr,  // 18 ANNOTATIONSETS
+      nullptr,  // 19 DRILLING
+      nullptr,  // 20 HISTORY
+  };
+  return table;
+}
+
+namespace {
+
+// The host's application event named by the creation-option setting (read, not created); an
+// empty or missing name succeeds without a call.
+bool raiseApplicationEvent(const char* setting, const mDocumentCreationOptionsC& creationOptions,
+                           metaTreePtrT document, mzComVariantC& eventContext) {
+  const mzComStringC callback = creationOptions.getSetting(mzComStringC(setting), 0).getVal();
+  return QuilCadXchg::executeCallback(callback, document, mzIDispatchC(), eventContext);
+}
+
+// The run's failure: the context's error text, logged.
+int32_t failed(seGenContextC& options, const mzComStringC& text) {
+  options.errorText = text;
+  mzLogMessage(text);
+  return 0;
+}
+
+int32_t build(seGenContextC& options, metaTreePtrT root, adjustableFlags& occProps,
+              const seGen3dHandlerTableT& handlers) {
+  mzLogMessage("-------------Start Creation-----------");
+  const seAppSavedFlagC saved(false, options.application);
+  // Numbers are formatted and parsed in the neutral form; only this thread switches.
+  const mzCLocaleScopeC cLocale;
+  const m3dDocumentC document(root, false);
+  if (!QuilCadXchg::setupMetaCreationOptions(root, options.cadInterface)) {
+    mzLogMessage("Error: setupMetaCreationOptions failed");
+    throw errorC(mzComStringC("setupMetaCreationOptions failed"));
+  }
+  document.changeUnitBase(1000.0, true);
+  const mDocumentCreationOptionsC creationOptions = document.getCreationOptions();
+  readAdjustableOptions(occProps, creationOptions, root);
+  const seAppSuspendFlagC suspended(options);
+  seGen3dUserDataS userData{&options, 0};
+  myMetaReaderC reader;
+  try {
+    mzComVariantC eventContext;
+    if (!raiseApplicationEvent("AppBeforeCreate", creationOptions, root, eventContext))
+      throw errorC(mzComStringC("App before create abort"));
+    reader.setUserData(&userData);
+    for (const seGen3dHandlerFactoryF make : handlers) {
+      if (make) reader.addCom(make());
+    }
+    reader.execute(root, nullptr);
+    if (!raiseApplicationEvent("AppAfterCreate", creationOptions, root, eventContext))
+      throw errorC(mzComStringC("App after create abort"));
+  } catch (const errorC& error) {
+    return failed(options, error.text());
+  } catch (const _com_error& error) {
+    return failed(options, QuilCadComm::translateModuleText("Fehler bei der Erstellung von Geometrie: %1")
+                               .arg(mzComStringC(error.ErrorMessage()), 0, u' '));
+  } catch (...) {
+    mzComStringC text = QuilCadComm::translateModuleText("Beim Erzeugen ist ein Fehler aufgetreten");
+    text += ".";
+    return failed(options, text);
+  }
+  mzLogMessage("-------------Creation finished-----------");
+  return 1;
+}
+
+}  // namespace
+
+int32_t seGen3d(seGenContextC& options, metaTreePtrT root, adjustableFlags& occProps,
+                const seGen3dHandlerTableT& handlers) {
+  return traced("seGen3d(options,root,occProps)", [&] { return build(options, root, occProps, handlers); });
+}
+
+int32_t seGen3d(seGenContextC& options, const mzComStringC& fName, adjustableFlags& occProps,
+                const seGen3dHandlerTableT& handlers) {
+  return traced("seGen3d( options, fName, occProps )", [&]() -> int32_t {
+    const metaObjectC tree = metaObjectC::createFromFile(fName, true, 1);
+    if (!tree.isValidObj()) return 0;
+    return seGen3d(options, tree.getThis(), occProps, handlers);
+  });
+}
