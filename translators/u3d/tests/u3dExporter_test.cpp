@@ -634,46 +634,77 @@ void expectPart(const exportedS& file, size_t n, const FEMeshPartC& part, const 
   EXPECT_EQ(materials, expected.faceMaterials) << what;
 }
 
-// The progress texts of a part whose steps all succeed.
-std::vector<std::string> partTexts(size_t n, size_t parts, const std::string& name) {
+// The progress texts of the shading of a part of shaders colours whose steps all succeed.
+std::vector<std::string> shadingTexts(size_t shaders) {
+  std::vector<std::string> texts{"setShader", "res ok", "getFaceToColorMap", "end getFaceToColorMap"};
+  for (size_t k = 0; k < shaders; ++k) {
+    texts.insert(texts.end(), {"createMaterial",
+                               "res ok",
+                               "res ok",
+                               "createMaterial ok",
+                               "createShader",
+                               "res ok",
+                               "createShader: GetPalette",
+                               "createShader: IFXCreateComponent CID_IFXShaderLitTexture",
+                               "createShader: SetSceneGraph",
+                               "createShader: SetQualityFactorX",
+                               "createShader: SetMaterialID",
+                               "createShader:  pShaderPalette->Add",
+                               "createShader:  SetResourcePtr",
+                               "createShader:  SetChannels",
+                               "createShader:  SetDrawFaces",
+                               "createShader:  GetPalette IFXSceneGraph::TEXTURE",
+                               "createShader:  createTexture",
+                               "createTexture",
+                               "createTextureColor",
+                               "createTexture ok",
+                               "createShader:  SetTextureID",
+                               "createShader:  release",
+                               "res ok",
+                               "createShader ok"});
+  }
+  texts.insert(texts.end(), {"res ok", "setShader ok"});
+  return texts;
+}
+
+// The progress texts of a part of shaders colours whose steps all succeed.
+std::vector<std::string> partTexts(size_t n, size_t parts, const std::string& name, size_t shaders) {
   const std::string number = std::to_string(n);
-  return {"Part: " + std::to_string(n + 1) + "/" + std::to_string(parts),
-          "partName: " + name,
-          "modelNodeName: " + name + " " + number,
-          "modelResourceName: " + name + " Resource " + std::to_string(n + 1),
-          "initModelNode",
-          "setTranslationMatrix",
-          "createAuthorMeshComponent",
-          "res ok",
-          "readMesh",
-          "readMesh1",
-          "readMesh2",
-          "getFaceToColorMap",
-          "end getFaceToColorMap",
-          "readMesh2: after getFaceToColorMap",
-          "readMesh2: after materialCount",
-          "readMesh3",
-          "readMesh4",
-          "readMesh5",
-          "readMesh6",
-          "readMesh7",
-          "readMesh8",
-          "readMesh9",
-          "readMesh() OK",
-          "res ok",
-          "res ok",
-          "res ok",
-          "res ok",
-          "createAuthorMeshComponent end",
-          "releaseModelNode",
-          "setShader shaderName:ShaderLitTexture" + number + ", matName=Material" + number +
-              ", textureName=Texture" + number,
-          "setShader",
-          "res ok",
-          "res ok",
-          "setShader ok",
-          "addCLODModifier",
-          "addCLODModifier ok"};
+  std::vector<std::string> texts{"Part: " + std::to_string(n + 1) + "/" + std::to_string(parts),
+                                 "partName: " + name,
+                                 "modelNodeName: " + name + " " + number,
+                                 "modelResourceName: " + name + " Resource " + std::to_string(n + 1),
+                                 "initModelNode",
+                                 "setTranslationMatrix",
+                                 "createAuthorMeshComponent",
+                                 "res ok",
+                                 "readMesh",
+                                 "readMesh1",
+                                 "readMesh2",
+                                 "getFaceToColorMap",
+                                 "end getFaceToColorMap",
+                                 "readMesh2: after getFaceToColorMap",
+                                 "readMesh2: after materialCount",
+                                 "readMesh3",
+                                 "readMesh4",
+                                 "readMesh5",
+                                 "readMesh6",
+                                 "readMesh7",
+                                 "readMesh8",
+                                 "readMesh9",
+                                 "readMesh() OK",
+                                 "res ok",
+                                 "res ok",
+                                 "res ok",
+                                 "res ok",
+                                 "createAuthorMeshComponent end",
+                                 "releaseModelNode",
+                                 "setShader shaderName:ShaderLitTexture" + number + ", matName=Material" +
+                                     number + ", textureName=Texture" + number};
+  const std::vector<std::string> shading = shadingTexts(shaders);
+  texts.insert(texts.end(), shading.begin(), shading.end());
+  texts.insert(texts.end(), {"addCLODModifier", "addCLODModifier ok"});
+  return texts;
 }
 
 // The export's texts around the scene's, status as the model building left it.
@@ -732,8 +763,8 @@ TEST_F(u3dExportTest, TwoPartsGetEachAModelNodeNamingItsResourceChainThatHoldsTh
             readText(U3D_EXPORTER_TEST_DATA "/twoPartsExport.u3d.txt"));
 
   const logS entries = log();
-  std::vector<std::string> parts = partTexts(0, 2, "Bolt");
-  const std::vector<std::string> nut = partTexts(1, 2, "Nut");
+  std::vector<std::string> parts = partTexts(0, 2, "Bolt", 2);
+  const std::vector<std::string> nut = partTexts(1, 2, "Nut", 2);
   parts.insert(parts.end(), nut.begin(), nut.end());
   std::vector<std::string> texts = exportTexts(parts, "U3DAPI Initialization OK", "res ok");
   texts.insert(texts.end(), {"createScene() OK", "U3DAPI Release", "U3DAPI Release OK"});
@@ -773,9 +804,12 @@ TEST_F(u3dExportTest, EachPartsMaterialsComeFromItsFaceColoursAndItsNamesFromIts
     size_t withPositions = 0;
     for (const refHandle<FEMeshPartC>& part : assembly->GetParts())
       withPositions += !meshOf(*part).points.empty();
-    EXPECT_EQ(written.blocks.size(), 4 + 2 * c.parts.size() + withPositions)
+    size_t shaders = 0;
+    for (const expectedPartS& part : c.parts) shaders += part.originalIds.size();
+    EXPECT_EQ(written.blocks.size(), 4 + 2 * c.parts.size() + withPositions + 4 * shaders)
         << c.fixture << ": camera and light chains, a node and a resource chain per part, light and view "
-        << "resources and a base mesh per part with positions";
+        << "resources, a base mesh per part with positions, and per material a texture chain, a shader, "
+        << "the material and the texture's image";
     EXPECT_TRUE(log().textsAt(40000).empty()) << c.fixture;
   }
 }
@@ -802,12 +836,12 @@ TEST_F(u3dExportTest, AFailedSetFaceMaterialIsReportedAndLeavesLaterPartsAloneBu
   const logS entries = log();
   EXPECT_EQ(entries.textsAt(40000), std::vector<std::string>{report});
   EXPECT_EQ(entries.checkpoints, std::vector<std::string>{report});
-  std::vector<std::string> parts = partTexts(0, 2, "Bolt");
+  std::vector<std::string> parts = partTexts(0, 2, "Bolt", 2);
   // Bolt's model building from the failure on, then Nut's without SDK calls.
   const auto readMeshEnd = std::find(parts.begin(), parts.end(), "readMesh() OK");
   *readMeshEnd = "readMesh() ERROR";
   std::replace(readMeshEnd, parts.end(), std::string("res ok"), std::string("res fail"));
-  std::vector<std::string> nut = partTexts(1, 2, "Nut");
+  std::vector<std::string> nut = partTexts(1, 2, "Nut", 2);
   // Nut's author mesh is never read: its creation is skipped.
   nut.erase(std::find(nut.begin(), nut.end(), "readMesh"),
             std::find(nut.begin(), nut.end(), "readMesh() OK") + 1);
