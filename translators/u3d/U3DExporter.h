@@ -1,6 +1,7 @@
 // The U3D exporter of u3dout: builds the scene of one export through the U3D SDK (core services,
-// scene graph, camera, light, one model node per part with its model resource and CLOD modifier,
-// materials) and saves it as a U3D file. One exporter serves one export, on one thread.
+// scene graph, camera, light, one model node per part with its model resource, its shading
+// (materials, shaders and colour textures) and its CLOD modifier) and saves it as a U3D file. One exporter
+// serves one export, on one thread.
 //
 // Every operation follows the SDK step convention: it logs its name on the channel
 // "tavorin.libs.Translators.u3d" at 5000, makes an SDK step only while the result code is not

@@ -237,16 +237,19 @@ IFXRESULT shaderBlock(const shaderRecordS& shader, bool compression, blockS& blo
   return data.finish(litTextureShaderBlock, block);
 }
 
+// PNG numbers are big-endian.
+void appendBigEndian(std::vector<U8>& out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<U8>(value >> shift));
+}
+
 // A PNG chunk: length, type, data and the CRC of type and data.
 void pngChunk(std::vector<U8>& out, const char (&type)[5], const std::vector<U8>& data) {
-  const auto bigEndian = [&](uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<U8>(value >> shift));
-  };
-  bigEndian(static_cast<uint32_t>(data.size()));
+  appendBigEndian(out, static_cast<uint32_t>(data.size()));
   const size_t typeAt = out.size();
   out.insert(out.end(), type, type + 4);
   out.insert(out.end(), data.begin(), data.end());
-  bigEndian(static_cast<uint32_t>(crc32(0, out.data() + typeAt, static_cast<uInt>(4 + data.size()))));
+  appendBigEndian(out,
+                  static_cast<uint32_t>(crc32(0, out.data() + typeAt, static_cast<uInt>(4 + data.size()))));
 }
 
 // The texture's image as a PNG file: 8-bit RGB, not interlaced, each row unfiltered.
@@ -270,9 +273,8 @@ IFXRESULT pngOf(const textureRecordS& texture, std::vector<U8>& out) {
     return IFX_E_OUT_OF_MEMORY;
   packed.resize(packedSize);
   std::vector<U8> header;
-  for (uint32_t value : {texture.width, texture.height}) {
-    for (int shift = 24; shift >= 0; shift -= 8) header.push_back(static_cast<U8>(value >> shift));
-  }
+  appendBigEndian(header, texture.width);
+  appendBigEndian(header, texture.height);
   constexpr U8 depth = 8, truecolour = 2;
   header.insert(header.end(), {depth, truecolour, 0, 0, 0});  // deflate, adaptive filters, no interlace
   std::vector<U8> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

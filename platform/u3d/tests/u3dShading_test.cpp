@@ -99,7 +99,9 @@ TEST(u3dShading, EachBrokenCallOfTheShadingComponentsAnswersItsResult) {
     std::function<IFXRESULT(shadedSceneS&)> call;
     IFXRESULT expected;
   };
-  const auto list = [](shadedSceneS& s) { return s.make<IFXShaderList>(CID_IFXShaderList, IID_IFXShaderList); };
+  const auto list = [](shadedSceneS& s) {
+    return s.make<IFXShaderList>(CID_IFXShaderList, IID_IFXShaderList);
+  };
   const auto shader = [](shadedSceneS& s) {
     return s.member<IFXShaderLitTexture>(CID_IFXShaderLitTexture, IID_IFXShaderLitTexture);
   };
@@ -154,10 +156,12 @@ TEST(u3dShading, EachBrokenCallOfTheShadingComponentsAnswersItsResult) {
        IFX_E_INVALID_RANGE},
       {"a raw image of another type than RGB",
        [&](shadedSceneS& s) { return rawImage(s, source(32, 32, 4096, 0x0F), 4096); }, IFX_E_UNSUPPORTED},
-      {"a shader list of null", [&](shadedSceneS& s) { return modifier(s)->SetElementShaderList(0, nullptr, 1); },
+      {"a shader list of null",
+       [&](shadedSceneS& s) { return modifier(s)->SetElementShaderList(0, nullptr, 1); },
        IFX_E_INVALID_POINTER},
       {"an element other than the mesh",
-       [&](shadedSceneS& s) { return modifier(s)->SetElementShaderList(1, list(s), 1); }, IFX_E_INVALID_RANGE},
+       [&](shadedSceneS& s) { return modifier(s)->SetElementShaderList(1, list(s), 1); },
+       IFX_E_INVALID_RANGE},
       {"a shader list held instead of copied",
        [&](shadedSceneS& s) { return modifier(s)->SetElementShaderList(0, list(s), 0); }, IFX_E_UNSUPPORTED},
       {"a shader in the texture palette",
@@ -218,8 +222,8 @@ TEST(u3dShading, AShadedModelIsWrittenAsItsShadingModifierShadersAndPngTextureCh
     // Node chain, two texture chains, two shaders, the material; then the two images.
     std::vector<uint32_t> types;
     for (const u3dread::blockT& block : file.blocks) types.push_back(block.type);
-    EXPECT_EQ(types, (std::vector<uint32_t>{0xFFFFFF14, 0xFFFFFF14, 0xFFFFFF14, 0xFFFFFF53, 0xFFFFFF53, 0xFFFFFF54,
-                                            0xFFFFFF5C, 0xFFFFFF5C}))
+    EXPECT_EQ(types, (std::vector<uint32_t>{0xFFFFFF14, 0xFFFFFF14, 0xFFFFFF14, 0xFFFFFF53, 0xFFFFFF53,
+                                            0xFFFFFF54, 0xFFFFFF5C, 0xFFFFFF5C}))
         << text;
     ASSERT_EQ(types.size(), 8u);
     EXPECT_EQ(file.header.declarationSize, file.declarationBytes) << "the images are continuations";
@@ -250,7 +254,8 @@ TEST(u3dShading, AShadedModelIsWrittenAsItsShadingModifierShadersAndPngTextureCh
       const u3dread::pngT png = u3dread::readPng(image.bytes);
       EXPECT_EQ(png.width, 4u);
       EXPECT_EQ(png.height, 2u);
-      EXPECT_EQ(png.firstPixel, n == 0 ? (std::array<uint8_t, 3>{255, 0, 0}) : (std::array<uint8_t, 3>{0x12, 0x34, 0xFE}));
+      EXPECT_EQ(png.firstPixel,
+                n == 0 ? (std::array<uint8_t, 3>{255, 0, 0}) : (std::array<uint8_t, 3>{0x12, 0x34, 0xFE}));
     }
     const u3dread::litTextureShaderT a = u3dread::readLitTextureShader(file.blocks[3]);
     EXPECT_EQ(a.name, "Shader A");
@@ -259,7 +264,8 @@ TEST(u3dShading, AShadedModelIsWrittenAsItsShadingModifierShadersAndPngTextureCh
     ASSERT_EQ(a.layers.size(), 1u);
     EXPECT_EQ(a.layers[0].texture, "Blue");
     EXPECT_EQ(u3dread::readLitTextureShader(file.blocks[4]).layers.at(0).texture, "Red");
-    EXPECT_NE(sdk.dump(scene.services).find("modifier 1 shading shaders (2 1) quality 1000"), std::string::npos)
+    EXPECT_NE(sdk.dump(scene.services).find("modifier 1 shading shaders (2 1) quality 1000"),
+              std::string::npos)
         << sdk.dump(scene.services);
 
     // Ids that name no entry, and a texture without image, cannot be written.
