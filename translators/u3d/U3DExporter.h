@@ -1,6 +1,7 @@
 // The U3D exporter of u3dout: builds the scene of one export through the U3D SDK (core services,
-// scene graph, camera, light, one model node per part with its model resource and CLOD modifier,
-// materials) and saves it as a U3D file. One exporter serves one export, on one thread.
+// scene graph, camera, light, one model node per part with its model resource, its shading
+// (materials, shaders and colour textures) and its CLOD modifier) and saves it as a U3D file. One exporter
+// serves one export, on one thread.
 //
 // Every operation follows the SDK step convention: it logs its name on the channel
 // "tavorin.libs.Translators.u3d" at 5000, makes an SDK step only while the result code is not
@@ -29,6 +30,7 @@
 #include "u3d/IFXPalette.h"
 #include "u3d/IFXResources.h"
 #include "u3d/IFXSceneGraph.h"
+#include "u3d/IFXShading.h"
 #include "u3d/IFXString.h"
 
 class FEMeshAssemblyC;
@@ -72,10 +74,24 @@ class U3DExporterC {
   // colour's rank in ascending (signed) key order, plus 1 when some faces have no colour.
   static std::vector<U32> faceMaterialIndices(U32 faces, const QMap<int, int>& faceColors,
                                               const QMap<int, QList<int>>& colorFaces);
-  // The shading of the part: takes the model node's modifier chain for the CLOD modifier and
-  // releases the model node.
+  // The shading of the part: per entry k of its colour list (the part colour first when some faces
+  // have none, then the face colours in ascending signed key order) a material, a lit-texture
+  // shader and a solid-colour texture named base name + "_" + k, shader k serving the faces of
+  // material index k; a shading modifier with their list at the end of the model node's chain.
+  // Takes the model node's modifier chain for the CLOD modifier and releases the model node.
   void setShader(const refHandle<FEMeshPartC>& part, const IFXString& shaderName,
                  const IFXString& materialName, const IFXString& textureName);
+  // A lit-texture shader of the material and of a new texture of the colour, in the shader
+  // palette as shaderName; shaderId takes its entry id. The caller releases shader.
+  void createShader(IFXShaderLitTexture*& shader, U32& shaderId, U32 materialId, const IFXString& shaderName,
+                    const IFXString& textureName, U32 channels, int32_t color);
+  // A 32 x 32 texture of the colour in the texture palette as textureName; textureId takes its
+  // entry id.
+  void createTexture(IFXPalette* texturePalette, U32& textureId, const IFXString& textureName, int32_t color);
+  // The colour list of setShader: the colour keys of the coloured faces, after the part colour
+  // when some of the faces have none.
+  static std::vector<int32_t> shadingColors(U32 faces, int32_t partColor,
+                                            const QMap<int, QList<int>>& colorFaces);
 
   // Core services (base profile) and their scene graph.
   void initScene();

@@ -119,6 +119,9 @@ constexpr colourKeyS materialKeys[12] = {
     {"SpecularB", "1.0"}, {"EmissionR", "0.5"}, {"EmissionG", "0.5"}, {"EmissionB", "0.5"},
 };
 constexpr U32 materialQuality = 250;
+// Shaders and their textures: 32 x 32 pixels of one colour.
+constexpr U32 textureQuality = 250;
+constexpr U32 textureSide = 32;
 
 // A part's meshes.
 constexpr int meshSizeHint = 16384;
@@ -406,14 +409,145 @@ std::vector<U32> U3DExporterC::faceMaterialIndices(U32 faces, const QMap<int, in
   return materials;
 }
 
-void U3DExporterC::setShader(const refHandle<FEMeshPartC>& /*part*/, const IFXString& /*shaderName*/,
-                             const IFXString& /*materialName*/, const IFXString& /*textureName*/) {
+std::vector<int32_t> U3DExporterC::shadingColors(U32 faces, int32_t partColor,
+                                                 const QMap<int, QList<int>>& colorFaces) {
+  size_t coloured = 0;
+  for (const QList<int>& list : colorFaces) coloured += static_cast<size_t>(list.size());
+  std::vector<int32_t> colours;
+  if (coloured < faces) colours.push_back(partColor);
+  for (auto colour = colorFaces.cbegin(); colour != colorFaces.cend(); ++colour)
+    colours.push_back(colour.key());
+  return colours;
+}
+
+void U3DExporterC::setShader(const refHandle<FEMeshPartC>& part, const IFXString& shaderName,
+                             const IFXString& materialName, const IFXString& textureName) {
   sdkStepsC steps(result_, "setShader", __PRETTY_FUNCTION__);
   steps.logStatus();
+  IFXShaderList* shaderList = nullptr;
+  IFXShadingModifier* shadingModifier = nullptr;
+  steps.quietCall([&] { return IFXCreateComponent(CID_IFXShaderList, IID_IFXShaderList, slot(shaderList)); });
+
+  FETriMesh triangles(meshSizeHint);
+  part->GetTriMesh(triangles);
+  const U32 faces = static_cast<U32>(triangles.GetTriangleCount());
+  QMap<int, int> faceColors;
+  QMap<int, QList<int>> colorFaces;
+  getFaceToColorMap(triangles, faceColors, colorFaces);
+  const std::vector<int32_t> colours =
+      shadingColors(faces, static_cast<int32_t>(part->GetColor().getRGBAint()), colorFaces);
+  const U32 count = static_cast<U32>(colours.size());
+  steps.quietCall(shaderList, [&](IFXShaderList& list) { return list.Allocate(count, 0); });
+
+  // Base name and colour index joined by "_": part 1 with colour 11 and part 11 with colour 1
+  // would otherwise share one name, and a palette answers a taken name with its entry.
+  const auto indexed = [](const IFXString& base, U32 k) {
+    return IFXString(std::wstring(base.Raw()) + L"_" + std::to_wstring(k));
+  };
+  for (U32 k = 0; k < count; ++k) {
+    const int32_t colour = colours[k];
+    U32 materialId = 0;
+    IFXMaterialResource* materialResource = nullptr;
+    IFXPalette* materialPalette = nullptr;
+    createMaterial(materialId, indexed(materialName, k), materialResource, materialPalette);
+    IFXShaderLitTexture* shader = nullptr;
+    U32 shaderId = 0;
+    createShader(shader, shaderId, materialId, indexed(shaderName, k), indexed(textureName, k), 1, colour);
+    steps.quietCall(shaderList, [&](IFXShaderList& list) { return list.SetShader(k, shaderId); });
+    IFXRELEASE(materialResource);
+    IFXRELEASE(materialPalette);
+    IFXRELEASE(shader);
+  }
+
+  steps.quietCall([&] {
+    return IFXCreateComponent(CID_IFXShadingModifier, IID_IFXShadingModifier, slot(shadingModifier));
+  });
+  steps.quietCall(shadingModifier,
+                  [&](IFXShadingModifier& modifier) { return modifier.SetSceneGraph(sceneGraph_); });
+  steps.quietCall(shadingModifier, [&](IFXShadingModifier& modifier) {
+    return modifier.SetElementShaderList(0, shaderList, 1);
+  });
   steps.quietCall(modelNode_, [&](IFXModel& model) { return model.GetModifierChain(&modifierChain_); });
+  steps.quietCall(modifierChain_, [&](IFXModifierChain& chain) {
+    return chain.AddModifier(*shadingModifier, IFXModifierChain::END, 1);
+  });
   IFXRELEASE(modelNode_);
+  IFXRELEASE(shaderList);
+  IFXRELEASE(shadingModifier);
   steps.logStatus();
   steps.log("setShader ok");
+}
+
+void U3DExporterC::createShader(IFXShaderLitTexture*& shader, U32& shaderId, U32 materialId,
+                                const IFXString& shaderName, const IFXString& textureName, U32 channels,
+                                int32_t color) {
+  sdkStepsC steps(result_, "createShader", __PRETTY_FUNCTION__);
+  steps.logStatus();
+  IFXPalette* shaderPalette = nullptr;
+  IFXPalette* texturePalette = nullptr;
+  steps.log("createShader: GetPalette");
+  steps.quietCall(sceneGraph_, [&](IFXSceneGraph& graph) {
+    return graph.GetPalette(IFXSceneGraph::SHADER, &shaderPalette);
+  });
+  steps.log("createShader: IFXCreateComponent CID_IFXShaderLitTexture");
+  steps.quietCall(
+      [&] { return IFXCreateComponent(CID_IFXShaderLitTexture, IID_IFXShaderLitTexture, slot(shader)); });
+  steps.log("createShader: SetSceneGraph");
+  steps.quietCall(shader, [&](IFXShaderLitTexture& lit) { return lit.SetSceneGraph(sceneGraph_); });
+  steps.log("createShader: SetQualityFactorX");
+  if (steps.ok() && shader) shader->SetQualityFactorX(textureQuality, IFXQUALITY_ALL);
+  steps.log("createShader: SetMaterialID");
+  steps.quietCall(shader, [&](IFXShaderLitTexture& lit) { return lit.SetMaterialID(materialId); });
+  steps.log("createShader:  pShaderPalette->Add");
+  steps.quietCall(shaderPalette, [&](IFXPalette& shaders) { return shaders.Add(shaderName, &shaderId); });
+  steps.log("createShader:  SetResourcePtr");
+  steps.quietCall(shaderPalette,
+                  [&](IFXPalette& shaders) { return shaders.SetResourcePtr(shaderId, shader); });
+  steps.log("createShader:  SetChannels");
+  steps.quietCall(shader, [&](IFXShaderLitTexture& lit) { return lit.SetChannels(channels); });
+  steps.log("createShader:  SetDrawFaces");
+  steps.quietCall(shader, [](IFXShaderLitTexture& lit) { return lit.SetDrawFaces(1); });
+  steps.log("createShader:  GetPalette IFXSceneGraph::TEXTURE");
+  steps.quietCall(sceneGraph_, [&](IFXSceneGraph& graph) {
+    return graph.GetPalette(IFXSceneGraph::TEXTURE, &texturePalette);
+  });
+  steps.log("createShader:  createTexture");
+  U32 textureId = 0;
+  createTexture(texturePalette, textureId, textureName, color);
+  steps.log("createShader:  SetTextureID");
+  steps.quietCall(shader,
+                  [&](IFXShaderLitTexture& lit) { return lit.SetTextureID(channels - 1, textureId); });
+  steps.log("createShader:  release");
+  IFXRELEASE(shaderPalette);
+  IFXRELEASE(texturePalette);
+  steps.logStatus();
+  steps.log("createShader ok");
+}
+
+void U3DExporterC::createTexture(IFXPalette* texturePalette, U32& textureId, const IFXString& textureName,
+                                 int32_t color) {
+  sdkStepsC steps(result_, "createTexture", __PRETTY_FUNCTION__);
+  IFXTextureObject* texture = nullptr;
+  steps.quietCall(
+      [&] { return IFXCreateComponent(CID_IFXTextureObject, IID_IFXTextureObject, slot(texture)); });
+  // Unchecked: the quality of a texture that was made.
+  if (steps.ok() && texture) texture->SetQualityFactorX(textureQuality, IFXQUALITY_ALL);
+  steps.quietCall(texture, [&](IFXTextureObject& object) { return object.SetSceneGraph(sceneGraph_); });
+  std::vector<U8> image(textureColorBytes);
+  createTextureColor(color, std::span<U8, textureColorBytes>(image.data(), textureColorBytes));
+  STextureSourceInfo source;
+  source.m_name = textureName;
+  source.m_height = textureSide;
+  source.m_width = textureSide;
+  source.m_size = static_cast<U32>(textureColorBytes);
+  steps.quietCall(texture,
+                  [&](IFXTextureObject& object) { return object.SetRawImage(&source, image.data()); });
+  steps.quietCall(texturePalette,
+                  [&](IFXPalette& textures) { return textures.Add(textureName, &textureId); });
+  steps.quietCall(texturePalette,
+                  [&](IFXPalette& textures) { return textures.SetResourcePtr(textureId, texture); });
+  IFXRELEASE(texture);
+  steps.log("createTexture ok");
 }
 
 U3DExporterC::U3DExporterC(const PString& configurationPath)

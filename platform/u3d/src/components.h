@@ -16,6 +16,7 @@
 #include "u3d/IFXNode.h"
 #include "u3d/IFXResources.h"
 #include "u3d/IFXSceneGraph.h"
+#include "u3d/IFXShading.h"
 
 namespace u3dcore {
 
@@ -243,6 +244,32 @@ class clodModifierC final : public markerT<IFXCLODModifier>, public modifierStat
   bool answers(IFXREFIID id) const override { return among(id, {&IID_IFXModifier, &IID_IFXCLODModifier}); }
 };
 
+// A shader list: shader palette ids, its size set by Allocate.
+class shaderListC final : public componentT<IFXShaderList> {
+ public:
+  const char* className() const override { return "IFXShaderList"; }
+  IFXRESULT Allocate(U32 count, U32 grow) override;
+  IFXRESULT SetShader(U32 index, U32 shaderId) override;
+  U32 GetNumShaders() override { return static_cast<U32>(shaders.size()); }
+
+  std::vector<U32> shaders;
+
+ protected:
+  bool answers(IFXREFIID id) const override { return id == IID_IFXShaderList; }
+};
+
+class shadingModifierC final : public markerT<IFXShadingModifier>, public modifierStateC {
+ public:
+  const char* className() const override { return "IFXShadingModifier"; }
+  IFXRESULT SetElementShaderList(U32 element, IFXShaderList* list, BOOL copy) override;
+
+  std::vector<U32> shaders;  // element 0's list: shader palette ids
+  bool listSet = false;
+
+ protected:
+  bool answers(IFXREFIID id) const override { return among(id, {&IID_IFXModifier, &IID_IFXShadingModifier}); }
+};
+
 class modifierChainC final : public componentT<IFXModifierChain> {
  public:
   explicit modifierChainC(modelNodeC* node) : node_(node) {}
@@ -321,6 +348,39 @@ class materialResourceC final : public markerT<IFXMaterialResource> {
  private:
   IFXRESULT setColor(const char* operation, IFXVector4& target, const IFXVector4& color);
   IFXRESULT setValue(const char* operation, F32& target, F32 value);
+};
+
+class litTextureShaderC final : public markerT<IFXShaderLitTexture> {
+ public:
+  static constexpr U32 layers = 8;
+  const char* className() const override { return "IFXShaderLitTexture"; }
+  int paletteKind() const override { return IFXSceneGraph::SHADER; }
+  IFXRESULT SetMaterialID(U32 id) override;
+  IFXRESULT SetChannels(U32 value) override;
+  IFXRESULT SetDrawFaces(U32 mode) override;
+  IFXRESULT SetTextureID(U32 layer, U32 id) override;
+
+  U32 material = 0;
+  U32 channels = 0;
+  U32 drawFaces = 1;
+  std::array<U32, layers> textures{};
+
+ protected:
+  bool answers(IFXREFIID id) const override { return id == IID_IFXShaderLitTexture; }
+};
+
+class textureObjectC final : public markerT<IFXTextureObject> {
+ public:
+  const char* className() const override { return "IFXTextureObject"; }
+  int paletteKind() const override { return IFXSceneGraph::TEXTURE; }
+  IFXRESULT SetRawImage(const STextureSourceInfo* source, const void* image) override;
+
+  IFXString sourceName;  // the source description's name
+  U32 height = 0, width = 0;
+  std::vector<U8> pixels;  // RGB, rows from the top; empty until an image is set
+
+ protected:
+  bool answers(IFXREFIID id) const override { return id == IID_IFXTextureObject; }
 };
 
 // ---- author meshes ----

@@ -29,6 +29,8 @@ constexpr classS classes[] = {
     {&CID_IFXCLODModifier, make<clodModifierC>},   {&CID_IFXMaterialResource, make<materialResourceC>},
     {&CID_IFXWriteManager, make<writeManagerC>},   {&CID_IFXFileWriteBuffer, make<fileWriteBufferC>},
     {&CID_IFXAuthorCLODMesh, make<authorMeshC>},   {&CID_IFXGeometryCompiler, make<geometryCompilerC>},
+    {&CID_IFXShaderList, make<shaderListC>},       {&CID_IFXShaderLitTexture, make<litTextureShaderC>},
+    {&CID_IFXTextureObject, make<textureObjectC>}, {&CID_IFXShadingModifier, make<shadingModifierC>},
 };
 
 }  // namespace

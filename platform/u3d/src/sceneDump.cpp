@@ -13,6 +13,12 @@ std::string qualityText(const std::array<U32, 8>& quality) {
   return text;
 }
 
+std::string numbersText(const std::vector<U32>& values) {
+  std::string text = "(";
+  for (size_t n = 0; n < values.size(); ++n) text += (n ? " " : "") + std::to_string(values[n]);
+  return text + ")";
+}
+
 // The name of the parent in the node palette ("?" for a node that is in none).
 std::string parentName(const paletteC& nodes, IFXNode* parent) {
   if (!parent) return "none";
@@ -37,6 +43,8 @@ void nodeLines(std::string& out, const paletteC& nodes, IFXUnknown* object) {
     if (auto* clod = dynamic_cast<clodModifierC*>(coreObject(modifiers[n]))) {
       out += " clod level " + floatText(clod->level) + " screenspace " + std::to_string(clod->screenSpace) +
              qualityText(clod->quality());
+    } else if (auto* shading = dynamic_cast<shadingModifierC*>(coreObject(modifiers[n]))) {
+      out += " shading shaders " + numbersText(shading->shaders) + qualityText(shading->quality());
     } else {
       out += std::string(" ") + coreObject(modifiers[n])->className();
     }
@@ -76,6 +84,19 @@ std::string objectText(IFXUnknown* object) {
            " positions " + std::to_string(d.NumPositions) + " normals " + std::to_string(d.NumNormals) +
            " texcoords " + std::to_string(d.NumTexCoords) + " materials " + std::to_string(d.NumMaterials) +
            qualityText(resource->quality());
+  }
+  if (auto* shader = dynamic_cast<litTextureShaderC*>(core)) {
+    return "shader material " + std::to_string(shader->material) + " channels " + hexText(shader->channels) +
+           " drawfaces " + std::to_string(shader->drawFaces) + " textures " +
+           numbersText(std::vector<U32>(shader->textures.begin(), shader->textures.end())) +
+           qualityText(shader->quality());
+  }
+  if (auto* texture = dynamic_cast<textureObjectC*>(core)) {
+    std::string first = "none";
+    if (texture->pixels.size() >= 3)
+      first = hexText(U32{texture->pixels[0]} << 16 | U32{texture->pixels[1]} << 8 | texture->pixels[2]);
+    return "texture " + quoted(texture->sourceName) + " " + std::to_string(texture->width) + " x " +
+           std::to_string(texture->height) + " first pixel " + first + qualityText(texture->quality());
   }
   if (auto* material = dynamic_cast<materialResourceC*>(core)) {
     return "material ambient " + vectorText(material->ambient) + " diffuse " + vectorText(material->diffuse) +

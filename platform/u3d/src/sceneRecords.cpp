@@ -113,6 +113,27 @@ class describerC {
       if (const IFXRESULT result = describeMesh(resource, mesh); IFXFAILURE(result)) return result;
       records.meshes.push_back(std::move(mesh));
     }
+    for (const auto& [entry, name] : marked(IFXSceneGraph::TEXTURE)) {
+      const auto& texture = dynamic_cast<const textureObjectC&>(*coreObject(entry->object));
+      if (texture.pixels.empty()) return IFX_E_NOT_INITIALIZED;
+      records.textures.push_back({name, texture.height, texture.width, std::span(texture.pixels)});
+    }
+    for (const auto& [entry, name] : marked(IFXSceneGraph::SHADER)) {
+      const auto& shader = dynamic_cast<const litTextureShaderC&>(*coreObject(entry->object));
+      u3dstream::shaderRecordS record;
+      record.name = name;
+      record.channels = shader.channels;
+      if (!entryName(*graph_.palette(IFXSceneGraph::MATERIAL), shader.material, record.material))
+        return IFX_E_INVALID_RANGE;
+      for (U32 layer = 0; layer < litTextureShaderC::layers; ++layer) {
+        if (!(shader.channels & (1u << layer))) continue;
+        std::string texture;
+        if (!entryName(*graph_.palette(IFXSceneGraph::TEXTURE), shader.textures[layer], texture))
+          return IFX_E_INVALID_RANGE;
+        record.textures.push_back(std::move(texture));
+      }
+      records.shaders.push_back(std::move(record));
+    }
     for (const auto& [entry, name] : marked(IFXSceneGraph::MATERIAL)) {
       const auto& material = dynamic_cast<const materialResourceC&>(*coreObject(entry->object));
       u3dstream::materialRecordS record;
@@ -189,9 +210,22 @@ class describerC {
         return IFX_E_INVALID_RANGE;
       if (model->chain) {
         for (IFXModifier* modifier : model->chain->modifiers()) {
-          auto* clod = dynamic_cast<clodModifierC*>(coreObject(modifier));
-          if (!clod) return IFX_E_UNSUPPORTED;
-          node.modifiers.push_back({clod->screenSpace ? 1u : 0u, 1.0f, clod->level});
+          u3dstream::modifierRecordS record;
+          if (auto* clod = dynamic_cast<clodModifierC*>(coreObject(modifier))) {
+            record.clod = {clod->screenSpace ? 1u : 0u, 1.0f, clod->level};
+          } else if (auto* shading = dynamic_cast<shadingModifierC*>(coreObject(modifier))) {
+            // One list per shading id k, naming shader k of element 0's list.
+            record.block = u3dstream::shadingModifierBlock;
+            for (U32 shader : shading->shaders) {
+              std::string shaderName;
+              if (!entryName(*graph_.palette(IFXSceneGraph::SHADER), shader, shaderName))
+                return IFX_E_INVALID_RANGE;
+              record.shading.shaderLists.push_back({std::move(shaderName)});
+            }
+          } else {
+            return IFX_E_UNSUPPORTED;
+          }
+          node.modifiers.push_back(std::move(record));
         }
       }
     } else if (auto* light = dynamic_cast<lightNodeC*>(core)) {

@@ -1,6 +1,9 @@
 #include "u3dSceneFile.h"
 
 #include <algorithm>
+#include <bit>
+
+#include <zlib.h>
 
 #include "u3dBitStream.h"
 #include "u3dBlockFrame.h"
@@ -21,8 +24,16 @@ class blockDataC {
     writer_.writeU8(value);
     return *this;
   }
+  blockDataC& u16(U16 value) {
+    writer_.writeU16(value);
+    return *this;
+  }
   blockDataC& u32(U32 value) {
     writer_.writeU32(value);
+    return *this;
+  }
+  blockDataC& bytes(const std::vector<U8>& values) {
+    for (U8 value : values) writer_.writeU8(value);
     return *this;
   }
   blockDataC& f32(F32 value) {
@@ -87,10 +98,21 @@ IFXRESULT nodeChain(const nodeRecordS& node, bool compression, blockS& block) {
   if (const IFXRESULT result = nodeBlock(node, compression, chain.blocks[0]); IFXFAILURE(result))
     return result;
   for (size_t n = 0; n < node.modifiers.size(); ++n) {
-    const clodModifierRecordS& clod = node.modifiers[n];
+    const modifierRecordS& modifier = node.modifiers[n];
     blockDataC data(compression);
-    data.string(node.name).u32(static_cast<U32>(n + 1)).u32(clod.attributes).f32(clod.bias).f32(clod.level);
-    if (const IFXRESULT result = data.finish(clodModifierBlock, chain.blocks[n + 1]); IFXFAILURE(result))
+    data.string(node.name).u32(static_cast<U32>(n + 1));
+    if (modifier.block == shadingModifierBlock) {
+      const shadingModifierRecordS& shading = modifier.shading;
+      data.u32(shading.attributes).u32(static_cast<U32>(shading.shaderLists.size()));
+      for (const std::vector<std::string>& list : shading.shaderLists) {
+        data.u32(static_cast<U32>(list.size()));
+        for (const std::string& shader : list) data.string(shader);
+      }
+    } else {
+      const clodModifierRecordS& clod = modifier.clod;
+      data.u32(clod.attributes).f32(clod.bias).f32(clod.level);
+    }
+    if (const IFXRESULT result = data.finish(modifier.block, chain.blocks[n + 1]); IFXFAILURE(result))
       return result;
   }
   return makeChainBlock(chain, block);
@@ -195,6 +217,98 @@ IFXRESULT viewBlock(const viewResourceRecordS& view, bool compression, blockS& b
   return data.finish(viewResourceBlock, block);
 }
 
+constexpr matrixT identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+IFXRESULT shaderBlock(const shaderRecordS& shader, bool compression, blockS& block) {
+  if (static_cast<size_t>(std::popcount(shader.channels & 0xFF)) != shader.textures.size())
+    return IFX_E_INVALID_RANGE;
+  blockDataC data(compression);
+  data.string(shader.name).u32(shader.attributes).f32(shader.alphaReference).u32(shader.alphaFunction);
+  data.u32(shader.colorBlend)
+      .u32(shader.renderPassFlags)
+      .u32(shader.channels)
+      .u32(shader.alphaTextureChannels);
+  data.string(shader.material);
+  constexpr U8 multiply = 0, constantSource = 1, meshCoordinates = 0, bothDimensions = 0x3;
+  for (const std::string& texture : shader.textures) {
+    data.string(texture).f32(1.0f).u8(multiply).u8(constantSource).f32(1.0f).u8(meshCoordinates);
+    data.f32s(identity).f32s(identity).u8(bothDimensions);
+  }
+  return data.finish(litTextureShaderBlock, block);
+}
+
+// PNG numbers are big-endian.
+void appendBigEndian(std::vector<U8>& out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<U8>(value >> shift));
+}
+
+// A PNG chunk: length, type, data and the CRC of type and data.
+void pngChunk(std::vector<U8>& out, const char (&type)[5], const std::vector<U8>& data) {
+  appendBigEndian(out, static_cast<uint32_t>(data.size()));
+  const size_t typeAt = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  appendBigEndian(out,
+                  static_cast<uint32_t>(crc32(0, out.data() + typeAt, static_cast<uInt>(4 + data.size()))));
+}
+
+// The texture's image as a PNG file: 8-bit RGB, not interlaced, each row unfiltered.
+IFXRESULT pngOf(const textureRecordS& texture, std::vector<U8>& out) {
+  const size_t rowBytes = size_t{texture.width} * 3;
+  if (texture.width == 0 || texture.height == 0 || texture.pixels.size() != rowBytes * texture.height ||
+      texture.width > 0x7FFFFFFF || texture.height > 0x7FFFFFFF)
+    return IFX_E_INVALID_RANGE;
+  std::vector<U8> rows;
+  rows.reserve((rowBytes + 1) * texture.height);
+  for (size_t row = 0; row < texture.height; ++row) {
+    rows.push_back(0);  // filter: none
+    const auto first = texture.pixels.begin() + static_cast<std::ptrdiff_t>(row * rowBytes);
+    rows.insert(rows.end(), first, first + static_cast<std::ptrdiff_t>(rowBytes));
+  }
+  if (rows.size() > 0xFFFFFFFFu / 2) return IFX_E_INVALID_RANGE;
+  uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
+  std::vector<U8> packed(packedSize);
+  if (compress2(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()),
+                Z_BEST_COMPRESSION) != Z_OK)
+    return IFX_E_OUT_OF_MEMORY;
+  packed.resize(packedSize);
+  std::vector<U8> header;
+  appendBigEndian(header, texture.width);
+  appendBigEndian(header, texture.height);
+  constexpr U8 depth = 8, truecolour = 2;
+  header.insert(header.end(), {depth, truecolour, 0, 0, 0});  // deflate, adaptive filters, no interlace
+  std::vector<U8> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  pngChunk(png, "IHDR", header);
+  pngChunk(png, "IDAT", packed);
+  pngChunk(png, "IEND", {});
+  out = std::move(png);
+  return IFX_OK;
+}
+
+// The texture's image formats: one PNG image of the red, green and blue channels.
+constexpr U8 rgbImage = 0x0E, pngCompression = 2, rgbChannels = 0x0E;
+
+IFXRESULT textureChain(const textureRecordS& texture, const std::vector<U8>& png, bool compression,
+                       blockS& block) {
+  modifierChainS chain;
+  chain.name = texture.name;
+  chain.chainType = 2;
+  chain.blocks.resize(1);
+  blockDataC data(compression);
+  data.string(texture.name).u32(texture.height).u32(texture.width).u8(rgbImage).u32(1);
+  data.u8(pngCompression).u8(rgbChannels).u16(0).u32(static_cast<U32>(png.size()));
+  if (const IFXRESULT result = data.finish(textureDeclarationBlock, chain.blocks[0]); IFXFAILURE(result))
+    return result;
+  return makeChainBlock(chain, block);
+}
+
+IFXRESULT textureContinuation(const textureRecordS& texture, const std::vector<U8>& png, bool compression,
+                              blockS& block) {
+  blockDataC data(compression);
+  data.string(texture.name).u32(0).bytes(png);
+  return data.finish(textureContinuationBlock, block);
+}
+
 // Appends each record's block to the declarations.
 template <class Record, class Make>
 IFXRESULT declare(const std::vector<Record>& records, bool compression, Make make, std::vector<U8>& out) {
@@ -214,6 +328,14 @@ IFXRESULT writeSceneFile(const sceneFileS& scene, std::vector<U8>& out) {
   std::vector<U8> declarations;
   IFXRESULT result = declare(scene.nodes, compression, nodeChain, declarations);
   if (IFXSUCCESS(result)) result = declare(scene.meshes, compression, meshChain, declarations);
+  std::vector<std::vector<U8>> images(scene.textures.size());
+  for (size_t n = 0; n < images.size() && IFXSUCCESS(result); ++n) {
+    result = pngOf(scene.textures[n], images[n]);
+    blockS block;
+    if (IFXSUCCESS(result)) result = textureChain(scene.textures[n], images[n], compression, block);
+    if (IFXSUCCESS(result)) result = appendBlock(block, declarations);
+  }
+  if (IFXSUCCESS(result)) result = declare(scene.shaders, compression, shaderBlock, declarations);
   if (IFXSUCCESS(result)) result = declare(scene.materials, compression, materialBlock, declarations);
   if (IFXSUCCESS(result)) result = declare(scene.lights, compression, lightBlock, declarations);
   if (IFXSUCCESS(result)) result = declare(scene.views, compression, viewBlock, declarations);
@@ -222,6 +344,11 @@ IFXRESULT writeSceneFile(const sceneFileS& scene, std::vector<U8>& out) {
     if (IFXFAILURE(result) || mesh.positions.empty()) continue;
     blockS block;
     result = baseMeshBlock(mesh, compression, block);
+    if (IFXSUCCESS(result)) result = appendBlock(block, continuations);
+  }
+  for (size_t n = 0; n < images.size() && IFXSUCCESS(result); ++n) {
+    blockS block;
+    result = textureContinuation(scene.textures[n], images[n], compression, block);
     if (IFXSUCCESS(result)) result = appendBlock(block, continuations);
   }
   if (IFXFAILURE(result)) return result;

@@ -237,9 +237,12 @@ TEST(u3dContract, EachBrokenOrRepeatedCallAnswersItsResult) {
 TEST(u3dContract, EveryComponentClassIsGoneWithItsLastReference) {
   sdkFolderC sdk("lifetime");
   ASSERT_EQ(sdk.initialize(), IFX_OK);
-  const IFXCID* classes[] = {
-      &CID_IFXCoreServices,  &CID_IFXView,  &CID_IFXViewResource, &CID_IFXLight,
-      &CID_IFXLightResource, &CID_IFXModel, &CID_IFXCLODModifier, &CID_IFXMaterialResource};
+  const IFXCID* classes[] = {&CID_IFXCoreServices,  &CID_IFXView,
+                             &CID_IFXViewResource,  &CID_IFXLight,
+                             &CID_IFXLightResource, &CID_IFXModel,
+                             &CID_IFXCLODModifier,  &CID_IFXMaterialResource,
+                             &CID_IFXShaderList,    &CID_IFXShaderLitTexture,
+                             &CID_IFXTextureObject, &CID_IFXShadingModifier};
   for (const IFXCID* id : classes) {
     IFXUnknown* object = nullptr;
     ASSERT_EQ(sdk.create(*id, IID_IFXUnknown, &object), IFX_OK);

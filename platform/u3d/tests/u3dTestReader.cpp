@@ -1,5 +1,7 @@
 #include "u3dTestReader.h"
 
+#include <zlib.h>
+
 #include <bit>
 #include <charconv>
 #include <cstdio>
@@ -17,6 +19,8 @@ constexpr uint32_t groupNode = 0xFFFFFF21, modelNode = 0xFFFFFF22, lightNode = 0
 constexpr uint32_t clodMeshDeclaration = 0xFFFFFF31, clodBaseMesh = 0xFFFFFF3B;
 constexpr uint32_t clodModifier = 0xFFFFFF46, lightResource = 0xFFFFFF51, viewResource = 0xFFFFFF52,
                    materialResource = 0xFFFFFF54;
+constexpr uint32_t shadingModifier = 0xFFFFFF45, litTextureShader = 0xFFFFFF53,
+                   textureDeclaration = 0xFFFFFF55, textureContinuation = 0xFFFFFF5C;
 constexpr uint32_t continuations[] = {0xFFFFFF3B, 0xFFFFFF3C, 0xFFFFFF3E, 0xFFFFFF3F, 0xFFFFFF5C};
 
 std::string hex(uint32_t value) {
@@ -277,6 +281,55 @@ void describeBlock(std::string& out, const blockT& block, const std::string& ind
       }
       return;
     }
+    case shadingModifier: {
+      const shadingModifierT m = readShadingModifier(block);
+      out += indent + "shading modifier \"" + m.name + "\" index " + std::to_string(m.chainIndex) +
+             " attributes " + std::to_string(m.attributes) + " lists " +
+             std::to_string(m.shaderLists.size()) + "\n";
+      for (const std::vector<std::string>& list : m.shaderLists) {
+        out += indent + "  list";
+        for (const std::string& shader : list) out += " \"" + shader + "\"";
+        out += "\n";
+      }
+      return;
+    }
+    case litTextureShader: {
+      const litTextureShaderT t = readLitTextureShader(block);
+      out += indent + "shader \"" + t.name + "\" attributes " + std::to_string(t.attributes) + " alpha " +
+             floatText(t.alphaReference) + " " + hex(t.alphaFunction) + " blend " + hex(t.colorBlend) +
+             " passes " + std::to_string(t.renderPassFlags) + " channels " + hex(t.channels) +
+             " alpha channels " + hex(t.alphaTextureChannels) + " material \"" + t.material + "\"\n";
+      for (const textureLayerT& layer : t.layers) {
+        out += indent + "  texture \"" + layer.texture + "\" intensity " + floatText(layer.intensity) +
+               " blend " + std::to_string(layer.blendFunction) + " source " +
+               std::to_string(layer.blendSource) + " constant " + floatText(layer.blendConstant) + " mode " +
+               std::to_string(layer.mode) + " transform " + floats(layer.textureTransform) + " wrap " +
+               floats(layer.wrapTransform) + " repeat " + std::to_string(layer.repeat) + "\n";
+      }
+      return;
+    }
+    case textureDeclaration: {
+      const textureDeclarationT t = readTextureDeclaration(block);
+      out += indent + "texture \"" + t.name + "\" " + std::to_string(t.width) + " x " +
+             std::to_string(t.height) + " type " + hex(t.imageType) + " images " +
+             std::to_string(t.images.size()) + "\n";
+      for (const textureImageFormatT& image : t.images) {
+        out += indent + "  image compression " + std::to_string(image.compression) + " channels " +
+               hex(image.channels) + " attributes " + std::to_string(image.attributes) + " bytes " +
+               std::to_string(image.byteCount) + "\n";
+      }
+      return;
+    }
+    case textureContinuation: {
+      const textureContinuationT t = readTextureContinuation(block);
+      const pngT png = readPng(t.bytes);
+      out += indent + "texture image \"" + t.name + "\" index " + std::to_string(t.imageIndex) + " png " +
+             std::to_string(png.width) + " x " + std::to_string(png.height) + " depth " +
+             std::to_string(png.bitDepth) + " type " + std::to_string(png.colorType) + " first pixel " +
+             std::to_string(png.firstPixel[0]) + " " + std::to_string(png.firstPixel[1]) + " " +
+             std::to_string(png.firstPixel[2]) + "\n";
+      return;
+    }
     default:
       out += indent + "block " + hex(block.type) + " data " + std::to_string(block.data.size()) + " meta " +
              std::to_string(block.meta.size()) + "\n";
@@ -443,6 +496,140 @@ viewResourceT readViewResource(const blockT& block) {
   }
   in.end("the view resource");
   return v;
+}
+
+shadingModifierT readShadingModifier(const blockT& block) {
+  cursorC in = dataOf(block, shadingModifier);
+  shadingModifierT m;
+  m.name = in.string();
+  m.chainIndex = in.u32();
+  m.attributes = in.u32();
+  const uint32_t lists = in.u32();
+  for (uint32_t n = 0; n < lists; ++n) {
+    const uint32_t shaders = in.u32();
+    std::vector<std::string> list;
+    for (uint32_t k = 0; k < shaders; ++k) list.push_back(in.string());
+    m.shaderLists.push_back(std::move(list));
+  }
+  in.end("the shading modifier");
+  return m;
+}
+
+litTextureShaderT readLitTextureShader(const blockT& block) {
+  cursorC in = dataOf(block, litTextureShader);
+  litTextureShaderT t;
+  t.name = in.string();
+  t.attributes = in.u32();
+  t.alphaReference = in.f32();
+  t.alphaFunction = in.u32();
+  t.colorBlend = in.u32();
+  t.renderPassFlags = in.u32();
+  t.channels = in.u32();
+  t.alphaTextureChannels = in.u32();
+  t.material = in.string();
+  for (unsigned bit = 0; bit < 8; ++bit) {
+    if (!(t.channels & (1u << bit))) continue;
+    textureLayerT layer;
+    layer.texture = in.string();
+    layer.intensity = in.f32();
+    layer.blendFunction = in.u8();
+    layer.blendSource = in.u8();
+    layer.blendConstant = in.f32();
+    layer.mode = in.u8();
+    layer.textureTransform = matrix(in);
+    layer.wrapTransform = matrix(in);
+    layer.repeat = in.u8();
+    t.layers.push_back(std::move(layer));
+  }
+  in.end("the lit texture shader");
+  return t;
+}
+
+textureDeclarationT readTextureDeclaration(const blockT& block) {
+  cursorC in = dataOf(block, textureDeclaration);
+  textureDeclarationT t;
+  t.name = in.string();
+  t.height = in.u32();
+  t.width = in.u32();
+  t.imageType = in.u8();
+  const uint32_t images = in.u32();
+  for (uint32_t n = 0; n < images; ++n) {
+    textureImageFormatT image;
+    image.compression = in.u8();
+    image.channels = in.u8();
+    image.attributes = in.u16();
+    if (image.attributes & 0x1) refuse(in.where() + ": image " + std::to_string(n) + " is external");
+    image.byteCount = in.u32();
+    t.images.push_back(image);
+  }
+  in.end("the texture declaration");
+  return t;
+}
+
+textureContinuationT readTextureContinuation(const blockT& block) {
+  cursorC in = dataOf(block, textureContinuation);
+  textureContinuationT t;
+  t.name = in.string();
+  t.imageIndex = in.u32();
+  t.bytes = in.bytes(in.left());
+  return t;
+}
+
+pngT readPng(const std::vector<uint8_t>& bytes) {
+  static constexpr uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (bytes.size() < 8 || !std::equal(std::begin(signature), std::end(signature), bytes.begin()))
+    refuse("PNG: no signature");
+  const auto bigEndian = [&](size_t at) {
+    return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 |
+           bytes[at + 3];
+  };
+  pngT png;
+  std::vector<uint8_t> packed;
+  bool header = false, ended = false;
+  uint8_t interlace = 0;
+  for (size_t at = 8; at < bytes.size() && !ended;) {
+    if (bytes.size() - at < 12) refuse("PNG: a chunk header runs past the file at " + std::to_string(at));
+    const uint32_t length = bigEndian(at);
+    if (length > bytes.size() - at - 12) refuse("PNG: a chunk runs past the file at " + std::to_string(at));
+    const std::string type(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
+    const uint8_t* data = &bytes[at + 8];
+    if (crc32(0, &bytes[at + 4], 4 + length) != bigEndian(at + 8 + length))
+      refuse("PNG: the CRC of chunk " + type + " is wrong");
+    if (!header && type != "IHDR") refuse("PNG: the first chunk is " + type);
+    if (type == "IHDR") {
+      if (length != 13) refuse("PNG: IHDR of " + std::to_string(length) + " bytes");
+      png.width = bigEndian(at + 8);
+      png.height = bigEndian(at + 12);
+      png.bitDepth = data[8];
+      png.colorType = data[9];
+      interlace = data[12];
+      header = true;
+    } else if (type == "IDAT") {
+      packed.insert(packed.end(), data, data + length);
+    } else if (type == "IEND") {
+      ended = true;
+    }
+    at += 12 + length;
+  }
+  if (!ended) refuse("PNG: no IEND");
+  if (png.bitDepth != 8 || png.colorType != 2 || interlace != 0 || png.width == 0 || png.height == 0)
+    refuse("PNG: not an 8-bit RGB image without interlace");
+  // The first row: its filter byte and the first pixel. Whatever the filter, the first pixel of
+  // the first row has no left or upper neighbour: its bytes are the pixel's.
+  std::vector<uint8_t> row(1 + 3);
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) refuse("PNG: cannot inflate");
+  stream.next_in = packed.data();
+  stream.avail_in = static_cast<uInt>(packed.size());
+  stream.next_out = row.data();
+  stream.avail_out = static_cast<uInt>(row.size());
+  const int status = inflate(&stream, Z_SYNC_FLUSH);
+  const bool filled = stream.avail_out == 0;
+  inflateEnd(&stream);
+  if ((status != Z_OK && status != Z_STREAM_END) || !filled) refuse("PNG: the image data does not inflate");
+  if (row[0] > 4) refuse("PNG: filter " + std::to_string(row[0]));
+  std::copy(row.begin() + 1, row.end(), png.firstPixel.begin());
+  return png;
 }
 
 // ---- bit decoder ----

@@ -119,13 +119,74 @@ struct viewResourceT {
   std::vector<viewPassT> passes;
 };
 
-// The blocks of a static scene (types 0xFFFFFF21 to 24, 46, 51, 52, 54). Each refuses another
+struct shadingModifierT {
+  std::string name;
+  uint32_t chainIndex = 0;
+  uint32_t attributes = 0;
+  std::vector<std::vector<std::string>> shaderLists;  // list k: the shaders of shading id k
+};
+
+struct textureLayerT {
+  std::string texture;
+  float intensity = 0;
+  uint8_t blendFunction = 0, blendSource = 0;
+  float blendConstant = 0;
+  uint8_t mode = 0;
+  matrixT textureTransform{}, wrapTransform{};
+  uint8_t repeat = 0;
+};
+
+struct litTextureShaderT {
+  std::string name;
+  uint32_t attributes = 0;
+  float alphaReference = 0;
+  uint32_t alphaFunction = 0, colorBlend = 0, renderPassFlags = 0, channels = 0, alphaTextureChannels = 0;
+  std::string material;
+  std::vector<textureLayerT> layers;  // one per set bit of the low 8 channel bits
+};
+
+struct textureImageFormatT {
+  uint8_t compression = 0, channels = 0;
+  uint16_t attributes = 0;
+  uint32_t byteCount = 0;
+};
+
+struct textureDeclarationT {
+  std::string name;
+  uint32_t height = 0, width = 0;
+  uint8_t imageType = 0;
+  std::vector<textureImageFormatT> images;
+};
+
+struct textureContinuationT {
+  std::string name;
+  uint32_t imageIndex = 0;
+  std::vector<uint8_t> bytes;  // a whole image file
+};
+
+// The blocks of a static scene (types 0xFFFFFF21 to 24, 45, 46, 51 to 55, 5C). Each refuses another
 // type and data that its fields do not fill exactly.
 nodeT readNode(const blockT& block);
 clodModifierT readClodModifier(const blockT& block);
 materialT readMaterial(const blockT& block);
 lightT readLight(const blockT& block);
 viewResourceT readViewResource(const blockT& block);
+shadingModifierT readShadingModifier(const blockT& block);
+litTextureShaderT readLitTextureShader(const blockT& block);
+// Refuses external images (attribute 0x1), which the files here never hold.
+textureDeclarationT readTextureDeclaration(const blockT& block);
+textureContinuationT readTextureContinuation(const blockT& block);
+
+// What a PNG file holds: its size, bit depth and colour type, and its first pixel's bytes (of an
+// 8-bit RGB image). Refuses (damageC) a missing signature, a chunk running past the file or with
+// a wrong CRC, a first chunk other than IHDR, an image data that does not inflate, and images
+// other than 8-bit RGB without interlace.
+struct pngT {
+  uint32_t width = 0, height = 0;
+  uint8_t bitDepth = 0, colorType = 0;
+  std::array<uint8_t, 3> firstPixel{};
+};
+pngT readPng(const std::vector<uint8_t>& bytes);
 
 // The bit decoder of U3D block data: every value passes it, plain ones in the byte context.
 // Refuses (damageC) reading past the data of the block.

@@ -634,46 +634,77 @@ void expectPart(const exportedS& file, size_t n, const FEMeshPartC& part, const 
   EXPECT_EQ(materials, expected.faceMaterials) << what;
 }
 
-// The progress texts of a part whose steps all succeed.
-std::vector<std::string> partTexts(size_t n, size_t parts, const std::string& name) {
+// The progress texts of the shading of a part of shaders colours whose steps all succeed.
+std::vector<std::string> shadingTexts(size_t shaders) {
+  std::vector<std::string> texts{"setShader", "res ok", "getFaceToColorMap", "end getFaceToColorMap"};
+  for (size_t k = 0; k < shaders; ++k) {
+    texts.insert(texts.end(), {"createMaterial",
+                               "res ok",
+                               "res ok",
+                               "createMaterial ok",
+                               "createShader",
+                               "res ok",
+                               "createShader: GetPalette",
+                               "createShader: IFXCreateComponent CID_IFXShaderLitTexture",
+                               "createShader: SetSceneGraph",
+                               "createShader: SetQualityFactorX",
+                               "createShader: SetMaterialID",
+                               "createShader:  pShaderPalette->Add",
+                               "createShader:  SetResourcePtr",
+                               "createShader:  SetChannels",
+                               "createShader:  SetDrawFaces",
+                               "createShader:  GetPalette IFXSceneGraph::TEXTURE",
+                               "createShader:  createTexture",
+                               "createTexture",
+                               "createTextureColor",
+                               "createTexture ok",
+                               "createShader:  SetTextureID",
+                               "createShader:  release",
+                               "res ok",
+                               "createShader ok"});
+  }
+  texts.insert(texts.end(), {"res ok", "setShader ok"});
+  return texts;
+}
+
+// The progress texts of a part of shaders colours whose steps all succeed.
+std::vector<std::string> partTexts(size_t n, size_t parts, const std::string& name, size_t shaders) {
   const std::string number = std::to_string(n);
-  return {"Part: " + std::to_string(n + 1) + "/" + std::to_string(parts),
-          "partName: " + name,
-          "modelNodeName: " + name + " " + number,
-          "modelResourceName: " + name + " Resource " + std::to_string(n + 1),
-          "initModelNode",
-          "setTranslationMatrix",
-          "createAuthorMeshComponent",
-          "res ok",
-          "readMesh",
-          "readMesh1",
-          "readMesh2",
-          "getFaceToColorMap",
-          "end getFaceToColorMap",
-          "readMesh2: after getFaceToColorMap",
-          "readMesh2: after materialCount",
-          "readMesh3",
-          "readMesh4",
-          "readMesh5",
-          "readMesh6",
-          "readMesh7",
-          "readMesh8",
-          "readMesh9",
-          "readMesh() OK",
-          "res ok",
-          "res ok",
-          "res ok",
-          "res ok",
-          "createAuthorMeshComponent end",
-          "releaseModelNode",
-          "setShader shaderName:ShaderLitTexture" + number + ", matName=Material" + number +
-              ", textureName=Texture" + number,
-          "setShader",
-          "res ok",
-          "res ok",
-          "setShader ok",
-          "addCLODModifier",
-          "addCLODModifier ok"};
+  std::vector<std::string> texts{"Part: " + std::to_string(n + 1) + "/" + std::to_string(parts),
+                                 "partName: " + name,
+                                 "modelNodeName: " + name + " " + number,
+                                 "modelResourceName: " + name + " Resource " + std::to_string(n + 1),
+                                 "initModelNode",
+                                 "setTranslationMatrix",
+                                 "createAuthorMeshComponent",
+                                 "res ok",
+                                 "readMesh",
+                                 "readMesh1",
+                                 "readMesh2",
+                                 "getFaceToColorMap",
+                                 "end getFaceToColorMap",
+                                 "readMesh2: after getFaceToColorMap",
+                                 "readMesh2: after materialCount",
+                                 "readMesh3",
+                                 "readMesh4",
+                                 "readMesh5",
+                                 "readMesh6",
+                                 "readMesh7",
+                                 "readMesh8",
+                                 "readMesh9",
+                                 "readMesh() OK",
+                                 "res ok",
+                                 "res ok",
+                                 "res ok",
+                                 "res ok",
+                                 "createAuthorMeshComponent end",
+                                 "releaseModelNode",
+                                 "setShader shaderName:ShaderLitTexture" + number + ", matName=Material" +
+                                     number + ", textureName=Texture" + number};
+  const std::vector<std::string> shading = shadingTexts(shaders);
+  texts.insert(texts.end(), shading.begin(), shading.end());
+  texts.insert(texts.end(), {"addCLODModifier", "addCLODModifier ok"});
+  return texts;
 }
 
 // The export's texts around the scene's, status as the model building left it.
@@ -732,8 +763,8 @@ TEST_F(u3dExportTest, TwoPartsGetEachAModelNodeNamingItsResourceChainThatHoldsTh
             readText(U3D_EXPORTER_TEST_DATA "/twoPartsExport.u3d.txt"));
 
   const logS entries = log();
-  std::vector<std::string> parts = partTexts(0, 2, "Bolt");
-  const std::vector<std::string> nut = partTexts(1, 2, "Nut");
+  std::vector<std::string> parts = partTexts(0, 2, "Bolt", 2);
+  const std::vector<std::string> nut = partTexts(1, 2, "Nut", 2);
   parts.insert(parts.end(), nut.begin(), nut.end());
   std::vector<std::string> texts = exportTexts(parts, "U3DAPI Initialization OK", "res ok");
   texts.insert(texts.end(), {"createScene() OK", "U3DAPI Release", "U3DAPI Release OK"});
@@ -773,9 +804,12 @@ TEST_F(u3dExportTest, EachPartsMaterialsComeFromItsFaceColoursAndItsNamesFromIts
     size_t withPositions = 0;
     for (const refHandle<FEMeshPartC>& part : assembly->GetParts())
       withPositions += !meshOf(*part).points.empty();
-    EXPECT_EQ(written.blocks.size(), 4 + 2 * c.parts.size() + withPositions)
+    size_t shaders = 0;
+    for (const expectedPartS& part : c.parts) shaders += part.originalIds.size();
+    EXPECT_EQ(written.blocks.size(), 4 + 2 * c.parts.size() + withPositions + 4 * shaders)
         << c.fixture << ": camera and light chains, a node and a resource chain per part, light and view "
-        << "resources and a base mesh per part with positions";
+        << "resources, a base mesh per part with positions, and per material a texture chain, a shader, "
+        << "the material and the texture's image";
     EXPECT_TRUE(log().textsAt(40000).empty()) << c.fixture;
   }
 }
@@ -802,12 +836,12 @@ TEST_F(u3dExportTest, AFailedSetFaceMaterialIsReportedAndLeavesLaterPartsAloneBu
   const logS entries = log();
   EXPECT_EQ(entries.textsAt(40000), std::vector<std::string>{report});
   EXPECT_EQ(entries.checkpoints, std::vector<std::string>{report});
-  std::vector<std::string> parts = partTexts(0, 2, "Bolt");
+  std::vector<std::string> parts = partTexts(0, 2, "Bolt", 2);
   // Bolt's model building from the failure on, then Nut's without SDK calls.
   const auto readMeshEnd = std::find(parts.begin(), parts.end(), "readMesh() OK");
   *readMeshEnd = "readMesh() ERROR";
   std::replace(readMeshEnd, parts.end(), std::string("res ok"), std::string("res fail"));
-  std::vector<std::string> nut = partTexts(1, 2, "Nut");
+  std::vector<std::string> nut = partTexts(1, 2, "Nut", 2);
   // Nut's author mesh is never read: its creation is skipped.
   nut.erase(std::find(nut.begin(), nut.end(), "readMesh"),
             std::find(nut.begin(), nut.end(), "readMesh() OK") + 1);
@@ -816,6 +850,275 @@ TEST_F(u3dExportTest, AFailedSetFaceMaterialIsReportedAndLeavesLaterPartsAloneBu
   std::vector<std::string> texts = exportTexts(parts, "U3DAPI Initialization OK", "res fail");
   texts.push_back("createScene() ERROR");
   EXPECT_EQ(entries.textsAt(5000), texts);
+}
+
+// ---- the shading ----
+
+using rgbT = std::array<uint8_t, 3>;
+
+// What a written file holds of the shading: the model node chains in file order, the shaders,
+// materials and textures by name with their counts in the file, the textures' declaration order
+// and their images' PNG readings.
+struct shadedFileS {
+  std::vector<u3dread::chainT> models;
+  std::map<std::string, u3dread::meshT> meshes;
+  std::map<std::string, u3dread::litTextureShaderT> shaders;
+  std::map<std::string, u3dread::materialT> materials;
+  std::map<std::string, u3dread::textureDeclarationT> textures;
+  std::vector<std::string> textureOrder;
+  std::map<std::string, u3dread::textureContinuationT> images;
+  size_t shaderBlocks = 0, materialBlocks = 0, imageBlocks = 0;
+};
+
+shadedFileS readShading(const std::string& path) {
+  const u3dread::fileT file = u3dread::readFile(path);
+  shadedFileS out;
+  for (const u3dread::blockT& block : file.blocks) {
+    switch (block.type) {
+      case 0xFFFFFF14: {
+        u3dread::chainT chain = u3dread::readChain(block);
+        if (chain.type == 0 && chain.blocks.at(0).type == 0xFFFFFF22) out.models.push_back(std::move(chain));
+        if (chain.type == 2) {
+          const u3dread::textureDeclarationT texture = u3dread::readTextureDeclaration(chain.blocks.at(0));
+          out.textureOrder.push_back(texture.name);
+          out.textures[texture.name] = texture;
+        }
+        break;
+      }
+      case 0xFFFFFF53: {
+        const u3dread::litTextureShaderT shader = u3dread::readLitTextureShader(block);
+        out.shaders[shader.name] = shader;
+        ++out.shaderBlocks;
+        break;
+      }
+      case 0xFFFFFF54: {
+        const u3dread::materialT material = u3dread::readMaterial(block);
+        out.materials[material.name] = material;
+        ++out.materialBlocks;
+        break;
+      }
+      case 0xFFFFFF5C: {
+        const u3dread::textureContinuationT image = u3dread::readTextureContinuation(block);
+        out.images[image.name] = image;
+        ++out.imageBlocks;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  out.meshes = u3dread::readMeshes(file);
+  return out;
+}
+
+std::string indexedName(const std::string& base, size_t n, size_t k) {
+  return base + std::to_string(n) + "_" + std::to_string(k);
+}
+
+const u3dread::matrixT identityMatrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// Checks part n's shading against its colours in shader order: its node chain holds the node,
+// the shading modifier (list k naming shader k) and the CLOD modifier; shader k lights material
+// k and lays texture k, a 32 x 32 PNG of colour k, over it; its mesh has one shading per colour.
+void expectShading(const shadedFileS& file, size_t n, const std::string& resource,
+                   const std::vector<rgbT>& colours, const std::string& what) {
+  ASSERT_LT(n, file.models.size()) << what;
+  const u3dread::chainT& chain = file.models[n];
+  ASSERT_EQ(chain.blocks.size(), 3u) << what << ": node, shading and CLOD modifier";
+  ASSERT_EQ(chain.blocks[1].type, 0xFFFFFF45u) << what;
+  const u3dread::shadingModifierT shading = u3dread::readShadingModifier(chain.blocks[1]);
+  EXPECT_EQ(shading.chainIndex, 1u) << what;
+  EXPECT_EQ(shading.attributes, 1u) << what << ": the mesh";
+  EXPECT_EQ(u3dread::readClodModifier(chain.blocks[2]).chainIndex, 2u) << what;
+  std::vector<std::vector<std::string>> lists;
+  for (size_t k = 0; k < colours.size(); ++k) lists.push_back({indexedName("ShaderLitTexture", n, k)});
+  EXPECT_EQ(shading.shaderLists, lists) << what;
+  ASSERT_EQ(file.meshes.count(resource), 1u) << what;
+  EXPECT_EQ(file.meshes.at(resource).declaration.shadings.size(), colours.size()) << what;
+  for (size_t k = 0; k < colours.size(); ++k) {
+    const std::string at = what + " colour " + std::to_string(k);
+    const std::string shaderName = indexedName("ShaderLitTexture", n, k);
+    const std::string textureName = indexedName("Texture", n, k);
+    ASSERT_EQ(file.shaders.count(shaderName), 1u) << at;
+    const u3dread::litTextureShaderT& shader = file.shaders.at(shaderName);
+    EXPECT_EQ(shader.attributes, 1u) << at << ": lighting";
+    EXPECT_EQ(shader.alphaFunction, 0x617u) << at << ": always";
+    EXPECT_EQ(shader.colorBlend, 0x606u) << at;
+    EXPECT_EQ(shader.renderPassFlags, 1u) << at;
+    EXPECT_EQ(shader.channels, 1u) << at;
+    EXPECT_EQ(shader.material, indexedName("Material", n, k)) << at;
+    EXPECT_EQ(file.materials.count(shader.material), 1u) << at;
+    ASSERT_EQ(shader.layers.size(), 1u) << at;
+    const u3dread::textureLayerT& layer = shader.layers[0];
+    EXPECT_EQ(layer.texture, textureName) << at;
+    EXPECT_EQ(layer.intensity, 1.0f) << at;
+    EXPECT_EQ(layer.blendFunction, 0u) << at << ": multiply";
+    EXPECT_EQ(layer.blendSource, 1u) << at << ": constant";
+    EXPECT_EQ(layer.blendConstant, 1.0f) << at;
+    EXPECT_EQ(layer.mode, 0u) << at;
+    EXPECT_EQ(layer.textureTransform, identityMatrix) << at;
+    EXPECT_EQ(layer.wrapTransform, identityMatrix) << at;
+    EXPECT_EQ(layer.repeat, 3u) << at;
+    ASSERT_EQ(file.textures.count(textureName), 1u) << at;
+    ASSERT_EQ(file.images.count(textureName), 1u) << at;
+    const u3dread::textureDeclarationT& texture = file.textures.at(textureName);
+    const u3dread::textureContinuationT& image = file.images.at(textureName);
+    EXPECT_EQ(texture.width, 32u) << at;
+    EXPECT_EQ(texture.height, 32u) << at;
+    EXPECT_EQ(texture.imageType, 0x0Eu) << at;
+    ASSERT_EQ(texture.images.size(), 1u) << at;
+    EXPECT_EQ(texture.images[0].compression, 2u) << at << ": PNG";
+    EXPECT_EQ(texture.images[0].channels, 0x0Eu) << at;
+    EXPECT_EQ(texture.images[0].byteCount, image.bytes.size()) << at;
+    EXPECT_EQ(image.imageIndex, 0u) << at;
+    const u3dread::pngT png = u3dread::readPng(image.bytes);
+    EXPECT_EQ(png.width, 32u) << at;
+    EXPECT_EQ(png.height, 32u) << at;
+    EXPECT_EQ(png.firstPixel, colours[k]) << at;
+  }
+}
+
+TEST_F(u3dExportTest, EachColourOfAPartGetsItsOwnMaterialShaderAndTextureInItsShadingModifier) {
+  constexpr rgbT red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255};
+  struct partS {
+    std::string resource;
+    std::vector<rgbT> colours;  // in shader order
+  };
+  struct caseS {
+    const char* fixture;
+    const char* what;
+    std::vector<partS> parts;
+  };
+  std::vector<partS> twelve;
+  for (uint8_t n = 0; n < 12; ++n) {
+    twelve.push_back({"P" + std::to_string(n) + " Resource " + std::to_string(n + 1), {}});
+    for (uint8_t j = 0; j < 12; ++j)
+      twelve.back().colours.push_back({static_cast<uint8_t>(20 * n), static_cast<uint8_t>(20 * j), 7});
+  }
+  const caseS cases[] = {
+      {"uncoloured.gca", "no coloured face: the part colour", {{"Plain Resource 1", {{7, 7, 7}}}}},
+      {"two_parts.gca",
+       "all coloured, no part colour (Nut); blue in both parts, one entry each",
+       {{"Bolt Resource 1", {blue, red}}, {"Nut Resource 2", {blue, green}}}},
+      {"three_colours.gca",
+       "three colours and uncoloured faces: the part colour, then ascending keys",
+       {{"Mixed Resource 1", {{9, 9, 9}, blue, green, red}}}},
+      {"no_triangles.gca",
+       "no triangles: no shader list entry, no material",
+       {{"Empty Resource 1", {}}, {"Red Resource 2", {red}}, {"Void Resource 3", {}}}},
+      {"twelve_parts.gca", "twelve parts of twelve colours: every name its own", twelve},
+  };
+  for (const caseS& c : cases) {
+    std::filesystem::remove(scenePath_);
+    ASSERT_EQ(exportFixture(c.fixture), IFX_OK) << c.what;
+    const shadedFileS file = readShading(scenePath_);
+    EXPECT_EQ(file.models.size(), c.parts.size()) << c.what;
+    size_t colours = 0;
+    for (size_t n = 0; n < c.parts.size(); ++n) {
+      expectShading(file, n, c.parts[n].resource, c.parts[n].colours,
+                    c.what + (" part " + std::to_string(n)));
+      colours += c.parts[n].colours.size();
+    }
+    // One block of each per colour, and names that never meet: as many entries as blocks.
+    EXPECT_EQ(file.shaderBlocks, colours) << c.what;
+    EXPECT_EQ(file.materialBlocks, colours) << c.what;
+    EXPECT_EQ(file.textureOrder.size(), colours) << c.what;
+    EXPECT_EQ(file.imageBlocks, colours) << c.what;
+    EXPECT_EQ(file.shaders.size(), colours) << c.what;
+    EXPECT_EQ(file.materials.size(), colours) << c.what;
+    EXPECT_EQ(file.textures.size(), colours) << c.what;
+    EXPECT_EQ(file.images.size(), colours) << c.what;
+    EXPECT_TRUE(log().textsAt(40000).empty()) << c.what;
+  }
+}
+
+TEST_F(u3dExportTest, EveryColouredFaceLeadsThroughItsShadingIdShaderAndTextureToItsColour) {
+  ASSERT_EQ(exportFixture("two_parts.gca"), IFX_OK);
+  const shadedFileS file = readShading(scenePath_);
+  struct partS {
+    std::string resource;
+    std::vector<std::optional<rgbT>> faces;  // the fixture's face colours
+  };
+  const partS parts[] = {
+      {"Bolt Resource 1", {rgbT{255, 0, 0}, std::nullopt}},
+      {"Nut Resource 2", {rgbT{0, 255, 0}, rgbT{0, 0, 255}, rgbT{0, 255, 0}}},
+  };
+  ASSERT_EQ(file.models.size(), std::size(parts));
+  for (size_t n = 0; n < std::size(parts); ++n) {
+    const u3dread::meshT& mesh = file.meshes.at(parts[n].resource);
+    ASSERT_TRUE(mesh.base);
+    ASSERT_EQ(mesh.base->faces.size(), parts[n].faces.size());
+    const u3dread::shadingModifierT shading = u3dread::readShadingModifier(file.models[n].blocks.at(1));
+    for (size_t i = 0; i < parts[n].faces.size(); ++i) {
+      if (!parts[n].faces[i]) continue;
+      const std::string what = parts[n].resource + " face " + std::to_string(i);
+      const uint32_t k = mesh.base->faces[i].shading;
+      ASSERT_LT(k, shading.shaderLists.size()) << what;
+      ASSERT_EQ(shading.shaderLists[k].size(), 1u) << what;
+      const u3dread::litTextureShaderT& shader = file.shaders.at(shading.shaderLists[k][0]);
+      ASSERT_EQ(shader.layers.size(), 1u) << what;
+      const std::string& texture = shader.layers[0].texture;
+      EXPECT_EQ(u3dread::readPng(file.images.at(texture).bytes).firstPixel, *parts[n].faces[i]) << what;
+      // The import finds a colour's texture by the original shading id: its place among the
+      // texture declarations, from 1.
+      const auto place = std::find(file.textureOrder.begin(), file.textureOrder.end(), texture);
+      ASSERT_NE(place, file.textureOrder.end()) << what;
+      EXPECT_EQ(mesh.declaration.shadings.at(k).originalShadingId,
+                static_cast<uint32_t>(place - file.textureOrder.begin() + 1))
+          << what;
+    }
+  }
+}
+
+// The number of the journal line's first call, counted from 1: a line of a run of calls counts
+// each ("(0 to 5)" six).
+uint64_t firstCallOf(const std::vector<std::string>& lines, const std::string& line) {
+  uint64_t calls = 0;
+  for (const std::string& text : lines) {
+    if (text.rfind(line, 0) == 0) return calls + 1;
+    const size_t to = text.find(" to ");
+    const size_t open = text.rfind('(', to);
+    if (to != std::string::npos && open != std::string::npos) {
+      calls += std::stoull(text.substr(to + 4)) - std::stoull(text.substr(open + 1)) + 1;
+    } else {
+      ++calls;
+    }
+  }
+  return 0;
+}
+
+TEST_F(u3dExportTest, AFailedShadingModifierCreationLeavesLaterPartsWithoutSdkCallsAndReleasesItsObjects) {
+  ASSERT_EQ(exportFixture("two_parts.gca"), IFX_OK);
+  // Class and interface identifier are one value, journaled by its first name.
+  const std::string creation = "IFXCreateComponent(CID_IFXShadingModifier, CID_IFXShadingModifier)";
+  const uint64_t call = firstCallOf(journal(), creation);
+  ASSERT_NE(call, 0u);
+  sdkControl()->clearJournal();
+  std::ofstream(logPath_, std::ios::trunc);
+  std::filesystem::remove(scenePath_);
+  sdkControl()->failCall(call, IFX_E_UNDEFINED);
+  EXPECT_EQ(exportFixture("two_parts.gca"), IFX_E_UNDEFINED);
+  sdkControl()->clearFailures();
+  // The export ends without releasing the SDK: the case's release answers 0 only when the shader
+  // list, the shading modifier and every other object were released.
+  EXPECT_EQ(IFXCOMUninitialize(), IFX_OK);
+  const std::vector<std::string> lines = journal();
+  const auto failed =
+      std::find(lines.begin(), lines.end(), creation + " = " + std::to_string(IFX_E_UNDEFINED) + " injected");
+  ASSERT_NE(failed, lines.end());
+  EXPECT_EQ(std::vector<std::string>(failed + 1, lines.end()),
+            std::vector<std::string>{"IFXCOMUninitialize() = 0"})
+      << "no SDK call after the failure but the case's release";
+  EXPECT_FALSE(std::filesystem::exists(scenePath_));
+  const logS entries = log();
+  EXPECT_TRUE(entries.textsAt(40000).empty()) << "the shading reports no call text";
+  const std::vector<std::string> texts = entries.textsAt(5000);
+  // Bolt's shading ends in a failure; Nut's runs its texts without SDK calls.
+  const auto boltEnd = std::find(texts.begin(), texts.end(), "setShader ok");
+  ASSERT_NE(boltEnd, texts.end());
+  EXPECT_EQ(*(boltEnd - 1), "res fail");
+  EXPECT_EQ(*(boltEnd - 2), "createShader ok") << "every colour was shaded before the modifier";
+  EXPECT_NE(std::find(boltEnd + 1, texts.end(), "partName: Nut"), texts.end());
 }
 
 TEST_F(u3dExportTest, AFailedReleaseOfTheSdkIsReportedAndIsTheExportsResult) {
