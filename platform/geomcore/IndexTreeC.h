@@ -14,8 +14,9 @@
 #include "geomcore/IndexTreeNodeListC.h"
 #include "geomcore/geomcoreExport.h"
 
+class GeomIndexSettingsC;
+class geomIndexDataC;
 // The services of the index that the fixture does not give: the callers receive none.
-class IndexTreeGeomIndexSettingsC;
 class IndexTreeTableOptionsC;
 class IndexTreeLinkDbIfaceC;
 class IndexTreeClassSystemSettingsC;
@@ -49,8 +50,11 @@ class QUILGEOMCORE_CLASS IndexTreeC {
   bool splitBasePathToClassificationAndItemPath(const QString& basePath, QString& classification,
                                                 QString& itemPath) const;
 
+  // The search templates of the geometric index; null when the fixture has no GEOMINDEX.
+  GeomIndexSettingsC* getGeomIndexSettings() const;
+  // The geometric index itself, for the library's search; null without GEOMINDEX.
+  const geomIndexDataC* geomIndexData() const { return geomIndex_.get(); }
   // Services the catalog fixture has none of: null.
-  IndexTreeGeomIndexSettingsC* getGeomIndexSettings() const { return nullptr; }
   IndexTreeTableOptionsC* getTableOptions() const { return nullptr; }
   IndexTreeLinkDbIfaceC* getLinkDbIface() const { return nullptr; }
   IndexTreeClassSystemSettingsC* getClassSystemSettings() const { return nullptr; }
@@ -66,4 +70,5 @@ class QUILGEOMCORE_CLASS IndexTreeC {
   std::unordered_map<std::u16string, std::vector<IndexTreeNodeC*>> byClassId_;
   std::unordered_map<std::u16string, IndexTreeNodeC*> byPath_;
   std::unordered_map<std::u16string, IndexTreeNodeC*> byClassTree_;
+  std::shared_ptr<geomIndexDataC> geomIndex_;
 };

@@ -33,6 +33,7 @@ void IndexTreeC::clear() {
   byClassId_.clear();
   byPath_.clear();
   byClassTree_.clear();
+  geomIndex_.reset();
 }
 
 IndexTreeNodeListC IndexTreeC::findNodesByClassId(const QString& classification,

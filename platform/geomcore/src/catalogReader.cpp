@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalogKeys.h"
+#include "geomIndexData.h"
 #include "geomcore/IndexTreeC.h"
 #include "geomcore/geomcoreCatalog.h"
 #include "treeApi.h"
@@ -33,7 +34,8 @@ constexpr std::array<kindS, 6> kinds = {{{"CATROOT", IndexTreeNodeC::kindRoot},
                                          {"PROJECT", IndexTreeNodeC::kindProject}}};
 
 // The fields of a node and the kinds that may hold each; HIDDEN is a bare key, ERPSTATE an
-// integer, DESC a list of LANG elements, the others one text.
+// integer, DESC a list of LANG elements, GEOMINDEX (the root's only) and GEOM the geometric index
+// (geomIndexReader.cpp), the others one text.
 enum fieldE {
   fName,
   fClassification,
@@ -47,6 +49,8 @@ enum fieldE {
   fQuilTab,
   fPrjClass,
   fErpState,
+  fGeomIndex,
+  fGeom,
   fieldCount
 };
 struct fieldS {
@@ -65,7 +69,9 @@ constexpr std::array<fieldS, fieldCount> fields = {{{"NAME", false, false},
                                                     {"HIDDEN", false, true},
                                                     {"QUILTAB", false, true},
                                                     {"PRJCLASS", false, true},
-                                                    {"ERPSTATE", false, true}}};
+                                                    {"ERPSTATE", false, true},
+                                                    {"GEOMINDEX", false, false},
+                                                    {"GEOM", false, true}}};
 
 }  // namespace
 
@@ -111,7 +117,8 @@ class catalogReaderC : treeWalkerC {
           std::find_if(fields.begin(), fields.end(), [&](const fieldS& f) { return f.key == key; });
       if (!key.empty() && field != fields.end()) {
         if ((field->catalogOnly && kind != IndexTreeNodeC::kindCatalog) ||
-            (field->projectOnly && kind != IndexTreeNodeC::kindProject))
+            (field->projectOnly && kind != IndexTreeNodeC::kindProject) ||
+            (field - fields.begin() == fGeomIndex && kind != IndexTreeNodeC::kindRoot))
           refuse(where + ": " + key + " belongs to no " + keyOf(element));
         metaTreePtrT& slot = given[static_cast<size_t>(field - fields.begin())];
         if (slot) refuse(where + ": " + key + " is given twice");
@@ -185,6 +192,14 @@ class catalogReaderC : treeWalkerC {
         refuse(named + ": ERPSTATE holds no single integer");
       node->erpState_ = static_cast<int>(number);
     }
+    if (given[fGeomIndex]) {
+      index_.geomIndex_ = std::make_shared<geomIndexDataC>();
+      geomReadIndex(api_, *index_.geomIndex_, given[fGeomIndex], named);
+    }
+    if (given[fGeom]) {
+      if (!index_.geomIndex_) refuse(named + ": GEOM needs the GEOMINDEX of CATROOT");
+      geomReadProject(api_, *index_.geomIndex_, node, given[fGeom], named);
+    }
     if (!parent) index_.root_ = node;
     for (const auto& [child, childKind] : subnodes) readNode(child, childKind, node);
   }
@@ -232,6 +247,7 @@ class catalogControlC {
     std::swap(a.byClassId_, b.byClassId_);
     std::swap(a.byPath_, b.byPath_);
     std::swap(a.byClassTree_, b.byClassTree_);
+    std::swap(a.geomIndex_, b.geomIndex_);
   }
 };
 
