@@ -80,7 +80,9 @@ class QUILGEOMCORE_CLASS GeomIndexSettingsC : public PRefObject {
   // The template of the name (case-sensitive); null when there is none.
   PRefPtr<GeomSearchTemplateC> getSearchTemplate(const PString& name) const;
 
-  void addTemplate(const PRefPtr<GeomSearchTemplateC>& searchTemplate) { templates_.push_back(searchTemplate); }
+  void addTemplate(const PRefPtr<GeomSearchTemplateC>& searchTemplate) {
+    templates_.push_back(searchTemplate);
+  }
 
  private:
   std::vector<PRefPtr<GeomSearchTemplateC>> templates_;

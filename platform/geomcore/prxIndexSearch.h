@@ -116,7 +116,6 @@ class QUILGEOMCORE_CLASS prxIndexGeomSearchC : public geomProxyObjectC {
   const proxyMemberDescListS* getProxyTypeInfo() const override { return &descriptor; }
 
  private:
-
   prxIndexSearchC* owner_;  // holds this object
   double worst_ = 0;
   int max_ = 0x7fffffff;
@@ -158,7 +157,6 @@ class QUILGEOMCORE_CLASS prxIndexSearchC : public geomProxyObjectC {
   const proxyMemberDescListS* getProxyTypeInfo() const override { return &descriptor; }
 
  private:
-
   IndexTreeC* tree_;
   mzComPtrC settings_;
   PStringList folders_;

@@ -20,7 +20,8 @@ std::vector<PRefPtr<GeomIndexAlgoC>> GeomSearchTemplateC::algorithms() const {
 }
 
 PRefPtr<GeomSearchTemplateC> GeomIndexSettingsC::getSearchTemplate(int n) const {
-  return n >= 0 && n < getSearchTemplateCount() ? templates_[static_cast<size_t>(n)] : PRefPtr<GeomSearchTemplateC>();
+  return n >= 0 && n < getSearchTemplateCount() ? templates_[static_cast<size_t>(n)]
+                                                : PRefPtr<GeomSearchTemplateC>();
 }
 
 PRefPtr<GeomSearchTemplateC> GeomIndexSettingsC::getSearchTemplate(const PString& name) const {
@@ -84,7 +85,8 @@ PRefPtr<GeomIndexSampleLineListC> GeometricIndexC::getAlgoList4Prj(const PString
         return algo >= 0 && static_cast<size_t>(algo) < line.sample.size() &&
                !line.sample[static_cast<size_t>(algo)].empty();
       });
-      if (complete) list->addLine(PRefPtr<GeomIndexSampleLineC>(new GeomIndexSampleLineC(line.lineId, line.lineSubId)));
+      if (complete)
+        list->addLine(PRefPtr<GeomIndexSampleLineC>(new GeomIndexSampleLineC(line.lineId, line.lineSubId)));
     }
   }
   return list;
@@ -110,14 +112,16 @@ void GeomIndexCacheC::setIndexTree(const IndexTreeC* tree) {
   items_.clear();
 }
 
-PRefPtr<GeomIndexCacheItemI> GeomIndexCacheC::getItemByClassification(const PString& classification, int, bool) {
+PRefPtr<GeomIndexCacheItemI> GeomIndexCacheC::getItemByClassification(const PString& classification, int,
+                                                                      bool) {
   const QString key = classification.toQString();
   if (!tree_ || key.isEmpty()) return PRefPtr<GeomIndexCacheItemI>();
   const auto found = items_.find(key);
   if (found != items_.end()) return found->second;
   for (const IndexTreeNodeC* node : tree_->getAllNodes()) {
     if (node->isCatalogRoot() && node->getClassification() == key) {
-      PRefPtr<GeomIndexCacheItemI> item(new cacheItemC(PRefPtr<GeometricIndexC>(new GeometricIndexC(tree_, key))));
+      PRefPtr<GeomIndexCacheItemI> item(
+          new cacheItemC(PRefPtr<GeometricIndexC>(new GeometricIndexC(tree_, key))));
       items_.emplace(key, item);
       return item;
     }

@@ -48,5 +48,5 @@ std::vector<int> geomTemplateAlgos(const geomIndexDataC& data, const GeomSearchT
 // The readers of the fixture's GEOMINDEX (of the root) and GEOM (of a project); they refuse
 // (treeApi.h) a field that breaks a rule, naming it after where.
 void geomReadIndex(IMetaTreeApi& api, geomIndexDataC& data, metaTreePtrT element, const std::string& where);
-void geomReadProject(IMetaTreeApi& api, geomIndexDataC& data, const IndexTreeNodeC* node, metaTreePtrT element,
-                     const std::string& where);
+void geomReadProject(IMetaTreeApi& api, geomIndexDataC& data, const IndexTreeNodeC* node,
+                     metaTreePtrT element, const std::string& where);

@@ -14,9 +14,11 @@ std::string geomcoreGenerateSearchCatalog(int parts, uint32_t seed) {
       " ALIAS(\"K\" \"contour\") ALIAS(\"B\" \"holes\") TEMPLATE(\"Form\" \"\" USE(\"K\") USE(\"B\")) )\n"
       "  CATALOG( NAME(\"Gen\") CLASSIFICATION(\"GEN\")";
   for (int n = 0; n < parts; ++n) {
-    if (n % 100 == 0) text += (n ? " )" : "") + std::string("\n  FOLDER( NAME(\"F") + std::to_string(n / 100) + "\")";
+    if (n % 100 == 0)
+      text += (n ? " )" : "") + std::string("\n  FOLDER( NAME(\"F") + std::to_string(n / 100) + "\")";
     const std::string name = "P" + std::to_string(n);
-    text += "\n    PROJECT( NAME(\"" + name + "\") DATA(\"/gen/" + name + ".stl\")" + (n % 13 == 12 ? " HIDDEN" : "");
+    text += "\n    PROJECT( NAME(\"" + name + "\") DATA(\"/gen/" + name + ".stl\")" +
+            (n % 13 == 12 ? " HIDDEN" : "");
     if (n % 7 == 6) {
       text += " GEOM(";
       for (int line = 1; line <= 3; ++line) text += " LINE(" + std::to_string(line) + " 0" + sample() + ")";

@@ -148,8 +148,9 @@ int32_t geomSearchSpaceC::build(uint32_t begin, uint32_t end) {
     if (high[k] - low[k] > high[split] - low[split]) split = k;
   if (high[split] <= low[split]) return cell;  // every point alike: one cell
   const uint32_t middle = begin + (end - begin) / 2;
-  std::nth_element(order_.begin() + begin, order_.begin() + middle, order_.begin() + end,
-                   [&](uint32_t a, uint32_t b) { return coords_[a * dim_ + split] < coords_[b * dim_ + split]; });
+  std::nth_element(
+      order_.begin() + begin, order_.begin() + middle, order_.begin() + end,
+      [&](uint32_t a, uint32_t b) { return coords_[a * dim_ + split] < coords_[b * dim_ + split]; });
   const int32_t left = build(begin, middle);
   const int32_t right = build(middle, end);
   cells_[static_cast<size_t>(cell)].left = left;

@@ -52,8 +52,8 @@ class geomSearchSpaceC {
 
   size_t dim_;
   std::vector<entryS> entries_;
-  std::vector<double> coords_;    // entry n's vector at n * dim_
-  std::vector<uint32_t> order_;   // the entries as the cells hold them
+  std::vector<double> coords_;   // entry n's vector at n * dim_
+  std::vector<uint32_t> order_;  // the entries as the cells hold them
   std::vector<cellS> cells_;
-  std::vector<double> boxes_;     // cell c's low corner at 2 * c * dim_, its high corner after it
+  std::vector<double> boxes_;  // cell c's low corner at 2 * c * dim_, its high corner after it
 };

@@ -65,7 +65,9 @@ prxIndexGeomSearchC::prxIndexGeomSearchC(prxIndexSearchC* owner) : owner_(owner)
 
 prxIndexGeomSearchC::~prxIndexGeomSearchC() = default;
 
-proxyObjectC* prxIndexGeomSearchC::GetSampleData(const PString& samplePath) { return GetSampleData2(samplePath, -1); }
+proxyObjectC* prxIndexGeomSearchC::GetSampleData(const PString& samplePath) {
+  return GetSampleData2(samplePath, -1);
+}
 
 proxyObjectC* prxIndexGeomSearchC::GetSampleData2(const PString& samplePath, int lineId) {
   const IndexTreeC* tree = owner_->getIndexTree();
@@ -87,7 +89,8 @@ proxyObjectC* prxIndexGeomSearchC::GetSampleData2(const PString& samplePath, int
     source = line.lineId;
   }
   if (values.empty()) return nullptr;
-  return new prxGeomSampleDataC(const_cast<IndexTreeNodeC*>(node->second), source, template_, std::move(values));
+  return new prxGeomSampleDataC(const_cast<IndexTreeNodeC*>(node->second), source, template_,
+                                std::move(values));
 }
 
 void prxIndexGeomSearchC::setTemplateText(const mzComStringC& name) { setSearchTemplate(textOf(name)); }
@@ -133,8 +136,9 @@ const geomSearchSpaceC* prxIndexSearchC::searchSpace(const PString& templateName
   std::vector<const IndexTreeNodeC*> roots;
   for (const PString& folder : folders_)
     if (const IndexTreeNodeC* node = tree_->findNode(folder.toQString())) roots.push_back(node);
-  spaces_.emplace_back(templateName, std::make_unique<geomSearchSpaceC>(*tree_, *data, geomTemplateAlgos(*data, *found),
-                                                                        roots, !folders_.isEmpty()));
+  spaces_.emplace_back(
+      templateName, std::make_unique<geomSearchSpaceC>(*tree_, *data, geomTemplateAlgos(*data, *found), roots,
+                                                       !folders_.isEmpty()));
   return spaces_.back().second.get();
 }
 
@@ -189,17 +193,19 @@ int prxIndexSearchResultSetC::StartSearch(proxyObjectC* search) {
   const geomSearchSpaceC* space = index->searchSpace(geom->getSearchTemplate());
   if (!space) return 0;
   const bool lines = index->getLineSearch();
-  for (const geomHitS& hit : space->search(sample->getValues(), geom->getWorstResult(), geom->getMaxResultCount(),
-                                           lines, index->getLinearScan())) {
+  for (const geomHitS& hit : space->search(sample->getValues(), geom->getWorstResult(),
+                                           geom->getMaxResultCount(), lines, index->getLinearScan())) {
     const geomSearchSpaceC::entryS& entry = space->entry(hit.entry);
     PRefPtr<IndexTreeDisplayItemI> item;
     if (lines && entry.lineId >= 0) {
-      item = PRefPtr<IndexTreeDisplayItemI>(new IndexTreeDisplayItemLineC(entry.project, entry.lineId, entry.lineSubId));
+      item = PRefPtr<IndexTreeDisplayItemI>(
+          new IndexTreeDisplayItemLineC(entry.project, entry.lineId, entry.lineSubId));
     } else {
       const PRefPtr<GeomIndexSampleLineC> best(
           entry.lineId >= 0 ? new GeomIndexSampleLineC(entry.lineId, entry.lineSubId) : nullptr);
       item = PRefPtr<IndexTreeDisplayItemI>(new IndexTreeSearchResultC(
-          entry.project, PRefPtr<IndexTreeSearchResultDataC>(new IndexTreeSearchResultDataC(hit.distance, best))));
+          entry.project,
+          PRefPtr<IndexTreeSearchResultDataC>(new IndexTreeSearchResultDataC(hit.distance, best))));
     }
     held_.emplace_back();
     results_.push_back(held(held_.back(), new prxIndexSearchResultC(item, hit.distance)));
@@ -211,9 +217,9 @@ prxIndexSearchResultC* prxIndexSearchResultSetC::GetResult(int n) const {
   return n >= 0 && n < Count() ? results_[static_cast<size_t>(n)] : nullptr;
 }
 
-constexpr auto setMembers =
-    proxyMemberTable<prxIndexSearchResultSetC>(proxyGet<&prxIndexSearchResultSetC::Count>("Count"),
-                                               proxyMethod<&prxIndexSearchResultSetC::GetResult>("GetResult"));
+constexpr auto setMembers = proxyMemberTable<prxIndexSearchResultSetC>(
+    proxyGet<&prxIndexSearchResultSetC::Count>("Count"),
+    proxyMethod<&prxIndexSearchResultSetC::GetResult>("GetResult"));
 const proxyMemberDescListS prxIndexSearchResultSetC::descriptor =
     proxyDescribe<prxIndexSearchResultSetC, proxyObjectC>("prxIndexSearchResultSetC", setMembers);
 

@@ -84,7 +84,8 @@ class resultTreeC {
       ASSERT_NE(project, nullptr);
       EXPECT_EQ(item->getLineId(), -1);
       EXPECT_EQ(project->getResultData()->getDistance(), result.GetDistance());
-      if (const PRefPtr<GeomIndexSampleLineC> best = project->getResultData()->getBestLine(); !best.isNull()) {
+      if (const PRefPtr<GeomIndexSampleLineC> best = project->getResultData()->getBestLine();
+          !best.isNull()) {
         metaTreePtrT b = child(r, "BEST");
         integer(b, best->getLineId());
         integer(b, best->getLineSubId());
@@ -98,7 +99,9 @@ class resultTreeC {
     EXPECT_EQ(treeApi().createChild(parent, key, -1, &node), 0u);
     return node;
   }
-  void append(metaTreePtrT parent, metaTreePtrT value) { EXPECT_EQ(treeApi().appendChild(value, parent), 0u); }
+  void append(metaTreePtrT parent, metaTreePtrT value) {
+    EXPECT_EQ(treeApi().appendChild(value, parent), 0u);
+  }
   void text(metaTreePtrT parent, const std::string& value) {
     metaTreePtrT node = nullptr;
     EXPECT_EQ(treeApi().newStringNode(value, &node), 0u);
@@ -168,15 +171,14 @@ TEST(geomSearch, CasesOfTheSampleCatalog) {
   ASSERT_FALSE(file.elements().empty());
   for (const auto& [name, node] : file.elements()) {
     SCOPED_TRACE(name);
-    const struct {
-      metaTreePtrT node;
-    } c{node};
+    const struct { metaTreePtrT node; } c{node};
     const std::vector<std::string> sampleName = stringsOf(childNamed(c.node, "SAMPLE"));
     ASSERT_EQ(sampleName.size(), 1u);
     const IndexTreeNodeC* part = index->findNode(QString::fromStdString(sampleName[0]));
     ASSERT_NE(part, nullptr);
     PStringList folders;
-    for (const std::string& folder : stringsOf(childNamed(c.node, "FOLDERS"))) folders << QString::fromStdString(folder);
+    for (const std::string& folder : stringsOf(childNamed(c.node, "FOLDERS")))
+      folders << QString::fromStdString(folder);
     const searchS search(index.get(), folders, childNamed(c.node, "LINES") != nullptr);
     ASSERT_NE(search.geom, nullptr);
     const std::vector<std::string> templateName = stringsOf(childNamed(c.node, "TEMPLATE"));
@@ -299,8 +301,8 @@ TEST(geomSearch, ObjectsAnswerDispatchAndCastOnlyToTheirClass) {
   prxIndexSearchResultSetC* set = search.run(sample, held);
   ASSERT_NE(set, nullptr);
   ASSERT_GT(set->Count(), 0);
-  const std::vector<proxyObjectC*> objects = {search.index, search.geom, sample.iface(), set, set->GetResult(0),
-                                              set->GetResult(0)->GetNode()};
+  const std::vector<proxyObjectC*> objects = {search.index, search.geom,       sample.iface(),
+                                              set,          set->GetResult(0), set->GetResult(0)->GetNode()};
   for (proxyObjectC* object : objects) {
     mzComPtrC dispatch;
     EXPECT_EQ(object->queryInterface(mzIDispatch::iid(), dispatch), 0u);
@@ -368,7 +370,7 @@ TEST(geomSearch, RefusedIndexFieldsGiveAnEmptyIndexAndAMessage) {
 
 struct expectedS {
   QString path;
-  int lineId;  // of a line result; -1 for a project result
+  int lineId;    // of a line result; -1 for a project result
   int bestLine;  // of a project result; -1 without
   double distance;
   bool operator==(const expectedS&) const = default;
@@ -400,7 +402,8 @@ std::vector<candidateS> candidatesOf(const IndexTreeC& index, const searchS& sea
             ->getGeometricIndex()
             ->getAlgoList4Prj(node->getClassId(), {PString("contour"), PString("holes")}, {});
     for (const PRefPtr<GeomIndexSampleLineC>& line : lines->getLineList())
-      all.push_back({node, rank, line->getLineId(), search.sample(node->getResolvedDataPath(), line->getLineId())->getValues()});
+      all.push_back({node, rank, line->getLineId(),
+                     search.sample(node->getResolvedDataPath(), line->getLineId())->getValues()});
     ++rank;
   }
   return all;
@@ -414,8 +417,8 @@ bool inFolders(const IndexTreeNodeC* node, const PStringList& folders) {
   return false;
 }
 
-std::vector<expectedS> scan(const std::vector<candidateS>& all, const std::vector<double>& query, double worst,
-                            int cap, const PStringList& folders, bool lines) {
+std::vector<expectedS> scan(const std::vector<candidateS>& all, const std::vector<double>& query,
+                            double worst, int cap, const PStringList& folders, bool lines) {
   struct hitS {
     double distance;
     int order;  // the candidate (lines) or the project's rank
@@ -445,19 +448,22 @@ std::vector<expectedS> scan(const std::vector<candidateS>& all, const std::vecto
     if (static_cast<int>(expected.size()) >= cap) break;
     const candidateS& c = all[hit.candidate];
     const bool lineResult = lines && c.lineId >= 0;
-    expected.push_back({c.project->getBaseTreePath(), lineResult ? c.lineId : -1, lineResult ? -1 : c.lineId,
-                        hit.distance});
+    expected.push_back(
+        {c.project->getBaseTreePath(), lineResult ? c.lineId : -1, lineResult ? -1 : c.lineId, hit.distance});
   }
   return expected;
 }
 
 TEST(geomSearch, IndexedSearchAnswersAsAScanOfEverySample) {
-  const std::unique_ptr<IndexTreeC> index = geomcoreReadCatalogText(geomcoreGenerateSearchCatalog(2500, 7), "");
+  const std::unique_ptr<IndexTreeC> index =
+      geomcoreReadCatalogText(geomcoreGenerateSearchCatalog(2500, 7), "");
   ASSERT_EQ(index->getMessage(), "");
   std::mt19937 random(133);
   // Index searches over every catalog, one folder, three folders and a part, with and without lines.
   const std::vector<PStringList> folderSets = {
-      {}, {PString("cat/Gen/F3")}, {PString("cat/Gen/F1"), PString("cat/Gen/F7"), PString("cat/Gen/F20/P2005")}};
+      {},
+      {PString("cat/Gen/F3")},
+      {PString("cat/Gen/F1"), PString("cat/Gen/F7"), PString("cat/Gen/F20/P2005")}};
   std::vector<std::unique_ptr<searchS>> searches;
   for (const PStringList& folders : folderSets)
     for (const bool lines : {false, true}) {
@@ -477,7 +483,8 @@ TEST(geomSearch, IndexedSearchAnswersAsAScanOfEverySample) {
     const int cap = caps[std::uniform_int_distribution<size_t>(0, caps.size() - 1)(random)];
     search.geom->setWorstResult(worst);
     search.geom->setMaxResultCount(cap);
-    const mzComPtrT<prxGeomSampleDataC> sample = search.sample(sampleOf.project->getResolvedDataPath(), sampleOf.lineId);
+    const mzComPtrT<prxGeomSampleDataC> sample =
+        search.sample(sampleOf.project->getResolvedDataPath(), sampleOf.lineId);
     ASSERT_TRUE(sample.isValid());
     mzComPtrC held;
     const prxIndexSearchResultSetC* set = search.run(sample, held);
