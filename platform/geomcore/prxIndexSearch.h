@@ -236,16 +236,24 @@ class QUILGEOMCORE_CLASS prxIndexSearchResultSetC : public geomProxyObjectC {
   // when the search is no prxIndexSearchC, has no geometric search object, template or sample
   // for that template.
   int StartSearch(proxyObjectC* search);
-  int Count() const { return static_cast<int>(results_.size()); }
-  // Result n, nearest first; held by the set; null outside.
+  int Count() const { return static_cast<int>(found_.size()); }
+  // Result n, nearest first, made when first asked for; held by the set; null outside.
   prxIndexSearchResultC* GetResult(int n) const;
 
   static const proxyMemberDescListS descriptor;
   const proxyMemberDescListS* getProxyTypeInfo() const override { return &descriptor; }
 
  private:
-  std::vector<mzComPtrC> held_;
-  std::vector<prxIndexSearchResultC*> results_;
+  struct foundS {
+    IndexTreeNodeC* project;
+    int lineId;  // -1: the part's own sample
+    int lineSubId;
+    bool lineResult;
+    double distance;
+  };
+  std::vector<foundS> found_;
+  mutable std::vector<mzComPtrC> held_;
+  mutable std::vector<prxIndexSearchResultC*> results_;
 };
 
 // The index tree as the search sees it.

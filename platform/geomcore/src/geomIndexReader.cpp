@@ -157,7 +157,8 @@ class geomReaderC : treeWalkerC {
       const double value = numberAt(values, n, at);
       if (value < algo.getLow() || value > algo.getHigh())
         refuse(at + ": value " + std::to_string(n) + " lies outside the algorithm's range");
-      vector.push_back((value - algo.getLow()) / (algo.getHigh() - algo.getLow()));
+      // Kept to single precision: the search's index holds its vectors in floats.
+      vector.push_back(static_cast<float>((value - algo.getLow()) / (algo.getHigh() - algo.getLow())));
     }
   }
 

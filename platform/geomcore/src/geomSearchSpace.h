@@ -40,20 +40,41 @@ class geomSearchSpaceC {
                                bool linear) const;
 
  private:
+  struct keyS {
+    double distance;
+    uint32_t rank;
+    bool operator<(const keyS& other) const {
+      return distance < other.distance || (distance == other.distance && rank < other.rank);
+    }
+  };
+  // A project's nearest sample in the current search; stale once the stamp has moved on.
+  struct nearestS {
+    uint32_t stamp = 0;
+    bool kept = false;
+    keyS key{0, 0};
+  };
+  // A cell: its samples (a leaf) or its two halves, split in one component: every sample of the
+  // left half has at most leftHigh there, every one of the right half at least rightLow.
   struct cellS {
     uint32_t begin, end;  // in order_
     int32_t left = -1, right = -1;
+    uint32_t split = 0;
+    double leftHigh = 0, rightLow = 0;
   };
   class collectorC;
 
   int32_t build(uint32_t begin, uint32_t end);
-  double lowerBound(int32_t cell, const double* query) const;
-  void visit(int32_t cell, const double* query, collectorC& collector) const;
+  // bound: the sum of offsets, each component's distance from the query to the cell at least.
+  void visit(int32_t cell, const double* query, double bound, double* offsets, collectorC& collector) const;
 
   size_t dim_;
   std::vector<entryS> entries_;
-  std::vector<double> coords_;   // entry n's vector at n * dim_
-  std::vector<uint32_t> order_;  // the entries as the cells hold them
+  std::vector<double> coords_;     // entry n's vector at n * dim_
+  std::vector<uint32_t> order_;    // the entries as the cells hold them
+  std::vector<float> cellCoords_;  // the vector of order_[n] at n * dim_
   std::vector<cellS> cells_;
-  std::vector<double> boxes_;  // cell c's low corner at 2 * c * dim_, its high corner after it
+  // The searches' scratch space: one search at a time (the search objects are used by one
+  // thread).
+  mutable std::vector<nearestS> nearest_;
+  mutable uint32_t stamp_ = 0;
 };

@@ -12,6 +12,13 @@ namespace {
 
 PString textOf(const mzComStringC& text) { return PString(text.toUtf8().c_str()); }
 
+// The object as an index search, or null; asked of the object by its class name.
+prxIndexSearchC* indexSearchOf(proxyObjectC* object) {
+  return object && object->inheritsFrom(prxIndexSearchC::descriptor.name)
+             ? static_cast<prxIndexSearchC*>(object)
+             : nullptr;
+}
+
 // A new object's first holder.
 template <class T>
 T* held(mzComPtrC& holder, T* object) {
@@ -184,9 +191,10 @@ const proxyMemberDescListS prxIndexSearchResultC::descriptor =
     proxyDescribe<prxIndexSearchResultC, proxyObjectC>("prxIndexSearchResultC", resultMembers);
 
 int prxIndexSearchResultSetC::StartSearch(proxyObjectC* search) {
+  found_.clear();
   held_.clear();
   results_.clear();
-  prxIndexSearchC* index = prxCastTo<prxIndexSearchC>(search);
+  prxIndexSearchC* index = indexSearchOf(search);
   prxIndexGeomSearchC* geom = index ? index->geomSearch() : nullptr;
   const prxGeomSampleDataC* sample = geom ? geom->getSample() : nullptr;
   if (!sample || sample->getTemplateName() != geom->getSearchTemplate()) return 0;
@@ -196,25 +204,30 @@ int prxIndexSearchResultSetC::StartSearch(proxyObjectC* search) {
   for (const geomHitS& hit : space->search(sample->getValues(), geom->getWorstResult(),
                                            geom->getMaxResultCount(), lines, index->getLinearScan())) {
     const geomSearchSpaceC::entryS& entry = space->entry(hit.entry);
-    PRefPtr<IndexTreeDisplayItemI> item;
-    if (lines && entry.lineId >= 0) {
-      item = PRefPtr<IndexTreeDisplayItemI>(
-          new IndexTreeDisplayItemLineC(entry.project, entry.lineId, entry.lineSubId));
-    } else {
-      const PRefPtr<GeomIndexSampleLineC> best(
-          entry.lineId >= 0 ? new GeomIndexSampleLineC(entry.lineId, entry.lineSubId) : nullptr);
-      item = PRefPtr<IndexTreeDisplayItemI>(new IndexTreeSearchResultC(
-          entry.project,
-          PRefPtr<IndexTreeSearchResultDataC>(new IndexTreeSearchResultDataC(hit.distance, best))));
-    }
-    held_.emplace_back();
-    results_.push_back(held(held_.back(), new prxIndexSearchResultC(item, hit.distance)));
+    found_.push_back(
+        foundS{entry.project, entry.lineId, entry.lineSubId, lines && entry.lineId >= 0, hit.distance});
   }
+  held_.resize(found_.size());
+  results_.resize(found_.size(), nullptr);
   return 1;
 }
 
 prxIndexSearchResultC* prxIndexSearchResultSetC::GetResult(int n) const {
-  return n >= 0 && n < Count() ? results_[static_cast<size_t>(n)] : nullptr;
+  if (n < 0 || n >= Count()) return nullptr;
+  prxIndexSearchResultC*& result = results_[static_cast<size_t>(n)];
+  if (result) return result;
+  const foundS& f = found_[static_cast<size_t>(n)];
+  PRefPtr<IndexTreeDisplayItemI> item;
+  if (f.lineResult) {
+    item = PRefPtr<IndexTreeDisplayItemI>(new IndexTreeDisplayItemLineC(f.project, f.lineId, f.lineSubId));
+  } else {
+    const PRefPtr<GeomIndexSampleLineC> best(f.lineId >= 0 ? new GeomIndexSampleLineC(f.lineId, f.lineSubId)
+                                                           : nullptr);
+    item = PRefPtr<IndexTreeDisplayItemI>(new IndexTreeSearchResultC(
+        f.project, PRefPtr<IndexTreeSearchResultDataC>(new IndexTreeSearchResultDataC(f.distance, best))));
+  }
+  result = held(held_[static_cast<size_t>(n)], new prxIndexSearchResultC(item, f.distance));
+  return result;
 }
 
 constexpr auto setMembers = proxyMemberTable<prxIndexSearchResultSetC>(
@@ -228,7 +241,7 @@ prxIndexTreeC::prxIndexTreeC() = default;
 prxIndexTreeC::~prxIndexTreeC() = default;
 
 proxyObjectC* prxIndexTreeC::StartSearch(proxyObjectC* search) {
-  if (!prxCastTo<prxIndexSearchC>(search)) return nullptr;
+  if (!indexSearchOf(search)) return nullptr;
   return new prxIndexSearchResultSetC();
 }
 
