@@ -17,8 +17,11 @@
 #include "geomcore/geomcoreExport.h"
 #include "quilcore/PString.h"
 
+class GeomIndexSettingsC;
+class geomIndexDataC;
 // The services of the index that the fixture does not give: the callers receive none.
-class IndexTreeGeomIndexSettingsC;
+class GeomIndexSettingsC;
+class geomIndexDataC;
 class IndexTreeLinkDbIfaceC;
 
 class QUILGEOMCORE_CLASS IndexTreeC {
@@ -55,8 +58,10 @@ class QUILGEOMCORE_CLASS IndexTreeC {
   // The project whose resolved data path is the path; null if none.
   QUILGEOMCORE_INTERNAL IndexTreeNodeC* findProjectByDataPath(const QString& path) const;
 
-  // Services the catalog fixture has none of: null.
-  IndexTreeGeomIndexSettingsC* getGeomIndexSettings() const { return nullptr; }
+  // The search templates of the geometric index; null when the fixture has no GEOMINDEX.
+  GeomIndexSettingsC* getGeomIndexSettings() const;
+  // The geometric index itself, for the library's search; null without GEOMINDEX.
+  const geomIndexDataC* geomIndexData() const { return geomIndex_.get(); }
   IndexTreeLinkDbIfaceC* getLinkDbIface() const { return nullptr; }
 
   // The settings of a class system of the fixture (CLASSSETTINGS) by the path "cls/<name>"; null
@@ -77,4 +82,5 @@ class QUILGEOMCORE_CLASS IndexTreeC {
   std::unordered_map<std::u16string, IndexTreeNodeC*> byDataPath_;  // projects only
   std::unique_ptr<MTableOptions> tableOptions_;
   std::vector<std::pair<QString, std::unique_ptr<IndexTreeClassSystemSettingsC>>> classSettings_;
+  std::shared_ptr<geomIndexDataC> geomIndex_;
 };

@@ -2,6 +2,7 @@
 // A PString is used by one thread at a time.
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -62,3 +63,6 @@ class QUILCORE_CLASS PString {
 
 // A list of texts, in order.
 using PStringList = QList<PString>;
+
+// The hash of a text, so that texts can be kept in a QSet or QHash.
+inline uint qHash(const PString& text, uint seed = 0) { return qHash(text.toQString(), seed); }

@@ -47,6 +47,7 @@ void IndexTreeC::clear() {
   byDataPath_.clear();
   tableOptions_.reset();
   classSettings_.clear();
+  geomIndex_.reset();
 }
 
 IndexTreeClassSystemSettingsC* IndexTreeC::getClassSystemSettings(const PString& path) const {

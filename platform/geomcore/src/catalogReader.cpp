@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "catalogKeys.h"
+#include "geomIndexData.h"
 #include "geomcore/IndexTreeC.h"
 #include "geomcore/geomcoreCatalog.h"
 #include "prjClassRead.h"
@@ -35,7 +36,8 @@ constexpr std::array<kindS, 6> kinds = {{{"CATROOT", IndexTreeNodeC::kindRoot},
                                          {"PROJECT", IndexTreeNodeC::kindProject}}};
 
 // The fields of a node and the kinds that may hold each; HIDDEN is a bare key, ERPSTATE an
-// integer, DESC a list of LANG elements, the others one text.
+// integer, DESC a list of LANG elements, GEOMINDEX (the root's only) and GEOM the geometric index
+// (geomIndexReader.cpp), the others one text.
 enum fieldE {
   fName,
   fClassification,
@@ -49,6 +51,8 @@ enum fieldE {
   fQuilTab,
   fPrjClass,
   fErpState,
+  fGeomIndex,
+  fGeom,
   fieldCount
 };
 struct fieldS {
@@ -67,7 +71,9 @@ constexpr std::array<fieldS, fieldCount> fields = {{{"NAME", false, false},
                                                     {"HIDDEN", false, true},
                                                     {"QUILTAB", false, true},
                                                     {"PRJCLASS", false, false},
-                                                    {"ERPSTATE", false, true}}};
+                                                    {"ERPSTATE", false, true},
+                                                    {"GEOMINDEX", false, false},
+                                                    {"GEOM", false, true}}};
 
 }  // namespace
 
@@ -116,7 +122,8 @@ class catalogReaderC : treeWalkerC {
           std::find_if(fields.begin(), fields.end(), [&](const fieldS& f) { return f.key == key; });
       if (!key.empty() && field != fields.end()) {
         if ((field->catalogOnly && kind != IndexTreeNodeC::kindCatalog) ||
-            (field->projectOnly && kind != IndexTreeNodeC::kindProject))
+            (field->projectOnly && kind != IndexTreeNodeC::kindProject) ||
+            (field - fields.begin() == fGeomIndex && kind != IndexTreeNodeC::kindRoot))
           refuse(where + ": " + key + " belongs to no " + keyOf(element));
         metaTreePtrT& slot = given[static_cast<size_t>(field - fields.begin())];
         if (slot) refuse(where + ": " + key + " is given twice");
@@ -181,6 +188,14 @@ class catalogReaderC : treeWalkerC {
     if (given[fErpState]) node->erpState_ = integer(given[fErpState], named);
     if (tableOptions) readTableOptions(tableOptions);
     for (metaTreePtrT settings : classSettings) readClassSettings(settings);
+    if (given[fGeomIndex]) {
+      index_.geomIndex_ = std::make_shared<geomIndexDataC>();
+      geomReadIndex(api_, *index_.geomIndex_, given[fGeomIndex], named);
+    }
+    if (given[fGeom]) {
+      if (!index_.geomIndex_) refuse(named + ": GEOM needs the GEOMINDEX of CATROOT");
+      geomReadProject(api_, *index_.geomIndex_, node, given[fGeom], named);
+    }
     if (!parent) index_.root_ = node;
     for (const auto& [child, childKind] : subnodes) readNode(child, childKind, node);
   }
@@ -302,6 +317,7 @@ class catalogControlC {
     std::swap(a.byDataPath_, b.byDataPath_);
     std::swap(a.tableOptions_, b.tableOptions_);
     std::swap(a.classSettings_, b.classSettings_);
+    std::swap(a.geomIndex_, b.geomIndex_);
   }
 };
 

@@ -1,0 +1,130 @@
+// The geometric index's templates, its cache and the sample lines of a project.
+#include <algorithm>
+
+#include "catalogKeys.h"
+#include "geomIndexData.h"
+#include "geomcore/GeomIndexCacheC.h"
+#include "geomcore/IndexTreeC.h"
+
+PRefPtr<GeomIndexUsedAliasC> GeomSearchTemplateC::getUsedAlias(int n) const {
+  return n >= 0 && n < usedAliasCount() ? used_[static_cast<size_t>(n)] : PRefPtr<GeomIndexUsedAliasC>();
+}
+
+std::vector<PRefPtr<GeomIndexAlgoC>> GeomSearchTemplateC::algorithms() const {
+  std::vector<PRefPtr<GeomIndexAlgoC>> algos;
+  for (const PRefPtr<GeomIndexUsedAliasC>& use : used_) {
+    const PRefPtr<GeomIndexAlgoC> algo = use->getAlias()->getAlgo();
+    if (std::find(algos.begin(), algos.end(), algo) == algos.end()) algos.push_back(algo);
+  }
+  return algos;
+}
+
+PRefPtr<GeomSearchTemplateC> GeomIndexSettingsC::getSearchTemplate(int n) const {
+  return n >= 0 && n < getSearchTemplateCount() ? templates_[static_cast<size_t>(n)]
+                                                : PRefPtr<GeomSearchTemplateC>();
+}
+
+PRefPtr<GeomSearchTemplateC> GeomIndexSettingsC::getSearchTemplate(const PString& name) const {
+  for (const PRefPtr<GeomSearchTemplateC>& t : templates_)
+    if (t->getName() == name) return t;
+  return PRefPtr<GeomSearchTemplateC>();
+}
+
+int geomIndexDataC::algoIndex(const PString& id) const {
+  for (size_t n = 0; n < algos.size(); ++n)
+    if (algos[n]->getAlgoId() == id) return static_cast<int>(n);
+  return -1;
+}
+
+const geomProjectS* geomIndexDataC::project(const IndexTreeNodeC* node) const {
+  const auto found = projects.find(node);
+  return found == projects.end() ? nullptr : &found->second;
+}
+
+std::vector<double> geomTemplateVector(const geomSampleT& sample, const std::vector<int>& algos) {
+  std::vector<double> values;
+  for (const int algo : algos) {
+    if (static_cast<size_t>(algo) >= sample.size() || sample[static_cast<size_t>(algo)].empty()) return {};
+    const std::vector<double>& part = sample[static_cast<size_t>(algo)];
+    values.insert(values.end(), part.begin(), part.end());
+  }
+  return values;
+}
+
+std::vector<int> geomTemplateAlgos(const geomIndexDataC& data, const GeomSearchTemplateC& searchTemplate) {
+  std::vector<int> positions;
+  for (const PRefPtr<GeomIndexAlgoC>& algo : searchTemplate.algorithms())
+    positions.push_back(data.algoIndex(algo->getAlgoId()));
+  return positions;
+}
+
+GeomIndexSettingsC* IndexTreeC::getGeomIndexSettings() const {
+  return geomIndex_ ? geomIndex_->settings.data() : nullptr;
+}
+
+bool GeometricIndexC::isValid() const { return tree_ && tree_->geomIndexData(); }
+
+PRefPtr<GeomIndexSampleLineListC> GeometricIndexC::getAlgoList4Prj(const PString& classId,
+                                                                   const QSet<PString>& algoIds,
+                                                                   const QSet<int>& lineIds) const {
+  if (!isOpen()) return PRefPtr<GeomIndexSampleLineListC>();
+  const geomIndexDataC& data = *tree_->geomIndexData();
+  const IndexTreeNodeListC nodes = tree_->findNodesByClassId(classification_, classId.toQString());
+  std::vector<int> algos;
+  for (const PString& id : algoIds) algos.push_back(data.algoIndex(id));
+  PRefPtr<GeomIndexSampleLineListC> list;
+  for (const IndexTreeNodeC* node : nodes) {
+    if (!node->isPrj()) continue;
+    if (list.isNull()) list = PRefPtr<GeomIndexSampleLineListC>(new GeomIndexSampleLineListC());
+    const geomProjectS* project = data.project(node);
+    if (!project) continue;
+    for (const geomSampleLineS& line : project->lines) {
+      if (!lineIds.isEmpty() && !lineIds.contains(line.lineId)) continue;
+      // An algorithm the index does not know is one no line has.
+      const bool complete = std::all_of(algos.begin(), algos.end(), [&](int algo) {
+        return algo >= 0 && static_cast<size_t>(algo) < line.sample.size() &&
+               !line.sample[static_cast<size_t>(algo)].empty();
+      });
+      if (complete)
+        list->addLine(PRefPtr<GeomIndexSampleLineC>(new GeomIndexSampleLineC(line.lineId, line.lineSubId)));
+    }
+  }
+  return list;
+}
+
+namespace {
+
+class cacheItemC : public GeomIndexCacheItemI {
+ public:
+  explicit cacheItemC(const PRefPtr<GeometricIndexC>& index) : index_(index) {}
+  PRefPtr<GeometricIndexC> getGeometricIndex() const override { return index_; }
+
+ private:
+  PRefPtr<GeometricIndexC> index_;
+};
+
+}  // namespace
+
+GeomIndexCacheC::~GeomIndexCacheC() = default;
+
+void GeomIndexCacheC::setIndexTree(const IndexTreeC* tree) {
+  tree_ = tree;
+  items_.clear();
+}
+
+PRefPtr<GeomIndexCacheItemI> GeomIndexCacheC::getItemByClassification(const PString& classification, int,
+                                                                      bool) {
+  const QString key = classification.toQString();
+  if (!tree_ || key.isEmpty()) return PRefPtr<GeomIndexCacheItemI>();
+  const auto found = items_.find(key);
+  if (found != items_.end()) return found->second;
+  for (const IndexTreeNodeC* node : tree_->getAllNodes()) {
+    if (node->isCatalogRoot() && node->getClassification() == key) {
+      PRefPtr<GeomIndexCacheItemI> item(
+          new cacheItemC(PRefPtr<GeometricIndexC>(new GeometricIndexC(tree_, key))));
+      items_.emplace(key, item);
+      return item;
+    }
+  }
+  return PRefPtr<GeomIndexCacheItemI>();
+}

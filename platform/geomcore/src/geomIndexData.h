@@ -1,0 +1,52 @@
+// The geometric index of a catalog index as its fixture gives it (CATALOG.md, SEARCH.md): the
+// algorithms and templates, and per project its own sample and its sample lines, every vector
+// normalised to [0, 1] by its algorithm's range.
+#pragma once
+
+#include <QString>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "QuilMetaApi/IMetaTreeApi.h"
+#include "geomcore/GeomIndexSettingsC.h"
+#include "geomcore/IndexTreeNodeC.h"
+
+// One sample: a vector per algorithm (by the algorithm's position), empty where it has none.
+using geomSampleT = std::vector<std::vector<double>>;
+
+struct geomSampleLineS {
+  int lineId;
+  int lineSubId;
+  geomSampleT sample;
+};
+
+struct geomProjectS {
+  geomSampleT own;  // empty: the project has no sample of its own
+  std::vector<geomSampleLineS> lines;
+};
+
+class geomIndexDataC {
+ public:
+  std::vector<PRefPtr<GeomIndexAlgoC>> algos;
+  PRefPtr<GeomIndexSettingsC> settings{new GeomIndexSettingsC()};
+  std::unordered_map<const IndexTreeNodeC*, geomProjectS> projects;
+  // The first project with samples of each resolved data path.
+  std::unordered_map<std::u16string, const IndexTreeNodeC*> byDataPath;
+
+  // The position of an algorithm; -1 when there is none of the id.
+  int algoIndex(const PString& id) const;
+  const geomProjectS* project(const IndexTreeNodeC* node) const;
+};
+
+// A sample's vector for a template's algorithms (their positions), one after the other; empty
+// when the sample lacks one of them.
+std::vector<double> geomTemplateVector(const geomSampleT& sample, const std::vector<int>& algos);
+// The positions of a template's algorithms.
+std::vector<int> geomTemplateAlgos(const geomIndexDataC& data, const GeomSearchTemplateC& searchTemplate);
+
+// The readers of the fixture's GEOMINDEX (of the root) and GEOM (of a project); they refuse
+// (treeApi.h) a field that breaks a rule, naming it after where.
+void geomReadIndex(IMetaTreeApi& api, geomIndexDataC& data, metaTreePtrT element, const std::string& where);
+void geomReadProject(IMetaTreeApi& api, geomIndexDataC& data, const IndexTreeNodeC* node,
+                     metaTreePtrT element, const std::string& where);

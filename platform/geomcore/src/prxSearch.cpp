@@ -1,0 +1,254 @@
+// The scriptable similarity search over the geometric index (prxIndexSearch.h, SEARCH.md).
+#include <unordered_set>
+
+#include "QuilCore/loader/proxyobj/proxyDeclare.h"
+#include "catalogKeys.h"
+#include "geomIndexData.h"
+#include "geomSearchSpace.h"
+#include "geomcore/IndexTreeC.h"
+#include "geomcore/prxIndexSearch.h"
+
+namespace {
+
+PString textOf(const mzComStringC& text) { return PString(text.toUtf8().c_str()); }
+
+// The object as an index search, or null; asked of the object by its class name.
+prxIndexSearchC* indexSearchOf(proxyObjectC* object) {
+  return object && object->inheritsFrom(prxIndexSearchC::descriptor.name)
+             ? static_cast<prxIndexSearchC*>(object)
+             : nullptr;
+}
+
+// A new object's first holder.
+template <class T>
+T* held(mzComPtrC& holder, T* object) {
+  holder = mzComPtrC(object->getControllingObject());
+  return object;
+}
+
+}  // namespace
+
+void* geomProxyObjectC::operator new(size_t size) { return PMemManager::operator new(size); }
+void geomProxyObjectC::operator delete(void* block) noexcept { PMemManager::operator delete(block); }
+geomProxyObjectC::geomProxyObjectC() = default;
+geomProxyObjectC::~geomProxyObjectC() = default;
+
+ProxyIndexSettingsC::ProxyIndexSettingsC() = default;
+ProxyIndexSettingsC::~ProxyIndexSettingsC() = default;
+
+constexpr auto settingsMembers = proxyMemberTable<ProxyIndexSettingsC>();
+const proxyMemberDescListS ProxyIndexSettingsC::descriptor =
+    proxyDescribe<ProxyIndexSettingsC, proxyObjectC>("ProxyIndexSettingsC", settingsMembers);
+
+// ---- the sample ----
+
+const mzIIDS& prxGeomSampleDataC::iid() {
+  static constexpr mzIIDS id{"prxGeomSampleDataC"};
+  return id;
+}
+
+prxGeomSampleDataC::prxGeomSampleDataC(IndexTreeNodeC* node, int lineId, const PString& templateName,
+                                       std::vector<double> values)
+    : node_(node), lineId_(lineId), templateName_(templateName), values_(std::move(values)) {}
+
+prxGeomSampleDataC::~prxGeomSampleDataC() = default;
+
+unsigned prxGeomSampleDataC::queryInterface(const mzIIDS& id, mzComPtrC& out) {
+  if (id == iid()) {
+    out.attach(static_cast<mzIUnknown*>(static_cast<mzIDispatch*>(this)));
+    return 0;
+  }
+  return proxyObjectC::queryInterface(id, out);
+}
+
+constexpr auto sampleMembers =
+    proxyMemberTable<prxGeomSampleDataC>(proxyGet<&prxGeomSampleDataC::getSourceLineId>("SourceLineId"));
+const proxyMemberDescListS prxGeomSampleDataC::descriptor =
+    proxyDescribe<prxGeomSampleDataC, proxyObjectC>("prxGeomSampleDataC", sampleMembers);
+
+// ---- the geometric search object ----
+
+prxIndexGeomSearchC::prxIndexGeomSearchC(prxIndexSearchC* owner) : owner_(owner) {}
+
+prxIndexGeomSearchC::~prxIndexGeomSearchC() = default;
+
+proxyObjectC* prxIndexGeomSearchC::GetSampleData(const PString& samplePath) {
+  return GetSampleData2(samplePath, -1);
+}
+
+proxyObjectC* prxIndexGeomSearchC::GetSampleData2(const PString& samplePath, int lineId) {
+  const IndexTreeC* tree = owner_->getIndexTree();
+  const geomIndexDataC* data = tree ? tree->geomIndexData() : nullptr;
+  if (!data) return nullptr;
+  const PRefPtr<GeomSearchTemplateC> found = data->settings->getSearchTemplate(template_);
+  if (found.isNull()) return nullptr;
+  const auto node = data->byDataPath.find(catalogKey(samplePath.toQString()));
+  if (node == data->byDataPath.end()) return nullptr;
+  const geomProjectS* project = data->project(node->second);
+  const std::vector<int> algos = geomTemplateAlgos(*data, *found);
+  std::vector<double> values;
+  int source = -1;
+  if (lineId < 0) values = geomTemplateVector(project->own, algos);
+  for (size_t n = 0; values.empty() && n < project->lines.size(); ++n) {
+    const geomSampleLineS& line = project->lines[n];
+    if (lineId >= 0 && line.lineId != lineId) continue;
+    values = geomTemplateVector(line.sample, algos);
+    source = line.lineId;
+  }
+  if (values.empty()) return nullptr;
+  return new prxGeomSampleDataC(const_cast<IndexTreeNodeC*>(node->second), source, template_,
+                                std::move(values));
+}
+
+void prxIndexGeomSearchC::setTemplateText(const mzComStringC& name) { setSearchTemplate(textOf(name)); }
+
+proxyObjectC* prxIndexGeomSearchC::sampleOfText(const mzComStringC& path, int32_t lineId) {
+  return GetSampleData2(textOf(path), lineId);
+}
+
+constexpr auto geomMembers = proxyMemberTable<prxIndexGeomSearchC>(
+    proxyMethod<&prxIndexGeomSearchC::setWorstResult>("setWorstResult"),
+    proxyMethod<&prxIndexGeomSearchC::setMaxResultCount>("setMaxResultCount"),
+    proxyMethod<&prxIndexGeomSearchC::setTemplateText>("setSearchTemplate"),
+    proxyMethod<&prxIndexGeomSearchC::sampleOfText>("GetSampleData2"));
+const proxyMemberDescListS prxIndexGeomSearchC::descriptor =
+    proxyDescribe<prxIndexGeomSearchC, proxyObjectC>("prxIndexGeomSearchC", geomMembers);
+
+// ---- the index search ----
+
+prxIndexSearchC::prxIndexSearchC(IndexTreeC* tree, ProxyIndexSettingsC* settings) : tree_(tree) {
+  if (settings) settings_ = mzComPtrC(settings->getControllingObject());
+}
+
+prxIndexSearchC::~prxIndexSearchC() = default;
+
+void prxIndexSearchC::SetFolders(const PStringList& folders) {
+  folders_ = folders;
+  spaces_.clear();
+}
+
+proxyObjectC* prxIndexSearchC::AddSearchObject(const PString& kind) {
+  if (kind != "GeomSearch") return nullptr;
+  if (!geom_.isValid()) geomObject_ = held(geom_, new prxIndexGeomSearchC(this));
+  return geomObject_;
+}
+
+const geomSearchSpaceC* prxIndexSearchC::searchSpace(const PString& templateName) {
+  for (const auto& [name, space] : spaces_)
+    if (name == templateName) return space.get();
+  const geomIndexDataC* data = tree_ ? tree_->geomIndexData() : nullptr;
+  if (!data) return nullptr;
+  const PRefPtr<GeomSearchTemplateC> found = data->settings->getSearchTemplate(templateName);
+  if (found.isNull()) return nullptr;
+  std::vector<const IndexTreeNodeC*> roots;
+  for (const PString& folder : folders_)
+    if (const IndexTreeNodeC* node = tree_->findNode(folder.toQString())) roots.push_back(node);
+  spaces_.emplace_back(
+      templateName, std::make_unique<geomSearchSpaceC>(*tree_, *data, geomTemplateAlgos(*data, *found), roots,
+                                                       !folders_.isEmpty()));
+  return spaces_.back().second.get();
+}
+
+proxyObjectC* prxIndexSearchC::addText(const mzComStringC& kind) { return AddSearchObject(textOf(kind)); }
+
+void prxIndexSearchC::setFolderText(const mzComStringC& folder) { SetFolder(textOf(folder)); }
+
+constexpr auto searchMembers =
+    proxyMemberTable<prxIndexSearchC>(proxyMethod<&prxIndexSearchC::setFolderText>("SetFolder"),
+                                      proxyMethod<&prxIndexSearchC::setLineSearch>("SetLineSearch"),
+                                      proxyMethod<&prxIndexSearchC::addText>("AddSearchObject"));
+const proxyMemberDescListS prxIndexSearchC::descriptor =
+    proxyDescribe<prxIndexSearchC, proxyObjectC>("prxIndexSearchC", searchMembers);
+
+// ---- results ----
+
+QVariant IndexTreeSearchResultC::ownValue(const DisplayIndexC& index) const {
+  if (index.is(48)) return QVariant(-1);
+  return IndexTreeDisplayItemC::ownValue(index);
+}
+
+prxIndexNodeC::prxIndexNodeC(const PRefPtr<IndexTreeDisplayItemI>& item) : item_(item) {}
+
+prxIndexNodeC::~prxIndexNodeC() = default;
+
+constexpr auto nodeMembers = proxyMemberTable<prxIndexNodeC>();
+const proxyMemberDescListS prxIndexNodeC::descriptor =
+    proxyDescribe<prxIndexNodeC, proxyObjectC>("prxIndexNodeC", nodeMembers);
+
+prxIndexSearchResultC::prxIndexSearchResultC(const PRefPtr<IndexTreeDisplayItemI>& item, double distance)
+    : node_(held(held_, new prxIndexNodeC(item))), distance_(distance) {}
+
+prxIndexSearchResultC::~prxIndexSearchResultC() = default;
+
+prxIndexSearchResultSetC::prxIndexSearchResultSetC() = default;
+
+prxIndexSearchResultSetC::~prxIndexSearchResultSetC() = default;
+
+constexpr auto resultMembers =
+    proxyMemberTable<prxIndexSearchResultC>(proxyGet<&prxIndexSearchResultC::GetNode>("Node"),
+                                            proxyGet<&prxIndexSearchResultC::GetDistance>("Distance"));
+const proxyMemberDescListS prxIndexSearchResultC::descriptor =
+    proxyDescribe<prxIndexSearchResultC, proxyObjectC>("prxIndexSearchResultC", resultMembers);
+
+int prxIndexSearchResultSetC::StartSearch(proxyObjectC* search) {
+  found_.clear();
+  held_.clear();
+  results_.clear();
+  prxIndexSearchC* index = indexSearchOf(search);
+  prxIndexGeomSearchC* geom = index ? index->geomSearch() : nullptr;
+  const prxGeomSampleDataC* sample = geom ? geom->getSample() : nullptr;
+  if (!sample || sample->getTemplateName() != geom->getSearchTemplate()) return 0;
+  const geomSearchSpaceC* space = index->searchSpace(geom->getSearchTemplate());
+  if (!space) return 0;
+  const bool lines = index->getLineSearch();
+  for (const geomHitS& hit : space->search(sample->getValues(), geom->getWorstResult(),
+                                           geom->getMaxResultCount(), lines, index->getLinearScan())) {
+    const geomSearchSpaceC::entryS& entry = space->entry(hit.entry);
+    found_.push_back(
+        foundS{entry.project, entry.lineId, entry.lineSubId, lines && entry.lineId >= 0, hit.distance});
+  }
+  held_.resize(found_.size());
+  results_.resize(found_.size(), nullptr);
+  return 1;
+}
+
+prxIndexSearchResultC* prxIndexSearchResultSetC::GetResult(int n) const {
+  if (n < 0 || n >= Count()) return nullptr;
+  prxIndexSearchResultC*& result = results_[static_cast<size_t>(n)];
+  if (result) return result;
+  const foundS& f = found_[static_cast<size_t>(n)];
+  PRefPtr<IndexTreeDisplayItemI> item;
+  if (f.lineResult) {
+    // A line result is a line item on its project's item, the line id 48 and sub-id 49 set on it.
+    item = PRefPtr<IndexTreeDisplayItemI>(
+        new IndexTreeDisplayItemLineC(IndexTreeDisplayItemC::createFromNode(f.project)));
+    item->setDisplayValue(PRefPtr<DisplayIndexC>(new DisplayIndexC(48)), QVariant(f.lineId));
+    item->setDisplayValue(PRefPtr<DisplayIndexC>(new DisplayIndexC(49)), QVariant(f.lineSubId));
+  } else {
+    const PRefPtr<GeomIndexSampleLineC> best(f.lineId >= 0 ? new GeomIndexSampleLineC(f.lineId, f.lineSubId)
+                                                           : nullptr);
+    item = PRefPtr<IndexTreeDisplayItemI>(new IndexTreeSearchResultC(
+        f.project, PRefPtr<IndexTreeSearchResultDataC>(new IndexTreeSearchResultDataC(f.distance, best))));
+  }
+  result = held(held_[static_cast<size_t>(n)], new prxIndexSearchResultC(item, f.distance));
+  return result;
+}
+
+constexpr auto setMembers = proxyMemberTable<prxIndexSearchResultSetC>(
+    proxyGet<&prxIndexSearchResultSetC::Count>("Count"),
+    proxyMethod<&prxIndexSearchResultSetC::GetResult>("GetResult"));
+const proxyMemberDescListS prxIndexSearchResultSetC::descriptor =
+    proxyDescribe<prxIndexSearchResultSetC, proxyObjectC>("prxIndexSearchResultSetC", setMembers);
+
+prxIndexTreeC::prxIndexTreeC() = default;
+
+prxIndexTreeC::~prxIndexTreeC() = default;
+
+proxyObjectC* prxIndexTreeC::StartSearch(proxyObjectC* search) {
+  if (!indexSearchOf(search)) return nullptr;
+  return new prxIndexSearchResultSetC();
+}
+
+constexpr auto treeMembers = proxyMemberTable<prxIndexTreeC>();
+const proxyMemberDescListS prxIndexTreeC::descriptor =
+    proxyDescribe<prxIndexTreeC, proxyObjectC>("prxIndexTreeC", treeMembers);
