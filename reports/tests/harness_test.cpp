@@ -21,9 +21,7 @@ TEST_F(harnessTest, RunsAsTheCatalogHostWithItsObjectsAndAUserFolderOfItsOwn) {
 }
 
 TEST_F(harnessTest, ModalDriverAnswersMessageBoxesInOrder) {
-  const struct {
-    QMessageBox::StandardButton answer;
-  } cases[] = {{QMessageBox::No}, {QMessageBox::Yes}};
+  const struct { QMessageBox::StandardButton answer; } cases[] = {{QMessageBox::No}, {QMessageBox::Yes}};
   ModalDriver driver;
   for (const auto& c : cases) driver.answerMessageBox(c.answer);
   for (const auto& c : cases) {

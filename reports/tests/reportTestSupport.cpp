@@ -23,8 +23,8 @@ void reportHostTest::SetUp() {
   ASSERT_EQ(setenv("QUIL_CATALOG_FIXTURE", reportSampleCatalog().c_str(), 1), 0);
   ASSERT_TRUE(host_.start(QUIL_INST_DIR));
   const std::string name = script();
-  ASSERT_TRUE(host_.startSimulation(name.empty() ? std::string(QUIL_SOURCE_DIR) + "/samples/jobs/minimal-host.psx"
-                                                 : dataPath(name)));
+  ASSERT_TRUE(host_.startSimulation(
+      name.empty() ? std::string(QUIL_SOURCE_DIR) + "/samples/jobs/minimal-host.psx" : dataPath(name)));
 }
 
 void reportHostTest::TearDown() {

@@ -31,7 +31,8 @@ QVariant ComboboxHeaderProxyModel::data(const QModelIndex& index, int role) cons
 
 ComboboxHeaderItemDelegate::ComboboxHeaderItemDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
-void ComboboxHeaderItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+void ComboboxHeaderItemDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                                 const QModelIndex& index) const {
   QStyledItemDelegate::initStyleOption(option, index);
   if (index.flags() & Qt::ItemIsEnabled) return;
   // A title: drawn in full colour, never as hovered or chosen.
