@@ -3,7 +3,10 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QVBoxLayout>
 
 #include "QuilCore/loader/mzcomdsp/mzComDispatch.h"
 #include "reportTestSupport.h"
@@ -30,6 +33,22 @@ TEST_F(harnessTest, ModalDriverAnswersMessageBoxesInOrder) {
   }
   EXPECT_EQ(driver.pending(), 0);
   EXPECT_EQ(driver.answered(), QStringList({"Frage", "Frage"}));
+}
+
+TEST_F(harnessTest, ModalDriverFillsAndAcceptsADialog) {
+  QDialog dialog;
+  dialog.setWindowTitle("Optionen");
+  auto* name = new QLineEdit(&dialog);
+  name->setObjectName("txtReportName");
+  (new QVBoxLayout(&dialog))->addWidget(name);
+  ModalDriver driver;
+  driver.answer([](QWidget* modal) {
+    modal->findChild<QLineEdit*>("txtReportName")->setText("Bericht 1");
+    static_cast<QDialog*>(modal)->accept();
+  });
+  EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+  EXPECT_EQ(name->text(), "Bericht 1");
+  EXPECT_EQ(driver.answered(), QStringList({"Optionen"}));
 }
 
 TEST_F(harnessTest, LinksForTheDesktopAreCaptured) {

@@ -15,7 +15,8 @@ namespace {
 
 QStringList pathsOf(const QList<PRefPtr<IndexTreeDisplayItemI>>& items) {
   QStringList paths;
-  for (const auto& item : items) paths << item->getValue(PRefPtr<DisplayIndexC>(new DisplayIndexC(33, 1))).toString();
+  for (const auto& item : items)
+    paths << item->getValue(PRefPtr<DisplayIndexC>(new DisplayIndexC(33, 1))).toString();
   return paths;
 }
 

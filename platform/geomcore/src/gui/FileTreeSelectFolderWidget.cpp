@@ -20,8 +20,9 @@ constexpr int listedRole = Qt::UserRole + 2;
 // The names of the node kinds, by their numbers (IndexTreeNodeC::KindE).
 const char* const kindNames[] = {"ROOT", "GROUP", "CATALOG", "CATEGORY", "FOLDER", "PROJECT", "CLASS"};
 // The kinds' icon colours.
-const QColor kindColours[] = {QColor(120, 120, 120), QColor(200, 140, 40), QColor(40, 110, 190), QColor(150, 70, 160),
-                              QColor(220, 190, 60), QColor(60, 150, 80),   QColor(180, 60, 60)};
+const QColor kindColours[] = {QColor(120, 120, 120), QColor(200, 140, 40), QColor(40, 110, 190),
+                              QColor(150, 70, 160),  QColor(220, 190, 60), QColor(60, 150, 80),
+                              QColor(180, 60, 60)};
 
 IndexTreeNodeC* nodeOf(const QStandardItem* item) {
   return item ? reinterpret_cast<IndexTreeNodeC*>(item->data(nodeRole).value<quintptr>()) : nullptr;
@@ -45,9 +46,8 @@ FileTreeSelectFolderWidget::FileTreeSelectFolderWidget(QTreeView* view)
   view_->setHeaderHidden(true);
   view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view_->setSelectionMode(QAbstractItemView::SingleSelection);
-  connect(view_, &QTreeView::expanded, this, [this](const QModelIndex& index) {
-    listChildren(model_->itemFromIndex(index));
-  });
+  connect(view_, &QTreeView::expanded, this,
+          [this](const QModelIndex& index) { listChildren(model_->itemFromIndex(index)); });
 }
 
 FileTreeSelectFolderWidget::~FileTreeSelectFolderWidget() = default;
@@ -58,7 +58,8 @@ void FileTreeSelectFolderWidget::setMultiSelection(bool on) {
 
 void FileTreeSelectFolderWidget::colorizeIcons(bool on) { colorize_ = on; }
 
-void FileTreeSelectFolderWidget::setFilterRegExp(int key, const QString& pattern, Qt::CaseSensitivity sensitivity,
+void FileTreeSelectFolderWidget::setFilterRegExp(int key, const QString& pattern,
+                                                 Qt::CaseSensitivity sensitivity,
                                                  QRegExp::PatternSyntax syntax, bool /*flag*/) {
   filterKey_ = key;
   filter_ = QRegExp(pattern, sensitivity, syntax);
@@ -114,7 +115,8 @@ void FileTreeSelectFolderWidget::setIndexTree(IndexTreeC* tree) {
 
 QStandardItem* FileTreeSelectFolderWidget::entryOf(IndexTreeNodeC* node) const {
   if (!node || !node->getParent()) return nullptr;
-  QStandardItem* parent = node->getParent()->getParent() ? entryOf(node->getParent()) : model_->invisibleRootItem();
+  QStandardItem* parent =
+      node->getParent()->getParent() ? entryOf(node->getParent()) : model_->invisibleRootItem();
   if (!parent) return nullptr;
   const_cast<FileTreeSelectFolderWidget*>(this)->listChildren(parent);
   for (int row = 0; row < parent->rowCount(); ++row) {
