@@ -11,6 +11,8 @@ QUIL_PACKAGES+=(libqt5webkit5-dev)
 # poppler-utils: pdfimages and pdfinfo read the raster export's PDF files back in tests (the image
 # library's policy lets the plug-in write PDF, not read it).
 QUIL_PACKAGES+=(poppler-utils)
+# QtUiTools: the GUI stand-in loads dialog forms from resources at run time.
+QUIL_PACKAGES+=(qttools5-dev)
 
 quil_install_deps() {
   local missing=()

@@ -26,6 +26,19 @@ const hostMemberS* hostApplicationC::member(const std::string& name) {
   return nullptr;
 }
 
+std::vector<std::string> hostApplicationC::otherNames(const std::string& running) {
+  if (running != hostApplicationName) return {};
+  std::vector<std::string> names{hostApplicationAlias};
+  if (hostLower(running) != running) names.push_back(hostLower(running));
+  return names;
+}
+
+bool hostApplicationC::readsApplication(const hostObjectS& object, const std::string& member,
+                                        unsigned flags) {
+  return flags == hostMemberGet && hostLower(object.className) == hostComProxyClass &&
+         hostLower(member) == hostLower(hostApplicationName);
+}
+
 bool hostApplicationC::isLoop(const std::string& name) {
   const std::string key = hostLower(name);
   return key == "serviceloop" || key == "eventloop";

@@ -16,6 +16,9 @@
 inline constexpr const char* hostApplicationName = "Zentrova.application";
 // The second running name of the same application object.
 inline constexpr const char* hostApplicationAlias = "zkttools.application";
+// The class of the host's automation proxy, whose read "zentrova.application" answers the running
+// application object.
+inline constexpr const char* hostComProxyClass = "quilcomproxy.quilcomproxy";
 
 // One "connectsignal"(signal, receiver, method) kept: the signal calls the receiver's method.
 struct hostConnectionS {
@@ -30,6 +33,11 @@ class hostApplicationC {
   static bool isApplication(const hostObjectS& object);
   // The member the host gives the application under that name (any letter case), or null.
   static const hostMemberS* member(const std::string& name);
+  // The other running names of an object running under the name: for the application its alias
+  // and its name in small letters (where that differs), none for another name.
+  static std::vector<std::string> otherNames(const std::string& running);
+  // Whether the call is the proxy's read of the running application (any letter case).
+  static bool readsApplication(const hostObjectS& object, const std::string& member, unsigned flags);
   // Whether the member (any letter case) is one of the two loops.
   static bool isLoop(const std::string& name);
 

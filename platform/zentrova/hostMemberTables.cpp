@@ -59,7 +59,11 @@ constexpr hostMemberRowS catalogApplication[] = {
     {"OpenProjectFileByMident", method, 1},  // the part identification
     {"ExportFile", method, 3},
     {"activateApplication", method, 0},
+    {"ViewPartCompare", read, 0},  // the part comparison; a script answers it
 };
+
+// The automation proxy: hands out the running application.
+constexpr hostMemberRowS comProxy[] = {{"zentrova.application", read, 0}};
 
 // The placement assistant: what the placement manager calls on it, and "DialogSession", the
 // user's session of the dialog (hostPlacement.h), which host-script rules call.
@@ -95,10 +99,15 @@ struct tableS {
 };
 
 constexpr tableS tables[] = {
-    {"zkttools.remotecadconn", remoteConnection},       {"iface.xchgservice", exchangeService},
-    {"iface.metaoptionservice", creationOptionService}, {"iface.menuservice", menuService},
-    {"iface.menuservice.callback", menuCallback},       {"iface.commservice", communicationService},
-    {"Zentrova.application", catalogApplication},       {"iface.assistant.placeManager", placementAssistant},
+    {"zkttools.remotecadconn", remoteConnection},
+    {"iface.xchgservice", exchangeService},
+    {"iface.metaoptionservice", creationOptionService},
+    {"iface.menuservice", menuService},
+    {"iface.menuservice.callback", menuCallback},
+    {"iface.commservice", communicationService},
+    {"Zentrova.application", catalogApplication},
+    {"iface.assistant.placeManager", placementAssistant},
+    {"quilcomproxy.quilcomproxy", comProxy},
 };
 
 }  // namespace

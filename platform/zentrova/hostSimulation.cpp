@@ -33,6 +33,7 @@ constexpr defaultObjectS defaultObjects[] = {
     {"iface.menuservice", ""},      {"iface.menuservice.callback", ""},
     {"iface.commservice", ""},      {"Zentrova.application", "Zentrova.application"},
     {"", "zkttools.remotecadconn"}, {hostPlacementAssistantName, ""},
+    {"", hostComProxyClass},
 };
 // The host's own objects: classes made anew at each creation, running objects made once.
 const hostOwnEntryS ownObjects[] = {
@@ -193,11 +194,13 @@ bool hostSimulationC::start(std::string& error) {
         return false;
       }
       runningCookies_.push_back(cookie);
-      // The application is also running under the name the catalog tools know it by: the same
-      // object, unless the script registers another one under that name.
-      if (object.running == hostApplicationName && !hostClaimed(script_, hostApplicationAlias, "")) {
-        if (control_.registerRunningObject(hostApplicationAlias, instance.get(), &cookie) != 0) {
-          error = std::string("the engine refuses the running object ") + hostApplicationAlias;
+      // The application is also running under the name the catalog tools know it by and under
+      // its name in small letters, as its callers spell it (names of automation objects compare
+      // without regard to case): the same object, unless the script registers another one there.
+      for (const std::string& other : hostApplicationC::otherNames(object.running)) {
+        if (hostClaimed(script_, other, "")) continue;
+        if (control_.registerRunningObject(other.c_str(), instance.get(), &cookie) != 0) {
+          error = "the engine refuses the running object " + other;
           return false;
         }
         runningCookies_.push_back(cookie);
@@ -205,13 +208,19 @@ bool hostSimulationC::start(std::string& error) {
     }
     if (!object.className.empty()) {
       classContexts_.push_back(std::make_unique<classContextS>(classContextS{this, k}));
-      uint32_t cookie = 0;
-      if (control_.registerClass(object.className.c_str(), &createForEngine, classContexts_.back().get(),
-                                 &cookie) != 0) {
-        error = "the engine refuses the class " + object.className;
-        return false;
+      std::vector<std::string> names{object.className};
+      if (hostApplicationC::isApplication(object) && hostLower(object.className) != object.className &&
+          !hostClaimed(script_, "", hostLower(object.className)))
+        names.push_back(hostLower(object.className));
+      for (const std::string& name : names) {
+        uint32_t cookie = 0;
+        if (control_.registerClass(name.c_str(), &createForEngine, classContexts_.back().get(), &cookie) !=
+            0) {
+          error = "the engine refuses the class " + name;
+          return false;
+        }
+        classCookies_.push_back(cookie);
       }
-      classCookies_.push_back(cookie);
     }
   }
   // The framework (the script's last object) is handed out by the engine while the host runs.
@@ -271,6 +280,14 @@ hostUnknownPtrT hostSimulationC::applicationObject() {
   (void)toVariant(hostValueS{hostValueS::object, 0, 0.0, script_.application, {}})
       .getExt(out);  // always held
   return out;
+}
+
+hostVariantC hostSimulationC::runningApplication() {
+  for (const hostObjectS& object : script_.objects) {
+    if (hostLower(object.running) == hostLower(hostApplicationName))
+      return toVariant(hostValueS{hostValueS::object, 0, 0.0, object.name, {}});
+  }
+  return hostVariantC();
 }
 
 unsigned hostSimulationC::createOwn(void* context, mzComPtrC& out) {
@@ -528,6 +545,8 @@ unsigned hostSimulationC::call(size_t index, const std::string& member, unsigned
       hostRaise(exception, object.name.c_str(), description.c_str());
     }
   }
+  if (status == 0 && !answer && hostApplicationC::readsApplication(object, member, flags))
+    result = runningApplication();
   if (status == 0 && hostRemoteConnectionC::isConnection(object))
     connections_.answer(index, member, answer != nullptr, result);
   // Rules that run during the call: its caller waits for them, so their call-backs reach a proxy

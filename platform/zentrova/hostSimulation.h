@@ -126,6 +126,8 @@ class hostSimulationC {
                         const hostVariantListC& arguments, hostVariantC& result);
   // The object the framework's getApplication answers (empty when the script names none).
   hostUnknownPtrT applicationObject();
+  // The running application object of the script or the host (empty when none runs).
+  hostVariantC runningApplication();
   // A new object of the script's OBJECT element index (one reference for the caller).
   hostUnknownPtrT newObject(size_t index);
   // The variant of a script value (objects: the named host object of the script).

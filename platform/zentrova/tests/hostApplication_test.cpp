@@ -165,3 +165,64 @@ TEST_F(hostApplicationTest, TheCharsetFactoryMakesConvertersForKnownNamesOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+class hostComProxyTest : public hostSimulationTest {};
+
+TEST_F(hostComProxyTest, TheProxyHandsOutTheRunningApplicationUnderItsNameInSmallLetters) {
+  const struct {
+    const char* script;
+    bool proxy;
+    // The host's own application is also a class; the script's is only running.
+    bool creatable;
+  } cases[] = {
+      {"alias-default.psx", true, true}, {"compare.psx", true, false}, {"comproxy-absent.psx", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    startWith(c.script);
+    mzIDispatchC proxy = mzIDispatchC::createObject("quilcomproxy.quilcomproxy");
+    EXPECT_EQ(proxy.isValid(), c.proxy);
+    if (c.proxy) {
+      mzIDispatchC app = proxy.getObject(mzComStringC("zentrova.application"));
+      ASSERT_TRUE(app.isValid());
+      // One application, whichever way its name is spelled.
+      EXPECT_EQ(app.iface(), mzIDispatchC::getActiveObject("Zentrova.application", 0).iface());
+      EXPECT_EQ(app.iface(), mzIDispatchC::getActiveObject("zentrova.application", 0).iface());
+    }
+    EXPECT_EQ(mzIDispatchC::createObject("zentrova.application").isValid(), c.creatable);
+    host_.stop();
+    host_.unloadModules();
+  }
+}
+
+TEST_F(hostComProxyTest, TheComparisonIsEmptyUnlessTheScriptGivesIt) {
+  startWith("alias-default.psx");
+  mzIDispatchC app = mzIDispatchC::getActiveObject("zentrova.application", 0);
+  ASSERT_TRUE(app.isValid());
+  mzComVariantC compare;
+  EXPECT_EQ(app.getProperty(mzComStringC("ViewPartCompare"), compare), 0u);
+  EXPECT_FALSE(compare.toDispatch().isValid());
+}
+
+TEST_F(hostComProxyTest, TheScriptedComparisonJournalsItsCallsWithTheirArguments) {
+  startWith("compare.psx");
+  mzIDispatchC app =
+      mzIDispatchC::createObject("quilcomproxy.quilcomproxy").getObject(mzComStringC("zentrova.application"));
+  mzIDispatchC compare = app.getProperty(mzComStringC("ViewPartCompare")).toDispatch();
+  ASSERT_TRUE(compare.isValid());
+  mzComVariantC result;
+  mzComVariantArrayC first;
+  first.append(mzComVariantC("/catalog/bolt.prj"));
+  first.append(mzComVariantC("{LINEID=5},"));
+  EXPECT_EQ(compare.invoke(mzComStringC("LoadFirstPart"), first, result), 0u);
+  mzComVariantArrayC added;
+  added.append(mzComVariantC("/catalog/nut.prj"));
+  added.append(mzComVariantC(int32_t{2}));
+  added.append(mzComVariantC(int32_t{0}));
+  EXPECT_EQ(compare.invoke(mzComStringC("AddComparePart"), added, result), 0u);
+  EXPECT_EQ(compare.invoke(mzComStringC("ShowComparePage"), mzComVariantArrayC(), result), 0u);
+  EXPECT_TRUE(journalIs(simulation(), "compare.journal.psx"));
+}
+
+}  // namespace

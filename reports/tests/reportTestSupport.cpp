@@ -1,0 +1,80 @@
+#include "reportTestSupport.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QPushButton>
+#include <cstdlib>
+
+namespace {
+
+const char* const linkSchemes[] = {"http", "https", "mailto", "file"};
+
+std::string dataPath(const std::string& name) {
+  return std::string(QUIL_SOURCE_DIR) + "/reports/tests/data/" + name;
+}
+
+}  // namespace
+
+std::string reportSampleCatalog() { return std::string(QUIL_SOURCE_DIR) + "/samples/catalog/small.catalog"; }
+
+void reportHostTest::SetUp() {
+  ASSERT_TRUE(user_.isValid());
+  ASSERT_EQ(setenv("TAVORIN_USER", user_.path().toLocal8Bit().constData(), 1), 0);
+  ASSERT_EQ(setenv("QUIL_CATALOG_FIXTURE", reportSampleCatalog().c_str(), 1), 0);
+  ASSERT_TRUE(host_.start(QUIL_INST_DIR));
+  const std::string name = script();
+  ASSERT_TRUE(host_.startSimulation(
+      name.empty() ? std::string(QUIL_SOURCE_DIR) + "/samples/jobs/minimal-host.psx" : dataPath(name)));
+}
+
+void reportHostTest::TearDown() {
+  host_.stop();
+  host_.unloadModules();
+  unsetenv("QUIL_CATALOG_FIXTURE");
+  unsetenv("TAVORIN_USER");
+}
+
+ModalDriver::ModalDriver() {
+  timer_.setInterval(20);
+  QObject::connect(&timer_, &QTimer::timeout, this, [this] { look(); });
+  timer_.start();
+}
+
+ModalDriver::~ModalDriver() = default;
+
+void ModalDriver::answer(answerF action) { answers_.append(std::move(action)); }
+
+void ModalDriver::answerMessageBox(QMessageBox::StandardButton button) {
+  answer([button](QWidget* widget) {
+    auto* box = qobject_cast<QMessageBox*>(widget);
+    if (!box) {
+      ADD_FAILURE() << "a message box was expected, not " << widget->metaObject()->className();
+      widget->close();
+      return;
+    }
+    QAbstractButton* chosen = box->button(button);
+    if (!chosen) {
+      ADD_FAILURE() << "the message box has no such button";
+      box->reject();
+      return;
+    }
+    chosen->click();
+  });
+}
+
+void ModalDriver::look() {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal || modal == last_ || answers_.isEmpty() || !modal->isVisible()) return;
+  last_ = modal;
+  answered_.append(modal->windowTitle());
+  const answerF action = answers_.takeFirst();
+  action(modal);
+}
+
+desktopLinksC::desktopLinksC() {
+  for (const char* scheme : linkSchemes) QDesktopServices::setUrlHandler(scheme, this, "openUrl");
+}
+
+desktopLinksC::~desktopLinksC() {
+  for (const char* scheme : linkSchemes) QDesktopServices::unsetUrlHandler(scheme);
+}
