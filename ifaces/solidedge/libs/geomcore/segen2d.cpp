@@ -29,16 +29,28 @@ struct framedLayoutS {
 };
 constexpr framedLayoutS framedLayouts[] = {
     {13, true, "3 Ansichten + Isometrie im Rahmen (ANSI) "},
-    {19, true, "3 Ansichten + St\xfc" "ckliste im Rahmen (ANSI) "},
+    {19, true,
+     "3 Ansichten + St\xfc"
+     "ckliste im Rahmen (ANSI) "},
     {25, false, "3 Ansichten + Isometrie im Rahmen (DIN) "},
-    {31, false, "3 Ansichten + St\xfc" "ckliste im Rahmen (DIN) "},
+    {31, false,
+     "3 Ansichten + St\xfc"
+     "ckliste im Rahmen (DIN) "},
 };
 
 constexpr const char* plainLayouts[] = {
-    "Vorne Z",  "Hinten -Z",   "Rechts X",
-    "Links -X", "Oben Y",      "Unten -Y",
-    "Isometrisch", "Unbekannt", "3 Projektionsansichten (EU)",
-    "3 Projektionsansichten (US)", "6 Projektionsansichten (EU)", "6 Projektionsansichten (US)",
+    "Vorne Z",
+    "Hinten -Z",
+    "Rechts X",
+    "Links -X",
+    "Oben Y",
+    "Unten -Y",
+    "Isometrisch",
+    "Unbekannt",
+    "3 Projektionsansichten (EU)",
+    "3 Projektionsansichten (US)",
+    "6 Projektionsansichten (EU)",
+    "6 Projektionsansichten (US)",
 };
 
 mzComStringC translated(const char* text) { return QuilCadComm::translateModuleText(text); }
@@ -155,8 +167,8 @@ class figureWriterC {
       const vectorC2d<double> c = arc.getMiddlePoint();
       const double ratio = arc.getMinorRad(metaObjectVirtualDataBaseC::ATTRVALUEREF) /
                            arc.getMajorRad(metaObjectVirtualDataBaseC::ATTRVALUEREF);
-      styled(d::addEllipticalArc(collection(elementsE::ellipticalArcs).get(), c.x, c.y, major.x, major.y, ratio,
-                                 radians(arc.getStartAngle(metaObjectVirtualDataBaseC::ATTRVALUEREF)),
+      styled(d::addEllipticalArc(collection(elementsE::ellipticalArcs).get(), c.x, c.y, major.x, major.y,
+                                 ratio, radians(arc.getStartAngle(metaObjectVirtualDataBaseC::ATTRVALUEREF)),
                                  radians(arc.getEndAngle(metaObjectVirtualDataBaseC::ATTRVALUEREF))),
              style_);
     } else if (m2dEllipseC::isValidClass(node)) {
@@ -267,8 +279,10 @@ void m2dFigureHandlerC::execute(metaReaderC& reader, metaTreePtrT content, void*
   halfSheet[7] = secomtools::draft::sheetHeight(setup.get()) * 0.5;
   items.transfItems(halfSheet);
 
-  const bool grouped = figure.isGroup() && options.getSetting(mzComStringC("forceNoGroup"), 0).getValueAsInt(0) == 0;
-  figureWriterC writer(sheet.get(), options, grouped, figure.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF));
+  const bool grouped =
+      figure.isGroup() && options.getSetting(mzComStringC("forceNoGroup"), 0).getValueAsInt(0) == 0;
+  figureWriterC writer(sheet.get(), options, grouped,
+                       figure.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF));
   writer.startStyle();
   forEachItem(items, [&](metaTreePtrT item) { writer.item(item); });
 

@@ -1,0 +1,131 @@
+// The 2D generation: the names of view layouts, sheet sizes and draft files as tables, and
+// figures of neutral-model fixtures drawn by the figure handler on the stand-in's draft sheet, the
+// saved draft compared with the expected sheets.
+#include "geomcore/segen2d.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "QuilMetaApi/tests/metaTestSupport.h"
+#include "seStandinTestSupport.h"
+
+namespace {
+
+using namespace segen2d;
+
+TEST(segen2dNames, SheetSizesAndViewLayoutsByTheirCodes) {
+  struct sheetS {
+    bool ansi;
+    uint32_t code;
+    const char* text;
+  };
+  const sheetS sheets[] = {
+      {true, 0, "Format A"}, {true, 1, "Format B"},  {true, 2, "Format C"},   {true, 3, "Format D"},
+      {true, 4, "Format E"}, {true, 5, "Unbekannt"}, {false, 0, "A0"},        {false, 1, "A1"},
+      {false, 2, "A2"},      {false, 3, "A3"},       {false, 4, "DIN A4"},    {false, 5, "Unbekannt"},
+      {true, 0xFFFFFFFFu, "Unbekannt"},
+  };
+  for (const sheetS& s : sheets)
+    EXPECT_EQ(sheetFormatName(s.ansi, s.code).toStdString(), s.text) << s.ansi << " " << s.code;
+
+  struct layoutS {
+    int32_t number;
+    const char* text;
+  };
+  const layoutS layouts[] = {
+      {0, "Vorne Z"},
+      {1, "Hinten -Z"},
+      {2, "Rechts X"},
+      {3, "Links -X"},
+      {4, "Oben Y"},
+      {5, "Unten -Y"},
+      {6, "Isometrisch"},
+      {7, "Unbekannt"},
+      {8, "3 Projektionsansichten (EU)"},
+      {9, "3 Projektionsansichten (US)"},
+      {10, "6 Projektionsansichten (EU)"},
+      {11, "6 Projektionsansichten (US)"},
+      {12, "Viewnr 12"},
+      {13, "3 Ansichten + Isometrie im Rahmen (ANSI) Format A"},
+      {15, "3 Ansichten + Isometrie im Rahmen (ANSI) Format C"},
+      {17, "3 Ansichten + Isometrie im Rahmen (ANSI) Format E"},
+      {18, "Viewnr 18"},
+      {19, "3 Ansichten + St\xfc" "ckliste im Rahmen (ANSI) Format A"},
+      {23, "3 Ansichten + St\xfc" "ckliste im Rahmen (ANSI) Format E"},
+      {24, "Viewnr 24"},
+      {25, "3 Ansichten + Isometrie im Rahmen (DIN) A0"},
+      {27, "3 Ansichten + Isometrie im Rahmen (DIN) A2"},
+      {29, "3 Ansichten + Isometrie im Rahmen (DIN) DIN A4"},
+      {30, "Viewnr 30"},
+      {31, "3 Ansichten + St\xfc" "ckliste im Rahmen (DIN) A0"},
+      {35, "3 Ansichten + St\xfc" "ckliste im Rahmen (DIN) DIN A4"},
+      {36, "Viewnr 36"},
+      {-1, "Viewnr -1"},
+  };
+  for (const layoutS& l : layouts) EXPECT_EQ(viewLayoutName(l.number).toStdString(), l.text) << l.number;
+}
+
+TEST(segen2dNames, TheDraftFileNameJoinsNameLayoutAndExtension) {
+  struct caseS {
+    const char* drawing;
+    const char* name;
+  };
+  const caseS cases[] = {
+      {"DRAWING( NAME(\"flange\") )", "flangeVorne Z.dft"},
+      {"DRAWING( NAME(\"flange\") ANSICHTNO(27) )", "flange3 Ansichten + Isometrie im Rahmen (DIN) A2.dft"},
+      {"DRAWING( NAME(\"a/b\\\\c\") ANSICHTNO(36) )", "a/b\\cViewnr 36.dft"},
+      {"DRAWING( ANSICHTNO(1) )", "Hinten -Z.dft"},
+  };
+  for (const caseS& c : cases) {
+    const metaObjectC tree = parseTree(c.drawing);
+    EXPECT_EQ(drawingFileName(m2dDocumentC(tree.getThis(), false)).toStdString(), c.name) << c.drawing;
+  }
+}
+
+class segen2dFigureTest : public seStandinTest {
+ protected:
+  // A new draft (without template: the control's line styles) with the case's tree drawn into it.
+  secomtools::dispPtrT drawnDraft(const metaFixtureC& fixture, const std::string& name) {
+    seControl().setTemplateFolder(QUIL_TEST_BIN_DIR);
+    seControl().setLineStyles("Solid|Hidden|Center|Cosmetic|Hatch");
+    secomtools::dispPtrT draft = addDocument("SolidEdge.DraftDocument");
+    const metaObjectC root = fixture.input(name);
+    seAppRefC appRef;
+    appRef.application = app_;
+    myMetaReader2dC reader(appRef);
+    reader.addCom(new m2dFigureHandlerC());
+    reader.addCom(new m2dDrawingHandlerC());
+    reader.execute(root.getThis(), nullptr);
+    return draft;
+  }
+  // The draft saved and closed; its sheets are the case's OUT.
+  static ::testing::AssertionResult savedAsExpected(const secomtools::dispPtrT& draft, const metaFixtureC& fixture,
+                                                    const std::string& name) {
+    if (!draft) return ::testing::AssertionFailure() << name << ": no draft";
+    const std::string saved = std::string(QUIL_TEST_BIN_DIR) + "/" + name + ".dft";
+    secomtools::document::saveAs(draft.get(), _bstr_t(saved.c_str()));
+    secomtools::document::close(draft.get());
+    const metaObjectC document = readTree(saved);
+    ::testing::AssertionResult same =
+        sameTreeWithin(childNamed(document.getThis(), "SHEETS"), fixture.expected(name), 1e-12);
+    return same ? same : same << " (" << name << ")";
+  }
+};
+
+TEST_F(segen2dFigureTest, FiguresAreDrawnOnTheActiveSheetWithTheirLineStyles) {
+  const metaFixtureC fixture(dataFolderInSource, "figures.psx");
+  for (const char* name : {"FIRST_LINE", "LINE_STYLES", "HIDING", "SHORT_LINES", "ELLIPSES", "TURNED", "GROUPED",
+                           "FORCED_NO_GROUP", "TEXT_AND_UNKNOWN_STYLE", "DRAWING_CENTRED"})
+    EXPECT_TRUE(savedAsExpected(drawnDraft(fixture, name), fixture, name));
+}
+
+TEST_F(segen2dFigureTest, AGroupedFigureCallsTheDraftsMembersInOrder) {
+  const metaFixtureC fixture(dataFolderInSource, "figures.psx");
+  const secomtools::dispPtrT draft = drawnDraft(fixture, "GROUPED");
+  EXPECT_TRUE(journalIs("figures.journal"));
+  EXPECT_TRUE(savedAsExpected(draft, fixture, "GROUPED"));
+}
+
+
+}  // namespace
