@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "QuilMetaApi/tests/metaTestSupport.h"
@@ -21,9 +22,18 @@ TEST(segen2dNames, SheetSizesAndViewLayoutsByTheirCodes) {
     const char* text;
   };
   const sheetS sheets[] = {
-      {true, 0, "Format A"}, {true, 1, "Format B"},  {true, 2, "Format C"},   {true, 3, "Format D"},
-      {true, 4, "Format E"}, {true, 5, "Unbekannt"}, {false, 0, "A0"},        {false, 1, "A1"},
-      {false, 2, "A2"},      {false, 3, "A3"},       {false, 4, "DIN A4"},    {false, 5, "Unbekannt"},
+      {true, 0, "Format A"},
+      {true, 1, "Format B"},
+      {true, 2, "Format C"},
+      {true, 3, "Format D"},
+      {true, 4, "Format E"},
+      {true, 5, "Unbekannt"},
+      {false, 0, "A0"},
+      {false, 1, "A1"},
+      {false, 2, "A2"},
+      {false, 3, "A3"},
+      {false, 4, "DIN A4"},
+      {false, 5, "Unbekannt"},
       {true, 0xFFFFFFFFu, "Unbekannt"},
   };
   for (const sheetS& s : sheets)
@@ -51,15 +61,23 @@ TEST(segen2dNames, SheetSizesAndViewLayoutsByTheirCodes) {
       {15, "3 Ansichten + Isometrie im Rahmen (ANSI) Format C"},
       {17, "3 Ansichten + Isometrie im Rahmen (ANSI) Format E"},
       {18, "Viewnr 18"},
-      {19, "3 Ansichten + St\xfc" "ckliste im Rahmen (ANSI) Format A"},
-      {23, "3 Ansichten + St\xfc" "ckliste im Rahmen (ANSI) Format E"},
+      {19,
+       "3 Ansichten + St\xfc"
+       "ckliste im Rahmen (ANSI) Format A"},
+      {23,
+       "3 Ansichten + St\xfc"
+       "ckliste im Rahmen (ANSI) Format E"},
       {24, "Viewnr 24"},
       {25, "3 Ansichten + Isometrie im Rahmen (DIN) A0"},
       {27, "3 Ansichten + Isometrie im Rahmen (DIN) A2"},
       {29, "3 Ansichten + Isometrie im Rahmen (DIN) DIN A4"},
       {30, "Viewnr 30"},
-      {31, "3 Ansichten + St\xfc" "ckliste im Rahmen (DIN) A0"},
-      {35, "3 Ansichten + St\xfc" "ckliste im Rahmen (DIN) DIN A4"},
+      {31,
+       "3 Ansichten + St\xfc"
+       "ckliste im Rahmen (DIN) A0"},
+      {35,
+       "3 Ansichten + St\xfc"
+       "ckliste im Rahmen (DIN) DIN A4"},
       {36, "Viewnr 36"},
       {-1, "Viewnr -1"},
   };
@@ -90,6 +108,11 @@ class segen2dFigureTest : public seStandinTest {
     seControl().setTemplateFolder(QUIL_TEST_BIN_DIR);
     seControl().setLineStyles("Solid|Hidden|Center|Cosmetic|Hatch");
     secomtools::dispPtrT draft = addDocument("SolidEdge.DraftDocument");
+    draw(fixture, name);
+    return draft;
+  }
+  // The case's tree through the 2D generation's reader with both handlers.
+  void draw(const metaFixtureC& fixture, const std::string& name) {
     const metaObjectC root = fixture.input(name);
     seAppRefC appRef;
     appRef.application = app_;
@@ -97,11 +120,10 @@ class segen2dFigureTest : public seStandinTest {
     reader.addCom(new m2dFigureHandlerC());
     reader.addCom(new m2dDrawingHandlerC());
     reader.execute(root.getThis(), nullptr);
-    return draft;
   }
   // The draft saved and closed; its sheets are the case's OUT.
-  static ::testing::AssertionResult savedAsExpected(const secomtools::dispPtrT& draft, const metaFixtureC& fixture,
-                                                    const std::string& name) {
+  static ::testing::AssertionResult savedAsExpected(const secomtools::dispPtrT& draft,
+                                                    const metaFixtureC& fixture, const std::string& name) {
     if (!draft) return ::testing::AssertionFailure() << name << ": no draft";
     const std::string saved = std::string(QUIL_TEST_BIN_DIR) + "/" + name + ".dft";
     secomtools::document::saveAs(draft.get(), _bstr_t(saved.c_str()));
@@ -115,8 +137,8 @@ class segen2dFigureTest : public seStandinTest {
 
 TEST_F(segen2dFigureTest, FiguresAreDrawnOnTheActiveSheetWithTheirLineStyles) {
   const metaFixtureC fixture(dataFolderInSource, "figures.psx");
-  for (const char* name : {"FIRST_LINE", "LINE_STYLES", "HIDING", "SHORT_LINES", "ELLIPSES", "TURNED", "GROUPED",
-                           "FORCED_NO_GROUP", "TEXT_AND_UNKNOWN_STYLE", "DRAWING_CENTRED"})
+  for (const char* name : {"FIRST_LINE", "LINE_STYLES", "HIDING", "SHORT_LINES", "ELLIPSES", "TURNED",
+                           "GROUPED", "FORCED_NO_GROUP", "TEXT_AND_UNKNOWN_STYLE", "DRAWING_CENTRED"})
     EXPECT_TRUE(savedAsExpected(drawnDraft(fixture, name), fixture, name));
 }
 
@@ -127,5 +149,45 @@ TEST_F(segen2dFigureTest, AGroupedFigureCallsTheDraftsMembersInOrder) {
   EXPECT_TRUE(savedAsExpected(draft, fixture, "GROUPED"));
 }
 
+TEST_F(segen2dFigureTest, AFailingItemIsLeftOutWhileTheSheetAndHatchLinesEndTheRun) {
+  const metaFixtureC fixture(dataFolderInSource, "figures.psx");
+  seControl().addRule("DraftLines", "Add", 1, E_FAIL);
+  EXPECT_TRUE(savedAsExpected(drawnDraft(fixture, "ITEM_ADD_FAILS"), fixture, "ITEM_ADD_FAILS"));
+
+  struct caseS {
+    const char* what;
+    const char* document;   // the kind text of the active document, or none
+    const char* ruleClass;  // a failing call of the draft, or none
+    const char* ruleMember;
+    int32_t ruleCall;
+    HRESULT status;  // of the _com_error that ends the run
+  };
+  const caseS cases[] = {
+      {"no active document", nullptr, nullptr, nullptr, 0, E_POINTER},
+      {"a part is active", "SolidEdge.PartDocument", nullptr, nullptr, 0, E_POINTER},
+      {"the sheet's width", "SolidEdge.DraftDocument", "SheetSetup", "SheetWidth", 1, E_FAIL},
+      {"the hatch line", "SolidEdge.DraftDocument", "DraftLines", "Add", 2, E_INVALIDARG},
+  };
+  for (const caseS& c : cases) {
+    seControl().reset();
+    secomtools::dispPtrT document;
+    if (c.document) document = addDocument(c.document);
+    if (c.ruleClass) seControl().addRule(c.ruleClass, c.ruleMember, c.ruleCall, c.status);
+    try {
+      draw(fixture, "ITEM_ADD_FAILS");
+      ADD_FAILURE() << c.what << ": the run ends";
+    } catch (const _com_error& error) {
+      EXPECT_EQ(error.Error(), c.status) << c.what;
+    }
+    if (document) secomtools::document::close(document.get());
+  }
+}
+
+TEST(segen2dReader, TheFigureHandlerRunsOnlyOnTheGenerationsReader) {
+  const metaObjectC figure = parseTree("FIGURE( FIGURITEMS( LINE( POINT(0.0 0.0) POINT(1.0 0.0) ) ) )");
+  metaReaderC reader;
+  reader.addCom(new m2dFigureHandlerC());
+  EXPECT_THROW(reader.execute(figure.getThis(), nullptr), std::logic_error);
+}
 
 }  // namespace
