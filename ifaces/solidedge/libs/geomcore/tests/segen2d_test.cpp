@@ -8,12 +8,27 @@
 #include <stdexcept>
 #include <string>
 
+#include "QuilCadComm/userMessages.h"
+#include "QuilCore/loader/mzComEngine.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
+#include "quilcore/mzIResourceRegistry.h"
+#include "quilcore/mzITranslationRegistry.h"
 #include "seStandinTestSupport.h"
+
+// The English catalog of the test program's module (data/secomtools_tests_en.ts).
+extern const mzComResourceTableS segen2dTestCatalog;
 
 namespace {
 
 using namespace segen2d;
+
+// The running engine queried for I.
+template <class I>
+mzComPtrT<I> engineInterface() {
+  mzComPtrT<mzIComEngine> engine;
+  if (mzComGetEngine(engine) != 0 || !engine.isValid()) return {};
+  return mzComPtrT<I>(static_cast<const mzComPtrC&>(engine));
+}
 
 TEST(segen2dNames, SheetSizesAndViewLayoutsByTheirCodes) {
   struct sheetS {
@@ -99,6 +114,39 @@ TEST(segen2dNames, TheDraftFileNameJoinsNameLayoutAndExtension) {
     const metaObjectC tree = parseTree(c.drawing);
     EXPECT_EQ(drawingFileName(m2dDocumentC(tree.getThis(), false)).toStdString(), c.name) << c.drawing;
   }
+}
+
+TEST(segen2dNames, FixedTextsAreTranslatedBeforeTheSizeOrNumberIsAppended) {
+  ASSERT_EQ(setenv("TAVORIN_LANGUAGE", "en", 1), 0);
+  const mzComPtrT<mzIResourceRegistry> resources = engineInterface<mzIResourceRegistry>();
+  const mzComPtrT<mzITranslationRegistry> translations = engineInterface<mzITranslationRegistry>();
+  ASSERT_TRUE(resources.isValid());
+  ASSERT_TRUE(translations.isValid());
+  ASSERT_EQ(resources->registerResource(&segen2dTestCatalog), 0u);
+  ASSERT_EQ(translations->registerTranslation(QuilCadComm::moduleName()), 0u);
+  struct layoutS {
+    int32_t number;
+    const char* text;
+  };
+  const layoutS layouts[] = {
+      {0, "Front Z"},
+      {1, "Hinten -Z"},  // not in the catalog
+      {7, "Unknown"},
+      {15, "3 views + isometric in a frame (ANSI) Size C"},
+      {16, "3 views + isometric in a frame (ANSI) Format D"},
+      {27, "3 views + isometric in a frame (DIN) ISO A2"},
+      {29, "3 views + isometric in a frame (DIN) ISO A4"},
+      {33, "3 views + parts list in a frame (DIN) ISO A2"},
+      {12, "View no. 12"},
+      {36, "View no. 36"},
+      {-1, "View no. -1"},
+  };
+  for (const layoutS& l : layouts) EXPECT_EQ(viewLayoutName(l.number).toStdString(), l.text) << l.number;
+  EXPECT_EQ(sheetFormatName(true, 2).toStdString(), "Size C");
+  EXPECT_EQ(sheetFormatName(false, 5).toStdString(), "Unknown");
+  const metaObjectC drawing = parseTree("DRAWING( NAME(\"flange\") )");
+  EXPECT_EQ(drawingFileName(m2dDocumentC(drawing.getThis(), false)).toStdString(), "flangeFront Z.dft");
+  EXPECT_EQ(resources->unregisterResource(&segen2dTestCatalog), 0u);
 }
 
 class segen2dFigureTest : public seStandinTest {
