@@ -65,9 +65,15 @@ metaObjectC figureOf(int64_t n) {
     const std::string x = std::to_string(static_cast<double>(k % 100) * 0.001);
     const std::string y = std::to_string(static_cast<double>(k / 100 % 100) * 0.001);
     switch (k % 3) {
-      case 0: text += " LINE( POINT(" + x + " " + y + ") POINT(" + y + " " + x + ") )"; break;
-      case 1: text += " ARC( POINT(" + x + " 0.0) POINT(0.0 " + x + ") POINT(-" + x + " 0.0) )"; break;
-      default: text += " CIRCLE( POINT(" + x + " " + y + ") RAD(0.002) )"; break;
+      case 0:
+        text += " LINE( POINT(" + x + " " + y + ") POINT(" + y + " " + x + ") )";
+        break;
+      case 1:
+        text += " ARC( POINT(" + x + " 0.0) POINT(0.0 " + x + ") POINT(-" + x + " 0.0) )";
+        break;
+      default:
+        text += " CIRCLE( POINT(" + x + " " + y + ") RAD(0.002) )";
+        break;
     }
   }
   text += " ) )";
@@ -111,9 +117,15 @@ void direct(benchmark::State& state) {
     const double x = static_cast<double>(k % 100) * 0.001, y = static_cast<double>(k / 100 % 100) * 0.001;
     const double cx = 0.21, cy = 0.1485;
     switch (k % 3) {
-      case 0: elements.push_back({0, {cx + x, cy + y, cx + y, cy + x, 0, 0}}); break;
-      case 1: elements.push_back({1, {cx + x, cy, cx, cy + x, cx - x, cy}}); break;
-      default: elements.push_back({2, {cx + x, cy + y, 0.002, 0, 0, 0}}); break;
+      case 0:
+        elements.push_back({0, {cx + x, cy + y, cx + y, cy + x, 0, 0}});
+        break;
+      case 1:
+        elements.push_back({1, {cx + x, cy, cx, cy + x, cx - x, cy}});
+        break;
+      default:
+        elements.push_back({2, {cx + x, cy + y, 0.002, 0, 0, 0}});
+        break;
     }
   }
   const _bstr_t style(u"Normal");
@@ -124,13 +136,13 @@ void direct(benchmark::State& state) {
       if (e.kind == 0) {
         // Lines of no length are left out as the handler leaves them out.
         if (e.v[0] == e.v[2] && e.v[1] == e.v[3]) continue;
-        added = draft::addLine(draft::elements(sheet.get(), draft::elementsE::lines, false).get(), e.v[0], e.v[1],
-                               e.v[2], e.v[3]);
+        added = draft::addLine(draft::elements(sheet.get(), draft::elementsE::lines, false).get(), e.v[0],
+                               e.v[1], e.v[2], e.v[3]);
       } else if (e.kind == 1) {
         // Arcs as short as the handler leaves out are left out here too.
         if (e.v[0] == e.v[4]) continue;
-        added = draft::addArc(draft::elements(sheet.get(), draft::elementsE::arcs, false).get(), e.v[0], e.v[1],
-                              e.v[2], e.v[3], e.v[4], e.v[5]);
+        added = draft::addArc(draft::elements(sheet.get(), draft::elementsE::arcs, false).get(), e.v[0],
+                              e.v[1], e.v[2], e.v[3], e.v[4], e.v[5]);
       } else {
         added = draft::addCircle(draft::elements(sheet.get(), draft::elementsE::circles, false).get(), e.v[0],
                                  e.v[1], e.v[2]);

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "QuilCadComm/userMessages.h"
-#include "QuilCore/loader/mzComEngine.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "quilcore/mzIResourceRegistry.h"
 #include "quilcore/mzITranslationRegistry.h"
 #include "seStandinTestSupport.h"
+#include "translator/translatorQuery.h"
 
 // The English catalog of the test program's module (data/secomtools_tests_en.ts).
 extern const mzComResourceTableS segen2dTestCatalog;
@@ -21,14 +21,6 @@ extern const mzComResourceTableS segen2dTestCatalog;
 namespace {
 
 using namespace segen2d;
-
-// The running engine queried for I.
-template <class I>
-mzComPtrT<I> engineInterface() {
-  mzComPtrT<mzIComEngine> engine;
-  if (mzComGetEngine(engine) != 0 || !engine.isValid()) return {};
-  return mzComPtrT<I>(static_cast<const mzComPtrC&>(engine));
-}
 
 TEST(segen2dNames, SheetSizesAndViewLayoutsByTheirCodes) {
   struct sheetS {
