@@ -266,5 +266,35 @@ inline unsigned char applyAttrMapToPropertySets(mDocumentCreationOptionAttrMapC 
                                                 IDispatch* propertySets) {
   return writeAttrMapToPropertySets(std::move(attrMap), propertySets);
 }
+// Draft documents: the active sheet, its size, its groups and the 2D element collections of a
+// sheet or a group, whose Add (100) answers the new element; an element's line style by name.
+namespace draft {
+dispPtrT activeSheet(IDispatch* doc);                       // 4198
+dispPtrT sheetSetup(IDispatch* sheet);                      // 123
+double sheetWidth(IDispatch* setup);                        // 11
+double sheetHeight(IDispatch* setup);                       // 13
+dispPtrT groups(IDispatch* sheet);                          // 2049
+dispPtrT addGroup(IDispatch* groups, const _bstr_t& name);  // 100, the name as a VARIANT
+// The element collections with their ids on a sheet and in a group.
+enum class elementsE : DISPID {
+  lines = 4097,
+  circles = 4098,
+  arcs = 4099,
+  ellipses = 4100,
+  ellipticalArcs = 4106
+};
+dispPtrT elements(IDispatch* sheetOrGroup, elementsE kind,
+                  bool inGroup);  // group: 8203, 8204, 8205, 8206, 8209
+dispPtrT addLine(IDispatch* lines, double x1, double y1, double x2, double y2);
+dispPtrT addCircle(IDispatch* circles, double x, double y, double radius);
+dispPtrT addArc(IDispatch* arcs, double x1, double y1, double x2, double y2, double x3, double y3);
+// The major axis as a vector from the centre; ratio minor / major; the integer 1 follows.
+dispPtrT addEllipse(IDispatch* ellipses, double x, double y, double majorX, double majorY, double ratio);
+// Angles in radians.
+dispPtrT addEllipticalArc(IDispatch* arcs, double x, double y, double majorX, double majorY, double ratio,
+                          double start, double end);
+// The element's style (1) gets the line style name (10).
+void setLineStyle(IDispatch* element, const _bstr_t& name);
+}  // namespace draft
 
 }  // namespace secomtools

@@ -1,0 +1,302 @@
+// The 2D generation's reader and node handlers, and the names of layouts and draft files.
+#include "segen2d.h"
+
+#include <cmath>
+#include <iterator>
+#include <new>
+#include <numbers>
+#include <stdexcept>
+
+#include "QuilCadComm/userMessages.h"
+#include "QuilMetaApi/m2d/m2dShape.h"
+#include "QuilMetaApi/math/matrixC3x3.h"
+#include "QuilMetaApi/metaObjEnum.h"
+#include "QuilMetaApi/metaTreeApi.h"
+#include "geomcore/secomtools.h"
+
+namespace segen2d {
+
+namespace {
+
+using secomtools::dispPtrT;
+using elementsE = secomtools::draft::elementsE;
+
+// The framed three-view layouts: the first number of a run of five and its text, before the size.
+struct framedLayoutS {
+  uint32_t first;
+  bool ansi;
+  const char* text;
+};
+constexpr framedLayoutS framedLayouts[] = {
+    {13, true, "3 Ansichten + Isometrie im Rahmen (ANSI) "},
+    {19, true,
+     "3 Ansichten + St\xfc"
+     "ckliste im Rahmen (ANSI) "},
+    {25, false, "3 Ansichten + Isometrie im Rahmen (DIN) "},
+    {31, false,
+     "3 Ansichten + St\xfc"
+     "ckliste im Rahmen (DIN) "},
+};
+
+constexpr const char* plainLayouts[] = {
+    "Vorne Z",
+    "Hinten -Z",
+    "Rechts X",
+    "Links -X",
+    "Oben Y",
+    "Unten -Y",
+    "Isometrisch",
+    "Unbekannt",
+    "3 Projektionsansichten (EU)",
+    "3 Projektionsansichten (US)",
+    "6 Projektionsansichten (EU)",
+    "6 Projektionsansichten (US)",
+};
+
+mzComStringC translated(const char* text) { return QuilCadComm::translateModuleText(text); }
+
+// The element of a handler's content; null for an empty element.
+metaTreePtrT elementOf(metaTreePtrT content) { return content ? metaTreeApiC::seek_par(content) : nullptr; }
+
+vectorC2d<double> placed(const matrixC3x3<double>& m, const vectorC2d<double>& p) {
+  return vectorC2d<double>(p.x * m[0] + p.y * m[3] + m[6], p.x * m[1] + p.y * m[4] + m[7]);
+}
+
+// Calls visit with every child of the view's element, in order.
+template <class Visit>
+void forEachItem(const metaObjectVirtualDataBaseC& view, Visit&& visit) {
+  metaObjEnumC child = view.getAttrEnum();
+  if (!child.isValid()) return;
+  do {
+    visit(child.getCurrent());
+  } while (child.next());
+}
+
+// The interface of a draft document.
+constexpr IID draftDocumentId{0x016B11FB, 0xCDC0, 0x11CE, {0xA0, 0x35, 0x08, 0x00, 0x36, 0x01, 0xE5, 0x3B}};
+
+double radians(double degrees) { return degrees / 180.0 * std::numbers::pi; }
+
+// What one figure is drawn into and with.
+class figureWriterC {
+ public:
+  figureWriterC(IDispatch* sheet, const mDocumentCreationOptionsC& options, bool grouped,
+                const mzComStringC& name)
+      : options_(options), grouped_(grouped) {
+    if (!grouped) {
+      if (sheet) sheet->AddRef();
+      owner_.reset(sheet);
+      return;
+    }
+    owner_ = secomtools::draft::addGroup(secomtools::draft::groups(sheet).get(), name.toBSTR());
+    if (!owner_) _com_issue_error(E_POINTER);
+  }
+
+  mzComStringC setting(const char* name) const { return options_.getSetting(mzComStringC(name), 0).getVal(); }
+
+  // The line style of a shape attribute.
+  void attribute(const m2dShapeAttrC& attr) {
+    shapeType_ = attr.getType();
+    if (attr.getCosmetic() != 0)
+      style_ = setting("cosmeticLineName");
+    else if (shapeType_ == m2dShapeAttrC::kHidden)
+      style_ = setting("hiddenLineName");
+    else if (shapeType_ == m2dShapeAttrC::kCenter)
+      style_ = setting("centerLineName");
+    else
+      style_ = setting("solidLineName");
+  }
+
+  // One item of the working list; failures of a drawn kind are that item's alone.
+  void item(metaTreePtrT node) {
+    if (m2dShapeAttrC::isValidClass(node)) {
+      attribute(m2dShapeAttrC(node, false));
+      return;
+    }
+    if (shapeType_ == 4) return;
+    try {
+      draw(node);
+    } catch (...) {
+    }
+  }
+
+  void hatchLine(const m2dLineC& line, const matrixC3x3<double>& placement) {
+    const vectorC2d<double> a = placed(placement, line.getFirstPoint());
+    const vectorC2d<double> b = placed(placement, line.getSecondPoint());
+    styled(secomtools::draft::addLine(collection(elementsE::lines).get(), a.x, a.y, b.x, b.y),
+           setting("hatchLineName"));
+  }
+
+  void startStyle() {
+    style_ = setting("solidLineName");
+    shapeType_ = 0;
+  }
+
+ private:
+  static constexpr double minimalLength = 1e-6;
+
+  dispPtrT collection(elementsE kind) const {
+    return secomtools::draft::elements(owner_.get(), kind, grouped_);
+  }
+  void styled(const dispPtrT& element, const mzComStringC& style) const {
+    secomtools::draft::setLineStyle(element.get(), style.toBSTR());
+  }
+
+  void draw(metaTreePtrT node) {
+    namespace d = secomtools::draft;
+    if (m2dArcC::isValidClass(node)) {
+      const m2dArcC arc(node, false);
+      if (arc.getLength() <= minimalLength) return;
+      const vectorC2d<double> a = arc.getFirstPoint(), b = arc.getSecondPoint(), c = arc.getThirdPoint();
+      styled(d::addArc(collection(elementsE::arcs).get(), a.x, a.y, b.x, b.y, c.x, c.y), style_);
+    } else if (m2dLineC::isValidClass(node)) {
+      const m2dLineC line(node, false);
+      if (line.getLength() <= minimalLength) return;
+      const vectorC2d<double> a = line.getFirstPoint(), b = line.getSecondPoint();
+      styled(d::addLine(collection(elementsE::lines).get(), a.x, a.y, b.x, b.y), style_);
+    } else if (m2dCircleC::isValidClass(node)) {
+      const m2dCircleC circle(node, false);
+      const vectorC2d<double> c = circle.getMiddlePoint();
+      styled(d::addCircle(collection(elementsE::circles).get(), c.x, c.y,
+                          circle.getRad(metaObjectVirtualDataBaseC::ATTRVALUEREF)),
+             style_);
+    } else if (m2dEllipseArcC::isValidClass(node)) {
+      const m2dEllipseArcC arc(node, false);
+      vectorC2d<double> major, minor;
+      arc.getAxisVectors(major, minor);
+      const vectorC2d<double> c = arc.getMiddlePoint();
+      const double ratio = arc.getMinorRad(metaObjectVirtualDataBaseC::ATTRVALUEREF) /
+                           arc.getMajorRad(metaObjectVirtualDataBaseC::ATTRVALUEREF);
+      styled(d::addEllipticalArc(collection(elementsE::ellipticalArcs).get(), c.x, c.y, major.x, major.y,
+                                 ratio, radians(arc.getStartAngle(metaObjectVirtualDataBaseC::ATTRVALUEREF)),
+                                 radians(arc.getEndAngle(metaObjectVirtualDataBaseC::ATTRVALUEREF))),
+             style_);
+    } else if (m2dEllipseC::isValidClass(node)) {
+      const m2dEllipseC ellipse(node, false);
+      const vectorC2d<double> c = ellipse.getMiddlePoint();
+      const double minorRad = ellipse.getMinorRad(metaObjectVirtualDataBaseC::ATTRVALUEREF);
+      const double ratio = minorRad / ellipse.getMajorRad(metaObjectVirtualDataBaseC::ATTRVALUEREF);
+      if (ratio == 1.0) {
+        styled(d::addCircle(collection(elementsE::circles).get(), c.x, c.y, minorRad), style_);
+        return;
+      }
+      vectorC2d<double> major, minor;
+      ellipse.getAxisVectors(major, minor);
+      styled(d::addEllipse(collection(elementsE::ellipses).get(), c.x, c.y, major.x, major.y, ratio), style_);
+    }
+  }
+
+  const mDocumentCreationOptionsC& options_;
+  const bool grouped_;
+  dispPtrT owner_;
+  mzComStringC style_;
+  int32_t shapeType_ = 0;
+};
+
+}  // namespace
+
+mzComStringC sheetFormatName(bool ansi, uint32_t code) {
+  static constexpr const char* ansiSizes[] = {"Format A", "Format B", "Format C", "Format D", "Format E"};
+  static constexpr const char* dinSizes[] = {"A0", "A1", "A2", "A3", "DIN A4"};
+  if (code >= std::size(ansiSizes)) return translated("Unbekannt");
+  return translated(ansi ? ansiSizes[code] : dinSizes[code]);
+}
+
+mzComStringC viewLayoutName(int32_t number) {
+  const uint32_t code = static_cast<uint32_t>(number);
+  if (code < std::size(plainLayouts)) return translated(plainLayouts[code]);
+  for (const framedLayoutS& framed : framedLayouts) {
+    if (code >= framed.first && code < framed.first + 5)
+      return translated(framed.text) + sheetFormatName(framed.ansi, code - framed.first);
+  }
+  return translated("Viewnr ") + mzComStringC::number(number);
+}
+
+mzComStringC drawingFileName(const m2dDocumentC& drawing) {
+  bool found = false;
+  const int32_t number = secomtools::getViewNumber(drawing, found);
+  return drawing.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF) + viewLayoutName(number) + ".dft";
+}
+
+m2dDrawingHandlerC::m2dDrawingHandlerC() : m2dHandlerC(m2dDrawingC::getClassKey()) {}
+
+void m2dDrawingHandlerC::execute(metaReaderC& reader, metaTreePtrT content, void* data) {
+  const metaTreePtrT node = elementOf(content);
+  if (!node) return;
+  const m2dDrawingC drawing(node, false);
+  vectorC2d<double> min, max;
+  (void)drawing.getExtents(min, max);
+  matrixC3x3<double> move = matrixC3x3<double>::identity();
+  move[6] = -(max.x - min.x) * 0.5;
+  move[7] = -(max.y - min.y) * 0.5;
+  const m2dDrawingItemsC figures = drawing.getDrawItems();
+  const int32_t count = figures.countItems();
+  for (int32_t k = 0; k < count; ++k) {
+    const m2dFigureC figure = figures.getItem(k);
+    figure.getFigurItems().transfItems(move);
+    reader.exeNode(figure.getThis(), data, 0);
+  }
+}
+
+m2dFigureHandlerC::m2dFigureHandlerC() : m2dHandlerC(m2dFigureC::getClassKey()) {}
+
+void m2dFigureHandlerC::execute(metaReaderC& reader, metaTreePtrT content, void*) {
+  auto* own = dynamic_cast<myMetaReader2dC*>(&reader);
+  if (!own) throw std::logic_error("the Solid Edge figure handler runs only on the 2D generation's reader");
+  const metaTreePtrT node = elementOf(content);
+  if (!node) return;
+  const m2dFigureC figure(node, false);
+  const mDocumentCreationOptionsC options = figure.getCreationOptions();
+  const m2dInsertPointC insert = figure.getInsertPoint();
+
+  // The working list: the drawable kinds copied, every other shape converted.
+  const m2dFigurItemsC items = m2dFigureC::createFigurItems(1);
+  m2dNameListT kinds;
+  for (const char* kind : {"SHAPEATTR", "LINE", "ARC", "CIRCLE", "ELLIPSE", "ELLIPSEARC"}) {
+    if (!kinds.add(mzComStringC(kind))) throw std::bad_alloc();
+  }
+  (void)figure.getFigurItems().collectFromNamed(1, kinds, 0.01, 0.00001, items);
+  matrixC3x3<double> placement;
+  placement.setRotationZ(insert.getRotation());
+  const vectorC2d<double> at = insert.getPoint().get(metaObjectVirtualDataBaseC::ATTRVALUEREF);
+  placement[6] = at.x;
+  placement[7] = at.y;
+  items.transfItems(placement);
+
+  // A document that is no draft is missing; the sheet's read then fails with E_POINTER.
+  dispPtrT document;
+  try {
+    const dispPtrT active = secomtools::application::activeDocument(own->appRef().application.get());
+    IDispatch* draft = nullptr;
+    if (active && SUCCEEDED(active->QueryInterface(draftDocumentId, reinterpret_cast<void**>(&draft))))
+      document.reset(draft);
+  } catch (const _com_error&) {
+  }
+  const dispPtrT sheet = secomtools::draft::activeSheet(document.get());
+  const dispPtrT setup = secomtools::draft::sheetSetup(sheet.get());
+  matrixC3x3<double> halfSheet = matrixC3x3<double>::identity();
+  halfSheet[6] = secomtools::draft::sheetWidth(setup.get()) * 0.5;
+  halfSheet[7] = secomtools::draft::sheetHeight(setup.get()) * 0.5;
+  items.transfItems(halfSheet);
+
+  const bool grouped =
+      figure.isGroup() && options.getSetting(mzComStringC("forceNoGroup"), 0).getValueAsInt(0) == 0;
+  figureWriterC writer(sheet.get(), options, grouped,
+                       figure.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF));
+  writer.startStyle();
+  forEachItem(items, [&](metaTreePtrT item) { writer.item(item); });
+
+  if (!figure.hasHatches()) return;
+  matrixC3x3<double> hatchPlacement = placement;
+  hatchPlacement[6] += halfSheet[6];
+  hatchPlacement[7] += halfSheet[7];
+  const m2dHatchesC hatches = figure.getHatches();
+  for (int32_t h = 0; h < hatches.countItems(); ++h) {
+    const m2dHatchC hatch = hatches.getItem(h);
+    if (!hatch.hasAttr(m2dHatchLinesC::getClassKey())) continue;
+    const m2dHatchLinesC lines = hatch.getHatchLines();
+    for (int32_t k = 0; k < lines.countItems(); ++k) writer.hatchLine(lines.getItem(k), hatchPlacement);
+  }
+}
+
+}  // namespace segen2d

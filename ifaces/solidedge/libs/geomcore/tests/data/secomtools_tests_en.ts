@@ -1,0 +1,43 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name>secomtools_tests</name>
+    <message>
+        <source>Vorne Z</source>
+        <translation>Front Z</translation>
+    </message>
+    <message>
+        <source>Viewnr </source>
+        <translation>View no. </translation>
+    </message>
+    <message>
+        <source>Format C</source>
+        <translation>Size C</translation>
+    </message>
+    <message>
+        <source>A2</source>
+        <translation>ISO A2</translation>
+    </message>
+    <message>
+        <source>DIN A4</source>
+        <translation>ISO A4</translation>
+    </message>
+    <message>
+        <source>Unbekannt</source>
+        <translation>Unknown</translation>
+    </message>
+    <message>
+        <source>3 Ansichten + Isometrie im Rahmen (ANSI) </source>
+        <translation>3 views + isometric in a frame (ANSI) </translation>
+    </message>
+    <message>
+        <source>3 Ansichten + Isometrie im Rahmen (DIN) </source>
+        <translation>3 views + isometric in a frame (DIN) </translation>
+    </message>
+    <message>
+        <source>3 Ansichten + Stückliste im Rahmen (DIN) </source>
+        <translation>3 views + parts list in a frame (DIN) </translation>
+    </message>
+</context>
+</TS>
