@@ -691,16 +691,17 @@ dispPtrT addByMatrixReference(IDispatch* systems, const matrixC4x4<double>& plac
 
 namespace coordinateSystem {
 dispPtrT axis(IDispatch* system, int32_t index) {
-  return dispatchOf(callById(system, 6, DISPATCH_PROPERTYGET, {integer(index)}));
+  // A property with an index: read as a method too, as servers declare such members either way.
+  return dispatchOf(callById(system, 6, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {integer(index)}));
 }
 }  // namespace coordinateSystem
 
 namespace refPlanes {
 dispPtrT addNormalToCurve(IDispatch* planes, IDispatch* curve, int32_t end, IDispatch* system,
                           int32_t orientation, const _variant_t& pivot) {
-  return dispatchOf(callById(planes, 104, DISPATCH_METHOD,
-                             {_variant_t(curve), integer(end), _variant_t(system), integer(orientation), pivot,
-                              missing()}));
+  return dispatchOf(callById(
+      planes, 104, DISPATCH_METHOD,
+      {_variant_t(curve), integer(end), _variant_t(system), integer(orientation), pivot, missing()}));
 }
 }  // namespace refPlanes
 
@@ -775,7 +776,8 @@ void getAllChildsOfAsm(IDispatch* assembly, std::vector<dispPtrT>& list) {
         continue;
       }
       list.push_back(item);
-      if (occurrence::subassembly(asInterface(item.get(), occurrenceIid).get())) getAllChildsOfAsm(item.get(), list);
+      if (occurrence::subassembly(asInterface(item.get(), occurrenceIid).get()))
+        getAllChildsOfAsm(item.get(), list);
     }
   });
 }
@@ -857,7 +859,8 @@ dispPtrT addCoordinateSystemByMatrix(IDispatch* document, const matrixC4x4<doubl
   return dispatchOf(made);
 }
 
-dispPtrT createRefPlaneFromMatrix(IDispatch* document, const matrixC4x4<double>& placement, dispPtrT& system) {
+dispPtrT createRefPlaneFromMatrix(IDispatch* document, const matrixC4x4<double>& placement,
+                                  dispPtrT& system) {
   const dispPtrT planes = document::refPlanes(document);
   system = createCoordinateSystemFromMatrix(document, placement);
   const dispPtrT axis = coordinateSystem::axis(system.get(), 3);
@@ -884,7 +887,7 @@ dispPtrT createRefPlaneNormalToAxis(IDispatch* document, const matrixC4x4<double
     dispatchCallC call;
     call.add(3L);
     _variant_t answer;
-    required(call.getVariantProperty(system.get(), _bstr_t(u"Axis"), answer));
+    required(call.callMethod(system.get(), _bstr_t(u"Axis"), answer));
     axis = dispatchOf(answer);
   }
   dispatchCallC call;
@@ -900,8 +903,9 @@ dispPtrT createRefPlaneNormalToAxis(IDispatch* document, const matrixC4x4<double
   return dispatchOf(plane);
 }
 
-dispPtrT createFeatureFromFaces(IDispatch* partDocument, IDispatch* target, const matrixC4x4<double>& placement,
-                                IDispatch* faceCollection, double distance) {
+dispPtrT createFeatureFromFaces(IDispatch* partDocument, IDispatch* target,
+                                const matrixC4x4<double>& placement, IDispatch* faceCollection,
+                                double distance) {
   dispPtrT system;
   const dispPtrT plane = createRefPlaneFromMatrix(partDocument, placement, system);
   const vectorC3d<double> axisZ = placement.getRow(2);
@@ -928,15 +932,15 @@ dispPtrT createFeatureFromFaces(IDispatch* partDocument, IDispatch* target, cons
   }
   const int32_t side = distance > 0 ? 5 : 4;
   return faceFeatures::addFromFaces(feature::faceFeatures(target).get(), plane.get(),
-                                    static_cast<int32_t>(kept.size()), variantArray(kept), variantArray(distances),
-                                    side);
+                                    static_cast<int32_t>(kept.size()), variantArray(kept),
+                                    variantArray(distances), side);
 }
 
 bool arePlanesCoincident(const double (&normal1)[3], const double (&point1)[3], const double (&normal2)[3],
                          const double (&point2)[3]) {
   const vectorC3d<double> n1{normal1[0], normal1[1], normal1[2]}, n2{normal2[0], normal2[1], normal2[2]};
-  const vectorC3d<double> apart = vectorC3d<double>{point1[0], point1[1], point1[2]} -
-                                  vectorC3d<double>{point2[0], point2[1], point2[2]};
+  const vectorC3d<double> apart =
+      vectorC3d<double>{point1[0], point1[1], point1[2]} - vectorC3d<double>{point2[0], point2[1], point2[2]};
   return n1.cross(n2).length() < 1e-8 && std::fabs(apart.dot(n2)) < 1e-6;
 }
 
@@ -949,7 +953,8 @@ void placedInProfile(IDispatch* profile, const matrixC4x4<double>& placement, do
 }
 }  // namespace
 
-void convertToProfileCoordinates(IDispatch* profile, const matrixC4x4<double>& placement, double (&point)[2]) {
+void convertToProfileCoordinates(IDispatch* profile, const matrixC4x4<double>& placement,
+                                 double (&point)[2]) {
   if (!profile) return;
   placedInProfile(profile, placement, point[0], point[1], point[0], point[1]);
 }

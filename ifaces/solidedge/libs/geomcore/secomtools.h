@@ -282,8 +282,8 @@ inline unsigned char applyAttrMapToPropertySets(mDocumentCreationOptionAttrMapC 
 // Typed members of occurrences, coordinate systems, reference planes, faces, profiles and hole
 // data, with the ids Solid Edge gives them.
 namespace occurrence {
-bool subassembly(IDispatch* occurrence);   // 10
-dispPtrT parent(IDispatch* occurrence);    // 2
+bool subassembly(IDispatch* occurrence);  // 10
+dispPtrT parent(IDispatch* occurrence);   // 2
 }  // namespace occurrence
 namespace document {
 // Through the interface of the document's kind.
@@ -357,8 +357,9 @@ dispPtrT createRefPlaneNormalToAxis(IDispatch* document, const matrixC4x4<double
                                     dispPtrT& system);
 // A face feature on the target from the faces not parallel to the placement's Z axis, each moved by
 // |distance| (side 5 for a positive distance, else 4), on a plane at the placement.
-dispPtrT createFeatureFromFaces(IDispatch* partDocument, IDispatch* target, const matrixC4x4<double>& placement,
-                                IDispatch* faceCollection, double distance);
+dispPtrT createFeatureFromFaces(IDispatch* partDocument, IDispatch* target,
+                                const matrixC4x4<double>& placement, IDispatch* faceCollection,
+                                double distance);
 // Parallel normals (cross product below 1e-8) and point 1 within 1e-6 of plane 2; the normals
 // are taken as given.
 bool arePlanesCoincident(const double (&normal1)[3], const double (&point1)[3], const double (&normal2)[3],
