@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "QuilMetaApi/tests/metaTestSupport.h"
-#include "geomcore/secomtools.h"
 #include "QuilCadWin/safeArrayConvert.h"
+#include "QuilMetaApi/tests/metaTestSupport.h"
 #include "cad/automation/automationObject.h"
+#include "geomcore/secomtools.h"
 #include "seStandinTestSupport.h"
 
 namespace {
@@ -51,7 +51,8 @@ std::vector<double> savedNumbers(metaTreePtrT parent, const char* name) {
 void expectNear(const std::vector<double>& actual, const std::vector<double>& expected, double tolerance,
                 const std::string& what) {
   ASSERT_EQ(actual.size(), expected.size()) << what;
-  for (size_t k = 0; k < actual.size(); ++k) EXPECT_NEAR(actual[k], expected[k], tolerance) << what << " " << k;
+  for (size_t k = 0; k < actual.size(); ++k)
+    EXPECT_NEAR(actual[k], expected[k], tolerance) << what << " " << k;
 }
 
 class seOccurrencesTest : public seStandinTest {
@@ -113,7 +114,8 @@ class seAssemblyWalkTest : public seOccurrencesTest {
       document::close(sub.get());
     }
     top_ = savedDocument("SolidEdge.AssemblyDocument", at("top.asm"));
-    for (const char* file : {"p.par", "sub.asm", "p.par", "q.par"}) occurrences_.push_back(addOccurrence(top_.get(), at(file)));
+    for (const char* file : {"p.par", "sub.asm", "p.par", "q.par"})
+      occurrences_.push_back(addOccurrence(top_.get(), at(file)));
     subDocument_ = shown(occurrences_[1].get());
     nested_ = collection::item(occurrencesOf(subDocument_.get()).get(), 1);
     ASSERT_TRUE(nested_);
@@ -143,7 +145,8 @@ class seAssemblyWalkTest : public seOccurrencesTest {
 };
 
 TEST_F(seAssemblyWalkTest, TheParentDocumentIsFoundAtEachLevel) {
-  EXPECT_EQ(getOccurrenceParentDocument(occurrences_[0].get()).get(), top_.get()) << "in an occurrence collection";
+  EXPECT_EQ(getOccurrenceParentDocument(occurrences_[0].get()).get(), top_.get())
+      << "in an occurrence collection";
   EXPECT_EQ(getOccurrenceParentDocument(nested_.get()).get(), subDocument_.get()) << "below a sub-assembly";
   try {
     (void)getOccurrenceParentDocument(occurrencesOf(top_.get()).get());
@@ -156,8 +159,9 @@ TEST_F(seAssemblyWalkTest, TheParentDocumentIsFoundAtEachLevel) {
 TEST_F(seAssemblyWalkTest, ChildrenFollowTheirSubassembly) {
   std::vector<dispPtrT> list;
   getAllChildsOfAsm(top_.get(), list);
-  EXPECT_EQ(pointers(list), (std::vector<IDispatch*>{occurrences_[0].get(), occurrences_[1].get(), nested_.get(),
-                                                    occurrences_[2].get(), occurrences_[3].get()}));
+  EXPECT_EQ(pointers(list),
+            (std::vector<IDispatch*>{occurrences_[0].get(), occurrences_[1].get(), nested_.get(),
+                                     occurrences_[2].get(), occurrences_[3].get()}));
   list.clear();
   getAllChildsOfAsm(nullptr, list);
   EXPECT_TRUE(list.empty());
@@ -172,7 +176,9 @@ TEST_F(seAssemblyWalkTest, RepeatedDocumentsAreFoundAtTheSecondOccurrence) {
     std::vector<IDispatch*> appended;
   };
   const caseS cases[] = {
-      {"p: the first and the nested one", shown(occurrences_[0].get()), true,
+      {"p: the first and the nested one",
+       shown(occurrences_[0].get()),
+       true,
        {occurrences_[0].get(), nested_.get()}},
       {"q: once", shown(occurrences_[3].get()), false, {occurrences_[3].get()}},
       {"sub: once", subDocument_, false, {occurrences_[1].get()}},
@@ -194,18 +200,28 @@ TEST_F(seAssemblyWalkTest, SelectionsAreCheckedItemByItem) {
     std::vector<IDispatch*> instances;
   };
   const caseS cases[] = {
-      {"no occurrence, then q, then p", {top_, occurrences_[3], occurrences_[2]}, true, true,
+      {"no occurrence, then q, then p",
+       {top_, occurrences_[3], occurrences_[2]},
+       true,
+       true,
        {occurrences_[3].get(), occurrences_[0].get(), nested_.get()}},
       {"q alone", {occurrences_[3]}, false, false, {occurrences_[3].get()}},
-      {"the nested p: its parent is no collection", {nested_}, true, false, {occurrences_[0].get(), nested_.get()}},
+      {"the nested p: its parent is no collection",
+       {nested_},
+       true,
+       false,
+       {occurrences_[0].get(), nested_.get()}},
   };
   for (const caseS& c : cases) {
     const dispPtrT selection = selectionOf(c.selected);
     std::vector<dispPtrT> instances;
     EXPECT_EQ(instancesRepeated(selection.get(), instances, top_.get()), c.repeated) << c.name;
     EXPECT_EQ(pointers(instances), c.instances) << c.name;
-    // A selection with a document in it fails as the occurrence members are read.
-    if (c.selected.front().get() == top_.get()) continue;
+    // Here nothing is caught: a document fails as its occurrence members are read.
+    if (c.selected.front().get() == top_.get()) {
+      EXPECT_THROW((void)isSelectionRepeatedAmongSiblings(selection.get()), _com_error) << c.name;
+      continue;
+    }
     EXPECT_EQ(isSelectionRepeatedAmongSiblings(selection.get()), c.amongSiblings) << c.name;
   }
   EXPECT_TRUE(isSelectionRepeatedAmongSiblings(selectionOf({occurrences_[2]}).get())) << "p twice in top";
@@ -214,8 +230,8 @@ TEST_F(seAssemblyWalkTest, SelectionsAreCheckedItemByItem) {
 TEST_F(seAssemblyWalkTest, ReferencesResolveToTheirObject) {
   const dispPtrT part = shown(occurrences_[0].get());
   const dispPtrT plane = collection::item(document::refPlanes(part.get()).get(), 1);
-  const dispPtrT reference =
-      dispatchOf(callById(top_.get(), 38, DISPATCH_METHOD, {_variant_t(occurrences_[0].get()), _variant_t(plane.get())}));
+  const dispPtrT reference = dispatchOf(callById(
+      top_.get(), 38, DISPATCH_METHOD, {_variant_t(occurrences_[0].get()), _variant_t(plane.get())}));
   ASSERT_TRUE(reference);
   dispPtrT resolved = reference;
   EXPECT_EQ(resolveReferenceInPlace(resolved), 1);
@@ -246,12 +262,14 @@ TEST_F(seOccurrencesTest, CoordinateSystemsAndPlanesTakeThePlacement) {
   const metaObjectC form = saved(part.get());
   metaTreePtrT systems = childNamed(form.getThis(), "COORDINATESYSTEMS");
   int32_t count = 0;
-  for (metaTreePtrT system = metaops::firstChild(systems); system; system = metaops::nextSibling(system), ++count)
+  for (metaTreePtrT system = metaops::firstChild(systems); system;
+       system = metaops::nextSibling(system), ++count)
     expectNear(savedNumbers(system, "MATRIX"), matrix, kSavedTolerance, "system " + std::to_string(count));
   EXPECT_EQ(count, 4);
   // The base planes, then the two made: each through the origin, normal to the placement's Z.
   metaTreePtrT planes = childNamed(form.getThis(), "REFPLANES");
-  metaTreePtrT made = metaops::nextSibling(metaops::nextSibling(metaops::nextSibling(metaops::firstChild(planes))));
+  metaTreePtrT made =
+      metaops::nextSibling(metaops::nextSibling(metaops::nextSibling(metaops::firstChild(planes))));
   for (int32_t k = 0; k < 2; ++k, made = metaops::nextSibling(made)) {
     ASSERT_NE(made, nullptr);
     expectNear(savedNumbers(made, "NORMAL"), {0.0, -0.5, std::sqrt(3.0) / 2}, kSavedTolerance, "normal");
@@ -275,10 +293,11 @@ TEST_F(seOccurrencesTest, ProfileCoordinatesOfAPointAndADirection) {
   const dispPtrT part = addDocument("SolidEdge.PartDocument");
   dispPtrT system;
   const dispPtrT refPlane = createRefPlaneFromMatrix(part.get(), plane, system);
-  const dispPtrT container =
-      dispatchOf(callById(dispatchOf(callById(part.get(), 24676, DISPATCH_PROPERTYGET)).get(), 100, DISPATCH_METHOD));
-  const dispPtrT profile = dispatchOf(callById(dispatchOf(callById(container.get(), 5, DISPATCH_PROPERTYGET)).get(),
-                                               102, DISPATCH_METHOD, {_variant_t(refPlane.get())}));
+  const dispPtrT container = dispatchOf(
+      callById(dispatchOf(callById(part.get(), 24676, DISPATCH_PROPERTYGET)).get(), 100, DISPATCH_METHOD));
+  const dispPtrT profile =
+      dispatchOf(callById(dispatchOf(callById(container.get(), 5, DISPATCH_PROPERTYGET)).get(), 102,
+                          DISPATCH_METHOD, {_variant_t(refPlane.get())}));
   ASSERT_TRUE(profile);
   // The placement lies in the plane, turned by 90 degrees and moved by 5 along its X: (x, y) of
   // the placement is (5 - y, x) of the profile (whose U is the model X here).
@@ -312,10 +331,11 @@ TEST_F(seOccurrencesTest, ProfileCoordinatesOfAPointAndADirection) {
 // A box of 2 by 1 on the XY plane, extruded by 1 along Z: its feature.
 dispPtrT extrudedBox(IDispatch* part) {
   const dispPtrT base = collection::item(document::refPlanes(part).get(), 1);
-  const dispPtrT container =
-      dispatchOf(callById(dispatchOf(callById(part, 24676, DISPATCH_PROPERTYGET)).get(), 100, DISPATCH_METHOD));
-  const dispPtrT profile = dispatchOf(callById(dispatchOf(callById(container.get(), 5, DISPATCH_PROPERTYGET)).get(),
-                                               102, DISPATCH_METHOD, {_variant_t(base.get())}));
+  const dispPtrT container = dispatchOf(
+      callById(dispatchOf(callById(part, 24676, DISPATCH_PROPERTYGET)).get(), 100, DISPATCH_METHOD));
+  const dispPtrT profile =
+      dispatchOf(callById(dispatchOf(callById(container.get(), 5, DISPATCH_PROPERTYGET)).get(), 102,
+                          DISPATCH_METHOD, {_variant_t(base.get())}));
   const dispPtrT lines = dispatchOf(callById(profile.get(), 10, DISPATCH_PROPERTYGET));
   const double corners[5][2] = {{0, 0}, {2, 0}, {2, 1}, {0, 1}, {0, 0}};
   for (int k = 0; k < 4; ++k)
@@ -336,10 +356,43 @@ dispPtrT extrudedBox(IDispatch* part) {
   flagsIn.byref = &flags;
   const _variant_t none(static_cast<IDispatch*>(nullptr)), i0(0L), r0(0.0);
   const _variant_t finite(13L), along(2L), depth(1.0), profilesArg(profilesIn), flagsArg(flagsIn);
-  const dispPtrT model = dispatchOf(
-      callById(dispatchOf(callById(part, 24681, DISPATCH_PROPERTYGET)).get(), 254, DISPATCH_METHOD,
-               {_variant_t(1L), profilesArg, i0, finite, along, depth, none, flagsArg, none, i0, r0, i0, i0, r0, i0, i0,
-                i0, r0, r0, i0, i0, r0, none, flagsArg, none, i0, r0, i0, i0, r0, i0, i0, i0, r0, r0}));
+  const dispPtrT model =
+      dispatchOf(callById(dispatchOf(callById(part, 24681, DISPATCH_PROPERTYGET)).get(), 254, DISPATCH_METHOD,
+                          {_variant_t(1L),
+                           profilesArg,
+                           i0,
+                           finite,
+                           along,
+                           depth,
+                           none,
+                           flagsArg,
+                           none,
+                           i0,
+                           r0,
+                           i0,
+                           i0,
+                           r0,
+                           i0,
+                           i0,
+                           i0,
+                           r0,
+                           r0,
+                           i0,
+                           i0,
+                           r0,
+                           none,
+                           flagsArg,
+                           none,
+                           i0,
+                           r0,
+                           i0,
+                           i0,
+                           r0,
+                           i0,
+                           i0,
+                           i0,
+                           r0,
+                           r0}));
   (void)SafeArrayDestroy(profiles);
   return collection::item(dispatchOf(callById(model.get(), 8, DISPATCH_PROPERTYGET)).get(), 1);
 }
@@ -351,16 +404,18 @@ TEST_F(seOccurrencesTest, FaceFeaturesLeaveOutFacesParallelToThePlacement) {
   ASSERT_TRUE(box);
   const dispPtrT faces = dispatchOf(callById(box.get(), 90301, DISPATCH_PROPERTYGET, {_variant_t(1L)}));
   // The caps lie parallel to the identity's Z axis and are left out; the four sides stay.
-  EXPECT_TRUE(createFeatureFromFaces(part.get(), box.get(), matrixC4x4<double>::identity(), faces.get(), -2.0));
+  EXPECT_TRUE(
+      createFeatureFromFaces(part.get(), box.get(), matrixC4x4<double>::identity(), faces.get(), -2.0));
   // Z along the model X: the two sides facing X are left out.
   matrixC4x4<double> sideways = matrixC4x4<double>::identity();
   sideways.setRow(0, {0.0, 0.0, -1.0});
   sideways.setRow(2, {1.0, 0.0, 0.0});
   EXPECT_TRUE(createFeatureFromFaces(part.get(), box.get(), sideways, faces.get(), 3.0));
   const metaObjectC form = saved(part.get());
-  metaTreePtrT built = childNamed(
-      metaops::firstChild(childNamed(metaops::firstChild(childNamed(form.getThis(), "MODELS")), "EXTRUDEDPROTRUSIONS")),
-      "FACEFEATURES");
+  metaTreePtrT built =
+      childNamed(metaops::firstChild(childNamed(metaops::firstChild(childNamed(form.getThis(), "MODELS")),
+                                                "EXTRUDEDPROTRUSIONS")),
+                 "FACEFEATURES");
   EXPECT_TRUE(sameTree(built, fixture.expected("FACEFEATURES")));
 }
 
@@ -369,7 +424,8 @@ TEST_F(seOccurrencesTest, ThreadsFillTheHoleData) {
   for (const char* name : {"METRIC_INCH_BASE", "TRAPEZOID_SHORTER", "WITHIN_LENGTH", "CUT_LENGTH"}) {
     const dispPtrT part = addDocument("SolidEdge.PartDocument");
     const dispPtrT collection = dispatchOf(callById(part.get(), 24682, DISPATCH_PROPERTYGET));
-    const dispPtrT data = dispatchOf(callById(collection.get(), 90401, DISPATCH_METHOD, {_variant_t(37L), _variant_t(0.0)}));
+    const dispPtrT data =
+        dispatchOf(callById(collection.get(), 90401, DISPATCH_METHOD, {_variant_t(37L), _variant_t(0.0)}));
     const metaObjectC thread = fixture.input(name);
     fillHoleDataFromThread(m3dAnnotationThreadC(thread.getThis(), false), data.get());
     const metaObjectC form = saved(part.get());
@@ -392,9 +448,8 @@ TEST(seDrilling, BuildableDrillingsAsTheCountersinkMeetsTheCounterbore) {
     bool buildable;
   };
   const caseS cases[] = {
-      {"PLAIN", true},          {"CONIC", false},           {"END_COUNTERSINK", false},
-      {"END_COUNTERBORE", false}, {"SINK_90", true},        {"SINK_MISMATCH", false},
-      {"COUNTERBORE_ONLY", true}, {"COUNTERSINK_ONLY", true},
+      {"PLAIN", true},   {"CONIC", false},         {"END_COUNTERSINK", false}, {"END_COUNTERBORE", false},
+      {"SINK_90", true}, {"SINK_MISMATCH", false}, {"COUNTERBORE_ONLY", true}, {"COUNTERSINK_ONLY", true},
   };
   for (const caseS& c : cases) {
     const metaObjectC drilling = fixture.input(c.name);
@@ -415,7 +470,12 @@ TEST(sePlanes, CoincidenceWantsParallelNormalsAndAPointOnTheOther) {
       {"apart by 1e-5", {0, 0, 1}, {0, 0, 1e-5}, {0, 0, 1}, {0, 0, 0}, false},
       {"crossing normals", {0, 0, 1}, {0, 0, 0}, {0, 1, 0}, {0, 0, 0}, false},
       {"slightly tilted", {0, 1e-7, 1}, {0, 0, 0}, {0, 0, 1}, {0, 0, 0}, false},
-      {"unnormalised, the distance scaled by normal 2", {0, 0, 3}, {0, 0, 0}, {0, 0, 20}, {0, 0, 1e-7}, false},
+      {"unnormalised, the distance scaled by normal 2",
+       {0, 0, 3},
+       {0, 0, 0},
+       {0, 0, 20},
+       {0, 0, 1e-7},
+       false},
       {"unnormalised, close enough", {0, 0, 3}, {0, 0, 0}, {0, 0, 0.5}, {0, 0, 1e-6}, true},
   };
   for (const caseS& c : cases)
