@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "QuilCadSystem/cad/QuilCadSystem.h"
 #include "QuilCadWin/safeArrayConvert.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "cad/automation/automationObject.h"
@@ -167,6 +168,17 @@ TEST_F(seAssemblyWalkTest, ChildrenFollowTheirSubassembly) {
   EXPECT_TRUE(list.empty());
 }
 
+TEST_F(seAssemblyWalkTest, AnAssemblyOfKind10ReadsItsOccurrencesThroughTheirOwnInterface) {
+  seControl().setNextKind(10);
+  const dispPtrT assembly = addDocument("SolidEdge.AssemblyDocument");
+  ASSERT_EQ(getDispatchType(assembly.get()), 10);
+  const dispPtrT part = addOccurrence(assembly.get(), at("p.par"));
+  const dispPtrT sub = addOccurrence(assembly.get(), at("sub.asm"));
+  std::vector<dispPtrT> list;
+  getAllChildsOfAsm(assembly.get(), list);
+  EXPECT_EQ(pointers(list), (std::vector<IDispatch*>{part.get(), sub.get(), nested_.get()}));
+}
+
 TEST_F(seAssemblyWalkTest, RepeatedDocumentsAreFoundAtTheSecondOccurrence) {
   const dispPtrT earlier = selectionOf({});
   struct caseS {
@@ -276,6 +288,17 @@ TEST_F(seOccurrencesTest, CoordinateSystemsAndPlanesTakeThePlacement) {
     expectNear(savedNumbers(made, "ROOTPOINT"), {1.0, 2.0, 3.0}, kSavedTolerance, "root point");
   }
   EXPECT_EQ(made, nullptr);
+}
+
+TEST_F(seOccurrencesTest, EachPartKindGivesItsCoordinateSystems) {
+  for (int32_t kind : {0, 4, 8, 9}) {
+    seControl().setNextKind(kind);
+    const dispPtrT part = addDocument("SolidEdge.PartDocument");
+    EXPECT_TRUE(createCoordinateSystemFromMatrix(part.get(), tilted())) << kind;
+    EXPECT_TRUE(addCoordinateSystemByMatrix(part.get(), tilted())) << kind;
+    const dispPtrT systems = document::coordinateSystems(part.get());
+    EXPECT_EQ(static_cast<LONG>(callById(systems.get(), 5, DISPATCH_PROPERTYGET)), 2) << kind;
+  }
 }
 
 TEST_F(seOccurrencesTest, ThePlaneByNameUpdatesTheActiveDocumentAround) {
