@@ -379,43 +379,14 @@ dispPtrT extrudedBox(IDispatch* part) {
   flagsIn.byref = &flags;
   const _variant_t none(static_cast<IDispatch*>(nullptr)), i0(0L), r0(0.0);
   const _variant_t finite(13L), along(2L), depth(1.0), profilesArg(profilesIn), flagsArg(flagsIn);
-  const dispPtrT model =
-      dispatchOf(callById(dispatchOf(callById(part, 24681, DISPATCH_PROPERTYGET)).get(), 254, DISPATCH_METHOD,
-                          {_variant_t(1L),
-                           profilesArg,
-                           i0,
-                           finite,
-                           along,
-                           depth,
-                           none,
-                           flagsArg,
-                           none,
-                           i0,
-                           r0,
-                           i0,
-                           i0,
-                           r0,
-                           i0,
-                           i0,
-                           i0,
-                           r0,
-                           r0,
-                           i0,
-                           i0,
-                           r0,
-                           none,
-                           flagsArg,
-                           none,
-                           i0,
-                           r0,
-                           i0,
-                           i0,
-                           r0,
-                           i0,
-                           i0,
-                           i0,
-                           r0,
-                           r0}));
+  // One closed profile; the first extent finite (13) by 1 along the normal (2), the second none.
+  // clang-format off
+  const dispPtrT model = dispatchOf(callById(
+      dispatchOf(callById(part, 24681, DISPATCH_PROPERTYGET)).get(), 254, DISPATCH_METHOD,
+      {_variant_t(1L), profilesArg, i0,
+       finite, along, depth, none, flagsArg, none, i0, r0, i0, i0, r0, i0, i0, i0, r0, r0,
+       i0, i0, r0, none, flagsArg, none, i0, r0, i0, i0, r0, i0, i0, i0, r0, r0}));
+  // clang-format on
   (void)SafeArrayDestroy(profiles);
   return collection::item(dispatchOf(callById(model.get(), 8, DISPATCH_PROPERTYGET)).get(), 1);
 }
