@@ -47,6 +47,7 @@ enum : DISPID {
   idLineStyles,
   idAdd,
   idCount,
+  idUpdateAll,
 };
 
 constexpr CLSID applicationClass{
@@ -410,6 +411,8 @@ std::vector<autoMemberS> documentMembers() {
                        return countCall(call.object(), "Operation1");
                      }});
   members.push_back(sestandin::childGetter(24688, u"CoordinateSystems", "coordinateSystems"));
+  // UpdateAll: counted, not saved.
+  members.push_back(sestandin::countedOperation(idUpdateAll, u"UpdateAll", "UpdateAll"));
   sestandin::addModelMembers(members);
   return members;
 }

@@ -1,10 +1,13 @@
 // Automation helpers of the Solid Edge link.
 #include "secomtools.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "QuilCadSystem/cad/QuilCadSystem.h"
 #include "QuilCadWin/comWindows.h"
+#include "QuilCadWin/safeArrayConvert.h"
 #include "QuilMetaApi/metaObjValue.h"
 #include "win32/winuser.h"
 
@@ -643,5 +646,426 @@ void setLineStyle(IDispatch* element, const _bstr_t& name) {
   (void)callById(style.get(), 10, DISPATCH_PROPERTYPUT, {_variant_t(name)});
 }
 }  // namespace draft
+
+// ---- Occurrences, geometry and threads ----
+
+namespace {
+constexpr IID IID_SheetMetalDocument{
+    0xDD8522E0, 0x2375, 0x11D0, {0xAC, 0x05, 0x08, 0x00, 0x36, 0xFD, 0x18, 0x02}};
+constexpr IID IID_PartDocument9{0xF779EDBF, 0xEC73, 0x4D27, {0x9C, 0xA9, 0xF9, 0x6F, 0x58, 0x26, 0x7A, 0xD1}};
+constexpr IID IID_Occurrence{0x600251C5, 0xE2F4, 0x11D2, {0xBE, 0xD3, 0x08, 0x00, 0x36, 0xB4, 0xD5, 0x02}};
+constexpr IID IID_Occurrence10{0xFDC80AB5, 0x27B1, 0x4823, {0xBE, 0x2A, 0x15, 0x23, 0x66, 0x72, 0xC7, 0x48}};
+constexpr IID IID_FacePlaneData{0x0002D217, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+// Types of the objects the occurrence walks meet.
+constexpr int32_t kOccurrenceCollection = -825730197;
+constexpr int32_t kSubOccurrence = -1020639365;
+constexpr int32_t kReference = -768828720;
+
+// The document through the interface its kind selects.
+dispPtrT kindInterface(IDispatch* document) {
+  switch (getDispatchType(document)) {
+    case 1:
+      return asInterface(document, IID_PartDocument);
+    case 4:
+      return asInterface(document, IID_SheetMetalDocument);
+    case 9:
+      return asInterface(document, IID_PartDocument9);
+    default:
+      return asInterface(document, IID_PartDocument8);
+  }
+}
+
+// A property read by name that must answer.
+dispPtrT objectNamed(IDispatch* object, const char16_t* name) {
+  dispPtrT result;
+  required(dispatchCallC().getDispatchProperty(object, _bstr_t(name), result));
+  return result;
+}
+
+// The same object: the same pointer, or the same identity (IUnknown).
+bool sameObject(IDispatch* a, IDispatch* b) {
+  if (a == b) return true;
+  if (!a || !b) return false;
+  IUnknown* first = nullptr;
+  IUnknown* second = nullptr;
+  bool same = false;
+  if (SUCCEEDED(a->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&first))) &&
+      SUCCEEDED(b->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&second))))
+    same = first == second;
+  if (first) first->Release();
+  if (second) second->Release();
+  return same;
+}
+
+// A VARIANT holding an array of VARIANTs, one for each value.
+_variant_t variantArray(const std::vector<_variant_t>& values) {
+  SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(values.size()));
+  if (!array) _com_issue_error(E_OUTOFMEMORY);
+  for (LONG index = 0; index < static_cast<LONG>(values.size()); ++index) {
+    const HRESULT status = SafeArrayPutElement(array, &index, const_cast<_variant_t*>(&values[index]));
+    if (FAILED(status)) {
+      (void)SafeArrayDestroy(array);
+      _com_issue_error(status);
+    }
+  }
+  _variant_t result;
+  result.vt = VT_ARRAY | VT_VARIANT;
+  result.parray = array;
+  return result;
+}
+
+_variant_t variantArray(const matrixC4x4<double>& placement) {
+  std::vector<_variant_t> values;
+  for (int32_t index = 0; index < 16; ++index) values.emplace_back(placement[index]);
+  return variantArray(values);
+}
+
+_variant_t integer(int32_t value) { return _variant_t(static_cast<long>(value)); }
+}  // namespace
+
+namespace occurrence {
+bool subassembly(IDispatch* occurrence) {
+  return static_cast<bool>(callById(occurrence, 10, DISPATCH_PROPERTYGET));
+}
+dispPtrT parent(IDispatch* occurrence) { return getObject(occurrence, 2); }
+}  // namespace occurrence
+
+namespace document {
+dispPtrT coordinateSystems(IDispatch* doc) { return getObject(kindInterface(doc).get(), 24688); }
+dispPtrT refPlanes(IDispatch* doc) { return getObject(kindInterface(doc).get(), 24677); }
+}  // namespace document
+
+namespace coordinateSystems {
+dispPtrT addByMatrixReference(IDispatch* systems, const matrixC4x4<double>& placement) {
+  CComSafeArray<double> array;
+  QuilCadWin::matrix4x4ToSafeArray(placement, array);
+  SAFEARRAY* held = array;
+  VARIANT reference;
+  VariantInit(&reference);
+  reference.vt = VT_BYREF | VT_ARRAY | VT_R8;
+  reference.byref = &held;
+  return dispatchOf(callById(systems, 16, DISPATCH_METHOD, {_variant_t(reference)}));
+}
+}  // namespace coordinateSystems
+
+namespace coordinateSystem {
+dispPtrT axis(IDispatch* system, int32_t index) {
+  // A property with an index: read as a method too, as servers declare such members either way.
+  return dispatchOf(callById(system, 6, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {integer(index)}));
+}
+}  // namespace coordinateSystem
+
+namespace refPlanes {
+dispPtrT addNormalToCurve(IDispatch* planes, IDispatch* curve, int32_t end, IDispatch* system,
+                          int32_t orientation, const _variant_t& pivot) {
+  return dispatchOf(callById(
+      planes, 104, DISPATCH_METHOD,
+      {_variant_t(curve), integer(end), _variant_t(system), integer(orientation), pivot, missing()}));
+}
+}  // namespace refPlanes
+
+namespace faces {
+int32_t count(IDispatch* faces) { return getLong(faces, 23); }
+dispPtrT item(IDispatch* faces, int32_t index) {
+  return dispatchOf(callById(faces, 0, DISPATCH_METHOD, {integer(index)}));
+}
+}  // namespace faces
+
+namespace feature {
+dispPtrT faceFeatures(IDispatch* feature) { return getObject(feature, 17); }
+}  // namespace feature
+
+namespace faceFeatures {
+dispPtrT addFromFaces(IDispatch* faceFeatures, IDispatch* plane, int32_t count, const _variant_t& faces,
+                      const _variant_t& distances, int32_t side) {
+  return dispatchOf(callById(faceFeatures, 230, DISPATCH_METHOD,
+                             {_variant_t(plane), integer(count), faces, distances, integer(side)}));
+}
+}  // namespace faceFeatures
+
+namespace profile {
+void convertToProfileCoordinates(IDispatch* profile, double x, double y, double z, double& u, double& v) {
+  VARIANT uOut, vOut;
+  VariantInit(&uOut);
+  VariantInit(&vOut);
+  uOut.vt = vOut.vt = VT_BYREF | VT_R8;
+  uOut.byref = &u;
+  vOut.byref = &v;
+  (void)callById(profile, 101, DISPATCH_METHOD,
+                 {_variant_t(x), _variant_t(y), _variant_t(z), _variant_t(uOut), _variant_t(vOut)});
+}
+}  // namespace profile
+
+namespace holeData {
+void putInteger(IDispatch* data, DISPID id, int32_t value) {
+  (void)callById(data, id, DISPATCH_PROPERTYPUT, {integer(value)});
+}
+void putDouble(IDispatch* data, DISPID id, double value) {
+  (void)callById(data, id, DISPATCH_PROPERTYPUT, {_variant_t(value)});
+}
+void putText(IDispatch* data, DISPID id, const _bstr_t& value) {
+  (void)callById(data, id, DISPATCH_PROPERTYPUT, {_variant_t(value)});
+}
+}  // namespace holeData
+
+dispPtrT getOccurrenceParentDocument(IDispatch* occurrence) {
+  const dispPtrT parent = objectNamed(occurrence, u"Parent");
+  const int32_t kind = getDispatchType(parent.get());
+  if (kind == kSubassemblyOccurrence) return objectNamed(parent.get(), u"OccurrenceDocument");
+  if (kind == kOccurrenceCollection) return objectNamed(parent.get(), u"Parent");
+  static const char* const text = "parent is neither subasm nor occurrence collection";
+  mzLogMessage(text);
+  throw errorC(mzComStringC(text));
+}
+
+void getAllChildsOfAsm(IDispatch* assembly, std::vector<dispPtrT>& list) {
+  traced("getAllChildsOfAsm(asmDsp,list)", [&] {
+    if (!assembly) return;
+    const int32_t kind = getDispatchType(assembly);
+    const dispPtrT collection =
+        objectNamed(assembly, kind == kSubassemblyOccurrence ? u"SubOccurrences" : u"Occurrences");
+    long count = 0;
+    required(dispatchCallC().getLongProperty(collection.get(), _bstr_t(u"Count"), count));
+    const IID& occurrenceIid = kind == 10 ? IID_Occurrence10 : IID_Occurrence;
+    for (long index = 1; index <= count; ++index) {
+      dispPtrT item;
+      required(dispatchCallC().callMethodGetDispatch(collection.get(), _bstr_t(u"Item"), index, item));
+      if (getDispatchType(item.get()) == kSubOccurrence) {
+        list.push_back(objectNamed(item.get(), u"ThisAsOccurrence"));
+        continue;
+      }
+      list.push_back(item);
+      if (occurrence::subassembly(asInterface(item.get(), occurrenceIid).get()))
+        getAllChildsOfAsm(item.get(), list);
+    }
+  });
+}
+
+bool isDocumentRepeatedInAsm(IDispatch* document, IDispatch* assembly, int /*iterations*/,
+                             std::vector<dispPtrT>& instances) {
+  return traced("isDocumentRepeatedInAsm(docDsp, asmDsp, iterations, instancesInParents)", [&] {
+    std::vector<dispPtrT> all;
+    getAllChildsOfAsm(assembly, all);
+    int32_t count = 0;
+    for (const dispPtrT& occurrence : all) {
+      if (!sameObject(objectNamed(occurrence.get(), u"OccurrenceDocument").get(), document)) continue;
+      ++count;
+      instances.push_back(occurrence);
+      if (count > 1) return true;
+    }
+    return false;
+  });
+}
+
+bool instancesRepeated(IDispatch* selection, std::vector<dispPtrT>& instances, IDispatch* assembly) {
+  const mzComTraceScopeC scope("instancesRepeated");
+  const int32_t count = collection::count(selection);
+  for (int32_t index = 1; index <= count; ++index) {
+    try {
+      dispPtrT item = collection::item(selection, index);
+      (void)resolveReferenceInPlace(item);
+      const dispPtrT shown = objectNamed(item.get(), u"OccurrenceDocument");
+      if (isDocumentRepeatedInAsm(shown.get(), assembly, 0, instances)) return true;
+    } catch (const _com_error&) {
+      mzLogMessage("Selected item is not an occurrence type ");
+    }
+  }
+  return false;
+}
+
+bool isSelectionRepeatedAmongSiblings(IDispatch* selection) {
+  const int32_t count = collection::count(selection);
+  for (int32_t index = 1; index <= count; ++index) {
+    dispPtrT item = collection::item(selection, index);
+    (void)resolveReferenceInPlace(item);
+    const dispPtrT shown = objectNamed(item.get(), u"OccurrenceDocument");
+    const dispPtrT parent = occurrence::parent(asInterface(item.get(), IID_Occurrence).get());
+    if (getDispatchType(parent.get()) != kOccurrenceCollection) continue;
+    int32_t same = 0;
+    const int32_t siblings = collection::count(parent.get());
+    for (int32_t at = 1; at <= siblings; ++at) {
+      const dispPtrT sibling = collection::item(parent.get(), at);
+      if (!sameObject(objectNamed(sibling.get(), u"OccurrenceDocument").get(), shown.get())) continue;
+      if (++same > 1) return true;
+    }
+  }
+  return false;
+}
+
+int32_t resolveReferenceInPlace(dispPtrT& object) {
+  if (getDispatchType(object.get()) == kReference)
+    (void)dispatchCallC().getDispatchProperty(object.get(), _bstr_t(u"Object"), object);
+  return 1;
+}
+
+dispPtrT resolveReference(const dispPtrT& object) {
+  if (getDispatchType(object.get()) != kReference) return object;
+  dispPtrT referred;
+  if (dispatchCallC().getDispatchProperty(object.get(), _bstr_t(u"Object"), referred)) return dispPtrT();
+  return referred;
+}
+
+dispPtrT createCoordinateSystemFromMatrix(IDispatch* document, const matrixC4x4<double>& placement) {
+  return coordinateSystems::addByMatrixReference(document::coordinateSystems(document).get(), placement);
+}
+
+dispPtrT addCoordinateSystemByMatrix(IDispatch* document, const matrixC4x4<double>& placement) {
+  const dispPtrT systems = document::coordinateSystems(document);
+  dispatchCallC call;
+  call.add(static_cast<const VARIANT&>(variantArray(placement)));
+  _variant_t made;
+  required(call.callMethod(systems.get(), _bstr_t(u"AddByMatrix"), made));
+  return dispatchOf(made);
+}
+
+dispPtrT createRefPlaneFromMatrix(IDispatch* document, const matrixC4x4<double>& placement,
+                                  dispPtrT& system) {
+  const dispPtrT planes = document::refPlanes(document);
+  system = createCoordinateSystemFromMatrix(document, placement);
+  const dispPtrT axis = coordinateSystem::axis(system.get(), 3);
+  return refPlanes::addNormalToCurve(planes.get(), axis.get(), 14, system.get(), 9, integer(0));
+}
+
+namespace {
+// "UpdateAll" on the active document of the document's application.
+void updateActiveDocument(IDispatch* document) {
+  const dispPtrT active = objectNamed(objectNamed(document, u"Application").get(), u"ActiveDocument");
+  _variant_t ignored;
+  required(dispatchCallC().callMethod(active.get(), _bstr_t(u"UpdateAll"), ignored));
+}
+}  // namespace
+
+dispPtrT createRefPlaneNormalToAxis(IDispatch* document, const matrixC4x4<double>& placement,
+                                    dispPtrT& system) {
+  const dispPtrT planes = objectNamed(document, u"RefPlanes");
+  const dispPtrT made = addCoordinateSystemByMatrix(document, placement);
+  updateActiveDocument(document);
+  system = made;
+  dispPtrT axis;
+  {
+    dispatchCallC call;
+    call.add(3L);
+    _variant_t answer;
+    required(call.callMethod(system.get(), _bstr_t(u"Axis"), answer));
+    axis = dispatchOf(answer);
+  }
+  dispatchCallC call;
+  // Added last to first.
+  call.add(static_cast<const VARIANT&>(integer(0)));
+  call.add(9L);
+  call.add(static_cast<const VARIANT&>(_variant_t(system.get())));
+  call.add(14L);
+  call.add(axis.get());
+  _variant_t plane;
+  required(call.callMethod(planes.get(), _bstr_t(u"AddNormalToCurve"), plane));
+  updateActiveDocument(document);
+  return dispatchOf(plane);
+}
+
+dispPtrT createFeatureFromFaces(IDispatch* partDocument, IDispatch* target,
+                                const matrixC4x4<double>& placement, IDispatch* faceCollection,
+                                double distance) {
+  dispPtrT system;
+  const dispPtrT plane = createRefPlaneFromMatrix(partDocument, placement, system);
+  const vectorC3d<double> axisZ = placement.getRow(2);
+  std::vector<_variant_t> kept, distances;
+  const int32_t count = faces::count(faceCollection);
+  for (int32_t index = 1; index <= count; ++index) {
+    const dispPtrT face = faces::item(faceCollection, index);
+    IFacePlaneData* planar = nullptr;
+    if (face && SUCCEEDED(face->QueryInterface(IID_FacePlaneData, reinterpret_cast<void**>(&planar)))) {
+      const comPtrC<IFacePlaneData> held(planar);
+      SAFEARRAY* root = nullptr;
+      SAFEARRAY* normal = nullptr;
+      const HRESULT status = planar->GetPlaneData(&root, &normal);
+      CComSafeArray<double> rootArray, normalArray;
+      if (root && FAILED(rootArray.Attach(root))) (void)SafeArrayDestroy(root);
+      if (normal && FAILED(normalArray.Attach(normal))) (void)SafeArrayDestroy(normal);
+      if (FAILED(status)) _com_issue_error(status);
+      vectorC3d<double> direction;
+      QuilCadWin::safeArrayToVector3d(normalArray, direction);
+      if (std::fabs(direction.dot(axisZ)) > 0.99999999) continue;
+    }
+    kept.emplace_back(face.get());
+    distances.emplace_back(std::fabs(distance));
+  }
+  const int32_t side = distance > 0 ? 5 : 4;
+  return faceFeatures::addFromFaces(feature::faceFeatures(target).get(), plane.get(),
+                                    static_cast<int32_t>(kept.size()), variantArray(kept),
+                                    variantArray(distances), side);
+}
+
+bool arePlanesCoincident(const double (&normal1)[3], const double (&point1)[3], const double (&normal2)[3],
+                         const double (&point2)[3]) {
+  const vectorC3d<double> n1{normal1[0], normal1[1], normal1[2]}, n2{normal2[0], normal2[1], normal2[2]};
+  const vectorC3d<double> apart =
+      vectorC3d<double>{point1[0], point1[1], point1[2]} - vectorC3d<double>{point2[0], point2[1], point2[2]};
+  return n1.cross(n2).length() < 1e-8 && std::fabs(apart.dot(n2)) < 1e-6;
+}
+
+namespace {
+// The point (x, y, 0) placed in model space, then in the profile's coordinates.
+void placedInProfile(IDispatch* profile, const matrixC4x4<double>& placement, double x, double y, double& u,
+                     double& v) {
+  const vectorC3d<double> model = placement.transformPoint({x, y, 0.0});
+  profile::convertToProfileCoordinates(profile, model.x, model.y, model.z, u, v);
+}
+}  // namespace
+
+void convertToProfileCoordinates(IDispatch* profile, const matrixC4x4<double>& placement,
+                                 double (&point)[2]) {
+  if (!profile) return;
+  placedInProfile(profile, placement, point[0], point[1], point[0], point[1]);
+}
+
+void convertDirectionToProfileCoordinates(IDispatch* profile, const matrixC4x4<double>& placement,
+                                          double (&direction)[2]) {
+  if (!profile) return;
+  double tip[2] = {0.0, 0.0}, origin[2] = {0.0, 0.0};
+  placedInProfile(profile, placement, direction[0], direction[1], tip[0], tip[1]);
+  placedInProfile(profile, placement, 0.0, 0.0, origin[0], origin[1]);
+  direction[0] = tip[0] - origin[0];
+  direction[1] = tip[1] - origin[1];
+}
+
+void fillHoleDataFromThread(const m3dAnnotationThreadC& thread, IDispatch* holeData) {
+  bool found = false;
+  if (getDesignUnitBase(thread, found) == 25.4) holeData::putInteger(holeData, 40, 0);
+  const m3dAnnotationThreadSpecificationC specification = thread.getThreadSpecification();
+  const mzComStringC description = getThreadDesc(specification, found);
+  metaObjectVirtualDataBaseC::attrStateE state = metaObjectVirtualDataBaseC::attrNotFound;
+  const double diameter = specification.getThreadDiameter(state);
+  const double featureDiameter = specification.getThreadFeatureDiameter(state);
+  const double length = specification.getThreadLength(state);
+  holeData::putInteger(holeData, 32, 164);
+  holeData::putDouble(holeData, 37, std::max(diameter, featureDiameter));
+  holeData::putDouble(holeData, 24, std::min(diameter, featureDiameter));
+  holeData::putDouble(holeData, 34, length);
+  const double featureLength = threadFeatureLength(specification);
+  if (std::fabs(featureLength - length) < 1e-6)
+    holeData::putInteger(holeData, 20, 16);
+  else
+    holeData::putDouble(holeData, 21, std::floor(featureLength * 1000000.0) / 1000000.0);
+  mzComStringC spaced = description;
+  spaced.replace(mzComStringC("x"), mzComStringC(" x ")).replace(mzComStringC("Tr"), mzComStringC("Tr "));
+  holeData::putText(holeData, 25, spaced.toBSTR());
+}
+
+double threadFeatureLength(const m3dAnnotationThreadSpecificationC& specification) {
+  return (specification.getFeatureDiameterEndPoint() - specification.getFeatureDiameterStartPoint()).length();
+}
+
+bool isBuildableDrilling(const m3dFeatDrillingC& drilling) {
+  bool found = false;
+  if (getConic(drilling, found) != 0 || drilling.getEndCountersinkDepth() != 0.0 ||
+      drilling.getEndCounterboreDepth() != 0.0)
+    return false;
+  const double counterbore = drilling.getCounterboreDiameter(), sinkDepth = drilling.getCountersinkDepth();
+  if (counterbore > 1e-6 && sinkDepth > 1e-6) {
+    const double slope = std::tan(drilling.getCountersinkAngle() * M_PI / 360.0);
+    return std::fabs(slope - (counterbore - drilling.getDiameter()) / 2.0 / sinkDepth) <= 1e-6;
+  }
+  return true;
+}
 
 }  // namespace secomtools

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "QuilCadWin/comInitializer.h"
 #include "QuilCadWin/dispatchInvoker.h"
@@ -14,9 +15,18 @@
 #include "QuilCore/loader/mzComPath.h"
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/docattr/mDocCreationOptions.h"
+#include "QuilMetaApi/m3d/m3dAnnotation.h"
+#include "QuilMetaApi/m3d/m3dDrilling.h"
+#include "QuilMetaApi/math/matrixC4x4.h"
 #include "QuilMetaApi/metaObject.h"
 #include "win32/comutil.h"
 #include "win32/oleauto.h"
+
+// The own operation of a planar face, beside IDispatch's: a new array of three doubles in each place
+// (what a place held is destroyed), the root point and the unit normal.
+struct IFacePlaneData : IDispatch {
+  virtual HRESULT GetPlaneData(SAFEARRAY** rootPoint, SAFEARRAY** normal) = 0;
+};
 
 namespace secomtools {
 
@@ -296,5 +306,107 @@ dispPtrT addEllipticalArc(IDispatch* arcs, double x, double y, double majorX, do
 // The element's style (1) gets the line style name (10).
 void setLineStyle(IDispatch* element, const _bstr_t& name);
 }  // namespace draft
+
+// ---- Occurrences, geometry and threads ----
+
+// Typed members of occurrences, coordinate systems, reference planes, faces, profiles and hole
+// data, with the ids Solid Edge gives them.
+namespace occurrence {
+bool subassembly(IDispatch* occurrence);  // 10
+dispPtrT parent(IDispatch* occurrence);   // 2
+}  // namespace occurrence
+namespace document {
+// Through the interface of the document's kind.
+dispPtrT coordinateSystems(IDispatch* doc);  // 24688
+dispPtrT refPlanes(IDispatch* doc);          // 24677
+}  // namespace document
+namespace coordinateSystems {
+// The placement as 16 doubles by reference, row after row.
+dispPtrT addByMatrixReference(IDispatch* systems, const matrixC4x4<double>& placement);  // 16
+}  // namespace coordinateSystems
+namespace coordinateSystem {
+dispPtrT axis(IDispatch* system, int32_t index);  // 6
+}  // namespace coordinateSystem
+namespace refPlanes {
+// The five arguments given and a missing sixth.
+dispPtrT addNormalToCurve(IDispatch* planes, IDispatch* curve, int32_t end, IDispatch* system,
+                          int32_t orientation, const _variant_t& pivot);  // 104
+}  // namespace refPlanes
+namespace faces {
+int32_t count(IDispatch* faces);                 // 23
+dispPtrT item(IDispatch* faces, int32_t index);  // 0, index from 1
+}  // namespace faces
+namespace feature {
+dispPtrT faceFeatures(IDispatch* feature);  // 17
+}  // namespace feature
+namespace faceFeatures {
+// Faces and distances as arrays of VARIANTs.
+dispPtrT addFromFaces(IDispatch* faceFeatures, IDispatch* plane, int32_t count, const _variant_t& faces,
+                      const _variant_t& distances, int32_t side);  // 230
+}  // namespace faceFeatures
+namespace profile {
+// The model point's coordinates in the profile's plane.
+void convertToProfileCoordinates(IDispatch* profile, double x, double y, double z, double& u,
+                                 double& v);  // 101
+}  // namespace profile
+namespace holeData {
+void putInteger(IDispatch* data, DISPID id, int32_t value);
+void putDouble(IDispatch* data, DISPID id, double value);
+void putText(IDispatch* data, DISPID id, const _bstr_t& value);
+}  // namespace holeData
+
+// The document that holds the occurrence: a sub-assembly occurrence parent's document, or the
+// parent of an occurrence collection. Another parent throws errorC.
+dispPtrT getOccurrenceParentDocument(IDispatch* occurrence);
+// Appends every occurrence below the assembly (or a sub-assembly occurrence), each sub-assembly's
+// own before the next; an empty assembly appends nothing.
+void getAllChildsOfAsm(IDispatch* assembly, std::vector<dispPtrT>& list);
+// Whether the document is shown by two occurrences below the assembly: the occurrences showing it
+// are appended to instances, up to the second. Iterations is not used.
+bool isDocumentRepeatedInAsm(IDispatch* document, IDispatch* assembly, int iterations,
+                             std::vector<dispPtrT>& instances);
+// Whether the document of a selected occurrence is repeated in the assembly; an item that is no
+// occurrence is logged and passed over.
+bool instancesRepeated(IDispatch* selection, std::vector<dispPtrT>& instances, IDispatch* assembly);
+// Whether a selected occurrence's document is shown by two occurrences of its collection.
+bool isSelectionRepeatedAmongSiblings(IDispatch* selection);
+// A reference becomes the object it refers to (it stays when that cannot be read); answers 1.
+int32_t resolveReferenceInPlace(dispPtrT& object);
+// The object a reference refers to (empty when it cannot be read), another object itself.
+dispPtrT resolveReference(const dispPtrT& object);
+
+// A coordinate system of the document at the placement (16 doubles by reference).
+dispPtrT createCoordinateSystemFromMatrix(IDispatch* document, const matrixC4x4<double>& placement);
+// The same by name, the placement as an array of 16 VARIANT doubles.
+dispPtrT addCoordinateSystemByMatrix(IDispatch* document, const matrixC4x4<double>& placement);
+// A reference plane normal to the Z axis of a new coordinate system at the placement (by id);
+// system gets the coordinate system.
+dispPtrT createRefPlaneFromMatrix(IDispatch* document, const matrixC4x4<double>& placement, dispPtrT& system);
+// The same by name, the active document updated before and after the plane is made.
+dispPtrT createRefPlaneNormalToAxis(IDispatch* document, const matrixC4x4<double>& placement,
+                                    dispPtrT& system);
+// A face feature on the target from the faces not parallel to the placement's Z axis, each moved by
+// |distance| (side 5 for a positive distance, else 4), on a plane at the placement.
+dispPtrT createFeatureFromFaces(IDispatch* partDocument, IDispatch* target,
+                                const matrixC4x4<double>& placement, IDispatch* faceCollection,
+                                double distance);
+// Parallel normals (cross product below 1e-8) and point 1 within 1e-6 of plane 2; the normals
+// are taken as given.
+bool arePlanesCoincident(const double (&normal1)[3], const double (&point1)[3], const double (&normal2)[3],
+                         const double (&point2)[3]);
+// The point (x, y, 0) of the placement's plane in the profile's coordinates; an empty profile
+// leaves the point.
+void convertToProfileCoordinates(IDispatch* profile, const matrixC4x4<double>& placement, double (&point)[2]);
+// The direction (x, y, 0) of the placement's plane in the profile's coordinates.
+void convertDirectionToProfileCoordinates(IDispatch* profile, const matrixC4x4<double>& placement,
+                                          double (&direction)[2]);
+
+// Writes the thread's units, setting, diameters, lengths and description into the hole data.
+void fillHoleDataFromThread(const m3dAnnotationThreadC& thread, IDispatch* holeData);
+// The distance from the feature diameter's start point to its end point.
+double threadFeatureLength(const m3dAnnotationThreadSpecificationC& specification);
+// Whether a drilling is built: not conic, no end countersink or counterbore, and a countersink that
+// meets the counterbore's rim.
+bool isBuildableDrilling(const m3dFeatDrillingC& drilling);
 
 }  // namespace secomtools
