@@ -83,12 +83,14 @@ std::vector<std::array<vec2T, 3>> earClip(std::vector<vec2T> polygon) {
     triangles.push_back({polygon[(ear + n - 1) % n], polygon[ear], polygon[(ear + 1) % n]});
     polygon.erase(polygon.begin() + static_cast<std::ptrdiff_t>(ear));
   }
-  for (size_t i = 1; i + 1 < polygon.size(); ++i) triangles.push_back({polygon[0], polygon[i], polygon[i + 1]});
+  for (size_t i = 1; i + 1 < polygon.size(); ++i)
+    triangles.push_back({polygon[0], polygon[i], polygon[i + 1]});
   return triangles;
 }
 
 // A facet of the face through three parameter points, turned to run about the face's normal.
-void addFacet(std::vector<facetS>& facets, const faceS& face, const vec2T& a, const vec2T& b, const vec2T& c) {
+void addFacet(std::vector<facetS>& facets, const faceS& face, const vec2T& a, const vec2T& b,
+              const vec2T& c) {
   facetS facet{{}, {face.point(a), face.point(b), face.point(c)}};
   const vec3T turning = cross(facet.corners[1] - facet.corners[0], facet.corners[2] - facet.corners[0]);
   if (length(turning) < 1e-300) return;
@@ -126,7 +128,8 @@ bool writeFileWhole(const std::string& path, const std::string& bytes, std::stri
   return ok;
 }
 
-bitmapS bitmapS::filled(int32_t width, int32_t height, int32_t depth, uint8_t red, uint8_t green, uint8_t blue) {
+bitmapS bitmapS::filled(int32_t width, int32_t height, int32_t depth, uint8_t red, uint8_t green,
+                        uint8_t blue) {
   bitmapS picture{width, height, depth, {}};
   const int32_t count = std::max(0, width) * std::max(0, height);
   if (depth == 8) {

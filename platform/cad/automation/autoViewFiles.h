@@ -20,7 +20,8 @@ struct bitmapS {
   int32_t width = 0, height = 0, depth = 24;
   std::vector<uint8_t> pixels;
   // A picture of one colour (depth 8 takes red as the grey value).
-  static bitmapS filled(int32_t width, int32_t height, int32_t depth, uint8_t red, uint8_t green, uint8_t blue);
+  static bitmapS filled(int32_t width, int32_t height, int32_t depth, uint8_t red, uint8_t green,
+                        uint8_t blue);
 };
 // The bitmap file of the picture; false with a message for a size of 0 or less, a depth other
 // than 8 or 24, or pixels of another count.

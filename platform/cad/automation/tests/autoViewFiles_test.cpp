@@ -82,10 +82,10 @@ TEST(autoViewFilesTest, BitmapsOfNoSizeOrAnotherDepthWriteNothing) {
   };
   bitmapS short24 = bitmapS::filled(4, 4, 24, 1, 2, 3);
   short24.pixels.pop_back();
-  for (const caseS& c : {caseS{"no width", bitmapS::filled(0, 4, 24, 0, 0, 0)},
-                         caseS{"no height", bitmapS::filled(4, -1, 8, 0, 0, 0)},
-                         caseS{"depth 16", bitmapS{4, 4, 16, std::vector<uint8_t>(32)}},
-                         caseS{"a pixel short", short24}}) {
+  for (const caseS& c :
+       {caseS{"no width", bitmapS::filled(0, 4, 24, 0, 0, 0)},
+        caseS{"no height", bitmapS::filled(4, -1, 8, 0, 0, 0)},
+        caseS{"depth 16", bitmapS{4, 4, 16, std::vector<uint8_t>(32)}}, caseS{"a pixel short", short24}}) {
     std::string error;
     EXPECT_FALSE(writeBitmap(folder.path / "bad.bmp", c.picture, error)) << c.label;
     EXPECT_NE(error.find("bad.bmp"), std::string::npos) << c.label << ": " << error;
@@ -151,7 +151,9 @@ TEST(autoViewFilesTest, StlCopiesOfFacesReadBackWithUnitNormalsAboutTheFaces) {
            caseS{"a square cap facing up", {capOf(square, true)}, 2, 1},
            caseS{"a square cap facing down", {capOf(square, false)}, 2, 1},
            caseS{"a concave loop", {capOf(ell, true)}, 4, 3},
-           caseS{"a slot of half circles", {capOf(slot, true)}, segmentsPerTurn,
+           caseS{"a slot of half circles",
+                 {capOf(slot, true)},
+                 segmentsPerTurn,
                  8 + segmentsPerTurn * std::sin(2 * pi / segmentsPerTurn) / 2},
            caseS{"a side by its range", {side}, 2, 2},
            caseS{"a cylinder", {mantle}, 2 * segmentsPerTurn, segmentsPerTurn * segment * 2},
