@@ -23,6 +23,7 @@
 #include "cad/solidedge/seFeatures.h"
 #include "cad/solidedge/seGeometry.h"
 #include "cad/solidedge/seModel.h"
+#include "cad/solidedge/seViews.h"
 #include "win32/objbase.h"
 
 #define SE_EXPORT extern "C" __attribute__((visibility("default")))
@@ -53,7 +54,6 @@ constexpr CLSID applicationClass{
     0x1A2B3C4D, 0x5E6F, 0x4071, {0x82, 0x93, 0xA4, 0xB5, 0xC6, 0xD7, 0xE8, 0xF9}};
 constexpr IID IID_Application{0xDED89DB0, 0x45B6, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
 constexpr IID IID_PropertySets{0xAED8FE5F, 0x3129, 0x11D1, {0xBC, 0x83, 0x08, 0x00, 0x36, 0x0E, 0x1E, 0x02}};
-constexpr IID IID_Window{0xE68F7241, 0xC6A7, 0x11CE, {0xA4, 0x34, 0x08, 0x00, 0x36, 0x7E, 0x05, 0x02}};
 
 // Document kinds ("Type") and the interface each is held by, the first its type GUID.
 struct kindS {
@@ -261,35 +261,8 @@ const autoClassS& unitsClass() {
   return cls;
 }
 
-const autoClassS& viewClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "View";
-    // Operation 1: fits the view; counted.
-    c.add({1, u"Fit", autoKindE::method, {}, 0, [](autoCallC& call) {
-             return countCall(call.object(), "Fits");
-           }});
-    return c;
-  }();
-  return cls;
-}
-
-const autoClassS& windowClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "Window";
-    c.interfaces = {IID_Window};
-    c.add(sestandin::childGetter(4, u"View", "view"));
-    c.onCreate = [](autoObjectC& window) { window.addChild("view", viewClass()); };
-    return c;
-  }();
-  return cls;
-}
-
-const autoClassS& windowsClass() {
-  static const autoClassS cls = plainCollection("Windows", {3, 0, false});
-  return cls;
-}
+using sestandin::windowClass;
+using sestandin::windowsClass;
 
 autoObjectC* application();
 const autoClassS& documentClass(long type);
@@ -362,6 +335,7 @@ std::vector<autoMemberS> documentMembers() {
   members.push_back({idSaveCopyAs, u"SaveCopyAs", autoKindE::method, {VT_BSTR}, 1, [](autoCallC& call) {
                        const std::string path = utf8(call.argument(0));
                        const std::string extension = lowerAscii(fs::path(path).extension().string());
+                       if (extension == ".stl") return sestandin::saveStlCopy(call.object(), path);
                        if (extension != ".x_t" && extension != ".x_b" && extension != ".jt") return E_FAIL;
                        std::string error;
                        metaTreePtrT tree = cadauto::documentTree(call.object(), error);
@@ -411,6 +385,7 @@ std::vector<autoMemberS> documentMembers() {
                      }});
   members.push_back(sestandin::childGetter(24688, u"CoordinateSystems", "coordinateSystems"));
   sestandin::addModelMembers(members);
+  sestandin::addViewMembers(members);
   return members;
 }
 

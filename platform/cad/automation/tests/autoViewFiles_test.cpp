@@ -5,14 +5,13 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "cad/automation/autoViewFiles.h"
-#include "stlReader.h"
+#include "viewFileReaders.h"
 
 namespace {
 
@@ -34,18 +33,6 @@ struct folderS {
   }
 };
 
-// What identify prints for the file with the format.
-std::string identify(const std::string& format, const fs::path& file) {
-  const std::string command = "identify -format '" + format + "' '" + file.string() + "' 2>&1";
-  std::string text;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
-    ::pclose(pipe);
-  }
-  return text;
-}
-
 TEST(autoViewFilesTest, BitmapsReadBackBySizeDepthAndColour) {
   folderS folder;
   struct caseS {
@@ -66,9 +53,9 @@ TEST(autoViewFilesTest, BitmapsReadBackBySizeDepthAndColour) {
     std::string error;
     ASSERT_TRUE(writeBitmap(file, bitmapS::filled(c.width, c.height, c.depth, c.red, c.green, c.blue), error))
         << c.label << ": " << error;
-    EXPECT_EQ(identify("%w %h %r %[fx:int(255*p{2,1}.r+0.5)] "
-                       "%[fx:int(255*p{2,1}.g+0.5)] %[fx:int(255*p{2,1}.b+0.5)]",
-                       file),
+    EXPECT_EQ(stltest::identify("%w %h %r %[fx:int(255*p{2,1}.r+0.5)] "
+                                "%[fx:int(255*p{2,1}.g+0.5)] %[fx:int(255*p{2,1}.b+0.5)]",
+                                file.string()),
               c.identified)
         << c.label;
   }

@@ -825,4 +825,42 @@ TEST(solidEdgeRegistry, NoEntryOrAModuleThatDoesNotLoadAnswersTheWindowsStatus) 
   CoUninitialize();
 }
 
+TEST_F(solidEdgeTest, VariablesAnswerTheQueryOfEveryOneAndTheMembersTheCheckInReads) {
+  IDispatch* document = newPart();
+  IDispatch* variables = object(call(document, nullptr, 8193, DISPATCH_PROPERTYGET));
+  ASSERT_NE(variables, nullptr);
+  IDispatch* width =
+      object(call(variables, nullptr, 22, DISPATCH_METHOD, {_variant_t("Width"), _variant_t("")}));
+  IDispatch* height =
+      object(call(variables, nullptr, 22, DISPATCH_METHOD, {_variant_t("Height"), _variant_t("Width*2")}));
+  ASSERT_NE(height, nullptr);
+  ASSERT_EQ(call(width, nullptr, 3, DISPATCH_PROPERTYPUT, {_variant_t(0.0125)}).status, S_OK);
+  IDispatch* every = object(call(variables, nullptr, 27, DISPATCH_METHOD, {_variant_t("*")}));
+  ASSERT_EQ(call(every, nullptr, 50, DISPATCH_PROPERTYGET).result.lVal, 2);
+  EXPECT_EQ(object(call(every, nullptr, 0, DISPATCH_METHOD, {_variant_t(1L)})), width) << "in creation order";
+  EXPECT_EQ(object(call(every, nullptr, 0, DISPATCH_METHOD, {_variant_t(2L)})), height);
+
+  constexpr IID IID_Variable{0x7647EDC3, 0x19D6, 0x11CF, {0xBC, 0xFB, 0x08, 0x00, 0x36, 0x8A, 0x11, 0x02}};
+  IUnknown* viewed = nullptr;
+  ASSERT_EQ(width->QueryInterface(IID_Variable, reinterpret_cast<void**>(&viewed)), S_OK);
+  viewed->Release();
+  struct memberS {
+    const char* label;
+    IDispatch* variable;
+    DISPID id;
+    VARTYPE type;
+    const char* expected;  // as text
+  };
+  for (const memberS& m :
+       {memberS{"name", width, 12, VT_BSTR, "Width"}, memberS{"value in metres", width, 3, VT_R8, "0.0125"},
+        memberS{"a length", width, 2, VT_I4, "1"}, memberS{"no formula", width, 5, VT_BSTR, ""},
+        memberS{"the formula", height, 5, VT_BSTR, "Width*2"},
+        memberS{"the text", height, 16, VT_BSTR, ""}}) {
+    const outcomeS got = call(m.variable, nullptr, m.id, DISPATCH_PROPERTYGET);
+    ASSERT_EQ(got.status, S_OK) << m.label;
+    EXPECT_EQ(got.result.vt, m.type) << m.label;
+    EXPECT_EQ(_bstr_t(got.result).toUtf8(), m.expected) << m.label;
+  }
+}
+
 }  // namespace

@@ -1,15 +1,29 @@
-// The CAD stand-ins' tests read STL copies back with this reader: an ASCII STL file parsed into its
-// solid's name and facets, with a message for the first thing that is not in the form
-// (solid, facet normal, outer loop, three vertices, endloop, endfacet, endsolid).
+// The CAD stand-ins' tests read their view files back with these: identify for bitmaps, and an
+// STL reader that parses an ASCII STL file into its solid's name and facets, with a message for
+// the first thing that is not in the form (solid, facet normal, outer loop, three vertices,
+// endloop, endfacet, endsolid).
 #pragma once
 
 #include <array>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace stltest {
+
+// What identify prints for the file with the format (and its messages).
+inline std::string identify(const std::string& format, const std::string& file) {
+  const std::string command = "identify -format '" + format + "' '" + file + "' 2>&1";
+  std::string text;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+    ::pclose(pipe);
+  }
+  return text;
+}
 
 struct stlFacetS {
   std::array<double, 3> normal{};
