@@ -48,6 +48,10 @@ enum : DISPID {
   idLineStyles,
   idAdd,
   idCount,
+  idReadOnly,
+  idSeekWriteAccess,
+  idSave,
+  idActivateAll,
 };
 
 constexpr CLSID applicationClass{
@@ -386,6 +390,23 @@ std::vector<autoMemberS> documentMembers() {
   members.push_back(sestandin::childGetter(24688, u"CoordinateSystems", "coordinateSystems"));
   sestandin::addModelMembers(members);
   sestandin::addViewMembers(members);
+  // Write access and saving, by name: ReadOnly (a 16-bit 0, writable), SeekWriteAccess(16-bit
+  // flag) counted, Save to the file the document was saved to or opened from, ActivateAll
+  // counted.
+  members.push_back({idReadOnly, u"ReadOnly", autoKindE::get, {}, 0, [](autoCallC& call) {
+                       call.setResult(_variant_t(short{0}));
+                       return S_OK;
+                     }});
+  members.push_back(
+      {idSeekWriteAccess, u"SeekWriteAccess", autoKindE::method, {VT_I2}, 1, [](autoCallC& call) {
+         return countCall(call.object(), "SeekWriteAccess");
+       }});
+  members.push_back({idSave, u"Save", autoKindE::method, {}, 0, [](autoCallC& call) {
+                       const _variant_t path = call.object().property("FullName");
+                       if (path.vt != VT_BSTR || !path.bstrVal || !*path.bstrVal) return E_FAIL;
+                       return saveAs(call.object(), utf8(path));
+                     }});
+  members.push_back(sestandin::countedOperation(idActivateAll, u"ActivateAll", "ActivateAll"));
   return members;
 }
 

@@ -40,19 +40,19 @@ const autoClassS& viewClass() {
     c.add(cadauto::bagProperty(41, u"Setting41", "Setting41", VT_I4));
     // SaveAsImage(file, width, height, three platform integers, an integer, a boolean): a 24-bit
     // bitmap of that size.
-    autoMemberS image{37,
-                      u"SaveAsImage",
-                      autoKindE::method,
-                      {VT_BSTR, VT_I4, VT_I4, VT_INT, VT_INT, VT_INT, VT_I4, VT_BOOL},
-                      8,
-                      [](autoCallC& call) {
-                        std::string error;
-                        const cadauto::bitmapS picture = cadauto::bitmapS::filled(
-                            call.argument(1).lVal, call.argument(2).lVal, 24, previewGrey, previewGrey, previewGrey);
-                        if (picture.width <= 0 || picture.height <= 0) return E_INVALIDARG;
-                        return cadauto::writeBitmap(cadauto::valueText(call.argument(0)), picture, error) ? S_OK
-                                                                                                        : E_FAIL;
-                      }};
+    autoMemberS image{
+        37,
+        u"SaveAsImage",
+        autoKindE::method,
+        {VT_BSTR, VT_I4, VT_I4, VT_INT, VT_INT, VT_INT, VT_I4, VT_BOOL},
+        8,
+        [](autoCallC& call) {
+          std::string error;
+          const cadauto::bitmapS picture = cadauto::bitmapS::filled(
+              call.argument(1).lVal, call.argument(2).lVal, 24, previewGrey, previewGrey, previewGrey);
+          if (picture.width <= 0 || picture.height <= 0) return E_INVALIDARG;
+          return cadauto::writeBitmap(cadauto::valueText(call.argument(0)), picture, error) ? S_OK : E_FAIL;
+        }};
     image.exact = true;
     c.add(image);
     return c;
@@ -131,8 +131,11 @@ std::vector<cadauto::faceS> placedFaces(autoObjectC& document) {
     for (cadauto::faceS face : placedFaces(*member)) {
       cadauto::frameS& f = face.surface.frame;
       using cadauto::operator-;
-      const auto turned = [&place](const cadauto::vec3T& v) { return place.at(v[0], v[1], v[2]) - place.origin; };
-      f = cadauto::frameS{turned(f.x), turned(f.y), turned(f.z), place.at(f.origin[0], f.origin[1], f.origin[2])};
+      const auto turned = [&place](const cadauto::vec3T& v) {
+        return place.at(v[0], v[1], v[2]) - place.origin;
+      };
+      f = cadauto::frameS{turned(f.x), turned(f.y), turned(f.z),
+                          place.at(f.origin[0], f.origin[1], f.origin[2])};
       faces.push_back(face);
     }
   }
@@ -141,7 +144,8 @@ std::vector<cadauto::faceS> placedFaces(autoObjectC& document) {
 
 HRESULT saveStlCopy(autoObjectC& document, const std::string& path) {
   std::string error;
-  return cadauto::writeStl(path, fs::path(path).stem().string(), placedFaces(document), error) ? S_OK : E_FAIL;
+  return cadauto::writeStl(path, fs::path(path).stem().string(), placedFaces(document), error) ? S_OK
+                                                                                               : E_FAIL;
 }
 
 }  // namespace sestandin

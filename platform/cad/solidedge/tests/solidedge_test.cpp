@@ -863,4 +863,24 @@ TEST_F(solidEdgeTest, VariablesAnswerTheQueryOfEveryOneAndTheMembersTheCheckInRe
   }
 }
 
+TEST_F(solidEdgeTest, SaveWritesTheDocumentsFileWhichReopensWithItsStatus) {
+  IDispatch* document = newPart();
+  ASSERT_NE(document, nullptr);
+  const _variant_t readOnly = call(document, u"ReadOnly", 0, DISPATCH_PROPERTYGET).result;
+  EXPECT_EQ(readOnly.vt, VT_I2);
+  EXPECT_EQ(readOnly.iVal, 0);
+  EXPECT_EQ(call(document, u"Save", 0, DISPATCH_METHOD).status, E_FAIL) << "no file yet";
+  const std::string file = at("bracket.par");
+  ASSERT_EQ(call(document, nullptr, 35, DISPATCH_METHOD, {_variant_t(file.c_str())}).status, S_OK);
+  EXPECT_EQ(call(document, u"SeekWriteAccess", 0, DISPATCH_METHOD, {_variant_t(short{-1})}).status, S_OK);
+  ASSERT_EQ(call(document, nullptr, 57, DISPATCH_PROPERTYPUT, {_variant_t(3L)}).status, S_OK);
+  ASSERT_EQ(call(document, u"Save", 0, DISPATCH_METHOD).status, S_OK);
+  EXPECT_EQ(call(document, u"SeekWriteAccess", 0, DISPATCH_METHOD, {readOnly}).status, S_OK);
+  EXPECT_EQ(call(document, u"ActivateAll", 0, DISPATCH_METHOD).status, S_OK);
+  ASSERT_EQ(call(document, nullptr, 6, DISPATCH_METHOD).status, S_OK);
+  IDispatch* reopened = object(call(documents_, nullptr, 6, DISPATCH_METHOD, {_variant_t(file.c_str())}));
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(call(reopened, u"Status", 0, DISPATCH_PROPERTYGET).result.lVal, 3);
+}
+
 }  // namespace
