@@ -390,6 +390,7 @@ std::vector<autoMemberS> documentMembers() {
   members.push_back(sestandin::childGetter(24688, u"CoordinateSystems", "coordinateSystems"));
   sestandin::addModelMembers(members);
   sestandin::addViewMembers(members);
+  sestandin::addFamilyMembers(members);
   // Write access and saving, by name: ReadOnly (a 16-bit 0, writable), SeekWriteAccess(16-bit
   // flag) counted, Save to the file the document was saved to or opened from, ActivateAll
   // counted.

@@ -25,4 +25,8 @@ std::vector<cadauto::faceS> placedFaces(cadauto::autoObjectC& document);
 // name; E_FAIL when the file cannot be written.
 HRESULT saveStlCopy(cadauto::autoObjectC& document, const std::string& path);
 
+// The members every document has for its family tables (24687 the part family, 24597 the
+// assembly family flag, 24596 its members); no document is a family yet.
+void addFamilyMembers(std::vector<cadauto::autoMemberS>& members);
+
 }  // namespace sestandin

@@ -883,4 +883,28 @@ TEST_F(solidEdgeTest, SaveWritesTheDocumentsFileWhichReopensWithItsStatus) {
   EXPECT_EQ(call(reopened, u"Status", 0, DISPATCH_PROPERTYGET).result.lVal, 3);
 }
 
+TEST_F(solidEdgeTest, DocumentsAreNoFamiliesTheirFamilyTablesHaveNoMembers) {
+  IDispatch* part = newPart();
+  IDispatch* assembly =
+      object(call(documents_, u"Add", 0, DISPATCH_METHOD, {_variant_t("SolidEdge.AssemblyDocument")}));
+  ASSERT_NE(assembly, nullptr);
+  const _variant_t flag = call(assembly, nullptr, 24597, DISPATCH_PROPERTYGET).result;
+  EXPECT_EQ(flag.vt, VT_BOOL);
+  EXPECT_EQ(flag.boolVal, VARIANT_FALSE);
+  struct caseS {
+    const char* label;
+    IDispatch* document;
+    DISPID family, count, variableCount;
+  };
+  for (const caseS& c : {caseS{"a part's part family", part, 24687, 5, 13},
+                         caseS{"an assembly's family", assembly, 24596, 3, 12}}) {
+    IDispatch* family = object(call(c.document, nullptr, c.family, DISPATCH_PROPERTYGET));
+    ASSERT_NE(family, nullptr) << c.label;
+    EXPECT_EQ(object(call(c.document, nullptr, c.family, DISPATCH_PROPERTYGET)), family) << c.label;
+    EXPECT_EQ(call(family, nullptr, c.count, DISPATCH_PROPERTYGET).result.lVal, 0) << c.label;
+    EXPECT_EQ(call(family, nullptr, c.variableCount, DISPATCH_PROPERTYGET).result.lVal, 0) << c.label;
+    EXPECT_EQ(call(family, nullptr, 0, DISPATCH_METHOD, {_variant_t(1L)}).status, DISP_E_BADINDEX) << c.label;
+  }
+}
+
 }  // namespace
