@@ -44,6 +44,9 @@ struct autoMemberS {
   // left out (a put's value is always required).
   size_t required = 0;
   autoHandlerT handler{};
+  // By-value arguments taken only of exactly their declared type (read through a reference, and
+  // VT_VARIANT any): another fails with DISP_E_TYPEMISMATCH, as for one that does not convert.
+  bool exact = false;
 };
 
 // A property kept in the object's property bag under key: a get (answers the stored value, empty

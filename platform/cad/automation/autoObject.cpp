@@ -322,6 +322,8 @@ HRESULT autoObjectC::invoke(DISPID id, callS& call) {
       status = DISP_E_PARAMNOTOPTIONAL;
     } else {
       status = copyDereferenced(&coerced[k], *value);
+      if (SUCCEEDED(status) && member->exact && type != VT_VARIANT && coerced[k].vt != type)
+        status = DISP_E_TYPEMISMATCH;
       if (SUCCEEDED(status) && type != VT_VARIANT)
         status = VariantChangeType(&coerced[k], &coerced[k], 0, type);
       // A value that is no by-reference one but fails to be read is the caller's type fault.

@@ -30,6 +30,9 @@ bool attachFace(cadauto::autoObjectC& feature, const std::vector<double>& number
 // The volume of the model's body: its extruded protrusions' less its extruded cutouts'.
 double bodyVolume(cadauto::autoObjectC& model);
 
+// The faces of the document's models' features in build order, point faces left out.
+std::vector<cadauto::faceS> bodyFaces(cadauto::autoObjectC& document);
+
 // Whether the object is a face, or an edge, of a built feature of the document.
 bool isFaceOf(cadauto::autoObjectC* object, cadauto::autoObjectC& document);
 bool isEdgeOf(cadauto::autoObjectC* object, cadauto::autoObjectC& document);

@@ -372,6 +372,8 @@ cadauto::autoMemberS colourOperation(DISPID id, std::u16string name, bool onPare
           }};
 }
 
+constexpr IID IID_Variable{0x7647EDC3, 0x19D6, 0x11CF, {0xBC, 0xFB, 0x08, 0x00, 0x36, 0x8A, 0x11, 0x02}};
+
 // The query result of the variables: the positions of the variables found, fixed when it was made.
 const autoClassS& variableListClass() {
   static const autoClassS cls = [] {
@@ -412,6 +414,19 @@ const autoClassS& variableClass() {
     c.add(cadauto::bagProperty(90102, u"Name", "Name", VT_BSTR, true));
     c.add(cadauto::bagProperty(90103, u"Formula", "Formula", VT_BSTR, true));
     c.add(cadauto::bagProperty(3, u"Value", "Value", VT_R8));
+    // The members the check-in reads a variable by: its name, formula and text (a formula that is
+    // not empty drives the value), and its unit type (1, a length).
+    c.interfaces = {IID_Variable};
+    c.add(cadauto::bagProperty(12, u"Name", "Name", VT_BSTR, true));
+    c.add(cadauto::bagProperty(5, u"Formula", "Formula", VT_BSTR, true));
+    c.add({16, u"Text", autoKindE::get, {}, 0, [](autoCallC& call) {
+             call.setResult(_variant_t(""));
+             return S_OK;
+           }});
+    c.add({2, u"UnitsType", autoKindE::get, {}, 0, [](autoCallC& call) {
+             call.setResult(_variant_t(1L));
+             return S_OK;
+           }});
     c.schema = {"VARIABLE",
                 {{autoFieldS::property, "NAME", "Name"},
                  {autoFieldS::property, "FORMULA", "Formula"},
@@ -425,7 +440,8 @@ const autoClassS& variablesClass() {
   static const autoClassS cls = [] {
     autoClassS c;
     c.name = "Variables";
-    // Query(name, three optionals): the variables of that name (any case), as they are now.
+    // Query(name or "*" for every one, three optionals): the variables of that name (any case), as
+    // they are now.
     c.add({27,
            u"Query",
            autoKindE::method,
@@ -436,7 +452,8 @@ const autoClassS& variablesClass() {
              const std::string wanted = cadauto::valueText(call.argument(0));
              std::vector<double> found;
              for (size_t k = 1; k <= variables.count(); ++k)
-               if (lowerAscii(cadauto::valueText(variables.item(k)->property("Name"))) == lowerAscii(wanted))
+               if (wanted == "*" ||
+                   lowerAscii(cadauto::valueText(variables.item(k)->property("Name"))) == lowerAscii(wanted))
                  found.push_back(static_cast<double>(k));
              autoObjectC* queries = variables.child("queries");
              if (!queries) queries = variables.addChild("queries", queriesClass());

@@ -23,6 +23,7 @@
 #include "cad/solidedge/seFeatures.h"
 #include "cad/solidedge/seGeometry.h"
 #include "cad/solidedge/seModel.h"
+#include "cad/solidedge/seViews.h"
 #include "win32/objbase.h"
 
 #define SE_EXPORT extern "C" __attribute__((visibility("default")))
@@ -47,6 +48,10 @@ enum : DISPID {
   idLineStyles,
   idAdd,
   idCount,
+  idReadOnly,
+  idSeekWriteAccess,
+  idSave,
+  idActivateAll,
   idUpdateAll,
 };
 
@@ -54,7 +59,6 @@ constexpr CLSID applicationClass{
     0x1A2B3C4D, 0x5E6F, 0x4071, {0x82, 0x93, 0xA4, 0xB5, 0xC6, 0xD7, 0xE8, 0xF9}};
 constexpr IID IID_Application{0xDED89DB0, 0x45B6, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
 constexpr IID IID_PropertySets{0xAED8FE5F, 0x3129, 0x11D1, {0xBC, 0x83, 0x08, 0x00, 0x36, 0x0E, 0x1E, 0x02}};
-constexpr IID IID_Window{0xE68F7241, 0xC6A7, 0x11CE, {0xA4, 0x34, 0x08, 0x00, 0x36, 0x7E, 0x05, 0x02}};
 
 // Document kinds ("Type") and the interface each is held by, the first its type GUID.
 struct kindS {
@@ -262,35 +266,8 @@ const autoClassS& unitsClass() {
   return cls;
 }
 
-const autoClassS& viewClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "View";
-    // Operation 1: fits the view; counted.
-    c.add({1, u"Fit", autoKindE::method, {}, 0, [](autoCallC& call) {
-             return countCall(call.object(), "Fits");
-           }});
-    return c;
-  }();
-  return cls;
-}
-
-const autoClassS& windowClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "Window";
-    c.interfaces = {IID_Window};
-    c.add(sestandin::childGetter(4, u"View", "view"));
-    c.onCreate = [](autoObjectC& window) { window.addChild("view", viewClass()); };
-    return c;
-  }();
-  return cls;
-}
-
-const autoClassS& windowsClass() {
-  static const autoClassS cls = plainCollection("Windows", {3, 0, false});
-  return cls;
-}
+using sestandin::windowClass;
+using sestandin::windowsClass;
 
 autoObjectC* application();
 const autoClassS& documentClass(long type);
@@ -363,6 +340,7 @@ std::vector<autoMemberS> documentMembers() {
   members.push_back({idSaveCopyAs, u"SaveCopyAs", autoKindE::method, {VT_BSTR}, 1, [](autoCallC& call) {
                        const std::string path = utf8(call.argument(0));
                        const std::string extension = lowerAscii(fs::path(path).extension().string());
+                       if (extension == ".stl") return sestandin::saveStlCopy(call.object(), path);
                        if (extension != ".x_t" && extension != ".x_b" && extension != ".jt") return E_FAIL;
                        std::string error;
                        metaTreePtrT tree = cadauto::documentTree(call.object(), error);
@@ -414,6 +392,25 @@ std::vector<autoMemberS> documentMembers() {
   // UpdateAll: counted, not saved.
   members.push_back(sestandin::countedOperation(idUpdateAll, u"UpdateAll", "UpdateAll"));
   sestandin::addModelMembers(members);
+  sestandin::addViewMembers(members);
+  sestandin::addFamilyMembers(members);
+  // Write access and saving, by name: ReadOnly (a 16-bit 0, writable), SeekWriteAccess(16-bit
+  // flag) counted, Save to the file the document was saved to or opened from, ActivateAll
+  // counted.
+  members.push_back({idReadOnly, u"ReadOnly", autoKindE::get, {}, 0, [](autoCallC& call) {
+                       call.setResult(_variant_t(short{0}));
+                       return S_OK;
+                     }});
+  members.push_back(
+      {idSeekWriteAccess, u"SeekWriteAccess", autoKindE::method, {VT_I2}, 1, [](autoCallC& call) {
+         return countCall(call.object(), "SeekWriteAccess");
+       }});
+  members.push_back({idSave, u"Save", autoKindE::method, {}, 0, [](autoCallC& call) {
+                       const _variant_t path = call.object().property("FullName");
+                       if (path.vt != VT_BSTR || !path.bstrVal || !*path.bstrVal) return E_FAIL;
+                       return saveAs(call.object(), utf8(path));
+                     }});
+  members.push_back(sestandin::countedOperation(idActivateAll, u"ActivateAll", "ActivateAll"));
   return members;
 }
 

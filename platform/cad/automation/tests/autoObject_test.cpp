@@ -237,6 +237,49 @@ TEST(autoObjectC, AByValueArgumentGivenByReferenceIsReadThroughIt) {
   EXPECT_EQ(outcome.result.dblVal, 4.5);
 }
 
+TEST(autoObjectC, AMemberOfExactArgumentsRefusesAnotherTypeWithItsIndex) {
+  cadauto::autoClassS cls;
+  cls.name = "ToyView";
+  cadauto::autoMemberS image{
+      7, u"Image", cadauto::autoKindE::method, {VT_BSTR, VT_I4, VT_INT, VT_BOOL}, 4, [](cadauto::autoCallC&) {
+        return S_OK;
+      }};
+  image.exact = true;
+  cls.add(image);
+  autoRefC view = autoObjectC::create(toy::newControl(), cls, "view1");
+  _variant_t platformInt;
+  platformInt.vt = VT_INT;
+  platformInt.intVal = 100;
+  toy::placeS byReference;
+  byReference.value.vt = VT_I4;
+  byReference.value.lVal = 250;
+  struct caseS {
+    const char* label;
+    std::vector<_variant_t> arguments;  // in declared order
+    HRESULT status;
+    UINT argumentError;
+  };
+  for (const caseS& c : {
+           caseS{"exactly the types", {text("a.bmp"), 250L, platformInt, true}, S_OK, static_cast<UINT>(-1)},
+           caseS{"an I4 by reference",
+                 {text("a.bmp"), byReference.reference(), platformInt, true},
+                 S_OK,
+                 static_cast<UINT>(-1)},
+           caseS{"a short for the I4",
+                 {text("a.bmp"), _variant_t(short{250}), platformInt, true},
+                 DISP_E_TYPEMISMATCH,
+                 2},
+           caseS{"an I4 for the platform integer", {text("a.bmp"), 250L, 100L, true}, DISP_E_TYPEMISMATCH, 1},
+           caseS{
+               "an integer for the boolean", {text("a.bmp"), 250L, platformInt, 0L}, DISP_E_TYPEMISMATCH, 0},
+       }) {
+    const toy::callOutcomeS outcome =
+        toy::call(view->dispatch(), nullptr, 7, DISPATCH_METHOD, c.arguments, false);
+    EXPECT_EQ(outcome.status, c.status) << c.label;
+    EXPECT_EQ(outcome.argumentError, c.argumentError) << c.label;
+  }
+}
+
 TEST(autoObjectC, AHandlerSeesEachArgumentAsSentBesideItsCoercedValue) {
   cadauto::autoClassS recorder;
   recorder.name = "Recorder";

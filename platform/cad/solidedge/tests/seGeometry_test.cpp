@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "solidEdgeTest.h"
+#include "viewFileReaders.h"
 
 // A planar face's interface of its own: after IDispatch's, one operation filling the root point
 // and the normal, under the name the stand-in gives it.
@@ -30,11 +31,15 @@ class seGeometryTest : public solidEdgeTest {
  protected:
   void SetUp() override {
     solidEdgeTest::SetUp();
+    ASSERT_TRUE(usePart());
+  }
+  // A new part becomes the document the cases build in.
+  bool usePart() {
     document_ = newPart();
-    ASSERT_NE(document_, nullptr);
+    if (!document_) return false;
     xy_ = object(call(get(document_, 24677), nullptr, 0, DISPATCH_METHOD, {_variant_t(1L)}));
     profiles_ = get(object(call(get(document_, 24676), nullptr, 100, DISPATCH_METHOD)), 5);
-    ASSERT_NE(profiles_, nullptr);
+    return profiles_ != nullptr;
   }
   static IDispatch* get(IDispatch* target, DISPID id, const std::vector<_variant_t>& arguments = {}) {
     return object(call(target, nullptr, id, DISPATCH_PROPERTYGET, arguments));
@@ -535,6 +540,98 @@ TEST_F(seGeometryTest, TheQueriesOfAThreadSearchAreJournaledWithTheArraysTheyFil
   const std::string file = at("queries.journal");
   ASSERT_EQ(seControl().writeJournal(file.c_str()), 0);
   EXPECT_TRUE(fileIsFixture(file, "queries.journal"));
+}
+
+// ---- the STL copies and previews of documents ----
+
+// The corners' bounds of the facets: minimum x, y, z, maximum x, y, z.
+std::vector<double> boundsOf(const stltest::stlSolidS& solid) {
+  std::vector<double> out{HUGE_VAL, HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  for (const stltest::stlFacetS& facet : solid.facets)
+    for (const auto& corner : facet.corners)
+      for (int k = 0; k < 3; ++k) {
+        out[k] = std::min(out[k], corner[k]);
+        out[k + 3] = std::max(out[k + 3], corner[k]);
+      }
+  return out;
+}
+
+TEST_F(seGeometryTest, StlCopiesOfBodiesReadBackWithTheirFacetsAndBounds) {
+  struct caseS {
+    const char* label;
+    enum { none, box, cylinder } body;
+    size_t facets;               // 12 a box; caps of 32 segments and a side of 32 a cylinder
+    std::vector<double> bounds;  // within 1e-9; none for no facets
+  };
+  const std::vector<caseS> cases{
+      {"no body: an empty solid", caseS::none, 0, {}},
+      {"a box", caseS::box, 12, {0, 0, 0, 2, 3, 4}},
+      {"a cylinder against the normal", caseS::cylinder, 2 * 30 + 2 * 32, {-4, -5, -10, 6, 5, 0}},
+  };
+  for (const caseS& c : cases) {
+    ASSERT_TRUE(usePart()) << c.label;
+    if (c.body == caseS::box) {
+      ASSERT_NE(firstFeature(rectangle(0, 0, 2, 3), 2, 4), nullptr);
+    } else if (c.body == caseS::cylinder) {
+      ASSERT_NE(firstFeature(circle(xy_, 1, 0, 5), 1, 10), nullptr);
+    }
+    const std::string file = at("bracket.stl");
+    ASSERT_EQ(call(document_, u"SaveCopyAs", 0, DISPATCH_METHOD, {_variant_t(file.c_str())}).status, S_OK)
+        << c.label;
+    const stltest::stlSolidS solid = stltest::readStl(file);
+    ASSERT_EQ(solid.error, "") << c.label;
+    EXPECT_EQ(solid.name, "bracket") << c.label;
+    EXPECT_EQ(solid.endName, "bracket") << c.label;
+    EXPECT_EQ(solid.facets.size(), c.facets) << c.label;
+    for (const stltest::stlFacetS& facet : solid.facets)
+      EXPECT_NEAR(std::hypot(facet.normal[0], facet.normal[1], facet.normal[2]), 1, 1e-9) << c.label;
+    if (!c.bounds.empty()) {
+      const std::vector<double> bounds = boundsOf(solid);
+      for (size_t k = 0; k < 6; ++k) EXPECT_NEAR(bounds[k], c.bounds[k], 1e-9) << c.label << " bound " << k;
+    }
+  }
+}
+
+TEST_F(seGeometryTest, APreviewWindowWritesTheBitmapOfItsSizeAndCloses) {
+  IDispatch* windows = get(document_, 48);
+  IDispatch* window = object(call(document_, u"NewWindow", 0, DISPATCH_METHOD));
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(call(windows, nullptr, 3, DISPATCH_PROPERTYGET).result.lVal, 2);
+  EXPECT_EQ(_bstr_t(call(window, nullptr, 16389, DISPATCH_PROPERTYGET).result).toUtf8(), "Part1:2");
+  IDispatch* first = object(call(windows, nullptr, 0, DISPATCH_METHOD, {1L}));
+  EXPECT_EQ(_bstr_t(call(first, nullptr, 16389, DISPATCH_PROPERTYGET).result).toUtf8(), "Part1:1");
+  IDispatch* view = get(window, 4);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(call(view, nullptr, 1, DISPATCH_METHOD).status, S_OK);
+  EXPECT_EQ(call(view, nullptr, 41, DISPATCH_PROPERTYPUT, {6L}).status, S_OK);
+  EXPECT_EQ(call(view, nullptr, 6, DISPATCH_METHOD).status, S_OK);
+  _variant_t platformInt;
+  platformInt.vt = VT_INT;
+  platformInt.intVal = 100;
+  _variant_t zero = platformInt;
+  zero.intVal = 0;
+  const std::string file = at("Bracket.bmp");
+  auto image = [&](const _variant_t& width, const _variant_t& third) {
+    return call(view, nullptr, 37, DISPATCH_METHOD,
+                {_variant_t(file.c_str()), width, 250L, third, zero, zero, 3L, _variant_t(false)});
+  };
+  struct refusedS {
+    const char* label;
+    _variant_t width, third;
+    UINT argumentError;  // in rgvarg, the last argument 0
+  };
+  for (const refusedS& r : {refusedS{"a short width", _variant_t(short{250}), platformInt, 6},
+                            refusedS{"an I4 for the platform integer", 250L, 100L, 4}}) {
+    const outcomeS refused = image(r.width, r.third);
+    EXPECT_EQ(refused.status, DISP_E_TYPEMISMATCH) << r.label;
+    EXPECT_EQ(refused.argumentError, r.argumentError) << r.label;
+    EXPECT_FALSE(fs::exists(file)) << r.label;
+  }
+  ASSERT_EQ(image(250L, platformInt).status, S_OK);
+  // A direct class: 24 bits a pixel, no palette.
+  EXPECT_EQ(stltest::identify("%w %h %r", file), "250 250 DirectClass Gray ");
+  EXPECT_EQ(call(window, nullptr, 16390, DISPATCH_METHOD).status, S_OK);
+  EXPECT_EQ(call(windows, nullptr, 3, DISPATCH_PROPERTYGET).result.lVal, 1);
 }
 
 }  // namespace

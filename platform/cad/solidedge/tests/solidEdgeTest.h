@@ -49,6 +49,7 @@ inline const seControlS& seControl() {
 struct outcomeS {
   HRESULT status = E_UNEXPECTED;
   _variant_t result;
+  UINT argumentError = static_cast<UINT>(-1);  // the argument at fault, in rgvarg
 };
 inline outcomeS call(IDispatch* target, const char16_t* name, DISPID id, WORD flags,
                      const std::vector<_variant_t>& arguments = {}) {
@@ -64,8 +65,8 @@ inline outcomeS call(IDispatch* target, const char16_t* name, DISPID id, WORD fl
   const bool put = flags & DISPATCH_PROPERTYPUT;
   DISPPARAMS parameters{reversed.data(), put ? &putId : nullptr, static_cast<UINT>(reversed.size()),
                         put ? 1u : 0u};
-  out.status =
-      target->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters, &out.result, nullptr, nullptr);
+  out.status = target->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters, &out.result, nullptr,
+                              &out.argumentError);
   return out;
 }
 inline IDispatch* object(const outcomeS& outcome) {

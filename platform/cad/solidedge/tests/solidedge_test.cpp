@@ -825,4 +825,86 @@ TEST(solidEdgeRegistry, NoEntryOrAModuleThatDoesNotLoadAnswersTheWindowsStatus) 
   CoUninitialize();
 }
 
+TEST_F(solidEdgeTest, VariablesAnswerTheQueryOfEveryOneAndTheMembersTheCheckInReads) {
+  IDispatch* document = newPart();
+  IDispatch* variables = object(call(document, nullptr, 8193, DISPATCH_PROPERTYGET));
+  ASSERT_NE(variables, nullptr);
+  IDispatch* width =
+      object(call(variables, nullptr, 22, DISPATCH_METHOD, {_variant_t("Width"), _variant_t("")}));
+  IDispatch* height =
+      object(call(variables, nullptr, 22, DISPATCH_METHOD, {_variant_t("Height"), _variant_t("Width*2")}));
+  ASSERT_NE(height, nullptr);
+  ASSERT_EQ(call(width, nullptr, 3, DISPATCH_PROPERTYPUT, {_variant_t(0.0125)}).status, S_OK);
+  IDispatch* every = object(call(variables, nullptr, 27, DISPATCH_METHOD, {_variant_t("*")}));
+  ASSERT_EQ(call(every, nullptr, 50, DISPATCH_PROPERTYGET).result.lVal, 2);
+  EXPECT_EQ(object(call(every, nullptr, 0, DISPATCH_METHOD, {_variant_t(1L)})), width) << "in creation order";
+  EXPECT_EQ(object(call(every, nullptr, 0, DISPATCH_METHOD, {_variant_t(2L)})), height);
+
+  constexpr IID IID_Variable{0x7647EDC3, 0x19D6, 0x11CF, {0xBC, 0xFB, 0x08, 0x00, 0x36, 0x8A, 0x11, 0x02}};
+  IUnknown* viewed = nullptr;
+  ASSERT_EQ(width->QueryInterface(IID_Variable, reinterpret_cast<void**>(&viewed)), S_OK);
+  viewed->Release();
+  struct memberS {
+    const char* label;
+    IDispatch* variable;
+    DISPID id;
+    VARTYPE type;
+    const char* expected;  // as text
+  };
+  for (const memberS& m :
+       {memberS{"name", width, 12, VT_BSTR, "Width"}, memberS{"value in metres", width, 3, VT_R8, "0.0125"},
+        memberS{"a length", width, 2, VT_I4, "1"}, memberS{"no formula", width, 5, VT_BSTR, ""},
+        memberS{"the formula", height, 5, VT_BSTR, "Width*2"},
+        memberS{"the text", height, 16, VT_BSTR, ""}}) {
+    const outcomeS got = call(m.variable, nullptr, m.id, DISPATCH_PROPERTYGET);
+    ASSERT_EQ(got.status, S_OK) << m.label;
+    EXPECT_EQ(got.result.vt, m.type) << m.label;
+    EXPECT_EQ(_bstr_t(got.result).toUtf8(), m.expected) << m.label;
+  }
+}
+
+TEST_F(solidEdgeTest, SaveWritesTheDocumentsFileWhichReopensWithItsStatus) {
+  IDispatch* document = newPart();
+  ASSERT_NE(document, nullptr);
+  const _variant_t readOnly = call(document, u"ReadOnly", 0, DISPATCH_PROPERTYGET).result;
+  EXPECT_EQ(readOnly.vt, VT_I2);
+  EXPECT_EQ(readOnly.iVal, 0);
+  EXPECT_EQ(call(document, u"Save", 0, DISPATCH_METHOD).status, E_FAIL) << "no file yet";
+  const std::string file = at("bracket.par");
+  ASSERT_EQ(call(document, nullptr, 35, DISPATCH_METHOD, {_variant_t(file.c_str())}).status, S_OK);
+  EXPECT_EQ(call(document, u"SeekWriteAccess", 0, DISPATCH_METHOD, {_variant_t(short{-1})}).status, S_OK);
+  ASSERT_EQ(call(document, nullptr, 57, DISPATCH_PROPERTYPUT, {_variant_t(3L)}).status, S_OK);
+  ASSERT_EQ(call(document, u"Save", 0, DISPATCH_METHOD).status, S_OK);
+  EXPECT_EQ(call(document, u"SeekWriteAccess", 0, DISPATCH_METHOD, {readOnly}).status, S_OK);
+  EXPECT_EQ(call(document, u"ActivateAll", 0, DISPATCH_METHOD).status, S_OK);
+  ASSERT_EQ(call(document, nullptr, 6, DISPATCH_METHOD).status, S_OK);
+  IDispatch* reopened = object(call(documents_, nullptr, 6, DISPATCH_METHOD, {_variant_t(file.c_str())}));
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(call(reopened, u"Status", 0, DISPATCH_PROPERTYGET).result.lVal, 3);
+}
+
+TEST_F(solidEdgeTest, DocumentsAreNoFamiliesTheirFamilyTablesHaveNoMembers) {
+  IDispatch* part = newPart();
+  IDispatch* assembly =
+      object(call(documents_, u"Add", 0, DISPATCH_METHOD, {_variant_t("SolidEdge.AssemblyDocument")}));
+  ASSERT_NE(assembly, nullptr);
+  const _variant_t flag = call(assembly, nullptr, 24597, DISPATCH_PROPERTYGET).result;
+  EXPECT_EQ(flag.vt, VT_BOOL);
+  EXPECT_EQ(flag.boolVal, VARIANT_FALSE);
+  struct caseS {
+    const char* label;
+    IDispatch* document;
+    DISPID family, count, variableCount;
+  };
+  for (const caseS& c : {caseS{"a part's part family", part, 24687, 5, 13},
+                         caseS{"an assembly's family", assembly, 24596, 3, 12}}) {
+    IDispatch* family = object(call(c.document, nullptr, c.family, DISPATCH_PROPERTYGET));
+    ASSERT_NE(family, nullptr) << c.label;
+    EXPECT_EQ(object(call(c.document, nullptr, c.family, DISPATCH_PROPERTYGET)), family) << c.label;
+    EXPECT_EQ(call(family, nullptr, c.count, DISPATCH_PROPERTYGET).result.lVal, 0) << c.label;
+    EXPECT_EQ(call(family, nullptr, c.variableCount, DISPATCH_PROPERTYGET).result.lVal, 0) << c.label;
+    EXPECT_EQ(call(family, nullptr, 0, DISPATCH_METHOD, {_variant_t(1L)}).status, DISP_E_BADINDEX) << c.label;
+  }
+}
+
 }  // namespace
