@@ -6,46 +6,26 @@
 // linear path); "byWalk", the indexed lookups' time over the walk's at the same size.
 #include <benchmark/benchmark.h>
 
-#include <dlfcn.h>
-
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "QuilMetaApi/metaObject.h"
 #include "benchRatio.h"
-#include "cad/solidedge/seControl.h"
 #include "geomcore/seBuildData.h"
-#include "win32/objbase.h"
-#include "win32/winreg.h"
+#include "standinApplication.h"
 
 namespace {
 
 using namespace secomtools;
 
-constexpr IID IID_Application{0xDED89DB0, 0x45B6, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
+using selinkbench::check;
 
 // A running stand-in application with one part document, and a neutral part of n named features.
 class sceneC {
  public:
   explicit sceneC(int64_t features) {
-    check(SUCCEEDED(CoInitialize(nullptr)));
-    win32::setRegistryFile(HKEY_LOCAL_MACHINE, std::string(QUIL_INST_DIR) + "/cad/HKEY_LOCAL_MACHINE.reg");
-    CLSID clsid{};
-    check(CLSIDFromProgID(u"SolidEdge.Application", &clsid) == S_OK);
-    IUnknown* made = nullptr;
-    check(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&made)) ==
-          S_OK);
-    IDispatch* app = nullptr;
-    check(made->QueryInterface(IID_Application, reinterpret_cast<void**>(&app)) == S_OK);
-    made->Release();
-    app_.reset(app);
-    const dispPtrT docs = application::documents(app_.get());
-    document_ = dispatchOf(callById(docs.get(), 90005, DISPATCH_METHOD, {_variant_t("SolidEdge.PartDocument")}));
+    document_ = dispatchOf(
+        callById(app_.documents(), 90005, DISPATCH_METHOD, {_variant_t("SolidEdge.PartDocument")}));
     std::string text = "PART( ITEMS(";
     for (int64_t k = 0; k < features; ++k) text += " BASE( NAME(\"feature" + std::to_string(k) + "\") )";
     text += " ) )";
@@ -58,13 +38,7 @@ class sceneC {
       names_.push_back(mzComStringC(("feature" + std::to_string(k)).c_str()));
     }
   }
-  ~sceneC() {
-    document_.reset();
-    application::quit(app_.get());
-    app_.reset();
-    win32::setRegistryFile(HKEY_LOCAL_MACHINE, "");
-    CoUninitialize();
-  }
+  ~sceneC() { document_.reset(); }
   // A builder's part with every feature appended.
   void fill(gen3dPartC& part) const {
     for (metaTreePtrT node : nodes_) (void)part.appendFeature(m3dFeatGenC(node, false));
@@ -74,14 +48,16 @@ class sceneC {
   const std::vector<mzComStringC>& names() const { return names_; }
 
  private:
-  dispPtrT app_;
+  selinkbench::standinApplicationC app_;
   dispPtrT document_;
   metaObjectC part_;
   std::vector<metaTreePtrT> nodes_;
   std::vector<mzComStringC> names_;
 };
 
-mzComStringC nameOf(const m3dFeatGenC& record) { return record.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF); }
+mzComStringC nameOf(const m3dFeatGenC& record) {
+  return record.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF);
+}
 
 void finish(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -93,7 +69,8 @@ void walkLookups(benchmark::State& state) {
   for (auto _ : state) {
     gen3dPartC part(scene.part(), scene.document());
     scene.fill(part);
-    for (const mzComStringC& name : scene.names()) check(sebuild::findByWalk(part.features, name, nameOf) >= 0);
+    for (const mzComStringC& name : scene.names())
+      check(sebuild::findByWalk(part.features, name, nameOf) >= 0);
   }
   finish(state);
 }
