@@ -29,7 +29,9 @@ T* lastOf(pageMemC<T, 8>& store) {
   return store.isEmpty() ? nullptr : &store[store.count() - 1];
 }
 
-mzComStringC nameOf(const m3dFeatGenC& record) { return record.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF); }
+mzComStringC nameOf(const m3dFeatGenC& record) {
+  return record.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF);
+}
 
 template <class T>
 T* at(pageMemC<T, 8>& store, int64_t index) {
@@ -128,8 +130,8 @@ sePlaneDataC* gen3dPartC::findPlane(const mzComStringC& name) {
 
 seSketchDataC* gen3dPartC::findSketch(const mzComStringC& name) {
   return at(sketches, sketchNames_.find(sketches, name, [](const seSketchDataC& record) {
-              return nameOf(static_cast<const m3dFeatGenC&>(record));
-            }));
+    return nameOf(static_cast<const m3dFeatGenC&>(record));
+  }));
 }
 
 seFeatureDataC* gen3dPartC::findFeature(const mzComStringC& name) {
@@ -205,11 +207,10 @@ int32_t gen3dPartC::makeAdjustable() {
   }
   const dispPtrT adjustable = secomtools::dispatchOf(callById(document.get(), 24721, DISPATCH_PROPERTYGET));
   _variant_t result;
-  const HRESULT status =
-      secomtools::callByIdStatus(adjustable.get(), 101, DISPATCH_METHOD,
-                                 {_variant_t(static_cast<long>(count)), objects.byReference(VT_DISPATCH),
-                                  names.byReference(VT_BSTR)},
-                                 result);
+  const HRESULT status = secomtools::callByIdStatus(
+      adjustable.get(), 101, DISPATCH_METHOD,
+      {_variant_t(static_cast<long>(count)), objects.byReference(VT_DISPATCH), names.byReference(VT_BSTR)},
+      result);
   if (status != S_OK) (void)callById(adjustable.get(), 103, DISPATCH_METHOD);
   return 0;
 }
@@ -220,10 +221,12 @@ namespace secomtools {
 
 namespace {
 
-constexpr IID IID_PartDocumentKind{0x23C52E80, 0x4698, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
+constexpr IID IID_PartDocumentKind{
+    0x23C52E80, 0x4698, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
 constexpr IID IID_AssemblyDocumentKind{
     0x00C6BF00, 0x483B, 0x11CE, {0x95, 0x1A, 0x08, 0x00, 0x36, 0x01, 0xBE, 0x52}};
-constexpr IID IID_DraftDocumentKind{0x016B11FB, 0xCDC0, 0x11CE, {0xA0, 0x35, 0x08, 0x00, 0x36, 0x01, 0xE5, 0x3B}};
+constexpr IID IID_DraftDocumentKind{
+    0x016B11FB, 0xCDC0, 0x11CE, {0xA0, 0x35, 0x08, 0x00, 0x36, 0x01, 0xE5, 0x3B}};
 
 // The interface of the document kind, or null for another kind text.
 const IID* interfaceOfKind(const mzComStringC& progId) {
@@ -235,8 +238,8 @@ const IID* interfaceOfKind(const mzComStringC& progId) {
 
 }  // namespace
 
-void createDocFromTemplate(const mzComStringC& progId, const mzComStringC& templateName, double designUnitBase,
-                           IDispatch* documents, dispPtrT& document) {
+void createDocFromTemplate(const mzComStringC& progId, const mzComStringC& templateName,
+                           double designUnitBase, IDispatch* documents, dispPtrT& document) {
   document.reset();
   const bool fromTemplate = !templateName.isEmpty() && FileExists(templateName);
   mzComStringC logged(fromTemplate ? "Template found: " : "Template not found: ");

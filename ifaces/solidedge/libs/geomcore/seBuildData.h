@@ -99,7 +99,8 @@ class seFeatureDataC : public m3dFeatGenC {
  public:
   seFeatureDataC() = default;
   // Views the node of the neutral feature without owning it.
-  explicit seFeatureDataC(const metaObjectVirtualDataBaseC& neutral) : m3dFeatGenC(neutral.getThis(), false) {}
+  explicit seFeatureDataC(const metaObjectVirtualDataBaseC& neutral)
+      : m3dFeatGenC(neutral.getThis(), false) {}
   seFeatureDataC(const seFeatureDataC& other) : metaObjectVirtualDataBaseC(), m3dFeatGenC() { *this = other; }
   // As the other records; extraFeatures is sized to other's count and copied element by element.
   seFeatureDataC& operator=(const seFeatureDataC& other);
@@ -140,8 +141,9 @@ class nameIndexC {
   int64_t find(const Store& store, const mzComStringC& name, NameOf nameOf) {
     // Records without a node read an empty name too: the walk answers those.
     if (name.isEmpty()) return findByWalk(store, name, nameOf);
-    catchUp(store.count(), [&](uint32_t i) { return store[i].isValidObj(); },
-            [&](uint32_t i) { return nameOf(store[i]).toUtf8(); });
+    catchUp(
+        store.count(), [&](uint32_t i) { return store[i].isValidObj(); },
+        [&](uint32_t i) { return nameOf(store[i]).toUtf8(); });
     const auto found = first_.find(name.toUtf8());
     return found == first_.end() ? int64_t{-1} : int64_t{found->second};
   }
@@ -233,7 +235,7 @@ namespace secomtools {
 // length unit then set from designUnitBase. document gets the result as the interface of its
 // kind, and stays empty when "Add" gives nothing or a result without that interface (another
 // kind text has none); nothing is thrown then.
-void createDocFromTemplate(const mzComStringC& progId, const mzComStringC& templateName, double designUnitBase,
-                           IDispatch* documents, dispPtrT& document);
+void createDocFromTemplate(const mzComStringC& progId, const mzComStringC& templateName,
+                           double designUnitBase, IDispatch* documents, dispPtrT& document);
 
 }  // namespace secomtools

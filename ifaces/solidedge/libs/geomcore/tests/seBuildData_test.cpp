@@ -114,7 +114,9 @@ TEST_F(seBuildDataTest, NameLookupsAnswerAsTheWalk) {
   part.appendFeature(m3dFeatGenC(items_.nth("CUT", 0), false));
   part.appendFeature(m3dFeatGenC(items_.nth("BASE", 1), false));
 
-  const auto planeName = [](const m3dFeatGenC& r) { return r.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF); };
+  const auto planeName = [](const m3dFeatGenC& r) {
+    return r.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF);
+  };
   const auto sketchName = [](const seSketchDataC& r) {
     return static_cast<const m3dFeatGenC&>(r).getName(metaObjectVirtualDataBaseC::ATTRVALUEREF);
   };
@@ -123,9 +125,9 @@ TEST_F(seBuildDataTest, NameLookupsAnswerAsTheWalk) {
     const char* name;
     int64_t expected;
   } cases[] = {
-      {'p', "Top", 0},     {'p', "top", 1},     {'p', "TOP", -1},    {'p', "Side", 2},   {'p', "", 4},
+      {'p', "Top", 0},      {'p', "top", 1},     {'p', "TOP", -1},    {'p', "Side", 2},     {'p', "", 4},
       {'p', "Profile", -1}, {'s', "Profile", 0}, {'s', "profile", 1}, {'s', "PROFILE", -1}, {'s', "Top", -1},
-      {'f', "Boss", 0},    {'f', "Bore", 1},    {'f', "boss", -1},   {'f', "", -1},      {'f', "Side", -1},
+      {'f', "Boss", 0},     {'f', "Bore", 1},    {'f', "boss", -1},   {'f', "", -1},        {'f', "Side", -1},
   };
   // Twice: the second round answers from the index built by the first.
   for (int round = 0; round < 2; ++round) {
@@ -386,11 +388,12 @@ TEST_F(seCreateDocTest, TheDocumentComesFromTheTemplateOrFromTheKind) {
        "createFromTemplate.journal"},
       {"no template name, millimetres", "SolidEdge.PartDocument", "", false, 25.4, 0, nullptr, true,
        "createMillimetres.journal"},
-      {"missing template, other unit", "SolidEdge.PartDocument", "missing.par", false, 1000.0, 0, nullptr, true,
-       "createOtherUnit.journal"},
+      {"missing template, other unit", "SolidEdge.PartDocument", "missing.par", false, 1000.0, 0, nullptr,
+       true, "createOtherUnit.journal"},
       {"assembly, no template", "SolidEdge.AssemblyDocument", "", false, 25.4, 0, nullptr, true,
        "createAssembly.journal"},
-      {"Add answers nothing", "SolidEdge.PartDocument", "", false, 25.4, 0, "Add", false, "createNothing.journal"},
+      {"Add answers nothing", "SolidEdge.PartDocument", "", false, 25.4, 0, "Add", false,
+       "createNothing.journal"},
       {"not the kind's interface", "SolidEdge.PartDocument", "", false, 25.4, 8, nullptr, false,
        "createOtherKind.journal"},
   };
@@ -407,7 +410,8 @@ TEST_F(seCreateDocTest, TheDocumentComesFromTheTemplateOrFromTheKind) {
                           made);
     EXPECT_EQ(static_cast<bool>(made), c.made) << c.what;
     EXPECT_TRUE(journalIs(c.fixture)) << c.what;
-    const std::string logged = std::string(c.found ? "Template found: " : "Template not found: ") + c.templateName;
+    const std::string logged =
+        std::string(c.found ? "Template found: " : "Template not found: ") + c.templateName;
     EXPECT_EQ(log.messages("seBuildData.cpp"), std::vector<std::string>{logged}) << c.what;
     if (made) document::close(made.get());
   }
