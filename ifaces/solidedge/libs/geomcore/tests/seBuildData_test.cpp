@@ -283,6 +283,39 @@ TEST_F(seBuildDataTest, AssignedRecordsShareNodesAndCountReferences) {
     EXPECT_EQ(copy.rootPoint, plane.rootPoint);
     EXPECT_EQ(copy.refPlane.get(), a.get());
     EXPECT_EQ(referencesOf(a.get()), aBefore + 6);
+
+    seSketchDataC sketch;
+    sketch.ovrThis(items_.nth("SKETCH", 0), false);
+    sketch.plane = &plane;
+    sketch.profiles = a;
+    sketch.revolveAxis = b;
+    seSketchDataC sketchCopy;
+    sketchCopy.revolveAxis = a;
+    sketchCopy = sketch;
+    EXPECT_EQ(sketchCopy.getThis(), sketch.getThis());
+    EXPECT_EQ(sketchCopy.plane, &plane);
+    EXPECT_EQ(sketchCopy.profiles.get(), a.get());
+    EXPECT_EQ(sketchCopy.revolveAxis.get(), b.get());
+    EXPECT_EQ(referencesOf(a.get()), aBefore + 8);
+    EXPECT_EQ(referencesOf(b.get()), bBefore + 4);
+
+    genSketchDataC drawing(items_.nth("SKETCH", 1));
+    drawing.chainStart = b;
+    drawing.chainStartKind = 760091584;
+    drawing.lastElement = a;
+    drawing.lastKind = -1654322688;
+    drawing.fixElements = 1;
+    genSketchDataC drawingCopy;
+    drawingCopy = drawing;
+    EXPECT_EQ(drawingCopy.getThis(), drawing.getThis());
+    EXPECT_EQ(drawingCopy.chainStart.get(), b.get());
+    EXPECT_EQ(drawingCopy.chainStartKind, 760091584);
+    EXPECT_EQ(drawingCopy.lastElement.get(), a.get());
+    EXPECT_EQ(drawingCopy.lastKind, -1654322688);
+    EXPECT_EQ(drawingCopy.fixElements, 1);
+    EXPECT_FALSE(drawingCopy.profile || drawingCopy.revolveAxis);
+    EXPECT_EQ(referencesOf(a.get()), aBefore + 10);
+    EXPECT_EQ(referencesOf(b.get()), bBefore + 6);
   }
   EXPECT_EQ(referencesOf(a.get()), aBefore);
   EXPECT_EQ(referencesOf(b.get()), bBefore);
