@@ -8,7 +8,6 @@
 // linear walk); "byName", docIsLoaded's time over the walk by id at the same size.
 #include <benchmark/benchmark.h>
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,10 +15,8 @@
 #include <string>
 
 #include "benchRatio.h"
-#include "cad/solidedge/seControl.h"
 #include "geomcore/secomtools.h"
-#include "win32/objbase.h"
-#include "win32/winreg.h"
+#include "standinApplication.h"
 
 namespace {
 
@@ -27,37 +24,13 @@ namespace fs = std::filesystem;
 using namespace secomtools;
 
 constexpr int kOpenDocuments = 8;
-constexpr IID IID_Application{0xDED89DB0, 0x45B6, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
 
-const seControlS& control() {
-  void* loaded =
-      dlopen((std::string(QUIL_INST_DIR) + "/cad/solidedge/solidedge.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (!loaded) std::abort();
-  return *reinterpret_cast<quilSolidEdgeControlF*>(dlsym(loaded, "quilSolidEdgeControl"))();
-}
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
+using selinkbench::check;
 
 // A running stand-in application with the open documents and the assembly of n occurrences.
 class sceneC {
  public:
   explicit sceneC(int64_t occurrences) {
-    check(SUCCEEDED(CoInitialize(nullptr)));
-    win32::setRegistryFile(HKEY_LOCAL_MACHINE, std::string(QUIL_INST_DIR) + "/cad/HKEY_LOCAL_MACHINE.reg");
-    CLSID clsid{};
-    check(CLSIDFromProgID(u"SolidEdge.Application", &clsid) == S_OK);
-    IUnknown* made = nullptr;
-    check(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&made)) ==
-          S_OK);
-    IDispatch* app = nullptr;
-    check(made->QueryInterface(IID_Application, reinterpret_cast<void**>(&app)) == S_OK);
-    made->Release();
-    app_.reset(app);
-    control().reset();
-    control().setJournalOn(0);
-    docs_ = application::documents(app_.get());
     folder_ = fs::temp_directory_path() / ("selink_bench." + std::to_string(getpid()));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
@@ -78,21 +51,14 @@ class sceneC {
     }
     missing_ = mzComStringC(at("missing.par").c_str());
   }
-  ~sceneC() {
-    docs_.reset();
-    application::quit(app_.get());
-    app_.reset();
-    win32::setRegistryFile(HKEY_LOCAL_MACHINE, "");
-    CoUninitialize();
-    fs::remove_all(folder_);
-  }
-  IDispatch* application() const { return app_.get(); }
+  ~sceneC() { fs::remove_all(folder_); }
+  IDispatch* application() const { return app_.application(); }
   const mzComStringC& missing() const { return missing_; }
 
  private:
   std::string at(const std::string& name) const { return (folder_ / name).string(); }
   dispPtrT add(const char* kindText) {
-    return dispatchOf(callById(docs_.get(), 90005, DISPATCH_METHOD, {_variant_t(kindText)}));
+    return dispatchOf(callById(app_.documents(), 90005, DISPATCH_METHOD, {_variant_t(kindText)}));
   }
   dispPtrT saved(const char* kindText, const std::string& path) {
     dispPtrT made = add(kindText);
@@ -114,8 +80,7 @@ class sceneC {
     (void)SafeArrayDestroy(held);
   }
 
-  dispPtrT app_;
-  dispPtrT docs_;
+  selinkbench::standinApplicationC app_;
   fs::path folder_;
   mzComStringC missing_;
 };

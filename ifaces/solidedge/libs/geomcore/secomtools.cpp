@@ -23,6 +23,13 @@ _variant_t missing() {
 _variant_t vbool(bool value) { return _variant_t(value); }
 
 _variant_t callById(IDispatch* object, DISPID id, WORD kind, std::initializer_list<_variant_t> arguments) {
+  _variant_t result;
+  (void)callByIdStatus(object, id, kind, arguments, result);
+  return result;
+}
+
+HRESULT callByIdStatus(IDispatch* object, DISPID id, WORD kind, std::initializer_list<_variant_t> arguments,
+                       _variant_t& result) {
   if (!object) _com_issue_error(E_POINTER);
   // Invoke reads the arguments last first.
   std::vector<VARIANT> reversed(arguments.size());
@@ -32,11 +39,11 @@ _variant_t callById(IDispatch* object, DISPID id, WORD kind, std::initializer_li
   const bool put = kind & DISPATCH_PROPERTYPUT;
   DISPPARAMS parameters{reversed.data(), put ? &putId : nullptr, static_cast<UINT>(reversed.size()),
                         put ? 1u : 0u};
-  _variant_t result;
+  result.Clear();
   const HRESULT status = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, kind, &parameters,
                                         result.GetAddress(), nullptr, nullptr);
   if (FAILED(status)) _com_issue_error(status);
-  return result;
+  return status;
 }
 
 dispPtrT dispatchOf(const _variant_t& result) {

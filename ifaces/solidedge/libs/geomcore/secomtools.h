@@ -103,6 +103,9 @@ _variant_t vbool(bool value);
 // null object raises _com_error(E_POINTER), a failing call _com_error with its status.
 _variant_t callById(IDispatch* object, DISPID id, WORD kind,
                     std::initializer_list<_variant_t> arguments = {});
+// The same call into result, answering its success status (S_OK, or another such as S_FALSE).
+HRESULT callByIdStatus(IDispatch* object, DISPID id, WORD kind, std::initializer_list<_variant_t> arguments,
+                       _variant_t& result);
 // The object a result holds, with one reference (empty when it holds none).
 dispPtrT dispatchOf(const _variant_t& result);
 

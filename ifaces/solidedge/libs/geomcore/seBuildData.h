@@ -1,0 +1,241 @@
+// What the part builder keeps while it turns one neutral part into a Solid Edge part document:
+// the part (gen3dPartC) with paged stores of the planes, sketches and features built so far, and
+// the per-record views that pair a neutral node with the Solid Edge objects made for it. Later
+// builders find earlier records by the neutral object's NAME.
+//
+// Records live on pages of 8 that never move, so a pointer to a record stays valid while the part
+// lives. A page that cannot be allocated raises std::bad_alloc; the records already stored stay.
+// Interface pointers are counted references (comPtrC): taking one adds a reference, replacing or
+// destroying releases it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "QuilCore/loader/mzComString.h"
+#include "QuilMetaApi/m3d/m3dPart.h"
+#include "QuilMetaApi/m3d/m3dPlane.h"
+#include "QuilMetaApi/m3d/m3dSketch.h"
+#include "QuilMetaApi/math/vectorC3d.h"
+#include "QuilMetaApi/pageMem.h"
+#include "geomcore/secomtools.h"
+
+// A paged store of interface pointers (8 per page, a page holds 8 null pointers when made).
+class seDispStoreC {
+ public:
+  seDispStoreC() = default;
+  seDispStoreC(const seDispStoreC& other) { *this = other; }
+  // Count 0, reserve of other's count, then every pointer copied with a reference of its own.
+  seDispStoreC& operator=(const seDispStoreC& other);
+
+  uint32_t count() const { return items_.count(); }
+  uint32_t pageCount() const { return items_.pageCount(); }
+  IDispatch* operator[](uint32_t index) const { return items_[index].get(); }
+  const secomtools::dispPtrT& at(uint32_t index) const { return items_[index]; }
+  // Stores object at index (below count) with a reference of its own.
+  void set(uint32_t index, IDispatch* object);
+  // Appends object with a reference of its own.
+  void append(IDispatch* object);
+  // The count becomes n (slots beyond it released); for n above 0, pages are added until there
+  // are n / 8 + 1.
+  void reserve(uint32_t n);
+
+ private:
+  pageMemC<secomtools::dispPtrT, 8> items_;
+};
+
+// One reference plane of the part.
+class sePlaneDataC : public m3dPlaneC {
+ public:
+  sePlaneDataC() = default;
+  sePlaneDataC(const sePlaneDataC& other) : metaObjectVirtualDataBaseC(), m3dPlaneC() { *this = other; }
+  // Borrows other's node (an owned node of this one is released first), copies the values and
+  // the plane's reference.
+  sePlaneDataC& operator=(const sePlaneDataC& other);
+  ~sePlaneDataC() override = default;
+
+  vectorC3d<double> normal{0, 0, 0};
+  vectorC3d<double> rootPoint{0, 0, 0};
+  secomtools::dispPtrT refPlane;
+};
+
+// One built sketch.
+class seSketchDataC : public m3dSketchC {
+ public:
+  seSketchDataC() = default;
+  seSketchDataC(const seSketchDataC& other) : metaObjectVirtualDataBaseC(), m3dSketchC() { *this = other; }
+  seSketchDataC& operator=(const seSketchDataC& other);
+  ~seSketchDataC() override = default;
+
+  // The record of the plane it was drawn on, not owned; null for a face of the model.
+  sePlaneDataC* plane = nullptr;
+  secomtools::dispPtrT profiles;
+  secomtools::dispPtrT revolveAxis;
+};
+
+// The working state of the sketch being drawn; the integers are set before they are read.
+class genSketchDataC : public m3dSketchC {
+ public:
+  genSketchDataC() = default;
+  // Views node without owning it.
+  explicit genSketchDataC(metaTreePtrT node) : m3dSketchC(node, false) {}
+  genSketchDataC(const genSketchDataC& other) : metaObjectVirtualDataBaseC(), m3dSketchC() { *this = other; }
+  genSketchDataC& operator=(const genSketchDataC& other);
+  ~genSketchDataC() override = default;
+
+  secomtools::dispPtrT chainStart;
+  int32_t chainStartKind = 0;
+  secomtools::dispPtrT lastElement;
+  int32_t lastKind = 0;
+  int32_t fixElements = 0;
+  secomtools::dispPtrT profile;
+  secomtools::dispPtrT revolveAxis;
+};
+
+// One built feature.
+class seFeatureDataC : public m3dFeatGenC {
+ public:
+  seFeatureDataC() = default;
+  // Views the node of the neutral feature without owning it.
+  explicit seFeatureDataC(const metaObjectVirtualDataBaseC& neutral)
+      : m3dFeatGenC(neutral.getThis(), false) {}
+  seFeatureDataC(const seFeatureDataC& other) : metaObjectVirtualDataBaseC(), m3dFeatGenC() { *this = other; }
+  // As the other records; extraFeatures is sized to other's count and copied element by element.
+  seFeatureDataC& operator=(const seFeatureDataC& other);
+  ~seFeatureDataC() override = default;
+
+  secomtools::dispPtrT feature;
+  // The thread features made on it; a pattern of the feature patterns them with it.
+  seDispStoreC extraFeatures;
+};
+
+// A part variable that drives a dimension, and the dimension's text (copies share the text).
+class adjustableVarC {
+ public:
+  secomtools::dispPtrT object;
+  _bstr_t name;
+};
+
+namespace sebuild {
+
+// The walk the index stands for: the first record from 0 whose name is name, or -1.
+template <class Store, class NameOf>
+int64_t findByWalk(const Store& store, const mzComStringC& name, NameOf nameOf) {
+  for (uint32_t k = 0; k < store.count(); ++k)
+    if (nameOf(store[k]) == name) return k;
+  return -1;
+}
+
+// The first-built record of each name among the records of a store, so that n lookups over n
+// records cost O(n) instead of O(n^2). It answers as a walk from record 0 comparing NAME
+// case-sensitively would, provided a record's node, once set, is not replaced by another one:
+// records are indexed when a lookup first sees them with a node; one without a node yet is seen
+// again at every lookup until it has one.
+class nameIndexC {
+ public:
+  // The index of the first record of store (a pageMemC of views) named name, or -1; nameOf
+  // reads a record's name.
+  template <class Store, class NameOf>
+  int64_t find(const Store& store, const mzComStringC& name, NameOf nameOf) {
+    // Records without a node read an empty name too: the walk answers those.
+    if (name.isEmpty()) return findByWalk(store, name, nameOf);
+    catchUp(
+        store.count(), [&](uint32_t i) { return store[i].isValidObj(); },
+        [&](uint32_t i) { return nameOf(store[i]).toUtf8(); });
+    const auto found = first_.find(name.toUtf8());
+    return found == first_.end() ? int64_t{-1} : int64_t{found->second};
+  }
+
+ private:
+  template <class HasNode, class NameAt>
+  void catchUp(uint32_t count, HasNode hasNode, NameAt nameAt) {
+    for (size_t k = 0; k < waiting_.size();) {
+      if (hasNode(waiting_[k])) {
+        note(nameAt(waiting_[k]), waiting_[k]);
+        waiting_[k] = waiting_.back();
+        waiting_.pop_back();
+      } else {
+        ++k;
+      }
+    }
+    for (; seen_ < count; ++seen_) {
+      if (hasNode(seen_))
+        note(nameAt(seen_), seen_);
+      else
+        waiting_.push_back(seen_);
+    }
+  }
+  void note(std::string name, uint32_t index) {
+    auto [at, made] = first_.try_emplace(std::move(name), index);
+    if (!made && index < at->second) at->second = index;
+  }
+
+  std::unordered_map<std::string, uint32_t> first_;
+  std::vector<uint32_t> waiting_;
+  uint32_t seen_ = 0;
+};
+
+}  // namespace sebuild
+
+// The part being built.
+class gen3dPartC : public m3dPartC {
+ public:
+  // Views the neutral part's node without owning it, takes a reference to document and, when the
+  // document's model collection counts more than 0, its item 1 as model. newModelPending is 1.
+  gen3dPartC(const m3dPartC& neutral, IDispatch* document);
+  gen3dPartC(const gen3dPartC&) = delete;
+  gen3dPartC& operator=(const gen3dPartC&) = delete;
+  // Releases model and document, then destroys the variables, features, sketches and planes.
+  ~gen3dPartC() override;
+
+  // The first record of the name (case-sensitive), or null.
+  sePlaneDataC* findPlane(const mzComStringC& name);
+  seSketchDataC* findSketch(const mzComStringC& name);
+  seFeatureDataC* findFeature(const mzComStringC& name);
+  // A new default record at the end of its store.
+  sePlaneDataC* appendPlane();
+  seSketchDataC* appendSketch();
+  // A new record viewing the neutral feature's node, without a Solid Edge feature yet.
+  seFeatureDataC* appendFeature(const m3dFeatGenC& neutral);
+  // The first / last feature record; for a part without features, one shared default record each
+  // (two different ones), made on first use and destroyed when the library unloads.
+  seFeatureDataC* firstFeature();
+  seFeatureDataC* lastFeature();
+  // Appends a variable with a reference of its own to object and a shared copy of name.
+  void addAdjustableVariable(IDispatch* object, const _bstr_t& name);
+  // Hands the collected variables to the document's adjustable part (24721: 101 with the count,
+  // the objects and the names; 103 only when 101 answered a success status other than S_OK).
+  // Without variables nothing is called. Answers 0.
+  int32_t makeAdjustable();
+
+  pageMemC<sePlaneDataC, 8> planes;
+  pageMemC<seSketchDataC, 8> sketches;
+  pageMemC<seFeatureDataC, 8> features;
+  pageMemC<adjustableVarC, 8> adjustVars;
+  secomtools::dispPtrT document;
+  // The sketch being drawn, not owned; valid only while it is built.
+  genSketchDataC* currentSketch = nullptr;
+  secomtools::dispPtrT model;
+  // Set while the next solid feature has to create the part's model.
+  int32_t newModelPending = 1;
+
+ private:
+  sebuild::nameIndexC planeNames_;
+  sebuild::nameIndexC sketchNames_;
+  sebuild::nameIndexC featureNames_;
+};
+
+namespace secomtools {
+
+// Adds a document of the kind (progId "SolidEdge.PartDocument", "SolidEdge.AssemblyDocument" or
+// "SolidEdge.DraftDocument") to documents: from templateName when it names an existing file
+// ("Template found: " logged), else from the kind alone ("Template not found: " logged) with the
+// length unit then set from designUnitBase. document gets the result as the interface of its
+// kind, and stays empty when "Add" gives nothing or a result without that interface (another
+// kind text has none); nothing is thrown then.
+void createDocFromTemplate(const mzComStringC& progId, const mzComStringC& templateName,
+                           double designUnitBase, IDispatch* documents, dispPtrT& document);
+
+}  // namespace secomtools
