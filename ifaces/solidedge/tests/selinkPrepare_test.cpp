@@ -43,8 +43,8 @@ class seLaunchTest : public seStandinTest {
   }
   virtual std::string script() const { return "launch-host.psx"; }
   static QuilCadComm::PersistentCounterC counter() {
-    return QuilCadComm::PersistentCounterC(mzComStringC("%tavorin_user%/seiface.cfg"), mzComStringC("Batchhost"),
-                                           mzComStringC("RestartCounter"), 0);
+    return QuilCadComm::PersistentCounterC(mzComStringC("%tavorin_user%/seiface.cfg"),
+                                           mzComStringC("Batchhost"), mzComStringC("RestartCounter"), 0);
   }
   // A copy of the job of the case in launch.psx, owned by the view.
   static metaObjectC job(const char* name) {
@@ -94,7 +94,8 @@ TEST_F(seLaunchTest, TheRestartFollowsTheLimitAndTheCounter) {
     context.application = app_;
     ASSERT_TRUE(context.builtFiles.add(mzComStringC("before.par")));
     IDispatch* before = app_.get();
-    EXPECT_TRUE(prepareSE(c.batched, context, 3, mDllIfaceExecuteIOC(options.getThis(), false), restartCounter));
+    EXPECT_TRUE(
+        prepareSE(c.batched, context, 3, mDllIfaceExecuteIOC(options.getThis(), false), restartCounter));
     EXPECT_EQ(restartCounter.getExecutionCounter(), c.counterAfter);
     EXPECT_EQ(responseOf(options), "");
     ASSERT_TRUE(context.application);
@@ -129,9 +130,9 @@ TEST_F(seLaunchTest, WithoutAnApplicationSolidEdgeIsStartedWithoutLookingAtTheLi
 TEST_F(seLaunchTest, AFailedStartOrQuitAnswersFalseWithItsText) {
   struct caseS {
     const char* name;
-    bool attached;          // the context holds the running application
-    bool refuseQuit;        // the application's Quit fails
-    bool notInstalled;      // no registry entry for Solid Edge
+    bool attached;      // the context holds the running application
+    bool refuseQuit;    // the application's Quit fails
+    bool notInstalled;  // no registry entry for Solid Edge
     const char* text;
   };
   const caseS cases[] = {

@@ -26,8 +26,8 @@ seGenContextC createForLocal();
 // counter to 0. executionCounter is not used. A failed start or quit writes its response text
 // into options, sets the counter to 0 and answers false. The 2D form reattaches the reference,
 // the 3D form replaces the whole context.
-bool prepareSE(bool batched, seAppRefC& creationData, int executionCounter, const mDllIfaceExecuteIOC& options,
-               QuilCadComm::PersistentCounterC& restartCounter);
+bool prepareSE(bool batched, seAppRefC& creationData, int executionCounter,
+               const mDllIfaceExecuteIOC& options, QuilCadComm::PersistentCounterC& restartCounter);
 bool prepareSE(bool batched, seGenContextC& creationData, int executionCounter,
                const mDllIfaceExecuteIOC& options, QuilCadComm::PersistentCounterC& restartCounter);
 
