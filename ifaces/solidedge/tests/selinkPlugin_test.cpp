@@ -150,44 +150,26 @@ namespace {
 class selinkLoadTest : public selinkHostTest {
  protected:
   void loadAndStop(bool beforeStart) {
-    // Positions in the journal of this test (the host's journal runs on over the process).
+    // Lines of this test only: the host's journal runs on over the process.
     const long from = static_cast<long>(journal().size());
-    const auto at = [&](const std::string& text) {
-      const long found = positionAfter(from, text);
-      return found < 0 ? found : found - from;
-    };
     if (beforeStart) {
       ASSERT_EQ(host_.control()->stop(), 0u);
     }
     ASSERT_TRUE(host_.loadModules({"selink103.so"}));
     if (beforeStart) {
-      EXPECT_EQ(at("registerResource selink103.so"), -1) << "nothing before the engine starts";
-      EXPECT_EQ(at(registerLine), -1);
+      EXPECT_EQ(positionOf("registerResource selink103.so", from), -1) << "nothing before the engine starts";
+      EXPECT_EQ(positionOf(registerLine, from), -1);
       ASSERT_EQ(host_.control()->start(), 0u);
     }
-    const long resource = at("registerResource selink103.so");
-    const long translation = at("registerTranslation selink103");
-    const long plugin = at(registerLine + "PSEPlugin");
-    EXPECT_GE(resource, 0);
-    EXPECT_GT(translation, resource);
-    EXPECT_GT(plugin, translation);
+    expectRegisteredInOrder("selink103", "PSEPlugin", from);
     EXPECT_TRUE(host_.formats()->find("PSEPlugin").object);
     ASSERT_TRUE(host_.stop());
-    const long done = at("serverDone selink103.so");
-    const long unregistered = at(unregisterLine + "PSEPlugin");
-    const long tableGone = at("unregisterResource selink103.so");
-    EXPECT_GT(done, plugin);
-    EXPECT_GT(unregistered, done);
-    EXPECT_GT(tableGone, unregistered);
+    const long done = positionOf("serverDone selink103.so", from);
+    EXPECT_GT(done, positionOf(registerLine + "PSEPlugin", from));
+    EXPECT_GT(positionOf(unregisterLine + "PSEPlugin", from), done);
+    expectUnregisteredInOrder("selink103", "PSEPlugin", from);
     EXPECT_FALSE(host_.formats()->find("PSEPlugin").object);
     EXPECT_TRUE(host_.unloadModules()) << "the registration objects go after server done";
-  }
-  long positionAfter(long from, const std::string& text) const {
-    const std::vector<std::string> lines = journal();
-    for (size_t k = static_cast<size_t>(from); k < lines.size(); ++k) {
-      if (lines[k].rfind(text, 0) == 0) return static_cast<long>(k);
-    }
-    return -1;
   }
 };
 

@@ -110,7 +110,7 @@ bool prepare(bool batched, CreationData& creationData, const mDllIfaceExecuteIOC
 int LaunchSE() {
   return secomtools::traced("LaunchSE()", [] {
     runOnWorker(&launchRoutine);
-    return solidEdgeRuns() ? 1 : 0;
+    return mzComCodeTrackFunctionCall(solidEdgeRuns() ? 1 : 0);
   });
 }
 
@@ -146,6 +146,6 @@ int VerifyOnlinePluginRunning(mzComPtrC& onlinePlugin) {
     const mzComStringC name = mzComStringC("zkttools.solidedge") + mzComStringC::number(103, 10);
     const unsigned status =
         mzComGetActiveDispatch(name.toStdString().c_str(), mzIIDS("mzIDispatch"), 2, onlinePlugin);
-    return status == 0 && onlinePlugin.isValid() ? 1 : 0;
+    return mzComCodeTrackFunctionCall(status == 0 && onlinePlugin.isValid() ? 1 : 0);
   });
 }
