@@ -189,12 +189,10 @@ TEST_F(seLaunchTest, ACallMarshalledToTheWaitingThreadCompletesWhileTheStartIsHe
   seControl().setRunning(0);
   documents_.reset();
   app_.reset();
-  mzIDispatchC conn = mzIDispatchC::createObject("zkttools.remotecadconn");
-  ASSERT_TRUE(conn.isValid());
-  auto* owner = new pingC;
-  mzComPtrC hold;
-  hold.attach(owner->getControllingObject());
-  ASSERT_EQ(conn.setProperty(mzComStringC("Owner"), mzComVariantC(static_cast<proxyObjectC*>(owner))), 0u);
+  const pingOwnedConnectionS connection = connectionOwnedByPing();
+  ASSERT_TRUE(connection.conn.isValid());
+  mzIDispatchC conn = connection.conn;
+  pingC* const owner = connection.owner;
   seControl().holdStartup(1);
   // The host calls the owner back once registered; the start is released only after that call
   // has come through (or, should it never come, after a minute, so that the test ends).
