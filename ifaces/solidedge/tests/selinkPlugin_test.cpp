@@ -141,3 +141,40 @@ TEST_F(selinkHostTest, ConvertMetaTreeFailsWithoutAResponseTextUntilConversionsA
   EXPECT_EQ(plugin_->convertMetaTree(job.getThis(), mzComPtrT<mzITranslatorProgress>()), 1u);
   EXPECT_EQ(childNamed(job.getThis(), "RESTEXT"), nullptr);
 }
+
+namespace {
+
+// The module loaded into the running engine, or before the engine starts and then started: the
+// resource table and the translation domain are registered before the plug-in; at stop the
+// plug-in goes first, the resource table last; the module then unloads without a fault.
+class selinkLoadTest : public selinkHostTest {
+ protected:
+  void loadAndStop(bool beforeStart) {
+    // Lines of this test only: the host's journal runs on over the process.
+    const long from = static_cast<long>(journal().size());
+    if (beforeStart) {
+      ASSERT_EQ(host_.control()->stop(), 0u);
+    }
+    ASSERT_TRUE(host_.loadModules({"selink103.so"}));
+    if (beforeStart) {
+      EXPECT_EQ(positionOf("registerResource selink103.so", from), -1) << "nothing before the engine starts";
+      EXPECT_EQ(positionOf(registerLine, from), -1);
+      ASSERT_EQ(host_.control()->start(), 0u);
+    }
+    expectRegisteredInOrder("selink103", "PSEPlugin", from);
+    EXPECT_TRUE(host_.formats()->find("PSEPlugin").object);
+    ASSERT_TRUE(host_.stop());
+    const long done = positionOf("serverDone selink103.so", from);
+    EXPECT_GT(done, positionOf(registerLine + "PSEPlugin", from));
+    EXPECT_GT(positionOf(unregisterLine + "PSEPlugin", from), done);
+    expectUnregisteredInOrder("selink103", "PSEPlugin", from);
+    EXPECT_FALSE(host_.formats()->find("PSEPlugin").object);
+    EXPECT_TRUE(host_.unloadModules()) << "the registration objects go after server done";
+  }
+};
+
+}  // namespace
+
+TEST_F(selinkLoadTest, LoadedIntoARunningEngineThePluginRegistersAfterTableAndDomain) { loadAndStop(false); }
+
+TEST_F(selinkLoadTest, LoadedBeforeTheEngineStartsThePluginRegistersWhenItStarts) { loadAndStop(true); }

@@ -48,30 +48,33 @@ class translatorHostTest : public ::testing::Test {
     const std::vector<std::string> lines = journal();
     return std::count(lines.begin(), lines.end(), line);
   }
-  // The position of the first line that begins with the text, or -1.
-  long positionOf(const std::string& text) const {
+  // The position of the first line from line from on that begins with the text, or -1.
+  long positionOf(const std::string& text, long from = 0) const {
     const std::vector<std::string> lines = journal();
-    for (size_t k = 0; k < lines.size(); ++k) {
+    for (size_t k = static_cast<size_t>(from); k < lines.size(); ++k) {
       if (lines[k].rfind(text, 0) == 0) return static_cast<long>(k);
     }
     return -1;
   }
-  // The sample's lines come in this order: its resources, its translations, its plug-in.
-  void expectSampleRegisteredInOrder() const {
-    const long resource = positionOf("registerResource psample.so");
-    const long translation = positionOf("registerTranslation psample");
-    const long plugin = positionOf(registerLine + "PSamplePlugin");
+  // A module's lines (from line from on) come in this order: its resources, its translations, its
+  // plug-in.
+  void expectRegisteredInOrder(const std::string& module, const std::string& plugin, long from = 0) const {
+    const long resource = positionOf("registerResource " + module + ".so", from);
+    const long translation = positionOf("registerTranslation " + module, from);
+    const long registered = positionOf(registerLine + plugin, from);
     EXPECT_GE(resource, 0);
     EXPECT_GT(translation, resource);
-    EXPECT_GT(plugin, translation);
+    EXPECT_GT(registered, translation);
   }
   // At stop the plug-in goes first, the resource table last.
-  void expectSampleUnregisteredInOrder() const {
-    const long plugin = positionOf(unregisterLine + "PSamplePlugin");
-    const long resource = positionOf("unregisterResource psample.so");
-    EXPECT_GE(plugin, 0);
-    EXPECT_GT(resource, plugin);
+  void expectUnregisteredInOrder(const std::string& module, const std::string& plugin, long from = 0) const {
+    const long unregistered = positionOf(unregisterLine + plugin, from);
+    const long resource = positionOf("unregisterResource " + module + ".so", from);
+    EXPECT_GE(unregistered, 0);
+    EXPECT_GT(resource, unregistered);
   }
+  void expectSampleRegisteredInOrder() const { expectRegisteredInOrder("psample", "PSamplePlugin"); }
+  void expectSampleUnregisteredInOrder() const { expectUnregisteredInOrder("psample", "PSamplePlugin"); }
 
   zentrovaHostC host_;
 };

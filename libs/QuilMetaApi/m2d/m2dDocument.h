@@ -135,6 +135,7 @@ class m2dFigureC : public metaViewT<m2dFigureC, m2dDocumentC> {
   m2dFigurItemsC getFigurItems() const;
   // A view on a new unattached "FIGURITEMS" element, owning it when owns is 1.
   static m2dFigurItemsC createFigurItems(int32_t owns);
+  static m2dFigurItemsC newFigureItems(int32_t owns) { return createFigurItems(owns); }
   m2dFigureAttrC getFigureAttr() const;
   m2dFigureDocPrefsC getFigurePrefs() const;
   m2dInsertPointC getInsertPoint() const;
@@ -177,6 +178,9 @@ class m2dDrawingItemsC : public metaViewT<m2dDrawingItemsC, metaObjKeyContainerT
  public:
   static constexpr const char* classKey = "DRAWINGITEMS";
   using metaViewT::metaViewT;
+
+  // The figure at index (from 0) among the "FIGURE" children.
+  m2dFigureC getFigure(int32_t index) const { return getItem(index); }
 };
 
 class m2dDrawingC : public metaViewT<m2dDrawingC, m2dDocumentC> {
@@ -187,6 +191,7 @@ class m2dDrawingC : public metaViewT<m2dDrawingC, m2dDocumentC> {
   static int32_t getClassLevel() { return 4; }
 
   m2dDrawingItemsC getDrawItems() const;
+  m2dDrawingItemsC getDrawingItems() const { return getDrawItems(); }
   m2dDrawingAttrC getDrawingAttr() const;
   m2dDrawingDocPrefsC getDrawingPrefs() const;
 

@@ -40,6 +40,7 @@ class m2dShapeAttrC : public metaViewT<m2dShapeAttrC, m2dBaseObjC> {
   int32_t getType(attrStateE& state = ATTRVALUEREF) const;
   int32_t getWidth(attrStateE& state = ATTRVALUEREF) const;
   int32_t getCosmetic(attrStateE& state = ATTRVALUEREF) const;
+  int32_t getShapeWidth(attrStateE& state = ATTRVALUEREF) const { return getWidth(state); }
 };
 
 // A shape element that hatch loops refer to.

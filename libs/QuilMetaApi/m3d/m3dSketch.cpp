@@ -231,6 +231,24 @@ void m3dSketchBaseC::mergeCollinearLines() const {
   for (int32_t k = 0; k < loops.getLoopCount(); ++k) loops.getLoop(k).mergeCollinearLines();
 }
 
+void m3dSketchBaseC::joinLoopLines() const {
+  const m3dLoopsC loops = getLoops();
+  for (int32_t k = 0; k < loops.getLoopCount(); ++k) {
+    const m3dLoopC loop = loops.getLoop(k);
+    const int32_t count = loop.countItems();
+    if (count < 2) continue;
+    for (int32_t at = 0; at < count; ++at) {
+      const metaTreePtrT previous = loop.getItemNode(at);
+      const metaTreePtrT next = loop.getItemNode((at + 1) % count);
+      if (!m3dLineC::isValidClass(previous) || !m3dLineC::isValidClass(next)) continue;
+      const m3dLineC before(previous, false);
+      const m3dLineC line(next, false);
+      const vectorC2d<double> end = before.getSecondPoint();
+      if (line.getFirstPoint() != end) (void)line.setEndPoints(end, line.getSecondPoint());
+    }
+  }
+}
+
 int32_t m3dSketchBaseC::removeShortSegments(double tolerance) const {
   int32_t sum = 0;
   const m3dLoopsC loops = getLoops();

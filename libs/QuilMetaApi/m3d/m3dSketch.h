@@ -108,6 +108,9 @@ class m3dSketchBaseC : public virtual m3dGeomOpBaseC {
   int32_t snapToCenterLine(double tolerance) const;
   // m3dLoopC::mergeCollinearLines on every loop.
   void mergeCollinearLines() const;
+  // In every loop of more than one shape, walked cyclically, a "LINE" that follows a "LINE" starts
+  // where that one ends (its start is written only when the two differ).
+  void joinLoopLines() const;
   // m3dLoopC::removeShortSegments on every loop; the sum of their answers.
   int32_t removeShortSegments(double tolerance) const;
   // The cosmetic threads of a cosmetic sketch named "<profile>_COSMETIC" against the "SKETCH"

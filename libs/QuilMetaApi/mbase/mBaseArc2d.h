@@ -18,6 +18,8 @@ class mBaseArc2dC : public metaViewT<mBaseArc2dC, mBaseShape2dC, metaObjListPoin
   vectorC2d<double> getFirstPoint() const;
   vectorC2d<double> getSecondPoint() const;
   vectorC2d<double> getThirdPoint() const;
+  // The start, under the name other callers know.
+  vectorC2d<double> getPoint0() const { return getFirstPoint(); }
   mObjPoint2dC getPoint0Obj() const { return getPointObj(0); }
   mObjPoint2dC getPoint1Obj() const { return getPointObj(1); }
   mObjPoint2dC getPoint2Obj() const { return getPointObj(2); }

@@ -19,6 +19,9 @@ class mBaseCircle2dC : public metaViewT<mBaseCircle2dC, mBaseShape2dC> {
   // The number of "RAD" (created when missing); 0.0 and state 0 when it holds none.
   double getRad(attrStateE& state) const;
   void setRadius(double radius) const;
+  // The names other callers know: the centre; the radius (0.0 when "RAD" holds none).
+  vectorC2d<double> getCenter() const { return getMiddlePoint(); }
+  double getRadius() const { return getRad(ATTRVALUEREF); }
 
   // 2 × radius × π.
   double getLength() const override;

@@ -314,12 +314,10 @@ TEST_F(hostSimulationTest, DeletesAMetaObjectWithItsLastReference) {
 
 TEST_F(hostSimulationTest, CallsTheOwnerBackOnItsOwnThreadWhileThatPumps) {
   startWith("ping.psx");
-  mzIDispatchC conn = mzIDispatchC::createObject("zkttools.remotecadconn");
-  ASSERT_TRUE(conn.isValid());
-  auto* owner = new pingC;
-  mzComPtrC hold;
-  hold.attach(owner->getControllingObject());
-  ASSERT_EQ(conn.setProperty(mzComStringC("Owner"), mzComVariantC(static_cast<proxyObjectC*>(owner))), 0u);
+  const pingOwnedConnectionS connection = connectionOwnedByPing();
+  ASSERT_TRUE(connection.conn.isValid());
+  mzIDispatchC conn = connection.conn;
+  pingC* const owner = connection.owner;
   mzComVariantC result;
   ASSERT_EQ(conn.invoke(mzComStringC("Register"), mzComVariantArrayC(), result), 0u);
   // The call-back reaches the owner only through this thread's event processing; bounded

@@ -12,6 +12,7 @@
 #include "QuilCore/loader/mzComString.h"
 #include "QuilCore/loader/mzComVariant.h"
 #include "QuilCore/loader/mzComVariantArray.h"
+#include "QuilCore/loader/mzcomdsp/mzComDispatch.h"
 #include "QuilCore/loader/proxyobj/proxyDeclare.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "zentrova/zentrovaHost.h"
@@ -102,3 +103,22 @@ class pingC : public proxyObjectC {
 inline constexpr auto pingMembers = proxyMemberTable<pingC>(proxyMethod<&pingC::ping>("Ping"));
 inline const proxyMemberDescListS pingC::descriptor =
     proxyDescribe<pingC, proxyObjectC>("pingC", pingMembers);
+
+// A remote CAD connection of the host script with a new pingC as its "Owner": the connection,
+// the owner and the caller's reference to it. The connection is empty when it cannot be made.
+struct pingOwnedConnectionS {
+  mzIDispatchC conn;
+  pingC* owner = nullptr;
+  mzComPtrC hold;
+};
+inline pingOwnedConnectionS connectionOwnedByPing() {
+  pingOwnedConnectionS made;
+  made.conn = mzIDispatchC::createObject("zkttools.remotecadconn");
+  if (!made.conn.isValid()) return made;
+  made.owner = new pingC;
+  made.hold.attach(made.owner->getControllingObject());
+  EXPECT_EQ(
+      made.conn.setProperty(mzComStringC("Owner"), mzComVariantC(static_cast<proxyObjectC*>(made.owner))),
+      0u);
+  return made;
+}

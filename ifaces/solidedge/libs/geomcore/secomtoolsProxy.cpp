@@ -9,8 +9,6 @@ namespace {
 // The class adds no script members: calls by name find those of the base descriptor.
 constexpr auto solidEdgeMembers = proxyMemberTable<SolidEdgeBaseProxyC>();
 
-proxyAutoRegisterT<SolidEdgeBaseProxyC> registration;
-
 constexpr const char* insightName = "iface.solidedgeinsight";
 constexpr const char* teamcenterName = "iface.solidedgeteamcenter";
 

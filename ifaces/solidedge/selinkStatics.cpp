@@ -1,0 +1,18 @@
+// The link's scriptable classes, registered with the module's proxy factory at every server
+// init, in this order. The module's resource table, translation domain and plug-in registration
+// follow in selink.cpp, which the module links after this unit.
+#include "QuilCore/loader/proxyobj/proxyFactory.h"
+#include "myAppProxy.h"
+
+namespace {
+constexpr auto appProxyMembers = proxyMemberTable<myAppProxy>();
+}  // namespace
+
+const proxyMemberDescListS myAppProxy::descriptor =
+    proxyDescribe<myAppProxy, QuilCadComm::cadApplicationProxyC>("myAppProxy", appProxyMembers);
+
+namespace {
+proxyAutoRegisterT<SolidEdgeBaseProxyC> solidEdgeBaseRegistration;
+// The check-in library's connector proxies register here once it is built (the seam has none).
+proxyAutoRegisterT<myAppProxy> appProxyRegistration;
+}  // namespace
