@@ -105,8 +105,8 @@ IFXRESULT loadManagerC::Initialize(IFXCoreServices* coreServices) {
 
 IFXRESULT loadManagerC::Load(IFXReadBuffer* buffer, BOOL loadAll, const IFXString& scope, U32 collisionPolicy,
                              U32 options) {
-  const std::string arguments = std::string(buffer ? "buffer" : "null") + ", " + std::to_string(loadAll) + ", " +
-                                quoted(scope) + ", " + std::to_string(collisionPolicy) + ", " +
+  const std::string arguments = std::string(buffer ? "buffer" : "null") + ", " + std::to_string(loadAll) +
+                                ", " + quoted(scope) + ", " + std::to_string(collisionPolicy) + ", " +
                                 std::to_string(options);
   return call("Load", arguments, [&](std::string& out) -> IFXRESULT {
     if (!buffer) return IFX_E_INVALID_POINTER;

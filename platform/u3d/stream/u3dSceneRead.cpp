@@ -1,6 +1,7 @@
 #include "u3dSceneRead.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -13,7 +14,6 @@
 namespace u3dstream {
 namespace {
 
-constexpr U32 priorityUpdateBlock = 0xFFFFFF15;
 constexpr U32 pointSetDeclarationBlock = 0xFFFFFF36;
 constexpr U32 lineSetDeclarationBlock = 0xFFFFFF37;
 
@@ -63,7 +63,8 @@ class valuesC {
     if (range == 0) throw damageS{std::string(what) + " into an empty array"};
     U32 value = 0;
     check(reader_.readCompressedU32(staticContext(range), value), what);
-    if (value >= range) throw damageS{std::string(what) + " " + std::to_string(value) + " beyond " + std::to_string(range)};
+    if (value >= range)
+      throw damageS{std::string(what) + " " + std::to_string(value) + " beyond " + std::to_string(range)};
     return value;
   }
   U32 dynamic(U32 context, const char* what) {
@@ -131,7 +132,8 @@ void readBaseMesh(valuesC& data, loadedMeshS& mesh) {
     if (counts[n] > mesh.counts[n]) throw damageS{"a base mesh larger than its declaration"};
   }
   mesh.positions.resize(counts[1]);
-  for (IFXVector3& p : mesh.positions) p = {data.f32("a position"), data.f32("a position"), data.f32("a position")};
+  for (IFXVector3& p : mesh.positions)
+    p = {data.f32("a position"), data.f32("a position"), data.f32("a position")};
   mesh.normals.resize(counts[2]);
   for (IFXVector3& n : mesh.normals) n = {data.f32("a normal"), data.f32("a normal"), data.f32("a normal")};
   for (U32 n = 0; n < (counts[3] + counts[4]) * 4; ++n) data.f32("a colour");
@@ -142,18 +144,21 @@ void readBaseMesh(valuesC& data, loadedMeshS& mesh) {
   // A face takes at least three bits unless its mesh has one position; such faces are degenerate,
   // and a bound on them keeps a short block from asking for unbounded memory.
   const U32 faces = counts[0];
-  if (faces > data.bytesLeft() * 8 / 3 + 1) throw damageS{"the face count " + std::to_string(faces) + " runs past the data"};
+  if (faces > data.bytesLeft() * 8 / 3 + 1)
+    throw damageS{"the face count " + std::to_string(faces) + " runs past the data"};
   const bool normals = !(mesh.attributes & 0x1) && counts[2] > 0;
   mesh.faceShadings.resize(faces);
   mesh.positionFaces.resize(faces);
   if (normals) mesh.normalFaces.resize(faces);
   size_t layersUsed = 0;
-  for (const shadingRecordS& shading : mesh.shadings) layersUsed = std::max(layersUsed, shading.texCoordDimensions.size());
+  for (const shadingRecordS& shading : mesh.shadings)
+    layersUsed = std::max(layersUsed, shading.texCoordDimensions.size());
   for (size_t layer = 0; layer < layersUsed; ++layer) mesh.texFaces[layer].resize(faces);
   for (U32 f = 0; f < faces; ++f) {
     const U32 shading = data.dynamic(shadingContext, "a face's shading id");
     if (shading >= mesh.shadings.size())
-      throw damageS{"a face's shading id " + std::to_string(shading) + " beyond " + std::to_string(mesh.shadings.size())};
+      throw damageS{"a face's shading id " + std::to_string(shading) + " beyond " +
+                    std::to_string(mesh.shadings.size())};
     mesh.faceShadings[f] = shading;
     const shadingRecordS& record = mesh.shadings[shading];
     U32 position[3], normal[3] = {}, tex[IFX_MAX_TEXUNITS][3] = {};
@@ -207,14 +212,16 @@ U8 paeth(int a, int b, int c) {
 // An 8-bit RGB PNG of the declared size into its pixels.
 void decodePng(const std::vector<U8>& png, const loadedTextureS& texture, std::vector<U8>& pixels) {
   static constexpr U8 signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (png.size() < 8 || !std::equal(signature, signature + 8, png.begin())) throw damageS{"an image that is no PNG"};
+  if (png.size() < 8 || !std::equal(signature, signature + 8, png.begin()))
+    throw damageS{"an image that is no PNG"};
   std::vector<U8> packed;
   bool header = false;
   for (size_t at = 8;;) {
     if (png.size() - at < 12) throw damageS{"a PNG chunk runs past the image"};
     const U32 length = bigEndian(&png[at]);
     if (length > png.size() - at - 12) throw damageS{"a PNG chunk runs past the image"};
-    const std::string type(png.begin() + static_cast<std::ptrdiff_t>(at + 4), png.begin() + static_cast<std::ptrdiff_t>(at + 8));
+    const std::string type(png.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                           png.begin() + static_cast<std::ptrdiff_t>(at + 8));
     const U8* body = &png[at + 8];
     if (type == "IHDR") {
       if (length != 13 || bigEndian(body) != texture.width || bigEndian(body + 4) != texture.height)
@@ -232,6 +239,7 @@ void decodePng(const std::vector<U8>& png, const loadedTextureS& texture, std::v
   }
   if (!header || texture.width == 0 || texture.height == 0) throw damageS{"a PNG without header"};
   const size_t rowBytes = size_t{texture.width} * 3;
+  if (rowBytes + 1 > SIZE_MAX / texture.height) throw damageS{"a PNG too large for its data"};
   const size_t expected = (rowBytes + 1) * texture.height;
   // Deflate packs at most 1032 bytes into one: a larger image cannot come from these bytes.
   if (expected / 1032 > packed.size() + 1) throw damageS{"a PNG too large for its data"};
@@ -249,12 +257,23 @@ void decodePng(const std::vector<U8>& png, const loadedTextureS& texture, std::v
     for (size_t x = 0; x < rowBytes; ++x) {
       const int a = x >= 3 ? out[x - 3] : 0, b = up ? up[x] : 0, c = up && x >= 3 ? up[x - 3] : 0;
       switch (filter) {
-        case 0: out[x] = in[x]; break;
-        case 1: out[x] = static_cast<U8>(in[x] + a); break;
-        case 2: out[x] = static_cast<U8>(in[x] + b); break;
-        case 3: out[x] = static_cast<U8>(in[x] + (a + b) / 2); break;
-        case 4: out[x] = static_cast<U8>(in[x] + paeth(a, b, c)); break;
-        default: throw damageS{"a PNG row of an unknown filter"};
+        case 0:
+          out[x] = in[x];
+          break;
+        case 1:
+          out[x] = static_cast<U8>(in[x] + a);
+          break;
+        case 2:
+          out[x] = static_cast<U8>(in[x] + b);
+          break;
+        case 3:
+          out[x] = static_cast<U8>(in[x] + (a + b) / 2);
+          break;
+        case 4:
+          out[x] = static_cast<U8>(in[x] + paeth(a, b, c));
+          break;
+        default:
+          throw damageS{"a PNG row of an unknown filter"};
       }
     }
   }
@@ -284,7 +303,8 @@ U32 readHeader(const blockS& block, size_t fileSize) {
   const U32 low = data.u32("the file size"), high = data.u32("the file size");
   if ((U64{high} << 32 | low) != fileSize) throw damageS{"a file size other than the file's"};
   if (data.u32("the character encoding") != utf8Encoding) throw damageS{"an encoding other than UTF-8"};
-  if (block.data.size() != ((profile & 0x8) ? 32u : 24u)) throw damageS{"a header of another size than its profile's"};
+  if (block.data.size() != ((profile & 0x8) ? 32u : 24u))
+    throw damageS{"a header of another size than its profile's"};
   return profile;
 }
 
@@ -352,11 +372,10 @@ IFXRESULT readSceneFile(const U8* bytes, size_t size, loadedSceneS& scene, std::
         readTextureContinuation(block, compression, loaded.textures[found->second]);
       }
       // Priority updates, progressive meshes, the scene's other blocks and unknown blocks: skipped.
-      static_cast<void>(priorityUpdateBlock);
     }
   } catch (const damageS& damage) {
-    message = "block " + std::to_string(index) + " (type " + hex(index < blocks.size() ? blocks[index].type : 0) +
-              "): " + damage.what;
+    message = "block " + std::to_string(index) + " (type " +
+              hex(index < blocks.size() ? blocks[index].type : 0) + "): " + damage.what;
     return IFX_E_INVALID_FILE;
   } catch (const std::bad_alloc&) {
     message = "block " + std::to_string(index) + ": out of memory";

@@ -63,7 +63,8 @@ std::string contentText(IFXSceneGraph* graph) {
     name.ToUTF8(utf8);
     text << "generator " << id << " \"" << utf8 << "\"";
     IFXAuthorCLODResource* resource = nullptr;
-    if (IFXFAILURE(generators->GetResourcePtr(id, IID_IFXAuthorCLODResource, reinterpret_cast<void**>(&resource)))) {
+    if (IFXFAILURE(
+            generators->GetResourcePtr(id, IID_IFXAuthorCLODResource, reinterpret_cast<void**>(&resource)))) {
       text << " no resource\n";
       continue;
     }
@@ -84,7 +85,8 @@ std::string contentText(IFXSceneGraph* graph) {
            << a.texCoords[t].a << "\n";
     for (U32 m = 0; m < d.NumMaterials; ++m) {
       const IFXAuthorMaterial& r = a.materials[m];
-      text << " m layers " << r.NumTextureLayers << " id " << r.OriginalMaterialID << " normals " << r.Normals << "\n";
+      text << " m layers " << r.NumTextureLayers << " id " << r.OriginalMaterialID << " normals " << r.Normals
+           << "\n";
     }
     for (U32 f = 0; f < d.NumFaces; ++f) {
       const U32 material = a.faceMaterials[f];
@@ -112,7 +114,8 @@ std::string contentText(IFXSceneGraph* graph) {
     STextureSourceInfo source;
     const U8* image = nullptr;
     EXPECT_EQ(texture->GetRawImage(&source, &image), IFX_OK);
-    text << "texture " << id << " " << source.m_width << " x " << source.m_height << " bytes " << source.m_size;
+    text << "texture " << id << " " << source.m_width << " x " << source.m_height << " bytes "
+         << source.m_size;
     for (U32 n = 0; n < source.m_size; ++n) text << " " << int{image[n]};
     text << "\n";
     IFXRELEASE(texture);
@@ -146,13 +149,15 @@ struct writtenSceneS : sceneS {
     EXPECT_EQ(mesh->SetMaterial(1, &layered), IFX_OK);
     IFXAuthorMeshArrays a;
     EXPECT_EQ(mesh->Lock(&a), IFX_OK);
-    for (U32 p = 0; p < n * n; ++p) a.positions[p] = {float(p % n), float(p / n) * 0.5f, -0.25f * float(p % 3)};
+    for (U32 p = 0; p < n * n; ++p)
+      a.positions[p] = {float(p % n), float(p / n) * 0.5f, -0.25f * float(p % 3)};
     a.normals[0] = {0, 0, 1};
     a.texCoords[1] = {1, 0, 0, 0};
     a.texCoords[2] = {0.5f, 1, 0, 0};
     for (U32 f = 0; f < faces; ++f) {
       const U32 square = f / 2, at = (square / (n - 1)) * n + square % (n - 1);
-      a.positionFaces[f] = f % 2 ? IFXAuthorFace{at, at + n + 1, at + n} : IFXAuthorFace{at, at + 1, at + n + 1};
+      a.positionFaces[f] =
+          f % 2 ? IFXAuthorFace{at, at + n + 1, at + n} : IFXAuthorFace{at, at + 1, at + n + 1};
       a.faceMaterials[f] = f % 2;
       a.texFaces[0][f] = {0, 1, 2};
       a.texFaces[1][f] = {f % 3, (f + 1) % 3, (f + 2) % 3};
@@ -242,7 +247,8 @@ struct editedFileS {
     std::vector<U8> out;
     for (const u3dstream::blockS& block : blocks) EXPECT_EQ(u3dstream::appendBlock(block, out), IFX_OK);
     const U64 size = out.size();
-    for (int n = 0; n < 8; ++n) out[12 + 12 + n] = static_cast<U8>(size >> (8 * n));  // the header's file size
+    for (int n = 0; n < 8; ++n)
+      out[12 + 12 + n] = static_cast<U8>(size >> (8 * n));  // the header's file size
     return out;
   }
   std::vector<u3dstream::blockS> blocks;
@@ -254,7 +260,8 @@ void setU32(std::vector<U8>& data, size_t at, U32 value) {
 }
 
 // A plain block of the type: a name and what follows.
-u3dstream::blockS plainBlock(U32 type, const std::string& name, const std::function<void(u3dstream::bitWriterC&)>& rest) {
+u3dstream::blockS plainBlock(U32 type, const std::string& name,
+                             const std::function<void(u3dstream::bitWriterC&)>& rest) {
   u3dstream::bitWriterC writer;
   writer.writeString(std::string_view(name));
   rest(writer);
@@ -296,8 +303,10 @@ TEST(u3dLoad, AChangedFileLoadsAsItsBlocksSayOrFailsWholeNamingTheBlock) {
   const caseS cases[] = {
       {"an unknown block with meta data before the base mesh",
        [&](editedFileS& f) {
-         u3dstream::blockS unknown{unknownType, {1, 2, 3, 4, 5}, {{0, "key", "value"}, {1, "bin", std::string("\0\1", 2)}}};
-         f.blocks.insert(f.blocks.begin() + static_cast<std::ptrdiff_t>(f.find(u3dstream::clodBaseMeshBlock)), unknown);
+         u3dstream::blockS unknown{
+             unknownType, {1, 2, 3, 4, 5}, {{0, "key", "value"}, {1, "bin", std::string("\0\1", 2)}}};
+         f.blocks.insert(f.blocks.begin() + static_cast<std::ptrdiff_t>(f.find(u3dstream::clodBaseMeshBlock)),
+                         unknown);
        },
        IFX_OK, ""},
       {"a priority update and a progressive mesh block",
@@ -308,9 +317,10 @@ TEST(u3dLoad, AChangedFileLoadsAsItsBlocksSayOrFailsWholeNamingTheBlock) {
        IFX_OK, ""},
       {"a point set chain after the mesh: an entry without author CLOD resource",
        [&](editedFileS& f) {
-         f.blocks.insert(f.blocks.begin() + 2, chainOf("dots", 1, plainBlock(pointSet, "dots", [](u3dstream::bitWriterC& w) {
-                                                         for (U32 n = 0; n < 5; ++n) w.writeU32(n);
-                                                       })));
+         f.blocks.insert(f.blocks.begin() + 2,
+                         chainOf("dots", 1, plainBlock(pointSet, "dots", [](u3dstream::bitWriterC& w) {
+                                   for (U32 n = 0; n < 5; ++n) w.writeU32(n);
+                                 })));
        },
        IFX_OK, "",
        [](const std::string& written) {
@@ -319,25 +329,26 @@ TEST(u3dLoad, AChangedFileLoadsAsItsBlocksSayOrFailsWholeNamingTheBlock) {
        }},
       {"a texture declared without image",
        [](editedFileS& f) {
-         f.blocks.insert(f.blocks.begin() + 4,
-                         chainOf("Blank", 2, plainBlock(u3dstream::textureDeclarationBlock, "Blank", [](u3dstream::bitWriterC& w) {
-                                   w.writeU32(2);
-                                   w.writeU32(2);
-                                   w.writeU8(0x0E);
-                                   w.writeU32(0);
-                                 })));
+         f.blocks.insert(f.blocks.begin() + 4, chainOf("Blank", 2,
+                                                       plainBlock(u3dstream::textureDeclarationBlock, "Blank",
+                                                                  [](u3dstream::bitWriterC& w) {
+                                                                    w.writeU32(2);
+                                                                    w.writeU32(2);
+                                                                    w.writeU8(0x0E);
+                                                                    w.writeU32(0);
+                                                                  })));
        },
        IFX_OK, "", [](const std::string& written) { return written + "texture 3 0 x 0 bytes 0\n"; }},
       {"a truncated file", [](editedFileS&) {}, IFX_E_INVALID_FILE, "runs past"},
-      {"a header that is not first",
-       [](editedFileS& f) { std::swap(f.blocks[0], f.blocks[1]); }, IFX_E_INVALID_FILE, "begin with its header"},
-      {"another encoding",
-       [](editedFileS& f) { setU32(f.blocks[0].data, 20, 4); }, IFX_E_INVALID_FILE, "block 0"},
-      {"an unknown profile bit",
-       [](editedFileS& f) { setU32(f.blocks[0].data, 4, 0x1); }, IFX_E_INVALID_FILE, "profile bits"},
+      {"a header that is not first", [](editedFileS& f) { std::swap(f.blocks[0], f.blocks[1]); },
+       IFX_E_INVALID_FILE, "begin with its header"},
+      {"another encoding", [](editedFileS& f) { setU32(f.blocks[0].data, 20, 4); }, IFX_E_INVALID_FILE,
+       "block 0"},
+      {"an unknown profile bit", [](editedFileS& f) { setU32(f.blocks[0].data, 4, 0x1); }, IFX_E_INVALID_FILE,
+       "profile bits"},
       {"a base mesh of another name",
-       [](editedFileS& f) { f.blocks[f.find(u3dstream::clodBaseMeshBlock)].data[2] = 'G'; }, IFX_E_INVALID_FILE,
-       "block 4 (type 0xFFFFFF3B): a base mesh of no CLOD mesh declaration \"Grid\""},
+       [](editedFileS& f) { f.blocks[f.find(u3dstream::clodBaseMeshBlock)].data[2] = 'G'; },
+       IFX_E_INVALID_FILE, "block 4 (type 0xFFFFFF3B): a base mesh of no CLOD mesh declaration \"Grid\""},
       {"a base mesh with more positions than declared",
        [](editedFileS& f) { setU32(f.blocks[f.find(u3dstream::clodBaseMeshBlock)].data, 2 + 4 + 4 + 4, 10); },
        IFX_E_INVALID_FILE, "block 4 (type 0xFFFFFF3B)"},
@@ -356,19 +367,22 @@ TEST(u3dLoad, AChangedFileLoadsAsItsBlocksSayOrFailsWholeNamingTheBlock) {
        [](editedFileS& f) {
          // Profile 0x4 makes the shading ids plain: the first face's U32 follows the arrays.
          setU32(f.blocks[0].data, 4, 0x4);
-         f.blocks[f.find(u3dstream::clodBaseMeshBlock)] = plainBlock(u3dstream::clodBaseMeshBlock, "grid", [](u3dstream::bitWriterC& w) {
-           for (U32 value : {0u, 1u, 3u, 0u, 0u, 0u, 0u}) w.writeU32(value);  // one face, three positions
-           for (int n = 0; n < 9; ++n) w.writeF32(0);
-           w.writeU32(2);  // shading id 2 of two descriptions
-           for (int n = 0; n < 3; ++n) w.writeU32(0);
-         });
+         f.blocks[f.find(u3dstream::clodBaseMeshBlock)] =
+             plainBlock(u3dstream::clodBaseMeshBlock, "grid", [](u3dstream::bitWriterC& w) {
+               for (U32 value : {0u, 1u, 3u, 0u, 0u, 0u, 0u}) w.writeU32(value);  // one face, three positions
+               for (int n = 0; n < 9; ++n) w.writeF32(0);
+               w.writeU32(2);  // shading id 2 of two descriptions
+               for (int n = 0; n < 3; ++n) w.writeU32(0);
+             });
        },
        IFX_E_INVALID_FILE, "a face's shading id 2 beyond 2"},
       {"an image index beyond its declaration",
        [](editedFileS& f) { setU32(f.blocks[f.find(u3dstream::textureContinuationBlock)].data, 2 + 3, 1); },
        IFX_E_INVALID_FILE, "block 5 (type 0xFFFFFF5C): an image index beyond its declaration"},
       {"a PNG of another width",
-       [](editedFileS& f) { f.blocks[f.find(u3dstream::textureContinuationBlock)].data[2 + 3 + 4 + 8 + 8 + 3] = 9; },
+       [](editedFileS& f) {
+         f.blocks[f.find(u3dstream::textureContinuationBlock)].data[2 + 3 + 4 + 8 + 8 + 3] = 9;
+       },
        IFX_E_INVALID_FILE, "a PNG of another size than its declaration"},
       {"a generator name taken twice",
        [](editedFileS& f) { f.blocks.insert(f.blocks.begin() + 2, f.blocks[1]); }, IFX_E_INVALID_FILE,
