@@ -92,15 +92,8 @@ IFXRESULT addScene(sceneGraphC& graph, u3dstream::loadedSceneS& scene) {
 // ---- load manager ----
 
 IFXRESULT loadManagerC::Initialize(IFXCoreServices* coreServices) {
-  return call("Initialize", coreServices ? "core services" : "null", [&](std::string&) -> IFXRESULT {
-    if (!coreServices) return IFX_E_INVALID_POINTER;
-    if (services_) return IFX_E_ALREADY_INITIALIZED;
-    void* own = nullptr;
-    objectC* core = coreObject(coreServices);
-    if (!core || IFXFAILURE(core->query(IID_IFXCoreServices, &own))) return IFX_E_UNSUPPORTED;
-    services_ = static_cast<IFXCoreServices*>(own);
-    return IFX_OK;
-  });
+  return call("Initialize", coreServices ? "core services" : "null",
+              [&](std::string&) { return holdCoreServices(coreServices, services_); });
 }
 
 IFXRESULT loadManagerC::Load(IFXReadBuffer* buffer, BOOL loadAll, const IFXString& scope, U32 collisionPolicy,

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "component.h"
+#include "fileWriting.h"
 #include "u3d/IFXLoadManager.h"
 
 namespace u3dcore {
