@@ -50,6 +50,9 @@ class IFXTextureObject : public IFXMarker {
   // The texture's image: size bytes of pixels (rows from the top, pixels from the left); the
   // object keeps a copy. Only RGB24 images of height x width x 3 bytes are taken.
   virtual IFXRESULT SetRawImage(const STextureSourceInfo* source, const void* image) = 0;
+  // The image as SetRawImage or a loaded file gave it: its description and its pixels, valid
+  // while the object lives; a texture without image gives size 0 and a null image.
+  virtual IFXRESULT GetRawImage(STextureSourceInfo* source, const U8** image) = 0;
 
  protected:
   ~IFXTextureObject() = default;

@@ -19,13 +19,14 @@ class IFXWriteBuffer : public IFXUnknown {
   ~IFXWriteBuffer() = default;
 };
 
-// The file interface of the file write buffer (and of read buffers).
+// The file interface of the file write buffer and the file read buffer.
 class IFXFile : public IFXUnknown {
  public:
-  // Opens the file at path for writing: a regular file, created or emptied. Anything but a regular
-  // file, or a path that cannot be opened, answers IFX_E_CANNOT_OPEN_FILE.
+  // Opens the file at path: for writing a regular file, created or emptied; for reading an existing
+  // regular file. Anything but a regular file, or a path that cannot be opened, answers
+  // IFX_E_CANNOT_OPEN_FILE.
   virtual IFXRESULT Open(const IFXCHAR* path) = 0;
-  // Closes the file: IFX_E_WRITE_FAILED when bytes it took could not be stored.
+  // Closes the file: IFX_E_WRITE_FAILED when bytes a write buffer took could not be stored.
   virtual IFXRESULT Close() = 0;
 
  protected:

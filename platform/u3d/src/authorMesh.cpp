@@ -147,6 +147,9 @@ IFXRESULT authorMeshC::SetTexFace(U32 layer, U32 face, const IFXAuthorFace* valu
 }
 
 IFXRESULT authorMeshC::SetFaceMaterial(U32 face, U32 material) {
+  // A face's material is a shading id of the file, which shapes the face's corners: it must name a record.
+  if (allocated && material >= desc.NumMaterials)
+    return journaledElement(setFaceMaterial, face, [] { return IFX_E_INVALID_RANGE; });
   return setElement(setFaceMaterial, face, desc.NumFaces, &material, faceMaterials.data());
 }
 

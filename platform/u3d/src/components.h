@@ -63,6 +63,10 @@ class paletteC final : public componentT<IFXPalette> {
   IFXSceneGraph::EIFXPalette kind() const { return kind_; }
   const std::vector<paletteEntryS>& entries() const { return entries_; }
   void mark();
+  // Whether an entry has the name, and a new entry of a name no entry has, holding the object
+  // (a new one of the palette's kind and scene graph, whose reference it takes; null for none).
+  bool find(const IFXString& name) const;
+  void append(const IFXString& name, IFXUnknown* object);
 
  protected:
   bool answers(IFXREFIID id) const override { return id == IID_IFXPalette; }
@@ -374,6 +378,7 @@ class textureObjectC final : public markerT<IFXTextureObject> {
   const char* className() const override { return "IFXTextureObject"; }
   int paletteKind() const override { return IFXSceneGraph::TEXTURE; }
   IFXRESULT SetRawImage(const STextureSourceInfo* source, const void* image) override;
+  IFXRESULT GetRawImage(STextureSourceInfo* source, const U8** image) override;
 
   IFXString sourceName;  // the source description's name
   U32 height = 0, width = 0;
@@ -406,6 +411,12 @@ class authorMeshC final : public componentT<IFXAuthorCLODMesh> {
   // array (texture corners on the layers of the face's material) and every face material a
   // record. IFX_OK, IFX_E_ALREADY_ATTACHED (locked), IFX_E_NOT_INITIALIZED or IFX_E_INVALID_RANGE.
   IFXRESULT check() const;
+  // Takes the arrays filled in directly (by a loaded file) as allocated in the sizes of desc.
+  void adopt(const IFXAuthorMeshDesc& sizes) {
+    allocated = true;
+    allocatedDesc_ = sizes;
+    desc = sizes;
+  }
 
   bool allocated = false;
   bool locked = false;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "components.h"
+#include "fileReading.h"
 #include "fileWriting.h"
 #include "u3d/u3dCoreControl.h"
 
@@ -31,6 +32,7 @@ constexpr classS classes[] = {
     {&CID_IFXAuthorCLODMesh, make<authorMeshC>},   {&CID_IFXGeometryCompiler, make<geometryCompilerC>},
     {&CID_IFXShaderList, make<shaderListC>},       {&CID_IFXShaderLitTexture, make<litTextureShaderC>},
     {&CID_IFXTextureObject, make<textureObjectC>}, {&CID_IFXShadingModifier, make<shadingModifierC>},
+    {&CID_IFXLoadManager, make<loadManagerC>},     {&CID_IFXFileReadBuffer, make<fileReadBufferC>},
 };
 
 }  // namespace

@@ -10,18 +10,21 @@
 
 namespace u3dcore {
 
+IFXRESULT holdCoreServices(IFXCoreServices* given, IFXCoreServices*& held) {
+  if (!given) return IFX_E_INVALID_POINTER;
+  if (held) return IFX_E_ALREADY_INITIALIZED;
+  void* own = nullptr;
+  objectC* core = coreObject(given);
+  if (!core || IFXFAILURE(core->query(IID_IFXCoreServices, &own))) return IFX_E_UNSUPPORTED;
+  held = static_cast<IFXCoreServices*>(own);
+  return IFX_OK;
+}
+
 // ---- write manager ----
 
 IFXRESULT writeManagerC::Initialize(IFXCoreServices* coreServices) {
-  return call("Initialize", coreServices ? "core services" : "null", [&](std::string&) -> IFXRESULT {
-    if (!coreServices) return IFX_E_INVALID_POINTER;
-    if (services_) return IFX_E_ALREADY_INITIALIZED;
-    void* own = nullptr;
-    objectC* core = coreObject(coreServices);
-    if (!core || IFXFAILURE(core->query(IID_IFXCoreServices, &own))) return IFX_E_UNSUPPORTED;
-    services_ = static_cast<IFXCoreServices*>(own);
-    return IFX_OK;
-  });
+  return call("Initialize", coreServices ? "core services" : "null",
+              [&](std::string&) { return holdCoreServices(coreServices, services_); });
 }
 
 IFXRESULT writeManagerC::Write(IFXWriteBuffer* buffer, U32 options) {

@@ -9,6 +9,11 @@
 
 namespace u3dcore {
 
+// A manager's Initialize: takes one reference of the core services of this core into held.
+// IFX_E_INVALID_POINTER for null, IFX_E_ALREADY_INITIALIZED when held is set, IFX_E_UNSUPPORTED
+// for someone else's.
+IFXRESULT holdCoreServices(IFXCoreServices* given, IFXCoreServices*& held);
+
 class writeManagerC final : public componentT<IFXWriteManager> {
  public:
   ~writeManagerC() override { IFXRELEASE(services_); }

@@ -57,6 +57,15 @@ IFXRESULT paletteC::Add(const IFXString& name, U32* id) {
               });
 }
 
+bool paletteC::find(const IFXString& name) const {
+  return std::any_of(entries_.begin(), entries_.end(),
+                     [&](const paletteEntryS& entry) { return entry.name == name; });
+}
+
+void paletteC::append(const IFXString& name, IFXUnknown* object) {
+  entries_.push_back({name, object, false});
+}
+
 IFXRESULT paletteC::SetResourcePtr(U32 id, IFXUnknown* object) {
   return call("SetResourcePtr", std::string(paletteName(kind_)) + ", " + std::to_string(id),
               [&](std::string&) -> IFXRESULT {

@@ -87,4 +87,18 @@ IFXRESULT textureObjectC::SetRawImage(const STextureSourceInfo* source, const vo
   });
 }
 
+IFXRESULT textureObjectC::GetRawImage(STextureSourceInfo* source, const U8** image) {
+  return call("GetRawImage", "", [&](std::string& out) -> IFXRESULT {
+    if (!source || !image) return IFX_E_INVALID_POINTER;
+    source->m_name = sourceName;
+    source->m_height = height;
+    source->m_width = width;
+    source->m_size = static_cast<U32>(pixels.size());
+    source->m_imageType = STextureSourceInfo::RGB24;
+    *image = pixels.empty() ? nullptr : pixels.data();
+    out = std::to_string(width) + " x " + std::to_string(height);
+    return IFX_OK;
+  });
+}
+
 }  // namespace u3dcore

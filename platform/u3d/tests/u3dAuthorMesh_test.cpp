@@ -96,7 +96,15 @@ TEST(u3dAuthorMesh, EachBrokenCallOfTheMeshAndTheCompilerAnswersItsResult) {
         {"compile while locked", [&] { return compile(params); }, IFX_E_ALREADY_ATTACHED},
         {"unlock", [&] { return m.mesh->Unlock(); }, IFX_OK},
         {"unlock again", [&] { return m.mesh->Unlock(); }, IFX_E_NOT_INITIALIZED},
-        {"a face material beyond the records", [&] { return m.mesh->SetFaceMaterial(1, 2); }, IFX_OK},
+        {"a face material beyond the records", [&] { return m.mesh->SetFaceMaterial(1, 2); },
+         IFX_E_INVALID_RANGE},
+        {"a face material beyond the records through the locked arrays",
+         [&] {
+           const IFXRESULT locked = m.mesh->Lock(&arrays);
+           if (IFXSUCCESS(locked)) arrays.faceMaterials[1] = 2;
+           return IFXSUCCESS(locked) ? m.mesh->Unlock() : locked;
+         },
+         IFX_OK},
         {"compile a face whose material is no record", [&] { return compile(params); }, IFX_E_INVALID_RANGE},
         {"the face material mended", [&] { return m.mesh->SetFaceMaterial(1, 1); }, IFX_OK},
         {"a position corner beyond the positions",
