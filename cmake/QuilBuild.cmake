@@ -174,16 +174,22 @@ function(quil_add_standin_module name)
 endfunction()
 
 # A plug-in module: its own hidden copy of the base library, or of the layers up to BASE. Copied
-# into an installation tree, it finds the tree's libraries beside it through $ORIGIN.
+# into an installation tree, it finds the tree's libraries beside it through $ORIGIN. SHARED: a
+# library that programs link as well (same flags; it exports only what its code marks).
 function(quil_add_plugin name)
-  cmake_parse_arguments(P "" "OUTPUT_DIR;BASE" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(P "SHARED" "OUTPUT_DIR;BASE" "SOURCES;LIBS" ${ARGN})
   if(NOT P_OUTPUT_DIR)
     set(P_OUTPUT_DIR ${QUIL_INST_BIN})
   endif()
   if(NOT P_BASE)
     set(P_BASE base)
   endif()
-  add_library(${name} MODULE ${P_SOURCES})
+  if(P_SHARED)
+    add_library(${name} SHARED ${P_SOURCES})
+    set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  else()
+    add_library(${name} MODULE ${P_SOURCES})
+  endif()
   quil_module_options(${name})
   set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${P_OUTPUT_DIR} BUILD_RPATH "$ORIGIN")
   target_link_libraries(${name} PRIVATE quil::${P_BASE} ${P_LIBS})

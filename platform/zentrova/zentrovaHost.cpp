@@ -223,8 +223,10 @@ std::vector<std::string> zentrovaHostC::pluginModules() const {
     if (name.size() <= 3 || name.compare(name.size() - 3, 3, ".so") != 0) continue;
     // The outside libraries (the U3D SDK's core library among them), and the Windows stand-in's
     // process-wide library, which stands for system libraries that on Windows do not lie in the
-    // bin folder.
-    if (name.rfind("Quil", 0) == 0 || name == "IFXCore.so" || name == "quilwin32sys.so") continue;
+    // bin folder; and the report library, which the host links and which never attaches.
+    if (name.rfind("Quil", 0) == 0 || name == "IFXCore.so" || name == "quilwin32sys.so" ||
+        name == "reportkit.so")
+      continue;
     if (isFile(binFolder_ + "/" + name)) names.push_back(name);
   }
   closedir(dir);

@@ -114,8 +114,11 @@ TEST(zentrova, LoadsEveryPluginModuleOfTheBinFolderByDefault) {
   const runS run = runHost("");
   ASSERT_EQ(run.status, 0) << run.text;
   EXPECT_GE(position(run, "zentrova: loaded samplelink.so"), 0) << run.text;
-  // The outside libraries are not plug-ins, nor is the Windows stand-in's library.
-  for (const char* library : {"QuilCore.so", "QuilMetaApi.so", "IFXCore.so", "quilwin32sys.so"}) {
+  // The outside libraries are not plug-ins, nor are the Windows stand-in's library and the report
+  // library (which lies in the bin folder too).
+  ASSERT_TRUE(std::filesystem::exists(QUIL_INST_DIR "/bin/x86/64/reportkit.so"));
+  for (const char* library :
+       {"QuilCore.so", "QuilMetaApi.so", "IFXCore.so", "quilwin32sys.so", "reportkit.so"}) {
     EXPECT_EQ(position(run, std::string("zentrova: loading ") + library), -1) << library << "\n" << run.text;
   }
 }
