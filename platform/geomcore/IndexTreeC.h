@@ -19,10 +19,11 @@
 
 class GeomIndexSettingsC;
 class geomIndexDataC;
-// The services of the index that the fixture does not give: the callers receive none.
-class GeomIndexSettingsC;
-class geomIndexDataC;
-class IndexTreeLinkDbIfaceC;
+// The ERP link is a component object of the base library (prxLinkDbIfaceC.h, for callers that
+// carry their own copy of its layers); this header names it only.
+class prxLinkDbIfaceC;
+template <class T>
+class mzComObjPtrT;
 
 class QUILGEOMCORE_CLASS IndexTreeC {
  public:
@@ -62,7 +63,9 @@ class QUILGEOMCORE_CLASS IndexTreeC {
   GeomIndexSettingsC* getGeomIndexSettings() const;
   // The geometric index itself, for the library's search; null without GEOMINDEX.
   const geomIndexDataC* geomIndexData() const { return geomIndex_.get(); }
-  IndexTreeLinkDbIfaceC* getLinkDbIface() const { return nullptr; }
+  // The ERP link of the fixture (ERPLINK), a new counted pointer to it; empty without one. The
+  // caller includes prxLinkDbIfaceC.h.
+  mzComObjPtrT<prxLinkDbIfaceC> getLinkDbIface() const;
 
   // The settings of a class system of the fixture (CLASSSETTINGS) by the path "cls/<name>"; null
   // when it has none of the name.
@@ -83,4 +86,5 @@ class QUILGEOMCORE_CLASS IndexTreeC {
   std::unique_ptr<MTableOptions> tableOptions_;
   std::vector<std::pair<QString, std::unique_ptr<IndexTreeClassSystemSettingsC>>> classSettings_;
   std::shared_ptr<geomIndexDataC> geomIndex_;
+  prxLinkDbIfaceC* erpLink_ = nullptr;  // one reference held; null without ERPLINK
 };

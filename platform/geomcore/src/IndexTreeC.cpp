@@ -1,10 +1,12 @@
 #include "geomcore/IndexTreeC.h"
 
 #include <QFileInfo>
+#include <utility>
 
 #include "catalogKeys.h"
 #include "geomcore/QuilTab.h"
 #include "geomcore/geomcoreCatalog.h"
+#include "geomcore/prxLinkDbIfaceC.h"
 #include "quilTabFile.h"
 #include "treeApi.h"
 
@@ -48,6 +50,7 @@ void IndexTreeC::clear() {
   tableOptions_.reset();
   classSettings_.clear();
   geomIndex_.reset();
+  if (prxLinkDbIfaceC* link = std::exchange(erpLink_, nullptr)) link->release();
 }
 
 IndexTreeClassSystemSettingsC* IndexTreeC::getClassSystemSettings(const PString& path) const {

@@ -13,6 +13,7 @@
 #include "geomIndexData.h"
 #include "geomcore/IndexTreeC.h"
 #include "geomcore/geomcoreCatalog.h"
+#include "geomcore/prxLinkDbIfaceC.h"
 #include "prjClassRead.h"
 #include "treeApi.h"
 
@@ -89,6 +90,7 @@ class catalogReaderC : treeWalkerC {
       refuse("the text holds " + std::to_string(tops.size()) + " top-level nodes, not one CATROOT");
     if (keyOf(tops[0]) != "CATROOT") refuse("the top-level node is " + describe(tops[0]) + ", not CATROOT");
     readNode(tops[0], IndexTreeNodeC::kindRoot, nullptr);
+    if (erpLink_) readErpLink(erpLink_);
   }
 
  private:
@@ -108,14 +110,15 @@ class catalogReaderC : treeWalkerC {
     std::vector<metaTreePtrT> classSettings;
     for (metaTreePtrT child : children(element)) {
       const std::string key = keyOf(child);
-      if (key == "TABLEOPTIONS" || key == "CLASSSETTINGS") {
+      if (key == "TABLEOPTIONS" || key == "CLASSSETTINGS" || key == "ERPLINK") {
         if (kind != IndexTreeNodeC::kindRoot) refuse(where + ": " + key + " belongs to no " + keyOf(element));
         if (key == "CLASSSETTINGS") {
           classSettings.push_back(child);
           continue;
         }
-        if (tableOptions) refuse(where + ": " + key + " is given twice");
-        tableOptions = child;
+        metaTreePtrT& slot = key == "ERPLINK" ? erpLink_ : tableOptions;
+        if (slot) refuse(where + ": " + key + " is given twice");
+        slot = child;
         continue;
       }
       const auto field =
@@ -198,6 +201,71 @@ class catalogReaderC : treeWalkerC {
     }
     if (!parent) index_.root_ = node;
     for (const auto& [child, childKind] : subnodes) readNode(child, childKind, node);
+  }
+
+  // ERPLINK( ENABLED(0 or 1) LOGINVALID(0 or 1) FIELD( NAME VAR DESC ) ...
+  //          VALUE( PART(tree path) LINE(id sub-id) FIELD(name) TEXT(value) ) ... ), read once
+  // every node is known.
+  void readErpLink(metaTreePtrT element) {
+    const std::string where = "CATROOT: ERPLINK";
+    mzComObjPtrT<prxLinkDbIfaceC> link(new prxLinkDbIfaceC());
+    link->enabled_ = true;
+    link->main_.loginValid_ = true;
+    bool enabledGiven = false, loginGiven = false;
+    std::vector<metaTreePtrT> values;
+    for (metaTreePtrT child : children(element)) {
+      const std::string key = keyOf(child);
+      if (key == "ENABLED" || key == "LOGINVALID") {
+        bool& given = key == "ENABLED" ? enabledGiven : loginGiven;
+        if (given) refuse(where + ": " + key + " is given twice");
+        given = true;
+        (key == "ENABLED" ? link->enabled_ : link->main_.loginValid_) = integer(child, where, 0, 1) == 1;
+      } else if (key == "FIELD") {
+        auto& fields = link->main_.fields_.fields_;
+        const std::string named = where + ", FIELD " + std::to_string(fields.size() + 1);
+        const std::vector<metaTreePtrT> parts =
+            keyedChildren(child, {"NAME", "VAR", "DESC"}, named, "is no NAME, VAR or DESC");
+        if (!parts[0]) refuse(named + ": NAME is missing");
+        const QString name = fromUtf8(text(parts[0], named));
+        if (name.isEmpty() || link->main_.fields_.getItemByName(PString(name)))
+          refuse(named + ": the NAME \"" + utf8(name) + "\" is empty or given twice");
+        fields.emplace_back(name, parts[1] ? fromUtf8(text(parts[1], named)) : name,
+                            parts[2] ? fromUtf8(text(parts[2], named)) : QString());
+      } else if (key == "VALUE") {
+        values.push_back(child);
+      } else {
+        refuse(where + ": " + describe(child) + " is no ENABLED, LOGINVALID, FIELD or VALUE");
+      }
+    }
+    for (size_t n = 0; n < values.size(); ++n) {
+      const std::string named = where + ", VALUE " + std::to_string(n + 1);
+      const std::vector<metaTreePtrT> parts = keyedChildren(values[n], {"PART", "LINE", "FIELD", "TEXT"},
+                                                            named, "is no PART, LINE, FIELD or TEXT");
+      for (size_t k = 0; k < parts.size(); ++k)
+        if (!parts[k])
+          refuse(named + ": " +
+                 std::string(k == 0   ? "PART"
+                             : k == 1 ? "LINE"
+                             : k == 2 ? "FIELD"
+                                      : "TEXT") +
+                 " is missing");
+      const QString part = fromUtf8(text(parts[0], named));
+      if (index_.byPath_.find(catalogKey(part)) == index_.byPath_.end())
+        refuse(named + ": PART \"" + utf8(part) + "\" is no node of the index");
+      const QString field = fromUtf8(text(parts[2], named));
+      if (!link->main_.fields_.getItemByName(PString(field)))
+        refuse(named + ": FIELD \"" + utf8(field) + "\" is no field of the link");
+      const std::vector<metaTreePtrT> ids = children(parts[1]);
+      double id = 0, low = 0;
+      if (ids.size() != 2 || nodeClass(ids[0]) != metaNodeInteger || nodeClass(ids[1]) != metaNodeInteger ||
+          api_.getNumber(ids[0], &id) != 0 || api_.getNumber(ids[1], &low) != 0 || id < 0 ||
+          id > 2147483647.0 || low < 0 || low > 2147483647.0)
+        refuse(named + ": LINE holds no two integers from 0 (the line id and its sub-id)");
+      link->main_.values_.insert(PLinkDbC::key(part, int(id), int(low), field),
+                                 fromUtf8(text(parts[3], named)));
+    }
+    link->addRef();  // the index's reference
+    index_.erpLink_ = link.get();
   }
 
   // DESC( LANG(language text) ... ) of a node.
@@ -289,6 +357,7 @@ class catalogReaderC : treeWalkerC {
 
   IndexTreeC& index_;
   QString folder_;
+  metaTreePtrT erpLink_ = nullptr;  // the root's ERPLINK, read last
 };
 
 // Replaces the process's index; a friend of the index.
@@ -318,6 +387,7 @@ class catalogControlC {
     std::swap(a.tableOptions_, b.tableOptions_);
     std::swap(a.classSettings_, b.classSettings_);
     std::swap(a.geomIndex_, b.geomIndex_);
+    std::swap(a.erpLink_, b.erpLink_);
   }
 };
 

@@ -1,4 +1,5 @@
 #include "geomcore/IndexTreeC.h"
+#include "geomcore/prxLinkDbIfaceC.h"
 
 #include <gtest/gtest.h>
 
@@ -166,7 +167,7 @@ TEST(catalogIndex, InstanceReadsTheFixtureTheEnvironmentNames) {
   IndexTreeC* index = IndexTreeC::instance();
   EXPECT_EQ(index->getMessage(), "");
   EXPECT_EQ(index->getAllNodes().size(), 38u);
-  EXPECT_EQ(index->getLinkDbIface(), nullptr);
+  EXPECT_TRUE(index->getLinkDbIface().isValid());
   // Without the variable the file in the user folder is read.
   QTemporaryDir user;
   ASSERT_TRUE(user.isValid());
@@ -178,6 +179,7 @@ TEST(catalogIndex, InstanceReadsTheFixtureTheEnvironmentNames) {
   EXPECT_EQ(IndexTreeC::instance(), index);
   EXPECT_EQ(index->getAllNodes().size(), 2u);
   EXPECT_NE(index->findNode("cat/g"), nullptr);
+  EXPECT_FALSE(index->getLinkDbIface().isValid());  // read again, without a link
 }
 
 }  // namespace
