@@ -55,5 +55,17 @@
         <source>Baugruppenfamilien werden noch nicht unterstützt.</source>
         <translation>Assembly families are not supported yet.</translation>
     </message>
+    <message>
+        <source>Cad System sollte gestartet werden.</source>
+        <translation>The CAD system should have been started.</translation>
+    </message>
+    <message>
+        <source>Cad System konnte nicht geschlossen werden.</source>
+        <translation>The CAD system could not be closed.</translation>
+    </message>
+    <message>
+        <source>Cad System konnte nicht gestartet werden.</source>
+        <translation>The CAD system could not be started.</translation>
+    </message>
 </context>
 </TS>

@@ -55,5 +55,17 @@
         <source>Baugruppenfamilien werden noch nicht unterstützt.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Cad System sollte gestartet werden.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cad System konnte nicht geschlossen werden.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cad System konnte nicht gestartet werden.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

@@ -56,6 +56,7 @@ class seLaunchTest : public seStandinTest {
     seControl().addJournalFilter("Application", "Setting59");
     seControl().addJournalFilter("Application", "Quit");
   }
+  void expectFailuresAnswerTheirTexts(bool english);
   std::filesystem::path folder_;
   zentrovaHostC host_;
 };
@@ -127,18 +128,24 @@ TEST_F(seLaunchTest, WithoutAnApplicationSolidEdgeIsStartedWithoutLookingAtTheLi
   app_ = appRef.application;
 }
 
-TEST_F(seLaunchTest, AFailedStartOrQuitAnswersFalseWithItsText) {
+// A failed start, quit or restart: false, the case's text (German, or English with the module's
+// catalogs registered under the installation language "en") and the counter at 0.
+void seLaunchTest::expectFailuresAnswerTheirTexts(bool english) {
   struct caseS {
     const char* name;
     bool attached;      // the context holds the running application
     bool refuseQuit;    // the application's Quit fails
     bool notInstalled;  // no registry entry for Solid Edge
     const char* text;
+    const char* englishText;
   };
   const caseS cases[] = {
-      {"start", false, false, true, "Cad System sollte gestartet werden."},
-      {"quit", true, true, false, "Cad System konnte nicht geschlossen werden."},
-      {"restart", true, false, true, "Cad System konnte nicht gestartet werden."},
+      {"start", false, false, true, "Cad System sollte gestartet werden.",
+       "The CAD system should have been started."},
+      {"quit", true, true, false, "Cad System konnte nicht geschlossen werden.",
+       "The CAD system could not be closed."},
+      {"restart", true, false, true, "Cad System konnte nicht gestartet werden.",
+       "The CAD system could not be started."},
   };
   for (const caseS& c : cases) {
     SCOPED_TRACE(c.name);
@@ -160,7 +167,7 @@ TEST_F(seLaunchTest, AFailedStartOrQuitAnswersFalseWithItsText) {
     if (c.notInstalled) win32::setRegistryFile(HKEY_LOCAL_MACHINE, "");
     const metaObjectC options = job("LIMIT5");
     EXPECT_FALSE(prepareSE(true, context, 0, mDllIfaceExecuteIOC(options.getThis(), false), restartCounter));
-    EXPECT_EQ(responseOf(options), c.text);
+    EXPECT_EQ(responseOf(options), english ? c.englishText : c.text);
     EXPECT_EQ(restartCounter.getExecutionCounter(), 0);
     win32::setRegistryFile(HKEY_LOCAL_MACHINE, std::string(QUIL_INST_DIR) + "/cad/HKEY_LOCAL_MACHINE.reg");
   }
@@ -168,6 +175,16 @@ TEST_F(seLaunchTest, AFailedStartOrQuitAnswersFalseWithItsText) {
   seControl().setRunning(1);
   seAppRefC running;
   app_ = getRunningSolidEdge(running).application;
+}
+
+TEST_F(seLaunchTest, AFailedStartOrQuitAnswersFalseWithItsText) { expectFailuresAnswerTheirTexts(false); }
+
+TEST_F(seLaunchTest, TheTextsComeFromTheModulesCatalogsInTheInstallationLanguage) {
+  ASSERT_EQ(::setenv("TAVORIN_LANGUAGE", "en", 1), 0);
+  // Loaded into the running host, the module registers its catalogs at once.
+  ASSERT_TRUE(host_.loadModules({"selink103.so"}));
+  expectFailuresAnswerTheirTexts(true);
+  ::unsetenv("TAVORIN_LANGUAGE");
 }
 
 TEST_F(seLaunchTest, LaunchAndQuitAnswerWhatTheTableOfRunningObjectsShows) {
