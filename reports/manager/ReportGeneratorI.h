@@ -36,8 +36,9 @@ class REPORTKIT_CLASS ReportGeneratorI : public PRefObject {
   virtual bool getHostFlag() const = 0;
   // Runs one report: options dialog, search, report writer, viewer. The node may be null and
   // lineId -1 for none; the second int is read by no report type.
-  virtual void generate(PRefPtr<IndexTreeNodeC> node, int lineId, int unused, PRefPtr<GeomIndexSettingsC> settings,
-                        AssemblyDistributor* distributor, FileTreeGroup* group, QWidget* parent) = 0;
+  virtual void generate(PRefPtr<IndexTreeNodeC> node, int lineId, int unused,
+                        PRefPtr<GeomIndexSettingsC> settings, AssemblyDistributor* distributor,
+                        FileTreeGroup* group, QWidget* parent) = 0;
 
  protected:
   ReportGeneratorI() = default;
@@ -68,7 +69,8 @@ class SummaryGeneratorProviderI {
 // A report type with template objects of its own and, perhaps, a page script object.
 class HtmlReportControllerI {
  public:
-  virtual void addUserObjects(ReportDataC* data, PStaticHtml* engine, QList<PStaticUserObjBase*>& objects) = 0;
+  virtual void addUserObjects(ReportDataC* data, PStaticHtml* engine,
+                              QList<PStaticUserObjBase*>& objects) = 0;
   // The script object the viewer offers to the report page, or null.
   virtual QObject* createScriptObject(QObject* parent) = 0;
 

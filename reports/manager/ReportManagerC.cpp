@@ -22,7 +22,9 @@ ReportManagerC::~ReportManagerC() { delete d_; }
 
 PString ReportManagerC::getBasePath() const { return PString("$TAVORIN_USER/Reports/").resolved(); }
 
-PString ReportManagerC::getConfigPath() const { return PString("$TAVORIN_USER/Reports/reports.cfg").resolved(); }
+PString ReportManagerC::getConfigPath() const {
+  return PString("$TAVORIN_USER/Reports/reports.cfg").resolved();
+}
 
 PString ReportManagerC::getGlobalPath(const PString& classId, const PString& path) {
   return PPathName::MergeDirAndFile(PPathName::MergeDirAndFile(getBasePath(), classId), path);

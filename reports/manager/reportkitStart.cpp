@@ -22,12 +22,14 @@ constexpr int resourceFormat = 1;
 void runOwnCleanups() { mzRunGlobalCleanupFor(reinterpret_cast<const void*>(&runOwnCleanups)); }
 
 void unregisterResources() {
-  qUnregisterResourceData(resourceFormat, reportkitResources.tree, reportkitResources.names, reportkitResources.data);
+  qUnregisterResourceData(resourceFormat, reportkitResources.tree, reportkitResources.names,
+                          reportkitResources.data);
 }
 
 int startReportkit() {
   (void)std::atexit(&runOwnCleanups);
-  qRegisterResourceData(resourceFormat, reportkitResources.tree, reportkitResources.names, reportkitResources.data);
+  qRegisterResourceData(resourceFormat, reportkitResources.tree, reportkitResources.names,
+                        reportkitResources.data);
   PTranslateManager::instance().registerModule("reportkit");
   (void)std::atexit(&unregisterResources);
   return 0;

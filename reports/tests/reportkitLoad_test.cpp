@@ -32,14 +32,18 @@ TEST(reportkitLoad, ExportsOnlyTheFourClassesOfTheHost) {
   while (fgets(line, sizeof line, pipe)) {
     const QString symbol = QString::fromUtf8(line).trimmed().section(' ', 2);
     // The linker's own section marks.
-    if (symbol.isEmpty() || QStringList({"_init", "_fini", "__bss_start", "_edata", "_end"}).contains(symbol)) continue;
+    if (symbol.isEmpty() || QStringList({"_init", "_fini", "__bss_start", "_edata", "_end"}).contains(symbol))
+      continue;
     bool ours = false;
-    for (const char* name : {"ReportManagerC", "ReportDescriptor", "ReportGeneratorI", "AssemblyDistributorAwareI"}) {
+    for (const char* name :
+         {"ReportManagerC", "ReportDescriptor", "ReportGeneratorI", "AssemblyDistributorAwareI"}) {
       const QString n = QString::fromLatin1(name);
       ours = ours || symbol.startsWith(n + "::") || symbol.endsWith(" " + n);
     }
-    if (ours) ++exported;
-    else foreign << symbol;
+    if (ours)
+      ++exported;
+    else
+      foreign << symbol;
   }
   EXPECT_EQ(pclose(pipe), 0);
   EXPECT_GT(exported, 0);

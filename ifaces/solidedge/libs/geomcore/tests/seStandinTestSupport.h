@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "QuilMetaApi/tests/metaTestSupport.h"
@@ -55,10 +57,14 @@ class seStandinTest : public ::testing::Test {
     CoUninitialize();
   }
   // The stand-in's journal since the last reset, owned by the view.
+  // Written under the process's own name: the folder's test programs run at the same time.
   static metaObjectC journal() {
-    const std::string written = std::string(QUIL_TEST_BIN_DIR) + "/calls.journal";
+    const std::string written =
+        std::string(QUIL_TEST_BIN_DIR) + "/calls." + std::to_string(getpid()) + ".journal";
     EXPECT_EQ(seControl().writeJournal(written.c_str()), 0) << "the journal is written";
-    return readTree(written);
+    metaObjectC read = readTree(written);
+    std::remove(written.c_str());
+    return read;
   }
   // The journal is the tree of the fixture file in data/.
   static ::testing::AssertionResult journalIs(const std::string& fixture) {
