@@ -80,8 +80,14 @@ void mzRunGlobalCleanupFor(const void* address) {
       QuilCoreGetModuleFileName(reinterpret_cast<const void*>(entry.callback), name, 2048);
       (std::wcscmp(name, target) == 0 ? local : remaining).push_back(entry);
     }
-    *list = std::move(remaining);
-    cleanupSlot = list;
+    // An emptied list goes: the module's unload may be the last chance to free it (finding the
+    // module's name can itself register a cleanup when the module map is made here first).
+    if (remaining.empty()) {
+      delete list;
+    } else {
+      *list = std::move(remaining);
+      cleanupSlot = list;
+    }
   }
   runSorted(local);
 }

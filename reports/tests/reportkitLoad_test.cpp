@@ -31,6 +31,8 @@ TEST(reportkitLoad, ExportsOnlyTheFourClassesOfTheHost) {
   char line[4096];
   while (fgets(line, sizeof line, pipe)) {
     const QString symbol = QString::fromUtf8(line).trimmed().section(' ', 2);
+    // The sanitizer build's function-type checks give function types type information of their own.
+    if (symbol.startsWith("typeinfo") && symbol.endsWith(")")) continue;
     // The linker's own section marks.
     if (symbol.isEmpty() || QStringList({"_init", "_fini", "__bss_start", "_edata", "_end"}).contains(symbol))
       continue;

@@ -14,6 +14,7 @@
 #include "quilcore/mzITranslationRegistry.h"
 #include "seStandinTestSupport.h"
 #include "translator/translatorQuery.h"
+#include "translatorTestSupport.h"
 
 // The English catalog of the test program's module (data/secomtools_tests_en.ts).
 extern const mzComResourceTableS segen2dTestCatalog;
@@ -108,7 +109,10 @@ TEST(segen2dNames, TheDraftFileNameJoinsNameLayoutAndExtension) {
   }
 }
 
-TEST(segen2dNames, FixedTextsAreTranslatedBeforeTheSizeOrNumberIsAppended) {
+// In a host of its own, so the engine the catalog is registered with is stopped afterwards.
+using segen2dTranslated = translatorHostTest;
+
+TEST_F(segen2dTranslated, FixedTextsAreTranslatedBeforeTheSizeOrNumberIsAppended) {
   ASSERT_EQ(setenv("TAVORIN_LANGUAGE", "en", 1), 0);
   const mzComPtrT<mzIResourceRegistry> resources = engineInterface<mzIResourceRegistry>();
   const mzComPtrT<mzITranslationRegistry> translations = engineInterface<mzITranslationRegistry>();
