@@ -278,9 +278,9 @@ unsigned PNXPlugin::fromPs3(const mDllIfaceExecuteIOC& options) {
     // The version item up to a first ";" names the generator; the second field is a fallback NX
     // folder.
     mzComStringC version = options.getVersion();
-    const mzComStringC spec = version.takeToken(";");
+    const mzComStringC release = version.takeToken(";");
     const mzComStringC versionFolder = version.takeToken(";");
-    const mzComPathC generator = getUGExeName(spec);
+    const mzComPathC generator = getUGExeName(release);
     const launcherCommandS command{{generator.toString(), job.toString()},
                                    quoted(generator.toString()) + " " + quoted(job.toString())};
     mzLogMessage(generator.toString());
@@ -319,9 +319,9 @@ unsigned PNXPlugin::toMetaNative(const mDllIfaceExecuteIOC& options) {
     mzComEnvC block(mzComStringC("UG_STARTER"));
     (void)block.set(mzComStringC("PATH"), pathWithFirst(root));
     (void)block.apply(1, 1);
-    mzComStringC spec = options.getInName();
-    (void)spec.replace(mzComStringC("NATUGNXDOC "), mzComStringC());
-    const mzComPathC generator = getUGExeName(spec);
+    mzComStringC release = options.getInName();
+    (void)release.replace(mzComStringC("NATUGNXDOC "), mzComStringC());
+    const mzComPathC generator = getUGExeName(release);
     if (!generator.exists()) {
       options.setResponseText(generator.toString() + ":" + translated(cannotOpenText));
       return 1u;

@@ -68,7 +68,7 @@ class PNXPlugin final : public mzComBaseC, public mzITranslatorPluginV1, public 
   // first) becomes "OUTPUTDATA". The NX root is "%UGII_ROOT_DIR%".
   unsigned toMetaNative(const mDllIfaceExecuteIOC& options);
 
-  // The generator of a spec (the release code, a blank and the bitness; further words are
+  // The generator of a release text (the release code, a blank and the bitness; further words are
   // ignored): "%TAVORIN%/bin/%OSNAME%/<bitness>/nxgen_v<release code>.exe", resolved. Whether it
   // exists is not looked at.
   mzComPathC getUGExeName(const mzComStringC& inName);

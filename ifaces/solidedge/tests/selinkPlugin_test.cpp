@@ -149,7 +149,7 @@ namespace {
 // plug-in goes first, the resource table last; the module then unloads without a fault.
 class selinkLoadTest : public selinkHostTest {
  protected:
-  void loadAndStop(bool beforeStart) {
+  void expectRegistrationOrderOverLoadAndStop(bool beforeStart) {
     // Lines of this test only: the host's journal runs on over the process.
     const long from = static_cast<long>(journal().size());
     if (beforeStart) {
@@ -175,6 +175,10 @@ class selinkLoadTest : public selinkHostTest {
 
 }  // namespace
 
-TEST_F(selinkLoadTest, LoadedIntoARunningEngineThePluginRegistersAfterTableAndDomain) { loadAndStop(false); }
+TEST_F(selinkLoadTest, LoadedIntoARunningEngineThePluginRegistersAfterTableAndDomain) {
+  expectRegistrationOrderOverLoadAndStop(false);
+}
 
-TEST_F(selinkLoadTest, LoadedBeforeTheEngineStartsThePluginRegistersWhenItStarts) { loadAndStop(true); }
+TEST_F(selinkLoadTest, LoadedBeforeTheEngineStartsThePluginRegistersWhenItStarts) {
+  expectRegistrationOrderOverLoadAndStop(true);
+}

@@ -1038,17 +1038,17 @@ void convertDirectionToProfileCoordinates(IDispatch* profile, const matrixC4x4<d
 void fillHoleDataFromThread(const m3dAnnotationThreadC& thread, IDispatch* holeData) {
   bool found = false;
   if (getDesignUnitBase(thread, found) == 25.4) holeData::putInteger(holeData, 40, 0);
-  const m3dAnnotationThreadSpecificationC specification = thread.getThreadSpecification();
-  const mzComStringC description = getThreadDesc(specification, found);
+  const m3dAnnotationThreadSpecificationC threadData = thread.getThreadSpecification();
+  const mzComStringC description = getThreadDesc(threadData, found);
   metaObjectVirtualDataBaseC::attrStateE state = metaObjectVirtualDataBaseC::attrNotFound;
-  const double diameter = specification.getThreadDiameter(state);
-  const double featureDiameter = specification.getThreadFeatureDiameter(state);
-  const double length = specification.getThreadLength(state);
+  const double diameter = threadData.getThreadDiameter(state);
+  const double featureDiameter = threadData.getThreadFeatureDiameter(state);
+  const double length = threadData.getThreadLength(state);
   holeData::putInteger(holeData, 32, 164);
   holeData::putDouble(holeData, 37, std::max(diameter, featureDiameter));
   holeData::putDouble(holeData, 24, std::min(diameter, featureDiameter));
   holeData::putDouble(holeData, 34, length);
-  const double featureLength = threadFeatureLength(specification);
+  const double featureLength = threadFeatureLength(threadData);
   if (std::fabs(featureLength - length) < 1e-6)
     holeData::putInteger(holeData, 20, 16);
   else
@@ -1058,8 +1058,8 @@ void fillHoleDataFromThread(const m3dAnnotationThreadC& thread, IDispatch* holeD
   holeData::putText(holeData, 25, spaced.toBSTR());
 }
 
-double threadFeatureLength(const m3dAnnotationThreadSpecificationC& specification) {
-  return (specification.getFeatureDiameterEndPoint() - specification.getFeatureDiameterStartPoint()).length();
+double threadFeatureLength(const m3dAnnotationThreadSpecificationC& threadData) {
+  return (threadData.getFeatureDiameterEndPoint() - threadData.getFeatureDiameterStartPoint()).length();
 }
 
 bool isBuildableDrilling(const m3dFeatDrillingC& drilling) {

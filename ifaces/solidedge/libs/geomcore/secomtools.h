@@ -407,7 +407,7 @@ void convertDirectionToProfileCoordinates(IDispatch* profile, const matrixC4x4<d
 // Writes the thread's units, setting, diameters, lengths and description into the hole data.
 void fillHoleDataFromThread(const m3dAnnotationThreadC& thread, IDispatch* holeData);
 // The distance from the feature diameter's start point to its end point.
-double threadFeatureLength(const m3dAnnotationThreadSpecificationC& specification);
+double threadFeatureLength(const m3dAnnotationThreadSpecificationC& threadData);
 // Whether a drilling is built: not conic, no end countersink or counterbore, and a countersink that
 // meets the counterbore's rim.
 bool isBuildableDrilling(const m3dFeatDrillingC& drilling);
