@@ -8,7 +8,6 @@
 // Counters: "vsDirect": the handler's time over the peer's at the same size; "growth": the time
 // over the time at ten times fewer items.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 
 #include <cstdlib>
 #include <string>
@@ -16,43 +15,18 @@
 
 #include "QuilMetaApi/m2d/m2dDocument.h"
 #include "benchRatio.h"
-#include "cad/solidedge/seControl.h"
 #include "geomcore/secomtools.h"
 #include "geomcore/segen2d.h"
-#include "win32/objbase.h"
-#include "win32/winreg.h"
+#include "standinApplication.h"
 
 namespace {
 
 using secomtools::dispPtrT;
 namespace draft = secomtools::draft;
 
-constexpr IID applicationId{0xDED89DB0, 0x45B6, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
-
-std::string installation() {
-  const char* root = std::getenv("TAVORIN");
-  return root ? root : QUIL_INST_DIR;
-}
-
-// The running stand-in application, its journal off; empty when it cannot be made.
-dispPtrT application() {
-  static dispPtrT app = [] {
-    if (FAILED(CoInitialize(nullptr))) return dispPtrT();
-    win32::setRegistryFile(HKEY_LOCAL_MACHINE, installation() + "/cad/HKEY_LOCAL_MACHINE.reg");
-    CLSID clsid{};
-    if (CLSIDFromProgID(u"SolidEdge.Application", &clsid) != S_OK) return dispPtrT();
-    IUnknown* made = nullptr;
-    if (CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&made)) != S_OK)
-      return dispPtrT();
-    IDispatch* app = nullptr;
-    const HRESULT status = made->QueryInterface(applicationId, reinterpret_cast<void**>(&app));
-    made->Release();
-    if (FAILED(status)) return dispPtrT();
-    void* loaded = dlopen((installation() + "/cad/solidedge/solidedge.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (!loaded) return dispPtrT();
-    reinterpret_cast<quilSolidEdgeControlF*>(dlsym(loaded, "quilSolidEdgeControl"))()->setJournalOn(0);
-    return dispPtrT(app);
-  }();
+// The running stand-in application, its journal off; made once for every benchmark.
+selinkbench::standinApplicationC& standin() {
+  static selinkbench::standinApplicationC app;
   return app;
 }
 
@@ -83,21 +57,17 @@ metaObjectC figureOf(int64_t n) {
 // op in a new draft in every iteration; the draft is added and closed outside the timing.
 template <class Op>
 void inNewDrafts(benchmark::State& state, Op&& op) {
-  const dispPtrT app = application();
-  if (!app) {
-    state.SkipWithError("no Solid Edge stand-in");
-    return;
-  }
-  const dispPtrT documents = secomtools::application::documents(app.get());
+  IDispatch* const app = standin().application();
+  IDispatch* const documents = standin().documents();
   for (auto _ : state) {
     state.PauseTiming();
     secomtools::dispatchCallC call;
     _variant_t made;
     call.add(_bstr_t(u"SolidEdge.DraftDocument"));
-    (void)call.callMethod(documents.get(), _bstr_t(u"Add"), made);
+    (void)call.callMethod(documents, _bstr_t(u"Add"), made);
     const dispPtrT document = secomtools::dispatchOf(made);
     state.ResumeTiming();
-    op(app.get(), document.get());
+    op(app, document.get());
     state.PauseTiming();
     secomtools::document::close(document.get());
     state.ResumeTiming();
