@@ -20,9 +20,9 @@ constexpr int kAttempts = 64;
 // costs another attempt, since the folder is made only when it does not exist.
 std::wstring uniquePart() {
   static std::atomic<uint32_t> counter{0};
-  thread_local std::mt19937_64 random(std::random_device{}() ^
-                                      static_cast<uint64_t>(
-                                          std::chrono::steady_clock::now().time_since_epoch().count()));
+  thread_local std::mt19937_64 random(
+      std::random_device{}() ^
+      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   const uint64_t mixed = random() ^ (static_cast<uint64_t>(::getpid()) << 32) ^ counter.fetch_add(1);
   static const wchar_t digits[] = L"0123456789abcdefghijklmnopqrstuv";
   std::wstring part;

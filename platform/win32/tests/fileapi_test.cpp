@@ -412,7 +412,6 @@ TEST(processEnv, TheEightBitLookupAnswersTheValuesBytes) {
   ::unsetenv("QUIL_FILEAPI_EMPTY");
 }
 
-
 std::wstring wide(const std::string& path) {
   std::wstring out;
   for (const char c : path) out += static_cast<wchar_t>(static_cast<unsigned char>(c));
@@ -471,7 +470,9 @@ TEST(folderApi, FoldersAreMadeOwnerOnlyAndRemovedOnlyWhenEmpty) {
   for (const caseS& c : cases) {
     SetLastError(0);
     EXPECT_EQ(c.call(c.path), c.error ? FALSE : TRUE) << c.what;
-    if (c.error) EXPECT_EQ(GetLastError(), c.error) << c.what;
+    if (c.error) {
+      EXPECT_EQ(GetLastError(), c.error) << c.what;
+    }
   }
   int security = 0;
   EXPECT_FALSE(CreateDirectoryW(wide(root + "/secured").c_str(), &security));
@@ -508,7 +509,9 @@ TEST(folderApi, ListingsDescribeEntriesAndLinksAreRemovedNotFollowed) {
       EXPECT_EQ(data.nFileSizeLow, 5u);
       EXPECT_EQ(data.dwReserved0, 0u);
     }
-    if (std::wstring(data.cFileName) == L"file-link") EXPECT_EQ(data.dwReserved0, IO_REPARSE_TAG_SYMLINK);
+    if (std::wstring(data.cFileName) == L"file-link") {
+      EXPECT_EQ(data.dwReserved0, IO_REPARSE_TAG_SYMLINK);
+    }
   } while (FindNextFileW(find, &data));
   EXPECT_TRUE(FindClose(find));
   EXPECT_FALSE(FindClose(find)) << "closed already";

@@ -13,7 +13,8 @@ namespace {
 constexpr IID IID_PartDocumentOpened{
     0x23C52E80, 0x4698, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
 
-// The translated message with %1 (and %2) replaced, width 0 and a blank as fill.
+// The translated message (a German source text in the 8-bit main form) with %1 (and %2) replaced,
+// width 0 and a blank as fill.
 errorC failure(const char* text, const mzComStringC& first, const mzComStringC& second = mzComStringC()) {
   mzComStringC message = QuilCadComm::translateModuleText(text).arg(first, 0, u' ');
   if (!second.isEmpty()) message = message.arg(second, 0, u' ');
@@ -25,8 +26,8 @@ errorC failure(const char* text, const mzComStringC& first, const mzComStringC& 
 void openForeignFeature(IDispatch* documents, const m3dPartC& part, mzComPathC templFromCFG,
                         dispPtrT& newPartDocument) {
   traced("openForeignFeature( docs, part, templFromCFG, newPartDocument )", [&] {
-    const m3dFeatForeignC feature(part.getItems().findChild(mzComStringC(m3dFeatForeignC::classKey)).getThis(),
-                                  false);
+    const m3dFeatForeignC feature(
+        part.getItems().findChild(mzComStringC(m3dFeatForeignC::classKey)).getThis(), false);
     // A folder of this call alone: a folder left by an interrupted run, or another conversion at
     // the same time, cannot meet it.
     const mzComStringC temp = Resolve(mzComStringC("%temp%"));
@@ -36,7 +37,8 @@ void openForeignFeature(IDispatch* documents, const m3dPartC& part, mzComPathC t
     const m3dFeatForeignInfoC info = feature.getInfo();
     const mzComStringC name = info.getCheckedFileName(state);
     // The name comes from the catalog: only its last component is joined to the folder.
-    if (state != metaObjectVirtualDataBaseC::attrFound) throw failure("%1 wurde nicht gefunden", info.getFileName());
+    if (state != metaObjectVirtualDataBaseC::attrFound)
+      throw failure("%1 wurde nicht gefunden", info.getFileName());
     const mzComPathC dataFile = mzComPathC(folder.path()).append(name);
     (void)feature.saveForeignData(dataFile.native());
     if (!FileExists(dataFile.native())) throw failure("%1 wurde nicht gefunden", dataFile.native());
@@ -46,7 +48,7 @@ void openForeignFeature(IDispatch* documents, const m3dPartC& part, mzComPathC t
     const mzComPathC templ = templFromCFG.exists() ? templFromCFG : templates.append(templFromCFG.native());
     if (!templ.isFile()) {
       mzLogMessage("Template for foreign feature not found: " + templ.native());
-      throw failure("Template für Foreign Feature wurde nicht gefunden: %1", templ.native());
+      throw failure("Template f\xfcr Foreign Feature wurde nicht gefunden: %1", templ.native());
     }
     const _variant_t opened =
         callById(documents, 7, DISPATCH_METHOD,
@@ -59,8 +61,10 @@ void openForeignFeature(IDispatch* documents, const m3dPartC& part, mzComPathC t
     }
     if (!newPartDocument) {
       mzLogMessage("Error on opening " + dataFile.native() + " with template");
-      throw failure("Fehler beim Öffnen der Datei %1. Stellen Sie sicher ob das Format *.%2 unterstützt wird",
-                    dataFile.native(), dataFile.getExtension());
+      throw failure(
+          "Fehler beim \xd6"
+          "ffnen der Datei %1. Stellen Sie sicher ob das Format *.%2 unterst\xfctzt wird",
+          dataFile.native(), dataFile.getExtension());
     }
     bool found = false;
     setDocumentLengthUnit(newPartDocument.get(), getDesignUnitBase(part.getPartPrefs(), found));

@@ -61,8 +61,8 @@ bool savePart(IDispatch* partDocument, const m3dPartC& part, const mzComStringC&
       try {
         _variant_t ignored;
         status = callByIdStatus(partDocument, 35, DISPATCH_METHOD,
-                                {_variant_t(partFullName.toBSTR()), missing(), missing(), missing(), missing(),
-                                 missing(), missing(), missing(), missing()},
+                                {_variant_t(partFullName.toBSTR()), missing(), missing(), missing(),
+                                 missing(), missing(), missing(), missing(), missing()},
                                 ignored);
       } catch (const _com_error&) {
         throw errorC(mzComStringC("error on saveAs"));

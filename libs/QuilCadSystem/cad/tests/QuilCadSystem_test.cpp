@@ -139,7 +139,6 @@ TEST_F(cadSystemTest, DispatchNameAndTypeOfObjectsWithAndWithoutTheProperties) {
   EXPECT_EQ(logged[1], "Function Name:Type");
 }
 
-
 // The private temporary folder: unique, owner-only, removed with what it holds; a link inside is
 // removed itself, what it points to stays.
 TEST_F(cadSystemTest, ATemporaryFolderIsPrivateUniqueAndRemovedWithItsContent) {
@@ -188,7 +187,9 @@ TEST_F(cadSystemTest, ATemporaryFolderIsPrivateUniqueAndRemovedWithItsContent) {
   EXPECT_TRUE(missing.path().isEmpty());
   fs::create_directory(dir_ / "locked");
   fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-  if (::geteuid() != 0) EXPECT_FALSE(mzTempFolderC(local(at("locked"))).isValid());
+  if (::geteuid() != 0) {
+    EXPECT_FALSE(mzTempFolderC(local(at("locked"))).isValid());
+  }
   fs::permissions(dir_ / "locked", fs::perms::owner_all);
 }
 
