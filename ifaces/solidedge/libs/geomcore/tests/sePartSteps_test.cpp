@@ -38,7 +38,8 @@ std::string utf8(const mzComStringC& text) { return text.toLocal8Bit(); }
 // A folder of the test's own (the cases of one program run at the same time), made empty.
 fs::path ownFolder(const char* group) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  fs::path dir = fs::path(QUIL_TEST_BIN_DIR) / group / (std::string(info->test_suite_name()) + "." + info->name());
+  fs::path dir =
+      fs::path(QUIL_TEST_BIN_DIR) / group / (std::string(info->test_suite_name()) + "." + info->name());
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
@@ -67,7 +68,8 @@ const saveCaseS saveCases[] = {
     // A context value that holds no boolean does not take the write over.
     {"ON_SAVE_INTEGER", "partSaveInteger.psx", nullptr, 0, false, "", true, true},
     // Refused before anything is made; the folder comes between the first two events.
-    {"BEFORE_REFUSES", "partSaveBeforeRefuses.psx", nullptr, 0, false, "Part before save abort", false, false},
+    {"BEFORE_REFUSES", "partSaveBeforeRefuses.psx", nullptr, 0, false, "Part before save abort", false,
+     false},
     {"ON_REFUSES", "partSaveOnRefuses.psx", nullptr, 0, false, "Part on save abort", true, false},
     {"AFTER_REFUSES", "partSaveAfterRefuses.psx", nullptr, 0, false, "Part after save abort", true, true},
     {"SAVEAS_S_FALSE", "gen3dHost.psx", "SaveAs", 1, false, "error in SaveAs", true, true},
@@ -180,7 +182,8 @@ class foreignFeatureTest : public seStandinTest {
     dir_ = ownFolder("seForeignFeature");
     fs::create_directories(dir_ / "temp");
     fs::create_directories(dir_ / "templates");
-    fs::copy_file(fs::path(QUIL_INST_DIR) / "cad/solidedge/templates/iso part.par", dir_ / "templates/iso part.par");
+    fs::copy_file(fs::path(QUIL_INST_DIR) / "cad/solidedge/templates/iso part.par",
+                  dir_ / "templates/iso part.par");
     fs::copy_file(fs::path(QUIL_INST_DIR) / "cad/solidedge/templates/iso part.par", dir_ / "mine.par");
     const char* temp = std::getenv("TEMP");
     savedTemp_ = temp ? temp : "";
@@ -201,7 +204,8 @@ class foreignFeatureTest : public seStandinTest {
     metaObjectC tree = copyTree(fixture().part("FOREIGN", "IN"));
     const m3dFeatForeignC feature(
         m3dPartC(tree.getThis(), false).getItems().findChild(mzComStringC("FOEFEAT")).getThis(), false);
-    feature.getInfo().setFileName(mzComStringC::fromUtf16(fileName.data(), static_cast<int32_t>(fileName.size())));
+    feature.getInfo().setFileName(
+        mzComStringC::fromUtf16(fileName.data(), static_cast<int32_t>(fileName.size())));
     return tree;
   }
   // Runs openForeignFeature; the errorC text, or "" when it made a document.
@@ -228,7 +232,8 @@ std::string foreignOf(IDispatch* document, const fs::path& copy) {
   document::saveAs(document, _bstr_t(copy.c_str()));
   const metaObjectC saved = readTree(copy);
   fs::remove(copy);
-  return canon(childNamed(saved.getThis(), "FOREIGNFILE")) + " " + canon(childNamed(saved.getThis(), "FOREIGNSIZE"));
+  return canon(childNamed(saved.getThis(), "FOREIGNFILE")) + " " +
+         canon(childNamed(saved.getThis(), "FOREIGNSIZE"));
 }
 
 TEST_F(foreignFeatureTest, OpensTheFileWithTheTemplateFromAPrivateFolder) {
@@ -250,6 +255,8 @@ TEST_F(foreignFeatureTest, OpensTheFileWithTheTemplateFromAPrivateFolder) {
        "Template für Foreign Feature wurde nicht gefunden: @/templates/none.par"},
       {"a format the stand-in refuses", u"x.abc", "",
        "Fehler beim Öffnen der Datei #/x.abc. Stellen Sie sicher ob das Format *.abc unterstützt wird"},
+      {"a name without extension", u"x", "",
+       "Fehler beim Öffnen der Datei #/x. Stellen Sie sicher ob das Format *. unterstützt wird"},
       {"a parent reference alone", u"..", "", ".. wurde nicht gefunden"},
       {"a folder name", u"a/", "", "a/ wurde nicht gefunden"},
       {"no name", u"", "", " wurde nicht gefunden"},
@@ -279,7 +286,8 @@ TEST_F(foreignFeatureTest, OpensTheFileWithTheTemplateFromAPrivateFolder) {
     }
     EXPECT_EQ(static_cast<bool>(document), expected.empty()) << c.why;
     if (document) {
-      EXPECT_EQ(foreignOf(document.get(), dir_ / "copy.par"), "FOREIGNFILE(\"x.jt\") FOREIGNSIZE(3)") << c.why;
+      EXPECT_EQ(foreignOf(document.get(), dir_ / "copy.par"), "FOREIGNFILE(\"x.jt\") FOREIGNSIZE(3)")
+          << c.why;
       EXPECT_EQ(getDispatchType(document.get()), 1) << c.why;
       const dispPtrT units = dispatchOf(callById(document.get(), 68, DISPATCH_PROPERTYGET));
       EXPECT_EQ(units::value(units::item(units.get(), 1).get()), 0) << "millimetres: " << c.why;
