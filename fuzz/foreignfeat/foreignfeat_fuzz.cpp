@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   metaObjectVirtualDataBaseC::attrStateE state = metaObjectVirtualDataBaseC::attrNotFound;
   const std::string name = feature.getInfo().getCheckedFileName(state).toLocal8Bit();
   if (state == metaObjectVirtualDataBaseC::attrFound) {
-    check(!name.empty() && name.find('/') == std::string::npos && name != "..");
+    check(!name.empty() && name.find_first_of("/\\:") == std::string::npos && name != "." && name != "..");
   } else {
     check(name.empty());
   }

@@ -1,5 +1,7 @@
 // Files: CreateFileW/CreateFileA, ReadFile, WriteFile, SetFilePointer, LockFileEx, UnlockFileEx
-// and CloseHandle on POSIX file descriptors. Only the flags the system uses are declared.
+// and CloseHandle on POSIX file descriptors; folders: CreateDirectoryW, RemoveDirectoryW,
+// DeleteFileW and the listing FindFirstFileW/FindNextFileW/FindClose (folderapi.cpp). Only the
+// flags the system uses are declared.
 //
 // A file handle carries its descriptor; no memory is allocated and no lock is taken, so every
 // call here may be made from a signal handler (the crash log is written that way). Descriptors
@@ -22,7 +24,11 @@ constexpr DWORD CREATE_ALWAYS = 2;
 constexpr DWORD OPEN_EXISTING = 3;
 constexpr DWORD OPEN_ALWAYS = 4;
 
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+// A symbolic link (of a file, or with FILE_ATTRIBUTE_DIRECTORY of a folder).
+constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
+constexpr DWORD IO_REPARSE_TAG_SYMLINK = 0xA000000Cu;
 // The last component of the path is opened itself, never followed when it is a link: a call
 // with it fails on a link.
 constexpr DWORD FILE_FLAG_OPEN_REPARSE_POINT = 0x00200000;
@@ -32,7 +38,12 @@ constexpr DWORD FILE_CURRENT = 1;
 constexpr DWORD FILE_END = 2;
 constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFFu;
 
+constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
 constexpr DWORD ERROR_ACCESS_DENIED = 5;
+constexpr DWORD ERROR_NO_MORE_FILES = 18;
+constexpr DWORD ERROR_DIR_NOT_EMPTY = 145;
+constexpr DWORD ERROR_ALREADY_EXISTS = 183;
+constexpr DWORD ERROR_DIRECTORY = 267;
 constexpr DWORD ERROR_LOCK_VIOLATION = 33;
 constexpr DWORD ERROR_FILE_EXISTS = 80;
 constexpr DWORD ERROR_DISK_FULL = 112;
@@ -95,3 +106,40 @@ BOOL IsFileOwnerOnlyWritable(HANDLE file);
 // when the open file belongs to the calling (effective) user, root's files to root only. FALSE
 // for any other file or a bad handle.
 BOOL IsFileOwnedByCurrentUser(HANDLE file);
+
+// ---- Folders (folderapi.cpp) ----
+// Wide paths are converted to the local form (UTF-8); a path that does not convert within 4096
+// bytes fails with ERROR_INVALID_PARAMETER. A failure answers FALSE with the reason in
+// GetLastError: ERROR_PATH_NOT_FOUND for a missing parent or entry, ERROR_ALREADY_EXISTS,
+// ERROR_DIR_NOT_EMPTY, ERROR_DIRECTORY (no folder), ERROR_ACCESS_DENIED, or the codes above.
+
+// Makes the folder, readable, writable and searchable by its owner only (as a user's private
+// folders are); an existing entry of that name fails with ERROR_ALREADY_EXISTS. Security
+// attributes are not supported (pass null).
+BOOL CreateDirectoryW(LPCWSTR path, void* security);
+// Removes the empty folder. A symbolic link is removed itself, never what it points to.
+BOOL RemoveDirectoryW(LPCWSTR path);
+// Removes the file or symbolic link (never what it points to); a folder fails with
+// ERROR_ACCESS_DENIED.
+BOOL DeleteFileW(LPCWSTR path);
+
+struct WIN32_FIND_DATAW {
+  // FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_REPARSE_POINT for a symbolic link (with
+  // FILE_ATTRIBUTE_DIRECTORY when it points to a folder), else FILE_ATTRIBUTE_NORMAL.
+  DWORD dwFileAttributes;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  // IO_REPARSE_TAG_SYMLINK for a link, else 0.
+  DWORD dwReserved0;
+  WCHAR cFileName[260];
+};
+// The listing of a folder: the pattern is the folder, a separator ("\\" or "/") and "*"; any other
+// pattern fails with ERROR_INVALID_PARAMETER (INVALID_HANDLE_VALUE answered). data gets the first
+// entry ("." and ".." are listed as on Windows); entries are described as they are, links not
+// followed. An entry whose name does not fit cFileName is passed over. Close the handle with
+// FindClose, not CloseHandle.
+HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data);
+// The next entry; FALSE with ERROR_NO_MORE_FILES after the last.
+BOOL FindNextFileW(HANDLE find, WIN32_FIND_DATAW* data);
+// Ends the listing; FALSE (ERROR_INVALID_HANDLE) for a handle that is no open listing.
+BOOL FindClose(HANDLE find);

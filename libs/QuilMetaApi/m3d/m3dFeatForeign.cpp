@@ -38,14 +38,14 @@ void m3dFeatForeignInfoC::setFileName(const mzComStringC& name) const {
 
 mzComStringC m3dFeatForeignInfoC::getCheckedFileName(attrStateE& state) const {
   attrStateE found = attrNotFound;
-  const mzComStringC name = getFileName(found);
-  const std::u16string text = name.toUtf16();
-  bool safe = found == attrFound && !text.empty() && text.find(u"..") == std::u16string::npos;
-  for (const char16_t c : text) {
-    if (c == u'/' || c == u'\\' || c == u':' || c == u'\0') safe = false;
-  }
+  const std::u16string text = getFileName(found).toUtf16();
+  // The last component: after the last separator or drive colon.
+  const size_t cut = text.find_last_of(u"/\\:");
+  const std::u16string last = cut == std::u16string::npos ? text : text.substr(cut + 1);
+  const bool safe = found == attrFound && !last.empty() && last != u"." && last != u".." &&
+                    text.find(u'\0') == std::u16string::npos;
   state = safe ? attrFound : attrNotFound;
-  return safe ? name : mzComStringC();
+  return safe ? mzComStringC::fromUtf16(last.data(), static_cast<int32_t>(last.size())) : mzComStringC();
 }
 
 namespace {

@@ -46,8 +46,9 @@ class m3dFeatForeignInfoC : public metaViewT<m3dFeatForeignInfoC, m3dBaseObjC> {
   void setFormatVersion(const mzComStringC& version) const;
   mzComStringC getFileName(attrStateE& state = ATTRVALUEREF) const;
   void setFileName(const mzComStringC& name) const;
-  // "FILENAME" for callers that join it to a folder: the name comes from the catalog, so one that
-  // is empty or holds "/", "\\", "..", ":" or a NUL character answers "" with state 0.
+  // "FILENAME" for callers that join it to a folder: the name comes from the catalog, so only its
+  // last component (after the last "/", "\\" or drive ":") is answered; an empty last component,
+  // "." or "..", and a name holding a NUL character answer "" with state 0.
   mzComStringC getCheckedFileName(attrStateE& state = ATTRVALUEREF) const;
 };
 

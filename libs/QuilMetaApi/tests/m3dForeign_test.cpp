@@ -114,22 +114,32 @@ TEST_F(foreignDataTest, TheFileNameIsThePartAfterTheLastSeparator) {
   fs::current_path(saved);
 }
 
-TEST(m3dFeatForeignInfoC, TheCheckedFileNameRefusesNamesThatLeaveTheFolder) {
+TEST(m3dFeatForeignInfoC, TheCheckedFileNameIsTheLastComponentOfTheName) {
   struct caseS {
     std::u16string name;
-    bool safe;
+    std::u16string checked;  // empty: refused
   };
   const caseS cases[] = {
-      {u"part.bin", true},
-      {u"a.b.c", true},
-      {u"", false},
-      {u"dir/part.bin", false},
-      {u"dir\\part.bin", false},
-      {u"..", false},
-      {u"a..b", false},
-      {u"c:part.bin", false},
-      {u"/etc/passwd", false},
-      {std::u16string(u"a\0b", 3), false},
+      {u"part.bin", u"part.bin"},
+      {u"a.b.c", u"a.b.c"},
+      {u"a..b", u"a..b"},
+      {u"dir/part.bin", u"part.bin"},
+      {u"dir\\part.bin", u"part.bin"},
+      {u"../../x.jt", u"x.jt"},
+      {u"C:\\y\\x.jt", u"x.jt"},
+      {u"c:part.bin", u"part.bin"},
+      {u"/etc/passwd", u"passwd"},
+      {u"a\\b/c.bin", u"c.bin"},
+      {u"", u""},
+      {u".", u""},
+      {u"..", u""},
+      {u"a/..", u""},
+      {u"a/.", u""},
+      {u"a/", u""},
+      {u"a\\", u""},
+      {u"c:", u""},
+      {std::u16string(u"a\0b", 3), u""},
+      {std::u16string(u"d\0/x.bin", 7), u""},
   };
   for (const caseS& c : cases) {
     const metaObjectC tree = parseTree("FEATINFO");
@@ -138,8 +148,8 @@ TEST(m3dFeatForeignInfoC, TheCheckedFileNameRefusesNamesThatLeaveTheFolder) {
     info.setFileName(name);
     metaObjectVirtualDataBaseC::attrStateE state = metaObjectVirtualDataBaseC::attrNotFound;
     const mzComStringC checked = info.getCheckedFileName(state);
-    EXPECT_EQ(state == metaObjectVirtualDataBaseC::attrFound, c.safe) << text(name);
-    EXPECT_EQ(checked.toUtf16(), c.safe ? c.name : std::u16string()) << text(name);
+    EXPECT_EQ(state == metaObjectVirtualDataBaseC::attrFound, !c.checked.empty()) << text(name);
+    EXPECT_EQ(checked.toUtf16(), c.checked) << text(name);
     EXPECT_EQ(info.getFileName().toUtf16(), c.name);
   }
   // A missing name is refused too, and created empty like every string of the block.

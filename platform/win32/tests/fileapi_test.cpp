@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -408,6 +410,129 @@ TEST(processEnv, TheEightBitLookupAnswersTheValuesBytes) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   ::unsetenv("QUIL_FILEAPI_TEST");
   ::unsetenv("QUIL_FILEAPI_EMPTY");
+}
+
+std::wstring wide(const std::string& path) {
+  std::wstring out;
+  for (const char c : path) out += static_cast<wchar_t>(static_cast<unsigned char>(c));
+  return out;
+}
+
+// The entries of a listing with their attributes, "." and ".." included.
+std::map<std::string, DWORD> listing(const std::string& folder, const char* separator = "/") {
+  std::map<std::string, DWORD> entries;
+  WIN32_FIND_DATAW data;
+  const HANDLE find = FindFirstFileW(wide(folder + separator + "*").c_str(), &data);
+  EXPECT_NE(find, INVALID_HANDLE_VALUE) << folder;
+  if (find == INVALID_HANDLE_VALUE) return entries;
+  do {
+    std::string name;
+    for (const wchar_t* c = data.cFileName; *c; ++c) name += static_cast<char>(*c);
+    entries[name] = data.dwFileAttributes;
+  } while (FindNextFileW(find, &data));
+  EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+  EXPECT_TRUE(FindClose(find));
+  return entries;
+}
+
+TEST(folderApi, FoldersAreMadeOwnerOnlyAndRemovedOnlyWhenEmpty) {
+  const std::string root = testFolder() + "/folders";
+  std::filesystem::remove_all(root);
+  ASSERT_TRUE(CreateDirectoryW(wide(root).c_str(), nullptr));
+  struct stat info {};
+  ASSERT_EQ(::stat(root.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+  struct caseS {
+    const char* what;
+    BOOL (*call)(const std::string&);
+    std::string path;
+    DWORD error;  // 0: succeeds
+  };
+  const auto create = [](const std::string& p) { return CreateDirectoryW(wide(p).c_str(), nullptr); };
+  const auto removeFolder = [](const std::string& p) { return RemoveDirectoryW(wide(p).c_str()); };
+  const auto deleteFile = [](const std::string& p) { return DeleteFileW(wide(p).c_str()); };
+  std::ofstream(root + "/file.txt") << "x";
+  const caseS cases[] = {
+      {"an existing folder", create, root, ERROR_ALREADY_EXISTS},
+      {"a missing parent", create, root + "/no/sub", ERROR_PATH_NOT_FOUND},
+      {"a sub-folder", create, root + "/sub", 0},
+      {"a folder in the sub-folder", create, root + "/sub/deeper", 0},
+      {"a folder that is not empty", removeFolder, root + "/sub", ERROR_DIR_NOT_EMPTY},
+      {"a file as folder", removeFolder, root + "/file.txt", ERROR_DIRECTORY},
+      {"a folder as file", deleteFile, root + "/sub/deeper", ERROR_ACCESS_DENIED},
+      {"a missing file", deleteFile, root + "/none.txt", ERROR_PATH_NOT_FOUND},
+      {"the file", deleteFile, root + "/file.txt", 0},
+      {"the empty folder", removeFolder, root + "/sub/deeper", 0},
+      {"the emptied folder", removeFolder, root + "/sub", 0},
+      {"a missing folder", removeFolder, root + "/sub", ERROR_PATH_NOT_FOUND},
+  };
+  for (const caseS& c : cases) {
+    SetLastError(0);
+    EXPECT_EQ(c.call(c.path), c.error ? FALSE : TRUE) << c.what;
+    if (c.error) {
+      EXPECT_EQ(GetLastError(), c.error) << c.what;
+    }
+  }
+  int security = 0;
+  EXPECT_FALSE(CreateDirectoryW(wide(root + "/secured").c_str(), &security));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_FALSE(std::filesystem::exists(root + "/secured"));
+  EXPECT_TRUE(RemoveDirectoryW(wide(root).c_str()));
+}
+
+TEST(folderApi, ListingsDescribeEntriesAndLinksAreRemovedNotFollowed) {
+  const std::string root = testFolder() + "/listing";
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root + "/sub");
+  std::filesystem::create_directories(root + "/target");
+  std::ofstream(root + "/target/kept.txt") << "kept";
+  std::ofstream(root + "/five.txt") << "12345";
+  std::filesystem::create_symlink(root + "/target/kept.txt", root + "/file-link");
+  std::filesystem::create_directory_symlink(root + "/target", root + "/folder-link");
+  const std::map<std::string, DWORD> expected{
+      {".", FILE_ATTRIBUTE_DIRECTORY},
+      {"..", FILE_ATTRIBUTE_DIRECTORY},
+      {"five.txt", FILE_ATTRIBUTE_NORMAL},
+      {"sub", FILE_ATTRIBUTE_DIRECTORY},
+      {"target", FILE_ATTRIBUTE_DIRECTORY},
+      {"file-link", FILE_ATTRIBUTE_REPARSE_POINT},
+      {"folder-link", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY},
+  };
+  EXPECT_EQ(listing(root), expected);
+  EXPECT_EQ(listing(root, "\\"), expected) << "either separator";
+  WIN32_FIND_DATAW data;
+  const HANDLE find = FindFirstFileW(wide(root + "/*").c_str(), &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  do {
+    if (std::wstring(data.cFileName) == L"five.txt") {
+      EXPECT_EQ(data.nFileSizeLow, 5u);
+      EXPECT_EQ(data.dwReserved0, 0u);
+    }
+    if (std::wstring(data.cFileName) == L"file-link") {
+      EXPECT_EQ(data.dwReserved0, IO_REPARSE_TAG_SYMLINK);
+    }
+  } while (FindNextFileW(find, &data));
+  EXPECT_TRUE(FindClose(find));
+  EXPECT_FALSE(FindClose(find)) << "closed already";
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  EXPECT_FALSE(FindNextFileW(find, &data));
+
+  // Links go themselves, by either call.
+  EXPECT_TRUE(DeleteFileW(wide(root + "/file-link").c_str()));
+  EXPECT_TRUE(RemoveDirectoryW(wide(root + "/folder-link").c_str()));
+  EXPECT_TRUE(std::filesystem::is_regular_file(root + "/target/kept.txt"));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(root + "/folder-link")));
+
+  for (const std::string& pattern : {root, root + "/*.txt", root + "/", std::string("*")}) {
+    EXPECT_EQ(FindFirstFileW(wide(pattern).c_str(), &data), INVALID_HANDLE_VALUE) << pattern;
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER) << pattern;
+  }
+  EXPECT_EQ(FindFirstFileW(wide(root + "/missing/*").c_str(), &data), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(FindFirstFileW(wide(root + "/five.txt/*").c_str(), &data), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

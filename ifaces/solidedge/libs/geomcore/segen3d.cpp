@@ -9,6 +9,7 @@
 #include "QuilMetaApi/docattr/mDocCreationOptions.h"
 #include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/metaObject.h"
+#include "geomcore/sePartSteps.h"
 #include "geomcore/secomtools.h"
 
 using secomtools::errorC;
@@ -43,12 +44,10 @@ const seGen3dHandlerTableT& seGen3dHandlers() {
 
 namespace {
 
-// The host's application event named by the creation-option setting (read, not created); an
-// empty or missing name succeeds without a call.
+// The host's application event named by the creation-option setting, without a system object.
 bool raiseApplicationEvent(const char* setting, const mDocumentCreationOptionsC& creationOptions,
                            metaTreePtrT document, mzComVariantC& eventContext) {
-  const mzComStringC callback = creationOptions.getSetting(mzComStringC(setting), 0).getVal();
-  return QuilCadXchg::executeCallback(callback, document, mzIDispatchC(), eventContext);
+  return secomtools::raiseHostEvent(setting, creationOptions, document, mzIDispatchC(), eventContext);
 }
 
 // The run's failure: the context's error text, logged.

@@ -8,9 +8,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "QuilCadSystem/cad/mzTempFolder.h"
 #include "QuilCadSystem/mzModule.h"
 #include "QuilCore/loader/tests/coreTestSupport.h"
 #include "cad/automation/automationObject.h"
@@ -133,6 +137,80 @@ TEST_F(cadSystemTest, DispatchNameAndTypeOfObjectsWithAndWithoutTheProperties) {
   ASSERT_GE(logged.size(), 2u);
   EXPECT_EQ(logged[0], "Function Name:Name");
   EXPECT_EQ(logged[1], "Function Name:Type");
+}
+
+// The private temporary folder: unique, owner-only, removed with what it holds; a link inside is
+// removed itself, what it points to stays.
+TEST_F(cadSystemTest, ATemporaryFolderIsPrivateUniqueAndRemovedWithItsContent) {
+  std::string first;
+  {
+    const mzTempFolderC one(local(dir_.string()), mzComStringC("seTemp"));
+    const mzTempFolderC two(local(dir_.string()), mzComStringC("seTemp"));
+    ASSERT_TRUE(one.isValid());
+    ASSERT_TRUE(two.isValid());
+    first = one.path().toLocal8Bit();
+    EXPECT_NE(first, two.path().toLocal8Bit()) << "two folders of one parent";
+    EXPECT_EQ(fs::path(first).parent_path(), dir_);
+    EXPECT_EQ(fs::path(first).filename().string().rfind("seTemp", 0), 0u) << first;
+    EXPECT_EQ(fs::status(first).permissions() & fs::perms::all, fs::perms::owner_all);
+    fs::create_directories(fs::path(first) / "a" / "b");
+    std::ofstream(fs::path(first) / "a" / "b" / "deep.jt") << "jt";
+    std::ofstream(fs::path(first) / "top.jt") << "jt";
+  }
+  EXPECT_FALSE(fs::exists(first)) << "nested content goes with the folder";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << "only the log";
+
+  // Links to a file and a folder outside.
+  fs::create_directories(dir_ / "outside" / "inner");
+  std::ofstream(dir_ / "outside" / "kept.txt") << "kept";
+  std::ofstream(dir_ / "outside" / "inner" / "also.txt") << "kept";
+  std::string held;
+  {
+    mzTempFolderC folder(local(dir_.string()));
+    ASSERT_TRUE(folder.isValid());
+    held = folder.path().toLocal8Bit();
+    fs::create_symlink(dir_ / "outside" / "kept.txt", fs::path(held) / "file-link");
+    fs::create_directories(fs::path(held) / "sub");
+    fs::create_directory_symlink(dir_ / "outside", fs::path(held) / "sub" / "folder-link");
+    fs::create_symlink(dir_ / "missing", fs::path(held) / "dangling");
+    EXPECT_TRUE(folder.remove());
+    EXPECT_FALSE(folder.isValid());
+    EXPECT_TRUE(folder.remove()) << "nothing held";
+  }
+  EXPECT_FALSE(fs::exists(fs::symlink_status(held)));
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "outside" / "kept.txt"));
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "outside" / "inner" / "also.txt"));
+
+  // A parent that is missing or not writable gives no folder.
+  const mzTempFolderC missing(local(at("missing/below")));
+  EXPECT_FALSE(missing.isValid());
+  EXPECT_TRUE(missing.path().isEmpty());
+  fs::create_directory(dir_ / "locked");
+  fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  if (::geteuid() != 0) {
+    EXPECT_FALSE(mzTempFolderC(local(at("locked"))).isValid());
+  }
+  fs::permissions(dir_ / "locked", fs::perms::owner_all);
+}
+
+TEST_F(cadSystemTest, TemporaryFoldersOfManyThreadsNeverMeet) {
+  constexpr int kThreads = 8;
+  std::vector<std::string> paths(kThreads * 16);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      std::vector<std::unique_ptr<mzTempFolderC>> held;
+      for (int k = 0; k < 16; ++k) {
+        held.push_back(std::make_unique<mzTempFolderC>(local(dir_.string())));
+        paths[t * 16 + k] = held.back()->path().toLocal8Bit();
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  const std::set<std::string> distinct(paths.begin(), paths.end());
+  EXPECT_EQ(distinct.size(), paths.size());
+  EXPECT_EQ(distinct.count(""), 0u);
+  for (const std::string& path : paths) EXPECT_FALSE(fs::exists(path));
 }
 
 }  // namespace

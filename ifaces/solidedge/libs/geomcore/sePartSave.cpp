@@ -1,0 +1,77 @@
+// The save of a finished part between the host's save events.
+#include "QuilCadWin/scriptingProxy.h"
+#include "QuilCadXchg/hostCallbacks.h"
+#include "QuilCore/loader/mzComLog.h"
+#include "geomcore/sePartSteps.h"
+
+namespace secomtools {
+
+namespace {
+
+constexpr IID IID_Window{0xE68F7241, 0xC6A7, 0x11CE, {0xA4, 0x34, 0x08, 0x00, 0x36, 0x7E, 0x05, 0x02}};
+
+// Fits the document's first window; any failure leaves it as it is.
+void fitFirstWindow(IDispatch* document) {
+  try {
+    const dispPtrT windows = dispatchOf(callById(document, 48, DISPATCH_PROPERTYGET));
+    if (!windows || collection::count(windows.get()) <= 0) return;
+    const dispPtrT first = collection::item(windows.get(), 1);
+    IDispatch* window = nullptr;
+    if (!first || FAILED(first->QueryInterface(IID_Window, reinterpret_cast<void**>(&window))) || !window)
+      return;
+    const dispPtrT held(window);
+    const dispPtrT view = dispatchOf(callById(window, 4, DISPATCH_PROPERTYGET));
+    if (view) (void)callById(view.get(), 1, DISPATCH_METHOD);
+  } catch (const _com_error&) {
+  }
+}
+
+// The context value holds the boolean true.
+bool holdsTrue(const mzComVariantC& context) {
+  bool value = false;
+  return context.type() == mzVariantBool && context.getExt(value) == 0 && value;
+}
+
+}  // namespace
+
+bool raiseHostEvent(const char* option, const mDocumentCreationOptionsC& options, metaTreePtrT node,
+                    const mzIDispatchC& sysobj, mzComVariantC& context) {
+  const mzComStringC callback = options.getSetting(mzComStringC(option), 0).getVal();
+  return QuilCadXchg::executeCallback(callback, node, sysobj, context);
+}
+
+bool savePart(IDispatch* partDocument, const m3dPartC& part, const mzComStringC& partFullName,
+              const mzComPathC& partPath, const mDocumentCreationOptionsC& opts, seGenContextC&) {
+  return traced("savePart(partDocument,part,partFullName,partPath,opts,creation3dS)", [&] {
+    fitFirstWindow(partDocument);
+    const int32_t state = opts.getSetting(mzComStringC("documentState"), 0).getValueInt();
+    (void)callById(partDocument, 57, DISPATCH_PROPERTYPUT, {_variant_t(static_cast<long>(state))});
+    mzLogMessage("Partname for save operation: " + partFullName);
+    mzLogMessage("before save part");
+    mzComVariantC context;
+    const auto raise = [&](const char* event) {
+      return raiseHostEvent(event, opts, part.getThis(), QuilCadWin::createScriptingProxy(partDocument),
+                            context);
+    };
+    if (!raise("DocBeforeSave")) throw errorC(mzComStringC("Part before save abort"));
+    if (!partPath.isDirectory()) (void)partPath.makeDirectory();
+    if (!raise("DocOnSave")) throw errorC(mzComStringC("Part on save abort"));
+    if (!holdsTrue(context)) {
+      HRESULT status = S_OK;
+      try {
+        _variant_t ignored;
+        status = callByIdStatus(partDocument, 35, DISPATCH_METHOD,
+                                {_variant_t(partFullName.toBSTR()), missing(), missing(), missing(),
+                                 missing(), missing(), missing(), missing(), missing()},
+                                ignored);
+      } catch (const _com_error&) {
+        throw errorC(mzComStringC("error on saveAs"));
+      }
+      if (status != S_OK) throw errorC(mzComStringC("error in SaveAs"));
+    }
+    if (!raise("DocAfterSave")) throw errorC(mzComStringC("Part after save abort"));
+    return true;
+  });
+}
+
+}  // namespace secomtools

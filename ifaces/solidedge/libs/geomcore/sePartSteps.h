@@ -1,0 +1,50 @@
+// Steps of the part builder around the build itself: the host's document events, the check that
+// turns feature patterns Solid Edge cannot build as patterns into their instances, the part
+// document made from an embedded foreign-format file, and the save of the finished part.
+#pragma once
+
+#include "QuilCore/loader/mzComPath.h"
+#include "QuilCore/loader/mzComString.h"
+#include "QuilCore/loader/mzComVariant.h"
+#include "QuilCore/loader/mzcomdsp/mzComDispatch.h"
+#include "QuilMetaApi/docattr/mDocCreationOptions.h"
+#include "QuilMetaApi/m3d/m3dPart.h"
+#include "geomcore/seAppRef.h"
+#include "geomcore/secomtools.h"
+
+namespace secomtools {
+
+// Raises the host's event whose call-back the creation option of that name names (read, not
+// created; an empty or missing name succeeds without a call), with node as metaobj, sysobj and
+// the phase's context value, which gets the call-back's answer. False when the call-back answers
+// false or the host's request fails.
+bool raiseHostEvent(const char* option, const mDocumentCreationOptionsC& options, metaTreePtrT node,
+                    const mzIDispatchC& sysobj, mzComVariantC& context);
+
+// Writes the part document to partFullName between the host's save events "DocBeforeSave",
+// "DocOnSave" and "DocAfterSave" (one context value of their own; the folder partPath is made
+// after the first when missing; a "DocOnSave" that leaves the context value true has saved the
+// document itself and the write is skipped). The document's first window is fitted first
+// (failures ignored) and its status set from "documentState". Answers true; an event answering
+// false ends with errorC "Part before save abort", "Part on save abort" or "Part after save
+// abort", a write that completes with a status other than S_OK with errorC "error in SaveAs", a
+// failing one with errorC "error on saveAs". creation3dS is not used by the save.
+bool savePart(IDispatch* partDocument, const m3dPartC& part, const mzComStringC& partFullName,
+              const mzComPathC& partPath, const mDocumentCreationOptionsC& opts, seGenContextC& creation3dS);
+
+// Walks the part's items in order and resolves (replaces by their instances) every feature
+// pattern that Solid Edge cannot build as a pattern: one off its sketch plane, one the linear or
+// the circular recogniser does not accept, a one-row grid, a grid whose directions are not
+// perpendicular, and one of whose positions too few are recognised.
+void checkPatterns(const m3dPartC& part);
+
+// Makes the part document from the part's first foreign feature: its file is written into a
+// private folder under the resolved "%temp%" (named by the last component of its "FILENAME"),
+// opened with the template (templFromCFG; empty: "iso part.par" in the documents' template
+// folder; a name that does not exist is looked up in that folder) and the document's length unit
+// set from the part's DESIGNUNITBASE. The folder is removed again, also on failure. Failures are
+// errorC with the translated messages (file not found, template not found, format not opened).
+void openForeignFeature(IDispatch* documents, const m3dPartC& part, mzComPathC templFromCFG,
+                        dispPtrT& newPartDocument);
+
+}  // namespace secomtools
