@@ -445,6 +445,7 @@ const autoClassS& documentClass(long type) {
         document.setProperty("Operation5032", _variant_t(0L));
         document.setProperty("Operation1", _variant_t(0L));
         sestandin::addModelChildren(document);
+        sestandin::addFamilyChildren(document);
       };
       c.schema = {"SEDOCUMENT",
                   {{autoFieldS::property, "TYPE", "Type"},
@@ -469,6 +470,7 @@ const autoClassS& documentClass(long type) {
                    {autoFieldS::collection, "SKETCHES", "sketches", &sestandin::sketchContainerClass()}}};
       sestandin::addModelFields(c.schema.fields);
       sestandin::extendDocumentClass(c, kind.type);
+      sestandin::addFamilyFields(c.schema.fields);
       out.push_back(std::move(c));
     }
     return out;
@@ -552,13 +554,20 @@ const autoClassS& documentsClass() {
                  newDocument(call.object(), type, call.missing(1) ? "" : utf8(call.argument(1)), status));
              return status;
            }});
-    // Open(file, five optionals): a saved document of the stand-in.
+    // Open(file, five optionals): a saved document of the stand-in. The optionals are left out, or
+    // the first is a 16-bit 0 and the others are left out; another answers DISP_E_TYPEMISMATCH.
     c.add({6,
            u"Open",
            autoKindE::method,
            {VT_BSTR, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT},
            1,
            [](autoCallC& call) {
+             for (size_t k = 1; k <= 5; ++k) {
+               const VARIANT& given = call.argument(k);
+               if (call.missing(k) || (k == 1 && given.vt == VT_I2 && given.iVal == 0)) continue;
+               if (call.argumentError()) *call.argumentError() = call.position(k);
+               return DISP_E_TYPEMISMATCH;
+             }
              const std::string path = utf8(call.argument(0));
              const long type = savedType(path);
              HRESULT status = E_FAIL;
@@ -857,6 +866,14 @@ const seControlS controlTable = {
       autoObjectC* found = documents && feature ? sestandin::featureNamed(*documents, feature) : nullptr;
       const std::vector<double> given(numbers, numbers + (numbers && count > 0 ? count : 0));
       return found && sestandin::attachFace(*found, given) ? 0 : 1;
+    },
+    [](int32_t document, const char* name, int32_t type, double value) -> int32_t {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      autoObjectC* documents = application() ? application()->child("documents") : nullptr;
+      if (!documents || document < 1 || static_cast<size_t>(document) > documents->count()) return 1;
+      sestandin::addDocumentDimension(*documents->item(static_cast<size_t>(document)), name ? name : "", type,
+                                      value);
+      return 0;
     },
 };
 
