@@ -59,7 +59,8 @@ autoObjectC* variableNamed(autoObjectC& document, const std::string& name) {
     if (lowerAscii(cadauto::valueText(dimension->property("Text"))) == wanted) return dimension;
   autoObjectC* variables = document.child("variables");
   for (size_t k = 1; variables && k <= variables->count(); ++k)
-    if (lowerAscii(cadauto::valueText(variables->item(k)->property("Name"))) == wanted) return variables->item(k);
+    if (lowerAscii(cadauto::valueText(variables->item(k)->property("Name"))) == wanted)
+      return variables->item(k);
   return nullptr;
 }
 
@@ -71,7 +72,8 @@ double currentValue(const autoObjectC& variable) {
 // The family's variables, in order (null for a name that names none).
 std::vector<autoObjectC*> familyVariables(autoObjectC& document, const familyS& family) {
   std::vector<autoObjectC*> out;
-  for (const std::string& name : variableNames(document, family)) out.push_back(variableNamed(document, name));
+  for (const std::string& name : variableNames(document, family))
+    out.push_back(variableNamed(document, name));
   return out;
 }
 
@@ -107,15 +109,18 @@ autoObjectC* memberNamed(autoObjectC& members, const std::string& name) {
 }
 
 // The keys of the document form's family fields, left out of a member's document.
-const char* const familyKeys[] = {"PARTFAMILYVARIABLES", "PARTFAMILY", "ASSEMBLYFAMILY", "ASSEMBLYFAMILYVARIABLES",
+const char* const familyKeys[] = {"PARTFAMILYVARIABLES",   "PARTFAMILY",
+                                  "ASSEMBLYFAMILY",        "ASSEMBLYFAMILYVARIABLES",
                                   "ASSEMBLYFAMILYMEMBERS", "APPLIEDMEMBER"};
 
 // Writes the member's document to path: the family document with the member's values, without its
 // family; the family document keeps its values.
-HRESULT writeMember(autoObjectC& document, const familyS& family, autoObjectC& member, const std::string& path) {
+HRESULT writeMember(autoObjectC& document, const familyS& family, autoObjectC& member,
+                    const std::string& path) {
   const std::vector<autoObjectC*> variables = familyVariables(document, family);
   std::vector<_variant_t> kept;
-  for (autoObjectC* variable : variables) kept.push_back(variable ? variable->property("Value") : _variant_t());
+  for (autoObjectC* variable : variables)
+    kept.push_back(variable ? variable->property("Value") : _variant_t());
   HRESULT status = setCurrentValues(variables, memberValues(member, variables));
   std::string error;
   metaTreePtrT tree = SUCCEEDED(status) ? cadauto::documentTree(document, error) : nullptr;
@@ -162,9 +167,9 @@ autoMemberS variableCount(DISPID id, const familyS& family) {
 
 // The member's document form: its name, its values and, for a part family's, its document path.
 cadauto::autoSchemaS memberSchema(bool withPath) {
-  cadauto::autoSchemaS schema{"MEMBER",
-                              {{autoFieldS::property, "NAME", "Name"},
-                               {autoFieldS::property, "VALUES", "Values", nullptr, true}}};
+  cadauto::autoSchemaS schema{
+      "MEMBER",
+      {{autoFieldS::property, "NAME", "Name"}, {autoFieldS::property, "VALUES", "Values", nullptr, true}}};
   if (withPath) schema.fields.push_back({autoFieldS::path, "PATH", "Path", nullptr, true});
   return schema;
 }
@@ -257,7 +262,8 @@ HRESULT apply(autoObjectC& document, autoObjectC& member) {
 }
 
 bool isApplied(autoObjectC& document, autoObjectC& member) {
-  return cadauto::valueText(document.property("AppliedMember")) == cadauto::valueText(member.property("Name"));
+  return cadauto::valueText(document.property("AppliedMember")) ==
+         cadauto::valueText(member.property("Name"));
 }
 
 // An assembly family member: 9 name, 6 value of a family variable (the document's too while it is
@@ -276,7 +282,8 @@ const autoClassS& assemblyMemberClass() {
              while (k < variables.size() && (!variable || variables[k] != variable)) ++k;
              if (k == variables.size()) return E_INVALIDARG;
              setMemberValue(call.object(), variables, k, call.argument(1).dblVal);
-             if (isApplied(*document, call.object())) variable->setProperty("Value", _variant_t(call.argument(1).dblVal));
+             if (isApplied(*document, call.object()))
+               variable->setProperty("Value", _variant_t(call.argument(1).dblVal));
              return S_OK;
            }});
     c.schema = memberSchema(false);

@@ -532,7 +532,8 @@ autoMemberS addMember(DISPID id, std::u16string name, std::vector<VARTYPE> argum
           [cls, sound, secondExtent](autoCallC& call) {
             autoObjectC* document = documentOf(&call.object());
             if (!document || !sound(call, *document)) return E_INVALIDARG;
-            call.setResult(newFeature(call, call.object(), cls(), *document, extentDimensions(call, secondExtent)));
+            call.setResult(
+                newFeature(call, call.object(), cls(), *document, extentDimensions(call, secondExtent)));
             return S_OK;
           }};
 }
@@ -690,7 +691,8 @@ autoMemberS firstFeature(DISPID id, std::u16string name, std::vector<VARTYPE> ar
             autoObjectC* document = documentOf(&call.object());
             if (!document || !sound(call, *document)) return E_INVALIDARG;
             autoObjectC* model = call.object().addItem(modelClass());
-            (void)newFeature(call, *model->child(child), cls(), *document, extentDimensions(call, secondExtent));
+            (void)newFeature(call, *model->child(child), cls(), *document,
+                             extentDimensions(call, secondExtent));
             call.setResult(model);
             return S_OK;
           }};

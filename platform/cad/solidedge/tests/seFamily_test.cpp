@@ -36,7 +36,8 @@ class seFamilyTest : public solidEdgeTest {
     // The fixtures are opened by relative names from the test's folder, so that the journal does
     // not name the machine's folders.
     for (const char* fixture : {"metric.par", "inch.par", "family.par", "family.asm"})
-      fs::copy_file(std::string(QUIL_SOURCE_DIR) + "/platform/cad/solidedge/tests/data/" + fixture, at(fixture));
+      fs::copy_file(std::string(QUIL_SOURCE_DIR) + "/platform/cad/solidedge/tests/data/" + fixture,
+                    at(fixture));
     before_ = fs::current_path();
     fs::current_path(dir_);
   }
@@ -87,8 +88,9 @@ constexpr WORD get = DISPATCH_PROPERTYGET, put = DISPATCH_PROPERTYPUT, method = 
 
 TEST_F(seFamilyTest, TheCheckInAndCheckOutCallsOnTheFixturesAreJournaled) {
   std::map<std::string, IDispatch*> kept{{"documents", documents_}};
-  for (const auto& [label, file] : {std::pair{"metric", "metric.par"}, std::pair{"inch", "inch.par"},
-                                    std::pair{"part family", "family.par"}, std::pair{"asm family", "family.asm"}}) {
+  for (const auto& [label, file] :
+       {std::pair{"metric", "metric.par"}, std::pair{"inch", "inch.par"},
+        std::pair{"part family", "family.par"}, std::pair{"asm family", "family.asm"}}) {
     kept[label] = open(file);
     ASSERT_NE(kept[label], nullptr) << file;
   }
@@ -143,8 +145,7 @@ TEST_F(seFamilyTest, TheCheckInAndCheckOutCallsOnTheFixturesAreJournaled) {
        nullptr,
        37,
        method,
-       {"preview.bmp", 250L, 250.0, platformInt(100), platformInt(0), platformInt(0), 3L,
-        _variant_t(false)},
+       {"preview.bmp", 250L, 250.0, platformInt(100), platformInt(0), platformInt(0), 3L, _variant_t(false)},
        nullptr,
        DISP_E_TYPEMISMATCH,
        5},
