@@ -156,6 +156,30 @@ HRESULT answerVariable(autoCallC& call, autoObjectC& document, const familyS& fa
   return S_OK;
 }
 
+// A get of the family variable at an index (VT_I4, from first).
+autoMemberS variableGetter(DISPID id, const familyS& family, long first) {
+  return {id, u"Variable", autoKindE::get, {VT_I4}, 1, [&family, first](autoCallC& call) {
+            autoObjectC* document = familyDocument(call.object());
+            return document ? answerVariable(call, *document, family, 0, first) : E_UNEXPECTED;
+          }};
+}
+
+// Adds to the call's family a member of the class and the name with the values of from (null: the
+// variables' current ones); an empty name or one a member has: E_INVALIDARG.
+HRESULT addMember(autoCallC& call, const familyS& family, const autoClassS& cls, const std::string& name,
+                  const autoObjectC* from) {
+  autoObjectC* document = familyDocument(call.object());
+  if (!document) return E_UNEXPECTED;
+  if (name.empty() || memberNamed(call.object(), name)) return E_INVALIDARG;
+  const std::vector<autoObjectC*> variables = familyVariables(*document, family);
+  autoObjectC* member = call.object().addItem(cls);
+  member->setProperty("Name", _variant_t(name.c_str()));
+  const std::vector<double> values = memberValues(from ? *from : *member, variables);
+  member->setProperty("Values", doubleArray(values.data(), values.size()));
+  call.setResult(member);
+  return S_OK;
+}
+
 autoMemberS variableCount(DISPID id, const familyS& family) {
   return {id, u"VariableCount", autoKindE::get, {}, 0, [&family](autoCallC& call) {
             autoObjectC* document = familyDocument(call.object());
@@ -163,6 +187,16 @@ autoMemberS variableCount(DISPID id, const familyS& family) {
             call.setResult(_variant_t(static_cast<long>(variableNames(*document, family).size())));
             return S_OK;
           }};
+}
+
+// A family's members: countId their count, 0 a member (from 1), variableCountId the number of
+// variables and variableId a variable (from first).
+autoClassS familyClass(const char* name, DISPID countId, DISPID variableCountId, DISPID variableId,
+                       const familyS& family, long first) {
+  autoClassS c = plainClass(name, cadauto::autoCollectionS{countId, 0, false});
+  c.add(variableCount(variableCountId, family));
+  c.add(variableGetter(variableId, family, first));
+  return c;
 }
 
 // The member's document form: its name, its values and, for a part family's, its document path.
@@ -188,10 +222,7 @@ const autoClassS& partMemberClass() {
     autoClassS c;
     c.name = "PartFamilyMember";
     c.add(cadauto::bagProperty(13, u"Name", "Name", VT_BSTR, true));
-    c.add({18, u"Variable", autoKindE::get, {VT_I4}, 1, [](autoCallC& call) {
-             autoObjectC* document = familyDocument(call.object());
-             return document ? answerVariable(call, *document, partFamily, 0, 1) : E_UNEXPECTED;
-           }});
+    c.add(variableGetter(18, partFamily, 1));
     c.add({17, u"Value", autoKindE::get, {VT_I4}, 1, [](autoCallC& call) {
              std::vector<autoObjectC*> variables;
              if (!documentOfCall(call, partFamily, variables)) return E_UNEXPECTED;
@@ -227,26 +258,11 @@ const autoClassS& partMemberClass() {
 // current ones).
 const autoClassS& partFamilyClass() {
   static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "PartFamilyMembers";
-    c.collection = cadauto::autoCollectionS{5, 0, false};
-    c.add(variableCount(13, partFamily));
-    c.add({14, u"Variable", autoKindE::get, {VT_I4}, 1, [](autoCallC& call) {
-             autoObjectC* document = familyDocument(call.object());
-             return document ? answerVariable(call, *document, partFamily, 0, 1) : E_UNEXPECTED;
-           }});
+    autoClassS c = familyClass("PartFamilyMembers", 5, 13, 14, partFamily, 1);
     c.add({11, u"Add", autoKindE::method, {VT_BSTR, VT_BSTR}, 2, [](autoCallC& call) {
-             std::vector<autoObjectC*> variables;
-             if (!documentOfCall(call, partFamily, variables)) return E_UNEXPECTED;
-             const std::string name = cadauto::valueText(call.argument(1));
-             if (name.empty() || memberNamed(call.object(), name)) return E_INVALIDARG;
-             autoObjectC* after = memberNamed(call.object(), cadauto::valueText(call.argument(0)));
-             autoObjectC* member = call.object().addItem(partMemberClass());
-             member->setProperty("Name", _variant_t(name.c_str()));
-             const std::vector<double> values = memberValues(after ? *after : *member, variables);
-             member->setProperty("Values", doubleArray(values.data(), values.size()));
-             call.setResult(member);
-             return S_OK;
+             const autoObjectC* after = memberNamed(call.object(), cadauto::valueText(call.argument(0)));
+             return addMember(call, partFamily, partMemberClass(), cadauto::valueText(call.argument(1)),
+                              after);
            }});
     return c;
   }();
@@ -301,30 +317,15 @@ autoObjectC* namedMember(autoCallC& call, size_t k) {
 // variable(k from 0), 4 add(name), 5 remove(name), 13 counted, 7 write(name, path).
 const autoClassS& assemblyFamilyClass() {
   static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "AssemblyFamilyMembers";
-    c.collection = cadauto::autoCollectionS{3, 0, false};
-    c.add(variableCount(12, assemblyFamily));
-    c.add({11, u"Variable", autoKindE::get, {VT_I4}, 1, [](autoCallC& call) {
-             autoObjectC* document = familyDocument(call.object());
-             return document ? answerVariable(call, *document, assemblyFamily, 0, 0) : E_UNEXPECTED;
-           }});
+    autoClassS c = familyClass("AssemblyFamilyMembers", 3, 12, 11, assemblyFamily, 0);
     c.add({6, u"Apply", autoKindE::method, {VT_BSTR}, 1, [](autoCallC& call) {
              autoObjectC* document = familyDocument(call.object());
              autoObjectC* member = namedMember(call, 0);
              return document && member ? apply(*document, *member) : E_INVALIDARG;
            }});
     c.add({4, u"Add", autoKindE::method, {VT_BSTR}, 1, [](autoCallC& call) {
-             std::vector<autoObjectC*> variables;
-             if (!documentOfCall(call, assemblyFamily, variables)) return E_UNEXPECTED;
-             const std::string name = cadauto::valueText(call.argument(0));
-             if (name.empty() || namedMember(call, 0)) return E_INVALIDARG;
-             autoObjectC* member = call.object().addItem(assemblyMemberClass());
-             member->setProperty("Name", _variant_t(name.c_str()));
-             const std::vector<double> values = memberValues(*member, variables);
-             member->setProperty("Values", doubleArray(values.data(), values.size()));
-             call.setResult(member);
-             return S_OK;
+             return addMember(call, assemblyFamily, assemblyMemberClass(),
+                              cadauto::valueText(call.argument(0)), nullptr);
            }});
     c.add({5, u"Remove", autoKindE::method, {VT_BSTR}, 1, [](autoCallC& call) {
              autoObjectC* document = familyDocument(call.object());
