@@ -83,6 +83,9 @@ struct seControlS {
   // or radians); the variables' query finds it after the features' dimensions, and it is saved.
   // 0 on success, 1 when there is no such document.
   int32_t (*addDimension)(int32_t document, const char* name, int32_t type, double value);
+  // The values written to the application's flag 18 so far, "1" or "0" each ended by a line feed,
+  // as statusTexts gives its texts.
+  int32_t (*flagHistory)(char* buffer, int32_t size);
 };
 
 // The stand-in's control table; never null, valid while the module is loaded.

@@ -358,6 +358,12 @@ std::vector<autoMemberS> documentMembers() {
                        (void)store->releaseNode(exported);
                        return status == 0 && written == 1 ? S_OK : E_FAIL;
                      }});
+  // SaveCopy(path): the document file written there; the document keeps its names.
+  members.push_back({36, u"SaveCopy", autoKindE::method, {VT_BSTR}, 1, [](autoCallC& call) {
+                       std::string error;
+                       return cadauto::saveDocument(call.object(), utf8(call.argument(0)), error) ? S_OK
+                                                                                                  : E_FAIL;
+                     }});
   members.push_back(sestandin::childGetter(48, u"Windows", "windows"));
   members.push_back(sestandin::childGetter(52, u"Properties", "propertySets"));
   members.push_back(sestandin::childGetter(68, u"UnitsOfMeasure", "units"));
@@ -633,6 +639,29 @@ const autoClassS& materialTableClass() {
   return cls;
 }
 
+// A bag property whose puts are also kept in order in "<key>History", each value's text ended by a
+// line feed (a boolean as 1 or 0).
+std::vector<autoMemberS> historyProperty(DISPID id, const std::u16string& name, const std::string& key,
+                                         VARTYPE type) {
+  return {cadauto::bagProperty(id, name, key, type).front(),
+          {id, name, autoKindE::put, {type}, 1, [key](autoCallC& call) {
+             autoObjectC& app = call.object();
+             const VARIANT& value = call.argument(0);
+             app.setProperty(key, _variant_t(value));
+             const _variant_t history = app.property(key + "History");
+             const std::string text =
+                 value.vt == VT_BOOL ? (value.boolVal != VARIANT_FALSE ? "1" : "0") : utf8(value);
+             app.setProperty(
+                 key + "History",
+                 _variant_t(((history.vt == VT_BSTR ? utf8(history) : "") + text + "\n").c_str()));
+             return S_OK;
+           }}};
+}
+
+// The application's history of the puts of key (historyProperty) into buffer, as the control's
+// statusTexts gives it.
+int32_t copyHistory(const char* key, char* buffer, int32_t size);
+
 // Quits the application: its documents close and it leaves the table of running objects.
 void quit(autoObjectC& app) {
   autoObjectC* documents = app.child("documents");
@@ -650,20 +679,12 @@ const autoClassS& applicationClassDescription() {
     c.name = "Application";
     c.interfaces = {IID_Application};
     c.add(sestandin::childGetter(21, u"Documents", "documents"));
-    for (const DISPID flag : {18, 29, 44, 59})
+    for (const DISPID flag : {29, 44, 59})
       c.add(cadauto::bagProperty(flag, u"Setting" + std::u16string(_bstr_t(std::to_string(flag).c_str())),
                                  "Setting" + std::to_string(flag), VT_BOOL));
-    // The status text: each put is kept.
-    c.add(cadauto::bagProperty(46, u"StatusBar", "StatusBar", VT_BSTR).front());
-    c.add({46, u"StatusBar", autoKindE::put, {VT_BSTR}, 1, [](autoCallC& call) {
-             autoObjectC& app = call.object();
-             app.setProperty("StatusBar", _variant_t(call.argument(0)));
-             const _variant_t history = app.property("StatusBarHistory");
-             const std::string before = history.vt == VT_BSTR ? utf8(history) : "";
-             app.setProperty("StatusBarHistory",
-                             _variant_t((before + utf8(call.argument(0)) + "\n").c_str()));
-             return S_OK;
-           }});
+    // The flag 18 and the status text: each put is kept.
+    c.add(historyProperty(18, u"Setting18", "Setting18", VT_BOOL));
+    c.add(historyProperty(46, u"StatusBar", "StatusBar", VT_BSTR));
     c.add(cadauto::bagProperty(28, u"hWnd", "hWnd", VT_I4, true));
     c.add({2, u"ActiveDocument", autoKindE::get, {}, 0, [](autoCallC& call) {
              const _variant_t active = call.object().property("Active");
@@ -743,6 +764,18 @@ void startModule() {
 
 // ---- the control table ----
 
+int32_t copyHistory(const char* key, char* buffer, int32_t size) {
+  std::lock_guard<std::recursive_mutex> guard(control()->lock());
+  const _variant_t history = application() ? application()->property(key) : _variant_t();
+  const std::string text = history.vt == VT_BSTR ? utf8(history) : "";
+  if (buffer && size > 0) {
+    const size_t kept = std::min(text.size(), static_cast<size_t>(size - 1));
+    std::copy_n(text.data(), kept, buffer);
+    buffer[kept] = 0;
+  }
+  return static_cast<int32_t>(text.size() + 1);
+}
+
 // A member's name given to the control (UTF-8, null for none).
 std::u16string memberName(const char* member) {
   const _bstr_t name(member ? member : "");
@@ -801,17 +834,7 @@ const seControlS controlTable = {
       }
       standin().started.notify_all();
     },
-    [](char* buffer, int32_t size) -> int32_t {
-      std::lock_guard<std::recursive_mutex> guard(control()->lock());
-      const _variant_t history = application() ? application()->property("StatusBarHistory") : _variant_t();
-      const std::string text = history.vt == VT_BSTR ? utf8(history) : "";
-      if (buffer && size > 0) {
-        const size_t kept = std::min(text.size(), static_cast<size_t>(size - 1));
-        std::copy_n(text.data(), kept, buffer);
-        buffer[kept] = 0;
-      }
-      return static_cast<int32_t>(text.size() + 1);
-    },
+    [](char* buffer, int32_t size) { return copyHistory("StatusBarHistory", buffer, size); },
     [](int32_t on) { control()->setJournalOn(on != 0); },
     [](const char* className, const char* member) {
       control()->addJournalFilter(className ? className : "", memberName(member));
@@ -875,6 +898,7 @@ const seControlS controlTable = {
                                       value);
       return 0;
     },
+    [](char* buffer, int32_t size) { return copyHistory("Setting18History", buffer, size); },
 };
 
 }  // namespace

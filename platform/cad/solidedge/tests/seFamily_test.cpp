@@ -264,6 +264,25 @@ TEST_F(seFamilyTest, SavedFixturesReopenEqual) {
   }
 }
 
+TEST_F(seFamilyTest, EveryKindSavesACopyByIdAndKeepsItsNames) {
+  for (const long kind : {1L, 3L, 4L, 6L, 8L, 9L, 10L}) {
+    seControl().setNextKind(kind);
+    IDispatch* document = newPart();
+    ASSERT_NE(document, nullptr) << kind;
+    const std::string copy = at("copy" + std::to_string(kind));
+    ASSERT_EQ(call(document, nullptr, 36, DISPATCH_METHOD, {_variant_t(copy.c_str())}).status, S_OK) << kind;
+    EXPECT_EQ(_bstr_t(call(document, nullptr, 18, DISPATCH_PROPERTYGET).result).toUtf8(), "")
+        << "not saved itself";
+    IDispatch* opened = open(copy.c_str());
+    ASSERT_NE(opened, nullptr) << kind;
+    EXPECT_EQ(call(opened, u"Type", 0, DISPATCH_PROPERTYGET).result.lVal, kind);
+  }
+  IDispatch* part = newPart();
+  EXPECT_EQ(
+      call(part, nullptr, 36, DISPATCH_METHOD, {_variant_t(at("missing/folder/copy.par").c_str())}).status,
+      E_FAIL);
+}
+
 TEST_F(seFamilyTest, ADimensionTheControlAddsIsQueriedAndSaved) {
   IDispatch* part = newPart();
   ASSERT_NE(part, nullptr);
