@@ -5,7 +5,6 @@
 // then hold its values and the windows' captions name it. A member is written as a document of
 // its own: the family document with the member's values and without its family.
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,8 +25,7 @@ using cadauto::autoKindE;
 using cadauto::autoMemberS;
 using cadauto::autoObjectC;
 
-// The two kinds of family: where the document keeps its variable names, its members and how a
-// variable is indexed.
+// The two kinds of family: where the document keeps its variable names and its members.
 struct familyS {
   const char* names;  // the document's property of the variable names
   const char* child;  // the document's child of the members
@@ -35,7 +33,8 @@ struct familyS {
 constexpr familyS partFamily{"PartFamilyVariables", "partFamily"};
 constexpr familyS assemblyFamily{"AssemblyFamilyVariables", "assemblyFamily"};
 
-// The document of a family object (its members, a member).
+// The document of a family object: the parent of a family's members, the grandparent of a member
+// (whose parent, the members, has no "Type").
 autoObjectC* familyDocument(autoObjectC& object) {
   autoObjectC* up = object.parent();
   if (up && up->parent() && !up->hasProperty("Type")) up = up->parent();
