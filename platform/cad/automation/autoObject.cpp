@@ -333,6 +333,7 @@ HRESULT autoObjectC::invoke(DISPID id, callS& call) {
     if (FAILED(status) && call.argumentError) *call.argumentError = positions[k];
   }
 
+  checked.positions_ = positions;
   if (SUCCEEDED(status)) {
     const std::vector<const autoRuleS*> rules = control_->rulesFor(cls_.name, member->name);
     for (const autoRuleS* rule : rules)

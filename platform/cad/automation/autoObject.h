@@ -66,6 +66,9 @@ class autoCallC {
   // The declared argument k as the caller passed it, before any coercion (a by-reference one
   // still by reference); missing when it was left out.
   const VARIANT& sent(size_t k) const { return *sent_[k]; }
+  // Where the declared argument k stands in the caller's rgvarg (the last argument 0), for a
+  // handler that refuses it through argumentError(); valid for an argument the caller passed.
+  UINT position(size_t k) const { return k < positions_.size() ? positions_[k] : 0; }
   // The value the by-reference argument k holds after the call; written into the caller's
   // place when the call succeeds.
   void setOut(size_t k, _variant_t value);
@@ -84,6 +87,7 @@ class autoCallC {
   const autoMemberS& member_;
   std::vector<const VARIANT*> arguments_;
   std::vector<const VARIANT*> sent_;
+  std::vector<UINT> positions_;
   std::vector<std::pair<size_t, _variant_t>> outs_;
   _variant_t result_;
   UINT* argumentError_ = nullptr;

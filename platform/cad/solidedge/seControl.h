@@ -76,6 +76,16 @@ struct seControlS {
   // maximum u, v); 21, a cylindrical one (the frame, the radius, the range). Such faces add no
   // volume and are not saved. 0 on success, 1 when there is no such feature or count is another.
   int32_t (*attachFace)(const char* feature, const double* numbers, int32_t count);
+
+  // Variables as the check-in reads them.
+  // Adds a dimension of its own to the running application's document at position document (from
+  // 1): name (UTF-8) its name and text, type (3 or 7 an angle, another a length) and value (metres
+  // or radians); the variables' query finds it after the features' dimensions, and it is saved.
+  // 0 on success, 1 when there is no such document.
+  int32_t (*addDimension)(int32_t document, const char* name, int32_t type, double value);
+  // The values written to the application's flag 18 so far, "1" or "0" each ended by a line feed,
+  // as statusTexts gives its texts.
+  int32_t (*flagHistory)(char* buffer, int32_t size);
 };
 
 // The stand-in's control table; never null, valid while the module is loaded.

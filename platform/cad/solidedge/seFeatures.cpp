@@ -181,17 +181,58 @@ enum : DISPID { idFaces = 90301, idEdges, idAddFinite, idName };
 // The extent type of a finite extent.
 constexpr long finiteExtent = 13;
 
+constexpr IID IID_Dimension{0x3F12B760, 0x2211, 0x11CE, {0x9B, 0x15, 0x08, 0x00, 0x36, 0x01, 0xCE, 0xDF}};
+
+// Where a feature's arguments hold the value of its dimension k (from 1): an extrusion's depths,
+// a revolution's angles.
+std::optional<size_t> valueArgument(size_t arguments, size_t k) {
+  if (arguments == 35) return k == 1 ? 5 : 21;
+  if (arguments == 14) return k == 1 ? 6 : 11;
+  return std::nullopt;
+}
+
+}  // namespace
+
+_variant_t dimensionValue(const autoObjectC& dimension) {
+  const _variant_t put = dimension.property("Value");
+  if (put.vt != VT_EMPTY) return put;
+  autoObjectC* dimensions = dimension.parent();
+  autoObjectC* feature = dimensions ? dimensions->parent() : nullptr;
+  std::vector<_variant_t> arguments;
+  if (!feature || !elementsOf(feature->property("Arguments"), arguments)) return _variant_t(0.0);
+  size_t k = 1;
+  while (k <= dimensions->count() && dimensions->item(k) != &dimension) ++k;
+  const std::optional<size_t> at = valueArgument(arguments.size(), k);
+  _variant_t value;
+  if (!at || *at >= arguments.size() || FAILED(VariantChangeType(&value, &arguments[*at], 0, VT_R8)))
+    return _variant_t(0.0);
+  return value;
+}
+
 const autoClassS& dimensionClass() {
   static const autoClassS cls = [] {
     autoClassS c;
     c.name = "Dimension";
+    c.interfaces = {IID_Dimension};
     c.add(cadauto::bagProperty(3, u"Type", "Type", VT_I4, true));
     c.add(cadauto::bagProperty(17499, u"VariableName", "VariableName", VT_BSTR));
     c.add(cadauto::bagProperty(17501, u"DimensionText", "Text", VT_BSTR));
+    // Its name, as the variables' query finds it: the text.
+    c.add(cadauto::bagProperty(17495, u"Name", "Text", VT_BSTR, true));
+    // Value (metres or radians): as built from the feature's arguments until one is put.
+    c.add({0, u"Value", autoKindE::get, {}, 0, [](autoCallC& call) {
+             call.setResult(dimensionValue(call.object()));
+             return S_OK;
+           }});
+    c.add({0, u"Value", autoKindE::put, {VT_R8}, 1, [](autoCallC& call) {
+             call.object().setProperty("Value", _variant_t(call.argument(0).dblVal));
+             return S_OK;
+           }});
     c.schema = {"DIMENSION",
                 {{autoFieldS::property, "TYPE", "Type"},
                  {autoFieldS::property, "VARIABLENAME", "VariableName"},
-                 {autoFieldS::property, "TEXT", "Text"}}};
+                 {autoFieldS::property, "TEXT", "Text"},
+                 {autoFieldS::property, "VALUE", "Value", nullptr, true}}};
     return c;
   }();
   return cls;
@@ -201,6 +242,20 @@ const autoClassS& dimensionsClass() {
   static const autoClassS cls = plainClass("Dimensions");
   return cls;
 }
+
+std::vector<autoObjectC*> documentDimensions(autoObjectC& document) {
+  std::vector<autoObjectC*> out;
+  std::vector<autoObjectC*> holders = documentFeatures(document);
+  holders.push_back(&document);
+  for (autoObjectC* holder : holders) {
+    autoObjectC* dimensions = holder->child("dimensions");
+    for (size_t k = 1; dimensions && k <= dimensions->count(); ++k) out.push_back(dimensions->item(k));
+  }
+  return out;
+}
+
+namespace {
+
 // The fields every feature is saved with: the arguments it was added with.
 std::vector<autoFieldS> argumentFields() {
   return {{autoFieldS::property, "TYPES", "Types"}, {autoFieldS::property, "ARGUMENTS", "Arguments"}};
@@ -434,7 +489,7 @@ using soundT = bool (*)(autoCallC& call, autoObjectC& document);
 // A new feature of the class in the collection, keeping the call's arguments; dimensions of them:
 // the first the driving one.
 autoObjectC* newFeature(autoCallC& call, autoObjectC& collection, const autoClassS& cls,
-                        autoObjectC& document, size_t dimensions) {
+                        autoObjectC& document, const std::vector<long>& dimensions) {
   // Numbered in the order added: a feature added after one was deleted has a name of its own.
   const _variant_t added = collection.property("Added");
   const long number =
@@ -444,19 +499,26 @@ autoObjectC* newFeature(autoCallC& call, autoObjectC& collection, const autoClas
   keepArguments(call, *feature, document);
   buildGeometry(*feature);
   autoObjectC* held = feature->child("dimensions");
-  for (size_t k = 1; held && k <= dimensions; ++k) {
+  for (size_t k = 1; held && k <= dimensions.size(); ++k) {
     autoObjectC* dimension = held->addItem(dimensionClass());
-    dimension->setProperty("Type", _variant_t(k == 1 ? 1L : 0L));
+    dimension->setProperty("Type", _variant_t(dimensions[k - 1]));
     dimension->setProperty("VariableName", _variant_t(""));
     dimension->setProperty("Text", _variant_t(("Dimension" + std::to_string(k)).c_str()));
   }
   return feature;
 }
 
-// The dimensions of an extrusion or revolution: one for its extent, one more for a finite
-// second extent (the argument at secondExtent).
-size_t extentDimensions(autoCallC& call, size_t secondExtent) {
-  return call.argument(secondExtent).lVal == finiteExtent ? 2 : 1;
+// Where the second extent type of an extrusion and a revolution lies.
+constexpr long extrusionSecondExtent = 19, revolutionSecondExtent = 9, noExtent = -1;
+
+// The types of the dimensions of an extrusion or revolution: one for its extent, one more for a
+// finite second extent (the argument at secondExtent). An extrusion's first is the driving length
+// (1), its second a length (0); a revolution's are angles (3).
+std::vector<long> extentDimensions(autoCallC& call, long secondExtent) {
+  if (secondExtent < 0) return {};
+  const size_t count = call.argument(static_cast<size_t>(secondExtent)).lVal == finiteExtent ? 2 : 1;
+  if (secondExtent == revolutionSecondExtent) return std::vector<long>(count, angleDimension);
+  return count == 2 ? std::vector<long>{1L, 0L} : std::vector<long>{1L};
 }
 
 // An add of a feature of the class to the collection, checked by sound.
@@ -470,15 +532,11 @@ autoMemberS addMember(DISPID id, std::u16string name, std::vector<VARTYPE> argum
           [cls, sound, secondExtent](autoCallC& call) {
             autoObjectC* document = documentOf(&call.object());
             if (!document || !sound(call, *document)) return E_INVALIDARG;
-            const size_t dimensions =
-                secondExtent < 0 ? 0 : extentDimensions(call, static_cast<size_t>(secondExtent));
-            call.setResult(newFeature(call, call.object(), cls(), *document, dimensions));
+            call.setResult(
+                newFeature(call, call.object(), cls(), *document, extentDimensions(call, secondExtent)));
             return S_OK;
           }};
 }
-
-// Where the second extent type of an extrusion and a revolution lies.
-constexpr long extrusionSecondExtent = 19, revolutionSecondExtent = 9, noExtent = -1;
 
 autoClassS featureCollection(const char* name) {
   return plainClass(name, cadauto::autoCollectionS{5, 0, false});
@@ -633,9 +691,8 @@ autoMemberS firstFeature(DISPID id, std::u16string name, std::vector<VARTYPE> ar
             autoObjectC* document = documentOf(&call.object());
             if (!document || !sound(call, *document)) return E_INVALIDARG;
             autoObjectC* model = call.object().addItem(modelClass());
-            const size_t dimensions =
-                secondExtent < 0 ? 0 : extentDimensions(call, static_cast<size_t>(secondExtent));
-            (void)newFeature(call, *model->child(child), cls(), *document, dimensions);
+            (void)newFeature(call, *model->child(child), cls(), *document,
+                             extentDimensions(call, secondExtent));
             call.setResult(model);
             return S_OK;
           }};

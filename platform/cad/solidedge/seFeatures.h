@@ -17,6 +17,19 @@ namespace sestandin {
 // The status a sound feature, thread, pattern or face removal answers.
 constexpr long soundStatus = 1216476310;
 
+// The type of an angular dimension (a revolution's); 7 is one too. Other types are lengths, 1 the
+// driving one of an extrusion.
+constexpr long angleDimension = 3;
+// A dimension ({3F12B760-...}) and a collection of them (a feature's "dimensions", or the
+// document's own, which the control adds).
+const cadauto::autoClassS& dimensionClass();
+const cadauto::autoClassS& dimensionsClass();
+// A dimension's value in metres or radians: the one put, else the feature's argument it was built
+// from.
+_variant_t dimensionValue(const cadauto::autoObjectC& dimension);
+// The document's dimensions in creation order: its features' in build order, then its own.
+std::vector<cadauto::autoObjectC*> documentDimensions(cadauto::autoObjectC& document);
+
 // The document's members of the model objects, its children and its document form's fields (all
 // optional, so documents without models keep their form).
 void addModelMembers(std::vector<cadauto::autoMemberS>& members);

@@ -730,15 +730,21 @@ const autoClassS& bodyClass() {
   return cls;
 }
 
-std::vector<faceS> bodyFaces(autoObjectC& document) {
-  std::vector<faceS> out;
+std::vector<autoObjectC*> documentFeatures(autoObjectC& document) {
+  std::vector<autoObjectC*> out;
   autoObjectC* models = document.child("models");
   for (size_t m = 1; models && m <= models->count(); ++m)
-    for (autoObjectC* feature : featuresOf(*models->item(m))) {
-      autoObjectC* faces = feature->child("faces");
-      for (size_t k = 1; faces && k <= faces->count(); ++k)
-        if (!isPointOnly(*faces->item(k))) out.push_back(faceOf(*faces->item(k)));
-    }
+    for (autoObjectC* feature : featuresOf(*models->item(m))) out.push_back(feature);
+  return out;
+}
+
+std::vector<faceS> bodyFaces(autoObjectC& document) {
+  std::vector<faceS> out;
+  for (autoObjectC* feature : documentFeatures(document)) {
+    autoObjectC* faces = feature->child("faces");
+    for (size_t k = 1; faces && k <= faces->count(); ++k)
+      if (!isPointOnly(*faces->item(k))) out.push_back(faceOf(*faces->item(k)));
+  }
   return out;
 }
 

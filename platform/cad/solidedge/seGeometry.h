@@ -30,6 +30,8 @@ bool attachFace(cadauto::autoObjectC& feature, const std::vector<double>& number
 // The volume of the model's body: its extruded protrusions' less its extruded cutouts'.
 double bodyVolume(cadauto::autoObjectC& model);
 
+// The solid features of the document's models in build order, model by model.
+std::vector<cadauto::autoObjectC*> documentFeatures(cadauto::autoObjectC& document);
 // The faces of the document's models' features in build order, point faces left out.
 std::vector<cadauto::faceS> bodyFaces(cadauto::autoObjectC& document);
 

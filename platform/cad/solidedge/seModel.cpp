@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cad/automation/autoValue.h"
+#include "cad/solidedge/seFeatures.h"
 #include "cad/solidedge/seGeometry.h"
 
 namespace sestandin {
@@ -374,21 +375,21 @@ cadauto::autoMemberS colourOperation(DISPID id, std::u16string name, bool onPare
 
 constexpr IID IID_Variable{0x7647EDC3, 0x19D6, 0x11CF, {0xBC, 0xFB, 0x08, 0x00, 0x36, 0x8A, 0x11, 0x02}};
 
-// The query result of the variables: the positions of the variables found, fixed when it was made.
+// The query result of the variables: the dimensions and variables found, fixed when it was made.
 const autoClassS& variableListClass() {
   static const autoClassS cls = [] {
     autoClassS c;
     c.name = "VariableList";
     c.add({50, u"Count", autoKindE::get, {}, 0, [](autoCallC& call) {
-             call.setResult(_variant_t(static_cast<long>(doublesOf(call.object().property("Found")).size())));
+             call.setResult(_variant_t(arrayLength(call.object().property("Found"))));
              return S_OK;
            }});
     c.add({0, u"Item", autoKindE::method, {VT_I4}, 1, [](autoCallC& call) {
-             const std::vector<double> found = doublesOf(call.object().property("Found"));
+             std::vector<_variant_t> found;
+             (void)elementsOf(call.object().property("Found"), found);
              const long index = call.argument(0).lVal;
-             autoObjectC* variables = call.object().parent() ? call.object().parent()->parent() : nullptr;
-             if (!variables || index < 1 || index > static_cast<long>(found.size())) return DISP_E_BADINDEX;
-             call.setResult(variables->item(static_cast<size_t>(found[index - 1])));
+             if (index < 1 || index > static_cast<long>(found.size())) return DISP_E_BADINDEX;
+             call.setResult(found[static_cast<size_t>(index - 1)]);
              return S_OK;
            }});
     return c;
@@ -440,8 +441,8 @@ const autoClassS& variablesClass() {
   static const autoClassS cls = [] {
     autoClassS c;
     c.name = "Variables";
-    // Query(name or "*" for every one, three optionals): the variables of that name (any case), as
-    // they are now.
+    // Query(name or "*" for every one, three optionals): the dimensions, then the variables, of
+    // that name (any case), as they are now.
     c.add({27,
            u"Query",
            autoKindE::method,
@@ -449,16 +450,19 @@ const autoClassS& variablesClass() {
            1,
            [](autoCallC& call) {
              autoObjectC& variables = call.object();
-             const std::string wanted = cadauto::valueText(call.argument(0));
-             std::vector<double> found;
-             for (size_t k = 1; k <= variables.count(); ++k)
-               if (wanted == "*" ||
-                   lowerAscii(cadauto::valueText(variables.item(k)->property("Name"))) == lowerAscii(wanted))
-                 found.push_back(static_cast<double>(k));
+             const std::string wanted = lowerAscii(cadauto::valueText(call.argument(0)));
+             std::vector<autoObjectC*> candidates;
+             if (autoObjectC* document = variables.parent()) candidates = documentDimensions(*document);
+             for (size_t k = 1; k <= variables.count(); ++k) candidates.push_back(variables.item(k));
+             std::vector<_variant_t> found;
+             for (autoObjectC* candidate : candidates)
+               if (wanted == "*" || lowerAscii(cadauto::valueText(candidate->property(
+                                        &candidate->cls() == &variableClass() ? "Name" : "Text"))) == wanted)
+                 found.emplace_back(candidate->dispatch());
              autoObjectC* queries = variables.child("queries");
              if (!queries) queries = variables.addChild("queries", queriesClass());
              autoObjectC* list = queries->addItem(variableListClass());
-             list->setProperty("Found", doubleArray(found.data(), found.size()));
+             list->setProperty("Found", arrayOf(VT_DISPATCH, found));
              call.setResult(list);
              return S_OK;
            }});

@@ -358,6 +358,12 @@ std::vector<autoMemberS> documentMembers() {
                        (void)store->releaseNode(exported);
                        return status == 0 && written == 1 ? S_OK : E_FAIL;
                      }});
+  // SaveCopy(path): the document file written there; the document keeps its names.
+  members.push_back({36, u"SaveCopy", autoKindE::method, {VT_BSTR}, 1, [](autoCallC& call) {
+                       std::string error;
+                       return cadauto::saveDocument(call.object(), utf8(call.argument(0)), error) ? S_OK
+                                                                                                  : E_FAIL;
+                     }});
   members.push_back(sestandin::childGetter(48, u"Windows", "windows"));
   members.push_back(sestandin::childGetter(52, u"Properties", "propertySets"));
   members.push_back(sestandin::childGetter(68, u"UnitsOfMeasure", "units"));
@@ -445,6 +451,7 @@ const autoClassS& documentClass(long type) {
         document.setProperty("Operation5032", _variant_t(0L));
         document.setProperty("Operation1", _variant_t(0L));
         sestandin::addModelChildren(document);
+        sestandin::addFamilyChildren(document);
       };
       c.schema = {"SEDOCUMENT",
                   {{autoFieldS::property, "TYPE", "Type"},
@@ -469,6 +476,7 @@ const autoClassS& documentClass(long type) {
                    {autoFieldS::collection, "SKETCHES", "sketches", &sestandin::sketchContainerClass()}}};
       sestandin::addModelFields(c.schema.fields);
       sestandin::extendDocumentClass(c, kind.type);
+      sestandin::addFamilyFields(c.schema.fields);
       out.push_back(std::move(c));
     }
     return out;
@@ -552,13 +560,20 @@ const autoClassS& documentsClass() {
                  newDocument(call.object(), type, call.missing(1) ? "" : utf8(call.argument(1)), status));
              return status;
            }});
-    // Open(file, five optionals): a saved document of the stand-in.
+    // Open(file, five optionals): a saved document of the stand-in. The optionals are left out, or
+    // the first is a 16-bit 0 and the others are left out; another answers DISP_E_TYPEMISMATCH.
     c.add({6,
            u"Open",
            autoKindE::method,
            {VT_BSTR, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT},
            1,
            [](autoCallC& call) {
+             for (size_t k = 1; k <= 5; ++k) {
+               const VARIANT& given = call.argument(k);
+               if (call.missing(k) || (k == 1 && given.vt == VT_I2 && given.iVal == 0)) continue;
+               if (call.argumentError()) *call.argumentError() = call.position(k);
+               return DISP_E_TYPEMISMATCH;
+             }
              const std::string path = utf8(call.argument(0));
              const long type = savedType(path);
              HRESULT status = E_FAIL;
@@ -624,6 +639,29 @@ const autoClassS& materialTableClass() {
   return cls;
 }
 
+// A bag property whose puts are also kept in order in "<key>History", each value's text ended by a
+// line feed (a boolean as 1 or 0).
+std::vector<autoMemberS> historyProperty(DISPID id, const std::u16string& name, const std::string& key,
+                                         VARTYPE type) {
+  return {cadauto::bagProperty(id, name, key, type).front(),
+          {id, name, autoKindE::put, {type}, 1, [key](autoCallC& call) {
+             autoObjectC& app = call.object();
+             const VARIANT& value = call.argument(0);
+             app.setProperty(key, _variant_t(value));
+             const _variant_t history = app.property(key + "History");
+             const std::string text =
+                 value.vt == VT_BOOL ? (value.boolVal != VARIANT_FALSE ? "1" : "0") : utf8(value);
+             app.setProperty(
+                 key + "History",
+                 _variant_t(((history.vt == VT_BSTR ? utf8(history) : "") + text + "\n").c_str()));
+             return S_OK;
+           }}};
+}
+
+// The application's history of the puts of key (historyProperty) into buffer, as the control's
+// statusTexts gives it.
+int32_t copyHistory(const char* key, char* buffer, int32_t size);
+
 // Quits the application: its documents close and it leaves the table of running objects.
 void quit(autoObjectC& app) {
   autoObjectC* documents = app.child("documents");
@@ -641,20 +679,12 @@ const autoClassS& applicationClassDescription() {
     c.name = "Application";
     c.interfaces = {IID_Application};
     c.add(sestandin::childGetter(21, u"Documents", "documents"));
-    for (const DISPID flag : {18, 29, 44, 59})
+    for (const DISPID flag : {29, 44, 59})
       c.add(cadauto::bagProperty(flag, u"Setting" + std::u16string(_bstr_t(std::to_string(flag).c_str())),
                                  "Setting" + std::to_string(flag), VT_BOOL));
-    // The status text: each put is kept.
-    c.add(cadauto::bagProperty(46, u"StatusBar", "StatusBar", VT_BSTR).front());
-    c.add({46, u"StatusBar", autoKindE::put, {VT_BSTR}, 1, [](autoCallC& call) {
-             autoObjectC& app = call.object();
-             app.setProperty("StatusBar", _variant_t(call.argument(0)));
-             const _variant_t history = app.property("StatusBarHistory");
-             const std::string before = history.vt == VT_BSTR ? utf8(history) : "";
-             app.setProperty("StatusBarHistory",
-                             _variant_t((before + utf8(call.argument(0)) + "\n").c_str()));
-             return S_OK;
-           }});
+    // The flag 18 and the status text: each put is kept.
+    c.add(historyProperty(18, u"Setting18", "Setting18", VT_BOOL));
+    c.add(historyProperty(46, u"StatusBar", "StatusBar", VT_BSTR));
     c.add(cadauto::bagProperty(28, u"hWnd", "hWnd", VT_I4, true));
     c.add({2, u"ActiveDocument", autoKindE::get, {}, 0, [](autoCallC& call) {
              const _variant_t active = call.object().property("Active");
@@ -734,6 +764,18 @@ void startModule() {
 
 // ---- the control table ----
 
+int32_t copyHistory(const char* key, char* buffer, int32_t size) {
+  std::lock_guard<std::recursive_mutex> guard(control()->lock());
+  const _variant_t history = application() ? application()->property(key) : _variant_t();
+  const std::string text = history.vt == VT_BSTR ? utf8(history) : "";
+  if (buffer && size > 0) {
+    const size_t kept = std::min(text.size(), static_cast<size_t>(size - 1));
+    std::copy_n(text.data(), kept, buffer);
+    buffer[kept] = 0;
+  }
+  return static_cast<int32_t>(text.size() + 1);
+}
+
 // A member's name given to the control (UTF-8, null for none).
 std::u16string memberName(const char* member) {
   const _bstr_t name(member ? member : "");
@@ -792,17 +834,7 @@ const seControlS controlTable = {
       }
       standin().started.notify_all();
     },
-    [](char* buffer, int32_t size) -> int32_t {
-      std::lock_guard<std::recursive_mutex> guard(control()->lock());
-      const _variant_t history = application() ? application()->property("StatusBarHistory") : _variant_t();
-      const std::string text = history.vt == VT_BSTR ? utf8(history) : "";
-      if (buffer && size > 0) {
-        const size_t kept = std::min(text.size(), static_cast<size_t>(size - 1));
-        std::copy_n(text.data(), kept, buffer);
-        buffer[kept] = 0;
-      }
-      return static_cast<int32_t>(text.size() + 1);
-    },
+    [](char* buffer, int32_t size) { return copyHistory("StatusBarHistory", buffer, size); },
     [](int32_t on) { control()->setJournalOn(on != 0); },
     [](const char* className, const char* member) {
       control()->addJournalFilter(className ? className : "", memberName(member));
@@ -858,6 +890,15 @@ const seControlS controlTable = {
       const std::vector<double> given(numbers, numbers + (numbers && count > 0 ? count : 0));
       return found && sestandin::attachFace(*found, given) ? 0 : 1;
     },
+    [](int32_t document, const char* name, int32_t type, double value) -> int32_t {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      autoObjectC* documents = application() ? application()->child("documents") : nullptr;
+      if (!documents || document < 1 || static_cast<size_t>(document) > documents->count()) return 1;
+      sestandin::addDocumentDimension(*documents->item(static_cast<size_t>(document)), name ? name : "", type,
+                                      value);
+      return 0;
+    },
+    [](char* buffer, int32_t size) { return copyHistory("Setting18History", buffer, size); },
 };
 
 }  // namespace

@@ -79,8 +79,10 @@ const autoClassS& windowClass() {
              autoObjectC* document = documentOfWindow(call.object());
              if (!document) return E_UNEXPECTED;
              std::string caption = cadauto::valueText(document->property("Name"));
+             const _variant_t family = document->property("AssemblyFamily");
              const _variant_t member = document->property("AppliedMember");
-             if (member.vt == VT_BSTR && member.bstrVal && *member.bstrVal)
+             if (family.vt == VT_BOOL && family.boolVal != VARIANT_FALSE && member.vt == VT_BSTR &&
+                 member.bstrVal && *member.bstrVal)
                caption += "!" + cadauto::valueText(member);
              const _variant_t number = call.object().property("Number");
              caption += ":" + std::to_string(number.vt == VT_I4 ? number.lVal : 1L);

@@ -26,7 +26,13 @@ std::vector<cadauto::faceS> placedFaces(cadauto::autoObjectC& document);
 HRESULT saveStlCopy(cadauto::autoObjectC& document, const std::string& path);
 
 // The members every document has for its family tables (24687 the part family, 24597 the
-// assembly family flag, 24596 its members); no document is a family yet.
+// assembly family flag, 24596 its members, 74 and 34 around a walk of them), the children they
+// answer and the document's own dimensions (made in each new document), and the optional fields
+// that save them.
 void addFamilyMembers(std::vector<cadauto::autoMemberS>& members);
+void addFamilyChildren(cadauto::autoObjectC& document);
+void addFamilyFields(std::vector<cadauto::autoFieldS>& fields);
+// Adds a dimension of the name (its text), type and value to the document's own; the control's.
+void addDocumentDimension(cadauto::autoObjectC& document, const std::string& name, long type, double value);
 
 }  // namespace sestandin

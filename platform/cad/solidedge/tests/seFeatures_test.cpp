@@ -471,6 +471,68 @@ TEST_F(seFeaturesTest, DimensionsComeAsAnArrayTheFirstDrivingAndTheirTextsRoundT
   }
 }
 
+TEST_F(seFeaturesTest, TheVariablesQueryFindsTheFeaturesDimensionsWithTheirValuesAndAnglesAsAngles) {
+  IDispatch* model = firstModel();
+  byReferenceC both(VT_DISPATCH, {_variant_t(rectangle(3, 1, 1))});
+  ASSERT_NE(
+      object(call(get(model, 8), nullptr, 20, DISPATCH_METHOD, extrusion(1, both.reference(), 0.01, 13))),
+      nullptr);
+  IDispatch* turned = rectangle(8, 1, 1);
+  IDispatch* axis = object(call(turned, nullptr, 103, DISPATCH_METHOD, {_variant_t(lines_.back())}));
+  byReferenceC revolved(VT_DISPATCH, {_variant_t(turned)});
+  ASSERT_NE(object(call(get(model, 9), nullptr, 14, DISPATCH_METHOD,
+                        revolution(revolved.reference(), _variant_t(axis)))),
+            nullptr);
+  IDispatch* variables = get(document_, 8193);
+  ASSERT_NE(object(call(variables, nullptr, 22, DISPATCH_METHOD, {_variant_t("Width"), _variant_t("")})),
+            nullptr);
+  struct expectedS {
+    const char* label;
+    const char* name;
+    long type;
+    double value;  // metres or radians
+  };
+  const std::vector<expectedS> expected{{"the first extrusion's depth", "Dimension1", 1, 0.025},
+                                        {"a two-sided extrusion's first depth", "Dimension1", 1, 0.01},
+                                        {"its second depth, a length", "Dimension2", 0, 0.01},
+                                        {"a revolution's angle", "Dimension1", 3, 1.5}};
+  auto every = [](IDispatch* documentVariables) {
+    return object(call(documentVariables, nullptr, 27, DISPATCH_METHOD, {_variant_t("*")}));
+  };
+  IDispatch* found = every(variables);
+  ASSERT_EQ(call(found, nullptr, 50, DISPATCH_PROPERTYGET).result.lVal, 5)
+      << "the dimensions, then the variable";
+  for (size_t k = 0; k < expected.size(); ++k) {
+    const expectedS& e = expected[k];
+    IDispatch* dimension = item(found, static_cast<long>(k + 1));
+    ASSERT_NE(dimension, nullptr) << e.label;
+    EXPECT_EQ(_bstr_t(call(dimension, nullptr, 17495, DISPATCH_PROPERTYGET).result).toUtf8(), e.name)
+        << e.label;
+    EXPECT_EQ(call(dimension, nullptr, 3, DISPATCH_PROPERTYGET).result.lVal, e.type) << e.label;
+    EXPECT_EQ(static_cast<double>(call(dimension, nullptr, 0, DISPATCH_PROPERTYGET).result), e.value)
+        << e.label;
+  }
+  EXPECT_EQ(_bstr_t(call(item(found, 5), nullptr, 12, DISPATCH_PROPERTYGET).result).toUtf8(), "Width");
+  EXPECT_EQ(call(object(call(variables, nullptr, 27, DISPATCH_METHOD, {_variant_t("dimension2")})), nullptr,
+                 50, DISPATCH_PROPERTYGET)
+                .result.lVal,
+            1)
+      << "by name, in any case";
+
+  // A value written is kept and saved; the others follow the arguments again when read back.
+  ASSERT_EQ(call(item(found, 4), nullptr, 0, DISPATCH_PROPERTYPUT, {_variant_t(0.75)}).status, S_OK);
+  const std::string saved = at("dimensioned.par");
+  ASSERT_EQ(call(document_, nullptr, 35, DISPATCH_METHOD, {_variant_t(saved.c_str())}).status, S_OK);
+  IDispatch* opened = object(call(documents_, nullptr, 6, DISPATCH_METHOD, {_variant_t(saved.c_str())}));
+  ASSERT_NE(opened, nullptr);
+  IDispatch* again = every(get(opened, 8193));
+  for (size_t k = 0; k < expected.size(); ++k)
+    EXPECT_EQ(static_cast<double>(
+                  call(item(again, static_cast<long>(k + 1)), nullptr, 0, DISPATCH_PROPERTYGET).result),
+              k == 3 ? 0.75 : expected[k].value)
+        << expected[k].label;
+}
+
 TEST_F(seFeaturesTest, SimplifiedModelsRemoveFacesAndKeepTheOperationsOfUnsoundEntries) {
   IDispatch* model = firstModel();
   IDispatch* simplified =

@@ -205,6 +205,12 @@ TEST_F(solidEdgeTest, TheApplicationsMembersAnswerByIdAndByName) {
   char texts[128] = {};
   EXPECT_EQ(seControl().statusTexts(texts, sizeof texts), 45) << "both texts and the ending zero";
   EXPECT_EQ(std::string(texts), "Automation Error: one\nAutomation Error: two\n");
+  ASSERT_EQ(call(app_, u"Setting18", 0, DISPATCH_PROPERTYPUT, {_variant_t(false)}).status, S_OK);
+  char flags[8] = {};
+  EXPECT_EQ(seControl().flagHistory(flags, sizeof flags), 5) << "the two puts of 18 and the ending zero";
+  EXPECT_EQ(std::string(flags), "1\n0\n");
+  EXPECT_EQ(seControl().flagHistory(flags, 2), 5) << "cut";
+  EXPECT_EQ(std::string(flags), "1");
   IDispatch* selection = object(call(app_, nullptr, 6, DISPATCH_PROPERTYGET));
   ASSERT_NE(selection, nullptr);
   EXPECT_EQ(call(selection, nullptr, 3, DISPATCH_PROPERTYGET).result.lVal, 0);
