@@ -49,15 +49,7 @@ void apply(IDispatch* table, IDispatch* document, const _bstr_t& name) {
 }  // namespace materialTable
 
 namespace document {
-dispPtrT propertySets(IDispatch* doc) {
-  const dispPtrT sets = getObject(doc, 52);
-  if (!sets) _com_issue_error(E_POINTER);
-  void* typed = nullptr;
-  const HRESULT status = sets->QueryInterface(IID_PropertySets, &typed);
-  if (status == E_NOINTERFACE) _com_issue_error(E_POINTER);
-  if (FAILED(status)) _com_issue_error(status);
-  return dispPtrT(static_cast<IDispatch*>(typed));
-}
+dispPtrT propertySets(IDispatch* doc) { return asInterface(getObject(doc, 52).get(), IID_PropertySets); }
 void putSectionView(IDispatch* doc, bool uncut) {
   (void)callById(doc, 24724, DISPATCH_PROPERTYPUT, {vbool(uncut)});
 }

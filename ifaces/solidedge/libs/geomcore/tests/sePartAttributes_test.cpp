@@ -65,8 +65,8 @@ metaObjectC attributesOf(const metaObjectC& saved) {
     for (metaTreePtrT property = metaops::firstChild(childNamed(set, "PROPERTIES")); property;
          property = metaops::nextSibling(property)) {
       if (textsOf(childNamed(property, "NAME")) != std::vector<std::string>{"TAVORINIDSTR"}) continue;
-      const seDocAttrC block = seDocAttrC::fromText(
-          metaObjStrC(childNamed(property, "VALUE"), false).getOrEmpty());
+      const seDocAttrC block =
+          seDocAttrC::fromText(metaObjStrC(childNamed(property, "VALUE"), false).getOrEmpty());
       (void)metaObjectC(property, false).setAttr(mzComStringC("VALUE"), block.getThis(), 1);
     }
   }
@@ -74,8 +74,8 @@ metaObjectC attributesOf(const metaObjectC& saved) {
 }
 
 struct attributesCaseS {
-  const char* name;        // the case of partattributes.psx
-  const char* statusText;  // what the step adds to the application's status texts
+  const char* name;                    // the case of partattributes.psx
+  const char* statusText;              // what the step adds to the application's status texts
   const char* failingClass = nullptr;  // a member that fails at every call (E_FAIL)
   const char* failingMember = nullptr;
 };
@@ -85,7 +85,8 @@ const attributesCaseS attributesCases[] = {
     {"NO_IDENT", ""},
     {"NEITHER_FLAG", ""},
     {"UNKNOWN_MATERIAL", "Material name: Gold is not in the material table\n"},
-    {"NO_MATERIAL_TABLE", "Material name: Steel is not in the material table\n", "Application", "GetMaterialTable"},
+    {"NO_MATERIAL_TABLE", "Material name: Steel is not in the material table\n", "Application",
+     "GetMaterialTable"},
     {"GIVEN_MASS", ""},
     {"NO_MASS_NOR_DENSITY", ""},
     {"NO_ZKT_ENTRY", ""},
@@ -136,14 +137,14 @@ TEST_F(sePartAttributesTest, TheSavedPartCarriesTheCatalogsAttributes) {
     const metaObjectC neutral = partOf(c.name);
     const m3dPartC part(neutral.getThis(), false);
     seControl().reset();
-    for (const auto& [className, member] : std::vector<std::pair<const char*, const char*>>{
-             {"PropertySets", "Save"},
-             {"Application", "GetMaterialTable"},
-             {"MatTable", "ApplyMaterial"},
-             {"Application", "StatusBar"},
-             {"Body", "Volume"},
-             {"Model", "ComputePhysicalProperties"},
-             {"PartDocument", "SetPhysicalProperties"}})
+    for (const auto& [className, member] :
+         std::vector<std::pair<const char*, const char*>>{{"PropertySets", "Save"},
+                                                          {"Application", "GetMaterialTable"},
+                                                          {"MatTable", "ApplyMaterial"},
+                                                          {"Application", "StatusBar"},
+                                                          {"Body", "Volume"},
+                                                          {"Model", "ComputePhysicalProperties"},
+                                                          {"PartDocument", "SetPhysicalProperties"}})
       seControl().addJournalFilter(className, member);
     if (c.failingClass) seControl().addRule(c.failingClass, c.failingMember, 0, static_cast<int32_t>(E_FAIL));
     const std::string before = statusTexts();
@@ -151,7 +152,8 @@ TEST_F(sePartAttributesTest, TheSavedPartCarriesTheCatalogsAttributes) {
     EXPECT_TRUE(sameTreeWithin(journal().getThis(), fixture().part(c.name, "CALLS"), 1e-12));
     EXPECT_EQ(statusTexts().substr(before.size()), c.statusText);
     seControl().reset();
-    EXPECT_TRUE(sameTreeWithin(attributesOf(saved(document.get())).getThis(), fixture().expected(c.name), 1e-12));
+    EXPECT_TRUE(
+        sameTreeWithin(attributesOf(saved(document.get())).getThis(), fixture().expected(c.name), 1e-12));
     metaObjectVirtualDataBaseC::attrStateE state = metaObjectVirtualDataBaseC::attrNotFound;
     const mzComStringC ident = part.getMIdent(state);
     mzComStringC stored;
