@@ -279,7 +279,8 @@ DWORD FormatMessageA(DWORD flags, const void* source, DWORD messageId, DWORD, LP
       }
     }
     for (const StatusText& entry : statusTexts) {
-      if (!text && static_cast<DWORD>(entry.status) == messageId) text = entry.text;
+      if (text) break;
+      if (static_cast<DWORD>(entry.status) == messageId) text = entry.text;
     }
   }
   if (!text) {

@@ -82,7 +82,7 @@ void computePhysicalProperties(IDispatch* model, physicalPropertiesC& computed) 
   (void)callById(model, 37, DISPATCH_METHOD,
                  {byReference(VT_I4, &status), byReference(VT_R8, &density), byReference(VT_R8, &accuracy),
                   byReference(VT_R8, &computed.volume), byReference(VT_R8, &computed.area),
-                  byReference(VT_R8, &computed.third),
+                  byReference(VT_R8, &computed.unread),
                   arrayByReference(&a[0]), arrayByReference(&a[1]), arrayByReference(&a[2]),
                   arrayByReference(&a[3]), arrayByReference(&a[4]), arrayByReference(&a[5]),
                   byReference(VT_R8, &reached)});

@@ -22,7 +22,8 @@ class physicalPropertiesC {
 
   double volume = 0.0;
   double area = 0.0;
-  double third = 0.0;
+  // The third double it fills, which nothing reads.
+  double unread = 0.0;
   SAFEARRAY* arrays[6] = {};
 };
 

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "QuilCadComm/userMessages.h"
 #include "QuilMetaApi/metaObjValue.h"
+#include "QuilMetaApi/tests/m3dLogSupport.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "geomcore/seDocAttr.h"
 #include "geomcore/sePartMembers.h"
@@ -148,7 +150,18 @@ TEST_F(sePartAttributesTest, TheSavedPartCarriesTheCatalogsAttributes) {
       seControl().addJournalFilter(className, member);
     if (c.failingClass) seControl().addRule(c.failingClass, c.failingMember, 0, static_cast<int32_t>(E_FAIL));
     const std::string before = statusTexts();
-    EXPECT_NO_THROW(writePartDocumentAttributes(document.get(), part, part.getCreationOptions(), app_.get()));
+    std::vector<std::string> messages;
+    {
+      m3dMessageLogC log;
+      ASSERT_TRUE(log.ready());
+      EXPECT_NO_THROW(
+          writePartDocumentAttributes(document.get(), part, part.getCreationOptions(), app_.get()));
+      messages = log.messages("sePartAttributes.cpp");
+    }
+    // The steps' entries, and the status text's message logged as it is shown.
+    std::vector<std::string> logged{"Add document attributes", "Set Section View flag"};
+    if (*c.statusText) logged.emplace_back(c.statusText, std::strlen(c.statusText) - 1);
+    EXPECT_EQ(messages, logged);
     EXPECT_TRUE(sameTreeWithin(journal().getThis(), fixture().part(c.name, "CALLS"), 1e-12));
     EXPECT_EQ(statusTexts().substr(before.size()), c.statusText);
     seControl().reset();
