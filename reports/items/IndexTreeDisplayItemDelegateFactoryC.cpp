@@ -65,7 +65,12 @@ PRefPtr<IndexTreeNodeC> IndexTreeDisplayItemDelegateFactoryC::findNode() const {
 }
 
 void IndexTreeDisplayItemDelegateFactoryC::setResultValues(IndexTreeDisplayItemI& item) const {
-  item.setDisplayValue(displayIndex(displayKeys::lineId), QVariant(lineId_));
-  item.setDisplayValue(displayIndex(displayKeys::subLineId), QVariant(subLineId_));
-  item.setDisplayValue(displayIndex(displayKeys::distance, displayKeys::distanceBest), QVariant(distance_));
+  // Made once: every result sets the same three keys.
+  static const PRefPtr<DisplayIndexC> lineIndex = displayIndex(displayKeys::lineId);
+  static const PRefPtr<DisplayIndexC> subLineIndex = displayIndex(displayKeys::subLineId);
+  static const PRefPtr<DisplayIndexC> distanceIndex =
+      displayIndex(displayKeys::distance, displayKeys::distanceBest);
+  item.setDisplayValue(lineIndex, QVariant(lineId_));
+  item.setDisplayValue(subLineIndex, QVariant(subLineId_));
+  item.setDisplayValue(distanceIndex, QVariant(distance_));
 }
