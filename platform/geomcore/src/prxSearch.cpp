@@ -82,9 +82,9 @@ proxyObjectC* prxIndexGeomSearchC::GetSampleData2(const PString& samplePath, int
   if (!data) return nullptr;
   const PRefPtr<GeomSearchTemplateC> found = data->settings->getSearchTemplate(template_);
   if (found.isNull()) return nullptr;
-  const auto node = data->byDataPath.find(catalogKey(samplePath.toQString()));
-  if (node == data->byDataPath.end()) return nullptr;
-  const geomProjectS* project = data->project(node->second);
+  const auto part = data->byDataPath.find(catalogKey(samplePath.toQString()));
+  if (part == data->byDataPath.end()) return nullptr;
+  const geomProjectS* project = part->second.project;
   const std::vector<int> algos = geomTemplateAlgos(*data, *found);
   std::vector<double> values;
   int source = -1;
@@ -96,7 +96,7 @@ proxyObjectC* prxIndexGeomSearchC::GetSampleData2(const PString& samplePath, int
     source = line.lineId;
   }
   if (values.empty()) return nullptr;
-  return new prxGeomSampleDataC(const_cast<IndexTreeNodeC*>(node->second), source, template_,
+  return new prxGeomSampleDataC(const_cast<IndexTreeNodeC*>(part->second.node), source, template_,
                                 std::move(values));
 }
 
