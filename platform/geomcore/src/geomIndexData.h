@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "QuilMetaApi/IMetaTreeApi.h"
+#include "catalogKeys.h"
 #include "geomcore/GeomIndexSettingsC.h"
 #include "geomcore/IndexTreeNodeC.h"
 
@@ -36,7 +37,7 @@ class geomIndexDataC {
     const IndexTreeNodeC* node;
     const geomProjectS* project;
   };
-  std::unordered_map<std::u16string, pathS> byDataPath;
+  std::unordered_map<std::u16string, pathS, catalogKeyHashS, std::equal_to<>> byDataPath;
 
   // The position of an algorithm; -1 when there is none of the id.
   int algoIndex(const PString& id) const;

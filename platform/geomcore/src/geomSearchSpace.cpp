@@ -65,15 +65,14 @@ class geomSearchSpaceC::collectorC {
     if (!place(keyS{distance, project})) known.kept = false;
   }
 
+  // The kept results in order; the heap is used up.
   std::vector<geomHitS> hits() {
-    std::vector<keyS> kept;
-    kept.reserve(heap_.size());
-    for (const keyS& key : heap_)
-      if (valid(key)) kept.push_back(key);
-    std::sort(kept.begin(), kept.end());
+    heap_.erase(std::remove_if(heap_.begin(), heap_.end(), [&](const keyS& key) { return !valid(key); }),
+                heap_.end());
+    std::sort(heap_.begin(), heap_.end());
     std::vector<geomHitS> found;
-    found.reserve(kept.size());
-    for (const keyS& key : kept)
+    found.reserve(heap_.size());
+    for (const keyS& key : heap_)
       found.push_back(geomHitS{lines_ ? key.at : find(key.rank)->key.at, key.distance});
     return found;
   }

@@ -82,7 +82,8 @@ proxyObjectC* prxIndexGeomSearchC::GetSampleData2(const PString& samplePath, int
   if (!data) return nullptr;
   const PRefPtr<GeomSearchTemplateC> found = data->settings->getSearchTemplate(template_);
   if (found.isNull()) return nullptr;
-  const auto part = data->byDataPath.find(catalogKey(samplePath.toQString()));
+  const QString path = samplePath.toQString();
+  const auto part = data->byDataPath.find(catalogKeyView(path));
   if (part == data->byDataPath.end()) return nullptr;
   const geomProjectS* project = part->second.project;
   const std::vector<int> algos = geomTemplateAlgos(*data, *found);
@@ -201,8 +202,10 @@ int prxIndexSearchResultSetC::StartSearch(proxyObjectC* search) {
   const geomSearchSpaceC* space = index->searchSpace(geom->getSearchTemplate());
   if (!space) return 0;
   const bool lines = index->getLineSearch();
-  for (const geomHitS& hit : space->search(sample->getValues(), geom->getWorstResult(),
-                                           geom->getMaxResultCount(), lines, index->getLinearScan())) {
+  const std::vector<geomHitS> hits = space->search(sample->getValues(), geom->getWorstResult(),
+                                                   geom->getMaxResultCount(), lines, index->getLinearScan());
+  found_.reserve(hits.size());
+  for (const geomHitS& hit : hits) {
     const geomSearchSpaceC::entryS& entry = space->entry(hit.entry);
     found_.push_back(
         foundS{entry.project, entry.lineId, entry.lineSubId, lines && entry.lineId >= 0, hit.distance});
