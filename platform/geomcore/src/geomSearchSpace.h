@@ -1,5 +1,5 @@
 // The prepared similarity search of one index search and template (SEARCH.md): the samples of
-// the searched projects in tree order, their vectors for the template, and a k-d tree over them
+// the searched projects (ranked in tree order), their vectors for the template, and a k-d tree over them
 // whose cells a query visits only while a cell's nearest possible distance stays within the
 // worst result and, once the cap is reached, within the farthest result kept. The tree is flat
 // arrays: the cells in depth-first order with their boxes, the samples' vectors side by side in
