@@ -210,13 +210,15 @@ int prxIndexSearchResultSetC::StartSearch(proxyObjectC* search) {
     found_.push_back(
         foundS{entry.project, entry.lineId, entry.lineSubId, lines && entry.lineId >= 0, hit.distance});
   }
-  held_.resize(found_.size());
-  results_.resize(found_.size(), nullptr);
   return 1;
 }
 
 prxIndexSearchResultC* prxIndexSearchResultSetC::GetResult(int n) const {
   if (n < 0 || n >= Count()) return nullptr;
+  if (results_.empty()) {  // made on the first call: a search often only counts
+    held_.resize(found_.size());
+    results_.resize(found_.size(), nullptr);
+  }
   prxIndexSearchResultC*& result = results_[static_cast<size_t>(n)];
   if (result) return result;
   const foundS& f = found_[static_cast<size_t>(n)];
