@@ -56,9 +56,8 @@ refHandle<FEMeshAssemblyC> U3DImporterC::Import(const PString& path) {
                   [&](IFXReadBuffer& buffer) { return buffer.QueryInterface(IID_IFXFile, slot(file)); });
   const IFXString source(path.toQString().toStdWString());
   steps.quietCall(file, [&](IFXFile& input) { return input.Open(source.Raw()); });
-  steps.quietCall(loadManager, [&](IFXLoadManager& manager) {
-    return manager.Load(readBuffer, 1, IFXString(), 0, 0);
-  });
+  steps.quietCall(loadManager,
+                  [&](IFXLoadManager& manager) { return manager.Load(readBuffer, 1, IFXString(), 0, 0); });
   steps.call("pSceneGraph->GetPalette(IFXSceneGraph::NODE, &pNodePalette)", sceneGraph_,
              [&](IFXSceneGraph& graph) { return graph.GetPalette(IFXSceneGraph::NODE, &nodePalette_); });
   steps.call("pNodePalette->GetResourcePtr(0, IID_IFXNode, (void**)&pWorldNode)", nodePalette_,
@@ -98,7 +97,8 @@ refHandle<FEMeshPartC> U3DImporterC::getMeshCloud(IFXAuthorCLODResource* resourc
   sdkStepsC steps(result, "getMeshCloud", __PRETTY_FUNCTION__);
   if (!steps.ok()) return refHandle<FEMeshPartC>();
   IFXAuthorCLODMesh* mesh = nullptr;
-  steps.quietCall([&] { return IFXCreateComponent(CID_IFXAuthorCLODMesh, IID_IFXAuthorCLODMesh, slot(mesh)); });
+  steps.quietCall(
+      [&] { return IFXCreateComponent(CID_IFXAuthorCLODMesh, IID_IFXAuthorCLODMesh, slot(mesh)); });
   // The resource hands out its own mesh in place of the one made here, which goes first.
   IFXRELEASE(mesh);
   steps.call("pAuthorClodResource->GetAuthorMesh(pAuthorClodMesh)", resource,
@@ -116,7 +116,8 @@ refHandle<FEMeshPartC> U3DImporterC::getMeshCloud(IFXAuthorCLODResource* resourc
   // Every read of the arrays below lies between the lock and the unlock.
   std::vector<PColorF> colors;
   colors.reserve(desc.NumMaterials);
-  for (U32 j = 0; j < desc.NumMaterials; ++j) colors.push_back(textureColor(arrays.materials[j].OriginalMaterialID));
+  for (U32 j = 0; j < desc.NumMaterials; ++j)
+    colors.push_back(textureColor(arrays.materials[j].OriginalMaterialID));
   const bool diffuse = desc.NumDiffuseColors > 0 && arrays.diffuseColors && arrays.diffuseFaces;
 
   refHandle<FEMeshPartC> part(new FEMeshPartC());
