@@ -16,7 +16,8 @@ namespace {
 refHandle<FEMeshPartC> newPart() { return refHandle<FEMeshPartC>(new FEMeshPartC()); }
 
 // Adds the triangle and gives it an attribute of the colour.
-void addColoured(FEMeshPartC& part, const Point3D& a, const Point3D& b, const Point3D& c, const PColorF& color) {
+void addColoured(FEMeshPartC& part, const Point3D& a, const Point3D& b, const Point3D& c,
+                 const PColorF& color) {
   part.AddTriangle(a, b, c);
   ASSERT_NE(part.GetCurrentFace(), nullptr);
   part.GetCurrentFace()->SetInfo(FEMeshFaceInfoColorC(color));
