@@ -54,7 +54,8 @@ inline u3dstream::blockS plainBlock(U32 type, const std::string& name,
   return {type, writer.finish(), {}};
 }
 
-inline u3dstream::blockS chainOf(const std::string& name, U32 type, const std::vector<u3dstream::blockS>& inner) {
+inline u3dstream::blockS chainOf(const std::string& name, U32 type,
+                                 const std::vector<u3dstream::blockS>& inner) {
   u3dstream::modifierChainS chain;
   chain.name = name;
   chain.chainType = type;

@@ -67,9 +67,11 @@ class expectedDumpsC {
   // Whether the dump reads as the same tree as the case's expected one.
   testing::AssertionResult matches(const std::string& name, const std::string& dump) const {
     metaTreePtrT expected = dumpOf(name);
-    if (!expected) return testing::AssertionFailure() << "no expected dump " << name << "; the dump:\n" << dump;
+    if (!expected)
+      return testing::AssertionFailure() << "no expected dump " << name << "; the dump:\n" << dump;
     metaTreePtrT read = nullptr;
-    if (treeApi().parseString(dump, &read) != 0) return testing::AssertionFailure() << "unreadable:\n" << dump;
+    if (treeApi().parseString(dump, &read) != 0)
+      return testing::AssertionFailure() << "unreadable:\n" << dump;
     int32_t equal = 0;
     const unsigned status = treeApi().compareTrees(read, expected, 1, &equal);
     (void)treeApi().releaseNode(read);
@@ -130,8 +132,8 @@ struct resourceS {
   u3dstream::blockS declaration() const {
     return plainBlock(u3dstream::clodMeshDeclarationBlock, name, [&](u3dstream::bitWriterC& w) {
       const U32 points = static_cast<U32>(positions.size());
-      for (U32 value : {0u, attributes, U32(faces.size()), points, U32(normals.size()), U32(diffuse.size()), 0u,
-                        U32(texCoords.size()), U32(shadings.size())})
+      for (U32 value : {0u, attributes, U32(faces.size()), points, U32(normals.size()), U32(diffuse.size()),
+                        0u, U32(texCoords.size()), U32(shadings.size())})
         w.writeU32(value);
       for (const u3dread::shadingDescriptionT& shading : shadings) {
         w.writeU32(shading.attributes);
@@ -152,7 +154,8 @@ struct resourceS {
         u3dstream::clodBaseMeshBlock, name,
         [&](u3dstream::bitWriterC& w) {
           const auto count = [](const auto& list) { return static_cast<U32>(list.size()); };
-          for (U32 value : {0u, count(faces), count(positions), count(normals), count(diffuse), 0u, count(texCoords)})
+          for (U32 value :
+               {0u, count(faces), count(positions), count(normals), count(diffuse), 0u, count(texCoords)})
             w.writeU32(value);
           for (const auto& p : positions)
             for (float c : p) w.writeF32(c);
@@ -200,7 +203,8 @@ size_t baseMeshAt(const editedFileS& file, const std::string& name) {
   for (size_t n = 0; n < file.blocks.size(); ++n) {
     const u3dstream::blockS& block = file.blocks[n];
     if (block.type == u3dstream::clodBaseMeshBlock &&
-        std::string(block.data.begin() + 2, block.data.begin() + 2 + static_cast<std::ptrdiff_t>(name.size())) == name)
+        std::string(block.data.begin() + 2,
+                    block.data.begin() + 2 + static_cast<std::ptrdiff_t>(name.size())) == name)
       return n;
   }
   ADD_FAILURE() << "no base mesh " << name;
@@ -265,7 +269,8 @@ TEST_F(u3dImportTest, ChangedFilesGiveTheirPartsAndColoursAndBrokenOnesAnEmptyAs
       {"profile 0x4 and uncompressed indices",
        [&](editedFileS& f) {
          setU32(f.blocks[0].data, 4, 0x4);
-         for (const auto& [name, mesh] : meshes) f.blocks[baseMeshAt(f, name)] = resourceS::of(mesh).baseMesh(false);
+         for (const auto& [name, mesh] : meshes)
+           f.blocks[baseMeshAt(f, name)] = resourceS::of(mesh).baseMesh(false);
        },
        "ROUND_TRIP", false},
       {"a point set declaration between the two resource chains: the parts before it",
@@ -294,7 +299,8 @@ TEST_F(u3dImportTest, ChangedFilesGiveTheirPartsAndColoursAndBrokenOnesAnEmptyAs
                w.writeU32(0);
              });
          f.blocks[chainAt(f, "Texture0_0")] = chainOf("Texture0_0", 2, blank);
-         f.blocks.erase(f.blocks.begin() + static_cast<std::ptrdiff_t>(f.find(u3dstream::textureContinuationBlock)));
+         f.blocks.erase(f.blocks.begin() +
+                        static_cast<std::ptrdiff_t>(f.find(u3dstream::textureContinuationBlock)));
        },
        "TEXTURE_WITHOUT_IMAGE", false},
       {"a failed colour lookup: that colour and every later one the default",
@@ -313,7 +319,9 @@ TEST_F(u3dImportTest, ChangedFilesGiveTheirPartsAndColoursAndBrokenOnesAnEmptyAs
          painted.shadings = {{0x1, {}, 1}, {0, {}, 2}};
          painted.positions = {{0, 0, 0}, {4, 0, 0}, {0, 4, 0}, {4, 4, 0}};
          painted.diffuse = {{1, 0, 0, 0.5f}, {0.25f, 0.5f, 0.75f, 1}};
-         painted.faces = {{0, {0, 1, 2}, {}, {1, 0, 0}, {}}, {1, {1, 3, 2}, {}, {}, {}}, {0, {2, 1, 0}, {}, {0, 1, 1}, {}}};
+         painted.faces = {{0, {0, 1, 2}, {}, {1, 0, 0}, {}},
+                          {1, {1, 3, 2}, {}, {}, {}},
+                          {0, {2, 1, 0}, {}, {0, 1, 1}, {}}};
          f.blocks.insert(f.blocks.begin() + static_cast<std::ptrdiff_t>(chainAt(f, "Nut Resource 2") + 1),
                          chainOf("Painted", 1, painted.declaration()));
          f.blocks.push_back(painted.baseMesh(true));
@@ -338,7 +346,8 @@ TEST_F(u3dImportTest, ChangedFilesGiveTheirPartsAndColoursAndBrokenOnesAnEmptyAs
 
 TEST_F(u3dImportTest, AMissingFileGivesAnEmptyAssemblyAndANegativeResult) {
   U3DImporterC importer;
-  const refHandle<FEMeshAssemblyC> assembly = importer.Import(PString((testDir + "/no-such-file.u3d").c_str()));
+  const refHandle<FEMeshAssemblyC> assembly =
+      importer.Import(PString((testDir + "/no-such-file.u3d").c_str()));
   ASSERT_FALSE(assembly.isNull());
   EXPECT_TRUE(IFXFAILURE(importer.result()));
   EXPECT_TRUE(expected_.matches("EMPTY", geomcoreDumpAssembly(*assembly)));

@@ -27,7 +27,6 @@ namespace u3dtranslatortest {
 
 inline const std::string testDir = QUIL_TEST_BIN_DIR;
 
-
 inline std::string readText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
