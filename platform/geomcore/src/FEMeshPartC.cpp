@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 namespace {
@@ -14,9 +16,14 @@ std::array<double, 3> canonical(std::array<double, 3> p) {
 
 struct positionHashS {
   size_t operator()(const std::array<double, 3>& p) const {
-    size_t h = 0;
-    for (double c : p) h = h * 1000003u ^ std::hash<double>()(c);
-    return h;
+    uint64_t h = 0x9E3779B97F4A7C15u;
+    for (double c : p) {
+      uint64_t bits = 0;
+      std::memcpy(&bits, &c, sizeof bits);
+      h = (h ^ bits) * 0xFF51AFD7ED558CCDu;
+      h ^= h >> 33;
+    }
+    return static_cast<size_t>(h);
   }
 };
 
@@ -104,12 +111,27 @@ void FEMeshPartC::Optimize(double tolerance) {
   std::vector<std::array<double, 3>> kept;
   kept.reserve(points_.size());
   if (!(tolerance > 0.0)) {
-    std::unordered_map<std::array<double, 3>, int, positionHashS> first;
-    first.reserve(points_.size());
+    // The kept points in an open-addressed table, kept at most half full.
+    std::vector<int> table(1024, -1);
+    const auto slotOf = [&](const std::array<double, 3>& p) {
+      const size_t mask = table.size() - 1;
+      size_t at = positionHashS()(canonical(p)) & mask;
+      // == takes -0.0 as 0.0; only the hash needs the canonical form.
+      while (table[at] >= 0 && kept[static_cast<size_t>(table[at])] != p) at = (at + 1) & mask;
+      return at;
+    };
     for (size_t i = 0; i < points_.size(); ++i) {
-      const auto [at, added] = first.try_emplace(canonical(points_[i]), static_cast<int>(kept.size()));
-      if (added) kept.push_back(points_[i]);
-      keptOf[i] = at->second;
+      size_t at = slotOf(points_[i]);
+      if (table[at] < 0) {
+        if (2 * (kept.size() + 1) > table.size()) {
+          table.assign(2 * table.size(), -1);
+          for (size_t k = 0; k < kept.size(); ++k) table[slotOf(kept[k])] = static_cast<int>(k);
+          at = slotOf(points_[i]);
+        }
+        table[at] = static_cast<int>(kept.size());
+        kept.push_back(points_[i]);
+      }
+      keptOf[i] = table[at];
     }
   } else {
     // Kept points by grid cell of the tolerance's size: a point within the tolerance of a kept
@@ -148,6 +170,7 @@ void FEMeshPartC::CalcNormals() {
   FinishFace();
   std::vector<std::array<double, 3>> normals;
   std::unordered_map<std::array<double, 3>, int, positionHashS> index;
+  int last = -1;
   for (triangleS& triangle : triangles_) {
     const std::array<double, 3>& a = points_[static_cast<size_t>(triangle.points[0])];
     const std::array<double, 3>& b = points_[static_cast<size_t>(triangle.points[1])];
@@ -162,9 +185,13 @@ void FEMeshPartC::CalcNormals() {
     } else {
       n = {0, 0, 0};
     }
-    const auto [at, added] = index.try_emplace(canonical(n), static_cast<int>(normals.size()));
-    if (added) normals.push_back(n);
-    triangle.normals = {at->second, at->second, at->second};
+    // Neighbouring faces mostly share their normal: the last one is tried first.
+    if (last < 0 || normals[static_cast<size_t>(last)] != n) {
+      const auto [at, added] = index.try_emplace(canonical(n), static_cast<int>(normals.size()));
+      if (added) normals.push_back(n);
+      last = at->second;
+    }
+    triangle.normals = {last, last, last};
   }
   normals_ = std::move(normals);
 }
