@@ -40,15 +40,7 @@ refHandle<FEMeshAssemblyC> U3DImporterC::Import(const PString& path) {
 
   steps.quietCall(
       [&] { return IFXCreateComponent(CID_IFXLoadManager, IID_IFXLoadManager, slot(loadManager)); });
-  steps.call("IFXCreateComponent(CID_IFXCoreServices, IID_IFXCoreServices,(void**)&pCoreServices)", [&] {
-    return IFXCreateComponent(CID_IFXCoreServices, IID_IFXCoreServices, slot(coreServices_));
-  });
-  steps.call("pCoreServices->Initialize(IFXPROFILE_BASE)", coreServices_,
-             [](IFXCoreServices& services) { return services.Initialize(IFXPROFILE_BASE); });
-  steps.call("pCoreServices->GetSceneGraph(IID_IFXSceneGraph, (void**)&pSceneGraph)", coreServices_,
-             [&](IFXCoreServices& services) {
-               return services.GetSceneGraph(IID_IFXSceneGraph, slot(sceneGraph_));
-             });
+  u3dsteps::createCoreServices(steps, coreServices_, sceneGraph_);
   steps.quietCall(loadManager, [&](IFXLoadManager& manager) { return manager.Initialize(coreServices_); });
   steps.quietCall(
       [&] { return IFXCreateComponent(CID_IFXFileReadBuffer, IID_IFXReadBuffer, slot(readBuffer)); });

@@ -7,7 +7,11 @@
 
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilCore/loader/mzComString.h"
+#include "u3d/IFXCOM.h"
+#include "u3d/IFXCoreServices.h"
 #include "u3d/IFXDataTypes.h"
+#include "u3d/IFXIdentifiers.h"
+#include "u3d/IFXSceneGraph.h"
 
 namespace u3dsteps {
 
@@ -86,6 +90,18 @@ class sdkStepsC {
 template <class I>
 void** slot(I*& pointer) {
   return reinterpret_cast<void**>(&pointer);
+}
+
+// Core services of the base profile and their scene graph, each step with its call text.
+inline void createCoreServices(sdkStepsC& steps, IFXCoreServices*& coreServices, IFXSceneGraph*& sceneGraph) {
+  steps.call("IFXCreateComponent(CID_IFXCoreServices, IID_IFXCoreServices,(void**)&pCoreServices)", [&] {
+    return IFXCreateComponent(CID_IFXCoreServices, IID_IFXCoreServices, slot(coreServices));
+  });
+  steps.call("pCoreServices->Initialize(IFXPROFILE_BASE)", coreServices,
+             [](IFXCoreServices& services) { return services.Initialize(IFXPROFILE_BASE); });
+  steps.call(
+      "pCoreServices->GetSceneGraph(IID_IFXSceneGraph, (void**)&pSceneGraph)", coreServices,
+      [&](IFXCoreServices& services) { return services.GetSceneGraph(IID_IFXSceneGraph, slot(sceneGraph)); });
 }
 
 }  // namespace u3dsteps

@@ -486,15 +486,7 @@ U3DExporterC::~U3DExporterC() = default;
 
 void U3DExporterC::initScene() {
   sdkStepsC steps(result_, "initScene", __PRETTY_FUNCTION__);
-  steps.call("IFXCreateComponent(CID_IFXCoreServices, IID_IFXCoreServices,(void**)&pCoreServices)", [&] {
-    return IFXCreateComponent(CID_IFXCoreServices, IID_IFXCoreServices, slot(coreServices_));
-  });
-  steps.call("pCoreServices->Initialize(IFXPROFILE_BASE)", coreServices_,
-             [](IFXCoreServices& services) { return services.Initialize(IFXPROFILE_BASE); });
-  steps.call("pCoreServices->GetSceneGraph(IID_IFXSceneGraph, (void**)&pSceneGraph)", coreServices_,
-             [&](IFXCoreServices& services) {
-               return services.GetSceneGraph(IID_IFXSceneGraph, slot(sceneGraph_));
-             });
+  u3dsteps::createCoreServices(steps, coreServices_, sceneGraph_);
 }
 
 void U3DExporterC::initCamera(const refHandle<FEMeshAssemblyC>& /*assembly*/) {
