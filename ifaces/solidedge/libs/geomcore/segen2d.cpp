@@ -413,10 +413,13 @@ int32_t makeDraft(const m2dDocumentC& document, const seAppRefC& appRef, const m
   (void)succeeded([&] { documents = secomtools::application::documents(appRef.application.get()); });
   bool found = false;
   const double designUnitBase = secomtools::getDesignUnitBase(document.getDocPrefs(), found);
+  // A draft whose length unit cannot be set counts as not created; it is released, not closed.
   dispPtrT draft;
-  if (documents)
-    secomtools::createDocFromTemplate(mzComStringC("SolidEdge.DraftDocument"), templateName, designUnitBase,
-                                      documents.get(), draft);
+  if (documents && !succeeded([&] {
+        secomtools::createDocFromTemplate(mzComStringC("SolidEdge.DraftDocument"), templateName,
+                                          designUnitBase, documents.get(), draft);
+      }))
+    draft.reset();
   if (!draft) return failed(context, "Es konnte kein Dokument angelegt werden");
 
   // A draft that is not finished stays open in Solid Edge; only the reference is released.

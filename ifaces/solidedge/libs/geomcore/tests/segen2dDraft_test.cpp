@@ -86,14 +86,17 @@ class segen2dDraftTest : public seStandinTest {
   seAppRefC appRef() {
     (void)secomtools::callById(app_.get(), 18, DISPATCH_PROPERTYPUT, {secomtools::vbool(true)});
     seControl().reset();
-    for (const char* kind : {"Application", "Documents", "DraftDocument"}) seControl().addJournalFilter(kind, nullptr);
+    for (const char* kind : {"Application", "Documents", "DraftDocument"})
+      seControl().addJournalFilter(kind, nullptr);
     seAppRefC ref;
     ref.application = app_;
     ref.cadInterface = mzComStringC("seiface");
     return ref;
   }
   metaObjectC hostJournal() const { return metaObjectC(host_.simulation()->journalTree(), true); }
-  bool flag18() const { return static_cast<bool>(secomtools::callById(app_.get(), 18, DISPATCH_PROPERTYGET)); }
+  bool flag18() const {
+    return static_cast<bool>(secomtools::callById(app_.get(), 18, DISPATCH_PROPERTYGET));
+  }
   static std::string statusTexts() {
     char texts[4096] = {};
     (void)seControl().statusTexts(texts, sizeof texts);
@@ -116,54 +119,201 @@ class segen2dDraftTest : public seStandinTest {
 };
 
 struct draftCaseS {
-  const char* name;        // the case of drafts.psx
-  bool withNode = true;    // false: a document without a tree node
-  bool withContext = true; // the response goes to an execution context
+  const char* name;         // the case of drafts.psx
+  bool withNode = true;     // false: a document without a tree node
+  bool withContext = true;  // the response goes to an execution context
   bool closeAfterSave = false;
   const char* failingClass = nullptr;  // a call of the stand-in that fails
   const char* failingMember = nullptr;
   HRESULT status = E_FAIL;
   int32_t result = 0;
-  const char* response = "";  // the context's response text afterwards
-  const char* file = "";      // the draft's name in "drafts"; "" for none answered
-  bool existing = false;      // the draft's file is there before the run
+  const char* response = "";          // the context's response text afterwards
+  const char* file = "";              // the draft's name in "drafts"; "" for none answered
+  bool existing = false;              // the draft's file is there before the run
   const char* templateLog = nullptr;  // what the creation from the template logs
   const char* box = nullptr;          // the text of the box shown, which 46 gets too
   int32_t openAfter = 0;              // drafts open in the stand-in afterwards
 };
 
 const draftCaseS draftCases[] = {
-    {.name = "SAVED_DRAFT", .file = "plateRechts X.dft", .templateLog = "Template found: template draft.dft",
+    {.name = "SAVED_DRAFT",
+     .file = "plateRechts X.dft",
+     .templateLog = "Template found: template draft.dft",
      .openAfter = 1},
     {.name = "NO_NODE", .withNode = false, .result = 1, .response = "A faulty document was passed"},
-    {.name = "FILE_NAME", .closeAfterSave = true, .file = "a_b_cFront Z.dft",
+    {.name = "FILE_NAME",
+     .closeAfterSave = true,
+     .file = "a_b_cFront Z.dft",
      .templateLog = "Template found: template draft.dft"},
-    {.name = "EXISTING", .response = "The file exists already", .file = "plateRechts X.dft", .existing = true},
-    {.name = "NO_TEMPLATE", .file = "plateRechts X.dft", .templateLog = "Template not found: ", .openAfter = 1},
-    {.name = "MISSING_TEMPLATE", .file = "plateRechts X.dft", .templateLog = "Template not found: missing.dft",
+    {.name = "EXISTING",
+     .response = "The file exists already",
+     .file = "plateRechts X.dft",
+     .existing = true},
+    {.name = "NO_TEMPLATE",
+     .file = "plateRechts X.dft",
+     .templateLog = "Template not found: ",
      .openAfter = 1},
-    {.name = "ADD_FAILS", .withContext = false, .failingClass = "Documents", .failingMember = "Add",
-     .result = 1, .response = "No document could be created", .file = "plateRechts X.dft",
+    {.name = "MISSING_TEMPLATE",
+     .file = "plateRechts X.dft",
+     .templateLog = "Template not found: missing.dft",
+     .openAfter = 1},
+    {.name = "ADD_FAILS",
+     .withContext = false,
+     .failingClass = "Documents",
+     .failingMember = "Add",
+     .result = 1,
+     .response = "No document could be created",
+     .file = "plateRechts X.dft",
      .templateLog = "Template found: template draft.dft"},
-    {.name = "SAVE_FAILS", .closeAfterSave = true, .failingClass = "DraftDocument", .failingMember = "SaveAs",
-     .result = 1, .response = "The document could not be saved", .file = "plateRechts X.dft",
-     .templateLog = "Template found: template draft.dft", .openAfter = 1},
-    {.name = "CLOSE_FAILS", .closeAfterSave = true, .failingClass = "DraftDocument", .failingMember = "Close",
-     .result = 1, .response = "The document could not be closed", .file = "plateRechts X.dft",
-     .templateLog = "Template found: template draft.dft", .openAfter = 1},
-    {.name = "SHEET_FAILS", .failingClass = "DraftDocument", .failingMember = "ActiveSheet",
-     .status = static_cast<HRESULT>(0x80040207), .result = 1, .response = "An error occurred while generating",
-     .file = "plateRechts X.dft", .templateLog = "Template found: template draft.dft",
-     .box = "Automation Error:IDispatch error #7", .openAfter = 1},
-    {.name = "ROOT_FIGURE", .file = "bracketFront Z.dft", .templateLog = "Template found: template draft.dft",
+    {.name = "UNIT_FAILS",
+     .failingClass = "DraftDocument",
+     .failingMember = "UnitsOfMeasure",
+     .result = 1,
+     .response = "No document could be created",
+     .file = "plateRechts X.dft",
+     .templateLog = "Template not found: ",
      .openAfter = 1},
-    {.name = "CENTRED", .file = "plateRechts X.dft", .templateLog = "Template found: template draft.dft",
+    {.name = "SAVE_FAILS",
+     .closeAfterSave = true,
+     .failingClass = "DraftDocument",
+     .failingMember = "SaveAs",
+     .result = 1,
+     .response = "The document could not be saved",
+     .file = "plateRechts X.dft",
+     .templateLog = "Template found: template draft.dft",
+     .openAfter = 1},
+    {.name = "CLOSE_FAILS",
+     .closeAfterSave = true,
+     .failingClass = "DraftDocument",
+     .failingMember = "Close",
+     .result = 1,
+     .response = "The document could not be closed",
+     .file = "plateRechts X.dft",
+     .templateLog = "Template found: template draft.dft",
+     .openAfter = 1},
+    {.name = "SHEET_FAILS",
+     .failingClass = "DraftDocument",
+     .failingMember = "ActiveSheet",
+     .status = static_cast<HRESULT>(0x80040207),
+     .result = 1,
+     .response = "An error occurred while generating",
+     .file = "plateRechts X.dft",
+     .templateLog = "Template found: template draft.dft",
+     .box = "Automation Error:IDispatch error #7",
+     .openAfter = 1},
+    {.name = "ROOT_FIGURE",
+     .file = "bracketFront Z.dft",
+     .templateLog = "Template found: template draft.dft",
+     .openAfter = 1},
+    {.name = "CENTRED",
+     .file = "plateRechts X.dft",
+     .templateLog = "Template found: template draft.dft",
      .openAfter = 1},
 };
 
 void PrintTo(const draftCaseS& c, std::ostream* out) { *out << c.name; }
 
 class segen2dDraftRunTest : public segen2dDraftTest, public ::testing::WithParamInterface<draftCaseS> {};
+
+// The boxes shown since the last look: caption and buttons checked, the texts answered.
+std::vector<std::string> boxTexts() {
+  std::vector<std::string> texts;
+  for (const win32::MessageBoxRecord& box : win32::takeShownMessageBoxes()) {
+    EXPECT_EQ(box.caption, L"QUILMARC Error");
+    EXPECT_EQ(box.type, MB_OK);
+    texts.push_back(mzComStringC(box.text.c_str()).toStdString());
+  }
+  return texts;
+}
+
+TEST_F(segen2dDraftTest, TheDriverRunsTheRootAndItsSiblingsFromATreeAFileOrAfterTheSetUp) {
+  startHost("draftHost.psx");
+  const fs::path file = work_ / "driver.psx";
+  int32_t written = 0;
+  ASSERT_EQ(store().writeFile(fixture().part("DRIVER", "IN"), file.c_str(), 0, 1, &written), 0u);
+  ASSERT_EQ(written, 1);
+  const mzComStringC fileName(file.c_str());
+  struct formS {
+    const char* what;
+    int32_t (*run)(const seAppRefC& ref, const mzComStringC& fileName);
+  };
+  const formS forms[] = {
+      {"root",
+       [](const seAppRefC& ref, const mzComStringC& name) {
+         const metaObjectC tree = metaObjectC::createFromFile(name, true, 1);
+         return seGen2d(ref, tree.getThis());
+       }},
+      {"file", [](const seAppRefC& ref, const mzComStringC& name) { return seGen2d(ref, name); }},
+      {"set up",
+       [](const seAppRefC& ref, const mzComStringC& name) {
+         const metaObjectC tree = metaObjectC::createFromFile(name, true, 1);
+         return seGen2d(ref, m2dDocumentC(tree.getThis(), false));
+       }},
+  };
+  for (const formS& form : forms) {
+    const seAppRefC ref = appRef();
+    const secomtools::dispPtrT draft = addDocument("SolidEdge.DraftDocument");
+    EXPECT_EQ(form.run(ref, fileName), 1) << form.what;
+    const fs::path saved = work_ / "drafts" / (std::string(form.what) + ".dft");
+    secomtools::document::saveAs(draft.get(), _bstr_t(saved.c_str()));
+    secomtools::document::close(draft.get());
+    EXPECT_TRUE(sameTreeWithin(savedOf(saved).getThis(),
+                               metaops::firstChild(childNamed(fixture().caseNode("DRIVER"), "SAVED")), 1e-12))
+        << form.what;
+    EXPECT_TRUE(flag18()) << form.what;
+  }
+  EXPECT_TRUE(sameTree(hostJournal().getThis(), fixture().part("DRIVER", "SETUP_HOST"))) << "one set-up";
+  EXPECT_TRUE(boxTexts().empty());
+
+  // A file that gives no tree: 0 without a call.
+  EXPECT_EQ(seGen2d(appRef(), mzComStringC((work_ / "missing.psx").c_str())), 0);
+  EXPECT_TRUE(sameTree(journal().getThis(), fixture().part("NO_NODE", "SOLIDEDGE")));
+}
+
+TEST_F(segen2dDraftTest, ARefusedSetUpLeavesByTheBuildersErrorBeforeSolidEdgeIsAsked) {
+  startHost("draftSetupRefused.psx");
+  const seAppRefC ref = appRef();
+  const metaObjectC tree = fixture().input("SAVED_DRAFT");
+  const m2dDocumentC document(tree.getThis(), false);
+  const metaObjectC job = parseTree("JOB( NAME(\"SEDFT\") )");
+  const mDllIfaceExecuteIOC context(job.getThis(), false);
+  mzComStringC fileName("unset");
+  const std::vector<std::string> refused{"Error: setupMetaCreationOptions failed"};
+  {
+    const m3dMessageLogC log;
+    try {
+      (void)createDraftDocument(document, ref, mzComPathC(mzComStringC("drafts")), true, &context, fileName);
+      ADD_FAILURE() << "a refused set-up throws";
+    } catch (const secomtools::errorC& error) {
+      EXPECT_EQ(error.text(), mzComStringC("setupMetaCreationOptions failed"));
+    }
+    EXPECT_EQ(log.messages("segen2d.cpp"), refused);
+  }
+  {
+    const m3dMessageLogC log;
+    try {
+      (void)seGen2d(ref, document);
+      ADD_FAILURE() << "a refused set-up throws";
+    } catch (const secomtools::errorC& error) {
+      EXPECT_EQ(error.text(), mzComStringC("setupMetaCreationOptions failed"));
+    }
+    EXPECT_EQ(log.messages("segen2d.cpp"), refused);
+  }
+  EXPECT_EQ(fileName.toStdString(), "unset");
+  EXPECT_EQ(context.findAttr(mzComStringC("RESTEXT")), nullptr) << "no response";
+  EXPECT_TRUE(sameTree(tree.getThis(), fixture().part("SAVED_DRAFT", "IN"))) << "the tree is not converted";
+  EXPECT_TRUE(sameTree(journal().getThis(), fixture().part("NO_NODE", "SOLIDEDGE")));
+  EXPECT_EQ(seControl().documentCount(), 0);
+}
+
+// Without Solid Edge the figure handler's first call fails: the run answers 0 after the box, and
+// neither the window handle's read nor the status text's write throws.
+TEST_F(segen2dDraftTest, WithoutAnApplicationTheRunAnswers0AfterItsBox) {
+  const metaObjectC tree = fixture().input("ROOT_FIGURE");
+  EXPECT_EQ(seGen2d(seAppRefC(), tree.getThis()), 0);
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"Automation Error:Invalid pointer"});
+  EXPECT_EQ(statusTexts(), "");
+}
 
 TEST_P(segen2dDraftRunTest, AnswersRespondsAndSavesAsTheCaseSays) {
   const draftCaseS& c = GetParam();
@@ -181,9 +331,10 @@ TEST_P(segen2dDraftRunTest, AnswersRespondsAndSavesAsTheCaseSays) {
   {
     const m3dMessageLogC log;
     ASSERT_TRUE(log.ready());
-    EXPECT_EQ(createDraftDocument(m2dDocumentC(tree.getThis(), false), ref, mzComPathC(mzComStringC("drafts")),
-                                  c.closeAfterSave, c.withContext ? &context : nullptr, fileName),
-              c.result);
+    EXPECT_EQ(
+        createDraftDocument(m2dDocumentC(tree.getThis(), false), ref, mzComPathC(mzComStringC("drafts")),
+                            c.closeAfterSave, c.withContext ? &context : nullptr, fileName),
+        c.result);
     logged = log.messages("segen2d.cpp");
     EXPECT_EQ(log.messages("seBuildData.cpp"),
               c.templateLog ? std::vector<std::string>{c.templateLog} : std::vector<std::string>{});
@@ -207,13 +358,7 @@ TEST_P(segen2dDraftRunTest, AnswersRespondsAndSavesAsTheCaseSays) {
     EXPECT_FALSE(fs::exists(draftFile)) << "nothing is saved";
   }
 
-  std::vector<std::string> boxes;
-  for (const win32::MessageBoxRecord& box : win32::takeShownMessageBoxes()) {
-    EXPECT_EQ(box.caption, L"QUILMARC Error");
-    EXPECT_EQ(box.type, MB_OK);
-    boxes.push_back(mzComStringC(box.text.c_str()).toStdString());
-  }
-  EXPECT_EQ(boxes, c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
+  EXPECT_EQ(boxTexts(), c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
   EXPECT_EQ(statusTexts(), c.box ? std::string(c.box) + "\n" : std::string());
   EXPECT_TRUE(flag18()) << "the saved flag is back";
 }
