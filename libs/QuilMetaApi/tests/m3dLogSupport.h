@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -18,8 +19,10 @@ class m3dMessageLogC {
     void* slot = nullptr;
     if (getCoreProcAddress("quilcoreLogControl", &slot) && slot)
       log_ = reinterpret_cast<quilcoreLogControlF>(slot)();
-    path_ =
-        testing::TempDir() + "/m3d_" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
+    // A parameterised test's name holds "/", which names no file.
+    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    path_ = testing::TempDir() + "/m3d_" + name + ".log";
     std::remove(path_.c_str());
     if (log_) {
       log_->setOutputFile(path_.c_str());

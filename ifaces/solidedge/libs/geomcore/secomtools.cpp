@@ -70,6 +70,7 @@ namespace application {
 dispPtrT documents(IDispatch* app) { return getObject(app, 21); }
 dispPtrT activeDocument(IDispatch* app) { return getObject(app, 2); }
 void quit(IDispatch* app) { (void)callById(app, 40, DISPATCH_METHOD); }
+int32_t mainWindow(IDispatch* app) { return getLong(app, 28); }
 }  // namespace application
 
 namespace collection {

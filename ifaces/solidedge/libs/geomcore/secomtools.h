@@ -117,6 +117,7 @@ namespace application {
 dispPtrT documents(IDispatch* app);       // 21
 dispPtrT activeDocument(IDispatch* app);  // 2
 void quit(IDispatch* app);                // 40
+int32_t mainWindow(IDispatch* app);       // 28, the window handle
 }  // namespace application
 namespace documents {
 int32_t count(IDispatch* docs);                       // 3

@@ -1,4 +1,5 @@
-// The 2D generation's reader and node handlers, and the names of layouts and draft files.
+// The 2D generation: the draft document, its driver, the reader and node handlers, and the names
+// of layouts and draft files.
 #include "segen2d.h"
 
 #include <cmath>
@@ -8,17 +9,26 @@
 #include <stdexcept>
 
 #include "QuilCadComm/userMessages.h"
+#include "QuilCadSystem/cad/QuilCadSystem.h"
+#include "QuilCadXchg/hostCallbacks.h"
+#include "QuilCore/loader/mzComLog.h"
 #include "QuilMetaApi/m2d/m2dShape.h"
 #include "QuilMetaApi/math/matrixC3x3.h"
 #include "QuilMetaApi/metaObjEnum.h"
+#include "QuilMetaApi/metaObject.h"
 #include "QuilMetaApi/metaTreeApi.h"
+#include "geomcore/seBuildData.h"
+#include "geomcore/sePartMembers.h"
 #include "geomcore/secomtools.h"
+#include "win32/winuser.h"
 
 namespace segen2d {
 
 namespace {
 
 using secomtools::dispPtrT;
+using secomtools::errorC;
+using secomtools::traced;
 using elementsE = secomtools::draft::elementsE;
 
 // The framed three-view layouts: the first number of a run of five and its text, before the size.
@@ -70,6 +80,20 @@ void forEachItem(const metaObjectVirtualDataBaseC& view, Visit&& visit) {
   do {
     visit(child.getCurrent());
   } while (child.next());
+}
+
+// Calls visit with every hatch line of the figure, hatch after hatch, in order; hatches without
+// lines give none, and a figure without hatches gets no hatch list.
+template <class Visit>
+void forEachHatchLine(const m2dFigureC& figure, Visit&& visit) {
+  if (!figure.hasHatches()) return;
+  const m2dHatchesC hatches = figure.getHatches();
+  for (int32_t h = 0; h < hatches.countItems(); ++h) {
+    const m2dHatchC hatch = hatches.getItem(h);
+    if (!hatch.hasAttr(m2dHatchLinesC::getClassKey())) continue;
+    const m2dHatchLinesC lines = hatch.getHatchLines();
+    for (int32_t k = 0; k < lines.countItems(); ++k) visit(lines.getItem(k));
+  }
 }
 
 // The interface of a draft document.
@@ -234,6 +258,7 @@ void m2dDrawingHandlerC::execute(metaReaderC& reader, metaTreePtrT content, void
   for (int32_t k = 0; k < count; ++k) {
     const m2dFigureC figure = figures.getItem(k);
     figure.getFigurItems().transfItems(move);
+    forEachHatchLine(figure, [&](const m2dLineC& line) { (void)line.transf(move); });
     reader.exeNode(figure.getThis(), data, 0);
   }
 }
@@ -286,17 +311,152 @@ void m2dFigureHandlerC::execute(metaReaderC& reader, metaTreePtrT content, void*
   writer.startStyle();
   forEachItem(items, [&](metaTreePtrT item) { writer.item(item); });
 
-  if (!figure.hasHatches()) return;
   matrixC3x3<double> hatchPlacement = placement;
   hatchPlacement[6] += halfSheet[6];
   hatchPlacement[7] += halfSheet[7];
-  const m2dHatchesC hatches = figure.getHatches();
-  for (int32_t h = 0; h < hatches.countItems(); ++h) {
-    const m2dHatchC hatch = hatches.getItem(h);
-    if (!hatch.hasAttr(m2dHatchLinesC::getClassKey())) continue;
-    const m2dHatchLinesC lines = hatch.getHatchLines();
-    for (int32_t k = 0; k < lines.countItems(); ++k) writer.hatchLine(lines.getItem(k), hatchPlacement);
+  forEachHatchLine(figure, [&](const m2dLineC& line) { writer.hatchLine(line, hatchPlacement); });
+}
+
+namespace {
+
+// A response of the draft's making: translated, given to the context when there is one, and
+// logged.
+void respond(const mDllIfaceExecuteIOC* context, const char* text) {
+  const mzComStringC response = translated(text);
+  if (context) context->setResponseText(response);
+  mzLogMessage(response);
+}
+
+int32_t failed(const mDllIfaceExecuteIOC* context, const char* text) {
+  respond(context, text);
+  return 1;
+}
+
+// The drawing's creation options set up under the interface identifier; a refusal is logged at
+// the caller's line and thrown as the builders' error.
+void setUpCreationOptions(metaTreePtrT root, const mzComStringC& cadInterface,
+                          mzSourceLocation where = mzSourceLocation::current()) {
+  if (QuilCadXchg::setupMetaCreationOptions(root, cadInterface)) return;
+  mzLogMessage("Error: setupMetaCreationOptions failed", where);
+  throw errorC(mzComStringC("setupMetaCreationOptions failed"));
+}
+
+// A COM failure that ended the run: shown in a box over the application's main window and written
+// to its status text. The application may be the cause, so neither call may fail the report.
+void reportAutomationError(IDispatch* application, const _com_error& error) {
+  mzComStringC text("Automation Error:");
+  text += mzComStringC(error.ErrorMessage());
+  HWND owner = nullptr;
+  try {
+    owner = reinterpret_cast<HWND>(static_cast<intptr_t>(secomtools::application::mainWindow(application)));
+  } catch (const _com_error&) {
   }
+  (void)MessageBoxW(owner, text.toStdWString().c_str(), L"QUILMARC Error", MB_OK);
+  try {
+    secomtools::application::putStatusText(application, text.toBSTR());
+  } catch (const _com_error&) {
+  }
+}
+
+int32_t generate(const seAppRefC& appRef, metaTreePtrT root) {
+  try {
+    m2dDocumentC(root, false).changeUnitBase(1000.0);
+    const seAppSavedFlagC saved(false, appRef.application);
+    myMetaReader2dC reader(appRef);
+    reader.addCom(new m2dFigureHandlerC());
+    reader.addCom(new m2dDrawingHandlerC());
+    reader.execute(root, nullptr);
+  } catch (const errorC&) {
+    return 0;
+  } catch (const _com_error& error) {
+    reportAutomationError(appRef.application.get(), error);
+    return 0;
+  } catch (...) {
+    return 0;
+  }
+  return 1;
+}
+
+// A call of Solid Edge that answers whether it succeeded instead of raising its failure.
+template <class Call>
+bool succeeded(Call&& call) {
+  try {
+    call();
+    return true;
+  } catch (const _com_error&) {
+    return false;
+  }
+}
+
+int32_t makeDraft(const m2dDocumentC& document, const seAppRefC& appRef, const mzComPathC& targetFolder,
+                  bool closeAfterSave, const mDllIfaceExecuteIOC* context, mzComStringC& fileName) {
+  const metaTreePtrT root = document.getThis();
+  if (!root)
+    return failed(context,
+                  "Fehlerhaftes Dokument wurde \xfc"
+                  "bergeben");
+  setUpCreationOptions(root, appRef.cadInterface);
+
+  mzComStringC name = drawingFileName(document);
+  name.replace(mzComStringC("\\"), mzComStringC("_"));
+  name.replace(mzComStringC("/"), mzComStringC("_"));
+  fileName = targetFolder.append(name).native();
+  if (FileExists(fileName)) {
+    respond(context, "Datei existiert bereits");
+    return 0;
+  }
+
+  const mzComStringC templateName =
+      document.getCreationOptions().getSetting(mzComStringC("TemplateName"), 0).getVal();
+  // Without the application's documents no draft can be added.
+  dispPtrT documents;
+  (void)succeeded([&] { documents = secomtools::application::documents(appRef.application.get()); });
+  bool found = false;
+  const double designUnitBase = secomtools::getDesignUnitBase(document.getDocPrefs(), found);
+  // A draft whose length unit cannot be set counts as not created; it is released, not closed.
+  dispPtrT draft;
+  if (documents && !succeeded([&] {
+        secomtools::createDocFromTemplate(mzComStringC("SolidEdge.DraftDocument"), templateName,
+                                          designUnitBase, documents.get(), draft);
+      }))
+    draft.reset();
+  if (!draft) return failed(context, "Es konnte kein Dokument angelegt werden");
+
+  // A draft that is not finished stays open in Solid Edge; only the reference is released.
+  if (seGen2d(appRef, root) == 0) return failed(context, "Beim Erzeugen ist ein Fehler aufgetreten");
+  const _bstr_t path = fileName.toBSTR();
+  if (!succeeded([&] { secomtools::document::saveAs(draft.get(), path); }))
+    return failed(context, "Dokument konnte nicht gespeichert werden");
+  if (closeAfterSave && !succeeded([&] { secomtools::document::close(draft.get()); }))
+    return failed(context, "Dokument konnte nicht geschlossen werden");
+  return 0;
+}
+
+}  // namespace
+
+int32_t seGen2d(const seAppRefC& appRef, metaTreePtrT root) {
+  return traced("seGen2d(appRef,root)", [&] { return generate(appRef, root); });
+}
+
+int32_t seGen2d(const seAppRefC& appRef, const mzComStringC& fileName) {
+  return traced("seGen2d(appRef,fileName)", [&]() -> int32_t {
+    const metaObjectC tree = metaObjectC::createFromFile(fileName, true, 1);
+    if (!tree.isValidObj()) return 0;
+    return seGen2d(appRef, tree.getThis());
+  });
+}
+
+int32_t seGen2d(const seAppRefC& appRef, const m2dDocumentC& document) {
+  return traced("seGen2d(appRef,document)", [&] {
+    setUpCreationOptions(document.getThis(), appRef.cadInterface);
+    return seGen2d(appRef, document.getThis());
+  });
+}
+
+int32_t createDraftDocument(const m2dDocumentC& document, const seAppRefC& appRef, mzComPathC targetFolder,
+                            bool closeAfterSave, const mDllIfaceExecuteIOC* context, mzComStringC& fileName) {
+  return traced("createDraftDocument(document,appRef,targetFolder,closeAfterSave,context,fileName)",
+                [&] { return makeDraft(document, appRef, targetFolder, closeAfterSave, context, fileName); });
 }
 
 }  // namespace segen2d

@@ -1,13 +1,16 @@
-// The 2D generation's reader and node handlers, which draw a neutral 2D drawing on the active
-// sheet of Solid Edge's active draft document, and the names of view layouts, sheet sizes and of
-// the draft file of a drawing.
+// The 2D generation: the draft document made from a neutral 2D drawing, the driver that converts
+// the drawing to metres and runs the reader over it, the reader and node handlers, which draw the
+// drawing on the active sheet of Solid Edge's active draft document, and the names of view
+// layouts, sheet sizes and of the draft file of a drawing.
 //
 // The classes live in their own namespace: the drawing exporters have handlers of the same names.
 #pragma once
 
 #include <cstdint>
 
+#include "QuilCore/loader/mzComPath.h"
 #include "QuilCore/loader/mzComString.h"
+#include "QuilMetaApi/dlliface/mDllIfaceExecuteIO.h"
 #include "QuilMetaApi/m2d/m2dDocument.h"
 #include "QuilMetaApi/metaread/reader/metaCom.h"
 #include "QuilMetaApi/metaread/reader/metaReader.h"
@@ -43,8 +46,9 @@ class m2dHandlerC : public metaComC {
   explicit m2dHandlerC(const mzComStringC& name) : metaComC(name) {}
 };
 
-// "DRAWING": moves every figure's items by minus half the drawing's extents and hands the figure
-// to the reader (exeNode with the caller's data, not forced). The hatches stay where they are.
+// "DRAWING": moves every figure's items and hatch lines by minus half the drawing's extents (the
+// tree is changed in place) and hands the figure to the reader (exeNode with the caller's data, not
+// forced). The hatch lines are stored in the coordinates of the items, so they move with them.
 class m2dDrawingHandlerC : public m2dHandlerC {
  public:
   m2dDrawingHandlerC();
@@ -68,5 +72,33 @@ class m2dFigureHandlerC : public m2dHandlerC {
   m2dFigureHandlerC();
   void execute(metaReaderC& reader, metaTreePtrT content, void* data) override;
 };
+
+// The 2D generation driver over the neutral drawing root (a "DRAWING", or a "FIGURE" drawn
+// without centring): converts it to the unit base 1000.0 (metres; the caller's tree is changed),
+// switches the application's flag 18 off for the run and runs a reader with the figure handler
+// and then the drawing handler over root and its following siblings. 1 when the run came to its
+// end, 0 when an exception ended it: a COM failure is shown in a box "Automation Error:" and its
+// message text (caption "QUILMARC Error", owner the application's main window) and written to the
+// application's status text 46; a builder error or any other exception answers 0 silently. Nothing
+// leaves it.
+int32_t seGen2d(const seAppRefC& appRef, metaTreePtrT root);
+// The same over the tree read from the file; 0 without a run when the file gives no tree.
+int32_t seGen2d(const seAppRefC& appRef, const mzComStringC& fileName);
+// The same over the document's root, with its creation options set up first under appRef's
+// interface identifier; a host that refuses them leaves by secomtools::errorC
+// "setupMetaCreationOptions failed".
+int32_t seGen2d(const seAppRefC& appRef, const m2dDocumentC& document);
+
+// Makes the Solid Edge draft of the neutral 2D document: the creation options set up under
+// appRef's interface identifier (a refusal leaves by secomtools::errorC "setupMetaCreationOptions
+// failed", the only exception that leaves), the file targetFolder/drawingFileName with every "\"
+// and "/" of the name replaced by "_" (into fileName), a new draft from the creation option
+// "TemplateName" (else from the kind alone with the length unit of "DESIGNUNITBASE"), the drawing
+// drawn by seGen2d, saved as fileName and, with closeAfterSave, closed. 0 on success and when the
+// file exists already (nothing is opened or replaced then), 1 on failure. Every outcome but a
+// saved draft is a response: translated, put into the context's "RESTEXT" when a context is given
+// and logged. A draft whose generation, save or close failed is released without being closed.
+int32_t createDraftDocument(const m2dDocumentC& document, const seAppRefC& appRef, mzComPathC targetFolder,
+                            bool closeAfterSave, const mDllIfaceExecuteIOC* context, mzComStringC& fileName);
 
 }  // namespace segen2d

@@ -181,8 +181,9 @@ class segen2dFigureTest : public seStandinTest {
 
 TEST_F(segen2dFigureTest, FiguresAreDrawnOnTheActiveSheetWithTheirLineStyles) {
   const metaFixtureC fixture(dataFolderInSource, "figures.psx");
-  for (const char* name : {"FIRST_LINE", "LINE_STYLES", "HIDING", "SHORT_LINES", "ELLIPSES", "TURNED",
-                           "GROUPED", "FORCED_NO_GROUP", "TEXT_AND_UNKNOWN_STYLE", "DRAWING_CENTRED"})
+  for (const char* name :
+       {"FIRST_LINE", "LINE_STYLES", "HIDING", "SHORT_LINES", "ELLIPSES", "TURNED", "GROUPED",
+        "FORCED_NO_GROUP", "TEXT_AND_UNKNOWN_STYLE", "DRAWING_CENTRED", "DRAWING_HATCHED"})
     EXPECT_TRUE(savedAsExpected(drawnDraft(fixture, name), fixture, name));
 }
 

@@ -39,5 +39,29 @@
         <source>3 Ansichten + Stückliste im Rahmen (DIN) </source>
         <translation>3 views + parts list in a frame (DIN) </translation>
     </message>
+    <message>
+        <source>Fehlerhaftes Dokument wurde übergeben</source>
+        <translation>A faulty document was passed</translation>
+    </message>
+    <message>
+        <source>Datei existiert bereits</source>
+        <translation>The file exists already</translation>
+    </message>
+    <message>
+        <source>Es konnte kein Dokument angelegt werden</source>
+        <translation>No document could be created</translation>
+    </message>
+    <message>
+        <source>Beim Erzeugen ist ein Fehler aufgetreten</source>
+        <translation>An error occurred while generating</translation>
+    </message>
+    <message>
+        <source>Dokument konnte nicht gespeichert werden</source>
+        <translation>The document could not be saved</translation>
+    </message>
+    <message>
+        <source>Dokument konnte nicht geschlossen werden</source>
+        <translation>The document could not be closed</translation>
+    </message>
 </context>
 </TS>
