@@ -135,6 +135,14 @@ TEST(natCheckinServices, ShortNamesForCadUse) {
   EXPECT_EQ(local(mDocumentC(unnamed.getThis(), false).getCadShortName(15)).rfind("ZKT_", 0), 0u);
 }
 
+TEST(natCheckinServices, NumbersAsTheCheckInFormatsThem) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {{10.0, "10"}, {25.4, "25.4"}, {0.1, "0.1"}, {1.0 / 3.0, "0.33333333333333"}, {-2.5e-20, "-2.5e-20"}};
+  for (const auto& c : cases) EXPECT_EQ(local(metaDoubleToString(c.value, 'g', 14)), c.text) << c.text;
+}
+
 TEST_F(natCheckinServicesTest, SolidEdgeDocumentHelpersFindAndTellDocuments) {
   const dispPtrT part = addDocument("SolidEdge.PartDocument");
   const std::string path = (dir_ / "Bracket.par").string();
