@@ -52,8 +52,7 @@ mzComStringC natCheckinFilesC::viewFilePath(const mzComStringC& source, const ch
   mzComStringC fileName = base + ext;
   // Each source takes at most one name of an extension, so a free number is found within one
   // more than the names given.
-  for (int32_t number = 2; taken(fileName); ++number)
-    fileName = base + mzComStringC("_%1").arg(number) + ext;
+  for (int32_t number = 2; taken(fileName); ++number) fileName = base + mzComStringC("_%1").arg(number) + ext;
   given_.push_back({source, ext, fileName});
   return folder.append(fileName).native();
 }

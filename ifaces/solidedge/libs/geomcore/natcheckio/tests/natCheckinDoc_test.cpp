@@ -55,7 +55,8 @@ checkinDocContentS partFamily() {
   content.kind = checkinDocKindE::partFamily;
   content.variables = {{checkinVarSourceE::partFamilyVariable, "Length", "mm"},
                        {checkinVarSourceE::documentProperty, "Material", ""}};
-  content.lines = {{{"Length", "10"}, {"Material", "Steel", true}}, {{"Length", "20"}, {"Material", "Brass", true}}};
+  content.lines = {{{"Length", "10"}, {"Material", "Steel", true}},
+                   {{"Length", "20"}, {"Material", "Brass", true}}};
   return content;
 }
 
@@ -164,7 +165,7 @@ TEST(natCheckinDoc, DescAlreadyExistsNeedsANamedEntry) {
     bool exists;
   };
   const caseS cases[] = {
-      {&empty, "Length", false}, {&empty, "", false},    {&filled, "Length", true},
+      {&empty, "Length", false},  {&empty, "", false},  {&filled, "Length", true},
       {&filled, "length", false}, {&filled, "", false},  // the empty VARNAME never counts
       {&filled, "Width", false},
   };

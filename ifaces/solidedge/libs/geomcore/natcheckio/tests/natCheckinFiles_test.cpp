@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "seStandinTestSupport.h"
@@ -30,18 +31,12 @@ class natCheckinFilesTest : public seStandinTest {
     dir_ = fs::path(QUIL_TEST_BIN_DIR) / "natCheckinFiles" / info->name();
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "temp");
-    const char* temp = std::getenv("TEMP");
-    hadTemp_ = temp != nullptr;
-    savedTemp_ = temp ? temp : "";
-    ::setenv("TEMP", (dir_ / "temp").c_str(), 1);
+    temp_.emplace((dir_ / "temp").string());
     seStandinTest::SetUp();
   }
   void TearDown() override {
     seStandinTest::TearDown();
-    if (hadTemp_)
-      ::setenv("TEMP", savedTemp_.c_str(), 1);
-    else
-      ::unsetenv("TEMP");
+    temp_.reset();
   }
   // A part document saved as the path below the test's folder (folders made).
   dispPtrT savedPart(const std::string& relative) {
@@ -79,8 +74,7 @@ class natCheckinFilesTest : public seStandinTest {
   }
 
   fs::path dir_;
-  std::string savedTemp_;
-  bool hadTemp_ = false;
+  std::optional<scopedTempC> temp_;
 };
 
 TEST_F(natCheckinFilesTest, MakePreviewBitmapCallsTheWindowAndViewMembersInOrder) {
@@ -107,7 +101,8 @@ TEST_F(natCheckinFilesTest, BitmapAndStlOfADocumentLandInThePrivateTemporaryFold
     putFlag18(before);
     const dispPtrT part = savedPart("parts/Bracket.par");
     natCheckinFilesC checkin(app_);
-    const mzComStringC bitmap = makePreviewBitmap(part.get(), text((dir_ / "parts/Bracket.par").string()), checkin);
+    const mzComStringC bitmap =
+        makePreviewBitmap(part.get(), text((dir_ / "parts/Bracket.par").string()), checkin);
     EXPECT_EQ(local(bitmap), temp("Bracket.bmp"));
     EXPECT_EQ(stltest::identify("%m %w %h", local(bitmap)), "BMP3 250 250");
     mzComStringC stl;
@@ -176,7 +171,7 @@ TEST_F(natCheckinFilesTest, DocumentsOfOneBaseNameInTwoFoldersGetFilesOfTheirOwn
 }
 
 TEST(natCheckinFilesC, NamesAreNumberedPerExtensionWithoutRegardToCase) {
-  ::setenv("TEMP", "/tmp/natCheckinNames", 1);
+  const scopedTempC temp("/tmp/natCheckinNames");
   natCheckinFilesC names{dispPtrT()};
   struct caseS {
     const char* source;
@@ -194,7 +189,6 @@ TEST(natCheckinFilesC, NamesAreNumberedPerExtensionWithoutRegardToCase) {
   };
   for (const caseS& c : cases)
     EXPECT_EQ(local(names.viewFilePath(text(c.source), c.extension)), c.expected) << c.source << c.extension;
-  ::unsetenv("TEMP");
 }
 
 }  // namespace

@@ -48,18 +48,18 @@ TEST_F(natCheckinServicesTest, RuntimeServicesDeleteFileGetDispatchTypeAndResolv
   const struct {
     const char* kind;
     int32_t type;
-  } kinds[] = {{"SolidEdge.PartDocument", 1}, {"SolidEdge.DraftDocument", 2}, {"SolidEdge.AssemblyDocument", 3}};
+  } kinds[] = {
+      {"SolidEdge.PartDocument", 1}, {"SolidEdge.DraftDocument", 2}, {"SolidEdge.AssemblyDocument", 3}};
   for (const auto& k : kinds) EXPECT_EQ(getDispatchType(addDocument(k.kind).get()), k.type) << k.kind;
   EXPECT_EQ(getDispatchType(nullptr), 0);
 
-  ::setenv("TEMP", dir_.c_str(), 1);
+  const scopedTempC temp(dir_.string());
   const struct {
     std::string in, out;
   } texts[] = {{"%temp%/Bracket.bmp", dir_.string() + "/Bracket.bmp"},
                {"%TEMP%", dir_.string()},
                {"/plain/Bracket.bmp", "/plain/Bracket.bmp"}};
   for (const auto& t : texts) EXPECT_EQ(local(Resolve(text(t.in))), t.out) << t.in;
-  ::unsetenv("TEMP");
 }
 
 TEST(natCheckinServices, CreationOptionsUnderTheProjectShellNames) {
@@ -70,16 +70,16 @@ TEST(natCheckinServices, CreationOptionsUnderTheProjectShellNames) {
   EXPECT_EQ(options.getThis(), document.getCreationOptions().getThis()) << "the same CREAOPTS";
   struct caseS {
     const char* name;
-    const char* text;      // getValueString with state
+    const char* text;  // getValueString with state
     bool found;
-    const char* orElse;    // getValueString with the default "none"
-    int32_t integer;       // getValueInt
+    const char* orElse;  // getValueString with the default "none"
+    int32_t integer;     // getValueInt
   };
   const caseS cases[] = {
       {"PoolPath", "/pool", true, "/pool", 0},  // any case: the normalised key
       {"adjustable", "1", true, "1", 1},
-      {"poolName", "", true, "none", 0},        // an empty value takes the default
-      {"missing", "", false, "none", 0},        // not created
+      {"poolName", "", true, "none", 0},  // an empty value takes the default
+      {"missing", "", false, "none", 0},  // not created
   };
   for (const caseS& c : cases) {
     const mDocumentCreationOptionSettingC setting = options.getSetting(c.name, 0);
@@ -99,7 +99,8 @@ TEST(natCheckinServices, CreationOptionsUnderTheProjectShellNames) {
   EXPECT_TRUE(sameTree(tree.getThis(), fixture.expected("OPTIONS")));
 
   const metaObjectC bare = fixture.input("BARE");
-  EXPECT_EQ(mDocumentCreationOptionsC::getCreationOptions(mDocumentC(bare.getThis(), false)).countAttrs(""), 0);
+  EXPECT_EQ(mDocumentCreationOptionsC::getCreationOptions(mDocumentC(bare.getThis(), false)).countAttrs(""),
+            0);
   EXPECT_TRUE(sameTree(bare.getThis(), fixture.expected("BARE")));
 }
 
@@ -139,7 +140,8 @@ TEST(natCheckinServices, NumbersAsTheCheckInFormatsThem) {
   const struct {
     double value;
     const char* text;
-  } cases[] = {{10.0, "10"}, {25.4, "25.4"}, {0.1, "0.1"}, {1.0 / 3.0, "0.33333333333333"}, {-2.5e-20, "-2.5e-20"}};
+  } cases[] = {
+      {10.0, "10"}, {25.4, "25.4"}, {0.1, "0.1"}, {1.0 / 3.0, "0.33333333333333"}, {-2.5e-20, "-2.5e-20"}};
   for (const auto& c : cases) EXPECT_EQ(local(metaDoubleToString(c.value, 'g', 14)), c.text) << c.text;
 }
 
