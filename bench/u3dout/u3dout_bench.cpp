@@ -4,6 +4,11 @@
 // resource of the same scene and saved. Counters: "x_direct", the export's time over the direct
 // road's (goal: at most 1.2); "growth", the time at 1,000,000 triangles over the time at 100,000
 // (goal: at most 12).
+//
+// Import of the file that export wrote (U3DImporterC::Import: load, one part rebuilt with its
+// colours, optimised, its normals computed) beside the stand-in's load of the same file alone
+// (start, core services, load manager and read buffer, Load, release). Counters: "x_load", the
+// import's time over the load's (goal: at most 1.2); "growth" as above (goal: at most 12).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,9 +25,11 @@
 #include "geomcore/FETriMesh.h"
 #include "geomcore/geomcoreFixture.h"
 #include "translators/u3d/U3DExporter.h"
+#include "translators/u3d/U3DImporter.h"
 #include "u3d/IFXAuthorMesh.h"
 #include "u3d/IFXCOM.h"
 #include "u3d/IFXIdentifiers.h"
+#include "u3d/IFXLoadManager.h"
 #include "u3d/IFXWriteManager.h"
 
 namespace {
@@ -206,7 +213,81 @@ void BM_U3DExportToFile(benchmark::State& state) {
 
 BENCHMARK(BM_U3DExportToFile)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void setup() { benchratio::growth("BM_U3DExportToFile", {100000, 1000000}); }
+// The load alone: the file read into a new scene graph by the stand-in, everything released.
+IFXRESULT loadAlone(const std::string& path) {
+  IFXRESULT r = IFXCOMInitialize();
+  IFXCoreServices* services = nullptr;
+  IFXLoadManager* manager = nullptr;
+  IFXReadBuffer* buffer = nullptr;
+  IFXFile* file = nullptr;
+  const auto step = [&](auto&& call) {
+    if (IFXSUCCESS(r)) r = call();
+  };
+  step([&] { return IFXCreateComponent(CID_IFXLoadManager, IID_IFXLoadManager, slot(manager)); });
+  step([&] { return IFXCreateComponent(CID_IFXCoreServices, IID_IFXCoreServices, slot(services)); });
+  step([&] { return services->Initialize(IFXPROFILE_BASE); });
+  step([&] { return manager->Initialize(services); });
+  step([&] { return IFXCreateComponent(CID_IFXFileReadBuffer, IID_IFXReadBuffer, slot(buffer)); });
+  step([&] { return buffer->QueryInterface(IID_IFXFile, slot(file)); });
+  const IFXString source(std::filesystem::path(path).wstring());
+  step([&] { return file->Open(source.Raw()); });
+  step([&] { return manager->Load(buffer, 1, IFXString(), 0, 0); });
+  step([&] { return file->Close(); });
+  for (IFXUnknown* object : std::initializer_list<IFXUnknown*>{file, buffer, manager, services}) {
+    if (object) object->Release();
+  }
+  const IFXRESULT released = IFXCOMUninitialize();
+  return IFXFAILURE(r) ? r : released;
+}
+
+// The file of the size's scene as the export writes it, written once.
+const std::string& exportedFile(int triangles) {
+  static std::map<int, std::string> files;
+  auto found = files.find(triangles);
+  if (found != files.end()) return found->second;
+  const std::string path = outputFolder() + "import" + std::to_string(triangles) + ".u3d";
+  const sceneS& scene = sceneOf(triangles);
+  U3DExporterC exporter(PString((outputFolder() + "u3dout.cfg").c_str()));
+  const bool written =
+      !scene.assembly.isNull() && exporter.exportToFile(scene.assembly, PString(path.c_str())) == IFX_OK;
+  return files.emplace(triangles, written ? path : std::string()).first->second;
+}
+
+void BM_U3DImport(benchmark::State& state) {
+  const std::string& path = exportedFile(static_cast<int>(state.range(0)));
+  if (path.empty()) {
+    state.SkipWithError("no exported file");
+    return;
+  }
+  IFXRESULT imported = IFX_OK, loaded = IFX_OK;
+  // The assemblies go to the caller: they are freed after the timing, as the caller would later.
+  std::vector<refHandle<FEMeshAssemblyC>> assemblies;
+  bench::timeBesidePeer(
+      state, "load",
+      [&] {
+        U3DImporterC importer;
+        assemblies.push_back(importer.Import(PString(path.c_str())));
+        imported = importer.result();
+      },
+      [&] { loaded = loadAlone(path); });
+  // The last import's part, checked outside the timing.
+  FETriMesh mesh(16384);
+  const refHandle<FEMeshAssemblyC> assembly =
+      assemblies.empty() ? refHandle<FEMeshAssemblyC>() : assemblies.back();
+  assemblies.clear();
+  const bool onePart = !assembly.isNull() && assembly->GetParts().size() == 1;
+  if (onePart) assembly->GetParts()[0]->GetTriMesh(mesh);
+  if (IFXFAILURE(imported) || loaded != IFX_OK || !onePart || mesh.GetTriangleCount() != state.range(0))
+    state.SkipWithError("an import failed");
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(BM_U3DImport)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void setup() {
+  benchratio::growth("BM_U3DExportToFile", {100000, 1000000});
+  benchratio::growth("BM_U3DImport", {100000, 1000000});
+}
 
 }  // namespace
 

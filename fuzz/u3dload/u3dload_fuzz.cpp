@@ -20,6 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           face.c >= mesh.positions.size() || mesh.faceShadings[f] >= mesh.shadings.size())
         std::abort();
     }
+    // The diffuse corners too, one triple per face when the mesh has diffuse colours.
+    if (!mesh.diffuseFaces.empty() && mesh.diffuseFaces.size() != mesh.positionFaces.size()) std::abort();
+    for (const IFXAuthorFace& face : mesh.diffuseFaces) {
+      const size_t colors = mesh.diffuseColors.size();
+      if (face.a >= colors || face.b >= colors || face.c >= colors) std::abort();
+    }
   }
   for (const u3dstream::loadedTextureS& texture : scene.textures) {
     if (!texture.pixels.empty() && texture.pixels.size() != size_t{texture.width} * texture.height * 3)

@@ -13,7 +13,7 @@ struct IFXAuthorMeshDesc {
   U32 NumFaces = 0;
   U32 NumPositions = 0;
   U32 NumNormals = 0;
-  U32 NumDiffuseColors = 0;   // the stand-in takes 0 only
+  U32 NumDiffuseColors = 0;   // Allocate takes 0 only; a loaded mesh has its file's
   U32 NumSpecularColors = 0;  // the stand-in takes 0 only
   U32 NumTexCoords = 0;
   U32 NumMaterials = 0;
@@ -44,6 +44,11 @@ struct IFXAuthorMeshArrays {
   IFXAuthorFace* texFaces[IFX_MAX_TEXUNITS] = {};
   U32* faceMaterials = nullptr;
   IFXAuthorMaterial* materials = nullptr;
+  // The diffuse colours (red, green, blue, alpha) and, per face, its corners' diffuse colours;
+  // null without diffuse colours. A face of a material record without diffuse colours reads as
+  // corners 0.
+  IFXVector4* diffuseColors = nullptr;
+  IFXAuthorFace* diffuseFaces = nullptr;
 };
 
 class IFXAuthorCLODMesh : public IFXUnknown {

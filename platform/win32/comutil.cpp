@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "textcodec/utf8.h"
+#include "win32/winbase.h"
 
 namespace {
 
@@ -68,6 +69,19 @@ WORD _com_error::WCode() const noexcept {
 }
 
 const char* _com_error::ErrorMessage() const noexcept {
+  // Reading the text leaves the thread's last error as it was.
+  const DWORD lastError = GetLastError();
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                static_cast<DWORD>(code_), 0, message_, sizeof message_, nullptr);
+  SetLastError(lastError);
+  if (length > 0) {
+    // The system's text without the line break it ends in.
+    if (message_[length - 1] == '\n') {
+      message_[--length] = '\0';
+      if (length > 0 && message_[length - 1] == '\r') message_[--length] = '\0';
+    }
+    return message_;
+  }
   if (const WORD dispatchCode = WCode())
     std::snprintf(message_, sizeof message_, "IDispatch error #%d", static_cast<int>(dispatchCode));
   else

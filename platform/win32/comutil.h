@@ -74,13 +74,14 @@ class _com_error {
   HRESULT Error() const noexcept { return code_; }
   // The dispatch error number of an HRESULT in 0x80040200..0x8004FFFF, else 0.
   WORD WCode() const noexcept;
-  // "IDispatch error #%d" with the dispatch error number, else "Unknown error 0x%0lX" (the stand-in
-  // has no system message table). Valid while the error lives.
+  // The system's text of the code (FormatMessageA) without its closing line break; for a code the
+  // system has no text of, "IDispatch error #%d" with the dispatch error number, else "Unknown
+  // error 0x%0lX". Valid while the error lives.
   const char* ErrorMessage() const noexcept;
 
  private:
   HRESULT code_;
-  mutable char message_[40] = {};
+  mutable char message_[128] = {};
 };
 
 // Throws _com_error(code).

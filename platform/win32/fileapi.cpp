@@ -11,6 +11,7 @@
 #include "textcodec/utf8.h"
 #include "win32/handles.h"
 #include "win32/regularFile.h"
+#include "win32/winerror.h"
 
 namespace {
 
@@ -33,6 +34,38 @@ constexpr CodeOfErrno codesOfErrnos[] = {
     {EFBIG, ERROR_FILE_TOO_LARGE},  {EINVAL, ERROR_INVALID_PARAMETER},
     {EBADF, ERROR_INVALID_HANDLE},  {ENOMEM, ERROR_NOT_ENOUGH_MEMORY},
     {ENOTSUP, ERROR_NOT_SUPPORTED},
+};
+
+// The COM status codes the CAD links meet, with the system's texts: each ends in a line break, as
+// the system gives it.
+struct StatusText {
+  HRESULT status;
+  const char* text;
+};
+constexpr StatusText statusTexts[] = {
+    {E_FAIL, "Unspecified error\r\n"},
+    {E_POINTER, "Invalid pointer\r\n"},
+    {E_INVALIDARG, "The parameter is incorrect.\r\n"},
+    {E_NOINTERFACE, "No such interface supported\r\n"},
+    {E_OUTOFMEMORY, "Not enough memory resources are available to complete this operation.\r\n"},
+    {DISP_E_UNKNOWNINTERFACE, "Unknown interface.\r\n"},
+    {DISP_E_MEMBERNOTFOUND, "Member not found.\r\n"},
+    {DISP_E_PARAMNOTFOUND, "Parameter not found.\r\n"},
+    {DISP_E_TYPEMISMATCH, "Type mismatch.\r\n"},
+    {DISP_E_UNKNOWNNAME, "Unknown name.\r\n"},
+    {DISP_E_NONAMEDARGS, "No named arguments.\r\n"},
+    {DISP_E_BADVARTYPE, "Bad variable type.\r\n"},
+    {DISP_E_EXCEPTION, "Exception occurred.\r\n"},
+    {DISP_E_OVERFLOW, "Out of present range.\r\n"},
+    {DISP_E_BADINDEX, "Invalid index.\r\n"},
+    {DISP_E_UNKNOWNLCID, "Unknown language.\r\n"},
+    {DISP_E_ARRAYISLOCKED, "Memory is locked.\r\n"},
+    {DISP_E_BADPARAMCOUNT, "Invalid number of parameters.\r\n"},
+    {DISP_E_PARAMNOTOPTIONAL, "Parameter not optional.\r\n"},
+    {DISP_E_BADCALLEE, "Invalid callee.\r\n"},
+    {DISP_E_NOTACOLLECTION, "Does not support a collection.\r\n"},
+    {DISP_E_DIVBYZERO, "Division by zero.\r\n"},
+    {DISP_E_BUFFERTOOSMALL, "Buffer too small\r\n"},
 };
 
 DWORD errorOf(int code) {
@@ -244,6 +277,10 @@ DWORD FormatMessageA(DWORD flags, const void* source, DWORD messageId, DWORD, LP
         text = std::strerror(entry.error);
         break;
       }
+    }
+    for (const StatusText& entry : statusTexts) {
+      if (text) break;
+      if (static_cast<DWORD>(entry.status) == messageId) text = entry.text;
     }
   }
   if (!text) {

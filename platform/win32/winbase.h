@@ -67,9 +67,12 @@ constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x00000200;
 constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
 constexpr DWORD ERROR_MR_MID_NOT_FOUND = 317;
 // The text of a system error code into buffer: FORMAT_MESSAGE_FROM_SYSTEM, without source,
-// arguments or an allocated buffer. Known are the codes the file calls answer (fileapi.h); their
-// texts are those of the C library (strerror), without a line end. The length of the text, or 0
-// (ERROR_MR_MID_NOT_FOUND for an unknown code, ERROR_INSUFFICIENT_BUFFER when it does not fit).
+// arguments or an allocated buffer. Known are the codes the file calls answer (fileapi.h), whose
+// texts are those of the C library (strerror), without a line end, and the COM status codes the
+// CAD links meet (E_FAIL, E_POINTER, E_INVALIDARG, E_NOINTERFACE, E_OUTOFMEMORY, the DISP_E_
+// codes), whose texts are the system's, ending in "\r\n" as it gives them. The length of the
+// text, or 0 (ERROR_MR_MID_NOT_FOUND for an unknown code, ERROR_INSUFFICIENT_BUFFER when it does
+// not fit).
 DWORD FormatMessageA(DWORD flags, const void* source, DWORD messageId, DWORD languageId, LPSTR buffer,
                      DWORD size, va_list* arguments);
 

@@ -42,6 +42,12 @@ constexpr HRESULT DISP_E_BADINDEX = static_cast<HRESULT>(0x8002000Bu);
 constexpr HRESULT DISP_E_ARRAYISLOCKED = static_cast<HRESULT>(0x8002000Du);
 constexpr HRESULT DISP_E_BADPARAMCOUNT = static_cast<HRESULT>(0x8002000Eu);
 constexpr HRESULT DISP_E_PARAMNOTOPTIONAL = static_cast<HRESULT>(0x8002000Fu);
+constexpr HRESULT DISP_E_NONAMEDARGS = static_cast<HRESULT>(0x80020007u);
+constexpr HRESULT DISP_E_UNKNOWNLCID = static_cast<HRESULT>(0x8002000Cu);
+constexpr HRESULT DISP_E_BADCALLEE = static_cast<HRESULT>(0x80020010u);
+constexpr HRESULT DISP_E_NOTACOLLECTION = static_cast<HRESULT>(0x80020011u);
+constexpr HRESULT DISP_E_DIVBYZERO = static_cast<HRESULT>(0x80020012u);
+constexpr HRESULT DISP_E_BUFFERTOOSMALL = static_cast<HRESULT>(0x80020013u);
 
 // Data transfer and drag and drop.
 constexpr HRESULT DV_E_FORMATETC = static_cast<HRESULT>(0x80040064u);

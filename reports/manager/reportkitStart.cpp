@@ -1,9 +1,11 @@
 // The report library's start at load and its end at unload. The hooks go into the C library's
 // exit list of this library, so its unload (or the process end) runs them in the reverse order of
-// registration: the resource tree goes first, then the library's cleanup callbacks run.
+// registration: the resource tree goes first, then the library's cleanup callbacks run, and the
+// preview generator of file items goes last.
 #include <cstdlib>
 
 #include "QuilCadSystem/mzGlobalCleanup.h"
+#include "items/PreviewGeneratorManagerC.h"
 #include "quilcore/PTranslateManager.h"
 #include "quilcore/mzIResourceRegistry.h"
 
@@ -27,6 +29,7 @@ void unregisterResources() {
 }
 
 int startReportkit() {
+  (void)std::atexit(&PreviewGeneratorManagerC::releaseInstance);
   (void)std::atexit(&runOwnCleanups);
   qRegisterResourceData(resourceFormat, reportkitResources.tree, reportkitResources.names,
                         reportkitResources.data);

@@ -475,6 +475,8 @@ const autoClassS& documentClass(long type) {
                    {autoFieldS::collection, "PROFILESETS", "profileSets", &sestandin::sketchContainerClass()},
                    {autoFieldS::collection, "SKETCHES", "sketches", &sestandin::sketchContainerClass()}}};
       sestandin::addModelFields(c.schema.fields);
+      // The material the material table applied.
+      c.schema.fields.push_back({autoFieldS::property, "MATERIAL", "Material", nullptr, true});
       sestandin::extendDocumentClass(c, kind.type);
       sestandin::addFamilyFields(c.schema.fields);
       out.push_back(std::move(c));

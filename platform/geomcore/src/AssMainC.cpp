@@ -51,6 +51,7 @@ class geomcoreMeshCutterC {
     for (const refHandle<FEMeshPartC>& part : source->parts_) result->parts_.append(cutPart(part, cuts));
     result->min_ = source->min_;
     result->max_ = source->max_;
+    result->anyPoint_ = source->anyPoint_;
     return result;
   }
 

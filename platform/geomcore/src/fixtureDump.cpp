@@ -7,6 +7,24 @@
 #include "geomcore/geomcoreFixture.h"
 #include "treeApi.h"
 
+// What the dump shows of a face's attribute; a friend of the attribute.
+class geomcoreFixtureDumpC {
+ public:
+  static void color(treeWriterC& out, metaTreePtrT node, const PColorF& value) {
+    metaTreePtrT color = out.element(node, "COLOR");
+    float rgba[4];
+    value.GetRGBA(rgba[0], rgba[1], rgba[2], rgba[3]);
+    for (float channel : rgba) out.number(color, channel);
+  }
+  static void attribute(treeWriterC& out, metaTreePtrT triangle, const FEMeshFaceInfoColorC& info) {
+    if (!info.color_) {
+      out.text(triangle, info.GetText());
+      return;
+    }
+    color(out, triangle, *info.color_);
+  }
+};
+
 std::string geomcoreDumpAssembly(const FEMeshAssemblyC& assembly) {
   IMetaTreeApi& api = geomcoreTreeApi();
   metaTreePtrT root = nullptr;
@@ -21,10 +39,7 @@ std::string geomcoreDumpAssembly(const FEMeshAssemblyC& assembly) {
   for (const refHandle<FEMeshPartC>& part : assembly.GetParts()) {
     metaTreePtrT node = out.element(parts, "GCPART");
     out.text(out.element(node, "NAME"), part->GetName());
-    metaTreePtrT color = out.element(node, "COLOR");
-    float rgba[4];
-    part->GetColor().GetRGBA(rgba[0], rgba[1], rgba[2], rgba[3]);
-    for (float channel : rgba) out.number(color, channel);
+    geomcoreFixtureDumpC::color(out, node, part->GetColor());
     metaTreePtrT matrix = out.element(node, "MATRIX");
     Math3DMatrix placement;
     Math3DCopyMatrix(placement, part->GetMatrix());
@@ -42,7 +57,7 @@ std::string geomcoreDumpAssembly(const FEMeshAssemblyC& assembly) {
       metaTreePtrT t = out.element(triangles, "T");
       for (const FETriMeshVertexC* corner : triangle->vertices) out.integer(t, corner->GetNumber());
       for (const FETriMeshVertexC* corner : triangle->normals) out.integer(t, corner->GetNumber());
-      if (triangle->attribute) out.text(t, triangle->attribute->GetText());
+      if (triangle->attribute) geomcoreFixtureDumpC::attribute(out, t, *triangle->attribute);
     }
   }
   std::string text;

@@ -39,9 +39,8 @@ class geomcoreFixtureReaderC : treeWalkerC {
       }
       if (keyOf(parts[n]) != "GCPART")
         refuse("child " + decimal(n) + " of GCASSEMBLY is " + describe(parts[n]) + ", not GCPART");
-      assembly->parts_.append(readPart(parts[n], n));
+      assembly->AddMeshPart(readPart(parts[n], n));
     }
-    placeBox(*assembly);
     return assembly;
   }
 
@@ -62,6 +61,15 @@ class geomcoreFixtureReaderC : treeWalkerC {
     if (result.size() != count)
       refuse(where + " holds " + decimal(result.size()) + " numbers, not " + decimal(count));
     return result;
+  }
+
+  // A colour of four finite numbers within the float range.
+  PColorF color(metaTreePtrT element, const std::string& where) {
+    const std::vector<double> rgba = numbers(element, 4, where);
+    for (double channel : rgba)
+      if (std::fabs(channel) > FLT_MAX) refuse(where + " holds a number out of the float range");
+    return PColorF(static_cast<float>(rgba[0]), static_cast<float>(rgba[1]), static_cast<float>(rgba[2]),
+                   static_cast<float>(rgba[3]));
   }
 
   std::vector<std::array<double, 3>> vectors(metaTreePtrT list, const char* item, const std::string& where) {
@@ -99,11 +107,13 @@ class geomcoreFixtureReaderC : treeWalkerC {
       }
       (isPoint ? result.points[k] : result.normals[k - 3]) = static_cast<int>(number);
     }
-    if (values.size() == 7) {
+    if (values.size() == 7 && keyOf(values[6]) == "COLOR") {
+      result.info = FEMeshFaceInfoColorC(color(values[6], at + ": COLOR"));
+    } else if (values.size() == 7) {
       std::string text;
       if (nodeClass(values[6]) != metaNodeString || api_.getStringText(values[6], &text) != 0)
         refuse(at + ": " + describe(values[6]) + " is no colour text");
-      result.colorText = colorText(text);
+      result.info = FEMeshFaceInfoColorC(colorText(text));
     }
     return result;
   }
@@ -125,11 +135,7 @@ class geomcoreFixtureReaderC : treeWalkerC {
     refHandle<FEMeshPartC> part(
         new FEMeshPartC(PString(QString::fromUtf8(text.data(), static_cast<int>(text.size())))));
 
-    const std::vector<double> color = numbers(slots[1], 4, where + ": COLOR");
-    for (double channel : color)
-      if (std::fabs(channel) > FLT_MAX) refuse(where + ": COLOR holds a number out of the float range");
-    part->color_ = PColorF(static_cast<float>(color[0]), static_cast<float>(color[1]),
-                           static_cast<float>(color[2]), static_cast<float>(color[3]));
+    part->color_ = color(slots[1], where + ": COLOR");
     const std::vector<double> matrix = numbers(slots[2], 16, where + ": MATRIX");
     for (size_t i = 0; i < 16; ++i) part->matrix_[i / 4][i % 4] = matrix[i];
 
@@ -143,25 +149,6 @@ class geomcoreFixtureReaderC : treeWalkerC {
       part->triangles_.push_back(triangle(triangles[t], part->points_.size(), part->normals_.size(), at));
     }
     return part;
-  }
-
-  // The box of every point placed by its part's matrix: (p, 1) times the matrix.
-  static void placeBox(FEMeshAssemblyC& assembly) {
-    bool any = false;
-    std::array<double, 3> low{}, high{};
-    for (const refHandle<FEMeshPartC>& part : assembly.parts_) {
-      const Math3DMatrix& m = part->matrix_;
-      for (const std::array<double, 3>& p : part->points_) {
-        for (size_t c = 0; c < 3; ++c) {
-          const double placed = p[0] * m[0][c] + p[1] * m[1][c] + p[2] * m[2][c] + m[3][c];
-          low[c] = any ? std::min(low[c], placed) : placed;
-          high[c] = any ? std::max(high[c], placed) : placed;
-        }
-        any = true;
-      }
-    }
-    assembly.min_ = Point3D(low[0], low[1], low[2]);
-    assembly.max_ = Point3D(high[0], high[1], high[2]);
   }
 
   // One shared copy of each distinct colour text of the assembly (the faces of a mesh share few).

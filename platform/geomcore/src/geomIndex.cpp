@@ -42,9 +42,14 @@ const geomProjectS* geomIndexDataC::project(const IndexTreeNodeC* node) const {
 }
 
 std::vector<double> geomTemplateVector(const geomSampleT& sample, const std::vector<int>& algos) {
-  std::vector<double> values;
+  size_t size = 0;
   for (const int algo : algos) {
     if (static_cast<size_t>(algo) >= sample.size() || sample[static_cast<size_t>(algo)].empty()) return {};
+    size += sample[static_cast<size_t>(algo)].size();
+  }
+  std::vector<double> values;
+  values.reserve(size);
+  for (const int algo : algos) {
     const std::vector<double>& part = sample[static_cast<size_t>(algo)];
     values.insert(values.end(), part.begin(), part.end());
   }

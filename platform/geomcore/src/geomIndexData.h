@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "QuilMetaApi/IMetaTreeApi.h"
+#include "catalogKeys.h"
 #include "geomcore/GeomIndexSettingsC.h"
 #include "geomcore/IndexTreeNodeC.h"
 
@@ -31,8 +32,12 @@ class geomIndexDataC {
   std::vector<PRefPtr<GeomIndexAlgoC>> algos;
   PRefPtr<GeomIndexSettingsC> settings{new GeomIndexSettingsC()};
   std::unordered_map<const IndexTreeNodeC*, geomProjectS> projects;
-  // The first project with samples of each resolved data path.
-  std::unordered_map<std::u16string, const IndexTreeNodeC*> byDataPath;
+  // The first project with samples of each resolved data path, with its samples.
+  struct pathS {
+    const IndexTreeNodeC* node;
+    const geomProjectS* project;
+  };
+  std::unordered_map<std::u16string, pathS, catalogKeyHashS, std::equal_to<>> byDataPath;
 
   // The position of an algorithm; -1 when there is none of the id.
   int algoIndex(const PString& id) const;

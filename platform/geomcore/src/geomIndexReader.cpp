@@ -86,8 +86,8 @@ class geomReaderC : treeWalkerC {
         refuse(where + ": GEOM holds " + describe(child) + ", not S or LINE");
       }
     }
-    data_.byDataPath.emplace(catalogKey(node->getResolvedDataPath()), node);
-    data_.projects.emplace(node, std::move(project));
+    const geomProjectS& kept = data_.projects.emplace(node, std::move(project)).first->second;
+    data_.byDataPath.emplace(catalogKey(node->getResolvedDataPath()), geomIndexDataC::pathS{node, &kept});
   }
 
  private:

@@ -2,24 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <set>
+#include <limits>
 #include <unordered_set>
 
 #include "geomcore/IndexTreeC.h"
 
 namespace {
 
-constexpr uint32_t leafSize = 16;
+constexpr uint32_t leafSize = 32;
 // A cell is skipped only when its bound exceeds the limit by more than rounding can explain.
 constexpr double slack = 1e-9;
-
-template <class T>
-double distanceOf(const T* a, const double* b, size_t dim) {
-  double sum = 0;
-  for (size_t k = 0; k < dim; ++k) sum += std::fabs(static_cast<double>(a[k]) - b[k]);
-  return dim ? sum / static_cast<double>(dim) : 0.0;
-}
 
 }  // namespace
 
@@ -33,9 +25,16 @@ class geomSearchSpaceC::collectorC {
 
  public:
   collectorC(const geomSearchSpaceC& space, double worst, size_t cap, bool lines)
-      : space_(space), worst_(worst), limit_((100.0 - worst) / 100.0), cap_(cap), lines_(lines) {
-    if (!lines_ && ++space_.stamp_ == 0) {  // a new stamp marks every project as not yet seen
-      std::fill(space_.nearest_.begin(), space_.nearest_.end(), nearestS{});
+      : space_(space),
+        nearest_(space.nearest_),
+        heap_(space.heap_),
+        worst_(worst),
+        limit_((100.0 - worst) / 100.0),
+        cap_(cap),
+        lines_(lines) {
+    heap_.clear();
+    if (!lines_ && ++space_.stamp_ == 0) {  // a new stamp empties the table
+      std::fill(nearest_.begin(), nearest_.end(), nearestS{});
       space_.stamp_ = 1;
     }
   }
@@ -43,46 +42,80 @@ class geomSearchSpaceC::collectorC {
   // The distance beyond which nothing can be taken any more.
   double bound() const { return bound_; }
 
-  void offer(uint32_t entry, double distance) {
+  // entry: the sample in tree order (ties), at: its place in entry().
+  void offer(uint32_t entry, uint32_t at, uint32_t project, double distance) {
     // Beyond the farthest kept result a sample neither enters nor improves a kept project.
     if (distance > bound_ || 100.0 - 100.0 * distance < worst_) return;
     if (lines_) {
-      place(keyS{distance, entry});
+      place(keyS{distance, entry, at});
       return;
     }
-    const uint32_t project = space_.entries_[entry].projectRank;
-    nearestS& known = space_.nearest_[project];
-    if (known.stamp == space_.stamp_ && known.kept) {
-      if (!(keyS{distance, entry} < known.key)) return;
+    nearestS& known = track(project);
+    if (known.kept) {
+      if (!(keyS{distance, entry, at} < known.key)) return;
       const bool nearer = distance < known.key.distance;
-      known.key = keyS{distance, entry};
+      known.key = keyS{distance, entry, at};
       if (nearer) push(keyS{distance, project});
       settle();
       return;
     }
     // Kept before it is placed, so that its key counts as valid there.
-    const nearestS before = known;
-    known = nearestS{space_.stamp_, true, keyS{distance, entry}};
-    if (!place(keyS{distance, project})) known = before;
+    known.kept = true;
+    known.key = keyS{distance, entry, at};
+    if (!place(keyS{distance, project})) known.kept = false;
   }
 
+  // The kept results in order; the heap is used up.
   std::vector<geomHitS> hits() {
-    std::vector<keyS> kept;
-    for (const keyS& key : heap_)
-      if (valid(key)) kept.push_back(key);
-    std::sort(kept.begin(), kept.end());
+    heap_.erase(std::remove_if(heap_.begin(), heap_.end(), [&](const keyS& key) { return !valid(key); }),
+                heap_.end());
+    std::sort(heap_.begin(), heap_.end());
     std::vector<geomHitS> found;
-    for (const keyS& key : kept)
-      found.push_back(lines_ ? geomHitS{key.rank, key.distance}
-                             : geomHitS{space_.nearest_[key.rank].key.rank, key.distance});
+    found.reserve(heap_.size());
+    for (const keyS& key : heap_)
+      found.push_back(geomHitS{lines_ ? key.at : find(key.rank)->key.at, key.distance});
     return found;
   }
 
  private:
-  bool valid(const keyS& key) const {
+  size_t bucketOf(uint32_t project) const {
+    const uint32_t spread = project * 0x9E3779B1u;
+    return (spread ^ (spread >> 16)) & (nearest_.size() - 1);
+  }
+  // The project's entry of the table, or null when the search has not placed it.
+  nearestS* find(uint32_t project) {
+    if (nearest_.empty()) return nullptr;
+    for (size_t n = bucketOf(project);; n = (n + 1) & (nearest_.size() - 1)) {
+      nearestS& at = nearest_[n];
+      if (at.stamp != space_.stamp_) return nullptr;
+      if (at.rank == project) return &at;
+    }
+  }
+  // The project's entry, made (not kept) when it has none; the table grows to stay at most half full.
+  nearestS& track(uint32_t project) {
+    if (nearestS* known = find(project)) return *known;
+    if (2 * (tracked_ + 1) > nearest_.size()) grow();
+    ++tracked_;
+    for (size_t n = bucketOf(project);; n = (n + 1) & (nearest_.size() - 1))
+      if (nearest_[n].stamp != space_.stamp_)
+        return nearest_[n] = nearestS{space_.stamp_, project, false, {0, 0}};
+  }
+  void grow() {
+    std::vector<nearestS> was;
+    was.swap(nearest_);
+    nearest_.assign(std::max<size_t>(64, 2 * was.size()), nearestS{});
+    for (const nearestS& known : was)
+      if (known.stamp == space_.stamp_)
+        for (size_t n = bucketOf(known.rank);; n = (n + 1) & (nearest_.size() - 1))
+          if (nearest_[n].stamp != space_.stamp_) {
+            nearest_[n] = known;
+            break;
+          }
+  }
+  bool valid(const keyS& key) {
     if (lines_) return true;
-    const nearestS& known = space_.nearest_[key.rank];
-    return known.stamp == space_.stamp_ && known.kept && known.key.distance == key.distance;
+    const nearestS* known = find(key.rank);
+    return known && known->kept && known->key.distance == key.distance;
   }
   void push(const keyS& key) {
     heap_.push_back(key);
@@ -102,7 +135,7 @@ class geomSearchSpaceC::collectorC {
     if (count_ == cap_) {
       settle();
       if (!(key < heap_.front())) return false;
-      if (!lines_) space_.nearest_[heap_.front().rank].kept = false;
+      if (!lines_) find(heap_.front().rank)->kept = false;
       std::pop_heap(heap_.begin(), heap_.end());
       heap_.pop_back();
       --count_;
@@ -114,12 +147,14 @@ class geomSearchSpaceC::collectorC {
   }
 
   const geomSearchSpaceC& space_;
+  std::vector<nearestS>& nearest_;
+  std::vector<keyS>& heap_;
   double worst_, limit_;
   double bound_ = limit_ + slack;  // the exact test of the similarity decides at the limit
   size_t cap_;
   bool lines_;
-  size_t count_ = 0;  // kept results
-  std::vector<keyS> heap_;
+  size_t count_ = 0;    // kept results
+  size_t tracked_ = 0;  // projects in the table
 };
 
 geomSearchSpaceC::geomSearchSpaceC(const IndexTreeC& tree, const geomIndexDataC& data,
@@ -134,6 +169,7 @@ geomSearchSpaceC::geomSearchSpaceC(const IndexTreeC& tree, const geomIndexDataC&
       if (rootSet.count(node)) return true;
     return false;
   };
+  std::vector<double> coords;  // entry n's vector at n * dim_
   uint32_t rank = 0;
   for (IndexTreeNodeC* node : tree.getAllNodes()) {
     if (!node->isPrj() || !node->isVisible()) continue;
@@ -144,28 +180,55 @@ geomSearchSpaceC::geomSearchSpaceC(const IndexTreeC& tree, const geomIndexDataC&
       const std::vector<double> values = geomTemplateVector(sample, algos);
       if (values.empty()) return;
       entries_.push_back(entryS{node, lineId, lineSubId, rank});
-      coords_.insert(coords_.end(), values.begin(), values.end());
+      coords.insert(coords.end(), values.begin(), values.end());
       any = true;
     };
     add(project->own, -1, 0);
     for (const geomSampleLineS& line : project->lines) add(line.sample, line.lineId, line.lineSubId);
     if (any) ++rank;
   }
-  nearest_.resize(rank);
-  order_.resize(entries_.size());
-  for (uint32_t n = 0; n < order_.size(); ++n) order_[n] = n;
-  if (entries_.empty() || dim_ == 0) return;
-  build(0, static_cast<uint32_t>(entries_.size()));
-  // The cells' samples side by side, in the order the cells hold them.
-  cellCoords_.resize(coords_.size());
-  for (size_t n = 0; n < order_.size(); ++n)
-    for (size_t k = 0; k < dim_; ++k)
-      cellCoords_[n * dim_ + k] = static_cast<float>(coords_[order_[n] * dim_ + k]);  // exact: read as floats
+  std::vector<uint32_t> order(entries_.size());
+  for (uint32_t n = 0; n < order.size(); ++n) order[n] = n;
+  if (!entries_.empty() && dim_ > 0) build(coords, order, 0, static_cast<uint32_t>(entries_.size()));
+  // The samples in the order the cells hold them; a leaf's vectors component by component (the
+  // first component of each of its samples, then the second, ...), and every cell's box.
+  samples_.resize(entries_.size());
+  leafCoords_.resize(coords.size());
+  boxes_.resize(2 * dim_ * cells_.size());
+  for (size_t cell = 0; cell < cells_.size(); ++cell) {
+    const cellS& c = cells_[cell];
+    float* low = &boxes_[2 * dim_ * cell];
+    float* high = low + dim_;
+    std::fill_n(low, dim_, std::numeric_limits<float>::max());
+    std::fill_n(high, dim_, std::numeric_limits<float>::lowest());
+    for (uint32_t n = c.begin; n < c.end; ++n) {
+      const uint32_t entry = order[n];
+      for (size_t k = 0; k < dim_; ++k) {
+        const float value = static_cast<float>(coords[entry * dim_ + k]);  // exact: read as floats
+        low[k] = std::min(low[k], value);
+        high[k] = std::max(high[k], value);
+        if (c.right == 0) leafCoords_[c.begin * dim_ + k * (c.end - c.begin) + (n - c.begin)] = value;
+      }
+      if (c.right == 0) samples_[n] = sampleS{entry, entries_[entry].projectRank};
+    }
+  }
+  // The entries as the leaves hold them, so that a query's results, near each other, lie near
+  // each other there too.
+  std::vector<entryS> byLeaf(order.size());
+  for (size_t n = 0; n < order.size(); ++n) byLeaf[n] = entries_[order[n]];
+  entries_.swap(byLeaf);
+  // The common vector sizes unrolled.
+  static constexpr runT runs[] = {
+      &geomSearchSpaceC::run<0>, &geomSearchSpaceC::run<1>, &geomSearchSpaceC::run<2>,
+      &geomSearchSpaceC::run<3>, &geomSearchSpaceC::run<4>, &geomSearchSpaceC::run<5>,
+      &geomSearchSpaceC::run<6>, &geomSearchSpaceC::run<7>, &geomSearchSpaceC::run<8>};
+  run_ = runs[dim_ < std::size(runs) ? dim_ : 0];
 }
 
-int32_t geomSearchSpaceC::build(uint32_t begin, uint32_t end) {
-  const int32_t cell = static_cast<int32_t>(cells_.size());
-  cells_.push_back(cellS{begin, end});
+uint32_t geomSearchSpaceC::build(const std::vector<double>& coords, std::vector<uint32_t>& order,
+                                 uint32_t begin, uint32_t end) {
+  const uint32_t cell = static_cast<uint32_t>(cells_.size());
+  cells_.push_back(cellS{begin, end, 0});
   if (end - begin <= leafSize) return cell;
   // Split in the widest component, at its median.
   size_t split = 0;
@@ -173,8 +236,8 @@ int32_t geomSearchSpaceC::build(uint32_t begin, uint32_t end) {
   for (size_t k = 0; k < dim_; ++k) {
     double low = 1, high = 0;
     for (uint32_t n = begin; n < end; ++n) {
-      low = std::min(low, coords_[order_[n] * dim_ + k]);
-      high = std::max(high, coords_[order_[n] * dim_ + k]);
+      low = std::min(low, coords[order[n] * dim_ + k]);
+      high = std::max(high, coords[order[n] * dim_ + k]);
     }
     if (high - low > widest) {
       widest = high - low;
@@ -183,59 +246,105 @@ int32_t geomSearchSpaceC::build(uint32_t begin, uint32_t end) {
   }
   if (widest <= 0) return cell;  // every sample alike: one cell
   const uint32_t middle = begin + (end - begin) / 2;
-  const auto at = [&](uint32_t n) { return coords_[order_[n] * dim_ + split]; };
   std::nth_element(
-      order_.begin() + begin, order_.begin() + middle, order_.begin() + end,
-      [&](uint32_t a, uint32_t b) { return coords_[a * dim_ + split] < coords_[b * dim_ + split]; });
-  double leftHigh = at(begin), rightLow = at(middle);
-  for (uint32_t n = begin; n < middle; ++n) leftHigh = std::max(leftHigh, at(n));
-  for (uint32_t n = middle; n < end; ++n) rightLow = std::min(rightLow, at(n));
-  const int32_t left = build(begin, middle);
-  const int32_t right = build(middle, end);
-  cellS& c = cells_[static_cast<size_t>(cell)];
-  c.left = left;
-  c.right = right;
-  c.split = static_cast<uint32_t>(split);
-  c.leftHigh = leftHigh;
-  c.rightLow = rightLow;
+      order.begin() + begin, order.begin() + middle, order.begin() + end,
+      [&](uint32_t a, uint32_t b) { return coords[a * dim_ + split] < coords[b * dim_ + split]; });
+  build(coords, order, begin, middle);
+  const uint32_t right = build(coords, order, middle, end);
+  cells_[cell].right = right;
   return cell;
 }
 
-void geomSearchSpaceC::visit(int32_t cell, const double* query, double bound, double* offsets,
-                             collectorC& collector) const {
-  const cellS& c = cells_[static_cast<size_t>(cell)];
-  if (c.left < 0) {
-    for (uint32_t n = c.begin; n < c.end; ++n)
-      collector.offer(order_[n], distanceOf(&cellCoords_[n * dim_], query, dim_));
+template <size_t Dim>
+void geomSearchSpaceC::run(const double* query, bool linear, collectorC& collector) const {
+  if (linear)
+    offerEverySample<Dim>(query, collector);
+  else if (boxDistance<Dim>(0, query) <= (collector.bound() + slack) * static_cast<double>(Dim ? Dim : dim_))
+    visit<Dim>(0, query, collector);
+}
+
+template <size_t Dim>
+double geomSearchSpaceC::boxDistance(uint32_t cell, const double* query) const {
+  const size_t dim = Dim ? Dim : dim_;
+  const float* low = &boxes_[2 * dim * cell];
+  const float* high = low + dim;
+  // Summed in the order of a sample's distance, each term at most the sample's, so the sum is
+  // at most the sample's (rounding keeps the order).
+  double sum = 0;
+  for (size_t k = 0; k < dim; ++k)
+    sum += std::max({0.0, static_cast<double>(low[k]) - query[k], query[k] - static_cast<double>(high[k])});
+  return sum;
+}
+
+template <size_t Dim>
+void geomSearchSpaceC::visit(uint32_t cell, const double* query, collectorC& collector) const {
+  const cellS& c = cells_[cell];
+  if (c.right == 0) {
+    offerSamples<Dim>(c, query, collector);
     return;
   }
-  // A half lies at least as far from the query in the split component as the whole cell.
-  const double was = offsets[c.split];
-  const double q = query[c.split];
-  const double toLeft = std::max(was, q - c.leftHigh);
-  const double toRight = std::max(was, c.rightLow - q);
+  const double scale = static_cast<double>(Dim ? Dim : dim_);
+  const double toLeft = boxDistance<Dim>(cell + 1, query), toRight = boxDistance<Dim>(c.right, query);
   const bool leftFirst = toLeft <= toRight;
-  const double scale = static_cast<double>(dim_);
-  for (const bool left : {leftFirst, !leftFirst}) {
-    const double offset = left ? toLeft : toRight;
-    const double cellBound = bound - was + offset;
-    if (cellBound > (collector.bound() + slack) * scale) continue;
-    offsets[c.split] = offset;
-    visit(left ? c.left : c.right, query, cellBound, offsets, collector);
-    offsets[c.split] = was;
+  // The farther half only when it is still within the bound after the nearer.
+  const auto enter = [&](bool left) {
+    if ((left ? toLeft : toRight) > (collector.bound() + slack) * scale) return;
+    visit<Dim>(left ? cell + 1 : c.right, query, collector);
+  };
+  enter(leftFirst);
+  enter(!leftFirst);
+}
+
+template <size_t Dim>
+void geomSearchSpaceC::offerSamples(const cellS& leaf, const double* query, collectorC& collector) const {
+  const size_t dim = Dim ? Dim : dim_;
+  const double scale = static_cast<double>(dim);
+  const uint32_t count = leaf.end - leaf.begin;
+  const float* values = &leafCoords_[leaf.begin * dim];
+  // The sums of a run of samples, component by component (so the compiler can take several
+  // samples in one instruction); a sum beyond the bound is a distance the collector refuses.
+  constexpr uint32_t run = 32;
+  double sums[run];
+  for (uint32_t first = 0; first < count; first += run) {
+    const uint32_t size = std::min(run, count - first);
+    std::fill_n(sums, size, 0.0);
+    for (size_t k = 0; k < dim; ++k) {
+      const float* column = values + k * count + first;
+      const double q = query[k];
+      for (uint32_t n = 0; n < size; ++n) sums[n] += std::fabs(static_cast<double>(column[n]) - q);
+    }
+    double within = (collector.bound() + slack) * scale;
+    for (uint32_t n = 0; n < size; ++n) {
+      if (sums[n] > within) continue;
+      const sampleS& sample = samples_[leaf.begin + first + n];
+      collector.offer(sample.entry, leaf.begin + first + n, sample.projectRank, sums[n] / scale);
+      within = (collector.bound() + slack) * scale;
+    }
+  }
+}
+
+template <size_t Dim>
+void geomSearchSpaceC::offerEverySample(const double* query, collectorC& collector) const {
+  const size_t dim = Dim ? Dim : dim_;
+  const double scale = static_cast<double>(dim);
+  for (const cellS& leaf : cells_) {
+    if (leaf.right != 0) continue;
+    const uint32_t count = leaf.end - leaf.begin;
+    const float* values = &leafCoords_[leaf.begin * dim];
+    for (uint32_t n = 0; n < count; ++n) {
+      double sum = 0;
+      for (size_t k = 0; k < dim; ++k)
+        sum += std::fabs(static_cast<double>(values[k * count + n]) - query[k]);
+      const sampleS& sample = samples_[leaf.begin + n];
+      collector.offer(sample.entry, leaf.begin + n, sample.projectRank, sum / scale);
+    }
   }
 }
 
 std::vector<geomHitS> geomSearchSpaceC::search(const std::vector<double>& query, double worst, int cap,
                                                bool lines, bool linear) const {
-  if (cap <= 0 || query.size() != dim_ || entries_.empty()) return {};
+  if (cap <= 0 || query.size() != dim_ || cells_.empty()) return {};
   collectorC collector(*this, worst, static_cast<size_t>(cap), lines);
-  if (linear || cells_.empty()) {
-    for (uint32_t n = 0; n < entries_.size(); ++n)
-      collector.offer(n, distanceOf(&coords_[n * dim_], query.data(), dim_));
-  } else {
-    std::vector<double> offsets(dim_, 0.0);
-    visit(0, query.data(), 0.0, offsets.data(), collector);
-  }
+  (this->*run_)(query.data(), linear, collector);
   return collector.hits();
 }

@@ -82,9 +82,10 @@ proxyObjectC* prxIndexGeomSearchC::GetSampleData2(const PString& samplePath, int
   if (!data) return nullptr;
   const PRefPtr<GeomSearchTemplateC> found = data->settings->getSearchTemplate(template_);
   if (found.isNull()) return nullptr;
-  const auto node = data->byDataPath.find(catalogKey(samplePath.toQString()));
-  if (node == data->byDataPath.end()) return nullptr;
-  const geomProjectS* project = data->project(node->second);
+  const QString path = samplePath.toQString();
+  const auto part = data->byDataPath.find(catalogKeyView(path));
+  if (part == data->byDataPath.end()) return nullptr;
+  const geomProjectS* project = part->second.project;
   const std::vector<int> algos = geomTemplateAlgos(*data, *found);
   std::vector<double> values;
   int source = -1;
@@ -96,7 +97,7 @@ proxyObjectC* prxIndexGeomSearchC::GetSampleData2(const PString& samplePath, int
     source = line.lineId;
   }
   if (values.empty()) return nullptr;
-  return new prxGeomSampleDataC(const_cast<IndexTreeNodeC*>(node->second), source, template_,
+  return new prxGeomSampleDataC(const_cast<IndexTreeNodeC*>(part->second.node), source, template_,
                                 std::move(values));
 }
 
@@ -201,19 +202,23 @@ int prxIndexSearchResultSetC::StartSearch(proxyObjectC* search) {
   const geomSearchSpaceC* space = index->searchSpace(geom->getSearchTemplate());
   if (!space) return 0;
   const bool lines = index->getLineSearch();
-  for (const geomHitS& hit : space->search(sample->getValues(), geom->getWorstResult(),
-                                           geom->getMaxResultCount(), lines, index->getLinearScan())) {
+  const std::vector<geomHitS> hits = space->search(sample->getValues(), geom->getWorstResult(),
+                                                   geom->getMaxResultCount(), lines, index->getLinearScan());
+  found_.reserve(hits.size());
+  for (const geomHitS& hit : hits) {
     const geomSearchSpaceC::entryS& entry = space->entry(hit.entry);
     found_.push_back(
         foundS{entry.project, entry.lineId, entry.lineSubId, lines && entry.lineId >= 0, hit.distance});
   }
-  held_.resize(found_.size());
-  results_.resize(found_.size(), nullptr);
   return 1;
 }
 
 prxIndexSearchResultC* prxIndexSearchResultSetC::GetResult(int n) const {
   if (n < 0 || n >= Count()) return nullptr;
+  if (results_.empty()) {  // made on the first call: a search often only counts
+    held_.resize(found_.size());
+    results_.resize(found_.size(), nullptr);
+  }
   prxIndexSearchResultC*& result = results_[static_cast<size_t>(n)];
   if (result) return result;
   const foundS& f = found_[static_cast<size_t>(n)];

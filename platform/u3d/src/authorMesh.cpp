@@ -44,6 +44,8 @@ IFXRESULT authorMeshC::Allocate(const IFXAuthorMeshDesc* d) {
       for (auto& layer : texFaces) layer.clear();
       faceMaterials.assign(d->NumFaces, 0);
       materials.assign(d->NumMaterials, {});
+      diffuseColors.clear();
+      diffuseFaces.clear();
     } catch (const std::bad_alloc&) {
       allocated = false;
       return IFX_E_OUT_OF_MEMORY;
@@ -86,6 +88,10 @@ IFXRESULT authorMeshC::Lock(IFXAuthorMeshArrays* arrays) {
     *arrays = {positions.data(),     normals.data(),     texCoords.data(),
                positionFaces.data(), normalFaces.data(), {},
                faceMaterials.data(), materials.data()};
+    if (!diffuseColors.empty()) {
+      arrays->diffuseColors = diffuseColors.data();
+      arrays->diffuseFaces = diffuseFaces.data();
+    }
     for (size_t layer = 0; layer < texFaces.size(); ++layer) {
       texFaces[layer].resize(positionFaces.size());
       arrays->texFaces[layer] = texFaces[layer].data();

@@ -424,6 +424,9 @@ class authorMeshC final : public componentT<IFXAuthorCLODMesh> {
   std::vector<IFXVector3> positions, normals;
   std::vector<IFXVector4> texCoords;
   std::vector<IFXAuthorFace> positionFaces, normalFaces;
+  // Only a loaded mesh has them (Allocate takes none): the colours and each face's corners.
+  std::vector<IFXVector4> diffuseColors;
+  std::vector<IFXAuthorFace> diffuseFaces;
   // Per layer; a layer without a face set is empty and reads as all corners 0.
   std::array<std::vector<IFXAuthorFace>, IFX_MAX_TEXUNITS> texFaces;
   std::vector<U32> faceMaterials;

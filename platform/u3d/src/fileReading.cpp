@@ -25,11 +25,15 @@ authorMeshC* meshOf(u3dstream::loadedMeshS& loaded) {
   desc.NumFaces = static_cast<U32>(loaded.positionFaces.size());
   desc.NumPositions = static_cast<U32>(loaded.positions.size());
   desc.NumNormals = static_cast<U32>(loaded.normals.size());
+  desc.NumDiffuseColors = static_cast<U32>(loaded.diffuseColors.size());
   desc.NumTexCoords = static_cast<U32>(loaded.texCoords.size());
   desc.NumMaterials = static_cast<U32>(loaded.shadings.size());
   desc.NumBaseVertices = desc.NumPositions;
   mesh->positions = std::move(loaded.positions);
   mesh->normals = std::move(loaded.normals);
+  mesh->diffuseColors = std::move(loaded.diffuseColors);
+  mesh->diffuseFaces = std::move(loaded.diffuseFaces);
+  mesh->diffuseFaces.resize(mesh->diffuseColors.empty() ? 0 : desc.NumFaces);
   mesh->texCoords = std::move(loaded.texCoords);
   mesh->positionFaces = std::move(loaded.positionFaces);
   mesh->normalFaces = std::move(loaded.normalFaces);

@@ -136,7 +136,11 @@ void readBaseMesh(valuesC& data, loadedMeshS& mesh) {
     p = {data.f32("a position"), data.f32("a position"), data.f32("a position")};
   mesh.normals.resize(counts[2]);
   for (IFXVector3& n : mesh.normals) n = {data.f32("a normal"), data.f32("a normal"), data.f32("a normal")};
-  for (U32 n = 0; n < (counts[3] + counts[4]) * 4; ++n) data.f32("a colour");
+  mesh.diffuseColors.resize(counts[3]);
+  for (IFXVector4& c : mesh.diffuseColors)
+    c = {data.f32("a diffuse colour"), data.f32("a diffuse colour"), data.f32("a diffuse colour"),
+         data.f32("a diffuse colour")};
+  for (U32 n = 0; n < counts[4] * 4; ++n) data.f32("a specular colour");
   mesh.texCoords.resize(counts[5]);
   for (IFXVector4& t : mesh.texCoords)
     t = {data.f32("a texture coordinate"), data.f32("a texture coordinate"), data.f32("a texture coordinate"),
@@ -150,6 +154,7 @@ void readBaseMesh(valuesC& data, loadedMeshS& mesh) {
   mesh.faceShadings.resize(faces);
   mesh.positionFaces.resize(faces);
   if (normals) mesh.normalFaces.resize(faces);
+  if (counts[3] > 0) mesh.diffuseFaces.resize(faces);
   size_t layersUsed = 0;
   for (const shadingRecordS& shading : mesh.shadings)
     layersUsed = std::max(layersUsed, shading.texCoordDimensions.size());
@@ -161,17 +166,18 @@ void readBaseMesh(valuesC& data, loadedMeshS& mesh) {
                     std::to_string(mesh.shadings.size())};
     mesh.faceShadings[f] = shading;
     const shadingRecordS& record = mesh.shadings[shading];
-    U32 position[3], normal[3] = {}, tex[IFX_MAX_TEXUNITS][3] = {};
+    U32 position[3], normal[3] = {}, diffuse[3] = {}, tex[IFX_MAX_TEXUNITS][3] = {};
     for (int corner = 0; corner < 3; ++corner) {
       position[corner] = data.index(counts[1], "a position index");
       if (normals) normal[corner] = data.index(counts[2], "a normal index");
-      if (record.attributes & 0x1) data.index(counts[3], "a diffuse colour index");
+      if (record.attributes & 0x1) diffuse[corner] = data.index(counts[3], "a diffuse colour index");
       if (record.attributes & 0x2) data.index(counts[4], "a specular colour index");
       for (size_t layer = 0; layer < record.texCoordDimensions.size(); ++layer)
         tex[layer][corner] = data.index(counts[5], "a texture coordinate index");
     }
     mesh.positionFaces[f] = {position[0], position[1], position[2]};
     if (normals) mesh.normalFaces[f] = {normal[0], normal[1], normal[2]};
+    if (!mesh.diffuseFaces.empty()) mesh.diffuseFaces[f] = {diffuse[0], diffuse[1], diffuse[2]};
     for (size_t layer = 0; layer < record.texCoordDimensions.size(); ++layer)
       mesh.texFaces[layer][f] = {tex[layer][0], tex[layer][1], tex[layer][2]};
   }

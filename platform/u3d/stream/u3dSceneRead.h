@@ -24,9 +24,12 @@ struct loadedMeshS {
   std::array<U32, 6> counts{};
   bool baseMesh = false;  // its base mesh continuation was read
   std::vector<IFXVector3> positions, normals;
-  std::vector<IFXVector4> texCoords;
+  std::vector<IFXVector4> diffuseColors, texCoords;
   std::vector<U32> faceShadings;
   std::vector<IFXAuthorFace> positionFaces, normalFaces;
+  // Per face its corners' diffuse colours (corners 0 for a face whose shading has none); empty
+  // without diffuse colours.
+  std::vector<IFXAuthorFace> diffuseFaces;
   std::array<std::vector<IFXAuthorFace>, IFX_MAX_TEXUNITS> texFaces;  // per layer, one per face
 };
 

@@ -12,10 +12,15 @@
 #include "u3d/stream/u3dBitStream.h"
 #include "u3d/stream/u3dBlockFrame.h"
 #include "u3d/stream/u3dSceneRead.h"
+#include "u3dFileEdit.h"
 #include "u3dTestSupport.h"
 
 namespace {
 
+using u3dedit::chainOf;
+using u3dedit::editedFileS;
+using u3dedit::plainBlock;
+using u3dedit::setU32;
 using u3dtest::sceneS;
 using u3dtest::sdkFolderC;
 
@@ -228,54 +233,6 @@ TEST(u3dLoad, AWrittenSceneLoadsBackToItsMeshesAndTextures) {
   }
   EXPECT_EQ(sdk.control()->liveComponents(), 0);
   EXPECT_EQ(sdk.uninitialize(), IFX_OK);
-}
-
-// The blocks of a file, to be changed and written back with the header's file size fixed up.
-struct editedFileS {
-  explicit editedFileS(const std::vector<U8>& bytes) {
-    std::string message;
-    EXPECT_EQ(u3dstream::readBlocks(bytes.data(), bytes.size(), blocks, message), IFX_OK) << message;
-  }
-  size_t find(U32 type) const {
-    for (size_t n = 0; n < blocks.size(); ++n) {
-      if (blocks[n].type == type) return n;
-    }
-    ADD_FAILURE() << "no block of type " << type;
-    return 0;
-  }
-  std::vector<U8> bytes() const {
-    std::vector<U8> out;
-    for (const u3dstream::blockS& block : blocks) EXPECT_EQ(u3dstream::appendBlock(block, out), IFX_OK);
-    const U64 size = out.size();
-    for (int n = 0; n < 8; ++n)
-      out[12 + 12 + n] = static_cast<U8>(size >> (8 * n));  // the header's file size
-    return out;
-  }
-  std::vector<u3dstream::blockS> blocks;
-};
-
-// The U32 at the offset of the data.
-void setU32(std::vector<U8>& data, size_t at, U32 value) {
-  for (int n = 0; n < 4; ++n) data.at(at + n) = static_cast<U8>(value >> (8 * n));
-}
-
-// A plain block of the type: a name and what follows.
-u3dstream::blockS plainBlock(U32 type, const std::string& name,
-                             const std::function<void(u3dstream::bitWriterC&)>& rest) {
-  u3dstream::bitWriterC writer;
-  writer.writeString(std::string_view(name));
-  rest(writer);
-  return {type, writer.finish(), {}};
-}
-
-u3dstream::blockS chainOf(const std::string& name, U32 type, const u3dstream::blockS& inner) {
-  u3dstream::modifierChainS chain;
-  chain.name = name;
-  chain.chainType = type;
-  chain.blocks = {inner};
-  u3dstream::blockS block;
-  EXPECT_EQ(u3dstream::makeChainBlock(chain, block), IFX_OK);
-  return block;
 }
 
 TEST(u3dLoad, AChangedFileLoadsAsItsBlocksSayOrFailsWholeNamingTheBlock) {

@@ -5,13 +5,17 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "cad/automation/automationObject.h"
 #include "win32/comutil.h"
+#include "win32/fileapi.h"
 #include "win32/objbase.h"
 #include "win32/oleauto.h"
+#include "win32/winbase.h"
 
 namespace {
 
@@ -89,7 +93,7 @@ TEST(VariantSupport, ConversionsTheRuntimeRefusesThrowComError) {
     FAIL() << "no exception";
   } catch (const _com_error& error) {
     EXPECT_EQ(error.Error(), DISP_E_TYPEMISMATCH);
-    EXPECT_STREQ(error.ErrorMessage(), "Unknown error 0x80020005");
+    EXPECT_STREQ(error.ErrorMessage(), "Type mismatch.");
   }
   EXPECT_EQ(static_cast<LONG>(_variant_t("41")), 41);
   EXPECT_EQ(utf8(static_cast<_bstr_t>(_variant_t(2.25))), "2.25");
@@ -100,6 +104,7 @@ TEST(VariantSupport, ConversionsTheRuntimeRefusesThrowComError) {
   VariantClear(&detached);
 }
 
+// The system's text without its line break where the system has one, else the two fallbacks.
 TEST(ComError, MessagesNameDispatchErrorsAndOtherCodes) {
   struct caseS {
     uint32_t code;
@@ -108,16 +113,50 @@ TEST(ComError, MessagesNameDispatchErrorsAndOtherCodes) {
   } const cases[] = {
       {0x80040201u, "IDispatch error #1", 1},
       {0x80040200u + 3001, "IDispatch error #3001", 3001},
-      {0x80004005u, "Unknown error 0x80004005", 0},
-      {0x80020009u, "Unknown error 0x80020009", 0},
+      {0x80040200u, "Unknown error 0x80040200", 0},
+      {0x80050000u, "Unknown error 0x80050000", 0},
+      {0x80004006u, "Unknown error 0x80004006", 0},
       {0x1u, "Unknown error 0x1", 0},
+      {0x80004005u, "Unspecified error", 0},
+      {0x80004003u, "Invalid pointer", 0},
+      {0x80070057u, "The parameter is incorrect.", 0},
+      {0x80004002u, "No such interface supported", 0},
+      {0x8007000Eu, "Not enough memory resources are available to complete this operation.", 0},
+      {0x80020003u, "Member not found.", 0},
+      {0x80020009u, "Exception occurred.", 0},
+      {0x8002000Bu, "Invalid index.", 0},
+      {0x8002000Eu, "Invalid number of parameters.", 0},
+      {0x80020013u, "Buffer too small", 0},
   };
   for (const caseS& c : cases) {
+    SetLastError(ERROR_DISK_FULL);
     const _com_error error(static_cast<HRESULT>(c.code));
-    EXPECT_STREQ(error.ErrorMessage(), c.message);
-    EXPECT_EQ(error.WCode(), c.wcode);
+    EXPECT_STREQ(error.ErrorMessage(), c.message) << std::hex << c.code;
+    EXPECT_EQ(error.WCode(), c.wcode) << std::hex << c.code;
+    EXPECT_EQ(GetLastError(), ERROR_DISK_FULL) << "the thread's last error stays";
   }
   EXPECT_THROW(_com_issue_error(E_FAIL), _com_error);
+}
+
+// The system gives the COM texts with their line break; the fallbacks are no system texts.
+TEST(ComError, TheSystemTextsEndInALineBreak) {
+  constexpr DWORD system = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+  const std::pair<HRESULT, const char*> cases[] = {
+      {E_POINTER, "Invalid pointer\r\n"},
+      {DISP_E_TYPEMISMATCH, "Type mismatch.\r\n"},
+      {DISP_E_PARAMNOTOPTIONAL, "Parameter not optional.\r\n"},
+  };
+  for (const auto& [code, text] : cases) {
+    char buffer[128] = {};
+    EXPECT_EQ(FormatMessageA(system, nullptr, static_cast<DWORD>(code), 0, buffer, sizeof buffer, nullptr),
+              std::strlen(text));
+    EXPECT_STREQ(buffer, text);
+  }
+  char buffer[128];
+  for (const uint32_t code : {0x80040201u, 0x80050000u}) {
+    EXPECT_EQ(FormatMessageA(system, nullptr, code, 0, buffer, sizeof buffer, nullptr), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_MR_MID_NOT_FOUND);
+  }
 }
 
 TEST(SafeArray, VectorsKeepTheirLowerBoundAndRefuseIndicesOutside) {

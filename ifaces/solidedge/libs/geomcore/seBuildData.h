@@ -209,6 +209,14 @@ class gen3dPartC : public m3dPartC {
   // the objects and the names; 103 only when 101 answered a success status other than S_OK).
   // Without variables nothing is called. Answers 0.
   int32_t makeAdjustable();
+  // The simplified model of the detail level "LO": when its exclude list names features, a
+  // simplified model of the part's model from which the faces of each listed feature are removed
+  // (a name of no built feature is passed over, and so is a feature that answers the interface
+  // {224FD15E-A413-11CE-818E-0800363A1E02}; the first feature keeps its faces; a removal whose
+  // status is not sound gets its operation 10). A failure within one name, a failing "Faces" read
+  // among them, logs "LOD failed" and the next name follows. Then, in every case, the document's
+  // operation 1.
+  void createLOD();
 
   pageMemC<sePlaneDataC, 8> planes;
   pageMemC<seSketchDataC, 8> sketches;

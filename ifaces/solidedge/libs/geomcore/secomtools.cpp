@@ -273,9 +273,8 @@ constexpr IID IID_AssemblyDocument{
     0x00C6BF00, 0x483B, 0x11CE, {0x95, 0x1A, 0x08, 0x00, 0x36, 0x01, 0xBE, 0x52}};
 // The Type of an occurrence that shows a sub-assembly.
 constexpr int32_t kSubassemblyOccurrence = -1879909116;
+}  // namespace
 
-// The object's interface iid, with one reference; an object without it raises E_POINTER (its use
-// is the use of an empty pointer).
 dispPtrT asInterface(IDispatch* object, REFIID iid) {
   if (!object) _com_issue_error(E_POINTER);
   void* out = nullptr;
@@ -285,6 +284,7 @@ dispPtrT asInterface(IDispatch* object, REFIID iid) {
   return dispPtrT(static_cast<IDispatch*>(out));
 }
 
+namespace {
 // A call by name that must answer: 1 raises _com_error(E_FAIL).
 void required(int32_t answer) {
   if (answer) _com_issue_error(E_FAIL);

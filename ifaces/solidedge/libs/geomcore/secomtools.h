@@ -111,6 +111,9 @@ HRESULT callByIdStatus(IDispatch* object, DISPID id, WORD kind, std::initializer
                        _variant_t& result);
 // The object a result holds, with one reference (empty when it holds none).
 dispPtrT dispatchOf(const _variant_t& result);
+// The object's interface iid, with one reference; an object without it raises E_POINTER (its use
+// is the use of an empty pointer), and so does a null object.
+dispPtrT asInterface(IDispatch* object, REFIID iid);
 
 // Typed members, one per object kind, with the ids Solid Edge gives them.
 namespace application {

@@ -1,0 +1,114 @@
+// Typed members that finish a built part document.
+#include "geomcore/sePartMembers.h"
+
+namespace secomtools {
+
+namespace {
+
+constexpr IID IID_PropertySets{0xAED8FE5F, 0x3129, 0x11D1, {0xBC, 0x83, 0x08, 0x00, 0x36, 0x0E, 0x1E, 0x02}};
+
+dispPtrT getObject(IDispatch* object, DISPID id) {
+  return dispatchOf(callById(object, id, DISPATCH_PROPERTYGET));
+}
+
+dispPtrT addOne(IDispatch* collection, IDispatch* object) {
+  return dispatchOf(callById(collection, 1, DISPATCH_METHOD, {_variant_t(object)}));
+}
+
+// An argument that refers to the caller's place.
+_variant_t byReference(VARTYPE type, void* place) {
+  VARIANT argument;
+  VariantInit(&argument);
+  argument.vt = static_cast<VARTYPE>(VT_BYREF | type);
+  argument.byref = place;
+  return _variant_t(argument);
+}
+
+_variant_t arrayByReference(SAFEARRAY** place) { return byReference(VT_ARRAY | VT_R8, place); }
+
+}  // namespace
+
+physicalPropertiesC::~physicalPropertiesC() {
+  for (SAFEARRAY*& array : arrays) {
+    if (array) (void)SafeArrayDestroy(array);
+    array = nullptr;
+  }
+}
+
+namespace application {
+dispPtrT materialTable(IDispatch* app) { return dispatchOf(callById(app, 96, DISPATCH_METHOD)); }
+void putStatusText(IDispatch* app, const _bstr_t& text) {
+  (void)callById(app, 46, DISPATCH_PROPERTYPUT, {_variant_t(text)});
+}
+}  // namespace application
+
+namespace materialTable {
+void apply(IDispatch* table, IDispatch* document, const _bstr_t& name) {
+  (void)callById(table, 6, DISPATCH_METHOD, {_variant_t(document), _variant_t(name)});
+}
+}  // namespace materialTable
+
+namespace document {
+dispPtrT propertySets(IDispatch* doc) { return asInterface(getObject(doc, 52).get(), IID_PropertySets); }
+void putSectionView(IDispatch* doc, bool uncut) {
+  (void)callById(doc, 24724, DISPATCH_PROPERTYPUT, {vbool(uncut)});
+}
+dispPtrT models(IDispatch* doc) { return getObject(doc, 24681); }
+dispPtrT simplifiedModels(IDispatch* doc) { return getObject(doc, 24703); }
+void operation1(IDispatch* doc) { (void)callById(doc, 1, DISPATCH_METHOD); }
+void setPhysicalProperties(IDispatch* doc, double volume, double area, double mass,
+                           physicalPropertiesC& computed) {
+  SAFEARRAY** a = computed.arrays;
+  // clang-format off
+  (void)callById(doc, 5017, DISPATCH_METHOD,
+                 {byReference(VT_R8, &volume), byReference(VT_R8, &area), byReference(VT_R8, &mass),
+                  arrayByReference(&a[0]), arrayByReference(&a[1]), arrayByReference(&a[2]),
+                  arrayByReference(&a[3]), arrayByReference(&a[4]), arrayByReference(&a[5])});
+  // clang-format on
+}
+}  // namespace document
+
+namespace propertySets {
+void save(IDispatch* sets) { (void)callById(sets, 5, DISPATCH_METHOD); }
+}  // namespace propertySets
+
+namespace model {
+dispPtrT body(IDispatch* model) { return getObject(model, 49); }
+void computePhysicalProperties(IDispatch* model, physicalPropertiesC& computed) {
+  long status = 0;
+  double density = 0.0, accuracy = 0.0, reached = 0.0;
+  SAFEARRAY** a = computed.arrays;
+  // clang-format off
+  (void)callById(model, 37, DISPATCH_METHOD,
+                 {byReference(VT_I4, &status), byReference(VT_R8, &density), byReference(VT_R8, &accuracy),
+                  byReference(VT_R8, &computed.volume), byReference(VT_R8, &computed.area),
+                  byReference(VT_R8, &computed.unread),
+                  arrayByReference(&a[0]), arrayByReference(&a[1]), arrayByReference(&a[2]),
+                  arrayByReference(&a[3]), arrayByReference(&a[4]), arrayByReference(&a[5]),
+                  byReference(VT_R8, &reached)});
+  // clang-format on
+}
+}  // namespace model
+
+namespace body {
+double volume(IDispatch* body) { return static_cast<double>(callById(body, 59, DISPATCH_PROPERTYGET)); }
+}  // namespace body
+
+namespace simplifiedModels {
+dispPtrT add(IDispatch* simplifiedModels, IDispatch* model) { return addOne(simplifiedModels, model); }
+}  // namespace simplifiedModels
+
+namespace simplifiedModel {
+dispPtrT faceRemovals(IDispatch* simplifiedModel) { return getObject(simplifiedModel, 14); }
+}  // namespace simplifiedModel
+
+namespace faceRemovals {
+dispPtrT add(IDispatch* faceRemovals, IDispatch* face) { return addOne(faceRemovals, face); }
+}  // namespace faceRemovals
+
+namespace faceRemoval {
+int32_t status(IDispatch* removal) { return static_cast<LONG>(callById(removal, 13, DISPATCH_PROPERTYGET)); }
+void operation10(IDispatch* removal) { (void)callById(removal, 10, DISPATCH_METHOD); }
+}  // namespace faceRemoval
+
+}  // namespace secomtools
