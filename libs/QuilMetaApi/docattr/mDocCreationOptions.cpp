@@ -1,5 +1,7 @@
 #include "QuilMetaApi/docattr/mDocCreationOptions.h"
 
+#include "QuilMetaApi/docattr/mDocument.h"
+
 namespace {
 
 const mzComStringC& keyKey() {
@@ -74,6 +76,15 @@ pageMemC<mzComStringC, 8> mDocumentCreationOptionSettingsC::getKeysWithPrefix(
     if (key.indexOf(wanted, 0, mzComStringC::caseSensitive) == 0 && !keys.add(key)) break;
   }
   return keys;
+}
+
+mDocumentCreationOptionAttrMapC mDocumentCreationOptionsC::getAttrMap() const {
+  return mDocumentCreationOptionAttrMapC(getSafeAttr(mDocumentCreationOptionAttrMapC::getClassKey()), false);
+}
+
+mDocumentCreationOptionsC mDocumentCreationOptionsC::getCreationOptions(
+    const metaObjectVirtualDataBaseC& document) {
+  return mDocumentC(document.getThis(), false).getCreationOptions();
 }
 
 mDocumentCreationOptionSettingsC mDocumentCreationOptionsC::getSettings() const {

@@ -53,6 +53,9 @@ class mDocumentCreationOptionSettingC : public metaViewT<mDocumentCreationOption
   int32_t getValueAsInt(int32_t defaultValue) const;
   // "VAL" converted to an integer by the string service (0 for an empty or missing value).
   int32_t getValueInt() const { return getVal().toInt(); }
+  // The names the project-shell callers use for getVal and getValOr.
+  mzComStringC getValueString(attrStateE& state = ATTRVALUEREF) const { return getVal(state); }
+  mzComStringC getValueString(const mzComStringC& defaultValue) const { return getValOr(defaultValue); }
   // "CREAOPTATTRMAP", created when missing.
   mDocumentCreationOptionAttrMapC getAttrMap() const;
   // The "EXTATTRLIST" of the map's first "PAIR", each created when missing.
@@ -86,4 +89,9 @@ class mDocumentCreationOptionsC : public metaViewT<mDocumentCreationOptionsC, me
   mDocumentCreationOptionSettingC getSetting(const mzComStringC& name, int32_t create) const {
     return getSettings().getSetting(name, create);
   }
+  // "CREAOPTATTRMAP" of these options (property-set name to attribute list), created when missing.
+  mDocumentCreationOptionAttrMapC getAttrMap() const;
+  // The name the project-shell callers use for mDocumentC::getCreationOptions: the "CREAOPTS" of
+  // the neutral document, created when missing; the view borrows.
+  static mDocumentCreationOptionsC getCreationOptions(const metaObjectVirtualDataBaseC& document);
 };

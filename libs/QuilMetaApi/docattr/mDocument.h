@@ -32,6 +32,8 @@ class mDocumentC : public metaViewT<mDocumentC, metaObjectC> {
   mzComStringC getGenericName(int32_t maxLength = -1) const;
   // makeValidName of "SHORTNAME" with maxLength, or makeUniqueName when it is empty.
   mzComStringC getShortGenericName(int32_t maxLength = -1) const;
+  // The name the CAD builders use for getShortGenericName.
+  mzComStringC getCadShortName(int32_t maxLength) const { return getShortGenericName(maxLength); }
   // "CREAOPTS", the document's creation options, created when missing; the view borrows.
   mDocumentCreationOptionsC getCreationOptions() const;
 };
@@ -41,6 +43,10 @@ class mDocumentC : public metaViewT<mDocumentC, metaObjectC> {
 // characters; else "ZKT_" and the CRC-32 of the text's UTF-8 bytes as a signed decimal in a field
 // of 10 filled with "0".
 mzComStringC makeValidName(const mzComStringC& text, int32_t maxLength);
+// The name the CAD links use for makeValidName (the checksum stays signed).
+inline mzComStringC metaMakeShortName(const mzComStringC& name, int32_t limit) {
+  return makeValidName(name, limit);
+}
 // "ZKT_" + a process-wide counter (the first name has 1) + "_" + the time in seconds; distinct
 // for calls from any number of threads.
 mzComStringC makeUniqueName();

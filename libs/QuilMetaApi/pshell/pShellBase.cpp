@@ -25,3 +25,10 @@ void pShellBaseC::setDoubleAttr(const mzComStringC& name, double value) const {
 void pShellBaseC::setIntAttr(const mzComStringC& name, int32_t value) const {
   metaObjIntC(getSafeAttr(name), false).set(value);
 }
+
+void pShellReplaceContent(const metaObjectVirtualDataBaseC& container,
+                          const metaObjectVirtualDataBaseC& source) {
+  if (!container.isValidObj() || source.getThis() == container.getThis()) return;
+  if (!source.isValidObj()) return container.clearAttrs();
+  container.replaceAttrs(source.getThis(), 1);
+}

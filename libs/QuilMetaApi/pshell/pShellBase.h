@@ -13,6 +13,30 @@
 #include "QuilMetaApi/metaObject.h"
 #include "QuilMetaApi/metaView.h"
 
+// A view V on a new detached element named with V's class key, owning it when owns is set.
+template <class V>
+V pShellCreateView(bool owns) {
+  const metaObjectC made = metaObjectVirtualDataBaseC::create(V::getClassKey(), false);
+  return V(made.getThis(), owns);
+}
+
+// item's node attached (not copied) as the last child of container, item borrowing it from then
+// on; a view without node when item holds no detached element named with V's class key (a node
+// that hangs in a tree would be torn out of it, one of another kind would be no entry).
+template <class V>
+V pShellAttachLast(const metaObjectVirtualDataBaseC& container, V& item) {
+  if (!container.isValidObj() || !item.isValidObj() || item.getParent() ||
+      !item.isValidClass(V::getClassKey()))
+    return V();
+  (void)item.unlink(false);
+  return V(container.appendAttr(item.getThis(), 0), false);
+}
+
+// container's content replaced by a copy of source's content; a source without node leaves it
+// empty, the node itself leaves it as it is.
+void pShellReplaceContent(const metaObjectVirtualDataBaseC& container,
+                          const metaObjectVirtualDataBaseC& source);
+
 class pShellBaseC : public metaViewT<pShellBaseC, metaObjectC> {
  public:
   using metaViewT::metaViewT;
@@ -28,8 +52,7 @@ class pShellBaseC : public metaViewT<pShellBaseC, metaObjectC> {
   // A view V on a new detached element named with V's class key, owning it when owns is set.
   template <class V>
   static V createView(bool owns) {
-    const metaObjectC made = metaObjectVirtualDataBaseC::create(V::getClassKey(), false);
-    return V(made.getThis(), owns);
+    return pShellCreateView<V>(owns);
   }
   // The value of the child element of that name (created empty when missing).
   mzComStringC getStrAttr(const mzComStringC& name, attrStateE& state) const;

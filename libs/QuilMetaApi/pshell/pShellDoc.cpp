@@ -38,6 +38,13 @@ pShellVarTableC pShellDocBaseC::getVarSetTable() const { return getChildView<pSh
 pShellVariantsC pShellDocBaseC::getVariants() const { return getChildView<pShellVariantsC>(); }
 pShellCurVarSetC pShellDocBaseC::getCurVarSet() const { return getChildView<pShellCurVarSetC>(); }
 pShellMemberSetC pShellDocBaseC::getMembers() const { return getChildView<pShellMemberSetC>(); }
+void pShellDocBaseC::setVarTable(const pShellVarTableC& table) const {
+  pShellReplaceContent(getVarSetTable(), table);
+}
+void pShellDocBaseC::setVariants(const pShellVariantsC& variants) const {
+  pShellReplaceContent(getVariants(), variants);
+}
+pShellDocBaseC pShellDocBaseC::createNode() { return pShellCreateView<pShellDocBaseC>(false); }
 
 pShellDocBaseC pShellDocBaseC::findMemberByCadIdent(const mzComStringC& ident) const {
   if (!isValidObj()) return pShellDocBaseC();

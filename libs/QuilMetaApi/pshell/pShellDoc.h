@@ -33,6 +33,9 @@ class pShellDocBaseC : public metaViewT<pShellDocBaseC, pShellDocBaseRootC> {
   static constexpr int32_t kMaxDefaultNbReplacements = 1000;
   static constexpr int32_t kMaxDefaultNbLength = 65536;
 
+  // A new detached DOCUMENT element; the view does not own it, the tree it is attached to does.
+  static pShellDocBaseC createNode();
+
   // The scalar elements; getters answer "" or 0 when missing. UNITBASE is the length unit
   // factor (25.4 for inch documents, else 1), SHOW3D the 3D display flag.
   mzComStringC getCadSystem(attrStateE& state = ATTRVALUEREF) const;
@@ -84,9 +87,14 @@ class pShellDocBaseC : public metaViewT<pShellDocBaseC, pShellDocBaseRootC> {
   // The child sets, each created empty when missing.
   pShellVariableSetC getVariables() const;
   pShellVarTableC getVarSetTable() const;
+  pShellVarTableC getVarTable() const { return getVarSetTable(); }
   pShellVariantsC getVariants() const;
   pShellCurVarSetC getCurVarSet() const;
   pShellMemberSetC getMembers() const;
+  // VARSETTABLE and VARIANTS (created when missing) with their content replaced by a copy of the
+  // other one's content; a view without node empties them.
+  void setVarTable(const pShellVarTableC& table) const;
+  void setVariants(const pShellVariantsC& variants) const;
 
   // This document, or else the first member in document order, depth first (a member's own
   // members before the next member), whose CADIDENT equals ident (with regard to case); a view

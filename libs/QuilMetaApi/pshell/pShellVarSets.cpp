@@ -17,6 +17,12 @@ auto findVarIn(const Set& set, const mzComStringC& name) -> decltype(set.getItem
 
 }  // namespace
 
+pShellVarTabLineC pShellVarTabLineC::create(bool owns) { return pShellCreateView<pShellVarTabLineC>(owns); }
+pShellVarTableC pShellVarTableC::create(bool owns) { return pShellCreateView<pShellVarTableC>(owns); }
+pShellVarTabLineC pShellVarTableC::insertItem(pShellVarTabLineC& line) const {
+  return pShellAttachLast(*this, line);
+}
+
 mzComStringC pShellVarDescSetBaseC::keyVariables() { return pShellVariableSetC::getClassKey(); }
 
 pShellVarDescC pShellVarDescSetBaseC::findVar(const mzComStringC& name) const {

@@ -47,10 +47,19 @@ class pShellVarTabLineC : public metaViewT<pShellVarTabLineC, pShellVarValueSetB
  public:
   static constexpr const char* classKey = "VARSET";
   using metaViewT::metaViewT;
+
+  // A view on a new detached VARSET element, owning it when owns is set.
+  static pShellVarTabLineC create(bool owns);
 };
 
 class pShellVarTableC : public metaViewT<pShellVarTableC, metaObjKeyContainerTemplateC<pShellVarTabLineC>> {
  public:
   static constexpr const char* classKey = "VARSETTABLE";
   using metaViewT::metaViewT;
+
+  // A view on a new detached VARSETTABLE element, owning it when owns is set.
+  static pShellVarTableC create(bool owns);
+  // line's node attached (not copied) as the last line; line borrows it afterwards. A view
+  // without node, and the table unchanged, when line holds no detached VARSET element.
+  pShellVarTabLineC insertItem(pShellVarTabLineC& line) const;
 };

@@ -89,9 +89,8 @@ void writePartDocumentAttributes(IDispatch* partDocument, const m3dPartC& part,
                                  const mDocumentCreationOptionsC& creationOptions, IDispatch* application) {
   mzLogMessage("Add document attributes");
   const dispPtrT sets = document::propertySets(partDocument);
-  // The map is the creation options' own child, read through the setting view that holds one.
-  (void)writeAttrMapToPropertySets(
-      mDocumentCreationOptionSettingC(creationOptions.getThis(), false).getAttrMap(), sets.get());
+  // The map is the creation options' own child.
+  (void)writeAttrMapToPropertySets(creationOptions.getAttrMap(), sets.get());
 
   mzLogMessage("Set Section View flag");
   const bool uncut = part.getPartAttr().getIgnoreSectionViewCut(0) != 0 ||

@@ -9,6 +9,7 @@
 #include "QuilCadWin/comWindows.h"
 #include "QuilCadWin/safeArrayConvert.h"
 #include "QuilMetaApi/metaObjValue.h"
+#include "seAppRef.h"
 #include "win32/winuser.h"
 
 namespace secomtools {
@@ -348,6 +349,13 @@ seAppFlagGuardC::seAppFlagGuardC(dispPtrT application) : application_(std::move(
     application::putSetting44(application_.get(), VARIANT_FALSE);
   } catch (const _com_error&) {
   }
+}
+
+seAppFlagGuardC::seAppFlagGuardC(bool value, dispPtrT application)
+    : savedFlag_(std::make_unique<::seAppSavedFlagC>(value, application)) {}
+
+seAppFlagGuardC::seAppFlagGuardC(bool value, dispPtrT application, int32_t level) {
+  if (level > 1) savedFlag_ = std::make_unique<::seAppSavedFlagC>(value, application);
 }
 
 seAppFlagGuardC::~seAppFlagGuardC() {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,8 @@
 struct IFacePlaneData : IDispatch {
   virtual HRESULT GetPlaneData(SAFEARRAY** rootPoint, SAFEARRAY** normal) = 0;
 };
+
+class seAppSavedFlagC;
 
 namespace secomtools {
 
@@ -234,6 +237,12 @@ void putValue(IDispatch* property, _variant_t& value);  // 2
 class seAppFlagGuardC {
  public:
   explicit seAppFlagGuardC(dispPtrT application);
+  // Instead the application's boolean property 18 holds value while the guard lives, as a
+  // seAppSavedFlagC does (a failing read or write raises _com_error; an empty application is
+  // neither read nor written).
+  seAppFlagGuardC(bool value, dispPtrT application);
+  // The same for a member document (level above 1); at level 1 or less nothing is read or written.
+  seAppFlagGuardC(bool value, dispPtrT application, int32_t level);
   ~seAppFlagGuardC();
   seAppFlagGuardC(const seAppFlagGuardC&) = delete;
   seAppFlagGuardC& operator=(const seAppFlagGuardC&) = delete;
@@ -242,6 +251,7 @@ class seAppFlagGuardC {
   dispPtrT application_;
   VARIANT_BOOL saved_ = VARIANT_FALSE;
   bool read_ = false;
+  std::unique_ptr<::seAppSavedFlagC> savedFlag_;
 };
 
 // The open document, last to first, whose full name or name (of a part or an assembly document)

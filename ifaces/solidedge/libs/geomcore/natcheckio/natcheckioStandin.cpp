@@ -15,9 +15,10 @@ natCheckIn::~natCheckIn() {
 }
 
 int natCheckIn::checkInDocument(IDispatch* activeDocDisp, pShellHeaderC& header) {
+  // DOCUMENT first, then HEADER, as the check-in writes them.
   header.ovrThis(pShellHeaderC::create(false).getThis(), true);
+  const pShellDocCheckinC document(header.appendAttr(pShellDocBaseC::createNode().getThis()), false);
   (void)header.getGlobalHeader();
-  const pShellDocCheckinC document = header.getDocument();
   document.setCadSystem(key_);
   _bstr_t fullName;
   QuilCadWin::dispatchInvokerC invoker;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "QuilMetaApi/docattr/mDocument.h"
@@ -93,6 +94,47 @@ TEST_F(seAppRefTest, TheFlagScopesSwitchAPropertyForTheirLifetime) {
     seControl().reset();
     EXPECT_EQ(flag(18), c.savedAfter) << c.name;
     EXPECT_EQ(flag(29), c.suspendedAfter) << c.name;
+  }
+}
+
+TEST_F(seAppRefTest, EachFlagGuardConstructorSwitchesItsPropertyAndRestoresItOnAnException) {
+  using secomtools::seAppFlagGuardC;
+  struct caseS {
+    const char* why;
+    std::unique_ptr<seAppFlagGuardC> (*make)(const dispPtrT& application);
+    DISPID property;  // the property switched (0: none)
+    bool inside;      // its value while the guard lives
+    int32_t calls;    // the application's calls made by the guard
+  };
+  const caseS cases[] = {
+      {"application: 44 off", [](const dispPtrT& a) { return std::make_unique<seAppFlagGuardC>(a); }, 44,
+       false, 3},
+      {"value and application: 18 holds the value",
+       [](const dispPtrT& a) { return std::make_unique<seAppFlagGuardC>(false, a); }, 18, false, 3},
+      {"a member document (level 2): as without a level",
+       [](const dispPtrT& a) { return std::make_unique<seAppFlagGuardC>(false, a, 2); }, 18, false, 3},
+      {"the top document (level 1): no call",
+       [](const dispPtrT& a) { return std::make_unique<seAppFlagGuardC>(false, a, 1); }, 0, false, 0},
+      {"level 0: no call", [](const dispPtrT& a) { return std::make_unique<seAppFlagGuardC>(false, a, 0); },
+       0, false, 0},
+  };
+  for (const caseS& c : cases) {
+    putFlag(18, true);
+    putFlag(44, true);
+    seControl().reset();
+    try {
+      const std::unique_ptr<seAppFlagGuardC> guard = c.make(app_);
+      if (c.property) {
+        EXPECT_EQ(flag(c.property), c.inside) << c.why;
+      }
+      throw secomtools::errorC(mzComStringC("build failed"));
+    } catch (const secomtools::errorC&) {
+    }
+    const metaObjectC calls = journal();
+    EXPECT_EQ(calls.getAttrCount(), c.calls + (c.property ? 1 : 0))
+        << c.why << ": " << canon(calls.getThis());
+    EXPECT_TRUE(flag(18)) << c.why;
+    EXPECT_TRUE(flag(44)) << c.why;
   }
 }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -185,19 +186,13 @@ class foreignFeatureTest : public seStandinTest {
     fs::copy_file(fs::path(QUIL_INST_DIR) / "cad/solidedge/templates/iso part.par",
                   dir_ / "templates/iso part.par");
     fs::copy_file(fs::path(QUIL_INST_DIR) / "cad/solidedge/templates/iso part.par", dir_ / "mine.par");
-    const char* temp = std::getenv("TEMP");
-    savedTemp_ = temp ? temp : "";
-    hadTemp_ = temp != nullptr;
-    ::setenv("TEMP", (dir_ / "temp").c_str(), 1);
+    temp_.emplace((dir_ / "temp").string());
     seStandinTest::SetUp();
     seControl().setTemplateFolder((dir_ / "templates").c_str());
   }
   void TearDown() override {
     seStandinTest::TearDown();
-    if (hadTemp_)
-      ::setenv("TEMP", savedTemp_.c_str(), 1);
-    else
-      ::unsetenv("TEMP");
+    temp_.reset();
   }
   // The part of the fixture with the foreign feature's "FILENAME" set.
   static metaObjectC partNamed(const std::u16string& fileName) {
@@ -222,8 +217,7 @@ class foreignFeatureTest : public seStandinTest {
   bool tempIsEmpty() const { return fs::is_empty(dir_ / "temp"); }
 
   fs::path dir_;
-  std::string savedTemp_;
-  bool hadTemp_ = false;
+  std::optional<scopedTempC> temp_;
 };
 
 // The foreign file the stand-in's document was opened from: FOREIGNFILE and FOREIGNSIZE of the

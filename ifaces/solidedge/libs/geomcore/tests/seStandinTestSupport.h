@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "QuilMetaApi/tests/metaTestSupport.h"
@@ -30,6 +31,30 @@ inline const seControlS& seControl() {
   EXPECT_NE(loaded, nullptr) << "the module is loaded by the first creation";
   return *reinterpret_cast<quilSolidEdgeControlF*>(dlsym(loaded, "quilSolidEdgeControl"))();
 }
+
+// "%temp%" in a folder of the test's own: TEMP names the folder while the object lives, then has
+// its old value again (or is unset, as it was).
+class scopedTempC {
+ public:
+  explicit scopedTempC(const std::string& folder) {
+    const char* temp = std::getenv("TEMP");
+    had_ = temp != nullptr;
+    saved_ = temp ? temp : "";
+    ::setenv("TEMP", folder.c_str(), 1);
+  }
+  ~scopedTempC() {
+    if (had_)
+      ::setenv("TEMP", saved_.c_str(), 1);
+    else
+      ::unsetenv("TEMP");
+  }
+  scopedTempC(const scopedTempC&) = delete;
+  scopedTempC& operator=(const scopedTempC&) = delete;
+
+ private:
+  std::string saved_;
+  bool had_ = false;
+};
 
 class seStandinTest : public ::testing::Test {
  protected:
