@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString second = folder.filePath("second.xml");
   {
     QFile file(input);
-    check(file.open(QIODevice::WriteOnly) && file.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size));
+    check(file.open(QIODevice::WriteOnly) &&
+          file.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size));
   }
   ReportDataC read{PString(input)};
   read.readReportXml();

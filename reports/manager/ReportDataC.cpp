@@ -83,14 +83,15 @@ itemTextsS textsOf(const IndexTreeDisplayItemI& item) {
   // other values (a result line's catalog data is its source's), and it is made only on use.
   if (const auto* stored = dynamic_cast<const IndexTreeDisplayItemDelegateFactoryC*>(&item)) {
     const IndexTreeDisplayItemDelegateFactoryC::recordS record = stored->getRecord();
-    return {record.type.toQString(),         record.classification.toQString(),
-            record.classId.toQString(),      QString::number(record.lineId),
+    return {record.type.toQString(),           record.classification.toQString(),
+            record.classId.toQString(),        QString::number(record.lineId),
             QString::number(record.subLineId), QVariant(record.distance).toString()};
   }
-  static const PRefPtr<DisplayIndexC> distanceIndex = displayIndex(displayKeys::distance, displayKeys::distanceBest);
+  static const PRefPtr<DisplayIndexC> distanceIndex =
+      displayIndex(displayKeys::distance, displayKeys::distanceBest);
   const QString type = dynamic_cast<const IndexTreeDisplayItemCustomSourcesC*>(&item) ? sourcesType
                        : dynamic_cast<const IndexTreeDisplayItemFileC*>(&item)        ? fileType
-                                                                                       : catalogType;
+                                                                                      : catalogType;
   return {type,
           item.getClassificationName().toQString(),
           item.getClassId().toQString(),
@@ -271,7 +272,8 @@ class reportXmlReaderC {
       }
     });
     if (!valid) return itemP();
-    return itemP(new IndexTreeDisplayItemDelegateFactoryC(type, classification, classId, ids[0], ids[1], distance));
+    return itemP(
+        new IndexTreeDisplayItemDelegateFactoryC(type, classification, classId, ids[0], ids[1], distance));
   }
 
   void readIndexNode(contentS& content) {

@@ -76,7 +76,8 @@ class ReportDataC {
   PRefPtr<IndexTreeNodeC> getIndexNode() const { return node_; }
 
   // A new entry for a key item not yet in the result set, else the items appended to its items.
-  void addResults(const PRefPtr<IndexTreeDisplayItemI>& key, const QList<PRefPtr<IndexTreeDisplayItemI>>& items) {
+  void addResults(const PRefPtr<IndexTreeDisplayItemI>& key,
+                  const QList<PRefPtr<IndexTreeDisplayItemI>>& items) {
     results_.add(key, items);
   }
   ReportResultMapC getResults() const { return results_; }

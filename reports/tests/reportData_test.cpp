@@ -2,13 +2,13 @@
 // rules, the result set's order and a writer that says when it could not write.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <algorithm>
 #include <csignal>
 #include <functional>
-#include <sys/resource.h>
 
 #include "geomcore/IndexTreeC.h"
 #include "geomcore/geomcoreCatalog.h"
@@ -62,7 +62,7 @@ QString recordOf(const itemP& item) {
   const auto* stored = dynamic_cast<const IndexTreeDisplayItemDelegateFactoryC*>(item.data());
   if (!stored) return QStringLiteral("not stored");
   const IndexTreeDisplayItemDelegateFactoryC::recordS r = stored->getRecord();
-  return QStringList{r.type.toQString(), r.classification.toQString(), r.classId.toQString(),
+  return QStringList{r.type.toQString(),        r.classification.toQString(), r.classId.toQString(),
                      QString::number(r.lineId), QString::number(r.subLineId), QString::number(r.distance)}
       .join('|');
 }
@@ -125,19 +125,21 @@ ReportDataC sampleRecord(const QString& path) {
   data.setProperty("SearchTemplate", QVariant(""));
   data.setProperty("MaxResults", QVariant(5));
   data.setProperty("SearchLines", QVariant(true));
-  data.addVariables({ReportVariableC("PRICE", "Preis", "", "erp"), ReportVariableC("LENGTH", "Länge", "mm", "")});
+  data.addVariables(
+      {ReportVariableC("PRICE", "Preis", "", "erp"), ReportVariableC("LENGTH", "Länge", "mm", "")});
 
   auto* line = new IndexTreeDisplayItemCustomSourcesC();
   setDisplayMark(line, true);
   line->setDisplayValue(displayIndex(64), QVariant("NORM"));
   line->setDisplayValue(displayIndex(65), QVariant("Schrauben/DIN933-M8"));
-  data.addResults(withValues(line, 4, 0, 0.125),
-                  {withValues(new IndexTreeDisplayItemC(nodeAt("cat/Normteile/Muttern/DIN934-M8")), 2, 0, 0.125)});
   data.addResults(
-      itemP(new IndexTreeDisplayItemFileC("/daten/teile/welle.stp")),
-      {withValues(new IndexTreeDisplayItemLineC(catalogItem("cat/Normteile/Schrauben/DIN912-M6")), 3, 1, 0.25),
-       withValues(new IndexTreeDisplayItemFileC("/daten/teile/welle 2.stp"), 0, 0, 0.5),
-       withValues(new IndexTreeDisplayItemC(nodeAt("cat/Eigenteile/Wellen/W-001")), -1, 0, -1)});
+      withValues(line, 4, 0, 0.125),
+      {withValues(new IndexTreeDisplayItemC(nodeAt("cat/Normteile/Muttern/DIN934-M8")), 2, 0, 0.125)});
+  data.addResults(itemP(new IndexTreeDisplayItemFileC("/daten/teile/welle.stp")),
+                  {withValues(new IndexTreeDisplayItemLineC(catalogItem("cat/Normteile/Schrauben/DIN912-M6")),
+                              3, 1, 0.25),
+                   withValues(new IndexTreeDisplayItemFileC("/daten/teile/welle 2.stp"), 0, 0, 0.5),
+                   withValues(new IndexTreeDisplayItemC(nodeAt("cat/Eigenteile/Wellen/W-001")), -1, 0, -1)});
   return data;
 }
 
@@ -180,7 +182,8 @@ TEST_F(reportDataTest, ReadsTheFileBackAsStoredResultsAndWritesThemAgainUnchange
   // The stored results make their display items on use, with the values they were read with.
   const ReportResultMapC results = read.getResults();
   ASSERT_EQ(results.count(), 2);
-  const itemP line = static_cast<IndexTreeDisplayItemDelegateFactoryC*>(results.at(0).key.data())->getTarget();
+  const itemP line =
+      static_cast<IndexTreeDisplayItemDelegateFactoryC*>(results.at(0).key.data())->getTarget();
   ASSERT_TRUE(dynamic_cast<IndexTreeDisplayItemCustomSourcesC*>(line.data()));
   const PRefPtr<IndexTreeDisplayItemListC> sources =
       static_cast<IndexTreeDisplayItemCustomSourcesC*>(line.data())->getSources();
@@ -259,14 +262,23 @@ TEST_F(reportDataTest, WritesEachItemAsItsKind) {
   } cases[] = {
       {"result line", [] { return withValues(new IndexTreeDisplayItemCustomSourcesC(), 1, 2, 0.5); },
        "IndexTreeDisplayItemCustomSourcesC|||1|2|0.5"},
-      {"file", [] { return itemP(new IndexTreeDisplayItemFileC("/a/b.stp")); }, "IndexTreeDisplayItemFileC|/a|b.stp|0|0|0"},
+      {"file", [] { return itemP(new IndexTreeDisplayItemFileC("/a/b.stp")); },
+       "IndexTreeDisplayItemFileC|/a|b.stp|0|0|0"},
       {"catalog item", [] { return catalogItem("cat/Normteile/Schrauben/DIN912-M6"); },
        "IndexTreeDisplayItemC|NORM|Schrauben/DIN912-M6|0|0|0"},
-      {"table line", [] { return withValues(new IndexTreeDisplayItemLineC(catalogItem("cat/Eigenteile/Wellen/W-002")), 7, 3, 0.75); },
+      {"table line",
+       [] {
+         return withValues(new IndexTreeDisplayItemLineC(catalogItem("cat/Eigenteile/Wellen/W-002")), 7, 3,
+                           0.75);
+       },
        "IndexTreeDisplayItemC|OWN|Wellen/W-002|7|3|0.75"},
-      {"custom item", [] { return itemP(new IndexTreeDisplayItemCustomC()); }, "IndexTreeDisplayItemC|||0|0|0"},
+      {"custom item", [] { return itemP(new IndexTreeDisplayItemCustomC()); },
+       "IndexTreeDisplayItemC|||0|0|0"},
       {"stored result of a node that is gone",
-       [] { return itemP(new IndexTreeDisplayItemDelegateFactoryC("IndexTreeDisplayItemC", "NORM", "GONE", 5, 1, 0.375)); },
+       [] {
+         return itemP(
+             new IndexTreeDisplayItemDelegateFactoryC("IndexTreeDisplayItemC", "NORM", "GONE", 5, 1, 0.375));
+       },
        "IndexTreeDisplayItemC|NORM|GONE|5|1|0.375"},
       {"stored result of another type",
        [] { return itemP(new IndexTreeDisplayItemDelegateFactoryC("Anders", "A", "B", -1, -1, 1e-9)); },
@@ -283,31 +295,47 @@ TEST_F(reportDataTest, WritesEachItemAsItsKind) {
   }
 }
 
+// Entities of the document type that expand to 10^10 characters.
+QByteArray entitiesWithoutBound() {
+  QByteArray text = "<!DOCTYPE Report [<!ENTITY e0 \"aaaaaaaaaa\">";
+  for (int n = 1; n < 10; ++n)
+    text += "<!ENTITY e" + QByteArray::number(n) + " \"" +
+            QByteArray("&e" + QByteArray::number(n - 1) + ";").repeated(10) + "\">";
+  return text + "]><Report><Properties><name>&e9;</name></Properties></Report>";
+}
+
 // The reader's rules, each case a file read into a new record.
 TEST_F(reportDataTest, ReadsWhatTheRulesAllowAndDropsTheRest) {
+  static const QByteArray unbound = entitiesWithoutBound();
   const struct {
     const char* name;
     const char* file;
     QStringList read;
   } cases[] = {
       {"a root other than Report", "<Bericht><Properties><name>x</name></Properties></Bericht>", {}},
-      {"a namespaced root", "<a:Report xmlns:a=\"urn:x\"><Properties><name>x</name></Properties></a:Report>", {}},
+      {"a namespaced root",
+       "<a:Report xmlns:a=\"urn:x\"><Properties><name>x</name></Properties></a:Report>",
+       {}},
       {"an element left open", "<Report><Properties><name>x</name></Properties>", {}},
       {"tags that do not match", "<Report><Properties><name>x</Name></Properties></Report>", {}},
       {"content after the root", "<Report><Properties><name>x</name></Properties></Report><Report/>", {}},
       {"an undeclared entity", "<Report><Properties><name>&x;</name></Properties></Report>", {}},
       {"no XML at all", "Report", {}},
+      {"entities that expand without bound", unbound.constData(), {}},
       {"an empty file", "", {}},
       {"a byte-order mark and another encoding named",
-       "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Report><Properties><name>M\xC3\xBCller</name>"
+       "\xEF\xBB\xBF<?xml version=\"1.0\" "
+       "encoding=\"ISO-8859-1\"?><Report><Properties><name>M\xC3\xBCller</name>"
        "</Properties></Report>",
        {"name=Müller"}},
       {"an entity of the document type",
        "<!DOCTYPE Report [<!ENTITY w \"Wert\">]><Report><Properties><name>&w;</name></Properties></Report>",
        {"name=Wert"}},
       {"text elements only",
-       "<Report><Properties><name>a<x>b</x>c</name><Empty/><Blank>  </Blank><SearchLines><!--c-->x</SearchLines>"
-       "<MaxResults><x>y</x></MaxResults><Data><![CDATA[<b>]]></Data><ReportClass> K </ReportClass></Properties>"
+       "<Report><Properties><name>a<x>b</x>c</name><Empty/><Blank>  "
+       "</Blank><SearchLines><!--c-->x</SearchLines>"
+       "<MaxResults><x>y</x></MaxResults><Data><![CDATA[<b>]]></Data><ReportClass> K "
+       "</ReportClass></Properties>"
        "</Report>",
        {"ReportClass= K ", "name=abc", "Data=<b>"}},
       {"two Properties elements, and others ignored",
@@ -331,7 +359,8 @@ TEST_F(reportDataTest, ReadsWhatTheRulesAllowAndDropsTheRest) {
        "<Item><Distance>inf</Distance></Item>"
        "<Item><Distance>nan</Distance></Item>"
        "<Other/></Results><Results><Item><SubLineId>2</SubLineId></Item></Results></Item>"
-       "<Item><LineId>1</LineId><SubLineId>12a</SubLineId><Results><Item><LineId>1</LineId></Item></Results></Item>"
+       "<Item><LineId>1</LineId><SubLineId>12a</SubLineId><Results><Item><LineId>1</LineId></Item></"
+       "Results></Item>"
        "<Results><Item/></Results>"
        "<Item><Results><Item><LineId>1</LineId></Item></Results><LineId>1.5</LineId></Item>"
        "<Item/>"
@@ -348,7 +377,8 @@ TEST_F(reportDataTest, ReadsWhatTheRulesAllowAndDropsTheRest) {
        "<IndexNode><ClassId>Bleche/B-001</ClassId><Classification>OWN</Classification></IndexNode></Report>",
        {"node cat/Eigenteile/Bleche/B-001"}},
       {"an index node that no longer exists",
-       "<Report><IndexNode><Classification>NORM</Classification><ClassId>GONE</ClassId></IndexNode></Report>", {}},
+       "<Report><IndexNode><Classification>NORM</Classification><ClassId>GONE</ClassId></IndexNode></Report>",
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -379,9 +409,9 @@ TEST_F(reportDataTest, ReadsAdditionsIntoARecordAndLeavesItWhenThereIsNoFile) {
              "<IndexNode><Classification>NORM</Classification><ClassId>GONE</ClassId></IndexNode></Report>");
   data.setPath(PString(path("more.xml")));
   data.readReportXml();
-  EXPECT_EQ(describe(data), (QStringList{"ReportClass=Kanban", "name=nachher", "variable erp|A|a|",
-                                         "variable erp|B||", "key T|C|I|1|2|0.5", "key T|C|I|1|2|0.5",
-                                         "node cat/Normteile"}));
+  EXPECT_EQ(describe(data),
+            (QStringList{"ReportClass=Kanban", "name=nachher", "variable erp|A|a|", "variable erp|B||",
+                         "key T|C|I|1|2|0.5", "key T|C|I|1|2|0.5", "node cat/Normteile"}));
 }
 
 // The index node of a classification and class id that two catalogs hold: the one of category
@@ -490,8 +520,9 @@ TEST_F(reportDataTest, AFileThatCannotBeWrittenAnswersFalseAndLeavesTheFolderAsI
       written = data.writeReportXml();
     }
     EXPECT_FALSE(written);
-    EXPECT_EQ(QDir(user_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
-              (QStringList{"Report.xml", "folder"}));
+    EXPECT_EQ(
+        QDir(user_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+        (QStringList{"Report.xml", "folder"}));
     EXPECT_EQ(bytesOf(path("Report.xml")), "alt");
     EXPECT_TRUE(QDir(path("folder")).isEmpty());
   }
