@@ -100,9 +100,29 @@ itemTextsS textsOf(const IndexTreeDisplayItemI& item) {
           item.getValue(distanceIndex).toString()};
 }
 
+// The text without the characters XML cannot hold (controls other than tab, line feed and
+// carriage return, U+FFFE, U+FFFF, a surrogate without its pair), which would make the file
+// unreadable.
+QString xmlCharacters(const QString& text) {
+  QString kept;
+  kept.reserve(text.size());
+  for (int n = 0; n < text.size(); ++n) {
+    const QChar c = text.at(n);
+    if (c.isHighSurrogate() && n + 1 < text.size() && text.at(n + 1).isLowSurrogate()) {
+      kept += c;
+      kept += text.at(++n);
+    } else if (!c.isSurrogate() && (c.unicode() >= 0x20 || c == '\t' || c == '\n' || c == '\r') &&
+               c.unicode() < 0xFFFE) {
+      kept += c;
+    }
+  }
+  return kept;
+}
+
 // A text element; an empty text gives a start and an end tag. A carriage return is written as a
 // character reference, since a reader turns a written one into a line feed.
-void writeText(QXmlStreamWriter& xml, const QString& name, const QString& text) {
+void writeText(QXmlStreamWriter& xml, const QString& name, const QString& written) {
+  const QString text = xmlCharacters(written);
   xml.writeStartElement(name);
   int from = 0;
   for (int cr = text.indexOf(QLatin1Char('\r')); cr >= 0; cr = text.indexOf(QLatin1Char('\r'), from)) {

@@ -219,6 +219,9 @@ TEST_F(reportDataTest, TextsAndValuesReadBackAsWritten) {
       {QVariant("a\r\nb\rc\nd"), nullptr},
       {QVariant("\tTab  und  Blanks "), nullptr},
       {QVariant("Müller 直径 \U0001F600"), nullptr},
+      // Characters XML cannot hold are left out.
+      {QVariant(QString("a") + QChar(1) + "b" + QChar(0xFFFE) + "c" + QChar(0xD800) + "d" + QChar(0xDC00)),
+       "abcd"},
       {QVariant(42), "42"},
       {QVariant(-0.1), "-0.1"},
       {QVariant(false), "false"},
@@ -494,23 +497,24 @@ TEST_F(reportDataTest, AFileThatCannotBeWrittenAnswersFalseAndLeavesTheFolderAsI
     const char* name;
     const char* file;  // below the temporary folder
     const char* property;
+    QString value;
     rlim_t limit;  // 0: none
   } cases[] = {
-      {"a folder that does not exist", "fehlt/Report.xml", "name", 0},
-      {"a path that is a folder", "folder", "name", 0},
-      {"an empty path", nullptr, "name", 0},
-      {"a property name with a blank", "Report.xml", "a b", 0},
-      {"an empty property name", "Report.xml", "", 0},
-      {"a property name starting with a digit", "Report.xml", "1x", 0},
-      {"a property name with a slash", "Report.xml", "a/b", 0},
-      {"a write that fails", "Report.xml", "name", 64},
+      {"a folder that does not exist", "fehlt/Report.xml", "name", "v", 0},
+      {"a path that is a folder", "folder", "name", "v", 0},
+      {"an empty path", nullptr, "name", "v", 0},
+      {"a property name with a blank", "Report.xml", "a b", "v", 0},
+      {"an empty property name", "Report.xml", "", "v", 0},
+      {"a property name starting with a digit", "Report.xml", "1x", "v", 0},
+      {"a property name with a slash", "Report.xml", "a/b", "v", 0},
+      {"a write that falls short", "Report.xml", "name", QString(4096, 'v'), 64},
   };
   ASSERT_TRUE(QDir(user_.path()).mkdir("folder"));
   writeBytes(path("Report.xml"), "alt");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ReportDataC data{PString(c.file ? path(c.file) : QString())};
-    data.setProperty(c.property, QVariant(QString(4096, 'v')));
+    data.setProperty(c.property, QVariant(c.value));
     data.setProperty("ReportClass", QVariant("MakeOrBuy"));
     bool written = true;
     if (c.limit) {
