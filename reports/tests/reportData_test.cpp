@@ -296,6 +296,8 @@ TEST_F(reportDataTest, WritesEachItemAsItsKind) {
     const QString expected = c.written;
     EXPECT_EQ(describeFile(path("kinds.xml")), (QStringList{"key " + expected, "  result " + expected}));
   }
+  // Without an index node the file has none.
+  EXPECT_EQ(xmllint({"--xpath", "count(/Report/IndexNode)", path("kinds.xml")}), "0");
 }
 
 // Entities of the document type that expand to 10^10 characters.
