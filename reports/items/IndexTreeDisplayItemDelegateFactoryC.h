@@ -25,6 +25,17 @@ class IndexTreeDisplayItemDelegateFactoryC : public IndexTreeDisplayItemDelegate
   // The same target as getTarget.
   PRefPtr<IndexTreeDisplayItemI> getWritableTarget() override;
 
+  // The stored result the factory was made with, unchanged: what Report.xml holds of it.
+  struct recordS {
+    PString type;
+    PString classification;
+    PString classId;
+    int lineId;
+    int subLineId;
+    double distance;
+  };
+  recordS getRecord() const { return {type_, classification_, classId_, lineId_, subLineId_, distance_}; }
+
   // The catalog node of the classification and class id: the first visible one of category "cat",
   // else the first; null when none has both.
   PRefPtr<IndexTreeNodeC> findNode() const;
