@@ -53,8 +53,8 @@ TEST_F(solidEdgeProxyTest, CallsByNameAnswerTheSolidEdgeNameVersionAndConnectors
       bool found;
     };
     const caseS cases[] = {
-        {"IFACE.SOLIDEDGEINSIGHT", false},     // the seam makes no connector yet
-        {"iface.SolidEdgeTeamcenter", false},  // likewise
+        {"IFACE.SOLIDEDGEINSIGHT", true},      // a new Insight connector, also without an application
+        {"iface.SolidEdgeTeamcenter", false},  // the seam makes no Teamcenter connector yet
         {"iface.xchgservice", true},           // the host's running object
         {"no.such.service", false},
     };
