@@ -71,11 +71,13 @@ TEST_F(solidEdgeProxyTest, GetObjectSendsTheConnectorNamesToTheSeamAndEveryOther
   struct caseS {
     const char* name;
     unsigned status;
+    bool insight;  // a new Insight connector
   };
   const caseS cases[] = {
-      {"iface.solidedgeinsight", 0},    {"IFACE.SOLIDEDGEINSIGHT", 0},  {"iface.solidedgeteamcenter", 0},
-      {"IFACE.SolidEdgeTeamCenter", 0}, {"iface.solidedgeinsight2", 1}, {"iface.xchgservice", 0},
-      {"no.such.service", 1},
+      {"iface.solidedgeinsight", 0, true},     {"IFACE.SOLIDEDGEINSIGHT", 0, true},
+      {"iface.solidedgeteamcenter", 0, false}, {"IFACE.SolidEdgeTeamCenter", 0, false},
+      {"iface.solidedgeinsight2", 1, false},   {"iface.xchgservice", 0, false},
+      {"no.such.service", 1, false},
   };
   for (const caseS& c : cases) {
     SCOPED_TRACE(c.name);
@@ -83,7 +85,13 @@ TEST_F(solidEdgeProxyTest, GetObjectSendsTheConnectorNamesToTheSeamAndEveryOther
     EXPECT_EQ(proxy->getObject(mzComStringC(c.name), out), c.status);
     // The base's answer is the engine's running object of that name, the same object.
     const mzIDispatchC base = mzIDispatchC::getActiveObject(c.name, 0);
-    EXPECT_EQ(out.iface(), base.iface());
+    if (c.insight) {
+      ASSERT_TRUE(out.isValid());
+      EXPECT_EQ(static_cast<proxyObjectC*>(out.iface())->className().toStdString(), "insightProxyC");
+      EXPECT_EQ(application_->references(), 3) << "the connector holds one reference";
+    } else {
+      EXPECT_EQ(out.iface(), base.iface());
+    }
   }
   EXPECT_EQ(application_->references(), 2) << "the proxy holds one reference";
 }
