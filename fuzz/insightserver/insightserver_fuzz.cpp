@@ -1,58 +1,25 @@
 // Any text as an Insight server file of the Solid Edge stand-in: reading it answers 0 or 1, never
 // a crash; a server it reads writes to a file that reads and writes again to the same bytes.
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "cad/solidedge/seControl.h"
-#include "win32/comutil.h"
-#include "win32/objbase.h"
+#include "seFuzzStandin.h"
 
 namespace {
 
-void check(bool ok) {
-  if (!ok) std::abort();
-}
+using sefuzz::check;
 
-// The run's own folder, removed at exit.
-std::string folder() {
-  struct madeS {
-    std::string path;
-    ~madeS() {
-      std::error_code ignored;
-      std::filesystem::remove_all(path, ignored);
-    }
-  };
-  static const madeS made = [] {
-    char pattern[] = "/tmp/quil-insightserver-fuzz-XXXXXX";
-    check(mkdtemp(pattern) != nullptr);
-    return madeS{pattern};
-  }();
-  return made.path;
-}
+std::string folder() { return sefuzz::runFolder("insightserver-fuzz"); }
 
 // The control table of the installed module, with a running application made once.
 const seControlS& control() {
   static const seControlS* held = [] {
-    (void)setenv("TAVORIN", QUIL_INST_DIR, 0);
-    check(SUCCEEDED(CoInitialize(nullptr)));
-    void* module = dlopen(QUIL_INST_DIR "/cad/solidedge/solidedge.so", RTLD_NOW);
-    check(module != nullptr);
-    using getT = HRESULT(REFCLSID, REFIID, void**);
-    auto* get = reinterpret_cast<getT*>(dlsym(module, "DllGetClassObject"));
-    constexpr CLSID application{0x1A2B3C4D, 0x5E6F, 0x4071, {0x82, 0x93, 0xA4, 0xB5, 0xC6, 0xD7, 0xE8, 0xF9}};
-    IClassFactory* factory = nullptr;
-    check(get && get(application, IID_IClassFactory, reinterpret_cast<void**>(&factory)) == S_OK);
-    IDispatch* app = nullptr;
-    check(factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&app)) == S_OK);
-    factory->Release();
-    auto* table = reinterpret_cast<quilSolidEdgeControlF*>(dlsym(module, "quilSolidEdgeControl"));
+    (void)sefuzz::newApplication();
+    auto* table =
+        reinterpret_cast<quilSolidEdgeControlF*>(dlsym(sefuzz::standinModule(), "quilSolidEdgeControl"));
     check(table != nullptr);
     // The journal is not needed: the runs only read and write servers.
     table()->setJournalOn(0);

@@ -153,6 +153,26 @@ void call(const dispPtrT& object, DISPID id, std::initializer_list<_variant_t> a
   (void)callById(object.get(), id, DISPATCH_METHOD, arguments);
 }
 
+// A step under a member's catch-all: any exception logs the member's text (at the member's
+// place) and answers 0.
+template <class Step>
+int32_t caught(const char* text, Step&& step, mzSourceLocation where = mzSourceLocation::current()) {
+  try {
+    return std::forward<Step>(step)();
+  } catch (...) {
+    mzLogMessage(text, where);
+    return 0;
+  }
+}
+
+// A query of the server with a name and an out flag (28 folders, 25 files): 1 when it answers
+// true.
+int32_t serverHas(const dispPtrT& server, DISPID id, const mzComStringC& name) {
+  VARIANT_BOOL found = VARIANT_FALSE;
+  call(server, id, {_variant_t(bstrOf(name)), outFlag(found)});
+  return found != VARIANT_FALSE ? 1 : 0;
+}
+
 }  // namespace
 
 namespace {
@@ -182,63 +202,42 @@ insightProxyC::insightProxyC(IDispatch* application) {
 
 insightProxyC::~insightProxyC() { const mzComTraceScopeC trace("insightProxyC dtor"); }
 
-dispPtrT insightProxyC::insight() const {
-  return secomtools::dispatchOf(callById(application_.get(), appInsight, DISPATCH_PROPERTYGET));
+template <class Body>
+int32_t insightProxyC::withInsight(const char* member, int32_t code, bool announced, Body&& body,
+                                   mzSourceLocation where) const {
+  return reported(member, code, [&] {
+    const dispPtrT server =
+        secomtools::dispatchOf(callById(application_.get(), appInsight, DISPATCH_PROPERTYGET));
+    if (!server) {
+      if (announced) mzLogMessage(unavailable, where);
+      return 0;
+    }
+    return std::forward<Body>(body)(server);
+  });
 }
 
 int32_t insightProxyC::folderExists(const mzComStringC& folder) {
   const mzComTraceScopeC trace("FolderExists");
-  return reported("FolderExists", 1, [&] {
-    const dispPtrT server = insight();
-    if (!server) {
-      mzLogMessage(unavailable);
-      return 0;
-    }
-    try {
-      VARIANT_BOOL found = VARIANT_FALSE;
-      call(server, insFolderExists, {_variant_t(bstrOf(folder)), outFlag(found)});
-      return found != VARIANT_FALSE ? 1 : 0;
-    } catch (...) {
-      mzLogMessage("Exception in insight->FolderExists");
-      return 0;
-    }
+  return withInsight("FolderExists", 1, true, [&](const dispPtrT& server) {
+    return caught("Exception in insight->FolderExists",
+                  [&] { return serverHas(server, insFolderExists, folder); });
   });
 }
 
 int32_t insightProxyC::fileExists(const mzComStringC& file) {
   const mzComTraceScopeC trace("FileExists");
-  return reported("FileExists", 1, [&] {
-    const dispPtrT server = insight();
-    if (!server) {
-      mzLogMessage(unavailable);
-      return 0;
-    }
-    try {
-      VARIANT_BOOL found = VARIANT_FALSE;
-      call(server, insFileExists, {_variant_t(bstrOf(file)), outFlag(found)});
-      return found != VARIANT_FALSE ? 1 : 0;
-    } catch (...) {
-      mzLogMessage("Exception in insight->FileExists");
-      return 0;
-    }
+  return withInsight("FileExists", 1, true, [&](const dispPtrT& server) {
+    return caught("Exception in insight->FileExists", [&] { return serverHas(server, insFileExists, file); });
   });
 }
 
 int32_t insightProxyC::createFolder(const mzComStringC& folder) {
   const mzComTraceScopeC trace("CreateFolder");
-  return reported("CreateFolder", 1, [&] {
-    const dispPtrT server = insight();
-    if (!server) {
-      mzLogMessage(unavailable);
-      return 0;
-    }
-    try {
+  return withInsight("CreateFolder", 1, true, [&](const dispPtrT& server) {
+    return caught("Exception in insight->CreateFolder", [&] {
       call(server, insCreateFolders, {_variant_t(1L), fileList(folder)});
-    } catch (...) {
-      mzLogMessage("Exception in insight->CreateFolder");
-      return 0;
-    }
-    return 1;
+      return 1;
+    });
   });
 }
 
@@ -249,12 +248,7 @@ mzComStringC insightProxyC::getCachePath() {
 
 int32_t insightProxyC::checkInActiveDoc(const mzComStringC&) {
   const mzComTraceScopeC trace("CheckInActiveDoc");
-  return reported("CheckInActiveDoc", 1, [&] {
-    const dispPtrT server = insight();
-    if (!server) {
-      mzLogMessage(unavailable);
-      return 0;
-    }
+  return withInsight("CheckInActiveDoc", 1, true, [&](const dispPtrT& server) {
     mzComStringC name;
     try {
       name = activeDocumentName(application_.get());
@@ -262,66 +256,42 @@ int32_t insightProxyC::checkInActiveDoc(const mzComStringC&) {
       // Checked in under the empty name.
       name = mzComStringC();
     }
-    try {
+    return caught("Exception in insight->CheckInDocumentsToServer", [&] {
       call(server, insCheckIn, {_variant_t(1L), fileList(name), missing()});
-    } catch (...) {
-      mzLogMessage("Exception in insight->CheckInDocumentsToServer");
-      return 0;
-    }
-    return 1;
+      return 1;
+    });
   });
 }
 
 int32_t insightProxyC::checkInDocument(const mzComStringC& file) {
   const mzComTraceScopeC trace("CheckInDocument");
-  return reported("CheckInDocument", 1, [&] {
-    const dispPtrT server = insight();
-    if (!server) {
-      mzLogMessage(unavailable);
-      return 0;
-    }
-    try {
+  return withInsight("CheckInDocument", 1, true, [&](const dispPtrT& server) {
+    return caught("Exception in insight->CheckInDocumentsToServer", [&] {
       // Property 18 false while the check-in runs, its value back afterwards on every path.
       const seAppSavedFlagC saved(false, application_);
       call(server, insCheckIn, {_variant_t(1L), fileList(file), missing()});
-    } catch (...) {
-      mzLogMessage("Exception in insight->CheckInDocumentsToServer");
-      return 0;
-    }
-    return 1;
+      return 1;
+    });
   });
 }
 
 int32_t insightProxyC::checkOutDocument(const mzComStringC& file) {
   const mzComTraceScopeC trace("CheckOutDocument");
-  return reported("CheckOutDocument", 1, [&] {
-    const dispPtrT server = insight();
-    if (!server) {
-      mzLogMessage(unavailable);
-      return 0;
-    }
-    try {
+  return withInsight("CheckOutDocument", 1, true, [&](const dispPtrT& server) {
+    return caught("Exception in insight->CheckOutDocumentsFromServer", [&] {
       if (fileExists(file) == 0) {
         mzLogMessage(file + " does not exist");
         return 0;
       }
       call(server, insCheckOut, {_variant_t(1L), fileList(file)});
-    } catch (...) {
-      mzLogMessage("Exception in insight->CheckOutDocumentsFromServer");
-      return 0;
-    }
-    return 1;
+      return 1;
+    });
   });
 }
 
 int32_t insightProxyC::isInsightSupported() {
   const mzComTraceScopeC trace("IsInsightSupported");
-  return reported("IsInsightSupported", 1, [&] {
-    const dispPtrT server = insight();
-    if (!server) {
-      mzLogMessage(unavailable);
-      return 0;
-    }
+  return withInsight("IsInsightSupported", 1, true, [&](const dispPtrT& server) {
     VARIANT_BOOL supported = VARIANT_FALSE;
     call(server, insSupported, {outFlag(supported)});
     return supported != VARIANT_FALSE ? 1 : 0;
@@ -330,11 +300,9 @@ int32_t insightProxyC::isInsightSupported() {
 
 int32_t insightProxyC::setInsightUserNamePassword(const mzComStringC& first, const mzComStringC& second,
                                                   const mzComStringC& third, const mzComStringC& fourth) {
-  // The name only: the texts are credentials.
+  // The name only: the texts are credentials, and a failure's report (code 0) names no argument.
   const mzComTraceScopeC trace("SetInsightUserNamePassword");
-  return reported("SetInsightUserNamePassword", 0, [&] {
-    const dispPtrT server = insight();
-    if (!server) return 0;
+  return withInsight("SetInsightUserNamePassword", 0, false, [&](const dispPtrT& server) {
     call(server, insCredentials,
          {_variant_t(bstrOf(first)), _variant_t(bstrOf(second)), _variant_t(bstrOf(third)),
           _variant_t(bstrOf(fourth))});
@@ -344,9 +312,7 @@ int32_t insightProxyC::setInsightUserNamePassword(const mzComStringC& first, con
 
 int32_t insightProxyC::enableDeveloperLog(bool on) {
   const mzComTraceScopeC trace("EnableDeveloperLog");
-  return reported("EnableDeveloperLog", 1, [&] {
-    const dispPtrT server = insight();
-    if (!server) return 0;
+  return withInsight("EnableDeveloperLog", 1, false, [&](const dispPtrT& server) {
     // A boolean of 1 for true, not the automation true -1.
     _variant_t flag;
     flag.vt = VT_BOOL;
@@ -358,12 +324,10 @@ int32_t insightProxyC::enableDeveloperLog(bool on) {
 
 int32_t insightProxyC::downloadDocumentFromServer(const mzComStringC& file) {
   const mzComTraceScopeC trace("DownloadDocumentFromServer");
-  return reported("DownloadDocumentFromServer", 1, [&] {
-    const dispPtrT server = insight();
-    if (!server) return 0;
+  return withInsight("DownloadDocumentFromServer", 1, false, [&](const dispPtrT& server) {
     const mzComStringC cache = cacheFolder(application_.get());
     mzLogMessage(mzComStringC("Local Path:") + cache);
-    try {
+    return caught("exception on download", [&] {
       VARIANT_BOOL found = VARIANT_FALSE;
       _variant_t answer;
       if (secomtools::callByIdStatus(server.get(), insFileExists, DISPATCH_METHOD,
@@ -379,19 +343,14 @@ int32_t insightProxyC::downloadDocumentFromServer(const mzComStringC& file) {
       call(server, insDownload,
            {_variant_t(bstrOf(file)), _variant_t(1L), folder.reference(), missing(), missing(), missing(),
             missing()});
-    } catch (...) {
-      mzLogMessage("exception on download");
-      return 0;
-    }
-    return 1;
+      return 1;
+    });
   });
 }
 
 int32_t insightProxyC::setInsightDocumentState(const mzComStringC& file, int32_t state) {
   return mzComTraceOperation("setInsightDocumentState(fileName,docState)", [&] {
-    return reported("setInsightDocumentState", 1, [&] {
-      const dispPtrT server = insight();
-      if (!server) return 0;
+    return withInsight("setInsightDocumentState", 1, false, [&](const dispPtrT& server) {
       if (fileExists(file) == 0) return 0;
       call(server, insDocumentState,
            {_variant_t(bstrOf(file)), _variant_t(static_cast<long>(state)), _variant_t(0L), missing(),

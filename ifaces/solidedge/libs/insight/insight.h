@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "QuilCadSystem/mzSourceLocation.h"
 #include "QuilCore/loader/mzComPtr.h"
 #include "QuilCore/loader/mzComString.h"
 #include "QuilCore/loader/proxyobj/proxyDeclare.h"
@@ -47,9 +48,13 @@ class insightProxyC : public proxyObjectC {
   static const proxyMemberDescListS descriptor;
 
  private:
-  // The application's Insight object (86); empty when it has none. An empty application raises
-  // _com_error(E_POINTER).
-  secomtools::dispPtrT insight() const;
+  // Runs the member's body with the application's Insight object (86). Without one it answers 0,
+  // logging "Insight Interface is not available" (at the member's place) when announced. An
+  // automation failure leaving the body, or reading 86 (an empty application: E_POINTER), fails
+  // the script call as the member's error, with the machinery's report unless code is 0.
+  template <class Body>
+  int32_t withInsight(const char* member, int32_t code, bool announced, Body&& body,
+                      mzSourceLocation where = mzSourceLocation::current()) const;
 
   secomtools::dispPtrT application_;
 };
