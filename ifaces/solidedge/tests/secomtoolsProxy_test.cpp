@@ -1,6 +1,7 @@
 // The Solid Edge application proxy as scripts see it: calls by name, the connector names going to
-// the check-in seam, every other name answered as by the base proxy, its registration, its hold on
-// the application object and its trace entries.
+// their creators (the Insight connector, the check-in seam's empty Teamcenter creator), every other
+// name answered as by the base proxy, its registration, its hold on the application object and its
+// trace entries.
 #include "secomtoolsProxy.h"
 
 #include <gtest/gtest.h>
