@@ -16,8 +16,7 @@ using secomtools::missing;
 
 namespace {
 
-// Members of the Solid Edge application.
-constexpr DISPID appActiveDocument = 2;
+// Members of the Solid Edge application (its active document, 2, through secomtools).
 constexpr DISPID appDocumentInterfaces = 76;
 constexpr DISPID appGlobalParameter = 83;
 constexpr DISPID appInsight = 86;
