@@ -1,25 +1,21 @@
 // Any text as a saved document of the Solid Edge stand-in: opening it answers a document or a
 // failing status, never a crash; a document it opens saves to a file that opens and saves again to
 // the same bytes.
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "seFuzzStandin.h"
 #include "win32/comutil.h"
 #include "win32/objbase.h"
 
 namespace {
 
-void check(bool ok) {
-  if (!ok) std::abort();
-}
+using sefuzz::check;
 
 HRESULT invoke(IDispatch* target, DISPID id, WORD flags, std::vector<_variant_t> arguments,
                _variant_t& result) {
@@ -28,22 +24,7 @@ HRESULT invoke(IDispatch* target, DISPID id, WORD flags, std::vector<_variant_t>
   return target->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters, &result, nullptr, nullptr);
 }
 
-// The run's own folder, removed at exit.
-std::string folder() {
-  struct madeS {
-    std::string path;
-    ~madeS() {
-      std::error_code ignored;
-      std::filesystem::remove_all(path, ignored);
-    }
-  };
-  static const madeS made = [] {
-    char pattern[] = "/tmp/quil-sedocument-fuzz-XXXXXX";
-    check(mkdtemp(pattern) != nullptr);
-    return madeS{pattern};
-  }();
-  return made.path;
-}
+std::string folder() { return sefuzz::runFolder("sedocument-fuzz"); }
 
 IDispatch* objectOf(const _variant_t& value) {
   check(value.vt == VT_DISPATCH && value.pdispVal);
@@ -82,18 +63,7 @@ void makeMembers(IDispatch* documents) {
 // The running application's documents, made once through the installed module.
 IDispatch* documents() {
   static IDispatch* held = [] {
-    (void)setenv("TAVORIN", QUIL_INST_DIR, 0);
-    check(SUCCEEDED(CoInitialize(nullptr)));
-    void* module = dlopen(QUIL_INST_DIR "/cad/solidedge/solidedge.so", RTLD_NOW);
-    check(module != nullptr);
-    using getT = HRESULT(REFCLSID, REFIID, void**);
-    auto* get = reinterpret_cast<getT*>(dlsym(module, "DllGetClassObject"));
-    constexpr CLSID application{0x1A2B3C4D, 0x5E6F, 0x4071, {0x82, 0x93, 0xA4, 0xB5, 0xC6, 0xD7, 0xE8, 0xF9}};
-    IClassFactory* factory = nullptr;
-    check(get && get(application, IID_IClassFactory, reinterpret_cast<void**>(&factory)) == S_OK);
-    IDispatch* app = nullptr;
-    check(factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&app)) == S_OK);
-    factory->Release();
+    IDispatch* app = sefuzz::newApplication();
     _variant_t found;
     check(invoke(app, 21, DISPATCH_PROPERTYGET, {}, found) == S_OK && found.vt == VT_DISPATCH);
     found.pdispVal->AddRef();

@@ -2,6 +2,7 @@
 // init, in this order. The module's resource table, translation domain and plug-in registration
 // follow in selink.cpp, which the module links after this unit.
 #include "QuilCore/loader/proxyobj/proxyFactory.h"
+#include "insight/insight.h"
 #include "myAppProxy.h"
 
 namespace {
@@ -13,6 +14,7 @@ const proxyMemberDescListS myAppProxy::descriptor =
 
 namespace {
 proxyAutoRegisterT<SolidEdgeBaseProxyC> solidEdgeBaseRegistration;
-// The check-in library's connector proxies register here once it is built (the seam has none).
+proxyAutoRegisterT<insightProxyC> insightRegistration;
+// The Teamcenter connector's proxies register here once they are built (the seam has none).
 proxyAutoRegisterT<myAppProxy> appProxyRegistration;
 }  // namespace

@@ -1,5 +1,5 @@
 // The seam to the native check-in library, as the stand-in answers it until that library is
-// built: the document's identity in a new project-shell tree, no connector proxies.
+// built: the document's identity in a new project-shell tree, no Teamcenter connector.
 #include "natcheckio/natcheckio.h"
 
 #include <gtest/gtest.h>
@@ -35,16 +35,14 @@ TEST_F(natCheckInTest, CheckInDocumentWritesTheSystemAndTheFullNameIntoANewHeade
   document->Release();
 }
 
-TEST_F(natCheckInTest, TheConnectorCreatorsLeaveTheObjectEmpty) {
-  for (auto create : {&createInsightProxy, &createTeamcenterProxy}) {
-    // An object the caller held before is let go.
-    mzComPtrC object = mzIDispatchC::getActiveObject("iface.xchgservice", 0);
-    ASSERT_TRUE(object.isValid());
-    create(application_, object);
-    EXPECT_FALSE(object.isValid());
-    create(nullptr, object);
-    EXPECT_FALSE(object.isValid());
-  }
+TEST_F(natCheckInTest, TheTeamcenterCreatorLeavesTheObjectEmpty) {
+  // An object the caller held before is let go.
+  mzComPtrC object = mzIDispatchC::getActiveObject("iface.xchgservice", 0);
+  ASSERT_TRUE(object.isValid());
+  createTeamcenterProxy(application_, object);
+  EXPECT_FALSE(object.isValid());
+  createTeamcenterProxy(nullptr, object);
+  EXPECT_FALSE(object.isValid());
 }
 
 }  // namespace

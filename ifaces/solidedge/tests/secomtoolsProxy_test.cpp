@@ -1,6 +1,7 @@
 // The Solid Edge application proxy as scripts see it: calls by name, the connector names going to
-// the check-in seam, every other name answered as by the base proxy, its registration, its hold on
-// the application object and its trace entries.
+// their creators (the Insight connector, the check-in seam's empty Teamcenter creator), every other
+// name answered as by the base proxy, its registration, its hold on the application object and its
+// trace entries.
 #include "secomtoolsProxy.h"
 
 #include <gtest/gtest.h>
@@ -53,8 +54,8 @@ TEST_F(solidEdgeProxyTest, CallsByNameAnswerTheSolidEdgeNameVersionAndConnectors
       bool found;
     };
     const caseS cases[] = {
-        {"IFACE.SOLIDEDGEINSIGHT", false},     // the seam makes no connector yet
-        {"iface.SolidEdgeTeamcenter", false},  // likewise
+        {"IFACE.SOLIDEDGEINSIGHT", true},      // a new Insight connector, also without an application
+        {"iface.SolidEdgeTeamcenter", false},  // the seam makes no Teamcenter connector yet
         {"iface.xchgservice", true},           // the host's running object
         {"no.such.service", false},
     };
@@ -71,11 +72,13 @@ TEST_F(solidEdgeProxyTest, GetObjectSendsTheConnectorNamesToTheSeamAndEveryOther
   struct caseS {
     const char* name;
     unsigned status;
+    bool insight;  // a new Insight connector
   };
   const caseS cases[] = {
-      {"iface.solidedgeinsight", 0},    {"IFACE.SOLIDEDGEINSIGHT", 0},  {"iface.solidedgeteamcenter", 0},
-      {"IFACE.SolidEdgeTeamCenter", 0}, {"iface.solidedgeinsight2", 1}, {"iface.xchgservice", 0},
-      {"no.such.service", 1},
+      {"iface.solidedgeinsight", 0, true},     {"IFACE.SOLIDEDGEINSIGHT", 0, true},
+      {"iface.solidedgeteamcenter", 0, false}, {"IFACE.SolidEdgeTeamCenter", 0, false},
+      {"iface.solidedgeinsight2", 1, false},   {"iface.xchgservice", 0, false},
+      {"no.such.service", 1, false},
   };
   for (const caseS& c : cases) {
     SCOPED_TRACE(c.name);
@@ -83,7 +86,13 @@ TEST_F(solidEdgeProxyTest, GetObjectSendsTheConnectorNamesToTheSeamAndEveryOther
     EXPECT_EQ(proxy->getObject(mzComStringC(c.name), out), c.status);
     // The base's answer is the engine's running object of that name, the same object.
     const mzIDispatchC base = mzIDispatchC::getActiveObject(c.name, 0);
-    EXPECT_EQ(out.iface(), base.iface());
+    if (c.insight) {
+      ASSERT_TRUE(out.isValid());
+      EXPECT_EQ(static_cast<proxyObjectC*>(out.iface())->className().toStdString(), "insightProxyC");
+      EXPECT_EQ(application_->references(), 3) << "the connector holds one reference";
+    } else {
+      EXPECT_EQ(out.iface(), base.iface());
+    }
   }
   EXPECT_EQ(application_->references(), 2) << "the proxy holds one reference";
 }

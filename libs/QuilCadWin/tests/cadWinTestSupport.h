@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,13 @@ class logCaptureC {
   logCaptureC(const logCaptureC&) = delete;
   logCaptureC& operator=(const logCaptureC&) = delete;
 
+  // The whole log so far, every kind of entry.
+  std::string text() const {
+    std::ifstream in(path_);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // The log service's control while the capture lives (null when the core is not loaded).
+  const quilcoreLogControlS* control() const { return control_; }
   // The texts of the message entries so far ("[message] file:line: text").
   std::vector<std::string> messages() const { return logMessageTexts(path_); }
   // The trace entries so far as "level text" ("[trace] level file:line: text").

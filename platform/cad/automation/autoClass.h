@@ -47,6 +47,8 @@ struct autoMemberS {
   // By-value arguments taken only of exactly their declared type (read through a reference, and
   // VT_VARIANT any): another fails with DISP_E_TYPEMISMATCH, as for one that does not convert.
   bool exact = false;
+  // Its text arguments are journaled as "***" (credentials), whatever they hold.
+  bool secret = false;
 };
 
 // A property kept in the object's property bag under key: a get (answers the stored value, empty

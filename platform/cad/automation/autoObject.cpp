@@ -284,7 +284,10 @@ HRESULT autoObjectC::invoke(DISPID id, callS& call) {
   metaTreePtrT args = nullptr;
   if (store) {
     args = element(*store, "ARGS");
-    for (const VARIANT* value : given) (void)store->appendChild(valueNode(*store, *value, nameOf), args);
+    for (const VARIANT* value : given) {
+      const bool hidden = member->secret && (value->vt & ~VT_BYREF) == VT_BSTR;
+      (void)store->appendChild(hidden ? textNode(*store, "***") : valueNode(*store, *value, nameOf), args);
+    }
     if (call.putValue) (void)store->appendChild(valueNode(*store, *call.putValue, nameOf), args);
   }
 

@@ -86,6 +86,18 @@ struct seControlS {
   // The values written to the application's flag 18 so far, "1" or "0" each ended by a line feed,
   // as statusTexts gives its texts.
   int32_t (*flagHistory)(char* buffer, int32_t size);
+
+  // Insight (MEMBERS.md, "Insight").
+  // 1: the application's Insight object 86 answers (as after reset); 0: it answers the null object.
+  void (*setInsightPresent)(int32_t present);
+  // The folder (UTF-8) the application's global parameter 22 answers; reset empties it.
+  void (*setInsightCache)(const char* folder);
+  // The running application's Insight server read from the file of its form (INSIGHT: the
+  // supported and developer-log flags, the files and folders with their marks and states), or
+  // written to one; 0 on success, 1 when no application runs or the file is refused (named on
+  // standard error; the server is empty then). Reset empties the server.
+  int32_t (*readInsight)(const char* path);
+  int32_t (*writeInsight)(const char* path);
 };
 
 // The stand-in's control table; never null, valid while the module is loaded.

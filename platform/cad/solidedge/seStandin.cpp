@@ -22,6 +22,7 @@
 #include "cad/solidedge/seControl.h"
 #include "cad/solidedge/seFeatures.h"
 #include "cad/solidedge/seGeometry.h"
+#include "cad/solidedge/seInsight.h"
 #include "cad/solidedge/seModel.h"
 #include "cad/solidedge/seViews.h"
 #include "win32/objbase.h"
@@ -170,6 +171,7 @@ cadauto::autoModuleControlC& module() {
          standin().materials = "Steel|Aluminium";
          standin().lineStyles = "Normal|Dashed|Center";
          sestandin::resetMotion();
+         sestandin::resetInsight(sestandin::standinApplication());
        }});
   return held;
 }
@@ -703,11 +705,13 @@ const autoClassS& applicationClassDescription() {
              quit(call.object());
              return S_OK;
            }});
+    sestandin::addInsightMembers(c);
     c.onCreate = [](autoObjectC& app) {
       app.addChild("documents", documentsClass());
       app.addChild("selectSet", selectSetClass());
       app.addChild("materialTable", materialTableClass());
       app.setProperty("hWnd", _variant_t(0x1E0L));
+      sestandin::addInsightChildren(app);
     };
     return c;
   }();
@@ -901,6 +905,17 @@ const seControlS controlTable = {
       return 0;
     },
     [](char* buffer, int32_t size) { return copyHistory("Setting18History", buffer, size); },
+    // Insight.
+    [](int32_t present) { sestandin::setInsightPresent(present != 0); },
+    [](const char* folder) { sestandin::setInsightCache(folder); },
+    [](const char* path) -> int32_t {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      return sestandin::readInsight(application(), path);
+    },
+    [](const char* path) -> int32_t {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      return sestandin::writeInsight(application(), path);
+    },
 };
 
 }  // namespace

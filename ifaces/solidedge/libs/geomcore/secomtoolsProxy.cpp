@@ -2,6 +2,7 @@
 
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilCore/loader/proxyobj/proxyFactory.h"
+#include "insight/insight.h"
 #include "natcheckio/natcheckio.h"
 
 namespace {

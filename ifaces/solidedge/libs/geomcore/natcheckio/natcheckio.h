@@ -1,10 +1,10 @@
 // The native check-in of Solid Edge documents and the document-management connectors that the
 // Solid Edge link reaches: describing an open document as a project-shell document, and the
-// Insight and Teamcenter proxies that the application proxy hands to scripts.
+// Teamcenter proxies that the application proxy hands to scripts.
 //
 // Until the check-in library itself is built the link carries a stand-in of it
 // (natcheckioStandin.cpp): it fills the identity of the document and nothing else, and makes no
-// connector proxies.
+// Teamcenter connector.
 #pragma once
 
 #include "QuilCore/loader/mzComPtr.h"
@@ -31,7 +31,7 @@ class natCheckIn {
   mzComStringC key_;
 };
 
-// A new Insight or Teamcenter connector proxy bound to the application (borrowed, may be null)
-// into object: its mzIDispatch, or empty when the proxy cannot be made.
-void createInsightProxy(IDispatch* application, mzComPtrC& object);
+// A new Teamcenter connector proxy bound to the application (borrowed, may be null) into object:
+// its mzIDispatch, or empty when the proxy cannot be made. (The Insight connector's creator is in
+// insight/insight.h.)
 void createTeamcenterProxy(IDispatch* application, mzComPtrC& object);
