@@ -72,4 +72,29 @@ int32_t status(IDispatch* removal);    // 13, its optional argument left out
 void operation10(IDispatch* removal);  // 10
 }  // namespace faceRemoval
 
+// The members the part builder calls on a new part document around the build.
+namespace document {
+int32_t setting24753(IDispatch* doc);                 // 24753
+void putSetting24753(IDispatch* doc, int32_t value);  // 24753
+// The part's colour object: 24708 with the integer 0 and the object's out-argument.
+dispPtrT partColour(IDispatch* doc);      // 24708
+dispPtrT unitsOfMeasure(IDispatch* doc);  // 68
+void operation5032(IDispatch* doc);       // 5032
+}  // namespace document
+namespace partColour {
+// Red, green and blue as single-precision floats.
+void put(IDispatch* colour, float red, float green, float blue);  // 1610678331
+}  // namespace partColour
+// The reference planes and the coordinate systems alike: Count 5 and Item 0 (index from 1).
+namespace referenceGeometry {
+int32_t count(IDispatch* items);
+dispPtrT item(IDispatch* items, int32_t index);
+}  // namespace referenceGeometry
+namespace refPlane {
+void putVisible(IDispatch* plane, bool visible);  // 9
+}  // namespace refPlane
+namespace coordinateSystem {
+void putVisible(IDispatch* system, bool visible);  // 10
+}  // namespace coordinateSystem
+
 }  // namespace secomtools
