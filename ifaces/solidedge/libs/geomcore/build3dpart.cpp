@@ -22,12 +22,12 @@ using namespace secomtools;
 
 namespace {
 
-constexpr IID IID_PartDocumentHeld{0x23C52E80, 0x4698, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
+constexpr IID IID_PartDocumentHeld{
+    0x23C52E80, 0x4698, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
 
 // The item classes the handlers build; items of other classes are resolved first.
-const char* const supportedItemClasses[] = {"BASE",           "CUT",      "PLANE",   "SKETCH",
-                                            "FEATPATTERN",    "FOEFEAT",  "SWEEP",   "ANNOTATIONSETS",
-                                            "DRILLING",       "HISTORY"};
+const char* const supportedItemClasses[] = {"BASE",    "CUT",   "PLANE",          "SKETCH",   "FEATPATTERN",
+                                            "FOEFEAT", "SWEEP", "ANNOTATIONSETS", "DRILLING", "HISTORY"};
 
 mzComStringC setting(const mDocumentCreationOptionsC& options, const char* name) {
   return options.getSetting(mzComStringC(name), 0).getVal();
@@ -56,7 +56,8 @@ void colourPart(IDispatch* document, const m3dPartC& part) {
   const vectorC3d<double> rgb = given ? m3dColorRGBC(given, false).getValue() : vectorC3d<double>(0, 0, 0);
   try {
     const dispPtrT colour = document::partColour(document);
-    partColour::put(colour.get(), static_cast<float>(rgb.x), static_cast<float>(rgb.y), static_cast<float>(rgb.z));
+    partColour::put(colour.get(), static_cast<float>(rgb.x), static_cast<float>(rgb.y),
+                    static_cast<float>(rgb.z));
   } catch (const _com_error&) {
   }
 }
@@ -123,12 +124,13 @@ void build(metaReaderC& reader, const m3dPartC& part, const mDocumentCreationOpt
   }
   // One context value for both creation events.
   mzComVariantC eventContext;
-  if (!raiseHostEvent("DocBeforeCreate", options, part.getThis(), QuilCadWin::createScriptingProxy(held.get()),
-                      eventContext))
+  if (!raiseHostEvent("DocBeforeCreate", options, part.getThis(),
+                      QuilCadWin::createScriptingProxy(held.get()), eventContext))
     throw errorC(mzComStringC("part before create abort"));
   if (!held) {
-    const errorC failed = translatedError("Erstellen von Dokument %1 mit ausgew\xe4hlter Vorlage %2 fehlgeschlagen.",
-                                          {setting(options, "FileName"), templateName});
+    const errorC failed =
+        translatedError("Erstellen von Dokument %1 mit ausgew\xe4hlter Vorlage %2 fehlgeschlagen.",
+                        {setting(options, "FileName"), templateName});
     mzLogMessage(failed.text());
     throw failed;
   }

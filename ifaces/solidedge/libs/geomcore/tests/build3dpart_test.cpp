@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "QuilMetaApi/m3d/m3dFeatureCollection.h"
 #include "QuilMetaApi/docattr/mDocCreationOptions.h"
+#include "QuilMetaApi/m3d/m3dFeatureCollection.h"
 #include "QuilMetaApi/metaClassRegistry.h"
 #include "QuilMetaApi/metaObjValue.h"
 #include "QuilMetaApi/metaStoreOps.h"
@@ -92,8 +92,9 @@ splitC splitPrototype;
 
 enum class beforeE {
   nothing,
-  fileThere,  // the target file exists
-  docOpen,    // a part document saved under the full name is open
+  fileThere,     // the target file exists
+  docOpen,       // a part document saved under the full name is open
+  assemblyOpen,  // an assembly saved under the full name is open
 };
 
 struct partCaseS {
@@ -122,7 +123,8 @@ const partCaseS partCases[] = {
     {"BEFORE_CREATE_REFUSES", "gen3dBeforeRefuses.psx", beforeE::nothing, nullptr, nullptr,
      "part before create abort", false, 1, 0},
     {"ADD_GIVES_NOTHING", "gen3dHost.psx", beforeE::nothing, "Documents", "Add",
-     "Erstellen von Dokument bolt.par mit ausgewählter Vorlage template part.par fehlgeschlagen.", false, 0, 0},
+     "Erstellen von Dokument bolt.par mit ausgewählter Vorlage template part.par fehlgeschlagen.", false, 0,
+     0},
     {"AFTER_CREATE_REFUSES", "gen3dAfterRefuses.psx", beforeE::nothing, nullptr, nullptr,
      "Part after create abort", false, 1, 0},
     // Neither folder nor file name: no attribute step, the save still tried (and refused).
@@ -130,15 +132,32 @@ const partCaseS partCases[] = {
     // An item of a class no handler builds is resolved before any document exists.
     {"UNSUPPORTED_ITEM", "gen3dHost.psx", beforeE::nothing, nullptr, nullptr, "", true, 0, 2},
     // A sheet-metal document is closed through its own interface.
+    // An open document of that name that is no part is not built again, nor closed.
+    {"ASSEMBLY_OPEN", "gen3dHost.psx", beforeE::assemblyOpen, nullptr, nullptr, "", false, 1, 0},
+    // A failing colour call is passed over.
+    {"COLOUR_FAILS", "gen3dHost.psx", beforeE::nothing, "PartDocument", "GetStyle", "", true, 0, 0},
+    // The document from the part's foreign feature, opened with the template.
+    {"FOREIGN_FEATURE", "gen3dHost.psx", beforeE::nothing, nullptr, nullptr, "", true, 0, 0},
     {"SHEET_METAL", "gen3dHost.psx", beforeE::nothing, nullptr, nullptr, "", true, 0, 0},
 };
 
 const char* const journalFilters[][2] = {
-    {"Application", "Documents"}, {"Application", "Setting44"}, {"Documents", nullptr},
-    {"PartDocument", nullptr},    {"SheetMetalDocument4", nullptr}, {"Models", nullptr},
-    {"PartColour", nullptr},      {"RefPlanes", nullptr},        {"RefPlane", nullptr},
-    {"CoordinateSystems", nullptr}, {"CoordinateSystem", nullptr}, {"UnitsOfMeasure", nullptr},
-    {"UnitOfMeasure", nullptr},   {"PropertySets", "Save"},
+    {"Application", "Documents"},
+    {"Application", "Setting44"},
+    {"Documents", "Count"},
+    {"Documents", "Item"},
+    {"Documents", "Add"},
+    {"PartDocument", nullptr},
+    {"SheetMetalDocument4", nullptr},
+    {"Models", nullptr},
+    {"PartColour", nullptr},
+    {"RefPlanes", nullptr},
+    {"RefPlane", nullptr},
+    {"CoordinateSystems", nullptr},
+    {"CoordinateSystem", nullptr},
+    {"UnitsOfMeasure", nullptr},
+    {"UnitOfMeasure", nullptr},
+    {"PropertySets", "Save"},
 };
 
 // Each case runs in a folder of its own, the templates beside it.
@@ -151,27 +170,41 @@ class build3dPartFixtureC : public seStandinTest {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     // The message log's file is named after the case, whose name holds a folder.
-    fs::create_directories((fs::path(::testing::TempDir()) / (std::string("m3d_") + info->name())).parent_path());
+    fs::create_directories(
+        (fs::path(::testing::TempDir()) / (std::string("m3d_") + info->name())).parent_path());
     for (const char* templ : {"template part.par", "model part.par", "sheet metal part.par"})
       fs::copy_file(fs::path(dataFolder) / templ, dir_ / templ);
     previous_ = fs::current_path();
     fs::current_path(dir_);
+    // "%temp%" in a folder of the case, for the foreign features' private folders.
+    fs::create_directories(dir_ / "temp");
+    const char* temp = std::getenv("TEMP");
+    hadTemp_ = temp != nullptr;
+    savedTemp_ = temp ? temp : "";
+    ::setenv("TEMP", (dir_ / "temp").c_str(), 1);
     seStandinTest::SetUp();
   }
   void TearDown() override {
     host_.stop();
     host_.unloadModules();
     seStandinTest::TearDown();
+    if (hadTemp_)
+      ::setenv("TEMP", savedTemp_.c_str(), 1);
+    else
+      ::unsetenv("TEMP");
     fs::current_path(previous_);
   }
   std::vector<std::string> names(const seGenContextC& context) {
     std::vector<std::string> texts;
-    for (uint32_t k = 0; k < context.builtFiles.count(); ++k) texts.push_back(context.builtFiles[k].toLocal8Bit());
+    for (uint32_t k = 0; k < context.builtFiles.count(); ++k)
+      texts.push_back(context.builtFiles[k].toLocal8Bit());
     return texts;
   }
   zentrovaHostC host_;
   fs::path dir_;
   fs::path previous_;
+  bool hadTemp_ = false;
+  std::string savedTemp_;
 };
 
 class build3dPartTest : public build3dPartFixtureC, public ::testing::WithParamInterface<partCaseS> {};
@@ -180,9 +213,10 @@ TEST_P(build3dPartTest, BuildsSavesClosesAndRecordsAsTheRoadSays) {
   const partCaseS& c = GetParam();
   ASSERT_TRUE(host_.start(QUIL_INST_DIR));
   ASSERT_TRUE(host_.startSimulation(dataFolder + "/" + c.script));
-  if (c.before == beforeE::fileThere || c.before == beforeE::docOpen) {
+  if (c.before != beforeE::nothing) {
     fs::create_directories("out");
-    const dispPtrT document = addDocument("SolidEdge.PartDocument");
+    const dispPtrT document = addDocument(c.before == beforeE::assemblyOpen ? "SolidEdge.AssemblyDocument"
+                                                                            : "SolidEdge.PartDocument");
     document::saveAs(document.get(), _bstr_t(u"out/bolt.par"));
     if (c.before == beforeE::fileThere) document::close(document.get());
   }
@@ -229,9 +263,6 @@ using build3dPartPathTest = build3dPartFixtureC;
 TEST_F(build3dPartPathTest, TheFolderIsResolvedAndSettingNamesReadInAnyCase) {
   ASSERT_TRUE(host_.start(QUIL_INST_DIR));
   ASSERT_TRUE(host_.startSimulation(dataFolder + "/gen3dHost.psx"));
-  const char* temp = std::getenv("TEMP");
-  const std::string savedTemp = temp ? temp : "";
-  ASSERT_EQ(::setenv("TEMP", (dir_ / "temp").c_str(), 1), 0);
   const char* tavorin = std::getenv("TAVORIN");
   ASSERT_NE(tavorin, nullptr);
   const std::string own = "build3dpart." + std::to_string(getpid());
@@ -250,24 +281,22 @@ TEST_F(build3dPartPathTest, TheFolderIsResolvedAndSettingNamesReadInAnyCase) {
     const mDocumentCreationOptionsC options = m3dPartC(document.getThis(), false).getCreationOptions();
     const std::string poolPath = std::string(c.poolPath) + (c.poolPath[0] == '$' ? own : "");
     for (const auto& [name, value] : {std::pair<const char*, std::string>{"PoolPath", poolPath},
-                                      {"FileName", c.fileName}, {"TemplateName", "template part.par"}})
+                                      {"FileName", c.fileName},
+                                      {"TemplateName", "template part.par"}})
       metaObjStrC(options.getSetting(mzComStringC(name), 1).getSafeAttr(mzComStringC("VAL")), false)
           .set(mzComStringC::fromLocal8Bit(value.c_str()));
     seGenContextC context;
     context.application = app_;
     context.cadInterface = mzComStringC("seiface");
     adjustableFlags occProps;
-    EXPECT_EQ(seGen3d(context, document.getThis(), occProps), 1) << poolPath << ": " << context.errorText.toLocal8Bit();
+    EXPECT_EQ(seGen3d(context, document.getThis(), occProps), 1)
+        << poolPath << ": " << context.errorText.toLocal8Bit();
     ASSERT_EQ(context.builtFiles.count(), 1u) << poolPath;
     EXPECT_EQ(fs::path(context.builtFiles[0].toLocal8Bit()).lexically_normal(), c.expected.lexically_normal())
         << poolPath;
     EXPECT_TRUE(fs::is_regular_file(c.expected)) << poolPath;
   }
   fs::remove_all(fs::path(tavorin) / own);
-  if (temp)
-    ::setenv("TEMP", savedTemp.c_str(), 1);
-  else
-    ::unsetenv("TEMP");
 }
 
 }  // namespace
