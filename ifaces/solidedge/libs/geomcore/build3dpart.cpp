@@ -106,8 +106,8 @@ void finishModel(gen3dPartC& built, const mDocumentCreationOptionsC& options) {
   units::putValue(units::item(units.get(), 6).get(), 4);
 }
 
-// Creates, builds, saves and closes the part's document; answers the document to close (empty
-// for none) through held.
+// Creates, builds and saves the part's document; held gets the document (empty when none was
+// made), which the caller closes after a build that succeeded.
 void build(metaReaderC& reader, const m3dPartC& part, const mDocumentCreationOptionsC& options,
            const mzComStringC& fullName, const mzComPathC& folder, seGenContextC& context, dispPtrT& held) {
   mzLogMessage("Document not found, create it");
