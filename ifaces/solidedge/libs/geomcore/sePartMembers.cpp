@@ -1,4 +1,4 @@
-// Typed members that finish a built part document.
+// Typed members that build and finish a part document.
 #include "geomcore/sePartMembers.h"
 
 namespace secomtools {
@@ -64,6 +64,18 @@ void putSectionView(IDispatch* doc, bool uncut) {
 dispPtrT models(IDispatch* doc) { return getObject(doc, 24681); }
 dispPtrT simplifiedModels(IDispatch* doc) { return getObject(doc, 24703); }
 void operation1(IDispatch* doc) { (void)callById(doc, 1, DISPATCH_METHOD); }
+int32_t setting24753(IDispatch* doc) { return static_cast<LONG>(callById(doc, 24753, DISPATCH_PROPERTYGET)); }
+void putSetting24753(IDispatch* doc, int32_t value) {
+  (void)callById(doc, 24753, DISPATCH_PROPERTYPUT, {_variant_t(static_cast<long>(value))});
+}
+dispPtrT partColour(IDispatch* doc) {
+  IDispatch* colour = nullptr;
+  (void)callById(doc, 24708, DISPATCH_METHOD,
+                 {_variant_t(static_cast<long>(0)), byReference(VT_DISPATCH, &colour)});
+  return dispPtrT(colour);
+}
+dispPtrT unitsOfMeasure(IDispatch* doc) { return getObject(doc, 68); }
+void operation5032(IDispatch* doc) { (void)callById(doc, 5032, DISPATCH_METHOD); }
 void setPhysicalProperties(IDispatch* doc, double volume, double area, double mass,
                            physicalPropertiesC& computed) {
   SAFEARRAY** a = computed.arrays;
@@ -118,21 +130,6 @@ namespace faceRemoval {
 int32_t status(IDispatch* removal) { return static_cast<LONG>(callById(removal, 13, DISPATCH_PROPERTYGET)); }
 void operation10(IDispatch* removal) { (void)callById(removal, 10, DISPATCH_METHOD); }
 }  // namespace faceRemoval
-
-namespace document {
-int32_t setting24753(IDispatch* doc) { return static_cast<LONG>(callById(doc, 24753, DISPATCH_PROPERTYGET)); }
-void putSetting24753(IDispatch* doc, int32_t value) {
-  (void)callById(doc, 24753, DISPATCH_PROPERTYPUT, {_variant_t(static_cast<long>(value))});
-}
-dispPtrT partColour(IDispatch* doc) {
-  IDispatch* colour = nullptr;
-  (void)callById(doc, 24708, DISPATCH_METHOD,
-                 {_variant_t(static_cast<long>(0)), byReference(VT_DISPATCH, &colour)});
-  return dispPtrT(colour);
-}
-dispPtrT unitsOfMeasure(IDispatch* doc) { return getObject(doc, 68); }
-void operation5032(IDispatch* doc) { (void)callById(doc, 5032, DISPATCH_METHOD); }
-}  // namespace document
 
 namespace partColour {
 void put(IDispatch* colour, float red, float green, float blue) {
