@@ -103,7 +103,7 @@ struct partCaseS {
   beforeE before;
   const char* failingClass;  // a member that fails (E_FAIL) at every call, or none
   const char* failingMember;
-  const char* error;  // the run's error text; "" for a run that succeeds
+  const char* error;  // the run's error text; "" for a run that succeeds, null the COM failure's
   bool saved;         // the target file is compared with SAVED
   int32_t openAfter;  // documents Solid Edge still has open (a failing build leaves its own)
   size_t resolves;    // resolves of "SPLIT" items, each before any document exists
@@ -134,6 +134,8 @@ const partCaseS partCases[] = {
     // A sheet-metal document is closed through its own interface.
     // An open document of that name that is no part is not built again, nor closed.
     {"ASSEMBLY_OPEN", "gen3dHost.psx", beforeE::assemblyOpen, nullptr, nullptr, "", false, 1, 0},
+    // A collection of reference geometry out of reach ends the build; setting 44 is put back.
+    {"PLANES_FAIL", "gen3dHost.psx", beforeE::nothing, "PartDocument", "RefPlanes", nullptr, false, 1, 0},
     // A failing colour call is passed over.
     {"COLOUR_FAILS", "gen3dHost.psx", beforeE::nothing, "PartDocument", "GetStyle", "", true, 0, 0},
     // The document from the part's foreign feature, opened with the template.
@@ -220,6 +222,8 @@ TEST_P(build3dPartTest, BuildsSavesClosesAndRecordsAsTheRoadSays) {
     document::saveAs(document.get(), _bstr_t(u"out/bolt.par"));
     if (c.before == beforeE::fileThere) document::close(document.get());
   }
+  // Setting 44 is on before the run, so that its guard's restore shows.
+  (void)callById(app_.get(), 44, DISPATCH_PROPERTYPUT, {vbool(true)});
   seControl().reset();
   // The builder's own calls; the window, the property sets' inside and the driver's flags are
   // the journals of the steps' own tests.
@@ -235,8 +239,11 @@ TEST_P(build3dPartTest, BuildsSavesClosesAndRecordsAsTheRoadSays) {
   context.cadInterface = mzComStringC("seiface");
   const metaObjectC document = copyTree(fixture().part(c.name, "IN"));
   adjustableFlags occProps;
-  EXPECT_EQ(seGen3d(context, document.getThis(), occProps, recordingHandlers()), c.error[0] ? 0 : 1);
-  EXPECT_EQ(context.errorText.toLocal8Bit(), c.error);
+  const std::string error =
+      c.error ? c.error
+              : std::string("Fehler bei der Erstellung von Geometrie: ") + _com_error(E_FAIL).ErrorMessage();
+  EXPECT_EQ(seGen3d(context, document.getThis(), occProps, recordingHandlers()), error.empty() ? 1 : 0);
+  EXPECT_EQ(context.errorText.toLocal8Bit(), error);
 
   EXPECT_EQ(names(context), textsOf(childNamed(fixture().caseNode(c.name), "FILES")));
   EXPECT_TRUE(sameTree(records.getThis(), fixture().part(c.name, "RECORD")));
