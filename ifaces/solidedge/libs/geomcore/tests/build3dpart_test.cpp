@@ -1,8 +1,8 @@
 // The part builder through the 3D driver against the Solid Edge stand-in and the simulated host:
 // each case of build3dpart.psx runs the driver over its part (IN) in a folder of its own, with
 // recorders in the rows of the items, connection points and annotation sets; the saved document
-// (SAVED), the names the context records (FILES), what the recorders saw (RECORD) and both
-// journals (HOST, SOLIDEDGE) are compared with the case's trees.
+// (SAVED), the names the context records (FILES), the builder's log (LOG), what the recorders saw
+// (RECORD) and both journals (HOST, SOLIDEDGE) are compared with the case's trees.
 #include "geomcore/build3dpart.h"
 
 #include <gtest/gtest.h>
@@ -118,8 +118,10 @@ const partCaseS partCases[] = {
     {"WITH_MODEL", "gen3dHost.psx", beforeE::nothing, nullptr, nullptr, "", true, 0, 0},
     // Without RGBCOLOR the colour call sends 0, 0, 0; without annotation-set entries no dispatch.
     {"NO_COLOUR", "gen3dHost.psx", beforeE::nothing, nullptr, nullptr, "", true, 0, 0},
+    // Only the name is recorded: for an existing file, and for an open part, which is closed.
     {"FILE_EXISTS", "gen3dHost.psx", beforeE::fileThere, nullptr, nullptr, "", false, 0, 0},
     {"ALREADY_OPEN", "gen3dHost.psx", beforeE::docOpen, nullptr, nullptr, "", false, 0, 0},
+    // The host refuses the creation events; "Add" fails after "DocBeforeCreate" saw no document.
     {"BEFORE_CREATE_REFUSES", "gen3dBeforeRefuses.psx", beforeE::nothing, nullptr, nullptr,
      "part before create abort", false, 1, 0},
     {"ADD_GIVES_NOTHING", "gen3dHost.psx", beforeE::nothing, "Documents", "Add",
@@ -131,7 +133,6 @@ const partCaseS partCases[] = {
     {"NO_NAMES", "gen3dHost.psx", beforeE::nothing, nullptr, nullptr, "error on saveAs", false, 1, 0},
     // An item of a class no handler builds is resolved before any document exists.
     {"UNSUPPORTED_ITEM", "gen3dHost.psx", beforeE::nothing, nullptr, nullptr, "", true, 0, 2},
-    // A sheet-metal document is closed through its own interface.
     // An open document of that name that is no part is not built again, nor closed.
     {"ASSEMBLY_OPEN", "gen3dHost.psx", beforeE::assemblyOpen, nullptr, nullptr, "", false, 1, 0},
     // A collection of reference geometry out of reach ends the build; setting 44 is put back.
@@ -140,6 +141,7 @@ const partCaseS partCases[] = {
     {"COLOUR_FAILS", "gen3dHost.psx", beforeE::nothing, "PartDocument", "GetStyle", "", true, 0, 0},
     // The document from the part's foreign feature, opened with the template.
     {"FOREIGN_FEATURE", "gen3dHost.psx", beforeE::nothing, nullptr, nullptr, "", true, 0, 0},
+    // A part from a sheet-metal template is closed through the sheet-metal interface.
     {"SHEET_METAL", "gen3dHost.psx", beforeE::nothing, nullptr, nullptr, "", true, 0, 0},
 };
 
