@@ -122,6 +122,8 @@ autoObjectC::~autoObjectC() {
   control_->forget(dispatch_);
 }
 
+void autoObjectC::addInterface(const IID& iid) { dispatch_->addInterface(iid); }
+
 autoRefC autoObjectC::create(const std::shared_ptr<autoControlC>& control, const autoClassS& cls,
                              std::string name) {
   if (!control->start()) return {};

@@ -110,6 +110,8 @@ class autoObjectC {
   autoControlC& control() const { return *control_; }
   // Borrowed: valid while the object lives.
   IDispatch* dispatch() const { return dispatch_; }
+  // One more interface that its QueryInterface answers, beyond its class's.
+  void addInterface(const IID& iid);
   autoObjectC* parent() const;
 
   // The property bag.

@@ -557,11 +557,16 @@ const autoClassS& documentsClass() {
              for (const kindS& kind : kinds)
                if (kind.progId && lowerAscii(kind.progId) == progId) type = kind.type;
              if (!type) return E_INVALIDARG;
+             const std::string templ = call.missing(1) ? "" : utf8(call.argument(1));
+             // A part from a sheet-metal template is a sheet-metal document held as a part too.
+             const bool sheetMetalPart = type == 1 && !templ.empty() && savedType(templ) == 4;
+             if (sheetMetalPart) type = 4;
              if (standin().nextKind) type = standin().nextKind;
              standin().nextKind = 0;
              HRESULT status = S_OK;
-             call.setResult(
-                 newDocument(call.object(), type, call.missing(1) ? "" : utf8(call.argument(1)), status));
+             autoObjectC* document = newDocument(call.object(), type, templ, status);
+             if (document && sheetMetalPart) document->addInterface(kinds[0].iid);
+             call.setResult(document);
              return status;
            }});
     // Open(file, five optionals): a saved document of the stand-in. The optionals are left out, or

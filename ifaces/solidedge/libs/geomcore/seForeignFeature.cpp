@@ -10,18 +10,16 @@
 
 namespace secomtools {
 
-namespace {
-
-constexpr IID IID_PartDocumentOpened{
-    0x23C52E80, 0x4698, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
-
-// The translated message (a German source text in the 8-bit main form) with %1, %2 ... replaced
-// by the values in order, width 0 and a blank as fill.
-errorC failure(const char* text, std::initializer_list<mzComStringC> values) {
+errorC translatedError(const char* text, std::initializer_list<mzComStringC> values) {
   mzComStringC message = QuilCadComm::translateModuleText(text);
   for (const mzComStringC& value : values) message = message.arg(value, 0, u' ');
   return errorC(message);
 }
+
+namespace {
+
+constexpr IID IID_PartDocumentOpened{
+    0x23C52E80, 0x4698, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
 
 }  // namespace
 
@@ -34,23 +32,23 @@ void openForeignFeature(IDispatch* documents, const m3dPartC& part, mzComPathC t
     // the same time, cannot meet it.
     const mzComStringC temp = Resolve(mzComStringC("%temp%"));
     const mzTempFolderC folder(temp, mzComStringC("seTemp"));
-    if (!folder.isValid()) throw failure("%1 wurde nicht gefunden", {temp});
+    if (!folder.isValid()) throw translatedError("%1 wurde nicht gefunden", {temp});
     metaObjectVirtualDataBaseC::attrStateE state = metaObjectVirtualDataBaseC::attrNotFound;
     const m3dFeatForeignInfoC info = feature.getInfo();
     const mzComStringC name = info.getCheckedFileName(state);
     // The name comes from the catalog: only its last component is joined to the folder.
     if (state != metaObjectVirtualDataBaseC::attrFound)
-      throw failure("%1 wurde nicht gefunden", {info.getFileName()});
+      throw translatedError("%1 wurde nicht gefunden", {info.getFileName()});
     const mzComPathC dataFile = mzComPathC(folder.path()).append(name);
     (void)feature.saveForeignData(dataFile.native());
-    if (!FileExists(dataFile.native())) throw failure("%1 wurde nicht gefunden", {dataFile.native()});
+    if (!FileExists(dataFile.native())) throw translatedError("%1 wurde nicht gefunden", {dataFile.native()});
 
     const mzComPathC templates(mzComStringC(documents::templateFolder(documents)));
     if (templFromCFG.native().isEmpty()) templFromCFG = templates.append(mzComStringC("iso part.par"));
     const mzComPathC templ = templFromCFG.exists() ? templFromCFG : templates.append(templFromCFG.native());
     if (!templ.isFile()) {
       mzLogMessage("Template for foreign feature not found: " + templ.native());
-      throw failure("Template f\xfcr Foreign Feature wurde nicht gefunden: %1", {templ.native()});
+      throw translatedError("Template f\xfcr Foreign Feature wurde nicht gefunden: %1", {templ.native()});
     }
     const _variant_t opened =
         callById(documents, 7, DISPATCH_METHOD,
@@ -63,7 +61,7 @@ void openForeignFeature(IDispatch* documents, const m3dPartC& part, mzComPathC t
     }
     if (!newPartDocument) {
       mzLogMessage("Error on opening " + dataFile.native() + " with template");
-      throw failure(
+      throw translatedError(
           "Fehler beim \xd6"
           "ffnen der Datei %1. Stellen Sie sicher ob das Format *.%2 unterst\xfctzt wird",
           {dataFile.native(), dataFile.getExtension()});

@@ -1,4 +1,4 @@
-// Typed members that finish a built part document.
+// Typed members that build and finish a part document.
 #include "geomcore/sePartMembers.h"
 
 namespace secomtools {
@@ -25,6 +25,14 @@ _variant_t byReference(VARTYPE type, void* place) {
 }
 
 _variant_t arrayByReference(SAFEARRAY** place) { return byReference(VT_ARRAY | VT_R8, place); }
+
+_variant_t single(float value) {
+  VARIANT argument;
+  VariantInit(&argument);
+  argument.vt = VT_R4;
+  argument.fltVal = value;
+  return _variant_t(argument);
+}
 
 }  // namespace
 
@@ -56,6 +64,18 @@ void putSectionView(IDispatch* doc, bool uncut) {
 dispPtrT models(IDispatch* doc) { return getObject(doc, 24681); }
 dispPtrT simplifiedModels(IDispatch* doc) { return getObject(doc, 24703); }
 void operation1(IDispatch* doc) { (void)callById(doc, 1, DISPATCH_METHOD); }
+int32_t setting24753(IDispatch* doc) { return static_cast<LONG>(callById(doc, 24753, DISPATCH_PROPERTYGET)); }
+void putSetting24753(IDispatch* doc, int32_t value) {
+  (void)callById(doc, 24753, DISPATCH_PROPERTYPUT, {_variant_t(static_cast<long>(value))});
+}
+dispPtrT partColour(IDispatch* doc) {
+  IDispatch* colour = nullptr;
+  (void)callById(doc, 24708, DISPATCH_METHOD,
+                 {_variant_t(static_cast<long>(0)), byReference(VT_DISPATCH, &colour)});
+  return dispPtrT(colour);
+}
+dispPtrT unitsOfMeasure(IDispatch* doc) { return getObject(doc, 68); }
+void operation5032(IDispatch* doc) { (void)callById(doc, 5032, DISPATCH_METHOD); }
 void setPhysicalProperties(IDispatch* doc, double volume, double area, double mass,
                            physicalPropertiesC& computed) {
   SAFEARRAY** a = computed.arrays;
@@ -110,5 +130,30 @@ namespace faceRemoval {
 int32_t status(IDispatch* removal) { return static_cast<LONG>(callById(removal, 13, DISPATCH_PROPERTYGET)); }
 void operation10(IDispatch* removal) { (void)callById(removal, 10, DISPATCH_METHOD); }
 }  // namespace faceRemoval
+
+namespace partColour {
+void put(IDispatch* colour, float red, float green, float blue) {
+  (void)callById(colour, 1610678331, DISPATCH_METHOD, {single(red), single(green), single(blue)});
+}
+}  // namespace partColour
+
+namespace referenceGeometry {
+int32_t count(IDispatch* items) { return static_cast<LONG>(callById(items, 5, DISPATCH_PROPERTYGET)); }
+dispPtrT item(IDispatch* items, int32_t index) {
+  return dispatchOf(callById(items, 0, DISPATCH_METHOD, {_variant_t(static_cast<long>(index))}));
+}
+}  // namespace referenceGeometry
+
+namespace refPlane {
+void putVisible(IDispatch* plane, bool visible) {
+  (void)callById(plane, 9, DISPATCH_PROPERTYPUT, {vbool(visible)});
+}
+}  // namespace refPlane
+
+namespace coordinateSystem {
+void putVisible(IDispatch* system, bool visible) {
+  (void)callById(system, 10, DISPATCH_PROPERTYPUT, {vbool(visible)});
+}
+}  // namespace coordinateSystem
 
 }  // namespace secomtools

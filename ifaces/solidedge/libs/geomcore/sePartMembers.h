@@ -1,7 +1,8 @@
-// Typed members that finish a built part document, with the ids Solid Edge gives them: its
+// Typed members that build and finish a part document, with the ids Solid Edge gives them: its
 // property sets and section-view flag, the material table, the models with their bodies and
-// physical properties, and the simplified models with their face removals. A failing call raises
-// _com_error, a null object _com_error(E_POINTER).
+// physical properties, the simplified models with their face removals, and the part's colour,
+// units and reference geometry. A failing call raises _com_error, a null object
+// _com_error(E_POINTER).
 #pragma once
 
 #include <cstdint>
@@ -37,11 +38,17 @@ void apply(IDispatch* table, IDispatch* document, const _bstr_t& name);  // 6
 namespace document {
 // Through the property sets' interface {AED8FE5F-3129-11D1-BC83-0800360E1E02}; an object without
 // it raises E_POINTER.
-dispPtrT propertySets(IDispatch* doc);            // 52
-void putSectionView(IDispatch* doc, bool uncut);  // 24724
-dispPtrT models(IDispatch* doc);                  // 24681
-dispPtrT simplifiedModels(IDispatch* doc);        // 24703
-void operation1(IDispatch* doc);                  // 1
+dispPtrT propertySets(IDispatch* doc);                // 52
+void putSectionView(IDispatch* doc, bool uncut);      // 24724
+dispPtrT models(IDispatch* doc);                      // 24681
+dispPtrT simplifiedModels(IDispatch* doc);            // 24703
+void operation1(IDispatch* doc);                      // 1
+int32_t setting24753(IDispatch* doc);                 // 24753
+void putSetting24753(IDispatch* doc, int32_t value);  // 24753
+// The part's colour object: 24708 with the integer 0 and the object's out-argument.
+dispPtrT partColour(IDispatch* doc);      // 24708
+dispPtrT unitsOfMeasure(IDispatch* doc);  // 68
+void operation5032(IDispatch* doc);       // 5032
 // Volume, area and mass, then the six arrays, all by reference.
 void setPhysicalProperties(IDispatch* doc, double volume, double area, double mass,
                            physicalPropertiesC& computed);  // 5017
@@ -71,5 +78,21 @@ namespace faceRemoval {
 int32_t status(IDispatch* removal);    // 13, its optional argument left out
 void operation10(IDispatch* removal);  // 10
 }  // namespace faceRemoval
+
+namespace partColour {
+// Red, green and blue as single-precision floats.
+void put(IDispatch* colour, float red, float green, float blue);  // 1610678331
+}  // namespace partColour
+// The reference planes and the coordinate systems alike: Count 5 and Item 0 (index from 1).
+namespace referenceGeometry {
+int32_t count(IDispatch* items);
+dispPtrT item(IDispatch* items, int32_t index);
+}  // namespace referenceGeometry
+namespace refPlane {
+void putVisible(IDispatch* plane, bool visible);  // 9
+}  // namespace refPlane
+namespace coordinateSystem {
+void putVisible(IDispatch* system, bool visible);  // 10
+}  // namespace coordinateSystem
 
 }  // namespace secomtools

@@ -3,6 +3,8 @@
 // document made from an embedded foreign-format file, and the save of the finished part.
 #pragma once
 
+#include <initializer_list>
+
 #include "QuilCore/loader/mzComPath.h"
 #include "QuilCore/loader/mzComString.h"
 #include "QuilCore/loader/mzComVariant.h"
@@ -13,6 +15,11 @@
 #include "geomcore/secomtools.h"
 
 namespace secomtools {
+
+// The builders' failure with a translated message (a German source text in the 8-bit main form,
+// the module name as context), %1, %2 ... replaced by the values in order, width 0 and a blank
+// as fill.
+errorC translatedError(const char* text, std::initializer_list<mzComStringC> values);
 
 // Raises the host's event whose call-back the creation option of that name names (read, not
 // created; an empty or missing name succeeds without a call), with node as metaobj, sysobj and

@@ -749,6 +749,7 @@ dispPtrT parent(IDispatch* occurrence) { return getObject(occurrence, 2); }
 namespace document {
 dispPtrT coordinateSystems(IDispatch* doc) { return getObject(kindInterface(doc).get(), 24688); }
 dispPtrT refPlanes(IDispatch* doc) { return getObject(kindInterface(doc).get(), 24677); }
+void closeOfKind(IDispatch* doc) { close(kindInterface(doc).get()); }
 }  // namespace document
 
 namespace coordinateSystems {

@@ -336,6 +336,8 @@ namespace document {
 // Through the interface of the document's kind.
 dispPtrT coordinateSystems(IDispatch* doc);  // 24688
 dispPtrT refPlanes(IDispatch* doc);          // 24677
+// Close (6, three optionals left out) through that interface.
+void closeOfKind(IDispatch* doc);
 }  // namespace document
 namespace coordinateSystems {
 // The placement as 16 doubles by reference, row after row.

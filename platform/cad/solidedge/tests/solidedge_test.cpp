@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -141,6 +142,40 @@ TEST_F(solidEdgeTest, EveryKindAnswersItsTypeAndInterface) {
     EXPECT_TRUE(IsEqualGUID(attributes->guid, kind.iid)) << kind.type;
     info->ReleaseTypeAttr(attributes);
     info->Release();
+  }
+}
+
+TEST_F(solidEdgeTest, APartFromASheetMetalTemplateIsASheetMetalDocumentHeldAsAPart) {
+  const IID partIid{0x23C52E80, 0x4698, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
+  const IID sheetMetalIid{0xDD8522E0, 0x2375, 0x11D0, {0xAC, 0x05, 0x08, 0x00, 0x36, 0xFD, 0x18, 0x02}};
+  std::string text;
+  {
+    std::ifstream in(templateFile("iso part.par"));
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const size_t type = text.find("TYPE(1)");
+  ASSERT_NE(type, std::string::npos);
+  std::ofstream(at("sheet.par")) << text.replace(type, 7, "TYPE(4)");
+  struct caseS {
+    const char* kindText;
+    std::string templ;
+    long type;
+  };
+  const caseS cases[] = {
+      {"SolidEdge.PartDocument", at("sheet.par"), 4},
+      {"SolidEdge.PartDocument", templateFile("iso part.par"), 1},
+  };
+  for (const caseS& c : cases) {
+    IDispatch* document = object(
+        call(documents_, u"Add", 0, DISPATCH_METHOD, {_variant_t(c.kindText), _variant_t(c.templ.c_str())}));
+    ASSERT_NE(document, nullptr) << c.type;
+    EXPECT_EQ(call(document, u"Type", 0, DISPATCH_PROPERTYGET).result.lVal, c.type);
+    void* held = nullptr;
+    EXPECT_EQ(document->QueryInterface(partIid, &held), S_OK) << "held as a part: " << c.type;
+    if (held) static_cast<IUnknown*>(held)->Release();
+    held = nullptr;
+    EXPECT_EQ(document->QueryInterface(sheetMetalIid, &held), c.type == 4 ? S_OK : E_NOINTERFACE) << c.type;
+    if (held) static_cast<IUnknown*>(held)->Release();
   }
 }
 
