@@ -53,6 +53,8 @@ PConfig::PConfig(const PString& path, bool read) : path_(path) {
   lines_ = configLines(bytes.toStdString());
 }
 
+PConfig::~PConfig() = default;
+
 PConfigValue PConfig::operator()(const PString& key, const PString& block,
                                  const PString& defaultValue) const {
   std::string value;
