@@ -36,9 +36,8 @@ bool removeDirectoryRecursive(const QString& folder, bool removeFolder) {
   // A link named as the folder to remove goes itself; its target stays.
   if (removeFolder && self.isSymLink()) return QFile::remove(folder);
   if (!self.exists()) return true;
-  const QFileInfoList entries =
-      QDir(folder).entryInfoList(QDir::AllDirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                 QDir::DirsFirst);
+  const QFileInfoList entries = QDir(folder).entryInfoList(
+      QDir::AllDirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::DirsFirst);
   for (const QFileInfo& entry : entries) {
     const QString path = entry.absoluteFilePath();
     const bool removed =
@@ -54,7 +53,8 @@ bool clearDirectory(const QDir& folder) { return removeDirectoryRecursive(folder
 
 void writeUtf8TextFile(const QString& path, const QString& text, bool append) {
   QFile file(path);
-  if (!file.open(append ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate))
+  if (!file.open(append ? QIODevice::WriteOnly | QIODevice::Append
+                        : QIODevice::WriteOnly | QIODevice::Truncate))
     return;
   QByteArray bytes;
   if (file.size() == 0) bytes = QByteArrayLiteral("\xEF\xBB\xBF");

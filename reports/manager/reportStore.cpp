@@ -150,7 +150,8 @@ QList<ReportDescriptor> ReportManagerCPrivate::reports(const PString& classId) c
   return found;
 }
 
-QList<ReportDescriptor> ReportManagerCPrivate::reports(const PString& classId, keyE key, const PString& value) const {
+QList<ReportDescriptor> ReportManagerCPrivate::reports(const PString& classId, keyE key,
+                                                       const PString& value) const {
   QList<ReportDescriptor> found = reports(classId);
   const auto field = [key](const ReportDescriptor& d) -> const PString& {
     return key == keyE::name ? d.name : key == keyE::path ? d.path : d.indexPath;

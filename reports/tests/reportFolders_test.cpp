@@ -129,8 +129,8 @@ TEST_F(reportFoldersTest, ARemovalThatFailsAnswersFalseAndLeavesTheRest) {
   EXPECT_FALSE(removeDirectory(QDir(at("tree"))));
   EXPECT_TRUE(QFileInfo::exists(at("tree/locked/file.txt")));
   EXPECT_TRUE(QFileInfo::exists(at("tree/z.txt"))) << "folders first: the first failure stops the removal";
-  ASSERT_TRUE(QFile::setPermissions(at("tree/locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                           QFileDevice::ExeOwner));
+  ASSERT_TRUE(QFile::setPermissions(
+      at("tree/locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
 }
 
 TEST_F(reportFoldersTest, PagesAreUtf8WithOneByteOrderMarkAtTheStart) {

@@ -185,7 +185,8 @@ TEST_F(reportStoreTest, ReportsOfOneNameAreTwoAndTheMiddleOfThreeGoesWithoutASta
   ASSERT_EQ(add("SupplierSearch", "Lager", "GEN/A"), "1_Lager");
   ASSERT_EQ(add("SupplierSearch", "Lager", "GEN/B"), "2_Lager");
   ASSERT_EQ(add("SupplierSearch", "Halle", "GEN/B"), "3_Halle");
-  const classBlockS all = {{"Lager", "Lager", "Halle"}, {"1_Lager", "2_Lager", "3_Halle"}, {"GEN/A", "GEN/B", "GEN/B"}};
+  const classBlockS all = {
+      {"Lager", "Lager", "Halle"}, {"1_Lager", "2_Lager", "3_Halle"}, {"GEN/A", "GEN/B", "GEN/B"}};
   expectListed("SupplierSearch", all);
   const struct {
     const char* key;
@@ -199,7 +200,8 @@ TEST_F(reportStoreTest, ReportsOfOneNameAreTwoAndTheMiddleOfThreeGoesWithoutASta
       {"IndexPath GEN", manager_.getReportsByIndexPath("SupplierSearch", "GEN"), {}},
       {"Name of another class", manager_.getReportsByName("Kanban", "Lager"), {}},
   };
-  for (const auto& q : queries) EXPECT_EQ(lines(listed(q.found, "SupplierSearch").paths), lines(q.paths)) << q.key;
+  for (const auto& q : queries)
+    EXPECT_EQ(lines(listed(q.found, "SupplierSearch").paths), lines(q.paths)) << q.key;
 
   EXPECT_TRUE(manager_.deleteReport("SupplierSearch", "2_Lager"));
   const classBlockS left = {{"Lager", "Halle"}, {"1_Lager", "3_Halle"}, {"GEN/A", "GEN/B"}};
@@ -219,7 +221,8 @@ TEST_F(reportStoreTest, ListsOfDifferentLengthsGiveEmptyQueriesAndStayAsTheyAre)
   EXPECT_TRUE(manager_.getReportsByPath("CostMockup", "1_Lager").isEmpty());
   EXPECT_TRUE(manager_.getReportsByIndexPath("CostMockup", "GEN/A").isEmpty());
   EXPECT_EQ(add("CostMockup", "Neu", "GEN/C"), "1_Neu");
-  expectStored("CostMockup", {{"Lager", "Halle", "Neu"}, {"1_Lager", "2_Halle", "1_Neu"}, {"GEN/A", "GEN/C"}}, "1");
+  expectStored("CostMockup", {{"Lager", "Halle", "Neu"}, {"1_Lager", "2_Halle", "1_Neu"}, {"GEN/A", "GEN/C"}},
+               "1");
   EXPECT_TRUE(manager_.getReports("CostMockup").isEmpty());
 }
 
@@ -265,10 +268,18 @@ TEST_F(reportStoreTest, DeletingRemovesOnlyAFolderTheClassListsInsideTheClassFol
 }
 
 TEST_F(reportStoreTest, AFolderThatCannotBeMadeRecordsNothing) {
+  const QString longName(300, QLatin1Char('x'));  // beyond the longest name a folder may have
   const struct {
+    const char* what;
     const char* blocker;  // a file where a folder of the store belongs
     bool configFolder;    // "reports.cfg" is a folder, so the file cannot be written
-  } cases[] = {{"Reports", false}, {"Reports/MakeOrBuy", false}, {nullptr, true}};
+    QString name;
+  } cases[] = {
+      {"no reports folder", "Reports", false, "Pumps"},
+      {"no class folder", "Reports/MakeOrBuy", false, "Pumps"},
+      {"no report folder", nullptr, false, longName},
+      {"no file", nullptr, true, "Pumps"},
+  };
   for (const auto& c : cases) {
     ASSERT_TRUE(QDir(user()).removeRecursively());
     ASSERT_TRUE(QDir().mkpath(user()));
@@ -277,11 +288,11 @@ TEST_F(reportStoreTest, AFolderThatCannotBeMadeRecordsNothing) {
       ASSERT_TRUE(QDir().mkpath(config()));
     }
     ReportDescriptor descriptor("MakeOrBuy");
-    descriptor.name = "Pumps";
-    EXPECT_FALSE(manager_.addReport("MakeOrBuy", descriptor)) << (c.blocker ? c.blocker : "reports.cfg");
-    EXPECT_EQ(descriptor.path, "");
-    EXPECT_FALSE(QFileInfo(config()).isFile());
-    EXPECT_FALSE(QFileInfo::exists(store("MakeOrBuy/1_Pumps")));
+    descriptor.name = c.name;
+    EXPECT_FALSE(manager_.addReport("MakeOrBuy", descriptor)) << c.what;
+    EXPECT_EQ(descriptor.path, "") << c.what;
+    EXPECT_FALSE(QFileInfo(config()).isFile()) << c.what;
+    EXPECT_EQ(entriesOf(store("MakeOrBuy")), "") << c.what << ": no report folder stays";
   }
 }
 
