@@ -168,6 +168,40 @@ TEST_F(PConfigFile, ThreeNumberedListsRoundTripAndARemovedBlockLeavesNoStaleKey)
   EXPECT_EQ(shorter.getItemValue("Names.1", "MakeOrBuy", ""), "kept") << "another key";
 }
 
+TEST(PConfig, NumberedListsTakeTheFirstEntryOfEachNumberInTheBlocksFirstOccurrence) {
+  const PConfig config(PString((fixtures + "numbered.cfg").c_str()), true);
+  struct listCaseS {
+    const char* key;
+    const char* block;
+    int count;
+    PStringList values;
+  };
+  const listCaseS cases[] = {
+      {"Name", "Lists", -1, texts({"first", "second", "third"})},  // not "Name.02", nor "Name.5"
+      {" name", "LISTS", 2, texts({"first", "second"})},
+      {"Name ", "Lists", -1, texts({})},  // "Name .1" is another key
+      {"Names", "Lists", -1, texts({})},  // its list would start at 1
+      {"Name", "Other", -1, texts({"other block"})},
+      {"Name", "Missing", -1, texts({})},
+  };
+  for (const listCaseS& c : cases) {
+    PStringList values;
+    EXPECT_EQ(config.GetNumberedKeyValues(c.key, c.block, values, c.count), c.values.size()) << c.key;
+    EXPECT_EQ(values, c.values) << c.block << " '" << c.key << "'";
+  }
+}
+
+TEST(PConfig, ANumberedListReplacesEveryNumberOfItsKeyInTheBlocksFirstOccurrence) {
+  const std::string folder = freshTestFolder("numbered");
+  const std::string path = folder + "/numbered.cfg";
+  std::filesystem::copy_file(fixtures + "numbered.cfg", path);
+  PConfig config(path.c_str(), true);
+  config.SetNumberedKeyValues("Name", "Lists", texts({"a", "b"}), -1);
+  config.SetNumberedKeyValues("Name", "New", texts({"a", "b", "c"}), 2);
+  ASSERT_TRUE(config.WriteConfigFile());
+  EXPECT_EQ(readFileBytes(path), readFileBytes(fixtures + "numbered-set.cfg"));
+}
+
 TEST_F(PConfigFile, ItemValuesHaveDefaultsAndStayOneLine) {
   PConfig config(path_.c_str(), true);
   struct itemCaseS {
