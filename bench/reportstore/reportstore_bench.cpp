@@ -61,10 +61,12 @@ const storeS& storeOf(int64_t reports) {
 // The store as it was made: its file, and no report folder beyond its reports.
 void restore(const storeS& store, const QString& added) {
   QFile file(configPath());
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(store.config) != store.config.size())
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      file.write(store.config) != store.config.size())
     abort();
   file.close();
-  if (!added.isEmpty()) (void)QDir(ReportManagerC().getGlobalPath(classId, added).toQString()).removeRecursively();
+  if (!added.isEmpty())
+    (void)QDir(ReportManagerC().getGlobalPath(classId, added).toQString()).removeRecursively();
 }
 
 void configReadWrite(benchmark::State& state) {

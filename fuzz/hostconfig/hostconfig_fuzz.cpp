@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -77,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> expected;
   for (size_t n = 1; configFindEntry(before, section, key + "." + std::to_string(n), found); ++n)
     expected.push_back(found);
-  check(configNumberedValues(before, section, key, before.size()) == expected);
+  const std::vector<std::string_view> numbered = configNumberedValues(before, section, key, before.size());
+  check(std::vector<std::string>(numbered.begin(), numbered.end()) == expected);
   std::vector<std::pair<std::string, std::string>> entries;
   for (int n = 1; n <= 3; ++n) entries.emplace_back(key + "." + std::to_string(n), value);
   entries.emplace_back(configLowered(key) + ".2", value + "2");  // the same key once more

@@ -90,25 +90,44 @@ void sectionRange(const std::vector<std::string>& lines, textView section, size_
   }
 }
 
+// Whether the line, after its leading blanks, starts with the name (compared as names are).
+bool startsWithName(textView line, textView name, size_t& at) {
+  at = 0;
+  while (at < line.size() && isBlank(line[at])) ++at;
+  if (line.size() - at < name.size() || !sameName(line.substr(at, name.size()), name)) return false;
+  at += name.size();
+  return true;
+}
+
 // The line of the key inside [begin, end), or end.
 size_t entryLine(const std::vector<std::string>& lines, size_t begin, size_t end, textView key) {
   textView name;
   textView value;
+  // A key that an entry can have is found without taking every line apart: the line is the key,
+  // blanks and "=".
+  const bool plain = !key.empty() && key[0] != ';' && key[0] != '#' && key.find('=') == textView::npos &&
+                     !isBlank(key.front()) && !isBlank(key.back());
   for (size_t k = begin; k < end; ++k) {
-    if (entryOf(lines[k], name, value) && sameName(name, key)) return k;
+    if (plain) {
+      size_t at = 0;
+      if (!startsWithName(lines[k], key, at)) continue;
+      while (at < lines[k].size() && isBlank(lines[k][at])) ++at;
+      if (at < lines[k].size() && lines[k][at] == '=') return k;
+    } else if (entryOf(lines[k], name, value) && sameName(name, key)) {
+      return k;
+    }
   }
   return end;
 }
 
 // The line after the last entry of [begin, end), or begin when it has none.
 size_t afterLastEntry(const std::vector<std::string>& lines, size_t begin, size_t end) {
-  size_t after = begin;
   textView name;
   textView value;
-  for (size_t k = begin; k < end; ++k) {
-    if (entryOf(lines[k], name, value)) after = k + 1;
+  for (size_t k = end; k > begin; --k) {
+    if (entryOf(lines[k - 1], name, value)) return k;
   }
-  return after;
+  return begin;
 }
 
 }  // namespace
@@ -251,9 +270,9 @@ void configAppendEntries(std::vector<std::string>& lines, const std::string& sec
                std::make_move_iterator(added.end()));
 }
 
-std::vector<std::string> configNumberedValues(const std::vector<std::string>& lines,
-                                              const std::string& sectionName, const std::string& keyName,
-                                              size_t count) {
+std::vector<std::string_view> configNumberedValues(const std::vector<std::string>& lines,
+                                                   const std::string& sectionName, const std::string& keyName,
+                                                   size_t count) {
   size_t begin = 0;
   size_t end = 0;
   sectionRange(lines, trimmedView(sectionName), begin, end);
@@ -267,7 +286,9 @@ std::vector<std::string> configNumberedValues(const std::vector<std::string>& li
   textView name;
   textView value;
   for (size_t k = begin; k < end; ++k) {
-    if (!entryOf(lines[k], name, value) || name.size() <= key.size() + 1 || name[key.size()] != '.' ||
+    size_t at = 0;
+    if (!startsWithName(lines[k], key, at) || !entryOf(lines[k], name, value) ||
+        name.size() <= key.size() + 1 || name[key.size()] != '.' ||
         !sameName(name.substr(0, key.size()), key))
       continue;
     // The number as std::to_string spells it: digits without a leading zero.
@@ -286,8 +307,8 @@ std::vector<std::string> configNumberedValues(const std::vector<std::string>& li
       byNumber[number] = value;
     }
   }
-  std::vector<std::string> values;
-  for (size_t number = 1; number <= most && seen[number]; ++number) values.emplace_back(byNumber[number]);
+  std::vector<std::string_view> values;
+  for (size_t number = 1; number <= most && seen[number]; ++number) values.push_back(byNumber[number]);
   return values;
 }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,10 +26,11 @@ void configSetEntries(std::vector<std::string>& lines, const std::string& sectio
 void configAppendEntries(std::vector<std::string>& lines, const std::string& section,
                          const std::vector<std::pair<std::string, std::string>>& entries);
 // The values of the keys "<key>.1", "<key>.2", ... (configFindEntry of each number in turn) up to
-// the first number missing, at most count of them; in one pass over the lines.
-std::vector<std::string> configNumberedValues(const std::vector<std::string>& lines,
-                                              const std::string& section, const std::string& key,
-                                              size_t count);
+// the first number missing, at most count of them; in one pass over the lines. The texts lie in
+// the lines: valid while they are not changed.
+std::vector<std::string_view> configNumberedValues(const std::vector<std::string>& lines,
+                                                   const std::string& section, const std::string& key,
+                                                   size_t count);
 // Removes the entries of the section whose key (without blanks) the test accepts; answers how many.
 size_t configRemoveEntries(std::vector<std::string>& lines, const std::string& section,
                            const std::function<bool(const std::string& key)>& test);

@@ -47,6 +47,23 @@ listsS readLists(const PConfig& config, const PString& classId) {
   return lists;
 }
 
+// Appends the value to the numbered list of the class block, which holds the list's values: the
+// next number is set alone. A number right beyond it (left by an edit of the file, past a gap)
+// would join the list, so then the whole list is written, which drops every other number.
+void appendToList(PConfig& config, const PString& key, const PString& classId, PStringList& list,
+                  const PString& value) {
+  list.append(value);
+  const auto numbered = [&key](int number) {
+    return PString(key.toQString() + '.' + QString::number(number));
+  };
+  // No value read from the file holds a line break.
+  const PString missing("\n");
+  if (config.getItemValue(numbered(list.size() + 1), classId, missing) != missing)
+    config.SetNumberedKeyValues(key, classId, list, -1);
+  else
+    config.setItemValue(numbered(list.size()), classId, value);
+}
+
 void writeLists(PConfig& config, const PString& classId, const listsS& lists) {
   config.SetNumberedKeyValues(nameKey, classId, lists.names, -1);
   config.SetNumberedKeyValues(pathKey, classId, lists.paths, -1);
@@ -101,10 +118,9 @@ bool ReportManagerCPrivate::addReport(const PString& classId, ReportDescriptor& 
   } while (hasEntry(joined(classFolder, folder)));
   if (!QDir(classFolder).mkdir(folder)) return false;
 
-  lists.names.append(descriptor.name);
-  lists.paths.append(folder);
-  lists.indexPaths.append(descriptor.indexPath);
-  writeLists(config, classId, lists);
+  appendToList(config, nameKey, classId, lists.names, descriptor.name);
+  appendToList(config, pathKey, classId, lists.paths, folder);
+  appendToList(config, indexPathKey, classId, lists.indexPaths, descriptor.indexPath);
   config.setItemValue(lastIndexKey, settingsBlock, QString::number(number));
   if (!config.WriteConfigFile()) {
     // Not recorded: the new, empty folder goes again.

@@ -226,6 +226,29 @@ TEST_F(reportStoreTest, ListsOfDifferentLengthsGiveEmptyQueriesAndStayAsTheyAre)
   EXPECT_TRUE(manager_.getReports("CostMockup").isEmpty());
 }
 
+TEST_F(reportStoreTest, NumbersLeftBeyondAGapNeverJoinTheLists) {
+  // An edited file: the reports at the third position are gone, those at the fourth and fifth
+  // stay behind the gap.
+  editConfig([](PConfig& c) {
+    for (const char* key : {"Name", "Path", "IndexPath"}) {
+      c.SetNumberedKeyValues(key, "Kanban", texts({"1_Lager", "2_Halle"}), -1);
+      c.setItemValue(QString("%1.4").arg(key), "Kanban", "4_Alt");
+      c.setItemValue(QString("%1.5").arg(key), "Kanban", "5_Alt");
+    }
+    c.setItemValue("LastIndex", "ReportManagerSettings", "5");
+  });
+  EXPECT_EQ(add("Kanban", "Neu", "GEN/N"), "6_Neu");
+  expectStored(
+      "Kanban",
+      {{"1_Lager", "2_Halle", "Neu"}, {"1_Lager", "2_Halle", "6_Neu"}, {"1_Lager", "2_Halle", "GEN/N"}}, "6");
+  EXPECT_EQ(add("Kanban", "Neuer", "GEN/M"), "7_Neuer");
+  const classBlockS four = {{"1_Lager", "2_Halle", "Neu", "Neuer"},
+                            {"1_Lager", "2_Halle", "6_Neu", "7_Neuer"},
+                            {"1_Lager", "2_Halle", "GEN/N", "GEN/M"}};
+  expectStored("Kanban", four, "7");
+  expectListed("Kanban", four);
+}
+
 TEST_F(reportStoreTest, WithoutTheFileQueriesAreEmptyAndDeletingTouchesNothing) {
   ASSERT_TRUE(QDir().mkpath(store("MakeOrBuy/1_Pumps")));
   EXPECT_TRUE(manager_.getReports("MakeOrBuy").isEmpty());

@@ -79,8 +79,8 @@ int PConfig::GetNumberedKeyValues(const PString& key, const PString& block, PStr
                                   int count) const {
   values.clear();
   const size_t most = count < 0 ? lines_.size() : static_cast<size_t>(count);
-  for (const std::string& value : configNumberedValues(lines_, oneLine(block), oneLine(key), most))
-    values.append(textOf(value));
+  for (const std::string_view value : configNumberedValues(lines_, oneLine(block), oneLine(key), most))
+    values.append(PString(QString::fromUtf8(value.data(), static_cast<int>(value.size()))));
   return values.size();
 }
 
