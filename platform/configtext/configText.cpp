@@ -130,6 +130,41 @@ size_t afterLastEntry(const std::vector<std::string>& lines, size_t begin, size_
   return begin;
 }
 
+// The lines of the section as sectionRange gives them; a missing section is made at the end
+// (its header alone), and its empty range follows the header.
+void sectionOrNew(std::vector<std::string>& lines, const std::string& sectionName, size_t& begin,
+                  size_t& end) {
+  const std::string section = trimmed(sectionName);
+  sectionRange(lines, section, begin, end);
+  if (begin != std::string::npos) return;
+  lines.push_back("[" + section + "]");
+  begin = end = lines.size();
+}
+
+// The lines "key=value" of the entries, both without surrounding blanks.
+std::vector<std::string> entryLines(const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::vector<std::string> lines;
+  lines.reserve(entries.size());
+  for (const auto& [key, value] : entries) {
+    const textView k = trimmedView(key);
+    const textView v = trimmedView(value);
+    std::string line;
+    line.reserve(k.size() + 1 + v.size());
+    line.append(k).append(1, '=').append(v);
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+// Inserts the lines after the last entry of the section's lines [begin, end), before the blank
+// lines and comments that end it.
+void insertAfterLastEntry(std::vector<std::string>& lines, size_t begin, size_t end,
+                          std::vector<std::string> added) {
+  const size_t after = afterLastEntry(lines, begin, end);
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after), std::make_move_iterator(added.begin()),
+               std::make_move_iterator(added.end()));
+}
+
 }  // namespace
 
 std::string configTrimmed(const std::string& text) { return trimmed(text); }
@@ -152,17 +187,11 @@ bool configFindEntry(const std::vector<std::string>& lines, const std::string& s
 
 void configSetEntry(std::vector<std::string>& lines, const std::string& sectionName,
                     const std::string& keyName, const std::string& value) {
-  const std::string section = trimmed(sectionName);
   const std::string key = trimmed(keyName);
   std::string line = key + "=" + trimmed(value);
   size_t begin = 0;
   size_t end = 0;
-  sectionRange(lines, section, begin, end);
-  if (begin == std::string::npos) {
-    lines.push_back("[" + section + "]");
-    lines.push_back(std::move(line));
-    return;
-  }
+  sectionOrNew(lines, sectionName, begin, end);
   const size_t at = entryLine(lines, begin, end, key);
   if (at < end) {
     lines[at] = std::move(line);
@@ -176,26 +205,19 @@ void configSetEntry(std::vector<std::string>& lines, const std::string& sectionN
 void configSetEntries(std::vector<std::string>& lines, const std::string& sectionName,
                       const std::vector<std::pair<std::string, std::string>>& entries) {
   if (entries.empty()) return;
-  const std::string section = trimmed(sectionName);
   size_t begin = 0;
   size_t end = 0;
-  sectionRange(lines, section, begin, end);
-  if (begin == std::string::npos) {
-    // A new section at the end, as the first entry makes it.
-    lines.push_back("[" + section + "]");
-    begin = end = lines.size();
-  }
+  sectionOrNew(lines, sectionName, begin, end);
   // The entries by key made small (a later one of equal keys replaces an earlier one); the
   // section's first line of a key is set in place, the others go after its last entry or its
   // header, in order. Keys are looked up by a hash of their small form, so that the section's
   // lines are read once without copies.
-  std::vector<std::string> added;
+  std::vector<std::string> added = entryLines(entries);
   std::vector<size_t> keyLength;  // of each added line's key
   std::vector<std::pair<uint64_t, size_t>> byHash;
-  for (const auto& [keyName, entryValue] : entries) {
-    const textView key = trimmedView(keyName);
-    byHash.emplace_back(nameHash(key), added.size());
-    added.push_back(std::string(key) + "=" + std::string(trimmedView(entryValue)));
+  for (const auto& entry : entries) {
+    const textView key = trimmedView(entry.first);
+    byHash.emplace_back(nameHash(key), keyLength.size());
     keyLength.push_back(key.size());
   }
   auto keyOf = [&](size_t i) { return textView(added[i]).substr(0, keyLength[i]); };
@@ -220,12 +242,10 @@ void configSetEntries(std::vector<std::string>& lines, const std::string& sectio
   }
   std::erase_if(byHash, [&merged](const std::pair<uint64_t, size_t>& e) { return merged[e.second]; });
   std::vector<bool> placed(added.size(), false);
-  size_t after = begin;
   textView name;
   textView ignored;
   for (size_t k = begin; k < end; ++k) {
     if (!entryOf(lines[k], name, ignored)) continue;
-    after = k + 1;
     const uint64_t hash = nameHash(name);
     for (auto it = std::lower_bound(byHash.begin(), byHash.end(), std::make_pair(hash, size_t{0}));
          it != byHash.end() && it->first == hash; ++it) {
@@ -240,34 +260,16 @@ void configSetEntries(std::vector<std::string>& lines, const std::string& sectio
   for (size_t i = 0; i < added.size(); ++i) {
     if (!placed[i] && !merged[i]) appended.push_back(std::move(added[i]));
   }
-  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after), std::make_move_iterator(appended.begin()),
-               std::make_move_iterator(appended.end()));
+  insertAfterLastEntry(lines, begin, end, std::move(appended));
 }
 
 void configAppendEntries(std::vector<std::string>& lines, const std::string& sectionName,
                          const std::vector<std::pair<std::string, std::string>>& entries) {
   if (entries.empty()) return;
-  const std::string section = trimmed(sectionName);
   size_t begin = 0;
   size_t end = 0;
-  sectionRange(lines, section, begin, end);
-  if (begin == std::string::npos) {
-    lines.push_back("[" + section + "]");
-    begin = end = lines.size();
-  }
-  std::vector<std::string> added;
-  added.reserve(entries.size());
-  for (const auto& [key, value] : entries) {
-    const textView k = trimmedView(key);
-    const textView v = trimmedView(value);
-    std::string line;
-    line.reserve(k.size() + 1 + v.size());
-    line.append(k).append(1, '=').append(v);
-    added.push_back(std::move(line));
-  }
-  const size_t after = afterLastEntry(lines, begin, end);
-  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after), std::make_move_iterator(added.begin()),
-               std::make_move_iterator(added.end()));
+  sectionOrNew(lines, sectionName, begin, end);
+  insertAfterLastEntry(lines, begin, end, entryLines(entries));
 }
 
 std::vector<std::string_view> configNumberedValues(const std::vector<std::string>& lines,

@@ -91,6 +91,14 @@ PStringList texts(std::initializer_list<const char*> values) {
   return list;
 }
 
+// A numbered list and the values it reads (at most count of them; -1: all).
+struct listCaseS {
+  const char* key;
+  const char* block;
+  int count;
+  PStringList values;
+};
+
 // A copy of a fixture in a folder of its own.
 class PConfigFile : public testing::Test {
  protected:
@@ -105,12 +113,6 @@ class PConfigFile : public testing::Test {
 
 TEST_F(PConfigFile, NumberedListsReadInOrderUpToTheFirstGap) {
   const PConfig config(path_.c_str(), true);
-  struct listCaseS {
-    const char* key;
-    const char* block;
-    int count;
-    PStringList values;
-  };
   const listCaseS cases[] = {
       {"Name", "MakeOrBuy", -1, texts({"Pumps", "Welle 20/30"})},
       {"path", "makeorbuy", -1, texts({"1_Pumps", "2_Welle 20_30"})},
@@ -170,12 +172,6 @@ TEST_F(PConfigFile, ThreeNumberedListsRoundTripAndARemovedBlockLeavesNoStaleKey)
 
 TEST(PConfig, NumberedListsTakeTheFirstEntryOfEachNumberInTheBlocksFirstOccurrence) {
   const PConfig config(PString((fixtures + "numbered.cfg").c_str()), true);
-  struct listCaseS {
-    const char* key;
-    const char* block;
-    int count;
-    PStringList values;
-  };
   const listCaseS cases[] = {
       {"Name", "Lists", -1, texts({"first", "second", "third"})},  // not "Name.02", nor "Name.5"
       {" name", "LISTS", 2, texts({"first", "second"})},
