@@ -283,8 +283,8 @@ std::vector<std::string_view> configNumberedValues(const std::vector<std::string
   const textView key = textView(keyName).substr(std::min(keyName.find_first_not_of(" \t"), keyName.size()));
   // The value of each number that may belong to the list (the first line of a number counts).
   const size_t most = std::min(count, end - begin);
+  // A number not seen has a null text; an empty value's text still points into its line.
   std::vector<textView> byNumber(most + 1);
-  std::vector<bool> seen(most + 1, false);
   textView name;
   textView value;
   for (size_t k = begin; k < end; ++k) {
@@ -304,13 +304,11 @@ std::vector<std::string_view> configNumberedValues(const std::vector<std::string
       }
       number = number * 10 + static_cast<size_t>(d - '0');
     }
-    if (number > 0 && number <= most && !seen[number]) {
-      seen[number] = true;
-      byNumber[number] = value;
-    }
+    if (number > 0 && number <= most && byNumber[number].data() == nullptr) byNumber[number] = value;
   }
   std::vector<std::string_view> values;
-  for (size_t number = 1; number <= most && seen[number]; ++number) values.push_back(byNumber[number]);
+  for (size_t number = 1; number <= most && byNumber[number].data() != nullptr; ++number)
+    values.push_back(byNumber[number]);
   return values;
 }
 

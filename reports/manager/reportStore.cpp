@@ -104,7 +104,8 @@ bool ReportManagerCPrivate::addReport(const PString& classId, ReportDescriptor& 
   if (!hasEntry(classFolder)) (void)QDir().mkdir(classFolder);
   if (!QFileInfo(classFolder).isDir()) return false;
 
-  PConfig config(owner()->getConfigPath(), true);
+  // The configuration path, without resolving the user folder once more.
+  PConfig config(PPathName::MergeDirAndFile(base, "reports.cfg"), true);
   listsS lists = readLists(config, classId);
   bool known = false;
   qlonglong number = config.getItemValue(lastIndexKey, settingsBlock, "").toQString().toLongLong(&known);
