@@ -1,10 +1,13 @@
 // Any file text, and a section, key and value from the input's first three lines: the text splits
 // into its lines, setting the entry keeps every line of other sections, the entry then reads back
-// as set, setting it again changes nothing, and removing it or its section removes it.
+// as set, setting it again changes nothing, and removing it or its section removes it; a numbered
+// list of the key reads and sets the same in one pass as entry by entry.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "configtext/configText.h"
@@ -70,5 +73,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(configRemoveSection(lines, section));
   check(!configFindEntry(lines, section, key, found));
   check(!configRemoveSection(lines, section));
+
+  // The one-pass forms of numbered lists agree with the entry-by-entry ones.
+  std::vector<std::string> expected;
+  for (size_t n = 1; configFindEntry(before, section, key + "." + std::to_string(n), found); ++n)
+    expected.push_back(found);
+  const std::vector<std::string_view> numbered = configNumberedValues(before, section, key, before.size());
+  check(std::vector<std::string>(numbered.begin(), numbered.end()) == expected);
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (int n = 1; n <= 3; ++n) entries.emplace_back(key + "." + std::to_string(n), value);
+  entries.emplace_back(configLowered(key) + ".2", value + "2");  // the same key once more
+  std::vector<std::string> together = before;
+  std::vector<std::string> oneByOne = before;
+  configSetEntries(together, section, entries);
+  for (const auto& [k, v] : entries) configSetEntry(oneByOne, section, k, v);
+  check(together == oneByOne);
+  // Once every "<key>.<digits>" entry of the section is gone, appending the list gives the same
+  // lines as setting it.
+  if (key[0] != ' ' && key[0] != '\t') {
+    const std::string prefix = configLowered(key) + ".";
+    std::vector<std::string> emptied = before;
+    configRemoveEntries(emptied, section, [&prefix](const std::string& k) {
+      const std::string lower = configLowered(k);
+      return lower.size() > prefix.size() && lower.compare(0, prefix.size(), prefix) == 0 &&
+             lower.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
+    });
+    entries.pop_back();  // distinct keys only
+    std::vector<std::string> appended = emptied;
+    configAppendEntries(appended, section, entries);
+    configSetEntries(emptied, section, entries);
+    check(appended == emptied);
+  }
   return 0;
 }

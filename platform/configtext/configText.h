@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 // Sets the key's value (all three without surrounding blanks): in place when the section has the
@@ -15,6 +17,20 @@ void configSetEntry(std::vector<std::string>& lines, const std::string& section,
 // The key's value; false when the section has no such key.
 bool configFindEntry(const std::vector<std::string>& lines, const std::string& section,
                      const std::string& key, std::string& value);
+// configSetEntry of each (key, value) in order, in one pass over the lines.
+void configSetEntries(std::vector<std::string>& lines, const std::string& section,
+                      const std::vector<std::pair<std::string, std::string>>& entries);
+// Appends the entries after the section's last entry (or its header), else in a new section at
+// the end, without looking for their keys: for distinct keys the section is known not to hold,
+// where it gives what configSetEntries gives.
+void configAppendEntries(std::vector<std::string>& lines, const std::string& section,
+                         const std::vector<std::pair<std::string, std::string>>& entries);
+// The values of the keys "<key>.1", "<key>.2", ... (configFindEntry of each number in turn) up to
+// the first number missing, at most count of them; in one pass over the lines. The texts lie in
+// the lines: valid while they are not changed.
+std::vector<std::string_view> configNumberedValues(const std::vector<std::string>& lines,
+                                                   const std::string& section, const std::string& key,
+                                                   size_t count);
 // Removes the entries of the section whose key (without blanks) the test accepts; answers how many.
 size_t configRemoveEntries(std::vector<std::string>& lines, const std::string& section,
                            const std::function<bool(const std::string& key)>& test);

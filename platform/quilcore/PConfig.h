@@ -56,6 +56,9 @@ class QUILCORE_CLASS PConfig : public PRefObject {
   // read: the file is read now (a missing or unreadable file gives a configuration without
   // entries); false: the configuration starts without entries and the file is not looked at.
   PConfig(const PString& path, bool read);
+  // Out of line, so that the class's type information stays in the core library and is not
+  // emitted (and exported) again by every library that makes a configuration.
+  ~PConfig() override;
 
   PString getPath() const { return path_; }
 

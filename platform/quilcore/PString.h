@@ -61,6 +61,9 @@ class QUILCORE_CLASS PString {
   QString text_;
 };
 
+// A text moves as its Qt text does, so that lists hold texts in place instead of one allocation each.
+Q_DECLARE_TYPEINFO(PString, Q_MOVABLE_TYPE);
+
 // A list of texts, in order.
 using PStringList = QList<PString>;
 

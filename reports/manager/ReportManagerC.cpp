@@ -1,14 +1,8 @@
 #include "manager/ReportManagerC.h"
 
-#include "QuilCore/loader/PPrivateData.h"
+#include "manager/ReportManagerCPrivate.h"
 #include "manager/reportTypes.h"
 #include "quilcore/PPathName.h"
-
-// Holds the back pointer to its manager; the store operations live here.
-class ReportManagerCPrivate : public PPrivateData<ReportManagerC> {
- public:
-  using PPrivateData<ReportManagerC>::PPrivateData;
-};
 
 ReportGeneratorI::~ReportGeneratorI() = default;
 
@@ -27,7 +21,31 @@ PString ReportManagerC::getConfigPath() const {
 }
 
 PString ReportManagerC::getGlobalPath(const PString& classId, const PString& path) {
-  return PPathName::MergeDirAndFile(PPathName::MergeDirAndFile(getBasePath(), classId), path);
+  const PString classFolder = PPathName::MergeDirAndFile(getBasePath(), classId);
+  if (!ReportManagerCPrivate::isReportFolder(classFolder.toQString(), path.toQString())) return {};
+  return PPathName::MergeDirAndFile(classFolder, path);
+}
+
+bool ReportManagerC::addReport(const PString& classId, ReportDescriptor& descriptor) {
+  return d_->addReport(classId, descriptor);
+}
+
+bool ReportManagerC::deleteReport(const PString& classId, const PString& path) {
+  return d_->deleteReport(classId, path);
+}
+
+QList<ReportDescriptor> ReportManagerC::getReports(const PString& classId) { return d_->reports(classId); }
+
+QList<ReportDescriptor> ReportManagerC::getReportsByIndexPath(const PString& classId, const PString& value) {
+  return d_->reports(classId, ReportManagerCPrivate::keyE::indexPath, value);
+}
+
+QList<ReportDescriptor> ReportManagerC::getReportsByName(const PString& classId, const PString& value) {
+  return d_->reports(classId, ReportManagerCPrivate::keyE::name, value);
+}
+
+QList<ReportDescriptor> ReportManagerC::getReportsByPath(const PString& classId, const PString& value) {
+  return d_->reports(classId, ReportManagerCPrivate::keyE::path, value);
 }
 
 PRefPtr<ReportGeneratorI> ReportManagerC::getReportGenerator(const PString& classId) {

@@ -5,6 +5,7 @@
 #include <QList>
 
 #include "manager/AssemblyDistributorAwareI.h"
+#include "manager/ReportDescriptor.h"
 #include "manager/ReportGeneratorI.h"
 #include "manager/reportkitExport.h"
 #include "quilcore/PString.h"
@@ -22,8 +23,26 @@ class REPORTKIT_CLASS ReportManagerC : public AssemblyDistributorAwareI {
   PString getBasePath() const;
   // "$TAVORIN_USER/Reports/reports.cfg" resolved.
   PString getConfigPath() const;
-  // The folder of a stored report: the base path joined with the class, then with the path.
+  // The folder of a stored report: the base path joined with the class, then with the path. Empty
+  // when the path is no folder name of the class folder: empty, ".", "..", a path with a separator,
+  // or a link that leads out of the class folder.
   PString getGlobalPath(const PString& classId, const PString& path);
+
+  // Creates the report's folder ("<running number>_<safe name>") in the class folder, sets the
+  // descriptor's path to it and records the report in "reports.cfg". False, with nothing recorded
+  // and the descriptor unchanged, when a folder cannot be made or the file cannot be written.
+  bool addReport(const PString& classId, ReportDescriptor& descriptor);
+  // Removes the report the class lists under path from "reports.cfg" and deletes its folder. A
+  // path no entry lists deletes nothing. False when "reports.cfg" does not exist or cannot be
+  // written (then nothing is deleted).
+  bool deleteReport(const PString& classId, const PString& path);
+  // The stored reports of the class in the order they were added; empty when the file has no
+  // consistent block of the class. Each descriptor carries classId as its report class.
+  QList<ReportDescriptor> getReports(const PString& classId);
+  // The stored reports of the class whose index path, name or path equals value exactly.
+  QList<ReportDescriptor> getReportsByIndexPath(const PString& classId, const PString& value);
+  QList<ReportDescriptor> getReportsByName(const PString& classId, const PString& value);
+  QList<ReportDescriptor> getReportsByPath(const PString& classId, const PString& value);
 
   // A new generator for the exact class id; null for any other text.
   PRefPtr<ReportGeneratorI> getReportGenerator(const PString& classId);

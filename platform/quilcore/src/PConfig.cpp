@@ -33,8 +33,6 @@ std::string oneLine(const PString& text) {
 
 PString textOf(const std::string& text) { return PString(QString::fromStdString(text)); }
 
-std::string numbered(const PString& key, int number) { return oneLine(key) + "." + std::to_string(number); }
-
 }  // namespace
 
 PConfigVal::PConfigVal(PConfig& config, const PString& key, const PString& block, const PString& defaultValue)
@@ -52,6 +50,8 @@ PConfig::PConfig(const PString& path, bool read) : path_(path) {
   if (file.error() != QFileDevice::NoError) return;
   lines_ = configLines(bytes.toStdString());
 }
+
+PConfig::~PConfig() = default;
 
 PConfigValue PConfig::operator()(const PString& key, const PString& block,
                                  const PString& defaultValue) const {
@@ -78,11 +78,9 @@ void PConfig::setItemValue(const PString& key, const PString& block, const PStri
 int PConfig::GetNumberedKeyValues(const PString& key, const PString& block, PStringList& values,
                                   int count) const {
   values.clear();
-  std::string value;
-  for (int number = 1; (count < 0 || values.size() < count) &&
-                       configFindEntry(lines_, oneLine(block), numbered(key, number), value);
-       ++number)
-    values.append(textOf(value));
+  const size_t most = count < 0 ? lines_.size() : static_cast<size_t>(count);
+  for (const std::string_view value : configNumberedValues(lines_, oneLine(block), oneLine(key), most))
+    values.append(PString(QString::fromUtf8(value.data(), static_cast<int>(value.size()))));
   return values.size();
 }
 
@@ -92,12 +90,25 @@ void PConfig::SetNumberedKeyValues(const PString& key, const PString& block, con
   // Every number the block holds for the key goes, also beyond a gap.
   const std::string prefix = configLowered(oneLine(key)) + ".";
   configRemoveEntries(lines_, section, [&prefix](const std::string& name) {
-    const std::string lower = configLowered(name);
-    return lower.size() > prefix.size() && lower.compare(0, prefix.size(), prefix) == 0 &&
-           lower.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
+    if (name.size() <= prefix.size()) return false;
+    for (size_t k = 0; k < name.size(); ++k) {
+      const char c = name[k];
+      if (k >= prefix.size() ? c < '0' || c > '9' : (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != prefix[k])
+        return false;
+    }
+    return true;
   });
   const int n = count < 0 ? values.size() : std::min(count, static_cast<int>(values.size()));
-  for (int i = 0; i < n; ++i) configSetEntry(lines_, section, numbered(key, i + 1), oneLine(values.at(i)));
+  const std::string name = oneLine(key) + ".";
+  std::vector<std::pair<std::string, std::string>> entries;
+  entries.reserve(static_cast<size_t>(std::max(n, 0)));
+  for (int i = 0; i < n; ++i) entries.emplace_back(name + std::to_string(i + 1), oneLine(values.at(i)));
+  // Every line the new list could set went above, unless the key starts with a blank, which the
+  // entries' keys lose.
+  if (!name.empty() && name[0] != ' ' && name[0] != '\t')
+    configAppendEntries(lines_, section, entries);
+  else
+    configSetEntries(lines_, section, entries);
 }
 
 bool PConfig::RemoveBlock(const PString& block) { return configRemoveSection(lines_, oneLine(block)); }
@@ -105,8 +116,11 @@ bool PConfig::RemoveBlock(const PString& block) { return configRemoveSection(lin
 bool PConfig::WriteConfigFile() {
   const std::string path = path_.toQString().toStdString();
   if (path.empty()) return false;
+  size_t size = 0;
+  for (const std::string& line : lines_) size += line.size() + 1;
   std::string text;
-  for (const std::string& line : lines_) text += line + "\n";
+  text.reserve(size);
+  for (const std::string& line : lines_) text.append(line).append(1, '\n');
   return configWriteFile(path, text, nullptr, 0666);
 }
 

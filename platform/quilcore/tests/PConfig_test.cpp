@@ -91,6 +91,14 @@ PStringList texts(std::initializer_list<const char*> values) {
   return list;
 }
 
+// A numbered list and the values it reads (at most count of them; -1: all).
+struct listCaseS {
+  const char* key;
+  const char* block;
+  int count;
+  PStringList values;
+};
+
 // A copy of a fixture in a folder of its own.
 class PConfigFile : public testing::Test {
  protected:
@@ -105,12 +113,6 @@ class PConfigFile : public testing::Test {
 
 TEST_F(PConfigFile, NumberedListsReadInOrderUpToTheFirstGap) {
   const PConfig config(path_.c_str(), true);
-  struct listCaseS {
-    const char* key;
-    const char* block;
-    int count;
-    PStringList values;
-  };
   const listCaseS cases[] = {
       {"Name", "MakeOrBuy", -1, texts({"Pumps", "Welle 20/30"})},
       {"path", "makeorbuy", -1, texts({"1_Pumps", "2_Welle 20_30"})},
@@ -166,6 +168,34 @@ TEST_F(PConfigFile, ThreeNumberedListsRoundTripAndARemovedBlockLeavesNoStaleKey)
   shorter.SetNumberedKeyValues("name", "MakeOrBuy", texts({}), -1);
   EXPECT_EQ(shorter.getItemValue("Name.1", "MakeOrBuy", "none"), "none");
   EXPECT_EQ(shorter.getItemValue("Names.1", "MakeOrBuy", ""), "kept") << "another key";
+}
+
+TEST(PConfig, NumberedListsTakeTheFirstEntryOfEachNumberInTheBlocksFirstOccurrence) {
+  const PConfig config(PString((fixtures + "numbered.cfg").c_str()), true);
+  const listCaseS cases[] = {
+      {"Name", "Lists", -1, texts({"first", "second", "third"})},  // not "Name.02", nor "Name.5"
+      {" name", "LISTS", 2, texts({"first", "second"})},
+      {"Name ", "Lists", -1, texts({})},  // "Name .1" is another key
+      {"Names", "Lists", -1, texts({})},  // its list would start at 1
+      {"Name", "Other", -1, texts({"other block"})},
+      {"Name", "Missing", -1, texts({})},
+  };
+  for (const listCaseS& c : cases) {
+    PStringList values;
+    EXPECT_EQ(config.GetNumberedKeyValues(c.key, c.block, values, c.count), c.values.size()) << c.key;
+    EXPECT_EQ(values, c.values) << c.block << " '" << c.key << "'";
+  }
+}
+
+TEST(PConfig, ANumberedListReplacesEveryNumberOfItsKeyInTheBlocksFirstOccurrence) {
+  const std::string folder = freshTestFolder("numbered");
+  const std::string path = folder + "/numbered.cfg";
+  std::filesystem::copy_file(fixtures + "numbered.cfg", path);
+  PConfig config(path.c_str(), true);
+  config.SetNumberedKeyValues("Name", "Lists", texts({"a", "b"}), -1);
+  config.SetNumberedKeyValues("Name", "New", texts({"a", "b", "c"}), 2);
+  ASSERT_TRUE(config.WriteConfigFile());
+  EXPECT_EQ(readFileBytes(path), readFileBytes(fixtures + "numbered-set.cfg"));
 }
 
 TEST_F(PConfigFile, ItemValuesHaveDefaultsAndStayOneLine) {
