@@ -17,6 +17,7 @@
 #include "QuilMetaApi/metaTreeApi.h"
 #include "geomcore/AssMainC.h"
 #include "geomcore/FEMeshAssemblyC.h"
+#include "mU3DMeta.h"
 #include "quilcore/PPathName.h"
 #include "quilcore/PProgress.h"
 #include "translator/translatorPluginStart.h"
@@ -24,7 +25,6 @@
 #include "translators/jt/meshJob.h"
 #include "translators/u3d/U3DExporter.h"
 #include "translators/u3d/U3DImporter.h"
-#include "mU3DMeta.h"
 #include "translators/u3d/u3dSdkSteps.h"
 #include "u3d/IFXCOM.h"
 
@@ -39,8 +39,9 @@ mzComStringC tr(const char* source) { return mzComStringC::translate(text(source
 
 void progress(const char* what, mzSourceLocation where = mzSourceLocation::current()) {
   u3dsteps::u3dLog.entry(
-      u3dsteps::progressLevel, "unsigned int Pu3dPlugin::convertMetaTree(const metaTreePtrT&, const "
-                               "mzComPtrT<mzITranslatorProgress>&)",
+      u3dsteps::progressLevel,
+      "unsigned int Pu3dPlugin::convertMetaTree(const metaTreePtrT&, const "
+      "mzComPtrT<mzITranslatorProgress>&)",
       [&] { return text(what); }, where);
 }
 
@@ -92,11 +93,13 @@ unsigned Pu3dPlugin::getCaps(metaTreePtrT& outptr) {
     info.setVersion(text("V1.0"));
     info.setDesc(text("U3D Translator DLL"));
     info.setDate(text(__DATE__ ":" __TIME__));
-    const mIoPairC exports = description.addNativeInput(text("ASM3D"), text(""), text(""), text(""), text(""));
+    const mIoPairC exports =
+        description.addNativeInput(text("ASM3D"), text(""), text(""), text(""), text(""));
     meshjob::addCutPage(
         exports.addFileOutput(text("U3D"), text("MESH"), text("u3d"), text("exportu3d.bmp"), text("U3D")));
     (void)exports.addMetaOutput(text("U3DMETA"), text("MESH"), text("u3d"), text(""), text("U3D"));
-    const mIoPairC imports = description.addFileInput(text("U3DFILE"), text(""), text("U3D"), text(""), text("U3D"));
+    const mIoPairC imports =
+        description.addFileInput(text("U3DFILE"), text(""), text("U3D"), text(""), text("U3D"));
     (void)imports.addNativeOutput(text("MESH"), text(""), text("u3d"), text(""), text("U3D"));
     outptr = description.getThis();
     return 0;
@@ -110,8 +113,8 @@ unsigned Pu3dPlugin::testPrecondition(metaTreePtrT&, int& ok) {
   return 0;
 }
 
-unsigned Pu3dPlugin::updateOptionPages(const mzComStringC&, int, const mzComStringC&, int,
-                                       metaTreePtrT pages, const mzComPtrC&) {
+unsigned Pu3dPlugin::updateOptionPages(const mzComStringC&, int, const mzComStringC&, int, metaTreePtrT pages,
+                                       const mzComPtrC&) {
   try {
     meshjob::updateThreadPage(pages);
   } catch (...) {
@@ -147,9 +150,10 @@ unsigned Pu3dPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComPtrT<m
     U3DExporterC exporter(PString::ResolveEnvirons(PString("$TAVORIN/libs/x86/32/translators/u3dout.cfg")));
     const mzComStringC name = context.getName();
     const bool meta = name == text("U3DMETA");
-    const PString destination = name == text("U3D") ? location
-                                : meta ? PPathName(PString::ResolveEnvirons(PString("$TEMP/temp.u3d"))).standard()
-                                       : PString();
+    const PString destination =
+        name == text("U3D") ? location
+        : meta              ? PPathName(PString::ResolveEnvirons(PString("$TEMP/temp.u3d"))).standard()
+                            : PString();
     progress("begin exportToFile");
     const IFXRESULT exported = exporter.exportToFile(meshes, destination);
     progress("end exportToFile");

@@ -5,12 +5,14 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "QuilCadSystem/tests/childProcess.h"
@@ -170,25 +172,102 @@ TEST_F(u3doutHostTest, ConversionsThroughTheStandInsGiveTheirFilesOutputsAndAnsw
   std::vector<optionS> noThreadPage = bothCuts;
   noThreadPage.push_back({"THREADPAGE", nullptr, 0});
   const std::vector<caseS> cases = {
-      {"thread 0, both cuts on: no post actions", "u3dout.psx", bothCuts, {{"OUTPUTLOCATION", "@"}}, true,
-       nullptr, 0, "", fileE::location, {4, 4}, outputE::none, ""},
-      {"no thread page, both cuts on: no post actions", "u3dout.psx", noThreadPage,
-       {{"OUTPUTLOCATION", "@"}}, true, nullptr, 0, "", fileE::location, {4, 4}, outputE::none, ""},
-      {"thread 2.9: thread 2 and both cuts", "u3dout.psx", thread29, {{"OUTPUTLOCATION", "@"}}, true, nullptr,
-       0, "thread 2\ncut (0 0 10) (0 0 11)\ncut (20 0 0) (21 0 0)\n", fileE::location, {1, 0},
-       outputE::none, ""},
-      {"U3DMETA: the temporary file and the metadata", "u3dout-meta.psx", {}, {{"OUTPUTLOCATION", "@"}},
-       true, nullptr, 0, "", fileE::meta, {4, 4}, outputE::meta, ""},
-      {"u3d in lower case: an empty destination", "u3dout.psx", {}, {{"NAME", "u3d"}, {"OUTPUTLOCATION", "@"}},
-       true, nullptr, 1, "", fileE::none, {}, outputE::none, ""},
-      {"a failed SDK call: no metadata", "u3dout-meta.psx", {}, {}, true, "IFXAuthorCLODMesh::SetFaceMaterial", 1, "",
-       fileE::none, {}, outputE::none, ""},
-      {"no assembly", "u3dout.psx", {}, {{"OUTPUTLOCATION", "@"}}, false, nullptr, 1, "", fileE::none, {},
-       outputE::none, "Die Eingabe enthaelt keine Baugruppe"},
-      {"an exception of the mesh retrieval (a cut without plane)", "u3dout.psx",
+      {"thread 0, both cuts on: no post actions",
+       "u3dout.psx",
+       bothCuts,
+       {{"OUTPUTLOCATION", "@"}},
+       true,
+       nullptr,
+       0,
+       "",
+       fileE::location,
+       {4, 4},
+       outputE::none,
+       ""},
+      {"no thread page, both cuts on: no post actions",
+       "u3dout.psx",
+       noThreadPage,
+       {{"OUTPUTLOCATION", "@"}},
+       true,
+       nullptr,
+       0,
+       "",
+       fileE::location,
+       {4, 4},
+       outputE::none,
+       ""},
+      {"thread 2.9: thread 2 and both cuts",
+       "u3dout.psx",
+       thread29,
+       {{"OUTPUTLOCATION", "@"}},
+       true,
+       nullptr,
+       0,
+       "thread 2\ncut (0 0 10) (0 0 11)\ncut (20 0 0) (21 0 0)\n",
+       fileE::location,
+       {1, 0},
+       outputE::none,
+       ""},
+      {"U3DMETA: the temporary file and the metadata",
+       "u3dout-meta.psx",
+       {},
+       {{"OUTPUTLOCATION", "@"}},
+       true,
+       nullptr,
+       0,
+       "",
+       fileE::meta,
+       {4, 4},
+       outputE::meta,
+       ""},
+      {"u3d in lower case: an empty destination",
+       "u3dout.psx",
+       {},
+       {{"NAME", "u3d"}, {"OUTPUTLOCATION", "@"}},
+       true,
+       nullptr,
+       1,
+       "",
+       fileE::none,
+       {},
+       outputE::none,
+       ""},
+      {"a failed SDK call: no metadata",
+       "u3dout-meta.psx",
+       {},
+       {},
+       true,
+       "IFXAuthorCLODMesh::SetFaceMaterial",
+       1,
+       "",
+       fileE::none,
+       {},
+       outputE::none,
+       ""},
+      {"no assembly",
+       "u3dout.psx",
+       {},
+       {{"OUTPUTLOCATION", "@"}},
+       false,
+       nullptr,
+       1,
+       "",
+       fileE::none,
+       {},
+       outputE::none,
+       "Die Eingabe enthaelt keine Baugruppe"},
+      {"an exception of the mesh retrieval (a cut without plane)",
+       "u3dout.psx",
        {{"THREADPAGE", "threadModus", 1}, {"CUTPAGE", "useCut1", 1}, {"CUTPAGE", "cutAxis1", 7}},
-       {{"OUTPUTLOCATION", "@"}}, true, nullptr, 1, "thread 1\ncut (0 0 0) (0 0 0)\n", fileE::none, {},
-       outputE::none, "unknown exception"},
+       {{"OUTPUTLOCATION", "@"}},
+       true,
+       nullptr,
+       1,
+       "thread 1\ncut (0 0 0) (0 0 0)\n",
+       fileE::none,
+       {},
+       outputE::none,
+       "unknown exception"},
   };
   for (const caseS& c : cases) {
     SCOPED_TRACE(c.name);
@@ -241,8 +320,8 @@ TEST_F(u3doutHostTest, TheImportStoresAMeshAssemblyAlsoForAFileThatCannotBeRead)
     const std::string path = (folder / c.file).string();
     setText(metaObjectC(childNamed(childNamed(tree.getThis(), "INPUTDATA"), "FILE"), false), "NAME", path);
     EXPECT_EQ(convert(tree), c.answer);
-    const refHandle<FEMeshAssemblyC> assembly = geomcoreMeshAssemblyOfVariantNode(
-        metaops::firstChild(childNamed(tree.getThis(), "OUTPUTDATA")));
+    const refHandle<FEMeshAssemblyC> assembly =
+        geomcoreMeshAssemblyOfVariantNode(metaops::firstChild(childNamed(tree.getThis(), "OUTPUTDATA")));
     ASSERT_FALSE(assembly.isNull());
     EXPECT_EQ(assembly->GetParts().size(), c.parts);
     EXPECT_EQ(responseText(tree).empty(), !c.response) << responseText(tree);
@@ -317,4 +396,39 @@ TEST_F(u3doutHostTest, TheUnloadReleasesTheSdkCoreThatAFailedExportLeftStarted) 
   ASSERT_TRUE(host_.stop());
   ASSERT_TRUE(host_.unloadModules());
   EXPECT_FALSE(coreLoaded());
+}
+
+TEST_F(u3doutHostTest, ConversionsOfTwoThreadsRunOneAtATimeWithTheFourProgressTexts) {
+  const std::string logPath = std::string(QUIL_TEST_BIN_DIR) + "/u3doutThreads.log";
+  fs::remove(logPath);
+  setenv("QUILCORE_LOG_FILE", logPath.c_str(), 1);
+  setenv("QUILCORE_LOG_CHANNELS", "tavorin.libs.Translators.u3d=5000", 1);
+  ASSERT_NE(u3dtranslatortest::logControl(), nullptr);
+  u3dtranslatortest::logControl()->reset();
+  constexpr int perThread = 3;
+  std::vector<unsigned> answers(2 * perThread, 99);
+  {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t) {
+      threads.emplace_back([&, t] {
+        for (int n = 0; n < perThread; ++n)
+          answers[t * perThread + n] = convert(job("u3dout-meta.psx", {}, true));
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+  }
+  for (const char* name : {"QUILCORE_LOG_FILE", "QUILCORE_LOG_CHANNELS"}) unsetenv(name);
+  u3dtranslatortest::logControl()->reset();
+  EXPECT_EQ(answers, std::vector<unsigned>(2 * perThread, 0));
+  EXPECT_EQ(readExport(metaFile()).models.size(), 2u);
+  // The plug-in's own texts: each conversion's four before the next one's.
+  std::vector<std::string> texts;
+  const std::vector<std::string> own = {"convtert to U3D", "begin exportToFile", "end exportToFile",
+                                        "end convert"};
+  for (const std::string& text : u3dtranslatortest::readLog(logPath).textsAt(5000)) {
+    if (std::find(own.begin(), own.end(), text) != own.end()) texts.push_back(text);
+  }
+  std::vector<std::string> expected;
+  for (int n = 0; n < 2 * perThread; ++n) expected.insert(expected.end(), own.begin(), own.end());
+  EXPECT_EQ(texts, expected);
 }

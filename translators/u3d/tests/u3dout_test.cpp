@@ -119,3 +119,17 @@ TEST(u3dout, TheImportOfTheExportedFileGivesTheBracketsTrianglesAndAMissingFileA
     EXPECT_TRUE(sameTree(readTree(dump).getThis(), readTree(data + "/" + c.dump).getThis()));
   }
 }
+
+TEST(u3dout, AMeshDumpAskedOfAnExportFailsTheRunAfterTheConversion) {
+  const fs::path folder = freshFolder("no-mesh");
+  const childResultS run = runZentrova(
+      {"--convert", jobs + "u3dout.psx", "--assembly", bracket, "--set",
+       "OUTPUTLOCATION=" + (folder / "bracket.u3d").string(), "--mesh-out", (folder / "mesh.dump").string()},
+      folder);
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_NE(run.err.find("conversion by Pu3dPlugin: ok 1, answer 0"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("zentrova: OUTPUTDATA holds no mesh assembly for --mesh-out"), std::string::npos)
+      << run.err;
+  EXPECT_TRUE(fs::exists(folder / "bracket.u3d"));
+  EXPECT_FALSE(fs::exists(folder / "mesh.dump"));
+}
