@@ -57,11 +57,7 @@ unsigned PMeshPlugin::testPrecondition(metaTreePtrT&, int& ok) {
 
 unsigned PMeshPlugin::updateOptionPages(const mzComStringC&, int, const mzComStringC&, int,
                                         metaTreePtrT pages, const mzComPtrC&) {
-  try {
-    meshjob::updateThreadPage(pages);
-  } catch (...) {
-  }
-  return 0;
+  return meshjob::updateThreadPage(pages);
 }
 
 unsigned PMeshPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComPtrT<mzITranslatorProgress>&) {

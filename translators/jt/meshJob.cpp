@@ -84,18 +84,22 @@ PString configurationPath() {
   return path.native();
 }
 
-void updateThreadPage(metaTreePtrT pages) {
-  const PConfig config(configurationPath(), true);
-  const bool threadInDialog = config(PString("ThreadInDialog"), PString("Custom"), PString("0")).GetBool();
-  const mDllIfaceOptionPageListBaseC list(pages, false);
-  const mzComStringC thread = text(mThreadOptionsAttrC::classKey);
-  if (!threadInDialog) {
-    if (list.hasPage(thread)) (void)list.delPage(thread);
-    return;
+unsigned updateThreadPage(metaTreePtrT pages) noexcept {
+  try {
+    const PConfig config(configurationPath(), true);
+    const bool threadInDialog = config(PString("ThreadInDialog"), PString("Custom"), PString("0")).GetBool();
+    const mDllIfaceOptionPageListBaseC list(pages, false);
+    const mzComStringC thread = text(mThreadOptionsAttrC::classKey);
+    if (!threadInDialog) {
+      if (list.hasPage(thread)) (void)list.delPage(thread);
+      return 0;
+    }
+    const mDllIfaceOptionPageC page = mThreadOptionsAttrC::create(1);
+    const mThreadOptionsAttrC items(page, 1);
+    (void)list.addPageIfMissing(page);
+  } catch (...) {
   }
-  const mDllIfaceOptionPageC page = mThreadOptionsAttrC::create(1);
-  const mThreadOptionsAttrC items(page, 1);
-  (void)list.addPageIfMissing(page);
+  return 0;
 }
 
 }  // namespace meshjob

@@ -40,7 +40,7 @@ void addCutPage(const mOutFormatItemC& output);
 PString configurationPath();
 
 // The dialog extension's update of the pages: "THREADPAGE" removed unless the configuration file
-// sets "ThreadInDialog", added once when it does.
-void updateThreadPage(metaTreePtrT pages);
+// sets "ThreadInDialog", added once when it does. Answers 0, also when an exception ends it.
+unsigned updateThreadPage(metaTreePtrT pages) noexcept;
 
 }  // namespace meshjob

@@ -115,11 +115,7 @@ unsigned Pu3dPlugin::testPrecondition(metaTreePtrT&, int& ok) {
 
 unsigned Pu3dPlugin::updateOptionPages(const mzComStringC&, int, const mzComStringC&, int, metaTreePtrT pages,
                                        const mzComPtrC&) {
-  try {
-    meshjob::updateThreadPage(pages);
-  } catch (...) {
-  }
-  return 0;
+  return meshjob::updateThreadPage(pages);
 }
 
 unsigned Pu3dPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComPtrT<mzITranslatorProgress>&) {

@@ -26,6 +26,7 @@
 #include "geomcore/geomcoreAssemblyVariant.h"
 #include "geomcore/geomcoreFixture.h"
 #include "translator/mzITranslatorDialogExt.h"
+#include "translatorJobOptions.h"
 #include "translatorTestSupport.h"
 #include "u3dTranslatorTest.h"
 
@@ -65,12 +66,7 @@ std::vector<size_t> facesPerPart(const fs::path& path) {
   return faces;
 }
 
-// A change of the job: an option of a page, or the whole page removed (no option).
-struct optionS {
-  const char* page;
-  const char* option;
-  double value;
-};
+using optionS = jobOptionS;
 
 class u3doutHostTest : public translatorPluginHostTest {
  protected:
@@ -100,18 +96,7 @@ class u3doutHostTest : public translatorPluginHostTest {
   // A sample job with the changes, the bracket as its assembly unless there is to be none.
   static metaObjectC job(const std::string& sample, const std::vector<optionS>& changes, bool withAssembly) {
     metaObjectC tree = readTree(jobs + sample);
-    const mDllIfaceExecuteIOC context(tree.getThis(), false);
-    const mDllIfaceLocalOptionPagesC pages = context.getCustomData().getOptions().getTransferOptions();
-    for (const optionS& change : changes) {
-      if (!change.option) {
-        EXPECT_TRUE(pages.delPage(mzComStringC(change.page)));
-        continue;
-      }
-      const mDllIfaceOptItemC item =
-          pages.findPage(mzComStringC(change.page)).getOption(mzComStringC(change.option));
-      EXPECT_TRUE(item.getThis()) << change.option;
-      item.setValue(change.value);
-    }
+    changeJobOptions(tree.getThis(), changes);
     if (withAssembly) {
       std::string message;
       const refHandle<AssMainC> assembly = geomcoreReadAssemblyFile(bracket.c_str(), message);
@@ -370,14 +355,7 @@ TEST_F(u3doutHostTest, TheThreadPageFollowsTheLibrarysConfigurationFile) {
       EXPECT_EQ(dialog->updateOptionPages(mzComStringC("ASM3D"), 3, mzComStringC("U3D"), 0, pages.getThis(),
                                           mzComPtrC()),
                 0u);
-      int found = 0;
-      for (int32_t n = 0;; ++n) {
-        bool more = false;
-        const mDllIfaceOptionPageC page = list.getItem(n, more);
-        if (!more) break;
-        found += page.getId() == mzComStringC("THREADPAGE") ? 1 : 0;
-      }
-      EXPECT_EQ(found, c.threadPages) << "call " << call;
+      EXPECT_EQ(pagesWithId(pages.getThis(), "THREADPAGE"), c.threadPages) << "call " << call;
       EXPECT_TRUE(list.hasPage(mzComStringC("CUTPAGE")));
     }
   }
