@@ -37,12 +37,10 @@ mzComStringC text(const char* value) { return mzComStringC(value); }
 // A user text in the module's translation context.
 mzComStringC tr(const char* source) { return mzComStringC::translate(text(source), text("u3dout")); }
 
-void progress(const char* what, mzSourceLocation where = mzSourceLocation::current()) {
+// A progress text of the operation (its __PRETTY_FUNCTION__) on the library's channel.
+void progress(const char* function, const char* what, mzSourceLocation where = mzSourceLocation::current()) {
   u3dsteps::u3dLog.entry(
-      u3dsteps::progressLevel,
-      "unsigned int Pu3dPlugin::convertMetaTree(const metaTreePtrT&, const "
-      "mzComPtrT<mzITranslatorProgress>&)",
-      [&] { return text(what); }, where);
+      u3dsteps::progressLevel, function, [&] { return text(what); }, where);
 }
 
 // The type id under which the import hands its assembly back; registered on first use.
@@ -120,10 +118,11 @@ unsigned Pu3dPlugin::updateOptionPages(const mzComStringC&, int, const mzComStri
 
 unsigned Pu3dPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComPtrT<mzITranslatorProgress>&) {
   if (!opts) return 1;
+  const char* const function = __PRETTY_FUNCTION__;
   const mDllIfaceExecuteIOC context(opts, false);
   try {
     const std::lock_guard<std::mutex> oneAtATime(conversionLock());
-    progress("convtert to U3D");
+    progress(function, "convtert to U3D");
     const PString location(toQString(context.getOutputLocation()));
     if (context.getInName() == text("U3DFILE")) return importFile(context);
 
@@ -150,9 +149,9 @@ unsigned Pu3dPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComPtrT<m
         name == text("U3D") ? location
         : meta              ? PPathName(PString::ResolveEnvirons(PString("$TEMP/temp.u3d"))).standard()
                             : PString();
-    progress("begin exportToFile");
+    progress(function, "begin exportToFile");
     const IFXRESULT exported = exporter.exportToFile(meshes, destination);
-    progress("end exportToFile");
+    progress(function, "end exportToFile");
     if (exported == 0 && meta) {
       const mU3DMetaC metadata = mU3DMetaC::create();
       metadata.setFileName(mzComStringFromQString(destination.toQString()));
@@ -162,7 +161,7 @@ unsigned Pu3dPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComPtrT<m
       metadata.getBoxMax().set(vectorC3d<double>(high.x, high.y, high.z));
       context.setOutputData(metadata.getRoot(), 0);
     }
-    progress("end convert");
+    progress(function, "end convert");
     return exported == 0 ? 0 : 1;
   } catch (...) {
     context.setResponseText(text("unknown exception"));

@@ -26,7 +26,8 @@ inline void changeJobOptions(metaTreePtrT job, const std::vector<jobOptionS>& ch
       EXPECT_TRUE(pages.delPage(mzComStringC(change.page)));
       continue;
     }
-    const mDllIfaceOptItemC item = pages.findPage(mzComStringC(change.page)).getOption(mzComStringC(change.option));
+    const mDllIfaceOptItemC item =
+        pages.findPage(mzComStringC(change.page)).getOption(mzComStringC(change.option));
     EXPECT_TRUE(item.getThis()) << change.option;
     item.setValue(change.value);
   }
