@@ -4,6 +4,8 @@
 // (geomcoreTakePostActionJournal) and applies the cuts: a cut drops every triangle whose centre,
 // placed by its part's matrix, lies on the positive side of the plane through the cut's first
 // point whose normal points from the first to the second point; a thread action changes nothing.
+// A cut whose two points are equal names no plane: GetTriangleMesh throws std::invalid_argument
+// once it has journaled the actions, as the library fails on a degenerate plane.
 #pragma once
 
 #include <vector>

@@ -11,6 +11,10 @@ IFXRESULT IFXCOMInitialize();
 // Releases one start; the last unloads the core library (IFX_W_OBJECTS_ALIVE, and the library
 // stays, when components are still alive). IFX_E_NOT_INITIALIZED when the SDK is not started.
 IFXRESULT IFXCOMUninitialize();
+// Unloads the core library when these routines still hold it (after a release that left
+// components alive, or while started), stopping it first when it is started; the state is then
+// that before the first start. Answers whether it was held. For the unload of the calling module.
+bool IFXCOMUnloadCore();
 // Creates a component of the class as the interface (one reference the caller releases):
 // IFX_E_NOT_INITIALIZED before the start, IFX_E_COMPONENT for an unknown class,
 // IFX_E_UNSUPPORTED for an interface the class lacks.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 
 #include "geomcore/geomcoreAssemblyVariant.h"
 #include "geomcore/geomcoreFixture.h"
@@ -24,7 +25,7 @@ constexpr unsigned hostPluginThrew = 0x80020009u;
 bool takesValue(const std::string& arg) {
   return arg == "--caps" || arg == "--convert" || arg == "--update-pages" || arg == "--input" ||
          arg == "--assembly" || arg == "--output" || arg == "--set" || arg == "--entry" ||
-         arg == "--plugin" || arg == "--result" || arg == "--language";
+         arg == "--plugin" || arg == "--result" || arg == "--language" || arg == "--mesh-out";
 }
 
 // A key of the neutral-model text: letters, digits and "_", not beginning with a digit.
@@ -41,6 +42,7 @@ bool isKeyWord(const std::string& key) {
 class contextTreeC {
  public:
   explicit contextTreeC(IMetaTreeApi& store) : s_(store) {}
+  IMetaTreeApi& store() const { return s_; }
 
   // The first child element of node with that key, or null.
   metaTreePtrT child(metaTreePtrT node, const std::string& key) const {
@@ -273,6 +275,7 @@ int parseConvertArgument(const std::vector<std::string>& args, size_t& i, hostCo
                         : arg == "--assembly"     ? options.assembly
                         : arg == "--plugin"       ? options.plugin
                         : arg == "--result"       ? options.result
+                        : arg == "--mesh-out"     ? options.meshOut
                                                   : options.language;
   if (!target.empty()) {
     error = "option " + arg + " given twice";
@@ -289,6 +292,10 @@ bool checkConvertOptions(const hostConvertOptionsS& options, std::string& error)
     error =
         "options --input, --output, --set, --entry, --plugin and --result need --convert or "
         "--update-pages";
+    return false;
+  }
+  if (!options.meshOut.empty() && options.job.empty()) {
+    error = "option --mesh-out needs --convert";
     return false;
   }
   if (!options.job.empty() && !options.updatePages.empty()) {
@@ -317,7 +324,10 @@ const char* hostConvertUsageText() {
          "                   offering the job's INNAME and NAME)\n"
          "  --result FILE    write the execution context after the conversion (the pages after\n"
          "                   the update) to FILE\n"
-         "  --language L     the installation's language TAVORIN_LANGUAGE for the run\n";
+         "  --language L     the installation's language TAVORIN_LANGUAGE for the run\n"
+         "  --mesh-out FILE  write the mesh assembly that OUTPUTDATA holds after --convert (a variant\n"
+         "                   of the Qt meta type \"refHandle<FEMeshAssemblyC>\") as the geometry\n"
+         "                   library's dump to FILE\n";
 }
 
 bool hostPrintCaps(zentrovaHostC& host, const std::string& className) {
@@ -394,6 +404,27 @@ bool writeResult(IMetaTreeApi& store, metaTreePtrT node, const std::string& path
   return false;
 }
 
+// Writes the dump of the mesh assembly variant in OUTPUTDATA to the file when one is named; false
+// with a message when OUTPUTDATA holds none or the file cannot be written.
+bool writeMeshOut(const contextTreeC& tree, metaTreePtrT context, const std::string& path) {
+  if (path.empty()) return true;
+  IMetaTreeApi& store = tree.store();
+  metaTreePtrT content = nullptr;
+  const metaTreePtrT output = tree.child(context, "OUTPUTDATA");
+  if (output && store.getFirstChild(output, &content) != 0) content = nullptr;
+  const refHandle<FEMeshAssemblyC> assembly = geomcoreMeshAssemblyOfVariantNode(content);
+  if (assembly.isNull()) {
+    std::fprintf(stderr, "zentrova: OUTPUTDATA holds no mesh assembly for --mesh-out\n");
+    return false;
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << geomcoreDumpAssembly(*assembly);
+  out.close();
+  if (out) return true;
+  std::fprintf(stderr, "zentrova: cannot write the mesh %s\n", path.c_str());
+  return false;
+}
+
 // What an exception that left a plug-in says.
 std::string thrownText() {
   try {
@@ -444,7 +475,8 @@ bool hostConvertJob(zentrovaHostC& host, const hostConvertOptionsS& options) {
   if (tree.text(context, "RESTEXT", response))
     std::fprintf(stderr, "zentrova: response text: %s\n", response.c_str());
 
-  return writeResult(*store, context, options.result) && converted;
+  const bool meshWritten = writeMeshOut(tree, context, options.meshOut);
+  return writeResult(*store, context, options.result) && meshWritten && converted;
 }
 
 bool hostUpdatePages(zentrovaHostC& host, const hostConvertOptionsS& options) {

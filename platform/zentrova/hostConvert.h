@@ -23,6 +23,9 @@ struct hostConvertOptionsS {
   std::string output;
   std::string plugin;
   std::string result;
+  // --mesh-out FILE: the mesh assembly variant of OUTPUTDATA after --convert as the geometry
+  // library's dump.
+  std::string meshOut;
   // --set KEY=TEXT (--output DIR adds OUTPUTLOCATION=DIR) and --entry KEY=TEXT, in order.
   std::vector<std::pair<std::string, std::string>> sets;
   std::vector<std::pair<std::string, std::string>> entries;

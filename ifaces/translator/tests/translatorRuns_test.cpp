@@ -212,6 +212,7 @@ TEST(zentrovaConvert, RefusesBadArgumentsAsBadUsage) {
       {"--convert j --update-pages k",
        "zentrova: options --convert and --update-pages run one job each: give one of them"},
       {"--convert", "zentrova: option --convert needs a value"},
+      {"--mesh-out m", "zentrova: option --mesh-out needs --convert"},
   };
   for (const caseS& c : cases) {
     const runS run = runHost(c.arguments);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 
 #include "geomcore/FEMeshPartC.h"
@@ -104,6 +105,13 @@ refHandle<FEMeshAssemblyC> AssMainC::GetTriangleMesh(const PartPostHistoryStepsC
     } else {
       note("unknown action");
     }
+  }
+  // A cut of two equal points names no plane.
+  for (const PartPostActionCut* cut : cuts) {
+    const Point3D a = cut->GetFirst();
+    const Point3D b = cut->GetSecond();
+    if (a.x == b.x && a.y == b.y && a.z == b.z)
+      throw std::invalid_argument("GetTriangleMesh: a cut of two equal points " + point(a));
   }
   return geomcoreMeshCutterC::cut(meshes_, cuts);
 }

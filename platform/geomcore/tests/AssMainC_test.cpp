@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "geomcore/geomcoreAssemblyVariant.h"
 #include "geomcore/geomcoreFixture.h"
 #include "geomcore/geomcorePages.h"
 #include "geomcoreTestSupport.h"
@@ -64,6 +66,29 @@ TEST(AssMainC, GetTriangleMeshJournalsTheActionsAndDropsTheTrianglesBeyondEachCu
     EXPECT_EQ(geomcoreTakePostActionJournal(), c.journal);
     EXPECT_EQ(trianglesPerPart(*meshes), c.triangles);
   }
+}
+
+TEST(AssMainC, ACutOfTwoEqualPointsThrowsOnceTheActionsAreJournaled) {
+  const refHandle<AssMainC> assembly = readAssembly(geomcoreSamples + "bracket.gca");
+  ASSERT_FALSE(assembly.isNull());
+  (void)geomcoreTakePostActionJournal();
+  PartPostActionCut plane(Point3D(0, 0, 10), Point3D(0, 0, 11));
+  PartPostActionCut none(Point3D(1, 2, 3), Point3D(1, 2, 3));
+  PartPostHistoryStepsC steps;
+  steps.addPostAction(&plane);
+  steps.addPostAction(&none);
+  EXPECT_THROW((void)assembly->GetTriangleMesh(steps), std::invalid_argument);
+  EXPECT_EQ(geomcoreTakePostActionJournal(), "cut (0 0 10) (0 0 11)\ncut (1 2 3) (1 2 3)\n");
+}
+
+TEST(geomcoreMeshAssemblyOfVariantNode, TakesNoMeshAssemblyOutOfTheCatalogAssemblysNodeOrOfNone) {
+  const refHandle<AssMainC> assembly = readAssembly(geomcoreSamples + "bracket.gca");
+  ASSERT_FALSE(assembly.isNull());
+  const metaTreePtrT node = geomcoreAssemblyVariantNode(assembly);
+  ASSERT_NE(node, nullptr);
+  EXPECT_TRUE(geomcoreMeshAssemblyOfVariantNode(node).isNull());
+  EXPECT_TRUE(geomcoreMeshAssemblyOfVariantNode(nullptr).isNull());
+  (void)treeApi().releaseNode(node);
 }
 
 TEST(AssMainC, TheFixturesExport3dMakesTheAssemblyInvalidForA3dExport) {

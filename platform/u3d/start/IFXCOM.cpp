@@ -87,6 +87,20 @@ IFXRESULT IFXCOMUninitialize() {
   return result;
 }
 
+bool IFXCOMUnloadCore() {
+  coreS& c = core();
+  std::lock_guard guard(c.lock);
+  if (!c.handle) return false;
+  if (c.starts > 0) (void)c.stop();
+  dlclose(c.handle);
+  c.handle = nullptr;
+  c.starts = 0;
+  c.start = nullptr;
+  c.stop = nullptr;
+  c.create = nullptr;
+  return true;
+}
+
 IFXRESULT IFXCreateComponent(IFXREFCID classId, IFXREFIID interfaceId, void** component) {
   coreS& c = core();
   IFXCoreCreateComponentF create = nullptr;

@@ -3,6 +3,7 @@
 #include "u3dClient.h"
 
 extern "C" __attribute__((visibility("default"))) const u3dClientS* u3dClient() {
-  static const u3dClientS client = {IFXCOMInitialize, IFXCOMUninitialize, IFXCreateComponent};
+  static const u3dClientS client = {IFXCOMInitialize, IFXCOMUninitialize, IFXCreateComponent,
+                                    IFXCOMUnloadCore};
   return &client;
 }

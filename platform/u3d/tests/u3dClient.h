@@ -8,6 +8,7 @@ struct u3dClientS {
   IFXRESULT (*initialize)();
   IFXRESULT (*uninitialize)();
   IFXRESULT (*createComponent)(IFXREFCID classId, IFXREFIID interfaceId, void** component);
+  bool (*unloadCore)();
 };
 
 using u3dClientF = const u3dClientS* (*)();

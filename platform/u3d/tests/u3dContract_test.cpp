@@ -211,6 +211,22 @@ TEST(u3dContract, EachBrokenOrRepeatedCallAnswersItsResult) {
          return seen;
        },
        {said("release", IFX_W_OBJECTS_ALIVE), "loaded", said("release", IFX_OK), "unloaded"}},
+      {"unloading the core that is started, then a new start",
+       coreE::present,
+       false,
+       [](const sdkFolderC& sdk) -> std::vector<std::string> {
+         std::vector<std::string> seen{said("start", sdk.initialize()), said("start", sdk.initialize())};
+         seen.push_back(sdk.unloadCore() ? "held" : "not held");
+         seen.push_back(sdk.coreLoaded() ? "loaded" : "unloaded");
+         seen.push_back(sdk.unloadCore() ? "held" : "not held");
+         seen.push_back(said("release", sdk.uninitialize()));
+         seen.push_back(said("start", sdk.initialize()));
+         seen.push_back(said("release", sdk.uninitialize()));
+         seen.push_back(sdk.coreLoaded() ? "loaded" : "unloaded");
+         return seen;
+       },
+       {said("start", IFX_OK), said("start", IFX_W_ALREADY_INITIALIZED), "held", "unloaded", "not held",
+        said("release", IFX_E_NOT_INITIALIZED), said("start", IFX_OK), said("release", IFX_OK), "unloaded"}},
       {"create before the start",
        coreE::present,
        false,

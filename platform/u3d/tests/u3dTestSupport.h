@@ -65,6 +65,7 @@ class sdkFolderC {
 
   IFXRESULT initialize() const { return client_->initialize(); }
   IFXRESULT uninitialize() const { return client_->uninitialize(); }
+  bool unloadCore() const { return client_->unloadCore(); }
   template <class I>
   IFXRESULT create(IFXREFCID classId, IFXREFIID interfaceId, I** component) const {
     return client_->createComponent(classId, interfaceId, reinterpret_cast<void**>(component));

@@ -11,6 +11,7 @@
 #include "QuilMetaApi/dlliface/mDllIfaceOptionPage.h"
 #include "QuilMetaApi/dlliface/mDllIfaceOptions.h"
 #include "translator/mzITranslatorDialogExt.h"
+#include "translatorJobOptions.h"
 #include "translatorTestSupport.h"
 
 namespace {
@@ -18,18 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path pluginConfig = fs::path(QUIL_INST_DIR) / "bin/x86/64/jtout.cfg";
-
-int threadPages(metaTreePtrT pages) {
-  const mDllIfaceOptionPageListBaseC list(pages, false);
-  int found = 0;
-  for (int32_t n = 0;; ++n) {
-    bool more = false;
-    const mDllIfaceOptionPageC page = list.getItem(n, more);
-    if (!more) break;
-    found += page.getId() == mzComStringC("THREADPAGE") ? 1 : 0;
-  }
-  return found;
-}
 
 class jtoutHostTest : public translatorPluginHostTest {
  protected:
@@ -52,6 +41,6 @@ TEST_F(jtoutHostTest, TheThreadPageIsAddedOnceHoweverOftenThePagesAreUpdated) {
     EXPECT_EQ(dialog->updateOptionPages(mzComStringC("ASM3D"), 0, mzComStringC("JT"), 0, pages.getThis(),
                                         mzComPtrC()),
               0u);
-    EXPECT_EQ(threadPages(pages.getThis()), 1);
+    EXPECT_EQ(pagesWithId(pages.getThis(), "THREADPAGE"), 1);
   }
 }

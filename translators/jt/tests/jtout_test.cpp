@@ -22,6 +22,7 @@
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "geomcore/geomcoreFixture.h"
 #include "jt/jtControl.h"
+#include "translatorJobOptions.h"
 #include "translators/jt/JtMeshWriterC.h"
 
 namespace {
@@ -45,30 +46,14 @@ childResultS runZentrova(const std::vector<std::string>& arguments, const fs::pa
   return runChildProcess(run);
 }
 
-// A value change of the sample job: the option of a page, or the whole page removed (no option).
-struct optionS {
-  const char* page;
-  const char* option;
-  double value;
-};
+using optionS = jobOptionS;
 
 // The sample job with the changes, written into folder.
 fs::path jobWith(const fs::path& folder, const std::vector<optionS>& changes) {
   metaTreePtrT root = nullptr;
   EXPECT_EQ(store().readFile(job.c_str(), &root), 0u);
   const metaObjectC tree(root, true);
-  const mDllIfaceExecuteIOC context(tree.getThis(), false);
-  const mDllIfaceLocalOptionPagesC pages = context.getCustomData().getOptions().getTransferOptions();
-  for (const optionS& change : changes) {
-    if (!change.option) {
-      EXPECT_TRUE(pages.delPage(mzComStringC(change.page)));
-      continue;
-    }
-    const mDllIfaceOptItemC item =
-        pages.findPage(mzComStringC(change.page)).getOption(mzComStringC(change.option));
-    EXPECT_TRUE(item.getThis()) << change.option;
-    item.setValue(change.value);
-  }
+  changeJobOptions(tree.getThis(), changes);
   const fs::path path = folder / "job.psx";
   int32_t written = 0;
   EXPECT_EQ(store().writeFile(tree.getThis(), path.c_str(), 1, 1, &written), 0u);
@@ -222,14 +207,7 @@ TEST(jtout, TheThreadPageIsOfferedOnlyWhenTheConfigurationFileAsksForIt) {
     ASSERT_EQ(store().readFile((folder / "pages.psx").c_str(), &root), 0u);
     const metaObjectC pages(root, true);
     const mDllIfaceOptionPageListBaseC list(pages.getThis(), false);
-    int found = 0;
-    for (int32_t n = 0;; ++n) {
-      bool more = false;
-      const mDllIfaceOptionPageC page = list.getItem(n, more);
-      if (!more) break;
-      found += page.getId() == mzComStringC("THREADPAGE") ? 1 : 0;
-    }
-    EXPECT_EQ(found, c.threadPages);
+    EXPECT_EQ(pagesWithId(pages.getThis(), "THREADPAGE"), c.threadPages);
     EXPECT_TRUE(list.hasPage(mzComStringC("CUTPAGE")));
   }
 }

@@ -407,55 +407,6 @@ TEST_F(u3dExporterTest, ReleaseModelNodeReleasesAndClearsThePartsGeometryObjects
 
 // ---- the export ----
 
-// What a written file holds of the parts: the model nodes in file order and the model resources.
-struct exportedS {
-  std::vector<u3dread::nodeT> models;
-  std::map<std::string, u3dread::meshT> meshes;
-};
-
-exportedS readExport(const std::string& path) {
-  const u3dread::fileT file = u3dread::readFile(path);
-  exportedS out;
-  for (const u3dread::blockT& block : file.blocks) {
-    if (block.type != 0xFFFFFF14) continue;
-    const u3dread::chainT chain = u3dread::readChain(block);
-    if (chain.type == 0 && chain.blocks.at(0).type == 0xFFFFFF22)
-      out.models.push_back(u3dread::readNode(chain.blocks[0]));
-  }
-  out.meshes = u3dread::readMeshes(file);
-  return out;
-}
-
-// A part's mesh as the geometry library gives it, renumbered: the points in walking order and
-// per triangle its point numbers and corner normals, as floats.
-struct partMeshS {
-  std::vector<std::array<float, 3>> points;
-  std::vector<std::array<uint32_t, 3>> corners;
-  std::vector<std::array<float, 3>> normals;  // three per triangle
-};
-
-std::array<float, 3> floatsOf(const FETriMeshVertexC& v) {
-  return {static_cast<float>(v.GetX()), static_cast<float>(v.GetY()), static_cast<float>(v.GetZ())};
-}
-
-partMeshS meshOf(const FEMeshPartC& part) {
-  FETriMesh mesh(16384);
-  part.GetTriMesh(mesh);
-  mesh.ReNumber();
-  partMeshS out;
-  mesh.GetPointList().StartIteration();
-  while (const FETriMeshVertexC* point = mesh.GetPointList().NextIteration())
-    out.points.push_back(floatsOf(*point));
-  FETriMeshTriangleIteratorC triangles = mesh.GetTriangleIterator();
-  while (const FETriMeshTriangleS* t = triangles.Next()) {
-    out.corners.push_back({static_cast<uint32_t>(t->vertices[0]->GetNumber()),
-                           static_cast<uint32_t>(t->vertices[1]->GetNumber()),
-                           static_cast<uint32_t>(t->vertices[2]->GetNumber())});
-    for (const FETriMeshVertexC* normal : t->normals) out.normals.push_back(floatsOf(*normal));
-  }
-  return out;
-}
-
 // What a part of a fixture must give: its names, its face materials and their original ids.
 struct expectedPartS {
   std::string node, resource;

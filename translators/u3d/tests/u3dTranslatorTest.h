@@ -1,26 +1,32 @@
-// What the U3D exporter's and importer's tests share: the SDK core library beside the test program
-// and its journal, the log file of the core library stand-in, the mesh fixtures, and the cases'
-// set-up (a log file of their own, every SDK component gone at their end).
+// What the U3D exporter's, importer's and plug-in's tests share: the SDK core library beside the
+// test program and its journal, the log file of the core library stand-in, the mesh fixtures, the
+// parts of a written file and of a mesh, and the cases' set-up (a log file of their own, every SDK component
+// gone at their end).
 #pragma once
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "geomcore/FEMeshAssemblyC.h"
+#include "geomcore/FEMeshPartC.h"
+#include "geomcore/FETriMesh.h"
 #include "geomcore/geomcoreFixture.h"
 #include "quilcore/PString.h"
 #include "quilcore/quilcoreLogControl.h"
 #include "translators/u3d/U3DExporter.h"
 #include "u3d/IFXCOM.h"
+#include "u3d/tests/u3dTestReader.h"
 #include "u3d/u3dCoreControl.h"
 
 namespace u3dtranslatortest {
@@ -95,6 +101,55 @@ inline refHandle<FEMeshAssemblyC> fixture(const std::string& name) {
       geomcoreReadFixtureFile((U3D_EXPORTER_FIXTURES "/" + name).c_str(), message);
   EXPECT_FALSE(assembly.isNull()) << message;
   return assembly;
+}
+
+// What a written file holds of the parts: the model nodes in file order and the model resources.
+struct exportedS {
+  std::vector<u3dread::nodeT> models;
+  std::map<std::string, u3dread::meshT> meshes;
+};
+
+inline exportedS readExport(const std::string& path) {
+  const u3dread::fileT file = u3dread::readFile(path);
+  exportedS out;
+  for (const u3dread::blockT& block : file.blocks) {
+    if (block.type != 0xFFFFFF14) continue;
+    const u3dread::chainT chain = u3dread::readChain(block);
+    if (chain.type == 0 && chain.blocks.at(0).type == 0xFFFFFF22)
+      out.models.push_back(u3dread::readNode(chain.blocks[0]));
+  }
+  out.meshes = u3dread::readMeshes(file);
+  return out;
+}
+
+// A part's mesh as the geometry library gives it, renumbered: the points in walking order and
+// per triangle its point numbers and corner normals, as floats.
+struct partMeshS {
+  std::vector<std::array<float, 3>> points;
+  std::vector<std::array<uint32_t, 3>> corners;
+  std::vector<std::array<float, 3>> normals;  // three per triangle
+};
+
+inline std::array<float, 3> floatsOf(const FETriMeshVertexC& v) {
+  return {static_cast<float>(v.GetX()), static_cast<float>(v.GetY()), static_cast<float>(v.GetZ())};
+}
+
+inline partMeshS meshOf(const FEMeshPartC& part) {
+  FETriMesh mesh(16384);
+  part.GetTriMesh(mesh);
+  mesh.ReNumber();
+  partMeshS out;
+  mesh.GetPointList().StartIteration();
+  while (const FETriMeshVertexC* point = mesh.GetPointList().NextIteration())
+    out.points.push_back(floatsOf(*point));
+  FETriMeshTriangleIteratorC triangles = mesh.GetTriangleIterator();
+  while (const FETriMeshTriangleS* t = triangles.Next()) {
+    out.corners.push_back({static_cast<uint32_t>(t->vertices[0]->GetNumber()),
+                           static_cast<uint32_t>(t->vertices[1]->GetNumber()),
+                           static_cast<uint32_t>(t->vertices[2]->GetNumber())});
+    for (const FETriMeshVertexC* normal : t->normals) out.normals.push_back(floatsOf(*normal));
+  }
+  return out;
 }
 
 // Each case logs into a file of its own through the core library stand-in's settings, with the

@@ -1,0 +1,41 @@
+// The translator plug-in of the library u3dout. Three conversions:
+// - "ASM3D" to "U3D": the catalog's mesh assembly (a variant of the meta type "refHandle<AssMainC>"
+//   in INPUTDATA) as a U3D file at OUTPUTLOCATION;
+// - "ASM3D" to "U3DMETA": the U3D file written to the standard form of the resolved
+//   "$TEMP/temp.u3d", and OUTPUTDATA the metadata U3DMETA (mU3DMeta.h) with that path and the
+//   assembly's corners;
+// - "U3DFILE" to "MESH": the U3D file named in INPUTDATA read back, and OUTPUTDATA a variant of
+//   the meta type "refHandle<FEMeshAssemblyC>" with the mesh assembly (without parts when the
+//   file cannot be read).
+// The exports retrieve the triangle meshes with the post actions of the job's thread mode, when it
+// is positive (a thread action and the cuts of "CUTPAGE"), and hand them to the U3D exporter with
+// the installation's "$TAVORIN/libs/x86/32/translators/u3dout.cfg". A conversion answers 0 when it
+// succeeded; 1 for a failed export, an input without an assembly, a file that cannot be imported
+// (the empty assembly is still stored) and an exception ("unknown exception"), with a response
+// text except for a failed export (its details are in the log). The library runs its conversions
+// one at a time: every "U3DMETA" export writes the one temporary file.
+//
+// The thread page is offered only when the library's own configuration file (its path with the
+// extension "cfg") sets "ThreadInDialog" in block "Custom".
+#pragma once
+
+#include "QuilCore/loader/mzComBase.h"
+#include "translator/mzITranslatorDialogExt.h"
+#include "translator/mzITranslatorPluginV1.h"
+
+class Pu3dPlugin final : public mzComBaseC, public mzITranslatorPluginV1, public mzITranslatorDialogExt {
+ public:
+  static constexpr const char* className = "Pu3dPlugin";
+
+  [[nodiscard]] unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override;
+  unsigned addRef() override { return mzComBaseC::addRef(); }
+  unsigned release() override { return mzComBaseC::release(); }
+
+  [[nodiscard]] unsigned getCaps(metaTreePtrT& outptr) override;
+  [[nodiscard]] unsigned testPrecondition(metaTreePtrT& inout, int& ok) override;
+  [[nodiscard]] unsigned convertMetaTree(const metaTreePtrT& opts,
+                                         const mzComPtrT<mzITranslatorProgress>& callback) override;
+  [[nodiscard]] unsigned updateOptionPages(const mzComStringC& infmt, int inmode, const mzComStringC& outfmt,
+                                           int outmode, metaTreePtrT pages,
+                                           const mzComPtrC& manager) override;
+};
