@@ -109,7 +109,8 @@ int32_t checkinAssemblyFamily(const pShellDocBaseC& checkinDoc, IDispatch* membe
         double value = 0;
         mzComStringC unit;
         if (!getVarData(variable.get(), name, value, unit, activeDocDsp)) continue;
-        if (i == 1) appendVarDescription(descriptions, {checkinVarSourceE::assemblyFamilyVariable, name, unit});
+        if (i == 1)
+          appendVarDescription(descriptions, {checkinVarSourceE::assemblyFamilyVariable, name, unit});
         appendVarValue(line, name, checkinNumberText(value), false);
       }
       (void)table.insertItem(line);

@@ -118,27 +118,33 @@ int32_t buildDocumentVar(IDispatch* docVars, const pShellDocBaseC& checkinDoc, I
   });
 }
 
+void forEachProperty(IDispatch* propSets,
+                     const std::function<void(const mzComStringC& name, const mzComStringC& value)>& each) {
+  namespace sets = secomtools::propertySets;
+  const int32_t setCount = sets::count(propSets);
+  for (int32_t i = 1; i <= setCount; ++i) {
+    const dispPtrT set = sets::item(propSets, i);
+    const int32_t count = sets::count(set.get());
+    for (int32_t j = 1; j <= count; ++j) {
+      const dispPtrT property = sets::item(set.get(), j);
+      each(text(sets::propertyName(property.get())),
+           QuilCadWin::variantToString(sets::value(property.get())));
+    }
+  }
+}
+
 int32_t checkInReverseVars(IDispatch* propSets, const pShellVarDescSetBaseC& varSet,
                            const pShellVarValueSetBaseC& curVarSet) {
   return secomtools::traced("checkInReverseVars(propSets,varSet,curVarSet)", [&] {
-    namespace sets = secomtools::propertySets;
     const mzComStringC documentNumber("IDNR");
     varDescIndexC described(varSet);
-    const int32_t setCount = sets::count(propSets);
-    for (int32_t i = 1; i <= setCount; ++i) {
-      const dispPtrT set = sets::item(propSets, i);
-      const int32_t count = sets::count(set.get());
-      for (int32_t j = 1; j <= count; ++j) {
-        const dispPtrT property = sets::item(set.get(), j);
-        const mzComStringC name = text(sets::propertyName(property.get()));
-        const mzComStringC value = QuilCadWin::variantToString(sets::value(property.get()));
-        if (!described.contains(name) && name != documentNumber) {
-          appendVarDescription(varSet, {checkinVarSourceE::documentProperty, name, {}});
-          described.add(name);
-        }
-        if (described.contains(name)) appendVarValue(curVarSet, name, value, true);
+    forEachProperty(propSets, [&](const mzComStringC& name, const mzComStringC& value) {
+      if (!described.contains(name) && name != documentNumber) {
+        appendVarDescription(varSet, {checkinVarSourceE::documentProperty, name, {}});
+        described.add(name);
       }
-    }
+      if (described.contains(name)) appendVarValue(curVarSet, name, value, true);
+    });
     return 1;
   });
 }

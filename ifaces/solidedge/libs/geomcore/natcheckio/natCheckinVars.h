@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/pshell/pShellHeader.h"
@@ -32,6 +33,12 @@ mzComStringC checkinNumberText(double value);
 // checkinDoc's VARIABLES and CURVARSET, then its properties (checkInReverseVars); answers 1. Runs
 // under the "C" locale of the calling thread only, which is back on every way out.
 int32_t buildDocumentVar(IDispatch* docVars, const pShellDocBaseC& checkinDoc, IDispatch* activeDocDsp);
+
+// Calls each with the name and the value as text (variantToString) of every property of every set
+// of propSets, sets and properties in order (Count 1, Item 0 from 1). A missing set or property
+// raises E_POINTER, a value that does not convert to text its conversion error.
+void forEachProperty(IDispatch* propSets,
+                     const std::function<void(const mzComStringC& name, const mzComStringC& value)>& each);
 
 // Every property of every set of propSets: described in varSet as text when no description of
 // its name exists (a property "IDNR" is never described here), valued in curVarSet when one

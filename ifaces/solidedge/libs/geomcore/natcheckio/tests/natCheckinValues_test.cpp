@@ -8,11 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 
+#include "QuilCore/loader/tests/coreTestSupport.h"
 #include "cad/automation/automationObject.h"
 #include "natcheckio/natCheckinFamily.h"
 #include "natcheckio/natCheckinVars.h"
+#include "quilcore/quilcoreLogControl.h"
 #include "seStandinTestSupport.h"
 
 namespace {
@@ -62,7 +65,8 @@ class natCheckinValuesTest : public seStandinTest {
   // The document's length unit: inch (0) or millimetres (17).
   static void putInch(IDispatch* document, bool inch) {
     dispPtrT units;
-    ASSERT_EQ(secomtools::dispatchCallC().getDispatchProperty(document, _bstr_t(u"UnitsOfMeasure"), units), 0);
+    ASSERT_EQ(secomtools::dispatchCallC().getDispatchProperty(document, _bstr_t(u"UnitsOfMeasure"), units),
+              0);
     secomtools::units::putValue(secomtools::units::item(units.get(), 1).get(), inch ? 0 : 17);
   }
   static dispPtrT variablesOf(IDispatch* document) {
@@ -230,8 +234,9 @@ TEST(natCheckinFamily, ShownMemberIsAfterTheLastBangAndBeforeTheFirstColon) {
   const struct {
     const char* caption;
     const char* shown;
-  } cases[] = {{"Asm.asm!Member 2:1", "Member 2"}, {"Asm.asm", "Asm.asm"},       {"Asm.asm:2", "Asm.asm"},
-               {"a!b!c:d:e", "c"},                 {"a:b!Member", "Member"},      {"", ""}};
+  } cases[] = {{"Asm.asm!Member 2:1", "Member 2"}, {"Asm.asm", "Asm.asm"},
+               {"Asm.asm:2", "Asm.asm"},           {"a!b!c:d:e", "c"},
+               {"a:b!Member", "Member"},           {"", ""}};
   for (const auto& c : cases) EXPECT_EQ(local(shownMemberName(text(c.caption))), c.shown) << c.caption;
 }
 
@@ -285,6 +290,43 @@ TEST_F(natCheckinValuesTest, AFailedStlCopyWritesNoTableAndShowsTheMemberAgain) 
   EXPECT_EQ(checkinAssemblyFamily(document_, members.get(), assembly.get(), checkin), 0);
   EXPECT_TRUE(documentIs("ASM_FAILED"));
   EXPECT_TRUE(journalIs("ASM_FAILED_APPLIED"));
+}
+
+TEST_F(natCheckinValuesTest, OperationsTraceTheirSignatures) {
+  const auto control = coreExport<quilcoreLogControlF>("quilcoreLogControl");
+  ASSERT_NE(control, nullptr) << "the core library stand-in is loaded";
+  const quilcoreLogControlS* log = control();
+  const std::string file = (dir_ / "trace.log").string();
+  log->setTracing(true);
+  ASSERT_TRUE(log->setOutputFile(file.c_str()));
+  const dispPtrT part = open("family.par");
+  (void)buildDocumentVar(variablesOf(part.get()).get(), document_, part.get());
+  processNBandIDNR(document_, mzComStringC("family"));
+  (void)checkinPartFamily(document_, secomtools::document::partFamilyMembers(part.get()).get(), part.get());
+  const dispPtrT assembly = open("bare.asm");
+  natCheckinFilesC checkin(app_);
+  (void)checkinAssemblyFamily(document_, secomtools::document::assemblyFamilyMembers(assembly.get()).get(),
+                              assembly.get(), checkin);
+  log->reset();
+  // The operations entered, the calls by name they make (traced by the call object) left out.
+  std::set<std::string> entered;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("[trace] 0 ", 0) != 0) continue;
+    const std::string signature = line.substr(line.find(": ") + 2);
+    if (signature.rfind("invoke(", 0) != 0) entered.insert(signature);
+  }
+  // TestObjectGUIDCOM traces itself.
+  const std::set<std::string> expected = {"TestObjectGUIDCOM",
+                                          "isDocumentInInch( doc )",
+                                          "getVarData(varDsp,varName,varValue,unit, currentDocument)",
+                                          "buildDocumentVar( docVars, checkinDoc, activeDocDsp )",
+                                          "checkInReverseVars(propSets,varSet,curVarSet)",
+                                          "processNBandIDNR(checkinDoc,baseFileName)",
+                                          "checkinPartFamily(checkinDoc,members,basePart)",
+                                          "checkinAssemblyFamily(checkinDoc,members,activeDocDsp)",
+                                          "makePreviewBitmap( doc, fileName )"};
+  EXPECT_EQ(entered, expected);
 }
 
 }  // namespace
