@@ -61,7 +61,8 @@ dispPtrT propertySets(int64_t properties) {
 }
 
 // The walk of checkInReverseVars with descAlreadyExists on the set for every look-up.
-void linearWalk(IDispatch* propSets, const pShellVarDescSetBaseC& varSet, const pShellVarValueSetBaseC& values) {
+void linearWalk(IDispatch* propSets, const pShellVarDescSetBaseC& varSet,
+                const pShellVarValueSetBaseC& values) {
   const mzComStringC documentNumber("IDNR");
   forEachProperty(propSets, [&](const mzComStringC& name, const mzComStringC& value) {
     if (!descAlreadyExists(name, varSet) && name != documentNumber)
@@ -85,9 +86,10 @@ void run(benchmark::State& state, Walk walk) {
 
 void BM_LinearFindVarWalk(benchmark::State& state) { run(state, linearWalk); }
 void BM_CheckInReverseVars(benchmark::State& state) {
-  run(state, [](IDispatch* sets, const pShellVarDescSetBaseC& descriptions, const pShellVarValueSetBaseC& values) {
-    (void)checkInReverseVars(sets, descriptions, values);
-  });
+  run(state,
+      [](IDispatch* sets, const pShellVarDescSetBaseC& descriptions, const pShellVarValueSetBaseC& values) {
+        (void)checkInReverseVars(sets, descriptions, values);
+      });
 }
 
 BENCHMARK(BM_LinearFindVarWalk)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);

@@ -11,11 +11,10 @@
 #include <set>
 #include <string>
 
-#include "QuilCore/loader/tests/coreTestSupport.h"
 #include "cad/automation/automationObject.h"
 #include "natcheckio/natCheckinFamily.h"
 #include "natcheckio/natCheckinVars.h"
-#include "quilcore/quilcoreLogControl.h"
+#include "natcheckioTrace.h"
 #include "seStandinTestSupport.h"
 
 namespace {
@@ -293,29 +292,17 @@ TEST_F(natCheckinValuesTest, AFailedStlCopyWritesNoTableAndShowsTheMemberAgain) 
 }
 
 TEST_F(natCheckinValuesTest, OperationsTraceTheirSignatures) {
-  const auto control = coreExport<quilcoreLogControlF>("quilcoreLogControl");
-  ASSERT_NE(control, nullptr) << "the core library stand-in is loaded";
-  const quilcoreLogControlS* log = control();
-  const std::string file = (dir_ / "trace.log").string();
-  log->setTracing(true);
-  ASSERT_TRUE(log->setOutputFile(file.c_str()));
-  const dispPtrT part = open("family.par");
-  (void)buildDocumentVar(variablesOf(part.get()).get(), document_, part.get());
-  processNBandIDNR(document_, mzComStringC("family"));
-  (void)checkinPartFamily(document_, secomtools::document::partFamilyMembers(part.get()).get(), part.get());
-  const dispPtrT assembly = open("bare.asm");
-  natCheckinFilesC checkin(app_);
-  (void)checkinAssemblyFamily(document_, secomtools::document::assemblyFamilyMembers(assembly.get()).get(),
-                              assembly.get(), checkin);
-  log->reset();
-  // The operations entered, the calls by name they make (traced by the call object) left out.
-  std::set<std::string> entered;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("[trace] 0 ", 0) != 0) continue;
-    const std::string signature = line.substr(line.find(": ") + 2);
-    if (signature.rfind("invoke(", 0) != 0) entered.insert(signature);
-  }
+  const std::vector<std::string> order = operationsEntered((dir_ / "trace.log").string(), [&] {
+    const dispPtrT part = open("family.par");
+    (void)buildDocumentVar(variablesOf(part.get()).get(), document_, part.get());
+    processNBandIDNR(document_, mzComStringC("family"));
+    (void)checkinPartFamily(document_, secomtools::document::partFamilyMembers(part.get()).get(), part.get());
+    const dispPtrT assembly = open("bare.asm");
+    natCheckinFilesC checkin(app_);
+    (void)checkinAssemblyFamily(document_, secomtools::document::assemblyFamilyMembers(assembly.get()).get(),
+                                assembly.get(), checkin);
+  });
+  const std::set<std::string> entered(order.begin(), order.end());
   // TestObjectGUIDCOM traces itself.
   const std::set<std::string> expected = {"TestObjectGUIDCOM",
                                           "isDocumentInInch( doc )",
