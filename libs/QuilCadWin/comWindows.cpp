@@ -98,4 +98,12 @@ void debugOutput(const wchar_t* text) {
   OutputDebugStringA(local.c_str());
 }
 
+mzComStringC variantToString(const VARIANT& value) {
+  _variant_t text;
+  const HRESULT converted = VariantChangeType(&text, &value, 0, VT_BSTR);
+  if (FAILED(converted)) _com_issue_error(converted);
+  if (!text.bstrVal) return mzComStringC();
+  return mzComStringC::fromUtf16(text.bstrVal, static_cast<int32_t>(SysStringLen(text.bstrVal)));
+}
+
 }  // namespace QuilCadWin

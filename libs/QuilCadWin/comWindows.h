@@ -1,8 +1,10 @@
 // Windows helpers of the CAD links: bringing a window to the front and finding the application's
-// main window, testing a COM object's type, publishing an object in the running object table, and
-// debugger output.
+// main window, testing a COM object's type, a variant as text, publishing an object in the running object
+// table, and debugger output.
 #pragma once
 
+#include "QuilCore/loader/mzComString.h"
+#include "win32/comutil.h"
 #include "win32/debugapi.h"
 #include "win32/oleauto.h"
 #include "win32/winuser.h"
@@ -24,6 +26,10 @@ bool TestObjectGUIDCOM(IDispatch* object, REFGUID guid);
 bool RegisterWithROT(IUnknown* object, DWORD flags, REFCLSID classId, DWORD& cookie);
 // Whether the table revoked the registration (false also when the table cannot be had).
 bool revokeFromROT(DWORD cookie);
+
+// The variant as text, by VariantChangeType to VT_BSTR (the calling thread's locale); a value that
+// does not convert raises _com_error with the conversion's status.
+mzComStringC variantToString(const VARIANT& value);
 
 // Passes the text, converted to 8-bit characters, to the debugger output; nothing for null.
 void debugOutput(const wchar_t* text);

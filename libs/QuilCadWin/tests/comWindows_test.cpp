@@ -117,4 +117,29 @@ TEST(debugOutput, WritesTheTextToStandardError) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "part \u00e4 placed\n");
 }
 
+TEST(variantToString, ConvertsScalarsAndRaisesTheConversionErrorForOthers) {
+  struct caseS {
+    const char* why;
+    _variant_t value;
+    const char* text;
+  };
+  const caseS cases[] = {
+      {"a text as it is", _variant_t(_bstr_t(u"Steel \u00e4")), "Steel \u00e4"},
+      {"an integer", _variant_t(42L), "42"},
+      {"a number", _variant_t(2.5), "2.5"},
+      {"empty", _variant_t(), ""},
+  };
+  for (const caseS& c : cases) EXPECT_EQ(variantToString(c.value).toUtf8(), c.text) << c.why;
+  // An object without a value does not convert: the status of the conversion leaves.
+  win32::automationObjectC* object = win32::automationObjectC::create();
+  _variant_t held(static_cast<IDispatch*>(object), false);
+  HRESULT raised = S_OK;
+  try {
+    (void)variantToString(held);
+  } catch (const _com_error& error) {
+    raised = error.Error();
+  }
+  EXPECT_TRUE(FAILED(raised));
+}
+
 }  // namespace

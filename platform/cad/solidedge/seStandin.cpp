@@ -264,7 +264,12 @@ const autoClassS& unitClass() {
 }
 
 const autoClassS& unitsClass() {
-  static const autoClassS cls = plainCollection("UnitsOfMeasure", {idCount, 7, false});
+  static const autoClassS cls = [] {
+    autoClassS c = plainCollection("UnitsOfMeasure", {idCount, 7, false});
+    // The interface the check-in views the units through.
+    c.interfaces = {{0x431DF110, 0x2D0D, 0x11CF, {0x94, 0x42, 0x08, 0x00, 0x36, 0x01, 0xE0, 0x47}}};
+    return c;
+  }();
   return cls;
 }
 

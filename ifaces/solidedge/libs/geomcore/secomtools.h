@@ -428,4 +428,53 @@ double threadFeatureLength(const m3dAnnotationThreadSpecificationC& threadData);
 // meets the counterbore's rim.
 bool isBuildableDrilling(const m3dFeatDrillingC& drilling);
 
+// ---- Variables and family tables of the check-in ----
+
+// Typed members of the variables, dimensions, variable objects and family tables the check-in
+// reads, with the ids Solid Edge gives them; every index is a 4-byte integer.
+namespace variables {
+dispPtrT queryAll(IDispatch* variables);        // 27, "*" and three optionals left out
+int32_t listCount(IDispatch* list);             // 50
+dispPtrT listItem(IDispatch* list, int32_t i);  // 0, from 1
+}  // namespace variables
+namespace dimension {
+_bstr_t name(IDispatch* dimension);  // 17495
+double value(IDispatch* dimension);  // 0, metres or radians
+int32_t type(IDispatch* dimension);  // 3
+}  // namespace dimension
+namespace variableObject {
+_bstr_t formula(IDispatch* variable);    // 5
+_bstr_t text(IDispatch* variable);       // 16
+_bstr_t name(IDispatch* variable);       // 12
+double value(IDispatch* variable);       // 3, metres
+int32_t unitsType(IDispatch* variable);  // 2
+}  // namespace variableObject
+namespace partFamily {
+int32_t variableCount(IDispatch* members);              // 13
+int32_t count(IDispatch* members);                      // 5
+dispPtrT variable(IDispatch* members, int32_t index);   // 14, from 1
+dispPtrT item(IDispatch* members, int32_t index);       // 0, from 1
+_bstr_t memberName(IDispatch* member);                  // 13
+dispPtrT memberVariable(IDispatch* member, int32_t k);  // 18, from 1
+double memberValue(IDispatch* member, int32_t k);       // 17, from 1, SI units
+}  // namespace partFamily
+namespace assemblyFamily {
+int32_t variableCount(IDispatch* members);             // 12
+int32_t count(IDispatch* members);                     // 3
+dispPtrT item(IDispatch* members, int32_t index);      // 0, from 1
+_bstr_t memberName(IDispatch* member);                 // 9
+void apply(IDispatch* members, const _bstr_t& name);   // 6
+dispPtrT variable(IDispatch* members, int32_t index);  // 11, from 0
+}  // namespace assemblyFamily
+namespace document {
+dispPtrT partFamilyMembers(IDispatch* doc);      // 24687
+dispPtrT assemblyFamilyMembers(IDispatch* doc);  // 24596
+bool setting74(IDispatch* doc);                  // 74
+void operation34(IDispatch* doc);                // 34
+dispPtrT windows(IDispatch* doc);                // 48
+}  // namespace document
+namespace window {
+_bstr_t caption(IDispatch* window);  // 16389
+}  // namespace window
+
 }  // namespace secomtools

@@ -7,6 +7,19 @@ bool descAlreadyExists(const mzComStringC& name, const pShellVarDescSetBaseC& de
   return found.isValidObj() && !found.getVarName().isEmpty();
 }
 
+varDescIndexC::varDescIndexC(const pShellVarDescSetBaseC& descriptions) {
+  const int32_t count = descriptions.countItems();
+  for (int32_t index = 0; index < count; ++index) add(descriptions.getItem(index).getVarName());
+}
+
+bool varDescIndexC::contains(const mzComStringC& name) const {
+  return !name.isEmpty() && names_.count(name.toStdString()) != 0;
+}
+
+void varDescIndexC::add(const mzComStringC& name) {
+  if (!name.isEmpty()) names_.insert(name.toStdString());
+}
+
 namespace {
 
 constexpr double kNumericPrecision = 9.0;
@@ -21,49 +34,14 @@ const mzComStringC& textType() {
 }
 
 void writeDescriptions(const pShellVariableSetC& set, const std::vector<checkinVarDescS>& variables) {
-  for (const checkinVarDescS& variable : variables) {
-    const pShellVarDescC description = set.addItem();
-    description.setVarName(variable.name);
-    switch (variable.source) {
-      case checkinVarSourceE::documentVariable:
-        description.setVarType(numericType());
-        description.setVarUnit(variable.unit);
-        description.setVarPrec(kNumericPrecision);
-        break;
-      case checkinVarSourceE::partFamilyVariable:
-        description.setVarPrec(kNumericPrecision);
-        description.setVarType(numericType());
-        description.setVarUnit(variable.unit);
-        break;
-      case checkinVarSourceE::assemblyFamilyVariable:
-        description.setVarType(numericType());
-        description.setVarPrec(kNumericPrecision);
-        description.setVarUnit(variable.unit);
-        break;
-      case checkinVarSourceE::documentProperty:
-        description.setVarType(textType());
-        description.setVarHidden(0);
-        break;
-      case checkinVarSourceE::documentNumber:
-        description.setVarType(textType());
-        break;
-    }
-  }
+  for (const checkinVarDescS& variable : variables) appendVarDescription(set, variable);
 }
 
 // Current values put the value first; family lines the name, except for property values.
 void writeValues(const pShellVarValueSetBaseC& set, const std::vector<checkinVarValueS>& values,
                  bool valueFirst) {
-  for (const checkinVarValueS& value : values) {
-    const pShellVarValueC entry = set.addItem();
-    if (valueFirst || value.fromProperty) {
-      entry.setVarValue(value.value);
-      entry.setVarName(value.name);
-    } else {
-      entry.setVarName(value.name);
-      entry.setVarValue(value.value);
-    }
-  }
+  for (const checkinVarValueS& value : values)
+    appendVarValue(set, value.name, value.value, valueFirst || value.fromProperty);
 }
 
 void writeLines(const pShellVarTableC& table, const std::vector<std::vector<checkinVarValueS>>& lines) {
@@ -71,17 +49,7 @@ void writeLines(const pShellVarTableC& table, const std::vector<std::vector<chec
 }
 
 void writeVariants(const pShellVariantsC& list, const std::vector<checkinVariantS>& variants) {
-  for (const checkinVariantS& variant : variants) {
-    const pShellVariantC entry = list.addItem();
-    entry.setVarName(mzComStringC("IDNR"));
-    entry.setVarValue(variant.memberName);
-    if (!variant.bitmap.isEmpty()) {
-      entry.setPreview(variant.bitmap);
-      pShellStringListT bitmaps;
-      if (bitmaps.add(variant.bitmap)) entry.setBitmapFiles(bitmaps);
-    }
-    entry.setPreview3d(variant.stl);
-  }
+  for (const checkinVariantS& variant : variants) writeVariant(list.addItem(), variant);
 }
 
 // Appends the texts to a file list of the document, in order.
@@ -176,6 +144,62 @@ void writeAssemblyFamily(const pShellDocBaseC& document, const checkinDocContent
 }
 
 }  // namespace
+
+void appendVarDescription(const pShellVarDescSetBaseC& set, const checkinVarDescS& variable) {
+  const pShellVarDescC description = set.addItem();
+  description.setVarName(variable.name);
+  switch (variable.source) {
+    case checkinVarSourceE::documentVariable:
+      description.setVarType(numericType());
+      description.setVarUnit(variable.unit);
+      description.setVarPrec(kNumericPrecision);
+      break;
+    case checkinVarSourceE::partFamilyVariable:
+      description.setVarPrec(kNumericPrecision);
+      description.setVarType(numericType());
+      description.setVarUnit(variable.unit);
+      break;
+    case checkinVarSourceE::assemblyFamilyVariable:
+      description.setVarType(numericType());
+      description.setVarPrec(kNumericPrecision);
+      description.setVarUnit(variable.unit);
+      break;
+    case checkinVarSourceE::documentProperty:
+      description.setVarType(textType());
+      description.setVarHidden(0);
+      break;
+    case checkinVarSourceE::documentNumber:
+      description.setVarType(textType());
+      break;
+  }
+}
+
+void appendVarValue(const pShellVarValueSetBaseC& set, const mzComStringC& name, const mzComStringC& value,
+                    bool valueFirst) {
+  const pShellVarValueC entry = set.addItem();
+  if (valueFirst) {
+    entry.setVarValue(value);
+    entry.setVarName(name);
+  } else {
+    entry.setVarName(name);
+    entry.setVarValue(value);
+  }
+}
+
+void writeVariant(const pShellVariantC& entry, const checkinVariantS& variant) {
+  entry.setVarName(mzComStringC("IDNR"));
+  entry.setVarValue(variant.memberName);
+  if (!variant.bitmap.isEmpty()) {
+    entry.setPreview(variant.bitmap);
+    pShellStringListT bitmaps;
+    if (bitmaps.add(variant.bitmap)) entry.setBitmapFiles(bitmaps);
+  }
+  entry.setPreview3d(variant.stl);
+}
+
+void appendUsedFiles(const pShellDocBaseC& document, const std::vector<mzComStringC>& texts) {
+  appendFiles<pShellDocUsedFilesC>(document, texts);
+}
 
 void writeCheckinDocument(const pShellDocBaseC& document, const checkinDocContentS& content) {
   if (!document.isValidObj()) return;

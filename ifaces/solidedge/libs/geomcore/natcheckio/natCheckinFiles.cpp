@@ -88,11 +88,15 @@ int32_t saveAsStl(IDispatch* document, mzComStringC& fileName, natCheckinFilesC&
       return 0;  // a result that is no text
     }
     fileName = seApp.viewFilePath(mzComStringC(fullName), ".stl");
-    if (mzComPathC(fileName).exists()) (void)deleteFile(fileName);
-    const secomtools::seAppFlagGuardC saved(false, seApp.application());
-    secomtools::dispatchCallC call;
-    _variant_t ignored;
-    call.add(fileName.toBSTR());
-    return call.callMethod(document, _bstr_t(u"SaveCopyAs"), ignored) == 0 ? 1 : 0;
+    return saveStlCopy(document, fileName, seApp) ? 1 : 0;
   });
+}
+
+bool saveStlCopy(IDispatch* document, const mzComStringC& path, natCheckinFilesC& checkin) {
+  if (mzComPathC(path).exists()) (void)deleteFile(path);
+  const secomtools::seAppFlagGuardC saved(false, checkin.application());
+  secomtools::dispatchCallC call;
+  _variant_t ignored;
+  call.add(path.toBSTR());
+  return call.callMethod(document, _bstr_t(u"SaveCopyAs"), ignored) == 0;
 }

@@ -50,3 +50,8 @@ mzComStringC makePreviewBitmap(IDispatch* doc, const mzComStringC& fileName, nat
 // application's boolean property 18 is false for the time of the save and then has its old value
 // again, also when the save fails.
 int32_t saveAsStl(IDispatch* document, mzComStringC& fileName, natCheckinFilesC& seApp);
+
+// Saves an STL copy of the document ("SaveCopyAs", by name) to path, an existing file there
+// replaced, with the application's boolean property 18 false for the time of the save; whether
+// the copy was saved.
+bool saveStlCopy(IDispatch* document, const mzComStringC& path, natCheckinFilesC& checkin);

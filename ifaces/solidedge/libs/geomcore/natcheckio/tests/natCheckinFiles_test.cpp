@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "QuilCore/loader/tests/coreTestSupport.h"
-#include "quilcore/quilcoreLogControl.h"
+#include "natcheckioTrace.h"
 #include "seStandinTestSupport.h"
 #include "viewFileReaders.h"
 
@@ -174,26 +173,13 @@ TEST_F(natCheckinFilesTest, DocumentsOfOneBaseNameInTwoFoldersGetFilesOfTheirOwn
 }
 
 TEST_F(natCheckinFilesTest, BothOperationsTraceTheirSignatures) {
-  const auto control = coreExport<quilcoreLogControlF>("quilcoreLogControl");
-  ASSERT_NE(control, nullptr) << "the core library stand-in is loaded";
-  const quilcoreLogControlS* log = control();
-  const std::string file = (dir_ / "trace.log").string();
-  log->setTracing(true);
-  ASSERT_TRUE(log->setOutputFile(file.c_str()));
-  const dispPtrT part = savedPart("Bracket.par");
-  natCheckinFilesC checkin(app_);
-  (void)makePreviewBitmap(part.get(), text((dir_ / "Bracket.par").string()), checkin);
-  mzComStringC stl;
-  (void)saveAsStl(part.get(), stl, checkin);
-  log->reset();
-  // The operations entered, the calls by name they make (traced by the call object) left out.
-  std::vector<std::string> entered;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("[trace] 0 ", 0) != 0) continue;
-    const std::string signature = line.substr(line.find(": ") + 2);
-    if (signature.rfind("invoke(", 0) != 0) entered.push_back(signature);
-  }
+  const std::vector<std::string> entered = operationsEntered((dir_ / "trace.log").string(), [&] {
+    const dispPtrT part = savedPart("Bracket.par");
+    natCheckinFilesC checkin(app_);
+    (void)makePreviewBitmap(part.get(), text((dir_ / "Bracket.par").string()), checkin);
+    mzComStringC stl;
+    (void)saveAsStl(part.get(), stl, checkin);
+  });
   const std::vector<std::string> expected = {"makePreviewBitmap( doc, fileName )",
                                              "saveAsStl(document,fileName,seApp)"};
   EXPECT_EQ(entered, expected);
