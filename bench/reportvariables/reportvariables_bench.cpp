@@ -1,9 +1,9 @@
 // Three custom variables (a table value in another unit, an ERP field, the cost mock-up price)
-// for every line of a report of 1,000 and 10,000 lines, ten lines per project, by one resolver
-// set per run ("resolverSet") beside the form that reads the project's table and makes the ERP
-// data provider for every value ("everyValue"). "vs_every" (at 10,000 at most 0.2), "growth"
-// (10 times the lines: at most 12) and "tableReads" (the table files one run of a set reads: one
-// per project).
+// for every line of a report of 1,000 and 10,000 lines, ten lines of each project's table of 100
+// (a standard part's table holds sizes the report does not use), by one resolver set per run ("resolverSet")
+// beside the form that reads the project's table and makes the ERP data provider for every value
+// ("everyValue"). "vs_every" (at 10,000 at most 0.2), "growth" (10 times the lines: at most 12) and
+// "tableReads" (the table files one run of a set reads: one per project).
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -30,22 +30,26 @@ namespace {
 
 using itemP = PRefPtr<IndexTreeDisplayItemI>;
 
-constexpr int linesPerProject = 10;
+constexpr int linesPerProject = 10;  // report lines
+constexpr int tableLines = 100;      // every tenth of them in the report
 constexpr int mostLines = 10000;
 const char* const variables[] = {"quiltab.LENGTH", "erp.PRICE", "costmockup.price"};
 const PString unit(QStringLiteral("cm"));
 
 QTemporaryDir* catalogFolder = nullptr;
 
-// The table every project has: ten lines of a length in mm.
+// The line id of report line n of a project: every tenth line of the table.
+int lineIdOf(int n) { return (n + 1) * tableLines / linesPerProject; }
+
+// The table every project has: lines of a length in mm.
 QByteArray tableText() {
   QByteArray text = "QUILTAB( VAR( NAME(\"LENGTH\") UNIT(\"mm\") ) VAR( NAME(\"STATE\") )\n";
-  for (int line = 1; line <= linesPerProject; ++line)
+  for (int line = 1; line <= tableLines; ++line)
     text += QString("  LINE( ID(%1 0) VALUES(\"%2\" \"A\") )\n").arg(line).arg(line * 5).toUtf8();
   return text + ")\n";
 }
 
-// Projects "cat/Gen/P<n>" with that table and an ERP price for each of their lines.
+// Projects "cat/Gen/P<n>" with that table and an ERP price for each line of the report.
 QByteArray catalogText() {
   const int projects = mostLines / linesPerProject;
   QByteArray erp = "  ERPLINK( FIELD( NAME(\"PRICE\") )\n";
@@ -57,20 +61,20 @@ QByteArray catalogText() {
     for (int line = 1; line <= linesPerProject; ++line)
       erp += QString("    VALUE( PART(\"cat/Gen/P%1\") LINE(%2 0) FIELD(\"PRICE\") TEXT(\"EUR %3.50\") )\n")
                  .arg(p)
-                 .arg(line)
+                 .arg(lineIdOf(line - 1))
                  .arg(p % 90 + line)
                  .toUtf8();
   }
   return "CATROOT( NAME(\"cat\")\n" + erp + "  )\n" + parts + "  ) )\n";
 }
 
-// The report lines: every line of the first lines / 10 projects.
+// The report lines: ten of each of the first lines / 10 projects.
 std::vector<itemP> reportLines(int64_t lines) {
   std::vector<itemP> items;
   for (int64_t n = 0; n < lines; ++n) {
     const QString path = QString("cat/Gen/P%1").arg(n / linesPerProject);
     const itemP item(new IndexTreeDisplayItemC(IndexTreeC::instance()->findNode(path)));
-    item->setDisplayValue(displayIndex(displayKeys::lineId), QVariant(int(n % linesPerProject) + 1));
+    item->setDisplayValue(displayIndex(displayKeys::lineId), QVariant(lineIdOf(int(n % linesPerProject))));
     item->setDisplayValue(displayIndex(displayKeys::subLineId), QVariant(0));
     items.push_back(item);
   }

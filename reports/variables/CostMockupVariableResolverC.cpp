@@ -10,9 +10,9 @@ bool isPriceCharacter(QChar c) { return c.isDigit() || c == QLatin1Char('.') || 
 }  // namespace
 
 CostMockupVariableResolverC::CostMockupVariableResolverC(VariableResolverSetC* owner)
-    : VariableResolverI(owner) {
+    : VariableResolverI(owner), priceName_(QStringLiteral("erp.")) {
   if (const ReportDataC* data = owner->getReportData()) {
-    priceVariable_ = PString(data->getProperty(QStringLiteral("PriceVariable")).toString());
+    priceName_ += PString(data->getProperty(QStringLiteral("PriceVariable")).toString());
     currency_ = PString(data->getProperty(QStringLiteral("Currency")).toString());
   }
 }
@@ -20,9 +20,7 @@ CostMockupVariableResolverC::CostMockupVariableResolverC(VariableResolverSetC* o
 PString CostMockupVariableResolverC::resolve(const PRefPtr<IndexTreeDisplayItemI>& item, const PString& name,
                                              const PString& unit) {
   const QString wanted = name.toQString();
-  if (wanted == QLatin1String("price"))
-    return priceOf(
-        owner()->resolve(item, PString(QStringLiteral("erp.") + priceVariable_.toQString()), unit));
+  if (wanted == QLatin1String("price")) return priceOf(owner()->resolve(item, priceName_, unit));
   if (wanted == QLatin1String("currency")) return currency_;
   return PString();
 }

@@ -22,6 +22,6 @@ class CostMockupVariableResolverC : public VariableResolverI {
   static PString priceOf(const PString& text);
 
  private:
-  PString priceVariable_;
+  PString priceName_;  // "erp." and the price variable
   PString currency_;
 };
