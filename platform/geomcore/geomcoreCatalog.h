@@ -31,3 +31,6 @@ QUILGEOMCORE_API bool geomcoreDrawStl(std::string_view bytes, QImage& image, std
 // Reads a part table's text (CATALOG.md, "Part tables") into the table, replacing what it held;
 // false, the table not valid and its getMessage() saying why, when it is refused.
 QUILGEOMCORE_API bool geomcoreReadQuilTabText(QuilTab& table, std::string_view text);
+// The part table files QuilTab::ReadByProject has read (refused ones too) since the process
+// started, for the tests and benchmarks of the tables' users. Any thread.
+QUILGEOMCORE_API long long geomcoreQuilTabReads();

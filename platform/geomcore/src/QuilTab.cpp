@@ -3,6 +3,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
 #include <string_view>
 
 #include "geomcore/IndexTreeC.h"
@@ -11,6 +12,8 @@
 #include "treeApi.h"
 
 namespace {
+
+std::atomic<long long> tableReads{0};
 
 QString fromUtf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
@@ -159,8 +162,11 @@ int QuilTab::ReadByProject(const PString& projectPath, bool, bool) {
         "no catalog project with a table has the path " + projectPath.toQString().toUtf8().toStdString();
     return 0;
   }
+  ++tableReads;
   return quilTabReadFile(*this, node->getQuilTabPath()) ? 1 : 0;
 }
+
+long long geomcoreQuilTabReads() { return tableReads.load(); }
 
 PString QuilTab::GetLINA(bool, bool, int line, const PString& fallback) const {
   return hasLine(line) ? PString(list_.lines_[static_cast<size_t>(line)].lina) : fallback;

@@ -111,9 +111,12 @@ TEST(partTable, ReadByProjectFindsTheProjectInTheIndex) {
   const QString data = IndexTreeC::instance()->findNode(screwM6)->getResolvedDataPath();
   QuilTab table;
   EXPECT_FALSE(table.IsValid());
+  const long long readsBefore = geomcoreQuilTabReads();
   EXPECT_EQ(table.ReadByProject(PString(data), false, true), 1) << table.getMessage();
   EXPECT_TRUE(table.IsValid());
   EXPECT_EQ(table.CountDA(), 6);
+  // Each read of a table file is counted; a project without one reads no file.
+  EXPECT_EQ(geomcoreQuilTabReads(), readsBefore + 1);
   // A path of no project, or of a project without a table, reads nothing and empties the table.
   const QString withoutTable =
       IndexTreeC::instance()->findNode("cat/Normteile/Schrauben/DIN933-M8")->getResolvedDataPath();
@@ -123,6 +126,7 @@ TEST(partTable, ReadByProjectFindsTheProjectInTheIndex) {
     EXPECT_EQ(table.CountDA(), 0);
     EXPECT_EQ(table.getMessage(), "no catalog project with a table has the path " + path.toStdString());
   }
+  EXPECT_EQ(geomcoreQuilTabReads(), readsBefore + 1);
   ASSERT_EQ(unsetenv("QUIL_CATALOG_FIXTURE"), 0);
 }
 
