@@ -1086,3 +1086,7 @@ bool isBuildableDrilling(const m3dFeatDrillingC& drilling) {
 }
 
 }  // namespace secomtools
+
+namespace secomtools::document {
+dispPtrT ofKind(IDispatch* doc) { return kindInterface(doc); }
+}  // namespace secomtools::document

@@ -429,3 +429,9 @@ double threadFeatureLength(const m3dAnnotationThreadSpecificationC& threadData);
 bool isBuildableDrilling(const m3dFeatDrillingC& drilling);
 
 }  // namespace secomtools
+
+namespace secomtools::document {
+// The document through the interface its "Type" selects: 1 the part document's, 4 the sheet-metal
+// document's, 9 {F779EDBF-EC73-4D27-9CA9-F96F58267AD1}, any other {5854E4B9-DA16-415B-AED5-F6BA2EC08C9B}.
+dispPtrT ofKind(IDispatch* doc);
+}  // namespace secomtools::document
