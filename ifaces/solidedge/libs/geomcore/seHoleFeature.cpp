@@ -17,8 +17,6 @@ namespace {
 
 constexpr int32_t kHoleFailed = 1216476311;
 constexpr int32_t kBottomDimType = 146;
-constexpr int32_t kThreadSetting = 164;
-constexpr int32_t kThreadDepthMethod = 16;
 constexpr int32_t kProfilePlaneSide = 2;
 
 dispPtrT getObject(IDispatch* object, DISPID id) {
@@ -195,26 +193,14 @@ dispPtrT& createHoleFeature(dispPtrT& result, const m3dFeatDrillingC& drilling, 
 }
 
 void setThreadSettings(const m3dAnnotationThreadC& thread, IDispatch* holeData) {
-  bool found = false;
-  if (getDesignUnitBase(thread, found) == 25.4) putInteger(holeData, u"Units", 0);
-  const m3dAnnotationThreadSpecificationC threadData = thread.getThreadSpecification();
-  const mzComStringC description = getThreadDesc(threadData, found);
-  metaObjectVirtualDataBaseC::attrStateE state = metaObjectVirtualDataBaseC::attrNotFound;
-  const double diameter = threadData.getThreadDiameter(state);
-  const double featureDiameter = threadData.getThreadFeatureDiameter(state);
-  const double length = threadData.getThreadLength(state);
-  putInteger(holeData, u"ThreadSetting", kThreadSetting);
-  putDouble(holeData, u"ThreadNominalDiameter", std::max(diameter, featureDiameter));
-  putDouble(holeData, u"ThreadMinorDiameter", std::min(diameter, featureDiameter));
-  putDouble(holeData, u"InsideEffectiveThreadLength", length);
-  const double featureLength = threadFeatureLength(threadData);
-  if (std::fabs(featureLength - length) < 1e-6)
-    putInteger(holeData, u"ThreadDepthMethod", kThreadDepthMethod);
-  else
-    putDouble(holeData, u"ThreadDepth", std::floor(featureLength * 1000000.0) / 1000000.0);
-  mzComStringC spaced = description;
-  spaced.replace(mzComStringC("x"), mzComStringC(" x ")).replace(mzComStringC("Tr"), mzComStringC("Tr "));
-  putNamed(holeData, u"ThreadDescription", _variant_t(spaced.toBSTR()));
+  for (const threadWriteS& write : threadWrites(thread)) {
+    if (write.kind == threadWriteS::kindE::integer)
+      putInteger(holeData, write.name, write.integer);
+    else if (write.kind == threadWriteS::kindE::text)
+      putNamed(holeData, write.name, _variant_t(write.text));
+    else
+      putDouble(holeData, write.name, write.number);
+  }
 }
 
 void setThreadSettingsOfSet(const m3dAnnotationSetThreadC& threads, IDispatch* holeData) {

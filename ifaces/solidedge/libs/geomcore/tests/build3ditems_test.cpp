@@ -21,6 +21,7 @@
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "geomcore/seBuildData.h"
 #include "geomcore/seHoleFeature.h"
+#include "seRecorderTestSupport.h"
 #include "seStandinTestSupport.h"
 #include "zentrova/tests/hostTestSupport.h"
 
@@ -34,26 +35,6 @@ const metaFixtureC& fixture() {
   return f;
 }
 
-// What the recorders saw: RECORDS( SEEN( ELEMENT CONTENT DOCUMENT ) ... ).
-metaObjectC records;
-
-class recorderC : public myMetaComC {
- public:
-  explicit recorderC(const char* name) : myMetaComC(mzComStringC(name)) {}
-  void execute(metaReaderC&, metaTreePtrT content, void* data) override {
-    const metaObjectC seen(records.addAttr(mzComStringC("SEEN")), false);
-    metaObjStrC(seen.addAttr(mzComStringC("ELEMENT")), false).set(getName());
-    metaTreePtrT copied = seen.addAttr(mzComStringC("CONTENT"));
-    for (metaTreePtrT child = content; child; child = metaops::nextSibling(child))
-      (void)metaObjectC(copied, false).insertAttr(nullptr, nullptr, child, 1);
-    const auto* built = static_cast<const gen3dPartC*>(data);
-    metaObjIntC(seen.addAttr(mzComStringC("DOCUMENT")), false).set(built && built->document ? 1 : 0);
-  }
-};
-template <const char* Name>
-myMetaComC* makeRecorder() {
-  return new recorderC(Name);
-}
 constexpr char kSketch[] = "SKETCH";
 constexpr char kBase[] = "BASE";
 constexpr char kCut[] = "CUT";
@@ -101,11 +82,20 @@ const itemsCaseS itemsCases[] = {
 };
 
 const char* const journalFilters[][2] = {
-    {"HoleDataCollection", nullptr}, {"HoleData", nullptr}, {"ProfileSets", nullptr},
-    {"ProfileSet", nullptr},         {"Profiles", nullptr}, {"Profile", nullptr},
-    {"Holes2d", nullptr},            {"Holes", nullptr},    {"Hole", nullptr},
-    {"CoordinateSystems", "AddByMatrix"}, {"CoordinateSystem", "Axis"}, {"RefPlanes", "AddNormalToCurve"},
-    {"RefPlane", "Visible"},         {"Application", "StatusBar"},
+    {"HoleDataCollection", nullptr},
+    {"HoleData", nullptr},
+    {"ProfileSets", nullptr},
+    {"ProfileSet", nullptr},
+    {"Profiles", nullptr},
+    {"Profile", nullptr},
+    {"Holes2d", nullptr},
+    {"Holes", nullptr},
+    {"Hole", nullptr},
+    {"CoordinateSystems", "AddByMatrix"},
+    {"CoordinateSystem", "Axis"},
+    {"RefPlanes", "AddNormalToCurve"},
+    {"RefPlane", "Visible"},
+    {"Application", "StatusBar"},
 };
 
 class build3dItemsTest : public seStandinTest, public ::testing::WithParamInterface<itemsCaseS> {
