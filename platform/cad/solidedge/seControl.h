@@ -98,6 +98,10 @@ struct seControlS {
   // standard error; the server is empty then). Reset empties the server.
   int32_t (*readInsight)(const char* path);
   int32_t (*writeInsight)(const char* path);
+
+  // Adds a rule: the call-th call (0: every call) of member of class runs and answers a null
+  // result (the null object where it answers an object).
+  void (*addNullResultRule)(const char* className, const char* member, int32_t call);
 };
 
 // The stand-in's control table; never null, valid while the module is loaded.

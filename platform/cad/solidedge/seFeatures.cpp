@@ -496,6 +496,9 @@ autoObjectC* newFeature(autoCallC& call, autoObjectC& collection, const autoClas
       std::max(added.vt == VT_I4 ? added.lVal : 0L, static_cast<long>(collection.count())) + 1;
   collection.setProperty("Added", _variant_t(number));
   autoObjectC* feature = collection.addItem(cls, collection.name() + "." + std::to_string(number));
+  // A hole is named as Solid Edge names it, by its number.
+  if (&cls == &holeClass())
+    feature->setProperty("Name", _variant_t(("Hole" + std::to_string(number)).c_str()));
   keepArguments(call, *feature, document);
   buildGeometry(*feature);
   autoObjectC* held = feature->child("dimensions");

@@ -926,6 +926,14 @@ const seControlS controlTable = {
       std::lock_guard<std::recursive_mutex> guard(control()->lock());
       return sestandin::writeInsight(application(), path);
     },
+    [](const char* className, const char* member, int32_t call) {
+      cadauto::autoRuleS rule;
+      rule.className = className ? className : "";
+      rule.member = memberName(member);
+      rule.call = call;
+      rule.action = cadauto::autoRuleS::nullResult;
+      control()->addRule(std::move(rule));
+    },
 };
 
 }  // namespace

@@ -1045,27 +1045,46 @@ void convertDirectionToProfileCoordinates(IDispatch* profile, const matrixC4x4<d
   direction[1] = tip[1] - origin[1];
 }
 
-void fillHoleDataFromThread(const m3dAnnotationThreadC& thread, IDispatch* holeData) {
+std::vector<threadWriteS> threadWrites(const m3dAnnotationThreadC& thread) {
+  std::vector<threadWriteS> writes;
+  const auto integerWrite = [&](DISPID id, const char16_t* name, int32_t value) {
+    writes.push_back({id, name, threadWriteS::kindE::integer, 0.0, value, {}});
+  };
+  const auto doubleWrite = [&](DISPID id, const char16_t* name, double value) {
+    writes.push_back({id, name, threadWriteS::kindE::number, value, 0, {}});
+  };
   bool found = false;
-  if (getDesignUnitBase(thread, found) == 25.4) holeData::putInteger(holeData, 40, 0);
+  if (getDesignUnitBase(thread, found) == 25.4) integerWrite(40, u"Units", 0);
   const m3dAnnotationThreadSpecificationC threadData = thread.getThreadSpecification();
   const mzComStringC description = getThreadDesc(threadData, found);
   metaObjectVirtualDataBaseC::attrStateE state = metaObjectVirtualDataBaseC::attrNotFound;
   const double diameter = threadData.getThreadDiameter(state);
   const double featureDiameter = threadData.getThreadFeatureDiameter(state);
   const double length = threadData.getThreadLength(state);
-  holeData::putInteger(holeData, 32, 164);
-  holeData::putDouble(holeData, 37, std::max(diameter, featureDiameter));
-  holeData::putDouble(holeData, 24, std::min(diameter, featureDiameter));
-  holeData::putDouble(holeData, 34, length);
+  integerWrite(32, u"ThreadSetting", 164);
+  doubleWrite(37, u"ThreadNominalDiameter", std::max(diameter, featureDiameter));
+  doubleWrite(24, u"ThreadMinorDiameter", std::min(diameter, featureDiameter));
+  doubleWrite(34, u"InsideEffectiveThreadLength", length);
   const double featureLength = threadFeatureLength(threadData);
   if (std::fabs(featureLength - length) < 1e-6)
-    holeData::putInteger(holeData, 20, 16);
+    integerWrite(20, u"ThreadDepthMethod", 16);
   else
-    holeData::putDouble(holeData, 21, std::floor(featureLength * 1000000.0) / 1000000.0);
+    doubleWrite(21, u"ThreadDepth", std::floor(featureLength * 1000000.0) / 1000000.0);
   mzComStringC spaced = description;
   spaced.replace(mzComStringC("x"), mzComStringC(" x ")).replace(mzComStringC("Tr"), mzComStringC("Tr "));
-  holeData::putText(holeData, 25, spaced.toBSTR());
+  writes.push_back({25, u"ThreadDescription", threadWriteS::kindE::text, 0.0, 0, spaced.toBSTR()});
+  return writes;
+}
+
+void fillHoleDataFromThread(const m3dAnnotationThreadC& thread, IDispatch* holeData) {
+  for (const threadWriteS& write : threadWrites(thread)) {
+    if (write.kind == threadWriteS::kindE::integer)
+      holeData::putInteger(holeData, write.id, write.integer);
+    else if (write.kind == threadWriteS::kindE::text)
+      holeData::putText(holeData, write.id, write.text);
+    else
+      holeData::putDouble(holeData, write.id, write.number);
+  }
 }
 
 double threadFeatureLength(const m3dAnnotationThreadSpecificationC& threadData) {
@@ -1086,3 +1105,7 @@ bool isBuildableDrilling(const m3dFeatDrillingC& drilling) {
 }
 
 }  // namespace secomtools
+
+namespace secomtools::document {
+dispPtrT ofKind(IDispatch* doc) { return kindInterface(doc); }
+}  // namespace secomtools::document

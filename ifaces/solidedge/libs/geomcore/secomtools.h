@@ -420,6 +420,18 @@ void convertToProfileCoordinates(IDispatch* profile, const matrixC4x4<double>& p
 void convertDirectionToProfileCoordinates(IDispatch* profile, const matrixC4x4<double>& placement,
                                           double (&direction)[2]);
 
+// One write of a thread into hole data: the member's id and name, and its value of its kind.
+struct threadWriteS {
+  enum class kindE { integer, number, text };
+  DISPID id;
+  const char16_t* name;
+  kindE kind;
+  double number;
+  int32_t integer;
+  _bstr_t text;
+};
+// The writes of the thread's units, setting, diameters, lengths and description, in their order.
+std::vector<threadWriteS> threadWrites(const m3dAnnotationThreadC& thread);
 // Writes the thread's units, setting, diameters, lengths and description into the hole data.
 void fillHoleDataFromThread(const m3dAnnotationThreadC& thread, IDispatch* holeData);
 // The distance from the feature diameter's start point to its end point.
@@ -478,3 +490,9 @@ _bstr_t caption(IDispatch* window);  // 16389
 }  // namespace window
 
 }  // namespace secomtools
+
+namespace secomtools::document {
+// The document through the interface its "Type" selects: 1 the part document's, 4 the sheet-metal
+// document's, 9 {F779EDBF-EC73-4D27-9CA9-F96F58267AD1}, any other {5854E4B9-DA16-415B-AED5-F6BA2EC08C9B}.
+dispPtrT ofKind(IDispatch* doc);
+}  // namespace secomtools::document

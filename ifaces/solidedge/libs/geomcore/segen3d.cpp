@@ -9,6 +9,7 @@
 #include "QuilMetaApi/docattr/mDocCreationOptions.h"
 #include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/metaObject.h"
+#include "geomcore/build3ditems.h"
 #include "geomcore/build3dpart.h"
 #include "geomcore/sePartSteps.h"
 #include "geomcore/secomtools.h"
@@ -16,10 +17,17 @@
 using secomtools::errorC;
 using secomtools::traced;
 
+namespace {
+template <class Handler>
+myMetaComC* makeHandler() {
+  return new Handler();
+}
+}  // namespace
+
 const seGen3dHandlerTableT& seGen3dHandlers() {
   // The rows are filled as the handler classes are built; an empty row skips its element.
   static const seGen3dHandlerTableT table{
-      nullptr,                                               //  1 ITEMS
+      makeHandler<meta3dComItemsC>,                          //  1 ITEMS
       nullptr,                                               //  2 ASSEMBLY
       []() -> myMetaComC* { return new meta3dComPartC(); },  //  3 PART
       nullptr,                                               //  4 PLANE
@@ -37,8 +45,8 @@ const seGen3dHandlerTableT& seGen3dHandlers() {
       nullptr,                                               // 16 FEATPATTERN
       nullptr,                                               // 17 SWEEP
       nullptr,                                               // 18 ANNOTATIONSETS
-      nullptr,                                               // 19 DRILLING
-      nullptr,                                               // 20 HISTORY
+      makeHandler<meta3dComFeatDrillingC>,                   // 19 DRILLING
+      makeHandler<meta3dComFeatDrillingHistoryC>,            // 20 HISTORY
   };
   return table;
 }

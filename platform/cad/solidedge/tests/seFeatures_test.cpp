@@ -391,6 +391,26 @@ TEST_F(seFeaturesTest, InjectedStatusesAreReadBackAndUnsoundThreadsAndPatternsAr
   EXPECT_EQ(call(hole, u"Status", 0, DISPATCH_PROPERTYGET).result.lVal, unsound);
 }
 
+// A hole is named after its number in its collection; a null-result rule makes the add answer
+// the null object.
+TEST_F(seFeaturesTest, AHoleIsNamedByItsNumberAndANullResultRuleAnswersNothing) {
+  IDispatch* holes = get(firstModel(), 12);
+  const auto addHole = [&] {
+    return call(holes, u"AddFinite", 0, DISPATCH_METHOD,
+                {_variant_t(holeProfile()), 2L, _variant_t(0.01), _variant_t(holeData(33, 5.0))});
+  };
+  for (const char* name : {"Hole1", "Hole2"}) {
+    IDispatch* hole = object(addHole());
+    ASSERT_NE(hole, nullptr) << name;
+    EXPECT_EQ(_bstr_t(call(hole, u"Name", 0, DISPATCH_PROPERTYGET).result), _bstr_t(name));
+  }
+  seControl().addNullResultRule("Holes", "AddFinite", 0);
+  const auto answered = addHole();
+  EXPECT_EQ(answered.status, S_OK);
+  EXPECT_EQ(answered.result.vt, VT_DISPATCH);
+  EXPECT_EQ(answered.result.pdispVal, nullptr);
+}
+
 TEST_F(seFeaturesTest, HoleDataWrittenByNameReadsBackByIdAndTheOtherWayInTheOrderWritten) {
   struct valueS {
     const char16_t* name;

@@ -23,6 +23,7 @@
 #include "QuilMetaApi/tests/m3dLogSupport.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "geomcore/seBuildData.h"
+#include "seRecorderTestSupport.h"
 #include "seStandinTestSupport.h"
 #include "zentrova/tests/hostTestSupport.h"
 
@@ -36,27 +37,6 @@ const metaFixtureC& fixture() {
   return f;
 }
 
-// What the recorders saw: RECORDS( SEEN( ELEMENT CONTENT DOCUMENT ) ... ); DOCUMENT(1) when the
-// data was the part under construction with its document.
-metaObjectC records;
-
-class recorderC : public myMetaComC {
- public:
-  explicit recorderC(const char* name) : myMetaComC(mzComStringC(name)) {}
-  void execute(metaReaderC&, metaTreePtrT content, void* data) override {
-    const metaObjectC seen(records.addAttr(mzComStringC("SEEN")), false);
-    metaObjStrC(seen.addAttr(mzComStringC("ELEMENT")), false).set(getName());
-    metaTreePtrT copied = seen.addAttr(mzComStringC("CONTENT"));
-    for (metaTreePtrT child = content; child; child = metaops::nextSibling(child))
-      (void)metaObjectC(copied, false).insertAttr(nullptr, nullptr, child, 1);
-    const auto* built = static_cast<const gen3dPartC*>(data);
-    metaObjIntC(seen.addAttr(mzComStringC("DOCUMENT")), false).set(built && built->document ? 1 : 0);
-  }
-};
-template <const char* Name>
-myMetaComC* makeRecorder() {
-  return new recorderC(Name);
-}
 constexpr char kItems[] = "ITEMS";
 constexpr char kConnect[] = "CONNECT";
 constexpr char kAnnotationSets[] = "ANNOTATIONSETS";

@@ -1,0 +1,71 @@
+// The item containers and drillings of a part.
+#include "geomcore/build3ditems.h"
+
+#include "QuilCadComm/userMessages.h"
+#include "QuilCore/loader/mzComLog.h"
+#include "QuilMetaApi/m3d/m3dDrilling.h"
+#include "QuilMetaApi/m3d/m3dFeatureCollection.h"
+#include "QuilMetaApi/metaStoreOps.h"
+#include "QuilMetaApi/metaTreeApi.h"
+#include "QuilMetaApi/metaread/reader/metaReader.h"
+#include "geomcore/seBuildData.h"
+#include "geomcore/seHoleFeature.h"
+#include "geomcore/sePartMembers.h"
+
+using namespace secomtools;
+
+namespace {
+
+// The node whose first child the reader hands over.
+metaTreePtrT parentOf(metaTreePtrT content) { return content ? metaTreeApiC::seek_par(content) : nullptr; }
+
+// Every child node of the node to the reader, in order, unforced.
+void executeChildren(metaReaderC& reader, metaTreePtrT node, void* data) {
+  for (metaTreePtrT child = node ? metaops::firstChild(node) : nullptr; child;
+       child = metaops::nextSibling(child))
+    reader.exeNode(child, data, 0);
+}
+
+}  // namespace
+
+meta3dComItemsC::meta3dComItemsC() : myMetaComC(mzComStringC(m3dPartItemsC::classKey)) {}
+
+void meta3dComItemsC::execute(metaReaderC& reader, metaTreePtrT content, void* data) {
+  executeChildren(reader, parentOf(content), data);
+}
+
+meta3dComFeatDrillingHistoryC::meta3dComFeatDrillingHistoryC()
+    : myMetaComC(mzComStringC(m3dFeatDrillingHistoryC::classKey)) {}
+
+void meta3dComFeatDrillingHistoryC::execute(metaReaderC& reader, metaTreePtrT content, void* data) {
+  traced("execute(reader,node,data)", [&] { executeChildren(reader, parentOf(content), data); });
+}
+
+meta3dComFeatDrillingC::meta3dComFeatDrillingC() : myMetaComC(mzComStringC(m3dFeatDrillingC::classKey)) {}
+
+void meta3dComFeatDrillingC::execute(metaReaderC& reader, metaTreePtrT content, void* data) {
+  traced("execute(reader,node,data)", [&] {
+    auto* part = static_cast<gen3dPartC*>(data);
+    if (!part) _com_issue_error(E_POINTER);
+    // A drilling without elements describes no hole.
+    if (!content) return;
+    const m3dFeatDrillingC drilling(parentOf(content), false);
+    IDispatch* document = part->document.get();
+    dispPtrT system;
+    const dispPtrT plane = createHolePlane(drilling, document, system);
+    system.reset();
+    if (plane) {
+      dispPtrT hole;
+      (void)createHoleFeature(hole, drilling, document, plane.get());
+      part->appendFeature(drilling)->feature = hole;
+      return;
+    }
+    mzLogMessage("Drilling is not constructable in SE");
+    const mzComStringC message =
+        QuilCadComm::translateModuleText("Die Bohrung %1 ist in Solid Edge nicht als Bohrung konstruierbar")
+            .arg(drilling.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF), 0, u' ');
+    const dispPtrT application = dispatchOf(callById(document, 3, DISPATCH_PROPERTYGET));
+    application::putStatusText(application.get(), message.toBSTR());
+    reader.exeNode(drilling.getHistory().getThis(), data, 0);
+  });
+}

@@ -1,0 +1,216 @@
+// Hole features of the Solid Edge link.
+#include "geomcore/seHoleFeature.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <ctime>
+#include <string>
+
+#include "QuilCore/loader/mzComLog.h"
+#include "geomcore/sePartMembers.h"
+#include "geomcore/sePartSteps.h"
+
+namespace secomtools {
+
+namespace {
+
+constexpr int32_t kHoleFailed = 1216476311;
+constexpr int32_t kBottomDimType = 146;
+constexpr int32_t kProfilePlaneSide = 2;
+
+dispPtrT getObject(IDispatch* object, DISPID id) {
+  return dispatchOf(callById(object, id, DISPATCH_PROPERTYGET));
+}
+
+_variant_t intVariant(int32_t value) {
+  _variant_t stored;
+  stored.vt = VT_INT;
+  stored.intVal = value;
+  return stored;
+}
+
+// A property write by name; its status is not looked at.
+void putNamed(IDispatch* object, const char16_t* name, const _variant_t& value) {
+  (void)dispatchCallC().putProperty(object, _bstr_t(name), value);
+}
+void putInteger(IDispatch* object, const char16_t* name, int32_t value) {
+  putNamed(object, name, intVariant(value));
+}
+void putDouble(IDispatch* object, const char16_t* name, double value) {
+  putNamed(object, name, _variant_t(value));
+}
+
+long ownProcessorTicks() { return static_cast<long>(std::clock()); }
+std::atomic<processorTicksF> ticksClock{nullptr};
+
+errorC generationFailed(const mzComStringC& name) {
+  return translatedError("Generierung von %1 ist fehlgeschlagen", {name});
+}
+
+// The hole type of the table, with its properties written after "Add".
+int32_t holeType(double counterboreDepth, double countersinkAngle) {
+  if (counterboreDepth == 0.0) return countersinkAngle == 0.0 ? 33 : 35;
+  return countersinkAngle == 0.0 ? 34 : 36;
+}
+
+}  // namespace
+
+namespace document {
+dispPtrT holeDataCollection(IDispatch* doc) { return getObject(doc, 24682); }
+dispPtrT profileSets(IDispatch* doc) { return getObject(doc, 24676); }
+}  // namespace document
+namespace profileSets {
+dispPtrT add(IDispatch* sets) { return dispatchOf(callById(sets, 100, DISPATCH_METHOD)); }
+}  // namespace profileSets
+namespace profileSet {
+dispPtrT profiles(IDispatch* set) { return getObject(set, 5); }
+}  // namespace profileSet
+namespace profiles {
+dispPtrT add(IDispatch* profiles, IDispatch* plane) {
+  return dispatchOf(callById(profiles, 102, DISPATCH_METHOD, {_variant_t(plane)}));
+}
+}  // namespace profiles
+namespace profile {
+void putVisible(IDispatch* profile, bool visible) {
+  (void)callById(profile, 8, DISPATCH_PROPERTYPUT, {vbool(visible)});
+}
+dispPtrT holes2d(IDispatch* profile) { return getObject(profile, 9); }
+int32_t end(IDispatch* profile, int32_t how) {
+  return static_cast<LONG>(callById(profile, 100, DISPATCH_METHOD, {_variant_t(static_cast<long>(how))}));
+}
+}  // namespace profile
+namespace holes2d {
+dispPtrT add(IDispatch* holes, double x, double y) {
+  return dispatchOf(callById(holes, 100, DISPATCH_METHOD, {_variant_t(x), _variant_t(y)}));
+}
+}  // namespace holes2d
+namespace model {
+dispPtrT holes(IDispatch* model) { return getObject(model, 12); }
+}  // namespace model
+
+long processorTicks() {
+  const processorTicksF replaced = ticksClock.load();
+  return replaced ? replaced() : ownProcessorTicks();
+}
+
+processorTicksF setProcessorTicks(processorTicksF ticks) { return ticksClock.exchange(ticks); }
+
+dispPtrT createHolePlane(const m3dFeatDrillingC& drilling, IDispatch* document, dispPtrT& system) {
+  if (!isBuildableDrilling(drilling)) return dispPtrT();
+  const vectorC3d<double> start = drilling.getStartPoint();
+  const vectorC3d<double> direction = drilling.getDirection();
+  vectorC3d<double> x = direction.cross(vectorC3d<double>(0, 0, 1));
+  if (x.length() < 0.7) x = direction.cross(vectorC3d<double>(0, 1, 0));
+  x = x.normalized();
+  const vectorC3d<double> y = direction.cross(x).normalized();
+  // Rows x, y, d (as read) and s, each followed by 0, the origin's by 1.
+  matrixC4x4<double> placement = matrixC4x4<double>::identity();
+  placement.setRow(0, x);
+  placement.setRow(1, y);
+  placement.setRow(2, direction);
+  placement.setRow(3, start);
+  const dispPtrT plane = createRefPlaneNormalToAxis(document, placement, system);
+  putNamed(plane.get(), u"Visible", vbool(false));
+  return plane;
+}
+
+dispPtrT& createHoleFeature(dispPtrT& result, const m3dFeatDrillingC& drilling, IDispatch* document,
+                            IDispatch* plane) {
+  double depth = drilling.getDepth();
+  const double diameter = drilling.getDiameter();
+  const double counterboreDepth = drilling.getCounterboreDepth();
+  const double counterboreDiameter = drilling.getCounterboreDiameter();
+  const double countersinkDepth = drilling.getCountersinkDepth();
+  const double countersinkAngle = drilling.getCountersinkAngle();
+  bool found = false;
+  const double sinkAngle = getSinkAngle(drilling, found);
+  const mzComStringC drillingName = drilling.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF);
+  const dispPtrT part = document::ofKind(document);
+
+  // Hole data of the type, its dimensions in the table's order.
+  const int32_t type = holeType(counterboreDepth, countersinkAngle);
+  dispPtrT holeData;
+  {
+    const dispPtrT collection = document::holeDataCollection(part.get());
+    dispatchCallC call;
+    // Added last to first.
+    call.add(diameter);
+    call.add(static_cast<int>(type));
+    _variant_t made;
+    (void)call.callMethod(collection.get(), _bstr_t(u"Add"), made);
+    holeData = dispatchOf(made);
+  }
+  if (!holeData) throw generationFailed(drillingName);
+  IDispatch* data = holeData.get();
+  if (type == 34 || type == 36) {
+    putDouble(data, u"CounterboreDepth", counterboreDepth);
+    putDouble(data, u"CounterboreDiameter", counterboreDiameter);
+  }
+  if (type == 35)
+    putDouble(data, u"CountersinkDiameter",
+              diameter + 2.0 * countersinkDepth * std::tan(countersinkAngle * M_PI / 360.0));
+  if (type == 35 || type == 36) putDouble(data, u"CountersinkAngle", countersinkAngle);
+  if (sinkAngle != 0.0) {
+    depth -= 1e-6;
+    putInteger(data, u"VBottomDimType", kBottomDimType);
+    putDouble(data, u"BottomAngle", sinkAngle);
+  }
+
+  // The profile: one 2D hole at the plane's origin.
+  const dispPtrT set = profileSets::add(document::profileSets(part.get()).get());
+  const dispPtrT holeProfile = profiles::add(profileSet::profiles(set.get()).get(), plane);
+  profile::putVisible(holeProfile.get(), false);
+  (void)holes2d::add(profile::holes2d(holeProfile.get()).get(), 0.0, 0.0);
+  if (profile::end(holeProfile.get(), 1) != 0) throw errorC(mzComStringC("Invalid Profile"));
+
+  const dispPtrT firstModel = collection::item(document::models(part.get()).get(), 1);
+  const dispPtrT holes = model::holes(firstModel.get());
+  setThreadSettingsOfSet(drilling.buildThreadAnnotationSet(), data);
+
+  result.reset();
+  {
+    dispatchCallC call;
+    call.add(data);
+    call.add(depth);
+    call.add(static_cast<int>(kProfilePlaneSide));
+    call.add(holeProfile.get());
+    _variant_t made;
+    (void)call.callMethod(holes.get(), _bstr_t(u"AddFinite"), made);
+    result = dispatchOf(made);
+  }
+  if (!result) throw generationFailed(drillingName);
+
+  mzComStringC name = drillingName;
+  if (!name.isEmpty()) {
+    name += mzComStringC(std::to_string(processorTicks()).c_str());
+    putNamed(result.get(), u"Name", _variant_t(name.toBSTR()));
+  }
+  long status = 0;
+  (void)dispatchCallC().getLongProperty(result.get(), _bstr_t(u"Status"), status);
+  if (status == kHoleFailed) throw generationFailed(name);
+  return result;
+}
+
+void setThreadSettings(const m3dAnnotationThreadC& thread, IDispatch* holeData) {
+  for (const threadWriteS& write : threadWrites(thread)) {
+    if (write.kind == threadWriteS::kindE::integer)
+      putInteger(holeData, write.name, write.integer);
+    else if (write.kind == threadWriteS::kindE::text)
+      putNamed(holeData, write.name, _variant_t(write.text));
+    else
+      putDouble(holeData, write.name, write.number);
+  }
+}
+
+void setThreadSettingsOfSet(const m3dAnnotationSetThreadC& threads, IDispatch* holeData) {
+  if (!threads.isValidObj()) return;
+  const int32_t count = threads.countItems();
+  for (int32_t index = 0; index < count; ++index) {
+    bool found = false;
+    const m3dAnnotationC annotation = threads.getAnnotation(index, found);
+    setThreadSettings(m3dAnnotationThreadC(annotation.getThis(), false), holeData);
+  }
+}
+
+}  // namespace secomtools

@@ -1,0 +1,71 @@
+// Hole features of the Solid Edge link: the reference plane at a drilling's start, normal to its
+// direction; the hole feature on it (hole data of the drilling's type and dimensions, a profile
+// holding one 2D hole, the threads of the drilling, a finite depth, a name); and the thread
+// written into hole data by name. With the typed members these steps call.
+#pragma once
+
+#include <cstdint>
+
+#include "QuilMetaApi/m3d/m3dAnnotation.h"
+#include "QuilMetaApi/m3d/m3dDrilling.h"
+#include "geomcore/secomtools.h"
+
+namespace secomtools {
+
+// Members of the hole's objects, with the ids Solid Edge gives them; reached through the
+// document's interface of its kind where they belong to the document.
+namespace document {
+dispPtrT holeDataCollection(IDispatch* doc);  // 24682
+dispPtrT profileSets(IDispatch* doc);         // 24676
+}  // namespace document
+namespace profileSets {
+dispPtrT add(IDispatch* sets);  // 100, no arguments
+}  // namespace profileSets
+namespace profileSet {
+dispPtrT profiles(IDispatch* set);  // 5
+}  // namespace profileSet
+namespace profiles {
+dispPtrT add(IDispatch* profiles, IDispatch* plane);  // 102
+}  // namespace profiles
+namespace profile {
+void putVisible(IDispatch* profile, bool visible);  // 8
+dispPtrT holes2d(IDispatch* profile);               // 9
+// The profile's status: 0 when it is closed.
+int32_t end(IDispatch* profile, int32_t how);  // 100, a 32-bit integer
+}  // namespace profile
+namespace holes2d {
+dispPtrT add(IDispatch* holes, double x, double y);  // 100
+}  // namespace holes2d
+namespace model {
+dispPtrT holes(IDispatch* model);  // 12
+}  // namespace model
+
+// The processor time the process has used so far, in clock ticks: the digits behind a hole's name.
+using processorTicksF = long (*)();
+long processorTicks();
+// Replaces the clock behind processorTicks (null: the process's own); answers the one replaced.
+processorTicksF setProcessorTicks(processorTicksF ticks);
+
+// The reference plane of a drilling that Solid Edge can build as a hole (isBuildableDrilling):
+// at its start point, normal to its direction, the X axis d x (0, 0, 1) (d x (0, 1, 0) when that is
+// shorter than 0.7), hidden; system gets the coordinate system that places it. Null, with nothing
+// made, for a drilling Solid Edge cannot build.
+dispPtrT createHolePlane(const m3dFeatDrillingC& drilling, IDispatch* document, dispPtrT& system);
+
+// The hole feature of the drilling on the plane: hole data of the type its counterbore depth and
+// countersink angle select (33 to 36) with their dimensions, a flat or pointed bottom, the profile
+// with one 2D hole at the plane's origin, every thread of the drilling, a finite depth, and the
+// drilling's name followed by the processor ticks (an unnamed drilling's hole keeps its own name).
+// result is emptied first and gets the hole. errorC "Invalid Profile" when the profile does not
+// close; errorC "Generierung von %1 ist fehlgeschlagen" (translated) naming the hole when its status
+// says it failed, and naming the drilling when Solid Edge gives no hole data or no hole.
+dispPtrT& createHoleFeature(dispPtrT& result, const m3dFeatDrillingC& drilling, IDispatch* document,
+                            IDispatch* plane);
+
+// Writes the thread into the hole data by name: the same members, in the same order and with the
+// same values, as fillHoleDataFromThread writes by id.
+void setThreadSettings(const m3dAnnotationThreadC& thread, IDispatch* holeData);
+// setThreadSettings for every annotation of the set, from the first; the last one written wins.
+void setThreadSettingsOfSet(const m3dAnnotationSetThreadC& threads, IDispatch* holeData);
+
+}  // namespace secomtools

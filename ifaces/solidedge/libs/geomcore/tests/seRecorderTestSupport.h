@@ -1,0 +1,32 @@
+// A handler for the 3D driver's tests that records what the reader hands it instead of building.
+#pragma once
+
+#include "QuilMetaApi/metaObjValue.h"
+#include "QuilMetaApi/metaObject.h"
+#include "QuilMetaApi/metaStoreOps.h"
+#include "geomcore/seBuildData.h"
+#include "geomcore/segen3d.h"
+
+// What the recorders saw: RECORDS( SEEN( ELEMENT CONTENT DOCUMENT ) ... ); DOCUMENT(1) when the
+// data was the part under construction with its document. A test makes it before its run.
+inline metaObjectC records;
+
+class recorderC : public myMetaComC {
+ public:
+  explicit recorderC(const char* name) : myMetaComC(mzComStringC(name)) {}
+  void execute(metaReaderC&, metaTreePtrT content, void* data) override {
+    const metaObjectC seen(records.addAttr(mzComStringC("SEEN")), false);
+    metaObjStrC(seen.addAttr(mzComStringC("ELEMENT")), false).set(getName());
+    metaTreePtrT copied = seen.addAttr(mzComStringC("CONTENT"));
+    for (metaTreePtrT child = content; child; child = metaops::nextSibling(child))
+      (void)metaObjectC(copied, false).insertAttr(nullptr, nullptr, child, 1);
+    const auto* built = static_cast<const gen3dPartC*>(data);
+    metaObjIntC(seen.addAttr(mzComStringC("DOCUMENT")), false).set(built && built->document ? 1 : 0);
+  }
+};
+
+// A recorder of the element Name, as a row of the driver's handler table.
+template <const char* Name>
+myMetaComC* makeRecorder() {
+  return new recorderC(Name);
+}
