@@ -219,7 +219,9 @@ TEST(PZipWriter, AnArchiveWithoutEntriesIsTheEmptyArchiveAndReplacesTheFile) {
     {
       PZipWriter zip;
       ASSERT_TRUE(zip.OpenArchive(PString(path.c_str()), 0));
-      if (!byDestructor) EXPECT_TRUE(zip.CloseArchive());
+      if (!byDestructor) {
+        EXPECT_TRUE(zip.CloseArchive());
+      }
     }
     int status = 0;
     const std::string info = run("zipinfo '" + path + "' 2>&1", status);
