@@ -33,11 +33,13 @@ bool addFolder(PZipWriter& writer, const PString& prefix, const PString& folder,
     const QFileInfo info(source.toQString());
     // A link is added as the file it names only when that file belongs to the report.
     if (info.isSymLink() && !inside(info.canonicalFilePath(), root)) continue;
-    const PString entry = prefix.toQString().isEmpty() ? PString(name) : PString(prefix.toQString() + '/' + name);
+    const PString entry =
+        prefix.toQString().isEmpty() ? PString(name) : PString(prefix.toQString() + '/' + name);
     if (!writer.AddFileToArchive(source, entry, addFlags, addLevel)) return false;
   }
   // Links to folders are never entered: they could lead out of the report.
-  for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted)) {
+  for (const QString& name :
+       dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted)) {
     if (!addFolder(writer, joined(prefix, name), joined(folder, name), root)) return false;
   }
   return true;
