@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
 #include <functional>
 #include <map>
@@ -141,7 +142,14 @@ class exportersTest : public reportHostTest {
           EXPECT_TRUE(QDir().rmdir(path));
         }
       } else {
-        dialog->selectFile(path);
+        // Typed as the user types it (selectFile would move into the path's folder, which may be
+        // missing).
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        if (!name) {
+          ADD_FAILURE() << "the file dialog has no name field";
+          return dialog->reject();
+        }
+        name->setText(path);
       }
       static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
     };
