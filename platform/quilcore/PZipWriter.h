@@ -1,6 +1,6 @@
 // The core library's zip archive writer (on libzip): an archive is made entry by entry and written
-// when it is closed. Each operation answers true on success. A writer is used by one thread at a
-// time.
+// when it is closed, by CloseArchive or by the writer's destructor. Each operation answers true on
+// success. A writer is used by one thread at a time.
 #pragma once
 
 #include <QByteArray>
@@ -12,7 +12,7 @@
 class QUILCORE_CLASS PZipWriter {
  public:
   PZipWriter();
-  // An archive still open is discarded: nothing is written.
+  // An archive still open is closed: it is written with the entries added so far.
   ~PZipWriter();
   PZipWriter(const PZipWriter&) = delete;
   PZipWriter& operator=(const PZipWriter&) = delete;
@@ -33,12 +33,20 @@ class QUILCORE_CLASS PZipWriter {
   // Adds the open entry to the archive; false without one or when the archive has an entry of
   // that name already.
   bool CloseFileInArchive();
+  // Adds the file's bytes under the entry name (the name as OpenFileInArchive takes it); the file
+  // is read now, following a symbolic link. flags 0 is the only value (others are refused); level
+  // as OpenFileInArchive. False for a refused name, flags or level, a source that is no readable
+  // file, without an open archive, while an entry is open, or for a name the archive holds.
+  bool AddFileToArchive(const PString& source, const PString& name, int flags, int level);
   // Writes the archive (an entry still open is added first); false when it cannot be written, or
-  // without an open archive. Either way the writer is closed. An archive without entries leaves
-  // no file (libzip writes none).
+  // without an open archive. Either way the writer is closed. An archive without entries is the
+  // empty archive (its end record alone).
   bool CloseArchive();
+  // Drops the open archive unwritten (a file at its path stays as it was); false without one.
+  bool DiscardArchive();
 
  private:
   struct stateS;
+  bool writeEmptyArchive();
   std::unique_ptr<stateS> state_;
 };

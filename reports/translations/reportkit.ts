@@ -19,5 +19,25 @@
         <source>Ihre Suche hat keine Ergebnisse geliefert!</source>
         <translation>Your search returned no results!</translation>
     </message>
+    <message>
+        <source>Exportiert Berichte als HTML Dateien mit Bildern</source>
+        <translation>Exports reports as HTML files with images</translation>
+    </message>
+    <message>
+        <source>Den Bericht im HTML Format mit Bildern zusammenzippen</source>
+        <translation>Zips the report in HTML format with images</translation>
+    </message>
+    <message>
+        <source>Zielverzeichnis wählen</source>
+        <translation>Choose the target folder</translation>
+    </message>
+    <message>
+        <source>Bericht exportieren</source>
+        <translation>Export report</translation>
+    </message>
+    <message>
+        <source>Zip-Dateien (*.zip)</source>
+        <translation>Zip files (*.zip)</translation>
+    </message>
 </context>
 </TS>

@@ -36,7 +36,10 @@ bool writeArchiveWhole(const QString& target, const QByteArray& bytes, QString* 
     step = "close its entry";
   }
   // Without a step that failed the archive is written now; otherwise it is discarded unwritten.
-  if (step) return fail(error, QStringLiteral("cannot %1 %2").arg(QLatin1String(step), target));
+  if (step) {
+    (void)archive.DiscardArchive();
+    return fail(error, QStringLiteral("cannot %1 %2").arg(QLatin1String(step), target));
+  }
   if (!archive.CloseArchive()) return fail(error, QStringLiteral("cannot write the archive %1").arg(target));
   return true;
 }

@@ -3,6 +3,11 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -11,6 +16,7 @@
 
 struct PZipWriter::stateS {
   zip_t* archive = nullptr;
+  QString path;
   bool entryOpen = false;
   QString name;
   QByteArray comment;
@@ -41,7 +47,7 @@ bool isFolder(const QString& path) {
 PZipWriter::PZipWriter() : state_(std::make_unique<stateS>()) {}
 
 PZipWriter::~PZipWriter() {
-  if (state_->archive) zip_discard(state_->archive);
+  if (state_->archive) (void)CloseArchive();
 }
 
 bool PZipWriter::OpenArchive(const PString& path, int mode) {
@@ -50,6 +56,7 @@ bool PZipWriter::OpenArchive(const PString& path, int mode) {
   if (!isFolder(PPathName(path).GetPath().native().toQString())) return false;
   int error = 0;
   state_->archive = zip_open(path.toQString().toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  state_->path = path.toQString();
   return state_->archive != nullptr;
 }
 
@@ -106,14 +113,59 @@ bool PZipWriter::CloseFileInArchive() {
   return true;
 }
 
+bool PZipWriter::AddFileToArchive(const PString& source, const PString& name, int flags, int level) {
+  if (!state_->archive || state_->entryOpen || flags != 0 || !QFileInfo(source.toQString()).isFile())
+    return false;
+  QFile file(source.toQString());
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) return false;
+  if (!OpenFileInArchive(name, PString(""), level)) return false;
+  return WriteInArchive(bytes.constData(), bytes.size()) && CloseFileInArchive();
+}
+
 bool PZipWriter::CloseArchive() {
   if (!state_->archive) return false;
   bool ok = true;
   if (state_->entryOpen) ok = CloseFileInArchive();
+  if (zip_get_num_entries(state_->archive, 0) == 0) {
+    // libzip writes no file for an archive without entries (and removes one at the path).
+    zip_discard(state_->archive);
+    state_->archive = nullptr;
+    return writeEmptyArchive() && ok;
+  }
   if (zip_close(state_->archive) != 0) {
     zip_discard(state_->archive);
     ok = false;
   }
   state_->archive = nullptr;
   return ok;
+}
+
+bool PZipWriter::DiscardArchive() {
+  if (!state_->archive) return false;
+  zip_discard(state_->archive);
+  state_->archive = nullptr;
+  state_->entryOpen = false;
+  state_->bytes.clear();
+  return true;
+}
+
+// The end of central directory record alone, written beside the path and renamed over it as
+// libzip replaces a file there.
+bool PZipWriter::writeEmptyArchive() {
+  static const char endRecord[22] = {'P', 'K', 5, 6};
+  const QFileInfo target(state_->path);
+  QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                      QStringLiteral(".XXXXXX"));
+  if (!file.open() || file.write(endRecord, sizeof endRecord) != qint64(sizeof endRecord) || !file.flush())
+    return false;
+  file.close();
+  (void)file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                            QFileDevice::ReadOther);
+  if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(state_->path).constData()) !=
+      0)
+    return false;
+  file.setAutoRemove(false);
+  return true;
 }

@@ -118,7 +118,7 @@ TEST(PZipWriter, EachOperationAnswersFailureOutOfOrder) {
   EXPECT_NE(verbose.find("Stored"), std::string::npos) << verbose;
 }
 
-TEST(PZipWriter, AnArchiveNotClosedWritesNothing) {
+TEST(PZipWriter, ADiscardedArchiveWritesNothingAndLeavesTheFileThere) {
   const std::string path = folder + "/discarded.zip";
   std::remove(path.c_str());
   {
@@ -126,8 +126,110 @@ TEST(PZipWriter, AnArchiveNotClosedWritesNothing) {
     ASSERT_TRUE(zip.OpenArchive(PString(path.c_str()), 0));
     ASSERT_TRUE(zip.OpenFileInArchive("x", "", 9));
     ASSERT_TRUE(zip.WriteInArchive("x", 1));
+    EXPECT_TRUE(zip.DiscardArchive());
+    EXPECT_FALSE(zip.DiscardArchive()) << "no archive is open any more";
+    EXPECT_FALSE(zip.WriteInArchive("x", 1)) << "the open entry went with it";
   }
   EXPECT_NE(access(path.c_str(), F_OK), 0);
+  // A file at the path stays as it was.
+  FILE* old = std::fopen(path.c_str(), "w");
+  ASSERT_NE(old, nullptr);
+  std::fputs("old", old);
+  std::fclose(old);
+  PZipWriter zip;
+  ASSERT_TRUE(zip.OpenArchive(PString(path.c_str()), 0));
+  ASSERT_TRUE(zip.OpenFileInArchive("x", "", 9));
+  EXPECT_TRUE(zip.DiscardArchive());
+  int status = 0;
+  EXPECT_EQ(run("cat '" + path + "'", status), "old");
+}
+
+// A file of the test folder with the bytes.
+std::string sourceFile(const std::string& name, const std::string& bytes) {
+  const std::string path = folder + "/" + name;
+  FILE* file = std::fopen(path.c_str(), "wb");
+  EXPECT_NE(file, nullptr) << path;
+  if (file) {
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+  }
+  return path;
+}
+
+TEST(PZipWriter, TheDestructorWritesTheArchiveWithTheFilesAdded) {
+  const std::string path = folder + "/added.zip";
+  std::remove(path.c_str());
+  const entryS entries[] = {
+      {"Pumps/index.html", "<html>\xc3\xa4</html>\n", 9},
+      {"Pumps/html/empty.css", "", 9},
+      {"Pumps/stored.bin", std::string("\0\1\2", 3), 0},
+  };
+  {
+    PZipWriter zip;
+    ASSERT_TRUE(zip.OpenArchive(PString(path.c_str()), 0));
+    int n = 0;
+    for (const entryS& e : entries) {
+      const std::string source = sourceFile("source" + std::to_string(n++), e.bytes);
+      EXPECT_TRUE(zip.AddFileToArchive(source.c_str(), e.name, 0, e.level)) << e.name;
+    }
+  }
+  int status = 0;
+  const std::string names = run("unzip -Z1 '" + path + "'", status);
+  ASSERT_EQ(status, 0) << names;
+  EXPECT_EQ(names, "Pumps/index.html\nPumps/html/empty.css\nPumps/stored.bin\n");
+  for (const entryS& e : entries) {
+    EXPECT_EQ(run("unzip -p '" + path + "' '" + e.name + "'", status), e.bytes) << e.name;
+    EXPECT_EQ(status, 0);
+  }
+}
+
+TEST(PZipWriter, AddingAFileAnswersFailureForWhatItCannotStore) {
+  const std::string path = folder + "/refused.zip";
+  const std::string source = sourceFile("source", "bytes");
+  PZipWriter zip;
+  EXPECT_FALSE(zip.AddFileToArchive(source.c_str(), "x", 0, 9)) << "no archive";
+  ASSERT_TRUE(zip.OpenArchive(PString(path.c_str()), 0));
+  const struct {
+    std::string source;
+    const char* name;
+    int flags, level;
+    const char* why;
+  } refused[] = {
+      {folder + "/missing", "a", 0, 9, "a missing source"},
+      {folder, "b", 0, 9, "a folder"},
+      {source, "../c", 0, 9, "a name outside the extraction folder"},
+      {source, "d", 1, 9, "unknown flags"},
+      {source, "e", 0, 10, "no such level"},
+  };
+  for (const auto& r : refused)
+    EXPECT_FALSE(zip.AddFileToArchive(r.source.c_str(), r.name, r.flags, r.level)) << r.why;
+  ASSERT_TRUE(zip.AddFileToArchive(source.c_str(), "x", 0, 9));
+  EXPECT_FALSE(zip.AddFileToArchive(source.c_str(), "x", 0, 9)) << "the archive holds the name";
+  ASSERT_TRUE(zip.OpenFileInArchive("open", "", 9));
+  EXPECT_FALSE(zip.AddFileToArchive(source.c_str(), "y", 0, 9)) << "an entry is open";
+  EXPECT_TRUE(zip.CloseArchive());
+  int status = 0;
+  EXPECT_EQ(run("unzip -Z1 '" + path + "'", status), "x\nopen\n");
+}
+
+TEST(PZipWriter, AnArchiveWithoutEntriesIsTheEmptyArchiveAndReplacesTheFile) {
+  const std::string path = folder + "/empty.zip";
+  const std::string old = sourceFile("empty.zip", "not an archive");
+  for (bool byDestructor : {false, true}) {
+    {
+      PZipWriter zip;
+      ASSERT_TRUE(zip.OpenArchive(PString(path.c_str()), 0));
+      if (!byDestructor) {
+        EXPECT_TRUE(zip.CloseArchive());
+      }
+    }
+    int status = 0;
+    const std::string info = run("zipinfo '" + path + "' 2>&1", status);
+    // zipinfo answers 1 (a warning) for an archive without entries, and says it is empty.
+    EXPECT_LE(status, 1) << info;
+    EXPECT_NE(info.find("Empty zipfile"), std::string::npos) << info;
+    EXPECT_EQ(run("wc -c < '" + path + "'", status), "22\n") << "the end record alone";
+  }
 }
 
 }  // namespace

@@ -1,0 +1,347 @@
+// The report exporters over a report of a temporary store: the list of the export menu, the HTML
+// folder copy and the ZIP file (read back with unzip and zipinfo), the targets remembered in
+// "reports.cfg" and the file dialogs, answered by the modal driver.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "export/HtmlExporterC.h"
+#include "export/ReportExporterI.h"
+#include "export/ZipExporterC.h"
+#include "manager/AssemblyDistributorAwareI.h"
+#include "manager/ReportManagerC.h"
+#include "quilcore/PConfig.h"
+#include "reportTestSupport.h"
+
+namespace {
+
+// The report's files by their path inside the report folder; ".hidden" is hidden.
+const std::map<QString, QByteArray> reportFiles = {
+    {"index.html", "<html><body>Pumpen \xc3\xa4</body></html>\n"},
+    {"Report.xml", "<Report>\n  <Name>Pumps</Name>\n</Report>\n"},
+    {".hidden", "not exported"},
+    {"html/content1.html", "<html>1</html>\n"},
+    {"html/content2.html", "<html>2</html>\n"},
+    {"html/style.css", "body { color: black; }\n"},
+    {"html/images/logo.png", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+};
+
+QString tr(const char* source) { return PString::translate(source, "reportkit").toQString(); }
+
+QByteArray bytesOf(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path())) << path.toStdString();
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+  ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// The visible files below folder (hidden ones left out, as the exports leave them out), relative.
+QStringList visibleFiles(const QString& folder) {
+  QStringList files;
+  QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) files << QDir(folder).relativeFilePath(it.next());
+  files.sort();
+  return files;
+}
+
+// A program's standard output, its exit code into status.
+QByteArray run(const QString& program, const QStringList& arguments, int& status) {
+  QProcess process;
+  process.start(program, arguments);
+  EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
+  status = process.exitCode();
+  return process.readAllStandardOutput();
+}
+
+QStringList entriesOf(const QString& zip) {
+  int status = 0;
+  const QByteArray out = run("unzip", {"-Z1", zip}, status);
+  EXPECT_EQ(status, 0) << zip.toStdString();
+  return QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts);
+}
+
+QByteArray entryBytes(const QString& zip, const QString& entry) {
+  int status = 0;
+  const QByteArray out = run("unzip", {"-p", zip, entry}, status);
+  EXPECT_EQ(status, 0) << entry.toStdString();
+  return out;
+}
+
+// Every file of a folder comes before the entries of its sub-folders.
+void expectFilesBeforeSubFolders(const QStringList& entries) {
+  for (int i = 0; i < entries.size(); ++i) {
+    const QString folder = QFileInfo(entries[i]).path() + '/';
+    for (int j = 0; j < i; ++j) {
+      EXPECT_FALSE(entries[j].startsWith(folder) && entries[j].indexOf('/', folder.size()) >= 0)
+          << entries[j].toStdString() << " of a sub-folder before " << entries[i].toStdString();
+    }
+  }
+}
+
+class exportersTest : public reportHostTest {
+ protected:
+  void SetUp() override {
+    reportHostTest::SetUp();
+    ASSERT_TRUE(out_.isValid());
+    // The store's running number stands at 11, so the report gets the folder "12_Pumps".
+    {
+      ASSERT_TRUE(QDir().mkpath(user_.path() + "/Reports"));
+      PConfig config(manager_.getConfigPath(), true);
+      config.setItemValue("LastIndex", "ReportManagerSettings", "11");
+      ASSERT_TRUE(config.WriteConfigFile());
+    }
+    ReportDescriptor descriptor("MakeOrBuy");
+    descriptor.name = "Pumps";
+    ASSERT_TRUE(manager_.addReport("MakeOrBuy", descriptor));
+    ASSERT_EQ(descriptor.path.toQString(), "12_Pumps");
+    report_ = manager_.getGlobalPath("MakeOrBuy", descriptor.path).toQString();
+    for (const auto& [name, bytes] : reportFiles) writeFile(report_ + '/' + name, bytes);
+  }
+
+  QString setting(const char* key) {
+    return PConfig(manager_.getConfigPath(), true).getItemValue(key, "ExportSettings", "").toQString();
+  }
+  QByteArray configBytes() { return bytesOf(manager_.getConfigPath().toQString()); }
+  QString out(const QString& name = {}) const { return out_.path() + '/' + name; }
+
+  // A dialog answer: the start folder is noted, then the file dialog is given the path and
+  // accepted (done: its own checks of the path are skipped) or rejected for an empty path. A
+  // folder dialog is shown the folder itself; vanishing: a folder made for it and removed again
+  // before the dialog answers.
+  ModalDriver::answerF choose(const QString& path, QString* startFolder = nullptr, bool vanishing = false) {
+    return [path, startFolder, vanishing](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      if (!dialog) {
+        ADD_FAILURE() << "a file dialog was expected, not " << modal->metaObject()->className();
+        modal->close();
+        return;
+      }
+      if (startFolder) *startFolder = dialog->directory().absolutePath();
+      if (path.isEmpty()) return dialog->reject();
+      if (dialog->fileMode() != QFileDialog::AnyFile) {
+        if (vanishing) {
+          EXPECT_TRUE(QDir().mkpath(path));
+        }
+        dialog->setDirectory(path);
+        if (vanishing) {
+          EXPECT_TRUE(QDir().rmdir(path));
+        }
+      } else {
+        // Typed as the user types it (selectFile would move into the path's folder, which may be
+        // missing).
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        if (!name) {
+          ADD_FAILURE() << "the file dialog has no name field";
+          return dialog->reject();
+        }
+        name->setText(path);
+      }
+      static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+    };
+  }
+
+  ReportManagerC manager_;
+  QTemporaryDir out_;
+  QString report_;
+};
+
+TEST_F(exportersTest, TheMenuListsHtmlThenZipWithoutIconsOrDistributor) {
+  AssemblyDistributorAwareI viewer;
+  viewer.setAssemblyDistributor(reinterpret_cast<AssemblyDistributor*>(&viewer));
+  const QList<PRefPtr<ReportExporterI>> exporters = createReportExporters(viewer);
+  const struct {
+    const char* name;
+    const char* description;
+  } expected[] = {
+      {"HTML", "Exportiert Berichte als HTML Dateien mit Bildern"},
+      {"ZIP", "Den Bericht im HTML Format mit Bildern zusammenzippen"},
+  };
+  ASSERT_EQ(exporters.size(), int(std::size(expected)));
+  for (int i = 0; i < exporters.size(); ++i) {
+    EXPECT_EQ(exporters[i]->getName().toQString(), expected[i].name);
+    EXPECT_EQ(exporters[i]->getDescription().toQString(), tr(expected[i].description));
+    EXPECT_TRUE(exporters[i]->getIcon().toQString().isEmpty()) << expected[i].name;
+    EXPECT_EQ(dynamic_cast<AssemblyDistributorAwareI*>(exporters[i].data()), nullptr) << expected[i].name;
+  }
+  EXPECT_NE(dynamic_cast<HtmlExporterC*>(exporters[0].data()), nullptr);
+  EXPECT_NE(dynamic_cast<ZipExporterC*>(exporters[1].data()), nullptr);
+}
+
+TEST_F(exportersTest, ZipHoldsTheReportBelowItsNameAndRemembersTheFolderAlsoAfterAFailure) {
+  // A name the archive refuses (it would not unpack everywhere) fails the first export.
+  writeFile(report_ + "/html/odd:name.txt", "x");
+  ZipExporterC exporter;
+  ModalDriver driver;
+  QString firstStart, secondStart;
+  driver.answer(choose(out("first.zip"), &firstStart));
+  driver.answer(choose(out("second"), &secondStart));
+  EXPECT_EQ(exporter.exportReport(report_), ReportExporterI::failed);
+  EXPECT_EQ(setting("LastZipExportDirectory"), QDir(out_.path()).absolutePath());
+  ASSERT_TRUE(QFile::remove(report_ + "/html/odd:name.txt"));
+  EXPECT_EQ(exporter.exportReport(report_), ReportExporterI::exported);
+  EXPECT_EQ(secondStart, QDir(out_.path()).absolutePath()) << firstStart.toStdString();
+  EXPECT_EQ(driver.answered(), QStringList({tr("Bericht exportieren"), tr("Bericht exportieren")}));
+  // The name as typed: no extension added.
+  const QString zip = out("second");
+  ASSERT_TRUE(QFileInfo(zip).isFile());
+  const QStringList entries = entriesOf(zip);
+  QStringList expected;
+  for (const QString& file : visibleFiles(report_)) expected << "Pumps/" + file;
+  QStringList sorted = entries;
+  sorted.sort();
+  EXPECT_EQ(sorted, expected) << entries.join('\n').toStdString();
+  expectFilesBeforeSubFolders(entries);
+  for (const QString& entry : entries)
+    EXPECT_EQ(entryBytes(zip, entry), bytesOf(report_ + '/' + entry.mid(6))) << entry.toStdString();
+}
+
+TEST_F(exportersTest, ZipPrefixIsTheFolderNameAfterItsFirstUnderscore) {
+  const struct {
+    const char* folder;
+    const char* prefix;
+  } cases[] = {{"12_Pumps", "Pumps/"}, {"3_A_B", "A_B/"}, {"7_", ""}, {"Pumps", "Pumps/"}};
+  ZipExporterC exporter;
+  for (const auto& c : cases) {
+    const QString folder = out(QString("reports/") + c.folder);
+    writeFile(folder + "/index.html", "<html/>");
+    writeFile(folder + "/html/a.html", "<a/>");
+    const QString zip = out(QString(c.folder) + ".zip");
+    EXPECT_EQ(exporter.writeZip(folder, zip), ReportExporterI::exported) << c.folder;
+    const QStringList entries = entriesOf(zip);
+    EXPECT_EQ(entries, QStringList({QString(c.prefix) + "index.html", QString(c.prefix) + "html/a.html"}))
+        << c.folder;
+  }
+}
+
+TEST_F(exportersTest, ZipOfAnEmptyReportIsAnEmptyArchive) {
+  const QString folder = out("reports/5_Leer");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  EXPECT_EQ(ZipExporterC().writeZip(folder, out("empty.zip")), ReportExporterI::exported);
+  int status = 0;
+  const QString info = QString::fromUtf8(run("zipinfo", {out("empty.zip")}, status));
+  // zipinfo warns (1) about an archive without entries, which it reads.
+  EXPECT_EQ(status, 1) << info.toStdString();
+  EXPECT_TRUE(info.contains("number of entries: 0")) << info.toStdString();
+}
+
+TEST_F(exportersTest, ZipFailsForAMissingFolderOrReportAndCancelsWithoutTouchingTheSettings) {
+  ZipExporterC exporter;
+  ModalDriver driver;
+  // A missing report folder: no dialog.
+  EXPECT_EQ(exporter.exportReport(out("missing-report")), ReportExporterI::failed);
+  EXPECT_EQ(exporter.writeZip(out("missing-report"), out("m.zip")), ReportExporterI::failed);
+  EXPECT_TRUE(driver.answered().isEmpty());
+  // Cancelled: the file stays byte for byte.
+  const QByteArray before = configBytes();
+  driver.answer(choose(QString()));
+  EXPECT_EQ(exporter.exportReport(report_), ReportExporterI::cancelled);
+  EXPECT_EQ(configBytes(), before);
+  // An archive in a missing folder: the folder is remembered still.
+  driver.answer(choose(out("missing/r.zip")));
+  EXPECT_EQ(exporter.exportReport(report_), ReportExporterI::failed);
+  EXPECT_EQ(setting("LastZipExportDirectory"), out("missing"));
+  EXPECT_FALSE(QFileInfo::exists(out("missing")));
+  EXPECT_EQ(driver.pending(), 0);
+}
+
+TEST_F(exportersTest, ZipFollowsNoLinkOutOfTheReport) {
+  writeFile(out("outside/secret.txt"), "secret");
+  writeFile(out("outside.txt"), "outside");
+  const struct {
+    const char* link;
+    QString target;
+  } links[] = {
+      {"html/outside", out("outside")},
+      {"html/outside.txt", out("outside.txt")},
+      {"html/inside.html", report_ + "/index.html"},
+      {"html/images-again", report_ + "/html/images"},
+  };
+  for (const auto& l : links) ASSERT_TRUE(QFile::link(l.target, report_ + '/' + l.link)) << l.link;
+  const QString zip = out("links.zip");
+  EXPECT_EQ(ZipExporterC().writeZip(report_, zip), ReportExporterI::exported);
+  const QStringList entries = entriesOf(zip);
+  for (const QString& entry : entries) {
+    EXPECT_FALSE(entry.contains("outside") || entry.contains("secret") || entry.contains("images-again"))
+        << entry.toStdString();
+  }
+  ASSERT_TRUE(entries.contains("Pumps/html/inside.html")) << entries.join('\n').toStdString();
+  EXPECT_EQ(entryBytes(zip, "Pumps/html/inside.html"), reportFiles.at("index.html"));
+  QStringList expected;
+  for (const auto& [name, bytes] : reportFiles)
+    if (!name.startsWith('.')) expected << "Pumps/" + name;
+  expected << "Pumps/html/inside.html";
+  expected.sort();
+  QStringList sorted = entries;
+  sorted.sort();
+  EXPECT_EQ(sorted, expected) << entries.join('\n').toStdString();
+}
+
+TEST_F(exportersTest, HtmlCopiesTheReportIntoTheChosenFolder) {
+  HtmlExporterC exporter;
+  ModalDriver driver;
+  const QString target = out("html-export");
+  ASSERT_TRUE(QDir().mkpath(target));
+  driver.answer(choose(target));
+  EXPECT_EQ(exporter.exportReport(report_), ReportExporterI::exported);
+  EXPECT_EQ(driver.answered(), QStringList({tr("Zielverzeichnis wählen")}));
+  EXPECT_EQ(setting("LastHtmlExportDirectory"), target);
+  const QStringList files = visibleFiles(report_);
+  EXPECT_EQ(visibleFiles(target), files);
+  for (const QString& file : files)
+    EXPECT_EQ(bytesOf(target + '/' + file), bytesOf(report_ + '/' + file)) << file.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(target + "/.hidden"));
+  // The second export starts in the folder of the first.
+  QString start;
+  driver.answer(choose(QString(), &start));
+  EXPECT_EQ(exporter.exportReport(report_), ReportExporterI::cancelled);
+  EXPECT_EQ(start, target);
+}
+
+TEST_F(exportersTest, HtmlFailsOnASameNamedFileKeepingWhatWasCopiedBefore) {
+  HtmlExporterC exporter;
+  ModalDriver driver;
+  const QString target = out("taken");
+  writeFile(target + "/html/images/logo.png", "the user's own");
+  driver.answer(choose(target));
+  EXPECT_EQ(exporter.exportReport(report_), ReportExporterI::failed);
+  EXPECT_EQ(bytesOf(target + "/html/images/logo.png"), "the user's own");
+  // The report's own files and those of html/ are copied before html/images/.
+  for (const QString& file : visibleFiles(report_)) {
+    if (file.startsWith("html/images/")) continue;
+    EXPECT_EQ(bytesOf(target + '/' + file), bytesOf(report_ + '/' + file)) << file.toStdString();
+  }
+}
+
+TEST_F(exportersTest, HtmlFailsForAMissingFolderOrReportAndCancelsWithoutTouchingTheSettings) {
+  HtmlExporterC exporter;
+  ModalDriver driver;
+  EXPECT_EQ(exporter.exportReport(out("missing-report")), ReportExporterI::failed);
+  EXPECT_TRUE(driver.answered().isEmpty());
+  const QByteArray before = configBytes();
+  driver.answer(choose(QString()));
+  EXPECT_EQ(exporter.exportReport(report_), ReportExporterI::cancelled);
+  EXPECT_EQ(configBytes(), before);
+  // A chosen folder that is gone: remembered, and nothing is made there.
+  driver.answer(choose(out("gone"), nullptr, true));
+  EXPECT_EQ(exporter.exportReport(report_), ReportExporterI::failed);
+  EXPECT_EQ(setting("LastHtmlExportDirectory"), out("gone"));
+  EXPECT_FALSE(QFileInfo::exists(out("gone")));
+  EXPECT_EQ(driver.pending(), 0);
+}
+
+}  // namespace
