@@ -1085,4 +1085,9 @@ bool isBuildableDrilling(const m3dFeatDrillingC& drilling) {
   return true;
 }
 
+bool isSameObject(IDispatch* a, IDispatch* b) { return sameObject(a, b); }
+namespace document {
+dispPtrT ofKind(IDispatch* doc) { return kindInterface(doc); }
+}  // namespace document
+
 }  // namespace secomtools

@@ -428,4 +428,11 @@ double threadFeatureLength(const m3dAnnotationThreadSpecificationC& threadData);
 // meets the counterbore's rim.
 bool isBuildableDrilling(const m3dFeatDrillingC& drilling);
 
+// The same object: the same pointer, or the same identity (IUnknown).
+bool isSameObject(IDispatch* a, IDispatch* b);
+namespace document {
+// The document through the interface its kind selects.
+dispPtrT ofKind(IDispatch* doc);
+}  // namespace document
+
 }  // namespace secomtools
