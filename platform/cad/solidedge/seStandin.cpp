@@ -171,6 +171,7 @@ cadauto::autoModuleControlC& module() {
          standin().materials = "Steel|Aluminium";
          standin().lineStyles = "Normal|Dashed|Center";
          sestandin::resetMotion();
+         sestandin::resetMemberNumbers();
          sestandin::resetInsight(sestandin::standinApplication());
        }});
   return held;

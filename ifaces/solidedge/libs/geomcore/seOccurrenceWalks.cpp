@@ -61,7 +61,8 @@ dispPtrT getParentOcc(IDispatch* container, IDispatch* child) {
     const dispPtrT children = objectProperty(container, subassembly ? u"SubOccurrences" : u"Occurrences");
     for (long index = countOf(children.get()); index >= 1; --index) {
       dispPtrT item = itemOf(children.get(), index);
-      if (getDispatchType(item.get()) == kSubOccurrence) item = objectProperty(item.get(), u"ThisAsOccurrence");
+      if (getDispatchType(item.get()) == kSubOccurrence)
+        item = objectProperty(item.get(), u"ThisAsOccurrence");
       if (!item) continue;
       if (isSameObject(item.get(), child)) {
         container->AddRef();

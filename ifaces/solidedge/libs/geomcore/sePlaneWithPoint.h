@@ -18,7 +18,7 @@ dispPtrT geometry(IDispatch* face);  // 39
 // what it held when none fits. A face whose geometry offers no plane interface is passed over: one
 // that offers only a point has no normal to compare. Any exception ends the search and is logged.
 // Answers 0.
-int32_t findPlaneWithPoint(IDispatch* partDocument, const vectorC3d<double>& point, const vectorC3d<double>& axis,
-                           dispPtrT& face);
+int32_t findPlaneWithPoint(IDispatch* partDocument, const vectorC3d<double>& point,
+                           const vectorC3d<double>& axis, dispPtrT& face);
 
 }  // namespace secomtools

@@ -25,7 +25,9 @@ constexpr UINT kQuestionStyle = MB_YESNOCANCEL | MB_ICONQUESTION;
 
 // The document's operation 1 through the assembly interface its kind selects.
 void prepareAssembly(IDispatch* document, int32_t kind) {
-  const IID& iid = kind == 3 ? IID_AssemblyDocument3 : kind == 6 ? IID_AssemblyDocument6 : IID_AssemblyDocument10;
+  const IID& iid = kind == 3   ? IID_AssemblyDocument3
+                   : kind == 6 ? IID_AssemblyDocument6
+                               : IID_AssemblyDocument10;
   document::operation1(asInterface(document, iid).get());
 }
 

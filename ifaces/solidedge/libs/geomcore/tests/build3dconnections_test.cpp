@@ -70,14 +70,17 @@ TEST_P(build3dConnectionsTest, EachPointGetsASystemNamedAfterIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(points, build3dConnectionsTest, ::testing::Values("NONE", "SAME_NAME", "EMPTY_NAME"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param);
+                         });
 
 // A point for which no coordinate system is made ends the handler; the systems before it keep
 // their names.
 TEST_F(seStandinTest, AConnectionPointWithoutSystemEndsTheHandler) {
   const dispPtrT part = addDocument("SolidEdge.PartDocument");
   const metaObjectC connections = parseTree(
-      "CONNECT( CONNPOINT( NAME(\"a\") MAT(1.0 0.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 0.0 1.0) ) "
+      "CONNECT( CONNPOINT( NAME(\"a\") MAT(1.0 0.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 0.0 1.0) "
+      ") "
       "CONNPOINT( NAME(\"b\") MAT(1.0 0.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 0.0 1.0 0.0 1.0 0.0 0.0 1.0) ) )");
   const metaObjectC neutral = parseTree("PART( NAME(\"bolt\") )");
   gen3dPartC built(m3dPartC(neutral.getThis(), false), part.get());

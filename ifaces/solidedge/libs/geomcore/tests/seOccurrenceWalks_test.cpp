@@ -56,7 +56,8 @@ class seWalkFixtureC : public seStandinTest {
     other_ = saved("SolidEdge.AssemblyDocument", "other.asm");
     foreign_ = addOccurrence(other_.get(), "q.par");
     top_ = saved("SolidEdge.AssemblyDocument", "top.asm");
-    for (const char* file : {"p.par", "sub.asm", "q.par"}) occurrences_.push_back(addOccurrence(top_.get(), file));
+    for (const char* file : {"p.par", "sub.asm", "q.par"})
+      occurrences_.push_back(addOccurrence(top_.get(), file));
     subDocument_ = shown(occurrences_[1].get());
     nested_ = collection::item(occurrencesOf(subDocument_.get()).get(), 1);
     ASSERT_TRUE(nested_);
@@ -227,6 +228,9 @@ class seReplaceDocumentTest : public seWalkFixtureC {
     seWalkFixtureC::SetUp();
     for (const char* part : {"a.par", "b.par", "c.par", "n.par"})
       document::close(saved("SolidEdge.PartDocument", part).get());
+    // The new file is named relatively, so that the journals do not hold the folder.
+    previous_ = fs::current_path();
+    fs::current_path(dir_);
     ASSERT_EQ(setenv("TAVORIN_LANGUAGE", "en", 1), 0);
     ASSERT_TRUE(host_.start(QUIL_INST_DIR));
     ASSERT_TRUE(host_.registerServices());
@@ -247,8 +251,10 @@ class seReplaceDocumentTest : public seWalkFixtureC {
     (void)host_.stop();
     (void)host_.unloadModules();
     seWalkFixtureC::TearDown();
+    fs::current_path(previous_);
   }
 
+  fs::path previous_;
   zentrovaHostC host_;
   mzComPtrT<mzIResourceRegistry> resources_;
 };
@@ -256,7 +262,7 @@ class seReplaceDocumentTest : public seWalkFixtureC {
 TEST_F(seReplaceDocumentTest, SelectedOccurrencesAreReplacedAsTheAnswerSays) {
   struct caseS {
     const char* name;
-    bool partDocument;       // the document handed over is a part
+    bool partDocument;        // the document handed over is a part
     std::vector<int> chosen;  // the assembly's occurrences selected (from 1), 0 an item without object
     const char* answer;       // the box's answer
     bool asked;
@@ -278,14 +284,14 @@ TEST_F(seReplaceDocumentTest, SelectedOccurrencesAreReplacedAsTheAnswerSays) {
     const dispPtrT selection = application::selectSet(app_.get());
     (void)callById(selection.get(), 90702, DISPATCH_METHOD);
     for (int k : c.chosen)
-      (void)callById(selection.get(), 90701, DISPATCH_METHOD,
-                     {_variant_t(k ? placed[static_cast<size_t>(k - 1)].get() : static_cast<IDispatch*>(nullptr))});
+      (void)callById(
+          selection.get(), 90701, DISPATCH_METHOD,
+          {_variant_t(k ? placed[static_cast<size_t>(k - 1)].get() : static_cast<IDispatch*>(nullptr))});
     const dispPtrT part = c.partDocument ? shown(placed[0].get()) : dispPtrT();
     ASSERT_EQ(setenv("QUIL_MESSAGEBOX_ANSWER", c.answer, 1), 0);
     seControl().reset();
     (void)win32::takeShownMessageBoxes();
-    replaceDocument(mzComStringC::fromLocal8Bit(at("n.par").c_str()), c.partDocument ? part.get() : assembly.get(),
-                    app_.get());
+    replaceDocument(mzComStringC("n.par"), c.partDocument ? part.get() : assembly.get(), app_.get());
     EXPECT_TRUE(journalOf(c.name)) << c.name;
     const std::vector<win32::MessageBoxRecord> boxes = win32::takeShownMessageBoxes();
     ASSERT_EQ(boxes.size(), c.asked ? 1u : 0u) << c.name;
@@ -319,9 +325,11 @@ class sePlaneWithPointTest : public seStandinTest {
   }
   // The part's planar faces in the order "Faces" lists them.
   dispPtrT planarFace(int32_t index) const {
-    const dispPtrT model = collection::item(dispatchOf(callById(part_.get(), 24681, DISPATCH_PROPERTYGET)).get(), 1);
+    const dispPtrT model =
+        collection::item(dispatchOf(callById(part_.get(), 24681, DISPATCH_PROPERTYGET)).get(), 1);
     const dispPtrT body = dispatchOf(callById(model.get(), 49, DISPATCH_PROPERTYGET));
-    return faces::item(dispatchOf(callById(body.get(), 53, DISPATCH_PROPERTYGET, {_variant_t(6L)})).get(), index);
+    return faces::item(dispatchOf(callById(body.get(), 53, DISPATCH_PROPERTYGET, {_variant_t(6L)})).get(),
+                       index);
   }
   dispPtrT part_;
 };
@@ -344,11 +352,11 @@ TEST_F(sePlaneWithPointTest, TheFirstPlanarFaceThroughThePointFacingTheAxisIsTak
     seControl().reset();
     dispPtrT face = part_;
     EXPECT_EQ(findPlaneWithPoint(part_.get(), c.point, c.axis, face), 0) << c.name;
+    EXPECT_TRUE(sameTree(journal().getThis(), fixture().part(c.name, "JOURNAL"))) << c.name;
     if (c.found)
       EXPECT_TRUE(isSameObject(face.get(), planarFace(c.found).get())) << c.name;
     else
       EXPECT_EQ(face.get(), part_.get()) << c.name << ": the place keeps its value";
-    EXPECT_TRUE(sameTree(journal().getThis(), fixture().part(c.name, "JOURNAL"))) << c.name;
     EXPECT_TRUE(log.messages("sePlaneWithPoint.cpp").empty()) << c.name;
   }
 }
@@ -367,7 +375,8 @@ TEST_F(sePlaneWithPointTest, AFailingCallEndsTheSearchWithAnswer0) {
     dispPtrT face = part_;
     EXPECT_EQ(findPlaneWithPoint(part_.get(), {0.5, 0.5, 1.0}, {0.0, 0.0, 1.0}, face), 0) << c.member;
     EXPECT_EQ(face.get(), part_.get()) << c.member;
-    EXPECT_EQ(log.messages("sePlaneWithPoint.cpp"), std::vector<std::string>{"Exception in findPlaneWithPoint"})
+    EXPECT_EQ(log.messages("sePlaneWithPoint.cpp"),
+              std::vector<std::string>{"Exception in findPlaneWithPoint"})
         << c.member;
   }
 }
