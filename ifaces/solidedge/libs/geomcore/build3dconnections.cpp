@@ -36,3 +36,5 @@ void meta3dComConnectionsC::execute(metaReaderC&, metaTreePtrT content, void* da
     }
   });
 }
+
+myMetaComC* makeConnectionsHandler() { return new meta3dComConnectionsC(); }

@@ -14,3 +14,6 @@ class meta3dComConnectionsC : public myMetaComC {
   meta3dComConnectionsC();
   void execute(metaReaderC& reader, metaTreePtrT content, void* data) override;
 };
+
+// A new handler, for the 3D driver's table.
+myMetaComC* makeConnectionsHandler();

@@ -20,26 +20,26 @@ using secomtools::traced;
 const seGen3dHandlerTableT& seGen3dHandlers() {
   // The rows are filled as the handler classes are built; an empty row skips its element.
   static const seGen3dHandlerTableT table{
-      nullptr,                                                      //  1 ITEMS
-      nullptr,                                                      //  2 ASSEMBLY
-      []() -> myMetaComC* { return new meta3dComPartC(); },         //  3 PART
-      nullptr,                                                      //  4 PLANE
-      nullptr,                                                      //  5 SKETCH
-      nullptr,                                                      //  6 CIRCLE
-      nullptr,                                                      //  7 LOOP
-      nullptr,                                                      //  8 MATES
-      []() -> myMetaComC* { return new meta3dComConnectionsC(); },  //  9 CONNECT
-      nullptr,                                                      // 10 LINE
-      nullptr,                                                      // 11 CENTER
-      nullptr,                                                      // 12 CIRCLE, a second instance
-      nullptr,                                                      // 13 ARC
-      nullptr,                                                      // 14 BASE
-      nullptr,                                                      // 15 CUT
-      nullptr,                                                      // 16 FEATPATTERN
-      nullptr,                                                      // 17 SWEEP
-      nullptr,                                                      // 18 ANNOTATIONSETS
-      nullptr,                                                      // 19 DRILLING
-      nullptr,                                                      // 20 HISTORY
+      nullptr,                                               //  1 ITEMS
+      nullptr,                                               //  2 ASSEMBLY
+      []() -> myMetaComC* { return new meta3dComPartC(); },  //  3 PART
+      nullptr,                                               //  4 PLANE
+      nullptr,                                               //  5 SKETCH
+      nullptr,                                               //  6 CIRCLE
+      nullptr,                                               //  7 LOOP
+      nullptr,                                               //  8 MATES
+      makeConnectionsHandler,                                //  9 CONNECT
+      nullptr,                                               // 10 LINE
+      nullptr,                                               // 11 CENTER
+      nullptr,                                               // 12 CIRCLE, a second instance
+      nullptr,                                               // 13 ARC
+      nullptr,                                               // 14 BASE
+      nullptr,                                               // 15 CUT
+      nullptr,                                               // 16 FEATPATTERN
+      nullptr,                                               // 17 SWEEP
+      nullptr,                                               // 18 ANNOTATIONSETS
+      nullptr,                                               // 19 DRILLING
+      nullptr,                                               // 20 HISTORY
   };
   return table;
 }

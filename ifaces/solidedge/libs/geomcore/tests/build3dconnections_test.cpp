@@ -29,9 +29,7 @@ const metaFixtureC& fixture() {
 class build3dConnectionsTest : public seStandinTest, public ::testing::WithParamInterface<const char*> {
  protected:
   void SetUp() override {
-    dir_ = fs::path(QUIL_TEST_BIN_DIR) / "build3dconnections" / GetParam();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = ownFolder("build3dconnections");
     fs::copy_file(fs::path(dataFolder) / "template part.par", dir_ / "template part.par");
     previous_ = fs::current_path();
     fs::current_path(dir_);

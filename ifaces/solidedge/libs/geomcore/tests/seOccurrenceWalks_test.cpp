@@ -12,7 +12,6 @@
 
 #include "QuilCadComm/userMessages.h"
 #include "QuilCadSystem/cad/QuilCadSystem.h"
-#include "QuilCadWin/safeArrayConvert.h"
 #include "QuilMetaApi/tests/m3dLogSupport.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "geomcore/seOccurrenceWalks.h"
@@ -44,10 +43,7 @@ class seWalkFixtureC : public seStandinTest {
  protected:
   void SetUp() override {
     seStandinTest::SetUp();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(QUIL_TEST_BIN_DIR) / "seOccurrenceWalks" / info->name();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = ownFolder("seOccurrenceWalks");
     for (const char* part : {"p.par", "q.par"}) document::close(saved("SolidEdge.PartDocument", part).get());
     const dispPtrT sub = saved("SolidEdge.AssemblyDocument", "sub.asm");
     (void)addOccurrence(sub.get(), "p.par");
@@ -58,7 +54,7 @@ class seWalkFixtureC : public seStandinTest {
     top_ = saved("SolidEdge.AssemblyDocument", "top.asm");
     for (const char* file : {"p.par", "sub.asm", "q.par"})
       occurrences_.push_back(addOccurrence(top_.get(), file));
-    subDocument_ = shown(occurrences_[1].get());
+    subDocument_ = shownDocument(occurrences_[1].get());
     nested_ = collection::item(occurrencesOf(subDocument_.get()).get(), 1);
     ASSERT_TRUE(nested_);
   }
@@ -68,25 +64,8 @@ class seWalkFixtureC : public seStandinTest {
     document::saveAs(made.get(), _bstr_t(at(file).c_str()));
     return made;
   }
-  static dispPtrT occurrencesOf(IDispatch* assembly) {
-    return dispatchOf(callById(assembly, 16390, DISPATCH_PROPERTYGET));
-  }
-  // An occurrence of the file of the folder at the identity placement.
-  dispPtrT addOccurrence(IDispatch* assembly, const char* file) {
-    CComSafeArray<double> array;
-    QuilCadWin::matrix4x4ToSafeArray(matrixC4x4<double>::identity(), array);
-    SAFEARRAY* held = array;
-    VARIANT placement;
-    VariantInit(&placement);
-    placement.vt = VT_BYREF | VT_ARRAY | VT_R8;
-    placement.byref = &held;
-    return dispatchOf(callById(occurrencesOf(assembly).get(), 6, DISPATCH_METHOD,
-                               {_variant_t(at(file).c_str()), _variant_t(placement)}));
-  }
-  static dispPtrT shown(IDispatch* occurrence) {
-    dispPtrT document;
-    EXPECT_EQ(dispatchCallC().getDispatchProperty(occurrence, _bstr_t(u"OccurrenceDocument"), document), 0);
-    return document;
+  dispPtrT addOccurrence(IDispatch* assembly, const char* file) const {
+    return ::addOccurrence(assembly, at(file));
   }
   // The journal is the case's JOURNAL.
   static ::testing::AssertionResult journalOf(const char* name) {
@@ -287,7 +266,7 @@ TEST_F(seReplaceDocumentTest, SelectedOccurrencesAreReplacedAsTheAnswerSays) {
       (void)callById(
           selection.get(), 90701, DISPATCH_METHOD,
           {_variant_t(k ? placed[static_cast<size_t>(k - 1)].get() : static_cast<IDispatch*>(nullptr))});
-    const dispPtrT part = c.partDocument ? shown(placed[0].get()) : dispPtrT();
+    const dispPtrT part = c.partDocument ? shownDocument(placed[0].get()) : dispPtrT();
     ASSERT_EQ(setenv("QUIL_MESSAGEBOX_ANSWER", c.answer, 1), 0);
     seControl().reset();
     (void)win32::takeShownMessageBoxes();
