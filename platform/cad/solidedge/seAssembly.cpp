@@ -827,6 +827,12 @@ void resetMotion() {
   state().relationships.clear();
 }
 
+void resetMemberNumbers() {
+  autoObjectC* app = standinApplication();
+  const autoObjectC* held = app ? app->child("memberDocuments") : nullptr;
+  if (!held || held->count() == 0) state().members = 0;
+}
+
 bool addMotion(const std::string& kind, long call, long occurrence, const double* placement) {
   if (!relationshipKinds().count(kind) || call < 1 || occurrence < 1) return false;
   state().motions.push_back({kind, call, occurrence, std::vector<double>(placement, placement + 16)});

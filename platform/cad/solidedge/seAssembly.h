@@ -34,6 +34,8 @@ void extendDocumentClass(cadauto::autoClassS& document, long type);
 bool readMembers(cadauto::autoObjectC& document, const std::string& path, std::string& error);
 // Back to static motion: no scripted rules, the relationships' counts at 0.
 void resetMotion();
+// Member documents are numbered from 1 again when the running application holds none.
+void resetMemberNumbers();
 // A scripted rule: after the call-th relationship (from 1) of the kind ("planar", "axial",
 // "angular", "ground") the occurrence-th occurrence (from 1) of the relationship's assembly gets
 // the placement (16 doubles). False for another kind or count.

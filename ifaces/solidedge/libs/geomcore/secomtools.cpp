@@ -1104,8 +1104,9 @@ bool isBuildableDrilling(const m3dFeatDrillingC& drilling) {
   return true;
 }
 
-}  // namespace secomtools
-
-namespace secomtools::document {
+bool isSameObject(IDispatch* a, IDispatch* b) { return sameObject(a, b); }
+namespace document {
 dispPtrT ofKind(IDispatch* doc) { return kindInterface(doc); }
-}  // namespace secomtools::document
+}  // namespace document
+
+}  // namespace secomtools

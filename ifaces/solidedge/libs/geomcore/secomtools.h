@@ -489,6 +489,9 @@ namespace window {
 _bstr_t caption(IDispatch* window);  // 16389
 }  // namespace window
 
+// The same object: the same pointer, or the same identity (IUnknown).
+bool isSameObject(IDispatch* a, IDispatch* b);
+
 }  // namespace secomtools
 
 namespace secomtools::document {

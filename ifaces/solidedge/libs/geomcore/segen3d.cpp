@@ -9,6 +9,7 @@
 #include "QuilMetaApi/docattr/mDocCreationOptions.h"
 #include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/metaObject.h"
+#include "geomcore/build3dconnections.h"
 #include "geomcore/build3ditems.h"
 #include "geomcore/build3dpart.h"
 #include "geomcore/sePartSteps.h"
@@ -35,7 +36,7 @@ const seGen3dHandlerTableT& seGen3dHandlers() {
       nullptr,                                               //  6 CIRCLE
       nullptr,                                               //  7 LOOP
       nullptr,                                               //  8 MATES
-      nullptr,                                               //  9 CONNECT
+      makeConnectionsHandler,                                //  9 CONNECT
       nullptr,                                               // 10 LINE
       nullptr,                                               // 11 CENTER
       nullptr,                                               // 12 CIRCLE, a second instance

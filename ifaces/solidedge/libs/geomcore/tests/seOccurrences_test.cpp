@@ -71,26 +71,6 @@ class seOccurrencesTest : public seStandinTest {
     document::saveAs(made.get(), _bstr_t(path.c_str()));
     return made;
   }
-  static dispPtrT occurrencesOf(IDispatch* assembly) {
-    return dispatchOf(callById(assembly, 16390, DISPATCH_PROPERTYGET));
-  }
-  // Adds an occurrence of the file at the identity placement.
-  static dispPtrT addOccurrence(IDispatch* assembly, const std::string& file) {
-    CComSafeArray<double> array;
-    QuilCadWin::matrix4x4ToSafeArray(matrixC4x4<double>::identity(), array);
-    SAFEARRAY* held = array;
-    VARIANT placement;
-    VariantInit(&placement);
-    placement.vt = VT_BYREF | VT_ARRAY | VT_R8;
-    placement.byref = &held;
-    return dispatchOf(callById(occurrencesOf(assembly).get(), 6, DISPATCH_METHOD,
-                               {_variant_t(file.c_str()), _variant_t(placement)}));
-  }
-  static dispPtrT shown(IDispatch* occurrence) {
-    dispPtrT document;
-    EXPECT_EQ(dispatchCallC().getDispatchProperty(occurrence, _bstr_t(u"OccurrenceDocument"), document), 0);
-    return document;
-  }
   // The document form the document saves.
   metaObjectC saved(IDispatch* document) {
     const std::string path = at("saved.par");
@@ -117,7 +97,7 @@ class seAssemblyWalkTest : public seOccurrencesTest {
     top_ = savedDocument("SolidEdge.AssemblyDocument", at("top.asm"));
     for (const char* file : {"p.par", "sub.asm", "p.par", "q.par"})
       occurrences_.push_back(addOccurrence(top_.get(), at(file)));
-    subDocument_ = shown(occurrences_[1].get());
+    subDocument_ = shownDocument(occurrences_[1].get());
     nested_ = collection::item(occurrencesOf(subDocument_.get()).get(), 1);
     ASSERT_TRUE(nested_);
   }
@@ -189,10 +169,10 @@ TEST_F(seAssemblyWalkTest, RepeatedDocumentsAreFoundAtTheSecondOccurrence) {
   };
   const caseS cases[] = {
       {"p: the first and the nested one",
-       shown(occurrences_[0].get()),
+       shownDocument(occurrences_[0].get()),
        true,
        {occurrences_[0].get(), nested_.get()}},
-      {"q: once", shown(occurrences_[3].get()), false, {occurrences_[3].get()}},
+      {"q: once", shownDocument(occurrences_[3].get()), false, {occurrences_[3].get()}},
       {"sub: once", subDocument_, false, {occurrences_[1].get()}},
   };
   for (const caseS& c : cases) {
@@ -240,7 +220,7 @@ TEST_F(seAssemblyWalkTest, SelectionsAreCheckedItemByItem) {
 }
 
 TEST_F(seAssemblyWalkTest, ReferencesResolveToTheirObject) {
-  const dispPtrT part = shown(occurrences_[0].get());
+  const dispPtrT part = shownDocument(occurrences_[0].get());
   const dispPtrT plane = collection::item(document::refPlanes(part.get()).get(), 1);
   const dispPtrT reference = dispatchOf(callById(
       top_.get(), 38, DISPATCH_METHOD, {_variant_t(occurrences_[0].get()), _variant_t(plane.get())}));

@@ -36,16 +36,6 @@ const metaFixtureC& fixture() {
 
 std::string utf8(const mzComStringC& text) { return text.toLocal8Bit(); }
 
-// A folder of the test's own (the cases of one program run at the same time), made empty.
-fs::path ownFolder(const char* group) {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  fs::path dir =
-      fs::path(QUIL_TEST_BIN_DIR) / group / (std::string(info->test_suite_name()) + "." + info->name());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
 // ---- savePart ----
 
 struct saveCaseS {

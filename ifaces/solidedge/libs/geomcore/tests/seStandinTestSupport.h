@@ -10,8 +10,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "QuilCadWin/safeArrayConvert.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "cad/solidedge/seControl.h"
 #include "geomcore/secomtools.h"
@@ -107,3 +109,39 @@ class seStandinTest : public ::testing::Test {
   secomtools::dispPtrT app_;
   secomtools::dispPtrT documents_;
 };
+
+// A folder of the test's own (the cases of one program run at the same time) below the test
+// programs, group/<suite>.<case>, made empty.
+inline std::filesystem::path ownFolder(const char* group) {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::filesystem::path dir = std::filesystem::path(QUIL_TEST_BIN_DIR) / group /
+                              (std::string(info->test_suite_name()) + "." + info->name());
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// The occurrences of an assembly document (16390).
+inline secomtools::dispPtrT occurrencesOf(IDispatch* assembly) {
+  return secomtools::dispatchOf(secomtools::callById(assembly, 16390, DISPATCH_PROPERTYGET));
+}
+// A new occurrence of the saved file at the identity placement.
+inline secomtools::dispPtrT addOccurrence(IDispatch* assembly, const std::string& file) {
+  CComSafeArray<double> array;
+  QuilCadWin::matrix4x4ToSafeArray(matrixC4x4<double>::identity(), array);
+  SAFEARRAY* held = array;
+  VARIANT placement;
+  VariantInit(&placement);
+  placement.vt = VT_BYREF | VT_ARRAY | VT_R8;
+  placement.byref = &held;
+  return secomtools::dispatchOf(secomtools::callById(occurrencesOf(assembly).get(), 6, DISPATCH_METHOD,
+                                                     {_variant_t(file.c_str()), _variant_t(placement)}));
+}
+// The document an occurrence shows.
+inline secomtools::dispPtrT shownDocument(IDispatch* occurrence) {
+  secomtools::dispPtrT document;
+  EXPECT_EQ(
+      secomtools::dispatchCallC().getDispatchProperty(occurrence, _bstr_t(u"OccurrenceDocument"), document),
+      0);
+  return document;
+}

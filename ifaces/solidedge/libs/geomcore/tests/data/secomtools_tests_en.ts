@@ -63,5 +63,13 @@
         <source>Dokument konnte nicht geschlossen werden</source>
         <translation>The document could not be closed</translation>
     </message>
+    <message>
+        <source>Teile ersetzen</source>
+        <translation>Replace parts</translation>
+    </message>
+    <message>
+        <source>Alle Instanzen ersetzen (Ja) oder nur ausgewählte (Nein)</source>
+        <translation>Replace every instance (Yes) or only the selected ones (No)</translation>
+    </message>
 </context>
 </TS>

@@ -1,0 +1,41 @@
+// Walks over the occurrence tree of a Solid Edge assembly through calls by name: the parent of an
+// occurrence, the document that holds an occurrence in the active assembly, a visit of every part
+// occurrence below an assembly, and making occurrences adjustable. A property read that fails
+// leaves its result empty; a result of another interface raises _com_error.
+#pragma once
+
+#include "geomcore/seAppRef.h"
+#include "geomcore/secomtools.h"
+
+namespace secomtools {
+
+// The innermost container (the assembly document or a sub-assembly occurrence) whose children
+// hold the child, searched last child first and into sub-assembly occurrences; a sub-occurrence
+// stands for the occurrence it shows. Null when no child is the child (also for a container
+// without occurrences).
+dispPtrT getParentOcc(IDispatch* container, IDispatch* child);
+
+// The document that holds the occurrence within the active document of its application: the
+// document of the sub-assembly occurrence that holds it, else the active document (also for an
+// occurrence that is not found below the active document).
+dispPtrT getActiveOccurrenceDocument(IDispatch* occurrence);
+
+// A visitor of walkOccurrences: a non-null answer ends the walk.
+using occurrenceVisitorF = dispPtrT (*)(IDispatch* occurrence, void* context);
+
+// Visits every occurrence of the document that is no sub-assembly occurrence, in order, and walks
+// the document of each sub-assembly occurrence in its place; answers the first non-null visitor
+// answer, or null.
+dispPtrT walkOccurrences(IDispatch* document, occurrenceVisitorF visitor, void* context);
+
+// The visitor that makes one occurrence adjustable as the flags (an adjustableFlags) ask: a part
+// occurrence through "MakeAdjustablePart" (part flag), an assembly occurrence through "Adjustable"
+// (assembly flag). A failure is logged and passed over; answers null, so that every occurrence is
+// visited.
+dispPtrT makeAdjustableVisitor(IDispatch* occurrence, void* flags);
+
+// Makes the occurrence adjustable as the flags ask; an assembly occurrence also has every
+// occurrence below it treated (makeAdjustableVisitor). False after a failure, which is logged.
+bool makeOccurrenceAdjustable(IDispatch* occurrence, const adjustableFlags& flags);
+
+}  // namespace secomtools
