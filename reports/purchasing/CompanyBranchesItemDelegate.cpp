@@ -51,10 +51,11 @@ QWidget* CompanyBranchesItemDelegate::createEditor(QWidget* parent, const QStyle
   const QModelIndex catalogIndex = index.sibling(index.row(), 0);
   if (catalogIndex.isValid()) {
     const QVariant data = catalogIndex.data(Qt::UserRole);
-    const PRefPtr<IndexTreeNodeC> catalog =
-        data.userType() == catalogNodeMetaType() ? data.value<PRefPtr<IndexTreeNodeC>>() : PRefPtr<IndexTreeNodeC>();
-    const IndexTreeClassSystemSettingsC* settings =
-        IndexTreeC::instance()->getClassSystemSettings(PString(QString("%1/%2").arg("cls", "countryconnection")));
+    const PRefPtr<IndexTreeNodeC> catalog = data.userType() == catalogNodeMetaType()
+                                                ? data.value<PRefPtr<IndexTreeNodeC>>()
+                                                : PRefPtr<IndexTreeNodeC>();
+    const IndexTreeClassSystemSettingsC* settings = IndexTreeC::instance()->getClassSystemSettings(
+        PString(QString("%1/%2").arg("cls", "countryconnection")));
     const QString language = PString("$TAVORIN_LANGUAGE").resolved().toQString();
     const std::unique_ptr<PrjClassClassSys> system(loadCountryClassSystem(catalog));
     QMap<QString, QList<PrjClassClassInfo>> byCountry;

@@ -30,7 +30,8 @@ PrjClassClassSys* loadCountryClassSystem(const PRefPtr<IndexTreeNodeC>& node) {
   if (!own) return nullptr;
   if (PrjClassClassSys* found = copyCountrySystem(own->ClassList())) return found;
   const IndexTreeNodeC* parent = node->getParent();
-  const QString folder = parent && parent->isGroup() ? parent->getResolvedDirectory() : node->getResolvedDirectory();
+  const QString folder =
+      parent && parent->isGroup() ? parent->getResolvedDirectory() : node->getResolvedDirectory();
   // A node without a folder has no class file (an empty folder would be the working folder).
   if (folder.isEmpty()) return nullptr;
   PrjFile file;

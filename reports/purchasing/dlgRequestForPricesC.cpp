@@ -1,8 +1,8 @@
 #include "purchasing/dlgRequestForPricesC.h"
 
 #include <QDataStream>
-#include <QDir>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLineEdit>
@@ -56,9 +56,9 @@ dlgRequestForPricesC::dlgRequestForPricesC(const QString& formName, QWidget* par
   splitter_ = findChild<QSplitter*>("splitter");
   splitterHor_ = findChild<QSplitter*>("splitter_hor");
   const std::pair<const char*, const char*> fields[] = {
-      {"Title", "txtTitle"}, {"FirstName", "txtFirstName"}, {"LastName", "txtLastName"},
-      {"Street", "txtStreet"}, {"City", "txtCity"},           {"Zip", "txtZip"},
-      {"Country", "txtCountry"}, {"State", "txtState"},       {"Company", "txtCompany"}};
+      {"Title", "txtTitle"},     {"FirstName", "txtFirstName"}, {"LastName", "txtLastName"},
+      {"Street", "txtStreet"},   {"City", "txtCity"},           {"Zip", "txtZip"},
+      {"Country", "txtCountry"}, {"State", "txtState"},         {"Company", "txtCompany"}};
   for (const auto& [key, widget] : fields) userFields_.append({key, widget, findChild<QLineEdit*>(widget)});
   QuilApp()->setupWindow(this);
 }
@@ -88,8 +88,9 @@ void dlgRequestForPricesC::fillCatalogTable() {
   if (catalogView_) {
     auto* model = new QStandardItemModel(catalogView_);
     model->setHorizontalHeaderLabels({tr_("Katalog"), tr_("Niederlassung"), tr_("Email Adresse")});
-    const QString country =
-        PTranslateManager::mapLangToCountryIso(PString("$TAVORIN_LANGUAGE").resolved()).toUpperCase().toQString();
+    const QString country = PTranslateManager::mapLangToCountryIso(PString("$TAVORIN_LANGUAGE").resolved())
+                                .toUpperCase()
+                                .toQString();
     for (int row = 0; row < catalogs_.size(); ++row) {
       const PRefPtr<IndexTreeNodeC>& catalog = catalogs_[row];
       auto* item = new QStandardItem(catalog ? catalog->getShortDesc(QString()) : QString());
@@ -118,6 +119,8 @@ void dlgRequestForPricesC::fillCatalogTable() {
       }
     }
     catalogView_->setModel(model);
+    if (!pendingHeader_.isEmpty()) catalogView_->header()->restoreState(pendingHeader_);
+    pendingHeader_.clear();
     catalogView_->setItemDelegateForColumn(1, new CompanyBranchesItemDelegate(catalogView_));
     delete model_;
     model_ = model;
@@ -168,5 +171,9 @@ void dlgRequestForPricesC::restoreState(QByteArray state) {
   stream >> vertical >> horizontal >> header;
   if (splitter_) splitter_->restoreState(vertical);
   if (splitterHor_) splitterHor_->restoreState(horizontal);
-  if (catalogView_) catalogView_->header()->restoreState(header);
+  if (!catalogView_) return;
+  if (model_)
+    catalogView_->header()->restoreState(header);
+  else
+    pendingHeader_ = header;
 }

@@ -69,4 +69,7 @@ class dlgRequestForPricesC : public QDialog {
   QSplitter* splitter_ = nullptr;
   QSplitter* splitterHor_ = nullptr;
   QList<userFieldS> userFields_;
+  // The header state restored before the table has its model (the window settings restore it at
+  // construction); the header takes it once the model is set, which would otherwise reset it.
+  QByteArray pendingHeader_;
 };

@@ -58,7 +58,9 @@ class requestForPricesTest : public reportHostTest {
     geomcoreReloadCatalog();
     ASSERT_EQ(IndexTreeC::instance()->getMessage(), "") << path;
   }
-  static nodeP catalog(const char* name) { return nodeP(IndexTreeC::instance()->findNode(QString("cat/") + name)); }
+  static nodeP catalog(const char* name) {
+    return nodeP(IndexTreeC::instance()->findNode(QString("cat/") + name));
+  }
   static QList<nodeP> catalogs(std::initializer_list<const char*> names) {
     QList<nodeP> list;
     for (const char* name : names) list << catalog(name);
@@ -125,10 +127,13 @@ TEST_F(requestForPricesTest, LoadsTheFormAsDescribed) {
   ASSERT_EQ(vertical->count(), 2);
   EXPECT_EQ(horizontal->widget(0), vertical);
 
-  struct { QWidget* box; const char* title; const char* content; } groups[] = {
-      {vertical->widget(0), "Ausgewählte Kataloge:", "tvCatalogs"},
-      {vertical->widget(1), "Zusätzlicher Text:", "txtText"},
-      {horizontal->widget(1), "Benutzerinformationen:", "txtCompany"}};
+  struct {
+    QWidget* box;
+    const char* title;
+    const char* content;
+  } groups[] = {{vertical->widget(0), "Ausgewählte Kataloge:", "tvCatalogs"},
+                {vertical->widget(1), "Zusätzlicher Text:", "txtText"},
+                {horizontal->widget(1), "Benutzerinformationen:", "txtCompany"}};
   for (const auto& g : groups) {
     auto* box = qobject_cast<QGroupBox*>(g.box);
     ASSERT_NE(box, nullptr) << g.title;
@@ -139,13 +144,14 @@ TEST_F(requestForPricesTest, LoadsTheFormAsDescribed) {
   const QList<QLabel*> catalogLabels = vertical->widget(0)->findChildren<QLabel*>();
   ASSERT_EQ(catalogLabels.size(), 1);
   EXPECT_EQ(catalogLabels[0]->text(),
-            QString::fromUtf8("Sie haben Bauteile folgender Kataloge ausgewählt. Wählen Sie die Niederlassungen aus, "
-                              "die Sie anschreiben möchten:"));
+            QString::fromUtf8(
+                "Sie haben Bauteile folgender Kataloge ausgewählt. Wählen Sie die Niederlassungen aus, "
+                "die Sie anschreiben möchten:"));
   EXPECT_FALSE(dialog.findChild<QTreeView*>("tvCatalogs")->rootIsDecorated());
 
   // The user fields: one labelled line edit per grid row, in order, then the spacer.
-  const char* const labels[] = {"Anrede:", "Vorname:", "Nachname:", "Straße:", "Stadt:",
-                                "PLZ:",    "Land:",    "Bundesland:", "Firma:"};
+  const char* const labels[] = {
+      "Anrede:", "Vorname:", "Nachname:", "Straße:", "Stadt:", "PLZ:", "Land:", "Bundesland:", "Firma:"};
   auto* grid = qobject_cast<QGridLayout*>(horizontal->widget(1)->layout());
   ASSERT_NE(grid, nullptr);
   ASSERT_EQ(grid->rowCount(), 10);
@@ -219,13 +225,14 @@ TEST_F(requestForPricesTest, OffersTheBranchesOfKnownCountriesUnderTitlesInCodeO
     QStringList entries;
   } cases[] = {
       // FR is unknown to the settings; the AT branch without a company is left out; "de" is DE.
-      {0, {"[Österreich]", "<b>x</b> & Wien", "[Deutschland]", "Lieferant Nord GmbH", "Lieferant Süd GmbH",
-           "[Vereinigte Staaten]", "Supplier Inc."}},
+      {0,
+       {"[Österreich]", "<b>x</b> & Wien", "[Deutschland]", "Lieferant Nord GmbH", "Lieferant Süd GmbH",
+        "[Vereinigte Staaten]", "Supplier Inc."}},
       {1, {}},
   };
   for (const auto& c : cases) {
-    std::unique_ptr<QWidget> editor(delegate->createEditor(view->viewport(), QStyleOptionViewItem(),
-                                                           view->model()->index(c.row, 1)));
+    std::unique_ptr<QWidget> editor(
+        delegate->createEditor(view->viewport(), QStyleOptionViewItem(), view->model()->index(c.row, 1)));
     auto* combo = qobject_cast<QComboBox*>(editor.get());
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(entriesOf(combo), c.entries) << c.row;
@@ -243,8 +250,11 @@ TEST_F(requestForPricesTest, OffersTheBranchesOfKnownCountriesUnderTitlesInCodeO
   combo->show();
   combo->setFocus();
   combo->setCurrentIndex(1);
-  const struct { Qt::Key key; int current; } keys[] = {
-      {Qt::Key_Up, 1}, {Qt::Key_Down, 3}, {Qt::Key_Down, 4}, {Qt::Key_Down, 6}, {Qt::Key_Up, 4}, {Qt::Key_Home, 1}};
+  const struct {
+    Qt::Key key;
+    int current;
+  } keys[] = {{Qt::Key_Up, 1},   {Qt::Key_Down, 3}, {Qt::Key_Down, 4},
+              {Qt::Key_Down, 6}, {Qt::Key_Up, 4},   {Qt::Key_Home, 1}};
   for (const auto& k : keys) {
     QTest::keyClick(combo, k.key);
     EXPECT_EQ(combo->currentIndex(), k.current) << k.key;
@@ -281,7 +291,8 @@ TEST_F(requestForPricesTest, PickedBranchesAndEditedAddressesMakeTheRecipients) 
     QStringList list;
     const auto map = dialog.getRecipients();
     for (auto it = map.cbegin(); it != map.cend(); ++it)
-      list << it.key()->getName() + " " + it.value().language.toQString() + " " + it.value().email.toQString();
+      list << it.key()->getName() + " " + it.value().language.toQString() + " " +
+                  it.value().email.toQString();
     list.sort();
     return list;
   };
@@ -293,11 +304,20 @@ TEST_F(requestForPricesTest, PickedBranchesAndEditedAddressesMakeTheRecipients) 
     const char* email;
     QStringList recipients;
   } steps[] = {
-      {0, "Lieferant Nord GmbH", "Lieferant Nord GmbH", "sued@lieferant.example",
+      {0,
+       "Lieferant Nord GmbH",
+       "Lieferant Nord GmbH",
+       "sued@lieferant.example",
        {"Einzel german mitte@einzel.example", "Lieferant german sued@lieferant.example"}},
-      {0, "<b>x</b> & Wien", "<b>x</b> & Wien", "wien@lieferant.example",
+      {0,
+       "<b>x</b> & Wien",
+       "<b>x</b> & Wien",
+       "wien@lieferant.example",
        {"Einzel german mitte@einzel.example", "Lieferant german wien@lieferant.example"}},
-      {0, "Supplier Inc.", "Supplier Inc.", "ohio@lieferant.example",
+      {0,
+       "Supplier Inc.",
+       "Supplier Inc.",
+       "ohio@lieferant.example",
        {"Einzel german mitte@einzel.example", "Lieferant english ohio@lieferant.example"}},
   };
   QStringList currents;
@@ -307,8 +327,9 @@ TEST_F(requestForPricesTest, PickedBranchesAndEditedAddressesMakeTheRecipients) 
     EXPECT_EQ(model->index(s.row, 2).data().toString(), s.email);
     EXPECT_EQ(recipients(), s.recipients);
   }
-  EXPECT_EQ(currents, QStringList({QString::fromUtf8("Lieferant Süd GmbH"), QString::fromUtf8("Lieferant Nord GmbH"),
-                                   QString::fromUtf8("<b>x</b> & Wien")}));
+  EXPECT_EQ(currents,
+            QStringList({QString::fromUtf8("Lieferant Süd GmbH"), QString::fromUtf8("Lieferant Nord GmbH"),
+                         QString::fromUtf8("<b>x</b> & Wien")}));
 
   // A hand-edited address is the one sent to; an emptied one makes no recipient, nor does a row
   // with an address but no branch.
@@ -321,7 +342,8 @@ TEST_F(requestForPricesTest, PickedBranchesAndEditedAddressesMakeTheRecipients) 
 TEST_F(requestForPricesTest, StoresTheUserFieldsButNotTheFreeTextAlsoOnCancel) {
   ModalDriver driver;
   driver.answer([](QWidget* modal) {
-    for (const char* edit : userEdits) modal->findChild<QLineEdit*>(edit)->setText(QString("%1 value").arg(edit));
+    for (const char* edit : userEdits)
+      modal->findChild<QLineEdit*>(edit)->setText(QString("%1 value").arg(edit));
     modal->findChild<QTextEdit*>("txtText")->setPlainText("Bitte bis Freitag");
     modal->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
   });
@@ -380,6 +402,28 @@ TEST_F(requestForPricesTest, RestoresBothSplittersAndTheHeaderFromItsState) {
   EXPECT_EQ(dialog.saveState(), state);
 }
 
+TEST_F(requestForPricesTest, KeepsItsStateInTheWindowSettingsAcrossDialogs) {
+  QList<int> vertical, horizontal;
+  {
+    dlgRequestForPricesC dialog;
+    dialog.setCatalogs(catalogs({"Lieferant"}));
+    dialog.show();
+    auto* v = dialog.findChild<QSplitter*>("splitter");
+    auto* h = dialog.findChild<QSplitter*>("splitter_hor");
+    v->setSizes({120, 280});
+    h->setSizes({480, 270});
+    dialog.findChild<QTreeView*>("tvCatalogs")->header()->resizeSection(1, 145);
+    vertical = v->sizes(), horizontal = h->sizes();
+  }
+  // The new dialog restores its state before its table has a model; the header keeps it.
+  dlgRequestForPricesC dialog;
+  dialog.setCatalogs(catalogs({"Lieferant"}));
+  dialog.show();
+  EXPECT_EQ(dialog.findChild<QSplitter*>("splitter")->sizes(), vertical);
+  EXPECT_EQ(dialog.findChild<QSplitter*>("splitter_hor")->sizes(), horizontal);
+  EXPECT_EQ(dialog.findChild<QTreeView*>("tvCatalogs")->header()->sectionSize(1), 145);
+}
+
 // The dialog on a form the application object cannot load.
 class formlessDialogC : public dlgRequestForPricesC {
  public:
@@ -404,12 +448,12 @@ TEST_F(requestForPricesTest, FindsTheCountryClassificationInTheCatalogOrItsClass
     const char* catalog;
     const char* firstBranch;  // null: no country classification
   } cases[] = {
-      {"Lieferant", "Ohio"},        // the catalog's own classification
+      {"Lieferant", "Ohio"},          // the catalog's own classification
       {"Gruppe/Mitglied", "Gruppe"},  // the group's categories.prj, not the catalog's own folder's
-      {"Eigen", "Eigen"},           // the catalog's own folder's categories.prj
-      {"Leer", nullptr},            // a class file without country data
-      {"Ohne", nullptr},            // no classification data at all
-      {"Gruppe", nullptr},          // a group carries none
+      {"Eigen", "Eigen"},             // the catalog's own folder's categories.prj
+      {"Leer", nullptr},              // a class file without country data
+      {"Ohne", nullptr},              // no classification data at all
+      {"Gruppe", nullptr},            // a group carries none
   };
   for (const auto& c : cases) {
     const nodeP node = catalog(c.catalog);
