@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QIcon>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -118,10 +119,14 @@ void dlgRequestForPricesC::fillCatalogTable() {
         break;
       }
     }
+    QItemSelectionModel* oldSelection = catalogView_->selectionModel();
     catalogView_->setModel(model);
+    delete oldSelection;
     if (!pendingHeader_.isEmpty()) catalogView_->header()->restoreState(pendingHeader_);
     pendingHeader_.clear();
-    catalogView_->setItemDelegateForColumn(1, new CompanyBranchesItemDelegate(catalogView_));
+    // One delegate serves every filling of the table.
+    if (!catalogView_->itemDelegateForColumn(1))
+      catalogView_->setItemDelegateForColumn(1, new CompanyBranchesItemDelegate(catalogView_));
     delete model_;
     model_ = model;
   }

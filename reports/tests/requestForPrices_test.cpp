@@ -212,6 +212,13 @@ TEST_F(requestForPricesTest, PreselectsTheFirstBranchOfTheUsersCountryWithAnEmai
     EXPECT_FALSE(model->item(0, 0)->isEditable());
     EXPECT_EQ(model->index(0, 0).data(Qt::UserRole).value<nodeP>().data(), catalog("Lieferant").data());
   }
+  // Catalogs set again replace the rows.
+  ASSERT_EQ(setenv("TAVORIN_LANGUAGE", "german", 1), 0);
+  dlgRequestForPricesC dialog;
+  dialog.setCatalogs(catalogs({"Lieferant", "Ohne"}));
+  dialog.setCatalogs(catalogs({"Einzel"}));
+  EXPECT_EQ(rowsOf(tableOf(dialog)),
+            QList<rowS>({{"Einzelhandel", "Einzel GmbH", "mitte@einzel.example", true}}));
 }
 
 TEST_F(requestForPricesTest, OffersTheBranchesOfKnownCountriesUnderTitlesInCodeOrder) {
@@ -472,8 +479,11 @@ TEST_F(requestForPricesTest, FindsTheCountryClassificationInTheCatalogOrItsClass
 }
 
 TEST_F(requestForPricesTest, RegistersTheItemDataTypesOnceByName) {
-  EXPECT_EQ(QMetaType::type("PrjClassClassInfo"), branchClassMetaType());
-  EXPECT_EQ(QMetaType::type("PRefPtr<IndexTreeNodeC>"), catalogNodeMetaType());
+  const int branch = branchClassMetaType(), node = catalogNodeMetaType();
+  EXPECT_EQ(QMetaType::type("PrjClassClassInfo"), branch);
+  EXPECT_EQ(QMetaType::type("PRefPtr<IndexTreeNodeC>"), node);
+  EXPECT_EQ(branchClassMetaType(), branch);
+  EXPECT_EQ(catalogNodeMetaType(), node);
   EXPECT_EQ(QVariant::fromValue(PrjClassClassInfo()).userType(), branchClassMetaType());
   EXPECT_EQ(QVariant::fromValue(nodeP()).userType(), catalogNodeMetaType());
 }
