@@ -1,0 +1,29 @@
+// The supplier branches of a catalog: its country classification ("countryconnection"), whose
+// classes are the branches (the class name is the branch's country code), and the item data types
+// that carry a branch class and a catalog node in Qt models.
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+
+#include "geomcore/IndexTreeNodeC.h"
+#include "geomcore/PrjClass.h"
+#include "quilcore/PRefObject.h"
+
+Q_DECLARE_METATYPE(PrjClassClassInfo)
+Q_DECLARE_METATYPE(PRefPtr<IndexTreeNodeC>)
+
+// The meta type ids of "PrjClassClassInfo" and "PRefPtr<IndexTreeNodeC>", registered on first use;
+// item data is of these types when its userType() is the id.
+int branchClassMetaType();
+int catalogNodeMetaType();
+
+// A copy of the catalog's class system "countryconnection", owned by the caller: the node's own
+// classification data, else the "categories.prj" of its group's folder (for a catalog in a group)
+// or of its own folder. Null without a node, without classification data, or when neither holds it.
+PrjClassClassSys* loadCountryClassSystem(const PRefPtr<IndexTreeNodeC>& node);
+
+// The branch variable's value into value; false, value untouched, when the branch has none.
+bool branchVariable(const PrjClassClassInfo& branch, const char* name, QString& value);
+// Two branch classes are one branch when their names and identifying texts are equal.
+bool sameBranch(const PrjClassClassInfo& a, const PrjClassClassInfo& b);
