@@ -1085,4 +1085,8 @@ bool isBuildableDrilling(const m3dFeatDrillingC& drilling) {
   return true;
 }
 
+int32_t getExclFromBom(const metaObjectVirtualDataBaseC& attributes, bool& found) {
+  return readAttribute<metaObjIntC>(attributes, "EXCLFROMBOM", found);
+}
+
 }  // namespace secomtools

@@ -428,4 +428,8 @@ double threadFeatureLength(const m3dAnnotationThreadSpecificationC& threadData);
 // meets the counterbore's rim.
 bool isBuildableDrilling(const m3dFeatDrillingC& drilling);
 
+// Whether a document's attribute block ("PARTATTR" or "ASMATTR") keeps it out of the bill of
+// materials, read as the attribute accessors above read.
+int32_t getExclFromBom(const metaObjectVirtualDataBaseC& attributes, bool& found);  // EXCLFROMBOM
+
 }  // namespace secomtools
