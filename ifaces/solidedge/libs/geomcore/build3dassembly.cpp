@@ -35,7 +35,9 @@ bool excludedFromBom(const m3dMemberC& member) {
 // The nesting depth one higher while a member's document is built.
 class deeperC {
  public:
-  explicit deeperC(seGen3dUserDataS& userData) : userData_(userData), saved_(userData.depth) { ++userData.depth; }
+  explicit deeperC(seGen3dUserDataS& userData) : userData_(userData), saved_(userData.depth) {
+    ++userData.depth;
+  }
   ~deeperC() { userData_.depth = saved_; }
   deeperC(const deeperC&) = delete;
   deeperC& operator=(const deeperC&) = delete;
@@ -96,7 +98,8 @@ void hideReferencePlanes(IDispatch* document) {
   mzLogMessage("Make refplanes invisible");
   const dispPtrT planes = assemblyDocument::refPlanes(document);
   const int32_t count = assemblyPlanes::count(planes.get());
-  for (int32_t i = 1; i <= count; ++i) assemblyPlane::putVisible(assemblyPlanes::item(planes.get(), i).get(), false);
+  for (int32_t i = 1; i <= count; ++i)
+    assemblyPlane::putVisible(assemblyPlanes::item(planes.get(), i).get(), false);
 }
 
 void writeAttributes(IDispatch* document, const m3dAsmC& assembly, const mDocumentCreationOptionsC& options) {
@@ -126,8 +129,8 @@ void build(metaReaderC& reader, const m3dAsmC& assembly, const mDocumentCreation
   // One context value for both creation events.
   mzComVariantC eventContext;
   dispPtrT held;
-  if (!raiseHostEvent("DocBeforeCreate", options, assembly.getThis(), QuilCadWin::createScriptingProxy(held.get()),
-                      eventContext))
+  if (!raiseHostEvent("DocBeforeCreate", options, assembly.getThis(),
+                      QuilCadWin::createScriptingProxy(held.get()), eventContext))
     throw errorC(mzComStringC("beforAsmCreate:Abort"));
   const dispPtrT documents = application::documents(context.application.get());
   const mzComStringC templateName = setting(options, "TemplateName");
@@ -152,8 +155,8 @@ void build(metaReaderC& reader, const m3dAsmC& assembly, const mDocumentCreation
   }
   writeAttributes(document, assembly, options);
   activateMembers(document);
-  if (!raiseHostEvent("DocAfterCreate", options, assembly.getThis(), QuilCadWin::createScriptingProxy(document),
-                      eventContext))
+  if (!raiseHostEvent("DocAfterCreate", options, assembly.getThis(),
+                      QuilCadWin::createScriptingProxy(document), eventContext))
     throw errorC(mzComStringC("Assembly after create abort"));
   assemblyDocument::operation24614(document);
   document::operation1(document);
@@ -187,9 +190,9 @@ namespace secomtools {
 
 bool saveAsm(IDispatch* asmDocument, const m3dAsmC& ass, const mzComStringC& assFullName,
              const mzComPathC& assPath, const mDocumentCreationOptionsC& opts, seGenContextC&) {
-  static constexpr seSaveTextsS texts{"Assemblyname:",         nullptr,           "Assembly before save abort",
-                                      "Assembly on save abort", "error in SaveAs", "error on SaveAs",
-                                      "Assembly after save abort"};
+  static constexpr seSaveTextsS texts{
+      "Assemblyname:",   nullptr,           "Assembly before save abort", "Assembly on save abort",
+      "error in SaveAs", "error on SaveAs", "Assembly after save abort"};
   return traced("saveAsm(asmDocument,ass,assFullName,assPath,opts,creation3dS)", [&] {
     return saveWithDocumentEvents(asmDocument, ass.getThis(), assFullName, assPath, opts, texts,
                                   mzSourceLocation::current());

@@ -8,11 +8,14 @@ namespace secomtools {
 
 namespace {
 
-constexpr IID IID_AssemblyDocument6{0x98CCDF9C, 0x213B, 0x11D4, {0xB6, 0x4C, 0x00, 0xC0, 0x4F, 0x79, 0xB2, 0xBF}};
+constexpr IID IID_AssemblyDocument6{
+    0x98CCDF9C, 0x213B, 0x11D4, {0xB6, 0x4C, 0x00, 0xC0, 0x4F, 0x79, 0xB2, 0xBF}};
 constexpr IID IID_AssemblyDocument10{
     0x213A04B0, 0x815B, 0x4ADE, {0x97, 0xD6, 0x85, 0x9B, 0xDA, 0x68, 0x34, 0x13}};
 
-dispPtrT property(IDispatch* object, DISPID id) { return dispatchOf(callById(object, id, DISPATCH_PROPERTYGET)); }
+dispPtrT property(IDispatch* object, DISPID id) {
+  return dispatchOf(callById(object, id, DISPATCH_PROPERTYGET));
+}
 
 void putBoolean(IDispatch* object, DISPID id, bool value) {
   (void)callById(object, id, DISPATCH_PROPERTYPUT, {vbool(value)});

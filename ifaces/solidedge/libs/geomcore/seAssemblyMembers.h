@@ -23,7 +23,8 @@ void closeOfKind(IDispatch* doc);
 }  // namespace assemblyDocument
 namespace occurrences {
 // An occurrence of the saved file at the placement (16 doubles by reference, row after row).
-dispPtrT addWithMatrix(IDispatch* occurrences, const _bstr_t& file, const matrixC4x4<double>& placement);  // 6
+dispPtrT addWithMatrix(IDispatch* occurrences, const _bstr_t& file,
+                       const matrixC4x4<double>& placement);  // 6
 }  // namespace occurrences
 namespace occurrence {
 void putIncludeInBom(IDispatch* occurrence, bool included);  // 29

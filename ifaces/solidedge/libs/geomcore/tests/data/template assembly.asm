@@ -1,0 +1,44 @@
+; An assembly template of the tests: metric lengths, the two property sets, the base planes and
+; no occurrences.
+SEDOCUMENT(
+  TYPE(3)
+  STATUS(0)
+  LINESTYLES("Normal|Thin|Hidden")
+  FOREIGNFILE(#E)
+  FOREIGNSIZE(#E)
+  UNITS(
+    UNIT( TYPE(1) VALUE(17) )
+  )
+  PROPERTYSETS(
+    PROPERTYSET( NAME("SummaryInformation") PROPERTIES )
+    PROPERTYSET(
+      NAME("Custom")
+      PROPERTIES(
+        PROPERTY( NAME("Template") VALUE("test assembly") )
+      )
+    )
+  )
+  REFPLANES(
+    REFPLANE( NORMAL( ARRAY(0.0 0.0 1.0) ) ROOTPOINT( ARRAY(0.0 0.0 0.0) ) VISIBLE( BOOL(1) ) )
+    REFPLANE( NORMAL( ARRAY(1.0 0.0 0.0) ) ROOTPOINT( ARRAY(0.0 0.0 0.0) ) VISIBLE( BOOL(1) ) )
+    REFPLANE( NORMAL( ARRAY(0.0 1.0 0.0) ) ROOTPOINT( ARRAY(0.0 0.0 0.0) ) VISIBLE( BOOL(1) ) )
+  )
+  COORDINATESYSTEMS
+  VARIABLES
+  FACESTYLES(
+    FACESTYLE( NAME("Default") PARENT("") COLOURCALLS(#E) )
+  )
+  COLOURCALLS(#E)
+  SETTING24753(1)
+  SECTIONVIEW( BOOL(0) )
+  FEATURELIBRARY( BOOL(0) )
+  OPERATION5032(0)
+  OPERATION1(0)
+  PROFILESETS
+  SKETCHES
+  OCCURRENCES
+  REFERENCES
+  RELATIONSHIPS
+  OPERATION24613(0)
+  OPERATION24614(0)
+)
