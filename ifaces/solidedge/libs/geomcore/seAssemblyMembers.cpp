@@ -2,7 +2,6 @@
 #include "geomcore/seAssemblyMembers.h"
 
 #include "QuilCadSystem/cad/QuilCadSystem.h"
-#include "QuilCadWin/safeArrayConvert.h"
 
 namespace secomtools {
 
@@ -45,14 +44,8 @@ void closeOfKind(IDispatch* doc) {
 
 namespace occurrences {
 dispPtrT addWithMatrix(IDispatch* occurrences, const _bstr_t& file, const matrixC4x4<double>& placement) {
-  CComSafeArray<double> array;
-  QuilCadWin::matrix4x4ToSafeArray(placement, array);
-  SAFEARRAY* held = array;
-  VARIANT reference;
-  VariantInit(&reference);
-  reference.vt = VT_BYREF | VT_ARRAY | VT_R8;
-  reference.byref = &held;
-  return dispatchOf(callById(occurrences, 6, DISPATCH_METHOD, {_variant_t(file), _variant_t(reference)}));
+  const _variant_t name(file);
+  return callWithPlacement(occurrences, 6, &name, placement);
 }
 }  // namespace occurrences
 

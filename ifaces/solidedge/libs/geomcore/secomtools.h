@@ -432,4 +432,9 @@ bool isBuildableDrilling(const m3dFeatDrillingC& drilling);
 // materials, read as the attribute accessors above read.
 int32_t getExclFromBom(const metaObjectVirtualDataBaseC& attributes, bool& found);  // EXCLFROMBOM
 
+// The method id of object called with leading (when not null) and then the placement as 16
+// doubles by reference, row after row; the object the call answers.
+dispPtrT callWithPlacement(IDispatch* object, DISPID id, const _variant_t* leading,
+                           const matrixC4x4<double>& placement);
+
 }  // namespace secomtools

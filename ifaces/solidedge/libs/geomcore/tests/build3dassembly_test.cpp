@@ -52,8 +52,9 @@ class recorderC : public myMetaComC {
     const metaTreePtrT document = built ? built->getThis() : parentOf(parentOf(content));
     attrStateE state = metaObjectVirtualDataBaseC::attrNotFound;
     metaObjStrC(seen.addAttr(mzComStringC("OF")), false)
-        .set(document ? metaObjStrC(metaObjectC(document, false).findAttr(mzComStringC("NAME")), false).get(state)
-                      : mzComStringC());
+        .set(document
+                 ? metaObjStrC(metaObjectC(document, false).findAttr(mzComStringC("NAME")), false).get(state)
+                 : mzComStringC());
     const auto* userData = static_cast<const seGen3dUserDataS*>(reader.getUserData());
     metaObjIntC(seen.addAttr(mzComStringC("DEPTH")), false).set(userData ? userData->depth : -1);
     metaObjIntC(seen.addAttr(mzComStringC("DOCUMENT")), false).set(built && built->document ? 1 : 0);
@@ -119,8 +120,8 @@ const assemblyCaseS assemblyCases[] = {
     {"AFTER_CREATE_REFUSES", "gen3dAfterRefuses.psx", beforeE::nothing, nullptr, 0, true,
      "Assembly after create abort", nullptr, nullptr, 1},
     // The write completes with S_FALSE, or fails.
-    {"SAVE_AS_FALSE", "gen3dHost.psx", beforeE::nothing, "SaveAs", 1, true, "error in SaveAs", nullptr, nullptr,
-     1},
+    {"SAVE_AS_FALSE", "gen3dHost.psx", beforeE::nothing, "SaveAs", 1, true, "error in SaveAs", nullptr,
+     nullptr, 1},
     {"SAVE_AS_FAILS", "gen3dHost.psx", beforeE::nothing, "SaveAs", static_cast<int32_t>(E_FAIL), true,
      "error on SaveAs", nullptr, nullptr, 1},
     // Without identification no "TAVORINIDSTR"; the property sets are still stored.
@@ -131,9 +132,9 @@ const assemblyCaseS assemblyCases[] = {
 };
 
 const char* const journalFilters[][2] = {
-    {"Application", "Setting44"}, {"Documents", "Add"}, {"AssemblyDocument", nullptr}, {"Occurrences", nullptr},
-    {"Occurrence", nullptr},      {"AssemblyRefPlanes", nullptr}, {"RefPlane", "VisibleInAssembly"},
-    {"PropertySets", "Save"},
+    {"Application", "Setting44"},      {"Documents", "Add"},     {"AssemblyDocument", nullptr},
+    {"Occurrences", nullptr},          {"Occurrence", nullptr},  {"AssemblyRefPlanes", nullptr},
+    {"RefPlane", "VisibleInAssembly"}, {"PropertySets", "Save"},
 };
 
 // The host's call-backs of the journal, in order: EVENTS( "name" ... ).
@@ -159,8 +160,10 @@ class build3dAssemblyTest : public seStandinTest, public ::testing::WithParamInt
     fs::create_directories(dir_);
     fs::create_directories(
         (fs::path(::testing::TempDir()) / (std::string("m3d_") + info->name())).parent_path());
-    for (const char* templ : {"template part.par", "template assembly.asm"})
-      fs::copy_file(fs::path(dataFolder) / templ, dir_ / templ);
+    fs::copy_file(fs::path(dataFolder) / "template part.par", dir_ / "template part.par");
+    // The installation's assembly template under the name the fixtures give.
+    fs::copy_file(fs::path(QUIL_INST_DIR) / "cad/solidedge/templates/iso assembly.asm",
+                  dir_ / "template assembly.asm");
     previous_ = fs::current_path();
     fs::current_path(dir_);
     seStandinTest::SetUp();
@@ -206,7 +209,8 @@ TEST_P(build3dAssemblyTest, BuildsMembersInsertsSavesClosesAndRecordsAsTheRoadSa
   EXPECT_EQ(context.errorText.toLocal8Bit(), std::string(c.error));
 
   std::vector<std::string> names;
-  for (uint32_t k = 0; k < context.builtFiles.count(); ++k) names.push_back(context.builtFiles[k].toLocal8Bit());
+  for (uint32_t k = 0; k < context.builtFiles.count(); ++k)
+    names.push_back(context.builtFiles[k].toLocal8Bit());
   EXPECT_EQ(names, textsOf(childNamed(fixture().caseNode(c.name), "FILES")));
   // What the context records is on disk, also after a failure of the assembly's own build.
   for (const std::string& name : names) EXPECT_TRUE(fs::is_regular_file(name)) << name;
