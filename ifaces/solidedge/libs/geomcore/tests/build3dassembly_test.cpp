@@ -3,8 +3,9 @@
 // parts without features and sub-assemblies) in a folder of its own, with recorders in the rows
 // of the parts' items and the assemblies' mates; the names the context records (FILES), the
 // builder's log (LOG), what the recorders saw (RECORD), the host's call-backs in order (EVENTS),
-// the stand-in's journal of the assembly's own calls (SOLIDEDGE) and the saved assemblies (SAVED
-// and, for a case that names one, SAVEDTOO) are compared with the case's trees.
+// the stand-in's journal of the documents added, setting 44, the property sets stored and the
+// assembly's own calls (SOLIDEDGE) and the saved assemblies (SAVED and, for a case that names
+// one, SAVEDTOO) are compared with the case's trees.
 #include "geomcore/build3dassembly.h"
 
 #include <gtest/gtest.h>
