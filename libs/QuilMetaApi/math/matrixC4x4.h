@@ -128,6 +128,18 @@ struct matrixC4x4 {
   void setTransposed(const matrixC4x4& other) { *this = other.transposed(); }
   // The 3x3 block's determinant; negative for a mirrored frame.
   T determinant3() const { return getRow(0).cross(getRow(1)).dot(getRow(2)); }
+
+  // A placement made fit for the CAD systems: rows 0 (X) and 1 (Y) each divided by its length,
+  // row 2 (Z) := X × Y of the divided rows; the origin and the fourth column stay, and Y is not
+  // made perpendicular to X. A row of length 0 (or none that is finite) stays as it is, so that
+  // no division by zero reaches the values.
+  void orthonormalize() {
+    for (int32_t r = 0; r < 2; ++r) {
+      const T length = getRow(r).length();
+      if (length > T() && std::isfinite(length)) setRow(r, getRow(r).scaled(1 / length));
+    }
+    setRow(2, getRow(0).cross(getRow(1)));
+  }
 };
 
 // Sketch-plane helpers over a 4x4 placement.

@@ -161,6 +161,45 @@ TEST(matrixC4x4, ZeroIdentityAndTransposition) {
   EXPECT_TRUE(near(m, mat4::zero()));
 }
 
+// Each case: the 16 values in, the 16 values out (rows X, Y, Z, origin; the fourth column kept).
+TEST(matrixC4x4, OrthonormalizeDividesXAndYAndRecomputesZ) {
+  const double r = 1 / std::sqrt(2.0);
+  const struct {
+    const char* name;
+    double in[16];
+    double out[16];
+  } cases[] = {
+      {"the identity stays",
+       {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+       {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+      {"rows of length 2, a wrong Z; origin kept as given",
+       {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 5, 0, 10, 20, 30, 1},
+       {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 20, 30, 1}},
+      {"Y not perpendicular to X is kept, Z := X × Y",
+       {3, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, -1, 2, -3, 1},
+       {1, 0, 0, 0, r, r, 0, 0, 0, 0, r, 0, -1, 2, -3, 1}},
+      {"a mirrored Z becomes right-handed",
+       {0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+       {0, 1, 0, 0, 1, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1}},
+      {"the fourth column is not touched",
+       {0, 0, 4, 7, 0, 3, 0, 8, 1, 1, 1, 9, 4, 5, 6, 2},
+       {0, 0, 1, 7, 0, 1, 0, 8, -1, 0, 0, 9, 4, 5, 6, 2}},
+      {"a zero row is not divided",
+       {0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 1, 1, 1, 1},
+       {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1}},
+  };
+  for (const auto& c : cases) {
+    mat4 m;
+    mat4 expected;
+    for (int k = 0; k < 16; ++k) {
+      m[k] = c.in[k];
+      expected[k] = c.out[k];
+    }
+    m.orthonormalize();
+    EXPECT_TRUE(near(m, expected)) << c.name;
+  }
+}
+
 TEST(matrixC3x3, TransformsRowVectorsWithTheTranslationInTheLastRow) {
   matrixC3x3<double> m = matrixC3x3<double>::identity();
   m[6] = 10;

@@ -25,18 +25,6 @@ double variable(const mDocClassifyIdInfoC& info, const char* name) {
   return info.getVarValue(mzComStringC(name), mzComStringC("0")).toDouble();
 }
 
-void writeIdentification(IDispatch* propertySets, const m3dPartC& part) {
-  attrStateE state = metaObjectVirtualDataBaseC::attrNotFound;
-  const mzComStringC ident = part.getMIdent(state);
-  // A block without identification would tie the file to no catalog part.
-  if (ident.isEmpty()) return;
-  const seDocAttrC block = seDocAttrC::create();
-  block.setIdent(ident);
-  const mzComStringC text = block.toText();
-  if (text.isEmpty()) return;
-  (void)SetPropAttr(propertySets, mzComStringC("Custom"), mzComStringC("TAVORINIDSTR"), text, 1);
-}
-
 void applyMaterial(IDispatch* document, IDispatch* application, const mzComStringC& material) {
   try {
     const dispPtrT table = application::materialTable(application);
@@ -85,6 +73,18 @@ bool readExactPhysicalProperties(const mzComStringC& classificationInfo, seExact
   return true;
 }
 
+void writeIdentificationProperty(IDispatch* propertySets, const mDocumentC& document) {
+  attrStateE state = metaObjectVirtualDataBaseC::attrNotFound;
+  const mzComStringC ident = document.getMIdent(state);
+  // A block without identification would tie the file to no catalog part.
+  if (ident.isEmpty()) return;
+  const seDocAttrC block = seDocAttrC::create();
+  block.setIdent(ident);
+  const mzComStringC text = block.toText();
+  if (text.isEmpty()) return;
+  (void)SetPropAttr(propertySets, mzComStringC("Custom"), mzComStringC("TAVORINIDSTR"), text, 1);
+}
+
 void writePartDocumentAttributes(IDispatch* partDocument, const m3dPartC& part,
                                  const mDocumentCreationOptionsC& creationOptions, IDispatch* application) {
   mzLogMessage("Add document attributes");
@@ -97,7 +97,7 @@ void writePartDocumentAttributes(IDispatch* partDocument, const m3dPartC& part,
                      creationOptions.getSetting(mzComStringC("nosection"), 0).getValueInt() != 0;
   document::putSectionView(partDocument, uncut);
 
-  writeIdentification(sets.get(), part);
+  writeIdentificationProperty(sets.get(), part);
 
   const mzComStringC material = settingText(creationOptions, "Material");
   if (!material.isEmpty()) applyMaterial(partDocument, application, material);

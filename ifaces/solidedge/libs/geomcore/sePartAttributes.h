@@ -35,4 +35,8 @@ bool readExactPhysicalProperties(const mzComStringC& classificationInfo, seExact
 void writePartDocumentAttributes(IDispatch* partDocument, const m3dPartC& part,
                                  const mDocumentCreationOptionsC& creationOptions, IDispatch* application);
 
+// "TAVORINIDSTR" in the property set "Custom": the text of a new "DOCATTR" holding the document's
+// "MIDENT"; nothing is written for an empty "MIDENT".
+void writeIdentificationProperty(IDispatch* propertySets, const mDocumentC& document);
+
 }  // namespace secomtools

@@ -40,37 +40,50 @@ bool raiseHostEvent(const char* option, const mDocumentCreationOptionsC& options
   return QuilCadXchg::executeCallback(callback, node, sysobj, context);
 }
 
+bool saveWithDocumentEvents(IDispatch* document, metaTreePtrT node, const mzComStringC& fullName,
+                            const mzComPathC& folder, const mDocumentCreationOptionsC& opts,
+                            const seSaveTextsS& texts, mzSourceLocation where) {
+  fitFirstWindow(document);
+  const int32_t state = opts.getSetting(mzComStringC("documentState"), 0).getValueInt();
+  (void)callById(document, 57, DISPATCH_PROPERTYPUT, {_variant_t(static_cast<long>(state))});
+  mzLogMessage(texts.nameLog + fullName, where);
+  if (texts.nextLog) mzLogMessage(texts.nextLog, where);
+  mzComVariantC context;
+  const auto raise = [&](const char* event) {
+    return raiseHostEvent(event, opts, node, QuilCadWin::createScriptingProxy(document), context);
+  };
+  if (!raise("DocBeforeSave")) throw errorC(mzComStringC(texts.beforeSaveAbort));
+  if (!folder.isDirectory()) (void)folder.makeDirectory();
+  if (!raise("DocOnSave")) throw errorC(mzComStringC(texts.onSaveAbort));
+  if (!holdsTrue(context)) {
+    HRESULT status = S_OK;
+    try {
+      _variant_t ignored;
+      status = callByIdStatus(document, 35, DISPATCH_METHOD,
+                              {_variant_t(fullName.toBSTR()), missing(), missing(), missing(), missing(),
+                               missing(), missing(), missing(), missing()},
+                              ignored);
+    } catch (const _com_error&) {
+      throw errorC(mzComStringC(texts.saveAsFailed));
+    }
+    if (status != S_OK) throw errorC(mzComStringC(texts.saveAsStatus));
+  }
+  if (!raise("DocAfterSave")) throw errorC(mzComStringC(texts.afterSaveAbort));
+  return true;
+}
+
 bool savePart(IDispatch* partDocument, const m3dPartC& part, const mzComStringC& partFullName,
               const mzComPathC& partPath, const mDocumentCreationOptionsC& opts, seGenContextC&) {
+  static constexpr seSaveTextsS texts{"Partname for save operation: ",
+                                      "before save part",
+                                      "Part before save abort",
+                                      "Part on save abort",
+                                      "error in SaveAs",
+                                      "error on saveAs",
+                                      "Part after save abort"};
   return traced("savePart(partDocument,part,partFullName,partPath,opts,creation3dS)", [&] {
-    fitFirstWindow(partDocument);
-    const int32_t state = opts.getSetting(mzComStringC("documentState"), 0).getValueInt();
-    (void)callById(partDocument, 57, DISPATCH_PROPERTYPUT, {_variant_t(static_cast<long>(state))});
-    mzLogMessage("Partname for save operation: " + partFullName);
-    mzLogMessage("before save part");
-    mzComVariantC context;
-    const auto raise = [&](const char* event) {
-      return raiseHostEvent(event, opts, part.getThis(), QuilCadWin::createScriptingProxy(partDocument),
-                            context);
-    };
-    if (!raise("DocBeforeSave")) throw errorC(mzComStringC("Part before save abort"));
-    if (!partPath.isDirectory()) (void)partPath.makeDirectory();
-    if (!raise("DocOnSave")) throw errorC(mzComStringC("Part on save abort"));
-    if (!holdsTrue(context)) {
-      HRESULT status = S_OK;
-      try {
-        _variant_t ignored;
-        status = callByIdStatus(partDocument, 35, DISPATCH_METHOD,
-                                {_variant_t(partFullName.toBSTR()), missing(), missing(), missing(),
-                                 missing(), missing(), missing(), missing(), missing()},
-                                ignored);
-      } catch (const _com_error&) {
-        throw errorC(mzComStringC("error on saveAs"));
-      }
-      if (status != S_OK) throw errorC(mzComStringC("error in SaveAs"));
-    }
-    if (!raise("DocAfterSave")) throw errorC(mzComStringC("Part after save abort"));
-    return true;
+    return saveWithDocumentEvents(partDocument, part.getThis(), partFullName, partPath, opts, texts,
+                                  mzSourceLocation::current());
   });
 }
 

@@ -39,6 +39,22 @@ bool raiseHostEvent(const char* option, const mDocumentCreationOptionsC& options
 bool savePart(IDispatch* partDocument, const m3dPartC& part, const mzComStringC& partFullName,
               const mzComPathC& partPath, const mDocumentCreationOptionsC& opts, seGenContextC& creation3dS);
 
+// What one kind of document's save logs and throws (savePart's texts are the part's).
+struct seSaveTextsS {
+  const char* nameLog;  // logged before the events, followed by the full name
+  const char* nextLog;  // logged after it, or null
+  const char* beforeSaveAbort;
+  const char* onSaveAbort;
+  const char* saveAsStatus;  // the write completed with a status other than S_OK
+  const char* saveAsFailed;  // the write failed
+  const char* afterSaveAbort;
+};
+// The steps of savePart for the document whose neutral node the events get as metaobj, with
+// texts; the log lines name the source position where.
+bool saveWithDocumentEvents(IDispatch* document, metaTreePtrT node, const mzComStringC& fullName,
+                            const mzComPathC& folder, const mDocumentCreationOptionsC& opts,
+                            const seSaveTextsS& texts, mzSourceLocation where);
+
 // Walks the part's items in order and resolves (replaces by their instances) every feature
 // pattern that Solid Edge cannot build as a pattern: one off its sketch plane, one the linear or
 // the circular recogniser does not accept, a one-row grid, a grid whose directions are not

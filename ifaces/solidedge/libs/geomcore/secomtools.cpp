@@ -754,14 +754,7 @@ void closeOfKind(IDispatch* doc) { close(kindInterface(doc).get()); }
 
 namespace coordinateSystems {
 dispPtrT addByMatrixReference(IDispatch* systems, const matrixC4x4<double>& placement) {
-  CComSafeArray<double> array;
-  QuilCadWin::matrix4x4ToSafeArray(placement, array);
-  SAFEARRAY* held = array;
-  VARIANT reference;
-  VariantInit(&reference);
-  reference.vt = VT_BYREF | VT_ARRAY | VT_R8;
-  reference.byref = &held;
-  return dispatchOf(callById(systems, 16, DISPATCH_METHOD, {_variant_t(reference)}));
+  return callWithPlacement(systems, 16, nullptr, placement);
 }
 }  // namespace coordinateSystems
 
@@ -1108,5 +1101,21 @@ bool isSameObject(IDispatch* a, IDispatch* b) { return sameObject(a, b); }
 namespace document {
 dispPtrT ofKind(IDispatch* doc) { return kindInterface(doc); }
 }  // namespace document
+int32_t getExclFromBom(const metaObjectVirtualDataBaseC& attributes, bool& found) {
+  return readAttribute<metaObjIntC>(attributes, "EXCLFROMBOM", found);
+}
+
+dispPtrT callWithPlacement(IDispatch* object, DISPID id, const _variant_t* leading,
+                           const matrixC4x4<double>& placement) {
+  CComSafeArray<double> array;
+  QuilCadWin::matrix4x4ToSafeArray(placement, array);
+  SAFEARRAY* held = array;
+  VARIANT reference;
+  VariantInit(&reference);
+  reference.vt = VT_BYREF | VT_ARRAY | VT_R8;
+  reference.byref = &held;
+  if (!leading) return dispatchOf(callById(object, id, DISPATCH_METHOD, {_variant_t(reference)}));
+  return dispatchOf(callById(object, id, DISPATCH_METHOD, {*leading, _variant_t(reference)}));
+}
 
 }  // namespace secomtools

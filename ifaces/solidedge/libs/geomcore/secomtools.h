@@ -491,6 +491,14 @@ _bstr_t caption(IDispatch* window);  // 16389
 
 // The same object: the same pointer, or the same identity (IUnknown).
 bool isSameObject(IDispatch* a, IDispatch* b);
+// Whether a document's attribute block ("PARTATTR" or "ASMATTR") keeps it out of the bill of
+// materials, read as the attribute accessors above read.
+int32_t getExclFromBom(const metaObjectVirtualDataBaseC& attributes, bool& found);  // EXCLFROMBOM
+
+// The method id of object called with leading (when not null) and then the placement as 16
+// doubles by reference, row after row; the object the call answers.
+dispPtrT callWithPlacement(IDispatch* object, DISPID id, const _variant_t* leading,
+                           const matrixC4x4<double>& placement);
 
 }  // namespace secomtools
 

@@ -9,6 +9,7 @@
 #include "QuilMetaApi/docattr/mDocCreationOptions.h"
 #include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/metaObject.h"
+#include "geomcore/build3dassembly.h"
 #include "geomcore/build3dconnections.h"
 #include "geomcore/build3ditems.h"
 #include "geomcore/build3dpart.h"
@@ -29,7 +30,7 @@ const seGen3dHandlerTableT& seGen3dHandlers() {
   // The rows are filled as the handler classes are built; an empty row skips its element.
   static const seGen3dHandlerTableT table{
       makeHandler<meta3dComItemsC>,                          //  1 ITEMS
-      nullptr,                                               //  2 ASSEMBLY
+      makeHandler<meta3dComAssC>,                            //  2 ASSEMBLY
       []() -> myMetaComC* { return new meta3dComPartC(); },  //  3 PART
       nullptr,                                               //  4 PLANE
       nullptr,                                               //  5 SKETCH

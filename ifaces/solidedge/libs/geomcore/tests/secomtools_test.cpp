@@ -391,6 +391,8 @@ TEST(attributeAccessors, ReadTheirElementAndAppendAMissingOneEmpty) {
       {"VIEW_NUMBER", answerOf<getViewNumber>, "15", true},
       {"VIEW_NUMBER_MISSING", answerOf<getViewNumber>, "0", false},
       {"VIEW_NUMBER_TEXT", answerOf<getViewNumber>, "0", false},
+      {"EXCL_FROM_BOM", answerOf<getExclFromBom>, "1", true},
+      {"EXCL_FROM_BOM_MISSING", answerOf<getExclFromBom>, "0", false},
   };
   const metaFixtureC fixture(dataFolderInSource, "accessors.psx");
   for (const caseS& c : cases) {

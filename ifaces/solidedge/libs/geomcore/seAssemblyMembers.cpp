@@ -1,0 +1,68 @@
+// Typed members that build an assembly document.
+#include "geomcore/seAssemblyMembers.h"
+
+#include "QuilCadSystem/cad/QuilCadSystem.h"
+
+namespace secomtools {
+
+namespace {
+
+constexpr IID IID_AssemblyDocument6{
+    0x98CCDF9C, 0x213B, 0x11D4, {0xB6, 0x4C, 0x00, 0xC0, 0x4F, 0x79, 0xB2, 0xBF}};
+constexpr IID IID_AssemblyDocument10{
+    0x213A04B0, 0x815B, 0x4ADE, {0x97, 0xD6, 0x85, 0x9B, 0xDA, 0x68, 0x34, 0x13}};
+
+dispPtrT property(IDispatch* object, DISPID id) {
+  return dispatchOf(callById(object, id, DISPATCH_PROPERTYGET));
+}
+
+void putBoolean(IDispatch* object, DISPID id, bool value) {
+  (void)callById(object, id, DISPATCH_PROPERTYPUT, {vbool(value)});
+}
+
+}  // namespace
+
+namespace assemblyDocument {
+dispPtrT occurrences(IDispatch* doc) { return property(doc, 16390); }
+dispPtrT refPlanes(IDispatch* doc) { return property(doc, 24578); }
+void operation24613(IDispatch* doc) { (void)callById(doc, 24613, DISPATCH_METHOD); }
+void operation24614(IDispatch* doc) { (void)callById(doc, 24614, DISPATCH_METHOD); }
+void closeOfKind(IDispatch* doc) {
+  switch (getDispatchType(doc)) {
+    case 3:
+      document::close(doc);
+      break;
+    case 6:
+      document::close(asInterface(doc, IID_AssemblyDocument6).get());
+      break;
+    default:
+      document::close(asInterface(doc, IID_AssemblyDocument10).get());
+      break;
+  }
+}
+}  // namespace assemblyDocument
+
+namespace occurrences {
+dispPtrT addWithMatrix(IDispatch* occurrences, const _bstr_t& file, const matrixC4x4<double>& placement) {
+  const _variant_t name(file);
+  return callWithPlacement(occurrences, 6, &name, placement);
+}
+}  // namespace occurrences
+
+namespace occurrence {
+void putIncludeInBom(IDispatch* occurrence, bool included) { putBoolean(occurrence, 29, included); }
+void putSetting54(IDispatch* occurrence, bool value) { putBoolean(occurrence, 54, value); }
+}  // namespace occurrence
+
+namespace assemblyPlanes {
+int32_t count(IDispatch* planes) { return static_cast<LONG>(callById(planes, 2, DISPATCH_PROPERTYGET)); }
+dispPtrT item(IDispatch* planes, int32_t index) {
+  return dispatchOf(callById(planes, 0, DISPATCH_METHOD, {_variant_t(static_cast<long>(index))}));
+}
+}  // namespace assemblyPlanes
+
+namespace assemblyPlane {
+void putVisible(IDispatch* plane, bool visible) { putBoolean(plane, 8, visible); }
+}  // namespace assemblyPlane
+
+}  // namespace secomtools
