@@ -24,6 +24,7 @@
 #include "cad/solidedge/seGeometry.h"
 #include "cad/solidedge/seInsight.h"
 #include "cad/solidedge/seModel.h"
+#include "cad/solidedge/seTeamcenter.h"
 #include "cad/solidedge/seViews.h"
 #include "win32/objbase.h"
 
@@ -172,6 +173,7 @@ cadauto::autoModuleControlC& module() {
          standin().lineStyles = "Normal|Dashed|Center";
          sestandin::resetMotion();
          sestandin::resetInsight(sestandin::standinApplication());
+         sestandin::resetTeamcenter(sestandin::standinApplication());
        }});
   return held;
 }
@@ -711,12 +713,14 @@ const autoClassS& applicationClassDescription() {
              return S_OK;
            }});
     sestandin::addInsightMembers(c);
+    sestandin::addTeamcenterMembers(c);
     c.onCreate = [](autoObjectC& app) {
       app.addChild("documents", documentsClass());
       app.addChild("selectSet", selectSetClass());
       app.addChild("materialTable", materialTableClass());
       app.setProperty("hWnd", _variant_t(0x1E0L));
       sestandin::addInsightChildren(app);
+      sestandin::addTeamcenterChildren(app);
     };
     return c;
   }();
@@ -920,6 +924,16 @@ const seControlS controlTable = {
     [](const char* path) -> int32_t {
       std::lock_guard<std::recursive_mutex> guard(control()->lock());
       return sestandin::writeInsight(application(), path);
+    },
+    // Teamcenter.
+    [](int32_t present) { sestandin::setTeamcenterPresent(present != 0); },
+    [](const char* path) -> int32_t {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      return sestandin::readTeamcenter(application(), path);
+    },
+    [](const char* path) -> int32_t {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      return sestandin::writeTeamcenter(application(), path);
     },
 };
 
