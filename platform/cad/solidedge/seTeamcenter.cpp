@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cad/automation/autoControl.h"
+#include "cad/automation/autoValue.h"
 #include "cad/solidedge/seFeatures.h"
 #include "cad/solidedge/seInsight.h"
 #include "cad/solidedge/seModel.h"
@@ -38,19 +39,12 @@ bool truth(const _variant_t& value) {
 // An integer property; another value reads as 0.
 long number(const _variant_t& value) { return value.vt == VT_I4 ? value.lVal : 0; }
 
-std::u16string textOf(const VARIANT& value) {
-  if (value.vt != VT_BSTR || !value.bstrVal) return {};
-  return std::u16string(value.bstrVal, SysStringLen(value.bstrVal));
-}
-
-bool sameText(const std::u16string& a, const _variant_t& b) {
-  const std::u16string other = textOf(b);
-  if (a.size() != other.size()) return false;
-  for (size_t k = 0; k < a.size(); ++k) {
-    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
-    if (lower(a[k]) != lower(other[k])) return false;
-  }
-  return true;
+// Texts compared without regard to case (another value is the empty text).
+bool sameText(const VARIANT& a, const VARIANT& b) {
+  const auto text = [](const VARIANT& value) {
+    return value.vt == VT_BSTR ? sestandin::lowerAscii(cadauto::valueText(value)) : std::string();
+  };
+  return text(a) == text(b);
 }
 
 const autoClassS& fileClass() {
@@ -84,7 +78,7 @@ const autoClassS& listClass() {
 }
 
 // The server's file of the two texts (any case), or null.
-autoObjectC* fileNamed(autoObjectC& server, const std::u16string& first, const std::u16string& second) {
+autoObjectC* fileNamed(autoObjectC& server, const VARIANT& first, const VARIANT& second) {
   const autoObjectC* files = server.child("files");
   for (size_t k = 1; k <= files->count(); ++k) {
     autoObjectC* file = files->item(k);
@@ -122,7 +116,7 @@ const autoClassS& teamcenterClass() {
              for (const _variant_t& element : elements)
                if (element.vt != VT_BSTR) return E_INVALIDARG;
              for (const _variant_t& element : elements) {
-               autoObjectC* file = fileNamed(call.object(), textOf(element), u"");
+               autoObjectC* file = fileNamed(call.object(), element, _variant_t(""));
                if (!file) {
                  file = call.object().child("files")->addItem(fileClass());
                  file->setProperty("First", element);
@@ -142,7 +136,7 @@ const autoClassS& teamcenterClass() {
            5,
            [](autoCallC& call) {
              if (const HRESULT status = statusOf(call, "CheckOutStatus"); status != S_OK) return status;
-             autoObjectC* file = fileNamed(call.object(), textOf(call.argument(0)), textOf(call.argument(1)));
+             autoObjectC* file = fileNamed(call.object(), call.argument(0), call.argument(1));
              if (!file) return E_INVALIDARG;
              file->setProperty("CheckedOut", _variant_t(true));
              return S_OK;
@@ -154,8 +148,8 @@ const autoClassS& teamcenterClass() {
            {VT_BSTR, VT_BSTR, VT_BYREF | VT_BOOL},
            3,
            [](autoCallC& call) {
-             call.setOut(2, _variant_t(fileNamed(call.object(), textOf(call.argument(0)),
-                                                 textOf(call.argument(1))) != nullptr));
+             call.setOut(2,
+                         _variant_t(fileNamed(call.object(), call.argument(0), call.argument(1)) != nullptr));
              return S_OK;
            }});
     // GetMode(out flag) and SetMode(flag).
@@ -189,7 +183,7 @@ const autoClassS& teamcenterClass() {
              const autoObjectC* series = call.object().child("series");
              for (size_t k = 1; k <= series->count(); ++k) {
                autoObjectC* type = series->item(k);
-               if (!sameText(textOf(call.argument(0)), type->property("Type"))) continue;
+               if (!sameText(call.argument(0), type->property("Type"))) continue;
                const long next = number(type->property("Next"));
                char id[32];
                std::snprintf(id, sizeof id, "ID%04ld", next);

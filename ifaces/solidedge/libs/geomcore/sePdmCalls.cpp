@@ -51,7 +51,8 @@ void call(const secomtools::dispPtrT& object, DISPID id, std::initializer_list<_
   (void)secomtools::callById(object.get(), id, DISPATCH_METHOD, arguments);
 }
 
-HRESULT callStatus(const secomtools::dispPtrT& object, DISPID id, std::initializer_list<_variant_t> arguments) {
+HRESULT callStatus(const secomtools::dispPtrT& object, DISPID id,
+                   std::initializer_list<_variant_t> arguments) {
   _variant_t answer;
   return secomtools::callByIdStatus(object.get(), id, DISPATCH_METHOD, arguments, answer);
 }

@@ -44,7 +44,8 @@ class textSlotC {
 // An automation method call with the arguments in declared order; a failure raises _com_error.
 void call(const secomtools::dispPtrT& object, DISPID id, std::initializer_list<_variant_t> arguments);
 // The same, answering its success status (S_OK, or another such as S_FALSE).
-HRESULT callStatus(const secomtools::dispPtrT& object, DISPID id, std::initializer_list<_variant_t> arguments);
+HRESULT callStatus(const secomtools::dispPtrT& object, DISPID id,
+                   std::initializer_list<_variant_t> arguments);
 
 // Runs a member's body; an automation failure leaving it fails the script call as the member's
 // error with the failure's text. With code 0 the report is the member's error alone: the proxy

@@ -32,10 +32,12 @@ int32_t succeeded(HRESULT status) { return status == S_OK ? 1 : 0; }
 constexpr auto itemMembers = proxyMemberTable<prxTcxItemC>(
     proxyGet<&prxTcxItemC::itemId>("ItemID"), proxyPut<&prxTcxItemC::setItemId>("ItemID"),
     proxyMethod<&prxTcxItemC::setItemId>("ItemID"), proxyGet<&prxTcxItemC::revisionId>("RevisionID"),
-    proxyPut<&prxTcxItemC::setRevisionId>("RevisionID"), proxyMethod<&prxTcxItemC::setRevisionId>("RevisionID"));
+    proxyPut<&prxTcxItemC::setRevisionId>("RevisionID"),
+    proxyMethod<&prxTcxItemC::setRevisionId>("RevisionID"));
 
 constexpr auto interfaceMembers = proxyMemberTable<prxTcxInterfaceC>(
-    proxyMethod<&prxTcxInterfaceC::doLogin>("Login"), proxyGet<&prxTcxInterfaceC::getLocalCache>("LocalCache"),
+    proxyMethod<&prxTcxInterfaceC::doLogin>("Login"),
+    proxyGet<&prxTcxInterfaceC::getLocalCache>("LocalCache"),
     proxyGet<&prxTcxInterfaceC::getUserLogMessages>("UserLogMessages"),
     proxyMethod<&prxTcxInterfaceC::asignItemId>("AssignItemID"),
     proxyMethod<&prxTcxInterfaceC::checkinDocument>("CheckinDocumentToTeamcenter"),
@@ -116,10 +118,10 @@ int32_t prxTcxInterfaceC::doLogin(const mzComStringC& first, const mzComStringC&
   const mzComTraceScopeC trace("doLogin");
   const dispPtrT teamcenter = requireTeamcenter(0);
   return reported("Login", 0, [&] {
-    return succeeded(callStatus(teamcenter, tcLogin,
-                                {_variant_t(first.toBSTR()), _variant_t(second.toBSTR()),
-                                 _variant_t(third.toBSTR()), _variant_t(fourth.toBSTR()),
-                                 _variant_t(fifth.toBSTR())}));
+    return succeeded(
+        callStatus(teamcenter, tcLogin,
+                   {_variant_t(first.toBSTR()), _variant_t(second.toBSTR()), _variant_t(third.toBSTR()),
+                    _variant_t(fourth.toBSTR()), _variant_t(fifth.toBSTR())}));
   });
 }
 
@@ -179,10 +181,10 @@ int32_t prxTcxInterfaceC::checkoutDocument(const mzComStringC& first, const mzCo
   const mzComTraceScopeC trace("checkoutDocument");
   const dispPtrT teamcenter = requireTeamcenter();
   try {
-    return succeeded(callStatus(teamcenter, tcCheckOut,
-                                {_variant_t(first.toBSTR()), _variant_t(second.toBSTR()),
-                                 secomtools::vbool(mode == 1), _variant_t(mzComStringC().toBSTR()),
-                                 _variant_t(0L)}));
+    return succeeded(
+        callStatus(teamcenter, tcCheckOut,
+                   {_variant_t(first.toBSTR()), _variant_t(second.toBSTR()), secomtools::vbool(mode == 1),
+                    _variant_t(mzComStringC().toBSTR()), _variant_t(0L)}));
   } catch (...) {
     return 0;
   }

@@ -16,6 +16,7 @@
 #include "QuilCore/loader/proxyobj/proxyFactory.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "cadWinTestSupport.h"
+#include "seConnectorTestSupport.h"
 #include "seStandinTestSupport.h"
 #include "secomtoolsProxy.h"
 #include "translatorTestSupport.h"
@@ -28,39 +29,6 @@ namespace fs = std::filesystem;
 const std::string insightData = std::string(QUIL_SOURCE_DIR) + "/ifaces/solidedge/libs/insight/tests/data";
 // The cache folder, relative to the test's folder, so that journals name it the same everywhere.
 constexpr const char* cacheFolder = "insight-cache";
-
-// One call by name: its status, result and failure report.
-struct answerS {
-  unsigned status = 0;
-  mzComVariantC result;
-  mzComPtrT<mzIException> exception;
-};
-
-answerS callByName(const mzIDispatchC& object, const char* member,
-                   const std::vector<mzComVariantC>& arguments) {
-  mzComVariantArrayC list;
-  for (const mzComVariantC& argument : arguments) list.append(argument);
-  answerS answer;
-  answer.status =
-      object->invokeByName(mzComStringC(member), mzDispatchMethod, list, answer.result, answer.exception);
-  return answer;
-}
-
-std::string sourceOf(mzIException* exception) {
-  mzComStringC text;
-  if (exception) (void)exception->getSource(text);
-  return text.toStdString();
-}
-std::string descriptionOf(mzIException* exception) {
-  mzComStringC text;
-  if (exception) (void)exception->getDescription(text);
-  return text.toStdString();
-}
-mzComPtrT<mzIException> innerOf(mzIException* exception) {
-  mzComPtrC inner;
-  if (exception) (void)exception->getInner(inner);
-  return mzComPtrT<mzIException>(inner);
-}
 
 // A host with the engine running, a Solid Edge stand-in application with the test's Insight
 // server (data/server.insight, paths below data/) and cache folder, and the link's application
@@ -129,13 +97,6 @@ class insightTest : public seStandinTest {
   mzComPtrC held_;
 };
 
-// The part of a case of data/members.psx (CALLS, SERVER), or null when it has none.
-metaTreePtrT casePart(const metaFixtureC& fixture, const std::string& name, const std::string& part) {
-  for (metaTreePtrT p = metaops::firstChild(fixture.caseNode(name)); p; p = metaops::nextSibling(p))
-    if (keyOf(p) == part) return metaops::firstChild(p);
-  return nullptr;
-}
-
 TEST_F(insightTest, GetObjectGivesANewConnectorAtEveryCall) {
   const mzIDispatchC first = connector();
   const mzIDispatchC second = connector();
@@ -143,7 +104,7 @@ TEST_F(insightTest, GetObjectGivesANewConnectorAtEveryCall) {
   ASSERT_TRUE(second.isValid());
   EXPECT_NE(first.iface(), second.iface());
   for (const mzIDispatchC& object : {first, second}) {
-    const answerS answer = callByName(object, "IsInsightSupported", {});
+    const connectorAnswerS answer = callByName(object, "IsInsightSupported", {});
     EXPECT_EQ(answer.status, 0u);
     EXPECT_EQ(answer.result.toInt(), 1);
   }
@@ -194,7 +155,7 @@ TEST_F(insightTest, EveryMemberCallsTheInsightObjectAsTheFixtureSays) {
     resetServer();
     const mzIDispatchC insight = connector();
     const logCaptureC log;
-    const answerS answer = callByName(insight, c.member, c.arguments);
+    const connectorAnswerS answer = callByName(insight, c.member, c.arguments);
     ASSERT_EQ(answer.status, 0u) << descriptionOf(answer.exception.iface());
     EXPECT_EQ(answer.result.toString().toStdString(), c.result);
     EXPECT_EQ(log.messages(), c.messages);
@@ -235,7 +196,7 @@ TEST_F(insightTest, CheckInActiveDocReadsTheFullNameThroughTheInterfaceOfTheTabl
     _variant_t ignored;
     ASSERT_EQ(secomtools::dispatchCallC().callMethod(document.get(), _bstr_t(u"Activate"), ignored), 0);
     (void)secomtools::callById(app_.get(), 76, DISPATCH_PROPERTYPUT, {_variant_t(cases[k].interfaceSet)});
-    const answerS answer = callByName(insight, "CheckInActiveDoc", {static_cast<int32_t>(k)});
+    const connectorAnswerS answer = callByName(insight, "CheckInActiveDoc", {static_cast<int32_t>(k)});
     EXPECT_EQ(answer.status, 0u);
     EXPECT_EQ(answer.result.toInt(), 1);
   }
@@ -249,7 +210,7 @@ TEST_F(insightTest, CheckInActiveDocMakesTheCallsOfTheFixture) {
   secomtools::document::saveAs(document.get(), _bstr_t((std::string(cacheFolder) + "/frame.asm").c_str()));
   (void)secomtools::callById(app_.get(), 76, DISPATCH_PROPERTYPUT, {_variant_t(3L)});
   resetServer();
-  const answerS answer = callByName(connector(), "CheckInActiveDoc", {"ignored"});
+  const connectorAnswerS answer = callByName(connector(), "CheckInActiveDoc", {"ignored"});
   EXPECT_EQ(answer.status, 0u);
   EXPECT_EQ(answer.result.toInt(), 1);
   const metaFixtureC fixture("ifaces/solidedge/libs/insight/tests/data", "members.psx");
@@ -270,7 +231,7 @@ TEST_F(insightTest, CheckInDocumentLeavesFlag18AsItWas) {
     resetServer();
     if (c.failing) seControl().addRule("Insight", "CheckInDocumentsToServer", 0, E_FAIL);
     const logCaptureC log;
-    const answerS answer = callByName(connector(), "CheckInDocument", {"vault/parts/bolt.par"});
+    const connectorAnswerS answer = callByName(connector(), "CheckInDocument", {"vault/parts/bolt.par"});
     EXPECT_EQ(answer.status, 0u);
     EXPECT_EQ(answer.result.toInt(), c.result);
     EXPECT_EQ(flag18(), c.before);
@@ -308,7 +269,7 @@ TEST_F(insightTest, WithoutAnInsightObjectSevenMembersSaySoAndAllAnswer0) {
   for (const caseS& c : cases) {
     SCOPED_TRACE(c.member);
     const logCaptureC log;
-    const answerS answer = callByName(insight, c.member, c.arguments);
+    const connectorAnswerS answer = callByName(insight, c.member, c.arguments);
     EXPECT_EQ(answer.status, 0u);
     EXPECT_EQ(answer.result.toInt(), 0);
     EXPECT_EQ(log.messages(), c.logged ? std::vector<std::string>{"Insight Interface is not available"}
@@ -350,7 +311,7 @@ TEST_F(insightTest, WithoutAnApplicationEveryMemberFailsWithEPointerBeforeAnyCat
   for (const memberS& m : everyMember()) {
     SCOPED_TRACE(m.name);
     const logCaptureC log;
-    const answerS answer = callByName(out, m.name, m.arguments);
+    const connectorAnswerS answer = callByName(out, m.name, m.arguments);
     EXPECT_EQ(answer.status, 1u);
     EXPECT_EQ(sourceOf(answer.exception.iface()), m.name);
     EXPECT_EQ(descriptionOf(answer.exception.iface()), _com_error(E_POINTER).ErrorMessage());
@@ -441,7 +402,7 @@ TEST_F(insightTest, InjectedFailuresGiveTheCatchAllTextsOrTheMachinerysReport) {
     resetServer();
     seControl().addRule(c.failingClass, c.failingMember, 0, E_FAIL);
     const logCaptureC log;
-    const answerS answer = callByName(connector(), c.member, c.arguments);
+    const connectorAnswerS answer = callByName(connector(), c.member, c.arguments);
     EXPECT_EQ(log.messages(), c.messages);
     if (!c.report) {
       EXPECT_EQ(answer.status, 0u);
@@ -468,7 +429,7 @@ TEST_F(insightTest, NoCredentialTextReachesTheLogTheJournalOrAFailureReport) {
     if (failing) seControl().addRule("Insight", "SetCredentials", 0, E_FAIL);
     const logCaptureC log(true);
     log.control()->setDefaultThreshold(0);
-    const answerS answer = callByName(connector(), "SetInsightUserNamePassword", credentials);
+    const connectorAnswerS answer = callByName(connector(), "SetInsightUserNamePassword", credentials);
     EXPECT_EQ(answer.status, failing ? 1u : 0u);
     // The member's trace names it alone.
     std::vector<std::string> own;

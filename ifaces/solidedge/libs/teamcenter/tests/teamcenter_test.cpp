@@ -16,6 +16,7 @@
 #include "QuilCore/loader/proxyobj/proxyFactory.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "cadWinTestSupport.h"
+#include "seConnectorTestSupport.h"
 #include "seStandinTestSupport.h"
 #include "secomtoolsProxy.h"
 #include "translatorTestSupport.h"
@@ -25,52 +26,6 @@ namespace {
 
 const std::string teamcenterDataInSource = "ifaces/solidedge/libs/teamcenter/tests/data";
 const std::string teamcenterData = std::string(QUIL_SOURCE_DIR) + "/" + teamcenterDataInSource;
-
-// One call by name: its status, result and failure report.
-struct answerS {
-  unsigned status = 0;
-  mzComVariantC result;
-  mzComPtrT<mzIException> exception;
-};
-
-answerS callByName(const mzIDispatchC& object, const char* member, unsigned flags,
-                   const std::vector<mzComVariantC>& arguments) {
-  mzComVariantArrayC list;
-  for (const mzComVariantC& argument : arguments) list.append(argument);
-  answerS answer;
-  answer.status = object->invokeByName(mzComStringC(member), flags, list, answer.result, answer.exception);
-  return answer;
-}
-
-std::string sourceOf(mzIException* exception) {
-  mzComStringC text;
-  if (exception) (void)exception->getSource(text);
-  return text.toStdString();
-}
-std::string descriptionOf(mzIException* exception) {
-  mzComStringC text;
-  if (exception) (void)exception->getDescription(text);
-  return text.toStdString();
-}
-mzComPtrT<mzIException> innerOf(mzIException* exception) {
-  mzComPtrC inner;
-  if (exception) (void)exception->getInner(inner);
-  return mzComPtrT<mzIException>(inner);
-}
-// Every text of the failure and the reports chained to it.
-std::string reportOf(const mzComPtrT<mzIException>& exception) {
-  std::string reported;
-  for (mzComPtrT<mzIException> e = exception; e.isValid(); e = innerOf(e.iface()))
-    reported += sourceOf(e.iface()) + " " + descriptionOf(e.iface()) + "\n";
-  return reported;
-}
-
-// The part of a case of data/members.psx (START, CALLS, SERVER), or null when it has none.
-metaTreePtrT casePart(const metaFixtureC& fixture, const std::string& name, const std::string& part) {
-  for (metaTreePtrT p = metaops::firstChild(fixture.caseNode(name)); p; p = metaops::nextSibling(p))
-    if (keyOf(p) == part) return metaops::firstChild(p);
-  return nullptr;
-}
 
 // The five login texts, each unlike any other text of the tests.
 const std::vector<mzComVariantC>& credentials() {
@@ -113,8 +68,8 @@ class teamcenterTest : public seStandinTest {
   }
   // What a script's GetObject("iface.solidedgeteamcenter") on the application proxy answers.
   mzIDispatchC connector() const {
-    const answerS answer = callByName(mzIDispatchC(held_), "GetObject", mzDispatchMethod,
-                                      {mzComVariantC("iface.solidedgeteamcenter")});
+    const connectorAnswerS answer = callByName(mzIDispatchC(held_), "GetObject", mzDispatchMethod,
+                                               {mzComVariantC("iface.solidedgeteamcenter")});
     EXPECT_EQ(answer.status, 0u);
     return answer.result.toDispatch();
   }
@@ -141,7 +96,7 @@ TEST_F(teamcenterTest, GetObjectGivesANewConnectorAtEveryCall) {
   EXPECT_NE(first.iface(), second.iface());
   for (const mzIDispatchC& object : {first, second}) {
     EXPECT_EQ(static_cast<proxyObjectC*>(object.iface())->className().toStdString(), "prxTcxInterfaceC");
-    const answerS answer = callByName(object, "TeamcenterMode", mzDispatchPropertyGet, {});
+    const connectorAnswerS answer = callByName(object, "TeamcenterMode", mzDispatchPropertyGet, {});
     EXPECT_EQ(answer.status, 0u);
     EXPECT_EQ(answer.result.toInt(), 0);
   }
@@ -192,7 +147,7 @@ TEST_F(teamcenterTest, EveryMemberCallsTheTeamcenterObjectAsTheFixtureSays) {
     const metaTreePtrT start = casePart(fixture, c.fixture, "START");
     resetServer(start);
     const logCaptureC log;
-    const answerS answer = callByName(connector(), c.member, c.flags, c.arguments);
+    const connectorAnswerS answer = callByName(connector(), c.member, c.flags, c.arguments);
     ASSERT_EQ(answer.status, 0u) << reportOf(answer.exception);
     EXPECT_EQ(answer.result.toString().toStdString(), c.result);
     EXPECT_EQ(log.messages(), c.messages);
@@ -205,7 +160,7 @@ TEST_F(teamcenterTest, EveryMemberCallsTheTeamcenterObjectAsTheFixtureSays) {
 TEST_F(teamcenterTest, AssignItemIdAnswersAnItemWhoseTextsOnlyTheObjectKeeps) {
   const metaFixtureC fixture(teamcenterDataInSource, "members.psx");
   const logCaptureC log;
-  const answerS answer = callByName(connector(), "AssignItemID", mzDispatchMethod, {"Part"});
+  const connectorAnswerS answer = callByName(connector(), "AssignItemID", mzDispatchMethod, {"Part"});
   ASSERT_EQ(answer.status, 0u) << reportOf(answer.exception);
   EXPECT_EQ(log.messages(), std::vector<std::string>{"ItemType=Part"});
   EXPECT_TRUE(sameTree(journal().getThis(), casePart(fixture, "ASSIGN", "CALLS")));
@@ -215,16 +170,18 @@ TEST_F(teamcenterTest, AssignItemIdAnswersAnItemWhoseTextsOnlyTheObjectKeeps) {
   ASSERT_TRUE(item.isValid());
   EXPECT_EQ(static_cast<proxyObjectC*>(item.iface())->className().toStdString(), "prxTcxItemC");
   const auto text = [&](const char* member) {
-    const answerS read = callByName(item, member, mzDispatchPropertyGet, {});
+    const connectorAnswerS read = callByName(item, member, mzDispatchPropertyGet, {});
     EXPECT_EQ(read.status, 0u) << member;
     return read.result.toString().toStdString();
   };
   EXPECT_EQ(text("ItemID"), "ID0001");
   EXPECT_EQ(text("RevisionID"), "A");
   // A second assignment (the type in another case) draws the series' next id.
-  const answerS next = callByName(connector(), "AssignItemID", mzDispatchMethod, {"part"});
+  const connectorAnswerS next = callByName(connector(), "AssignItemID", mzDispatchMethod, {"part"});
   ASSERT_EQ(next.status, 0u) << reportOf(next.exception);
-  EXPECT_EQ(callByName(next.result.toDispatch(), "ItemID", mzDispatchPropertyGet, {}).result.toString().toStdString(),
+  EXPECT_EQ(callByName(next.result.toDispatch(), "ItemID", mzDispatchPropertyGet, {})
+                .result.toString()
+                .toStdString(),
             "ID0002");
   // Put and call replace a text and answer 1; nothing reaches Teamcenter.
   resetServer();
@@ -243,7 +200,7 @@ TEST_F(teamcenterTest, AssignItemIdAnswersAnItemWhoseTextsOnlyTheObjectKeeps) {
   };
   for (const caseS& c : cases) {
     SCOPED_TRACE(std::string(c.member) + " " + c.value);
-    const answerS set = callByName(item, c.member, c.flags, {c.value});
+    const connectorAnswerS set = callByName(item, c.member, c.flags, {c.value});
     EXPECT_EQ(set.status, 0u);
     EXPECT_EQ(set.result.toInt(), 1);
     EXPECT_EQ(text("ItemID"), c.itemId);
@@ -255,7 +212,7 @@ TEST_F(teamcenterTest, AssignItemIdAnswersAnItemWhoseTextsOnlyTheObjectKeeps) {
 TEST_F(teamcenterTest, FailuresOfTheCallsFailTheScriptCallAsTheMemberSays) {
   struct caseS {
     const char* what;
-    const char* fixture;  // its START, or null: the test's server
+    const char* fixture;        // its START, or null: the test's server
     const char* failingMember;  // a rule failing every call of this Teamcenter member, or null
     const char* member;
     unsigned flags;
@@ -266,17 +223,53 @@ TEST_F(teamcenterTest, FailuresOfTheCallsFailTheScriptCallAsTheMemberSays) {
   };
   const unsigned call = mzDispatchMethod, get = mzDispatchPropertyGet, put = mzDispatchPropertyPut;
   const caseS cases[] = {
-      {"a non-zero assignment status", "ASSIGN_STATUS", nullptr, "AssignItemID", call, {"Part"},
-       "could not assign item id", "Assign Item ID", true},
-      {"a user log without a text form", "USERLOG_ARRAY", nullptr, "UserLogMessages", get, {}, "UserLogMessages",
-       "", true},
+      {"a non-zero assignment status",
+       "ASSIGN_STATUS",
+       nullptr,
+       "AssignItemID",
+       call,
+       {"Part"},
+       "could not assign item id",
+       "Assign Item ID",
+       true},
+      {"a user log without a text form",
+       "USERLOG_ARRAY",
+       nullptr,
+       "UserLogMessages",
+       get,
+       {},
+       "UserLogMessages",
+       "",
+       true},
       {"a failing cache call", nullptr, "GetLocalCache", "LocalCache", get, {}, "LocalCache", nullptr, true},
       {"a failing mode read", nullptr, "GetMode", "TeamcenterMode", get, {}, "TeamcenterMode", nullptr, true},
-      {"a failing mode write", nullptr, "SetMode", "TeamcenterMode", put, {1}, "TeamcenterMode", nullptr, true},
-      {"a failing check-in", nullptr, "CheckIn", "CheckinDocumentToTeamcenter", call, {"vault/nut.par"},
-       "CheckinDocumentToTeamcenter", nullptr, true},
-      {"a failing existence test", nullptr, "FileExists", "DoesTeamcenterFileExist", call, {"000123", "A"},
-       "DoesTeamcenterFileExist", nullptr, true},
+      {"a failing mode write",
+       nullptr,
+       "SetMode",
+       "TeamcenterMode",
+       put,
+       {1},
+       "TeamcenterMode",
+       nullptr,
+       true},
+      {"a failing check-in",
+       nullptr,
+       "CheckIn",
+       "CheckinDocumentToTeamcenter",
+       call,
+       {"vault/nut.par"},
+       "CheckinDocumentToTeamcenter",
+       nullptr,
+       true},
+      {"a failing existence test",
+       nullptr,
+       "FileExists",
+       "DoesTeamcenterFileExist",
+       call,
+       {"000123", "A"},
+       "DoesTeamcenterFileExist",
+       nullptr,
+       true},
       {"an unknown item type", nullptr, nullptr, "AssignItemID", call, {"Tool"}, "AssignItemID", "", true},
       // The credentials call: its own error alone, no report naming the arguments.
       {"a failing login", nullptr, "Login", "Login", call, credentials(), "Login", nullptr, false},
@@ -286,7 +279,7 @@ TEST_F(teamcenterTest, FailuresOfTheCallsFailTheScriptCallAsTheMemberSays) {
     SCOPED_TRACE(c.what);
     resetServer(c.fixture ? casePart(fixture, c.fixture, "START") : nullptr);
     if (c.failingMember) seControl().addRule("Teamcenter", c.failingMember, 0, E_FAIL);
-    const answerS answer = callByName(connector(), c.member, c.flags, c.arguments);
+    const connectorAnswerS answer = callByName(connector(), c.member, c.flags, c.arguments);
     EXPECT_EQ(answer.status, 1u);
     EXPECT_EQ(sourceOf(answer.exception.iface()), c.source);
     if (!c.description) {
@@ -332,7 +325,9 @@ const std::vector<memberS>& requiringMembers() {
 TEST_F(teamcenterTest, WithoutATeamcenterObjectTheModeReads0AndEveryOtherMemberSaysItIsDisabled) {
   enum wayE { none, failingRead, noApplication };
   for (const wayE way : {none, failingRead, noApplication}) {
-    SCOPED_TRACE(way == none ? "no Teamcenter object" : way == failingRead ? "a failing read" : "no application");
+    SCOPED_TRACE(way == none          ? "no Teamcenter object"
+                 : way == failingRead ? "a failing read"
+                                      : "no application");
     resetServer();
     if (way == none) seControl().setTeamcenterPresent(0);
     if (way == failingRead) seControl().addRule("Application", "Teamcenter", 0, E_FAIL);
@@ -344,15 +339,15 @@ TEST_F(teamcenterTest, WithoutATeamcenterObjectTheModeReads0AndEveryOtherMemberS
     ASSERT_TRUE(teamcenter.isValid());
     const logCaptureC log;
     for (const unsigned flags : {mzDispatchPropertyGet, mzDispatchPropertyPut, mzDispatchMethod}) {
-      const answerS mode = callByName(teamcenter, "TeamcenterMode", flags,
-                                      flags == mzDispatchPropertyGet ? std::vector<mzComVariantC>{}
-                                                                     : std::vector<mzComVariantC>{1});
+      const connectorAnswerS mode = callByName(
+          teamcenter, "TeamcenterMode", flags,
+          flags == mzDispatchPropertyGet ? std::vector<mzComVariantC>{} : std::vector<mzComVariantC>{1});
       EXPECT_EQ(mode.status, 0u) << flags;
       EXPECT_EQ(mode.result.toInt(), 0) << flags;
     }
     for (const memberS& m : requiringMembers()) {
       SCOPED_TRACE(m.name);
-      const answerS answer = callByName(teamcenter, m.name, m.flags, m.arguments);
+      const connectorAnswerS answer = callByName(teamcenter, m.name, m.flags, m.arguments);
       EXPECT_EQ(answer.status, 1u);
       EXPECT_EQ(sourceOf(answer.exception.iface()), "Teamcenter is disabled");
       EXPECT_EQ(descriptionOf(answer.exception.iface()), "doLogin");
@@ -371,7 +366,7 @@ TEST_F(teamcenterTest, AnExceptionInsideTheCheckOutAnswers0) {
     resetServer();
     seControl().addRule("Teamcenter", "CheckOut", 0, status);
     const logCaptureC log;
-    const answerS answer =
+    const connectorAnswerS answer =
         callByName(connector(), "CheckoutDocumentFromTeamcenter", mzDispatchMethod, {"000123", "A", 1});
     EXPECT_EQ(answer.status, 0u);
     EXPECT_EQ(answer.result.toInt(), 0);
@@ -388,7 +383,7 @@ TEST_F(teamcenterTest, NoCredentialTextReachesTheLogTheJournalOrAFailureReport) 
     if (way == disabled) seControl().setTeamcenterPresent(0);
     const logCaptureC log(true);
     log.control()->setDefaultThreshold(0);
-    const answerS answer = callByName(connector(), "Login", mzDispatchMethod, credentials());
+    const connectorAnswerS answer = callByName(connector(), "Login", mzDispatchMethod, credentials());
     EXPECT_EQ(answer.status, way == succeeding ? 0u : 1u);
     // The operation's trace names it alone.
     std::vector<std::string> own;
@@ -428,17 +423,19 @@ TEST_F(teamcenterTest, EachOperationWritesItsTraceText) {
       {"LocalCache", mzDispatchPropertyGet, {}, {"0 getLocalCache", "0 getTCApp"}},
       {"UserLogMessages", mzDispatchPropertyGet, {}, {"0 getUserLogMessages", "0 getTCApp"}},
       {"AssignItemID", mzDispatchMethod, {"Part"}, {"0 asignItemId", "0 getTCApp"}},
-      {"CheckinDocumentToTeamcenter", mzDispatchMethod, {"vault/nut.par"}, {"0 checkinDocument", "0 getTCApp"}},
+      {"CheckinDocumentToTeamcenter",
+       mzDispatchMethod,
+       {"vault/nut.par"},
+       {"0 checkinDocument", "0 getTCApp"}},
       {"CheckoutDocumentFromTeamcenter",
        mzDispatchMethod,
        {"000123", "A", 1},
        {"0 checkoutDocument", "0 getTCApp"}},
       {"DoesTeamcenterFileExist", mzDispatchMethod, {"000123", "A"}, {"0 checkTCFile", "0 getTCApp"}},
   };
-  const std::vector<std::string> texts = {"getTeamcenterMode", "setTeamcenterMode", "getTCApp",
-                                          "doLogin",           "getLocalCache",     "getUserLogMessages",
-                                          "asignItemId",       "checkinDocument",   "checkoutDocument",
-                                          "checkTCFile"};
+  const std::vector<std::string> texts = {
+      "getTeamcenterMode",  "setTeamcenterMode", "getTCApp",        "doLogin",          "getLocalCache",
+      "getUserLogMessages", "asignItemId",       "checkinDocument", "checkoutDocument", "checkTCFile"};
   for (const caseS& c : cases) {
     SCOPED_TRACE(c.member);
     resetServer();
@@ -517,7 +514,8 @@ TEST_F(teamcenterTest, BothClassesAreRegisteredWithTheirTablesAndCannotBeCreated
   }
   auto* connector = new prxTcxInterfaceC(nullptr);
   const mzComPtrC connectorHeld(connector->getControllingObject());
-  EXPECT_EQ(prxTcxInterfaceC::descriptor.cast(connector), static_cast<void*>(connector)) << "the object unchanged";
+  EXPECT_EQ(prxTcxInterfaceC::descriptor.cast(connector), static_cast<void*>(connector))
+      << "the object unchanged";
   auto* item = new prxTcxItemC(mzComStringC("ID0001"), mzComStringC("A"));
   const mzComPtrC itemHeld(item->getControllingObject());
   EXPECT_EQ(prxTcxItemC::descriptor.cast(item), static_cast<void*>(item)) << "the object unchanged";
