@@ -67,8 +67,10 @@ TEST_F(seTeamcenterTest, RefusedCallsChangeNothing) {
        0x60010001,
        {arrayValue(VT_VARIANT, {_variant_t("/parts/nut.par")}), _variant_t(false)},
        DISP_E_TYPEMISMATCH},
-      {"an item type without a series", 0x60010009, {_variant_t("Tool"), place(VT_BSTR, &item),
-                                                     place(VT_BSTR, &revision)}, E_INVALIDARG},
+      {"an item type without a series",
+       0x60010009,
+       {_variant_t("Tool"), place(VT_BSTR, &item), place(VT_BSTR, &revision)},
+       E_INVALIDARG},
       {"a file query without its out flag",
        0x60010005,
        {_variant_t("000123"), _variant_t("A"), _variant_t(true)},
@@ -98,13 +100,15 @@ TEST_F(seTeamcenterTest, TheMembersWorkOnTheServer) {
   EXPECT_EQ(_bstr_t(cache, false).toUtf8(), "C:\\tc\\cache\\");
   VARIANT userLog;
   VariantInit(&userLog);
-  EXPECT_EQ(call(teamcenter_, nullptr, 0x60010011, DISPATCH_METHOD, {place(VT_VARIANT, &userLog)}).status, S_OK);
+  EXPECT_EQ(call(teamcenter_, nullptr, 0x60010011, DISPATCH_METHOD, {place(VT_VARIANT, &userLog)}).status,
+            S_OK);
   EXPECT_EQ(userLog.vt, VT_I4);
   EXPECT_EQ(userLog.lVal, 7);
   // Files: a check-in adds one, a check-out marks one, the query finds them in any case.
   byReferenceC files(VT_VARIANT, {_variant_t("/parts/nut.par")});
-  EXPECT_EQ(call(teamcenter_, nullptr, 0x60010001, DISPATCH_METHOD, {files.reference(), _variant_t(false)}).status,
-            S_OK);
+  EXPECT_EQ(
+      call(teamcenter_, nullptr, 0x60010001, DISPATCH_METHOD, {files.reference(), _variant_t(false)}).status,
+      S_OK);
   EXPECT_EQ(call(teamcenter_, nullptr, 0x60010002, DISPATCH_METHOD,
                  {_variant_t("000123"), _variant_t("a"), _variant_t(false), _variant_t(""), _variant_t(0L)})
                 .status,
@@ -114,7 +118,8 @@ TEST_F(seTeamcenterTest, TheMembersWorkOnTheServer) {
     const char* second;
     bool found;
   };
-  const fileS queries[] = {{"000123", "A", true}, {"/PARTS/NUT.PAR", "", true}, {"/parts/nut.par", "A", false}};
+  const fileS queries[] = {
+      {"000123", "A", true}, {"/PARTS/NUT.PAR", "", true}, {"/parts/nut.par", "A", false}};
   for (const fileS& q : queries) {
     SCOPED_TRACE(std::string(q.first) + " " + q.second);
     VARIANT_BOOL found = VARIANT_FALSE;
@@ -154,9 +159,13 @@ TEST_F(seTeamcenterTest, TheControlsStatusesAreAnsweredAndNothingElseHappens) {
     HRESULT status;
   };
   const caseS cases[] = {
-      {0x60010008, {_variant_t("a"), _variant_t("b"), _variant_t("c"), _variant_t("d"), _variant_t("e")}, S_FALSE},
+      {0x60010008,
+       {_variant_t("a"), _variant_t("b"), _variant_t("c"), _variant_t("d"), _variant_t("e")},
+       S_FALSE},
       {0x60010001, {files.reference(), _variant_t(false)}, 2},
-      {0x60010002, {_variant_t("000123"), _variant_t("A"), _variant_t(true), _variant_t(""), _variant_t(0L)}, 3},
+      {0x60010002,
+       {_variant_t("000123"), _variant_t("A"), _variant_t(true), _variant_t(""), _variant_t(0L)},
+       3},
   };
   for (const caseS& c : cases) {
     SCOPED_TRACE(c.id);

@@ -1,13 +1,21 @@
-// Calls by name on the Solid Edge link's document-management connectors as a host script makes
-// them, and the texts of their failure reports; shared by the connectors' tests.
+// The tests of the Solid Edge link's document-management connectors: a host with the stand-in's
+// application and the link's application proxy on it, calls by name as a host script makes them,
+// and the texts of the failure reports.
 #pragma once
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "QuilCore/loader/mzComException.h"
 #include "QuilCore/loader/mzcomdsp/mzComDispatch.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
+#include "seStandinTestSupport.h"
+#include "secomtoolsProxy.h"
+#include "translatorTestSupport.h"
+#include "zentrova/zentrovaHost.h"
 
 // One call by name: its status, result and failure report.
 struct connectorAnswerS {
@@ -59,3 +67,49 @@ inline metaTreePtrT casePart(const metaFixtureC& fixture, const std::string& nam
     if (keyOf(p) == part) return metaops::firstChild(p);
   return nullptr;
 }
+
+// A host with the engine running, a Solid Edge stand-in application, the test program's folder as
+// the working folder, and the link's application proxy on the application.
+class connectorTestC : public seStandinTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(host_.start(QUIL_INST_DIR));
+    ASSERT_TRUE(host_.registerServices());
+    attachTestProgram();
+    seStandinTest::SetUp();
+    ASSERT_EQ(::chdir(QUIL_TEST_BIN_DIR), 0);
+    prepare();
+    application_ = new SolidEdgeBaseProxyC(app_.get());
+    held_ = mzComPtrC(application_->getControllingObject());
+  }
+  void TearDown() override {
+    held_.detach();
+    seStandinTest::TearDown();
+    finish();
+    (void)host_.stop();
+    (void)host_.unloadModules();
+  }
+  // The test's own set-up before the proxy is made, and its clean-up after the application quit.
+  virtual void prepare() {}
+  virtual void finish() {}
+  // What a script's GetObject(name) on the application proxy answers.
+  mzIDispatchC connectorNamed(const char* name) const {
+    const connectorAnswerS answer =
+        callByName(mzIDispatchC(held_), "GetObject", mzDispatchMethod, {mzComVariantC(name)});
+    EXPECT_EQ(answer.status, 0u);
+    return answer.result.toDispatch();
+  }
+  // The server the control writes (writeInsight, writeTeamcenter), owned by the view.
+  static metaObjectC serverWritten(int32_t (*write)(const char*)) {
+    const std::string written =
+        std::string(QUIL_TEST_BIN_DIR) + "/server." + std::to_string(getpid()) + ".server";
+    EXPECT_EQ(write(written.c_str()), 0);
+    metaObjectC read = readTree(written);
+    std::remove(written.c_str());
+    return read;
+  }
+
+  zentrovaHostC host_;
+  SolidEdgeBaseProxyC* application_ = nullptr;
+  mzComPtrC held_;
+};

@@ -33,27 +33,14 @@ constexpr const char* cacheFolder = "insight-cache";
 // A host with the engine running, a Solid Edge stand-in application with the test's Insight
 // server (data/server.insight, paths below data/) and cache folder, and the link's application
 // proxy on it.
-class insightTest : public seStandinTest {
+class insightTest : public connectorTestC {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(host_.start(QUIL_INST_DIR));
-    ASSERT_TRUE(host_.registerServices());
-    attachTestProgram();
-    seStandinTest::SetUp();
-    ASSERT_EQ(::chdir(QUIL_TEST_BIN_DIR), 0);
+  void prepare() override {
     fs::remove_all(cacheFolder);
     fs::create_directories(cacheFolder);
     resetServer();
-    application_ = new SolidEdgeBaseProxyC(app_.get());
-    held_ = mzComPtrC(application_->getControllingObject());
   }
-  void TearDown() override {
-    held_.detach();
-    seStandinTest::TearDown();
-    fs::remove_all(cacheFolder);
-    (void)host_.stop();
-    (void)host_.unloadModules();
-  }
+  void finish() override { fs::remove_all(cacheFolder); }
   // An empty journal, the server of data/server.insight and the cache folder.
   static void resetServer() {
     seControl().reset();
@@ -62,25 +49,9 @@ class insightTest : public seStandinTest {
     seControl().setInsightCache(cacheFolder);
   }
   // What a script's GetObject("iface.solidedgeinsight") on the application proxy answers.
-  mzIDispatchC connector() const {
-    mzComVariantArrayC arguments;
-    arguments.append(mzComVariantC("iface.solidedgeinsight"));
-    mzComVariantC result;
-    mzComPtrT<mzIException> exception;
-    EXPECT_EQ(
-        application_->invokeByName(mzComStringC("GetObject"), mzDispatchMethod, arguments, result, exception),
-        0u);
-    return result.toDispatch();
-  }
+  mzIDispatchC connector() const { return connectorNamed("iface.solidedgeinsight"); }
   // The server as the stand-in writes it, owned by the view.
-  static metaObjectC server() {
-    const std::string written =
-        std::string(QUIL_TEST_BIN_DIR) + "/server." + std::to_string(getpid()) + ".insight";
-    EXPECT_EQ(seControl().writeInsight(written.c_str()), 0);
-    metaObjectC read = readTree(written);
-    std::remove(written.c_str());
-    return read;
-  }
+  static metaObjectC server() { return serverWritten(seControl().writeInsight); }
   // Sets the application's flag 18.
   void putFlag18(bool value) {
     (void)secomtools::callById(app_.get(), 18, DISPATCH_PROPERTYPUT, {secomtools::vbool(value)});
@@ -91,10 +62,6 @@ class insightTest : public seStandinTest {
     (void)seControl().flagHistory(buffer, sizeof buffer);
     return buffer;
   }
-
-  zentrovaHostC host_;
-  SolidEdgeBaseProxyC* application_ = nullptr;
-  mzComPtrC held_;
 };
 
 TEST_F(insightTest, GetObjectGivesANewConnectorAtEveryCall) {

@@ -36,24 +36,9 @@ constexpr const char* secrets[] = {"usr-T3q", "pw-R8v", "grp-L5n", "role-W2d", "
 
 // A host with the engine running, a Solid Edge stand-in application with the test's Teamcenter
 // server (data/server.teamcenter), and the link's application proxy on it.
-class teamcenterTest : public seStandinTest {
+class teamcenterTest : public connectorTestC {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(host_.start(QUIL_INST_DIR));
-    ASSERT_TRUE(host_.registerServices());
-    attachTestProgram();
-    seStandinTest::SetUp();
-    ASSERT_EQ(::chdir(QUIL_TEST_BIN_DIR), 0);
-    resetServer();
-    application_ = new SolidEdgeBaseProxyC(app_.get());
-    held_ = mzComPtrC(application_->getControllingObject());
-  }
-  void TearDown() override {
-    held_.detach();
-    seStandinTest::TearDown();
-    (void)host_.stop();
-    (void)host_.unloadModules();
-  }
+  void prepare() override { resetServer(); }
   // An empty journal and the server of data/server.teamcenter, or the tree given.
   static void resetServer(metaTreePtrT start = nullptr) {
     seControl().reset();
@@ -67,25 +52,9 @@ class teamcenterTest : public seStandinTest {
     if (start) std::remove(path.c_str());
   }
   // What a script's GetObject("iface.solidedgeteamcenter") on the application proxy answers.
-  mzIDispatchC connector() const {
-    const connectorAnswerS answer = callByName(mzIDispatchC(held_), "GetObject", mzDispatchMethod,
-                                               {mzComVariantC("iface.solidedgeteamcenter")});
-    EXPECT_EQ(answer.status, 0u);
-    return answer.result.toDispatch();
-  }
+  mzIDispatchC connector() const { return connectorNamed("iface.solidedgeteamcenter"); }
   // The server as the stand-in writes it, owned by the view.
-  static metaObjectC server() {
-    const std::string written =
-        std::string(QUIL_TEST_BIN_DIR) + "/server." + std::to_string(getpid()) + ".teamcenter";
-    EXPECT_EQ(seControl().writeTeamcenter(written.c_str()), 0);
-    metaObjectC read = readTree(written);
-    std::remove(written.c_str());
-    return read;
-  }
-
-  zentrovaHostC host_;
-  SolidEdgeBaseProxyC* application_ = nullptr;
-  mzComPtrC held_;
+  static metaObjectC server() { return serverWritten(seControl().writeTeamcenter); }
 };
 
 TEST_F(teamcenterTest, GetObjectGivesANewConnectorAtEveryCall) {
