@@ -68,6 +68,23 @@ inline metaTreePtrT casePart(const metaFixtureC& fixture, const std::string& nam
   return nullptr;
 }
 
+// A connector's creator, with the application and without: it lets go of the object the caller held
+// and hands out the new connector's mzIDispatch.
+inline void expectCreatorHandsOutAConnector(void (*create)(IDispatch*, mzComPtrC&), IDispatch* app) {
+  for (IDispatch* application : {app, static_cast<IDispatch*>(nullptr)}) {
+    SCOPED_TRACE(application ? "with an application" : "without");
+    mzComPtrC object = mzIDispatchC::getActiveObject("iface.xchgservice", 0);
+    ASSERT_TRUE(object.isValid());
+    const mzComPtrC before = object;
+    create(application, object);
+    ASSERT_TRUE(object.isValid());
+    EXPECT_NE(object.iface(), before.iface());
+    mzComPtrC queried;
+    EXPECT_EQ(object->queryInterface(mzIDispatch::iid(), queried), 0u);
+    EXPECT_EQ(queried.iface(), object.iface()) << "the connector's mzIDispatch";
+  }
+}
+
 // A host with the engine running, a Solid Edge stand-in application, the test program's folder as
 // the working folder, and the link's application proxy on the application.
 class connectorTestC : public seStandinTest {

@@ -481,17 +481,7 @@ TEST_F(insightTest, TracesItsConstructionMembersAndDestruction) {
 }
 
 TEST_F(insightTest, TheCreatorHandsOutTheConnectorsDispatchAndLetsGoOfWhatTheObjectHeld) {
-  for (IDispatch* application : {static_cast<IDispatch*>(app_.get()), static_cast<IDispatch*>(nullptr)}) {
-    mzComPtrC object = mzIDispatchC::getActiveObject("iface.xchgservice", 0);
-    ASSERT_TRUE(object.isValid());
-    const mzComPtrC before = object;
-    createInsightProxy(application, object);
-    ASSERT_TRUE(object.isValid());
-    EXPECT_NE(object.iface(), before.iface());
-    mzComPtrC queried;
-    EXPECT_EQ(object->queryInterface(mzIDispatch::iid(), queried), 0u);
-    EXPECT_EQ(queried.iface(), object.iface()) << "the connector's mzIDispatch";
-  }
+  expectCreatorHandsOutAConnector(&createInsightProxy, app_.get());
 }
 
 }  // namespace

@@ -491,19 +491,7 @@ TEST_F(teamcenterTest, BothClassesAreRegisteredWithTheirTablesAndCannotBeCreated
 }
 
 TEST_F(teamcenterTest, TheCreatorHandsOutTheConnectorsDispatchAndLetsGoOfWhatTheObjectHeld) {
-  for (IDispatch* application : {static_cast<IDispatch*>(app_.get()), static_cast<IDispatch*>(nullptr)}) {
-    SCOPED_TRACE(application ? "with an application" : "without");
-    // An object the caller held before is let go.
-    mzComPtrC object = mzIDispatchC::getActiveObject("iface.xchgservice", 0);
-    ASSERT_TRUE(object.isValid());
-    const mzComPtrC before = object;
-    createTeamcenterProxy(application, object);
-    ASSERT_TRUE(object.isValid());
-    EXPECT_NE(object.iface(), before.iface());
-    mzComPtrC queried;
-    EXPECT_EQ(object->queryInterface(mzIDispatch::iid(), queried), 0u);
-    EXPECT_EQ(queried.iface(), object.iface()) << "the connector's mzIDispatch";
-  }
+  expectCreatorHandsOutAConnector(&createTeamcenterProxy, app_.get());
 }
 
 }  // namespace
