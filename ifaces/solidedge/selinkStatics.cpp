@@ -4,6 +4,7 @@
 #include "QuilCore/loader/proxyobj/proxyFactory.h"
 #include "insight/insight.h"
 #include "myAppProxy.h"
+#include "teamcenter/teamcenter.h"
 
 namespace {
 constexpr auto appProxyMembers = proxyMemberTable<myAppProxy>();
@@ -15,6 +16,7 @@ const proxyMemberDescListS myAppProxy::descriptor =
 namespace {
 proxyAutoRegisterT<SolidEdgeBaseProxyC> solidEdgeBaseRegistration;
 proxyAutoRegisterT<insightProxyC> insightRegistration;
-// The Teamcenter connector's proxies register here once they are built (the seam has none).
+proxyAutoRegisterT<prxTcxItemC> teamcenterItemRegistration;
+proxyAutoRegisterT<prxTcxInterfaceC> teamcenterRegistration;
 proxyAutoRegisterT<myAppProxy> appProxyRegistration;
 }  // namespace

@@ -1,10 +1,9 @@
 // The seam to the native check-in library, as the stand-in answers it until that library is
-// built: the document's identity in a new project-shell tree, no Teamcenter connector.
+// built: the document's identity in a new project-shell tree.
 #include "natcheckio/natcheckio.h"
 
 #include <gtest/gtest.h>
 
-#include "QuilCore/loader/mzcomdsp/mzComDispatch.h"
 #include "cad/automation/automationObject.h"
 #include "selinkTestSupport.h"
 
@@ -33,16 +32,6 @@ TEST_F(natCheckInTest, CheckInDocumentWritesTheSystemAndTheFullNameIntoANewHeade
   }
   EXPECT_EQ(document->references(), 1) << "the document is only borrowed";
   document->Release();
-}
-
-TEST_F(natCheckInTest, TheTeamcenterCreatorLeavesTheObjectEmpty) {
-  // An object the caller held before is let go.
-  mzComPtrC object = mzIDispatchC::getActiveObject("iface.xchgservice", 0);
-  ASSERT_TRUE(object.isValid());
-  createTeamcenterProxy(application_, object);
-  EXPECT_FALSE(object.isValid());
-  createTeamcenterProxy(nullptr, object);
-  EXPECT_FALSE(object.isValid());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The Solid Edge application proxy as scripts see it: calls by name, the connector names going to
-// their creators (the Insight connector, the check-in seam's empty Teamcenter creator), every other
+// their creators (the Insight and the Teamcenter connector), every other
 // name answered as by the base proxy, its registration, its hold on the application object and its
 // trace entries.
 #include "secomtoolsProxy.h"
@@ -54,9 +54,9 @@ TEST_F(solidEdgeProxyTest, CallsByNameAnswerTheSolidEdgeNameVersionAndConnectors
       bool found;
     };
     const caseS cases[] = {
-        {"IFACE.SOLIDEDGEINSIGHT", true},      // a new Insight connector, also without an application
-        {"iface.SolidEdgeTeamcenter", false},  // the seam makes no Teamcenter connector yet
-        {"iface.xchgservice", true},           // the host's running object
+        {"IFACE.SOLIDEDGEINSIGHT", true},     // a new Insight connector, also without an application
+        {"iface.SolidEdgeTeamcenter", true},  // a new Teamcenter connector, likewise
+        {"iface.xchgservice", true},          // the host's running object
         {"no.such.service", false},
     };
     for (const caseS& c : cases) {
@@ -72,13 +72,16 @@ TEST_F(solidEdgeProxyTest, GetObjectSendsTheConnectorNamesToTheSeamAndEveryOther
   struct caseS {
     const char* name;
     unsigned status;
-    bool insight;  // a new Insight connector
+    const char* connector;  // the class of a new connector, or null
   };
   const caseS cases[] = {
-      {"iface.solidedgeinsight", 0, true},     {"IFACE.SOLIDEDGEINSIGHT", 0, true},
-      {"iface.solidedgeteamcenter", 0, false}, {"IFACE.SolidEdgeTeamCenter", 0, false},
-      {"iface.solidedgeinsight2", 1, false},   {"iface.xchgservice", 0, false},
-      {"no.such.service", 1, false},
+      {"iface.solidedgeinsight", 0, "insightProxyC"},
+      {"IFACE.SOLIDEDGEINSIGHT", 0, "insightProxyC"},
+      {"iface.solidedgeteamcenter", 0, "prxTcxInterfaceC"},
+      {"IFACE.SolidEdgeTeamCenter", 0, "prxTcxInterfaceC"},
+      {"iface.solidedgeinsight2", 1, nullptr},
+      {"iface.xchgservice", 0, nullptr},
+      {"no.such.service", 1, nullptr},
   };
   for (const caseS& c : cases) {
     SCOPED_TRACE(c.name);
@@ -86,9 +89,9 @@ TEST_F(solidEdgeProxyTest, GetObjectSendsTheConnectorNamesToTheSeamAndEveryOther
     EXPECT_EQ(proxy->getObject(mzComStringC(c.name), out), c.status);
     // The base's answer is the engine's running object of that name, the same object.
     const mzIDispatchC base = mzIDispatchC::getActiveObject(c.name, 0);
-    if (c.insight) {
+    if (c.connector) {
       ASSERT_TRUE(out.isValid());
-      EXPECT_EQ(static_cast<proxyObjectC*>(out.iface())->className().toStdString(), "insightProxyC");
+      EXPECT_EQ(static_cast<proxyObjectC*>(out.iface())->className().toStdString(), c.connector);
       EXPECT_EQ(application_->references(), 3) << "the connector holds one reference";
     } else {
       EXPECT_EQ(out.iface(), base.iface());

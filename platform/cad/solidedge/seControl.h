@@ -102,6 +102,15 @@ struct seControlS {
   // Adds a rule: the call-th call (0: every call) of member of class runs and answers a null
   // result (the null object where it answers an object).
   void (*addNullResultRule)(const char* className, const char* member, int32_t call);
+  // Teamcenter (MEMBERS.md, "Teamcenter").
+  // 1: the application's Teamcenter object 102 answers (as after reset); 0: the null object.
+  void (*setTeamcenterPresent)(int32_t present);
+  // The running application's Teamcenter server read from the file of its form (TEAMCENTER: the
+  // mode, the cache folder, the user log value, the statuses, the files and the item-id series),
+  // or written to one; 0 on success, 1 when no application runs or the file is refused (named on
+  // standard error; the server is empty then). Reset empties the server.
+  int32_t (*readTeamcenter)(const char* path);
+  int32_t (*writeTeamcenter)(const char* path);
 };
 
 // The stand-in's control table; never null, valid while the module is loaded.

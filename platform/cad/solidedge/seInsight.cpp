@@ -267,17 +267,26 @@ void sestandin::setInsightCache(const char* folder) {
 }
 
 int32_t sestandin::readInsight(autoObjectC* application, const char* path) {
-  std::lock_guard<std::recursive_mutex> guard(standinControl()->lock());
-  if (!application || !path) return 1;
-  std::string error;
-  if (cadauto::openDocument(*application->addChild("insight", insightClass()), path, error)) return 0;
-  std::fprintf(stderr, "solidedge: %s\n", error.c_str());
-  application->addChild("insight", insightClass());
-  return 1;
+  return readServer(application, "insight", insightClass(), path);
 }
 
 int32_t sestandin::writeInsight(autoObjectC* application, const char* path) {
+  return writeServer(application, "insight", path);
+}
+
+int32_t sestandin::readServer(autoObjectC* application, const char* child, const autoClassS& cls,
+                              const char* path) {
+  std::lock_guard<std::recursive_mutex> guard(standinControl()->lock());
+  if (!application || !path) return 1;
+  std::string error;
+  if (cadauto::openDocument(*application->addChild(child, cls), path, error)) return 0;
+  std::fprintf(stderr, "solidedge: %s\n", error.c_str());
+  application->addChild(child, cls);
+  return 1;
+}
+
+int32_t sestandin::writeServer(autoObjectC* application, const char* child, const char* path) {
   std::lock_guard<std::recursive_mutex> guard(standinControl()->lock());
   std::string error;
-  return application && path && cadauto::saveDocument(*application->child("insight"), path, error) ? 0 : 1;
+  return application && path && cadauto::saveDocument(*application->child(child), path, error) ? 0 : 1;
 }

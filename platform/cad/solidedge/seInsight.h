@@ -29,4 +29,12 @@ void setInsightCache(const char* folder);
 int32_t readInsight(cadauto::autoObjectC* application, const char* path);
 int32_t writeInsight(cadauto::autoObjectC* application, const char* path);
 
+// The document-management objects' files: the application's child of that name made anew of the
+// class and read from the file, or written to one (under the stand-in's lock); 0 on success, 1
+// when no application runs or the file is refused (named on standard error; the child is made
+// anew then).
+int32_t readServer(cadauto::autoObjectC* application, const char* child, const cadauto::autoClassS& cls,
+                   const char* path);
+int32_t writeServer(cadauto::autoObjectC* application, const char* child, const char* path);
+
 }  // namespace sestandin

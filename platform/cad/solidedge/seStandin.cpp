@@ -24,6 +24,7 @@
 #include "cad/solidedge/seGeometry.h"
 #include "cad/solidedge/seInsight.h"
 #include "cad/solidedge/seModel.h"
+#include "cad/solidedge/seTeamcenter.h"
 #include "cad/solidedge/seViews.h"
 #include "win32/objbase.h"
 
@@ -173,6 +174,7 @@ cadauto::autoModuleControlC& module() {
          sestandin::resetMotion();
          sestandin::resetMemberNumbers();
          sestandin::resetInsight(sestandin::standinApplication());
+         sestandin::resetTeamcenter(sestandin::standinApplication());
        }});
   return held;
 }
@@ -749,12 +751,14 @@ const autoClassS& applicationClassDescription() {
              return S_OK;
            }});
     sestandin::addInsightMembers(c);
+    sestandin::addTeamcenterMembers(c);
     c.onCreate = [](autoObjectC& app) {
       app.addChild("documents", documentsClass());
       app.addChild("selectSet", selectSetClass());
       app.addChild("materialTable", materialTableClass());
       app.setProperty("hWnd", _variant_t(0x1E0L));
       sestandin::addInsightChildren(app);
+      sestandin::addTeamcenterChildren(app);
     };
     return c;
   }();
@@ -966,6 +970,16 @@ const seControlS controlTable = {
       rule.call = call;
       rule.action = cadauto::autoRuleS::nullResult;
       control()->addRule(std::move(rule));
+    },
+    // Teamcenter.
+    [](int32_t present) { sestandin::setTeamcenterPresent(present != 0); },
+    [](const char* path) -> int32_t {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      return sestandin::readTeamcenter(application(), path);
+    },
+    [](const char* path) -> int32_t {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      return sestandin::writeTeamcenter(application(), path);
     },
 };
 

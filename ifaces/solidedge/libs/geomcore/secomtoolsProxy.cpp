@@ -3,7 +3,7 @@
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilCore/loader/proxyobj/proxyFactory.h"
 #include "insight/insight.h"
-#include "natcheckio/natcheckio.h"
+#include "teamcenter/teamcenter.h"
 
 namespace {
 

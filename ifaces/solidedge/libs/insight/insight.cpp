@@ -1,7 +1,6 @@
 #include "insight/insight.h"
 
 #include <iterator>
-#include <new>
 #include <string>
 #include <utility>
 
@@ -9,10 +8,16 @@
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilCore/loader/mzcomdsp/mzComDispatch.h"
 #include "geomcore/seAppRef.h"
+#include "geomcore/sePdmCalls.h"
 
 using secomtools::callById;
 using secomtools::dispPtrT;
 using secomtools::missing;
+using sepdm::call;
+using sepdm::outFlag;
+using sepdm::outValue;
+using sepdm::reported;
+using sepdm::textSlotC;
 
 namespace {
 
@@ -38,61 +43,14 @@ constexpr long cacheFolderParameter = 22;
 
 constexpr const char* unavailable = "Insight Interface is not available";
 
-_bstr_t bstrOf(const mzComStringC& text) {
-  const std::u16string wide = text.toUtf16();
-  return _bstr_t(wide.c_str());
-}
-
 // A file list: an automation array holding the one text.
-_variant_t fileList(const mzComStringC& file) {
-  SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, 1);
-  if (!array) _com_issue_error(E_OUTOFMEMORY);
-  LONG first = 0;
-  const _bstr_t text = bstrOf(file);
-  if (const HRESULT status = SafeArrayPutElement(array, &first, text.GetBSTR()); FAILED(status)) {
-    (void)SafeArrayDestroy(array);
-    _com_issue_error(status);
-  }
-  _variant_t list;
-  list.vt = VT_ARRAY | VT_BSTR;
-  list.parray = array;
-  return list;
-}
-
-// A by-reference boolean the call fills.
-_variant_t outFlag(VARIANT_BOOL& flag) {
-  _variant_t reference;
-  reference.vt = VT_BYREF | VT_BOOL;
-  reference.byref = &flag;
-  return reference;
-}
-
-// A by-reference text, in and out; the slot owns what it holds.
-class textSlotC {
- public:
-  explicit textSlotC(const mzComStringC& text) : text_(bstrOf(text).Detach()) {}
-  ~textSlotC() { SysFreeString(text_); }
-  textSlotC(const textSlotC&) = delete;
-  textSlotC& operator=(const textSlotC&) = delete;
-  _variant_t reference() {
-    _variant_t reference;
-    reference.vt = VT_BYREF | VT_BSTR;
-    reference.byref = &text_;
-    return reference;
-  }
-
- private:
-  BSTR text_;
-};
+_variant_t fileList(const mzComStringC& file) { return sepdm::textArray(file, VT_BSTR); }
 
 // The application's cache folder (global parameter 22) as text.
 mzComStringC cacheFolder(IDispatch* application) {
   _variant_t value;
-  _variant_t reference;
-  reference.vt = VT_BYREF | VT_VARIANT;
-  reference.pvarVal = &value;
   (void)callById(application, appGlobalParameter, DISPATCH_METHOD,
-                 {_variant_t(cacheFolderParameter), reference});
+                 {_variant_t(cacheFolderParameter), outValue(value)});
   return mzComStringC(static_cast<_bstr_t>(value));
 }
 
@@ -135,23 +93,6 @@ mzComStringC activeDocumentName(IDispatch* application) {
   return mzComStringC(static_cast<_bstr_t>(callById(held.get(), docFullName, DISPATCH_PROPERTYGET)));
 }
 
-// Runs a member's body; an automation failure leaving it fails the script call as the member's
-// error with the failure's text. With code 0 the report is the member's error alone: the proxy
-// machinery adds none naming the call's arguments.
-template <class Body>
-auto reported(const char* member, int32_t code, Body&& body) {
-  try {
-    return std::forward<Body>(body)();
-  } catch (const _com_error& error) {
-    proxyThrowExecuteException(mzComStringC(member), mzComStringC(error.ErrorMessage()), code);
-  }
-}
-
-// An automation call with the arguments in declared order.
-void call(const dispPtrT& object, DISPID id, std::initializer_list<_variant_t> arguments) {
-  (void)callById(object.get(), id, DISPATCH_METHOD, arguments);
-}
-
 // A step under a member's catch-all: any exception logs the member's text (at the member's
 // place) and answers 0.
 template <class Step>
@@ -168,7 +109,7 @@ int32_t caught(const char* text, Step&& step, mzSourceLocation where = mzSourceL
 // true.
 int32_t serverHas(const dispPtrT& server, DISPID id, const mzComStringC& name) {
   VARIANT_BOOL found = VARIANT_FALSE;
-  call(server, id, {_variant_t(bstrOf(name)), outFlag(found)});
+  call(server, id, {_variant_t(name.toBSTR()), outFlag(found)});
   return found != VARIANT_FALSE ? 1 : 0;
 }
 
@@ -303,8 +244,8 @@ int32_t insightProxyC::setInsightUserNamePassword(const mzComStringC& first, con
   const mzComTraceScopeC trace("SetInsightUserNamePassword");
   return withInsight("SetInsightUserNamePassword", 0, false, [&](const dispPtrT& server) {
     call(server, insCredentials,
-         {_variant_t(bstrOf(first)), _variant_t(bstrOf(second)), _variant_t(bstrOf(third)),
-          _variant_t(bstrOf(fourth))});
+         {_variant_t(first.toBSTR()), _variant_t(second.toBSTR()), _variant_t(third.toBSTR()),
+          _variant_t(fourth.toBSTR())});
     return 1;
   });
 }
@@ -328,9 +269,7 @@ int32_t insightProxyC::downloadDocumentFromServer(const mzComStringC& file) {
     mzLogMessage(mzComStringC("Local Path:") + cache);
     return caught("exception on download", [&] {
       VARIANT_BOOL found = VARIANT_FALSE;
-      _variant_t answer;
-      if (secomtools::callByIdStatus(server.get(), insFileExists, DISPATCH_METHOD,
-                                     {_variant_t(bstrOf(file)), outFlag(found)}, answer) != S_OK)
+      if (sepdm::callStatus(server, insFileExists, {_variant_t(file.toBSTR()), outFlag(found)}) != S_OK)
         return 0;
       if (found == VARIANT_FALSE) {
         mzLogMessage("not found on server");
@@ -340,7 +279,7 @@ int32_t insightProxyC::downloadDocumentFromServer(const mzComStringC& file) {
       // The folder the call writes back is not used.
       textSlotC folder(cache);
       call(server, insDownload,
-           {_variant_t(bstrOf(file)), _variant_t(1L), folder.reference(), missing(), missing(), missing(),
+           {_variant_t(file.toBSTR()), _variant_t(1L), folder.reference(), missing(), missing(), missing(),
             missing()});
       return 1;
     });
@@ -352,7 +291,7 @@ int32_t insightProxyC::setInsightDocumentState(const mzComStringC& file, int32_t
     return withInsight("setInsightDocumentState", 1, false, [&](const dispPtrT& server) {
       if (fileExists(file) == 0) return 0;
       call(server, insDocumentState,
-           {_variant_t(bstrOf(file)), _variant_t(static_cast<long>(state)), _variant_t(0L), missing(),
+           {_variant_t(file.toBSTR()), _variant_t(static_cast<long>(state)), _variant_t(0L), missing(),
             missing(), _variant_t(0L), missing(), missing()});
       return 1;
     });
@@ -360,12 +299,5 @@ int32_t insightProxyC::setInsightDocumentState(const mzComStringC& file, int32_t
 }
 
 void createInsightProxy(IDispatch* application, mzComPtrC& object) {
-  object.detach();
-  try {
-    const mzComPtrC held((new insightProxyC(application))->getControllingObject());
-    mzComPtrC dispatch;
-    if (held->queryInterface(mzIDispatch::iid(), dispatch) == 0) object = std::move(dispatch);
-  } catch (const std::bad_alloc&) {
-    object.detach();
-  }
+  sepdm::createConnector<insightProxyC>(application, object);
 }

@@ -26,17 +26,7 @@ class seInsightTest : public solidEdgeTest {
   }
   // The server is the fixture's.
   ::testing::AssertionResult serverIs(const std::string& fixture) {
-    const std::string written = at("written.insight");
-    if (seControl().writeInsight(written.c_str()) != 0) return ::testing::AssertionFailure() << "not written";
-    return fileIsFixture(written, fixture);
-  }
-  // A by-reference place of the type, pointing to the slot.
-  static _variant_t place(VARTYPE type, void* slot) {
-    VARIANT value;
-    VariantInit(&value);
-    value.vt = static_cast<VARTYPE>(VT_BYREF | type);
-    value.byref = slot;
-    return _variant_t(value);
+    return solidEdgeTest::serverIs(seControl().writeInsight, fixture);
   }
   static _variant_t files(const std::vector<_variant_t>& names) { return arrayValue(VT_BSTR, names); }
   IDispatch* insight_ = nullptr;

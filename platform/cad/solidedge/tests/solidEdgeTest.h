@@ -107,6 +107,21 @@ class solidEdgeTest : public ::testing::Test {
     CoUninitialize();
   }
   std::string at(const std::string& name) const { return (dir_ / name).string(); }
+  // The document-management server the control writes (writeInsight, writeTeamcenter) is the
+  // fixture's.
+  ::testing::AssertionResult serverIs(int32_t (*write)(const char*), const std::string& fixture) {
+    const std::string written = at("written.server");
+    if (write(written.c_str()) != 0) return ::testing::AssertionFailure() << "not written";
+    return fileIsFixture(written, fixture);
+  }
+  // A by-reference place of the type, pointing to the slot.
+  static _variant_t place(VARTYPE type, void* slot) {
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = static_cast<VARTYPE>(VT_BYREF | type);
+    value.byref = slot;
+    return _variant_t(value);
+  }
   std::string templateFile(const char* name) const {
     return std::string(QUIL_INST_DIR) + "/cad/solidedge/templates/" + name;
   }

@@ -1,10 +1,8 @@
-// The native check-in of Solid Edge documents and the document-management connectors that the
-// Solid Edge link reaches: describing an open document as a project-shell document, and the
-// Teamcenter proxies that the application proxy hands to scripts.
+// The native check-in of Solid Edge documents that the Solid Edge link reaches: describing an open
+// document as a project-shell document.
 //
 // Until the check-in library itself is built the link carries a stand-in of it
-// (natcheckioStandin.cpp): it fills the identity of the document and nothing else, and makes no
-// Teamcenter connector.
+// (natcheckioStandin.cpp): it fills the identity of the document and nothing else.
 #pragma once
 
 #include "QuilCore/loader/mzComPtr.h"
@@ -30,8 +28,3 @@ class natCheckIn {
   IDispatch* application_;
   mzComStringC key_;
 };
-
-// A new Teamcenter connector proxy bound to the application (borrowed, may be null) into object:
-// its mzIDispatch, or empty when the proxy cannot be made. (The Insight connector's creator is in
-// insight/insight.h.)
-void createTeamcenterProxy(IDispatch* application, mzComPtrC& object);

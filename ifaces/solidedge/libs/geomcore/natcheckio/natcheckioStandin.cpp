@@ -1,4 +1,4 @@
-// Stand-in of the native check-in library: the document's identity only, no Teamcenter connector.
+// Stand-in of the native check-in library: the document's identity only.
 #include "natcheckio.h"
 
 #include "QuilCadWin/dispatchInvoker.h"
@@ -27,5 +27,3 @@ int natCheckIn::checkInDocument(IDispatch* activeDocDisp, pShellHeaderC& header)
         mzComStringC::fromUtf16(fullName.GetBSTR(), static_cast<int32_t>(fullName.length())));
   return 1;
 }
-
-void createTeamcenterProxy(IDispatch*, mzComPtrC& object) { object.detach(); }

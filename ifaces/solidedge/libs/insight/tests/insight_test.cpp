@@ -16,6 +16,7 @@
 #include "QuilCore/loader/proxyobj/proxyFactory.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "cadWinTestSupport.h"
+#include "seConnectorTestSupport.h"
 #include "seStandinTestSupport.h"
 #include "secomtoolsProxy.h"
 #include "translatorTestSupport.h"
@@ -29,63 +30,17 @@ const std::string insightData = std::string(QUIL_SOURCE_DIR) + "/ifaces/solidedg
 // The cache folder, relative to the test's folder, so that journals name it the same everywhere.
 constexpr const char* cacheFolder = "insight-cache";
 
-// One call by name: its status, result and failure report.
-struct answerS {
-  unsigned status = 0;
-  mzComVariantC result;
-  mzComPtrT<mzIException> exception;
-};
-
-answerS callByName(const mzIDispatchC& object, const char* member,
-                   const std::vector<mzComVariantC>& arguments) {
-  mzComVariantArrayC list;
-  for (const mzComVariantC& argument : arguments) list.append(argument);
-  answerS answer;
-  answer.status =
-      object->invokeByName(mzComStringC(member), mzDispatchMethod, list, answer.result, answer.exception);
-  return answer;
-}
-
-std::string sourceOf(mzIException* exception) {
-  mzComStringC text;
-  if (exception) (void)exception->getSource(text);
-  return text.toStdString();
-}
-std::string descriptionOf(mzIException* exception) {
-  mzComStringC text;
-  if (exception) (void)exception->getDescription(text);
-  return text.toStdString();
-}
-mzComPtrT<mzIException> innerOf(mzIException* exception) {
-  mzComPtrC inner;
-  if (exception) (void)exception->getInner(inner);
-  return mzComPtrT<mzIException>(inner);
-}
-
 // A host with the engine running, a Solid Edge stand-in application with the test's Insight
 // server (data/server.insight, paths below data/) and cache folder, and the link's application
 // proxy on it.
-class insightTest : public seStandinTest {
+class insightTest : public connectorTestC {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(host_.start(QUIL_INST_DIR));
-    ASSERT_TRUE(host_.registerServices());
-    attachTestProgram();
-    seStandinTest::SetUp();
-    ASSERT_EQ(::chdir(QUIL_TEST_BIN_DIR), 0);
+  void prepare() override {
     fs::remove_all(cacheFolder);
     fs::create_directories(cacheFolder);
     resetServer();
-    application_ = new SolidEdgeBaseProxyC(app_.get());
-    held_ = mzComPtrC(application_->getControllingObject());
   }
-  void TearDown() override {
-    held_.detach();
-    seStandinTest::TearDown();
-    fs::remove_all(cacheFolder);
-    (void)host_.stop();
-    (void)host_.unloadModules();
-  }
+  void finish() override { fs::remove_all(cacheFolder); }
   // An empty journal, the server of data/server.insight and the cache folder.
   static void resetServer() {
     seControl().reset();
@@ -94,25 +49,9 @@ class insightTest : public seStandinTest {
     seControl().setInsightCache(cacheFolder);
   }
   // What a script's GetObject("iface.solidedgeinsight") on the application proxy answers.
-  mzIDispatchC connector() const {
-    mzComVariantArrayC arguments;
-    arguments.append(mzComVariantC("iface.solidedgeinsight"));
-    mzComVariantC result;
-    mzComPtrT<mzIException> exception;
-    EXPECT_EQ(
-        application_->invokeByName(mzComStringC("GetObject"), mzDispatchMethod, arguments, result, exception),
-        0u);
-    return result.toDispatch();
-  }
+  mzIDispatchC connector() const { return connectorNamed("iface.solidedgeinsight"); }
   // The server as the stand-in writes it, owned by the view.
-  static metaObjectC server() {
-    const std::string written =
-        std::string(QUIL_TEST_BIN_DIR) + "/server." + std::to_string(getpid()) + ".insight";
-    EXPECT_EQ(seControl().writeInsight(written.c_str()), 0);
-    metaObjectC read = readTree(written);
-    std::remove(written.c_str());
-    return read;
-  }
+  static metaObjectC server() { return serverWritten(seControl().writeInsight); }
   // Sets the application's flag 18.
   void putFlag18(bool value) {
     (void)secomtools::callById(app_.get(), 18, DISPATCH_PROPERTYPUT, {secomtools::vbool(value)});
@@ -123,18 +62,7 @@ class insightTest : public seStandinTest {
     (void)seControl().flagHistory(buffer, sizeof buffer);
     return buffer;
   }
-
-  zentrovaHostC host_;
-  SolidEdgeBaseProxyC* application_ = nullptr;
-  mzComPtrC held_;
 };
-
-// The part of a case of data/members.psx (CALLS, SERVER), or null when it has none.
-metaTreePtrT casePart(const metaFixtureC& fixture, const std::string& name, const std::string& part) {
-  for (metaTreePtrT p = metaops::firstChild(fixture.caseNode(name)); p; p = metaops::nextSibling(p))
-    if (keyOf(p) == part) return metaops::firstChild(p);
-  return nullptr;
-}
 
 TEST_F(insightTest, GetObjectGivesANewConnectorAtEveryCall) {
   const mzIDispatchC first = connector();
@@ -143,7 +71,7 @@ TEST_F(insightTest, GetObjectGivesANewConnectorAtEveryCall) {
   ASSERT_TRUE(second.isValid());
   EXPECT_NE(first.iface(), second.iface());
   for (const mzIDispatchC& object : {first, second}) {
-    const answerS answer = callByName(object, "IsInsightSupported", {});
+    const connectorAnswerS answer = callByName(object, "IsInsightSupported", {});
     EXPECT_EQ(answer.status, 0u);
     EXPECT_EQ(answer.result.toInt(), 1);
   }
@@ -194,7 +122,7 @@ TEST_F(insightTest, EveryMemberCallsTheInsightObjectAsTheFixtureSays) {
     resetServer();
     const mzIDispatchC insight = connector();
     const logCaptureC log;
-    const answerS answer = callByName(insight, c.member, c.arguments);
+    const connectorAnswerS answer = callByName(insight, c.member, c.arguments);
     ASSERT_EQ(answer.status, 0u) << descriptionOf(answer.exception.iface());
     EXPECT_EQ(answer.result.toString().toStdString(), c.result);
     EXPECT_EQ(log.messages(), c.messages);
@@ -235,7 +163,7 @@ TEST_F(insightTest, CheckInActiveDocReadsTheFullNameThroughTheInterfaceOfTheTabl
     _variant_t ignored;
     ASSERT_EQ(secomtools::dispatchCallC().callMethod(document.get(), _bstr_t(u"Activate"), ignored), 0);
     (void)secomtools::callById(app_.get(), 76, DISPATCH_PROPERTYPUT, {_variant_t(cases[k].interfaceSet)});
-    const answerS answer = callByName(insight, "CheckInActiveDoc", {static_cast<int32_t>(k)});
+    const connectorAnswerS answer = callByName(insight, "CheckInActiveDoc", {static_cast<int32_t>(k)});
     EXPECT_EQ(answer.status, 0u);
     EXPECT_EQ(answer.result.toInt(), 1);
   }
@@ -249,7 +177,7 @@ TEST_F(insightTest, CheckInActiveDocMakesTheCallsOfTheFixture) {
   secomtools::document::saveAs(document.get(), _bstr_t((std::string(cacheFolder) + "/frame.asm").c_str()));
   (void)secomtools::callById(app_.get(), 76, DISPATCH_PROPERTYPUT, {_variant_t(3L)});
   resetServer();
-  const answerS answer = callByName(connector(), "CheckInActiveDoc", {"ignored"});
+  const connectorAnswerS answer = callByName(connector(), "CheckInActiveDoc", {"ignored"});
   EXPECT_EQ(answer.status, 0u);
   EXPECT_EQ(answer.result.toInt(), 1);
   const metaFixtureC fixture("ifaces/solidedge/libs/insight/tests/data", "members.psx");
@@ -270,7 +198,7 @@ TEST_F(insightTest, CheckInDocumentLeavesFlag18AsItWas) {
     resetServer();
     if (c.failing) seControl().addRule("Insight", "CheckInDocumentsToServer", 0, E_FAIL);
     const logCaptureC log;
-    const answerS answer = callByName(connector(), "CheckInDocument", {"vault/parts/bolt.par"});
+    const connectorAnswerS answer = callByName(connector(), "CheckInDocument", {"vault/parts/bolt.par"});
     EXPECT_EQ(answer.status, 0u);
     EXPECT_EQ(answer.result.toInt(), c.result);
     EXPECT_EQ(flag18(), c.before);
@@ -308,7 +236,7 @@ TEST_F(insightTest, WithoutAnInsightObjectSevenMembersSaySoAndAllAnswer0) {
   for (const caseS& c : cases) {
     SCOPED_TRACE(c.member);
     const logCaptureC log;
-    const answerS answer = callByName(insight, c.member, c.arguments);
+    const connectorAnswerS answer = callByName(insight, c.member, c.arguments);
     EXPECT_EQ(answer.status, 0u);
     EXPECT_EQ(answer.result.toInt(), 0);
     EXPECT_EQ(log.messages(), c.logged ? std::vector<std::string>{"Insight Interface is not available"}
@@ -350,7 +278,7 @@ TEST_F(insightTest, WithoutAnApplicationEveryMemberFailsWithEPointerBeforeAnyCat
   for (const memberS& m : everyMember()) {
     SCOPED_TRACE(m.name);
     const logCaptureC log;
-    const answerS answer = callByName(out, m.name, m.arguments);
+    const connectorAnswerS answer = callByName(out, m.name, m.arguments);
     EXPECT_EQ(answer.status, 1u);
     EXPECT_EQ(sourceOf(answer.exception.iface()), m.name);
     EXPECT_EQ(descriptionOf(answer.exception.iface()), _com_error(E_POINTER).ErrorMessage());
@@ -441,7 +369,7 @@ TEST_F(insightTest, InjectedFailuresGiveTheCatchAllTextsOrTheMachinerysReport) {
     resetServer();
     seControl().addRule(c.failingClass, c.failingMember, 0, E_FAIL);
     const logCaptureC log;
-    const answerS answer = callByName(connector(), c.member, c.arguments);
+    const connectorAnswerS answer = callByName(connector(), c.member, c.arguments);
     EXPECT_EQ(log.messages(), c.messages);
     if (!c.report) {
       EXPECT_EQ(answer.status, 0u);
@@ -468,7 +396,7 @@ TEST_F(insightTest, NoCredentialTextReachesTheLogTheJournalOrAFailureReport) {
     if (failing) seControl().addRule("Insight", "SetCredentials", 0, E_FAIL);
     const logCaptureC log(true);
     log.control()->setDefaultThreshold(0);
-    const answerS answer = callByName(connector(), "SetInsightUserNamePassword", credentials);
+    const connectorAnswerS answer = callByName(connector(), "SetInsightUserNamePassword", credentials);
     EXPECT_EQ(answer.status, failing ? 1u : 0u);
     // The member's trace names it alone.
     std::vector<std::string> own;
@@ -553,17 +481,7 @@ TEST_F(insightTest, TracesItsConstructionMembersAndDestruction) {
 }
 
 TEST_F(insightTest, TheCreatorHandsOutTheConnectorsDispatchAndLetsGoOfWhatTheObjectHeld) {
-  for (IDispatch* application : {static_cast<IDispatch*>(app_.get()), static_cast<IDispatch*>(nullptr)}) {
-    mzComPtrC object = mzIDispatchC::getActiveObject("iface.xchgservice", 0);
-    ASSERT_TRUE(object.isValid());
-    const mzComPtrC before = object;
-    createInsightProxy(application, object);
-    ASSERT_TRUE(object.isValid());
-    EXPECT_NE(object.iface(), before.iface());
-    mzComPtrC queried;
-    EXPECT_EQ(object->queryInterface(mzIDispatch::iid(), queried), 0u);
-    EXPECT_EQ(queried.iface(), object.iface()) << "the connector's mzIDispatch";
-  }
+  expectCreatorHandsOutAConnector(&createInsightProxy, app_.get());
 }
 
 }  // namespace
