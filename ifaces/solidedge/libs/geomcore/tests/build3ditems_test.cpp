@@ -21,9 +21,9 @@
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "geomcore/seBuildData.h"
 #include "geomcore/seHoleFeature.h"
+#include "seCaseFolderTestSupport.h"
 #include "seRecorderTestSupport.h"
 #include "seStandinTestSupport.h"
-#include "zentrova/tests/hostTestSupport.h"
 
 namespace {
 
@@ -98,29 +98,17 @@ const char* const journalFilters[][2] = {
     {"Application", "StatusBar"},
 };
 
-class build3dItemsTest : public seStandinTest, public ::testing::WithParamInterface<itemsCaseS> {
+class build3dItemsTest : public seCaseFolderTest, public ::testing::WithParamInterface<itemsCaseS> {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(QUIL_TEST_BIN_DIR) / "build3ditems" / info->name();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::copy_file(fs::path(dataFolder) / "model part.par", dir_ / "model part.par");
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
+    enterOwnFolder("build3ditems", {fromData("model part.par")}, false);
     previousTicks_ = setProcessorTicks(fixedTicks);
     seStandinTest::SetUp();
   }
   void TearDown() override {
-    host_.stop();
-    host_.unloadModules();
-    seStandinTest::TearDown();
+    seCaseFolderTest::TearDown();
     (void)setProcessorTicks(previousTicks_);
-    fs::current_path(previous_);
   }
-  zentrovaHostC host_;
-  fs::path dir_;
-  fs::path previous_;
   processorTicksF previousTicks_ = nullptr;
 };
 
