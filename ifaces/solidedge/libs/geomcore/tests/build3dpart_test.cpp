@@ -44,11 +44,8 @@ constexpr char kAnnotationSets[] = "ANNOTATIONSETS";
 
 // The driver's table with recorders in the rows of the elements the part hands to the reader.
 seGen3dHandlerTableT recordingHandlers() {
-  seGen3dHandlerTableT table = seGen3dHandlers();
-  table[0] = makeRecorder<kItems>;
-  table[8] = makeRecorder<kConnect>;
-  table[17] = makeRecorder<kAnnotationSets>;
-  return table;
+  return recordingTable(
+      {{0, makeRecorder<kItems>}, {8, makeRecorder<kConnect>}, {17, makeRecorder<kAnnotationSets>}});
 }
 
 // An item class the handlers do not build: "SPLIT" resolves into the copies of its children,

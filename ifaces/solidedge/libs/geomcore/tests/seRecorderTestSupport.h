@@ -1,6 +1,10 @@
 // A handler for the 3D driver's tests that records what the reader hands it instead of building.
 #pragma once
 
+#include <cstddef>
+#include <initializer_list>
+#include <utility>
+
 #include "QuilMetaApi/metaObjValue.h"
 #include "QuilMetaApi/metaObject.h"
 #include "QuilMetaApi/metaStoreOps.h"
@@ -29,4 +33,12 @@ class recorderC : public myMetaComC {
 template <const char* Name>
 myMetaComC* makeRecorder() {
   return new recorderC(Name);
+}
+
+// The driver's handler table with the given rows (recorders) put in.
+inline seGen3dHandlerTableT recordingTable(
+    std::initializer_list<std::pair<size_t, seGen3dHandlerFactoryF>> rows) {
+  seGen3dHandlerTableT table = seGen3dHandlers();
+  for (const auto& [row, make] : rows) table[row] = make;
+  return table;
 }
