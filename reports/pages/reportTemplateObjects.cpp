@@ -36,15 +36,19 @@ QStringList resolvedParams(PStaticHtmlBase* engine, const PStaticItemT& node, co
   return values;
 }
 
-// Copies the bitmap into the pictures folder unless a file of its name is there; its file name.
-QString copyBitmap(PStaticHtmlBase* engine, const QString& bitmap) {
-  const QString name = QFileInfo(bitmap).fileName();
+// Copies the file into the pictures folder under the name unless a file of that name is there.
+void copyOnce(PStaticHtmlBase* engine, const QString& source, const QString& name) {
   const QString folder = engine->GetBaseDest().toQString();
   const QString target = QDir(folder).filePath(name);
-  if (!name.isEmpty() && QFileInfo::exists(bitmap) && !QFileInfo::exists(target)) {
-    QDir().mkpath(folder);
-    QFile::copy(bitmap, target);
-  }
+  if (name.isEmpty() || !QFileInfo::exists(source) || QFileInfo::exists(target)) return;
+  QDir().mkpath(folder);
+  QFile::copy(source, target);
+}
+
+// The bitmap copied into the pictures folder; its file name.
+QString copyBitmap(PStaticHtmlBase* engine, const QString& bitmap) {
+  const QString name = QFileInfo(bitmap).fileName();
+  copyOnce(engine, bitmap, name);
   return name;
 }
 
@@ -54,8 +58,8 @@ PRefPtr<IndexTreeNodeC> catalogNode(const PStaticItemT& line) {
   if (!line) return PRefPtr<IndexTreeNodeC>();
   PRefPtr<IndexTreeNodeC> own = line->getNode();
   if (own && own->isVisible()) return own;
-  const IndexTreeNodeListC nodes =
-      IndexTreeC::instance()->findNodesByClassId(line->getClassificationName().toQString(), line->getClassId().toQString());
+  const IndexTreeNodeListC nodes = IndexTreeC::instance()->findNodesByClassId(
+      line->getClassificationName().toQString(), line->getClassId().toQString());
   for (int i = 0; i < nodes.count(); ++i) {
     IndexTreeNodeC* node = nodes.at(i);
     if (node && node->getCategoryName() == QLatin1String("cat") && node->isVisible())
@@ -70,7 +74,8 @@ QString catalogPreview(PStaticHtmlBase* engine, const PStaticItemT& line) {
   const QString fallback = QStringLiteral("default.jpg");
   const PRefPtr<IndexTreeNodeC> node = catalogNode(line);
   if (!node) return fallback;
-  IndexTreeNodeC* found = IndexTreeC::instance()->findNode(node->getClassification(), IndexTreeC::searchByClassTreeName);
+  IndexTreeNodeC* found =
+      IndexTreeC::instance()->findNode(node->getClassification(), IndexTreeC::searchByClassTreeName);
   if (!found) return fallback;
   const PRefPtr<IndexTreeDisplayItemI> item(new IndexTreeDisplayItemC(found));
   const QString preview = item->getValue(displayIndex(18, 1)).toString();
@@ -79,12 +84,7 @@ QString catalogPreview(PStaticHtmlBase* engine, const PStaticItemT& line) {
   for (QChar& c : name)
     if (!c.isLetterOrNumber() && !QStringLiteral(" _-()").contains(c)) c = QLatin1Char('_');
   name += QLatin1Char('.') + QFileInfo(preview).suffix();
-  const QString folder = engine->GetBaseDest().toQString();
-  const QString target = QDir(folder).filePath(name);
-  if (!QFileInfo::exists(target)) {
-    QDir().mkpath(folder);
-    QFile::copy(preview, target);
-  }
+  copyOnce(engine, preview, name);
   return name;
 }
 
@@ -154,7 +154,8 @@ void SourcesLoopC::ExpandLoop(const PStaticItemT& node, const PStaticItemT&, PSt
   }
 }
 
-int SourcesLoopC::ResolveTag(const PStaticItemT& node, const PStaticItemT&, const PString& tag, PString& result) {
+int SourcesLoopC::ResolveTag(const PStaticItemT& node, const PStaticItemT&, const PString& tag,
+                             PString& result) {
   if (!engine_->CompareKey(tag, "child_dump")) return 0;
   QStringList fields;
   const PRefPtr<IndexTreeDisplayItemListC> children = childrenOf(node);
@@ -206,7 +207,8 @@ void BitmapConditionLoopC::ExpandLoop(const PStaticItemT& node, const PStaticIte
   }
 }
 
-int BitmapConditionLoopC::ResolveTag(const PStaticItemT&, const PStaticItemT&, const PString& tag, PString& result) {
+int BitmapConditionLoopC::ResolveTag(const PStaticItemT&, const PStaticItemT&, const PString& tag,
+                                     PString& result) {
   if (engine_->CompareKey(tag, "state_bitmap")) {
     result = copyBitmap(engine_, current_.getBitmap().toQString());
     return 1;
@@ -218,11 +220,13 @@ int BitmapConditionLoopC::ResolveTag(const PStaticItemT&, const PStaticItemT&, c
   return 0;
 }
 
-VariableLoopC::VariableLoopC(PStaticHtmlBase* engine, ReportDataC* reportData) : PStaticUserObjLoopBase(engine) {
+VariableLoopC::VariableLoopC(PStaticHtmlBase* engine, ReportDataC* reportData)
+    : PStaticUserObjLoopBase(engine) {
   if (reportData) variables_ = reportData->getVariables();
 }
 
-void VariableLoopC::ExpandLoop(const PStaticItemT& node, const PStaticItemT& line, PStaticLoopDataC* loopData) {
+void VariableLoopC::ExpandLoop(const PStaticItemT& node, const PStaticItemT& line,
+                               PStaticLoopDataC* loopData) {
   for (current_ = 0; current_ < variables_.size(); ++current_) {
     try {
       engine_->MakeHtmlPage(node, line, loopData->lines(), loopData->first(), loopData->second(),
@@ -234,7 +238,8 @@ void VariableLoopC::ExpandLoop(const PStaticItemT& node, const PStaticItemT& lin
 }
 
 int VariableLoopC::ResolveTag(const PStaticItemT&, const PStaticItemT&, const PString& tag, PString& result) {
-  if (!engine_->CompareKey(tag, "current_variable") || current_ < 0 || current_ >= variables_.size()) return 0;
+  if (!engine_->CompareKey(tag, "current_variable") || current_ < 0 || current_ >= variables_.size())
+    return 0;
   PStringList params;
   if (engine_->GetKeyParams(tag, params) < 1) return 0;
   const ReportVariableC& variable = variables_[current_];
@@ -252,7 +257,8 @@ int VariableLoopC::ResolveTag(const PStaticItemT&, const PStaticItemT&, const PS
 
 // Tags.
 
-int DistanceFieldC::ResolveTag(const PStaticItemT&, const PStaticItemT& line, const PString& tag, PString& result) {
+int DistanceFieldC::ResolveTag(const PStaticItemT&, const PStaticItemT& line, const PString& tag,
+                               PString& result) {
   if (!engine_->CompareKey(tag, "match_percent") || !line) return 0;
   const QVariant distance = line->getValue(displayIndex(displayKeys::distance, displayKeys::distanceBest));
   if (distance.userType() != QMetaType::Double) return 0;
@@ -260,7 +266,8 @@ int DistanceFieldC::ResolveTag(const PStaticItemT&, const PStaticItemT& line, co
   return 1;
 }
 
-int RgbFieldC::ResolveTag(const PStaticItemT& node, const PStaticItemT& line, const PString& tag, PString& result) {
+int RgbFieldC::ResolveTag(const PStaticItemT& node, const PStaticItemT& line, const PString& tag,
+                          PString& result) {
   if (!engine_->CompareKey(tag, "rgb")) return 0;
   const QStringList params = resolvedParams(engine_, node, line, tag);
   if (params.size() != 3) return 0;
@@ -377,7 +384,8 @@ int CommonReportTagsC::ResolveTag(const PStaticItemT&, const PStaticItemT& line,
       result = node->getClassification();
       return 1;
     }
-    IndexTreeNodeC* found = IndexTreeC::instance()->findNode(node->getClassification(), IndexTreeC::searchByClassTreeName);
+    IndexTreeNodeC* found =
+        IndexTreeC::instance()->findNode(node->getClassification(), IndexTreeC::searchByClassTreeName);
     if (!found) return 0;
     result = found->getName();
     return 1;

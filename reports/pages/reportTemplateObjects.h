@@ -32,7 +32,8 @@ class SubdirsLoopC : public PStaticUserObjLoopBase {
   PString BgnLoopTag() override { return PString("do subdirs"); }
   PString EndLoopTag() override { return PString("loop subdirs"); }
   void ExpandLoop(const PStaticItemT& node, const PStaticItemT& line, PStaticLoopDataC* loopData) override;
-  int ResolveTag(const PStaticItemT& node, const PStaticItemT& line, const PString& tag, PString& result) override;
+  int ResolveTag(const PStaticItemT& node, const PStaticItemT& line, const PString& tag,
+                 PString& result) override;
 
  private:
   int counter_ = 0;
@@ -52,7 +53,8 @@ class SourcesLoopC : public PStaticUserObjLoopBase {
   PString BgnLoopTag() override { return PString("do sources"); }
   PString EndLoopTag() override { return PString("loop sources"); }
   void ExpandLoop(const PStaticItemT& node, const PStaticItemT& line, PStaticLoopDataC* loopData) override;
-  int ResolveTag(const PStaticItemT& node, const PStaticItemT& line, const PString& tag, PString& result) override;
+  int ResolveTag(const PStaticItemT& node, const PStaticItemT& line, const PString& tag,
+                 PString& result) override;
 
   // The clock the pause between two event processings is measured on (default: a monotonic one).
   void setClock(clockF clock) { clock_ = std::move(clock); }
@@ -76,7 +78,8 @@ class LinesLoopC : public PStaticUserObjLoopBase {
   PString BgnLoopTag() override { return PString("do lines"); }
   PString EndLoopTag() override { return PString("loop lines"); }
   void ExpandLoop(const PStaticItemT& node, const PStaticItemT& line, PStaticLoopDataC* loopData) override;
-  int ResolveTag(const PStaticItemT& node, const PStaticItemT& line, const PString& tag, PString& result) override;
+  int ResolveTag(const PStaticItemT& node, const PStaticItemT& line, const PString& tag,
+                 PString& result) override;
 
  private:
   int counter_ = 0;
@@ -86,7 +89,8 @@ class LinesLoopC : public PStaticUserObjLoopBase {
 class DistanceFieldC : public PStaticUserObjBase {
  public:
   explicit DistanceFieldC(PStaticHtmlBase* engine) : PStaticUserObjBase(engine) { objType_ = 4; }
-  int ResolveTag(const PStaticItemT& node, const PStaticItemT& line, const PString& tag, PString& result) override;
+  int ResolveTag(const PStaticItemT& node, const PStaticItemT& line, const PString& tag,
+                 PString& result) override;
 };
 
 // The tags of a part line: "classification", "classid", "lineid", "linesubid",
@@ -96,7 +100,8 @@ class CommonReportTagsC : public PStaticUserObjBase {
  public:
   explicit CommonReportTagsC(PStaticHtmlBase* engine);
   ~CommonReportTagsC() override;
-  int ResolveTag(const PStaticItemT& node, const PStaticItemT& line, const PString& tag, PString& result) override;
+  int ResolveTag(const PStaticItemT& node, const PStaticItemT& line, const PString& tag,
+                 PString& result) override;
 
   // The description with "<wbr>" after every 27th non-blank character in a row, the text escaped.
   static QString breakWords(const QString& text);
@@ -104,7 +109,7 @@ class CommonReportTagsC : public PStaticUserObjBase {
  private:
   const BitmapCondition* matchingCondition(const PStaticItemT& line);
 
-  mzComObjPtrT<prxLinkDbIfaceC> link_;  // outlives the parser and the provider
+  mzComObjPtrT<prxLinkDbIfaceC> link_;                   // outlives the parser and the provider
   std::unique_ptr<IndexTreeDisplayItemParserC> parser_;  // null without an ERP link
   std::unique_ptr<ErpDataProviderC> provider_;
   std::unique_ptr<QHash<QString, int>> parseCache_;  // expression -> handle (0: malformed)
@@ -118,7 +123,8 @@ class BitmapConditionLoopC : public PStaticUserObjLoopBase {
   PString BgnLoopTag() override { return PString("do states"); }
   PString EndLoopTag() override { return PString("loop states"); }
   void ExpandLoop(const PStaticItemT& node, const PStaticItemT& line, PStaticLoopDataC* loopData) override;
-  int ResolveTag(const PStaticItemT& node, const PStaticItemT& line, const PString& tag, PString& result) override;
+  int ResolveTag(const PStaticItemT& node, const PStaticItemT& line, const PString& tag,
+                 PString& result) override;
 
  private:
   BitmapCondition current_;
@@ -128,7 +134,8 @@ class BitmapConditionLoopC : public PStaticUserObjLoopBase {
 class RgbFieldC : public PStaticUserObjBase {
  public:
   explicit RgbFieldC(PStaticHtmlBase* engine) : PStaticUserObjBase(engine) { objType_ = 4; }
-  int ResolveTag(const PStaticItemT& node, const PStaticItemT& line, const PString& tag, PString& result) override;
+  int ResolveTag(const PStaticItemT& node, const PStaticItemT& line, const PString& tag,
+                 PString& result) override;
 };
 
 // "do variables" … "loop variables": one pass per report variable; "current_variable name",
@@ -139,7 +146,8 @@ class VariableLoopC : public PStaticUserObjLoopBase {
   PString BgnLoopTag() override { return PString("do variables"); }
   PString EndLoopTag() override { return PString("loop variables"); }
   void ExpandLoop(const PStaticItemT& node, const PStaticItemT& line, PStaticLoopDataC* loopData) override;
-  int ResolveTag(const PStaticItemT& node, const PStaticItemT& line, const PString& tag, PString& result) override;
+  int ResolveTag(const PStaticItemT& node, const PStaticItemT& line, const PString& tag,
+                 PString& result) override;
 
  private:
   QList<ReportVariableC> variables_;
@@ -154,7 +162,8 @@ class VariableFieldC : public PStaticUserObjBase {
       : PStaticUserObjBase(engine), resolvers_(resolvers) {
     objType_ = 4;
   }
-  int ResolveTag(const PStaticItemT& node, const PStaticItemT& line, const PString& tag, PString& result) override;
+  int ResolveTag(const PStaticItemT& node, const PStaticItemT& line, const PString& tag,
+                 PString& result) override;
 
  private:
   VariableResolverSetC* resolvers_;

@@ -44,7 +44,8 @@ QString readFile(const QString& path) {
 std::vector<std::string> coreJournal() {
   std::vector<std::string> lines;
   char buffer[4096];
-  for (size_t i = 0; quilcoreEngineControl()->journalLine(i, buffer, sizeof buffer); ++i) lines.emplace_back(buffer);
+  for (size_t i = 0; quilcoreEngineControl()->journalLine(i, buffer, sizeof buffer); ++i)
+    lines.emplace_back(buffer);
   return lines;
 }
 
@@ -52,7 +53,8 @@ std::vector<std::string> coreJournal() {
 class failingTagC : public PStaticUserObjBase {
  public:
   explicit failingTagC(PStaticHtmlBase* engine) : PStaticUserObjBase(engine) { objType_ = 4; }
-  int ResolveTag(const PStaticItemT&, const PStaticItemT& line, const PString& tag, PString& result) override {
+  int ResolveTag(const PStaticItemT&, const PStaticItemT& line, const PString& tag,
+                 PString& result) override {
     if (!engine_->CompareKey(tag, "boom")) return 0;
     if (line && line->getName() == "Nuts") throw std::runtime_error("boom");
     result = PString("ok");
@@ -184,14 +186,15 @@ TEST_F(pagesTest, TagsOfALineGiveTheirEscapedTexts) {
   };
   for (const tagCaseS& c : cases) {
     const itemP line = c.part ? nodeItem(c.part, c.lineId) : itemP();
-    EXPECT_EQ(expand(c.tag, line, line), c.expected) << c.tag << " for " << (c.part ? c.part : "no item") << " "
-                                                     << c.lineId;
+    EXPECT_EQ(expand(c.tag, line, line), c.expected)
+        << c.tag << " for " << (c.part ? c.part : "no item") << " " << c.lineId;
   }
   const itemP line = nodeItem("cat/P/Bolts", 1);
   line->setDisplayValue(displayIndex(displayKeys::distance, displayKeys::distanceBest), QVariant(0.125));
   EXPECT_EQ(expand("<%match_percent%>", line, line), "88");
   // The pictures were copied once, under the names given.
-  EXPECT_EQ(QDir(pics()).entryList(QDir::Files, QDir::Name), QStringList({"A_B_C.png", "blocked.png", "expensive.png"}));
+  EXPECT_EQ(QDir(pics()).entryList(QDir::Files, QDir::Name),
+            QStringList({"A_B_C.png", "blocked.png", "expensive.png"}));
 }
 
 TEST_F(pagesTest, ThePreviewIsCopiedOnlyWhenMissing) {
@@ -235,9 +238,10 @@ TEST_F(pagesTest, APageShowsItsLoopsInTheWebEngine) {
   EXPECT_EQ(counters, QStringList({"1/1", "2/2", "3/3"}));
   QStringList lines;
   for (const QWebElement& e : frame->findAllElements("tr.line"))
-    lines << e.attribute("data-n") + "|" + e.attribute("data-price") + "|" + e.findFirst("td.desc").toPlainText() +
-                 "|" + e.findFirst("td.state").toPlainText() + "|" + e.findFirst("td.pct").toPlainText() + "|" +
-                 e.findFirst("td.cat").toPlainText() + "|" + e.findFirst("td.catname").toPlainText();
+    lines << e.attribute("data-n") + "|" + e.attribute("data-price") + "|" +
+                 e.findFirst("td.desc").toPlainText() + "|" + e.findFirst("td.state").toPlainText() + "|" +
+                 e.findFirst("td.pct").toPlainText() + "|" + e.findFirst("td.cat").toPlainText() + "|" +
+                 e.findFirst("td.catname").toPlainText();
   EXPECT_EQ(lines, QStringList({"1|12|Zwei Worte|teuer & <rot>|88|A_B_C.png|P",
                                 "2|5|abcdefghijklmnopqrstuvwxyza|gesperrt||A_B_C.png|P",
                                 "3||Mutter <M8> & Scheibe|||A_B_C.png|P"}));
@@ -245,7 +249,8 @@ TEST_F(pagesTest, APageShowsItsLoopsInTheWebEngine) {
   QStringList variables;
   for (const QWebElement& e : frame->findAllElements("li.variable"))
     variables << e.attribute("data-name") + "|" + e.toPlainText();
-  EXPECT_EQ(variables, QStringList({QString::fromUtf8("S.N|L\xc3\xa4nge & Breite [mm]"), "erp.PRICE|Preis []"}));
+  EXPECT_EQ(variables,
+            QStringList({QString::fromUtf8("S.N|L\xc3\xa4nge & Breite [mm]"), "erp.PRICE|Preis []"}));
   EXPECT_EQ(frame->findFirstElement("#outside").toPlainText(), "");
   QStringList states;
   for (const QWebElement& e : frame->findAllElements("li.state"))
@@ -282,7 +287,8 @@ TEST_F(pagesTest, SourcesProcessEventsAtMostOncePerTenMilliseconds) {
     int64_t step;
     std::vector<int> expected;
   };
-  const caseS cases[] = {{4, {1, 4, 7, 10}}, {10, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}, {25, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}};
+  const caseS cases[] = {
+      {4, {1, 4, 7, 10}}, {10, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}, {25, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}};
   for (const caseS& c : cases) {
     freshEngine();
     int64_t now = 0;
@@ -302,7 +308,8 @@ TEST_F(pagesTest, SourcesProcessEventsAtMostOncePerTenMilliseconds) {
       expected += QString::number(i + 1) + (i < 9 ? "+" : "");
     }
     const itemP node(line.operator->());
-    EXPECT_EQ(expand("<%do sources%><%lineid%><%if loop_last%>+<%endif%><%loop sources%>", node, node), expected);
+    EXPECT_EQ(expand("<%do sources%><%lineid%><%if loop_last%>+<%endif%><%loop sources%>", node, node),
+              expected);
     EXPECT_EQ(processed, c.expected) << "step " << c.step;
   }
 }
