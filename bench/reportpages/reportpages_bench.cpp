@@ -60,13 +60,18 @@ void render(benchmark::State& state) {
     PStaticHtmlBase engine;
     engine.AddUserObject(new loopT(&engine));
     PString result;
-    if (engine.MakeHtmlPage(line, line, lines, 0, 1, result) != 1 || result.toQString().count("<li>") != sourceCount)
+    if (engine.MakeHtmlPage(line, line, lines, 0, 1, result) != 1 ||
+        result.toQString().count("<li>") != sourceCount)
       state.SkipWithError("the block was not expanded once per source");
     benchmark::DoNotOptimize(result);
   }
 }
 
-BENCHMARK_TEMPLATE(render, fixedWaitSourcesC)->Name("fixedWait")->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_TEMPLATE(render, fixedWaitSourcesC)
+    ->Name("fixedWait")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 BENCHMARK_TEMPLATE(render, SourcesLoopC)->Name("sourcesLoop")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void setup() {
