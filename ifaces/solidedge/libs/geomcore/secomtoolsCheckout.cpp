@@ -17,7 +17,8 @@ void put(IDispatch* object, DISPID id, std::initializer_list<_variant_t> argumen
 
 namespace variables {
 dispPtrT query(IDispatch* variables, const _bstr_t& name) {
-  return dispatchOf(callById(variables, 27, DISPATCH_METHOD, {_variant_t(name), missing(), missing(), missing()}));
+  return dispatchOf(
+      callById(variables, 27, DISPATCH_METHOD, {_variant_t(name), missing(), missing(), missing()}));
 }
 }  // namespace variables
 
@@ -33,7 +34,9 @@ namespace partFamily {
 dispPtrT add(IDispatch* members, const _bstr_t& after, const _bstr_t& name) {
   return dispatchOf(callById(members, 11, DISPATCH_METHOD, {_variant_t(after), _variant_t(name)}));
 }
-void putMemberValue(IDispatch* member, int32_t k, double value) { put(member, 17, {index4(k), _variant_t(value)}); }
+void putMemberValue(IDispatch* member, int32_t k, double value) {
+  put(member, 17, {index4(k), _variant_t(value)});
+}
 void operation26(IDispatch* member) { method(member, 26); }
 void putPath(IDispatch* member, const _bstr_t& path) { put(member, 32, {_variant_t(path)}); }
 void writeDocument(IDispatch* member) { method(member, 30); }

@@ -21,17 +21,17 @@ void putValue(IDispatch* variable, double value);  // 3
 }  // namespace variableObject
 namespace partFamily {
 dispPtrT add(IDispatch* members, const _bstr_t& after, const _bstr_t& name);  // 11
-void putMemberValue(IDispatch* member, int32_t k, double value);               // 17, k from 1
-void operation26(IDispatch* member);                                            // 26
-void putPath(IDispatch* member, const _bstr_t& path);                           // 32
-void writeDocument(IDispatch* member);                                          // 30
+void putMemberValue(IDispatch* member, int32_t k, double value);              // 17, k from 1
+void operation26(IDispatch* member);                                          // 26
+void putPath(IDispatch* member, const _bstr_t& path);                         // 32
+void writeDocument(IDispatch* member);                                        // 30
 }  // namespace partFamily
 namespace assemblyFamily {
-dispPtrT add(IDispatch* members, const _bstr_t& name);                                 // 4
-void remove(IDispatch* members, const _bstr_t& name);                                  // 5
-void operation13(IDispatch* members, bool value);                                      // 13
-void writeDocument(IDispatch* members, const _bstr_t& name, const _bstr_t& path);      // 7
-void setMemberValue(IDispatch* member, IDispatch* variable, double value);             // 6
+dispPtrT add(IDispatch* members, const _bstr_t& name);                             // 4
+void remove(IDispatch* members, const _bstr_t& name);                              // 5
+void operation13(IDispatch* members, bool value);                                  // 13
+void writeDocument(IDispatch* members, const _bstr_t& name, const _bstr_t& path);  // 7
+void setMemberValue(IDispatch* member, IDispatch* variable, double value);         // 6
 }  // namespace assemblyFamily
 namespace propertySets {
 void save(IDispatch* sets);  // 5

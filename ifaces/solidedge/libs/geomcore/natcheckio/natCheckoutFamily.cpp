@@ -74,70 +74,71 @@ void createFamilyMember(IDispatch* members, const pShellDocBaseC& checkoutDoc, c
 
 int32_t createAsmFamilyMember(IDispatch* members, const pShellDocBaseC& checkoutDoc,
                               const mzComStringC& resultFile, IDispatch* baseDoc) {
-  return secomtools::traced("createAsmFamilyMember(members,checkoutDoc,resultFile, baseDoc)", [&]() -> int32_t {
-    namespace family = secomtools::assemblyFamily;
-    namespace write = secomtools::checkout::assemblyFamily;
-    const mzComStringC wanted = checkoutDoc.getNormIdent();
-    const _bstr_t wantedName = wanted.toBSTR();
-    int32_t result = 0;
-    bool failed = false;
-    _bstr_t lastSeen;
-    for (int32_t i = 1; i <= family::count(members); ++i) {
-      const dispPtrT candidate = family::item(members, i);
-      lastSeen = family::memberName(candidate.get());
-      if (text(lastSeen) == wanted) {
-        result = 1;
-        break;
-      }
-    }
-    if (result == 0) {
-      const dispPtrT member = write::add(members, wantedName);
-      if (!member) return 0;
-      family::apply(members, wantedName);
-      const pShellCurVarSetC values = checkoutDoc.getCurVarSet();
-      for (int32_t k = 0; k < family::variableCount(members); ++k) {
-        const dispPtrT variable = family::variable(members, k);
-        mzComStringC name;
-        double value = 0;
-        mzComStringC unit;
-        if (!getVarData(variable.get(), name, value, unit, baseDoc)) continue;
-        const pShellVarValueC entry = entryNamed(values, name, mzComStringC::caseSensitive);
-        if (!entry.isValidObj()) continue;
-        try {
-          const dispPtrT dimension = secomtools::asInterface(variable.get(), IID_Dimension);
-          const int32_t type = secomtools::dimension::type(dimension.get());
-          if (!checkoutValue(entry, value)) continue;
-          value = type == 3 || type == 7 ? convertToSi(value, mzComStringC("deg"))
-                                         : lengthToSi(value, isDocumentInInch(baseDoc));
-          write::setMemberValue(member.get(), variable.get(), value);
-          write::operation13(members, false);
-          result = 1;
-        } catch (const _com_error&) {
+  return secomtools::traced(
+      "createAsmFamilyMember(members,checkoutDoc,resultFile, baseDoc)", [&]() -> int32_t {
+        namespace family = secomtools::assemblyFamily;
+        namespace write = secomtools::checkout::assemblyFamily;
+        const mzComStringC wanted = checkoutDoc.getNormIdent();
+        const _bstr_t wantedName = wanted.toBSTR();
+        int32_t result = 0;
+        bool failed = false;
+        _bstr_t lastSeen;
+        for (int32_t i = 1; i <= family::count(members); ++i) {
+          const dispPtrT candidate = family::item(members, i);
+          lastSeen = family::memberName(candidate.get());
+          if (text(lastSeen) == wanted) {
+            result = 1;
+            break;
+          }
+        }
+        if (result == 0) {
+          const dispPtrT member = write::add(members, wantedName);
+          if (!member) return 0;
+          family::apply(members, wantedName);
+          const pShellCurVarSetC values = checkoutDoc.getCurVarSet();
+          for (int32_t k = 0; k < family::variableCount(members); ++k) {
+            const dispPtrT variable = family::variable(members, k);
+            mzComStringC name;
+            double value = 0;
+            mzComStringC unit;
+            if (!getVarData(variable.get(), name, value, unit, baseDoc)) continue;
+            const pShellVarValueC entry = entryNamed(values, name, mzComStringC::caseSensitive);
+            if (!entry.isValidObj()) continue;
+            try {
+              const dispPtrT dimension = secomtools::asInterface(variable.get(), IID_Dimension);
+              const int32_t type = secomtools::dimension::type(dimension.get());
+              if (!checkoutValue(entry, value)) continue;
+              value = type == 3 || type == 7 ? convertToSi(value, mzComStringC("deg"))
+                                             : lengthToSi(value, isDocumentInInch(baseDoc));
+              write::setMemberValue(member.get(), variable.get(), value);
+              write::operation13(members, false);
+              result = 1;
+            } catch (const _com_error&) {
+              try {
+                write::operation13(members, false);
+              } catch (const _com_error&) {
+              }
+              failed = true;
+              result = 1;
+            }
+          }
+        }
+        if (result == 1) {
           try {
+            write::writeDocument(members, wantedName, resultFile.toBSTR());
+            (void)secomtools::pumpMessages();
+          } catch (const _com_error&) {
+            result = 0;
+          }
+        }
+        if (failed) {
+          try {
+            write::remove(members, wantedName);
+            family::apply(members, lastSeen);
             write::operation13(members, false);
           } catch (const _com_error&) {
           }
-          failed = true;
-          result = 1;
         }
-      }
-    }
-    if (result == 1) {
-      try {
-        write::writeDocument(members, wantedName, resultFile.toBSTR());
-        (void)secomtools::pumpMessages();
-      } catch (const _com_error&) {
-        result = 0;
-      }
-    }
-    if (failed) {
-      try {
-        write::remove(members, wantedName);
-        family::apply(members, lastSeen);
-        write::operation13(members, false);
-      } catch (const _com_error&) {
-      }
-    }
-    return result;
-  });
+        return result;
+      });
 }

@@ -85,7 +85,8 @@ bool setupPropsAndVars(const pShellDocBaseC& checkoutDoc, IDispatch* newDoc) {
     (void)secomtools::dispatchCallC().getDispatchProperty(newDoc, _bstr_t(u"Properties"), properties);
     const bool inch = isDocumentInInch(newDoc);
     const bool variablesSame = setDocumentVariables(checkoutDoc.getCurVarSet(), variables.get(), inch);
-    const bool propertiesSame = secomtools::applyAttrMapToPropertySets(options.getAttrMap(), properties.get()) != 0;
+    const bool propertiesSame =
+        secomtools::applyAttrMapToPropertySets(options.getAttrMap(), properties.get()) != 0;
     if (variablesSame && propertiesSame) return true;
     secomtools::checkout::propertySets::save(properties.get());
     return false;

@@ -13,6 +13,7 @@
 #include "natcheckio/natCheckoutFamily.h"
 #include "natcheckio/natCheckoutVars.h"
 #include "seStandinTestSupport.h"
+#include "win32/winuser.h"
 
 namespace {
 
@@ -24,6 +25,35 @@ constexpr IID IID_Variable{0x7647EDC3, 0x19D6, 0x11CF, {0xBC, 0xFB, 0x08, 0x00, 
 constexpr double kPi = 3.141592653589793;
 
 mzComStringC text(const std::string& local) { return mzComStringC::fromLocal8Bit(local.c_str()); }
+
+// A variable object as Solid Edge answers it: name, formula, value and unit kind.
+dispPtrT fakeVariable(double value, long unitsType) {
+  win32::automationObjectC* made = win32::automationObjectC::create();
+  made->setTypeGuid(IID_Variable);
+  made->addInterface(IID_Variable);
+  made->addProperty(u"Name", 12, _variant_t(_bstr_t(u"Count")));
+  made->addProperty(u"Formula", 5, _variant_t(_bstr_t(u"")));
+  made->addProperty(u"Value", 3, _variant_t(value));
+  made->addProperty(u"UnitsType", 2, _variant_t(unitsType));
+  return dispPtrT(made);
+}
+
+// A variables collection whose query of any name finds the one item.
+dispPtrT fakeVariables(const dispPtrT& item) {
+  win32::automationObjectC* list = win32::automationObjectC::create();
+  list->addProperty(u"Count", 50, _variant_t(1L));
+  list->addMember(u"Item", 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, [item](auto& call) {
+    if (call.result) *call.result = _variant_t(item.get()).Detach();
+    return S_OK;
+  });
+  const dispPtrT held(list);
+  win32::automationObjectC* variables = win32::automationObjectC::create();
+  variables->addMember(u"Query", 27, DISPATCH_METHOD, [held](auto& call) {
+    if (call.result) *call.result = _variant_t(held.get()).Detach();
+    return S_OK;
+  });
+  return dispPtrT(variables);
+}
 
 class natCheckoutTest : public seStandinTest {
  protected:
@@ -96,6 +126,151 @@ TEST_F(natCheckoutTest, SetDocumentVariablesConvertsWritesOnlyWhatDiffersAndSkip
               c.unchanged)
         << c.fixture;
     EXPECT_TRUE(journalIs(c.fixture)) << c.fixture;
+    TearDown();
+  }
+  SetUp();
+}
+
+TEST_F(natCheckoutTest, SetDocumentVariablesTakesOtherUnitKindsUnconvertedAndLetsOtherItemsFail) {
+  const metaObjectC tree = input("OTHER_KIND");
+  const pShellCurVarSetC values = documentOf(tree).getCurVarSet();
+  struct caseS {
+    const char* why;
+    long unitsType;
+    double written;
+  };
+  const caseS cases[] = {{"a count: unconverted", 5, 12.5}, {"a length: millimetres", 1, 0.0125}};
+  for (const caseS& c : cases) {
+    const dispPtrT variable = fakeVariable(0, c.unitsType);
+    EXPECT_FALSE(setDocumentVariables(values, fakeVariables(variable).get(), false)) << c.why;
+    EXPECT_DOUBLE_EQ(
+        static_cast<double>(static_cast<win32::automationObjectC*>(variable.get())->propertyValue(3)),
+        c.written)
+        << c.why;
+  }
+  const dispPtrT other(win32::automationObjectC::create());
+  HRESULT raised = S_OK;
+  try {
+    (void)setDocumentVariables(values, fakeVariables(other).get(), false);
+  } catch (const _com_error& error) {
+    raised = error.Error();
+  }
+  EXPECT_EQ(raised, E_POINTER) << "neither a dimension nor a variable";
+}
+
+TEST(natCheckoutUnits, ConvertToSiByTheUnitText) {
+  const struct {
+    const char* unit;
+    double value;
+    double si;
+  } cases[] = {{"mm", 10, 0.01},       {"inch", 10, 0.254}, {"deg", 90, kPi / 2},
+               {"kg/m^3", 7850, 7850}, {"", 3, 3},          {"m^2", 0.5, 0.5}};
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(convertToSi(c.value, text(c.unit)), c.si) << c.unit;
+  EXPECT_DOUBLE_EQ(lengthToSi(10, true), 0.254);
+  EXPECT_DOUBLE_EQ(lengthToSi(10, false), 0.01);
+}
+
+TEST_F(natCheckoutTest, SetupPropsAndVarsSavesThePropertySetsOnlyWhenSomethingChanged) {
+  struct caseS {
+    const char* fixture;
+    bool unchanged;
+  };
+  const caseS cases[] = {{"PROPS_SAME", true}, {"PROPS_CHANGED", false}, {"VARS_CHANGED", false}};
+  for (const caseS& c : cases) {
+    SetUp();
+    const dispPtrT part = open("vars.par");
+    ASSERT_TRUE(part);
+    seControl().reset();
+    seControl().addJournalFilter("PropertySets", "Save");
+    seControl().addJournalFilter("Property", "Value");
+    seControl().addJournalFilter("Dimension", "Value");
+    const metaObjectC tree = input(c.fixture);
+    EXPECT_EQ(setupPropsAndVars(documentOf(tree), part.get()), c.unchanged) << c.fixture;
+    EXPECT_TRUE(journalIs(c.fixture)) << c.fixture;
+    TearDown();
+  }
+  SetUp();
+}
+
+TEST_F(natCheckoutTest, CreateFamilyMemberUsesOrAddsTheMemberAndWritesItsDocument) {
+  struct caseS {
+    const char* fixture;  // input, expected journal and, with "_FILE", the member's document
+  };
+  const caseS cases[] = {{"FAMILY_FOUND"}, {"FAMILY_ADDED"}};
+  for (const caseS& c : cases) {
+    SetUp();
+    const dispPtrT part = open("checkout.par");
+    ASSERT_TRUE(part);
+    seControl().reset();
+    seControl().addJournalFilter("PartFamilyMembers", "Add");
+    for (const char* member : {"Value", "Operation26", "Path", "WriteDocument"})
+      seControl().addJournalFilter("PartFamilyMember", member);
+    seControl().addJournalFilter("PartDocument", "Save");
+    const metaObjectC tree = input(c.fixture);
+    const fs::path target = dir_ / "member.par";
+    (void)QuilWinTakeDispatchedMessages(nullptr, 0);
+    ASSERT_TRUE(PostThreadMessageW(GetCurrentThreadId(), WM_USER, 0, 0));
+    createFamilyMember(secomtools::document::partFamilyMembers(part.get()).get(), documentOf(tree),
+                       text(target.string()), part.get());
+    MSG dispatched[2]{};
+    EXPECT_EQ(QuilWinTakeDispatchedMessages(dispatched, 2), 1u) << c.fixture << ": the posted message";
+    EXPECT_TRUE(journalIs(c.fixture)) << c.fixture;
+    EXPECT_TRUE(fileIs(target, (std::string(c.fixture) + "_FILE").c_str())) << c.fixture;
+    TearDown();
+  }
+  SetUp();
+  // Writing the member fails: the message was dispatched before, once the path was set.
+  const dispPtrT part = open("checkout.par");
+  seControl().addRule("PartFamilyMember", "WriteDocument", 0, static_cast<int32_t>(E_FAIL));
+  const metaObjectC tree = input("FAMILY_FOUND");
+  (void)QuilWinTakeDispatchedMessages(nullptr, 0);
+  ASSERT_TRUE(PostThreadMessageW(GetCurrentThreadId(), WM_USER, 0, 0));
+  EXPECT_THROW(createFamilyMember(secomtools::document::partFamilyMembers(part.get()).get(), documentOf(tree),
+                                  text((dir_ / "member.par").string()), part.get()),
+               _com_error);
+  EXPECT_EQ(QuilWinTakeDispatchedMessages(nullptr, 0), 1u) << "dispatched before the member is written";
+}
+
+TEST_F(natCheckoutTest, CreateAsmFamilyMemberFindsOrAddsTheMemberAndRecoversFromErrors) {
+  struct caseS {
+    const char* fixture;  // input and expected journal
+    const char* file;     // the master
+    const char* failing;  // the member made to fail at its first call, or none
+    int32_t result;
+    bool written;
+  };
+  const caseS cases[] = {
+      {"ASM_FOUND", "checkout.asm", nullptr, 1, true},
+      {"ASM_ADDED", "checkout.asm", nullptr, 1, true},
+      {"ASM_INJECTED", "checkout.asm", "SetValue", 1, true},
+      {"ASM_WRITE_FAILS", "checkout.asm", "WriteDocument", 0, false},
+      {"ASM_CASE", "checkout.asm", nullptr, 0, false},
+      {"ASM_NOT_DIMENSION", "family.asm", nullptr, 1, true},
+  };
+  for (const caseS& c : cases) {
+    SetUp();
+    const dispPtrT assembly = open(c.file);
+    ASSERT_TRUE(assembly);
+    seControl().reset();
+    for (const char* member : {"Add", "Apply", "Remove", "Operation13", "WriteDocument"})
+      seControl().addJournalFilter("AssemblyFamilyMembers", member);
+    seControl().addJournalFilter("AssemblyFamilyMember", "SetValue");
+    if (c.failing) {
+      const char* cls =
+          std::string(c.failing) == "SetValue" ? "AssemblyFamilyMember" : "AssemblyFamilyMembers";
+      seControl().addRule(cls, c.failing, 1, static_cast<int32_t>(E_FAIL));
+    }
+    const metaObjectC tree = input(c.fixture);
+    const fs::path target = dir_ / "member.asm";
+    EXPECT_EQ(createAsmFamilyMember(secomtools::document::assemblyFamilyMembers(assembly.get()).get(),
+                                    documentOf(tree), text(target.string()), assembly.get()),
+              c.result)
+        << c.fixture;
+    EXPECT_TRUE(journalIs(c.fixture)) << c.fixture;
+    EXPECT_EQ(fs::exists(target), c.written) << c.fixture;
+    if (c.written) {
+      EXPECT_TRUE(fileIs(target, (std::string(c.fixture) + "_FILE").c_str())) << c.fixture;
+    }
     TearDown();
   }
   SetUp();
