@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "cad/automation/automationObject.h"
@@ -12,6 +13,7 @@
 #include "natcheckio/natCheckinVars.h"
 #include "natcheckio/natCheckoutFamily.h"
 #include "natcheckio/natCheckoutVars.h"
+#include "natcheckioTrace.h"
 #include "seStandinTestSupport.h"
 #include "win32/winuser.h"
 
@@ -274,6 +276,51 @@ TEST_F(natCheckoutTest, CreateAsmFamilyMemberFindsOrAddsTheMemberAndRecoversFrom
     TearDown();
   }
   SetUp();
+}
+
+TEST_F(natCheckoutTest, OperationsTraceTheirSignatures) {
+  const std::vector<std::string> order = operationsEntered((dir_ / "trace.log").string(), [&] {
+    const dispPtrT part = open("checkout.par");
+    const metaObjectC found = input("FAMILY_FOUND");
+    createFamilyMember(secomtools::document::partFamilyMembers(part.get()).get(), documentOf(found),
+                       text((dir_ / "member.par").string()), part.get());
+    (void)setupPropsAndVars(documentOf(input("PROPS_SAME")), part.get());
+    const dispPtrT assembly = open("checkout.asm");
+    (void)createAsmFamilyMember(secomtools::document::assemblyFamilyMembers(assembly.get()).get(),
+                                documentOf(input("ASM_FOUND")), text((dir_ / "member.asm").string()),
+                                assembly.get());
+  });
+  const std::set<std::string> entered(order.begin(), order.end());
+  for (const char* signature :
+       {"createFamilyMember( members, checkoutDoc, resultFile, baseDoc)",
+        "setupPropsAndVars(checkoutDoc,newDoc)", "setDocumentVariables(varSet,docVars,isInch)",
+        "createAsmFamilyMember(members,checkoutDoc,resultFile, baseDoc)"})
+    EXPECT_EQ(entered.count(signature), 1u) << signature;
+}
+
+// The late-bound calls the check-out makes by name answer 1 for a failure and 0 for success.
+TEST_F(natCheckoutTest, CallsByNameAnswerOneForAFailure) {
+  const dispPtrT part = open("checkout.par");
+  struct caseS {
+    const char* name;
+    bool method;
+    int32_t answer;
+  };
+  const caseS cases[] = {
+      {"Save", true, 0}, {"NoSuchMember", true, 1}, {"Name", false, 0}, {"NoSuchMember", false, 1}};
+  for (const caseS& c : cases) {
+    _variant_t result;
+    secomtools::dispatchCallC call;
+    const _bstr_t name(text(c.name).toBSTR());
+    EXPECT_EQ(c.method ? call.callMethod(part.get(), name, result)
+                       : call.getVariantProperty(part.get(), name, result),
+              c.answer)
+        << c.name;
+  }
+  seControl().addRule("PartDocument", "Save", 0, static_cast<int32_t>(E_FAIL));
+  _variant_t result;
+  EXPECT_EQ(secomtools::dispatchCallC().callMethod(part.get(), _bstr_t(u"Save"), result), 1)
+      << "a failing call";
 }
 
 }  // namespace
