@@ -28,6 +28,13 @@ pShellVarValueC entryNamed(const pShellVarValueSetBaseC& set, const mzComStringC
   return pShellVarValueC();
 }
 
+// The name and unit of a family variable as getVarData reads it by the master's units; false for
+// an object that is neither a dimension nor a variable.
+bool familyVariableName(IDispatch* variable, IDispatch* master, mzComStringC& name, mzComStringC& unit) {
+  double value = 0;
+  return getVarData(variable, name, value, unit, master);
+}
+
 }  // namespace
 
 void createFamilyMember(IDispatch* members, const pShellDocBaseC& checkoutDoc, const mzComStringC& resultFile,
@@ -54,10 +61,10 @@ void createFamilyMember(IDispatch* members, const pShellDocBaseC& checkoutDoc, c
       for (int32_t k = 1; k <= variables; ++k) {
         const dispPtrT variable = family::variable(members, k);
         mzComStringC name;
-        double value = 0;
         mzComStringC unit;
-        if (!getVarData(variable.get(), name, value, unit, baseDoc)) continue;
+        if (!familyVariableName(variable.get(), baseDoc, name, unit)) continue;
         const pShellVarValueC entry = entryNamed(values, name, mzComStringC::caseInsensitive);
+        double value = 0;
         if (!entry.isValidObj() || !checkoutValue(entry, value)) continue;
         write::putMemberValue(member.get(), k, convertToSi(value, unit));
       }
@@ -99,12 +106,12 @@ int32_t createAsmFamilyMember(IDispatch* members, const pShellDocBaseC& checkout
           for (int32_t k = 0; k < family::variableCount(members); ++k) {
             const dispPtrT variable = family::variable(members, k);
             mzComStringC name;
-            double value = 0;
             mzComStringC unit;
-            if (!getVarData(variable.get(), name, value, unit, baseDoc)) continue;
+            if (!familyVariableName(variable.get(), baseDoc, name, unit)) continue;
             const pShellVarValueC entry = entryNamed(values, name, mzComStringC::caseSensitive);
             if (!entry.isValidObj()) continue;
             try {
+              double value = 0;
               const dispPtrT dimension = secomtools::asInterface(variable.get(), IID_Dimension);
               const int32_t type = secomtools::dimension::type(dimension.get());
               if (!checkoutValue(entry, value)) continue;

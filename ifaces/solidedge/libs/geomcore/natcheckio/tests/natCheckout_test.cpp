@@ -8,13 +8,12 @@
 #include <set>
 #include <string>
 
-#include "cad/automation/automationObject.h"
 #include "geomcore/secomtoolsCheckout.h"
 #include "natcheckio/natCheckinVars.h"
 #include "natcheckio/natCheckoutFamily.h"
 #include "natcheckio/natCheckoutVars.h"
+#include "natcheckioStandin.h"
 #include "natcheckioTrace.h"
-#include "seStandinTestSupport.h"
 #include "win32/winuser.h"
 
 namespace {
@@ -23,22 +22,11 @@ namespace fs = std::filesystem;
 using secomtools::dispPtrT;
 
 const char* const kData = "ifaces/solidedge/libs/geomcore/natcheckio/tests/data";
-constexpr IID IID_Variable{0x7647EDC3, 0x19D6, 0x11CF, {0xBC, 0xFB, 0x08, 0x00, 0x36, 0x8A, 0x11, 0x02}};
 constexpr double kPi = 3.141592653589793;
 
-mzComStringC text(const std::string& local) { return mzComStringC::fromLocal8Bit(local.c_str()); }
-
-// A variable object as Solid Edge answers it: name, formula, value and unit kind.
-dispPtrT fakeVariable(double value, long unitsType) {
-  win32::automationObjectC* made = win32::automationObjectC::create();
-  made->setTypeGuid(IID_Variable);
-  made->addInterface(IID_Variable);
-  made->addProperty(u"Name", 12, _variant_t(_bstr_t(u"Count")));
-  made->addProperty(u"Formula", 5, _variant_t(_bstr_t(u"")));
-  made->addProperty(u"Value", 3, _variant_t(value));
-  made->addProperty(u"UnitsType", 2, _variant_t(unitsType));
-  return dispPtrT(made);
-}
+using natcheckioTest::fakeVariable;
+using natcheckioTest::text;
+using natcheckioTest::variablesOf;
 
 // A variables collection whose query of any name finds the one item.
 dispPtrT fakeVariables(const dispPtrT& item) {
@@ -71,25 +59,8 @@ class natCheckoutTest : public seStandinTest {
   dispPtrT open(const char* file) const {
     return secomtools::documents::open(documents_.get(), _bstr_t((dir_ / file).c_str()));
   }
-  static dispPtrT variablesOf(IDispatch* document) {
-    dispPtrT variables;
-    EXPECT_EQ(secomtools::dispatchCallC().getDispatchProperty(document, _bstr_t(u"Variables"), variables), 0);
-    return variables;
-  }
-  static void putInch(IDispatch* document, bool inch) {
-    dispPtrT units;
-    ASSERT_EQ(secomtools::dispatchCallC().getDispatchProperty(document, _bstr_t(u"UnitsOfMeasure"), units),
-              0);
-    secomtools::units::putValue(secomtools::units::item(units.get(), 1).get(), inch ? 0 : 17);
-  }
   // The tree with the test's folder written "@".
-  metaObjectC inFolder(metaTreePtrT node) const {
-    std::string written = canon(node);
-    const std::string folder = dir_.string();
-    for (size_t at = written.find(folder); at != std::string::npos; at = written.find(folder))
-      written.replace(at, folder.size(), "@");
-    return metaObjectC::createFromString(text(written), true, 0);
-  }
+  metaObjectC inFolder(metaTreePtrT node) const { return natcheckioTest::inFolder(node, dir_); }
   ::testing::AssertionResult journalIs(const char* expected) const {
     const metaFixtureC fixture(kData, "checkout.psx");
     return sameTree(inFolder(journal().getThis()).getThis(), fixture.expected(expected));
@@ -143,7 +114,7 @@ TEST_F(natCheckoutTest, SetDocumentVariablesTakesOtherUnitKindsUnconvertedAndLet
   };
   const caseS cases[] = {{"a count: unconverted", 5, 12.5}, {"a length: millimetres", 1, 0.0125}};
   for (const caseS& c : cases) {
-    const dispPtrT variable = fakeVariable(0, c.unitsType);
+    const dispPtrT variable = fakeVariable(u"Count", 0, c.unitsType);
     EXPECT_FALSE(setDocumentVariables(values, fakeVariables(variable).get(), false)) << c.why;
     EXPECT_DOUBLE_EQ(
         static_cast<double>(static_cast<win32::automationObjectC*>(variable.get())->propertyValue(3)),
