@@ -67,7 +67,7 @@ class natCheckoutTest : public seStandinTest {
   }
   ::testing::AssertionResult fileIs(const fs::path& file, const char* expected) const {
     const metaFixtureC fixture(kData, "checkout.psx");
-    return sameTree(readTree(file).getThis(), fixture.expected(expected));
+    return sameTree(inFolder(readTree(file).getThis()).getThis(), fixture.expected(expected));
   }
   static metaObjectC input(const char* name) { return metaFixtureC(kData, "checkout.psx").input(name); }
   static pShellDocBaseC documentOf(const metaObjectC& tree) { return pShellDocBaseC(tree.getThis(), false); }
@@ -168,8 +168,9 @@ TEST_F(natCheckoutTest, SetupPropsAndVarsSavesThePropertySetsOnlyWhenSomethingCh
 TEST_F(natCheckoutTest, CreateFamilyMemberUsesOrAddsTheMemberAndWritesItsDocument) {
   struct caseS {
     const char* fixture;  // input, expected journal and, with "_FILE", the member's document
+    bool master;          // the saved master compared too, with "_MASTER"
   };
-  const caseS cases[] = {{"FAMILY_FOUND"}, {"FAMILY_ADDED"}};
+  const caseS cases[] = {{"FAMILY_FOUND", false}, {"FAMILY_ADDED", false}, {"FAMILY_NO_NUMBER", true}};
   for (const caseS& c : cases) {
     SetUp();
     const dispPtrT part = open("checkout.par");
@@ -189,6 +190,9 @@ TEST_F(natCheckoutTest, CreateFamilyMemberUsesOrAddsTheMemberAndWritesItsDocumen
     EXPECT_EQ(QuilWinTakeDispatchedMessages(dispatched, 2), 1u) << c.fixture << ": the posted message";
     EXPECT_TRUE(journalIs(c.fixture)) << c.fixture;
     EXPECT_TRUE(fileIs(target, (std::string(c.fixture) + "_FILE").c_str())) << c.fixture;
+    if (c.master) {
+      EXPECT_TRUE(fileIs(dir_ / "checkout.par", (std::string(c.fixture) + "_MASTER").c_str())) << c.fixture;
+    }
     TearDown();
   }
   SetUp();
