@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -102,6 +103,26 @@ TEST_F(natCheckoutTest, SetDocumentVariablesConvertsWritesOnlyWhatDiffersAndSkip
     TearDown();
   }
   SetUp();
+}
+
+TEST_F(natCheckoutTest, AValueThatIsNoNumberIsLoggedWithTheVariablesName) {
+  const auto control = coreExport<quilcoreLogControlF>("quilcoreLogControl");
+  ASSERT_NE(control, nullptr);
+  const quilcoreLogControlS* log = control();
+  const std::string file = (dir_ / "messages.log").string();
+  log->setMessages(true);
+  ASSERT_TRUE(log->setOutputFile(file.c_str()));
+  const dispPtrT part = open("vars.par");
+  const metaObjectC tree = input("METRIC");
+  (void)setDocumentVariables(documentOf(tree).getCurVarSet(), variablesOf(part.get()).get(), false);
+  log->reset();
+  std::ifstream in(file);
+  std::vector<std::string> skipped;
+  for (std::string line; std::getline(in, line);)
+    if (line.find("is no number") != std::string::npos) skipped.push_back(line);
+  ASSERT_EQ(skipped.size(), 2u) << "the empty Depth and the Width \"wide\"";
+  EXPECT_NE(skipped[0].find("\"Depth\""), std::string::npos) << skipped[0];
+  EXPECT_NE(skipped[1].find("\"Width\""), std::string::npos) << skipped[1];
 }
 
 TEST_F(natCheckoutTest, SetDocumentVariablesTakesOtherUnitKindsUnconvertedAndLetsOtherItemsFail) {
