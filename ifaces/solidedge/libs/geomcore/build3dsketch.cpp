@@ -9,6 +9,7 @@
 #include "QuilMetaApi/metaStoreOps.h"
 #include "QuilMetaApi/metaTreeApi.h"
 #include "geomcore/seHoleFeature.h"
+#include "geomcore/sePartMembers.h"
 #include "geomcore/seSketchProfiles.h"
 
 using namespace secomtools;

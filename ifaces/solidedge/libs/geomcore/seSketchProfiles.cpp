@@ -120,9 +120,6 @@ dispPtrT addGround(IDispatch* relations, IDispatch* element) {
   return dispatchOf(callById(relations, 711, DISPATCH_METHOD, {_variant_t(element), shortMinusOne()}));
 }
 }  // namespace relations2d
-namespace model {
-dispPtrT body(IDispatch* model) { return getObject(model, 49); }
-}  // namespace model
 namespace body {
 dispPtrT faces(IDispatch* body, int32_t kind) {
   return dispatchOf(callById(body, 53, DISPATCH_PROPERTYGET, {integer(kind)}));
@@ -197,20 +194,25 @@ void genSketchDataC::closeLoop() {
 }
 
 namespace {
+// A reference of its own to object.
+dispPtrT referenceTo(IDispatch* object) {
+  if (object) object->AddRef();
+  return dispPtrT(object);
+}
 int32_t startKeypoint(int32_t kind) { return kind == kArcKind ? 1 : 0; }
 int32_t endKeypoint(int32_t kind) { return kind == kArcKind ? 2 : 1; }
 }  // namespace
 
 void genSketchDataC::addElement(IDispatch* element, int32_t kind) {
   if (!chainStart) {
-    chainStart = dispPtrT(element);
+    chainStart = referenceTo(element);
     chainStartKind = kind;
   } else {
     const dispPtrT relations = profile::relations2d(profile.get());
     (void)relations2d::addKeypoint(relations.get(), lastElement.get(), endKeypoint(lastKind), element,
                                    startKeypoint(kind));
   }
-  lastElement = dispPtrT(element);
+  lastElement = referenceTo(element);
   lastKind = kind;
 }
 

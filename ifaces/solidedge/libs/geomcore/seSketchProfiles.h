@@ -41,9 +41,7 @@ dispPtrT addKeypoint(IDispatch* relations, IDispatch* first, int32_t firstKeypoi
                      int32_t secondKeypoint);             // 719, the 16-bit -1 as the fifth
 dispPtrT addGround(IDispatch* relations, IDispatch* element);  // 711, the 16-bit -1 as the second
 }  // namespace relations2d
-namespace model {
-dispPtrT body(IDispatch* model);  // 49
-}  // namespace model
+// The model's body (49) is in sePartMembers.h.
 namespace body {
 dispPtrT faces(IDispatch* body, int32_t kind);  // 53
 }  // namespace body
