@@ -1,6 +1,6 @@
 // Reference planes, sketches and their profiles through the 3D driver against the Solid Edge
 // stand-in and the simulated host: each case of build3dsketch.psx runs the driver over its part
-// (IN, on the three boxes of threeboxes.par) in a folder of its own, with a handler in the row of
+// (IN, on the three boxes of "threeboxes part.par") in a folder of its own, with a handler in the row of
 // bases that writes out the part's plane and sketch records; the run's error text (ERROR), the
 // records (RECORD), the handlers' log (LOG), the Solid Edge journal of relations, axes and derived
 // planes (SOLIDEDGE) and the saved document (SAVED) are compared with the case's trees. The
@@ -69,7 +69,7 @@ class recordsWriterC : public myMetaComC {
       metaObjStrC(seen.addAttr(mzComStringC("PLANE")), false)
           .set(sketch.plane ? sketch.plane->getName(metaObjectVirtualDataBaseC::ATTRVALUEREF) : mzComStringC());
       metaObjIntC(seen.addAttr(mzComStringC("PROFILES")), false)
-          .set(sketch.profiles ? static_cast<LONG>(callById(sketch.profiles.get(), 90105, DISPATCH_PROPERTYGET)) : -1);
+          .set(sketch.profiles ? static_cast<LONG>(callById(sketch.profiles.get(), 5, DISPATCH_PROPERTYGET)) : -1);
       metaObjIntC(seen.addAttr(mzComStringC("AXIS")), false).set(sketch.revolveAxis ? 1 : 0);
       metaObjIntC(seen.addAttr(mzComStringC("REVERSED")), false).set(sketch.isPlaneReversed());
     }
@@ -118,7 +118,7 @@ class build3dSketchTest : public seStandinTest, public ::testing::WithParamInter
     dir_ = fs::path(QUIL_TEST_BIN_DIR) / "build3dsketch" / info->name();
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    fs::copy_file(fs::path(dataFolder) / "threeboxes.par", dir_ / "threeboxes.par");
+    fs::copy_file(fs::path(dataFolder) / "threeboxes part.par", dir_ / "threeboxes part.par");
     previous_ = fs::current_path();
     fs::current_path(dir_);
     seStandinTest::SetUp();
