@@ -119,7 +119,8 @@ void meta3dComLoopC::execute(metaReaderC& reader, metaTreePtrT content, void* da
   traced("execute(reader,node,data)", [&] {
     genSketchDataC& sketch = currentSketchOf(data);
     sketch.beginLoop();
-    for (metaTreePtrT child = content; child; child = metaops::nextSibling(child)) reader.exeNode(child, data, 1);
+    for (metaTreePtrT child = content; child; child = metaops::nextSibling(child))
+      reader.exeNode(child, data, 1);
     sketch.closeLoop();
   });
 }
@@ -141,7 +142,8 @@ void meta3dComCenterLineC::execute(metaReaderC&, metaTreePtrT content, void* dat
 meta3dComArcC::meta3dComArcC() : myMetaComC(mzComStringC(m3dArcC::classKey)) {}
 
 void meta3dComArcC::execute(metaReaderC&, metaTreePtrT content, void* data) {
-  traced("execute(reader,node,data)", [&] { currentSketchOf(data).addArc(m3dArcC(parentOf(content), false)); });
+  traced("execute(reader,node,data)",
+         [&] { currentSketchOf(data).addArc(m3dArcC(parentOf(content), false)); });
 }
 
 meta3dComCircleC::meta3dComCircleC() : myMetaComC(mzComStringC(m3dCircleC::classKey)) {}
@@ -153,7 +155,8 @@ void meta3dComCircleC::execute(metaReaderC&, metaTreePtrT content, void* data) {
 
 namespace secomtools {
 
-void getSketchPlane(const m3dSketchC& sketch, gen3dPartC& actPart, dispPtrT& refPlanePtr, sePlaneDataC*& plane) {
+void getSketchPlane(const m3dSketchC& sketch, gen3dPartC& actPart, dispPtrT& refPlanePtr,
+                    sePlaneDataC*& plane) {
   traced("getSketchPlane", [&] {
     const m3dSketchOnC on = sketch.getSketchOn();
     plane = nullptr;

@@ -59,7 +59,8 @@ namespace secomtools {
 // face: a plane through the model's planar face that holds the face point and faces along the
 // direction, else a plane at the sketch's placement (plane null). errorC "plane not found" for a
 // named plane that was not built.
-void getSketchPlane(const m3dSketchC& sketch, gen3dPartC& actPart, dispPtrT& refPlanePtr, sePlaneDataC*& plane);
+void getSketchPlane(const m3dSketchC& sketch, gen3dPartC& actPart, dispPtrT& refPlanePtr,
+                    sePlaneDataC*& plane);
 
 // The first planar face of the model's body whose normal at the point's parameters lies along norm
 // (dot product at least 0.999999), whose range holds the parameters (bounds included) and whose

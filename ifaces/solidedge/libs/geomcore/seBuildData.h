@@ -18,8 +18,8 @@
 #include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/m3d/m3dPlane.h"
 #include "QuilMetaApi/m3d/m3dSketch.h"
-#include "QuilMetaApi/metaread/reader/metaReader.h"
 #include "QuilMetaApi/math/vectorC3d.h"
+#include "QuilMetaApi/metaread/reader/metaReader.h"
 #include "QuilMetaApi/pageMem.h"
 #include "geomcore/secomtools.h"
 

@@ -100,9 +100,9 @@ dispPtrT addLine(IDispatch* lines, double x1, double y1, double x2, double y2) {
                              {_variant_t(x1), _variant_t(y1), _variant_t(x2), _variant_t(y2)}));
 }
 dispPtrT addArc(IDispatch* arcs, double x0, double y0, double x1, double y1, double x2, double y2) {
-  return dispatchOf(callById(arcs, 100, DISPATCH_METHOD,
-                             {_variant_t(x0), _variant_t(y0), _variant_t(x1), _variant_t(y1), _variant_t(x2),
-                              _variant_t(y2)}));
+  return dispatchOf(callById(
+      arcs, 100, DISPATCH_METHOD,
+      {_variant_t(x0), _variant_t(y0), _variant_t(x1), _variant_t(y1), _variant_t(x2), _variant_t(y2)}));
 }
 dispPtrT addCircle(IDispatch* circles, double x, double y, double radius) {
   return dispatchOf(
@@ -264,8 +264,8 @@ void genSketchDataC::addArc(const mBaseArc2dC& arc) {
 void genSketchDataC::addCircle(const mBaseCircle2dC& circle) {
   double centre[2];
   inProfile(*this, circle.getCenter(), centre);
-  const dispPtrT made =
-      elements2d::addCircle(profile::circles2d(profile.get()).get(), centre[0], centre[1], circle.getRadius());
+  const dispPtrT made = elements2d::addCircle(profile::circles2d(profile.get()).get(), centre[0], centre[1],
+                                              circle.getRadius());
   if (made) fixElement(made.get());
 }
 

@@ -20,14 +20,14 @@ dispPtrT addParallelByDistance(IDispatch* planes, IDispatch* plane, double dista
                                int32_t third);  // 101
 }  // namespace refPlanes
 namespace refPlane {
-void normal(IDispatch* plane, double (&normal)[3]);     // 5
+void normal(IDispatch* plane, double (&normal)[3]);    // 5
 void rootPoint(IDispatch* plane, double (&point)[3]);  // 6
 }  // namespace refPlane
 namespace profile {
-dispPtrT lines2d(IDispatch* profile);      // 10
-dispPtrT arcs2d(IDispatch* profile);       // 11
-dispPtrT circles2d(IDispatch* profile);    // 12
-dispPtrT relations2d(IDispatch* profile);  // 17
+dispPtrT lines2d(IDispatch* profile);                               // 10
+dispPtrT arcs2d(IDispatch* profile);                                // 11
+dispPtrT circles2d(IDispatch* profile);                             // 12
+dispPtrT relations2d(IDispatch* profile);                           // 17
 dispPtrT setAxisOfRevolution(IDispatch* profile, IDispatch* line);  // 103
 }  // namespace profile
 namespace elements2d {
@@ -38,7 +38,7 @@ dispPtrT addCircle(IDispatch* circles, double x, double y, double radius);  // 1
 }  // namespace elements2d
 namespace relations2d {
 dispPtrT addKeypoint(IDispatch* relations, IDispatch* first, int32_t firstKeypoint, IDispatch* second,
-                     int32_t secondKeypoint);             // 719, the 16-bit -1 as the fifth
+                     int32_t secondKeypoint);                  // 719, the 16-bit -1 as the fifth
 dispPtrT addGround(IDispatch* relations, IDispatch* element);  // 711, the 16-bit -1 as the second
 }  // namespace relations2d
 // The model's body (49) is in sePartMembers.h.

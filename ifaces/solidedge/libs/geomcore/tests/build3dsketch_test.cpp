@@ -57,7 +57,8 @@ class recordsWriterC : public myMetaComC {
     for (uint32_t k = 0; k < part->planes.count(); ++k) {
       const sePlaneDataC& plane = part->planes[k];
       const metaObjectC seen(planes.addAttr(mzComStringC("PLANE")), false);
-      metaObjStrC(seen.addAttr(mzComStringC("NAME")), false).set(plane.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF));
+      metaObjStrC(seen.addAttr(mzComStringC("NAME")), false)
+          .set(plane.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF));
       metaObjIntC(seen.addAttr(mzComStringC("REVERSED")), false).set(plane.isReversed());
       metaObjIntC(seen.addAttr(mzComStringC("BUILT")), false).set(plane.refPlane ? 1 : 0);
     }
@@ -65,11 +66,14 @@ class recordsWriterC : public myMetaComC {
     for (uint32_t k = 0; k < part->sketches.count(); ++k) {
       const seSketchDataC& sketch = part->sketches[k];
       const metaObjectC seen(sketches.addAttr(mzComStringC("SKETCH")), false);
-      metaObjStrC(seen.addAttr(mzComStringC("NAME")), false).set(sketch.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF));
+      metaObjStrC(seen.addAttr(mzComStringC("NAME")), false)
+          .set(sketch.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF));
       metaObjStrC(seen.addAttr(mzComStringC("PLANE")), false)
-          .set(sketch.plane ? sketch.plane->getName(metaObjectVirtualDataBaseC::ATTRVALUEREF) : mzComStringC());
+          .set(sketch.plane ? sketch.plane->getName(metaObjectVirtualDataBaseC::ATTRVALUEREF)
+                            : mzComStringC());
       metaObjIntC(seen.addAttr(mzComStringC("PROFILES")), false)
-          .set(sketch.profiles ? static_cast<LONG>(callById(sketch.profiles.get(), 5, DISPATCH_PROPERTYGET)) : -1);
+          .set(sketch.profiles ? static_cast<LONG>(callById(sketch.profiles.get(), 5, DISPATCH_PROPERTYGET))
+                               : -1);
       metaObjIntC(seen.addAttr(mzComStringC("AXIS")), false).set(sketch.revolveAxis ? 1 : 0);
       metaObjIntC(seen.addAttr(mzComStringC("REVERSED")), false).set(sketch.isPlaneReversed());
     }
@@ -86,22 +90,31 @@ seGen3dHandlerTableT recordingHandlers() {
 const char* const sketchCases[] = {
     // Profiles: four lines (four keypoint relations, the last on closing); one circle (none); a
     // line then an arc (1 to 1) and on closing the arc then the line (2 to 0).
-    "FOUR_LINES", "CIRCLE", "LINE_ARC",
+    "FOUR_LINES",
+    "CIRCLE",
+    "LINE_ARC",
     // fixSketches 1: every line, arc and circle grounded, the centre line before it is the axis.
     "FIXED",
     // No loops: the container (a sketch, useFeatSketches 1) without profile, still recorded; two
     // loops: two profiles in one container.
-    "NO_LOOPS", "TWO_LOOPS",
+    "NO_LOOPS",
+    "TWO_LOOPS",
     // Planes: the base planes; offsets of 0 and 5e-7 (the named plane itself), of -5 with the flag
     // 0 (side 1) and 1 (side 2), and on a reversed plane (swapped again); a plane by its frame.
-    "BASE_PLANES", "OFFSETS",
+    "BASE_PLANES",
+    "OFFSETS",
     // An offset plane whose parameters do not read, or whose reference was not built.
-    "OFFSET_TWO_PARAMS", "OFFSET_UNBUILT",
+    "OFFSET_TWO_PARAMS",
+    "OFFSET_UNBUILT",
     // Sketch planes: a face along the direction (also with the point on the range's edge), against
     // it (the placement instead), neither plane nor face (the placement), a plane not built.
-    "FACE_ALONG", "FACE_AGAINST", "NO_PLACEMENT", "PLANE_UNBUILT",
+    "FACE_ALONG",
+    "FACE_AGAINST",
+    "NO_PLACEMENT",
+    "PLANE_UNBUILT",
     // Elements outside a sketch.
-    "LINE_OUTSIDE", "LOOP_OUTSIDE",
+    "LINE_OUTSIDE",
+    "LOOP_OUTSIDE",
 };
 
 const char* const journalFilters[][2] = {
@@ -165,7 +178,9 @@ TEST_P(build3dSketchTest, BuildsThePlanesAndSketchesAsTheCaseSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, build3dSketchTest, ::testing::ValuesIn(sketchCases),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param);
+                         });
 
 // collectProfiles appends the collection's profiles; a collection of count 0 leaves an array that
 // was never made unmade.
@@ -174,7 +189,8 @@ using seCollectProfilesTest = seStandinTest;
 TEST_F(seCollectProfilesTest, AppendsEveryProfileAndNothingForNone) {
   const dispPtrT part = addDocument("SolidEdge.PartDocument");
   const dispPtrT plane = collection::item(document::refPlanes(part.get()).get(), 1);
-  const dispPtrT empty = profileSet::profiles(profileSets::add(document::profileSets(part.get()).get()).get());
+  const dispPtrT empty =
+      profileSet::profiles(profileSets::add(document::profileSets(part.get()).get()).get());
   SAFEARRAY* array = nullptr;
   collectProfiles(empty.get(), array);
   EXPECT_EQ(array, nullptr);
