@@ -124,27 +124,12 @@ const char* const journalFilters[][2] = {
     {"RefPlanes", "AddNormalToCurve"},
 };
 
-class build3dSketchTest : public seStandinTest, public ::testing::WithParamInterface<const char*> {
+class build3dSketchTest : public seCaseFolderTest, public ::testing::WithParamInterface<const char*> {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(QUIL_TEST_BIN_DIR) / "build3dsketch" / info->name();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::copy_file(fs::path(dataFolder) / "threeboxes part.par", dir_ / "threeboxes part.par");
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
+    enterCaseFolder("build3dsketch", "threeboxes part.par");
     seStandinTest::SetUp();
   }
-  void TearDown() override {
-    host_.stop();
-    host_.unloadModules();
-    seStandinTest::TearDown();
-    fs::current_path(previous_);
-  }
-  zentrovaHostC host_;
-  fs::path dir_;
-  fs::path previous_;
 };
 
 TEST_P(build3dSketchTest, BuildsThePlanesAndSketchesAsTheCaseSays) {
@@ -157,19 +142,12 @@ TEST_P(build3dSketchTest, BuildsThePlanesAndSketchesAsTheCaseSays) {
 
   const m3dMessageLogC log;
   ASSERT_TRUE(log.ready());
-  seGenContextC context;
-  context.application = app_;
-  context.cadInterface = mzComStringC("seiface");
-  const metaObjectC document = copyTree(fixture().part(name, "IN"));
-  adjustableFlags occProps;
-  const std::string error = textsOf(childNamed(fixture().caseNode(name), "ERROR")).at(0);
-  EXPECT_EQ(seGen3d(context, document.getThis(), occProps, recordingHandlers()), error.empty() ? 1 : 0);
-  EXPECT_EQ(context.errorText.toLocal8Bit(), error);
+  runCase(fixture(), name, recordingHandlers());
 
   EXPECT_TRUE(sameTree(records.getThis(), fixture().part(name, "RECORD")));
   EXPECT_TRUE(sameTree(journal().getThis(), fixture().part(name, "SOLIDEDGE")));
   EXPECT_EQ(log.messages("build3dsketch.cpp"), textsOf(childNamed(fixture().caseNode(name), "LOG")));
-  if (error.empty()) {
+  if (textsOf(childNamed(fixture().caseNode(name), "ERROR")).at(0).empty()) {
     const metaObjectC saved = readTree(dir_ / "out" / "plate.par");
     EXPECT_TRUE(sameTree(childNamed(saved.getThis(), "REFPLANES"), fixture().part(name, "SAVED")));
     EXPECT_TRUE(sameTree(childNamed(saved.getThis(), "PROFILESETS"), fixture().part(name, "PROFILESETS")));
