@@ -98,29 +98,17 @@ const char* const journalFilters[][2] = {
     {"Application", "StatusBar"},
 };
 
-class build3dItemsTest : public seStandinTest, public ::testing::WithParamInterface<itemsCaseS> {
+class build3dItemsTest : public seCaseFolderTest, public ::testing::WithParamInterface<itemsCaseS> {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(QUIL_TEST_BIN_DIR) / "build3ditems" / info->name();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::copy_file(fs::path(dataFolder) / "model part.par", dir_ / "model part.par");
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
+    enterCaseFolder("build3ditems", "model part.par");
     previousTicks_ = setProcessorTicks(fixedTicks);
     seStandinTest::SetUp();
   }
   void TearDown() override {
-    host_.stop();
-    host_.unloadModules();
-    seStandinTest::TearDown();
+    seCaseFolderTest::TearDown();
     (void)setProcessorTicks(previousTicks_);
-    fs::current_path(previous_);
   }
-  zentrovaHostC host_;
-  fs::path dir_;
-  fs::path previous_;
   processorTicksF previousTicks_ = nullptr;
 };
 
@@ -147,14 +135,7 @@ TEST_P(build3dItemsTest, BuildsTheDrillingsAsTheCaseSays) {
 
   const m3dMessageLogC log;
   ASSERT_TRUE(log.ready());
-  seGenContextC context;
-  context.application = app_;
-  context.cadInterface = mzComStringC("seiface");
-  const metaObjectC document = copyTree(fixture().part(c.name, "IN"));
-  adjustableFlags occProps;
-  const std::string error = textsOf(childNamed(fixture().caseNode(c.name), "ERROR")).at(0);
-  EXPECT_EQ(seGen3d(context, document.getThis(), occProps, recordingHandlers()), error.empty() ? 1 : 0);
-  EXPECT_EQ(context.errorText.toLocal8Bit(), error);
+  runCase(fixture(), c.name, recordingHandlers());
 
   EXPECT_TRUE(sameTree(records.getThis(), fixture().part(c.name, "RECORD")));
   EXPECT_TRUE(sameTree(journal().getThis(), fixture().part(c.name, "SOLIDEDGE")));
