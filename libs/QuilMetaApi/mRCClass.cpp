@@ -221,6 +221,11 @@ void mRCClassInstanceStringPropertyC::setValue(const mzComStringC& value) const 
 void mRCClassInstanceDoublePropertyC::setValue(double value) const {
   writeChild<metaObjDoubleC>(*this, keys().value, value);
 }
+double mRCClassInstanceDoublePropertyC::getValue(double defaultValue) const {
+  attrStateE state = attrNotFound;
+  const double value = readChild<metaObjDoubleC>(*this, keys().value, state);
+  return state == attrFound ? value : defaultValue;
+}
 
 mRCClassInstanceC mRCClassInstanceClassPropertyC::getClassInstance() const {
   return mRCClassInstanceC(getSafeAttr(mRCClassInstanceC::getClassKey()), false);

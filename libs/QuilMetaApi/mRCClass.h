@@ -150,6 +150,8 @@ class mRCClassInstanceDoublePropertyC
   static constexpr const char* classKey = "RCIPD";
   using metaViewT::metaViewT;
   void setValue(double value) const;
+  // The number of "VALUE" (created when missing); defaultValue when it holds none.
+  double getValue(double defaultValue) const;
 };
 
 class mRCClassInstanceC;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,4 +52,13 @@ inline std::string printed(const runS& run) {
     if (line.rfind("zentrova: ", 0) != 0 && line.rfind("  engine: ", 0) != 0) text += line + "\n";
   }
   return text;
+}
+
+// Whether a plug-in description's DATE is a compiler stamp: the compiler's date ("Mmm dd yyyy"),
+// a colon and its time ("hh:mm:ss"). The day is not compared with the test's own: the plug-in and
+// the test are compiled at different moments (a build may pass midnight, a cached object keeps
+// the day it was first compiled).
+inline bool isCompilerStamp(const std::string& stamp) {
+  static const std::regex form("[A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4}:[0-9]{2}:[0-9]{2}:[0-9]{2}");
+  return std::regex_match(stamp, form);
 }

@@ -46,16 +46,14 @@ inline std::string textOf(metaTreePtrT element) {
   return text;
 }
 
-// The description's DATE is the compiler's date, a colon and its time; it is checked and then
-// emptied, so the description can be compared with the expected one.
+// The description's DATE is the compiler's date, a colon and its time; its form is checked and
+// then it is emptied, so the description can be compared with the expected one.
 inline void blankBuildStamp(metaTreePtrT description) {
   const metaTreePtrT date = metaops::firstChild(findKey(description, "DATE"));
   ASSERT_NE(date, nullptr);
   std::string stamp;
   EXPECT_EQ(store().getStringText(date, &stamp), 0u);
-  const std::string day = std::string(__DATE__) + ":";
-  EXPECT_EQ(stamp.substr(0, day.size()), day) << stamp;
-  EXPECT_EQ(stamp.size(), day.size() + 8) << stamp << ": hh:mm:ss after the colon";
+  EXPECT_TRUE(isCompilerStamp(stamp)) << stamp << ": the compiler's date, a colon and its time";
   ASSERT_EQ(store().setStringText(date, ""), 0u);
 }
 

@@ -185,8 +185,7 @@ TEST(zentrovaConvert, CapsPrintsTheDescriptionOfARegisteredPlugin) {
   ASSERT_NE(date, nullptr);
   std::string stamp;
   EXPECT_EQ(store().getStringText(date, &stamp), 0u);
-  EXPECT_EQ(stamp, std::string(__DATE__ ":") + stamp.substr(std::string(__DATE__ ":").size()))
-      << "the compiler's date, a colon and its time";
+  EXPECT_TRUE(isCompilerStamp(stamp)) << stamp << ": the compiler's date, a colon and its time";
   ASSERT_EQ(store().setStringText(date, ""), 0u);
   EXPECT_TRUE(sameTree(printed, fixture.expected("CAPS")));
   (void)store().releaseNode(printed);

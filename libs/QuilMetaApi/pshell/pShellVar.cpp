@@ -3,8 +3,15 @@
 mzComStringC pShellVarBaseC::getVarName(attrStateE& state) const { return getStrAttr("VARNAME", state); }
 mzComStringC pShellVarBaseC::getVarValue(attrStateE& state) const { return getStrAttr("VARVALUE", state); }
 double pShellVarBaseC::getVarValueAsDouble() const {
+  bool ok = false;
+  return getVarValueAsDouble(ok);
+}
+double pShellVarBaseC::getVarValueAsDouble(bool& ok) const {
   mzComStringC text = getVarValue();
-  return text.replace(mzComStringC(","), mzComStringC("."), mzComStringC::caseSensitive).toDouble();
+  ok = false;
+  const double value =
+      text.replace(mzComStringC(","), mzComStringC("."), mzComStringC::caseSensitive).toDouble(&ok);
+  return ok ? value : 0.0;
 }
 void pShellVarBaseC::setVarName(const mzComStringC& name) const { setStrAttr("VARNAME", name); }
 

@@ -20,6 +20,8 @@ class pShellVarBaseC : public metaViewT<pShellVarBaseC, pShellBaseC> {
   // VARVALUE as a number, a decimal comma read as a point (every "," becomes "."); 0 when it
   // does not read as one.
   double getVarValueAsDouble() const;
+  // The same; ok tells whether the text read as a number (an empty text does not).
+  double getVarValueAsDouble(bool& ok) const;
   void setVarName(const mzComStringC& name) const;
 };
 

@@ -186,3 +186,17 @@ TEST_F(mRCClassTest, SettersMoveTheChildrenIn) {
   EXPECT_EQ(withInstance.getAttrCount(), 0);
   EXPECT_TRUE(sameTree(instance, fixture_.expected("MOVE")));
 }
+
+// A double property's value: its number, else the default given; "VALUE" is made when missing.
+TEST_F(mRCClassTest, ADoublePropertyAnswersItsNumberOrTheDefault) {
+  const struct {
+    const char* property;
+    double expected;
+  } cases[] = {{"RCIPD( VALUE(2.5) )", 2.5}, {"RCIPD( VALUE(\"many\") )", -1.0}, {"RCIPD", -1.0}};
+  for (const auto& c : cases) {
+    const metaObjectC tree = parseTree(c.property);
+    const mRCClassInstanceDoublePropertyC property(tree.getThis(), false);
+    EXPECT_EQ(property.getValue(-1.0), c.expected) << c.property;
+    EXPECT_TRUE(property.hasAttr(mzComStringC("VALUE"))) << c.property;
+  }
+}

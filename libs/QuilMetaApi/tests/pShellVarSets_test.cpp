@@ -107,12 +107,17 @@ TEST(pShellVarBaseC, GetVarValueAsDoubleReadsADecimalComma) {
   const struct {
     const char* text;
     double value;
-  } cases[] = {{"12,5", 12.5}, {"12.5", 12.5}, {"-0,25", -0.25}, {"7", 7.0}, {"", 0.0}, {"long", 0.0}};
+    bool number;  // the conversion's ok flag
+  } cases[] = {{"12,5", 12.5, true}, {"12.5", 12.5, true}, {"-0,25", -0.25, true}, {"7", 7.0, true},
+               {"", 0.0, false},     {"long", 0.0, false}, {"12,5mm", 0.0, false}};
   for (const auto& c : cases) {
     const metaObjectC var = metaObjectC::create(pShellVarValueC::getClassKey(), true);
     const pShellVarValueC value(var.getThis(), false);
     value.setVarValue(c.text);
     EXPECT_EQ(value.getVarValueAsDouble(), c.value) << c.text;
+    bool ok = !c.number;
+    EXPECT_EQ(value.getVarValueAsDouble(ok), c.value) << c.text;
+    EXPECT_EQ(ok, c.number) << c.text;
     EXPECT_EQ(value.getVarValue(), mzComStringC(c.text)) << c.text << ": the stored text stays";
   }
 }

@@ -428,6 +428,11 @@ const autoClassS& profilesClass() {
     autoClassS c;
     c.name = "Profiles";
     c.collection = cadauto::autoCollectionS{idCount, 0, false};
+    // Count under the id the feature builders read it by as well.
+    c.add({5, u"Count", autoKindE::get, {}, 0, [](autoCallC& call) {
+             call.setResult(_variant_t(static_cast<long>(call.object().count())));
+             return S_OK;
+           }});
     // Add(reference plane): a profile on it.
     c.add({102, u"Add", autoKindE::method, {VT_DISPATCH}, 1, [](autoCallC& call) {
              autoObjectC* plane = autoObjectC::fromDispatch(standinControl(), call.argument(0).pdispVal);

@@ -19,6 +19,7 @@
 #include "QuilMetaApi/m3d/m3dPlane.h"
 #include "QuilMetaApi/m3d/m3dSketch.h"
 #include "QuilMetaApi/math/vectorC3d.h"
+#include "QuilMetaApi/metaread/reader/metaReader.h"
 #include "QuilMetaApi/pageMem.h"
 #include "geomcore/secomtools.h"
 
@@ -59,6 +60,10 @@ class sePlaneDataC : public m3dPlaneC {
   vectorC3d<double> normal{0, 0, 0};
   vectorC3d<double> rootPoint{0, 0, 0};
   secomtools::dispPtrT refPlane;
+
+  // 1 when the reference plane's normal faces against the placement's Z axis (negative dot
+  // product), else 0.
+  int32_t isReversed() const;
 };
 
 // One built sketch.
@@ -73,6 +78,9 @@ class seSketchDataC : public m3dSketchC {
   sePlaneDataC* plane = nullptr;
   secomtools::dispPtrT profiles;
   secomtools::dispPtrT revolveAxis;
+
+  // Whether the plane record is reversed; 0 without one.
+  int32_t isPlaneReversed() const;
 };
 
 // The working state of the sketch being drawn; the integers are set before they are read.
@@ -92,6 +100,20 @@ class genSketchDataC : public m3dSketchC {
   int32_t fixElements = 0;
   secomtools::dispPtrT profile;
   secomtools::dispPtrT revolveAxis;
+
+  // Drawing into profile (seSketchProfiles.cpp): a loop starts a new keypoint chain and closes it
+  // by relating its last element's end to its first element's start.
+  void beginLoop();
+  void closeLoop();
+  // A centre line (centre set) is grounded and becomes revolveAxis instead of joining the chain.
+  void addLine(const mBaseLine2dC& line, int32_t centre);
+  void addArc(const mBaseArc2dC& arc);
+  void addCircle(const mBaseCircle2dC& circle);
+  // The first element of a chain starts it; each later one is related by keypoints to the one
+  // before it.
+  void addElement(IDispatch* element, int32_t kind);
+  // A ground relation when fixElements is set; failures are ignored.
+  void fixElement(IDispatch* element);
 };
 
 // One built feature.
@@ -217,6 +239,12 @@ class gen3dPartC : public m3dPartC {
   // among them, logs "LOD failed" and the next name follows. Then, in every case, the document's
   // operation 1.
   void createLOD();
+  // The sketch's profiles: a container (a sketch with useFeatSketches, else a profile set), one
+  // hidden profile on refPlane per loop drawn by the loop handlers through currentSketch, the
+  // centre line last; then a sketch record with plane, the container's profiles and the axis.
+  // currentSketch is null again afterwards, also when a call fails.
+  void buildSketch(metaReaderC& reader, const m3dSketchC& sketch, sePlaneDataC* plane,
+                   int32_t useFeatSketches, int32_t fixSketches, IDispatch* refPlane);
 
   pageMemC<sePlaneDataC, 8> planes;
   pageMemC<seSketchDataC, 8> sketches;

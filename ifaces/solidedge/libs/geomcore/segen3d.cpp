@@ -13,6 +13,7 @@
 #include "geomcore/build3dconnections.h"
 #include "geomcore/build3ditems.h"
 #include "geomcore/build3dpart.h"
+#include "geomcore/build3dsketch.h"
 #include "geomcore/sePartSteps.h"
 #include "geomcore/secomtools.h"
 
@@ -32,16 +33,16 @@ const seGen3dHandlerTableT& seGen3dHandlers() {
       makeHandler<meta3dComItemsC>,                          //  1 ITEMS
       makeHandler<meta3dComAssC>,                            //  2 ASSEMBLY
       []() -> myMetaComC* { return new meta3dComPartC(); },  //  3 PART
-      nullptr,                                               //  4 PLANE
-      nullptr,                                               //  5 SKETCH
-      nullptr,                                               //  6 CIRCLE
-      nullptr,                                               //  7 LOOP
+      makeHandler<meta3dComPlaneC>,                          //  4 PLANE
+      makeHandler<meta3dComSketchC>,                         //  5 SKETCH
+      makeHandler<meta3dComCircleC>,                         //  6 CIRCLE
+      makeHandler<meta3dComLoopC>,                           //  7 LOOP
       nullptr,                                               //  8 MATES
       makeConnectionsHandler,                                //  9 CONNECT
-      nullptr,                                               // 10 LINE
-      nullptr,                                               // 11 CENTER
-      nullptr,                                               // 12 CIRCLE, a second instance
-      nullptr,                                               // 13 ARC
+      makeHandler<meta3dComLineC>,                           // 10 LINE
+      makeHandler<meta3dComCenterLineC>,                     // 11 CENTER
+      makeHandler<meta3dComCircleC>,                         // 12 CIRCLE, a second instance
+      makeHandler<meta3dComArcC>,                            // 13 ARC
       nullptr,                                               // 14 BASE
       nullptr,                                               // 15 CUT
       nullptr,                                               // 16 FEATPATTERN

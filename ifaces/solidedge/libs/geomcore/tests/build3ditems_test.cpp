@@ -21,9 +21,9 @@
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "geomcore/seBuildData.h"
 #include "geomcore/seHoleFeature.h"
-#include "seCaseFolderTestSupport.h"
 #include "seRecorderTestSupport.h"
 #include "seStandinTestSupport.h"
+#include "zentrova/tests/hostTestSupport.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ const char* const journalFilters[][2] = {
 class build3dItemsTest : public seCaseFolderTest, public ::testing::WithParamInterface<itemsCaseS> {
  protected:
   void SetUp() override {
-    enterOwnFolder("build3ditems", {fromData("model part.par")}, false);
+    enterCaseFolder("build3ditems", "model part.par");
     previousTicks_ = setProcessorTicks(fixedTicks);
     seStandinTest::SetUp();
   }
@@ -131,14 +131,7 @@ TEST_P(build3dItemsTest, BuildsTheDrillingsAsTheCaseSays) {
 
   const m3dMessageLogC log;
   ASSERT_TRUE(log.ready());
-  seGenContextC context;
-  context.application = app_;
-  context.cadInterface = mzComStringC("seiface");
-  const metaObjectC document = copyTree(fixture().part(c.name, "IN"));
-  adjustableFlags occProps;
-  const std::string error = textsOf(childNamed(fixture().caseNode(c.name), "ERROR")).at(0);
-  EXPECT_EQ(seGen3d(context, document.getThis(), occProps, recordingHandlers()), error.empty() ? 1 : 0);
-  EXPECT_EQ(context.errorText.toLocal8Bit(), error);
+  runCase(fixture(), c.name, recordingHandlers());
 
   EXPECT_TRUE(sameTree(records.getThis(), fixture().part(c.name, "RECORD")));
   EXPECT_TRUE(sameTree(journal().getThis(), fixture().part(c.name, "SOLIDEDGE")));

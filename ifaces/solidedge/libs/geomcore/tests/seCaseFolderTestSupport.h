@@ -9,6 +9,9 @@
 #include <initializer_list>
 #include <string>
 
+#include "QuilMetaApi/tests/metaTestSupport.h"
+#include "geomcore/seBuildData.h"
+#include "geomcore/segen3d.h"
 #include "seStandinTestSupport.h"
 #include "zentrova/tests/hostTestSupport.h"
 
@@ -44,6 +47,22 @@ class seCaseFolderTest : public seStandinTest {
         (std::filesystem::path(::testing::TempDir()) /
          (std::string("m3d_") + ::testing::UnitTest::GetInstance()->current_test_info()->name()))
             .parent_path());
+  }
+  // The case's folder QUIL_TEST_BIN_DIR/<group>/<test name> with a copy of the template from data/.
+  void enterCaseFolder(const char* group, const char* templateFile) {
+    enterOwnFolder(group, {fromData(templateFile)}, false);
+  }
+  // The driver over the case's part (IN) with handlers: its answer and error text are the case's
+  // ERROR ("" for success).
+  void runCase(const metaFixtureC& cases, const char* name, const seGen3dHandlerTableT& handlers) {
+    seGenContextC context;
+    context.application = app_;
+    context.cadInterface = mzComStringC("seiface");
+    const metaObjectC document = copyTree(cases.part(name, "IN"));
+    adjustableFlags occProps;
+    const std::string error = textsOf(childNamed(cases.caseNode(name), "ERROR")).at(0);
+    EXPECT_EQ(seGen3d(context, document.getThis(), occProps, handlers), error.empty() ? 1 : 0);
+    EXPECT_EQ(context.errorText.toLocal8Bit(), error);
   }
   void TearDown() override {
     host_.stop();

@@ -1,5 +1,8 @@
-// A handler for the 3D driver's tests that records what the reader hands it instead of building.
+// A handler for the 3D driver's tests that records what the reader hands it instead of building,
+// and (seCaseFolderTestSupport.h) the folder of one driver run.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstddef>
 #include <initializer_list>
@@ -8,8 +11,11 @@
 #include "QuilMetaApi/metaObjValue.h"
 #include "QuilMetaApi/metaObject.h"
 #include "QuilMetaApi/metaStoreOps.h"
+#include "QuilMetaApi/tests/metaTestSupport.h"
 #include "geomcore/seBuildData.h"
 #include "geomcore/segen3d.h"
+#include "seCaseFolderTestSupport.h"
+#include "seStandinTestSupport.h"
 
 // What the recorders saw: RECORDS( SEEN( ELEMENT CONTENT DOCUMENT ) ... ); DOCUMENT(1) when the
 // data was the part under construction with its document. A test makes it before its run.

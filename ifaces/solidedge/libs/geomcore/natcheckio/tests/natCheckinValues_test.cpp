@@ -11,11 +11,10 @@
 #include <set>
 #include <string>
 
-#include "cad/automation/automationObject.h"
 #include "natcheckio/natCheckinFamily.h"
 #include "natcheckio/natCheckinVars.h"
+#include "natcheckioStandin.h"
 #include "natcheckioTrace.h"
-#include "seStandinTestSupport.h"
 
 namespace {
 
@@ -23,22 +22,12 @@ namespace fs = std::filesystem;
 using secomtools::dispPtrT;
 
 const char* const kData = "ifaces/solidedge/libs/geomcore/natcheckio/tests/data";
-constexpr IID IID_Variable{0x7647EDC3, 0x19D6, 0x11CF, {0xBC, 0xFB, 0x08, 0x00, 0x36, 0x8A, 0x11, 0x02}};
 
 std::string local(const mzComStringC& text) { return text.toLocal8Bit(); }
-mzComStringC text(const std::string& local) { return mzComStringC::fromLocal8Bit(local.c_str()); }
-
-// A variable object as Solid Edge answers it: name, formula, text, value and unit type.
-dispPtrT fakeVariable(const char16_t* name, double value, long unitsType) {
-  win32::automationObjectC* made = win32::automationObjectC::create();
-  made->setTypeGuid(IID_Variable);
-  made->addProperty(u"Name", 12, _variant_t(_bstr_t(name)));
-  made->addProperty(u"Formula", 5, _variant_t(_bstr_t(u"")));
-  made->addProperty(u"Text", 16, _variant_t(_bstr_t(u"")));
-  made->addProperty(u"Value", 3, _variant_t(value));
-  made->addProperty(u"UnitsType", 2, _variant_t(unitsType));
-  return dispPtrT(made);
-}
+using natcheckioTest::fakeVariable;
+using natcheckioTest::putInch;
+using natcheckioTest::text;
+using natcheckioTest::variablesOf;
 
 class natCheckinValuesTest : public seStandinTest {
  protected:
@@ -61,26 +50,8 @@ class natCheckinValuesTest : public seStandinTest {
   dispPtrT open(const char* file) const {
     return secomtools::documents::open(documents_.get(), _bstr_t((dir_ / file).c_str()));
   }
-  // The document's length unit: inch (0) or millimetres (17).
-  static void putInch(IDispatch* document, bool inch) {
-    dispPtrT units;
-    ASSERT_EQ(secomtools::dispatchCallC().getDispatchProperty(document, _bstr_t(u"UnitsOfMeasure"), units),
-              0);
-    secomtools::units::putValue(secomtools::units::item(units.get(), 1).get(), inch ? 0 : 17);
-  }
-  static dispPtrT variablesOf(IDispatch* document) {
-    dispPtrT variables;
-    EXPECT_EQ(secomtools::dispatchCallC().getDispatchProperty(document, _bstr_t(u"Variables"), variables), 0);
-    return variables;
-  }
   // The tree with the test's folder written "@".
-  metaObjectC inFolder(metaTreePtrT node) const {
-    std::string written = canon(node);
-    const std::string folder = dir_.string();
-    for (size_t at = written.find(folder); at != std::string::npos; at = written.find(folder))
-      written.replace(at, folder.size(), "@");
-    return metaObjectC::createFromString(text(written), true, 0);
-  }
+  metaObjectC inFolder(metaTreePtrT node) const { return natcheckioTest::inFolder(node, dir_); }
   ::testing::AssertionResult documentIs(const char* expected) const {
     const metaFixtureC fixture(kData, "values.psx");
     return sameTree(inFolder(document_.getThis()).getThis(), fixture.expected(expected));

@@ -1,0 +1,306 @@
+// Sketch profiles of the Solid Edge link.
+#include "geomcore/seSketchProfiles.h"
+
+#include "QuilMetaApi/m3d/m3dShape.h"
+#include "QuilMetaApi/metaread/reader/metaReader.h"
+#include "geomcore/seBuildData.h"
+#include "geomcore/seHoleFeature.h"
+
+namespace secomtools {
+
+namespace {
+
+dispPtrT getObject(IDispatch* object, DISPID id) {
+  return dispatchOf(callById(object, id, DISPATCH_PROPERTYGET));
+}
+_variant_t integer(int32_t value) { return _variant_t(static_cast<long>(value)); }
+_variant_t shortMinusOne() { return _variant_t(static_cast<short>(-1)); }
+
+// A VARIANT that lends a method an array of doubles by reference; the answer's array replaces the
+// one held and is destroyed with the holder.
+class doubleArrayRefC {
+ public:
+  doubleArrayRefC() = default;
+  template <size_t N>
+  explicit doubleArrayRefC(const double (&values)[N]) {
+    array_ = SafeArrayCreateVector(VT_R8, 0, N);
+    if (!array_) _com_issue_error(E_OUTOFMEMORY);
+    for (LONG k = 0; k < static_cast<LONG>(N); ++k) {
+      double value = values[k];
+      (void)SafeArrayPutElement(array_, &k, &value);
+    }
+  }
+  doubleArrayRefC(const doubleArrayRefC&) = delete;
+  doubleArrayRefC& operator=(const doubleArrayRefC&) = delete;
+  ~doubleArrayRefC() {
+    if (array_) (void)SafeArrayDestroy(array_);
+  }
+  _variant_t reference() {
+    VARIANT held;
+    VariantInit(&held);
+    held.vt = VT_BYREF | VT_ARRAY | VT_R8;
+    held.byref = &array_;
+    return _variant_t(held);
+  }
+  // The first N numbers of the answer; E_INVALIDARG when it holds fewer.
+  template <size_t N>
+  void copyTo(double (&values)[N]) const {
+    if (!array_ || SafeArrayGetDim(array_) != 1) _com_issue_error(E_INVALIDARG);
+    LONG lower = 0, upper = -1;
+    (void)SafeArrayGetLBound(array_, 1, &lower);
+    (void)SafeArrayGetUBound(array_, 1, &upper);
+    if (upper - lower + 1 < static_cast<LONG>(N)) _com_issue_error(E_INVALIDARG);
+    for (LONG k = 0; k < static_cast<LONG>(N); ++k) {
+      LONG at = lower + k;
+      const HRESULT read = SafeArrayGetElement(array_, &at, &values[k]);
+      if (FAILED(read)) _com_issue_error(read);
+    }
+  }
+
+ private:
+  SAFEARRAY* array_ = nullptr;
+};
+
+// A method filling one array of three doubles.
+void fillThree(IDispatch* object, DISPID id, double (&values)[3]) {
+  doubleArrayRefC out;
+  (void)callById(object, id, DISPATCH_METHOD, {out.reference()});
+  out.copyTo(values);
+}
+
+}  // namespace
+
+namespace document {
+dispPtrT sketches(IDispatch* doc) { return getObject(doc, 24684); }
+}  // namespace document
+namespace refPlanes {
+dispPtrT addParallelByDistance(IDispatch* planes, IDispatch* plane, double distance, int32_t side,
+                               int32_t third) {
+  return dispatchOf(callById(planes, 101, DISPATCH_METHOD,
+                             {_variant_t(plane), _variant_t(distance), integer(side), missing(), missing(),
+                              integer(third), missing()}));
+}
+}  // namespace refPlanes
+namespace refPlane {
+void normal(IDispatch* plane, double (&normal)[3]) { fillThree(plane, 5, normal); }
+void rootPoint(IDispatch* plane, double (&point)[3]) { fillThree(plane, 6, point); }
+}  // namespace refPlane
+namespace profile {
+dispPtrT lines2d(IDispatch* profile) { return getObject(profile, 10); }
+dispPtrT arcs2d(IDispatch* profile) { return getObject(profile, 11); }
+dispPtrT circles2d(IDispatch* profile) { return getObject(profile, 12); }
+dispPtrT relations2d(IDispatch* profile) { return getObject(profile, 17); }
+dispPtrT setAxisOfRevolution(IDispatch* profile, IDispatch* line) {
+  return dispatchOf(callById(profile, 103, DISPATCH_METHOD, {_variant_t(line)}));
+}
+}  // namespace profile
+namespace elements2d {
+dispPtrT addLine(IDispatch* lines, double x1, double y1, double x2, double y2) {
+  return dispatchOf(callById(lines, 100, DISPATCH_METHOD,
+                             {_variant_t(x1), _variant_t(y1), _variant_t(x2), _variant_t(y2)}));
+}
+dispPtrT addArc(IDispatch* arcs, double x0, double y0, double x1, double y1, double x2, double y2) {
+  return dispatchOf(callById(
+      arcs, 100, DISPATCH_METHOD,
+      {_variant_t(x0), _variant_t(y0), _variant_t(x1), _variant_t(y1), _variant_t(x2), _variant_t(y2)}));
+}
+dispPtrT addCircle(IDispatch* circles, double x, double y, double radius) {
+  return dispatchOf(
+      callById(circles, 100, DISPATCH_METHOD, {_variant_t(x), _variant_t(y), _variant_t(radius)}));
+}
+}  // namespace elements2d
+namespace relations2d {
+dispPtrT addKeypoint(IDispatch* relations, IDispatch* first, int32_t firstKeypoint, IDispatch* second,
+                     int32_t secondKeypoint) {
+  return dispatchOf(callById(relations, 719, DISPATCH_METHOD,
+                             {_variant_t(first), integer(firstKeypoint), _variant_t(second),
+                              integer(secondKeypoint), shortMinusOne()}));
+}
+dispPtrT addGround(IDispatch* relations, IDispatch* element) {
+  return dispatchOf(callById(relations, 711, DISPATCH_METHOD, {_variant_t(element), shortMinusOne()}));
+}
+}  // namespace relations2d
+namespace body {
+dispPtrT faces(IDispatch* body, int32_t kind) {
+  return dispatchOf(callById(body, 53, DISPATCH_PROPERTYGET, {integer(kind)}));
+}
+}  // namespace body
+namespace face {
+void paramRange(IDispatch* face, double (&min)[2], double (&max)[2]) {
+  doubleArrayRefC low, high;
+  (void)callById(face, 232, DISPATCH_METHOD, {low.reference(), high.reference()});
+  low.copyTo(min);
+  high.copyTo(max);
+}
+void paramAtPoint(IDispatch* face, const double (&point)[3], double (&param)[2]) {
+  doubleArrayRefC in(point), out;
+  (void)callById(face, 234, DISPATCH_METHOD, {integer(1), in.reference(), out.reference()});
+  out.copyTo(param);
+}
+void normalAt(IDispatch* face, const double (&param)[2], double (&normal)[3]) {
+  doubleArrayRefC in(param), out;
+  (void)callById(face, 229, DISPATCH_METHOD, {integer(1), in.reference(), out.reference()});
+  out.copyTo(normal);
+}
+void pointAt(IDispatch* face, const double (&param)[2], double (&point)[3]) {
+  doubleArrayRefC in(param), out;
+  (void)callById(face, 233, DISPATCH_METHOD, {integer(1), in.reference(), out.reference()});
+  out.copyTo(point);
+}
+}  // namespace face
+
+void collectProfiles(IDispatch* profiles, SAFEARRAY*& array) {
+  if (!profiles) _com_issue_error(E_POINTER);
+  const int32_t count = static_cast<LONG>(callById(profiles, 5, DISPATCH_PROPERTYGET));
+  for (int32_t index = 1; index <= count; ++index) {
+    const dispPtrT item = dispatchOf(callById(profiles, 0, DISPATCH_METHOD, {integer(index)}));
+    LONG at = 0;
+    if (!array) {
+      array = SafeArrayCreateVector(VT_DISPATCH, 0, 1);
+      if (!array) _com_issue_error(E_OUTOFMEMORY);
+    } else {
+      LONG lower = 0, upper = -1;
+      (void)SafeArrayGetLBound(array, 1, &lower);
+      (void)SafeArrayGetUBound(array, 1, &upper);
+      SAFEARRAYBOUND bound{static_cast<ULONG>(upper - lower + 2), lower};
+      const HRESULT grown = SafeArrayRedim(array, &bound);
+      if (FAILED(grown)) _com_issue_error(grown);
+      at = upper + 1;
+    }
+    const HRESULT put = SafeArrayPutElement(array, &at, item.get());
+    if (FAILED(put)) _com_issue_error(put);
+  }
+}
+
+}  // namespace secomtools
+
+using namespace secomtools;
+
+int32_t sePlaneDataC::isReversed() const {
+  const matrixC4x4<double> placement = getPlaneMatrix();
+  const double dot = placement[8] * normal.x + placement[9] * normal.y + placement[10] * normal.z;
+  return dot < 0.0 ? 1 : 0;
+}
+
+int32_t seSketchDataC::isPlaneReversed() const { return plane ? plane->isReversed() : 0; }
+
+void genSketchDataC::beginLoop() { chainStart.reset(); }
+
+void genSketchDataC::closeLoop() {
+  if (chainStart) {
+    const dispPtrT first = chainStart;
+    addElement(first.get(), chainStartKind);
+  }
+}
+
+namespace {
+// A reference of its own to object.
+dispPtrT referenceTo(IDispatch* object) {
+  if (object) object->AddRef();
+  return dispPtrT(object);
+}
+int32_t startKeypoint(int32_t kind) { return kind == kArcKind ? 1 : 0; }
+int32_t endKeypoint(int32_t kind) { return kind == kArcKind ? 2 : 1; }
+}  // namespace
+
+void genSketchDataC::addElement(IDispatch* element, int32_t kind) {
+  if (!chainStart) {
+    chainStart = referenceTo(element);
+    chainStartKind = kind;
+  } else {
+    const dispPtrT relations = profile::relations2d(profile.get());
+    (void)relations2d::addKeypoint(relations.get(), lastElement.get(), endKeypoint(lastKind), element,
+                                   startKeypoint(kind));
+  }
+  lastElement = referenceTo(element);
+  lastKind = kind;
+}
+
+void genSketchDataC::fixElement(IDispatch* element) {
+  if (!fixElements) return;
+  try {
+    const dispPtrT relations = profile::relations2d(profile.get());
+    (void)relations2d::addGround(relations.get(), element);
+  } catch (const _com_error&) {
+    // A ground is a convenience for editing; the sketch stands without it.
+  }
+}
+
+namespace {
+// The sketch point in the profile's coordinates.
+void inProfile(const genSketchDataC& sketch, const vectorC2d<double>& point, double (&out)[2]) {
+  out[0] = point.x;
+  out[1] = point.y;
+  convertToProfileCoordinates(sketch.profile.get(), sketch.getPlaneMatrix(), out);
+}
+}  // namespace
+
+void genSketchDataC::addLine(const mBaseLine2dC& line, int32_t centre) {
+  double start[2], end[2];
+  inProfile(*this, line.getFirstPoint(), start);
+  inProfile(*this, line.getSecondPoint(), end);
+  const dispPtrT made =
+      elements2d::addLine(profile::lines2d(profile.get()).get(), start[0], start[1], end[0], end[1]);
+  if (!made) return;
+  fixElement(made.get());
+  if (centre)
+    revolveAxis = profile::setAxisOfRevolution(profile.get(), made.get());
+  else
+    addElement(made.get(), kLineKind);
+}
+
+void genSketchDataC::addArc(const mBaseArc2dC& arc) {
+  double p0[2], p1[2], p2[2];
+  inProfile(*this, arc.getFirstPoint(), p0);
+  inProfile(*this, arc.getSecondPoint(), p1);
+  inProfile(*this, arc.getThirdPoint(), p2);
+  const dispPtrT made =
+      elements2d::addArc(profile::arcs2d(profile.get()).get(), p0[0], p0[1], p1[0], p1[1], p2[0], p2[1]);
+  if (!made) return;
+  fixElement(made.get());
+  addElement(made.get(), kArcKind);
+}
+
+void genSketchDataC::addCircle(const mBaseCircle2dC& circle) {
+  double centre[2];
+  inProfile(*this, circle.getCenter(), centre);
+  const dispPtrT made = elements2d::addCircle(profile::circles2d(profile.get()).get(), centre[0], centre[1],
+                                              circle.getRadius());
+  if (made) fixElement(made.get());
+}
+
+void gen3dPartC::buildSketch(metaReaderC& reader, const m3dSketchC& sketch, sePlaneDataC* plane,
+                             int32_t useFeatSketches, int32_t fixSketches, IDispatch* refPlane) {
+  genSketchDataC builder(sketch.getThis());
+  builder.fixElements = fixSketches;
+  // The element handlers find the builder only while it lives, also when a call fails.
+  struct currentS {
+    gen3dPartC& part;
+    ~currentS() { part.currentSketch = nullptr; }
+  } current{*this};
+  currentSketch = &builder;
+  builder.joinLoopLines();
+
+  const dispPtrT part = document::ofKind(document.get());
+  const dispPtrT containers =
+      useFeatSketches ? document::sketches(part.get()) : document::profileSets(part.get());
+  const dispPtrT container = profileSets::add(containers.get());
+  const dispPtrT collection = profileSet::profiles(container.get());
+  if (!collection) _com_issue_error(E_POINTER);
+
+  const int32_t loops = builder.getLoopCount();
+  for (int32_t index = 0; index < loops; ++index) {
+    builder.profile = profiles::add(collection.get(), refPlane);
+    if (!builder.profile) _com_issue_error(E_POINTER);
+    profile::putVisible(builder.profile.get(), false);
+    reader.exeNode(builder.getLoop(index).getThis(), this, 0);
+    (void)profile::end(builder.profile.get(), 1);
+  }
+  if (builder.hasCenter()) reader.exeNode(builder.getCenterLine().getThis(), this, 0);
+
+  seSketchDataC* record = appendSketch();
+  record->ovrThis(sketch.getThis(), false);
+  record->plane = plane;
+  record->profiles = collection;
+  record->revolveAxis = builder.revolveAxis;
+}
