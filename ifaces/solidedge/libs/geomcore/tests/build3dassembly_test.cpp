@@ -21,8 +21,8 @@
 #include "QuilMetaApi/tests/m3dLogSupport.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "geomcore/seAssemblyMembers.h"
+#include "seCaseFolderTestSupport.h"
 #include "seStandinTestSupport.h"
-#include "zentrova/tests/hostTestSupport.h"
 
 namespace {
 
@@ -151,33 +151,16 @@ metaObjectC callbacks(metaTreePtrT journal) {
   return events;
 }
 
-class build3dAssemblyTest : public seStandinTest, public ::testing::WithParamInterface<assemblyCaseS> {
+class build3dAssemblyTest : public seCaseFolderTest, public ::testing::WithParamInterface<assemblyCaseS> {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(QUIL_TEST_BIN_DIR) / "build3dassembly" /
-           (std::string(info->test_suite_name()) + "." + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::create_directories(
-        (fs::path(::testing::TempDir()) / (std::string("m3d_") + info->name())).parent_path());
-    fs::copy_file(fs::path(dataFolder) / "template part.par", dir_ / "template part.par");
     // The installation's assembly template under the name the fixtures give.
-    fs::copy_file(fs::path(QUIL_INST_DIR) / "cad/solidedge/templates/iso assembly.asm",
-                  dir_ / "template assembly.asm");
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
+    enterOwnFolder("build3dassembly", {fromData("template part.par"),
+                                       {fs::path(QUIL_INST_DIR) / "cad/solidedge/templates/iso assembly.asm",
+                                        "template assembly.asm"}});
+    makeMessageLogFolder();
     seStandinTest::SetUp();
   }
-  void TearDown() override {
-    host_.stop();
-    host_.unloadModules();
-    seStandinTest::TearDown();
-    fs::current_path(previous_);
-  }
-  zentrovaHostC host_;
-  fs::path dir_;
-  fs::path previous_;
 };
 
 TEST_P(build3dAssemblyTest, BuildsMembersInsertsSavesClosesAndRecordsAsTheRoadSays) {

@@ -13,8 +13,8 @@
 #include "QuilMetaApi/tests/m3dLogSupport.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "geomcore/seBuildData.h"
+#include "seCaseFolderTestSupport.h"
 #include "seStandinTestSupport.h"
-#include "zentrova/tests/hostTestSupport.h"
 
 namespace {
 
@@ -26,23 +26,12 @@ const metaFixtureC& fixture() {
   return f;
 }
 
-class build3dConnectionsTest : public seStandinTest, public ::testing::WithParamInterface<const char*> {
+class build3dConnectionsTest : public seCaseFolderTest, public ::testing::WithParamInterface<const char*> {
  protected:
   void SetUp() override {
-    dir_ = ownFolder("build3dconnections");
-    fs::copy_file(fs::path(dataFolder) / "template part.par", dir_ / "template part.par");
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
+    enterOwnFolder("build3dconnections", {fromData("template part.par")});
     seStandinTest::SetUp();
   }
-  void TearDown() override {
-    host_.stop();
-    host_.unloadModules();
-    seStandinTest::TearDown();
-    fs::current_path(previous_);
-  }
-  zentrovaHostC host_;
-  fs::path dir_, previous_;
 };
 
 TEST_P(build3dConnectionsTest, EachPointGetsASystemNamedAfterIt) {

@@ -40,11 +40,7 @@ constexpr char kBase[] = "BASE";
 constexpr char kCut[] = "CUT";
 
 seGen3dHandlerTableT recordingHandlers() {
-  seGen3dHandlerTableT table = seGen3dHandlers();
-  table[4] = makeRecorder<kSketch>;
-  table[13] = makeRecorder<kBase>;
-  table[14] = makeRecorder<kCut>;
-  return table;
+  return recordingTable({{4, makeRecorder<kSketch>}, {13, makeRecorder<kBase>}, {14, makeRecorder<kCut>}});
 }
 
 long fixedTicks() { return 4711; }

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -23,9 +24,9 @@
 #include "QuilMetaApi/tests/m3dLogSupport.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "geomcore/seBuildData.h"
+#include "seCaseFolderTestSupport.h"
 #include "seRecorderTestSupport.h"
 #include "seStandinTestSupport.h"
-#include "zentrova/tests/hostTestSupport.h"
 
 namespace {
 
@@ -43,11 +44,8 @@ constexpr char kAnnotationSets[] = "ANNOTATIONSETS";
 
 // The driver's table with recorders in the rows of the elements the part hands to the reader.
 seGen3dHandlerTableT recordingHandlers() {
-  seGen3dHandlerTableT table = seGen3dHandlers();
-  table[0] = makeRecorder<kItems>;
-  table[8] = makeRecorder<kConnect>;
-  table[17] = makeRecorder<kAnnotationSets>;
-  return table;
+  return recordingTable(
+      {{0, makeRecorder<kItems>}, {8, makeRecorder<kConnect>}, {17, makeRecorder<kAnnotationSets>}});
 }
 
 // An item class the handlers do not build: "SPLIT" resolves into the copies of its children,
@@ -145,38 +143,20 @@ const char* const journalFilters[][2] = {
 };
 
 // Each case runs in a folder of its own, the templates beside it.
-class build3dPartFixtureC : public seStandinTest {
+class build3dPartFixtureC : public seCaseFolderTest {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(QUIL_TEST_BIN_DIR) / "build3dpart" /
-           (std::string(info->test_suite_name()) + "." + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    // The message log's file is named after the case, whose name holds a folder.
-    fs::create_directories(
-        (fs::path(::testing::TempDir()) / (std::string("m3d_") + info->name())).parent_path());
-    for (const char* templ : {"template part.par", "model part.par", "sheet metal part.par"})
-      fs::copy_file(fs::path(dataFolder) / templ, dir_ / templ);
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
+    enterOwnFolder("build3dpart", {fromData("template part.par"), fromData("model part.par"),
+                                   fromData("sheet metal part.par")});
+    makeMessageLogFolder();
     // "%temp%" in a folder of the case, for the foreign features' private folders.
     fs::create_directories(dir_ / "temp");
-    const char* temp = std::getenv("TEMP");
-    hadTemp_ = temp != nullptr;
-    savedTemp_ = temp ? temp : "";
-    ::setenv("TEMP", (dir_ / "temp").c_str(), 1);
+    temp_.emplace((dir_ / "temp").string());
     seStandinTest::SetUp();
   }
   void TearDown() override {
-    host_.stop();
-    host_.unloadModules();
-    seStandinTest::TearDown();
-    if (hadTemp_)
-      ::setenv("TEMP", savedTemp_.c_str(), 1);
-    else
-      ::unsetenv("TEMP");
-    fs::current_path(previous_);
+    seCaseFolderTest::TearDown();
+    temp_.reset();
   }
   std::vector<std::string> names(const seGenContextC& context) {
     std::vector<std::string> texts;
@@ -184,11 +164,7 @@ class build3dPartFixtureC : public seStandinTest {
       texts.push_back(context.builtFiles[k].toLocal8Bit());
     return texts;
   }
-  zentrovaHostC host_;
-  fs::path dir_;
-  fs::path previous_;
-  bool hadTemp_ = false;
-  std::string savedTemp_;
+  std::optional<scopedTempC> temp_;
 };
 
 class build3dPartTest : public build3dPartFixtureC, public ::testing::WithParamInterface<partCaseS> {};

@@ -116,6 +116,15 @@ class connectorTestC : public seStandinTest {
     EXPECT_EQ(answer.status, 0u);
     return answer.result.toDispatch();
   }
+  // Two connectors got by name one after the other: both there, and not the same object (checked
+  // with ASSERT_NO_FATAL_FAILURE).
+  void twoConnectorsNamed(const char* name, mzIDispatchC& first, mzIDispatchC& second) const {
+    first = connectorNamed(name);
+    second = connectorNamed(name);
+    ASSERT_TRUE(first.isValid());
+    ASSERT_TRUE(second.isValid());
+    EXPECT_NE(first.iface(), second.iface());
+  }
   // The server the control writes (writeInsight, writeTeamcenter), owned by the view.
   static metaObjectC serverWritten(int32_t (*write)(const char*)) {
     const std::string written =

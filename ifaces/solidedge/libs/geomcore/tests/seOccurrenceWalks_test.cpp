@@ -19,6 +19,7 @@
 #include "geomcore/seReplaceDocument.h"
 #include "quilcore/mzIResourceRegistry.h"
 #include "quilcore/mzITranslationRegistry.h"
+#include "seCatalogHostTestSupport.h"
 #include "seStandinTestSupport.h"
 #include "translator/translatorQuery.h"
 #include "win32/winuser.h"
@@ -210,32 +211,19 @@ class seReplaceDocumentTest : public seWalkFixtureC {
     // The new file is named relatively, so that the journals do not hold the folder.
     previous_ = fs::current_path();
     fs::current_path(dir_);
-    ASSERT_EQ(setenv("TAVORIN_LANGUAGE", "en", 1), 0);
-    ASSERT_TRUE(host_.start(QUIL_INST_DIR));
-    ASSERT_TRUE(host_.registerServices());
-    resources_ = engineInterface<mzIResourceRegistry>();
-    const mzComPtrT<mzITranslationRegistry> translations = engineInterface<mzITranslationRegistry>();
-    ASSERT_TRUE(resources_.isValid() && translations.isValid());
-    ASSERT_EQ(resources_->registerResource(&segen2dTestCatalog), 0u);
-    ASSERT_EQ(translations->registerTranslation(QuilCadComm::moduleName()), 0u);
+    ASSERT_NO_FATAL_FAILURE(host_.start(segen2dTestCatalog));
     win32::setMessageBoxCapture(true, true);
   }
   void TearDown() override {
     win32::setMessageBoxCapture(false);
     ::unsetenv("QUIL_MESSAGEBOX_ANSWER");
-    if (resources_.isValid()) {
-      EXPECT_EQ(resources_->unregisterResource(&segen2dTestCatalog), 0u);
-    }
-    resources_ = {};
-    (void)host_.stop();
-    (void)host_.unloadModules();
+    host_.stop();
     seWalkFixtureC::TearDown();
     fs::current_path(previous_);
   }
 
   fs::path previous_;
-  zentrovaHostC host_;
-  mzComPtrT<mzIResourceRegistry> resources_;
+  seCatalogHostC host_;
 };
 
 TEST_F(seReplaceDocumentTest, SelectedOccurrencesAreReplacedAsTheAnswerSays) {

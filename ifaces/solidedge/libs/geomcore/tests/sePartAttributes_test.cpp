@@ -20,6 +20,7 @@
 #include "geomcore/sePartMembers.h"
 #include "quilcore/mzIResourceRegistry.h"
 #include "quilcore/mzITranslationRegistry.h"
+#include "seCatalogHostTestSupport.h"
 #include "sePartFinishTestSupport.h"
 #include "translator/translatorQuery.h"
 #include "zentrova/zentrovaHost.h"
@@ -101,22 +102,10 @@ class sePartAttributesTest : public sePartFinishTest {
  protected:
   void SetUp() override {
     sePartFinishTest::SetUp();
-    ASSERT_EQ(setenv("TAVORIN_LANGUAGE", "en", 1), 0);
-    ASSERT_TRUE(host_.start(QUIL_INST_DIR));
-    ASSERT_TRUE(host_.registerServices());
-    resources_ = engineInterface<mzIResourceRegistry>();
-    const mzComPtrT<mzITranslationRegistry> translations = engineInterface<mzITranslationRegistry>();
-    ASSERT_TRUE(resources_.isValid() && translations.isValid());
-    ASSERT_EQ(resources_->registerResource(&sePartFinishTestCatalog), 0u);
-    ASSERT_EQ(translations->registerTranslation(QuilCadComm::moduleName()), 0u);
+    ASSERT_NO_FATAL_FAILURE(host_.start(sePartFinishTestCatalog));
   }
   void TearDown() override {
-    if (resources_.isValid()) {
-      EXPECT_EQ(resources_->unregisterResource(&sePartFinishTestCatalog), 0u);
-    }
-    resources_ = {};
-    (void)host_.stop();
-    (void)host_.unloadModules();
+    host_.stop();
     sePartFinishTest::TearDown();
   }
   static std::string statusTexts() {
@@ -125,8 +114,7 @@ class sePartAttributesTest : public sePartFinishTest {
     return texts;
   }
 
-  zentrovaHostC host_;
-  mzComPtrT<mzIResourceRegistry> resources_;
+  seCatalogHostC host_;
 };
 
 TEST_F(sePartAttributesTest, TheSavedPartCarriesTheCatalogsAttributes) {

@@ -21,8 +21,8 @@
 #include "QuilMetaApi/m3d/m3dPattern.h"
 #include "QuilMetaApi/m3dgeom/featPatternGeom.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
+#include "seCaseFolderTestSupport.h"
 #include "seStandinTestSupport.h"
-#include "zentrova/tests/hostTestSupport.h"
 
 namespace {
 
@@ -70,22 +70,12 @@ const saveCaseS saveCases[] = {
     {"NO_WINDOWS", "gen3dHost.psx", nullptr, 0, true, "", true, true},
 };
 
-class savePartTest : public seStandinTest, public ::testing::WithParamInterface<saveCaseS> {
+class savePartTest : public seCaseFolderTest, public ::testing::WithParamInterface<saveCaseS> {
  protected:
   void SetUp() override {
-    const fs::path dir = ownFolder("sePartSave");
-    previous_ = fs::current_path();
-    fs::current_path(dir);
+    enterOwnFolder("sePartSave", {});
     seStandinTest::SetUp();
   }
-  void TearDown() override {
-    host_.stop();
-    host_.unloadModules();
-    seStandinTest::TearDown();
-    fs::current_path(previous_);
-  }
-  zentrovaHostC host_;
-  fs::path previous_;
 };
 
 TEST_P(savePartTest, SavesBetweenTheEventsAsTheHostAnswers) {

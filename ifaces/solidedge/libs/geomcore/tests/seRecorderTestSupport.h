@@ -1,11 +1,12 @@
 // A handler for the 3D driver's tests that records what the reader hands it instead of building,
-// and the folder of one driver run.
+// and (seCaseFolderTestSupport.h) the folder of one driver run.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <string>
+#include <cstddef>
+#include <initializer_list>
+#include <utility>
 
 #include "QuilMetaApi/metaObjValue.h"
 #include "QuilMetaApi/metaObject.h"
@@ -13,8 +14,8 @@
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "geomcore/seBuildData.h"
 #include "geomcore/segen3d.h"
+#include "seCaseFolderTestSupport.h"
 #include "seStandinTestSupport.h"
-#include "zentrova/tests/hostTestSupport.h"
 
 // What the recorders saw: RECORDS( SEEN( ELEMENT CONTENT DOCUMENT ) ... ); DOCUMENT(1) when the
 // data was the part under construction with its document. A test makes it before its run.
@@ -40,40 +41,10 @@ myMetaComC* makeRecorder() {
   return new recorderC(Name);
 }
 
-// A driver run of one case in a folder of its own: QUIL_TEST_BIN_DIR/<group>/<test name>, made
-// afresh with a copy of the template from data/ and made the current folder for the test; the
-// simulated host is stopped and the previous folder restored afterwards.
-class seCaseFolderTest : public seStandinTest {
- protected:
-  void enterCaseFolder(const char* group, const char* templateFile) {
-    namespace fs = std::filesystem;
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(QUIL_TEST_BIN_DIR) / group / info->name();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::copy_file(fs::path(dataFolder) / templateFile, dir_ / templateFile);
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  // The driver over the case's part (IN) with handlers: its answer and error text are the case's
-  // ERROR ("" for success).
-  void runCase(const metaFixtureC& cases, const char* name, const seGen3dHandlerTableT& handlers) {
-    seGenContextC context;
-    context.application = app_;
-    context.cadInterface = mzComStringC("seiface");
-    const metaObjectC document = copyTree(cases.part(name, "IN"));
-    adjustableFlags occProps;
-    const std::string error = textsOf(childNamed(cases.caseNode(name), "ERROR")).at(0);
-    EXPECT_EQ(seGen3d(context, document.getThis(), occProps, handlers), error.empty() ? 1 : 0);
-    EXPECT_EQ(context.errorText.toLocal8Bit(), error);
-  }
-  void TearDown() override {
-    host_.stop();
-    host_.unloadModules();
-    seStandinTest::TearDown();
-    std::filesystem::current_path(previous_);
-  }
-  zentrovaHostC host_;
-  std::filesystem::path dir_;
-  std::filesystem::path previous_;
-};
+// The driver's handler table with the given rows (recorders) put in.
+inline seGen3dHandlerTableT recordingTable(
+    std::initializer_list<std::pair<size_t, seGen3dHandlerFactoryF>> rows) {
+  seGen3dHandlerTableT table = seGen3dHandlers();
+  for (const auto& [row, make] : rows) table[row] = make;
+  return table;
+}

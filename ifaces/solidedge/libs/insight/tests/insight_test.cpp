@@ -65,11 +65,8 @@ class insightTest : public connectorTestC {
 };
 
 TEST_F(insightTest, GetObjectGivesANewConnectorAtEveryCall) {
-  const mzIDispatchC first = connector();
-  const mzIDispatchC second = connector();
-  ASSERT_TRUE(first.isValid());
-  ASSERT_TRUE(second.isValid());
-  EXPECT_NE(first.iface(), second.iface());
+  mzIDispatchC first, second;
+  ASSERT_NO_FATAL_FAILURE(twoConnectorsNamed("iface.solidedgeinsight", first, second));
   for (const mzIDispatchC& object : {first, second}) {
     const connectorAnswerS answer = callByName(object, "IsInsightSupported", {});
     EXPECT_EQ(answer.status, 0u);

@@ -58,11 +58,8 @@ class teamcenterTest : public connectorTestC {
 };
 
 TEST_F(teamcenterTest, GetObjectGivesANewConnectorAtEveryCall) {
-  const mzIDispatchC first = connector();
-  const mzIDispatchC second = connector();
-  ASSERT_TRUE(first.isValid());
-  ASSERT_TRUE(second.isValid());
-  EXPECT_NE(first.iface(), second.iface());
+  mzIDispatchC first, second;
+  ASSERT_NO_FATAL_FAILURE(twoConnectorsNamed("iface.solidedgeteamcenter", first, second));
   for (const mzIDispatchC& object : {first, second}) {
     EXPECT_EQ(static_cast<proxyObjectC*>(object.iface())->className().toStdString(), "prxTcxInterfaceC");
     const connectorAnswerS answer = callByName(object, "TeamcenterMode", mzDispatchPropertyGet, {});
