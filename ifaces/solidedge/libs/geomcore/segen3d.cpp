@@ -12,6 +12,7 @@
 #include "geomcore/build3dassembly.h"
 #include "geomcore/build3dconnections.h"
 #include "geomcore/build3ditems.h"
+#include "geomcore/build3dmates.h"
 #include "geomcore/build3dpart.h"
 #include "geomcore/sePartSteps.h"
 #include "geomcore/secomtools.h"
@@ -36,7 +37,7 @@ const seGen3dHandlerTableT& seGen3dHandlers() {
       nullptr,                                               //  5 SKETCH
       nullptr,                                               //  6 CIRCLE
       nullptr,                                               //  7 LOOP
-      nullptr,                                               //  8 MATES
+      makeHandler<meta3dComMatesC>,                          //  8 MATES
       makeConnectionsHandler,                                //  9 CONNECT
       nullptr,                                               // 10 LINE
       nullptr,                                               // 11 CENTER
