@@ -75,12 +75,14 @@ bool carriesConnPointName(IDispatch* system, const mzComStringC& name) {
 // A reference of the assembly to an element of the occurrence's connection point system; every
 // COM failure leaves it empty.
 template <class Element>
-dispPtrT mateReference(IDispatch* assembly, IDispatch* occurrence, const mzComStringC& name, Element element) {
+dispPtrT mateReference(IDispatch* assembly, IDispatch* occurrence, const mzComStringC& name,
+                       Element element) {
   try {
     const dispPtrT system = findConnPointObject(occurrence, name);
     if (!system) return dispPtrT();
     const dispPtrT target = element(system.get());
-    return dispatchOf(callById(assembly, 38, DISPATCH_METHOD, {_variant_t(occurrence), _variant_t(target.get())}));
+    return dispatchOf(
+        callById(assembly, 38, DISPATCH_METHOD, {_variant_t(occurrence), _variant_t(target.get())}));
   } catch (const _com_error&) {
     return dispPtrT();
   }
@@ -180,7 +182,8 @@ bool holdsFreeAngle(const mateList& group) {
   return false;
 }
 
-void mateTransZ(IDispatch* assembly, IDispatch* relationships, const m3dMateC& mate, const mateSideS (&sides)[2]) {
+void mateTransZ(IDispatch* assembly, IDispatch* relationships, const m3dMateC& mate,
+                const mateSideS (&sides)[2]) {
   if (mate.hasFreeValue()) return;
   const double offset = mate.getValue();
   const bool facing = meta3dMateSolver::getMateOrientation(mate) == 1;
@@ -191,8 +194,8 @@ void mateTransZ(IDispatch* assembly, IDispatch* relationships, const m3dMateC& m
   const dispPtrT plane1 = lifted(assembly, sides[0], sides[0].plane4);
   const dispPtrT plane2 = lifted(assembly, sides[1], sides[1].plane4);
   const dispPtrT planar = dispatchOf(callById(relationships, 5, DISPATCH_METHOD,
-                                              {_variant_t(plane1.get()), _variant_t(plane2.get()), vbool(facing),
-                                               point1.argument(), point2.argument()}));
+                                              {_variant_t(plane1.get()), _variant_t(plane2.get()),
+                                               vbool(facing), point1.argument(), point2.argument()}));
   if (planar) (void)callById(planar.get(), 13, DISPATCH_PROPERTYPUT, {_variant_t(offset)});
 }
 
@@ -200,8 +203,8 @@ void mateRotateZ(IDispatch* assembly, IDispatch* relationships, const m3dMateC& 
                  const mateSideS (&sides)[2]) {
   const dispPtrT axis1 = lifted(assembly, sides[0], sides[0].axis3);
   const dispPtrT axis2 = lifted(assembly, sides[1], sides[1].axis3);
-  const dispPtrT axial = dispatchOf(callById(relationships, 6, DISPATCH_METHOD,
-                                             {_variant_t(axis1.get()), _variant_t(axis2.get()), vbool(false)}));
+  const dispPtrT axial = dispatchOf(callById(
+      relationships, 6, DISPATCH_METHOD, {_variant_t(axis1.get()), _variant_t(axis2.get()), vbool(false)}));
   if (mate.hasFreeValue()) {
     (void)callById(axial.get(), 12, DISPATCH_PROPERTYPUT, {vbool(false)});
     return;
@@ -209,10 +212,11 @@ void mateRotateZ(IDispatch* assembly, IDispatch* relationships, const m3dMateC& 
   const double value = mate.getValue();
   const dispPtrT plane1 = lifted(assembly, sides[0], sides[0].plane6);
   const dispPtrT plane2 = lifted(assembly, sides[1], sides[1].plane6);
-  const dispPtrT angular = dispatchOf(callById(
-      relationships, 8, DISPATCH_METHOD,
-      {_variant_t(plane1.get()), _variant_t(plane2.get()), vbool(false), vbool(false), _variant_t(axis1.get()),
-       _variant_t(axis2.get()), _variant_t(value / 180.0 * kPi), vbool(true), vbool(true), vbool(true)}));
+  const dispPtrT angular =
+      dispatchOf(callById(relationships, 8, DISPATCH_METHOD,
+                          {_variant_t(plane1.get()), _variant_t(plane2.get()), vbool(false), vbool(false),
+                           _variant_t(axis1.get()), _variant_t(axis2.get()), _variant_t(value / 180.0 * kPi),
+                           vbool(true), vbool(true), vbool(true)}));
   if (!angular) return;
   IDispatch* moved = sides[1].occurrence.get();
   if (!differs(getOccurrenceMatrix(moved), sides[1].placement, kAngleTolerance)) return;
@@ -235,7 +239,8 @@ void mateGroup(metaReaderC& reader, IDispatch* assembly, const mateList& group) 
   for (int i = 0; i < 2; ++i) sides[i].occurrence = resolveMateOccurrence(assembly, paths[i].getPath());
   if (!sides[0].occurrence || !sides[1].occurrence) return;
   for (int i = 0; i < 2; ++i)
-    if (!resolveReferences(assembly, points[i].getName(metaObjectVirtualDataBaseC::ATTRVALUEREF), sides[i])) return;
+    if (!resolveReferences(assembly, points[i].getName(metaObjectVirtualDataBaseC::ATTRVALUEREF), sides[i]))
+      return;
   for (mateSideS& side : sides) {
     side.placement = getOccurrenceMatrix(side.occurrence.get());
     const dispPtrT holder = getActiveOccurrenceDocument(side.occurrence.get());
@@ -406,7 +411,8 @@ void setOccurrenceMatrix(IDispatch* occurrence, const matrixC4x4<double>& matrix
 }
 
 void deleteOccurrenceRelations(IDispatch* relationships) {
-  deleteEach(relationships, [](IDispatch* relationship) { (void)callById(relationship, 3, DISPATCH_METHOD); });
+  deleteEach(relationships,
+             [](IDispatch* relationship) { (void)callById(relationship, 3, DISPATCH_METHOD); });
 }
 
 void eraseOccurrenceRelations(IDispatch* relationships) {
