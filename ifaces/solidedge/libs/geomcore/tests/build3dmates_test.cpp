@@ -1,6 +1,9 @@
 // The mate target operations against the Solid Edge stand-in: occurrences by member path,
 // connection point systems by name or by their attribute, references lifted to the top assembly
-// (also when the walk cannot reach it), placements and the removal of relationships.
+// (also when the walk cannot reach it), placements and the removal of relationships. The mates
+// handler through the 3D driver: each case of build3dmates.psx builds its assembly (IN) with the
+// stand-in's motions of the case; the handler's log (LOG), the journal of the relationships and
+// the placements put (JOURNAL) and the saved top assembly (SAVED) are compared with its trees.
 #include "geomcore/build3dmates.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "QuilMetaApi/metaTreeApi.h"
+#include "QuilMetaApi/tests/m3dLogSupport.h"
+#include "QuilMetaApi/tests/metaTestSupport.h"
 #include "geomcore/seAssemblyMembers.h"
 #include "seStandinTestSupport.h"
+#include "zentrova/tests/hostTestSupport.h"
 
 namespace {
 
@@ -50,7 +57,8 @@ class mateTargetTest : public seStandinTest {
     foreign_ = addOccurrence(other_.get(), at("p.par"));
     top_ = addDocument("SolidEdge.AssemblyDocument");
     document::saveAs(top_.get(), _bstr_t(at("top.asm").c_str()));
-    for (const char* file : {"p.par", "p.par", "sub.asm"}) occurrences_.push_back(addOccurrence(top_.get(), at(file)));
+    for (const char* file : {"p.par", "p.par", "sub.asm"})
+      occurrences_.push_back(addOccurrence(top_.get(), at(file)));
     subDocument_ = shownDocument(occurrences_[2].get());
     nested_ = collection::item(occurrencesOf(subDocument_.get()).get(), 1);
     ASSERT_TRUE(nested_);
@@ -131,10 +139,10 @@ TEST_F(mateTargetTest, ReferencesAreEmptyWhereATargetIsMissing) {
     bool made;
   };
   const caseS cases[] = {
-      {"A_SYS", 4, false, true}, {"A_SYS", 6, false, true}, {"A_SYS", 3, true, true},
-      {"A_SYS", 5, false, false},  // no such plane
-      {"A_SYS", 1, true, false},   // no such axis
-      {"C_SYS", 4, false, false},  // no such system
+      {"A_SYS", 4, false, true},  {"A_SYS", 6, false, true},
+      {"A_SYS", 3, true, true},   {"A_SYS", 5, false, false},  // no such plane
+      {"A_SYS", 1, true, false},                               // no such axis
+      {"C_SYS", 4, false, false},                              // no such system
   };
   for (const caseS& c : cases) {
     const dispPtrT made =
@@ -143,16 +151,19 @@ TEST_F(mateTargetTest, ReferencesAreEmptyWhereATargetIsMissing) {
     EXPECT_EQ(static_cast<bool>(made), c.made) << c.name << " " << c.index;
   }
   // An occurrence of an assembly: the COM error is caught.
-  EXPECT_EQ(createMatePlaneReference(top_.get(), occurrences_[2].get(), mzComStringC("A_SYS"), 4).get(), none);
+  EXPECT_EQ(createMatePlaneReference(top_.get(), occurrences_[2].get(), mzComStringC("A_SYS"), 4).get(),
+            none);
 }
 
 TEST_F(mateTargetTest, LiftedReferencesAreValidInTheTopAssembly) {
-  const dispPtrT plane = resolveReference(createMatePlaneReference(top_.get(), nested_.get(), mzComStringC("A_SYS"), 4));
+  const dispPtrT plane =
+      resolveReference(createMatePlaneReference(top_.get(), nested_.get(), mzComStringC("A_SYS"), 4));
   ASSERT_TRUE(plane);
   const dispPtrT lifted = liftMateReference(top_.get(), nested_.get(), plane.get());
   ASSERT_TRUE(lifted);
   // The top assembly's relationships take only its own references.
-  const dispPtrT other = createMatePlaneReference(top_.get(), occurrences_[0].get(), mzComStringC("A_SYS"), 4);
+  const dispPtrT other =
+      createMatePlaneReference(top_.get(), occurrences_[0].get(), mzComStringC("A_SYS"), 4);
   const dispPtrT relationships = dispatchOf(callById(top_.get(), 16386, DISPATCH_PROPERTYGET));
   EXPECT_NO_THROW((void)callById(relationships.get(), 6, DISPATCH_METHOD,
                                  {_variant_t(other.get()), _variant_t(lifted.get()), vbool(false)}));
@@ -162,8 +173,8 @@ TEST_F(mateTargetTest, ALiftWhoseParentWalkEndsInNullGivesNothing) {
   // An occurrence of another assembly: no container below the top assembly holds it.
   const dispPtrT plane = systemOf(foreign_.get(), 1);
   ASSERT_TRUE(plane);
-  const dispPtrT element = dispatchOf(callById(plane.get(), 18, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
-                                               {_variant_t(static_cast<long>(4))}));
+  const dispPtrT element = dispatchOf(
+      callById(plane.get(), 18, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {_variant_t(static_cast<long>(4))}));
   ASSERT_TRUE(element);
   EXPECT_FALSE(liftMateReference(top_.get(), foreign_.get(), element.get()));
 }
@@ -184,7 +195,8 @@ TEST_F(mateTargetTest, RelationshipsOfAnOccurrenceAreRemovedByIdOrByName) {
     const dispPtrT own = dispatchOf(callById(occurrences_[1].get(), 17, DISPATCH_PROPERTYGET));
     ASSERT_EQ(collection::count(own.get()), 1);
     remove(own.get());
-    EXPECT_EQ(collection::count(dispatchOf(callById(occurrences_[1].get(), 17, DISPATCH_PROPERTYGET)).get()), 0);
+    EXPECT_EQ(collection::count(dispatchOf(callById(occurrences_[1].get(), 17, DISPATCH_PROPERTYGET)).get()),
+              0);
     // The others keep theirs.
     for (const int i : {0, 2}) {
       const dispPtrT kept = dispatchOf(callById(occurrences_[i].get(), 17, DISPATCH_PROPERTYGET));
@@ -193,5 +205,97 @@ TEST_F(mateTargetTest, RelationshipsOfAnOccurrenceAreRemovedByIdOrByName) {
     }
   }
 }
+
+const metaFixtureC& fixture() {
+  static const metaFixtureC f(dataFolderInSource, "build3dmates.psx");
+  return f;
+}
+
+// A placement the stand-in gives an occurrence after a relationship (its scripted motion).
+struct motionS {
+  const char* kind;
+  int32_t call;
+  int32_t occurrence;
+  matrixC4x4<double> placement;
+};
+
+struct matesCaseS {
+  const char* name;  // the case of build3dmates.psx
+  std::vector<motionS> motions;
+};
+
+void PrintTo(const matesCaseS& c, std::ostream* out) { *out << c.name; }
+
+const matesCaseS matesCases[] = {
+    {"ABSENT", {}},
+    {"TRANSZ_FACING", {}},
+    {"TRANSZ_ALIGNED", {}},
+    {"TRANSZ_PERPENDICULAR", {}},
+    {"TRANSZ_FREE", {}},
+    {"ROTATEZ", {}},
+    {"ROTATEZ_FREE", {}},
+    {"SWIVEL_SMALL", {}},
+    {"SWIVEL_BIG", {}},
+    {"TILT_NEGATIVE", {}},
+    // The angular relationship leaves occurrence 2 away from its placement.
+    {"MOVED", {{"angular", 1, 2, translation(0.0, 3.0, 10.0)}}},
+    {"SECOND_CLEARED", {}},
+    {"NESTED", {}},
+};
+
+const char* const journalFilters[][2] = {
+    {"Relationships3d", nullptr}, {"Relationship", nullptr}, {"Occurrence", "PutMatrix"}};
+
+class build3dMatesTest : public seStandinTest, public ::testing::WithParamInterface<matesCaseS> {
+ protected:
+  void SetUp() override {
+    dir_ = ownFolder("build3dmates");
+    fs::copy_file(fs::path(dataFolder) / "template part.par", dir_ / "template part.par");
+    fs::copy_file(fs::path(QUIL_INST_DIR) / "cad/solidedge/templates/iso assembly.asm",
+                  dir_ / "template assembly.asm");
+    previous_ = fs::current_path();
+    fs::current_path(dir_);
+    seStandinTest::SetUp();
+  }
+  void TearDown() override {
+    host_.stop();
+    host_.unloadModules();
+    seStandinTest::TearDown();
+    fs::current_path(previous_);
+  }
+  zentrovaHostC host_;
+  fs::path dir_;
+  fs::path previous_;
+};
+
+TEST_P(build3dMatesTest, MatesBecomeRelationshipsThatKeepThePlacements) {
+  const matesCaseS& c = GetParam();
+  ASSERT_TRUE(host_.start(QUIL_INST_DIR));
+  ASSERT_TRUE(host_.startSimulation(dataFolder + "/gen3dHost.psx"));
+  seControl().reset();
+  seControl().setRoot(dir_.c_str());
+  for (const char* const* filter : journalFilters) seControl().addJournalFilter(filter[0], filter[1]);
+  for (const motionS& motion : c.motions)
+    ASSERT_EQ(seControl().addMotion(motion.kind, motion.call, motion.occurrence, &motion.placement[0]), 0);
+  const m3dMessageLogC log;
+  ASSERT_TRUE(log.ready());
+  seGenContextC context;
+  context.application = app_;
+  context.cadInterface = mzComStringC("seiface");
+  // The parts get no features.
+  seGen3dHandlerTableT handlers = seGen3dHandlers();
+  handlers[0] = nullptr;
+  const metaObjectC document = copyTree(fixture().part(c.name, "IN"));
+  adjustableFlags occProps;
+  EXPECT_EQ(seGen3d(context, document.getThis(), occProps, handlers), 1) << context.errorText.toLocal8Bit();
+  EXPECT_EQ(log.messages("build3dmates.cpp"), textsOf(childNamed(fixture().caseNode(c.name), "LOG")));
+  const metaObjectC calls = journal();
+  EXPECT_TRUE(sameTree(calls.getThis(), fixture().part(c.name, "JOURNAL")));
+  const metaObjectC saved = readTree(dir_ / "out/frame.asm");
+  EXPECT_TRUE(sameTree(saved.getThis(), fixture().part(c.name, "SAVED")));
+}
+
+INSTANTIATE_TEST_SUITE_P(mates, build3dMatesTest, ::testing::ValuesIn(matesCases),
+                         [](const ::testing::TestParamInfo<matesCaseS>& info) { return info.param.name; });
 
 }  // namespace
