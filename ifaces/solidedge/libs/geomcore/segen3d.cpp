@@ -12,6 +12,7 @@
 #include "geomcore/build3dassembly.h"
 #include "geomcore/build3dconnections.h"
 #include "geomcore/build3ditems.h"
+#include "geomcore/build3dmates.h"
 #include "geomcore/build3dpart.h"
 #include "geomcore/build3dsketch.h"
 #include "geomcore/sePartSteps.h"
@@ -37,7 +38,7 @@ const seGen3dHandlerTableT& seGen3dHandlers() {
       makeHandler<meta3dComSketchC>,                         //  5 SKETCH
       makeHandler<meta3dComCircleC>,                         //  6 CIRCLE
       makeHandler<meta3dComLoopC>,                           //  7 LOOP
-      nullptr,                                               //  8 MATES
+      makeHandler<meta3dComMatesC>,                          //  8 MATES
       makeConnectionsHandler,                                //  9 CONNECT
       makeHandler<meta3dComLineC>,                           // 10 LINE
       makeHandler<meta3dComCenterLineC>,                     // 11 CENTER
