@@ -33,6 +33,8 @@ TEST(reportkitLoad, ExportsOnlyTheFourClassesOfTheHost) {
     const QString symbol = QString::fromUtf8(line).trimmed().section(' ', 2);
     // The sanitizer build's function-type checks give function types type information of their own.
     if (symbol.startsWith("typeinfo") && symbol.endsWith(")")) continue;
+    // Its coverage instrumentation can leave the linker's bounds of its counter sections exported.
+    if (symbol.startsWith("__start___sancov_") || symbol.startsWith("__stop___sancov_")) continue;
     // The linker's own section marks.
     if (symbol.isEmpty() || QStringList({"_init", "_fini", "__bss_start", "_edata", "_end"}).contains(symbol))
       continue;
