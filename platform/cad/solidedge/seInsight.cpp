@@ -26,6 +26,7 @@ using cadauto::autoClassS;
 using cadauto::autoFieldS;
 using cadauto::autoKindE;
 using cadauto::autoObjectC;
+using sestandin::truth;
 
 // The global parameter that names the Insight cache folder.
 constexpr long cacheParameter = 22;
@@ -40,11 +41,6 @@ insightS& insight() {
 }
 
 std::string utf8(const VARIANT& value) { return cadauto::valueText(value); }
-
-bool truth(const _variant_t& value) {
-  if (value.vt == VT_BOOL) return value.boolVal != VARIANT_FALSE;
-  return value.vt == VT_I4 && value.lVal != 0;
-}
 
 const autoClassS& itemClass() {
   static const autoClassS cls = [] {
@@ -290,3 +286,12 @@ int32_t sestandin::writeServer(autoObjectC* application, const char* child, cons
   std::string error;
   return application && path && cadauto::saveDocument(*application->child(child), path, error) ? 0 : 1;
 }
+
+namespace sestandin {
+
+bool truth(const _variant_t& value) {
+  if (value.vt == VT_BOOL) return value.boolVal != VARIANT_FALSE;
+  return value.vt == VT_I4 && value.lVal != 0;
+}
+
+}  // namespace sestandin

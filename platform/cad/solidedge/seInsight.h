@@ -37,4 +37,7 @@ int32_t readServer(cadauto::autoObjectC* application, const char* child, const c
                    const char* path);
 int32_t writeServer(cadauto::autoObjectC* application, const char* child, const char* path);
 
+// A server file's flag: a boolean, or a nonzero 4-byte integer.
+bool truth(const _variant_t& value);
+
 }  // namespace sestandin

@@ -25,15 +25,11 @@ using cadauto::autoFieldS;
 using cadauto::autoKindE;
 using cadauto::autoMemberS;
 using cadauto::autoObjectC;
+using sestandin::truth;
 
 bool& present() {
   static bool held = true;
   return held;
-}
-
-bool truth(const _variant_t& value) {
-  if (value.vt == VT_BOOL) return value.boolVal != VARIANT_FALSE;
-  return value.vt == VT_I4 && value.lVal != 0;
 }
 
 // An integer property; another value reads as 0.
