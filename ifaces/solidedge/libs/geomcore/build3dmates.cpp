@@ -125,24 +125,11 @@ void restoreWhenMoved(IDispatch* assembly, IDispatch* occurrence, const matrixC4
   (void)callById(property(assembly, 16386).get(), 4, DISPATCH_METHOD, {_variant_t(occurrence)});
 }
 
-// A connection point's origin as an array of three doubles, passed by reference.
-class pointArgumentC {
- public:
-  explicit pointArgumentC(const matrixC4x4<double>& matrix) {
-    const double origin[3] = {matrix.at(3, 0), matrix.at(3, 1), matrix.at(3, 2)};
-    QuilCadWin::doublesToSafeArray(origin, 3, array_);
-    held_ = array_;
-    VariantInit(&reference_);
-    reference_.vt = VT_BYREF | VT_ARRAY | VT_R8;
-    reference_.byref = &held_;
-  }
-  _variant_t argument() const { return _variant_t(reference_); }
-
- private:
-  CComSafeArray<double> array_;
-  SAFEARRAY* held_ = nullptr;
-  VARIANT reference_;
-};
+// A connection point's origin as an array of three doubles.
+void originOf(const matrixC4x4<double>& matrix, CComSafeArray<double>& array) {
+  const double origin[3] = {matrix.at(3, 0), matrix.at(3, 1), matrix.at(3, 2)};
+  QuilCadWin::doublesToSafeArray(origin, 3, array);
+}
 
 // One side of a mate group: the occurrence, its references and its placement before mating.
 struct mateSideS {
@@ -189,13 +176,16 @@ void mateTransZ(IDispatch* assembly, IDispatch* relationships, const m3dMateC& m
   const bool facing = meta3dMateSolver::getMateOrientation(mate) == 1;
   m3dConnPointC points[2];
   (void)meta3dMateSolver::resolveMate(mate, points[0], points[1]);
-  const pointArgumentC point1(points[0].getMatrix());
-  const pointArgumentC point2(points[1].getMatrix());
+  CComSafeArray<double> origin1, origin2;
+  originOf(points[0].getMatrix(), origin1);
+  originOf(points[1].getMatrix(), origin2);
+  doubleArrayRefC point1(origin1);
+  doubleArrayRefC point2(origin2);
   const dispPtrT plane1 = lifted(assembly, sides[0], sides[0].plane4);
   const dispPtrT plane2 = lifted(assembly, sides[1], sides[1].plane4);
   const dispPtrT planar = dispatchOf(callById(relationships, 5, DISPATCH_METHOD,
                                               {_variant_t(plane1.get()), _variant_t(plane2.get()),
-                                               vbool(facing), point1.argument(), point2.argument()}));
+                                               vbool(facing), point1.reference(), point2.reference()}));
   if (planar) (void)callById(planar.get(), 13, DISPATCH_PROPERTYPUT, {_variant_t(offset)});
 }
 
@@ -374,22 +364,10 @@ dispPtrT liftMateReference(IDispatch* assembly, IDispatch* occurrence, IDispatch
 }
 
 matrixC4x4<double> getOccurrenceMatrix(IDispatch* occurrence) {
-  SAFEARRAY* held = nullptr;
-  VARIANT reference;
-  VariantInit(&reference);
-  reference.vt = VT_BYREF | VT_ARRAY | VT_R8;
-  reference.byref = &held;
+  doubleArrayRefC held;
+  (void)callById(occurrence, 24, DISPATCH_METHOD, {held.reference()});
   CComSafeArray<double> answer;
-  try {
-    (void)callById(occurrence, 24, DISPATCH_METHOD, {_variant_t(reference)});
-  } catch (const _com_error&) {
-    if (held) (void)SafeArrayDestroy(held);
-    throw;
-  }
-  if (!held || FAILED(answer.Attach(held))) {
-    if (held) (void)SafeArrayDestroy(held);
-    _com_issue_error(E_UNEXPECTED);
-  }
+  held.takeAnswer(answer);
   matrixC4x4<double> matrix;
   try {
     QuilCadWin::safeArrayToMatrix4x4(answer, matrix);
@@ -402,12 +380,8 @@ matrixC4x4<double> getOccurrenceMatrix(IDispatch* occurrence) {
 void setOccurrenceMatrix(IDispatch* occurrence, const matrixC4x4<double>& matrix) {
   CComSafeArray<double> array;
   QuilCadWin::matrix4x4ToSafeArray(matrix, array);
-  SAFEARRAY* held = array;
-  VARIANT reference;
-  VariantInit(&reference);
-  reference.vt = VT_BYREF | VT_ARRAY | VT_R8;
-  reference.byref = &held;
-  (void)callById(occurrence, 23, DISPATCH_METHOD, {_variant_t(reference), vbool(true)});
+  doubleArrayRefC held(array);
+  (void)callById(occurrence, 23, DISPATCH_METHOD, {held.reference(), vbool(true)});
 }
 
 void deleteOccurrenceRelations(IDispatch* relationships) {

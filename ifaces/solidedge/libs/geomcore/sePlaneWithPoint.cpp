@@ -29,22 +29,10 @@ dispPtrT queried(IDispatch* object, REFIID iid) {
 // normal 197).
 vectorC3d<double> planeVector(IDispatch* plane, DISPID id) {
   CComSafeArray<double> given(3);
-  SAFEARRAY* held = given.Detach();
-  VARIANT reference;
-  VariantInit(&reference);
-  reference.vt = VT_BYREF | VT_ARRAY | VT_R8;
-  reference.byref = &held;
+  doubleArrayRefC held(given);
+  (void)callById(plane, id, DISPATCH_METHOD, {held.reference()});
   CComSafeArray<double> answer;
-  try {
-    (void)callById(plane, id, DISPATCH_METHOD, {_variant_t(reference)});
-  } catch (const _com_error&) {
-    if (held) (void)SafeArrayDestroy(held);
-    throw;
-  }
-  if (!held || FAILED(answer.Attach(held))) {
-    if (held) (void)SafeArrayDestroy(held);
-    _com_issue_error(E_UNEXPECTED);
-  }
+  held.takeAnswer(answer);
   vectorC3d<double> vector;
   QuilCadWin::safeArrayToVector3d(answer, vector);
   return vector;

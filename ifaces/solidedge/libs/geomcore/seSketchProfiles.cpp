@@ -10,56 +10,13 @@ namespace secomtools {
 
 namespace {
 
+using secomtools::doubleArrayRefC;
+
 dispPtrT getObject(IDispatch* object, DISPID id) {
   return dispatchOf(callById(object, id, DISPATCH_PROPERTYGET));
 }
 _variant_t integer(int32_t value) { return _variant_t(static_cast<long>(value)); }
 _variant_t shortMinusOne() { return _variant_t(static_cast<short>(-1)); }
-
-// A VARIANT that lends a method an array of doubles by reference; the answer's array replaces the
-// one held and is destroyed with the holder.
-class doubleArrayRefC {
- public:
-  doubleArrayRefC() = default;
-  template <size_t N>
-  explicit doubleArrayRefC(const double (&values)[N]) {
-    array_ = SafeArrayCreateVector(VT_R8, 0, N);
-    if (!array_) _com_issue_error(E_OUTOFMEMORY);
-    for (LONG k = 0; k < static_cast<LONG>(N); ++k) {
-      double value = values[k];
-      (void)SafeArrayPutElement(array_, &k, &value);
-    }
-  }
-  doubleArrayRefC(const doubleArrayRefC&) = delete;
-  doubleArrayRefC& operator=(const doubleArrayRefC&) = delete;
-  ~doubleArrayRefC() {
-    if (array_) (void)SafeArrayDestroy(array_);
-  }
-  _variant_t reference() {
-    VARIANT held;
-    VariantInit(&held);
-    held.vt = VT_BYREF | VT_ARRAY | VT_R8;
-    held.byref = &array_;
-    return _variant_t(held);
-  }
-  // The first N numbers of the answer; E_INVALIDARG when it holds fewer.
-  template <size_t N>
-  void copyTo(double (&values)[N]) const {
-    if (!array_ || SafeArrayGetDim(array_) != 1) _com_issue_error(E_INVALIDARG);
-    LONG lower = 0, upper = -1;
-    (void)SafeArrayGetLBound(array_, 1, &lower);
-    (void)SafeArrayGetUBound(array_, 1, &upper);
-    if (upper - lower + 1 < static_cast<LONG>(N)) _com_issue_error(E_INVALIDARG);
-    for (LONG k = 0; k < static_cast<LONG>(N); ++k) {
-      LONG at = lower + k;
-      const HRESULT read = SafeArrayGetElement(array_, &at, &values[k]);
-      if (FAILED(read)) _com_issue_error(read);
-    }
-  }
-
- private:
-  SAFEARRAY* array_ = nullptr;
-};
 
 // A method filling one array of three doubles.
 void fillThree(IDispatch* object, DISPID id, double (&values)[3]) {

@@ -1109,13 +1109,9 @@ dispPtrT callWithPlacement(IDispatch* object, DISPID id, const _variant_t* leadi
                            const matrixC4x4<double>& placement) {
   CComSafeArray<double> array;
   QuilCadWin::matrix4x4ToSafeArray(placement, array);
-  SAFEARRAY* held = array;
-  VARIANT reference;
-  VariantInit(&reference);
-  reference.vt = VT_BYREF | VT_ARRAY | VT_R8;
-  reference.byref = &held;
-  if (!leading) return dispatchOf(callById(object, id, DISPATCH_METHOD, {_variant_t(reference)}));
-  return dispatchOf(callById(object, id, DISPATCH_METHOD, {*leading, _variant_t(reference)}));
+  doubleArrayRefC held(array);
+  if (!leading) return dispatchOf(callById(object, id, DISPATCH_METHOD, {held.reference()}));
+  return dispatchOf(callById(object, id, DISPATCH_METHOD, {*leading, held.reference()}));
 }
 
 }  // namespace secomtools
