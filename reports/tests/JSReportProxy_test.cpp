@@ -47,10 +47,12 @@ const bridgeCaseS bridgeCases[] = {
     // Opening a part: the proxy hands out the application; line ids other than -1 go into the
     // part identifier, 0 included.
     {"OpenPartWithLineAndSubLine", "parts.expected", "host.psx", "zentrova.openPart('VIEW', 'BOLT', 3, 1)"},
-    {"OpenPartWithLineZeroAndNoSubLine", "parts.expected", "host.psx", "zentrova.openPart('VIEW', 'BOLT', 0, -1)"},
+    {"OpenPartWithLineZeroAndNoSubLine", "parts.expected", "host.psx",
+     "zentrova.openPart('VIEW', 'BOLT', 0, -1)"},
     {"OpenPartOfTwoNodesTakesTheCatNode", "parts.expected", "host.psx",
      "zentrova.openPart('VIEW', 'TWIN', -1, -1)"},
-    {"OpenPartWithoutNodeOpensNothing", "parts.expected", "host.psx", "zentrova.openPart('VIEW', 'NONE', 3, 1)"},
+    {"OpenPartWithoutNodeOpensNothing", "parts.expected", "host.psx",
+     "zentrova.openPart('VIEW', 'NONE', 3, 1)"},
     {"OpenPartWithoutProxyCallsNothing", "parts.expected", "noproxy.psx",
      "zentrova.openPart('VIEW', 'BOLT', 3, 1)"},
     {"OpenPartWithoutApplication", "parts.expected", "noapplication.psx",
@@ -76,27 +78,31 @@ const bridgeCaseS bridgeCases[] = {
      "zentrova.comparePart('VIEW', 'BOLT', 5, 1, 'VIEW', 'TWIN', 0, -1)"},
     {"AddComparePartWithoutApplication", "compare.expected", "noapplication.psx",
      "zentrova.addComparePart('VIEW', 'TWIN', 4, 0)"},
-    {"ShowPartCompareWithoutApplication", "compare.expected", "noapplication.psx", "zentrova.showPartCompare()"},
+    {"ShowPartCompareWithoutApplication", "compare.expected", "noapplication.psx",
+     "zentrova.showPartCompare()"},
     {"ClearComparePartsWithoutApplication", "compare.expected", "noapplication.psx",
      "zentrova.clearCompareParts()"},
     // The catalog tree: only inside the catalog host; without a tree group the command alone.
     {"OpenDirectorySelectsTheCatNode", "tree.expected", "host.psx", "zentrova.openDirectory('VIEW', 'TWIN')"},
-    {"OpenDirectoryInAnotherApplication", "tree.expected", "host.psx", "zentrova.openDirectory('VIEW', 'TWIN')",
-     true, "Berichte"},
+    {"OpenDirectoryInAnotherApplication", "tree.expected", "host.psx",
+     "zentrova.openDirectory('VIEW', 'TWIN')", true, "Berichte"},
     {"OpenDirectoryWithoutTreeGroup", "tree.expected", "host.psx", "zentrova.openDirectory('VIEW', 'TWIN')",
      false},
     {"OpenDirectoryWithoutNode", "tree.expected", "host.psx", "zentrova.openDirectory('VIEW', 'NONE')"},
     {"OpenCatalogSelectsTheCatalog", "tree.expected", "host.psx", "zentrova.openCatalog('Normteile DIN')"},
     {"OpenCatalogInAnotherApplication", "tree.expected", "host.psx", "zentrova.openCatalog('Normteile DIN')",
      true, "Berichte"},
-    {"OpenCatalogWithoutTreeGroup", "tree.expected", "host.psx", "zentrova.openCatalog('Normteile DIN')", false},
+    {"OpenCatalogWithoutTreeGroup", "tree.expected", "host.psx", "zentrova.openCatalog('Normteile DIN')",
+     false},
     {"OpenCatalogWithoutCatalog", "tree.expected", "host.psx", "zentrova.openCatalog('Keine')"},
     // Links for the desktop: the web and mail only.
-    {"OpenExternalLinkOfTheWeb", "links.expected", "host.psx", "zentrova.openExternalLink('https://example.org')"},
+    {"OpenExternalLinkOfTheWeb", "links.expected", "host.psx",
+     "zentrova.openExternalLink('https://example.org')"},
     {"OpenExternalLinkOfMail", "links.expected", "host.psx", "zentrova.openExternalLink('mailto:a@b.c')"},
     {"OpenExternalLinkIgnoresALocalProgram", "links.expected", "host.psx",
      "zentrova.openExternalLink('file:///bin/sh')"},
-    {"OpenExternalLinkIgnoresAScript", "links.expected", "host.psx", "zentrova.openExternalLink('javascript:x')"},
+    {"OpenExternalLinkIgnoresAScript", "links.expected", "host.psx",
+     "zentrova.openExternalLink('javascript:x')"},
 };
 
 // A tree of the store, released with its chain.
@@ -256,8 +262,8 @@ TEST(JSReportProxyC, LineSettingsHoldOnlyIdsAboveZero) {
     int lineId, lineSubId;
     const char* settings;
   } cases[] = {
-      {5, 0, "{LINEID=5},"}, {5, 2, "{LINEID=5},{LINESUBID=2},"}, {0, 7, "{LINESUBID=7},"},
-      {0, -1, ""},           {-1, -1, ""},                        {12, 1, "{LINEID=12},{LINESUBID=1},"},
+      {5, 0, "{LINEID=5},"}, {5, 2, "{LINEID=5},{LINESUBID=2},"},   {0, 7, "{LINESUBID=7},"}, {0, -1, ""},
+      {-1, -1, ""},          {12, 1, "{LINEID=12},{LINESUBID=1},"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(JSReportProxyC::makeLineSettings(c.lineId, c.lineSubId).toQString(), c.settings)

@@ -66,7 +66,8 @@ PString JSReportProxyC::resolvePartPath(const QString& classification, const QSt
 void JSReportProxyC::showInCatalogTree(IndexTreeNodeC* node) {
   if (!node) return;
   QuilApp()->executeCommand("ViewIndextree");
-  if (treeGroup_) treeGroup_->SelectNodeOnAllTreeViews(PRefPtr<IndexTreeDisplayItemI>(new IndexTreeDisplayItemC(node)));
+  if (treeGroup_)
+    treeGroup_->SelectNodeOnAllTreeViews(PRefPtr<IndexTreeDisplayItemI>(new IndexTreeDisplayItemC(node)));
 }
 
 void JSReportProxyC::openDirectory(QString classification, QString classId) {
@@ -117,8 +118,9 @@ void JSReportProxyC::addComparePart(QString classification, QString classId, int
   mzIDispatchC comparison = partComparison();
   const PString path = resolvePartPath(classification, classId);
   if (path.toQString().isEmpty()) return;
-  (void)comparison.invokeWithArgs(mzComStringC("AddComparePart"),
-                                  mzComArguments(mzComStringFromQString(path.toQString()), lineId, lineSubId));
+  (void)comparison.invokeWithArgs(
+      mzComStringC("AddComparePart"),
+      mzComArguments(mzComStringFromQString(path.toQString()), lineId, lineSubId));
 }
 
 void JSReportProxyC::showPartCompare() { (void)partComparison().invoke(mzComStringC("ShowComparePage")); }

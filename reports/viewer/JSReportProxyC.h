@@ -43,8 +43,8 @@ class JSReportProxyC : public QObject {
   // Opens the part in the host; a line id or sub-line id of -1 is left out of its identifier.
   void openPart(QString classification, QString classId, int lineId, int lineSubId);
   // Loads both parts into the host's part comparison and shows it.
-  void comparePart(QString pClassification, QString pClassId, int pLineId, int pLineSubId, QString classification,
-                   QString classId, int lineId, int lineSubId);
+  void comparePart(QString pClassification, QString pClassId, int pLineId, int pLineSubId,
+                   QString classification, QString classId, int lineId, int lineSubId);
   // Adds the part to the host's part comparison without showing it.
   void addComparePart(QString classification, QString classId, int lineId, int lineSubId);
   void showPartCompare();
