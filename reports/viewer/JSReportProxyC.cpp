@@ -70,17 +70,18 @@ void JSReportProxyC::showInCatalogTree(IndexTreeNodeC* node) {
     treeGroup_->SelectNodeOnAllTreeViews(PRefPtr<IndexTreeDisplayItemI>(new IndexTreeDisplayItemC(node)));
 }
 
-void JSReportProxyC::openDirectory(QString classification, QString classId) {
+void JSReportProxyC::openDirectory(const QString& classification, const QString& classId) {
   if (!insideCatalogHost()) return;
   showInCatalogTree(catalogNode(classification, classId));
 }
 
-void JSReportProxyC::openCatalog(QString catalog) {
+void JSReportProxyC::openCatalog(const QString& catalog) {
   if (!insideCatalogHost()) return;
   showInCatalogTree(IndexTreeC::instance()->findNode(catalog, IndexTreeC::searchByClassTreeName));
 }
 
-void JSReportProxyC::openPart(QString classification, QString classId, int lineId, int lineSubId) {
+void JSReportProxyC::openPart(const QString& classification, const QString& classId, int lineId,
+                              int lineSubId) {
   mzIDispatchC proxy = mzIDispatchC::createObject("quilcomproxy.quilcomproxy");
   if (!proxy.isValid()) return;
   mzIDispatchC application = proxy.getObject(mzComStringC("zentrova.application"));
@@ -96,8 +97,9 @@ void JSReportProxyC::openPart(QString classification, QString classId, int lineI
       mzComArguments(mzComStringFromQString(ident.MakeIdent('{', '}').toQString())));
 }
 
-void JSReportProxyC::comparePart(QString pClassification, QString pClassId, int pLineId, int pLineSubId,
-                                 QString classification, QString classId, int lineId, int lineSubId) {
+void JSReportProxyC::comparePart(const QString& pClassification, const QString& pClassId, int pLineId,
+                                 int pLineSubId, const QString& classification, const QString& classId,
+                                 int lineId, int lineSubId) {
   mzIDispatchC comparison = partComparison();
   const PString first = resolvePartPath(pClassification, pClassId);
   if (first.toQString().isEmpty()) return;
@@ -114,7 +116,8 @@ void JSReportProxyC::comparePart(QString pClassification, QString pClassId, int 
   (void)comparison.invoke(mzComStringC("ShowComparePage"));
 }
 
-void JSReportProxyC::addComparePart(QString classification, QString classId, int lineId, int lineSubId) {
+void JSReportProxyC::addComparePart(const QString& classification, const QString& classId, int lineId,
+                                    int lineSubId) {
   mzIDispatchC comparison = partComparison();
   const PString path = resolvePartPath(classification, classId);
   if (path.toQString().isEmpty()) return;
@@ -127,7 +130,7 @@ void JSReportProxyC::showPartCompare() { (void)partComparison().invoke(mzComStri
 
 void JSReportProxyC::clearCompareParts() { (void)partComparison().invoke(mzComStringC("Clear")); }
 
-void JSReportProxyC::openExternalLink(QString link) {
+void JSReportProxyC::openExternalLink(const QString& link) {
   const QUrl url(link);
   if (openableLink(url)) QDesktopServices::openUrl(url);
 }

@@ -37,21 +37,21 @@ class JSReportProxyC : public QObject {
   // The slots' order and parameter names are those the pages call; none answers a value.
  public slots:
   // Shows the part's node in the host's catalog tree (only inside the catalog host).
-  void openDirectory(QString classification, QString classId);
+  void openDirectory(const QString& classification, const QString& classId);
   // Shows the catalog of a class tree name in the host's catalog tree (only inside the host).
-  void openCatalog(QString catalog);
+  void openCatalog(const QString& catalog);
   // Opens the part in the host; a line id or sub-line id of -1 is left out of its identifier.
-  void openPart(QString classification, QString classId, int lineId, int lineSubId);
+  void openPart(const QString& classification, const QString& classId, int lineId, int lineSubId);
   // Loads both parts into the host's part comparison and shows it.
-  void comparePart(QString pClassification, QString pClassId, int pLineId, int pLineSubId,
-                   QString classification, QString classId, int lineId, int lineSubId);
+  void comparePart(const QString& pClassification, const QString& pClassId, int pLineId, int pLineSubId,
+                   const QString& classification, const QString& classId, int lineId, int lineSubId);
   // Adds the part to the host's part comparison without showing it.
-  void addComparePart(QString classification, QString classId, int lineId, int lineSubId);
+  void addComparePart(const QString& classification, const QString& classId, int lineId, int lineSubId);
   void showPartCompare();
   void clearCompareParts();
   // Hands a web or mail link ("http", "https", "mailto") to the desktop; any other scheme (local
   // files and programs, scripts) is ignored.
-  void openExternalLink(QString link);
+  void openExternalLink(const QString& link);
 
  private:
   // Inside the catalog host: runs its command that shows the catalog tree, then selects the node
