@@ -185,8 +185,8 @@ inline QStringList entriesOf(const QString& folder) {
   return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-// The report types the page writer finds while the test runs: "MakeOrBuy" and "Kanban" with a
-// summary and template objects, "NoTemplates" with them but no template folder, "SupplierSearch"
+// The report types the page writer finds while the test runs: "MakeOrBuy" with a summary and
+// template objects, "NoTemplates" with them but no template folder, "SupplierSearch"
 // plain; any other class has none.
 class reportPagesTest : public reportHostTest {
  protected:
@@ -194,7 +194,7 @@ class reportPagesTest : public reportHostTest {
     reportHostTest::SetUp();
     setReportGeneratorSource([this](const PString& reportClass) -> PRefPtr<ReportGeneratorI> {
       const QString id = reportClass.toQString();
-      if (id == "MakeOrBuy" || id == "Kanban" || id == "NoTemplates")
+      if (id == "MakeOrBuy" || id == "NoTemplates")
         return PRefPtr<ReportGeneratorI>(new generatorC(id.toUtf8().constData(), asked_));
       if (id == "SupplierSearch") return PRefPtr<ReportGeneratorI>(new plainGeneratorC("SupplierSearch"));
       return PRefPtr<ReportGeneratorI>();
