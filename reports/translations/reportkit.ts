@@ -39,5 +39,9 @@
         <source>Zip-Dateien (*.zip)</source>
         <translation>Zip files (*.zip)</translation>
     </message>
+    <message>
+        <source>Die zum Generieren des Reports benötigte Vorlage konnte unter %1 nicht gefunden werden!</source>
+        <translation>The template needed to generate the report could not be found at %1!</translation>
+    </message>
 </context>
 </TS>
