@@ -16,6 +16,7 @@
 #include <string>
 
 #include "export/HtmlExporterC.h"
+#include "export/MailExporterC.h"
 #include "export/ReportExporterI.h"
 #include "export/ZipExporterC.h"
 #include "manager/AssemblyDistributorAwareI.h"
@@ -160,7 +161,7 @@ class exportersTest : public reportHostTest {
   QString report_;
 };
 
-TEST_F(exportersTest, TheMenuListsHtmlThenZipWithoutIconsOrDistributor) {
+TEST_F(exportersTest, TheMenuListsHtmlZipAndMailWithoutIconsOrDistributor) {
   AssemblyDistributorAwareI viewer;
   viewer.setAssemblyDistributor(reinterpret_cast<AssemblyDistributor*>(&viewer));
   const QList<PRefPtr<ReportExporterI>> exporters = createReportExporters(viewer);
@@ -170,6 +171,7 @@ TEST_F(exportersTest, TheMenuListsHtmlThenZipWithoutIconsOrDistributor) {
   } expected[] = {
       {"HTML", "Exportiert Berichte als HTML Dateien mit Bildern"},
       {"ZIP", "Den Bericht im HTML Format mit Bildern zusammenzippen"},
+      {"ZIP als Mail versenden", "Verschickt den zusammengezippten Bericht im HTML Format per E-Mail"},
   };
   ASSERT_EQ(exporters.size(), int(std::size(expected)));
   for (int i = 0; i < exporters.size(); ++i) {
@@ -180,6 +182,7 @@ TEST_F(exportersTest, TheMenuListsHtmlThenZipWithoutIconsOrDistributor) {
   }
   EXPECT_NE(dynamic_cast<HtmlExporterC*>(exporters[0].data()), nullptr);
   EXPECT_NE(dynamic_cast<ZipExporterC*>(exporters[1].data()), nullptr);
+  EXPECT_NE(dynamic_cast<MailExporterC*>(exporters[2].data()), nullptr);
 }
 
 TEST_F(exportersTest, ZipHoldsTheReportBelowItsNameAndRemembersTheFolderAlsoAfterAFailure) {

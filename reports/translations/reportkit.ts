@@ -39,5 +39,9 @@
         <source>Zip-Dateien (*.zip)</source>
         <translation>Zip files (*.zip)</translation>
     </message>
+    <message>
+        <source>Verschickt den zusammengezippten Bericht im HTML Format per E-Mail</source>
+        <translation>Sends the zipped report in HTML format by e-mail</translation>
+    </message>
 </context>
 </TS>
