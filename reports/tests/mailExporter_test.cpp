@@ -19,18 +19,17 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "export/MailExporterC.h"
 #include "export/TemporaryFolderC.h"
 #include "export/dlgSendMailC.h"
+#include "exportTestSupport.h"
 #include "manager/ReportDataC.h"
 #include "manager/ReportManagerC.h"
 #include "quilcore/PConfig.h"
@@ -61,18 +60,6 @@ PStringList pstrings(const QStringList& list) {
   return out;
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-  ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path())) << path.toStdString();
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-  ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QByteArray bytesOf(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
 // Every entry below folder (links not followed), relative, sorted.
 QStringList entriesBelow(const QString& folder) {
   QStringList entries;
@@ -83,23 +70,12 @@ QStringList entriesBelow(const QString& folder) {
   return entries;
 }
 
-// The visible files below folder, relative, sorted: what the archive holds.
-QStringList visibleFiles(const QString& folder) {
-  QStringList files;
-  QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) files << QDir(folder).relativeFilePath(it.next());
-  files.sort();
-  return files;
-}
-
 // A program's standard output; its exit code must be 0.
-QByteArray run(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
-  EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": "
-                                   << process.readAllStandardError().toStdString();
-  return process.readAllStandardOutput();
+QByteArray output(const QString& program, const QStringList& arguments) {
+  int status = 0;
+  const QByteArray out = run(program, arguments, status);
+  EXPECT_EQ(status, 0) << program.toStdString();
+  return out;
 }
 
 // One mail of the drop as Python's email package reads it; the attachments written into a folder.
@@ -110,7 +86,7 @@ struct mailS {
 
 mailS readMail(const QString& file, const QString& folder) {
   const QByteArray out =
-      run("python3", {QStringLiteral(QUIL_SOURCE_DIR "/reports/tests/data/readMail.py"), file, folder});
+      output("python3", {QStringLiteral(QUIL_SOURCE_DIR "/reports/tests/data/readMail.py"), file, folder});
   const QJsonObject mail = QJsonDocument::fromJson(out).object();
   mailS read{mail["to"].toString(), mail["subject"].toString(), {}, {}};
   for (const QJsonValue& text : mail["texts"].toArray()) read.texts << text.toString();
@@ -118,8 +94,9 @@ mailS readMail(const QString& file, const QString& folder) {
   return read;
 }
 
+// The entries of the ZIP file, sorted.
 QStringList zipEntries(const QString& zip) {
-  QStringList entries = QString::fromUtf8(run("unzip", {"-Z1", zip})).split('\n', Qt::SkipEmptyParts);
+  QStringList entries = entriesOf(zip);
   entries.sort();
   return entries;
 }
@@ -195,17 +172,8 @@ class mailExportTest : public reportHostTest {
     hadTmpdir_ = qEnvironmentVariableIsSet("TMPDIR");
     oldTmpdir_ = qgetenv("TMPDIR");
     setTemporaryFolder(temporary_);
-    {
-      ASSERT_TRUE(QDir().mkpath(user_.path() + "/Reports"));
-      PConfig config(manager_.getConfigPath(), true);
-      config.setItemValue("LastIndex", "ReportManagerSettings", "11");
-      ASSERT_TRUE(config.WriteConfigFile());
-    }
-    ReportDescriptor descriptor("MakeOrBuy");
-    descriptor.name = "Pumps";
-    ASSERT_TRUE(manager_.addReport("MakeOrBuy", descriptor));
-    ASSERT_EQ(descriptor.path.toQString(), "12_Pumps");
-    report_ = manager_.getGlobalPath("MakeOrBuy", descriptor.path).toQString();
+    storePumpsReport(manager_, user_.path(), report_);
+    if (HasFatalFailure()) return;
     ReportDataC data{PString(report_ + "/Report.xml")};
     data.setProperty("name", QVariant("Pumps"));
     data.setProperty("ReportClass", QVariant("MakeOrBuy"));
@@ -285,10 +253,11 @@ class mailExportTest : public reportHostTest {
       button->click();
     };
   }
-  // An answer typing the recipient and sending.
+  // An answer typing the recipient, moving on (the box loses the focus) and sending.
   static ModalDriver::answerF sendTo(const QString& recipient, const QString& attachment = "<as proposed>") {
     return send([recipient, attachment](dlgSendMailC& dialog) {
       typeRecipient(dialog, recipient);
+      moveFocusAway(dialog);
       if (attachment != "<as proposed>") dialog.setAttachment(PString(attachment));
     });
   }
@@ -393,7 +362,7 @@ TEST_F(mailExportTest, SendsTheReportZippedBelowItsNameToTheTypedAddress) {
   QStringList expected;
   for (const QString& file : visibleFiles(report_)) expected << "Pumps/" + file;
   EXPECT_EQ(zipEntries(folder + "/12_Pumps.zip"), expected);
-  EXPECT_EQ(run("unzip", {"-p", folder + "/12_Pumps.zip", "Pumps/html/images/logo.png"}),
+  EXPECT_EQ(output("unzip", {"-p", folder + "/12_Pumps.zip", "Pumps/html/images/logo.png"}),
             bytesOf(report_ + "/html/images/logo.png"));
 }
 
