@@ -18,6 +18,15 @@ PString defaultAttachment(const PString& reportFolder) {
   return PString(QStringLiteral("%1.zip").arg(PPathName::GetFilenameFromPath(reportFolder).toQString()));
 }
 
+// The file name of the attachment for the name typed in the dialog: its last component ("/" and
+// "\" both separate), or the proposed name for one that is empty, "." or "..".
+PString attachmentName(const PString& typed, const PString& reportFolder) {
+  const QString name = PPathName::GetFilenameFromPath(typed).toQString();
+  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+    return defaultAttachment(reportFolder);
+  return PString(name);
+}
+
 }  // namespace
 
 PString MailExporterC::getName() const { return PString("ZIP als Mail versenden"); }
@@ -25,13 +34,6 @@ PString MailExporterC::getName() const { return PString("ZIP als Mail versenden"
 PString MailExporterC::getDescription() const {
   return PString::translate("Verschickt den zusammengezippten Bericht im HTML Format per E-Mail",
                             "reportkit");
-}
-
-PString MailExporterC::attachmentName(const PString& typed, const PString& reportFolder) {
-  const QString name = PPathName::GetFilenameFromPath(typed).toQString();
-  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-    return defaultAttachment(reportFolder);
-  return PString(name);
 }
 
 int MailExporterC::exportReport(const PString& reportFolder) {

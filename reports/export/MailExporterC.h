@@ -13,10 +13,7 @@ class MailExporterC : public ReportExporterI {
   // 0 when the mail system took the mail, 1 when the report folder is missing, the archive
   // cannot be written or the mail system fails (its error text is shown), 2 when the user
   // cancels the dialog or the sending. The dialog's addresses are stored once it is accepted.
+  // The attachment keeps only the last component of the name typed in the dialog, so that it
+  // stays inside the temporary folder; a name that is empty, "." or ".." gives the proposed one.
   int exportReport(const PString& reportFolder) override;
-
-  // The file name of the attachment for the name typed in the dialog: its last component alone,
-  // so that it stays inside the temporary folder; "<report folder's name>.zip" for a name that
-  // is empty, "." or "..".
-  static PString attachmentName(const PString& typed, const PString& reportFolder);
 };
