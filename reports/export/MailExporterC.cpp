@@ -62,14 +62,7 @@ int MailExporterC::exportReport(const PString& reportFolder) {
   if (zip.ZipExporterC::writeZip(reportFolder, zipPath) != exported) return failed;
 
   PMapi mail;
-  if (mail.Error()) {
-    PMessage::Show(mail.GetErrorText());
-    return failed;
-  }
-  if (mail.Logon() != 0) {
-    PMessage::Show(mail.GetErrorText());
-    return failed;
-  }
+  if (!logOnToMailSystem(mail)) return failed;
   switch (mail.SendMail(dialog.getRecipient(), dialog.getSubject(), dialog.getText(), zipPath)) {
     case 0:
       mail.Logoff();

@@ -74,16 +74,15 @@ PStringList dlgSendMailC::getRecipients() const {
   return recipients;
 }
 
+bool logOnToMailSystem(PMapi& mail) {
+  if (!mail.Error() && mail.Logon() == 0) return true;
+  PMessage::Show(mail.GetErrorText());
+  return false;
+}
+
 void dlgSendMailC::OnSelectOutlookAddress() {
   PMapi mail;
-  if (mail.Error()) {
-    PMessage::Show(mail.GetErrorText());
-    return;
-  }
-  if (mail.Logon() != 0) {
-    PMessage::Show(mail.GetErrorText());
-    return;
-  }
+  if (!logOnToMailSystem(mail)) return;
   PStringList addresses;
   // The address joins the box's items only when the box loses the focus (eventFilter).
   if (mail.Address(addresses) == 0 && !addresses.isEmpty() && recipient_ && recipient_->lineEdit())

@@ -7,9 +7,14 @@
 
 #include "quilcore/PString.h"
 
+class PMapi;
 class QComboBox;
 class QLineEdit;
 class QTextEdit;
+
+// Logs the messaging object on to the mail system: false, after showing the mail system's error
+// text, when it cannot be used or refuses the log-on.
+bool logOnToMailSystem(PMapi& mail);
 
 class dlgSendMailC : public QDialog {
   Q_OBJECT
