@@ -43,5 +43,9 @@
         <source>Die zum Generieren des Reports benötigte Vorlage konnte unter %1 nicht gefunden werden!</source>
         <translation>The template needed to generate the report could not be found at %1!</translation>
     </message>
+    <message>
+        <source>Verschickt den zusammengezippten Bericht im HTML Format per E-Mail</source>
+        <translation>Sends the zipped report in HTML format by e-mail</translation>
+    </message>
 </context>
 </TS>
