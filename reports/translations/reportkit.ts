@@ -39,5 +39,13 @@
         <source>Zip-Dateien (*.zip)</source>
         <translation>Zip files (*.zip)</translation>
     </message>
+    <message>
+        <source>Um eine Preisanfrage verschicken zu können, müssen Sie zuerst Teile auswählen!</source>
+        <translation>To send a request for prices, you must first select parts!</translation>
+    </message>
+    <message>
+        <source>Die Preisanfrage konnte nicht an folgende Empfänger gesendet werden:</source>
+        <translation>The request for prices could not be sent to the following recipients:</translation>
+    </message>
 </context>
 </TS>
