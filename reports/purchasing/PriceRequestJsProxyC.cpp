@@ -52,8 +52,9 @@ QList<PriceRequestJsProxyC::catalogPartsS> PriceRequestJsProxyC::groupSelectionB
     item->setDisplayValue(displayIndex(displayKeys::lineId), QVariant(key.lineId));
     item->setDisplayValue(displayIndex(displayKeys::subLineId), QVariant(key.lineSubId));
     item->setDisplayValue(displayIndex(displayKeys::mark), QVariant(2));
-    auto group = std::find_if(catalogs.begin(), catalogs.end(),
-                              [&catalog](const catalogPartsS& c) { return c.catalog.data() == catalog.data(); });
+    auto group = std::find_if(catalogs.begin(), catalogs.end(), [&catalog](const catalogPartsS& c) {
+      return c.catalog.data() == catalog.data();
+    });
     if (group == catalogs.end()) group = catalogs.insert(catalogs.end(), catalogPartsS{catalog, {}});
     group->parts.append(item);
   }

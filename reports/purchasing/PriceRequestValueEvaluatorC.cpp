@@ -2,14 +2,16 @@
 
 PriceRequestValueEvaluatorC::PriceRequestValueEvaluatorC(PStaticHtmlBase* engine,
                                                          const QMap<QString, QString>& userInformation,
-                                                         const PRefPtr<PConfig>& texts, const PString& language)
+                                                         const PRefPtr<PConfig>& texts,
+                                                         const PString& language)
     : PStaticUserObjBase(engine), userInformation_(userInformation), texts_(texts), language_(language) {
   objType_ = 4;
 }
 
 PriceRequestValueEvaluatorC::~PriceRequestValueEvaluatorC() = default;
 
-PString PriceRequestValueEvaluatorC::text(const PConfig& texts, const PString& section, const PString& language) {
+PString PriceRequestValueEvaluatorC::text(const PConfig& texts, const PString& section,
+                                          const PString& language) {
   for (const PString& key : {language, PString("english"), PString("german")}) {
     const PString value = texts.getItemValue(key, section, PString());
     if (!value.toQString().isEmpty()) return value;
@@ -30,6 +32,7 @@ int PriceRequestValueEvaluatorC::ResolveTag(const PStaticItemT&, const PStaticIt
     return 1;
   }
   if (texts_.isNull()) return 0;
-  result = text(*texts_, params.front(), language_).toQString().replace(QLatin1String("\\n"), QLatin1String("\n"));
+  result =
+      text(*texts_, params.front(), language_).toQString().replace(QLatin1String("\\n"), QLatin1String("\n"));
   return 1;
 }

@@ -29,7 +29,8 @@ PriceRequestMailC::templateS PriceRequestMailC::readTemplate(const QByteArray& x
       mail.subject = firstText(element);
     } else if (element.tagName() == QLatin1String("body")) {
       mail.lines.clear();
-      for (const QString& line : firstText(element).replace(QLatin1String("\r\n"), QLatin1String("\n")).split('\n'))
+      for (const QString& line :
+           firstText(element).replace(QLatin1String("\r\n"), QLatin1String("\n")).split('\n'))
         mail.lines.append(PString(line));
     }
   }

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QProcess>
 #include <QPushButton>
 #include <QTextEdit>
@@ -22,7 +23,6 @@
 #include <vector>
 
 #include "geomcore/IndexTreeC.h"
-#include "geomcore/geomcoreCatalog.h"
 #include "items/displayKeys.h"
 #include "purchasing/CompanyBranchesItemDelegate.h"
 #include "purchasing/PriceRequestJsProxyC.h"
@@ -95,11 +95,6 @@ class priceRequestTest : public reportHostTest {
     unsetenv("TAVORIN_LANGUAGE");
     reportHostTest::TearDown();
   }
-  static void useCatalog(const std::string& path) {
-    ASSERT_EQ(setenv("QUIL_CATALOG_FIXTURE", path.c_str(), 1), 0);
-    geomcoreReloadCatalog();
-    ASSERT_EQ(IndexTreeC::instance()->getMessage(), "") << path;
-  }
   static void useSetup(const QString& folder) {
     ASSERT_EQ(setenv("TAVORIN_SETUP", folder.toLocal8Bit().constData(), 1), 0);
   }
@@ -127,6 +122,23 @@ QString call(const char* slot, const QString& classification, const QString& cla
 TEST_F(priceRequestTest, ThePageTicksAndAsksThroughRfp) {
   PriceRequestJsProxyC rfp;
   EXPECT_EQ(rfp.objectName(), "rfp");
+  // The slots a page calls, with the parameter names scripts see.
+  const QMetaObject* meta = rfp.metaObject();
+  const struct {
+    const char* signature;
+    int returnType;
+  } methods[] = {{"togglePart(QString,QString,int,int)", QMetaType::Void},
+                 {"isPartSelected(QString,QString,int,int)", QMetaType::Bool},
+                 {"requestPrices()", QMetaType::Void}};
+  for (const auto& slot : methods) {
+    const int index = meta->indexOfSlot(slot.signature);
+    ASSERT_GE(index, 0) << slot.signature;
+    EXPECT_EQ(meta->method(index).returnType(), slot.returnType) << slot.signature;
+    if (meta->method(index).parameterCount() == 4) {
+      EXPECT_EQ(meta->method(index).parameterNames(),
+                (QList<QByteArray>{"classification", "classId", "lineId", "lineSubId"}));
+    }
+  }
   rfpPageC page(&rfp);
   const struct {
     const char* what;
@@ -181,24 +193,39 @@ TEST_F(priceRequestTest, FindsVisibleCatalogPartsAndGroupsThemInTickingOrder) {
     EXPECT_EQ(node ? node->getBaseTreePath() : QString("(none)"), p.path ? p.path : "(none)") << p.classId;
   }
 
-  PriceRequestJsProxyC rfp;
-  const SelectedPartKey ticks[] = {{"ALPHA", "W2", 5, 1}, {"BETA", "B1", 1, 0}, {"ALPHA", "W3", 0, 0},
-                                   {"OHNE", "O1", 7, 2},  {"ALPHA", "W1", 3, 0}, {"GAMMA", "G1", 1, 1}};
-  for (const SelectedPartKey& t : ticks)
-    rfp.togglePart(t.classification.toQString(), t.classId.toQString(), t.lineId, t.lineSubId);
-  QStringList groups;
-  for (const PriceRequestJsProxyC::catalogPartsS& c : rfp.groupSelectionByCatalog()) {
-    QString group = c.catalog->getBaseTreePath() + ":";
-    for (const itemP& part : c.parts)
-      group += QString(" %1 %2/%3 mark %4")
-                   .arg(part->getNode()->getName())
-                   .arg(part->getValue(displayIndex(displayKeys::lineId)).toInt())
-                   .arg(part->getValue(displayIndex(displayKeys::subLineId)).toInt())
-                   .arg(part->getValue(displayIndex(displayKeys::mark)).toInt());
-    groups << group;
+  // The catalogs in the order their first part was ticked, whatever the order of their nodes.
+  const struct {
+    QList<SelectedPartKey> ticks;
+    QStringList groups;
+  } orders[] = {
+      {{{"ALPHA", "W2", 5, 1},
+        {"BETA", "B1", 1, 0},
+        {"ALPHA", "W3", 0, 0},
+        {"OHNE", "O1", 7, 2},
+        {"ALPHA", "W1", 3, 0},
+        {"GAMMA", "G1", 1, 1}},
+       {"cat/Alpha: W-2 5/1 mark 2 W-1 3/0 mark 2", "cat/Beta: B-1 1/0 mark 2", "cat/Ohne: O-1 7/2 mark 2"}},
+      {{{"OHNE", "O1", 0, 0}, {"ALPHA", "W1", 3, 0}, {"BETA", "B1", 1, 0}, {"ALPHA", "W2", 5, 1}},
+       {"cat/Ohne: O-1 0/0 mark 2", "cat/Alpha: W-1 3/0 mark 2 W-2 5/1 mark 2", "cat/Beta: B-1 1/0 mark 2"}},
+      {{{"ALPHA", "NOPE", 0, 0}}, {}},
+  };
+  for (const auto& o : orders) {
+    PriceRequestJsProxyC rfp;
+    for (const SelectedPartKey& t : o.ticks)
+      rfp.togglePart(t.classification.toQString(), t.classId.toQString(), t.lineId, t.lineSubId);
+    QStringList groups;
+    for (const PriceRequestJsProxyC::catalogPartsS& c : rfp.groupSelectionByCatalog()) {
+      QString group = c.catalog->getBaseTreePath() + ":";
+      for (const itemP& part : c.parts)
+        group += QString(" %1 %2/%3 mark %4")
+                     .arg(part->getNode()->getName())
+                     .arg(part->getValue(displayIndex(displayKeys::lineId)).toInt())
+                     .arg(part->getValue(displayIndex(displayKeys::subLineId)).toInt())
+                     .arg(part->getValue(displayIndex(displayKeys::mark)).toInt());
+      groups << group;
+    }
+    EXPECT_EQ(groups, o.groups);
   }
-  EXPECT_EQ(groups, QStringList({"cat/Alpha: W-2 5/1 mark 2 W-1 3/0 mark 2", "cat/Beta: B-1 1/0 mark 2",
-                                 "cat/Ohne: O-1 7/2 mark 2"}));
 }
 
 TEST_F(priceRequestTest, ReadsTheMailTemplateAsXml) {
@@ -208,13 +235,18 @@ TEST_F(priceRequestTest, ReadsTheMailTemplateAsXml) {
     QString subject;
     QStringList lines;
   } cases[] = {
-      {"subject and body", "<email><subject>S {A}</subject><body>a\r\n\r\nb\nc\r\n</body></email>", "S {A}",
+      {"subject and body",
+       "<email><subject>S {A}</subject><body>a\r\n\r\nb\nc\r\n</body></email>",
+       "S {A}",
        {"a", "", "b", "c", ""}},
       {"character data", "<email><body><![CDATA[<%x%> & <y>]]></body></email>", "", {"<%x%> & <y>"}},
       {"the last of a name wins, other elements are ignored",
-       "<email><subject>1</subject><x>y</x><body>a</body><subject>2</subject><body>b</body></email>", "2",
+       "<email><subject>1</subject><x>y</x><body>a</body><subject>2</subject><body>b</body></email>",
+       "2",
        {"b"}},
-      {"a first child that is no text", "<email><subject><b>S</b></subject><body><!--c-->t</body></email>", "",
+      {"a first child that is no text",
+       "<email><subject><b>S</b></subject><body><!--c-->t</body></email>",
+       "",
        {""}},
       {"another root", "<mail><subject>S</subject><body>b</body></mail>", "", {}},
       {"no XML", "<email><subject>S</subject>", "", {}},
@@ -246,7 +278,8 @@ TEST_F(priceRequestTest, TheMailsTemplateObjectAnswersUserAndTrTags) {
       {"user Company LastName", "german", true, 0, ""},
       {"tr rfp_greeting", "french", true, 1, "Madame, Monsieur,"},
       {"tr rfp_greeting", "italian", true, 1, "Dear Sir or Madam,"},
-      {"tr rfp_intro", "french", true, 1, QString::fromUtf8("bitte senden Sie uns ein Angebot\nfür diese Teile:")},
+      {"tr rfp_intro", "french", true, 1,
+       QString::fromUtf8("bitte senden Sie uns ein Angebot\nfür diese Teile:")},
       {"tr rfp_missing", "german", true, 1, ""},
       {"tr", "german", true, 0, ""},
       {"tr rfp_greeting rfp_intro", "german", true, 0, ""},
@@ -255,7 +288,8 @@ TEST_F(priceRequestTest, TheMailsTemplateObjectAnswersUserAndTrTags) {
   };
   for (const auto& c : cases) {
     PStaticHtmlBase engine;
-    PriceRequestValueEvaluatorC evaluator(&engine, user, c.withTable ? table : PRefPtr<PConfig>(), c.language);
+    PriceRequestValueEvaluatorC evaluator(&engine, user, c.withTable ? table : PRefPtr<PConfig>(),
+                                          c.language);
     EXPECT_EQ(evaluator.getObjType(), 4);
     PString result;
     EXPECT_EQ(evaluator.ResolveTag(itemP(), itemP(), c.tag, result), c.answer) << c.tag << " " << c.language;
@@ -264,9 +298,8 @@ TEST_F(priceRequestTest, TheMailsTemplateObjectAnswersUserAndTrTags) {
 }
 
 TEST_F(priceRequestTest, TheSubjectTakesTheUsersFieldsOnOneLine) {
-  const QMap<QString, QString> user{{"Company", "A & <B>"},
-                                    {"Title", "{Company}"},
-                                    {"City", "K\xc3\xb6ln\r\nNord\rWest\nOst"}};
+  const QMap<QString, QString> user{
+      {"Company", "A & <B>"}, {"Title", "{Company}"}, {"City", "K\xc3\xb6ln\r\nNord\rWest\nOst"}};
   const struct {
     const char* subject;
     QString expected;
@@ -285,6 +318,29 @@ TEST_F(priceRequestTest, TheSubjectTakesTheUsersFieldsOnOneLine) {
     writeFile(folder + mailFile, QByteArray("<email><subject>") + c.subject + "</subject></email>");
     useSetup(folder);
     EXPECT_EQ(PriceRequestMailC({}, user, "german").getSubject().toQString(), c.expected) << c.subject;
+  }
+}
+
+TEST_F(priceRequestTest, TheSubjectComesFromTheTableInTheLanguageElseEnglishElseGerman) {
+  const struct {
+    const char* table;  // null: no table file
+    const char* language;
+    const char* subject;
+  } cases[] = {
+      {"german=G {Company}\nenglish=E {Company}\nfrench=F {Company}", "french", "F A"},
+      {"german=G {Company}\nenglish=E {Company}\nfrench=F {Company}", "italian", "E A"},
+      {"german=G {Company}\nfrench=", "french", "G A"},
+      {"german=\nenglish=", "french", "Vorlage A"},  // no text: the template's subject
+      {nullptr, "german", "Vorlage A"},
+  };
+  QTemporaryDir setup;
+  for (const auto& c : cases) {
+    const QString folder = setup.filePath(QString::number(&c - cases));
+    writeFile(folder + mailFile, readFile(setupFolder + mailFile).toUtf8());
+    if (c.table) writeFile(folder + tableFile, QByteArray("[request_for_prices_subject]\n") + c.table + "\n");
+    useSetup(folder);
+    EXPECT_EQ(PriceRequestMailC({}, {{"Company", "A"}}, c.language).getSubject().toQString(), c.subject)
+        << (c.table ? c.table : "no table") << " " << c.language;
   }
 }
 
@@ -308,7 +364,8 @@ void fillAndSend(QWidget* modal, const QString& company, bool french) {
   ADD_FAILURE() << "no send button";
 }
 
-const QList<SelectedPartKey> threeParts = {{"ALPHA", "W2", 5, 1}, {"BETA", "B1", 1, 0}, {"ALPHA", "W1", 3, 0}};
+const QList<SelectedPartKey> threeParts = {
+    {"ALPHA", "W2", 5, 1}, {"BETA", "B1", 1, 0}, {"ALPHA", "W1", 3, 0}};
 
 // Ticks the parts and asks for prices through a page script.
 void request(PriceRequestJsProxyC& rfp, const QList<SelectedPartKey>& ticks) {
@@ -368,7 +425,7 @@ TEST_F(priceRequestTest, FailuresAreShownOnceAndTheOtherMailsStillGo) {
     quilcoreMailModeE mode;
     QStringList refused;
     const char* files;  // the installation files there are: m the mail template, t the text table
-    QString company;  // the user field Company
+    QString company;    // the user field Company
     QStringList messages;
     QStringList mails;  // recipient and subject of each mail
   } cases[] = {
@@ -402,7 +459,15 @@ TEST_F(priceRequestTest, FailuresAreShownOnceAndTheOtherMailsStillGo) {
        "A & <B>",
        {"PMessage mode=0x30 answer=1 text=The log-on to the mail system was refused."},
        {}},
-      {"mails the user cancels are no failure", send, threeParts, quilcoreMailModeE::cancel, {}, "mt", "A & <B>", {}, {}},
+      {"mails the user cancels are no failure",
+       send,
+       threeParts,
+       quilcoreMailModeE::cancel,
+       {},
+       "mt",
+       "A & <B>",
+       {},
+       {}},
       {"one send failing",
        send,
        threeParts,
@@ -461,8 +526,10 @@ TEST_F(priceRequestTest, FailuresAreShownOnceAndTheOtherMailsStillGo) {
     quilcoreEngineControl()->clearJournal();
     QDir(drop()).removeRecursively();
     const QString folder = setups.filePath(QString::number(&c - cases));
-    if (QString(c.files).contains('m')) writeFile(folder + mailFile, readFile(setupFolder + mailFile).toUtf8());
-    if (QString(c.files).contains('t')) writeFile(folder + tableFile, readFile(setupFolder + tableFile).toUtf8());
+    if (QString(c.files).contains('m'))
+      writeFile(folder + mailFile, readFile(setupFolder + mailFile).toUtf8());
+    if (QString(c.files).contains('t'))
+      writeFile(folder + tableFile, readFile(setupFolder + tableFile).toUtf8());
     useSetup(folder);
 
     ModalDriver driver;
@@ -481,8 +548,7 @@ TEST_F(priceRequestTest, FailuresAreShownOnceAndTheOtherMailsStillGo) {
     for (int i = 0; i < dump.size(); ++i) {
       const QStringList lines = dump[i].split('\n');
       QString mail = lines.value(1).mid(4) + " | " + lines.value(2).mid(9);
-      if (i < c.mails.size() && c.mails[i].count(" | ") == 2)
-        mail += " | " + dump[i].section('\n', 4);
+      if (i < c.mails.size() && c.mails[i].count(" | ") == 2) mail += " | " + dump[i].section('\n', 4);
       mails << mail;
     }
     EXPECT_EQ(mails, c.mails);
