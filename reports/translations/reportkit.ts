@@ -40,6 +40,14 @@
         <translation>Zip files (*.zip)</translation>
     </message>
     <message>
+        <source>Die zum Generieren des Reports benötigte Vorlage konnte unter %1 nicht gefunden werden!</source>
+        <translation>The template needed to generate the report could not be found at %1!</translation>
+    </message>
+    <message>
+        <source>Verschickt den zusammengezippten Bericht im HTML Format per E-Mail</source>
+        <translation>Sends the zipped report in HTML format by e-mail</translation>
+    </message>
+    <message>
         <source>Um eine Preisanfrage verschicken zu können, müssen Sie zuerst Teile auswählen!</source>
         <translation>To send a request for prices, you must first select parts!</translation>
     </message>
