@@ -8,6 +8,9 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMetaMethod>
 #include <QProcess>
@@ -16,6 +19,7 @@
 #include <QTreeView>
 #include <QWebFrame>
 #include <QWebPage>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -67,13 +71,28 @@ QStringList messages() {
   return lines;
 }
 
-// The mails of the user's mail drop as Python's email package reads them.
+// The mails of the user's mail drop (1.eml, 2.eml, ...) as Python's email package reads them
+// (data/readMail.py): each one's recipient, subject and plain texts.
 QString readMails(const QString& drop) {
-  QProcess python;
-  python.start(QStringLiteral("python3"), {setupFolder + "/readmails.py", drop});
-  EXPECT_TRUE(python.waitForFinished(60000));
-  EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-  return QString::fromUtf8(python.readAllStandardOutput());
+  QStringList names = QDir(drop).entryList({"*.eml"}, QDir::Files);
+  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+    return a.section('.', 0, 0).toInt() < b.section('.', 0, 0).toInt();
+  });
+  QString dump;
+  const QTemporaryDir attachments;
+  for (const QString& name : names) {
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {dataFolder + "readMail.py", QDir(drop).filePath(name), attachments.path()});
+    EXPECT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QJsonObject mail = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    dump +=
+        "== " + name + "\nTo: " + mail["to"].toString() + "\nSubject: " + mail["subject"].toString() + "\n";
+    for (const QJsonValue& text : mail["texts"].toArray()) dump += text.toString();
+    dump += "== end\n";
+  }
+  return dump;
 }
 
 // The catalogs of data/pricerequest.catalog, a German user, the test's mail template and text
@@ -548,7 +567,7 @@ TEST_F(priceRequestTest, FailuresAreShownOnceAndTheOtherMailsStillGo) {
     for (int i = 0; i < dump.size(); ++i) {
       const QStringList lines = dump[i].split('\n');
       QString mail = lines.value(1).mid(4) + " | " + lines.value(2).mid(9);
-      if (i < c.mails.size() && c.mails[i].count(" | ") == 2) mail += " | " + dump[i].section('\n', 4);
+      if (i < c.mails.size() && c.mails[i].count(" | ") == 2) mail += " | " + dump[i].section('\n', 3);
       mails << mail;
     }
     EXPECT_EQ(mails, c.mails);
