@@ -5,6 +5,9 @@
 #include <QPushButton>
 #include <cstdlib>
 
+#include "geomcore/IndexTreeC.h"
+#include "geomcore/geomcoreCatalog.h"
+
 namespace {
 
 const char* const linkSchemes[] = {"http", "https", "mailto", "file", "javascript"};
@@ -32,6 +35,12 @@ void reportHostTest::TearDown() {
   host_.unloadModules();
   unsetenv("QUIL_CATALOG_FIXTURE");
   unsetenv("TAVORIN_USER");
+}
+
+void reportHostTest::useCatalog(const std::string& path) {
+  ASSERT_EQ(setenv("QUIL_CATALOG_FIXTURE", path.c_str(), 1), 0);
+  geomcoreReloadCatalog();
+  ASSERT_EQ(IndexTreeC::instance()->getMessage(), "") << path;
 }
 
 ModalDriver::ModalDriver() {

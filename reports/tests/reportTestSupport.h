@@ -31,6 +31,8 @@ class reportHostTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
   hostSimulationC& simulation() { return *host_.simulation(); }
+  // Reads the catalog fixture at the path as the process's catalog index; it must read cleanly.
+  static void useCatalog(const std::string& path);
 
   QTemporaryDir user_;
   zentrovaHostC host_;

@@ -47,5 +47,13 @@
         <source>Verschickt den zusammengezippten Bericht im HTML Format per E-Mail</source>
         <translation>Sends the zipped report in HTML format by e-mail</translation>
     </message>
+    <message>
+        <source>Um eine Preisanfrage verschicken zu können, müssen Sie zuerst Teile auswählen!</source>
+        <translation>To send a request for prices, you must first select parts!</translation>
+    </message>
+    <message>
+        <source>Die Preisanfrage konnte nicht an folgende Empfänger gesendet werden:</source>
+        <translation>The request for prices could not be sent to the following recipients:</translation>
+    </message>
 </context>
 </TS>
