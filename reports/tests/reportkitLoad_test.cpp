@@ -71,7 +71,8 @@ TEST(reportkitLoad, OpensAndClosesLeavingOtherModulesCleanupsRegistered) {
 // The resource tree's files: the two icons, the dialog forms and one catalogue per language.
 QStringList resourceFiles() {
   QStringList files = {":/icons/arrow_down.png", ":/icons/arrow_up.png"};
-  files << ":/forms/dlgRequestForPrices.ui";
+  files << ":/forms/dlgRequestForPrices.ui"
+        << ":/forms/dlgCustomVariables.ui";
   for (const char* code : {"de", "cz", "es", "en", "fr", "zh", "ru", "it", "ja", "ko", "pl", "pt"}) {
     files << QString(":/translations/reportkit_%1.qm").arg(QLatin1String(code));
   }

@@ -39,5 +39,29 @@
         <source>Zip-Dateien (*.zip)</source>
         <translation>Zip files (*.zip)</translation>
     </message>
+    <message>
+        <source>Variablentyp</source>
+        <translation>Variable type</translation>
+    </message>
+    <message>
+        <source>Variable</source>
+        <translation>Variable</translation>
+    </message>
+    <message>
+        <source>Beschriftung</source>
+        <translation>Caption</translation>
+    </message>
+    <message>
+        <source>Einheit</source>
+        <translation>Unit</translation>
+    </message>
+    <message>
+        <source>ERP</source>
+        <translation>ERP</translation>
+    </message>
+    <message>
+        <source>Tabelle</source>
+        <translation>Table</translation>
+    </message>
 </context>
 </TS>
