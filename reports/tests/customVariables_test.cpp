@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
-#include <QSortFilterProxyModel>
 #include <QTest>
 #include <QTreeWidget>
 #include <cstdlib>
@@ -384,6 +384,34 @@ TEST_F(customVariablesTest, TheChosenOrTypedTextGivesTheNameAndCaption) {
   EXPECT_EQ(rowsOf(tree)[0], (rowS{"ERP", "erp", "PRICE", "PRICE", "Stückpreis", ""}));
 }
 
+TEST_F(customVariablesTest, ATextTypedAndEnteredEndsTheEditWithItsVariable) {
+  const struct {
+    const char* typed;
+    const char* name;
+    const char* caption;
+  } cases[] = {
+      {"ZZZ (Letzte)", "ZZZ", "Letzte"},  // sorted after every entry
+      {"AAA", "AAA", ""},                 // sorted before every entry
+  };
+  dlgCustomVariablesC dialog(searchFolder());
+  dialog.show();
+  QTreeWidget* tree = treeOf(&dialog);
+  for (int row = 0; row < int(std::size(cases)); ++row) {
+    const auto& c = cases[row];
+    SCOPED_TRACE(c.typed);
+    dialog.OnAddVariable();
+    tree->editItem(tree->topLevelItem(row), 1);
+    auto* combo = qobject_cast<QComboBox*>(tree->indexWidget(tree->model()->index(row, 1)));
+    ASSERT_NE(combo, nullptr);
+    QTest::keyClicks(combo->lineEdit(), c.typed);
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    // The list ends the edit once the key is handled.
+    QApplication::processEvents();
+    EXPECT_EQ(tree->indexWidget(tree->model()->index(row, 1)), nullptr);
+    EXPECT_EQ(rowsOf(tree)[row], (rowS{"ERP", "erp", c.typed, c.name, c.caption, ""}));
+  }
+}
+
 TEST_F(customVariablesTest, TheVariableChooserOffersTheEntriesOfTheRowsTypeSorted) {
   const struct {
     const char* source;
@@ -426,7 +454,6 @@ TEST_F(customVariablesTest, TheVariableChooserOffersTheEntriesOfTheRowsTypeSorte
       EXPECT_EQ(combo->insertPolicy(), QComboBox::InsertAtTop);
       EXPECT_EQ(combo->view()->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
       EXPECT_EQ(combo->view()->sizePolicy().verticalPolicy(), QSizePolicy::Ignored);
-      EXPECT_NE(qobject_cast<QSortFilterProxyModel*>(combo->model()), nullptr);
       EXPECT_NE(dynamic_cast<PComboBox*>(combo), nullptr);
       EXPECT_EQ(entriesOf(combo), c.entries) << c.source << " " << c.name;
       EXPECT_EQ(combo->currentIndex(), c.current) << c.source << " " << c.name;
@@ -561,8 +588,14 @@ TEST_F(customVariablesTest, TheUnitChooserGroupsTheUnitsUnderHeadingsThatCannotB
     choose("cm")(combo);
   });
   EXPECT_EQ(rowsOf(tree)[0].unit, "cm");
-  // A unit typed by hand is taken as it is.
-  editCell(tree, 0, 3, type("N/mm"));
+  // A unit typed by hand and entered is taken as it is.
+  tree->editItem(tree->topLevelItem(0), 3);
+  auto* combo = qobject_cast<QComboBox*>(tree->indexWidget(tree->model()->index(0, 3)));
+  ASSERT_NE(combo, nullptr);
+  combo->clearEditText();
+  QTest::keyClicks(combo->lineEdit(), "N/mm");
+  QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+  QApplication::processEvents();
   EXPECT_EQ(collected(dialog), QList<variableS>({{"quiltab", "LENGTH", "", "N/mm"}}));
 }
 

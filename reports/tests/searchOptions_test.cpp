@@ -420,14 +420,18 @@ TEST_F(searchOptionsTest, ASearchOverAllCatalogsIsAskedAbout) {
   const struct {
     const char* name;
     QStringList selection;
-    bool root;  // the tree offers its root
+    bool root;        // the tree offers its root
+    bool fileSystem;  // the source is a folder of the file system
     bool asked;
   } cases[] = {
-      {"nothing", {}, false, true},
-      {"the root", {"cat"}, true, true},
-      {"the root and a catalog", {"cat", "cat/Normteile"}, true, true},
-      {"one catalog", {"cat/Eigenteile"}, false, false},
-      {"two catalogs", {"cat/Normteile", "cat/Hersteller/Acme"}, false, false},
+      {"nothing", {}, false, false, true},
+      {"the root", {"cat"}, true, false, true},
+      {"the root and a catalog", {"cat", "cat/Normteile"}, true, false, true},
+      {"one catalog", {"cat/Eigenteile"}, false, false, false},
+      {"two catalogs", {"cat/Normteile", "cat/Hersteller/Acme"}, false, false, false},
+      // The catalogs are searched for the parts of a folder as well.
+      {"nothing for a folder", {}, false, true, true},
+      {"one catalog for a folder", {"cat/Eigenteile"}, false, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -436,9 +440,13 @@ TEST_F(searchOptionsTest, ASearchOverAllCatalogsIsAskedAbout) {
     quilcoreReportControl::queueAnswer(7);
     quilcoreReportControl::queueAnswer(6);
     ModalDriver driver;
-    driver.answer([&c](QWidget* modal) {
+    driver.answer([this, &c](QWidget* modal) {
       auto* dialog = static_cast<searchOptionsDialogC*>(modal);
       if (c.root) dialog->offerRoot();
+      if (c.fileSystem) {
+        child<QRadioButton>(modal, "rbFilesystem")->click();
+        child<QLineEdit>(modal, "txtFolderPath")->setText(user_.path());
+      }
       dialog->folders()->setSelection(c.selection);
       ASSERT_EQ(dialog->getSelectedFolders().size(), c.selection.size());
       clickOk(modal);

@@ -3,7 +3,7 @@
 #include <QAbstractItemView>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QSortFilterProxyModel>
+#include <algorithm>
 
 #include "geomcore/BaseUnitConfigC.h"
 #include "geomcore/IndexTreeC.h"
@@ -129,19 +129,21 @@ QWidget* ErpVariablesItemDelegate::createEditor(QWidget* parent, const QStyleOpt
   PComboBox* combo = editableChooser(parent);
   combo->setInsertPolicy(QComboBox::InsertAtTop);
   const QString type = index.sibling(index.row(), variableTypeColumn).data(Qt::UserRole).toString();
-  const entriesT* entries = type == QLatin1String("erp")       ? &erpFields_
-                            : type == QLatin1String("quiltab") ? &searchVariables_
-                                                               : nullptr;
-  for (int i = 0; entries && i < entries->size(); ++i)
-    combo->addItem(QStringLiteral("%1 (%2)").arg(entries->at(i).first, entries->at(i).second),
-                   entries->at(i).first);
-  auto* sorted = new QSortFilterProxyModel(combo);
-  QAbstractItemModel* entriesModel = combo->model();
-  // The combo box would delete a model of its own when it takes another.
-  entriesModel->setParent(sorted);
-  sorted->setSourceModel(entriesModel);
-  sorted->sort(0, Qt::AscendingOrder);
-  combo->setModel(sorted);
+  static const entriesT none;
+  const entriesT& entries = type == QLatin1String("erp")       ? erpFields_
+                            : type == QLatin1String("quiltab") ? searchVariables_
+                                                               : none;
+  // Each entry's text and name, sorted by the texts as a sorting proxy model sorts them, but kept
+  // in the combo box's own model: a text typed and entered is inserted at the top, where the
+  // combo box then takes it as the current entry; a sorting model would move it away and leave
+  // another entry current.
+  entriesT choices;
+  for (const QPair<QString, QString>& entry : entries)
+    choices.append(qMakePair(QStringLiteral("%1 (%2)").arg(entry.first, entry.second), entry.first));
+  std::stable_sort(
+      choices.begin(), choices.end(),
+      [](const QPair<QString, QString>& a, const QPair<QString, QString>& b) { return a.first < b.first; });
+  for (const QPair<QString, QString>& choice : choices) combo->addItem(choice.first, choice.second);
   combo->setCurrentIndex(-1);
   return combo;
 }
