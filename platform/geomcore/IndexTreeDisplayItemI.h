@@ -212,12 +212,16 @@ class QUILGEOMCORE_CLASS IndexTreeDisplayItemLineC : public IndexTreeDisplayItem
 // An item that is no index node: it holds its children and values itself. Its texts come from
 // getValue, so a derived item that answers values answers the texts too:
 //   name 2, classification 64, class id 65, relative path 66, resolved path 67, category 68.
+// It is a folder of the tree it makes (the lines of a report's root are walked as its folders).
 class QUILGEOMCORE_CLASS IndexTreeDisplayItemCustomC : public IndexTreeDisplayItemBaseC {
  public:
   IndexTreeDisplayItemCustomC() = default;
   // Appends a child and makes this item its parent.
   void addChild(const PRefPtr<IndexTreeDisplayItemI>& child);
+  // Every child: the item's own list, so sorting it orders the children; the visible children:
+  // a new list.
   PRefPtr<IndexTreeDisplayItemListC> getChildList(ChildVisiblity visibility) const override;
+  bool isDir() const override { return true; }
   void setValue(const PRefPtr<DisplayIndexC>& index, const QVariant& value) override;
   PString getName() const override;
   PString getRelPath() const override;
@@ -232,6 +236,6 @@ class QUILGEOMCORE_CLASS IndexTreeDisplayItemCustomC : public IndexTreeDisplayIt
  private:
   PString text(int key) const;
 
-  std::vector<PRefPtr<IndexTreeDisplayItemI>> children_;
+  PRefPtr<IndexTreeDisplayItemListC> children_{new IndexTreeDisplayItemListC()};
   QHash<QString, QVariant> values_;
 };

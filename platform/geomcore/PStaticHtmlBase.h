@@ -130,6 +130,9 @@ class QUILGEOMCORE_CLASS PStaticHtmlBase {
   void AddUserObject(PStaticUserObjBase* object);
   // Sets a default key; a later call with the same key replaces the value.
   void AddDefaultKeyValue(const PString& key, const PString& value);
+  // Sets a default key whose value is markup: the page engine writes it unescaped, so the caller
+  // escapes the data it puts into it (EscapeHtml). A later AddDefaultKeyValue makes it text again.
+  void AddDefaultMarkupValue(const PString& key, const PString& value);
 
   // Expands the template file (UTF-8) with parent as node item and item as line item and appends
   // the text to result. 1 on success; 0 when the file cannot be read, does not parse or its
@@ -204,6 +207,7 @@ class QUILGEOMCORE_CLASS PStaticHtmlBase {
   bool escapeHtml_;
   std::vector<PStaticUserObjBase*> objects_;  // owned
   QHash<QString, QString> defaults_;
+  QHash<QString, bool> markupDefaults_;             // default keys whose value is markup
   QHash<QString, PStaticUserObjBase*> loopOwners_;  // block name -> its object (null: none)
   QHash<QString, bool> previews_;                   // picture file name -> written
   std::vector<bool> passes_;                        // the last flags of the passes being expanded

@@ -1,4 +1,5 @@
 #include "export/HtmlExporterC.h"
+#include "export/MailExporterC.h"
 #include "export/ZipExporterC.h"
 #include "manager/AssemblyDistributorAwareI.h"
 
@@ -6,6 +7,7 @@ QList<PRefPtr<ReportExporterI>> createReportExporters(const AssemblyDistributorA
   QList<PRefPtr<ReportExporterI>> exporters;
   exporters.append(PRefPtr<ReportExporterI>(new HtmlExporterC));
   exporters.append(PRefPtr<ReportExporterI>(new ZipExporterC));
+  exporters.append(PRefPtr<ReportExporterI>(new MailExporterC));
   for (const PRefPtr<ReportExporterI>& exporter : exporters) {
     if (auto* aware = dynamic_cast<AssemblyDistributorAwareI*>(exporter.data()))
       aware->setAssemblyDistributor(source.getAssemblyDistributor());

@@ -6,10 +6,6 @@
 
 ReportGeneratorI::~ReportGeneratorI() = default;
 
-void SummaryGeneratorI::addUserObjects(PStaticHtml*, QList<PStaticUserObjBase*>&) {}
-
-SummaryGeneratorI::~SummaryGeneratorI() = default;
-
 ReportManagerC::ReportManagerC() : d_(new ReportManagerCPrivate(this)) {}
 
 ReportManagerC::~ReportManagerC() { delete d_; }

@@ -5,19 +5,19 @@
 #include <sys/wait.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QProcess>
 #include <functional>
 #include <map>
 #include <string>
 
 #include "export/HtmlExporterC.h"
+#include "export/MailExporterC.h"
 #include "export/ReportExporterI.h"
 #include "export/ZipExporterC.h"
+#include "exportTestSupport.h"
 #include "manager/AssemblyDistributorAwareI.h"
 #include "manager/ReportManagerC.h"
 #include "quilcore/PConfig.h"
@@ -37,43 +37,6 @@ const std::map<QString, QByteArray> reportFiles = {
 };
 
 QString tr(const char* source) { return PString::translate(source, "reportkit").toQString(); }
-
-QByteArray bytesOf(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-  ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path())) << path.toStdString();
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-  ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-// The visible files below folder (hidden ones left out, as the exports leave them out), relative.
-QStringList visibleFiles(const QString& folder) {
-  QStringList files;
-  QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) files << QDir(folder).relativeFilePath(it.next());
-  files.sort();
-  return files;
-}
-
-// A program's standard output, its exit code into status.
-QByteArray run(const QString& program, const QStringList& arguments, int& status) {
-  QProcess process;
-  process.start(program, arguments);
-  EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
-  status = process.exitCode();
-  return process.readAllStandardOutput();
-}
-
-QStringList entriesOf(const QString& zip) {
-  int status = 0;
-  const QByteArray out = run("unzip", {"-Z1", zip}, status);
-  EXPECT_EQ(status, 0) << zip.toStdString();
-  return QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts);
-}
 
 QByteArray entryBytes(const QString& zip, const QString& entry) {
   int status = 0;
@@ -98,18 +61,8 @@ class exportersTest : public reportHostTest {
   void SetUp() override {
     reportHostTest::SetUp();
     ASSERT_TRUE(out_.isValid());
-    // The store's running number stands at 11, so the report gets the folder "12_Pumps".
-    {
-      ASSERT_TRUE(QDir().mkpath(user_.path() + "/Reports"));
-      PConfig config(manager_.getConfigPath(), true);
-      config.setItemValue("LastIndex", "ReportManagerSettings", "11");
-      ASSERT_TRUE(config.WriteConfigFile());
-    }
-    ReportDescriptor descriptor("MakeOrBuy");
-    descriptor.name = "Pumps";
-    ASSERT_TRUE(manager_.addReport("MakeOrBuy", descriptor));
-    ASSERT_EQ(descriptor.path.toQString(), "12_Pumps");
-    report_ = manager_.getGlobalPath("MakeOrBuy", descriptor.path).toQString();
+    storePumpsReport(manager_, user_.path(), report_);
+    if (HasFatalFailure()) return;
     for (const auto& [name, bytes] : reportFiles) writeFile(report_ + '/' + name, bytes);
   }
 
@@ -160,7 +113,7 @@ class exportersTest : public reportHostTest {
   QString report_;
 };
 
-TEST_F(exportersTest, TheMenuListsHtmlThenZipWithoutIconsOrDistributor) {
+TEST_F(exportersTest, TheMenuListsHtmlZipAndMailWithoutIconsOrDistributor) {
   AssemblyDistributorAwareI viewer;
   viewer.setAssemblyDistributor(reinterpret_cast<AssemblyDistributor*>(&viewer));
   const QList<PRefPtr<ReportExporterI>> exporters = createReportExporters(viewer);
@@ -170,6 +123,7 @@ TEST_F(exportersTest, TheMenuListsHtmlThenZipWithoutIconsOrDistributor) {
   } expected[] = {
       {"HTML", "Exportiert Berichte als HTML Dateien mit Bildern"},
       {"ZIP", "Den Bericht im HTML Format mit Bildern zusammenzippen"},
+      {"ZIP als Mail versenden", "Verschickt den zusammengezippten Bericht im HTML Format per E-Mail"},
   };
   ASSERT_EQ(exporters.size(), int(std::size(expected)));
   for (int i = 0; i < exporters.size(); ++i) {
@@ -180,6 +134,7 @@ TEST_F(exportersTest, TheMenuListsHtmlThenZipWithoutIconsOrDistributor) {
   }
   EXPECT_NE(dynamic_cast<HtmlExporterC*>(exporters[0].data()), nullptr);
   EXPECT_NE(dynamic_cast<ZipExporterC*>(exporters[1].data()), nullptr);
+  EXPECT_NE(dynamic_cast<MailExporterC*>(exporters[2].data()), nullptr);
 }
 
 TEST_F(exportersTest, ZipHoldsTheReportBelowItsNameAndRemembersTheFolderAlsoAfterAFailure) {

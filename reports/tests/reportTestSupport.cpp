@@ -11,7 +11,7 @@ extern "C" const quilcoreEngineControlS* quilcoreEngineControl();
 
 namespace {
 
-const char* const linkSchemes[] = {"http", "https", "mailto", "file"};
+const char* const linkSchemes[] = {"http", "https", "mailto", "file", "javascript"};
 
 std::string dataPath(const std::string& name) {
   return std::string(QUIL_SOURCE_DIR) + "/reports/tests/data/" + name;

@@ -68,8 +68,8 @@ class ModalDriver : public QObject {
   QStringList answered_;
 };
 
-// Takes the links the code hands to QDesktopServices::openUrl (web, mail and file links) while it
-// lives, in place of a browser.
+// Takes the links the code hands to QDesktopServices::openUrl (web, mail, file and script links)
+// while it lives, in place of a browser.
 class desktopLinksC : public QObject {
   Q_OBJECT
  public:

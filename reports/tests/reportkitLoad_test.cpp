@@ -72,6 +72,7 @@ TEST(reportkitLoad, OpensAndClosesLeavingOtherModulesCleanupsRegistered) {
 QStringList resourceFiles() {
   QStringList files = {":/icons/arrow_down.png", ":/icons/arrow_up.png"};
   files << ":/forms/dlgRequestForPrices.ui"
+        << ":/forms/dlgSendMail.ui"
         << ":/forms/dlgCustomVariables.ui"
         << ":/forms/dlgSearchOptions.ui";
   for (const char* code : {"de", "cz", "es", "en", "fr", "zh", "ru", "it", "ja", "ko", "pl", "pt"}) {

@@ -40,6 +40,12 @@
         <translation>Zip files (*.zip)</translation>
     </message>
     <message>
+        <source>Die zum Generieren des Reports benötigte Vorlage konnte unter %1 nicht gefunden werden!</source>
+        <translation>The template needed to generate the report could not be found at %1!</translation>
+    </message>
+    <message>
+        <source>Verschickt den zusammengezippten Bericht im HTML Format per E-Mail</source>
+        <translation>Sends the zipped report in HTML format by e-mail</translation>
         <source>Variablentyp</source>
         <translation>Variable type</translation>
     </message>

@@ -37,6 +37,8 @@ class mzComVariantArrayC {
   // A reference to the element at the index (it holds no handle when the index is outside).
   mzComVariantRefC at(int32_t index) const;
   unsigned removeAt(int32_t index);
+  // Removes every element; the list can be filled again.
+  void clear() { (void)resize(0); }
 
   // The handle (0 for none); borrowed.
   mzVariantArrayH handle() const noexcept { return handle_; }

@@ -194,14 +194,15 @@ bool IndexTreeDisplayItemLineC::isActionAllowed(IndexTreeNodeC::AllowedAction ac
 void IndexTreeDisplayItemCustomC::addChild(const PRefPtr<IndexTreeDisplayItemI>& child) {
   if (child.isNull()) return;
   child->setParent(PRefPtr<IndexTreeDisplayItemI>(this));
-  children_.push_back(child);
+  children_->addItem(child);
 }
 
 PRefPtr<IndexTreeDisplayItemListC> IndexTreeDisplayItemCustomC::getChildList(
     ChildVisiblity visibility) const {
+  if (visibility == childsAll) return children_;
   PRefPtr<IndexTreeDisplayItemListC> list(new IndexTreeDisplayItemListC());
-  for (const PRefPtr<IndexTreeDisplayItemI>& child : children_)
-    if (visibility == childsAll || child->isVisible()) list->addItem(child);
+  for (int i = 0; i < children_->count(); ++i)
+    if (children_->getItem(i)->isVisible()) list->addItem(children_->getItem(i));
   return list;
 }
 

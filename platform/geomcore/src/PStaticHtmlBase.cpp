@@ -129,6 +129,12 @@ void PStaticHtmlBase::AddUserObject(PStaticUserObjBase* object) {
 
 void PStaticHtmlBase::AddDefaultKeyValue(const PString& key, const PString& value) {
   defaults_.insert(text(key), text(value));
+  markupDefaults_.remove(text(key));
+}
+
+void PStaticHtmlBase::AddDefaultMarkupValue(const PString& key, const PString& value) {
+  defaults_.insert(text(key), text(value));
+  markupDefaults_.insert(text(key), true);
 }
 
 int PStaticHtmlBase::run(const PString& where, bool showErrors, const std::function<void(QString&)>& expand,
@@ -329,7 +335,8 @@ bool PStaticHtmlBase::resolve(const PStaticItemT& node, const PStaticItemT& line
     }
     object->markup_ = false;
   }
-  answer.markup = false;
+  // A default key answers before the built-ins; its value may be markup.
+  answer.markup = markupDefaults_.contains(words.front());
   return resolveBuiltIn(node, line, words, answer.value);
 }
 

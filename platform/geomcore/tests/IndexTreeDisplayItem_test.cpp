@@ -115,6 +115,29 @@ TEST(catalogDisplayItem, CustomItemsHoldTheirChildrenAndValues) {
   EXPECT_EQ(parent->findChild(PString(QString("second"))).operator->(), second.operator->());
 }
 
+TEST(catalogDisplayItem, ACustomItemIsAFolderWhoseFullChildListIsItsOwn) {
+  const PRefPtr<IndexTreeDisplayItemCustomC> parent(new IndexTreeDisplayItemCustomC());
+  EXPECT_TRUE(parent->isDir());
+  EXPECT_FALSE(parent->isPrj());
+  EXPECT_FALSE(parent->isLine());
+  for (const double distance : {0.5, 0.1, 0.3}) {
+    const PRefPtr<IndexTreeDisplayItemCustomC> child(new IndexTreeDisplayItemCustomC());
+    child->setDisplayValue(key(16, 2), QVariant(distance));
+    parent->addChild(PRefPtr<IndexTreeDisplayItemI>(child.operator->()));
+  }
+  // Sorting the full list orders the children; the visible children come as a new list.
+  const PRefPtr<IndexTreeDisplayItemListC> all = parent->getChildList(IndexTreeDisplayItemI::childsAll);
+  EXPECT_EQ(parent->getChildList(IndexTreeDisplayItemI::childsAll).operator->(), all.operator->());
+  all->sort(key(16, 2));
+  const PRefPtr<IndexTreeDisplayItemListC> visible =
+      parent->getChildList(IndexTreeDisplayItemI::childsVisibleOnly);
+  EXPECT_NE(visible.operator->(), all.operator->());
+  std::vector<double> order;
+  for (int i = 0; i < visible->count(); ++i)
+    order.push_back(visible->getItem(i)->getValue(key(16, 2)).toDouble());
+  EXPECT_EQ(order, (std::vector<double>{0.1, 0.3, 0.5}));
+}
+
 TEST(catalogDisplayItem, SortByAKeyKeepsEqualKeysInOrder) {
   const PRefPtr<IndexTreeDisplayItemListC> list(new IndexTreeDisplayItemListC());
   struct caseS {

@@ -78,6 +78,30 @@ TEST(staticHtmlPage, ATextOfACatalogCannotBecomeAScriptOrAnAttribute) {
   EXPECT_EQ(page.frame()->findAllElements("script").count(), 0);
 }
 
+TEST(staticHtmlPage, AMarkupDefaultKeyIsWrittenAsItIsUntilItIsSetAsText) {
+  PStaticHtml engine(nullptr);
+  const PStringList lines = linesOf("<p id=\"v\"><%v%></p>");
+  const PStaticItemT root(customItem("root").data());
+  struct caseS {
+    bool markup;
+    const char* value;
+    const char* expected;
+  };
+  const caseS cases[] = {
+      {true, "A &amp; B<br />\n<i>C</i>", "<p id=\"v\">A &amp; B<br />\n<i>C</i></p>"},
+      {false, "<i>C</i> & D", "<p id=\"v\">&lt;i&gt;C&lt;/i&gt; &amp; D</p>"},
+  };
+  for (const caseS& c : cases) {
+    if (c.markup)
+      engine.AddDefaultMarkupValue("v", c.value);
+    else
+      engine.AddDefaultKeyValue("v", c.value);
+    PString result;
+    ASSERT_EQ(engine.MakeHtmlPage(root, root, lines, 0, 1, result), 1);
+    EXPECT_EQ(result.toQString(), c.expected) << c.value;
+  }
+}
+
 TEST(staticHtmlPage, PagesRunScriptsAndPrint) {
   loadedPageC page(
       "<html><body><p id=\"out\"></p><script>document.getElementById('out').textContent = "

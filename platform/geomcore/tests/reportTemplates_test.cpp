@@ -37,7 +37,7 @@ TEST(reportTemplates, EverySetIsCompleteAndReadsAsATemplate) {
       EXPECT_TRUE(geomcoreCheckTemplate(readBytes(path), message))
           << path.toStdString() << ": " << message.toStdString();
     }
-    for (const char* shared : {"html/report.css", "html/report.js"})
+    for (const char* shared : {"report.css", "report.js"})
       EXPECT_TRUE(QFile::exists(setupFolder() + "/reports/" + reportClass + "/" + shared)) << shared;
     // The print content page carries the summary's place.
     EXPECT_TRUE(
@@ -88,7 +88,7 @@ TEST(reportTemplates, TheSetsUseEveryTagAndVariableOfThePages) {
     EXPECT_TRUE(all.contains(pattern)) << tag.toStdString();
   }
   // The page scripts reach the host and the price request object.
-  const QString script = QString::fromUtf8(readBytes(setupFolder() + "/reports/CostMockup/html/report.js"));
+  const QString script = QString::fromUtf8(readBytes(setupFolder() + "/reports/CostMockup/report.js"));
   for (const char* call : {"zentrova.openPart", "zentrova.openCatalog", "rfp.togglePart",
                            "rfp.isPartSelected", "rfp.requestPrices"})
     EXPECT_TRUE(script.contains(call)) << call;

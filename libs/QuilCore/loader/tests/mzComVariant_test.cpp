@@ -231,6 +231,19 @@ TEST_F(mzComVariantTest, ElementReferenceHoldsItsOwnCopyAndWritesThrough) {
   EXPECT_FALSE(list.at(5).hasValue());
 }
 
+TEST_F(mzComVariantTest, ClearedListIsEmptyAndFillsAgain) {
+  mzComVariantArrayC list;
+  list.append(mzComVariantC("first"));
+  list.append(mzComVariantC(int32_t{2}));
+  const mzVariantArrayH handle = list.handle();
+  list.clear();
+  EXPECT_EQ(list.count(), 0);
+  EXPECT_EQ(list.handle(), handle);
+  list.append(mzComVariantC("again"));
+  EXPECT_EQ(list.count(), 1);
+  EXPECT_EQ(list.at(0).toString().toStdString(), "again");
+}
+
 // Lists and variants are made again after others were released: each starts empty, copies hold
 // every part of their elements, an element written with another kind keeps nothing of the old
 // one, and a released list lets go of the objects it held.

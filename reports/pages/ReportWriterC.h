@@ -1,0 +1,34 @@
+// The common end of every report run: the run's result lines put into order, the report entered
+// in the user's report store with its Report.xml, and its pages rendered for the screen and for
+// printing. A value object made on the stack by the report type. GUI thread.
+#pragma once
+
+#include "geomcore/IndexTreeNodeC.h"
+#include "items/IndexTreeDisplayItemChildrenRangeC.h"
+#include "quilcore/PString.h"
+
+class AssemblyDistributor;
+class ReportDataC;
+
+class ReportWriterC {
+ public:
+  // Ten lines per screen page.
+  ReportWriterC() = default;
+
+  // The lines per screen page (below 1 taken as 1).
+  void setItemsPerPage(int items) { itemsPerPage_ = items; }
+  int getItemsPerPage() const { return itemsPerPage_; }
+
+  // Sorts the root's lines by their best distance (16, 2), puts every line with a single source
+  // and matches into the report data's results, enters the report in the store under the name
+  // (its index path the node's classification and class id), writes Report.xml and renders the
+  // pages twice. Answers the path of the report's "index.html"; empty when the root is null, the
+  // store refuses the entry, Report.xml cannot be written (the entry is deleted again) or the
+  // screen rendering wrote nothing. The report data holds what the run set and may be null.
+  PString writeReport(const PString& name, const PRefPtr<IndexTreeDisplayItemChildrenRangeC>& root,
+                      const PRefPtr<IndexTreeNodeC>& indexNode, const PString& reportClass, bool searchLines,
+                      bool searchSourceLines, AssemblyDistributor* distributor, ReportDataC* reportData);
+
+ private:
+  int itemsPerPage_ = 10;
+};

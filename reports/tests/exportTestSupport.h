@@ -1,0 +1,26 @@
+// What the export tests share: files written and read back, the visible files of a folder, a
+// program's output, the entries of a ZIP file, and the report "Pumps" stored in the folder
+// 12_Pumps of the store.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class ReportManagerC;
+
+// Writes the bytes into a new file, its folders made (a test failure when it cannot).
+void writeFile(const QString& path, const QByteArray& bytes);
+// The file's bytes; "<unreadable>" when it cannot be read.
+QByteArray bytesOf(const QString& path);
+// The visible files below folder (hidden ones left out, as the exports leave them out), relative,
+// sorted.
+QStringList visibleFiles(const QString& folder);
+// A program's standard output, its exit code into status.
+QByteArray run(const QString& program, const QStringList& arguments, int& status);
+// The entry names of the ZIP file in the archive's order, as `unzip -Z1` lists them (a test
+// failure when it cannot).
+QStringList entriesOf(const QString& zip);
+// Records the report "Pumps" of the class MakeOrBuy in the store of the user folder, whose running
+// number is set to 11 first, so that the report gets the folder "12_Pumps"; its path into folder.
+void storePumpsReport(ReportManagerC& manager, const QString& user, QString& folder);
