@@ -18,7 +18,7 @@ namespace {
 // The role under which the unit chooser marks its group headings with "header".
 constexpr int headerRole = Qt::UserRole + 1;
 
-// An editable chooser whose pop-up list is as narrow as its entries allow.
+// An editable chooser whose pop-up list is at least as wide as its entries and as high as it may be.
 PComboBox* editableChooser(QWidget* parent) {
   auto* combo = new PComboBox(parent);
   combo->setEditable(true);
