@@ -7,6 +7,9 @@
 
 #include "geomcore/IndexTreeC.h"
 #include "geomcore/geomcoreCatalog.h"
+#include "quilcore/quilcoreEngineControl.h"
+
+extern "C" const quilcoreEngineControlS* quilcoreEngineControl();
 
 namespace {
 
@@ -19,6 +22,14 @@ std::string dataPath(const std::string& name) {
 }  // namespace
 
 std::string reportSampleCatalog() { return std::string(QUIL_SOURCE_DIR) + "/samples/catalog/small.catalog"; }
+
+std::vector<std::string> coreJournal() {
+  std::vector<std::string> lines;
+  char buffer[4096];
+  for (size_t i = 0; quilcoreEngineControl()->journalLine(i, buffer, sizeof buffer); ++i)
+    lines.emplace_back(buffer);
+  return lines;
+}
 
 void reportHostTest::SetUp() {
   ASSERT_TRUE(user_.isValid());
