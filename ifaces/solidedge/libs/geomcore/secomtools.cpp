@@ -203,6 +203,16 @@ int32_t dispatchCallC::callMethodGetDispatch(IDispatch* object, const _bstr_t& n
   return 0;
 }
 
+int32_t dispatchCallC::callFaceItem(IDispatch* object, const _bstr_t& name, const VARIANT& index,
+                                    dispPtrT& result) {
+  static constexpr IID IID_Face{0x09FCA063, 0xDFBF, 0x11D0, {0xA2, 0x75, 0x08, 0x00, 0x36, 0xC5, 0xED, 0x02}};
+  if (!object) return 1;
+  add(index);
+  if (call(object, name, DISPATCH_METHOD)) return 1;
+  result.reset(static_cast<IDispatch*>(queryResult(this->result(), IID_Face)));
+  return 0;
+}
+
 int32_t dispatchCallC::callMethod2(IDispatch* object, const _bstr_t& name, const VARIANT& first,
                                    const VARIANT& second, VARIANT& result) {
   if (!object) return 1;
