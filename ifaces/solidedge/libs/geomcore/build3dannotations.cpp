@@ -1,6 +1,9 @@
 // The face colours of a part.
 #include "geomcore/build3dannotations.h"
 
+#include <cmath>
+#include <limits>
+
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilMetaApi/docattr/mExtAttr.h"
 #include "QuilMetaApi/m3d/m3dAnnotation.h"
@@ -64,6 +67,14 @@ bool readColour(const mzComStringC& text, colourS& colour) {
   return found;
 }
 
+// A component as the single-precision number Solid Edge takes: one beyond the float range is the
+// infinity of its sign (converting it as it is would be undefined).
+float single(double component) {
+  if (std::isnan(component) || std::fabs(component) <= std::numeric_limits<float>::max())
+    return static_cast<float>(component);
+  return component > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+}
+
 mzComStringC styleName(const colourS& colour) {
   return "RGB(" + metaDoubleToString(colour.red, 'g', 14) + "," + metaDoubleToString(colour.green, 'g', 14) +
          "," + metaDoubleToString(colour.blue, 'g', 14) + ")";
@@ -86,8 +97,7 @@ dispPtrT styleFor(IDispatch* document, const mzComStringC& name, const colourS& 
   dispPtrT style = faceStyles::add(styles.get(), wanted, faceStyle::name(parent.get()));
   if (style) {
     mzLogMessage("New face style created");
-    faceStyle::putColours(style.get(), static_cast<float>(colour.red), static_cast<float>(colour.green),
-                          static_cast<float>(colour.blue));
+    faceStyle::putColours(style.get(), single(colour.red), single(colour.green), single(colour.blue));
   }
   return style;
 }

@@ -60,6 +60,8 @@ const colourCaseS colourCases[] = {
     // Styles of the template: one whose name differs in case only is not the colour's, one of the
     // same name is taken as it is.
     {"TEMPLATE_STYLES", nullptr, nullptr, 0},
+    // Components beyond the single-precision range.
+    {"OUT_OF_RANGE", nullptr, nullptr, 0},
 };
 
 // Of every feature of the saved document's models, in order, FEATURE with its FACESTYLES when it
