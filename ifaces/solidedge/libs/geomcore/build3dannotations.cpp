@@ -10,7 +10,6 @@
 #include "QuilMetaApi/mRCClass.h"
 #include "QuilMetaApi/metaObjListVal.h"
 #include "QuilMetaApi/metaStoreOps.h"
-#include "QuilMetaApi/metaTreeApi.h"
 #include "geomcore/seBuildData.h"
 #include "geomcore/seFaceColourMembers.h"
 #include "geomcore/sePartMembers.h"
@@ -21,15 +20,6 @@ using namespace secomtools;
 namespace {
 
 constexpr double kOnFace = 1e-6;
-
-// The node whose first child the reader hands over.
-metaTreePtrT parentOf(metaTreePtrT content) { return content ? metaTreeApiC::seek_par(content) : nullptr; }
-
-gen3dPartC& partOf(void* data) {
-  auto* part = static_cast<gen3dPartC*>(data);
-  if (!part) _com_issue_error(E_POINTER);
-  return *part;
-}
 
 bool sameWithoutCase(const mzComStringC& text, const char* other) {
   return text.compare(mzComStringC(other), mzComStringC::caseInsensitive) == 0;
@@ -69,7 +59,7 @@ bool readColour(const mzComStringC& text, colourS& colour) {
 
 // A component as the single-precision number Solid Edge takes: one beyond the float range is the
 // infinity of its sign (converting it as it is would be undefined).
-float single(double component) {
+float toSingle(double component) {
   if (std::isnan(component) || std::fabs(component) <= std::numeric_limits<float>::max())
     return static_cast<float>(component);
   return component > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
@@ -97,7 +87,7 @@ dispPtrT styleFor(IDispatch* document, const mzComStringC& name, const colourS& 
   dispPtrT style = faceStyles::add(styles.get(), wanted, faceStyle::name(parent.get()));
   if (style) {
     mzLogMessage("New face style created");
-    faceStyle::putColours(style.get(), single(colour.red), single(colour.green), single(colour.blue));
+    faceStyle::putColours(style.get(), toSingle(colour.red), toSingle(colour.green), toSingle(colour.blue));
   }
   return style;
 }
@@ -139,8 +129,8 @@ meta3dComAnnotationSetsC::meta3dComAnnotationSetsC()
 
 void meta3dComAnnotationSetsC::execute(metaReaderC&, metaTreePtrT content, void* data) {
   traced("execute(reader,node,data)", [&] {
-    gen3dPartC& part = partOf(data);
-    const m3dAnnotationSetsC sets(parentOf(content), false);
+    gen3dPartC& part = partUnderConstruction(data);
+    const m3dAnnotationSetsC sets(handedNode(content), false);
     const int32_t count = sets.countItems();
     mzLogMessage("AnnotationSets found: " + mzComStringC::number(count));
     for (int32_t index = 0; index < count; ++index) {

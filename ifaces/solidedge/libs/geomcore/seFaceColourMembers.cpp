@@ -7,14 +7,6 @@ namespace {
 
 _variant_t integer(int32_t value) { return _variant_t(static_cast<long>(value)); }
 
-_variant_t single(float value) {
-  VARIANT argument;
-  VariantInit(&argument);
-  argument.vt = VT_R4;
-  argument.fltVal = value;
-  return _variant_t(argument);
-}
-
 }  // namespace
 
 namespace document {
@@ -40,7 +32,7 @@ namespace faceStyle {
 _bstr_t name(IDispatch* style) { return static_cast<_bstr_t>(callById(style, 1, DISPATCH_PROPERTYGET)); }
 void putColours(IDispatch* style, float red, float green, float blue) {
   for (const DISPID id : {1610678335, 1610678331, 1610678337, 1610678333})
-    (void)callById(style, id, DISPATCH_METHOD, {single(red), single(green), single(blue)});
+    (void)callById(style, id, DISPATCH_METHOD, {vsingle(red), vsingle(green), vsingle(blue)});
 }
 }  // namespace faceStyle
 

@@ -23,6 +23,14 @@ _variant_t missing() {
 
 _variant_t vbool(bool value) { return _variant_t(value); }
 
+_variant_t vsingle(float value) {
+  VARIANT argument;
+  VariantInit(&argument);
+  argument.vt = VT_R4;
+  argument.fltVal = value;
+  return _variant_t(argument);
+}
+
 _variant_t callById(IDispatch* object, DISPID id, WORD kind, std::initializer_list<_variant_t> arguments) {
   _variant_t result;
   (void)callByIdStatus(object, id, kind, arguments, result);

@@ -101,6 +101,8 @@ inline bool initComForThread() { return QuilCadWin::ensureThreadComInitialized()
 _variant_t missing();
 // A VARIANT boolean (true is -1).
 _variant_t vbool(bool value);
+// A VARIANT single-precision number (VT_R4).
+_variant_t vsingle(float value);
 
 // One call by dispatch id: kind DISPATCH_METHOD, DISPATCH_PROPERTYGET or DISPATCH_PROPERTYPUT;
 // the arguments in the member's declared order (by reference where the caller made them so). A

@@ -147,14 +147,31 @@ const findCaseS findCases[] = {
     {"the list's item answers nothing", {1, 0.5, 1}, {0, 0, 1}, listRuleE::itemAnswersNothing, -1},
 };
 
-using seFindFaceTest = seStandinTest;
+// The three boxes opened, with their model and the body's faces in build order.
+class seFindFaceTest : public seStandinTest {
+ protected:
+  void SetUp() override {
+    seStandinTest::SetUp();
+    part_ = documents::open(documents_.get(), _bstr_t((dataFolder + "/threeboxes part.par").c_str()));
+    ASSERT_TRUE(part_);
+    model_ = collection::item(document::models(part_.get()).get(), 1);
+    all_ = body::faces(model::body(model_.get()).get(), 1);
+  }
+  void TearDown() override {
+    seControl().reset();
+    all_.reset();
+    model_.reset();
+    if (part_) document::close(part_.get());
+    part_.reset();
+    seStandinTest::TearDown();
+  }
+
+  dispPtrT part_;
+  dispPtrT model_;
+  dispPtrT all_;
+};
 
 TEST_F(seFindFaceTest, FindsTheFirstFaceTheRayMeetsAtThePoint) {
-  const dispPtrT part =
-      documents::open(documents_.get(), _bstr_t((dataFolder + "/threeboxes part.par").c_str()));
-  ASSERT_TRUE(part);
-  const dispPtrT model = collection::item(document::models(part.get()).get(), 1);
-  const dispPtrT all = body::faces(model::body(model.get()).get(), 1);
   for (const findCaseS& c : findCases) {
     seControl().reset();
     if (c.rule == listRuleE::countFails)
@@ -164,45 +181,38 @@ TEST_F(seFindFaceTest, FindsTheFirstFaceTheRayMeetsAtThePoint) {
     if (c.rule == listRuleE::itemAnswersNothing) seControl().addNullResultRule("FaceList", "Item", 0);
     if (c.face < 0) {
       try {
-        (void)meta3dComAnnotationSetsC::findFace(model.get(), c.point, c.direction);
+        (void)meta3dComAnnotationSetsC::findFace(model_.get(), c.point, c.direction);
         ADD_FAILURE() << c.what << ": no exception";
       } catch (const _com_error& error) {
         EXPECT_EQ(error.Error(), E_POINTER) << c.what;
       }
       continue;
     }
-    const dispPtrT found = meta3dComAnnotationSetsC::findFace(model.get(), c.point, c.direction);
+    const dispPtrT found = meta3dComAnnotationSetsC::findFace(model_.get(), c.point, c.direction);
     if (c.face == 0) {
       EXPECT_FALSE(found) << c.what;
     } else {
-      EXPECT_TRUE(isSameObject(found.get(), faces::item(all.get(), c.face).get())) << c.what;
+      EXPECT_TRUE(isSameObject(found.get(), faces::item(all_.get(), c.face).get())) << c.what;
     }
   }
-  seControl().reset();
-  document::close(part.get());
 }
 
 // The face item by name: the face interface of the result; a result without it is an empty face
 // and success, an unknown member 1.
 TEST_F(seFindFaceTest, CallsTheFaceItemByName) {
-  const dispPtrT part =
-      documents::open(documents_.get(), _bstr_t((dataFolder + "/threeboxes part.par").c_str()));
-  ASSERT_TRUE(part);
-  const dispPtrT model = collection::item(document::models(part.get()).get(), 1);
-  const dispPtrT all = body::faces(model::body(model.get()).get(), 1);
   const _variant_t third(3L);
   dispPtrT face;
-  EXPECT_EQ(dispatchCallC().callFaceItem(all.get(), _bstr_t(u"Item"), third, face), 0);
-  EXPECT_TRUE(isSameObject(face.get(), faces::item(all.get(), 3).get()));
+  EXPECT_EQ(dispatchCallC().callFaceItem(all_.get(), _bstr_t(u"Item"), third, face), 0);
+  EXPECT_TRUE(isSameObject(face.get(), faces::item(all_.get(), 3).get()));
   // The reference planes' items are no faces.
   dispPtrT plane;
   EXPECT_EQ(
-      dispatchCallC().callFaceItem(document::refPlanes(part.get()).get(), _bstr_t(u"Item"), third, plane), 0);
+      dispatchCallC().callFaceItem(document::refPlanes(part_.get()).get(), _bstr_t(u"Item"), third, plane),
+      0);
   EXPECT_FALSE(plane);
-  EXPECT_EQ(dispatchCallC().callFaceItem(all.get(), _bstr_t(u"NoSuchMember"), third, face), 1);
+  EXPECT_EQ(dispatchCallC().callFaceItem(all_.get(), _bstr_t(u"NoSuchMember"), third, face), 1);
   EXPECT_TRUE(face) << "a failed call leaves the result";
   EXPECT_EQ(dispatchCallC().callFaceItem(nullptr, _bstr_t(u"Item"), third, face), 1);
-  document::close(part.get());
 }
 
 }  // namespace
