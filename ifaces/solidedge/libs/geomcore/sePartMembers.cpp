@@ -26,14 +26,6 @@ _variant_t byReference(VARTYPE type, void* place) {
 
 _variant_t arrayByReference(SAFEARRAY** place) { return byReference(VT_ARRAY | VT_R8, place); }
 
-_variant_t single(float value) {
-  VARIANT argument;
-  VariantInit(&argument);
-  argument.vt = VT_R4;
-  argument.fltVal = value;
-  return _variant_t(argument);
-}
-
 }  // namespace
 
 physicalPropertiesC::~physicalPropertiesC() {
@@ -133,7 +125,7 @@ void operation10(IDispatch* removal) { (void)callById(removal, 10, DISPATCH_METH
 
 namespace partColour {
 void put(IDispatch* colour, float red, float green, float blue) {
-  (void)callById(colour, 1610678331, DISPATCH_METHOD, {single(red), single(green), single(blue)});
+  (void)callById(colour, 1610678331, DISPATCH_METHOD, {vsingle(red), vsingle(green), vsingle(blue)});
 }
 }  // namespace partColour
 

@@ -9,6 +9,7 @@
 #include "QuilMetaApi/docattr/mDocCreationOptions.h"
 #include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/metaObject.h"
+#include "geomcore/build3dannotations.h"
 #include "geomcore/build3dassembly.h"
 #include "geomcore/build3dconnections.h"
 #include "geomcore/build3ditems.h"
@@ -48,7 +49,7 @@ const seGen3dHandlerTableT& seGen3dHandlers() {
       nullptr,                                               // 15 CUT
       nullptr,                                               // 16 FEATPATTERN
       nullptr,                                               // 17 SWEEP
-      nullptr,                                               // 18 ANNOTATIONSETS
+      makeHandler<meta3dComAnnotationSetsC>,                 // 18 ANNOTATIONSETS
       makeHandler<meta3dComFeatDrillingC>,                   // 19 DRILLING
       makeHandler<meta3dComFeatDrillingHistoryC>,            // 20 HISTORY
   };
