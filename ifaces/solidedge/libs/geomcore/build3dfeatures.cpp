@@ -198,7 +198,8 @@ int32_t createThreadOnFeature(gen3dPartC& actPart, const m3dAnnotationThreadC& t
   const dispPtrT made =
       threads::add(model::threads(actPart.model.get()).get(), holeData.get(), 1, objectArray({face.get()}),
                    integerArray({kThreadFaceKind}), objectArray({edge.get()}));
-  threadData::putText(thread::threadData(made.get()).get(), holeData::description(holeData.get()));
+  const _bstr_t text = holeData::description(holeData.get());
+  threadData::putText(thread::threadData(made.get()).get(), text);
   if (thread::status(made.get()) == kSoundStatus) {
     last->extraFeatures.append(made.get());
     return 1;
