@@ -7,15 +7,14 @@
 
 #include <cstdint>
 
-#include "QuilMetaApi/m3d/m3dFeatBody.h"
-#include "win32/oleauto.h"
-
 #include "QuilMetaApi/m3d/m3dAnnotation.h"
+#include "QuilMetaApi/m3d/m3dFeatBody.h"
 #include "QuilMetaApi/m3d/m3dFeature.h"
 #include "QuilMetaApi/math/vectorC3d.h"
 #include "geomcore/seBuildData.h"
 #include "geomcore/secomtools.h"
 #include "geomcore/segen3d.h"
+#include "win32/oleauto.h"
 
 // The feature as a protrusion (the part's model made by the first one while the part has none),
 // then the part's threads when it made a feature record. newModelPending is cleared afterwards.
