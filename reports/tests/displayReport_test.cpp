@@ -79,7 +79,8 @@ TEST_F(displayReportTest, AReportWithPageGetsAModelessViewerThatDeletesItselfOnC
   auto* view = viewer->findChild<QWebView*>();
   ASSERT_NE(view, nullptr);
   const QUrl page = QUrl::fromLocalFile(storePath("MakeOrBuy/1_Wellen/index.html"));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return view->url() == page; }, 10000)) << view->url().toString().toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view->url() == page; }, 10000))
+      << view->url().toString().toStdString();
 
   EXPECT_TRUE(viewer->close());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

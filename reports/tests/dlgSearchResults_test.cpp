@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
@@ -121,6 +122,30 @@ class viewerDialogTest : public reportPagesTest {
   QString index_;
   QString folder_;
 };
+
+// The slots as the form's widgets, the pages and the print view reach them: their order.
+TEST(dlgSearchResultsC, SlotsHaveTheirOrder) {
+  const char* const expected[] = {"OnOpenReportFolder()",
+                                  "OnExportReport()",
+                                  "OnPrintReport()",
+                                  "OnUrlChanged()",
+                                  "OnFrameUrlChanged()",
+                                  "OnFrameCreated(QWebFrame*)",
+                                  "OnCopy()",
+                                  "OnSearchTextEdited(QString)",
+                                  "ToggleSearch()",
+                                  "OnSearchUp()",
+                                  "searchText(int)",
+                                  "searchText()",
+                                  "printLoadingFinished()"};
+  const QMetaObject& meta = dlgSearchResultsC::staticMetaObject;
+  ASSERT_EQ(meta.methodCount() - meta.methodOffset(), int(std::size(expected)));
+  for (int i = 0; i < int(std::size(expected)); ++i) {
+    const QMetaMethod method = meta.method(meta.methodOffset() + i);
+    EXPECT_EQ(method.methodSignature(), expected[i]) << i;
+    EXPECT_EQ(method.methodType(), QMetaMethod::Slot) << i;
+  }
+}
 
 TEST_F(viewerDialogTest, TheFormGivesTitleWidgetsAndIcons) {
   dlgSearchResultsC viewer(nullptr, nullptr);
@@ -357,6 +382,22 @@ TEST_F(viewerDialogTest, TheExportMenuListsTheExportersAndSaysHowTheExportWent) 
   ASSERT_GE(actions.size(), 2);
   EXPECT_EQ(actions[0]->text(), "HTML...");
   EXPECT_EQ(actions[1]->text(), "ZIP...");
+  EXPECT_STREQ(actions[0]->data().typeName(), "PRefPtr<ReportExporterI>");
+
+  // An action that carries no exporter exports nothing.
+  {
+    QAction stranger("Fremd");
+    stranger.setData(QString("HTML"));
+    QObject::connect(&stranger, &QAction::triggered, viewer.get(), &dlgSearchResultsC::OnExportReport);
+    ModalDriver none;
+    none.answer([](QWidget* modal) {
+      ADD_FAILURE() << "nothing was to open, not " << modal->metaObject()->className();
+      modal->close();
+    });
+    stranger.trigger();
+    EXPECT_EQ(none.pending(), 1);
+    EXPECT_EQ(shownMessagesAndWorking(), QStringList());
+  }
 
   // The HTML export into a folder, into a folder that vanished before the answer, and cancelled.
   QTemporaryDir out;

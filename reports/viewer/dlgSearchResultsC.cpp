@@ -136,18 +136,16 @@ void dlgSearchResultsC::loadReport(const QString& pagePath, const PString& repor
 void dlgSearchResultsC::buildExportMenu() {
   if (!exportButton_) return;
   exporters_ = createReportExporters(*this);
+  const int exporterType = exporterMetaType();
   auto* menu = new QMenu(this);
   for (const PRefPtr<ReportExporterI>& exporter : exporters_) {
     QAction* action = menu->addAction(QString("%1...").arg(exporter->getName().toQString()));
     action->setToolTip(exporter->getDescription().toQString());
-    QVariant data;
-    data.setValue(exporter);
-    action->setData(data);
+    action->setData(QVariant(exporterType, &exporter));
     const QString icon = exporter->getIcon().toQString();
     if (!icon.isEmpty()) action->setIcon(QIcon(icon));
     connect(action, &QAction::triggered, this, &dlgSearchResultsC::OnExportReport);
   }
-  (void)exporterMetaType();
   exportButton_->setMenu(menu);
 }
 
