@@ -238,6 +238,17 @@ TEST_F(viewerDialogTest, AClassWithoutGeneratorGetsTheBridgeOnly) {
   EXPECT_EQ(viewer->findChild<QObject*>("pageController"), nullptr);
 }
 
+TEST_F(viewerDialogTest, APageOfAClassWithoutGeneratorGetsNoControllerOfTheEarlierPage) {
+  const std::unique_ptr<dlgSearchResultsC> viewer = openViewer();
+  EXPECT_EQ(scriptType(childFrame(*viewer, "content"), "pageController"), "object");
+  QWebView* view = viewer->findChild<QWebView*>();
+  ASSERT_TRUE(loaded(view, [&] { viewer->loadReport(index_, "Unknown"); }));
+  QWebFrame* content = childFrame(*viewer, "content");
+  ASSERT_NE(content, nullptr);
+  EXPECT_EQ(scriptType(content, "zentrova"), "object");
+  EXPECT_EQ(scriptType(content, "pageController"), "undefined");
+}
+
 // The search bar of a shown viewer, with its window active.
 class viewerSearchTest : public viewerDialogTest {
  protected:

@@ -52,7 +52,7 @@ int configuredPrintLines() {
       .toInt();
 }
 
-// The folder's path with the symbolic links resolved; empty when it does not exist.
+// The path with the symbolic links resolved; empty when nothing is there.
 QString canonical(const QString& path) { return QFileInfo(path).canonicalFilePath(); }
 
 }  // namespace
@@ -126,6 +126,8 @@ dlgSearchResultsC::~dlgSearchResultsC() {
 void dlgSearchResultsC::loadReport(const QString& pagePath, const PString& reportClass) {
   if (!webView_) return;
   pagePath_ = PString(pagePath);
+  // The controller of an earlier page is not the new page's.
+  pageController_ = nullptr;
   const PRefPtr<ReportGeneratorI> generator = reportGeneratorOf(reportClass);
   if (auto* controller = dynamic_cast<HtmlReportControllerI*>(generator.data()))
     pageController_ = controller->createScriptObject(webView_);
