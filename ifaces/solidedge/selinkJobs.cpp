@@ -153,7 +153,9 @@ unsigned PSEPlugin::fromPs3(const mDllIfaceExecuteIOC& options) {
           mzComPathC(options.getOutputLocation()).append(mzComPathC(resultFile).getName());
       status = (status != 0 && secomtools::saveAsWantedFormat(formatKey, doc.get(), file)) ? 1 : 0;
     }
-    if (batched) closeByName(doc.get());
+    // A document built for an exchange format lies in the job's folder, which goes now: it is
+    // closed whatever the mode, so that no open document is left without its file.
+    if (batched || exchange) closeByName(doc.get());
     return status ? 0u : 1u;
   });
 }
