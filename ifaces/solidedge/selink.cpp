@@ -135,10 +135,10 @@ unsigned PSEPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComPtrT<mz
           auto* made = new myAppProxy(nullptr);
           proxy = mzComPtrC(made->getControllingObject());
         }
-        environmentLoaded = QuilCadComm::loadEnvironment(proxy, "seiface",
-                                                         QuilCadComm::formatVersionString(9, 0, 3, 102381))
-                                ? 1
-                                : 0;
+        environmentLoaded =
+            QuilCadComm::loadEnvironment(proxy, "seiface", QuilCadComm::formatVersionString(9, 0, 3, 102381))
+                ? 1
+                : 0;
         if (!environmentLoaded) {
           options.setResponseText(QuilCadComm::translateModuleText("Cad Umgebung defekt!"));
           return 1;

@@ -109,7 +109,8 @@ unsigned PSEPlugin::fromPs3(const mDllIfaceExecuteIOC& options) {
     jobFolderC folder;
     // An exchange format is wanted: the Solid Edge document is built in the job's folder and only
     // the exchange file reaches the output location.
-    const bool exchange = name.compare(mzComStringC("SolidEdge_3d_") + version, mzComStringC::caseInsensitive) != 0;
+    const bool exchange =
+        name.compare(mzComStringC("SolidEdge_3d_") + version, mzComStringC::caseInsensitive) != 0;
     if (exchange) {
       target = folder.path();
       if (target.isEmpty()) return failed(options, "Fehler in der Generierung");
@@ -120,7 +121,8 @@ unsigned PSEPlugin::fromPs3(const mDllIfaceExecuteIOC& options) {
       if (fileName.isEmpty()) return failed(options, "Metafile konnte nicht geschrieben werden");
       if (convertOnline(onlinePlugin, "META3DV2", fileName, target, batched, resultFile) != 0)
         return failed(options, "Fehler beim Aufruf der online Schnittstelle");
-      if (resultFile.isEmpty() || !FileExists(resultFile)) return failed(options, "Fehler in der Generierung");
+      if (resultFile.isEmpty() || !FileExists(resultFile))
+        return failed(options, "Fehler in der Generierung");
       status = 1;
       restartCounter.incrementExecutionCounter();
     } else {
@@ -129,8 +131,10 @@ unsigned PSEPlugin::fromPs3(const mDllIfaceExecuteIOC& options) {
         document.ovrThis(metaObjectC::createFromFile(inputFileName(options), false, 1).getThis(), true);
       else
         document = m3dDocumentC(options.getInputData(), false);
-      if (!document.isValidObj()) return failed(options, "Fehlerhaftes Dokument wurde \xfc"
-                                                  "bergeben");
+      if (!document.isValidObj())
+        return failed(options,
+                      "Fehlerhaftes Dokument wurde \xfc"
+                      "bergeben");
       setPoolPathOfDocuments(document.getThis(), target);
       adjustableFlags occProps;
       status = seGen3d(context, document.getThis(), occProps);
@@ -143,8 +147,10 @@ unsigned PSEPlugin::fromPs3(const mDllIfaceExecuteIOC& options) {
     if (!FileExists(resultFile)) return failed(options, "Datei existiert nicht");
     mzLogMessage(mzComStringC("opening") + resultFile);
     const dispPtrT doc = secomtools::OpenDocCond(context.application.get(), resultFile, true);
-    if (!doc) return failedUntranslated(options, "Dokument konnte nicht ge\xf6"
-                                                         "ffnet werden");
+    if (!doc)
+      return failedUntranslated(options,
+                                "Dokument konnte nicht ge\xf6"
+                                "ffnet werden");
     if (exchange) {
       mzLogMessage(mzComStringC("saving ") + name);
       mzComStringC formatKey = name;
@@ -176,15 +182,18 @@ unsigned PSEPlugin::fromPs2(const mDllIfaceExecuteIOC& options) {
       if (fileName.isEmpty()) return failed(options, "Metafile konnte nicht geschrieben werden");
       if (convertOnline(onlinePlugin, "META2DV2", fileName, target.native(), batched, resultFile) != 0)
         return failed(options, "Fehler beim Aufruf der online Schnittstelle");
-      if (resultFile.isEmpty() || !FileExists(resultFile)) return failed(options, "Fehler in der Generierung");
+      if (resultFile.isEmpty() || !FileExists(resultFile))
+        return failed(options, "Fehler in der Generierung");
       restartCounter.incrementExecutionCounter();
       return 0;
     }
     m2dDocumentC document;
     if (options.getInMode() == 0) {
       const mzComStringC fileName = inputFileName(options);
-      if (!FileExists(fileName)) return failed(options, "Fehlerhafter Dateiname wurde \xfc"
-                                                  "bergeben");
+      if (!FileExists(fileName))
+        return failed(options,
+                      "Fehlerhafter Dateiname wurde \xfc"
+                      "bergeben");
       document.ovrThis(metaObjectC::createFromFile(fileName, false, 1).getThis(), true);
     } else {
       document = m2dDocumentC(options.getInputData(), false);
@@ -210,7 +219,8 @@ unsigned PSEPlugin::toMetaNative(const mDllIfaceExecuteIOC& options) {
     const dispPtrT doc = native ? secomtools::OpenDocCond(context.application.get(), fileName, true)
                                 : openForeignFormat(context, mzComPathC(fileName));
     if (!doc) {
-      options.setResponseText(QuilCadComm::translateModuleText("Datei kann nicht geladen werden :") + fileName);
+      options.setResponseText(QuilCadComm::translateModuleText("Datei kann nicht geladen werden :") +
+                              fileName);
       return 1;
     }
     const mzComStringC key =

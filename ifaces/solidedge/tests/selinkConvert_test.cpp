@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "QuilMetaApi/dlliface/mDllIfaceExecuteIO.h"
+#include "geomcore/seLaunch.h"
 #include "hostRun.h"
 #include "selinkTestSupport.h"
 
@@ -36,13 +38,17 @@ const std::string geomcoreData = std::string(QUIL_SOURCE_DIR) + "/ifaces/solided
 // The stand-in's journal is kept to the calls that show what a job does with documents.
 const char* const journalFilter =
     "JOURNAL( FILE(\"solidedge.journal\")"
-    " FILTER( CLASS(\"Application\") MEMBER(\"Setting59\") ) FILTER( CLASS(\"Application\") MEMBER(\"Quit\") )"
+    " FILTER( CLASS(\"Application\") MEMBER(\"Setting59\") ) FILTER( CLASS(\"Application\") MEMBER(\"Quit\") "
+    ")"
     " FILTER( CLASS(\"Documents\") MEMBER(\"Add\") ) FILTER( CLASS(\"Documents\") MEMBER(\"Open\") )"
     " FILTER( CLASS(\"Documents\") MEMBER(\"OpenWithTemplate\") )"
-    " FILTER( CLASS(\"PartDocument\") MEMBER(\"SaveAs\") ) FILTER( CLASS(\"PartDocument\") MEMBER(\"SaveCopyAs\") )"
+    " FILTER( CLASS(\"PartDocument\") MEMBER(\"SaveAs\") ) FILTER( CLASS(\"PartDocument\") "
+    "MEMBER(\"SaveCopyAs\") )"
     " FILTER( CLASS(\"PartDocument\") MEMBER(\"Close\") )"
-    " FILTER( CLASS(\"AssemblyDocument\") MEMBER(\"SaveAs\") ) FILTER( CLASS(\"AssemblyDocument\") MEMBER(\"Close\") )"
-    " FILTER( CLASS(\"DraftDocument\") MEMBER(\"SaveAs\") ) FILTER( CLASS(\"DraftDocument\") MEMBER(\"Close\") ) )\n";
+    " FILTER( CLASS(\"AssemblyDocument\") MEMBER(\"SaveAs\") ) FILTER( CLASS(\"AssemblyDocument\") "
+    "MEMBER(\"Close\") )"
+    " FILTER( CLASS(\"DraftDocument\") MEMBER(\"SaveAs\") ) FILTER( CLASS(\"DraftDocument\") "
+    "MEMBER(\"Close\") ) )\n";
 
 enum class tempE {
   folder,    // a folder of the run
@@ -92,9 +98,10 @@ std::string slurp(const fs::path& path) {
 
 // The files below the folder, relative to it, sorted; the run's own files left out.
 std::vector<std::string> filesBelow(const fs::path& folder) {
-  const std::vector<std::string> own = {"host.psx", "host.journal", "job.psx", "result.psx", "control.psx",
-                                        "solidedge.journal", "template part.par", "user/seiface.cfg",
-                                        "user/seiface.cfg.lock"};
+  const std::vector<std::string> own = {
+      "host.psx",         "host.journal",         "job.psx",           "result.psx",
+      "control.psx",      "solidedge.journal",    "template part.par", "template assembly.asm",
+      "user/seiface.cfg", "user/seiface.cfg.lock"};
   std::vector<std::string> found;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
     const std::string name = fs::relative(entry.path(), folder).string() + (entry.is_directory() ? "/" : "");
@@ -102,6 +109,17 @@ std::vector<std::string> filesBelow(const fs::path& folder) {
   }
   std::sort(found.begin(), found.end());
   return found;
+}
+
+// The host script of the pieces of convert-hosts.psx, in order.
+std::string hostScript(const std::vector<const char*>& pieces) {
+  std::string script;
+  for (const char* piece : pieces) {
+    for (metaTreePtrT element = metaops::firstChild(hostPieces().caseNode(piece)); element;
+         element = metaops::nextSibling(element))
+      script += canon(element) + "\n";
+  }
+  return script;
 }
 
 class selinkConvertTest : public ::testing::TestWithParam<convertCaseS> {
@@ -118,11 +136,14 @@ class selinkConvertTest : public ::testing::TestWithParam<convertCaseS> {
     // The inputs: the template of the builds, saved parts, a foreign file and the neutral models.
     const fs::path part = fs::path(geomcoreData) / "template part.par";
     fs::copy_file(part, dir_ / "template part.par");
+    fs::copy_file(fs::path(QUIL_INST_DIR) / "cad/solidedge/templates/iso assembly.asm",
+                  dir_ / "template assembly.asm");
     fs::copy_file(part, dir_ / "in/pump.par");
     fs::copy_file(part, dir_ / "in/online.par");
     std::ofstream(dir_ / "in/pump.jt") << "a foreign model\n";
     if (c.nativeBesideForeign)
-      fs::copy_file(fs::path(QUIL_INST_DIR) / "cad/solidedge/templates/iso assembly.asm", dir_ / "in/pump.asm");
+      fs::copy_file(fs::path(QUIL_INST_DIR) / "cad/solidedge/templates/iso assembly.asm",
+                    dir_ / "in/pump.asm");
     for (const char* input : {"INPUT3D", "INPUT2D"}) {
       const fs::path file = dir_ / "in" / textsOf(childNamed(cases().caseNode(input), "FILE")).at(0);
       int32_t written = 0;
@@ -130,13 +151,7 @@ class selinkConvertTest : public ::testing::TestWithParam<convertCaseS> {
       ASSERT_EQ(written, 1) << file;
     }
     // The host script and the job, the run's folder put in for "@RUN@".
-    std::string script;
-    for (const char* piece : c.pieces) {
-      for (metaTreePtrT element = metaops::firstChild(hostPieces().caseNode(piece)); element;
-           element = metaops::nextSibling(element))
-        script += canon(element) + "\n";
-    }
-    writePlaced(dir_ / "host.psx", script);
+    writePlaced(dir_ / "host.psx", hostScript(c.pieces));
     writePlaced(dir_ / "job.psx", canon(childNamed(cases().caseNode(c.name), "JOB")) + "\n");
     std::ofstream(dir_ / "control.psx") << journalFilter;
     std::ofstream(dir_ / "user/seiface.cfg") << "[Batchhost]\nRestartCounter=" << c.counterBefore << "\n";
@@ -150,15 +165,18 @@ class selinkConvertTest : public ::testing::TestWithParam<convertCaseS> {
                        "/host.journal' --convert '" + d + "/job.psx' --result '" + d + "/result.psx' " +
                        GetParam().arguments,
                    "2>&1",
-                   "cd '" + d + "' && env TAVORIN='" QUIL_INST_DIR "' TEMP='" + d + "/temp' tavorin_user='" + d +
-                       "/user' QUIL_REGISTRY_MACHINE='" QUIL_INST_DIR "/cad/HKEY_LOCAL_MACHINE.reg' "
+                   "cd '" + d + "' && env TAVORIN='" QUIL_INST_DIR "' TEMP='" + d + "/temp' tavorin_user='" +
+                       d +
+                       "/user' QUIL_REGISTRY_MACHINE='" QUIL_INST_DIR
+                       "/cad/HKEY_LOCAL_MACHINE.reg' "
                        "QUIL_SOLIDEDGE_CONTROL='" +
                        d + "/control.psx'");
   }
   // The tree of the file, normalised.
   metaObjectC readNormalised(const std::string& name) const {
     metaObjectC tree = readTree(dir_ / name);
-    for (metaTreePtrT node = tree.getThis(); node; node = metaops::nextSibling(node)) normalise(node, dir_.string());
+    for (metaTreePtrT node = tree.getThis(); node; node = metaops::nextSibling(node))
+      normalise(node, dir_.string());
     return tree;
   }
   int counterAfter() const {
@@ -200,6 +218,7 @@ const convertCaseS convertCases[] = {
     // is the output location; an invalid tree; a generation that fails.
     {"PART_FROM_FILE", {"BASE", "XCHG"}, "", tempE::folder, false, 2, 2, 0},
     {"PART_EMBEDDED", {"BASE", "XCHG"}, "", tempE::folder, false, 2, 2, 0},
+    {"ASSEMBLY_EMBEDDED", {"BASE", "XCHG"}, "", tempE::folder, false, 2, 2, 0},
     {"INVALID_TREE", {"BASE", "XCHG"}, "--plugin PSEPlugin", tempE::folder, false, 2, 2, 1},
     {"GENERATION_FAILS", {"BASE", "XCHG_REFUSES"}, "", tempE::folder, false, 2, 2, 1},
     // Another letter case of the native target is the native target; "metanative" is no check-in.
@@ -232,6 +251,71 @@ const convertCaseS convertCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(, selinkConvertTest, ::testing::ValuesIn(convertCases),
-                         [](const ::testing::TestParamInfo<convertCaseS>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<convertCaseS>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Two jobs in the test's own host, whose framework refuses the first registration of the
+// application information: the first job fails with the text of a broken environment and leaves it
+// unloaded, the second loads it and builds its part.
+class selinkEnvironmentTest : public translatorPluginHostTest {
+ protected:
+  void SetUp() override {
+    translatorPluginHostTest::SetUp();
+    dir_ = fs::path(QUIL_TEST_BIN_DIR) / "selink-environment";
+    fs::remove_all(dir_);
+    for (const char* sub : {"out", "temp", "user"}) fs::create_directories(dir_ / sub);
+    fs::copy_file(fs::path(geomcoreData) / "template part.par", dir_ / "template part.par");
+    std::ofstream(dir_ / "host.psx") << slurp(fs::path(QUIL_SOURCE_DIR) / refusingFramework)
+                                     << hostScript({"BASE", "XCHG"});
+    previous_ = fs::current_path();
+    fs::current_path(dir_);
+    ::setenv("TEMP", (dir_ / "temp").c_str(), 1);
+    ::setenv("tavorin_user", (dir_ / "user").c_str(), 1);
+    // The module has a registry of its own: it finds Solid Edge through the setting.
+    ::setenv("QUIL_REGISTRY_MACHINE", QUIL_INST_DIR "/cad/HKEY_LOCAL_MACHINE.reg", 1);
+  }
+  void TearDown() override {
+    // The Solid Edge the job started goes with the test.
+    (void)quitSE();
+    translatorPluginHostTest::TearDown();
+    ::unsetenv("QUIL_REGISTRY_MACHINE");
+    ::unsetenv("TEMP");
+    ::unsetenv("tavorin_user");
+    fs::current_path(previous_);
+  }
+  // The job of the case of convert.psx, its output location the test's "out".
+  metaObjectC job(const char* name) const {
+    const metaObjectC copy = copyTree(childNamed(cases().caseNode(name), "JOB"));
+    (void)store().setStringText(metaops::firstChild(childNamed(copy.getThis(), "OUTPUTLOCATION")),
+                                (dir_ / "out").string());
+    return copy;
+  }
+  static constexpr const char* refusingFramework = "ifaces/translator/tests/data/framework-refuses-once.psx";
+  fs::path dir_;
+  fs::path previous_;
+};
+
+TEST_F(selinkEnvironmentTest, AJobAfterABrokenEnvironmentLoadsItAndConverts) {
+  ASSERT_TRUE(host_.startSimulation((dir_ / "host.psx").string()));
+  loadPlugin("selink103.so", "PSEPlugin");
+  const metaObjectC first = job("PART_EMBEDDED");
+  EXPECT_EQ(plugin_->convertMetaTree(first.getThis(), mzComPtrT<mzITranslatorProgress>()), 1u);
+  EXPECT_EQ(mDllIfaceExecuteIOC(first.getThis(), false).getResponseText().toStdString(),
+            "Cad Umgebung defekt!");
+  EXPECT_FALSE(fs::exists(dir_ / "out/washer.par")) << "nothing built";
+  const metaObjectC second = job("PART_EMBEDDED");
+  EXPECT_EQ(plugin_->convertMetaTree(second.getThis(), mzComPtrT<mzITranslatorProgress>()), 0u);
+  EXPECT_EQ(childNamed(second.getThis(), "RESTEXT"), nullptr) << canon(second.getThis());
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "out/washer.par"));
+  // The framework was asked twice: refused, then taken.
+  ASSERT_TRUE(host_.writeJournal((dir_ / "host.journal").string()));
+  const metaObjectC journal = readTree(dir_ / "host.journal");
+  int asked = 0;
+  for (metaTreePtrT call = metaops::firstChild(journal.getThis()); call; call = metaops::nextSibling(call)) {
+    if (textsOf(childNamed(call, "MEMBER")) == std::vector<std::string>{"registerApplicationInfo"}) ++asked;
+  }
+  EXPECT_EQ(asked, 2);
+}
 
 }  // namespace
