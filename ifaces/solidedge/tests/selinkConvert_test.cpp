@@ -247,6 +247,9 @@ const convertCaseS convertCases[] = {
     {"CHECKIN_FOREIGN", {"BASE", "XCHG"}, "", tempE::folder, false, 2, 3, 0},
     {"CHECKIN_SAVE_NAME_TAKEN", {"BASE", "XCHG"}, "", tempE::folder, true, 2, 2, 1},
     {"CHECKIN_POSTPROCESS_REFUSES", {"BASE", "XCHG_REFUSES"}, "", tempE::folder, false, 2, 2, 1},
+    // In English the response texts are translated, but for the text of the reverse mapping.
+    {"ONLINE_NO_FILE_ENGLISH", {"BASE", "XCHG", "ONLINE_NONE"}, "--language en", tempE::folder, false, 2, 2, 1},
+    {"CHECKIN_POSTPROCESS_REFUSES_ENGLISH", {"BASE", "XCHG_REFUSES"}, "--language en", tempE::folder, false, 2, 2, 1},
 };
 // clang-format on
 
