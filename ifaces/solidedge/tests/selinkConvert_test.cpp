@@ -61,9 +61,8 @@ struct convertCaseS {
   const char* arguments;            // more arguments of the host program
   tempE temp;
   bool nativeBesideForeign;  // in/pump.asm exists beside in/pump.jt
-  int counterBefore;
-  int counterAfter;
-  int status;  // the host program's exit status
+  bool counted;              // the restart counter (2 before the job) is raised
+  int status;                // the host program's exit status
 };
 
 void PrintTo(const convertCaseS& c, std::ostream* out) { *out << c.name; }
@@ -154,7 +153,7 @@ class selinkConvertTest : public ::testing::TestWithParam<convertCaseS> {
     writePlaced(dir_ / "host.psx", hostScript(c.pieces));
     writePlaced(dir_ / "job.psx", canon(childNamed(cases().caseNode(c.name), "JOB")) + "\n");
     std::ofstream(dir_ / "control.psx") << journalFilter;
-    std::ofstream(dir_ / "user/seiface.cfg") << "[Batchhost]\nRestartCounter=" << c.counterBefore << "\n";
+    std::ofstream(dir_ / "user/seiface.cfg") << "[Batchhost]\nRestartCounter=" << counterBefore << "\n";
   }
   void writePlaced(const fs::path& file, const std::string& text) const {
     std::ofstream(file) << replaced(text, "@RUN@", dir_.string());
@@ -184,6 +183,7 @@ class selinkConvertTest : public ::testing::TestWithParam<convertCaseS> {
     const size_t at = text.find("RestartCounter=");
     return at == std::string::npos ? -1 : std::stoi(text.substr(at + 15));
   }
+  static constexpr int counterBefore = 2;
   fs::path dir_;
 };
 
@@ -209,47 +209,47 @@ TEST_P(selinkConvertTest, TheJobAnswersAndLeavesWhatTheCaseSays) {
   else
     EXPECT_FALSE(fs::exists(dir_ / "solidedge.journal")) << "Solid Edge was reached";
   EXPECT_EQ(filesBelow(dir_), textsOf(childNamed(cases().caseNode(c.name), "FILES")));
-  EXPECT_EQ(counterAfter(), c.counterAfter);
+  EXPECT_EQ(counterAfter(), counterBefore + (c.counted ? 1 : 0));
 }
 
 // clang-format off
 const convertCaseS convertCases[] = {
     // META3DV2 to the native part, in process: the input file, and an embedded tree whose PoolPath
     // is the output location; an invalid tree; a generation that fails.
-    {"PART_FROM_FILE", {"BASE", "XCHG"}, "", tempE::folder, false, 2, 2, 0},
-    {"PART_EMBEDDED", {"BASE", "XCHG"}, "", tempE::folder, false, 2, 2, 0},
-    {"ASSEMBLY_EMBEDDED", {"BASE", "XCHG"}, "", tempE::folder, false, 2, 2, 0},
-    {"INVALID_TREE", {"BASE", "XCHG"}, "--plugin PSEPlugin", tempE::folder, false, 2, 2, 1},
-    {"GENERATION_FAILS", {"BASE", "XCHG_REFUSES"}, "", tempE::folder, false, 2, 2, 1},
+    {"PART_FROM_FILE", {"BASE", "XCHG"}, "", tempE::folder, false, false, 0},
+    {"PART_EMBEDDED", {"BASE", "XCHG"}, "", tempE::folder, false, false, 0},
+    {"ASSEMBLY_EMBEDDED", {"BASE", "XCHG"}, "", tempE::folder, false, false, 0},
+    {"INVALID_TREE", {"BASE", "XCHG"}, "--plugin PSEPlugin", tempE::folder, false, false, 1},
+    {"GENERATION_FAILS", {"BASE", "XCHG_REFUSES"}, "", tempE::folder, false, false, 1},
     // Another letter case of the native target is the native target; "metanative" is no check-in.
-    {"NATIVE_OTHER_CASE", {"BASE", "XCHG"}, "--plugin PSEPlugin", tempE::folder, false, 2, 2, 0},
-    {"METANATIVE_OTHER_CASE", {"BASE", "XCHG"}, "--plugin PSEPlugin", tempE::folder, false, 2, 2, 1},
+    {"NATIVE_OTHER_CASE", {"BASE", "XCHG"}, "--plugin PSEPlugin", tempE::folder, false, false, 0},
+    {"METANATIVE_OTHER_CASE", {"BASE", "XCHG"}, "--plugin PSEPlugin", tempE::folder, false, false, 1},
     // NAME goes first: a META3DV2 input with NAME METANATIVE is a check-in (of the input file).
-    {"METANATIVE_BEFORE_INNAME", {"BASE", "XCHG"}, "--plugin PSEPlugin", tempE::folder, false, 2, 3, 0},
+    {"METANATIVE_BEFORE_INNAME", {"BASE", "XCHG"}, "--plugin PSEPlugin", tempE::folder, false, true, 0},
     // An exchange format: built in the job's private folder, only the export in the output
     // location, the folder gone; an unknown export key leaves the output location untouched.
-    {"PARASOLID", {"BASE", "XCHG"}, "", tempE::folder, false, 2, 2, 0},
-    {"UNKNOWN_EXPORT_KEY", {"BASE", "XCHG"}, "--plugin PSEPlugin", tempE::folder, false, 2, 2, 1},
+    {"PARASOLID", {"BASE", "XCHG"}, "", tempE::folder, false, false, 0},
+    {"UNKNOWN_EXPORT_KEY", {"BASE", "XCHG"}, "--plugin PSEPlugin", tempE::folder, false, false, 1},
     // The online plug-in: its file opened (and closed in batch mode), the counter raised; the
     // embedded tree written to the job's folder; no file; a failing call; no folder for the tree.
-    {"ONLINE_FILE", {"BASE", "XCHG", "ONLINE_FILE"}, "", tempE::folder, false, 2, 3, 0},
-    {"ONLINE_EMBEDDED_PARASOLID", {"BASE", "XCHG", "ONLINE_FILE"}, "", tempE::folder, false, 2, 3, 0},
-    {"ONLINE_NO_FILE", {"BASE", "XCHG", "ONLINE_NONE"}, "", tempE::folder, false, 2, 2, 1},
-    {"ONLINE_FAILS", {"BASE", "XCHG", "ONLINE_FAILS"}, "", tempE::folder, false, 2, 2, 1},
-    {"ONLINE_NO_TEMP", {"BASE", "XCHG", "ONLINE_FILE"}, "", tempE::notFolder, false, 2, 2, 1},
-    {"ONLINE_DRAWING", {"BASE", "XCHG", "ONLINE_FILE"}, "", tempE::folder, false, 2, 3, 0},
+    {"ONLINE_FILE", {"BASE", "XCHG", "ONLINE_FILE"}, "", tempE::folder, false, true, 0},
+    {"ONLINE_EMBEDDED_PARASOLID", {"BASE", "XCHG", "ONLINE_FILE"}, "", tempE::folder, false, true, 0},
+    {"ONLINE_NO_FILE", {"BASE", "XCHG", "ONLINE_NONE"}, "", tempE::folder, false, false, 1},
+    {"ONLINE_FAILS", {"BASE", "XCHG", "ONLINE_FAILS"}, "", tempE::folder, false, false, 1},
+    {"ONLINE_NO_TEMP", {"BASE", "XCHG", "ONLINE_FILE"}, "", tempE::notFolder, false, false, 1},
+    {"ONLINE_DRAWING", {"BASE", "XCHG", "ONLINE_FILE"}, "", tempE::folder, false, true, 0},
     // META2DV2 in process: a draft; a missing input file.
-    {"DRAWING", {"BASE", "XCHG"}, "", tempE::folder, false, 2, 2, 0},
-    {"DRAWING_FILE_MISSING", {"BASE", "XCHG"}, "", tempE::folder, false, 2, 2, 1},
+    {"DRAWING", {"BASE", "XCHG"}, "", tempE::folder, false, false, 0},
+    {"DRAWING_FILE_MISSING", {"BASE", "XCHG"}, "", tempE::folder, false, false, 1},
     // The check-in: a native file and a foreign file (closed in batch mode, the counter raised);
     // a native file of the save name beside the foreign file; the host's post-processing refuses.
-    {"CHECKIN_NATIVE", {"BASE", "XCHG"}, "", tempE::folder, false, 2, 3, 0},
-    {"CHECKIN_FOREIGN", {"BASE", "XCHG"}, "", tempE::folder, false, 2, 3, 0},
-    {"CHECKIN_SAVE_NAME_TAKEN", {"BASE", "XCHG"}, "", tempE::folder, true, 2, 2, 1},
-    {"CHECKIN_POSTPROCESS_REFUSES", {"BASE", "XCHG_REFUSES"}, "", tempE::folder, false, 2, 2, 1},
+    {"CHECKIN_NATIVE", {"BASE", "XCHG"}, "", tempE::folder, false, true, 0},
+    {"CHECKIN_FOREIGN", {"BASE", "XCHG"}, "", tempE::folder, false, true, 0},
+    {"CHECKIN_SAVE_NAME_TAKEN", {"BASE", "XCHG"}, "", tempE::folder, true, false, 1},
+    {"CHECKIN_POSTPROCESS_REFUSES", {"BASE", "XCHG_REFUSES"}, "", tempE::folder, false, false, 1},
     // In English the response texts are translated, but for the text of the reverse mapping.
-    {"ONLINE_NO_FILE_ENGLISH", {"BASE", "XCHG", "ONLINE_NONE"}, "--language en", tempE::folder, false, 2, 2, 1},
-    {"CHECKIN_POSTPROCESS_REFUSES_ENGLISH", {"BASE", "XCHG_REFUSES"}, "--language en", tempE::folder, false, 2, 2, 1},
+    {"ONLINE_NO_FILE_ENGLISH", {"BASE", "XCHG", "ONLINE_NONE"}, "--language en", tempE::folder, false, false, 1},
+    {"CHECKIN_POSTPROCESS_REFUSES_ENGLISH", {"BASE", "XCHG_REFUSES"}, "--language en", tempE::folder, false, false, 1},
 };
 // clang-format on
 
