@@ -96,18 +96,16 @@ class hostSimulationC {
   bool start(std::string& error);
   // Revokes the registrations; the objects handed out live on until released.
   void revoke();
-  // Drops the application's signal connections and lets its loops return, and the values the
-  // script's objects keep from calls (before the modules that made the receivers and the values
-  // are unloaded).
+  // Drops the application's signal connections and lets its loops return (before the modules
+  // that made the receivers are unloaded).
   void endApplication() {
     application_.end();
     placement_.end();
-    dropKeptValues();
   }
-  // Lets go of the values written to and the latest arguments given to the script's objects: they
-  // may hold objects of the modules (a dictionary of an event call-back holding the CAD link's
-  // application proxy), which must not be released once their code is unloaded. Reads of written
-  // members answer the script's answers again.
+  // Lets go of the values written to and the latest arguments given to the script's objects (before
+  // the modules are unloaded): they may hold objects of the modules, such as a dictionary of an
+  // event call-back holding a CAD link's application proxy, which must not be released once their
+  // code is gone. Reads of written members answer the script's answers again.
   void dropKeptValues();
   // Waits until every call-back due so far has been made (no time bound: a call-back whose target
   // never answers keeps it waiting as long as the engine's marshal timeout lets it).
