@@ -158,7 +158,8 @@ class selinkConvertTest : public ::testing::TestWithParam<convertCaseS> {
   void writePlaced(const fs::path& file, const std::string& text) const {
     std::ofstream(file) << replaced(text, "@RUN@", dir_.string());
   }
-  runS convert() const {
+  // More settings of the host program's environment ("NAME=value ...") in environment.
+  runS convert(const std::string& environment = "") const {
     const std::string d = dir_.string();
     return runHost("--module selink103 --host-script '" + d + "/host.psx' --host-journal '" + d +
                        "/host.journal' --convert '" + d + "/job.psx' --result '" + d + "/result.psx' " +
@@ -169,7 +170,7 @@ class selinkConvertTest : public ::testing::TestWithParam<convertCaseS> {
                        "/user' QUIL_REGISTRY_MACHINE='" QUIL_INST_DIR
                        "/cad/HKEY_LOCAL_MACHINE.reg' "
                        "QUIL_SOLIDEDGE_CONTROL='" +
-                       d + "/control.psx'");
+                       d + "/control.psx' " + environment);
   }
   // The tree of the file, normalised.
   metaObjectC readNormalised(const std::string& name) const {
@@ -257,6 +258,38 @@ INSTANTIATE_TEST_SUITE_P(, selinkConvertTest, ::testing::ValuesIn(convertCases),
                          [](const ::testing::TestParamInfo<convertCaseS>& info) {
                            return std::string(info.param.name);
                          });
+
+// The traces of a check-in of a foreign file: each operation of the plug-in's sources logs its
+// entry (level 0, the signature) and exit (level 1), nested in the order they run.
+class selinkTraceTest : public selinkConvertTest {};
+
+TEST_P(selinkTraceTest, EachJobOperationIsTracedWithItsSignature) {
+  const fs::path log = dir_ / "trace.log";
+  const runS run = convert("QUILCORE_LOG_TRACE=1 QUILCORE_LOG_FILE='" + log.string() + "'");
+  ASSERT_EQ(run.status, 0) << shown(run);
+  // "[trace] LEVEL FILE:LINE: TEXT" of selink.cpp and selinkJobs.cpp: level and text.
+  static const std::regex entry(R"(^\[trace\] ([01]) .*/selink(Jobs)?\.cpp:[0-9]+: (.*)$)");
+  std::vector<std::string> traces;
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    std::smatch found;
+    if (std::regex_match(line, found, entry)) traces.push_back(found[1].str() + " " + found[3].str());
+  }
+  const std::vector<std::string> expected = {"0 PSEPlugin CTOR",
+                                             "1 ",
+                                             "0 convertMetaTree(opts,callback)",
+                                             "0 toMetaNative( options )",
+                                             "0 openForeignFormat( creationData, fileName )",
+                                             "1 ",
+                                             "1 ",
+                                             "1 "};
+  EXPECT_EQ(traces, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , selinkTraceTest,
+    ::testing::Values(convertCaseS{"CHECKIN_FOREIGN", {"BASE", "XCHG"}, "", tempE::folder, false, true, 0}),
+    [](const ::testing::TestParamInfo<convertCaseS>& info) { return std::string(info.param.name); });
 
 // Two jobs in the test's own host, whose framework refuses the first registration of the
 // application information: the first job fails with the text of a broken environment and leaves it
