@@ -10,6 +10,7 @@
 #include "duplicates/DuplicateReportSummaryGeneratorC.h"
 #include "geomcore/PStaticHtml.h"
 #include "manager/ReportDataC.h"
+#include "pages/ReportPrintDataC.h"
 #include "reportPagesTestSupport.h"
 
 namespace {
@@ -249,6 +250,25 @@ TEST_F(duplicateSummaryTest, TheChartsAndCountsOfTheResultLines) {
     loadedPageC page(QDir(folder).filePath("html/summary.html"));
     EXPECT_EQ(pageTexts(page), c.texts);
   }
+}
+
+TEST_F(duplicateSummaryTest, AStoredReportGetsItsSummaryFromItsReportXml) {
+  // Flansch with Scheibe at 95 and Ring at 91, Scheibe with Flansch at 95: the parts of the
+  // stored results are found in the catalog.
+  const std::string data = std::string(QUIL_SOURCE_DIR) + "/reports/tests/data/duplicates/";
+  useCatalog(data + "duplicates.catalog");
+  const QString folder = reportFolder("Duplicates/1_Flansche");
+  ASSERT_TRUE(QFile::copy(QString::fromStdString(data + "report.xml"), QDir(folder).filePath("Report.xml")));
+  ReportPrintDataC stored;
+  stored.load(QDir(folder).filePath("Report.xml"));
+  EXPECT_EQ(stored.writeReportIndex(false).toQString(), QDir(folder).filePath("index.html"));
+  loadedPageC page(QDir(folder).filePath("html/summary.html"));
+  EXPECT_EQ(
+      pageTexts(page),
+      (textsS{"90", "10",
+              "[90, 3],[91, 3],[92, 2],[93, 2],[94, 2],[95, 2],[96, 0],[97, 0],[98, 0],[99, 0],[100, 0]", "2",
+              "1", "[1, 1],[2, 1]", "3", "3"}));
+  useCatalog(reportSampleCatalog());
 }
 
 TEST_F(duplicateSummaryTest, TheLevelsStartAtTheThresholdAndNeverBelowZero) {

@@ -36,6 +36,7 @@
 #include "search/dlgSearchOptionsC.h"
 #include "variables/customVariableEditors.h"
 #include "variables/dlgCustomVariablesC.h"
+#include "variablesDialogAnswer.h"
 
 extern "C" const quilcoreEngineControlS* quilcoreEngineControl();
 
@@ -531,19 +532,7 @@ TEST_F(searchOptionsTest, TheVariablesDialogReplacesTheVariablesAndTheirSummary)
   for (const auto& r : runs) {
     SCOPED_TRACE(r.text);
     ModalDriver driver;
-    driver.answer([&r](QWidget* modal) {
-      auto* variables = dynamic_cast<dlgCustomVariablesC*>(modal);
-      ASSERT_NE(variables, nullptr);
-      QTreeWidget* tree = modal->findChild<QTreeWidget*>("tvVariables");
-      EXPECT_EQ(tree->topLevelItemCount(), r.opened);
-      // The data path names the folder of the search settings.
-      auto* delegate = dynamic_cast<ErpVariablesItemDelegate*>(tree->itemDelegateForColumn(1));
-      ASSERT_NE(delegate, nullptr);
-      EXPECT_EQ(delegate->searchVariables().size(), 1);
-      tree->clear();
-      variables->setVariables(r.given);
-      modal->findChild<QDialogButtonBox*>("buttonBox")->button(r.button)->click();
-    });
+    driver.answer(variablesDialogAnswer(r.opened, r.given, r.button));
     child<QPushButton>(&dialog, "btnEditVariables")->click();
     EXPECT_EQ(driver.answered(), QStringList({"Benutzerdefinierte Variablen"}));
     EXPECT_EQ(summary->text(), r.text);
