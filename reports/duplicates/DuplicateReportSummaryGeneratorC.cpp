@@ -173,7 +173,8 @@ PRefPtr<IndexTreeDisplayItemI> DuplicateReportSummaryGeneratorC::createSummaryIt
 
   HistogramChartDataC histogram;
   const QVariant threshold = data_->getProperty("threshold");
-  // Levels below 0 percent are no similarities; a threshold below would only make empty levels.
+  // Levels start at 0 percent at the lowest: below it there is no similarity, and a stored
+  // threshold far below would make millions of levels.
   histogram.xmin = std::max(threshold.toInt(), 0);
   histogram.points = levelCounts(similarities, histogram.xmin);
   const int most =
