@@ -22,9 +22,9 @@
 #include "geomcore/GeomIndexSettingsC.h"
 #include "geomcore/IndexTreeC.h"
 #include "geomcore/geomcoreCatalog.h"
+#include "optionsDialogTestSupport.h"
 #include "quilcore/PConfig.h"
 #include "reportTestSupport.h"
-#include "variablesDialogAnswer.h"
 
 namespace {
 
@@ -39,31 +39,16 @@ class duplicateOptionsDialogC : public dlgDuplicateOptionsC {
       : dlgDuplicateOptionsC(form, nullptr, Qt::WindowFlags()) {}
 };
 
-template <class T>
-T* child(QWidget* dialog, const char* name) {
-  T* widget = dialog->findChild<T*>(name);
-  EXPECT_NE(widget, nullptr) << name;
-  return widget;
-}
-
-void clickOk(QWidget* dialog) {
-  if (auto* box = dialog->findChild<QDialogButtonBox*>("buttonBox"))
-    box->button(QDialogButtonBox::Ok)->click();
-}
-
 // The catalog of the search options (its templates: one for the preview images, two whose names
 // differ in case only), the sample catalog afterwards.
 class duplicateOptionsTest : public reportHostTest {
  protected:
   void SetUp() override {
     reportHostTest::SetUp();
-    ASSERT_EQ(setenv("QUIL_CATALOG_FIXTURE", dataFile("searchoptions/search.catalog").c_str(), 1), 0);
-    geomcoreReloadCatalog();
-    ASSERT_EQ(IndexTreeC::instance()->getMessage(), "");
+    useCatalog(dataFile("searchoptions/search.catalog"));
   }
   void TearDown() override {
-    ASSERT_EQ(setenv("QUIL_CATALOG_FIXTURE", reportSampleCatalog().c_str(), 1), 0);
-    geomcoreReloadCatalog();
+    useCatalog(reportSampleCatalog());
     reportHostTest::TearDown();
   }
   static void setIndex(dlgDuplicateOptionsC& dialog) {
@@ -145,18 +130,7 @@ TEST_F(duplicateOptionsTest, LoadsTheFormAsDescribed) {
     EXPECT_EQ(edit->text(), QString::fromUtf8(e.text)) << e.name;
     EXPECT_EQ(edit->isReadOnly(), e.readOnly) << e.name;
   }
-  const struct {
-    const char* name;
-    int minimum, maximum, value;
-  } spins[] = {{"sbThreshold", 0, 100, 90}, {"sbMaxResults", 0, 1000, 10}};
-  for (const auto& s : spins) {
-    auto* spin = child<QSpinBox>(&dialog, s.name);
-    ASSERT_NE(spin, nullptr);
-    EXPECT_EQ(spin->minimum(), s.minimum) << s.name;
-    EXPECT_EQ(spin->maximum(), s.maximum) << s.name;
-    EXPECT_EQ(spin->value(), s.value) << s.name;
-    EXPECT_EQ(spin->alignment(), Qt::AlignRight | Qt::AlignVCenter) << s.name;
-  }
+  expectSearchNumbers(&dialog);
   EXPECT_EQ(child<QCheckBox>(&dialog, "chkSearchSourceLines")->text(),
             "Alle Zeilen der Quelldateien durchsuchen, die Fingerprints enthalten");
   EXPECT_EQ(child<QCheckBox>(&dialog, "chkSearchLines")->text(), "Nur bestes Ergebnis pro Projekt anzeigen");
@@ -176,11 +150,8 @@ TEST_F(duplicateOptionsTest, LoadsTheFormAsDescribed) {
   auto* templates = child<QComboBox>(&dialog, "cbSearchTemplates");
   EXPECT_EQ(templates->count(), 0);
   setIndex(dialog);
-  QStringList offered;
-  for (int i = 0; i < templates->count(); ++i)
-    offered << templates->itemText(i) + " = " + templates->itemData(i, Qt::UserRole).toString();
-  EXPECT_EQ(offered, QStringList({"Nur das Gewicht = Gewicht", "Nur die Kontur = Kontur",
-                                  "Kontur, klein geschrieben = kontur"}));
+  EXPECT_EQ(templatesOf(&dialog), QStringList({"Nur das Gewicht = Gewicht", "Nur die Kontur = Kontur",
+                                               "Kontur, klein geschrieben = kontur"}));
   // The index folder is shown as it is given.
   dialog.setIndexFolder("cat/Normteile/Schrauben", PString(user_.path()));
   EXPECT_EQ(child<QLineEdit>(&dialog, "txtIndexFolder")->text(), "cat/Normteile/Schrauben");
