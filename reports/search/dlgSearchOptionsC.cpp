@@ -22,8 +22,6 @@
 
 namespace {
 
-const char settingsSection[] = "Settings";
-
 // The defaults of options whose widget the form lacks.
 constexpr int defaultThreshold = 50;
 constexpr int defaultMaxResults = 10;
@@ -33,19 +31,6 @@ const char allCatalogsQuestion[] =
     "kann "
     "einige Minuten in Anspruch nehmen. Schränken Sie die Anzahl der zu durchsuchenden Kataloge ein, um eine "
     "schnellere Suche auszuführen.</p><p><b>Möchten Sie die Suche dennoch ausführen?</b></p>";
-
-// The stored value of a key of the section, as text; empty when it is missing.
-PString storedText(const PConfig& config, const char* key) {
-  return config.getItemValue(PString(key), PString(settingsSection), PString());
-}
-
-void store(PConfig& config, const char* key, const PString& value) {
-  config.Item(PString(key), PString(settingsSection), PString()).SetValue(value);
-}
-
-void store(PConfig& config, const char* key, int value) {
-  store(config, key, PString::Integer2String(value));
-}
 
 }  // namespace
 
@@ -106,12 +91,7 @@ dlgSearchOptionsC::~dlgSearchOptionsC() {
 
 void dlgSearchOptionsC::setIndexTree(IndexTreeC* tree, const PRefPtr<GeomIndexSettingsC>& indexSettings) {
   if (folderWidget_) folderWidget_->setIndexTree(tree);
-  for (int i = 0; cbSearchTemplates_ && indexSettings && i < indexSettings->getSearchTemplateCount(); ++i) {
-    const PRefPtr<GeomSearchTemplateC> searchTemplate = indexSettings->getSearchTemplate(i);
-    if (!searchTemplate || searchTemplate->isAvailableForBmpCmp()) continue;
-    cbSearchTemplates_->addItem(QIcon(), searchTemplate->getDescription().toQString(),
-                                searchTemplate->getName().toQString());
-  }
+  addSearchTemplates(cbSearchTemplates_, indexSettings);
   readStoredSettings();
 }
 
@@ -128,19 +108,21 @@ void dlgSearchOptionsC::writeStoredSettings() {
 void dlgSearchOptionsC::loadSettings(PRefPtr<PConfig> config) {
   if (!config) return;
   if (cbSearchTemplates_) {
-    const int found = cbSearchTemplates_->findData(storedText(*config, "SearchTemplate").toQString(),
+    const int found = cbSearchTemplates_->findData(storedSetting(*config, "SearchTemplate").toQString(),
                                                    Qt::UserRole, Qt::MatchCaseSensitive);
     if (found >= 0) cbSearchTemplates_->setCurrentIndex(found);
   }
   if (sbThreshold_) {
-    const int value = storedText(*config, "Threshold").toQString().toInt();
+    const int value = storedSetting(*config, "Threshold").toQString().toInt();
     if (value >= 1 && value <= 100) sbThreshold_->setValue(value);
   }
   if (sbMaxResults_) {
-    const int value = storedText(*config, "MaxResults").toQString().toInt();
+    const int value = storedSetting(*config, "MaxResults").toQString().toInt();
     if (value != 0) sbMaxResults_->setValue(value);
   }
-  const auto flag = [&config](const char* key) { return PConfigValue(storedText(*config, key)).GetBool(); };
+  const auto flag = [&config](const char* key) {
+    return PConfigValue(storedSetting(*config, key)).GetBool();
+  };
   if (chkSearchLines_) chkSearchLines_->setChecked(!flag("SearchLines"));
   if (chkSearchSourceLines_) chkSearchSourceLines_->setChecked(flag("SearchSourceLines"));
   if (chkSearchSubdirs_) chkSearchSubdirs_->setChecked(flag("SearchRecursive"));
@@ -149,12 +131,12 @@ void dlgSearchOptionsC::loadSettings(PRefPtr<PConfig> config) {
 void dlgSearchOptionsC::saveSettings(PRefPtr<PConfig> config) {
   if (!config) return;
   if (cbSearchTemplates_ && cbSearchTemplates_->currentIndex() >= 0)
-    store(*config, "SearchTemplate", PString(searchTemplateName()));
-  if (sbThreshold_) store(*config, "Threshold", sbThreshold_->value());
-  if (sbMaxResults_) store(*config, "MaxResults", sbMaxResults_->value());
-  if (chkSearchLines_) store(*config, "SearchLines", searchLines() ? 1 : 0);
-  if (chkSearchSourceLines_) store(*config, "SearchSourceLines", searchSourceLines() ? 1 : 0);
-  if (chkSearchSubdirs_) store(*config, "SearchRecursive", searchRecursive() ? 1 : 0);
+    storeSetting(*config, "SearchTemplate", PString(searchTemplateName()));
+  if (sbThreshold_) storeSetting(*config, "Threshold", sbThreshold_->value());
+  if (sbMaxResults_) storeSetting(*config, "MaxResults", sbMaxResults_->value());
+  if (chkSearchLines_) storeSetting(*config, "SearchLines", searchLines() ? 1 : 0);
+  if (chkSearchSourceLines_) storeSetting(*config, "SearchSourceLines", searchSourceLines() ? 1 : 0);
+  if (chkSearchSubdirs_) storeSetting(*config, "SearchRecursive", searchRecursive() ? 1 : 0);
 }
 
 QString dlgSearchOptionsC::searchName() const { return txtReportName_ ? txtReportName_->text() : QString(); }
@@ -252,29 +234,7 @@ void dlgSearchOptionsC::OnSelectFolder() {
       this, reportkitText("Verzeichnis mit Zeichnungen auswählen"), QString(), QFileDialog::ShowDirsOnly));
 }
 
-void dlgSearchOptionsC::OnEditVariables() {
-  dlgCustomVariablesC dialog(dataPath_, nullptr, Qt::WindowFlags());
-  dialog.setVariables(variables_);
-  if (!dialog.exec()) return;
-  variables_.clear();
-  dialog.getVariables(variables_);
-  QString text, toolTip;
-  for (const ReportVariableC& variable : variables_) {
-    const QString unit = variable.getUnit().toQString();
-    const QString unitPart = unit.isEmpty() ? QString() : " [" + unit + "]";
-    // One call for all three, so that a "%" in a caption or name is never taken for a place.
-    const QString entry =
-        QStringLiteral("%1 = %2%3")
-            .arg(variable.getCaption().toQString(), variable.getName().toQString(), unitPart);
-    text += entry + "; ";
-    toolTip += entry + "\r\n";
-  }
-  text.chop(2);
-  toolTip.chop(2);
-  if (!txtUserVariables_) return;
-  txtUserVariables_->setText(text);
-  txtUserVariables_->setToolTip(toolTip);
-}
+void dlgSearchOptionsC::OnEditVariables() { editReportVariables(dataPath_, variables_, txtUserVariables_); }
 
 void dlgSearchOptionsC::OnAccept() { writeStoredSettings(); }
 

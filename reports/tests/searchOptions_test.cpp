@@ -28,6 +28,7 @@
 #include "geomcore/GeomIndexSettingsC.h"
 #include "geomcore/IndexTreeC.h"
 #include "geomcore/geomcoreCatalog.h"
+#include "optionsDialogTestSupport.h"
 #include "quilcore/PConfig.h"
 #include "quilcore/PTranslateManager.h"
 #include "quilcore/quilcoreEngineControl.h"
@@ -77,26 +78,6 @@ class searchOptionsDialogC : public dlgSearchOptionsC {
     return map;
   }
 };
-
-template <class T>
-T* child(QWidget* dialog, const char* name) {
-  T* widget = dialog->findChild<T*>(name);
-  EXPECT_NE(widget, nullptr) << name;
-  return widget;
-}
-
-QStringList templatesOf(QWidget* dialog) {
-  QStringList list;
-  auto* combo = dialog->findChild<QComboBox*>("cbSearchTemplates");
-  for (int i = 0; combo && i < combo->count(); ++i)
-    list << combo->itemText(i) + " = " + combo->itemData(i, Qt::UserRole).toString();
-  return list;
-}
-
-void clickOk(QWidget* dialog) {
-  if (auto* box = dialog->findChild<QDialogButtonBox*>("buttonBox"))
-    box->button(QDialogButtonBox::Ok)->click();
-}
 
 // The catalog fixture of the search options (data/searchoptions/search.catalog), the sample catalog
 // afterwards; no answers queued for the core's messages.
@@ -216,18 +197,7 @@ TEST_F(searchOptionsTest, LoadsTheFormAsDescribed) {
     EXPECT_EQ(edit->isEnabled(), e.enabled) << e.name;
     EXPECT_EQ(edit->isReadOnly(), e.readOnly) << e.name;
   }
-  const struct {
-    const char* name;
-    int minimum, maximum, value;
-  } spins[] = {{"sbThreshold", 0, 100, 90}, {"sbMaxResults", 0, 1000, 10}};
-  for (const auto& s : spins) {
-    auto* spin = child<QSpinBox>(&dialog, s.name);
-    ASSERT_NE(spin, nullptr);
-    EXPECT_EQ(spin->minimum(), s.minimum) << s.name;
-    EXPECT_EQ(spin->maximum(), s.maximum) << s.name;
-    EXPECT_EQ(spin->value(), s.value) << s.name;
-    EXPECT_EQ(spin->alignment(), Qt::AlignRight | Qt::AlignVCenter) << s.name;
-  }
+  expectSearchNumbers(&dialog);
   EXPECT_TRUE(child<QComboBox>(&dialog, "cbPriceVariable")->isEditable());
   EXPECT_EQ(child<QComboBox>(&dialog, "cbSearchTemplates")->count(), 0);
   EXPECT_EQ(child<QPushButton>(&dialog, "btnEditVariables")->toolTip(),
@@ -531,19 +501,7 @@ TEST_F(searchOptionsTest, TheVariablesDialogReplacesTheVariablesAndTheirSummary)
   for (const auto& r : runs) {
     SCOPED_TRACE(r.text);
     ModalDriver driver;
-    driver.answer([&r](QWidget* modal) {
-      auto* variables = dynamic_cast<dlgCustomVariablesC*>(modal);
-      ASSERT_NE(variables, nullptr);
-      QTreeWidget* tree = modal->findChild<QTreeWidget*>("tvVariables");
-      EXPECT_EQ(tree->topLevelItemCount(), r.opened);
-      // The data path names the folder of the search settings.
-      auto* delegate = dynamic_cast<ErpVariablesItemDelegate*>(tree->itemDelegateForColumn(1));
-      ASSERT_NE(delegate, nullptr);
-      EXPECT_EQ(delegate->searchVariables().size(), 1);
-      tree->clear();
-      variables->setVariables(r.given);
-      modal->findChild<QDialogButtonBox*>("buttonBox")->button(r.button)->click();
-    });
+    driver.answer(variablesDialogAnswer(r.opened, r.given, r.button));
     child<QPushButton>(&dialog, "btnEditVariables")->click();
     EXPECT_EQ(driver.answered(), QStringList({"Benutzerdefinierte Variablen"}));
     EXPECT_EQ(summary->text(), r.text);
