@@ -1,5 +1,5 @@
 // The geometry library stand-in's generated catalogs for its similarity search, for tests and
-// benchmarks (SEARCH.md).
+// benchmarks, and the journal of the search objects' calls (SEARCH.md).
 #pragma once
 
 #include <cstdint>
