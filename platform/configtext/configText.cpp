@@ -347,6 +347,13 @@ bool configRemoveSection(std::vector<std::string>& lines, const std::string& sec
   }
 }
 
+bool configHasSection(const std::vector<std::string>& lines, const std::string& sectionName) {
+  size_t begin = 0;
+  size_t end = 0;
+  sectionRange(lines, trimmed(sectionName), begin, end);
+  return begin != std::string::npos;
+}
+
 std::vector<std::string> configLines(const std::string& bytes) {
   std::vector<std::string> lines;
   size_t start = 0;

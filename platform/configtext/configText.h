@@ -37,6 +37,8 @@ size_t configRemoveEntries(std::vector<std::string>& lines, const std::string& s
 // Removes every occurrence of the section: its header and every line up to the next section.
 // False when there is none.
 bool configRemoveSection(std::vector<std::string>& lines, const std::string& section);
+// Whether the lines hold a header of the section (an empty section counts).
+bool configHasSection(const std::vector<std::string>& lines, const std::string& section);
 // The lines of a file's bytes: split at line feeds, a carriage return before one dropped; a last
 // line without a line feed counts.
 std::vector<std::string> configLines(const std::string& bytes);

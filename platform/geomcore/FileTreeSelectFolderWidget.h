@@ -37,6 +37,10 @@ class QUILGEOMCOREGUI_CLASS FileTreeSelectFolderWidget : public QObject {
   // On (the default): an entry that may hold others shows an expander before its children are
   // looked at; off: only one with a listed child shows one.
   void fastChildDetection(bool on);
+  // On: the index's root ("cat") is the one top entry, its children below it, as in a host's tree
+  // that offers the search over all catalogs; off (the default): the root's children are the top
+  // entries. Applies to the next setIndexTree.
+  void showRoot(bool on);
   // Shows the index's top entries (the children of its root); null empties the tree. The
   // children of an entry are listed when it is first expanded.
   void setIndexTree(IndexTreeC* tree);
@@ -60,6 +64,7 @@ class QUILGEOMCOREGUI_CLASS FileTreeSelectFolderWidget : public QObject {
   IndexTreeC* tree_ = nullptr;
   bool colorize_ = false;
   bool fast_ = true;
+  bool showRoot_ = false;
   int filterKey_ = -1;
   QRegExp filter_;
 };

@@ -176,6 +176,10 @@ class QUILGEOMCORE_CLASS PStaticHtmlBase {
   // Why the last MakeHtmlPage answered 0.
   const PString& GetLastError() const { return lastError_; }
 
+  // True for the page engine, which escapes tag results; false for the text engine, which writes
+  // them as they are. An object that gives markup gives its plain text to the text engine.
+  bool escapesHtml() const { return escapeHtml_; }
+
   // The text with & < > " ' as character references; "<br />" and "<wbr>" stay as written.
   static PString EscapeHtml(const PString& text);
 

@@ -79,6 +79,8 @@ class QUILCORE_CLASS PConfig : public PRefObject {
   void SetNumberedKeyValues(const PString& key, const PString& block, const PStringList& values, int count);
   // Removes the block with all its entries; false when there is none.
   bool RemoveBlock(const PString& block);
+  // Whether the configuration has the block (also one without entries).
+  bool HasBlock(const PString& block) const;
 
   // Writes the configuration to its file: a new file in the same folder, renamed over the old one
   // once written, so that an interrupted write leaves the old file as it was. False when it cannot

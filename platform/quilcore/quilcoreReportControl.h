@@ -22,6 +22,8 @@ class QUILCORE_CLASS quilcoreReportControl {
   static void setMailMode(quilcoreMailModeE mode);
   // The addresses PMapi::Address chooses (none: it answers that nothing was chosen).
   static void setAddressBook(const QStringList& addresses);
-  // Back to the start: no answers, mode ok, an empty address book.
+  // Back to the start: no answers, mode ok, an empty address book, no refused recipient.
   static void reset();
+  // SendMail to one of these addresses fails (2), whatever the mode; none at the start.
+  static void setRefusedRecipients(const QStringList& addresses);
 };

@@ -53,6 +53,7 @@ const QString sourceTag = QStringLiteral("Source");
 const QString nameTag = QStringLiteral("Name");
 const QString captionTag = QStringLiteral("Caption");
 const QString unitTag = QStringLiteral("Unit");
+const QString entryTag = QStringLiteral("Entry");
 
 // The item kinds, tested in this order; the last is every other item.
 const QString sourcesType = QStringLiteral("IndexTreeDisplayItemCustomSourcesC");
@@ -156,7 +157,7 @@ bool isElementName(const QString& name) {
 // What one file holds, gathered whole before anything is added to the record, so that a file
 // found malformed at its end adds nothing.
 struct contentS {
-  QList<std::pair<QString, QString>> properties;
+  QList<std::pair<QString, QVariant>> properties;
   QList<ReportVariableC> variables;
   QList<std::pair<itemP, itemListT>> results;
   QList<std::pair<QString, QString>> indexNodes;  // classification and class id of each IndexNode
@@ -228,9 +229,49 @@ class reportXmlReaderC {
     return std::nullopt;
   }
 
+  // Reads the current property element to its end. Its text when it is a text element (as
+  // readText); a string list when the first thing in it other than white space is an Entry
+  // element (the entries' texts, an entry without text empty; other children ignored); nothing
+  // otherwise.
+  std::optional<QVariant> readPropertyValue() {
+    enum { undecided, text, list, other } kind = undecided;
+    QString characters;
+    QStringList entries;
+    for (int depth = 0; !xml_.atEnd();) {
+      switch (xml_.readNext()) {
+        case QXmlStreamReader::StartElement:
+          if (depth == 0 && (kind == undecided || kind == list) && xml_.qualifiedName() == entryTag) {
+            kind = list;
+            entries << readText().value_or(QString());
+            break;
+          }
+          if (kind == undecided) kind = other;
+          ++depth;
+          break;
+        case QXmlStreamReader::EndElement:
+          if (depth-- > 0) break;
+          if (kind == text) return QVariant(characters);
+          if (kind == list) return QVariant(entries);
+          return std::nullopt;
+        case QXmlStreamReader::Characters:
+          if (kind == undecided && (xml_.isCDATA() || !xml_.isWhitespace())) kind = text;
+          characters += xml_.text();
+          break;
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+        case QXmlStreamReader::EntityReference:
+          if (kind == undecided) kind = other;
+          break;
+        default:
+          break;
+      }
+    }
+    return std::nullopt;
+  }
+
   void readProperties(contentS& content) {
     forEachChild([&](const QString& name) {
-      if (const std::optional<QString> text = readText()) content.properties.append({name, *text});
+      if (std::optional<QVariant> value = readPropertyValue()) content.properties.append({name, *value});
     });
   }
 
@@ -337,8 +378,16 @@ bool ReportDataC::writeReportXml() const {
     xml.writeEndElement();
   }
   xml.writeStartElement(propertiesTag);
-  for (auto property = properties_.constBegin(); property != properties_.constEnd(); ++property)
-    writeText(xml, property.key(), property.value().toString());
+  // A string list holds one Entry per entry: as one text, a list of two or more would be lost.
+  for (auto property = properties_.constBegin(); property != properties_.constEnd(); ++property) {
+    if (property.value().userType() != QMetaType::QStringList) {
+      writeText(xml, property.key(), property.value().toString());
+      continue;
+    }
+    xml.writeStartElement(property.key());
+    for (const QString& entry : property.value().toStringList()) writeText(xml, entryTag, entry);
+    xml.writeEndElement();
+  }
   xml.writeEndElement();
   xml.writeStartElement(variablesTag);
   for (const ReportVariableC& variable : variables_) {
@@ -382,7 +431,7 @@ void ReportDataC::readReportXml() {
   if (!file.exists() || !file.open(QIODevice::ReadOnly)) return;
   contentS content;
   if (!reportXmlReaderC(QString::fromUtf8(file.readAll())).read(content)) return;
-  for (const auto& [name, text] : content.properties) properties_.insert(name, QVariant(text));
+  for (const auto& [name, value] : content.properties) properties_.insert(name, value);
   variables_ += content.variables;
   for (const auto& [key, items] : content.results) results_.add(key, items);
   for (const auto& [classification, classId] : content.indexNodes) {

@@ -363,6 +363,11 @@ int CommonReportTagsC::ResolveTag(const PStaticItemT&, const PStaticItemT& line,
     return 1;
   }
   if (engine_->CompareKey(tag, "part_description")) {
+    // A text engine (the price request mail) gets the description as it is.
+    if (!engine_->escapesHtml()) {
+      if (line) result = partDescription(line);
+      return 1;
+    }
     if (line) result = breakWords(partDescription(line));
     markResultAsMarkup();
     return 1;

@@ -3,7 +3,8 @@
 // line (description, catalog, preview, state, similarity, colour, variable values). They answer
 // the static HTML engine (PStaticHtmlBase) and are owned by the engine they are registered with;
 // counters, caches and the current loop element last as long as that engine. The page engine
-// escapes every result; only "part_description" gives markup, with its text escaped. GUI thread.
+// escapes every result; only "part_description" gives markup, with its text escaped (plain text to
+// a text engine). GUI thread.
 #pragma once
 
 #include <QHash>

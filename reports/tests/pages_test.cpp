@@ -41,14 +41,6 @@ QString readFile(const QString& path) {
   return QString::fromUtf8(file.readAll());
 }
 
-std::vector<std::string> coreJournal() {
-  std::vector<std::string> lines;
-  char buffer[4096];
-  for (size_t i = 0; quilcoreEngineControl()->journalLine(i, buffer, sizeof buffer); ++i)
-    lines.emplace_back(buffer);
-  return lines;
-}
-
 // Throws for the line item named "Nuts": a line whose block fails.
 class failingTagC : public PStaticUserObjBase {
  public:

@@ -76,7 +76,10 @@ QStringList describe(const ReportDataC& data) {
   QStringList lines;
   for (const QString& name : propertyNames) {
     const QVariant value = data.getProperty(name);
-    if (value.isValid()) lines << name + "=" + value.toString();
+    if (value.userType() == QMetaType::QStringList)
+      lines << name + "=[" + value.toStringList().join('|') + "]";
+    else if (value.isValid())
+      lines << name + "=" + value.toString();
   }
   for (const ReportVariableC& v : data.getVariables())
     lines << "variable " + QStringList{v.getSource().toQString(), v.getName().toQString(),
@@ -255,6 +258,26 @@ TEST_F(reportDataTest, TextsAndValuesReadBackAsWritten) {
   }
 }
 
+// A string list keeps its entries (the search locations of a report); an empty one is no value.
+TEST_F(reportDataTest, StringListsReadBackAsWritten) {
+  const QList<QStringList> cases = {{"/daten/a", "/daten/b & c", "", " x\r\ny "}, {"einer"}, {}};
+  int n = 0;
+  for (const QStringList& list : cases) {
+    SCOPED_TRACE(list.join('|').toStdString());
+    const QString file = path(qPrintable(QString("lists%1.xml").arg(n++)));
+    ReportDataC data{PString(file)};
+    data.setProperty("SearchLocation", QVariant(list));
+    ASSERT_TRUE(data.writeReportXml());
+    xmllint({"--noout", file});
+    ReportDataC read{PString(file)};
+    read.readReportXml();
+    if (list.isEmpty())
+      EXPECT_FALSE(read.getProperty("SearchLocation").isValid());
+    else
+      EXPECT_EQ(read.getProperty("SearchLocation"), QVariant(list));
+  }
+}
+
 // The kind each item is written as, tested in this order: result line, file, anything else; a
 // stored result writes the record it was read with, also when its catalog node is gone.
 TEST_F(reportDataTest, WritesEachItemAsItsKind) {
@@ -343,6 +366,11 @@ TEST_F(reportDataTest, ReadsWhatTheRulesAllowAndDropsTheRest) {
        "</ReportClass></Properties>"
        "</Report>",
        {"ReportClass= K ", "name=abc", "Data=<b>"}},
+      {"string lists",
+       "<Report><Properties><SearchLines> <Entry>A</Entry> <Entry/><x>y</x><Entry>B<x>c</x></Entry>"
+       "</SearchLines><name> <Entry>e</Entry></name><Data>t<Entry>u</Entry></Data>"
+       "<Blank><x/><Entry>v</Entry></Blank></Properties></Report>",
+       {"SearchLines=[A||Bc]", "name=[e]", "Data=tu"}},
       {"two Properties elements, and others ignored",
        "<Report><Properties><name>a</name></Properties><Other><name>b</name></Other>"
        "<Properties><ReportClass>Kanban</ReportClass><name>c</name></Properties></Report>",

@@ -5,6 +5,12 @@
 #include <QPushButton>
 #include <cstdlib>
 
+#include "geomcore/IndexTreeC.h"
+#include "geomcore/geomcoreCatalog.h"
+#include "quilcore/quilcoreEngineControl.h"
+
+extern "C" const quilcoreEngineControlS* quilcoreEngineControl();
+
 namespace {
 
 const char* const linkSchemes[] = {"http", "https", "mailto", "file", "javascript"};
@@ -16,6 +22,14 @@ std::string dataPath(const std::string& name) {
 }  // namespace
 
 std::string reportSampleCatalog() { return std::string(QUIL_SOURCE_DIR) + "/samples/catalog/small.catalog"; }
+
+std::vector<std::string> coreJournal() {
+  std::vector<std::string> lines;
+  char buffer[4096];
+  for (size_t i = 0; quilcoreEngineControl()->journalLine(i, buffer, sizeof buffer); ++i)
+    lines.emplace_back(buffer);
+  return lines;
+}
 
 void reportHostTest::SetUp() {
   ASSERT_TRUE(user_.isValid());
@@ -32,6 +46,12 @@ void reportHostTest::TearDown() {
   host_.unloadModules();
   unsetenv("QUIL_CATALOG_FIXTURE");
   unsetenv("TAVORIN_USER");
+}
+
+void reportHostTest::useCatalog(const std::string& path) {
+  ASSERT_EQ(setenv("QUIL_CATALOG_FIXTURE", path.c_str(), 1), 0);
+  geomcoreReloadCatalog();
+  ASSERT_EQ(IndexTreeC::instance()->getMessage(), "") << path;
 }
 
 ModalDriver::ModalDriver() {

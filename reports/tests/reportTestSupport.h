@@ -16,11 +16,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "zentrova/zentrovaHost.h"
 
 // The sample catalog every report test reads (samples/catalog/small.catalog).
 std::string reportSampleCatalog();
+
+// The core library's journal (its messages among them), line by line in order.
+std::vector<std::string> coreJournal();
 
 // A test with the host started on a host script of the harness's data (or none: the script of
 // the smallest host), a temporary $TAVORIN_USER and the sample catalog as the catalog fixture.
@@ -31,6 +35,8 @@ class reportHostTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
   hostSimulationC& simulation() { return *host_.simulation(); }
+  // Reads the catalog fixture at the path as the process's catalog index; it must read cleanly.
+  static void useCatalog(const std::string& path);
 
   QTemporaryDir user_;
   zentrovaHostC host_;

@@ -72,7 +72,9 @@ TEST(reportkitLoad, OpensAndClosesLeavingOtherModulesCleanupsRegistered) {
 QStringList resourceFiles() {
   QStringList files = {":/icons/arrow_down.png", ":/icons/arrow_up.png"};
   files << ":/forms/dlgRequestForPrices.ui"
-        << ":/forms/dlgSendMail.ui";
+        << ":/forms/dlgSendMail.ui"
+        << ":/forms/dlgCustomVariables.ui"
+        << ":/forms/dlgSearchOptions.ui";
   for (const char* code : {"de", "cz", "es", "en", "fr", "zh", "ru", "it", "ja", "ko", "pl", "pt"}) {
     files << QString(":/translations/reportkit_%1.qm").arg(QLatin1String(code));
   }

@@ -23,7 +23,6 @@
 #include <memory>
 
 #include "geomcore/IndexTreeC.h"
-#include "geomcore/geomcoreCatalog.h"
 #include "manager/ReportManagerC.h"
 #include "purchasing/CompanyBranchesItemDelegate.h"
 #include "purchasing/countryClassSystem.h"
@@ -52,11 +51,6 @@ class requestForPricesTest : public reportHostTest {
     useCatalog(reportSampleCatalog());
     unsetenv("TAVORIN_LANGUAGE");
     reportHostTest::TearDown();
-  }
-  static void useCatalog(const std::string& path) {
-    ASSERT_EQ(setenv("QUIL_CATALOG_FIXTURE", path.c_str(), 1), 0);
-    geomcoreReloadCatalog();
-    ASSERT_EQ(IndexTreeC::instance()->getMessage(), "") << path;
   }
   static nodeP catalog(const char* name) {
     return nodeP(IndexTreeC::instance()->findNode(QString("cat/") + name));

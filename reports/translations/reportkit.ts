@@ -46,6 +46,48 @@
     <message>
         <source>Verschickt den zusammengezippten Bericht im HTML Format per E-Mail</source>
         <translation>Sends the zipped report in HTML format by e-mail</translation>
+        <source>Variablentyp</source>
+        <translation>Variable type</translation>
+    </message>
+    <message>
+        <source>Variable</source>
+        <translation>Variable</translation>
+    </message>
+    <message>
+        <source>Beschriftung</source>
+        <translation>Caption</translation>
+    </message>
+    <message>
+        <source>Einheit</source>
+        <translation>Unit</translation>
+    </message>
+    <message>
+        <source>ERP</source>
+        <translation>ERP</translation>
+    </message>
+    <message>
+        <source>Tabelle</source>
+        <translation>Table</translation>
+    </message>
+    <message>
+        <source>Verzeichnis mit Zeichnungen auswählen</source>
+        <translation>Choose the folder with drawings</translation>
+    </message>
+    <message>
+        <source>Sie müssen ein gültiges Verzeichnis auswählen!</source>
+        <translation>You must choose a valid folder!</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Beachten Sie:&lt;/b&gt;&lt;p&gt;Sie möchten eine geometrische Suche ber &lt;b&gt;alle Kataloge&lt;/b&gt; durchführen. Dies kann einige Minuten in Anspruch nehmen. Schränken Sie die Anzahl der zu durchsuchenden Kataloge ein, um eine schnellere Suche auszuführen.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Möchten Sie die Suche dennoch ausführen?&lt;/b&gt;&lt;/p&gt;</source>
+        <translation>&lt;b&gt;Please note:&lt;/b&gt;&lt;p&gt;You are about to run a geometric search over &lt;b&gt;all catalogs&lt;/b&gt;. This may take several minutes. Limit the number of catalogs to search for a faster search.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Do you want to run the search anyway?&lt;/b&gt;&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Um eine Preisanfrage verschicken zu können, müssen Sie zuerst Teile auswählen!</source>
+        <translation>To send a request for prices, you must first select parts!</translation>
+    </message>
+    <message>
+        <source>Die Preisanfrage konnte nicht an folgende Empfänger gesendet werden:</source>
+        <translation>The request for prices could not be sent to the following recipients:</translation>
     </message>
 </context>
 </TS>

@@ -90,6 +90,8 @@ class m3dPartExprRefC : public metaViewT<m3dPartExprRefC, m3dBaseObjC> {
   metaObjectRefC getTargetRef() const;
   // "EXPR"; "" and state 0 when it holds no string (created empty when missing).
   mzComStringC getExpression(attrStateE& state = ATTRVALUEREF) const;
+  // The name the CAD builders use for getExpression.
+  mzComStringC getExpr(attrStateE& state = ATTRVALUEREF) const { return getExpression(state); }
   // "PARTEXPRREFDEP".
   m3dPartEpxrRefDependVarsC getDependVars() const;
 };

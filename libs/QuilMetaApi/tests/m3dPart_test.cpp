@@ -400,6 +400,7 @@ TEST(m3dPartExprRefsC, FindRefByTargetAnswersTheFirstReferenceToThatNode) {
   metaObjectVirtualDataBaseC::attrStateE state = metaObjectVirtualDataBaseC::attrNotFound;
   EXPECT_EQ(metaops::utf8(refs.getRef(1).getExpression(state)), "2");
   EXPECT_EQ(state, metaObjectVirtualDataBaseC::attrFound);
+  EXPECT_EQ(metaops::utf8(refs.getRef(2).getExpr()), "3");
   EXPECT_EQ(nameTexts(refs.getRef(1).getDependVars().getItems()), (std::vector<std::string>{"v", "w"}));
   EXPECT_FALSE(refs.getRef(3).isValidObj());
 }

@@ -322,13 +322,14 @@ const autoClassS& profileAxisClass() {
   return cls;
 }
 
-// 0 when the lines and arcs form closed chains (every end meets exactly one other end within
-// closedWithin), or when only circles and holes exist; else 1.
-long closedState(autoObjectC& profile) {
+// 0 when the lines and arcs (the element at skipped, "lines.2", left out) form closed chains (every
+// end meets exactly one other end within closedWithin), or when only circles and holes exist; else 1.
+long chainState(autoObjectC& profile, const std::string& skipped) {
   std::vector<std::array<double, 2>> ends;
   for (const char* kind : {"lines", "arcs"}) {
     autoObjectC* elements = profile.child(kind);
     for (size_t k = 1; k <= elements->count(); ++k) {
+      if (std::string(kind) + "." + std::to_string(k) == skipped) continue;
       const std::vector<double> p = doublesOf(elements->item(k)->property("Points"));
       if (p.size() < 4) return 1;
       ends.push_back({p[0], p[1]});
@@ -343,6 +344,14 @@ long closedState(autoObjectC& profile) {
     if (meets != 1) return 1;
   }
   return 0;
+}
+
+// The chains with every line, or else without the line set as the axis of revolution, which may
+// stand beside them.
+long closedState(autoObjectC& profile) {
+  if (chainState(profile, std::string()) == 0) return 0;
+  const _variant_t axis = profile.property("Axis");
+  return axis.vt == VT_BSTR ? chainState(profile, cadauto::valueText(axis)) : 1;
 }
 
 const autoClassS& profileClass() {

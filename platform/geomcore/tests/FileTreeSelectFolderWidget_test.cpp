@@ -88,6 +88,31 @@ TEST(FileTreeSelectFolderWidget, TheKindFilterListsGroupsAndCatalogsWithoutProje
   EXPECT_FALSE(lines.contains("    DIN933-M10"));
 }
 
+TEST(FileTreeSelectFolderWidget, TheRootShownIsTheOneTopEntryAndCanBeChosen) {
+  QTreeView view;
+  auto* tree = new FileTreeSelectFolderWidget(&view);
+  tree->setMultiSelection(true);
+  tree->showRoot(true);
+  tree->setFilterRegExp(47, "ROOT|GROUP|CATALOG", Qt::CaseSensitive, QRegExp::RegExp, false);
+  tree->setIndexTree(sampleIndex());
+  EXPECT_EQ(listing(view),
+            QStringList({"cat", "  Normteile", "    Schrauben", "    Muttern", "    Scheiben", "  Hersteller",
+                         "    Acme", "      Antriebe", "  Eigenteile", "    Bleche", "    Wellen"}));
+  const struct {
+    QStringList given;
+    QStringList chosen;
+  } cases[] = {
+      {{"cat"}, {"cat"}},
+      {{"cat/Hersteller/Acme", "cat"}, {"cat", "cat/Hersteller/Acme"}},
+      {{"Muttern", "cat/Normteile/Muttern/DIN934-M6"}, {"cat/Normteile/Muttern"}},  // a folder lists none
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given.join(",").toStdString());
+    tree->setSelection(c.given);
+    EXPECT_EQ(pathsOf(tree->getSelection()), c.chosen);
+  }
+}
+
 TEST(FileTreeGroup, SelectsOnEveryViewAndJournalsThePaths) {
   QTreeView first;
   QTreeView second;

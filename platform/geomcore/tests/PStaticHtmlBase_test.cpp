@@ -61,6 +61,7 @@ TEST(staticHtml, TagResultsAreEscapedUnlessMarkedAsMarkup) {
     addTestObjects(engine);
     engine.AddDefaultKeyValue("key", "a&b \"c\" 'd'<br />\ne<wbr>f");
     EXPECT_EQ(expand(engine, c.text).toQString(), c.expected) << c.what;
+    EXPECT_EQ(engine.escapesHtml(), c.pageEngine) << c.what;
   }
   // A name holding markup inside the markup tag arrives escaped.
   PStaticHtml engine(nullptr);

@@ -113,6 +113,8 @@ void PConfig::SetNumberedKeyValues(const PString& key, const PString& block, con
 
 bool PConfig::RemoveBlock(const PString& block) { return configRemoveSection(lines_, oneLine(block)); }
 
+bool PConfig::HasBlock(const PString& block) const { return configHasSection(lines_, oneLine(block)); }
+
 bool PConfig::WriteConfigFile() {
   const std::string path = path_.toQString().toStdString();
   if (path.empty()) return false;

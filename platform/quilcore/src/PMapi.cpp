@@ -149,6 +149,11 @@ int PMapi::SendMail(const PString& recipient, const PString& subject, const PStr
   }
   if (mode_ == static_cast<int>(quilcoreMailModeE::sendFailure))
     return fail(QStringLiteral("The mail could not be sent."), 2);
+  {
+    QMutexLocker guard(&quilcore::reportControl().mutex);
+    if (quilcore::reportControl().refusedRecipients.contains(to))
+      return fail(QStringLiteral("The recipient %1 was refused.").arg(to), 2);
+  }
 
   const QByteArray boundary = "=_quil_mail_boundary";
   QByteArray mail;

@@ -14,6 +14,7 @@ struct reportControlS {
   QQueue<int> answers;
   quilcoreMailModeE mailMode = quilcoreMailModeE::ok;
   QStringList addressBook;
+  QStringList refusedRecipients;
 };
 
 reportControlS& reportControl();

@@ -47,6 +47,12 @@ void quilcoreReportControl::reset() {
   reportControl().answers.clear();
   reportControl().mailMode = quilcoreMailModeE::ok;
   reportControl().addressBook.clear();
+  reportControl().refusedRecipients.clear();
+}
+
+void quilcoreReportControl::setRefusedRecipients(const QStringList& addresses) {
+  QMutexLocker guard(&reportControl().mutex);
+  reportControl().refusedRecipients = addresses;
 }
 
 namespace {

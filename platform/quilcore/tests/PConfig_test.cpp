@@ -51,6 +51,28 @@ TEST(PConfig, BooleansFromEntriesAndDefaults) {
   }
 }
 
+TEST(PConfig, BlocksAreFoundByNameWithOrWithoutEntries) {
+  const struct {
+    const char* file;
+    const char* block;
+    bool expected;
+  } cases[] = {
+      {"plugin.cfg", "Custom", true},   {"plugin.cfg", " material ", true},  // case and blanks
+      {"plugin.cfg", "Missing", false}, {"plugin.cfg", "", false},
+      {"noblock.cfg", "Custom", false}, {"missing.cfg", "Custom", false},
+  };
+  for (const auto& c : cases) {
+    const PConfig config(PString((fixtures + c.file).c_str()), true);
+    EXPECT_EQ(config.HasBlock(c.block), c.expected) << c.file << " [" << c.block << "]";
+  }
+  // A block set in memory counts; a removed one is gone.
+  PConfig config(PString((fixtures + "plugin.cfg").c_str()), true);
+  config.setItemValue("Key", "New", "");
+  EXPECT_TRUE(config.HasBlock("New"));
+  ASSERT_TRUE(config.RemoveBlock("Custom"));
+  EXPECT_FALSE(config.HasBlock("Custom"));
+}
+
 struct doubleCaseS {
   const char* key;
   const char* defaultValue;

@@ -238,6 +238,26 @@ TEST_F(reportServices, TheAddressBookChoosesTheControlsAddresses) {
   EXPECT_EQ(chosen, (PStringList{PString("einkauf@example.com"), PString("lager@example.com")}));
 }
 
+TEST_F(reportServices, RefusedRecipientsFailInEveryModeUntilReset) {
+  quilcoreReportControl::setRefusedRecipients({"b@example.com"});
+  PMapi mapi;
+  ASSERT_EQ(mapi.Logon(), 0);
+  const std::pair<const char*, int> sends[] = {
+      {"a@example.com", 0}, {"b@example.com", 2}, {" b@example.com ", 2}, {"c@example.com", 0}};
+  for (const auto& [recipient, result] : sends) {
+    EXPECT_EQ(mapi.SendMail(recipient, "Preisanfrage", "Text", PStringList()), result) << recipient;
+    EXPECT_EQ(mapi.GetErrorText().toQString(),
+              result ? QString("The recipient b@example.com was refused.") : QString())
+        << recipient;
+  }
+  quilcoreReportControl::reset();
+  EXPECT_EQ(mapi.SendMail("b@example.com", "Preisanfrage", "Text", PStringList()), 0);
+  std::vector<std::string> sent;
+  for (const std::string& line : journal())
+    if (line.rfind("PMapi SendMail ", 0) == 0) sent.push_back(line.substr(line.rfind('/') + 1));
+  EXPECT_EQ(sent, (std::vector<std::string>{"1.eml", "2.eml", "3.eml"}));
+}
+
 std::atomic<int> deletions{0};
 
 class countedC : public PRefObject {

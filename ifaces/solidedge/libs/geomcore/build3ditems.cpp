@@ -6,7 +6,6 @@
 #include "QuilMetaApi/m3d/m3dDrilling.h"
 #include "QuilMetaApi/m3d/m3dFeatureCollection.h"
 #include "QuilMetaApi/metaStoreOps.h"
-#include "QuilMetaApi/metaTreeApi.h"
 #include "QuilMetaApi/metaread/reader/metaReader.h"
 #include "geomcore/seBuildData.h"
 #include "geomcore/seHoleFeature.h"
@@ -15,9 +14,6 @@
 using namespace secomtools;
 
 namespace {
-
-// The node whose first child the reader hands over.
-metaTreePtrT parentOf(metaTreePtrT content) { return content ? metaTreeApiC::seek_par(content) : nullptr; }
 
 // Every child node of the node to the reader, in order, unforced.
 void executeChildren(metaReaderC& reader, metaTreePtrT node, void* data) {
@@ -31,25 +27,24 @@ void executeChildren(metaReaderC& reader, metaTreePtrT node, void* data) {
 meta3dComItemsC::meta3dComItemsC() : myMetaComC(mzComStringC(m3dPartItemsC::classKey)) {}
 
 void meta3dComItemsC::execute(metaReaderC& reader, metaTreePtrT content, void* data) {
-  executeChildren(reader, parentOf(content), data);
+  executeChildren(reader, handedNode(content), data);
 }
 
 meta3dComFeatDrillingHistoryC::meta3dComFeatDrillingHistoryC()
     : myMetaComC(mzComStringC(m3dFeatDrillingHistoryC::classKey)) {}
 
 void meta3dComFeatDrillingHistoryC::execute(metaReaderC& reader, metaTreePtrT content, void* data) {
-  traced("execute(reader,node,data)", [&] { executeChildren(reader, parentOf(content), data); });
+  traced("execute(reader,node,data)", [&] { executeChildren(reader, handedNode(content), data); });
 }
 
 meta3dComFeatDrillingC::meta3dComFeatDrillingC() : myMetaComC(mzComStringC(m3dFeatDrillingC::classKey)) {}
 
 void meta3dComFeatDrillingC::execute(metaReaderC& reader, metaTreePtrT content, void* data) {
   traced("execute(reader,node,data)", [&] {
-    auto* part = static_cast<gen3dPartC*>(data);
-    if (!part) _com_issue_error(E_POINTER);
+    gen3dPartC* part = &partUnderConstruction(data);
     // A drilling without elements describes no hole.
     if (!content) return;
-    const m3dFeatDrillingC drilling(parentOf(content), false);
+    const m3dFeatDrillingC drilling(handedNode(content), false);
     IDispatch* document = part->document.get();
     dispPtrT system;
     const dispPtrT plane = createHolePlane(drilling, document, system);

@@ -7,7 +7,6 @@
 #include "QuilMetaApi/docattr/mDocCreationOptions.h"
 #include "QuilMetaApi/m3d/m3dShape.h"
 #include "QuilMetaApi/metaStoreOps.h"
-#include "QuilMetaApi/metaTreeApi.h"
 #include "geomcore/seHoleFeature.h"
 #include "geomcore/sePartMembers.h"
 #include "geomcore/seSketchProfiles.h"
@@ -20,18 +19,9 @@ constexpr double kOnPlane = 1e-6;
 constexpr double kAlongNormal = 0.999999;
 constexpr double kOnFace = 1e-6;
 
-// The node whose first child the reader hands over.
-metaTreePtrT parentOf(metaTreePtrT content) { return content ? metaTreeApiC::seek_par(content) : nullptr; }
-
-gen3dPartC& partOf(void* data) {
-  auto* part = static_cast<gen3dPartC*>(data);
-  if (!part) _com_issue_error(E_POINTER);
-  return *part;
-}
-
 // The sketch being built; the element handlers serve only while there is one.
 genSketchDataC& currentSketchOf(void* data) {
-  genSketchDataC* sketch = partOf(data).currentSketch;
+  genSketchDataC* sketch = partUnderConstruction(data).currentSketch;
   if (!sketch) throw errorC(mzComStringC("sketch element outside a sketch"));
   return *sketch;
 }
@@ -68,8 +58,8 @@ meta3dComPlaneC::meta3dComPlaneC() : myMetaComC(mzComStringC(m3dPlaneC::classKey
 
 void meta3dComPlaneC::execute(metaReaderC&, metaTreePtrT content, void* data) {
   traced("execute(reader,node,data)", [&] {
-    gen3dPartC& part = partOf(data);
-    const m3dPlaneC neutral(parentOf(content), false);
+    gen3dPartC& part = partUnderConstruction(data);
+    const m3dPlaneC neutral(handedNode(content), false);
     mzLogMessage("Plane: " + neutral.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF));
     const matrixC4x4<double> placement = neutral.getPlaneMatrix();
     const mzComStringC type = neutral.getType();
@@ -100,9 +90,9 @@ meta3dComSketchC::meta3dComSketchC() : myMetaComC(mzComStringC(m3dSketchC::class
 
 void meta3dComSketchC::execute(metaReaderC& reader, metaTreePtrT content, void* data) {
   traced("execute(reader,node,data)", [&] {
-    gen3dPartC& part = partOf(data);
+    gen3dPartC& part = partUnderConstruction(data);
     const mDocumentCreationOptionsC options = part.getCreationOptions();
-    const m3dSketchC sketch(parentOf(content), false);
+    const m3dSketchC sketch(handedNode(content), false);
     mzLogMessage("Sketch: " + sketch.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF));
     dispPtrT refPlane;
     sePlaneDataC* plane = nullptr;
@@ -129,28 +119,28 @@ meta3dComLineC::meta3dComLineC() : myMetaComC(mzComStringC(m3dLineC::classKey)) 
 
 void meta3dComLineC::execute(metaReaderC&, metaTreePtrT content, void* data) {
   traced("execute(reader,node,data)",
-         [&] { currentSketchOf(data).addLine(m3dLineC(parentOf(content), false), 0); });
+         [&] { currentSketchOf(data).addLine(m3dLineC(handedNode(content), false), 0); });
 }
 
 meta3dComCenterLineC::meta3dComCenterLineC() : myMetaComC(mzComStringC(m3dCenterLineC::classKey)) {}
 
 void meta3dComCenterLineC::execute(metaReaderC&, metaTreePtrT content, void* data) {
   traced("execute(reader,node,data)",
-         [&] { currentSketchOf(data).addLine(m3dLineC(parentOf(content), false), 1); });
+         [&] { currentSketchOf(data).addLine(m3dLineC(handedNode(content), false), 1); });
 }
 
 meta3dComArcC::meta3dComArcC() : myMetaComC(mzComStringC(m3dArcC::classKey)) {}
 
 void meta3dComArcC::execute(metaReaderC&, metaTreePtrT content, void* data) {
   traced("execute(reader,node,data)",
-         [&] { currentSketchOf(data).addArc(m3dArcC(parentOf(content), false)); });
+         [&] { currentSketchOf(data).addArc(m3dArcC(handedNode(content), false)); });
 }
 
 meta3dComCircleC::meta3dComCircleC() : myMetaComC(mzComStringC(m3dCircleC::classKey)) {}
 
 void meta3dComCircleC::execute(metaReaderC&, metaTreePtrT content, void* data) {
   traced("execute(reader,node,data)",
-         [&] { currentSketchOf(data).addCircle(m3dCircleC(parentOf(content), false)); });
+         [&] { currentSketchOf(data).addCircle(m3dCircleC(handedNode(content), false)); });
 }
 
 namespace secomtools {

@@ -4,6 +4,7 @@
 
 #include "QuilCadSystem/cad/QuilCadSystem.h"
 #include "QuilCore/loader/mzComLog.h"
+#include "QuilMetaApi/metaTreeApi.h"
 #include "win32/oleauto.h"
 
 using secomtools::callById;
@@ -259,6 +260,14 @@ void createDocFromTemplate(const mzComStringC& progId, const mzComStringC& templ
   if (FAILED(made.punkVal->QueryInterface(*kind, &typed)) || !typed) return;
   document.reset(static_cast<IDispatch*>(typed));
   if (!fromTemplate) setDocumentLengthUnit(document.get(), designUnitBase);
+}
+
+metaTreePtrT handedNode(metaTreePtrT content) { return content ? metaTreeApiC::seek_par(content) : nullptr; }
+
+gen3dPartC& partUnderConstruction(void* data) {
+  auto* part = static_cast<gen3dPartC*>(data);
+  if (!part) _com_issue_error(E_POINTER);
+  return *part;
 }
 
 }  // namespace secomtools

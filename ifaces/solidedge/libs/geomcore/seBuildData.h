@@ -274,4 +274,10 @@ namespace secomtools {
 void createDocFromTemplate(const mzComStringC& progId, const mzComStringC& templateName,
                            double designUnitBase, IDispatch* documents, dispPtrT& document);
 
+// The node whose first child the reader hands a handler as its content; null for none.
+metaTreePtrT handedNode(metaTreePtrT content);
+// The part under construction, the data the reader hands a part's handlers; null raises
+// _com_error(E_POINTER).
+gen3dPartC& partUnderConstruction(void* data);
+
 }  // namespace secomtools

@@ -3,6 +3,14 @@
 
 namespace secomtools {
 
+_variant_t byReference(VARTYPE type, void* place) {
+  VARIANT argument;
+  VariantInit(&argument);
+  argument.vt = static_cast<VARTYPE>(VT_BYREF | type);
+  argument.byref = place;
+  return _variant_t(argument);
+}
+
 namespace {
 
 constexpr IID IID_PropertySets{0xAED8FE5F, 0x3129, 0x11D1, {0xBC, 0x83, 0x08, 0x00, 0x36, 0x0E, 0x1E, 0x02}};
@@ -15,24 +23,7 @@ dispPtrT addOne(IDispatch* collection, IDispatch* object) {
   return dispatchOf(callById(collection, 1, DISPATCH_METHOD, {_variant_t(object)}));
 }
 
-// An argument that refers to the caller's place.
-_variant_t byReference(VARTYPE type, void* place) {
-  VARIANT argument;
-  VariantInit(&argument);
-  argument.vt = static_cast<VARTYPE>(VT_BYREF | type);
-  argument.byref = place;
-  return _variant_t(argument);
-}
-
 _variant_t arrayByReference(SAFEARRAY** place) { return byReference(VT_ARRAY | VT_R8, place); }
-
-_variant_t single(float value) {
-  VARIANT argument;
-  VariantInit(&argument);
-  argument.vt = VT_R4;
-  argument.fltVal = value;
-  return _variant_t(argument);
-}
 
 }  // namespace
 
@@ -133,7 +124,7 @@ void operation10(IDispatch* removal) { (void)callById(removal, 10, DISPATCH_METH
 
 namespace partColour {
 void put(IDispatch* colour, float red, float green, float blue) {
-  (void)callById(colour, 1610678331, DISPATCH_METHOD, {single(red), single(green), single(blue)});
+  (void)callById(colour, 1610678331, DISPATCH_METHOD, {vsingle(red), vsingle(green), vsingle(blue)});
 }
 }  // namespace partColour
 

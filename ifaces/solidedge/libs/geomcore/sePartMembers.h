@@ -95,4 +95,7 @@ namespace coordinateSystem {
 void putVisible(IDispatch* system, bool visible);  // 10
 }  // namespace coordinateSystem
 
+// An argument that refers to the caller's place, of the type (VT_BYREF added).
+_variant_t byReference(VARTYPE type, void* place);
+
 }  // namespace secomtools

@@ -23,6 +23,14 @@ _variant_t missing() {
 
 _variant_t vbool(bool value) { return _variant_t(value); }
 
+_variant_t vsingle(float value) {
+  VARIANT argument;
+  VariantInit(&argument);
+  argument.vt = VT_R4;
+  argument.fltVal = value;
+  return _variant_t(argument);
+}
+
 _variant_t callById(IDispatch* object, DISPID id, WORD kind, std::initializer_list<_variant_t> arguments) {
   _variant_t result;
   (void)callByIdStatus(object, id, kind, arguments, result);
@@ -200,6 +208,16 @@ int32_t dispatchCallC::callMethodGetDispatch(IDispatch* object, const _bstr_t& n
   add(index);
   if (call(object, name, DISPATCH_METHOD)) return 1;
   result.reset(static_cast<IDispatch*>(queryResult(this->result(), IID_IDispatch)));
+  return 0;
+}
+
+int32_t dispatchCallC::callFaceItem(IDispatch* object, const _bstr_t& name, const VARIANT& index,
+                                    dispPtrT& result) {
+  static constexpr IID IID_Face{0x09FCA063, 0xDFBF, 0x11D0, {0xA2, 0x75, 0x08, 0x00, 0x36, 0xC5, 0xED, 0x02}};
+  if (!object) return 1;
+  add(index);
+  if (call(object, name, DISPATCH_METHOD)) return 1;
+  result.reset(static_cast<IDispatch*>(queryResult(this->result(), IID_Face)));
   return 0;
 }
 

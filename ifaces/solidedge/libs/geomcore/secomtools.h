@@ -101,6 +101,8 @@ inline bool initComForThread() { return QuilCadWin::ensureThreadComInitialized()
 _variant_t missing();
 // A VARIANT boolean (true is -1).
 _variant_t vbool(bool value);
+// A VARIANT single-precision number (VT_R4).
+_variant_t vsingle(float value);
 
 // One call by dispatch id: kind DISPATCH_METHOD, DISPATCH_PROPERTYGET or DISPATCH_PROPERTYPUT;
 // the arguments in the member's declared order (by reference where the caller made them so). A
@@ -170,6 +172,10 @@ class dispatchCallC : public QuilCadWin::dispatchInvokerC {
     return 0;
   }
   int32_t callMethodGetDispatch(IDispatch* object, const _bstr_t& name, long index, dispPtrT& result);
+  // A method call with the VARIANT index (as "Item" of a face collection takes it) whose result is
+  // queried for Solid Edge's face interface {09FCA063-DFBF-11D0-A275-080036C5ED02}, held through
+  // its IDispatch.
+  int32_t callFaceItem(IDispatch* object, const _bstr_t& name, const VARIANT& index, dispPtrT& result);
   int32_t callMethod2(IDispatch* object, const _bstr_t& name, const VARIANT& first, const VARIANT& second,
                       VARIANT& result);
   int32_t putProperty(IDispatch* object, const _bstr_t& name, const VARIANT& value);

@@ -9,8 +9,10 @@
 #include "QuilMetaApi/docattr/mDocCreationOptions.h"
 #include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/metaObject.h"
+#include "geomcore/build3dannotations.h"
 #include "geomcore/build3dassembly.h"
 #include "geomcore/build3dconnections.h"
+#include "geomcore/build3dfeatures.h"
 #include "geomcore/build3ditems.h"
 #include "geomcore/build3dmates.h"
 #include "geomcore/build3dpart.h"
@@ -44,11 +46,11 @@ const seGen3dHandlerTableT& seGen3dHandlers() {
       makeHandler<meta3dComCenterLineC>,                     // 11 CENTER
       makeHandler<meta3dComCircleC>,                         // 12 CIRCLE, a second instance
       makeHandler<meta3dComArcC>,                            // 13 ARC
-      nullptr,                                               // 14 BASE
-      nullptr,                                               // 15 CUT
+      makeHandler<meta3dComFeatBaseC>,                       // 14 BASE
+      makeHandler<meta3dComFeatCutC>,                        // 15 CUT
       nullptr,                                               // 16 FEATPATTERN
       nullptr,                                               // 17 SWEEP
-      nullptr,                                               // 18 ANNOTATIONSETS
+      makeHandler<meta3dComAnnotationSetsC>,                 // 18 ANNOTATIONSETS
       makeHandler<meta3dComFeatDrillingC>,                   // 19 DRILLING
       makeHandler<meta3dComFeatDrillingHistoryC>,            // 20 HISTORY
   };

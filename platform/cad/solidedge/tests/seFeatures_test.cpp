@@ -238,6 +238,25 @@ TEST_F(seFeaturesTest, FeaturesAreAddedToTheirCollectionsAndSavedWithTheirArgume
   EXPECT_TRUE(savedAndReadBackAre(document_, "features.par"));
 }
 
+// A line of its own beside the closed chains leaves the profile open until it is the axis of
+// revolution; then the profile is closed and revolves about it.
+TEST_F(seFeaturesTest, AnAxisLineBesideTheChainsLeavesTheProfileClosed) {
+  IDispatch* model = firstModel();
+  ASSERT_NE(model, nullptr);
+  IDispatch* turned = rectangle(8, 1, 1);
+  IDispatch* apart = object(call(get(turned, 10), nullptr, 100, DISPATCH_METHOD,
+                                 {_variant_t(7.0), _variant_t(0.0), _variant_t(7.0), _variant_t(1.0)}));
+  ASSERT_NE(apart, nullptr);
+  EXPECT_EQ(call(turned, nullptr, 100, DISPATCH_METHOD, {_variant_t(1L)}).result.lVal, 1) << "an open line";
+  IDispatch* axis = object(call(turned, nullptr, 103, DISPATCH_METHOD, {_variant_t(apart)}));
+  ASSERT_NE(axis, nullptr);
+  EXPECT_EQ(call(turned, nullptr, 100, DISPATCH_METHOD, {_variant_t(1L)}).result.lVal, 0) << "closed";
+  byReferenceC revolved(VT_DISPATCH, {_variant_t(turned)});
+  EXPECT_NE(object(call(get(model, 9), nullptr, 14, DISPATCH_METHOD,
+                        revolution(revolved.reference(), _variant_t(axis)))),
+            nullptr);
+}
+
 TEST_F(seFeaturesTest, ArgumentsSolidEdgeRefusesGiveAFailingStatusAndAddNothing) {
   IDispatch* model = firstModel();
   IDispatch* protrusions = get(model, 8);

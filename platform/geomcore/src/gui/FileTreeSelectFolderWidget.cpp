@@ -67,6 +67,8 @@ void FileTreeSelectFolderWidget::setFilterRegExp(int key, const QString& pattern
 
 void FileTreeSelectFolderWidget::fastChildDetection(bool on) { fast_ = on; }
 
+void FileTreeSelectFolderWidget::showRoot(bool on) { showRoot_ = on; }
+
 bool FileTreeSelectFolderWidget::listsChildren(const IndexTreeNodeC* node) const {
   if (!node->isDir()) return false;
   if (filterKey_ < 0) return true;
@@ -108,17 +110,22 @@ void FileTreeSelectFolderWidget::setIndexTree(IndexTreeC* tree) {
   model_->clear();
   tree_ = tree;
   if (!tree_ || !tree_->getRoot()) return;
+  if (showRoot_) {
+    append(model_->invisibleRootItem(), tree_->getRoot());
+    return;
+  }
   for (IndexTreeNodeC* child : tree_->getRoot()->getChilds()) {
     if (child->isVisible()) append(model_->invisibleRootItem(), child);
   }
 }
 
 QStandardItem* FileTreeSelectFolderWidget::entryOf(IndexTreeNodeC* node) const {
-  if (!node || !node->getParent()) return nullptr;
-  QStandardItem* parent =
-      node->getParent()->getParent() ? entryOf(node->getParent()) : model_->invisibleRootItem();
+  if (!node || (!node->getParent() && !showRoot_)) return nullptr;
+  // The top entries: the root's children, or the root itself.
+  const bool top = showRoot_ ? !node->getParent() : !node->getParent()->getParent();
+  QStandardItem* parent = top ? model_->invisibleRootItem() : entryOf(node->getParent());
   if (!parent) return nullptr;
-  const_cast<FileTreeSelectFolderWidget*>(this)->listChildren(parent);
+  if (!top) const_cast<FileTreeSelectFolderWidget*>(this)->listChildren(parent);
   for (int row = 0; row < parent->rowCount(); ++row) {
     if (nodeOf(parent->child(row)) == node) return parent->child(row);
   }

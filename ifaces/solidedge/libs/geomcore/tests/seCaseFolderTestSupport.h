@@ -55,13 +55,18 @@ class seCaseFolderTest : public seStandinTest {
   // The driver over the case's part (IN) with handlers: its answer and error text are the case's
   // ERROR ("" for success).
   void runCase(const metaFixtureC& cases, const char* name, const seGen3dHandlerTableT& handlers) {
+    const metaObjectC document = copyTree(cases.part(name, "IN"));
+    runOver(cases, name, document.getThis(), handlers);
+  }
+  // The same over document, the case's part as the test prepared it.
+  void runOver(const metaFixtureC& cases, const char* name, metaTreePtrT document,
+               const seGen3dHandlerTableT& handlers) {
     seGenContextC context;
     context.application = app_;
     context.cadInterface = mzComStringC("seiface");
-    const metaObjectC document = copyTree(cases.part(name, "IN"));
     adjustableFlags occProps;
     const std::string error = textsOf(childNamed(cases.caseNode(name), "ERROR")).at(0);
-    EXPECT_EQ(seGen3d(context, document.getThis(), occProps, handlers), error.empty() ? 1 : 0);
+    EXPECT_EQ(seGen3d(context, document, occProps, handlers), error.empty() ? 1 : 0);
     EXPECT_EQ(context.errorText.toLocal8Bit(), error);
   }
   void TearDown() override {

@@ -1,0 +1,210 @@
+// Typed members the feature builders call.
+#include "geomcore/seFeatureMembers.h"
+
+#include "geomcore/sePartMembers.h"
+
+namespace secomtools {
+
+namespace {
+
+dispPtrT getObject(IDispatch* object, DISPID id) {
+  return dispatchOf(callById(object, id, DISPATCH_PROPERTYGET));
+}
+_variant_t integer(int32_t value) { return _variant_t(static_cast<long>(value)); }
+
+// A VARIANT that owns a new one-dimensional array of the type, element k taken from place(k) (for
+// VT_DISPATCH the object itself, which the array adds a reference to).
+template <class PlaceOf>
+_variant_t arrayOf(VARTYPE type, ULONG count, PlaceOf place) {
+  SAFEARRAY* array = SafeArrayCreateVector(type, 0, count);
+  if (!array) _com_issue_error(E_OUTOFMEMORY);
+  for (LONG index = 0; index < static_cast<LONG>(count); ++index) {
+    const HRESULT status = SafeArrayPutElement(array, &index, place(index));
+    if (FAILED(status)) {
+      (void)SafeArrayDestroy(array);
+      _com_issue_error(status);
+    }
+  }
+  _variant_t result;
+  result.vt = static_cast<VARTYPE>(VT_ARRAY | type);
+  result.parray = array;
+  return result;
+}
+
+}  // namespace
+
+namespace holeDataCollection {
+dispPtrT addHoleData(IDispatch* collection, int32_t type, double diameter) {
+  const _variant_t left = missing();
+  return dispatchOf(callById(collection, 10, DISPATCH_METHOD, {integer(type), _variant_t(diameter),
+                                                               left,          left,
+                                                               left,          left,
+                                                               left,          left,
+                                                               left,          left,
+                                                               left,          left,
+                                                               left,          left,
+                                                               left,          left,
+                                                               left,          left,
+                                                               left,          left}));
+}
+}  // namespace holeDataCollection
+namespace holeData {
+_bstr_t description(IDispatch* data) { return _bstr_t(callById(data, 25, DISPATCH_PROPERTYGET)); }
+}  // namespace holeData
+namespace model {
+dispPtrT threads(IDispatch* model) { return getObject(model, 54); }
+}  // namespace model
+namespace threads {
+dispPtrT add(IDispatch* threads, IDispatch* holeData, int32_t kind, const _variant_t& faces,
+             const _variant_t& faceKinds, const _variant_t& edges) {
+  return dispatchOf(callById(threads, 11, DISPATCH_METHOD,
+                             {_variant_t(holeData), integer(kind), faces, faceKinds, edges, missing()}));
+}
+}  // namespace threads
+namespace thread {
+dispPtrT threadData(IDispatch* thread) { return getObject(thread, 16412); }
+int32_t status(IDispatch* thread) {
+  return static_cast<LONG>(callById(thread, 16411, DISPATCH_PROPERTYGET, {missing()}));
+}
+void remove(IDispatch* thread) { (void)callById(thread, 16404, DISPATCH_METHOD); }
+}  // namespace thread
+namespace threadData {
+void putText(IDispatch* data, const _bstr_t& text) {
+  (void)callById(data, 39, DISPATCH_PROPERTYPUT, {_variant_t(text)});
+}
+}  // namespace threadData
+namespace face {
+dispPtrT geometry(IDispatch* face) { return getObject(face, 39); }
+}  // namespace face
+namespace edge {
+dispPtrT geometry(IDispatch* edge) { return getObject(edge, 76); }
+std::vector<double> paramsAtPoint(IDispatch* edge, const double (&point)[3]) {
+  doubleArrayRefC in(point), out;
+  (void)callById(edge, 270, DISPATCH_METHOD, {integer(1), in.reference(), out.reference()});
+  CComSafeArray<double> answer;
+  out.takeAnswer(answer);
+  std::vector<double> params;
+  for (ULONG k = 0; k < answer.GetCount(); ++k) params.push_back(answer.GetAt(answer.GetLowerBound() + k));
+  return params;
+}
+void pointAt(IDispatch* edge, double param, double (&point)[3]) {
+  const double params[1] = {param};
+  doubleArrayRefC in(params), out;
+  (void)callById(edge, 273, DISPATCH_METHOD, {integer(1), in.reference(), out.reference()});
+  out.copyTo(point);
+}
+}  // namespace edge
+
+namespace {
+
+_variant_t noObject() { return _variant_t(static_cast<IDispatch*>(nullptr)); }
+
+}  // namespace
+
+_variant_t callExtrusionAdd(IDispatch* target, DISPID id, const featureProfilesS& profiles,
+                            const featureExtentS& first, const featureExtentS& second) {
+  long keyPointFlags = 1;
+  const _variant_t flags = byReference(VT_I4, &keyPointFlags);
+  const _variant_t none = noObject(), i0 = integer(0), i44 = integer(44), r0(0.0);
+  // clang-format off
+  return callById(target, id, DISPATCH_METHOD,
+                  {integer(profiles.count), byReference(VT_ARRAY | VT_DISPATCH, profiles.array),
+                   integer(profiles.side),
+                   integer(first.type), integer(first.side), _variant_t(first.extent), none, flags, none, i44, r0,
+                   integer(first.treatment), integer(first.draftSide), _variant_t(first.draftAngle),
+                   i0, i44, i44, r0, r0,
+                   integer(second.type), integer(second.side), _variant_t(second.extent), none, flags, none, i44,
+                   r0, integer(second.treatment), integer(second.draftSide), _variant_t(second.draftAngle),
+                   i0, i44, i44, r0, r0});
+  // clang-format on
+}
+
+_variant_t callRevolutionAdd(IDispatch* target, DISPID id, const featureProfilesS& profiles, IDispatch* axis,
+                             const featureExtentS& first, const featureExtentS& second) {
+  long keyPointFlags = 1;
+  const _variant_t flags = byReference(VT_I4, &keyPointFlags);
+  const _variant_t none = noObject();
+  return callById(
+      target, id, DISPATCH_METHOD,
+      {integer(profiles.count), byReference(VT_ARRAY | VT_DISPATCH, profiles.array), _variant_t(axis),
+       integer(profiles.side), integer(first.type), integer(first.side), _variant_t(first.extent), none,
+       flags, integer(second.type), integer(second.side), _variant_t(second.extent), none, flags});
+}
+
+namespace models {
+dispPtrT addFiniteExtrudedProtrusion(IDispatch* models, const featureProfilesS& profiles,
+                                     const featureExtentS& first, const featureExtentS& second) {
+  return dispatchOf(callExtrusionAdd(models, 254, profiles, first, second));
+}
+dispPtrT addFiniteRevolvedProtrusion(IDispatch* models, const featureProfilesS& profiles, IDispatch* axis,
+                                     const featureExtentS& first, const featureExtentS& second) {
+  return dispatchOf(callRevolutionAdd(models, 255, profiles, axis, first, second));
+}
+}  // namespace models
+namespace model {
+dispPtrT extrudedProtrusions(IDispatch* model) { return getObject(model, 8); }
+dispPtrT revolvedProtrusions(IDispatch* model) { return getObject(model, 9); }
+dispPtrT extrudedCutouts(IDispatch* model) { return getObject(model, 10); }
+dispPtrT revolvedCutouts(IDispatch* model) { return getObject(model, 11); }
+}  // namespace model
+namespace extrudedFeatures {
+dispPtrT addFinite(IDispatch* collection, const featureProfilesS& profiles, const featureExtentS& first,
+                   const featureExtentS& second) {
+  return dispatchOf(callExtrusionAdd(collection, 20, profiles, first, second));
+}
+}  // namespace extrudedFeatures
+namespace revolvedFeatures {
+dispPtrT addFinite(IDispatch* collection, const featureProfilesS& profiles, IDispatch* axis,
+                   const featureExtentS& first, const featureExtentS& second) {
+  return dispatchOf(callRevolutionAdd(collection, 14, profiles, axis, first, second));
+}
+}  // namespace revolvedFeatures
+namespace feature {
+int32_t status(IDispatch* feature) {
+  return static_cast<LONG>(callById(feature, 4123, DISPATCH_PROPERTYGET, {missing()}));
+}
+void getDimensions(IDispatch* feature, SAFEARRAY*& dimensions) {
+  long count = 0;
+  (void)callById(feature, 4128, DISPATCH_METHOD,
+                 {byReference(VT_I4, &count), byReference(VT_ARRAY | VT_DISPATCH, &dimensions)});
+}
+}  // namespace feature
+
+namespace document {
+dispPtrT variables(IDispatch* doc) { return getObject(doc, 8193); }
+}  // namespace document
+namespace variables {
+dispPtrT add(IDispatch* variables, const _bstr_t& name, const _bstr_t& formula) {
+  return dispatchOf(
+      callById(variables, 22, DISPATCH_METHOD, {_variant_t(name), _variant_t(formula), missing()}));
+}
+}  // namespace variables
+namespace dimension {
+dispPtrT of(IDispatch* element) {
+  static constexpr IID IID_Dimension{
+      0x3F12B760, 0x2211, 0x11CE, {0x9B, 0x15, 0x08, 0x00, 0x36, 0x01, 0xCE, 0xDF}};
+  return asInterface(element, IID_Dimension);
+}
+void putVariableName(IDispatch* dimension, const _bstr_t& name) {
+  (void)callById(dimension, 17499, DISPATCH_PROPERTYPUT, {_variant_t(name)});
+}
+_bstr_t text(IDispatch* dimension) { return _bstr_t(callById(dimension, 17501, DISPATCH_PROPERTYGET)); }
+}  // namespace dimension
+
+int32_t geometryType(IDispatch* geometry) {
+  long type = 0;
+  if (dispatchCallC().getLongProperty(geometry, _bstr_t(u"Type"), type) != 0) return 0;
+  return static_cast<int32_t>(type);
+}
+
+_variant_t objectArray(std::initializer_list<IDispatch*> objects) {
+  return arrayOf(VT_DISPATCH, static_cast<ULONG>(objects.size()),
+                 [&](LONG k) { return static_cast<void*>(objects.begin()[k]); });
+}
+_variant_t integerArray(std::initializer_list<int32_t> values) {
+  std::vector<LONG> held(values.begin(), values.end());
+  return arrayOf(VT_I4, static_cast<ULONG>(held.size()),
+                 [&](LONG k) { return static_cast<void*>(&held[k]); });
+}
+
+}  // namespace secomtools
