@@ -3,6 +3,7 @@
 // the visible projects below a node of the search catalog, and the sample lines of its projects,
 // also in a catalog without a geometric index. Each case walks its strategy to the end and once
 // more.
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -62,7 +63,7 @@ const QSet<PString> formAlgorithms{PString("contour"), PString("holes")};
 class itemIteratorStrategies : public reportHostTest {
  protected:
   void TearDown() override {
-    useCatalog("");
+    useCatalog(reportSampleCatalog());
     reportHostTest::TearDown();
   }
 };
@@ -174,7 +175,7 @@ TEST_F(itemIteratorStrategies, HandOutTheirItemsWithPathsAndNothingAfterTheEnd) 
   const makeS make{files};
   for (const strategyCaseS& c : cases) {
     SCOPED_TRACE(c.name);
-    useCatalog(c.catalog);
+    useCatalog(searchCatalog(c.catalog));
     const strategyP strategy = c.make(make);
     const int count = strategy->count();
     EXPECT_EQ(count, c.items.size());
@@ -200,7 +201,7 @@ TEST_F(itemIteratorStrategies, HandOutTheirItemsWithPathsAndNothingAfterTheEnd) 
 
 // The sample lines of one project are items of their own, all of the project's node.
 TEST_F(itemIteratorStrategies, ProjectLineItemsAreDistinctItemsOfOneNode) {
-  useCatalog("search.catalog");
+  useCatalog(searchCatalog("search.catalog"));
   ProjectLineIteratorStrategy strategy(nodeOf("cat/Eigen/Wellen/W-001"), formAlgorithms, true);
   ASSERT_EQ(strategy.count(), 3);
   QString path;

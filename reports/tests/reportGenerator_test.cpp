@@ -90,14 +90,14 @@ class reportGeneratorTest : public reportPages::reportPagesTest {
  protected:
   void SetUp() override {
     reportPagesTest::SetUp();
-    useCatalog("search.catalog");
+    useCatalog(searchCatalog("search.catalog"));
     geomcoreSetSearchJournal(true);
     (void)geomcoreTakeSearchJournal();
   }
   void TearDown() override {
     geomcoreSetSearchJournal(false);
     (void)geomcoreTakeSearchJournal();
-    useCatalog("");
+    useCatalog(reportSampleCatalog());
     reportPagesTest::TearDown();
   }
 };
@@ -287,7 +287,7 @@ TEST_F(reportGeneratorTest, CountsEveryPartSearchedIntoOneRoot) {
 }
 
 TEST_F(reportGeneratorTest, WithoutAGeometricIndexNoPartIsSearched) {
-  useCatalog("search-noindex.catalog");
+  useCatalog(searchCatalog("search-noindex.catalog"));
   ReportGeneratorC collector(nodeOf("cat/Eigen"), {}, settingsOf(10, false, false), "MakeOrBuy");
   (void)searchJournal();
   collector.searchPart(pathOf("cat/Eigen/Wellen/W-001"), partItem("cat/Eigen/Wellen/W-001", -1));

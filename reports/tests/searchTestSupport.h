@@ -1,17 +1,14 @@
 // Helpers of the make-or-buy search's tests: the search catalogs of the harness's data
-// (data/search.catalog, and data/search-noindex.catalog without a geometric index) as the
-// process's catalog index, and items described as the tests compare them.
+// (data/search.catalog, and data/search-noindex.catalog without a geometric index), their nodes,
+// and items described as the tests compare them.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QString>
-#include <cstdlib>
 #include <string>
 
 #include "geomcore/IndexTreeC.h"
-#include "geomcore/geomcoreCatalog.h"
 #include "items/displayKeys.h"
 #include "reportTestSupport.h"
 
@@ -22,14 +19,8 @@ using itemP = PRefPtr<IndexTreeDisplayItemI>;
 // The folder of the harness's data, against which the catalogs' data paths are resolved.
 inline QString dataFolder() { return QString(QUIL_SOURCE_DIR) + "/reports/tests/data"; }
 
-// Makes the catalog fixture of the data folder (search.catalog, search-noindex.catalog, or the
-// sample catalog for an empty name) the process's index.
-inline void useCatalog(const char* name) {
-  const std::string path = *name ? (dataFolder() + "/" + name).toStdString() : reportSampleCatalog();
-  ASSERT_EQ(setenv("QUIL_CATALOG_FIXTURE", path.c_str(), 1), 0);
-  geomcoreReloadCatalog();
-  ASSERT_EQ(IndexTreeC::instance()->getMessage(), "") << path;
-}
+// The path of a catalog fixture of the data folder (search.catalog, search-noindex.catalog).
+inline std::string searchCatalog(const char* name) { return (dataFolder() + "/" + name).toStdString(); }
 
 inline PRefPtr<IndexTreeNodeC> nodeOf(const char* treePath) {
   PRefPtr<IndexTreeNodeC> node(IndexTreeC::instance()->findNode(treePath));
