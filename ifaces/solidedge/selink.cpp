@@ -1,10 +1,15 @@
 #include "selink.h"
 
+#include "QuilCadComm/environment.h"
+#include "QuilCadComm/userMessages.h"
+#include "QuilCadWin/messageFilter.h"
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilMetaApi/dlliface/mDllBatchExportPage.h"
 #include "QuilMetaApi/dlliface/mDllInterface.h"
 #include "QuilMetaApi/dlliface/mFormatItem.h"
 #include "QuilMetaApi/dlliface/mIoPair.h"
+#include "geomcore/secomtools.h"
+#include "myAppProxy.h"
 #include "quilcore/mzIResourceRegistry.h"
 #include "translator/mzComAutoResource.h"
 #include "translator/mzComAutoTranslator.h"
@@ -119,6 +124,37 @@ unsigned PSEPlugin::testPrecondition(metaTreePtrT&, int& ok) {
   return 0;
 }
 
-unsigned PSEPlugin::convertMetaTree(const metaTreePtrT&, const mzComPtrT<mzITranslatorProgress>&) {
-  return 1;
+unsigned PSEPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComPtrT<mzITranslatorProgress>&) {
+  return secomtools::traced("convertMetaTree(opts,callback)", [&]() -> unsigned {
+    const mDllIfaceExecuteIOC options(opts, false);
+    mzLogMessage("");
+    try {
+      if (!environmentLoaded) {
+        mzComPtrC proxy;
+        {
+          auto* made = new myAppProxy(nullptr);
+          proxy = mzComPtrC(made->getControllingObject());
+        }
+        environmentLoaded =
+            QuilCadComm::loadEnvironment(proxy, "seiface", QuilCadComm::formatVersionString(9, 0, 3, 102381))
+                ? 1
+                : 0;
+        if (!environmentLoaded) {
+          options.setResponseText(QuilCadComm::translateModuleText("Cad Umgebung defekt!"));
+          return 1;
+        }
+      }
+      (void)secomtools::initComForThread();
+      const QuilCadWin::IMessageFilterImpl filter;
+      mzLogMessage("");
+      if (options.getName() == mzComStringC("METANATIVE")) return toMetaNative(options);
+      const mzComStringC inName = options.getInName();
+      if (inName == mzComStringC("META3DV2")) return fromPs3(options);
+      if (inName == mzComStringC("META2DV2")) return fromPs2(options);
+      return 1;
+    } catch (...) {
+      options.setResponseText(QuilCadComm::translateModuleText("Beim Erzeugen ist ein Fehler aufgetreten."));
+      return 1;
+    }
+  });
 }

@@ -174,6 +174,20 @@ hostSimulationC::~hostSimulationC() {
   states.clear();
 }
 
+void hostSimulationC::dropKeptValues() {
+  std::vector<objectStateS> kept;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    kept.resize(states_.size());
+    for (size_t k = 0; k < states_.size(); ++k) {
+      kept[k].puts.swap(states_[k].puts);
+      kept[k].lastArguments.swap(states_[k].lastArguments);
+    }
+  }
+  // Released outside the lock: their deletion reports back through forget.
+  kept.clear();
+}
+
 unsigned hostSimulationC::createForEngine(void* context, mzComPtrC& out) {
   const classContextS& target = *static_cast<const classContextS*>(context);
   const hostUnknownPtrT object = target.host->newObject(target.index);

@@ -102,6 +102,11 @@ class hostSimulationC {
     application_.end();
     placement_.end();
   }
+  // Lets go of the values written to and the latest arguments given to the script's objects (before
+  // the modules are unloaded): they may hold objects of the modules, such as a dictionary of an
+  // event call-back holding a CAD link's application proxy, which must not be released once their
+  // code is gone. Reads of written members answer the script's answers again.
+  void dropKeptValues();
   // Waits until every call-back due so far has been made (no time bound: a call-back whose target
   // never answers keeps it waiting as long as the engine's marshal timeout lets it).
   void waitForCallbacks();

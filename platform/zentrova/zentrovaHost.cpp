@@ -378,11 +378,13 @@ bool zentrovaHostC::stop() {
 
 bool zentrovaHostC::unloadModules() {
   bool ok = reportFaults("running");
-  // The plug-ins a module did not unregister are let go while their code is still there.
+  // The plug-ins a module did not unregister, and the modules' objects the script's objects keep
+  // from calls, are let go while their code is still there.
   if (formats_) {
     formats_->clear();
     formats_->journalTo(nullptr);
   }
+  if (simulation_) simulation_->dropKeptValues();
   for (auto it = modules_.rbegin(); it != modules_.rend(); ++it) {
     std::printf("zentrova: unloading %s\n", it->name.c_str());
     std::fflush(stdout);

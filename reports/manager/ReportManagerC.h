@@ -10,6 +10,8 @@
 #include "manager/reportkitExport.h"
 #include "quilcore/PString.h"
 
+class FileTreeGroup;
+class QWidget;
 class ReportManagerCPrivate;
 
 class REPORTKIT_CLASS ReportManagerC : public AssemblyDistributorAwareI {
@@ -48,6 +50,11 @@ class REPORTKIT_CLASS ReportManagerC : public AssemblyDistributorAwareI {
   PRefPtr<ReportGeneratorI> getReportGenerator(const PString& classId);
   // One new instance of every report type, in the table's order.
   QList<PRefPtr<ReportGeneratorI>> getReportGenerators();
+
+  // Opens the report viewer on the stored report's "index.html" with the manager's distributor:
+  // modeless, deleting itself when closed. False, with nothing shown, when the path names no
+  // report folder of the class or the folder holds no "index.html".
+  bool displayReport(const PString& classId, const PString& path, FileTreeGroup* group, QWidget* parent);
 
  private:
   ReportManagerCPrivate* d_;

@@ -30,12 +30,6 @@ reportGeneratorSourceF& generatorSource() {
   return source;
 }
 
-PRefPtr<ReportGeneratorI> generatorOf(const PString& reportClass) {
-  if (generatorSource()) return generatorSource()(reportClass);
-  ReportManagerC manager;
-  return manager.getReportGenerator(reportClass);
-}
-
 QString joined(const QString& folder, const QString& name) {
   return PPathName::MergeDirAndFile(folder, name).toQString();
 }
@@ -121,6 +115,12 @@ SummaryGeneratorI::~SummaryGeneratorI() = default;
 
 void setReportGeneratorSource(reportGeneratorSourceF source) { generatorSource() = std::move(source); }
 
+PRefPtr<ReportGeneratorI> reportGeneratorOf(const PString& reportClass) {
+  if (generatorSource()) return generatorSource()(reportClass);
+  ReportManagerC manager;
+  return manager.getReportGenerator(reportClass);
+}
+
 PString HtmlPagingC::writeHtmlReport(const PString& reportFolder,
                                      const PRefPtr<IndexTreeDisplayItemChildrenRangeC>& root,
                                      const PString& reportClass, bool searchLines, bool searchSourceLines,
@@ -139,7 +139,7 @@ PString HtmlPagingC::writeHtmlReport(const PString& reportFolder,
   setReportVariables(engine, *data, searchLines, searchSourceLines, print);
   engine.SetBaseDest(joined(folder, "pics"));
 
-  const PRefPtr<ReportGeneratorI> generator = generatorOf(reportClass);
+  const PRefPtr<ReportGeneratorI> generator = reportGeneratorOf(reportClass);
   if (!generator) return PString();
   if (auto* controller = dynamic_cast<HtmlReportControllerI*>(generator.data())) {
     QList<PStaticUserObjBase*> objects;

@@ -44,7 +44,10 @@ class HtmlPagingC {
   int itemCount_ = 0;
 };
 
-// Where the page writer gets the generator of a report class: a new ReportManagerC's, unless a
-// test renders report types of its own (an empty function gives the manager's back).
+// Where the page writer and the viewer get the generator of a report class: a new
+// ReportManagerC's, unless a test renders report types of its own (an empty function gives the
+// manager's back).
 using reportGeneratorSourceF = std::function<PRefPtr<ReportGeneratorI>(const PString& reportClass)>;
 void setReportGeneratorSource(reportGeneratorSourceF source);
+// The generator of the report class from the source above; null for a class without one.
+PRefPtr<ReportGeneratorI> reportGeneratorOf(const PString& reportClass);

@@ -74,7 +74,8 @@ QStringList resourceFiles() {
   files << ":/forms/dlgRequestForPrices.ui"
         << ":/forms/dlgSendMail.ui"
         << ":/forms/dlgCustomVariables.ui"
-        << ":/forms/dlgSearchOptions.ui";
+        << ":/forms/dlgSearchOptions.ui"
+        << ":/forms/dlgSearchResults.ui";
   for (const char* code : {"de", "cz", "es", "en", "fr", "zh", "ru", "it", "ja", "ko", "pl", "pt"}) {
     files << QString(":/translations/reportkit_%1.qm").arg(QLatin1String(code));
   }

@@ -89,5 +89,25 @@
         <source>Die Preisanfrage konnte nicht an folgende Empfänger gesendet werden:</source>
         <translation>The request for prices could not be sent to the following recipients:</translation>
     </message>
+    <message>
+        <source>Der Bericht konnte nicht exportiert werden!</source>
+        <translation>The report could not be exported!</translation>
+    </message>
+    <message>
+        <source>Bericht erfolgreich exportiert!</source>
+        <translation>Report exported successfully!</translation>
+    </message>
+    <message>
+        <source>Drucken wird vorbereitet</source>
+        <translation>Preparing to print</translation>
+    </message>
+    <message>
+        <source>Druckvorschau: %1</source>
+        <translation>Print preview: %1</translation>
+    </message>
+    <message>
+        <source>erste %1 Teile</source>
+        <translation>first %1 parts</translation>
+    </message>
 </context>
 </TS>

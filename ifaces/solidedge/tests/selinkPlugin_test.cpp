@@ -135,7 +135,8 @@ TEST_F(selinkHostTest, QueryInterfaceAnswersThePluginInterfaceAndTheObjectOnly) 
   }
 }
 
-TEST_F(selinkHostTest, ConvertMetaTreeFailsWithoutAResponseTextUntilConversionsAreBuilt) {
+TEST_F(selinkHostTest, AJobOfNoFormatTheLinkConvertsFailsWithoutAResponseText) {
+  ASSERT_TRUE(host_.startSimulation(std::string(QUIL_SOURCE_DIR) + "/samples/jobs/minimal-host.psx"));
   loadPlugin();
   const metaObjectC job = metaObjectC::create(mzComStringC("JOB"), true);
   EXPECT_EQ(plugin_->convertMetaTree(job.getThis(), mzComPtrT<mzITranslatorProgress>()), 1u);

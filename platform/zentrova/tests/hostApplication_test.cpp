@@ -76,6 +76,9 @@ TEST_F(hostApplicationTest, ConnectionsAreCheckedLikeEveryMemberAndDroppedWhenTh
   EXPECT_GT(connected, before);
   host_.stop();
   EXPECT_EQ(receiver->refCount(), connected - 1);
+  // The arguments kept go before the modules unload: their objects may be the modules'.
+  host_.unloadModules();
+  EXPECT_EQ(receiver->refCount(), before);
 }
 
 TEST_F(hostApplicationTest, TheApplicationRunsUnderBothNamesAsOneObjectOrUnderNeither) {
