@@ -1,5 +1,5 @@
 // The geometry library stand-in's generated catalogs for its similarity search, for tests and
-// benchmarks (SEARCH.md).
+// benchmarks, and the journal of the search objects' calls (SEARCH.md).
 #pragma once
 
 #include <cstdint>
@@ -14,3 +14,11 @@
 // seventh instead three sample lines (ids 1 to 3) and every thirteenth is hidden. The same seed
 // gives the same text.
 QUILGEOMCORE_API std::string geomcoreGenerateSearchCatalog(int parts, uint32_t seed);
+
+// The journal of the search objects' calls, for the tests of their callers (SEARCH.md,
+// "Journal"): off at start; while it is on, each call of the index search's and the geometric
+// search object's setters, of the sample lookups and of a result set's StartSearch adds one line.
+// Any thread.
+QUILGEOMCORE_API void geomcoreSetSearchJournal(bool on);
+// The lines since the last call, each ending in "\n", in call order, and the journal emptied.
+QUILGEOMCORE_API std::string geomcoreTakeSearchJournal();

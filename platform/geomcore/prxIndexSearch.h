@@ -90,13 +90,13 @@ class QUILGEOMCORE_CLASS prxIndexGeomSearchC : public geomProxyObjectC {
   QUILGEOMCORE_INTERNAL explicit prxIndexGeomSearchC(prxIndexSearchC* owner);
   ~prxIndexGeomSearchC() override;
   // Results keep a similarity (100 - 100 * distance) of at least this percentage; default 0.
-  void setWorstResult(double similarity) { worst_ = similarity; }
+  void setWorstResult(double similarity);
   double getWorstResult() const { return worst_; }
   // The template by name; one the index does not hold gives no sample and no search.
-  void setSearchTemplate(const PString& name) { template_ = name; }
+  void setSearchTemplate(const PString& name);
   PString getSearchTemplate() const { return template_; }
   // At most this many results; 0 or less: none. Default: no cap.
-  void setMaxResultCount(int count) { max_ = count; }
+  void setMaxResultCount(int count);
   int getMaxResultCount() const { return max_; }
   // The sample of the project whose data path is samplePath, for the template: its own, else
   // that of its first sample line. A new prxGeomSampleDataC, or null when the project is
@@ -105,7 +105,7 @@ class QUILGEOMCORE_CLASS prxIndexGeomSearchC : public geomProxyObjectC {
   // The same for one line (lineId -1: as GetSampleData).
   proxyObjectC* GetSampleData2(const PString& samplePath, int lineId);
   // The sample the next search looks for; an empty pointer clears it.
-  void setSample(mzComPtrT<prxGeomSampleDataC> sample) { sample_ = std::move(sample); }
+  void setSample(mzComPtrT<prxGeomSampleDataC> sample);
   prxGeomSampleDataC* getSample() const { return sample_.iface(); }
 
   // The forms scripts call, with texts as mzComStringC.
@@ -116,6 +116,9 @@ class QUILGEOMCORE_CLASS prxIndexGeomSearchC : public geomProxyObjectC {
   const proxyMemberDescListS* getProxyTypeInfo() const override { return &descriptor; }
 
  private:
+  // The sample of GetSampleData2, without the journal's line.
+  prxGeomSampleDataC* sampleOf(const PString& samplePath, int lineId) const;
+
   prxIndexSearchC* owner_;  // holds this object
   double worst_ = 0;
   int max_ = 0x7fffffff;
@@ -133,7 +136,7 @@ class QUILGEOMCORE_CLASS prxIndexSearchC : public geomProxyObjectC {
   void SetFolders(const PStringList& folders);
   void SetFolder(const PString& folder) { SetFolders(PStringList{folder}); }
   // Line search: every sample line is a result of its own (1), or every part one result (0).
-  void setLineSearch(int on) { lineSearch_ = on != 0; }
+  void setLineSearch(int on);
   bool getLineSearch() const { return lineSearch_; }
   // "GeomSearch" gives the index search's geometric search object (always the same one); any
   // other kind null.
@@ -244,6 +247,9 @@ class QUILGEOMCORE_CLASS prxIndexSearchResultSetC : public geomProxyObjectC {
   const proxyMemberDescListS* getProxyTypeInfo() const override { return &descriptor; }
 
  private:
+  // StartSearch without the journal's line.
+  int run(proxyObjectC* search);
+
   struct foundS {
     IndexTreeNodeC* project;
     int lineId;  // -1: the part's own sample

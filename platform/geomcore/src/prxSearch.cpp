@@ -1,4 +1,9 @@
 // The scriptable similarity search over the geometric index (prxIndexSearch.h, SEARCH.md).
+#include <QString>
+
+#include <atomic>
+#include <mutex>
+#include <string>
 #include <unordered_set>
 
 #include "QuilCore/loader/proxyobj/proxyDeclare.h"
@@ -6,6 +11,7 @@
 #include "geomIndexData.h"
 #include "geomSearchSpace.h"
 #include "geomcore/IndexTreeC.h"
+#include "geomcore/geomcoreSearch.h"
 #include "geomcore/prxIndexSearch.h"
 
 namespace {
@@ -17,6 +23,33 @@ prxIndexSearchC* indexSearchOf(proxyObjectC* object) {
   return object && object->inheritsFrom(prxIndexSearchC::descriptor.name)
              ? static_cast<prxIndexSearchC*>(object)
              : nullptr;
+}
+
+// The journal of the search objects' calls (geomcoreSetSearchJournal); a line is only made while
+// it is on.
+std::atomic<bool> journalOn{false};
+std::mutex journalLock;
+std::string journalText;
+
+template <class lineF>
+void journal(lineF line) {
+  if (!journalOn.load(std::memory_order_relaxed)) return;
+  const std::string text = line();
+  const std::lock_guard<std::mutex> hold(journalLock);
+  journalText += text + "\n";
+}
+
+std::string utf8(const PString& text) { return text.toQString().toStdString(); }
+
+std::string numberText(double value) { return QString::number(value, 'g', 17).toStdString(); }
+
+// A sample as the journal names it: its part's tree path and its line, or "null".
+std::string sampleText(const prxGeomSampleDataC* sample) {
+  if (!sample) return "null";
+  const IndexTreeNodeC* node = sample->getSourceNode();
+  const std::string part = node ? node->getBaseTreePath().toStdString() : std::string("?");
+  return part +
+         (sample->getSourceLineId() < 0 ? " own" : " line " + std::to_string(sample->getSourceLineId()));
 }
 
 // A new object's first holder.
@@ -72,11 +105,41 @@ prxIndexGeomSearchC::prxIndexGeomSearchC(prxIndexSearchC* owner) : owner_(owner)
 
 prxIndexGeomSearchC::~prxIndexGeomSearchC() = default;
 
+void prxIndexGeomSearchC::setWorstResult(double similarity) {
+  worst_ = similarity;
+  journal([&] { return "setWorstResult(" + numberText(similarity) + ")"; });
+}
+
+void prxIndexGeomSearchC::setSearchTemplate(const PString& name) {
+  template_ = name;
+  journal([&] { return "setSearchTemplate(" + utf8(name) + ")"; });
+}
+
+void prxIndexGeomSearchC::setMaxResultCount(int count) {
+  max_ = count;
+  journal([&] { return "setMaxResultCount(" + std::to_string(count) + ")"; });
+}
+
+void prxIndexGeomSearchC::setSample(mzComPtrT<prxGeomSampleDataC> sample) {
+  sample_ = std::move(sample);
+  journal([&] { return "setSample(" + sampleText(sample_.iface()) + ")"; });
+}
+
 proxyObjectC* prxIndexGeomSearchC::GetSampleData(const PString& samplePath) {
-  return GetSampleData2(samplePath, -1);
+  prxGeomSampleDataC* sample = sampleOf(samplePath, -1);
+  journal([&] { return "GetSampleData(" + utf8(samplePath) + ") = " + sampleText(sample); });
+  return sample;
 }
 
 proxyObjectC* prxIndexGeomSearchC::GetSampleData2(const PString& samplePath, int lineId) {
+  prxGeomSampleDataC* sample = sampleOf(samplePath, lineId);
+  journal([&] {
+    return "GetSampleData2(" + utf8(samplePath) + ", " + std::to_string(lineId) + ") = " + sampleText(sample);
+  });
+  return sample;
+}
+
+prxGeomSampleDataC* prxIndexGeomSearchC::sampleOf(const PString& samplePath, int lineId) const {
   const IndexTreeC* tree = owner_->getIndexTree();
   const geomIndexDataC* data = tree ? tree->geomIndexData() : nullptr;
   if (!data) return nullptr;
@@ -126,12 +189,27 @@ prxIndexSearchC::~prxIndexSearchC() = default;
 void prxIndexSearchC::SetFolders(const PStringList& folders) {
   folders_ = folders;
   spaces_.clear();
+  journal([&] {
+    std::string list;
+    for (const PString& folder : folders) list += (list.empty() ? "" : ", ") + utf8(folder);
+    return "SetFolders(" + list + ")";
+  });
+}
+
+void prxIndexSearchC::setLineSearch(int on) {
+  lineSearch_ = on != 0;
+  journal([&] { return "setLineSearch(" + std::to_string(on) + ")"; });
 }
 
 proxyObjectC* prxIndexSearchC::AddSearchObject(const PString& kind) {
-  if (kind != "GeomSearch") return nullptr;
-  if (!geom_.isValid()) geomObject_ = held(geom_, new prxIndexGeomSearchC(this));
-  return geomObject_;
+  proxyObjectC* found = nullptr;
+  if (kind == "GeomSearch") {
+    if (!geom_.isValid()) geomObject_ = held(geom_, new prxIndexGeomSearchC(this));
+    found = geomObject_;
+  }
+  journal(
+      [&] { return "AddSearchObject(" + utf8(kind) + ") = " + (found ? "prxIndexGeomSearchC" : "null"); });
+  return found;
 }
 
 const geomSearchSpaceC* prxIndexSearchC::searchSpace(const PString& templateName) {
@@ -192,6 +270,14 @@ const proxyMemberDescListS prxIndexSearchResultC::descriptor =
     proxyDescribe<prxIndexSearchResultC, proxyObjectC>("prxIndexSearchResultC", resultMembers);
 
 int prxIndexSearchResultSetC::StartSearch(proxyObjectC* search) {
+  const int started = run(search);
+  journal([&] {
+    return "StartSearch = " + std::to_string(started) + ", " + std::to_string(Count()) + " results";
+  });
+  return started;
+}
+
+int prxIndexSearchResultSetC::run(proxyObjectC* search) {
   found_.clear();
   held_.clear();
   results_.clear();
@@ -257,3 +343,15 @@ proxyObjectC* prxIndexTreeC::StartSearch(proxyObjectC* search) {
 constexpr auto treeMembers = proxyMemberTable<prxIndexTreeC>();
 const proxyMemberDescListS prxIndexTreeC::descriptor =
     proxyDescribe<prxIndexTreeC, proxyObjectC>("prxIndexTreeC", treeMembers);
+
+void geomcoreSetSearchJournal(bool on) {
+  const std::lock_guard<std::mutex> hold(journalLock);
+  journalOn.store(on, std::memory_order_relaxed);
+}
+
+std::string geomcoreTakeSearchJournal() {
+  const std::lock_guard<std::mutex> hold(journalLock);
+  std::string taken;
+  taken.swap(journalText);
+  return taken;
+}

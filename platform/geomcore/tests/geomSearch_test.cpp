@@ -507,4 +507,49 @@ TEST(geomSearch, IndexedSearchAnswersAsAScanOfEverySample) {
   EXPECT_GT(nonEmpty, 100u);  // the queries find more than the sample itself
 }
 
+TEST(geomSearch, TheJournalNamesEveryCallWhileItIsOn) {
+  std::unique_ptr<IndexTreeC> index = readSmall();
+  const QString b001 = index->findNode("cat/Eigenteile/Bleche/B-001")->getResolvedDataPath();
+  const QString w001 = index->findNode("cat/Eigenteile/Wellen/W-001")->getResolvedDataPath();
+  (void)geomcoreTakeSearchJournal();
+  // Off: nothing is journaled.
+  searchS(index.get(), {PString("cat/Eigenteile")}, true).geom->setMaxResultCount(3);
+  EXPECT_EQ(geomcoreTakeSearchJournal(), "");
+
+  geomcoreSetSearchJournal(true);
+  searchS search(index.get(), {PString("cat/Eigenteile/Bleche"), PString("cat/Eigenteile/Wellen")}, true);
+  search.geom->setWorstResult(97.5);
+  search.geom->setSearchTemplate(PString("Form"));
+  search.geom->setMaxResultCount(3);
+  EXPECT_EQ(search.index->AddSearchObject("TextSearch"), nullptr);
+  (void)search.sample(w001, 7);
+  const mzComPtrT<prxGeomSampleDataC> line(search.geom->GetSampleData(w001));
+  mzComPtrC held;
+  ASSERT_NE(search.run(mzComPtrT<prxGeomSampleDataC>(search.geom->GetSampleData(b001)), held), nullptr);
+  search.geom->setSample(mzComPtrT<prxGeomSampleDataC>());
+  geomcoreSetSearchJournal(false);
+  search.geom->setMaxResultCount(4);
+  const std::string w = w001.toStdString(), b = b001.toStdString();
+  EXPECT_EQ(geomcoreTakeSearchJournal(),
+            "SetFolders(cat/Eigenteile/Bleche, cat/Eigenteile/Wellen)\n"
+            "setLineSearch(1)\n"
+            "AddSearchObject(GeomSearch) = prxIndexGeomSearchC\n"
+            "setWorstResult(97.5)\n"
+            "setSearchTemplate(Form)\n"
+            "setMaxResultCount(3)\n"
+            "AddSearchObject(TextSearch) = null\n"
+            "GetSampleData2(" +
+                w +
+                ", 7) = null\n"
+                "GetSampleData(" +
+                w +
+                ") = cat/Eigenteile/Wellen/W-001 line 1\n"
+                "GetSampleData(" +
+                b +
+                ") = cat/Eigenteile/Bleche/B-001 own\n"
+                "setSample(cat/Eigenteile/Bleche/B-001 own)\n"
+                "StartSearch = 1, 3 results\n"
+                "setSample(null)\n");
+}
+
 }  // namespace

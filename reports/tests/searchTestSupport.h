@@ -1,0 +1,44 @@
+// Helpers of the make-or-buy search's tests: the search catalogs of the harness's data
+// (data/search.catalog, and data/search-noindex.catalog without a geometric index), their nodes,
+// and items described as the tests compare them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <string>
+
+#include "geomcore/IndexTreeC.h"
+#include "items/displayKeys.h"
+#include "reportTestSupport.h"
+
+namespace searchTests {
+
+using itemP = PRefPtr<IndexTreeDisplayItemI>;
+
+// The folder of the harness's data, against which the catalogs' data paths are resolved.
+inline QString dataFolder() { return QString(QUIL_SOURCE_DIR) + "/reports/tests/data"; }
+
+// The path of a catalog fixture of the data folder (search.catalog, search-noindex.catalog).
+inline std::string searchCatalog(const char* name) { return (dataFolder() + "/" + name).toStdString(); }
+
+inline PRefPtr<IndexTreeNodeC> nodeOf(const char* treePath) {
+  PRefPtr<IndexTreeNodeC> node(IndexTreeC::instance()->findNode(treePath));
+  EXPECT_TRUE(node) << treePath;
+  return node;
+}
+
+// An item as the tests compare it: its node's tree path (or "file <name>" for an item without
+// node), then " line <48>" and ".<49>" for the display values it holds of those keys.
+inline QString describe(const itemP& item) {
+  if (!item) return "null";
+  const PRefPtr<IndexTreeNodeC> node = item->getNode();
+  QString text = node ? node->getBaseTreePath() : "file " + item->getName().toQString();
+  const QVariant line = item->getDisplayValue(displayIndex(displayKeys::lineId));
+  const QVariant subLine = item->getDisplayValue(displayIndex(displayKeys::subLineId));
+  if (line.isValid()) text += " line " + line.toString();
+  if (subLine.isValid()) text += "." + subLine.toString();
+  return text;
+}
+
+}  // namespace searchTests
