@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
