@@ -17,6 +17,9 @@ class m3dFeatSweepC : public metaViewT<m3dFeatSweepC, m3dFeatGenC> {
   // "NAME" included) follow it. False, nothing changed, for two sections or fewer and when memory
   // runs out before the first pair; when it runs out later, the split ends there.
   bool resolveSweep() const;
+  // "SOLIDOP": 0 adds material (a protrusion), any other value removes it (a cutout); 0 and state
+  // 0 when missing.
+  int32_t getSolidOp(attrStateE& state = ATTRVALUEREF) const;
 };
 
 // The names of the sketches a sweep runs along.

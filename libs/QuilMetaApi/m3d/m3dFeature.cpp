@@ -117,6 +117,10 @@ m3dFeatSweepSketchListC m3dFeatGenC::getSweepSketchList() const {
   return m3dFeatSweepSketchListC(getSafeAttr(m3dFeatSweepSketchListC::getClassKey()), false);
 }
 
+int32_t m3dFeatSweepC::getSolidOp(attrStateE& state) const {
+  return metaObjIntC(elementOf(*this, "SOLIDOP"), false).get(state);
+}
+
 m3dFeatForeignInfoC m3dFeatGenC::getInfo() const {
   return m3dFeatForeignInfoC(getSafeAttr(m3dFeatForeignInfoC::getClassKey()), false);
 }

@@ -543,4 +543,29 @@ TEST_F(resolveByClassTest, AFailingResolveStopsTheWalkAndAThrowingOneRestoresThe
   EXPECT_EQ(probe.getThis(), own.getThis());
 }
 
+// "SOLIDOP" of a sweep: its integer (a double read as one), 0 and state 0 when missing or of
+// another kind; the read leaves the element behind, as the other reading accessors do.
+TEST(m3dFeatSweepC, SolidOpReadsTheIntegerAndDefaultsToZero) {
+  const struct {
+    const char* in;
+    int32_t value;
+    stateE state;
+    const char* after;
+  } cases[] = {
+      {"SWEEP( SOLIDOP(1) )", 1, stateE::attrFound, "SWEEP( SOLIDOP(1) )"},
+      {"SWEEP( SOLIDOP(0) )", 0, stateE::attrFound, "SWEEP( SOLIDOP(0) )"},
+      {"SWEEP( SOLIDOP(2.0) )", 2, stateE::attrFound, "SWEEP( SOLIDOP(2.0) )"},
+      {"SWEEP( SOLIDOP(\"1\") )", 0, stateE::attrNotFound, "SWEEP( SOLIDOP(\"1\") )"},
+      {"SWEEP( NAME(\"w\") )", 0, stateE::attrNotFound, "SWEEP( NAME(\"w\") SOLIDOP )"},
+  };
+  for (const auto& c : cases) {
+    const metaObjectC tree = parseTree(c.in);
+    stateE state = stateE::attrFound;
+    EXPECT_EQ(m3dFeatSweepC(tree.getThis(), false).getSolidOp(state), c.value) << c.in;
+    EXPECT_EQ(state, c.state) << c.in;
+    EXPECT_TRUE(sameTree(tree.getThis(), parseTree(c.after).getThis())) << c.in;
+  }
+  EXPECT_EQ(m3dFeatSweepC().getSolidOp(), 0);
+}
+
 }  // namespace

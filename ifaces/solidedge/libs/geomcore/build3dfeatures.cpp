@@ -19,32 +19,6 @@ using namespace secomtools;
 
 namespace {
 
-// The source name the traces of the feature builders carry.
-constexpr const char* kSource = "libs/geomcore/build3dfeatures";
-
-// A traced operation at the builders' own source place: the signature in a trace scope, an
-// exception passing through logged there and thrown on.
-template <class Body>
-decltype(auto) tracedAt(int32_t line, const char* signature, Body&& body) {
-  if (!mzLogIsTracing()) return std::forward<Body>(body)();
-  try {
-    const mzComTraceScopeC scope(kSource, line, signature);
-    return std::forward<Body>(body)();
-  } catch (...) {
-    mzLogException(kSource, line);
-    throw;
-  }
-}
-
-// The node whose first child the reader hands over.
-metaTreePtrT parentOf(metaTreePtrT content) { return content ? metaTreeApiC::seek_par(content) : nullptr; }
-
-gen3dPartC& partOf(void* data) {
-  auto* part = static_cast<gen3dPartC*>(data);
-  if (!part) _com_issue_error(E_POINTER);
-  return *part;
-}
-
 // The creation option "adjustable" of the neutral part as an integer.
 int32_t adjustableOption(const gen3dPartC& part) {
   return part.getCreationOptions().getSetting(mzComStringC("adjustable"), 0).getValueInt();
@@ -69,17 +43,18 @@ void buildBody(gen3dPartC& part, const m3dFeatBodyC& body, int32_t isBaseFeature
 meta3dComFeatBaseC::meta3dComFeatBaseC() : myMetaComC(mzComStringC(m3dFeatBaseC::classKey)) {}
 
 void meta3dComFeatBaseC::execute(metaReaderC&, metaTreePtrT content, void* data) {
-  tracedAt(764, "execute(reader,node,data)", [&] {
-    buildBody<m3dFeatBaseExtrudeC, m3dFeatBaseRotateC>(partOf(data), m3dFeatBaseC(parentOf(content), false),
-                                                       1);
+  tracedFeatureStep(764, "execute(reader,node,data)", [&] {
+    buildBody<m3dFeatBaseExtrudeC, m3dFeatBaseRotateC>(featurePartOf(data),
+                                                       m3dFeatBaseC(featureNodeOf(content), false), 1);
   });
 }
 
 meta3dComFeatCutC::meta3dComFeatCutC() : myMetaComC(mzComStringC(m3dFeatCutC::classKey)) {}
 
 void meta3dComFeatCutC::execute(metaReaderC&, metaTreePtrT content, void* data) {
-  tracedAt(797, "execute(reader,node,data)", [&] {
-    buildBody<m3dFeatExtrudeC, m3dFeatRotateC>(partOf(data), m3dFeatCutC(parentOf(content), false), 0);
+  tracedFeatureStep(797, "execute(reader,node,data)", [&] {
+    buildBody<m3dFeatExtrudeC, m3dFeatRotateC>(featurePartOf(data),
+                                               m3dFeatCutC(featureNodeOf(content), false), 0);
   });
 }
 
@@ -167,6 +142,16 @@ bool near(const double (&a)[3], const double (&b)[3]) {
 
 }  // namespace
 
+metaTreePtrT featureNodeOf(metaTreePtrT content) {
+  return content ? metaTreeApiC::seek_par(content) : nullptr;
+}
+
+gen3dPartC& featurePartOf(void* data) {
+  auto* part = static_cast<gen3dPartC*>(data);
+  if (!part) _com_issue_error(E_POINTER);
+  return *part;
+}
+
 void createFeatureThreads(gen3dPartC& actPart, const m3dFeatGenC&) {
   const m3dAnnotationSetThreadC threads = partThreads(actPart);
   const int32_t count = threads.countItems();
@@ -210,7 +195,7 @@ int32_t createThreadOnFeature(gen3dPartC& actPart, const m3dAnnotationThreadC& t
 
 void buildExtrudeFeat(const m3dFeatExtrudeC& extFeat, gen3dPartC& actPart, int32_t isBaseFeature,
                       int32_t makeAdjustable) {
-  tracedAt(121, "buildExtrudeFeat( extFeat, actPart, isBaseFeature, makeAdjustable)", [&] {
+  tracedFeatureStep(121, "buildExtrudeFeat( extFeat, actPart, isBaseFeature, makeAdjustable)", [&] {
     seSketchDataC& sketch = usedSketch(actPart, extFeat);
     const double depth = extFeat.getFirstParam().getOrZero();
     const double draft = extFeat.getExtrudeDraftAngle();
@@ -260,7 +245,7 @@ void buildExtrudeFeat(const m3dFeatExtrudeC& extFeat, gen3dPartC& actPart, int32
 
 void buildRotateFeat(const m3dFeatRotateC& rotFeat, gen3dPartC& actPart, int32_t isBaseFeature,
                      int32_t makeAdjustable) {
-  tracedAt(267, "buildRotateFeat(rotFeat, actPart, isBaseFeature, makeAdjustable )", [&] {
+  tracedFeatureStep(267, "buildRotateFeat(rotFeat, actPart, isBaseFeature, makeAdjustable )", [&] {
     seSketchDataC& sketch = usedSketch(actPart, rotFeat);
     const double angle = radians(rotFeat.getFirstParam().getOrZero());
     const int32_t kind = rotFeat.getParamAxisKind();

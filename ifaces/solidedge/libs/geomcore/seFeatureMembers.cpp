@@ -12,25 +12,6 @@ dispPtrT getObject(IDispatch* object, DISPID id) {
 }
 _variant_t integer(int32_t value) { return _variant_t(static_cast<long>(value)); }
 
-// A VARIANT that owns a new one-dimensional array of the type, element k taken from place(k) (for
-// VT_DISPATCH the object itself, which the array adds a reference to).
-template <class PlaceOf>
-_variant_t arrayOf(VARTYPE type, ULONG count, PlaceOf place) {
-  SAFEARRAY* array = SafeArrayCreateVector(type, 0, count);
-  if (!array) _com_issue_error(E_OUTOFMEMORY);
-  for (LONG index = 0; index < static_cast<LONG>(count); ++index) {
-    const HRESULT status = SafeArrayPutElement(array, &index, place(index));
-    if (FAILED(status)) {
-      (void)SafeArrayDestroy(array);
-      _com_issue_error(status);
-    }
-  }
-  _variant_t result;
-  result.vt = static_cast<VARTYPE>(VT_ARRAY | type);
-  result.parray = array;
-  return result;
-}
-
 }  // namespace
 
 namespace holeDataCollection {

@@ -120,6 +120,25 @@ _variant_t callRevolutionAdd(IDispatch* target, DISPID id, const featureProfiles
 // The "Type" of a face's surface or an edge's curve, read by name; 0 when it cannot be read.
 int32_t geometryType(IDispatch* geometry);
 
+// A VARIANT that owns a new one-dimensional array of the type, element k taken from place(k) (for
+// VT_DISPATCH the object itself, which the array adds a reference to; for VT_VARIANT a VARIANT,
+// which the array copies).
+template <class PlaceOf>
+_variant_t arrayOf(VARTYPE type, ULONG count, PlaceOf place) {
+  SAFEARRAY* array = SafeArrayCreateVector(type, 0, count);
+  if (!array) _com_issue_error(E_OUTOFMEMORY);
+  for (LONG index = 0; index < static_cast<LONG>(count); ++index) {
+    const HRESULT status = SafeArrayPutElement(array, &index, place(index));
+    if (FAILED(status)) {
+      (void)SafeArrayDestroy(array);
+      _com_issue_error(status);
+    }
+  }
+  _variant_t result;
+  result.vt = static_cast<VARTYPE>(VT_ARRAY | type);
+  result.parray = array;
+  return result;
+}
 // A VARIANT holding a new one-dimensional array of the objects (VT_DISPATCH), or of the integers
 // (VT_I4); each object with a reference of the array's own.
 _variant_t objectArray(std::initializer_list<IDispatch*> objects);

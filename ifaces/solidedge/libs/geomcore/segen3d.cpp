@@ -17,6 +17,7 @@
 #include "geomcore/build3dmates.h"
 #include "geomcore/build3dpart.h"
 #include "geomcore/build3dsketch.h"
+#include "geomcore/build3dsweep.h"
 #include "geomcore/sePartSteps.h"
 #include "geomcore/secomtools.h"
 
@@ -49,7 +50,7 @@ const seGen3dHandlerTableT& seGen3dHandlers() {
       makeHandler<meta3dComFeatBaseC>,                       // 14 BASE
       makeHandler<meta3dComFeatCutC>,                        // 15 CUT
       nullptr,                                               // 16 FEATPATTERN
-      nullptr,                                               // 17 SWEEP
+      makeHandler<meta3dComFeatSweepC>,                      // 17 SWEEP
       makeHandler<meta3dComAnnotationSetsC>,                 // 18 ANNOTATIONSETS
       makeHandler<meta3dComFeatDrillingC>,                   // 19 DRILLING
       makeHandler<meta3dComFeatDrillingHistoryC>,            // 20 HISTORY

@@ -13,13 +13,11 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "QuilCadSystem/coreLoader.h"
 #include "QuilMetaApi/m3d/m3dDetailLevel.h"
 #include "QuilMetaApi/m3d/m3dFeatureCollection.h"
 #include "QuilMetaApi/metaObjValue.h"
@@ -29,8 +27,8 @@
 #include "geomcore/seHoleFeature.h"
 #include "geomcore/sePartMembers.h"
 #include "geomcore/seSketchProfiles.h"
-#include "quilcore/quilcoreLogControl.h"
 #include "seCaseFolderTestSupport.h"
+#include "seFeatureTraceSupport.h"
 #include "seStandinTestSupport.h"
 
 namespace {
@@ -207,31 +205,6 @@ TEST_F(build3dThreadAnswerTest, AnswersWhetherTheThreadWasKept) {
   EXPECT_EQ(createThreadOnFeature(part, thread), 0);
   EXPECT_EQ(part.lastFeature()->extraFeatures.count(), 1u);
   document::close(doc.get());
-}
-
-// The trace and exception entries written at the feature builders' source places while run runs
-// (tracing on, into file), in order; an exception entry without its description.
-template <class Run>
-std::vector<std::string> traceEntries(const std::string& file, Run&& run) {
-  void* slot = nullptr;
-  EXPECT_TRUE(getCoreProcAddress("quilcoreLogControl", &slot) && slot)
-      << "the core library stand-in is loaded";
-  if (!slot) return {};
-  const quilcoreLogControlS* log = reinterpret_cast<quilcoreLogControlF>(slot)();
-  log->setTracing(true);
-  EXPECT_TRUE(log->setOutputFile(file.c_str()));
-  run();
-  log->reset();
-  const std::string place = "libs/geomcore/build3dfeatures:";
-  const std::string exception = "[exception] ";
-  std::vector<std::string> entries;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) {
-    if (line.find(place) == std::string::npos) continue;
-    if (line.rfind(exception, 0) == 0) line = line.substr(0, line.find(": ", exception.size()));
-    entries.push_back(line);
-  }
-  return entries;
 }
 
 // Body features: each case of build3dbodies.psx runs the driver over its part (IN) in a folder of
