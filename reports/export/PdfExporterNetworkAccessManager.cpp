@@ -37,7 +37,8 @@ PdfExporterNetworkAccessManager::PdfExporterNetworkAccessManager(QNetworkAccessM
     setProxy(previous->proxy());
 }
 
-QNetworkReply* PdfExporterNetworkAccessManager::createRequest(Operation operation, const QNetworkRequest& request,
+QNetworkReply* PdfExporterNetworkAccessManager::createRequest(Operation operation,
+                                                              const QNetworkRequest& request,
                                                               QIODevice* outgoingData) {
   static const QString printSheet = QStringLiteral("print.css");
   QString url = request.url().toString();

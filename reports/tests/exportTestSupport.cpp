@@ -93,3 +93,13 @@ ModalDriver::answerF fileDialogAnswer(const QString& path, QString* startFolder,
     static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
   };
 }
+
+void storedPumpsTest::SetUp() {
+  reportHostTest::SetUp();
+  ASSERT_TRUE(out_.isValid());
+  storePumpsReport(manager_, user_.path(), report_);
+}
+
+QString storedPumpsTest::setting(const char* key) {
+  return PConfig(manager_.getConfigPath(), true).getItemValue(key, "ExportSettings", "").toQString();
+}

@@ -6,10 +6,10 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
+#include "manager/ReportManagerC.h"
 #include "reportTestSupport.h"
-
-class ReportManagerC;
 
 // Writes the bytes into a new file, its folders made (a test failure when it cannot).
 void writeFile(const QString& path, const QByteArray& bytes);
@@ -32,3 +32,20 @@ void storePumpsReport(ReportManagerC& manager, const QString& user, QString& fol
 // again before the dialog answers. A file dialog gets the path typed into its name field.
 ModalDriver::answerF fileDialogAnswer(const QString& path, QString* startFolder = nullptr,
                                       bool vanishing = false);
+
+// A test on the report "Pumps" stored in the folder 12_Pumps (report_, empty) of the temporary
+// store, with a temporary output folder.
+class storedPumpsTest : public reportHostTest {
+ protected:
+  void SetUp() override;
+
+  // The value of the key in the block "ExportSettings" of "reports.cfg".
+  QString setting(const char* key);
+  QByteArray configBytes() { return bytesOf(manager_.getConfigPath().toQString()); }
+  // The path of name in the output folder.
+  QString out(const QString& name = {}) const { return out_.path() + '/' + name; }
+
+  ReportManagerC manager_;
+  QTemporaryDir out_;
+  QString report_;
+};

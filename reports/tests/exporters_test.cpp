@@ -19,7 +19,6 @@
 #include "exportTestSupport.h"
 #include "manager/AssemblyDistributorAwareI.h"
 #include "manager/ReportManagerC.h"
-#include "quilcore/PConfig.h"
 #include "reportTestSupport.h"
 
 namespace {
@@ -55,29 +54,17 @@ void expectFilesBeforeSubFolders(const QStringList& entries) {
   }
 }
 
-class exportersTest : public reportHostTest {
+class exportersTest : public storedPumpsTest {
  protected:
   void SetUp() override {
-    reportHostTest::SetUp();
-    ASSERT_TRUE(out_.isValid());
-    storePumpsReport(manager_, user_.path(), report_);
+    storedPumpsTest::SetUp();
     if (HasFatalFailure()) return;
     for (const auto& [name, bytes] : reportFiles) writeFile(report_ + '/' + name, bytes);
   }
 
-  QString setting(const char* key) {
-    return PConfig(manager_.getConfigPath(), true).getItemValue(key, "ExportSettings", "").toQString();
-  }
-  QByteArray configBytes() { return bytesOf(manager_.getConfigPath().toQString()); }
-  QString out(const QString& name = {}) const { return out_.path() + '/' + name; }
-
   ModalDriver::answerF choose(const QString& path, QString* startFolder = nullptr, bool vanishing = false) {
     return fileDialogAnswer(path, startFolder, vanishing);
   }
-
-  ReportManagerC manager_;
-  QTemporaryDir out_;
-  QString report_;
 };
 
 TEST_F(exportersTest, TheMenuListsHtmlZipMailAndPdfWithoutIconsTheDistributorGivenToPdf) {

@@ -26,9 +26,7 @@
 #include "export/PdfExporterNetworkAccessManager.h"
 #include "export/printViewport.h"
 #include "exportTestSupport.h"
-#include "manager/ReportManagerC.h"
 #include "manager/reportFolders.h"
-#include "quilcore/PConfig.h"
 #include "reportTestSupport.h"
 
 namespace {
@@ -76,12 +74,10 @@ QStringList workingSince(size_t first) {
 }
 
 // The fixture's print rendering of "Pumps" copied into the store's report folder 12_Pumps.
-class pdfExporterTest : public reportHostTest {
+class pdfExporterTest : public storedPumpsTest {
  protected:
   void SetUp() override {
-    reportHostTest::SetUp();
-    ASSERT_TRUE(out_.isValid());
-    storePumpsReport(manager_, user_.path(), report_);
+    storedPumpsTest::SetUp();
     if (HasFatalFailure()) return;
     restoreFixture();
   }
@@ -91,11 +87,6 @@ class pdfExporterTest : public reportHostTest {
     ASSERT_TRUE(clearDirectory(QDir(report_)));
     ASSERT_TRUE(copyDirectoryRecursive(data + "report", report_));
   }
-
-  QString setting(const char* key) {
-    return PConfig(manager_.getConfigPath(), true).getItemValue(key, "ExportSettings", "").toQString();
-  }
-  QString out(const QString& name = {}) const { return out_.path() + '/' + name; }
   // Exports into the folder of out under the name, answering the file dialog.
   int exportAs(PdfExporterC& exporter, const QString& name) {
     EXPECT_TRUE(QDir().mkpath(QFileInfo(out(name)).path()));
@@ -105,10 +96,6 @@ class pdfExporterTest : public reportHostTest {
     EXPECT_EQ(driver.pending(), 0);
     return result;
   }
-
-  ReportManagerC manager_;
-  QTemporaryDir out_;
-  QString report_;
 };
 
 TEST_F(pdfExporterTest, EachPrintFileBecomesAnA4PdfWithItsOwnPartsInPdfStyle) {
@@ -131,7 +118,8 @@ TEST_F(pdfExporterTest, EachPrintFileBecomesAnA4PdfWithItsOwnPartsInPdfStyle) {
     for (const auto& [page, parts] : partsOf) {
       if (page == "html/content3.html") continue;
       for (const QString& part : parts)
-        EXPECT_EQ(text.contains(part), pages.contains(page)) << file.toStdString() << ": " << part.toStdString();
+        EXPECT_EQ(text.contains(part), pages.contains(page))
+            << file.toStdString() << ": " << part.toStdString();
     }
     EXPECT_FALSE(text.contains(printOnly)) << file.toStdString() << '\n' << text.toStdString();
   }
@@ -140,9 +128,9 @@ TEST_F(pdfExporterTest, EachPrintFileBecomesAnA4PdfWithItsOwnPartsInPdfStyle) {
 TEST_F(pdfExporterTest, ThePageListEndsAtTheFirstMissingContentFile) {
   const struct {
     const char* name;
-    QStringList removed;            // content files taken out of the fixture
-    QStringList added;              // content2 copied to these names
-    QStringList files;              // the PDF files written
+    QStringList removed;  // content files taken out of the fixture
+    QStringList added;    // content2 copied to these names
+    QStringList files;    // the PDF files written
   } cases[] = {
       {"one content file", {"html/content1.html", "html/content2.html"}, {}, {"Pumps.pdf"}},
       {"a gap after content1", {"html/content2.html"}, {"html/content3.html"}, {"Pumps.pdf", "Pumps2.pdf"}},
@@ -150,7 +138,8 @@ TEST_F(pdfExporterTest, ThePageListEndsAtTheFirstMissingContentFile) {
   for (const auto& c : cases) {
     const QString folder = out(c.name);
     ASSERT_TRUE(QDir().mkpath(folder));
-    for (const QString& added : c.added) ASSERT_TRUE(QFile::copy(report_ + "/html/content2.html", report_ + '/' + added));
+    for (const QString& added : c.added)
+      ASSERT_TRUE(QFile::copy(report_ + "/html/content2.html", report_ + '/' + added));
     for (const QString& removed : c.removed) ASSERT_TRUE(QFile::remove(report_ + '/' + removed));
     const QStringList pages = PdfExporterC::printPages(report_ + "/index_print.html");
     EXPECT_EQ(pages.size(), c.files.size()) << c.name << ": " << pages.join(' ').toStdString();
@@ -186,7 +175,7 @@ TEST_F(pdfExporterTest, FailuresAndCancelAnswerAsTheyShould) {
   PdfExporterC exporter;
   ModalDriver driver;
   // No Report.xml: before any dialog, nothing stored.
-  const QByteArray before = bytesOf(manager_.getConfigPath().toQString());
+  const QByteArray before = configBytes();
   ASSERT_TRUE(QFile::rename(report_ + "/Report.xml", report_ + "/Report.old"));
   EXPECT_EQ(exporter.exportReport(report_), ReportExporterI::failed);
   EXPECT_EQ(exporter.exportReport(out("missing-report")), ReportExporterI::failed);
@@ -196,14 +185,14 @@ TEST_F(pdfExporterTest, FailuresAndCancelAnswerAsTheyShould) {
   // A choice is remembered; a cancel empties the output file and touches no setting.
   ASSERT_EQ(exportAs(exporter, "first/Pumps.pdf"), ReportExporterI::exported);
   EXPECT_EQ(setting("LastPdfExportDirectory"), QDir(out("first")).absolutePath());
-  const QByteArray chosen = bytesOf(manager_.getConfigPath().toQString());
+  const QByteArray chosen = configBytes();
   EXPECT_NE(chosen, before);
   QString start;
   driver.answer(fileDialogAnswer(QString(), &start));
   EXPECT_EQ(exporter.exportReport(report_), ReportExporterI::cancelled);
   EXPECT_EQ(start, QDir(out("first")).absolutePath());
   EXPECT_TRUE(exporter.outputFile().isEmpty());
-  EXPECT_EQ(bytesOf(manager_.getConfigPath().toQString()), chosen);
+  EXPECT_EQ(configBytes(), chosen);
 
   // No print index page to be had (a Report.xml without name and class): the indicator closes.
   ASSERT_TRUE(QFile::remove(report_ + "/index_print.html"));
@@ -249,17 +238,27 @@ TEST(PdfExporterNetworkAccessManager, AsksForPdfCssInPlaceOfPrintCssAndLeavesEve
   const QString base = QUrl::fromLocalFile(folder.path()).toString();
   const struct {
     const char* name;
-    QString url;                    // asked for with PUT, a header and the body "sent"
-    QString expectedUrl;            // asked for in the end
+    QString url;          // asked for with PUT, a header and the body "sent"
+    QString expectedUrl;  // asked for in the end
     QNetworkAccessManager::Operation operation;
-    bool headers;                   // the incoming header kept
-    QString written;                // the file the body went to (empty: none)
-    QByteArray answer;              // the reply's bytes (a PUT answers none)
+    bool headers;       // the incoming header kept
+    QString written;    // the file the body went to (empty: none)
+    QByteArray answer;  // the reply's bytes (a PUT answers none)
   } cases[] = {
-      {"print.css in the path", base + "/print.css", base + "/pdf.css", QNetworkAccessManager::GetOperation, false,
-       {}, "pdf\n"},
-      {"print.css in the query", base + "/pdf.css?sheet=print.css", base + "/pdf.css?sheet=pdf.css",
-       QNetworkAccessManager::GetOperation, false, {}, "pdf\n"},
+      {"print.css in the path",
+       base + "/print.css",
+       base + "/pdf.css",
+       QNetworkAccessManager::GetOperation,
+       false,
+       {},
+       "pdf\n"},
+      {"print.css in the query",
+       base + "/pdf.css?sheet=print.css",
+       base + "/pdf.css?sheet=pdf.css",
+       QNetworkAccessManager::GetOperation,
+       false,
+       {},
+       "pdf\n"},
       {"Print.css", base + "/Print.css", base + "/Print.css", QNetworkAccessManager::PutOperation, true,
        "Print.css", ""},
       {"another URL", base + "/other.txt", base + "/other.txt", QNetworkAccessManager::PutOperation, true,
