@@ -47,6 +47,32 @@ bool printPage(QWebView& view, QPrinter& printer) {
   return printer.printerState() != QPrinter::Error;
 }
 
+// Prints the pages one by one into the chosen file and the numbered files beside it, in pdf
+// style. False when a file could not be written.
+bool printInto(const QStringList& pages, const QString& chosen) {
+  QWebView view;
+  // The manager ends with the view, so that exports do not pile managers up.
+  QWebPage* page = view.page();
+  page->setNetworkAccessManager(new PdfExporterNetworkAccessManager(page->networkAccessManager(), &view));
+  // Dead objects are not kept between the pages; the setting is the process's.
+  QWebSettings::setObjectCacheCapacities(0, 0, 0);
+  QWebSettings::setObjectCacheCapacities(0, 0, 1);
+
+  QPrinter printer(QPrinter::ScreenResolution);
+  printer.setOutputFileName(chosen);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setFullPage(true);
+  printer.setPrintRange(QPrinter::AllPages);
+  bool written = true;
+  for (int i = 0; i < pages.size(); ++i) {
+    loadPage(view, pages[i]);
+    written = printPage(view, printer) && written;
+    printer.setOutputFileName(PdfExporterC::numberedFile(chosen, i));
+  }
+  return written;
+}
+
 }  // namespace
 
 PString PdfExporterC::getName() const { return PString("PDF"); }
@@ -92,27 +118,10 @@ int PdfExporterC::exportReport(const PString& reportFolder) {
     return failed;
   }
 
-  QWebView view;
-  // The manager ends with the view, so that exports do not pile managers up.
-  QWebPage* page = view.page();
-  page->setNetworkAccessManager(new PdfExporterNetworkAccessManager(page->networkAccessManager(), &view));
-  // Dead objects are not kept between the pages; the setting is the process's.
-  QWebSettings::setObjectCacheCapacities(0, 0, 0);
-  QWebSettings::setObjectCacheCapacities(0, 0, 1);
-
-  const QStringList pages = printPages(printIndex);
-  QPrinter printer(QPrinter::ScreenResolution);
-  printer.setOutputFileName(outputFile_);
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setPageSize(QPageSize(QPageSize::A4));
-  printer.setFullPage(true);
-  printer.setPrintRange(QPrinter::AllPages);
-  bool written = true;
-  for (int i = 0; i < pages.size(); ++i) {
-    loadPage(view, pages[i]);
-    written = printPage(view, printer) && written;
-    printer.setOutputFileName(numberedFile(outputFile_, i));
-  }
+  const bool written = printInto(printPages(printIndex), outputFile_);
+  // The pages' style sheets stay out of the cache, where pdf.css would be found under the URL of
+  // print.css by the next page that asks for it (the viewer's print preview).
+  QWebSettings::clearMemoryCaches();
   PWorking::close();
   return written ? exported : failed;
 }

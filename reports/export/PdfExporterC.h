@@ -2,8 +2,9 @@
 // its own. The print index page (with the header and the first content file) goes into the file
 // the user names, say Pumps.pdf; the content files html/content1.html, html/content2.html, ...
 // (up to the first number missing) into Pumps2.pdf, Pumps3.pdf, ... beside it. The pages are
-// given the style sheet "pdf.css" where they ask for "print.css". The print pages are rendered
-// first when the report has none. GUI thread.
+// given the style sheet "pdf.css" where they ask for "print.css" (for this export alone: the
+// engine's memory cache is emptied afterwards). The print pages are rendered first when the
+// report has none. GUI thread.
 #pragma once
 
 #include <QObject>

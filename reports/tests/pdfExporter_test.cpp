@@ -73,6 +73,21 @@ QStringList workingSince(size_t first) {
   return lines;
 }
 
+// Loads the file into the page, its viewport 800 by 600, and waits until it has loaded: whether
+// it loaded well.
+bool loaded(QWebPage& page, const QString& file) {
+  page.setViewportSize(QSize(800, 600));
+  QEventLoop loop;
+  bool ok = false;
+  QObject::connect(&page, &QWebPage::loadFinished, &loop, [&](bool done) {
+    ok = done;
+    loop.quit();
+  });
+  page.mainFrame()->load(QUrl::fromLocalFile(file));
+  loop.exec();
+  return ok;
+}
+
 // The fixture's print rendering of "Pumps" copied into the store's report folder 12_Pumps.
 class pdfExporterTest : public storedPumpsTest {
  protected:
@@ -122,6 +137,17 @@ TEST_F(pdfExporterTest, EachPrintFileBecomesAnA4PdfWithItsOwnPartsInPdfStyle) {
             << file.toStdString() << ": " << part.toStdString();
     }
     EXPECT_FALSE(text.contains(printOnly)) << file.toStdString() << '\n' << text.toStdString();
+  }
+  // After the export the pages get their own style sheet again, which shows it: pdf.css does not
+  // stay in the cache under the URL of print.css.
+  for (const char* page : {"html/header_print.html", "html/content1.html"}) {
+    QWebPage plain;
+    ASSERT_TRUE(loaded(plain, report_ + '/' + page)) << page;
+    EXPECT_EQ(plain.mainFrame()
+                  ->evaluateJavaScript("getComputedStyle(document.querySelector('.note')).display")
+                  .toString(),
+              "block")
+        << page;
   }
 }
 
@@ -180,6 +206,7 @@ TEST_F(pdfExporterTest, FailuresAndCancelAnswerAsTheyShould) {
   EXPECT_EQ(exporter.exportReport(report_), ReportExporterI::failed);
   EXPECT_EQ(exporter.exportReport(out("missing-report")), ReportExporterI::failed);
   EXPECT_TRUE(driver.answered().isEmpty());
+  EXPECT_EQ(configBytes(), before);
   ASSERT_TRUE(QFile::rename(report_ + "/Report.old", report_ + "/Report.xml"));
 
   // A choice is remembered; a cancel empties the output file and touches no setting.
@@ -334,20 +361,6 @@ TEST(PdfExporterNetworkAccessManager, TakesOverCacheCookieJarAndProxyOfThePrevio
   }
 }
 
-// Loads the fixture page into the page, viewport 800 by 600, and waits until it has loaded.
-bool loadFixture(QWebPage& page, const char* name) {
-  page.setViewportSize(QSize(800, 600));
-  QEventLoop loop;
-  bool ok = false;
-  QObject::connect(&page, &QWebPage::loadFinished, &loop, [&](bool done) {
-    ok = done;
-    loop.quit();
-  });
-  page.mainFrame()->load(QUrl::fromLocalFile(data + "frames/" + name));
-  loop.exec();
-  return ok;
-}
-
 TEST(printViewportSize, IsAsWideAsTheWidestFrameAndAsHighAsTheChildFramesTogether) {
   const struct {
     const char* page;
@@ -359,7 +372,7 @@ TEST(printViewportSize, IsAsWideAsTheWidestFrameAndAsHighAsTheChildFramesTogethe
   };
   for (const auto& c : cases) {
     QWebPage page;
-    ASSERT_TRUE(loadFixture(page, c.page)) << c.page;
+    ASSERT_TRUE(loaded(page, data + "frames/" + c.page)) << c.page;
     QWebFrame* main = page.mainFrame();
     ASSERT_EQ(main->childFrames().size(), c.frames) << c.page;
     // Without frames: the main frame's width as laid out (beside its scroll bar).
