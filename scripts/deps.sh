@@ -13,6 +13,9 @@ QUIL_PACKAGES+=(libqt5webkit5-dev)
 QUIL_PACKAGES+=(poppler-utils)
 # QtUiTools: the GUI stand-in loads dialog forms from resources at run time.
 QUIL_PACKAGES+=(qttools5-dev)
+# fonts-dejavu-core: the font the offscreen report pages are set in, so that pdftotext reads the
+# PDF export's text back in tests.
+QUIL_PACKAGES+=(fonts-dejavu-core)
 
 quil_install_deps() {
   local missing=()

@@ -27,6 +27,6 @@ class ReportExporterI : public PRefObject, public PMemManager {
   virtual int exportReport(const PString& reportFolder) = 0;
 };
 
-// The exporters in the menu's order (HTML folder, ZIP file, mail); each that carries a distributor gets
-// the one of source.
+// The exporters in the menu's order (HTML folder, ZIP file, mail, PDF); each that carries a
+// distributor (the PDF exporter) gets the one of source.
 QList<PRefPtr<ReportExporterI>> createReportExporters(const AssemblyDistributorAwareI& source);

@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
 
 #include "manager/ReportManagerC.h"
@@ -58,4 +60,46 @@ void storePumpsReport(ReportManagerC& manager, const QString& user, QString& fol
   ASSERT_TRUE(manager.addReport("MakeOrBuy", descriptor));
   ASSERT_EQ(descriptor.path.toQString(), "12_Pumps");
   folder = manager.getGlobalPath("MakeOrBuy", descriptor.path).toQString();
+}
+
+ModalDriver::answerF fileDialogAnswer(const QString& path, QString* startFolder, bool vanishing) {
+  return [path, startFolder, vanishing](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    if (!dialog) {
+      ADD_FAILURE() << "a file dialog was expected, not " << modal->metaObject()->className();
+      modal->close();
+      return;
+    }
+    if (startFolder) *startFolder = dialog->directory().absolutePath();
+    if (path.isEmpty()) return dialog->reject();
+    if (dialog->fileMode() != QFileDialog::AnyFile) {
+      if (vanishing) {
+        EXPECT_TRUE(QDir().mkpath(path));
+      }
+      dialog->setDirectory(path);
+      if (vanishing) {
+        EXPECT_TRUE(QDir().rmdir(path));
+      }
+    } else {
+      // Typed as the user types it (selectFile would move into the path's folder, which may be
+      // missing).
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      if (!name) {
+        ADD_FAILURE() << "the file dialog has no name field";
+        return dialog->reject();
+      }
+      name->setText(path);
+    }
+    static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+  };
+}
+
+void storedPumpsTest::SetUp() {
+  reportHostTest::SetUp();
+  ASSERT_TRUE(out_.isValid());
+  storePumpsReport(manager_, user_.path(), report_);
+}
+
+QString storedPumpsTest::setting(const char* key) {
+  return PConfig(manager_.getConfigPath(), true).getItemValue(key, "ExportSettings", "").toQString();
 }

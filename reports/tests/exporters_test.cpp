@@ -6,21 +6,19 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <functional>
 #include <map>
 #include <string>
 
 #include "export/HtmlExporterC.h"
 #include "export/MailExporterC.h"
+#include "export/PdfExporterC.h"
 #include "export/ReportExporterI.h"
 #include "export/ZipExporterC.h"
 #include "exportTestSupport.h"
 #include "manager/AssemblyDistributorAwareI.h"
 #include "manager/ReportManagerC.h"
-#include "quilcore/PConfig.h"
 #include "reportTestSupport.h"
 
 namespace {
@@ -56,85 +54,52 @@ void expectFilesBeforeSubFolders(const QStringList& entries) {
   }
 }
 
-class exportersTest : public reportHostTest {
+class exportersTest : public storedPumpsTest {
  protected:
   void SetUp() override {
-    reportHostTest::SetUp();
-    ASSERT_TRUE(out_.isValid());
-    storePumpsReport(manager_, user_.path(), report_);
+    storedPumpsTest::SetUp();
     if (HasFatalFailure()) return;
     for (const auto& [name, bytes] : reportFiles) writeFile(report_ + '/' + name, bytes);
   }
 
-  QString setting(const char* key) {
-    return PConfig(manager_.getConfigPath(), true).getItemValue(key, "ExportSettings", "").toQString();
-  }
-  QByteArray configBytes() { return bytesOf(manager_.getConfigPath().toQString()); }
-  QString out(const QString& name = {}) const { return out_.path() + '/' + name; }
-
-  // A dialog answer: the start folder is noted, then the file dialog is given the path and
-  // accepted (done: its own checks of the path are skipped) or rejected for an empty path. A
-  // folder dialog is shown the folder itself; vanishing: a folder made for it and removed again
-  // before the dialog answers.
   ModalDriver::answerF choose(const QString& path, QString* startFolder = nullptr, bool vanishing = false) {
-    return [path, startFolder, vanishing](QWidget* modal) {
-      auto* dialog = qobject_cast<QFileDialog*>(modal);
-      if (!dialog) {
-        ADD_FAILURE() << "a file dialog was expected, not " << modal->metaObject()->className();
-        modal->close();
-        return;
-      }
-      if (startFolder) *startFolder = dialog->directory().absolutePath();
-      if (path.isEmpty()) return dialog->reject();
-      if (dialog->fileMode() != QFileDialog::AnyFile) {
-        if (vanishing) {
-          EXPECT_TRUE(QDir().mkpath(path));
-        }
-        dialog->setDirectory(path);
-        if (vanishing) {
-          EXPECT_TRUE(QDir().rmdir(path));
-        }
-      } else {
-        // Typed as the user types it (selectFile would move into the path's folder, which may be
-        // missing).
-        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        if (!name) {
-          ADD_FAILURE() << "the file dialog has no name field";
-          return dialog->reject();
-        }
-        name->setText(path);
-      }
-      static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
-    };
+    return fileDialogAnswer(path, startFolder, vanishing);
   }
-
-  ReportManagerC manager_;
-  QTemporaryDir out_;
-  QString report_;
 };
 
-TEST_F(exportersTest, TheMenuListsHtmlZipAndMailWithoutIconsOrDistributor) {
+TEST_F(exportersTest, TheMenuListsHtmlZipMailAndPdfWithoutIconsTheDistributorGivenToPdf) {
   AssemblyDistributorAwareI viewer;
-  viewer.setAssemblyDistributor(reinterpret_cast<AssemblyDistributor*>(&viewer));
+  auto* distributor = reinterpret_cast<AssemblyDistributor*>(&viewer);
+  viewer.setAssemblyDistributor(distributor);
   const QList<PRefPtr<ReportExporterI>> exporters = createReportExporters(viewer);
   const struct {
     const char* name;
     const char* description;
+    bool distributor;
   } expected[] = {
-      {"HTML", "Exportiert Berichte als HTML Dateien mit Bildern"},
-      {"ZIP", "Den Bericht im HTML Format mit Bildern zusammenzippen"},
-      {"ZIP als Mail versenden", "Verschickt den zusammengezippten Bericht im HTML Format per E-Mail"},
+      {"HTML", "Exportiert Berichte als HTML Dateien mit Bildern", false},
+      {"ZIP", "Den Bericht im HTML Format mit Bildern zusammenzippen", false},
+      {"ZIP als Mail versenden", "Verschickt den zusammengezippten Bericht im HTML Format per E-Mail", false},
+      {"PDF", "Den Bericht als PDF Datei exportieren", true},
   };
   ASSERT_EQ(exporters.size(), int(std::size(expected)));
   for (int i = 0; i < exporters.size(); ++i) {
     EXPECT_EQ(exporters[i]->getName().toQString(), expected[i].name);
     EXPECT_EQ(exporters[i]->getDescription().toQString(), tr(expected[i].description));
     EXPECT_TRUE(exporters[i]->getIcon().toQString().isEmpty()) << expected[i].name;
-    EXPECT_EQ(dynamic_cast<AssemblyDistributorAwareI*>(exporters[i].data()), nullptr) << expected[i].name;
+    auto* aware = dynamic_cast<AssemblyDistributorAwareI*>(exporters[i].data());
+    EXPECT_EQ(aware != nullptr, expected[i].distributor) << expected[i].name;
+    if (aware) {
+      EXPECT_EQ(aware->getAssemblyDistributor(), distributor) << expected[i].name;
+    }
   }
   EXPECT_NE(dynamic_cast<HtmlExporterC*>(exporters[0].data()), nullptr);
   EXPECT_NE(dynamic_cast<ZipExporterC*>(exporters[1].data()), nullptr);
   EXPECT_NE(dynamic_cast<MailExporterC*>(exporters[2].data()), nullptr);
+  const auto* pdf = dynamic_cast<PdfExporterC*>(exporters[3].data());
+  ASSERT_NE(pdf, nullptr);
+  EXPECT_TRUE(pdf->outputFile().isEmpty());
+  EXPECT_EQ(pdf->parent(), nullptr);
 }
 
 TEST_F(exportersTest, ZipHoldsTheReportBelowItsNameAndRemembersTheFolderAlsoAfterAFailure) {

@@ -109,5 +109,17 @@
         <source>erste %1 Teile</source>
         <translation>first %1 parts</translation>
     </message>
+    <message>
+        <source>Den Bericht als PDF Datei exportieren</source>
+        <translation>Export the report as PDF file</translation>
+    </message>
+    <message>
+        <source>PDF-Dateien (*.pdf)</source>
+        <translation>PDF files (*.pdf)</translation>
+    </message>
+    <message>
+        <source>PDF wird generiert...</source>
+        <translation>Generating PDF...</translation>
+    </message>
 </context>
 </TS>

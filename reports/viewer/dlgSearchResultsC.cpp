@@ -20,8 +20,8 @@
 #include <QWebFrame>
 #include <QWebPage>
 #include <QWebView>
-#include <algorithm>
 
+#include "export/printViewport.h"
 #include "manager/ReportManagerC.h"
 #include "pages/HtmlPagingC.h"
 #include "pages/ReportPrintDataC.h"
@@ -192,20 +192,9 @@ void dlgSearchResultsC::printLoadingFinished() {
   auto* printView = qobject_cast<QWebView*>(sender());
   if (!printView) return;
   QWebPage* page = printView->page();
-  const auto noScrollBars = [](QWebFrame* frame) {
-    frame->setScrollBarPolicy(Qt::Horizontal, Qt::ScrollBarAlwaysOff);
-    frame->setScrollBarPolicy(Qt::Vertical, Qt::ScrollBarAlwaysOff);
-  };
-  noScrollBars(page->mainFrame());
-  noScrollBars(page->currentFrame());
-  int width = page->mainFrame()->contentsSize().width();
-  int height = 0;
-  for (QWebFrame* child : page->mainFrame()->childFrames()) {
-    noScrollBars(child);
-    width = std::max(width, child->contentsSize().width());
-    height += child->contentsSize().height();
-  }
-  page->setViewportSize(QSize(width, height));
+  page->currentFrame()->setScrollBarPolicy(Qt::Horizontal, Qt::ScrollBarAlwaysOff);
+  page->currentFrame()->setScrollBarPolicy(Qt::Vertical, Qt::ScrollBarAlwaysOff);
+  page->setViewportSize(printViewportSize(*page));
 
   QPrintPreviewDialog preview;
   preview.setWindowTitle(
