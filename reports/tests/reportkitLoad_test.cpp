@@ -75,7 +75,8 @@ QStringList resourceFiles() {
         << ":/forms/dlgSendMail.ui"
         << ":/forms/dlgCustomVariables.ui"
         << ":/forms/dlgSearchOptions.ui"
-        << ":/forms/dlgSearchResults.ui";
+        << ":/forms/dlgSearchResults.ui"
+        << ":/forms/dlgReportList.ui";
   for (const char* code : {"de", "cz", "es", "en", "fr", "zh", "ru", "it", "ja", "ko", "pl", "pt"}) {
     files << QString(":/translations/reportkit_%1.qm").arg(QLatin1String(code));
   }

@@ -109,5 +109,25 @@
         <source>erste %1 Teile</source>
         <translation>first %1 parts</translation>
     </message>
+    <message>
+        <source>Berichtverwaltung %1 Reports</source>
+        <translation>%1 Report Management</translation>
+    </message>
+    <message>
+        <source>Bericht</source>
+        <translation>Report</translation>
+    </message>
+    <message>
+        <source>Verzeichnis</source>
+        <translation>Directory</translation>
+    </message>
+    <message>
+        <source>Erstellt am</source>
+        <translation>Created on</translation>
+    </message>
+    <message>
+        <source>Bericht löschen</source>
+        <translation>Delete Report</translation>
+    </message>
 </context>
 </TS>
