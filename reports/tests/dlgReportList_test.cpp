@@ -20,13 +20,9 @@
 
 #include "geomcore/FileTreeGroup.h"
 #include "manager/ReportManagerC.h"
-#include "pages/HtmlPagingC.h"
 #include "quilcore/PConfig.h"
 #include "quilcore/PString.h"
-#include "quilcore/quilcoreEngineControl.h"
-#include "reportTestSupport.h"
-
-extern "C" const quilcoreEngineControlS* quilcoreEngineControl();
+#include "reportPagesTestSupport.h"
 
 namespace {
 
@@ -35,22 +31,6 @@ QString tr(const char* source) { return PString::translate(source, "reportkit").
 std::string listData(const std::string& name) {
   return std::string(QUIL_SOURCE_DIR) + "/reports/tests/data/reportlist/" + name;
 }
-
-// A report type of the tests: its name for the user and its class id.
-class namedGeneratorC : public ReportGeneratorI {
- public:
-  namedGeneratorC(const char* name, const char* classId) : name_(name), classId_(classId) {}
-  PString getDisplayName() const override { return name_; }
-  PString getClassId() const override { return classId_; }
-  PString getGroup() const override { return PString(); }
-  bool getHostFlag() const override { return false; }
-  void generate(PRefPtr<IndexTreeNodeC>, int, int, PRefPtr<GeomIndexSettingsC>, AssemblyDistributor*,
-                FileTreeGroup*, QWidget*) override {}
-
- private:
-  PString name_;
-  PString classId_;
-};
 
 // The list on a form of the tests' resources, or on none.
 class formListC : public dlgReportListC {
@@ -102,9 +82,9 @@ class reportListTest : public reportHostTest {
     useCatalog(std::string(QUIL_SOURCE_DIR) + "/reports/tests/data/viewer/viewer.catalog");
     setReportGeneratorSource([](const PString& reportClass) -> PRefPtr<ReportGeneratorI> {
       if (reportClass.toQString() == "Duplicates")
-        return PRefPtr<ReportGeneratorI>(new namedGeneratorC("Doppelteile", "Duplicates"));
+        return PRefPtr<ReportGeneratorI>(new reportPages::plainGeneratorC("Duplicates", "Doppelteile"));
       if (reportClass.toQString() == "Renamed")
-        return PRefPtr<ReportGeneratorI>(new namedGeneratorC("Umbenannt", "Other"));
+        return PRefPtr<ReportGeneratorI>(new reportPages::plainGeneratorC("Other", "Umbenannt"));
       return PRefPtr<ReportGeneratorI>();
     });
     addStoredReport("Duplicates", "Bolzen", "cat/Norm/BOLT");
@@ -251,6 +231,10 @@ TEST_F(reportListTest, TheManagerShowsTheRowsOfTheClassModelessAndTheListDeletes
     std::reverse(descending.begin(), descending.end());
     EXPECT_EQ(namesOf(rowsOf(*tree)), descending) << s.column;
   }
+
+  // Filled again, the list shows each report once.
+  list->fillReportList();
+  EXPECT_EQ(rowsOf(*tree).size(), 3);
 
   list->findChild<QPushButton*>("btnClose")->click();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

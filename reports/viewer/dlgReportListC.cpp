@@ -78,6 +78,8 @@ void dlgReportListC::fillReportList() {
   tree_->header()->setSectionsMovable(false);
   tree_->setHeaderLabels({tr_("Bericht"), tr_("Verzeichnis"), tr_("Erstellt am")});
   tree_->setSortingEnabled(true);
+  // Filled again, the list shows each report once.
+  tree_->clear();
   ReportManagerC manager;
   for (const ReportDescriptor& report : manager.getReports(reportClass_)) {
     auto* item = new QTreeWidgetItem(QStringList{report.name.toQString(), report.indexPath.toQString()});
@@ -174,3 +176,6 @@ void dlgReportListC::restoreState(const QByteArray& state) {
   in >> header;
   if (in.status() == QDataStream::Ok) (void)tree_->header()->restoreState(header);
 }
+
+// The meta-object code here, so that who needs only the script bridge does not pull in the list.
+#include "moc_dlgReportListC.cpp"

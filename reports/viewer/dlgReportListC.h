@@ -30,7 +30,7 @@ class dlgReportListC : public QDialog, public AssemblyDistributorAwareI {
 
   // Sets up the tree (whole rows, three sortable columns) and adds one row per stored report of
   // the class: name, index path and creation date, the report's path under Qt::UserRole of the
-  // first column. Nothing without tree.
+  // first column; rows shown before go. Nothing without tree.
   void fillReportList();
 
   // The slots' order is the meta-object table's. The first four work on the selected report and
