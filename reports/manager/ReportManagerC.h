@@ -55,6 +55,9 @@ class REPORTKIT_CLASS ReportManagerC : public AssemblyDistributorAwareI {
   // modeless, deleting itself when closed. False, with nothing shown, when the path names no
   // report folder of the class or the folder holds no "index.html".
   bool displayReport(const PString& classId, const PString& path, FileTreeGroup* group, QWidget* parent);
+  // Opens the report list of the class with the manager's distributor: modeless, deleting itself
+  // when closed.
+  void showReportList(const PString& classId, FileTreeGroup* group, QWidget* parent);
 
  private:
   ReportManagerCPrivate* d_;

@@ -64,11 +64,13 @@ class summaryGeneratorC : public SummaryGeneratorI {
   askedS& asked_;
 };
 
-// A report type without summary page or template objects.
+// A report type without summary page or template objects, named for the user as its class id
+// unless it is given a name.
 class plainGeneratorC : public ReportGeneratorI {
  public:
-  explicit plainGeneratorC(const char* classId) : classId_(classId) {}
-  PString getDisplayName() const override { return classId_; }
+  explicit plainGeneratorC(const char* classId, const char* displayName = nullptr)
+      : classId_(classId), displayName_(displayName ? displayName : classId) {}
+  PString getDisplayName() const override { return displayName_; }
   PString getClassId() const override { return classId_; }
   PString getGroup() const override { return PString(); }
   bool getHostFlag() const override { return false; }
@@ -77,6 +79,7 @@ class plainGeneratorC : public ReportGeneratorI {
 
  private:
   PString classId_;
+  PString displayName_;
 };
 
 // A report type with a summary page and (no) template objects of its own.

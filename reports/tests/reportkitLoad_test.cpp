@@ -76,7 +76,8 @@ QStringList resourceFiles() {
         << ":/forms/dlgCustomVariables.ui"
         << ":/forms/dlgSearchOptions.ui"
         << ":/forms/dlgSearchResults.ui"
-        << ":/forms/dlgDuplicateOptions.ui";
+        << ":/forms/dlgDuplicateOptions.ui"
+        << ":/forms/dlgReportList.ui";
   for (const char* code : {"de", "cz", "es", "en", "fr", "zh", "ru", "it", "ja", "ko", "pl", "pt"}) {
     files << QString(":/translations/reportkit_%1.qm").arg(QLatin1String(code));
   }

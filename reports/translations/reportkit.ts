@@ -121,5 +121,25 @@
         <source>PDF wird generiert...</source>
         <translation>Generating PDF...</translation>
     </message>
+    <message>
+        <source>Berichtverwaltung %1 Reports</source>
+        <translation>%1 Report Management</translation>
+    </message>
+    <message>
+        <source>Bericht</source>
+        <translation>Report</translation>
+    </message>
+    <message>
+        <source>Verzeichnis</source>
+        <translation>Directory</translation>
+    </message>
+    <message>
+        <source>Erstellt am</source>
+        <translation>Created on</translation>
+    </message>
+    <message>
+        <source>Bericht löschen</source>
+        <translation>Delete Report</translation>
+    </message>
 </context>
 </TS>
