@@ -14,3 +14,13 @@
 // seventh instead three sample lines (ids 1 to 3) and every thirteenth is hidden. The same seed
 // gives the same text.
 QUILGEOMCORE_API std::string geomcoreGenerateSearchCatalog(int parts, uint32_t seed);
+
+// The search journal: while it is on, every similarity search that runs
+// (prxIndexSearchResultSetC::StartSearch with a sample of its template) records one line,
+//   "search <sample's tree path> line=<sample's line id> lines=<0|1> template=<name>
+//    worst=<similarity> max=<result cap>"
+// (numbers in their shortest form). Switching it on or off empties it.
+QUILGEOMCORE_API void geomcoreSearchJournal(bool on);
+// The lines recorded since the journal was switched on or last taken, each ended by a line
+// break; empties it.
+QUILGEOMCORE_API std::string geomcoreTakeSearchJournal();

@@ -1,11 +1,15 @@
 // The scriptable similarity search over the geometric index (prxIndexSearch.h, SEARCH.md).
+#include <mutex>
+#include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "QuilCore/loader/proxyobj/proxyDeclare.h"
 #include "catalogKeys.h"
 #include "geomIndexData.h"
 #include "geomSearchSpace.h"
 #include "geomcore/IndexTreeC.h"
+#include "geomcore/geomcoreSearch.h"
 #include "geomcore/prxIndexSearch.h"
 
 namespace {
@@ -17,6 +21,33 @@ prxIndexSearchC* indexSearchOf(proxyObjectC* object) {
   return object && object->inheritsFrom(prxIndexSearchC::descriptor.name)
              ? static_cast<prxIndexSearchC*>(object)
              : nullptr;
+}
+
+// The searches run while the journal is on (geomcoreSearch.h).
+struct searchJournalS {
+  std::mutex lock;
+  bool on = false;
+  std::vector<std::string> lines;
+};
+searchJournalS& searchJournal() {
+  static searchJournalS journal;
+  return journal;
+}
+
+void journalSearch(const prxIndexSearchC& index, const prxIndexGeomSearchC& geom,
+                   const prxGeomSampleDataC& sample) {
+  searchJournalS& journal = searchJournal();
+  const std::lock_guard<std::mutex> guard(journal.lock);
+  if (!journal.on) return;
+  const IndexTreeNodeC* node = sample.getSourceNode();
+  journal.lines.push_back(QString("search %1 line=%2 lines=%3 template=%4 worst=%5 max=%6")
+                              .arg(node ? node->getBaseTreePath() : QString())
+                              .arg(sample.getSourceLineId())
+                              .arg(index.getLineSearch() ? 1 : 0)
+                              .arg(geom.getSearchTemplate().toQString())
+                              .arg(geom.getWorstResult())
+                              .arg(geom.getMaxResultCount())
+                              .toStdString());
 }
 
 // A new object's first holder.
@@ -129,7 +160,7 @@ void prxIndexSearchC::SetFolders(const PStringList& folders) {
 }
 
 proxyObjectC* prxIndexSearchC::AddSearchObject(const PString& kind) {
-  if (kind != "GeomSearch") return nullptr;
+  if (kind != "GeomSearch" || !tree_ || !tree_->geomIndexData()) return nullptr;
   if (!geom_.isValid()) geomObject_ = held(geom_, new prxIndexGeomSearchC(this));
   return geomObject_;
 }
@@ -202,6 +233,7 @@ int prxIndexSearchResultSetC::StartSearch(proxyObjectC* search) {
   const geomSearchSpaceC* space = index->searchSpace(geom->getSearchTemplate());
   if (!space) return 0;
   const bool lines = index->getLineSearch();
+  journalSearch(*index, *geom, *sample);
   const std::vector<geomHitS> hits = space->search(sample->getValues(), geom->getWorstResult(),
                                                    geom->getMaxResultCount(), lines, index->getLinearScan());
   found_.reserve(hits.size());
@@ -257,3 +289,19 @@ proxyObjectC* prxIndexTreeC::StartSearch(proxyObjectC* search) {
 constexpr auto treeMembers = proxyMemberTable<prxIndexTreeC>();
 const proxyMemberDescListS prxIndexTreeC::descriptor =
     proxyDescribe<prxIndexTreeC, proxyObjectC>("prxIndexTreeC", treeMembers);
+
+void geomcoreSearchJournal(bool on) {
+  searchJournalS& journal = searchJournal();
+  const std::lock_guard<std::mutex> guard(journal.lock);
+  journal.on = on;
+  journal.lines.clear();
+}
+
+std::string geomcoreTakeSearchJournal() {
+  searchJournalS& journal = searchJournal();
+  const std::lock_guard<std::mutex> guard(journal.lock);
+  std::string text;
+  for (const std::string& line : journal.lines) text += line + "\n";
+  journal.lines.clear();
+  return text;
+}
