@@ -34,8 +34,8 @@ mzComPtrT<prxGeomSampleDataC> sampleOf(prxIndexGeomSearchC& geom, const IndexTre
 QSet<PString> algorithmIds(const PString& templateName, bool& known) {
   QSet<PString> ids;
   const GeomIndexSettingsC* settings = IndexTreeC::instance()->getGeomIndexSettings();
-  const PRefPtr<GeomSearchTemplateC> found = settings ? settings->getSearchTemplate(templateName)
-                                                      : PRefPtr<GeomSearchTemplateC>();
+  const PRefPtr<GeomSearchTemplateC> found =
+      settings ? settings->getSearchTemplate(templateName) : PRefPtr<GeomSearchTemplateC>();
   known = !found.isNull();
   if (!known) return ids;
   for (int i = 0; i < found->usedAliasCount(); ++i) {
@@ -107,18 +107,21 @@ bool DuplicateFinderC::search() {
       for (int n = 0; n < results->Count(); ++n) {
         const prxIndexSearchResultC* result = results->GetResult(n);
         const prxIndexNodeC* found = result ? result->GetNode() : nullptr;
-        const PRefPtr<IndexTreeDisplayItemI> item = found ? found->getDisplayItem() : PRefPtr<IndexTreeDisplayItemI>();
+        const PRefPtr<IndexTreeDisplayItemI> item =
+            found ? found->getDisplayItem() : PRefPtr<IndexTreeDisplayItemI>();
         if (item.isNull() || !(item->isPrj() || item->isLine())) continue;
-        if (isOwnPart(*item, *source) && !(linesOfOnePart && item->getLineId() != source->getLineId())) continue;
-        const PRefPtr<IndexTreeDisplayItemListC> children = group->getChildList(IndexTreeDisplayItemI::childsAll);
+        if (isOwnPart(*item, *source) && !(linesOfOnePart && item->getLineId() != source->getLineId()))
+          continue;
+        const PRefPtr<IndexTreeDisplayItemListC> children =
+            group->getChildList(IndexTreeDisplayItemI::childsAll);
         if (!children.isNull() && children->count() >= maxResults_) continue;
         group->addChild(item);
         ++matches;
         if (item->getLineId() == -1)
           if (const auto* projectResult = dynamic_cast<const IndexTreeSearchResultC*>(item.data())) {
             const PRefPtr<IndexTreeSearchResultDataC> data = projectResult->getResultData();
-            const PRefPtr<GeomIndexSampleLineC> bestLine = data.isNull() ? PRefPtr<GeomIndexSampleLineC>()
-                                                                         : data->getBestLine();
+            const PRefPtr<GeomIndexSampleLineC> bestLine =
+                data.isNull() ? PRefPtr<GeomIndexSampleLineC>() : data->getBestLine();
             if (!bestLine.isNull()) {
               item->setValue(lineKey, QVariant(bestLine->getLineId()));
               item->setValue(displayIndex(displayKeys::subLineId), QVariant(bestLine->getLineSubId()));
@@ -159,10 +162,13 @@ void DuplicateFinderC::collectSources(const PRefPtr<IndexTreeNodeC>& node, const
     sources_.append(source);
     return;
   }
-  const PRefPtr<GeomIndexCacheItemI> cached = cache_->getItemByClassification(node->getClassification(), 0, false);
-  const PRefPtr<GeometricIndexC> geometric = cached.isNull() ? PRefPtr<GeometricIndexC>() : cached->getGeometricIndex();
+  const PRefPtr<GeomIndexCacheItemI> cached =
+      cache_->getItemByClassification(node->getClassification(), 0, false);
+  const PRefPtr<GeometricIndexC> geometric =
+      cached.isNull() ? PRefPtr<GeometricIndexC>() : cached->getGeometricIndex();
   if (geometric.isNull() || !geometric->isValid() || !geometric->isOpen()) return;
-  const PRefPtr<GeomIndexSampleLineListC> lines = geometric->getAlgoList4Prj(node->getClassId(), algoIds, QSet<int>());
+  const PRefPtr<GeomIndexSampleLineListC> lines =
+      geometric->getAlgoList4Prj(node->getClassId(), algoIds, QSet<int>());
   if (lines.isNull()) return;
   for (const PRefPtr<GeomIndexSampleLineC>& line : lines->getLineList()) {
     // The node's data path names the part; the key keeps each of its lines from being searched twice.
@@ -175,12 +181,13 @@ void DuplicateFinderC::collectSources(const PRefPtr<IndexTreeNodeC>& node, const
   }
 }
 
-PString DuplicateFinderC::writeReport(const PString& name, AssemblyDistributor* distributor, ReportDataC* data) {
+PString DuplicateFinderC::writeReport(const PString& name, AssemblyDistributor* distributor,
+                                      ReportDataC* data) {
   data->setProperty("SearchedParts", searched_);
   data->setProperty("PartsWithMatches", withMatches_);
   // The writer stores a root with an empty list of lines too; a run without groups stores nothing.
   if (root_->countAllChildren() == 0) return PString();
   ReportWriterC writer;
-  return writer.writeReport(name, root_, node_, PString(reportClass), searchLines_, searchSourceLines_, distributor,
-                            data);
+  return writer.writeReport(name, root_, node_, PString(reportClass), searchLines_, searchSourceLines_,
+                            distributor, data);
 }

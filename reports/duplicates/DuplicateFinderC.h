@@ -19,8 +19,8 @@ class ReportDataC;
 
 class DuplicateFinderC {
  public:
-  DuplicateFinderC(const PRefPtr<IndexTreeNodeC>& node, int maxResults, int threshold, const PString& templateName,
-                   bool searchLines, bool searchSourceLines);
+  DuplicateFinderC(const PRefPtr<IndexTreeNodeC>& node, int maxResults, int threshold,
+                   const PString& templateName, bool searchLines, bool searchSourceLines);
 
   // Collects the sources and searches each; false when the user cancelled, else true (also when
   // nothing was found).

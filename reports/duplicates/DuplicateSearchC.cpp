@@ -40,9 +40,10 @@ void DuplicateSearchC::generate(PRefPtr<IndexTreeNodeC> node, int /*lineId*/, in
   if (dialog.exec() != QDialog::Accepted) return;
   PString path;
   createReport(node, distributor, dialog.getReportName(), dialog.getSearchTemplate(), dialog.getThreshold(),
-               dialog.getMaxResults(), dialog.getSearchLines(), dialog.getSearchSourceLines(), dialog.getVariables(),
-               path);
-  if (!path.toQString().isEmpty()) (void)openReportViewer(path.toQString(), getClassId(), group, parent, distributor);
+               dialog.getMaxResults(), dialog.getSearchLines(), dialog.getSearchSourceLines(),
+               dialog.getVariables(), path);
+  if (!path.toQString().isEmpty())
+    (void)openReportViewer(path.toQString(), getClassId(), group, parent, distributor);
 }
 
 void DuplicateSearchC::createReport(const PRefPtr<IndexTreeNodeC>& node, AssemblyDistributor* distributor,

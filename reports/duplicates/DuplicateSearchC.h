@@ -36,9 +36,10 @@ class DuplicateSearchC : public ReportGeneratorI, public SummaryGeneratorProvide
 
   // Searches and writes the report; path becomes its "index.html", empty when the run was
   // cancelled (nothing shown) or nothing was written (the message shown).
-  void createReport(const PRefPtr<IndexTreeNodeC>& node, AssemblyDistributor* distributor, const PString& name,
-                    const PString& templateName, int threshold, int maxResults, bool searchLines,
-                    bool searchSourceLines, const QList<ReportVariableC>& variables, PString& path);
+  void createReport(const PRefPtr<IndexTreeNodeC>& node, AssemblyDistributor* distributor,
+                    const PString& name, const PString& templateName, int threshold, int maxResults,
+                    bool searchLines, bool searchSourceLines, const QList<ReportVariableC>& variables,
+                    PString& path);
 
   // A new DuplicateReportSummaryGeneratorC over the data; the caller deletes it.
   SummaryGeneratorI* createSummaryGenerator(ReportDataC* data) override;

@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWebView>
 #include <functional>
@@ -75,9 +76,10 @@ QStringList groupsOf(const PRefPtr<IndexTreeDisplayItemChildrenRangeC>& root) {
     text += " >";
     const PRefPtr<IndexTreeDisplayItemListC> matches = line->getChildList(IndexTreeDisplayItemI::childsAll);
     for (int m = 0; matches && m < matches->count(); ++m) text += " " + itemText(*matches->getItem(m));
-    text += " @" + QString::number(line->getValue(displayIndex(displayKeys::distance, displayKeys::distanceBest))
-                                       .toDouble(),
-                                   'f', 4);
+    text +=
+        " @" + QString::number(
+                   line->getValue(displayIndex(displayKeys::distance, displayKeys::distanceBest)).toDouble(),
+                   'f', 4);
     if (line->getValue(displayIndex(displayKeys::mark)).toInt() != 1) text += " (unmarked)";
     groups << text;
   }
@@ -88,7 +90,8 @@ QStringList groupsOf(const PRefPtr<IndexTreeDisplayItemChildrenRangeC>& root) {
 QList<dlgSearchResultsC*> openViewers() {
   QList<dlgSearchResultsC*> viewers;
   for (QWidget* widget : QApplication::topLevelWidgets())
-    if (auto* viewer = dynamic_cast<dlgSearchResultsC*>(widget); viewer && viewer->isVisible()) viewers << viewer;
+    if (auto* viewer = dynamic_cast<dlgSearchResultsC*>(widget); viewer && viewer->isVisible())
+      viewers << viewer;
   return viewers;
 }
 
@@ -168,7 +171,8 @@ TEST_F(duplicateReportTest, GenerateStoresTheReportAndOpensItsViewer) {
   // A, B, C, D, W and V searched (E has no sample, H is hidden), each once for eleven results.
   const QStringList run = searches();
   EXPECT_EQ(run.size(), 6);
-  for (const QString& line : run) EXPECT_TRUE(line.endsWith("lines=0 template=Form worst=90 max=11")) << line.toStdString();
+  for (const QString& line : run)
+    EXPECT_TRUE(line.endsWith("lines=0 template=Form worst=90 max=11")) << line.toStdString();
 
   const QList<ReportDescriptor> stored = storedReports();
   ASSERT_EQ(stored.size(), 1);
@@ -180,19 +184,14 @@ TEST_F(duplicateReportTest, GenerateStoresTheReportAndOpensItsViewer) {
   QDomDocument document;
   ASSERT_TRUE(document.setContent(&file));
   QMap<QString, QString> properties;
-  for (QDomElement e = document.documentElement().firstChildElement("Properties").firstChildElement(); !e.isNull();
-       e = e.nextSiblingElement())
+  for (QDomElement e = document.documentElement().firstChildElement("Properties").firstChildElement();
+       !e.isNull(); e = e.nextSiblingElement())
     properties.insert(e.tagName(), e.text());
-  const QMap<QString, QString> expected{{"name", "Bleche und Wellen"},
-                                        {"ReportClass", "Duplicates"},
-                                        {"SearchTemplate", "Form"},
-                                        {"threshold", "90"},
-                                        {"MaxResults", "10"},
-                                        {"SearchLines", "false"},
-                                        {"SearchSourceLines", "false"},
-                                        {"SearchSource", "cat/Teile"},
-                                        {"SearchedParts", "6"},
-                                        {"PartsWithMatches", "5"}};
+  const QMap<QString, QString> expected{{"name", "Bleche und Wellen"},  {"ReportClass", "Duplicates"},
+                                        {"SearchTemplate", "Form"},     {"threshold", "90"},
+                                        {"MaxResults", "10"},           {"SearchLines", "false"},
+                                        {"SearchSourceLines", "false"}, {"SearchSource", "cat/Teile"},
+                                        {"SearchedParts", "6"},         {"PartsWithMatches", "5"}};
   EXPECT_EQ(properties, expected);
   EXPECT_EQ(QProcess::execute("xmllint", {"--noout", xmlPath}), 0);
 
@@ -292,7 +291,8 @@ TEST_F(duplicateReportTest, TheGroupsOfTheSearch) {
   };
   for (const caseS& c : cases) {
     SCOPED_TRACE(c.name);
-    DuplicateFinderC finder(indexNode(c.folder), c.maxResults, 90, c.templateName, c.searchLines, c.sourceLines);
+    DuplicateFinderC finder(indexNode(c.folder), c.maxResults, 90, c.templateName, c.searchLines,
+                            c.sourceLines);
     EXPECT_TRUE(finder.search());
     EXPECT_EQ(finder.sources().size(), c.sources);
     EXPECT_EQ(finder.searchedCount(), c.searched);
@@ -373,7 +373,17 @@ TEST_F(duplicateReportTest, CreateReportAnswersThePathAndTheProgressShowsItsTwoP
   PString path;
   generator.createReport(indexNode("cat/Teile/Bleche"), nullptr, "Bleche", "Form", 90, 10, false, false,
                          QList<ReportVariableC>{}, path);
+  const QStringList progress = PProgress::takeJournal();
   PProgress::setJournal(false);
+  // The run's scope in its search phase and its report phase, the search's scope of five sources
+  // (E's step is not taken: it has no sample) inside the first.
+  const QStringList phases{"open level=1 from=0 to=5 step=1 cancel=1", "range level=1 from=0 to=2",
+                           "open level=2 from=0 to=5 step=1 cancel=1", "range level=2 from=0 to=1"};
+  EXPECT_EQ(progress.mid(0, 4), phases);
+  EXPECT_EQ(progress.count("range level=1 from=2 to=4"), 1);
+  const int searchEnd = int(progress.indexOf("close level=2"));
+  ASSERT_GT(searchEnd, 0);
+  EXPECT_EQ(progress.mid(0, searchEnd).filter(QRegularExpression("^step level=2 ")).size(), 4);
   ASSERT_EQ(storedReports().size(), 1);
   EXPECT_TRUE(path.toQString().endsWith("/index.html")) << path.toQString().toStdString();
   EXPECT_TRUE(QFile::exists(path.toQString()));
