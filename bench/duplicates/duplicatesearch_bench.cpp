@@ -26,8 +26,9 @@
 
 namespace {
 
-constexpr int components = 16;  // of the contour; with the holes every sample has 17 numbers
-constexpr int threshold = 90;
+constexpr int components = 3;  // of the contour; with the holes every sample has four numbers
+// Random parts of four numbers are rarely within one percent of each other; the near duplicates are.
+constexpr int threshold = 99;
 constexpr int maxResults = 10;
 
 // The parts' numbers: random, and every tenth part a copy of the one before with one number moved.
@@ -39,7 +40,7 @@ std::vector<std::vector<double>> partNumbers(int parts) {
     std::vector<double>& v = numbers[static_cast<size_t>(n)];
     if (n % 10 == 9) {
       v = numbers[static_cast<size_t>(n - 1)];
-      v[0] = std::min(100.0, v[0] + 1.0);
+      v[0] = v[0] < 50 ? v[0] + 0.5 : v[0] - 0.5;
       continue;
     }
     for (int c = 0; c < components; ++c) v.push_back(std::round(contour(random) * 10) / 10);
