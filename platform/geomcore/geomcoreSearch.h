@@ -17,7 +17,9 @@ QUILGEOMCORE_API std::string geomcoreGenerateSearchCatalog(int parts, uint32_t s
 
 // The journal of the search objects' calls, for the tests of their callers (SEARCH.md,
 // "Journal"): off at start; while it is on, each call of the index search's and the geometric
-// search object's setters, of the sample lookups and of a result set's StartSearch adds one line.
+// search object's setters, of the sample lookups and of a result set's StartSearch adds one line;
+// a similarity search that runs adds one line "search <sample's tree path> line=<line id>
+// lines=<0|1> template=<name> worst=<similarity> max=<result cap>" before its StartSearch line.
 // Any thread.
 QUILGEOMCORE_API void geomcoreSetSearchJournal(bool on);
 // The lines since the last call, each ending in "\n", in call order, and the journal emptied.

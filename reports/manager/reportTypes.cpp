@@ -1,7 +1,11 @@
 #include "manager/reportTypes.h"
 
+#include "duplicates/DuplicateSearchC.h"
+
 std::span<const reportTypeS> reportTypes() {
-  // The report types add their rows here as they come.
-  static const reportTypeS* const none = nullptr;
-  return std::span<const reportTypeS>(none, std::size_t(0));
+  // The report types add their rows here as they come, in the order the host lists them.
+  static const reportTypeS types[] = {
+      {"Duplicates", &createDuplicateSearch},
+  };
+  return std::span<const reportTypeS>(types);
 }

@@ -5,6 +5,7 @@
 // match, a collector derived by a report type, and the report written at the end.
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <climits>
 #include <memory>
 
@@ -43,7 +44,12 @@ QString pathOf(const char* treePath) { return nodeOf(treePath)->getResolvedDataP
 QStringList searchJournal() {
   QString text = QString::fromStdString(geomcoreTakeSearchJournal());
   text.replace(dataFolder() + "/", "");
-  return text.split('\n', Qt::SkipEmptyParts);
+  // The per-run summary lines are the duplicate report's; these tests follow the calls.
+  QStringList lines = text.split('\n', Qt::SkipEmptyParts);
+  lines.erase(
+      std::remove_if(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith("search "); }),
+      lines.end());
+  return lines;
 }
 
 // The root's lines: "line <best distance> of <sources>", then each match indented.
@@ -291,7 +297,8 @@ TEST_F(reportGeneratorTest, WithoutAGeometricIndexNoPartIsSearched) {
   ReportGeneratorC collector(nodeOf("cat/Eigen"), {}, settingsOf(10, false, false), "MakeOrBuy");
   (void)searchJournal();
   collector.searchPart(pathOf("cat/Eigen/Wellen/W-001"), partItem("cat/Eigen/Wellen/W-001", -1));
-  EXPECT_EQ(searchJournal(), QStringList({"setMaxResultCount(11)", "GetSampleData(parts/W-001.stl) = null"}));
+  // The index offers no geometric search object, so no call reaches one.
+  EXPECT_EQ(searchJournal(), QStringList());
   EXPECT_EQ(describeRoot(collector.rootItem()), QStringList());
   EXPECT_EQ(countersOf(collector), std::make_pair(0, 0));
 }

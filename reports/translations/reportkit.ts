@@ -141,5 +141,13 @@
         <source>Bericht löschen</source>
         <translation>Delete Report</translation>
     </message>
+    <message>
+        <source>Suche wird durchgeführt</source>
+        <translation>Searching</translation>
+    </message>
+    <message>
+        <source>Bericht wird generiert</source>
+        <translation>Generating report</translation>
+    </message>
 </context>
 </TS>

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "QuilCore/loader/proxyobj/proxyDeclare.h"
 #include "catalogKeys.h"
@@ -50,6 +51,22 @@ std::string sampleText(const prxGeomSampleDataC* sample) {
   const std::string part = node ? node->getBaseTreePath().toStdString() : std::string("?");
   return part +
          (sample->getSourceLineId() < 0 ? " own" : " line " + std::to_string(sample->getSourceLineId()));
+}
+
+// One line per similarity search that runs, for the tests of the reports that search.
+void journalSearch(const prxIndexSearchC& index, const prxIndexGeomSearchC& geom,
+                   const prxGeomSampleDataC& sample) {
+  journal([&] {
+    const IndexTreeNodeC* node = sample.getSourceNode();
+    return QString("search %1 line=%2 lines=%3 template=%4 worst=%5 max=%6")
+        .arg(node ? node->getBaseTreePath() : QString())
+        .arg(sample.getSourceLineId())
+        .arg(index.getLineSearch() ? 1 : 0)
+        .arg(geom.getSearchTemplate().toQString())
+        .arg(geom.getWorstResult())
+        .arg(geom.getMaxResultCount())
+        .toStdString();
+  });
 }
 
 // A new object's first holder.
@@ -203,7 +220,7 @@ void prxIndexSearchC::setLineSearch(int on) {
 
 proxyObjectC* prxIndexSearchC::AddSearchObject(const PString& kind) {
   proxyObjectC* found = nullptr;
-  if (kind == "GeomSearch") {
+  if (kind == "GeomSearch" && tree_ && tree_->geomIndexData()) {
     if (!geom_.isValid()) geomObject_ = held(geom_, new prxIndexGeomSearchC(this));
     found = geomObject_;
   }
@@ -288,6 +305,7 @@ int prxIndexSearchResultSetC::run(proxyObjectC* search) {
   const geomSearchSpaceC* space = index->searchSpace(geom->getSearchTemplate());
   if (!space) return 0;
   const bool lines = index->getLineSearch();
+  journalSearch(*index, *geom, *sample);
   const std::vector<geomHitS> hits = space->search(sample->getValues(), geom->getWorstResult(),
                                                    geom->getMaxResultCount(), lines, index->getLinearScan());
   found_.reserve(hits.size());

@@ -548,6 +548,7 @@ TEST(geomSearch, TheJournalNamesEveryCallWhileItIsOn) {
                 b +
                 ") = cat/Eigenteile/Bleche/B-001 own\n"
                 "setSample(cat/Eigenteile/Bleche/B-001 own)\n"
+                "search cat/Eigenteile/Bleche/B-001 line=-1 lines=1 template=Form worst=97.5 max=3\n"
                 "StartSearch = 1, 3 results\n"
                 "setSample(null)\n");
 }
