@@ -45,7 +45,8 @@ void normalise(metaTreePtrT node, const std::string& output) {
   std::string text;
   int32_t isText = 0;
   if (store().isString(node, &isText) == 0 && isText && store().getStringText(node, &text) == 0)
-    (void)store().setStringText(node, std::regex_replace(replaced(text, output, "$OUT"), holeName, "$1TICKS"));
+    (void)store().setStringText(node,
+                                std::regex_replace(replaced(text, output, "$OUT"), holeName, "$1TICKS"));
   for (metaTreePtrT child = metaops::firstChild(node); child; child = metaops::nextSibling(child))
     normalise(child, output);
 }
@@ -103,11 +104,13 @@ class selinkSamplesTest : public ::testing::Test {
     const std::string d = dir_.string();
     return runHost("--module selink103 --host-script '" + (source / "samples/jobs/selink-host.psx").string() +
                        "' --host-journal '" + d + "/host.journal' --convert '" +
-                       (source / "samples/jobs" / job).string() + "' --output '" + d + "/out' --result '" + d +
-                       "/result.psx' " + arguments,
+                       (source / "samples/jobs" / job).string() + "' --output '" + d + "/out' --result '" +
+                       d + "/result.psx' " + arguments,
                    streams,
-                   "cd '" + d + "' && env TAVORIN='" QUIL_INST_DIR "' TEMP='" + d + "/temp' TAVORIN_USER='" + d +
-                       "/user' QUIL_REGISTRY_MACHINE='" QUIL_INST_DIR "/cad/HKEY_LOCAL_MACHINE.reg' "
+                   "cd '" + d + "' && env TAVORIN='" QUIL_INST_DIR "' TEMP='" + d + "/temp' TAVORIN_USER='" +
+                       d +
+                       "/user' QUIL_REGISTRY_MACHINE='" QUIL_INST_DIR
+                       "/cad/HKEY_LOCAL_MACHINE.reg' "
                        "QUIL_SOLIDEDGE_CONTROL='" +
                        d + "/control.psx'");
   }
@@ -119,7 +122,8 @@ class selinkSamplesTest : public ::testing::Test {
   }
   // The saved document equals the expected file of the same name.
   void expectSaved(const std::string& name) const {
-    EXPECT_TRUE(sameTree(readNormalised(fs::path("out") / name).getThis(), readTree(expectedFolder / name).getThis()))
+    EXPECT_TRUE(
+        sameTree(readNormalised(fs::path("out") / name).getThis(), readTree(expectedFolder / name).getThis()))
         << name;
   }
   fs::path dir_;
