@@ -443,14 +443,10 @@ const autoClassS& documentClass(long type) {
         document.setProperty("Status", _variant_t(0L));
         document.setProperty("LineStyles", _variant_t(standin().lineStyles.c_str()));
         addPropertySets(*document.addChild("propertySets", propertySetsClass()));
-        // A new document holds a unit of each of the six types, the length first; the part
-        // builder sets the sixth (the density's) of every part it builds.
         autoObjectC* units = document.addChild("units", unitsClass());
-        for (long type = 1; type <= 6; ++type) {
-          autoObjectC* unit = units->addItem(unitClass());
-          unit->setProperty("UnitType", _variant_t(type));
-          unit->setProperty("Value", _variant_t(1L));
-        }
+        autoObjectC* length = units->addItem(unitClass());
+        length->setProperty("UnitType", _variant_t(1L));
+        length->setProperty("Value", _variant_t(1L));
         document.addChild("windows", windowsClass())->addItem(windowClass());
         sestandin::addBasePlanes(*document.addChild("refPlanes", sestandin::refPlanesClass()));
         document.addChild("coordinateSystems", sestandin::coordinateSystemsClass());
