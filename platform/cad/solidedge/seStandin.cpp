@@ -105,6 +105,8 @@ struct standinS {
   DWORD runningCookie = 0;
   std::string materials = "Steel|Aluminium";
   std::string lineStyles = "Normal|Dashed|Center";
+  // A new document holds a unit of each type from 1 (the length) to this one.
+  long unitTypes = 1;
   // A held start-up: new applications wait until it is released.
   std::mutex startLock;
   std::condition_variable started;
@@ -144,6 +146,17 @@ cadauto::autoModuleControlC& module() {
            }
            return true;
          }
+         if (key == "UNITS") {
+           (void)store.getNextSibling(content, &more);
+           double types = 0;
+           if (!content || more || store.getNumber(content, &types) != 0 ||
+               types != static_cast<long>(types) || types < 1 || types > 16) {
+             error = "UNITS: UNITS holds one integer from 1 to 16";
+             return false;
+           }
+           standin().unitTypes = static_cast<long>(types);
+           return true;
+         }
          if (key != "TEMPLATES" && key != "MATERIALS" && key != "LINESTYLES") {
            error = key + ": unknown element";
            return false;
@@ -171,6 +184,7 @@ cadauto::autoModuleControlC& module() {
          if (openDocuments() == 0) standin().added = 0;
          standin().materials = "Steel|Aluminium";
          standin().lineStyles = "Normal|Dashed|Center";
+         standin().unitTypes = 1;
          sestandin::resetMotion();
          sestandin::resetMemberNumbers();
          sestandin::resetInsight(sestandin::standinApplication());
@@ -444,9 +458,11 @@ const autoClassS& documentClass(long type) {
         document.setProperty("LineStyles", _variant_t(standin().lineStyles.c_str()));
         addPropertySets(*document.addChild("propertySets", propertySetsClass()));
         autoObjectC* units = document.addChild("units", unitsClass());
-        autoObjectC* length = units->addItem(unitClass());
-        length->setProperty("UnitType", _variant_t(1L));
-        length->setProperty("Value", _variant_t(1L));
+        for (long type = 1; type <= standin().unitTypes; ++type) {
+          autoObjectC* unit = units->addItem(unitClass());
+          unit->setProperty("UnitType", _variant_t(type));
+          unit->setProperty("Value", _variant_t(1L));
+        }
         document.addChild("windows", windowsClass())->addItem(windowClass());
         sestandin::addBasePlanes(*document.addChild("refPlanes", sestandin::refPlanesClass()));
         document.addChild("coordinateSystems", sestandin::coordinateSystemsClass());

@@ -758,6 +758,11 @@ TEST(solidEdgeChild, RunsAsTheControlFileSaysAndWritesItsJournal) {
   IDispatch* documents = object(call(app, nullptr, 21, DISPATCH_PROPERTYGET));
   IDispatch* document =
       object(call(documents, u"Add", 0, DISPATCH_METHOD, {_variant_t("SolidEdge.PartDocument")}));
+  // The control file's UNITS: a unit of each type from 1 to 6, the sixth of type 6.
+  IDispatch* units = object(call(document, nullptr, 68, DISPATCH_PROPERTYGET));
+  EXPECT_EQ(call(units, u"Count", 0, DISPATCH_PROPERTYGET).result.lVal, 6);
+  IDispatch* sixth = object(call(units, nullptr, 7, DISPATCH_METHOD, {_variant_t(6L)}));
+  EXPECT_EQ(call(sixth, nullptr, 1, DISPATCH_PROPERTYGET).result.lVal, 6);
   // Saved beside the control file, named relative to it, so the journal reads the same anywhere.
   fs::current_path(fs::path(std::getenv("QUIL_SOLIDEDGE_CONTROL")).parent_path());
   const std::string saved = "a.par";
