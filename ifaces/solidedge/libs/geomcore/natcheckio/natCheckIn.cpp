@@ -136,7 +136,8 @@ int natCheckIn::checkInDocument(IDispatch* activeDocDisp, pShellHeaderC& header)
   });
 }
 
-int natCheckIn::checkinPartDocument(int32_t level, const pShellDocCheckinC& checkinDoc, IDispatch* partDocument) {
+int natCheckIn::checkinPartDocument(int32_t level, const pShellDocCheckinC& checkinDoc,
+                                    IDispatch* partDocument) {
   return secomtools::traced("checkinPartDocument(level,checkinDoc,partDocument)", [&]() -> int {
     if (!partDocument) return 0;
     checkinDoc.setExtension(mzComStringC(isSheetMetalType(getDispatchType(partDocument)) ? ".psm" : ".par"));
@@ -159,7 +160,8 @@ int natCheckIn::checkinPartDocument(int32_t level, const pShellDocCheckinC& chec
   });
 }
 
-int natCheckIn::checkinAsmDocument(int32_t level, const pShellDocCheckinC& checkinDoc, IDispatch* asmDocument) {
+int natCheckIn::checkinAsmDocument(int32_t level, const pShellDocCheckinC& checkinDoc,
+                                   IDispatch* asmDocument) {
   return secomtools::traced("checkinAsmDocument(level,checkinDoc,asmDocument)", [&]() -> int {
     // Every step that answers must succeed: a family that was not written, or a member that was
     // not checked in, leaves the assembly not checked in.
@@ -181,7 +183,8 @@ int natCheckIn::checkinAsmDocument(int32_t level, const pShellDocCheckinC& check
       checkedIn = checkinAssemblyFamily(checkinDoc, family.get(), asmDocument, files_) != 0;
     } else {
       const int32_t type = getDispatchType(asmDocument);
-      const dispPtrT variables = dispatchOf(get(asmDocument, type == 6 ? kPartVariables : kAssemblyVariables));
+      const dispPtrT variables =
+          dispatchOf(get(asmDocument, type == 6 ? kPartVariables : kAssemblyVariables));
       (void)buildDocumentVar(variables.get(), checkinDoc, asmDocument);
     }
     const dispPtrT occurrences = offersAssembly ? objectByName(asmDocument, u"Occurrences") : dispPtrT();

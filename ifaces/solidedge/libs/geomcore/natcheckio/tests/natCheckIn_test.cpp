@@ -53,7 +53,9 @@ class natCheckInTest : public seStandinTest {
     secomtools::document::saveAs(document.get(), _bstr_t(at(file).c_str()));
     return document;
   }
-  dispPtrT part(const std::string& file, int32_t kind = 0) { return saved("SolidEdge.PartDocument", kind, file); }
+  dispPtrT part(const std::string& file, int32_t kind = 0) {
+    return saved("SolidEdge.PartDocument", kind, file);
+  }
   dispPtrT assembly(const std::string& file, const std::vector<std::string>& occurrences, int32_t kind = 0) {
     return saved("SolidEdge.AssemblyDocument", kind, file, occurrences);
   }
@@ -91,34 +93,44 @@ TEST_F(natCheckInTest, DocumentsOfEveryKindAreDescribedAsTheirTreesShow) {
       // Type 9 is a part path type although it is no sheet-metal document: ".psm" all the same.
       {"PART_9", [](natCheckInTest& t) { return t.part("nine.par", 9); }, 1},
       // Type 6 takes the assembly path; without the assembly interfaces no occurrence is walked.
-      {"WELDMENT_6", [](natCheckInTest& t) {
+      {"KIND_6",
+       [](natCheckInTest& t) {
          t.part("bolt.par");
          return t.assembly("frame.asm", {"bolt.par"}, 6);
-       }, 1},
-      {"ASSEMBLY_INCH", [](natCheckInTest& t) {
+       },
+       1},
+      {"ASSEMBLY_INCH",
+       [](natCheckInTest& t) {
          t.part("bolt.par");
          dispPtrT made = t.assembly("pump.asm", {"bolt.par"});
          natcheckioTest::putInch(made.get(), true);
          return made;
-       }, 1},
+       },
+       1},
       // Every occurrence its own DOCUMENT, each with its preview and STL copy.
-      {"THREE_OCCURRENCES", [](natCheckInTest& t) {
+      {"THREE_OCCURRENCES",
+       [](natCheckInTest& t) {
          t.part("bolt.par");
          return t.assembly("pump.asm", {"bolt.par", "bolt.par", "bolt.par"});
-       }, 1},
-      {"SKIPPED_KINDS", [](natCheckInTest& t) {
+       },
+       1},
+      {"SKIPPED_KINDS",
+       [](natCheckInTest& t) {
          t.part("nine.par", 9);
          t.assembly("weld.asm", {}, 6);
          t.part("bolt.par");
          return t.assembly("pump.asm", {"nine.par", "weld.asm", "bolt.par"});
-       }, 1},
+       },
+       1},
       // A member never runs the family step: the family part is a plain member.
       {"FAMILY_MEMBER", [](natCheckInTest& t) { return t.assembly("pump.asm", {"family.par"}); }, 1},
-      {"FEATURE_LIBRARY", [](natCheckInTest& t) {
+      {"FEATURE_LIBRARY",
+       [](natCheckInTest& t) {
          dispPtrT made = t.part("library.par");
          (void)callById(made.get(), 24691, DISPATCH_PROPERTYPUT, {secomtools::vbool(true)});
          return made;
-       }, 1},
+       },
+       1},
       {"EMPTY", [](natCheckInTest&) { return dispPtrT(); }, 0},
   };
   for (const caseS& c : cases) {
