@@ -171,4 +171,9 @@ mzComStringC openFileDialog(const mzComStringC& first, const mzComStringC& secon
   return callForText(service, "openFileDialog", first, second, third);
 }
 
+void openFileDialog(const mzComStringC& title, const mzComStringC& text, const mzComStringC& buttons,
+                    const mzComStringC& icon) {
+  showHostMessageBox(title, text, buttons, icon);
+}
+
 }  // namespace QuilCadComm

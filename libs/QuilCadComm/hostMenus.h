@@ -106,5 +106,9 @@ void showHostMessageBox(const mzComStringC& title, const mzComStringC& message, 
 // "openFileDialog"(first, second, third) of the communication service: the chosen text; empty
 // without the service (not shown), or when the call fails or answers no text (shown).
 mzComStringC openFileDialog(const mzComStringC& first, const mzComStringC& second, const mzComStringC& third);
+// The message box of the communication service under the name the Solid Edge link calls it by:
+// showHostMessageBox(title, text, buttons, icon).
+void openFileDialog(const mzComStringC& title, const mzComStringC& text, const mzComStringC& buttons,
+                    const mzComStringC& icon);
 
 }  // namespace QuilCadComm

@@ -169,6 +169,38 @@ TEST_F(hostMenusTest, OperationsTraceUnderTheirNamesAndMissingServicesAreLogged)
     EXPECT_TRUE(has(traces, text)) << text;
 }
 
+TEST_F(hostMenusTest, TheFourArgumentFileDialogShowsTheMessageBoxAndLogsTheTextOrTheMissingService) {
+  struct caseS {
+    const char* host;
+    const char* journal;
+    std::vector<std::string> messages;  // logged, in order
+  };
+  const caseS cases[] = {
+      {"dialogs.psx", "messagebox.journal.psx", {"Part inserted", "Again"}},
+      {"noservices.psx",
+       "nomessagebox.journal.psx",
+       {"Part inserted", "failed to retrieve iface.commservice", "Again",
+        "failed to retrieve iface.commservice"}},
+  };
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.host);
+    if (&c != cases) hostMenusTest::TearDown();  // the host of the case before
+    startWith(c.host);
+    std::vector<std::string> messages;
+    {
+      const logCaptureC log(false);
+      // The second box fails at the host: nothing is shown of it.
+      QuilCadComm::openFileDialog(mzComStringC("Catalog"), mzComStringC("Part inserted"), mzComStringC("ok"),
+                                  mzComStringC("information"));
+      QuilCadComm::openFileDialog(mzComStringC("Catalog"), mzComStringC("Again"), mzComStringC("yesno"),
+                                  mzComStringC("question"));
+      messages = log.messages();
+    }
+    EXPECT_EQ(messages, c.messages);
+    expectJournal(c.journal);
+  }
+}
+
 TEST_F(hostMenusTest, TheParentWindowGetsBothValuesUnchanged) {
   startWith("noservices.psx");
   EXPECT_TRUE(QuilCadComm::setUIParentWindow(0x12345678u, 0xFFFFFFFFu));

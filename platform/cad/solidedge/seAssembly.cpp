@@ -765,6 +765,8 @@ void extendDocumentClass(autoClassS& document, long type) {
                 createReference});
   document.add(countedOperation(24613, u"Operation24613", "Operation24613"));
   document.add(countedOperation(24614, u"Operation24614", "Operation24614"));
+  // The variables once more under the id the check-in reads of an assembly.
+  document.add(childGetter(24577, u"AssemblyVariables", "variables"));
   document.onCreate = [made = document.onCreate](autoObjectC& assembly) {
     made(assembly);
     assembly.addChild("occurrences", occurrencesClass());

@@ -222,3 +222,11 @@ pShellDocCheckinC writeCheckinTree(pShellHeaderC& header, const checkinDocConten
   (void)header.getGlobalHeader();
   return pShellDocCheckinC(document.getThis(), false);
 }
+
+void writeCheckinViewFiles(const pShellDocBaseC& document, const checkinDocContentS& content) {
+  writeViewFiles(document, content);
+}
+
+void writeCheckinIdentity(const pShellDocBaseC& document, const checkinDocContentS& content) {
+  writeIdentity(document, content);
+}

@@ -111,3 +111,10 @@ void writeCheckinDocument(const pShellDocBaseC& document, const checkinDocConten
 // A new CHECKINOUT tree owned by header (what header held is released) with one DOCUMENT
 // written from content, then HEADER; answers the DOCUMENT.
 pShellDocCheckinC writeCheckinTree(pShellHeaderC& header, const checkinDocContentS& content);
+
+// The view files of content (bitmap, STL copy when it exists) into document as a DOCUMENT lists
+// them: USEDFILES and WANTFILES fetched first, then BITMAPS, VIEWNAMES, PREVIEW, PREVIEW3D, SHOW3D.
+void writeCheckinViewFiles(const pShellDocBaseC& document, const checkinDocContentS& content);
+// The document's own file: WANTFILES gets the file name, USEDFILES the full path (when there is
+// one), CADIDENT the identity.
+void writeCheckinIdentity(const pShellDocBaseC& document, const checkinDocContentS& content);
