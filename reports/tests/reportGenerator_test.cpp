@@ -8,7 +8,6 @@
 #include <climits>
 #include <memory>
 
-#include "geomcore/geomcoreSearch.h"
 #include "items/IndexTreeDisplayItemFileC.h"
 #include "manager/ReportDataC.h"
 #include "manager/ReportManagerC.h"
@@ -38,13 +37,6 @@ itemP partItem(const char* treePath, int lineId) {
 }
 
 QString pathOf(const char* treePath) { return nodeOf(treePath)->getResolvedDataPath(); }
-
-// The search journal's lines since the last call, data paths below the data folder.
-QStringList searchJournal() {
-  QString text = QString::fromStdString(geomcoreTakeSearchJournal());
-  text.replace(dataFolder() + "/", "");
-  return text.split('\n', Qt::SkipEmptyParts);
-}
 
 // The root's lines: "line <best distance> of <sources>", then each match indented.
 QStringList describeRoot(const PRefPtr<IndexTreeDisplayItemChildrenRangeC>& root) {

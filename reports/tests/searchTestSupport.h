@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QStringList>
 #include <string>
 
 #include "geomcore/IndexTreeC.h"
+#include "geomcore/geomcoreSearch.h"
 #include "items/displayKeys.h"
 #include "reportTestSupport.h"
 
@@ -21,6 +23,13 @@ inline QString dataFolder() { return QString(QUIL_SOURCE_DIR) + "/reports/tests/
 
 // The path of a catalog fixture of the data folder (search.catalog, search-noindex.catalog).
 inline std::string searchCatalog(const char* name) { return (dataFolder() + "/" + name).toStdString(); }
+
+// The search journal's lines since the last call, data paths below the data folder.
+inline QStringList searchJournal() {
+  QString text = QString::fromStdString(geomcoreTakeSearchJournal());
+  text.replace(dataFolder() + "/", "");
+  return text.split('\n', Qt::SkipEmptyParts);
+}
 
 inline PRefPtr<IndexTreeNodeC> nodeOf(const char* treePath) {
   PRefPtr<IndexTreeNodeC> node(IndexTreeC::instance()->findNode(treePath));

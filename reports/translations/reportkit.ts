@@ -109,5 +109,13 @@
         <source>erste %1 Teile</source>
         <translation>first %1 parts</translation>
     </message>
+    <message>
+        <source>Suche wird durchgeführt</source>
+        <translation>Searching</translation>
+    </message>
+    <message>
+        <source>Bericht wird generiert</source>
+        <translation>Generating the report</translation>
+    </message>
 </context>
 </TS>
