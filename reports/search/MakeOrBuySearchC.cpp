@@ -41,15 +41,18 @@ QSet<PString> templateAlgorithms(const PRefPtr<GeomIndexSettingsC>& indexSetting
 PString MakeOrBuySearchC::getClassId() const { return PString("MakeOrBuy"); }
 
 ReportGeneratorC* MakeOrBuySearchC::createReportGenerator(const PRefPtr<IndexTreeNodeC>& node,
-                                                         const PStringList& locations,
-                                                         QMap<QString, QVariant>* settings) {
-  return new ReportGeneratorC(node, locations, settings ? *settings : QMap<QString, QVariant>(), getClassId());
+                                                          const PStringList& locations,
+                                                          QMap<QString, QVariant>* settings) {
+  return new ReportGeneratorC(node, locations, settings ? *settings : QMap<QString, QVariant>(),
+                              getClassId());
 }
 
 PString MakeOrBuySearchC::runSearch(PRefPtr<IndexTreeNodeC> node, int lineId,
-                                    PRefPtr<GeomIndexSettingsC> indexSettings, AssemblyDistributor* distributor,
+                                    PRefPtr<GeomIndexSettingsC> indexSettings,
+                                    AssemblyDistributor* distributor,
                                     QList<PRefPtr<IndexTreeDisplayItemI>> folders,
-                                    const QList<ReportVariableC>& variables, QMap<QString, QVariant>* settings) {
+                                    const QList<ReportVariableC>& variables,
+                                    QMap<QString, QVariant>* settings) {
   QMap<QString, QVariant> noSettings;
   QMap<QString, QVariant>& options = settings ? *settings : noSettings;
 
@@ -70,8 +73,8 @@ PString MakeOrBuySearchC::runSearch(PRefPtr<IndexTreeNodeC> node, int lineId,
   else if (lineId != -1)
     strategy = std::make_unique<SingleProjectLineStrategy>(node, lineId);
   else if (sourceLines)
-    strategy = std::make_unique<ProjectLineIteratorStrategy>(node, templateAlgorithms(indexSettings, templateName),
-                                                            recursive);
+    strategy = std::make_unique<ProjectLineIteratorStrategy>(
+        node, templateAlgorithms(indexSettings, templateName), recursive);
   else
     strategy = std::make_unique<IndexTreeIteratorStrategy>(node, recursive);
   const int count = strategy->count();
@@ -123,8 +126,10 @@ PString MakeOrBuySearchC::runSearch(PRefPtr<IndexTreeNodeC> node, int lineId,
   data.setProperty("SearchLocation", searchLocations);
   data.addVariables(variables);
 
-  const PString path = collector->finishReport(PString(options.value("SearchName").toString()), distributor, &data);
-  if (path.toQString().isEmpty()) PMessage::Show(PString(reportkitText("Ihre Suche hat keine Ergebnisse geliefert!")));
+  const PString path =
+      collector->finishReport(PString(options.value("SearchName").toString()), distributor, &data);
+  if (path.toQString().isEmpty())
+    PMessage::Show(PString(reportkitText("Ihre Suche hat keine Ergebnisse geliefert!")));
   overall.done();
   return path;
 }

@@ -28,7 +28,8 @@ class MakeOrBuySearchC : public ReportGeneratorI {
 
   // A new result collector (ReportGeneratorC) over the search locations with the settings, for the
   // node the run was started on (may be null); the caller owns it.
-  virtual ReportGeneratorC* createReportGenerator(const PRefPtr<IndexTreeNodeC>& node, const PStringList& locations,
+  virtual ReportGeneratorC* createReportGenerator(const PRefPtr<IndexTreeNodeC>& node,
+                                                  const PStringList& locations,
                                                   QMap<QString, QVariant>* settings);
 
   // One search run after the options were accepted; answers the path of the new report's

@@ -41,14 +41,15 @@ QString valueText(const QVariant& value) {
 // cancel while the first match of the run is considered.
 class recordingCollectorC : public ReportGeneratorC {
  public:
-  recordingCollectorC(const PRefPtr<IndexTreeNodeC>& node, const PStringList& locations, const settingsT& settings,
-                      const PString& reportClass, recordS& record)
+  recordingCollectorC(const PRefPtr<IndexTreeNodeC>& node, const PStringList& locations,
+                      const settingsT& settings, const PString& reportClass, recordS& record)
       : ReportGeneratorC(node, locations, settings, reportClass), record_(record) {
     ++record_.live;
     QStringList where;
     for (const PString& location : locations) where << location.toQString();
     record_.calls << QString("made %1 [%2] %3")
-                         .arg(node ? node->getBaseTreePath() : "null", where.join(", "), reportClass.toQString());
+                         .arg(node ? node->getBaseTreePath() : "null", where.join(", "),
+                              reportClass.toQString());
   }
   ~recordingCollectorC() override { --record_.live; }
   bool acceptResult(const itemP& result, const itemP& sample) override {
@@ -122,19 +123,19 @@ QStringList partFiles(int last = 10) {
   return lines;
 }
 
-const char* const storedNames[] = {"name",          "ReportClass",       "SearchTemplate",   "threshold",
-                                   "MaxResults",    "SearchLines",       "SearchSourceLines", "SearchSubFolders",
-                                   "SearchSource",  "FileSystemSearch",  "SearchLocation",   "SearchedParts",
-                                   "PartsWithMatches"};
+const char* const storedNames[] = {
+    "name",           "ReportClass",       "SearchTemplate",   "threshold",    "MaxResults",
+    "SearchLines",    "SearchSourceLines", "SearchSubFolders", "SearchSource", "FileSystemSearch",
+    "SearchLocation", "SearchedParts",     "PartsWithMatches"};
 
 // The properties of a stored Report.xml, in the order of storedNames, the data folder as "<data>".
 QStringList storedProperties(const ReportDataC& stored) {
   QStringList text;
   for (const char* name : storedNames) {
     const QVariant value = stored.getProperty(name);
-    QString shown = !value.isValid() ? "(none)"
+    QString shown = !value.isValid()                             ? "(none)"
                     : value.userType() == QMetaType::QStringList ? "[" + value.toStringList().join(", ") + "]"
-                                                                  : value.toString();
+                                                                 : value.toString();
     text << QString(name) + " " + shown.replace(dataFolder(), "<data>");
   }
   return text;
@@ -161,8 +162,8 @@ QStringList stored(const QString& source, const QString& template_, const QStrin
 }
 
 settingsT settingsOf(const settingsT& more) {
-  settingsT settings{{"SearchName", "Lauf"},      {"MaxResults", 10},         {"Threshold", 0},
-                     {"SearchLines", false},      {"SearchSourceLines", false}, {"SearchTemplateName", "Form"},
+  settingsT settings{{"SearchName", "Lauf"},    {"MaxResults", 10},           {"Threshold", 0},
+                     {"SearchLines", false},    {"SearchSourceLines", false}, {"SearchTemplateName", "Form"},
                      {"SearchRecursive", false}};
   for (auto it = more.begin(); it != more.end(); ++it) settings.insert(it.key(), it.value());
   return settings;
@@ -171,20 +172,8 @@ settingsT settingsOf(const settingsT& more) {
 const QString partsFolder = dataFolder() + "/parts";
 const QString noMatches = "PMessage mode=0x0 answer=1 text=Ihre Suche hat keine Ergebnisse geliefert!";
 
-class makeOrBuyRunTest : public reportPages::reportPagesTest {
+class makeOrBuyRunTest : public searchJournalTest {
  protected:
-  void SetUp() override {
-    reportPagesTest::SetUp();
-    useCatalog(searchCatalog("search.catalog"));
-    geomcoreSetSearchJournal(true);
-    (void)geomcoreTakeSearchJournal();
-  }
-  void TearDown() override {
-    geomcoreSetSearchJournal(false);
-    (void)geomcoreTakeSearchJournal();
-    useCatalog(reportSampleCatalog());
-    reportPagesTest::TearDown();
-  }
   // The report folders of the class in the store.
   QStringList reportFolders(const char* reportClass) const {
     return QDir(QDir(user_.path()).filePath(QString("Reports/") + reportClass))
@@ -195,7 +184,8 @@ class makeOrBuyRunTest : public reportPages::reportPagesTest {
               settingsT settings, const QList<ReportVariableC>& variables = {}) {
     QList<PRefPtr<IndexTreeDisplayItemI>> items;
     for (const QString& folder : folders)
-      items << PRefPtr<IndexTreeDisplayItemI>(new IndexTreeDisplayItemC(nodeOf(folder.toUtf8().constData()).data()));
+      items << PRefPtr<IndexTreeDisplayItemI>(
+          new IndexTreeDisplayItemC(nodeOf(folder.toUtf8().constData()).data()));
     const PRefPtr<IndexTreeNodeC> start = *node ? nodeOf(node) : PRefPtr<IndexTreeNodeC>();
     const PRefPtr<GeomIndexSettingsC> templates(IndexTreeC::instance()->getGeomIndexSettings());
     quilcoreEngineControl()->clearJournal();
@@ -301,7 +291,8 @@ TEST_F(makeOrBuyRunTest, TheOptionsChooseTheSamplesAndTheReportKeepsTheRunsPrope
        {"cat/Eigen/Teile", "cat/Eigen/Wellen"},
        {},
        {"GetSampleData(parts/Sichtbar.stl) = cat/Eigen/Baum/Sichtbar own"},
-       stored("cat/Eigen/Baum", "Form", "false", "false", "(none)", "[cat/Eigen/Teile, cat/Eigen/Wellen]", 1, 1)},
+       stored("cat/Eigen/Baum", "Form", "false", "false", "(none)", "[cat/Eigen/Teile, cat/Eigen/Wellen]", 1,
+              1)},
       // Nothing to search: a folder that does not exist, a folder without projects, no node.
       {"missing folder", "", -1, teile, {{"FileSystemFolderPath", dataFolder() + "/none"}}, {}, {}},
       {"index tree without projects", "cat/Eigen", -1, teile, {}, {}, {}},
@@ -317,8 +308,8 @@ TEST_F(makeOrBuyRunTest, TheOptionsChooseTheSamplesAndTheReportKeepsTheRunsPrope
     const QStringList journal = searchJournal();
     EXPECT_EQ(partsSearched(journal), c.parts) << journal.join('\n').toStdString();
     EXPECT_EQ(journal.value(0), "SetFolders(" + c.folders.join(", ") + ")");
-    EXPECT_EQ(record.calls, QStringList({"made " + QString(*c.node ? c.node : "null") + " [" + c.folders.join(", ") +
-                                             "] SupplierSearch",
+    EXPECT_EQ(record.calls, QStringList({"made " + QString(*c.node ? c.node : "null") + " [" +
+                                             c.folders.join(", ") + "] SupplierSearch",
                                          "writeCounters"}));
     EXPECT_EQ(record.live, 0);
     EXPECT_EQ(catalogReferences(), references);
@@ -328,11 +319,13 @@ TEST_F(makeOrBuyRunTest, TheOptionsChooseTheSamplesAndTheReportKeepsTheRunsPrope
       EXPECT_EQ(record.recordedAtWrite.value(4), "SearchedParts int 0");
       continue;
     }
-    EXPECT_EQ(reportPages::shownMessages(), QStringList()) << reportPages::shownMessages().join('\n').toStdString();
+    EXPECT_EQ(reportPages::shownMessages(), QStringList())
+        << reportPages::shownMessages().join('\n').toStdString();
     ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     ReportDataC storedRecord(QFileInfo(path).dir().filePath("Report.xml"));
     storedRecord.readReportXml();
-    EXPECT_EQ(storedProperties(storedRecord), c.stored) << storedProperties(storedRecord).join('\n').toStdString();
+    EXPECT_EQ(storedProperties(storedRecord), c.stored)
+        << storedProperties(storedRecord).join('\n').toStdString();
   }
   EXPECT_EQ(reportFolders("SupplierSearch").size(), 9);
 }
@@ -343,8 +336,9 @@ TEST_F(makeOrBuyRunTest, TheSettingsAreCopiedUnchangedAndTheVariablesRecorded) {
   const QList<ReportVariableC> variables{ReportVariableC("PRICE", "Preis", "EUR", "erp"),
                                          ReportVariableC("LENGTH", "Länge", "mm", "quiltab")};
   // As a configuration file gives them, and as the dialog does.
-  const PString path = run(reportType, "cat/Eigen/Baum", -1, {"cat/Eigen/Teile"},
-                           settingsOf({{"Threshold", "30"}, {"MaxResults", 3}, {"SearchLines", "0"}}), variables);
+  const PString path =
+      run(reportType, "cat/Eigen/Baum", -1, {"cat/Eigen/Teile"},
+          settingsOf({{"Threshold", "30"}, {"MaxResults", 3}, {"SearchLines", "0"}}), variables);
   EXPECT_EQ(record.recordedAtWrite,
             QStringList({"threshold QString 30", "MaxResults int 3", "SearchLines QString 0",
                          "SearchLocation [cat/Eigen/Teile]", "SearchedParts int 1"}));
@@ -388,7 +382,9 @@ TEST_F(makeOrBuyRunTest, TheObserversShowTheSearchOneStepPerPartAndThenTheReport
   ASSERT_GT(report, 0) << shown.join('\n').toStdString();
   QStringList expected{"step 25", "text Suche wird durchgeführt"};
   for (int part = 1; part <= 10; ++part) expected << QString("step %1").arg(5 * part);
-  expected << "step 50" << "step 50" << "text Bericht wird generiert";
+  expected << "step 50"
+           << "step 50"
+           << "text Bericht wird generiert";
   EXPECT_EQ(shown.mid(0, report + 1), expected);
   // The report's writing goes on in the second half.
   for (const QString& line : shown.mid(report + 1)) {
@@ -401,10 +397,11 @@ TEST_F(makeOrBuyRunTest, TheObserversShowTheSearchOneStepPerPartAndThenTheReport
   for (const QString& line : progress)
     if (!line.startsWith("step")) scopes << line;
   ASSERT_GE(scopes.size(), 7);
-  EXPECT_EQ(scopes.mid(0, 7), QStringList({"open level=1 from=0 to=4 step=1 cancel=1", "range level=1 from=0 to=0",
-                                           "range level=1 from=0 to=2", "open level=2 from=0 to=10 step=1 cancel=1",
-                                           "close level=2", "range level=1 from=2 to=4",
-                                           "open level=2 from=0 to=10 step=1 cancel=0"}));
+  EXPECT_EQ(
+      scopes.mid(0, 7),
+      QStringList({"open level=1 from=0 to=4 step=1 cancel=1", "range level=1 from=0 to=0",
+                   "range level=1 from=0 to=2", "open level=2 from=0 to=10 step=1 cancel=1", "close level=2",
+                   "range level=1 from=2 to=4", "open level=2 from=0 to=10 step=1 cancel=0"}));
   EXPECT_EQ(scopes.last(), "close level=1");
 }
 

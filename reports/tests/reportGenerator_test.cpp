@@ -78,21 +78,7 @@ QStringList parts(int first, int last) {
   return names;
 }
 
-class reportGeneratorTest : public reportPages::reportPagesTest {
- protected:
-  void SetUp() override {
-    reportPagesTest::SetUp();
-    useCatalog(searchCatalog("search.catalog"));
-    geomcoreSetSearchJournal(true);
-    (void)geomcoreTakeSearchJournal();
-  }
-  void TearDown() override {
-    geomcoreSetSearchJournal(false);
-    (void)geomcoreTakeSearchJournal();
-    useCatalog(reportSampleCatalog());
-    reportPagesTest::TearDown();
-  }
-};
+class reportGeneratorTest : public searchJournalTest {};
 
 struct setupCaseS {
   const char* name;

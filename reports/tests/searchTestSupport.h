@@ -1,6 +1,6 @@
 // Helpers of the make-or-buy search's tests: the search catalogs of the harness's data
 // (data/search.catalog, and data/search-noindex.catalog without a geometric index), their nodes,
-// and items described as the tests compare them.
+// items described as the tests compare them, the search journal and a test on the search catalog.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include "geomcore/IndexTreeC.h"
 #include "geomcore/geomcoreSearch.h"
 #include "items/displayKeys.h"
-#include "reportTestSupport.h"
+#include "reportPagesTestSupport.h"
 
 namespace searchTests {
 
@@ -49,5 +49,23 @@ inline QString describe(const itemP& item) {
   if (subLine.isValid()) text += "." + subLine.toString();
   return text;
 }
+
+// A test on the search catalog with the search journal on, the harness's report types registered
+// so that the reports the collector writes are stored and rendered.
+class searchJournalTest : public reportPages::reportPagesTest {
+ protected:
+  void SetUp() override {
+    reportPagesTest::SetUp();
+    useCatalog(searchCatalog("search.catalog"));
+    geomcoreSetSearchJournal(true);
+    (void)geomcoreTakeSearchJournal();
+  }
+  void TearDown() override {
+    geomcoreSetSearchJournal(false);
+    (void)geomcoreTakeSearchJournal();
+    useCatalog(reportSampleCatalog());
+    reportPagesTest::TearDown();
+  }
+};
 
 }  // namespace searchTests
