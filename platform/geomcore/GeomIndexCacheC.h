@@ -50,6 +50,10 @@ class QUILGEOMCORE_CLASS GeometricIndexC : public PRefObject {
                                                     const QSet<int>& lineIds) const;
 
  private:
+  // The lines getAlgoList4Prj answers, which it journals (SEARCH.md, "Journal").
+  PRefPtr<GeomIndexSampleLineListC> sampleLines(const PString& classId, const QSet<PString>& algoIds,
+                                                const QSet<int>& lineIds) const;
+
   const IndexTreeC* tree_;
   QString classification_;
 };

@@ -21,6 +21,9 @@ class QUILGUI_CLASS PTaskbarProgressObserver : public PProgressObserverBase {
 
   // The control's cancel: every later check of a scope that may be cancelled answers true.
   void cancel() { cancelled_ = true; }
+  // The control's cancel on every task bar observer that lives now on the calling thread: a click
+  // on the button's cancel entry while work that made its own observer runs.
+  static void cancelAll();
   QStringList texts() const { return texts_; }
   double step() const { return step_; }
 

@@ -9,7 +9,6 @@
 #include <climits>
 #include <memory>
 
-#include "geomcore/geomcoreSearch.h"
 #include "items/IndexTreeDisplayItemFileC.h"
 #include "manager/ReportDataC.h"
 #include "manager/ReportManagerC.h"
@@ -39,18 +38,6 @@ itemP partItem(const char* treePath, int lineId) {
 }
 
 QString pathOf(const char* treePath) { return nodeOf(treePath)->getResolvedDataPath(); }
-
-// The search journal's lines since the last call, data paths below the data folder.
-QStringList searchJournal() {
-  QString text = QString::fromStdString(geomcoreTakeSearchJournal());
-  text.replace(dataFolder() + "/", "");
-  // The per-run summary lines are the duplicate report's; these tests follow the calls.
-  QStringList lines = text.split('\n', Qt::SkipEmptyParts);
-  lines.erase(
-      std::remove_if(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith("search "); }),
-      lines.end());
-  return lines;
-}
 
 // The root's lines: "line <best distance> of <sources>", then each match indented.
 QStringList describeRoot(const PRefPtr<IndexTreeDisplayItemChildrenRangeC>& root) {
@@ -92,21 +79,7 @@ QStringList parts(int first, int last) {
   return names;
 }
 
-class reportGeneratorTest : public reportPages::reportPagesTest {
- protected:
-  void SetUp() override {
-    reportPagesTest::SetUp();
-    useCatalog(searchCatalog("search.catalog"));
-    geomcoreSetSearchJournal(true);
-    (void)geomcoreTakeSearchJournal();
-  }
-  void TearDown() override {
-    geomcoreSetSearchJournal(false);
-    (void)geomcoreTakeSearchJournal();
-    useCatalog(reportSampleCatalog());
-    reportPagesTest::TearDown();
-  }
-};
+class reportGeneratorTest : public searchJournalTest {};
 
 struct setupCaseS {
   const char* name;

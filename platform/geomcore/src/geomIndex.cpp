@@ -1,4 +1,5 @@
 // The geometric index's templates, its cache and the sample lines of a project.
+#include <QStringList>
 #include <algorithm>
 
 #include "catalogKeys.h"
@@ -69,9 +70,37 @@ GeomIndexSettingsC* IndexTreeC::getGeomIndexSettings() const {
 
 bool GeometricIndexC::isValid() const { return tree_ && tree_->geomIndexData(); }
 
+namespace {
+
+// The journal's line of a query of a project's sample lines: the class id, the algorithm ids and
+// the line ids (each sorted), and the number of lines answered or null.
+std::string algoListText(const PString& classId, const QSet<PString>& algoIds, const QSet<int>& lineIds,
+                         const GeomIndexSampleLineListC* list) {
+  QStringList algos, lines;
+  for (const PString& id : algoIds) algos << id.toQString();
+  for (int id : lineIds) lines << QString::number(id);
+  algos.sort();
+  std::sort(lines.begin(), lines.end(),
+            [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+  const QString answer = list ? QString("%1 lines").arg(list->getLineList().size()) : QString("null");
+  return QString("getAlgoList4Prj(%1, [%2], [%3]) = %4")
+      .arg(classId.toQString(), algos.join(", "), lines.join(", "), answer)
+      .toStdString();
+}
+
+}  // namespace
+
 PRefPtr<GeomIndexSampleLineListC> GeometricIndexC::getAlgoList4Prj(const PString& classId,
                                                                    const QSet<PString>& algoIds,
                                                                    const QSet<int>& lineIds) const {
+  const PRefPtr<GeomIndexSampleLineListC> list = sampleLines(classId, algoIds, lineIds);
+  if (searchJournalOn()) appendSearchJournal(algoListText(classId, algoIds, lineIds, list.data()));
+  return list;
+}
+
+PRefPtr<GeomIndexSampleLineListC> GeometricIndexC::sampleLines(const PString& classId,
+                                                               const QSet<PString>& algoIds,
+                                                               const QSet<int>& lineIds) const {
   if (!isOpen()) return PRefPtr<GeomIndexSampleLineListC>();
   const geomIndexDataC& data = *tree_->geomIndexData();
   const IndexTreeNodeListC nodes = tree_->findNodesByClassId(classification_, classId.toQString());

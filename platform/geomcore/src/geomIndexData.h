@@ -55,3 +55,8 @@ std::vector<int> geomTemplateAlgos(const geomIndexDataC& data, const GeomSearchT
 void geomReadIndex(IMetaTreeApi& api, geomIndexDataC& data, metaTreePtrT element, const std::string& where);
 void geomReadProject(IMetaTreeApi& api, geomIndexDataC& data, const IndexTreeNodeC* node,
                      metaTreePtrT element, const std::string& where);
+
+// Whether the search journal (geomcoreSetSearchJournal) is on, and one line appended to it: for
+// the index's own calls that the journal names beside the search objects'.
+bool searchJournalOn();
+void appendSearchJournal(const std::string& line);

@@ -362,6 +362,12 @@ constexpr auto treeMembers = proxyMemberTable<prxIndexTreeC>();
 const proxyMemberDescListS prxIndexTreeC::descriptor =
     proxyDescribe<prxIndexTreeC, proxyObjectC>("prxIndexTreeC", treeMembers);
 
+bool searchJournalOn() { return journalOn.load(std::memory_order_relaxed); }
+
+void appendSearchJournal(const std::string& line) {
+  journal([&] { return line; });
+}
+
 void geomcoreSetSearchJournal(bool on) {
   const std::lock_guard<std::mutex> hold(journalLock);
   journalOn.store(on, std::memory_order_relaxed);

@@ -553,4 +553,22 @@ TEST(geomSearch, TheJournalNamesEveryCallWhileItIsOn) {
                 "setSample(null)\n");
 }
 
+TEST(geomSearch, TheJournalNamesTheSampleLinesAskedForWithTheIdsSorted) {
+  std::unique_ptr<IndexTreeC> index = readSmall();
+  PRefPtr<GeomIndexCacheC> cache(new GeomIndexCacheC(10));
+  cache->setIndexTree(index.get());
+  const PRefPtr<GeometricIndexC> geometric =
+      cache->getItemByClassification(PString("OWN"), 0, false)->getGeometricIndex();
+  (void)geomcoreTakeSearchJournal();
+  geomcoreSetSearchJournal(true);
+  (void)geometric->getAlgoList4Prj(PString("Wellen/W-001"), {PString("holes"), PString("contour")},
+                                   {3, 1, 20});
+  (void)geometric->getAlgoList4Prj(PString("Wellen/W-999"), {}, {});
+  geomcoreSetSearchJournal(false);
+  (void)geometric->getAlgoList4Prj(PString("Wellen/W-001"), {}, {});
+  EXPECT_EQ(geomcoreTakeSearchJournal(),
+            "getAlgoList4Prj(Wellen/W-001, [contour, holes], [1, 3, 20]) = 2 lines\n"
+            "getAlgoList4Prj(Wellen/W-999, [], []) = null\n");
+}
+
 }  // namespace

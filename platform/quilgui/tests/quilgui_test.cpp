@@ -168,6 +168,35 @@ TEST_F(quilGuiTest, ObserversShowTextsAndStepsAndTheControlCancels) {
   shown.activate(0);
 }
 
+TEST_F(quilGuiTest, TheJournalKeepsWhatTheObserversShowAndTheControlCancelsEveryLivingTaskbar) {
+  DefaultObserverDelegate::setJournal(true);
+  {
+    DefaultObserverDelegate shown;
+    PTaskbarProgressObserver first, second;
+    shown.activate(1);
+    first.activate(1);
+    PProgress progress(0, 8, 1, true);
+    progress.setText("Suche");
+    progress.nextStep();
+    EXPECT_FALSE(progress.isCanceled());
+    PTaskbarProgressObserver::cancelAll();
+    EXPECT_TRUE(progress.isCanceled());
+    EXPECT_TRUE(second.onCheckCancel(progress));
+  }
+  EXPECT_EQ(DefaultObserverDelegate::takeJournal(), QStringList({"text Suche", "step 12.5"}));
+  EXPECT_EQ(DefaultObserverDelegate::takeJournal(), QStringList());
+  // Off: nothing is kept; a task bar made later is not cancelled.
+  DefaultObserverDelegate::setJournal(false);
+  DefaultObserverDelegate shown;
+  PTaskbarProgressObserver later;
+  shown.activate(1);
+  later.activate(1);
+  PProgress progress(0, 2, 1, true);
+  progress.nextStep();
+  EXPECT_FALSE(progress.isCanceled());
+  EXPECT_EQ(DefaultObserverDelegate::takeJournal(), QStringList());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

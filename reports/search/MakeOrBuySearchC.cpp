@@ -1,0 +1,135 @@
+#include "search/MakeOrBuySearchC.h"
+
+#include <QCoreApplication>
+#include <QSet>
+#include <QStringList>
+#include <memory>
+
+#include "items/displayKeys.h"
+#include "manager/ReportDataC.h"
+#include "pages/FixedTextProgressObserverC.h"
+#include "quilcore/PMessage.h"
+#include "quilcore/PProgress.h"
+#include "quilgui/PTaskbarProgressObserver.h"
+#include "search/FileSystemIteratorStrategy.h"
+#include "search/IndexTreeIteratorStrategy.h"
+#include "search/ProjectLineIteratorStrategy.h"
+#include "search/ReportGeneratorC.h"
+#include "search/SingleProjectLineStrategy.h"
+
+namespace {
+
+QString reportkitText(const char* text) { return PString::translate(text, "reportkit").toQString(); }
+
+// The algorithm ids of the template's used aliases, each once; none for a template the index
+// settings do not hold.
+QSet<PString> templateAlgorithms(const PRefPtr<GeomIndexSettingsC>& indexSettings, const PString& name) {
+  QSet<PString> ids;
+  const PRefPtr<GeomSearchTemplateC> searchTemplate =
+      indexSettings ? indexSettings->getSearchTemplate(name) : PRefPtr<GeomSearchTemplateC>();
+  for (int i = 0; searchTemplate && i < searchTemplate->usedAliasCount(); ++i) {
+    const PRefPtr<GeomIndexUsedAliasC> use = searchTemplate->getUsedAlias(i);
+    const PRefPtr<GeomIndexAliasC> alias = use ? use->getAlias() : PRefPtr<GeomIndexAliasC>();
+    const PRefPtr<GeomIndexAlgoC> algo = alias ? alias->getAlgo() : PRefPtr<GeomIndexAlgoC>();
+    if (algo) ids.insert(algo->getAlgoId());
+  }
+  return ids;
+}
+
+}  // namespace
+
+PString MakeOrBuySearchC::getClassId() const { return PString("MakeOrBuy"); }
+
+ReportGeneratorC* MakeOrBuySearchC::createReportGenerator(const PRefPtr<IndexTreeNodeC>& node,
+                                                          const PStringList& locations,
+                                                          QMap<QString, QVariant>* settings) {
+  return new ReportGeneratorC(node, locations, settings ? *settings : QMap<QString, QVariant>(),
+                              getClassId());
+}
+
+PString MakeOrBuySearchC::runSearch(PRefPtr<IndexTreeNodeC> node, int lineId,
+                                    PRefPtr<GeomIndexSettingsC> indexSettings,
+                                    AssemblyDistributor* distributor,
+                                    QList<PRefPtr<IndexTreeDisplayItemI>> folders,
+                                    const QList<ReportVariableC>& variables,
+                                    QMap<QString, QVariant>* settings) {
+  QMap<QString, QVariant> noSettings;
+  QMap<QString, QVariant>& options = settings ? *settings : noSettings;
+
+  PStringList locations;
+  for (const PRefPtr<IndexTreeDisplayItemI>& folder : folders)
+    if (folder) locations.append(PString(folder->getValue(displayIndex(33, 1)).toString()));
+  const std::unique_ptr<ReportGeneratorC> collector(createReportGenerator(node, locations, &options));
+  if (!collector) return PString();
+
+  const PString folderPath(options.value("FileSystemFolderPath").toString());
+  const bool sourceLines = options.value("SearchSourceLines").toBool();
+  const PString templateName(options.value("SearchTemplateName").toString());
+  const bool recursive = options.value("SearchRecursive").toBool();
+
+  std::unique_ptr<ItemIteratorStrategyI> strategy;
+  if (!folderPath.toQString().isEmpty())
+    strategy = std::make_unique<FileSystemIteratorStrategy>(folderPath, recursive);
+  else if (lineId != -1)
+    strategy = std::make_unique<SingleProjectLineStrategy>(node, lineId);
+  else if (sourceLines)
+    strategy = std::make_unique<ProjectLineIteratorStrategy>(
+        node, templateAlgorithms(indexSettings, templateName), recursive);
+  else
+    strategy = std::make_unique<IndexTreeIteratorStrategy>(node, recursive);
+  const int count = strategy->count();
+
+  PTaskbarProgressObserver taskbar;
+  taskbar.activate(1);
+  FixedTextProgressObserverC observer(false);
+  observer.activate(1);
+  PProgress overall(0, 4, 1, true);
+  overall.setRange(0, 0);
+  overall.nextStep();
+  overall.setRange(0, 2);
+  observer.setText(reportkitText("Suche wird durchgeführt"), overall);
+  {
+    // The part progress closes before the report is written, so that the writer's progress covers
+    // the overall range 2..4 and not the part progress' last step.
+    PProgress parts(0, count, 1, true);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < count; ++i) {
+      QString path;
+      const PRefPtr<IndexTreeDisplayItemI> item = strategy->next(path);
+      collector->searchPart(PString(path), item);
+      if (overall.isCanceled()) return PString();
+      parts.nextStep();
+      QCoreApplication::processEvents();
+    }
+    parts.done();
+  }
+  overall.nextStep();
+  overall.setRange(2, 4);
+  observer.setText(reportkitText("Bericht wird generiert"), overall);
+
+  ReportDataC data;
+  data.setProperty("name", options.value("SearchName"));
+  data.setProperty("ReportClass", getClassId().toQString());
+  data.setProperty("SearchTemplate", templateName.toQString());
+  data.setProperty("threshold", options.value("Threshold"));
+  data.setProperty("MaxResults", options.value("MaxResults"));
+  data.setProperty("SearchLines", options.value("SearchLines"));
+  data.setProperty("SearchSourceLines", sourceLines);
+  data.setProperty("SearchSubFolders", recursive);
+  data.setIndexNode(node);
+  const bool fileSystem = !folderPath.toQString().isEmpty();
+  data.setProperty("SearchSource",
+                   fileSystem ? folderPath.toQString() : (node ? node->getBaseTreePath() : QString()));
+  if (fileSystem) data.setProperty("FileSystemSearch", true);
+  QStringList searchLocations;
+  for (const PString& location : locations) searchLocations << location.toQString();
+  data.setProperty("SearchLocation", searchLocations);
+  data.addVariables(variables);
+
+  const PString path =
+      collector->finishReport(PString(options.value("SearchName").toString()), distributor, &data);
+  if (path.toQString().isEmpty())
+    PMessage::Show(PString(reportkitText("Ihre Suche hat keine Ergebnisse geliefert!")));
+  overall.done();
+  return path;
+}
