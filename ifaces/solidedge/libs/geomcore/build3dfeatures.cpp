@@ -19,23 +19,6 @@ using namespace secomtools;
 
 namespace {
 
-// The source name the traces of the feature builders carry.
-constexpr const char* kSource = "libs/geomcore/build3dfeatures";
-
-// A traced operation at the builders' own source place: the signature in a trace scope, an
-// exception passing through logged there and thrown on.
-template <class Body>
-decltype(auto) tracedAt(int32_t line, const char* signature, Body&& body) {
-  if (!mzLogIsTracing()) return std::forward<Body>(body)();
-  try {
-    const mzComTraceScopeC scope(kSource, line, signature);
-    return std::forward<Body>(body)();
-  } catch (...) {
-    mzLogException(kSource, line);
-    throw;
-  }
-}
-
 // The node whose first child the reader hands over.
 metaTreePtrT parentOf(metaTreePtrT content) { return content ? metaTreeApiC::seek_par(content) : nullptr; }
 

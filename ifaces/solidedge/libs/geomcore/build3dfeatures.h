@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
+#include "QuilCore/loader/mzComLog.h"
 #include "QuilMetaApi/m3d/m3dAnnotation.h"
 #include "QuilMetaApi/m3d/m3dFeatBody.h"
 #include "QuilMetaApi/m3d/m3dFeature.h"
@@ -33,6 +35,22 @@ class meta3dComFeatCutC : public myMetaComC {
 };
 
 namespace secomtools {
+
+// A traced operation at the feature builders' own source place ("libs/geomcore/build3dfeatures"
+// and line): the signature in a trace scope, an exception passing through logged there and thrown
+// on.
+template <class Body>
+decltype(auto) tracedAt(int32_t line, const char* signature, Body&& body) {
+  constexpr const char* source = "libs/geomcore/build3dfeatures";
+  if (!mzLogIsTracing()) return std::forward<Body>(body)();
+  try {
+    const mzComTraceScopeC scope(source, line, signature);
+    return std::forward<Body>(body)();
+  } catch (...) {
+    mzLogException(source, line);
+    throw;
+  }
+}
 
 // The extrusion of the profiles of the feature's sketch (USED) by its first PARAM value, to one
 // side, the other or both (the kind), with its draft: the part's first feature through the model
