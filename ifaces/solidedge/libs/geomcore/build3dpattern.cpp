@@ -111,7 +111,8 @@ void drawGrid(gen3dPartC& part, drawnS& drawn, const featPatternGeomLinearC& lin
   for (int32_t row = 0; row < rows; ++row)
     for (int32_t column = 0; column < columns; ++column) {
       const int64_t index = int64_t{row} * columns + column;
-      if (!holds(found, index)) rectangularPattern2d::suppress(grid.get(), static_cast<int32_t>(index + 1), true);
+      if (!holds(found, index))
+        rectangularPattern2d::suppress(grid.get(), static_cast<int32_t>(index + 1), true);
     }
 }
 
@@ -131,7 +132,8 @@ void drawCircle(gen3dPartC& part, drawnS& drawn, const featPatternGeomCircleC& c
   values.kind = kCircularKind;
   values.count = circle.getInstanceCount();
   values.angle = (circle.valid ? circle.pitch : 0.0) / 180.0 * M_PI;
-  const dispPtrT ring = circularPatterns2d::add(profile::circularPatterns2d(drawn.profile.get()).get(), values);
+  const dispPtrT ring =
+      circularPatterns2d::add(profile::circularPatterns2d(drawn.profile.get()).get(), values);
   if (fixSketches) {
     try {
       groundAll(drawn.profile.get(), {circularPattern2d::definingObject(ring.get())});

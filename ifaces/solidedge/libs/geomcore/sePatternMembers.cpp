@@ -30,11 +30,11 @@ dispPtrT circularPatterns2d(IDispatch* profile) { return getObject(profile, 99);
 namespace rectangularPatterns2d {
 dispPtrT add(IDispatch* patterns, const rectangularPattern2dS& p) {
   const _variant_t left = missing();
-  return dispatchOf(callById(patterns, 1, DISPATCH_METHOD,
-                             {_variant_t(p.x), _variant_t(p.y), _variant_t(p.width), _variant_t(p.height),
-                              _variant_t(p.angle), integer(p.kind), integer(p.firstCount),
-                              integer(p.secondCount), _variant_t(p.firstSpacing), _variant_t(p.secondSpacing),
-                              integer(0), left, left, left}));
+  return dispatchOf(
+      callById(patterns, 1, DISPATCH_METHOD,
+               {_variant_t(p.x), _variant_t(p.y), _variant_t(p.width), _variant_t(p.height),
+                _variant_t(p.angle), integer(p.kind), integer(p.firstCount), integer(p.secondCount),
+                _variant_t(p.firstSpacing), _variant_t(p.secondSpacing), integer(0), left, left, left}));
 }
 }  // namespace rectangularPatterns2d
 namespace rectangularPattern2d {
@@ -62,10 +62,10 @@ void suppress(IDispatch* pattern, int32_t occurrence, bool on) { putSuppressed(p
 
 namespace circularPatterns2d {
 dispPtrT add(IDispatch* patterns, const circularPattern2dS& p) {
-  return dispatchOf(callById(patterns, 6, DISPATCH_METHOD,
-                             {_variant_t(p.centreX), _variant_t(p.centreY), _variant_t(p.firstX),
-                              _variant_t(p.firstY), integer(p.direction), integer(p.kind), integer(p.count),
-                              _variant_t(p.angle)}));
+  return dispatchOf(
+      callById(patterns, 6, DISPATCH_METHOD,
+               {_variant_t(p.centreX), _variant_t(p.centreY), _variant_t(p.firstX), _variant_t(p.firstY),
+                integer(p.direction), integer(p.kind), integer(p.count), _variant_t(p.angle)}));
 }
 }  // namespace circularPatterns2d
 namespace circularPattern2d {
@@ -78,7 +78,8 @@ namespace model {
 dispPtrT patterns(IDispatch* model) { return getObject(model, 55); }
 }  // namespace model
 namespace patterns {
-dispPtrT add(IDispatch* patterns, int32_t count, const _variant_t& features, IDispatch* profile, int32_t kind) {
+dispPtrT add(IDispatch* patterns, int32_t count, const _variant_t& features, IDispatch* profile,
+             int32_t kind) {
   return dispatchOf(
       callById(patterns, 2, DISPATCH_METHOD, {integer(count), features, _variant_t(profile), integer(kind)}));
 }

@@ -30,9 +30,9 @@ dispPtrT add(IDispatch* patterns, const rectangularPattern2dS& pattern);  // 1
 }  // namespace rectangularPatterns2d
 namespace rectangularPattern2d {
 // The four objects that define the pattern, returned by reference.
-std::vector<dispPtrT> definingObjects(IDispatch* pattern);     // 16
-int32_t rows(IDispatch* pattern);                               // 12
-int32_t columns(IDispatch* pattern);                            // 13
+std::vector<dispPtrT> definingObjects(IDispatch* pattern);       // 16
+int32_t rows(IDispatch* pattern);                                // 12
+int32_t columns(IDispatch* pattern);                             // 13
 void suppress(IDispatch* pattern, int32_t occurrence, bool on);  // 15, an indexed put
 }  // namespace rectangularPattern2d
 

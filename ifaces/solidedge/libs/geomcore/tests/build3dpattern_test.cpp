@@ -5,6 +5,10 @@
 // items EXTRA names join the base feature record's further features, and the case's result rule
 // applies. Every call the pattern makes (SOLIDEDGE) and the part's items afterwards (NEUTRAL) are
 // compared with the case's trees.
+//
+// Through the 3D driver: the DRIVER cases of the same file run over their part (IN) in a folder of
+// their own with the case's result rule; the error text (ERROR), the models of the saved document
+// (SAVED) and the part's items afterwards (NEUTRAL) are compared.
 #include "geomcore/build3dpattern.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +21,7 @@
 #include "QuilMetaApi/metaStoreOps.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "geomcore/secomtools.h"
+#include "seCaseFolderTestSupport.h"
 #include "seStandinTestSupport.h"
 
 namespace {
@@ -41,14 +46,10 @@ void PrintTo(const patternCaseS& c, std::ostream* out) { *out << c.name; }
 constexpr int32_t kUnsound = 1216476311;
 
 const patternCaseS patternCases[] = {
-    {"GRID_MISSING", nullptr, nullptr, 0, 1},
-    {"GRID_COMPLETE", nullptr, nullptr, 0, 1},
-    {"ROTATION_CENTRE", nullptr, nullptr, 0, 1},
-    {"CIRCLE_GAP", nullptr, nullptr, 0, 1},
-    {"THREE_FEATURES", nullptr, nullptr, 0, 1},
-    {"UNSOUND", "Pattern", "Status", kUnsound, 0},
-    {"NO_BASE_RECORD", nullptr, nullptr, 0, 0},
-    {"SPACING_TWO_ZERO", nullptr, nullptr, 0, 0},
+    {"GRID_MISSING", nullptr, nullptr, 0, 1},    {"GRID_COMPLETE", nullptr, nullptr, 0, 1},
+    {"ROTATION_CENTRE", nullptr, nullptr, 0, 1}, {"CIRCLE_GAP", nullptr, nullptr, 0, 1},
+    {"THREE_FEATURES", nullptr, nullptr, 0, 1},  {"UNSOUND", "Pattern", "Status", kUnsound, 0},
+    {"NO_BASE_RECORD", nullptr, nullptr, 0, 0},  {"SPACING_TWO_ZERO", nullptr, nullptr, 0, 0},
 };
 
 class build3dPatternTest : public seStandinTest, public ::testing::WithParamInterface<patternCaseS> {};
@@ -90,5 +91,45 @@ TEST_P(build3dPatternTest, BuildsOrResolvesThePatternAsTheCaseSays) {
 
 INSTANTIATE_TEST_SUITE_P(cases, build3dPatternTest, ::testing::ValuesIn(patternCases),
                          [](const ::testing::TestParamInfo<patternCaseS>& info) { return info.param.name; });
+
+struct driverCaseS {
+  const char* name;
+  const char* ruleClass;  // every call of the member answers value; null for none
+  const char* ruleMember;
+  int32_t value;
+};
+
+void PrintTo(const driverCaseS& c, std::ostream* out) { *out << c.name; }
+
+const driverCaseS driverCases[] = {
+    {"DRIVER_GRID", nullptr, nullptr, 0},
+    {"DRIVER_UNSOUND", "Pattern", "Status", kUnsound},
+};
+
+class build3dPatternDriverTest : public seCaseFolderTest, public ::testing::WithParamInterface<driverCaseS> {
+ protected:
+  void SetUp() override {
+    enterCaseFolder("build3dpattern", "features part.par");
+    seStandinTest::SetUp();
+  }
+};
+
+TEST_P(build3dPatternDriverTest, BuildsThePartAsTheCaseSays) {
+  const driverCaseS& c = GetParam();
+  ASSERT_TRUE(host_.start(QUIL_INST_DIR));
+  ASSERT_TRUE(host_.startSimulation(dataFolder + "/gen3dHost.psx"));
+  seControl().reset();
+  if (c.ruleClass) seControl().addResultRule(c.ruleClass, c.ruleMember, 0, c.value);
+  const metaObjectC document = copyTree(fixture().part(c.name, "IN"));
+
+  runOver(fixture(), c.name, document.getThis(), seGen3dHandlers());
+
+  const metaObjectC saved = readTree(dir_ / "out" / "plate.par");
+  EXPECT_TRUE(sameTree(childNamed(saved.getThis(), "MODELS"), fixture().part(c.name, "SAVED")));
+  EXPECT_TRUE(sameTree(childNamed(document.getThis(), "ITEMS"), fixture().part(c.name, "NEUTRAL")));
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, build3dPatternDriverTest, ::testing::ValuesIn(driverCases),
+                         [](const ::testing::TestParamInfo<driverCaseS>& info) { return info.param.name; });
 
 }  // namespace
