@@ -37,7 +37,9 @@ struct patternCaseS {
   const char* name;       // the case of build3dpattern.psx
   const char* ruleClass;  // the call-th call of the member answers value; null for none
   const char* ruleMember;
+  int32_t call;
   int32_t value;
+  bool fails;     // value is the failing status the call answers instead of running
   int32_t built;  // what buildFeaturePattern answers
 };
 
@@ -46,10 +48,18 @@ void PrintTo(const patternCaseS& c, std::ostream* out) { *out << c.name; }
 constexpr int32_t kUnsound = 1216476311;
 
 const patternCaseS patternCases[] = {
-    {"GRID_MISSING", nullptr, nullptr, 0, 1},    {"GRID_COMPLETE", nullptr, nullptr, 0, 1},
-    {"ROTATION_CENTRE", nullptr, nullptr, 0, 1}, {"CIRCLE_GAP", nullptr, nullptr, 0, 1},
-    {"THREE_FEATURES", nullptr, nullptr, 0, 1},  {"UNSOUND", "Pattern", "Status", kUnsound, 0},
-    {"NO_BASE_RECORD", nullptr, nullptr, 0, 0},  {"SPACING_TWO_ZERO", nullptr, nullptr, 0, 0},
+    {"GRID_MISSING", nullptr, nullptr, 0, 0, false, 1},
+    {"GRID_COMPLETE", nullptr, nullptr, 0, 0, false, 1},
+    // The second ground fails: the grounding ends there, the pattern is built.
+    {"GROUND_FAILS", "Relations2d", "AddGround", 2, E_FAIL, true, 1},
+    {"ROTATION_CENTRE", nullptr, nullptr, 0, 0, false, 1},
+    {"CIRCLE_GAP", nullptr, nullptr, 0, 0, false, 1},
+    {"THREE_FEATURES", nullptr, nullptr, 0, 0, false, 1},
+    {"UNSOUND", "Pattern", "Status", 0, kUnsound, false, 0},
+    // A failing call of the drawing: the pattern is resolved (the plane and profile stay).
+    {"DRAWING_FAILS", "RectangularPatterns2d", "Add", 0, E_FAIL, true, 0},
+    {"NO_BASE_RECORD", nullptr, nullptr, 0, 0, false, 0},
+    {"SPACING_TWO_ZERO", nullptr, nullptr, 0, 0, false, 0},
 };
 
 class build3dPatternTest : public seStandinTest, public ::testing::WithParamInterface<patternCaseS> {};
@@ -70,7 +80,8 @@ TEST_P(build3dPatternTest, BuildsOrResolvesThePatternAsTheCaseSays) {
     const m3dFeatPatternC pattern(item, false);
     if (pattern.isValidClass()) {
       seControl().reset();
-      if (c.ruleClass) seControl().addResultRule(c.ruleClass, c.ruleMember, 0, c.value);
+      if (c.ruleClass && c.fails) seControl().addRule(c.ruleClass, c.ruleMember, c.call, c.value);
+      if (c.ruleClass && !c.fails) seControl().addResultRule(c.ruleClass, c.ruleMember, c.call, c.value);
       seFeatureDataC* base = part.findFeature(mzComStringC("b"));
       for (const std::string& name : textsOf(childNamed(fixture().caseNode(c.name), "EXTRA")))
         base->extraFeatures.append(part.findFeature(mzComStringC(name.c_str()))->feature.get());
