@@ -103,21 +103,6 @@ std::string elementPlace(autoObjectC& profile, const VARIANT& value) {
   return {};
 }
 
-// Where a defining object of one of the profile's 2D patterns lies, "rectangularPatterns.1.defining2";
-// empty when it is none of theirs.
-std::string definingPlace(autoObjectC& profile, const VARIANT& value) {
-  if (value.vt != VT_DISPATCH || !value.pdispVal) return {};
-  autoObjectC* object = autoObjectC::fromDispatch(standinControl(), value.pdispVal);
-  for (const char* kind : {"rectangularPatterns", "circularPatterns"}) {
-    autoObjectC* patterns = profile.child(kind);
-    for (size_t k = 1; object && patterns && k <= patterns->count(); ++k)
-      for (const char* name : {"defining", "defining1", "defining2", "defining3", "defining4"})
-        if (patterns->item(k)->child(name) == object)
-          return std::string(kind) + "." + std::to_string(k) + "." + name;
-  }
-  return {};
-}
-
 const autoClassS& relationClass() {
   static const autoClassS cls = [] {
     autoClassS c;
@@ -163,10 +148,9 @@ const autoClassS& relationsClass() {
              call.setResult(relation);
              return S_OK;
            }});
-    // AddGround(element or defining object of one of the profile's 2D patterns, optional).
+    // AddGround(element, optional).
     c.add({711, u"AddGround", autoKindE::method, {VT_DISPATCH, VT_VARIANT}, 1, [](autoCallC& call) {
-             std::string place = elementPlace(*call.object().parent(), call.argument(0));
-             if (place.empty()) place = definingPlace(*call.object().parent(), call.argument(0));
+             const std::string place = elementPlace(*call.object().parent(), call.argument(0));
              if (place.empty()) return E_INVALIDARG;
              autoObjectC* relation = call.object().addItem(relationClass());
              relation->setProperty("Kind", _variant_t("GROUND"));

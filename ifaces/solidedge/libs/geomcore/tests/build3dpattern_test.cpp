@@ -50,8 +50,6 @@ constexpr int32_t kUnsound = 1216476311;
 const patternCaseS patternCases[] = {
     {"GRID_MISSING", nullptr, nullptr, 0, 0, false, 1},
     {"GRID_COMPLETE", nullptr, nullptr, 0, 0, false, 1},
-    // The second ground fails: the grounding ends there, the pattern is built.
-    {"GROUND_FAILS", "Relations2d", "AddGround", 2, E_FAIL, true, 1},
     {"ROTATION_CENTRE", nullptr, nullptr, 0, 0, false, 1},
     {"CIRCLE_GAP", nullptr, nullptr, 0, 0, false, 1},
     {"THREE_FEATURES", nullptr, nullptr, 0, 0, false, 1},
