@@ -17,9 +17,19 @@ namespace {
 
 // Every child node of the node to the reader, in order, unforced.
 void executeChildren(metaReaderC& reader, metaTreePtrT node, void* data) {
-  for (metaTreePtrT child = node ? metaops::firstChild(node) : nullptr; child;
-       child = metaops::nextSibling(child))
+  metaTreePtrT previous = nullptr;
+  for (metaTreePtrT child = node ? metaops::firstChild(node) : nullptr; child;) {
     reader.exeNode(child, data, 0);
+    // An item may replace itself (a pattern resolved into its copies, its node released): the
+    // walk goes on from the item before it, at what took its place.
+    const metaTreePtrT now = previous ? metaops::nextSibling(previous) : metaops::firstChild(node);
+    if (now == child) {
+      previous = child;
+      child = metaops::nextSibling(child);
+    } else {
+      child = now;
+    }
+  }
 }
 
 }  // namespace

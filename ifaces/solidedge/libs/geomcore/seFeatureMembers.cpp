@@ -182,6 +182,10 @@ _variant_t objectArray(std::initializer_list<IDispatch*> objects) {
   return arrayOf(VT_DISPATCH, static_cast<ULONG>(objects.size()),
                  [&](LONG k) { return static_cast<void*>(objects.begin()[k]); });
 }
+_variant_t objectArray(const std::vector<IDispatch*>& objects) {
+  return arrayOf(VT_DISPATCH, static_cast<ULONG>(objects.size()),
+                 [&](LONG k) { return static_cast<void*>(objects[k]); });
+}
 _variant_t integerArray(std::initializer_list<int32_t> values) {
   std::vector<LONG> held(values.begin(), values.end());
   return arrayOf(VT_I4, static_cast<ULONG>(held.size()),

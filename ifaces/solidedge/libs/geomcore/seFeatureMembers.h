@@ -142,6 +142,7 @@ _variant_t arrayOf(VARTYPE type, ULONG count, PlaceOf place) {
 // A VARIANT holding a new one-dimensional array of the objects (VT_DISPATCH), or of the integers
 // (VT_I4); each object with a reference of the array's own.
 _variant_t objectArray(std::initializer_list<IDispatch*> objects);
+_variant_t objectArray(const std::vector<IDispatch*>& objects);
 _variant_t integerArray(std::initializer_list<int32_t> values);
 
 }  // namespace secomtools

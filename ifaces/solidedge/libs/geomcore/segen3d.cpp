@@ -16,6 +16,7 @@
 #include "geomcore/build3ditems.h"
 #include "geomcore/build3dmates.h"
 #include "geomcore/build3dpart.h"
+#include "geomcore/build3dpattern.h"
 #include "geomcore/build3dsketch.h"
 #include "geomcore/build3dsweep.h"
 #include "geomcore/sePartSteps.h"
@@ -49,7 +50,7 @@ const seGen3dHandlerTableT& seGen3dHandlers() {
       makeHandler<meta3dComArcC>,                            // 13 ARC
       makeHandler<meta3dComFeatBaseC>,                       // 14 BASE
       makeHandler<meta3dComFeatCutC>,                        // 15 CUT
-      nullptr,                                               // 16 FEATPATTERN
+      makeHandler<meta3dComPatternC>,                        // 16 FEATPATTERN
       makeHandler<meta3dComFeatSweepC>,                      // 17 SWEEP
       makeHandler<meta3dComAnnotationSetsC>,                 // 18 ANNOTATIONSETS
       makeHandler<meta3dComFeatDrillingC>,                   // 19 DRILLING

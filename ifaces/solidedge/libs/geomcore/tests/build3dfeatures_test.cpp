@@ -8,6 +8,7 @@
 // Bodies: the BASE and CUT handlers through the 3D driver over the parts of build3dbodies.psx (see
 // build3dBodiesTest), and the traces of the handlers and builders.
 #include "geomcore/build3dfeatures.h"
+#include "geomcore/build3dpattern.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -384,6 +385,24 @@ TEST_F(build3dTraceTest, TracesTheHandlersAndBuildersAtTheirPlaces) {
     EXPECT_EQ(lines, c.entries) << c.element;
   }
   document::close(doc.get());
+}
+
+// The pattern handler is traced at its place among the feature builders; without the part under
+// construction it throws, logged there.
+TEST_F(build3dTraceTest, TracesThePatternHandlerAtItsPlace) {
+  const std::string base = "libs/geomcore/build3dfeatures:";
+  const metaObjectC neutral = parseTree("FEATPATTERN( NAME(\"p\") FPBASEFEAT( NAME(\"b\") ) )");
+  meta3dComPatternC handler;
+  myMetaReaderC reader;
+  const std::string file = ::testing::TempDir() + "/pattern_trace_" + std::to_string(getpid()) + ".log";
+  std::remove(file.c_str());
+  const std::vector<std::string> lines = traceEntries(file, [&] {
+    EXPECT_THROW(handler.execute(reader, metaops::firstChild(neutral.getThis()), nullptr), _com_error);
+  });
+  std::remove(file.c_str());
+  const std::vector<std::string> expected{"[trace] 0 " + base + "902: execute(reader,node,data)",
+                                          "[trace] 1 " + base + "902: ", "[exception] " + base + "902"};
+  EXPECT_EQ(lines, expected);
 }
 
 }  // namespace
