@@ -12,6 +12,7 @@
 #include "items/IndexTreeDisplayItemCustomSourcesC.h"
 #include "items/IndexTreeDisplayItemDelegateFactoryC.h"
 #include "items/IndexTreeDisplayItemFileC.h"
+#include "items/catalogNodes.h"
 #include "items/displayKeys.h"
 
 void ReportResultMapC::add(const itemP& key, const itemListT& items) {
@@ -60,9 +61,8 @@ const QString sourcesType = QStringLiteral("IndexTreeDisplayItemCustomSourcesC")
 const QString fileType = QStringLiteral("IndexTreeDisplayItemFileC");
 const QString catalogType = QStringLiteral("IndexTreeDisplayItemC");
 
-// The variable source a file that names none gives; the category of the catalog's own nodes.
+// The variable source a file that names none gives.
 const QString defaultSource = QStringLiteral("erp");
-const QString catalogCategory = QStringLiteral("cat");
 
 using itemP = ReportResultMapC::itemP;
 using itemListT = ReportResultMapC::itemListT;
@@ -350,15 +350,6 @@ class reportXmlReaderC {
   QXmlStreamReader xml_;
 };
 
-// The node of the classification and class id: the first of category "cat", else the first;
-// null when the catalog has none.
-PRefPtr<IndexTreeNodeC> findIndexNode(const QString& classification, const QString& classId) {
-  const IndexTreeNodeListC nodes = IndexTreeC::instance()->findNodesByClassId(classification, classId);
-  for (IndexTreeNodeC* node : nodes)
-    if (node->getCategoryName() == catalogCategory) return PRefPtr<IndexTreeNodeC>(node);
-  return PRefPtr<IndexTreeNodeC>(nodes.first());
-}
-
 }  // namespace
 
 bool ReportDataC::writeReportXml() const {
@@ -436,6 +427,6 @@ void ReportDataC::readReportXml() {
   for (const auto& [key, items] : content.results) results_.add(key, items);
   for (const auto& [classification, classId] : content.indexNodes) {
     if (classification.isEmpty() || classId.isEmpty()) continue;
-    if (const PRefPtr<IndexTreeNodeC> node = findIndexNode(classification, classId)) node_ = node;
+    if (IndexTreeNodeC* node = catalogNodeOf(classification, classId)) node_ = PRefPtr<IndexTreeNodeC>(node);
   }
 }

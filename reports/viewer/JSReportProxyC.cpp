@@ -11,20 +11,11 @@
 #include "geomcore/IndexTreeDisplayItemI.h"
 #include "geomcore/IndexTreeNodeC.h"
 #include "geomcore/MidentClass.h"
+#include "items/catalogNodes.h"
 #include "quilcore/PPathName.h"
 #include "quilgui/PApplication.h"
 
 namespace {
-
-// The catalog node of the classification and class id: the first of category "cat", else the
-// first; null when there is none.
-IndexTreeNodeC* catalogNode(const QString& classification, const QString& classId) {
-  const IndexTreeNodeListC nodes = IndexTreeC::instance()->findNodesByClassId(classification, classId);
-  for (IndexTreeNodeC* node : nodes) {
-    if (node->getCategoryName() == QLatin1String("cat")) return node;
-  }
-  return nodes.first();
-}
 
 // The tree views are the catalog host's own: elsewhere the folder and catalog slots do nothing.
 bool insideCatalogHost() { return QCoreApplication::applicationName() == QLatin1String("Zentrova"); }
@@ -72,7 +63,7 @@ void JSReportProxyC::showInCatalogTree(IndexTreeNodeC* node) {
 
 void JSReportProxyC::openDirectory(const QString& classification, const QString& classId) {
   if (!insideCatalogHost()) return;
-  showInCatalogTree(catalogNode(classification, classId));
+  showInCatalogTree(catalogNodeOf(classification, classId));
 }
 
 void JSReportProxyC::openCatalog(const QString& catalog) {
@@ -86,7 +77,7 @@ void JSReportProxyC::openPart(const QString& classification, const QString& clas
   if (!proxy.isValid()) return;
   mzIDispatchC application = proxy.getObject(mzComStringC("zentrova.application"));
   if (!application.isValid()) application = mzIDispatchC::createObject("zentrova.application");
-  IndexTreeNodeC* node = catalogNode(classification, classId);
+  IndexTreeNodeC* node = catalogNodeOf(classification, classId);
   if (!node) return;
   MidentClass ident;
   ident.SetPrjPath(PPathName(node->getResolvedDataPath()).native());

@@ -14,6 +14,7 @@
 #include "geomcore/IndexTreeC.h"
 #include "geomcore/IndexTreeDisplayItemI.h"
 #include "geomcore/IndexTreeNodeC.h"
+#include "items/catalogNodes.h"
 #include "manager/ReportManagerC.h"
 #include "pages/HtmlPagingC.h"
 #include "quilgui/PApplication.h"
@@ -143,14 +144,7 @@ void dlgReportListC::OnSelectProject() {
   QString classification, itemPath;
   (void)index->splitBasePathToClassificationAndItemPath(reports.first().indexPath.toQString(), classification,
                                                         itemPath);
-  const IndexTreeNodeListC nodes = index->findNodesByClassId(classification, itemPath);
-  IndexTreeNodeC* node = nodes.first();
-  for (IndexTreeNodeC* candidate : nodes) {
-    if (candidate->getCategoryName() == QLatin1String("cat")) {
-      node = candidate;
-      break;
-    }
-  }
+  IndexTreeNodeC* node = catalogNodeOf(classification, itemPath);
   if (!node) return;
   treeGroup_->SelectNodeOnAllTreeViews(PRefPtr<IndexTreeDisplayItemI>(new IndexTreeDisplayItemC(node)));
 }

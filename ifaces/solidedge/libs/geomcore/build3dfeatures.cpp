@@ -169,9 +169,9 @@ int32_t createThreadOnFeature(gen3dPartC& actPart, const m3dAnnotationThreadC& t
   const dispPtrT holeData = holeDataCollection::addHoleData(
       document::holeDataCollection(actPart.document.get()).get(), kThreadHoleType, 0.0);
   fillHoleDataFromThread(thread, holeData.get());
-  const m3dAnnotationThreadSpecificationC spec = thread.getThreadSpecification();
-  const vectorC3d<double> start = spec.getFeatureDiameterStartPoint();
-  const vectorC3d<double> end = spec.getFeatureDiameterEndPoint();
+  const m3dAnnotationThreadSpecificationC threadForm = thread.getThreadSpecification();
+  const vectorC3d<double> start = threadForm.getFeatureDiameterStartPoint();
+  const vectorC3d<double> end = threadForm.getFeatureDiameterEndPoint();
   const vectorC3d<double> middle = (start + end) * 0.5;
   const dispPtrT faces = collectionNamed(last->feature.get(), u"Faces");
   const dispPtrT edges = collectionNamed(last->feature.get(), u"Edges");

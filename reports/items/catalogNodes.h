@@ -1,0 +1,19 @@
+// The catalog node the reports show for a classification and class id.
+#pragma once
+
+#include <QLatin1String>
+#include <QString>
+
+#include "geomcore/IndexTreeC.h"
+#include "geomcore/IndexTreeNodeC.h"
+
+// The first node of the catalog's own category "cat", else the first; null when the catalog has
+// none (or no catalog is open).
+inline IndexTreeNodeC* catalogNodeOf(const QString& classification, const QString& classId) {
+  IndexTreeC* index = IndexTreeC::instance();
+  if (!index) return nullptr;
+  const IndexTreeNodeListC nodes = index->findNodesByClassId(classification, classId);
+  for (IndexTreeNodeC* node : nodes)
+    if (node->getCategoryName() == QLatin1String("cat")) return node;
+  return nodes.first();
+}
