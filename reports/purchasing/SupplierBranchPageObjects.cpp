@@ -29,21 +29,25 @@ bool hasEntryOf(const PrjClassClassSys& system, const QString& classId) {
 
 // A class id that names a file right inside a folder: no separator, no "..".
 bool isPlainFileName(const QString& name) {
-  return !name.isEmpty() && !name.contains('/') && !name.contains('\\') && !name.contains(QLatin1String(".."));
+  return !name.isEmpty() && !name.contains('/') && !name.contains('\\') &&
+         !name.contains(QLatin1String(".."));
 }
 
 }  // namespace
 
-const countryClassSystemCache::entryS* countryClassSystemCache::find(const IndexTreeDisplayItemI* item) const {
+const countryClassSystemCache::entryS* countryClassSystemCache::find(
+    const IndexTreeDisplayItemI* item) const {
   const auto found = entries_.constFind(item);
   return found != entries_.constEnd() ? &found.value() : nullptr;
 }
 
-void countryClassSystemCache::store(const PRefPtr<IndexTreeDisplayItemI>& item, const PRefPtr<PrjClass>& data) {
+void countryClassSystemCache::store(const PRefPtr<IndexTreeDisplayItemI>& item,
+                                    const PRefPtr<PrjClass>& data) {
   entries_.insert(item.data(), entryS{item, data});
 }
 
-PrjClassClassSys* findCountryClassSystem(countryClassSystemCache& cache, const PRefPtr<IndexTreeDisplayItemI>& item) {
+PrjClassClassSys* findCountryClassSystem(countryClassSystemCache& cache,
+                                         const PRefPtr<IndexTreeDisplayItemI>& item) {
   if (!item) return nullptr;
   if (const countryClassSystemCache::entryS* cached = cache.find(item.data()))
     return cached->data ? countrySystemOf(*cached->data) : nullptr;
@@ -105,7 +109,8 @@ void ClassesLoopC::ExpandLoop(const PStaticItemT& node, const PStaticItemT&, PSt
   }
 }
 
-void InstanceLoopC::ExpandLoop(const PStaticItemT& node, const PStaticItemT& line, PStaticLoopDataC* loopData) {
+void InstanceLoopC::ExpandLoop(const PStaticItemT& node, const PStaticItemT& line,
+                               PStaticLoopDataC* loopData) {
   PStaticItemT catalog;
   if (!catalogGroup(node, &catalog) || !line) return;
   const PrjClassClassSys* system = findCountryClassSystem(cache_, catalog);
@@ -155,7 +160,8 @@ int SupplierBranchValueEvaluatorC::ResolveTag(const PStaticItemT& node, const PS
   if (one) {
     found = line && hasEntryOf(*system, line->getClassId().toQString());
   } else {
-    const PRefPtr<IndexTreeDisplayItemListC> countries = group->getChildList(IndexTreeDisplayItemI::childsAll);
+    const PRefPtr<IndexTreeDisplayItemListC> countries =
+        group->getChildList(IndexTreeDisplayItemI::childsAll);
     for (int i = 0; !found && countries && i < countries->count(); ++i) {
       const PStaticItemT country = countries->getItem(i);
       found = country && hasEntryOf(*system, country->getClassId().toQString());

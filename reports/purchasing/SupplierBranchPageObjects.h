@@ -34,7 +34,8 @@ class countryClassSystemCache {
 // catalog directly under a group) or of its own folder, whose data is cached whether or not it
 // holds the system. Null without item, node or classification data (nothing cached then), or
 // when the cached data lacks the system.
-PrjClassClassSys* findCountryClassSystem(countryClassSystemCache& cache, const PRefPtr<IndexTreeDisplayItemI>& item);
+PrjClassClassSys* findCountryClassSystem(countryClassSystemCache& cache,
+                                         const PRefPtr<IndexTreeDisplayItemI>& item);
 
 // "do countries" ... "loop countries": one pass per country of the first catalog group of the
 // line item (the root), country as node and line item. "Country_preview": the country's preview
@@ -83,7 +84,9 @@ class InstanceLoopC : public PStaticUserObjLoopBase {
 // a template's default applies.
 class SupplierBranchValueEvaluatorC : public PStaticUserObjBase {
  public:
-  explicit SupplierBranchValueEvaluatorC(PStaticHtmlBase* engine) : PStaticUserObjBase(engine) { objType_ = 4; }
+  explicit SupplierBranchValueEvaluatorC(PStaticHtmlBase* engine) : PStaticUserObjBase(engine) {
+    objType_ = 4;
+  }
   int ResolveTag(const PStaticItemT& node, const PStaticItemT& line, const PString& tag,
                  PString& result) override;
 

@@ -31,13 +31,15 @@ PString SupplierBranchSearchC::getClassId() const { return PString(classId); }
 
 PString SupplierBranchSearchC::getGroup() const { return translated("Vendrium"); }
 
-void collectSupplierCatalogs(const PRefPtr<IndexTreeDisplayItemI>& item, QList<PRefPtr<IndexTreeDisplayItemI>>& list) {
+void collectSupplierCatalogs(const PRefPtr<IndexTreeDisplayItemI>& item,
+                             QList<PRefPtr<IndexTreeDisplayItemI>>& list) {
   if (!item) return;
   const PRefPtr<IndexTreeNodeC> node = item->getNode();
   if (!node) return;
   if (node->isGroup() || node->isCategory()) {
     const PRefPtr<IndexTreeDisplayItemListC> children = item->getChildList(IndexTreeDisplayItemI::childsAll);
-    for (int i = 0; children && i < children->count(); ++i) collectSupplierCatalogs(children->getItem(i), list);
+    for (int i = 0; children && i < children->count(); ++i)
+      collectSupplierCatalogs(children->getItem(i), list);
     return;
   }
   const IndexTreeNodeC* parent = node->getParent();
@@ -48,8 +50,9 @@ void collectSupplierCatalogs(const PRefPtr<IndexTreeDisplayItemI>& item, QList<P
 }
 
 void SupplierBranchSearchC::generate(PRefPtr<IndexTreeNodeC> node, int /*lineId*/, int /*unused*/,
-                                     PRefPtr<GeomIndexSettingsC> /*settings*/, AssemblyDistributor* distributor,
-                                     FileTreeGroup* group, QWidget* parent) {
+                                     PRefPtr<GeomIndexSettingsC> /*settings*/,
+                                     AssemblyDistributor* distributor, FileTreeGroup* group,
+                                     QWidget* parent) {
   IndexTreeC* tree = IndexTreeC::instance();
   if (!tree->getClassSystemSettings(byCountryPath())) {
     PMessage::Show(translated("Sie müssen die By-Country Klassifikation installiert haben, um die "
@@ -84,15 +87,18 @@ void SupplierBranchSearchC::generate(PRefPtr<IndexTreeNodeC> node, int /*lineId*
   ReportDataC data;
   data.setProperty("name", dialog.getReportName());
   data.setProperty("ReportClass", getClassId().toQString());
-  const PRefPtr<IndexTreeNodeC> indexNode(tree->findNode(QStringLiteral("cat"), IndexTreeC::searchByTreePath));
+  const PRefPtr<IndexTreeNodeC> indexNode(
+      tree->findNode(QStringLiteral("cat"), IndexTreeC::searchByTreePath));
   data.setIndexNode(indexNode);
   ReportWriterC writer;
-  const PString path = writer.writeReport(PString(dialog.getReportName()), root, indexNode, getClassId(), false,
-                                          false, distributor, &data);
-  if (!path.toQString().isEmpty()) (void)openReportViewer(path.toQString(), getClassId(), group, parent, distributor);
+  const PString path = writer.writeReport(PString(dialog.getReportName()), root, indexNode, getClassId(),
+                                          false, false, distributor, &data);
+  if (!path.toQString().isEmpty())
+    (void)openReportViewer(path.toQString(), getClassId(), group, parent, distributor);
 }
 
-void SupplierBranchSearchC::addUserObjects(ReportDataC*, PStaticHtml* engine, QList<PStaticUserObjBase*>& objects) {
+void SupplierBranchSearchC::addUserObjects(ReportDataC*, PStaticHtml* engine,
+                                           QList<PStaticUserObjBase*>& objects) {
   objects.append(new CountriesLoopC(engine));
   objects.append(new ClassesLoopC(engine));
   objects.append(new InstanceLoopC(engine));

@@ -36,7 +36,8 @@ class SupplierBranchSearchC : public ReportGeneratorI, public HtmlReportControll
 // Appends the catalog items at or below a selected catalog-tree item: through groups and
 // categories down to catalog roots and the items directly under a group. An item object in the
 // list already is not appended again.
-void collectSupplierCatalogs(const PRefPtr<IndexTreeDisplayItemI>& item, QList<PRefPtr<IndexTreeDisplayItemI>>& list);
+void collectSupplierCatalogs(const PRefPtr<IndexTreeDisplayItemI>& item,
+                             QList<PRefPtr<IndexTreeDisplayItemI>>& list);
 
 // The table row's factory.
 ReportGeneratorI* createSupplierBranchSearch();

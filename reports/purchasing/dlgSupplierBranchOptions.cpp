@@ -26,8 +26,8 @@ dlgSupplierBranchOptions::dlgSupplierBranchOptions(const QString& formName, QWid
   if (auto* catalogs = findChild<QTreeView*>("tvCatalogs")) {
     catalogTree_ = new FileTreeSelectFolderWidget(catalogs);
     catalogTree_->setMultiSelection(true);
-    catalogTree_->setFilterRegExp(47, QStringLiteral("CATEGORY|GROUP|CLASS"), Qt::CaseSensitive, QRegExp::RegExp,
-                                  false);
+    catalogTree_->setFilterRegExp(47, QStringLiteral("CATEGORY|GROUP|CLASS"), Qt::CaseSensitive,
+                                  QRegExp::RegExp, false);
     catalogTree_->fastChildDetection(false);
     catalogTree_->setIndexTree(IndexTreeC::instance());
   }

@@ -65,8 +65,8 @@ class supplierBranchPagesTest : public reportHostTest {
 
 TEST_F(supplierBranchPagesTest, TheLoopsWalkTheTickedCountriesAndTheBranchEntries) {
   const QList<itemP> countries{country("DE"), country("AT")};
-  const rootP root = reportRoot({catalog("cat/Lieferanten/Alpha"), catalog("cat/Gamma"), catalog("cat/Ohne")},
-                                countries);
+  const rootP root =
+      reportRoot({catalog("cat/Lieferanten/Alpha"), catalog("cat/Gamma"), catalog("cat/Ohne")}, countries);
   const itemP alpha = root->getChildList(IndexTreeDisplayItemI::childsAll)->getItem(0);
   textEngineC engine;
   struct caseS {
@@ -82,10 +82,12 @@ TEST_F(supplierBranchPagesTest, TheLoopsWalkTheTickedCountriesAndTheBranchEntrie
       {"countries of no group", "<%do countries%>x<%loop countries%>", country("DE"), country("DE"), ""},
       {"classes of a group", "<%do classes%><%item_name%>,<%loop classes%>", alpha, alpha, "DE,AT,"},
       // Two entries under DE, each with its own variables; none outside a pass.
-      {"instances", "[<%attr_value COMPANY%>]<%do instances%>(<%attr_value COMPANY%>)<%loop instances%>[<%attr_value COMPANY%>]",
+      {"instances",
+       "[<%attr_value COMPANY%>]<%do instances%>(<%attr_value COMPANY%>)<%loop instances%>[<%attr_value "
+       "COMPANY%>]",
        alpha, country("DE"), "[](Alpha Nord)(Alpha Süd)[]"},
-      {"a variable the entry lacks", "<%do instances%>(<%attr_value ZIP%>)<%loop instances%>", alpha, country("AT"),
-       "(1010)"},
+      {"a variable the entry lacks", "<%do instances%>(<%attr_value ZIP%>)<%loop instances%>", alpha,
+       country("AT"), "(1010)"},
       {"no parameter", "<%do instances%>(<%attr_value%>)<%loop instances%>", alpha, country("AT"), "()"},
       {"instances of a catalog without data", "<%do instances%>x<%loop instances%>",
        root->getChildList(IndexTreeDisplayItemI::childsAll)->getItem(2), country("DE"), ""},
@@ -93,7 +95,9 @@ TEST_F(supplierBranchPagesTest, TheLoopsWalkTheTickedCountriesAndTheBranchEntrie
       {"catalog", "<%catalog%>", alpha, country("DE"), "Alpha"},
       {"catalog of no group", "<%catalog%>", country("DE"), country("DE"), ""},
   };
-  for (const caseS& c : cases) EXPECT_EQ(engine.expand(QString::fromUtf8(c.text), c.node, c.line), QString::fromUtf8(c.expected)) << c.name;
+  for (const caseS& c : cases)
+    EXPECT_EQ(engine.expand(QString::fromUtf8(c.text), c.node, c.line), QString::fromUtf8(c.expected))
+        << c.name;
 }
 
 TEST_F(supplierBranchPagesTest, BranchTagsAnswerOneOrLeaveTheTagToTheEngine) {
@@ -121,13 +125,17 @@ TEST_F(supplierBranchPagesTest, BranchTagsAnswerOneOrLeaveTheTagToTheEngine) {
     QList<itemP> countries;
     for (const QString& code : c.ticked) countries << country(code.toUtf8().constData());
     const PRefPtr<IndexTreeDisplayItemCustomSourcesC> group =
-        c.catalog ? catalogGroup(catalog(c.catalog), countries) : PRefPtr<IndexTreeDisplayItemCustomSourcesC>(new IndexTreeDisplayItemCustomSourcesC());
+        c.catalog ? catalogGroup(catalog(c.catalog), countries)
+                  : PRefPtr<IndexTreeDisplayItemCustomSourcesC>(new IndexTreeDisplayItemCustomSourcesC());
     PStaticHtmlBase engine;
     SupplierBranchValueEvaluatorC evaluator(&engine);
     EXPECT_EQ(evaluator.getObjType(), 4);
-    for (const auto& [tag, expected] : {std::pair{"has_branch", c.hasBranch}, std::pair{"has_branches", c.hasBranches}}) {
+    for (const auto& [tag, expected] :
+         {std::pair{"has_branch", c.hasBranch}, std::pair{"has_branches", c.hasBranches}}) {
       PString result("unchanged");
-      EXPECT_EQ(evaluator.ResolveTag(itemP(group.data()), country(c.country), PString(tag), result), expected ? 1 : 0) << tag;
+      EXPECT_EQ(evaluator.ResolveTag(itemP(group.data()), country(c.country), PString(tag), result),
+                expected ? 1 : 0)
+          << tag;
       EXPECT_EQ(result.toQString(), expected ? "1" : "unchanged") << tag;
     }
     // A line item that is no group as node item.
@@ -153,7 +161,8 @@ TEST_F(supplierBranchPagesTest, CountryPreviewIsCopiedOnceIntoThePicturesFolder)
   ASSERT_EQ(resolve("DE", result), 1);
   EXPECT_EQ(result.toQString(), "DE.png");
   const QString copied = QDir(pics).filePath("DE.png");
-  EXPECT_EQ(reportPages::readBytes(copied), reportPages::readBytes(QString::fromStdString(fixture("flags/de.png"))));
+  EXPECT_EQ(reportPages::readBytes(copied),
+            reportPages::readBytes(QString::fromStdString(fixture("flags/de.png"))));
   // Resolved again without copying: the file there stays as it is.
   {
     QFile file(copied);
@@ -175,7 +184,8 @@ TEST_F(supplierBranchPagesTest, CountryPreviewIsCopiedOnceIntoThePicturesFolder)
   EXPECT_EQ(reportPages::entriesOf(folder.path()), QStringList{"report"});
   // Another tag, and an item without node.
   EXPECT_EQ(countries.ResolveTag(country("DE"), country("DE"), PString("preview"), result), 0);
-  EXPECT_EQ(countries.ResolveTag(itemP(), reportPages::namedItem("DE"), PString("Country_preview"), result), 0);
+  EXPECT_EQ(countries.ResolveTag(itemP(), reportPages::namedItem("DE"), PString("Country_preview"), result),
+            0);
 }
 
 TEST_F(supplierBranchPagesTest, CategoriesFilesAreReadOncePerCache) {
@@ -262,7 +272,8 @@ TEST_F(supplierBranchReportPagesTest, TheContentPageListsEachCatalogsBranchesPer
     for (const QWebElement& cell : row.findAll("td.country_cell")) {
       found.hasBranch << cell.attribute("data-has-branch");
       QStringList companies;
-      for (const QWebElement& company : cell.findAll("div.branch span.company")) companies << company.toPlainText();
+      for (const QWebElement& company : cell.findAll("div.branch span.company"))
+        companies << company.toPlainText();
       found.companies << companies;
     }
     rows << found;

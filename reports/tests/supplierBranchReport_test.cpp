@@ -22,6 +22,7 @@
 #include "purchasing/SupplierBranchPageObjects.h"
 #include "purchasing/SupplierBranchSearchC.h"
 #include "purchasing/dlgSupplierBranchOptions.h"
+#include "quilcore/PProgress.h"
 #include "reportPagesTestSupport.h"
 #include "supplierBranchTestSupport.h"
 #include "viewer/dlgSearchResultsC.h"
@@ -34,14 +35,16 @@ using reportPages::shownMessages;
 
 const QString dialogTitle = "Lieferantenstandorte suchen";
 const QString missingClassification =
-    "Sie müssen die By-Country Klassifikation installiert haben, um die Lieferantenstandorte-Berichte erstellen "
+    "Sie müssen die By-Country Klassifikation installiert haben, um die Lieferantenstandorte-Berichte "
+    "erstellen "
     "zu können!";
 
 // The viewers open now.
 QList<dlgSearchResultsC*> openViewers() {
   QList<dlgSearchResultsC*> viewers;
   for (QWidget* widget : QApplication::topLevelWidgets())
-    if (auto* viewer = dynamic_cast<dlgSearchResultsC*>(widget); viewer && viewer->isVisible()) viewers << viewer;
+    if (auto* viewer = dynamic_cast<dlgSearchResultsC*>(widget); viewer && viewer->isVisible())
+      viewers << viewer;
   return viewers;
 }
 
@@ -63,8 +66,8 @@ void selectCatalogs(QWidget* dialog, const QStringList& names) {
   QItemSelectionModel* selection = view->selectionModel();
   selection->clearSelection();
   for (const QString& name : names) {
-    const QModelIndexList found = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, name, 1,
-                                                       Qt::MatchExactly);
+    const QModelIndexList found =
+        view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1) << name.toStdString();
     selection->select(found[0], QItemSelectionModel::Select);
   }
@@ -117,9 +120,9 @@ class supplierBranchRunTest : public reportHostTest {
     const bool answered = bool(answer);
     if (answered) driver.answer(std::move(answer));
     SupplierBranchSearchC generator;
-    generator.generate(node ? PRefPtr<IndexTreeNodeC>(IndexTreeC::instance()->findNode(node))
-                            : PRefPtr<IndexTreeNodeC>(),
-                       -1, 0, PRefPtr<GeomIndexSettingsC>(), nullptr, nullptr, nullptr);
+    generator.generate(
+        node ? PRefPtr<IndexTreeNodeC>(IndexTreeC::instance()->findNode(node)) : PRefPtr<IndexTreeNodeC>(),
+        -1, 0, PRefPtr<GeomIndexSettingsC>(), nullptr, nullptr, nullptr);
     EXPECT_EQ(driver.answered(), answered ? QStringList{dialogTitle} : QStringList());
     EXPECT_EQ(driver.pending(), 0);
   }
@@ -146,6 +149,7 @@ TEST_F(supplierBranchRunTest, WithoutTheByCountryClassificationOnlyTheMessage) {
 }
 
 TEST_F(supplierBranchRunTest, TheRunWritesOneGroupPerCatalogWithTheTickedCountries) {
+  PProgress::setJournal(true);
   generate("cat/Ohne", [](QWidget* dialog) {
     auto* options = static_cast<dlgSupplierBranchOptions*>(dialog);
     // The node given is preselected.
@@ -164,6 +168,13 @@ TEST_F(supplierBranchRunTest, TheRunWritesOneGroupPerCatalogWithTheTickedCountri
     selectCatalogs(dialog, {"Lieferanten", "Gamma"});
     clickOk(dialog);
   });
+  const QStringList progress = PProgress::takeJournal();
+  PProgress::setJournal(false);
+  // The run's own scope: the groups in its first step, the report writer's progress after it.
+  EXPECT_EQ(progress.mid(0, 4),
+            QStringList({"open level=1 from=0 to=5 step=1 cancel=0", "range level=1 from=0 to=1",
+                         "step level=1 position=1 total=20", "range level=1 from=1 to=5"}));
+  EXPECT_EQ(progress.filter("level=1").size(), 5);
   EXPECT_EQ(shownMessages(), QStringList());
   const QString folder = storedFolder();
   ASSERT_FALSE(folder.isEmpty());
@@ -172,8 +183,8 @@ TEST_F(supplierBranchRunTest, TheRunWritesOneGroupPerCatalogWithTheTickedCountri
   QDomDocument document;
   ASSERT_TRUE(document.setContent(&file));
   QMap<QString, QString> properties;
-  for (QDomElement e = document.documentElement().firstChildElement("Properties").firstChildElement(); !e.isNull();
-       e = e.nextSiblingElement())
+  for (QDomElement e = document.documentElement().firstChildElement("Properties").firstChildElement();
+       !e.isNull(); e = e.nextSiblingElement())
     properties.insert(e.tagName(), e.text());
   EXPECT_EQ(properties, (QMap<QString, QString>{{"name", "Standorte"}, {"ReportClass", "SupplierBranch"}}));
   // The index node is the root "cat" (no classification), not the preselected catalog.
@@ -209,7 +220,10 @@ TEST_F(supplierBranchRunTest, NoCatalogOrNoCountryStillWritesAReport) {
       {"no catalog", {"Ohne Kataloge", {}, {0, 1}}, {}, 0},
       {"no country", {"Ohne Länder", {"Lieferanten"}, {}}, {"Alpha", "Beta", "Delta"}, 0},
       // Ten groups fill one content page.
-      {"ten groups", {"Zehn", {"Zehn"}, {0}}, {"Z0", "Z1", "Z2", "Z3", "Z4", "Z5", "Z6", "Z7", "Z8", "Z9"}, 1},
+      {"ten groups",
+       {"Zehn", {"Zehn"}, {0}},
+       {"Z0", "Z1", "Z2", "Z3", "Z4", "Z5", "Z6", "Z7", "Z8", "Z9"},
+       1},
   };
   for (const caseS& c : cases) {
     SCOPED_TRACE(c.name);
@@ -250,8 +264,9 @@ TEST_F(supplierBranchRunTest, ASelectionGivesTheCatalogsAtOrBelowIt) {
       {"a group: its catalogs", {"cat/Lieferanten"}, {"Alpha", "Beta", "Delta"}},
       {"a catalog root", {"cat/Gamma"}, {"Gamma"}},
       {"a catalog in a group", {"cat/Lieferanten/Beta"}, {"Beta"}},
-      {"two groups", {"cat/Zehn", "cat/Lieferanten"}, {"Z0", "Z1", "Z2", "Z3", "Z4", "Z5", "Z6", "Z7", "Z8", "Z9",
-                                                        "Alpha", "Beta", "Delta"}},
+      {"two groups",
+       {"cat/Zehn", "cat/Lieferanten"},
+       {"Z0", "Z1", "Z2", "Z3", "Z4", "Z5", "Z6", "Z7", "Z8", "Z9", "Alpha", "Beta", "Delta"}},
       // A category holds no catalog; a folder, a project and the root are none.
       {"a category", {"cat/Gamma/Kat"}, {}},
       {"a folder", {"cat/Gamma/Kat/Ordner"}, {}},
@@ -290,7 +305,8 @@ TEST_F(supplierBranchRunTest, TheDialogOnItsForm) {
   // The catalog tree lists groups and catalogs, no category.
   auto* catalogs = child<QTreeView>(&dialog, "tvCatalogs");
   QStringList top;
-  for (int row = 0; row < catalogs->model()->rowCount(); ++row) top << catalogs->model()->index(row, 0).data().toString();
+  for (int row = 0; row < catalogs->model()->rowCount(); ++row)
+    top << catalogs->model()->index(row, 0).data().toString();
   EXPECT_EQ(top, QStringList({"Lieferanten", "Gamma", "Ohne", "Leer", "Zehn"}));
   EXPECT_EQ(catalogs->selectionMode(), QAbstractItemView::ExtendedSelection);
 
@@ -385,7 +401,9 @@ TEST_F(supplierBranchRunTest, TheReportTypeInTheManagersTable) {
   QStringList blocks;
   for (PStaticUserObjBase* object : objects) {
     EXPECT_EQ(object->getEngine(), &engine);
-    blocks << QString("%1:%2/%3").arg(object->getObjType()).arg(object->BgnLoopTag().toQString(), object->EndLoopTag().toQString());
+    blocks << QString("%1:%2/%3")
+                  .arg(object->getObjType())
+                  .arg(object->BgnLoopTag().toQString(), object->EndLoopTag().toQString());
     engine.AddUserObject(object);
   }
   EXPECT_EQ(blocks, QStringList({"3:do countries/loop countries", "3:do classes/loop classes",

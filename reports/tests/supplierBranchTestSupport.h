@@ -36,7 +36,8 @@ inline itemP country(const char* code) {
 }
 
 // A catalog group: the catalog its source, the countries its children.
-inline PRefPtr<IndexTreeDisplayItemCustomSourcesC> catalogGroup(const itemP& catalog, const QList<itemP>& countries) {
+inline PRefPtr<IndexTreeDisplayItemCustomSourcesC> catalogGroup(const itemP& catalog,
+                                                                const QList<itemP>& countries) {
   const PRefPtr<IndexTreeDisplayItemCustomSourcesC> group(new IndexTreeDisplayItemCustomSourcesC());
   setDisplayMark(group.data(), true);
   group->addSource(catalog);
