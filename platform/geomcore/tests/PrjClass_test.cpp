@@ -131,6 +131,16 @@ TEST(classification, TheClassSystemIsANodeWhoseChildrenAreItsClasses) {
   }
   EXPECT_EQ(classes, QStringList({"DE=cls/countryconnection/DE", "AT=cls/countryconnection/AT",
                                   "CH=cls/countryconnection/CH"}));
+  // A class's preview, resolved against the fixture's folder.
+  const std::unique_ptr<IndexTreeC> flags = geomcoreReadCatalogText(
+      R"(CATROOT( NAME("cat") CLASSSETTINGS( NAME("c") CLASS( NAME("DE") PREVIEW("flags/de.png") ) CLASS( NAME("AT") ) ) ))",
+      "/data");
+  ASSERT_EQ(flags->getMessage(), "");
+  const IndexTreeClassSystemSettingsC* c = flags->getClassSystemSettings(text("cls/c"));
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->findNode(text("DE"))->getPreviewPath(), "/data/flags/de.png");
+  EXPECT_EQ(c->findNode(text("DE"))->getPreviewPath(3, 1), "/data/flags/de.png");
+  EXPECT_EQ(c->findNode(text("AT"))->getPreviewPath(), "");
   // Only by tree path, and not among the tree's nodes.
   EXPECT_EQ(index->findNode("cls/countryconnection", IndexTreeC::searchByClassTreeName), nullptr);
   EXPECT_EQ(index->findNode("cls/other"), nullptr);
