@@ -12,7 +12,7 @@ CountryListModel::CountryListModel(QObject* parent) : QAbstractListModel(parent)
   if (!tree->getClassSystemSettings(path)) return;
   IndexTreeNodeC* node = tree->findNode(path.toQString(), IndexTreeC::searchByTreePath);
   const PRefPtr<IndexTreeDisplayItemI> item = IndexTreeDisplayItemC::createFromNode(node);
-  if (item) countries_ = item->getChildList(static_cast<IndexTreeDisplayItemI::ChildVisiblity>(2));
+  if (item) countries_ = item->getChildList(IndexTreeDisplayItemI::childsClasses);
 }
 
 int CountryListModel::rowCount(const QModelIndex&) const { return countries_ ? countries_->count() : 0; }

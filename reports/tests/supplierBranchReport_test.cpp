@@ -331,6 +331,11 @@ TEST_F(supplierBranchRunTest, TheDialogOnItsForm) {
   EXPECT_EQ(shown, QStringList({"Deutschland", "Österreich", "Vereinigte Staaten", "Nirgendwo"}));
   EXPECT_FALSE(model->data(model->index(9), Qt::DisplayRole).isValid());
   EXPECT_TRUE(dialog.getCheckedCountries().isEmpty());
+  // Only the state 2 is a tick.
+  tick(&dialog, {0}, Qt::PartiallyChecked);
+  tick(&dialog, {3});
+  EXPECT_EQ(model->data(model->index(0), Qt::CheckStateRole), QVariant(1));
+  EXPECT_EQ(namesOf(dialog.getCheckedCountries()), QStringList{"../x"});
 }
 
 TEST_F(supplierBranchRunTest, TheCountryListIsEmptyWithoutTheClassification) {
