@@ -22,7 +22,9 @@ class IndexTreeDisplayItemListC;
 
 class QUILGEOMCORE_CLASS IndexTreeDisplayItemI : public PRefObject {
  public:
-  enum ChildVisiblity { childsVisibleOnly = 0, childsAll = 1 };
+  // childsClasses: the classes below a class system's node (the country list asks for them);
+  // every child, as childsAll.
+  enum ChildVisiblity { childsVisibleOnly = 0, childsAll = 1, childsClasses = 2 };
   enum LineVisiblity { linesVisibleOnly = 0, linesAll = 1 };
   enum VisibleFlag { flagVisible = 0, flagInvisible = 1 };
 

@@ -74,6 +74,9 @@ class QUILGEOMCORE_CLASS IndexTreeNodeC : public PRefObject {
   QString getResolvedDirectory() const;
   // The preview image, resolved against the fixture's folder; empty without one.
   const QString& getPreviewPath() const { return previewPath_; }
+  // The preview image of a line of the node (line id and sub-id): the fixture gives one preview
+  // per node, which stands for its lines too.
+  const QString& getPreviewPath(int /*lineId*/, int /*lineIdLow*/) const { return previewPath_; }
   // The path of the project's part table, resolved like the data path; empty without one.
   const QString& getQuilTabPath() const { return quilTab_; }
   // The project's part table, read on first use and kept by the node; null without a path. A

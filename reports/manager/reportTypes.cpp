@@ -1,6 +1,7 @@
 #include "manager/reportTypes.h"
 
 #include "duplicates/DuplicateSearchC.h"
+#include "purchasing/SupplierBranchSearchC.h"
 #include "search/MakeOrBuySearchC.h"
 
 std::span<const reportTypeS> reportTypes() {
@@ -8,6 +9,7 @@ std::span<const reportTypeS> reportTypes() {
   static const reportTypeS types[] = {
       {"MakeOrBuy", &createMakeOrBuySearch},
       {"Duplicates", &createDuplicateSearch},
+      {"SupplierBranch", &createSupplierBranchSearch},
   };
   return std::span<const reportTypeS>(types);
 }

@@ -32,6 +32,10 @@
         <translation>Create Make or Buy Report</translation>
     </message>
     <message>
+        <source>Sie müssen die By-Country Klassifikation installiert haben, um die Lieferantenstandorte-Berichte erstellen zu können!</source>
+        <translation>You must have installed the by-country classification to create supplier branches reports!</translation>
+    </message>
+    <message>
         <source>Ihre Suche hat keine Ergebnisse geliefert!</source>
         <translation>Your search returned no results!</translation>
     </message>
