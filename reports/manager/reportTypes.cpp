@@ -1,6 +1,8 @@
 #include "manager/reportTypes.h"
 
 #include "duplicates/DuplicateSearchC.h"
+#include "purchasing/CostMockupSearchC.h"
+#include "purchasing/SupplierSearchC.h"
 #include "search/MakeOrBuySearchC.h"
 
 std::span<const reportTypeS> reportTypes() {
@@ -8,6 +10,8 @@ std::span<const reportTypeS> reportTypes() {
   static const reportTypeS types[] = {
       {"MakeOrBuy", &createMakeOrBuySearch},
       {"Duplicates", &createDuplicateSearch},
+      {"SupplierSearch", &createSupplierSearch},
+      {"CostMockup", &createCostMockupSearch},
   };
   return std::span<const reportTypeS>(types);
 }
