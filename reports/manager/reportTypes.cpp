@@ -1,6 +1,8 @@
 #include "manager/reportTypes.h"
 
 #include "duplicates/DuplicateSearchC.h"
+#include "purchasing/CostMockupSearchC.h"
+#include "purchasing/SupplierSearchC.h"
 #include "purchasing/SupplierBranchSearchC.h"
 #include "search/MakeOrBuySearchC.h"
 
@@ -9,6 +11,8 @@ std::span<const reportTypeS> reportTypes() {
   static const reportTypeS types[] = {
       {"MakeOrBuy", &createMakeOrBuySearch},
       {"Duplicates", &createDuplicateSearch},
+      {"SupplierSearch", &createSupplierSearch},
+      {"CostMockup", &createCostMockupSearch},
       {"SupplierBranch", &createSupplierBranchSearch},
   };
   return std::span<const reportTypeS>(types);

@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QTreeView>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -147,12 +146,7 @@ ModalDriver::answerF acceptWith(shownS& shown, int threshold = 90, lineChoiceE l
     shown.lineToolTip = currentLine->toolTip();
     shown.selectedDir = child<QRadioButton>(modal, "rbSelectedDir")->isEnabled();
     if (auto* journaled = dynamic_cast<journalDialogC*>(modal)) shown.dataPath = journaled->dataPath();
-    // The supplier catalog, a top entry of the folder tree.
-    auto* view = child<QTreeView>(modal, "treeView");
-    const QModelIndexList found =
-        view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, "Lieferant", 1, Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1);
-    view->selectionModel()->select(found[0], QItemSelectionModel::Select);
+    chooseCatalogs(modal, {"Lieferant"});
     ASSERT_EQ(static_cast<dlgSearchOptionsC*>(modal)->getSelectedFolders().size(), 1);
     child<QSpinBox>(modal, "sbThreshold")->setValue(threshold);
     if (line != lineChoiceE::keep) currentLine->click();

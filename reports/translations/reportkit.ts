@@ -36,6 +36,26 @@
         <translation>You must have installed the by-country classification to create supplier branches reports!</translation>
     </message>
     <message>
+        <source>Lieferantensuche</source>
+        <translation>Supplier Search</translation>
+    </message>
+    <message>
+        <source>Lieferantensuche erstellen</source>
+        <translation>Create Supplier Search</translation>
+    </message>
+    <message>
+        <source>Cost Mockup</source>
+        <translation>Cost Mockup</translation>
+    </message>
+    <message>
+        <source>Cost Mockup Report</source>
+        <translation>Cost Mockup Report</translation>
+    </message>
+    <message>
+        <source>Cost Mockup Report erstellen</source>
+        <translation>Create Cost Mockup Report</translation>
+    </message>
+    <message>
         <source>Ihre Suche hat keine Ergebnisse geliefert!</source>
         <translation>Your search returned no results!</translation>
     </message>
