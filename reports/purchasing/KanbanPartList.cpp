@@ -18,7 +18,7 @@ namespace {
 enum columnE { cPrjPath, cVarset, cLineId, cLineSubId, cVersion, cErpPdmNumber, cSupplierId, columnCount };
 
 const std::array<const char*, cSupplierId> linkColumns = {
-    "<%LINKTABLE%>.PRJ_PATH", "<%LINKTABLE%>.VARSET",  "<%LINKTABLE%>.LINE_ID",
+    "<%LINKTABLE%>.PRJ_PATH",   "<%LINKTABLE%>.VARSET",  "<%LINKTABLE%>.LINE_ID",
     "<%LINKTABLE%>.LINE_SUBID", "<%LINKTABLE%>.VERSION", "<%LINKTABLE%>.ERP_PDM_NUMBER"};
 
 QStringList fieldsOf(const QString& line) {
@@ -42,7 +42,8 @@ int32_t kanbanLineNumber(const QString& field) {
 bool readKanbanPartList(KanbanPartListIndex& index, const QString& path, const QString& idColumn) {
   // An empty id column would be found in an empty header field.
   if (idColumn.isEmpty()) {
-    qCWarning(kanbanLog).noquote() << QStringLiteral("kanban part list %1: the supplier names no IdColumn").arg(path);
+    qCWarning(kanbanLog).noquote()
+        << QStringLiteral("kanban part list %1: the supplier names no IdColumn").arg(path);
     return false;
   }
   if (!QFileInfo(path).isFile()) {
@@ -66,7 +67,8 @@ bool readKanbanPartList(KanbanPartListIndex& index, const QString& path, const Q
     if (positions[size_t(c)] >= 0) continue;
     QString why = QStringLiteral("kanban part list %1: the header has no column \"%2\"").arg(path, name);
     if (c == cSupplierId && name != name.toUpper())
-      why += QStringLiteral(" (the header is read in capitals, the supplier's IdColumn has lower-case letters)");
+      why +=
+          QStringLiteral(" (the header is read in capitals, the supplier's IdColumn has lower-case letters)");
     qCWarning(kanbanLog).noquote() << why;
     return false;
   }

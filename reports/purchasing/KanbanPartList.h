@@ -29,7 +29,9 @@ class KanbanPartListIndex {
  public:
   void insert(const KanbanPartListEntry& entry) { entries_.insert(entry.prjPath.toLower(), entry); }
   // The entries of a project path (compared without regard to case), the newest first.
-  QList<KanbanPartListEntry> values(const QString& prjPath) const { return entries_.values(prjPath.toLower()); }
+  QList<KanbanPartListEntry> values(const QString& prjPath) const {
+    return entries_.values(prjPath.toLower());
+  }
   int count() const { return int(entries_.size()); }
 
  private:

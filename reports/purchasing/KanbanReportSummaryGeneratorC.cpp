@@ -33,7 +33,8 @@ PRefPtr<IndexTreeDisplayItemI> KanbanReportSummaryGeneratorC::createSummaryItem(
   const auto* ranged = dynamic_cast<const IndexTreeDisplayItemChildrenRangeC*>(root.operator->());
   const PRefPtr<IndexTreeDisplayItemListC> groups =
       ranged ? ranged->getAllChildren()
-             : (root ? root->getChildList(IndexTreeDisplayItemI::childsAll) : PRefPtr<IndexTreeDisplayItemListC>());
+             : (root ? root->getChildList(IndexTreeDisplayItemI::childsAll)
+                     : PRefPtr<IndexTreeDisplayItemListC>());
   if (!groups) return PRefPtr<IndexTreeDisplayItemI>();
 
   KanbanReportSummaryDataC summary;
@@ -55,7 +56,8 @@ void KanbanReportSummaryGeneratorC::addUserObjects(PStaticHtml* engine, QList<PS
   objects.append(new KanbanReportSummaryValueResolverC(data_, engine));
 }
 
-KanbanReportSummaryValueResolverC::KanbanReportSummaryValueResolverC(ReportDataC* data, PStaticHtmlBase* engine)
+KanbanReportSummaryValueResolverC::KanbanReportSummaryValueResolverC(ReportDataC* data,
+                                                                     PStaticHtmlBase* engine)
     : PStaticUserObjBase(engine), data_(data) {
   objType_ = 4;
 }
@@ -65,12 +67,24 @@ QString KanbanReportSummaryValueResolverC::scriptString(const QString& text) {
   out.reserve(text.size() + 8);
   for (const QChar c : text) {
     switch (c.unicode()) {
-      case '"': out += QLatin1String("\\\""); break;
-      case '\'': out += QLatin1String("\\'"); break;
-      case '\\': out += QLatin1String("\\\\"); break;
-      case '\n': out += QLatin1String("\\n"); break;
-      case '\r': out += QLatin1String("\\r"); break;
-      case '\t': out += QLatin1String("\\t"); break;
+      case '"':
+        out += QLatin1String("\\\"");
+        break;
+      case '\'':
+        out += QLatin1String("\\'");
+        break;
+      case '\\':
+        out += QLatin1String("\\\\");
+        break;
+      case '\n':
+        out += QLatin1String("\\n");
+        break;
+      case '\r':
+        out += QLatin1String("\\r");
+        break;
+      case '\t':
+        out += QLatin1String("\\t");
+        break;
       default:
         if (c.unicode() < 0x20 || c.unicode() == 0x7f || c.unicode() == 0x2028 || c.unicode() == 0x2029 ||
             c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('&'))
@@ -82,8 +96,8 @@ QString KanbanReportSummaryValueResolverC::scriptString(const QString& text) {
   return out;
 }
 
-int KanbanReportSummaryValueResolverC::ResolveTag(const PStaticItemT&, const PStaticItemT& line, const PString& tag,
-                                                  PString& result) {
+int KanbanReportSummaryValueResolverC::ResolveTag(const PStaticItemT&, const PStaticItemT& line,
+                                                  const PString& tag, PString& result) {
   if (engine_->CompareKey(tag, "kanban_chart")) {
     PStringList params;
     engine_->GetKeyParams(tag, params);

@@ -117,7 +117,8 @@ void searchProject(searchS& search, const PRefPtr<IndexTreeNodeC>& project, cons
 void collectErpProjects(const PRefPtr<IndexTreeNodeC>& node, QList<PRefPtr<IndexTreeNodeC>>& projects) {
   if (!node || !node->isVisible() || node->getErpState() == 0) return;
   if (node->isDir()) {
-    for (IndexTreeNodeC* child : node->getChilds()) collectErpProjects(PRefPtr<IndexTreeNodeC>(child), projects);
+    for (IndexTreeNodeC* child : node->getChilds())
+      collectErpProjects(PRefPtr<IndexTreeNodeC>(child), projects);
   } else if (node->isPrj()) {
     projects.append(node);
   }
@@ -198,14 +199,16 @@ void KanbanSearchC::generate(PRefPtr<IndexTreeNodeC> node, int /*lineId*/, int /
   writer.setItemsPerPage(1);
   const PString path =
       writer.writeReport(PString(name), search.root, node, getClassId(), false, false, distributor, &data);
-  if (!path.toQString().isEmpty()) (void)openReportViewer(path.toQString(), getClassId(), group, parent, distributor);
+  if (!path.toQString().isEmpty())
+    (void)openReportViewer(path.toQString(), getClassId(), group, parent, distributor);
 }
 
 SummaryGeneratorI* KanbanSearchC::createSummaryGenerator(ReportDataC* data) {
   return new KanbanReportSummaryGeneratorC(data);
 }
 
-void KanbanSearchC::addUserObjects(ReportDataC* data, PStaticHtml* engine, QList<PStaticUserObjBase*>& objects) {
+void KanbanSearchC::addUserObjects(ReportDataC* data, PStaticHtml* engine,
+                                   QList<PStaticUserObjBase*>& objects) {
   objects.append(new KanbanReportSummaryValueResolverC(data, engine));
 }
 

@@ -21,7 +21,9 @@
 
 class IndexTreeNodeC;
 
-class KanbanSearchC : public ReportGeneratorI, public SummaryGeneratorProviderI, public HtmlReportControllerI {
+class KanbanSearchC : public ReportGeneratorI,
+                      public SummaryGeneratorProviderI,
+                      public HtmlReportControllerI {
  public:
   KanbanSearchC() = default;
   ~KanbanSearchC() override;

@@ -41,7 +41,9 @@ void dlgKanbanOptionsC::setIndexTree(IndexTreeC* tree) {
   for (const auto& [file, name] : listKanbanSuppliers()) cbSupplier_->addItem(QIcon(), name, file);
 }
 
-QString dlgKanbanOptionsC::getReportName() const { return txtReportName_ ? txtReportName_->text() : QString(); }
+QString dlgKanbanOptionsC::getReportName() const {
+  return txtReportName_ ? txtReportName_->text() : QString();
+}
 
 QString dlgKanbanOptionsC::getSupplierFile() const {
   return cbSupplier_ && cbSupplier_->currentIndex() >= 0 ? cbSupplier_->currentData().toString() : QString();

@@ -25,7 +25,8 @@ kanbanSupplierS readKanbanSupplier(const QString& fileName) {
   kanbanSupplierS supplier;
   supplier.name = value("Name");
   supplier.partList =
-      PPathName::MergeDirAndFile(PPathName::GetDirectoryFromPath(path), PString(value("Partlist"))).toQString();
+      PPathName::MergeDirAndFile(PPathName::GetDirectoryFromPath(path), PString(value("Partlist")))
+          .toQString();
   supplier.idColumn = value("IdColumn");
   supplier.logo = value("Logo");
   return supplier;
@@ -34,7 +35,8 @@ kanbanSupplierS readKanbanSupplier(const QString& fileName) {
 QList<QPair<QString, QString>> listKanbanSuppliers() {
   QList<QPair<QString, QString>> offered;
   const QStringList files =
-      QDir(kanbanSuppliersFolder()).entryList({QStringLiteral("*.cfg")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+      QDir(kanbanSuppliersFolder())
+          .entryList({QStringLiteral("*.cfg")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
   for (const QString& file : files) {
     const QString name = readKanbanSupplier(file).name;
     if (!name.isEmpty()) offered.append({file, name});

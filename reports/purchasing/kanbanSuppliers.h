@@ -5,9 +5,9 @@
 // GUI thread.
 #pragma once
 
-#include <QString>
 #include <QList>
 #include <QPair>
+#include <QString>
 
 // The suppliers' folder, resolved, with its trailing separator.
 QString kanbanSuppliersFolder();

@@ -2,17 +2,13 @@
 // store: generate with its options dialog, the stored report, its Report.xml and its viewer; the
 // duplicate groups of the search for the options; the runs that end in the message, in a cancel
 // or with the dialog cancelled; the report type in the manager's table.
-#include <QApplication>
 #include <QCheckBox>
-#include <QDomDocument>
 #include <QFile>
 #include <QLineEdit>
 #include <QMap>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTest>
-#include <QWebView>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,12 +23,18 @@
 #include "optionsDialogTestSupport.h"
 #include "quilcore/PProgress.h"
 #include "reportPagesTestSupport.h"
+#include "reportRunTestSupport.h"
 #include "viewer/dlgSearchResultsC.h"
 
 namespace {
 
 using reportPages::loadedPageC;
 using reportPages::shownMessages;
+using reportRuns::cancellingObserverC;
+using reportRuns::closeViewers;
+using reportRuns::expectOneViewerOn;
+using reportRuns::openViewers;
+using reportRuns::storedProperties;
 
 const std::string dataFolder = std::string(QUIL_SOURCE_DIR) + "/reports/tests/data/duplicates/";
 const QString noResults = "Ihre Suche hat keine Ergebnisse geliefert!";
@@ -88,15 +90,6 @@ QStringList groupsOf(const PRefPtr<IndexTreeDisplayItemChildrenRangeC>& root) {
   return groups;
 }
 
-// The viewers open now.
-QList<dlgSearchResultsC*> openViewers() {
-  QList<dlgSearchResultsC*> viewers;
-  for (QWidget* widget : QApplication::topLevelWidgets())
-    if (auto* viewer = dynamic_cast<dlgSearchResultsC*>(widget); viewer && viewer->isVisible())
-      viewers << viewer;
-  return viewers;
-}
-
 // The dialog's options set and OK clicked.
 struct optionsS {
   int threshold = 90;
@@ -122,17 +115,6 @@ ModalDriver::answerF acceptWith(optionsS options) {
   };
 }
 
-// Cancels through the progress at the given check of a scope that may be cancelled.
-class cancellingObserverC : public PProgressObserverBase {
- public:
-  explicit cancellingObserverC(int at) : at_(at) { activate(1); }
-  bool onCheckCancel(const PProgress&) override { return ++checks >= at_; }
-  int checks = 0;
-
- private:
-  int at_;
-};
-
 class duplicateReportTest : public reportHostTest {
  protected:
   void SetUp() override {
@@ -152,8 +134,7 @@ class duplicateReportTest : public reportHostTest {
     geomcoreSetSearchJournal(false);
     (void)geomcoreTakeSearchJournal();
     setReportGeneratorSource(nullptr);
-    for (dlgSearchResultsC* viewer : openViewers()) viewer->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeViewers();
     useCatalog(reportSampleCatalog());
     reportHostTest::TearDown();
   }
@@ -183,20 +164,12 @@ TEST_F(duplicateReportTest, GenerateStoresTheReportAndOpensItsViewer) {
   const QString folder = QDir(QDir(ReportManagerC().getBasePath().toQString()).filePath("Duplicates"))
                              .filePath(stored[0].path.toQString());
   const QString xmlPath = QDir(folder).filePath("Report.xml");
-  QFile file(xmlPath);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  QDomDocument document;
-  ASSERT_TRUE(document.setContent(&file));
-  QMap<QString, QString> properties;
-  for (QDomElement e = document.documentElement().firstChildElement("Properties").firstChildElement();
-       !e.isNull(); e = e.nextSiblingElement())
-    properties.insert(e.tagName(), e.text());
   const QMap<QString, QString> expected{{"name", "Bleche und Wellen"},  {"ReportClass", "Duplicates"},
                                         {"SearchTemplate", "Form"},     {"threshold", "90"},
                                         {"MaxResults", "10"},           {"SearchLines", "false"},
                                         {"SearchSourceLines", "false"}, {"SearchSource", "cat/Teile"},
                                         {"SearchedParts", "6"},         {"PartsWithMatches", "5"}};
-  EXPECT_EQ(properties, expected);
+  EXPECT_EQ(storedProperties(folder), expected);
   EXPECT_EQ(QProcess::execute("xmllint", {"--noout", xmlPath}), 0);
 
   // Six searched; A, B, C, W's line 1, V's line 1 and W's line 2 take part in a pair.
@@ -204,14 +177,7 @@ TEST_F(duplicateReportTest, GenerateStoresTheReportAndOpensItsViewer) {
   EXPECT_EQ(summary.texts("#summary_searched"), QStringList{"6"});
   EXPECT_EQ(summary.texts("#summary_candidates"), QStringList{"6"});
 
-  const QList<dlgSearchResultsC*> viewers = openViewers();
-  ASSERT_EQ(viewers.size(), 1);
-  EXPECT_TRUE(viewers[0]->testAttribute(Qt::WA_DeleteOnClose));
-  EXPECT_FALSE(viewers[0]->isModal());
-  auto* view = viewers[0]->findChild<QWebView*>();
-  ASSERT_NE(view, nullptr);
-  EXPECT_TRUE(QTest::qWaitFor([view] { return !view->url().isEmpty(); }, 10000));
-  EXPECT_EQ(view->url().toLocalFile(), QDir(folder).filePath("index.html"));
+  expectOneViewerOn(folder);
 }
 
 TEST_F(duplicateReportTest, TheGroupsOfTheSearch) {

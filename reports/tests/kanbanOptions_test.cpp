@@ -44,7 +44,8 @@ void chooseCatalogs(QWidget* dialog, const QStringList& names) {
   ASSERT_NE(view, nullptr);
   QAbstractItemModel* model = view->model();
   for (const QString& name : names) {
-    const QModelIndexList found = model->match(model->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly);
+    const QModelIndexList found =
+        model->match(model->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1) << name.toStdString();
     view->selectionModel()->select(found[0], QItemSelectionModel::Select);
   }
@@ -139,7 +140,8 @@ TEST_F(kanbanOptionsTest, KeepsItsWindowSettingsApartFromTheSearchOptions) {
     dialog.resize(611, 433);
   }
   QSettings stored(user_.filePath("windows.cfg"), QSettings::IniFormat);
-  EXPECT_TRUE(stored.childGroups().contains("dlgKanbanOptionsC-dlgSearchOptions")) << stored.childGroups().join(",").toStdString();
+  EXPECT_TRUE(stored.childGroups().contains("dlgKanbanOptionsC-dlgSearchOptions"))
+      << stored.childGroups().join(",").toStdString();
   EXPECT_FALSE(stored.childGroups().contains("dlgSearchOptionsC-dlgSearchOptions"));
   kanbanOptionsDialogC again;
   EXPECT_EQ(again.size(), QSize(611, 433));

@@ -22,8 +22,9 @@ const QByteArray header =
     "Projekt;Variablen;Zeile;Unterzeile;Version;Sachnummer;Lieferantennummer\n";
 
 QString entryText(const KanbanPartListEntry& e) {
-  return QStringList{e.prjPath,        e.varset,         QString::number(e.lineId), QString::number(e.lineSubId),
-                     e.version,        e.erpPdmNumber,   e.supplierId}
+  return QStringList{
+      e.prjPath,      e.varset,    QString::number(e.lineId), QString::number(e.lineSubId), e.version,
+      e.erpPdmNumber, e.supplierId}
       .join('|');
 }
 
@@ -115,7 +116,8 @@ TEST_F(kanbanPartListTest, ReadsTheRowsOfItsColumns) {
        "ID",
        true,
        2,
-       {{"parts/a.stl", 3, "parts/a.stl||3|0|1|PDM-1|A-1"}, {"parts/b.stl", 4, "parts/b.stl||4|0|1|PDM-2|B-1"}},
+       {{"parts/a.stl", 3, "parts/a.stl||3|0|1|PDM-1|A-1"},
+        {"parts/b.stl", 4, "parts/b.stl||4|0|1|PDM-2|B-1"}},
        nullptr},
       {"paths without regard to case, the newest row first, other line ids apart",
        header +
@@ -203,8 +205,8 @@ TEST(kanbanPartEntries, LineNumbersAreTruncatedAndHeldToTheirRange) {
   const struct {
     const char* field;
     int32_t number;
-  } cases[] = {{"12.7", 12}, {"-12.7", -12}, {" 5 ", 5}, {"x", 0},     {"", 0},         {"12,7", 0},
-               {"1e3", 1000}, {"nan", 0},  {"inf", 0}, {"-inf", 0}, {"1e12", most}, {"-1e12", least}};
+  } cases[] = {{"12.7", 12},  {"-12.7", -12}, {" 5 ", 5}, {"x", 0},    {"", 0},        {"12,7", 0},
+               {"1e3", 1000}, {"nan", 0},     {"inf", 0}, {"-inf", 0}, {"1e12", most}, {"-1e12", least}};
   for (const auto& c : cases) EXPECT_EQ(kanbanLineNumber(c.field), c.number) << c.field;
 }
 

@@ -2,18 +2,14 @@
 // with its options dialog, the stored report, its Report.xml, its pages (one classification group
 // per content page) and its viewer; the runs that end in a message, in a cancel or with the dialog
 // cancelled; the ERP-linked projects walked; the report type in the manager's table.
-#include <QApplication>
 #include <QComboBox>
-#include <QDomDocument>
 #include <QFile>
 #include <QLineEdit>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTest>
 #include <QTreeView>
 #include <QWebFrame>
-#include <QWebView>
 #include <string>
 
 #include "geomcore/IndexTreeC.h"
@@ -21,9 +17,8 @@
 #include "manager/ReportManagerC.h"
 #include "optionsDialogTestSupport.h"
 #include "purchasing/KanbanSearchC.h"
-#include "quilcore/PProgress.h"
 #include "reportPagesTestSupport.h"
-#include "viewer/dlgSearchResultsC.h"
+#include "reportRunTestSupport.h"
 
 namespace {
 
@@ -32,6 +27,11 @@ using kanbanTests::kanbanLogC;
 using kanbanTests::kanbanTest;
 using reportPages::loadedPageC;
 using reportPages::shownMessages;
+using reportRuns::cancellingObserverC;
+using reportRuns::closeViewers;
+using reportRuns::expectOneViewerOn;
+using reportRuns::openViewers;
+using reportRuns::storedProperties;
 
 const QString notConnected = "Für die Kanban Suche müssen Sie mit dem ERP System verbunden sein!";
 const QString unreadable = "Die Daten des Lieferanten konnten nicht gelesen werden!";
@@ -43,17 +43,10 @@ PRefPtr<IndexTreeNodeC> indexNode(const char* path) {
   return PRefPtr<IndexTreeNodeC>(node);
 }
 
-// The viewers open now.
-QList<dlgSearchResultsC*> openViewers() {
-  QList<dlgSearchResultsC*> viewers;
-  for (QWidget* widget : QApplication::topLevelWidgets())
-    if (auto* viewer = dynamic_cast<dlgSearchResultsC*>(widget); viewer && viewer->isVisible()) viewers << viewer;
-  return viewers;
-}
-
 // The dialog's options set and OK clicked: the report's name, the supplier file and the catalogs
 // (top entries of the tree by name).
-ModalDriver::answerF acceptWith(const QString& name, const QString& supplierFile, const QStringList& catalogs) {
+ModalDriver::answerF acceptWith(const QString& name, const QString& supplierFile,
+                                const QStringList& catalogs) {
   return [=](QWidget* dialog) {
     child<QLineEdit>(dialog, "txtReportName")->setText(name);
     auto* suppliers = child<QComboBox>(dialog, "cbSupplier");
@@ -61,31 +54,21 @@ ModalDriver::answerF acceptWith(const QString& name, const QString& supplierFile
     auto* view = child<QTreeView>(dialog, "tvCatalogs");
     QAbstractItemModel* model = view->model();
     for (const QString& catalog : catalogs) {
-      const QModelIndexList found = model->match(model->index(0, 0), Qt::DisplayRole, catalog, 1, Qt::MatchExactly);
+      const QModelIndexList found =
+          model->match(model->index(0, 0), Qt::DisplayRole, catalog, 1, Qt::MatchExactly);
       if (!found.isEmpty()) view->selectionModel()->select(found[0], QItemSelectionModel::Select);
     }
     clickOk(dialog);
   };
 }
 
-// Cancels through the progress at the given check of a scope that may be cancelled.
-class cancellingObserverC : public PProgressObserverBase {
- public:
-  explicit cancellingObserverC(int at) : at_(at) { activate(1); }
-  bool onCheckCancel(const PProgress&) override { return ++checks >= at_; }
-  int checks = 0;
-
- private:
-  int at_;
-};
-
 // The content rows of a page: "lineid/linesubid pdm supplier-id @classification".
 QStringList rowsOf(loadedPageC& page) {
   QStringList rows;
   for (const QWebElement& row : page.frame()->findAllElements("tr.match"))
     rows << row.attribute("data-lineid") + "/" + row.attribute("data-linesubid") + " " +
-                row.findFirst("td.pdm_number").toPlainText() + " " + row.findFirst("td.supplier_id").toPlainText() +
-                " @" + row.attribute("data-classification");
+                row.findFirst("td.pdm_number").toPlainText() + " " +
+                row.findFirst("td.supplier_id").toPlainText() + " @" + row.attribute("data-classification");
   return rows;
 }
 
@@ -103,34 +86,23 @@ class kanbanReportTest : public kanbanTest {
   }
   void TearDown() override {
     setReportGeneratorSource(nullptr);
-    for (dlgSearchResultsC* viewer : openViewers()) viewer->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeViewers();
     kanbanTest::TearDown();
   }
   // The run through the generator with the dialog answered (no answer: no dialog may open).
   void generate(const PRefPtr<IndexTreeNodeC>& node, ModalDriver::answerF answer) {
     ModalDriver driver;
-    if (answer) driver.answer(std::move(answer));
+    const bool dialog = bool(answer);
+    if (dialog) driver.answer(std::move(answer));
     KanbanSearchC generator;
     generator.generate(node, -1, 0, PRefPtr<GeomIndexSettingsC>(), nullptr, nullptr, nullptr);
-    EXPECT_EQ(driver.answered(), answer ? QStringList{"Kanban Report erstellen"} : QStringList());
+    EXPECT_EQ(driver.answered(), dialog ? QStringList{"Kanban Report erstellen"} : QStringList());
     EXPECT_EQ(driver.pending(), 0);
   }
   static QList<ReportDescriptor> storedReports() { return ReportManagerC().getReports("Kanban"); }
   static QString folderOf(const ReportDescriptor& report) {
-    return QDir(QDir(ReportManagerC().getBasePath().toQString()).filePath("Kanban")).filePath(report.path.toQString());
-  }
-  // The properties of the report's Report.xml.
-  static QMap<QString, QString> propertiesOf(const QString& folder) {
-    QFile file(QDir(folder).filePath("Report.xml"));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    QDomDocument document;
-    EXPECT_TRUE(document.setContent(&file));
-    QMap<QString, QString> properties;
-    for (QDomElement e = document.documentElement().firstChildElement("Properties").firstChildElement();
-         !e.isNull(); e = e.nextSiblingElement())
-      properties.insert(e.tagName(), e.text());
-    return properties;
+    return QDir(QDir(ReportManagerC().getBasePath().toQString()).filePath("Kanban"))
+        .filePath(report.path.toQString());
   }
   // A catalog fixture of the text in the test's user folder, as the process's index.
   void useCatalogText(const QByteArray& text) {
@@ -154,16 +126,16 @@ TEST_F(kanbanReportTest, GroupsTheSuppliersLinesPerClassificationOnePerPage) {
   // M6 has three lines with a PDM number (one of them not in the part list), M8, Pumpe two each,
   // X one; M16 has no table; the hidden M10, M12 without ERP state and M20 in a folder without
   // one are not walked.
-  const QMap<QString, QString> expected{{"name", "Lager Nord"},          {"ReportClass", "Kanban"},
-                                        {"SearchedParts", "8"},          {"PartsWithMatches", "7"},
-                                        {"Company", "Acme Normteile"},   {"CompanyLogo", "acme.png"}};
-  EXPECT_EQ(propertiesOf(folder), expected);
+  const QMap<QString, QString> expected{{"name", "Lager Nord"},        {"ReportClass", "Kanban"},
+                                        {"SearchedParts", "8"},        {"PartsWithMatches", "7"},
+                                        {"Company", "Acme Normteile"}, {"CompanyLogo", "acme.png"}};
+  EXPECT_EQ(storedProperties(folder), expected);
   EXPECT_EQ(QProcess::execute("xmllint", {"--noout", QDir(folder).filePath("Report.xml")}), 0);
 
   // One classification group per content page, its lines in table order; the varset chooses
   // among M8's rows (line 12's matching row stands first in the file, line 7's later row wins).
-  const QList<QStringList> pages{{"1/0 PDM-610 A-610 @NORM", "2/0 PDM-620 A-620 @NORM", "7/0 PDM-816 A-816-NEW @NORM",
-                                  "12/1 PDM-825 A-825-RIGHT @NORM"},
+  const QList<QStringList> pages{{"1/0 PDM-610 A-610 @NORM", "2/0 PDM-620 A-620 @NORM",
+                                  "7/0 PDM-816 A-816-NEW @NORM", "12/1 PDM-825 A-825-RIGHT @NORM"},
                                  {"1/0 H-PDM-1 H-1 @HYD", "2/0 H-PDM-2 H-2 @HYD"},
                                  {"1/0 X-PDM-1 X-1 @NONE"}};
   for (int p = 0; p < pages.size(); ++p) {
@@ -183,20 +155,13 @@ TEST_F(kanbanReportTest, GroupsTheSuppliersLinesPerClassificationOnePerPage) {
             "[{\"label\":\"Normteile\",\"data\":4},{\"label\":\"Hydraulik\",\"data\":2}]");
   EXPECT_EQ(summary.texts("#summary_company"), QStringList{"Acme Normteile"});
 
-  const QList<dlgSearchResultsC*> viewers = openViewers();
-  ASSERT_EQ(viewers.size(), 1);
-  EXPECT_TRUE(viewers[0]->testAttribute(Qt::WA_DeleteOnClose));
-  EXPECT_FALSE(viewers[0]->isModal());
-  auto* view = viewers[0]->findChild<QWebView*>();
-  ASSERT_NE(view, nullptr);
-  EXPECT_TRUE(QTest::qWaitFor([view] { return !view->url().isEmpty(); }, 10000));
-  EXPECT_EQ(view->url().toLocalFile(), QDir(folder).filePath("index.html"));
+  expectOneViewerOn(folder);
 }
 
 TEST_F(kanbanReportTest, RunsWithoutSearchShowTheirMessageAndStoreNothing) {
   struct caseS {
     const char* name;
-    QByteArray catalog;  // empty: the kanban catalog
+    QByteArray catalog;    // empty: the kanban catalog
     const char* supplier;  // null: no dialog opens
     QString message;
     const char* log;
@@ -204,10 +169,10 @@ TEST_F(kanbanReportTest, RunsWithoutSearchShowTheirMessageAndStoreNothing) {
   const caseS cases[] = {
       {"no ERP link", "CATROOT( NAME(\"cat\") )", nullptr, notConnected, nullptr},
       {"not logged in",
-       "CATROOT( NAME(\"cat\") ERPLINK( LOGINVALID(0) FIELD( NAME(\"ERP_PDM_NUMBER\") VAR(\"PDMNR\") ) ) )", nullptr,
+       "CATROOT( NAME(\"cat\") ERPLINK( LOGINVALID(0) FIELD( NAME(\"ERP_PDM_NUMBER\") VAR(\"PDMNR\") ) ) )",
+       nullptr, notConnected, nullptr},
+      {"no PDM number field", "CATROOT( NAME(\"cat\") ERPLINK( FIELD( NAME(\"PRICE\") ) ) )", nullptr,
        notConnected, nullptr},
-      {"no PDM number field", "CATROOT( NAME(\"cat\") ERPLINK( FIELD( NAME(\"PRICE\") ) ) )", nullptr, notConnected,
-       nullptr},
       {"a lower-case IdColumn", "", "broken.cfg", unreadable, "the header has no column \"Acme_Id\""},
       {"a part list that is missing", "", "missing.cfg", unreadable, "no such file"},
   };
@@ -223,7 +188,8 @@ TEST_F(kanbanReportTest, RunsWithoutSearchShowTheirMessageAndStoreNothing) {
     missing.close();
     quilcoreEngineControl()->clearJournal();
     kanbanLogC log;
-    generate(indexNode("cat"), c.supplier ? acceptWith("K", c.supplier, allCatalogs) : ModalDriver::answerF());
+    generate(indexNode("cat"),
+             c.supplier ? acceptWith("K", c.supplier, allCatalogs) : ModalDriver::answerF());
     const QStringList shown = shownMessages();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].endsWith("text=" + c.message)) << shown[0].toStdString();
@@ -266,8 +232,9 @@ TEST_F(kanbanReportTest, ReportsWithoutLinesAreStillShown) {
   };
   QFile list(QDir(suppliersFolder()).filePath("header.csv"));
   ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-  list.write("<%LINKTABLE%>.PRJ_PATH;<%LINKTABLE%>.VARSET;<%LINKTABLE%>.LINE_ID;<%LINKTABLE%>.LINE_SUBID;"
-             "<%LINKTABLE%>.VERSION;<%LINKTABLE%>.ERP_PDM_NUMBER;ID\nProjekt\n");
+  list.write(
+      "<%LINKTABLE%>.PRJ_PATH;<%LINKTABLE%>.VARSET;<%LINKTABLE%>.LINE_ID;<%LINKTABLE%>.LINE_SUBID;"
+      "<%LINKTABLE%>.VERSION;<%LINKTABLE%>.ERP_PDM_NUMBER;ID\nProjekt\n");
   list.close();
   QFile supplier(QDir(suppliersFolder()).filePath("header.cfg"));
   ASSERT_TRUE(supplier.open(QIODevice::WriteOnly));
@@ -279,15 +246,14 @@ TEST_F(kanbanReportTest, ReportsWithoutLinesAreStillShown) {
     EXPECT_EQ(shownMessages(), QStringList());
     const QList<ReportDescriptor> stored = storedReports();
     ASSERT_EQ(stored.size(), 1);
-    const QMap<QString, QString> properties = propertiesOf(folderOf(stored[0]));
+    const QMap<QString, QString> properties = storedProperties(folderOf(stored[0]));
     EXPECT_EQ(properties.value("SearchedParts"), c.searched);
     EXPECT_EQ(properties.value("PartsWithMatches"), "0");
     EXPECT_EQ(stored[0].indexPath.toQString(), "");
     loadedPageC summary(QDir(folderOf(stored[0])).filePath("html/summary.html"));
     EXPECT_EQ(summary.frame()->evaluateJavaScript("kanbanChart.length").toInt(), 0);
     EXPECT_EQ(openViewers().size(), 1);
-    for (dlgSearchResultsC* viewer : openViewers()) viewer->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeViewers();
     ASSERT_TRUE(ReportManagerC().deleteReport("Kanban", stored[0].path));
     quilcoreEngineControl()->clearJournal();
   }
@@ -315,7 +281,8 @@ TEST_F(kanbanReportTest, CollectsTheVisibleErpLinkedProjects) {
     const char* node;  // null: none
     QStringList projects;
   } cases[] = {
-      {"a catalog", "cat/Normteile",
+      {"a catalog",
+       "cat/Normteile",
        {"cat/Normteile/Schrauben/M6", "cat/Normteile/Schrauben/M8", "cat/Normteile/Schrauben/M16"}},
       {"a project", "cat/Hydraulik/Pumpe", {"cat/Hydraulik/Pumpe"}},
       {"a folder without ERP state", "cat/Normteile/Alt", {}},

@@ -49,7 +49,8 @@ PRefPtr<IndexTreeDisplayItemChildrenRangeC> rootOf(const QList<QStringList>& gro
 
 // The entries of a summary item as "name=count".
 QStringList entriesOf(const itemP& summary) {
-  const QVariant value = summary->getValue(PRefPtr<DisplayIndexC>(new DisplayIndexC(QString("SUMMARY_CATALOGS"))));
+  const QVariant value =
+      summary->getValue(PRefPtr<DisplayIndexC>(new DisplayIndexC(QString("SUMMARY_CATALOGS"))));
   EXPECT_EQ(value.userType(), qMetaTypeId<KanbanReportSummaryDataC>());
   QStringList texts;
   for (const KanbanSummaryEntry& entry : value.value<KanbanReportSummaryDataC>().entries)
@@ -88,7 +89,8 @@ class kanbanSummaryTest : public kanbanTest {
     EXPECT_EQ(objects.size(), 1);
     for (PStaticUserObjBase* object : objects) engine.AddUserObject(object);
     PString result;
-    EXPECT_EQ(engine.MakeHtmlPage(line, line, PStringList{PString(QString("<%%1%>").arg(tag))}, 0, 1, result), 1);
+    EXPECT_EQ(engine.MakeHtmlPage(line, line, PStringList{PString(QString("<%%1%>").arg(tag))}, 0, 1, result),
+              1);
     return result.toQString();
   }
   QString pictures() const { return user_.filePath("report/pics"); }
@@ -171,7 +173,8 @@ TEST_F(kanbanSummaryTest, LabelsAreScriptStrings) {
       {"a\"b</script>", "a\\\"b\\u003c/script\\u003e"},
       {"back\\slash 'single'", "back\\\\slash \\'single\\'"},
       {"two\nlines\r\tand\x01", "two\\nlines\\r\\tand\\u0001"},
-      {QString("sep") + QChar(0x2028) + QChar(0x2029) + "<!-- & >", "sep\\u2028\\u2029\\u003c!-- \\u0026 \\u003e"},
+      {QString("sep") + QChar(0x2028) + QChar(0x2029) + "<!-- & >",
+       "sep\\u2028\\u2029\\u003c!-- \\u0026 \\u003e"},
       {"Größe 100%1 %2", "Größe 100%1 %2"},
   };
   for (const auto& c : cases) {
@@ -193,7 +196,8 @@ TEST_F(kanbanSummaryTest, TheSummaryPageReadsBackANameThatWouldEndItsScript) {
   engine.AddUserObject(objects[0]);
   const QString templates = setup_.filePath("htmltemplates/reports/Kanban");
   PString page;
-  ASSERT_EQ(engine.MakeHtmlPage(QDir(templates).filePath("html/summary.html"), page, summary, summary, false), 1);
+  ASSERT_EQ(engine.MakeHtmlPage(QDir(templates).filePath("html/summary.html"), page, summary, summary, false),
+            1);
   // Written beside the template, where the page's script and style sheet are found.
   const QString path = QDir(templates).filePath("html/rendered.html");
   QFile file(path);
@@ -227,7 +231,8 @@ TEST_F(kanbanSummaryTest, TheLogoIsCopiedOnceAndOnlyFromTheSuppliersFolder) {
   data_.setProperty("CompanyLogo", "acme.png");
   EXPECT_EQ(resolve("company_logo", item, engine), std::make_pair(1, QString("acme.png")));
   ASSERT_TRUE(QFileInfo(copied).isFile());
-  EXPECT_EQ(reportPages::readBytes(copied), reportPages::readBytes(QDir(suppliersFolder()).filePath("acme.png")));
+  EXPECT_EQ(reportPages::readBytes(copied),
+            reportPages::readBytes(QDir(suppliersFolder()).filePath("acme.png")));
   // A second page finds the copy: it is not copied again.
   {
     QFile file(copied);
