@@ -23,7 +23,8 @@ namespace reportRuns {
 inline QList<dlgSearchResultsC*> openViewers() {
   QList<dlgSearchResultsC*> viewers;
   for (QWidget* widget : QApplication::topLevelWidgets())
-    if (auto* viewer = dynamic_cast<dlgSearchResultsC*>(widget); viewer && viewer->isVisible()) viewers << viewer;
+    if (auto* viewer = dynamic_cast<dlgSearchResultsC*>(widget); viewer && viewer->isVisible())
+      viewers << viewer;
   return viewers;
 }
 
