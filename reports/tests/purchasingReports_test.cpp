@@ -25,9 +25,9 @@
 #include "purchasing/dlgCostMockupOptionsC.h"
 #include "quilcore/PConfig.h"
 #include "reportPagesTestSupport.h"
+#include "reportRunTestSupport.h"
 #include "searchTestSupport.h"
 #include "viewer/dlgSearchResultsC.h"
-#include "viewerTestSupport.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ class purchasingTest : public reportHostTest {
     quilcoreEngineControl()->clearJournal();
   }
   void TearDown() override {
-    viewerTests::closeViewers();
+    reportRuns::closeViewers();
     setReportGeneratorSource(nullptr);
     useCatalog(reportSampleCatalog());
     reportHostTest::TearDown();
@@ -422,7 +422,7 @@ TEST_F(purchasingReportTest, TheSupplierSearchStoresItsReportWithTheSupplierCoun
   QStringList rows;
   for (int i = 0; i < catalogs.size() && i < found.size(); ++i) rows << catalogs[i] + " " + found[i];
   EXPECT_EQ(rows, QStringList({"A 2", "B 1"}));
-  viewerTests::expectOneViewerOn(folder.filePath("index.html"));
+  reportRuns::expectOneViewerOn(folder.path());
 }
 
 TEST_F(purchasingReportTest, TheCostMockupStoresItsReportWithPricesAndOffersThePriceRequests) {
@@ -455,9 +455,9 @@ TEST_F(purchasingReportTest, TheCostMockupStoresItsReportWithPricesAndOffersTheP
       summary.texts("#summary_costs p"),
       QStringList({"Summe bester Preise: 109.99 EUR", "Summe der Preise der besten Teile: 109.99 EUR"}));
 
-  viewerTests::expectOneViewerOn(folder.filePath("index.html"));
+  reportRuns::expectOneViewerOn(folder.path());
   // The viewer's content page has the price request object.
-  const QList<dlgSearchResultsC*> viewers = viewerTests::shownViewers();
+  const QList<dlgSearchResultsC*> viewers = reportRuns::openViewers();
   ASSERT_EQ(viewers.size(), 1);
   QWebFrame* content = nullptr;
   EXPECT_TRUE(QTest::qWaitFor(

@@ -78,7 +78,8 @@ QStringList resourceFiles() {
         << ":/forms/dlgSearchResults.ui"
         << ":/forms/dlgDuplicateOptions.ui"
         << ":/forms/dlgReportList.ui"
-        << ":/forms/dlgSupplierBranchOptions.ui";
+        << ":/forms/dlgSupplierBranchOptions.ui"
+        << ":/forms/dlgKanbanOptions.ui";
   for (const char* code : {"de", "cz", "es", "en", "fr", "zh", "ru", "it", "ja", "ko", "pl", "pt"}) {
     files << QString(":/translations/reportkit_%1.qm").arg(QLatin1String(code));
   }

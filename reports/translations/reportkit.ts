@@ -194,5 +194,17 @@
     <message>
         <translation>Generating the report</translation>
     </message>
+    <message>
+        <source>Kanban Report</source>
+        <translation>Kanban Report</translation>
+    </message>
+    <message>
+        <source>Für die Kanban Suche müssen Sie mit dem ERP System verbunden sein!</source>
+        <translation>For the kanban search you must be connected to the ERP system!</translation>
+    </message>
+    <message>
+        <source>Die Daten des Lieferanten konnten nicht gelesen werden!</source>
+        <translation>The supplier's data could not be read!</translation>
+    </message>
 </context>
 </TS>

@@ -72,7 +72,7 @@ constexpr std::array<fieldS, fieldCount> fields = {{{"NAME", false, false},
                                                     {"HIDDEN", false, true},
                                                     {"QUILTAB", false, true},
                                                     {"PRJCLASS", false, false},
-                                                    {"ERPSTATE", false, true},
+                                                    {"ERPSTATE", false, false},
                                                     {"GEOMINDEX", false, false},
                                                     {"GEOM", false, true}}};
 
@@ -174,7 +174,10 @@ class catalogReaderC : treeWalkerC {
     if (!node->classification_.isEmpty())
       index_.byClassId_[catalogClassKey(node->classification_, node->classId_)].push_back(node);
     if (given[fDesc]) readDescriptions(given[fDesc], *node, named);
-    if (given[fData]) node->dataPath_ = resolved(text(given[fData], named));
+    if (given[fData]) {
+      node->relDataPath_ = fromUtf8(text(given[fData], named));
+      node->dataPath_ = resolved(text(given[fData], named));
+    }
     if (given[fPreview]) node->previewPath_ = resolved(text(given[fPreview], named));
     if (kind == IndexTreeNodeC::kindProject && !node->dataPath_.isEmpty())
       index_.byDataPath_.emplace(catalogKey(node->dataPath_), node);
