@@ -38,19 +38,6 @@ QStringList suppliersOf(QWidget* dialog) {
   return list;
 }
 
-// Chooses the top entries of the catalog tree of the names, in addition to those chosen.
-void chooseCatalogs(QWidget* dialog, const QStringList& names) {
-  auto* view = dialog->findChild<QTreeView*>("tvCatalogs");
-  ASSERT_NE(view, nullptr);
-  QAbstractItemModel* model = view->model();
-  for (const QString& name : names) {
-    const QModelIndexList found =
-        model->match(model->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1) << name.toStdString();
-    view->selectionModel()->select(found[0], QItemSelectionModel::Select);
-  }
-}
-
 QStringList pathsOf(const QList<PRefPtr<IndexTreeDisplayItemI>>& items) {
   QStringList paths;
   for (const PRefPtr<IndexTreeDisplayItemI>& item : items) paths << item->getNode()->getBaseTreePath();
@@ -93,7 +80,7 @@ TEST_F(kanbanOptionsTest, TheGettersAnswerTheChoices) {
   EXPECT_EQ(dialog.getSupplierFile(), "broken.cfg");
   child<QLineEdit>(&dialog, "txtReportName")->setText("Lager Nord");
   EXPECT_EQ(dialog.getReportName(), "Lager Nord");
-  chooseCatalogs(&dialog, {"Ohne", "Normteile"});
+  chooseCatalogs(&dialog, {"Ohne", "Normteile"}, "tvCatalogs");
   // In the order of the tree.
   EXPECT_EQ(pathsOf(dialog.getSelection()), (QStringList{"cat/Normteile", "cat/Ohne"}));
 }

@@ -31,10 +31,10 @@ inline void clickOk(QWidget* dialog) {
     box->button(QDialogButtonBox::Ok)->click();
 }
 
-// Chooses the top entries of the dialog's folder tree ("treeView") with these names, in addition
-// to those chosen.
-inline void chooseCatalogs(QWidget* dialog, const QStringList& names) {
-  auto* view = child<QTreeView>(dialog, "treeView");
+// Chooses the top entries of the dialog's folder tree (by default "treeView") with these names, in
+// addition to those chosen.
+inline void chooseCatalogs(QWidget* dialog, const QStringList& names, const char* tree = "treeView") {
+  auto* view = child<QTreeView>(dialog, tree);
   if (!view) return;
   for (const QString& name : names) {
     const QModelIndexList found =
