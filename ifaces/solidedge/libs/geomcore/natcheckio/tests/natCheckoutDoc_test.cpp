@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "natcheckio/natCheckoutDoc.h"
 #include "natcheckio/natcheckio.h"
@@ -243,6 +245,30 @@ TEST_P(natCheckoutDocTest, ChecksOutAsTheJournalsShow) {
 
 INSTANTIATE_TEST_SUITE_P(cases, natCheckoutDocTest, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<caseS>& info) { return info.param.name; });
+
+TEST_F(natCheckoutDocTest, TracesTheEntryTheCreationsAndTheirSetups) {
+  const metaFixtureC fixture(kData, "checkoutdoc.psx");
+  const scopedTempC temp(dir_.string());
+  ASSERT_NO_FATAL_FAILURE(startHost("1"));
+  const fs::path exchange = dir_ / "exchange.psx";
+  std::ofstream(exchange) << canon(fixture.part("ASM_MEMBERS", "IN")) << "\n";
+  int result = 0;
+  const std::vector<std::string> entered = operationsEntered((dir_ / "trace.log").string(), [&] {
+    natCheckOut checkout(app_.get());
+    mzComPathC resultFile;
+    result = checkout.checkoutDocument(resultFile, mzComPathC(natcheckioTest::text(exchange.string())));
+  });
+  EXPECT_EQ(result, 1);
+  const std::vector<std::string> own = {"natCheckOut ctor", "checkoutDocument(resultFile,xchgFile)",
+                                        "createDocument(checkoutDoc,seApp,resultFile,level)",
+                                        "Setup Native Asm", "Setup Native Part"};
+  std::vector<std::string> seen;
+  for (const std::string& signature : entered)
+    if (std::find(own.begin(), own.end(), signature) != own.end()) seen.push_back(signature);
+  const std::vector<std::string> expected = {own[0], own[1], own[2], own[3], own[2],
+                                             own[4], own[2], own[4]};  // the assembly, then its two members
+  EXPECT_EQ(seen, expected);
+}
 
 TEST(natCheckoutDoc, TheKindComesFromTheFileNamesExtensionInAnyCase) {
   const struct {
