@@ -211,7 +211,20 @@ TEST_F(selinkRoundTripTest, TheBracketIsCheckedInWithPreviewsAndCheckedOutWithTh
 TEST_F(selinkRoundTripTest, TheClampIsCheckedInWithItsMembersAndCheckedOutMembersFirst) {
   const runS run = checkIn("selink-checkin-clamp.psx", "clamp.asm");
   ASSERT_EQ(run.status, 0) << shown(run);
-  EXPECT_TRUE(sameTree(checkedIn().getThis(), readTree(expectedFolder / "clamp-checkin.psx").getThis()));
+  const metaObjectC clamp = checkedIn();
+  EXPECT_TRUE(sameTree(clamp.getThis(), readTree(expectedFolder / "clamp-checkin.psx").getThis()));
+  // The members in the occurrences' order, the two brackets with the same previews.
+  const pShellMemberSetC members = pShellHeaderC(clamp.getThis(), false).getDocument().getMembers();
+  std::vector<std::string> idents;
+  std::vector<std::string> previews;
+  for (int32_t i = 0; i < members.countItems(); ++i) {
+    idents.push_back(members.getItem(i).getCadIdent().toStdString());
+    previews.push_back(members.getItem(i).getPreview().toStdString());
+  }
+  EXPECT_EQ(idents, (std::vector<std::string>{"bracket.par", "bracket.par", "pin.par"}));
+  ASSERT_EQ(previews.size(), 3u);
+  EXPECT_EQ(previews[0], previews[1]);
+  EXPECT_EQ(previews[0], "$TMP/temp/bracket.bmp");
 
   const fs::path exchange = writeExchange();
   metaObjectC hostJournal;
