@@ -115,9 +115,7 @@ struct creationS {
   bool targetOnDisk() {
     if (!target.exists()) return false;
     mzLogMessage("result file exists");
-    docOnOpen();
-    newDoc = openFile(application(), target, true);
-    closeAtEnd = true;
+    openTarget();
     return true;
   }
   // The master saved as the target through the interface of its kind, and the target opened as
@@ -125,6 +123,11 @@ struct creationS {
   void copyAndOpen(IDispatch* kindInterface) {
     saveCopy(kindInterface, target);
     mzLogMessage("copy done");
+    openTarget();
+  }
+  // After "DocOnOpen" the target file is opened as the new document, which the call closes at the
+  // end.
+  void openTarget() {
     docOnOpen();
     newDoc = openFile(application(), target, true);
     closeAtEnd = true;
