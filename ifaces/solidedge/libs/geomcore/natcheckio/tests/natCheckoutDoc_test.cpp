@@ -192,8 +192,6 @@ TEST_P(natCheckoutDocTest, ChecksOutAsTheJournalsShow) {
   dispPtrT opened;
   if (c.before == beforeE::targetOpen)
     opened = secomtools::documents::open(documents_.get(), _bstr_t(target.c_str()));
-  const fs::path working = fs::current_path();
-  if (c.before == beforeE::workingFolder) fs::current_path(dir_);
   filterJournal();
   if (c.before == beforeE::masterNothing) seControl().addNullResultRule("Documents", "Open", 2);
 
@@ -203,6 +201,8 @@ TEST_P(natCheckoutDocTest, ChecksOutAsTheJournalsShow) {
   const std::string messages = (dir_ / "messages.log").string();
   log->setMessages(true);
   ASSERT_TRUE(log->setOutputFile(messages.c_str()));
+  const fs::path working = fs::current_path();
+  if (c.before == beforeE::workingFolder) fs::current_path(dir_);
   natCheckOut checkout(app_.get());
   mzComPathC resultFile{mzComStringC(kUnchanged)};
   int result = -1;
@@ -211,6 +211,8 @@ TEST_P(natCheckoutDocTest, ChecksOutAsTheJournalsShow) {
     result = checkout.checkoutDocument(resultFile, mzComPathC(natcheckioTest::text(exchange.string())));
   } catch (const secomtools::errorC& e) {
     error = e.text().toStdString();
+  } catch (const _com_error&) {
+    error = "a Solid Edge call failed";  // no case expects one; the working folder is set back
   }
   log->reset();
   fs::current_path(working);
