@@ -24,6 +24,7 @@
 #include "purchasing/dlgSupplierBranchOptions.h"
 #include "quilcore/PProgress.h"
 #include "reportPagesTestSupport.h"
+#include "reportRunTestSupport.h"
 #include "supplierBranchTestSupport.h"
 #include "viewer/dlgSearchResultsC.h"
 
@@ -39,14 +40,8 @@ const QString missingClassification =
     "erstellen "
     "zu können!";
 
-// The viewers open now.
-QList<dlgSearchResultsC*> openViewers() {
-  QList<dlgSearchResultsC*> viewers;
-  for (QWidget* widget : QApplication::topLevelWidgets())
-    if (auto* viewer = dynamic_cast<dlgSearchResultsC*>(widget); viewer && viewer->isVisible())
-      viewers << viewer;
-  return viewers;
-}
+using reportRuns::closeViewers;
+using reportRuns::openViewers;
 
 QStringList trimmed(QStringList texts) {
   for (QString& text : texts) text = text.trimmed();
@@ -108,8 +103,7 @@ class supplierBranchRunTest : public reportHostTest {
   }
   void TearDown() override {
     setReportGeneratorSource(nullptr);
-    for (dlgSearchResultsC* viewer : openViewers()) viewer->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeViewers();
     unsetenv("TAVORIN_LANGUAGE");
     useCatalog(reportSampleCatalog());
     reportHostTest::TearDown();
@@ -199,14 +193,7 @@ TEST_F(supplierBranchRunTest, TheRunWritesOneGroupPerCatalogWithTheTickedCountri
   // No summary page.
   EXPECT_FALSE(QFile::exists(QDir(folder).filePath("html/summary.html")));
 
-  const QList<dlgSearchResultsC*> viewers = openViewers();
-  ASSERT_EQ(viewers.size(), 1);
-  EXPECT_TRUE(viewers[0]->testAttribute(Qt::WA_DeleteOnClose));
-  EXPECT_FALSE(viewers[0]->isModal());
-  auto* view = viewers[0]->findChild<QWebView*>();
-  ASSERT_NE(view, nullptr);
-  EXPECT_TRUE(QTest::qWaitFor([view] { return !view->url().isEmpty(); }, 10000));
-  EXPECT_EQ(view->url().toLocalFile(), QDir(folder).filePath("index.html"));
+  reportRuns::expectOneViewerOn(folder);
 }
 
 TEST_F(supplierBranchRunTest, NoCatalogOrNoCountryStillWritesAReport) {
@@ -242,8 +229,7 @@ TEST_F(supplierBranchRunTest, NoCatalogOrNoCountryStillWritesAReport) {
     EXPECT_FALSE(QFile::exists(QDir(folder).filePath("html/1_sorted.html")));
     EXPECT_EQ(openViewers().size(), 1);
     ASSERT_TRUE(ReportManagerC().deleteReport("SupplierBranch", storedReports()[0].path));
-    for (dlgSearchResultsC* viewer : openViewers()) viewer->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeViewers();
   }
 }
 
