@@ -182,17 +182,12 @@
         <translation>Delete Report</translation>
     </message>
     <message>
-    </message>
-    <message>
         <source>Suche wird durchgeführt</source>
         <translation>Searching</translation>
     </message>
     <message>
         <source>Bericht wird generiert</source>
         <translation>Generating report</translation>
-    </message>
-    <message>
-        <translation>Generating the report</translation>
     </message>
     <message>
         <source>Kanban Report</source>
