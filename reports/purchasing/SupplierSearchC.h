@@ -40,7 +40,7 @@ class SupplierSummaryGeneratorC : public SummaryGeneratorI {
   static PRefPtr<IndexTreeNodeC> findMatchNode(const PRefPtr<IndexTreeDisplayItemI>& match);
 
  private:
-  ReportDataC* data_;
+  [[maybe_unused]] ReportDataC* data_;
   int entryCount_ = 0;
 };
 
