@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "hostConvert.h"
+#include "hostTreeReader.h"
 #include "zentrovaHost.h"
 
 namespace {
@@ -15,8 +17,8 @@ const char* const runnerModule = "/host/zentrovareport.so";
 const char* const reportLibrary = "reportkit.so";
 
 bool takesValue(const std::string& arg) {
-  return arg == "--report" || arg == "--catalog" || arg == "--node" || arg == "--line" || arg == "--answers" ||
-         arg == "--export" || arg == "--to";
+  return arg == "--report" || arg == "--catalog" || arg == "--node" || arg == "--line" ||
+         arg == "--answers" || arg == "--export" || arg == "--to";
 }
 
 std::string absoluteName(const std::string& name) {
@@ -26,40 +28,13 @@ std::string absoluteName(const std::string& name) {
 }
 
 // Reads the answers' elements; the first error wins.
-class answersReaderC {
+class answersReaderC : public hostTreeReaderC {
  public:
-  explicit answersReaderC(IMetaTreeApi& store) : store_(store) {}
+  using hostTreeReaderC::hostTreeReaderC;
 
-  std::string error;
-
-  bool fail(const std::string& where, const std::string& what) {
-    if (error.empty()) error = where + ": " + what;
-    return false;
-  }
-  std::string keyOf(metaTreePtrT node) const {
-    std::string key;
-    int32_t yes = 0;
-    if (store_.isKey(node, &yes) == 0 && yes) (void)store_.getKeyText(node, &key);
-    return key;
-  }
-  std::vector<metaTreePtrT> children(metaTreePtrT node) const {
-    std::vector<metaTreePtrT> out;
-    metaTreePtrT child = nullptr;
-    if (store_.getFirstChild(node, &child) != 0) return out;
-    while (child) {
-      out.push_back(child);
-      metaTreePtrT next = nullptr;
-      if (store_.getNextSibling(child, &next) != 0) break;
-      child = next;
-    }
-    return out;
-  }
-  bool isString(metaTreePtrT node) const {
-    int32_t cls = -1;
-    return store_.getNodeClass(node, &cls) == 0 && cls == metaNodeString;
-  }
+  // A node that must be a string.
   bool string(metaTreePtrT node, const std::string& where, const std::string& what, std::string& out) {
-    if (!isString(node)) return fail(where, what + " must be a string");
+    if (nodeClass(node) != metaNodeString) return fail(where, what + " must be a string");
     return store_.getStringText(node, &out) == 0 || fail(where, "unreadable string");
   }
 
@@ -71,16 +46,15 @@ class answersReaderC {
       const std::vector<metaTreePtrT> items = children(part);
       if (key == "NAME") {
         if (hasName) return fail(at, "NAME is given twice");
-        if (items.size() != 1 || !string(items[0], "DIALOG", "NAME", out.name)) {
-          return fail("DIALOG", "NAME needs one string");
-        }
+        if (!text(part, "DIALOG", out.name)) return false;
         if (out.name.empty()) return fail("DIALOG", "the NAME is empty");
         hasName = true;
       } else if (key == "SET") {
         reportSetS set;
         if (items.size() != 2) return fail(at, "SET needs a widget's name and one value");
         if (!string(items[0], at + " SET", "the widget's name", set.widget)) return false;
-        if (!readHostValue(store_, items[1], set.value, error)) return fail(at + " SET(" + set.widget + ")", error);
+        if (!readHostValue(store_, items[1], set.value, error))
+          return fail(at + " SET(" + set.widget + ")", error);
         if (set.value.kind != hostValueS::integer && set.value.kind != hostValueS::real &&
             set.value.kind != hostValueS::text && set.value.kind != hostValueS::boolean) {
           return fail(at + " SET(" + set.widget + ")", "the value must be a number, a string or BOOL");
@@ -99,9 +73,7 @@ class answersReaderC {
         out.selects.push_back(std::move(select));
       } else if (key == "BUTTON") {
         if (hasButton) return fail(at, "BUTTON is given twice");
-        if (items.size() != 1 || !string(items[0], at, "BUTTON", out.button)) {
-          return fail(at, "BUTTON needs one string");
-        }
+        if (!text(part, at, out.button)) return false;
         if (out.button.empty()) return fail(at, "the BUTTON is empty");
         hasButton = true;
       } else {
@@ -111,40 +83,14 @@ class answersReaderC {
     return hasName || fail("DIALOG", "NAME is missing");
   }
 
+  // The button id of a message's answer.
   bool message(metaTreePtrT element, std::vector<int>& out) {
-    const std::vector<metaTreePtrT> items = children(element);
-    int32_t cls = -1;
-    double value = 0;
-    if (items.size() != 1 || store_.getNodeClass(items[0], &cls) != 0 || cls != metaNodeInteger ||
-        store_.getNumber(items[0], &value) != 0) {
-      return fail("MESSAGE", "needs one integer, the button id");
-    }
-    if (value < 1 || value > 7) return fail("MESSAGE", std::to_string(int64_t(value)) + " is out of the range 1 to 7");
-    out.push_back(static_cast<int>(value));
+    int64_t id = 0;
+    if (!integer(element, "the answers", 1, 7, id)) return false;
+    out.push_back(static_cast<int>(id));
     return true;
   }
-
- private:
-  IMetaTreeApi& store_;
 };
-
-bool readAnswersChain(IMetaTreeApi& store, unsigned status, metaTreePtrT root, reportAnswersS& answers,
-                      std::string& error) {
-  if (status != 0) {
-    std::string message;
-    (void)store.getReadError(&message);
-    error = message.empty() ? "cannot be read" : message;
-    return false;
-  }
-  const bool ok = readReportAnswers(store, root, answers, error);
-  while (root) {
-    metaTreePtrT next = nullptr;
-    if (store.getNextSibling(root, &next) != 0) next = nullptr;
-    (void)store.releaseNode(root);
-    root = next;
-  }
-  return ok;
-}
 
 }  // namespace
 
@@ -152,11 +98,9 @@ int parseReportArgument(const std::vector<std::string>& args, size_t& i, hostRep
                         std::string& error) {
   const std::string& arg = args[i];
   if (!takesValue(arg)) return 0;
-  if (i + 1 >= args.size() || args[i + 1].empty()) {
-    error = "option " + arg + " needs a value";
-    return -1;
-  }
-  const std::string& value = args[++i];
+  const std::string* given = hostOptionValue(args, i, error);
+  if (!given) return -1;
+  const std::string& value = *given;
   if (arg == "--line") {
     if (options.lineGiven) {
       error = "option --line given twice";
@@ -187,12 +131,8 @@ int parseReportArgument(const std::vector<std::string>& args, size_t& i, hostRep
                         : arg == "--answers" ? options.answers
                         : arg == "--export"  ? options.exportKind
                                              : options.exportTarget;
-  if (!target.empty()) {
-    error = "option " + arg + " given twice";
-    return -1;
-  }
-  target = arg == "--catalog" || arg == "--answers" || arg == "--to" ? absoluteName(value) : value;
-  return 1;
+  const bool path = arg == "--catalog" || arg == "--answers" || arg == "--to";
+  return hostSetOnce(target, arg, path ? absoluteName(value) : value, error) ? 1 : -1;
 }
 
 bool checkReportOptions(const hostReportOptionsS& options, std::string& error) {
@@ -261,16 +201,22 @@ bool readReportAnswers(IMetaTreeApi& store, metaTreePtrT first, reportAnswersS& 
   return error.empty();
 }
 
-bool parseReportAnswers(IMetaTreeApi& store, std::string_view text, reportAnswersS& answers, std::string& error) {
+bool parseReportAnswers(IMetaTreeApi& store, std::string_view text, reportAnswersS& answers,
+                        std::string& error) {
   metaTreePtrT root = nullptr;
   const unsigned status = store.parseString(text, &root);
-  return readAnswersChain(store, status, root, answers, error);
+  return hostReadChain(store, status, root, error, [&](metaTreePtrT first, std::string& why) {
+    return readReportAnswers(store, first, answers, why);
+  });
 }
 
-bool loadReportAnswers(IMetaTreeApi& store, const std::string& path, reportAnswersS& answers, std::string& error) {
+bool loadReportAnswers(IMetaTreeApi& store, const std::string& path, reportAnswersS& answers,
+                       std::string& error) {
   metaTreePtrT root = nullptr;
   const unsigned status = store.readFile(path.c_str(), &root);
-  if (!readAnswersChain(store, status, root, answers, error)) {
+  if (!hostReadChain(store, status, root, error, [&](metaTreePtrT first, std::string& why) {
+        return readReportAnswers(store, first, answers, why);
+      })) {
     error = path + ": " + error;
     return false;
   }

@@ -64,8 +64,10 @@ struct reportAnswersS {
 // message naming the offending element when they are not valid.
 bool readReportAnswers(IMetaTreeApi& store, metaTreePtrT first, reportAnswersS& answers, std::string& error);
 // Reads an answers text or file; the message then also carries the reader's line and column.
-bool parseReportAnswers(IMetaTreeApi& store, std::string_view text, reportAnswersS& answers, std::string& error);
-bool loadReportAnswers(IMetaTreeApi& store, const std::string& path, reportAnswersS& answers, std::string& error);
+bool parseReportAnswers(IMetaTreeApi& store, std::string_view text, reportAnswersS& answers,
+                        std::string& error);
+bool loadReportAnswers(IMetaTreeApi& store, const std::string& path, reportAnswersS& answers,
+                       std::string& error);
 
 // What the runner module's entry gets.
 struct hostReportRunS {

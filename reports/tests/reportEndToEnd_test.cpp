@@ -60,7 +60,7 @@ QStringList runsSorted(QStringList values, int ties) {
 // and what its pages show.
 struct reportCaseS {
   const char* reportClass;
-  const char* node;  // "" for none
+  const char* node;     // "" for none
   const char* answers;  // a file of samples/reports
   QMap<QString, QString> properties;
   std::vector<probeS> probes;
@@ -167,8 +167,8 @@ QMap<QString, QString> propertiesOf(const QString& path) {
   if (!file.open(QIODevice::ReadOnly)) return properties;
   QDomDocument document;
   if (!document.setContent(&file)) return properties;
-  for (QDomElement e = document.documentElement().firstChildElement("Properties").firstChildElement(); !e.isNull();
-       e = e.nextSiblingElement())
+  for (QDomElement e = document.documentElement().firstChildElement("Properties").firstChildElement();
+       !e.isNull(); e = e.nextSiblingElement())
     properties.insert(e.tagName(), e.text());
   return properties;
 }
@@ -235,7 +235,8 @@ TEST_F(reportEndToEnd, ExportsTheReportThroughTheViewersExporters) {
     const QString reportName = "Dubletten der Normteile";
     int status = -1;
     if (QString(e.kind) == "zip") {
-      const QStringList entries = toolOutput("unzip", {"-Z1", e.target}, &status).split('\n', Qt::SkipEmptyParts);
+      const QStringList entries =
+          toolOutput("unzip", {"-Z1", e.target}, &status).split('\n', Qt::SkipEmptyParts);
       EXPECT_EQ(status, 0);
       EXPECT_TRUE(entries.contains(reportName + "/index.html")) << entries.join(' ').toStdString();
       EXPECT_TRUE(entries.contains(reportName + "/html/summary.html")) << entries.join(' ').toStdString();
@@ -274,7 +275,8 @@ TEST_F(reportEndToEnd, RunsThatStoreNothingSayWhyOnStandardError) {
        1,
        "zentrova: reportkit.so has no report type Dubletten"},
       {"an answers file that cancels",
-       {"--report", "Duplicates", "--catalog", catalog, "--node", "cat/Normteile", "--answers", dataPath("cancel.psx")},
+       {"--report", "Duplicates", "--catalog", catalog, "--node", "cat/Normteile", "--answers",
+        dataPath("cancel.psx")},
        1,
        "zentrova: no Duplicates report was stored"},
       {"a search without result",
@@ -286,7 +288,8 @@ TEST_F(reportEndToEnd, RunsThatStoreNothingSayWhyOnStandardError) {
        {"--report", "Duplicates", "--catalog", catalog, "--node", "cat/Normteile", "--answers",
         dataPath("nowidget.psx")},
        1,
-       "zentrova: the dialog dlgDuplicateOptions has no widget sbUnbekannt that takes the value '3': it is closed"},
+       "zentrova: the dialog dlgDuplicateOptions has no widget sbUnbekannt that takes the value '3': it is "
+       "closed"},
       {"a missing --catalog",
        {"--report", "Duplicates", "--answers", answers},
        2,
@@ -325,8 +328,8 @@ TEST_F(reportEndToEnd, RunsThatStoreNothingSayWhyOnStandardError) {
 TEST_F(reportEndToEnd, HelpNamesTheReportRun) {
   const runS done = run({"--help"}, false);
   EXPECT_EQ(done.status, 0);
-  for (const char* option : {"--report CLASS", "--catalog FILE", "--node TREEPATH", "--line ID", "--answers FILE",
-                             "--export KIND", "--to PATH"})
+  for (const char* option : {"--report CLASS", "--catalog FILE", "--node TREEPATH", "--line ID",
+                             "--answers FILE", "--export KIND", "--to PATH"})
     EXPECT_TRUE(done.out.contains(option)) << option;
 }
 

@@ -33,9 +33,9 @@
 #include "geomcore/FileTreeGroup.h"
 #include "geomcore/FileTreeSelectFolderWidget.h"
 #include "geomcore/IndexTreeC.h"
-#include "zentrova/hostReport.h"
 #include "manager/ReportManagerC.h"
 #include "quilcore/quilcoreReportControl.h"
+#include "zentrova/hostReport.h"
 
 // The host's distributor of assemblies, which the report library hands on and never looks into.
 class AssemblyDistributor {};
@@ -78,7 +78,8 @@ bool numberOf(const hostValueS& value, double& number) {
 // any other modal widget is closed, and the run counts as failed.
 class answerDriverC : public QObject {
  public:
-  explicit answerDriverC(const reportAnswersS& answers) : answers_(answers), used_(answers.dialogs.size(), false) {
+  explicit answerDriverC(const reportAnswersS& answers)
+      : answers_(answers), used_(answers.dialogs.size(), false) {
     timer_.setInterval(20);
     connect(&timer_, &QTimer::timeout, this, [this] { look(); });
     timer_.start();
@@ -276,7 +277,8 @@ bool exported(const hostReportOptionsS& options, const QString& target) {
 int runReport(const hostReportOptionsS& options, const reportAnswersS& answers) {
   IndexTreeC* index = IndexTreeC::instance();
   if (!index->getMessage().empty()) {
-    say(QString("the catalog %1 is refused: %2").arg(fromUtf8(options.catalog), fromUtf8(index->getMessage())));
+    say(QString("the catalog %1 is refused: %2")
+            .arg(fromUtf8(options.catalog), fromUtf8(index->getMessage())));
     return 2;
   }
   PRefPtr<IndexTreeNodeC> node;
@@ -299,7 +301,8 @@ int runReport(const hostReportOptionsS& options, const reportAnswersS& answers) 
     return 1;
   }
   QSet<QString> before;
-  for (const ReportDescriptor& stored : manager.getReports(reportClass)) before.insert(stored.path.toQString());
+  for (const ReportDescriptor& stored : manager.getReports(reportClass))
+    before.insert(stored.path.toQString());
 
   answerDriverC driver(answers);
   FileTreeGroup group;
@@ -335,7 +338,8 @@ int runReport(const hostReportOptionsS& options, const reportAnswersS& answers) 
         say(QString("the report was not exported as %1 to %2").arg(kind, target));
         status = 1;
       } else {
-        std::printf("zentrova: exported %s to %s\n", kind.toLocal8Bit().constData(), target.toLocal8Bit().constData());
+        std::printf("zentrova: exported %s to %s\n", kind.toLocal8Bit().constData(),
+                    target.toLocal8Bit().constData());
       }
     }
   }
