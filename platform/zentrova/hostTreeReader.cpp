@@ -46,16 +46,16 @@ bool hostTreeReaderC::integer(metaTreePtrT element, const std::string& where, in
   return integerItem(element, items[0], where, low, high, out);
 }
 
-bool hostTreeReaderC::integerItem(metaTreePtrT element, metaTreePtrT item, const std::string& where, int64_t low,
-                                  int64_t high, int64_t& out) {
+bool hostTreeReaderC::integerItem(metaTreePtrT element, metaTreePtrT item, const std::string& where,
+                                  int64_t low, int64_t high, int64_t& out) {
   double value = 0;
   if (nodeClass(item) != metaNodeInteger || store_.getNumber(item, &value) != 0) {
     return fail(where, keyOf(element) + " needs one integer");
   }
   out = static_cast<int64_t>(value);
   if (out < low || out > high) {
-    return fail(where, keyOf(element) + " " + std::to_string(out) + " is out of the range " + std::to_string(low) +
-                           " to " + std::to_string(high));
+    return fail(where, keyOf(element) + " " + std::to_string(out) + " is out of the range " +
+                           std::to_string(low) + " to " + std::to_string(high));
   }
   return true;
 }

@@ -64,6 +64,8 @@ struct reportCaseS {
   const char* answers;  // a file of samples/reports
   QMap<QString, QString> properties;
   std::vector<probeS> probes;
+  // The parts the exported PDF files name; none: the report type's exports are not run.
+  QStringList exportedParts;
 };
 
 // Adding a report type's case is a row here and its answers file in samples/reports.
@@ -102,15 +104,17 @@ const reportCaseS reportCases[] = {
        "data-points",
        {"[90, 6],[91, 6],[92, 6],[93, 6],[94, 6],[95, 6],[96, 6],[97, 6],[98, 6],[99, 6],[100, 6]"}},
       // The three pairs, each found from both sides, are three clusters of one duplicate.
-      {"html/summary.html", "#clusters", "data-points", {"[1, 3]"}}}},
+      {"html/summary.html", "#clusters", "data-points", {"[1, 3]"}}},
+     {"DIN934-M8", "DIN985-M8", "DIN125-A8", "DIN433-M8", "DIN912-M8", "DIN933-M8"}},
 };
 
 class reportEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(user_.isValid()); }
 
-  // zentrova of the installation tree with the arguments, the test's user folder and the
-  // report templates of the tree; the host script of the report runs unless told otherwise.
+  // zentrova of the installation tree with the arguments, run in the source folder, with the
+  // test's user folder and the report templates of the tree; the host script of the report runs
+  // unless told otherwise.
   runS run(const QStringList& arguments, bool hostScript = true) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -118,6 +122,8 @@ class reportEndToEnd : public ::testing::Test {
     environment.insert("TAVORIN_SETUP", installation);
     environment.insert("TAVORIN_USER", user_.path());
     process.setProcessEnvironment(environment);
+    // Relative names in the answers (an own-parts folder, say) are the samples' own.
+    process.setWorkingDirectory(source);
     QStringList all = arguments;
     if (hostScript) all << "--host-script" << samplePath("host.psx");
     process.start(installation + "/bin/x86/64/zentrova", all);
@@ -150,13 +156,6 @@ class reportEndToEnd : public ::testing::Test {
   QString folderOf(const QString& reportClass, const ReportDescriptor& report) const {
     return QDir(user_.path()).filePath("Reports/" + reportClass + "/" + report.path.toQString());
   }
-  // The report of the class its answers give, stored once for the tests that read it.
-  QString storedDuplicates() {
-    const runS done = runReport("Duplicates", "cat/Normteile", samplePath("answers-duplicates.psx"));
-    EXPECT_EQ(done.status, 0) << done.out.toStdString() << done.err.toStdString();
-    return QFileInfo(done.page).path();
-  }
-
   QTemporaryDir user_;
 };
 
@@ -210,53 +209,54 @@ TEST_F(reportEndToEnd, EachReportTypeStoresItsReportWithItsPages) {
 }
 
 TEST_F(reportEndToEnd, ExportsTheReportThroughTheViewersExporters) {
-  QTemporaryDir targets;
-  ASSERT_TRUE(targets.isValid());
-  const QString htmlFolder = targets.filePath("html");
-  ASSERT_TRUE(QDir().mkpath(htmlFolder));
-  struct exportS {
-    const char* kind;
-    QString target;
-  };
-  const exportS exports[] = {
-      {"zip", targets.filePath("Dubletten.zip")},
-      {"pdf", targets.filePath("Dubletten.pdf")},
-      {"html", htmlFolder},
-  };
-  for (const exportS& e : exports) {
-    SCOPED_TRACE(e.kind);
-    const runS done = runReport("Duplicates", "cat/Normteile", samplePath("answers-duplicates.psx"),
-                                {"--export", e.kind, "--to", e.target});
-    ASSERT_EQ(done.status, 0) << done.out.toStdString() << done.err.toStdString();
-    EXPECT_TRUE(done.out.contains("zentrova: exported " + QString(e.kind).toUpper() + " to " + e.target))
-        << done.out.toStdString();
-    EXPECT_TRUE(done.err.contains("Bericht erfolgreich exportiert!")) << done.err.toStdString();
-    // The archive holds the report under the name the user gave it.
-    const QString reportName = "Dubletten der Normteile";
-    int status = -1;
-    if (QString(e.kind) == "zip") {
-      const QStringList entries =
-          toolOutput("unzip", {"-Z1", e.target}, &status).split('\n', Qt::SkipEmptyParts);
-      EXPECT_EQ(status, 0);
-      EXPECT_TRUE(entries.contains(reportName + "/index.html")) << entries.join(' ').toStdString();
-      EXPECT_TRUE(entries.contains(reportName + "/html/summary.html")) << entries.join(' ').toStdString();
-      EXPECT_TRUE(entries.contains(reportName + "/Report.xml")) << entries.join(' ').toStdString();
-    } else if (QString(e.kind) == "pdf") {
-      // Every PDF file the export wrote reads; their text names the groups' parts.
-      const QStringList files = QDir(targets.path()).entryList({"Dubletten*.pdf"}, QDir::Files, QDir::Name);
-      ASSERT_FALSE(files.isEmpty());
-      QString text;
-      for (const QString& file : files) {
-        (void)toolOutput("pdfinfo", {targets.filePath(file)}, &status);
-        EXPECT_EQ(status, 0) << file.toStdString();
-        text += toolOutput("pdftotext", {targets.filePath(file), "-"}, &status);
+  for (const reportCaseS& c : reportCases) {
+    if (c.exportedParts.isEmpty()) continue;
+    QTemporaryDir targets;
+    ASSERT_TRUE(targets.isValid());
+    const QString htmlFolder = targets.filePath("html");
+    ASSERT_TRUE(QDir().mkpath(htmlFolder));
+    struct exportS {
+      const char* kind;
+      QString target;
+    };
+    const exportS exports[] = {
+        {"zip", targets.filePath("report.zip")},
+        {"pdf", targets.filePath("report.pdf")},
+        {"html", htmlFolder},
+    };
+    for (const exportS& e : exports) {
+      SCOPED_TRACE(std::string(c.reportClass) + " " + e.kind);
+      const runS done =
+          runReport(c.reportClass, c.node, samplePath(c.answers), {"--export", e.kind, "--to", e.target});
+      ASSERT_EQ(done.status, 0) << done.out.toStdString() << done.err.toStdString();
+      EXPECT_TRUE(done.out.contains("zentrova: exported " + QString(e.kind).toUpper() + " to " + e.target))
+          << done.out.toStdString();
+      EXPECT_TRUE(done.err.contains("Bericht erfolgreich exportiert!")) << done.err.toStdString();
+      int status = -1;
+      if (QString(e.kind) == "zip") {
+        // The archive holds the report's files under the name the user gave it.
+        const QString name = c.properties.value("name");
+        const QStringList entries =
+            toolOutput("unzip", {"-Z1", e.target}, &status).split('\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(status, 0);
+        for (const char* file : {"index.html", "Report.xml", "html/header.html", "html/0_sorted.html"})
+          EXPECT_TRUE(entries.contains(name + "/" + file)) << file << ": " << entries.join(' ').toStdString();
+      } else if (QString(e.kind) == "pdf") {
+        // Every PDF file the export wrote reads; their text names the report's parts.
+        const QStringList files = QDir(targets.path()).entryList({"report*.pdf"}, QDir::Files, QDir::Name);
+        ASSERT_FALSE(files.isEmpty());
+        QString text;
+        for (const QString& file : files) {
+          (void)toolOutput("pdfinfo", {targets.filePath(file)}, &status);
+          EXPECT_EQ(status, 0) << file.toStdString();
+          text += toolOutput("pdftotext", {targets.filePath(file), "-"}, &status);
+        }
+        for (const QString& part : c.exportedParts) EXPECT_TRUE(text.contains(part)) << part.toStdString();
+      } else {
+        // The report's folder is copied into the chosen one.
+        for (const char* file : {"index.html", "Report.xml", "html/header.html", "html/0_sorted.html"})
+          EXPECT_TRUE(QFileInfo::exists(QDir(e.target).filePath(file))) << file;
       }
-      for (const char* part : {"DIN934-M8", "DIN985-M8", "DIN125-A8", "DIN433-M8", "DIN912-M8", "DIN933-M8"})
-        EXPECT_TRUE(text.contains(part)) << part;
-    } else {
-      // The report's folder is copied into the chosen one.
-      for (const char* file : {"index.html", "Report.xml", "html/summary.html", "html/0_sorted.html"})
-        EXPECT_TRUE(QFileInfo::exists(QDir(e.target).filePath(file))) << file;
     }
   }
 }
