@@ -325,6 +325,16 @@ TEST_F(reportEndToEnd, RunsThatStoreNothingSayWhyOnStandardError) {
   }
 }
 
+// A dialog that a button of another opens is answered, and its opener, in front again, takes the
+// next answer of its name.
+TEST_F(reportEndToEnd, ADialogInFrontAgainTakesItsNextAnswer) {
+  const runS done = runReport("Duplicates", "cat/Normteile", dataPath("nested.psx"));
+  EXPECT_EQ(done.status, 0) << done.out.toStdString() << done.err.toStdString();
+  const QList<ReportDescriptor> reports = stored("Duplicates");
+  ASSERT_EQ(reports.size(), 1);
+  EXPECT_EQ(reports[0].name.toQString(), "Dubletten mit Variablen");
+}
+
 TEST_F(reportEndToEnd, HelpNamesTheReportRun) {
   const runS done = run({"--help"}, false);
   EXPECT_EQ(done.status, 0);

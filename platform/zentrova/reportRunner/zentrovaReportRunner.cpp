@@ -173,6 +173,9 @@ class answerDriverC : public QObject {
   }
 
   void press(QWidget* dialog, const QString& button, const QString& name) {
+    // A dialog still waiting once the button is done (its checks refused the values, or a dialog
+    // the button opened has closed) opens anew: it takes the next answer of its name.
+    last_ = nullptr;
     auto* box = dialog->findChild<QDialogButtonBox*>("buttonBox");
     if (button == "ok") {
       if (QPushButton* ok = box ? box->button(QDialogButtonBox::Ok) : nullptr)
