@@ -96,13 +96,15 @@ const reportCaseS reportCases[] = {
        {"Muttern/DIN934-M8", "Muttern/DIN985-M8", "Scheiben/DIN125-A8", "Scheiben/DIN433-M8", "DIN912/M8",
         "Schrauben/DIN933-M8"},
        2},
+      // Each match with its similarity (99.5 % of the nuts written without decimals).
+      {"html/0_sorted.html", "div.line td.percent", nullptr, {"100", "100", "99", "99", "98", "98"}},
       {"html/summary.html", "#summary_searched", nullptr, {"11"}},
       {"html/summary.html", "#summary_candidates", nullptr, {"6"}},
       {"html/summary.html", "#histogram", "data-xmin", {"90"}},
       {"html/summary.html",
        "#histogram",
        "data-points",
-       {"[90, 6],[91, 6],[92, 6],[93, 6],[94, 6],[95, 6],[96, 6],[97, 6],[98, 6],[99, 6],[100, 6]"}},
+       {"[90, 6],[91, 6],[92, 6],[93, 6],[94, 6],[95, 6],[96, 6],[97, 6],[98, 6],[99, 4],[100, 2]"}},
       // The three pairs, each found from both sides, are three clusters of one duplicate.
       {"html/summary.html", "#clusters", "data-points", {"[1, 3]"}}},
      {"DIN934-M8", "DIN985-M8", "DIN125-A8", "DIN433-M8", "DIN912-M8", "DIN933-M8"}},

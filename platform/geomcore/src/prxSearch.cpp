@@ -350,6 +350,8 @@ prxIndexSearchResultC* prxIndexSearchResultSetC::GetResult(int n) const {
     item = PRefPtr<IndexTreeDisplayItemI>(new IndexTreeSearchResultC(
         f.project, PRefPtr<IndexTreeSearchResultDataC>(new IndexTreeSearchResultDataC(f.distance, best))));
   }
+  // Either item answers its distance under (16, 2), as a similarity result's display item does.
+  item->setDisplayValue(PRefPtr<DisplayIndexC>(new DisplayIndexC(16, 2)), QVariant(f.distance));
   result = held(held_[static_cast<size_t>(n)], new prxIndexSearchResultC(item, f.distance));
   return result;
 }

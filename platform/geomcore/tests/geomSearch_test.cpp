@@ -373,9 +373,14 @@ TEST(geomSearch, FilesOutsideTheIndexHaveTheSampleOfTheirTree) {
     prxIndexSearchResultSetC* set = search.run(sample, held);
     ASSERT_NE(set, nullptr);
     QStringList nearest;
-    for (int n = 0; n < set->Count(); ++n)
-      nearest << set->GetResult(n)->GetNode()->getDisplayItem()->getNode()->getBaseTreePath() + " " +
+    for (int n = 0; n < set->Count(); ++n) {
+      const PRefPtr<IndexTreeDisplayItemI> item = set->GetResult(n)->GetNode()->getDisplayItem();
+      nearest << item->getNode()->getBaseTreePath() + " " +
                      QString::number(std::round(set->GetResult(n)->GetDistance() * 1e6) / 1e6);
+      // The result's item answers its distance, as the reports' pages read it.
+      EXPECT_EQ(item->getValue(PRefPtr<DisplayIndexC>(new DisplayIndexC(16, 2))).toDouble(),
+                set->GetResult(n)->GetDistance());
+    }
     EXPECT_EQ(nearest, c.nearest);
   }
 }
