@@ -13,6 +13,7 @@
 #include "items/IndexTreeDisplayItemChildrenRangeC.h"
 #include "items/IndexTreeDisplayItemCustomSourcesC.h"
 #include "items/displayKeys.h"
+#include "items/reportLines.h"
 #include "manager/ReportDataC.h"
 
 namespace {
@@ -30,13 +31,6 @@ double similarityOf(const QVariant& distance) {
   const double raw = 100.0 - 100.0 * distance.toDouble();
   if (std::isnan(raw)) return 0.0;
   return double(qRound(std::clamp(raw, -1e6, 1e6)));
-}
-
-// The lines of the report: every child of the root, whatever window the page writer has set.
-PRefPtr<IndexTreeDisplayItemListC> linesOf(const PRefPtr<IndexTreeDisplayItemI>& root) {
-  if (const auto* ranged = dynamic_cast<const IndexTreeDisplayItemChildrenRangeC*>(root.operator->()))
-    return ranged->getAllChildren();
-  return root ? root->getChildList(IndexTreeDisplayItemI::childsAll) : PRefPtr<IndexTreeDisplayItemListC>();
 }
 
 void keepHighest(QHash<QString, double>& table, const QString& key, double similarity) {
@@ -142,7 +136,7 @@ PRefPtr<IndexTreeDisplayItemI> DuplicateReportSummaryGeneratorC::createSummaryIt
   QSet<QStringList> clusters;
   QHash<int, int> clustersOfSize;
   int largest = 0;
-  const PRefPtr<IndexTreeDisplayItemListC> lines = linesOf(root);
+  const PRefPtr<IndexTreeDisplayItemListC> lines = reportLinesOf(root);
   for (int n = 0; lines && n < lines->count(); ++n) {
     const PRefPtr<IndexTreeDisplayItemI> line = lines->getItem(n);
     const auto* sourcesLine = dynamic_cast<const IndexTreeDisplayItemCustomSourcesC*>(line.operator->());

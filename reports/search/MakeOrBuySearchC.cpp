@@ -5,10 +5,15 @@
 #include <QStringList>
 #include <memory>
 
+#include "geomcore/IndexTreeC.h"
+#include "geomcore/QuilTab.h"
+#include "items/IndexTreeDisplayItemCustomSourcesC.h"
 #include "items/displayKeys.h"
+#include "items/reportLines.h"
 #include "manager/ReportDataC.h"
 #include "pages/FixedTextProgressObserverC.h"
 #include "quilcore/PMessage.h"
+#include "quilcore/PPathName.h"
 #include "quilcore/PProgress.h"
 #include "quilgui/PTaskbarProgressObserver.h"
 #include "search/FileSystemIteratorStrategy.h"
@@ -16,10 +21,24 @@
 #include "search/ProjectLineIteratorStrategy.h"
 #include "search/ReportGeneratorC.h"
 #include "search/SingleProjectLineStrategy.h"
+#include "search/dlgSearchOptionsC.h"
+#include "viewer/dlgSearchResultsC.h"
 
 namespace {
 
-QString reportkitText(const char* text) { return PString::translate(text, "reportkit").toQString(); }
+PString translated(const char* text) { return PString::translate(PString(text), PString("reportkit")); }
+
+QString reportkitText(const char* text) { return translated(text).toQString(); }
+
+// The description of the node's part table line lineId (the first line of that id), empty when
+// the node has no valid table or the table no such line.
+PString lineTextOf(const PRefPtr<IndexTreeNodeC>& node, int lineId) {
+  if (lineId == -1) return PString();
+  const QuilTab* table = node->getQuilTab();
+  if (!table || !table->IsValid()) return PString();
+  const int row = table->VarList().FindDALineByLineId(lineId, -1);
+  return row == -1 ? PString() : table->GetLINA(true, true, row, PString(""));
+}
 
 // The algorithm ids of the template's used aliases, each once; none for a template the index
 // settings do not hold.
@@ -38,7 +57,53 @@ QSet<PString> templateAlgorithms(const PRefPtr<GeomIndexSettingsC>& indexSetting
 
 }  // namespace
 
+MakeOrBuySearchC::~MakeOrBuySearchC() = default;
+
+PString MakeOrBuySearchC::getDisplayName() const { return translated("Make-or-Buy Report"); }
+
 PString MakeOrBuySearchC::getClassId() const { return PString("MakeOrBuy"); }
+
+PString MakeOrBuySearchC::getGroup() const { return translated("Vendrium"); }
+
+PString MakeOrBuySearchC::getDefaultReportName() const { return translated("Make or Buy Report"); }
+
+PString MakeOrBuySearchC::getOptionsTitle() const { return translated("Make or Buy Report erstellen"); }
+
+dlgSearchOptionsC* MakeOrBuySearchC::createOptionsDialog() {
+  return new dlgSearchOptionsC(getClassId().toQString(), nullptr, Qt::WindowFlags());
+}
+
+void MakeOrBuySearchC::generate(PRefPtr<IndexTreeNodeC> node, int lineId, int /*unused*/,
+                                PRefPtr<GeomIndexSettingsC> settings, AssemblyDistributor* distributor,
+                                FileTreeGroup* group, QWidget* parent) {
+  IndexTreeC* tree = IndexTreeC::instance();
+  std::unique_ptr<dlgSearchOptionsC> dialog(createOptionsDialog());
+  if (!dialog) return;
+  dialog->setIndexTree(tree, settings);
+  if (node)
+    dialog->setCurrentSelection(PString(node->getBaseTreePath()),
+                                PPathName(PString(node->getResolvedDataPath())).native(),
+                                lineTextOf(node, lineId));
+  else
+    dialog->setCurrentSelection(PString(), PString(), PString());
+  dialog->setWindowTitle(getOptionsTitle().toQString());
+  dialog->setReportName(getDefaultReportName().toQString());
+  if (dialog->exec() != QDialog::Accepted) return;
+
+  QMap<QString, QVariant> options;
+  dialog->storeOptions(options);
+  if (!dialog->isCurrentLineMode()) lineId = -1;
+  const QList<ReportVariableC> variables = dialog->getVariables();
+  const QList<PRefPtr<IndexTreeDisplayItemI>> folders = dialog->getSelectedFolders();
+  const PString path = runSearch(node, lineId, settings, distributor, folders, variables, &options);
+  dialog.reset();
+  if (!path.toQString().isEmpty())
+    (void)openReportViewer(path.toQString(), getClassId(), group, parent, distributor);
+}
+
+SummaryGeneratorI* MakeOrBuySearchC::createSummaryGenerator(ReportDataC* /*data*/) {
+  return new MakeOrBuySummaryGeneratorC();
+}
 
 ReportGeneratorC* MakeOrBuySearchC::createReportGenerator(const PRefPtr<IndexTreeNodeC>& node,
                                                           const PStringList& locations,
@@ -133,3 +198,25 @@ PString MakeOrBuySearchC::runSearch(PRefPtr<IndexTreeNodeC> node, int lineId,
   overall.done();
   return path;
 }
+
+PRefPtr<IndexTreeDisplayItemI> MakeOrBuySummaryGeneratorC::createSummaryItem(
+    PRefPtr<IndexTreeDisplayItemI> root) {
+  const PRefPtr<IndexTreeDisplayItemCustomC> summary(new IndexTreeDisplayItemCustomC());
+  itemCount_ = 0;
+  const PRefPtr<IndexTreeDisplayItemListC> lines = reportLinesOf(root);
+  for (int i = 0; lines && i < lines->count(); ++i) {
+    const PRefPtr<IndexTreeDisplayItemI> line = lines->getItem(i);
+    const auto* sourcesLine = dynamic_cast<const IndexTreeDisplayItemCustomSourcesC*>(line.operator->());
+    if (!sourcesLine) continue;
+    const PRefPtr<IndexTreeDisplayItemListC> matches = line->getChildList(IndexTreeDisplayItemI::childsAll);
+    const PRefPtr<IndexTreeDisplayItemListC> sources = sourcesLine->getSources();
+    const PRefPtr<IndexTreeDisplayItemI> sample =
+        sources && sources->count() > 0 ? sources->getItem(0) : PRefPtr<IndexTreeDisplayItemI>();
+    if (!matches || matches->count() == 0 || !sample) continue;
+    addSummaryChild(*summary, sample);
+    ++itemCount_;
+  }
+  return PRefPtr<IndexTreeDisplayItemI>(summary.operator->());
+}
+
+ReportGeneratorI* createMakeOrBuySearch() { return new MakeOrBuySearchC(); }

@@ -11,8 +11,6 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTest>
-#include <QWebView>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,6 +26,7 @@
 #include "quilcore/PProgress.h"
 #include "reportPagesTestSupport.h"
 #include "viewer/dlgSearchResultsC.h"
+#include "viewerTestSupport.h"
 
 namespace {
 
@@ -88,15 +87,6 @@ QStringList groupsOf(const PRefPtr<IndexTreeDisplayItemChildrenRangeC>& root) {
   return groups;
 }
 
-// The viewers open now.
-QList<dlgSearchResultsC*> openViewers() {
-  QList<dlgSearchResultsC*> viewers;
-  for (QWidget* widget : QApplication::topLevelWidgets())
-    if (auto* viewer = dynamic_cast<dlgSearchResultsC*>(widget); viewer && viewer->isVisible())
-      viewers << viewer;
-  return viewers;
-}
-
 // The dialog's options set and OK clicked.
 struct optionsS {
   int threshold = 90;
@@ -152,8 +142,7 @@ class duplicateReportTest : public reportHostTest {
     geomcoreSetSearchJournal(false);
     (void)geomcoreTakeSearchJournal();
     setReportGeneratorSource(nullptr);
-    for (dlgSearchResultsC* viewer : openViewers()) viewer->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    viewerTests::closeViewers();
     useCatalog(reportSampleCatalog());
     reportHostTest::TearDown();
   }
@@ -204,14 +193,7 @@ TEST_F(duplicateReportTest, GenerateStoresTheReportAndOpensItsViewer) {
   EXPECT_EQ(summary.texts("#summary_searched"), QStringList{"6"});
   EXPECT_EQ(summary.texts("#summary_candidates"), QStringList{"6"});
 
-  const QList<dlgSearchResultsC*> viewers = openViewers();
-  ASSERT_EQ(viewers.size(), 1);
-  EXPECT_TRUE(viewers[0]->testAttribute(Qt::WA_DeleteOnClose));
-  EXPECT_FALSE(viewers[0]->isModal());
-  auto* view = viewers[0]->findChild<QWebView*>();
-  ASSERT_NE(view, nullptr);
-  EXPECT_TRUE(QTest::qWaitFor([view] { return !view->url().isEmpty(); }, 10000));
-  EXPECT_EQ(view->url().toLocalFile(), QDir(folder).filePath("index.html"));
+  viewerTests::expectOneViewerOn(QDir(folder).filePath("index.html"));
 }
 
 TEST_F(duplicateReportTest, TheGroupsOfTheSearch) {
@@ -345,7 +327,7 @@ TEST_F(duplicateReportTest, RunsWithoutResultsShowTheMessageAndStoreNothing) {
     EXPECT_TRUE(shown[0].endsWith("text=" + noResults)) << shown[0].toStdString();
     EXPECT_EQ(searches().size(), c.searched);
     EXPECT_TRUE(storedReports().isEmpty());
-    EXPECT_TRUE(openViewers().isEmpty());
+    EXPECT_TRUE(viewerTests::shownViewers().isEmpty());
   }
 }
 
@@ -368,7 +350,7 @@ TEST_F(duplicateReportTest, ACancelStoresNothingAndSaysNothing) {
   }
   EXPECT_EQ(shownMessages(), QStringList());
   EXPECT_TRUE(storedReports().isEmpty());
-  EXPECT_TRUE(openViewers().isEmpty());
+  EXPECT_TRUE(viewerTests::shownViewers().isEmpty());
 }
 
 TEST_F(duplicateReportTest, CreateReportAnswersThePathAndTheProgressShowsItsTwoPhases) {
@@ -391,7 +373,7 @@ TEST_F(duplicateReportTest, CreateReportAnswersThePathAndTheProgressShowsItsTwoP
   ASSERT_EQ(storedReports().size(), 1);
   EXPECT_TRUE(path.toQString().endsWith("/index.html")) << path.toQString().toStdString();
   EXPECT_TRUE(QFile::exists(path.toQString()));
-  EXPECT_TRUE(openViewers().isEmpty());
+  EXPECT_TRUE(viewerTests::shownViewers().isEmpty());
 }
 
 TEST_F(duplicateReportTest, TheReportTypeInTheManagersTable) {

@@ -16,6 +16,22 @@
         <translation>Supplier Branches</translation>
     </message>
     <message>
+        <source>Make-or-Buy Report</source>
+        <translation>Make-or-Buy Report</translation>
+    </message>
+    <message>
+        <source>Vendrium</source>
+        <translation>Vendrium</translation>
+    </message>
+    <message>
+        <source>Make or Buy Report</source>
+        <translation>Make or Buy Report</translation>
+    </message>
+    <message>
+        <source>Make or Buy Report erstellen</source>
+        <translation>Create Make or Buy Report</translation>
+    </message>
+    <message>
         <source>Ihre Suche hat keine Ergebnisse geliefert!</source>
         <translation>Your search returned no results!</translation>
     </message>
