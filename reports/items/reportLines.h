@@ -16,7 +16,8 @@ inline PRefPtr<IndexTreeDisplayItemListC> reportLinesOf(const PRefPtr<IndexTreeD
 // Lists an item of a result line (a source or a match) as the next child of a summary item and
 // leaves the item's parent as it was: the summary item, which holds no parent of its children,
 // is released once its page is written, while the lines keep the item for the pages after it.
-inline void addSummaryChild(IndexTreeDisplayItemCustomC& summary, const PRefPtr<IndexTreeDisplayItemI>& item) {
+inline void addSummaryChild(IndexTreeDisplayItemCustomC& summary,
+                            const PRefPtr<IndexTreeDisplayItemI>& item) {
   if (!item) return;
   const PRefPtr<IndexTreeDisplayItemI> parent = item->getParent();
   summary.addChild(item);

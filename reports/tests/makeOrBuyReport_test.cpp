@@ -69,7 +69,8 @@ struct journalS {
 // The dialog with the data path the generator gave it at hand, counted while it lives.
 class journalDialogC : public dlgSearchOptionsC {
  public:
-  journalDialogC(const QString& reportClass, journalS& journal) : dlgSearchOptionsC(reportClass), journal_(journal) {
+  journalDialogC(const QString& reportClass, journalS& journal)
+      : dlgSearchOptionsC(reportClass), journal_(journal) {
     ++journal_.liveDialogs;
     ++journal_.dialogs;
   }
@@ -148,8 +149,8 @@ ModalDriver::answerF acceptWith(shownS& shown, int threshold = 90, lineChoiceE l
     if (auto* journaled = dynamic_cast<journalDialogC*>(modal)) shown.dataPath = journaled->dataPath();
     // The supplier catalog, a top entry of the folder tree.
     auto* view = child<QTreeView>(modal, "treeView");
-    const QModelIndexList found = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, "Lieferant",
-                                                       1, Qt::MatchExactly);
+    const QModelIndexList found =
+        view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, "Lieferant", 1, Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1);
     view->selectionModel()->select(found[0], QItemSelectionModel::Select);
     ASSERT_EQ(static_cast<dlgSearchOptionsC*>(modal)->getSelectedFolders().size(), 1);
@@ -188,7 +189,8 @@ class makeOrBuyReportTest : public reportHostTest {
     reportHostTest::TearDown();
   }
   // generate with the dialog answered; the dialog came, and no dialog is left.
-  static void generate(ReportGeneratorI& reportType, const char* node, int lineId, ModalDriver::answerF answer) {
+  static void generate(ReportGeneratorI& reportType, const char* node, int lineId,
+                       ModalDriver::answerF answer) {
     ModalDriver driver;
     driver.answer(std::move(answer));
     reportType.generate(node ? nodeOf(node) : PRefPtr<IndexTreeNodeC>(), lineId, 0, indexSettings(), nullptr,
@@ -260,18 +262,48 @@ TEST_F(makeOrBuyReportTest, TheHostsSelectionReachesTheDialogAndTheRun) {
        "",
        "",
        {"cat/Eigen/Teile/Welle", "cat/Eigen/Teile/Flansch", "cat/Eigen/Teile/Unikat"}},
-      {"a project with a table and no line", "cat/Eigen/Tabellen/Schraube", -1, lineChoiceE::keep,
-       "parts/Schraube.stl", "", {"cat/Eigen/Tabellen/Schraube"}},
+      {"a project with a table and no line",
+       "cat/Eigen/Tabellen/Schraube",
+       -1,
+       lineChoiceE::keep,
+       "parts/Schraube.stl",
+       "",
+       {"cat/Eigen/Tabellen/Schraube"}},
       // The first line of the id, whatever its sub-id.
-      {"a line chosen", "cat/Eigen/Tabellen/Schraube", 2, lineChoiceE::choose, "parts/Schraube.stl",
-       "Schraube M8 x 30", {"cat/Eigen/Tabellen/Schraube line 2"}},
-      {"a line switched off", "cat/Eigen/Tabellen/Schraube", 2, lineChoiceE::chooseThenSwitchOff,
-       "parts/Schraube.stl", "Schraube M8 x 30", {"cat/Eigen/Tabellen/Schraube"}},
-      {"a line id the table lacks", "cat/Eigen/Tabellen/Schraube", 7, lineChoiceE::keep, "parts/Schraube.stl",
-       "", {"cat/Eigen/Tabellen/Schraube"}},
-      {"a table the reader refuses", "cat/Eigen/Tabellen/Kaputt", 1, lineChoiceE::keep, "parts/Kaputt.stl", "",
+      {"a line chosen",
+       "cat/Eigen/Tabellen/Schraube",
+       2,
+       lineChoiceE::choose,
+       "parts/Schraube.stl",
+       "Schraube M8 x 30",
+       {"cat/Eigen/Tabellen/Schraube line 2"}},
+      {"a line switched off",
+       "cat/Eigen/Tabellen/Schraube",
+       2,
+       lineChoiceE::chooseThenSwitchOff,
+       "parts/Schraube.stl",
+       "Schraube M8 x 30",
+       {"cat/Eigen/Tabellen/Schraube"}},
+      {"a line id the table lacks",
+       "cat/Eigen/Tabellen/Schraube",
+       7,
+       lineChoiceE::keep,
+       "parts/Schraube.stl",
+       "",
+       {"cat/Eigen/Tabellen/Schraube"}},
+      {"a table the reader refuses",
+       "cat/Eigen/Tabellen/Kaputt",
+       1,
+       lineChoiceE::keep,
+       "parts/Kaputt.stl",
+       "",
        {"cat/Eigen/Tabellen/Kaputt"}},
-      {"a project without table", "cat/Eigen/Tabellen/Blank", 1, lineChoiceE::keep, "parts/Blank.stl", "",
+      {"a project without table",
+       "cat/Eigen/Tabellen/Blank",
+       1,
+       lineChoiceE::keep,
+       "parts/Blank.stl",
+       "",
        {"cat/Eigen/Tabellen/Blank"}},
       // Nothing to search: the run's message.
       {"no node", nullptr, 1, lineChoiceE::keep, "", "", {}},
@@ -337,7 +369,8 @@ TEST_F(makeOrBuyReportTest, ARunWithoutReportOpensNoViewer) {
 
 TEST_F(makeOrBuyReportTest, ADerivedReportTypesClassNamesItsSettingsItsReportAndItsViewer) {
   // Stored settings of both classes: the dialog reads those of its own.
-  for (const auto& [reportClass, maxResults] : {std::pair{"MakeOrBuy", "7"}, std::pair{"SupplierSearch", "3"}}) {
+  for (const auto& [reportClass, maxResults] :
+       {std::pair{"MakeOrBuy", "7"}, std::pair{"SupplierSearch", "3"}}) {
     PConfig config(PString(user_.filePath(QString(reportClass) + ".cfg")), true);
     config.setItemValue("MaxResults", "Settings", maxResults);
     ASSERT_TRUE(config.WriteConfigFile());
@@ -441,7 +474,8 @@ TEST_F(makeOrBuySummaryTest, TheSummaryListsTheFirstSourceOfEachLineWithMatches)
     return itemP(item.operator->());
   };
   const auto line = [&](const char* name, bool matches = true) {
-    return itemP(sourcesLine(name, matches ? std::vector<itemP>{match()} : std::vector<itemP>{}).operator->());
+    return itemP(
+        sourcesLine(name, matches ? std::vector<itemP>{match()} : std::vector<itemP>{}).operator->());
   };
   const struct {
     const char* name;
@@ -465,7 +499,8 @@ TEST_F(makeOrBuySummaryTest, TheSummaryListsTheFirstSourceOfEachLineWithMatches)
   EXPECT_EQ(summary->getStepCount(), 0);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const PRefPtr<IndexTreeDisplayItemChildrenRangeC> root(new IndexTreeDisplayItemChildrenRangeC(0, 0, true));
+    const PRefPtr<IndexTreeDisplayItemChildrenRangeC> root(
+        new IndexTreeDisplayItemChildrenRangeC(0, 0, true));
     for (const itemP& l : c.lines) root->addChild(l);
     if (c.window > 0) root->setRange(0, c.window);
     // The sources' parents before: the summary leaves them as they are.
@@ -485,7 +520,8 @@ TEST_F(makeOrBuySummaryTest, TheSummaryListsTheFirstSourceOfEachLineWithMatches)
       const itemP child = children->getItem(i);
       listed << child->getName().toQString();
       // The line's own source, not a copy.
-      EXPECT_TRUE(std::any_of(sources.begin(), sources.end(), [&](const auto& s) { return s.first == child; }));
+      EXPECT_TRUE(
+          std::any_of(sources.begin(), sources.end(), [&](const auto& s) { return s.first == child; }));
     }
     EXPECT_EQ(listed, c.listed);
     EXPECT_EQ(summary->getStepCount(), c.listed.size());

@@ -56,8 +56,8 @@ QStringList runsSorted(QStringList values, int ties) {
   return values;
 }
 
-// One report type run once with its answers: what its Report.xml holds (among other properties)
-// and what its pages show.
+// One report type run once with its answers: what its Report.xml holds (among other properties;
+// a list property as its entries' texts joined) and what its pages show.
 struct reportCaseS {
   const char* reportClass;
   const char* node;     // "" for none
@@ -70,6 +70,36 @@ struct reportCaseS {
 
 // Adding a report type's case is a row here and its answers file in samples/reports.
 const reportCaseS reportCases[] = {
+    // The three part files of samples/reports/own-parts (their samples derived from their trees)
+    // against one catalog: each with its nearest catalog parts and their similarity, the nearest
+    // file first; the summary counts them.
+    {"MakeOrBuy",
+     "",
+     "answers-makeorbuy.psx",
+     {{"name", "Make-or-Buy der eigenen Teile"},
+      {"ReportClass", "MakeOrBuy"},
+      {"SearchTemplate", "Gestalt"},
+      {"threshold", "90"},
+      {"MaxResults", "10"},
+      {"FileSystemSearch", "true"},
+      {"SearchSource", "samples/reports/own-parts"},
+      {"SearchLocation", "cat/Eigenteile"},
+      {"SearchedParts", "3"},
+      {"PartsWithMatches", "3"}},
+     {{"html/0_sorted.html",
+       "div.line div.source span.name",
+       nullptr,
+       {"plate.psx", "bolt-long.psx", "part.psx"}},
+      {"html/0_sorted.html",
+       "div.line",
+       "data-children",
+       {"OWN,Bleche/B-001,-1,0,OWN,Bleche/B-002,-1,0", "OWN,Wellen/W-003,-1,0,OWN,Wellen/W-002,-1,0",
+        "OWN,Wellen/W-002,-1,0,OWN,Wellen/W-003,-1,0"}},
+      {"html/0_sorted.html", "div.line td.percent", nullptr, {"100", "99", "100", "97", "96", "94"}},
+      {"html/header.html", "#report_name", nullptr, {"Make-or-Buy der eigenen Teile"}},
+      {"html/summary.html", "#summary_searched", nullptr, {"3"}},
+      {"html/summary.html", "#summary_found", nullptr, {"3"}}},
+     {"plate.psx", "bolt-long.psx", "part.psx"}},
     // The standard parts' near-duplicate pairs, nearest first, each part a group of its own with
     // its twin; the summary's histogram and clusters of the six.
     {"Duplicates",
