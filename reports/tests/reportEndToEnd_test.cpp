@@ -293,6 +293,32 @@ TEST_F(reportEndToEnd, ExportsTheReportThroughTheViewersExporters) {
   }
 }
 
+// An export that fails (its target folder is not there) leaves the report stored but fails the
+// run, the exporter's message on standard error.
+TEST_F(reportEndToEnd, AnExportThatFailsFailsTheRun) {
+  QTemporaryDir targets;
+  ASSERT_TRUE(targets.isValid());
+  const struct {
+    const char* kind;
+    QString target;
+  } exports[] = {
+      {"html", targets.filePath("missing")},
+      {"zip", targets.filePath("missing/report.zip")},
+  };
+  int runs = 0;
+  for (const auto& e : exports) {
+    SCOPED_TRACE(std::string(e.kind) + " " + e.target.toStdString());
+    const runS done = runReport("Duplicates", "cat/Normteile", samplePath("answers-duplicates.psx"),
+                                {"--export", e.kind, "--to", e.target});
+    EXPECT_EQ(done.status, 1) << done.out.toStdString() << done.err.toStdString();
+    EXPECT_TRUE(done.err.contains("text=Der Bericht konnte nicht exportiert werden!"))
+        << done.err.toStdString();
+    EXPECT_TRUE(done.err.contains("zentrova: the report was not exported as " + QString(e.kind).toUpper()))
+        << done.err.toStdString();
+    EXPECT_EQ(stored("Duplicates").size(), ++runs);
+  }
+}
+
 TEST_F(reportEndToEnd, RunsThatStoreNothingSayWhyOnStandardError) {
   struct failureS {
     const char* name;

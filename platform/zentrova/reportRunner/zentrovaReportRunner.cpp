@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -128,12 +129,24 @@ class answerDriverC : public QObject {
 
   void answerFiles(QFileDialog* files) {
     fileAnswered_ = true;
+    // Typed into the dialog's name field, as a user types it (its folder view, which loads on its
+    // own time, cannot change the name), and taken at once. A target whose folder is not there,
+    // which the dialog would refuse with a message of its own, is handed on as it is: the
+    // exporter says that it fails.
     files->setOption(QFileDialog::DontConfirmOverwrite);
-    files->selectFile(fileAnswer_);
-    // Through the dialog's slot, as its button calls it. A target the dialog refuses (a folder
-    // that is not there) still reaches the exporter, which says so itself.
+    if (auto* name = files->findChild<QLineEdit*>("fileNameEdit"))
+      name->setText(fileAnswer_);
+    else
+      files->selectFile(fileAnswer_);
+    const QFileInfo chosen(fileAnswer_);
+    // A dialog for a folder (Directory, or the older form getExistingDirectory asks for) takes an
+    // existing folder only; one for a file an existing folder to put it in.
+    const QFileDialog::FileMode mode = files->fileMode();
+    const bool forFolder = mode != QFileDialog::AnyFile && mode != QFileDialog::ExistingFile &&
+                           mode != QFileDialog::ExistingFiles;
+    const bool folderThere = forFolder ? chosen.isDir() : chosen.absoluteDir().exists();
     QDialog* dialog = files;
-    QMetaObject::invokeMethod(dialog, "accept");
+    if (folderThere) QMetaObject::invokeMethod(dialog, "accept");
     if (files->isVisible()) dialog->done(QDialog::Accepted);
   }
 
@@ -271,11 +284,24 @@ QAction* exportAction(QWidget* viewer, const QString& exporter) {
   return nullptr;
 }
 
-// Whether the export left its target: the folder holds the report's index page, the file exists.
-bool exported(const hostReportOptionsS& options, const QString& target) {
-  if (options.exportKind == "html") return QFileInfo(QDir(target).filePath("index.html")).isFile();
-  return QFileInfo(target).isFile();
-}
+// What the export's target shows: the report's index page in the folder (HTML), the file (ZIP,
+// PDF). A target that was there before counts as written only when its time changed.
+class exportTargetC {
+ public:
+  exportTargetC(const hostReportOptionsS& options, const QString& target)
+      : file_(options.exportKind == "html" ? QDir(target).filePath("index.html") : target),
+        existed_(QFileInfo(file_).isFile()),
+        before_(QFileInfo(file_).lastModified()) {}
+  bool written() const {
+    const QFileInfo now(file_);
+    return now.isFile() && (!existed_ || now.lastModified() != before_);
+  }
+
+ private:
+  QString file_;
+  bool existed_;
+  QDateTime before_;
+};
 
 int runReport(const hostReportOptionsS& options, const reportAnswersS& answers) {
   IndexTreeC* index = IndexTreeC::instance();
@@ -335,9 +361,10 @@ int runReport(const hostReportOptionsS& options, const reportAnswersS& answers) 
                  : QString("no report viewer is open on the report"));
       status = 1;
     } else {
+      const exportTargetC written(options, target);
       driver.setFileAnswer(target);
       action->trigger();
-      if (!driver.fileAnswered() || !exported(options, target)) {
+      if (!driver.fileAnswered() || !written.written()) {
         say(QString("the report was not exported as %1 to %2").arg(kind, target));
         status = 1;
       } else {
