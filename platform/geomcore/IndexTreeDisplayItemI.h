@@ -22,7 +22,9 @@ class IndexTreeDisplayItemListC;
 
 class QUILGEOMCORE_CLASS IndexTreeDisplayItemI : public PRefObject {
  public:
-  enum ChildVisiblity { childsVisibleOnly = 0, childsAll = 1 };
+  // childsClasses: the classes below a class system's node (the country list asks for them);
+  // every child, as childsAll.
+  enum ChildVisiblity { childsVisibleOnly = 0, childsAll = 1, childsClasses = 2 };
   enum LineVisiblity { linesVisibleOnly = 0, linesAll = 1 };
   enum VisibleFlag { flagVisible = 0, flagInvisible = 1 };
 
@@ -132,10 +134,9 @@ class QUILGEOMCORE_CLASS IndexTreeDisplayItemBaseC : public IndexTreeDisplayItem
   int getColorNumber() const override { return 0; }
   // The ERP state and the texts below are the node's (getNode), none without one.
   int getErpState() const override;
-  int getLineId() const override { return getValue(PRefPtr<DisplayIndexC>(new DisplayIndexC(48))).toInt(); }
-  int getLineIdLow() const override {
-    return getValue(PRefPtr<DisplayIndexC>(new DisplayIndexC(49))).toInt();
-  }
+  // The values 48 and 49.
+  int getLineId() const override;
+  int getLineIdLow() const override;
   PString getName() const override;
   PString getRelPath() const override;
   PString getResolvedPath() const override;

@@ -70,10 +70,16 @@ class QUILGEOMCORE_CLASS IndexTreeNodeC : public PRefObject {
   const QString& getRelTreePath() const { return relPath_; }
   // The node's data folder or file, resolved against the fixture's folder; empty without one.
   const QString& getResolvedDataPath() const { return dataPath_; }
+  // The data path as the fixture gives it, relative to the catalog's data (the fixture's folder);
+  // empty without one.
+  const QString& getRelDataPath() const { return relDataPath_; }
   // The folder of the resolved data path (the path itself for a node that is no project).
   QString getResolvedDirectory() const;
   // The preview image, resolved against the fixture's folder; empty without one.
   const QString& getPreviewPath() const { return previewPath_; }
+  // The preview image of a line of the node (line id and sub-id): the fixture gives one preview
+  // per node, which stands for its lines too.
+  const QString& getPreviewPath(int /*lineId*/, int /*lineIdLow*/) const { return previewPath_; }
   // The path of the project's part table, resolved like the data path; empty without one.
   const QString& getQuilTabPath() const { return quilTab_; }
   // The project's part table, read on first use and kept by the node; null without a path. A
@@ -81,7 +87,7 @@ class QUILGEOMCORE_CLASS IndexTreeNodeC : public PRefObject {
   QuilTab* getQuilTab() const;
   // The node's classification data (PRJCLASS); null without.
   PRefPtr<PrjClass> getPrjClass() const { return prjClass_; }
-  // The ERP state number; 0 without one.
+  // The ERP state number (any node may have one); 0 without one.
   int getErpState() const { return erpState_; }
 
   // What a user may do with a node or its display item (isActionAllowed); the catalog of the
@@ -101,7 +107,7 @@ class QUILGEOMCORE_CLASS IndexTreeNodeC : public PRefObject {
   IndexTreeNodeListC* children_;
   QString name_, classification_, classId_, categoryName_, classTreeName_;
   std::vector<std::pair<QString, QString>> descriptions_;
-  QString basePath_, relPath_, dataPath_, previewPath_, quilTab_;
+  QString basePath_, relPath_, relDataPath_, dataPath_, previewPath_, quilTab_;
   PRefPtr<PrjClass> prjClass_;
   int erpState_ = 0;
   mutable std::once_flag tableRead_;

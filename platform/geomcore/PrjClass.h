@@ -104,7 +104,9 @@ class QUILGEOMCORE_CLASS PrjClass : public PRefObject {
 };
 
 // The classes of a class system of the index (CLASSSETTINGS of the fixture) as index nodes:
-// their names, with their short descriptions (a country's name per language).
+// their names (also their class ids), with their short descriptions (a country's name per
+// language) and previews. The system itself is a node too, "cls/<name>" (IndexTreeC::findNode),
+// whose children are the classes; the classes have no tree paths of their own.
 class QUILGEOMCORE_CLASS IndexTreeClassSystemSettingsC {
  public:
   IndexTreeClassSystemSettingsC() = default;
@@ -113,8 +115,11 @@ class QUILGEOMCORE_CLASS IndexTreeClassSystemSettingsC {
   IndexTreeClassSystemSettingsC& operator=(const IndexTreeClassSystemSettingsC&) = delete;
   // The node of the class of the name (without regard to case); null when none.
   IndexTreeNodeC* findNode(const PString& name) const;
+  // The node of the class system, whose children are the classes.
+  IndexTreeNodeC* getSystemNode() const { return system_; }
 
  private:
   friend class catalogReaderC;
   std::vector<IndexTreeNodeC*> nodes_;  // one reference to each
+  IndexTreeNodeC* system_ = nullptr;    // one reference
 };

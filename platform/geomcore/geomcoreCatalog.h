@@ -34,3 +34,6 @@ QUILGEOMCORE_API bool geomcoreReadQuilTabText(QuilTab& table, std::string_view t
 // The part table files QuilTab::ReadByProject has read (refused ones too) since the process
 // started, for the tests and benchmarks of the tables' users. Any thread.
 QUILGEOMCORE_API long long geomcoreQuilTabReads();
+// The classification files PrjFile::Load has been asked to read (refused ones too) since the
+// process started. Any thread.
+QUILGEOMCORE_API long long geomcorePrjFileReads();

@@ -29,10 +29,11 @@
 class IndexTreeC;
 class geomSearchSpaceC;
 
-// The object as class T (a proxy class with a descriptor), null when it is none or is null.
+// The object as class T (a proxy class with a descriptor), null when it is none or is null. The
+// cast proxyCast would make, asked by the class name without making a text of it.
 template <class T>
 T* prxCastTo(proxyObjectC* object) {
-  return object ? static_cast<T*>(object->proxyCast(mzComStringC(T::descriptor.name))) : nullptr;
+  return object && object->inheritsFrom(T::descriptor.name) ? static_cast<T*>(object) : nullptr;
 }
 
 // The base of the search objects: their memory comes from and goes back to this library.
@@ -153,6 +154,10 @@ class QUILGEOMCORE_CLASS prxIndexSearchC : public geomProxyObjectC {
   // The prepared index of the folders for a template, made once per index search and template
   // (and again when the folders change); null when the index tree has no such template.
   const geomSearchSpaceC* searchSpace(const PString& templateName);
+  // The positions of a template's algorithms in the index tree's geometric index, looked up once
+  // per index search, template and index; null when the index tree has no such template. Valid
+  // until the next call.
+  const std::vector<int>* templateAlgos(const PString& templateName);
   // The same search by walking every sample (for comparisons); switched off by default.
   void setLinearScan(bool on) { linearScan_ = on; }
   bool getLinearScan() const { return linearScan_; }
@@ -173,6 +178,8 @@ class QUILGEOMCORE_CLASS prxIndexSearchC : public geomProxyObjectC {
   mzComPtrC geom_;
   prxIndexGeomSearchC* geomObject_ = nullptr;
   std::vector<std::pair<PString, std::unique_ptr<geomSearchSpaceC>>> spaces_;
+  const void* algosIndex_ = nullptr;  // the geometric index the positions below are of
+  std::vector<std::pair<PString, std::vector<int>>> algos_;
 };
 
 // What a project result found: its distance and the nearest of its sample lines.

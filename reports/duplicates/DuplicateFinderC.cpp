@@ -46,10 +46,10 @@ QSet<PString> algorithmIds(const PString& templateName, bool& known) {
   return ids;
 }
 
-// Whether the result item is the source's own part: the same class id in the same catalog.
-bool isOwnPart(const IndexTreeDisplayItemI& item, const IndexTreeDisplayItemI& source) {
-  return item.getClassId() == source.getClassId() &&
-         item.getClassificationName() == source.getClassificationName();
+// Whether the result item is the source's own part: the same class id in the same catalog (the
+// source's, read once per source).
+bool isOwnPart(const IndexTreeDisplayItemI& item, const PString& classId, const PString& classification) {
+  return item.getClassId() == classId && item.getClassificationName() == classification;
 }
 
 }  // namespace
@@ -62,7 +62,8 @@ DuplicateFinderC::DuplicateFinderC(const PRefPtr<IndexTreeNodeC>& node, int maxR
       searchLines_(searchLines),
       searchSourceLines_(searchSourceLines),
       templateName_(templateName),
-      root_(new IndexTreeDisplayItemChildrenRangeC(0, 0, true)) {}
+      root_(new IndexTreeDisplayItemChildrenRangeC(0, 0, true)),
+      lineKey_(displayIndex(displayKeys::lineId)) {}
 
 bool DuplicateFinderC::search() {
   IndexTreeC* tree = IndexTreeC::instance();
@@ -86,21 +87,25 @@ bool DuplicateFinderC::search() {
   PProgress progress(0, sources_.size(), 1, true);
   progress.setRange(0);
   QCoreApplication::processEvents();
-  const PRefPtr<DisplayIndexC> lineKey = displayIndex(displayKeys::lineId);
+  // One index tree object starts every source's search.
+  auto* treeObject = new prxIndexTreeC();
+  const mzComPtrC treeHeld = holderOf(treeObject);
+  const PRefPtr<DisplayIndexC> subLineKey = displayIndex(displayKeys::subLineId);
+  const PRefPtr<DisplayIndexC> bestKey = displayIndex(displayKeys::distance, displayKeys::distanceBest);
   for (const PRefPtr<IndexTreeDisplayItemI>& source : sources_) {
     const mzComPtrT<prxGeomSampleDataC> sample = sampleOf(*geom, *source);
     if (!sample.isValid()) continue;
     geom->setSample(sample);
     ++searched_;
 
-    auto* treeObject = new prxIndexTreeC();
-    const mzComPtrC treeHeld = holderOf(treeObject);
     proxyObjectC* started = treeObject->StartSearch(index);
     const mzComPtrC setHeld = holderOf(started);
     prxIndexSearchResultSetC* results = prxCastTo<prxIndexSearchResultSetC>(started);
     if (results && results->StartSearch(index) != 0 && results->Count() > 0) {
-      const PRefPtr<IndexTreeDisplayItemCustomSourcesC> group(new IndexTreeDisplayItemCustomSourcesC());
-      setDisplayMark(group.data(), true);
+      // Made with its first accepted match: most sources find only themselves.
+      PRefPtr<IndexTreeDisplayItemCustomSourcesC> group;
+      const PString sourceClassId = source->getClassId();
+      const PString sourceClassification = source->getClassificationName();
       double best = 100.0;
       int matches = 0;
       const bool linesOfOnePart = searchLines_ && searchSourceLines_;
@@ -110,11 +115,14 @@ bool DuplicateFinderC::search() {
         const PRefPtr<IndexTreeDisplayItemI> item =
             found ? found->getDisplayItem() : PRefPtr<IndexTreeDisplayItemI>();
         if (item.isNull() || !(item->isPrj() || item->isLine())) continue;
-        if (isOwnPart(*item, *source) && !(linesOfOnePart && item->getLineId() != source->getLineId()))
+        if (isOwnPart(*item, sourceClassId, sourceClassification) &&
+            !(linesOfOnePart && item->getLineId() != source->getLineId()))
           continue;
-        const PRefPtr<IndexTreeDisplayItemListC> children =
-            group->getChildList(IndexTreeDisplayItemI::childsAll);
-        if (!children.isNull() && children->count() >= maxResults_) continue;
+        if (matches >= maxResults_) continue;  // the group's children are its matches
+        if (group.isNull()) {
+          group = PRefPtr<IndexTreeDisplayItemCustomSourcesC>(new IndexTreeDisplayItemCustomSourcesC());
+          setDisplayMark(group.data(), true);
+        }
         group->addChild(item);
         ++matches;
         if (item->getLineId() == -1)
@@ -123,17 +131,17 @@ bool DuplicateFinderC::search() {
             const PRefPtr<GeomIndexSampleLineC> bestLine =
                 data.isNull() ? PRefPtr<GeomIndexSampleLineC>() : data->getBestLine();
             if (!bestLine.isNull()) {
-              item->setValue(lineKey, QVariant(bestLine->getLineId()));
-              item->setValue(displayIndex(displayKeys::subLineId), QVariant(bestLine->getLineSubId()));
+              item->setValue(lineKey_, QVariant(bestLine->getLineId()));
+              item->setValue(subLineKey, QVariant(bestLine->getLineSubId()));
             }
           }
         if (result->GetDistance() < best) best = result->GetDistance();
       }
       if (matches > 0) {
         ++withMatches_;
-        group->setValue(displayIndex(displayKeys::distance, displayKeys::distanceBest), QVariant(best));
+        group->setValue(bestKey, QVariant(best));
         group->addSource(source);
-        if (source->getLineId() == -1) source->setValue(lineKey, QVariant(sample->getSourceLineId()));
+        if (source->getLineId() == -1) source->setValue(lineKey_, QVariant(sample->getSourceLineId()));
         root_->addChild(PRefPtr<IndexTreeDisplayItemI>(group.data()));
       }
     }
@@ -158,7 +166,7 @@ void DuplicateFinderC::collectSources(const PRefPtr<IndexTreeNodeC>& node, const
   if (!searchSourceLines_) {
     // The part as a whole: no table line (-1), so that its sample is the part's own.
     const PRefPtr<IndexTreeDisplayItemI> source(new IndexTreeDisplayItemC(node.data()));
-    source->setValue(displayIndex(displayKeys::lineId), QVariant(-1));
+    source->setValue(lineKey_, QVariant(-1));
     sources_.append(source);
     return;
   }
@@ -176,7 +184,7 @@ void DuplicateFinderC::collectSources(const PRefPtr<IndexTreeNodeC>& node, const
     if (seenSourceKeys_.contains(key)) continue;
     seenSourceKeys_.insert(key);
     const PRefPtr<IndexTreeDisplayItemI> source(new IndexTreeDisplayItemC(node.data()));
-    source->setValue(displayIndex(displayKeys::lineId), QVariant(line->getLineId()));
+    source->setValue(lineKey_, QVariant(line->getLineId()));
     sources_.append(source);
   }
 }

@@ -45,6 +45,7 @@ class DuplicateFinderC {
   bool searchSourceLines_;
   PString templateName_;
   PRefPtr<IndexTreeDisplayItemChildrenRangeC> root_;
+  PRefPtr<DisplayIndexC> lineKey_;  // 48, set on every source and on project matches
   QList<PRefPtr<IndexTreeDisplayItemI>> sources_;
   QSet<QString> seenSourceKeys_;
   PRefPtr<GeomIndexCacheC> cache_;

@@ -38,5 +38,6 @@ PRefPtr<IndexTreeDisplayItemListC> IndexTreeDisplayItemCustomSourcesC::getSource
 }
 
 void setDisplayMark(IndexTreeDisplayItemI* item, bool mark) {
-  if (mark) item->setDisplayValue(displayIndex(displayKeys::mark), QVariant(1));
+  static const PRefPtr<DisplayIndexC> markIndex = displayIndex(displayKeys::mark);
+  if (mark) item->setDisplayValue(markIndex, QVariant(1));
 }

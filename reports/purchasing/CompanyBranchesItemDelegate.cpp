@@ -7,6 +7,7 @@
 
 #include "geomcore/IndexTreeC.h"
 #include "purchasing/countryClassSystem.h"
+#include "purchasing/supplierBranchPaths.h"
 #include "quilgui/ComboboxHeaderItemDelegate.h"
 #include "quilgui/ComboboxHeaderProxyModel.h"
 
@@ -54,8 +55,8 @@ QWidget* CompanyBranchesItemDelegate::createEditor(QWidget* parent, const QStyle
     const PRefPtr<IndexTreeNodeC> catalog = data.userType() == catalogNodeMetaType()
                                                 ? data.value<PRefPtr<IndexTreeNodeC>>()
                                                 : PRefPtr<IndexTreeNodeC>();
-    const IndexTreeClassSystemSettingsC* settings = IndexTreeC::instance()->getClassSystemSettings(
-        PString(QString("%1/%2").arg("cls", "countryconnection")));
+    const IndexTreeClassSystemSettingsC* settings =
+        IndexTreeC::instance()->getClassSystemSettings(byCountryPath());
     const QString language = PString("$TAVORIN_LANGUAGE").resolved().toQString();
     const std::unique_ptr<PrjClassClassSys> system(loadCountryClassSystem(catalog));
     QMap<QString, QList<PrjClassClassInfo>> byCountry;

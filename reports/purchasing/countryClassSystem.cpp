@@ -6,13 +6,25 @@ namespace {
 
 const char countrySystem[] = "countryconnection";
 
-// A copy of the list's country system; null when it has none.
-PrjClassClassSys* copyCountrySystem(const PrjClassClassList& list) {
-  const int found = list.Find(countrySystem);
-  return found != -1 ? new PrjClassClassSys(*list.Item(found)) : nullptr;
+}  // namespace
+
+PrjClassClassSys* countrySystemOf(PrjClass& data) {
+  PrjClassClassList& list = data.ClassList();
+  return list.Item(list.Find(PString(countrySystem)));
 }
 
-}  // namespace
+PRefPtr<PrjClass> readCategoriesFile(const IndexTreeNodeC& node) {
+  const PRefPtr<PrjClass> scanned(new PrjClass());
+  const IndexTreeNodeC* parent = node.getParent();
+  const QString folder =
+      parent && parent->isGroup() ? parent->getResolvedDirectory() : node.getResolvedDirectory();
+  // A node without a folder has no class file (an empty folder would be the working folder).
+  if (folder.isEmpty()) return scanned;
+  PrjFile file;
+  if (file.Load(PString(QDir(folder).absolutePath() + "/categories.prj")))
+    (void)scanned->ScanClassSystem(file);
+  return scanned;
+}
 
 int branchClassMetaType() {
   static const int type = qRegisterMetaType<PrjClassClassInfo>("PrjClassClassInfo");
@@ -28,17 +40,10 @@ PrjClassClassSys* loadCountryClassSystem(const PRefPtr<IndexTreeNodeC>& node) {
   if (!node) return nullptr;
   const PRefPtr<PrjClass> own = node->getPrjClass();
   if (!own) return nullptr;
-  if (PrjClassClassSys* found = copyCountrySystem(own->ClassList())) return found;
-  const IndexTreeNodeC* parent = node->getParent();
-  const QString folder =
-      parent && parent->isGroup() ? parent->getResolvedDirectory() : node->getResolvedDirectory();
-  // A node without a folder has no class file (an empty folder would be the working folder).
-  if (folder.isEmpty()) return nullptr;
-  PrjFile file;
-  if (!file.Load(PString(QDir(folder).absolutePath() + "/categories.prj"))) return nullptr;
-  const PRefPtr<PrjClass> scanned(new PrjClass());
-  if (!scanned->ScanClassSystem(file)) return nullptr;
-  return copyCountrySystem(scanned->ClassList());
+  if (const PrjClassClassSys* found = countrySystemOf(*own)) return new PrjClassClassSys(*found);
+  const PRefPtr<PrjClass> scanned = readCategoriesFile(*node);
+  const PrjClassClassSys* found = countrySystemOf(*scanned);
+  return found ? new PrjClassClassSys(*found) : nullptr;
 }
 
 bool branchVariable(const PrjClassClassInfo& branch, const char* name, QString& value) {

@@ -18,6 +18,14 @@ Q_DECLARE_METATYPE(PRefPtr<IndexTreeNodeC>)
 int branchClassMetaType();
 int catalogNodeMetaType();
 
+// The class system "countryconnection" of the classification data (owned by it); null when it
+// has none.
+PrjClassClassSys* countrySystemOf(PrjClass& data);
+// New classification data scanned from the catalog's categories file: the "categories.prj" of
+// its group's folder (for a catalog directly in a group) or of its own folder. Without a folder,
+// or when the file cannot be read, the data holds no class system.
+PRefPtr<PrjClass> readCategoriesFile(const IndexTreeNodeC& node);
+
 // A copy of the catalog's class system "countryconnection", owned by the caller: the node's own
 // classification data, else the "categories.prj" of its group's folder (for a catalog in a group)
 // or of its own folder. Null without a node, without classification data, or when neither holds it.

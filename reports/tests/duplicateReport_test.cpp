@@ -2,9 +2,7 @@
 // store: generate with its options dialog, the stored report, its Report.xml and its viewer; the
 // duplicate groups of the search for the options; the runs that end in the message, in a cancel
 // or with the dialog cancelled; the report type in the manager's table.
-#include <QApplication>
 #include <QCheckBox>
-#include <QDomDocument>
 #include <QFile>
 #include <QLineEdit>
 #include <QMap>
@@ -25,13 +23,18 @@
 #include "optionsDialogTestSupport.h"
 #include "quilcore/PProgress.h"
 #include "reportPagesTestSupport.h"
+#include "reportRunTestSupport.h"
 #include "viewer/dlgSearchResultsC.h"
-#include "viewerTestSupport.h"
 
 namespace {
 
 using reportPages::loadedPageC;
 using reportPages::shownMessages;
+using reportRuns::cancellingObserverC;
+using reportRuns::closeViewers;
+using reportRuns::expectOneViewerOn;
+using reportRuns::openViewers;
+using reportRuns::storedProperties;
 
 const std::string dataFolder = std::string(QUIL_SOURCE_DIR) + "/reports/tests/data/duplicates/";
 const QString noResults = "Ihre Suche hat keine Ergebnisse geliefert!";
@@ -112,17 +115,6 @@ ModalDriver::answerF acceptWith(optionsS options) {
   };
 }
 
-// Cancels through the progress at the given check of a scope that may be cancelled.
-class cancellingObserverC : public PProgressObserverBase {
- public:
-  explicit cancellingObserverC(int at) : at_(at) { activate(1); }
-  bool onCheckCancel(const PProgress&) override { return ++checks >= at_; }
-  int checks = 0;
-
- private:
-  int at_;
-};
-
 class duplicateReportTest : public reportHostTest {
  protected:
   void SetUp() override {
@@ -142,7 +134,7 @@ class duplicateReportTest : public reportHostTest {
     geomcoreSetSearchJournal(false);
     (void)geomcoreTakeSearchJournal();
     setReportGeneratorSource(nullptr);
-    viewerTests::closeViewers();
+    closeViewers();
     useCatalog(reportSampleCatalog());
     reportHostTest::TearDown();
   }
@@ -172,20 +164,12 @@ TEST_F(duplicateReportTest, GenerateStoresTheReportAndOpensItsViewer) {
   const QString folder = QDir(QDir(ReportManagerC().getBasePath().toQString()).filePath("Duplicates"))
                              .filePath(stored[0].path.toQString());
   const QString xmlPath = QDir(folder).filePath("Report.xml");
-  QFile file(xmlPath);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  QDomDocument document;
-  ASSERT_TRUE(document.setContent(&file));
-  QMap<QString, QString> properties;
-  for (QDomElement e = document.documentElement().firstChildElement("Properties").firstChildElement();
-       !e.isNull(); e = e.nextSiblingElement())
-    properties.insert(e.tagName(), e.text());
   const QMap<QString, QString> expected{{"name", "Bleche und Wellen"},  {"ReportClass", "Duplicates"},
                                         {"SearchTemplate", "Form"},     {"threshold", "90"},
                                         {"MaxResults", "10"},           {"SearchLines", "false"},
                                         {"SearchSourceLines", "false"}, {"SearchSource", "cat/Teile"},
                                         {"SearchedParts", "6"},         {"PartsWithMatches", "5"}};
-  EXPECT_EQ(properties, expected);
+  EXPECT_EQ(storedProperties(folder), expected);
   EXPECT_EQ(QProcess::execute("xmllint", {"--noout", xmlPath}), 0);
 
   // Six searched; A, B, C, W's line 1, V's line 1 and W's line 2 take part in a pair.
@@ -193,7 +177,7 @@ TEST_F(duplicateReportTest, GenerateStoresTheReportAndOpensItsViewer) {
   EXPECT_EQ(summary.texts("#summary_searched"), QStringList{"6"});
   EXPECT_EQ(summary.texts("#summary_candidates"), QStringList{"6"});
 
-  viewerTests::expectOneViewerOn(QDir(folder).filePath("index.html"));
+  expectOneViewerOn(folder);
 }
 
 TEST_F(duplicateReportTest, TheGroupsOfTheSearch) {
@@ -327,7 +311,7 @@ TEST_F(duplicateReportTest, RunsWithoutResultsShowTheMessageAndStoreNothing) {
     EXPECT_TRUE(shown[0].endsWith("text=" + noResults)) << shown[0].toStdString();
     EXPECT_EQ(searches().size(), c.searched);
     EXPECT_TRUE(storedReports().isEmpty());
-    EXPECT_TRUE(viewerTests::shownViewers().isEmpty());
+    EXPECT_TRUE(openViewers().isEmpty());
   }
 }
 
@@ -350,7 +334,7 @@ TEST_F(duplicateReportTest, ACancelStoresNothingAndSaysNothing) {
   }
   EXPECT_EQ(shownMessages(), QStringList());
   EXPECT_TRUE(storedReports().isEmpty());
-  EXPECT_TRUE(viewerTests::shownViewers().isEmpty());
+  EXPECT_TRUE(openViewers().isEmpty());
 }
 
 TEST_F(duplicateReportTest, CreateReportAnswersThePathAndTheProgressShowsItsTwoPhases) {
@@ -373,7 +357,7 @@ TEST_F(duplicateReportTest, CreateReportAnswersThePathAndTheProgressShowsItsTwoP
   ASSERT_EQ(storedReports().size(), 1);
   EXPECT_TRUE(path.toQString().endsWith("/index.html")) << path.toQString().toStdString();
   EXPECT_TRUE(QFile::exists(path.toQString()));
-  EXPECT_TRUE(viewerTests::shownViewers().isEmpty());
+  EXPECT_TRUE(openViewers().isEmpty());
 }
 
 TEST_F(duplicateReportTest, TheReportTypeInTheManagersTable) {

@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QTreeView>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -20,23 +19,23 @@
 #include "quilcore/PConfig.h"
 #include "quilcore/PTranslateManager.h"
 #include "reportPagesTestSupport.h"
+#include "reportRunTestSupport.h"
 #include "search/MakeOrBuySearchC.h"
 #include "search/ReportGeneratorC.h"
 #include "search/dlgSearchOptionsC.h"
 #include "searchTestSupport.h"
 #include "viewer/dlgSearchResultsC.h"
-#include "viewerTestSupport.h"
 
 namespace {
 
 using reportPages::itemP;
 using reportPages::loadedPageC;
 using reportPages::shownMessages;
+using reportRuns::closeViewers;
+using reportRuns::expectOneViewerOn;
+using reportRuns::openViewers;
 using searchTests::describe;
 using searchTests::nodeOf;
-using viewerTests::closeViewers;
-using viewerTests::expectOneViewerOn;
-using viewerTests::shownViewers;
 
 const std::string catalog = std::string(QUIL_SOURCE_DIR) + "/reports/tests/data/makeorbuy/makeorbuy.catalog";
 const QString noResults = "PMessage mode=0x0 answer=1 text=Ihre Suche hat keine Ergebnisse geliefert!";
@@ -147,12 +146,7 @@ ModalDriver::answerF acceptWith(shownS& shown, int threshold = 90, lineChoiceE l
     shown.lineToolTip = currentLine->toolTip();
     shown.selectedDir = child<QRadioButton>(modal, "rbSelectedDir")->isEnabled();
     if (auto* journaled = dynamic_cast<journalDialogC*>(modal)) shown.dataPath = journaled->dataPath();
-    // The supplier catalog, a top entry of the folder tree.
-    auto* view = child<QTreeView>(modal, "treeView");
-    const QModelIndexList found =
-        view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, "Lieferant", 1, Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1);
-    view->selectionModel()->select(found[0], QItemSelectionModel::Select);
+    chooseCatalogs(modal, {"Lieferant"});
     ASSERT_EQ(static_cast<dlgSearchOptionsC*>(modal)->getSelectedFolders().size(), 1);
     child<QSpinBox>(modal, "sbThreshold")->setValue(threshold);
     if (line != lineChoiceE::keep) currentLine->click();
@@ -240,7 +234,7 @@ TEST_F(makeOrBuyReportTest, GenerateStoresTheReportWithItsSummaryAndOpensItsView
   EXPECT_EQ(summary.texts("#summary_searched"), QStringList{"3"});
   EXPECT_EQ(summary.texts("#summary_found"), QStringList{"2"});
 
-  expectOneViewerOn(folder.filePath("index.html"));
+  expectOneViewerOn(folder.path());
   EXPECT_EQ(askedClasses_.value(askedClasses_.size() - 1), "MakeOrBuy");
 }
 
@@ -326,7 +320,7 @@ TEST_F(makeOrBuyReportTest, TheHostsSelectionReachesTheDialogAndTheRun) {
     EXPECT_EQ(journal.liveDialogs, 0);
     EXPECT_EQ(journal.collectors, 1);
     EXPECT_EQ(shownMessages(), c.samples.isEmpty() ? QStringList{noResults} : QStringList());
-    EXPECT_EQ(shownViewers().size(), c.samples.isEmpty() ? 0 : 1);
+    EXPECT_EQ(openViewers().size(), c.samples.isEmpty() ? 0 : 1);
     closeViewers();
   }
 }
@@ -363,7 +357,7 @@ TEST_F(makeOrBuyReportTest, ARunWithoutReportOpensNoViewer) {
     EXPECT_EQ(searchTests::searchJournal().isEmpty(), !c.accepted);
     EXPECT_EQ(shownMessages(), c.accepted ? QStringList({noResults, noResults}) : QStringList());
     EXPECT_EQ(reportFolders("MakeOrBuy"), QStringList());
-    EXPECT_TRUE(shownViewers().isEmpty());
+    EXPECT_TRUE(openViewers().isEmpty());
   }
 }
 
@@ -397,7 +391,7 @@ TEST_F(makeOrBuyReportTest, ADerivedReportTypesClassNamesItsSettingsItsReportAnd
   ReportDataC stored(PString(folder.filePath("Report.xml")));
   stored.readReportXml();
   EXPECT_EQ(stored.getProperty("ReportClass"), QVariant("SupplierSearch"));
-  expectOneViewerOn(folder.filePath("index.html"));
+  expectOneViewerOn(folder.path());
   // The page writer's and the viewer's, which comes last.
   EXPECT_EQ(askedClasses_.value(askedClasses_.size() - 1), "SupplierSearch");
   EXPECT_FALSE(askedClasses_.contains("MakeOrBuy"));

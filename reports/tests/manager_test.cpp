@@ -1,8 +1,10 @@
-// The report manager's paths of the per-user store and its registry of report types.
+// The report manager's paths of the per-user store and its registry of the six report types.
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <iterator>
 
+#include "manager/ReportGeneratorI.h"
 #include "manager/ReportManagerC.h"
 #include "reportTestSupport.h"
 
@@ -59,6 +61,41 @@ TEST_F(reportManagerTest, EveryListingGivesNewGeneratorsInTheTablesOrder) {
     const PRefPtr<ReportGeneratorI> byId = manager_.getReportGenerator(first[i]->getClassId());
     ASSERT_TRUE(byId);
     EXPECT_NE(byId.data(), first[i].data());
+  }
+}
+
+TEST_F(reportManagerTest, TheSixReportTypesAnswerTheirNamesIdsGroupsFlagsAndInterfaces) {
+  // Without a chosen language the source texts come back.
+  const struct {
+    const char* classId;
+    const char* displayName;
+    const char* group;
+    bool hostFlag;
+    bool summaryProvider;
+    bool pageController;
+  } expected[] = {
+      {"MakeOrBuy", "Make-or-Buy Report", "Vendrium", true, true, false},
+      {"Duplicates", "Dubletten Report", "", true, true, false},
+      {"SupplierSearch", "Lieferanten finden", "Vendrium", true, true, false},
+      {"CostMockup", "Cost Mockup", "Vendrium", true, true, true},
+      {"SupplierBranch", "Lieferantenstandorte", "Vendrium", true, false, true},
+      {"Kanban", "Kanban Report", "Vendrium", false, true, true},
+  };
+  const QList<PRefPtr<ReportGeneratorI>> listed = manager_.getReportGenerators();
+  ASSERT_EQ(listed.size(), int(std::size(expected)));
+  for (int i = 0; i < listed.size(); ++i) {
+    const auto& e = expected[i];
+    for (const PRefPtr<ReportGeneratorI>& generator : {listed[i], manager_.getReportGenerator(e.classId)}) {
+      ASSERT_TRUE(generator) << e.classId;
+      EXPECT_EQ(generator->getClassId().toQString(), e.classId);
+      EXPECT_EQ(generator->getDisplayName().toQString(), e.displayName) << e.classId;
+      EXPECT_EQ(generator->getGroup().toQString(), e.group) << e.classId;
+      EXPECT_EQ(generator->getHostFlag(), e.hostFlag) << e.classId;
+      EXPECT_EQ(dynamic_cast<SummaryGeneratorProviderI*>(generator.data()) != nullptr, e.summaryProvider)
+          << e.classId;
+      EXPECT_EQ(dynamic_cast<HtmlReportControllerI*>(generator.data()) != nullptr, e.pageController)
+          << e.classId;
+    }
   }
 }
 

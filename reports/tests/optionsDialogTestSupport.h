@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStringList>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include "manager/ReportVariableC.h"
@@ -28,6 +29,19 @@ T* child(QWidget* dialog, const char* name) {
 inline void clickOk(QWidget* dialog) {
   if (auto* box = dialog->findChild<QDialogButtonBox*>("buttonBox"))
     box->button(QDialogButtonBox::Ok)->click();
+}
+
+// Chooses the top entries of the dialog's folder tree (by default "treeView") with these names, in
+// addition to those chosen.
+inline void chooseCatalogs(QWidget* dialog, const QStringList& names, const char* tree = "treeView") {
+  auto* view = child<QTreeView>(dialog, tree);
+  if (!view) return;
+  for (const QString& name : names) {
+    const QModelIndexList found =
+        view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly);
+    EXPECT_EQ(found.size(), 1) << name.toStdString();
+    if (!found.isEmpty()) view->selectionModel()->select(found[0], QItemSelectionModel::Select);
+  }
 }
 
 // The two numbers of a search as the forms give them: the threshold from 0 to 100 at 90 and the

@@ -77,7 +77,9 @@ QStringList resourceFiles() {
         << ":/forms/dlgSearchOptions.ui"
         << ":/forms/dlgSearchResults.ui"
         << ":/forms/dlgDuplicateOptions.ui"
-        << ":/forms/dlgReportList.ui";
+        << ":/forms/dlgReportList.ui"
+        << ":/forms/dlgSupplierBranchOptions.ui"
+        << ":/forms/dlgKanbanOptions.ui";
   for (const char* code : {"de", "cz", "es", "en", "fr", "zh", "ru", "it", "ja", "ko", "pl", "pt"}) {
     files << QString(":/translations/reportkit_%1.qm").arg(QLatin1String(code));
   }

@@ -32,6 +32,30 @@
         <translation>Create Make or Buy Report</translation>
     </message>
     <message>
+        <source>Sie müssen die By-Country Klassifikation installiert haben, um die Lieferantenstandorte-Berichte erstellen zu können!</source>
+        <translation>You must have installed the by-country classification to create supplier branches reports!</translation>
+    </message>
+    <message>
+        <source>Lieferantensuche</source>
+        <translation>Supplier Search</translation>
+    </message>
+    <message>
+        <source>Lieferantensuche erstellen</source>
+        <translation>Create Supplier Search</translation>
+    </message>
+    <message>
+        <source>Cost Mockup</source>
+        <translation>Cost Mockup</translation>
+    </message>
+    <message>
+        <source>Cost Mockup Report</source>
+        <translation>Cost Mockup Report</translation>
+    </message>
+    <message>
+        <source>Cost Mockup Report erstellen</source>
+        <translation>Create Cost Mockup Report</translation>
+    </message>
+    <message>
         <source>Ihre Suche hat keine Ergebnisse geliefert!</source>
         <translation>Your search returned no results!</translation>
     </message>
@@ -158,8 +182,6 @@
         <translation>Delete Report</translation>
     </message>
     <message>
-    </message>
-    <message>
         <source>Suche wird durchgeführt</source>
         <translation>Searching</translation>
     </message>
@@ -168,7 +190,16 @@
         <translation>Generating report</translation>
     </message>
     <message>
-        <translation>Generating the report</translation>
+        <source>Kanban Report</source>
+        <translation>Kanban Report</translation>
+    </message>
+    <message>
+        <source>Für die Kanban Suche müssen Sie mit dem ERP System verbunden sein!</source>
+        <translation>For the kanban search you must be connected to the ERP system!</translation>
+    </message>
+    <message>
+        <source>Die Daten des Lieferanten konnten nicht gelesen werden!</source>
+        <translation>The supplier's data could not be read!</translation>
     </message>
 </context>
 </TS>

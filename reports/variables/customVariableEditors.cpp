@@ -51,9 +51,10 @@ ErpVariablesItemDelegate::entriesT readSearchVariables(const PString& searchPath
   return variables;
 }
 
-// The named fields of the catalog's ERP link, none without a link.
-ErpVariablesItemDelegate::entriesT readErpFields() {
-  ErpVariablesItemDelegate::entriesT fields;
+}  // namespace
+
+QList<QPair<QString, QString>> catalogErpFields() {
+  QList<QPair<QString, QString>> fields;
   const mzComObjPtrT<prxLinkDbIfaceC> link = IndexTreeC::instance()->getLinkDbIface();
   const PLinkDbFieldInfoListC* list = link ? link->getMainModule()->getLinkDbFields() : nullptr;
   for (int i = 0; list && i < list->count(); ++i) {
@@ -63,8 +64,6 @@ ErpVariablesItemDelegate::entriesT readErpFields() {
   }
   return fields;
 }
-
-}  // namespace
 
 QString reportkitText(const char* source) {
   return PString::translate(PString(source), PString("reportkit")).toQString();
@@ -121,7 +120,7 @@ void VariableTypeItemDelegate::setModelData(QWidget* editor, QAbstractItemModel*
 
 ErpVariablesItemDelegate::ErpVariablesItemDelegate(const PString& searchPath, QObject* parent)
     : BiggerStyledItemDelegate(parent),
-      erpFields_(readErpFields()),
+      erpFields_(catalogErpFields()),
       searchVariables_(readSearchVariables(searchPath)) {}
 
 QWidget* ErpVariablesItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,

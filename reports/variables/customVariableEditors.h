@@ -20,6 +20,10 @@ QString reportkitText(const char* source);
 // translated; empty for any other source.
 QString variableTypeName(const QString& source);
 
+// The named fields of the catalog's ERP link (name, description), in the link's order; none
+// without a link.
+QList<QPair<QString, QString>> catalogErpFields();
+
 // The columns of the variables list.
 enum customVariableColumnE {
   variableTypeColumn = 0,

@@ -77,7 +77,12 @@ IndexTreeNodeListC IndexTreeC::findNodesByClassId(const QString& classification,
 IndexTreeNodeC* IndexTreeC::findNode(const QString& text, SearchMethod method) const {
   const auto& map = method == searchByClassTreeName ? byClassTree_ : byPath_;
   const auto found = map.find(catalogKey(text));
-  return found == map.end() ? nullptr : found->second;
+  if (found != map.end()) return found->second;
+  // A class system of the settings stands outside the tree under "cls/<name>".
+  if (method == searchByTreePath)
+    if (const IndexTreeClassSystemSettingsC* settings = getClassSystemSettings(PString(text)))
+      return settings->getSystemNode();
+  return nullptr;
 }
 
 bool IndexTreeC::splitBasePathToClassificationAndItemPath(const QString& basePath, QString& classification,

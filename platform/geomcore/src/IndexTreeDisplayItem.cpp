@@ -15,10 +15,34 @@ QString iconOf(const IndexTreeNodeC& node) {
 
 }  // namespace
 
-QString DisplayIndexC::text() const {
+QString DisplayIndexC::textOf(const QVariant* keys, int count) {
   QString result;
-  for (const QVariant& key : keys_)
-    result += QString::fromLatin1(key.typeName()) + ':' + key.toString() + '\x1f';
+  result.reserve(16 * count);
+  for (int n = 0; n < count; ++n) {
+    const QVariant& key = keys[n];
+    // The common keys, integers and texts, without the temporaries of the general form.
+    if (key.userType() == QMetaType::Int) {
+      result += QLatin1String("int:");
+      char digits[16];
+      int at = sizeof digits;
+      const int value = key.toInt();
+      unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+      do {
+        digits[--at] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+      } while (magnitude != 0);
+      if (value < 0) digits[--at] = '-';
+      result += QLatin1String(digits + at, static_cast<int>(sizeof digits) - at);
+    } else if (key.userType() == QMetaType::QString) {
+      result += QLatin1String("QString:");
+      result += key.toString();
+    } else {
+      result += QLatin1String(key.typeName());
+      result += QLatin1Char(':');
+      result += key.toString();
+    }
+    result += QLatin1Char('\x1f');
+  }
   return result;
 }
 
@@ -51,6 +75,17 @@ QVariant IndexTreeDisplayItemBaseC::getValue(const PRefPtr<DisplayIndexC>& index
   if (index.isNull()) return QVariant();
   const QVariant shown = getDisplayValue(index);
   return shown.isValid() ? shown : ownValue(*index);
+}
+
+int IndexTreeDisplayItemBaseC::getLineId() const {
+  // One index for every read: the line id is read for every search result and source.
+  static const PRefPtr<DisplayIndexC> lineIndex(new DisplayIndexC(48));
+  return getValue(lineIndex).toInt();
+}
+
+int IndexTreeDisplayItemBaseC::getLineIdLow() const {
+  static const PRefPtr<DisplayIndexC> subLineIndex(new DisplayIndexC(49));
+  return getValue(subLineIndex).toInt();
 }
 
 void IndexTreeDisplayItemBaseC::setValue(const PRefPtr<DisplayIndexC>& index, const QVariant& value) {

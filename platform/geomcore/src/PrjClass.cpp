@@ -2,12 +2,16 @@
 #include "geomcore/PrjClass.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "geomcore/IndexTreeNodeC.h"
+#include "geomcore/geomcoreCatalog.h"
 #include "prjClassRead.h"
 #include "treeApi.h"
 
 namespace {
+
+std::atomic<long long> prjFileReads{0};
 
 QString fromUtf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
@@ -111,7 +115,10 @@ const PrjClassClassSys* PrjClassClassList::Item(int n) const {
   return n >= 0 && n < Count() ? &systems_[static_cast<size_t>(n)] : nullptr;
 }
 
+long long geomcorePrjFileReads() { return prjFileReads.load(); }
+
 bool PrjFile::Load(const PString& path) {
+  ++prjFileReads;
   const std::string file = path.toQString().toUtf8().toStdString();
   IMetaTreeApi& api = geomcoreTreeApi();
   PrjClassClassList read;
@@ -149,6 +156,7 @@ bool PrjClass::ScanClassSystem(const PrjFile& file) {
 
 IndexTreeClassSystemSettingsC::~IndexTreeClassSystemSettingsC() {
   for (IndexTreeNodeC* node : nodes_) node->release();
+  if (system_) system_->release();
 }
 
 IndexTreeNodeC* IndexTreeClassSystemSettingsC::findNode(const PString& name) const {

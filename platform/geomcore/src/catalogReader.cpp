@@ -72,7 +72,7 @@ constexpr std::array<fieldS, fieldCount> fields = {{{"NAME", false, false},
                                                     {"HIDDEN", false, true},
                                                     {"QUILTAB", false, true},
                                                     {"PRJCLASS", false, false},
-                                                    {"ERPSTATE", false, true},
+                                                    {"ERPSTATE", false, false},
                                                     {"GEOMINDEX", false, false},
                                                     {"GEOM", false, true}}};
 
@@ -174,7 +174,10 @@ class catalogReaderC : treeWalkerC {
     if (!node->classification_.isEmpty())
       index_.byClassId_[catalogClassKey(node->classification_, node->classId_)].push_back(node);
     if (given[fDesc]) readDescriptions(given[fDesc], *node, named);
-    if (given[fData]) node->dataPath_ = resolved(text(given[fData], named));
+    if (given[fData]) {
+      node->relDataPath_ = fromUtf8(text(given[fData], named));
+      node->dataPath_ = resolved(text(given[fData], named));
+    }
     if (given[fPreview]) node->previewPath_ = resolved(text(given[fPreview], named));
     if (kind == IndexTreeNodeC::kindProject && !node->dataPath_.isEmpty())
       index_.byDataPath_.emplace(catalogKey(node->dataPath_), node);
@@ -281,8 +284,8 @@ class catalogReaderC : treeWalkerC {
     }
   }
 
-  // CLASSSETTINGS( NAME(text) CLASS( NAME(text) DESC(...) ) ... ): a class system's classes as
-  // nodes of their own.
+  // CLASSSETTINGS( NAME(text) CLASS( NAME(text) DESC(...) PREVIEW(path) ) ... ): a class system's
+  // classes as nodes of their own, the children of the system's node "cls/<name>".
   void readClassSettings(metaTreePtrT element) {
     const std::string where = "CATROOT: CLASSSETTINGS " + std::to_string(index_.classSettings_.size() + 1);
     auto settings = std::make_unique<IndexTreeClassSystemSettingsC>();
@@ -301,13 +304,25 @@ class catalogReaderC : treeWalkerC {
       settings->nodes_.push_back(node);
       node->kind_ = IndexTreeNodeC::kindClass;
       const std::vector<metaTreePtrT> parts =
-          keyedChildren(child, {"NAME", "DESC"}, named, "is no NAME and no DESC");
+          keyedChildren(child, {"NAME", "DESC", "PREVIEW"}, named, "is no NAME, DESC or PREVIEW");
       if (parts[0]) node->name_ = fromUtf8(text(parts[0], named));
       if (parts[1]) readDescriptions(parts[1], *node, named);
+      if (parts[2]) node->previewPath_ = resolved(text(parts[2], named));
       if (node->name_.isEmpty()) refuse(named + ": NAME is missing or empty");
     }
     if (name.isEmpty()) refuse(where + ": NAME is missing or empty");
-    for (IndexTreeNodeC* node : settings->nodes_) node->basePath_ = "cls/" + name + "/" + node->name_;
+    IndexTreeNodeC* system = new IndexTreeNodeC();
+    system->addRef();  // the settings' reference
+    settings->system_ = system;
+    system->kind_ = IndexTreeNodeC::kindClass;
+    system->name_ = name;
+    system->basePath_ = "cls/" + name;
+    for (IndexTreeNodeC* node : settings->nodes_) {
+      node->basePath_ = system->basePath_ + "/" + node->name_;
+      node->classId_ = node->name_;
+      node->parent_ = system;
+      system->children_->append(node);
+    }
     for (const auto& other : index_.classSettings_)
       if (other.first == name) refuse(where + ": the class system \"" + utf8(name) + "\" is given twice");
     index_.classSettings_.emplace_back(name, std::move(settings));

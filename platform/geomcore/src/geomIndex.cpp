@@ -106,18 +106,63 @@ geomSampleT geomFileSample(const geomIndexDataC& data, const std::string& path) 
   return sample;
 }
 
-std::vector<double> geomTemplateVector(const geomSampleT& sample, const std::vector<int>& algos) {
+bool geomTemplateAppend(const geomSampleT& sample, const std::vector<int>& algos,
+                        std::vector<double>& values) {
   size_t size = 0;
   for (const int algo : algos) {
-    if (static_cast<size_t>(algo) >= sample.size() || sample[static_cast<size_t>(algo)].empty()) return {};
+    if (static_cast<size_t>(algo) >= sample.size() || sample[static_cast<size_t>(algo)].empty()) return false;
     size += sample[static_cast<size_t>(algo)].size();
   }
-  std::vector<double> values;
-  values.reserve(size);
+  if (values.capacity() < values.size() + size)  // grown as insert grows it, not to the exact size
+    values.reserve(std::max(values.size() + size, 2 * values.capacity()));
   for (const int algo : algos) {
     const std::vector<double>& part = sample[static_cast<size_t>(algo)];
     values.insert(values.end(), part.begin(), part.end());
   }
+  return true;
+}
+
+bool geomPathTableC::add(std::u16string_view path, const pathS& value) {
+  if (2 * (entries_.size() + 1) > slots_.size()) grow();
+  const size_t hash = catalogKeyHashS{}(path);
+  const size_t slot = slotOf(path, hash);
+  if (slots_[slot] != 0) return false;
+  entries_.push_back(entryS{hash, paths_.size(), path.size(), value});
+  paths_.append(path);
+  slots_[slot] = static_cast<uint32_t>(entries_.size());
+  return true;
+}
+
+const geomPathTableC::pathS* geomPathTableC::find(std::u16string_view path) const {
+  if (slots_.empty()) return nullptr;
+  const uint32_t at = slots_[slotOf(path, catalogKeyHashS{}(path))];
+  return at != 0 ? &entries_[at - 1].value : nullptr;
+}
+
+size_t geomPathTableC::slotOf(std::u16string_view path, size_t hash) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const uint32_t at = slots_[slot];
+    if (at == 0) return slot;
+    const entryS& entry = entries_[at - 1];
+    if (entry.hash == hash && std::u16string_view(paths_).substr(entry.begin, entry.length) == path)
+      return slot;
+  }
+}
+
+void geomPathTableC::grow() {
+  slots_.assign(std::max<size_t>(64, 2 * slots_.size()), 0);
+  const size_t mask = slots_.size() - 1;
+  for (size_t n = 0; n < entries_.size(); ++n) {
+    size_t slot = entries_[n].hash & mask;
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = static_cast<uint32_t>(n + 1);
+  }
+}
+
+std::vector<double> geomTemplateVector(const geomSampleT& sample, const std::vector<int>& algos) {
+  std::vector<double> values;
+  geomTemplateAppend(sample, algos, values);
   return values;
 }
 

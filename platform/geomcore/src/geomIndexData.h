@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -27,17 +29,46 @@ struct geomProjectS {
   std::vector<geomSampleLineS> lines;
 };
 
+// The first project with samples of each resolved data path, with its samples. A search looks
+// one up per source, the sources in tree order: the paths and entries lie one after the other in
+// the order they were added (the reading order), and an open table of the paths' hashes finds
+// them, so that such lookups read the paths nearly in order.
+class geomPathTableC {
+ public:
+  struct pathS {
+    const IndexTreeNodeC* node;
+    const geomProjectS* project;
+  };
+
+  // Adds the path's entry unless the path has one; whether it was added.
+  bool add(std::u16string_view path, const pathS& value);
+  // The path's entry, null when it has none; valid until the next add.
+  const pathS* find(std::u16string_view path) const;
+  size_t size() const { return entries_.size(); }
+
+ private:
+  struct entryS {
+    size_t hash;
+    size_t begin;  // of the path in paths_
+    size_t length;
+    pathS value;
+  };
+  // The slot of the path: its entry's, or the empty one where it would go.
+  size_t slotOf(std::u16string_view path, size_t hash) const;
+  void grow();
+
+  std::u16string paths_;
+  std::vector<entryS> entries_;
+  std::vector<uint32_t> slots_;  // entry + 1, 0 empty; a power of two in size, at most half full
+};
+
 class geomIndexDataC {
  public:
   std::vector<PRefPtr<GeomIndexAlgoC>> algos;
   PRefPtr<GeomIndexSettingsC> settings{new GeomIndexSettingsC()};
   std::unordered_map<const IndexTreeNodeC*, geomProjectS> projects;
-  // The first project with samples of each resolved data path, with its samples.
-  struct pathS {
-    const IndexTreeNodeC* node;
-    const geomProjectS* project;
-  };
-  std::unordered_map<std::u16string, pathS, catalogKeyHashS, std::equal_to<>> byDataPath;
+  using pathS = geomPathTableC::pathS;
+  geomPathTableC byDataPath;
 
   // The position of an algorithm; -1 when there is none of the id.
   int algoIndex(const PString& id) const;
@@ -47,6 +78,9 @@ class geomIndexDataC {
 // A sample's vector for a template's algorithms (their positions), one after the other; empty
 // when the sample lacks one of them.
 std::vector<double> geomTemplateVector(const geomSampleT& sample, const std::vector<int>& algos);
+// The same vector appended to values; false (values unchanged) when the sample lacks an algorithm.
+bool geomTemplateAppend(const geomSampleT& sample, const std::vector<int>& algos,
+                        std::vector<double>& values);
 // The positions of a template's algorithms.
 std::vector<int> geomTemplateAlgos(const geomIndexDataC& data, const GeomSearchTemplateC& searchTemplate);
 

@@ -87,7 +87,7 @@ class geomReaderC : treeWalkerC {
       }
     }
     const geomProjectS& kept = data_.projects.emplace(node, std::move(project)).first->second;
-    data_.byDataPath.emplace(catalogKey(node->getResolvedDataPath()), geomIndexDataC::pathS{node, &kept});
+    data_.byDataPath.add(catalogKeyView(node->getResolvedDataPath()), geomIndexDataC::pathS{node, &kept});
   }
 
  private:

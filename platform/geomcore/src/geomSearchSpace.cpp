@@ -177,10 +177,10 @@ geomSearchSpaceC::geomSearchSpaceC(const IndexTreeC& tree, const geomIndexDataC&
     if (!project || !below(node)) continue;
     bool any = false;
     const auto add = [&](const geomSampleT& sample, int lineId, int lineSubId) {
-      const std::vector<double> values = geomTemplateVector(sample, algos);
-      if (values.empty()) return;
+      const size_t was = coords.size();
+      if (!geomTemplateAppend(sample, algos, coords)) return;
+      if (coords.size() == was) return;  // a template without algorithms: an empty vector
       entries_.push_back(entryS{node, lineId, lineSubId, rank});
-      coords.insert(coords.end(), values.begin(), values.end());
       any = true;
     };
     add(project->own, -1, 0);

@@ -165,19 +165,19 @@ prxGeomSampleDataC* prxIndexGeomSearchC::sampleOf(const PString& samplePath, int
   const IndexTreeC* tree = owner_->getIndexTree();
   const geomIndexDataC* data = tree ? tree->geomIndexData() : nullptr;
   if (!data) return nullptr;
-  const PRefPtr<GeomSearchTemplateC> found = data->settings->getSearchTemplate(template_);
-  if (found.isNull()) return nullptr;
+  const std::vector<int>* found = owner_->templateAlgos(template_);
+  if (!found) return nullptr;
+  const std::vector<int>& algos = *found;
   const QString path = samplePath.toQString();
-  const std::vector<int> algos = geomTemplateAlgos(*data, *found);
-  const auto part = data->byDataPath.find(catalogKeyView(path));
-  if (part == data->byDataPath.end()) {
+  const geomIndexDataC::pathS* part = data->byDataPath.find(catalogKeyView(path));
+  if (!part) {
     // A file the index does not hold: its own sample, from its neutral-model tree (SEARCH.md).
     if (lineId >= 0 || tree->findProjectByDataPath(path)) return nullptr;
     std::vector<double> values = geomTemplateVector(geomFileSample(*data, path.toStdString()), algos);
     if (values.empty()) return nullptr;
     return new prxGeomSampleDataC(nullptr, -1, template_, std::move(values), samplePath);
   }
-  const geomProjectS* project = part->second.project;
+  const geomProjectS* project = part->project;
   std::vector<double> values;
   int source = -1;
   if (lineId < 0) values = geomTemplateVector(project->own, algos);
@@ -188,7 +188,7 @@ prxGeomSampleDataC* prxIndexGeomSearchC::sampleOf(const PString& samplePath, int
     source = line.lineId;
   }
   if (values.empty()) return nullptr;
-  return new prxGeomSampleDataC(const_cast<IndexTreeNodeC*>(part->second.node), source, template_,
+  return new prxGeomSampleDataC(const_cast<IndexTreeNodeC*>(part->node), source, template_,
                                 std::move(values));
 }
 
@@ -243,17 +243,29 @@ proxyObjectC* prxIndexSearchC::AddSearchObject(const PString& kind) {
 const geomSearchSpaceC* prxIndexSearchC::searchSpace(const PString& templateName) {
   for (const auto& [name, space] : spaces_)
     if (name == templateName) return space.get();
-  const geomIndexDataC* data = tree_ ? tree_->geomIndexData() : nullptr;
-  if (!data) return nullptr;
-  const PRefPtr<GeomSearchTemplateC> found = data->settings->getSearchTemplate(templateName);
-  if (found.isNull()) return nullptr;
+  const std::vector<int>* algos = templateAlgos(templateName);
+  if (!algos) return nullptr;
   std::vector<const IndexTreeNodeC*> roots;
   for (const PString& folder : folders_)
     if (const IndexTreeNodeC* node = tree_->findNode(folder.toQString())) roots.push_back(node);
-  spaces_.emplace_back(
-      templateName, std::make_unique<geomSearchSpaceC>(*tree_, *data, geomTemplateAlgos(*data, *found), roots,
-                                                       !folders_.isEmpty()));
+  spaces_.emplace_back(templateName, std::make_unique<geomSearchSpaceC>(*tree_, *tree_->geomIndexData(),
+                                                                        *algos, roots, !folders_.isEmpty()));
   return spaces_.back().second.get();
+}
+
+const std::vector<int>* prxIndexSearchC::templateAlgos(const PString& templateName) {
+  const geomIndexDataC* data = tree_ ? tree_->geomIndexData() : nullptr;
+  if (!data) return nullptr;
+  if (algosIndex_ != data) {
+    algos_.clear();
+    algosIndex_ = data;
+  }
+  for (const auto& [name, positions] : algos_)
+    if (name == templateName) return &positions;
+  const PRefPtr<GeomSearchTemplateC> found = data->settings->getSearchTemplate(templateName);
+  if (found.isNull()) return nullptr;
+  algos_.emplace_back(templateName, geomTemplateAlgos(*data, *found));
+  return &algos_.back().second;
 }
 
 proxyObjectC* prxIndexSearchC::addText(const mzComStringC& kind) { return AddSearchObject(textOf(kind)); }

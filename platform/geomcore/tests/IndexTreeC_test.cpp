@@ -131,6 +131,7 @@ TEST(catalogIndex, NodesGiveTheirFields) {
   EXPECT_EQ(screw->getShortDesc("en"), "Socket screw M6");
   EXPECT_EQ(screw->getShortDesc("fr"), "");
   EXPECT_EQ(screw->getResolvedDataPath(), folder + "parts/DIN912-M6.stl");
+  EXPECT_EQ(screw->getRelDataPath(), "parts/DIN912-M6.stl");
   EXPECT_EQ(screw->getResolvedDirectory(), folder + "parts");
   EXPECT_EQ(screw->getPreviewPath(), folder + "previews/DIN912-M6.png");
   EXPECT_EQ(screw->getQuilTabPath(), folder + "tables/DIN912.tab");
@@ -159,6 +160,26 @@ TEST(catalogIndex, NodesGiveTheirFields) {
   const IndexTreeNodeC* screws = index->findNode("cat/Normteile/Schrauben");
   ASSERT_NE(screws, nullptr);
   EXPECT_EQ(screws->getResolvedDirectory(), folder + "parts/schrauben");
+  EXPECT_EQ(screws->getErpState(), 0);
+}
+
+TEST(catalogIndex, AnyNodeMayHaveAnErpState) {
+  const std::unique_ptr<IndexTreeC> index = geomcoreReadCatalogText(
+      R"(CATROOT( NAME("cat") ERPSTATE(4) CATALOG( NAME("A") CLASSIFICATION("A") ERPSTATE(3)
+           FOLDER( NAME("F") ERPSTATE(2) DATA("/abs/f") PROJECT( NAME("p") ERPSTATE(1) ) ) ) ))",
+      "/data");
+  ASSERT_EQ(index->getMessage(), "");
+  const struct {
+    const char* path;
+    int state;
+  } nodes[] = {{"cat", 4}, {"cat/A", 3}, {"cat/A/F", 2}, {"cat/A/F/p", 1}};
+  for (const auto& n : nodes) {
+    const IndexTreeNodeC* node = index->findNode(n.path);
+    ASSERT_NE(node, nullptr) << n.path;
+    EXPECT_EQ(node->getErpState(), n.state) << n.path;
+  }
+  EXPECT_EQ(index->findNode("cat/A/F")->getRelDataPath(), "/abs/f");
+  EXPECT_EQ(index->findNode("cat/A/F/p")->getRelDataPath(), "");
 }
 
 TEST(catalogIndex, InstanceReadsTheFixtureTheEnvironmentNames) {

@@ -15,6 +15,42 @@ namespace {
 PRefPtr<DisplayIndexC> key(int k0) { return PRefPtr<DisplayIndexC>(new DisplayIndexC(k0)); }
 PRefPtr<DisplayIndexC> key(int k0, int k1) { return PRefPtr<DisplayIndexC>(new DisplayIndexC(k0, k1)); }
 
+TEST(catalogDisplayItem, AnIndexTextNamesEachKeysTypeAndText) {
+  const struct {
+    PRefPtr<DisplayIndexC> index;
+    QString text;
+  } cases[] = {
+      {key(48), "int:48\x1f"},
+      {key(0), "int:0\x1f"},
+      {key(-7), "int:-7\x1f"},
+      {key(2147483647), "int:2147483647\x1f"},
+      {key(-2147483647 - 1), "int:-2147483648\x1f"},
+      {key(16, 2), "int:16\x1fint:2\x1f"},
+      {PRefPtr<DisplayIndexC>(new DisplayIndexC(QString("SUMMARY_CLUSTER"))), "QString:SUMMARY_CLUSTER\x1f"},
+      {PRefPtr<DisplayIndexC>(new DisplayIndexC(QVariant(QString("48")))), "QString:48\x1f"},
+      {PRefPtr<DisplayIndexC>(new DisplayIndexC(QVariant(1.5), QVariant(true), QVariant(7))),
+       "double:1.5\x1f"
+       "bool:true\x1f"
+       "int:7\x1f"},
+      {PRefPtr<DisplayIndexC>(new DisplayIndexC(QVariant(qlonglong(48)))), "qlonglong:48\x1f"},
+      {PRefPtr<DisplayIndexC>(new DisplayIndexC(QVariant())), ":\x1f"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.index->text(), c.text) << c.text.toStdString();
+    EXPECT_EQ(c.index->getKey(c.index->keyCount()), QVariant()) << c.text.toStdString();
+  }
+  EXPECT_EQ(key(16, 2)->keyCount(), 2);
+  EXPECT_EQ(key(16, 2)->getKey(1), QVariant(2));
+  EXPECT_TRUE(key(16, 2)->is(16, 2));
+  EXPECT_FALSE(key(16, 2)->is(16));
+  // An integer key and a text key of the same digits are two values of an item.
+  const PRefPtr<IndexTreeDisplayItemI> item(new IndexTreeDisplayItemCustomC());
+  item->setValue(key(48), QVariant(1));
+  item->setValue(PRefPtr<DisplayIndexC>(new DisplayIndexC(QString("48"))), QVariant(2));
+  EXPECT_EQ(item->getValue(key(48)).toInt(), 1);
+  EXPECT_EQ(item->getLineId(), 1);
+}
+
 TEST(catalogDisplayItem, NodeItemsAnswerTheNodesValues) {
   const std::unique_ptr<IndexTreeC> index = geomcoreReadCatalogFile(catalogSamples + "small.catalog");
   const QString folder = QString::fromStdString(catalogSamples);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
 #include <QTemporaryDir>
 #include <fstream>
 #include <memory>
@@ -111,6 +112,39 @@ TEST(classification, CountryNamesFromTheClassSettings) {
   EXPECT_EQ(index->getClassSystemSettings(text("countryconnection")), nullptr);
   // The class nodes stand outside the tree.
   EXPECT_EQ(index->findNode("cls/countryconnection/DE"), nullptr);
+}
+
+TEST(classification, TheClassSystemIsANodeWhoseChildrenAreItsClasses) {
+  const std::unique_ptr<IndexTreeC> index = geomcoreReadCatalogFile(catalogSamples + "small.catalog");
+  const IndexTreeClassSystemSettingsC* countries =
+      index->getClassSystemSettings(text("cls/countryconnection"));
+  ASSERT_NE(countries, nullptr);
+  IndexTreeNodeC* system = index->findNode("cls/countryconnection");
+  ASSERT_NE(system, nullptr);
+  EXPECT_EQ(system, countries->getSystemNode());
+  EXPECT_EQ(system->getKind(), IndexTreeNodeC::kindClass);
+  QStringList classes;
+  for (IndexTreeNodeC* child : system->getChilds()) {
+    EXPECT_EQ(child->getParent(), system);
+    EXPECT_EQ(child, countries->findNode(PString(child->getName())));
+    classes << child->getClassId() + "=" + child->getBaseTreePath();
+  }
+  EXPECT_EQ(classes, QStringList({"DE=cls/countryconnection/DE", "AT=cls/countryconnection/AT",
+                                  "CH=cls/countryconnection/CH"}));
+  // A class's preview, resolved against the fixture's folder.
+  const std::unique_ptr<IndexTreeC> flags = geomcoreReadCatalogText(
+      R"(CATROOT( NAME("cat") CLASSSETTINGS( NAME("c") CLASS( NAME("DE") PREVIEW("flags/de.png") ) CLASS( NAME("AT") ) ) ))",
+      "/data");
+  ASSERT_EQ(flags->getMessage(), "");
+  const IndexTreeClassSystemSettingsC* c = flags->getClassSystemSettings(text("cls/c"));
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->findNode(text("DE"))->getPreviewPath(), "/data/flags/de.png");
+  EXPECT_EQ(c->findNode(text("DE"))->getPreviewPath(3, 1), "/data/flags/de.png");
+  EXPECT_EQ(c->findNode(text("AT"))->getPreviewPath(), "");
+  // Only by tree path, and not among the tree's nodes.
+  EXPECT_EQ(index->findNode("cls/countryconnection", IndexTreeC::searchByClassTreeName), nullptr);
+  EXPECT_EQ(index->findNode("cls/other"), nullptr);
+  for (const IndexTreeNodeC* node : index->getAllNodes()) EXPECT_NE(node, system);
 }
 
 TEST(classification, RefusedFilesAreNotScanned) {

@@ -413,6 +413,44 @@ TEST(geomSearch, IndexIsMadeOncePerSearchAndTemplate) {
   EXPECT_NE(search.index->searchSpace(PString("Form")), nullptr);
 }
 
+TEST(geomSearch, ASampleIsOfTheFirstProjectWithSamplesOfItsDataPath) {
+  // P1 and P10 share the start of their paths; Q1 repeats P1's path after it, R without samples
+  // before it.
+  const std::unique_ptr<IndexTreeC> index = geomcoreReadCatalogText(
+      "CATROOT( NAME(\"cat\") CATALOG( NAME(\"Gen\") CLASSIFICATION(\"GEN\")\n"
+      " FOLDER( NAME(\"F\")\n"
+      "  PROJECT( NAME(\"R\") DATA(\"/d/P1.stl\") )\n"
+      "  PROJECT( NAME(\"P1\") DATA(\"/d/P1.stl\") GEOM( S(\"contour\" 10 20 30) S(\"holes\" 1) ) )\n"
+      "  PROJECT( NAME(\"P10\") DATA(\"/d/P10.stl\") GEOM( S(\"contour\" 40 50 60) S(\"holes\" 2) ) )\n"
+      "  PROJECT( NAME(\"Q1\") DATA(\"/d/P1.stl\") GEOM( S(\"contour\" 70 80 90) S(\"holes\" 3) ) ) )\n"
+      ") GEOMINDEX( ALGO(\"contour\" 3 0 100) ALGO(\"holes\" 1 0 20) ALIAS(\"Kontur\" \"contour\") "
+      "ALIAS(\"Bohrungen\" \"holes\") TEMPLATE(\"Form\" \"Kontur und Bohrungen\" USE(\"Kontur\") "
+      "USE(\"Bohrungen\")) ) )\n",
+      "");
+  ASSERT_EQ(index->getMessage(), "");
+  const searchS search(index.get(), {}, false);
+  search.geom->setSearchTemplate(PString("Form"));
+  const struct {
+    const char* path;
+    const char* project;  // null: no sample
+    double first;         // the sample's first number, normalised
+  } cases[] = {
+      {"/d/P1.stl", "cat/Gen/F/P1", 0.1},
+      {"/d/P10.stl", "cat/Gen/F/P10", 0.4},
+      {"/d/P1", nullptr, 0},
+      {"/d/P100.stl", nullptr, 0},
+      {"", nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    const mzComPtrT<prxGeomSampleDataC> sample = search.sample(QString(c.path), -1);
+    ASSERT_EQ(sample.isValid(), c.project != nullptr) << c.path;
+    if (!c.project) continue;
+    EXPECT_EQ(sample->getSourceNode()->getBaseTreePath(), QString(c.project)) << c.path;
+    ASSERT_EQ(sample->getValues().size(), 4u) << c.path;
+    EXPECT_NEAR(sample->getValues()[0], c.first, 1e-6) << c.path;  // read as floats
+  }
+}
+
 TEST(geomSearch, RefusedIndexFieldsGiveAnEmptyIndexAndAMessage) {
   const caseFileC file("geomindex_refused.psx");
   ASSERT_FALSE(file.cases().empty());

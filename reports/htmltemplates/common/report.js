@@ -1,6 +1,8 @@
 // Scripts of the report pages: the links into the catalog host ("zentrova"), the price request
 // selection ("rfp") and the charts. Values come from the elements' data attributes, which the
-// template engine fills with escaped text; no value is ever run as script.
+// template engine fills with escaped text; no value is ever run as script. The one exception is
+// the kanban chart, the array "kanbanChart" of a script element of the page, whose labels its tag
+// object writes as escaped script strings.
 (function () {
   function host(name) { return window[name] || (window.parent && window.parent[name]) || null; }
   function part(element) {
@@ -14,10 +16,10 @@
     while ((m = re.exec(text || '')) !== null) found.push([parseInt(m[1], 10), parseInt(m[2], 10)]);
     return found;
   }
-  // '{ label: "name",  data: 3},' entries as label and number.
-  function entries(text) {
-    var found = [], re = /\{ label: "([^"]*)",\s*data: (\d+)\}/g, m;
-    while ((m = re.exec(text || '')) !== null) found.push([m[1], parseInt(m[2], 10)]);
+  // The kanban chart's entries as label and number.
+  function entries(chart) {
+    var found = [], i;
+    for (i = 0; chart && i < chart.length; ++i) found.push([String(chart[i].label), Number(chart[i].data) || 0]);
     return found;
   }
   function bars(element, rows) {
@@ -56,7 +58,7 @@
     list = document.querySelectorAll('.histogram, .clusters');
     for (i = 0; i < list.length; ++i) bars(list[i], pairs(list[i].getAttribute('data-points')));
     list = document.querySelectorAll('.catalogs');
-    for (i = 0; i < list.length; ++i) bars(list[i], entries(list[i].getAttribute('data-points')));
+    for (i = 0; i < list.length; ++i) bars(list[i], entries(window.kanbanChart));
   }
   window.reportRequestPrices = function () { var rfp = host('rfp'); if (rfp) rfp.requestPrices(); };
   document.addEventListener('DOMContentLoaded', setUp);

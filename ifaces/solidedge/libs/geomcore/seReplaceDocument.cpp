@@ -14,21 +14,12 @@ namespace secomtools {
 
 namespace {
 
-constexpr IID IID_AssemblyDocument3{
-    0x00C6BF00, 0x483B, 0x11CE, {0x95, 0x1A, 0x08, 0x00, 0x36, 0x01, 0xBE, 0x52}};
-constexpr IID IID_AssemblyDocument6{
-    0x98CCDF9C, 0x213B, 0x11D4, {0xB6, 0x4C, 0x00, 0xC0, 0x4F, 0x79, 0xB2, 0xBF}};
-constexpr IID IID_AssemblyDocument10{
-    0x213A04B0, 0x815B, 0x4ADE, {0x97, 0xD6, 0x85, 0x9B, 0xDA, 0x68, 0x34, 0x13}};
 // Yes, No and Cancel with the question icon.
 constexpr UINT kQuestionStyle = MB_YESNOCANCEL | MB_ICONQUESTION;
 
 // The document's operation 1 through the assembly interface its kind selects.
 void prepareAssembly(IDispatch* document, int32_t kind) {
-  const IID& iid = kind == 3   ? IID_AssemblyDocument3
-                   : kind == 6 ? IID_AssemblyDocument6
-                               : IID_AssemblyDocument10;
-  document::operation1(asInterface(document, iid).get());
+  document::operation1(document::assemblyOfKind(document, kind).get());
 }
 
 // Asks whether every instance is to be replaced: -1 (Yes), 0 (No), or false for Cancel.

@@ -565,4 +565,7 @@ namespace secomtools::document {
 // The document through the interface its "Type" selects: 1 the part document's, 4 the sheet-metal
 // document's, 9 {F779EDBF-EC73-4D27-9CA9-F96F58267AD1}, any other {5854E4B9-DA16-415B-AED5-F6BA2EC08C9B}.
 dispPtrT ofKind(IDispatch* doc);
+// The document through the assembly interface of the kind: 3 the assembly document's, 6
+// {98CCDF9C-213B-11D4-B64C-00C04F79B2BF}, any other {213A04B0-815B-4ADE-97D6-859BDA683413}.
+dispPtrT assemblyOfKind(IDispatch* doc, int32_t kind);
 }  // namespace secomtools::document

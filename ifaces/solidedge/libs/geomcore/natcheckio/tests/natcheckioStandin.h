@@ -41,12 +41,14 @@ inline secomtools::dispPtrT variablesOf(IDispatch* document) {
   return variables;
 }
 
-// The tree with the folder written "@".
-inline metaObjectC inFolder(metaTreePtrT node, const std::filesystem::path& folder) {
+// The tree with the folder written "@" (or as).
+inline metaObjectC inFolder(metaTreePtrT node, const std::filesystem::path& folder,
+                            const std::string& as = "@") {
   std::string written = canon(node);
   const std::string at = folder.string();
-  for (size_t found = written.find(at); found != std::string::npos; found = written.find(at))
-    written.replace(found, at.size(), "@");
+  for (size_t found = written.find(at); found != std::string::npos;
+       found = written.find(at, found + as.size()))
+    written.replace(found, at.size(), as);
   return metaObjectC::createFromString(text(written), true, 0);
 }
 

@@ -1,0 +1,135 @@
+#include "purchasing/KanbanReportSummaryGeneratorC.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QVariant>
+
+#include "geomcore/IndexTreeC.h"
+#include "geomcore/PStaticHtml.h"
+#include "items/IndexTreeDisplayItemChildrenRangeC.h"
+#include "manager/ReportDataC.h"
+#include "purchasing/kanbanSuppliers.h"
+#include "quilcore/PPathName.h"
+
+namespace {
+
+const char catalogsValue[] = "SUMMARY_CATALOGS";
+
+PRefPtr<DisplayIndexC> catalogsIndex() {
+  return PRefPtr<DisplayIndexC>(new DisplayIndexC(QString::fromLatin1(catalogsValue)));
+}
+
+int registerSummaryType() { return qRegisterMetaType<KanbanReportSummaryDataC>("KanbanReportSummaryDataC"); }
+
+}  // namespace
+
+KanbanReportSummaryGeneratorC::KanbanReportSummaryGeneratorC(ReportDataC* data) : data_(data) {
+  static const int registered = registerSummaryType();
+  (void)registered;
+}
+
+PRefPtr<IndexTreeDisplayItemI> KanbanReportSummaryGeneratorC::createSummaryItem(
+    PRefPtr<IndexTreeDisplayItemI> root) {
+  const auto* ranged = dynamic_cast<const IndexTreeDisplayItemChildrenRangeC*>(root.operator->());
+  const PRefPtr<IndexTreeDisplayItemListC> groups =
+      ranged ? ranged->getAllChildren()
+             : (root ? root->getChildList(IndexTreeDisplayItemI::childsAll)
+                     : PRefPtr<IndexTreeDisplayItemListC>());
+  if (!groups) return PRefPtr<IndexTreeDisplayItemI>();
+
+  KanbanReportSummaryDataC summary;
+  for (int g = 0; g < groups->count(); ++g) {
+    const PRefPtr<IndexTreeDisplayItemI> group = groups->getItem(g);
+    const PRefPtr<IndexTreeDisplayItemListC> lines =
+        group ? group->getChildList(IndexTreeDisplayItemI::childsAll) : PRefPtr<IndexTreeDisplayItemListC>();
+    if (!lines || lines->count() == 0 || !lines->getItem(0)) continue;
+    const IndexTreeNodeC* catalog = IndexTreeC::instance()->findNode(
+        lines->getItem(0)->getClassificationName().toQString(), IndexTreeC::searchByClassTreeName);
+    if (catalog) summary.entries.append({catalog->getName(), lines->count()});
+  }
+  const PRefPtr<IndexTreeDisplayItemCustomC> item(new IndexTreeDisplayItemCustomC());
+  item->setDisplayValue(catalogsIndex(), QVariant::fromValue(summary));
+  return PRefPtr<IndexTreeDisplayItemI>(item.operator->());
+}
+
+void KanbanReportSummaryGeneratorC::addUserObjects(PStaticHtml* engine, QList<PStaticUserObjBase*>& objects) {
+  objects.append(new KanbanReportSummaryValueResolverC(data_, engine));
+}
+
+KanbanReportSummaryValueResolverC::KanbanReportSummaryValueResolverC(ReportDataC* data,
+                                                                     PStaticHtmlBase* engine)
+    : PStaticUserObjBase(engine), data_(data) {
+  objType_ = 4;
+}
+
+QString KanbanReportSummaryValueResolverC::scriptString(const QString& text) {
+  QString out;
+  out.reserve(text.size() + 8);
+  for (const QChar c : text) {
+    switch (c.unicode()) {
+      case '"':
+        out += QLatin1String("\\\"");
+        break;
+      case '\'':
+        out += QLatin1String("\\'");
+        break;
+      case '\\':
+        out += QLatin1String("\\\\");
+        break;
+      case '\n':
+        out += QLatin1String("\\n");
+        break;
+      case '\r':
+        out += QLatin1String("\\r");
+        break;
+      case '\t':
+        out += QLatin1String("\\t");
+        break;
+      default:
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c.unicode() == 0x2028 || c.unicode() == 0x2029 ||
+            c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('&'))
+          out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+          out += c;
+    }
+  }
+  return out;
+}
+
+int KanbanReportSummaryValueResolverC::ResolveTag(const PStaticItemT&, const PStaticItemT& line,
+                                                  const PString& tag, PString& result) {
+  if (engine_->CompareKey(tag, "kanban_chart")) {
+    PStringList params;
+    engine_->GetKeyParams(tag, params);
+    if (params.isEmpty() || !line || params.first().toQString().toLower() != QLatin1String("data")) return 0;
+    const QVariant value = line->getValue(catalogsIndex());
+    if (!value.isValid() || value.userType() != qMetaTypeId<KanbanReportSummaryDataC>()) return 0;
+    QString text;
+    for (const KanbanSummaryEntry& entry : value.value<KanbanReportSummaryDataC>().entries)
+      text += QStringLiteral("{ label: \"%1\",  data: %2},")
+                  .arg(scriptString(entry.catalogName), QString::number(entry.lineCount));
+    if (text.endsWith(QLatin1Char(','))) text.chop(1);
+    result = text;
+    markResultAsMarkup();
+    return 1;
+  }
+  if (engine_->CompareKey(tag, "company_name")) {
+    result = data_ ? data_->getProperty("Company").toString() : QString();
+    return 1;
+  }
+  if (engine_->CompareKey(tag, "company_logo")) {
+    const QString logo = data_ ? data_->getProperty("CompanyLogo").toString() : QString();
+    const QString pictures = engine_->GetBaseDest().toQString();
+    if (!isPlainFileName(logo) || pictures.isEmpty()) return 0;
+    const QString source = QDir(kanbanSuppliersFolder()).filePath(logo);
+    if (!QFileInfo(source).isFile()) return 0;
+    const QString target = QDir(pictures).filePath(logo);
+    if (!QFileInfo::exists(target)) {
+      QDir().mkpath(pictures);
+      (void)PPathName::PCopyFile(PString(target), PString(source), 0, 1);
+    }
+    result = logo;
+    return 1;
+  }
+  return 0;
+}
