@@ -60,17 +60,18 @@ class answersReaderC : public hostTreeReaderC {
           return fail(at + " SET(" + set.widget + ")", "the value must be a number, a string or BOOL");
         }
         out.sets.push_back(std::move(set));
-      } else if (key == "SELECT") {
+      } else if (key == "SELECT" || key == "CHECK") {
+        // SELECT: a catalog tree and its tree paths; CHECK: a view and the texts of its items.
         reportSelectS select;
-        if (items.empty()) return fail(at, "SELECT needs a widget's name and the tree paths");
-        if (!string(items[0], at + " SELECT", "the widget's name", select.widget)) return false;
+        const std::string what = key == "SELECT" ? "a tree path" : "an item's text";
+        if (items.empty()) return fail(at, key + " needs a widget's name and " + what + " or more");
+        if (!string(items[0], at + " " + key, "the widget's name", select.widget)) return false;
         for (size_t n = 1; n < items.size(); ++n) {
           select.paths.emplace_back();
-          if (!string(items[n], at + " SELECT(" + select.widget + ")", "a tree path", select.paths.back())) {
+          if (!string(items[n], at + " " + key + "(" + select.widget + ")", what, select.paths.back()))
             return false;
-          }
         }
-        out.selects.push_back(std::move(select));
+        (key == "SELECT" ? out.selects : out.checks).push_back(std::move(select));
       } else if (key == "BUTTON") {
         if (hasButton) return fail(at, "BUTTON is given twice");
         if (!text(part, at, out.button)) return false;

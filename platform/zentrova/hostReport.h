@@ -50,6 +50,8 @@ struct reportDialogS {
   std::string name;
   std::vector<reportSetS> sets;
   std::vector<reportSelectS> selects;
+  // The items of a view ticked by their texts (CHECK); paths hold the texts.
+  std::vector<reportSelectS> checks;
   // "ok" (the dialog's OK button, or accept), "cancel" (reject) or a button's object name.
   std::string button = "ok";
 };

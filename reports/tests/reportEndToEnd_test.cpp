@@ -136,6 +136,15 @@ const reportCaseS reportCases[] = {
       {"html/summary.html", "#total_price", nullptr, {"0"}},
       {"html/summary.html", "#total_bestpart", nullptr, {"0"}}},
      {}},
+    // The supplier catalog with branches in the ticked country: its two branches in Germany.
+    {"SupplierBranch",
+     "",
+     "answers-supplierbranch.psx",
+     {{"name", "Standorte der Normteile"}, {"ReportClass", "SupplierBranch"}},
+     {{"html/0_sorted.html", ".catalog_name", nullptr, {"Normteile"}},
+      {"html/0_sorted.html", ".company", nullptr, {"Normteile Nord GmbH", "Normteile Süd GmbH"}},
+      {"html/0_sorted.html", ".email", nullptr, {"nord@normteile.example", "sued@normteile.example"}}},
+     {}},
     // The standard parts' near-duplicate pairs, nearest first, each part a group of its own with
     // its twin; the summary's histogram and clusters of the six.
     {"Duplicates",
@@ -189,6 +198,8 @@ class reportEndToEnd : public ::testing::Test {
     environment.insert("TAVORIN", installation);
     environment.insert("TAVORIN_SETUP", installation);
     environment.insert("TAVORIN_USER", user_.path());
+    // A German host: the catalog's texts (the countries' names) are its German ones.
+    environment.insert("TAVORIN_LANGUAGE", "de");
     process.setProcessEnvironment(environment);
     // Relative names in the answers (an own-parts folder, say) are the samples' own.
     process.setWorkingDirectory(source);

@@ -4,6 +4,8 @@
 // answers file, then the new report's export through the viewer's export menu. The host loads
 // this module only for --report, after the report library, whose exported classes it uses.
 #include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
@@ -176,6 +178,21 @@ class answerDriverC : public QObject {
       for (const std::string& path : select.paths) paths << fromUtf8(path);
       tree->setSelection(paths);
     }
+    for (const reportSelectS& check : answer.checks) {
+      const QString widget = fromUtf8(check.widget);
+      auto* view = dialog->findChild<QAbstractItemView*>(widget);
+      for (const std::string& text : check.paths) {
+        if (!view || !view->model() || !checkItem(*view->model(), QModelIndex(), fromUtf8(text))) {
+          QStringList shown;
+          for (int row = 0; view && view->model() && row < view->model()->rowCount(); ++row)
+            shown << "'" + view->model()->index(row, 0).data().toString() + "'";
+          fail(QString("the dialog %1 has no view %2 with an item '%3' to tick (its items: %4): it is closed")
+                   .arg(name, widget, fromUtf8(text), shown.join(", ")));
+          close(dialog);
+          return;
+        }
+      }
+    }
     // The button is pressed once this look has returned, so that a dialog it opens is answered too.
     const QString button = fromUtf8(answer.button);
     QPointer<QWidget> target(dialog);
@@ -210,6 +227,22 @@ class answerDriverC : public QObject {
     }
     fail(QString("the dialog %1 has no button %2: it is closed").arg(name, button));
     close(dialog);
+  }
+
+  // Ticks the first item below parent (depth first, as deep as a view shows) that shows the text;
+  // false when none does. A list model's items have no children (hasChildren), whatever its row
+  // count answers for them.
+  static bool checkItem(QAbstractItemModel& model, const QModelIndex& parent, const QString& text,
+                        int depth = 0) {
+    if (depth > 64) return false;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+      const QModelIndex item = model.index(row, 0, parent);
+      if (!item.isValid()) continue;
+      if (model.data(item, Qt::DisplayRole).toString() == text)
+        return model.setData(item, Qt::Checked, Qt::CheckStateRole);
+      if (model.hasChildren(item) && checkItem(model, item, text, depth + 1)) return true;
+    }
+    return false;
   }
 
   static bool setValue(QWidget* dialog, const QString& widget, const hostValueS& value) {
