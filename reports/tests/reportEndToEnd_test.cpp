@@ -68,6 +68,15 @@ struct reportCaseS {
   QStringList exportedParts;
 };
 
+// The searches over samples/reports/own-parts: the three files as result lines, the nearest
+// first, and their matches' similarities.
+const probeS ownPartFiles{"html/0_sorted.html",
+                          "div.line div.source span.name",
+                          nullptr,
+                          {"plate.psx", "bolt-long.psx", "part.psx"}};
+const probeS ownPartPercents{
+    "html/0_sorted.html", "div.line td.percent", nullptr, {"100", "99", "100", "97", "96", "94"}};
+
 // Adding a report type's case is a row here and its answers file in samples/reports.
 const reportCaseS reportCases[] = {
     // The three part files of samples/reports/own-parts (their samples derived from their trees)
@@ -86,16 +95,13 @@ const reportCaseS reportCases[] = {
       {"SearchLocation", "cat/Eigenteile"},
       {"SearchedParts", "3"},
       {"PartsWithMatches", "3"}},
-     {{"html/0_sorted.html",
-       "div.line div.source span.name",
-       nullptr,
-       {"plate.psx", "bolt-long.psx", "part.psx"}},
+     {ownPartFiles,
       {"html/0_sorted.html",
        "div.line",
        "data-children",
        {"OWN,Bleche/B-001,-1,0,OWN,Bleche/B-002,-1,0", "OWN,Wellen/W-003,-1,0,OWN,Wellen/W-002,-1,0",
         "OWN,Wellen/W-002,-1,0,OWN,Wellen/W-003,-1,0"}},
-      {"html/0_sorted.html", "div.line td.percent", nullptr, {"100", "99", "100", "97", "96", "94"}},
+      ownPartPercents,
       {"html/header.html", "#report_name", nullptr, {"Make-or-Buy der eigenen Teile"}},
       {"html/summary.html", "#summary_searched", nullptr, {"3"}},
       {"html/summary.html", "#summary_found", nullptr, {"3"}}},
@@ -110,11 +116,8 @@ const reportCaseS reportCases[] = {
       {"SearchLocation", "cat/Eigenteile"},
       {"SearchedParts", "3"},
       {"PartsWithMatches", "3"}},
-     {{"html/0_sorted.html",
-       "div.line div.source span.name",
-       nullptr,
-       {"plate.psx", "bolt-long.psx", "part.psx"}},
-      {"html/0_sorted.html", "div.line td.percent", nullptr, {"100", "99", "100", "97", "96", "94"}},
+     {ownPartFiles,
+      ownPartPercents,
       // One catalog, which offers parts for all three files.
       {"html/summary.html", "#suppliers tr.supplier td.found", nullptr, {"3"}}},
      {}},
@@ -129,10 +132,7 @@ const reportCaseS reportCases[] = {
       {"IgnoreWithoutErp", "false"},
       {"SearchedParts", "3"},
       {"PartsWithMatches", "3"}},
-     {{"html/0_sorted.html",
-       "div.line div.source span.name",
-       nullptr,
-       {"plate.psx", "bolt-long.psx", "part.psx"}},
+     {ownPartFiles,
       {"html/summary.html", "#total_price", nullptr, {"0"}},
       {"html/summary.html", "#total_bestpart", nullptr, {"0"}}},
      {}},
