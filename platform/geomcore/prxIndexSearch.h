@@ -61,14 +61,18 @@ class QUILGEOMCORE_CLASS ProxyIndexSettingsC : public geomProxyObjectC {
 class QUILGEOMCORE_CLASS prxGeomSampleDataC : public geomProxyObjectC {
  public:
   static const mzIIDS& iid();
+  // A file's own sample has no node, line -1 and the file's path.
   QUILGEOMCORE_INTERNAL prxGeomSampleDataC(IndexTreeNodeC* node, int lineId, const PString& templateName,
-                                           std::vector<double> values);
+                                           std::vector<double> values, const PString& filePath = PString());
   ~prxGeomSampleDataC() override;
   [[nodiscard]] unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override;
 
   // The line the sample was taken from; -1 for the part's own sample.
   int getSourceLineId() const { return lineId_; }
+  // The part the sample was taken from; null for a file the index does not hold.
   IndexTreeNodeC* getSourceNode() const { return node_.data(); }
+  // The file of a sample without part (empty otherwise).
+  PString getFilePath() const { return filePath_; }
   PString getTemplateName() const { return templateName_; }
   // The template's algorithms' vectors one after the other, each component in [0, 1].
   const std::vector<double>& getValues() const { return values_; }
@@ -81,6 +85,7 @@ class QUILGEOMCORE_CLASS prxGeomSampleDataC : public geomProxyObjectC {
   int lineId_;
   PString templateName_;
   std::vector<double> values_;
+  PString filePath_;
 };
 
 class prxIndexSearchC;

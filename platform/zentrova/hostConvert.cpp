@@ -239,15 +239,31 @@ bool applyOptions(IMetaTreeApi& store, const contextTreeC& tree, metaTreePtrT co
 
 }  // namespace
 
+const std::string* hostOptionValue(const std::vector<std::string>& args, size_t& i, std::string& error) {
+  if (i + 1 >= args.size() || args[i + 1].empty()) {
+    error = "option " + args[i] + " needs a value";
+    return nullptr;
+  }
+  return &args[++i];
+}
+
+bool hostSetOnce(std::string& target, const std::string& option, const std::string& value,
+                 std::string& error) {
+  if (!target.empty()) {
+    error = "option " + option + " given twice";
+    return false;
+  }
+  target = value;
+  return true;
+}
+
 int parseConvertArgument(const std::vector<std::string>& args, size_t& i, hostConvertOptionsS& options,
                          std::string& error) {
   const std::string& arg = args[i];
   if (!takesValue(arg)) return 0;
-  if (i + 1 >= args.size() || args[i + 1].empty()) {
-    error = "option " + arg + " needs a value";
-    return -1;
-  }
-  const std::string& value = args[++i];
+  const std::string* given = hostOptionValue(args, i, error);
+  if (!given) return -1;
+  const std::string& value = *given;
   if (arg == "--set" || arg == "--entry") {
     const size_t equals = value.find('=');
     const std::string key = value.substr(0, equals);
@@ -277,12 +293,7 @@ int parseConvertArgument(const std::vector<std::string>& args, size_t& i, hostCo
                         : arg == "--result"       ? options.result
                         : arg == "--mesh-out"     ? options.meshOut
                                                   : options.language;
-  if (!target.empty()) {
-    error = "option " + arg + " given twice";
-    return -1;
-  }
-  target = value;
-  return 1;
+  return hostSetOnce(target, arg, value, error) ? 1 : -1;
 }
 
 bool checkConvertOptions(const hostConvertOptionsS& options, std::string& error) {

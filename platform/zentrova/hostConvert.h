@@ -33,6 +33,14 @@ struct hostConvertOptionsS {
   std::string language;
 };
 
+// The value of the option at args[i], moving i to it; null with error when it has none (the
+// last argument, or an empty one).
+const std::string* hostOptionValue(const std::vector<std::string>& args, size_t& i, std::string& error);
+
+// Sets an option given once: the value into target when it is empty, else false with error.
+bool hostSetOnce(std::string& target, const std::string& option, const std::string& value,
+                 std::string& error);
+
 // Reads the option at args[i] when it is one of these (moving i past its value): 1 when it was,
 // 0 when it is another option, -1 with error when its value is missing or not valid.
 int parseConvertArgument(const std::vector<std::string>& args, size_t& i, hostConvertOptionsS& options,

@@ -20,7 +20,7 @@ const char* hostUsageText() {
           "                   (repeatable)\n"
           "  --host-script F  the host's objects, answers and call-back rules (HOSTSCRIPT.md)\n"
           "  --host-journal F write every call into the host's objects to F\n") +
-      hostConvertUsageText() +
+      hostConvertUsageText() + hostReportUsageText() +
       std::string(
           "  --help           show this text\n"
           "  --               ends the options\n"
@@ -35,7 +35,11 @@ const char* hostUsageText() {
           "read or used, or the journal or the output could not be written, 2 bad arguments\n"
           "(the journal naming the host script too) or no installation.\n"
           "With --convert: 0 only when the plug-in took the job and converted it, else 1\n"
-          "(README.md).\n");
+          "(README.md).\n"
+          "With --report: 0 only when the report was stored (and exported when asked), else 1;\n"
+          "2 also for a catalog the geometry library refuses, a node it lacks or answers that\n"
+          "cannot be read. Without --module a report run loads no plug-in module but\n"
+          "reportkit.so; the dialogs' messages go to standard error (README.md).\n");
   return text.c_str();
 }
 
@@ -118,10 +122,19 @@ bool parseHostOptions(const std::vector<std::string>& args, hostOptionsS& option
     const int convertArgument = parseConvertArgument(args, i, options.convert, error);
     if (convertArgument < 0) return false;
     if (convertArgument > 0) continue;
+    const int reportArgument = parseReportArgument(args, i, options.report, error);
+    if (reportArgument < 0) return false;
+    if (reportArgument > 0) continue;
     error = "unknown argument '" + arg + "' (see --help)";
     return false;
   }
   if (!checkConvertOptions(options.convert, error)) return false;
+  if (!checkReportOptions(options.report, error)) return false;
+  if (!options.report.reportClass.empty() && (!options.convert.caps.empty() || !options.convert.job.empty() ||
+                                              !options.convert.updatePages.empty())) {
+    error = "option --report runs alone: not with --caps, --convert or --update-pages";
+    return false;
+  }
   if (!options.hostJournal.empty() && options.hostScript.empty()) {
     error = "option --host-journal needs --host-script";
     return false;

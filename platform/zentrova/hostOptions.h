@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "hostConvert.h"
+#include "hostReport.h"
 
 struct hostOptionsS {
   // The installation tree; empty: the tree the program lies in.
@@ -19,6 +20,8 @@ struct hostOptionsS {
   bool help = false;
   // The translator runs (hostConvert.h).
   hostConvertOptionsS convert;
+  // The report run (hostReport.h).
+  hostReportOptionsS report;
 };
 
 // Reads the arguments (without the program name). False with a message for the user when they

@@ -1,5 +1,7 @@
 #include "hostScript.h"
 
+#include "hostTreeReader.h"
+
 #include <cmath>
 #include <set>
 #include <unordered_set>
@@ -7,69 +9,9 @@
 namespace {
 
 // Walks the children of one element and reads them into the script; the first error wins.
-class readerC {
+class readerC : public hostTreeReaderC {
  public:
-  explicit readerC(IMetaTreeApi& store) : store_(store) {}
-
-  std::string error;
-
-  bool fail(const std::string& where, const std::string& what) {
-    if (error.empty()) error = where + ": " + what;
-    return false;
-  }
-
-  std::string keyOf(metaTreePtrT node) const {
-    std::string key;
-    int32_t yes = 0;
-    if (store_.isKey(node, &yes) == 0 && yes) (void)store_.getKeyText(node, &key);
-    return key;
-  }
-  std::vector<metaTreePtrT> children(metaTreePtrT node) const {
-    std::vector<metaTreePtrT> out;
-    metaTreePtrT child = nullptr;
-    if (store_.getFirstChild(node, &child) != 0) return out;
-    while (child) {
-      out.push_back(child);
-      metaTreePtrT next = nullptr;
-      if (store_.getNextSibling(child, &next) != 0) break;
-      child = next;
-    }
-    return out;
-  }
-  int32_t nodeClass(metaTreePtrT node) const {
-    int32_t cls = -1;
-    (void)store_.getNodeClass(node, &cls);
-    return cls;
-  }
-
-  // The single child of an element, which must be a string.
-  bool text(metaTreePtrT element, const std::string& where, std::string& out) {
-    const std::vector<metaTreePtrT> items = children(element);
-    if (items.size() != 1 || nodeClass(items[0]) != metaNodeString) {
-      return fail(where, keyOf(element) + " needs one string");
-    }
-    return store_.getStringText(items[0], &out) == 0 || fail(where, "unreadable string");
-  }
-  // The single child of an element, which must be an integer within [low, high].
-  bool integer(metaTreePtrT element, const std::string& where, int64_t low, int64_t high, int64_t& out) {
-    const std::vector<metaTreePtrT> items = children(element);
-    if (items.size() != 1) return fail(where, keyOf(element) + " needs one integer");
-    return integerItem(element, items[0], where, low, high, out);
-  }
-  // A child of element that must be an integer within [low, high].
-  bool integerItem(metaTreePtrT element, metaTreePtrT item, const std::string& where, int64_t low,
-                   int64_t high, int64_t& out) {
-    double value = 0;
-    if (nodeClass(item) != metaNodeInteger || store_.getNumber(item, &value) != 0) {
-      return fail(where, keyOf(element) + " needs one integer");
-    }
-    out = static_cast<int64_t>(value);
-    if (out < low || out > high) {
-      return fail(where, keyOf(element) + " " + std::to_string(out) + " is out of the range " +
-                             std::to_string(low) + " to " + std::to_string(high));
-    }
-    return true;
-  }
+  using hostTreeReaderC::hostTreeReaderC;
 
   bool value(metaTreePtrT node, const std::string& where, hostValueS& out, int depth) {
     if (depth > 32) return fail(where, "values nested deeper than 32 levels");
@@ -404,9 +346,6 @@ class readerC {
     if (!hasTarget) return fail("RULE", "TARGET is missing");
     return !out.call.empty() || fail("RULE", "CALL is missing");
   }
-
- private:
-  IMetaTreeApi& store_;
 };
 
 // The names of the script's objects, the framework's included: looked up once per name a value,
@@ -541,38 +480,20 @@ bool readHostScript(IMetaTreeApi& store, metaTreePtrT first, hostScriptS& script
   return true;
 }
 
-namespace {
-
-bool readChain(IMetaTreeApi& store, unsigned status, metaTreePtrT root, hostScriptS& script,
-               std::string& error) {
-  if (status != 0) {
-    std::string message;
-    (void)store.getReadError(&message);
-    error = message.empty() ? "cannot be read" : message;
-    return false;
-  }
-  const bool ok = readHostScript(store, root, script, error);
-  while (root) {
-    metaTreePtrT next = nullptr;
-    if (store.getNextSibling(root, &next) != 0) next = nullptr;
-    (void)store.releaseNode(root);  // the script keeps its own copies of everything it read
-    root = next;
-  }
-  return ok;
-}
-
-}  // namespace
-
 bool parseHostScript(IMetaTreeApi& store, std::string_view text, hostScriptS& script, std::string& error) {
   metaTreePtrT root = nullptr;
   const unsigned status = store.parseString(text, &root);
-  return readChain(store, status, root, script, error);
+  return hostReadChain(store, status, root, error, [&](metaTreePtrT first, std::string& why) {
+    return readHostScript(store, first, script, why);
+  });
 }
 
 bool loadHostScript(IMetaTreeApi& store, const std::string& path, hostScriptS& script, std::string& error) {
   metaTreePtrT root = nullptr;
   const unsigned status = store.readFile(path.c_str(), &root);
-  if (!readChain(store, status, root, script, error)) {
+  if (!hostReadChain(store, status, root, error, [&](metaTreePtrT first, std::string& why) {
+        return readHostScript(store, first, script, why);
+      })) {
     error = path + ": " + error;
     return false;
   }

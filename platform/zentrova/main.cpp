@@ -43,6 +43,8 @@ int main(int argc, char** argv) {
 
   // The installation's language, for the modules' translations of this run.
   if (!options.convert.language.empty()) setenv("TAVORIN_LANGUAGE", options.convert.language.c_str(), 1);
+  // The catalog fixture a report run searches, read when the catalog index is first used.
+  if (!options.report.reportClass.empty()) setenv("QUIL_CATALOG_FIXTURE", options.report.catalog.c_str(), 1);
   hostReportCrashes();
   zentrovaHostC host;
   if (!host.start(installation)) return 2;
@@ -54,18 +56,29 @@ int main(int argc, char** argv) {
       return status;
     }
   }
-  const std::vector<std::string> modules = options.modules.empty() ? host.pluginModules() : options.modules;
-  if (modules.empty()) std::printf("zentrova: no plug-in modules in %s\n", host.binFolder().c_str());
+  // A report run loads the report library alone (hostRunReport), unless modules are named.
+  const bool report = !options.report.reportClass.empty();
+  const std::vector<std::string> modules =
+      options.modules.empty() && !report ? host.pluginModules() : options.modules;
+  if (modules.empty() && !report)
+    std::printf("zentrova: no plug-in modules in %s\n", host.binFolder().c_str());
   ok = host.loadModules(modules) && ok;
   for (const std::string& name : options.createClasses) ok = host.createObject(name) && ok;
   if (!options.convert.caps.empty()) ok = hostPrintCaps(host, options.convert.caps) && ok;
   if (!options.convert.job.empty()) ok = hostConvertJob(host, options.convert) && ok;
   if (!options.convert.updatePages.empty()) ok = hostUpdatePages(host, options.convert) && ok;
+  int reportStatus = 0;
+  if (report) {
+    reportStatus = hostRunReport(host, options.report);
+    ok = reportStatus == 0 && ok;
+  }
   // The call-backs due by now are made before the engine stops.
   if (host.simulation()) host.simulation()->waitForCallbacks();
   if (!options.hostJournal.empty()) ok = host.writeJournal(options.hostJournal) && ok;
   ok = host.stop() && ok;
   ok = host.unloadModules() && ok;
   std::printf("zentrova: %s\n", ok ? "done" : "done with errors");
-  return closeOutput() && ok ? 0 : 1;
+  if (!closeOutput()) return 1;
+  if (reportStatus != 0) return reportStatus;
+  return ok ? 0 : 1;
 }

@@ -1,11 +1,13 @@
 // The geometric index's templates, its cache and the sample lines of a project.
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 
 #include "catalogKeys.h"
 #include "geomIndexData.h"
 #include "geomcore/GeomIndexCacheC.h"
 #include "geomcore/IndexTreeC.h"
+#include "treeApi.h"
 
 PRefPtr<GeomIndexUsedAliasC> GeomSearchTemplateC::getUsedAlias(int n) const {
   return n >= 0 && n < usedAliasCount() ? used_[static_cast<size_t>(n)] : PRefPtr<GeomIndexUsedAliasC>();
@@ -40,6 +42,68 @@ int geomIndexDataC::algoIndex(const PString& id) const {
 const geomProjectS* geomIndexDataC::project(const IndexTreeNodeC* node) const {
   const auto found = projects.find(node);
   return found == projects.end() ? nullptr : &found->second;
+}
+
+namespace {
+
+// The first element of the key in pre-order, from node on; null when there is none.
+metaTreePtrT firstElement(IMetaTreeApi& api, metaTreePtrT node, const std::string& key, int depth) {
+  for (; node && depth < 256; (void)api.getNextSibling(node, &node)) {
+    std::string text;
+    int32_t isKey = 0;
+    if (api.isKey(node, &isKey) == 0 && isKey && api.getKeyText(node, &text) == 0 && text == key) return node;
+    metaTreePtrT child = nullptr;
+    if (api.getFirstChild(node, &child) == 0 && child)
+      if (metaTreePtrT found = firstElement(api, child, key, depth + 1)) return found;
+  }
+  return nullptr;
+}
+
+// The numbers (integers and doubles) of the node's subtree in pre-order, at most limit of them.
+void numbersOf(IMetaTreeApi& api, metaTreePtrT node, std::vector<double>& numbers, size_t limit, int depth) {
+  int32_t cls = -1;
+  double value = 0;
+  if (depth > 256 || numbers.size() >= limit || api.getNodeClass(node, &cls) != 0) return;
+  if ((cls == metaNodeInteger || cls == metaNodeDouble) && api.getNumber(node, &value) == 0)
+    numbers.push_back(value);
+  metaTreePtrT child = nullptr;
+  for ((void)api.getFirstChild(node, &child); child && numbers.size() < limit;
+       (void)api.getNextSibling(child, &child))
+    numbersOf(api, child, numbers, limit, depth + 1);
+}
+
+}  // namespace
+
+geomSampleT geomFileSample(const geomIndexDataC& data, const std::string& path) {
+  IMetaTreeApi& api = geomcoreTreeApi();
+  metaTreePtrT first = nullptr;
+  if (api.readFile(path.c_str(), &first) != 0 || !first) return {};
+  const treeChainC chain(first);
+  // An element, as a part file's tree is (an ASCII STL file reads as a chain of bare words).
+  metaTreePtrT content = nullptr;
+  if (api.getFirstChild(first, &content) != 0 || !content) return {};
+  metaTreePtrT items = firstElement(api, first, "ITEMS", 0);
+  size_t longest = 0;
+  for (const PRefPtr<GeomIndexAlgoC>& algo : data.algos) longest = std::max(longest, size_t(algo->getSize()));
+  std::vector<double> numbers;
+  if (items)
+    numbersOf(api, items, numbers, longest, 0);
+  else
+    numbersOf(api, first, numbers, longest, 0);
+  // Every algorithm reads the same numbers from the first: its k-th component is the k-th
+  // number, brought into its range, the range's low for a number missing.
+  geomSampleT sample;
+  for (const PRefPtr<GeomIndexAlgoC>& algo : data.algos) {
+    std::vector<double> vector;
+    const double low = algo->getLow(), high = algo->getHigh();
+    for (size_t k = 0; k < size_t(algo->getSize()); ++k) {
+      const double value =
+          k < numbers.size() && std::isfinite(numbers[k]) ? std::clamp(numbers[k], low, high) : low;
+      vector.push_back(static_cast<float>((value - low) / (high - low)));
+    }
+    sample.push_back(std::move(vector));
+  }
+  return sample;
 }
 
 bool geomTemplateAppend(const geomSampleT& sample, const std::vector<int>& algos,

@@ -84,6 +84,10 @@ bool geomTemplateAppend(const geomSampleT& sample, const std::vector<int>& algos
 // The positions of a template's algorithms.
 std::vector<int> geomTemplateAlgos(const geomIndexDataC& data, const GeomSearchTemplateC& searchTemplate);
 
+// The sample of a file the index does not hold, from its neutral-model tree (SEARCH.md, "Samples
+// of files"): a vector for every algorithm; empty when the file does not read as a tree.
+geomSampleT geomFileSample(const geomIndexDataC& data, const std::string& path);
+
 // The readers of the fixture's GEOMINDEX (of the root) and GEOM (of a project); they refuse
 // (treeApi.h) a field that breaks a rule, naming it after where.
 void geomReadIndex(IMetaTreeApi& api, geomIndexDataC& data, metaTreePtrT element, const std::string& where);

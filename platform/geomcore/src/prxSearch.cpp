@@ -48,7 +48,8 @@ std::string numberText(double value) { return QString::number(value, 'g', 17).to
 std::string sampleText(const prxGeomSampleDataC* sample) {
   if (!sample) return "null";
   const IndexTreeNodeC* node = sample->getSourceNode();
-  const std::string part = node ? node->getBaseTreePath().toStdString() : std::string("?");
+  const std::string part = node ? node->getBaseTreePath().toStdString()
+                                : "file " + sample->getFilePath().toQString().toStdString();
   return part +
          (sample->getSourceLineId() < 0 ? " own" : " line " + std::to_string(sample->getSourceLineId()));
 }
@@ -59,7 +60,7 @@ void journalSearch(const prxIndexSearchC& index, const prxIndexGeomSearchC& geom
   journal([&] {
     const IndexTreeNodeC* node = sample.getSourceNode();
     return QString("search %1 line=%2 lines=%3 template=%4 worst=%5 max=%6")
-        .arg(node ? node->getBaseTreePath() : QString())
+        .arg(node ? node->getBaseTreePath() : "file " + sample.getFilePath().toQString())
         .arg(sample.getSourceLineId())
         .arg(index.getLineSearch() ? 1 : 0)
         .arg(geom.getSearchTemplate().toQString())
@@ -98,8 +99,12 @@ const mzIIDS& prxGeomSampleDataC::iid() {
 }
 
 prxGeomSampleDataC::prxGeomSampleDataC(IndexTreeNodeC* node, int lineId, const PString& templateName,
-                                       std::vector<double> values)
-    : node_(node), lineId_(lineId), templateName_(templateName), values_(std::move(values)) {}
+                                       std::vector<double> values, const PString& filePath)
+    : node_(node),
+      lineId_(lineId),
+      templateName_(templateName),
+      values_(std::move(values)),
+      filePath_(filePath) {}
 
 prxGeomSampleDataC::~prxGeomSampleDataC() = default;
 
@@ -165,7 +170,13 @@ prxGeomSampleDataC* prxIndexGeomSearchC::sampleOf(const PString& samplePath, int
   const std::vector<int>& algos = *found;
   const QString path = samplePath.toQString();
   const geomIndexDataC::pathS* part = data->byDataPath.find(catalogKeyView(path));
-  if (!part) return nullptr;
+  if (!part) {
+    // A file the index does not hold: its own sample, from its neutral-model tree (SEARCH.md).
+    if (lineId >= 0 || tree->findProjectByDataPath(path)) return nullptr;
+    std::vector<double> values = geomTemplateVector(geomFileSample(*data, path.toStdString()), algos);
+    if (values.empty()) return nullptr;
+    return new prxGeomSampleDataC(nullptr, -1, template_, std::move(values), samplePath);
+  }
   const geomProjectS* project = part->project;
   std::vector<double> values;
   int source = -1;
@@ -351,6 +362,8 @@ prxIndexSearchResultC* prxIndexSearchResultSetC::GetResult(int n) const {
     item = PRefPtr<IndexTreeDisplayItemI>(new IndexTreeSearchResultC(
         f.project, PRefPtr<IndexTreeSearchResultDataC>(new IndexTreeSearchResultDataC(f.distance, best))));
   }
+  // Either item answers its distance under (16, 2), as a similarity result's display item does.
+  item->setDisplayValue(PRefPtr<DisplayIndexC>(new DisplayIndexC(16, 2)), QVariant(f.distance));
   result = held(held_[static_cast<size_t>(n)], new prxIndexSearchResultC(item, f.distance));
   return result;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -215,11 +216,11 @@ TEST(geomSearch, TemplatesOfTheSampleCatalog) {
   std::unique_ptr<IndexTreeC> index = readSmall();
   const GeomIndexSettingsC* settings = index->getGeomIndexSettings();
   ASSERT_NE(settings, nullptr);
-  ASSERT_EQ(settings->getSearchTemplateCount(), 2);
+  ASSERT_EQ(settings->getSearchTemplateCount(), 3);
   const PRefPtr<GeomSearchTemplateC> form = settings->getSearchTemplate(PString("Form"));
   ASSERT_FALSE(form.isNull());
   EXPECT_EQ(settings->getSearchTemplate(0).data(), form.data());
-  EXPECT_TRUE(settings->getSearchTemplate(2).isNull());
+  EXPECT_TRUE(settings->getSearchTemplate(3).isNull());
   EXPECT_TRUE(settings->getSearchTemplate(PString("form")).isNull());
   EXPECT_EQ(form->getDescription(), PString("Kontur und Bohrungen"));
   EXPECT_TRUE(form->isAvailableForBmpCmp());
@@ -323,6 +324,65 @@ TEST(geomSearch, ObjectsAnswerDispatchAndCastOnlyToTheirClass) {
   EXPECT_EQ(tree->StartSearch(search.geom), nullptr);
   EXPECT_EQ(set->StartSearch(search.geom), 0);
   EXPECT_EQ(set->Count(), 0);
+}
+
+// A part file of the user's own, which the index does not hold, has the sample of its tree's
+// numbers (SEARCH.md, "Samples of files"); a file that is no such tree, and a line of a file,
+// have none.
+TEST(geomSearch, FilesOutsideTheIndexHaveTheSampleOfTheirTree) {
+  std::unique_ptr<IndexTreeC> index = readSmall();
+  const std::string ownParts = QUIL_SOURCE_DIR "/samples/reports/own-parts/";
+  struct caseS {
+    std::string file;
+    int line;
+    std::vector<double> values;  // empty: no sample
+    QStringList nearest;         // "tree path distance", nearest first, at 90 % at least
+  };
+  const auto f = [](double value) { return double(float(value)); };
+  const caseS cases[] = {
+      {ownParts + "part.psx",
+       -1,
+       {f(0.1), 0, 0, f(0.5)},
+       {"cat/Eigenteile/Wellen/W-002 0.04", "cat/Eigenteile/Wellen/W-003 0.065"}},
+      {ownParts + "bolt-long.psx",
+       -1,
+       {f(0.14), 0, 0, f(0.7)},
+       {"cat/Eigenteile/Wellen/W-003 0.005", "cat/Eigenteile/Wellen/W-002 0.025"}},
+      {ownParts + "plate.psx",
+       -1,
+       {f(0.1), f(0.4), f(0.05), f(0.5)},
+       {"cat/Eigenteile/Bleche/B-001 0.0025", "cat/Eigenteile/Bleche/B-002 0.01"}},
+      {ownParts + "part.psx", 0, {}, {}},
+      {QUIL_SOURCE_DIR "/reports/tests/data/parts/T01.stl", -1, {}, {}},
+      {ownParts + "missing.psx", -1, {}, {}},
+  };
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.file + " line " + std::to_string(c.line));
+    const searchS search(index.get(), {PString("cat/Eigenteile")}, false);
+    search.geom->setSearchTemplate(PString("Gestalt"));
+    search.geom->setWorstResult(90);
+    const mzComPtrT<prxGeomSampleDataC> sample = search.sample(QString::fromStdString(c.file), c.line);
+    ASSERT_EQ(sample.isValid(), !c.values.empty());
+    if (c.values.empty()) continue;
+    EXPECT_EQ(sample->getSourceNode(), nullptr);
+    EXPECT_EQ(sample->getSourceLineId(), -1);
+    EXPECT_EQ(sample->getFilePath().toQString().toStdString(), c.file);
+    ASSERT_EQ(sample->getValues().size(), c.values.size());
+    for (size_t k = 0; k < c.values.size(); ++k) EXPECT_DOUBLE_EQ(sample->getValues()[k], c.values[k]) << k;
+    mzComPtrC held;
+    prxIndexSearchResultSetC* set = search.run(sample, held);
+    ASSERT_NE(set, nullptr);
+    QStringList nearest;
+    for (int n = 0; n < set->Count(); ++n) {
+      const PRefPtr<IndexTreeDisplayItemI> item = set->GetResult(n)->GetNode()->getDisplayItem();
+      nearest << item->getNode()->getBaseTreePath() + " " +
+                     QString::number(std::round(set->GetResult(n)->GetDistance() * 1e6) / 1e6);
+      // The result's item answers its distance, as the reports' pages read it.
+      EXPECT_EQ(item->getValue(PRefPtr<DisplayIndexC>(new DisplayIndexC(16, 2))).toDouble(),
+                set->GetResult(n)->GetDistance());
+    }
+    EXPECT_EQ(nearest, c.nearest);
+  }
 }
 
 TEST(geomSearch, SearchWithoutSampleOrTemplateDoesNotRun) {
