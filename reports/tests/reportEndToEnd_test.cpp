@@ -81,7 +81,7 @@ const probeS ownPartPercents{
 const reportCaseS reportCases[] = {
     // The three part files of samples/reports/own-parts (their samples derived from their trees)
     // against one catalog: each with its nearest catalog parts and their similarity, the nearest
-    // file first; the summary counts them.
+    // file first; the summary counts and lists them.
     {"MakeOrBuy",
      "",
      "answers-makeorbuy.psx",
@@ -104,7 +104,11 @@ const reportCaseS reportCases[] = {
       ownPartPercents,
       {"html/header.html", "#report_name", nullptr, {"Make-or-Buy der eigenen Teile"}},
       {"html/summary.html", "#summary_searched", nullptr, {"3"}},
-      {"html/summary.html", "#summary_found", nullptr, {"3"}}},
+      {"html/summary.html", "#summary_found", nullptr, {"3"}},
+      {"html/summary.html",
+       "#summary_matched li.matched",
+       nullptr,
+       {"plate.psx", "bolt-long.psx", "part.psx"}}},
      {"plate.psx", "bolt-long.psx", "part.psx"}},
     // The same search as the supplier search: its summary counts the parts each catalog offers.
     {"SupplierSearch",
