@@ -18,6 +18,7 @@
 
 #include "manager/ReportManagerC.h"
 #include "reportPagesTestSupport.h"
+#include "reportRunTestSupport.h"
 
 namespace {
 
@@ -123,6 +124,7 @@ const reportCaseS reportCases[] = {
      {ownPartFiles,
       ownPartPercents,
       // One catalog, which offers parts for all three files.
+      {"html/summary.html", "#suppliers tr.supplier td.catalog", nullptr, {"Eigenteile"}},
       {"html/summary.html", "#suppliers tr.supplier td.found", nullptr, {"3"}}},
      {}},
     // The same search as a cost mock-up in euros: the sample catalog's ERP link holds no price of
@@ -242,19 +244,6 @@ class reportEndToEnd : public ::testing::Test {
   QTemporaryDir user_;
 };
 
-// The properties of a Report.xml, by element name.
-QMap<QString, QString> propertiesOf(const QString& path) {
-  QMap<QString, QString> properties;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return properties;
-  QDomDocument document;
-  if (!document.setContent(&file)) return properties;
-  for (QDomElement e = document.documentElement().firstChildElement("Properties").firstChildElement();
-       !e.isNull(); e = e.nextSiblingElement())
-    properties.insert(e.tagName(), e.text());
-  return properties;
-}
-
 // What a tool prints for the arguments, with its exit status.
 QString toolOutput(const QString& tool, const QStringList& arguments, int* status) {
   QProcess process;
@@ -275,7 +264,7 @@ TEST_F(reportEndToEnd, EachReportTypeStoresItsReportWithItsPages) {
     EXPECT_EQ(done.page, QDir(folder).filePath("index.html"));
     const QString xml = QDir(folder).filePath("Report.xml");
     EXPECT_EQ(QProcess::execute("xmllint", {"--noout", xml}), 0);
-    const QMap<QString, QString> properties = propertiesOf(xml);
+    const QMap<QString, QString> properties = reportRuns::storedProperties(folder);
     for (auto p = c.properties.begin(); p != c.properties.end(); ++p)
       EXPECT_EQ(properties.value(p.key(), "(missing)"), p.value()) << p.key().toStdString();
     // The index page loads in the web engine.
