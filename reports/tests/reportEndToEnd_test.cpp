@@ -127,8 +127,9 @@ const reportCaseS reportCases[] = {
       {"html/summary.html", "#suppliers tr.supplier td.catalog", nullptr, {"Eigenteile"}},
       {"html/summary.html", "#suppliers tr.supplier td.found", nullptr, {"3"}}},
      {}},
-    // The same search as a cost mock-up in euros: the sample catalog's ERP link holds no price of
-    // these parts, so both totals are 0.
+    // The same search as a cost mock-up in euros with the ERP prices of the sample catalog's own
+    // parts: per file the lowest price of its matches and the price of its nearest match, and the
+    // totals of both.
     {"CostMockup",
      "",
      "answers-costmockup.psx",
@@ -139,8 +140,14 @@ const reportCaseS reportCases[] = {
       {"SearchedParts", "3"},
       {"PartsWithMatches", "3"}},
      {ownPartFiles,
-      {"html/summary.html", "#total_price", nullptr, {"0"}},
-      {"html/summary.html", "#total_bestpart", nullptr, {"0"}}},
+      {"html/summary.html",
+       "#prices tr.price_row td.name",
+       nullptr,
+       {"plate.psx", "bolt-long.psx", "part.psx"}},
+      {"html/summary.html", "#prices tr.price_row td.best", nullptr, {"3.8", "17.5", "17.5"}},
+      {"html/summary.html", "#prices tr.price_row td.bestpart", nullptr, {"4.2", "21", "17.5"}},
+      {"html/summary.html", "#total_price", nullptr, {"38.8"}},
+      {"html/summary.html", "#total_bestpart", nullptr, {"42.7"}}},
      {}},
     // The supplier catalog with branches in the ticked country: its two branches in Germany.
     {"SupplierBranch",

@@ -261,9 +261,9 @@ class catalogReaderC : treeWalkerC {
       const std::vector<metaTreePtrT> ids = children(parts[1]);
       double id = 0, low = 0;
       if (ids.size() != 2 || nodeClass(ids[0]) != metaNodeInteger || nodeClass(ids[1]) != metaNodeInteger ||
-          api_.getNumber(ids[0], &id) != 0 || api_.getNumber(ids[1], &low) != 0 || id < 0 ||
+          api_.getNumber(ids[0], &id) != 0 || api_.getNumber(ids[1], &low) != 0 || id < -1 ||
           id > 2147483647.0 || low < 0 || low > 2147483647.0)
-        refuse(named + ": LINE holds no two integers from 0 (the line id and its sub-id)");
+        refuse(named + ": LINE holds no line id from -1 (the project itself) and sub-id from 0");
       link->main_.values_.insert(PLinkDbC::key(part, int(id), int(low), field),
                                  fromUtf8(text(parts[3], named)));
     }
