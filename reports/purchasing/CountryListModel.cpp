@@ -15,7 +15,10 @@ CountryListModel::CountryListModel(QObject* parent) : QAbstractListModel(parent)
   if (item) countries_ = item->getChildList(IndexTreeDisplayItemI::childsClasses);
 }
 
-int CountryListModel::rowCount(const QModelIndex&) const { return countries_ ? countries_->count() : 0; }
+// A list: its items have no rows below them, or a walk over the model would never end.
+int CountryListModel::rowCount(const QModelIndex& parent) const {
+  return !parent.isValid() && countries_ ? countries_->count() : 0;
+}
 
 Qt::ItemFlags CountryListModel::flags(const QModelIndex&) const { return Qt::ItemFlags(48); }
 

@@ -14,7 +14,7 @@ class CountryListModel : public QAbstractListModel {
  public:
   explicit CountryListModel(QObject* parent = nullptr);
 
-  // The countries' count; the parent is not looked at.
+  // The countries' count below the root; none below a country.
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   // Checkable and enabled, neither selectable nor editable.
   Qt::ItemFlags flags(const QModelIndex& index) const override;

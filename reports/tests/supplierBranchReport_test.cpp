@@ -299,6 +299,9 @@ TEST_F(supplierBranchRunTest, TheDialogOnItsForm) {
   auto* countries = child<QTreeView>(&dialog, "tvCountries");
   CountryListModel* model = dialog.countryModel();
   ASSERT_NE(model, nullptr);
+  // A list: no rows below a country.
+  ASSERT_GT(model->rowCount(), 0);
+  EXPECT_EQ(model->rowCount(model->index(0)), 0);
   EXPECT_EQ(countries->model(), model);
   EXPECT_EQ(model->parent(), countries);
   EXPECT_FALSE(countries->rootIsDecorated());
