@@ -1,9 +1,10 @@
 // The report library end to end: the host program runs each report type as a child process on
-// the build's installation tree (zentrova --report), over samples/catalog/small.catalog with the
-// answers of samples/reports, into a user folder of the test's own. The stored report is read
-// back as the catalog would: its entry in "reports.cfg", its Report.xml (xmllint), its pages in
-// the web engine. Then the exports through the viewer's export menu (unzip, pdfinfo and pdftotext
-// read them back) and the runs that store nothing.
+// the build's installation tree (zentrova --report), over samples/catalog/small.catalog (the
+// kanban report over a catalog of its own with an ERP link, its supplier in a setup folder of the
+// test's own) with the answers of samples/reports, into a user folder of the test's own. The
+// stored report is read back as the catalog would: its entry in "reports.cfg", its Report.xml
+// (xmllint), its pages in the web engine. Then the exports through the viewer's export menu
+// (unzip, pdfinfo and pdftotext read them back) and the runs that store nothing.
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "manager/ReportManagerC.h"
+#include "manager/reportFolders.h"
 #include "reportPagesTestSupport.h"
 #include "reportRunTestSupport.h"
 
@@ -50,6 +52,13 @@ struct probeS {
   int ties = 1;
 };
 
+// What a script of a page answers: the page's data that a script draws (a chart), as JSON.
+struct scriptProbeS {
+  const char* page;  // relative to the report's folder
+  const char* expression;
+  QString expected;
+};
+
 // The values with each run of ties of them in order, so that runs compare as sets.
 QStringList runsSorted(QStringList values, int ties) {
   for (int at = 0; ties > 1 && at < values.size(); at += ties)
@@ -67,6 +76,14 @@ struct reportCaseS {
   std::vector<probeS> probes;
   // The parts the exported PDF files name; none: the report type's exports are not run.
   QStringList exportedParts;
+  // What the pages' scripts hold (the kanban summary's chart data).
+  std::vector<scriptProbeS> scripts = {};
+  // The catalog, a file of samples/reports; null: samples/catalog/small.catalog.
+  const char* catalog = nullptr;
+  // A folder of samples/reports with kanban supplier files and their part lists: the run's setup
+  // is then a copy of the installed templates with these as its suppliers. Null: the installation
+  // tree is the setup.
+  const char* suppliers = nullptr;
 };
 
 // The searches over samples/reports/own-parts: the three files as result lines, the nearest
@@ -196,20 +213,49 @@ const reportCaseS reportCases[] = {
       // The three pairs, each found from both sides, are three clusters of one duplicate.
       {"html/summary.html", "#clusters", "data-points", {"[1, 3]"}}},
      {"DIN934-M8", "DIN985-M8", "DIN125-A8", "DIN433-M8", "DIN912-M8", "DIN933-M8"}},
+    // The sample supplier's lines of the kanban catalog's two catalogs, with its numbers: one
+    // catalog a content page, the summary's chart data the lines per catalog. Of the seven lines
+    // with a PDM number the supplier delivers four.
+    {"Kanban",
+     "",
+     "answers-kanban.psx",
+     {{"name", "Kanban Schmidt Industriebedarf"},
+      {"ReportClass", "Kanban"},
+      {"SearchedParts", "7"},
+      {"PartsWithMatches", "4"},
+      {"Company", "Schmidt Industriebedarf"}},
+     {{"html/0_sorted.html", "tr.match", "data-lineid", {"1", "3", "1"}},
+      {"html/0_sorted.html",
+       "tr.match td.pdm_number",
+       nullptr,
+       {"100-933-0820", "100-933-0840", "100-934-0808"}},
+      {"html/0_sorted.html", "tr.match td.supplier_id", nullptr, {"S-4711-20", "S-4711-40", "S-4720-08"}},
+      {"html/1_sorted.html", "tr.match td.pdm_number", nullptr, {"200-410-0008"}},
+      {"html/1_sorted.html", "tr.match td.supplier_id", nullptr, {"S-9100-08"}},
+      {"html/1_sorted.html", "#company_name", nullptr, {"Schmidt Industriebedarf"}},
+      {"html/summary.html", "#summary_company", nullptr, {"Schmidt Industriebedarf"}}},
+     {},
+     {{"html/summary.html", "JSON.stringify(kanbanChart)",
+       "[{\"label\":\"Normteile\",\"data\":3},{\"label\":\"Hydraulik\",\"data\":1}]"}},
+     "kanban/kanban.catalog",
+     "kanban/suppliers"},
 };
 
 class reportEndToEnd : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(user_.isValid()); }
+  void SetUp() override {
+    ASSERT_TRUE(user_.isValid());
+    ASSERT_TRUE(setups_.isValid());
+  }
 
   // zentrova of the installation tree with the arguments, run in the source folder, with the
-  // test's user folder and the report templates of the tree; the host script of the report runs
-  // unless told otherwise.
-  runS run(const QStringList& arguments, bool hostScript = true) {
+  // test's user folder and the report templates of the setup (the tree's own unless told
+  // otherwise); the host script of the report runs unless told otherwise.
+  runS run(const QStringList& arguments, bool hostScript = true, const QString& setup = installation) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TAVORIN", installation);
-    environment.insert("TAVORIN_SETUP", installation);
+    environment.insert("TAVORIN_SETUP", setup);
     environment.insert("TAVORIN_USER", user_.path());
     // A German host: the catalog's texts (the countries' names) are its German ones.
     environment.insert("TAVORIN_LANGUAGE", "de");
@@ -232,11 +278,35 @@ class reportEndToEnd : public ::testing::Test {
     if (printed.hasMatch()) result.page = printed.captured(1);
     return result;
   }
+  // The report over the catalog (the sample catalog unless told otherwise), in the setup.
   runS runReport(const QString& reportClass, const QString& node, const QString& answers,
-                 const QStringList& more = {}) {
-    QStringList arguments = {"--report", reportClass, "--catalog", catalog, "--answers", answers};
+                 const QStringList& more = {}, const QString& catalogFile = catalog,
+                 const QString& setup = installation) {
+    QStringList arguments = {"--report", reportClass, "--catalog", catalogFile, "--answers", answers};
     if (!node.isEmpty()) arguments << "--node" << node;
-    return run(arguments + more);
+    return run(arguments + more, true, setup);
+  }
+  // The report type's case run with its answers over its catalog, in its setup.
+  runS runCase(const reportCaseS& c, const QStringList& more = {}) {
+    return runReport(c.reportClass, c.node, samplePath(c.answers), more,
+                     c.catalog ? samplePath(c.catalog) : catalog, setupOf(c));
+  }
+  // The setup of a case: the installation tree, or for a case with suppliers a folder of the
+  // test's own with the installed templates and the suppliers in "htmltemplates/reports/
+  // KanbanSuppliers" (the kanban report's folder of supplier files). Empty when it cannot be made.
+  QString setupOf(const reportCaseS& c) {
+    if (!c.suppliers) return installation;
+    const QString setup = setups_.filePath(c.reportClass);
+    const QString templates = QDir(setup).filePath("htmltemplates");
+    if (!QFileInfo::exists(templates) &&
+        !(QDir().mkpath(setup) &&
+          copyDirectoryRecursive(QDir(installation).filePath("htmltemplates"), templates) &&
+          copyDirectoryRecursive(samplePath(c.suppliers),
+                                 QDir(templates).filePath("reports/KanbanSuppliers")))) {
+      ADD_FAILURE() << "no setup for " << c.reportClass << " in " << setup.toStdString();
+      return QString();
+    }
+    return setup;
   }
   // The stored reports of the class in the test's user folder.
   QList<ReportDescriptor> stored(const QString& reportClass) {
@@ -249,6 +319,8 @@ class reportEndToEnd : public ::testing::Test {
     return QDir(user_.path()).filePath("Reports/" + reportClass + "/" + report.path.toQString());
   }
   QTemporaryDir user_;
+  // The setups of the cases with suppliers, one folder per report class.
+  QTemporaryDir setups_;
 };
 
 // What a tool prints for the arguments, with its exit status.
@@ -263,7 +335,7 @@ QString toolOutput(const QString& tool, const QStringList& arguments, int* statu
 TEST_F(reportEndToEnd, EachReportTypeStoresItsReportWithItsPages) {
   for (const reportCaseS& c : reportCases) {
     SCOPED_TRACE(c.reportClass);
-    const runS done = runReport(c.reportClass, c.node, samplePath(c.answers));
+    const runS done = runCase(c);
     ASSERT_EQ(done.status, 0) << done.out.toStdString() << done.err.toStdString();
     const QList<ReportDescriptor> reports = stored(c.reportClass);
     ASSERT_EQ(reports.size(), 1);
@@ -283,6 +355,11 @@ TEST_F(reportEndToEnd, EachReportTypeStoresItsReportWithItsPages) {
       const QStringList found =
           probe.attribute ? page.attributes(probe.selector, probe.attribute) : page.texts(probe.selector);
       EXPECT_EQ(runsSorted(found, probe.ties), probe.expected);
+    }
+    for (const scriptProbeS& probe : c.scripts) {
+      SCOPED_TRACE(std::string(probe.page) + " " + probe.expression);
+      loadedPageC page(QDir(folder).filePath(probe.page));
+      EXPECT_EQ(page.frame()->evaluateJavaScript(probe.expression).toString(), probe.expected);
     }
   }
 }
@@ -305,8 +382,7 @@ TEST_F(reportEndToEnd, ExportsTheReportThroughTheViewersExporters) {
     };
     for (const exportS& e : exports) {
       SCOPED_TRACE(std::string(c.reportClass) + " " + e.kind);
-      const runS done =
-          runReport(c.reportClass, c.node, samplePath(c.answers), {"--export", e.kind, "--to", e.target});
+      const runS done = runCase(c, {"--export", e.kind, "--to", e.target});
       ASSERT_EQ(done.status, 0) << done.out.toStdString() << done.err.toStdString();
       EXPECT_TRUE(done.out.contains("zentrova: exported " + QString(e.kind).toUpper() + " to " + e.target))
           << done.out.toStdString();
