@@ -163,18 +163,26 @@ geomSearchSpaceC::geomSearchSpaceC(const IndexTreeC& tree, const geomIndexDataC&
     : dim_(0) {
   for (const int algo : algos) dim_ += static_cast<size_t>(data.algos[static_cast<size_t>(algo)]->getSize());
   const std::unordered_set<const IndexTreeNodeC*> rootSet(roots.begin(), roots.end());
+  // A folder's projects follow each other in tree order: their parent's answer is kept.
+  const IndexTreeNodeC* lastParent = nullptr;
+  bool lastParentBelow = false;
   const auto below = [&](const IndexTreeNodeC* node) {
-    if (!restricted) return true;
-    for (; node; node = node->getParent())
-      if (rootSet.count(node)) return true;
-    return false;
+    if (!restricted || rootSet.count(node)) return true;
+    const IndexTreeNodeC* parent = node->getParent();
+    if (parent != lastParent || !parent) {
+      lastParent = parent;
+      lastParentBelow = false;
+      for (const IndexTreeNodeC* up = parent; up && !lastParentBelow; up = up->getParent())
+        lastParentBelow = rootSet.count(up) != 0;
+    }
+    return lastParentBelow;
   };
   std::vector<double> coords;  // entry n's vector at n * dim_
   uint32_t rank = 0;
   for (IndexTreeNodeC* node : tree.getAllNodes()) {
-    if (!node->isPrj() || !node->isVisible()) continue;
+    if (!node->isPrj() || !node->isVisible() || !below(node)) continue;
     const geomProjectS* project = data.project(node);
-    if (!project || !below(node)) continue;
+    if (!project) continue;
     bool any = false;
     const auto add = [&](const geomSampleT& sample, int lineId, int lineSubId) {
       const size_t was = coords.size();
@@ -230,20 +238,23 @@ uint32_t geomSearchSpaceC::build(const std::vector<double>& coords, std::vector<
   const uint32_t cell = static_cast<uint32_t>(cells_.size());
   cells_.push_back(cellS{begin, end, 0});
   if (end - begin <= leafSize) return cell;
-  // Split in the widest component, at its median.
-  size_t split = 0;
-  double widest = -1;
-  for (size_t k = 0; k < dim_; ++k) {
-    double low = 1, high = 0;
-    for (uint32_t n = begin; n < end; ++n) {
-      low = std::min(low, coords[order[n] * dim_ + k]);
-      high = std::max(high, coords[order[n] * dim_ + k]);
-    }
-    if (high - low > widest) {
-      widest = high - low;
-      split = k;
+  // Split in the widest component, at its median; every component's extent in one pass over
+  // the samples.
+  std::vector<double> low(dim_, 1.0), high(dim_, 0.0);
+  for (uint32_t n = begin; n < end; ++n) {
+    const double* values = &coords[order[n] * dim_];
+    for (size_t k = 0; k < dim_; ++k) {
+      low[k] = std::min(low[k], values[k]);
+      high[k] = std::max(high[k], values[k]);
     }
   }
+  size_t split = 0;
+  double widest = -1;
+  for (size_t k = 0; k < dim_; ++k)
+    if (high[k] - low[k] > widest) {
+      widest = high[k] - low[k];
+      split = k;
+    }
   if (widest <= 0) return cell;  // every sample alike: one cell
   const uint32_t middle = begin + (end - begin) / 2;
   std::nth_element(

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "QuilCadSystem/mzCriticalSection.h"
 #include "QuilCadSystem/mzThread.h"
@@ -168,7 +169,9 @@ mzComStringC proxyObjectC::className() const { return mzComStringC(getProxyTypeI
 
 namespace {
 
-void* castIn(const proxyMemberDescListS* d, proxyObjectC* object, const std::string& name) {
+// The name is compared in place: a cast is asked for every search and result, and a copy of
+// the name per call would cost more than the walk.
+void* castIn(const proxyMemberDescListS* d, proxyObjectC* object, std::string_view name) {
   if (!d) return nullptr;
   if (d->name && name == d->name) return d->cast(object);
   if (d->bases)
