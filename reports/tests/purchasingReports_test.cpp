@@ -159,13 +159,16 @@ TEST_F(purchasingTest, TheSupplierSummaryCountsEachLineOncePerSupplier) {
   }
 }
 
-// The supplier order of one line with a match of each of the suppliers K to D, run by the test
-// below in processes of different hash seeds.
+// The supplier order of one line with a match of each of the ten suppliers K to A, run by the
+// test below in processes of different hash seeds: every supplier has its entry, and the order
+// is printed for the parent to compare.
 TEST_F(purchasingTest, DISABLED_PrintsTheSupplierOrder) {
   const itemP line = resultLine("Welle", {"cat/K/K1", "cat/J/J1", "cat/I/I1", "cat/H/H1", "cat/G/G1",
                                           "cat/F/F1", "cat/E/E1", "cat/D/D1", "cat/B/B2", "cat/A/A3"});
   SupplierSummaryGeneratorC summary(nullptr);
   const QStringList entries = suppliersOf(summary.createSummaryItem(itemP(rootOf({line}).data())));
+  ASSERT_EQ(entries.size(), 10) << qPrintable(entries.join(','));
+  EXPECT_EQ(summary.getStepCount(), 10);
   printf("ORDER %s\n", qPrintable(entries.join(',')));
 }
 
@@ -181,6 +184,7 @@ TEST_F(purchasingTest, TheSupplierOrderIsTheSameInEveryProcess) {
         {"--gtest_also_run_disabled_tests", "--gtest_filter=purchasingTest.DISABLED_PrintsTheSupplierOrder"});
     ASSERT_TRUE(child.waitForFinished(60000));
     const QString output = QString::fromUtf8(child.readAllStandardOutput());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     const int at = output.indexOf("ORDER ");
     ASSERT_GE(at, 0) << output.toStdString();
     orders << output.mid(at + 6).section('\n', 0, 0);
