@@ -360,19 +360,8 @@ TEST_F(duplicateReportTest, CreateReportAnswersThePathAndTheProgressShowsItsTwoP
   EXPECT_TRUE(openViewers().isEmpty());
 }
 
-TEST_F(duplicateReportTest, TheReportTypeInTheManagersTable) {
-  ReportManagerC manager;
-  const PRefPtr<ReportGeneratorI> listed = manager.getReportGenerator("Duplicates");
-  ASSERT_FALSE(listed.isNull());
-  EXPECT_EQ(listed->getClassId().toQString(), "Duplicates");
-  EXPECT_EQ(listed->getDisplayName().toQString(), "Dubletten Report");
-  EXPECT_EQ(listed->getGroup().toQString(), "");
-  EXPECT_TRUE(listed->getHostFlag());
-  QStringList ids;
-  for (const PRefPtr<ReportGeneratorI>& generator : manager.getReportGenerators())
-    ids << generator->getClassId().toQString();
-  EXPECT_TRUE(ids.contains("Duplicates"));
-
+// Its names, group and flag are the manager's table's (the manager's tests).
+TEST_F(duplicateReportTest, TheReportTypeGivesItsSummaryGenerator) {
   DuplicateSearchC own;
   ReportDataC data;
   std::unique_ptr<SummaryGeneratorI> summary(own.createSummaryGenerator(&data));

@@ -307,24 +307,4 @@ TEST_F(kanbanReportTest, CollectsTheVisibleErpLinkedProjects) {
   EXPECT_EQ(twice.size(), 2);
 }
 
-TEST_F(kanbanReportTest, TheReportTypeInTheManagersTable) {
-  ReportManagerC manager;
-  const PRefPtr<ReportGeneratorI> listed = manager.getReportGenerator("Kanban");
-  ASSERT_FALSE(listed.isNull());
-  EXPECT_EQ(listed->getClassId().toQString(), "Kanban");
-  EXPECT_EQ(listed->getDisplayName().toQString(), "Kanban Report");
-  EXPECT_EQ(listed->getGroup().toQString(), "Vendrium");
-  EXPECT_FALSE(listed->getHostFlag());
-  EXPECT_TRUE(manager.getReportGenerator("kanban").isNull());
-  QStringList ids;
-  for (const PRefPtr<ReportGeneratorI>& generator : manager.getReportGenerators())
-    ids << generator->getClassId().toQString();
-  ASSERT_FALSE(ids.isEmpty());
-  EXPECT_EQ(ids.last(), "Kanban");
-
-  KanbanSearchC own;
-  EXPECT_NE(dynamic_cast<SummaryGeneratorProviderI*>(&own), nullptr);
-  EXPECT_NE(dynamic_cast<HtmlReportControllerI*>(&own), nullptr);
-}
-
 }  // namespace

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "manager/ReportDataC.h"
-#include "manager/ReportManagerC.h"
 #include "optionsDialogTestSupport.h"
 #include "purchasing/CostMockupReportGeneratorC.h"
 #include "purchasing/CostMockupSearchC.h"
@@ -477,25 +476,9 @@ TEST_F(purchasingReportTest, TheCostMockupStoresItsReportWithPricesAndOffersTheP
   EXPECT_EQ(content->evaluateJavaScript("typeof rfp.togglePart").toString(), "function");
 }
 
-TEST_F(purchasingTest, TheReportTypesInTheManagersTable) {
-  ReportManagerC manager;
-  QStringList ids;
-  for (const PRefPtr<ReportGeneratorI>& generator : manager.getReportGenerators())
-    ids << generator->getClassId().toQString();
-  EXPECT_LT(ids.indexOf("Duplicates"), ids.indexOf("SupplierSearch"));
-  EXPECT_LT(ids.indexOf("SupplierSearch"), ids.indexOf("CostMockup"));
-  const struct {
-    const char* classId;
-    const char* displayName;
-  } types[] = {{"SupplierSearch", "Lieferanten finden"}, {"CostMockup", "Cost Mockup"}};
-  for (const auto& t : types) {
-    const PRefPtr<ReportGeneratorI> listed = manager.getReportGenerator(t.classId);
-    ASSERT_FALSE(listed.isNull()) << t.classId;
-    EXPECT_EQ(listed->getClassId().toQString(), t.classId);
-    EXPECT_EQ(listed->getDisplayName().toQString(), t.displayName);
-    EXPECT_EQ(listed->getGroup().toQString(), "Vendrium");
-    EXPECT_TRUE(listed->getHostFlag());
-  }
+// Their names, groups and flags are the manager's table's (the manager's tests): the texts of
+// their dialogs and reports, the cost mock-up's page object.
+TEST_F(purchasingTest, TheReportTypesTextsAndPageObject) {
   const struct {
     std::unique_ptr<MakeOrBuySearchC> reportType;
     const char *reportName, *title;

@@ -368,22 +368,10 @@ TEST_F(supplierBranchRunTest, WithoutItsFormTheDialogIsEmptyAndRejected) {
   dialog.restoreState(dialog.saveState());
 }
 
-TEST_F(supplierBranchRunTest, TheReportTypeInTheManagersTable) {
-  ReportManagerC manager;
-  const PRefPtr<ReportGeneratorI> listed = manager.getReportGenerator("SupplierBranch");
-  ASSERT_FALSE(listed.isNull());
-  EXPECT_EQ(listed->getClassId().toQString(), "SupplierBranch");
-  EXPECT_EQ(listed->getDisplayName().toQString(), "Lieferantenstandorte");
-  EXPECT_EQ(listed->getGroup().toQString(), "Vendrium");
-  EXPECT_TRUE(listed->getHostFlag());
-  QStringList ids;
-  for (const PRefPtr<ReportGeneratorI>& generator : manager.getReportGenerators())
-    ids << generator->getClassId().toQString();
-  EXPECT_TRUE(ids.contains("SupplierBranch"));
-
-  // No summary page; the four page objects in order; no script object.
+// Its names, group, flag and interfaces are the manager's table's (the manager's tests): the four
+// page objects in order, no script object.
+TEST_F(supplierBranchRunTest, TheReportTypeGivesItsPageObjects) {
   SupplierBranchSearchC own;
-  EXPECT_EQ(dynamic_cast<SummaryGeneratorProviderI*>(static_cast<ReportGeneratorI*>(&own)), nullptr);
   PStaticHtml engine(nullptr);
   QList<PStaticUserObjBase*> objects;
   own.addUserObjects(nullptr, &engine, objects);
