@@ -129,12 +129,6 @@ std::string absoluteBelow(const std::filesystem::path& folder, const std::string
   return (path.is_absolute() ? path : folder / path).lexically_normal().string();
 }
 
-std::string fromCurrentFolder(const std::string& name) {
-  std::error_code error;
-  const std::filesystem::path current = std::filesystem::current_path(error);
-  return absoluteBelow(error ? std::filesystem::path("/") : current, name);
-}
-
 // The progress call-back of a conversion: each report is journaled as a call of "progress".
 class hostProgressC final : public hostUnknownC, public mzITranslatorProgress {
  public:
@@ -238,6 +232,12 @@ bool applyOptions(IMetaTreeApi& store, const contextTreeC& tree, metaTreePtrT co
 }
 
 }  // namespace
+
+std::string fromCurrentFolder(const std::string& name) {
+  std::error_code error;
+  const std::filesystem::path current = std::filesystem::current_path(error);
+  return absoluteBelow(error ? std::filesystem::path("/") : current, name);
+}
 
 const std::string* hostOptionValue(const std::vector<std::string>& args, size_t& i, std::string& error) {
   if (i + 1 >= args.size() || args[i + 1].empty()) {

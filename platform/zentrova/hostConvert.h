@@ -33,6 +33,9 @@ struct hostConvertOptionsS {
   std::string language;
 };
 
+// An absolute, normalised form of a name: as it is when absolute, else below the current folder.
+std::string fromCurrentFolder(const std::string& name);
+
 // The value of the option at args[i], moving i to it; null with error when it has none (the
 // last argument, or an empty one).
 const std::string* hostOptionValue(const std::vector<std::string>& args, size_t& i, std::string& error);

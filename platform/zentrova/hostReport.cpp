@@ -21,12 +21,6 @@ bool takesValue(const std::string& arg) {
          arg == "--answers" || arg == "--export" || arg == "--to";
 }
 
-std::string absoluteName(const std::string& name) {
-  std::error_code error;
-  const std::filesystem::path path = std::filesystem::absolute(name, error);
-  return error ? name : path.lexically_normal().string();
-}
-
 // Reads the answers' elements; the first error wins.
 class answersReaderC : public hostTreeReaderC {
  public:
@@ -53,8 +47,9 @@ class answersReaderC : public hostTreeReaderC {
         reportSetS set;
         if (items.size() != 2) return fail(at, "SET needs a widget's name and one value");
         if (!string(items[0], at + " SET", "the widget's name", set.widget)) return false;
-        if (!readHostValue(store_, items[1], set.value, error))
-          return fail(at + " SET(" + set.widget + ")", error);
+        std::string why;
+        if (!readHostValue(store_, items[1], set.value, why))
+          return fail(at + " SET(" + set.widget + ")", why);
         if (set.value.kind != hostValueS::integer && set.value.kind != hostValueS::real &&
             set.value.kind != hostValueS::text && set.value.kind != hostValueS::boolean) {
           return fail(at + " SET(" + set.widget + ")", "the value must be a number, a string or BOOL");
@@ -133,7 +128,7 @@ int parseReportArgument(const std::vector<std::string>& args, size_t& i, hostRep
                         : arg == "--export"  ? options.exportKind
                                              : options.exportTarget;
   const bool path = arg == "--catalog" || arg == "--answers" || arg == "--to";
-  return hostSetOnce(target, arg, path ? absoluteName(value) : value, error) ? 1 : -1;
+  return hostSetOnce(target, arg, path ? fromCurrentFolder(value) : value, error) ? 1 : -1;
 }
 
 bool checkReportOptions(const hostReportOptionsS& options, std::string& error) {
@@ -204,24 +199,16 @@ bool readReportAnswers(IMetaTreeApi& store, metaTreePtrT first, reportAnswersS& 
 
 bool parseReportAnswers(IMetaTreeApi& store, std::string_view text, reportAnswersS& answers,
                         std::string& error) {
-  metaTreePtrT root = nullptr;
-  const unsigned status = store.parseString(text, &root);
-  return hostReadChain(store, status, root, error, [&](metaTreePtrT first, std::string& why) {
+  return hostParseChain(store, text, error, [&](metaTreePtrT first, std::string& why) {
     return readReportAnswers(store, first, answers, why);
   });
 }
 
 bool loadReportAnswers(IMetaTreeApi& store, const std::string& path, reportAnswersS& answers,
                        std::string& error) {
-  metaTreePtrT root = nullptr;
-  const unsigned status = store.readFile(path.c_str(), &root);
-  if (!hostReadChain(store, status, root, error, [&](metaTreePtrT first, std::string& why) {
-        return readReportAnswers(store, first, answers, why);
-      })) {
-    error = path + ": " + error;
-    return false;
-  }
-  return true;
+  return hostLoadChain(store, path, error, [&](metaTreePtrT first, std::string& why) {
+    return readReportAnswers(store, first, answers, why);
+  });
 }
 
 int hostRunReport(zentrovaHostC& host, const hostReportOptionsS& options) {

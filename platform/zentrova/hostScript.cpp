@@ -481,21 +481,13 @@ bool readHostScript(IMetaTreeApi& store, metaTreePtrT first, hostScriptS& script
 }
 
 bool parseHostScript(IMetaTreeApi& store, std::string_view text, hostScriptS& script, std::string& error) {
-  metaTreePtrT root = nullptr;
-  const unsigned status = store.parseString(text, &root);
-  return hostReadChain(store, status, root, error, [&](metaTreePtrT first, std::string& why) {
+  return hostParseChain(store, text, error, [&](metaTreePtrT first, std::string& why) {
     return readHostScript(store, first, script, why);
   });
 }
 
 bool loadHostScript(IMetaTreeApi& store, const std::string& path, hostScriptS& script, std::string& error) {
-  metaTreePtrT root = nullptr;
-  const unsigned status = store.readFile(path.c_str(), &root);
-  if (!hostReadChain(store, status, root, error, [&](metaTreePtrT first, std::string& why) {
-        return readHostScript(store, first, script, why);
-      })) {
-    error = path + ": " + error;
-    return false;
-  }
-  return true;
+  return hostLoadChain(store, path, error, [&](metaTreePtrT first, std::string& why) {
+    return readHostScript(store, first, script, why);
+  });
 }

@@ -77,3 +77,19 @@ bool hostReadChain(IMetaTreeApi& store, unsigned status, metaTreePtrT first, std
   }
   return ok;
 }
+
+bool hostParseChain(IMetaTreeApi& store, std::string_view text, std::string& error,
+                    const std::function<bool(metaTreePtrT first, std::string& error)>& read) {
+  metaTreePtrT root = nullptr;
+  const unsigned status = store.parseString(text, &root);
+  return hostReadChain(store, status, root, error, read);
+}
+
+bool hostLoadChain(IMetaTreeApi& store, const std::string& path, std::string& error,
+                   const std::function<bool(metaTreePtrT first, std::string& error)>& read) {
+  metaTreePtrT root = nullptr;
+  const unsigned status = store.readFile(path.c_str(), &root);
+  if (hostReadChain(store, status, root, error, read)) return true;
+  error = path + ": " + error;
+  return false;
+}

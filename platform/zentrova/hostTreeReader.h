@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "QuilMetaApi/IMetaTreeApi.h"
@@ -39,4 +40,9 @@ class hostTreeReaderC {
 // (the reader keeps copies of what it needs). A status other than 0 gives the store's read
 // error (with its line and column) without calling read.
 bool hostReadChain(IMetaTreeApi& store, unsigned status, metaTreePtrT first, std::string& error,
+                   const std::function<bool(metaTreePtrT first, std::string& error)>& read);
+// The chain of a text, or of a file (its errors start with the path), handed to read likewise.
+bool hostParseChain(IMetaTreeApi& store, std::string_view text, std::string& error,
+                    const std::function<bool(metaTreePtrT first, std::string& error)>& read);
+bool hostLoadChain(IMetaTreeApi& store, const std::string& path, std::string& error,
                    const std::function<bool(metaTreePtrT first, std::string& error)>& read);

@@ -13,6 +13,7 @@
 #include "QuilCore/loader/proxyobj/proxyDeclare.h"
 #include "hostTestSupport.h"
 #include "quilcore/mzIComAppFramework.h"
+#include "zentrova/hostReport.h"
 #include "zentrova/prxMetaBaseI.h"
 #include "zentrova/zentrovaHost.h"
 
@@ -404,6 +405,34 @@ TEST(hostScript, RefusesBadScriptsWithAMessageNamingTheElement) {
     hostScriptS script;
     std::string error;
     EXPECT_FALSE(parseHostScript(store(), c.text, script, error)) << c.text;
+    EXPECT_EQ(error, c.message) << c.text;
+  }
+}
+
+// A report run's answers that do not read say where: the element, the dialog and the widget.
+TEST_F(hostSimulationTest, BadReportAnswersNameTheirPlace) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"DIALOG(SET(\"a\" 1))", "DIALOG: NAME is missing"},
+      {"DIALOG(NAME(\"\"))", "DIALOG: the NAME is empty"},
+      {"DIALOG(NAME(\"d\") NAME(\"e\"))", "DIALOG(d): NAME is given twice"},
+      {"DIALOG(NAME(\"d\") SET(\"a\"))", "DIALOG(d): SET needs a widget's name and one value"},
+      {"DIALOG(NAME(\"d\") SET(1 2))", "DIALOG(d) SET: the widget's name must be a string"},
+      {"DIALOG(NAME(\"d\") SET(\"a\" LIST(1)))",
+       "DIALOG(d) SET(a): value: unknown value LIST (a value is a number, a string, #E, BOOL, ARRAY or "
+       "OBJECT)"},
+      {"DIALOG(NAME(\"d\") SET(\"a\" #E))", "DIALOG(d) SET(a): the value must be a number, a string or BOOL"},
+      {"DIALOG(NAME(\"d\") SELECT())", "DIALOG(d): SELECT needs a widget's name and a tree path or more"},
+      {"DIALOG(NAME(\"d\") BUTTON(\"ok\") BUTTON(\"cancel\"))", "DIALOG(d): BUTTON is given twice"},
+      {"DIALOG(NAME(\"d\") WAIT(1))", "DIALOG(d): unknown element 'WAIT'"},
+      {"RULE(START)", "RULE: is no answer (the answers are DIALOG and MESSAGE elements)"},
+  };
+  for (const auto& c : cases) {
+    reportAnswersS answers;
+    std::string error;
+    EXPECT_FALSE(parseReportAnswers(store(), c.text, answers, error)) << c.text;
     EXPECT_EQ(error, c.message) << c.text;
   }
 }
