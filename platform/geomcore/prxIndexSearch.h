@@ -27,6 +27,7 @@
 #include "quilcore/PString.h"
 
 class IndexTreeC;
+class geomIndexDataC;
 class geomSearchSpaceC;
 
 // The object as class T (a proxy class with a descriptor), null when it is none or is null. The
@@ -177,8 +178,11 @@ class QUILGEOMCORE_CLASS prxIndexSearchC : public geomProxyObjectC {
   bool linearScan_ = false;
   mzComPtrC geom_;
   prxIndexGeomSearchC* geomObject_ = nullptr;
+  // The geometric index's data, once the caches below are emptied for it (a reloaded catalog
+  // gives new data); null without a geometric index.
+  const geomIndexDataC* currentData();
+  const void* cachedData_ = nullptr;  // the geometric index the caches below are of
   std::vector<std::pair<PString, std::unique_ptr<geomSearchSpaceC>>> spaces_;
-  const void* algosIndex_ = nullptr;  // the geometric index the positions below are of
   std::vector<std::pair<PString, std::vector<int>>> algos_;
 };
 

@@ -44,7 +44,6 @@ class geomPathTableC {
   bool add(std::u16string_view path, const pathS& value);
   // The path's entry, null when it has none; valid until the next add.
   const pathS* find(std::u16string_view path) const;
-  size_t size() const { return entries_.size(); }
 
  private:
   struct entryS {

@@ -240,7 +240,18 @@ proxyObjectC* prxIndexSearchC::AddSearchObject(const PString& kind) {
   return found;
 }
 
+const geomIndexDataC* prxIndexSearchC::currentData() {
+  const geomIndexDataC* data = tree_ ? tree_->geomIndexData() : nullptr;
+  if (cachedData_ != data) {
+    spaces_.clear();
+    algos_.clear();
+    cachedData_ = data;
+  }
+  return data;
+}
+
 const geomSearchSpaceC* prxIndexSearchC::searchSpace(const PString& templateName) {
+  if (!currentData()) return nullptr;
   for (const auto& [name, space] : spaces_)
     if (name == templateName) return space.get();
   const std::vector<int>* algos = templateAlgos(templateName);
@@ -254,12 +265,8 @@ const geomSearchSpaceC* prxIndexSearchC::searchSpace(const PString& templateName
 }
 
 const std::vector<int>* prxIndexSearchC::templateAlgos(const PString& templateName) {
-  const geomIndexDataC* data = tree_ ? tree_->geomIndexData() : nullptr;
+  const geomIndexDataC* data = currentData();
   if (!data) return nullptr;
-  if (algosIndex_ != data) {
-    algos_.clear();
-    algosIndex_ = data;
-  }
   for (const auto& [name, positions] : algos_)
     if (name == templateName) return &positions;
   const PRefPtr<GeomSearchTemplateC> found = data->settings->getSearchTemplate(templateName);
