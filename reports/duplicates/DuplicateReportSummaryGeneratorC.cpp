@@ -21,10 +21,6 @@ namespace {
 // The highest level of the histogram.
 constexpr int fullSimilarity = 100;
 
-PRefPtr<DisplayIndexC> valueIndex(const char* name) {
-  return PRefPtr<DisplayIndexC>(new DisplayIndexC(QString::fromLatin1(name)));
-}
-
 // 100 - 100 × the distance, rounded half up. Distances that are no number or far outside [0, 1]
 // (only a damaged result carries them) are held to a range in which the rounding is defined.
 double similarityOf(const QVariant& distance) {
@@ -89,7 +85,7 @@ int resolveChartTag(PStaticHtmlBase* engine, const PStaticItemT& line, const PSt
   PStringList params;
   engine->GetKeyParams(tag, params);
   if (params.isEmpty() || !line) return 0;
-  const QVariant value = line->getValue(valueIndex(names::value));
+  const QVariant value = line->getValue(displayIndex(names::value));
   if (value.userType() != qMetaTypeId<chartT>()) return 0;
   const chartT chart = value.value<chartT>();
   const QString param = params.first().toQString();
@@ -127,7 +123,7 @@ PRefPtr<IndexTreeDisplayItemI> DuplicateReportSummaryGeneratorC::createSummaryIt
   bool isNumber = false;
   const int searchedParts = searched.isValid() ? searched.toInt(&isNumber) : 0;
   if (!isNumber) return answer;
-  summary->setValue(valueIndex("SUMMARY_SEARCHEDPARTS"), QVariant(searchedParts));
+  summary->setValue(displayIndex("SUMMARY_SEARCHEDPARTS"), QVariant(searchedParts));
 
   static const PRefPtr<DisplayIndexC> distanceIndex =
       displayIndex(displayKeys::distance, displayKeys::distanceBest);
@@ -174,7 +170,7 @@ PRefPtr<IndexTreeDisplayItemI> DuplicateReportSummaryGeneratorC::createSummaryIt
   const int most =
       histogram.points.isEmpty() ? 0 : *std::max_element(histogram.points.begin(), histogram.points.end());
   histogram.ymax = (most + 9) / 10 * 10;
-  summary->setValue(valueIndex("SUMMARY_HISTOGRAM"), QVariant::fromValue(histogram));
+  summary->setValue(displayIndex("SUMMARY_HISTOGRAM"), QVariant::fromValue(histogram));
 
   ClusterChartDataC chart;
   chart.count = largest;
@@ -182,8 +178,8 @@ PRefPtr<IndexTreeDisplayItemI> DuplicateReportSummaryGeneratorC::createSummaryIt
     chart.points.append(clustersOfSize.value(duplicates));
     chart.maxCount = std::max(chart.maxCount, chart.points.last());
   }
-  summary->setValue(valueIndex("SUMMARY_CLUSTER"), QVariant::fromValue(chart));
-  summary->setValue(valueIndex("SUMMARY_DUPLICATECANDIDATES"), QVariant(int(similarities.size())));
+  summary->setValue(displayIndex("SUMMARY_CLUSTER"), QVariant::fromValue(chart));
+  summary->setValue(displayIndex("SUMMARY_DUPLICATECANDIDATES"), QVariant(int(similarities.size())));
   return answer;
 }
 

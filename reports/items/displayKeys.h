@@ -26,3 +26,7 @@ inline PRefPtr<DisplayIndexC> displayIndex(int key) {
 inline PRefPtr<DisplayIndexC> displayIndex(int key0, int key1) {
   return PRefPtr<DisplayIndexC>(new DisplayIndexC(QVariant(key0), QVariant(key1)));
 }
+// A new display index of a named value (Latin-1 text).
+inline PRefPtr<DisplayIndexC> displayIndex(const char* name) {
+  return PRefPtr<DisplayIndexC>(new DisplayIndexC(QString::fromLatin1(name)));
+}

@@ -36,36 +36,11 @@ QStringList resolvedParams(PStaticHtmlBase* engine, const PStaticItemT& node, co
   return values;
 }
 
-// Copies the file into the pictures folder under the name unless a file of that name is there.
-void copyOnce(PStaticHtmlBase* engine, const QString& source, const QString& name) {
-  const QString folder = engine->GetBaseDest().toQString();
-  const QString target = QDir(folder).filePath(name);
-  if (name.isEmpty() || !QFileInfo::exists(source) || QFileInfo::exists(target)) return;
-  QDir().mkpath(folder);
-  QFile::copy(source, target);
-}
-
 // The bitmap copied into the pictures folder; its file name.
 QString copyBitmap(PStaticHtmlBase* engine, const QString& bitmap) {
   const QString name = QFileInfo(bitmap).fileName();
   copyOnce(engine, bitmap, name);
   return name;
-}
-
-// The catalog node of a line: its own visible node, else the first visible catalog ("cat") node
-// of its classification and class id.
-PRefPtr<IndexTreeNodeC> catalogNode(const PStaticItemT& line) {
-  if (!line) return PRefPtr<IndexTreeNodeC>();
-  PRefPtr<IndexTreeNodeC> own = line->getNode();
-  if (own && own->isVisible()) return own;
-  const IndexTreeNodeListC nodes = IndexTreeC::instance()->findNodesByClassId(
-      line->getClassificationName().toQString(), line->getClassId().toQString());
-  for (int i = 0; i < nodes.count(); ++i) {
-    IndexTreeNodeC* node = nodes.at(i);
-    if (node && node->getCategoryName() == QLatin1String("cat") && node->isVisible())
-      return PRefPtr<IndexTreeNodeC>(node);
-  }
-  return PRefPtr<IndexTreeNodeC>();
 }
 
 // The catalog's preview copied once into the pictures folder under the classification made a
@@ -103,6 +78,36 @@ QString partDescription(const PStaticItemT& line) {
 }
 
 }  // namespace
+
+bool isPlainFileName(const QString& name) {
+  return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+         !name.contains('/') && !name.contains('\\') && !name.contains(QChar(0));
+}
+
+void copyOnce(PStaticHtmlBase* engine, const QString& source, const QString& name) {
+  const QString folder = engine->GetBaseDest().toQString();
+  const QString target = QDir(folder).filePath(name);
+  if (name.isEmpty() || !QFileInfo::exists(source) || QFileInfo::exists(target)) return;
+  QDir().mkpath(folder);
+  QFile::copy(source, target);
+}
+
+PRefPtr<IndexTreeNodeC> visibleCatalogNode(const QString& classification, const QString& classId) {
+  const IndexTreeNodeListC nodes = IndexTreeC::instance()->findNodesByClassId(classification, classId);
+  for (int i = 0; i < nodes.count(); ++i) {
+    IndexTreeNodeC* node = nodes.at(i);
+    if (node && node->getCategoryName() == QLatin1String("cat") && node->isVisible())
+      return PRefPtr<IndexTreeNodeC>(node);
+  }
+  return PRefPtr<IndexTreeNodeC>();
+}
+
+PRefPtr<IndexTreeNodeC> catalogNode(const PStaticItemT& line) {
+  if (!line) return PRefPtr<IndexTreeNodeC>();
+  PRefPtr<IndexTreeNodeC> own = line->getNode();
+  if (own && own->isVisible()) return own;
+  return visibleCatalogNode(line->getClassificationName().toQString(), line->getClassId().toQString());
+}
 
 // Loops.
 

@@ -25,6 +25,21 @@ class ReportDataC;
 class VariableResolverSetC;
 class prxLinkDbIfaceC;
 
+// Whether the text names a file of a folder itself: not empty, not "." or "..", and without a
+// separator ("/", "\") or NUL, so that joining it to the folder stays in the folder.
+bool isPlainFileName(const QString& name);
+
+// Copies the file into the engine's pictures folder (GetBaseDest(), made first) under the name,
+// unless the name is empty, the file missing or a file of that name already there.
+void copyOnce(PStaticHtmlBase* engine, const QString& source, const QString& name);
+
+// The first visible node of the category "cat" with the classification and class id; null when
+// none.
+PRefPtr<IndexTreeNodeC> visibleCatalogNode(const QString& classification, const QString& classId);
+// The catalog node of a line: its own visible node, else visibleCatalogNode of its classification
+// and class id.
+PRefPtr<IndexTreeNodeC> catalogNode(const PStaticItemT& line);
+
 // "do subdirs" … "loop subdirs": one pass per folder child of the line item; "loop_counter"
 // counts the folders of the block, "global_loop_counter" all folder passes of the rendering.
 class SubdirsLoopC : public PStaticUserObjLoopBase {

@@ -10,15 +10,17 @@ CostMockupReportGeneratorC::CostMockupReportGeneratorC(PRefPtr<IndexTreeNodeC> n
     : ReportGeneratorC(node, locations, settings, reportClass),
       priceVariable_(settings.value("PriceVariable").toString()),
       ignoreWithoutErp_(settings.value("IgnoreWithoutErp").toBool()),
-      currency_(settings.value("Currency").toString()) {}
+      currency_(settings.value("Currency").toString()),
+      resolvers_(std::make_unique<VariableResolverSetC>(nullptr)) {}
+
+CostMockupReportGeneratorC::~CostMockupReportGeneratorC() = default;
 
 bool CostMockupReportGeneratorC::acceptResult(const PRefPtr<IndexTreeDisplayItemI>& result,
                                               const PRefPtr<IndexTreeDisplayItemI>& sample) {
   if (!ReportGeneratorC::acceptResult(result, sample)) return false;
   if (!ignoreWithoutErp_) return true;
-  VariableResolverSetC resolvers(nullptr);
   const QString price =
-      resolvers.resolve(result, PString(QStringLiteral("erp.") + priceVariable_.toQString()), PString())
+      resolvers_->resolve(result, PString(QStringLiteral("erp.") + priceVariable_.toQString()), PString())
           .toQString();
   return !price.isEmpty() && price != QLatin1String("MIN");
 }

@@ -3,7 +3,11 @@
 // GUI thread.
 #pragma once
 
+#include <memory>
+
 #include "search/ReportGeneratorC.h"
+
+class VariableResolverSetC;
 
 class CostMockupReportGeneratorC : public ReportGeneratorC {
  public:
@@ -11,6 +15,7 @@ class CostMockupReportGeneratorC : public ReportGeneratorC {
   // texts, false).
   CostMockupReportGeneratorC(PRefPtr<IndexTreeNodeC> node, const PStringList& locations,
                              const QMap<QString, QVariant>& settings, const PString& reportClass);
+  ~CostMockupReportGeneratorC() override;
 
   // The base's rule first; then, with "IgnoreWithoutErp", only a result whose ERP field of the
   // price variable is neither empty nor "MIN" (compared exactly).
@@ -23,4 +28,6 @@ class CostMockupReportGeneratorC : public ReportGeneratorC {
   PString priceVariable_;
   bool ignoreWithoutErp_;
   QString currency_;
+  // One set for the run: its ERP resolver keeps the link and its data provider between results.
+  std::unique_ptr<VariableResolverSetC> resolvers_;
 };

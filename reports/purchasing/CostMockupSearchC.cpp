@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "items/IndexTreeDisplayItemCustomSourcesC.h"
+#include "items/displayKeys.h"
 #include "items/reportLines.h"
 #include "purchasing/CostMockupReportGeneratorC.h"
 #include "purchasing/PriceRequestJsProxyC.h"
@@ -12,10 +13,6 @@
 namespace {
 
 PString translated(const char* text) { return PString::translate(PString(text), PString("reportkit")); }
-
-PRefPtr<DisplayIndexC> valueIndex(const char* name) {
-  return PRefPtr<DisplayIndexC>(new DisplayIndexC(QString::fromLatin1(name)));
-}
 
 constexpr double noPrice = std::numeric_limits<double>::max();
 
@@ -95,13 +92,13 @@ PRefPtr<IndexTreeDisplayItemI> CostMockupSummaryGeneratorC::createSummaryItem(
         sources && sources->count() > 0 ? sources->getItem(0) : PRefPtr<IndexTreeDisplayItemI>();
     if (!sample) continue;
     if (hasBest) totalBest += lowest;
-    sample->setDisplayValue(valueIndex("SUMMARY_BESTPRICE"), QVariant(hasBest ? priceText(lowest) : "-"));
-    sample->setDisplayValue(valueIndex("SUMMARY_BESTPART_PRICE"), QVariant(bestPartText));
+    sample->setDisplayValue(displayIndex("SUMMARY_BESTPRICE"), QVariant(hasBest ? priceText(lowest) : "-"));
+    sample->setDisplayValue(displayIndex("SUMMARY_BESTPART_PRICE"), QVariant(bestPartText));
     addSummaryChild(*summary, sample);
     ++entryCount_;
   }
-  summary->setValue(valueIndex("SUMMARY_TOTALPRICE"), QVariant(totalBest));
-  summary->setValue(valueIndex("SUMMARY_TOTAL_BESTPART_PRICE"), QVariant(totalBestPart));
+  summary->setValue(displayIndex("SUMMARY_TOTALPRICE"), QVariant(totalBest));
+  summary->setValue(displayIndex("SUMMARY_TOTAL_BESTPART_PRICE"), QVariant(totalBestPart));
   return answer;
 }
 

@@ -3,6 +3,7 @@
 #include <QIcon>
 
 #include "geomcore/IndexTreeC.h"
+#include "items/displayKeys.h"
 #include "purchasing/supplierBranchPaths.h"
 #include "quilcore/PString.h"
 
@@ -20,7 +21,9 @@ int CountryListModel::rowCount(const QModelIndex& parent) const {
   return !parent.isValid() && countries_ ? countries_->count() : 0;
 }
 
-Qt::ItemFlags CountryListModel::flags(const QModelIndex&) const { return Qt::ItemFlags(48); }
+Qt::ItemFlags CountryListModel::flags(const QModelIndex&) const {
+  return Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
+}
 
 PRefPtr<IndexTreeDisplayItemI> CountryListModel::country(int row) const {
   return countries_ && row >= 0 && row < countries_->count() ? countries_->getItem(row)
@@ -38,7 +41,7 @@ QVariant CountryListModel::data(const QModelIndex& index, int role) const {
     case Qt::DecorationRole: {
       const PRefPtr<IndexTreeDisplayItemI> item = country(index.row());
       if (!item) return QVariant();
-      const QVariant icon = item->getValue(PRefPtr<DisplayIndexC>(new DisplayIndexC(18, 2)));
+      const QVariant icon = item->getValue(displayIndex(18, 2));
       return icon.isValid() && icon.userType() == QMetaType::QIcon ? icon : QVariant();
     }
     case Qt::CheckStateRole:

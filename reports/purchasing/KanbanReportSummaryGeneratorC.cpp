@@ -6,18 +6,15 @@
 
 #include "geomcore/IndexTreeC.h"
 #include "geomcore/PStaticHtml.h"
-#include "items/IndexTreeDisplayItemChildrenRangeC.h"
+#include "items/displayKeys.h"
+#include "items/reportLines.h"
 #include "manager/ReportDataC.h"
+#include "pages/reportTemplateObjects.h"
 #include "purchasing/kanbanSuppliers.h"
-#include "quilcore/PPathName.h"
 
 namespace {
 
 const char catalogsValue[] = "SUMMARY_CATALOGS";
-
-PRefPtr<DisplayIndexC> catalogsIndex() {
-  return PRefPtr<DisplayIndexC>(new DisplayIndexC(QString::fromLatin1(catalogsValue)));
-}
 
 int registerSummaryType() { return qRegisterMetaType<KanbanReportSummaryDataC>("KanbanReportSummaryDataC"); }
 
@@ -30,11 +27,7 @@ KanbanReportSummaryGeneratorC::KanbanReportSummaryGeneratorC(ReportDataC* data) 
 
 PRefPtr<IndexTreeDisplayItemI> KanbanReportSummaryGeneratorC::createSummaryItem(
     PRefPtr<IndexTreeDisplayItemI> root) {
-  const auto* ranged = dynamic_cast<const IndexTreeDisplayItemChildrenRangeC*>(root.operator->());
-  const PRefPtr<IndexTreeDisplayItemListC> groups =
-      ranged ? ranged->getAllChildren()
-             : (root ? root->getChildList(IndexTreeDisplayItemI::childsAll)
-                     : PRefPtr<IndexTreeDisplayItemListC>());
+  const PRefPtr<IndexTreeDisplayItemListC> groups = reportLinesOf(root);
   if (!groups) return PRefPtr<IndexTreeDisplayItemI>();
 
   KanbanReportSummaryDataC summary;
@@ -48,7 +41,7 @@ PRefPtr<IndexTreeDisplayItemI> KanbanReportSummaryGeneratorC::createSummaryItem(
     if (catalog) summary.entries.append({catalog->getName(), lines->count()});
   }
   const PRefPtr<IndexTreeDisplayItemCustomC> item(new IndexTreeDisplayItemCustomC());
-  item->setDisplayValue(catalogsIndex(), QVariant::fromValue(summary));
+  item->setDisplayValue(displayIndex(catalogsValue), QVariant::fromValue(summary));
   return PRefPtr<IndexTreeDisplayItemI>(item.operator->());
 }
 
@@ -102,7 +95,7 @@ int KanbanReportSummaryValueResolverC::ResolveTag(const PStaticItemT&, const PSt
     PStringList params;
     engine_->GetKeyParams(tag, params);
     if (params.isEmpty() || !line || params.first().toQString().toLower() != QLatin1String("data")) return 0;
-    const QVariant value = line->getValue(catalogsIndex());
+    const QVariant value = line->getValue(displayIndex(catalogsValue));
     if (!value.isValid() || value.userType() != qMetaTypeId<KanbanReportSummaryDataC>()) return 0;
     QString text;
     for (const KanbanSummaryEntry& entry : value.value<KanbanReportSummaryDataC>().entries)
@@ -123,11 +116,7 @@ int KanbanReportSummaryValueResolverC::ResolveTag(const PStaticItemT&, const PSt
     if (!isPlainFileName(logo) || pictures.isEmpty()) return 0;
     const QString source = QDir(kanbanSuppliersFolder()).filePath(logo);
     if (!QFileInfo(source).isFile()) return 0;
-    const QString target = QDir(pictures).filePath(logo);
-    if (!QFileInfo::exists(target)) {
-      QDir().mkpath(pictures);
-      (void)PPathName::PCopyFile(PString(target), PString(source), 0, 1);
-    }
+    copyOnce(engine_, source, logo);
     result = logo;
     return 1;
   }

@@ -33,10 +33,6 @@ constexpr int erpVarsetKind = 3900;
 
 PString translated(const char* text) { return PString::translate(PString(text), PString("reportkit")); }
 
-PRefPtr<DisplayIndexC> namedIndex(const char* name) {
-  return PRefPtr<DisplayIndexC>(new DisplayIndexC(QString::fromLatin1(name)));
-}
-
 // What the run needs of the ERP link: its table module and the part table variable of the PDM
 // number. Not usable without a link, main module, valid login or the field "ERP_PDM_NUMBER".
 struct erpAccessS {
@@ -72,8 +68,8 @@ struct searchS {
 void addLine(searchS& search, const PRefPtr<IndexTreeNodeC>& project, const QuilTabDAInfo& record,
              const PString& pdmNumber, const KanbanPartListEntry& entry) {
   const PRefPtr<IndexTreeDisplayItemI> line(new IndexTreeDisplayItemC(project.operator->()));
-  line->setDisplayValue(namedIndex("ERP_PDM_NUMBER"), pdmNumber.toQString());
-  line->setDisplayValue(namedIndex("SUPPLIER_ID"), entry.supplierId);
+  line->setDisplayValue(displayIndex("ERP_PDM_NUMBER"), pdmNumber.toQString());
+  line->setDisplayValue(displayIndex("SUPPLIER_ID"), entry.supplierId);
   line->setDisplayValue(displayIndex(displayKeys::lineId), record.lineId);
   line->setDisplayValue(displayIndex(displayKeys::subLineId), record.lineIdLow);
   const QString classification = project->getClassification();
@@ -94,11 +90,11 @@ void searchProject(searchS& search, const PRefPtr<IndexTreeNodeC>& project, cons
   QuilTab* table = project->getQuilTab();
   if (!table) return;
   erp.tables->onQuilTableLoaded(table, 0);
+  const int varno = table->FindVarnoByName(erp.pdmVariable);
+  if (varno == -1) return;
   for (int i = 0; i < table->CountDA(); ++i) {
     const QuilTabDAInfo* record = table->GetDAInfo(i);
     if (!record || record->flag == 0 || record->lineIdLow == -1) continue;
-    const int varno = table->FindVarnoByName(erp.pdmVariable);
-    if (varno == -1) continue;
     const PString pdmNumber = table->GetVarValue(varno, i, false, false, false);
     if (pdmNumber.toQString().isEmpty()) continue;
     ++search.searchedParts;

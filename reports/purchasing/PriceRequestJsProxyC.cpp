@@ -5,6 +5,7 @@
 
 #include "geomcore/IndexTreeC.h"
 #include "items/displayKeys.h"
+#include "pages/reportTemplateObjects.h"
 #include "purchasing/PriceRequestMailC.h"
 #include "purchasing/dlgRequestForPricesC.h"
 #include "quilcore/PMapi.h"
@@ -33,11 +34,7 @@ bool PriceRequestJsProxyC::isPartSelected(QString classification, QString classI
 
 PRefPtr<IndexTreeNodeC> PriceRequestJsProxyC::findCatalogPart(const PString& classification,
                                                               const PString& classId) {
-  for (IndexTreeNodeC* node :
-       IndexTreeC::instance()->findNodesByClassId(classification.toQString(), classId.toQString()))
-    if (node && node->getCategoryName() == QLatin1String("cat") && node->isVisible())
-      return PRefPtr<IndexTreeNodeC>(node);
-  return PRefPtr<IndexTreeNodeC>();
+  return visibleCatalogNode(classification.toQString(), classId.toQString());
 }
 
 QList<PriceRequestJsProxyC::catalogPartsS> PriceRequestJsProxyC::groupSelectionByCatalog() const {

@@ -1,9 +1,9 @@
 #include "purchasing/SupplierBranchPageObjects.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include "items/IndexTreeDisplayItemCustomSourcesC.h"
+#include "pages/reportTemplateObjects.h"
 #include "purchasing/countryClassSystem.h"
 #include "quilcore/PPathName.h"
 
@@ -27,12 +27,6 @@ bool hasEntryOf(const PrjClassClassSys& system, const QString& classId) {
   return false;
 }
 
-// A class id that names a file right inside a folder: no separator, no "..".
-bool isPlainFileName(const QString& name) {
-  return !name.isEmpty() && !name.contains('/') && !name.contains('\\') &&
-         !name.contains(QLatin1String(".."));
-}
-
 }  // namespace
 
 const countryClassSystemCache::entryS* countryClassSystemCache::find(
@@ -53,16 +47,11 @@ PrjClassClassSys* findCountryClassSystem(countryClassSystemCache& cache,
     return cached->data ? countrySystemOf(*cached->data) : nullptr;
   const PRefPtr<IndexTreeNodeC> node = item->getNode();
   if (!node) return nullptr;
-  const PRefPtr<PrjClass> own = node->getPrjClass();
-  if (!own) return nullptr;
-  if (PrjClassClassSys* found = countrySystemOf(*own)) {
-    cache.store(item, own);
-    return found;
-  }
-  // Kept also without the system, so the file is read once.
-  const PRefPtr<PrjClass> scanned = readCategoriesFile(*node);
-  cache.store(item, scanned);
-  return countrySystemOf(*scanned);
+  const PRefPtr<PrjClass> data = countryClassData(*node);
+  if (!data) return nullptr;
+  // Kept also without the system, so the categories file is read once.
+  cache.store(item, data);
+  return countrySystemOf(*data);
 }
 
 void CountriesLoopC::ExpandLoop(const PStaticItemT&, const PStaticItemT& line, PStaticLoopDataC* loopData) {
@@ -86,14 +75,10 @@ int CountriesLoopC::ResolveTag(const PStaticItemT&, const PStaticItemT& line, co
   const QString preview = node->getPreviewPath(line->getLineId(), line->getLineIdLow());
   if (preview.isEmpty() || !QFileInfo(preview).isFile()) return 0;
   const QString classId = line->getClassId().toQString();
+  // A plain class id keeps "<classId>.<ext>" a file of the pictures folder itself.
   if (!isPlainFileName(classId)) return 0;
   const QString name = classId + "." + PPathName(PString(preview)).GetExtension().toQString();
-  const QString folder = engine_->GetBaseDest().toQString();
-  const PString destination = PPathName::MergeDirAndFile(PString(folder), PString(name));
-  if (!PPathName(destination).exists()) {
-    QDir().mkpath(folder);
-    (void)PPathName::PCopyFile(destination, PPathName(PString(preview)).native(), 0, 1);
-  }
+  copyOnce(engine_, preview, name);
   result = PString(name);
   return 1;
 }

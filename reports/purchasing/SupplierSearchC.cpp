@@ -4,8 +4,9 @@
 #include <map>
 
 #include "items/IndexTreeDisplayItemCustomSourcesC.h"
+#include "items/displayKeys.h"
 #include "items/reportLines.h"
-#include "purchasing/PriceRequestJsProxyC.h"
+#include "pages/reportTemplateObjects.h"
 
 namespace {
 
@@ -27,10 +28,7 @@ SummaryGeneratorI* SupplierSearchC::createSummaryGenerator(ReportDataC* data) {
 
 PRefPtr<IndexTreeNodeC> SupplierSummaryGeneratorC::findMatchNode(
     const PRefPtr<IndexTreeDisplayItemI>& match) {
-  if (!match) return PRefPtr<IndexTreeNodeC>();
-  const PRefPtr<IndexTreeNodeC> own = match->getNode();
-  if (own && own->isVisible()) return own;
-  return PriceRequestJsProxyC::findCatalogPart(match->getClassificationName(), match->getClassId());
+  return catalogNode(match);
 }
 
 PRefPtr<IndexTreeDisplayItemI> SupplierSummaryGeneratorC::createSummaryItem(
@@ -61,7 +59,7 @@ PRefPtr<IndexTreeDisplayItemI> SupplierSummaryGeneratorC::createSummaryItem(
       ++entry.lines;
     }
   }
-  static const PRefPtr<DisplayIndexC> foundParts(new DisplayIndexC(QStringLiteral("SUMMARY_FOUNDPARTS")));
+  static const PRefPtr<DisplayIndexC> foundParts = displayIndex("SUMMARY_FOUNDPARTS");
   for (const auto& [name, entry] : suppliers) {
     entry.item->setDisplayValue(foundParts, QVariant(entry.lines));
     addSummaryChild(*summary, entry.item);

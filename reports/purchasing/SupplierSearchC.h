@@ -25,8 +25,8 @@ class SupplierSearchC : public MakeOrBuySearchC {
 // result lines with a match there. One per rendering of the summary page.
 class SupplierSummaryGeneratorC : public SummaryGeneratorI {
  public:
-  // The report data is not owned and not read.
-  explicit SupplierSummaryGeneratorC(ReportDataC* data) : data_(data) {}
+  // The report data is not read.
+  explicit SupplierSummaryGeneratorC(ReportDataC*) {}
 
   // A new item whose children are the entries' items in supplier-name order (each is the match
   // item of its line itself, which keeps its parent and gets the count too); matches without
@@ -40,7 +40,6 @@ class SupplierSummaryGeneratorC : public SummaryGeneratorI {
   static PRefPtr<IndexTreeNodeC> findMatchNode(const PRefPtr<IndexTreeDisplayItemI>& match);
 
  private:
-  [[maybe_unused]] ReportDataC* data_;
   int entryCount_ = 0;
 };
 

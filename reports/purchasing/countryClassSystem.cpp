@@ -36,13 +36,16 @@ int catalogNodeMetaType() {
   return type;
 }
 
+PRefPtr<PrjClass> countryClassData(const IndexTreeNodeC& node) {
+  const PRefPtr<PrjClass> own = node.getPrjClass();
+  if (!own || countrySystemOf(*own)) return own;
+  return readCategoriesFile(node);
+}
+
 PrjClassClassSys* loadCountryClassSystem(const PRefPtr<IndexTreeNodeC>& node) {
   if (!node) return nullptr;
-  const PRefPtr<PrjClass> own = node->getPrjClass();
-  if (!own) return nullptr;
-  if (const PrjClassClassSys* found = countrySystemOf(*own)) return new PrjClassClassSys(*found);
-  const PRefPtr<PrjClass> scanned = readCategoriesFile(*node);
-  const PrjClassClassSys* found = countrySystemOf(*scanned);
+  const PRefPtr<PrjClass> data = countryClassData(*node);
+  const PrjClassClassSys* found = data ? countrySystemOf(*data) : nullptr;
   return found ? new PrjClassClassSys(*found) : nullptr;
 }
 

@@ -26,6 +26,11 @@ PrjClassClassSys* countrySystemOf(PrjClass& data);
 // or when the file cannot be read, the data holds no class system.
 PRefPtr<PrjClass> readCategoriesFile(const IndexTreeNodeC& node);
 
+// The classification data that holds the catalog's class system "countryconnection": the node's
+// own when it holds it, else the data scanned from its categories file (readCategoriesFile), which
+// may hold none. Null when the node has no classification data.
+PRefPtr<PrjClass> countryClassData(const IndexTreeNodeC& node);
+
 // A copy of the catalog's class system "countryconnection", owned by the caller: the node's own
 // classification data, else the "categories.prj" of its group's folder (for a catalog in a group)
 // or of its own folder. Null without a node, without classification data, or when neither holds it.

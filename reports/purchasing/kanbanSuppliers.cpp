@@ -43,8 +43,3 @@ QList<QPair<QString, QString>> listKanbanSuppliers() {
   }
   return offered;
 }
-
-bool isPlainFileName(const QString& name) {
-  return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-         !name.contains('/') && !name.contains('\\') && !name.contains(QChar(0));
-}

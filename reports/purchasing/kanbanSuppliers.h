@@ -24,7 +24,3 @@ kanbanSupplierS readKanbanSupplier(const QString& fileName);
 // The supplier files of the folder whose supplier has a name, by file name without regard to
 // case: each file's name (without the folder) and its supplier's name.
 QList<QPair<QString, QString>> listKanbanSuppliers();
-
-// Whether the text names a file of a folder itself: not empty, not "." or "..", and without a
-// separator ("/", "\") or NUL, so that joining it to the folder stays in the folder.
-bool isPlainFileName(const QString& name);

@@ -22,13 +22,12 @@
 #include "search/ReportGeneratorC.h"
 #include "search/SingleProjectLineStrategy.h"
 #include "search/dlgSearchOptionsC.h"
+#include "variables/customVariableEditors.h"
 #include "viewer/dlgSearchResultsC.h"
 
 namespace {
 
 PString translated(const char* text) { return PString::translate(PString(text), PString("reportkit")); }
-
-QString reportkitText(const char* text) { return translated(text).toQString(); }
 
 // The description of the node's part table line lineId (the first line of that id), empty when
 // the node has no valid table or the table no such line.
