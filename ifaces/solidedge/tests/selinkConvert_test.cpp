@@ -88,13 +88,6 @@ void normalise(metaTreePtrT node, const std::string& folder) {
     normalise(child, folder);
 }
 
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The files below the folder, relative to it, sorted; the run's own files left out.
 std::vector<std::string> filesBelow(const fs::path& folder) {
   const std::vector<std::string> own = {

@@ -27,22 +27,6 @@ using secomtools::dispPtrT;
 const fs::path source(QUIL_SOURCE_DIR);
 const fs::path expectedFolder = source / selinkData / "roundtrip";
 
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The calls of the journal to the member, each as the texts of its ARGS.
-std::vector<std::vector<std::string>> callsOf(metaTreePtrT journal, const std::string& member) {
-  std::vector<std::vector<std::string>> calls;
-  for (metaTreePtrT call = metaops::firstChild(journal); call; call = metaops::nextSibling(call))
-    if (textsOf(childNamed(call, "MEMBER")) == std::vector<std::string>{member})
-      calls.push_back(textsOf(childNamed(call, "ARGS")));
-  return calls;
-}
-
 // The first texts of the calls to the member (the call-back names of "ExecuteCallback", the paths
 // of "SaveCopy").
 std::vector<std::string> firstArguments(metaTreePtrT journal, const std::string& member) {
@@ -89,12 +73,7 @@ class selinkRoundTripTest : public seStandinTest {
                        (source / "samples/jobs/selink-checkin-host.psx").string() + "' --host-journal '" + d +
                        "/host.journal' --convert '" + (source / "samples/jobs" / job).string() +
                        "' --input '" + d + "/in/" + sample + "' --result '" + d + "/result.psx'",
-                   "2>&1",
-                   "cd '" + d + "' && env TAVORIN='" QUIL_INST_DIR "' TEMP='" + d + "/temp' TAVORIN_USER='" +
-                       d +
-                       "/user' QUIL_REGISTRY_MACHINE='" QUIL_INST_DIR
-                       "/cad/HKEY_LOCAL_MACHINE.reg' QUIL_SOLIDEDGE_CONTROL='" +
-                       d + "/control.psx'");
+                   "2>&1", hostEnvironment(d));
   }
   // The check-in's CHECKINOUT, the run's folder as "$TMP".
   metaObjectC checkedIn() const {

@@ -31,13 +31,6 @@ std::string replaced(std::string text, const std::string& what, const std::strin
   return text;
 }
 
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Every string below node (node included): the output folder as "$OUT"; the processor ticks the
 // builder appends to a named hole's name as "TICKS".
 void normalise(metaTreePtrT node, const std::string& output) {
@@ -78,14 +71,6 @@ metaObjectC cutJournal(metaTreePtrT journal) {
   return cut;
 }
 
-// How many calls of the journal are of the member.
-int callsOf(metaTreePtrT journal, const std::string& member) {
-  int count = 0;
-  for (metaTreePtrT call = metaops::firstChild(journal); call; call = metaops::nextSibling(call))
-    if (textsOf(childNamed(call, "MEMBER")) == std::vector<std::string>{member}) ++count;
-  return count;
-}
-
 // One run's folder below the test's binary folder: out/ the output folder, temp/ the temporary
 // folder, user/ the user's folder; the stand-in's journal (filtered to document-level calls by
 // data/samples/control.psx) is written there as solidedge.journal.
@@ -106,13 +91,7 @@ class selinkSamplesTest : public ::testing::Test {
                        "' --host-journal '" + d + "/host.journal' --convert '" +
                        (source / "samples/jobs" / job).string() + "' --output '" + d + "/out' --result '" +
                        d + "/result.psx' " + arguments,
-                   streams,
-                   "cd '" + d + "' && env TAVORIN='" QUIL_INST_DIR "' TEMP='" + d + "/temp' TAVORIN_USER='" +
-                       d +
-                       "/user' QUIL_REGISTRY_MACHINE='" QUIL_INST_DIR
-                       "/cad/HKEY_LOCAL_MACHINE.reg' "
-                       "QUIL_SOLIDEDGE_CONTROL='" +
-                       d + "/control.psx'");
+                   streams, hostEnvironment(d));
   }
   // The tree of the run's file, normalised.
   metaObjectC readNormalised(const fs::path& name) const {
@@ -180,8 +159,8 @@ TEST_F(selinkSamplesTest, TheJobAgainFindsItsFileAndAddsNothing) {
   ASSERT_EQ(again.status, 0) << shown(again);
   EXPECT_EQ(slurp(dir_ / "out/bracket.par"), first);
   const metaObjectC journal = readTree(dir_ / "solidedge.journal");
-  EXPECT_EQ(callsOf(journal.getThis(), "Add"), 0) << canon(journal.getThis());
-  EXPECT_EQ(callsOf(journal.getThis(), "SaveAs"), 0) << canon(journal.getThis());
+  EXPECT_EQ(callsOf(journal.getThis(), "Add").size(), 0u) << canon(journal.getThis());
+  EXPECT_EQ(callsOf(journal.getThis(), "SaveAs").size(), 0u) << canon(journal.getThis());
 }
 
 TEST_F(selinkSamplesTest, ABrokenInputFailsWithTheBrokenDocumentText) {

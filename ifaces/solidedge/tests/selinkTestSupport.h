@@ -1,10 +1,13 @@
-// Shared helpers of the Solid Edge link's tests: the fixture folder and readings of the plug-in's
-// description.
+// Shared helpers of the Solid Edge link's tests: the fixture folder, readings of the plug-in's
+// description, of files and journals, and the environment of a host program run.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,34 @@
 #include "translatorTestSupport.h"
 
 inline const std::string selinkData = "ifaces/solidedge/tests/data";
+
+// The file's whole content.
+inline std::string slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The calls of the journal to the member, each as the texts of its ARGS.
+inline std::vector<std::vector<std::string>> callsOf(metaTreePtrT journal, const std::string& member) {
+  std::vector<std::vector<std::string>> calls;
+  for (metaTreePtrT call = metaops::firstChild(journal); call; call = metaops::nextSibling(call))
+    if (textsOf(childNamed(call, "MEMBER")) == std::vector<std::string>{member})
+      calls.push_back(textsOf(childNamed(call, "ARGS")));
+  return calls;
+}
+
+// The prefix of a host program run in the folder: the installation tree of the build, the folder's
+// temp/ and user/ as the temporary and user's folders, the machine registry of the installation
+// tree and the folder's control.psx as the stand-in's control file.
+inline std::string hostEnvironment(const std::string& folder) {
+  return "cd '" + folder + "' && env TAVORIN='" QUIL_INST_DIR "' TEMP='" + folder + "/temp' TAVORIN_USER='" +
+         folder +
+         "/user' QUIL_REGISTRY_MACHINE='" QUIL_INST_DIR
+         "/cad/HKEY_LOCAL_MACHINE.reg' QUIL_SOLIDEDGE_CONTROL='" +
+         folder + "/control.psx'";
+}
 
 // The child elements of the element with the name, in order.
 inline std::vector<metaTreePtrT> childrenNamed(metaTreePtrT parent, const std::string& name) {

@@ -27,20 +27,23 @@ dispPtrT occurrences(IDispatch* doc) { return property(doc, 16390); }
 dispPtrT refPlanes(IDispatch* doc) { return property(doc, 24578); }
 void operation24613(IDispatch* doc) { (void)callById(doc, 24613, DISPATCH_METHOD); }
 void operation24614(IDispatch* doc) { (void)callById(doc, 24614, DISPATCH_METHOD); }
+// Kind 3 closes the document itself, not its assembly interface.
 void closeOfKind(IDispatch* doc) {
-  switch (getDispatchType(doc)) {
-    case 3:
-      document::close(doc);
-      break;
-    case 6:
-      document::close(asInterface(doc, IID_AssemblyDocument6).get());
-      break;
-    default:
-      document::close(asInterface(doc, IID_AssemblyDocument10).get());
-      break;
-  }
+  const int32_t kind = getDispatchType(doc);
+  if (kind == 3)
+    document::close(doc);
+  else
+    document::close(document::assemblyOfKind(doc, kind).get());
 }
 }  // namespace assemblyDocument
+
+namespace document {
+dispPtrT assemblyOfKind(IDispatch* doc, int32_t kind) {
+  return asInterface(doc, kind == 3   ? assemblyDocumentIid
+                          : kind == 6 ? IID_AssemblyDocument6
+                                      : IID_AssemblyDocument10);
+}
+}  // namespace document
 
 namespace occurrences {
 dispPtrT addWithMatrix(IDispatch* occurrences, const _bstr_t& file, const matrixC4x4<double>& placement) {

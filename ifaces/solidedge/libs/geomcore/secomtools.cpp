@@ -285,11 +285,11 @@ int32_t getViewNumber(const metaObjectVirtualDataBaseC& drawing, bool& found) {
 
 // ---- Documents and property sets ----
 
+const IID assemblyDocumentIid{0x00C6BF00, 0x483B, 0x11CE, {0x95, 0x1A, 0x08, 0x00, 0x36, 0x01, 0xBE, 0x52}};
+
 namespace {
 constexpr IID IID_PartDocument{0x23C52E80, 0x4698, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
 constexpr IID IID_PartDocument8{0x5854E4B9, 0xDA16, 0x415B, {0xAE, 0xD5, 0xF6, 0xBA, 0x2E, 0xC0, 0x8C, 0x9B}};
-constexpr IID IID_AssemblyDocument{
-    0x00C6BF00, 0x483B, 0x11CE, {0x95, 0x1A, 0x08, 0x00, 0x36, 0x01, 0xBE, 0x52}};
 // The Type of an occurrence that shows a sub-assembly.
 constexpr int32_t kSubassemblyOccurrence = -1879909116;
 }  // namespace
@@ -391,7 +391,7 @@ dispPtrT GetDocumentByName(IDispatch* application, const mzComStringC& documentN
   for (int32_t index = documents::count(docs.get()); index >= 1; --index) {
     dispPtrT document = documents::item(docs.get(), index);
     mzComStringC fullName, name;
-    if (QuilCadWin::TestObjectGUIDCOM(document.get(), IID_AssemblyDocument)) {
+    if (QuilCadWin::TestObjectGUIDCOM(document.get(), assemblyDocumentIid)) {
       mzLogMessage("asm");
       fullName = textOf(document::fullName(document.get()));
       name = textOf(document::name(document.get()));
@@ -687,10 +687,6 @@ namespace {
 constexpr IID IID_SheetMetalDocument{
     0xDD8522E0, 0x2375, 0x11D0, {0xAC, 0x05, 0x08, 0x00, 0x36, 0xFD, 0x18, 0x02}};
 constexpr IID IID_PartDocument9{0xF779EDBF, 0xEC73, 0x4D27, {0x9C, 0xA9, 0xF9, 0x6F, 0x58, 0x26, 0x7A, 0xD1}};
-constexpr IID IID_AssemblyDocument6{
-    0x98CCDF9C, 0x213B, 0x11D4, {0xB6, 0x4C, 0x00, 0xC0, 0x4F, 0x79, 0xB2, 0xBF}};
-constexpr IID IID_AssemblyDocument10{
-    0x213A04B0, 0x815B, 0x4ADE, {0x97, 0xD6, 0x85, 0x9B, 0xDA, 0x68, 0x34, 0x13}};
 constexpr IID IID_Occurrence{0x600251C5, 0xE2F4, 0x11D2, {0xBE, 0xD3, 0x08, 0x00, 0x36, 0xB4, 0xD5, 0x02}};
 constexpr IID IID_Occurrence10{0xFDC80AB5, 0x27B1, 0x4823, {0xBE, 0x2A, 0x15, 0x23, 0x66, 0x72, 0xC7, 0x48}};
 constexpr IID IID_FacePlaneData{0x0002D217, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
@@ -1122,11 +1118,6 @@ bool isBuildableDrilling(const m3dFeatDrillingC& drilling) {
 bool isSameObject(IDispatch* a, IDispatch* b) { return sameObject(a, b); }
 namespace document {
 dispPtrT ofKind(IDispatch* doc) { return kindInterface(doc); }
-dispPtrT assemblyOfKind(IDispatch* doc, int32_t kind) {
-  return asInterface(doc, kind == 3   ? IID_AssemblyDocument
-                          : kind == 6 ? IID_AssemblyDocument6
-                                      : IID_AssemblyDocument10);
-}
 }  // namespace document
 int32_t getExclFromBom(const metaObjectVirtualDataBaseC& attributes, bool& found) {
   return readAttribute<metaObjIntC>(attributes, "EXCLFROMBOM", found);

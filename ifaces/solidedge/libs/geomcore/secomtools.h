@@ -117,6 +117,8 @@ dispPtrT dispatchOf(const _variant_t& result);
 // The object's interface iid, with one reference; an object without it raises E_POINTER (its use
 // is the use of an empty pointer), and so does a null object.
 dispPtrT asInterface(IDispatch* object, REFIID iid);
+// The assembly document's interface, {00C6BF00-483B-11CE-951A-08003601BE52}.
+extern const IID assemblyDocumentIid;
 
 // Typed members, one per object kind, with the ids Solid Edge gives them.
 namespace application {
@@ -488,6 +490,7 @@ dispPtrT variable(IDispatch* members, int32_t index);  // 11, from 0
 namespace document {
 dispPtrT partFamilyMembers(IDispatch* doc);      // 24687
 dispPtrT assemblyFamilyMembers(IDispatch* doc);  // 24596
+bool isAssemblyFamily(IDispatch* doc);           // 24597
 bool setting74(IDispatch* doc);                  // 74
 void operation34(IDispatch* doc);                // 34
 dispPtrT windows(IDispatch* doc);                // 48

@@ -66,6 +66,7 @@ dispPtrT variable(IDispatch* members, int32_t index) { return dispatchOf(getAt(m
 namespace document {
 dispPtrT partFamilyMembers(IDispatch* doc) { return dispatchOf(get(doc, 24687)); }
 dispPtrT assemblyFamilyMembers(IDispatch* doc) { return dispatchOf(get(doc, 24596)); }
+bool isAssemblyFamily(IDispatch* doc) { return static_cast<bool>(get(doc, 24597)); }
 bool setting74(IDispatch* doc) { return static_cast<bool>(get(doc, 74)); }
 void operation34(IDispatch* doc) { (void)callById(doc, 34, DISPATCH_METHOD); }
 dispPtrT windows(IDispatch* doc) { return dispatchOf(get(doc, 48)); }

@@ -60,4 +60,11 @@ namespace propertySets {
 void save(IDispatch* sets) { method(sets, 5); }
 }  // namespace propertySets
 
+namespace document {
+void saveCopy(IDispatch* doc, const _bstr_t& path) { method(doc, 36, {_variant_t(path)}); }
+void closeWithoutSaving(IDispatch* doc) {
+  method(doc, 6, {_variant_t(static_cast<short>(0)), missing(), missing()});
+}
+}  // namespace document
+
 }  // namespace secomtools::checkout

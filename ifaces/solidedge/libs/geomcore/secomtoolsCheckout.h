@@ -36,5 +36,9 @@ void setMemberValue(IDispatch* member, IDispatch* variable, double value);      
 namespace propertySets {
 void save(IDispatch* sets);  // 5
 }  // namespace propertySets
+namespace document {
+void saveCopy(IDispatch* doc, const _bstr_t& path);  // 36
+void closeWithoutSaving(IDispatch* doc);             // 6, a 16-bit 0 and two optionals left out
+}  // namespace document
 
 }  // namespace secomtools::checkout

@@ -28,7 +28,6 @@ constexpr IID IID_AssemblyDocument10{
 constexpr DISPID kFileName = 9;
 constexpr DISPID kPartFamilyMembers = 24687;
 constexpr DISPID kPartFamilyCount = 5;
-constexpr DISPID kIsAssemblyFamily = 24597;
 constexpr DISPID kAssemblyFamilyMembers = 24596;
 constexpr DISPID kAssemblyFamilyCount = 3;
 constexpr DISPID kPartVariables = 8193;
@@ -177,7 +176,7 @@ int natCheckIn::checkinAsmDocument(int32_t level, const pShellDocCheckinC& check
     checkinDoc.setExtension(mzComStringC(offersAssembly ? ".asm" : ".pwd"));
     path.setExtension(mzComStringC(offersAssembly ? "asm" : "pwd"));
     dispPtrT family;
-    if (level == 0 && assemblyInterface && static_cast<bool>(get(asmDocument, kIsAssemblyFamily)))
+    if (level == 0 && assemblyInterface && secomtools::document::isAssemblyFamily(asmDocument))
       family = familyMembers(asmDocument, kAssemblyFamilyMembers, kAssemblyFamilyCount);
     if (family) {
       checkedIn = checkinAssemblyFamily(checkinDoc, family.get(), asmDocument, files_) != 0;

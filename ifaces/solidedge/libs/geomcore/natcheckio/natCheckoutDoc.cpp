@@ -7,6 +7,7 @@
 #include "QuilMetaApi/pshell/pShellDoc.h"
 #include "geomcore/sePartSteps.h"
 #include "geomcore/secomtools.h"
+#include "geomcore/secomtoolsCheckout.h"
 #include "natcheckio/natCheckoutFamily.h"
 #include "natcheckio/natCheckoutVars.h"
 #include "natcheckio/natcheckio.h"
@@ -18,42 +19,28 @@ using secomtools::errorC;
 
 namespace {
 
-// The members the set-ups call by id on a document's interface.
-constexpr DISPID kSaveCopy = 36;
-constexpr DISPID kClose = 6;
-constexpr DISPID kIsAssemblyFamily = 24597;
-constexpr DISPID kAssemblyFamilyMembers = 24596;
-constexpr DISPID kAssemblyFamilyCount = 3;
-constexpr DISPID kPartFamilyMembers = 24687;
-constexpr DISPID kPartFamilyCount = 5;
+// Opens a file through the application's documents: the path and five left-out arguments.
+dispPtrT openFile(IDispatch* application, const mzComPathC& path) {
+  return secomtools::documents::open(secomtools::application::documents(application).get(),
+                                     path.native().toBSTR());
+}
 
-// Opens a file through the application's documents: the path and five left-out arguments, or
-// with zeroFirst a 16-bit 0 and four left out.
-dispPtrT openFile(IDispatch* application, const mzComPathC& path, bool zeroFirst) {
+// Opens the target through the application's documents: the path, a 16-bit 0 and four left out.
+dispPtrT openTargetFile(IDispatch* application, const mzComPathC& path) {
   const dispPtrT documents = secomtools::application::documents(application);
-  const _variant_t first = zeroFirst ? _variant_t(static_cast<short>(0)) : secomtools::missing();
-  return dispatchOf(callById(documents.get(), 6, DISPATCH_METHOD,
-                             {_variant_t(path.native().toBSTR()), first, secomtools::missing(),
-                              secomtools::missing(), secomtools::missing(), secomtools::missing()}));
+  return dispatchOf(
+      callById(documents.get(), 6, DISPATCH_METHOD,
+               {_variant_t(path.native().toBSTR()), _variant_t(static_cast<short>(0)), secomtools::missing(),
+                secomtools::missing(), secomtools::missing(), secomtools::missing()}));
 }
 
-void saveCopy(IDispatch* kindInterface, const mzComPathC& target) {
-  (void)callById(kindInterface, kSaveCopy, DISPATCH_METHOD, {_variant_t(target.native().toBSTR())});
-}
-
-void closeWithoutSaving(IDispatch* kindInterface) {
-  (void)callById(kindInterface, kClose, DISPATCH_METHOD,
-                 {_variant_t(static_cast<short>(0)), secomtools::missing(), secomtools::missing()});
-}
-
-// A family's members when the collection has any (its count read by id is not 0), else empty;
-// every failure of the reads counts as no family.
+// A family's members when the collection has any (its count is not 0), else empty; every failure
+// of the reads counts as no family.
 template <class Read>
-dispPtrT familyMembersOr(Read&& read, DISPID count) {
+dispPtrT familyMembersOr(Read&& read, int32_t (*count)(IDispatch*)) {
   try {
     dispPtrT members = read();
-    if (members && static_cast<LONG>(callById(members.get(), count, DISPATCH_PROPERTYGET)) != 0)
-      return members;
+    if (members && count(members.get()) != 0) return members;
   } catch (const _com_error&) {
   }
   return dispPtrT();
@@ -121,7 +108,7 @@ struct creationS {
   // The master saved as the target through the interface of its kind, and the target opened as
   // the new document, which the call closes at the end.
   void copyAndOpen(IDispatch* kindInterface) {
-    saveCopy(kindInterface, target);
+    secomtools::checkout::document::saveCopy(kindInterface, target.native().toBSTR());
     mzLogMessage("copy done");
     openTarget();
   }
@@ -129,7 +116,7 @@ struct creationS {
   // end.
   void openTarget() {
     docOnOpen();
-    newDoc = openFile(application(), target, true);
+    newDoc = openTargetFile(application(), target);
     closeAtEnd = true;
   }
 };
@@ -137,44 +124,40 @@ struct creationS {
 void setupPart(creationS& c) {
   if (c.targetLoaded() || c.targetOnDisk()) return;
   mzLogMessage("open base part");
-  const dispPtrT base = openFile(c.application(), c.master, false);
+  const dispPtrT base = openFile(c.application(), c.master);
   const int32_t type = getDispatchType(base.get());
   const dispPtrT kind = secomtools::document::ofKind(base.get());
   const dispPtrT family =
-      type == 1
-          ? familyMembersOr(
-                [&] { return dispatchOf(callById(kind.get(), kPartFamilyMembers, DISPATCH_PROPERTYGET)); },
-                kPartFamilyCount)
-          : dispPtrT();
+      type == 1 ? familyMembersOr([&] { return secomtools::document::partFamilyMembers(kind.get()); },
+                                  secomtools::partFamily::count)
+                : dispPtrT();
   if (family) {
     createFamilyMember(family.get(), c.checkoutDoc, c.target.native(), base.get());
     c.docOnOpen();
-    c.newDoc = openFile(c.application(), c.target, false);
+    c.newDoc = openFile(c.application(), c.target);
     c.closeAtEnd = true;
   } else {
     const mzComTraceScopeC scope("Setup Native Part");
     c.copyAndOpen(kind.get());
     mzLogMessage("load part done");
   }
-  closeWithoutSaving(kind.get());
+  secomtools::checkout::document::closeWithoutSaving(kind.get());
 }
 
 // False when the second open of the master gives no document: createDocument then answers 0.
 bool setupAssembly(creationS& c) {
-  dispPtrT base = openFile(c.application(), c.master, false);
+  dispPtrT base = openFile(c.application(), c.master);
   if (c.level > 1) c.closeAtEnd = true;
   const int32_t type = getDispatchType(base.get());
   const dispPtrT family =
-      type == 3
-          ? familyMembersOr(
-                [&]() -> dispPtrT {
-                  const dispPtrT assembly = secomtools::document::assemblyOfKind(base.get(), type);
-                  if (!static_cast<bool>(callById(assembly.get(), kIsAssemblyFamily, DISPATCH_PROPERTYGET)))
-                    return dispPtrT();
-                  return dispatchOf(callById(assembly.get(), kAssemblyFamilyMembers, DISPATCH_PROPERTYGET));
-                },
-                kAssemblyFamilyCount)
-          : dispPtrT();
+      type == 3 ? familyMembersOr(
+                      [&]() -> dispPtrT {
+                        const dispPtrT assembly = secomtools::document::assemblyOfKind(base.get(), type);
+                        if (!secomtools::document::isAssemblyFamily(assembly.get())) return dispPtrT();
+                        return secomtools::document::assemblyFamilyMembers(assembly.get());
+                      },
+                      secomtools::assemblyFamily::count)
+                : dispPtrT();
   if (family) {
     const mzComStringC masterName = c.master.getBaseName();
     if (c.checkoutDoc.getNormIdent() != masterName) {
@@ -186,7 +169,7 @@ bool setupAssembly(creationS& c) {
       callPlain(base.get(), u"Close");
     }
     c.docOnOpen();
-    c.newDoc = openFile(c.application(), c.resultFile, false);
+    c.newDoc = openFile(c.application(), c.resultFile);
     return true;
   }
   const mzComTraceScopeC scope("Setup Native Asm");
@@ -198,7 +181,7 @@ bool setupAssembly(creationS& c) {
   }
   if (c.targetLoaded() || c.targetOnDisk()) return true;
   mzLogMessage(mzComStringC("open base asm: ") + c.master.native());
-  base = openFile(c.application(), c.master, false);
+  base = openFile(c.application(), c.master);
   if (!base) {
     mzLogMessage("base document open failed");
     return false;
@@ -206,7 +189,7 @@ bool setupAssembly(creationS& c) {
   const dispPtrT kind = secomtools::document::assemblyOfKind(base.get(), getDispatchType(base.get()));
   c.copyAndOpen(kind.get());
   mzLogMessage("Done loading assembly");
-  closeWithoutSaving(kind.get());
+  secomtools::checkout::document::closeWithoutSaving(kind.get());
   return true;
 }
 

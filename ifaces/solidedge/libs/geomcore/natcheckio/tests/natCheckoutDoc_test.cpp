@@ -3,15 +3,16 @@
 // case of data/checkoutdoc.psx, the host script data/checkoutHost.psx with the case's answers of
 // "ExecuteCallback"; both journals compared with the case's, the target read back where it asks.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cadWinTestSupport.h"
 #include "natcheckio/natCheckoutDoc.h"
 #include "natcheckio/natcheckio.h"
 #include "natcheckioStandin.h"
@@ -195,12 +196,8 @@ TEST_P(natCheckoutDocTest, ChecksOutAsTheJournalsShow) {
   filterJournal();
   if (c.before == beforeE::masterNothing) seControl().addNullResultRule("Documents", "Open", 2);
 
-  const auto control = coreExport<quilcoreLogControlF>("quilcoreLogControl");
-  ASSERT_NE(control, nullptr);
-  const quilcoreLogControlS* log = control();
-  const std::string messages = (dir_ / "messages.log").string();
-  log->setMessages(true);
-  ASSERT_TRUE(log->setOutputFile(messages.c_str()));
+  std::optional<logCaptureC> log(std::in_place);
+  ASSERT_NE(log->control(), nullptr);
   const fs::path working = fs::current_path();
   if (c.before == beforeE::workingFolder) fs::current_path(dir_);
   natCheckOut checkout(app_.get());
@@ -214,7 +211,8 @@ TEST_P(natCheckoutDocTest, ChecksOutAsTheJournalsShow) {
   } catch (const _com_error&) {
     error = "a Solid Edge call failed";  // no case expects one; the working folder is set back
   }
-  log->reset();
+  const std::string messages = log->text();
+  log.reset();
   fs::current_path(working);
 
   EXPECT_EQ(error, c.error ? c.error : "");
@@ -225,7 +223,7 @@ TEST_P(natCheckoutDocTest, ChecksOutAsTheJournalsShow) {
   if (path.rfind(dir_.string(), 0) == 0) path = "@" + path.substr(dir_.string().size());
   EXPECT_EQ(path, c.resultPath ? c.resultPath : kUnchanged);
   if (c.logged) {
-    EXPECT_NE(readText(messages).find(c.logged), std::string::npos) << c.logged;
+    EXPECT_NE(messages.find(c.logged), std::string::npos) << c.logged;
   }
 
   const metaObjectC hostJournal(host_.simulation()->journalTree(), true);
