@@ -16,6 +16,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "benchRatio.h"
@@ -27,24 +28,69 @@
 namespace {
 
 constexpr int components = 3;  // of the contour; with the holes every sample has four numbers
-// Random parts of four numbers are rarely within one percent of each other; the near duplicates are.
+// Random parts are kept more than one percent apart (partNumbers); the near duplicates are within it.
 constexpr int threshold = 99;
 constexpr int maxResults = 10;
 
+// A part's numbers as the index compares them: each divided by its algorithm's range.
+std::vector<double> normalised(const std::vector<double>& v) {
+  std::vector<double> n;
+  for (int c = 0; c < components; ++c) n.push_back(v[static_cast<size_t>(c)] / 100);
+  n.push_back(v.back() / 20);
+  return n;
+}
+
 // The parts' numbers: random, and every tenth part a copy of the one before with one number moved.
+// A random part that would come within the threshold of an earlier one is drawn again, so that
+// the near duplicates are the only ones at every size (with four numbers, one random part in
+// seven has a chance neighbour at 100,000 parts, which would make the matches grow with the
+// square of the parts).
 std::vector<std::vector<double>> partNumbers(int parts) {
   std::mt19937 random(7);
   std::uniform_real_distribution<double> contour(0, 100), holes(0, 20);
-  std::vector<std::vector<double>> numbers(static_cast<size_t>(parts));
+  // The parts placed so far in cells of the normalised space as wide as the largest summed
+  // difference refused: a part's near neighbours lie in its own cell or the next in each direction.
+  constexpr double apart = 4 * (1 - (threshold - 1) / 100.0);  // the threshold's sum with a margin
+  constexpr int cellsPerAxis = static_cast<int>(1 / apart) + 1;
+  std::unordered_map<int, std::vector<int>> placed;
+  const auto cellOf = [&](const std::vector<double>& n, const int* shift) {
+    int key = 0;
+    for (size_t k = 0; k < n.size(); ++k) {
+      const int at = std::clamp(static_cast<int>(n[k] / apart), 0, cellsPerAxis - 1) + (shift ? shift[k] : 0);
+      if (at < 0 || at >= cellsPerAxis) return -1;
+      key = key * cellsPerAxis + at;
+    }
+    return key;
+  };
+  std::vector<std::vector<double>> numbers(static_cast<size_t>(parts)), scaled(static_cast<size_t>(parts));
+  const auto near = [&](const std::vector<double>& n) {
+    int shift[components + 1];
+    for (int code = 0; code < 81; ++code) {  // 3 to the power of the four numbers
+      for (int k = 0, rest = code; k <= components; ++k, rest /= 3) shift[k] = rest % 3 - 1;
+      const auto cell = placed.find(cellOf(n, shift));
+      if (cell == placed.end()) continue;
+      for (const int other : cell->second) {
+        double sum = 0;
+        for (size_t k = 0; k < n.size(); ++k) sum += std::fabs(n[k] - scaled[static_cast<size_t>(other)][k]);
+        if (sum <= apart) return true;
+      }
+    }
+    return false;
+  };
   for (int n = 0; n < parts; ++n) {
     std::vector<double>& v = numbers[static_cast<size_t>(n)];
     if (n % 10 == 9) {
       v = numbers[static_cast<size_t>(n - 1)];
       v[0] = v[0] < 50 ? v[0] + 0.5 : v[0] - 0.5;
-      continue;
+    } else {
+      do {
+        v.clear();
+        for (int c = 0; c < components; ++c) v.push_back(std::round(contour(random) * 10) / 10);
+        v.push_back(std::round(holes(random) * 10) / 10);
+      } while (near(normalised(v)));
     }
-    for (int c = 0; c < components; ++c) v.push_back(std::round(contour(random) * 10) / 10);
-    v.push_back(std::round(holes(random) * 10) / 10);
+    scaled[static_cast<size_t>(n)] = normalised(v);
+    placed[cellOf(scaled[static_cast<size_t>(n)], nullptr)].push_back(n);
   }
   return numbers;
 }
@@ -103,8 +149,8 @@ void search(benchmark::State& state) {
     if (!finder.search()) state.SkipWithError("the search was cancelled");
     groups = finder.partsWithMatches();
   }
-  // Every tenth part and the one before it find each other.
-  if (groups < parts / 5) state.SkipWithError("near duplicates were not found");
+  // Every tenth part and the one before it find each other, and no other part finds any.
+  if (groups != parts / 5) state.SkipWithError("the groups are not the near duplicates");
   state.counters["groups"] = groups;
 }
 
@@ -112,25 +158,23 @@ void search(benchmark::State& state) {
 // keeps its nearest matches within the threshold.
 void naive(benchmark::State& state) {
   const int parts = int(state.range(0));
-  std::vector<std::vector<float>> samples;
-  for (const std::vector<double>& v : partNumbers(parts)) {
-    std::vector<float> s;
-    for (int c = 0; c < components; ++c) s.push_back(float(v[static_cast<size_t>(c)] / 100));
-    s.push_back(float(v.back() / 20));
-    samples.push_back(s);
-  }
+  // The normalised numbers side by side, so that the time does not depend on where the heap put them.
+  constexpr size_t size = components + 1;
+  std::vector<float> samples;
+  for (const std::vector<double>& v : partNumbers(parts))
+    for (const double x : normalised(v)) samples.push_back(float(x));
   const double worst = 1 - threshold / 100.0;
   int groups = 0;
   for (auto _ : state) {
     groups = 0;
-    for (size_t a = 0; a < samples.size(); ++a) {
+    for (size_t a = 0; a < size_t(parts); ++a) {
       std::vector<std::pair<double, size_t>> found;
-      for (size_t b = 0; b < samples.size(); ++b) {
+      for (size_t b = 0; b < size_t(parts); ++b) {
         if (a == b) continue;
         double sum = 0;
-        for (size_t k = 0; k < samples[a].size(); ++k)
-          sum += std::fabs(double(samples[a][k]) - samples[b][k]);
-        const double d = sum / double(samples[a].size());
+        for (size_t k = 0; k < size; ++k)
+          sum += std::fabs(double(samples[a * size + k]) - samples[b * size + k]);
+        const double d = sum / double(size);
         if (d <= worst) found.emplace_back(d, b);
       }
       std::sort(found.begin(), found.end());

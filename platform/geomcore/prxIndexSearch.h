@@ -200,7 +200,8 @@ class QUILGEOMCORE_CLASS IndexTreeSearchResultDataC : public PRefObject {
   PRefPtr<GeomIndexSampleLineC> bestLine_;
 };
 
-// The display item of a project result: the project's item, line id -1, with its result data.
+// The display item of a project result: the project's item, line id -1, its distance under (16, 2)
+// (unless a value is set there), with its result data.
 class QUILGEOMCORE_CLASS IndexTreeSearchResultC : public IndexTreeDisplayItemC {
  public:
   IndexTreeSearchResultC(IndexTreeNodeC* node, const PRefPtr<IndexTreeSearchResultDataC>& data)

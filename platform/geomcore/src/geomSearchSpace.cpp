@@ -1,6 +1,7 @@
 #include "geomSearchSpace.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <unordered_set>
@@ -197,28 +198,52 @@ geomSearchSpaceC::geomSearchSpaceC(const IndexTreeC& tree, const geomIndexDataC&
   }
   std::vector<uint32_t> order(entries_.size());
   for (uint32_t n = 0; n < order.size(); ++n) order[n] = n;
-  if (!entries_.empty() && dim_ > 0) build(coords, order, 0, static_cast<uint32_t>(entries_.size()));
+  std::vector<cellS> cells;
+  if (!entries_.empty() && dim_ > 0) build(coords, order, 0, static_cast<uint32_t>(entries_.size()), cells);
   // The samples in the order the cells hold them; a leaf's vectors component by component (the
-  // first component of each of its samples, then the second, ...), and every cell's box.
+  // first component of each of its samples, then the second, ...), and every cell's record.
   samples_.resize(entries_.size());
   leafCoords_.resize(coords.size());
-  boxes_.resize(2 * dim_ * cells_.size());
-  for (size_t cell = 0; cell < cells_.size(); ++cell) {
-    const cellS& c = cells_[cell];
-    float* low = &boxes_[2 * dim_ * cell];
-    float* high = low + dim_;
-    std::fill_n(low, dim_, std::numeric_limits<float>::max());
+  constexpr size_t line = 64 / sizeof(uint32_t);
+  stride_ = 4 + 2 * dim_;
+  if (stride_ <= line) stride_ = stride_ <= line / 2 ? line / 2 : line;
+  cellCount_ = static_cast<uint32_t>(cells.size());
+  records_.assign(stride_ * cells.size() + line, 0);
+  recordsBase_ = (line - reinterpret_cast<uintptr_t>(records_.data()) / sizeof(uint32_t) % line) % line;
+  // A leaf's box from its samples, then (children following their parent) every other cell's
+  // from its halves'.
+  std::vector<float> box(2 * dim_);
+  float* high = box.data() + dim_;
+  for (size_t cell = cells.size(); cell-- > 0;) {
+    const cellS& c = cells[cell];
+    uint32_t* at = records_.data() + recordsBase_ + cell * stride_;
+    at[0] = c.begin;
+    at[1] = c.end;
+    at[2] = c.right;
+    if (c.right != 0) {
+      const uint32_t* left = record(static_cast<uint32_t>(cell) + 1) + 4;
+      const uint32_t* right = record(c.right) + 4;
+      for (size_t k = 0; k < dim_; ++k) {
+        at[4 + k] =
+            std::bit_cast<uint32_t>(std::min(std::bit_cast<float>(left[k]), std::bit_cast<float>(right[k])));
+        at[4 + dim_ + k] = std::bit_cast<uint32_t>(
+            std::max(std::bit_cast<float>(left[dim_ + k]), std::bit_cast<float>(right[dim_ + k])));
+      }
+      continue;
+    }
+    std::fill_n(box.data(), dim_, std::numeric_limits<float>::max());
     std::fill_n(high, dim_, std::numeric_limits<float>::lowest());
     for (uint32_t n = c.begin; n < c.end; ++n) {
       const uint32_t entry = order[n];
       for (size_t k = 0; k < dim_; ++k) {
         const float value = static_cast<float>(coords[entry * dim_ + k]);  // exact: read as floats
-        low[k] = std::min(low[k], value);
+        box[k] = std::min(box[k], value);
         high[k] = std::max(high[k], value);
-        if (c.right == 0) leafCoords_[c.begin * dim_ + k * (c.end - c.begin) + (n - c.begin)] = value;
+        leafCoords_[c.begin * dim_ + k * (c.end - c.begin) + (n - c.begin)] = value;
       }
-      if (c.right == 0) samples_[n] = sampleS{entry, entries_[entry].projectRank};
+      samples_[n] = sampleS{entry, entries_[entry].projectRank};
     }
+    for (size_t k = 0; k < 2 * dim_; ++k) at[4 + k] = std::bit_cast<uint32_t>(box[k]);
   }
   // The entries as the leaves hold them, so that a query's results, near each other, lie near
   // each other there too.
@@ -234,9 +259,9 @@ geomSearchSpaceC::geomSearchSpaceC(const IndexTreeC& tree, const geomIndexDataC&
 }
 
 uint32_t geomSearchSpaceC::build(const std::vector<double>& coords, std::vector<uint32_t>& order,
-                                 uint32_t begin, uint32_t end) {
-  const uint32_t cell = static_cast<uint32_t>(cells_.size());
-  cells_.push_back(cellS{begin, end, 0});
+                                 uint32_t begin, uint32_t end, std::vector<cellS>& cells) const {
+  const uint32_t cell = static_cast<uint32_t>(cells.size());
+  cells.push_back(cellS{begin, end, 0});
   if (end - begin <= leafSize) return cell;
   // Split in the widest component, at its median; every component's extent in one pass over
   // the samples.
@@ -260,9 +285,9 @@ uint32_t geomSearchSpaceC::build(const std::vector<double>& coords, std::vector<
   std::nth_element(
       order.begin() + begin, order.begin() + middle, order.begin() + end,
       [&](uint32_t a, uint32_t b) { return coords[a * dim_ + split] < coords[b * dim_ + split]; });
-  build(coords, order, begin, middle);
-  const uint32_t right = build(coords, order, middle, end);
-  cells_[cell].right = right;
+  build(coords, order, begin, middle, cells);
+  const uint32_t right = build(coords, order, middle, end, cells);
+  cells[cell].right = right;
   return cell;
 }
 
@@ -277,41 +302,44 @@ void geomSearchSpaceC::run(const double* query, bool linear, collectorC& collect
 template <size_t Dim>
 double geomSearchSpaceC::boxDistance(uint32_t cell, const double* query) const {
   const size_t dim = Dim ? Dim : dim_;
-  const float* low = &boxes_[2 * dim * cell];
-  const float* high = low + dim;
+  const uint32_t* low = record(cell) + 4;
+  const uint32_t* high = low + dim;
   // Summed in the order of a sample's distance, each term at most the sample's, so the sum is
   // at most the sample's (rounding keeps the order).
   double sum = 0;
   for (size_t k = 0; k < dim; ++k)
-    sum += std::max({0.0, static_cast<double>(low[k]) - query[k], query[k] - static_cast<double>(high[k])});
+    sum += std::max({0.0, static_cast<double>(std::bit_cast<float>(low[k])) - query[k],
+                     query[k] - static_cast<double>(std::bit_cast<float>(high[k]))});
   return sum;
 }
 
 template <size_t Dim>
 void geomSearchSpaceC::visit(uint32_t cell, const double* query, collectorC& collector) const {
-  const cellS& c = cells_[cell];
-  if (c.right == 0) {
-    offerSamples<Dim>(c, query, collector);
+  const uint32_t* c = record(cell);
+  const uint32_t right = c[2];
+  if (right == 0) {
+    offerSamples<Dim>(c[0], c[1], query, collector);
     return;
   }
   const double scale = static_cast<double>(Dim ? Dim : dim_);
-  const double toLeft = boxDistance<Dim>(cell + 1, query), toRight = boxDistance<Dim>(c.right, query);
+  const double toLeft = boxDistance<Dim>(cell + 1, query), toRight = boxDistance<Dim>(right, query);
   const bool leftFirst = toLeft <= toRight;
   // The farther half only when it is still within the bound after the nearer.
   const auto enter = [&](bool left) {
     if ((left ? toLeft : toRight) > (collector.bound() + slack) * scale) return;
-    visit<Dim>(left ? cell + 1 : c.right, query, collector);
+    visit<Dim>(left ? cell + 1 : right, query, collector);
   };
   enter(leftFirst);
   enter(!leftFirst);
 }
 
 template <size_t Dim>
-void geomSearchSpaceC::offerSamples(const cellS& leaf, const double* query, collectorC& collector) const {
+void geomSearchSpaceC::offerSamples(uint32_t begin, uint32_t end, const double* query,
+                                    collectorC& collector) const {
   const size_t dim = Dim ? Dim : dim_;
   const double scale = static_cast<double>(dim);
-  const uint32_t count = leaf.end - leaf.begin;
-  const float* values = &leafCoords_[leaf.begin * dim];
+  const uint32_t count = end - begin;
+  const float* values = &leafCoords_[begin * dim];
   // The sums of a run of samples, component by component (so the compiler can take several
   // samples in one instruction); a sum beyond the bound is a distance the collector refuses.
   constexpr uint32_t run = 32;
@@ -327,8 +355,8 @@ void geomSearchSpaceC::offerSamples(const cellS& leaf, const double* query, coll
     double within = (collector.bound() + slack) * scale;
     for (uint32_t n = 0; n < size; ++n) {
       if (sums[n] > within) continue;
-      const sampleS& sample = samples_[leaf.begin + first + n];
-      collector.offer(sample.entry, leaf.begin + first + n, sample.projectRank, sums[n] / scale);
+      const sampleS& sample = samples_[begin + first + n];
+      collector.offer(sample.entry, begin + first + n, sample.projectRank, sums[n] / scale);
       within = (collector.bound() + slack) * scale;
     }
   }
@@ -338,23 +366,24 @@ template <size_t Dim>
 void geomSearchSpaceC::offerEverySample(const double* query, collectorC& collector) const {
   const size_t dim = Dim ? Dim : dim_;
   const double scale = static_cast<double>(dim);
-  for (const cellS& leaf : cells_) {
-    if (leaf.right != 0) continue;
-    const uint32_t count = leaf.end - leaf.begin;
-    const float* values = &leafCoords_[leaf.begin * dim];
+  for (uint32_t cell = 0; cell < cellCount_; ++cell) {
+    const uint32_t* leaf = record(cell);
+    if (leaf[2] != 0) continue;
+    const uint32_t begin = leaf[0], count = leaf[1] - leaf[0];
+    const float* values = &leafCoords_[begin * dim];
     for (uint32_t n = 0; n < count; ++n) {
       double sum = 0;
       for (size_t k = 0; k < dim; ++k)
         sum += std::fabs(static_cast<double>(values[k * count + n]) - query[k]);
-      const sampleS& sample = samples_[leaf.begin + n];
-      collector.offer(sample.entry, leaf.begin + n, sample.projectRank, sum / scale);
+      const sampleS& sample = samples_[begin + n];
+      collector.offer(sample.entry, begin + n, sample.projectRank, sum / scale);
     }
   }
 }
 
 std::vector<geomHitS> geomSearchSpaceC::search(const std::vector<double>& query, double worst, int cap,
                                                bool lines, bool linear) const {
-  if (cap <= 0 || query.size() != dim_ || cells_.empty()) return {};
+  if (cap <= 0 || query.size() != dim_ || cellCount_ == 0) return {};
   collectorC collector(*this, worst, static_cast<size_t>(cap), lines);
   (this->*run_)(query.data(), linear, collector);
   return collector.hits();

@@ -61,7 +61,7 @@ class geomSearchSpaceC {
   };
   // A cell, the tree's cells in depth-first order so that a cell's left half follows it: its
   // samples [begin, end) in leaf order and its right half (0: a leaf). Its box, the lowest and
-  // then the highest value of its samples per component, is at 2 * dim_ * cell in boxes_.
+  // then the highest value of its samples per component, follows it in its record (records_).
   struct cellS {
     uint32_t begin, end;
     uint32_t right;
@@ -75,7 +75,9 @@ class geomSearchSpaceC {
 
   // Splits the samples [begin, end) of order (entries, their vectors in coords) into cells.
   uint32_t build(const std::vector<double>& coords, std::vector<uint32_t>& order, uint32_t begin,
-                 uint32_t end);
+                 uint32_t end, std::vector<cellS>& cells) const;
+  // A cell's record: begin, end and right half, a free slot, then its box, the floats' bits.
+  const uint32_t* record(uint32_t cell) const { return records_.data() + recordsBase_ + cell * stride_; }
   // Dim: the vector size when it is known when compiling (0: dim_).
   // Offers the samples of the cells near enough (linear: every sample).
   template <size_t Dim>
@@ -89,7 +91,7 @@ class geomSearchSpaceC {
   double boxDistance(uint32_t cell, const double* query) const;
   // Offers a leaf's samples, those beyond the collector's bound skipped.
   template <size_t Dim>
-  void offerSamples(const cellS& leaf, const double* query, collectorC& collector) const;
+  void offerSamples(uint32_t begin, uint32_t end, const double* query, collectorC& collector) const;
   // The baseline of the index: every sample's distance computed and offered.
   template <size_t Dim>
   void offerEverySample(const double* query, collectorC& collector) const;
@@ -99,8 +101,11 @@ class geomSearchSpaceC {
   std::vector<entryS> entries_;    // in leaf order
   std::vector<sampleS> samples_;   // in leaf order
   std::vector<float> leafCoords_;  // a leaf's vectors at begin * dim_, component by component
-  std::vector<float> boxes_;       // per cell
-  std::vector<cellS> cells_;
+  // The cells' records in depth-first order, each record on cache lines of its own when it fits
+  // one (a visit reads a cell and its box at once): from recordsBase_ on, stride_ slots apart.
+  std::vector<uint32_t> records_;
+  size_t recordsBase_ = 0, stride_ = 0;
+  uint32_t cellCount_ = 0;
   runT run_ = nullptr;
   // The searches' scratch space: one search at a time (the search objects are used by one
   // thread).

@@ -290,6 +290,7 @@ const proxyMemberDescListS prxIndexSearchC::descriptor =
 
 QVariant IndexTreeSearchResultC::ownValue(const DisplayIndexC& index) const {
   if (index.is(48)) return QVariant(-1);
+  if (index.is(16, 2) && !data_.isNull()) return QVariant(data_->getDistance());
   return IndexTreeDisplayItemC::ownValue(index);
 }
 
@@ -356,21 +357,24 @@ prxIndexSearchResultC* prxIndexSearchResultSetC::GetResult(int n) const {
   prxIndexSearchResultC*& result = results_[static_cast<size_t>(n)];
   if (result) return result;
   const foundS& f = found_[static_cast<size_t>(n)];
+  // Either item answers its distance under (16, 2), as a similarity result's display item does.
   PRefPtr<IndexTreeDisplayItemI> item;
   if (f.lineResult) {
     // A line result is a line item on its project's item, the line id 48 and sub-id 49 set on it.
+    static const PRefPtr<DisplayIndexC> lineKey(new DisplayIndexC(48)), subLineKey(new DisplayIndexC(49)),
+        distanceKey(new DisplayIndexC(16, 2));
     item = PRefPtr<IndexTreeDisplayItemI>(
         new IndexTreeDisplayItemLineC(IndexTreeDisplayItemC::createFromNode(f.project)));
-    item->setDisplayValue(PRefPtr<DisplayIndexC>(new DisplayIndexC(48)), QVariant(f.lineId));
-    item->setDisplayValue(PRefPtr<DisplayIndexC>(new DisplayIndexC(49)), QVariant(f.lineSubId));
+    item->setDisplayValue(lineKey, QVariant(f.lineId));
+    item->setDisplayValue(subLineKey, QVariant(f.lineSubId));
+    item->setDisplayValue(distanceKey, QVariant(f.distance));
   } else {
+    // A project result answers the distance from its result data.
     const PRefPtr<GeomIndexSampleLineC> best(f.lineId >= 0 ? new GeomIndexSampleLineC(f.lineId, f.lineSubId)
                                                            : nullptr);
     item = PRefPtr<IndexTreeDisplayItemI>(new IndexTreeSearchResultC(
         f.project, PRefPtr<IndexTreeSearchResultDataC>(new IndexTreeSearchResultDataC(f.distance, best))));
   }
-  // Either item answers its distance under (16, 2), as a similarity result's display item does.
-  item->setDisplayValue(PRefPtr<DisplayIndexC>(new DisplayIndexC(16, 2)), QVariant(f.distance));
   result = held(held_[static_cast<size_t>(n)], new prxIndexSearchResultC(item, f.distance));
   return result;
 }

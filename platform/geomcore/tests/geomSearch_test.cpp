@@ -570,6 +570,7 @@ TEST(geomSearch, IndexedSearchAnswersAsAScanOfEverySample) {
     }
   const std::vector<candidateS> all = candidatesOf(*index, *searches[0]);
   ASSERT_GT(all.size(), 2500u);
+  const PRefPtr<DisplayIndexC> distanceKey(new DisplayIndexC(16, 2));
   const std::vector<double> worsts = {0, 50, 80, 90, 95, 97.5, 100};
   const std::vector<int> caps = {0, 1, 3, 11, 40, 0x7fffffff};
   size_t nonEmpty = 0;
@@ -596,6 +597,8 @@ TEST(geomSearch, IndexedSearchAnswersAsAScanOfEverySample) {
           project ? project->getResultData()->getBestLine() : PRefPtr<GeomIndexSampleLineC>();
       found.push_back({item->getNode()->getBaseTreePath(), item->isLine() ? item->getLineId() : -1,
                        best.isNull() ? -1 : best->getLineId(), result->GetDistance()});
+      // The item carries its own distance, as a report's match does.
+      ASSERT_EQ(item->getValue(distanceKey).toDouble(), result->GetDistance()) << "query " << n;
     }
     nonEmpty += found.size() > 1;
     ASSERT_EQ(found, scan(all, sample->getValues(), worst, cap, folderSets[which / 2], which % 2 == 1))
