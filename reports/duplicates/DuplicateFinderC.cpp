@@ -179,8 +179,9 @@ void DuplicateFinderC::collectSources(const PRefPtr<IndexTreeNodeC>& node, const
       geometric->getAlgoList4Prj(node->getClassId(), algoIds, QSet<int>());
   if (lines.isNull()) return;
   for (const PRefPtr<GeomIndexSampleLineC>& line : lines->getLineList()) {
-    // The node's data path names the part; the key keeps each of its lines from being searched twice.
-    const QString key = node->getResolvedDataPath() + ":" + QString::number(line->getLineId());
+    // The node's relative data path names the part; the key keeps each of its lines from being
+    // searched twice.
+    const QString key = node->getRelDataPath() + ":" + QString::number(line->getLineId());
     if (seenSourceKeys_.contains(key)) continue;
     seenSourceKeys_.insert(key);
     const PRefPtr<IndexTreeDisplayItemI> source(new IndexTreeDisplayItemC(node.data()));
