@@ -63,6 +63,8 @@ class QUILGEOMCORE_CLASS IndexTreeC {
   GeomIndexSettingsC* getGeomIndexSettings() const;
   // The geometric index itself, for the library's search; null without GEOMINDEX.
   const geomIndexDataC* geomIndexData() const { return geomIndex_.get(); }
+  // The same, shared: while it is held, no later index can take its address.
+  std::shared_ptr<const geomIndexDataC> heldGeomIndexData() const { return geomIndex_; }
   // The ERP link of the fixture (ERPLINK), a new counted pointer to it; empty without one. The
   // caller includes prxLinkDbIfaceC.h.
   mzComObjPtrT<prxLinkDbIfaceC> getLinkDbIface() const;

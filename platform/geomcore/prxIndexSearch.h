@@ -181,7 +181,9 @@ class QUILGEOMCORE_CLASS prxIndexSearchC : public geomProxyObjectC {
   // The geometric index's data, once the caches below are emptied for it (a reloaded catalog
   // gives new data); null without a geometric index.
   const geomIndexDataC* currentData();
-  const void* cachedData_ = nullptr;  // the geometric index the caches below are of
+  // The geometric index the caches below are of, held so that a reloaded catalog's index never
+  // takes its address while the caches point into it.
+  std::shared_ptr<const geomIndexDataC> cachedData_;
   std::vector<std::pair<PString, std::unique_ptr<geomSearchSpaceC>>> spaces_;
   std::vector<std::pair<PString, std::vector<int>>> algos_;
 };

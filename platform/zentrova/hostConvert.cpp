@@ -276,11 +276,7 @@ int parseConvertArgument(const std::vector<std::string>& args, size_t& i, hostCo
     return 1;
   }
   if (arg == "--output") {
-    if (!options.output.empty()) {
-      error = "option --output given twice";
-      return -1;
-    }
-    options.output = value;
+    if (!hostSetOnce(options.output, arg, value, error)) return -1;
     options.sets.emplace_back("OUTPUTLOCATION", fromCurrentFolder(value));
     return 1;
   }

@@ -89,20 +89,14 @@ bool parseHostOptions(const std::vector<std::string>& args, hostOptionsS& option
     }
     if (arg == "--inst" || arg == "--module" || arg == "--create" || arg == "--host-script" ||
         arg == "--host-journal") {
-      if (i + 1 >= args.size() || args[i + 1].empty()) {
-        error = "option " + arg + " needs a value";
-        return false;
-      }
-      const std::string& value = args[++i];
+      const std::string* given = hostOptionValue(args, i, error);
+      if (!given) return false;
+      const std::string& value = *given;
       if (arg == "--inst" || arg == "--host-script" || arg == "--host-journal") {
         std::string& target = arg == "--inst"          ? options.installation
                               : arg == "--host-script" ? options.hostScript
                                                        : options.hostJournal;
-        if (!target.empty()) {
-          error = "option " + arg + " given twice";
-          return false;
-        }
-        target = value;
+        if (!hostSetOnce(target, arg, value, error)) return false;
       } else if (arg == "--module") {
         if (!isPlainFileName(value)) {
           error = "module '" + value + "' is not a file name of the bin folder";

@@ -60,6 +60,11 @@ bool hostTreeReaderC::integerItem(metaTreePtrT element, metaTreePtrT item, const
   return true;
 }
 
+namespace {
+
+// The chain a parse or read gave (status, its first node) handed to read, then released whole
+// (the reader keeps copies of what it needs). A status other than 0 gives the store's read
+// error (with its line and column) without calling read.
 bool hostReadChain(IMetaTreeApi& store, unsigned status, metaTreePtrT first, std::string& error,
                    const std::function<bool(metaTreePtrT first, std::string& error)>& read) {
   if (status != 0) {
@@ -77,6 +82,8 @@ bool hostReadChain(IMetaTreeApi& store, unsigned status, metaTreePtrT first, std
   }
   return ok;
 }
+
+}  // namespace
 
 bool hostParseChain(IMetaTreeApi& store, std::string_view text, std::string& error,
                     const std::function<bool(metaTreePtrT first, std::string& error)>& read) {

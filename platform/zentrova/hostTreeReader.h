@@ -36,12 +36,9 @@ class hostTreeReaderC {
   IMetaTreeApi& store_;
 };
 
-// The chain a parse or read gave (status, its first node) handed to read, then released whole
-// (the reader keeps copies of what it needs). A status other than 0 gives the store's read
-// error (with its line and column) without calling read.
-bool hostReadChain(IMetaTreeApi& store, unsigned status, metaTreePtrT first, std::string& error,
-                   const std::function<bool(metaTreePtrT first, std::string& error)>& read);
-// The chain of a text, or of a file (its errors start with the path), handed to read likewise.
+// The chain of a text, or of a file (its errors start with the path), handed to read (the
+// reader keeps copies of what it needs), then released whole; a text or file the store cannot
+// read gives its read error (with its line and column) without calling read.
 bool hostParseChain(IMetaTreeApi& store, std::string_view text, std::string& error,
                     const std::function<bool(metaTreePtrT first, std::string& error)>& read);
 bool hostLoadChain(IMetaTreeApi& store, const std::string& path, std::string& error,

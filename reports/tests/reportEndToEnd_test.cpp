@@ -448,6 +448,7 @@ TEST_F(reportEndToEnd, RunsThatStoreNothingSayWhyOnStandardError) {
     QStringList arguments;
     int status;
     QString message;  // on standard error
+    const char* reportClass = "Duplicates";
   };
   const QString answers = samplePath("answers-duplicates.psx");
   const failureS failures[] = {
@@ -495,6 +496,12 @@ TEST_F(reportEndToEnd, RunsThatStoreNothingSayWhyOnStandardError) {
        {"--report", "Duplicates", "--catalog", catalog, "--node", "cat/Nirgends", "--answers", answers},
        2,
        "zentrova: the catalog " + catalog + " has no node cat/Nirgends"},
+      {"a catalog the dialog's tree lacks",
+       {"--report", "MakeOrBuy", "--catalog", catalog, "--answers", dataPath("noentry.psx")},
+       1,
+       "zentrova: the catalog tree treeView of the dialog dlgSearchOptions has no entry 'cat/Eigenteil': it "
+       "is closed",
+       "MakeOrBuy"},
   };
   for (const failureS& f : failures) {
     SCOPED_TRACE(f.name);
@@ -502,7 +509,7 @@ TEST_F(reportEndToEnd, RunsThatStoreNothingSayWhyOnStandardError) {
     EXPECT_EQ(done.status, f.status) << done.out.toStdString() << done.err.toStdString();
     EXPECT_TRUE(done.err.contains(f.message)) << done.err.toStdString();
     EXPECT_TRUE(done.page.isEmpty());
-    EXPECT_TRUE(stored("Duplicates").isEmpty());
+    EXPECT_TRUE(stored(f.reportClass).isEmpty());
   }
 }
 

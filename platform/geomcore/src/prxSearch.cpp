@@ -242,10 +242,10 @@ proxyObjectC* prxIndexSearchC::AddSearchObject(const PString& kind) {
 
 const geomIndexDataC* prxIndexSearchC::currentData() {
   const geomIndexDataC* data = tree_ ? tree_->geomIndexData() : nullptr;
-  if (cachedData_ != data) {
+  if (cachedData_.get() != data) {
     spaces_.clear();
     algos_.clear();
-    cachedData_ = data;
+    cachedData_ = tree_ ? tree_->heldGeomIndexData() : nullptr;
   }
   return data;
 }

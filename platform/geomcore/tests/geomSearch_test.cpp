@@ -3,11 +3,15 @@
 // objects, the refused geometric index fields, and the indexed search beside a plain scan of
 // every sample over a generated catalog.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
@@ -411,6 +415,51 @@ TEST(geomSearch, IndexIsMadeOncePerSearchAndTemplate) {
   EXPECT_EQ(search.index->searchSpace(PString("Farbe")), nullptr);
   search.index->SetFolder(PString("cat/Eigenteile"));
   EXPECT_NE(search.index->searchSpace(PString("Form")), nullptr);
+}
+
+// An index search kept across reloads of the process's catalog searches the catalog read last
+// (its caches are of the index they were made for).
+TEST(geomSearch, AReloadedCatalogIsSearchedAnew) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("geomsearch-reload-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string previous = std::getenv("QUIL_CATALOG_FIXTURE") ? std::getenv("QUIL_CATALOG_FIXTURE") : "";
+  const auto use = [&](int parts) {
+    const std::filesystem::path file = folder / ("gen" + std::to_string(parts) + ".catalog");
+    std::ofstream(file) << geomcoreGenerateSearchCatalog(parts, 7);
+    ASSERT_EQ(setenv("QUIL_CATALOG_FIXTURE", file.c_str(), 1), 0);
+    geomcoreReloadCatalog();
+    ASSERT_EQ(IndexTreeC::instance()->getMessage(), "");
+  };
+  // Every part a result: the count is the parts of the catalog searched.
+  const auto results = [](const searchS& search) {
+    QString path;
+    for (const IndexTreeNodeC* node : IndexTreeC::instance()->getAllNodes())
+      if (node->isPrj() && node->isVisible()) {
+        path = node->getResolvedDataPath();
+        break;
+      }
+    const mzComPtrT<prxGeomSampleDataC> sample = search.sample(path, -1);
+    mzComPtrC held;
+    const prxIndexSearchResultSetC* set = sample.isValid() ? search.run(sample, held) : nullptr;
+    return set ? set->Count() : -1;
+  };
+  use(300);
+  const searchS search(IndexTreeC::instance(), {}, false);
+  search.geom->setSearchTemplate(PString("Form"));
+  search.geom->setWorstResult(0);
+  search.geom->setMaxResultCount(0x7fffffff);
+  const int first = results(search);
+  EXPECT_GT(first, 0);
+  use(500);
+  use(500);  // twice, with no search between
+  EXPECT_GT(results(search), first);
+  if (previous.empty())
+    unsetenv("QUIL_CATALOG_FIXTURE");
+  else
+    setenv("QUIL_CATALOG_FIXTURE", previous.c_str(), 1);
+  geomcoreReloadCatalog();
+  std::filesystem::remove_all(folder);
 }
 
 TEST(geomSearch, ASampleIsOfTheFirstProjectWithSamplesOfItsDataPath) {

@@ -6,10 +6,8 @@
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
-#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
@@ -176,6 +174,17 @@ class answerDriverC : public QObject {
       }
       QStringList paths;
       for (const std::string& path : select.paths) paths << fromUtf8(path);
+      // The tree passes over a path it has no entry for: tried alone first, so a mistyped path
+      // fails the run instead of searching fewer catalogs.
+      for (const QString& path : paths) {
+        tree->setSelection({path});
+        if (tree->getSelection().isEmpty()) {
+          fail(QString("the catalog tree %1 of the dialog %2 has no entry '%3': it is closed")
+                   .arg(widget, name, path));
+          close(dialog);
+          return;
+        }
+      }
       tree->setSelection(paths);
     }
     for (const reportSelectS& check : answer.checks) {
