@@ -6,7 +6,7 @@
 //
 // The objects are proxies of this library's own copy of the base library and answer
 // "mzIDispatch". A caller that holds one as proxyObjectC turns it into its class with
-// prxCastTo<T>, which asks the object itself (proxyCast, null for another class): a
+// prxCastTo<T>, which asks the object itself for its class by name (null for another class): a
 // dynamic_cast would compare type information of two copies of the base library.
 //
 // Objects handed out by a call are new or held by the object called; a new one starts without a

@@ -4,6 +4,7 @@
 #include "duplicates/DuplicateReportSummaryGeneratorC.h"
 #include "duplicates/dlgDuplicateOptionsC.h"
 #include "manager/ReportDataC.h"
+#include "manager/reportkitTexts.h"
 #include "pages/FixedTextProgressObserverC.h"
 #include "quilcore/PMessage.h"
 #include "quilcore/PPathName.h"
@@ -15,15 +16,13 @@ namespace {
 
 const char classId[] = "Duplicates";
 
-PString translated(const char* text) { return PString::translate(PString(text), PString("reportkit")); }
-
-void showNoResults() { PMessage::Show(translated("Ihre Suche hat keine Ergebnisse geliefert!")); }
+void showNoResults() { PMessage::Show(reportkitTr("Ihre Suche hat keine Ergebnisse geliefert!")); }
 
 }  // namespace
 
 DuplicateSearchC::~DuplicateSearchC() = default;
 
-PString DuplicateSearchC::getDisplayName() const { return translated("Dubletten Report"); }
+PString DuplicateSearchC::getDisplayName() const { return reportkitTr("Dubletten Report"); }
 
 PString DuplicateSearchC::getClassId() const { return PString(classId); }
 
@@ -63,13 +62,13 @@ void DuplicateSearchC::createReport(const PRefPtr<IndexTreeNodeC>& node, Assembl
 
   PProgress progress(0, 5, 1, true);
   progress.setRange(0, 2);
-  observer.setText(translated("Suche wird durchgeführt").toQString(), progress);
+  observer.setText(reportkitTr("Suche wird durchgeführt").toQString(), progress);
   DuplicateFinderC finder(node, maxResults, threshold, templateName, searchLines, searchSourceLines);
   if (!finder.search()) return;
 
   progress.nextStep();
   progress.setRange(2, 4);
-  observer.setText(translated("Bericht wird generiert").toQString(), progress);
+  observer.setText(reportkitTr("Bericht wird generiert").toQString(), progress);
   ReportDataC data;
   data.setProperty("name", name.toQString());
   data.setProperty("ReportClass", QString(classId));

@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "manager/reportkitTexts.h"
 #include "quilcore/PConfig.h"
 #include "quilgui/PApplication.h"
-#include "variables/customVariableEditors.h"
 #include "variables/reportDialogForm.h"
 
 namespace {

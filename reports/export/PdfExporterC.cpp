@@ -14,6 +14,7 @@
 #include "export/PdfExporterNetworkAccessManager.h"
 #include "export/exportSettings.h"
 #include "export/printViewport.h"
+#include "manager/reportkitTexts.h"
 #include "pages/ReportPrintDataC.h"
 #include "quilcore/PMessage.h"
 #include "quilcore/PPathName.h"
@@ -23,8 +24,6 @@ namespace {
 const char* const lastFolderKey = "LastPdfExportDirectory";
 // The working indicator's display mode.
 constexpr int workingMode = 3;
-
-QString tr_(const char* text) { return PString::translate(PString(text), PString("reportkit")).toQString(); }
 
 // Loads the page into the view and waits until the load has ended, well or not; user input waits.
 void loadPage(QWebView& view, const QString& page) {
@@ -77,7 +76,9 @@ bool printInto(const QStringList& pages, const QString& chosen) {
 
 PString PdfExporterC::getName() const { return PString("PDF"); }
 
-PString PdfExporterC::getDescription() const { return PString(tr_("Den Bericht als PDF Datei exportieren")); }
+PString PdfExporterC::getDescription() const {
+  return PString(reportkitText("Den Bericht als PDF Datei exportieren"));
+}
 
 QStringList PdfExporterC::printPages(const QString& printIndex) {
   QStringList pages{printIndex};
@@ -102,13 +103,13 @@ QString PdfExporterC::numberedFile(const QString& chosen, int position) {
 int PdfExporterC::exportReport(const PString& reportFolder) {
   const PString reportXml = PPathName::MergeDirAndFile(reportFolder, "Report.xml");
   if (reportFolder.toQString().isEmpty() || !QFileInfo(reportXml.toQString()).isFile()) return failed;
-  outputFile_ = QFileDialog::getSaveFileName(nullptr, tr_("Bericht exportieren"),
-                                             lastExportTarget(PString(lastFolderKey)).toQString(),
-                                             tr_("PDF-Dateien (*.pdf)"), nullptr, QFileDialog::Options());
+  outputFile_ = QFileDialog::getSaveFileName(
+      nullptr, reportkitText("Bericht exportieren"), lastExportTarget(PString(lastFolderKey)).toQString(),
+      reportkitText("PDF-Dateien (*.pdf)"), nullptr, QFileDialog::Options());
   if (outputFile_.isEmpty()) return cancelled;
   storeExportTarget(PString(lastFolderKey), PPathName(PString(outputFile_)).GetPath().native());
 
-  PWorking::open(PString(tr_("PDF wird generiert...")), workingMode);
+  PWorking::open(PString(reportkitText("PDF wird generiert...")), workingMode);
   ReportPrintDataC printData;
   printData.setAssemblyDistributor(getAssemblyDistributor());
   printData.load(reportXml.toQString());

@@ -84,12 +84,14 @@ bool isPlainFileName(const QString& name) {
          !name.contains('/') && !name.contains('\\') && !name.contains(QChar(0));
 }
 
-void copyOnce(PStaticHtmlBase* engine, const QString& source, const QString& name) {
+bool copyOnce(PStaticHtmlBase* engine, const QString& source, const QString& name) {
   const QString folder = engine->GetBaseDest().toQString();
+  // Without a pictures folder the name would be one of the working folder.
+  if (folder.isEmpty() || !isPlainFileName(name) || !QFileInfo(source).isFile()) return false;
   const QString target = QDir(folder).filePath(name);
-  if (name.isEmpty() || !QFileInfo::exists(source) || QFileInfo::exists(target)) return;
+  if (QFileInfo::exists(target)) return true;
   QDir().mkpath(folder);
-  QFile::copy(source, target);
+  return QFile::copy(source, target);
 }
 
 PRefPtr<IndexTreeNodeC> visibleCatalogNode(const QString& classification, const QString& classId) {

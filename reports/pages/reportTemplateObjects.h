@@ -29,9 +29,10 @@ class prxLinkDbIfaceC;
 // separator ("/", "\") or NUL, so that joining it to the folder stays in the folder.
 bool isPlainFileName(const QString& name);
 
-// Copies the file into the engine's pictures folder (GetBaseDest(), made first) under the name,
-// unless the name is empty, the file missing or a file of that name already there.
-void copyOnce(PStaticHtmlBase* engine, const QString& source, const QString& name);
+// Copies the regular file into the engine's pictures folder (GetBaseDest(), made first) under
+// the name, unless a file of that name is already there; whether the name is now a file of the
+// folder. Nothing is copied for an engine without pictures folder or a name that is not plain.
+bool copyOnce(PStaticHtmlBase* engine, const QString& source, const QString& name);
 
 // The first visible node of the category "cat" with the classification and class id; null when
 // none.

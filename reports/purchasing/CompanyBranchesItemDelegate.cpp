@@ -7,7 +7,6 @@
 
 #include "geomcore/IndexTreeC.h"
 #include "purchasing/countryClassSystem.h"
-#include "purchasing/supplierBranchPaths.h"
 #include "quilgui/ComboboxHeaderItemDelegate.h"
 #include "quilgui/ComboboxHeaderProxyModel.h"
 

@@ -5,14 +5,13 @@
 #include "items/IndexTreeDisplayItemCustomSourcesC.h"
 #include "items/displayKeys.h"
 #include "items/reportLines.h"
+#include "manager/reportkitTexts.h"
 #include "purchasing/CostMockupReportGeneratorC.h"
 #include "purchasing/PriceRequestJsProxyC.h"
 #include "purchasing/dlgCostMockupOptionsC.h"
 #include "variables/VariableResolverSetC.h"
 
 namespace {
-
-PString translated(const char* text) { return PString::translate(PString(text), PString("reportkit")); }
 
 constexpr double noPrice = std::numeric_limits<double>::max();
 
@@ -28,13 +27,13 @@ QString priceText(double value) { return QString("%1").arg(value, 0, 'g', -1, QL
 
 }  // namespace
 
-PString CostMockupSearchC::getDisplayName() const { return translated("Cost Mockup"); }
+PString CostMockupSearchC::getDisplayName() const { return reportkitTr("Cost Mockup"); }
 
 PString CostMockupSearchC::getClassId() const { return PString("CostMockup"); }
 
-PString CostMockupSearchC::getDefaultReportName() const { return translated("Cost Mockup Report"); }
+PString CostMockupSearchC::getDefaultReportName() const { return reportkitTr("Cost Mockup Report"); }
 
-PString CostMockupSearchC::getOptionsTitle() const { return translated("Cost Mockup Report erstellen"); }
+PString CostMockupSearchC::getOptionsTitle() const { return reportkitTr("Cost Mockup Report erstellen"); }
 
 dlgSearchOptionsC* CostMockupSearchC::createOptionsDialog() {
   return new dlgCostMockupOptionsC(getClassId().toQString(), nullptr, Qt::WindowFlags());

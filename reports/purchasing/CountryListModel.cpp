@@ -4,7 +4,7 @@
 
 #include "geomcore/IndexTreeC.h"
 #include "items/displayKeys.h"
-#include "purchasing/supplierBranchPaths.h"
+#include "purchasing/countryClassSystem.h"
 #include "quilcore/PString.h"
 
 CountryListModel::CountryListModel(QObject* parent) : QAbstractListModel(parent) {

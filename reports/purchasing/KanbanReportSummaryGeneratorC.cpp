@@ -1,7 +1,6 @@
 #include "purchasing/KanbanReportSummaryGeneratorC.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QVariant>
 
 #include "geomcore/IndexTreeC.h"
@@ -112,11 +111,9 @@ int KanbanReportSummaryValueResolverC::ResolveTag(const PStaticItemT&, const PSt
   }
   if (engine_->CompareKey(tag, "company_logo")) {
     const QString logo = data_ ? data_->getProperty("CompanyLogo").toString() : QString();
-    const QString pictures = engine_->GetBaseDest().toQString();
-    if (!isPlainFileName(logo) || pictures.isEmpty()) return 0;
-    const QString source = QDir(kanbanSuppliersFolder()).filePath(logo);
-    if (!QFileInfo(source).isFile()) return 0;
-    copyOnce(engine_, source, logo);
+    // A plain name keeps the logo a file of the suppliers' folder.
+    if (!isPlainFileName(logo) || !copyOnce(engine_, QDir(kanbanSuppliersFolder()).filePath(logo), logo))
+      return 0;
     result = logo;
     return 1;
   }

@@ -13,6 +13,7 @@
 #include "items/IndexTreeDisplayItemCustomSourcesC.h"
 #include "items/displayKeys.h"
 #include "manager/ReportDataC.h"
+#include "manager/reportkitTexts.h"
 #include "pages/FixedTextProgressObserverC.h"
 #include "pages/ReportWriterC.h"
 #include "purchasing/KanbanPartList.h"
@@ -30,8 +31,6 @@ const char classId[] = "Kanban";
 
 // The part table's ERP variable set of a line, as the ERP link asks for it.
 constexpr int erpVarsetKind = 3900;
-
-PString translated(const char* text) { return PString::translate(PString(text), PString("reportkit")); }
 
 // What the run needs of the ERP link: its table module and the part table variable of the PDM
 // number. Not usable without a link, main module, valid login or the field "ERP_PDM_NUMBER".
@@ -122,18 +121,18 @@ void collectErpProjects(const PRefPtr<IndexTreeNodeC>& node, QList<PRefPtr<Index
 
 KanbanSearchC::~KanbanSearchC() = default;
 
-PString KanbanSearchC::getDisplayName() const { return translated("Kanban Report"); }
+PString KanbanSearchC::getDisplayName() const { return reportkitTr("Kanban Report"); }
 
 PString KanbanSearchC::getClassId() const { return PString(classId); }
 
-PString KanbanSearchC::getGroup() const { return translated("Vendrium"); }
+PString KanbanSearchC::getGroup() const { return reportkitTr("Vendrium"); }
 
 void KanbanSearchC::generate(PRefPtr<IndexTreeNodeC> node, int /*lineId*/, int /*unused*/,
                              PRefPtr<GeomIndexSettingsC> /*settings*/, AssemblyDistributor* distributor,
                              FileTreeGroup* group, QWidget* parent) {
   const erpAccessS erp = erpAccess();
   if (!erp.usable) {
-    PMessage::Show(translated("Für die Kanban Suche müssen Sie mit dem ERP System verbunden sein!"));
+    PMessage::Show(reportkitTr("Für die Kanban Suche müssen Sie mit dem ERP System verbunden sein!"));
     return;
   }
 
@@ -151,7 +150,7 @@ void KanbanSearchC::generate(PRefPtr<IndexTreeNodeC> node, int /*lineId*/, int /
   const kanbanSupplierS supplier = readKanbanSupplier(supplierFile);
   KanbanPartListIndex partList;
   if (!readKanbanPartList(partList, supplier.partList, supplier.idColumn)) {
-    PMessage::Show(translated("Die Daten des Lieferanten konnten nicht gelesen werden!"));
+    PMessage::Show(reportkitTr("Die Daten des Lieferanten konnten nicht gelesen werden!"));
     return;
   }
 
@@ -166,7 +165,7 @@ void KanbanSearchC::generate(PRefPtr<IndexTreeNodeC> node, int /*lineId*/, int /
   taskbar.activate(1);
   PProgress overall(0, 4, 1, true);
   overall.setRange(0, 2);
-  observer.setText(translated("Suche wird durchgeführt").toQString(), overall);
+  observer.setText(reportkitTr("Suche wird durchgeführt").toQString(), overall);
   {
     PProgress progress(0, projects.size(), 1, true);
     QCoreApplication::processEvents();
@@ -180,7 +179,7 @@ void KanbanSearchC::generate(PRefPtr<IndexTreeNodeC> node, int /*lineId*/, int /
 
   overall.nextStep();
   overall.setRange(2, 4);
-  observer.setText(translated("Bericht wird generiert").toQString(), overall);
+  observer.setText(reportkitTr("Bericht wird generiert").toQString(), overall);
   QCoreApplication::processEvents();
   ReportDataC data;
   data.setProperty("name", name);

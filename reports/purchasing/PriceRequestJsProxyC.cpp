@@ -5,6 +5,7 @@
 
 #include "geomcore/IndexTreeC.h"
 #include "items/displayKeys.h"
+#include "manager/reportkitTexts.h"
 #include "pages/reportTemplateObjects.h"
 #include "purchasing/PriceRequestMailC.h"
 #include "purchasing/dlgRequestForPricesC.h"
@@ -15,8 +16,6 @@ namespace {
 
 // A message with a warning icon and the OK button.
 void show(const PString& text) { PMessage::Show(text, 0x30); }
-
-PString tr_(const char* text) { return PString::translate(PString(text), PString("reportkit")); }
 
 }  // namespace
 
@@ -60,7 +59,7 @@ QList<PriceRequestJsProxyC::catalogPartsS> PriceRequestJsProxyC::groupSelectionB
 
 void PriceRequestJsProxyC::requestPrices() {
   if (selection_.isEmpty()) {
-    show(tr_("Um eine Preisanfrage verschicken zu können, müssen Sie zuerst Teile auswählen!"));
+    show(reportkitTr("Um eine Preisanfrage verschicken zu können, müssen Sie zuerst Teile auswählen!"));
     return;
   }
   const QList<catalogPartsS> catalogs = groupSelectionByCatalog();
@@ -94,6 +93,6 @@ void PriceRequestJsProxyC::requestPrices() {
     if (sent != 0 && sent != 1) failed.append(recipient->email.toQString());
   }
   if (!failed.isEmpty())
-    show(tr_("Die Preisanfrage konnte nicht an folgende Empfänger gesendet werden:").toQString() + "\n" +
-         failed.join('\n'));
+    show(reportkitTr("Die Preisanfrage konnte nicht an folgende Empfänger gesendet werden:").toQString() +
+         "\n" + failed.join('\n'));
 }

@@ -1,7 +1,5 @@
 #include "purchasing/SupplierBranchPageObjects.h"
 
-#include <QFileInfo>
-
 #include "items/IndexTreeDisplayItemCustomSourcesC.h"
 #include "pages/reportTemplateObjects.h"
 #include "purchasing/countryClassSystem.h"
@@ -73,12 +71,11 @@ int CountriesLoopC::ResolveTag(const PStaticItemT&, const PStaticItemT& line, co
   const PRefPtr<IndexTreeNodeC> node = line->getNode();
   if (!node || !node->isValid()) return 0;
   const QString preview = node->getPreviewPath(line->getLineId(), line->getLineIdLow());
-  if (preview.isEmpty() || !QFileInfo(preview).isFile()) return 0;
   const QString classId = line->getClassId().toQString();
   // A plain class id keeps "<classId>.<ext>" a file of the pictures folder itself.
-  if (!isPlainFileName(classId)) return 0;
+  if (preview.isEmpty() || !isPlainFileName(classId)) return 0;
   const QString name = classId + "." + PPathName(PString(preview)).GetExtension().toQString();
-  copyOnce(engine_, preview, name);
+  if (!copyOnce(engine_, preview, name)) return 0;
   result = PString(name);
   return 1;
 }
@@ -115,10 +112,9 @@ int InstanceLoopC::ResolveTag(const PStaticItemT& node, const PStaticItemT&, con
   if (engine_->CompareKey(tag, "attr_value")) {
     PStringList params;
     if (engine_->GetKeyParams(tag, params) < 1 || params.empty()) return 0;
-    PrjClassClassVar variable;
-    variable.clear();
-    if (!current_.findClassVariable(params.front(), variable, 0)) return 0;
-    result = PString(variable.getValue());
+    QString value;
+    if (!branchVariable(current_, params.front(), value)) return 0;
+    result = PString(value);
     return 1;
   }
   if (engine_->CompareKey(tag, "catalog")) {

@@ -7,10 +7,11 @@
 #include "items/IndexTreeDisplayItemChildrenRangeC.h"
 #include "items/IndexTreeDisplayItemCustomSourcesC.h"
 #include "manager/ReportDataC.h"
+#include "manager/reportkitTexts.h"
 #include "pages/ReportWriterC.h"
 #include "purchasing/SupplierBranchPageObjects.h"
+#include "purchasing/countryClassSystem.h"
 #include "purchasing/dlgSupplierBranchOptions.h"
-#include "purchasing/supplierBranchPaths.h"
 #include "quilcore/PMessage.h"
 #include "quilcore/PProgress.h"
 #include "viewer/dlgSearchResultsC.h"
@@ -19,17 +20,15 @@ namespace {
 
 const char classId[] = "SupplierBranch";
 
-PString translated(const char* text) { return PString::translate(PString(text), PString("reportkit")); }
-
 }  // namespace
 
 SupplierBranchSearchC::~SupplierBranchSearchC() = default;
 
-PString SupplierBranchSearchC::getDisplayName() const { return translated("Lieferantenstandorte"); }
+PString SupplierBranchSearchC::getDisplayName() const { return reportkitTr("Lieferantenstandorte"); }
 
 PString SupplierBranchSearchC::getClassId() const { return PString(classId); }
 
-PString SupplierBranchSearchC::getGroup() const { return translated("Vendrium"); }
+PString SupplierBranchSearchC::getGroup() const { return reportkitTr("Vendrium"); }
 
 void collectSupplierCatalogs(const PRefPtr<IndexTreeDisplayItemI>& item,
                              QList<PRefPtr<IndexTreeDisplayItemI>>& list) {
@@ -55,8 +54,8 @@ void SupplierBranchSearchC::generate(PRefPtr<IndexTreeNodeC> node, int /*lineId*
                                      QWidget* parent) {
   IndexTreeC* tree = IndexTreeC::instance();
   if (!tree->getClassSystemSettings(byCountryPath())) {
-    PMessage::Show(translated("Sie müssen die By-Country Klassifikation installiert haben, um die "
-                              "Lieferantenstandorte-Berichte erstellen zu können!"),
+    PMessage::Show(reportkitTr("Sie müssen die By-Country Klassifikation installiert haben, um die "
+                               "Lieferantenstandorte-Berichte erstellen zu können!"),
                    16);
     return;
   }

@@ -6,21 +6,16 @@
 #include "items/IndexTreeDisplayItemCustomSourcesC.h"
 #include "items/displayKeys.h"
 #include "items/reportLines.h"
+#include "manager/reportkitTexts.h"
 #include "pages/reportTemplateObjects.h"
 
-namespace {
-
-PString translated(const char* text) { return PString::translate(PString(text), PString("reportkit")); }
-
-}  // namespace
-
-PString SupplierSearchC::getDisplayName() const { return translated("Lieferanten finden"); }
+PString SupplierSearchC::getDisplayName() const { return reportkitTr("Lieferanten finden"); }
 
 PString SupplierSearchC::getClassId() const { return PString("SupplierSearch"); }
 
-PString SupplierSearchC::getDefaultReportName() const { return translated("Lieferantensuche"); }
+PString SupplierSearchC::getDefaultReportName() const { return reportkitTr("Lieferantensuche"); }
 
-PString SupplierSearchC::getOptionsTitle() const { return translated("Lieferantensuche erstellen"); }
+PString SupplierSearchC::getOptionsTitle() const { return reportkitTr("Lieferantensuche erstellen"); }
 
 SummaryGeneratorI* SupplierSearchC::createSummaryGenerator(ReportDataC* data) {
   return new SupplierSummaryGeneratorC(data);

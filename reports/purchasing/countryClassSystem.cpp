@@ -6,13 +6,7 @@ namespace {
 
 const char countrySystem[] = "countryconnection";
 
-}  // namespace
-
-PrjClassClassSys* countrySystemOf(PrjClass& data) {
-  PrjClassClassList& list = data.ClassList();
-  return list.Item(list.Find(PString(countrySystem)));
-}
-
+// New classification data scanned from the catalog's categories file (countryClassData).
 PRefPtr<PrjClass> readCategoriesFile(const IndexTreeNodeC& node) {
   const PRefPtr<PrjClass> scanned(new PrjClass());
   const IndexTreeNodeC* parent = node.getParent();
@@ -24,6 +18,15 @@ PRefPtr<PrjClass> readCategoriesFile(const IndexTreeNodeC& node) {
   if (file.Load(PString(QDir(folder).absolutePath() + "/categories.prj")))
     (void)scanned->ScanClassSystem(file);
   return scanned;
+}
+
+}  // namespace
+
+PString byCountryPath() { return PString(QString("cls/") + countrySystem); }
+
+PrjClassClassSys* countrySystemOf(PrjClass& data) {
+  PrjClassClassList& list = data.ClassList();
+  return list.Item(list.Find(PString(countrySystem)));
 }
 
 int branchClassMetaType() {
@@ -49,9 +52,9 @@ PrjClassClassSys* loadCountryClassSystem(const PRefPtr<IndexTreeNodeC>& node) {
   return found ? new PrjClassClassSys(*found) : nullptr;
 }
 
-bool branchVariable(const PrjClassClassInfo& branch, const char* name, QString& value) {
+bool branchVariable(const PrjClassClassInfo& branch, const PString& name, QString& value) {
   PrjClassClassVar variable;
-  if (!branch.findClassVariable(PString(name), variable, 0)) return false;
+  if (!branch.findClassVariable(name, variable, 0)) return false;
   value = variable.getValue();
   return true;
 }

@@ -21,14 +21,14 @@ int catalogNodeMetaType();
 // The class system "countryconnection" of the classification data (owned by it); null when it
 // has none.
 PrjClassClassSys* countrySystemOf(PrjClass& data);
-// New classification data scanned from the catalog's categories file: the "categories.prj" of
-// its group's folder (for a catalog directly in a group) or of its own folder. Without a folder,
-// or when the file cannot be read, the data holds no class system.
-PRefPtr<PrjClass> readCategoriesFile(const IndexTreeNodeC& node);
+// "cls/countryconnection": the path of the class system's settings and of its node.
+PString byCountryPath();
 
 // The classification data that holds the catalog's class system "countryconnection": the node's
-// own when it holds it, else the data scanned from its categories file (readCategoriesFile), which
-// may hold none. Null when the node has no classification data.
+// own when it holds it, else new data scanned from its categories file (the "categories.prj" of
+// its group's folder for a catalog directly in a group, else of its own folder; without a folder,
+// or when the file cannot be read, the data holds no class system). Null when the node has no
+// classification data.
 PRefPtr<PrjClass> countryClassData(const IndexTreeNodeC& node);
 
 // A copy of the catalog's class system "countryconnection", owned by the caller: the node's own
@@ -37,6 +37,6 @@ PRefPtr<PrjClass> countryClassData(const IndexTreeNodeC& node);
 PrjClassClassSys* loadCountryClassSystem(const PRefPtr<IndexTreeNodeC>& node);
 
 // The branch variable's value into value; false, value untouched, when the branch has none.
-bool branchVariable(const PrjClassClassInfo& branch, const char* name, QString& value);
+bool branchVariable(const PrjClassClassInfo& branch, const PString& name, QString& value);
 // Two branch classes are one branch when their names and identifying texts are equal.
 bool sameBranch(const PrjClassClassInfo& a, const PrjClassClassInfo& b);

@@ -18,6 +18,7 @@
 #include "geomcore/DisplayIndexC.h"
 #include "geomcore/IndexTreeDisplayItemI.h"
 #include "manager/ReportManagerC.h"
+#include "manager/reportkitTexts.h"
 #include "purchasing/CompanyBranchesItemDelegate.h"
 #include "purchasing/countryClassSystem.h"
 #include "quilcore/PConfig.h"
@@ -27,8 +28,6 @@
 namespace {
 
 const char userBlock[] = "RFP_UserInformation";
-
-QString tr_(const char* text) { return PString::translate(PString(text), PString("reportkit")).toQString(); }
 
 PString configPath() { return ReportManagerC().getConfigPath(); }
 
@@ -47,7 +46,7 @@ dlgRequestForPricesC::dlgRequestForPricesC(const QString& formName, QWidget* par
   (new QVBoxLayout(this))->addWidget(form);
 
   if (auto* box = findChild<QDialogButtonBox*>("buttonBox")) {
-    box->addButton(new QPushButton(tr_("Senden"), this), QDialogButtonBox::AcceptRole);
+    box->addButton(new QPushButton(reportkitText("Senden"), this), QDialogButtonBox::AcceptRole);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
   }
@@ -88,7 +87,8 @@ void dlgRequestForPricesC::fillCatalogTable() {
   if (!formLoaded_) return;
   if (catalogView_) {
     auto* model = new QStandardItemModel(catalogView_);
-    model->setHorizontalHeaderLabels({tr_("Katalog"), tr_("Niederlassung"), tr_("Email Adresse")});
+    model->setHorizontalHeaderLabels(
+        {reportkitText("Katalog"), reportkitText("Niederlassung"), reportkitText("Email Adresse")});
     const QString country = PTranslateManager::mapLangToCountryIso(PString("$TAVORIN_LANGUAGE").resolved())
                                 .toUpperCase()
                                 .toQString();

@@ -31,12 +31,12 @@ dlgSupplierBranchOptions::dlgSupplierBranchOptions(const QString& formName, QWid
     catalogTree_->fastChildDetection(false);
     catalogTree_->setIndexTree(IndexTreeC::instance());
   }
-  countryView_ = findChild<QTreeView*>("tvCountries");
-  if (countryView_) {
-    countryModel_ = new CountryListModel(countryView_);
-    countryView_->setModel(countryModel_);
-    countryView_->setRootIsDecorated(false);
-    countryView_->header()->hide();
+  auto* countries = findChild<QTreeView*>("tvCountries");
+  if (countries) {
+    countryModel_ = new CountryListModel(countries);
+    countries->setModel(countryModel_);
+    countries->setRootIsDecorated(false);
+    countries->header()->hide();
   }
   txtReportName_ = findChild<QLineEdit*>("txtReportName");
   splitter_ = findChild<QSplitter*>("splitter");

@@ -19,7 +19,6 @@ class CountryListModel;
 class FileTreeSelectFolderWidget;
 class QLineEdit;
 class QSplitter;
-class QTreeView;
 
 class dlgSupplierBranchOptions : public QDialog {
   Q_OBJECT
@@ -52,7 +51,6 @@ class dlgSupplierBranchOptions : public QDialog {
  private:
   QWidget* form_ = nullptr;
   FileTreeSelectFolderWidget* catalogTree_ = nullptr;
-  QTreeView* countryView_ = nullptr;
   QLineEdit* txtReportName_ = nullptr;
   QSplitter* splitter_ = nullptr;
   CountryListModel* countryModel_ = nullptr;

@@ -14,9 +14,9 @@
 
 #include "geomcore/FileTreeSelectFolderWidget.h"
 #include "geomcore/IndexTreeC.h"
+#include "manager/reportkitTexts.h"
 #include "quilcore/PMessage.h"
 #include "quilgui/PApplication.h"
-#include "variables/customVariableEditors.h"
 #include "variables/dlgCustomVariablesC.h"
 #include "variables/reportDialogForm.h"
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QWebElement>
 #include <QWebFrame>
 #include <QWebPage>
@@ -202,6 +203,20 @@ TEST_F(pagesTest, ThePreviewIsCopiedOnlyWhenMissing) {
   const itemP other = nodeItem("cat/P/Bolts", 3);
   EXPECT_EQ(expand("<%cat_preview%>", other, other), "A_B_C.png");
   EXPECT_EQ(readFile(copy), "kept");
+}
+
+// An engine without pictures folder (a mail's body) names the picture but copies nothing: the
+// name would be one of the working folder.
+TEST_F(pagesTest, WithoutPicturesFolderNothingIsCopied) {
+  QTemporaryDir working;
+  ASSERT_TRUE(working.isValid());
+  const QString was = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(working.path()));
+  engine_->SetBaseDest(PString());
+  const itemP line = nodeItem("cat/P/Bolts", 1);
+  EXPECT_EQ(expand("<%cat_preview%>|<%state_bitmap%>", line, line), "A_B_C.png|expensive.png");
+  EXPECT_EQ(QDir(working.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+  QDir::setCurrent(was);
 }
 
 TEST_F(pagesTest, ChildDumpListsThePartChildrenOfTheNode) {

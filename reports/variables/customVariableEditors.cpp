@@ -65,10 +65,6 @@ QList<QPair<QString, QString>> catalogErpFields() {
   return fields;
 }
 
-QString reportkitText(const char* source) {
-  return PString::translate(PString(source), PString("reportkit")).toQString();
-}
-
 QString variableTypeName(const QString& source) {
   if (source == QLatin1String("erp")) return reportkitText("ERP");
   if (source == QLatin1String("quiltab")) return reportkitText("Tabelle");

@@ -11,10 +11,8 @@
 #include <QString>
 #include <QStyledItemDelegate>
 
+#include "manager/reportkitTexts.h"
 #include "quilcore/PString.h"
-
-// The text in the user's language, translated in the report library's context.
-QString reportkitText(const char* source);
 
 // The name of a variable's source for the user: "ERP" for "erp", "Tabelle" for "quiltab",
 // translated; empty for any other source.

@@ -16,14 +16,9 @@
 #include "geomcore/IndexTreeNodeC.h"
 #include "items/catalogNodes.h"
 #include "manager/ReportManagerC.h"
+#include "manager/reportkitTexts.h"
 #include "pages/HtmlPagingC.h"
 #include "quilgui/PApplication.h"
-
-namespace {
-
-QString tr_(const char* text) { return PString::translate(PString(text), PString("reportkit")).toQString(); }
-
-}  // namespace
 
 dlgReportListC::dlgReportListC(const PString& reportClass, FileTreeGroup* group, QWidget* parent,
                                Qt::WindowFlags flags)
@@ -39,7 +34,8 @@ dlgReportListC::dlgReportListC(const QString& formName, const PString& reportCla
   // The title names the report type; a class without generator gets none.
   const PRefPtr<ReportGeneratorI> generator = reportGeneratorOf(reportClass_);
   if (generator && generator->getClassId() == reportClass_)
-    setWindowTitle(tr_("Berichtverwaltung %1 Reports").arg(generator->getDisplayName().toQString()));
+    setWindowTitle(
+        reportkitText("Berichtverwaltung %1 Reports").arg(generator->getDisplayName().toQString()));
   (new QVBoxLayout(this))->addWidget(form);
 
   tree_ = form->findChild<QTreeWidget*>("tvReports");
@@ -77,7 +73,8 @@ void dlgReportListC::fillReportList() {
   tree_->setRootIsDecorated(false);
   tree_->setColumnCount(3);
   tree_->header()->setSectionsMovable(false);
-  tree_->setHeaderLabels({tr_("Bericht"), tr_("Verzeichnis"), tr_("Erstellt am")});
+  tree_->setHeaderLabels(
+      {reportkitText("Bericht"), reportkitText("Verzeichnis"), reportkitText("Erstellt am")});
   tree_->setSortingEnabled(true);
   // Filled again, the list shows each report once.
   tree_->clear();
@@ -112,7 +109,7 @@ void dlgReportListC::OnDeleteReport() {
   if (selectedPath().isEmpty()) return;
   // The question is shown untranslated.
   const QMessageBox::StandardButton answer = QMessageBox::question(
-      this, tr_("Bericht löschen"),
+      this, reportkitText("Bericht löschen"),
       QString::fromUtf8("Sind Sie sicher, dass Sie den markierten Bericht löschen wollen?"),
       QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
   if (answer != QMessageBox::Yes) return;

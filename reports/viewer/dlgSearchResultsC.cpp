@@ -23,6 +23,7 @@
 
 #include "export/printViewport.h"
 #include "manager/ReportManagerC.h"
+#include "manager/reportkitTexts.h"
 #include "pages/HtmlPagingC.h"
 #include "pages/ReportPrintDataC.h"
 #include "quilcore/PConfig.h"
@@ -34,8 +35,6 @@
 Q_DECLARE_METATYPE(PRefPtr<ReportExporterI>)
 
 namespace {
-
-QString tr_(const char* text) { return PString::translate(PString(text), PString("reportkit")).toQString(); }
 
 // The menu actions carry their exporter (a counted reference) under this type.
 int exporterMetaType() {
@@ -165,9 +164,9 @@ void dlgSearchResultsC::OnExportReport() {
   if (!exporter) return;
   const int result = exporter->exportReport(reportFolder());
   if (result == ReportExporterI::failed)
-    PMessage::Show(PString(tr_("Der Bericht konnte nicht exportiert werden!")), 0x30);
+    PMessage::Show(PString(reportkitText("Der Bericht konnte nicht exportiert werden!")), 0x30);
   else if (result == ReportExporterI::exported)
-    PMessage::Show(PString(tr_("Bericht erfolgreich exportiert!")), 0x40);
+    PMessage::Show(PString(reportkitText("Bericht erfolgreich exportiert!")), 0x40);
 }
 
 void dlgSearchResultsC::OnPrintReport() {
@@ -176,7 +175,7 @@ void dlgSearchResultsC::OnPrintReport() {
   printData.setAssemblyDistributor(getAssemblyDistributor());
   printData.load(
       PPathName::MergeDirAndFile(PPathName::GetDirectoryFromPath(pagePath_), "Report.xml").toQString());
-  PWorking::open(PString(tr_("Drucken wird vorbereitet")), 3);
+  PWorking::open(PString(reportkitText("Drucken wird vorbereitet")), 3);
   const PString path = printData.writeReportIndex(true);
   PWorking::close();
   if (path.toQString().isEmpty()) return;
@@ -198,7 +197,8 @@ void dlgSearchResultsC::printLoadingFinished() {
 
   QPrintPreviewDialog preview;
   preview.setWindowTitle(
-      tr_("Druckvorschau: %1").arg(tr_("erste %1 Teile").arg(configuredPrintLines(), 0, 10, QChar(' '))));
+      reportkitText("Druckvorschau: %1")
+          .arg(reportkitText("erste %1 Teile").arg(configuredPrintLines(), 0, 10, QChar(' '))));
   QWebFrame* frame = page->currentFrame();
   connect(&preview, &QPrintPreviewDialog::paintRequested, frame,
           [frame](QPrinter* printer) { frame->print(printer); });

@@ -79,7 +79,7 @@ IndexTreeNodeC* IndexTreeC::findNode(const QString& text, SearchMethod method) c
   const auto found = map.find(catalogKey(text));
   if (found != map.end()) return found->second;
   // A class system of the settings stands outside the tree under "cls/<name>".
-  if (method == searchByTreePath)
+  if (method == searchByTreePath && text.startsWith(QLatin1String("cls/")))
     if (const IndexTreeClassSystemSettingsC* settings = getClassSystemSettings(PString(text)))
       return settings->getSystemNode();
   return nullptr;

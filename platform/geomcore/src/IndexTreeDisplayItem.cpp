@@ -234,7 +234,7 @@ void IndexTreeDisplayItemCustomC::addChild(const PRefPtr<IndexTreeDisplayItemI>&
 
 PRefPtr<IndexTreeDisplayItemListC> IndexTreeDisplayItemCustomC::getChildList(
     ChildVisiblity visibility) const {
-  if (visibility == childsAll) return children_;
+  if (visibility != childsVisibleOnly) return children_;
   PRefPtr<IndexTreeDisplayItemListC> list(new IndexTreeDisplayItemListC());
   for (int i = 0; i < children_->count(); ++i)
     if (children_->getItem(i)->isVisible()) list->addItem(children_->getItem(i));

@@ -82,7 +82,13 @@ geomSampleT geomFileSample(const geomIndexDataC& data, const std::string& path) 
   // An element, as a part file's tree is (an ASCII STL file reads as a chain of bare words).
   metaTreePtrT content = nullptr;
   if (api.getFirstChild(first, &content) != 0 || !content) return {};
-  metaTreePtrT items = firstElement(api, first, "ITEMS", 0);
+  // The first tree's ITEMS: the tree itself, or the first below it (not one of a later tree).
+  std::string key;
+  int32_t isKey = 0;
+  metaTreePtrT items =
+      api.isKey(first, &isKey) == 0 && isKey && api.getKeyText(first, &key) == 0 && key == "ITEMS"
+          ? first
+          : firstElement(api, content, "ITEMS", 1);
   size_t longest = 0;
   for (const PRefPtr<GeomIndexAlgoC>& algo : data.algos) longest = std::max(longest, size_t(algo->getSize()));
   std::vector<double> numbers;

@@ -19,13 +19,6 @@ namespace {
 
 PString textOf(const mzComStringC& text) { return PString(text.toUtf8().c_str()); }
 
-// The object as an index search, or null; asked of the object by its class name.
-prxIndexSearchC* indexSearchOf(proxyObjectC* object) {
-  return object && object->inheritsFrom(prxIndexSearchC::descriptor.name)
-             ? static_cast<prxIndexSearchC*>(object)
-             : nullptr;
-}
-
 // The journal of the search objects' calls (geomcoreSetSearchJournal); a line is only made while
 // it is on.
 std::atomic<bool> journalOn{false};
@@ -329,7 +322,7 @@ int prxIndexSearchResultSetC::run(proxyObjectC* search) {
   found_.clear();
   held_.clear();
   results_.clear();
-  prxIndexSearchC* index = indexSearchOf(search);
+  prxIndexSearchC* index = prxCastTo<prxIndexSearchC>(search);
   prxIndexGeomSearchC* geom = index ? index->geomSearch() : nullptr;
   const prxGeomSampleDataC* sample = geom ? geom->getSample() : nullptr;
   if (!sample || sample->getTemplateName() != geom->getSearchTemplate()) return 0;
@@ -390,7 +383,7 @@ prxIndexTreeC::prxIndexTreeC() = default;
 prxIndexTreeC::~prxIndexTreeC() = default;
 
 proxyObjectC* prxIndexTreeC::StartSearch(proxyObjectC* search) {
-  if (!indexSearchOf(search)) return nullptr;
+  if (!prxCastTo<prxIndexSearchC>(search)) return nullptr;
   return new prxIndexSearchResultSetC();
 }
 

@@ -84,6 +84,7 @@ TEST(catalogDisplayItem, NodeItemsAnswerTheNodesValues) {
       IndexTreeDisplayItemC::createFromNode(index->findNode("cat/Normteile/Schrauben"));
   EXPECT_EQ(screws->getChildList(IndexTreeDisplayItemI::childsAll)->count(), 5);
   EXPECT_EQ(screws->getChildList(IndexTreeDisplayItemI::childsVisibleOnly)->count(), 4);
+  EXPECT_EQ(screws->getChildList(IndexTreeDisplayItemI::childsClasses)->count(), 5);
   EXPECT_EQ(screws->findChild(PString(QString("DIN933-M8")))->getClassId().toQString(),
             "Schrauben/DIN933-M8");
   EXPECT_EQ(screws->getClassificationName().toQString(), "NORM");
@@ -145,6 +146,7 @@ TEST(catalogDisplayItem, CustomItemsHoldTheirChildrenAndValues) {
   EXPECT_EQ(all->getItem(0)->getParent().operator->(), parent.operator->());
   EXPECT_TRUE(all->getItem(2).isNull());
   EXPECT_EQ(parent->getChildList(IndexTreeDisplayItemI::childsVisibleOnly)->count(), 1);
+  EXPECT_EQ(parent->getChildList(IndexTreeDisplayItemI::childsClasses)->count(), 2);  // every child
   EXPECT_EQ(parent->countVisible(false), 1);
   EXPECT_TRUE(parent->hasChilds());
   EXPECT_FALSE(first->hasChilds());

@@ -18,18 +18,12 @@ using secomtools::dispPtrT;
 
 namespace {
 
-// The assembly interfaces: an assembly document, and the kind that holds no family.
-constexpr IID IID_AssemblyDocument{
-    0x00C6BF00, 0x483B, 0x11CE, {0x95, 0x1A, 0x08, 0x00, 0x36, 0x01, 0xBE, 0x52}};
+// The assembly interface of the kind that holds no family (the other: secomtools::assemblyDocumentIid).
 constexpr IID IID_AssemblyDocument10{
     0x213A04B0, 0x815B, 0x4ADE, {0x97, 0xD6, 0x85, 0x9B, 0xDA, 0x68, 0x34, 0x13}};
 
 // The document members the check-in reads by id.
 constexpr DISPID kFileName = 9;
-constexpr DISPID kPartFamilyMembers = 24687;
-constexpr DISPID kPartFamilyCount = 5;
-constexpr DISPID kAssemblyFamilyMembers = 24596;
-constexpr DISPID kAssemblyFamilyCount = 3;
 constexpr DISPID kPartVariables = 8193;
 constexpr DISPID kAssemblyVariables = 24577;
 constexpr DISPID kCollectionCount = 3;
@@ -55,11 +49,9 @@ dispPtrT held(IDispatch* object) {
 _variant_t get(IDispatch* object, DISPID id) { return callById(object, id, DISPATCH_PROPERTYGET); }
 int32_t integer(IDispatch* object, DISPID id) { return static_cast<LONG>(get(object, id)); }
 
-// The members of a family when it has any (count greater than 0), else empty.
-dispPtrT familyMembers(IDispatch* document, DISPID members, DISPID count) {
-  dispPtrT found = dispatchOf(get(document, members));
-  if (found && integer(found.get(), count) > 0) return found;
-  return dispPtrT();
+// A family's members when it has any (count greater than 0), else empty.
+dispPtrT withMembers(dispPtrT members, int32_t (*count)(IDispatch* members)) {
+  return members && count(members.get()) > 0 ? members : dispPtrT();
 }
 
 // An object property read by name; empty when the call fails or answers none.
@@ -141,8 +133,9 @@ int natCheckIn::checkinPartDocument(int32_t level, const pShellDocCheckinC& chec
     if (!partDocument) return 0;
     checkinDoc.setExtension(mzComStringC(isSheetMetalType(getDispatchType(partDocument)) ? ".psm" : ".par"));
     const mzComPathC path(text(static_cast<_bstr_t>(get(partDocument, kFileName))));
-    const dispPtrT family =
-        level == 0 ? familyMembers(partDocument, kPartFamilyMembers, kPartFamilyCount) : dispPtrT();
+    const dispPtrT family = level == 0 ? withMembers(secomtools::document::partFamilyMembers(partDocument),
+                                                     secomtools::partFamily::count)
+                                       : dispPtrT();
     if (family) {
       (void)checkinPartFamily(checkinDoc, family.get(), partDocument);
     } else {
@@ -170,14 +163,16 @@ int natCheckIn::checkinAsmDocument(int32_t level, const pShellDocCheckinC& check
       _variant_t ignored;
       (void)secomtools::dispatchCallC().callMethod(asmDocument, _bstr_t(u"ActivateAll"), ignored);
     }
-    const bool assemblyInterface = QuilCadWin::TestObjectGUIDCOM(asmDocument, IID_AssemblyDocument);
+    const bool assemblyInterface =
+        QuilCadWin::TestObjectGUIDCOM(asmDocument, secomtools::assemblyDocumentIid);
     const bool offersAssembly =
         assemblyInterface || QuilCadWin::TestObjectGUIDCOM(asmDocument, IID_AssemblyDocument10);
     checkinDoc.setExtension(mzComStringC(offersAssembly ? ".asm" : ".pwd"));
     path.setExtension(mzComStringC(offersAssembly ? "asm" : "pwd"));
     dispPtrT family;
     if (level == 0 && assemblyInterface && secomtools::document::isAssemblyFamily(asmDocument))
-      family = familyMembers(asmDocument, kAssemblyFamilyMembers, kAssemblyFamilyCount);
+      family = withMembers(secomtools::document::assemblyFamilyMembers(asmDocument),
+                           secomtools::assemblyFamily::count);
     if (family) {
       checkedIn = checkinAssemblyFamily(checkinDoc, family.get(), asmDocument, files_) != 0;
     } else {
