@@ -13,6 +13,7 @@
 #include "geomcore/QuilTab.h"
 #include "geomcore/prxLinkDbIfaceC.h"
 #include "items/IndexTreeDisplayItemCustomSourcesC.h"
+#include "items/catalogNodes.h"
 #include "items/displayKeys.h"
 #include "manager/ReportDataC.h"
 #include "variables/VariableResolverSetC.h"
@@ -92,16 +93,6 @@ bool copyOnce(PStaticHtmlBase* engine, const QString& source, const QString& nam
   if (QFileInfo::exists(target)) return true;
   QDir().mkpath(folder);
   return QFile::copy(source, target);
-}
-
-PRefPtr<IndexTreeNodeC> visibleCatalogNode(const QString& classification, const QString& classId) {
-  const IndexTreeNodeListC nodes = IndexTreeC::instance()->findNodesByClassId(classification, classId);
-  for (int i = 0; i < nodes.count(); ++i) {
-    IndexTreeNodeC* node = nodes.at(i);
-    if (node && node->getCategoryName() == QLatin1String("cat") && node->isVisible())
-      return PRefPtr<IndexTreeNodeC>(node);
-  }
-  return PRefPtr<IndexTreeNodeC>();
 }
 
 PRefPtr<IndexTreeNodeC> catalogNode(const PStaticItemT& line) {

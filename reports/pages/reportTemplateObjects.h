@@ -34,9 +34,6 @@ bool isPlainFileName(const QString& name);
 // folder. Nothing is copied for an engine without pictures folder or a name that is not plain.
 bool copyOnce(PStaticHtmlBase* engine, const QString& source, const QString& name);
 
-// The first visible node of the category "cat" with the classification and class id; null when
-// none.
-PRefPtr<IndexTreeNodeC> visibleCatalogNode(const QString& classification, const QString& classId);
 // The catalog node of a line: its own visible node, else visibleCatalogNode of its classification
 // and class id.
 PRefPtr<IndexTreeNodeC> catalogNode(const PStaticItemT& line);

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "geomcore/IndexTreeC.h"
+#include "items/catalogNodes.h"
 #include "items/displayKeys.h"
 #include "manager/reportkitTexts.h"
-#include "pages/reportTemplateObjects.h"
 #include "purchasing/PriceRequestMailC.h"
 #include "purchasing/dlgRequestForPricesC.h"
 #include "quilcore/PMapi.h"
