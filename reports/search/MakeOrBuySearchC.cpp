@@ -22,7 +22,6 @@
 #include "search/ReportGeneratorC.h"
 #include "search/SingleProjectLineStrategy.h"
 #include "search/dlgSearchOptionsC.h"
-#include "variables/customVariableEditors.h"
 #include "viewer/dlgSearchResultsC.h"
 
 namespace {
@@ -151,7 +150,7 @@ PString MakeOrBuySearchC::runSearch(PRefPtr<IndexTreeNodeC> node, int lineId,
   overall.setRange(0, 0);
   overall.nextStep();
   overall.setRange(0, 2);
-  observer.setText(reportkitText("Suche wird durchgeführt"), overall);
+  observer.setText(translated("Suche wird durchgeführt").toQString(), overall);
   {
     // The part progress closes before the report is written, so that the writer's progress covers
     // the overall range 2..4 and not the part progress' last step.
@@ -169,7 +168,7 @@ PString MakeOrBuySearchC::runSearch(PRefPtr<IndexTreeNodeC> node, int lineId,
   }
   overall.nextStep();
   overall.setRange(2, 4);
-  observer.setText(reportkitText("Bericht wird generiert"), overall);
+  observer.setText(translated("Bericht wird generiert").toQString(), overall);
 
   ReportDataC data;
   data.setProperty("name", options.value("SearchName"));
@@ -192,8 +191,7 @@ PString MakeOrBuySearchC::runSearch(PRefPtr<IndexTreeNodeC> node, int lineId,
 
   const PString path =
       collector->finishReport(PString(options.value("SearchName").toString()), distributor, &data);
-  if (path.toQString().isEmpty())
-    PMessage::Show(PString(reportkitText("Ihre Suche hat keine Ergebnisse geliefert!")));
+  if (path.toQString().isEmpty()) PMessage::Show(translated("Ihre Suche hat keine Ergebnisse geliefert!"));
   overall.done();
   return path;
 }

@@ -24,6 +24,7 @@
 #include "quilcore/PProgress.h"
 #include "reportPagesTestSupport.h"
 #include "reportRunTestSupport.h"
+#include "searchTestSupport.h"
 #include "viewer/dlgSearchResultsC.h"
 
 namespace {
@@ -35,19 +36,11 @@ using reportRuns::closeViewers;
 using reportRuns::expectOneViewerOn;
 using reportRuns::openViewers;
 using reportRuns::storedProperties;
+using searchTests::indexSettings;
+using searchTests::nodeOf;
 
 const std::string dataFolder = std::string(QUIL_SOURCE_DIR) + "/reports/tests/data/duplicates/";
 const QString noResults = "Ihre Suche hat keine Ergebnisse geliefert!";
-
-PRefPtr<IndexTreeNodeC> indexNode(const char* path) {
-  IndexTreeNodeC* node = IndexTreeC::instance()->findNode(path);
-  EXPECT_NE(node, nullptr) << path;
-  return PRefPtr<IndexTreeNodeC>(node);
-}
-
-PRefPtr<GeomIndexSettingsC> indexSettings() {
-  return PRefPtr<GeomIndexSettingsC>(IndexTreeC::instance()->getGeomIndexSettings());
-}
 
 // The similarity searches run since the journal was last taken, one line each.
 QStringList searches() {
@@ -151,7 +144,7 @@ class duplicateReportTest : public reportHostTest {
 };
 
 TEST_F(duplicateReportTest, GenerateStoresTheReportAndOpensItsViewer) {
-  generate(indexNode("cat/Teile"), acceptWith({90, 10, true, false, "Bleche und Wellen"}));
+  generate(nodeOf("cat/Teile"), acceptWith({90, 10, true, false, "Bleche und Wellen"}));
   EXPECT_EQ(shownMessages(), QStringList());
   // A, B, C, D, W and V searched (E has no sample, H is hidden), each once for eleven results.
   const QStringList run = searches();
@@ -161,8 +154,7 @@ TEST_F(duplicateReportTest, GenerateStoresTheReportAndOpensItsViewer) {
 
   const QList<ReportDescriptor> stored = storedReports();
   ASSERT_EQ(stored.size(), 1);
-  const QString folder = QDir(QDir(ReportManagerC().getBasePath().toQString()).filePath("Duplicates"))
-                             .filePath(stored[0].path.toQString());
+  const QString folder = ReportManagerC().getGlobalPath("Duplicates", stored[0].path).toQString();
   const QString xmlPath = QDir(folder).filePath("Report.xml");
   const QMap<QString, QString> expected{{"name", "Bleche und Wellen"},  {"ReportClass", "Duplicates"},
                                         {"SearchTemplate", "Form"},     {"threshold", "90"},
@@ -261,8 +253,7 @@ TEST_F(duplicateReportTest, TheGroupsOfTheSearch) {
   };
   for (const caseS& c : cases) {
     SCOPED_TRACE(c.name);
-    DuplicateFinderC finder(indexNode(c.folder), c.maxResults, 90, c.templateName, c.searchLines,
-                            c.sourceLines);
+    DuplicateFinderC finder(nodeOf(c.folder), c.maxResults, 90, c.templateName, c.searchLines, c.sourceLines);
     EXPECT_TRUE(finder.search());
     EXPECT_EQ(finder.sources().size(), c.sources);
     EXPECT_EQ(finder.searchedCount(), c.searched);
@@ -279,8 +270,8 @@ TEST_F(duplicateReportTest, SourceLinesNeedAnOpenGeometricIndex) {
   // The stored-report catalog has no geometric index: its parts are sources as a whole only.
   useCatalog(dataFolder + "duplicates.catalog");
   for (const bool sourceLines : {false, true}) {
-    DuplicateFinderC finder(indexNode("cat/Normteile"), 10, 90, "Form", false, sourceLines);
-    finder.collectSources(indexNode("cat/Normteile"), QSet<PString>());
+    DuplicateFinderC finder(nodeOf("cat/Normteile"), 10, 90, "Form", false, sourceLines);
+    finder.collectSources(nodeOf("cat/Normteile"), QSet<PString>());
     EXPECT_EQ(finder.sources().size(), sourceLines ? 0 : 3) << sourceLines;
   }
 }
@@ -305,7 +296,7 @@ TEST_F(duplicateReportTest, RunsWithoutResultsShowTheMessageAndStoreNothing) {
     SCOPED_TRACE(c.name);
     useCatalog(dataFolder + c.catalog);
     quilcoreEngineControl()->clearJournal();
-    generate(c.folder ? indexNode(c.folder) : PRefPtr<IndexTreeNodeC>(), acceptWith(c.options));
+    generate(c.folder ? nodeOf(c.folder) : PRefPtr<IndexTreeNodeC>(), acceptWith(c.options));
     const QStringList shown = shownMessages();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].endsWith("text=" + noResults)) << shown[0].toStdString();
@@ -319,7 +310,7 @@ TEST_F(duplicateReportTest, ACancelStoresNothingAndSaysNothing) {
   {
     // Cancelled in the progress after the second searched source.
     cancellingObserverC cancelling(2);
-    generate(indexNode("cat/Teile/Bleche"), acceptWith({}));
+    generate(nodeOf("cat/Teile/Bleche"), acceptWith({}));
     EXPECT_EQ(cancelling.checks, 2);
     EXPECT_EQ(searches().size(), 2);
   }
@@ -328,7 +319,7 @@ TEST_F(duplicateReportTest, ACancelStoresNothingAndSaysNothing) {
     ModalDriver driver;
     driver.answer([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
     DuplicateSearchC generator;
-    generator.generate(indexNode("cat/Teile/Bleche"), -1, 0, indexSettings(), nullptr, nullptr, nullptr);
+    generator.generate(nodeOf("cat/Teile/Bleche"), -1, 0, indexSettings(), nullptr, nullptr, nullptr);
     EXPECT_EQ(driver.pending(), 0);
     EXPECT_EQ(searches(), QStringList());
   }
@@ -341,7 +332,7 @@ TEST_F(duplicateReportTest, CreateReportAnswersThePathAndTheProgressShowsItsTwoP
   PProgress::setJournal(true);
   DuplicateSearchC generator;
   PString path;
-  generator.createReport(indexNode("cat/Teile/Bleche"), nullptr, "Bleche", "Form", 90, 10, false, false,
+  generator.createReport(nodeOf("cat/Teile/Bleche"), nullptr, "Bleche", "Form", 90, 10, false, false,
                          QList<ReportVariableC>{}, path);
   const QStringList progress = PProgress::takeJournal();
   PProgress::setJournal(false);

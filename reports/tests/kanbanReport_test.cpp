@@ -8,7 +8,6 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTreeView>
 #include <QWebFrame>
 #include <string>
 
@@ -19,6 +18,7 @@
 #include "purchasing/KanbanSearchC.h"
 #include "reportPagesTestSupport.h"
 #include "reportRunTestSupport.h"
+#include "searchTestSupport.h"
 
 namespace {
 
@@ -32,16 +32,11 @@ using reportRuns::closeViewers;
 using reportRuns::expectOneViewerOn;
 using reportRuns::openViewers;
 using reportRuns::storedProperties;
+using searchTests::nodeOf;
 
 const QString notConnected = "Für die Kanban Suche müssen Sie mit dem ERP System verbunden sein!";
 const QString unreadable = "Die Daten des Lieferanten konnten nicht gelesen werden!";
 const QStringList allCatalogs{"Normteile", "Hydraulik", "Ohne"};
-
-PRefPtr<IndexTreeNodeC> indexNode(const char* path) {
-  IndexTreeNodeC* node = IndexTreeC::instance()->findNode(path);
-  EXPECT_NE(node, nullptr) << path;
-  return PRefPtr<IndexTreeNodeC>(node);
-}
 
 // The dialog's options set and OK clicked: the report's name, the supplier file and the catalogs
 // (top entries of the tree by name).
@@ -51,13 +46,7 @@ ModalDriver::answerF acceptWith(const QString& name, const QString& supplierFile
     child<QLineEdit>(dialog, "txtReportName")->setText(name);
     auto* suppliers = child<QComboBox>(dialog, "cbSupplier");
     suppliers->setCurrentIndex(suppliers->findData(supplierFile));
-    auto* view = child<QTreeView>(dialog, "tvCatalogs");
-    QAbstractItemModel* model = view->model();
-    for (const QString& catalog : catalogs) {
-      const QModelIndexList found =
-          model->match(model->index(0, 0), Qt::DisplayRole, catalog, 1, Qt::MatchExactly);
-      if (!found.isEmpty()) view->selectionModel()->select(found[0], QItemSelectionModel::Select);
-    }
+    chooseCatalogs(dialog, catalogs, "tvCatalogs");
     clickOk(dialog);
   };
 }
@@ -101,8 +90,7 @@ class kanbanReportTest : public kanbanTest {
   }
   static QList<ReportDescriptor> storedReports() { return ReportManagerC().getReports("Kanban"); }
   static QString folderOf(const ReportDescriptor& report) {
-    return QDir(QDir(ReportManagerC().getBasePath().toQString()).filePath("Kanban"))
-        .filePath(report.path.toQString());
+    return ReportManagerC().getGlobalPath("Kanban", report.path).toQString();
   }
   // A catalog fixture of the text in the test's user folder, as the process's index.
   void useCatalogText(const QByteArray& text) {
@@ -116,7 +104,7 @@ class kanbanReportTest : public kanbanTest {
 };
 
 TEST_F(kanbanReportTest, GroupsTheSuppliersLinesPerClassificationOnePerPage) {
-  generate(indexNode("cat/Normteile"), acceptWith("Lager Nord", "acme.cfg", allCatalogs));
+  generate(nodeOf("cat/Normteile"), acceptWith("Lager Nord", "acme.cfg", allCatalogs));
   EXPECT_EQ(shownMessages(), QStringList());
   const QList<ReportDescriptor> stored = storedReports();
   ASSERT_EQ(stored.size(), 1);
@@ -188,8 +176,7 @@ TEST_F(kanbanReportTest, RunsWithoutSearchShowTheirMessageAndStoreNothing) {
     missing.close();
     quilcoreEngineControl()->clearJournal();
     kanbanLogC log;
-    generate(indexNode("cat"),
-             c.supplier ? acceptWith("K", c.supplier, allCatalogs) : ModalDriver::answerF());
+    generate(nodeOf("cat"), c.supplier ? acceptWith("K", c.supplier, allCatalogs) : ModalDriver::answerF());
     const QStringList shown = shownMessages();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].endsWith("text=" + c.message)) << shown[0].toStdString();
@@ -206,12 +193,12 @@ TEST_F(kanbanReportTest, RunsWithoutSearchShowTheirMessageAndStoreNothing) {
 TEST_F(kanbanReportTest, ACancelStoresNothingAndSaysNothing) {
   {
     // The dialog cancelled.
-    generate(indexNode("cat"), [](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+    generate(nodeOf("cat"), [](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
   }
   {
     // Cancelled in the progress before the second project.
     cancellingObserverC cancelling(2);
-    generate(indexNode("cat"), acceptWith("K", "acme.cfg", allCatalogs));
+    generate(nodeOf("cat"), acceptWith("K", "acme.cfg", allCatalogs));
     EXPECT_EQ(cancelling.checks, 2);
   }
   EXPECT_EQ(shownMessages(), QStringList());
@@ -261,7 +248,7 @@ TEST_F(kanbanReportTest, ReportsWithoutLinesAreStillShown) {
 
 TEST_F(kanbanReportTest, TheProgressShowsTheSearchOverTheProjectsAndThenTheReport) {
   PProgress::setJournal(true);
-  generate(indexNode("cat"), acceptWith("K", "acme.cfg", allCatalogs));
+  generate(nodeOf("cat"), acceptWith("K", "acme.cfg", allCatalogs));
   const QStringList progress = PProgress::takeJournal();
   PProgress::setJournal(false);
   // M6, M8, M16 (without table), Pumpe and X.
@@ -295,15 +282,15 @@ TEST_F(kanbanReportTest, CollectsTheVisibleErpLinkedProjects) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     QList<PRefPtr<IndexTreeNodeC>> projects;
-    collectErpProjects(c.node ? indexNode(c.node) : PRefPtr<IndexTreeNodeC>(), projects);
+    collectErpProjects(c.node ? nodeOf(c.node) : PRefPtr<IndexTreeNodeC>(), projects);
     QStringList paths;
     for (const PRefPtr<IndexTreeNodeC>& project : projects) paths << project->getBaseTreePath();
     EXPECT_EQ(paths, c.projects);
   }
   // A project reached twice is listed twice.
   QList<PRefPtr<IndexTreeNodeC>> twice;
-  collectErpProjects(indexNode("cat/Hydraulik"), twice);
-  collectErpProjects(indexNode("cat/Hydraulik/Pumpe"), twice);
+  collectErpProjects(nodeOf("cat/Hydraulik"), twice);
+  collectErpProjects(nodeOf("cat/Hydraulik/Pumpe"), twice);
   EXPECT_EQ(twice.size(), 2);
 }
 

@@ -16,6 +16,7 @@
 #include "geomcore/PStaticHtml.h"
 #include "items/IndexTreeDisplayItemChildrenRangeC.h"
 #include "items/IndexTreeDisplayItemCustomSourcesC.h"
+#include "items/displayKeys.h"
 #include "kanbanTestSupport.h"
 #include "manager/ReportDataC.h"
 #include "purchasing/KanbanReportSummaryGeneratorC.h"
@@ -49,8 +50,7 @@ PRefPtr<IndexTreeDisplayItemChildrenRangeC> rootOf(const QList<QStringList>& gro
 
 // The entries of a summary item as "name=count".
 QStringList entriesOf(const itemP& summary) {
-  const QVariant value =
-      summary->getValue(PRefPtr<DisplayIndexC>(new DisplayIndexC(QString("SUMMARY_CATALOGS"))));
+  const QVariant value = summary->getValue(displayIndex("SUMMARY_CATALOGS"));
   EXPECT_EQ(value.userType(), qMetaTypeId<KanbanReportSummaryDataC>());
   QStringList texts;
   for (const KanbanSummaryEntry& entry : value.value<KanbanReportSummaryDataC>().entries)
@@ -61,7 +61,7 @@ QStringList entriesOf(const itemP& summary) {
 // An item whose "SUMMARY_CATALOGS" is the value.
 itemP itemWith(const QVariant& value) {
   const PRefPtr<IndexTreeDisplayItemCustomC> item(new IndexTreeDisplayItemCustomC());
-  item->setDisplayValue(PRefPtr<DisplayIndexC>(new DisplayIndexC(QString("SUMMARY_CATALOGS"))), value);
+  item->setDisplayValue(displayIndex("SUMMARY_CATALOGS"), value);
   return itemP(item.operator->());
 }
 

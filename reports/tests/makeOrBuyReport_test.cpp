@@ -16,7 +16,6 @@
 #include "manager/ReportDataC.h"
 #include "manager/ReportManagerC.h"
 #include "optionsDialogTestSupport.h"
-#include "quilcore/PConfig.h"
 #include "quilcore/PTranslateManager.h"
 #include "reportPagesTestSupport.h"
 #include "reportRunTestSupport.h"
@@ -34,15 +33,15 @@ using reportPages::shownMessages;
 using reportRuns::closeViewers;
 using reportRuns::expectOneViewerOn;
 using reportRuns::openViewers;
+using reportRuns::reportFolders;
+using reportRuns::storedSetting;
+using reportRuns::storeSettings;
 using searchTests::describe;
+using searchTests::indexSettings;
 using searchTests::nodeOf;
 
 const std::string catalog = std::string(QUIL_SOURCE_DIR) + "/reports/tests/data/makeorbuy/makeorbuy.catalog";
 const QString noResults = "PMessage mode=0x0 answer=1 text=Ihre Suche hat keine Ergebnisse geliefert!";
-
-PRefPtr<GeomIndexSettingsC> indexSettings() {
-  return PRefPtr<GeomIndexSettingsC>(IndexTreeC::instance()->getGeomIndexSettings());
-}
 
 // The options dialogs that exist now, shown or not.
 int optionsDialogs() {
@@ -193,15 +192,6 @@ class makeOrBuyReportTest : public reportHostTest {
     EXPECT_EQ(driver.pending(), 0);
     EXPECT_EQ(optionsDialogs(), 0);
   }
-  // The report folders of a class in the store.
-  QStringList reportFolders(const char* reportClass) const {
-    return QDir(user_.filePath(QString("Reports/") + reportClass))
-        .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-  }
-  QString storedConfig(const QString& reportClass, const char* key) const {
-    const PConfig config(PString(user_.filePath(reportClass + ".cfg")), true);
-    return config.getItemValue(key, "Settings", "(none)").toQString();
-  }
 
   QStringList askedClasses_;
 };
@@ -216,7 +206,7 @@ TEST_F(makeOrBuyReportTest, GenerateStoresTheReportWithItsSummaryAndOpensItsView
   EXPECT_FALSE(shown.currentLine);
   EXPECT_EQ(shownMessages(), QStringList());
 
-  const QStringList folders = reportFolders("MakeOrBuy");
+  const QStringList folders = reportFolders(user_.path(), "MakeOrBuy");
   ASSERT_EQ(folders, QStringList{"1_Make or Buy Report"});
   ASSERT_EQ(ReportManagerC().getReports("MakeOrBuy").size(), 1);
   const QDir folder(user_.filePath("Reports/MakeOrBuy/" + folders[0]));
@@ -356,7 +346,7 @@ TEST_F(makeOrBuyReportTest, ARunWithoutReportOpensNoViewer) {
     EXPECT_EQ(journal.collectors, c.accepted ? 1 : 0);
     EXPECT_EQ(searchTests::searchJournal().isEmpty(), !c.accepted);
     EXPECT_EQ(shownMessages(), c.accepted ? QStringList({noResults, noResults}) : QStringList());
-    EXPECT_EQ(reportFolders("MakeOrBuy"), QStringList());
+    EXPECT_EQ(reportFolders(user_.path(), "MakeOrBuy"), QStringList());
     EXPECT_TRUE(openViewers().isEmpty());
   }
 }
@@ -365,9 +355,7 @@ TEST_F(makeOrBuyReportTest, ADerivedReportTypesClassNamesItsSettingsItsReportAnd
   // Stored settings of both classes: the dialog reads those of its own.
   for (const auto& [reportClass, maxResults] :
        {std::pair{"MakeOrBuy", "7"}, std::pair{"SupplierSearch", "3"}}) {
-    PConfig config(PString(user_.filePath(QString(reportClass) + ".cfg")), true);
-    config.setItemValue("MaxResults", "Settings", maxResults);
-    ASSERT_TRUE(config.WriteConfigFile());
+    ASSERT_NO_FATAL_FAILURE(storeSettings(user_.path(), reportClass, {{"MaxResults", maxResults}}));
   }
   journalS journal;
   journalReportC reportType(journal, {"SupplierSearch", "Lieferanten suchen", "Lieferanten"});
@@ -381,12 +369,12 @@ TEST_F(makeOrBuyReportTest, ADerivedReportTypesClassNamesItsSettingsItsReportAnd
   EXPECT_EQ(shown.title, "Lieferanten suchen");
   EXPECT_EQ(shown.reportName, "Lieferanten");
   // OK stored the settings in the class's configuration only.
-  EXPECT_EQ(storedConfig("SupplierSearch", "Threshold"), "80");
-  EXPECT_EQ(storedConfig("MakeOrBuy", "Threshold"), "(none)");
-  EXPECT_EQ(storedConfig("MakeOrBuy", "MaxResults"), "7");
+  EXPECT_EQ(storedSetting(user_.path(), "SupplierSearch", "Threshold"), "80");
+  EXPECT_EQ(storedSetting(user_.path(), "MakeOrBuy", "Threshold"), "(none)");
+  EXPECT_EQ(storedSetting(user_.path(), "MakeOrBuy", "MaxResults"), "7");
 
-  EXPECT_EQ(reportFolders("MakeOrBuy"), QStringList());
-  ASSERT_EQ(reportFolders("SupplierSearch"), QStringList{"1_Lieferanten"});
+  EXPECT_EQ(reportFolders(user_.path(), "MakeOrBuy"), QStringList());
+  ASSERT_EQ(reportFolders(user_.path(), "SupplierSearch"), QStringList{"1_Lieferanten"});
   const QDir folder(user_.filePath("Reports/SupplierSearch/1_Lieferanten"));
   ReportDataC stored(PString(folder.filePath("Report.xml")));
   stored.readReportXml();

@@ -13,6 +13,7 @@
 #include "quilgui/DefaultObserverDelegate.h"
 #include "quilgui/PTaskbarProgressObserver.h"
 #include "reportPagesTestSupport.h"
+#include "reportRunTestSupport.h"
 #include "search/MakeOrBuySearchC.h"
 #include "search/ReportGeneratorC.h"
 #include "searchTestSupport.h"
@@ -20,6 +21,7 @@
 namespace {
 
 using namespace searchTests;
+using reportRuns::reportFolders;
 using settingsT = QMap<QString, QVariant>;
 
 // What the tests' collectors did.
@@ -174,11 +176,6 @@ const QString noMatches = "PMessage mode=0x0 answer=1 text=Ihre Suche hat keine 
 
 class makeOrBuyRunTest : public searchJournalTest {
  protected:
-  // The report folders of the class in the store.
-  QStringList reportFolders(const char* reportClass) const {
-    return QDir(QDir(user_.path()).filePath(QString("Reports/") + reportClass))
-        .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-  }
   // Runs the report type with the catalog's templates and the folders of those tree paths.
   PString run(MakeOrBuySearchC& reportType, const char* node, int lineId, const QStringList& folders,
               settingsT settings, const QList<ReportVariableC>& variables = {}) {
@@ -187,7 +184,7 @@ class makeOrBuyRunTest : public searchJournalTest {
       items << PRefPtr<IndexTreeDisplayItemI>(
           new IndexTreeDisplayItemC(nodeOf(folder.toUtf8().constData()).data()));
     const PRefPtr<IndexTreeNodeC> start = *node ? nodeOf(node) : PRefPtr<IndexTreeNodeC>();
-    const PRefPtr<GeomIndexSettingsC> templates(IndexTreeC::instance()->getGeomIndexSettings());
+    const PRefPtr<GeomIndexSettingsC> templates = indexSettings();
     quilcoreEngineControl()->clearJournal();
     return reportType.runSearch(start, lineId, templates, nullptr, items, variables, &settings);
   }
@@ -327,7 +324,7 @@ TEST_F(makeOrBuyRunTest, TheOptionsChooseTheSamplesAndTheReportKeepsTheRunsPrope
     EXPECT_EQ(storedProperties(storedRecord), c.stored)
         << storedProperties(storedRecord).join('\n').toStdString();
   }
-  EXPECT_EQ(reportFolders("SupplierSearch").size(), 9);
+  EXPECT_EQ(reportFolders(user_.path(), "SupplierSearch").size(), 9);
 }
 
 TEST_F(makeOrBuyRunTest, TheSettingsAreCopiedUnchangedAndTheVariablesRecorded) {
@@ -434,7 +431,7 @@ TEST_F(makeOrBuyRunTest, ACancelAfterThePartEndsTheRunWithoutReportOrMessage) {
     EXPECT_EQ(record.live, 0);
     EXPECT_EQ(catalogReferences(), references);
     EXPECT_EQ(reportPages::shownMessages(), QStringList());
-    EXPECT_EQ(reportFolders("SupplierSearch"), QStringList());
+    EXPECT_EQ(reportFolders(user_.path(), "SupplierSearch"), QStringList());
   }
   // A control made after the run is not cancelled by it.
   PTaskbarProgressObserver later;

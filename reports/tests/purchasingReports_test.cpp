@@ -22,7 +22,6 @@
 #include "purchasing/PriceRequestJsProxyC.h"
 #include "purchasing/SupplierSearchC.h"
 #include "purchasing/dlgCostMockupOptionsC.h"
-#include "quilcore/PConfig.h"
 #include "reportPagesTestSupport.h"
 #include "reportRunTestSupport.h"
 #include "searchTestSupport.h"
@@ -34,15 +33,13 @@ using reportPages::itemP;
 using reportPages::loadedPageC;
 using reportPages::namedItem;
 using reportPages::sourcesLine;
+using reportRuns::storedSetting;
+using reportRuns::storeSettings;
+using searchTests::indexSettings;
 using searchTests::nodeOf;
 using settingsT = QMap<QString, QVariant>;
 
 const std::string dataFolder = std::string(QUIL_SOURCE_DIR) + "/reports/tests/data/purchasing/";
-
-// The display key of a summary value.
-PRefPtr<DisplayIndexC> textIndex(const char* name) {
-  return PRefPtr<DisplayIndexC>(new DisplayIndexC(QString::fromLatin1(name)));
-}
 
 // An item of the catalog part on its line 1, as a search result of a part with sample lines is.
 itemP partItem(const QString& treePath) {
@@ -78,7 +75,7 @@ QStringList suppliersOf(const itemP& summary) {
     const PRefPtr<IndexTreeNodeC> node = SupplierSummaryGeneratorC::findMatchNode(item);
     entries << QString("%1 %2 %3")
                    .arg(node ? node->getClassTreeName() : "(none)", item->getName().toQString(),
-                        item->getValue(textIndex("SUMMARY_FOUNDPARTS")).toString());
+                        item->getValue(displayIndex("SUMMARY_FOUNDPARTS")).toString());
   }
   return entries;
 }
@@ -95,15 +92,6 @@ class purchasingTest : public reportHostTest {
     setReportGeneratorSource(nullptr);
     useCatalog(reportSampleCatalog());
     reportHostTest::TearDown();
-  }
-  void storeSettings(const char* reportClass, const QList<QPair<const char*, const char*>>& entries) {
-    PConfig config(PString(user_.filePath(QString(reportClass) + ".cfg")), true);
-    for (const auto& entry : entries) config.setItemValue(entry.first, "Settings", entry.second);
-    ASSERT_TRUE(config.WriteConfigFile());
-  }
-  QString storedSetting(const char* reportClass, const char* key) const {
-    const PConfig config(PString(user_.filePath(QString(reportClass) + ".cfg")), true);
-    return config.getItemValue(key, "Settings", "(none)").toQString();
   }
 };
 
@@ -239,23 +227,23 @@ TEST_F(purchasingTest, TheCostMockupSummaryHasTheBestPricesAndTheirTotals) {
     QStringList entries;
     const PRefPtr<IndexTreeDisplayItemListC> children = childrenOf(item);
     for (int i = 0; children && i < children->count(); ++i)
-      entries << children->getItem(i)->getValue(textIndex("SUMMARY_BESTPRICE")).toString() + " " +
-                     children->getItem(i)->getValue(textIndex("SUMMARY_BESTPART_PRICE")).toString();
+      entries << children->getItem(i)->getValue(displayIndex("SUMMARY_BESTPRICE")).toString() + " " +
+                     children->getItem(i)->getValue(displayIndex("SUMMARY_BESTPART_PRICE")).toString();
     EXPECT_EQ(entries, c.entries);
     EXPECT_EQ(summary->getStepCount(), c.entries.size());
-    EXPECT_DOUBLE_EQ(item->getValue(textIndex("SUMMARY_TOTALPRICE")).toDouble(), c.best);
-    EXPECT_DOUBLE_EQ(item->getValue(textIndex("SUMMARY_TOTAL_BESTPART_PRICE")).toDouble(), c.bestPart);
+    EXPECT_DOUBLE_EQ(item->getValue(displayIndex("SUMMARY_TOTALPRICE")).toDouble(), c.best);
+    EXPECT_DOUBLE_EQ(item->getValue(displayIndex("SUMMARY_TOTAL_BESTPART_PRICE")).toDouble(), c.bestPart);
   }
   // All lines in one report: the totals add up.
   CostMockupSummaryGeneratorC summary(&data);
   const itemP item = summary.createSummaryItem(itemP(rootOf(all).data()));
   EXPECT_EQ(summary.getStepCount(), int(std::size(cases)) - 1);
-  EXPECT_DOUBLE_EQ(item->getValue(textIndex("SUMMARY_TOTALPRICE")).toDouble(), best);
-  EXPECT_DOUBLE_EQ(item->getValue(textIndex("SUMMARY_TOTAL_BESTPART_PRICE")).toDouble(), bestPart);
+  EXPECT_DOUBLE_EQ(item->getValue(displayIndex("SUMMARY_TOTALPRICE")).toDouble(), best);
+  EXPECT_DOUBLE_EQ(item->getValue(displayIndex("SUMMARY_TOTAL_BESTPART_PRICE")).toDouble(), bestPart);
   // A root without lines: no totals.
   CostMockupSummaryGeneratorC empty(&data);
   const itemP none = empty.createSummaryItem(itemP());
-  EXPECT_FALSE(none->getValue(textIndex("SUMMARY_TOTALPRICE")).isValid());
+  EXPECT_FALSE(none->getValue(displayIndex("SUMMARY_TOTALPRICE")).isValid());
   EXPECT_EQ(empty.getStepCount(), 0);
 }
 
@@ -299,10 +287,7 @@ class costDialogC : public dlgCostMockupOptionsC {
       : dlgCostMockupOptionsC(form, "CostMockup", nullptr, Qt::WindowFlags()) {}
 };
 
-void setIndex(dlgSearchOptionsC& dialog) {
-  dialog.setIndexTree(IndexTreeC::instance(),
-                      PRefPtr<GeomIndexSettingsC>(IndexTreeC::instance()->getGeomIndexSettings()));
-}
+void setIndex(dlgSearchOptionsC& dialog) { dialog.setIndexTree(IndexTreeC::instance(), indexSettings()); }
 
 QStringList itemsOf(QComboBox* box) {
   QStringList items;
@@ -334,7 +319,7 @@ TEST_F(purchasingTest, TheCostMockupDialogShowsThePriceOptions) {
     SCOPED_TRACE(c.name);
     useCatalog(dataFolder + c.catalog);
     QFile::remove(user_.filePath("CostMockup.cfg"));
-    storeSettings("CostMockup", c.stored);
+    storeSettings(user_.path(), "CostMockup", c.stored);
     CostMockupSearchC reportType;
     const std::unique_ptr<dlgSearchOptionsC> dialog(reportType.createOptionsDialog());
     ASSERT_NE(dynamic_cast<dlgCostMockupOptionsC*>(dialog.get()), nullptr);
@@ -357,14 +342,15 @@ TEST_F(purchasingTest, TheCostMockupDialogShowsThePriceOptions) {
     EXPECT_EQ(options.value("Currency"), QVariant(c.currency));
     EXPECT_TRUE(options.contains("SearchName"));
     dialog->writeStoredSettings();
-    EXPECT_EQ(storedSetting("CostMockup", "PriceVariable"), "Getippt");
-    EXPECT_EQ(storedSetting("CostMockup", "IgnoreWithoutErp"), c.ignore ? "1" : "0");
-    EXPECT_EQ(storedSetting("CostMockup", "Currency"), c.currency);
+    EXPECT_EQ(storedSetting(user_.path(), "CostMockup", "PriceVariable"), "Getippt");
+    EXPECT_EQ(storedSetting(user_.path(), "CostMockup", "IgnoreWithoutErp"), c.ignore ? "1" : "0");
+    EXPECT_EQ(storedSetting(user_.path(), "CostMockup", "Currency"), c.currency);
   }
 }
 
 TEST_F(purchasingTest, ACostMockupFormWithoutPriceGroupLeavesThePriceSettingsAlone) {
-  storeSettings("CostMockup", {{"PriceVariable", "PRICE"}, {"IgnoreWithoutErp", "1"}, {"Currency", "USD"}});
+  storeSettings(user_.path(), "CostMockup",
+                {{"PriceVariable", "PRICE"}, {"IgnoreWithoutErp", "1"}, {"Currency", "USD"}});
   costDialogC dialog("forms:dlgSearchOptionsNoSpinBoxes.ui");
   setIndex(dialog);
   settingsT options;
@@ -372,9 +358,9 @@ TEST_F(purchasingTest, ACostMockupFormWithoutPriceGroupLeavesThePriceSettingsAlo
   for (const char* key : {"PriceVariable", "IgnoreWithoutErp", "Currency"})
     EXPECT_FALSE(options.contains(key)) << key;
   dialog.writeStoredSettings();
-  EXPECT_EQ(storedSetting("CostMockup", "PriceVariable"), "PRICE");
-  EXPECT_EQ(storedSetting("CostMockup", "IgnoreWithoutErp"), "1");
-  EXPECT_EQ(storedSetting("CostMockup", "Currency"), "USD");
+  EXPECT_EQ(storedSetting(user_.path(), "CostMockup", "PriceVariable"), "PRICE");
+  EXPECT_EQ(storedSetting(user_.path(), "CostMockup", "IgnoreWithoutErp"), "1");
+  EXPECT_EQ(storedSetting(user_.path(), "CostMockup", "Currency"), "USD");
 }
 
 // Both reports through generate over Welle and Flansch with the suppliers A and B.
@@ -398,14 +384,11 @@ class purchasingReportTest : public purchasingTest {
       if (more) more(modal);
       clickOk(modal);
     });
-    reportType.generate(nodeOf("cat/Eigen/Teile"), -1, 0,
-                        PRefPtr<GeomIndexSettingsC>(IndexTreeC::instance()->getGeomIndexSettings()), nullptr,
-                        nullptr, nullptr);
+    reportType.generate(nodeOf("cat/Eigen/Teile"), -1, 0, indexSettings(), nullptr, nullptr, nullptr);
     EXPECT_EQ(driver.pending(), 0);
     EXPECT_EQ(reportPages::shownMessages(), QStringList());
     const QString classId = reportType.getClassId().toQString();
-    const QStringList folders =
-        QDir(user_.filePath("Reports/" + classId)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList folders = reportRuns::reportFolders(user_.path(), classId);
     EXPECT_EQ(folders.size(), 1);
     const QDir folder(user_.filePath("Reports/" + classId + "/" + folders.value(0)));
     ReportDataC stored(PString(folder.filePath("Report.xml")));
@@ -429,7 +412,7 @@ TEST_F(purchasingReportTest, TheSupplierSearchStoresItsReportWithTheSupplierCoun
 }
 
 TEST_F(purchasingReportTest, TheCostMockupStoresItsReportWithPricesAndOffersThePriceRequests) {
-  storeSettings("CostMockup", {{"IgnoreWithoutErp", "1"}});
+  storeSettings(user_.path(), "CostMockup", {{"IgnoreWithoutErp", "1"}});
   CostMockupSearchC reportType;
   // Lines searched: the results are the suppliers' lines 1, which hold the prices.
   const QDir folder = generate(reportType, [](QWidget* modal) {

@@ -6,7 +6,6 @@
 // (xmllint), its pages in the web engine. Then the exports through the viewer's export menu
 // (unzip, pdfinfo and pdftotext read them back) and the runs that store nothing.
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>

@@ -1,5 +1,6 @@
 // Helpers of the report types' run tests: the report viewers a run opened, the one viewer a written
-// report opens, the properties of a stored report's Report.xml, and a cancel through the progress.
+// report opens, the properties of a stored report's Report.xml, the report folders of a class in
+// the store, a class's stored settings, and a cancel through the progress.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,10 +11,13 @@
 #include <QFile>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 #include <QWebView>
 
+#include "quilcore/PConfig.h"
 #include "quilcore/PProgress.h"
 #include "viewer/dlgSearchResultsC.h"
 
@@ -57,6 +61,27 @@ inline QMap<QString, QString> storedProperties(const QString& folder) {
        !e.isNull(); e = e.nextSiblingElement())
     properties.insert(e.tagName(), e.text());
   return properties;
+}
+
+// The report folders of the class in the store of the user folder, by name.
+inline QStringList reportFolders(const QString& userDir, const QString& reportClass) {
+  return QDir(QDir(userDir).filePath("Reports/" + reportClass))
+      .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Writes the entries into the "Settings" block of the class's "<class>.cfg" in the user folder.
+inline void storeSettings(const QString& userDir, const QString& reportClass,
+                          const QList<QPair<const char*, const char*>>& entries) {
+  PConfig config(PString(QDir(userDir).filePath(reportClass + ".cfg")), true);
+  for (const auto& entry : entries) config.setItemValue(entry.first, "Settings", entry.second);
+  ASSERT_TRUE(config.WriteConfigFile());
+}
+
+// The value of the key in the "Settings" block of the class's "<class>.cfg" in the user folder,
+// "(none)" without it.
+inline QString storedSetting(const QString& userDir, const QString& reportClass, const char* key) {
+  const PConfig config(PString(QDir(userDir).filePath(reportClass + ".cfg")), true);
+  return config.getItemValue(key, "Settings", "(none)").toQString();
 }
 
 // Cancels through the progress at the given check of a scope that may be cancelled.

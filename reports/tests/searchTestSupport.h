@@ -1,6 +1,7 @@
 // Helpers of the make-or-buy search's tests: the search catalogs of the harness's data
 // (data/search.catalog, and data/search-noindex.catalog without a geometric index), their nodes,
-// items described as the tests compare them, the search journal and a test on the search catalog.
+// the index's search settings, items described as the tests compare them, the search journal and a
+// test on the search catalog.
 #pragma once
 
 #include <algorithm>
@@ -42,6 +43,11 @@ inline PRefPtr<IndexTreeNodeC> nodeOf(const char* treePath) {
   PRefPtr<IndexTreeNodeC> node(IndexTreeC::instance()->findNode(treePath));
   EXPECT_TRUE(node) << treePath;
   return node;
+}
+
+// The geometric index settings of the process's index (its search templates).
+inline PRefPtr<GeomIndexSettingsC> indexSettings() {
+  return PRefPtr<GeomIndexSettingsC>(IndexTreeC::instance()->getGeomIndexSettings());
 }
 
 // An item as the tests compare it: its node's tree path (or "file <name>" for an item without

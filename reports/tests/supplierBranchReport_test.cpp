@@ -2,16 +2,13 @@
 // with its options dialog answered, the stored report and its viewer; the run without the
 // by-country classification; the catalogs a selection gives; the dialog, its country list and
 // its splitter state; the report type in the manager's table.
-#include <QApplication>
 #include <QDomDocument>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSplitter>
-#include <QTest>
 #include <QTreeView>
-#include <QWebView>
 #include <memory>
 
 #include "geomcore/IndexTreeC.h"
@@ -25,8 +22,8 @@
 #include "quilcore/PProgress.h"
 #include "reportPagesTestSupport.h"
 #include "reportRunTestSupport.h"
+#include "searchTestSupport.h"
 #include "supplierBranchTestSupport.h"
-#include "viewer/dlgSearchResultsC.h"
 
 namespace {
 
@@ -58,14 +55,9 @@ QStringList namesOf(const QList<itemP>& items) {
 // The top entries of the catalog tree with these names selected in place of the selection.
 void selectCatalogs(QWidget* dialog, const QStringList& names) {
   auto* view = child<QTreeView>(dialog, "tvCatalogs");
-  QItemSelectionModel* selection = view->selectionModel();
-  selection->clearSelection();
-  for (const QString& name : names) {
-    const QModelIndexList found =
-        view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1) << name.toStdString();
-    selection->select(found[0], QItemSelectionModel::Select);
-  }
+  ASSERT_NE(view, nullptr);
+  view->selectionModel()->clearSelection();
+  chooseCatalogs(dialog, names, "tvCatalogs");
 }
 
 // Ticks the rows of the country list (by their codes' row in the fixture: DE 0, AT 1, US 2).
@@ -114,9 +106,8 @@ class supplierBranchRunTest : public reportHostTest {
     const bool answered = bool(answer);
     if (answered) driver.answer(std::move(answer));
     SupplierBranchSearchC generator;
-    generator.generate(
-        node ? PRefPtr<IndexTreeNodeC>(IndexTreeC::instance()->findNode(node)) : PRefPtr<IndexTreeNodeC>(),
-        -1, 0, PRefPtr<GeomIndexSettingsC>(), nullptr, nullptr, nullptr);
+    generator.generate(node ? searchTests::nodeOf(node) : PRefPtr<IndexTreeNodeC>(), -1, 0,
+                       PRefPtr<GeomIndexSettingsC>(), nullptr, nullptr, nullptr);
     EXPECT_EQ(driver.answered(), answered ? QStringList{dialogTitle} : QStringList());
     EXPECT_EQ(driver.pending(), 0);
   }
@@ -126,8 +117,7 @@ class supplierBranchRunTest : public reportHostTest {
     const QList<ReportDescriptor> stored = storedReports();
     EXPECT_EQ(stored.size(), 1);
     if (stored.size() != 1) return QString();
-    return QDir(QDir(ReportManagerC().getBasePath().toQString()).filePath("SupplierBranch"))
-        .filePath(stored[0].path.toQString());
+    return ReportManagerC().getGlobalPath("SupplierBranch", stored[0].path).toQString();
   }
 };
 
@@ -172,16 +162,13 @@ TEST_F(supplierBranchRunTest, TheRunWritesOneGroupPerCatalogWithTheTickedCountri
   EXPECT_EQ(shownMessages(), QStringList());
   const QString folder = storedFolder();
   ASSERT_FALSE(folder.isEmpty());
+  EXPECT_EQ(reportRuns::storedProperties(folder),
+            (QMap<QString, QString>{{"name", "Standorte"}, {"ReportClass", "SupplierBranch"}}));
+  // The index node is the root "cat" (no classification), not the preselected catalog.
   QFile file(QDir(folder).filePath("Report.xml"));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   QDomDocument document;
   ASSERT_TRUE(document.setContent(&file));
-  QMap<QString, QString> properties;
-  for (QDomElement e = document.documentElement().firstChildElement("Properties").firstChildElement();
-       !e.isNull(); e = e.nextSiblingElement())
-    properties.insert(e.tagName(), e.text());
-  EXPECT_EQ(properties, (QMap<QString, QString>{{"name", "Standorte"}, {"ReportClass", "SupplierBranch"}}));
-  // The index node is the root "cat" (no classification), not the preselected catalog.
   const QDomElement indexNode = document.documentElement().firstChildElement("IndexNode");
   ASSERT_FALSE(indexNode.isNull());
   EXPECT_EQ(indexNode.firstChildElement("Classification").text(), "");
