@@ -137,9 +137,7 @@ PRefPtr<IndexTreeDisplayItemI> DuplicateReportSummaryGeneratorC::createSummaryIt
     const PRefPtr<IndexTreeDisplayItemI> line = lines->getItem(n);
     const auto* sourcesLine = dynamic_cast<const IndexTreeDisplayItemCustomSourcesC*>(line.operator->());
     if (!sourcesLine) continue;
-    const PRefPtr<IndexTreeDisplayItemListC> sources = sourcesLine->getSources();
-    const PRefPtr<IndexTreeDisplayItemI> source =
-        sources ? sources->getItem(0) : PRefPtr<IndexTreeDisplayItemI>();
+    const PRefPtr<IndexTreeDisplayItemI> source = firstSourceOf(*sourcesLine);
     if (!source) continue;
     const QString sourceKey = partKey(*source);
     std::set<QString> members{sourceKey};

@@ -4,6 +4,7 @@
 
 #include "geomcore/IndexTreeDisplayItemI.h"
 #include "items/IndexTreeDisplayItemChildrenRangeC.h"
+#include "items/IndexTreeDisplayItemCustomSourcesC.h"
 
 // Every result line of a report root, whatever page window the page writer has set; another item
 // answers its whole child list. Null for a null root or a root without list.
@@ -11,6 +12,15 @@ inline PRefPtr<IndexTreeDisplayItemListC> reportLinesOf(const PRefPtr<IndexTreeD
   if (const auto* ranged = dynamic_cast<const IndexTreeDisplayItemChildrenRangeC*>(root.operator->()))
     return ranged->getAllChildren();
   return root ? root->getChildList(IndexTreeDisplayItemI::childsAll) : PRefPtr<IndexTreeDisplayItemListC>();
+}
+
+// The first source of a result line; null for an item that is no result line or a line without
+// source.
+inline PRefPtr<IndexTreeDisplayItemI> firstSourceOf(const IndexTreeDisplayItemI& line) {
+  const auto* sourcesLine = dynamic_cast<const IndexTreeDisplayItemCustomSourcesC*>(&line);
+  const PRefPtr<IndexTreeDisplayItemListC> sources =
+      sourcesLine ? sourcesLine->getSources() : PRefPtr<IndexTreeDisplayItemListC>();
+  return sources ? sources->getItem(0) : PRefPtr<IndexTreeDisplayItemI>();
 }
 
 // Lists an item of a result line (a source or a match) as the next child of a summary item and

@@ -86,9 +86,7 @@ PRefPtr<IndexTreeDisplayItemI> CostMockupSummaryGeneratorC::createSummaryItem(
       if (price > 0 && price < lowest) lowest = price;
     }
     const bool hasBest = lowest > 0 && lowest < noPrice;
-    const PRefPtr<IndexTreeDisplayItemListC> sources = sourcesLine->getSources();
-    const PRefPtr<IndexTreeDisplayItemI> sample =
-        sources && sources->count() > 0 ? sources->getItem(0) : PRefPtr<IndexTreeDisplayItemI>();
+    const PRefPtr<IndexTreeDisplayItemI> sample = firstSourceOf(*sourcesLine);
     if (!sample) continue;
     if (hasBest) totalBest += lowest;
     sample->setDisplayValue(displayIndex("SUMMARY_BESTPRICE"), QVariant(hasBest ? priceText(lowest) : "-"));

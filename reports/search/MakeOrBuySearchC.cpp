@@ -11,6 +11,7 @@
 #include "items/displayKeys.h"
 #include "items/reportLines.h"
 #include "manager/ReportDataC.h"
+#include "manager/reportkitTexts.h"
 #include "pages/FixedTextProgressObserverC.h"
 #include "quilcore/PMessage.h"
 #include "quilcore/PPathName.h"
@@ -25,8 +26,6 @@
 #include "viewer/dlgSearchResultsC.h"
 
 namespace {
-
-PString translated(const char* text) { return PString::translate(PString(text), PString("reportkit")); }
 
 // The description of the node's part table line lineId (the first line of that id), empty when
 // the node has no valid table or the table no such line.
@@ -57,15 +56,15 @@ QSet<PString> templateAlgorithms(const PRefPtr<GeomIndexSettingsC>& indexSetting
 
 MakeOrBuySearchC::~MakeOrBuySearchC() = default;
 
-PString MakeOrBuySearchC::getDisplayName() const { return translated("Make-or-Buy Report"); }
+PString MakeOrBuySearchC::getDisplayName() const { return reportkitTr("Make-or-Buy Report"); }
 
 PString MakeOrBuySearchC::getClassId() const { return PString("MakeOrBuy"); }
 
-PString MakeOrBuySearchC::getGroup() const { return translated("Vendrium"); }
+PString MakeOrBuySearchC::getGroup() const { return reportkitTr("Vendrium"); }
 
-PString MakeOrBuySearchC::getDefaultReportName() const { return translated("Make or Buy Report"); }
+PString MakeOrBuySearchC::getDefaultReportName() const { return reportkitTr("Make or Buy Report"); }
 
-PString MakeOrBuySearchC::getOptionsTitle() const { return translated("Make or Buy Report erstellen"); }
+PString MakeOrBuySearchC::getOptionsTitle() const { return reportkitTr("Make or Buy Report erstellen"); }
 
 dlgSearchOptionsC* MakeOrBuySearchC::createOptionsDialog() {
   return new dlgSearchOptionsC(getClassId().toQString(), nullptr, Qt::WindowFlags());
@@ -150,7 +149,7 @@ PString MakeOrBuySearchC::runSearch(PRefPtr<IndexTreeNodeC> node, int lineId,
   overall.setRange(0, 0);
   overall.nextStep();
   overall.setRange(0, 2);
-  observer.setText(translated("Suche wird durchgeführt").toQString(), overall);
+  observer.setText(reportkitText("Suche wird durchgeführt"), overall);
   {
     // The part progress closes before the report is written, so that the writer's progress covers
     // the overall range 2..4 and not the part progress' last step.
@@ -168,7 +167,7 @@ PString MakeOrBuySearchC::runSearch(PRefPtr<IndexTreeNodeC> node, int lineId,
   }
   overall.nextStep();
   overall.setRange(2, 4);
-  observer.setText(translated("Bericht wird generiert").toQString(), overall);
+  observer.setText(reportkitText("Bericht wird generiert"), overall);
 
   ReportDataC data;
   data.setProperty("name", options.value("SearchName"));
@@ -191,7 +190,7 @@ PString MakeOrBuySearchC::runSearch(PRefPtr<IndexTreeNodeC> node, int lineId,
 
   const PString path =
       collector->finishReport(PString(options.value("SearchName").toString()), distributor, &data);
-  if (path.toQString().isEmpty()) PMessage::Show(translated("Ihre Suche hat keine Ergebnisse geliefert!"));
+  if (path.toQString().isEmpty()) PMessage::Show(reportkitTr("Ihre Suche hat keine Ergebnisse geliefert!"));
   overall.done();
   return path;
 }
@@ -206,9 +205,7 @@ PRefPtr<IndexTreeDisplayItemI> MakeOrBuySummaryGeneratorC::createSummaryItem(
     const auto* sourcesLine = dynamic_cast<const IndexTreeDisplayItemCustomSourcesC*>(line.operator->());
     if (!sourcesLine) continue;
     const PRefPtr<IndexTreeDisplayItemListC> matches = line->getChildList(IndexTreeDisplayItemI::childsAll);
-    const PRefPtr<IndexTreeDisplayItemListC> sources = sourcesLine->getSources();
-    const PRefPtr<IndexTreeDisplayItemI> sample =
-        sources && sources->count() > 0 ? sources->getItem(0) : PRefPtr<IndexTreeDisplayItemI>();
+    const PRefPtr<IndexTreeDisplayItemI> sample = firstSourceOf(*sourcesLine);
     if (!matches || matches->count() == 0 || !sample) continue;
     addSummaryChild(*summary, sample);
     ++itemCount_;
