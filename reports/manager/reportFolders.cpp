@@ -5,6 +5,11 @@
 
 #include "quilcore/PPathName.h"
 
+bool isPlainFileName(const QString& name) {
+  return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+         !name.contains('/') && !name.contains('\\') && !name.contains(QChar(0));
+}
+
 namespace {
 
 QString joined(const QString& folder, const QString& name) {

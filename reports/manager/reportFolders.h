@@ -6,6 +6,10 @@
 #include <QDir>
 #include <QString>
 
+// Whether the text names a file of a folder itself: not empty, not "." or "..", and without a
+// separator ("/", "\") or NUL, so that joining it to the folder stays in the folder.
+bool isPlainFileName(const QString& name);
+
 // Copies the files and then the folders of source into target (created when missing). An existing
 // target file is never overwritten: the first copy that fails answers false and ends the copy.
 // False also when source does not exist.

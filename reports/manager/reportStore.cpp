@@ -86,9 +86,7 @@ QString ReportManagerCPrivate::safeFolderName(const QString& name) {
 }
 
 bool ReportManagerCPrivate::isReportFolder(const QString& classFolder, const QString& path) {
-  if (path.isEmpty() || path == QLatin1String(".") || path == QLatin1String("..") || path.contains('/') ||
-      path.contains('\\') || path.contains(QChar(0)))
-    return false;
+  if (!isPlainFileName(path)) return false;
   const QString entry = joined(classFolder, path);
   if (!hasEntry(entry)) return true;
   // A link may lead anywhere: what it resolves to must lie inside the class folder.

@@ -16,6 +16,7 @@
 #include "items/catalogNodes.h"
 #include "items/displayKeys.h"
 #include "manager/ReportDataC.h"
+#include "manager/reportFolders.h"
 #include "variables/VariableResolverSetC.h"
 
 namespace {
@@ -79,11 +80,6 @@ QString partDescription(const PStaticItemT& line) {
 }
 
 }  // namespace
-
-bool isPlainFileName(const QString& name) {
-  return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-         !name.contains('/') && !name.contains('\\') && !name.contains(QChar(0));
-}
 
 bool copyOnce(PStaticHtmlBase* engine, const QString& source, const QString& name) {
   const QString folder = engine->GetBaseDest().toQString();

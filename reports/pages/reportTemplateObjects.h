@@ -25,10 +25,6 @@ class ReportDataC;
 class VariableResolverSetC;
 class prxLinkDbIfaceC;
 
-// Whether the text names a file of a folder itself: not empty, not "." or "..", and without a
-// separator ("/", "\") or NUL, so that joining it to the folder stays in the folder.
-bool isPlainFileName(const QString& name);
-
 // Copies the regular file into the engine's pictures folder (GetBaseDest(), made first) under
 // the name, unless a file of that name is already there; whether the name is now a file of the
 // folder. Nothing is copied for an engine without pictures folder or a name that is not plain.

@@ -8,6 +8,7 @@
 #include "items/displayKeys.h"
 #include "items/reportLines.h"
 #include "manager/ReportDataC.h"
+#include "manager/reportFolders.h"
 #include "pages/reportTemplateObjects.h"
 #include "purchasing/kanbanSuppliers.h"
 

@@ -1,6 +1,7 @@
 #include "purchasing/SupplierBranchPageObjects.h"
 
 #include "items/IndexTreeDisplayItemCustomSourcesC.h"
+#include "manager/reportFolders.h"
 #include "pages/reportTemplateObjects.h"
 #include "purchasing/countryClassSystem.h"
 #include "quilcore/PPathName.h"
