@@ -7,8 +7,9 @@
 #   quil_layer_sources(<name> SOURCES .. HEADERS ..)
 #                                      the sources and headers a folder adds to a layer
 #   quil_assemble_base()               `quil::runtime` … `quil::base`: the layers, whole
-#   quil_add_standin_module(<name> SOURCES .. [LIBS ..])
+#   quil_add_standin_module(<name> SOURCES .. [LIBS ..] [MODULE] [OUTPUT_DIR <dir>] [CARRIES_BASE])
 #                                      a stand-in's shared library in the installation tree
+#   quil_carries_no_base(<target>)     a module or program the symbol and include checks cover
 #   quil_add_plugin(<name> SOURCES .. [BASE <layer>])
 #                                      a plug-in module with its own hidden copy of the base library
 #   quil_add_test(<name> SOURCES .. [BASE <layer>])
@@ -59,26 +60,6 @@ function(quil_headers target scope)
     target_include_directories(${target} ${scope} ${root})
   endif()
 endfunction()
-
-# The header-only contracts of the system that the stand-ins implement or call (interfaces of
-# the component runtime and of the tree store). A stand-in links quil_system_interfaces and sees
-# these, nothing else of libs/.
-add_library(quil_system_interfaces INTERFACE)
-quil_headers(quil_system_interfaces INTERFACE BASE ${PROJECT_SOURCE_DIR}/libs FILES
-  ${PROJECT_SOURCE_DIR}/libs/QuilCore/loader/mzComPtr.h
-  ${PROJECT_SOURCE_DIR}/libs/QuilCore/loader/mzIClassFactory.h
-  ${PROJECT_SOURCE_DIR}/libs/QuilCore/loader/mzIDispatch.h
-  ${PROJECT_SOURCE_DIR}/libs/QuilCore/loader/mzIException.h
-  ${PROJECT_SOURCE_DIR}/libs/QuilCore/loader/mzIIDS.h
-  ${PROJECT_SOURCE_DIR}/libs/QuilCore/loader/mzIUnknown.h
-  ${PROJECT_SOURCE_DIR}/libs/QuilCore/loader/mzcomdsp/mzScriptSymbolRefI.h
-  ${PROJECT_SOURCE_DIR}/libs/QuilMetaApi/IMetaTreeApi.h)
-# The translator plug-in interfaces, which the host implements and calls ("translator/...").
-quil_headers(quil_system_interfaces INTERFACE BASE ${PROJECT_SOURCE_DIR}/ifaces FILES
-  ${PROJECT_SOURCE_DIR}/ifaces/translator/mzITranslatorDialogExt.h
-  ${PROJECT_SOURCE_DIR}/ifaces/translator/mzITranslatorPluginV1.h
-  ${PROJECT_SOURCE_DIR}/ifaces/translator/mzITranslatorProgress.h
-  ${PROJECT_SOURCE_DIR}/ifaces/translator/mzITranslatorRegistry.h)
 
 # ---- the base library ----
 # Four layers, each a static library compiled with -fPIC that sees its own include root and
@@ -161,16 +142,36 @@ function(quil_module_options name)
   endif()
 endfunction()
 
+# Modules and programs that carry no code of the base library, call none and see none of its
+# headers beyond the contracts: every stand-in module but the one that CARRIES_BASE, and the host's.
+# The root folder turns the list into the symbol check and the include probes, so a new stand-in
+# is checked without editing them.
+set_property(GLOBAL PROPERTY QUIL_NO_BASE_TARGETS "")
+function(quil_carries_no_base target)
+  set_property(GLOBAL APPEND PROPERTY QUIL_NO_BASE_TARGETS ${target})
+endfunction()
+
 # A stand-in's shared library, in the installation tree's bin folder beside the other outside
-# libraries; it finds its siblings there through $ORIGIN. NO_UNDEFINED_CHECK: symbols may stay
-# open (a library whose weak definitions must not tie it to a module).
+# libraries (or in OUTPUT_DIR); it finds its siblings there through $ORIGIN. MODULE: loaded only
+# by name, never linked. CARRIES_BASE: the one stand-in module that carries a hidden copy of the
+# base library's lower layers, left out of the checks.
 function(quil_add_standin_module name)
-  cmake_parse_arguments(M "" "" "SOURCES;LIBS" ${ARGN})
-  add_library(${name} SHARED ${M_SOURCES})
+  cmake_parse_arguments(M "MODULE;CARRIES_BASE" "OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
+  if(NOT M_OUTPUT_DIR)
+    set(M_OUTPUT_DIR ${QUIL_INST_BIN})
+  endif()
+  if(M_MODULE)
+    add_library(${name} MODULE ${M_SOURCES})
+  else()
+    add_library(${name} SHARED ${M_SOURCES})
+  endif()
   quil_module_options(${name})
   set_target_properties(${name} PROPERTIES
-    LIBRARY_OUTPUT_DIRECTORY ${QUIL_INST_BIN} BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
+    LIBRARY_OUTPUT_DIRECTORY ${M_OUTPUT_DIR} BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
   target_link_libraries(${name} PRIVATE ${M_LIBS})
+  if(NOT M_CARRIES_BASE)
+    quil_carries_no_base(${name})
+  endif()
 endfunction()
 
 # A plug-in module: its own hidden copy of the base library, or of the layers up to BASE. Copied

@@ -130,7 +130,7 @@ void useCatalog(int parts) {
     if (!file.open(QIODevice::WriteOnly)) std::abort();
     file.write(catalogText(partNumbers(parts)).c_str());
   }
-  qputenv("QUIL_CATALOG_FIXTURE", path.toUtf8());
+  geomcoreSetCatalogFixture(path.toStdString());
   geomcoreReloadCatalog();
   current = parts;
 }

@@ -97,7 +97,7 @@ void setup() {
     std::exit(1);
   }
   file.close();
-  setenv("QUIL_CATALOG_FIXTURE", QFile::encodeName(path).constData(), 1);
+  geomcoreSetCatalogFixture(QFile::encodeName(path).constData());
   if (!IndexTreeC::instance()->getRoot()) {
     std::fprintf(stderr, "the generated catalog is refused: %s\n",
                  IndexTreeC::instance()->getMessage().c_str());

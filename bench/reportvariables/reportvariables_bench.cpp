@@ -145,7 +145,7 @@ void setup() {
   const QDir folder(catalogFolder->path());
   writeFile(folder.filePath("lengths.tab"), tableText());
   writeFile(folder.filePath("generated.catalog"), catalogText());
-  setenv("QUIL_CATALOG_FIXTURE", QFile::encodeName(folder.filePath("generated.catalog")).constData(), 1);
+  geomcoreSetCatalogFixture(QFile::encodeName(folder.filePath("generated.catalog")).constData());
   if (!IndexTreeC::instance()->getRoot()) {
     std::fprintf(stderr, "the generated catalog is refused: %s\n",
                  IndexTreeC::instance()->getMessage().c_str());

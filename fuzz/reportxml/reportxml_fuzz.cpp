@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "geomcore/geomcoreCatalog.h"
 #include "manager/ReportDataC.h"
 
 namespace {
@@ -24,7 +25,7 @@ QByteArray bytesOf(const QString& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Index nodes are looked up in the sample catalog.
-  static const bool catalog = setenv("QUIL_CATALOG_FIXTURE", QUIL_SAMPLE_CATALOG, 1) == 0;
+  static const bool catalog = (geomcoreSetCatalogFixture(QUIL_SAMPLE_CATALOG), true);
   static QTemporaryDir folder;
   check(catalog && folder.isValid());
   const QString input = folder.filePath("input.xml");

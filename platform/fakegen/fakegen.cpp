@@ -308,10 +308,20 @@ bool appendRecord(const runS& run) {
   return whole;
 }
 
-// Waits until the file FAKEGEN_HOLD names exists; false when it has not appeared in time.
+// Waits until the file FAKEGEN_HOLD names exists; false when it has not appeared in time. Before
+// it waits, it makes the file FAKEGEN_WAITING names, when that is set (empty), so that a test
+// knows the run is held rather than not yet started.
 bool hold() {
   const char* path = variable("FAKEGEN_HOLD");
   if (!path) return true;
+  if (const char* waiting = variable("FAKEGEN_WAITING")) {
+    const int fd = ::open(waiting, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      say(std::string("cannot make ") + waiting + ": " + causeOf(errno));
+      return false;
+    }
+    ::close(fd);
+  }
   const auto deadline = std::chrono::steady_clock::now() + holdLimit;
   while (::access(path, F_OK) != 0) {
     if (std::chrono::steady_clock::now() > deadline) {

@@ -1,7 +1,7 @@
 // The catalog index of the process, read once from the catalog fixture (CATALOG.md): the file
-// QUIL_CATALOG_FIXTURE names, else $TAVORIN_USER/fixture.catalog. A fixture that is refused gives
-// an empty index (no root) and its message. Lookups by classification and class id, by tree path
-// and by class tree name are indexed.
+// geomcoreSetCatalogFixture names (geomcoreCatalog.h), else $TAVORIN_USER/fixture.catalog. A fixture that is
+// refused gives an empty index (no root) and its message. Lookups by classification and class id, by tree
+// path and by class tree name are indexed.
 #pragma once
 
 #include <QString>
@@ -19,8 +19,11 @@
 
 class GeomIndexSettingsC;
 class geomIndexDataC;
-// The ERP link is a component object of the base library (prxLinkDbIfaceC.h, for callers that
-// carry their own copy of its layers); this header names it only.
+// The ERP link is a component object of the base library, made by the search module
+// (prxLinkDbIfaceC.h, for callers that carry their own copy of its layers) over the ERP data the
+// index keeps (PLinkDbC.h); this header names them only.
+class PLinkDbC;
+class mzIUnknown;
 class prxLinkDbIfaceC;
 template <class T>
 class mzComObjPtrT;
@@ -56,8 +59,8 @@ class QUILGEOMCORE_CLASS IndexTreeC {
 
   // The part tables' options of the fixture (TABLEOPTIONS); null when it gives none.
   MTableOptions* getTableOptions() const { return tableOptions_.get(); }
-  // The project whose resolved data path is the path; null if none.
-  QUILGEOMCORE_INTERNAL IndexTreeNodeC* findProjectByDataPath(const QString& path) const;
+  // The project whose resolved data path is the path; null if none. For the search module.
+  IndexTreeNodeC* findProjectByDataPath(const QString& path) const;
 
   // The search templates of the geometric index; null when the fixture has no GEOMINDEX.
   GeomIndexSettingsC* getGeomIndexSettings() const;
@@ -66,7 +69,8 @@ class QUILGEOMCORE_CLASS IndexTreeC {
   // The same, shared: while it is held, no later index can take its address.
   std::shared_ptr<const geomIndexDataC> heldGeomIndexData() const { return geomIndex_; }
   // The ERP link of the fixture (ERPLINK), a new counted pointer to it; empty without one. The
-  // caller includes prxLinkDbIfaceC.h.
+  // caller includes prxLinkDbIfaceC.h and links the search module, which defines it: the link is
+  // made on the first call and held by the index from then on.
   mzComObjPtrT<prxLinkDbIfaceC> getLinkDbIface() const;
 
   // The settings of a class system of the fixture (CLASSSETTINGS) by the path "cls/<name>"; null
@@ -88,5 +92,7 @@ class QUILGEOMCORE_CLASS IndexTreeC {
   std::unique_ptr<MTableOptions> tableOptions_;
   std::vector<std::pair<QString, std::unique_ptr<IndexTreeClassSystemSettingsC>>> classSettings_;
   std::shared_ptr<geomIndexDataC> geomIndex_;
-  prxLinkDbIfaceC* erpLink_ = nullptr;  // one reference held; null without ERPLINK
+  bool erpEnabled_ = false;
+  mutable mzIUnknown* erpLink_ = nullptr;  // the link handed out, one reference held; null before
+  std::unique_ptr<PLinkDbC> erpMain_;      // the ERPLINK's main module; null without ERPLINK
 };

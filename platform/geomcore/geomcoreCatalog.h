@@ -17,7 +17,13 @@ QUILGEOMCORE_API std::unique_ptr<IndexTreeC> geomcoreReadCatalogText(std::string
                                                                      const std::string& folder);
 // The same for a file; the message starts with its path.
 QUILGEOMCORE_API std::unique_ptr<IndexTreeC> geomcoreReadCatalogFile(const std::string& path);
-// Reads the process's index again from the fixture the environment names (IndexTreeC::instance).
+// The catalog fixture the process's index is read from (IndexTreeC::instance, geomcoreReloadCatalog):
+// the file of the path, or, when it is empty (at start), $TAVORIN_USER/fixture.catalog. Set before
+// the index is first used, or reload it. Any thread.
+QUILGEOMCORE_API void geomcoreSetCatalogFixture(const std::string& path);
+// The path last set; empty when none is.
+QUILGEOMCORE_API std::string geomcoreCatalogFixture();
+// Reads the process's index again from its fixture (IndexTreeC::instance).
 QUILGEOMCORE_API void geomcoreReloadCatalog();
 // The canonical dump: CATDUMP( NODE(kind "path" "classification" "classid") ... ) in document order.
 QUILGEOMCORE_API std::string geomcoreDumpCatalog(const IndexTreeC& index);

@@ -4,14 +4,15 @@
 // result cap and a sample; an index tree object (prxIndexTreeC) starts the search and answers a
 // result set whose results give a node, its display item and a distance, the nearest first.
 //
-// The objects are proxies of this library's own copy of the base library and answer
+// The objects live in the search module QuilGeomCoreSearch.so, beside QuilGeomCore.so, and are
+// proxies of that module's own copy of the base library's lower two layers; they answer
 // "mzIDispatch". A caller that holds one as proxyObjectC turns it into its class with
 // prxCastTo<T>, which asks the object itself for its class by name (null for another class): a
 // dynamic_cast would compare type information of two copies of the base library.
 //
 // Objects handed out by a call are new or held by the object called; a new one starts without a
-// reference, so the caller's first mzComPtrC holds it. Every object is made, run and freed by this
-// library's code (its constructors, destructors and allocation are defined here), whichever module
+// reference, so the caller's first mzComPtrC holds it. Every object is made, run and freed by the
+// search module's code (its constructors, destructors and allocation are defined here), whichever module
 // writes the new: each module's copy of the base library keeps its own allocations.
 #pragma once
 

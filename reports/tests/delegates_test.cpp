@@ -30,7 +30,7 @@ class delegatesTest : public reportHostTest {
     reportHostTest::TearDown();
   }
   static void useCatalog(const std::string& path) {
-    ASSERT_EQ(setenv("QUIL_CATALOG_FIXTURE", path.c_str(), 1), 0);
+    geomcoreSetCatalogFixture(path.c_str());
     geomcoreReloadCatalog();
     ASSERT_EQ(IndexTreeC::instance()->getMessage(), "") << path;
   }

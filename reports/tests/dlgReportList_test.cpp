@@ -111,8 +111,11 @@ class reportListTest : public reportHostTest {
     ASSERT_TRUE(page.open(QIODevice::WriteOnly));
     page.write("<html><body>Bericht</body></html>\n");
     page.close();
-    // The creation dates differ, so that the rows sort by them.
-    QTest::qWait(20);
+    // The creation dates differ, so that the rows sort by them: the next report is made once the
+    // clock has passed this one's date.
+    const QDateTime created = descriptor.getCreationDate();
+    ASSERT_TRUE(created.isValid());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QDateTime::currentDateTime() > created; }, 10000));
   }
   // The rows the store gives for the class, in its order.
   QList<rowS> storedRows(const char* reportClass) {
@@ -353,7 +356,9 @@ TEST_F(reportListTest, DeletingAsksAndRemovesTheReportOnlyWhenTheAnswerIsYesAndT
       modal->close();
     });
     list.findChild<QPushButton*>("btnDeleteReport")->click();
-    QTest::qWait(100);
+    // The question is asked and answered inside the click; what it queued runs here.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(driver.answered(), QStringList{tr("Bericht löschen")}) << c.name;
     EXPECT_EQ(text, QString::fromUtf8("Sind Sie sicher, dass Sie den markierten Bericht löschen wollen?"))
         << c.name;
@@ -524,7 +529,9 @@ TEST_F(reportListTest, AMissingFormGivesAnEmptyDialogWhoseSlotsDoNothing) {
     list.restoreState(list.saveState());
     EXPECT_TRUE(list.saveState().isEmpty()) << form;
     for (auto* button : list.findChildren<QPushButton*>()) button->click();
-    QTest::qWait(50);
+    // Every slot runs inside its click; what they queued runs here.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(driver.pending(), 1) << form;
     EXPECT_TRUE(topLevel<QWidget>("dlgSearchResultsC").isEmpty()) << form;
     EXPECT_TRUE(links.links.isEmpty()) << form;

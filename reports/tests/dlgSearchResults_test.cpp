@@ -505,7 +505,10 @@ TEST_F(viewerDialogTest, WithoutPrintPagesNothingFollowsTheBusyIndicator) {
     modal->close();
   });
   viewer->findChild<QPushButton*>("btnPrint")->click();
-  QTest::qWait(200);
+  // The preview follows only the loading of a print view, which the click makes before it returns;
+  // what it queued runs here.
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
   EXPECT_EQ(driver.pending(), 1);
   EXPECT_EQ(shownMessagesAndWorking(),
             QStringList({"PWorking open mode=3 text=" + tr("Drucken wird vorbereitet"), "PWorking close"}));

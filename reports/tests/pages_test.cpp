@@ -86,13 +86,13 @@ class pagesTest : public reportHostTest {
   void TearDown() override {
     engine_.reset();
     resolvers_.reset();
-    ASSERT_EQ(setenv("QUIL_CATALOG_FIXTURE", reportSampleCatalog().c_str(), 1), 0);
+    geomcoreSetCatalogFixture(reportSampleCatalog().c_str());
     geomcoreReloadCatalog();
     reportHostTest::TearDown();
   }
   virtual const char* catalog() const { return "pages.catalog"; }
   static void useCatalog(const char* name) {
-    ASSERT_EQ(setenv("QUIL_CATALOG_FIXTURE", dataFile(name).toLocal8Bit().constData(), 1), 0);
+    geomcoreSetCatalogFixture(dataFile(name).toLocal8Bit().constData());
     geomcoreReloadCatalog();
     ASSERT_EQ(IndexTreeC::instance()->getMessage(), "") << name;
   }

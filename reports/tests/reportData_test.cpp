@@ -450,7 +450,7 @@ TEST_F(reportDataTest, ReadsAdditionsIntoARecordAndLeavesItWhenThereIsNoFile) {
 // The index node of a classification and class id that two catalogs hold: the one of category
 // "cat", visible or not.
 TEST_F(reportDataTest, TheIndexNodeIsTheOneOfTheCatalogsOwnCategory) {
-  ASSERT_EQ(setenv("QUIL_CATALOG_FIXTURE", QUIL_SOURCE_DIR "/reports/tests/data/delegates.catalog", 1), 0);
+  geomcoreSetCatalogFixture(QUIL_SOURCE_DIR "/reports/tests/data/delegates.catalog");
   geomcoreReloadCatalog();
   const struct {
     const char* classId;
@@ -464,7 +464,7 @@ TEST_F(reportDataTest, TheIndexNodeIsTheOneOfTheCatalogsOwnCategory) {
                                      .toUtf8());
     EXPECT_EQ(describeFile(path("node.xml")), QStringList{QString("node ") + c.node});
   }
-  ASSERT_EQ(setenv("QUIL_CATALOG_FIXTURE", reportSampleCatalog().c_str(), 1), 0);
+  geomcoreSetCatalogFixture(reportSampleCatalog().c_str());
   geomcoreReloadCatalog();
 }
 

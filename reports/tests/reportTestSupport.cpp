@@ -34,7 +34,7 @@ std::vector<std::string> coreJournal() {
 void reportHostTest::SetUp() {
   ASSERT_TRUE(user_.isValid());
   ASSERT_EQ(setenv("TAVORIN_USER", user_.path().toLocal8Bit().constData(), 1), 0);
-  ASSERT_EQ(setenv("QUIL_CATALOG_FIXTURE", reportSampleCatalog().c_str(), 1), 0);
+  geomcoreSetCatalogFixture(reportSampleCatalog().c_str());
   ASSERT_TRUE(host_.start(QUIL_INST_DIR));
   const std::string name = script();
   ASSERT_TRUE(host_.startSimulation(
@@ -44,12 +44,12 @@ void reportHostTest::SetUp() {
 void reportHostTest::TearDown() {
   host_.stop();
   host_.unloadModules();
-  unsetenv("QUIL_CATALOG_FIXTURE");
+  geomcoreSetCatalogFixture("");
   unsetenv("TAVORIN_USER");
 }
 
 void reportHostTest::useCatalog(const std::string& path) {
-  ASSERT_EQ(setenv("QUIL_CATALOG_FIXTURE", path.c_str(), 1), 0);
+  geomcoreSetCatalogFixture(path.c_str());
   geomcoreReloadCatalog();
   ASSERT_EQ(IndexTreeC::instance()->getMessage(), "") << path;
 }

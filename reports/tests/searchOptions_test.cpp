@@ -85,7 +85,7 @@ class searchOptionsTest : public reportHostTest {
  protected:
   void SetUp() override {
     reportHostTest::SetUp();
-    ASSERT_EQ(setenv("QUIL_CATALOG_FIXTURE", dataFile("searchoptions/search.catalog").c_str(), 1), 0);
+    geomcoreSetCatalogFixture(dataFile("searchoptions/search.catalog").c_str());
     geomcoreReloadCatalog();
     ASSERT_EQ(IndexTreeC::instance()->getMessage(), "");
     quilcoreReportControl::reset();
@@ -93,7 +93,7 @@ class searchOptionsTest : public reportHostTest {
   }
   void TearDown() override {
     quilcoreReportControl::reset();
-    ASSERT_EQ(setenv("QUIL_CATALOG_FIXTURE", reportSampleCatalog().c_str(), 1), 0);
+    geomcoreSetCatalogFixture(reportSampleCatalog().c_str());
     geomcoreReloadCatalog();
     reportHostTest::TearDown();
   }

@@ -34,12 +34,12 @@ class variablesTest : public reportHostTest {
     data_.setProperty(QStringLiteral("Currency"), QStringLiteral("EUR"));
   }
   void TearDown() override {
-    ASSERT_EQ(setenv("QUIL_CATALOG_FIXTURE", reportSampleCatalog().c_str(), 1), 0);
+    geomcoreSetCatalogFixture(reportSampleCatalog().c_str());
     geomcoreReloadCatalog();
     reportHostTest::TearDown();
   }
   static void useCatalog(const char* name) {
-    ASSERT_EQ(setenv("QUIL_CATALOG_FIXTURE", dataFile(name).c_str(), 1), 0);
+    geomcoreSetCatalogFixture(dataFile(name).c_str());
     geomcoreReloadCatalog();
     ASSERT_EQ(IndexTreeC::instance()->getMessage(), "") << name;
   }

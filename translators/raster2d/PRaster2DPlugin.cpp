@@ -116,7 +116,7 @@ void writePicture(Magick::Image& image, const QString& location) {
 
 PRaster2DPlugin::PRaster2DPlugin() {
   try {
-    if (std::getenv("NOKEEP") == nullptr) keepImageLibraryLoaded();
+    keepImageLibraryLoaded();
     Magick::InitializeMagick(nullptr);
     addOwnPolicy();
   } catch (...) {

@@ -441,17 +441,6 @@ mzComStringC operator+(mzComStringC&& a, const wchar_t* b) {
   return std::move(a);
 }
 
-mzComStringC mzIIDS::toComString() const {
-  char form[textFormSize];
-  return mzComStringC(toString(form, sizeof form));
-}
-
-mzIIDS& mzIIDS::fromComString(const mzComStringC& form) {
-  (void)fromString(
-      form.toStdString().c_str());  // a malformed form leaves the identifier unchanged, as documented
-  return *this;
-}
-
 mzComStringC mzIIDSToComString(const mzIIDS& id) { return id.toComString(); }
 
 mzIIDS mzIIDSFromComString(const mzComStringC& form) {

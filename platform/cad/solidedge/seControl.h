@@ -111,6 +111,8 @@ struct seControlS {
   // standard error; the server is empty then). Reset empties the server.
   int32_t (*readTeamcenter)(const char* path);
   int32_t (*writeTeamcenter)(const char* path);
+  // The start-ups by the system waiting while the start-up is held (holdStartup).
+  int32_t (*startupWaiters)();
 };
 
 // The stand-in's control table; never null, valid while the module is loaded.

@@ -111,6 +111,7 @@ struct standinS {
   std::mutex startLock;
   std::condition_variable started;
   bool startHeld = false;
+  int startWaiting = 0;  // start-ups waiting for the release
   // The control file asked for a running application.
   bool runAtStart = false;
 };
@@ -805,7 +806,9 @@ win32::automationObjectC* makeApplication(bool startUp) {
   if (startUp) {
     // Waits without the stand-in's lock, so that the control can release it.
     std::unique_lock<std::mutex> held(standin().startLock);
+    ++standin().startWaiting;
     standin().started.wait(held, [] { return !standin().startHeld; });
+    --standin().startWaiting;
   }
   std::lock_guard<std::recursive_mutex> guard(control()->lock());
   autoRefC made = autoObjectC::create(control(), applicationClassDescription(), "app");
@@ -996,6 +999,10 @@ const seControlS controlTable = {
     [](const char* path) -> int32_t {
       std::lock_guard<std::recursive_mutex> guard(control()->lock());
       return sestandin::writeTeamcenter(application(), path);
+    },
+    []() -> int32_t {
+      std::lock_guard<std::mutex> guard(standin().startLock);
+      return standin().startWaiting;
     },
 };
 

@@ -3,10 +3,11 @@
 #include <QFileInfo>
 #include <utility>
 
+#include "QuilCore/loader/mzIUnknown.h"
 #include "catalogKeys.h"
+#include "geomcore/PLinkDbC.h"
 #include "geomcore/QuilTab.h"
 #include "geomcore/geomcoreCatalog.h"
-#include "geomcore/prxLinkDbIfaceC.h"
 #include "quilTabFile.h"
 #include "treeApi.h"
 
@@ -50,7 +51,9 @@ void IndexTreeC::clear() {
   tableOptions_.reset();
   classSettings_.clear();
   geomIndex_.reset();
-  if (prxLinkDbIfaceC* link = std::exchange(erpLink_, nullptr)) link->release();
+  erpMain_.reset();
+  erpEnabled_ = false;
+  if (mzIUnknown* link = std::exchange(erpLink_, nullptr)) link->release();
 }
 
 IndexTreeClassSystemSettingsC* IndexTreeC::getClassSystemSettings(const PString& path) const {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,8 +13,8 @@
 #include "catalogKeys.h"
 #include "geomIndexData.h"
 #include "geomcore/IndexTreeC.h"
+#include "geomcore/PLinkDbC.h"
 #include "geomcore/geomcoreCatalog.h"
-#include "geomcore/prxLinkDbIfaceC.h"
 #include "prjClassRead.h"
 #include "treeApi.h"
 
@@ -211,9 +212,9 @@ class catalogReaderC : treeWalkerC {
   // every node is known.
   void readErpLink(metaTreePtrT element) {
     const std::string where = "CATROOT: ERPLINK";
-    mzComObjPtrT<prxLinkDbIfaceC> link(new prxLinkDbIfaceC());
-    link->enabled_ = true;
-    link->main_.loginValid_ = true;
+    auto main = std::make_unique<PLinkDbC>();
+    bool enabled = true;
+    main->loginValid_ = true;
     bool enabledGiven = false, loginGiven = false;
     std::vector<metaTreePtrT> values;
     for (metaTreePtrT child : children(element)) {
@@ -222,15 +223,15 @@ class catalogReaderC : treeWalkerC {
         bool& given = key == "ENABLED" ? enabledGiven : loginGiven;
         if (given) refuse(where + ": " + key + " is given twice");
         given = true;
-        (key == "ENABLED" ? link->enabled_ : link->main_.loginValid_) = integer(child, where, 0, 1) == 1;
+        (key == "ENABLED" ? enabled : main->loginValid_) = integer(child, where, 0, 1) == 1;
       } else if (key == "FIELD") {
-        auto& fields = link->main_.fields_.fields_;
+        auto& fields = main->fields_.fields_;
         const std::string named = where + ", FIELD " + std::to_string(fields.size() + 1);
         const std::vector<metaTreePtrT> parts =
             keyedChildren(child, {"NAME", "VAR", "DESC"}, named, "is no NAME, VAR or DESC");
         if (!parts[0]) refuse(named + ": NAME is missing");
         const QString name = fromUtf8(text(parts[0], named));
-        if (name.isEmpty() || link->main_.fields_.getItemByName(PString(name)))
+        if (name.isEmpty() || main->fields_.getItemByName(PString(name)))
           refuse(named + ": the NAME \"" + utf8(name) + "\" is empty or given twice");
         fields.emplace_back(name, parts[1] ? fromUtf8(text(parts[1], named)) : name,
                             parts[2] ? fromUtf8(text(parts[2], named)) : QString());
@@ -256,7 +257,7 @@ class catalogReaderC : treeWalkerC {
       if (index_.byPath_.find(catalogKey(part)) == index_.byPath_.end())
         refuse(named + ": PART \"" + utf8(part) + "\" is no node of the index");
       const QString field = fromUtf8(text(parts[2], named));
-      if (!link->main_.fields_.getItemByName(PString(field)))
+      if (!main->fields_.getItemByName(PString(field)))
         refuse(named + ": FIELD \"" + utf8(field) + "\" is no field of the link");
       const std::vector<metaTreePtrT> ids = children(parts[1]);
       double id = 0, low = 0;
@@ -264,11 +265,10 @@ class catalogReaderC : treeWalkerC {
           api_.getNumber(ids[0], &id) != 0 || api_.getNumber(ids[1], &low) != 0 || id < -1 ||
           id > 2147483647.0 || low < 0 || low > 2147483647.0)
         refuse(named + ": LINE holds no line id from -1 (the project itself) and sub-id from 0");
-      link->main_.values_.insert(PLinkDbC::key(part, int(id), int(low), field),
-                                 fromUtf8(text(parts[3], named)));
+      main->values_.insert(PLinkDbC::key(part, int(id), int(low), field), fromUtf8(text(parts[3], named)));
     }
-    link->addRef();  // the index's reference
-    index_.erpLink_ = link.get();
+    index_.erpMain_ = std::move(main);
+    index_.erpEnabled_ = enabled;
   }
 
   // DESC( LANG(language text) ... ) of a node.
@@ -402,6 +402,8 @@ class catalogControlC {
     std::swap(a.tableOptions_, b.tableOptions_);
     std::swap(a.classSettings_, b.classSettings_);
     std::swap(a.geomIndex_, b.geomIndex_);
+    std::swap(a.erpMain_, b.erpMain_);
+    std::swap(a.erpEnabled_, b.erpEnabled_);
     std::swap(a.erpLink_, b.erpLink_);
   }
 };
@@ -414,9 +416,15 @@ std::string readError(IMetaTreeApi& api) {
   return message;
 }
 
-// The fixture the environment names.
+// The fixture geomcoreSetCatalogFixture names; empty: the user folder's.
+std::mutex fixtureLock;
+std::string fixtureGiven;
+
 std::string fixturePath() {
-  if (const char* named = std::getenv("QUIL_CATALOG_FIXTURE"); named && *named) return named;
+  {
+    const std::lock_guard<std::mutex> hold(fixtureLock);
+    if (!fixtureGiven.empty()) return fixtureGiven;
+  }
   const char* user = std::getenv("TAVORIN_USER");
   return std::string(user ? user : "") + "/fixture.catalog";
 }
@@ -455,6 +463,16 @@ IndexTreeC* IndexTreeC::instance() {
     return made;
   }();
   return index;
+}
+
+void geomcoreSetCatalogFixture(const std::string& path) {
+  const std::lock_guard<std::mutex> hold(fixtureLock);
+  fixtureGiven = path;
+}
+
+std::string geomcoreCatalogFixture() {
+  const std::lock_guard<std::mutex> hold(fixtureLock);
+  return fixtureGiven;
 }
 
 void geomcoreReloadCatalog() {

@@ -33,7 +33,7 @@ struct geomProjectS {
 // one up per source, the sources in tree order: the paths and entries lie one after the other in
 // the order they were added (the reading order), and an open table of the paths' hashes finds
 // them, so that such lookups read the paths nearly in order.
-class geomPathTableC {
+class QUILGEOMCORE_CLASS geomPathTableC {
  public:
   struct pathS {
     const IndexTreeNodeC* node;
@@ -61,7 +61,7 @@ class geomPathTableC {
   std::vector<uint32_t> slots_;  // entry + 1, 0 empty; a power of two in size, at most half full
 };
 
-class geomIndexDataC {
+class QUILGEOMCORE_CLASS geomIndexDataC {
  public:
   std::vector<PRefPtr<GeomIndexAlgoC>> algos;
   PRefPtr<GeomIndexSettingsC> settings{new GeomIndexSettingsC()};
@@ -76,16 +76,18 @@ class geomIndexDataC {
 
 // A sample's vector for a template's algorithms (their positions), one after the other; empty
 // when the sample lacks one of them.
-std::vector<double> geomTemplateVector(const geomSampleT& sample, const std::vector<int>& algos);
+QUILGEOMCORE_API std::vector<double> geomTemplateVector(const geomSampleT& sample,
+                                                        const std::vector<int>& algos);
 // The same vector appended to values; false (values unchanged) when the sample lacks an algorithm.
-bool geomTemplateAppend(const geomSampleT& sample, const std::vector<int>& algos,
-                        std::vector<double>& values);
+QUILGEOMCORE_API bool geomTemplateAppend(const geomSampleT& sample, const std::vector<int>& algos,
+                                         std::vector<double>& values);
 // The positions of a template's algorithms.
-std::vector<int> geomTemplateAlgos(const geomIndexDataC& data, const GeomSearchTemplateC& searchTemplate);
+QUILGEOMCORE_API std::vector<int> geomTemplateAlgos(const geomIndexDataC& data,
+                                                    const GeomSearchTemplateC& searchTemplate);
 
 // The sample of a file the index does not hold, from its neutral-model tree (SEARCH.md, "Samples
 // of files"): a vector for every algorithm; empty when the file does not read as a tree.
-geomSampleT geomFileSample(const geomIndexDataC& data, const std::string& path);
+QUILGEOMCORE_API geomSampleT geomFileSample(const geomIndexDataC& data, const std::string& path);
 
 // The readers of the fixture's GEOMINDEX (of the root) and GEOM (of a project); they refuse
 // (treeApi.h) a field that breaks a rule, naming it after where.
@@ -95,5 +97,5 @@ void geomReadProject(IMetaTreeApi& api, geomIndexDataC& data, const IndexTreeNod
 
 // Whether the search journal (geomcoreSetSearchJournal) is on, and one line appended to it: for
 // the index's own calls that the journal names beside the search objects'.
-bool searchJournalOn();
-void appendSearchJournal(const std::string& line);
+QUILGEOMCORE_API bool searchJournalOn();
+QUILGEOMCORE_API void appendSearchJournal(const std::string& line);

@@ -1,5 +1,9 @@
+#include <atomic>
+#include <mutex>
 #include <random>
+#include <string>
 
+#include "geomIndexData.h"
 #include "geomcore/geomcoreSearch.h"
 
 std::string geomcoreGenerateSearchCatalog(int parts, uint32_t seed) {
@@ -28,4 +32,34 @@ std::string geomcoreGenerateSearchCatalog(int parts, uint32_t seed) {
     }
   }
   return text + (parts > 0 ? " ) ) )\n" : " ) )\n");
+}
+
+namespace {
+
+// The journal of the search objects' calls (geomcoreSetSearchJournal), kept here for the search
+// module and the geometric index alike.
+std::atomic<bool> journalOn{false};
+std::mutex journalLock;
+std::string journalText;
+
+}  // namespace
+
+bool searchJournalOn() { return journalOn.load(std::memory_order_relaxed); }
+
+void appendSearchJournal(const std::string& line) {
+  if (!journalOn.load(std::memory_order_relaxed)) return;
+  const std::lock_guard<std::mutex> hold(journalLock);
+  journalText += line + "\n";
+}
+
+void geomcoreSetSearchJournal(bool on) {
+  const std::lock_guard<std::mutex> hold(journalLock);
+  journalOn.store(on, std::memory_order_relaxed);
+}
+
+std::string geomcoreTakeSearchJournal() {
+  const std::lock_guard<std::mutex> hold(journalLock);
+  std::string taken;
+  taken.swap(journalText);
+  return taken;
 }

@@ -10,6 +10,7 @@
 #include "geomcore/FileTreeGroup.h"
 #include "geomcore/FileTreeSelectFolderWidget.h"
 #include "geomcore/IndexTreeC.h"
+#include "geomcore/geomcoreCatalog.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ QStringList listing(QTreeView& view) {
 }
 
 IndexTreeC* sampleIndex() {
-  setenv("QUIL_CATALOG_FIXTURE", QUIL_SOURCE_DIR "/samples/catalog/small.catalog", 1);
+  geomcoreSetCatalogFixture(QUIL_SOURCE_DIR "/samples/catalog/small.catalog");
   return IndexTreeC::instance();
 }
 

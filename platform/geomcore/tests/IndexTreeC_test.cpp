@@ -183,7 +183,7 @@ TEST(catalogIndex, AnyNodeMayHaveAnErpState) {
 }
 
 TEST(catalogIndex, InstanceReadsTheFixtureTheEnvironmentNames) {
-  ASSERT_EQ(setenv("QUIL_CATALOG_FIXTURE", smallCatalog.c_str(), 1), 0);
+  geomcoreSetCatalogFixture(smallCatalog.c_str());
   geomcoreReloadCatalog();
   IndexTreeC* index = IndexTreeC::instance();
   EXPECT_EQ(index->getMessage(), "");
@@ -192,7 +192,7 @@ TEST(catalogIndex, InstanceReadsTheFixtureTheEnvironmentNames) {
   // Without the variable the file in the user folder is read.
   QTemporaryDir user;
   ASSERT_TRUE(user.isValid());
-  ASSERT_EQ(unsetenv("QUIL_CATALOG_FIXTURE"), 0);
+  geomcoreSetCatalogFixture("");
   ASSERT_EQ(setenv("TAVORIN_USER", user.path().toUtf8().constData(), 1), 0);
   std::ofstream(user.path().toStdString() + "/fixture.catalog")
       << "CATROOT( NAME(\"cat\") GROUP( NAME(\"g\") ) )";

@@ -106,7 +106,7 @@ TEST(partTable, OptionsAndTablesTheFixtureLacks) {
 }
 
 TEST(partTable, ReadByProjectFindsTheProjectInTheIndex) {
-  ASSERT_EQ(setenv("QUIL_CATALOG_FIXTURE", smallCatalog.c_str(), 1), 0);
+  geomcoreSetCatalogFixture(smallCatalog.c_str());
   geomcoreReloadCatalog();
   const QString data = IndexTreeC::instance()->findNode(screwM6)->getResolvedDataPath();
   QuilTab table;
@@ -127,7 +127,7 @@ TEST(partTable, ReadByProjectFindsTheProjectInTheIndex) {
     EXPECT_EQ(table.getMessage(), "no catalog project with a table has the path " + path.toStdString());
   }
   EXPECT_EQ(geomcoreQuilTabReads(), readsBefore + 1);
-  ASSERT_EQ(unsetenv("QUIL_CATALOG_FIXTURE"), 0);
+  geomcoreSetCatalogFixture("");
 }
 
 TEST(partTable, RefusedTextsGiveNoTableAndTheMessage) {

@@ -427,11 +427,11 @@ TEST(geomSearch, AReloadedCatalogIsSearchedAnew) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("geomsearch-reload-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
-  const std::string previous = std::getenv("QUIL_CATALOG_FIXTURE") ? std::getenv("QUIL_CATALOG_FIXTURE") : "";
+  const std::string previous = geomcoreCatalogFixture();
   const auto use = [&](int parts) {
     const std::filesystem::path file = folder / ("gen" + std::to_string(parts) + ".catalog");
     std::ofstream(file) << geomcoreGenerateSearchCatalog(parts, 7);
-    ASSERT_EQ(setenv("QUIL_CATALOG_FIXTURE", file.c_str(), 1), 0);
+    geomcoreSetCatalogFixture(file.c_str());
     geomcoreReloadCatalog();
     ASSERT_EQ(IndexTreeC::instance()->getMessage(), "");
   };
@@ -458,10 +458,7 @@ TEST(geomSearch, AReloadedCatalogIsSearchedAnew) {
   use(500);
   use(500);  // twice, with no search between
   EXPECT_GT(results(search), first);
-  if (previous.empty())
-    unsetenv("QUIL_CATALOG_FIXTURE");
-  else
-    setenv("QUIL_CATALOG_FIXTURE", previous.c_str(), 1);
+  geomcoreSetCatalogFixture(previous);
   geomcoreReloadCatalog();
   std::filesystem::remove_all(folder);
 }

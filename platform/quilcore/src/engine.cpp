@@ -33,7 +33,7 @@ class classReceiverC final : public objectT<classReceiverC, mzIComClassReceiver>
  public:
   unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override {
     if (sameIid(iid, mzIUnknown::iid()) || sameIid(iid, mzIComClassReceiver::iid())) {
-      store(out, static_cast<mzIComClassReceiver*>(this));
+      out.attach(static_cast<mzIComClassReceiver*>(this));
       return 0;
     }
     return 1;
@@ -48,10 +48,11 @@ class classReceiverC final : public objectT<classReceiverC, mzIComClassReceiver>
 // A snapshot of class objects, each asked for one interface when taken.
 class collectionC final : public objectT<collectionC, mzIComCollection> {
  public:
-  collectionC(std::vector<refT<mzIUnknown>> items, const mzIIDS& iid) : items_(std::move(items)), iid_(iid) {}
+  collectionC(std::vector<mzComPtrT<mzIUnknown>> items, const mzIIDS& iid)
+      : items_(std::move(items)), iid_(iid) {}
   unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override {
     if (sameIid(iid, mzIUnknown::iid()) || sameIid(iid, mzIComCollection::iid())) {
-      store(out, static_cast<mzIComCollection*>(this));
+      out.attach(static_cast<mzIComCollection*>(this));
       return 0;
     }
     return 1;
@@ -62,13 +63,13 @@ class collectionC final : public objectT<collectionC, mzIComCollection> {
     return 0;
   }
   unsigned getItem(uint32_t index, mzComPtrC& out) override {
-    clear(out);
+    out.detach();
     if (index >= items_.size() || !items_[index]) return 1;
     return items_[index]->queryInterface(iid_, out);
   }
 
  private:
-  std::vector<refT<mzIUnknown>> items_;
+  std::vector<mzComPtrT<mzIUnknown>> items_;
   mzIIDS iid_;
 };
 
@@ -85,15 +86,15 @@ unsigned engineC::queryInterface(const mzIIDS& iid, mzComPtrC& out) {
       std::atomic_ref<bool>(refuseEngineInterface_).load(std::memory_order_acquire))
     return 1;
   if (sameIid(iid, mzIUnknown::iid()) || sameIid(iid, mzIComEngine::iid())) {
-    store(out, static_cast<mzIComEngine*>(this));
+    out.attach(static_cast<mzIComEngine*>(this));
   } else if (sameIid(iid, mzIComEngineFactory::iid())) {
-    store(out, static_cast<mzIComEngineFactory*>(this));
+    out.attach(static_cast<mzIComEngineFactory*>(this));
   } else if (sameIid(iid, mzIComEngineROT::iid())) {
-    store(out, static_cast<mzIComEngineROT*>(this));
+    out.attach(static_cast<mzIComEngineROT*>(this));
   } else if (sameIid(iid, mzIResourceRegistry::iid())) {
-    store(out, resourceRegistry());
+    out.attach(resourceRegistry());
   } else if (sameIid(iid, mzITranslationRegistry::iid())) {
-    store(out, translationRegistry());
+    out.attach(translationRegistry());
   } else {
     return 1;
   }
@@ -145,7 +146,7 @@ unsigned engineC::attachModule(mzComServerStateListS* list) {
       if (m.list == list) return 0;
     for (const classObjectS& c : classObjects_)
       if (sameIid(c.classId, broadcastId))
-        module.broadcaster = queryAs<mzIComModuleBroadcast>(c.object.get());
+        module.broadcaster = queryAs<mzIComModuleBroadcast>(c.object.iface());
     modules_.push_back(module);
     running = running_;
   }
@@ -174,17 +175,17 @@ unsigned engineC::detachModule(mzComServerStateListS* list) {
 }
 
 unsigned engineC::getFramework(mzComPtrC& framework) {
-  refT<mzIUnknown> held;
+  mzComPtrT<mzIUnknown> held;
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     held = framework_;
   }
-  store(framework, held.get());
+  framework.attach(held.iface());
   return held ? 0 : 1;
 }
 
 void engineC::setFramework(mzIUnknown* framework) {
-  refT<mzIUnknown> previous(framework);
+  mzComPtrT<mzIUnknown> previous(framework);
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     std::swap(previous, framework_);
@@ -209,7 +210,7 @@ unsigned engineC::registerClassObject(const mzIIDS& classId, mzIUnknown* object,
   if (!object || !cookie) return 1;
   const std::string module = moduleOfObject(object);
   if (sameIid(classId, classFactoryId)) {
-    refT<mzIClassFactory> factory = queryAs<mzIClassFactory>(object);
+    mzComPtrT<mzIClassFactory> factory = queryAs<mzIClassFactory>(object);
     if (!factory) return 1;
     auto entry = std::make_shared<factoryS>();
     entry->cookie = nextCookie();
@@ -225,7 +226,7 @@ unsigned engineC::registerClassObject(const mzIIDS& classId, mzIUnknown* object,
     refreshFactory(entry);
     return 0;
   }
-  classObjectS entry{nextCookie(), classId, refT<mzIUnknown>(object), flags};
+  classObjectS entry{nextCookie(), classId, mzComPtrT<mzIUnknown>(object), flags};
   *cookie = entry.cookie;
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -237,7 +238,7 @@ unsigned engineC::registerClassObject(const mzIIDS& classId, mzIUnknown* object,
 
 unsigned engineC::revokeClassObject(uint32_t cookie) {
   // References are given back outside the lock: a release may run the object's destructor.
-  refT<mzIUnknown> object;
+  mzComPtrT<mzIUnknown> object;
   std::shared_ptr<factoryS> factory;
   std::string text;
   {
@@ -262,7 +263,7 @@ unsigned engineC::revokeClassObject(uint32_t cookie) {
 }
 
 void engineC::refreshFactory(const std::shared_ptr<factoryS>& entry) {
-  refT<mzIClassFactory> factory;
+  mzComPtrT<mzIClassFactory> factory;
   int32_t counter;
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -270,11 +271,11 @@ void engineC::refreshFactory(const std::shared_ptr<factoryS>& entry) {
     if (counter == entry->enumeratedAt) return;
     factory = entry->factory;
   }
-  refT<classReceiverC> receiver(new classReceiverC);
-  outSlotC slot;
-  store(slot.get(), static_cast<mzIComClassReceiver*>(receiver.get()));
+  mzComPtrT<classReceiverC> receiver(new classReceiverC);
+  mzComPtrC slot;
+  slot.attach(static_cast<mzIComClassReceiver*>(receiver.iface()));
   // The factory may call back into the engine; no lock is held here.
-  (void)factory->enumClasses(slot.get(),
+  (void)factory->enumClasses(slot,
                              entry->changeCounter);  // a factory that cannot enumerate lists no classes
   std::vector<mzIIDS> added;
   {
@@ -297,7 +298,7 @@ unsigned engineC::createFromFactories(uint32_t context, const mzIIDS& classId, m
     entries = factories_;
   }
   for (const auto& entry : entries) refreshFactory(entry);
-  refT<mzIClassFactory> factory;
+  mzComPtrT<mzIClassFactory> factory;
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     for (auto& f : factories_) {
@@ -318,11 +319,11 @@ unsigned engineC::createFromFactories(uint32_t context, const mzIIDS& classId, m
 unsigned engineC::createObject(uint32_t context, const mzIIDS& classId, mzComPtrC& out) {
   // The engine's own classes cannot be taken over by a registration.
   if (mzIUnknown* system = createSystemObject(classId)) {
-    store(out, system);
+    out.attach(system);
     return 0;
   }
   hostClassS host{};
-  refT<mzIUnknown> classObject;
+  mzComPtrT<mzIUnknown> classObject;
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     for (const hostClassS& h : hostClasses_)
@@ -359,19 +360,19 @@ unsigned engineC::createObject(uint32_t context, const mzIIDS& classId, mzComPtr
 
 unsigned engineC::enumClassObjects(const mzIIDS& classId, uint32_t, const mzIIDS& iid,
                                    mzComPtrC& collection) {
-  std::vector<refT<mzIUnknown>> items;
+  std::vector<mzComPtrT<mzIUnknown>> items;
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     for (const classObjectS& c : classObjects_)
       if (sameIid(c.classId, classId)) items.push_back(c.object);
   }
-  refT<collectionC> result(new collectionC(std::move(items), iid));
-  store(collection, static_cast<mzIComCollection*>(result.get()));
+  mzComPtrT<collectionC> result(new collectionC(std::move(items), iid));
+  collection.attach(static_cast<mzIComCollection*>(result.iface()));
   return 0;
 }
 
 unsigned engineC::getActiveObject(const mzIIDS& classId, const mzIIDS& iid, uint32_t, mzComPtrC& out) {
-  refT<mzIUnknown> object;
+  mzComPtrT<mzIUnknown> object;
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     for (const runningS& r : running_objects_)
@@ -393,7 +394,7 @@ unsigned engineC::getActiveObject(const mzIIDS& classId, const mzIIDS& iid, uint
 unsigned engineC::registerActiveObject(mzIUnknown* object, const mzIIDS& classId, uint32_t,
                                        uint32_t* cookie) {
   if (!object || !cookie) return 1;
-  runningS entry{nextCookie(), classId, refT<mzIUnknown>(object)};
+  runningS entry{nextCookie(), classId, mzComPtrT<mzIUnknown>(object)};
   *cookie = entry.cookie;
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -404,7 +405,7 @@ unsigned engineC::registerActiveObject(mzIUnknown* object, const mzIIDS& classId
 }
 
 unsigned engineC::revokeActiveObject(uint32_t cookie) {
-  refT<mzIUnknown> object;
+  mzComPtrT<mzIUnknown> object;
   std::string name;
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -493,7 +494,7 @@ void engineC::reset() {
   std::vector<classObjectS> classObjects;
   std::vector<std::shared_ptr<factoryS>> factories;
   std::deque<runningS> running;
-  refT<mzIUnknown> framework;
+  mzComPtrT<mzIUnknown> framework;
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     classObjects.swap(classObjects_);

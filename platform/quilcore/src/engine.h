@@ -83,12 +83,12 @@ class engineC final : public mzIComEngine, public mzIComEngineFactory, public mz
   struct classObjectS {
     uint32_t cookie;
     mzIIDS classId;
-    refT<mzIUnknown> object;
+    mzComPtrT<mzIUnknown> object;
     uint32_t flags;
   };
   struct factoryS {
     uint32_t cookie;
-    refT<mzIClassFactory> factory;
+    mzComPtrT<mzIClassFactory> factory;
     std::string module;
     // Raised by the factory when its classes change; compared with the value last enumerated.
     // Never freed: a factory may keep the address beyond its registration.
@@ -105,13 +105,13 @@ class engineC final : public mzIComEngine, public mzIComEngineFactory, public mz
   struct runningS {
     uint32_t cookie;
     mzIIDS classId;
-    refT<mzIUnknown> object;
+    mzComPtrT<mzIUnknown> object;
   };
   struct moduleS {
     mzComServerStateListS* list;
     std::string name;
     // Runs the module's own broadcasts; empty when the module registered none.
-    refT<mzIComModuleBroadcast> broadcaster;
+    mzComPtrT<mzIComModuleBroadcast> broadcaster;
   };
   static void serverInit(const moduleS& module);
   static void serverDone(const moduleS& module);
@@ -138,7 +138,7 @@ class engineC final : public mzIComEngine, public mzIComEngineFactory, public mz
   std::deque<hostClassS> hostClasses_;
   std::deque<runningS> running_objects_;
   std::vector<moduleS> modules_;
-  refT<mzIUnknown> framework_;
+  mzComPtrT<mzIUnknown> framework_;
   std::map<mzIIDS, mzIIDS, iidLessS> marshalEntries_;
   std::map<mzIIDS, mzIIDS, iidLessS> stubEntries_;
 };

@@ -59,7 +59,7 @@ const quilcoreEngineControlS control = {
 QUILCORE_EXPORT unsigned mzComGetEngineRemote(mzComPtrT<mzIComEngine>* engine) {
   quilcore::journalAdd("mzComGetEngineRemote " + quilcore::moduleNameOf(__builtin_return_address(0)));
   if (!engine) return 1;
-  quilcore::store(*engine, static_cast<mzIComEngine*>(&quilcore::engineC::instance()));
+  engine->attach(static_cast<mzIComEngine*>(&quilcore::engineC::instance()));
   return 0;
 }
 

@@ -37,7 +37,7 @@ class scriptSymbolC final : public objectT<scriptSymbolC, mzScriptSymbolRefI> {
     if (!sameIid(iid, mzIUnknown::iid()) && !sameIid(iid, mzIDispatch::iid()) &&
         !sameIid(iid, mzScriptSymbolRefI::iid()))
       return 1;
-    store(out, static_cast<mzScriptSymbolRefI*>(this));
+    out.attach(static_cast<mzScriptSymbolRefI*>(this));
     return 0;
   }
 

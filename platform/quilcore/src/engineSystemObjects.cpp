@@ -18,12 +18,12 @@ namespace {
 // Answers mzIDispatch for a wrapped object and carries each call to the object's owning thread.
 class marshalWrapperC final : public objectT<marshalWrapperC, mzIDispatch> {
  public:
-  marshalWrapperC(refT<mzIDispatch> target, uint32_t ownerThread)
+  marshalWrapperC(mzComPtrT<mzIDispatch> target, uint32_t ownerThread)
       : target_(std::move(target)), owner_(ownerThread) {}
 
   unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override {
     if (sameIid(iid, mzIUnknown::iid()) || sameIid(iid, mzIDispatch::iid())) {
-      store(out, static_cast<mzIDispatch*>(this));
+      out.attach(static_cast<mzIDispatch*>(this));
       return 0;
     }
     return 1;
@@ -46,7 +46,7 @@ class marshalWrapperC final : public objectT<marshalWrapperC, mzIDispatch> {
   }
 
  private:
-  refT<mzIDispatch> target_;
+  mzComPtrT<mzIDispatch> target_;
   uint32_t owner_;
 };
 
@@ -54,9 +54,9 @@ class systemMarshallerC final : public objectT<systemMarshallerC, mzISystemMarsh
  public:
   unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override {
     if (sameIid(iid, mzIUnknown::iid()) || sameIid(iid, mzISystemMarshaller::iid())) {
-      store(out, static_cast<mzISystemMarshaller*>(this));
+      out.attach(static_cast<mzISystemMarshaller*>(this));
     } else if (sameIid(iid, mzIExternalConState::iid())) {
-      store(out, static_cast<mzIExternalConState*>(this));
+      out.attach(static_cast<mzIExternalConState*>(this));
     } else {
       return 1;
     }
@@ -71,18 +71,18 @@ class systemMarshallerC final : public objectT<systemMarshallerC, mzISystemMarsh
   }
 
   unsigned wrap(mzIUnknown* object, mzComPtrC& out) override {
-    clear(out);
-    refT<mzIDispatch> target = queryAs<mzIDispatch>(object);
+    out.detach();
+    mzComPtrT<mzIDispatch> target = queryAs<mzIDispatch>(object);
     if (!target) return 1;
     // The owner: the thread the object names, else the engine's home thread.
     uint32_t owner = 0;
-    if (refT<mzIThreadAffinity> affinity = queryAs<mzIThreadAffinity>(object)) {
+    if (mzComPtrT<mzIThreadAffinity> affinity = queryAs<mzIThreadAffinity>(object)) {
       int64_t sticky = 0;
       if (affinity->getStickyThreadId(&sticky) == 0) owner = static_cast<uint32_t>(sticky & 0xFFFFFFFF);
     }
     if (owner == 0) owner = engineC::instance().homeThread();
-    refT<marshalWrapperC> wrapper(new marshalWrapperC(std::move(target), owner));
-    store(out, static_cast<mzIDispatch*>(wrapper.get()));
+    mzComPtrT<marshalWrapperC> wrapper(new marshalWrapperC(std::move(target), owner));
+    out.attach(static_cast<mzIDispatch*>(wrapper.iface()));
     return 0;
   }
 
@@ -120,7 +120,7 @@ class sharedMemoryMgrC final : public objectT<sharedMemoryMgrC, mzIComSharedMemo
  public:
   unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override {
     if (!sameIid(iid, mzIUnknown::iid()) && !sameIid(iid, mzIComSharedMemoryMgr::iid())) return 1;
-    store(out, static_cast<mzIComSharedMemoryMgr*>(this));
+    out.attach(static_cast<mzIComSharedMemoryMgr*>(this));
     return 0;
   }
   unsigned sharedMemoryOp(uintptr_t value1, uintptr_t value2, uintptr_t value3, uintptr_t value4) override {
@@ -133,7 +133,7 @@ class mutexMgrC final : public objectT<mutexMgrC, mzIComMutexMgr> {
  public:
   unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override {
     if (!sameIid(iid, mzIUnknown::iid()) && !sameIid(iid, mzIComMutexMgr::iid())) return 1;
-    store(out, static_cast<mzIComMutexMgr*>(this));
+    out.attach(static_cast<mzIComMutexMgr*>(this));
     return 0;
   }
   unsigned mutexOp(const mzIIDS& mutexId, uintptr_t value1, uintptr_t value2) override {

@@ -64,7 +64,7 @@ class registryPartT : public I {
  public:
   unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override {
     if (sameIid(iid, I::iid())) {
-      store(out, this);
+      out.attach(this);
       return 0;
     }
     return engineC::instance().queryInterface(iid, out);

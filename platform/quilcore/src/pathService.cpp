@@ -181,7 +181,7 @@ class pathServiceC final : public mzIPathService2 {
     if (!second && !quilcore::sameIid(iid, mzIPathService::iid()) &&
         !quilcore::sameIid(iid, mzIUnknown::iid()))
       return 1;
-    quilcore::store(out, this);
+    out.attach(this);
     return 0;
   }
   unsigned addRef() override { return 1; }

@@ -12,7 +12,7 @@ class staticServiceT : public I {
  public:
   unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override {
     if (!sameIid(iid, I::iid()) && !sameIid(iid, mzIUnknown::iid())) return 1;
-    store(out, this);
+    out.attach(this);
     return 0;
   }
   unsigned addRef() override { return 1; }

@@ -228,7 +228,7 @@ bool sameValue(const quilcoreVariantValueS& a, const quilcoreVariantValueS& b) {
     case mzVariantString:
       return a.text == b.text;
     case mzVariantObject:
-      return a.object.get() == b.object.get();
+      return a.object.iface() == b.object.iface();
     case mzVariantNative:
       if (a.user.type() != b.user.type()) return false;
       // A QVariant's bytes may differ for equal values (shared data, padding): Qt compares them.
@@ -263,7 +263,7 @@ quilcoreVariantValueS fromObject(mzIUnknown* object) {
   quilcoreVariantValueS value;
   if (!object) return value;
   value.kind = mzVariantObject;
-  value.object = quilcore::refT<mzIUnknown>(object);
+  value.object = mzComPtrT<mzIUnknown>(object);
   return value;
 }
 
@@ -400,8 +400,8 @@ class variantServiceC final : public quilcore::staticServiceT<mzIVariantService>
   unsigned getObject(mzVariantH h, mzComPtrC* object) override {
     count();
     quilcoreVariantValueS* const v = valueOf(h);
-    if (!v || !object || v->kind != mzVariantObject || !v->object.get()) return 1;
-    return v->object.get()->queryInterface(mzIUnknown::iid(), *object);
+    if (!v || !object || v->kind != mzVariantObject || !v->object.iface()) return 1;
+    return v->object.iface()->queryInterface(mzIUnknown::iid(), *object);
   }
   unsigned getBool(mzVariantH h, uint8_t* out) override {
     count();

@@ -65,7 +65,7 @@ struct quilcoreVariantValueS {
   double number = 0.0;
   bool truth = false;
   std::u16string text;
-  quilcore::refT<mzIUnknown> object;
+  mzComPtrT<mzIUnknown> object;
   std::vector<quilcoreVariantValueS> items;
   quilcoreUserValueC user;  // the value of the native kind, else empty
 
@@ -76,7 +76,7 @@ struct quilcoreVariantValueS {
     number = 0.0;
     truth = false;
     text.clear();
-    object.reset();
+    object.detach();
     items.clear();
     user.clear();
   }
@@ -91,7 +91,7 @@ void quilcoreFillVariantValue(quilcoreVariantValueS& into, Value&& value) {
   into.number = value.number;
   into.truth = value.truth;
   if (!value.text.empty()) into.text = std::forward<Value>(value).text;
-  if (value.object.get()) into.object = std::forward<Value>(value).object;
+  if (value.object.iface()) into.object = std::forward<Value>(value).object;
   if (!value.items.empty()) into.items = std::forward<Value>(value).items;
   if (!value.user.empty()) into.user = std::forward<Value>(value).user;
 }

@@ -277,6 +277,16 @@ TEST_F(solidEdgeTest, TheApplicationsMembersAnswerByIdAndByName) {
   EXPECT_EQ(call(view, nullptr, 1, DISPATCH_METHOD).status, S_OK);
 }
 
+// Whether a start-up by the system comes to wait for the held start-up within 20 seconds.
+bool startUpWaits() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (seControl().startupWaiters() != 1) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 TEST_F(solidEdgeTest, AHeldStartUpKeepsTheCreatingThreadWaitingUntilReleased) {
   CLSID clsid{};
   ASSERT_EQ(CLSIDFromProgID(u"SolidEdge.Application", &clsid), S_OK);
@@ -292,7 +302,7 @@ TEST_F(solidEdgeTest, AHeldStartUpKeepsTheCreatingThreadWaitingUntilReleased) {
     }
     CoUninitialize();
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(startUpWaits()) << "the start-up waits";
   EXPECT_FALSE(made) << "still waiting";
   seControl().holdStartup(0);
   starter.join();
@@ -735,7 +745,7 @@ TEST(solidEdgeChildStart, AControlFileStartsARunningApplicationAndHoldsTheStartU
   for (int wait = 0; wait < 500 && GetActiveObject(clsid, nullptr, &running) != S_OK; ++wait)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_NE(running, nullptr) << "the file's running application";
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(startUpWaits()) << "the system's start-up waits";
   EXPECT_FALSE(made) << "the system's start-up waits";
   seControl().holdStartup(0);
   starter.join();
