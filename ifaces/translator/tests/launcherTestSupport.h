@@ -125,7 +125,7 @@ class launcherHostTest : public translatorPluginHostTest {
 
 // queryInterface of a launcher plug-in object: its two interfaces and the object itself, each
 // side leading back to the one object; other interfaces refused.
-inline void expectLauncherInterfaces(const hostUnknownPtrT& object) {
+inline void expectLauncherInterfaces(const mzComPtrT<mzIUnknown>& object) {
   struct caseS {
     const char* iid;
     unsigned status;

@@ -42,7 +42,7 @@ TEST_F(translatorHostTest, ARegistrationObjectMadeWhileTheEngineRunsRegistersAtO
     ASSERT_TRUE(registration.plugin.isValid());
     EXPECT_TRUE(registration.registry.isValid());
     EXPECT_EQ(livePlugins, 1);
-    EXPECT_EQ(host_.formats()->find("testPluginC").object.get(), registration.plugin.iface());
+    EXPECT_EQ(host_.formats()->find("testPluginC").object.iface(), registration.plugin.iface());
 
     EXPECT_EQ(registration.serverDone(), 0);
     EXPECT_FALSE(registration.plugin.isValid());
@@ -111,11 +111,11 @@ TEST_F(translatorHostTest, QueryInterfaceAnswersThePluginInterfaceAndTheObjectOn
     unsigned status;
   };
   const caseS cases[] = {
-      {"sample", sample.object.get(), "mzITranslatorPluginV1", 0},
-      {"sample", sample.object.get(), "MZITRANSLATORPLUGINV1", 0},  // name identifiers ignore case
-      {"sample", sample.object.get(), "mzIUnknown", 0},
-      {"sample", sample.object.get(), "mzITranslatorDialogExt", 0},
-      {"sample", sample.object.get(), "mzIDispatch", 1},
+      {"sample", sample.object.iface(), "mzITranslatorPluginV1", 0},
+      {"sample", sample.object.iface(), "MZITRANSLATORPLUGINV1", 0},  // name identifiers ignore case
+      {"sample", sample.object.iface(), "mzIUnknown", 0},
+      {"sample", sample.object.iface(), "mzITranslatorDialogExt", 0},
+      {"sample", sample.object.iface(), "mzIDispatch", 1},
       {"own", own.iface(), "mzITranslatorPluginV1", 0},
       {"own", own.iface(), "mzIUnknown", 0},
       {"own", own.iface(), "mzITranslatorDialogExt", 1},

@@ -85,14 +85,14 @@ class translatorPluginHostTest : public translatorHostTest {
   void TearDown() override {
     // Both go before the module that holds the object is unloaded.
     plugin_ = mzComPtrT<mzITranslatorPluginV1>();
-    object_ = hostUnknownPtrT();
+    object_ = mzComPtrT<mzIUnknown>();
     translatorHostTest::TearDown();
   }
   void loadPlugin(const std::string& module, const std::string& className) {
     ASSERT_TRUE(host_.loadModules({module}));
     object_ = host_.formats()->find(className).object;
     ASSERT_TRUE(object_);
-    plugin_ = mzComPtrT<mzITranslatorPluginV1>(object_.get());
+    plugin_ = mzComPtrT<mzITranslatorPluginV1>(object_.iface());
     ASSERT_TRUE(plugin_.isValid());
   }
   // A new description from getCaps, owned by the view.
@@ -102,6 +102,6 @@ class translatorPluginHostTest : public translatorHostTest {
     return metaObjectC(root, true);
   }
 
-  hostUnknownPtrT object_;
+  mzComPtrT<mzIUnknown> object_;
   mzComPtrT<mzITranslatorPluginV1> plugin_;
 };

@@ -33,7 +33,7 @@ class jtoutHostTest : public translatorPluginHostTest {
 TEST_F(jtoutHostTest, TheThreadPageIsAddedOnceHoweverOftenThePagesAreUpdated) {
   std::ofstream(pluginConfig) << "[Custom]\nThreadInDialog=1\n";
   loadPlugin("jtout.so", "PMeshPlugin");
-  const mzComPtrT<mzITranslatorDialogExt> dialog(object_.get());
+  const mzComPtrT<mzITranslatorDialogExt> dialog(object_.iface());
   ASSERT_TRUE(dialog.isValid());
   const metaObjectC pages = metaObjectC::create(mzComStringC("TRANSFEROPTPAGES"), true);
   for (int call = 1; call <= 3; ++call) {

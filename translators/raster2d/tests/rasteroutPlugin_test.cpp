@@ -73,7 +73,7 @@ TEST_F(rasteroutHostTest, ConvertsAgainWhenTheModuleIsLoadedAgain) {
     SCOPED_TRACE(load);
     if (load == 2) {
       plugin_ = mzComPtrT<mzITranslatorPluginV1>();
-      object_ = hostUnknownPtrT();
+      object_ = mzComPtrT<mzIUnknown>();
       ASSERT_TRUE(host_.stop());
       ASSERT_TRUE(host_.unloadModules());
       ASSERT_TRUE(host_.start(QUIL_INST_DIR));

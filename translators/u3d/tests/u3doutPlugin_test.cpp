@@ -340,7 +340,7 @@ TEST_F(u3doutHostTest, TheThreadPageFollowsTheLibrarysConfigurationFile) {
       {"0", "[Custom]\nThreadInDialog=0\n", 0},
       {"1", "[Custom]\nThreadInDialog=1\n", 1},
   };
-  const mzComPtrT<mzITranslatorDialogExt> dialog(object_.get());
+  const mzComPtrT<mzITranslatorDialogExt> dialog(object_.iface());
   ASSERT_TRUE(dialog.isValid());
   for (const caseS& c : cases) {
     SCOPED_TRACE(c.name);
@@ -370,7 +370,7 @@ TEST_F(u3doutHostTest, TheUnloadReleasesTheSdkCoreThatAFailedExportLeftStarted) 
   core_ = nullptr;
   EXPECT_TRUE(coreLoaded()) << "the plug-in holds the core";
   plugin_ = mzComPtrT<mzITranslatorPluginV1>();
-  object_ = hostUnknownPtrT();
+  object_ = mzComPtrT<mzIUnknown>();
   ASSERT_TRUE(host_.stop());
   ASSERT_TRUE(host_.unloadModules());
   EXPECT_FALSE(coreLoaded());

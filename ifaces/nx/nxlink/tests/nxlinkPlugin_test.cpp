@@ -127,7 +127,7 @@ TEST_F(nxlinkHostTest, TestPreconditionTakesEveryJob) {
 TEST_F(nxlinkHostTest, UpdateOptionPagesFillsAnUnusableNxFolderWithTheNxRoot) {
   metaFixtureC fixture(nxlinkData, "pages.psx");
   loadPlugin();
-  const mzComPtrT<mzITranslatorDialogExt> dialog(object_.get());
+  const mzComPtrT<mzITranslatorDialogExt> dialog(object_.iface());
   ASSERT_TRUE(dialog.isValid());
   const std::string root = std::filesystem::path(scratch("UGII")).string();
   std::filesystem::create_directories(root);

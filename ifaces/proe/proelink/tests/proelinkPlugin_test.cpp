@@ -48,7 +48,7 @@ TEST_F(proelinkHostTest, TestPreconditionTakesEveryJob) {
 TEST_F(proelinkHostTest, UpdateOptionPagesChangesNothing) {
   metaFixtureC fixture(proelinkData, "caps.psx");
   loadPlugin();
-  const mzComPtrT<mzITranslatorDialogExt> dialog(object_.get());
+  const mzComPtrT<mzITranslatorDialogExt> dialog(object_.iface());
   ASSERT_TRUE(dialog.isValid());
   // The neutral output's pages, as the host hands them over.
   const metaObjectC pages = copyTree(findKey(fixture.expected("CAPS"), "TRANSFEROPTPAGES"));
