@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -213,6 +214,41 @@ void BM_U3DExportToFile(benchmark::State& state) {
 
 BENCHMARK(BM_U3DExportToFile)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// exportToFile of an assembly of many small parts, each in a colour of its own: every part adds a
+// node, a model resource and its shading to the scene's palettes. Counter: "growth", the time at
+// 2,000 parts over the time at 200 (goal: at most 12).
+void BM_U3DExportParts(benchmark::State& state) {
+  const int parts = static_cast<int>(state.range(0));
+  static std::map<int, refHandle<FEMeshAssemblyC>> assemblies;
+  refHandle<FEMeshAssemblyC>& assembly = assemblies[parts];
+  if (assembly.isNull()) {
+    std::string message;
+    assembly =
+        geomcoreReadFixtureText(bench::partsFixture(parts,
+                                                    [](int k) {
+                                                      return std::array<int, 3>{k % 256, k / 256 % 256, 64};
+                                                    }),
+                                message);
+  }
+  if (assembly.isNull()) {
+    state.SkipWithError("no fixture");
+    return;
+  }
+  const PString path((outputFolder() + "parts.u3d").c_str());
+  const PString configuration((outputFolder() + "u3dout.cfg").c_str());
+  IFXRESULT exported = IFX_OK;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    U3DExporterC exporter(configuration);
+    exported = exporter.exportToFile(assembly, path);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  if (exported != IFX_OK) state.SkipWithError("the export failed");
+  state.SetItemsProcessed(state.iterations() * parts);
+}
+
+BENCHMARK(BM_U3DExportParts)->Arg(200)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // The load alone: the file read into a new scene graph by the stand-in, everything released.
 IFXRESULT loadAlone(const std::string& path) {
   IFXRESULT r = IFXCOMInitialize();
@@ -287,6 +323,7 @@ BENCHMARK(BM_U3DImport)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchm
 void setup() {
   benchratio::growth("BM_U3DExportToFile", {100000, 1000000});
   benchratio::growth("BM_U3DImport", {100000, 1000000});
+  benchratio::growth("BM_U3DExportParts", {200, 2000});
 }
 
 }  // namespace
