@@ -68,6 +68,8 @@ class paletteC final : public componentT<IFXPalette> {
   // (a new one of the palette's kind and scene graph, whose reference it takes; null for none).
   bool find(const IFXString& name) const;
   void append(const IFXString& name, IFXUnknown* object);
+  // The entry that holds the object; false when none does.
+  bool idOf(const objectC* object, U32& id) const;
 
  protected:
   bool answers(IFXREFIID id) const override { return id == IID_IFXPalette; }

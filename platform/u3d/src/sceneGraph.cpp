@@ -65,6 +65,13 @@ IFXRESULT paletteC::Add(const IFXString& name, U32* id) {
 
 bool paletteC::find(const IFXString& name) const { return byName_.count(name.Text()) != 0; }
 
+bool paletteC::idOf(const objectC* object, U32& id) const {
+  const auto holder = object ? byObject_.find(object) : byObject_.end();
+  if (holder == byObject_.end()) return false;
+  id = static_cast<U32>(holder->second);
+  return true;
+}
+
 void paletteC::append(const IFXString& name, IFXUnknown* object) {
   entries_.push_back({name, object, false});
   index(entries_.size() - 1);
