@@ -163,11 +163,9 @@ unsigned PNemPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComPtrT<m
     };
     const bool mesh = is("ALLPLANXML3D") || is("NEM3D");
     if (!mesh && !is("ALLPLANXML2D")) return 1;
-    if (const QString refused = unwritableNumberIn(context.getInputData(), numberRangeE::finite);
-        !refused.isEmpty()) {
+    if (const QString refused = refuseUnwritableInput(context, numberRangeE::finite); !refused.isEmpty()) {
       nemLog.entry(mzLogLevelFailure, __PRETTY_FUNCTION__,
                    [&] { return mzComStringFromQString(QStringLiteral("Allplan export: ") + refused); });
-      context.setResponseText(mzComStringFromQString(refused));
       return 1;
     }
     QString error;

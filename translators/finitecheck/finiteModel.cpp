@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "QuilCore/qt/mzComStringQt.h"
 #include "QuilMetaApi/metaStoreOps.h"
 
 namespace {
@@ -57,4 +58,10 @@ QString unwritableNumberIn(metaTreePtrT root, numberRangeE range) {
       pending.emplace_back(*child, owner);
   }
   return {};
+}
+
+QString refuseUnwritableInput(const mDllIfaceExecuteIOC& context, numberRangeE range) {
+  const QString refused = unwritableNumberIn(context.getInputData(), range);
+  if (!refused.isEmpty()) context.setResponseText(mzComStringFromQString(refused));
+  return refused;
 }

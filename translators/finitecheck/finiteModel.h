@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "QuilMetaApi/IMetaTreeApi.h"
+#include "QuilMetaApi/dlliface/mDllIfaceExecuteIO.h"
 
 // Which numbers a writer can carry.
 enum class numberRangeE { finite, singlePrecision };
@@ -20,3 +21,8 @@ QString unwritableNumberText(const QString& owner, double value, numberRangeE ra
 // refusal for the first one that cannot, naming the nearest element around it that has a NAME
 // (or "the model" when none has).
 QString unwritableNumberIn(metaTreePtrT root, numberRangeE range);
+
+// The check of a conversion's input data: when it holds a number the writer cannot carry, the
+// refusal becomes the context's response text and is returned; empty when the input can be
+// written.
+QString refuseUnwritableInput(const mDllIfaceExecuteIOC& context, numberRangeE range);

@@ -103,11 +103,8 @@ unsigned PSketchupPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComP
       logFailure(__PRETTY_FUNCTION__, "SketchUp export: the output format is not SKETCHUP");
       return 1;
     }
-    if (const QString refused = unwritableNumberIn(document.getThis(), numberRangeE::finite);
-        !refused.isEmpty()) {
-      const QByteArray what = (QStringLiteral("SketchUp export: ") + refused).toUtf8();
-      logFailure(__PRETTY_FUNCTION__, what.constData());
-      context.setResponseText(mzComStringFromQString(refused));
+    if (const QString refused = refuseUnwritableInput(context, numberRangeE::finite); !refused.isEmpty()) {
+      logFailure(__PRETTY_FUNCTION__, (QStringLiteral("SketchUp export: ") + refused).toUtf8().constData());
       return 1;
     }
     if (writeSkpFile(libraryFolder, location, document, rotation.x, rotation.y, rotation.z, adjust) != 1) {

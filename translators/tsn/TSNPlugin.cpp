@@ -60,11 +60,9 @@ unsigned TSNPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComPtrT<mz
       return 1;
     const mzComStringC location = context.getOutputLocation();
     const metaObjectC input(context.getInputData(), false);
-    if (const QString refused = unwritableNumberIn(input.getThis(), numberRangeE::finite);
-        !refused.isEmpty()) {
+    if (const QString refused = refuseUnwritableInput(context, numberRangeE::finite); !refused.isEmpty()) {
       tsnLog.entry(mzLogLevelFailure, __PRETTY_FUNCTION__,
                    [&] { return mzComStringFromQString(QStringLiteral("TSN export: ") + refused); });
-      context.setResponseText(mzComStringFromQString(refused));
       return 1;
     }
     const bool zipped = context.getName().toUpperCase() == text("TSZ");
