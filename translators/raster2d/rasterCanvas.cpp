@@ -145,7 +145,9 @@ void RasterCanvas::setStroke(int32_t lineType, bool cosmetic, std::list<Magick::
   }
   image_->strokeColor(colour);
   image_->strokeWidth(strokeWidth);
-  image_->strokeDashArray(dashes);
+  // A solid line as no pattern at all: the drawing context of a drawable list reads a picture's
+  // pattern that starts with its terminating 0 past its end when a drawable sets another.
+  image_->strokeDashArray(dashes[0] == 0.0 ? nullptr : dashes);
   if (!drawables) return;
   drawables->push_back(Magick::DrawableStrokeColor(colour));
   drawables->push_back(Magick::DrawableStrokeWidth(strokeWidth));
