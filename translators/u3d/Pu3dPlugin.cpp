@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "QuilCadSystem/cad/mzTempFolder.h"
@@ -29,6 +30,7 @@
 #include "translators/u3d/U3DImporter.h"
 #include "translators/u3d/u3dSdkSteps.h"
 #include "u3d/IFXCOM.h"
+#include "win32/fileapi.h"
 
 Q_DECLARE_METATYPE(refHandle<FEMeshAssemblyC>)
 
@@ -85,9 +87,28 @@ unsigned failedWith(const mDllIfaceExecuteIOC& context, const QString& why) {
 // The folder of the last metadata export: made fresh and private below "$TEMP" for each one (no
 // one else can have put a file or a link there), kept for the host to read the file until the
 // next metadata export replaces it or the library is unloaded.
+class metaFolderC {
+ public:
+  metaFolderC() = default;
+  metaFolderC(const metaFolderC&) = delete;
+  metaFolderC& operator=(const metaFolderC&) = delete;
+  // At unload the module's own listing of folders may be gone already: the file and the folder
+  // are removed by name, and the folder object finds nothing left.
+  ~metaFolderC() {
+    if (!folder_ || !folder_->isValid()) return;
+    const std::wstring path = folder_->path().toStdWString();
+    (void)DeleteFileW((path + L"/temp.u3d").c_str());
+    (void)RemoveDirectoryW(path.c_str());
+  }
+  std::optional<mzTempFolderC>& held() { return folder_; }
+
+ private:
+  std::optional<mzTempFolderC> folder_;
+};
+
 std::optional<mzTempFolderC>& metaFolder() {
-  static std::optional<mzTempFolderC> folder;
-  return folder;
+  static metaFolderC folder;
+  return folder.held();
 }
 
 // "temp.u3d" in a new private folder below "$TEMP"; empty, with the reason, without one.
