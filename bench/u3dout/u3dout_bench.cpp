@@ -249,6 +249,42 @@ void BM_U3DExportParts(benchmark::State& state) {
 
 BENCHMARK(BM_U3DExportParts)->Arg(200)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// exportToFile of one part whose every triangle has a colour of its own: each colour adds a
+// material, a shader and a texture to the palettes. Counter: "growth", the time at 25,000
+// colours over the time at 2,500 (goal: at most 12).
+void BM_U3DExportColours(benchmark::State& state) {
+  const int colours = static_cast<int>(state.range(0));
+  static std::map<int, refHandle<FEMeshAssemblyC>> assemblies;
+  refHandle<FEMeshAssemblyC>& assembly = assemblies[colours];
+  if (assembly.isNull()) {
+    std::string message;
+    assembly = geomcoreReadFixtureText(bench::gridFixture(
+                                           colours, 50,
+                                           [](int t) {
+                                             return std::array<int, 3>{t % 256, t / 256 % 256, t / 65536};
+                                           },
+                                           [](const bench::gridTriangleT&, const std::array<int, 3>&) {}),
+                                       message);
+  }
+  if (assembly.isNull()) {
+    state.SkipWithError("no fixture");
+    return;
+  }
+  const PString path((outputFolder() + "colours.u3d").c_str());
+  const PString configuration((outputFolder() + "u3dout.cfg").c_str());
+  IFXRESULT exported = IFX_OK;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    U3DExporterC exporter(configuration);
+    exported = exporter.exportToFile(assembly, path);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  if (exported != IFX_OK) state.SkipWithError("the export failed");
+  state.SetItemsProcessed(state.iterations() * colours);
+}
+
+BENCHMARK(BM_U3DExportColours)->Arg(2500)->Arg(25000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // The load alone: the file read into a new scene graph by the stand-in, everything released.
 IFXRESULT loadAlone(const std::string& path) {
   IFXRESULT r = IFXCOMInitialize();
@@ -324,6 +360,7 @@ void setup() {
   benchratio::growth("BM_U3DExportToFile", {100000, 1000000});
   benchratio::growth("BM_U3DImport", {100000, 1000000});
   benchratio::growth("BM_U3DExportParts", {200, 2000});
+  benchratio::growth("BM_U3DExportColours", {2500, 25000});
 }
 
 }  // namespace
