@@ -46,6 +46,23 @@ inline std::string gridFixture(
   return text + " ) ) )";
 }
 
+// The fixture text of an assembly of parts parts, each a grid of two triangles named "plate <k>"
+// (k from 0) in the colour color(k) of its own.
+inline std::string partsFixture(int parts, const std::function<std::array<int, 3>(int)>& color) {
+  const std::string head = "GCASSEMBLY(";
+  std::string text = head;
+  for (int k = 0; k < parts; ++k) {
+    std::string part = gridFixture(
+        2, 1, [&](int) { return color(k); }, [](const gridTriangleT&, const std::array<int, 3>&) {});
+    // Without the assembly's own brackets, named by its number.
+    part = part.substr(head.size(), part.size() - head.size() - 2);
+    const std::string name = "NAME(\"plate\")";
+    part.replace(part.find(name), name.size(), "NAME(\"plate " + std::to_string(k) + "\")");
+    text += part;
+  }
+  return text + " )";
+}
+
 // The scene of the size, made once by make(triangles).
 template <class Scene, class Make>
 const Scene& cachedScene(int triangles, Make&& make) {

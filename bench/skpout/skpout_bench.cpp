@@ -6,6 +6,7 @@
 // installation.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -139,7 +140,49 @@ void BM_WriteSkpFile(benchmark::State& state) {
 
 BENCHMARK(BM_WriteSkpFile)->Arg(50000)->Arg(500000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void setup() { benchratio::growth("BM_WriteSkpFile", {50000, 500000}); }
+// An assembly of n members, each a part of one triangle in a colour of its own, moved along x:
+// every member is a group with a material of its own.
+std::string membersText(int64_t n) {
+  std::string text = "MESHASM( NAME(\"row\") MESHMEMS(";
+  for (int64_t k = 0; k < n; ++k) {
+    text += " MESHMEM( MAT(1 0 0 0 0 1 0 0 0 0 1 0 " + std::to_string(2 * k) +
+            " 0 0 1) MESHPART( NAME(\"member " + std::to_string(k) +
+            "\") MESH3DPKS( POINT3D(0.0 0.0 0.0) POINT3D(1.0 0.0 0.0) POINT3D(0.0 1.0 0.0) ) "
+            "MESHPATCHES( MESHPATCH( MPKNRS(0 1 2) ) ) COLOR(" +
+            std::to_string(-16777216 + k) + ") ) )";
+  }
+  return text + " ) )";
+}
+
+// writeSkpFile of an assembly of many members. Counter: "growth", the time at 2,000 members over
+// the time at 200 (goal: at most 12).
+void BM_WriteSkpMembers(benchmark::State& state) {
+  if (!entryPoint() || !getMetaTreeApi()) {
+    state.SkipWithError("no writer library or tree store: set TAVORIN");
+    return;
+  }
+  const int64_t n = state.range(0);
+  const metaObjectC assembly = metaObjectC::createFromString(mzComStringC(membersText(n).c_str()), true, 0);
+  const std::string path = "/tmp/skpout_bench_members_" + std::to_string(n) + ".skp";
+  const mzComStringC folder(libraryFolder().c_str());
+  const mzComStringC output(path.c_str());
+  const mMeshDocC document(assembly.getThis(), false);
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (writeSkpFile(folder, output, document, 0, 0, 0, false) != 1)
+      state.SkipWithError("writeSkpFile failed");
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+  std::remove(path.c_str());
+}
+
+BENCHMARK(BM_WriteSkpMembers)->Arg(200)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void setup() {
+  benchratio::growth("BM_WriteSkpFile", {50000, 500000});
+  benchratio::growth("BM_WriteSkpMembers", {200, 2000});
+}
 
 }  // namespace
 

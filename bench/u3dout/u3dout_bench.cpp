@@ -13,8 +13,10 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -213,6 +215,76 @@ void BM_U3DExportToFile(benchmark::State& state) {
 
 BENCHMARK(BM_U3DExportToFile)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The fixture text's assembly, read once per text's size.
+const refHandle<FEMeshAssemblyC>& assemblyOnce(std::map<int, refHandle<FEMeshAssemblyC>>& cache, int size,
+                                               const std::function<std::string()>& text) {
+  refHandle<FEMeshAssemblyC>& assembly = cache[size];
+  if (assembly.isNull()) {
+    std::string message;
+    assembly = geomcoreReadFixtureText(text(), message);
+  }
+  return assembly;
+}
+
+// exportToFile of the assembly into the file, timed alone; items: what one export handles.
+void timeExport(benchmark::State& state, const refHandle<FEMeshAssemblyC>& assembly, const char* file,
+                int items) {
+  if (assembly.isNull()) {
+    state.SkipWithError("no fixture");
+    return;
+  }
+  const PString path((outputFolder() + file).c_str());
+  const PString configuration((outputFolder() + "u3dout.cfg").c_str());
+  IFXRESULT exported = IFX_OK;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    U3DExporterC exporter(configuration);
+    exported = exporter.exportToFile(assembly, path);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  if (exported != IFX_OK) state.SkipWithError("the export failed");
+  state.SetItemsProcessed(state.iterations() * items);
+}
+
+// exportToFile of an assembly of many small parts, each in a colour of its own: every part adds a
+// node, a model resource and its shading to the scene's palettes. Counter: "growth", the time at
+// 2,000 parts over the time at 200 (goal: at most 12).
+void BM_U3DExportParts(benchmark::State& state) {
+  const int parts = static_cast<int>(state.range(0));
+  static std::map<int, refHandle<FEMeshAssemblyC>> assemblies;
+  timeExport(state,
+             assemblyOnce(assemblies, parts,
+                          [&] {
+                            return bench::partsFixture(parts, [](int k) {
+                              return std::array<int, 3>{k % 256, k / 256 % 256, 64};
+                            });
+                          }),
+             "parts.u3d", parts);
+}
+
+BENCHMARK(BM_U3DExportParts)->Arg(200)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// exportToFile of one part whose every triangle has a colour of its own: each colour adds a
+// material, a shader and a texture to the palettes. Counter: "growth", the time at 25,000
+// colours over the time at 2,500 (goal: at most 12).
+void BM_U3DExportColours(benchmark::State& state) {
+  const int colours = static_cast<int>(state.range(0));
+  static std::map<int, refHandle<FEMeshAssemblyC>> assemblies;
+  timeExport(state,
+             assemblyOnce(assemblies, colours,
+                          [&] {
+                            return bench::gridFixture(
+                                colours, 50,
+                                [](int t) {
+                                  return std::array<int, 3>{t % 256, t / 256 % 256, t / 65536};
+                                },
+                                [](const bench::gridTriangleT&, const std::array<int, 3>&) {});
+                          }),
+             "colours.u3d", colours);
+}
+
+BENCHMARK(BM_U3DExportColours)->Arg(2500)->Arg(25000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // The load alone: the file read into a new scene graph by the stand-in, everything released.
 IFXRESULT loadAlone(const std::string& path) {
   IFXRESULT r = IFXCOMInitialize();
@@ -287,6 +359,8 @@ BENCHMARK(BM_U3DImport)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchm
 void setup() {
   benchratio::growth("BM_U3DExportToFile", {100000, 1000000});
   benchratio::growth("BM_U3DImport", {100000, 1000000});
+  benchratio::growth("BM_U3DExportParts", {200, 2000});
+  benchratio::growth("BM_U3DExportColours", {2500, 25000});
 }
 
 }  // namespace

@@ -380,7 +380,8 @@ hostVariantC hostSimulationC::toVariant(const hostValueS& value) {
     case hostValueS::boolean:
       return hostVariantC(value.integerValue != 0);
     case hostValueS::text:
-      return hostVariantC(value.textValue.c_str());
+      // The script's texts are UTF-8, as the tree store keeps them: the local form.
+      return hostVariantC(hostStringC::fromLocal8Bit(value.textValue.c_str()));
     case hostValueS::array: {
       hostVariantListC list;
       for (const hostValueS& item : value.items) list.append(toVariant(item));
@@ -428,7 +429,7 @@ hostValueS hostSimulationC::fromVariant(const hostVariantC& value) const {
     }
     case mzVariantString:
       out.kind = hostValueS::text;
-      out.textValue = value.toString().toStdString();
+      out.textValue = value.toString().toLocal8Bit();  // UTF-8 for the journal's tree
       break;
     case mzVariantArray: {
       out.kind = hostValueS::array;
@@ -552,7 +553,8 @@ unsigned hostSimulationC::call(size_t index, const std::string& member, unsigned
     if (target.type() != mzVariantString) {
       status = hostTypeMismatch;
       description = "WRITE: the last argument of '" + member + "' names no file (a text is needed)";
-    } else if (!hostWriteFile(target.toString().toStdString(), found->writeText, description)) {
+    } else if (!hostWriteFile(target.toString().toLocal8Bit(), found->writeText,
+                              description)) {  // a file name: UTF-8
       status = hostWriteFailed;
     }
     if (status != 0) {

@@ -18,6 +18,7 @@
 #include "allplan/nemDocumentInfo.h"
 #include "allplan/noiFile.h"
 #include "allplan/noiWriter.h"
+#include "finitecheck/finiteModel.h"
 #include "translator/translatorPluginStart.h"
 #include "translator/translatorQuery.h"
 
@@ -74,9 +75,10 @@ void takeClassification(const mMeshDocC& document, const mzComStringC& info) {
   setClassificationInfo(attributes, info);
 }
 
-bool writeMeshFile(const mDllIfaceExecuteIOC& context) {
+bool writeMeshFile(const mDllIfaceExecuteIOC& context, QString& error) {
   const mMeshDocC document(context.getInputData(), false);
-  const mzComStringC info = readHostClassificationInfo();
+  const mzComStringC info = readHostClassificationInfo(error);
+  if (!error.isEmpty()) return false;
   takeClassification(document, info);
   return writeNoiFile(toQString(context.getOutputLocation()), [&](QTextStream& stream) {
     if (!writeDocumentHead(document, stream)) return false;
@@ -86,7 +88,8 @@ bool writeMeshFile(const mDllIfaceExecuteIOC& context) {
       const mDocClassifyIdInfoListT views = architecture.info().getClassesByClassId(text("00"));
       for (uint32_t k = 0; k < views.count(); ++k) {
         anyView = true;
-        if (!exportHostDrawingView(classVariableText(views[k], "0000001001", ""), info, stream)) return false;
+        if (!exportHostDrawingView(classVariableText(views[k], "0000001001", ""), info, stream, error))
+          return false;
       }
     }
     if (!writeMeshSlideHead(document, !anyView, stream)) return false;
@@ -158,17 +161,21 @@ unsigned PNemPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComPtrT<m
     const auto is = [&](const char* format) {
       return name.compare(text(format), mzComStringC::caseInsensitive) == 0;
     };
-    bool written = false;
-    if (is("ALLPLANXML3D") || is("NEM3D")) {
-      written = writeMeshFile(context);
-    } else if (is("ALLPLANXML2D")) {
-      written = writeDrawingFile(context);
-    } else {
+    const bool mesh = is("ALLPLANXML3D") || is("NEM3D");
+    if (!mesh && !is("ALLPLANXML2D")) return 1;
+    if (const QString refused = refuseUnwritableInput(context, numberRangeE::finite); !refused.isEmpty()) {
+      nemLog.entry(mzLogLevelFailure, __PRETTY_FUNCTION__,
+                   [&] { return mzComStringFromQString(QStringLiteral("Allplan export: ") + refused); });
       return 1;
     }
+    QString error;
+    const bool written = mesh ? writeMeshFile(context, error) : writeDrawingFile(context);
     if (written) return 0;
-    nemLog.entry(mzLogLevelFailure, __PRETTY_FUNCTION__,
-                 [] { return mzComStringC("Allplan export failed"); });
+    nemLog.entry(mzLogLevelFailure, __PRETTY_FUNCTION__, [&] {
+      return mzComStringFromQString(QStringLiteral("Allplan export failed") +
+                                    (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
+    });
+    if (!error.isEmpty()) context.setResponseText(mzComStringFromQString(error));
     return 1;
   } catch (...) {
     return 1;

@@ -47,17 +47,25 @@ bool exportTo(const mzIDispatchC& object, const char* format, const QString& pat
 
 }  // namespace
 
-mzComStringC readHostClassificationInfo() {
+mzComStringC readHostClassificationInfo(QString& error) {
+  error.clear();
   const mzIDispatchC app = application();
   if (!app.isValid()) return mzComStringC();
   mzComVariantC documentValue;
   if (!readProperty(app, "Activedocument", documentValue)) return mzComStringC();
   const mzIDispatchC document = objectOf(documentValue);
   const QString path = temporaryFile("tmp.ps3");
-  if (!exportTo(document, "META3DV2", path)) return mzComStringC();
+  if (!exportTo(document, "META3DV2", path)) {
+    error =
+        QStringLiteral("the host cannot export the classification of its active document to %1").arg(path);
+    return mzComStringC();
+  }
   const metaObjectC tree = metaObjectC::createFromFile(mzComStringFromQString(path), true, 0);
   QFile::remove(path);
-  if (!tree.isValidObj()) return mzComStringC();
+  if (!tree.isValidObj()) {
+    error = QStringLiteral("the host's export %1 of its active document cannot be read").arg(path);
+    return mzComStringC();
+  }
   const m3dDocumentC exported(tree.getThis(), false);
   return exported.getDocumentAttr().getClassificationInfo(metaObjectVirtualDataBaseC::ATTRVALUEREF);
 }
@@ -104,7 +112,8 @@ bool exportThroughPreview(const mzIDispatchC& document, const mzComStringC& view
 
 }  // namespace
 
-bool exportHostDrawingView(const mzComStringC& viewName, const mzComStringC& info, QTextStream& stream) {
+bool exportHostDrawingView(const mzComStringC& viewName, const mzComStringC& info, QTextStream& stream,
+                           QString& error) {
   const mzIDispatchC app = application();
   if (!app.isValid()) return true;
   const QString path = temporaryFile("tmp.ps2");
@@ -114,7 +123,10 @@ bool exportHostDrawingView(const mzComStringC& viewName, const mzComStringC& inf
   if (!exportThrough2dView(document, viewName, path) && !exportThroughPreview(document, viewName, path))
     return true;
   const metaObjectC tree = metaObjectC::createFromFile(mzComStringFromQString(path), true, 0);
-  if (!tree.isValidObj()) return true;
+  if (!tree.isValidObj()) {
+    error = QStringLiteral("the host's 2D view %1 in %2 cannot be read").arg(toQString(viewName), path);
+    return false;
+  }
   const m2dDocumentC drawing(tree.getThis(), false);
   const mDocumentAttrC attributes = getDocumentAttributes(drawing);
   if (attributes.isValidObj() &&

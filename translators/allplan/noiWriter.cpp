@@ -12,6 +12,7 @@
 #include "QuilMetaApi/metaObjValue.h"
 #include "QuilMetaApi/metaStoreOps.h"
 #include "QuilMetaApi/metaView.h"
+#include "m2dwalk/m2dWalk.h"
 #include "nemDocumentInfo.h"
 #include "noiXml.h"
 
@@ -366,7 +367,11 @@ bool writeDrawingShapes(const m2dDocumentC& document, QTextStream& s) {
   const metaNodeListT documents = document.collectDocuments();
   for (uint32_t d = 0; d < documents.count(); ++d) {
     if (!m2dFigureC::isValidClass(documents[d])) continue;
-    const m2dFigurItemsC items = m2dFigureC(documents[d], false).getFigurItems();
+    const m2dFigureC figure(documents[d], false);
+    const m2dFigurItemsC items = figure.getFigurItems();
+    // The items where the figure places them, as the raster export draws them: turned and moved
+    // by the insert point, in the input tree.
+    items.transfItems(insertPointTransform(figure.getInsertPoint()));
     QString style;
     for (int32_t i = 0; i < items.countItems(); ++i) {
       const metaTreePtrT item = items.getItemNode(i);

@@ -85,6 +85,11 @@ unsigned PMeshPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComPtrT<
     const refHandle<FEMeshAssemblyC> meshes = assembly->GetTriangleMesh(steps);
     progress.nextStep();
     if (!assembly->CheckIfValidExport3D()) return 1;
+    if (const QString refused = meshes.isNull() ? QString() : meshjob::unwritableCoordinateIn(*meshes);
+        !refused.isEmpty()) {
+      context.setResponseText(mzComStringFromQString(refused));
+      return 1;
+    }
 
     JtMeshWriterC writer(toQString(context.getOutputLocation()));
     if (!writer.writeAssembly(*meshes))

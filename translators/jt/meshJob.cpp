@@ -8,6 +8,8 @@
 #include "QuilCore/qt/mzComVariantQt.h"
 #include "QuilMetaApi/dlliface/mDllIfaceOptionPage.h"
 #include "QuilMetaApi/metaTreeApi.h"
+#include "finitecheck/finiteModel.h"
+#include "geomcore/FETriMesh.h"
 #include "geomcore/mHalfQuaterCutOptionsAttrC.h"
 #include "geomcore/mThreadOptionsAttrC.h"
 #include "quilcore/PConfig.h"
@@ -103,3 +105,27 @@ unsigned updateThreadPage(metaTreePtrT pages) noexcept {
 }
 
 }  // namespace meshjob
+
+QString meshjob::unwritableCoordinateIn(const FEMeshAssemblyC& assembly) {
+  constexpr numberRangeE range = numberRangeE::singlePrecision;
+  for (const refHandle<FEMeshPartC>& part : assembly.GetParts()) {
+    const QString owner = QStringLiteral("the part \"%1\"").arg(part->GetName().toQString());
+    const Math3DMatrix& placement = part->GetMatrix();
+    for (const auto& row : placement) {
+      for (const double value : row) {
+        if (!writableNumber(value, range)) return unwritableNumberText(owner, value, range);
+      }
+    }
+    FETriMesh mesh(16384);
+    part->GetTriMesh(mesh);
+    for (FETriMeshVertexListC* list : {&mesh.GetPointList(), &mesh.GetNormalList()}) {
+      list->StartIteration();
+      while (const FETriMeshVertexC* vertex = list->NextIteration()) {
+        for (const double value : {vertex->GetX(), vertex->GetY(), vertex->GetZ()}) {
+          if (!writableNumber(value, range)) return unwritableNumberText(owner, value, range);
+        }
+      }
+    }
+  }
+  return {};
+}

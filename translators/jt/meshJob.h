@@ -6,6 +6,8 @@
 // with hidden symbols, so that the configuration file found is the calling module's.
 #pragma once
 
+#include <QString>
+
 #include <memory>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "QuilMetaApi/dlliface/mDllIfaceOptions.h"
 #include "QuilMetaApi/dlliface/mFormatItem.h"
 #include "geomcore/AssMainC.h"
+#include "geomcore/FEMeshAssemblyC.h"
 #include "quilcore/PString.h"
 #include "quilcore/refHandle.h"
 
@@ -35,6 +38,11 @@ PartPostHistoryStepsC stepsOf(const std::vector<std::unique_ptr<PartPostAction>>
 
 // A new cut page among the output format's transfer pages, laid out by the page class.
 void addCutPage(const mOutFormatItemC& output);
+
+// Empty when every point, normal and placement number of every part can be written as a
+// single-precision number; otherwise the refusal that names the first part holding one that
+// cannot (finitecheck/finiteModel.h).
+QString unwritableCoordinateIn(const FEMeshAssemblyC& assembly);
 
 // The calling library's own configuration file: its path with the extension "cfg".
 PString configurationPath();

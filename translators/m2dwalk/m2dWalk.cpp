@@ -1,5 +1,6 @@
 #include "m2dwalk/m2dWalk.h"
 
+#include <algorithm>
 #include <new>
 
 #include "QuilMetaApi/metaTreeApi.h"
@@ -31,6 +32,38 @@ matrixC3x3<double> insertPointTransform(const m2dInsertPointC& insert) {
   matrix[6] = at.x;
   matrix[7] = at.y;
   return matrix;
+}
+
+namespace {
+
+// The placed box of one figure widened into min and max; false when it has nothing to measure.
+bool widenByPlacedFigure(const m2dFigureC& figure, vectorC2d<double>& min, vectorC2d<double>& max) {
+  const m2dFigurItemsC items = figure.getFigurItems();
+  if (!items.getThis()) return false;
+  const m2dFigurItemsC copy(items.dup(1, 1), true);
+  if (!copy.getThis()) return false;
+  copy.transfItems(insertPointTransform(figure.getInsertPoint()));
+  vectorC2d<double> lo(0, 0);
+  vectorC2d<double> hi(0, 0);
+  if (!copy.getBoundingBox(lo, hi)) return false;
+  min = {std::min({min.x, lo.x, hi.x}), std::min({min.y, lo.y, hi.y})};
+  max = {std::max({max.x, lo.x, hi.x}), std::max({max.y, lo.y, hi.y})};
+  return true;
+}
+
+}  // namespace
+
+int32_t placedExtents(const m2dDocumentC& document, vectorC2d<double>& min, vectorC2d<double>& max) {
+  const bool figure = m2dFigureC::isValidClass(document.getThis());
+  if (!figure && !m2dDrawingC::isValidClass(document.getThis())) return document.getExtents(min, max);
+  min = {1e10, 1e10};
+  max = {-1e10, -1e10};
+  if (figure) return widenByPlacedFigure(m2dFigureC(document.getThis(), false), min, max) ? 1 : 0;
+  int32_t measured = 0;
+  forEachChild(m2dDrawingC(document.getThis(), false).getDrawItems(), [&](metaTreePtrT child) {
+    if (widenByPlacedFigure(m2dFigureC(child, false), min, max)) measured = 1;
+  });
+  return measured;
 }
 
 m2dFigureC placedFigure(metaTreePtrT content, const m2dNameListT& kinds) {

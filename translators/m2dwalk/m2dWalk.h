@@ -56,6 +56,12 @@ m2dNameListT m2dNameList(std::initializer_list<mzComStringC> keys);
 // The insert point's rotation (degrees) about the origin, then its move to the point.
 matrixC3x3<double> insertPointTransform(const m2dInsertPointC& insert);
 
+// The box of the document as drawn: every figure's items turned and moved by its insert point,
+// measured on a copy (the document is not changed). A drawing measures each child of its item
+// list as a figure, a figure itself; any other document answers its own getExtents. Answers 0
+// (corners crossed at 1e10 / -1e10 for a figure or drawing) when nothing was measured.
+int32_t placedExtents(const m2dDocumentC& document, vectorC2d<double>& min, vectorC2d<double>& max);
+
 // The figure of a handler's content made ready for output: its items reduced to the kinds
 // (acceptShapes in mode 1) and moved to the insert point in place. A view without node for an
 // empty element.

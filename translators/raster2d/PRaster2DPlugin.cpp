@@ -204,6 +204,12 @@ unsigned convertRasterContext(const metaTreePtrT& opts,
     const mDllIfaceExecuteIOC context(opts, false);
     const m2dDocumentC document(context.getInputData(), false);
     RasterCanvas canvas(document, job->width, job->height, job->dpi, job->quality);
+    // One step per figure: a large drawing takes a while to draw.
+    const int32_t figures = m2dDrawingC::isValidClass(document.getThis())
+                                ? m2dDrawingC(document.getThis(), false).getDrawItems().countItems()
+                                : 1;
+    PProgress progress(0, 100, figures > 0 ? 100.0 / figures : 100.0, false);
+    canvas.setProgress(&progress);
     {
       raster2d::rasterReaderC reader(canvas);
       raster2d::addRasterHandlers(reader);

@@ -1,6 +1,10 @@
 #include "raster2d/rasterCanvas.h"
 
 #include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "m2dwalk/m2dWalk.h"
 
 namespace {
 
@@ -63,9 +67,14 @@ int32_t invert(const matrixC3x3<double>& matrix, matrixC3x3<double>& result) {
 RasterCanvas::RasterCanvas(const m2dDocumentC& document, double width, double height, double resolution,
                            int32_t quality)
     : width_(truncated(width)), height_(truncated(height)), dpi_(truncated(resolution)), quality_(quality) {
+  if (width_ <= 0 || height_ <= 0)
+    throw std::invalid_argument("the picture size " + std::to_string(width_) + " x " +
+                                std::to_string(height_) + " pixels is not positive");
   image_ = std::make_unique<Magick::Image>(
-      Magick::Geometry(static_cast<size_t>(std::max(width_, 0)), static_cast<size_t>(std::max(height_, 0))),
-      Magick::Color("white"));
+      Magick::Geometry(static_cast<size_t>(width_), static_cast<size_t>(height_)), Magick::Color("white"));
+  // What viewers and the other formats expect; the image library would store PNG and TIFF with
+  // its own 16 bits per channel.
+  image_->depth(8);
   image_->strokeAntiAlias(true);
   image_->resolutionUnits(MagickCore::PixelsPerInchResolution);
   image_->density(
@@ -76,7 +85,7 @@ RasterCanvas::RasterCanvas(const m2dDocumentC& document, double width, double he
   vectorC2d<double> min{0.0, 0.0};
   vectorC2d<double> max{0.0, 0.0};
   // A drawing without figures answers 0 or leaves its corners crossed at (1e10, -1e10).
-  if (!document.getExtents(min, max) || !(min.x <= max.x && min.y <= max.y)) min = max = {0.0, 0.0};
+  if (!placedExtents(document, min, max) || !(min.x <= max.x && min.y <= max.y)) min = max = {0.0, 0.0};
   const double dx = std::fabs(max.x - min.x);
   const double dy = std::fabs(max.y - min.y);
   const double sx = (width_ - 2) / dx;
@@ -102,7 +111,11 @@ Magick::Coordinate RasterCanvas::toPixel(const vectorC2d<double>& point) const {
   return Magick::Coordinate(pixel.x, pixel.y);
 }
 
-void RasterCanvas::setStroke(int32_t lineType, bool cosmetic) const {
+void RasterCanvas::figureDrawn() const {
+  if (progress_) progress_->nextStep();
+}
+
+void RasterCanvas::setStroke(int32_t lineType, bool cosmetic, std::list<Magick::Drawable>* drawables) const {
   static constexpr double solid[] = {0.0};
   static constexpr double dashed[] = {dashLength, gapLength, 0.0};
   static constexpr double centreLine[] = {dashLength, gapLength, dotLength, gapLength, 0.0};
@@ -132,5 +145,11 @@ void RasterCanvas::setStroke(int32_t lineType, bool cosmetic) const {
   }
   image_->strokeColor(colour);
   image_->strokeWidth(strokeWidth);
-  image_->strokeDashArray(dashes);
+  // A solid line as no pattern at all: the drawing context of a drawable list reads a picture's
+  // pattern that starts with its terminating 0 past its end when a drawable sets another.
+  image_->strokeDashArray(dashes[0] == 0.0 ? nullptr : dashes);
+  if (!drawables) return;
+  drawables->push_back(Magick::DrawableStrokeColor(colour));
+  drawables->push_back(Magick::DrawableStrokeWidth(strokeWidth));
+  drawables->push_back(Magick::DrawableDashArray(dashes));
 }

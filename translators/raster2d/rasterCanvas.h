@@ -9,11 +9,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <list>
 #include <memory>
 
 #include "QuilMetaApi/m2d/m2dDocument.h"
 #include "QuilMetaApi/math/matrixC3x3.h"
 #include "QuilMetaApi/math/vectorC2d.h"
+#include "quilcore/PProgress.h"
 
 // The inverse of matrix by Gauss-Jordan elimination on columns; elements below 1e-12 in magnitude
 // are cleared after every column operation. Answers 1, or 0 (result untouched) for a singular
@@ -32,10 +34,12 @@ class RasterCanvas {
   static constexpr double cosmeticDashedWidth = 0.2;
   static constexpr double dashedWidth = 0.2;
 
-  // Width, height and resolution (pixels per inch) are truncated toward zero. A quality above 100
-  // becomes 75 and a negative one 0 (the picture's quality is unsigned). When the drawing is
-  // empty or a single point, or the picture too small for a positive finite factor, the factor is
-  // 1 and the drawing is centred.
+  // Width, height and resolution (pixels per inch) are truncated toward zero; a width or height
+  // of 0 or below throws std::invalid_argument. A quality above 100 becomes 75 and a negative one
+  // 0 (the picture's quality is unsigned). The picture keeps 8 bits per channel. The drawing is
+  // measured as placed (each figure turned and moved by its insert point). When it is empty or a
+  // single point, or the picture too small for a positive finite factor, the factor is 1 and the
+  // drawing is centred.
   RasterCanvas(const m2dDocumentC& document, double width, double height, double resolution, int32_t quality);
   RasterCanvas(const RasterCanvas&) = delete;
   RasterCanvas& operator=(const RasterCanvas&) = delete;
@@ -52,8 +56,14 @@ class RasterCanvas {
   // A point of the scaled document in pixels.
   Magick::Coordinate toPixel(const vectorC2d<double>& point) const;
 
-  // The stroke of a shape attribute's line type and cosmetic flag; other types change nothing.
-  void setStroke(int32_t lineType, bool cosmetic) const;
+  // The stroke of a shape attribute's line type and cosmetic flag, on the picture (for the shapes
+  // that follow, in this and later figures) and, when drawables is given, as drawables appended
+  // to that list; other types change nothing.
+  void setStroke(int32_t lineType, bool cosmetic, std::list<Magick::Drawable>* drawables = nullptr) const;
+
+  // The progress scope that every drawn figure advances by one step (borrowed); null: none.
+  void setProgress(PProgress* progress) { progress_ = progress; }
+  void figureDrawn() const;
 
  private:
   std::unique_ptr<Magick::Image> image_;
@@ -64,4 +74,5 @@ class RasterCanvas {
   size_t magickQuality_ = 0;
   double scale_ = 1.0;
   matrixC3x3<double> transform_;
+  PProgress* progress_ = nullptr;
 };

@@ -15,21 +15,21 @@ m2dNameListT acceptedKinds() {
                       m2dEllipseArcC::getClassKey()});
 }
 
-void drawItem(const RasterCanvas& canvas, metaTreePtrT item) {
-  Magick::Image& image = canvas.image();
+// The drawables of one item appended to the figure's list.
+void drawItem(const RasterCanvas& canvas, metaTreePtrT item, std::list<Magick::Drawable>& drawables) {
   if (m2dShapeAttrC::isValidClass(item)) {
     const m2dShapeAttrC attr(item, false);
-    canvas.setStroke(attr.getType(), attr.getCosmetic() != 0);
+    canvas.setStroke(attr.getType(), attr.getCosmetic() != 0, &drawables);
   } else if (m2dLineC::isValidClass(item)) {
     const m2dLineC line(item, false);
     const Magick::Coordinate from = canvas.toPixel(line.getFirstPoint());
     const Magick::Coordinate to = canvas.toPixel(line.getSecondPoint());
-    image.draw(Magick::DrawableLine(from.x(), from.y(), to.x(), to.y()));
+    drawables.push_back(Magick::DrawableLine(from.x(), from.y(), to.x(), to.y()));
   } else if (m2dCircleC::isValidClass(item)) {
     const m2dCircleC circle(item, false);
     const Magick::Coordinate centre = canvas.toPixel(circle.getMiddlePoint());
     const double radius = circle.getRad(metaObjectVirtualDataBaseC::ATTRVALUEREF);
-    image.draw(Magick::DrawableCircle(centre.x(), centre.y(), centre.x() + radius, centre.y()));
+    drawables.push_back(Magick::DrawableCircle(centre.x(), centre.y(), centre.x() + radius, centre.y()));
   } else if (m2dIntCrvC::isValidClass(item) || m2dTextC::isValidClass(item)) {
     // Not drawn: a curve acceptShapes could not convert, and texts.
   } else {
@@ -38,14 +38,23 @@ void drawItem(const RasterCanvas& canvas, metaTreePtrT item) {
     if (points.count() == 0) return;
     std::list<Magick::Coordinate> coordinates;
     for (uint32_t k = 0; k < points.count(); ++k) coordinates.push_back(canvas.toPixel(points[k]));
-    image.draw(Magick::DrawablePolyline(coordinates));
+    drawables.push_back(Magick::DrawablePolyline(coordinates));
   }
 }
 
 }  // namespace
 
 void drawFigureItems(const RasterCanvas& canvas, const metaObjectVirtualDataBaseC& items) {
-  forEachChild(items, [&](metaTreePtrT item) { drawItem(canvas, item); });
+  // One pass of the image library over all the figure's shapes: it starts from the picture's
+  // stroke and fill, which the shape attributes also leave on the picture for later figures.
+  std::list<Magick::Drawable> drawables;
+  bool shapes = false;
+  forEachChild(items, [&](metaTreePtrT item) {
+    const size_t before = drawables.size();
+    drawItem(canvas, item, drawables);
+    if (!m2dShapeAttrC::isValidClass(item) && drawables.size() > before) shapes = true;
+  });
+  if (shapes) canvas.image().draw(drawables);
 }
 
 m2dFigureHandlerC::m2dFigureHandlerC() : m2dHandlerC(m2dFigureC::getClassKey()) {}
@@ -56,6 +65,7 @@ void m2dFigureHandlerC::execute(metaReaderC& reader, metaTreePtrT content, void*
   if (!figure.getThis()) return;
   canvas.image().fillColor(Magick::Color("none"));
   drawFigureItems(canvas, figure.getFigurItems());
+  canvas.figureDrawn();
 }
 
 void addRasterHandlers(rasterReaderC& reader) {

@@ -1,15 +1,20 @@
 #include "sketchup/PSketchupPlugin.h"
 
+#include <QByteArray>
+#include <QString>
+
 #include <filesystem>
 #include <system_error>
 
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilCore/loader/mzComString.h"
+#include "QuilCore/qt/mzComStringQt.h"
 #include "QuilMetaApi/dlliface/mDllIfaceExecuteIO.h"
 #include "QuilMetaApi/dlliface/mDllInterface.h"
 #include "QuilMetaApi/mesh/mMeshAsm.h"
 #include "QuilMetaApi/mesh/mMeshDocument.h"
 #include "QuilMetaApi/mesh/mMeshPart.h"
+#include "finitecheck/finiteModel.h"
 #include "sketchup/skpModelWriter.h"
 #include "translator/translatorQuery.h"
 
@@ -96,6 +101,10 @@ unsigned PSketchupPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComP
     }
     if (context.getName() != text("SKETCHUP")) {
       logFailure(__PRETTY_FUNCTION__, "SketchUp export: the output format is not SKETCHUP");
+      return 1;
+    }
+    if (const QString refused = refuseUnwritableInput(context, numberRangeE::finite); !refused.isEmpty()) {
+      logFailure(__PRETTY_FUNCTION__, (QStringLiteral("SketchUp export: ") + refused).toUtf8().constData());
       return 1;
     }
     if (writeSkpFile(libraryFolder, location, document, rotation.x, rotation.y, rotation.z, adjust) != 1) {

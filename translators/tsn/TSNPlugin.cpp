@@ -8,6 +8,7 @@
 #include "QuilMetaApi/dlliface/mDllIfaceExecuteIO.h"
 #include "QuilMetaApi/dlliface/mDllInterface.h"
 #include "QuilMetaApi/metaObject.h"
+#include "finitecheck/finiteModel.h"
 #include "translator/translatorPluginStart.h"
 #include "translator/translatorQuery.h"
 #include "tsn/tsnWriter.h"
@@ -59,6 +60,11 @@ unsigned TSNPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComPtrT<mz
       return 1;
     const mzComStringC location = context.getOutputLocation();
     const metaObjectC input(context.getInputData(), false);
+    if (const QString refused = refuseUnwritableInput(context, numberRangeE::finite); !refused.isEmpty()) {
+      tsnLog.entry(mzLogLevelFailure, __PRETTY_FUNCTION__,
+                   [&] { return mzComStringFromQString(QStringLiteral("TSN export: ") + refused); });
+      return 1;
+    }
     const bool zipped = context.getName().toUpperCase() == text("TSZ");
     QString error;
     if (writeTsnText(location, input.getThis(), zipped, &error)) return 0;

@@ -6,8 +6,11 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "QuilCadSystem/cad/mzTempFolder.h"
 #include "QuilCore/loader/mzComString.h"
 #include "QuilCore/qt/mzComStringQt.h"
 #include "QuilCore/qt/mzComVariantQt.h"
@@ -27,6 +30,7 @@
 #include "translators/u3d/U3DImporter.h"
 #include "translators/u3d/u3dSdkSteps.h"
 #include "u3d/IFXCOM.h"
+#include "win32/fileapi.h"
 
 Q_DECLARE_METATYPE(refHandle<FEMeshAssemblyC>)
 
@@ -49,7 +53,7 @@ int meshAssemblyMetaType() {
   return id;
 }
 
-// Every "U3DMETA" export writes the one temporary file: conversions run one at a time.
+// One conversion at a time: every "U3DMETA" export replaces the folder of the one before.
 std::mutex& conversionLock() {
   static std::mutex lock;
   return lock;
@@ -72,6 +76,57 @@ unsigned importFile(const mDllIfaceExecuteIOC& context) {
 // The SDK's core library, when the start routines still hold it at the unload (a release that
 // left components alive, or an export that ended with the SDK started).
 void releaseSdkCore() { (void)IFXCOMUnloadCore(); }
+
+// The response of a failed conversion, also logged.
+unsigned failedWith(const mDllIfaceExecuteIOC& context, const QString& why) {
+  context.setResponseText(mzComStringFromQString(why));
+  u3dsteps::u3dLog.entry(mzLogLevelFailure, __PRETTY_FUNCTION__, [&] { return mzComStringFromQString(why); });
+  return 1;
+}
+
+// The folder of the last metadata export: made fresh and private below "$TEMP" for each one (no
+// one else can have put a file or a link there), kept for the host to read the file until the
+// next metadata export replaces it or the library is unloaded.
+class metaFolderC {
+ public:
+  metaFolderC() = default;
+  metaFolderC(const metaFolderC&) = delete;
+  metaFolderC& operator=(const metaFolderC&) = delete;
+  // At unload the module's own listing of folders may be gone already: the file and the folder
+  // are removed by name, and the folder object finds nothing left.
+  ~metaFolderC() {
+    if (!folder_ || !folder_->isValid()) return;
+    const std::wstring path = folder_->path().toStdWString();
+    (void)DeleteFileW((path + L"/temp.u3d").c_str());
+    (void)RemoveDirectoryW(path.c_str());
+  }
+  std::optional<mzTempFolderC>& held() { return folder_; }
+
+ private:
+  std::optional<mzTempFolderC> folder_;
+};
+
+std::optional<mzTempFolderC>& metaFolder() {
+  static metaFolderC folder;
+  return folder.held();
+}
+
+// "temp.u3d" in a new private folder below "$TEMP"; empty, with the reason, without one.
+PString metaDestination(QString& why) {
+  metaFolder().reset();
+  const PString temp = PString::ResolveEnvirons(PString("$TEMP"));
+  if (temp.toQString().isEmpty() || temp == PString("$TEMP")) {
+    why = QStringLiteral("TEMP is not set: there is no folder for the U3D file");
+    return {};
+  }
+  metaFolder().emplace(mzComStringFromQString(temp.toQString()), mzComStringC("u3dmeta"));
+  if (!metaFolder()->isValid()) {
+    metaFolder().reset();
+    why = QStringLiteral("no folder for the U3D file can be made in TEMP (%1)").arg(temp.toQString());
+    return {};
+  }
+  return PPathName(PString(toQString(metaFolder()->path()) + QStringLiteral("/temp.u3d"))).standard();
+}
 
 }  // namespace
 
@@ -142,13 +197,18 @@ unsigned Pu3dPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComPtrT<m
     }
     const PProgress scope(0, 100, 50, false);
     const refHandle<FEMeshAssemblyC> meshes = assembly->GetTriangleMesh(steps);
+    if (const QString refused = meshes.isNull() ? QString() : meshjob::unwritableCoordinateIn(*meshes);
+        !refused.isEmpty())
+      return failedWith(context, refused);
     U3DExporterC exporter(PString::ResolveEnvirons(PString("$TAVORIN/libs/x86/32/translators/u3dout.cfg")));
     const mzComStringC name = context.getName();
     const bool meta = name == text("U3DMETA");
-    const PString destination =
-        name == text("U3D") ? location
-        : meta              ? PPathName(PString::ResolveEnvirons(PString("$TEMP/temp.u3d"))).standard()
-                            : PString();
+    PString destination = name == text("U3D") ? location : PString();
+    if (meta) {
+      QString why;
+      destination = metaDestination(why);
+      if (destination.toQString().isEmpty()) return failedWith(context, why);
+    }
     progress(function, "begin exportToFile");
     const IFXRESULT exported = exporter.exportToFile(meshes, destination);
     progress(function, "end exportToFile");
@@ -162,7 +222,12 @@ unsigned Pu3dPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComPtrT<m
       context.setOutputData(metadata.getRoot(), 0);
     }
     progress(function, "end convert");
-    return exported == 0 ? 0 : 1;
+    if (exported == 0) return 0;
+    if (meta) metaFolder().reset();
+    return failedWith(context,
+                      QStringLiteral("the U3D file %1 could not be written: the export ended with %2")
+                          .arg(destination.toQString())
+                          .arg(exported));
   } catch (...) {
     context.setResponseText(text("unknown exception"));
     return 1;

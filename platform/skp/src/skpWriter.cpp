@@ -123,10 +123,8 @@ class materialsC : public objectT<ISketchUpMaterials> {
     return journaled("ISketchUpMaterials::addMaterial", quotedArgument(name), [&] {
       std::string base;
       if (!utf8Of(name, base)) return SKP_E_INVALID_ARGUMENT;
-      std::string unique = base;
-      for (int32_t n = 1; model_->findMaterial(unique); ++n) unique = base + "#" + std::to_string(n);
       auto made = std::make_unique<skptext::materialS>();
-      made->name = unique;
+      made->name = model_->freeMaterialName(base);
       skptext::materialS* raw = made.get();
       model_->materials.push_back(std::move(made));
       return yield(material, new materialC(model_, raw));

@@ -13,10 +13,20 @@
 namespace skptext {
 
 const materialS* modelS::findMaterial(const std::string& name) const {
-  for (const auto& m : materials) {
-    if (m->name == name) return m.get();
+  for (; indexed_ < materials.size(); ++indexed_) {
+    const materialS* material = materials[indexed_].get();
+    (void)byName_.emplace(material->name, material);
   }
-  return nullptr;
+  const auto found = byName_.find(name);
+  return found == byName_.end() ? nullptr : found->second;
+}
+
+std::string modelS::freeMaterialName(const std::string& base) const {
+  if (!findMaterial(base)) return base;
+  int32_t& number = nextNumber_.try_emplace(base, 1).first->second;
+  std::string name = base + "#" + std::to_string(number);
+  while (findMaterial(name)) name = base + "#" + std::to_string(++number);
+  return name;
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace skptext {
@@ -54,8 +55,18 @@ struct modelS {
   std::vector<std::unique_ptr<materialS>> materials;
   entitiesS entities;
 
-  // The material of that name, or null.
+  // The material of that name (the first one), or null.
   const materialS* findMaterial(const std::string& name) const;
+  // base when no material has that name, otherwise base followed by "#" and the lowest number
+  // from 1 on that gives a name no material has.
+  std::string freeMaterialName(const std::string& base) const;
+
+ private:
+  // Materials are only ever appended, and never renamed: the index takes in those appended since
+  // the last look-up, and the lowest free number of a base only grows.
+  mutable std::unordered_map<std::string, const materialS*> byName_;
+  mutable size_t indexed_ = 0;
+  mutable std::unordered_map<std::string, int32_t> nextNumber_;
 };
 
 // The file's text. Deterministic: the same model gives the same bytes.

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "component.h"
@@ -67,13 +68,22 @@ class paletteC final : public componentT<IFXPalette> {
   // (a new one of the palette's kind and scene graph, whose reference it takes; null for none).
   bool find(const IFXString& name) const;
   void append(const IFXString& name, IFXUnknown* object);
+  // The entry that holds the object; false when none does.
+  bool idOf(const objectC* object, U32& id) const;
 
  protected:
   bool answers(IFXREFIID id) const override { return id == IID_IFXPalette; }
 
  private:
+  // The entry's name and object entered into the indexes (a name keeps its first entry).
+  void index(size_t id);
+
   IFXSceneGraph::EIFXPalette kind_;
   std::vector<paletteEntryS> entries_;
+  // The entry of each name, and the entry that holds each object: a large scene would otherwise
+  // scan the palette on every Add and SetResourcePtr.
+  std::unordered_map<std::wstring, size_t> byName_;
+  std::unordered_map<const objectC*, size_t> byObject_;
 };
 
 // The palette kinds in the order of the dump, with their names.

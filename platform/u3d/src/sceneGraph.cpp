@@ -29,6 +29,13 @@ paletteC::paletteC(IFXSceneGraph::EIFXPalette kind, uint64_t sceneSerial, IFXUnk
     : kind_(kind) {
   scene = sceneSerial;
   entries_.push_back({IFXString(), defaultObject, false});
+  index(0);
+}
+
+void paletteC::index(size_t id) {
+  const paletteEntryS& entry = entries_[id];
+  (void)byName_.emplace(entry.name.Text(), id);
+  if (const objectC* core = coreObject(entry.object)) byObject_[core] = id;
 }
 
 paletteC::~paletteC() {
@@ -39,31 +46,35 @@ IFXRESULT paletteC::Add(const IFXString& name, U32* id) {
   return call("Add", std::string(paletteName(kind_)) + ", " + quoted(name),
               [&](std::string& out) -> IFXRESULT {
                 if (!id) return IFX_E_INVALID_POINTER;
-                for (size_t n = 0; n < entries_.size(); ++n) {
-                  if (entries_[n].name == name) {
-                    *id = static_cast<U32>(n);
-                    out = "id " + std::to_string(n);
-                    return IFX_W_ALREADY_EXISTS;
-                  }
+                if (const auto known = byName_.find(name.Text()); known != byName_.end()) {
+                  *id = static_cast<U32>(known->second);
+                  out = "id " + std::to_string(known->second);
+                  return IFX_W_ALREADY_EXISTS;
                 }
                 // A name must be one that a file can hold: UTF-8 of at most 65535 bytes.
                 std::string utf8;
                 if (IFXFAILURE(name.ToUTF8(utf8)) || utf8.size() > 0xFFFF) return IFX_E_INVALID_RANGE;
                 if (entries_.size() >= 0xFFFFFFFFu) return IFX_E_OUT_OF_MEMORY;
                 entries_.push_back({name, nullptr, false});
+                index(entries_.size() - 1);
                 *id = static_cast<U32>(entries_.size() - 1);
                 out = "id " + std::to_string(*id);
                 return IFX_OK;
               });
 }
 
-bool paletteC::find(const IFXString& name) const {
-  return std::any_of(entries_.begin(), entries_.end(),
-                     [&](const paletteEntryS& entry) { return entry.name == name; });
+bool paletteC::find(const IFXString& name) const { return byName_.count(name.Text()) != 0; }
+
+bool paletteC::idOf(const objectC* object, U32& id) const {
+  const auto holder = object ? byObject_.find(object) : byObject_.end();
+  if (holder == byObject_.end()) return false;
+  id = static_cast<U32>(holder->second);
+  return true;
 }
 
 void paletteC::append(const IFXString& name, IFXUnknown* object) {
   entries_.push_back({name, object, false});
+  index(entries_.size() - 1);
 }
 
 IFXRESULT paletteC::SetResourcePtr(U32 id, IFXUnknown* object) {
@@ -75,15 +86,15 @@ IFXRESULT paletteC::SetResourcePtr(U32 id, IFXUnknown* object) {
                 if (!core || core->paletteKind() != static_cast<int>(kind_)) return IFX_E_UNSUPPORTED;
                 if (core->scene == 0) return IFX_E_NOT_INITIALIZED;
                 if (core->scene != scene) return IFX_E_SCENE_MISMATCH;
-                for (size_t n = 0; n < entries_.size(); ++n) {
-                  if (n != id && entries_[n].object && coreObject(entries_[n].object) == core) {
-                    return IFX_E_ALREADY_ATTACHED;
-                  }
-                }
+                if (const auto holder = byObject_.find(core);
+                    holder != byObject_.end() && holder->second != id)
+                  return IFX_E_ALREADY_ATTACHED;
                 IFXUnknown* held = core->unknown();
                 held->AddRef();
+                if (const objectC* before = coreObject(entries_[id].object)) byObject_.erase(before);
                 IFXRELEASE(entries_[id].object);
                 entries_[id].object = held;
+                byObject_[core] = id;
                 return IFX_OK;
               });
 }

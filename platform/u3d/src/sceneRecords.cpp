@@ -186,13 +186,8 @@ class describerC {
 
   // The name of the parent's entry in the node palette; false when it is in none.
   bool parentName(IFXNode* parent, std::string& name) const {
-    const auto& entries = nodes_.entries();
-    for (size_t n = 0; n < entries.size(); ++n) {
-      if (entries[n].object && coreObject(entries[n].object) == coreObject(parent)) {
-        return entryName(nodes_, static_cast<U32>(n), name);
-      }
-    }
-    return false;
+    U32 id = 0;
+    return nodes_.idOf(coreObject(parent), id) && entryName(nodes_, id, name);
   }
 
   IFXRESULT describeNode(IFXUnknown* object, u3dstream::nodeRecordS& node) const {

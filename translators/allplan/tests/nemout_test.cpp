@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,7 @@ struct runS {
 // folder's "temp".
 runS convert(const std::filesystem::path& folder, const std::string& job, const std::string& input,
              const std::filesystem::path& location, const std::string& script,
-             const std::vector<std::string>& extra = {}) {
+             const std::vector<std::string>& extra = {}, const std::string& temp = "temp") {
   childRunS run;
   run.program = std::string(QUIL_INST_DIR) + "/bin/x86/64/zentrova";
   const std::filesystem::path journal = folder / "journal.psx";
@@ -53,7 +54,7 @@ runS convert(const std::filesystem::path& folder, const std::string& job, const 
                    "--input",       input,    "--set",          "OUTPUTLOCATION=" + location.string(),
                    "--host-script", script,   "--host-journal", journal.string()};
   run.arguments.insert(run.arguments.end(), extra.begin(), extra.end());
-  run.settings = {{"TAVORIN", std::string(QUIL_INST_DIR)}, {"TEMP", (folder / "temp").string()}};
+  run.settings = {{"TAVORIN", std::string(QUIL_INST_DIR)}, {"TEMP", (folder / temp).string()}};
   run.timeoutSeconds = 60;
   return {runChildProcess(run), journal};
 }
@@ -83,6 +84,7 @@ struct xmlContentS {
   std::vector<double> points;       // the polyhedra's points, x y z after each other
   std::vector<std::string> colors;  // the color of every 2D line and arc style
   std::vector<std::string> alphas;  // the alpha of every polyhedron's style
+  std::vector<double> lines;        // the 2D lines' start and end points, x y after each other
 };
 
 xmlContentS readXml(const std::filesystem::path& path) {
@@ -108,6 +110,10 @@ xmlContentS readXml(const std::filesystem::path& path) {
         content.colors.push_back(attributes.value(QLatin1String("color")).toString().toStdString());
       }
       within.clear();
+    } else if (within == QLatin1String("BASIS_LINE2D") &&
+               (name == QLatin1String("START_POINT") || name == QLatin1String("END_POINT"))) {
+      content.lines.push_back(reader.attributes().value(QLatin1String("x")).toDouble());
+      content.lines.push_back(reader.attributes().value(QLatin1String("y")).toDouble());
     } else if (name == QLatin1String("POINTS")) {
       for (const QString& number : reader.readElementText().split(QLatin1Char(' '), Qt::SkipEmptyParts))
         content.points.push_back(number.toDouble());
@@ -177,10 +183,52 @@ TEST(nemout, WritesTheMeshWithTheHostsClassificationViewsAndAlignment) {
   EXPECT_EQ(hostCalls(run.journal), expected);
 }
 
+TEST(nemout, KeepsANonAsciiTemporaryFolderInUtf8ThroughTheHost) {
+  const std::filesystem::path folder = freshFolder("utf8");
+  const std::string temp = "t\xC3\xA9mp \xC3\xBC";  // "témp ü"
+  std::filesystem::create_directories(folder / temp);
+  const std::filesystem::path target = folder / "out.xml";
+  const runS run = convert(folder, meshJob, bracket, target, hostScript, {}, temp);
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+  // The classification came through: both views and the mesh slide.
+  EXPECT_EQ(readXml(target).geo2d, (std::vector<bool>{true, true, false}));
+  EXPECT_TRUE(std::filesystem::exists(folder / temp / "tmp.ps2"));
+  // The journal holds the paths as the plug-in gave them.
+  metaTreePtrT root = nullptr;
+  ASSERT_EQ(store().readFile(run.journal.c_str(), &root), 0u);
+  const std::string written = canon(root);
+  metaops::releaseChain(root);
+  EXPECT_NE(written.find((folder / temp / "tmp.ps3").string()), std::string::npos) << written;
+}
+
+TEST(nemout, FailsWithTheReasonWhenTheHostCannotExportTheClassification) {
+  const std::filesystem::path folder = freshFolder("noexport");
+  const std::filesystem::path target = folder / "out.xml";
+  const runS run = convert(folder, meshJob, bracket, target, (data / "nemout-export-fails.psx").string());
+  EXPECT_EQ(run.result.exitCode, 1) << run.result.err;
+  EXPECT_NE(run.result.err.find("response text: the host cannot export the classification"),
+            std::string::npos)
+      << run.result.err;
+  EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"journal.psx", "temp"}));
+}
+
 TEST(nemout, WritesTheDrawingWithoutAskingTheHost) {
   const std::filesystem::path folder = freshFolder("drawing");
   const goldenRunS written = convertToGolden(folder, drawingJob, flange, "nemout-flange.xml");
   EXPECT_EQ(hostCalls(written.run.journal), std::vector<std::string>{});
+}
+
+TEST(nemout, PlacesEachFigureByItsInsertPointAndRotation) {
+  const std::filesystem::path folder = freshFolder("placed");
+  const std::filesystem::path target = folder / "placed.xml";
+  const runS run = convert(folder, drawingJob, (data / "placed-figures.psx").string(), target,
+                           (data / "nemout-no-application.psx").string());
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+  EXPECT_TRUE(xmllintAccepts(target));
+  const std::vector<double> lines = readXml(target).lines;
+  const std::vector<double> expected = {0, 0, 100, 0, 150, 10, 150, 60};
+  ASSERT_EQ(lines.size(), expected.size());
+  for (size_t k = 0; k < expected.size(); ++k) EXPECT_NEAR(lines[k], expected[k], 1e-9) << k;
 }
 
 TEST(nemout, ChoosesRoadsOptionsAndAlignmentsAsTheJobAndTheHostSay) {
@@ -193,8 +241,16 @@ TEST(nemout, ChoosesRoadsOptionsAndAlignmentsAsTheJobAndTheHostSay) {
   std::vector<double> turnedAboutX;  // (x, y, z) turned by 90 degrees about X: (x, -z, y)
   for (size_t k = 0; k + 2 < plain.size(); k += 3)
     turnedAboutX.insert(turnedAboutX.end(), {plain[k], -plain[k + 2], plain[k + 1]});
+  // Turned by 30 degrees about Y, the row vector (x, y, z) times the alignment matrix:
+  // (x cos + z sin, y, z cos - x sin).
+  std::vector<double> turnedAboutY;
+  const double cy = std::cos(30.0 * std::numbers::pi / 180.0);
+  const double sy = std::sin(30.0 * std::numbers::pi / 180.0);
+  for (size_t k = 0; k + 2 < plain.size(); k += 3)
+    turnedAboutY.insert(turnedAboutY.end(),
+                        {plain[k] * cy + plain[k + 2] * sy, plain[k + 1], plain[k + 2] * cy - plain[k] * sy});
 
-  enum class pointsE { none, plain, turnedAboutX };
+  enum class pointsE { none, plain, turnedAboutX, turnedAboutY };
   const struct {
     const char* name;
     std::string job;
@@ -242,6 +298,15 @@ TEST(nemout, ChoosesRoadsOptionsAndAlignmentsAsTheJobAndTheHostSay) {
        0,
        {true},
        pointsE::turnedAboutX,
+       {}},
+      {"ROTY 30",
+       meshJob,
+       bracket,
+       (data / "nemout-rotation-y.psx").string(),
+       {},
+       0,
+       {true},
+       pointsE::turnedAboutY,
        {}},
       {"a location in a missing folder", meshJob, bracket, noHost, {}, 1, {}, pointsE::none, {}},
       {"a style key in other case",
@@ -292,9 +357,13 @@ TEST(nemout, ChoosesRoadsOptionsAndAlignmentsAsTheJobAndTheHostSay) {
     EXPECT_TRUE(content.wellFormed);
     EXPECT_EQ(content.geo2d, c.geo2d);
     if (c.points != pointsE::none) {
-      const std::vector<double>& expected = c.points == pointsE::plain ? plain : turnedAboutX;
+      const std::vector<double>& expected = c.points == pointsE::plain          ? plain
+                                            : c.points == pointsE::turnedAboutX ? turnedAboutX
+                                                                                : turnedAboutY;
       ASSERT_EQ(content.points.size(), expected.size());
-      for (size_t k = 0; k < expected.size(); ++k) EXPECT_NEAR(content.points[k], expected[k], 1e-9) << k;
+      // The file holds ten significant digits.
+      for (size_t k = 0; k < expected.size(); ++k)
+        EXPECT_NEAR(content.points[k], expected[k], 1e-9 * std::max(1.0, std::fabs(expected[k]))) << k;
     }
     if (!c.alphas.empty()) {
       EXPECT_EQ(content.alphas, c.alphas);

@@ -216,18 +216,21 @@ INSTANTIATE_TEST_SUITE_P(
                   {205, 201, inkE::white},
                   {211, 201, inkE::white},
                   {203, 201, inkE::white}}},
+        // The figure's line (0, 0)-(20, 0) placed upright at x = 10: the fit measures it from
+        // (10, 0) to (10, 20), factor 2 in 42 pixels of height. Turned, its width is not quite 0
+        // (cos 90 degrees is 6e-17), so 21 of the 22 pixels are left over across.
         fitCaseS{"turned",
                  "turned",
                  22,
                  42,
-                 1.0,
-                 {{{10, 10}, {11, 11}}},
-                 {{10, 10, inkE::dark},
-                  {11, 10, inkE::dark},
-                  {10, 2, inkE::dark},
+                 2.0,
+                 {{{10, 10}, {10.5, 21}}, {{10, 20}, {10.5, 1}}},
+                 {{10, 21, inkE::dark},
+                  {11, 21, inkE::dark},
+                  {10, 3, inkE::dark},
+                  {10, 39, inkE::dark},
                   {5, 21, inkE::white},
-                  {15, 21, inkE::white},
-                  {14, 10, inkE::white}}}),
+                  {16, 21, inkE::white}}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The stroke table on the box (0, 0)-(100, 100) in 102 x 102 (factor 1): each line lies on the

@@ -17,6 +17,7 @@
 
 #include "QuilCore/loader/mzComPtr.h"
 #include "QuilMetaApi/dlliface/mDllIfaceOptions.h"
+#include "quilcore/PProgress.h"
 #include "raster2d/PRaster2DPlugin.h"
 #include "raster2d/mRaster2DOptionsAttr.h"
 #include "rasteroutTestSupport.h"
@@ -210,6 +211,8 @@ TEST_P(rasteroutQuality, GivesTheCanvasTheQualityAndSizeOfTheJob) {
   EXPECT_EQ(back.magick(), c.magick);
   EXPECT_EQ(back.columns(), c.columns);
   EXPECT_EQ(back.rows(), c.rows);
+  // 8 bits per channel in every format, PNG and TIFF included.
+  EXPECT_EQ(back.depth(), 8u);
   if (c.jpegQuality) {
     EXPECT_EQ(identified(location, "%Q"), c.jpegQuality);
   }
@@ -236,6 +239,9 @@ TEST(rasteroutConvert, AFailedConversionLeavesTheLocationAsItWas) {
       {"a missing folder", "PNG2D", "missing/flange.png", false, {}},
       {"an extension the library cannot write", "PNG2D", "flange.unknownformat", true, {}},
       {"a picture beyond the library's size limit", "PNG2D", "flange.png", true, {{"OutputWidth", 100000}}},
+      {"a width of 0", "PNG2D", "flange.png", true, {{"OutputWidth", 0}}},
+      {"a width of 0, no file before", "PNG2D", "flange.png", false, {{"OutputWidth", 0.9}}},
+      {"a negative height", "JPG2D", "flange.jpg", false, {{"OutputHeight", -3}}},
   };
   (void)plugin();
   for (const caseS& c : cases) {
@@ -271,4 +277,22 @@ TEST(rasteroutConvert, AContextThatIsNoProperJobAnswersOneWithoutThrowing) {
     EXPECT_EQ(answer, 1u);
   }
   EXPECT_EQ(plugin().convertMetaTree(nullptr, mzComPtrT<mzITranslatorProgress>()), 1u);
+}
+
+TEST(rasteroutConvert, AdvancesOneProgressStepPerFigure) {
+  (void)plugin();
+  const fs::path folder = freshFolder("progress");
+  const fs::path location = folder / "placed.png";
+  const metaObjectC job = jobWith(rasterData / "placed.psx");
+  setText(mDllIfaceExecuteIOC(job.getThis(), false), "OUTPUTLOCATION", location.string());
+  PProgress::setJournal(true);
+  const unsigned answer = convertRasterContext(job.getThis());
+  const QStringList journal = PProgress::takeJournal();
+  PProgress::setJournal(false);
+  EXPECT_EQ(answer, 0u);
+  EXPECT_EQ(journal.join(QLatin1Char('\n')).toStdString(),
+            "open level=1 from=0 to=100 step=50 cancel=0\n"
+            "step level=1 position=50 total=50\n"
+            "step level=1 position=100 total=100\n"
+            "close level=1");
 }

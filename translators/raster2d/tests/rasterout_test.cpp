@@ -64,6 +64,35 @@ std::vector<std::string> pdfImage(const fs::path& file) {
   return words;
 }
 
+// Solid black lines 1.5 pixels wide on a white picture of the size, drawn one by one with
+// Magick++ (not by the renderer), written as PNG.
+void drawLines(const fs::path& file, size_t width, size_t height,
+               const std::vector<std::array<double, 4>>& lines) {
+  Magick::Image drawn(Magick::Geometry(width, height), Magick::Color("white"));
+  drawn.strokeAntiAlias(true);
+  drawn.fillColor(Magick::Color("none"));
+  drawn.strokeColor(Magick::Color("black"));
+  drawn.strokeWidth(1.5);
+  const double solid[] = {0.0};
+  drawn.strokeDashArray(solid);
+  for (const auto& [x1, y1, x2, y2] : lines) drawn.draw(Magick::DrawableLine(x1, y1, x2, y2));
+  drawn.depth(8);
+  drawn.write(file.string());
+}
+
+// The fixture converted to PNG by the module at the size.
+childResultS convertSized(const fs::path& folder, const fs::path& drawing, const fs::path& written,
+                          double width, double height) {
+  const metaObjectC job = readTree(rasterJob);
+  const mDllIfaceExecuteIOC context(job.getThis(), false);
+  setOptions(context, {{"OutputWidth", width}, {"OutputHeight", height}});
+  const fs::path jobFile = folder / "job.psx";
+  int32_t saved = 0;
+  EXPECT_EQ(store().writeFile(job.getThis(), jobFile.c_str(), 1, 1, &saved), 0u);
+  return runZentrova({"--module", "rasterout", "--convert", jobFile.string(), "--input", drawing.string(),
+                      "--set", "OUTPUTLOCATION=" + written.string()});
+}
+
 }  // namespace
 
 TEST(rasterout, WritesTheFlangeInEachFormatAtTheAskedSizeAndResolution) {
@@ -74,10 +103,11 @@ TEST(rasterout, WritesTheFlangeInEachFormatAtTheAskedSizeAndResolution) {
   };
   // The sample job asks for 400 x 300 pixels at 150 pixels per inch. PNG and BMP store pixels per
   // metre (149.99 per inch); GIF and TGA carry no resolution (0).
+  // Every file keeps 8 bits per channel.
   const std::vector<caseS> cases = {
-      {"PNG2D", "png", "PNG 400x300 149.99"}, {"JPG2D", "jpg", "JPEG 400x300 150"},
-      {"BMP2D", "bmp", "BMP 400x300 149.99"}, {"TIFF2D", "tiff", "TIFF 400x300 150"},
-      {"GIF2D", "gif", "GIF 400x300 0"},      {"TGA2D", "tga", "TGA 400x300 0"},
+      {"PNG2D", "png", "PNG 400x300 149.99 8"}, {"JPG2D", "jpg", "JPEG 400x300 150 8"},
+      {"BMP2D", "bmp", "BMP 400x300 149.99 8"}, {"TIFF2D", "tiff", "TIFF 400x300 150 8"},
+      {"GIF2D", "gif", "GIF 400x300 0 8"},      {"TGA2D", "tga", "TGA 400x300 0 8"},
   };
   for (const caseS& c : cases) {
     SCOPED_TRACE(c.name);
@@ -85,7 +115,7 @@ TEST(rasterout, WritesTheFlangeInEachFormatAtTheAskedSizeAndResolution) {
     const fs::path location = folder / (std::string("flange.") + c.extension);
     const childResultS run = convert(flangeDrawing, c.name, location);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(identified(location, "%m %wx%h %[fx:round(resolution.x*100)/100]"), c.identified);
+    EXPECT_EQ(identified(location, "%m %wx%h %[fx:round(resolution.x*100)/100] %z"), c.identified);
   }
   // The PDF holds one picture of the asked size and resolution (with its alpha mask).
   const fs::path pdf = freshFolder("PDF2D") / "flange.pdf";
@@ -106,28 +136,11 @@ TEST(rasterout, ThePngHoldsExactlyThePictureDrawnFromTheLines) {
   // The box (0, 0)-(100, 50) in 402 x 402 pixels: factor 4, the box from pixel (1, 101) to (401,
   // 301), solid black lines 1.5 pixels wide.
   const fs::path written = folder / "box.png";
-  const metaObjectC job = readTree(rasterJob);
-  const mDllIfaceExecuteIOC context(job.getThis(), false);
-  setOptions(context, {{"OutputWidth", 402}, {"OutputHeight", 402}});
-  const fs::path jobFile = folder / "job.psx";
-  int32_t saved = 0;
-  ASSERT_EQ(store().writeFile(job.getThis(), jobFile.c_str(), 1, 1, &saved), 0u);
-  childResultS run =
-      runZentrova({"--module", "rasterout", "--convert", jobFile.string(), "--input",
-                   (rasterData / "box.psx").string(), "--set", "OUTPUTLOCATION=" + written.string()});
+  childResultS run = convertSized(folder, rasterData / "box.psx", written, 402, 402);
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  Magick::Image drawn(Magick::Geometry(402, 402), Magick::Color("white"));
-  drawn.strokeAntiAlias(true);
-  drawn.fillColor(Magick::Color("none"));
-  drawn.strokeColor(Magick::Color("black"));
-  drawn.strokeWidth(1.5);
-  const double solid[] = {0.0};
-  drawn.strokeDashArray(solid);
-  for (const auto& [x1, y1, x2, y2] : std::vector<std::array<double, 4>>{
-           {1, 301, 401, 301}, {401, 301, 401, 101}, {401, 101, 1, 101}, {1, 101, 1, 301}})
-    drawn.draw(Magick::DrawableLine(x1, y1, x2, y2));
   const fs::path expected = folder / "box-drawn.png";
-  drawn.write(expected.string());
+  drawLines(expected, 402, 402,
+            {{1, 301, 401, 301}, {401, 301, 401, 101}, {401, 101, 1, 101}, {1, 101, 1, 301}});
   EXPECT_EQ(differingPixels(written, expected), "0");
 
   // The flange at the sample's size: the renderer's picture of the same drawing, unchanged by the
@@ -143,6 +156,32 @@ TEST(rasterout, ThePngHoldsExactlyThePictureDrawnFromTheLines) {
   const fs::path rendered = folder / "flange-rendered.png";
   canvas.image().write(rendered.string());
   EXPECT_EQ(differingPixels(flange, rendered), "0");
+}
+
+TEST(rasterout, FitsThePlacedAndTurnedFiguresIntoThePicture) {
+  Magick::InitializeMagick(nullptr);
+  const fs::path folder = freshFolder("placed");
+  // Placed, the drawing reaches from (0, 0) to (150, 50): in 302 x 302 pixels the factor is 2, the
+  // box lies from pixel (1, 101) to (201, 201) and the turned line stands at x = 301.
+  const fs::path written = folder / "placed.png";
+  const childResultS run = convertSized(folder, rasterData / "placed.psx", written, 302, 302);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const fs::path expected = folder / "placed-drawn.png";
+  drawLines(
+      expected, 302, 302,
+      {{1, 201, 201, 201}, {201, 201, 201, 101}, {201, 101, 1, 101}, {1, 101, 1, 201}, {301, 201, 301, 101}});
+  EXPECT_EQ(differingPixels(written, expected), "0");
+}
+
+TEST(rasterout, TheFlangeShowsBothViews) {
+  // Placed, the flange reaches from the front view at x = 0 to the side view, turned at x = 150,
+  // at x = 175: fitted into 400 x 300 pixels, the ink of both views spans the picture's width.
+  // (Fitted to the figures' items alone it was a square of 233 pixels, the side view outside.)
+  const fs::path flange = freshFolder("flangeviews") / "flange.png";
+  const childResultS run = runZentrova({"--convert", rasterJob.string(), "--input", flangeDrawing.string(),
+                                        "--set", "OUTPUTLOCATION=" + flange.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(identified(flange, "%@"), "395x215+0+44");
 }
 
 TEST(rasterout, ChoosesTheFormatWithoutRegardToCaseAndRefusesOthers) {

@@ -69,6 +69,11 @@ const std::array<vertexT, 3> inPlace = {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}};
 const std::array<vertexT, 3> moved = {{{0, 5, 0}, {1, 5, 0}, {0, 6, 0}}};
 const std::array<vertexT, 3> aboutX = {{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}};
 const std::array<vertexT, 3> aboutZThenX = {{{0, 0, 0}, {h, 0, h}, {-h, 0, h}}};
+// Turned about y by 30 degrees: x goes towards -z.
+const double c30 = std::sqrt(3.0) / 2.0;
+const std::array<vertexT, 3> aboutY = {{{0, 0, 0}, {c30, 0, -0.5}, {0, 1, 0}}};
+// Turned about y by 30 degrees, then about x by 90: y goes to z, z to -y.
+const std::array<vertexT, 3> aboutYThenX = {{{0, 0, 0}, {c30, 0.5, 0}, {0, 0, 1}}};
 
 }  // namespace
 
@@ -119,6 +124,8 @@ TEST(skpout, OptionsOfTheIniEntriesAreSeenInTheSavedFileAndTheWorkingFolderStays
        {{"AddLibPath", library}, {"GLOBALROT", "90,0,45,"}},
        0,
        aboutZThenX},
+      {"GLOBALROT y", "MESH_PART", {{"AddLibPath", library}, {"GLOBALROT", "0,30,"}}, 0, aboutY},
+      {"GLOBALROT x and y", "MESH_PART", {{"AddLibPath", library}, {"GLOBALROT", "90,30,"}}, 0, aboutYThenX},
       {"GLOBALROT z not read", "MESH_PART", {{"AddLibPath", library}, {"GLOBALROT", "90,0,45"}}, 0, aboutX},
       {"GLOBALROT x alone", "MESH_PART", {{"AddLibPath", library}, {"GLOBALROT", "90,"}}, 0, aboutX},
       {"GLOBALROT empty", "MESH_PART", {{"AddLibPath", library}, {"GLOBALROT", ""}}, 0, inPlace},

@@ -46,8 +46,24 @@ fs::path freshFolder(const std::string& name) {
   return freshTestFolder(QUIL_TEST_BIN_DIR, "u3doutPlugin", name);
 }
 
-// The destination of every "U3DMETA" export: the test's TEMP (set by the test's environment).
-std::string metaFile() { return std::string(std::getenv("TEMP")) + "/temp.u3d"; }
+// The test's TEMP (set by the test's environment), below which every "U3DMETA" export makes its
+// folder.
+std::string temp() { return std::getenv("TEMP"); }
+
+// The metadata exports' folders below TEMP.
+std::vector<std::string> metaFolders() {
+  std::vector<std::string> folders;
+  for (const std::string& name : namesIn(temp()))
+    if (name.rfind("u3dmeta", 0) == 0) folders.push_back(name);
+  return folders;
+}
+
+// The file the metadata in OUTPUTDATA names; empty without one.
+std::string metaFileOf(const metaObjectC& tree) {
+  const metaTreePtrT output = metaops::firstChild(childNamed(tree.getThis(), "OUTPUTDATA"));
+  const metaTreePtrT name = output ? childNamed(output, "FILENAME") : nullptr;
+  return name ? textsOf(name).at(0) : std::string();
+}
 
 bool coreLoaded() {
   void* core = dlopen(coreLibrary.c_str(), RTLD_NOW | RTLD_NOLOAD);
@@ -72,7 +88,7 @@ class u3doutHostTest : public translatorPluginHostTest {
  protected:
   void SetUp() override {
     translatorPluginHostTest::SetUp();
-    fs::create_directories(fs::path(metaFile()).parent_path());
+    fs::create_directories(temp());
     loadPlugin("u3dout.so", "Pu3dPlugin");
     (void)geomcoreTakePostActionJournal();
   }
@@ -116,10 +132,10 @@ class u3doutHostTest : public translatorPluginHostTest {
   void* core_ = nullptr;
 };
 
-// The expected metadata of the bracket's export, its FILENAME the resolved temporary path.
-metaObjectC expectedMeta() {
+// The expected metadata of the bracket's export, its FILENAME the file written.
+metaObjectC expectedMeta(const std::string& file) {
   metaObjectC expected = readTree(data + "/bracketMeta.psx");
-  metaObjStrC(expected.findAttr(mzComStringC("FILENAME")), false).set(mzComStringC(metaFile().c_str()));
+  metaObjStrC(expected.findAttr(mzComStringC("FILENAME")), false).set(mzComStringC(file.c_str()));
   return expected;
 }
 
@@ -216,8 +232,8 @@ TEST_F(u3doutHostTest, ConversionsThroughTheStandInsGiveTheirFilesOutputsAndAnsw
        fileE::none,
        {},
        outputE::none,
-       ""},
-      {"a failed SDK call: no metadata",
+       "the U3D file  could not be written: the export ended with "},
+      {"a failed SDK call: no metadata, and no folder left",
        "u3dout-meta.psx",
        {},
        {},
@@ -228,7 +244,7 @@ TEST_F(u3doutHostTest, ConversionsThroughTheStandInsGiveTheirFilesOutputsAndAnsw
        fileE::none,
        {},
        outputE::none,
-       ""},
+       "the U3D file " + temp() + "/u3dmeta"},
       {"no assembly",
        "u3dout.psx",
        {},
@@ -258,7 +274,7 @@ TEST_F(u3doutHostTest, ConversionsThroughTheStandInsGiveTheirFilesOutputsAndAnsw
     SCOPED_TRACE(c.name);
     const fs::path folder = freshFolder("table");
     const fs::path location = folder / "bracket.u3d";
-    fs::remove(metaFile());
+    const std::vector<std::string> foldersBefore = metaFolders();
     const metaObjectC tree = job(c.sample, c.changes, c.withAssembly);
     for (const auto& [key, text] : c.texts)
       setText(tree, key, std::string(text) == "@" ? location.string() : std::string(text));
@@ -267,17 +283,34 @@ TEST_F(u3doutHostTest, ConversionsThroughTheStandInsGiveTheirFilesOutputsAndAnsw
     if (c.failingOperation) control()->clearFailures();
     EXPECT_EQ(geomcoreTakePostActionJournal(), c.journal);
     EXPECT_EQ(fs::exists(location), c.file == fileE::location);
-    EXPECT_EQ(fs::exists(metaFile()), c.file == fileE::meta);
+    // A metadata export's file in its own folder below TEMP, which replaces the folder of the one
+    // before: the only one left there, none after a failure. Other exports leave them alone.
+    const std::string meta = metaFileOf(tree);
+    if (std::string(c.sample) == "u3dout-meta.psx") {
+      EXPECT_EQ(metaFolders().size(), c.file == fileE::meta ? 1u : 0u);
+    } else {
+      EXPECT_EQ(metaFolders(), foldersBefore);
+    }
+    if (c.file == fileE::meta) {
+      ASSERT_FALSE(meta.empty());
+      EXPECT_EQ(fs::path(meta).filename(), "temp.u3d");
+      EXPECT_EQ(fs::path(meta).parent_path(), fs::path(temp()) / metaFolders().at(0));
+    }
     if (c.file != fileE::none) {
-      EXPECT_EQ(facesPerPart(c.file == fileE::meta ? fs::path(metaFile()) : location), c.faces);
+      EXPECT_EQ(facesPerPart(c.file == fileE::meta ? fs::path(meta) : location), c.faces);
     }
     const metaTreePtrT output = metaops::firstChild(childNamed(tree.getThis(), "OUTPUTDATA"));
     if (c.output == outputE::meta) {
-      EXPECT_TRUE(sameTree(output, expectedMeta().getThis()));
+      EXPECT_TRUE(sameTree(output, expectedMeta(meta).getThis()));
     } else {
       EXPECT_EQ(output, nullptr) << canon(output);
     }
-    EXPECT_EQ(responseText(tree), c.response);
+    // The response, or its beginning.
+    if (c.response.empty()) {
+      EXPECT_EQ(responseText(tree), "");
+    } else {
+      EXPECT_EQ(responseText(tree).substr(0, c.response.size()), c.response) << responseText(tree);
+    }
   }
 }
 
@@ -398,7 +431,9 @@ TEST_F(u3doutHostTest, ConversionsOfTwoThreadsRunOneAtATimeWithTheFourProgressTe
   for (const char* name : {"QUILCORE_LOG_FILE", "QUILCORE_LOG_CHANNELS"}) unsetenv(name);
   u3dtranslatortest::logControl()->reset();
   EXPECT_EQ(answers, std::vector<unsigned>(2 * perThread, 0));
-  EXPECT_EQ(readExport(metaFile()).models.size(), 2u);
+  // Each export replaced the folder of the one before.
+  ASSERT_EQ(metaFolders().size(), 1u);
+  EXPECT_EQ(readExport((fs::path(temp()) / metaFolders().at(0) / "temp.u3d").string()).models.size(), 2u);
   // The plug-in's own texts: each conversion's four before the next one's.
   std::vector<std::string> texts;
   const std::vector<std::string> own = {"convtert to U3D", "begin exportToFile", "end exportToFile",

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -78,18 +80,50 @@ TEST(u3dout, TheExportWritesAModelNodeChainPerPartNamingTheResourceThatHoldsItsT
   }
 }
 
-TEST(u3dout, TheMetadataExportNamesTheTemporaryFileAndTheAssemblysCorners) {
+TEST(u3dout, TheMetadataExportNamesItsFileInAPrivateFolderThatGoesWithTheHost) {
   const fs::path folder = freshFolder("meta");
   const fs::path result = folder / "result.psx";
+  // A link where the file once went: it and the file it names stay as they are.
+  const fs::path other = folder / "other.txt";
+  std::ofstream(other) << "other bytes";
+  fs::create_symlink(other, folder / "temp.u3d");
   const childResultS run = runZentrova(
       {"--convert", jobs + "u3dout-meta.psx", "--assembly", bracket, "--result", result.string()}, folder);
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  const std::string written = (folder / "temp.u3d").string();
-  EXPECT_EQ(readExport(written).models.size(), 2u);
+  EXPECT_EQ(contentsOf(other), "other bytes");
   const metaObjectC context = readTree(result);
+  const metaTreePtrT output = metaops::firstChild(childNamed(context.getThis(), "OUTPUTDATA"));
+  const std::string written = textsOf(childNamed(output, "FILENAME")).at(0);
+  // "temp.u3d" in a folder of its own below TEMP, removed when the host unloaded the plug-in.
+  EXPECT_TRUE(std::regex_match(written, std::regex(folder.string() + "/u3dmeta[0-9a-v]{12}/temp\\.u3d")))
+      << written;
+  EXPECT_FALSE(fs::exists(fs::path(written).parent_path()));
   metaObjectC expected = readTree(data + "/bracketMeta.psx");
   metaObjStrC(expected.findAttr(mzComStringC("FILENAME")), false).set(mzComStringC(written.c_str()));
-  EXPECT_TRUE(sameTree(metaops::firstChild(childNamed(context.getThis(), "OUTPUTDATA")), expected.getThis()));
+  EXPECT_TRUE(sameTree(output, expected.getThis()));
+}
+
+TEST(u3dout, AMetadataExportWithoutTempSaysSoAndAFailedExportGivesItsReason) {
+  const fs::path folder = freshFolder("notemp");
+  childRunS run;
+  run.program = std::string(QUIL_INST_DIR) + "/bin/x86/64/zentrova";
+  run.arguments = {"--convert", jobs + "u3dout-meta.psx", "--assembly", bracket};
+  run.settings = {{"TAVORIN", std::string(QUIL_INST_DIR)}, {"TEMP", std::nullopt}};
+  run.timeoutSeconds = 60;
+  const childResultS withoutTemp = runChildProcess(run);
+  EXPECT_EQ(withoutTemp.exitCode, 1) << withoutTemp.err;
+  EXPECT_NE(withoutTemp.err.find("response text: TEMP is not set: there is no folder for the U3D file"),
+            std::string::npos)
+      << withoutTemp.err;
+  // A file of the output format "u3d" has no destination: the export fails and says with what.
+  const childResultS failed = runZentrova({"--convert", jobs + "u3dout.psx", "--assembly", bracket,
+                                           "--plugin", "Pu3dPlugin", "--set", "NAME=u3d"},
+                                          folder);
+  EXPECT_EQ(failed.exitCode, 1) << failed.err;
+  EXPECT_NE(failed.err.find("response text: the U3D file  could not be written: the export ended with "),
+            std::string::npos)
+      << failed.err;
+  EXPECT_EQ(namesIn(folder), std::vector<std::string>{});
 }
 
 TEST(u3dout, TheImportOfTheExportedFileGivesTheBracketsTrianglesAndAMissingFileAnEmptyAssembly) {
