@@ -138,10 +138,16 @@ bool pdfHoldsText(const QString& pdf, const QString& text, QString& missing) {
     missing = QStringLiteral("%1 cannot be read as a PDF file").arg(pdf);
     return false;
   }
+  // Every word of every page, also one that reaches over the page's edge (a line that a page
+  // break cuts through is printed in part on both pages), which the page's text leaves out.
   QString printed;
   for (int n = 0; n < document->numPages(); ++n) {
     const std::unique_ptr<Poppler::Page> page(document->page(n));
-    if (page) printed += page->text(QRectF()) + QLatin1Char('\n');
+    const QList<Poppler::TextBox*> boxes = page ? page->textList() : QList<Poppler::TextBox*>();
+    for (Poppler::TextBox* box : boxes) {
+      printed += box->text() + QLatin1Char(' ');
+      delete box;
+    }
   }
   QHash<QString, int> held = wordsOf(printed);
   const QHash<QString, int> wanted = wordsOf(text);

@@ -232,6 +232,50 @@ TEST_F(exportersTest, HtmlCopiesTheReportIntoTheChosenFolder) {
   EXPECT_EQ(start, target);
 }
 
+// As the ZIP file: a link to a file or folder outside the report is not followed, a link to a
+// file of the report is copied as that file, a link to a folder never entered; the copy writes
+// through no link below the chosen folder either.
+TEST_F(exportersTest, HtmlFollowsNoLinkOutOfTheReport) {
+  writeFile(out("outside/secret.txt"), "secret");
+  writeFile(out("outside.txt"), "outside");
+  const struct {
+    const char* link;
+    QString target;
+  } links[] = {
+      {"html/outside", out("outside")},
+      {"html/outside.txt", out("outside.txt")},
+      {"html/inside.html", report_ + "/index.html"},
+      {"html/images-again", report_ + "/html/images"},
+  };
+  for (const auto& l : links) ASSERT_TRUE(QFile::link(l.target, report_ + '/' + l.link)) << l.link;
+  HtmlExporterC exporter;
+  ModalDriver driver;
+  const QString target = out("html-export");
+  ASSERT_TRUE(QDir().mkpath(target));
+  driver.answer(choose(target));
+  EXPECT_EQ(exporter.exportReport(report_), ReportExporterI::exported);
+  QStringList expected;
+  for (const auto& [name, bytes] : reportFiles)
+    if (!name.startsWith('.')) expected << name;
+  expected << "html/inside.html";
+  expected.sort();
+  EXPECT_EQ(visibleFiles(target), expected);
+  for (const QString& file : expected) {
+    const QFileInfo copied(target + '/' + file);
+    EXPECT_TRUE(copied.isFile() && !copied.isSymLink()) << file.toStdString();
+  }
+  EXPECT_EQ(bytesOf(target + "/html/inside.html"), reportFiles.at("index.html"));
+  EXPECT_EQ(visibleFiles(out("outside")), QStringList({"secret.txt"}));
+
+  // A link in the chosen folder where the report has a folder is not written through.
+  const QString linked = out("linked-export");
+  ASSERT_TRUE(QDir().mkpath(linked));
+  ASSERT_TRUE(QFile::link(out("outside"), linked + "/html"));
+  driver.answer(choose(linked));
+  EXPECT_EQ(exporter.exportReport(report_), ReportExporterI::failed);
+  EXPECT_EQ(visibleFiles(out("outside")), QStringList({"secret.txt"}));
+}
+
 TEST_F(exportersTest, HtmlFailsOnASameNamedFileKeepingWhatWasCopiedBefore) {
   HtmlExporterC exporter;
   ModalDriver driver;

@@ -486,7 +486,7 @@ TEST_F(reportEndToEnd, RunsThatStoreNothingSayWhyOnStandardError) {
       {"an export of another kind",
        {"--report", "Duplicates", "--catalog", catalog, "--answers", answers, "--export", "doc", "--to", "x"},
        2,
-       "zentrova: option --export takes html, zip or pdf, not 'doc'"},
+       "zentrova: option --export takes html, zip, pdf or mail, not 'doc'"},
       {"answers that are not valid",
        {"--report", "Duplicates", "--catalog", catalog, "--answers", dataPath("invalid.psx")},
        2,
