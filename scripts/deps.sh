@@ -11,6 +11,9 @@ QUIL_PACKAGES+=(libqt5webkit5-dev)
 # poppler-utils: pdfimages and pdfinfo read the raster export's PDF files back in tests (the image
 # library's policy lets the plug-in write PDF, not read it).
 QUIL_PACKAGES+=(poppler-utils)
+# libpoppler-qt5-dev: the PDF export reads every file it prints back to check that it holds the
+# page's lines.
+QUIL_PACKAGES+=(libpoppler-qt5-dev)
 # QtUiTools: the GUI stand-in loads dialog forms from resources at run time.
 QUIL_PACKAGES+=(qttools5-dev)
 # fonts-dejavu-core: the font the offscreen report pages are set in, so that pdftotext reads the

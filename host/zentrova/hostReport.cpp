@@ -117,10 +117,12 @@ int parseReportArgument(const std::vector<std::string>& args, size_t& i, hostRep
     options.lineGiven = true;
     return 1;
   }
-  if (arg == "--export" && value != "html" && value != "zip" && value != "pdf") {
-    error = "option --export takes html, zip or pdf, not '" + value + "'";
+  if (arg == "--export" && value != "html" && value != "zip" && value != "pdf" && value != "mail") {
+    error = "option --export takes html, zip, pdf or mail, not '" + value + "'";
     return -1;
   }
+  // A mail's target is an address, kept as it was given.
+  if (arg == "--to") options.exportAddress = value;
   std::string& target = arg == "--report"    ? options.reportClass
                         : arg == "--catalog" ? options.catalog
                         : arg == "--node"    ? options.node
@@ -171,8 +173,10 @@ const char* hostReportUsageText() {
          "  --node TREEPATH  the selected catalog node (default: none)\n"
          "  --line ID        the selected line id of its part table (default: -1, none)\n"
          "  --answers FILE   the answers to the report's dialogs (README.md)\n"
-         "  --export KIND    export the new report through the viewer's exporter: html, zip or pdf\n"
-         "  --to PATH        the export's target (a folder for html, a file for zip and pdf)\n";
+         "  --export KIND    export the new report through the viewer's exporter: html, zip, pdf\n"
+         "                   or mail (the ZIP file as a mail into the mail drop)\n"
+         "  --to PATH        the export's target (a folder for html, a file for zip and pdf, the\n"
+         "                   recipient's address for mail)\n";
 }
 
 bool readReportAnswers(IMetaTreeApi& store, metaTreePtrT first, reportAnswersS& answers, std::string& error) {

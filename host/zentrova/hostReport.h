@@ -22,9 +22,11 @@ struct hostReportOptionsS {
   int lineId = -1;
   bool lineGiven = false;
   std::string answers;
-  // --export html|zip|pdf and --to PATH (made absolute).
+  // --export html|zip|pdf|mail and --to PATH (made absolute); the address of --to as it was
+  // given, the recipient of a mail.
   std::string exportKind;
   std::string exportTarget;
+  std::string exportAddress;
 };
 
 // Reads the option at args[i] when it is one of these (moving i past its value): 1 when it was,

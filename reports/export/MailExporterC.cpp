@@ -7,6 +7,7 @@
 #include "export/dlgSendMailC.h"
 #include "export/exportSettings.h"
 #include "manager/ReportDataC.h"
+#include "manager/reportkitTexts.h"
 #include "quilcore/PMapi.h"
 #include "quilcore/PMessage.h"
 #include "quilcore/PPathName.h"
@@ -47,7 +48,8 @@ int MailExporterC::exportReport(const PString& reportFolder) {
   // archive, the dialog last.
   dlgSendMailC dialog;
   dialog.setAttachment(defaultAttachment(reportFolder));
-  dialog.setSubject(PString(reportClass + QStringLiteral(": ") + name));
+  // A line break in the report's name would break the mail's header: it becomes a blank.
+  dialog.setSubject(PString(mailHeaderLine(reportClass + QStringLiteral(": ") + name)));
   dialog.setRecipients(storedMailAddresses());
   if (dialog.exec() != QDialog::Accepted) return cancelled;
   storeMailAddresses(dialog.getRecipients());
@@ -63,7 +65,8 @@ int MailExporterC::exportReport(const PString& reportFolder) {
 
   PMapi mail;
   if (!logOnToMailSystem(mail)) return failed;
-  switch (mail.SendMail(dialog.getRecipient(), dialog.getSubject(), dialog.getText(), zipPath)) {
+  const PString subject(mailHeaderLine(dialog.getSubject().toQString()));
+  switch (mail.SendMail(dialog.getRecipient(), subject, dialog.getText(), zipPath)) {
     case 0:
       mail.Logoff();
       return exported;

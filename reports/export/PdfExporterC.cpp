@@ -1,6 +1,8 @@
 #include "export/PdfExporterC.h"
 
-#include <QEventLoop>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPageSize>
@@ -10,6 +12,14 @@
 #include <QWebPage>
 #include <QWebSettings>
 #include <QWebView>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "export/PdfExporterNetworkAccessManager.h"
 #include "export/exportSettings.h"
@@ -25,30 +35,81 @@ const char* const lastFolderKey = "LastPdfExportDirectory";
 // The working indicator's display mode.
 constexpr int workingMode = 3;
 
-// Loads the page into the view and waits until the load has ended, well or not; user input waits.
-void loadPage(QWebView& view, const QString& page) {
-  QEventLoop loop;
-  bool finished = false;
-  QObject::connect(&view, &QWebView::loadFinished, &loop, [&finished, &loop](bool) {
-    finished = true;
-    loop.quit();
-  });
-  view.load(QUrl::fromLocalFile(page));
-  if (!finished) loop.exec(QEventLoop::ExcludeUserInputEvents);
+// The print job's reason to fail, for the log; the viewer tells the user that the export failed.
+void warn(const QString& text) { qWarning("PDF export: %s", qUtf8Printable(text)); }
+
+// Whether the path may receive a PDF file: nothing is there, or a regular file that is replaced.
+// A folder, a FIFO, a device or a socket is refused without being opened.
+bool writableTarget(const QString& path) {
+  const QFileInfo info(path);
+  return !info.exists() || info.isFile();
 }
 
-// Prints the loaded page laid out over the whole height of its frames. False when the printer
-// could not write its file.
-bool printPage(QWebView& view, QPrinter& printer) {
-  QWebPage& page = *view.page();
-  page.setViewportSize(printViewportSize(page));
+// A new empty file beside the target, to be printed into and renamed over the target once whole
+// (so that a failed print leaves the old file as it was); empty when none can be made.
+QString fileBeside(const QString& target) {
+  const QFileInfo info(target);
+  for (int n = 0; n < 100; ++n) {
+    const QString path = info.dir().filePath(
+        QStringLiteral(".%1.%2-%3.part").arg(info.fileName()).arg(QCoreApplication::applicationPid()).arg(n));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return path;
+    }
+    if (errno != EEXIST) break;
+  }
+  return QString();
+}
+
+// Whether the printed file is on the disk as a whole: flushed to it, and ending with the end
+// mark that the PDF writer writes last (a full disk cuts it off).
+bool wholePdf(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool whole = ::fsync(fd) == 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  char tail[32] = {};
+  const off_t size = whole ? info.st_size : 0;
+  const off_t from = std::max<off_t>(0, size - off_t(sizeof tail));
+  const ssize_t got = whole ? ::pread(fd, tail, size_t(size - from), from) : -1;
+  ::close(fd);
+  return whole && got > 0 && QByteArray(tail, int(got)).trimmed().endsWith("%%EOF");
+}
+
+// Prints the loaded page, laid out over the whole height of its frames, into file, and reads the
+// file back: false with the reason when the printer failed, the file is not whole, or it lacks
+// a line the page shows.
+bool printPage(QWebPage& page, QPrinter& printer, const QString& file, QString& why) {
+  layOutForPrint(page);
+  const QString shown = printedText(page);
+  printer.setOutputFileName(file);
   page.mainFrame()->print(&printer);
-  return printer.printerState() != QPrinter::Error;
+  if (printer.printerState() == QPrinter::Error || !wholePdf(file)) {
+    why = QStringLiteral("%1 could not be written").arg(file);
+    return false;
+  }
+  QString missing;
+  if (!pdfHoldsText(file, shown, missing)) {
+    why = QStringLiteral("the printed file lacks the line '%1'").arg(missing);
+    return false;
+  }
+  return true;
 }
 
 // Prints the pages one by one into the chosen file and the numbered files beside it, in pdf
-// style. False when a file could not be written.
+// style, each written beside its target and renamed over it when whole. False, with the reason
+// said, when a page did not load in time, a file could not be written or lacks a line.
 bool printInto(const QStringList& pages, const QString& chosen) {
+  QStringList targets;
+  for (int i = 0; i < pages.size(); ++i)
+    targets << (i == 0 ? chosen : PdfExporterC::numberedFile(chosen, i - 1));
+  for (const QString& target : targets) {
+    if (!writableTarget(target)) {
+      warn(QStringLiteral("%1 is no regular file").arg(target));
+      return false;
+    }
+  }
   QWebView view;
   // The manager ends with the view, so that exports do not pile managers up.
   QWebPage* page = view.page();
@@ -58,18 +119,36 @@ bool printInto(const QStringList& pages, const QString& chosen) {
   QWebSettings::setObjectCacheCapacities(0, 0, 1);
 
   QPrinter printer(QPrinter::ScreenResolution);
-  printer.setOutputFileName(chosen);
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setPageSize(QPageSize(QPageSize::A4));
   printer.setFullPage(true);
   printer.setPrintRange(QPrinter::AllPages);
-  bool written = true;
   for (int i = 0; i < pages.size(); ++i) {
-    loadPage(view, pages[i]);
-    written = printPage(view, printer) && written;
-    printer.setOutputFileName(PdfExporterC::numberedFile(chosen, i));
+    if (!loadPrintPage(*page, QUrl::fromLocalFile(pages[i]))) {
+      warn(
+          QStringLiteral("%1 did not finish loading within %2 s").arg(pages[i]).arg(printLoadBoundMs / 1000));
+      return false;
+    }
+    const QString part = fileBeside(targets[i]);
+    if (part.isEmpty()) {
+      warn(QStringLiteral("no file can be written beside %1").arg(targets[i]));
+      return false;
+    }
+    QString why;
+    bool printed = printPage(*page, printer, part, why);
+    if (printed &&
+        ::rename(QFile::encodeName(part).constData(), QFile::encodeName(targets[i]).constData()) != 0) {
+      why = QStringLiteral("%1 could not be replaced: %2")
+                .arg(targets[i], QString::fromLocal8Bit(std::strerror(errno)));
+      printed = false;
+    }
+    if (!printed) {
+      QFile::remove(part);
+      warn(QStringLiteral("%1: %2").arg(pages[i], why));
+      return false;
+    }
   }
-  return written;
+  return true;
 }
 
 }  // namespace
@@ -108,6 +187,10 @@ int PdfExporterC::exportReport(const PString& reportFolder) {
       reportkitText("PDF-Dateien (*.pdf)"), nullptr, QFileDialog::Options());
   if (outputFile_.isEmpty()) return cancelled;
   storeExportTarget(PString(lastFolderKey), PPathName(PString(outputFile_)).GetPath().native());
+  if (!writableTarget(outputFile_)) {
+    warn(QStringLiteral("%1 is no regular file").arg(outputFile_));
+    return failed;
+  }
 
   PWorking::open(PString(reportkitText("PDF wird generiert...")), workingMode);
   ReportPrintDataC printData;

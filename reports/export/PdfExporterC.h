@@ -4,7 +4,9 @@
 // (up to the first number missing) into Pumps2.pdf, Pumps3.pdf, ... beside it. The pages are
 // given the style sheet "pdf.css" where they ask for "print.css" (for this export alone: the
 // engine's memory cache is emptied afterwards). The print pages are rendered first when the
-// report has none. GUI thread.
+// report has none. Each page is printed once it and every frame in it have loaded, its frames as
+// high as their content; each file is written beside its target, read back to check that it
+// holds every line the page shows, and only then renamed over the target. GUI thread.
 #pragma once
 
 #include <QObject>
@@ -21,8 +23,10 @@ class PdfExporterC : public QObject, public ReportExporterI, public AssemblyDist
 
   PString getName() const override;
   PString getDescription() const override;
-  // 0 when every page was printed, 1 when the report has no Report.xml (before any dialog), no
-  // print index page can be had or a PDF file cannot be written, 2 when the user cancels the file
+  // 0 when every page was printed, 1 when the report has no Report.xml (before any dialog), the
+  // chosen target is there and no regular file (refused before anything is written), no print
+  // index page can be had, a page does not load in time, or a PDF file cannot be written whole or
+  // lacks a line of its page (the reason goes to the log), 2 when the user cancels the file
   // dialog. The chosen file's folder is remembered as "LastPdfExportDirectory" once chosen.
   int exportReport(const PString& reportFolder) override;
 

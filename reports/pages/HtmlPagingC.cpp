@@ -227,6 +227,8 @@ PString HtmlPagingC::writeHtmlReport(const PString& reportFolder,
     root->setRange(int(first), int(std::min<qint64>(first + perPage, printRendering)));
     page = PString();
     engine.AddDefaultKeyValue("CurrentPage", QString::number(p));
+    // The number the page's header shows the reader: page 1 of 1, not 0 of 1.
+    engine.AddDefaultKeyValue("PageNumber", QString::number(p + 1));
     QString file;
     bool append = false;
     if (!print) {

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "geomcore/PStaticHtmlBase.h"
+#include "manager/reportkitTexts.h"
 #include "pages/reportTemplateObjects.h"
 #include "purchasing/PriceRequestValueEvaluatorC.h"
 
@@ -47,9 +48,7 @@ PString PriceRequestMailC::getSubject() const {
       at = open + 1;
       continue;
     }
-    QString value = field.value();
-    value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    out += subject.mid(at, open - at) + value;
+    out += subject.mid(at, open - at) + mailHeaderLine(field.value());
     at = close + 1;
   }
   out += subject.mid(at);

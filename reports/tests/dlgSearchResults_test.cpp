@@ -15,9 +15,12 @@
 #include <QMetaMethod>
 #include <QPointer>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebElement>
+#include <QWebFrame>
 #include <QWebView>
 
 #include "manager/ReportDataC.h"
@@ -491,6 +494,95 @@ TEST_F(viewerDialogTest, PrintingRendersTheMissingPrintPagesAndShowsThePreview) 
     EXPECT_TRUE(printed) << c.name;
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << c.name;
   }
+}
+
+// The part names of the lines of a print page, as the engine shows them in each of its frames.
+QStringList printedNames(const QString& page) {
+  QWebPage web;
+  web.setViewportSize(QSize(800, 600));
+  EXPECT_TRUE(loaded(web.mainFrame(), [&] { web.mainFrame()->load(QUrl::fromLocalFile(page)); }));
+  QList<QWebFrame*> frames{web.mainFrame()};
+  for (int n = 0; n < frames.size(); ++n) frames += frames[n]->childFrames();
+  QStringList names;
+  for (QWebFrame* frame : frames) {
+    EXPECT_EQ(frame->evaluateJavaScript("document.readyState").toString(), "complete");
+    for (const QWebElement& name : frame->findAllElements(".line .source .name")) names << name.toPlainText();
+  }
+  return names;
+}
+
+// A report longer than one screen, written with the installed templates: its PDF export, started
+// at once after the viewer was given the report (its page still loading), and its print preview
+// hold every line of the print pages, in order.
+TEST_F(viewerDialogTest, ALongReportExportedAtOnceOrPreviewedPrintsEveryLine) {
+  ReportDataC data;
+  data.setProperty("name", "Lange Liste");
+  data.setProperty("ReportClass", "MakeOrBuy");
+  const rootP root(new IndexTreeDisplayItemChildrenRangeC(0, 0, true));
+  for (int i = 1; i <= 300; ++i)
+    root->addChild(itemP(
+        sourcesLine(QString("Quader %1").arg(i, 3, 10, QChar('0')), {namedItem("Treffer")}).operator->()));
+  index_ = ReportWriterC()
+               .writeReport("Lange Liste", root, PRefPtr<IndexTreeNodeC>(), "MakeOrBuy", true, false, nullptr,
+                            &data)
+               .toQString();
+  ASSERT_FALSE(index_.isEmpty());
+  folder_ = QFileInfo(index_).path();
+  // The print rendering: 250 lines with the header in the index page, the other 50 in content1.
+  const QStringList first = printedNames(folder_ + "/index_print.html");
+  const QStringList second = printedNames(folder_ + "/html/content1.html");
+  ASSERT_EQ(first.size(), 250);
+  ASSERT_EQ(second.size(), 50);
+  EXPECT_EQ(first.first(), "Quader 001");
+  EXPECT_EQ(second.last(), "Quader 300");
+
+  QTemporaryDir out;
+  ASSERT_TRUE(out.isValid());
+  const QString pdf = out.filePath("Lange.pdf");
+  auto viewer = std::make_unique<dlgSearchResultsC>(nullptr, nullptr);
+  viewer->buildExportMenu();
+  viewer->loadReport(index_, "MakeOrBuy");
+  QAction* export_ = nullptr;
+  for (QAction* action : viewer->findChild<QPushButton*>("btnExport")->menu()->actions())
+    if (action->text() == "PDF...") export_ = action;
+  ASSERT_NE(export_, nullptr);
+  quilcoreEngineControl()->clearJournal();
+  ModalDriver driver;
+  driver.answer([&pdf](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText(pdf);
+    static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+  });
+  export_->trigger();
+  EXPECT_EQ(driver.pending(), 0);
+  EXPECT_TRUE(shownMessagesAndWorking().contains("PMessage mode=0x40 answer=1 text=" +
+                                                 tr("Bericht erfolgreich exportiert!")))
+      << shownMessagesAndWorking().join('\n').toStdString();
+  EXPECT_EQ(firstMissingInOrder(pdfTextLines(pdf), first), QString());
+  EXPECT_EQ(firstMissingInOrder(pdfTextLines(out.filePath("Lange2.pdf")), second), QString());
+
+  // The preview prints the print view as it is laid out for it.
+  const QString preview = out.filePath("preview.pdf");
+  driver.answer([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QPrintPreviewDialog*>(modal);
+    QWebView* printView = nullptr;
+    for (QWebView* view : viewer->findChildren<QWebView*>())
+      if (view->url().fileName() == "index_print.html") printView = view;
+    if (dialog && printView) {
+      QPrinter printer(QPrinter::ScreenResolution);
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(preview);
+      printView->page()->currentFrame()->print(&printer);
+    }
+    EXPECT_TRUE(dialog && printView);
+    modal->close();
+  });
+  viewer->findChild<QPushButton*>("btnPrint")->click();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return driver.pending() == 0; }, 10000));
+  EXPECT_EQ(firstMissingInOrder(pdfTextLines(preview), first), QString());
 }
 
 TEST_F(viewerDialogTest, WithoutPrintPagesNothingFollowsTheBusyIndicator) {

@@ -266,6 +266,20 @@ TEST_F(duplicateReportTest, TheGroupsOfTheSearch) {
   }
 }
 
+// More parts tied at distance 0 than the search is asked for (maximum results and one): a
+// source that is not among its own results keeps no more than the maximum of them.
+TEST_F(duplicateReportTest, TheCapHoldsWhenTheSourceIsNotAmongItsResults) {
+  useCatalog(dataFolder + "ties.catalog");
+  DuplicateFinderC finder(nodeOf("cat/Teile/Gleich"), 2, 90, "Form", false, false);
+  EXPECT_TRUE(finder.search());
+  EXPECT_EQ(finder.searchedCount(), 5);
+  EXPECT_EQ(groupsOf(finder.root()),
+            QStringList({"G1:-1 > G2:-1 G3:-1 @0.0000", "G2:-1 > G1:-1 G3:-1 @0.0000",
+                         "G3:-1 > G1:-1 G2:-1 @0.0000", "G4:-1 > G1:-1 G2:-1 @0.0000",
+                         "G5:-1 > G1:-1 G2:-1 @0.0000"}));
+  for (const QString& line : searches()) EXPECT_TRUE(line.endsWith(" max=3")) << line.toStdString();
+}
+
 TEST_F(duplicateReportTest, SourceLinesNeedAnOpenGeometricIndex) {
   // The stored-report catalog has no geometric index: its parts are sources as a whole only.
   useCatalog(dataFolder + "duplicates.catalog");

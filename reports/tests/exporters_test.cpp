@@ -62,6 +62,39 @@ class exportersTest : public storedPumpsTest {
     for (const auto& [name, bytes] : reportFiles) writeFile(report_ + '/' + name, bytes);
   }
 
+  // Links in the report's html folder to a folder and a file outside it (out/outside,
+  // out/outside.txt), to a file of the report (inside.html) and to a folder of it (images-again).
+  void linkOutOfTheReport() {
+    writeFile(out("outside/secret.txt"), "secret");
+    writeFile(out("outside.txt"), "outside");
+    const struct {
+      const char* link;
+      QString target;
+    } links[] = {
+        {"html/outside", out("outside")},
+        {"html/outside.txt", out("outside.txt")},
+        {"html/inside.html", report_ + "/index.html"},
+        {"html/images-again", report_ + "/html/images"},
+    };
+    for (const auto& l : links) ASSERT_TRUE(QFile::link(l.target, report_ + '/' + l.link)) << l.link;
+  }
+  // The report's visible files with the link to its own file, relative, sorted.
+  static QStringList filesWithInsideLink(const QString& prefix) {
+    QStringList expected;
+    for (const auto& [name, bytes] : reportFiles)
+      if (!name.startsWith('.')) expected << prefix + name;
+    expected << prefix + "html/inside.html";
+    expected.sort();
+    return expected;
+  }
+
+  // The HTML export into the folder (made when missing), its dialog answered.
+  int exportInto(HtmlExporterC& exporter, ModalDriver& driver, const QString& folder) {
+    EXPECT_TRUE(QDir().mkpath(folder));
+    driver.answer(choose(folder));
+    return exporter.exportReport(report_);
+  }
+
   ModalDriver::answerF choose(const QString& path, QString* startFolder = nullptr, bool vanishing = false) {
     return fileDialogAnswer(path, startFolder, vanishing);
   }
@@ -180,18 +213,8 @@ TEST_F(exportersTest, ZipFailsForAMissingFolderOrReportAndCancelsWithoutTouching
 }
 
 TEST_F(exportersTest, ZipFollowsNoLinkOutOfTheReport) {
-  writeFile(out("outside/secret.txt"), "secret");
-  writeFile(out("outside.txt"), "outside");
-  const struct {
-    const char* link;
-    QString target;
-  } links[] = {
-      {"html/outside", out("outside")},
-      {"html/outside.txt", out("outside.txt")},
-      {"html/inside.html", report_ + "/index.html"},
-      {"html/images-again", report_ + "/html/images"},
-  };
-  for (const auto& l : links) ASSERT_TRUE(QFile::link(l.target, report_ + '/' + l.link)) << l.link;
+  linkOutOfTheReport();
+  if (HasFatalFailure()) return;
   const QString zip = out("links.zip");
   EXPECT_EQ(ZipExporterC().writeZip(report_, zip), ReportExporterI::exported);
   const QStringList entries = entriesOf(zip);
@@ -201,11 +224,7 @@ TEST_F(exportersTest, ZipFollowsNoLinkOutOfTheReport) {
   }
   ASSERT_TRUE(entries.contains("Pumps/html/inside.html")) << entries.join('\n').toStdString();
   EXPECT_EQ(entryBytes(zip, "Pumps/html/inside.html"), reportFiles.at("index.html"));
-  QStringList expected;
-  for (const auto& [name, bytes] : reportFiles)
-    if (!name.startsWith('.')) expected << "Pumps/" + name;
-  expected << "Pumps/html/inside.html";
-  expected.sort();
+  const QStringList expected = filesWithInsideLink("Pumps/");
   QStringList sorted = entries;
   sorted.sort();
   EXPECT_EQ(sorted, expected) << entries.join('\n').toStdString();
@@ -230,6 +249,33 @@ TEST_F(exportersTest, HtmlCopiesTheReportIntoTheChosenFolder) {
   driver.answer(choose(QString(), &start));
   EXPECT_EQ(exporter.exportReport(report_), ReportExporterI::cancelled);
   EXPECT_EQ(start, target);
+}
+
+// As the ZIP file: a link to a file or folder outside the report is not followed, a link to a
+// file of the report is copied as that file, a link to a folder never entered; the copy writes
+// through no link below the chosen folder either.
+TEST_F(exportersTest, HtmlFollowsNoLinkOutOfTheReport) {
+  linkOutOfTheReport();
+  if (HasFatalFailure()) return;
+  HtmlExporterC exporter;
+  ModalDriver driver;
+  const QString target = out("html-export");
+  EXPECT_EQ(exportInto(exporter, driver, target), ReportExporterI::exported);
+  const QStringList expected = filesWithInsideLink(QString());
+  EXPECT_EQ(visibleFiles(target), expected);
+  for (const QString& file : expected) {
+    const QFileInfo copied(target + '/' + file);
+    EXPECT_TRUE(copied.isFile() && !copied.isSymLink()) << file.toStdString();
+  }
+  EXPECT_EQ(bytesOf(target + "/html/inside.html"), reportFiles.at("index.html"));
+  EXPECT_EQ(visibleFiles(out("outside")), QStringList({"secret.txt"}));
+
+  // A link in the chosen folder where the report has a folder is not written through.
+  const QString linked = out("linked-export");
+  ASSERT_TRUE(QDir().mkpath(linked));
+  ASSERT_TRUE(QFile::link(out("outside"), linked + "/html"));
+  EXPECT_EQ(exportInto(exporter, driver, linked), ReportExporterI::failed);
+  EXPECT_EQ(visibleFiles(out("outside")), QStringList({"secret.txt"}));
 }
 
 TEST_F(exportersTest, HtmlFailsOnASameNamedFileKeepingWhatWasCopiedBefore) {

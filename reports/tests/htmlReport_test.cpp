@@ -2,6 +2,7 @@
 // lines into a temporary store, read back in the web engine; the report variables, the summary,
 // the template folder and report type that may be missing, a second rendering into the same
 // folder, and the page engine's pictures and progress.
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -54,7 +55,7 @@ TEST_F(htmlReportTest, ScreenPagesShowTheirWindowOfLines) {
       EXPECT_EQ(page.attributes("body", "data-page"), QStringList{QString::number(p)});
       // "SkipHeader" is empty on the first page only, "SkipFooter" on the last only.
       EXPECT_EQ(page.texts("#page_head"),
-                p == 0 ? QStringList{QString("Seite 0 von %1 (Datei 1)").arg(count)} : QStringList());
+                p == 0 ? QStringList{QString("Seite 1 von %1 (Datei 1)").arg(count)} : QStringList());
       EXPECT_EQ(page.attributes("#page_foot", "data-pages"),
                 p == count - 1 ? QStringList{QString::number(count)} : QStringList());
       EXPECT_EQ(byteOrderMarks(path), 1);
@@ -231,6 +232,37 @@ TEST_F(htmlReportTest, ASecondRenderingKeepsWhatTheFolderHolds) {
   EXPECT_EQ(asked_.summaryLines, QList<int>({23, 23}));
   EXPECT_EQ(asked_.summaries, 2);
   EXPECT_EQ(asked_.deleted, 2);
+}
+
+// The header of a one-page report reads page 1 of 1 (the page index stays 0), in both
+// renderings; a part with a preview shows its picture, one without shows none (no empty source).
+TEST_F(htmlReportTest, PagesCountFromOneAndAPartWithoutPreviewShowsNoPicture) {
+  const QString picture = reportFolder("source") + "/bolt.png";
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  ASSERT_TRUE(image.save(picture));
+  const rootP root(new IndexTreeDisplayItemChildrenRangeC(0, 0, true));
+  const PRefPtr<IndexTreeDisplayItemCustomSourcesC> shown = sourcesLine("Mit Bild");
+  shown->getSources()->getItem(0)->setValue(displayIndex(18, 1), QVariant(picture));
+  root->addChild(itemP(shown.operator->()));
+  root->addChild(itemP(sourcesLine("Ohne Bild").operator->()));
+  const struct {
+    int itemsPerFile;
+    const char* page;
+  } renderings[] = {{10, "html/0_sorted.html"}, {HtmlPagingC::printRendering, "html/content0.html"}};
+  int n = 0;
+  for (const auto& r : renderings) {
+    SCOPED_TRACE(r.page);
+    const QString folder = reportFolder(qPrintable(QString("MakeOrBuy/%1_Bilder").arg(++n)));
+    ASSERT_FALSE(render(folder, root, r.itemsPerFile).toQString().isEmpty());
+    loadedPageC page(at(folder, r.page));
+    EXPECT_EQ(page.texts("#page_head"), QStringList{"Seite 1 von 1 (Datei 1)"});
+    EXPECT_EQ(page.attributes("body", "data-page"), QStringList{"0"});
+    const QStringList sources = page.attributes(".source img.preview", "src");
+    ASSERT_EQ(sources.size(), 1) << sources.join(' ').toStdString();
+    EXPECT_TRUE(sources[0].startsWith("../pics/") && sources[0].size() > 8) << sources[0].toStdString();
+    EXPECT_TRUE(QFileInfo(at(folder, "html/" + sources[0])).isFile()) << sources[0].toStdString();
+  }
 }
 
 TEST_F(htmlReportTest, TheProgressCountsThePicturesOfTheRendering) {

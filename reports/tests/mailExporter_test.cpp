@@ -525,6 +525,48 @@ TEST_F(mailExportTest, AMissingReportFolderFailsBeforeAnyDialog) {
   EXPECT_EQ(leftInArea(), QStringList());
 }
 
+// A line break in the report's name (or typed into the subject) would break the mail's header,
+// and the mail system refuses it: the subject is sent with blanks in its place.
+TEST_F(mailExportTest, LineBreaksInTheNameBecomeBlanksInTheSubject) {
+  const struct {
+    const char* name;
+    QString reportName;
+    QString typed;  // the subject typed into the dialog; null: the proposed one kept
+    QString shown, sent;
+  } cases[] = {
+      {"a line feed",
+       "Pumpen\nund Ventile",
+       {},
+       "MakeOrBuy: Pumpen und Ventile",
+       "MakeOrBuy: Pumpen und Ventile"},
+      {"return and line feed",
+       "Pumpen\r\nVentile\r",
+       {},
+       "MakeOrBuy: Pumpen  Ventile ",
+       "MakeOrBuy: Pumpen  Ventile "},
+      {"typed", "Pumps", "Bericht\nzweite Zeile", "MakeOrBuy: Pumps", "Bericht zweite Zeile"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReportDataC data{PString(report_ + "/Report.xml")};
+    data.setProperty("name", QVariant(c.reportName));
+    data.setProperty("ReportClass", QVariant("MakeOrBuy"));
+    ASSERT_TRUE(data.writeReportXml());
+    for (const QString& old : mails()) ASSERT_TRUE(QFile::remove(old));
+    MailExporterC exporter;
+    ModalDriver driver;
+    driver.answer(send([&c](dlgSendMailC& dialog) {
+      EXPECT_EQ(dialog.getSubject().toQString(), c.shown);
+      if (!c.typed.isNull()) dialog.setSubject(PString(c.typed));
+      typeRecipient(dialog, "max@example.org");
+    }));
+    EXPECT_EQ(exporter.exportReport(report_), ReportExporterI::exported);
+    const QStringList drop = mails();
+    ASSERT_EQ(drop.size(), 1);
+    EXPECT_EQ(readMail(drop[0], attachmentFolder()).subject, c.sent);
+  }
+}
+
 TEST_F(mailExportTest, AMissingReportXmlGivesAnEmptySubjectAndTheMailIsSent) {
   ASSERT_TRUE(QFile::remove(report_ + "/Report.xml"));
   MailExporterC exporter;

@@ -15,12 +15,18 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QWebElement>
 #include <QWebFrame>
 #include <QWebPage>
+#include <csignal>
 #include <map>
 #include <memory>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "export/PdfExporterC.h"
 #include "export/PdfExporterNetworkAccessManager.h"
@@ -239,6 +245,155 @@ TEST_F(pdfExporterTest, FailuresAndCancelAnswerAsTheyShould) {
   EXPECT_EQ(driver.pending(), 0);
 }
 
+// The lines of a report's print page as the engine shows them: the text of each ".line" element
+// of every frame, in frame and document order.
+QStringList shownLines(const QString& page) {
+  QWebPage web;
+  EXPECT_TRUE(loaded(web, page)) << page.toStdString();
+  QList<QWebFrame*> frames{web.mainFrame()};
+  for (int n = 0; n < frames.size(); ++n) frames += frames[n]->childFrames();
+  QStringList lines;
+  for (QWebFrame* frame : frames)
+    for (const QWebElement& line : frame->findAllElements(".line")) lines << line.toPlainText().simplified();
+  return lines;
+}
+
+// The report's print pages as the installed templates lay them out (the shared report.css, whose
+// content frame is given only a share of the window): the index page with the header and
+// content frames, content0.html with first lines, content1.html with further ones, no other.
+void writeLongReport(const QString& report, int first, int further, const QString& wrapStyle = {}) {
+  ASSERT_TRUE(QFile::remove(report + "/html/content2.html"));
+  writeFile(report + "/report.css", bytesOf(QUIL_SOURCE_DIR "/reports/htmltemplates/common/report.css"));
+  writeFile(
+      report + "/index_print.html",
+      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><link rel=\"stylesheet\" href=\"report.css\">"
+      "</head>\n<body id=\"index\">\n<iframe id=\"frame_header\" name=\"header\" "
+      "src=\"html/header_print.html\"></iframe>\n<iframe id=\"frame_content\" name=\"content\" "
+      "src=\"html/content0.html\"></iframe>\n</body></html>\n");
+  int number = 0;
+  const auto page = [&](int lines) {
+    QByteArray html =
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><link rel=\"stylesheet\" "
+        "href=\"../report.css\"></head>\n<body id=\"content\">\n<div style=\"" +
+        wrapStyle.toUtf8() + "\">\n";
+    for (int n = 0; n < lines; ++n, ++number)
+      html += QString(
+                  "<div class=\"line\"><span class=\"name\">Teil %1</span> <span class=\"path\">"
+                  "Pumpen/Kreisel-%1</span></div>\n")
+                  .arg(number + 1, 3, 10, QChar('0'))
+                  .toUtf8();
+    return html + "</div>\n</body></html>\n";
+  };
+  writeFile(report + "/html/content0.html", page(first));
+  writeFile(report + "/html/content1.html", page(further));
+}
+
+// The files of the folder, hidden ones too (the files printed into beside the targets).
+QStringList allFiles(const QString& folder) {
+  return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+TEST_F(pdfExporterTest, ALongReportPrintsEveryLineOfItsPrintPage) {
+  writeLongReport(report_, 250, 60);
+  // Longer than one screen: the content frame of the index page does not show it whole.
+  {
+    QWebPage web;
+    ASSERT_TRUE(loaded(web, report_ + "/index_print.html"));
+    ASSERT_EQ(web.mainFrame()->childFrames().size(), 2);
+    QWebFrame* content = web.mainFrame()->childFrames()[1];
+    EXPECT_GT(content->contentsSize().height(), 4 * content->geometry().height());
+  }
+  PdfExporterC exporter;
+  ASSERT_EQ(exportAs(exporter, "long/Long.pdf"), ReportExporterI::exported);
+  EXPECT_EQ(allFiles(out("long")), QStringList({"Long.pdf", "Long2.pdf"}));
+  const struct {
+    const char* pdf;
+    const char* page;
+    int lines;
+  } files[] = {{"long/Long.pdf", "index_print.html", 250}, {"long/Long2.pdf", "html/content1.html", 60}};
+  for (const auto& f : files) {
+    const QStringList lines = shownLines(report_ + '/' + f.page);
+    ASSERT_EQ(lines.size(), f.lines) << f.page;
+    // Each line whole on a line of its own, in the page's order.
+    EXPECT_EQ(firstMissingInOrder(pdfTextLines(out(f.pdf)), lines), QString()) << f.pdf;
+  }
+}
+
+// A page whose own style cuts its lines off prints without them: the export fails instead of
+// answering success, and the PDF that was there stays as it was, with nothing left beside it.
+TEST_F(pdfExporterTest, APrintThatLacksLinesFailsAndKeepsTheOldFile) {
+  writeLongReport(report_, 120, 10, "height: 200px; overflow: hidden");
+  writeFile(out("cut/Cut.pdf"), "the old PDF");
+  PdfExporterC exporter;
+  EXPECT_EQ(exportAs(exporter, "cut/Cut.pdf"), ReportExporterI::failed);
+  EXPECT_EQ(bytesOf(out("cut/Cut.pdf")), "the old PDF");
+  EXPECT_EQ(allFiles(out("cut")), QStringList({"Cut.pdf"}));
+}
+
+// A target that exists and is no regular file is refused before anything is printed, without
+// being opened (a FIFO without reader would block), and stays what it was; the numbered targets
+// are looked at too, before the first file is written.
+TEST_F(pdfExporterTest, TargetsThatAreNoRegularFilesAreRefusedAtOnce) {
+  const struct {
+    const char* name;
+    const char* special;  // made a FIFO, or a folder when it ends with "/"
+    QStringList files;    // the folder's files afterwards
+  } cases[] = {
+      {"a FIFO", "Pumps.pdf", {"Pumps.pdf"}},
+      {"a FIFO as second file", "Pumps2.pdf", {"Pumps.pdf", "Pumps2.pdf"}},
+      {"a folder", "Pumps.pdf/", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString folder = out(c.name);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString special = folder + '/' + QString(c.special).remove('/');
+    if (QString(c.special).endsWith('/'))
+      ASSERT_TRUE(QDir().mkpath(special));
+    else
+      ASSERT_EQ(::mkfifo(QFile::encodeName(special).constData(), 0600), 0);
+    if (!special.endsWith("/Pumps.pdf")) writeFile(folder + "/Pumps.pdf", "the old PDF");
+    PdfExporterC exporter;
+    EXPECT_EQ(exportAs(exporter, QString(c.name) + "/Pumps.pdf"), ReportExporterI::failed);
+    const QFileInfo after(special);
+    EXPECT_TRUE(QString(c.special).endsWith('/') ? after.isDir() : !after.isFile() && after.exists());
+    if (!special.endsWith("/Pumps.pdf")) {
+      EXPECT_EQ(bytesOf(folder + "/Pumps.pdf"), "the old PDF");
+    }
+    EXPECT_EQ(allFiles(folder), c.files);
+  }
+}
+
+// Files may grow only to a few kilobytes (as on a full disk): the PDF cannot be written whole,
+// the export fails and the old PDF is kept byte for byte.
+TEST_F(pdfExporterTest, AFileThatCannotBeWrittenWholeKeepsTheOldOne) {
+  writeFile(out("full/Pumps.pdf"), "the old PDF");
+  struct limitC {
+    limitC() {
+      ::getrlimit(RLIMIT_FSIZE, &before);
+      rlimit small = before;
+      small.rlim_cur = 4096;
+      signal = std::signal(SIGXFSZ, SIG_IGN);
+      ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~limitC() {
+      ::setrlimit(RLIMIT_FSIZE, &before);
+      std::signal(SIGXFSZ, signal);
+    }
+    rlimit before{};
+    void (*signal)(int) = nullptr;
+  };
+  PdfExporterC exporter;
+  int result = -1;
+  {
+    const limitC limit;
+    result = exportAs(exporter, "full/Pumps.pdf");
+  }
+  EXPECT_EQ(result, ReportExporterI::failed);
+  EXPECT_EQ(bytesOf(out("full/Pumps.pdf")), "the old PDF");
+  EXPECT_EQ(allFiles(out("full")), QStringList({"Pumps.pdf"}));
+}
+
 TEST_F(pdfExporterTest, ExportsLeaveNoNetworkManagerBehind) {
   PdfExporterC exporter;
   for (int i = 0; i < 3; ++i) {
@@ -359,6 +514,31 @@ TEST(PdfExporterNetworkAccessManager, TakesOverCacheCookieJarAndProxyOfThePrevio
     delete previous;
     EXPECT_EQ(manager.proxyFactory()->queryProxy(query), QNetworkProxyFactory::proxyForQuery(query));
   }
+}
+
+// A frame whose document never arrives (a server that takes the request and never answers) ends
+// the wait at its bound with false; a page whose frames all load answers true once they have.
+TEST(loadPrintPage, WaitsForEveryFrameAndNoLongerThanItsBound) {
+  QTcpServer silent;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  writeFile(
+      folder.filePath("waiting.html"),
+      QString(
+          "<iframe src=\"data:text/html,one\"></iframe><iframe src=\"http://127.0.0.1:%1/never\"></iframe>")
+          .arg(silent.serverPort())
+          .toUtf8());
+  QWebPage page;
+  EXPECT_FALSE(loadPrintPage(page, QUrl::fromLocalFile(folder.filePath("waiting.html")), 500));
+  page.triggerAction(QWebPage::Stop);
+  QWebPage framed;
+  ASSERT_TRUE(loadPrintPage(framed, QUrl::fromLocalFile(data + "report/index_print.html")));
+  const QList<QWebFrame*> frames = framed.mainFrame()->childFrames();
+  ASSERT_EQ(frames.size(), 2);
+  for (QWebFrame* frame : frames)
+    EXPECT_EQ(frame->evaluateJavaScript("document.readyState").toString(), "complete");
+  EXPECT_TRUE(frames[1]->toPlainText().contains("Kreiselpumpe"));
 }
 
 TEST(printViewportSize, IsAsWideAsTheWidestFrameAndAsHighAsTheChildFramesTogether) {

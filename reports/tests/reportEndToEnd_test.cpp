@@ -378,6 +378,7 @@ TEST_F(reportEndToEnd, ExportsTheReportThroughTheViewersExporters) {
         {"zip", targets.filePath("report.zip")},
         {"pdf", targets.filePath("report.pdf")},
         {"html", htmlFolder},
+        {"mail", "empfaenger@example.com"},
     };
     for (const exportS& e : exports) {
       SCOPED_TRACE(std::string(c.reportClass) + " " + e.kind);
@@ -406,6 +407,18 @@ TEST_F(reportEndToEnd, ExportsTheReportThroughTheViewersExporters) {
           text += toolOutput("pdftotext", {targets.filePath(file), "-"}, &status);
         }
         for (const QString& part : c.exportedParts) EXPECT_TRUE(text.contains(part)) << part.toStdString();
+      } else if (QString(e.kind) == "mail") {
+        // The mail lies in the mail drop, to the address, with the report's ZIP file attached.
+        const QRegularExpressionMatch dropped =
+            QRegularExpression("^zentrova: mail (.*)$", QRegularExpression::MultilineOption).match(done.out);
+        ASSERT_TRUE(dropped.hasMatch()) << done.out.toStdString();
+        QFile mail(dropped.captured(1));
+        ASSERT_TRUE(mail.open(QIODevice::ReadOnly)) << dropped.captured(1).toStdString();
+        const QByteArray bytes = mail.readAll();
+        EXPECT_TRUE(bytes.contains("To: empfaenger@example.com\r\n")) << bytes.left(400).toStdString();
+        EXPECT_TRUE(bytes.contains("Content-Disposition: attachment; filename"))
+            << bytes.left(400).toStdString();
+        EXPECT_TRUE(QDir(user_.path() + "/MailDrop").exists(QFileInfo(dropped.captured(1)).fileName()));
       } else {
         // The report's folder is copied into the chosen one.
         for (const char* file : {"index.html", "Report.xml", "html/header.html", "html/0_sorted.html"})
@@ -486,7 +499,7 @@ TEST_F(reportEndToEnd, RunsThatStoreNothingSayWhyOnStandardError) {
       {"an export of another kind",
        {"--report", "Duplicates", "--catalog", catalog, "--answers", answers, "--export", "doc", "--to", "x"},
        2,
-       "zentrova: option --export takes html, zip or pdf, not 'doc'"},
+       "zentrova: option --export takes html, zip, pdf or mail, not 'doc'"},
       {"answers that are not valid",
        {"--report", "Duplicates", "--catalog", catalog, "--answers", dataPath("invalid.psx")},
        2,

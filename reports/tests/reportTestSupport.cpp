@@ -2,12 +2,34 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QProcess>
 #include <QPushButton>
 #include <cstdlib>
 
 #include "geomcore/IndexTreeC.h"
 #include "geomcore/geomcoreCatalog.h"
 #include "quilcore/quilcoreEngineControl.h"
+
+QStringList pdfTextLines(const QString& pdf) {
+  QProcess process;
+  process.start("pdftotext", {"-enc", "UTF-8", pdf, "-"});
+  EXPECT_TRUE(process.waitForFinished(60000)) << pdf.toStdString();
+  EXPECT_EQ(process.exitCode(), 0) << pdf.toStdString();
+  QStringList lines;
+  for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split('\n'))
+    lines << line.simplified();
+  return lines;
+}
+
+QString firstMissingInOrder(const QStringList& printed, const QStringList& texts) {
+  int at = 0;
+  for (const QString& text : texts) {
+    while (at < printed.size() && !printed[at].contains(text)) ++at;
+    if (at == printed.size()) return text.isEmpty() ? QStringLiteral("(an empty text)") : text;
+    ++at;
+  }
+  return QString();
+}
 
 extern "C" const quilcoreEngineControlS* quilcoreEngineControl();
 

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -25,6 +26,13 @@ std::string reportSampleCatalog();
 
 // The core library's journal (its messages among them), line by line in order.
 std::vector<std::string> coreJournal();
+
+// The lines of the PDF file's text as pdftotext reads it, their blanks made single (a test
+// failure when it cannot be read).
+QStringList pdfTextLines(const QString& pdf);
+// The first of the texts that the printed lines do not hold in order, each inside a line after
+// that of the text before; empty when they hold every one.
+QString firstMissingInOrder(const QStringList& printed, const QStringList& texts);
 
 // A test with the host started on a host script of the harness's data (or none: the script of
 // the smallest host), a temporary $TAVORIN_USER and the sample catalog as the catalog fixture.

@@ -181,19 +181,28 @@ void dlgSearchResultsC::OnPrintReport() {
   if (path.toQString().isEmpty()) return;
   auto* printView = new QWebView(this);
   printView->hide();
-  connect(printView, &QWebView::loadFinished, this, &dlgSearchResultsC::printLoadingFinished);
-  printView->load(QUrl::fromLocalFile(path.toQString()));
   QApplication::setOverrideCursor(Qt::WaitCursor);
+  // The view's loadFinished may come before the frames in the page are done: the preview waits
+  // for every one of them, so that it shows every line.
+  const bool loaded = loadPrintPage(*printView->page(), QUrl::fromLocalFile(path.toQString()));
+  QApplication::restoreOverrideCursor();
+  if (!loaded) {
+    qWarning("print preview: %s did not finish loading within %d s", qUtf8Printable(path.toQString()),
+             printLoadBoundMs / 1000);
+    printView->deleteLater();
+    return;
+  }
+  showPrintPreview(printView);
 }
 
-void dlgSearchResultsC::printLoadingFinished() {
-  QApplication::restoreOverrideCursor();
-  auto* printView = qobject_cast<QWebView*>(sender());
+void dlgSearchResultsC::printLoadingFinished() { showPrintPreview(qobject_cast<QWebView*>(sender())); }
+
+void dlgSearchResultsC::showPrintPreview(QWebView* printView) {
   if (!printView) return;
   QWebPage* page = printView->page();
   page->currentFrame()->setScrollBarPolicy(Qt::Horizontal, Qt::ScrollBarAlwaysOff);
   page->currentFrame()->setScrollBarPolicy(Qt::Vertical, Qt::ScrollBarAlwaysOff);
-  page->setViewportSize(printViewportSize(*page));
+  layOutForPrint(*page);
 
   QPrintPreviewDialog preview;
   preview.setWindowTitle(

@@ -45,8 +45,8 @@ class dlgSearchResultsC : public QDialog, public AssemblyDistributorAwareI {
   void OnOpenReportFolder();
   // Exports the report with the exporter of the sending menu action, then says how it went.
   void OnExportReport();
-  // Renders the print pages when missing and loads them into a hidden print view, whose
-  // loadFinished opens the print preview.
+  // Renders the print pages when missing, loads them into a hidden print view and, once the page
+  // and every frame in it have loaded (within a bound), opens the print preview.
   void OnPrintReport();
   // Makes the frames the page creates announce their URL changes to OnFrameUrlChanged.
   void OnUrlChanged();
@@ -66,7 +66,7 @@ class dlgSearchResultsC : public QDialog, public AssemblyDistributorAwareI {
   // box's case sensitivity; the field turns light red when nothing is found for a text.
   void searchText(int flags);
   void searchText();
-  // Sizes the print view to its whole content and runs the print preview over it.
+  // The print preview over the sending print view (showPrintPreview).
   void printLoadingFinished();
 
  protected:
@@ -76,6 +76,8 @@ class dlgSearchResultsC : public QDialog, public AssemblyDistributorAwareI {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Lays the print view out over its frames' whole content and runs the print preview over it.
+  void showPrintPreview(QWebView* printView);
   // Whether a frame showing the URL may drive the host: a local file inside the report's folder,
   // or a Qt resource.
   bool isReportUrl(const QUrl& url) const;

@@ -35,6 +35,8 @@
 #include "geomcore/FileTreeSelectFolderWidget.h"
 #include "geomcore/IndexTreeC.h"
 #include "manager/ReportManagerC.h"
+#include "quilcore/PPathName.h"
+#include "quilcore/PString.h"
 #include "quilcore/quilcoreReportControl.h"
 #include "zentrova/hostReport.h"
 
@@ -316,8 +318,10 @@ QWidget* openViewer() {
   return nullptr;
 }
 
-// The export menu's entry of the exporter's name ("HTML", "ZIP", "PDF"; the menu shows "ZIP...").
-QAction* exportAction(QWidget* viewer, const QString& exporter) {
+// The export menu's entry of the export kind ("HTML", "ZIP", "PDF" and "MAIL" for the mail
+// exporter "ZIP als Mail versenden"; the menu shows each name followed by "...").
+QAction* exportAction(QWidget* viewer, const QString& kind) {
+  const QString exporter = kind == "MAIL" ? QString("ZIP als Mail versenden") : kind;
   for (QPushButton* button : viewer->findChildren<QPushButton*>()) {
     if (!button->menu()) continue;
     for (QAction* action : button->menu()->actions())
@@ -326,26 +330,69 @@ QAction* exportAction(QWidget* viewer, const QString& exporter) {
   return nullptr;
 }
 
+// The mails in the core's mail drop ("$TAVORIN_USER/MailDrop").
+QSet<QString> droppedMails() {
+  const QDir drop(PPathName::MergeDirAndFile(PString("$TAVORIN_USER").resolved(), "MailDrop").toQString());
+  const QStringList names = drop.entryList({"*.eml"}, QDir::Files);
+  QSet<QString> mails;
+  for (const QString& name : names) mails.insert(drop.filePath(name));
+  return mails;
+}
+
 // What the export's target shows: the report's index page in the folder (HTML), the file (ZIP,
-// PDF). A target that was there before counts as written only when its time changed.
+// PDF), a new mail in the mail drop (mail). A target that was there before counts as written
+// only when its time changed.
 class exportTargetC {
  public:
   exportTargetC(const hostReportOptionsS& options, const QString& target)
-      : file_(options.exportKind == "html" ? QDir(target).filePath("index.html") : target),
+      : mail_(options.exportKind == "mail"),
+        file_(options.exportKind == "html" ? QDir(target).filePath("index.html") : target),
         existed_(QFileInfo(file_).isFile()),
-        before_(QFileInfo(file_).lastModified()) {}
+        before_(QFileInfo(file_).lastModified()),
+        mails_(mail_ ? droppedMails() : QSet<QString>()) {}
   bool written() const {
+    if (mail_) return !newMail().isEmpty();
     const QFileInfo now(file_);
     return now.isFile() && (!existed_ || now.lastModified() != before_);
   }
+  // The mail the export dropped; empty when none.
+  QString newMail() const {
+    QStringList mails = (droppedMails() - mails_).values();
+    mails.sort();
+    return mails.value(0);
+  }
 
  private:
+  bool mail_;
   QString file_;
   bool existed_;
   QDateTime before_;
+  QSet<QString> mails_;
 };
 
-int runReport(const hostReportOptionsS& options, const reportAnswersS& answers) {
+// The answers with the send-mail dialog's recipient for --export mail: the address of --to set
+// first in the dialog's answer, which the answers file may give (its own values then win), else
+// in one of its own that presses OK.
+reportAnswersS withMailRecipient(const hostReportOptionsS& options, reportAnswersS answers) {
+  if (options.exportKind != "mail") return answers;
+  reportSetS recipient;
+  recipient.widget = "cbRecipient";
+  recipient.value.kind = hostValueS::text;
+  recipient.value.textValue = options.exportAddress;
+  for (reportDialogS& dialog : answers.dialogs) {
+    if (dialog.name != "dlgSendMail") continue;
+    dialog.sets.insert(dialog.sets.begin(), recipient);
+    return answers;
+  }
+  reportDialogS dialog;
+  dialog.name = "dlgSendMail";
+  dialog.sets.push_back(recipient);
+  answers.dialogs.push_back(dialog);
+  return answers;
+}
+
+int runReport(const hostReportOptionsS& options, const reportAnswersS& given) {
+  const reportAnswersS answers = withMailRecipient(options, given);
   IndexTreeC* index = IndexTreeC::instance();
   if (!index->getMessage().empty()) {
     say(QString("the catalog %1 is refused: %2")
@@ -403,15 +450,19 @@ int runReport(const hostReportOptionsS& options, const reportAnswersS& answers) 
                  : QString("no report viewer is open on the report"));
       status = 1;
     } else {
+      // A mail goes to an address through the send-mail dialog, which the answers answer.
+      const bool mail = options.exportKind == "mail";
+      const QString to = mail ? fromUtf8(options.exportAddress) : target;
       const exportTargetC written(options, target);
-      driver.setFileAnswer(target);
+      if (!mail) driver.setFileAnswer(target);
       action->trigger();
-      if (!driver.fileAnswered() || !written.written()) {
-        say(QString("the report was not exported as %1 to %2").arg(kind, target));
+      if ((mail ? driver.failed() : !driver.fileAnswered()) || !written.written()) {
+        say(QString("the report was not exported as %1 to %2").arg(kind, to));
         status = 1;
       } else {
         std::printf("zentrova: exported %s to %s\n", kind.toLocal8Bit().constData(),
-                    target.toLocal8Bit().constData());
+                    to.toLocal8Bit().constData());
+        if (mail) std::printf("zentrova: mail %s\n", written.newMail().toLocal8Bit().constData());
       }
     }
   }

@@ -161,7 +161,9 @@ TEST(reportTemplates, AContentPageShowsItsPlaceAmongThePages) {
   for (const caseS& c : cases) {
     PStaticHtml engine(nullptr);
     engine.AddDefaultKeyValue("PageCount", "3");
+    // The second page: its index is 1, its header shows the number 2.
     engine.AddDefaultKeyValue("CurrentPage", "1");
+    engine.AddDefaultKeyValue("PageNumber", "2");
     engine.AddDefaultKeyValue("FileNumber", "1");
     engine.AddDefaultKeyValue("SkipHeader", c.skipHeader);
     engine.AddDefaultKeyValue("SkipFooter", c.skipFooter);
@@ -176,7 +178,7 @@ TEST(reportTemplates, AContentPageShowsItsPlaceAmongThePages) {
     EXPECT_EQ(web.mainFrame()->findAllElements("#page_head").count(), c.heads);
     EXPECT_EQ(web.mainFrame()->findAllElements("#page_foot").count(), c.foots);
     if (c.heads) {
-      EXPECT_EQ(web.mainFrame()->findFirstElement("#page_head").toPlainText(), "Seite 1 von 3 (Datei 1)");
+      EXPECT_EQ(web.mainFrame()->findFirstElement("#page_head").toPlainText(), "Seite 2 von 3 (Datei 1)");
     }
     EXPECT_EQ(web.mainFrame()->findFirstElement("body").attribute("data-page"), "1");
   }
