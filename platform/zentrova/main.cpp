@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
   if (!options.convert.language.empty()) setenv("TAVORIN_LANGUAGE", options.convert.language.c_str(), 1);
   // The catalog fixture a report run searches, read when the catalog index is first used.
   if (!options.report.reportClass.empty()) setenv("QUIL_CATALOG_FIXTURE", options.report.catalog.c_str(), 1);
+  hostSetWaitLimit(options.waitLimitSeconds);
   hostReportCrashes();
   zentrovaHostC host;
   if (!host.start(installation)) return 2;
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
     ok = reportStatus == 0 && ok;
   }
   // The call-backs due by now are made before the engine stops.
-  if (host.simulation()) host.simulation()->waitForCallbacks();
+  host.waitForCallbacks();
   if (!options.hostJournal.empty()) ok = host.writeJournal(options.hostJournal) && ok;
   ok = host.stop() && ok;
   ok = host.unloadModules() && ok;
