@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 
+#include "../fuzzTree.h"
 #include "QuilMetaApi/dlliface/mDllIfaceExecuteIO.h"
-#include "QuilMetaApi/metaStoreOps.h"
 #include "QuilMetaApi/pshell/pShellDoc.h"
 #include "QuilMetaApi/pshell/pShellHeader.h"
 
@@ -20,9 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void check(bool ok) {
-  if (!ok) std::abort();
-}
+using fuzztree::check;
 
 const std::string& resultFile() {
   static const std::string path = [] {
@@ -64,11 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const metaObjectC job = metaObjectC::create(mzComStringC("JOB"), true);
   const mDllIfaceExecuteIOC options(job.getThis(), false);
   options.setOutputData(header.getThis(), 1);
-  mzComStringC text;
-  check(job.saveToString(text, 1, 1) == 1);
-  const metaObjectC back = metaObjectC::createFromString(text, true, 1);
-  check(back.isValidObj());
-  mzComStringC again;
-  check(back.saveToString(again, 1, 1) == 1 && again.toUtf8() == text.toUtf8());
+  fuzztree::checkRoundTrip(job);
   return 0;
 }

@@ -7,19 +7,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <string_view>
 
+#include "../fuzzTree.h"
 #include "QuilMetaApi/dlliface/mDllIfaceExecuteIO.h"
 #include "QuilMetaApi/dlliface/mDllIfaceOptions.h"
 #include "QuilMetaApi/dlliface/mIni.h"
-#include "QuilMetaApi/metaStoreOps.h"
 #include "translator/launcherSupport.h"
 
 namespace {
 
-void check(bool ok) {
-  if (!ok) std::abort();
-}
+using fuzztree::check;
 
 // The launchers' split of the text (after skipping tokens) and what they then accept.
 void checkSplit(const mzComStringC& text, int32_t skipped) {
@@ -48,10 +45,7 @@ void checkSplit(const mzComStringC& text, int32_t skipped) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  check(metaops::api() != nullptr);
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const metaObjectC tree = metaObjectC::createFromString(
-      mzComStringC::fromThirdForm(text.data(), static_cast<int32_t>(size)), true, 1);
+  const metaObjectC tree = fuzztree::treeOf(data, size);
   if (!tree.isValidObj()) return 0;
   const mDllIfaceExecuteIOC job(tree.getThis(), false);
   const mzComStringC name = job.getName();

@@ -7,37 +7,18 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <string_view>
 
+#include "../fuzzTree.h"
 #include "QuilMetaApi/dlliface/mDllIfaceOptions.h"
 #include "QuilMetaApi/dlliface/mIni.h"
-#include "QuilMetaApi/metaStoreOps.h"
 
-namespace {
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
-
-// The tree writes to text that reads back and writes the same text again.
-void checkRoundTrip(const metaObjectC& tree) {
-  mzComStringC text;
-  check(tree.saveToString(text, 1, 1) == 1);
-  const metaObjectC back = metaObjectC::createFromString(text, true, 1);
-  check(back.isValidObj());
-  mzComStringC again;
-  check(back.saveToString(again, 1, 1) == 1 && again.toUtf8() == text.toUtf8());
-}
-
-}  // namespace
+using fuzztree::check;
+using fuzztree::checkRoundTrip;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  check(metaops::api() != nullptr);
-  const mzComStringC text =
-      mzComStringC::fromThirdForm(reinterpret_cast<const char*>(data), static_cast<int32_t>(size));
-  const metaObjectC given = metaObjectC::createFromString(text, true, 1);
+  const metaObjectC given = fuzztree::treeOf(data, size);
   if (!given.isValidObj()) return 0;
-  const metaObjectC described = metaObjectC::createFromString(text, true, 1);
+  const metaObjectC described = fuzztree::treeOf(data, size);
   check(described.isValidObj());
   const mDllIfaceOptionPageListBaseC pages(given.getThis(), false);
   const mDllIfaceOptionPageListBaseC description(described.getThis(), false);

@@ -1,7 +1,8 @@
 // Any text as a saved document of the Solid Edge stand-in, opened in it and checked in through
 // natcheckio as the Solid Edge link checks in the open document. No crash and no hang: the
 // check-in answers 0 or 1, or a failing Solid Edge call passes out as _com_error (as the link
-// sees it); a document it checks in gives a CHECKINOUT tree that writes to text that reads back.
+// sees it); a document it checks in gives a CHECKINOUT tree that writes to text that reads back
+// and writes the same text again.
 #include <unistd.h>
 
 #include <cstdint>
@@ -9,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "../fuzzTree.h"
 #include "../sedocument/seFuzzStandin.h"
-#include "QuilMetaApi/metaStoreOps.h"
 #include "natcheckio/natcheckio.h"
 #include "win32/comutil.h"
 #include "win32/objbase.h"
@@ -18,13 +19,7 @@
 namespace {
 
 using sefuzz::check;
-
-HRESULT invoke(IDispatch* target, DISPID id, WORD flags, std::vector<_variant_t> arguments,
-               _variant_t& result) {
-  std::vector<VARIANT> reversed(arguments.rbegin(), arguments.rend());
-  DISPPARAMS parameters{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
-  return target->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters, &result, nullptr, nullptr);
-}
+using sefuzz::invoke;
 
 std::string folder() { return sefuzz::runFolder("senatcheckin-fuzz"); }
 
@@ -70,9 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       check(answer == 0 || answer == 1);
       if (answer == 1) {
         check(header.isValidObj());
-        mzComStringC text;
-        check(header.saveToString(text, 1, 1) == 1);
-        check(metaObjectC::createFromString(text, true, 1).isValidObj());
+        fuzztree::checkRoundTrip(header);
       }
     } catch (const _com_error&) {
       // A failing call of Solid Edge: the link reports it.
