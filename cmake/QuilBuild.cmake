@@ -258,10 +258,11 @@ endfunction()
 # libFuzzer program run for SECONDS by CTest over a copy of its seed corpus (with a fixed seed, so
 # a run explores the same inputs each time; longer hunts are run by hand); elsewhere the seed
 # corpus is replayed through it once, which still shows that every seed is handled. CORPUS takes
-# one or more seed folders; DICT a libFuzzer dictionary of the input's tokens. BASE: the layers it
-# links (default all); NO_BASE: none.
+# one or more seed folders; DICT a libFuzzer dictionary of the input's tokens; ENVIRONMENT
+# NAME=VALUE settings of the test's run (such as the installation tree for the tree store). BASE:
+# the layers it links (default all); NO_BASE: none.
 function(quil_add_fuzz name)
-  cmake_parse_arguments(F "NO_BASE" "SECONDS;DICT;BASE" "SOURCES;LIBS;CORPUS" ${ARGN})
+  cmake_parse_arguments(F "NO_BASE" "SECONDS;DICT;BASE" "SOURCES;LIBS;CORPUS;ENVIRONMENT" ${ARGN})
   if(NOT F_BASE)
     set(F_BASE base)
   endif()
@@ -287,10 +288,15 @@ function(quil_add_fuzz name)
         -print_final_stats=1 ${dict} ${work} ${F_CORPUS})
     set_tests_properties(fuzz_${name} PROPERTIES TIMEOUT 600 LABELS fuzz)
     file(MAKE_DIRECTORY ${work})
+    set(test fuzz_${name})
   else()
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
     add_test(NAME fuzz_replay_${name} COMMAND ${name} ${F_CORPUS})
     set_tests_properties(fuzz_replay_${name} PROPERTIES TIMEOUT 300 LABELS fuzz)
+    set(test fuzz_replay_${name})
+  endif()
+  if(F_ENVIRONMENT)
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT ${F_ENVIRONMENT})
   endif()
 endfunction()
 

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "../fuzzTree.h"
 #include "QuilMetaApi/m3d/m3dFeatForeign.h"
 #include "QuilMetaApi/m3d/m3dFeature.h"
 #include "QuilMetaApi/metaStoreOps.h"
@@ -19,9 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void check(bool ok) {
-  if (!ok) std::abort();
-}
+using fuzztree::check;
 
 const fs::path& folder() {
   static const fs::path dir = [] {
@@ -46,10 +45,7 @@ size_t entries() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  check(metaops::api() != nullptr);
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const metaObjectC tree = metaObjectC::createFromString(
-      mzComStringC::fromThirdForm(text.data(), static_cast<int32_t>(size)), true, 1);
+  const metaObjectC tree = fuzztree::treeOf(data, size);
   if (!tree.isValidObj()) return 0;
   const m3dFeatForeignC feature(tree.getThis(), false);
 

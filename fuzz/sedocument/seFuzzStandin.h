@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "win32/comutil.h"
 #include "win32/objbase.h"
@@ -45,6 +46,14 @@ inline void* standinModule() {
     return loaded;
   }();
   return module;
+}
+
+// Calls the member id of target by number with the arguments (first first) and the flags.
+inline HRESULT invoke(IDispatch* target, DISPID id, WORD flags, std::vector<_variant_t> arguments,
+                      _variant_t& result) {
+  std::vector<VARIANT> reversed(arguments.rbegin(), arguments.rend());
+  DISPPARAMS parameters{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+  return target->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters, &result, nullptr, nullptr);
 }
 
 // A new application of the stand-in, the caller's reference.

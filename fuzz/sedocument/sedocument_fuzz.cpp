@@ -16,13 +16,7 @@
 namespace {
 
 using sefuzz::check;
-
-HRESULT invoke(IDispatch* target, DISPID id, WORD flags, std::vector<_variant_t> arguments,
-               _variant_t& result) {
-  std::vector<VARIANT> reversed(arguments.rbegin(), arguments.rend());
-  DISPPARAMS parameters{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
-  return target->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters, &result, nullptr, nullptr);
-}
+using sefuzz::invoke;
 
 std::string folder() { return sefuzz::runFolder("sedocument-fuzz"); }
 

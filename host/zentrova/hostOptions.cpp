@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 
 const char* hostUsageText() {
@@ -19,7 +20,11 @@ const char* hostUsageText() {
           "  --create CLASS   create an object of the class through the engine after loading\n"
           "                   (repeatable)\n"
           "  --host-script F  the host's objects, answers and call-back rules (HOSTSCRIPT.md)\n"
-          "  --host-journal F write every call into the host's objects to F\n") +
+          "  --host-journal F write every call into the host's objects to F\n"
+          "  --wait-limit S   wait at most S seconds (1 to 86400, default 600) for a program\n"
+          "                   that Run waits for (it is then killed) and for the host script's\n"
+          "                   call-backs (the run then ends with status 1); each names the\n"
+          "                   step that timed out\n") +
       hostConvertUsageText() + hostReportUsageText() +
       std::string(
           "  --help           show this text\n"
@@ -44,6 +49,18 @@ const char* hostUsageText() {
 }
 
 namespace {
+
+std::atomic<uint32_t> waitLimit{hostDefaultWaitLimitSeconds};
+
+// A whole number of seconds from 1 to the largest limit; false otherwise.
+bool parseWaitLimit(const std::string& text, uint32_t& seconds) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  const unsigned long value = std::stoul(text);
+  if (value < 1 || value > hostMaxWaitLimitSeconds) return false;
+  seconds = static_cast<uint32_t>(value);
+  return true;
+}
 
 // A module is named by its file name in the bin folder: no folders, nothing that leaves it.
 bool isPlainFileName(const std::string& name) {
@@ -113,6 +130,16 @@ bool parseHostOptions(const std::vector<std::string>& args, hostOptionsS& option
       }
       continue;
     }
+    if (arg == "--wait-limit") {
+      const std::string* given = hostOptionValue(args, i, error);
+      if (!given) return false;
+      if (!parseWaitLimit(*given, options.waitLimitSeconds)) {
+        error = "option --wait-limit takes a whole number of seconds from 1 to " +
+                std::to_string(hostMaxWaitLimitSeconds) + ", not '" + *given + "'";
+        return false;
+      }
+      continue;
+    }
     const int convertArgument = parseConvertArgument(args, i, options.convert, error);
     if (convertArgument < 0) return false;
     if (convertArgument > 0) continue;
@@ -140,3 +167,7 @@ bool parseHostOptions(const std::vector<std::string>& args, hostOptionsS& option
   }
   return true;
 }
+
+void hostSetWaitLimit(uint32_t seconds) { waitLimit.store(seconds, std::memory_order_relaxed); }
+
+uint32_t hostWaitLimitSeconds() { return waitLimit.load(std::memory_order_relaxed); }

@@ -1,9 +1,12 @@
 #include "hostShell.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <system_error>
 #include <vector>
 
+#include "hostOptions.h"
 #include "hostSimulation.h"
 #include "win32/childProcess.h"
 
@@ -18,6 +21,8 @@ constexpr unsigned shellAccessDenied = 0x80070005u;
 constexpr unsigned shellStartFailed = 0x80004005u;
 // The call names no program.
 constexpr unsigned shellNoProgram = 0x80070057u;
+// The program waited for did not end within the wait limit, as Windows gives a timeout.
+constexpr unsigned shellTimedOut = 0x800705B4u;
 
 unsigned statusOfStart(int failure) {
   if (failure == ENOENT || failure == ENOTDIR) return shellFileNotFound;
@@ -79,8 +84,17 @@ unsigned hostShellC::answer(const std::string&, unsigned, const hostVariantListC
   if (wait == 0) {
     win32::reapProgramLater(pid);
     result = int32_t{0};
-  } else {
-    result = int32_t{win32::waitProgram(pid)};
+    return 0;
   }
+  const uint32_t limit = hostWaitLimitSeconds();
+  bool timedOut = false;
+  const int exitCode = win32::waitProgramFor(pid, std::chrono::seconds(limit), timedOut);
+  if (timedOut) {
+    error = "'" + program.front() + "' did not end within " + std::to_string(limit) +
+            " s (--wait-limit) and was stopped";
+    std::fprintf(stderr, "zentrova: timed out: Run of %s\n", error.c_str());
+    return shellTimedOut;
+  }
+  result = int32_t{exitCode};
   return 0;
 }

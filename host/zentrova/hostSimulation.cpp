@@ -15,6 +15,7 @@
 #include "hostMemberTables.h"
 #include "hostMetaFactory.h"
 #include "hostMetaObject.h"
+#include "hostOptions.h"
 #include "hostScriptManager.h"
 #include "hostShell.h"
 
@@ -617,9 +618,23 @@ void hostSimulationC::schedule(size_t rule) {
   wake_.notify_all();
 }
 
-void hostSimulationC::waitForCallbacks() {
+bool hostSimulationC::waitForCallbacks(std::chrono::milliseconds limit, std::string& step) {
   std::unique_lock<std::mutex> lock(mutex_);
-  wake_.wait(lock, [this] { return ending_ || (due_.empty() && !busy_); });
+  if (wake_.wait_for(lock, limit, [this] { return ending_ || (due_.empty() && !busy_); })) return true;
+  // The rule the host thread is at (its delay or its call), else the next one due.
+  const size_t rule = busy_ ? running_ : due_.front().rule;
+  const hostRuleS& at = script_.rules[rule];
+  const std::string what = at.action == hostRuleS::emitSignal ? "signal '" + at.signal + "'"
+                           : at.action == hostRuleS::endLoop  ? std::string("end of the running loop")
+                                                              : "call '" + at.call + "'";
+  step = "call-back rule " + std::to_string(rule + 1) + " of the host script (" + what + ")" +
+         (busy_ ? " still running" : " not yet made") + ", " + std::to_string(due_.size()) + " more due";
+  return false;
+}
+
+bool hostSimulationC::waitForCallbacks() {
+  std::string step;
+  return waitForCallbacks(std::chrono::seconds(hostWaitLimitSeconds()), step);
 }
 
 void hostSimulationC::hostThread() {
@@ -630,6 +645,7 @@ void hostSimulationC::hostThread() {
     const firingS firing = due_.front();
     due_.pop_front();
     busy_ = true;
+    running_ = firing.rule;
     const hostRuleS& rule = script_.rules[firing.rule];
     if (rule.delayMs > 0) {
       // The rule's own pause; the end of the host cuts it short.

@@ -2,6 +2,7 @@
 // runs, the journal of every call into them and the call-back rules, which run on a host thread.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -107,9 +108,12 @@ class hostSimulationC {
   // event call-back holding a CAD link's application proxy, which must not be released once their
   // code is gone. Reads of written members answer the script's answers again.
   void dropKeptValues();
-  // Waits until every call-back due so far has been made (no time bound: a call-back whose target
-  // never answers keeps it waiting as long as the engine's marshal timeout lets it).
-  void waitForCallbacks();
+  // Waits until every call-back due so far has been made, at most for the limit. False when the
+  // limit passed first, with step naming the rule the host thread is at (1 for the script's
+  // first) and how many more are due.
+  bool waitForCallbacks(std::chrono::milliseconds limit, std::string& step);
+  // The same for at most the run's wait limit (hostWaitLimitSeconds); whether they were made.
+  bool waitForCallbacks();
 
   // The journal so far, and as neutral-model text (one element per line, canonical form).
   std::vector<hostJournalEntryS> journal() const;
@@ -235,6 +239,8 @@ class hostSimulationC {
   std::condition_variable wake_;
   std::deque<firingS> due_;
   bool busy_ = false;
+  // The rule being fired while busy_.
+  size_t running_ = 0;
   bool ending_ = false;
   std::thread thread_;
 };

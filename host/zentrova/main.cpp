@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
   if (!options.convert.language.empty()) setenv("TAVORIN_LANGUAGE", options.convert.language.c_str(), 1);
   // The catalog fixture a report run searches, read when the catalog index is first used.
   if (!options.report.reportClass.empty()) geomcoreSetCatalogFixture(options.report.catalog.c_str());
+  hostSetWaitLimit(options.waitLimitSeconds);
   hostReportCrashes();
   zentrovaHostC host;
   if (!host.start(installation)) return 2;
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
     ok = reportStatus == 0 && ok;
   }
   // The call-backs due by now are made before the engine stops.
-  if (host.simulation()) host.simulation()->waitForCallbacks();
+  host.waitForCallbacks();
   if (!options.hostJournal.empty()) ok = host.writeJournal(options.hostJournal) && ok;
   ok = host.stop() && ok;
   ok = host.unloadModules() && ok;

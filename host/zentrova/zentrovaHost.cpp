@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "QuilCore/loader/mzIIDS.h"
 #include "hostCore.h"
+#include "hostOptions.h"
 #include "hostServices.h"
 #include "hostString.h"
 #include "quilcore/mzIComEngineFactory.h"
@@ -203,9 +205,22 @@ bool zentrovaHostC::startSimulation(const std::string& scriptPath, int* exitStat
   return true;
 }
 
+void zentrovaHostC::waitForCallbacks() {
+  if (!simulation_) return;
+  const uint32_t limit = hostWaitLimitSeconds();
+  std::string step;
+  if (simulation_->waitForCallbacks(std::chrono::seconds(limit), step)) return;
+  std::fprintf(stderr, "zentrova: timed out after %u s (--wait-limit): %s\n", limit, step.c_str());
+  // The host thread may be in a call that never returns: the engine cannot be stopped nor the
+  // modules unloaded under it, so the run ends here.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
 bool zentrovaHostC::writeJournal(const std::string& path) {
   if (!simulation_) return false;
-  simulation_->waitForCallbacks();
+  waitForCallbacks();
   std::string error;
   if (!simulation_->writeJournal(path, error)) {
     std::fprintf(stderr, "zentrova: %s\n", error.c_str());

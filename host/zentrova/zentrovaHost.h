@@ -33,6 +33,10 @@ class zentrovaHostC {
   // read or is not valid, or the engine refuses it (*exitStatus 1), or the tree store is missing
   // (2).
   bool startSimulation(const std::string& scriptPath, int* exitStatus = nullptr);
+  // Waits until the host script's call-backs due so far have been made; when that takes longer
+  // than the wait limit (hostWaitLimitSeconds) it says which one is pending and ends the program
+  // with status 1. Nothing to wait for without a simulation.
+  void waitForCallbacks();
   // The simulated host, or null before startSimulation.
   hostSimulationC* simulation() const { return simulation_.get(); }
   // Waits for the due call-backs and writes the journal; false with a message when it cannot.

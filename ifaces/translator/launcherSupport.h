@@ -6,9 +6,15 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "QuilCadComm/environment.h"
+#include "QuilCadSystem/cad/QuilCadSystem.h"
+#include "QuilCadSystem/mzProcessEnv.h"
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilCore/loader/mzComPtr.h"
 #include "QuilCore/loader/mzComString.h"
@@ -19,6 +25,88 @@
 #include "QuilMetaApi/docattr/mDocument.h"
 #include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/metaObjValue.h"
+
+// Whether the text may be a piece of a generator's file name, a release, version or bitness
+// taken from a job's VERSION or INNAME: empty (a missing token, which names no generator that
+// exists), or ASCII letters, digits and dots that do not begin with a dot. Anything else (a
+// separator, "..", a blank, a variable reference) would make the job choose another program.
+inline bool isPlainVersionToken(const mzComStringC& token) {
+  const std::u16string text = token.toUtf16();
+  if (!text.empty() && text.front() == u'.') return false;
+  for (const char16_t c : text) {
+    const bool plain =
+        (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'.';
+    if (!plain) return false;
+  }
+  return true;
+}
+
+// The two tokens of a text that name a generator, a version or release and a bitness, taken one
+// after another with takeToken and the separator " " after skipping the given number of tokens
+// first (a format stem): the part before the first blank, and the rest after that single blank
+// for the next; a missing token is empty.
+struct launcherVersionTokensS {
+  mzComStringC version;
+  mzComStringC bits;
+};
+
+inline launcherVersionTokensS launcherVersionTokens(mzComStringC text, int32_t skipped) {
+  const mzComStringC blank(" ");
+  for (int32_t k = 0; k < skipped; ++k) (void)text.takeToken(blank);
+  launcherVersionTokensS tokens;
+  tokens.version = text.takeToken(blank);
+  tokens.bits = text.takeToken(blank);
+  return tokens;
+}
+
+// The first of the tokens that is not a plain version token (isPlainVersionToken); empty when all
+// are plain.
+inline mzComStringC refusedVersionToken(std::initializer_list<mzComStringC> tokens) {
+  for (const mzComStringC& token : tokens)
+    if (!isPlainVersionToken(token)) return token;
+  return mzComStringC();
+}
+
+// The response text of a job refused for the token: the translated text, a colon and the token
+// in double quotes.
+inline mzComStringC refusedVersionText(const mzComStringC& translatedText, const mzComStringC& token) {
+  return translatedText + ": \"" + token + "\"";
+}
+
+// The temporary folder of the generator runs, the folder the generators take too: the value of
+// TEMP in the process environment, its name as it is ("$", "%" and "\" in it are characters of
+// the name, neither references to resolve again nor separators); without it what "%TEMP%"
+// resolves to.
+inline mzComStringC launcherTempFolder() {
+  std::string value;
+  if (mzProcessEnvValue("TEMP", value) && !value.empty()) return mzComStringC::fromThirdForm(value.c_str());
+  return Resolve(mzComStringC("%TEMP%"));
+}
+
+// A file of the temporary folder with a fixed name (a job or a result file), named by its path
+// text: the temporary folder's name as it is, "/" and the name. The path service would read a
+// "\" of the folder's name as a separator, so the file is tested and removed by that text.
+class launcherTempFileC {
+ public:
+  explicit launcherTempFileC(const char* name) : path_(launcherTempFolder() + "/" + name) {}
+  const mzComStringC& toString() const { return path_; }
+  // Whether a file (of any kind) is there.
+  bool exists() const {
+    std::error_code error;
+    return std::filesystem::symlink_status(local(), error).type() != std::filesystem::file_type::not_found &&
+           !error;
+  }
+  // Removes it; true when it is gone.
+  bool unlink() const {
+    std::error_code error;
+    (void)std::filesystem::remove(local(), error);
+    return !exists();
+  }
+
+ private:
+  std::filesystem::path local() const { return std::filesystem::path(path_.toLocal8Bit()); }
+  mzComStringC path_;
+};
 
 // The body's status, inside a trace scope with the signature text while tracing is on; the scope
 // also logs the status answered and an exception passing through, which goes on.

@@ -1,13 +1,18 @@
 #include "QuilCadSystem/mzDbgCrash.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "QuilCadSystem/mzDbgText.h"
 #include "QuilCadSystem/mzProcessEnv.h"
-#include "win32/fileapi.h"
 #include "win32/processenv.h"
 
 namespace {
@@ -22,7 +27,7 @@ std::atomic<long> writingThread{0};
 constexpr size_t stackTextCapacity = 16 * 1024;
 
 // The first of the variables that is set and not empty, read into value; else "/tmp". Null when
-// that value does not fit, as a path made from it would not. Allocates nothing.
+// that value does not fit, as a path made from it would not.
 const char* crashLogFolder(char (&value)[4096]) {
   for (const char* name : {"tmp", "TMP", "temp", "TEMP"}) {
     const DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
@@ -30,6 +35,34 @@ const char* crashLogFolder(char (&value)[4096]) {
     if (length > 0) return value;
   }
   return "/tmp";
+}
+
+// The crash log's path, made when the handlers are installed: the handler itself reads no
+// variable. Empty when the path does not fit.
+char crashLogPath[4096];
+
+void prepareCrashLogPath() {
+  char folderBuffer[4096];
+  const char* folder = crashLogFolder(folderBuffer);
+  mzDbgTextC path(crashLogPath, sizeof crashLogPath);
+  path.put(folder);
+  path.put("/mzdbgcrash.log");
+  if (!folder || !path.complete()) crashLogPath[0] = 0;
+}
+
+// The calling thread's id as the kernel knows it: a thread that faults may never have touched
+// this module's thread-local storage, and its first touch would allocate.
+long signalSafeThreadId() { return syscall(SYS_gettid); }
+
+// Writes the whole text with write(2), going on after an interruption or a short write.
+void writeWhole(int file, const char* text, size_t length) {
+  while (length > 0) {
+    const ssize_t n = write(file, text, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text += n;
+    length -= static_cast<size_t>(n);
+  }
 }
 
 // Installs the handlers when the module is loaded and removes them when it is unloaded. Made
@@ -43,7 +76,8 @@ struct mzDbgCrashHandlerInstallerC {
 }  // namespace
 
 void mzDbgWriteCrashLog(const EXCEPTION_POINTERS* information, const mzDbgStackC& stack) {
-  const long self = static_cast<long>(GetCurrentThreadId());
+  const int savedErrno = errno;
+  const long self = signalSafeThreadId();
   long idle = 0;
   const bool guarded = writingThread.compare_exchange_strong(idle, self);
   if (!guarded && idle == self) return;
@@ -68,26 +102,19 @@ void mzDbgWriteCrashLog(const EXCEPTION_POINTERS* information, const mzDbgStackC
   }
   const size_t length = mzDbgStackText(stack, entry, sizeof entry, location.length());
 
-  char folderBuffer[4096];
-  const char* folder = crashLogFolder(folderBuffer);
-  char pathBuffer[4096];
-  mzDbgTextC path(pathBuffer, sizeof pathBuffer);
-  path.put(folder);
-  path.put("/mzdbgcrash.log");
-  if (folder && path.complete()) {
-    // The stand-in's file calls allocate nothing and take no lock, so they are safe here. The
-    // folder may be shared: no link is followed and the file is created for its owner only.
-    const HANDLE file =
-        CreateFileA(pathBuffer, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-      DWORD written = 0;
-      (void)WriteFile(file, entry, static_cast<DWORD>(length), &written,
-                      nullptr);  // nothing to do on failure
-      CloseHandle(file);
+  if (crashLogPath[0]) {
+    // Only kernel calls from here on. The folder may be shared: no link is followed, nothing but
+    // a regular file is written to, and the file is created for its owner only.
+    const int file =
+        open(crashLogPath, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (file >= 0) {
+      struct stat info {};
+      if (fstat(file, &info) == 0 && S_ISREG(info.st_mode)) writeWhole(file, entry, length);
+      close(file);
     }
   }
   if (guarded) writingThread.store(0);
+  errno = savedErrno;
 }
 
 void mzDbgInstallHandlers() {
@@ -103,6 +130,10 @@ void mzDbgInstallHandlers() {
     vectoredHandle = AddVectoredExceptionHandler(0, &mzDbgVectoredHandler);
   }
   _set_purecall_handler(&mzDbgPureCallHandler);
+  // Everything the handlers need is made now, not in a handler: the log's path and the debug-help
+  // layer's state.
+  prepareCrashLogPath();
+  (void)mzDbgLoadHelp();
 }
 
 void mzDbgRemoveHandlers() {
@@ -128,8 +159,12 @@ LONG mzDbgVectoredHandler(EXCEPTION_POINTERS* information) {
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
-void mzDbgPureCallHandler() {
+__attribute__((noinline)) void mzDbgPureCallHandler() {
+  // The walk from this routine's own frame, whose saved return address is the caller's: the
+  // capture of the memory tracker would ask for the thread's stack limits, which allocates on a
+  // thread's first call.
   mzDbgStackC stack;
-  mzDbgCaptureStack(stack);
+  mzDbgWalkFrames(reinterpret_cast<uintptr_t>(__builtin_return_address(0)),
+                  reinterpret_cast<uintptr_t>(__builtin_frame_address(0)), stack);
   mzDbgWriteCrashLog(nullptr, stack);
 }

@@ -7,9 +7,13 @@
 // "mzdbgcrash.log" in the folder named by tmp (or TMP), else temp (or TEMP), else "/tmp":
 //   "Location %0p, Code %0x SEQ:%s\n" (fault address, exception code, its 8 code bytes in hex)
 //   or "Location Unknown\n" (pure call), then one line per frame of the call stack
-//   (mzDbgStackText). The log is opened O_APPEND|O_CREAT|O_NOFOLLOW with mode 0600 for every
-//   entry and the entry is written with one write call; nothing is written when it cannot be
-//   opened.
+//   (mzDbgStackText). The folder is read when the handlers are installed. The log is opened
+//   O_APPEND|O_CREAT|O_NOFOLLOW with mode 0600 for every entry and the entry is written with
+//   write(2); nothing is written when it cannot be opened or is no regular file.
+// Every step of a handler is async-signal-safe: what it needs (the log's path, the debug-help
+// layer) is made at installation, and on the way it allocates nothing, takes no lock that a
+// thread-local touch guards, first-touches no thread-local storage and calls only the kernel
+// for its thread id and the file.
 // On Linux faults are signals; win32/errhandlingapi.h tells which exception code each signal
 // becomes (SIGSEGV 0xC0000005, SIGBUS 0xC0000006, SIGILL 0xC000001D, SIGFPE 0xC0000094 for an
 // integer division by zero, ...). After the entry the earlier handler of the signal decides, so

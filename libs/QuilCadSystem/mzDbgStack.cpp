@@ -1,21 +1,64 @@
 #include "QuilCadSystem/mzDbgStack.h"
 
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstring>
 
-#include "QuilCadSystem/mzCriticalSection.h"
 #include "QuilCadSystem/mzDbgText.h"
 #include "win32/dbghelp.h"
 
 namespace {
+
+// The recursive lock of the debug-help layer. A crash handler takes it too, on whatever thread
+// faulted, so it touches no thread-local storage (a module's thread-local block is made on its
+// thread's first touch, by the dynamic loader on the heap) and calls nothing but the kernel: the
+// owner is the kernel's thread id. Zero-filled storage is a free lock, so it works during static
+// initialisation.
+class helpLockC {
+ public:
+  void lock() {
+    const long self = syscall(SYS_gettid);
+    if (owner_.load(std::memory_order_relaxed) == self) {
+      ++depth_;
+      return;
+    }
+    long idle = 0;
+    while (!owner_.compare_exchange_weak(idle, self, std::memory_order_acquire, std::memory_order_relaxed)) {
+      idle = 0;
+      sched_yield();
+    }
+    depth_ = 1;
+  }
+  void unlock() {
+    if (--depth_ == 0) owner_.store(0, std::memory_order_release);
+  }
+
+ private:
+  std::atomic<long> owner_{0};
+  int32_t depth_ = 0;
+};
+
+class helpGuardC {
+ public:
+  explicit helpGuardC(helpLockC& lock) : lock_(lock) { lock_.lock(); }
+  ~helpGuardC() { lock_.unlock(); }
+  helpGuardC(const helpGuardC&) = delete;
+  helpGuardC& operator=(const helpGuardC&) = delete;
+
+ private:
+  helpLockC& lock_;
+};
 
 enum HelpState : int { helpUntried = 0, helpFailed = 1, helpReady = 2 };
 
 std::atomic<int> helpState{helpUntried};
 HANDLE helpProcess = nullptr;
 // Serialises preparing the debug-help layer, walks and lookups (its functions are not safe for
-// concurrent use). Zero-filled storage is a valid lock, so it works during static initialisation.
-mzCriticalSectionC helpLock;
+// concurrent use).
+helpLockC helpLock;
 
 constexpr const char* trackerFileWords[] = {"dynobjmgr", "memman", "dynobjop"};
 
@@ -77,7 +120,7 @@ constexpr size_t lineCapacity = 4096 + 1024 + 256 + 128;
 bool mzDbgLoadHelp() {
   const int state = helpState.load(std::memory_order_acquire);
   if (state != helpUntried) return state == helpReady;
-  mzCriticalSectionLockC guard(helpLock);
+  helpGuardC guard(helpLock);
   if (helpState.load(std::memory_order_acquire) != helpUntried) return helpState.load() == helpReady;
   helpProcess = GetCurrentProcess();
   SymSetOptions(SYMOPT_LOAD_LINES);
@@ -153,7 +196,7 @@ __attribute__((no_sanitize("address"))) void loadFrame(uint64_t frame, uint64_t 
 __attribute__((noinline)) void mzDbgCaptureStack(mzDbgStackC& stack) {
   stack.frames[0] = 0;
   if (!mzDbgLoadHelp()) return;
-  mzCriticalSectionLockC guard(helpLock);
+  helpGuardC guard(helpLock);
   // This routine's own frame: its saved return address is the caller's, which the chain reports
   // first. Frames between this one and the top of the thread's stack are read directly, others
   // (a chain that leaves the stack) through ReadProcessMemory.
@@ -177,7 +220,7 @@ __attribute__((noinline)) void mzDbgCaptureStack(mzDbgStackC& stack) {
 void mzDbgWalkFrames(uint64_t codeAddress, uint64_t frameAddress, mzDbgStackC& stack) {
   stack.frames[0] = 0;
   if (!mzDbgLoadHelp()) return;
-  mzCriticalSectionLockC guard(helpLock);
+  helpGuardC guard(helpLock);
   if (followFrameChain(frameAddress, stack, readFrame)) return;
   mzDbgStackWalk(codeAddress, frameAddress, stack);
 }
@@ -185,7 +228,7 @@ void mzDbgWalkFrames(uint64_t codeAddress, uint64_t frameAddress, mzDbgStackC& s
 void mzDbgStackWalk(uint64_t codeAddress, uint64_t frameAddress, mzDbgStackC& stack) {
   stack.frames[0] = 0;
   if (!mzDbgLoadHelp()) return;
-  mzCriticalSectionLockC guard(helpLock);
+  helpGuardC guard(helpLock);
   walkFrom(codeAddress, frameAddress, 0, stack);
 }
 
@@ -194,7 +237,7 @@ size_t mzDbgStackText(const mzDbgStackC& stack, char* buffer, size_t capacity, s
   if (length >= capacity) length = capacity - 1;
   buffer[length] = 0;
   if (!mzDbgLoadHelp()) return length;
-  mzCriticalSectionLockC guard(helpLock);
+  helpGuardC guard(helpLock);
   char line[lineCapacity];
   for (int32_t i = 0; i < mzDbgStackC::maxFrames && stack.frames[i] != 0; ++i) {
     const size_t n = formatFrameLine(stack.frames[i], line, sizeof line);
@@ -209,7 +252,7 @@ size_t mzDbgStackText(const mzDbgStackC& stack, char* buffer, size_t capacity, s
 
 void mzDbgStackText(const mzDbgStackC& stack, std::string& text) {
   if (!mzDbgLoadHelp()) return;
-  mzCriticalSectionLockC guard(helpLock);
+  helpGuardC guard(helpLock);
   char line[lineCapacity];
   for (int32_t i = 0; i < mzDbgStackC::maxFrames && stack.frames[i] != 0; ++i)
     text.append(line, formatFrameLine(stack.frames[i], line, sizeof line));
@@ -217,7 +260,7 @@ void mzDbgStackText(const mzDbgStackC& stack, std::string& text) {
 
 bool mzDbgSymbolName(uint64_t address, std::string& name) {
   if (!mzDbgLoadHelp()) return false;
-  mzCriticalSectionLockC guard(helpLock);
+  helpGuardC guard(helpLock);
   constexpr ULONG nameCapacity = 4096;
   alignas(SYMBOL_INFO) char symbolStorage[sizeof(SYMBOL_INFO) + nameCapacity];
   auto* symbol = reinterpret_cast<SYMBOL_INFO*>(symbolStorage);

@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <thread>
@@ -106,6 +107,28 @@ int waitProgram(pid_t pid) {
   if (ended != pid) return -1;
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return WEXITSTATUS(status);
+}
+
+int waitProgramFor(pid_t pid, std::chrono::milliseconds limit, bool& timedOut) {
+  timedOut = false;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  auto pause = std::chrono::milliseconds(1);
+  for (;;) {
+    int status = 0;
+    const pid_t ended = waitpid(pid, &status, WNOHANG);
+    if (ended < 0 && errno == EINTR) continue;
+    if (ended < 0 || (ended != 0 && ended != pid)) return -1;
+    if (ended == pid) return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) break;
+    // Short pauses at first (most programs end soon), then at most 50 ms.
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, std::chrono::milliseconds(50));
+  }
+  timedOut = true;
+  (void)kill(pid, SIGKILL);
+  (void)waitProgram(pid);
+  return -1;
 }
 
 void reapProgramLater(pid_t pid) {

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,10 @@ int startProgram(const std::vector<std::string>& arguments, pid_t& pid);
 // Waits until the child started by startProgram ends and reaps it: its exit code, or 128 + the
 // signal number when a signal ended it; -1 when pid is no child of this process.
 int waitProgram(pid_t pid);
+
+// The same for at most the limit: when the child has not ended by then it is killed (SIGKILL) and
+// reaped, timedOut is set and the answer is -1.
+int waitProgramFor(pid_t pid, std::chrono::milliseconds limit, bool& timedOut);
 
 // Leaves the child to a watcher thread that reaps it once it ends, so it is never left a zombie;
 // the caller must not wait for it itself.

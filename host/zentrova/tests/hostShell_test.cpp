@@ -16,6 +16,7 @@
 #include "QuilCore/loader/mzComLastError.h"
 #include "QuilCore/loader/mzcomdsp/mzComDispatch.h"
 #include "hostTestSupport.h"
+#include "zentrova/hostOptions.h"
 
 namespace {
 
@@ -178,6 +179,32 @@ TEST_F(hostShellTest, WithoutWaitingRunAnswersZeroAtOnceAndTheProgramIsReaped) {
   std::ofstream(at("release")).put('\n');
   EXPECT_TRUE(eventually([&] { return fs::exists(at("record.psx")); }));
   EXPECT_TRUE(eventually(noChildLeft));
+}
+
+// A program that does not end within the wait limit is killed and reaped, and the call fails with
+// a timeout naming it; with a program that ends in time the limit changes nothing.
+TEST_F(hostShellTest, AProgramThatOutlivesTheWaitLimitIsStoppedAndTheCallFailsNamingIt) {
+  startWith("defaults.psx");
+  shell_ = mzIDispatchC::createObject("WScript.Shell");
+  hostSetWaitLimit(1);
+  // The fake holds for a file that never comes.
+  setenv("FAKEGEN_HOLD", at("release").c_str(), 1);
+  mzComVariantC result;
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(static_cast<uint32_t>(run(textList({generator_, "-IOC", at("tmp/iocOut.ps3")}), 1, result)),
+            0x800705B4u);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+  mzComStringC text;
+  ASSERT_TRUE(mzComGetLastErrorText(text));
+  EXPECT_EQ(text.toStdString(),
+            "\nWScript.Shell\n'" + generator_ + "' did not end within 1 s (--wait-limit) and was stopped");
+  EXPECT_TRUE(noChildLeft());
+  EXPECT_FALSE(fs::exists(at("record.psx")));
+  // In time: its exit code as always.
+  unsetenv("FAKEGEN_HOLD");
+  ASSERT_EQ(run(textList({generator_, "-IOC", at("tmp/iocOut.ps3")}), 1, result), 0);
+  EXPECT_EQ(result.toInt(), 1);
+  hostSetWaitLimit(hostDefaultWaitLimitSeconds);
 }
 
 TEST_F(hostShellTest, TheChildGetsTheEnvironmentAsTheEnvironmentServiceLeftIt) {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -143,6 +144,13 @@ TEST(zentrova, AnswersBadArgumentsAndFailuresWithAMessageAndItsStatus) {
       {"--module samplelink --create no.such.class", 1, "zentrova: cannot create no.such.class (status 1)"},
       {"-- --help", 2, "zentrova: unexpected argument '--help' after --"},
       {"--module samplelink --", 0, "zentrova: done"},
+      {"--wait-limit 0", 2,
+       "zentrova: option --wait-limit takes a whole number of seconds from 1 to 86400, not '0'"},
+      {"--wait-limit 86401", 2,
+       "zentrova: option --wait-limit takes a whole number of seconds from 1 to 86400, not '86401'"},
+      {"--wait-limit 1s", 2, "zentrova: option --wait-limit takes a whole number of seconds from 1 to 86400"},
+      {"--wait-limit", 2, "zentrova: option --wait-limit needs a value"},
+      {"--module samplelink --wait-limit 5", 0, "zentrova: done"},
   };
   for (const caseS& c : cases) {
     const runS run = runHost(c.arguments);
@@ -492,3 +500,19 @@ TEST(zentrova, ACopyOfTheInstallationTreeRunsOnItsOwnLibraries) {
 }
 
 }  // namespace
+
+// The host waits for the script's call-backs before the engine stops, at most for the wait limit:
+// a rule still waiting or running then is named, and the run ends with status 1 at once (not
+// after the rule's ten-minute delay).
+TEST(zentrova, CallBacksThatDoNotEndWithinTheWaitLimitEndTheRunNamingTheRule) {
+  const auto started = std::chrono::steady_clock::now();
+  const runS run = runHost("--module samplelink --wait-limit 1 --host-script '" QUIL_SOURCE_DIR
+                           "/host/zentrova/tests/data/endless.psx'");
+  EXPECT_EQ(run.status, 1) << run.text;
+  EXPECT_NE(run.text.find("zentrova: timed out after 1 s (--wait-limit): call-back rule 1 of the host "
+                          "script (call 'ShowMenu') still running, 1 more due"),
+            std::string::npos)
+      << run.text;
+  EXPECT_EQ(run.text.find("zentrova: done"), std::string::npos) << run.text;
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(120));
+}

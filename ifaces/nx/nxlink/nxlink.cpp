@@ -55,6 +55,9 @@ constexpr const char* invalidDocumentText =
     "bergeben";
 constexpr const char* jobNotWrittenText = "PS3 Datei konnte nicht geschrieben werden.";
 constexpr const char* nxFolderMissingText = "path variable zu libnxopencpp.dll kann nicht gesetzt werden.";
+constexpr const char* refusedVersionFailText =
+    "Ung\xfc"
+    "ltige Version";
 
 mzComStringC translated(const char* text) {
   mzComStringC result;
@@ -77,6 +80,15 @@ constexpr const char* pathListSeparator = ":";
 // PATH of the generator run: the folder first, then the process's own list.
 mzComStringC pathWithFirst(const mzComPathC& folder) {
   return folder.toString() + pathListSeparator + Resolve(mzComStringC("$PATH"));
+}
+
+// Fails the job when the release or the bitness is no plain version token, naming it; true then.
+bool refusedRelease(const mDllIfaceExecuteIOC& options, const mzComStringC& inName) {
+  const launcherVersionTokensS tokens = launcherVersionTokens(inName, 0);
+  const mzComStringC refused = refusedVersionToken({tokens.version, tokens.bits});
+  if (refused.isEmpty()) return false;
+  options.setResponseText(refusedVersionText(translated(refusedVersionFailText), refused));
+  return true;
 }
 
 // "\"text\"": a path on the logged command line.
@@ -228,13 +240,15 @@ unsigned PNXPlugin::updateOptionPages(const mzComStringC&, int, const mzComStrin
 
 mzComPathC PNXPlugin::getUGExeName(const mzComStringC& inName) {
   return mzComTraceOperation("getUGExeName( inName )", [&] {
-    const mzComStringC blank(" ");
-    mzComStringC rest = inName;
-    const mzComStringC release = rest.takeToken(blank);
-    const mzComStringC bits = rest.takeToken(blank);
-    const mzComPathC stem =
-        mzComPathC(mzComStringC("%TAVORIN%")).append("bin").append("%OSNAME%").append(bits).append("nxgen_v");
-    return mzComPathC(Resolve(stem.toString() + release + ".exe"));
+    const launcherVersionTokensS tokens = launcherVersionTokens(inName, 0);
+    // A token that is no plain version names no program.
+    if (!refusedVersionToken({tokens.version, tokens.bits}).isEmpty()) return mzComPathC();
+    const mzComPathC stem = mzComPathC(mzComStringC("%TAVORIN%"))
+                                .append("bin")
+                                .append("%OSNAME%")
+                                .append(tokens.bits)
+                                .append("nxgen_v");
+    return mzComPathC(Resolve(stem.toString() + tokens.version + ".exe"));
   });
 }
 
@@ -265,21 +279,22 @@ unsigned PNXPlugin::fromPs3(const mDllIfaceExecuteIOC& options) {
       respond(options, invalidDocumentText);
       return 1u;
     }
+    // The version item up to a first ";" names the generator; the second field is a fallback NX
+    // folder.
+    mzComStringC version = options.getVersion();
+    const mzComStringC release = version.takeToken(";");
+    const mzComStringC versionFolder = version.takeToken(";");
+    if (refusedRelease(options, release)) return 1u;
     setPoolPathOfDocuments(document.getThis(), options.getOutputLocation());
     const std::lock_guard<std::mutex> oneRun(generatorRun);
     // A job file of an earlier run must not pass for this one.
-    const mzComPathC job = mzComPathC(Resolve(mzComStringC("%TEMP%"))).append("ps3Out.ps3");
+    const launcherTempFileC job("ps3Out.ps3");
     (void)job.unlink();
     (void)document.saveToFile(job.toString(), 1, 1);
     if (!job.exists()) {
       options.setResponseText(job.toString() + ":" + translated(jobNotWrittenText));
       return 1u;
     }
-    // The version item up to a first ";" names the generator; the second field is a fallback NX
-    // folder.
-    mzComStringC version = options.getVersion();
-    const mzComStringC release = version.takeToken(";");
-    const mzComStringC versionFolder = version.takeToken(";");
     const mzComPathC generator = getUGExeName(release);
     const launcherCommandS command{{generator.toString(), job.toString()},
                                    quoted(generator.toString()) + " " + quoted(job.toString())};
@@ -315,12 +330,13 @@ unsigned PNXPlugin::toMetaNative(const mDllIfaceExecuteIOC& options) {
       respond(options, rootMissingText);
       return 1u;
     }
+    mzComStringC release = options.getInName();
+    (void)release.replace(mzComStringC("NATUGNXDOC "), mzComStringC());
+    if (refusedRelease(options, release)) return 1u;
     const std::lock_guard<std::mutex> oneRun(generatorRun);
     mzComEnvC block(mzComStringC("UG_STARTER"));
     (void)block.set(mzComStringC("PATH"), pathWithFirst(root));
     (void)block.apply(1, 1);
-    mzComStringC release = options.getInName();
-    (void)release.replace(mzComStringC("NATUGNXDOC "), mzComStringC());
     const mzComPathC generator = getUGExeName(release);
     if (!generator.exists()) {
       options.setResponseText(generator.toString() + ":" + translated(cannotOpenText));
@@ -333,7 +349,7 @@ unsigned PNXPlugin::toMetaNative(const mDllIfaceExecuteIOC& options) {
     mzLogMessage(file);
     mzLogMessage(generator.toString());
     // A result of an earlier run must not pass for this one's.
-    const mzComPathC result(Resolve(mzComStringC("$temp/header.io")));
+    const launcherTempFileC result("header.io");
     (void)result.unlink();
     if (result.exists()) {
       respond(options, creationFailedText);

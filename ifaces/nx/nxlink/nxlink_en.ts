@@ -39,5 +39,9 @@
         <source>path variable zu libnxopencpp.dll kann nicht gesetzt werden.</source>
         <translation>The path variable to libnxopencpp.dll cannot be set.</translation>
     </message>
+    <message>
+        <source>Ungültige Version</source>
+        <translation>Invalid version</translation>
+    </message>
 </context>
 </TS>

@@ -39,5 +39,9 @@
         <source>path variable zu libnxopencpp.dll kann nicht gesetzt werden.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Ungültige Version</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

@@ -45,6 +45,7 @@ constexpr const wchar_t* generatorMissingText =
 constexpr const wchar_t* notCreatedText = L"Teil konnte nicht erzeugt werden";
 constexpr const wchar_t* processingFailedText =
     L"Teil konnte nicht erzeugt werden. Fehler während der Verarbeitung";
+constexpr const wchar_t* refusedVersionFailText = L"Teil konnte nicht erzeugt werden. Ungültige Version";
 
 // Sets the translated response text; the failure status 1.
 unsigned fail(const mDllIfaceExecuteIOC& options, const wchar_t* text) {
@@ -54,11 +55,35 @@ unsigned fail(const mDllIfaceExecuteIOC& options, const wchar_t* text) {
 }
 
 // The job file "iocOut.ps3" in the temporary folder.
-mzComPathC jobFilePath() { return mzComPathC(Resolve(mzComStringC("%TEMP%")) + "\\iocOut.ps3"); }
+launcherTempFileC jobFilePath() { return launcherTempFileC("iocOut.ps3"); }
+
+// The Wildfire version and the bitness of the job: the first and second token of VERSION for a
+// neutral job, else the second and third of INNAME (the first is the format stem).
+launcherVersionTokensS helperTokens(const mDllIfaceExecuteIOC& options) {
+  const mzComStringC inName = options.getInName();
+  const bool neutral = inName == mzComStringC(ProEWildfirePlugin::neutralFormat);
+  return neutral ? launcherVersionTokens(options.getVersion(), 0) : launcherVersionTokens(inName, 1);
+}
+
+// The token of the job's version or bitness that may not be part of the generator's path (empty
+// when both may).
+mzComStringC refusedHelperToken(const mDllIfaceExecuteIOC& options) {
+  const launcherVersionTokensS tokens = helperTokens(options);
+  return refusedVersionToken({tokens.version, tokens.bits});
+}
+
+// Fails the job for the refused token, naming it.
+unsigned failVersion(const mDllIfaceExecuteIOC& options, const mzComStringC& token) {
+  options.setResponseText(
+      refusedVersionText(mzComStringC::translate(mzComStringC(refusedVersionFailText),
+                                                 mzComStringC(ProEWildfirePlugin::moduleName)),
+                         token));
+  return 1;
+}
 
 // Writes the whole execution context to the job file; whether the file is there afterwards (a job
 // file of an earlier run is removed first, so it cannot pass for this one).
-bool writeJobFile(const mDllIfaceExecuteIOC& options, const mzComPathC& job) {
+bool writeJobFile(const mDllIfaceExecuteIOC& options, const launcherTempFileC& job) {
   (void)job.unlink();
   (void)options.saveToFile(job.toString(), 1, 1);
   return job.exists();
@@ -203,30 +228,27 @@ unsigned ProEWildfirePlugin::GetUdfCaps(const mIoPairC& pair, int32_t version, i
 
 unsigned ProEWildfirePlugin::ResolveHelperModule(const mDllIfaceExecuteIOC& options, mzComPathC& outPath) {
   return launcherTraced("ResolveHelperModule(options, outPath)", [&] {
-    const mzComStringC inName = options.getInName();
-    const mzComStringC separator(" ");
-    mzComStringC rest = inName == mzComStringC(neutralFormat) ? options.getVersion() : inName;
-    mzComStringC version;
-    mzComStringC bits;
-    // A native name begins with its format stem, which is not used.
-    if (inName != mzComStringC(neutralFormat)) rest.takeToken(version, separator);
-    rest.takeToken(version, separator);
-    rest.takeToken(bits, separator);
+    const launcherVersionTokensS tokens = helperTokens(options);
+    // A token that is no plain version names no generator: none is looked for outside the bin
+    // folder's own programs.
+    if (!refusedVersionToken({tokens.version, tokens.bits}).isEmpty()) {
+      outPath = mzComPathC();
+      return 1u;
+    }
     // The path service reads both separators.
-    outPath = mzComPathC(Resolve(mzComStringC("%TAVORIN%") + "\\bin\\" + "%OSNAME%" + "\\" + bits +
-                                 "\\wfgen" + version + ".exe"));
+    outPath = mzComPathC(Resolve(mzComStringC("%TAVORIN%") + "\\bin\\" + "%OSNAME%" + "\\" + tokens.bits +
+                                 "\\wfgen" + tokens.version + ".exe"));
     return outPath.exists() ? 0u : 1u;
   });
 }
 
 unsigned ProEWildfirePlugin::CallHelperModule(const mDllIfaceExecuteIOC&, const mzComPathC& generator,
-                                              const mzComPathC& jobFile,
+                                              const mzComStringC& jobFile,
                                               const mzComPtrT<mzITranslatorProgress>&) {
   return launcherTraced("CallHelperModule(options, command, callback)", [&] {
     // The command line as a user would type it goes to the log only.
-    const launcherCommandS command{
-        {generator.toString(), mzComStringC("-IOC"), jobFile.toString()},
-        mzComStringC("\"") + generator.toString() + "\" -IOC " + jobFile.toString()};
+    const launcherCommandS command{{generator.toString(), mzComStringC("-IOC"), jobFile},
+                                   mzComStringC("\"") + generator.toString() + "\" -IOC " + jobFile};
     return runLauncherCommand(command).succeeded() ? 0u : 1u;
   });
 }
@@ -234,15 +256,17 @@ unsigned ProEWildfirePlugin::CallHelperModule(const mDllIfaceExecuteIOC&, const 
 unsigned ProEWildfirePlugin::ConvertNative(const mDllIfaceExecuteIOC& options,
                                            const mzComPtrT<mzITranslatorProgress>& callback) {
   return launcherTraced("ConvertNative(options, callback)", [&] {
+    if (const mzComStringC refused = refusedHelperToken(options); !refused.isEmpty())
+      return failVersion(options, refused);
     mzComPathC generator;
     if (ResolveHelperModule(options, generator) != 0) return fail(options, generatorMissingText);
     const std::lock_guard<std::mutex> oneJob(generatorJob);
-    const mzComPathC job = jobFilePath();
+    const launcherTempFileC job = jobFilePath();
     if (!writeJobFile(options, job)) return fail(options, notCreatedText);
     // A result of an earlier run must not pass for this one's.
-    const mzComPathC result(Resolve(mzComStringC("%temp%/meta.psx")));
+    const launcherTempFileC result("meta.psx");
     (void)result.unlink();
-    if (result.exists() || CallHelperModule(options, generator, job, callback) != 0)
+    if (result.exists() || CallHelperModule(options, generator, job.toString(), callback) != 0)
       return fail(options, processingFailedText);
     const metaObjectC description = metaObjectC::createFromFile(result.toString(), true, 1);
     if (!description.isValidObj()) return fail(options, processingFailedText);
@@ -259,14 +283,17 @@ unsigned ProEWildfirePlugin::ConvertMeta3DV2(const mDllIfaceExecuteIOC& options,
     if (options.getInName() != mzComStringC(neutralFormat)) return fail(options, notCreatedText);
     const metaTreePtrT input = options.getInputData();
     if (!m3dPartC::isValidClass(input) && !m3dAsmC::isValidClass(input)) return fail(options, notCreatedText);
+    if (const mzComStringC refused = refusedHelperToken(options); !refused.isEmpty())
+      return failVersion(options, refused);
     // The generator saves each document's native file into the folder of its setting PoolPath.
     setPoolPathOfDocuments(input, options.getOutputLocation());
     const std::lock_guard<std::mutex> oneJob(generatorJob);
-    const mzComPathC job = jobFilePath();
+    const launcherTempFileC job = jobFilePath();
     if (!writeJobFile(options, job)) return fail(options, notCreatedText);
     mzComPathC generator;
     if (ResolveHelperModule(options, generator) != 0) return fail(options, generatorMissingText);
-    if (CallHelperModule(options, generator, job, callback) != 0) return fail(options, processingFailedText);
+    if (CallHelperModule(options, generator, job.toString(), callback) != 0)
+      return fail(options, processingFailedText);
     return 0u;
   });
 }

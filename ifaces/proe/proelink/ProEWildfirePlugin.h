@@ -57,13 +57,14 @@ class ProEWildfirePlugin final : public mzComBaseC,
 
   // The generator program of the job into outPath: "%TAVORIN%\bin\%OSNAME%\<bits>\wfgen<version>.exe",
   // version and bitness the first two tokens of "VERSION" for a neutral job, else the second and
-  // third of "INNAME". 0 when the program exists, else 1 (outPath is set in both cases).
+  // third of "INNAME". 0 when the program exists, else 1 (outPath is set in both cases; empty when
+  // a token is no plain version, isPlainVersionToken).
   unsigned ResolveHelperModule(const mDllIfaceExecuteIOC& options, mzComPathC& outPath);
   // Starts the generator with the job file ("-IOC" and its path, as an argument list that no shell
   // sees) through the host's "WScript.Shell" and waits for it. 0 only when it ends with exit code
-  // 1.
+  // 1. The job file's path is a text: the temporary folder's name as it is.
   unsigned CallHelperModule(const mDllIfaceExecuteIOC& options, const mzComPathC& generator,
-                            const mzComPathC& jobFile, const mzComPtrT<mzITranslatorProgress>& callback);
+                            const mzComStringC& jobFile, const mzComPtrT<mzITranslatorProgress>& callback);
 
   // The two conversions of one execution context: a native file to its neutral description (the
   // context's "OUTPUTDATA"), and a neutral 3D model to native files in "OUTPUTLOCATION". 0

@@ -19,5 +19,9 @@
         <source>Teil konnte nicht erzeugt werden. Fehler während der Verarbeitung</source>
         <translation>The part could not be created. An error occurred during processing</translation>
     </message>
+    <message>
+        <source>Teil konnte nicht erzeugt werden. Ungültige Version</source>
+        <translation>The part could not be created. Invalid version</translation>
+    </message>
 </context>
 </TS>

@@ -19,5 +19,9 @@
         <source>Teil konnte nicht erzeugt werden. Fehler während der Verarbeitung</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Teil konnte nicht erzeugt werden. Ungültige Version</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

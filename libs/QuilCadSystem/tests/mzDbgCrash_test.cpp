@@ -217,6 +217,42 @@ TEST_F(mzDbgCrashTest, AModuleUnloadedFirstLeavesTheOthersFilterWorking) {
   }
 }
 
+// The handler runs on whatever thread faulted, also one that never touched the module's
+// thread-local storage, and makes no heap call on the way (a fault inside malloc would hang it):
+// the child reports every heap call from just before the fault on. Both handler choices, on the
+// main thread and on a new one, and after the module loaded first is gone.
+TEST_F(mzDbgCrashTest, TheHandlerMakesNoHeapCallOnAnyThread) {
+  const std::string secondModule = std::string(QUIL_TEST_BIN_DIR) + "/crash/quil_crash_module_b.so";
+  struct caseS {
+    const char* mode;
+    const char* kind;
+    bool unloadFirst;
+    int signal;
+  } const cases[] = {
+      {nullptr, "null", false, SIGSEGV},       {nullptr, "thread-null", false, SIGSEGV},
+      {"2", "thread-null", false, SIGSEGV},    {nullptr, "thread-divide", false, SIGFPE},
+      {nullptr, "thread-null", true, SIGSEGV}, {nullptr, "divide", true, SIGFPE},
+  };
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + (c.mode ? " mode " : "") + (c.mode ? c.mode : "") +
+                 (c.unloadFirst ? " after an unload" : ""));
+    unlink(log_.c_str());
+    const ChildResult child = c.unloadFirst
+                                  ? runChildWith({crashModule, secondModule, c.kind}, variables(c.mode))
+                                  : runChild(c.kind, variables(c.mode));
+    ASSERT_TRUE(WIFSIGNALED(child.status)) << "status " << child.status << "\n" << child.output;
+    EXPECT_EQ(WTERMSIG(child.status), c.signal);
+    EXPECT_EQ(child.output.find("heap call"), std::string::npos) << child.output;
+    const auto all = lines(readFile(log_));
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all[0].rfind("Location 0x", 0), 0u) << all[0];
+    bool moduleFrame = false;
+    for (const std::string& line : all)
+      moduleFrame = moduleFrame || line.find("crash_module.cpp(") != std::string::npos;
+    EXPECT_TRUE(moduleFrame);
+  }
+}
+
 TEST_F(mzDbgCrashTest, TheLogIsPrivateAndNeverFollowsALink) {
   runChild("pure", variables("3"));
   struct stat info {};

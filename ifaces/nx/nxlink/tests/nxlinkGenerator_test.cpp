@@ -227,3 +227,59 @@ TEST(nxlinkGenerator, EachFailureAnswersItsResponseText) {
     }
   }
 }
+
+// The temporary folder's name is passed as it is, in both directions: a variable reference or a
+// backslash in it is part of the name, where the generator finds the job and leaves its result.
+TEST(nxlinkGenerator, TheTemporaryFolderIsTakenByItsNameAsItIs) {
+  int k = 0;
+  for (const char* tempName : {"tmp $HOME", "tmp %PATH%", "tmp a\\b"}) {
+    SCOPED_TRACE(tempName);
+    const nxRunFolderC run("temp name " + std::to_string(k++), true, tempName);
+    const runS checkin = run.convert(nxCheckinJob, "", "UGII_ROOT_DIR='" + run.nxFolder() + "'");
+    ASSERT_EQ(checkin.status, 0) << shown(checkin);
+    const metaObjectC result = readTree(run.at("result.psx"));
+    const metaObjectC written = readTree(run.resultFile());
+    ASSERT_TRUE(written.isValidObj());
+    EXPECT_TRUE(sameTree(metaops::firstChild(childNamed(result.getThis(), "OUTPUTDATA")), written.getThis()));
+    fs::remove(run.at("record.psx"));
+    const runS toNx = run.convert(run.writeToNxJob(run.nxFolder()), "--output '" + run.out() + "'");
+    ASSERT_EQ(toNx.status, 0) << shown(toNx);
+    EXPECT_EQ(recorded(oneRun(run, "to NX"), "ARGS"), std::vector<std::string>{run.jobFile()});
+  }
+}
+
+// A release or bitness that is no plain token (letters, digits and dots, not first a dot) fails
+// the job with a text naming it: no program is run, also not one that the job's path pieces would
+// reach outside the bin folder's generators, and no job file is written.
+TEST(nxlinkGenerator, AReleaseThatIsNoPlainTokenFailsTheJobAndRunsNothing) {
+  struct caseS {
+    const char* what;
+    bool toNx;
+    std::string arguments;
+    std::string token;
+  } const cases[] = {
+      {"a bitness leaving the tree, to NX", true, "--set 'VERSION=x ../../../evil'", "../../../evil"},
+      {"the same with a fallback folder", true, "--set 'VERSION=x ../../../evil;@NX@'", "../../../evil"},
+      {"a release with a separator, to NX", true, "--set 'VERSION=../../../../evil/x 64'",
+       "../../../../evil/x"},
+      {"a bitness leaving the tree, check-in", false,
+       "--set 'INNAME=NATUGNXDOC x ../../../evil' --plugin PNXPlugin", "../../../evil"},
+      {"a variable in the release, check-in", false, "--set 'INNAME=NATUGNXDOC $HOME 64' --plugin PNXPlugin",
+       "$HOME"},
+  };
+  int k = 0;
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.what);
+    const nxRunFolderC run("refused " + std::to_string(k++));
+    fs::create_directories(run.at("evil"));
+    fs::copy_file(QUIL_FAKEGEN, run.at("evil/nxgen_vx.exe"));
+    const std::string job = c.toNx ? run.writeToNxJob(run.nxFolder()) : nxCheckinJob;
+    const runS host = run.convert(job, "--output '" + run.out() + "' " + placed(c.arguments, run),
+                                  "UGII_ROOT_DIR='" + run.nxFolder() + "'");
+    EXPECT_EQ(host.status, 1) << shown(host);
+    const metaObjectC result = readTree(run.at("result.psx"));
+    EXPECT_EQ(textOf(childNamed(result.getThis(), "RESTEXT")), "Ungültige Version: \"" + c.token + "\"");
+    EXPECT_FALSE(fs::exists(run.at("record.psx"))) << "no program ran";
+    EXPECT_FALSE(fs::exists(run.jobFile()));
+  }
+}

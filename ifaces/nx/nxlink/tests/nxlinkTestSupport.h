@@ -37,11 +37,13 @@ inline void showRoot(metaTreePtrT node, const std::string& root) {
 // jobs to NX).
 class nxRunFolderC : public generatorRunFolderC {
  public:
-  explicit nxRunFolderC(const std::string& name, bool withGenerators = true)
+  explicit nxRunFolderC(const std::string& name, bool withGenerators = true,
+                        const std::string& tempName = "tmp")
       : generatorRunFolderC(
             name, "nxlink", nxlinkHost,
             withGenerators ? std::vector<std::string>{"bin/x86/64/nxgen_v75.exe", "bin/x86/32/nxgen_v7.exe"}
-                           : std::vector<std::string>{}) {
+                           : std::vector<std::string>{},
+            tempName) {
     std::filesystem::create_directories(nxFolder());
   }
   std::string nxFolder() const { return at("nx/UGII"); }

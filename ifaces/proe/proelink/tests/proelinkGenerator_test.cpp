@@ -53,8 +53,11 @@ void expectOneRun(const runFolderC& run, const std::string& generator, const std
 }  // namespace
 
 TEST(proelinkGenerator, ANeutralJobGoesToTheGeneratorOfItsVersionWithEveryPoolPathSet) {
-  for (const char* tempName : {"tmp", "tmp with blank"}) {
-    const runFolderC run(std::string("neutral ") + (tempName[3] ? "blank" : "plain"), true, tempName);
+  // The temporary folder's name is passed as it is: a blank, a variable reference or a backslash
+  // in it is part of the name.
+  int k = 0;
+  for (const char* tempName : {"tmp", "tmp with blank", "tmp $HOME", "tmp %PATH%", "tmp a\\b"}) {
+    const runFolderC run("neutral " + std::to_string(k++), true, tempName);
     const runS host = run.convert(neutralJob, "--output '" + run.out() + "'");
     ASSERT_EQ(host.status, 0) << tempName << "\n" << shown(host);
     EXPECT_TRUE(has(host, "zentrova: conversion by ProEWildfirePlugin: ok 1, answer 0")) << shown(host);
@@ -76,6 +79,18 @@ TEST(proelinkGenerator, ANeutralJobGoesToTheGeneratorOfItsVersionWithEveryPoolPa
 }
 
 TEST(proelinkGenerator, ACheckInReadsTheGeneratorsResultBackAndHandsItToTheHost) {
+  int k = 0;
+  for (const char* tempName : {"tmp $HOME", "tmp %PATH%", "tmp a\\b"}) {
+    const runFolderC run("checkin " + std::to_string(k++), true, tempName);
+    const runS host = run.convert(checkinJob, "");
+    ASSERT_EQ(host.status, 0) << tempName << "\n" << shown(host);
+    expectOneRun(run, "bin/x86/32/wfgen3.exe", tempName);
+    const metaObjectC result = readTree(run.at("result.psx"));
+    const metaObjectC written = readTree(run.resultFile());
+    ASSERT_TRUE(written.isValidObj()) << tempName;
+    EXPECT_TRUE(sameTree(metaops::firstChild(childNamed(result.getThis(), "OUTPUTDATA")), written.getThis()))
+        << tempName;
+  }
   const runFolderC run("checkin", true);
   const runS host = run.convert(checkinJob, "");
   ASSERT_EQ(host.status, 0) << shown(host);
@@ -141,4 +156,43 @@ TEST(proelinkGenerator, AFailedJobAnswersItsResponseTextAndNoOutput) {
       EXPECT_FALSE(fs::exists(run.resultFile())) << c.what << ": the earlier result is gone";
     }
   }
+}
+
+// A version or bitness that is no plain token (letters, digits and dots, not first a dot) fails
+// the job with a text naming it, before any file is written: a program outside the bin folder's
+// generators (here one the job's path pieces would reach) is never run.
+TEST(proelinkGenerator, AVersionThatIsNoPlainTokenFailsTheJobAndRunsNothing) {
+  const std::string refused = "Teil konnte nicht erzeugt werden. Ungültige Version: ";
+  struct caseS {
+    const char* what;
+    const std::string& job;
+    std::string arguments;
+    std::string token;
+  } const cases[] = {
+      {"a bitness leaving the tree", neutralJob, "--set 'VERSION=x ../../../evil'", "../../../evil"},
+      {"a version with a separator", neutralJob, "--set 'VERSION=5/../../../../evil/x 64'",
+       "5/../../../../evil/x"},
+      {"a bitness of dots", neutralJob, "--set 'VERSION=5 ..'", ".."},
+      {"a variable in the version", neutralJob, "--set 'VERSION=%TEMP% 64'", "%TEMP%"},
+      {"a backslash in a native name", checkinJob,
+       "--set 'INNAME=NATWILDFIREPART 3 ..\\..\\..\\..\\evil' --plugin ProEWildfirePlugin",
+       "..\\..\\..\\..\\evil"},
+  };
+  int k = 0;
+  for (const caseS& c : cases) {
+    const runFolderC run("refused " + std::to_string(k++), true);
+    // Where the pieces of the first case lead: a program that records its run as the fake does.
+    fs::create_directories(run.at("evil"));
+    fs::copy_file(QUIL_FAKEGEN, run.at("evil/wfgenx.exe"));
+    const runS host = run.convert(c.job, c.arguments);
+    EXPECT_EQ(host.status, 1) << c.what << "\n" << shown(host);
+    EXPECT_TRUE(has(host, "zentrova: response text: " + refused + "\"" + c.token + "\"")) << c.what << "\n"
+                                                                                          << shown(host);
+    EXPECT_FALSE(fs::exists(run.at("record.psx"))) << c.what << ": no program ran";
+    EXPECT_FALSE(fs::exists(run.jobFile())) << c.what;
+  }
+  // Dots inside a token are plain: "5.0" names wfgen5.0.exe, which is not there.
+  const runFolderC run("dotted", true);
+  const runS host = run.convert(neutralJob, "--set 'VERSION=5.0 64'");
+  EXPECT_TRUE(has(host, "zentrova: response text: " + missingText)) << shown(host);
 }
