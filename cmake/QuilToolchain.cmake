@@ -27,6 +27,11 @@ endif()
 # The sanitizer build carries only line tables (set by its preset), which its stack traces read.
 if(NOT QUIL_SANITIZE)
   add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf>)
+  if(QUIL_HAVE_LLD)
+    # The name tables g++ writes for the debugger become one index per program or module
+    # (.gdb_index), which the debugger reads at once and which takes less room than the tables.
+    add_link_options($<$<CONFIG:Debug,RelWithDebInfo>:-Wl,--gdb-index>)
+  endif()
 endif()
 
 # ---- test programs ----
