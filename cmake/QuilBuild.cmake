@@ -204,6 +204,7 @@ endfunction()
 function(quil_add_test name)
   cmake_parse_arguments(T "NO_GTEST_MAIN;NO_BASE" "TIMEOUT;BASE" "SOURCES;LIBS;DEPENDS;ENVIRONMENT;LABELS;CHILD_SUITES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  quil_test_program_options(${name})
   target_compile_definitions(${name} PRIVATE
     QUIL_BUILD_DIR="${CMAKE_BINARY_DIR}" QUIL_INST_DIR="${QUIL_INST_DIR}"
     QUIL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUIL_TEST_BIN_DIR="${CMAKE_CURRENT_BINARY_DIR}")

@@ -1,5 +1,5 @@
 # Installs the Debian packages the build needs when they are missing. Sourced by the scripts.
-QUIL_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
+QUIL_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev lld libgtest-dev libgmock-dev
   libbenchmark-dev libpugixml-dev ccache libspdlog-dev qtbase5-dev zlib1g-dev libssl-dev
   clang-format libicu-dev libzip-dev unzip qttools5-dev-tools libxml2-utils libmagick++-6.q16-dev
   imagemagick-6.q16)

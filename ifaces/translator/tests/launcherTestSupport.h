@@ -192,6 +192,14 @@ class generatorRunFolderC {
     fs::create_directories(temp_);
     fs::create_directories(root_ / "out");
   }
+  // The folder holds copies of the tree's libraries: it goes when the test passed and stays for
+  // a look when it failed (the next run of the test replaces it).
+  ~generatorRunFolderC() {
+    std::error_code ignored;
+    if (!::testing::Test::HasFailure()) std::filesystem::remove_all(root_, ignored);
+  }
+  generatorRunFolderC(const generatorRunFolderC&) = delete;
+  generatorRunFolderC& operator=(const generatorRunFolderC&) = delete;
   std::string tree() const { return (root_ / "tree").string(); }
   std::string temp() const { return temp_.string(); }
   std::string out() const { return (root_ / "out").string(); }

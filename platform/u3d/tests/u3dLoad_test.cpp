@@ -180,8 +180,14 @@ struct writtenSceneS : sceneS {
       IFXTextureObject* texture = nullptr;
       EXPECT_EQ(sdk.create(CID_IFXTextureObject, IID_IFXTextureObject, &texture), IFX_OK);
       EXPECT_EQ(texture->SetSceneGraph(graph), IFX_OK);
-      std::vector<U8> image;
-      for (U8 pixel = 0; pixel < 6; ++pixel) image.insert(image.end(), {rgb[0], rgb[1], U8(rgb[2] - pixel)});
+      // Six pixels of three bytes, each one a step less blue. Sized first and filled in place: g++
+      // 12 at -O3 takes growing the vector by an initializer list for a write past its end.
+      std::vector<U8> image(6 * 3);
+      for (size_t pixel = 0; pixel < 6; ++pixel) {
+        image[3 * pixel] = rgb[0];
+        image[3 * pixel + 1] = rgb[1];
+        image[3 * pixel + 2] = U8(rgb[2] - pixel);
+      }
       STextureSourceInfo source;
       source.m_name = name;
       source.m_width = 3;

@@ -46,10 +46,6 @@ dispPtrT bodyOf(IDispatch* partDocument) {
 
 }  // namespace
 
-namespace face {
-dispPtrT geometry(IDispatch* face) { return dispatchOf(callById(face, 39, DISPATCH_PROPERTYGET)); }
-}  // namespace face
-
 int32_t findPlaneWithPoint(IDispatch* partDocument, const vectorC3d<double>& point,
                            const vectorC3d<double>& axis, dispPtrT& face) {
   return traced("findPlaneWithPoint( selPartDoc, cpOffsetVec, cpAxisVec, selPlane )", [&]() -> int32_t {

@@ -4,13 +4,10 @@
 #include <cstdint>
 
 #include "QuilMetaApi/math/vectorC3d.h"
+#include "geomcore/seFeatureMembers.h"
 #include "geomcore/secomtools.h"
 
 namespace secomtools {
-
-namespace face {
-dispPtrT geometry(IDispatch* face);  // 39
-}  // namespace face
 
 // The first planar face of the part's first model body (in the order of its planar faces) whose
 // plane holds the point (within 1e-6) and whose normal points the way of the axis (the unit
