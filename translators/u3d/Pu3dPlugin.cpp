@@ -162,6 +162,8 @@ unsigned Pu3dPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComPtrT<m
       context.setOutputData(metadata.getRoot(), 0);
     }
     progress(function, "end convert");
+    if (exported != 0 && !exporter.failure().isEmpty())
+      context.setResponseText(mzComStringFromQString(exporter.failure()));
     return exported == 0 ? 0 : 1;
   } catch (...) {
     context.setResponseText(text("unknown exception"));

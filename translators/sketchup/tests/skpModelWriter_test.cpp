@@ -200,7 +200,10 @@ TEST_F(skpModelWriterTest, JournalShowsGenerateBeforeAnyGeometryAndTheCommitBefo
   const std::vector<std::string> journal = skpJournal();
   const size_t generate = firstLine(journal, "ISketchUpDocument::startOperation(\"Generate\") = 0");
   const size_t commit = firstLine(journal, "ISketchUpDocument::commitOperation() = 0");
-  const size_t save = firstLine(journal, "ISketchUpDocument::saveAs(\"" + path + "\", -1) = 0");
+  // The writer saves a new file beside the target, which then replaces the target.
+  const std::filesystem::path target(path);
+  const std::string beside = (target.parent_path() / ("." + target.filename().string() + ".")).string();
+  const size_t save = firstLine(journal, "ISketchUpDocument::saveAs(\"" + beside);
   ASSERT_LT(save, journal.size());
   EXPECT_EQ(firstLine(journal, "GetSkpApplication() = 0"), 0u);
   EXPECT_EQ(std::count(journal.begin(), journal.end(), journal[generate]), 1);
