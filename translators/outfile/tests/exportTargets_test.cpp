@@ -36,7 +36,9 @@ childResultS runZentrova(const fs::path& folder, const std::vector<std::string>&
   return runChildProcess(run);
 }
 
-bool says(const childResultS& run, const std::string& text) { return run.err.find(text) != std::string::npos; }
+bool says(const childResultS& run, const std::string& text) {
+  return run.err.find(text) != std::string::npos;
+}
 
 // One export: the module's job and input; the output file's name.
 struct exportS {
@@ -47,17 +49,26 @@ struct exportS {
 };
 
 const std::vector<exportS> exports = {
-    {"U3D", {"--module", "u3dout", "--convert", jobs + "u3dout.psx", "--assembly", bracket}, "out.u3d", "Pu3dPlugin"},
-    {"JT", {"--module", "jtout", "--convert", jobs + "jtout.psx", "--assembly", bracket}, "out.jt", "PMeshPlugin"},
+    {"U3D",
+     {"--module", "u3dout", "--convert", jobs + "u3dout.psx", "--assembly", bracket},
+     "out.u3d",
+     "Pu3dPlugin"},
+    {"JT",
+     {"--module", "jtout", "--convert", jobs + "jtout.psx", "--assembly", bracket},
+     "out.jt",
+     "PMeshPlugin"},
     {"SketchUp",
-     {"--module", "skpout", "--convert", jobs + "skpout.psx", "--input", source + "/samples/mesh/bracket-asm.psx",
-      "--entry", "AddLibPath=" QUIL_SKPWRITER_DIR},
+     {"--module", "skpout", "--convert", jobs + "skpout.psx", "--input",
+      source + "/samples/mesh/bracket-asm.psx", "--entry", "AddLibPath=" QUIL_SKPWRITER_DIR},
      "out.skp",
      "PSketchupPlugin"},
-    {"TSN", {"--module", "tsnout", "--convert", jobs + "tsnout.psx", "--input", flange}, "out.tsn", "TSNPlugin"},
+    {"TSN",
+     {"--module", "tsnout", "--convert", jobs + "tsnout.psx", "--input", flange},
+     "out.tsn",
+     "TSNPlugin"},
     {"TSZ",
-     {"--module", "tsnout", "--convert", jobs + "tsnout.psx", "--input", flange, "--plugin", "TSNPlugin", "--set",
-      "NAME=TSZ"},
+     {"--module", "tsnout", "--convert", jobs + "tsnout.psx", "--input", flange, "--plugin", "TSNPlugin",
+      "--set", "NAME=TSZ"},
      "out.tsz",
      "TSNPlugin"},
     {"PNG",
@@ -151,11 +162,14 @@ TEST(exportTargets, TheHostsMeshDumpAndJournalAreWrittenWholeAndNeverIntoASpecia
   const fs::path folder = freshFolder("host");
   const fs::path u3d = folder / "bracket.u3d";
   ASSERT_EQ(runZentrova(folder, to(exports[0], u3d)).exitCode, 0);
-  const std::vector<std::string> import = {"--module", "u3dout", "--convert", jobs + "u3dout-import.psx",
-                                           "--input", u3d.string(), "--mesh-out"};
+  const std::vector<std::string> import = {"--module", "u3dout",     "--convert", jobs + "u3dout-import.psx",
+                                           "--input",  u3d.string(), "--mesh-out"};
   const std::vector<std::string> journaled = {
-      "--module", "nemout", "--convert", jobs + "nemout-drawing.psx", "--input", flange,
-      "--set", "OUTPUTLOCATION=" + (folder / "drawing.xml").string(), "--host-script", jobs + "nemout-host.psx",
+      "--module",      "nemout",
+      "--convert",     jobs + "nemout-drawing.psx",
+      "--input",       flange,
+      "--set",         "OUTPUTLOCATION=" + (folder / "drawing.xml").string(),
+      "--host-script", jobs + "nemout-host.psx",
       "--host-journal"};
   for (const auto& arguments : {import, journaled}) {
     SCOPED_TRACE(arguments[1]);

@@ -135,7 +135,8 @@ TEST(outputFile, ATargetThatIsNoRegularFileIsRefusedAtOnceAndStaysAsItWas) {
       QString error;
       // A FIFO without a reader would block an open for writing: the answer comes at once.
       EXPECT_FALSE(writer.write(qpath(target), "text", &error)) << t.name;
-      EXPECT_EQ(error.toStdString(), "cannot write " + target.string() + ": it is " + t.kind + ", not a regular file");
+      EXPECT_EQ(error.toStdString(),
+                "cannot write " + target.string() + ": it is " + t.kind + ", not a regular file");
     }
     EXPECT_TRUE(fs::is_fifo(folder / "fifo"));
     EXPECT_TRUE(fs::is_symlink(folder / "null"));
