@@ -2,7 +2,8 @@
 // each report type), then, after a line "----", "duplicates.cfg" (the duplicate search's stored
 // options). The store lists what it can, never a path that leads out of its class folder; an
 // added report is listed with its folder inside the class folder, and a deleted one goes with its
-// folder (an entry of the file may name the new report's folder too: then one of the two goes); the options read as the options dialog reads them. No crash, no hang.
+// folder (an entry of the file may name the new report's folder too: then one of the two goes); the options
+// read as the options dialog reads them. No crash, no hang.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -82,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // second and size may still be the cached one: its reading was fuzzed then).
   const PRefPtr<PConfig> options = PConfigService::getConfig(0, PString("Duplicates"));
   if (options) {
-    for (const char* key :
-         {"SearchTemplate", "Threshold", "MaxResults", "SearchLines", "SearchSourceLines", "SearchRecursive"}) {
+    for (const char* key : {"SearchTemplate", "Threshold", "MaxResults", "SearchLines", "SearchSourceLines",
+                            "SearchRecursive"}) {
       const PString value = options->getItemValue(PString(key), PString("Settings"), PString());
       (void)value.toQString().toInt();
       (void)PConfigValue(value).GetBool();
