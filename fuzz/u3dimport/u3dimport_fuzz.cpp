@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "geomcore/FEMeshAssemblyC.h"
@@ -25,6 +26,8 @@ const std::string& inputPath() {
   static const std::string path = [] {
     char folder[] = "/tmp/u3dimport_fuzz.XXXXXX";
     check(::mkdtemp(folder) != nullptr);
+    static std::string made = folder;
+    std::atexit([] { std::filesystem::remove_all(made); });
     return std::string(folder) + "/input.u3d";
   }();
   return path;
