@@ -74,34 +74,42 @@ void takeClassification(const mMeshDocC& document, const mzComStringC& info) {
   setClassificationInfo(attributes, info);
 }
 
-bool writeMeshFile(const mDllIfaceExecuteIOC& context) {
+bool writeMeshFile(const mDllIfaceExecuteIOC& context, QString* error) {
   const mMeshDocC document(context.getInputData(), false);
   const mzComStringC info = readHostClassificationInfo();
   takeClassification(document, info);
-  return writeNoiFile(toQString(context.getOutputLocation()), [&](QTextStream& stream) {
-    if (!writeDocumentHead(document, stream)) return false;
-    bool anyView = false;
-    const nemClassificationC architecture(info, "architecture");
-    if (architecture.isValid()) {
-      const mDocClassifyIdInfoListT views = architecture.info().getClassesByClassId(text("00"));
-      for (uint32_t k = 0; k < views.count(); ++k) {
-        anyView = true;
-        if (!exportHostDrawingView(classVariableText(views[k], "0000001001", ""), info, stream)) return false;
-      }
-    }
-    if (!writeMeshSlideHead(document, !anyView, stream)) return false;
-    document.transf(getOutputAlignment(document));
-    return writePolyhedra(document, stream) && writeSlideEnd(stream) && writeDocumentTail(document, stream);
-  });
+  return writeNoiFile(
+      toQString(context.getOutputLocation()),
+      [&](QTextStream& stream) {
+        if (!writeDocumentHead(document, stream)) return false;
+        bool anyView = false;
+        const nemClassificationC architecture(info, "architecture");
+        if (architecture.isValid()) {
+          const mDocClassifyIdInfoListT views = architecture.info().getClassesByClassId(text("00"));
+          for (uint32_t k = 0; k < views.count(); ++k) {
+            anyView = true;
+            if (!exportHostDrawingView(classVariableText(views[k], "0000001001", ""), info, stream))
+              return false;
+          }
+        }
+        if (!writeMeshSlideHead(document, !anyView, stream)) return false;
+        document.transf(getOutputAlignment(document));
+        return writePolyhedra(document, stream) && writeSlideEnd(stream) &&
+               writeDocumentTail(document, stream);
+      },
+      error);
 }
 
-bool writeDrawingFile(const mDllIfaceExecuteIOC& context) {
+bool writeDrawingFile(const mDllIfaceExecuteIOC& context, QString* error) {
   const m2dDocumentC document(context.getInputData(), false);
-  return writeNoiFile(toQString(context.getOutputLocation()), [&](QTextStream& stream) {
-    return writeDocumentHead(document, stream) && writeDrawingSlideHead(document, stream) &&
-           writeDrawingShapes(document, stream) && writeSlideEnd(stream) &&
-           writeDocumentTail(document, stream);
-  });
+  return writeNoiFile(
+      toQString(context.getOutputLocation()),
+      [&](QTextStream& stream) {
+        return writeDocumentHead(document, stream) && writeDrawingSlideHead(document, stream) &&
+               writeDrawingShapes(document, stream) && writeSlideEnd(stream) &&
+               writeDocumentTail(document, stream);
+      },
+      error);
 }
 
 // One output format: the setters in the order the host reads them.
@@ -159,16 +167,21 @@ unsigned PNemPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComPtrT<m
       return name.compare(text(format), mzComStringC::caseInsensitive) == 0;
     };
     bool written = false;
+    QString error;
     if (is("ALLPLANXML3D") || is("NEM3D")) {
-      written = writeMeshFile(context);
+      written = writeMeshFile(context, &error);
     } else if (is("ALLPLANXML2D")) {
-      written = writeDrawingFile(context);
+      written = writeDrawingFile(context, &error);
     } else {
       return 1;
     }
     if (written) return 0;
-    nemLog.entry(mzLogLevelFailure, __PRETTY_FUNCTION__,
-                 [] { return mzComStringC("Allplan export failed"); });
+    // What failed, when the writer said it.
+    nemLog.entry(mzLogLevelFailure, __PRETTY_FUNCTION__, [&] {
+      return error.isEmpty()
+                 ? mzComStringC("Allplan export failed")
+                 : mzComStringC("Allplan export failed: %1").arg(mzComStringC(error.toStdWString().c_str()));
+    });
     return 1;
   } catch (...) {
     return 1;

@@ -223,7 +223,8 @@ bool addMeshPartFaces(const SmartPtr<ISketchUpDocument>& document, const mMeshPa
 }
 
 int32_t writeSkpFile(const mzComStringC& libraryFolder, const mzComStringC& outputLocation,
-                     const mMeshDocC& document, double angleX, double angleY, double angleZ, bool adjust) {
+                     const mMeshDocC& document, double angleX, double angleY, double angleZ, bool adjust,
+                     mzComStringC* saveFailure) {
   const GetSkpApplicationF getApplication = loadWriterLibrary(libraryFolder);
   if (!getApplication) return 0;
   const SmartPtr<ISketchUpApplication> application = getApplication();
@@ -268,9 +269,9 @@ int32_t writeSkpFile(const mzComStringC& libraryFolder, const mzComStringC& outp
       },
       &failure);
   if (!saved) {
-    mzLogMessage(mzComStringC("SketchUp writer: saving %1 failed: %2")
-                     .arg(outputLocation)
-                     .arg(mzComStringC(failure.toStdWString().c_str())));
+    const mzComStringC why(failure.toStdWString().c_str());
+    mzLogMessage(mzComStringC("SketchUp writer: saving %1 failed: %2").arg(outputLocation).arg(why));
+    if (saveFailure) *saveFailure = why;
     return 0;
   }
   return 1;

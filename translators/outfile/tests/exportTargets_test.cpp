@@ -87,16 +87,18 @@ std::vector<std::string> to(const exportS& e, const fs::path& target) {
   return arguments;
 }
 
-// The special targets of a folder: a FIFO and a link to a device.
-void makeSpecialTargets(const fs::path& folder) {
-  makeFifo(folder / "fifo");
-  fs::create_symlink("/dev/null", folder / "null");
+// The special targets of a folder, named with the extension of the format (which some plug-ins
+// take the format from): a FIFO and a link to a device.
+std::vector<std::string> makeSpecialTargets(const fs::path& folder, const std::string& extension) {
+  makeFifo(folder / ("fifo" + extension));
+  fs::create_symlink("/dev/null", folder / ("null" + extension));
+  return {"fifo" + extension, "null" + extension};
 }
 
-void expectSpecialTargetsKept(const fs::path& folder) {
-  EXPECT_TRUE(fs::is_fifo(folder / "fifo"));
-  EXPECT_TRUE(fs::is_symlink(folder / "null"));
-  EXPECT_EQ(fs::read_symlink(folder / "null"), "/dev/null");
+void expectSpecialTargetsKept(const fs::path& folder, const std::string& extension) {
+  EXPECT_TRUE(fs::is_fifo(folder / ("fifo" + extension)));
+  EXPECT_TRUE(fs::is_symlink(folder / ("null" + extension)));
+  EXPECT_EQ(fs::read_symlink(folder / ("null" + extension)), "/dev/null");
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
@@ -124,15 +126,16 @@ TEST(exportTargets, AFifoOrADeviceAsTheTargetIsRefusedAtOnceAndStaysWhatItWas) {
   for (const exportS& e : exports) {
     SCOPED_TRACE(e.name);
     const fs::path folder = freshFolder(std::string("special-") + e.name);
-    makeSpecialTargets(folder);
-    for (const char* name : {"fifo", "null"}) {
+    const std::string extension = fs::path(e.file).extension();
+    for (const std::string& name : makeSpecialTargets(folder, extension)) {
       // A FIFO without a reader blocks whoever opens it for writing: the run would not end.
       const childResultS run = runZentrova(folder, to(e, folder / name));
       EXPECT_EQ(run.how(), "exit 1") << name << "\n" << run.err;
       EXPECT_TRUE(says(run, std::string("conversion by ") + e.plugin + ": ok 1, answer 1")) << run.err;
+      EXPECT_TRUE(says(run, "cannot write " + (folder / name).string() + ": it is a ")) << run.err;
     }
-    expectSpecialTargetsKept(folder);
-    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"fifo", "null", "temp"}));
+    expectSpecialTargetsKept(folder, extension);
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"fifo" + extension, "null" + extension, "temp"}));
   }
 }
 
@@ -151,10 +154,11 @@ TEST(exportTargets, AFailedWriteSaysWhichFileAndWhy) {
     const exportS& e = *std::find_if(exports.begin(), exports.end(),
                                      [&](const exportS& x) { return std::string(x.name) == c.format; });
     const fs::path folder = freshFolder(std::string("said-") + e.name);
-    makeFifo(folder / "fifo");
-    const childResultS run = runZentrova(folder, to(e, folder / "fifo"));
+    const fs::path fifo = folder / ("fifo" + fs::path(e.file).extension().string());
+    makeFifo(fifo);
+    const childResultS run = runZentrova(folder, to(e, fifo));
     EXPECT_TRUE(says(run, "zentrova: response text: ")) << run.err;
-    EXPECT_TRUE(says(run, "cannot write " + (folder / "fifo").string() + c.said)) << run.err;
+    EXPECT_TRUE(says(run, "cannot write " + fifo.string() + c.said)) << run.err;
   }
 }
 
@@ -187,14 +191,13 @@ TEST(exportTargets, TheHostsMeshDumpAndJournalAreWrittenWholeAndNeverIntoASpecia
 
     const fs::path special = folder / ("special-" + arguments[1]);
     fs::create_directories(special);
-    makeSpecialTargets(special);
-    for (const char* name : {"fifo", "null"}) {
+    for (const std::string& name : makeSpecialTargets(special, ".out")) {
       run.back() = (special / name).string();
       const childResultS refused = runZentrova(folder, run);
       EXPECT_EQ(refused.how(), "exit 1") << name << "\n" << refused.err;
       EXPECT_TRUE(says(refused, "Not a regular file")) << refused.err;
     }
-    expectSpecialTargetsKept(special);
+    expectSpecialTargetsKept(special, ".out");
   }
 }
 
