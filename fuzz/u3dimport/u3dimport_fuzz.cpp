@@ -2,6 +2,7 @@
 // turns every author CLOD resource it reaches into a mesh part. Either way the import ends with an
 // assembly, every part of it whole (dumped, so that each triangle and colour is read), the SDK
 // released, and no crash, hang or memory beyond what the bytes describe.
+#include <dlfcn.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -39,6 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The core library and the geometry library of the installation tree.
   static const bool installation = setenv("TAVORIN", QUIL_INST_DIR, 0) == 0;
   check(installation);
+  // The SDK's core library beside the program stays mapped when the SDK lets it go at the end of
+  // an import: the fuzzer keeps counters inside it for the whole run.
+  static void* const core = [] {
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
+    return ::dlopen((program.parent_path() / "IFXCore.so").c_str(), RTLD_NOW | RTLD_NODELETE);
+  }();
+  check(core != nullptr);
   const std::string& path = inputPath();
   {
     FILE* file = std::fopen(path.c_str(), "wb");
