@@ -1,13 +1,15 @@
 #include "outfile/outputFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTemporaryFile>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,19 +21,24 @@ bool fail(QString* error, const QString& text) {
   return false;
 }
 
-// The permissions a new file gets from the umask, as QFile gives them.
-QFileDevice::Permissions defaultPermissions() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  const mode_t mode = 0666 & ~mask;
-  QFileDevice::Permissions permissions;
-  if (mode & S_IRUSR) permissions |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
-  if (mode & S_IWUSR) permissions |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
-  if (mode & S_IRGRP) permissions |= QFileDevice::ReadGroup;
-  if (mode & S_IWGRP) permissions |= QFileDevice::WriteGroup;
-  if (mode & S_IROTH) permissions |= QFileDevice::ReadOther;
-  if (mode & S_IWOTH) permissions |= QFileDevice::WriteOther;
-  return permissions;
+QString systemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// A new empty file beside the target (".<name>.<pid>.<n>"), for this process alone, made with
+// mode 0666 so that the umask gives it the permissions of any new file; empty when none can be
+// made (errno set).
+QString createBeside(const QFileInfo& target) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const QString path = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.') +
+                         QString::number(::getpid()) + QLatin1Char('.') + QString::number(counter++);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return path;
+    }
+    if (errno != EEXIST) break;
+  }
+  return QString();
 }
 
 }  // namespace
@@ -43,9 +50,7 @@ bool outputTargetUsable(const QString& target, QString* error) {
   struct stat info {};
   if (::stat(QFile::encodeName(target).constData(), &info) != 0) {
     if (errno == ENOENT) return true;  // absent: a new file (a missing folder fails when writing)
-    return fail(
-        error,
-        QStringLiteral("cannot write %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+    return fail(error, QStringLiteral("cannot write %1: %2").arg(target, systemText(errno)));
   }
   if (S_ISREG(info.st_mode)) return true;
   const QString kind = S_ISDIR(info.st_mode)                            ? QStringLiteral("a folder")
@@ -82,28 +87,25 @@ bool makeFileWhole(const QString& target, const std::function<bool(const QString
                    QString* error) {
   if (!outputTargetUsable(target, error)) return false;
   const QFileInfo info(target);
-  QTemporaryFile file(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                      QStringLiteral(".XXXXXX"));
-  if (!file.open())
-    return fail(error, QStringLiteral("cannot create %1: %2").arg(target, file.errorString()));
-  file.close();
-  const QString path = file.fileName();
+  const QString path = createBeside(info);
+  if (path.isEmpty())
+    return fail(error, QStringLiteral("cannot create %1: %2").arg(target, systemText(errno)));
+  const auto failed = [&](const QString& text) {
+    (void)QFile::remove(path);
+    return fail(error, text);
+  };
   QString why;
   if (!make(path, why)) {
-    return fail(error, QStringLiteral("cannot write %1: %2")
-                           .arg(target, why.isEmpty() ? QStringLiteral("the writer failed") : why));
+    return failed(QStringLiteral("cannot write %1: %2")
+                      .arg(target, why.isEmpty() ? QStringLiteral("the writer failed") : why));
   }
   // The writer may have replaced the file: what is there now must be a regular file.
   if (!QFileInfo(path).isFile())
-    return fail(error, QStringLiteral("cannot write %1: the writer left no file").arg(target));
-  (void)QFile::setPermissions(path, info.exists() ? QFile::permissions(target) : defaultPermissions());
+    return failed(QStringLiteral("cannot write %1: the writer left no file").arg(target));
+  if (info.exists()) (void)QFile::setPermissions(path, QFile::permissions(target));
   // A link is kept: the file it leads to is replaced, as the text exports replace it.
   const QString replaced = info.isSymLink() && info.exists() ? info.canonicalFilePath() : target;
-  if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(replaced).constData()) != 0) {
-    return fail(
-        error,
-        QStringLiteral("cannot replace %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
-  }
-  file.setAutoRemove(false);
+  if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(replaced).constData()) != 0)
+    return failed(QStringLiteral("cannot replace %1: %2").arg(target, systemText(errno)));
   return true;
 }
