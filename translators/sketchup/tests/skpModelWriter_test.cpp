@@ -286,7 +286,10 @@ TEST_F(skpModelWriterTest, FailedCallsWithoutObjectAreLoggedAndTheModelIsStillSa
 TEST_F(skpModelWriterTest, SaveIntoAMissingFolderAnswers0) {
   const metaObjectC plate = readSample("mesh/plate-part.psx");
   EXPECT_EQ(write(testing::TempDir() + "/skp_no_such_folder/out.skp", mMeshDocC(plate.getThis(), false)), 0);
-  EXPECT_EQ(lastLine(skpJournal(), "ISketchUpDocument::saveAs"), skpJournal().size() - 1);
+  // The new file beside the location cannot be made: the writer is not asked to save.
+  const std::vector<std::string> journal = skpJournal();
+  EXPECT_EQ(lastLine(journal, "ISketchUpDocument::saveAs"), journal.size());
+  EXPECT_FALSE(std::filesystem::exists(testing::TempDir() + "/skp_no_such_folder"));
 }
 
 TEST(skpRotationMatrix, TurnsAboutZThenYThenXAboutTheFixedAxes) {
