@@ -7,6 +7,7 @@
 
 #include "geomcore/geomcoreAssemblyVariant.h"
 #include "geomcore/geomcoreFixture.h"
+#include "hostConfigFile.h"
 #include "hostFormatManager.h"
 #include "hostString.h"
 #include "translator/mzITranslatorDialogExt.h"
@@ -424,11 +425,10 @@ bool writeMeshOut(const contextTreeC& tree, metaTreePtrT context, const std::str
     std::fprintf(stderr, "zentrova: OUTPUTDATA holds no mesh assembly for --mesh-out\n");
     return false;
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << geomcoreDumpAssembly(*assembly);
-  out.close();
-  if (out) return true;
-  std::fprintf(stderr, "zentrova: cannot write the mesh %s\n", path.c_str());
+  // Whole or not at all, never into a FIFO or a device.
+  std::string cause;
+  if (hostWriteFileAtomically(path, geomcoreDumpAssembly(*assembly), &cause, 0666)) return true;
+  std::fprintf(stderr, "zentrova: cannot write the mesh %s: %s\n", path.c_str(), cause.c_str());
   return false;
 }
 

@@ -389,6 +389,13 @@ bool configReplaceFile(const std::string& path, const std::function<bool(int fd)
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  // The target is absent or a regular file: a FIFO, a device or a folder would be replaced by the
+  // rename (or, opened, block or act on the device), so it is refused before anything is made.
+  struct stat target {};
+  if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
+    if (cause) *cause = S_ISDIR(target.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
+    return false;
+  }
   std::string temporary;
   const int fd = createBeside(folder, name, static_cast<mode_t>(newMode), temporary);
   if (fd < 0) {

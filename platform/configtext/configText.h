@@ -52,8 +52,9 @@ std::string configLowered(std::string text);
 // alone), which is synced and renamed over the target: readers see the old file or the new one,
 // and a symbolic link at the target is replaced itself, never written through. The new file gets
 // mode (when not -1), else an existing target's permission bits, else newMode less the umask.
-// replace false: an existing target (a link too) is kept and the write fails. On failure the
-// temporary file is removed and cause (when given) says why.
+// replace false: an existing target (a link too) is kept and the write fails. A target that is
+// neither absent nor a regular file (a link to one too) is refused before anything is made. On
+// failure the temporary file is removed and cause (when given) says why.
 bool configReplaceFile(const std::string& path, const std::function<bool(int fd)>& fill, std::string* cause,
                        unsigned newMode, int mode = -1, bool replace = true);
 // configReplaceFile with the text as the new content.

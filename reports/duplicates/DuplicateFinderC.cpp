@@ -197,6 +197,8 @@ PString DuplicateFinderC::writeReport(const PString& name, AssemblyDistributor* 
   // The writer stores a root with an empty list of lines too; a run without groups stores nothing.
   if (root_->countAllChildren() == 0) return PString();
   ReportWriterC writer;
-  return writer.writeReport(name, root_, node_, PString(reportClass), searchLines_, searchSourceLines_,
-                            distributor, data);
+  const PString path = writer.writeReport(name, root_, node_, PString(reportClass), searchLines_,
+                                          searchSourceLines_, distributor, data);
+  writeFailure_ = writer.failure();
+  return path;
 }

@@ -31,6 +31,8 @@ class DuplicateFinderC {
   // Sets the two counts on the data and writes the report; the path of its "index.html", empty
   // when there is no group or the store refused the report.
   PString writeReport(const PString& name, AssemblyDistributor* distributor, ReportDataC* data);
+  // Why writeReport stored no report although there were groups (ReportWriterC::failure).
+  const QString& writeFailure() const { return writeFailure_; }
 
   const QList<PRefPtr<IndexTreeDisplayItemI>>& sources() const { return sources_; }
   PRefPtr<IndexTreeDisplayItemChildrenRangeC> root() const { return root_; }
@@ -51,4 +53,5 @@ class DuplicateFinderC {
   PRefPtr<GeomIndexCacheC> cache_;
   int searched_ = 0;
   int withMatches_ = 0;
+  QString writeFailure_;
 };

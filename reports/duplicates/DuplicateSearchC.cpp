@@ -6,6 +6,7 @@
 #include "manager/ReportDataC.h"
 #include "manager/reportkitTexts.h"
 #include "pages/FixedTextProgressObserverC.h"
+#include "pages/ReportWriterC.h"
 #include "quilcore/PMessage.h"
 #include "quilcore/PPathName.h"
 #include "quilcore/PProgress.h"
@@ -16,7 +17,7 @@ namespace {
 
 const char classId[] = "Duplicates";
 
-void showNoResults() { PMessage::Show(reportkitTr("Ihre Suche hat keine Ergebnisse geliefert!")); }
+void showNoResults() { showReportNotStored(QString(), true); }
 
 }  // namespace
 
@@ -81,7 +82,7 @@ void DuplicateSearchC::createReport(const PRefPtr<IndexTreeNodeC>& node, Assembl
   data.setProperty("SearchSource", node->getBaseTreePath());
   data.addVariables(variables);
   path = finder.writeReport(name, distributor, &data);
-  if (path.toQString().isEmpty()) showNoResults();
+  if (path.toQString().isEmpty()) showReportNotStored(finder.writeFailure(), true);
 }
 
 SummaryGeneratorI* DuplicateSearchC::createSummaryGenerator(ReportDataC* data) {

@@ -71,8 +71,13 @@ int ZipExporterC::writeZip(const PString& reportFolder, const PString& zipPath) 
   QString prefix = PPathName::GetFilenameFromPath(reportFolder).toQString();
   const int underscore = prefix.indexOf(QLatin1Char('_'));
   if (underscore >= 0) prefix.remove(0, underscore + 1);
-  // The writer's destructor closes the archive, also after a failure.
-  return addFolderToZip(writer, PString(prefix), reportFolder) ? exported : failed;
+  // libzip writes the archive beside the path and renames it over the path when it is closed; an
+  // archive that lacks a file is discarded unwritten, so an archive there before stays as it was.
+  if (!addFolderToZip(writer, PString(prefix), reportFolder)) {
+    (void)writer.DiscardArchive();
+    return failed;
+  }
+  return writer.CloseArchive() ? exported : failed;
 }
 
 bool ZipExporterC::addFolderToZip(PZipWriter& writer, const PString& prefix, const PString& folder) {

@@ -12,8 +12,9 @@ class ZipExporterC : public ReportExporterI {
   PString getDescription() const override;
   int exportReport(const PString& reportFolder) override;
 
-  // Writes the report folder into a new archive at zipPath: 0 when every file was added, 1 when
-  // the archive cannot be made or a file cannot be added (the entries added before stay in it).
+  // Writes the report folder into a new archive at zipPath, whole or not at all: 0 when every file
+  // was added and the archive written, 1 when the archive cannot be made, a file cannot be added
+  // or the archive cannot be written (a file at zipPath then stays as it was).
   virtual int writeZip(const PString& reportFolder, const PString& zipPath);
 
   // Adds the folder's files under prefix ("prefix/name"; the bare name for an empty prefix), then

@@ -56,13 +56,15 @@ bool removeDirectory(const QDir& folder) { return removeDirectoryRecursive(folde
 
 bool clearDirectory(const QDir& folder) { return removeDirectoryRecursive(folder.path(), false); }
 
-void writeUtf8TextFile(const QString& path, const QString& text, bool append) {
+bool writeUtf8TextFile(const QString& path, const QString& text, bool append) {
   QFile file(path);
   if (!file.open(append ? QIODevice::WriteOnly | QIODevice::Append
                         : QIODevice::WriteOnly | QIODevice::Truncate))
-    return;
+    return false;
   QByteArray bytes;
   if (file.size() == 0) bytes = QByteArrayLiteral("\xEF\xBB\xBF");
   bytes += text.toUtf8();
-  (void)file.write(bytes);
+  const bool written = file.write(bytes) == bytes.size() && file.flush();
+  file.close();
+  return written && file.error() == QFileDevice::NoError;
 }

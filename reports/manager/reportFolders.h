@@ -29,5 +29,6 @@ bool clearDirectory(const QDir& folder);
 
 // Writes the text as UTF-8, replacing the file's content or appending to it. The byte-order mark
 // starts the file: it is written only into an empty file, so appended pages do not repeat it. A
-// file that cannot be opened is left alone without a report.
-void writeUtf8TextFile(const QString& path, const QString& text, bool append);
+// file that cannot be opened is left alone. False when the file cannot be opened or the text
+// does not reach it whole (a full disk).
+bool writeUtf8TextFile(const QString& path, const QString& text, bool append);

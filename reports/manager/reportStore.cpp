@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <limits>
+
 #include "manager/ReportManagerCPrivate.h"
 #include "manager/reportFolders.h"
 #include "quilcore/PConfig.h"
@@ -107,7 +109,9 @@ bool ReportManagerCPrivate::addReport(const PString& classId, ReportDescriptor& 
   listsS lists = readLists(config, classId);
   bool known = false;
   qlonglong number = config.getItemValue(lastIndexKey, settingsBlock, "").toQString().toLongLong(&known);
-  if (!known) number = 0;
+  // A number the file gives that cannot be counted on from (negative, or the largest there is)
+  // starts the count anew; folders that exist are skipped below.
+  if (!known || number < 0 || number == std::numeric_limits<qlonglong>::max()) number = 0;
 
   // The first free running number; numbers whose folder exists are skipped.
   const QString safe = safeFolderName(descriptor.name.toQString());

@@ -172,10 +172,13 @@ PString HtmlPagingC::writeHtmlReport(const PString& reportFolder,
   root->setRange(0, 0);
   PString page;
   engine.MakeHtmlPage(joined(templates, "index.html"), page, rootItem, rootItem, false);
-  writeUtf8TextFile(joined(folder, print ? "index_print.html" : "index.html"), page.toQString(), false);
+  // A page that does not reach its file whole (a full disk) fails the rendering.
+  bool written =
+      writeUtf8TextFile(joined(folder, print ? "index_print.html" : "index.html"), page.toQString(), false);
   page = PString();
   engine.MakeHtmlPage(joined(templates, "html/header.html"), page, rootItem, rootItem, false);
-  writeUtf8TextFile(joined(html, print ? "header_print.html" : "header.html"), page.toQString(), false);
+  written &=
+      writeUtf8TextFile(joined(html, print ? "header_print.html" : "header.html"), page.toQString(), false);
   page = PString();
 
   const QString summaryTemplate = joined(templates, print ? "html/SummaryInc.html" : "html/summary.html");
@@ -196,7 +199,7 @@ PString HtmlPagingC::writeHtmlReport(const PString& reportFolder,
         if (print)
           summaryText = page.toQString();
         else
-          writeUtf8TextFile(joined(html, "summary.html"), page.toQString(), false);
+          written &= writeUtf8TextFile(joined(html, "summary.html"), page.toQString(), false);
         page = PString();
       }
     }
@@ -247,8 +250,9 @@ PString HtmlPagingC::writeHtmlReport(const PString& reportFolder,
       file = QStringLiteral("content%1.html").arg(fileNumber - 1);
     }
     engine.MakeHtmlPage(pageTemplate, page, rootItem, rootItem, false);
-    writeUtf8TextFile(joined(html, file), page.toQString().replace(QLatin1String("$$SUMMARY$$"), summaryText),
-                      append);
+    written &= writeUtf8TextFile(joined(html, file),
+                                 page.toQString().replace(QLatin1String("$$SUMMARY$$"), summaryText), append);
   }
+  if (!written) return PString();
   return PString(joined(folder, print ? "index_print.html" : "index.html"));
 }

@@ -32,7 +32,8 @@ class HtmlPagingC {
   // Writes the index, header and summary pages and the content pages of the root's lines into
   // the report folder and answers the index page's path ("index.html", or "index_print.html" for
   // printing). Empty, with nothing written, without root, without a generator of the class, or
-  // without the class's template folder (which is shown as a message). The report data gives the
+  // without the class's template folder (which is shown as a message); empty also when a page
+  // did not reach its file whole (a full disk: what was written stays). The report data gives the
   // report's properties and variables and may be null.
   PString writeHtmlReport(const PString& reportFolder,
                           const PRefPtr<IndexTreeDisplayItemChildrenRangeC>& root, const PString& reportClass,

@@ -1,5 +1,7 @@
 #include "pages/ReportWriterC.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 #include "items/IndexTreeDisplayItemCustomSourcesC.h"
@@ -7,7 +9,9 @@
 #include "manager/ReportDataC.h"
 #include "manager/ReportDescriptor.h"
 #include "manager/ReportManagerC.h"
+#include "manager/reportkitTexts.h"
 #include "pages/HtmlPagingC.h"
+#include "quilcore/PMessage.h"
 #include "quilcore/PPathName.h"
 #include "quilcore/PProgress.h"
 
@@ -35,11 +39,20 @@ int collectResults(const PRefPtr<IndexTreeDisplayItemListC>& lines, ReportDataC&
 
 }  // namespace
 
+void showReportNotStored(const QString& failure, bool noResults) {
+  if (!failure.isEmpty()) {
+    PMessage::Show(PString(failure), 0x30);
+  } else if (noResults) {
+    PMessage::Show(reportkitTr("Ihre Suche hat keine Ergebnisse geliefert!"));
+  }
+}
+
 PString ReportWriterC::writeReport(const PString& name,
                                    const PRefPtr<IndexTreeDisplayItemChildrenRangeC>& root,
                                    const PRefPtr<IndexTreeNodeC>& indexNode, const PString& reportClass,
                                    bool searchLines, bool searchSourceLines, AssemblyDistributor* distributor,
                                    ReportDataC* reportData) {
+  failure_.clear();
   if (!root) return PString();
   const PRefPtr<IndexTreeDisplayItemListC> lines = root->getAllChildren();
   if (!lines) return PString();
@@ -53,17 +66,27 @@ PString ReportWriterC::writeReport(const PString& name,
   descriptor.name = name;
   if (indexNode)
     descriptor.indexPath = indexNode->getClassification() + QLatin1Char('/') + indexNode->getClassId();
-  if (!manager.addReport(reportClass, descriptor)) return PString();
+  if (qEnvironmentVariableIsEmpty("TAVORIN_USER")) {
+    failure_ = reportkitText("Der Bericht konnte nicht gespeichert werden: TAVORIN_USER ist nicht gesetzt");
+    return PString();
+  }
+  if (!manager.addReport(reportClass, descriptor)) {
+    failure_ = reportkitText("Der Bericht konnte nicht gespeichert werden: %1")
+                   .arg(PPathName::MergeDirAndFile(manager.getBasePath(), "reports.cfg").toQString());
+    return PString();
+  }
   PProgress progress(0, 10, 1, false);
 
   const PString folder = PPathName::MergeDirAndFile(
       PPathName::MergeDirAndFile(manager.getBasePath(), reportClass), descriptor.path);
   data.setPath(PPathName::MergeDirAndFile(folder, "Report.xml"));
   // A report without its Report.xml could not be rendered, mailed or printed again: it goes.
-  if (!data.writeReportXml()) {
+  const auto failed = [&](const PString& file) {
     (void)manager.deleteReport(reportClass, descriptor.path);
+    failure_ = reportkitText("Der Bericht konnte nicht gespeichert werden: %1").arg(file.toQString());
     return PString();
-  }
+  };
+  if (!data.writeReportXml()) return failed(PPathName::MergeDirAndFile(folder, "Report.xml"));
 
   progress.setRange(0, 8);
   HtmlPagingC paging;
@@ -74,7 +97,14 @@ PString ReportWriterC::writeReport(const PString& name,
   progress.nextStep();
   progress.setRange(8, 10);
   paging.setItemsPerFile(HtmlPagingC::printRendering);
-  (void)paging.writeHtmlReport(folder, root, reportClass, searchLines, searchSourceLines, distributor, &data);
+  const PString printIndex =
+      paging.writeHtmlReport(folder, root, reportClass, searchLines, searchSourceLines, distributor, &data);
   progress.nextStep();
+  // Pages that did not reach their files (a full disk): the report goes, as without Report.xml.
+  // A missing template folder has been said already and writes no page.
+  if (index.toQString().isEmpty() || printIndex.toQString().isEmpty()) {
+    if (!QFileInfo::exists(folder.toQString() + QStringLiteral("/html"))) return PString();
+    return failed(folder);
+  }
   return index;
 }

@@ -7,8 +7,14 @@
 #include "items/IndexTreeDisplayItemChildrenRangeC.h"
 #include "quilcore/PString.h"
 
+#include <QString>
+
 class AssemblyDistributor;
 class ReportDataC;
+
+// After a run that stored no report: the writer's failure as a warning, or, when there is none
+// and noResults is set, "Ihre Suche hat keine Ergebnisse geliefert!".
+void showReportNotStored(const QString& failure, bool noResults);
 
 class ReportWriterC {
  public:
@@ -24,11 +30,17 @@ class ReportWriterC {
   // (its index path the node's classification and class id), writes Report.xml and renders the
   // pages twice. Answers the path of the report's "index.html"; empty when the root is null, the
   // store refuses the entry, Report.xml cannot be written (the entry is deleted again) or the
-  // screen rendering wrote nothing. The report data holds what the run set and may be null.
+  // screen rendering wrote nothing. A report whose pages do not reach their files whole (a full
+  // disk) goes again too. failure() then says what failed. The report data holds what the run set
+  // and may be null.
   PString writeReport(const PString& name, const PRefPtr<IndexTreeDisplayItemChildrenRangeC>& root,
                       const PRefPtr<IndexTreeNodeC>& indexNode, const PString& reportClass, bool searchLines,
                       bool searchSourceLines, AssemblyDistributor* distributor, ReportDataC* reportData);
+  // What the last writeReport could not do, as the user reads it; empty when it wrote the report
+  // or had no lines to write.
+  const QString& failure() const { return failure_; }
 
  private:
   int itemsPerPage_ = 10;
+  QString failure_;
 };

@@ -194,8 +194,11 @@ void KanbanSearchC::generate(PRefPtr<IndexTreeNodeC> node, int /*lineId*/, int /
   writer.setItemsPerPage(1);
   const PString path =
       writer.writeReport(PString(name), search.root, node, getClassId(), false, false, distributor, &data);
-  if (!path.toQString().isEmpty())
+  if (path.toQString().isEmpty()) {
+    showReportNotStored(writer.failure(), false);
+  } else {
     (void)openReportViewer(path.toQString(), getClassId(), group, parent, distributor);
+  }
 }
 
 SummaryGeneratorI* KanbanSearchC::createSummaryGenerator(ReportDataC* data) {

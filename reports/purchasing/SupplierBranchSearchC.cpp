@@ -92,8 +92,11 @@ void SupplierBranchSearchC::generate(PRefPtr<IndexTreeNodeC> node, int /*lineId*
   ReportWriterC writer;
   const PString path = writer.writeReport(PString(dialog.getReportName()), root, indexNode, getClassId(),
                                           false, false, distributor, &data);
-  if (!path.toQString().isEmpty())
+  if (path.toQString().isEmpty()) {
+    showReportNotStored(writer.failure(), false);
+  } else {
     (void)openReportViewer(path.toQString(), getClassId(), group, parent, distributor);
+  }
 }
 
 void SupplierBranchSearchC::addUserObjects(ReportDataC*, PStaticHtml* engine,

@@ -19,6 +19,7 @@
 #include "geomcore/IndexTreeDisplayItemI.h"
 #include "manager/ReportManagerC.h"
 #include "manager/reportkitTexts.h"
+#include "manager/savedHeaderState.h"
 #include "purchasing/CompanyBranchesItemDelegate.h"
 #include "purchasing/countryClassSystem.h"
 #include "quilcore/PConfig.h"
@@ -122,7 +123,7 @@ void dlgRequestForPricesC::fillCatalogTable() {
     QItemSelectionModel* oldSelection = catalogView_->selectionModel();
     catalogView_->setModel(model);
     delete oldSelection;
-    if (!pendingHeader_.isEmpty()) catalogView_->header()->restoreState(pendingHeader_);
+    if (!pendingHeader_.isEmpty()) (void)catalogView_->header()->restoreState(pendingHeader_);
     pendingHeader_.clear();
     // One delegate serves every filling of the table.
     if (!catalogView_->itemDelegateForColumn(1))
@@ -177,6 +178,8 @@ void dlgRequestForPricesC::restoreState(QByteArray state) {
   if (splitter_) splitter_->restoreState(vertical);
   if (splitterHor_) splitterHor_->restoreState(horizontal);
   if (!catalogView_) return;
+  // A damaged header state (the user's file) is not restored: the header keeps its own.
+  if (!headerStateIsSound(header)) header.clear();
   if (model_)
     catalogView_->header()->restoreState(header);
   else

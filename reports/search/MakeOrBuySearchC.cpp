@@ -13,6 +13,7 @@
 #include "manager/ReportDataC.h"
 #include "manager/reportkitTexts.h"
 #include "pages/FixedTextProgressObserverC.h"
+#include "pages/ReportWriterC.h"
 #include "quilcore/PMessage.h"
 #include "quilcore/PPathName.h"
 #include "quilcore/PProgress.h"
@@ -190,7 +191,9 @@ PString MakeOrBuySearchC::runSearch(PRefPtr<IndexTreeNodeC> node, int lineId,
 
   const PString path =
       collector->finishReport(PString(options.value("SearchName").toString()), distributor, &data);
-  if (path.toQString().isEmpty()) PMessage::Show(reportkitTr("Ihre Suche hat keine Ergebnisse geliefert!"));
+  // A report that could not be stored says what failed; only a search without results says that
+  // it found nothing.
+  if (path.toQString().isEmpty()) showReportNotStored(collector->writeFailure(), true);
   overall.done();
   return path;
 }

@@ -142,6 +142,8 @@ PString ReportGeneratorC::finishReport(const PString& name, AssemblyDistributor*
   writeCounters(data);
   if (rootItem_->countAllChildren() == 0) return PString();
   ReportWriterC writer;
-  return writer.writeReport(name, rootItem_, indexNode_, reportClass_, searchLines_, searchSourceLines_,
-                            distributor, data);
+  const PString path = writer.writeReport(name, rootItem_, indexNode_, reportClass_, searchLines_,
+                                          searchSourceLines_, distributor, data);
+  writeFailure_ = writer.failure();
+  return path;
 }

@@ -58,6 +58,9 @@ class ReportGeneratorC {
   // the path of its "index.html", empty when nothing was written (no result line, or the writer
   // wrote nothing). The report data holds what the run has set already.
   PString finishReport(const PString& name, AssemblyDistributor* distributor, ReportDataC* data);
+  // Why finishReport wrote no report although there were lines (ReportWriterC::failure); empty
+  // when it wrote one or had nothing to write.
+  const QString& writeFailure() const { return writeFailure_; }
 
   // The report's root item: its children are the result lines.
   const PRefPtr<IndexTreeDisplayItemChildrenRangeC>& rootItem() const { return rootItem_; }
@@ -82,4 +85,5 @@ class ReportGeneratorC {
   int partsWithMatches_ = 0;
   mzComPtrC indexSearch_;
   mzComPtrC geomSearch_;
+  QString writeFailure_;
 };

@@ -6,6 +6,7 @@
 #include "viewer/dlgReportListC.h"
 
 #include <QApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -496,6 +497,22 @@ TEST_F(reportListTest, TheHeadersStateGoesToANewListAndThroughTheWindowSettings)
   // A state that is none changes nothing.
   stored.restoreState(QByteArray("kein Zustand"));
   EXPECT_EQ(header->sectionSize(0), 211);
+  // Nor does a damaged one: the last section item standing for 2^31 - 1 sections (the header's
+  // own reader would make them all). It ends with three fields of 9 bytes after the items.
+  QByteArray damaged = header->saveState();
+  ASSERT_GT(damaged.size(), 17);
+  const int count = damaged.size() - 9 - 8;
+  damaged[count] = '\x7f';
+  for (int k = 1; k < 4; ++k) damaged[count + k] = '\xff';
+  QByteArray wrapped;
+  {
+    QDataStream out(&wrapped, QIODevice::WriteOnly);
+    out << damaged;
+  }
+  header->resizeSection(0, 40);
+  stored.restoreState(wrapped);
+  EXPECT_EQ(header->sectionSize(0), 40);
+  EXPECT_EQ(header->count(), 3);
 }
 
 // A form that cannot be loaded, one without tree and one without the delete button.

@@ -2,7 +2,11 @@
 // folder copy and the ZIP file (read back with unzip and zipinfo), the targets remembered in
 // "reports.cfg" and the file dialogs, answered by the modal driver.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <QDir>
 #include <QFile>
@@ -210,6 +214,36 @@ TEST_F(exportersTest, ZipFailsForAMissingFolderOrReportAndCancelsWithoutTouching
   EXPECT_EQ(setting("LastZipExportDirectory"), out("missing"));
   EXPECT_FALSE(QFileInfo::exists(out("missing")));
   EXPECT_EQ(driver.pending(), 0);
+}
+
+// An export that fails leaves the archive that was at the path as it was, byte for byte: an entry
+// name the archive refuses, a disk that takes only 100 bytes of a file (a file-size limit in a
+// child process).
+TEST_F(exportersTest, AFailedZipLeavesTheOldArchiveAsItWas) {
+  const QString zip = out("kept.zip");
+  ASSERT_EQ(ZipExporterC().writeZip(report_, zip), ReportExporterI::exported);
+  const QByteArray before = bytesOf(zip);
+  ASSERT_FALSE(before.isEmpty());
+  const auto writeLimited = [&](long long limit) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit size{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+      ::setrlimit(RLIMIT_FSIZE, &size);
+      ::_exit(ZipExporterC().writeZip(report_, zip));
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(writeLimited(100), ReportExporterI::failed);
+  EXPECT_EQ(bytesOf(zip), before);
+  writeFile(report_ + "/html/odd:name.txt", "x");
+  EXPECT_EQ(ZipExporterC().writeZip(report_, zip), ReportExporterI::failed);
+  EXPECT_EQ(bytesOf(zip), before);
+  ASSERT_TRUE(QFile::remove(report_ + "/html/odd:name.txt"));
+  // Nothing but the archive stays in its folder.
+  EXPECT_EQ(QDir(out_.path()).entryList({"*kept*"}, QDir::Files | QDir::Hidden), QStringList({"kept.zip"}));
 }
 
 TEST_F(exportersTest, ZipFollowsNoLinkOutOfTheReport) {

@@ -5,8 +5,13 @@
 // progress control, and the report type's own collector and class. Every run releases its
 // collector and strategy: no collector lives after it and the catalog's nodes are held as often as
 // before.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
+#include <csignal>
 #include <functional>
 
 #include "manager/ReportDataC.h"
@@ -325,6 +330,42 @@ TEST_F(makeOrBuyRunTest, TheOptionsChooseTheSamplesAndTheReportKeepsTheRunsPrope
         << storedProperties(storedRecord).join('\n').toStdString();
   }
   EXPECT_EQ(reportFolders(user_.path(), "SupplierSearch").size(), 9);
+}
+
+// A run whose report cannot be stored says what failed, never that its search found nothing: the
+// user's folder unset, and a disk that takes only 512 bytes of a file (a file-size limit in a
+// child process). Nothing of the report stays in the store.
+TEST_F(makeOrBuyRunTest, AReportThatCannotBeStoredSaysWhatFailedInsteadOfNoResults) {
+  const QString failed = "PMessage mode=0x30 answer=1 text=Der Bericht konnte nicht gespeichert werden: ";
+  const auto storeOne = [&] {
+    recordS record;
+    familyReportC reportType(record);
+    return run(reportType, "cat/Eigen/Wellen/W-001", 1, {"cat/Eigen/Teile"},
+               settingsOf({{"FileSystemFolderPath", partsFolder}}))
+        .toQString();
+  };
+  const QByteArray user = qgetenv("TAVORIN_USER");
+  qunsetenv("TAVORIN_USER");
+  EXPECT_EQ(storeOne(), "");
+  qputenv("TAVORIN_USER", user);
+  EXPECT_EQ(reportPages::shownMessages(), QStringList{failed + "TAVORIN_USER ist nicht gesetzt"});
+
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit size{512, 512};
+    ::setrlimit(RLIMIT_FSIZE, &size);
+    const QString path = storeOne();
+    const QStringList shown = reportPages::shownMessages();
+    const bool said = shown.size() == 1 && shown[0].startsWith(failed) && shown[0] != noMatches;
+    ::_exit(path.isEmpty() && said && reportFolders(user_.path(), "SupplierSearch").isEmpty() ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  // With room on the disk the same run stores its report.
+  EXPECT_NE(storeOne(), "");
+  EXPECT_EQ(reportFolders(user_.path(), "SupplierSearch").size(), 1);
 }
 
 TEST_F(makeOrBuyRunTest, TheSettingsAreCopiedUnchangedAndTheVariablesRecorded) {

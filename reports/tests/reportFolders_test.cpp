@@ -1,7 +1,12 @@
 // The folder utilities: copying a tree without overwriting, removing and emptying a tree without
 // following links out of it, and UTF-8 pages with one byte-order mark.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <climits>
+#include <functional>
 
 #include <QDir>
 #include <QDirIterator>
@@ -121,16 +126,45 @@ TEST_F(reportFoldersTest, LinksInsideTheTreeAreRemovedThemselvesAndTheirTargetsS
   EXPECT_EQ(treeOf(at("outside")), outside);
 }
 
+// A removal that fails, for the superuser too: a chain of folders whose deepest file lies beyond
+// the longest path the system takes (ENAMETOOLONG), so that it cannot be removed by its path.
 TEST_F(reportFoldersTest, ARemovalThatFailsAnswersFalseAndLeavesTheRest) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not hold for the superuser";
-  writeFile(at("tree/locked/file.txt"), "x");
   writeFile(at("tree/z.txt"), "z");
-  ASSERT_TRUE(QFile::setPermissions(at("tree/locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  ASSERT_TRUE(QDir().mkpath(at("tree/deep")));
+  const std::string name(200, 'd');
+  const int depth = PATH_MAX / int(name.size()) + 2;
+  int folder = ::open(QFile::encodeName(at("tree/deep")).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  for (int level = 0; level < depth; ++level) {
+    ASSERT_EQ(::mkdirat(folder, name.c_str(), 0755), 0) << level;
+    const int below = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(folder);
+    folder = below;
+    ASSERT_GE(folder, 0) << level;
+  }
+  const int file = ::openat(folder, "file.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(file, 0);
+  ::close(file);
+  ::close(folder);
+
   EXPECT_FALSE(removeDirectory(QDir(at("tree"))));
-  EXPECT_TRUE(QFileInfo::exists(at("tree/locked/file.txt")));
+  EXPECT_TRUE(QFileInfo::exists(at("tree/deep/" + QString::fromStdString(name))));
   EXPECT_TRUE(QFileInfo::exists(at("tree/z.txt"))) << "folders first: the first failure stops the removal";
-  ASSERT_TRUE(QFile::setPermissions(
-      at("tree/locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+
+  // The chain goes through descriptors, from the bottom up.
+  std::function<void(int, int)> removeBelow = [&](int parent, int left) {
+    const int below = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(below, 0);
+    if (left > 1) removeBelow(below, left - 1);
+    (void)::unlinkat(below, "file.txt", 0);
+    ::close(below);
+    ASSERT_EQ(::unlinkat(parent, name.c_str(), AT_REMOVEDIR), 0);
+  };
+  const int top = ::open(QFile::encodeName(at("tree/deep")).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(top, 0);
+  removeBelow(top, depth);
+  ::close(top);
+  EXPECT_TRUE(removeDirectory(QDir(at("tree"))));
 }
 
 TEST_F(reportFoldersTest, PagesAreUtf8WithOneByteOrderMarkAtTheStart) {
@@ -148,16 +182,17 @@ TEST_F(reportFoldersTest, PagesAreUtf8WithOneByteOrderMarkAtTheStart) {
       {"replacedAfterAppend.html", true, false, byteOrderMark + second.toUtf8()},
   };
   for (const auto& c : cases) {
-    writeUtf8TextFile(at(c.file), first, c.appendFirst);
-    writeUtf8TextFile(at(c.file), second, c.appendSecond);
+    EXPECT_TRUE(writeUtf8TextFile(at(c.file), first, c.appendFirst));
+    EXPECT_TRUE(writeUtf8TextFile(at(c.file), second, c.appendSecond));
     EXPECT_EQ(contentOf(at(c.file)), c.expected) << c.file;
   }
-  // A file that cannot be opened is left alone.
+  // A file that cannot be opened is left alone, and the write answers false.
   ASSERT_TRUE(QDir().mkdir(at("folder.html")));
-  writeUtf8TextFile(at("folder.html"), first, false);
+  EXPECT_FALSE(writeUtf8TextFile(at("folder.html"), first, false));
   EXPECT_TRUE(QFileInfo(at("folder.html")).isDir());
-  writeUtf8TextFile(at("missing/page.html"), first, true);
+  EXPECT_FALSE(writeUtf8TextFile(at("missing/page.html"), first, true));
   EXPECT_FALSE(QFileInfo::exists(at("missing")));
+  EXPECT_TRUE(writeUtf8TextFile(at("replaced.html"), first, false));
 }
 
 }  // namespace

@@ -145,6 +145,16 @@ TEST_F(reportStoreTest, EntriesOfTheCandidateNameAreSkippedAndTheNumberUsedIsSto
   EXPECT_EQ(add("Kanban", "Pumps"), "5_Pumps") << "another class folder has no 5_Pumps either";
 }
 
+// A running number the file gives that cannot be counted on from starts the count anew.
+TEST_F(reportStoreTest, ALastIndexThatCannotBeCountedOnStartsTheCountAnew) {
+  for (const char* last : {"9223372036854775807", "-5", "x"}) {
+    SCOPED_TRACE(last);
+    ASSERT_TRUE(QDir(store("")).removeRecursively());
+    editConfig([&](PConfig& c) { c.setItemValue("LastIndex", "ReportManagerSettings", last); });
+    EXPECT_EQ(add("MakeOrBuy", "Pumps"), "1_Pumps");
+  }
+}
+
 TEST_F(reportStoreTest, NamesAreMadeSafeForTheFolderCharacterByCharacter) {
   editConfig([](PConfig& c) { c.setItemValue("LastIndex", "ReportManagerSettings", "7"); });
   const struct {

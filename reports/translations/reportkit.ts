@@ -134,6 +134,14 @@
         <translation>The report could not be exported!</translation>
     </message>
     <message>
+        <source>Der Bericht konnte nicht gespeichert werden: %1</source>
+        <translation>The report could not be stored: %1</translation>
+    </message>
+    <message>
+        <source>Der Bericht konnte nicht gespeichert werden: TAVORIN_USER ist nicht gesetzt</source>
+        <translation>The report could not be stored: TAVORIN_USER is not set</translation>
+    </message>
+    <message>
         <source>Bericht erfolgreich exportiert!</source>
         <translation>Report exported successfully!</translation>
     </message>

@@ -17,6 +17,7 @@
 #include "items/catalogNodes.h"
 #include "manager/ReportManagerC.h"
 #include "manager/reportkitTexts.h"
+#include "manager/savedHeaderState.h"
 #include "pages/HtmlPagingC.h"
 #include "quilgui/PApplication.h"
 
@@ -165,7 +166,9 @@ void dlgReportListC::restoreState(const QByteArray& state) {
   QDataStream in(state);
   QByteArray header;
   in >> header;
-  if (in.status() == QDataStream::Ok) (void)tree_->header()->restoreState(header);
+  // A damaged state (the user's file) is not restored: the header keeps its own.
+  if (in.status() == QDataStream::Ok && headerStateIsSound(header))
+    (void)tree_->header()->restoreState(header);
 }
 
 // The meta-object code here, so that who needs only the script bridge does not pull in the list.

@@ -80,31 +80,42 @@ bool writeMeshFile(const mDllIfaceExecuteIOC& context, QString& error) {
   const mzComStringC info = readHostClassificationInfo(error);
   if (!error.isEmpty()) return false;
   takeClassification(document, info);
-  return writeNoiFile(toQString(context.getOutputLocation()), [&](QTextStream& stream) {
-    if (!writeDocumentHead(document, stream)) return false;
-    bool anyView = false;
-    const nemClassificationC architecture(info, "architecture");
-    if (architecture.isValid()) {
-      const mDocClassifyIdInfoListT views = architecture.info().getClassesByClassId(text("00"));
-      for (uint32_t k = 0; k < views.count(); ++k) {
-        anyView = true;
-        if (!exportHostDrawingView(classVariableText(views[k], "0000001001", ""), info, stream, error))
-          return false;
-      }
-    }
-    if (!writeMeshSlideHead(document, !anyView, stream)) return false;
-    document.transf(getOutputAlignment(document));
-    return writePolyhedra(document, stream) && writeSlideEnd(stream) && writeDocumentTail(document, stream);
-  });
+  // A host step's own reason wins over the writer's general one.
+  QString hostError;
+  const bool written = writeNoiFile(
+      toQString(context.getOutputLocation()),
+      [&](QTextStream& stream) {
+        if (!writeDocumentHead(document, stream)) return false;
+        bool anyView = false;
+        const nemClassificationC architecture(info, "architecture");
+        if (architecture.isValid()) {
+          const mDocClassifyIdInfoListT views = architecture.info().getClassesByClassId(text("00"));
+          for (uint32_t k = 0; k < views.count(); ++k) {
+            anyView = true;
+            if (!exportHostDrawingView(classVariableText(views[k], "0000001001", ""), info, stream, hostError))
+              return false;
+          }
+        }
+        if (!writeMeshSlideHead(document, !anyView, stream)) return false;
+        document.transf(getOutputAlignment(document));
+        return writePolyhedra(document, stream) && writeSlideEnd(stream) &&
+               writeDocumentTail(document, stream);
+      },
+      &error);
+  if (!hostError.isEmpty()) error = hostError;
+  return written;
 }
 
-bool writeDrawingFile(const mDllIfaceExecuteIOC& context) {
+bool writeDrawingFile(const mDllIfaceExecuteIOC& context, QString* error) {
   const m2dDocumentC document(context.getInputData(), false);
-  return writeNoiFile(toQString(context.getOutputLocation()), [&](QTextStream& stream) {
-    return writeDocumentHead(document, stream) && writeDrawingSlideHead(document, stream) &&
-           writeDrawingShapes(document, stream) && writeSlideEnd(stream) &&
-           writeDocumentTail(document, stream);
-  });
+  return writeNoiFile(
+      toQString(context.getOutputLocation()),
+      [&](QTextStream& stream) {
+        return writeDocumentHead(document, stream) && writeDrawingSlideHead(document, stream) &&
+               writeDrawingShapes(document, stream) && writeSlideEnd(stream) &&
+               writeDocumentTail(document, stream);
+      },
+      error);
 }
 
 // One output format: the setters in the order the host reads them.
@@ -169,7 +180,7 @@ unsigned PNemPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComPtrT<m
       return 1;
     }
     QString error;
-    const bool written = mesh ? writeMeshFile(context, error) : writeDrawingFile(context);
+    const bool written = mesh ? writeMeshFile(context, error) : writeDrawingFile(context, &error);
     if (written) return 0;
     nemLog.entry(mzLogLevelFailure, __PRETTY_FUNCTION__, [&] {
       return mzComStringFromQString(QStringLiteral("Allplan export failed") +

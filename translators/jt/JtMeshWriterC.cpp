@@ -3,6 +3,7 @@
 #include <array>
 
 #include "geomcore/Math3D.h"
+#include "outfile/outputFile.h"
 #include "quilcore/PPathName.h"
 #include "quilcore/PProgress.h"
 #include "translators/jt/JtGeoObjectC.h"
@@ -105,10 +106,18 @@ void JtMeshWriterC::writePart(const JtPartColorsC& colors, FETriMesh& mesh,
 }
 
 bool JtMeshWriterC::save() {
-  const PPathName location{PString(location_)};
-  // A location without a folder is saved in the working folder.
-  const QString path = location.GetPath().standard().toQString();
-  const QString folder = path.isEmpty() ? path : path + QStringLiteral("/");
-  const QString name = location.GetName().standard().toQString();
-  return partition_->save(JtString(folder.toStdString()), JtString(name.toStdString()));
+  // The toolkit saves a new file beside the location, which replaces the location once whole.
+  return makeFileWhole(
+      location_,
+      [&](const QString& beside, QString& why) {
+        const PPathName location{PString(beside)};
+        // A location without a folder is saved in the working folder.
+        const QString path = location.GetPath().standard().toQString();
+        const QString folder = path.isEmpty() ? path : path + QStringLiteral("/");
+        const QString name = location.GetName().standard().toQString();
+        if (partition_->save(JtString(folder.toStdString()), JtString(name.toStdString()))) return true;
+        why = QStringLiteral("the JT toolkit could not save the file");
+        return false;
+      },
+      &failure_);
 }

@@ -30,6 +30,10 @@ class JtMeshWriterC {
   // Call it once.
   [[nodiscard]] bool writeAssembly(const FEMeshAssemblyC& assembly);
 
+  // Why the file could not be written (empty while it could). A failed write leaves the file at
+  // the location as it was.
+  const QString& failure() const { return failure_; }
+
   // The root group (borrowed; valid while the writer lives).
   JtGeoGroupC* rootGroup() const { return root_; }
 
@@ -42,4 +46,5 @@ class JtMeshWriterC {
   JtPartition* partition_;
   JtGeoGroupC* root_;
   QString location_;
+  QString failure_;
 };

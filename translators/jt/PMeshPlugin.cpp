@@ -92,8 +92,11 @@ unsigned PMeshPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComPtrT<
     }
 
     JtMeshWriterC writer(toQString(context.getOutputLocation()));
-    if (!writer.writeAssembly(*meshes))
-      context.setResponseText(tr("Die JT-Datei kann nicht geschrieben werden"));
+    if (!writer.writeAssembly(*meshes)) {
+      mzComStringC response = tr("Die JT-Datei kann nicht geschrieben werden");
+      if (!writer.failure().isEmpty()) (response += ": ") += mzComStringFromQString(writer.failure());
+      context.setResponseText(response);
+    }
     return context.getResponseText().isEmpty() ? 0 : 1;
   } catch (...) {
     context.setResponseText(text("unknown exception"));

@@ -23,7 +23,7 @@
 #include "QuilMetaApi/dlliface/mDllInterface.h"
 #include "QuilMetaApi/m2d/m2dDocument.h"
 #include "QuilMetaApi/metaObjValue.h"
-#include "m2dwalk/fileWhole.h"
+#include "outfile/outputFile.h"
 #include "raster2d/mRaster2DOptionsAttr.h"
 #include "raster2d/rasterHandlers.h"
 #include "translator/translatorQuery.h"

@@ -107,8 +107,15 @@ unsigned PSketchupPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComP
       logFailure(__PRETTY_FUNCTION__, (QStringLiteral("SketchUp export: ") + refused).toUtf8().constData());
       return 1;
     }
-    if (writeSkpFile(libraryFolder, location, document, rotation.x, rotation.y, rotation.z, adjust) != 1) {
-      logFailure(__PRETTY_FUNCTION__, "SketchUp export: the model could not be written");
+    mzComStringC failure;
+    if (writeSkpFile(libraryFolder, location, document, rotation.x, rotation.y, rotation.z, adjust,
+                     &failure) != 1) {
+      if (failure.isEmpty()) {
+        logFailure(__PRETTY_FUNCTION__, "SketchUp export: the model could not be written");
+      } else {
+        skpoutLog.entry(mzLogLevelFailure, __PRETTY_FUNCTION__,
+                        [&] { return mzComStringC("SketchUp export: %1").arg(failure); });
+      }
       return 1;
     }
     return 0;

@@ -12,6 +12,7 @@
 #include "QuilMetaApi/mesh/mMeshSize.h"
 #include "QuilMetaApi/metaObjValue.h"
 #include "QuilMetaApi/metaStoreOps.h"
+#include "outfile/outputFile.h"
 #include "sketchup/skpFaces.h"
 #include "win32/libloader.h"
 
@@ -222,7 +223,8 @@ bool addMeshPartFaces(const SmartPtr<ISketchUpDocument>& document, const mMeshPa
 }
 
 int32_t writeSkpFile(const mzComStringC& libraryFolder, const mzComStringC& outputLocation,
-                     const mMeshDocC& document, double angleX, double angleY, double angleZ, bool adjust) {
+                     const mMeshDocC& document, double angleX, double angleY, double angleZ, bool adjust,
+                     mzComStringC* saveFailure) {
   const GetSkpApplicationF getApplication = loadWriterLibrary(libraryFolder);
   if (!getApplication) return 0;
   const SmartPtr<ISketchUpApplication> application = getApplication();
@@ -254,11 +256,22 @@ int32_t writeSkpFile(const mzComStringC& libraryFolder, const mzComStringC& outp
   }
 
   logFailure(skpDocument->commitOperation(), "ISketchUpDocument::commitOperation");
-  const SkpResult saved = skpDocument->saveAs(outputLocation.toStdWString().c_str(), -1);
-  if (saved != SKP_OK) {
-    mzLogMessage(mzComStringC("SketchUp writer: saving %1 failed with %2")
-                     .arg(outputLocation)
-                     .arg(mzComStringC::number(saved)));
+  // The writer saves a new file beside the location, which replaces the location once whole: a
+  // failed save leaves the file there as it was.
+  QString failure;
+  const bool saved = makeFileWhole(
+      QString::fromStdWString(outputLocation.toStdWString()),
+      [&](const QString& beside, QString& why) {
+        const SkpResult result = skpDocument->saveAs(beside.toStdWString().c_str(), -1);
+        if (result == SKP_OK) return true;
+        why = QStringLiteral("the SketchUp writer answered %1").arg(result);
+        return false;
+      },
+      &failure);
+  if (!saved) {
+    const mzComStringC why(failure.toStdWString().c_str());
+    mzLogMessage(mzComStringC("SketchUp writer: saving %1 failed: %2").arg(outputLocation).arg(why));
+    if (saveFailure) *saveFailure = why;
     return 0;
   }
   return 1;

@@ -26,10 +26,11 @@ inline constexpr const wchar_t* skpFrontMaterialName = L"MyFrontMaterial";
 // angleZ about z, then angleY about y, then angleX about x (degrees). 1 when the model was
 // written; 0 when the library cannot be loaded or has no GetSkpApplication, when one of its calls
 // yields no object, and when the save fails; the failure of another call is logged and does not
-// change the answer. The library stays loaded.
+// change the answer. The file is saved whole or not at all: a failed save leaves a file at
+// outputLocation as it was, and saveFailure (when given) says why. The library stays loaded.
 [[nodiscard]] int32_t writeSkpFile(const mzComStringC& libraryFolder, const mzComStringC& outputLocation,
                                    const mMeshDocC& document, double angleX, double angleY, double angleZ,
-                                   bool adjust);
+                                   bool adjust, mzComStringC* saveFailure = nullptr);
 
 // Writes the part's triangles into entities, with a new material of the part's COLOR as front
 // material (asked of the model of document). A patch whose first three point numbers do not all

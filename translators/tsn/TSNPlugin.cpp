@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <exception>
+
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilCore/loader/mzComString.h"
 #include "QuilCore/qt/mzComStringQt.h"
@@ -52,8 +54,15 @@ unsigned TSNPlugin::testPrecondition(metaTreePtrT&, int& ok) {
 }
 
 unsigned TSNPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComPtrT<mzITranslatorProgress>&) {
+  const mDllIfaceExecuteIOC context(opts, false);
+  // A failure is logged and becomes the response text, which the host shows.
+  const auto failed = [&](const QString& why) {
+    const mzComStringC said = mzComStringFromQString(QStringLiteral("TSN export failed: ") + why);
+    tsnLog.entry(mzLogLevelFailure, __PRETTY_FUNCTION__, [&] { return said; });
+    context.setResponseText(said);
+    return 1u;
+  };
   try {
-    const mDllIfaceExecuteIOC context(opts, false);
     const mzComStringC name = context.getName();
     if (name.compare(text("TSN"), mzComStringC::caseInsensitive) != 0 &&
         name.compare(text("TSZ"), mzComStringC::caseInsensitive) != 0)
@@ -68,10 +77,10 @@ unsigned TSNPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComPtrT<mz
     const bool zipped = context.getName().toUpperCase() == text("TSZ");
     QString error;
     if (writeTsnText(location, input.getThis(), zipped, &error)) return 0;
-    tsnLog.entry(mzLogLevelFailure, __PRETTY_FUNCTION__,
-                 [&] { return mzComStringFromQString(QStringLiteral("TSN export failed: ") + error); });
-    return 1;
+    return failed(error);
+  } catch (const std::exception& thrown) {
+    return failed(QStringLiteral("it threw: ") + QString::fromLocal8Bit(thrown.what()));
   } catch (...) {
-    return 1;
+    return failed(QStringLiteral("it threw an exception of unknown kind"));
   }
 }

@@ -6,7 +6,7 @@
 #include <exception>
 
 #include "QuilCore/qt/mzComStringQt.h"
-#include "m2dwalk/fileWhole.h"
+#include "outfile/outputFile.h"
 #include "quilcore/PPathName.h"
 #include "quilcore/PString.h"
 #include "quilcore/PZipWriter.h"
@@ -71,6 +71,7 @@ QByteArray encodeTsnText(const QString& text) {
 bool writeTsnText(const mzComStringC& outputPath, metaTreePtrT root, bool zipped, QString* error) {
   const QString target = toQString(outputPath);
   if (target.isEmpty()) return fail(error, QStringLiteral("no output location"));
+  if (!outputTargetUsable(target, error)) return false;
   QString text;
   try {
     text = buildTsnText(root);

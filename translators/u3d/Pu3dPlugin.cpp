@@ -224,6 +224,8 @@ unsigned Pu3dPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComPtrT<m
     progress(function, "end convert");
     if (exported == 0) return 0;
     if (meta) metaFolder().reset();
+    // The writer's own reason when it gave one (a full disk, a refused target).
+    if (!exporter.failure().isEmpty()) return failedWith(context, exporter.failure());
     return failedWith(context,
                       QStringLiteral("the U3D file %1 could not be written: the export ended with %2")
                           .arg(destination.toQString())

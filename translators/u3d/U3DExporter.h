@@ -19,6 +19,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QString>
 
 #include "QuilMetaApi/math/matrixC4x4.h"
 #include "quilcore/PString.h"
@@ -118,8 +119,11 @@ class U3DExporterC {
                       IFXPalette*& materialPalette);
   // Fills image with the colour's pixels: bits 16 to 23, 8 to 15 and 0 to 7 of color each.
   void createTextureColor(int32_t color, std::span<U8, textureColorBytes> image);
-  // Writes the marked scene into the file at path (the whole path, whatever its length).
+  // Writes the marked scene into the file at path (the whole path, whatever its length), whole
+  // or not at all; a failure leaves the file at path as it was and failure() says why.
   void saveModel(const PString& path);
+  // Why the last export could not write its file; empty when it could or failed before.
+  const QString& failure() const { return failure_; }
   // Releases the world node and the node palette.
   void releaseCamera();
   // Releases the scene graph and the core services.
@@ -129,6 +133,7 @@ class U3DExporterC {
   // Result of the last SDK step: negative, a step failed and later steps make no SDK call. The
   // export driver clears it before the scene set-up; it starts at 0.
   IFXRESULT result_ = IFX_OK;
+  QString failure_;
   IFXCoreServices* coreServices_ = nullptr;
   IFXNode* worldNode_ = nullptr;
   IFXSceneGraph* sceneGraph_ = nullptr;

@@ -15,6 +15,7 @@
 #include "geomcore/FEMeshPartC.h"
 #include "geomcore/FETriMesh.h"
 #include "geomcore/Math3D.h"
+#include "outfile/outputFile.h"
 #include "quilcore/PConfig.h"
 #include "quilcore/PProgress.h"
 #include "translators/jt/faceColor.h"
@@ -103,6 +104,7 @@ IFXRESULT U3DExporterC::createScene(const refHandle<FEMeshAssemblyC>& assembly, 
   steps.logAt(destinationLevel,
               [&] { return mzComStringC("Destination u3d file: %1").arg(logText(path.toQString())); });
   result_ = IFX_OK;
+  failure_.clear();
   IFXRELEASE(coreServices_);
   IFXRELEASE(worldNode_);
   IFXRELEASE(sceneGraph_);
@@ -710,16 +712,40 @@ void U3DExporterC::saveModel(const PString& path) {
   steps.quietCall(writeBuffer,
                   [&](IFXWriteBuffer& buffer) { return buffer.QueryInterface(IID_IFXFile, slot(file)); });
   steps.log("open dest file");
-  // The local 8-bit form of file names is UTF-8 here, which holds every character: the SDK gets
-  // the whole path, whatever its length.
-  const IFXString destination(path.toQString().toStdWString());
-  steps.quietCall(file, [&](IFXFile& output) { return output.Open(destination.Raw()); });
-  steps.quietCall(sceneGraph_, [](IFXSceneGraph& graph) { return graph.Mark(); });
-  steps.log("begin write");
-  steps.quietCall(writeManager,
-                  [&](IFXWriteManager& manager) { return manager.Write(writeBuffer, IFXEXPORT_EVERYTHING); });
-  steps.log("cleanup");
-  steps.quietCall(file, [](IFXFile& output) { return output.Close(); });
+  // The SDK writes a new file beside the target, which replaces the target once written and
+  // closed: a failed write leaves the old file as it was.
+  const auto write = [&](const QString& beside, QString& why) {
+    // The local 8-bit form of file names is UTF-8 here, which holds every character: the SDK
+    // gets the whole path, whatever its length.
+    const IFXString destination(beside.toStdWString());
+    steps.quietCall(file, [&](IFXFile& output) { return output.Open(destination.Raw()); });
+    const bool opened = steps.ok();
+    steps.quietCall(sceneGraph_, [](IFXSceneGraph& graph) { return graph.Mark(); });
+    steps.log("begin write");
+    steps.quietCall(writeManager, [&](IFXWriteManager& manager) {
+      return manager.Write(writeBuffer, IFXEXPORT_EVERYTHING);
+    });
+    steps.log("cleanup");
+    // Closed also after a failed write, so that no descriptor stays on the file.
+    if (opened) {
+      const bool written = steps.ok();
+      const IFXRESULT closed = file->Close();
+      if (written && IFXFAILURE(closed)) result_ = closed;
+    }
+    if (!steps.ok())
+      why = QStringLiteral("the U3D writer answered 0x%1")
+                .arg(static_cast<uint32_t>(result_), 8, 16, QLatin1Char('0'));
+    return steps.ok();
+  };
+  QString error;
+  if (!steps.ok() || path.toQString().isEmpty()) {
+    // Nothing to write, or no file named: the SDK's own answer (a name it cannot open) stands.
+    (void)write(path.toQString(), error);
+  } else if (!makeFileWhole(path.toQString(), write, &error)) {
+    if (steps.ok()) result_ = IFX_E_CANNOT_OPEN_FILE;
+    failure_ = error;
+    steps.report(logText(error));
+  }
   IFXRELEASE(file);
   IFXRELEASE(writeBuffer);
   IFXRELEASE(writeManager);

@@ -339,6 +339,9 @@ IFXRESULT readSceneFile(const U8* bytes, size_t size, loadedSceneS& scene, std::
         modifierChainS chain;
         std::string chainMessage;
         if (IFXFAILURE(readChainBlock(block, chain, chainMessage))) throw damageS{chainMessage};
+        // A generator or texture chain begins with its declaration; one holding no block has none.
+        if ((chain.chainType == 1 || chain.chainType == 2) && chain.blocks.empty())
+          throw damageS{"the modifier chain \"" + chain.name + "\" without a declaration"};
         if (chain.chainType == 1) {
           loadedMeshS mesh;
           if (chain.blocks[0].type == clodMeshDeclarationBlock) {

@@ -347,6 +347,16 @@ TEST(u3dLoad, AChangedFileLoadsAsItsBlocksSayOrFailsWholeNamingTheBlock) {
          f.blocks[f.find(u3dstream::textureContinuationBlock)].data[2 + 3 + 4 + 8 + 8 + 3] = 9;
        },
        IFX_E_INVALID_FILE, "a PNG of another size than its declaration"},
+      {"a generator chain without blocks",
+       [](editedFileS& f) {
+         f.blocks.insert(f.blocks.begin() + 1, chainOf("empty", 1, std::vector<u3dstream::blockS>{}));
+       },
+       IFX_E_INVALID_FILE, "block 1 (type 0xFFFFFF14): the modifier chain \"empty\" without a declaration"},
+      {"a texture chain without blocks",
+       [](editedFileS& f) {
+         f.blocks.insert(f.blocks.begin() + 1, chainOf("empty", 2, std::vector<u3dstream::blockS>{}));
+       },
+       IFX_E_INVALID_FILE, "block 1 (type 0xFFFFFF14): the modifier chain \"empty\" without a declaration"},
       {"a generator name taken twice",
        [](editedFileS& f) { f.blocks.insert(f.blocks.begin() + 2, f.blocks[1]); }, IFX_E_INVALID_FILE,
        "block 2 (type 0xFFFFFF14): the generator name \"grid\" taken twice"},

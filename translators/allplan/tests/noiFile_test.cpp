@@ -54,7 +54,7 @@ TEST(writeNoiFile, AFileIsReplacedOnlyWhenEverythingWasWritten) {
       QDir(QString::fromStdString(testing::TempDir())).entryList({"*noiFile_whole*"}, QDir::Files).size(), 1);
 
   EXPECT_FALSE(writeNoiFile(tempPath("no such folder/x.xml"), head, &error));
-  EXPECT_TRUE(error.contains(QStringLiteral("cannot open"))) << error.toStdString();
+  EXPECT_TRUE(error.contains(QStringLiteral("cannot create"))) << error.toStdString();
   QFile::remove(path);
 }
 

@@ -198,11 +198,12 @@ TEST_F(jtMeshWriter, AMissingFolderMakesWriteAssemblyAnswerFalse) {
   {
     JtMeshWriterC writer(QString::fromStdString(location));
     EXPECT_FALSE(writer.writeAssembly(*assembly));
+    // The new file beside the location cannot be made: the toolkit is not asked to save.
+    EXPECT_TRUE(writer.failure().startsWith(QString::fromStdString("cannot create " + location)))
+        << writer.failure().toStdString();
   }
   EXPECT_FALSE(fs::exists(location));
-  const std::vector<JtStdError> errors = jtControl::takeErrors();
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0].code(), JtStdError::IoFailure);
+  EXPECT_TRUE(jtControl::takeErrors().empty());
 }
 
 TEST(jtColorIndex, AnswersThePositionOfTheFirstEqualColourOrThePaletteSize) {

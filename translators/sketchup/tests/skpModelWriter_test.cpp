@@ -200,7 +200,10 @@ TEST_F(skpModelWriterTest, JournalShowsGenerateBeforeAnyGeometryAndTheCommitBefo
   const std::vector<std::string> journal = skpJournal();
   const size_t generate = firstLine(journal, "ISketchUpDocument::startOperation(\"Generate\") = 0");
   const size_t commit = firstLine(journal, "ISketchUpDocument::commitOperation() = 0");
-  const size_t save = firstLine(journal, "ISketchUpDocument::saveAs(\"" + path + "\", -1) = 0");
+  // The writer saves a new file beside the target, which then replaces the target.
+  const std::filesystem::path target(path);
+  const std::string beside = (target.parent_path() / ("." + target.filename().string() + ".")).string();
+  const size_t save = firstLine(journal, "ISketchUpDocument::saveAs(\"" + beside);
   ASSERT_LT(save, journal.size());
   EXPECT_EQ(firstLine(journal, "GetSkpApplication() = 0"), 0u);
   EXPECT_EQ(std::count(journal.begin(), journal.end(), journal[generate]), 1);
@@ -283,7 +286,10 @@ TEST_F(skpModelWriterTest, FailedCallsWithoutObjectAreLoggedAndTheModelIsStillSa
 TEST_F(skpModelWriterTest, SaveIntoAMissingFolderAnswers0) {
   const metaObjectC plate = readSample("mesh/plate-part.psx");
   EXPECT_EQ(write(testing::TempDir() + "/skp_no_such_folder/out.skp", mMeshDocC(plate.getThis(), false)), 0);
-  EXPECT_EQ(lastLine(skpJournal(), "ISketchUpDocument::saveAs"), skpJournal().size() - 1);
+  // The new file beside the location cannot be made: the writer is not asked to save.
+  const std::vector<std::string> journal = skpJournal();
+  EXPECT_EQ(lastLine(journal, "ISketchUpDocument::saveAs"), journal.size());
+  EXPECT_FALSE(std::filesystem::exists(testing::TempDir() + "/skp_no_such_folder"));
 }
 
 TEST(skpRotationMatrix, TurnsAboutZThenYThenXAboutTheFixedAxes) {

@@ -171,5 +171,9 @@ TEST(tsnout, AnswersOneWithoutAFileWhenTheInputCannotBeReadToItsEnd) {
                    "OUTPUTLOCATION=" + (folder / "flange.tsn").string()});
   EXPECT_EQ(run.exitCode, 1) << run.err;
   EXPECT_TRUE(says(run, "zentrova: conversion by TSNPlugin: ok 1, answer 1")) << run.err;
+  // What the reader threw is said.
+  EXPECT_TRUE(
+      says(run, "zentrova: response text: TSN export failed: the drawing cannot be read: non name token"))
+      << run.err;
   EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
