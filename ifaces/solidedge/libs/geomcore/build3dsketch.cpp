@@ -33,8 +33,6 @@ int32_t intOption(const mDocumentCreationOptionsC& options, const char* name) {
   return options.getSetting(mzComStringC(name), 0).getValueAsInt(0);
 }
 
-_variant_t integer(int32_t value) { return _variant_t(static_cast<long>(value)); }
-
 // The plane of an offset plane: the reference itself, or a parallel plane at the distance.
 dispPtrT offsetPlane(const m3dPlaneC& neutral, gen3dPartC& part, IDispatch* planes) {
   bool reversed = false;

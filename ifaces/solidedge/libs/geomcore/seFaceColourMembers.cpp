@@ -3,12 +3,6 @@
 
 namespace secomtools {
 
-namespace {
-
-_variant_t integer(int32_t value) { return _variant_t(static_cast<long>(value)); }
-
-}  // namespace
-
 namespace document {
 dispPtrT faceStyles(IDispatch* doc) { return dispatchOf(callById(doc, 24711, DISPATCH_PROPERTYGET)); }
 dispPtrT parentFaceStyle(IDispatch* doc) {

@@ -5,15 +5,6 @@
 
 namespace secomtools {
 
-namespace {
-
-dispPtrT getObject(IDispatch* object, DISPID id) {
-  return dispatchOf(callById(object, id, DISPATCH_PROPERTYGET));
-}
-_variant_t integer(int32_t value) { return _variant_t(static_cast<long>(value)); }
-
-}  // namespace
-
 namespace holeDataCollection {
 dispPtrT addHoleData(IDispatch* collection, int32_t type, double diameter) {
   const _variant_t left = missing();
@@ -75,12 +66,6 @@ void pointAt(IDispatch* edge, double param, double (&point)[3]) {
   out.copyTo(point);
 }
 }  // namespace edge
-
-namespace {
-
-_variant_t noObject() { return _variant_t(static_cast<IDispatch*>(nullptr)); }
-
-}  // namespace
 
 _variant_t callExtrusionAdd(IDispatch* target, DISPID id, const featureProfilesS& profiles,
                             const featureExtentS& first, const featureExtentS& second) {

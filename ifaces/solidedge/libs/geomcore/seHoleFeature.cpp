@@ -19,10 +19,6 @@ constexpr int32_t kHoleFailed = 1216476311;
 constexpr int32_t kBottomDimType = 146;
 constexpr int32_t kProfilePlaneSide = 2;
 
-dispPtrT getObject(IDispatch* object, DISPID id) {
-  return dispatchOf(callById(object, id, DISPATCH_PROPERTYGET));
-}
-
 _variant_t intVariant(int32_t value) {
   _variant_t stored;
   stored.vt = VT_INT;

@@ -15,10 +15,6 @@ namespace {
 
 constexpr IID IID_PropertySets{0xAED8FE5F, 0x3129, 0x11D1, {0xBC, 0x83, 0x08, 0x00, 0x36, 0x0E, 0x1E, 0x02}};
 
-dispPtrT getObject(IDispatch* object, DISPID id) {
-  return dispatchOf(callById(object, id, DISPATCH_PROPERTYGET));
-}
-
 dispPtrT addOne(IDispatch* collection, IDispatch* object) {
   return dispatchOf(callById(collection, 1, DISPATCH_METHOD, {_variant_t(object)}));
 }

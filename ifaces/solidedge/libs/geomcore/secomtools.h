@@ -12,6 +12,7 @@
 
 #include "QuilCadWin/comInitializer.h"
 #include "QuilCadWin/dispatchInvoker.h"
+#include "QuilCadWin/lateBoundCalls.h"
 #include "QuilCadWin/safeArrayConvert.h"
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilCore/loader/mzComPath.h"
@@ -52,71 +53,32 @@ decltype(auto) traced(const char* signature, Body&& body,
   return mzComTraceOperation(signature, std::forward<Body>(body), where);
 }
 
-// A counted reference of one interface: releases what it holds.
-template <class I>
-class comPtrC {
- public:
-  comPtrC() = default;
-  // Takes over the caller's reference.
-  explicit comPtrC(I* object) : object_(object) {}
-  comPtrC(const comPtrC& other) : object_(other.object_) {
-    if (object_) object_->AddRef();
-  }
-  comPtrC(comPtrC&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
-  comPtrC& operator=(comPtrC other) noexcept {
-    std::swap(object_, other.object_);
-    return *this;
-  }
-  ~comPtrC() { reset(); }
-  void reset(I* object = nullptr) {
-    if (object_) object_->Release();
-    object_ = object;
-  }
-  I* get() const { return object_; }
-  I* operator->() const { return object_; }
-  explicit operator bool() const { return object_ != nullptr; }
-
- private:
-  I* object_ = nullptr;
-};
-using dispPtrT = comPtrC<IDispatch>;
-
-// The interface id of an interface type, for the calls that answer a comPtrC<I>: specialised once
-// per interface the link holds (value: its IID); an interface without one does not compile.
-template <class I>
-struct interfaceIdOf;
-template <>
-struct interfaceIdOf<IUnknown> {
-  static constexpr IID value = IID_IUnknown;
-};
-template <>
-struct interfaceIdOf<IDispatch> {
-  static constexpr IID value = IID_IDispatch;
-};
+// The late-bound call helpers every CAD link shares (QuilCadWin/lateBoundCalls.h).
+using QuilCadWin::asInterface;
+using QuilCadWin::callById;
+using QuilCadWin::callByIdStatus;
+using QuilCadWin::comPtrC;
+using QuilCadWin::dispatchOf;
+using QuilCadWin::dispPtrT;
+using QuilCadWin::getDouble;
+using QuilCadWin::getLong;
+using QuilCadWin::getObject;
+using QuilCadWin::getObjectAt;
+using QuilCadWin::getProperty;
+using QuilCadWin::getPropertyAt;
+using QuilCadWin::getText;
+using QuilCadWin::integer;
+using QuilCadWin::itemAt;
+using QuilCadWin::missing;
+using QuilCadWin::noObject;
+using QuilCadWin::putProperty;
+using QuilCadWin::referenceTo;
+using QuilCadWin::vbool;
+using QuilCadWin::vsingle;
 
 // COM for the calling thread, initialised on first use (an ended thread is forgotten).
 inline bool initComForThread() { return QuilCadWin::ensureThreadComInitialized(); }
 
-// A left-out optional argument: a missing VARIANT.
-_variant_t missing();
-// A VARIANT boolean (true is -1).
-_variant_t vbool(bool value);
-// A VARIANT single-precision number (VT_R4).
-_variant_t vsingle(float value);
-
-// One call by dispatch id: kind DISPATCH_METHOD, DISPATCH_PROPERTYGET or DISPATCH_PROPERTYPUT;
-// the arguments in the member's declared order (by reference where the caller made them so). A
-// null object raises _com_error(E_POINTER), a failing call _com_error with its status.
-_variant_t callById(IDispatch* object, DISPID id, WORD kind,
-                    std::initializer_list<_variant_t> arguments = {});
-// The same call into result, answering its success status (S_OK, or another such as S_FALSE).
-HRESULT callByIdStatus(IDispatch* object, DISPID id, WORD kind, std::initializer_list<_variant_t> arguments,
-                       _variant_t& result);
-// The object a result holds, with one reference (empty when it holds none).
-dispPtrT dispatchOf(const _variant_t& result);
-// The object's interface iid, with one reference; an object without it raises E_POINTER (its use
-// is the use of an empty pointer), and so does a null object.
-dispPtrT asInterface(IDispatch* object, REFIID iid);
 // The assembly document's interface, {00C6BF00-483B-11CE-951A-08003601BE52}.
 extern const IID assemblyDocumentIid;
 
@@ -170,7 +132,7 @@ class dispatchCallC : public QuilCadWin::dispatchInvokerC {
   template <class I>
   int32_t getInterfaceProperty(IDispatch* object, const _bstr_t& name, comPtrC<I>& result) {
     if (call(object, name, DISPATCH_PROPERTYGET)) return 1;
-    result.reset(static_cast<I*>(queryResult(this->result(), interfaceIdOf<I>::value)));
+    result.reset(static_cast<I*>(queryResult(this->result(), QuilCadWin::interfaceIdOf<I>::value)));
     return 0;
   }
   int32_t callMethodGetDispatch(IDispatch* object, const _bstr_t& name, long index, dispPtrT& result);

@@ -5,7 +5,6 @@ namespace secomtools::checkout {
 
 namespace {
 
-_variant_t index4(int32_t index) { return _variant_t(static_cast<long>(index)); }
 void method(IDispatch* object, DISPID id, std::initializer_list<_variant_t> arguments = {}) {
   (void)callById(object, id, DISPATCH_METHOD, arguments);
 }
@@ -35,7 +34,7 @@ dispPtrT add(IDispatch* members, const _bstr_t& after, const _bstr_t& name) {
   return dispatchOf(callById(members, 11, DISPATCH_METHOD, {_variant_t(after), _variant_t(name)}));
 }
 void putMemberValue(IDispatch* member, int32_t k, double value) {
-  put(member, 17, {index4(k), _variant_t(value)});
+  put(member, 17, {integer(k), _variant_t(value)});
 }
 void operation26(IDispatch* member) { method(member, 26); }
 void putPath(IDispatch* member, const _bstr_t& path) { put(member, 32, {_variant_t(path)}); }

@@ -12,11 +12,6 @@ namespace {
 
 constexpr IID IID_Dimension{0x3F12B760, 0x2211, 0x11CE, {0x9B, 0x15, 0x08, 0x00, 0x36, 0x01, 0xCE, 0xDF}};
 
-mzComStringC text(const _bstr_t& value) {
-  return value.length() ? mzComStringC::fromUtf16(value.GetBSTR(), static_cast<int32_t>(value.length()))
-                        : mzComStringC();
-}
-
 // The first entry of the set whose name equals name (by the comparison given); a view without node
 // when none does.
 pShellVarValueC entryNamed(const pShellVarValueSetBaseC& set, const mzComStringC& name,
@@ -48,7 +43,7 @@ void createFamilyMember(IDispatch* members, const pShellDocBaseC& checkoutDoc, c
     for (int32_t i = 1; i <= family::count(members); ++i) {
       dispPtrT candidate = family::item(members, i);
       lastSeen = family::memberName(candidate.get());
-      if (text(lastSeen) == wanted) {
+      if (QuilCadWin::text(lastSeen) == wanted) {
         member = std::move(candidate);
         break;
       }
@@ -93,7 +88,7 @@ int32_t createAsmFamilyMember(IDispatch* members, const pShellDocBaseC& checkout
         for (int32_t i = 1; i <= family::count(members); ++i) {
           const dispPtrT candidate = family::item(members, i);
           lastSeen = family::memberName(candidate.get());
-          if (text(lastSeen) == wanted) {
+          if (QuilCadWin::text(lastSeen) == wanted) {
             result = 1;
             break;
           }

@@ -24,7 +24,7 @@
 // Solid Edge's face collection interface, which the application object does not have.
 struct facesI : IDispatch {};
 template <>
-struct secomtools::interfaceIdOf<facesI> {
+struct QuilCadWin::interfaceIdOf<facesI> {
   static constexpr IID value{0x09FCA061, 0xDFBF, 0x11D0, {0xA2, 0x75, 0x08, 0x00, 0x36, 0xC5, 0xED, 0x02}};
 };
 
