@@ -100,10 +100,6 @@ PSEPlugin::PSEPlugin()
 
 PSEPlugin::~PSEPlugin() = default;
 
-unsigned PSEPlugin::queryInterface(const mzIIDS& iid, mzComPtrC& out) {
-  return translatorQueryInterface<PSEPlugin, mzITranslatorPluginV1>(this, iid, out);
-}
-
 unsigned PSEPlugin::getCaps(metaTreePtrT& outptr) {
   const mDllInterfaceC description = mDllInterfaceC::create(0);
   const mDllIfaceInfoC info = description.getInfo();
