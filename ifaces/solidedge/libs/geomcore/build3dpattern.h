@@ -7,7 +7,7 @@
 
 #include "QuilMetaApi/m3d/m3dPattern.h"
 #include "geomcore/seBuildData.h"
-#include "geomcore/segen3d.h"
+#include "geomcore/seGen3dHandler.h"
 
 class meta3dComPatternC : public myMetaComC {
  public:

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "geomcore/seBuildData.h"
-#include "geomcore/segen3d.h"
+#include "geomcore/seGen3dHandler.h"
 
 class meta3dComPlaneC : public myMetaComC {
  public:

@@ -19,6 +19,7 @@
 #include "geomcore/seBuildData.h"
 #include "geomcore/sePartMembers.h"
 #include "geomcore/seSketchProfiles.h"
+#include "geomcore/segen3d.h"
 #include "seCaseFolderTestSupport.h"
 #include "seStandinTestSupport.h"
 #include "zentrova/tests/hostTestSupport.h"

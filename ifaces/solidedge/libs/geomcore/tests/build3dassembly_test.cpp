@@ -21,6 +21,7 @@
 #include "QuilMetaApi/tests/m3dLogSupport.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "geomcore/seAssemblyMembers.h"
+#include "geomcore/segen3d.h"
 #include "seCaseFolderTestSupport.h"
 #include "seStandinTestSupport.h"
 

@@ -13,6 +13,7 @@
 #include "QuilMetaApi/tests/m3dLogSupport.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "geomcore/seBuildData.h"
+#include "geomcore/segen3d.h"
 #include "seCaseFolderTestSupport.h"
 #include "seStandinTestSupport.h"
 

@@ -28,6 +28,7 @@
 #include "geomcore/seHoleFeature.h"
 #include "geomcore/sePartMembers.h"
 #include "geomcore/seSketchProfiles.h"
+#include "geomcore/segen3d.h"
 #include "seCaseFolderTestSupport.h"
 #include "seFeatureTraceSupport.h"
 #include "seStandinTestSupport.h"

@@ -21,6 +21,7 @@
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "geomcore/seBuildData.h"
 #include "geomcore/seHoleFeature.h"
+#include "geomcore/segen3d.h"
 #include "seRecorderTestSupport.h"
 #include "seStandinTestSupport.h"
 #include "zentrova/tests/hostTestSupport.h"

@@ -16,6 +16,7 @@
 #include "QuilMetaApi/tests/m3dLogSupport.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "geomcore/seAssemblyMembers.h"
+#include "geomcore/segen3d.h"
 #include "seStandinTestSupport.h"
 #include "zentrova/tests/hostTestSupport.h"
 

@@ -24,6 +24,7 @@
 #include "QuilMetaApi/tests/m3dLogSupport.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "geomcore/seBuildData.h"
+#include "geomcore/segen3d.h"
 #include "seCaseFolderTestSupport.h"
 #include "seRecorderTestSupport.h"
 #include "seStandinTestSupport.h"

@@ -21,6 +21,7 @@
 #include "QuilMetaApi/metaStoreOps.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "geomcore/secomtools.h"
+#include "geomcore/segen3d.h"
 #include "seCaseFolderTestSupport.h"
 #include "seStandinTestSupport.h"
 

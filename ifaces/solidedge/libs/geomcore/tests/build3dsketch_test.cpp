@@ -19,6 +19,7 @@
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "geomcore/seHoleFeature.h"
 #include "geomcore/seSketchProfiles.h"
+#include "geomcore/segen3d.h"
 #include "seRecorderTestSupport.h"
 #include "seStandinTestSupport.h"
 #include "zentrova/tests/hostTestSupport.h"

@@ -10,6 +10,7 @@
 // newModelPending afterwards (RECORD). And the handler's trace, and a sketch record without a
 // profile collection.
 #include "geomcore/build3dsweep.h"
+#include "geomcore/segen3d.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
