@@ -15,7 +15,7 @@
 #include <string>
 
 #include "benchRatio.h"
-#include "geomcore/secomtools.h"
+#include "solidedge/secomtools.h"
 #include "standinApplication.h"
 
 namespace {

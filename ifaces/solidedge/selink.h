@@ -13,7 +13,7 @@
 #include "QuilCore/loader/mzComPtr.h"
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/dlliface/mDllIfaceExecuteIO.h"
-#include "geomcore/seAppRef.h"
+#include "solidedge/seAppRef.h"
 #include "translator/mzITranslatorPluginV1.h"
 #include "translator/translatorPlugin.h"
 

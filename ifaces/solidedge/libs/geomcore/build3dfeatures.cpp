@@ -1,5 +1,5 @@
 // Features of a part.
-#include "geomcore/build3dfeatures.h"
+#include "solidedge/build3dfeatures.h"
 
 #include <cmath>
 #include <utility>
@@ -9,11 +9,11 @@
 #include "QuilMetaApi/m3d/m3dDetailLevel.h"
 #include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/metaTreeApi.h"
-#include "geomcore/seFeatureMembers.h"
-#include "geomcore/seHoleFeature.h"
-#include "geomcore/sePartMembers.h"
-#include "geomcore/seSketchProfiles.h"
-#include "geomcore/secomtoolsCheckout.h"
+#include "solidedge/seFeatureMembers.h"
+#include "solidedge/seHoleFeature.h"
+#include "solidedge/sePartMembers.h"
+#include "solidedge/seSketchProfiles.h"
+#include "solidedge/secomtoolsCheckout.h"
 
 using namespace secomtools;
 

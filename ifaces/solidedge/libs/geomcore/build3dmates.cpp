@@ -1,5 +1,5 @@
 // The mates handler and the operations that lead from a mate to Solid Edge objects.
-#include "geomcore/build3dmates.h"
+#include "solidedge/build3dmates.h"
 
 #include <cmath>
 #include <new>
@@ -12,9 +12,9 @@
 #include "QuilMetaApi/m3d/m3dMate.h"
 #include "QuilMetaApi/metaTreeApi.h"
 #include "QuilMetaApi/metaread/reader/metaReader.h"
-#include "geomcore/build3dassembly.h"
-#include "geomcore/seAssemblyMembers.h"
-#include "geomcore/seOccurrenceWalks.h"
+#include "solidedge/build3dassembly.h"
+#include "solidedge/seAssemblyMembers.h"
+#include "solidedge/seOccurrenceWalks.h"
 
 using namespace secomtools;
 

@@ -1,5 +1,5 @@
 // Reference planes and sketches of a part.
-#include "geomcore/build3dsketch.h"
+#include "solidedge/build3dsketch.h"
 
 #include <cmath>
 
@@ -7,9 +7,9 @@
 #include "QuilMetaApi/docattr/mDocCreationOptions.h"
 #include "QuilMetaApi/m3d/m3dShape.h"
 #include "QuilMetaApi/metaStoreOps.h"
-#include "geomcore/seHoleFeature.h"
-#include "geomcore/sePartMembers.h"
-#include "geomcore/seSketchProfiles.h"
+#include "solidedge/seHoleFeature.h"
+#include "solidedge/sePartMembers.h"
+#include "solidedge/seSketchProfiles.h"
 
 using namespace secomtools;
 

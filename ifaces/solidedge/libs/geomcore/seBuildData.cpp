@@ -1,4 +1,4 @@
-#include "geomcore/seBuildData.h"
+#include "solidedge/seBuildData.h"
 
 #include <new>
 

@@ -1,5 +1,5 @@
 // Typed members that give faces of a part their colour.
-#include "geomcore/seFaceColourMembers.h"
+#include "solidedge/seFaceColourMembers.h"
 
 namespace secomtools {
 

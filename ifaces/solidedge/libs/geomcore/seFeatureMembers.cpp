@@ -1,7 +1,7 @@
 // Typed members the feature builders call.
-#include "geomcore/seFeatureMembers.h"
+#include "solidedge/seFeatureMembers.h"
 
-#include "geomcore/sePartMembers.h"
+#include "solidedge/sePartMembers.h"
 
 namespace secomtools {
 

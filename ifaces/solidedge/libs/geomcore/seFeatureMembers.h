@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "geomcore/secomtools.h"
+#include "solidedge/secomtools.h"
 
 namespace secomtools {
 

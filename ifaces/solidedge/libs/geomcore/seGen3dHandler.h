@@ -8,7 +8,7 @@
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/metaread/reader/metaCom.h"
 #include "QuilMetaApi/metaread/reader/metaReader.h"
-#include "geomcore/seAppRef.h"
+#include "solidedge/seAppRef.h"
 
 // The common base of the Solid Edge 3D handlers. A handler holds nothing but the element name it
 // serves, taken from the key operation of the neutral view class that reads that element; what a

@@ -1,5 +1,5 @@
 // Hole features of the Solid Edge link.
-#include "geomcore/seHoleFeature.h"
+#include "solidedge/seHoleFeature.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,8 +8,8 @@
 #include <string>
 
 #include "QuilCore/loader/mzComLog.h"
-#include "geomcore/sePartMembers.h"
-#include "geomcore/sePartSteps.h"
+#include "solidedge/sePartMembers.h"
+#include "solidedge/sePartSteps.h"
 
 namespace secomtools {
 

@@ -1,5 +1,5 @@
 // Typed members that build and finish a part document.
-#include "geomcore/sePartMembers.h"
+#include "solidedge/sePartMembers.h"
 
 namespace secomtools {
 

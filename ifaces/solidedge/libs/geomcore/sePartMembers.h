@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "geomcore/secomtools.h"
+#include "solidedge/secomtools.h"
 #include "win32/oleauto.h"
 
 namespace secomtools {

@@ -1,9 +1,9 @@
 // Typed members the pattern builder calls.
-#include "geomcore/sePatternMembers.h"
+#include "solidedge/sePatternMembers.h"
 
 #include <utility>
 
-#include "geomcore/sePartMembers.h"
+#include "solidedge/sePartMembers.h"
 
 namespace secomtools {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "QuilMetaApi/math/vectorC3d.h"
-#include "geomcore/secomtools.h"
+#include "solidedge/secomtools.h"
 
 namespace secomtools {
 

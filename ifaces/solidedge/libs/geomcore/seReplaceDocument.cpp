@@ -1,5 +1,5 @@
 // Replacing selected occurrences by another document file.
-#include "geomcore/seReplaceDocument.h"
+#include "solidedge/seReplaceDocument.h"
 
 #include <cstdint>
 #include <vector>
@@ -7,7 +7,7 @@
 #include "QuilCadComm/userMessages.h"
 #include "QuilCadSystem/cad/QuilCadSystem.h"
 #include "QuilCore/loader/mzComLog.h"
-#include "geomcore/sePartMembers.h"
+#include "solidedge/sePartMembers.h"
 #include "win32/winuser.h"
 
 namespace secomtools {

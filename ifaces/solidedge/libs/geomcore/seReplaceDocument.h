@@ -2,7 +2,7 @@
 #pragma once
 
 #include "QuilCore/loader/mzComString.h"
-#include "geomcore/secomtools.h"
+#include "solidedge/secomtools.h"
 
 namespace secomtools {
 

@@ -1,10 +1,10 @@
 // Sketch profiles of the Solid Edge link.
-#include "geomcore/seSketchProfiles.h"
+#include "solidedge/seSketchProfiles.h"
 
 #include "QuilMetaApi/m3d/m3dShape.h"
 #include "QuilMetaApi/metaread/reader/metaReader.h"
-#include "geomcore/seBuildData.h"
-#include "geomcore/seHoleFeature.h"
+#include "solidedge/seBuildData.h"
+#include "solidedge/seHoleFeature.h"
 
 namespace secomtools {
 

@@ -1,5 +1,5 @@
 // Typed members the sweep handler calls.
-#include "geomcore/seSweepMembers.h"
+#include "solidedge/seSweepMembers.h"
 
 namespace secomtools {
 

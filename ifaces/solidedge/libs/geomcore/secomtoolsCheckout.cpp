@@ -1,5 +1,5 @@
 // Typed members the native check-out writes through.
-#include "geomcore/secomtoolsCheckout.h"
+#include "solidedge/secomtoolsCheckout.h"
 
 namespace secomtools::checkout {
 

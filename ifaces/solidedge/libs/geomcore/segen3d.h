@@ -9,8 +9,8 @@
 
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/IMetaTreeApi.h"
-#include "geomcore/seAppRef.h"
-#include "geomcore/seGen3dHandler.h"
+#include "solidedge/seAppRef.h"
+#include "solidedge/seGen3dHandler.h"
 
 // The driver's handlers as factories (each makes one handler with new), in the order the reader
 // tries them: ITEMS, ASSEMBLY, PART, PLANE, SKETCH, CIRCLE, LOOP, MATES, CONNECT, LINE, CENTER,

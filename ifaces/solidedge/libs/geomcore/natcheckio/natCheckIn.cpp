@@ -4,11 +4,11 @@
 #include "QuilCadWin/dispatchInvoker.h"
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilCore/loader/mzComPath.h"
-#include "geomcore/secomtools.h"
 #include "natcheckio/natCheckinDoc.h"
 #include "natcheckio/natCheckinFamily.h"
 #include "natcheckio/natCheckinVars.h"
 #include "natcheckio/natcheckio.h"
+#include "solidedge/secomtools.h"
 
 using secomtools::callById;
 using secomtools::dispatchOf;

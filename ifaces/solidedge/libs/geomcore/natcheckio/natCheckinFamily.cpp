@@ -1,8 +1,8 @@
 #include "natcheckio/natCheckinFamily.h"
 
-#include "geomcore/secomtools.h"
 #include "natcheckio/natCheckinDoc.h"
 #include "natcheckio/natCheckinVars.h"
+#include "solidedge/secomtools.h"
 
 using secomtools::dispPtrT;
 

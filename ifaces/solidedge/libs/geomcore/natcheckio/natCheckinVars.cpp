@@ -3,8 +3,8 @@
 #include "QuilCadSystem/mzCLocaleScope.h"
 #include "QuilCadWin/comWindows.h"
 #include "QuilMetaApi/docattr/mExtAttr.h"
-#include "geomcore/secomtools.h"
 #include "natcheckio/natCheckinDoc.h"
+#include "solidedge/secomtools.h"
 
 using secomtools::dispPtrT;
 

@@ -5,12 +5,12 @@
 #include "QuilCadWin/scriptingProxy.h"
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilMetaApi/pshell/pShellDoc.h"
-#include "geomcore/sePartSteps.h"
-#include "geomcore/secomtools.h"
-#include "geomcore/secomtoolsCheckout.h"
 #include "natcheckio/natCheckoutFamily.h"
 #include "natcheckio/natCheckoutVars.h"
 #include "natcheckio/natcheckio.h"
+#include "solidedge/sePartSteps.h"
+#include "solidedge/secomtools.h"
+#include "solidedge/secomtoolsCheckout.h"
 
 using secomtools::callById;
 using secomtools::dispatchOf;

@@ -1,10 +1,10 @@
 #include "natcheckio/natCheckoutFamily.h"
 
 #include "QuilMetaApi/pshell/pShellDoc.h"
-#include "geomcore/secomtools.h"
-#include "geomcore/secomtoolsCheckout.h"
 #include "natcheckio/natCheckinVars.h"
 #include "natcheckio/natCheckoutVars.h"
+#include "solidedge/secomtools.h"
+#include "solidedge/secomtoolsCheckout.h"
 
 using secomtools::dispPtrT;
 

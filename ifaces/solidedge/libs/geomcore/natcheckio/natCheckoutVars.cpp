@@ -5,9 +5,9 @@
 #include "QuilCadWin/comWindows.h"
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilMetaApi/pshell/pShellDoc.h"
-#include "geomcore/secomtools.h"
-#include "geomcore/secomtoolsCheckout.h"
 #include "natcheckio/natCheckinVars.h"
+#include "solidedge/secomtools.h"
+#include "solidedge/secomtoolsCheckout.h"
 
 using secomtools::dispPtrT;
 

@@ -9,12 +9,12 @@
 #include <set>
 #include <string>
 
-#include "geomcore/secomtoolsCheckout.h"
 #include "natcheckio/natCheckinVars.h"
 #include "natcheckio/natCheckoutFamily.h"
 #include "natcheckio/natCheckoutVars.h"
 #include "natcheckioStandin.h"
 #include "natcheckioTrace.h"
+#include "solidedge/secomtoolsCheckout.h"
 #include "win32/winuser.h"
 
 namespace {
