@@ -13,7 +13,7 @@
 #include "solidedge/seHoleFeature.h"
 #include "solidedge/sePartMembers.h"
 #include "solidedge/seSketchProfiles.h"
-#include "solidedge/secomtoolsCheckout.h"
+#include "solidedge/seVariables.h"
 
 using namespace secomtools;
 
@@ -297,13 +297,13 @@ void makeFeatureAdjustable(gen3dPartC& actPart, metaTreePtrT valueNode, SAFEARRA
   const pageMemC<mzComStringC, 8> deps = ref.getDependVars().getItems();
   if (deps.count() != 1 || !(deps[0] == expr)) return;
   const _bstr_t name = expr.toBSTR();
-  const dispPtrT existing = checkout::variables::query(table.get(), name);
+  const dispPtrT existing = variables::query(table.get(), name);
   dispPtrT variable;
   if (variables::listCount(existing.get()) != 0) {
     variable = variables::listItem(existing.get(), 1);
   } else {
     variable = variables::add(table.get(), name, _bstr_t(u""));
-    checkout::variableObject::putValue(variable.get(), value);
+    variableObject::putValue(variable.get(), value);
   }
   dispPtrT driving;
   const LONG count = dimensions ? static_cast<LONG>(dimensions->rgsabound[0].cElements) : 0;

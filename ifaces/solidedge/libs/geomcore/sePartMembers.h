@@ -53,9 +53,6 @@ void operation5032(IDispatch* doc);       // 5032
 void setPhysicalProperties(IDispatch* doc, double volume, double area, double mass,
                            physicalPropertiesC& computed);  // 5017
 }  // namespace document
-namespace propertySets {
-void save(IDispatch* sets);  // 5
-}  // namespace propertySets
 namespace model {
 dispPtrT body(IDispatch* model);  // 49
 // Thirteen by reference: the integer 0, the doubles 0.0 and 0.0, the three doubles and six arrays

@@ -12,7 +12,6 @@
 
 #include "QuilCadWin/comInitializer.h"
 #include "QuilCadWin/dispatchInvoker.h"
-#include "QuilCadWin/lateBoundCalls.h"
 #include "QuilCadWin/safeArrayConvert.h"
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilCore/loader/mzComPath.h"
@@ -22,6 +21,7 @@
 #include "QuilMetaApi/m3d/m3dDrilling.h"
 #include "QuilMetaApi/math/matrixC4x4.h"
 #include "QuilMetaApi/metaObject.h"
+#include "solidedge/seLateBound.h"
 #include "win32/comutil.h"
 #include "win32/oleauto.h"
 
@@ -53,29 +53,6 @@ decltype(auto) traced(const char* signature, Body&& body,
   return mzComTraceOperation(signature, std::forward<Body>(body), where);
 }
 
-// The late-bound call helpers every CAD link shares (QuilCadWin/lateBoundCalls.h).
-using QuilCadWin::asInterface;
-using QuilCadWin::callById;
-using QuilCadWin::callByIdStatus;
-using QuilCadWin::comPtrC;
-using QuilCadWin::dispatchOf;
-using QuilCadWin::dispPtrT;
-using QuilCadWin::getDouble;
-using QuilCadWin::getLong;
-using QuilCadWin::getObject;
-using QuilCadWin::getObjectAt;
-using QuilCadWin::getProperty;
-using QuilCadWin::getPropertyAt;
-using QuilCadWin::getText;
-using QuilCadWin::integer;
-using QuilCadWin::itemAt;
-using QuilCadWin::missing;
-using QuilCadWin::noObject;
-using QuilCadWin::putProperty;
-using QuilCadWin::referenceTo;
-using QuilCadWin::vbool;
-using QuilCadWin::vsingle;
-
 // COM for the calling thread, initialised on first use (an ended thread is forgotten).
 inline bool initComForThread() { return QuilCadWin::ensureThreadComInitialized(); }
 
@@ -96,10 +73,13 @@ dispPtrT open(IDispatch* docs, const _bstr_t& path);  // 6, five optionals left 
 _bstr_t templateFolder(IDispatch* docs);              // 8
 }  // namespace documents
 namespace document {
-_bstr_t fullName(IDispatch* doc);                  // 18
-_bstr_t name(IDispatch* doc);                      // 9
-void close(IDispatch* doc);                        // 6, three optionals left out
-void saveAs(IDispatch* doc, const _bstr_t& path);  // 35, eight optionals left out
+_bstr_t fullName(IDispatch* doc);                    // 18
+_bstr_t name(IDispatch* doc);                        // 9
+void close(IDispatch* doc);                          // 6, three optionals left out
+void saveAs(IDispatch* doc, const _bstr_t& path);    // 35, eight optionals left out
+void saveCopy(IDispatch* doc, const _bstr_t& path);  // 36
+// 6, a 16-bit 0 and two optionals left out.
+void closeWithoutSaving(IDispatch* doc);
 }  // namespace document
 // A counted collection's Count (3) and Item (0, index from 1).
 namespace collection {
@@ -201,6 +181,7 @@ _bstr_t propertyName(IDispatch* property);                                  // 1
 _variant_t value(IDispatch* property);                                      // 2
 // Passes the value by reference.
 void putValue(IDispatch* property, _variant_t& value);  // 2
+void save(IDispatch* sets);                             // 5
 }  // namespace propertySets
 
 // While it lives, the application's setting 44 is off; the value it had is put back at the end.
@@ -413,42 +394,8 @@ bool isBuildableDrilling(const m3dFeatDrillingC& drilling);
 
 // ---- Variables and family tables of the check-in ----
 
-// Typed members of the variables, dimensions, variable objects and family tables the check-in
-// reads, with the ids Solid Edge gives them; every index is a 4-byte integer.
-namespace variables {
-dispPtrT queryAll(IDispatch* variables);        // 27, "*" and three optionals left out
-int32_t listCount(IDispatch* list);             // 50
-dispPtrT listItem(IDispatch* list, int32_t i);  // 0, from 1
-}  // namespace variables
-namespace dimension {
-_bstr_t name(IDispatch* dimension);  // 17495
-double value(IDispatch* dimension);  // 0, metres or radians
-int32_t type(IDispatch* dimension);  // 3
-}  // namespace dimension
-namespace variableObject {
-_bstr_t formula(IDispatch* variable);    // 5
-_bstr_t text(IDispatch* variable);       // 16
-_bstr_t name(IDispatch* variable);       // 12
-double value(IDispatch* variable);       // 3, metres
-int32_t unitsType(IDispatch* variable);  // 2
-}  // namespace variableObject
-namespace partFamily {
-int32_t variableCount(IDispatch* members);              // 13
-int32_t count(IDispatch* members);                      // 5
-dispPtrT variable(IDispatch* members, int32_t index);   // 14, from 1
-dispPtrT item(IDispatch* members, int32_t index);       // 0, from 1
-_bstr_t memberName(IDispatch* member);                  // 13
-dispPtrT memberVariable(IDispatch* member, int32_t k);  // 18, from 1
-double memberValue(IDispatch* member, int32_t k);       // 17, from 1, SI units
-}  // namespace partFamily
-namespace assemblyFamily {
-int32_t variableCount(IDispatch* members);             // 12
-int32_t count(IDispatch* members);                     // 3
-dispPtrT item(IDispatch* members, int32_t index);      // 0, from 1
-_bstr_t memberName(IDispatch* member);                 // 9
-void apply(IDispatch* members, const _bstr_t& name);   // 6
-dispPtrT variable(IDispatch* members, int32_t index);  // 11, from 0
-}  // namespace assemblyFamily
+// Typed members of the documents' family tables and windows the check-in reads, with the ids
+// Solid Edge gives them (the variables and families themselves: seVariables.h, seFamilies.h).
 namespace document {
 dispPtrT partFamilyMembers(IDispatch* doc);      // 24687
 dispPtrT assemblyFamilyMembers(IDispatch* doc);  // 24596

@@ -2,6 +2,7 @@
 
 #include "natcheckio/natCheckinDoc.h"
 #include "natcheckio/natCheckinVars.h"
+#include "solidedge/seFamilies.h"
 #include "solidedge/secomtools.h"
 
 using secomtools::dispPtrT;

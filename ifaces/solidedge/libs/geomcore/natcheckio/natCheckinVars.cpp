@@ -4,6 +4,7 @@
 #include "QuilCadWin/comWindows.h"
 #include "QuilMetaApi/docattr/mExtAttr.h"
 #include "natcheckio/natCheckinDoc.h"
+#include "solidedge/seVariables.h"
 #include "solidedge/secomtools.h"
 
 using secomtools::dispPtrT;

@@ -3,8 +3,9 @@
 #include "QuilMetaApi/pshell/pShellDoc.h"
 #include "natcheckio/natCheckinVars.h"
 #include "natcheckio/natCheckoutVars.h"
+#include "solidedge/seFamilies.h"
+#include "solidedge/seVariables.h"
 #include "solidedge/secomtools.h"
-#include "solidedge/secomtoolsCheckout.h"
 
 using secomtools::dispPtrT;
 
@@ -36,7 +37,7 @@ void createFamilyMember(IDispatch* members, const pShellDocBaseC& checkoutDoc, c
                         IDispatch* baseDoc) {
   secomtools::traced("createFamilyMember( members, checkoutDoc, resultFile, baseDoc)", [&] {
     namespace family = secomtools::partFamily;
-    namespace write = secomtools::checkout::partFamily;
+    namespace write = secomtools::partFamily;
     const mzComStringC wanted = checkoutDoc.getNormIdent();
     dispPtrT member;
     _bstr_t lastSeen;
@@ -79,7 +80,7 @@ int32_t createAsmFamilyMember(IDispatch* members, const pShellDocBaseC& checkout
   return secomtools::traced(
       "createAsmFamilyMember(members,checkoutDoc,resultFile, baseDoc)", [&]() -> int32_t {
         namespace family = secomtools::assemblyFamily;
-        namespace write = secomtools::checkout::assemblyFamily;
+        namespace write = secomtools::assemblyFamily;
         const mzComStringC wanted = checkoutDoc.getNormIdent();
         const _bstr_t wantedName = wanted.toBSTR();
         int32_t result = 0;
