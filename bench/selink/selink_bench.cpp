@@ -15,6 +15,7 @@
 #include <string>
 
 #include "benchRatio.h"
+#include "solidedge/seApplication.h"
 #include "solidedge/secomtools.h"
 #include "standinApplication.h"
 

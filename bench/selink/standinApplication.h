@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cad/solidedge/seControl.h"
+#include "solidedge/seApplication.h"
 #include "solidedge/secomtools.h"
 #include "win32/objbase.h"
 #include "win32/winreg.h"

@@ -16,6 +16,7 @@
 #include "QuilMetaApi/pshell/pShellHeader.h"
 #include "natcheckio/natcheckio.h"
 #include "selink.h"
+#include "solidedge/seApplication.h"
 #include "solidedge/seLaunch.h"
 #include "solidedge/secomtools.h"
 #include "solidedge/segen2d.h"

@@ -11,6 +11,7 @@
 #include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/metaTreeApi.h"
 #include "QuilMetaApi/metaread/reader/metaReader.h"
+#include "solidedge/seApplication.h"
 #include "solidedge/seAssemblyMembers.h"
 #include "solidedge/seBuildData.h"
 #include "solidedge/sePartAttributes.h"

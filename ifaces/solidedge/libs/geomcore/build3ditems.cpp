@@ -7,6 +7,7 @@
 #include "QuilMetaApi/m3d/m3dFeatureCollection.h"
 #include "QuilMetaApi/metaStoreOps.h"
 #include "QuilMetaApi/metaread/reader/metaReader.h"
+#include "solidedge/seApplication.h"
 #include "solidedge/seBuildData.h"
 #include "solidedge/seHoleFeature.h"
 #include "solidedge/sePartMembers.h"

@@ -13,6 +13,7 @@
 #include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/metaTreeApi.h"
 #include "QuilMetaApi/metaread/reader/metaReader.h"
+#include "solidedge/seApplication.h"
 #include "solidedge/seBuildData.h"
 #include "solidedge/sePartAttributes.h"
 #include "solidedge/sePartMembers.h"

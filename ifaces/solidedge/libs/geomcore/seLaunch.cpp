@@ -5,6 +5,7 @@
 #include "QuilCore/loader/mzComEngine.h"
 #include "QuilCore/loader/mzcomdsp/mzComDispatch.h"
 #include "QuilMetaApi/dlliface/mDllBatchExportPage.h"
+#include "solidedge/seApplication.h"
 #include "solidedge/secomtools.h"
 #include "win32/objbase.h"
 

@@ -6,6 +6,7 @@
 #include "QuilMetaApi/mdoc/mDocClassifyList.h"
 #include "QuilMetaApi/metaObject.h"
 #include "QuilMetaApi/metaStoreOps.h"
+#include "solidedge/seApplication.h"
 #include "solidedge/seDocAttr.h"
 #include "solidedge/sePartMembers.h"
 #include "solidedge/secomtools.h"

@@ -30,13 +30,6 @@ physicalPropertiesC::~physicalPropertiesC() {
   }
 }
 
-namespace application {
-dispPtrT materialTable(IDispatch* app) { return dispatchOf(callById(app, 96, DISPATCH_METHOD)); }
-void putStatusText(IDispatch* app, const _bstr_t& text) {
-  (void)callById(app, 46, DISPATCH_PROPERTYPUT, {_variant_t(text)});
-}
-}  // namespace application
-
 namespace materialTable {
 void apply(IDispatch* table, IDispatch* document, const _bstr_t& name) {
   (void)callById(table, 6, DISPATCH_METHOD, {_variant_t(document), _variant_t(name)});

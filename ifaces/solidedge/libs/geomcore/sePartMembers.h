@@ -28,10 +28,6 @@ class physicalPropertiesC {
   SAFEARRAY* arrays[6] = {};
 };
 
-namespace application {
-dispPtrT materialTable(IDispatch* app);                   // 96
-void putStatusText(IDispatch* app, const _bstr_t& text);  // 46
-}  // namespace application
 namespace materialTable {
 void apply(IDispatch* table, IDispatch* document, const _bstr_t& name);  // 6
 }  // namespace materialTable

@@ -6,10 +6,6 @@
 
 namespace secomtools {
 
-namespace application {
-dispPtrT selectSet(IDispatch* app);  // 6
-}  // namespace application
-
 // Replaces what the application's select set holds in the assembly document (another kind of
 // document is left alone) by the file newFile. When the document of a selected occurrence occurs
 // more than once in the assembly, a box owned by the application's main window asks whether every

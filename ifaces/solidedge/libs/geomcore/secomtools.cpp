@@ -10,16 +10,10 @@
 #include "QuilCadWin/safeArrayConvert.h"
 #include "QuilMetaApi/metaObjValue.h"
 #include "seAppRef.h"
+#include "solidedge/seApplication.h"
 #include "win32/winuser.h"
 
 namespace secomtools {
-
-namespace application {
-dispPtrT documents(IDispatch* app) { return getObject(app, 21); }
-dispPtrT activeDocument(IDispatch* app) { return getObject(app, 2); }
-void quit(IDispatch* app) { (void)callById(app, 40, DISPATCH_METHOD); }
-int32_t mainWindow(IDispatch* app) { return getLong(app, 28); }
-}  // namespace application
 
 namespace collection {
 int32_t count(IDispatch* items) { return getLong(items, 3); }
@@ -239,15 +233,6 @@ void required(int32_t answer) {
 
 mzComStringC textOf(const _bstr_t& text) { return mzComStringC(text); }
 }  // namespace
-
-namespace application {
-VARIANT_BOOL setting44(IDispatch* app) {
-  return static_cast<bool>(callById(app, 44, DISPATCH_PROPERTYGET)) ? VARIANT_TRUE : VARIANT_FALSE;
-}
-void putSetting44(IDispatch* app, VARIANT_BOOL value) {
-  (void)callById(app, 44, DISPATCH_PROPERTYPUT, {vbool(value != VARIANT_FALSE)});
-}
-}  // namespace application
 
 namespace partDocument {
 bool featureLibrary(IDispatch* part) {

@@ -60,12 +60,6 @@ inline bool initComForThread() { return QuilCadWin::ensureThreadComInitialized()
 extern const IID assemblyDocumentIid;
 
 // Typed members, one per object kind, with the ids Solid Edge gives them.
-namespace application {
-dispPtrT documents(IDispatch* app);       // 21
-dispPtrT activeDocument(IDispatch* app);  // 2
-void quit(IDispatch* app);                // 40
-int32_t mainWindow(IDispatch* app);       // 28, the window handle
-}  // namespace application
 namespace documents {
 int32_t count(IDispatch* docs);                       // 3
 dispPtrT item(IDispatch* docs, int32_t index);        // 0, index from 1
@@ -158,10 +152,6 @@ int32_t getViewNumber(const metaObjectVirtualDataBaseC& drawing, bool& found);  
 // ---- Documents and property sets ----
 
 // Typed members of documents, units and property sets, with the ids Solid Edge gives them.
-namespace application {
-VARIANT_BOOL setting44(IDispatch* app);                 // 44
-void putSetting44(IDispatch* app, VARIANT_BOOL value);  // 44
-}  // namespace application
 namespace partDocument {
 bool featureLibrary(IDispatch* part);  // 24691
 }  // namespace partDocument

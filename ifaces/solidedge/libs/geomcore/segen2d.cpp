@@ -17,6 +17,7 @@
 #include "QuilMetaApi/metaObjEnum.h"
 #include "QuilMetaApi/metaObject.h"
 #include "QuilMetaApi/metaTreeApi.h"
+#include "solidedge/seApplication.h"
 #include "solidedge/seBuildData.h"
 #include "solidedge/sePartMembers.h"
 #include "solidedge/secomtools.h"

@@ -8,6 +8,7 @@
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilCore/loader/mzcomdsp/mzComDispatch.h"
 #include "solidedge/seAppRef.h"
+#include "solidedge/seApplication.h"
 #include "solidedge/sePdmCalls.h"
 
 using secomtools::callById;

@@ -8,6 +8,7 @@
 #include "natcheckio/natCheckoutFamily.h"
 #include "natcheckio/natCheckoutVars.h"
 #include "natcheckio/natcheckio.h"
+#include "solidedge/seApplication.h"
 #include "solidedge/seFamilies.h"
 #include "solidedge/sePartSteps.h"
 #include "solidedge/secomtools.h"

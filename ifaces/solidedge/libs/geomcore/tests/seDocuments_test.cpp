@@ -13,6 +13,7 @@
 #include "QuilCadSystem/tests/childProcess.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "seStandinTestSupport.h"
+#include "solidedge/seApplication.h"
 #include "solidedge/secomtools.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "quilcore/mzITranslationRegistry.h"
 #include "seCatalogHostTestSupport.h"
 #include "seStandinTestSupport.h"
+#include "solidedge/seApplication.h"
 #include "solidedge/seOccurrenceWalks.h"
 #include "solidedge/sePlaneWithPoint.h"
 #include "solidedge/seReplaceDocument.h"

@@ -3,6 +3,7 @@
 // object's argument types and order against an automation object of the core, the thread's message
 // pump, the document kinds and the attribute accessors over neutral-model fixtures.
 #include "solidedge/secomtools.h"
+#include "solidedge/seApplication.h"
 
 #include <gtest/gtest.h>
 
