@@ -1,6 +1,6 @@
 # Build functions shared by every folder of the repository.
 #
-#   quil_headers(<target> PUBLIC|INTERFACE BASE <dir> FILES ..)
+#   quil_headers(<target> PUBLIC|INTERFACE BASE <dir> [PREFIX <folder>] FILES ..)
 #                                      a target's headers, laid out in an include root of its own
 #   quil_layer(<name> [ABOVE <layer>] [LINKS ..])
 #                                      one layer of the base library: a static library
@@ -36,8 +36,10 @@ file(MAKE_DIRECTORY ${QUIL_INST_BIN})
 set(QUIL_INCLUDE_ROOTS ${CMAKE_BINARY_DIR}/include)
 file(REMOVE_RECURSE ${QUIL_INCLUDE_ROOTS})
 
+# A header's include path is its path relative to BASE, below PREFIX when one is given (a library
+# whose folder name is not its include prefix).
 function(quil_headers target scope)
-  cmake_parse_arguments(H "" "BASE" "FILES" ${ARGN})
+  cmake_parse_arguments(H "" "BASE;PREFIX" "FILES" ${ARGN})
   if(NOT H_BASE)
     message(FATAL_ERROR "quil_headers(${target}): BASE is required")
   endif()
@@ -48,6 +50,9 @@ function(quil_headers target scope)
       message(FATAL_ERROR "quil_headers(${target}): ${source} does not exist")
     endif()
     file(RELATIVE_PATH relative ${H_BASE} ${source})
+    if(H_PREFIX)
+      set(relative ${H_PREFIX}/${relative})
+    endif()
     get_filename_component(folder ${root}/${relative} DIRECTORY)
     file(MAKE_DIRECTORY ${folder})
     file(CREATE_LINK ${source} ${root}/${relative} SYMBOLIC)

@@ -14,9 +14,9 @@
 
 #include "benchRatio.h"
 #include "cad/automation/automationObject.h"
-#include "geomcore/secomtools.h"
 #include "natcheckio/natCheckinDoc.h"
 #include "natcheckio/natCheckinVars.h"
+#include "solidedge/secomtools.h"
 
 namespace {
 

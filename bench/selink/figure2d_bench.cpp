@@ -15,8 +15,8 @@
 
 #include "QuilMetaApi/m2d/m2dDocument.h"
 #include "benchRatio.h"
-#include "geomcore/secomtools.h"
-#include "geomcore/segen2d.h"
+#include "solidedge/secomtools.h"
+#include "solidedge/segen2d.h"
 #include "standinApplication.h"
 
 namespace {

@@ -15,7 +15,8 @@
 #include <string>
 
 #include "benchRatio.h"
-#include "geomcore/secomtools.h"
+#include "solidedge/seApplication.h"
+#include "solidedge/secomtools.h"
 #include "standinApplication.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "QuilMetaApi/metaObject.h"
 #include "benchRatio.h"
-#include "geomcore/seBuildData.h"
+#include "solidedge/seBuildData.h"
 #include "standinApplication.h"
 
 namespace {

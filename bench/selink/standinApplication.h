@@ -9,7 +9,8 @@
 #include <string>
 
 #include "cad/solidedge/seControl.h"
-#include "geomcore/secomtools.h"
+#include "solidedge/seApplication.h"
+#include "solidedge/secomtools.h"
 #include "win32/objbase.h"
 #include "win32/winreg.h"
 

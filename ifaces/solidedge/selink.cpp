@@ -8,9 +8,9 @@
 #include "QuilMetaApi/dlliface/mDllInterface.h"
 #include "QuilMetaApi/dlliface/mFormatItem.h"
 #include "QuilMetaApi/dlliface/mIoPair.h"
-#include "geomcore/secomtools.h"
 #include "myAppProxy.h"
 #include "quilcore/mzIResourceRegistry.h"
+#include "solidedge/secomtools.h"
 #include "translator/mzComAutoResource.h"
 #include "translator/mzComAutoTranslator.h"
 #include "translator/translatorPluginStart.h"
@@ -99,10 +99,6 @@ PSEPlugin::PSEPlugin()
 }
 
 PSEPlugin::~PSEPlugin() = default;
-
-unsigned PSEPlugin::queryInterface(const mzIIDS& iid, mzComPtrC& out) {
-  return translatorQueryInterface<PSEPlugin, mzITranslatorPluginV1>(this, iid, out);
-}
 
 unsigned PSEPlugin::getCaps(metaTreePtrT& outptr) {
   const mDllInterfaceC description = mDllInterfaceC::create(0);

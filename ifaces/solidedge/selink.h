@@ -9,15 +9,15 @@
 #pragma once
 
 #include "QuilCadComm/cadConfig.h"
-#include "QuilCore/loader/mzComBase.h"
 #include "QuilCore/loader/mzComPath.h"
 #include "QuilCore/loader/mzComPtr.h"
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/dlliface/mDllIfaceExecuteIO.h"
-#include "geomcore/seAppRef.h"
+#include "solidedge/seAppRef.h"
 #include "translator/mzITranslatorPluginV1.h"
+#include "translator/translatorPlugin.h"
 
-class PSEPlugin final : public mzComBaseC, public mzITranslatorPluginV1 {
+class PSEPlugin final : public translatorPluginT<PSEPlugin, mzITranslatorPluginV1> {
  public:
   // The module name: the context of the module's translations.
   static constexpr const char* moduleName = "selink103";
@@ -26,12 +26,6 @@ class PSEPlugin final : public mzComBaseC, public mzITranslatorPluginV1 {
   // "PSEPlugin CTOR" and the version whether tracing is on or not.
   PSEPlugin();
   ~PSEPlugin() override;
-
-  // "mzITranslatorPluginV1" gives that side of the object; any other identifier goes to
-  // mzComBaseC::queryInterface.
-  [[nodiscard]] unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override;
-  unsigned addRef() override { return mzComBaseC::addRef(); }
-  unsigned release() override { return mzComBaseC::release(); }
 
   // A new description (13 io pairs) whose root the caller receives and releases; the object is
   // not changed. 0.

@@ -14,12 +14,13 @@
 #include "QuilMetaApi/m2d/m2dDocument.h"
 #include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/pshell/pShellHeader.h"
-#include "geomcore/seLaunch.h"
-#include "geomcore/secomtools.h"
-#include "geomcore/segen2d.h"
-#include "geomcore/segen3d.h"
 #include "natcheckio/natcheckio.h"
 #include "selink.h"
+#include "solidedge/seApplication.h"
+#include "solidedge/seLaunch.h"
+#include "solidedge/secomtools.h"
+#include "solidedge/segen2d.h"
+#include "solidedge/segen3d.h"
 #include "translator/launcherSupport.h"
 
 namespace {

@@ -136,10 +136,6 @@ void addOutput(const mIoPairC& pair, const char* name, const char* group, const 
 extern const int nemoutStarted;
 const int nemoutStarted = translatorPluginStart<PNemPlugin>(PNemPlugin::className);
 
-unsigned PNemPlugin::queryInterface(const mzIIDS& iid, mzComPtrC& out) {
-  return translatorQueryInterface<PNemPlugin, mzITranslatorPluginV1>(this, iid, out);
-}
-
 unsigned PNemPlugin::getCaps(metaTreePtrT& outptr) {
   try {
     const mDllInterfaceC description = mDllInterfaceC::create(0);

@@ -6,16 +6,12 @@
 // way); a file that is not written whole is not left behind.
 #pragma once
 
-#include "QuilCore/loader/mzComBase.h"
 #include "translator/mzITranslatorPluginV1.h"
+#include "translator/translatorPlugin.h"
 
-class PNemPlugin final : public mzComBaseC, public mzITranslatorPluginV1 {
+class PNemPlugin final : public translatorPluginT<PNemPlugin, mzITranslatorPluginV1> {
  public:
   static constexpr const char* className = "PNemPlugin";
-
-  [[nodiscard]] unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override;
-  unsigned addRef() override { return mzComBaseC::addRef(); }
-  unsigned release() override { return mzComBaseC::release(); }
 
   [[nodiscard]] unsigned getCaps(metaTreePtrT& outptr) override;
   [[nodiscard]] unsigned testPrecondition(metaTreePtrT& inout, int& ok) override;

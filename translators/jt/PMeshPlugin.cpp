@@ -30,10 +30,6 @@ mzComStringC tr(const char* source) { return mzComStringC::translate(text(source
 extern const int jtoutStarted;
 const int jtoutStarted = translatorPluginStart<PMeshPlugin>(PMeshPlugin::className);
 
-unsigned PMeshPlugin::queryInterface(const mzIIDS& iid, mzComPtrC& out) {
-  return translatorQueryInterface<PMeshPlugin, mzITranslatorPluginV1, mzITranslatorDialogExt>(this, iid, out);
-}
-
 unsigned PMeshPlugin::getCaps(metaTreePtrT& outptr) {
   try {
     const mDllInterfaceC description = mDllInterfaceC::create(0);

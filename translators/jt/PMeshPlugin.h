@@ -8,17 +8,14 @@
 // with the extension "cfg") sets "ThreadInDialog" in block "Custom".
 #pragma once
 
-#include "QuilCore/loader/mzComBase.h"
 #include "translator/mzITranslatorDialogExt.h"
 #include "translator/mzITranslatorPluginV1.h"
+#include "translator/translatorPlugin.h"
 
-class PMeshPlugin final : public mzComBaseC, public mzITranslatorPluginV1, public mzITranslatorDialogExt {
+class PMeshPlugin final
+    : public translatorPluginT<PMeshPlugin, mzITranslatorPluginV1, mzITranslatorDialogExt> {
  public:
   static constexpr const char* className = "PMeshPlugin";
-
-  [[nodiscard]] unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override;
-  unsigned addRef() override { return mzComBaseC::addRef(); }
-  unsigned release() override { return mzComBaseC::release(); }
 
   [[nodiscard]] unsigned getCaps(metaTreePtrT& outptr) override;
   [[nodiscard]] unsigned testPrecondition(metaTreePtrT& inout, int& ok) override;

@@ -124,10 +124,6 @@ PRaster2DPlugin::PRaster2DPlugin() {
   }
 }
 
-unsigned PRaster2DPlugin::queryInterface(const mzIIDS& iid, mzComPtrC& out) {
-  return translatorQueryInterface<PRaster2DPlugin, mzITranslatorPluginV1>(this, iid, out);
-}
-
 unsigned PRaster2DPlugin::getCaps(metaTreePtrT& outptr) {
   try {
     const mDllInterfaceC description = mDllInterfaceC::create(0);

@@ -21,22 +21,18 @@
 #include <functional>
 #include <optional>
 
-#include "QuilCore/loader/mzComBase.h"
 #include "QuilMetaApi/dlliface/mDllIfaceExecuteIO.h"
 #include "raster2d/rasterCanvas.h"
 #include "translator/mzITranslatorPluginV1.h"
+#include "translator/translatorPlugin.h"
 
-class PRaster2DPlugin final : public mzComBaseC, public mzITranslatorPluginV1 {
+class PRaster2DPlugin final : public translatorPluginT<PRaster2DPlugin, mzITranslatorPluginV1> {
  public:
   static constexpr const char* className = "PRaster2DPlugin";
   // The policy file beside the module.
   static constexpr const char* policyFileName = "rasterout.policy.xml";
 
   PRaster2DPlugin();
-
-  [[nodiscard]] unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override;
-  unsigned addRef() override { return mzComBaseC::addRef(); }
-  unsigned release() override { return mzComBaseC::release(); }
 
   [[nodiscard]] unsigned getCaps(metaTreePtrT& outptr) override;
   [[nodiscard]] unsigned testPrecondition(metaTreePtrT& inout, int& ok) override;

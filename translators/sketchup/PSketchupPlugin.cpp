@@ -44,10 +44,6 @@ skpRotationS parseSkpRotation(const mzComStringC& value) {
   return rotation;
 }
 
-unsigned PSketchupPlugin::queryInterface(const mzIIDS& iid, mzComPtrC& out) {
-  return translatorQueryInterface<PSketchupPlugin, mzITranslatorPluginV1>(this, iid, out);
-}
-
 unsigned PSketchupPlugin::getCaps(metaTreePtrT& outptr) {
   try {
     const mDllInterfaceC description = mDllInterfaceC::create(0);

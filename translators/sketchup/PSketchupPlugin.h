@@ -7,17 +7,13 @@
 // process's working folder alone.
 #pragma once
 
-#include "QuilCore/loader/mzComBase.h"
 #include "QuilCore/loader/mzComString.h"
 #include "translator/mzITranslatorPluginV1.h"
+#include "translator/translatorPlugin.h"
 
-class PSketchupPlugin final : public mzComBaseC, public mzITranslatorPluginV1 {
+class PSketchupPlugin final : public translatorPluginT<PSketchupPlugin, mzITranslatorPluginV1> {
  public:
   static constexpr const char* className = "PSketchupPlugin";
-
-  [[nodiscard]] unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override;
-  unsigned addRef() override { return mzComBaseC::addRef(); }
-  unsigned release() override { return mzComBaseC::release(); }
 
   [[nodiscard]] unsigned getCaps(metaTreePtrT& outptr) override;
   [[nodiscard]] unsigned testPrecondition(metaTreePtrT& inout, int& ok) override;

@@ -27,10 +27,6 @@ mzComStringC text(const char* value) { return mzComStringC(value); }
 extern const int tsnoutStarted;
 const int tsnoutStarted = translatorPluginStart<TSNPlugin>(TSNPlugin::className);
 
-unsigned TSNPlugin::queryInterface(const mzIIDS& iid, mzComPtrC& out) {
-  return translatorQueryInterface<TSNPlugin, mzITranslatorPluginV1>(this, iid, out);
-}
-
 unsigned TSNPlugin::getCaps(metaTreePtrT& outptr) {
   try {
     const mDllInterfaceC description = mDllInterfaceC::create(0);

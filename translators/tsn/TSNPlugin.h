@@ -5,16 +5,12 @@
 // cannot be written); it sets no response text and reports no progress.
 #pragma once
 
-#include "QuilCore/loader/mzComBase.h"
 #include "translator/mzITranslatorPluginV1.h"
+#include "translator/translatorPlugin.h"
 
-class TSNPlugin final : public mzComBaseC, public mzITranslatorPluginV1 {
+class TSNPlugin final : public translatorPluginT<TSNPlugin, mzITranslatorPluginV1> {
  public:
   static constexpr const char* className = "TSNPlugin";
-
-  [[nodiscard]] unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override;
-  unsigned addRef() override { return mzComBaseC::addRef(); }
-  unsigned release() override { return mzComBaseC::release(); }
 
   [[nodiscard]] unsigned getCaps(metaTreePtrT& outptr) override;
   [[nodiscard]] unsigned testPrecondition(metaTreePtrT& inout, int& ok) override;

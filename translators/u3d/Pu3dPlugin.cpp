@@ -134,10 +134,6 @@ PString metaDestination(QString& why) {
 extern const int u3doutStarted;
 const int u3doutStarted = translatorPluginStart<Pu3dPlugin>(Pu3dPlugin::className, &releaseSdkCore);
 
-unsigned Pu3dPlugin::queryInterface(const mzIIDS& iid, mzComPtrC& out) {
-  return translatorQueryInterface<Pu3dPlugin, mzITranslatorPluginV1, mzITranslatorDialogExt>(this, iid, out);
-}
-
 unsigned Pu3dPlugin::getCaps(metaTreePtrT& outptr) {
   try {
     const mDllInterfaceC description = mDllInterfaceC::create(0);

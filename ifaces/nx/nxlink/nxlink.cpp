@@ -161,10 +161,6 @@ bool addNativeIoPair(const mIoPairsC& pairs, const mzComStringC& inName, const m
   return true;
 }
 
-unsigned PNXPlugin::queryInterface(const mzIIDS& iid, mzComPtrC& out) {
-  return translatorQueryInterface<PNXPlugin, mzITranslatorPluginV1, mzITranslatorDialogExt>(this, iid, out);
-}
-
 unsigned PNXPlugin::getCaps(metaTreePtrT& outptr) {
   return launcherTraced("getCaps(outptr)", [&] {
     const mDllInterfaceC description = mDllInterfaceC::create(0);

@@ -9,7 +9,6 @@
 // and log the status they answer.
 #pragma once
 
-#include "QuilCore/loader/mzComBase.h"
 #include "QuilCore/loader/mzComPath.h"
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/dlliface/mDllIfaceExecuteIO.h"
@@ -17,8 +16,9 @@
 #include "translator/launcherSupport.h"
 #include "translator/mzITranslatorDialogExt.h"
 #include "translator/mzITranslatorPluginV1.h"
+#include "translator/translatorPlugin.h"
 
-class PNXPlugin final : public mzComBaseC, public mzITranslatorPluginV1, public mzITranslatorDialogExt {
+class PNXPlugin final : public translatorPluginT<PNXPlugin, mzITranslatorPluginV1, mzITranslatorDialogExt> {
  public:
   // The CAD-interface name under which the environment is loaded.
   static constexpr const char* cadInterfaceName = "nxiface";
@@ -28,12 +28,6 @@ class PNXPlugin final : public mzComBaseC, public mzITranslatorPluginV1, public 
   static constexpr const char* nxFormat = "UNIGRAPHICS_NX_3D";
   // The output format of the native check-in, found in the context's "NAME".
   static constexpr const char* nativeFormat = "METANATIVE";
-
-  // "mzITranslatorPluginV1" and "mzITranslatorDialogExt" give that side of the object; any other
-  // identifier goes to mzComBaseC::queryInterface.
-  [[nodiscard]] unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override;
-  unsigned addRef() override { return mzComBaseC::addRef(); }
-  unsigned release() override { return mzComBaseC::release(); }
 
   // A new description (42 io pairs) whose root the caller receives and releases. 0.
   [[nodiscard]] unsigned getCaps(metaTreePtrT& outptr) override;

@@ -131,11 +131,6 @@ void fillNativePair(const mIoPairC& pair, const nativeFamilyS& family, int32_t v
 extern const int proelinkStarted;
 const int proelinkStarted = translatorPluginStart<ProEWildfirePlugin>("ProEWildfirePlugin");
 
-unsigned ProEWildfirePlugin::queryInterface(const mzIIDS& iid, mzComPtrC& out) {
-  return translatorQueryInterface<ProEWildfirePlugin, mzITranslatorPluginV1, mzITranslatorDialogExt>(
-      this, iid, out);
-}
-
 unsigned ProEWildfirePlugin::getCaps(metaTreePtrT& outptr) {
   return launcherTraced("getCaps(outptr)", [&] {
     const mDllInterfaceC description = mDllInterfaceC::create(0);

@@ -10,16 +10,15 @@
 
 #include <cstdint>
 
-#include "QuilCore/loader/mzComBase.h"
 #include "QuilCore/loader/mzComPath.h"
 #include "QuilMetaApi/dlliface/mDllIfaceExecuteIO.h"
 #include "QuilMetaApi/dlliface/mIoPair.h"
 #include "translator/mzITranslatorDialogExt.h"
 #include "translator/mzITranslatorPluginV1.h"
+#include "translator/translatorPlugin.h"
 
-class ProEWildfirePlugin final : public mzComBaseC,
-                                 public mzITranslatorPluginV1,
-                                 public mzITranslatorDialogExt {
+class ProEWildfirePlugin final
+    : public translatorPluginT<ProEWildfirePlugin, mzITranslatorPluginV1, mzITranslatorDialogExt> {
  public:
   // The module name: the context of the module's translations.
   static constexpr const char* moduleName = "proelink";
@@ -27,12 +26,6 @@ class ProEWildfirePlugin final : public mzComBaseC,
   static constexpr const char* cadInterfaceName = "proeiface";
   // The input format of the neutral road, compared with regard to case.
   static constexpr const char* neutralFormat = "META3DV2";
-
-  // "mzITranslatorPluginV1" and "mzITranslatorDialogExt" give that side of the object; any other
-  // identifier goes to mzComBaseC::queryInterface.
-  [[nodiscard]] unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override;
-  unsigned addRef() override { return mzComBaseC::addRef(); }
-  unsigned release() override { return mzComBaseC::release(); }
 
   // A new description (19 io pairs) whose root the caller receives and releases. 0.
   [[nodiscard]] unsigned getCaps(metaTreePtrT& outptr) override;

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "QuilMetaApi/dlliface/mDllIfaceExecuteIO.h"
-#include "geomcore/seLaunch.h"
 #include "hostRun.h"
 #include "selinkTestSupport.h"
+#include "solidedge/seLaunch.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 // Making Solid Edge ready for a conversion against the Solid Edge stand-in in a simulated host:
 // attaching, starting, quitting and the batch restart with the persistent counter in a temporary
 // user folder, checked through the stand-in's journal; the online plug-in found through the host.
-#include "geomcore/seLaunch.h"
+#include "solidedge/seApplication.h"
+#include "solidedge/seLaunch.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

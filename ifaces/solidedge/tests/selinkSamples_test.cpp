@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "geomcore/seDocAttr.h"
 #include "hostRun.h"
 #include "selinkTestSupport.h"
+#include "solidedge/seDocAttr.h"
 
 namespace {
 

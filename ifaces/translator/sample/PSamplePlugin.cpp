@@ -36,11 +36,6 @@ mzComStringC entry(const mDllIfaceExecuteIOC& context, const char* key) {
 extern const int psampleStarted;
 const int psampleStarted = translatorPluginStart<PSamplePlugin>("PSamplePlugin");
 
-unsigned PSamplePlugin::queryInterface(const mzIIDS& iid, mzComPtrC& out) {
-  return translatorQueryInterface<PSamplePlugin, mzITranslatorPluginV1, mzITranslatorDialogExt>(this, iid,
-                                                                                                out);
-}
-
 unsigned PSamplePlugin::getCaps(metaTreePtrT& outptr) {
   const mDllInterfaceC description = mDllInterfaceC::create(0);
   (void)description.setInfo(mzComStringC("PSamplePlugin"), mzComStringC("1.0"),

@@ -14,11 +14,12 @@
 // mode.
 #pragma once
 
-#include "QuilCore/loader/mzComBase.h"
 #include "translator/mzITranslatorDialogExt.h"
 #include "translator/mzITranslatorPluginV1.h"
+#include "translator/translatorPlugin.h"
 
-class PSamplePlugin final : public mzComBaseC, public mzITranslatorPluginV1, public mzITranslatorDialogExt {
+class PSamplePlugin final
+    : public translatorPluginT<PSamplePlugin, mzITranslatorPluginV1, mzITranslatorDialogExt> {
  public:
   static constexpr const char* moduleName = "psample";
   // The response texts (German source texts, translated in the module's context) and a progress
@@ -28,10 +29,6 @@ class PSamplePlugin final : public mzComBaseC, public mzITranslatorPluginV1, pub
   static constexpr const char* progressText = "Halbzeit";
   static constexpr const char* pageId = "PSAMPLEPAGE";
   static constexpr const char* pairOption = "pair";
-
-  [[nodiscard]] unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override;
-  unsigned addRef() override { return mzComBaseC::addRef(); }
-  unsigned release() override { return mzComBaseC::release(); }
 
   [[nodiscard]] unsigned getCaps(metaTreePtrT& outptr) override;
   [[nodiscard]] unsigned testPrecondition(metaTreePtrT& inout, int& ok) override;

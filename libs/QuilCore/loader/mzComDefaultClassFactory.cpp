@@ -22,11 +22,6 @@ mzComDefaultClassFactory::mzComDefaultClassFactory() : d_(new mzComDefaultClassF
 
 mzComDefaultClassFactory::~mzComDefaultClassFactory() { delete d_; }
 
-unsigned mzComDefaultClassFactory::queryInterface(const mzIIDS& iid, mzComPtrC& out) {
-  if (answerInterface<mzIClassFactory>(iid, this, out)) return 0;
-  return mzComBaseC::queryInterface(iid, out);
-}
-
 unsigned mzComDefaultClassFactory::CreateInstance(uint32_t context, const mzIIDS& classId, mzComPtrC& out) {
   mzCriticalSectionLockC guard(d_->lock);
   if (auto found = d_->instances.find(classId); found != d_->instances.end()) {

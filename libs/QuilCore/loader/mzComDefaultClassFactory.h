@@ -5,12 +5,14 @@
 
 #include <cstdint>
 
-#include "QuilCore/loader/mzComBase.h"
+#include "QuilCore/loader/mzComImpl.h"
 #include "QuilCore/loader/mzIClassFactory.h"
 
 class mzComDefaultClassFactoryPrivate;
 
-class mzComDefaultClassFactory : public mzComBaseC, public mzIClassFactory {
+// "mzIClassFactory" gives the factory part; others as mzComBaseC::queryInterface, with out emptied
+// first.
+class mzComDefaultClassFactory : public mzComImplT<mzIClassFactory> {
  public:
   // Creates the object of a class into out; answers its status. Runs without the factory's lock.
   using CreationFunction = unsigned (*)(mzComDefaultClassFactory* factory, uint32_t context, mzComPtrC& out);
@@ -18,12 +20,6 @@ class mzComDefaultClassFactory : public mzComBaseC, public mzIClassFactory {
   mzComDefaultClassFactory();
   // Releases both tables.
   ~mzComDefaultClassFactory() override;
-
-  // "mzIClassFactory" gives the factory part; others as mzComBaseC::queryInterface, with out
-  // emptied first.
-  [[nodiscard]] unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override;
-  unsigned addRef() override { return mzComBaseC::addRef(); }
-  unsigned release() override { return mzComBaseC::release(); }
 
   // A shared instance: its mzIUnknown into out (an empty stored object empties out), 0. Else the
   // creation function's status. Unknown class ids answer 1 and leave out unchanged.

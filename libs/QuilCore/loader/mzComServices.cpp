@@ -4,7 +4,7 @@
 
 #include "QuilCadSystem/coreLoader.h"
 #include "QuilCadSystem/mzGlobalCleanup.h"
-#include "QuilCore/loader/mzComBase.h"
+#include "QuilCore/loader/mzComImpl.h"
 #include "QuilCore/loader/mzComPtr.h"
 #include "quilcore/mzILogService.h"
 
@@ -80,19 +80,8 @@ void mzComServiceSlotBaseC::reportMissing() {
 namespace {
 
 // The log service used when the core library offers none: every operation does nothing.
-class mzILogServiceFallback final : public mzComBaseC, public mzILogService {
+class mzILogServiceFallback final : public mzComImplT<mzILogService> {
  public:
-  unsigned queryInterface(const mzIIDS& id, mzComPtrC& out) override {
-    if (id == mzILogService::iid()) {
-      out.detach();
-      out.attach(static_cast<mzILogService*>(this));
-      return 0;
-    }
-    return mzComBaseC::queryInterface(id, out);
-  }
-  unsigned addRef() override { return mzComBaseC::addRef(); }
-  unsigned release() override { return mzComBaseC::release(); }
-
   unsigned registerChannel(mzLogChannelS*) override { return 0; }
   unsigned configureChannel(mzLogChannelS*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
                             uint32_t, uint32_t, uint32_t, uint32_t) override {

@@ -5,15 +5,12 @@
 
 #include <string>
 
-#include "QuilCore/loader/mzComBase.h"
+#include "QuilCore/loader/mzComImpl.h"
 #include "quilcore/mzIStringService.h"
 
-class mzIByteReceiverImpl : public mzComBaseC, public mzIByteReceiver {
+// "mzIByteReceiver" answers this object; everything else as mzComBaseC.
+class mzIByteReceiverImpl : public mzComImplT<mzIByteReceiver> {
  public:
-  // "mzIByteReceiver" answers this object; everything else as mzComBaseC.
-  [[nodiscard]] unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override;
-  unsigned addRef() override { return mzComBaseC::addRef(); }
-  unsigned release() override { return mzComBaseC::release(); }
   // Appends length bytes (nothing for a negative length or null data). Answers 0.
   unsigned receive(const char* data, int32_t length) override;
 
@@ -24,12 +21,9 @@ class mzIByteReceiverImpl : public mzComBaseC, public mzIByteReceiver {
   std::string received_;
 };
 
-class mzIWCharReceiverImpl : public mzComBaseC, public mzIWCharReceiver {
+// "mzIWCharReceiver" answers this object; everything else as mzComBaseC.
+class mzIWCharReceiverImpl : public mzComImplT<mzIWCharReceiver> {
  public:
-  // "mzIWCharReceiver" answers this object; everything else as mzComBaseC.
-  [[nodiscard]] unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override;
-  unsigned addRef() override { return mzComBaseC::addRef(); }
-  unsigned release() override { return mzComBaseC::release(); }
   // Appends count units (nothing for a negative count or null data). Answers 0.
   unsigned receive(const char16_t* data, int32_t count) override;
 

@@ -37,11 +37,6 @@ std::u16string* widened(const char* data, int32_t length) {
 
 }  // namespace
 
-unsigned stringFallbackImplC::queryInterface(const mzIIDS& iid, mzComPtrC& out) {
-  if (answerInterface<mzIStringService>(iid, this, out)) return 0;
-  return mzComBaseC::queryInterface(iid, out);
-}
-
 unsigned stringFallbackImplC::createEmpty(H* out) { return answer(new (std::nothrow) std::u16string, out); }
 
 unsigned stringFallbackImplC::copy(H source, H* out) {

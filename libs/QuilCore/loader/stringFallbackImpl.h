@@ -7,16 +7,12 @@
 // A handle is a heap-allocated std::u16string; a null handle is refused with 1.
 #pragma once
 
-#include "QuilCore/loader/mzComBase.h"
+#include "QuilCore/loader/mzComImpl.h"
 #include "quilcore/mzIStringService.h"
 
-class stringFallbackImplC final : public mzComBaseC, public mzIStringService {
+// "mzIStringService" answers this object; everything else as mzComBaseC.
+class stringFallbackImplC final : public mzComImplT<mzIStringService> {
  public:
-  // "mzIStringService" answers this object; everything else as mzComBaseC.
-  [[nodiscard]] unsigned queryInterface(const mzIIDS& iid, mzComPtrC& out) override;
-  unsigned addRef() override { return mzComBaseC::addRef(); }
-  unsigned release() override { return mzComBaseC::release(); }
-
   unsigned createEmpty(H* out) override;
   unsigned copy(H source, H* out) override;
   unsigned assign(H target, H source) override;

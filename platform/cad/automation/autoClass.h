@@ -1,16 +1,30 @@
-// Class descriptions of the CAD stand-ins' automation objects: plain data a stand-in fills once
-// (name, interfaces, "Type", members, collection and document schema) and from which
+// Class descriptions of the CAD stand-ins' automation objects: plain data a stand-in declares once
+// per class (name, interfaces, "Type", members, collection and document schema) and from which
 // autoObjectC makes its objects. A description is complete before its first object is made and
 // outlives every object made from it.
 //
+// A stand-in declares a class in one place, as its class table row, with designated initializers:
+//   const autoClassS& refAxisClass() {
+//     static const autoClassS cls{
+//         .name = "RefAxis",
+//         .members = cadauto::members(cadauto::bagProperty(1, u"Name", "Name", VT_BSTR, true),
+//                                     autoMemberS{2, u"Reverse", autoKindE::method, {}, 0, reverse}),
+//         .schema = {"REFAXIS", {{autoFieldS::property, "NAME", "Name"}}},
+//     };
+//     return cls;
+//   }
+//
 // Members are reached through IDispatch by dispatch id or by name (any case). A member's key is
-// its dispatch id and call kind; an early-bound interface of a later stand-in can key the same
-// descriptions by (interface, slot) without changing them.
+// its dispatch id and call kind; a member of an early-bound interface also carries its
+// (interface, vtable slot) key, so that a stand-in called through such interfaces keys the same
+// descriptions by slot.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "win32/comutil.h"
@@ -49,7 +63,29 @@ struct autoMemberS {
   bool exact = false;
   // Its text arguments are journaled as "***" (credentials), whatever they hold.
   bool secret = false;
+  // The early-bound key: the interface that declares the member and its vtable slot there. None
+  // for a member reached through IDispatch only.
+  struct slotS {
+    IID interfaceId;
+    int32_t slot;
+  };
+  std::optional<slotS> slot{};
 };
+
+// The member rows of a class in their order: each argument one member (autoMemberS) or a group of
+// them (such as bagProperty answers).
+inline void appendMembers(std::vector<autoMemberS>& rows, autoMemberS member) {
+  rows.push_back(std::move(member));
+}
+inline void appendMembers(std::vector<autoMemberS>& rows, std::vector<autoMemberS> group) {
+  for (autoMemberS& member : group) rows.push_back(std::move(member));
+}
+template <class... Rows>
+std::vector<autoMemberS> members(Rows&&... rows) {
+  std::vector<autoMemberS> all;
+  (appendMembers(all, std::forward<Rows>(rows)), ...);
+  return all;
+}
 
 // A property kept in the object's property bag under key: a get (answers the stored value, empty
 // when none is stored) and, unless readOnly, a put of a value of the type (stored coerced).
@@ -91,22 +127,22 @@ struct autoSchemaS {
 };
 
 struct autoClassS {
-  std::string name;
+  std::string name{};
   // The interfaces QueryInterface answers besides IUnknown and IDispatch; the first is the type
   // GUID that GetTypeInfo(0) answers. None: the object has no type information.
-  std::vector<IID> interfaces;
+  std::vector<IID> interfaces{};
   // "Type": the initial value of the bag property "Type", read by the get member typeId
   // (named "Type").
   struct typeS {
     long value;
     DISPID id;
   };
-  std::optional<typeS> type;
-  std::vector<autoMemberS> members;
-  std::optional<autoCollectionS> collection;
+  std::optional<typeS> type{};
+  std::vector<autoMemberS> members{};
+  std::optional<autoCollectionS> collection{};
   // Run once for each new object before it is handed out, to add its fixed children.
-  std::function<void(autoObjectC& object)> onCreate;
-  autoSchemaS schema;
+  std::function<void(autoObjectC& object)> onCreate{};
+  autoSchemaS schema{};
 
   // Appends members (such as those of bagProperty).
   autoClassS& add(std::vector<autoMemberS> more);

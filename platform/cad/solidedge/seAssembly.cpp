@@ -100,19 +100,24 @@ autoMemberS getter(DISPID id, std::u16string name, std::function<autoObjectC*(au
 }
 
 // Count and Item (`VT_I4`, from 1) of a collection whose items are found anew at each call.
-void addFoundItems(autoClassS& c, DISPID countId,
-                   std::function<std::vector<autoObjectC*>(autoObjectC&)> find) {
-  c.add({countId, u"Count", autoKindE::get, {}, 0, [find](autoCallC& call) {
-           call.setResult(_variant_t(static_cast<long>(find(call.object()).size())));
-           return S_OK;
-         }});
-  c.add({0, u"Item", autoKindE::method, {VT_I4}, 1, [find](autoCallC& call) {
-           const std::vector<autoObjectC*> found = find(call.object());
-           const long index = call.argument(0).lVal;
-           if (index < 1 || index > static_cast<long>(found.size())) return DISP_E_BADINDEX;
-           call.setResult(found[static_cast<size_t>(index - 1)]);
-           return S_OK;
-         }});
+std::vector<autoMemberS> foundItems(DISPID countId,
+                                    std::function<std::vector<autoObjectC*>(autoObjectC&)> find) {
+  return {{countId,
+           u"Count",
+           autoKindE::get,
+           {},
+           0,
+           [find](autoCallC& call) {
+             call.setResult(_variant_t(static_cast<long>(find(call.object()).size())));
+             return S_OK;
+           }},
+          {0, u"Item", autoKindE::method, {VT_I4}, 1, [find](autoCallC& call) {
+             const std::vector<autoObjectC*> found = find(call.object());
+             const long index = call.argument(0).lVal;
+             if (index < 1 || index > static_cast<long>(found.size())) return DISP_E_BADINDEX;
+             call.setResult(found[static_cast<size_t>(index - 1)]);
+             return S_OK;
+           }}};
 }
 
 // The items of a collection, none of none.
@@ -364,15 +369,15 @@ _variant_t boolArray(const std::vector<bool>& values) {
 }
 
 const autoClassS& occurrenceRelationshipsClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "OccurrenceRelationships";
-    c.interfaces = {IID_OccurrenceRelationships};
-    addFoundItems(c, 3, [](autoObjectC& own) {
-      return own.parent() ? relationshipsOf(*own.parent()) : std::vector<autoObjectC*>();
-    });
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "OccurrenceRelationships",
+      .interfaces = {IID_OccurrenceRelationships},
+      .members = cadauto::members(foundItems(3,
+                                             [](autoObjectC& own) {
+                                               return own.parent() ? relationshipsOf(*own.parent())
+                                                                   : std::vector<autoObjectC*>();
+                                             })),
+  };
   return cls;
 }
 
@@ -395,31 +400,41 @@ std::vector<autoMemberS> relationshipValue(DISPID id, std::u16string name, const
 }
 
 const autoClassS& relationshipClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "Relationship";
-    c.interfaces = {IID_Relationship};
-    // Delete: the relationship leaves its assembly.
-    c.add({3, u"Delete", autoKindE::method, {}, 0, [](autoCallC& call) {
-             autoObjectC* relationships = call.object().parent();
-             return relationships && relationships->removeItem(&call.object()) ? S_OK : E_UNEXPECTED;
-           }});
-    c.add(relationshipValue(13, u"Offset", "planar", false));
-    c.add(relationshipValue(14, u"Angle", "angular", true));
-    // The axial relationship's flag: the boolean it was added with.
-    c.add({12, u"FixedRotation", autoKindE::put, {VT_BOOL}, 1, [](autoCallC& call) {
-             if (text(call.object().property("Kind")) != "axial") return E_INVALIDARG;
-             call.object().setProperty("Flags", boolArray({call.argument(0).boolVal != VARIANT_FALSE}));
-             return S_OK;
-           }});
-    c.schema = {"RELATIONSHIP",
-                {{autoFieldS::property, "KIND", "Kind"},
-                 {autoFieldS::property, "ELEMENTS", "Elements"},
-                 {autoFieldS::property, "FLAGS", "Flags"},
-                 {autoFieldS::property, "POINTS", "Points"},
-                 {autoFieldS::property, "VALUE", "Value"}}};
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "Relationship",
+      .interfaces = {IID_Relationship},
+      .members = cadauto::members(
+          // Delete: the relationship leaves its assembly.
+          autoMemberS{3,
+                      u"Delete",
+                      autoKindE::method,
+                      {},
+                      0,
+                      [](autoCallC& call) {
+                        autoObjectC* relationships = call.object().parent();
+                        return relationships && relationships->removeItem(&call.object()) ? S_OK
+                                                                                          : E_UNEXPECTED;
+                      }},
+          relationshipValue(13, u"Offset", "planar", false), relationshipValue(14, u"Angle", "angular", true),
+          // The axial relationship's flag: the boolean it was added with.
+          autoMemberS{12,
+                      u"FixedRotation",
+                      autoKindE::put,
+                      {VT_BOOL},
+                      1,
+                      [](autoCallC& call) {
+                        if (text(call.object().property("Kind")) != "axial") return E_INVALIDARG;
+                        call.object().setProperty("Flags",
+                                                  boolArray({call.argument(0).boolVal != VARIANT_FALSE}));
+                        return S_OK;
+                      }}),
+      .schema = {"RELATIONSHIP",
+                 {{autoFieldS::property, "KIND", "Kind"},
+                  {autoFieldS::property, "ELEMENTS", "Elements"},
+                  {autoFieldS::property, "FLAGS", "Flags"},
+                  {autoFieldS::property, "POINTS", "Points"},
+                  {autoFieldS::property, "VALUE", "Value"}}},
+  };
   return cls;
 }
 
@@ -514,17 +529,16 @@ const autoClassS& relationshipsClass() {
 // ---- references ----
 
 const autoClassS& referenceClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "Reference";
-    c.type = autoClassS::typeS{typeReference, idType};
-    c.add(getter(idObject, u"Object",
-                 [](autoObjectC& reference) { return objectOf(reference.property("Object")); }));
-    c.schema = {"REFERENCE",
-                {{autoFieldS::property, "OCCURRENCE", "OccurrencePath"},
-                 {autoFieldS::property, "OBJECT", "ObjectPath"}}};
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "Reference",
+      .type = autoClassS::typeS{typeReference, idType},
+      .members = cadauto::members(
+          getter(idObject, u"Object",
+                 [](autoObjectC& reference) { return objectOf(reference.property("Object")); })),
+      .schema = {"REFERENCE",
+                 {{autoFieldS::property, "OCCURRENCE", "OccurrencePath"},
+                  {autoFieldS::property, "OBJECT", "ObjectPath"}}},
+  };
   return cls;
 }
 
@@ -563,40 +577,42 @@ HRESULT createReference(autoCallC& call) {
 // ---- occurrences ----
 
 const autoClassS& subOccurrenceClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "SubOccurrence";
-    c.type = autoClassS::typeS{typeSubOccurrence, idType};
-    // The occurrence of the sub-assembly's document it stands for.
-    c.add(getter(idThisAsOccurrence, u"ThisAsOccurrence", [](autoObjectC& sub) -> autoObjectC* {
-      autoObjectC* subs = sub.parent();
-      autoObjectC* shown = subs && subs->parent() ? shownDocument(*subs->parent()) : nullptr;
-      autoObjectC* occurrences = shown ? shown->child("occurrences") : nullptr;
-      for (size_t k = 1; occurrences && k <= subs->count(); ++k)
-        if (subs->item(k) == &sub) return occurrences->item(k);
-      return nullptr;
-    }));
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "SubOccurrence",
+      .type = autoClassS::typeS{typeSubOccurrence, idType},
+      .members = cadauto::members(
+          // The occurrence of the sub-assembly's document it stands for.
+          getter(idThisAsOccurrence, u"ThisAsOccurrence",
+                 [](autoObjectC& sub) -> autoObjectC* {
+                   autoObjectC* subs = sub.parent();
+                   autoObjectC* shown = subs && subs->parent() ? shownDocument(*subs->parent()) : nullptr;
+                   autoObjectC* occurrences = shown ? shown->child("occurrences") : nullptr;
+                   for (size_t k = 1; occurrences && k <= subs->count(); ++k)
+                     if (subs->item(k) == &sub) return occurrences->item(k);
+                   return nullptr;
+                 })),
+  };
   return cls;
 }
 
 // The occurrences of a sub-assembly occurrence's document, each as a sub-occurrence.
 const autoClassS& subOccurrencesClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "SubOccurrences";
-    // Made once for each occurrence of the shown document, as far as they are asked for.
-    addFoundItems(c, 3, [](autoObjectC& subs) {
-      autoObjectC* shown = subs.parent() ? shownDocument(*subs.parent()) : nullptr;
-      const std::vector<autoObjectC*> occurrences = itemsOf(shown ? shown->child("occurrences") : nullptr);
-      while (subs.count() < occurrences.size()) subs.addItem(subOccurrenceClass());
-      std::vector<autoObjectC*> out = itemsOf(&subs);
-      out.resize(occurrences.size());
-      return out;
-    });
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "SubOccurrences",
+      .members = cadauto::members(
+          // Made once for each occurrence of the shown document, as far as they are
+          // asked for.
+          foundItems(3,
+                     [](autoObjectC& subs) {
+                       autoObjectC* shown = subs.parent() ? shownDocument(*subs.parent()) : nullptr;
+                       const std::vector<autoObjectC*> occurrences =
+                           itemsOf(shown ? shown->child("occurrences") : nullptr);
+                       while (subs.count() < occurrences.size()) subs.addItem(subOccurrenceClass());
+                       std::vector<autoObjectC*> out = itemsOf(&subs);
+                       out.resize(occurrences.size());
+                       return out;
+                     })),
+  };
   return cls;
 }
 
@@ -696,46 +712,46 @@ const autoClassS& occurrenceClass(bool kind10) {
 }
 
 const autoClassS& occurrencesClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "Occurrences";
-    c.type = autoClassS::typeS{typeOccurrences, idType};
-    c.collection = cadauto::autoCollectionS{3, 0, false};
-    // Add(file, placement of 16 doubles): an occurrence of a saved part or assembly.
-    c.add({6,
-           u"AddWithMatrix",
-           autoKindE::method,
-           {VT_BSTR, VT_BYREF | VT_ARRAY | VT_R8},
-           2,
-           [](autoCallC& call) {
-             autoObjectC* document = call.object().parent();
-             if (!document) return E_UNEXPECTED;
-             if (doublesOf(call.argument(1)).size() != 16) return E_INVALIDARG;
-             HRESULT status = S_OK;
-             autoObjectC* member = memberOrFail(call.argument(0), status);
-             if (!member) return status;
-             autoObjectC* occurrence = call.object().addItem(occurrenceClass(kindOf(*document) == 10));
-             (void)placeOccurrence(*occurrence, call.argument(1));
-             show(*occurrence, *member);
-             call.setResult(occurrence);
-             return S_OK;
-           }});
-    c.add(getter(idParent, u"Parent", [](autoObjectC& occurrences) { return occurrences.parent(); }));
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "Occurrences",
+      .type = autoClassS::typeS{typeOccurrences, idType},
+      .members = cadauto::members(
+          // Add(file, placement of 16 doubles): an occurrence of a saved part or assembly.
+          autoMemberS{6,
+                      u"AddWithMatrix",
+                      autoKindE::method,
+                      {VT_BSTR, VT_BYREF | VT_ARRAY | VT_R8},
+                      2,
+                      [](autoCallC& call) {
+                        autoObjectC* document = call.object().parent();
+                        if (!document) return E_UNEXPECTED;
+                        if (doublesOf(call.argument(1)).size() != 16) return E_INVALIDARG;
+                        HRESULT status = S_OK;
+                        autoObjectC* member = memberOrFail(call.argument(0), status);
+                        if (!member) return status;
+                        autoObjectC* occurrence =
+                            call.object().addItem(occurrenceClass(kindOf(*document) == 10));
+                        (void)placeOccurrence(*occurrence, call.argument(1));
+                        show(*occurrence, *member);
+                        call.setResult(occurrence);
+                        return S_OK;
+                      }},
+          getter(idParent, u"Parent", [](autoObjectC& occurrences) { return occurrences.parent(); })),
+      .collection = cadauto::autoCollectionS{3, 0, false},
+  };
   return cls;
 }
 
 // 24578: the assembly's reference planes, Count 2 and Item 0.
 const autoClassS& assemblyPlanesClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "AssemblyRefPlanes";
-    addFoundItems(c, 2, [](autoObjectC& view) {
-      return itemsOf(view.parent() ? view.parent()->child("refPlanes") : nullptr);
-    });
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "AssemblyRefPlanes",
+      .members = cadauto::members(
+          foundItems(2,
+                     [](autoObjectC& view) {
+                       return itemsOf(view.parent() ? view.parent()->child("refPlanes") : nullptr);
+                     })),
+  };
   return cls;
 }
 

@@ -62,27 +62,39 @@ const std::vector<elementKindS>& elementKinds() {
 
 // The style object of an element: 10 the line style's name, one of the document's.
 const autoClassS& styleClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "DraftStyle";
-    c.add({10, u"LinearName", autoKindE::get, {}, 0, [](autoCallC& call) {
-             autoObjectC* element = call.object().parent();
-             call.setResult(element ? element->property("LineStyle") : _variant_t());
-             return S_OK;
-           }});
-    c.add({10, u"LinearName", autoKindE::put, {VT_BSTR}, 1, [](autoCallC& call) {
-             autoObjectC* element = call.object().parent();
-             autoObjectC* document = element;
-             while (document && document->cls().schema.key != "SEDOCUMENT") document = document->parent();
-             if (!document) return E_UNEXPECTED;
-             const std::string name = cadauto::valueText(call.argument(0));
-             const std::string styles = "|" + cadauto::valueText(document->property("LineStyles")) + "|";
-             if (name.empty() || styles.find("|" + name + "|") == std::string::npos) return E_INVALIDARG;
-             element->setProperty("LineStyle", _variant_t(call.argument(0)));
-             return S_OK;
-           }});
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "DraftStyle",
+      .members = cadauto::members(
+          cadauto::autoMemberS{10,
+                               u"LinearName",
+                               autoKindE::get,
+                               {},
+                               0,
+                               [](autoCallC& call) {
+                                 autoObjectC* element = call.object().parent();
+                                 call.setResult(element ? element->property("LineStyle") : _variant_t());
+                                 return S_OK;
+                               }},
+          cadauto::autoMemberS{10,
+                               u"LinearName",
+                               autoKindE::put,
+                               {VT_BSTR},
+                               1,
+                               [](autoCallC& call) {
+                                 autoObjectC* element = call.object().parent();
+                                 autoObjectC* document = element;
+                                 while (document && document->cls().schema.key != "SEDOCUMENT")
+                                   document = document->parent();
+                                 if (!document) return E_UNEXPECTED;
+                                 const std::string name = cadauto::valueText(call.argument(0));
+                                 const std::string styles =
+                                     "|" + cadauto::valueText(document->property("LineStyles")) + "|";
+                                 if (name.empty() || styles.find("|" + name + "|") == std::string::npos)
+                                   return E_INVALIDARG;
+                                 element->setProperty("LineStyle", _variant_t(call.argument(0)));
+                                 return S_OK;
+                               }}),
+  };
   return cls;
 }
 
@@ -163,18 +175,23 @@ const autoClassS& groupClass() {
 }
 
 const autoClassS& groupsClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "Groups";
-    // Add(name): a new group of that name.
-    c.add({100, u"Add", autoKindE::method, {VT_VARIANT}, 1, [](autoCallC& call) {
-             autoObjectC* group = call.object().addItem(groupClass());
-             group->setProperty("Name", _variant_t(cadauto::valueText(call.argument(0)).c_str()));
-             call.setResult(group);
-             return S_OK;
-           }});
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "Groups",
+      .members = cadauto::members(
+          // Add(name): a new group of that name.
+          cadauto::autoMemberS{100,
+                               u"Add",
+                               autoKindE::method,
+                               {VT_VARIANT},
+                               1,
+                               [](autoCallC& call) {
+                                 autoObjectC* group = call.object().addItem(groupClass());
+                                 group->setProperty("Name",
+                                                    _variant_t(cadauto::valueText(call.argument(0)).c_str()));
+                                 call.setResult(group);
+                                 return S_OK;
+                               }}),
+  };
   return cls;
 }
 

@@ -217,38 +217,53 @@ autoObjectC* documentOfCall(autoCallC& call, const familyS& family, std::vector<
 // A part family member: 13 name, 18 variable(k), 17 value(k) get and put, 26 counted, 32 path,
 // 30 writes its document at the path.
 const autoClassS& partMemberClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "PartFamilyMember";
-    c.add(cadauto::bagProperty(13, u"Name", "Name", VT_BSTR, true));
-    c.add(variableGetter(18, partFamily, 1));
-    c.add({17, u"Value", autoKindE::get, {VT_I4}, 1, [](autoCallC& call) {
-             std::vector<autoObjectC*> variables;
-             if (!documentOfCall(call, partFamily, variables)) return E_UNEXPECTED;
-             const long k = call.argument(0).lVal;
-             if (k < 1 || k > static_cast<long>(variables.size())) return DISP_E_BADINDEX;
-             call.setResult(_variant_t(memberValues(call.object(), variables)[static_cast<size_t>(k - 1)]));
-             return S_OK;
-           }});
-    c.add({17, u"Value", autoKindE::put, {VT_I4, VT_R8}, 2, [](autoCallC& call) {
-             std::vector<autoObjectC*> variables;
-             if (!documentOfCall(call, partFamily, variables)) return E_UNEXPECTED;
-             const long k = call.argument(0).lVal;
-             if (k < 1 || k > static_cast<long>(variables.size())) return DISP_E_BADINDEX;
-             setMemberValue(call.object(), variables, static_cast<size_t>(k - 1), call.argument(1).dblVal);
-             return S_OK;
-           }});
-    c.add(countedOperation(26, u"Operation26", "Operation26"));
-    c.add(cadauto::bagProperty(32, u"Path", "Path", VT_BSTR));
-    c.add({30, u"WriteDocument", autoKindE::method, {}, 0, [](autoCallC& call) {
-             autoObjectC* document = familyDocument(call.object());
-             const std::string path = cadauto::valueText(call.object().property("Path"));
-             if (!document || path.empty()) return E_FAIL;
-             return writeMember(*document, partFamily, call.object(), path);
-           }});
-    c.schema = memberSchema(true);
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "PartFamilyMember",
+      .members = cadauto::members(
+          cadauto::bagProperty(13, u"Name", "Name", VT_BSTR, true), variableGetter(18, partFamily, 1),
+          autoMemberS{17,
+                      u"Value",
+                      autoKindE::get,
+                      {VT_I4},
+                      1,
+                      [](autoCallC& call) {
+                        std::vector<autoObjectC*> variables;
+                        if (!documentOfCall(call, partFamily, variables)) return E_UNEXPECTED;
+                        const long k = call.argument(0).lVal;
+                        if (k < 1 || k > static_cast<long>(variables.size())) return DISP_E_BADINDEX;
+                        call.setResult(
+                            _variant_t(memberValues(call.object(), variables)[static_cast<size_t>(k - 1)]));
+                        return S_OK;
+                      }},
+          autoMemberS{17,
+                      u"Value",
+                      autoKindE::put,
+                      {VT_I4, VT_R8},
+                      2,
+                      [](autoCallC& call) {
+                        std::vector<autoObjectC*> variables;
+                        if (!documentOfCall(call, partFamily, variables)) return E_UNEXPECTED;
+                        const long k = call.argument(0).lVal;
+                        if (k < 1 || k > static_cast<long>(variables.size())) return DISP_E_BADINDEX;
+                        setMemberValue(call.object(), variables, static_cast<size_t>(k - 1),
+                                       call.argument(1).dblVal);
+                        return S_OK;
+                      }},
+          countedOperation(26, u"Operation26", "Operation26"),
+          cadauto::bagProperty(32, u"Path", "Path", VT_BSTR),
+          autoMemberS{30,
+                      u"WriteDocument",
+                      autoKindE::method,
+                      {},
+                      0,
+                      [](autoCallC& call) {
+                        autoObjectC* document = familyDocument(call.object());
+                        const std::string path = cadauto::valueText(call.object().property("Path"));
+                        if (!document || path.empty()) return E_FAIL;
+                        return writeMember(*document, partFamily, call.object(), path);
+                      }}),
+      .schema = memberSchema(true),
+  };
   return cls;
 }
 
@@ -284,26 +299,30 @@ bool isApplied(autoObjectC& document, autoObjectC& member) {
 // An assembly family member: 9 name, 6 value of a family variable (the document's too while it is
 // applied).
 const autoClassS& assemblyMemberClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "AssemblyFamilyMember";
-    c.add(cadauto::bagProperty(9, u"Name", "Name", VT_BSTR, true));
-    c.add({6, u"SetValue", autoKindE::method, {VT_DISPATCH, VT_R8}, 2, [](autoCallC& call) {
-             std::vector<autoObjectC*> variables;
-             autoObjectC* document = documentOfCall(call, assemblyFamily, variables);
-             if (!document) return E_UNEXPECTED;
-             autoObjectC* variable = objectIn(call.argument(0));
-             size_t k = 0;
-             while (k < variables.size() && (!variable || variables[k] != variable)) ++k;
-             if (k == variables.size()) return E_INVALIDARG;
-             setMemberValue(call.object(), variables, k, call.argument(1).dblVal);
-             if (isApplied(*document, call.object()))
-               variable->setProperty("Value", _variant_t(call.argument(1).dblVal));
-             return S_OK;
-           }});
-    c.schema = memberSchema(false);
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "AssemblyFamilyMember",
+      .members = cadauto::members(
+          cadauto::bagProperty(9, u"Name", "Name", VT_BSTR, true),
+          autoMemberS{6,
+                      u"SetValue",
+                      autoKindE::method,
+                      {VT_DISPATCH, VT_R8},
+                      2,
+                      [](autoCallC& call) {
+                        std::vector<autoObjectC*> variables;
+                        autoObjectC* document = documentOfCall(call, assemblyFamily, variables);
+                        if (!document) return E_UNEXPECTED;
+                        autoObjectC* variable = objectIn(call.argument(0));
+                        size_t k = 0;
+                        while (k < variables.size() && (!variable || variables[k] != variable)) ++k;
+                        if (k == variables.size()) return E_INVALIDARG;
+                        setMemberValue(call.object(), variables, k, call.argument(1).dblVal);
+                        if (isApplied(*document, call.object()))
+                          variable->setProperty("Value", _variant_t(call.argument(1).dblVal));
+                        return S_OK;
+                      }}),
+      .schema = memberSchema(false),
+  };
   return cls;
 }
 

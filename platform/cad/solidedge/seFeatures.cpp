@@ -210,31 +210,40 @@ _variant_t dimensionValue(const autoObjectC& dimension) {
 }
 
 const autoClassS& dimensionClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "Dimension";
-    c.interfaces = {IID_Dimension};
-    c.add(cadauto::bagProperty(3, u"Type", "Type", VT_I4, true));
-    c.add(cadauto::bagProperty(17499, u"VariableName", "VariableName", VT_BSTR));
-    c.add(cadauto::bagProperty(17501, u"DimensionText", "Text", VT_BSTR));
-    // Its name, as the variables' query finds it: the text.
-    c.add(cadauto::bagProperty(17495, u"Name", "Text", VT_BSTR, true));
-    // Value (metres or radians): as built from the feature's arguments until one is put.
-    c.add({0, u"Value", autoKindE::get, {}, 0, [](autoCallC& call) {
-             call.setResult(dimensionValue(call.object()));
-             return S_OK;
-           }});
-    c.add({0, u"Value", autoKindE::put, {VT_R8}, 1, [](autoCallC& call) {
-             call.object().setProperty("Value", _variant_t(call.argument(0).dblVal));
-             return S_OK;
-           }});
-    c.schema = {"DIMENSION",
-                {{autoFieldS::property, "TYPE", "Type"},
-                 {autoFieldS::property, "VARIABLENAME", "VariableName"},
-                 {autoFieldS::property, "TEXT", "Text"},
-                 {autoFieldS::property, "VALUE", "Value", nullptr, true}}};
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "Dimension",
+      .interfaces = {IID_Dimension},
+      .members = cadauto::members(
+          cadauto::bagProperty(3, u"Type", "Type", VT_I4, true),
+          cadauto::bagProperty(17499, u"VariableName", "VariableName", VT_BSTR),
+          cadauto::bagProperty(17501, u"DimensionText", "Text", VT_BSTR),
+          // Its name, as the variables' query finds it: the text.
+          cadauto::bagProperty(17495, u"Name", "Text", VT_BSTR, true),
+          // Value (metres or radians): as built from the feature's arguments until one is put.
+          autoMemberS{0,
+                      u"Value",
+                      autoKindE::get,
+                      {},
+                      0,
+                      [](autoCallC& call) {
+                        call.setResult(dimensionValue(call.object()));
+                        return S_OK;
+                      }},
+          autoMemberS{0,
+                      u"Value",
+                      autoKindE::put,
+                      {VT_R8},
+                      1,
+                      [](autoCallC& call) {
+                        call.object().setProperty("Value", _variant_t(call.argument(0).dblVal));
+                        return S_OK;
+                      }}),
+      .schema = {"DIMENSION",
+                 {{autoFieldS::property, "TYPE", "Type"},
+                  {autoFieldS::property, "VARIABLENAME", "VariableName"},
+                  {autoFieldS::property, "TEXT", "Text"},
+                  {autoFieldS::property, "VALUE", "Value", nullptr, true}}},
+  };
   return cls;
 }
 
@@ -358,32 +367,38 @@ autoMemberS deleteOperation(DISPID id) {
 }
 
 const autoClassS& patternClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "Pattern";
-    c.add(statusGetter(13, u"Status"));
-    c.add(deleteOperation(16));
-    c.schema = {"FEATURE", argumentFields()};
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "Pattern",
+      .members = cadauto::members(statusGetter(13, u"Status"), deleteOperation(16)),
+      .schema = {"FEATURE", argumentFields()},
+  };
   return cls;
 }
 
 // The thread's data (16412): its text 39 is the thread's.
 const autoClassS& threadDataClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "ThreadData";
-    c.add({39, u"Text", autoKindE::get, {}, 0, [](autoCallC& call) {
-             call.setResult(call.object().parent()->property("Text"));
-             return S_OK;
-           }});
-    c.add({39, u"Text", autoKindE::put, {VT_BSTR}, 1, [](autoCallC& call) {
-             call.object().parent()->setProperty("Text", _variant_t(call.argument(0)));
-             return S_OK;
-           }});
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "ThreadData",
+      .members = cadauto::members(autoMemberS{39,
+                                              u"Text",
+                                              autoKindE::get,
+                                              {},
+                                              0,
+                                              [](autoCallC& call) {
+                                                call.setResult(call.object().parent()->property("Text"));
+                                                return S_OK;
+                                              }},
+                                  autoMemberS{39,
+                                              u"Text",
+                                              autoKindE::put,
+                                              {VT_BSTR},
+                                              1,
+                                              [](autoCallC& call) {
+                                                call.object().parent()->setProperty(
+                                                    "Text", _variant_t(call.argument(0)));
+                                                return S_OK;
+                                              }}),
+  };
   return cls;
 }
 
@@ -737,16 +752,17 @@ const autoClassS& modelClass() {
 }
 
 const autoClassS& modelsClass() {
-  static const autoClassS cls = [] {
-    autoClassS c = plainClass("Models", cadauto::autoCollectionS{5, 0, false});
-    c.add(firstFeature(254, u"AddFiniteExtrudedProtrusion", extrusionArguments(), 35, "extrudedProtrusions",
-                       extrudedProtrusionClass, extrusionIsSound, extrusionSecondExtent));
-    c.add(firstFeature(255, u"AddFiniteRevolvedProtrusion", revolutionArguments, 14, "revolvedProtrusions",
-                       revolvedProtrusionClass, revolutionIsSound, revolutionSecondExtent));
-    c.add(firstFeature(242, u"AddSweptProtrusion", sweepArguments, 16, "sweptProtrusions",
-                       sweptProtrusionClass, sweepIsSound, noExtent));
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "Models",
+      .members = cadauto::members(
+          firstFeature(254, u"AddFiniteExtrudedProtrusion", extrusionArguments(), 35, "extrudedProtrusions",
+                       extrudedProtrusionClass, extrusionIsSound, extrusionSecondExtent),
+          firstFeature(255, u"AddFiniteRevolvedProtrusion", revolutionArguments, 14, "revolvedProtrusions",
+                       revolvedProtrusionClass, revolutionIsSound, revolutionSecondExtent),
+          firstFeature(242, u"AddSweptProtrusion", sweepArguments, 16, "sweptProtrusions",
+                       sweptProtrusionClass, sweepIsSound, noExtent)),
+      .collection = cadauto::autoCollectionS{5, 0, false},
+  };
   return cls;
 }
 

@@ -257,55 +257,61 @@ class planeDataC final : public IFacePlaneData {
 };
 
 const autoClassS& faceClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "Face";
-    c.interfaces = {IID_Face};
-    c.add(childGetter(39, u"Geometry", "geometry"));
-    // GetParamRange(minimum out, maximum out): two parameters each.
-    c.add({232,
-           u"GetParamRange",
-           autoKindE::method,
-           {VT_BYREF | VT_ARRAY | VT_R8, VT_BYREF | VT_ARRAY | VT_R8},
-           2,
-           [](autoCallC& call) {
-             const faceS face = faceOf(call.object());
-             call.setOut(0, doubleArray(face.low.data(), 2));
-             call.setOut(1, doubleArray(face.high.data(), 2));
-             return S_OK;
-           }});
-    c.add(query(234, u"GetParamAtPoint", 3,
-                [](const autoObjectC& object, const double* p, std::vector<double>& out) {
-                  const vec2T uv = faceOf(object).parameters({p[0], p[1], p[2]});
-                  out.insert(out.end(), uv.begin(), uv.end());
-                }));
-    c.add(query(233, u"GetPointAtParam", 2,
-                [](const autoObjectC& object, const double* p, std::vector<double>& out) {
-                  putVector(out, faceOf(object).point({p[0], p[1]}));
-                }));
-    c.add(
-        query(229, u"GetNormal", 2, [](const autoObjectC& object, const double* p, std::vector<double>& out) {
-          putVector(out, faceOf(object).normal({p[0], p[1]}));
-        }));
-    // Style (put): a face style of the document, kept with the feature.
-    c.add({605, u"Style", autoKindE::put, {VT_DISPATCH}, 1, [](autoCallC& call) {
-             autoObjectC* document = documentOf(&call.object());
-             autoObjectC* style = objectIn(call.argument(0));
-             if (!document || !style || &style->cls() != &faceStyleClass() || documentOf(style) != document)
-               return E_INVALIDARG;
-             autoObjectC* faces = call.object().parent();
-             autoObjectC* feature = faces ? faces->parent() : nullptr;
-             if (!feature) return E_UNEXPECTED;
-             std::vector<_variant_t> styles;
-             (void)elementsOf(feature->property("FaceStyles"), styles);
-             styles.resize(faces->count(), _variant_t(""));
-             for (size_t k = 1; k <= faces->count(); ++k)
-               if (faces->item(k) == &call.object()) styles[k - 1] = keptValue(*document, call.argument(0));
-             feature->setProperty("FaceStyles", arrayOf(VT_VARIANT, styles));
-             return S_OK;
-           }});
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "Face",
+      .interfaces = {IID_Face},
+      .members =
+          cadauto::members(childGetter(39, u"Geometry", "geometry"),
+                           // GetParamRange(minimum out, maximum out): two parameters each.
+                           autoMemberS{232,
+                                       u"GetParamRange",
+                                       autoKindE::method,
+                                       {VT_BYREF | VT_ARRAY | VT_R8, VT_BYREF | VT_ARRAY | VT_R8},
+                                       2,
+                                       [](autoCallC& call) {
+                                         const faceS face = faceOf(call.object());
+                                         call.setOut(0, doubleArray(face.low.data(), 2));
+                                         call.setOut(1, doubleArray(face.high.data(), 2));
+                                         return S_OK;
+                                       }},
+                           query(234, u"GetParamAtPoint", 3,
+                                 [](const autoObjectC& object, const double* p, std::vector<double>& out) {
+                                   const vec2T uv = faceOf(object).parameters({p[0], p[1], p[2]});
+                                   out.insert(out.end(), uv.begin(), uv.end());
+                                 }),
+                           query(233, u"GetPointAtParam", 2,
+                                 [](const autoObjectC& object, const double* p, std::vector<double>& out) {
+                                   putVector(out, faceOf(object).point({p[0], p[1]}));
+                                 }),
+                           query(229, u"GetNormal", 2,
+                                 [](const autoObjectC& object, const double* p, std::vector<double>& out) {
+                                   putVector(out, faceOf(object).normal({p[0], p[1]}));
+                                 }),
+                           // Style (put): a face style of the document, kept with the feature.
+                           autoMemberS{605,
+                                       u"Style",
+                                       autoKindE::put,
+                                       {VT_DISPATCH},
+                                       1,
+                                       [](autoCallC& call) {
+                                         autoObjectC* document = documentOf(&call.object());
+                                         autoObjectC* style = objectIn(call.argument(0));
+                                         if (!document || !style || &style->cls() != &faceStyleClass() ||
+                                             documentOf(style) != document)
+                                           return E_INVALIDARG;
+                                         autoObjectC* faces = call.object().parent();
+                                         autoObjectC* feature = faces ? faces->parent() : nullptr;
+                                         if (!feature) return E_UNEXPECTED;
+                                         std::vector<_variant_t> styles;
+                                         (void)elementsOf(feature->property("FaceStyles"), styles);
+                                         styles.resize(faces->count(), _variant_t(""));
+                                         for (size_t k = 1; k <= faces->count(); ++k)
+                                           if (faces->item(k) == &call.object())
+                                             styles[k - 1] = keptValue(*document, call.argument(0));
+                                         feature->setProperty("FaceStyles", arrayOf(VT_VARIANT, styles));
+                                         return S_OK;
+                                       }}),
+  };
   return cls;
 }
 
@@ -315,20 +321,19 @@ const autoClassS& curveGeometryClass() {
 }
 
 const autoClassS& edgeClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "Edge";
-    c.add(childGetter(76, u"Geometry", "geometry"));
-    c.add(query(270, u"GetParamAtPoint", 3,
-                [](const autoObjectC& object, const double* p, std::vector<double>& out) {
-                  out.push_back(edgeOf(object).parameter({p[0], p[1], p[2]}));
-                }));
-    c.add(query(273, u"GetPointAtParam", 1,
-                [](const autoObjectC& object, const double* p, std::vector<double>& out) {
-                  putVector(out, edgeOf(object).point(p[0]));
-                }));
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "Edge",
+      .members =
+          cadauto::members(childGetter(76, u"Geometry", "geometry"),
+                           query(270, u"GetParamAtPoint", 3,
+                                 [](const autoObjectC& object, const double* p, std::vector<double>& out) {
+                                   out.push_back(edgeOf(object).parameter({p[0], p[1], p[2]}));
+                                 }),
+                           query(273, u"GetPointAtParam", 1,
+                                 [](const autoObjectC& object, const double* p, std::vector<double>& out) {
+                                   putVector(out, edgeOf(object).point(p[0]));
+                                 })),
+  };
   return cls;
 }
 
@@ -555,28 +560,37 @@ std::vector<_variant_t> facePlaces(autoObjectC& model, passT passes) {
 
 // A list of faces found by a body query: its places, fixed when it was made.
 const autoClassS& faceListClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "FaceList";
-    c.interfaces = {IID_Faces};
-    c.add({23, u"Count", autoKindE::get, {}, 0, [](autoCallC& call) {
-             call.setResult(_variant_t(arrayLength(call.object().property("Found"))));
-             return S_OK;
-           }});
-    c.add({0, u"Item", autoKindE::method, {VT_VARIANT}, 1, [](autoCallC& call) {
-             std::vector<_variant_t> found;
-             (void)elementsOf(call.object().property("Found"), found);
-             _variant_t index;
-             if (FAILED(VariantChangeType(&index, &call.argument(0), 0, VT_I4)) || index.lVal < 1 ||
-                 index.lVal > static_cast<long>(found.size()))
-               return DISP_E_BADINDEX;
-             autoObjectC* document = documentOf(&call.object());
-             call.setResult(
-                 objectAt(*document, cadauto::valueText(found[static_cast<size_t>(index.lVal - 1)])));
-             return S_OK;
-           }});
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "FaceList",
+      .interfaces = {IID_Faces},
+      .members = cadauto::members(
+          autoMemberS{23,
+                      u"Count",
+                      autoKindE::get,
+                      {},
+                      0,
+                      [](autoCallC& call) {
+                        call.setResult(_variant_t(arrayLength(call.object().property("Found"))));
+                        return S_OK;
+                      }},
+          autoMemberS{0,
+                      u"Item",
+                      autoKindE::method,
+                      {VT_VARIANT},
+                      1,
+                      [](autoCallC& call) {
+                        std::vector<_variant_t> found;
+                        (void)elementsOf(call.object().property("Found"), found);
+                        _variant_t index;
+                        if (FAILED(VariantChangeType(&index, &call.argument(0), 0, VT_I4)) ||
+                            index.lVal < 1 || index.lVal > static_cast<long>(found.size()))
+                          return DISP_E_BADINDEX;
+                        autoObjectC* document = documentOf(&call.object());
+                        call.setResult(objectAt(
+                            *document, cadauto::valueText(found[static_cast<size_t>(index.lVal - 1)])));
+                        return S_OK;
+                      }}),
+  };
   return cls;
 }
 
@@ -593,11 +607,11 @@ HRESULT answerList(autoCallC& call, const std::vector<_variant_t>& found) {
 }  // namespace
 
 const autoClassS& featureFacesClass() {
-  static const autoClassS cls = [] {
-    autoClassS c = plainClass("Faces", cadauto::autoCollectionS{23, 0, false});
-    c.interfaces = {IID_Faces};
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "Faces",
+      .interfaces = {IID_Faces},
+      .collection = cadauto::autoCollectionS{23, 0, false},
+  };
   return cls;
 }
 
@@ -682,51 +696,62 @@ bool planarFace(autoObjectC& object, vec3T& normal, vec3T& root) {
 }
 
 const autoClassS& bodyClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "Body";
-    c.add({59, u"Volume", autoKindE::get, {}, 0, [](autoCallC& call) {
-             call.setResult(_variant_t(bodyVolume(*call.object().parent())));
-             return S_OK;
-           }});
-    // Faces(kind): 1 every face, 6 the planar faces, in build order.
-    c.add({53, u"Faces", autoKindE::get, {VT_I4}, 1, [](autoCallC& call) {
-             const long kind = call.argument(0).lVal;
-             if (kind != allFaces && kind != planarFaces) return E_INVALIDARG;
-             return answerList(call, facePlaces(*call.object().parent(), [kind](const autoObjectC& face) {
-                                 return kind == allFaces ||
-                                        (!isPointOnly(face) && faceOf(face).surface.kind == surfaceS::plane);
-                               }));
-           }});
-    // FacesByRay(x, y, z, dx, dy, dz): the faces the ray meets, nearest first (in build order
-    // where as near).
-    c.add({68,
-           u"FacesByRay",
-           autoKindE::method,
-           {VT_R8, VT_R8, VT_R8, VT_R8, VT_R8, VT_R8},
-           6,
-           [](autoCallC& call) {
-             const vec3T origin{call.argument(0).dblVal, call.argument(1).dblVal, call.argument(2).dblVal};
-             const vec3T direction =
-                 cadauto::unit({call.argument(3).dblVal, call.argument(4).dblVal, call.argument(5).dblVal});
-             if (cadauto::length(direction) == 0) return E_INVALIDARG;
-             autoObjectC& model = *call.object().parent();
-             autoObjectC* document = documentOf(&model);
-             std::vector<std::pair<double, _variant_t>> met;
-             for (const _variant_t& place :
-                  facePlaces(model, [](const autoObjectC& face) { return !isPointOnly(face); })) {
-               const std::vector<double> along = faceOf(*objectAt(*document, cadauto::valueText(place)))
-                                                     .hits(origin, direction, boundsWithin);
-               if (!along.empty()) met.emplace_back(along.front(), place);
-             }
-             std::stable_sort(met.begin(), met.end(),
-                              [](const auto& a, const auto& b) { return a.first < b.first; });
-             std::vector<_variant_t> found;
-             for (const auto& [distance, place] : met) found.push_back(place);
-             return answerList(call, found);
-           }});
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "Body",
+      .members = cadauto::members(
+          autoMemberS{59,
+                      u"Volume",
+                      autoKindE::get,
+                      {},
+                      0,
+                      [](autoCallC& call) {
+                        call.setResult(_variant_t(bodyVolume(*call.object().parent())));
+                        return S_OK;
+                      }},
+          // Faces(kind): 1 every face, 6 the planar faces, in build order.
+          autoMemberS{53,
+                      u"Faces",
+                      autoKindE::get,
+                      {VT_I4},
+                      1,
+                      [](autoCallC& call) {
+                        const long kind = call.argument(0).lVal;
+                        if (kind != allFaces && kind != planarFaces) return E_INVALIDARG;
+                        return answerList(
+                            call, facePlaces(*call.object().parent(), [kind](const autoObjectC& face) {
+                              return kind == allFaces ||
+                                     (!isPointOnly(face) && faceOf(face).surface.kind == surfaceS::plane);
+                            }));
+                      }},
+          // FacesByRay(x, y, z, dx, dy, dz): the faces the ray meets, nearest first (in build order
+          // where as near).
+          autoMemberS{
+              68,
+              u"FacesByRay",
+              autoKindE::method,
+              {VT_R8, VT_R8, VT_R8, VT_R8, VT_R8, VT_R8},
+              6,
+              [](autoCallC& call) {
+                const vec3T origin{call.argument(0).dblVal, call.argument(1).dblVal, call.argument(2).dblVal};
+                const vec3T direction = cadauto::unit(
+                    {call.argument(3).dblVal, call.argument(4).dblVal, call.argument(5).dblVal});
+                if (cadauto::length(direction) == 0) return E_INVALIDARG;
+                autoObjectC& model = *call.object().parent();
+                autoObjectC* document = documentOf(&model);
+                std::vector<std::pair<double, _variant_t>> met;
+                for (const _variant_t& place :
+                     facePlaces(model, [](const autoObjectC& face) { return !isPointOnly(face); })) {
+                  const std::vector<double> along = faceOf(*objectAt(*document, cadauto::valueText(place)))
+                                                        .hits(origin, direction, boundsWithin);
+                  if (!along.empty()) met.emplace_back(along.front(), place);
+                }
+                std::stable_sort(met.begin(), met.end(),
+                                 [](const auto& a, const auto& b) { return a.first < b.first; });
+                std::vector<_variant_t> found;
+                for (const auto& [distance, place] : met) found.push_back(place);
+                return answerList(call, found);
+              }}),
+  };
   return cls;
 }
 

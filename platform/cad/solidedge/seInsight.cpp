@@ -43,17 +43,16 @@ insightS& insight() {
 std::string utf8(const VARIANT& value) { return cadauto::valueText(value); }
 
 const autoClassS& itemClass() {
-  static const autoClassS cls = [] {
-    autoClassS c = sestandin::plainClass("InsightItem");
-    c.schema = {"ITEM",
-                {{autoFieldS::property, "NAME", "Name"},
-                 {autoFieldS::property, "FOLDER", "Folder"},
-                 {autoFieldS::path, "SOURCE", "Source", nullptr, true},
-                 {autoFieldS::property, "CHECKEDIN", "CheckedIn"},
-                 {autoFieldS::property, "CHECKEDOUT", "CheckedOut"},
-                 {autoFieldS::property, "STATE", "State"}}};
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "InsightItem",
+      .schema = {"ITEM",
+                 {{autoFieldS::property, "NAME", "Name"},
+                  {autoFieldS::property, "FOLDER", "Folder"},
+                  {autoFieldS::path, "SOURCE", "Source", nullptr, true},
+                  {autoFieldS::property, "CHECKEDIN", "CheckedIn"},
+                  {autoFieldS::property, "CHECKEDOUT", "CheckedOut"},
+                  {autoFieldS::property, "STATE", "State"}}},
+  };
   return cls;
 }
 

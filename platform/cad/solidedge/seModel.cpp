@@ -129,51 +129,43 @@ frameS frameOf(const autoObjectC& system) {
 }
 
 const autoClassS& axisClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "RefAxis";
-    c.add(vectorGetter(1, u"GetDirection", "Direction"));
-    c.add(vectorGetter(2, u"GetOrigin", "Origin"));
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "RefAxis",
+      .members = cadauto::members(vectorGetter(1, u"GetDirection", "Direction"),
+                                  vectorGetter(2, u"GetOrigin", "Origin")),
+  };
   return cls;
 }
 
 const autoClassS& attributeClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "Attribute";
-    c.add(cadauto::bagProperty(1, u"Name", "Name", VT_BSTR, true));
-    c.add(cadauto::bagProperty(2, u"Value", "Value", VT_VARIANT));
-    c.schema = {"ATTRIBUTE",
-                {{autoFieldS::property, "NAME", "Name"}, {autoFieldS::property, "VALUE", "Value"}}};
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "Attribute",
+      .members = cadauto::members(cadauto::bagProperty(1, u"Name", "Name", VT_BSTR, true),
+                                  cadauto::bagProperty(2, u"Value", "Value", VT_VARIANT)),
+      .schema = {"ATTRIBUTE",
+                 {{autoFieldS::property, "NAME", "Name"}, {autoFieldS::property, "VALUE", "Value"}}},
+  };
   return cls;
 }
 
 const autoClassS& attributeSetClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "AttributeSet";
-    c.collection = cadauto::autoCollectionS{3, 0, true};
-    c.add(cadauto::bagProperty(1, u"SetName", "Name", VT_BSTR, true));
-    c.schema = {"ATTRIBUTESET",
-                {{autoFieldS::property, "NAME", "Name"},
-                 {autoFieldS::collection, "ATTRIBUTES", "", &attributeClass()}}};
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "AttributeSet",
+      .members = cadauto::members(cadauto::bagProperty(1, u"SetName", "Name", VT_BSTR, true)),
+      .collection = cadauto::autoCollectionS{3, 0, true},
+      .schema = {"ATTRIBUTESET",
+                 {{autoFieldS::property, "NAME", "Name"},
+                  {autoFieldS::collection, "ATTRIBUTES", "", &attributeClass()}}},
+  };
   return cls;
 }
 
 const autoClassS& attributeSetsClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "AttributeSets";
-    c.interfaces = {IID_AttributeSets};
-    c.collection = cadauto::autoCollectionS{3, 0, true};
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "AttributeSets",
+      .interfaces = {IID_AttributeSets},
+      .collection = cadauto::autoCollectionS{3, 0, true},
+  };
   return cls;
 }
 
@@ -200,20 +192,18 @@ autoObjectC* coordinateSystemElement(autoObjectC& system, std::string_view name)
 }
 
 const autoClassS& refPlaneClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "RefPlane";
-    c.add(vectorGetter(5, u"GetNormal", "Normal"));
-    c.add(vectorGetter(6, u"GetRootPoint", "RootPoint"));
-    c.add(cadauto::bagProperty(9, u"Visible", "Visible", VT_BOOL));
-    // An assembly's planes (its collection 24578) show the same flag as 8.
-    c.add(cadauto::bagProperty(8, u"VisibleInAssembly", "Visible", VT_BOOL));
-    c.schema = {"REFPLANE",
-                {{autoFieldS::property, "NORMAL", "Normal"},
-                 {autoFieldS::property, "ROOTPOINT", "RootPoint"},
-                 {autoFieldS::property, "VISIBLE", "Visible"}}};
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "RefPlane",
+      .members = cadauto::members(vectorGetter(5, u"GetNormal", "Normal"),
+                                  vectorGetter(6, u"GetRootPoint", "RootPoint"),
+                                  cadauto::bagProperty(9, u"Visible", "Visible", VT_BOOL),
+                                  // An assembly's planes (its collection 24578) show the same flag as 8.
+                                  cadauto::bagProperty(8, u"VisibleInAssembly", "Visible", VT_BOOL)),
+      .schema = {"REFPLANE",
+                 {{autoFieldS::property, "NORMAL", "Normal"},
+                  {autoFieldS::property, "ROOTPOINT", "RootPoint"},
+                  {autoFieldS::property, "VISIBLE", "Visible"}}},
+  };
   return cls;
 }
 
@@ -224,99 +214,119 @@ void addBasePlanes(autoObjectC& refPlanes) {
 }
 
 const autoClassS& refPlanesClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "RefPlanes";
-    c.collection = cadauto::autoCollectionS{5, 0, false};
-    // AddParallelByDistance(plane, distance, side, four optionals): side 2 along the plane's
-    // normal, 1 against it; the third optional, when given, an integer 0 or 1.
-    c.add({101,
-           u"AddParallelByDistance",
-           autoKindE::method,
-           {VT_DISPATCH, VT_R8, VT_I4, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT},
-           3,
-           [](autoCallC& call) {
-             autoObjectC* base = objectArgument(call, 0);
-             const long side = call.argument(2).lVal;
-             vec3T n{}, p{};
-             if (base && &base->cls() == &refPlaneClass()) {
-               n = vector3Of(*base, "Normal");
-               p = vector3Of(*base, "RootPoint");
-             } else if (!base || !planarFace(*base, n, p)) {
-               return E_INVALIDARG;
-             }
-             if (side != 1 && side != 2) return E_INVALIDARG;
-             if (!call.missing(5)) {
-               _variant_t flag;
-               if (FAILED(VariantChangeType(&flag, &call.argument(5), 0, VT_I4)) ||
-                   (flag.lVal != 0 && flag.lVal != 1))
-                 return E_INVALIDARG;
-             }
-             const double distance = (side == 2 ? 1 : -1) * call.argument(1).dblVal;
-             autoObjectC* plane = call.object().addItem(refPlaneClass());
-             setPlane(*plane, n, {p[0] + distance * n[0], p[1] + distance * n[1], p[2] + distance * n[2]});
-             call.setResult(plane);
-             return S_OK;
-           }});
-    // AddNormalToCurve(curve, end, coordinate system, orientation, pivot, optional): the plane
-    // through the curve's origin, normal to its direction.
-    c.add({104,
-           u"AddNormalToCurve",
-           autoKindE::method,
-           {VT_DISPATCH, VT_I4, VT_VARIANT, VT_I4, VT_VARIANT, VT_VARIANT},
-           5,
-           [](autoCallC& call) {
-             autoObjectC* curve = objectArgument(call, 0);
-             if (!curve || &curve->cls() != &axisClass()) return E_INVALIDARG;
-             autoObjectC* plane = call.object().addItem(refPlaneClass());
-             setPlane(*plane, vector3Of(*curve, "Direction"), vector3Of(*curve, "Origin"));
-             call.setResult(plane);
-             return S_OK;
-           }});
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "RefPlanes",
+      .members = cadauto::members(
+          // AddParallelByDistance(plane, distance, side, four optionals): side 2
+          // along the plane's
+          // normal, 1 against it; the third optional, when given, an integer 0 or 1.
+          cadauto::autoMemberS{
+              101,
+              u"AddParallelByDistance",
+              autoKindE::method,
+              {VT_DISPATCH, VT_R8, VT_I4, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT},
+              3,
+              [](autoCallC& call) {
+                autoObjectC* base = objectArgument(call, 0);
+                const long side = call.argument(2).lVal;
+                vec3T n{}, p{};
+                if (base && &base->cls() == &refPlaneClass()) {
+                  n = vector3Of(*base, "Normal");
+                  p = vector3Of(*base, "RootPoint");
+                } else if (!base || !planarFace(*base, n, p)) {
+                  return E_INVALIDARG;
+                }
+                if (side != 1 && side != 2) return E_INVALIDARG;
+                if (!call.missing(5)) {
+                  _variant_t flag;
+                  if (FAILED(VariantChangeType(&flag, &call.argument(5), 0, VT_I4)) ||
+                      (flag.lVal != 0 && flag.lVal != 1))
+                    return E_INVALIDARG;
+                }
+                const double distance = (side == 2 ? 1 : -1) * call.argument(1).dblVal;
+                autoObjectC* plane = call.object().addItem(refPlaneClass());
+                setPlane(*plane, n, {p[0] + distance * n[0], p[1] + distance * n[1], p[2] + distance * n[2]});
+                call.setResult(plane);
+                return S_OK;
+              }},
+          // AddNormalToCurve(curve, end, coordinate system, orientation, pivot, optional): the plane
+          // through the curve's origin, normal to its direction.
+          cadauto::autoMemberS{104,
+                               u"AddNormalToCurve",
+                               autoKindE::method,
+                               {VT_DISPATCH, VT_I4, VT_VARIANT, VT_I4, VT_VARIANT, VT_VARIANT},
+                               5,
+                               [](autoCallC& call) {
+                                 autoObjectC* curve = objectArgument(call, 0);
+                                 if (!curve || &curve->cls() != &axisClass()) return E_INVALIDARG;
+                                 autoObjectC* plane = call.object().addItem(refPlaneClass());
+                                 setPlane(*plane, vector3Of(*curve, "Direction"),
+                                          vector3Of(*curve, "Origin"));
+                                 call.setResult(plane);
+                                 return S_OK;
+                               }}),
+      .collection = cadauto::autoCollectionS{5, 0, false},
+  };
   return cls;
 }
 
 const autoClassS& coordinateSystemClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "CoordinateSystem";
-    c.add(cadauto::bagProperty(5, u"Name", "Name", VT_BSTR));
-    c.add(cadauto::bagProperty(10, u"Visible", "Visible", VT_BOOL));
-    // Plane(index): 4 the XY plane (normal Z), 6 the ZX plane (normal Y, holding Z).
-    c.add({18, u"Plane", autoKindE::method, {VT_I4}, 1, [](autoCallC& call) {
-             const long index = call.argument(0).lVal;
-             if (index != 4 && index != 6) return E_INVALIDARG;
-             call.setResult(coordinateSystemElement(call.object(), index == 4 ? "planeXY" : "planeZX"));
-             return S_OK;
-           }});
-    // Axis(index): 3 the Z axis.
-    c.add({6, u"Axis", autoKindE::method, {VT_I4}, 1, [](autoCallC& call) {
-             if (call.argument(0).lVal != 3) return E_INVALIDARG;
-             call.setResult(coordinateSystemElement(call.object(), "axisZ"));
-             return S_OK;
-           }});
-    // IsAttributeSetPresent(name).
-    c.add({65532, u"IsAttributeSetPresent", autoKindE::method, {VT_BSTR}, 1, [](autoCallC& call) {
-             const _bstr_t name(call.argument(0).bstrVal);
-             const std::u16string wanted(name.GetBSTR() ? name.GetBSTR() : u"", name.length());
-             call.setResult(_variant_t(call.object().child("attributeSets")->itemNamed(wanted) != nullptr));
-             return S_OK;
-           }});
-    c.add(childGetter(65529, u"AttributeSets", "attributeSets"));
-    c.onCreate = [](autoObjectC& system) {
-      system.setProperty("Name", _variant_t(""));
-      system.setProperty("Visible", _variant_t(true));
-      system.addChild("attributeSets", attributeSetsClass());
-    };
-    c.schema = {"COORDINATESYSTEM",
-                {{autoFieldS::property, "NAME", "Name"},
-                 {autoFieldS::property, "VISIBLE", "Visible"},
-                 {autoFieldS::property, "MATRIX", "Matrix"},
-                 {autoFieldS::collection, "ATTRIBUTESETS", "attributeSets", &attributeSetClass()}}};
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "CoordinateSystem",
+      .members = cadauto::members(
+          cadauto::bagProperty(5, u"Name", "Name", VT_BSTR),
+          cadauto::bagProperty(10, u"Visible", "Visible", VT_BOOL),
+          // Plane(index): 4 the XY plane (normal Z), 6 the ZX plane (normal Y, holding Z).
+          cadauto::autoMemberS{18,
+                               u"Plane",
+                               autoKindE::method,
+                               {VT_I4},
+                               1,
+                               [](autoCallC& call) {
+                                 const long index = call.argument(0).lVal;
+                                 if (index != 4 && index != 6) return E_INVALIDARG;
+                                 call.setResult(coordinateSystemElement(call.object(),
+                                                                        index == 4 ? "planeXY" : "planeZX"));
+                                 return S_OK;
+                               }},
+          // Axis(index): 3 the Z axis.
+          cadauto::autoMemberS{6,
+                               u"Axis",
+                               autoKindE::method,
+                               {VT_I4},
+                               1,
+                               [](autoCallC& call) {
+                                 if (call.argument(0).lVal != 3) return E_INVALIDARG;
+                                 call.setResult(coordinateSystemElement(call.object(), "axisZ"));
+                                 return S_OK;
+                               }},
+          // IsAttributeSetPresent(name).
+          cadauto::autoMemberS{65532,
+                               u"IsAttributeSetPresent",
+                               autoKindE::method,
+                               {VT_BSTR},
+                               1,
+                               [](autoCallC& call) {
+                                 const _bstr_t name(call.argument(0).bstrVal);
+                                 const std::u16string wanted(name.GetBSTR() ? name.GetBSTR() : u"",
+                                                             name.length());
+                                 call.setResult(_variant_t(
+                                     call.object().child("attributeSets")->itemNamed(wanted) != nullptr));
+                                 return S_OK;
+                               }},
+          childGetter(65529, u"AttributeSets", "attributeSets")),
+      .onCreate =
+          [](autoObjectC& system) {
+            system.setProperty("Name", _variant_t(""));
+            system.setProperty("Visible", _variant_t(true));
+            system.addChild("attributeSets", attributeSetsClass());
+          },
+      .schema = {"COORDINATESYSTEM",
+                 {{autoFieldS::property, "NAME", "Name"},
+                  {autoFieldS::property, "VISIBLE", "Visible"},
+                  {autoFieldS::property, "MATRIX", "Matrix"},
+                  {autoFieldS::collection, "ATTRIBUTESETS", "attributeSets", &attributeSetClass()}}},
+  };
   return cls;
 }
 
@@ -377,135 +387,156 @@ constexpr IID IID_Variable{0x7647EDC3, 0x19D6, 0x11CF, {0xBC, 0xFB, 0x08, 0x00, 
 
 // The query result of the variables: the dimensions and variables found, fixed when it was made.
 const autoClassS& variableListClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "VariableList";
-    c.add({50, u"Count", autoKindE::get, {}, 0, [](autoCallC& call) {
-             call.setResult(_variant_t(arrayLength(call.object().property("Found"))));
-             return S_OK;
-           }});
-    c.add({0, u"Item", autoKindE::method, {VT_I4}, 1, [](autoCallC& call) {
-             std::vector<_variant_t> found;
-             (void)elementsOf(call.object().property("Found"), found);
-             const long index = call.argument(0).lVal;
-             if (index < 1 || index > static_cast<long>(found.size())) return DISP_E_BADINDEX;
-             call.setResult(found[static_cast<size_t>(index - 1)]);
-             return S_OK;
-           }});
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "VariableList",
+      .members = cadauto::members(
+          cadauto::autoMemberS{50,
+                               u"Count",
+                               autoKindE::get,
+                               {},
+                               0,
+                               [](autoCallC& call) {
+                                 call.setResult(_variant_t(arrayLength(call.object().property("Found"))));
+                                 return S_OK;
+                               }},
+          cadauto::autoMemberS{0,
+                               u"Item",
+                               autoKindE::method,
+                               {VT_I4},
+                               1,
+                               [](autoCallC& call) {
+                                 std::vector<_variant_t> found;
+                                 (void)elementsOf(call.object().property("Found"), found);
+                                 const long index = call.argument(0).lVal;
+                                 if (index < 1 || index > static_cast<long>(found.size()))
+                                   return DISP_E_BADINDEX;
+                                 call.setResult(found[static_cast<size_t>(index - 1)]);
+                                 return S_OK;
+                               }}),
+  };
   return cls;
 }
 
 const autoClassS& queriesClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "VariableQueries";
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "VariableQueries",
+  };
   return cls;
 }
 
 }  // namespace
 
 const autoClassS& variableClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "Variable";
-    c.add(cadauto::bagProperty(90102, u"Name", "Name", VT_BSTR, true));
-    c.add(cadauto::bagProperty(90103, u"Formula", "Formula", VT_BSTR, true));
-    c.add(cadauto::bagProperty(3, u"Value", "Value", VT_R8));
-    // The members the check-in reads a variable by: its name, formula and text (a formula that is
-    // not empty drives the value), and its unit type (1, a length).
-    c.interfaces = {IID_Variable};
-    c.add(cadauto::bagProperty(12, u"Name", "Name", VT_BSTR, true));
-    c.add(cadauto::bagProperty(5, u"Formula", "Formula", VT_BSTR, true));
-    c.add({16, u"Text", autoKindE::get, {}, 0, [](autoCallC& call) {
-             call.setResult(_variant_t(""));
-             return S_OK;
-           }});
-    c.add({2, u"UnitsType", autoKindE::get, {}, 0, [](autoCallC& call) {
-             call.setResult(_variant_t(1L));
-             return S_OK;
-           }});
-    c.schema = {"VARIABLE",
-                {{autoFieldS::property, "NAME", "Name"},
-                 {autoFieldS::property, "FORMULA", "Formula"},
-                 {autoFieldS::property, "VALUE", "Value"}}};
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "Variable",
+      // The members the check-in reads a variable by: its name, formula and text (a formula that is
+      // not empty drives the value), and its unit type (1, a length).
+      .interfaces = {IID_Variable},
+      .members = cadauto::members(cadauto::bagProperty(90102, u"Name", "Name", VT_BSTR, true),
+                                  cadauto::bagProperty(90103, u"Formula", "Formula", VT_BSTR, true),
+                                  cadauto::bagProperty(3, u"Value", "Value", VT_R8),
+                                  cadauto::bagProperty(12, u"Name", "Name", VT_BSTR, true),
+                                  cadauto::bagProperty(5, u"Formula", "Formula", VT_BSTR, true),
+                                  cadauto::autoMemberS{16,
+                                                       u"Text",
+                                                       autoKindE::get,
+                                                       {},
+                                                       0,
+                                                       [](autoCallC& call) {
+                                                         call.setResult(_variant_t(""));
+                                                         return S_OK;
+                                                       }},
+                                  cadauto::autoMemberS{2,
+                                                       u"UnitsType",
+                                                       autoKindE::get,
+                                                       {},
+                                                       0,
+                                                       [](autoCallC& call) {
+                                                         call.setResult(_variant_t(1L));
+                                                         return S_OK;
+                                                       }}),
+      .schema = {"VARIABLE",
+                 {{autoFieldS::property, "NAME", "Name"},
+                  {autoFieldS::property, "FORMULA", "Formula"},
+                  {autoFieldS::property, "VALUE", "Value"}}},
+  };
   return cls;
 }
 
 const autoClassS& variablesClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "Variables";
-    // Query(name or "*" for every one, three optionals): the dimensions, then the variables, of
-    // that name (any case), as they are now.
-    c.add({27,
-           u"Query",
-           autoKindE::method,
-           {VT_BSTR, VT_VARIANT, VT_VARIANT, VT_VARIANT},
-           1,
-           [](autoCallC& call) {
-             autoObjectC& variables = call.object();
-             const std::string wanted = lowerAscii(cadauto::valueText(call.argument(0)));
-             std::vector<autoObjectC*> candidates;
-             if (autoObjectC* document = variables.parent()) candidates = documentDimensions(*document);
-             for (size_t k = 1; k <= variables.count(); ++k) candidates.push_back(variables.item(k));
-             std::vector<_variant_t> found;
-             for (autoObjectC* candidate : candidates)
-               if (wanted == "*" || lowerAscii(cadauto::valueText(candidate->property(
-                                        &candidate->cls() == &variableClass() ? "Name" : "Text"))) == wanted)
-                 found.emplace_back(candidate->dispatch());
-             autoObjectC* queries = variables.child("queries");
-             if (!queries) queries = variables.addChild("queries", queriesClass());
-             autoObjectC* list = queries->addItem(variableListClass());
-             list->setProperty("Found", arrayOf(VT_DISPATCH, found));
-             call.setResult(list);
-             return S_OK;
-           }});
-    // Add(name, formula, optional): a new variable.
-    c.add({22, u"Add", autoKindE::method, {VT_BSTR, VT_BSTR, VT_VARIANT}, 2, [](autoCallC& call) {
-             autoObjectC* variable = call.object().addItem(variableClass());
-             variable->setProperty("Name", _variant_t(call.argument(0)));
-             variable->setProperty("Formula", _variant_t(call.argument(1)));
-             variable->setProperty("Value", _variant_t(0.0));
-             call.setResult(variable);
-             return S_OK;
-           }});
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "Variables",
+      .members = cadauto::members(
+          // Query(name or "*" for every one, three optionals): the dimensions, then
+          // the variables, of
+          // that name (any case), as they are now.
+          cadauto::autoMemberS{27,
+                               u"Query",
+                               autoKindE::method,
+                               {VT_BSTR, VT_VARIANT, VT_VARIANT, VT_VARIANT},
+                               1,
+                               [](autoCallC& call) {
+                                 autoObjectC& variables = call.object();
+                                 const std::string wanted = lowerAscii(cadauto::valueText(call.argument(0)));
+                                 std::vector<autoObjectC*> candidates;
+                                 if (autoObjectC* document = variables.parent())
+                                   candidates = documentDimensions(*document);
+                                 for (size_t k = 1; k <= variables.count(); ++k)
+                                   candidates.push_back(variables.item(k));
+                                 std::vector<_variant_t> found;
+                                 for (autoObjectC* candidate : candidates)
+                                   if (wanted == "*" ||
+                                       lowerAscii(cadauto::valueText(candidate->property(
+                                           &candidate->cls() == &variableClass() ? "Name" : "Text"))) ==
+                                           wanted)
+                                     found.emplace_back(candidate->dispatch());
+                                 autoObjectC* queries = variables.child("queries");
+                                 if (!queries) queries = variables.addChild("queries", queriesClass());
+                                 autoObjectC* list = queries->addItem(variableListClass());
+                                 list->setProperty("Found", arrayOf(VT_DISPATCH, found));
+                                 call.setResult(list);
+                                 return S_OK;
+                               }},
+          // Add(name, formula, optional): a new variable.
+          cadauto::autoMemberS{22,
+                               u"Add",
+                               autoKindE::method,
+                               {VT_BSTR, VT_BSTR, VT_VARIANT},
+                               2,
+                               [](autoCallC& call) {
+                                 autoObjectC* variable = call.object().addItem(variableClass());
+                                 variable->setProperty("Name", _variant_t(call.argument(0)));
+                                 variable->setProperty("Formula", _variant_t(call.argument(1)));
+                                 variable->setProperty("Value", _variant_t(0.0));
+                                 call.setResult(variable);
+                                 return S_OK;
+                               }}),
+  };
   return cls;
 }
 
 const autoClassS& faceStyleClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "FaceStyle";
-    c.add(cadauto::bagProperty(1, u"Name", "Name", VT_BSTR, true));
-    c.add(cadauto::bagProperty(90104, u"Parent", "Parent", VT_BSTR, true));
-    c.add(colourOperation(1610678335, u"Colour6001003F", false));
-    c.add(colourOperation(1610678331, u"Colour6001003B", false));
-    c.add(colourOperation(1610678337, u"Colour60010041", false));
-    c.add(colourOperation(1610678333, u"Colour6001003D", false));
-    c.schema = {"FACESTYLE",
-                {{autoFieldS::property, "NAME", "Name"},
-                 {autoFieldS::property, "PARENT", "Parent"},
-                 {autoFieldS::property, "COLOURCALLS", "ColourCalls"}}};
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "FaceStyle",
+      .members = cadauto::members(cadauto::bagProperty(1, u"Name", "Name", VT_BSTR, true),
+                                  cadauto::bagProperty(90104, u"Parent", "Parent", VT_BSTR, true),
+                                  colourOperation(1610678335, u"Colour6001003F", false),
+                                  colourOperation(1610678331, u"Colour6001003B", false),
+                                  colourOperation(1610678337, u"Colour60010041", false),
+                                  colourOperation(1610678333, u"Colour6001003D", false)),
+      .schema = {"FACESTYLE",
+                 {{autoFieldS::property, "NAME", "Name"},
+                  {autoFieldS::property, "PARENT", "Parent"},
+                  {autoFieldS::property, "COLOURCALLS", "ColourCalls"}}},
+  };
   return cls;
 }
 
 const autoClassS& partColourClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "PartColour";
-    c.add(colourOperation(1610678331, u"Colour6001003B", true));
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "PartColour",
+      .members = cadauto::members(colourOperation(1610678331, u"Colour6001003B", true)),
+  };
   return cls;
 }
 
@@ -516,20 +547,24 @@ void addDefaultStyle(autoObjectC& faceStyles) {
 }
 
 const autoClassS& faceStylesClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "FaceStyles";
-    c.collection = cadauto::autoCollectionS{3, 0, true};
-    // Add(name, parent name): a new style.
-    c.add({6, u"Add", autoKindE::method, {VT_BSTR, VT_BSTR}, 2, [](autoCallC& call) {
-             autoObjectC* style = call.object().addItem(faceStyleClass());
-             style->setProperty("Name", _variant_t(call.argument(0)));
-             style->setProperty("Parent", _variant_t(call.argument(1)));
-             call.setResult(style);
-             return S_OK;
-           }});
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "FaceStyles",
+      .members = cadauto::members(
+          // Add(name, parent name): a new style.
+          cadauto::autoMemberS{6,
+                               u"Add",
+                               autoKindE::method,
+                               {VT_BSTR, VT_BSTR},
+                               2,
+                               [](autoCallC& call) {
+                                 autoObjectC* style = call.object().addItem(faceStyleClass());
+                                 style->setProperty("Name", _variant_t(call.argument(0)));
+                                 style->setProperty("Parent", _variant_t(call.argument(1)));
+                                 call.setResult(style);
+                                 return S_OK;
+                               }}),
+      .collection = cadauto::autoCollectionS{3, 0, true},
+  };
   return cls;
 }
 

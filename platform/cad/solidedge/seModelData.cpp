@@ -124,101 +124,112 @@ const autoClassS& holeDataCollectionClass() {
 }
 
 const autoClassS& faceRemovalClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "FaceRemoval";
-    c.add(statusGetter(13, u"Status"));
-    c.add(countedOperation(10, u"Operation10", "Operation10"));
-    c.schema = {
-        "FACEREMOVAL",
-        {{autoFieldS::property, "FACE", "Face"}, {autoFieldS::property, "OPERATION10", "Operation10"}}};
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "FaceRemoval",
+      .members =
+          cadauto::members(statusGetter(13, u"Status"), countedOperation(10, u"Operation10", "Operation10")),
+      .schema = {"FACEREMOVAL",
+                 {{autoFieldS::property, "FACE", "Face"},
+                  {autoFieldS::property, "OPERATION10", "Operation10"}}},
+  };
   return cls;
 }
 
 const autoClassS& faceRemovalsClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "FaceRemovals";
-    // Add(face): a face of the document leaves the simplified model.
-    c.add({1, u"Add", autoKindE::method, {VT_DISPATCH}, 1, [](autoCallC& call) {
-             autoObjectC* document = documentOf(&call.object());
-             autoObjectC* face = objectIn(call.argument(0));
-             if (!document || !isFaceOf(face, *document)) return E_INVALIDARG;
-             autoObjectC* removal = call.object().addItem(faceRemovalClass());
-             removal->setProperty("Face", keptValue(*document, call.argument(0)));
-             removal->setProperty("Operation10", _variant_t(0L));
-             call.setResult(removal);
-             return S_OK;
-           }});
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "FaceRemovals",
+      .members = cadauto::members(
+          // Add(face): a face of the document leaves the simplified model.
+          autoMemberS{1,
+                      u"Add",
+                      autoKindE::method,
+                      {VT_DISPATCH},
+                      1,
+                      [](autoCallC& call) {
+                        autoObjectC* document = documentOf(&call.object());
+                        autoObjectC* face = objectIn(call.argument(0));
+                        if (!document || !isFaceOf(face, *document)) return E_INVALIDARG;
+                        autoObjectC* removal = call.object().addItem(faceRemovalClass());
+                        removal->setProperty("Face", keptValue(*document, call.argument(0)));
+                        removal->setProperty("Operation10", _variant_t(0L));
+                        call.setResult(removal);
+                        return S_OK;
+                      }}),
+  };
   return cls;
 }
 
 const autoClassS& simplifiedModelClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "SimplifiedModel";
-    c.add(childGetter(14, u"FaceRemovals", "faceRemovals"));
-    c.onCreate = [](autoObjectC& model) { model.addChild("faceRemovals", faceRemovalsClass()); };
-    c.schema = {"SIMPLIFIEDMODEL",
-                {{autoFieldS::property, "MODEL", "Model"},
-                 {autoFieldS::collection, "FACEREMOVALS", "faceRemovals", &faceRemovalClass()}}};
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "SimplifiedModel",
+      .members = cadauto::members(childGetter(14, u"FaceRemovals", "faceRemovals")),
+      .onCreate = [](autoObjectC& model) { model.addChild("faceRemovals", faceRemovalsClass()); },
+      .schema = {"SIMPLIFIEDMODEL",
+                 {{autoFieldS::property, "MODEL", "Model"},
+                  {autoFieldS::collection, "FACEREMOVALS", "faceRemovals", &faceRemovalClass()}}},
+  };
   return cls;
 }
 
 const autoClassS& simplifiedModelsClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "SimplifiedModels";
-    // Add(model): a simplified model of a model of the document.
-    c.add({1, u"Add", autoKindE::method, {VT_DISPATCH}, 1, [](autoCallC& call) {
-             autoObjectC* document = documentOf(&call.object());
-             autoObjectC* model = objectIn(call.argument(0));
-             if (!document || !model || &model->cls() != &modelClass() || documentOf(model) != document)
-               return E_INVALIDARG;
-             autoObjectC* simplified = call.object().addItem(simplifiedModelClass());
-             simplified->setProperty("Model", keptValue(*document, call.argument(0)));
-             call.setResult(simplified);
-             return S_OK;
-           }});
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "SimplifiedModels",
+      .members = cadauto::members(
+          // Add(model): a simplified model of a model of the document.
+          autoMemberS{1,
+                      u"Add",
+                      autoKindE::method,
+                      {VT_DISPATCH},
+                      1,
+                      [](autoCallC& call) {
+                        autoObjectC* document = documentOf(&call.object());
+                        autoObjectC* model = objectIn(call.argument(0));
+                        if (!document || !model || &model->cls() != &modelClass() ||
+                            documentOf(model) != document)
+                          return E_INVALIDARG;
+                        autoObjectC* simplified = call.object().addItem(simplifiedModelClass());
+                        simplified->setProperty("Model", keptValue(*document, call.argument(0)));
+                        call.setResult(simplified);
+                        return S_OK;
+                      }}),
+  };
   return cls;
 }
 
 const autoClassS& adjustablePartClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "AdjustablePart";
-    // (count, variables by reference, their names by reference): kept in the document.
-    c.add({101,
-           u"SetAdjustableVariables",
-           autoKindE::method,
-           {VT_I4, VT_BYREF | VT_ARRAY | VT_DISPATCH, VT_BYREF | VT_ARRAY | VT_BSTR},
-           3,
-           [](autoCallC& call) {
-             autoObjectC* document = documentOf(&call.object());
-             std::vector<autoObjectC*> variables;
-             const long count = call.argument(0).lVal;
-             if (!document || !objectsIn(call.argument(1), *document, variables) ||
-                 variables.size() != static_cast<size_t>(count) || arrayLength(call.argument(2)) != count)
-               return E_INVALIDARG;
-             for (autoObjectC* variable : variables)
-               if (&variable->cls() != &variableClass()) return E_INVALIDARG;
-             keepArguments(call, *document, *document, "Adjustable");
-             return S_OK;
-           }});
-    c.add({103, u"Operation103", autoKindE::method, {}, 0, [](autoCallC& call) {
-             autoObjectC* document = documentOf(&call.object());
-             return document ? countCall(*document, "Operation103") : E_UNEXPECTED;
-           }});
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "AdjustablePart",
+      .members = cadauto::members(
+          // (count, variables by reference, their names by reference): kept in the
+          // document.
+          autoMemberS{101,
+                      u"SetAdjustableVariables",
+                      autoKindE::method,
+                      {VT_I4, VT_BYREF | VT_ARRAY | VT_DISPATCH, VT_BYREF | VT_ARRAY | VT_BSTR},
+                      3,
+                      [](autoCallC& call) {
+                        autoObjectC* document = documentOf(&call.object());
+                        std::vector<autoObjectC*> variables;
+                        const long count = call.argument(0).lVal;
+                        if (!document || !objectsIn(call.argument(1), *document, variables) ||
+                            variables.size() != static_cast<size_t>(count) ||
+                            arrayLength(call.argument(2)) != count)
+                          return E_INVALIDARG;
+                        for (autoObjectC* variable : variables)
+                          if (&variable->cls() != &variableClass()) return E_INVALIDARG;
+                        keepArguments(call, *document, *document, "Adjustable");
+                        return S_OK;
+                      }},
+          autoMemberS{103,
+                      u"Operation103",
+                      autoKindE::method,
+                      {},
+                      0,
+                      [](autoCallC& call) {
+                        autoObjectC* document = documentOf(&call.object());
+                        return document ? countCall(*document, "Operation103") : E_UNEXPECTED;
+                      }}),
+  };
   return cls;
 }
 

@@ -104,15 +104,13 @@ std::string elementPlace(autoObjectC& profile, const VARIANT& value) {
 }
 
 const autoClassS& relationClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "Relation2d";
-    c.schema = {"RELATION",
-                {{autoFieldS::property, "KIND", "Kind"},
-                 {autoFieldS::property, "ELEMENTS", "Elements"},
-                 {autoFieldS::property, "KEYPOINTS", "Keypoints"}}};
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "Relation2d",
+      .schema = {"RELATION",
+                 {{autoFieldS::property, "KIND", "Kind"},
+                  {autoFieldS::property, "ELEMENTS", "Elements"},
+                  {autoFieldS::property, "KEYPOINTS", "Keypoints"}}},
+  };
   return cls;
 }
 
@@ -124,43 +122,49 @@ bool keypointOf(const std::string& place, long keypoint) {
 }
 
 const autoClassS& relationsClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "Relations2d";
-    c.collection = cadauto::autoCollectionS{idCount, 0, false};
-    // AddKeypoint(element 1, keypoint 1, element 2, keypoint 2, optional).
-    c.add({719,
-           u"AddKeypoint",
-           autoKindE::method,
-           {VT_DISPATCH, VT_I4, VT_DISPATCH, VT_I4, VT_VARIANT},
-           4,
-           [](autoCallC& call) {
-             autoObjectC& profile = *call.object().parent();
-             const std::string first = elementPlace(profile, call.argument(0));
-             const std::string second = elementPlace(profile, call.argument(2));
-             const long key1 = call.argument(1).lVal, key2 = call.argument(3).lVal;
-             if (!keypointOf(first, key1) || !keypointOf(second, key2)) return E_INVALIDARG;
-             autoObjectC* relation = call.object().addItem(relationClass());
-             relation->setProperty("Kind", _variant_t("KEYPOINT"));
-             relation->setProperty("Elements", _variant_t((first + " " + second).c_str()));
-             relation->setProperty("Keypoints",
-                                   _variant_t((std::to_string(key1) + " " + std::to_string(key2)).c_str()));
-             call.setResult(relation);
-             return S_OK;
-           }});
-    // AddGround(element, optional).
-    c.add({711, u"AddGround", autoKindE::method, {VT_DISPATCH, VT_VARIANT}, 1, [](autoCallC& call) {
-             const std::string place = elementPlace(*call.object().parent(), call.argument(0));
-             if (place.empty()) return E_INVALIDARG;
-             autoObjectC* relation = call.object().addItem(relationClass());
-             relation->setProperty("Kind", _variant_t("GROUND"));
-             relation->setProperty("Elements", _variant_t(place.c_str()));
-             relation->setProperty("Keypoints", _variant_t(""));
-             call.setResult(relation);
-             return S_OK;
-           }});
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "Relations2d",
+      .members = cadauto::members(
+          // AddKeypoint(element 1, keypoint 1, element 2, keypoint 2, optional).
+          cadauto::autoMemberS{
+              719,
+              u"AddKeypoint",
+              autoKindE::method,
+              {VT_DISPATCH, VT_I4, VT_DISPATCH, VT_I4, VT_VARIANT},
+              4,
+              [](autoCallC& call) {
+                autoObjectC& profile = *call.object().parent();
+                const std::string first = elementPlace(profile, call.argument(0));
+                const std::string second = elementPlace(profile, call.argument(2));
+                const long key1 = call.argument(1).lVal, key2 = call.argument(3).lVal;
+                if (!keypointOf(first, key1) || !keypointOf(second, key2)) return E_INVALIDARG;
+                autoObjectC* relation = call.object().addItem(relationClass());
+                relation->setProperty("Kind", _variant_t("KEYPOINT"));
+                relation->setProperty("Elements", _variant_t((first + " " + second).c_str()));
+                relation->setProperty(
+                    "Keypoints", _variant_t((std::to_string(key1) + " " + std::to_string(key2)).c_str()));
+                call.setResult(relation);
+                return S_OK;
+              }},
+          // AddGround(element, optional).
+          cadauto::autoMemberS{711,
+                               u"AddGround",
+                               autoKindE::method,
+                               {VT_DISPATCH, VT_VARIANT},
+                               1,
+                               [](autoCallC& call) {
+                                 const std::string place =
+                                     elementPlace(*call.object().parent(), call.argument(0));
+                                 if (place.empty()) return E_INVALIDARG;
+                                 autoObjectC* relation = call.object().addItem(relationClass());
+                                 relation->setProperty("Kind", _variant_t("GROUND"));
+                                 relation->setProperty("Elements", _variant_t(place.c_str()));
+                                 relation->setProperty("Keypoints", _variant_t(""));
+                                 call.setResult(relation);
+                                 return S_OK;
+                               }}),
+      .collection = cadauto::autoCollectionS{idCount, 0, false},
+  };
   return cls;
 }
 
@@ -179,11 +183,9 @@ HRESULT suppress(autoObjectC& pattern, long occurrence, bool suppressed, long oc
 }
 
 const autoClassS& definingClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "PatternElement";
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "PatternElement",
+  };
   return cls;
 }
 
@@ -193,132 +195,146 @@ long integerOf(const autoObjectC& object, const char* key) {
 }
 
 const autoClassS& rectangularPatternClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "RectangularPattern2d";
-    // The four defining objects, by reference.
-    c.add({16,
-           u"GetDefiningObjects",
-           autoKindE::method,
-           {VT_BYREF | VT_DISPATCH, VT_BYREF | VT_DISPATCH, VT_BYREF | VT_DISPATCH, VT_BYREF | VT_DISPATCH},
-           4,
-           [](autoCallC& call) {
-             for (size_t k = 0; k < 4; ++k) {
-               const std::string name = "defining" + std::to_string(k + 1);
-               autoObjectC* element = call.object().child(name);
-               if (!element) element = call.object().addChild(name, definingClass());
-               call.setOut(k, _variant_t(element->dispatch()));
-             }
-             return S_OK;
-           }});
-    c.add(cadauto::bagProperty(12, u"Rows", "Rows", VT_I4, true));
-    c.add(cadauto::bagProperty(13, u"Columns", "Columns", VT_I4, true));
-    c.add({15, u"Suppress", autoKindE::put, {VT_I4, VT_BOOL}, 2, [](autoCallC& call) {
-             return suppress(call.object(), call.argument(0).lVal, call.argument(1).boolVal != VARIANT_FALSE,
-                             integerOf(call.object(), "Rows") * integerOf(call.object(), "Columns"));
-           }});
-    c.schema = {"RECTANGULARPATTERN",
-                {{autoFieldS::property, "ARGUMENTS", "Arguments"},
-                 {autoFieldS::property, "ROWS", "Rows"},
-                 {autoFieldS::property, "COLUMNS", "Columns"},
-                 {autoFieldS::property, "SUPPRESSED", "Suppressed"}}};
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "RectangularPattern2d",
+      .members = cadauto::members(
+          // The four defining objects, by reference.
+          cadauto::autoMemberS{16,
+                               u"GetDefiningObjects",
+                               autoKindE::method,
+                               {VT_BYREF | VT_DISPATCH, VT_BYREF | VT_DISPATCH, VT_BYREF | VT_DISPATCH,
+                                VT_BYREF | VT_DISPATCH},
+                               4,
+                               [](autoCallC& call) {
+                                 for (size_t k = 0; k < 4; ++k) {
+                                   const std::string name = "defining" + std::to_string(k + 1);
+                                   autoObjectC* element = call.object().child(name);
+                                   if (!element) element = call.object().addChild(name, definingClass());
+                                   call.setOut(k, _variant_t(element->dispatch()));
+                                 }
+                                 return S_OK;
+                               }},
+          cadauto::bagProperty(12, u"Rows", "Rows", VT_I4, true),
+          cadauto::bagProperty(13, u"Columns", "Columns", VT_I4, true),
+          cadauto::autoMemberS{15,
+                               u"Suppress",
+                               autoKindE::put,
+                               {VT_I4, VT_BOOL},
+                               2,
+                               [](autoCallC& call) {
+                                 return suppress(
+                                     call.object(), call.argument(0).lVal,
+                                     call.argument(1).boolVal != VARIANT_FALSE,
+                                     integerOf(call.object(), "Rows") * integerOf(call.object(), "Columns"));
+                               }}),
+      .schema = {"RECTANGULARPATTERN",
+                 {{autoFieldS::property, "ARGUMENTS", "Arguments"},
+                  {autoFieldS::property, "ROWS", "Rows"},
+                  {autoFieldS::property, "COLUMNS", "Columns"},
+                  {autoFieldS::property, "SUPPRESSED", "Suppressed"}}},
+  };
   return cls;
 }
 
 const autoClassS& circularPatternClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "CircularPattern2d";
-    c.add({1, u"GetDefiningObject", autoKindE::method, {}, 0, [](autoCallC& call) {
-             autoObjectC* element = call.object().child("defining");
-             if (!element) element = call.object().addChild("defining", definingClass());
-             call.setResult(element);
-             return S_OK;
-           }});
-    c.add(cadauto::bagProperty(6, u"Count", "Count", VT_I4, true));
-    c.add({9, u"Suppress", autoKindE::put, {VT_I4, VT_BOOL}, 2, [](autoCallC& call) {
-             return suppress(call.object(), call.argument(0).lVal, call.argument(1).boolVal != VARIANT_FALSE,
-                             integerOf(call.object(), "Count"));
-           }});
-    c.schema = {"CIRCULARPATTERN",
-                {{autoFieldS::property, "ARGUMENTS", "Arguments"},
-                 {autoFieldS::property, "COUNT", "Count"},
-                 {autoFieldS::property, "SUPPRESSED", "Suppressed"}}};
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "CircularPattern2d",
+      .members = cadauto::members(
+          cadauto::autoMemberS{1,
+                               u"GetDefiningObject",
+                               autoKindE::method,
+                               {},
+                               0,
+                               [](autoCallC& call) {
+                                 autoObjectC* element = call.object().child("defining");
+                                 if (!element) element = call.object().addChild("defining", definingClass());
+                                 call.setResult(element);
+                                 return S_OK;
+                               }},
+          cadauto::bagProperty(6, u"Count", "Count", VT_I4, true),
+          cadauto::autoMemberS{9,
+                               u"Suppress",
+                               autoKindE::put,
+                               {VT_I4, VT_BOOL},
+                               2,
+                               [](autoCallC& call) {
+                                 return suppress(call.object(), call.argument(0).lVal,
+                                                 call.argument(1).boolVal != VARIANT_FALSE,
+                                                 integerOf(call.object(), "Count"));
+                               }}),
+      .schema = {"CIRCULARPATTERN",
+                 {{autoFieldS::property, "ARGUMENTS", "Arguments"},
+                  {autoFieldS::property, "COUNT", "Count"},
+                  {autoFieldS::property, "SUPPRESSED", "Suppressed"}}},
+  };
   return cls;
 }
 
 const autoClassS& rectangularPatternsClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "RectangularPatterns2d";
-    c.collection = cadauto::autoCollectionS{idCount, 0, false};
-    // Add(x, y, width, height, angle, kind, count 1, count 2, spacing 1, spacing 2, variant,
-    // three optionals): count 1 columns along the first direction, count 2 rows.
-    c.add({1,
-           u"Add",
-           autoKindE::method,
-           {VT_R8, VT_R8, VT_R8, VT_R8, VT_R8, VT_I4, VT_I4, VT_I4, VT_R8, VT_R8, VT_VARIANT, VT_VARIANT,
-            VT_VARIANT, VT_VARIANT},
-           11,
-           [](autoCallC& call) {
-             const long columns = call.argument(6).lVal, rows = call.argument(7).lVal;
-             if (columns < 1 || rows < 1) return E_INVALIDARG;
-             autoObjectC* pattern = call.object().addItem(rectangularPatternClass());
-             std::vector<double> arguments = numbers(call, 0, 5);
-             for (size_t k = 5; k < 8; ++k) arguments.push_back(call.argument(k).lVal);
-             for (double value : numbers(call, 8, 10)) arguments.push_back(value);
-             setNumbers(*pattern, "Arguments", arguments);
-             pattern->setProperty("Rows", _variant_t(rows));
-             pattern->setProperty("Columns", _variant_t(columns));
-             setNumbers(*pattern, "Suppressed", {});
-             call.setResult(pattern);
-             return S_OK;
-           }});
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "RectangularPatterns2d",
+      .members = cadauto::members(
+          // Add(x, y, width, height, angle, kind, count 1, count 2, spacing 1,
+          // spacing 2, variant,
+          // three optionals): count 1 columns along the first direction, count 2 rows.
+          cadauto::autoMemberS{1,
+                               u"Add",
+                               autoKindE::method,
+                               {VT_R8, VT_R8, VT_R8, VT_R8, VT_R8, VT_I4, VT_I4, VT_I4, VT_R8, VT_R8,
+                                VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT},
+                               11,
+                               [](autoCallC& call) {
+                                 const long columns = call.argument(6).lVal, rows = call.argument(7).lVal;
+                                 if (columns < 1 || rows < 1) return E_INVALIDARG;
+                                 autoObjectC* pattern = call.object().addItem(rectangularPatternClass());
+                                 std::vector<double> arguments = numbers(call, 0, 5);
+                                 for (size_t k = 5; k < 8; ++k) arguments.push_back(call.argument(k).lVal);
+                                 for (double value : numbers(call, 8, 10)) arguments.push_back(value);
+                                 setNumbers(*pattern, "Arguments", arguments);
+                                 pattern->setProperty("Rows", _variant_t(rows));
+                                 pattern->setProperty("Columns", _variant_t(columns));
+                                 setNumbers(*pattern, "Suppressed", {});
+                                 call.setResult(pattern);
+                                 return S_OK;
+                               }}),
+      .collection = cadauto::autoCollectionS{idCount, 0, false},
+  };
   return cls;
 }
 
 const autoClassS& circularPatternsClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "CircularPatterns2d";
-    c.collection = cadauto::autoCollectionS{idCount, 0, false};
-    // Add(centre x, centre y, first x, first y, direction, kind, count, angle).
-    c.add({6,
-           u"Add",
-           autoKindE::method,
-           {VT_R8, VT_R8, VT_R8, VT_R8, VT_I4, VT_I4, VT_I4, VT_R8},
-           8,
-           [](autoCallC& call) {
-             const long count = call.argument(6).lVal;
-             if (count < 1) return E_INVALIDARG;
-             autoObjectC* pattern = call.object().addItem(circularPatternClass());
-             std::vector<double> arguments = numbers(call, 0, 4);
-             for (size_t k = 4; k < 7; ++k) arguments.push_back(call.argument(k).lVal);
-             arguments.push_back(call.argument(7).dblVal);
-             setNumbers(*pattern, "Arguments", arguments);
-             pattern->setProperty("Count", _variant_t(count));
-             setNumbers(*pattern, "Suppressed", {});
-             call.setResult(pattern);
-             return S_OK;
-           }});
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "CircularPatterns2d",
+      .members = cadauto::members(
+          // Add(centre x, centre y, first x, first y, direction, kind, count, angle).
+          cadauto::autoMemberS{6,
+                               u"Add",
+                               autoKindE::method,
+                               {VT_R8, VT_R8, VT_R8, VT_R8, VT_I4, VT_I4, VT_I4, VT_R8},
+                               8,
+                               [](autoCallC& call) {
+                                 const long count = call.argument(6).lVal;
+                                 if (count < 1) return E_INVALIDARG;
+                                 autoObjectC* pattern = call.object().addItem(circularPatternClass());
+                                 std::vector<double> arguments = numbers(call, 0, 4);
+                                 for (size_t k = 4; k < 7; ++k) arguments.push_back(call.argument(k).lVal);
+                                 arguments.push_back(call.argument(7).dblVal);
+                                 setNumbers(*pattern, "Arguments", arguments);
+                                 pattern->setProperty("Count", _variant_t(count));
+                                 setNumbers(*pattern, "Suppressed", {});
+                                 call.setResult(pattern);
+                                 return S_OK;
+                               }}),
+      .collection = cadauto::autoCollectionS{idCount, 0, false},
+  };
   return cls;
 }
 
 const autoClassS& profileAxisClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "ProfileAxis";
-    c.interfaces = {IID_ProfileAxis};
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "ProfileAxis",
+      .interfaces = {IID_ProfileAxis},
+  };
   return cls;
 }
 
@@ -355,117 +371,133 @@ long closedState(autoObjectC& profile) {
 }
 
 const autoClassS& profileClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "Profile";
-    c.add(cadauto::bagProperty(8, u"Visible", "Visible", VT_BOOL));
-    c.add(childGetter(10, u"Lines2d", "lines"));
-    c.add(childGetter(11, u"Arcs2d", "arcs"));
-    c.add(childGetter(12, u"Circles2d", "circles"));
-    c.add(childGetter(9, u"Holes2d", "holes"));
-    c.add(childGetter(17, u"Relations2d", "relations"));
-    c.add(childGetter(98, u"RectangularPatterns2d", "rectangularPatterns"));
-    c.add(childGetter(99, u"CircularPatterns2d", "circularPatterns"));
-    // SetAxisOfRevolution(line): the axis, held as a profile axis.
-    c.add({103, u"SetAxisOfRevolution", autoKindE::method, {VT_DISPATCH}, 1, [](autoCallC& call) {
-             const std::string place = elementPlace(call.object(), call.argument(0));
-             if (place.rfind("lines.", 0) != 0) return E_INVALIDARG;
-             autoObjectC* axis = call.object().child("axis");
-             if (!axis) axis = call.object().addChild("axis", profileAxisClass());
-             call.object().setProperty("Axis", _variant_t(place.c_str()));
-             call.setResult(axis);
-             return S_OK;
-           }});
-    // ConvertToProfileCoordinates(x, y, z, u out, v out): the model point in the plane's frame.
-    c.add({101,
-           u"ConvertToProfileCoordinates",
-           autoKindE::method,
-           {VT_R8, VT_R8, VT_R8, VT_BYREF | VT_R8, VT_BYREF | VT_R8},
-           5,
-           [](autoCallC& call) {
-             const std::vector<double> p = numbers(call, 0, 3);
-             const vec3T local = cadauto::frameS::ofPlane(vector3Of(call.object(), "Normal"),
-                                                          vector3Of(call.object(), "RootPoint"))
-                                     .local({p[0], p[1], p[2]});
-             call.setOut(3, _variant_t(local[0]));
-             call.setOut(4, _variant_t(local[1]));
-             return S_OK;
-           }});
-    // End(mode): 1 checks the chains (0 closed, 1 open), 4 finishes the profile.
-    c.add({100, u"End", autoKindE::method, {VT_I4}, 1, [](autoCallC& call) {
-             const long mode = call.argument(0).lVal;
-             if (mode != 1 && mode != 4) return E_INVALIDARG;
-             const long state = closedState(call.object());
-             call.object().setProperty("Closed", _variant_t(state));
-             if (mode == 4) call.object().setProperty("Finished", _variant_t(true));
-             call.setResult(_variant_t(state));
-             return S_OK;
-           }});
-    c.onCreate = [](autoObjectC& profile) {
-      profile.setProperty("Visible", _variant_t(true));
-      profile.setProperty("Finished", _variant_t(false));
-      profile.addChild("lines", linesClass());
-      profile.addChild("arcs", arcsClass());
-      profile.addChild("circles", circlesClass());
-      profile.addChild("holes", holesClass());
-      profile.addChild("relations", relationsClass());
-      profile.addChild("rectangularPatterns", rectangularPatternsClass());
-      profile.addChild("circularPatterns", circularPatternsClass());
-    };
-    c.schema = {
-        "PROFILE",
-        {{autoFieldS::property, "NORMAL", "Normal"},
-         {autoFieldS::property, "ROOTPOINT", "RootPoint"},
-         {autoFieldS::property, "VISIBLE", "Visible"},
-         {autoFieldS::property, "CLOSED", "Closed"},
-         {autoFieldS::property, "FINISHED", "Finished"},
-         {autoFieldS::property, "AXIS", "Axis"},
-         {autoFieldS::collection, "LINES", "lines", &lineClass()},
-         {autoFieldS::collection, "ARCS", "arcs", &arcClass()},
-         {autoFieldS::collection, "CIRCLES", "circles", &circleClass()},
-         {autoFieldS::collection, "HOLES", "holes", &holeClass()},
-         {autoFieldS::collection, "RELATIONS", "relations", &relationClass()},
-         {autoFieldS::collection, "RECTANGULARPATTERNS", "rectangularPatterns", &rectangularPatternClass()},
-         {autoFieldS::collection, "CIRCULARPATTERNS", "circularPatterns", &circularPatternClass()}}};
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "Profile",
+      .members = cadauto::members(
+          cadauto::bagProperty(8, u"Visible", "Visible", VT_BOOL), childGetter(10, u"Lines2d", "lines"),
+          childGetter(11, u"Arcs2d", "arcs"), childGetter(12, u"Circles2d", "circles"),
+          childGetter(9, u"Holes2d", "holes"), childGetter(17, u"Relations2d", "relations"),
+          childGetter(98, u"RectangularPatterns2d", "rectangularPatterns"),
+          childGetter(99, u"CircularPatterns2d", "circularPatterns"),
+          // SetAxisOfRevolution(line): the axis, held as a profile axis.
+          cadauto::autoMemberS{103,
+                               u"SetAxisOfRevolution",
+                               autoKindE::method,
+                               {VT_DISPATCH},
+                               1,
+                               [](autoCallC& call) {
+                                 const std::string place = elementPlace(call.object(), call.argument(0));
+                                 if (place.rfind("lines.", 0) != 0) return E_INVALIDARG;
+                                 autoObjectC* axis = call.object().child("axis");
+                                 if (!axis) axis = call.object().addChild("axis", profileAxisClass());
+                                 call.object().setProperty("Axis", _variant_t(place.c_str()));
+                                 call.setResult(axis);
+                                 return S_OK;
+                               }},
+          // ConvertToProfileCoordinates(x, y, z, u out, v out): the model point in the plane's frame.
+          cadauto::autoMemberS{101,
+                               u"ConvertToProfileCoordinates",
+                               autoKindE::method,
+                               {VT_R8, VT_R8, VT_R8, VT_BYREF | VT_R8, VT_BYREF | VT_R8},
+                               5,
+                               [](autoCallC& call) {
+                                 const std::vector<double> p = numbers(call, 0, 3);
+                                 const vec3T local =
+                                     cadauto::frameS::ofPlane(vector3Of(call.object(), "Normal"),
+                                                              vector3Of(call.object(), "RootPoint"))
+                                         .local({p[0], p[1], p[2]});
+                                 call.setOut(3, _variant_t(local[0]));
+                                 call.setOut(4, _variant_t(local[1]));
+                                 return S_OK;
+                               }},
+          // End(mode): 1 checks the chains (0 closed, 1 open), 4 finishes the profile.
+          cadauto::autoMemberS{100,
+                               u"End",
+                               autoKindE::method,
+                               {VT_I4},
+                               1,
+                               [](autoCallC& call) {
+                                 const long mode = call.argument(0).lVal;
+                                 if (mode != 1 && mode != 4) return E_INVALIDARG;
+                                 const long state = closedState(call.object());
+                                 call.object().setProperty("Closed", _variant_t(state));
+                                 if (mode == 4) call.object().setProperty("Finished", _variant_t(true));
+                                 call.setResult(_variant_t(state));
+                                 return S_OK;
+                               }}),
+      .onCreate =
+          [](autoObjectC& profile) {
+            profile.setProperty("Visible", _variant_t(true));
+            profile.setProperty("Finished", _variant_t(false));
+            profile.addChild("lines", linesClass());
+            profile.addChild("arcs", arcsClass());
+            profile.addChild("circles", circlesClass());
+            profile.addChild("holes", holesClass());
+            profile.addChild("relations", relationsClass());
+            profile.addChild("rectangularPatterns", rectangularPatternsClass());
+            profile.addChild("circularPatterns", circularPatternsClass());
+          },
+      .schema = {"PROFILE",
+                 {{autoFieldS::property, "NORMAL", "Normal"},
+                  {autoFieldS::property, "ROOTPOINT", "RootPoint"},
+                  {autoFieldS::property, "VISIBLE", "Visible"},
+                  {autoFieldS::property, "CLOSED", "Closed"},
+                  {autoFieldS::property, "FINISHED", "Finished"},
+                  {autoFieldS::property, "AXIS", "Axis"},
+                  {autoFieldS::collection, "LINES", "lines", &lineClass()},
+                  {autoFieldS::collection, "ARCS", "arcs", &arcClass()},
+                  {autoFieldS::collection, "CIRCLES", "circles", &circleClass()},
+                  {autoFieldS::collection, "HOLES", "holes", &holeClass()},
+                  {autoFieldS::collection, "RELATIONS", "relations", &relationClass()},
+                  {autoFieldS::collection, "RECTANGULARPATTERNS", "rectangularPatterns",
+                   &rectangularPatternClass()},
+                  {autoFieldS::collection, "CIRCULARPATTERNS", "circularPatterns", &circularPatternClass()}}},
+  };
   return cls;
 }
 
 const autoClassS& profilesClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "Profiles";
-    c.collection = cadauto::autoCollectionS{idCount, 0, false};
-    // Count under the id the feature builders read it by as well.
-    c.add({5, u"Count", autoKindE::get, {}, 0, [](autoCallC& call) {
-             call.setResult(_variant_t(static_cast<long>(call.object().count())));
-             return S_OK;
-           }});
-    // Add(reference plane): a profile on it.
-    c.add({102, u"Add", autoKindE::method, {VT_DISPATCH}, 1, [](autoCallC& call) {
-             autoObjectC* plane = autoObjectC::fromDispatch(standinControl(), call.argument(0).pdispVal);
-             if (!plane || &plane->cls() != &refPlaneClass()) return E_INVALIDARG;
-             autoObjectC* profile = call.object().addItem(profileClass());
-             profile->setProperty("Normal", plane->property("Normal"));
-             profile->setProperty("RootPoint", plane->property("RootPoint"));
-             call.setResult(profile);
-             return S_OK;
-           }});
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "Profiles",
+      .members = cadauto::members(
+          // Count under the id the feature builders read it by as well.
+          cadauto::autoMemberS{5,
+                               u"Count",
+                               autoKindE::get,
+                               {},
+                               0,
+                               [](autoCallC& call) {
+                                 call.setResult(_variant_t(static_cast<long>(call.object().count())));
+                                 return S_OK;
+                               }},
+          // Add(reference plane): a profile on it.
+          cadauto::autoMemberS{102,
+                               u"Add",
+                               autoKindE::method,
+                               {VT_DISPATCH},
+                               1,
+                               [](autoCallC& call) {
+                                 autoObjectC* plane =
+                                     autoObjectC::fromDispatch(standinControl(), call.argument(0).pdispVal);
+                                 if (!plane || &plane->cls() != &refPlaneClass()) return E_INVALIDARG;
+                                 autoObjectC* profile = call.object().addItem(profileClass());
+                                 profile->setProperty("Normal", plane->property("Normal"));
+                                 profile->setProperty("RootPoint", plane->property("RootPoint"));
+                                 call.setResult(profile);
+                                 return S_OK;
+                               }}),
+      .collection = cadauto::autoCollectionS{idCount, 0, false},
+  };
   return cls;
 }
 
 const autoClassS& containerClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "ProfileSet";
-    c.add(childGetter(5, u"Profiles", "profiles"));
-    c.onCreate = [](autoObjectC& container) { container.addChild("profiles", profilesClass()); };
-    c.schema = {"PROFILESET", {{autoFieldS::collection, "PROFILES", "profiles", &profileClass()}}};
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "ProfileSet",
+      .members = cadauto::members(childGetter(5, u"Profiles", "profiles")),
+      .onCreate = [](autoObjectC& container) { container.addChild("profiles", profilesClass()); },
+      .schema = {"PROFILESET", {{autoFieldS::collection, "PROFILES", "profiles", &profileClass()}}},
+  };
   return cls;
 }
 
@@ -478,16 +510,20 @@ const autoClassS& revolutionAxisClass() { return profileAxisClass(); }
 bool isClosedProfile(autoObjectC& profile) { return closedState(profile) == 0; }
 
 const autoClassS& sketchContainersClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "ProfileSets";
-    c.collection = cadauto::autoCollectionS{idCount, 0, false};
-    c.add({100, u"Add", autoKindE::method, {}, 0, [](autoCallC& call) {
-             call.setResult(call.object().addItem(containerClass()));
-             return S_OK;
-           }});
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "ProfileSets",
+      .members =
+          cadauto::members(cadauto::autoMemberS{100,
+                                                u"Add",
+                                                autoKindE::method,
+                                                {},
+                                                0,
+                                                [](autoCallC& call) {
+                                                  call.setResult(call.object().addItem(containerClass()));
+                                                  return S_OK;
+                                                }}),
+      .collection = cadauto::autoCollectionS{idCount, 0, false},
+  };
   return cls;
 }
 

@@ -219,65 +219,67 @@ autoClassS plainCollection(const char* name, cadauto::autoCollectionS collection
 using sestandin::countCall;
 
 const autoClassS& propertyClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "Property";
-    c.add(cadauto::bagProperty(1, u"Name", "Name", VT_BSTR, true));
-    c.add(cadauto::bagProperty(2, u"Value", "Value", VT_VARIANT));
-    c.schema = {"PROPERTY",
-                {{autoFieldS::property, "NAME", "Name"}, {autoFieldS::property, "VALUE", "Value"}}};
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "Property",
+      .members = cadauto::members(cadauto::bagProperty(1, u"Name", "Name", VT_BSTR, true),
+                                  cadauto::bagProperty(2, u"Value", "Value", VT_VARIANT)),
+      .schema = {"PROPERTY",
+                 {{autoFieldS::property, "NAME", "Name"}, {autoFieldS::property, "VALUE", "Value"}}},
+  };
   return cls;
 }
 
 const autoClassS& propertySetClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "Properties";
-    c.collection = cadauto::autoCollectionS{1, 0, true};
-    c.add(cadauto::bagProperty(6, u"Name", "Name", VT_BSTR, true));
-    // Add(name, value): a new property.
-    c.add({8, u"Add", autoKindE::method, {VT_BSTR, VT_VARIANT}, 2, [](autoCallC& call) {
-             autoObjectC* property = call.object().addItem(propertyClass());
-             property->setProperty("Name", _variant_t(call.argument(0)));
-             property->setProperty("Value", _variant_t(call.argument(1)));
-             call.setResult(property);
-             return S_OK;
-           }});
-    c.schema = {"PROPERTYSET",
-                {{autoFieldS::property, "NAME", "Name"},
-                 {autoFieldS::collection, "PROPERTIES", "", &propertyClass()}}};
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "Properties",
+      .members = cadauto::members(cadauto::bagProperty(6, u"Name", "Name", VT_BSTR, true),
+                                  // Add(name, value): a new property.
+                                  autoMemberS{8,
+                                              u"Add",
+                                              autoKindE::method,
+                                              {VT_BSTR, VT_VARIANT},
+                                              2,
+                                              [](autoCallC& call) {
+                                                autoObjectC* property =
+                                                    call.object().addItem(propertyClass());
+                                                property->setProperty("Name", _variant_t(call.argument(0)));
+                                                property->setProperty("Value", _variant_t(call.argument(1)));
+                                                call.setResult(property);
+                                                return S_OK;
+                                              }}),
+      .collection = cadauto::autoCollectionS{1, 0, true},
+      .schema = {"PROPERTYSET",
+                 {{autoFieldS::property, "NAME", "Name"},
+                  {autoFieldS::collection, "PROPERTIES", "", &propertyClass()}}},
+  };
   return cls;
 }
 
 const autoClassS& propertySetsClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "PropertySets";
-    c.interfaces = {IID_PropertySets};
-    c.collection = cadauto::autoCollectionS{1, 0, true};
-    // Save: stores the changes; counted for the control.
-    c.add({5, u"Save", autoKindE::method, {}, 0, [](autoCallC& call) {
-             return countCall(call.object(), "Saves");
-           }});
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "PropertySets",
+      .interfaces = {IID_PropertySets},
+      .members = cadauto::members(
+          // Save: stores the changes; counted for the control.
+          autoMemberS{5,
+                      u"Save",
+                      autoKindE::method,
+                      {},
+                      0,
+                      [](autoCallC& call) { return countCall(call.object(), "Saves"); }}),
+      .collection = cadauto::autoCollectionS{1, 0, true},
+  };
   return cls;
 }
 
 const autoClassS& unitClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "UnitOfMeasure";
-    c.add(cadauto::bagProperty(1, u"Type", "UnitType", VT_I4, true));
-    c.add(cadauto::bagProperty(2, u"Value", "Value", VT_I4));
-    c.schema = {"UNIT",
-                {{autoFieldS::property, "TYPE", "UnitType"}, {autoFieldS::property, "VALUE", "Value"}}};
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "UnitOfMeasure",
+      .members = cadauto::members(cadauto::bagProperty(1, u"Type", "UnitType", VT_I4, true),
+                                  cadauto::bagProperty(2, u"Value", "Value", VT_I4)),
+      .schema = {"UNIT",
+                 {{autoFieldS::property, "TYPE", "UnitType"}, {autoFieldS::property, "VALUE", "Value"}}},
+  };
   return cls;
 }
 
@@ -571,81 +573,97 @@ long savedType(const std::string& path) {
 }
 
 const autoClassS& documentsClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "Documents";
-    c.collection = cadauto::autoCollectionS{3, 0, false};
-    // Add(kind text, optional template).
-    c.add({idAdd, u"Add", autoKindE::method, {VT_BSTR, VT_VARIANT}, 1, [](autoCallC& call) {
-             const std::string progId = lowerAscii(utf8(call.argument(0)));
-             long type = 0;
-             for (const kindS& kind : kinds)
-               if (kind.progId && lowerAscii(kind.progId) == progId) type = kind.type;
-             if (!type) return E_INVALIDARG;
-             const std::string templ = call.missing(1) ? "" : utf8(call.argument(1));
-             // A part from a sheet-metal template is a sheet-metal document held as a part too.
-             const bool sheetMetalPart = type == 1 && !templ.empty() && savedType(templ) == 4;
-             if (sheetMetalPart) type = 4;
-             if (standin().nextKind) type = standin().nextKind;
-             standin().nextKind = 0;
-             HRESULT status = S_OK;
-             autoObjectC* document = newDocument(call.object(), type, templ, status);
-             if (document && sheetMetalPart) document->addInterface(kinds[0].iid);
-             call.setResult(document);
-             return status;
-           }});
-    // Open(file, five optionals): a saved document of the stand-in. The optionals are left out, or
-    // the first is a 16-bit 0 and the others are left out; another answers DISP_E_TYPEMISMATCH.
-    c.add({6,
-           u"Open",
-           autoKindE::method,
-           {VT_BSTR, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT},
-           1,
-           [](autoCallC& call) {
-             for (size_t k = 1; k <= 5; ++k) {
-               const VARIANT& given = call.argument(k);
-               if (call.missing(k) || (k == 1 && given.vt == VT_I2 && given.iVal == 0)) continue;
-               if (call.argumentError()) *call.argumentError() = call.position(k);
-               return DISP_E_TYPEMISMATCH;
-             }
-             const std::string path = utf8(call.argument(0));
-             const long type = savedType(path);
-             HRESULT status = E_FAIL;
-             autoObjectC* document = type ? newDocument(call.object(), type, path, status) : nullptr;
-             if (!document) return E_FAIL;
-             document->setProperty("FullName", _variant_t(path.c_str()));
-             document->setProperty("Name", _variant_t(fs::path(path).filename().string().c_str()));
-             call.setResult(document);
-             return S_OK;
-           }});
-    // OpenWithTemplate(file, template, optional): a new part of the template that records the
-    // foreign file it was made from; other formats answer nothing.
-    c.add({7, u"OpenWithTemplate", autoKindE::method, {VT_BSTR, VT_BSTR, VT_VARIANT}, 2, [](autoCallC& call) {
-             const std::string file = utf8(call.argument(0));
-             const std::string extension = lowerAscii(fs::path(file).extension().string());
-             static const char* const formats[] = {".jt", ".x_t", ".x_b", ".stp", ".igs"};
-             if (std::find(std::begin(formats), std::end(formats), extension) == std::end(formats)) {
-               call.setResult(static_cast<autoObjectC*>(nullptr));
-               return S_OK;
-             }
-             const std::string templ = utf8(call.argument(1));
-             const long type = savedType(templ);
-             HRESULT status = E_FAIL;
-             autoObjectC* document = type ? newDocument(call.object(), type, templ, status) : nullptr;
-             if (!document) return status;
-             std::error_code failed;
-             const auto size = fs::file_size(file, failed);
-             document->setProperty("ForeignFile", _variant_t(fs::path(file).filename().string().c_str()));
-             document->setProperty("ForeignSize", _variant_t(static_cast<long>(failed ? -1 : size)));
-             call.setResult(document);
-             return S_OK;
-           }});
-    c.add({8, u"TemplateFolder", autoKindE::get, {}, 0, [](autoCallC& call) {
-             call.setResult(_variant_t(standin().templateFolder.c_str()));
-             return S_OK;
-           }});
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "Documents",
+      .members = cadauto::members(
+          // Add(kind text, optional template).
+          autoMemberS{idAdd,
+                      u"Add",
+                      autoKindE::method,
+                      {VT_BSTR, VT_VARIANT},
+                      1,
+                      [](autoCallC& call) {
+                        const std::string progId = lowerAscii(utf8(call.argument(0)));
+                        long type = 0;
+                        for (const kindS& kind : kinds)
+                          if (kind.progId && lowerAscii(kind.progId) == progId) type = kind.type;
+                        if (!type) return E_INVALIDARG;
+                        const std::string templ = call.missing(1) ? "" : utf8(call.argument(1));
+                        // A part from a sheet-metal template is a sheet-metal document held as a part too.
+                        const bool sheetMetalPart = type == 1 && !templ.empty() && savedType(templ) == 4;
+                        if (sheetMetalPart) type = 4;
+                        if (standin().nextKind) type = standin().nextKind;
+                        standin().nextKind = 0;
+                        HRESULT status = S_OK;
+                        autoObjectC* document = newDocument(call.object(), type, templ, status);
+                        if (document && sheetMetalPart) document->addInterface(kinds[0].iid);
+                        call.setResult(document);
+                        return status;
+                      }},
+          // Open(file, five optionals): a saved document of the stand-in. The optionals are left out, or
+          // the first is a 16-bit 0 and the others are left out; another answers DISP_E_TYPEMISMATCH.
+          autoMemberS{6,
+                      u"Open",
+                      autoKindE::method,
+                      {VT_BSTR, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT},
+                      1,
+                      [](autoCallC& call) {
+                        for (size_t k = 1; k <= 5; ++k) {
+                          const VARIANT& given = call.argument(k);
+                          if (call.missing(k) || (k == 1 && given.vt == VT_I2 && given.iVal == 0)) continue;
+                          if (call.argumentError()) *call.argumentError() = call.position(k);
+                          return DISP_E_TYPEMISMATCH;
+                        }
+                        const std::string path = utf8(call.argument(0));
+                        const long type = savedType(path);
+                        HRESULT status = E_FAIL;
+                        autoObjectC* document =
+                            type ? newDocument(call.object(), type, path, status) : nullptr;
+                        if (!document) return E_FAIL;
+                        document->setProperty("FullName", _variant_t(path.c_str()));
+                        document->setProperty("Name", _variant_t(fs::path(path).filename().string().c_str()));
+                        call.setResult(document);
+                        return S_OK;
+                      }},
+          // OpenWithTemplate(file, template, optional): a new part of the template that records the
+          // foreign file it was made from; other formats answer nothing.
+          autoMemberS{
+              7,
+              u"OpenWithTemplate",
+              autoKindE::method,
+              {VT_BSTR, VT_BSTR, VT_VARIANT},
+              2,
+              [](autoCallC& call) {
+                const std::string file = utf8(call.argument(0));
+                const std::string extension = lowerAscii(fs::path(file).extension().string());
+                static const char* const formats[] = {".jt", ".x_t", ".x_b", ".stp", ".igs"};
+                if (std::find(std::begin(formats), std::end(formats), extension) == std::end(formats)) {
+                  call.setResult(static_cast<autoObjectC*>(nullptr));
+                  return S_OK;
+                }
+                const std::string templ = utf8(call.argument(1));
+                const long type = savedType(templ);
+                HRESULT status = E_FAIL;
+                autoObjectC* document = type ? newDocument(call.object(), type, templ, status) : nullptr;
+                if (!document) return status;
+                std::error_code failed;
+                const auto size = fs::file_size(file, failed);
+                document->setProperty("ForeignFile", _variant_t(fs::path(file).filename().string().c_str()));
+                document->setProperty("ForeignSize", _variant_t(static_cast<long>(failed ? -1 : size)));
+                call.setResult(document);
+                return S_OK;
+              }},
+          autoMemberS{8,
+                      u"TemplateFolder",
+                      autoKindE::get,
+                      {},
+                      0,
+                      [](autoCallC& call) {
+                        call.setResult(_variant_t(standin().templateFolder.c_str()));
+                        return S_OK;
+                      }}),
+      .collection = cadauto::autoCollectionS{3, 0, false},
+  };
   return cls;
 }
 
@@ -687,21 +705,27 @@ const autoClassS& selectSetClass() {
 }
 
 const autoClassS& materialTableClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "MatTable";
-    // ApplyMaterial(document, name): a material the table knows becomes the document's.
-    c.add({6, u"ApplyMaterial", autoKindE::method, {VT_DISPATCH, VT_BSTR}, 2, [](autoCallC& call) {
-             autoObjectC* document = autoObjectC::fromDispatch(control(), call.argument(0).pdispVal);
-             const std::string name = utf8(call.argument(1));
-             if (!document || name.empty() ||
-                 ("|" + standin().materials + "|").find("|" + name + "|") == std::string::npos)
-               return E_INVALIDARG;
-             document->setProperty("Material", _variant_t(name.c_str()));
-             return S_OK;
-           }});
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "MatTable",
+      .members = cadauto::members(
+          // ApplyMaterial(document, name): a material the table knows becomes the
+          // document's.
+          autoMemberS{6,
+                      u"ApplyMaterial",
+                      autoKindE::method,
+                      {VT_DISPATCH, VT_BSTR},
+                      2,
+                      [](autoCallC& call) {
+                        autoObjectC* document =
+                            autoObjectC::fromDispatch(control(), call.argument(0).pdispVal);
+                        const std::string name = utf8(call.argument(1));
+                        if (!document || name.empty() ||
+                            ("|" + standin().materials + "|").find("|" + name + "|") == std::string::npos)
+                          return E_INVALIDARG;
+                        document->setProperty("Material", _variant_t(name.c_str()));
+                        return S_OK;
+                      }}),
+  };
   return cls;
 }
 

@@ -44,27 +44,25 @@ bool sameText(const VARIANT& a, const VARIANT& b) {
 }
 
 const autoClassS& fileClass() {
-  static const autoClassS cls = [] {
-    autoClassS c = sestandin::plainClass("TeamcenterFile");
-    c.schema = {"FILE",
-                {{autoFieldS::property, "FIRST", "First"},
-                 {autoFieldS::property, "SECOND", "Second"},
-                 {autoFieldS::property, "CHECKEDIN", "CheckedIn"},
-                 {autoFieldS::property, "CHECKEDOUT", "CheckedOut"}}};
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "TeamcenterFile",
+      .schema = {"FILE",
+                 {{autoFieldS::property, "FIRST", "First"},
+                  {autoFieldS::property, "SECOND", "Second"},
+                  {autoFieldS::property, "CHECKEDIN", "CheckedIn"},
+                  {autoFieldS::property, "CHECKEDOUT", "CheckedOut"}}},
+  };
   return cls;
 }
 
 const autoClassS& seriesClass() {
-  static const autoClassS cls = [] {
-    autoClassS c = sestandin::plainClass("TeamcenterSeries");
-    c.schema = {"ITEMTYPE",
-                {{autoFieldS::property, "TYPE", "Type"},
-                 {autoFieldS::property, "NEXT", "Next"},
-                 {autoFieldS::property, "REVISION", "Revision"}}};
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "TeamcenterSeries",
+      .schema = {"ITEMTYPE",
+                 {{autoFieldS::property, "TYPE", "Type"},
+                  {autoFieldS::property, "NEXT", "Next"},
+                  {autoFieldS::property, "REVISION", "Revision"}}},
+  };
   return cls;
 }
 

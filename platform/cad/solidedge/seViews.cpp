@@ -68,35 +68,44 @@ autoObjectC* documentOfWindow(autoObjectC& window) {
 }  // namespace
 
 const autoClassS& windowClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "Window";
-    c.interfaces = {IID_Window};
-    c.add(childGetter(4, u"View", "view"));
-    // Caption: the document's file name, the applied member of an assembly family after "!", and
-    // the window's number after ":".
-    c.add({16389, u"Caption", autoKindE::get, {}, 0, [](autoCallC& call) {
-             autoObjectC* document = documentOfWindow(call.object());
-             if (!document) return E_UNEXPECTED;
-             std::string caption = cadauto::valueText(document->property("Name"));
-             const _variant_t family = document->property("AssemblyFamily");
-             const _variant_t member = document->property("AppliedMember");
-             if (family.vt == VT_BOOL && family.boolVal != VARIANT_FALSE && member.vt == VT_BSTR &&
-                 member.bstrVal && *member.bstrVal)
-               caption += "!" + cadauto::valueText(member);
-             const _variant_t number = call.object().property("Number");
-             caption += ":" + std::to_string(number.vt == VT_I4 ? number.lVal : 1L);
-             call.setResult(_variant_t(caption.c_str()));
-             return S_OK;
-           }});
-    // Close(three optionals): the window leaves the document's windows.
-    c.add({16390, u"Close", autoKindE::method, {VT_VARIANT, VT_VARIANT, VT_VARIANT}, 0, [](autoCallC& call) {
-             autoObjectC* windows = call.object().parent();
-             return windows && windows->removeItem(&call.object()) ? S_OK : E_UNEXPECTED;
-           }});
-    c.onCreate = [](autoObjectC& window) { window.addChild("view", viewClass()); };
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "Window",
+      .interfaces = {IID_Window},
+      .members = cadauto::members(
+          childGetter(4, u"View", "view"),
+          // Caption: the document's file name, the applied member of an assembly family after "!", and
+          // the window's number after ":".
+          autoMemberS{16389,
+                      u"Caption",
+                      autoKindE::get,
+                      {},
+                      0,
+                      [](autoCallC& call) {
+                        autoObjectC* document = documentOfWindow(call.object());
+                        if (!document) return E_UNEXPECTED;
+                        std::string caption = cadauto::valueText(document->property("Name"));
+                        const _variant_t family = document->property("AssemblyFamily");
+                        const _variant_t member = document->property("AppliedMember");
+                        if (family.vt == VT_BOOL && family.boolVal != VARIANT_FALSE && member.vt == VT_BSTR &&
+                            member.bstrVal && *member.bstrVal)
+                          caption += "!" + cadauto::valueText(member);
+                        const _variant_t number = call.object().property("Number");
+                        caption += ":" + std::to_string(number.vt == VT_I4 ? number.lVal : 1L);
+                        call.setResult(_variant_t(caption.c_str()));
+                        return S_OK;
+                      }},
+          // Close(three optionals): the window leaves the document's windows.
+          autoMemberS{16390,
+                      u"Close",
+                      autoKindE::method,
+                      {VT_VARIANT, VT_VARIANT, VT_VARIANT},
+                      0,
+                      [](autoCallC& call) {
+                        autoObjectC* windows = call.object().parent();
+                        return windows && windows->removeItem(&call.object()) ? S_OK : E_UNEXPECTED;
+                      }}),
+      .onCreate = [](autoObjectC& window) { window.addChild("view", viewClass()); },
+  };
   return cls;
 }
 

@@ -1,5 +1,5 @@
 // The face colours of a part.
-#include "geomcore/build3dannotations.h"
+#include "solidedge/build3dannotations.h"
 
 #include <cmath>
 #include <limits>
@@ -10,10 +10,10 @@
 #include "QuilMetaApi/mRCClass.h"
 #include "QuilMetaApi/metaObjListVal.h"
 #include "QuilMetaApi/metaStoreOps.h"
-#include "geomcore/seBuildData.h"
-#include "geomcore/seFaceColourMembers.h"
-#include "geomcore/sePartMembers.h"
-#include "geomcore/seSketchProfiles.h"
+#include "solidedge/seBuildData.h"
+#include "solidedge/seFaceColourMembers.h"
+#include "solidedge/sePartMembers.h"
+#include "solidedge/seSketchProfiles.h"
 
 using namespace secomtools;
 

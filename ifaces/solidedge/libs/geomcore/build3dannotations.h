@@ -4,8 +4,8 @@
 #pragma once
 
 #include "QuilMetaApi/math/vectorC3d.h"
-#include "geomcore/secomtools.h"
-#include "geomcore/segen3d.h"
+#include "solidedge/seGen3dHandler.h"
+#include "solidedge/secomtools.h"
 
 // For each face annotation whose "FACD" is a colour (a classification instance named
 // "sys_faceattributecolor" with double properties "r", "g", "b", any case; a missing one is 0; a

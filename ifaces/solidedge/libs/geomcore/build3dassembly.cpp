@@ -1,5 +1,5 @@
 // The assembly builder.
-#include "geomcore/build3dassembly.h"
+#include "solidedge/build3dassembly.h"
 
 #include <new>
 #include <vector>
@@ -11,11 +11,12 @@
 #include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/metaTreeApi.h"
 #include "QuilMetaApi/metaread/reader/metaReader.h"
-#include "geomcore/seAssemblyMembers.h"
-#include "geomcore/seBuildData.h"
-#include "geomcore/sePartAttributes.h"
-#include "geomcore/sePartMembers.h"
-#include "geomcore/sePartSteps.h"
+#include "solidedge/seApplication.h"
+#include "solidedge/seAssemblyMembers.h"
+#include "solidedge/seBuildData.h"
+#include "solidedge/sePartAttributes.h"
+#include "solidedge/sePartMembers.h"
+#include "solidedge/sePartSteps.h"
 
 using namespace secomtools;
 

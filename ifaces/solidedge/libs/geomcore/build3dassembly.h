@@ -10,8 +10,8 @@
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/docattr/mDocCreationOptions.h"
 #include "QuilMetaApi/m3d/m3dAssembly.h"
-#include "geomcore/secomtools.h"
-#include "geomcore/segen3d.h"
+#include "solidedge/seGen3dHandler.h"
+#include "solidedge/secomtools.h"
 
 // The neutral assembly with the Solid Edge document being built for it: the data the assembly
 // hands to the handler of its "MATES". It views the assembly's node without owning it.

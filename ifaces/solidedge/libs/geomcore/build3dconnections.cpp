@@ -1,10 +1,10 @@
 // The connection points' handler.
-#include "geomcore/build3dconnections.h"
+#include "solidedge/build3dconnections.h"
 
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilMetaApi/m3d/m3dConnPoint.h"
 #include "QuilMetaApi/metaTreeApi.h"
-#include "geomcore/seBuildData.h"
+#include "solidedge/seBuildData.h"
 
 using namespace secomtools;
 

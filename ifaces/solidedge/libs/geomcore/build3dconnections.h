@@ -2,7 +2,7 @@
 // connection point of the part under construction a coordinate system named after it.
 #pragma once
 
-#include "geomcore/segen3d.h"
+#include "solidedge/seGen3dHandler.h"
 
 // For each "CONNPOINT" in order: a coordinate system of the part's document at the point's matrix
 // as the neutral model holds it, named the point's name followed by "_SYS" (equal names are not

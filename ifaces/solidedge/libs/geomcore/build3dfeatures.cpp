@@ -1,5 +1,5 @@
 // Features of a part.
-#include "geomcore/build3dfeatures.h"
+#include "solidedge/build3dfeatures.h"
 
 #include <cmath>
 #include <utility>
@@ -9,11 +9,11 @@
 #include "QuilMetaApi/m3d/m3dDetailLevel.h"
 #include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/metaTreeApi.h"
-#include "geomcore/seFeatureMembers.h"
-#include "geomcore/seHoleFeature.h"
-#include "geomcore/sePartMembers.h"
-#include "geomcore/seSketchProfiles.h"
-#include "geomcore/secomtoolsCheckout.h"
+#include "solidedge/seFeatureMembers.h"
+#include "solidedge/seHoleFeature.h"
+#include "solidedge/sePartMembers.h"
+#include "solidedge/seSketchProfiles.h"
+#include "solidedge/seVariables.h"
 
 using namespace secomtools;
 
@@ -297,13 +297,13 @@ void makeFeatureAdjustable(gen3dPartC& actPart, metaTreePtrT valueNode, SAFEARRA
   const pageMemC<mzComStringC, 8> deps = ref.getDependVars().getItems();
   if (deps.count() != 1 || !(deps[0] == expr)) return;
   const _bstr_t name = expr.toBSTR();
-  const dispPtrT existing = checkout::variables::query(table.get(), name);
+  const dispPtrT existing = variables::query(table.get(), name);
   dispPtrT variable;
   if (variables::listCount(existing.get()) != 0) {
     variable = variables::listItem(existing.get(), 1);
   } else {
     variable = variables::add(table.get(), name, _bstr_t(u""));
-    checkout::variableObject::putValue(variable.get(), value);
+    variableObject::putValue(variable.get(), value);
   }
   dispPtrT driving;
   const LONG count = dimensions ? static_cast<LONG>(dimensions->rgsabound[0].cElements) : 0;

@@ -13,9 +13,9 @@
 #include "QuilMetaApi/m3d/m3dFeatBody.h"
 #include "QuilMetaApi/m3d/m3dFeature.h"
 #include "QuilMetaApi/math/vectorC3d.h"
-#include "geomcore/seBuildData.h"
-#include "geomcore/secomtools.h"
-#include "geomcore/segen3d.h"
+#include "solidedge/seBuildData.h"
+#include "solidedge/seGen3dHandler.h"
+#include "solidedge/secomtools.h"
 #include "win32/oleauto.h"
 
 // The feature as a protrusion (the part's model made by the first one while the part has none),

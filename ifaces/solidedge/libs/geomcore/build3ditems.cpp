@@ -1,5 +1,5 @@
 // The item containers and drillings of a part.
-#include "geomcore/build3ditems.h"
+#include "solidedge/build3ditems.h"
 
 #include "QuilCadComm/userMessages.h"
 #include "QuilCore/loader/mzComLog.h"
@@ -7,9 +7,10 @@
 #include "QuilMetaApi/m3d/m3dFeatureCollection.h"
 #include "QuilMetaApi/metaStoreOps.h"
 #include "QuilMetaApi/metaread/reader/metaReader.h"
-#include "geomcore/seBuildData.h"
-#include "geomcore/seHoleFeature.h"
-#include "geomcore/sePartMembers.h"
+#include "solidedge/seApplication.h"
+#include "solidedge/seBuildData.h"
+#include "solidedge/seHoleFeature.h"
+#include "solidedge/sePartMembers.h"
 
 using namespace secomtools;
 

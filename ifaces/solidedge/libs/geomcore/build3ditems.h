@@ -3,7 +3,7 @@
 // Solid Edge hole feature). Their data is the part under construction (gen3dPartC).
 #pragma once
 
-#include "geomcore/segen3d.h"
+#include "solidedge/seGen3dHandler.h"
 
 // Hands every item of the list to the reader, in order; an item without handler is skipped.
 class meta3dComItemsC : public myMetaComC {

@@ -1,5 +1,5 @@
 // The mates handler and the operations that lead from a mate to Solid Edge objects.
-#include "geomcore/build3dmates.h"
+#include "solidedge/build3dmates.h"
 
 #include <cmath>
 #include <new>
@@ -12,9 +12,9 @@
 #include "QuilMetaApi/m3d/m3dMate.h"
 #include "QuilMetaApi/metaTreeApi.h"
 #include "QuilMetaApi/metaread/reader/metaReader.h"
-#include "geomcore/build3dassembly.h"
-#include "geomcore/seAssemblyMembers.h"
-#include "geomcore/seOccurrenceWalks.h"
+#include "solidedge/build3dassembly.h"
+#include "solidedge/seAssemblyMembers.h"
+#include "solidedge/seOccurrenceWalks.h"
 
 using namespace secomtools;
 
@@ -36,19 +36,9 @@ constexpr double kAngleTolerance = 0.00000001;
 constexpr double kMinimumFreeAngle = 0.0001;
 constexpr double kPi = 3.14159265358979323846;
 
-_variant_t integer(int32_t value) { return _variant_t(static_cast<long>(value)); }
-
-dispPtrT property(IDispatch* object, DISPID id) {
-  return dispatchOf(callById(object, id, DISPATCH_PROPERTYGET));
-}
-
 // An indexed member that servers declare as a property or a method.
 dispPtrT indexed(IDispatch* object, DISPID id, int32_t index) {
   return dispatchOf(callById(object, id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {integer(index)}));
-}
-
-int32_t countOf(IDispatch* items, DISPID id) {
-  return static_cast<LONG>(callById(items, id, DISPATCH_PROPERTYGET));
 }
 
 dispPtrT itemOf(IDispatch* items, const _variant_t& key) {
@@ -66,7 +56,7 @@ bool carriesConnPointName(IDispatch* system, const mzComStringC& name) {
   const _variant_t setName(_bstr_t(u"ZKT_CONNPOINT_DATA"));
   if (!static_cast<bool>(callById(system, 65532, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {setName})))
     return false;
-  const dispPtrT sets = asInterface(property(system, 65529).get(), IID_AttributeSets);
+  const dispPtrT sets = asInterface(getObject(system, 65529).get(), IID_AttributeSets);
   const dispPtrT set = itemOf(sets.get(), setName);
   const dispPtrT attribute = itemOf(set.get(), _variant_t(_bstr_t(u"CONNSENAME")));
   return textOf(callById(attribute.get(), 2, DISPATCH_PROPERTYGET)) == name;
@@ -100,7 +90,7 @@ void createReference(IDispatch* document, IDispatch* occurrence, IDispatch* obje
 
 template <class Call>
 void deleteEach(IDispatch* relationships, Call remove) {
-  for (int32_t index = countOf(relationships, 3); index >= 1; --index)
+  for (int32_t index = getLong(relationships, 3); index >= 1; --index)
     remove(asInterface(itemOf(relationships, integer(index)).get(), IID_Relationship).get());
 }
 
@@ -112,7 +102,7 @@ bool differs(const matrixC4x4<double>& a, const matrixC4x4<double>& b, double to
 }
 
 dispPtrT relationshipsOf(IDispatch* occurrence) {
-  return asInterface(property(occurrence, 17).get(), IID_OccurrenceRelationships);
+  return asInterface(getObject(occurrence, 17).get(), IID_OccurrenceRelationships);
 }
 
 // An occurrence that left its placement: its relationships erased, the placement put back and the
@@ -122,7 +112,7 @@ void restoreWhenMoved(IDispatch* assembly, IDispatch* occurrence, const matrixC4
   mzLogMessage("Some mates are incorrect and will be erased");
   eraseOccurrenceRelations(relationshipsOf(occurrence).get());
   setOccurrenceMatrix(occurrence, placement);
-  (void)callById(property(assembly, 16386).get(), 4, DISPATCH_METHOD, {_variant_t(occurrence)});
+  (void)callById(getObject(assembly, 16386).get(), 4, DISPATCH_METHOD, {_variant_t(occurrence)});
 }
 
 // A connection point's origin as an array of three doubles.
@@ -239,7 +229,7 @@ void mateGroup(metaReaderC& reader, IDispatch* assembly, const mateList& group) 
   if (holdsFreeAngle(group)) return;
   mzLogMessage("start mating code");
   deleteOccurrenceRelations(relationshipsOf(sides[1].occurrence.get()).get());
-  const dispPtrT relationships = property(assembly, 16386);
+  const dispPtrT relationships = getObject(assembly, 16386);
   if (!relationships) _com_issue_error(E_POINTER);
   for (uint32_t i = 0; i < group.count(); ++i) {
     const mzComStringC kind = group[i].getNodeClassKey();
@@ -267,7 +257,7 @@ void meta3dComMatesC::execute(metaReaderC& reader, metaTreePtrT content, void* d
       const dispPtrT occurrences = assemblyDocument::occurrences(assembly);
       if (!occurrences) _com_issue_error(E_POINTER);
       std::vector<matrixC4x4<double>> snapshot;
-      const int32_t count = countOf(occurrences.get(), 3);
+      const int32_t count = getLong(occurrences.get(), 3);
       for (int32_t i = 1; i <= count; ++i)
         snapshot.push_back(getOccurrenceMatrix(itemOf(occurrences.get(), integer(i)).get()));
       mateGroupList groups;
@@ -287,7 +277,7 @@ dispPtrT resolveMateOccurrence(IDispatch* document, const mzComStringC& path) {
   const int32_t index = rest.popIndex();
   if (index < 1) return dispPtrT();
   const dispPtrT occurrences = assemblyDocument::occurrences(document);
-  if (countOf(occurrences.get(), 3) < index) {
+  if (getLong(occurrences.get(), 3) < index) {
     const mzComStringC text = mzComStringC(document::fullName(document)) + mzComStringC(" doesn´t have ") +
                               mzComStringC::number(index) + mzComStringC(" Occurrences. Invalid mate path.");
     mzLogMessage(text);
@@ -296,15 +286,15 @@ dispPtrT resolveMateOccurrence(IDispatch* document, const mzComStringC& path) {
   dispPtrT occurrence = itemOf(occurrences.get(), integer(index));
   if (rest.restLength() == 0) return occurrence;
   if (!static_cast<bool>(callById(occurrence.get(), 10, DISPATCH_PROPERTYGET))) return dispPtrT();
-  const dispPtrT subassembly = asInterface(property(occurrence.get(), 38).get(), IID_AssemblyDocument);
+  const dispPtrT subassembly = asInterface(getObject(occurrence.get(), 38).get(), IID_AssemblyDocument);
   return resolveMateOccurrence(subassembly.get(), rest.getRest());
 }
 
 dispPtrT findConnPointObject(IDispatch* occurrence, const mzComStringC& name) {
-  const dispPtrT part = asInterface(property(occurrence, 7).get(), IID_PartDocument);
-  const dispPtrT systems = property(part.get(), 24688);
+  const dispPtrT part = asInterface(getObject(occurrence, 7).get(), IID_PartDocument);
+  const dispPtrT systems = getObject(part.get(), 24688);
   if (!systems) _com_issue_error(E_POINTER);
-  const int32_t count = countOf(systems.get(), 5);
+  const int32_t count = getLong(systems.get(), 5);
   for (int32_t i = count; i >= 1; --i) {
     dispPtrT system = itemOf(systems.get(), integer(i));
     if (textOf(callById(system.get(), 5, DISPATCH_PROPERTYGET)) == name) return system;

@@ -9,8 +9,8 @@
 
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/math/matrixC4x4.h"
-#include "geomcore/secomtools.h"
-#include "geomcore/segen3d.h"
+#include "solidedge/seGen3dHandler.h"
+#include "solidedge/secomtools.h"
 
 // With the creation option "useAsmMates" missing or 0 nothing is done. Otherwise, per group of
 // mates joining the same two connection points: the six plane and axis references of the two

@@ -1,5 +1,5 @@
 // The part builder.
-#include "geomcore/build3dpart.h"
+#include "solidedge/build3dpart.h"
 
 #include <new>
 
@@ -13,10 +13,11 @@
 #include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/metaTreeApi.h"
 #include "QuilMetaApi/metaread/reader/metaReader.h"
-#include "geomcore/seBuildData.h"
-#include "geomcore/sePartAttributes.h"
-#include "geomcore/sePartMembers.h"
-#include "geomcore/sePartSteps.h"
+#include "solidedge/seApplication.h"
+#include "solidedge/seBuildData.h"
+#include "solidedge/sePartAttributes.h"
+#include "solidedge/sePartMembers.h"
+#include "solidedge/sePartSteps.h"
 
 using namespace secomtools;
 

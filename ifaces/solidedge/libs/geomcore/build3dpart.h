@@ -2,7 +2,7 @@
 // Solid Edge part document and records the document's full name in the generation context.
 #pragma once
 
-#include "geomcore/segen3d.h"
+#include "solidedge/seGen3dHandler.h"
 
 // Builds the part unless Solid Edge has its document open or its file exists (then only the name
 // is recorded, an open document closed without events or save): the document from the part's

@@ -1,16 +1,16 @@
 // Feature patterns of a part.
-#include "geomcore/build3dpattern.h"
+#include "solidedge/build3dpattern.h"
 
 #include <cmath>
 #include <vector>
 
 #include "QuilMetaApi/docattr/mDocCreationOptions.h"
 #include "QuilMetaApi/m3dgeom/featPatternGeom.h"
-#include "geomcore/build3dfeatures.h"
-#include "geomcore/seFeatureMembers.h"
-#include "geomcore/seHoleFeature.h"
-#include "geomcore/sePatternMembers.h"
-#include "geomcore/seSketchProfiles.h"
+#include "solidedge/build3dfeatures.h"
+#include "solidedge/seFeatureMembers.h"
+#include "solidedge/seHoleFeature.h"
+#include "solidedge/sePatternMembers.h"
+#include "solidedge/seSketchProfiles.h"
 
 using namespace secomtools;
 

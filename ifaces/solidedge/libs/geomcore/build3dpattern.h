@@ -6,8 +6,8 @@
 #pragma once
 
 #include "QuilMetaApi/m3d/m3dPattern.h"
-#include "geomcore/seBuildData.h"
-#include "geomcore/segen3d.h"
+#include "solidedge/seBuildData.h"
+#include "solidedge/seGen3dHandler.h"
 
 class meta3dComPatternC : public myMetaComC {
  public:

@@ -1,5 +1,5 @@
 // Reference planes and sketches of a part.
-#include "geomcore/build3dsketch.h"
+#include "solidedge/build3dsketch.h"
 
 #include <cmath>
 
@@ -7,9 +7,9 @@
 #include "QuilMetaApi/docattr/mDocCreationOptions.h"
 #include "QuilMetaApi/m3d/m3dShape.h"
 #include "QuilMetaApi/metaStoreOps.h"
-#include "geomcore/seHoleFeature.h"
-#include "geomcore/sePartMembers.h"
-#include "geomcore/seSketchProfiles.h"
+#include "solidedge/seHoleFeature.h"
+#include "solidedge/sePartMembers.h"
+#include "solidedge/seSketchProfiles.h"
 
 using namespace secomtools;
 
@@ -32,8 +32,6 @@ errorC planeNotFound() { return errorC(mzComStringC("plane not found")); }
 int32_t intOption(const mDocumentCreationOptionsC& options, const char* name) {
   return options.getSetting(mzComStringC(name), 0).getValueAsInt(0);
 }
-
-_variant_t integer(int32_t value) { return _variant_t(static_cast<long>(value)); }
 
 // The plane of an offset plane: the reference itself, or a parallel plane at the distance.
 dispPtrT offsetPlane(const m3dPlaneC& neutral, gen3dPartC& part, IDispatch* planes) {

@@ -4,8 +4,8 @@
 // into the part's current sketch. Their data is the part under construction (gen3dPartC).
 #pragma once
 
-#include "geomcore/seBuildData.h"
-#include "geomcore/segen3d.h"
+#include "solidedge/seBuildData.h"
+#include "solidedge/seGen3dHandler.h"
 
 class meta3dComPlaneC : public myMetaComC {
  public:

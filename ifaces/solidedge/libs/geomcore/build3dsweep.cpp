@@ -1,15 +1,15 @@
 // Sweeps of a part.
-#include "geomcore/build3dsweep.h"
+#include "solidedge/build3dsweep.h"
 
 #include <vector>
 
 #include "QuilMetaApi/m3d/m3dFeatSweep.h"
 #include "QuilMetaApi/math/vectorC2d.h"
-#include "geomcore/build3dfeatures.h"
-#include "geomcore/seFeatureMembers.h"
-#include "geomcore/sePartMembers.h"
-#include "geomcore/seSketchProfiles.h"
-#include "geomcore/seSweepMembers.h"
+#include "solidedge/build3dfeatures.h"
+#include "solidedge/seFeatureMembers.h"
+#include "solidedge/sePartMembers.h"
+#include "solidedge/seSketchProfiles.h"
+#include "solidedge/seSweepMembers.h"
 
 using namespace secomtools;
 

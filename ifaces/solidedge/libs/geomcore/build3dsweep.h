@@ -3,7 +3,7 @@
 // under construction (gen3dPartC).
 #pragma once
 
-#include "geomcore/segen3d.h"
+#include "solidedge/seGen3dHandler.h"
 
 // Every profile of every listed sketch, sketch by sketch, each of curve type 48, with one start
 // point for each sketch (the start of the first shape of its first loop, placed by the sketch's

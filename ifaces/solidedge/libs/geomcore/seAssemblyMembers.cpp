@@ -1,5 +1,5 @@
 // Typed members that build an assembly document.
-#include "geomcore/seAssemblyMembers.h"
+#include "solidedge/seAssemblyMembers.h"
 
 #include "QuilCadSystem/cad/QuilCadSystem.h"
 

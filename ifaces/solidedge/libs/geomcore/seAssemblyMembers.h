@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "QuilMetaApi/math/matrixC4x4.h"
-#include "geomcore/secomtools.h"
+#include "solidedge/secomtools.h"
 
 namespace secomtools {
 

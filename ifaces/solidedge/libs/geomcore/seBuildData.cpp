@@ -1,4 +1,4 @@
-#include "geomcore/seBuildData.h"
+#include "solidedge/seBuildData.h"
 
 #include <new>
 
@@ -9,14 +9,9 @@
 
 using secomtools::callById;
 using secomtools::dispPtrT;
+using secomtools::referenceTo;
 
 namespace {
-
-// The counted reference a record takes of object.
-dispPtrT shared(IDispatch* object) {
-  if (object) object->AddRef();
-  return dispPtrT(object);
-}
 
 // A record's new end slot, or std::bad_alloc when no page can be had (the store is unchanged).
 template <class T>
@@ -51,10 +46,10 @@ seDispStoreC& seDispStoreC::operator=(const seDispStoreC& other) {
   return *this;
 }
 
-void seDispStoreC::set(uint32_t index, IDispatch* object) { items_[index] = shared(object); }
+void seDispStoreC::set(uint32_t index, IDispatch* object) { items_[index] = referenceTo(object); }
 
 void seDispStoreC::append(IDispatch* object) {
-  if (!items_.add(shared(object))) throw std::bad_alloc();
+  if (!items_.add(referenceTo(object))) throw std::bad_alloc();
 }
 
 void seDispStoreC::reserve(uint32_t n) {
@@ -110,7 +105,7 @@ seFeatureDataC& seFeatureDataC::operator=(const seFeatureDataC& other) {
 // ---- gen3dPartC ----
 
 gen3dPartC::gen3dPartC(const m3dPartC& neutral, IDispatch* document) : m3dPartC(neutral.getThis(), false) {
-  this->document = shared(document);
+  this->document = referenceTo(document);
   const dispPtrT models = secomtools::dispatchOf(callById(document, 24681, DISPATCH_PROPERTYGET));
   if (static_cast<LONG>(callById(models.get(), 5, DISPATCH_PROPERTYGET)) > 0)
     model = secomtools::dispatchOf(callById(models.get(), 0, DISPATCH_METHOD, {_variant_t(1L)}));
@@ -158,7 +153,7 @@ seFeatureDataC* gen3dPartC::lastFeature() {
 }
 
 void gen3dPartC::addAdjustableVariable(IDispatch* object, const _bstr_t& name) {
-  if (!adjustVars.add(adjustableVarC{shared(object), name})) throw std::bad_alloc();
+  if (!adjustVars.add(adjustableVarC{referenceTo(object), name})) throw std::bad_alloc();
 }
 
 namespace {

@@ -1,13 +1,7 @@
 // Typed members that give faces of a part their colour.
-#include "geomcore/seFaceColourMembers.h"
+#include "solidedge/seFaceColourMembers.h"
 
 namespace secomtools {
-
-namespace {
-
-_variant_t integer(int32_t value) { return _variant_t(static_cast<long>(value)); }
-
-}  // namespace
 
 namespace document {
 dispPtrT faceStyles(IDispatch* doc) { return dispatchOf(callById(doc, 24711, DISPATCH_PROPERTYGET)); }

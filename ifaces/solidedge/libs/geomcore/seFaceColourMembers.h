@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "geomcore/secomtools.h"
+#include "solidedge/secomtools.h"
 
 namespace secomtools {
 

@@ -1,18 +1,9 @@
 // Typed members the feature builders call.
-#include "geomcore/seFeatureMembers.h"
+#include "solidedge/seFeatureMembers.h"
 
-#include "geomcore/sePartMembers.h"
+#include "solidedge/sePartMembers.h"
 
 namespace secomtools {
-
-namespace {
-
-dispPtrT getObject(IDispatch* object, DISPID id) {
-  return dispatchOf(callById(object, id, DISPATCH_PROPERTYGET));
-}
-_variant_t integer(int32_t value) { return _variant_t(static_cast<long>(value)); }
-
-}  // namespace
 
 namespace holeDataCollection {
 dispPtrT addHoleData(IDispatch* collection, int32_t type, double diameter) {
@@ -75,12 +66,6 @@ void pointAt(IDispatch* edge, double param, double (&point)[3]) {
   out.copyTo(point);
 }
 }  // namespace edge
-
-namespace {
-
-_variant_t noObject() { return _variant_t(static_cast<IDispatch*>(nullptr)); }
-
-}  // namespace
 
 _variant_t callExtrusionAdd(IDispatch* target, DISPID id, const featureProfilesS& profiles,
                             const featureExtentS& first, const featureExtentS& second) {
@@ -154,23 +139,6 @@ void getDimensions(IDispatch* feature, SAFEARRAY*& dimensions) {
 namespace document {
 dispPtrT variables(IDispatch* doc) { return getObject(doc, 8193); }
 }  // namespace document
-namespace variables {
-dispPtrT add(IDispatch* variables, const _bstr_t& name, const _bstr_t& formula) {
-  return dispatchOf(
-      callById(variables, 22, DISPATCH_METHOD, {_variant_t(name), _variant_t(formula), missing()}));
-}
-}  // namespace variables
-namespace dimension {
-dispPtrT of(IDispatch* element) {
-  static constexpr IID IID_Dimension{
-      0x3F12B760, 0x2211, 0x11CE, {0x9B, 0x15, 0x08, 0x00, 0x36, 0x01, 0xCE, 0xDF}};
-  return asInterface(element, IID_Dimension);
-}
-void putVariableName(IDispatch* dimension, const _bstr_t& name) {
-  (void)callById(dimension, 17499, DISPATCH_PROPERTYPUT, {_variant_t(name)});
-}
-_bstr_t text(IDispatch* dimension) { return _bstr_t(callById(dimension, 17501, DISPATCH_PROPERTYGET)); }
-}  // namespace dimension
 
 int32_t geometryType(IDispatch* geometry) {
   long type = 0;

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "geomcore/secomtools.h"
+#include "solidedge/secomtools.h"
 
 namespace secomtools {
 
@@ -94,17 +94,6 @@ void getDimensions(IDispatch* feature, SAFEARRAY*& dimensions);  // 4128, count 
 namespace document {
 dispPtrT variables(IDispatch* doc);  // 8193
 }  // namespace document
-namespace variables {
-// A new variable of the name with the formula, its optional argument left out.
-dispPtrT add(IDispatch* variables, const _bstr_t& name, const _bstr_t& formula);  // 22
-}  // namespace variables
-namespace dimension {
-// The element through the dimension's interface {3F12B760-2211-11CE-9B15-08003601CEDF}; an element
-// without it raises E_POINTER.
-dispPtrT of(IDispatch* element);
-void putVariableName(IDispatch* dimension, const _bstr_t& name);  // 17499
-_bstr_t text(IDispatch* dimension);                               // 17501
-}  // namespace dimension
 
 // The 35 arguments of an extrusion add: the profiles (count, array by reference, plane side); per
 // extent its type, side, depth, key point (none), key-point flags (by reference to an integer

@@ -1,5 +1,5 @@
 // Hole features of the Solid Edge link.
-#include "geomcore/seHoleFeature.h"
+#include "solidedge/seHoleFeature.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,8 +8,8 @@
 #include <string>
 
 #include "QuilCore/loader/mzComLog.h"
-#include "geomcore/sePartMembers.h"
-#include "geomcore/sePartSteps.h"
+#include "solidedge/sePartMembers.h"
+#include "solidedge/sePartSteps.h"
 
 namespace secomtools {
 
@@ -18,10 +18,6 @@ namespace {
 constexpr int32_t kHoleFailed = 1216476311;
 constexpr int32_t kBottomDimType = 146;
 constexpr int32_t kProfilePlaneSide = 2;
-
-dispPtrT getObject(IDispatch* object, DISPID id) {
-  return dispatchOf(callById(object, id, DISPATCH_PROPERTYGET));
-}
 
 _variant_t intVariant(int32_t value) {
   _variant_t stored;

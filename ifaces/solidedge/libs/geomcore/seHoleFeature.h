@@ -8,7 +8,7 @@
 
 #include "QuilMetaApi/m3d/m3dAnnotation.h"
 #include "QuilMetaApi/m3d/m3dDrilling.h"
-#include "geomcore/secomtools.h"
+#include "solidedge/secomtools.h"
 
 namespace secomtools {
 

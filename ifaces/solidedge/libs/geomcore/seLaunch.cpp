@@ -5,7 +5,8 @@
 #include "QuilCore/loader/mzComEngine.h"
 #include "QuilCore/loader/mzcomdsp/mzComDispatch.h"
 #include "QuilMetaApi/dlliface/mDllBatchExportPage.h"
-#include "geomcore/secomtools.h"
+#include "solidedge/seApplication.h"
+#include "solidedge/secomtools.h"
 #include "win32/objbase.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "QuilCadComm/cadConfig.h"
 #include "QuilCore/loader/mzComPtr.h"
 #include "QuilMetaApi/dlliface/mDllIfaceExecuteIO.h"
-#include "geomcore/seAppRef.h"
+#include "solidedge/seAppRef.h"
 
 // Starts Solid Edge ("SolidEdge.Application": created, run and given its property 59 true) on a
 // worker thread and waits for it, pumping the engine every 100 ms meanwhile. 1 when a Solid Edge

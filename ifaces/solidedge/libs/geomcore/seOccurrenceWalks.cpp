@@ -1,5 +1,5 @@
 // Walks over the occurrence tree of a Solid Edge assembly.
-#include "geomcore/seOccurrenceWalks.h"
+#include "solidedge/seOccurrenceWalks.h"
 
 #include "QuilCadSystem/cad/QuilCadSystem.h"
 #include "QuilCore/loader/mzComLog.h"

@@ -4,8 +4,8 @@
 // leaves its result empty; a result of another interface raises _com_error.
 #pragma once
 
-#include "geomcore/seAppRef.h"
-#include "geomcore/secomtools.h"
+#include "solidedge/seAppRef.h"
+#include "solidedge/secomtools.h"
 
 namespace secomtools {
 

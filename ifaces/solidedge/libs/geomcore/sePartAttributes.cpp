@@ -1,14 +1,15 @@
 // The catalog's information given to a built Solid Edge part document.
-#include "geomcore/sePartAttributes.h"
+#include "solidedge/sePartAttributes.h"
 
 #include "QuilCadComm/userMessages.h"
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilMetaApi/mdoc/mDocClassifyList.h"
 #include "QuilMetaApi/metaObject.h"
 #include "QuilMetaApi/metaStoreOps.h"
-#include "geomcore/seDocAttr.h"
-#include "geomcore/sePartMembers.h"
-#include "geomcore/secomtools.h"
+#include "solidedge/seApplication.h"
+#include "solidedge/seDocAttr.h"
+#include "solidedge/sePartMembers.h"
+#include "solidedge/secomtools.h"
 
 namespace secomtools {
 

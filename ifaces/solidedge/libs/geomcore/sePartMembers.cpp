@@ -1,5 +1,5 @@
 // Typed members that build and finish a part document.
-#include "geomcore/sePartMembers.h"
+#include "solidedge/sePartMembers.h"
 
 namespace secomtools {
 
@@ -15,10 +15,6 @@ namespace {
 
 constexpr IID IID_PropertySets{0xAED8FE5F, 0x3129, 0x11D1, {0xBC, 0x83, 0x08, 0x00, 0x36, 0x0E, 0x1E, 0x02}};
 
-dispPtrT getObject(IDispatch* object, DISPID id) {
-  return dispatchOf(callById(object, id, DISPATCH_PROPERTYGET));
-}
-
 dispPtrT addOne(IDispatch* collection, IDispatch* object) {
   return dispatchOf(callById(collection, 1, DISPATCH_METHOD, {_variant_t(object)}));
 }
@@ -33,13 +29,6 @@ physicalPropertiesC::~physicalPropertiesC() {
     array = nullptr;
   }
 }
-
-namespace application {
-dispPtrT materialTable(IDispatch* app) { return dispatchOf(callById(app, 96, DISPATCH_METHOD)); }
-void putStatusText(IDispatch* app, const _bstr_t& text) {
-  (void)callById(app, 46, DISPATCH_PROPERTYPUT, {_variant_t(text)});
-}
-}  // namespace application
 
 namespace materialTable {
 void apply(IDispatch* table, IDispatch* document, const _bstr_t& name) {

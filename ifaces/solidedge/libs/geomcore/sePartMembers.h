@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "geomcore/secomtools.h"
+#include "solidedge/secomtools.h"
 #include "win32/oleauto.h"
 
 namespace secomtools {
@@ -28,10 +28,6 @@ class physicalPropertiesC {
   SAFEARRAY* arrays[6] = {};
 };
 
-namespace application {
-dispPtrT materialTable(IDispatch* app);                   // 96
-void putStatusText(IDispatch* app, const _bstr_t& text);  // 46
-}  // namespace application
 namespace materialTable {
 void apply(IDispatch* table, IDispatch* document, const _bstr_t& name);  // 6
 }  // namespace materialTable
@@ -53,9 +49,6 @@ void operation5032(IDispatch* doc);       // 5032
 void setPhysicalProperties(IDispatch* doc, double volume, double area, double mass,
                            physicalPropertiesC& computed);  // 5017
 }  // namespace document
-namespace propertySets {
-void save(IDispatch* sets);  // 5
-}  // namespace propertySets
 namespace model {
 dispPtrT body(IDispatch* model);  // 49
 // Thirteen by reference: the integer 0, the doubles 0.0 and 0.0, the three doubles and six arrays

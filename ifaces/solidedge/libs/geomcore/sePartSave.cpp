@@ -2,7 +2,7 @@
 #include "QuilCadWin/scriptingProxy.h"
 #include "QuilCadXchg/hostCallbacks.h"
 #include "QuilCore/loader/mzComLog.h"
-#include "geomcore/sePartSteps.h"
+#include "solidedge/sePartSteps.h"
 
 namespace secomtools {
 

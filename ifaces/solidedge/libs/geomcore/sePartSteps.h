@@ -11,8 +11,8 @@
 #include "QuilCore/loader/mzcomdsp/mzComDispatch.h"
 #include "QuilMetaApi/docattr/mDocCreationOptions.h"
 #include "QuilMetaApi/m3d/m3dPart.h"
-#include "geomcore/seAppRef.h"
-#include "geomcore/secomtools.h"
+#include "solidedge/seAppRef.h"
+#include "solidedge/secomtools.h"
 
 namespace secomtools {
 

@@ -5,7 +5,7 @@
 #include "QuilMetaApi/m3d/m3dPattern.h"
 #include "QuilMetaApi/m3dgeom/featPatternGeom.h"
 #include "QuilMetaApi/metaStoreOps.h"
-#include "geomcore/sePartSteps.h"
+#include "solidedge/sePartSteps.h"
 
 namespace secomtools {
 

@@ -1,21 +1,14 @@
 // Typed members the pattern builder calls.
-#include "geomcore/sePatternMembers.h"
+#include "solidedge/sePatternMembers.h"
 
 #include <utility>
 
-#include "geomcore/sePartMembers.h"
+#include "solidedge/sePartMembers.h"
 
 namespace secomtools {
 
 namespace {
 
-dispPtrT getObject(IDispatch* object, DISPID id) {
-  return dispatchOf(callById(object, id, DISPATCH_PROPERTYGET));
-}
-_variant_t integer(int32_t value) { return _variant_t(static_cast<long>(value)); }
-int32_t integerProperty(IDispatch* object, DISPID id) {
-  return static_cast<LONG>(callById(object, id, DISPATCH_PROPERTYGET));
-}
 void putSuppressed(IDispatch* pattern, DISPID id, int32_t occurrence, bool on) {
   (void)callById(pattern, id, DISPATCH_PROPERTYPUT, {integer(occurrence), vbool(on)});
 }
@@ -55,8 +48,8 @@ std::vector<dispPtrT> definingObjects(IDispatch* pattern) {
   for (IDispatch*& object : objects) taken.emplace_back(std::exchange(object, nullptr));
   return taken;
 }
-int32_t rows(IDispatch* pattern) { return integerProperty(pattern, 12); }
-int32_t columns(IDispatch* pattern) { return integerProperty(pattern, 13); }
+int32_t rows(IDispatch* pattern) { return getLong(pattern, 12); }
+int32_t columns(IDispatch* pattern) { return getLong(pattern, 13); }
 void suppress(IDispatch* pattern, int32_t occurrence, bool on) { putSuppressed(pattern, 15, occurrence, on); }
 }  // namespace rectangularPattern2d
 
@@ -70,7 +63,7 @@ dispPtrT add(IDispatch* patterns, const circularPattern2dS& p) {
 }  // namespace circularPatterns2d
 namespace circularPattern2d {
 dispPtrT definingObject(IDispatch* pattern) { return dispatchOf(callById(pattern, 1, DISPATCH_METHOD)); }
-int32_t count(IDispatch* pattern) { return integerProperty(pattern, 6); }
+int32_t count(IDispatch* pattern) { return getLong(pattern, 6); }
 void suppress(IDispatch* pattern, int32_t occurrence, bool on) { putSuppressed(pattern, 9, occurrence, on); }
 }  // namespace circularPattern2d
 

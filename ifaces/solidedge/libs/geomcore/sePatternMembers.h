@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "geomcore/secomtools.h"
+#include "solidedge/secomtools.h"
 
 namespace secomtools {
 

@@ -1,4 +1,4 @@
-#include "geomcore/sePdmCalls.h"
+#include "solidedge/sePdmCalls.h"
 
 namespace sepdm {
 

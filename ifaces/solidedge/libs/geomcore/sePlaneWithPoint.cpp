@@ -1,11 +1,11 @@
 // The planar face through a point.
-#include "geomcore/sePlaneWithPoint.h"
+#include "solidedge/sePlaneWithPoint.h"
 
 #include <cmath>
 
 #include "QuilCadWin/safeArrayConvert.h"
 #include "QuilCore/loader/mzComLog.h"
-#include "geomcore/sePartMembers.h"
+#include "solidedge/sePartMembers.h"
 
 namespace secomtools {
 

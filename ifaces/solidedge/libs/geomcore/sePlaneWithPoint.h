@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "QuilMetaApi/math/vectorC3d.h"
-#include "geomcore/seFeatureMembers.h"
-#include "geomcore/secomtools.h"
+#include "solidedge/seFeatureMembers.h"
+#include "solidedge/secomtools.h"
 
 namespace secomtools {
 

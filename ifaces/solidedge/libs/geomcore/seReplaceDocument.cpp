@@ -1,5 +1,5 @@
 // Replacing selected occurrences by another document file.
-#include "geomcore/seReplaceDocument.h"
+#include "solidedge/seReplaceDocument.h"
 
 #include <cstdint>
 #include <vector>
@@ -7,7 +7,8 @@
 #include "QuilCadComm/userMessages.h"
 #include "QuilCadSystem/cad/QuilCadSystem.h"
 #include "QuilCore/loader/mzComLog.h"
-#include "geomcore/sePartMembers.h"
+#include "solidedge/seApplication.h"
+#include "solidedge/sePartMembers.h"
 #include "win32/winuser.h"
 
 namespace secomtools {
@@ -53,10 +54,6 @@ void replaceOne(IDispatch* object, const mzComStringC& newFile, short all) {
 }
 
 }  // namespace
-
-namespace application {
-dispPtrT selectSet(IDispatch* app) { return dispatchOf(callById(app, 6, DISPATCH_PROPERTYGET)); }
-}  // namespace application
 
 void replaceDocument(const mzComStringC& newFile, IDispatch* document, IDispatch* application) {
   traced("replaceDocument", [&] {

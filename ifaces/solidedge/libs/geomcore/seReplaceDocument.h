@@ -2,13 +2,9 @@
 #pragma once
 
 #include "QuilCore/loader/mzComString.h"
-#include "geomcore/secomtools.h"
+#include "solidedge/secomtools.h"
 
 namespace secomtools {
-
-namespace application {
-dispPtrT selectSet(IDispatch* app);  // 6
-}  // namespace application
 
 // Replaces what the application's select set holds in the assembly document (another kind of
 // document is left alone) by the file newFile. When the document of a selected occurrence occurs

@@ -2,8 +2,8 @@
 // are removed from a simplified model of the part's model.
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilMetaApi/m3d/m3dDetailLevel.h"
-#include "geomcore/seBuildData.h"
-#include "geomcore/sePartMembers.h"
+#include "solidedge/seBuildData.h"
+#include "solidedge/sePartMembers.h"
 
 using secomtools::dispPtrT;
 

@@ -1,10 +1,10 @@
 // Sketch profiles of the Solid Edge link.
-#include "geomcore/seSketchProfiles.h"
+#include "solidedge/seSketchProfiles.h"
 
 #include "QuilMetaApi/m3d/m3dShape.h"
 #include "QuilMetaApi/metaread/reader/metaReader.h"
-#include "geomcore/seBuildData.h"
-#include "geomcore/seHoleFeature.h"
+#include "solidedge/seBuildData.h"
+#include "solidedge/seHoleFeature.h"
 
 namespace secomtools {
 
@@ -12,10 +12,6 @@ namespace {
 
 using secomtools::doubleArrayRefC;
 
-dispPtrT getObject(IDispatch* object, DISPID id) {
-  return dispatchOf(callById(object, id, DISPATCH_PROPERTYGET));
-}
-_variant_t integer(int32_t value) { return _variant_t(static_cast<long>(value)); }
 _variant_t shortMinusOne() { return _variant_t(static_cast<short>(-1)); }
 
 // A method filling one array of three doubles.
@@ -151,11 +147,6 @@ void genSketchDataC::closeLoop() {
 }
 
 namespace {
-// A reference of its own to object.
-dispPtrT referenceTo(IDispatch* object) {
-  if (object) object->AddRef();
-  return dispPtrT(object);
-}
 int32_t startKeypoint(int32_t kind) { return kind == kArcKind ? 1 : 0; }
 int32_t endKeypoint(int32_t kind) { return kind == kArcKind ? 2 : 1; }
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "geomcore/secomtools.h"
+#include "solidedge/secomtools.h"
 
 namespace secomtools {
 

@@ -1,16 +1,7 @@
 // Typed members the sweep handler calls.
-#include "geomcore/seSweepMembers.h"
+#include "solidedge/seSweepMembers.h"
 
 namespace secomtools {
-
-namespace {
-
-_variant_t integer(int32_t value) { return _variant_t(static_cast<long>(value)); }
-dispPtrT getObject(IDispatch* object, DISPID id) {
-  return dispatchOf(callById(object, id, DISPATCH_PROPERTYGET));
-}
-
-}  // namespace
 
 _variant_t callSweepAdd(IDispatch* target, DISPID id, const sweepProfilesS& profiles) {
   const _variant_t none(static_cast<IDispatch*>(nullptr)), i44 = integer(44), i50 = integer(50), r0(0.0);

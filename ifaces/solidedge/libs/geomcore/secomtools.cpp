@@ -10,83 +10,14 @@
 #include "QuilCadWin/safeArrayConvert.h"
 #include "QuilMetaApi/metaObjValue.h"
 #include "seAppRef.h"
+#include "solidedge/seApplication.h"
 #include "win32/winuser.h"
 
 namespace secomtools {
 
-_variant_t missing() {
-  _variant_t value;
-  value.vt = VT_ERROR;
-  value.scode = DISP_E_PARAMNOTFOUND;
-  return value;
-}
-
-_variant_t vbool(bool value) { return _variant_t(value); }
-
-_variant_t vsingle(float value) {
-  VARIANT argument;
-  VariantInit(&argument);
-  argument.vt = VT_R4;
-  argument.fltVal = value;
-  return _variant_t(argument);
-}
-
-_variant_t callById(IDispatch* object, DISPID id, WORD kind, std::initializer_list<_variant_t> arguments) {
-  _variant_t result;
-  (void)callByIdStatus(object, id, kind, arguments, result);
-  return result;
-}
-
-HRESULT callByIdStatus(IDispatch* object, DISPID id, WORD kind, std::initializer_list<_variant_t> arguments,
-                       _variant_t& result) {
-  if (!object) _com_issue_error(E_POINTER);
-  // Invoke reads the arguments last first.
-  std::vector<VARIANT> reversed(arguments.size());
-  size_t at = arguments.size();
-  for (const _variant_t& argument : arguments) reversed[--at] = argument;
-  DISPID putId = DISPID_PROPERTYPUT;
-  const bool put = kind & DISPATCH_PROPERTYPUT;
-  DISPPARAMS parameters{reversed.data(), put ? &putId : nullptr, static_cast<UINT>(reversed.size()),
-                        put ? 1u : 0u};
-  result.Clear();
-  const HRESULT status = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, kind, &parameters,
-                                        result.GetAddress(), nullptr, nullptr);
-  if (FAILED(status)) _com_issue_error(status);
-  return status;
-}
-
-dispPtrT dispatchOf(const _variant_t& result) {
-  if ((result.vt != VT_DISPATCH && result.vt != VT_UNKNOWN) || !result.punkVal) return dispPtrT();
-  IDispatch* object = nullptr;
-  if (FAILED(result.punkVal->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&object))))
-    return dispPtrT();
-  return dispPtrT(object);
-}
-
-namespace {
-dispPtrT getObject(IDispatch* object, DISPID id) {
-  return dispatchOf(callById(object, id, DISPATCH_PROPERTYGET));
-}
-int32_t getLong(IDispatch* object, DISPID id) {
-  return static_cast<LONG>(callById(object, id, DISPATCH_PROPERTYGET));
-}
-_bstr_t getText(IDispatch* object, DISPID id) {
-  return static_cast<_bstr_t>(callById(object, id, DISPATCH_PROPERTYGET));
-}
-}  // namespace
-
-namespace application {
-dispPtrT documents(IDispatch* app) { return getObject(app, 21); }
-dispPtrT activeDocument(IDispatch* app) { return getObject(app, 2); }
-void quit(IDispatch* app) { (void)callById(app, 40, DISPATCH_METHOD); }
-int32_t mainWindow(IDispatch* app) { return getLong(app, 28); }
-}  // namespace application
-
 namespace collection {
 int32_t count(IDispatch* items) { return getLong(items, 3); }
-dispPtrT item(IDispatch* items, int32_t index) {
-  return dispatchOf(callById(items, 0, DISPATCH_METHOD, {_variant_t(static_cast<long>(index))}));
-}
+dispPtrT item(IDispatch* items, int32_t index) { return itemAt(items, 0, index); }
 }  // namespace collection
 
 namespace documents {
@@ -294,15 +225,6 @@ constexpr IID IID_PartDocument8{0x5854E4B9, 0xDA16, 0x415B, {0xAE, 0xD5, 0xF6, 0
 constexpr int32_t kSubassemblyOccurrence = -1879909116;
 }  // namespace
 
-dispPtrT asInterface(IDispatch* object, REFIID iid) {
-  if (!object) _com_issue_error(E_POINTER);
-  void* out = nullptr;
-  const HRESULT status = object->QueryInterface(iid, &out);
-  if (status == E_NOINTERFACE) _com_issue_error(E_POINTER);
-  if (FAILED(status)) _com_issue_error(status);
-  return dispPtrT(static_cast<IDispatch*>(out));
-}
-
 namespace {
 // A call by name that must answer: 1 raises _com_error(E_FAIL).
 void required(int32_t answer) {
@@ -311,15 +233,6 @@ void required(int32_t answer) {
 
 mzComStringC textOf(const _bstr_t& text) { return mzComStringC(text); }
 }  // namespace
-
-namespace application {
-VARIANT_BOOL setting44(IDispatch* app) {
-  return static_cast<bool>(callById(app, 44, DISPATCH_PROPERTYGET)) ? VARIANT_TRUE : VARIANT_FALSE;
-}
-void putSetting44(IDispatch* app, VARIANT_BOOL value) {
-  (void)callById(app, 44, DISPATCH_PROPERTYPUT, {vbool(value != VARIANT_FALSE)});
-}
-}  // namespace application
 
 namespace partDocument {
 bool featureLibrary(IDispatch* part) {
@@ -623,9 +536,6 @@ unsigned char writeAttrMapToPropertySets(mDocumentCreationOptionAttrMapC attrMap
 }
 namespace draft {
 namespace {
-double getDouble(IDispatch* object, DISPID id) {
-  return static_cast<double>(callById(object, id, DISPATCH_PROPERTYGET));
-}
 dispPtrT add(IDispatch* collection, std::initializer_list<_variant_t> arguments) {
   return dispatchOf(callById(collection, 100, DISPATCH_METHOD, arguments));
 }
@@ -754,7 +664,6 @@ _variant_t variantArray(const matrixC4x4<double>& placement) {
   return variantArray(values);
 }
 
-_variant_t integer(int32_t value) { return _variant_t(static_cast<long>(value)); }
 }  // namespace
 
 namespace occurrence {

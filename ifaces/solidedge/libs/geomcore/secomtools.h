@@ -21,6 +21,7 @@
 #include "QuilMetaApi/m3d/m3dDrilling.h"
 #include "QuilMetaApi/math/matrixC4x4.h"
 #include "QuilMetaApi/metaObject.h"
+#include "solidedge/seLateBound.h"
 #include "win32/comutil.h"
 #include "win32/oleauto.h"
 
@@ -52,81 +53,13 @@ decltype(auto) traced(const char* signature, Body&& body,
   return mzComTraceOperation(signature, std::forward<Body>(body), where);
 }
 
-// A counted reference of one interface: releases what it holds.
-template <class I>
-class comPtrC {
- public:
-  comPtrC() = default;
-  // Takes over the caller's reference.
-  explicit comPtrC(I* object) : object_(object) {}
-  comPtrC(const comPtrC& other) : object_(other.object_) {
-    if (object_) object_->AddRef();
-  }
-  comPtrC(comPtrC&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
-  comPtrC& operator=(comPtrC other) noexcept {
-    std::swap(object_, other.object_);
-    return *this;
-  }
-  ~comPtrC() { reset(); }
-  void reset(I* object = nullptr) {
-    if (object_) object_->Release();
-    object_ = object;
-  }
-  I* get() const { return object_; }
-  I* operator->() const { return object_; }
-  explicit operator bool() const { return object_ != nullptr; }
-
- private:
-  I* object_ = nullptr;
-};
-using dispPtrT = comPtrC<IDispatch>;
-
-// The interface id of an interface type, for the calls that answer a comPtrC<I>: specialised once
-// per interface the link holds (value: its IID); an interface without one does not compile.
-template <class I>
-struct interfaceIdOf;
-template <>
-struct interfaceIdOf<IUnknown> {
-  static constexpr IID value = IID_IUnknown;
-};
-template <>
-struct interfaceIdOf<IDispatch> {
-  static constexpr IID value = IID_IDispatch;
-};
-
 // COM for the calling thread, initialised on first use (an ended thread is forgotten).
 inline bool initComForThread() { return QuilCadWin::ensureThreadComInitialized(); }
 
-// A left-out optional argument: a missing VARIANT.
-_variant_t missing();
-// A VARIANT boolean (true is -1).
-_variant_t vbool(bool value);
-// A VARIANT single-precision number (VT_R4).
-_variant_t vsingle(float value);
-
-// One call by dispatch id: kind DISPATCH_METHOD, DISPATCH_PROPERTYGET or DISPATCH_PROPERTYPUT;
-// the arguments in the member's declared order (by reference where the caller made them so). A
-// null object raises _com_error(E_POINTER), a failing call _com_error with its status.
-_variant_t callById(IDispatch* object, DISPID id, WORD kind,
-                    std::initializer_list<_variant_t> arguments = {});
-// The same call into result, answering its success status (S_OK, or another such as S_FALSE).
-HRESULT callByIdStatus(IDispatch* object, DISPID id, WORD kind, std::initializer_list<_variant_t> arguments,
-                       _variant_t& result);
-// The object a result holds, with one reference (empty when it holds none).
-dispPtrT dispatchOf(const _variant_t& result);
-// The object's interface iid, with one reference; an object without it raises E_POINTER (its use
-// is the use of an empty pointer), and so does a null object.
-dispPtrT asInterface(IDispatch* object, REFIID iid);
 // The assembly document's interface, {00C6BF00-483B-11CE-951A-08003601BE52}.
 extern const IID assemblyDocumentIid;
 
 // Typed members, one per object kind, with the ids Solid Edge gives them.
-namespace application {
-dispPtrT documents(IDispatch* app);       // 21
-dispPtrT activeDocument(IDispatch* app);  // 2
-void quit(IDispatch* app);                // 40
-int32_t mainWindow(IDispatch* app);       // 28, the window handle
-}  // namespace application
 namespace documents {
 int32_t count(IDispatch* docs);                       // 3
 dispPtrT item(IDispatch* docs, int32_t index);        // 0, index from 1
@@ -134,10 +67,13 @@ dispPtrT open(IDispatch* docs, const _bstr_t& path);  // 6, five optionals left 
 _bstr_t templateFolder(IDispatch* docs);              // 8
 }  // namespace documents
 namespace document {
-_bstr_t fullName(IDispatch* doc);                  // 18
-_bstr_t name(IDispatch* doc);                      // 9
-void close(IDispatch* doc);                        // 6, three optionals left out
-void saveAs(IDispatch* doc, const _bstr_t& path);  // 35, eight optionals left out
+_bstr_t fullName(IDispatch* doc);                    // 18
+_bstr_t name(IDispatch* doc);                        // 9
+void close(IDispatch* doc);                          // 6, three optionals left out
+void saveAs(IDispatch* doc, const _bstr_t& path);    // 35, eight optionals left out
+void saveCopy(IDispatch* doc, const _bstr_t& path);  // 36
+// 6, a 16-bit 0 and two optionals left out.
+void closeWithoutSaving(IDispatch* doc);
 }  // namespace document
 // A counted collection's Count (3) and Item (0, index from 1).
 namespace collection {
@@ -170,7 +106,7 @@ class dispatchCallC : public QuilCadWin::dispatchInvokerC {
   template <class I>
   int32_t getInterfaceProperty(IDispatch* object, const _bstr_t& name, comPtrC<I>& result) {
     if (call(object, name, DISPATCH_PROPERTYGET)) return 1;
-    result.reset(static_cast<I*>(queryResult(this->result(), interfaceIdOf<I>::value)));
+    result.reset(static_cast<I*>(queryResult(this->result(), QuilCadWin::interfaceIdOf<I>::value)));
     return 0;
   }
   int32_t callMethodGetDispatch(IDispatch* object, const _bstr_t& name, long index, dispPtrT& result);
@@ -216,10 +152,6 @@ int32_t getViewNumber(const metaObjectVirtualDataBaseC& drawing, bool& found);  
 // ---- Documents and property sets ----
 
 // Typed members of documents, units and property sets, with the ids Solid Edge gives them.
-namespace application {
-VARIANT_BOOL setting44(IDispatch* app);                 // 44
-void putSetting44(IDispatch* app, VARIANT_BOOL value);  // 44
-}  // namespace application
 namespace partDocument {
 bool featureLibrary(IDispatch* part);  // 24691
 }  // namespace partDocument
@@ -239,6 +171,7 @@ _bstr_t propertyName(IDispatch* property);                                  // 1
 _variant_t value(IDispatch* property);                                      // 2
 // Passes the value by reference.
 void putValue(IDispatch* property, _variant_t& value);  // 2
+void save(IDispatch* sets);                             // 5
 }  // namespace propertySets
 
 // While it lives, the application's setting 44 is off; the value it had is put back at the end.
@@ -451,42 +384,8 @@ bool isBuildableDrilling(const m3dFeatDrillingC& drilling);
 
 // ---- Variables and family tables of the check-in ----
 
-// Typed members of the variables, dimensions, variable objects and family tables the check-in
-// reads, with the ids Solid Edge gives them; every index is a 4-byte integer.
-namespace variables {
-dispPtrT queryAll(IDispatch* variables);        // 27, "*" and three optionals left out
-int32_t listCount(IDispatch* list);             // 50
-dispPtrT listItem(IDispatch* list, int32_t i);  // 0, from 1
-}  // namespace variables
-namespace dimension {
-_bstr_t name(IDispatch* dimension);  // 17495
-double value(IDispatch* dimension);  // 0, metres or radians
-int32_t type(IDispatch* dimension);  // 3
-}  // namespace dimension
-namespace variableObject {
-_bstr_t formula(IDispatch* variable);    // 5
-_bstr_t text(IDispatch* variable);       // 16
-_bstr_t name(IDispatch* variable);       // 12
-double value(IDispatch* variable);       // 3, metres
-int32_t unitsType(IDispatch* variable);  // 2
-}  // namespace variableObject
-namespace partFamily {
-int32_t variableCount(IDispatch* members);              // 13
-int32_t count(IDispatch* members);                      // 5
-dispPtrT variable(IDispatch* members, int32_t index);   // 14, from 1
-dispPtrT item(IDispatch* members, int32_t index);       // 0, from 1
-_bstr_t memberName(IDispatch* member);                  // 13
-dispPtrT memberVariable(IDispatch* member, int32_t k);  // 18, from 1
-double memberValue(IDispatch* member, int32_t k);       // 17, from 1, SI units
-}  // namespace partFamily
-namespace assemblyFamily {
-int32_t variableCount(IDispatch* members);             // 12
-int32_t count(IDispatch* members);                     // 3
-dispPtrT item(IDispatch* members, int32_t index);      // 0, from 1
-_bstr_t memberName(IDispatch* member);                 // 9
-void apply(IDispatch* members, const _bstr_t& name);   // 6
-dispPtrT variable(IDispatch* members, int32_t index);  // 11, from 0
-}  // namespace assemblyFamily
+// Typed members of the documents' family tables and windows the check-in reads, with the ids
+// Solid Edge gives them (the variables and families themselves: seVariables.h, seFamilies.h).
 namespace document {
 dispPtrT partFamilyMembers(IDispatch* doc);      // 24687
 dispPtrT assemblyFamilyMembers(IDispatch* doc);  // 24596

@@ -17,9 +17,10 @@
 #include "QuilMetaApi/metaObjEnum.h"
 #include "QuilMetaApi/metaObject.h"
 #include "QuilMetaApi/metaTreeApi.h"
-#include "geomcore/seBuildData.h"
-#include "geomcore/sePartMembers.h"
-#include "geomcore/secomtools.h"
+#include "solidedge/seApplication.h"
+#include "solidedge/seBuildData.h"
+#include "solidedge/sePartMembers.h"
+#include "solidedge/secomtools.h"
 #include "win32/winuser.h"
 
 namespace segen2d {

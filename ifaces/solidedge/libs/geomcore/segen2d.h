@@ -14,7 +14,7 @@
 #include "QuilMetaApi/m2d/m2dDocument.h"
 #include "QuilMetaApi/metaread/reader/metaCom.h"
 #include "QuilMetaApi/metaread/reader/metaReader.h"
-#include "geomcore/seAppRef.h"
+#include "solidedge/seAppRef.h"
 
 namespace segen2d {
 

@@ -1,6 +1,7 @@
-// The local 3D generation: the family of node handlers that build Solid Edge parts and assemblies
-// from a neutral 3D description, their reader, and the driver that prepares the description, raises
-// the host's application events around the build and runs the reader over it.
+// The driver of the local 3D generation: the table of node handlers that build Solid Edge parts and
+// assemblies from a neutral 3D description (their base is seGen3dHandler.h), and the run that
+// prepares the description, raises the host's application events around the build and runs the
+// reader over it.
 #pragma once
 
 #include <array>
@@ -8,28 +9,8 @@
 
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/IMetaTreeApi.h"
-#include "QuilMetaApi/metaread/reader/metaCom.h"
-#include "QuilMetaApi/metaread/reader/metaReader.h"
-#include "geomcore/seAppRef.h"
-
-// The common base of the Solid Edge 3D handlers. A handler holds nothing but the element name it
-// serves, taken from the key operation of the neutral view class that reads that element; what a
-// run needs reaches it through the reader's user data (seGen3dUserDataS) and the data argument.
-class myMetaComC : public metaComC {
- public:
-  explicit myMetaComC(mzComStringC name) : metaComC(name) {}
-};
-
-// The reader of the Solid Edge 3D handlers; it owns them and deletes each once when it is destroyed.
-class myMetaReaderC : public metaReaderC {};
-
-// The reader's user data during a run: the generation context (application, list of built files,
-// error text) and the member nesting depth, which the assembly handler raises while it builds a
-// member.
-struct seGen3dUserDataS {
-  seGenContextC* context = nullptr;
-  int32_t depth = 0;
-};
+#include "solidedge/seAppRef.h"
+#include "solidedge/seGen3dHandler.h"
 
 // The driver's handlers as factories (each makes one handler with new), in the order the reader
 // tries them: ITEMS, ASSEMBLY, PART, PLANE, SKETCH, CIRCLE, LOOP, MATES, CONNECT, LINE, CENTER,

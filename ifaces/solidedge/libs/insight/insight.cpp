@@ -7,8 +7,9 @@
 #include "QuilCadSystem/cad/QuilCadSystem.h"
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilCore/loader/mzcomdsp/mzComDispatch.h"
-#include "geomcore/seAppRef.h"
-#include "geomcore/sePdmCalls.h"
+#include "solidedge/seAppRef.h"
+#include "solidedge/seApplication.h"
+#include "solidedge/sePdmCalls.h"
 
 using secomtools::callById;
 using secomtools::dispPtrT;

@@ -2,7 +2,7 @@
 
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilCore/loader/mzComPath.h"
-#include "geomcore/sePdmCalls.h"
+#include "solidedge/sePdmCalls.h"
 
 using secomtools::callById;
 using secomtools::dispPtrT;

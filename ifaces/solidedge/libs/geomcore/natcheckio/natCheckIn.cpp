@@ -1,20 +1,23 @@
-#include <cstdio>
-
 #include "QuilCadComm/userMessages.h"
 #include "QuilCadSystem/cad/QuilCadSystem.h"
 #include "QuilCadWin/comWindows.h"
 #include "QuilCadWin/dispatchInvoker.h"
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilCore/loader/mzComPath.h"
-#include "geomcore/secomtools.h"
 #include "natcheckio/natCheckinDoc.h"
 #include "natcheckio/natCheckinFamily.h"
 #include "natcheckio/natCheckinVars.h"
 #include "natcheckio/natcheckio.h"
+#include "solidedge/seFamilies.h"
+#include "solidedge/secomtools.h"
 
 using secomtools::callById;
 using secomtools::dispatchOf;
 using secomtools::dispPtrT;
+using secomtools::getLong;
+using secomtools::getObject;
+using secomtools::getText;
+using secomtools::referenceTo;
 
 namespace {
 
@@ -34,20 +37,6 @@ bool isTopLevelAssemblyType(int32_t type) { return type == 3 || type == 6 || typ
 bool isSheetMetalType(int32_t type) { return type == 4 || type == 9; }
 bool isMemberPartType(int32_t type) { return type == 1 || type == 4 || type == 8; }
 bool isMemberAssemblyType(int32_t type) { return type == 3 || type == 10; }
-
-mzComStringC text(const _bstr_t& value) {
-  return value.length() ? mzComStringC::fromUtf16(value.GetBSTR(), static_cast<int32_t>(value.length()))
-                        : mzComStringC();
-}
-
-// A counted reference of a borrowed object.
-dispPtrT held(IDispatch* object) {
-  if (object) object->AddRef();
-  return dispPtrT(object);
-}
-
-_variant_t get(IDispatch* object, DISPID id) { return callById(object, id, DISPATCH_PROPERTYGET); }
-int32_t integer(IDispatch* object, DISPID id) { return static_cast<LONG>(get(object, id)); }
 
 // A family's members when it has any (count greater than 0), else empty.
 dispPtrT withMembers(dispPtrT members, int32_t (*count)(IDispatch* members)) {
@@ -70,21 +59,13 @@ dispPtrT itemByName(IDispatch* collection, int32_t index) {
   return dispatchOf(_variant_t(invoker.result()));
 }
 
-bool fileExists(const mzComStringC& path) {
-  if (path.isEmpty()) return false;
-  std::FILE* file = std::fopen(path.toLocal8Bit().c_str(), "rb");
-  if (!file) return false;
-  std::fclose(file);
-  return true;
-}
-
 // The preview bitmap and the STL copy (made by the caller into stl) of document into checkinDoc.
 void writeViewFiles(const pShellDocCheckinC& checkinDoc, IDispatch* document, const mzComStringC& path,
                     const mzComStringC& stl, natCheckinFilesC& files) {
   checkinDocContentS content;
   content.stl = stl;
   content.bitmap = makePreviewBitmap(document, path, files);
-  content.stlExists = fileExists(stl);
+  content.stlExists = FileExists(stl);
   writeCheckinViewFiles(checkinDoc, content);
 }
 
@@ -100,7 +81,7 @@ void writeOwnFile(const pShellDocCheckinC& checkinDoc, const mzComPathC& path) {
 }  // namespace
 
 natCheckIn::natCheckIn(IDispatch* application, const mzComStringC& key)
-    : application_(application), key_(key), files_(held(application)) {
+    : application_(application), key_(key), files_(referenceTo(application)) {
   mzLogMessage("natCheckIn ctor");
 }
 
@@ -132,19 +113,19 @@ int natCheckIn::checkinPartDocument(int32_t level, const pShellDocCheckinC& chec
   return secomtools::traced("checkinPartDocument(level,checkinDoc,partDocument)", [&]() -> int {
     if (!partDocument) return 0;
     checkinDoc.setExtension(mzComStringC(isSheetMetalType(getDispatchType(partDocument)) ? ".psm" : ".par"));
-    const mzComPathC path(text(static_cast<_bstr_t>(get(partDocument, kFileName))));
+    const mzComPathC path(QuilCadWin::text(getText(partDocument, kFileName)));
     const dispPtrT family = level == 0 ? withMembers(secomtools::document::partFamilyMembers(partDocument),
                                                      secomtools::partFamily::count)
                                        : dispPtrT();
     if (family) {
       (void)checkinPartFamily(checkinDoc, family.get(), partDocument);
     } else {
-      const dispPtrT variables = dispatchOf(get(partDocument, kPartVariables));
+      const dispPtrT variables = getObject(partDocument, kPartVariables);
       (void)buildDocumentVar(variables.get(), checkinDoc, partDocument);
       processNBandIDNR(checkinDoc, path.getBaseName());
     }
     mzComStringC stl;
-    if (!secomtools::isFeatureLibrary(held(partDocument))) (void)saveAsStl(partDocument, stl, files_);
+    if (!secomtools::isFeatureLibrary(referenceTo(partDocument))) (void)saveAsStl(partDocument, stl, files_);
     writeViewFiles(checkinDoc, partDocument, path.native(), stl, files_);
     writeOwnFile(checkinDoc, path);
     checkinDoc.setCadSystem(mzComStringC("SOLIDEDGE"));
@@ -158,7 +139,7 @@ int natCheckIn::checkinAsmDocument(int32_t level, const pShellDocCheckinC& check
     // Every step that answers must succeed: a family that was not written, or a member that was
     // not checked in, leaves the assembly not checked in.
     bool checkedIn = true;
-    mzComPathC path(text(static_cast<_bstr_t>(get(asmDocument, kFileName))));
+    mzComPathC path(QuilCadWin::text(getText(asmDocument, kFileName)));
     if (level == 0) {
       _variant_t ignored;
       (void)secomtools::dispatchCallC().callMethod(asmDocument, _bstr_t(u"ActivateAll"), ignored);
@@ -177,13 +158,12 @@ int natCheckIn::checkinAsmDocument(int32_t level, const pShellDocCheckinC& check
       checkedIn = checkinAssemblyFamily(checkinDoc, family.get(), asmDocument, files_) != 0;
     } else {
       const int32_t type = getDispatchType(asmDocument);
-      const dispPtrT variables =
-          dispatchOf(get(asmDocument, type == 6 ? kPartVariables : kAssemblyVariables));
+      const dispPtrT variables = getObject(asmDocument, type == 6 ? kPartVariables : kAssemblyVariables);
       (void)buildDocumentVar(variables.get(), checkinDoc, asmDocument);
     }
     const dispPtrT occurrences = offersAssembly ? objectByName(asmDocument, u"Occurrences") : dispPtrT();
     if (occurrences) {
-      const int32_t count = integer(occurrences.get(), kCollectionCount);
+      const int32_t count = getLong(occurrences.get(), kCollectionCount);
       for (int32_t i = 1; i <= count; ++i) {
         const dispPtrT occurrence = itemByName(occurrences.get(), i);
         const dispPtrT shown = objectByName(occurrence.get(), u"OccurrenceDocument");

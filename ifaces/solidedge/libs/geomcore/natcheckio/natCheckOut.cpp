@@ -2,9 +2,9 @@
 #include "QuilCadXchg/hostCallbacks.h"
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilMetaApi/metaObject.h"
-#include "geomcore/sePartSteps.h"
 #include "natcheckio/natCheckoutDoc.h"
 #include "natcheckio/natcheckio.h"
+#include "solidedge/sePartSteps.h"
 
 natCheckOut::natCheckOut(IDispatch* application) : application_(application) {
   mzLogTrace(mzLogTraceEnter, "natCheckOut ctor");

@@ -1,17 +1,13 @@
 #include "natcheckio/natCheckinFamily.h"
 
-#include "geomcore/secomtools.h"
 #include "natcheckio/natCheckinDoc.h"
 #include "natcheckio/natCheckinVars.h"
+#include "solidedge/seFamilies.h"
+#include "solidedge/secomtools.h"
 
 using secomtools::dispPtrT;
 
 namespace {
-
-mzComStringC text(const _bstr_t& value) {
-  return value.length() ? mzComStringC::fromUtf16(value.GetBSTR(), static_cast<int32_t>(value.length()))
-                        : mzComStringC();
-}
 
 const mzComStringC& documentNumber() {
   static const mzComStringC name("IDNR");
@@ -57,7 +53,7 @@ int32_t checkinPartFamily(const pShellDocBaseC& checkinDoc, IDispatch* members, 
     for (int32_t j = 1; j <= count; ++j) {
       const dispPtrT member = family::item(members, j);
       pShellVarTabLineC line = pShellVarTabLineC::create(true);
-      appendVarValue(line, documentNumber(), text(family::memberName(member.get())), false);
+      appendVarValue(line, documentNumber(), QuilCadWin::text(family::memberName(member.get())), false);
       for (int32_t k = 1; k <= variables; ++k) {
         const dispPtrT variable = family::memberVariable(member.get(), k);
         mzComStringC name;
@@ -95,11 +91,11 @@ int32_t checkinAssemblyFamily(const pShellDocBaseC& checkinDoc, IDispatch* membe
     const bool flag = secomtools::document::setting74(activeDocDsp);
     const dispPtrT windows = secomtools::document::windows(activeDocDsp);
     const dispPtrT window = secomtools::collection::item(windows.get(), 1);
-    const mzComStringC shown = shownMemberName(text(secomtools::window::caption(window.get())));
+    const mzComStringC shown = shownMemberName(QuilCadWin::text(secomtools::window::caption(window.get())));
     const pShellVariantsC variants = pShellVariantsC::create(true);
     for (int32_t i = 1; i <= count; ++i) {
       const dispPtrT member = family::item(members, i);
-      const mzComStringC memberName = text(family::memberName(member.get()));
+      const mzComStringC memberName = QuilCadWin::text(family::memberName(member.get()));
       family::apply(members, memberName.toBSTR());
       pShellVarTabLineC line = pShellVarTabLineC::create(true);
       appendVarValue(line, documentNumber(), memberName, false);

@@ -3,8 +3,9 @@
 #include "QuilCadSystem/mzCLocaleScope.h"
 #include "QuilCadWin/comWindows.h"
 #include "QuilMetaApi/docattr/mExtAttr.h"
-#include "geomcore/secomtools.h"
 #include "natcheckio/natCheckinDoc.h"
+#include "solidedge/seVariables.h"
+#include "solidedge/secomtools.h"
 
 using secomtools::dispPtrT;
 
@@ -22,11 +23,6 @@ constexpr double kInchPerMetre = 39.37007874015748;
 constexpr int32_t kLength = 1;
 constexpr int32_t kArea = 13;
 constexpr int32_t kDensity = 16;
-
-mzComStringC text(const _bstr_t& value) {
-  return value.length() ? mzComStringC::fromUtf16(value.GetBSTR(), static_cast<int32_t>(value.length()))
-                        : mzComStringC();
-}
 
 // A length in the document's unit system.
 void setLength(double& value, mzComStringC& unit, IDispatch* document) {
@@ -59,7 +55,7 @@ bool getVarData(IDispatch* varDsp, mzComStringC& varName, double& varValue, mzCo
     namespace dimension = secomtools::dimension;
     namespace variable = secomtools::variableObject;
     if (QuilCadWin::TestObjectGUIDCOM(varDsp, IID_Dimension)) {
-      varName = text(dimension::name(varDsp));
+      varName = QuilCadWin::text(dimension::name(varDsp));
       varValue = dimension::value(varDsp);
       const int32_t type = dimension::type(varDsp);
       if (type == 3 || type == 7) {
@@ -73,7 +69,7 @@ bool getVarData(IDispatch* varDsp, mzComStringC& varName, double& varValue, mzCo
     if (!QuilCadWin::TestObjectGUIDCOM(varDsp, IID_Variable)) return false;
     const _bstr_t formula = variable::formula(varDsp);
     (void)variable::text(varDsp);
-    varName = text(variable::name(varDsp));
+    varName = QuilCadWin::text(variable::name(varDsp));
     if (formula.length() != 0) return true;
     varValue = variable::value(varDsp);
     switch (variable::unitsType(varDsp)) {
@@ -127,7 +123,7 @@ void forEachProperty(IDispatch* propSets,
     const int32_t count = sets::count(set.get());
     for (int32_t j = 1; j <= count; ++j) {
       const dispPtrT property = sets::item(set.get(), j);
-      each(text(sets::propertyName(property.get())),
+      each(QuilCadWin::text(sets::propertyName(property.get())),
            QuilCadWin::variantToString(sets::value(property.get())));
     }
   }

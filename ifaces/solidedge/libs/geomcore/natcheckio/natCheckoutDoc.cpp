@@ -5,12 +5,13 @@
 #include "QuilCadWin/scriptingProxy.h"
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilMetaApi/pshell/pShellDoc.h"
-#include "geomcore/sePartSteps.h"
-#include "geomcore/secomtools.h"
-#include "geomcore/secomtoolsCheckout.h"
 #include "natcheckio/natCheckoutFamily.h"
 #include "natcheckio/natCheckoutVars.h"
 #include "natcheckio/natcheckio.h"
+#include "solidedge/seApplication.h"
+#include "solidedge/seFamilies.h"
+#include "solidedge/sePartSteps.h"
+#include "solidedge/secomtools.h"
 
 using secomtools::callById;
 using secomtools::dispatchOf;
@@ -108,7 +109,7 @@ struct creationS {
   // The master saved as the target through the interface of its kind, and the target opened as
   // the new document, which the call closes at the end.
   void copyAndOpen(IDispatch* kindInterface) {
-    secomtools::checkout::document::saveCopy(kindInterface, target.native().toBSTR());
+    secomtools::document::saveCopy(kindInterface, target.native().toBSTR());
     mzLogMessage("copy done");
     openTarget();
   }
@@ -141,7 +142,7 @@ void setupPart(creationS& c) {
     c.copyAndOpen(kind.get());
     mzLogMessage("load part done");
   }
-  secomtools::checkout::document::closeWithoutSaving(kind.get());
+  secomtools::document::closeWithoutSaving(kind.get());
 }
 
 // False when the second open of the master gives no document: createDocument then answers 0.
@@ -189,7 +190,7 @@ bool setupAssembly(creationS& c) {
   const dispPtrT kind = secomtools::document::assemblyOfKind(base.get(), getDispatchType(base.get()));
   c.copyAndOpen(kind.get());
   mzLogMessage("Done loading assembly");
-  secomtools::checkout::document::closeWithoutSaving(kind.get());
+  secomtools::document::closeWithoutSaving(kind.get());
   return true;
 }
 

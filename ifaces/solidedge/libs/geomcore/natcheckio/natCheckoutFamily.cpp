@@ -1,21 +1,17 @@
 #include "natcheckio/natCheckoutFamily.h"
 
 #include "QuilMetaApi/pshell/pShellDoc.h"
-#include "geomcore/secomtools.h"
-#include "geomcore/secomtoolsCheckout.h"
 #include "natcheckio/natCheckinVars.h"
 #include "natcheckio/natCheckoutVars.h"
+#include "solidedge/seFamilies.h"
+#include "solidedge/seVariables.h"
+#include "solidedge/secomtools.h"
 
 using secomtools::dispPtrT;
 
 namespace {
 
 constexpr IID IID_Dimension{0x3F12B760, 0x2211, 0x11CE, {0x9B, 0x15, 0x08, 0x00, 0x36, 0x01, 0xCE, 0xDF}};
-
-mzComStringC text(const _bstr_t& value) {
-  return value.length() ? mzComStringC::fromUtf16(value.GetBSTR(), static_cast<int32_t>(value.length()))
-                        : mzComStringC();
-}
 
 // The first entry of the set whose name equals name (by the comparison given); a view without node
 // when none does.
@@ -41,14 +37,14 @@ void createFamilyMember(IDispatch* members, const pShellDocBaseC& checkoutDoc, c
                         IDispatch* baseDoc) {
   secomtools::traced("createFamilyMember( members, checkoutDoc, resultFile, baseDoc)", [&] {
     namespace family = secomtools::partFamily;
-    namespace write = secomtools::checkout::partFamily;
+    namespace write = secomtools::partFamily;
     const mzComStringC wanted = checkoutDoc.getNormIdent();
     dispPtrT member;
     _bstr_t lastSeen;
     for (int32_t i = 1; i <= family::count(members); ++i) {
       dispPtrT candidate = family::item(members, i);
       lastSeen = family::memberName(candidate.get());
-      if (text(lastSeen) == wanted) {
+      if (QuilCadWin::text(lastSeen) == wanted) {
         member = std::move(candidate);
         break;
       }
@@ -84,7 +80,7 @@ int32_t createAsmFamilyMember(IDispatch* members, const pShellDocBaseC& checkout
   return secomtools::traced(
       "createAsmFamilyMember(members,checkoutDoc,resultFile, baseDoc)", [&]() -> int32_t {
         namespace family = secomtools::assemblyFamily;
-        namespace write = secomtools::checkout::assemblyFamily;
+        namespace write = secomtools::assemblyFamily;
         const mzComStringC wanted = checkoutDoc.getNormIdent();
         const _bstr_t wantedName = wanted.toBSTR();
         int32_t result = 0;
@@ -93,7 +89,7 @@ int32_t createAsmFamilyMember(IDispatch* members, const pShellDocBaseC& checkout
         for (int32_t i = 1; i <= family::count(members); ++i) {
           const dispPtrT candidate = family::item(members, i);
           lastSeen = family::memberName(candidate.get());
-          if (text(lastSeen) == wanted) {
+          if (QuilCadWin::text(lastSeen) == wanted) {
             result = 1;
             break;
           }

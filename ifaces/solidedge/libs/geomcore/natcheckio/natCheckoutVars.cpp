@@ -5,9 +5,9 @@
 #include "QuilCadWin/comWindows.h"
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilMetaApi/pshell/pShellDoc.h"
-#include "geomcore/secomtools.h"
-#include "geomcore/secomtoolsCheckout.h"
 #include "natcheckio/natCheckinVars.h"
+#include "solidedge/seVariables.h"
+#include "solidedge/secomtools.h"
 
 using secomtools::dispPtrT;
 
@@ -47,11 +47,10 @@ bool setDocumentVariables(const pShellVarValueSetBaseC& varSet, IDispatch* docVa
   return secomtools::traced("setDocumentVariables(varSet,docVars,isInch)", [&] {
     namespace dimension = secomtools::dimension;
     namespace variable = secomtools::variableObject;
-    namespace put = secomtools::checkout;
     bool unchanged = true;
     for (int32_t i = 0; i < varSet.countVars(); ++i) {
       const pShellVarValueC entry = varSet.getItem(i);
-      const dispPtrT list = put::variables::query(docVars, entry.getVarName().toBSTR());
+      const dispPtrT list = secomtools::variables::query(docVars, entry.getVarName().toBSTR());
       if (secomtools::variables::listCount(list.get()) == 0) continue;
       double value = 0;
       if (!checkoutValue(entry, value)) continue;
@@ -60,7 +59,7 @@ bool setDocumentVariables(const pShellVarValueSetBaseC& varSet, IDispatch* docVa
         const int32_t type = dimension::type(item.get());
         value = type == 3 || type == 7 ? convertToSi(value, mzComStringC("deg")) : lengthToSi(value, isInch);
         if (differs(dimension::value(item.get()), value)) {
-          put::dimension::putValue(item.get(), value);
+          dimension::putValue(item.get(), value);
           unchanged = false;
         }
         continue;
@@ -68,7 +67,7 @@ bool setDocumentVariables(const pShellVarValueSetBaseC& varSet, IDispatch* docVa
       const dispPtrT viewed = secomtools::asInterface(item.get(), IID_Variable);
       if (variable::unitsType(viewed.get()) == 1) value = lengthToSi(value, isInch);
       if (variable::formula(viewed.get()).length() == 0 && differs(variable::value(viewed.get()), value)) {
-        put::variableObject::putValue(viewed.get(), value);
+        variable::putValue(viewed.get(), value);
         unchanged = false;
       }
     }
@@ -88,7 +87,7 @@ bool setupPropsAndVars(const pShellDocBaseC& checkoutDoc, IDispatch* newDoc) {
     const bool propertiesSame =
         secomtools::applyAttrMapToPropertySets(options.getAttrMap(), properties.get()) != 0;
     if (variablesSame && propertiesSame) return true;
-    secomtools::checkout::propertySets::save(properties.get());
+    secomtools::propertySets::save(properties.get());
     return false;
   });
 }

@@ -5,7 +5,7 @@
 // and the styles of each feature's faces (FACES) are compared with the case's trees; a case's
 // TEMPLATESTYLES replace the template's face styles. The face
 // search is checked on its own against the same model.
-#include "geomcore/build3dannotations.h"
+#include "solidedge/build3dannotations.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,12 @@
 #include "QuilMetaApi/metaStoreOps.h"
 #include "QuilMetaApi/tests/m3dLogSupport.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
-#include "geomcore/seBuildData.h"
-#include "geomcore/sePartMembers.h"
-#include "geomcore/seSketchProfiles.h"
 #include "seCaseFolderTestSupport.h"
 #include "seStandinTestSupport.h"
+#include "solidedge/seBuildData.h"
+#include "solidedge/sePartMembers.h"
+#include "solidedge/seSketchProfiles.h"
+#include "solidedge/segen3d.h"
 #include "zentrova/tests/hostTestSupport.h"
 
 namespace {

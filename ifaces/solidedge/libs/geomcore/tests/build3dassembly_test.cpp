@@ -6,7 +6,7 @@
 // the stand-in's journal of the documents added, setting 44, the property sets stored and the
 // assembly's own calls (SOLIDEDGE) and the saved assemblies (SAVED and, for a case that names
 // one, SAVEDTOO) are compared with the case's trees.
-#include "geomcore/build3dassembly.h"
+#include "solidedge/build3dassembly.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +20,10 @@
 #include "QuilMetaApi/metaTreeApi.h"
 #include "QuilMetaApi/tests/m3dLogSupport.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
-#include "geomcore/seAssemblyMembers.h"
 #include "seCaseFolderTestSupport.h"
 #include "seStandinTestSupport.h"
+#include "solidedge/seAssemblyMembers.h"
+#include "solidedge/segen3d.h"
 
 namespace {
 

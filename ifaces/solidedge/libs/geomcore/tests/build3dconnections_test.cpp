@@ -2,7 +2,7 @@
 // simulated host: each case of connections.psx builds its part (IN) in a folder of its own; the
 // coordinate systems of the saved part (SAVED), the handler's log (LOG) and the calls of the
 // coordinate systems (SOLIDEDGE) are compared with the case's trees.
-#include "geomcore/build3dconnections.h"
+#include "solidedge/build3dconnections.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,10 @@
 #include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/tests/m3dLogSupport.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
-#include "geomcore/seBuildData.h"
 #include "seCaseFolderTestSupport.h"
 #include "seStandinTestSupport.h"
+#include "solidedge/seBuildData.h"
+#include "solidedge/segen3d.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 //
 // Bodies: the BASE and CUT handlers through the 3D driver over the parts of build3dbodies.psx (see
 // build3dBodiesTest), and the traces of the handlers and builders.
-#include "geomcore/build3dfeatures.h"
-#include "geomcore/build3dpattern.h"
+#include "solidedge/build3dfeatures.h"
+#include "solidedge/build3dpattern.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -24,13 +24,14 @@
 #include "QuilMetaApi/metaObjValue.h"
 #include "QuilMetaApi/metaStoreOps.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
-#include "geomcore/seFeatureMembers.h"
-#include "geomcore/seHoleFeature.h"
-#include "geomcore/sePartMembers.h"
-#include "geomcore/seSketchProfiles.h"
 #include "seCaseFolderTestSupport.h"
 #include "seFeatureTraceSupport.h"
 #include "seStandinTestSupport.h"
+#include "solidedge/seFeatureMembers.h"
+#include "solidedge/seHoleFeature.h"
+#include "solidedge/sePartMembers.h"
+#include "solidedge/seSketchProfiles.h"
+#include "solidedge/segen3d.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // status texts (STATUS), the handlers' log (LOG), what the recorders saw (RECORD) and the Solid
 // Edge journal of the hole's objects (SOLIDEDGE) are compared with the case's trees. The thread
 // written by name is compared with the thread written by id.
-#include "geomcore/build3ditems.h"
+#include "solidedge/build3ditems.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +19,11 @@
 #include "QuilMetaApi/metaStoreOps.h"
 #include "QuilMetaApi/tests/m3dLogSupport.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
-#include "geomcore/seBuildData.h"
-#include "geomcore/seHoleFeature.h"
 #include "seRecorderTestSupport.h"
 #include "seStandinTestSupport.h"
+#include "solidedge/seBuildData.h"
+#include "solidedge/seHoleFeature.h"
+#include "solidedge/segen3d.h"
 #include "zentrova/tests/hostTestSupport.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // handler through the 3D driver: each case of build3dmates.psx builds its assembly (IN) with the
 // stand-in's motions of the case; the handler's log (LOG), the journal of the relationships and
 // the placements put (JOURNAL) and the saved top assembly (SAVED) are compared with its trees.
-#include "geomcore/build3dmates.h"
+#include "solidedge/build3dmates.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,9 @@
 #include "QuilMetaApi/metaTreeApi.h"
 #include "QuilMetaApi/tests/m3dLogSupport.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
-#include "geomcore/seAssemblyMembers.h"
 #include "seStandinTestSupport.h"
+#include "solidedge/seAssemblyMembers.h"
+#include "solidedge/segen3d.h"
 #include "zentrova/tests/hostTestSupport.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // recorders in the rows of the items, connection points and annotation sets; the saved document
 // (SAVED), the names the context records (FILES), the builder's log (LOG), what the recorders saw
 // (RECORD) and both journals (HOST, SOLIDEDGE) are compared with the case's trees.
-#include "geomcore/build3dpart.h"
+#include "solidedge/build3dpart.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -23,10 +23,11 @@
 #include "QuilMetaApi/metaStoreOps.h"
 #include "QuilMetaApi/tests/m3dLogSupport.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
-#include "geomcore/seBuildData.h"
 #include "seCaseFolderTestSupport.h"
 #include "seRecorderTestSupport.h"
 #include "seStandinTestSupport.h"
+#include "solidedge/seBuildData.h"
+#include "solidedge/segen3d.h"
 
 namespace {
 

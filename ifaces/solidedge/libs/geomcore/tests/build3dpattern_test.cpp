@@ -9,7 +9,7 @@
 // Through the 3D driver: the DRIVER cases of the same file run over their part (IN) in a folder of
 // their own with the case's result rule; the error text (ERROR), the models of the saved document
 // (SAVED) and the part's items afterwards (NEUTRAL) are compared.
-#include "geomcore/build3dpattern.h"
+#include "solidedge/build3dpattern.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +20,10 @@
 #include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/metaStoreOps.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
-#include "geomcore/secomtools.h"
 #include "seCaseFolderTestSupport.h"
 #include "seStandinTestSupport.h"
+#include "solidedge/secomtools.h"
+#include "solidedge/segen3d.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // records (RECORD), the handlers' log (LOG), the Solid Edge journal of relations, axes and derived
 // planes (SOLIDEDGE) and the saved document (SAVED) are compared with the case's trees. The
 // profile gathering and the plane orientation are checked on their own.
-#include "geomcore/build3dsketch.h"
+#include "solidedge/build3dsketch.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +17,11 @@
 #include "QuilMetaApi/metaStoreOps.h"
 #include "QuilMetaApi/tests/m3dLogSupport.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
-#include "geomcore/seHoleFeature.h"
-#include "geomcore/seSketchProfiles.h"
 #include "seRecorderTestSupport.h"
 #include "seStandinTestSupport.h"
+#include "solidedge/seHoleFeature.h"
+#include "solidedge/seSketchProfiles.h"
+#include "solidedge/segen3d.h"
 #include "zentrova/tests/hostTestSupport.h"
 
 namespace {

@@ -9,7 +9,8 @@
 // of the test's own; the feature records made (name, and whether a feature is held) and
 // newModelPending afterwards (RECORD). And the handler's trace, and a sketch record without a
 // profile collection.
-#include "geomcore/build3dsweep.h"
+#include "solidedge/build3dsweep.h"
+#include "solidedge/segen3d.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

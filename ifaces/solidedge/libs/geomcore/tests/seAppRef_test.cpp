@@ -1,7 +1,7 @@
 // The application reference and the generation scopes: the flag scopes against the Solid Edge
 // stand-in with its journal compared, the attachment to a running Solid Edge, the records' copies
 // and the reading of the creation option "adjustable" over fixtures.
-#include "geomcore/seAppRef.h"
+#include "solidedge/seAppRef.h"
 
 #include <gtest/gtest.h>
 

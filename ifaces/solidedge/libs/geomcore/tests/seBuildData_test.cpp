@@ -10,8 +10,8 @@
 
 #include "QuilMetaApi/tests/m3dLogSupport.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
-#include "geomcore/seBuildData.h"
 #include "seStandinTestSupport.h"
+#include "solidedge/seBuildData.h"
 
 namespace {
 

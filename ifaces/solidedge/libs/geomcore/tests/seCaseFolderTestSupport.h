@@ -10,9 +10,9 @@
 #include <string>
 
 #include "QuilMetaApi/tests/metaTestSupport.h"
-#include "geomcore/seBuildData.h"
-#include "geomcore/segen3d.h"
 #include "seStandinTestSupport.h"
+#include "solidedge/seBuildData.h"
+#include "solidedge/segen3d.h"
 #include "zentrova/tests/hostTestSupport.h"
 
 class seCaseFolderTest : public seStandinTest {

@@ -1,6 +1,6 @@
 // The document attribute block: read from the text of a fixture tree (or a text of its own),
 // made new and given an identification, and its class test.
-#include "geomcore/seDocAttr.h"
+#include "solidedge/seDocAttr.h"
 
 #include <gtest/gtest.h>
 

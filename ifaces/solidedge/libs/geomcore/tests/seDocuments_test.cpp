@@ -12,8 +12,9 @@
 
 #include "QuilCadSystem/tests/childProcess.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
-#include "geomcore/secomtools.h"
 #include "seStandinTestSupport.h"
+#include "solidedge/seApplication.h"
+#include "solidedge/secomtools.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "QuilCadWin/safeArrayConvert.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "cad/automation/automationObject.h"
-#include "geomcore/secomtools.h"
 #include "seStandinTestSupport.h"
+#include "solidedge/secomtools.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the translated texts: the attribute map, the section-view flag, the identification property,
 // the material and the physical properties over the cases of partattributes.psx, read back from
 // the saved document, the status texts and the call journal.
-#include "geomcore/sePartAttributes.h"
+#include "solidedge/sePartAttributes.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +16,12 @@
 #include "QuilMetaApi/metaObjValue.h"
 #include "QuilMetaApi/tests/m3dLogSupport.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
-#include "geomcore/seDocAttr.h"
-#include "geomcore/sePartMembers.h"
 #include "quilcore/mzIResourceRegistry.h"
 #include "quilcore/mzITranslationRegistry.h"
 #include "seCatalogHostTestSupport.h"
 #include "sePartFinishTestSupport.h"
+#include "solidedge/seDocAttr.h"
+#include "solidedge/sePartMembers.h"
 #include "translator/translatorQuery.h"
 #include "zentrova/zentrovaHost.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "QuilMetaApi/tests/metaTestSupport.h"
-#include "geomcore/secomtools.h"
 #include "seStandinTestSupport.h"
+#include "solidedge/secomtools.h"
 
 class sePartFinishTest : public seStandinTest {
  protected:

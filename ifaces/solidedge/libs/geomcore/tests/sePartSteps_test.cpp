@@ -2,7 +2,7 @@
 // Solid Edge stand-in and the simulated host (both journals compared with partsteps.psx), the
 // pattern check over fixtures (the parts compared with the expected ones), and the part document
 // made from a foreign feature's file in a private temporary folder.
-#include "geomcore/sePartSteps.h"
+#include "solidedge/sePartSteps.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

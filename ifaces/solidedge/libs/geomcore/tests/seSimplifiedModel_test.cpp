@@ -8,9 +8,9 @@
 
 #include "QuilMetaApi/tests/m3dLogSupport.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
-#include "geomcore/seBuildData.h"
-#include "geomcore/sePartMembers.h"
 #include "sePartFinishTestSupport.h"
+#include "solidedge/seBuildData.h"
+#include "solidedge/sePartMembers.h"
 
 namespace {
 

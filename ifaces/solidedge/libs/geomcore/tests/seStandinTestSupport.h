@@ -16,7 +16,8 @@
 #include "QuilCadWin/safeArrayConvert.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "cad/solidedge/seControl.h"
-#include "geomcore/secomtools.h"
+#include "solidedge/seApplication.h"
+#include "solidedge/secomtools.h"
 #include "win32/objbase.h"
 #include "win32/winreg.h"
 

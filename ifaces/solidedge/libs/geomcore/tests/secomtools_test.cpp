@@ -2,7 +2,8 @@
 // against the Solid Edge stand-in (its call journal compared with the expected one), the call
 // object's argument types and order against an automation object of the core, the thread's message
 // pump, the document kinds and the attribute accessors over neutral-model fixtures.
-#include "geomcore/secomtools.h"
+#include "solidedge/secomtools.h"
+#include "solidedge/seApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@
 // Solid Edge's face collection interface, which the application object does not have.
 struct facesI : IDispatch {};
 template <>
-struct secomtools::interfaceIdOf<facesI> {
+struct QuilCadWin::interfaceIdOf<facesI> {
   static constexpr IID value{0x09FCA061, 0xDFBF, 0x11D0, {0xA2, 0x75, 0x08, 0x00, 0x36, 0xC5, 0xED, 0x02}};
 };
 

@@ -1,7 +1,7 @@
 // The 2D generation: the names of view layouts, sheet sizes and draft files as tables, and
 // figures of neutral-model fixtures drawn by the figure handler on the stand-in's draft sheet, the
 // saved draft compared with the expected sheets.
-#include "geomcore/segen2d.h"
+#include "solidedge/segen2d.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 // The 3D generation: the handlers' reader (ownership, dispatch by element name) over fixtures, and
 // the driver against the Solid Edge stand-in and the simulated host, with the handlers' records,
 // the host's journal and the stand-in's journal compared with the expected trees of gen3d.psx.
-#include "geomcore/segen3d.h"
+#include "solidedge/segen3d.h"
+#include "solidedge/seApplication.h"
 
 #include <gtest/gtest.h>
 #include <langinfo.h>

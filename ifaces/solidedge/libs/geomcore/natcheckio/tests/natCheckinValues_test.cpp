@@ -15,6 +15,7 @@
 #include "natcheckio/natCheckinVars.h"
 #include "natcheckioStandin.h"
 #include "natcheckioTrace.h"
+#include "solidedge/seVariables.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <set>
 #include <string>
 
-#include "geomcore/secomtoolsCheckout.h"
 #include "natcheckio/natCheckinVars.h"
 #include "natcheckio/natCheckoutFamily.h"
 #include "natcheckio/natCheckoutVars.h"
 #include "natcheckioStandin.h"
 #include "natcheckioTrace.h"
+#include "solidedge/seVariables.h"
 #include "win32/winuser.h"
 
 namespace {
@@ -89,8 +89,8 @@ TEST_F(natCheckoutTest, SetDocumentVariablesConvertsWritesOnlyWhatDiffersAndSkip
     ASSERT_TRUE(part);
     if (c.inch) {
       const dispPtrT turn = secomtools::variables::listItem(
-          secomtools::checkout::variables::query(variablesOf(part.get()).get(), _bstr_t(u"Turn")).get(), 1);
-      secomtools::checkout::dimension::putValue(turn.get(), 0);
+          secomtools::variables::query(variablesOf(part.get()).get(), _bstr_t(u"Turn")).get(), 1);
+      secomtools::dimension::putValue(turn.get(), 0);
     }
     seControl().reset();
     seControl().addJournalFilter("Dimension", "Value");
