@@ -92,7 +92,8 @@ bool writeMeshFile(const mDllIfaceExecuteIOC& context, QString& error) {
           const mDocClassifyIdInfoListT views = architecture.info().getClassesByClassId(text("00"));
           for (uint32_t k = 0; k < views.count(); ++k) {
             anyView = true;
-            if (!exportHostDrawingView(classVariableText(views[k], "0000001001", ""), info, stream, hostError))
+            if (!exportHostDrawingView(classVariableText(views[k], "0000001001", ""), info, stream,
+                                       hostError))
               return false;
           }
         }
