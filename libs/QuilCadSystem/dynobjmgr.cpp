@@ -476,7 +476,8 @@ void mzMemTrackC::releaseLarge(void* block) {
   std::free(header);
 }
 
-// Not inlined: the stack's first frames are the tracker's own, as many as the text leaves out.
+// Not inlined, and the walk not a tail call: every stack starts with the same frames of the
+// tracker (this one, allocateDirect's and allocateSlow's), which its text leaves out.
 __attribute__((noinline)) void mzMemTrackC::recordLocation(mzDbgStackC& stack) {
   mzDbgCaptureStack(stack);
   __asm__ volatile("" ::: "memory");
@@ -679,7 +680,7 @@ void* mzMemTrackC::allocate(size_t size) {
 
 void* mzMemTrackC::allocateSlow(size_t classIndex, size_t size) {
   // With allocation stacks the block is taken directly, which takes the lock after the stack. Not
-  // a tail call: the stack keeps this frame, as many tracker frames as the text leaves out.
+  // a tail call: the stack keeps this frame (see recordLocation).
   if (flags() & mzMemTrackLocation) {
     void* block = allocateDirect(classIndex, size);
     __asm__ volatile("" ::: "memory");
@@ -708,7 +709,7 @@ __attribute__((noinline)) void* mzMemTrackC::allocateDirect(size_t classIndex, s
                       : nullptr;
     if (block) {
       mzMemTrackBlockHeaderC* header = mzMemTrackBlockHeaderC::of(block);
-      keepLocation(header, reinterpret_cast<mzMemTrackPageC*>(header->owner), stack);
+      keepLocation(header, reinterpret_cast<mzMemTrackPageC*>(ownerOf(header)), stack);
     }
     unlockCache(cache);
     return block;

@@ -268,6 +268,22 @@ __attribute__((no_sanitize("address"))) uintptr_t stackWord(uintptr_t address) {
 // (unwound[1]).
 constexpr DWORD64 ruledFrames = 16;
 
+// The frame address (the caller's stack pointer) of a frame with that rule, stack pointer sp and
+// frame pointer rbp; 0 unless the caller's frame lies above this one, inside the stack (below
+// top), and so do the saved registers.
+uintptr_t ruledFrameEnd(const win32::FrameRuleS& rule, uintptr_t sp, uintptr_t rbp, uintptr_t top) {
+  const uintptr_t base = rule.frameFrom == win32::FrameRuleS::fromFramePointer ? rbp : sp;
+  const uintptr_t end = base + static_cast<intptr_t>(rule.frameOffset);
+  auto inside = [&](int32_t offset) {
+    const uintptr_t at = end + static_cast<intptr_t>(offset);
+    return at >= sp && at <= top - sizeof(uintptr_t);
+  };
+  if (end <= sp || end > top || (!rule.returnUndefined && !inside(rule.returnOffset)) ||
+      (rule.framePointerSaved && !inside(rule.framePointerOffset)))
+    return 0;
+  return end;
+}
+
 // The frame at position of a walk along the frame rules, answered as the unwinder's walk answers
 // it (AddrStack its stack pointer, AddrFrame 16 bytes below, AddrReturn the next frame's address,
 // 0 at the end). False when the frame has no rule or leads outside the thread's stack.
@@ -295,20 +311,9 @@ bool ruledFrame(STACKFRAME64* frame, CONTEXT* context, DWORD64 position, uintptr
   const uintptr_t sp = context->Rsp, top = context->unwound[1];
   win32::FrameRuleS rule;
   if (!win32::frameRuleOf(address, context->Rip, rule)) return false;
-  uintptr_t base = sp;
-  if (rule.frameFrom == win32::FrameRuleS::fromFramePointer) {
-    if (context->unwound[0] != 1) return false;
-    base = context->Rbp;
-  }
-  const uintptr_t end = base + static_cast<intptr_t>(rule.frameOffset);
-  // The caller's frame lies above this one, inside the stack, and so do the saved registers.
-  auto inside = [&](int32_t offset) {
-    const uintptr_t at = end + static_cast<intptr_t>(offset);
-    return at >= sp && at <= top - sizeof(uintptr_t);
-  };
-  if (end <= sp || end > top || (!rule.returnUndefined && !inside(rule.returnOffset)) ||
-      (rule.framePointerSaved && !inside(rule.framePointerOffset)))
-    return false;
+  if (rule.frameFrom == win32::FrameRuleS::fromFramePointer && context->unwound[0] != 1) return false;
+  const uintptr_t end = ruledFrameEnd(rule, sp, context->Rbp, top);
+  if (end == 0) return false;
   frame->AddrPC.Offset = address;
   frame->AddrFrame.Offset = sp - 16;
   frame->AddrStack.Offset = sp;
@@ -370,19 +375,11 @@ __attribute__((noinline)) USHORT RtlCaptureStackBackTrace(ULONG framesToSkip, UL
       hash += static_cast<ULONG>(address);
       if (kept == framesToCapture) break;
     }
-    // As ruledFrame steps: the frame address from the rule, the caller's frame above this one and
-    // the saved registers inside the stack.
+    // As ruledFrame steps (the frame pointer is known from this routine's frame on).
     win32::FrameRuleS rule;
     if (!threadFrameRule(rules, address, counts.subs, rule)) return 0;
-    const uintptr_t base = rule.frameFrom == win32::FrameRuleS::fromFramePointer ? rbp : sp;
-    const uintptr_t end = base + static_cast<intptr_t>(rule.frameOffset);
-    auto inside = [&](int32_t offset) {
-      const uintptr_t at = end + static_cast<intptr_t>(offset);
-      return at >= sp && at <= top - sizeof(uintptr_t);
-    };
-    if (end <= sp || end > top || (!rule.returnUndefined && !inside(rule.returnOffset)) ||
-        (rule.framePointerSaved && !inside(rule.framePointerOffset)))
-      return 0;
+    const uintptr_t end = ruledFrameEnd(rule, sp, rbp, top);
+    if (end == 0) return 0;
     if (rule.returnUndefined) break;
     address = stackWord(end + static_cast<intptr_t>(rule.returnOffset));
     if (rule.framePointerSaved) rbp = stackWord(end + static_cast<intptr_t>(rule.framePointerOffset));

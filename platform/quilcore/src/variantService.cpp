@@ -35,8 +35,7 @@ constexpr int32_t ownCounters = 255;
 callCounterS callCounters[ownCounters + 1];
 std::atomic<int32_t> countersTaken{0};
 // Trivially destructible: a thread-local with a destructor would keep the library from unloading.
-// One word of the static TLS block, so that reading it calls nothing.
-__attribute__((tls_model("initial-exec"))) constinit thread_local callCounterS* threadCounter = nullptr;
+constinit thread_local callCounterS* threadCounter = nullptr;
 
 void countCall() {
   callCounterS* counter = threadCounter;
