@@ -24,38 +24,7 @@ QUILCORE_EXPORT unsigned getDataStreamService(mzIDataStreamService** service);
 
 namespace {
 
-// The count of service calls, kept per thread: a locked add on every call of either service cost
-// more than many of the calls themselves. A thread takes a counter of its own on its first call
-// and keeps it; counters of ended threads keep their counts. Threads beyond the counters share
-// the last one, which is added to atomically.
-struct alignas(64) callCounterS {
-  std::atomic<int64_t> count{0};
-};
-constexpr int32_t ownCounters = 255;
-callCounterS callCounters[ownCounters + 1];
-std::atomic<int32_t> countersTaken{0};
-// Trivially destructible: a thread-local with a destructor would keep the library from unloading.
-constinit thread_local callCounterS* threadCounter = nullptr;
-
-void countCall() {
-  callCounterS* counter = threadCounter;
-  if (!counter) {
-    const int32_t taken = countersTaken.fetch_add(1, std::memory_order_relaxed);
-    counter = threadCounter = &callCounters[taken < ownCounters ? taken : ownCounters];
-  }
-  if (counter == &callCounters[ownCounters]) {
-    counter->count.fetch_add(1, std::memory_order_relaxed);
-    return;
-  }
-  // Only this thread writes its counter; readers sum them.
-  counter->count.store(counter->count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-}
-
-int64_t countedCalls() {
-  int64_t sum = 0;
-  for (const callCounterS& counter : callCounters) sum += counter.count.load(std::memory_order_relaxed);
-  return sum;
-}
+std::atomic<int64_t> variantCalls{0};
 
 }  // namespace
 
@@ -602,7 +571,7 @@ class variantServiceC final : public quilcore::staticServiceT<mzIVariantService>
   }
 
  private:
-  static void count() { countCall(); }
+  static void count() { variantCalls.fetch_add(1, std::memory_order_relaxed); }
   static unsigned unsupported() {
     count();
     return 1;
@@ -640,14 +609,14 @@ quilcore::handleTableT<mzVariantArrayS>& arrayTable() {
 }
 
 const quilcoreVariantControlS controlTable = {
-    [] { return countedCalls(); },
+    [] { return variantCalls.load(std::memory_order_relaxed); },
     [] { return variantTable().live(); },
     [] { return arrayTable().live(); },
 };
 
 }  // namespace
 
-void quilcoreCountVariantCall() { countCall(); }
+void quilcoreCountVariantCall() { variantCalls.fetch_add(1, std::memory_order_relaxed); }
 
 namespace {
 
