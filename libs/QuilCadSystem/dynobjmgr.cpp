@@ -497,10 +497,12 @@ void mzMemTrackC::keepLocation(mzMemTrackBlockHeaderC* header, mzMemTrackPageC* 
     auto* made = static_cast<mzMemTrackLocatedS*>(std::calloc(page->slotCount, sizeof(mzMemTrackLocatedS)));
     if (!made) return;  // a missing location record only makes the reports poorer
     if (__atomic_compare_exchange_n(&page->located, &located, made, false, __ATOMIC_ACQ_REL,
-                                    __ATOMIC_ACQUIRE))
+                                    __ATOMIC_ACQUIRE)) {
       located = made;
-    else
+      __atomic_store_n(&hasLocations_, true, __ATOMIC_RELAXED);
+    } else {
       std::free(made);
+    }
   }
   mzMemTrackLocatedS& entry = located[slotIndex(header, page)];
   entry.stack = stack;
@@ -513,6 +515,8 @@ void mzMemTrackC::dropLocation(mzMemTrackBlockHeaderC* header, mzMemTrackPageC* 
 }
 
 bool mzMemTrackC::locationOf(const mzMemTrackBlockHeaderC* header, mzDbgStackC& stack) const {
+  // Reports ask for every block: without any stack they answer at once.
+  if (!__atomic_load_n(&hasLocations_, __ATOMIC_RELAXED)) return false;
   mzMemTrackPageC* page = slotPage(header);
   const mzMemTrackLocatedS* located = page ? __atomic_load_n(&page->located, __ATOMIC_ACQUIRE) : nullptr;
   if (!located || !located[slotIndex(header, page)].present) return false;
@@ -843,6 +847,7 @@ void mzMemTrackC::shutdown() {
       freePage(page);
     }
   }
+  __atomic_store_n(&hasLocations_, false, __ATOMIC_RELAXED);
   pageIndex_.clear();
   largeBlocks_.clear();
   std::free(reportPath_);

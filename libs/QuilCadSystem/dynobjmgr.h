@@ -258,7 +258,7 @@ class mzMemTrackC {
   void releaseLarge(void* block);
   // The allocation stack, walked without any lock, then kept in the entry of the block's slot.
   void recordLocation(mzDbgStackC& stack);
-  static void keepLocation(mzMemTrackBlockHeaderC* header, mzMemTrackPageC* page, const mzDbgStackC& stack);
+  void keepLocation(mzMemTrackBlockHeaderC* header, mzMemTrackPageC* page, const mzDbgStackC& stack);
   static void dropLocation(mzMemTrackBlockHeaderC* header, mzMemTrackPageC* page);
 
   // The page of which the header is a slot, or null.
@@ -315,6 +315,8 @@ class mzMemTrackC {
   // Read on every allocation and free, written rarely.
   int32_t flags_;
   bool exiting_;
+  // Some page has had a table of allocation stacks since the last exit step: reports look stacks up.
+  bool hasLocations_;
   // Generation of the caches (0: none yet); thread slots of another generation are stale.
   uint64_t serial_;
   alignas(64) bool configRead_;
