@@ -33,6 +33,11 @@ mzMemTrackBlockHeaderC* asHeader(uintptr_t address) {
   return reinterpret_cast<mzMemTrackBlockHeaderC*>(address);
 }
 
+// The number of a slot of the page.
+size_t slotIndex(const mzMemTrackBlockHeaderC* header, const mzMemTrackPageC* page) {
+  return (reinterpret_cast<uintptr_t>(header) - reinterpret_cast<uintptr_t>(page)) / page->slotSize;
+}
+
 }  // namespace
 
 // ---- address table ----------------------------------------------------------------------
@@ -327,7 +332,7 @@ mzMemTrackBlockHeaderC* mzMemTrackC::liveHeaderOf(const void* payload) const {
 }
 
 mzMemTrackPageC* mzMemTrackC::newPage(size_t blockSize) {
-  auto* page = static_cast<mzMemTrackPageC*>(rawAlloc(sizeof(mzMemTrackPageC)));
+  auto* page = static_cast<mzMemTrackPageC*>(rawAlloc(sizeof(mzMemTrackPageC), alignof(mzMemTrackPageC)));
   if (!page) return nullptr;
   page->slotSize = headerSize + blockSize;
   page->blockSize = blockSize;
@@ -344,6 +349,7 @@ mzMemTrackPageC* mzMemTrackC::newPage(size_t blockSize) {
   }
   page->firstFree = asHeader(link);
   page->used = 0;
+  page->located = nullptr;
   page->magic = mzMemTrackPageC::magicValue;
   // Indexed once complete: frees on other threads look pages up without the lock.
   if (!pageIndex_.insert(page)) {
@@ -363,6 +369,7 @@ mzMemTrackPageC* mzMemTrackC::newClassPage(size_t classIndex) {
 
 void mzMemTrackC::freePage(mzMemTrackPageC* page) {
   pageIndex_.erase(page);
+  std::free(page->located);
   std::free(page);
   --pages_;
 }
@@ -463,41 +470,65 @@ void mzMemTrackC::releaseLarge(void* block) {
     return;
   }
   --live_;
-  dropLocation(header);
   header->owner = mzMemTrackBlockHeaderC::freedOwner;
   largeBlocks_.erase(reinterpret_cast<uintptr_t>(header), 1);
   largeBytes_ -= header->size;
   std::free(header);
 }
 
-void mzMemTrackC::recordLocation(mzMemTrackBlockHeaderC* header) {
-  if (!locations_) {
-    locations_ = new (std::nothrow) std::map<uintptr_t, mzDbgStackC>();
-    if (!locations_) return;
-  }
-  mzDbgStackC stack;
+// Not inlined, and the walk not a tail call: every stack starts with the same frames of the
+// tracker (this one, allocateDirect's and allocateSlow's), which its text leaves out.
+__attribute__((noinline)) void mzMemTrackC::recordLocation(mzDbgStackC& stack) {
   mzDbgCaptureStack(stack);
-  try {
-    (*locations_)[reinterpret_cast<uintptr_t>(header)] = stack;
-    __atomic_store_n(&hasLocations_, true, __ATOMIC_RELAXED);
-  } catch (const std::bad_alloc&) {
-    // A missing location record only makes the reports poorer.
-  }
+  __asm__ volatile("" ::: "memory");
 }
 
-void mzMemTrackC::dropLocation(mzMemTrackBlockHeaderC* header) {
-  if (!locations_) return;
-  locations_->erase(reinterpret_cast<uintptr_t>(header));
-  if (locations_->empty()) __atomic_store_n(&hasLocations_, false, __ATOMIC_RELAXED);
+// The allocation stack of one slot; present is 0 while the slot's block has none.
+struct mzMemTrackLocatedS {
+  uintptr_t present;
+  mzDbgStackC stack;
+};
+
+void mzMemTrackC::keepLocation(mzMemTrackBlockHeaderC* header, mzMemTrackPageC* page,
+                               const mzDbgStackC& stack) {
+  mzMemTrackLocatedS* located = __atomic_load_n(&page->located, __ATOMIC_ACQUIRE);
+  if (!located) {
+    // Threads holding blocks of the same page may make the entries at once: one table is kept.
+    auto* made = static_cast<mzMemTrackLocatedS*>(std::calloc(page->slotCount, sizeof(mzMemTrackLocatedS)));
+    if (!made) return;  // a missing location record only makes the reports poorer
+    if (__atomic_compare_exchange_n(&page->located, &located, made, false, __ATOMIC_ACQ_REL,
+                                    __ATOMIC_ACQUIRE)) {
+      located = made;
+      __atomic_store_n(&hasLocations_, true, __ATOMIC_RELAXED);
+    } else {
+      std::free(made);
+    }
+  }
+  mzMemTrackLocatedS& entry = located[slotIndex(header, page)];
+  entry.stack = stack;
+  entry.present = 1;
+}
+
+void mzMemTrackC::dropLocation(mzMemTrackBlockHeaderC* header, mzMemTrackPageC* page) {
+  if (mzMemTrackLocatedS* located = __atomic_load_n(&page->located, __ATOMIC_ACQUIRE))
+    located[slotIndex(header, page)].present = 0;
+}
+
+bool mzMemTrackC::locationOf(const mzMemTrackBlockHeaderC* header, mzDbgStackC& stack) const {
+  // Reports ask for every block: without any stack they answer at once.
+  if (!__atomic_load_n(&hasLocations_, __ATOMIC_RELAXED)) return false;
+  mzMemTrackPageC* page = slotPage(header);
+  const mzMemTrackLocatedS* located = page ? __atomic_load_n(&page->located, __ATOMIC_ACQUIRE) : nullptr;
+  if (!located || !located[slotIndex(header, page)].present) return false;
+  stack = located[slotIndex(header, page)].stack;
+  return true;
 }
 
 bool mzMemTrackC::directAllocation() const {
   return (flags() & mzMemTrackLocation) || __atomic_load_n(&exiting_, __ATOMIC_RELAXED);
 }
 
-bool mzMemTrackC::directRelease() const {
-  return __atomic_load_n(&hasLocations_, __ATOMIC_RELAXED) || __atomic_load_n(&exiting_, __ATOMIC_RELAXED);
-}
+bool mzMemTrackC::directRelease() const { return __atomic_load_n(&exiting_, __ATOMIC_RELAXED); }
 
 mzMemTrackCacheC* mzMemTrackC::fastCache() const {
   const ThreadSlotC& slot = threadSlot;
@@ -652,6 +683,13 @@ void* mzMemTrackC::allocate(size_t size) {
 }
 
 void* mzMemTrackC::allocateSlow(size_t classIndex, size_t size) {
+  // With allocation stacks the block is taken directly, which takes the lock after the stack. Not
+  // a tail call: the stack keeps this frame (see recordLocation).
+  if (flags() & mzMemTrackLocation) {
+    void* block = allocateDirect(classIndex, size);
+    __asm__ volatile("" ::: "memory");
+    return block;
+  }
   mzCriticalSectionLockC guard(lock_);
   mzMemTrackCacheC* cache = directAllocation() ? nullptr : threadCache();
   if (!cache) return allocateDirect(classIndex, size);
@@ -662,13 +700,37 @@ void* mzMemTrackC::allocateSlow(size_t classIndex, size_t size) {
   return block;
 }
 
-void* mzMemTrackC::allocateDirect(size_t classIndex, size_t size) {
+__attribute__((noinline)) void* mzMemTrackC::allocateDirect(size_t classIndex, size_t size) {
+  // The stack is walked before any lock is taken, so that threads recording stacks walk at once;
+  // the block then comes from the thread's cache where it has one, as without stacks.
+  mzDbgStackC stack;
+  const bool located = (flags() & mzMemTrackLocation) != 0;
+  if (located) recordLocation(stack);
+  auto fromCache = [&](mzMemTrackCacheC* cache, bool mayRefill) -> void* {
+    lockCache(cache);
+    void* block = cache->count[classIndex] != 0 || (mayRefill && refill(cache, classIndex))
+                      ? popSlot(cache, classIndex, size)
+                      : nullptr;
+    if (block) {
+      mzMemTrackBlockHeaderC* header = mzMemTrackBlockHeaderC::of(block);
+      keepLocation(header, reinterpret_cast<mzMemTrackPageC*>(ownerOf(header)), stack);
+    }
+    unlockCache(cache);
+    return block;
+  };
+  const bool exiting = __atomic_load_n(&exiting_, __ATOMIC_RELAXED);
+  if (located && !exiting)
+    if (mzMemTrackCacheC* cache = fastCache())
+      if (void* block = fromCache(cache, false)) return block;
+  mzCriticalSectionLockC guard(lock_);
+  if (located && !exiting)
+    if (mzMemTrackCacheC* cache = threadCache()) return fromCache(cache, true);
   mzMemTrackPageC* page = classHeads_[classIndex];
   if (!page && !(page = newClassPage(classIndex))) return nullptr;
   mzMemTrackBlockHeaderC* slot = takeSlot(page, classIndex);
   void* block = handOut(slot, size, classIndex * granularity);
   ++live_;
-  if (flags() & mzMemTrackLocation) recordLocation(slot);
+  if (located) keepLocation(slot, page, stack);
   return block;
 }
 
@@ -682,7 +744,10 @@ void mzMemTrackC::release(void* block) {
       const size_t classIndex = page->blockSize / granularity;
       if (cache->count[classIndex] < mzMemTrackCacheC::capacity(classIndex)) {
         const bool live = claim(header, page);
-        if (live) pushSlot(cache, classIndex, header, page);
+        if (live) {
+          dropLocation(header, page);
+          pushSlot(cache, classIndex, header, page);
+        }
         unlockCache(cache);
         if (!live) reportError("free called on free object\n");
         return;
@@ -704,6 +769,7 @@ void mzMemTrackC::releaseSlow(void* block) {
   lockCache(cache);
   const bool live = claim(header, page);
   if (live) {
+    dropLocation(header, page);
     const size_t classIndex = page->blockSize / granularity;
     if (cache->count[classIndex] == mzMemTrackCacheC::capacity(classIndex))
       giveBack(cache, classIndex, batchOf(classIndex), false);
@@ -722,7 +788,7 @@ void mzMemTrackC::releaseDirect(mzMemTrackBlockHeaderC* header, mzMemTrackPageC*
     return;
   }
   --live_;
-  dropLocation(header);  // also a record made before bit 4 was cleared
+  dropLocation(header, page);  // also a record made before bit 4 was cleared
   returnSlot(header, page, true);
 }
 
@@ -781,8 +847,6 @@ void mzMemTrackC::shutdown() {
       freePage(page);
     }
   }
-  delete locations_;
-  locations_ = nullptr;
   __atomic_store_n(&hasLocations_, false, __ATOMIC_RELAXED);
   pageIndex_.clear();
   largeBlocks_.clear();

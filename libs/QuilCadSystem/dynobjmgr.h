@@ -49,21 +49,30 @@ struct mzMemTrackBlockHeaderC {
 static_assert(sizeof(mzMemTrackBlockHeaderC) == 2 * sizeof(void*));
 static_assert(sizeof(mzMemTrackBlockHeaderC) % alignof(std::max_align_t) == 0);
 
+struct mzMemTrackLocatedS;
+
 // One page: slotBytes bytes of slots followed by the trailer. The trailer's fields are
-// pointer-sized on 64-bit builds.
-struct mzMemTrackPageC {
+// pointer-sized on 64-bit builds. The fields every free reads (the slot geometry) lie on a cache
+// line of their own, apart from those that batches of other threads write (the list links, the
+// free list and the count): a write there would otherwise take the line from every thread that
+// frees a block of the page.
+struct alignas(64) mzMemTrackPageC {
   static constexpr size_t slotBytes = 10000;
   static constexpr uintptr_t magicValue = 0x11223344;
 
   unsigned char slots[slotBytes];
-  uintptr_t magic;
-  mzMemTrackPageC* next;
+  alignas(64) uintptr_t magic;
+  uintptr_t slotSize;   // header + block size
+  uintptr_t blockSize;  // the size class's size
+  uintptr_t slotCount;  // slotBytes / slotSize
+  // The allocation stacks of the slots, one entry per slot; made when a block of the page first
+  // records its stack (null until then). Each entry is written only by the thread that holds its
+  // slot's block, and read by reports with every cache stopped.
+  mzMemTrackLocatedS* located;
+  alignas(64) mzMemTrackPageC* next;
   mzMemTrackPageC* previous;
   mzMemTrackBlockHeaderC* firstFree;  // null when the page is full
-  uintptr_t slotSize;                 // header + block size
-  uintptr_t blockSize;                // the size class's size
   uintptr_t used;                     // live blocks and slots in thread caches
-  uintptr_t slotCount;                // slotBytes / slotSize
 
   mzMemTrackBlockHeaderC* slot(uintptr_t index) {
     return reinterpret_cast<mzMemTrackBlockHeaderC*>(slots + index * slotSize);
@@ -127,8 +136,8 @@ class mzMemTrackPageMapC {
   static constexpr unsigned leafBits = 10;
   static constexpr unsigned midBits = 12;
   static constexpr unsigned rootBits = 12;
-  // Slot areas are 10000 bytes of allocations at least 10032 bytes apart: at most three of them
-  // touch one bucket.
+  // Slot areas are 10000 bytes of allocations a whole page (more than 10000 bytes) apart: at most three of
+  // them touch one bucket.
   static constexpr unsigned perBucket = 3;
   struct LeafC {
     mzMemTrackPageC* pages[size_t{1} << leafBits][perBucket];
@@ -203,6 +212,8 @@ class mzMemTrackC {
   mzMemTrackPageC* pageHolding(const void* address) const {
     return pageIndex_.holding(reinterpret_cast<uintptr_t>(address));
   }
+  // The allocation stack recorded for a live page block's header; false when it has none.
+  bool locationOf(const mzMemTrackBlockHeaderC* header, mzDbgStackC& stack) const;
   // The live block header for a payload pointer (page slot or large block), or null.
   mzMemTrackBlockHeaderC* liveHeaderOf(const void* payload) const;
   bool isLiveLargeBlock(const mzMemTrackBlockHeaderC* header) const;
@@ -245,8 +256,10 @@ class mzMemTrackC {
   void unlink(mzMemTrackPageC* page, size_t listIndex);
   void* allocateLarge(size_t size);
   void releaseLarge(void* block);
-  void recordLocation(mzMemTrackBlockHeaderC* header);
-  void dropLocation(mzMemTrackBlockHeaderC* header);
+  // The allocation stack, walked without any lock, then kept in the entry of the block's slot.
+  void recordLocation(mzDbgStackC& stack);
+  void keepLocation(mzMemTrackBlockHeaderC* header, mzMemTrackPageC* page, const mzDbgStackC& stack);
+  static void dropLocation(mzMemTrackBlockHeaderC* header, mzMemTrackPageC* page);
 
   // The page of which the header is a slot, or null.
   mzMemTrackPageC* slotPage(const mzMemTrackBlockHeaderC* header) const;
@@ -261,7 +274,9 @@ class mzMemTrackC {
   // Frees the empty pages a class keeps beyond its last one (all of them while exiting).
   void dropSurplusPages();
 
-  // Without caches: under the tracker's lock, pages changed directly (allocation stacks, exit).
+  // Without caches: under the tracker's lock, pages changed directly (exit). With allocation
+  // stacks every allocation comes here: allocateDirect walks the stack first, without a lock, then
+  // takes a slot from the thread's cache, or from the pages under the tracker's lock.
   bool directAllocation() const;
   bool directRelease() const;
   void* allocateDirect(size_t classIndex, size_t size);
@@ -300,7 +315,7 @@ class mzMemTrackC {
   // Read on every allocation and free, written rarely.
   int32_t flags_;
   bool exiting_;
-  // Some block has a location record: frees take the direct path, which removes it.
+  // Some page has had a table of allocation stacks since the last exit step: reports look stacks up.
   bool hasLocations_;
   // Generation of the caches (0: none yet); thread slots of another generation are stale.
   uint64_t serial_;
@@ -326,8 +341,6 @@ class mzMemTrackC {
   mzMemTrackCacheC* nextToCheck_;
   // Nesting of mzMemTrackStoppedC on the thread that holds the lock.
   uint32_t stopDepth_;
-  // Header address -> allocation stack; created on first use.
-  std::map<uintptr_t, mzDbgStackC>* locations_;
   // Live pages by bucket of their slot area, and live large blocks by header address.
   mzMemTrackPageMapC pageIndex_;
   mzMemTrackAddressTableC largeBlocks_;

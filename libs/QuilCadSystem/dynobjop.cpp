@@ -437,9 +437,8 @@ struct mzMemTrackReportsC {
   }
 
   void stackLines(std::string& text, mzMemTrackBlockHeaderC* h) {
-    if (!t.locations_) return;
-    const auto it = t.locations_->find(address(h));
-    if (it != t.locations_->end()) mzDbgStackText(it->second, text);
+    mzDbgStackC stack;
+    if (t.locationOf(h, stack)) mzDbgStackText(stack, text);
   }
 
   void detail(std::string& text) {
@@ -571,7 +570,8 @@ struct mzMemTrackReportsC {
     }
     tableLines(text, kinds, 0xffff, 0);
     text += format("Bytes : %llu\n", static_cast<unsigned long long>(bytes));
-    if (inspected && t.locations_ && t.locations_->count(address(inspected))) {
+    mzDbgStackC stack;
+    if (inspected && t.locationOf(inspected, stack)) {
       text += "Allocation Stack:\n";
       stackLines(text, inspected);
     }

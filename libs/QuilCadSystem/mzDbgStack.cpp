@@ -196,6 +196,15 @@ __attribute__((no_sanitize("address"))) void loadFrame(uint64_t frame, uint64_t 
 __attribute__((noinline)) void mzDbgCaptureStack(mzDbgStackC& stack) {
   stack.frames[0] = 0;
   if (!mzDbgLoadHelp()) return;
+  // The kernel's capture first: it takes no lock, so threads that record allocation stacks do
+  // not wait for each other. Its first frame (the return address into this routine) is skipped.
+  PVOID captured[mzDbgStackC::maxFrames];
+  if (const USHORT n = RtlCaptureStackBackTrace(1, mzDbgStackC::maxFrames, captured, nullptr); n > 0) {
+    for (USHORT i = 0; i < n; ++i) stack.frames[i] = reinterpret_cast<uintptr_t>(captured[i]);
+    if (n < mzDbgStackC::maxFrames) stack.frames[n] = 0;
+    __asm__ volatile("" ::: "memory");
+    return;
+  }
   helpGuardC guard(helpLock);
   // This routine's own frame: its saved return address is the caller's, which the chain reports
   // first. Frames between this one and the top of the thread's stack are read directly, others

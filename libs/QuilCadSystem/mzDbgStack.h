@@ -3,7 +3,8 @@
 // mzDbgStackText; the crash handler walks the faulting thread with mzDbgWalkFrames.
 //
 // Symbol lookups go through the debug-help layer (win32/dbghelp.h), prepared once on first use
-// (mzDbgLoadHelp) and serialised by one module-wide recursive lock. Frames whose source file
+// (mzDbgLoadHelp) and serialised by one module-wide recursive lock; captures take that lock only
+// when the kernel's capture cannot follow the stack. Frames whose source file
 // carries "dynobjmgr", "memman" or "dynobjop" in its name are the memory tracker's own and are
 // left out of every stack text.
 #pragma once

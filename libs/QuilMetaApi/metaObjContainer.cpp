@@ -198,6 +198,12 @@ metaTreePtrT metaObjContainerBaseC::getSafeItemOfClass(const mzComStringC& name,
   return cache_.itemAt(getThis(), &key, positionOf(n));
 }
 
+metaTreePtrT metaObjContainerBaseC::getSafeItemOfKey(const std::string& asciiName, int32_t n) const {
+  if (n < 0) return nullptr;
+  if (metaTreePtrT item = cache_.itemAt(getThis(), &asciiName, positionOf(n))) return item;
+  return getSafeItemOfClass(mzComStringC(asciiName.c_str()), n);
+}
+
 namespace {
 
 // The node the store's operation makes of the value; null without a store or when it refuses.

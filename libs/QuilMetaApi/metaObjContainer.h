@@ -94,6 +94,9 @@ class metaObjContainerBaseC : public metaObjectC {
   // Appends elements of that name at the end until n of them exist.
   void ensureItemsOfClass(const mzComStringC& name, int32_t n) const;
   metaTreePtrT getSafeItemOfClass(const mzComStringC& name, int32_t n) const;
+  // getSafeItemOfClass for a name of ASCII characters given as such: no text is made when the item
+  // exists.
+  metaTreePtrT getSafeItemOfKey(const std::string& asciiName, int32_t n) const;
   metaTreePtrT addItemOfClass(const mzComStringC& name) const { return addAttr(name); }
   // Appends a string node; appends string nodes until there are n children.
   metaTreePtrT addStrItem(const mzComStringC& text) const;

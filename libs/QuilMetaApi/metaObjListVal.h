@@ -70,7 +70,8 @@ class mObjPoint2dC : public metaObjPoint2dC {
  public:
   using metaObjPoint2dC::metaObjPoint2dC;
   mObjPoint2dC() = default;
-  static mzComStringC getClassKey() { return mzComStringC("POINT"); }
+  static constexpr const char* classKeyText = "POINT";
+  static mzComStringC getClassKey() { return mzComStringC(classKeyText); }
 };
 
 class mObjPoint3dC : public metaObjPoint3dC {

@@ -15,7 +15,9 @@ void forEachChild(metaTreePtrT list, Visit&& visit) {
 }  // namespace
 
 mObjPoint2dC metaObjListPoint2dContainerC::getPointObj(int32_t index) const {
-  return mObjPoint2dC(getSafeItemOfClass(mObjPoint2dC::getClassKey(), index), false);
+  // The points' name as it is stored: a shape's every point read looks it up.
+  static const std::string key(mObjPoint2dC::classKeyText);
+  return mObjPoint2dC(getSafeItemOfKey(key, index), false);
 }
 
 void metaObjListPoint2dContainerC::addPoint(const vectorC2d<double>& point) const { addItem().set(point); }

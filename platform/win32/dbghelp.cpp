@@ -268,6 +268,22 @@ __attribute__((no_sanitize("address"))) uintptr_t stackWord(uintptr_t address) {
 // (unwound[1]).
 constexpr DWORD64 ruledFrames = 16;
 
+// The frame address (the caller's stack pointer) of a frame with that rule, stack pointer sp and
+// frame pointer rbp; 0 unless the caller's frame lies above this one, inside the stack (below
+// top), and so do the saved registers.
+uintptr_t ruledFrameEnd(const win32::FrameRuleS& rule, uintptr_t sp, uintptr_t rbp, uintptr_t top) {
+  const uintptr_t base = rule.frameFrom == win32::FrameRuleS::fromFramePointer ? rbp : sp;
+  const uintptr_t end = base + static_cast<intptr_t>(rule.frameOffset);
+  auto inside = [&](int32_t offset) {
+    const uintptr_t at = end + static_cast<intptr_t>(offset);
+    return at >= sp && at <= top - sizeof(uintptr_t);
+  };
+  if (end <= sp || end > top || (!rule.returnUndefined && !inside(rule.returnOffset)) ||
+      (rule.framePointerSaved && !inside(rule.framePointerOffset)))
+    return 0;
+  return end;
+}
+
 // The frame at position of a walk along the frame rules, answered as the unwinder's walk answers
 // it (AddrStack its stack pointer, AddrFrame 16 bytes below, AddrReturn the next frame's address,
 // 0 at the end). False when the frame has no rule or leads outside the thread's stack.
@@ -295,20 +311,9 @@ bool ruledFrame(STACKFRAME64* frame, CONTEXT* context, DWORD64 position, uintptr
   const uintptr_t sp = context->Rsp, top = context->unwound[1];
   win32::FrameRuleS rule;
   if (!win32::frameRuleOf(address, context->Rip, rule)) return false;
-  uintptr_t base = sp;
-  if (rule.frameFrom == win32::FrameRuleS::fromFramePointer) {
-    if (context->unwound[0] != 1) return false;
-    base = context->Rbp;
-  }
-  const uintptr_t end = base + static_cast<intptr_t>(rule.frameOffset);
-  // The caller's frame lies above this one, inside the stack, and so do the saved registers.
-  auto inside = [&](int32_t offset) {
-    const uintptr_t at = end + static_cast<intptr_t>(offset);
-    return at >= sp && at <= top - sizeof(uintptr_t);
-  };
-  if (end <= sp || end > top || (!rule.returnUndefined && !inside(rule.returnOffset)) ||
-      (rule.framePointerSaved && !inside(rule.framePointerOffset)))
-    return false;
+  if (rule.frameFrom == win32::FrameRuleS::fromFramePointer && context->unwound[0] != 1) return false;
+  const uintptr_t end = ruledFrameEnd(rule, sp, context->Rbp, top);
+  if (end == 0) return false;
   frame->AddrPC.Offset = address;
   frame->AddrFrame.Offset = sp - 16;
   frame->AddrStack.Offset = sp;
@@ -322,7 +327,69 @@ bool ruledFrame(STACKFRAME64* frame, CONTEXT* context, DWORD64 position, uintptr
   return true;
 }
 
+// The frame rules this thread looked up last, by return address, in front of the shared table:
+// a capture finds most of its frames here, without the shared table's version checks. Trivially
+// destructible: a thread-local with a destructor would keep the module from unloading.
+struct ThreadRuleS {
+  uintptr_t address;
+  uint64_t unloads;
+  win32::FrameRuleS rule;
+  bool known;
+};
+constexpr size_t threadRuleCount = 128;
+thread_local ThreadRuleS threadRules[threadRuleCount];
+
+bool threadFrameRule(ThreadRuleS* rules, uintptr_t address, uint64_t unloads, win32::FrameRuleS& rule) {
+  ThreadRuleS& slot = rules[(address * 0x9E3779B97F4A7C15ull) >> (64 - __builtin_ctzll(threadRuleCount))];
+  if (slot.address != address || slot.unloads != unloads) {
+    slot.known = win32::frameRuleOf(address, unloads, slot.rule);
+    slot.address = address;
+    slot.unloads = unloads;
+  }
+  rule = slot.rule;
+  return slot.known;
+}
+
 }  // namespace
+
+__attribute__((noinline)) USHORT RtlCaptureStackBackTrace(ULONG framesToSkip, ULONG framesToCapture,
+                                                          PVOID* backTrace, PULONG backTraceHash) {
+  if (backTraceHash) *backTraceHash = 0;
+  if (!backTrace || framesToCapture == 0) return 0;
+  const ModuleCountsS counts = moduleCounts();
+  ULONG_PTR top = 0;
+  GetCurrentThreadStackLimits(nullptr, &top);
+  // This routine's own frame holds the caller's frame pointer and the return address into the
+  // caller; the caller's stack pointer lies above them.
+  const auto own = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  if (!counts.known || top == 0 || own + 16 >= top) return 0;
+  uintptr_t address = stackWord(own + 8);
+  uintptr_t sp = own + 16;
+  uintptr_t rbp = stackWord(own);
+  ULONG kept = 0;
+  ULONG hash = 0;
+  ThreadRuleS* rules = threadRules;
+  for (ULONG index = 0; address != 0 && kept < framesToCapture; ++index) {
+    if (index >= framesToSkip) {
+      backTrace[kept++] = reinterpret_cast<PVOID>(address);
+      hash += static_cast<ULONG>(address);
+      if (kept == framesToCapture) break;
+    }
+    // As ruledFrame steps (the frame pointer is known from this routine's frame on).
+    win32::FrameRuleS rule;
+    if (!threadFrameRule(rules, address, counts.subs, rule)) return 0;
+    const uintptr_t end = ruledFrameEnd(rule, sp, rbp, top);
+    if (end == 0) return 0;
+    if (rule.returnUndefined) break;
+    address = stackWord(end + static_cast<intptr_t>(rule.returnOffset));
+    if (rule.framePointerSaved) rbp = stackWord(end + static_cast<intptr_t>(rule.framePointerOffset));
+    sp = end;
+  }
+  if (backTraceHash) *backTraceHash = hash;
+  // Keeps the calls above from becoming tail calls, which would give up this frame first.
+  __asm__ volatile("" ::: "memory");
+  return static_cast<USHORT>(kept);
+}
 
 DWORD SymSetOptions(DWORD options) {
   symbolOptions.store(options);

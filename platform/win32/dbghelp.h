@@ -14,6 +14,8 @@
 
 using ULONG64 = uint64_t;
 using PCSTR = const char*;
+using USHORT = uint16_t;
+using PULONG = ULONG*;
 
 constexpr DWORD SYMOPT_LOAD_LINES = 0x10;
 constexpr DWORD IMAGE_FILE_MACHINE_I386 = 0x14c;
@@ -96,6 +98,15 @@ BOOL StackWalk64(DWORD machineType, HANDLE process, HANDLE thread, STACKFRAME64*
                  PREAD_PROCESS_MEMORY_ROUTINE64 readMemory,
                  PFUNCTION_TABLE_ACCESS_ROUTINE64 functionTableAccess,
                  PGET_MODULE_BASE_ROUTINE64 getModuleBase, PTRANSLATE_ADDRESS_ROUTINE64 translateAddress);
+
+// The kernel's capture of the calling thread's return addresses: framesToCapture of them after
+// the first framesToSkip, the first being the return address into the caller. Follows the frame
+// rules StackWalk64 uses, without a lock and without the unwinder, so that many threads capture at
+// once; the frames are those StackWalk64 answers. 0 when the stack cannot be followed that way (a
+// frame without a known rule, or one leading outside the thread's stack): StackWalk64 can walk
+// it then. backTraceHash, when given, receives the sum of the addresses. Not for fault handlers.
+USHORT RtlCaptureStackBackTrace(ULONG framesToSkip, ULONG framesToCapture, PVOID* backTrace,
+                                PULONG backTraceHash);
 
 // Copies bytes of the current process; FALSE (and *read = bytes copied) when part is unreadable.
 BOOL ReadProcessMemory(HANDLE process, const void* address, void* buffer, SIZE_T size, SIZE_T* read);

@@ -10,6 +10,7 @@
 #include <new>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "memtrackChild.h"
@@ -238,6 +239,39 @@ TEST_F(ReportTest, InspectionShowsParentsDirectAndAllChildrenAndTheAllocationSta
   destroy(root->second);
   destroy(root);
   tracker_->release(holder);
+}
+
+// Threads that record allocation stacks take their blocks from caches of their own: each block's
+// inspection still shows the stack that made it, and a block made again in the freed slot without
+// the setting shows none.
+TEST_F(ReportTest, BlocksOfEveryThreadKeepTheirOwnAllocationStacks) {
+  tracker_->setFlags(mzMemTrackLocation);
+  constexpr int threadCount = 4, perThread = 8;
+  std::vector<void*> blocks(threadCount * perThread);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < threadCount; ++t)
+    threads.emplace_back([this, &blocks, t] {
+      for (int i = 0; i < perThread; ++i)
+        blocks[static_cast<size_t>(t * perThread + i)] = allocatedOnThread(*tracker_, 16 + 16 * (i % 4));
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (void* block : blocks) {
+    std::string text;
+    tracker_->inspectAddress(block, text);
+    const size_t stack = text.find("Allocation Stack:\n");
+    ASSERT_NE(stack, std::string::npos) << text;
+    EXPECT_NE(text.find("allocatedOnThread", stack), std::string::npos) << text;
+  }
+  tracker_->setFlags(0);
+  tracker_->release(blocks[0]);
+  void* again = tracker_->allocate(16);
+  EXPECT_EQ(again, blocks[0]);
+  std::string text;
+  tracker_->inspectAddress(again, text);
+  EXPECT_EQ(text.find("Allocation Stack:"), std::string::npos) << text;
+  blocks[0] = again;
+  for (void* block : blocks) tracker_->release(block);
+  EXPECT_EQ(tracker_->liveCount(), 0u);
 }
 
 TEST_F(ReportTest, InspectionOutsideThePages) {

@@ -28,6 +28,14 @@ inline size_t countOf(const std::string& text, const std::string& part) {
   return count;
 }
 
+// A block made by a routine of its own, which its allocation stack names (the stack texts leave
+// out the frames of files named like the tracker's, as this test's are).
+__attribute__((noinline)) inline void* allocatedOnThread(mzMemTrackC& tracker, size_t size) {
+  void* block = tracker.allocate(size);
+  __asm__ volatile("" ::: "memory");
+  return block;
+}
+
 // A tracker of its own for each test, writing its reports to a file of the test.
 class TrackerTest : public ::testing::Test {
  protected:

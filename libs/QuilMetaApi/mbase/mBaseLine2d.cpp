@@ -22,10 +22,13 @@ int32_t mBaseLine2dC::getExtent(vectorC2d<double>& min, vectorC2d<double>& max) 
 }
 
 int32_t mBaseLine2dC::transf(const matrixC3x3<double>& matrix) const {
-  const vectorC2d<double> a = getFirstPoint();
-  const vectorC2d<double> b = getSecondPoint();
-  getStartPointObj().set(matrix.transformPoint(a));
-  getEndPointObj().set(matrix.transformPoint(b));
+  // Each point is looked up once, read and written through the same view.
+  const mObjPoint2dC start = getStartPointObj();
+  const mObjPoint2dC end = getEndPointObj();
+  const vectorC2d<double> a = start.get(ATTRVALUEREF);
+  const vectorC2d<double> b = end.get(ATTRVALUEREF);
+  start.set(matrix.transformPoint(a));
+  end.set(matrix.transformPoint(b));
   return 1;
 }
 

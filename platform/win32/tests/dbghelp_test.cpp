@@ -4,6 +4,7 @@
 
 #include <alloca.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -37,16 +38,27 @@ std::vector<stepS> walk(DWORD64 code, DWORD64 frameAddress, DWORD64 stackAddress
   return steps;
 }
 
-// From the caller's frame: the walk given its stack pointer, and the unwinder's walk.
+// From the caller's frame: the walk given its stack pointer, the unwinder's walk and the kernel's
+// capture of the return addresses.
 struct walksS {
   std::vector<stepS> ruled, unwound;
+  std::vector<DWORD64> captured;
 };
 
 __attribute__((noinline)) void walkTwice(walksS& walks) {
   const auto code = reinterpret_cast<uintptr_t>(__builtin_return_address(0));
   const auto frame = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  PVOID captured[40];
+  ULONG hash = 0;
+  const USHORT n = RtlCaptureStackBackTrace(1, 40, captured, &hash);
   walks.ruled = walk(code, frame, frame + 16);
   walks.unwound = walk(code, frame, 0);
+  ULONG sum = 0;
+  for (USHORT i = 0; i < n; ++i) {
+    walks.captured.push_back(reinterpret_cast<uintptr_t>(captured[i]));
+    sum += static_cast<ULONG>(reinterpret_cast<uintptr_t>(captured[i]));
+  }
+  if (sum != hash) walks.captured.clear();  // a wrong hash fails the case
   __asm__ volatile("" ::: "memory");
 }
 
@@ -67,6 +79,15 @@ __attribute__((noinline)) void withAlloca(size_t bytes, walksS& walks) {
   __asm__ volatile("" ::: "memory");
 }
 
+// The capture answers the unwinder's return addresses, as many as it was asked for (the unwinder's
+// walk may end before the stack does: its room is smaller).
+bool capturedAsUnwound(const walksS& walks) {
+  if (walks.captured.size() < std::min<size_t>(walks.unwound.size(), 40)) return false;
+  for (size_t i = 0; i < walks.captured.size() && i < walks.unwound.size(); ++i)
+    if (walks.captured[i] != walks.unwound[i].pc) return false;
+  return true;
+}
+
 walksS* sortWalks = nullptr;
 int compareWalking(const void* a, const void* b) {
   if (sortWalks && sortWalks->ruled.empty()) walkTwice(*sortWalks);
@@ -77,7 +98,8 @@ int compareWalking(const void* a, const void* b) {
 
 // The walk given the stack pointer of its first frame follows the frames' rules for its first
 // frames and the unwinder after them or where a frame has none; either way it answers the steps
-// the unwinder answers, through frames of every kind, and again when the rules are known.
+// the unwinder answers, through frames of every kind, and again when the rules are known. The
+// kernel's capture, which follows the rules alone, answers the same return addresses.
 TEST(StackWalk64, AWalkGivenTheStackPointerAnswersTheUnwindersSteps) {
   ASSERT_TRUE(SymInitialize(GetCurrentProcess(), nullptr, TRUE));
   struct caseS {
@@ -109,7 +131,8 @@ TEST(StackWalk64, AWalkGivenTheStackPointerAnswersTheUnwindersSteps) {
          for (std::thread& thread : threads) thread.join();
          w = others.front();
          for (const walksS& other : others)
-           if (other.ruled != other.unwound) w.ruled.clear();  // a thread whose walks differ fails the case
+           if (other.ruled != other.unwound || !capturedAsUnwound(other))
+             w.ruled.clear();  // a thread whose walks differ fails the case
        }},
   };
   for (int round = 0; round < 2; ++round) {
@@ -120,6 +143,8 @@ TEST(StackWalk64, AWalkGivenTheStackPointerAnswersTheUnwindersSteps) {
       EXPECT_EQ(walks.ruled.size(), walks.unwound.size()) << c.what << ", round " << round;
       for (size_t i = 0; i < walks.ruled.size() && i < walks.unwound.size(); ++i)
         EXPECT_EQ(walks.ruled[i], walks.unwound[i]) << c.what << ", round " << round << ", frame " << i;
+      EXPECT_TRUE(capturedAsUnwound(walks)) << c.what << ", round " << round << ": " << walks.captured.size()
+                                            << " frames captured, " << walks.unwound.size() << " unwound";
     }
   }
 }
