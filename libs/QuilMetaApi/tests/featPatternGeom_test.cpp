@@ -2,6 +2,13 @@
 // of both detectors, then the numeric helpers at their tolerances and on the inputs that must end.
 #include "QuilMetaApi/m3dgeom/featPatternGeom.h"
 
+// g++ 12 at -O3 takes the empty vectors inside the case tables' aggregates for used uninitialised
+// when it inlines the tables' destructors (-Wmaybe-uninitialized, a known false positive of that
+// compiler); every member is initialised by the aggregate initialisation.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
