@@ -20,6 +20,12 @@ namespace cadauto {
 
 class autoObjectC;
 
+// The tree store of the installation (QuilMetaApi.so: $TAVORIN/bin/x86/64, else beside the module
+// or program holding this code, two folders above a module or three above a program of a CAD
+// stand-in), loaded and kept for the life of the process; null when none loads. Every CAD
+// stand-in reads and writes its files through it.
+IMetaTreeApi* loadTreeStore();
+
 // A failure rule: the call-th call (from 1; 0 every call) of member (any case) on objects of the
 // class answers as action says.
 struct autoRuleS {
