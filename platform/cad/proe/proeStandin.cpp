@@ -314,7 +314,8 @@ void standinC::reset() {
   journalFile_.clear();
   root_.clear();
   timeScale_ = 1.0;
-  for (const auto& model : models_) model->erased = true;
+  eraseAll();
+  dropConnection();
   workingDirectory_ = processFolder();
 }
 
@@ -423,6 +424,10 @@ void standinC::erase(proMdlS* model) {
   model->erased = true;
   for (const auto& known : models_)
     if (known->skeletonModel == model) known->skeletonModel = nullptr;
+}
+
+void standinC::eraseAll() {
+  for (const auto& model : models_) model->erased = true;
 }
 
 std::vector<proMdlS*> standinC::models() const {

@@ -90,6 +90,8 @@ class standinC {
   proMdlS* add(std::unique_ptr<proMdlS> model);
   void erase(proMdlS* model);
   std::vector<proMdlS*> models() const;
+  // Erases every model (a session handed back or ended).
+  void eraseAll();
 
   ~standinC();
 
@@ -124,6 +126,12 @@ bool writeModelFile(IMetaTreeApi& store, const std::string& path, const proMdlS&
 
 // A toolkit array of n_objs objects, not journaled, for the stand-in's own answers (proeBasics.cpp).
 ProError arrayAlloc(int n_objs, int obj_size, int reallocation_size, ProArray* p_array);
+
+// Waits until done answers true, for at most clockSeconds of the stand-in's clock; false when
+// the time ran out (proeConnection.cpp).
+bool waitFor(double clockSeconds, const std::function<bool()>& done);
+// The connection's end at reset: unlocked, not connected.
+void dropConnection();
 
 // Units (proeUnits.cpp): whether a unit system of that name exists.
 bool knownUnitSystem(std::u16string_view name);

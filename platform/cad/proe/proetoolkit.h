@@ -145,4 +145,20 @@ ProError ProMdlPrincipalunitsystemGet(ProMdl model, ProUnitsystem* p_system);
 ProError ProUnitsystemUnitGet(const ProUnitsystem* system, ProUnitType type, ProUnititem* p_unit);
 ProError ProUnitConversionGet(const ProUnititem* unit, ProUnitConversion* p_conversion,
                               ProUnititem* p_reference);
+
+// The asynchronous connection to a session program (TOOLKIT.md, "Sessions"). The handle names
+// the connection; opaque.
+typedef struct proProcessS* ProProcessHandle;
+// Starts the session program the command names (a Windows command line) and connects to it.
+ProError ProEngineerConnectionStart(const char* command, const char* display, ProProcessHandle* p_handle);
+// Connects to the running session within timeout_sec seconds of the stand-in's clock.
+ProError ProEngineerConnect(const char* display, const char* user, const char* context, const char* unused,
+                            ProBoolean random_choice, int timeout_sec, ProBoolean* p_random_choice,
+                            ProProcessHandle* p_handle);
+// 0 while connected to a session program that runs.
+ProError ProEngineerStatusGet();
+// Hands the session back to its program.
+ProError ProEngineerDisconnect(ProProcessHandle* p_handle, int timeout_sec);
+// Ends the connected session's program.
+ProError ProEngineerEnd();
 }
