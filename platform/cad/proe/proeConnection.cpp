@@ -75,14 +75,17 @@ bool loadState(standinC& standin, const std::string& folder) {
 bool writeState(standinC& standin, const std::string& folder) {
   IMetaTreeApi* store = standin.store();
   std::string error;
-  if (!store || !writeSessionState(*store, stateFilePath(folder), standin.workingDirectory(), standin.models(), error)) {
+  if (!store || !writeSessionState(*store, stateFilePath(folder), standin.workingDirectory(),
+                                   standin.models(), error)) {
     std::fprintf(stderr, "proe: %s: %s\n", stateFilePath(folder).c_str(), error.c_str());
     return false;
   }
   return true;
 }
 
-std::string argument(const char* text) { return text ? "\"" + std::string(text) + "\"" : std::string("NULL"); }
+std::string argument(const char* text) {
+  return text ? "\"" + std::string(text) + "\"" : std::string("NULL");
+}
 
 ProProcessHandle handleOf() { return reinterpret_cast<ProProcessHandle>(&connection); }
 
@@ -108,7 +111,8 @@ namespace fs = std::filesystem;
 ProError ProEngineerConnectionStart(const char* command, const char* display, ProProcessHandle* p_handle) {
   standinC& standin = standinC::get();
   return standin.call(
-      "ProEngineerConnectionStart", proe::argument(command) + ", " + proe::argument(display), [&](std::string&) -> ProError {
+      "ProEngineerConnectionStart", proe::argument(command) + ", " + proe::argument(display),
+      [&](std::string&) -> ProError {
         if (!p_handle || !command) return PRO_TK_BAD_INPUTS;
         *p_handle = nullptr;
         if (proe::connection.connected) return PRO_TK_GENERAL_ERROR;
@@ -178,22 +182,24 @@ ProError ProEngineerStatusGet() {
   standinC& standin = standinC::get();
   return standin.call("ProEngineerStatusGet", "", [&](std::string&) -> ProError {
     return proe::connection.connected && proe::alive(proe::connection.program) ? PRO_TK_NO_ERROR
-                                                                              : PRO_TK_GENERAL_ERROR;
+                                                                               : PRO_TK_GENERAL_ERROR;
   });
 }
 
 ProError ProEngineerDisconnect(ProProcessHandle* p_handle, int timeout_sec) {
   standinC& standin = standinC::get();
-  return standin.call(
-      "ProEngineerDisconnect", std::string(p_handle ? "HANDLE" : "NULL") + ", " + std::to_string(timeout_sec),
-      [&](std::string&) -> ProError {
-        if (!p_handle || *p_handle != proe::handleOf() || !proe::connection.connected) return PRO_TK_BAD_INPUTS;
-        const bool written = !proe::alive(proe::connection.program) || proe::writeState(standin, proe::connection.folder);
-        standin.eraseAll();
-        proe::unlock();
-        *p_handle = nullptr;
-        return written ? PRO_TK_NO_ERROR : PRO_TK_GENERAL_ERROR;
-      });
+  return standin.call("ProEngineerDisconnect",
+                      std::string(p_handle ? "HANDLE" : "NULL") + ", " + std::to_string(timeout_sec),
+                      [&](std::string&) -> ProError {
+                        if (!p_handle || *p_handle != proe::handleOf() || !proe::connection.connected)
+                          return PRO_TK_BAD_INPUTS;
+                        const bool written = !proe::alive(proe::connection.program) ||
+                                             proe::writeState(standin, proe::connection.folder);
+                        standin.eraseAll();
+                        proe::unlock();
+                        *p_handle = nullptr;
+                        return written ? PRO_TK_NO_ERROR : PRO_TK_GENERAL_ERROR;
+                      });
 }
 
 ProError ProEngineerEnd() {

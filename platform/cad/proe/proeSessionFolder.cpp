@@ -57,8 +57,8 @@ bool intOf(IMetaTreeApi& store, metaTreePtrT field, int& out) {
   const metaTreePtrT value = firstOf(store, field);
   int32_t nodeClass = -1;
   double number = 0;
-  if (!value || nextOf(store, value) || store.getNodeClass(value, &nodeClass) != 0 || nodeClass != metaNodeInteger ||
-      store.getNumber(value, &number) != 0)
+  if (!value || nextOf(store, value) || store.getNodeClass(value, &nodeClass) != 0 ||
+      nodeClass != metaNodeInteger || store.getNumber(value, &number) != 0)
     return false;
   out = static_cast<int>(number);
   return true;
@@ -71,13 +71,15 @@ bool readModel(IMetaTreeApi& store, metaTreePtrT element, proMdlS& model, std::s
     return true;
   };
   std::string text;
-  if (!next("NAME") || !textOf(store, field, text) || text.empty()) return (error = "MODEL: NAME holds one name"), false;
+  if (!next("NAME") || !textOf(store, field, text) || text.empty())
+    return (error = "MODEL: NAME holds one name"), false;
   model.name = wide(text);
   field = nextOf(store, field);
   if (!next("TYPE") || !intOf(store, field, model.type) || extensionOf(model.type).empty())
     return (error = "MODEL: TYPE holds a model type"), false;
   field = nextOf(store, field);
-  if (!next("FOLDER") || !textOf(store, field, model.folder)) return (error = "MODEL: FOLDER holds one text"), false;
+  if (!next("FOLDER") || !textOf(store, field, model.folder))
+    return (error = "MODEL: FOLDER holds one text"), false;
   field = nextOf(store, field);
   if (!next("VERSION") || !intOf(store, field, model.version) || model.version < 0)
     return (error = "MODEL: VERSION holds a version"), false;
@@ -107,7 +109,8 @@ std::string sessionFolder() {
   }
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
   struct stat status {};
-  if (::lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::getuid()) return {};
+  if (::lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::getuid())
+    return {};
   return folder;
 }
 
@@ -122,7 +125,8 @@ bool alive(pid_t pid) {
   std::string line;
   if (!std::getline(stat, line)) return true;
   const size_t close = line.rfind(')');
-  return close == std::string::npos || close + 2 >= line.size() || (line[close + 2] != 'Z' && line[close + 2] != 'X');
+  return close == std::string::npos || close + 2 >= line.size() ||
+         (line[close + 2] != 'Z' && line[close + 2] != 'X');
 }
 
 pid_t runningSession(const std::string& folder) {
@@ -154,11 +158,13 @@ bool writePid(const std::string& folder, pid_t pid) {
 bool writeSessionState(IMetaTreeApi& store, const std::string& path, const std::string& directory,
                        const std::vector<proMdlS*>& models, std::string& error) {
   metaTreePtrT root = nullptr;
-  bool built = store.newElementNode("PROESESSION", &root) == 0 && addText(store, root, "DIRECTORY", directory);
+  bool built =
+      store.newElementNode("PROESESSION", &root) == 0 && addText(store, root, "DIRECTORY", directory);
   for (const proMdlS* model : models) {
     if (!built) break;
     metaTreePtrT element = nullptr;
-    built = store.createChild(root, "MODEL", -1, &element) == 0 && addText(store, element, "NAME", utf8(model->name)) &&
+    built = store.createChild(root, "MODEL", -1, &element) == 0 &&
+            addText(store, element, "NAME", utf8(model->name)) &&
             addInt(store, element, "TYPE", model->type) && addText(store, element, "FOLDER", model->folder) &&
             addInt(store, element, "VERSION", model->version) &&
             addText(store, element, "UNITS", utf8(model->units));
@@ -190,8 +196,9 @@ bool readSessionState(IMetaTreeApi& store, const std::string& path, std::string&
   }
   for (field = good ? nextOf(store, field) : nullptr; good && field; field = nextOf(store, field)) {
     auto model = std::make_unique<proMdlS>();
-    good = keyOf(store, field) == "MODEL" ? readModel(store, field, *model, error)
-                                          : ((error = "PROESESSION: unknown element " + keyOf(store, field)), false);
+    good = keyOf(store, field) == "MODEL"
+               ? readModel(store, field, *model, error)
+               : ((error = "PROESESSION: unknown element " + keyOf(store, field)), false);
     if (good) models.push_back(std::move(model));
   }
   for (metaTreePtrT node = root; node;) {

@@ -1,6 +1,7 @@
 // Units: each unit system names its length and mass units; each unit is a scale of a reference
 // unit, and the chains of references end at "in" for lengths and "lbm" for masses, which are
 // their own references (TOOLKIT.md, "Units").
+#include <cstdio>
 #include <string_view>
 
 #include "cad/proe/proeStandin.h"

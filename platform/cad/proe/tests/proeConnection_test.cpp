@@ -106,7 +106,8 @@ class proeConnection : public ::testing::Test {
     const childResultS child = runChildProcess(run);
     if (child.finished && child.exitCode == 0 && child.out.find("[  PASSED  ] 1 test") != std::string::npos)
       return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "step " << name << ": " << child.how() << "\n" << child.out << child.err;
+    return ::testing::AssertionFailure() << "step " << name << ": " << child.how() << "\n"
+                                         << child.out << child.err;
   }
   fs::path dir_;
 };
@@ -120,7 +121,8 @@ TEST_F(proeConnection, ProcessesStartConnectToAndEndOneSession) {
   EXPECT_TRUE(goneWithin(program, 10)) << "the program ended";
   EXPECT_FALSE(fs::exists(dir_ / "session" / "pid"));
   EXPECT_FALSE(fs::exists(dir_ / "session" / "state"));
-  EXPECT_TRUE(sameTrees((dir_ / "work" / "bracket.prt.2").string(), proetest::data + "session/bracket.expected"));
+  EXPECT_TRUE(
+      sameTrees((dir_ / "work" / "bracket.prt.2").string(), proetest::data + "session/bracket.expected"));
   EXPECT_TRUE(step("find none"));
 }
 

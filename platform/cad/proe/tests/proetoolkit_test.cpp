@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,34 @@ TEST_F(proeSession, ModelsAreFoundInSessionByNameAndType) {
   ProPath current{};
   ASSERT_EQ(ProDirectoryCurrentGet(current), PRO_TK_NO_ERROR);
   EXPECT_EQ(narrow(current), dir_.string() + "/") << "unchanged by the refused change";
+}
+
+TEST_F(proeSession, AnAssemblysSkeletonIsAPartOfItsOwnSavedAsOne) {
+  const fs::path folder = fixtures("session");
+  std::ofstream(folder / "frame.asm.1") << "PROEMODEL( UNITS(\"inlbs\") )\n";
+  workIn(folder);
+  ProMdl assembly = retrieve("frame", PRO_MDL_ASSEMBLY);
+  ProMdl part = retrieve("bracket");
+  ProMdl skeleton = nullptr;
+  EXPECT_EQ(ProAsmSkeletonCreate(part, u"frame_skel", nullptr, &skeleton), PRO_TK_BAD_INPUTS) << "a part";
+  ASSERT_EQ(ProAsmSkeletonCreate(assembly, u"frame_skel.prt", part, &skeleton), PRO_TK_NO_ERROR);
+  EXPECT_EQ(ProAsmSkeletonCreate(assembly, u"other", part, &skeleton), PRO_TK_GENERAL_ERROR) << "one already";
+  ProMdl found = nullptr;
+  ASSERT_EQ(ProAsmSkeletonGet(assembly, &found), PRO_TK_NO_ERROR);
+  ProBoolean isSkeleton = PRO_B_FALSE;
+  ASSERT_EQ(ProMdlIsSkeleton(found, &isSkeleton), PRO_TK_NO_ERROR);
+  EXPECT_EQ(isSkeleton, PRO_B_TRUE);
+  ASSERT_EQ(ProMdlIsSkeleton(part, &isSkeleton), PRO_TK_NO_ERROR);
+  EXPECT_EQ(isSkeleton, PRO_B_FALSE);
+  EXPECT_EQ(ProSolidRegenerate(assembly, 16), PRO_TK_NO_ERROR);
+  ASSERT_EQ(ProMdlSave(found), PRO_TK_NO_ERROR);
+  EXPECT_TRUE(sameTrees((folder / "frame_skel.prt.1").string(), data + "session/skeleton.expected"))
+      << "the template part's units, marked a skeleton";
+  ASSERT_EQ(ProMdlEraseAll(assembly), PRO_TK_NO_ERROR);
+  EXPECT_EQ(sessionNames(), (std::vector<std::string>{"bracket"})) << "with its skeleton";
+  ASSERT_EQ(ProMdlRetrieve(u"frame_skel", PRO_MDL_PART, &found), PRO_TK_NO_ERROR);
+  ASSERT_EQ(ProMdlIsSkeleton(found, &isSkeleton), PRO_TK_NO_ERROR);
+  EXPECT_EQ(isSkeleton, PRO_B_TRUE) << "read back";
 }
 
 TEST_F(proeSession, FileNamesParseIntoFolderNameExtensionAndVersion) {
