@@ -96,6 +96,18 @@ IMetaTreeApi* loadTreeStore() {
   return nullptr;
 }
 
+bool writeJournalFile(IMetaTreeApi& store, metaTreePtrT journal, const std::string& path,
+                      std::string& error) {
+  int32_t written = 0;
+  const unsigned status = store.writeFile(journal, path.c_str(), 1, 1, &written);
+  (void)store.releaseNode(journal);
+  if (status != 0 || written != 1) {
+    error = "cannot write the journal " + path;
+    return false;
+  }
+  return true;
+}
+
 std::shared_ptr<autoControlC> autoControlC::create(settingsS settings) {
   std::shared_ptr<autoControlC> control(new autoControlC(std::move(settings)));
   // Loaded now, so that a control held by a module's static object goes before the store does:
@@ -194,14 +206,7 @@ bool autoControlC::writeJournal(const std::string& path, std::string& error) con
     error = "cannot write the journal " + path + ": the tree store cannot be loaded";
     return false;
   }
-  int32_t written = 0;
-  const unsigned status = store_->writeFile(copy, path.c_str(), 1, 1, &written);
-  (void)store_->releaseNode(copy);
-  if (status != 0 || written != 1) {
-    error = "cannot write the journal " + path;
-    return false;
-  }
-  return true;
+  return writeJournalFile(*store_, copy, path, error);
 }
 
 void autoControlC::setJournalFile(std::string path) {
@@ -255,8 +260,7 @@ bool autoControlC::readControlFile(const std::string& path, std::string& error) 
     return false;
   }
   metaTreePtrT first = nullptr;
-  if (api->readFile(path.c_str(), &first) != 0 || !first) {
-    (void)api->getReadError(&error);
+  if (!readTreeFile(*api, path, first, error)) {
     if (error.empty()) error = "the file holds nothing";
     return false;
   }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "cad/automation/autoValue.h"
 #include "cad/proe/proeStandin.h"
 
 namespace proe {
@@ -38,24 +39,6 @@ const kindHooksS& hooksOf(ProMdlType) {
   return none;
 }
 
-std::string keyOf(IMetaTreeApi& store, metaTreePtrT node) {
-  std::string text;
-  (void)store.getKeyText(node, &text);
-  return text;
-}
-
-metaTreePtrT firstOf(IMetaTreeApi& store, metaTreePtrT node) {
-  metaTreePtrT child = nullptr;
-  (void)store.getFirstChild(node, &child);
-  return child;
-}
-
-metaTreePtrT nextOf(IMetaTreeApi& store, metaTreePtrT node) {
-  metaTreePtrT sibling = nullptr;
-  (void)store.getNextSibling(node, &sibling);
-  return sibling;
-}
-
 bool readModel(IMetaTreeApi& store, metaTreePtrT root, proMdlS& model, std::string& error) {
   if (nextOf(store, root)) return (error = "more than one element"), false;
   if (keyOf(store, root) != modelKey) return (error = std::string("the element is not ") + modelKey), false;
@@ -85,6 +68,19 @@ bool readModel(IMetaTreeApi& store, metaTreePtrT root, proMdlS& model, std::stri
 
 }  // namespace
 
+std::string keyOf(IMetaTreeApi& store, metaTreePtrT node) {
+  std::string unused;
+  return cadauto::autoTreeReaderS{store, unused}.key(node);
+}
+metaTreePtrT firstOf(IMetaTreeApi& store, metaTreePtrT node) {
+  std::string unused;
+  return cadauto::autoTreeReaderS{store, unused}.first(node);
+}
+metaTreePtrT nextOf(IMetaTreeApi& store, metaTreePtrT node) {
+  std::string unused;
+  return cadauto::autoTreeReaderS{store, unused}.next(node);
+}
+
 std::string modelFilePath(const std::string& folder, std::u16string_view name, ProMdlType type, int version) {
   std::string path = folder;
   if (!path.empty() && path.back() != '/') path += '/';
@@ -111,20 +107,13 @@ std::vector<int> fileVersions(const std::string& folder, std::u16string_view nam
 }
 
 bool readModelFile(IMetaTreeApi& store, const std::string& path, proMdlS& model, std::string& error) {
-  std::error_code failed;
-  if (!fs::is_regular_file(path, failed)) return (error = "no regular file"), false;
   metaTreePtrT root = nullptr;
-  if (store.readFile(path.c_str(), &root) != 0 || !root) {
-    (void)store.getReadError(&error);
-    if (error.empty()) error = "cannot be read";
+  if (!cadauto::readTreeFile(store, path, root, error)) {
+    if (error.empty()) error = "the file holds nothing";
     return false;
   }
   const bool good = readModel(store, root, model, error);
-  for (metaTreePtrT node = root; node;) {
-    const metaTreePtrT next = nextOf(store, node);
-    (void)store.releaseNode(node);
-    node = next;
-  }
+  cadauto::releaseChain(store, root);
   return good;
 }
 

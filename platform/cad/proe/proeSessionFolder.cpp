@@ -1,5 +1,7 @@
 #include "cad/proe/proeSessionFolder.h"
 
+#include "cad/automation/autoValue.h"
+
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,24 +17,6 @@ namespace proe {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string keyOf(IMetaTreeApi& store, metaTreePtrT node) {
-  std::string text;
-  (void)store.getKeyText(node, &text);
-  return text;
-}
-
-metaTreePtrT firstOf(IMetaTreeApi& store, metaTreePtrT node) {
-  metaTreePtrT child = nullptr;
-  (void)store.getFirstChild(node, &child);
-  return child;
-}
-
-metaTreePtrT nextOf(IMetaTreeApi& store, metaTreePtrT node) {
-  metaTreePtrT sibling = nullptr;
-  (void)store.getNextSibling(node, &sibling);
-  return sibling;
-}
 
 bool addText(IMetaTreeApi& store, metaTreePtrT parent, const char* key, const std::string& text) {
   metaTreePtrT field = nullptr, value = nullptr;
@@ -179,12 +163,9 @@ bool writeSessionState(IMetaTreeApi& store, const std::string& path, const std::
 
 bool readSessionState(IMetaTreeApi& store, const std::string& path, std::string& directory,
                       std::vector<std::unique_ptr<proMdlS>>& models, std::string& error) {
-  std::error_code failed;
-  if (!fs::is_regular_file(path, failed)) return (error = "no regular file"), false;
   metaTreePtrT root = nullptr;
-  if (store.readFile(path.c_str(), &root) != 0 || !root) {
-    (void)store.getReadError(&error);
-    if (error.empty()) error = "cannot be read";
+  if (!cadauto::readTreeFile(store, path, root, error)) {
+    if (error.empty()) error = "the file holds nothing";
     return false;
   }
   bool good = !nextOf(store, root) && keyOf(store, root) == "PROESESSION";
@@ -201,11 +182,7 @@ bool readSessionState(IMetaTreeApi& store, const std::string& path, std::string&
                : ((error = "PROESESSION: unknown element " + keyOf(store, field)), false);
     if (good) models.push_back(std::move(model));
   }
-  for (metaTreePtrT node = root; node;) {
-    const metaTreePtrT next = nextOf(store, node);
-    (void)store.releaseNode(node);
-    node = next;
-  }
+  cadauto::releaseChain(store, root);
   return good;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "cad/automation/autoControl.h"
+#include "cad/automation/autoValue.h"
 #include "cad/proe/proeControl.h"
 #include "textcodec/utf8.h"
 
@@ -34,29 +35,7 @@ std::string inFolder(const std::string& path, const std::string& folder) {
 }
 
 // Reading of the control file's elements through the store.
-struct controlReaderS {
-  IMetaTreeApi& store;
-  std::string& error;
-
-  std::string key(metaTreePtrT node) const {
-    std::string text;
-    (void)store.getKeyText(node, &text);
-    return text;
-  }
-  metaTreePtrT first(metaTreePtrT node) const {
-    metaTreePtrT child = nullptr;
-    (void)store.getFirstChild(node, &child);
-    return child;
-  }
-  metaTreePtrT next(metaTreePtrT node) const {
-    metaTreePtrT sibling = nullptr;
-    (void)store.getNextSibling(node, &sibling);
-    return sibling;
-  }
-  bool fail(const std::string& where, const std::string& what) const {
-    error = where + ": " + what;
-    return false;
-  }
+struct controlReaderS : cadauto::autoTreeReaderS {
   // The one value the element holds.
   metaTreePtrT only(metaTreePtrT node) const {
     const metaTreePtrT content = first(node);
@@ -104,7 +83,7 @@ struct controlS {
 
 bool readControl(IMetaTreeApi& store, metaTreePtrT node, const std::string& folder, controlS& out,
                  std::string& error) {
-  const controlReaderS in{store, error};
+  const controlReaderS in{{store, error}};
   for (; node; node = in.next(node)) {
     int32_t isKey = 0;
     if (store.isKey(node, &isKey) != 0 || !isKey)
@@ -341,14 +320,7 @@ bool standinC::writeJournal(const std::string& path, std::string& error) {
     metaTreePtrT entry = nullptr;
     if (api->newStringNode(line, &entry) == 0) (void)api->appendChild(entry, journal);
   }
-  int32_t written = 0;
-  const unsigned status = api->writeFile(journal, path.c_str(), 1, 1, &written);
-  (void)api->releaseNode(journal);
-  if (status != 0 || written != 1) {
-    error = "cannot write the journal " + path;
-    return false;
-  }
-  return true;
+  return cadauto::writeJournalFile(*api, journal, path, error);
 }
 
 bool standinC::readControlFile(const std::string& path, std::string& error) {
@@ -358,25 +330,14 @@ bool standinC::readControlFile(const std::string& path, std::string& error) {
     error = "the tree store cannot be loaded";
     return false;
   }
-  std::error_code failed;
-  if (!fs::is_regular_file(path, failed)) {
-    error = "no such file";
-    return false;
-  }
   metaTreePtrT first = nullptr;
-  if (api->readFile(path.c_str(), &first) != 0 || !first) {
-    (void)api->getReadError(&error);
-    if (error.empty()) error = "cannot be read";
+  if (!cadauto::readTreeFile(*api, path, first, error)) {
+    if (error.empty()) error = "the file holds nothing";
     return false;
   }
   controlS control;
   const bool good = readControl(*api, first, fs::absolute(path).parent_path().string(), control, error);
-  for (metaTreePtrT node = first; node;) {
-    metaTreePtrT next = nullptr;
-    (void)api->getNextSibling(node, &next);
-    (void)api->releaseNode(node);
-    node = next;
-  }
+  cadauto::releaseChain(*api, first);
   if (!good) return false;
   if (control.journalFile) journalFile_ = *control.journalFile;
   if (control.journalOn) journalOn_ = *control.journalOn;

@@ -114,6 +114,12 @@ class standinC {
   int nextId_ = 1;
 };
 
+// The tree store's navigation as the stand-in's readers use it: a node's key ("" for none),
+// first child and next sibling (null for none).
+std::string keyOf(IMetaTreeApi& store, metaTreePtrT node);
+metaTreePtrT firstOf(IMetaTreeApi& store, metaTreePtrT node);
+metaTreePtrT nextOf(IMetaTreeApi& store, metaTreePtrT node);
+
 // Model files <folder>/<name>.<ext>.<version> (proeModelFile.cpp).
 // The versions of the model's files in the folder, highest last.
 std::vector<int> fileVersions(const std::string& folder, std::u16string_view name, ProMdlType type);
