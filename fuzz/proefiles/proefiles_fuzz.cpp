@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(proe::writeSessionState(store, output, directory, listed, error));
     std::string directoryAgain;
     std::vector<std::unique_ptr<proMdlS>> again;
-    check(proe::readSessionState(store, output, directoryAgain, again, error) && directoryAgain == directory &&
-          again.size() == models.size());
+    check(proe::readSessionState(store, output, directoryAgain, again, error) &&
+          directoryAgain == directory && again.size() == models.size());
     for (size_t i = 0; i < models.size(); ++i)
       check(again[i]->name == models[i]->name && again[i]->type == models[i]->type &&
             again[i]->folder == models[i]->folder && again[i]->version == models[i]->version &&

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -345,6 +346,11 @@ TEST(proeControlFile, FailsTheSecondSaveAndWritesTheJournalAtExit) {
   char pattern[] = "/tmp/quil-proe-control-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const fs::path dir = pattern;
+  // Removed however the case ends.
+  const std::unique_ptr<const fs::path, void (*)(const fs::path*)> removal(&dir, [](const fs::path* folder) {
+    std::error_code ignored;
+    fs::remove_all(*folder, ignored);
+  });
   fs::copy_file(data + "control/proe.control", dir / "proe.control");
   fs::copy_file(data + "session/bracket.prt.1", dir / "bracket.prt.1");
   childRunS run;
@@ -357,7 +363,6 @@ TEST(proeControlFile, FailsTheSecondSaveAndWritesTheJournalAtExit) {
   EXPECT_TRUE(sameTrees((dir / "calls.journal").string(), data + "control/calls.expected"));
   EXPECT_TRUE(fs::exists(dir / "bracket.prt.3"));
   EXPECT_FALSE(fs::exists(dir / "bracket.prt.4"));
-  fs::remove_all(dir);
 }
 
 }  // namespace
