@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace calljournal {
@@ -85,12 +86,13 @@ class callJournalT {
     }
     return true;
   }
-  // Clears the lines and restarts the count of calls.
+  // Clears the lines and restarts the counts of calls.
   void clear() {
     std::lock_guard guard(lock_);
     run_ = {};
     lines_.clear();
     calls_ = 0;
+    operationCalls_.clear();
   }
   void failOperation(const std::string& operation, Result result) {
     std::lock_guard guard(lock_);
@@ -101,10 +103,16 @@ class callJournalT {
     std::lock_guard guard(lock_);
     failingCalls_[n] = result;
   }
+  // The n-th call (1-based, counted from the last clear) of one operation.
+  void failOperationCall(const std::string& operation, uint64_t n, Result result) {
+    std::lock_guard guard(lock_);
+    failingOperationCalls_[{operation, n}] = result;
+  }
   void clearFailures() {
     std::lock_guard guard(lock_);
     failingOperations_.clear();
     failingCalls_.clear();
+    failingOperationCalls_.clear();
   }
 
  private:
@@ -112,7 +120,13 @@ class callJournalT {
   bool injected(const std::string& operation, Result& result) {
     std::lock_guard guard(lock_);
     const uint64_t n = ++calls_;
+    const uint64_t nOfOperation = ++operationCalls_[operation];
     if (auto it = failingCalls_.find(n); it != failingCalls_.end()) {
+      result = it->second;
+      return true;
+    }
+    if (auto it = failingOperationCalls_.find({operation, nOfOperation});
+        it != failingOperationCalls_.end()) {
       result = it->second;
       return true;
     }
@@ -150,6 +164,8 @@ class callJournalT {
   uint64_t calls_ = 0;
   std::map<std::string, Result> failingOperations_;
   std::map<uint64_t, Result> failingCalls_;
+  std::map<std::string, uint64_t> operationCalls_;
+  std::map<std::pair<std::string, uint64_t>, Result> failingOperationCalls_;
 };
 
 }  // namespace calljournal

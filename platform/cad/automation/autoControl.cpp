@@ -31,28 +31,6 @@ std::u16string wide(const std::string& text) {
   return std::u16string(converted.GetBSTR() ? converted.GetBSTR() : u"", converted.length());
 }
 
-IMetaTreeApi* loadTreeStore() {
-  std::vector<fs::path> candidates;
-  if (const char* tavorin = std::getenv("TAVORIN"); tavorin && *tavorin)
-    candidates.push_back(fs::path(tavorin) / "bin" / "x86" / "64" / treeStoreLibrary);
-  // The module holding this code: a CAD stand-in lies in <installation>/cad/<name>/.
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&loadTreeStore), &info) && info.dli_fname) {
-    const fs::path folder = fs::absolute(info.dli_fname).parent_path();
-    candidates.push_back(folder / treeStoreLibrary);
-    candidates.push_back(folder.parent_path().parent_path() / "bin" / "x86" / "64" / treeStoreLibrary);
-  }
-  for (const fs::path& candidate : candidates) {
-    // Kept loaded for the life of the process, as the system keeps its outside libraries.
-    void* library = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) continue;
-    const auto getter = reinterpret_cast<getIMetaTreeApiFn*>(dlsym(library, "getIMetaTreeApi"));
-    IMetaTreeApi* store = nullptr;
-    if (getter && getter(&store) == 0 && store) return store;
-  }
-  return nullptr;
-}
-
 // Reading of the control file's elements.
 struct readerS : autoTreeReaderS {
   // The one string the element holds.
@@ -92,6 +70,43 @@ std::string inFolder(const std::string& path, const std::string& folder) {
 }
 
 }  // namespace
+
+IMetaTreeApi* loadTreeStore() {
+  std::vector<fs::path> candidates;
+  if (const char* tavorin = std::getenv("TAVORIN"); tavorin && *tavorin)
+    candidates.push_back(fs::path(tavorin) / "bin" / "x86" / "64" / treeStoreLibrary);
+  // The module holding this code: a CAD stand-in lies in <installation>/cad/<name>/.
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&loadTreeStore), &info) && info.dli_fname) {
+    const fs::path folder = fs::absolute(info.dli_fname).parent_path();
+    candidates.push_back(folder / treeStoreLibrary);
+    candidates.push_back(folder.parent_path().parent_path() / "bin" / "x86" / "64" / treeStoreLibrary);
+    // A program of a CAD stand-in lies in <installation>/cad/<name>/bin/.
+    candidates.push_back(folder.parent_path().parent_path().parent_path() / "bin" / "x86" / "64" /
+                         treeStoreLibrary);
+  }
+  for (const fs::path& candidate : candidates) {
+    // Kept loaded for the life of the process, as the system keeps its outside libraries.
+    void* library = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) continue;
+    const auto getter = reinterpret_cast<getIMetaTreeApiFn*>(dlsym(library, "getIMetaTreeApi"));
+    IMetaTreeApi* store = nullptr;
+    if (getter && getter(&store) == 0 && store) return store;
+  }
+  return nullptr;
+}
+
+bool writeJournalFile(IMetaTreeApi& store, metaTreePtrT journal, const std::string& path,
+                      std::string& error) {
+  int32_t written = 0;
+  const unsigned status = store.writeFile(journal, path.c_str(), 1, 1, &written);
+  (void)store.releaseNode(journal);
+  if (status != 0 || written != 1) {
+    error = "cannot write the journal " + path;
+    return false;
+  }
+  return true;
+}
 
 std::shared_ptr<autoControlC> autoControlC::create(settingsS settings) {
   std::shared_ptr<autoControlC> control(new autoControlC(std::move(settings)));
@@ -191,14 +206,7 @@ bool autoControlC::writeJournal(const std::string& path, std::string& error) con
     error = "cannot write the journal " + path + ": the tree store cannot be loaded";
     return false;
   }
-  int32_t written = 0;
-  const unsigned status = store_->writeFile(copy, path.c_str(), 1, 1, &written);
-  (void)store_->releaseNode(copy);
-  if (status != 0 || written != 1) {
-    error = "cannot write the journal " + path;
-    return false;
-  }
-  return true;
+  return writeJournalFile(*store_, copy, path, error);
 }
 
 void autoControlC::setJournalFile(std::string path) {
@@ -252,8 +260,7 @@ bool autoControlC::readControlFile(const std::string& path, std::string& error) 
     return false;
   }
   metaTreePtrT first = nullptr;
-  if (api->readFile(path.c_str(), &first) != 0 || !first) {
-    (void)api->getReadError(&error);
+  if (!readTreeFile(*api, path, first, error)) {
     if (error.empty()) error = "the file holds nothing";
     return false;
   }

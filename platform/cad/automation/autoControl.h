@@ -20,6 +20,15 @@ namespace cadauto {
 
 class autoObjectC;
 
+// The tree store of the installation (QuilMetaApi.so: $TAVORIN/bin/x86/64, else beside the module
+// or program holding this code, two folders above a module or three above a program of a CAD
+// stand-in), loaded and kept for the life of the process; null when none loads. Every CAD
+// stand-in reads and writes its files through it.
+IMetaTreeApi* loadTreeStore();
+// Writes a journal element whole to path in the store's file form (one element a line) and
+// releases it; false with a message.
+bool writeJournalFile(IMetaTreeApi& store, metaTreePtrT journal, const std::string& path, std::string& error);
+
 // A failure rule: the call-th call (from 1; 0 every call) of member (any case) on objects of the
 // class answers as action says.
 struct autoRuleS {

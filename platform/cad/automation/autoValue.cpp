@@ -1,5 +1,7 @@
 #include "cad/automation/autoValue.h"
 
+#include <filesystem>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -234,6 +236,20 @@ std::string valueText(const VARIANT& value) {
   const std::string out = _bstr_t(text.bstrVal, true).toUtf8();
   VariantClear(&text);
   return out;
+}
+
+bool readTreeFile(IMetaTreeApi& store, const std::string& path, metaTreePtrT& first, std::string& error) {
+  first = nullptr;
+  std::error_code failed;
+  if (!std::filesystem::is_regular_file(path, failed)) {
+    error = "no regular file";
+    return false;
+  }
+  if (store.readFile(path.c_str(), &first) != 0 || !first) {
+    (void)store.getReadError(&error);
+    return false;
+  }
+  return true;
 }
 
 void releaseChain(IMetaTreeApi& store, metaTreePtrT first) {

@@ -46,6 +46,11 @@ std::string valueText(const VARIANT& value);
 // Releases the node and its following siblings.
 void releaseChain(IMetaTreeApi& store, metaTreePtrT first);
 
+// Reads a regular file (anything else is refused unopened) into the chain from first, which the
+// caller releases; false with a message ("no regular file", the store's "line L, column C: ...",
+// or empty when the file holds nothing).
+bool readTreeFile(IMetaTreeApi& store, const std::string& path, metaTreePtrT& first, std::string& error);
+
 // Steps of the core's readers of control and document files; fail sets the message
 // "where: what" and answers false.
 struct autoTreeReaderS {

@@ -1,0 +1,33 @@
+// The control of the Pro/TOOLKIT stand-in for tests in process: a function table the library
+// proetoolkit hands out through quilProeControl. The same set-up comes from the control file
+// that the setting QUIL_PROE_CONTROL names, read at the first toolkit call
+// (platform/cad/automation/AUTOMATION.md for JOURNAL and ROOT; RULE, TIMESCALE and the journal's
+// lines in TOOLKIT.md beside this file). Every function may be called from any thread.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+struct proeControlS {
+  // Back to the state of a fresh session: no rules, an empty journal that is on, no journal
+  // file, no root, time scale 1, no model in session, the process's folder as working directory.
+  void (*reset)();
+  // Adds a failure rule: the call-th call (from 1, counted since the last reset; 0 every call) of
+  // the function answers status without running.
+  void (*addRule)(const char* function, int32_t call, int32_t status);
+  // Writes the journal (the store's file form); 0 on success.
+  int32_t (*writeJournal)(const char* path);
+  // Reads a control file as QUIL_PROE_CONTROL would name it; 0 on success, else 1 with the
+  // refusal named on standard error.
+  int32_t (*readControlFile)(const char* path);
+  // Paths below the folder (UTF-8; null or empty: none) are written relative to it in the
+  // journal.
+  void (*setRoot)(const char* folder);
+  // Waits of the stand-in run on its clock: a second of the clock lasts scale seconds.
+  void (*setTimeScale)(double scale);
+};
+
+// The stand-in's control table; never null.
+const proeControlS* quilProeControl();
+}

@@ -1,0 +1,62 @@
+// What the Pro/TOOLKIT stand-in's tests share: the fixtures' folder, the installation's tree
+// store, files compared as trees, and wide texts.
+#pragma once
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "QuilMetaApi/IMetaTreeApi.h"
+
+namespace proetest {
+
+inline const std::string data = std::string(QUIL_SOURCE_DIR) + "/platform/cad/proe/tests/data/";
+
+inline IMetaTreeApi& store() {
+  static IMetaTreeApi* api = [] {
+    void* library = dlopen((std::string(QUIL_INST_DIR) + "/bin/x86/64/QuilMetaApi.so").c_str(), RTLD_NOW);
+    auto getter = library ? reinterpret_cast<getIMetaTreeApiFn*>(dlsym(library, "getIMetaTreeApi")) : nullptr;
+    IMetaTreeApi* found = nullptr;
+    if (getter) (void)getter(&found);
+    return found;
+  }();
+  return *api;
+}
+
+inline void releaseChain(metaTreePtrT node) {
+  while (node) {
+    metaTreePtrT next = nullptr;
+    (void)store().getNextSibling(node, &next);
+    (void)store().releaseNode(node);
+    node = next;
+  }
+}
+
+// Both files read, and equal as trees.
+inline ::testing::AssertionResult sameTrees(const std::string& actual, const std::string& expected) {
+  metaTreePtrT a = nullptr, b = nullptr;
+  if (store().readFile(actual.c_str(), &a) != 0 || !a)
+    return ::testing::AssertionFailure() << "cannot read " << actual;
+  if (store().readFile(expected.c_str(), &b) != 0 || !b) {
+    releaseChain(a);
+    return ::testing::AssertionFailure() << "cannot read " << expected;
+  }
+  int32_t equal = 0;
+  const unsigned status = store().compareTrees(a, b, 0, &equal);
+  std::string text;
+  (void)store().writeString(a, &text, 0, 0);
+  releaseChain(a);
+  releaseChain(b);
+  if (status == 0 && equal) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << actual << " differs from " << expected << ":\n" << text;
+}
+
+inline std::u16string wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+inline std::string narrow(const char16_t* text) {
+  std::string out;
+  for (; *text; ++text) out += static_cast<char>(*text);
+  return out;
+}
+
+}  // namespace proetest
