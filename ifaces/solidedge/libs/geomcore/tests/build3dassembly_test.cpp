@@ -116,16 +116,16 @@ const assemblyCaseS assemblyCases[] = {
     {"FILE_EXISTS", "gen3dHost.psx", beforeE::fileThere, nullptr, 0, true, "", nullptr, nullptr, 0},
     {"ALREADY_OPEN", "gen3dHost.psx", beforeE::docOpen, nullptr, 0, true, "", nullptr, nullptr, 1},
     // The host refuses the creation events: before any assembly document exists (the member's
-    // file does), and when the assembly is complete (it stays open and unsaved).
+    // file does), and when the assembly is complete (it is closed unsaved).
     {"BEFORE_CREATE_REFUSES", "gen3dBeforeRefuses.psx", beforeE::nothing, nullptr, 0, true,
      "beforAsmCreate:Abort", nullptr, nullptr, 0},
     {"AFTER_CREATE_REFUSES", "gen3dAfterRefuses.psx", beforeE::nothing, nullptr, 0, true,
-     "Assembly after create abort", nullptr, nullptr, 1},
+     "Assembly after create abort", nullptr, nullptr, 0},
     // The write completes with S_FALSE, or fails.
     {"SAVE_AS_FALSE", "gen3dHost.psx", beforeE::nothing, "SaveAs", 1, true, "error in SaveAs", nullptr,
-     nullptr, 1},
+     nullptr, 0},
     {"SAVE_AS_FAILS", "gen3dHost.psx", beforeE::nothing, "SaveAs", static_cast<int32_t>(E_FAIL), true,
-     "error on SaveAs", nullptr, nullptr, 1},
+     "error on SaveAs", nullptr, nullptr, 0},
     // Without identification no "TAVORINIDSTR"; the property sets are still stored.
     {"NO_IDENT", "gen3dHost.psx", beforeE::nothing, nullptr, 0, true, "", "out/frame.asm", nullptr, 0},
     // A member that holds no document, and one whose document no handler builds, record no file.
