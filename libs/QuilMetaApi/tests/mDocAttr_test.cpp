@@ -252,15 +252,18 @@ TEST(mDocumentCreationOptionsC, ReadingAndCreatingChangeTheTreeAsExpected) {
     const char* name;
     const char* value;
   };
-  const spellingS spellings[] = {{"FileName", "bracket.par"}, {"filename", "bracket.par"},
-                                 {"poolPath", "out"},         {"DOCBEFORESAVE", "before"},
+  const spellingS spellings[] = {{"FileName", "bracket.par"},
+                                 {"filename", "bracket.par"},
+                                 {"poolPath", "out"},
+                                 {"DOCBEFORESAVE", "before"},
                                  {"DocAfterSave", ""}};
   for (const spellingS& s : spellings)
     EXPECT_EQ(text(speltOptions.getSetting(mzComStringC(s.name), 0).getVal()), s.value) << s.name;
   EXPECT_EQ(speltOptions.getSetting(mzComStringC("FILENAME"), 1).getThis(),
             speltOptions.getSetting(mzComStringC("FileName"), 0).getThis())
       << "found, not added";
-  const pageMemC<mzComStringC, 8> keys = speltOptions.getSettings().getKeysWithPrefix(mzComStringC("docbefore"));
+  const pageMemC<mzComStringC, 8> keys =
+      speltOptions.getSettings().getKeysWithPrefix(mzComStringC("docbefore"));
   ASSERT_EQ(keys.count(), 1u);
   EXPECT_EQ(text(keys[0]), "DocBeforeSave");
   EXPECT_TRUE(sameTree(spelt.getThis(), fixture.expected("CREASPELT")));

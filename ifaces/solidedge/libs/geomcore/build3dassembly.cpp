@@ -89,14 +89,14 @@ void refuseSelfContaining(const m3dAsmC& assembly, std::vector<mzComStringC>& ab
   for (int32_t i = 0; i < count; ++i) {
     const m3dMemberC member = members.getItem(i);
     if (member.isNegative() || (!member.hasPart() && !member.hasAssembly())) continue;
-    const mzComStringC file =
-        documentTarget(member.hasPart() ? member.getPart().getCreationOptions()
-                                        : member.getAssembly().getCreationOptions())
-            .fullName;
+    const mzComStringC file = documentTarget(member.hasPart() ? member.getPart().getCreationOptions()
+                                                              : member.getAssembly().getCreationOptions())
+                                  .fullName;
     for (const mzComStringC& holder : above) {
       if (file == holder)
-        throw errorC(mzComStringC("the member \"") + file + mzComStringC("\" is the file of the assembly \"") +
-                     holder + mzComStringC("\" that holds it"));
+        throw errorC(mzComStringC("the member \"") + file +
+                     mzComStringC("\" is the file of the assembly \"") + holder +
+                     mzComStringC("\" that holds it"));
     }
     if (!member.hasPart()) refuseSelfContaining(member.getAssembly(), above);
   }

@@ -249,7 +249,8 @@ TEST_F(build3dRefusalTest, SelfContainingAssembliesAndNamesLeavingTheFolderWrite
     const char* error;
   };
   const caseS refusals[] = {
-      {"SUB_OF_PARENTS_NAME", "the member \"out/frame.asm\" is the file of the assembly \"out/frame.asm\" that holds it"},
+      {"SUB_OF_PARENTS_NAME",
+       "the member \"out/frame.asm\" is the file of the assembly \"out/frame.asm\" that holds it"},
       {"PART_OF_ASSEMBLYS_NAME",
        "the member \"out/frame.asm\" is the file of the assembly \"out/frame.asm\" that holds it"},
       {"PART_LEAVES_FOLDER", "file name \"../bolt.par\" leaves the folder \"out\""},

@@ -1,7 +1,7 @@
 // The native check-in of whole documents against the Solid Edge stand-in: parts of every kind,
 // assemblies with their occurrences, family members and feature libraries, each tree compared
-// with data/checkin.psx (the temporary folder written "$TMP", the documents' "$DIR"); the failed assembly family, the
-// failure of a call that passes out, the traces and the level rules.
+// with data/checkin.psx (the temporary folder written "$TMP", the documents' "$DIR"); the failed assembly
+// family, the failure of a call that passes out, the traces and the level rules.
 #include "natcheckio/natcheckio.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +65,8 @@ class natCheckInTest : public seStandinTest {
   // The tree with the temporary folder written "$TMP" and the documents' folder "$DIR".
   metaObjectC inTemp(metaTreePtrT node) const {
     std::string written = canon(node);
-    for (const auto& [folder, shown] : {std::pair{(dir_ / "temp").string(), "$TMP"}, std::pair{dir_.string(), "$DIR"}})
+    for (const auto& [folder, shown] :
+         {std::pair{(dir_ / "temp").string(), "$TMP"}, std::pair{dir_.string(), "$DIR"}})
       for (size_t found = written.find(folder); found != std::string::npos; found = written.find(folder))
         written.replace(found, folder.size(), shown);
     return metaObjectC::createFromString(natcheckioTest::text(written), true, 0);
