@@ -217,8 +217,16 @@ unsigned PSEPlugin::toMetaNative(const mDllIfaceExecuteIOC& options) {
                         inName == mzComStringC("NATSOLIDEDGEASM") + version ||
                         inName == mzComStringC("NATSOLIDEDGEPSM") + version;
     mzLogMessage(mzComStringC("opening") + fileName);
-    const dispPtrT doc = native ? secomtools::OpenDocCond(context.application.get(), fileName, true)
-                                : openForeignFormat(context, mzComPathC(fileName));
+    dispPtrT doc;
+    try {
+      doc = native ? secomtools::OpenDocCond(context.application.get(), fileName, true)
+                   : openForeignFormat(context, mzComPathC(fileName));
+    } catch (const _com_error&) {
+      // Solid Edge cannot read the file: the job's failure text, followed by the file's name.
+      options.setResponseText(QuilCadComm::translateModuleText("Beim Erzeugen ist ein Fehler aufgetreten.") +
+                              mzComStringC(" ") + fileName);
+      return 1;
+    }
     if (!doc) {
       options.setResponseText(QuilCadComm::translateModuleText("Datei kann nicht geladen werden :") +
                               fileName);

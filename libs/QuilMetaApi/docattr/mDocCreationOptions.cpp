@@ -56,11 +56,12 @@ mExtAttrListC mDocumentCreationOptionSettingC::getFirstAttrList() const {
 mDocumentCreationOptionSettingC mDocumentCreationOptionSettingsC::getSetting(const mzComStringC& name,
                                                                              int32_t create) const {
   if (!isValidObj()) return mDocumentCreationOptionSettingC();
-  const mDocumentCreationOptionSettingC pattern = mDocumentCreationOptionSettingC::create(true);
-  pattern.setKey(name);
-  const metaTreePtrT found = findItemByPattern(pattern);
-  if (const auto setting = metaDynCast<mDocumentCreationOptionSettingC>(found); setting.isValidObj())
-    return setting;
+  // A key read from a file keeps the spelling it was written in; it meets the name in any case.
+  const mzComStringC wanted = name.normalized();
+  for (int32_t i = 0; i < countItems(); ++i) {
+    const mDocumentCreationOptionSettingC setting = getItem(i);
+    if (setting.isValidObj() && setting.getKey().normalized() == wanted) return setting;
+  }
   if (!create) return mDocumentCreationOptionSettingC();
   const mDocumentCreationOptionSettingC added = addItem();
   added.setKey(name);
@@ -73,7 +74,7 @@ pageMemC<mzComStringC, 8> mDocumentCreationOptionSettingsC::getKeysWithPrefix(
   const mzComStringC wanted = prefix.normalized();
   for (int32_t i = 0; i < countItems(); ++i) {
     const mzComStringC key = getItem(i).getKey();
-    if (key.indexOf(wanted, 0, mzComStringC::caseSensitive) == 0 && !keys.add(key)) break;
+    if (key.normalized().indexOf(wanted, 0, mzComStringC::caseSensitive) == 0 && !keys.add(key)) break;
   }
   return keys;
 }

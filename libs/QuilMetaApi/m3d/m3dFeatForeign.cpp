@@ -1,5 +1,7 @@
 #include "QuilMetaApi/m3d/m3dFeatForeign.h"
 
+#include "QuilCore/loader/mzFileName.h"
+
 #include <memory>
 #include <new>
 #include <string>
@@ -38,14 +40,10 @@ void m3dFeatForeignInfoC::setFileName(const mzComStringC& name) const {
 
 mzComStringC m3dFeatForeignInfoC::getCheckedFileName(attrStateE& state) const {
   attrStateE found = attrNotFound;
-  const std::u16string text = getFileName(found).toUtf16();
-  // The last component: after the last separator or drive colon.
-  const size_t cut = text.find_last_of(u"/\\:");
-  const std::u16string last = cut == std::u16string::npos ? text : text.substr(cut + 1);
-  const bool safe = found == attrFound && !last.empty() && last != u"." && last != u".." &&
-                    text.find(u'\0') == std::u16string::npos;
-  state = safe ? attrFound : attrNotFound;
-  return safe ? mzComStringC::fromUtf16(last.data(), static_cast<int32_t>(last.size())) : mzComStringC();
+  const mzComStringC name = getFileName(found);
+  const mzComStringC last = found == attrFound ? mzLastFileNameComponent(name) : mzComStringC();
+  state = last.isEmpty() ? attrNotFound : attrFound;
+  return last;
 }
 
 namespace {

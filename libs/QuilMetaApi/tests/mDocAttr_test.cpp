@@ -245,6 +245,29 @@ TEST(mDocumentCreationOptionsC, ReadingAndCreatingChangeTheTreeAsExpected) {
   EXPECT_EQ(addOptions.getSetting(mzComStringC("docOnSave"), 1).getThis(), setting.getThis());
   EXPECT_TRUE(sameTree(added.getThis(), fixture.expected("CREAADD")));
 
+  // Keys read from a file are met in any case, as the callers spell them.
+  const metaObjectC spelt = fixture.input("CREASPELT");
+  const mDocumentCreationOptionsC speltOptions(spelt.getThis(), false);
+  struct spellingS {
+    const char* name;
+    const char* value;
+  };
+  const spellingS spellings[] = {{"FileName", "bracket.par"},
+                                 {"filename", "bracket.par"},
+                                 {"poolPath", "out"},
+                                 {"DOCBEFORESAVE", "before"},
+                                 {"DocAfterSave", ""}};
+  for (const spellingS& s : spellings)
+    EXPECT_EQ(text(speltOptions.getSetting(mzComStringC(s.name), 0).getVal()), s.value) << s.name;
+  EXPECT_EQ(speltOptions.getSetting(mzComStringC("FILENAME"), 1).getThis(),
+            speltOptions.getSetting(mzComStringC("FileName"), 0).getThis())
+      << "found, not added";
+  const pageMemC<mzComStringC, 8> keys =
+      speltOptions.getSettings().getKeysWithPrefix(mzComStringC("docbefore"));
+  ASSERT_EQ(keys.count(), 1u);
+  EXPECT_EQ(text(keys[0]), "DocBeforeSave");
+  EXPECT_TRUE(sameTree(spelt.getThis(), fixture.expected("CREASPELT")));
+
   // A view without node answers the defaults and creates nothing.
   const mDocumentCreationOptionsC none;
   EXPECT_FALSE(none.getSetting(mzComStringC("x"), 1).isValidObj());

@@ -55,6 +55,7 @@ enum : DISPID {
   idSave,
   idActivateAll,
   idUpdateAll,
+  idName,
 };
 
 constexpr CLSID applicationClass{
@@ -331,8 +332,11 @@ std::vector<autoMemberS> documentMembers() {
   auto add = [&](std::vector<autoMemberS> more) {
     for (autoMemberS& member : more) members.push_back(std::move(member));
   };
+  // The full path answers by id 9 as by 18 ("FullName" by name is 18, listed last); the file name
+  // alone is "Name", by name only.
+  add(cadauto::bagProperty(9, u"FullName", "FullName", VT_BSTR, true));
   add(cadauto::bagProperty(18, u"FullName", "FullName", VT_BSTR, true));
-  add(cadauto::bagProperty(9, u"Name", "Name", VT_BSTR, true));
+  add(cadauto::bagProperty(idName, u"Name", "Name", VT_BSTR, true));
   add(cadauto::bagProperty(57, u"Status", "Status", VT_I4));
   // The names of the document's line styles, separated by "|".
   add(cadauto::bagProperty(idLineStyles, u"LineStyles", "LineStyles", VT_BSTR, true));

@@ -79,6 +79,30 @@ std::vector<mzComStringC> buildMembers(metaReaderC& reader, const m3dMembersC& m
   return names;
 }
 
+// An assembly must not hold itself: the file every member is built into (a part's or a
+// sub-assembly's, at any depth) is compared with the files of the assemblies above it, before
+// anything is built, so that a failing job has written nothing.
+void refuseSelfContaining(const m3dAsmC& assembly, std::vector<mzComStringC>& above) {
+  above.push_back(documentTarget(assembly.getCreationOptions()).fullName);
+  const m3dMembersC members = assembly.getMembers();
+  const int32_t count = members.countMembers();
+  for (int32_t i = 0; i < count; ++i) {
+    const m3dMemberC member = members.getItem(i);
+    if (member.isNegative() || (!member.hasPart() && !member.hasAssembly())) continue;
+    const mzComStringC file = documentTarget(member.hasPart() ? member.getPart().getCreationOptions()
+                                                              : member.getAssembly().getCreationOptions())
+                                  .fullName;
+    for (const mzComStringC& holder : above) {
+      if (file == holder)
+        throw errorC(mzComStringC("the member \"") + file +
+                     mzComStringC("\" is the file of the assembly \"") + holder +
+                     mzComStringC("\" that holds it"));
+    }
+    if (!member.hasPart()) refuseSelfContaining(member.getAssembly(), above);
+  }
+  above.pop_back();
+}
+
 // One occurrence of every member that is not negative, at its orthonormalised placement.
 void addOccurrences(IDispatch* document, const m3dMembersC& members, const std::vector<mzComStringC>& names) {
   mzLogMessage("Add members to assembly");
@@ -119,9 +143,11 @@ void activateMembers(IDispatch* document) {
   for (int32_t i = 1; i <= count; ++i) occurrence::putSetting54(collection::item(all.get(), i).get(), false);
 }
 
-// Builds the members, then creates, fills, saves and closes the assembly's document.
+// Builds the members, then creates, fills, saves and closes the assembly's document; held gets
+// the document, which the caller closes when the build fails.
 void build(metaReaderC& reader, const m3dAsmC& assembly, const mDocumentCreationOptionsC& options,
-           const mzComStringC& fullName, const mzComPathC& folder, seGen3dUserDataS& userData) {
+           const mzComStringC& fullName, const mzComPathC& folder, seGen3dUserDataS& userData,
+           dispPtrT& held) {
   seGenContextC& context = *userData.context;
   mzLogMessage("Assembly not found");
   const m3dMembersC members = assembly.getMembers();
@@ -129,7 +155,6 @@ void build(metaReaderC& reader, const m3dAsmC& assembly, const mDocumentCreation
 
   // One context value for both creation events.
   mzComVariantC eventContext;
-  dispPtrT held;
   if (!raiseHostEvent("DocBeforeCreate", options, assembly.getThis(),
                       QuilCadWin::createScriptingProxy(held.get()), eventContext))
     throw errorC(mzComStringC("beforAsmCreate:Abort"));
@@ -163,6 +188,7 @@ void build(metaReaderC& reader, const m3dAsmC& assembly, const mDocumentCreation
   document::operation1(document);
   (void)saveAsm(document, assembly, fullName, folder, options, context);
   assemblyDocument::closeOfKind(document);
+  held = dispPtrT();
 }
 
 }  // namespace
@@ -176,13 +202,25 @@ void meta3dComAssC::execute(metaReaderC& reader, metaTreePtrT content, void*) {
     seGenContextC& context = *userData->context;
     const m3dAsmC assembly(content ? metaTreeApiC::seek_par(content) : nullptr, false);
     const mDocumentCreationOptionsC options = assembly.getCreationOptions();
-    const mzComPathC folder(Resolve(setting(options, "poolPath")));
-    const mzComStringC fullName = folder.append(setting(options, "FileName")).normalized().native();
+    const seDocumentTargetS target = documentTarget(options);
+    const mzComPathC& folder = target.folder;
+    const mzComStringC& fullName = target.fullName;
     mzLogMessage("Assemblyname from callback: " + fullName);
+    if (userData->depth == 0) {
+      std::vector<mzComStringC> above;
+      refuseSelfContaining(assembly, above);
+    }
 
     dispPtrT open;
-    if (!docIsLoaded(context.application.get(), fullName, open) && !FileExists(fullName))
-      build(reader, assembly, options, fullName, folder, *userData);
+    if (!docIsLoaded(context.application.get(), fullName, open) && !FileExists(fullName)) {
+      dispPtrT held;
+      try {
+        build(reader, assembly, options, fullName, folder, *userData, held);
+      } catch (...) {
+        // A failing build leaves no document of its own open, as a successful one does.
+        rethrowBuildFailure(held.get(), assemblyDocument::closeOfKind, target);
+      }
+    }
     if (!context.builtFiles.add(fullName)) throw std::bad_alloc();
   });
 }

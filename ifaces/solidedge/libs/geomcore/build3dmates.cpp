@@ -207,7 +207,7 @@ void mateRotateZ(IDispatch* assembly, IDispatch* relationships, const m3dMateC& 
     (void)callById(angular.get(), 14, DISPATCH_PROPERTYPUT, {_variant_t(-value / 180.0 * kPi)});
 }
 
-void mateGroup(metaReaderC& reader, IDispatch* assembly, const mateList& group) {
+void mateGroup(metaReaderC& reader, IDispatch* assembly, const mateList& group, occurrenceHoldersC& holders) {
   const m3dMateC& first = group[0];
   reader.updateNodeClass(first.getThis());
   m3dConnPointC points[2];
@@ -223,7 +223,7 @@ void mateGroup(metaReaderC& reader, IDispatch* assembly, const mateList& group) 
       return;
   for (mateSideS& side : sides) {
     side.placement = getOccurrenceMatrix(side.occurrence.get());
-    const dispPtrT holder = getActiveOccurrenceDocument(side.occurrence.get());
+    const dispPtrT holder = holders.activeOccurrenceDocument(side.occurrence.get());
     side.lifted = !isSameObject(holder.get(), assembly);
   }
   if (holdsFreeAngle(group)) return;
@@ -262,8 +262,11 @@ void meta3dComMatesC::execute(metaReaderC& reader, metaTreePtrT content, void* d
         snapshot.push_back(getOccurrenceMatrix(itemOf(occurrences.get(), integer(i)).get()));
       mateGroupList groups;
       meta3dMateSolver(mates).groupMates(groups);
+      // The occurrences stay as they are while the groups are mated: one walk answers every
+      // group's question for the document that holds its occurrences.
+      occurrenceHoldersC holders;
       for (uint32_t g = 0; g < groups.count(); ++g)
-        if (!groups[g].isEmpty()) mateGroup(reader, assembly, groups[g]);
+        if (!groups[g].isEmpty()) mateGroup(reader, assembly, groups[g], holders);
       for (int32_t i = 1; i <= count; ++i)
         restoreWhenMoved(assembly, itemOf(occurrences.get(), integer(i)).get(), snapshot[i - 1]);
     });

@@ -164,8 +164,9 @@ void meta3dComPartC::execute(metaReaderC& reader, metaTreePtrT content, void*) {
     seGenContextC& context = *userData->context;
     const m3dPartC part(content ? metaTreeApiC::seek_par(content) : nullptr, false);
     const mDocumentCreationOptionsC options = part.getCreationOptions();
-    const mzComPathC folder(Resolve(setting(options, "poolPath")));
-    const mzComStringC fullName = folder.append(setting(options, "FileName")).normalized().native();
+    const seDocumentTargetS target = documentTarget(options);
+    const mzComPathC& folder = target.folder;
+    const mzComStringC& fullName = target.fullName;
     mzLogMessage("PartName from callback: " + fullName);
 
     dispPtrT held;
@@ -173,7 +174,12 @@ void meta3dComPartC::execute(metaReaderC& reader, metaTreePtrT content, void*) {
     if (docIsLoaded(context.application.get(), fullName, open)) {
       held = asPartDocument(open.get());
     } else if (!FileExists(fullName)) {
-      build(reader, part, options, fullName, folder, context, held);
+      try {
+        build(reader, part, options, fullName, folder, context, held);
+      } catch (...) {
+        // A failing build leaves no document of its own open, as a successful one does.
+        rethrowBuildFailure(held.get(), document::closeOfKind, target);
+      }
     }
     if (held) document::closeOfKind(held.get());
     if (!context.builtFiles.add(fullName)) throw std::bad_alloc();

@@ -86,6 +86,51 @@ dispPtrT getActiveOccurrenceDocument(IDispatch* occurrence) {
   return held ? held : active;
 }
 
+namespace {
+
+// The identity of an object (its IUnknown), not counted; null when it has none.
+IUnknown* identityOf(IDispatch* object) {
+  IUnknown* identity = nullptr;
+  if (!object || FAILED(object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity))))
+    return nullptr;
+  identity->Release();
+  return identity;
+}
+
+}  // namespace
+
+void occurrenceHoldersC::walk(IDispatch* container) {
+  // The children as getParentOcc meets them: last first, each before what lies below it, the
+  // first container met kept.
+  const bool subassembly = getDispatchType(container) == kSubassemblyOccurrence;
+  const dispPtrT children = objectProperty(container, subassembly ? u"SubOccurrences" : u"Occurrences");
+  for (long index = countOf(children.get()); index >= 1; --index) {
+    dispPtrT item = itemOf(children.get(), index);
+    if (getDispatchType(item.get()) == kSubOccurrence) item = objectProperty(item.get(), u"ThisAsOccurrence");
+    if (!item) continue;
+    if (IUnknown* identity = identityOf(item.get()); identity && !parents_.count(identity)) {
+      container->AddRef();
+      parents_.emplace(identity, parentS{item, dispPtrT(container)});
+    }
+    if (getDispatchType(item.get()) == kSubassemblyOccurrence) walk(item.get());
+  }
+}
+
+dispPtrT occurrenceHoldersC::activeOccurrenceDocument(IDispatch* occurrence) {
+  const dispPtrT application = objectProperty(occurrence, u"Application");
+  const dispPtrT active = objectProperty(application.get(), u"ActiveDocument");
+  if (!active) return active;
+  if (!active_ || !isSameObject(active_.get(), active.get())) {
+    parents_.clear();
+    active_ = active;
+    walk(active.get());
+  }
+  const auto found = parents_.find(identityOf(occurrence));
+  if (found == parents_.end()) return active;
+  const dispPtrT held = objectProperty(found->second.container.get(), u"OccurrenceDocument");
+  return held ? held : active;
+}
+
 dispPtrT walkOccurrences(IDispatch* document, occurrenceVisitorF visitor, void* context) {
   const dispPtrT occurrences = objectProperty(document, u"Occurrences");
   const long count = countOf(occurrences.get());

@@ -4,6 +4,8 @@
 // leaves its result empty; a result of another interface raises _com_error.
 #pragma once
 
+#include <unordered_map>
+
 #include "solidedge/seAppRef.h"
 #include "solidedge/secomtools.h"
 
@@ -19,6 +21,26 @@ dispPtrT getParentOcc(IDispatch* container, IDispatch* child);
 // document of the sub-assembly occurrence that holds it, else the active document (also for an
 // occurrence that is not found below the active document).
 dispPtrT getActiveOccurrenceDocument(IDispatch* occurrence);
+
+// The answers of getActiveOccurrenceDocument for the occurrences of one active document, from one
+// walk of its occurrence tree (in getParentOcc's order, so with getParentOcc's answers) instead of
+// one walk per question. Good while the document's occurrences stay as they are (the mates of an
+// assembly add relationships, not occurrences); the walk is made again when the active document
+// is another. One object per run, on its thread.
+class occurrenceHoldersC {
+ public:
+  // As getActiveOccurrenceDocument (occurrence).
+  dispPtrT activeOccurrenceDocument(IDispatch* occurrence);
+
+ private:
+  struct parentS {
+    dispPtrT child;  // held, so that its identity stays its own
+    dispPtrT container;
+  };
+  void walk(IDispatch* container);
+  dispPtrT active_;
+  std::unordered_map<IUnknown*, parentS> parents_;
+};
 
 // A visitor of walkOccurrences: a non-null answer ends the walk.
 using occurrenceVisitorF = dispPtrT (*)(IDispatch* occurrence, void* context);

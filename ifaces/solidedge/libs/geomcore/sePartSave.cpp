@@ -1,7 +1,9 @@
 // The save of a finished part between the host's save events.
+#include "QuilCadSystem/cad/QuilCadSystem.h"
 #include "QuilCadWin/scriptingProxy.h"
 #include "QuilCadXchg/hostCallbacks.h"
 #include "QuilCore/loader/mzComLog.h"
+#include "QuilCore/loader/mzFileName.h"
 #include "solidedge/sePartSteps.h"
 
 namespace secomtools {
@@ -33,6 +35,33 @@ bool holdsTrue(const mzComVariantC& context) {
 }
 
 }  // namespace
+
+void closeAfterFailure(IDispatch* document, void (*close)(IDispatch*)) {
+  if (!document) return;
+  try {
+    close(document);
+  } catch (const _com_error&) {
+  }
+}
+
+seDocumentTargetS documentTarget(const mDocumentCreationOptionsC& options) {
+  const mzComPathC folder(Resolve(options.getSetting(mzComStringC("poolPath"), 0).getVal()));
+  const mzComStringC fileName = options.getSetting(mzComStringC("FileName"), 0).getVal();
+  if (!fileName.isEmpty() && !mzIsPlainFileName(fileName))
+    throw errorC(mzComStringC("file name \"") + fileName + mzComStringC("\" leaves the folder \"") +
+                 folder.native() + mzComStringC("\""));
+  return {folder, folder.append(fileName).normalized().native(), fileName.isEmpty()};
+}
+
+void rethrowBuildFailure(IDispatch* document, void (*close)(IDispatch*), const seDocumentTargetS& target) {
+  closeAfterFailure(document, close);
+  try {
+    throw;
+  } catch (const errorC& error) {
+    if (!target.fileNameMissing) throw;
+    throw errorC(error.text() + mzComStringC(": creation option \"FileName\" missing"));
+  }
+}
 
 bool raiseHostEvent(const char* option, const mDocumentCreationOptionsC& options, metaTreePtrT node,
                     const mzIDispatchC& sysobj, mzComVariantC& context) {

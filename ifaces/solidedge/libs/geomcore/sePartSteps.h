@@ -16,6 +16,30 @@
 
 namespace secomtools {
 
+// Where a part or assembly builder writes its document: the folder is the creation option
+// "poolPath" with its installation variables resolved, the full name that folder joined with
+// "FileName", normalised. A "FileName" with folder parts ("../x.par", "a/x.par", "..") is no
+// plain file name (the base library's file-name rule) and ends with errorC "file name \"<name>\"
+// leaves the folder \"<folder>\"", so that no document is written outside the folder. A missing
+// "FileName" is marked: the build goes on, and its failure names the option.
+struct seDocumentTargetS {
+  mzComPathC folder;
+  mzComStringC fullName;
+  bool fileNameMissing = false;
+};
+seDocumentTargetS documentTarget(const mDocumentCreationOptionsC& options);
+
+// Closes, unsaved, the document a failing build made (close the kind's close operation); nothing
+// when document is empty, and a failing close is ignored, so that the build's own failure is
+// the one reported.
+void closeAfterFailure(IDispatch* document, void (*close)(IDispatch*));
+
+// Called inside the catch block of a failing build: closes its document (closeAfterFailure) and
+// throws the failure on; an errorC of a target without "FileName" ends in ": creation option
+// \"FileName\" missing".
+[[noreturn]] void rethrowBuildFailure(IDispatch* document, void (*close)(IDispatch*),
+                                      const seDocumentTargetS& target);
+
 // The builders' failure with a translated message (a German source text in the 8-bit main form,
 // the module name as context), %1, %2 ... replaced by the values in order, width 0 and a blank
 // as fill.

@@ -158,8 +158,6 @@ class figureWriterC {
   }
 
  private:
-  static constexpr double minimalLength = 1e-6;
-
   dispPtrT collection(elementsE kind) const {
     return secomtools::draft::elements(owner_.get(), kind, grouped_);
   }
@@ -171,12 +169,12 @@ class figureWriterC {
     namespace d = secomtools::draft;
     if (m2dArcC::isValidClass(node)) {
       const m2dArcC arc(node, false);
-      if (arc.getLength() <= minimalLength) return;
+      if (isTooShortToDraw(arc.getLength())) return;
       const vectorC2d<double> a = arc.getFirstPoint(), b = arc.getSecondPoint(), c = arc.getThirdPoint();
       styled(d::addArc(collection(elementsE::arcs).get(), a.x, a.y, b.x, b.y, c.x, c.y), style_);
     } else if (m2dLineC::isValidClass(node)) {
       const m2dLineC line(node, false);
-      if (line.getLength() <= minimalLength) return;
+      if (isTooShortToDraw(line.getLength())) return;
       const vectorC2d<double> a = line.getFirstPoint(), b = line.getSecondPoint();
       styled(d::addLine(collection(elementsE::lines).get(), a.x, a.y, b.x, b.y), style_);
     } else if (m2dCircleC::isValidClass(node)) {
@@ -236,6 +234,8 @@ mzComStringC viewLayoutName(int32_t number) {
   }
   return translated("Viewnr ") + mzComStringC::number(number);
 }
+
+bool isTooShortToDraw(double length) { return length <= 1e-6; }
 
 mzComStringC drawingFileName(const m2dDocumentC& drawing) {
   bool found = false;

@@ -29,6 +29,10 @@ mzComStringC viewLayoutName(int32_t number);
 // without separators.
 mzComStringC drawingFileName(const m2dDocumentC& drawing);
 
+// Whether a line or arc of that length is left out of the drawing: 1e-6 (one micrometre) or
+// less.
+bool isTooShortToDraw(double length);
+
 // The reader of one 2D generation: it lends the handlers the application (borrowed; it outlives
 // the reader) and owns the handlers added to it.
 class myMetaReader2dC : public metaReaderC {

@@ -87,7 +87,9 @@ TEST_F(solidEdgeTest, PropertySetsAreWrittenSavedClosedAndOpenedAgain) {
   const std::string saved = at("bolt.par");
   ASSERT_EQ(call(document, nullptr, 35, DISPATCH_METHOD, {_variant_t(saved.c_str())}).status, S_OK);
   EXPECT_EQ(_bstr_t(call(document, u"FullName", 0, DISPATCH_PROPERTYGET).result).toUtf8(), saved);
-  EXPECT_EQ(_bstr_t(call(document, nullptr, 9, DISPATCH_PROPERTYGET).result).toUtf8(), "bolt.par");
+  EXPECT_EQ(_bstr_t(call(document, nullptr, 9, DISPATCH_PROPERTYGET).result).toUtf8(), saved)
+      << "9 answers the full path";
+  EXPECT_EQ(_bstr_t(call(document, u"Name", 0, DISPATCH_PROPERTYGET).result).toUtf8(), "bolt.par");
   EXPECT_TRUE(fileIsFixture(saved, "bolt.par"));
   EXPECT_EQ(call(document, nullptr, 6, DISPATCH_METHOD).status, S_OK);
   EXPECT_EQ(seControl().documentCount(), 0);

@@ -4,6 +4,7 @@
 #include "QuilCadSystem/cad/QuilCadSystem.h"
 #include "QuilCadWin/scriptingProxy.h"
 #include "QuilCore/loader/mzComLog.h"
+#include "QuilCore/loader/mzFileName.h"
 #include "QuilMetaApi/pshell/pShellDoc.h"
 #include "natcheckio/natCheckoutFamily.h"
 #include "natcheckio/natCheckoutVars.h"
@@ -260,10 +261,7 @@ int32_t natCheckoutKind(const mzComStringC& fileName) {
   return 0;
 }
 
-bool isPlainFileName(const mzComStringC& name) {
-  if (name.isEmpty() || name == mzComStringC(".") || name == mzComStringC("..")) return false;
-  return !name.contains('/') && !name.contains('\\') && !name.contains(':');
-}
+bool isPlainFileName(const mzComStringC& name) { return mzIsPlainFileName(name); }
 
 int createDocument(const pShellDocCheckoutC& checkoutDoc, natCheckOut& seApp, mzComPathC& resultFile,
                    int level) {

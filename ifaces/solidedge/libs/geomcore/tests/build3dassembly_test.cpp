@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -116,16 +117,16 @@ const assemblyCaseS assemblyCases[] = {
     {"FILE_EXISTS", "gen3dHost.psx", beforeE::fileThere, nullptr, 0, true, "", nullptr, nullptr, 0},
     {"ALREADY_OPEN", "gen3dHost.psx", beforeE::docOpen, nullptr, 0, true, "", nullptr, nullptr, 1},
     // The host refuses the creation events: before any assembly document exists (the member's
-    // file does), and when the assembly is complete (it stays open and unsaved).
+    // file does), and when the assembly is complete (it is closed unsaved).
     {"BEFORE_CREATE_REFUSES", "gen3dBeforeRefuses.psx", beforeE::nothing, nullptr, 0, true,
      "beforAsmCreate:Abort", nullptr, nullptr, 0},
     {"AFTER_CREATE_REFUSES", "gen3dAfterRefuses.psx", beforeE::nothing, nullptr, 0, true,
-     "Assembly after create abort", nullptr, nullptr, 1},
+     "Assembly after create abort", nullptr, nullptr, 0},
     // The write completes with S_FALSE, or fails.
     {"SAVE_AS_FALSE", "gen3dHost.psx", beforeE::nothing, "SaveAs", 1, true, "error in SaveAs", nullptr,
-     nullptr, 1},
+     nullptr, 0},
     {"SAVE_AS_FAILS", "gen3dHost.psx", beforeE::nothing, "SaveAs", static_cast<int32_t>(E_FAIL), true,
-     "error on SaveAs", nullptr, nullptr, 1},
+     "error on SaveAs", nullptr, nullptr, 0},
     // Without identification no "TAVORINIDSTR"; the property sets are still stored.
     {"NO_IDENT", "gen3dHost.psx", beforeE::nothing, nullptr, 0, true, "", "out/frame.asm", nullptr, 0},
     // A member that holds no document, and one whose document no handler builds, record no file.
@@ -215,6 +216,70 @@ TEST_P(build3dAssemblyTest, BuildsMembersInsertsSavesClosesAndRecordsAsTheRoadSa
 
 INSTANTIATE_TEST_SUITE_P(roads, build3dAssemblyTest, ::testing::ValuesIn(assemblyCases),
                          [](const ::testing::TestParamInfo<assemblyCaseS>& info) { return info.param.name; });
+
+// Jobs that must write nothing, and keys spelt as a job file writes them: each case of
+// build3drefusals.psx through the driver in a folder of its own. A refused job answers 0 with the
+// text that names what failed, has written no file and left no document open.
+class build3dRefusalTest : public seCaseFolderTest {
+ protected:
+  void SetUp() override {
+    enterOwnFolder("build3drefusals", {fromData("template part.par"),
+                                       {fs::path(QUIL_INST_DIR) / "cad/solidedge/templates/iso assembly.asm",
+                                        "template assembly.asm"}});
+    makeMessageLogFolder();
+    seStandinTest::SetUp();
+  }
+  // The files below the case's folder but the templates, relative to it.
+  std::vector<std::string> written() const {
+    std::vector<std::string> files;
+    if (!fs::exists(dir_ / "out")) return files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir_ / "out"))
+      if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), dir_).generic_string());
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+};
+
+TEST_F(build3dRefusalTest, SelfContainingAssembliesAndNamesLeavingTheFolderWriteNothing) {
+  ASSERT_TRUE(host_.start(QUIL_INST_DIR));
+  ASSERT_TRUE(host_.startSimulation(dataFolder + "/gen3dHost.psx"));
+  const metaFixtureC cases(dataFolderInSource, "build3drefusals.psx");
+  struct caseS {
+    const char* name;
+    const char* error;
+  };
+  const caseS refusals[] = {
+      {"SUB_OF_PARENTS_NAME",
+       "the member \"out/frame.asm\" is the file of the assembly \"out/frame.asm\" that holds it"},
+      {"PART_OF_ASSEMBLYS_NAME",
+       "the member \"out/frame.asm\" is the file of the assembly \"out/frame.asm\" that holds it"},
+      {"PART_LEAVES_FOLDER", "file name \"../bolt.par\" leaves the folder \"out\""},
+      {"ASSEMBLY_IN_SUBFOLDER", "file name \"parts/frame.asm\" leaves the folder \"out\""},
+  };
+  for (const caseS& c : refusals) {
+    SCOPED_TRACE(c.name);
+    seGenContextC context;
+    context.application = app_;
+    context.cadInterface = mzComStringC("seiface");
+    const metaObjectC document = copyTree(cases.part(c.name, "IN"));
+    adjustableFlags occProps;
+    EXPECT_EQ(seGen3d(context, document.getThis(), occProps), 0);
+    EXPECT_EQ(context.errorText.toLocal8Bit(), c.error);
+    EXPECT_EQ(context.builtFiles.count(), 0u);
+    EXPECT_EQ(written(), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(dir_ / "bolt.par")) << "nothing beside the output folder";
+    EXPECT_EQ(seControl().documentCount(), 0);
+  }
+
+  seGenContextC context;
+  context.application = app_;
+  context.cadInterface = mzComStringC("seiface");
+  const metaObjectC document = copyTree(cases.part("KEYS_AS_SPELT", "IN"));
+  adjustableFlags occProps;
+  EXPECT_EQ(seGen3d(context, document.getThis(), occProps), 1) << context.errorText.toLocal8Bit();
+  EXPECT_EQ(written(), (std::vector<std::string>{"out/frame.asm", "out/plate.par"}));
+  EXPECT_EQ(seControl().documentCount(), 0);
+}
 
 // The close goes through the interface of the document's kind; a wrong one would not answer.
 using assemblyCloseTest = seStandinTest;

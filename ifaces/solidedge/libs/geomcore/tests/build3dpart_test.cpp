@@ -84,7 +84,7 @@ struct partCaseS {
   const char* failingMember;
   const char* error;  // the run's error text; "" for a run that succeeds, null the COM failure's
   bool saved;         // the target file is compared with SAVED
-  int32_t openAfter;  // documents Solid Edge still has open (a failing build leaves its own)
+  int32_t openAfter;  // documents Solid Edge still has open (a failing build closes its own)
   size_t resolves;    // resolves of "SPLIT" items, each before any document exists
 };
 
@@ -102,20 +102,22 @@ const partCaseS partCases[] = {
     {"ALREADY_OPEN", "gen3dHost.psx", beforeE::docOpen, nullptr, nullptr, "", false, 0, 0},
     // The host refuses the creation events; "Add" fails after "DocBeforeCreate" saw no document.
     {"BEFORE_CREATE_REFUSES", "gen3dBeforeRefuses.psx", beforeE::nothing, nullptr, nullptr,
-     "part before create abort", false, 1, 0},
+     "part before create abort", false, 0, 0},
     {"ADD_GIVES_NOTHING", "gen3dHost.psx", beforeE::nothing, "Documents", "Add",
      "Erstellen von Dokument bolt.par mit ausgewählter Vorlage template part.par fehlgeschlagen.", false, 0,
      0},
     {"AFTER_CREATE_REFUSES", "gen3dAfterRefuses.psx", beforeE::nothing, nullptr, nullptr,
-     "Part after create abort", false, 1, 0},
-    // Neither folder nor file name: no attribute step, the save still tried (and refused).
-    {"NO_NAMES", "gen3dHost.psx", beforeE::nothing, nullptr, nullptr, "error on saveAs", false, 1, 0},
+     "Part after create abort", false, 0, 0},
+    // Neither folder nor file name: no attribute step, the save still tried (and refused), the
+    // missing option named.
+    {"NO_NAMES", "gen3dHost.psx", beforeE::nothing, nullptr, nullptr,
+     "error on saveAs: creation option \"FileName\" missing", false, 0, 0},
     // An item of a class no handler builds is resolved before any document exists.
     {"UNSUPPORTED_ITEM", "gen3dHost.psx", beforeE::nothing, nullptr, nullptr, "", true, 0, 2},
     // An open document of that name that is no part is not built again, nor closed.
     {"ASSEMBLY_OPEN", "gen3dHost.psx", beforeE::assemblyOpen, nullptr, nullptr, "", false, 1, 0},
     // A collection of reference geometry out of reach ends the build; setting 44 is put back.
-    {"PLANES_FAIL", "gen3dHost.psx", beforeE::nothing, "PartDocument", "RefPlanes", nullptr, false, 1, 0},
+    {"PLANES_FAIL", "gen3dHost.psx", beforeE::nothing, "PartDocument", "RefPlanes", nullptr, false, 0, 0},
     // A failing colour call is passed over.
     {"COLOUR_FAILS", "gen3dHost.psx", beforeE::nothing, "PartDocument", "GetStyle", "", true, 0, 0},
     // The document from the part's foreign feature, opened with the template.

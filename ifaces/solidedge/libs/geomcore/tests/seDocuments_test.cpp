@@ -86,7 +86,7 @@ TEST_F(seDocumentsTest, GetDocumentByNameComparesBothTextsExactly) {
     IDispatch* answer;
   };
   const caseS cases[] = {
-      {"plate.par", second.get()},  // both match: the later one
+      {"plate.par", nullptr},  // both texts are the full path
       {at("a/plate.par"), first.get()}, {at("b/plate.par"), second.get()},
       {"PLATE.PAR", nullptr},           {at("a/../a/plate.par"), nullptr},  // not normalised
       {"sheet.dft", nullptr},  // only part and assembly documents give texts
@@ -155,7 +155,7 @@ TEST_F(seDocumentsTest, OpenDocCondOpensWhatIsNotOpen) {
   const dispPtrT opened = OpenDocCond(app_.get(), text(at("closed.par")), true);
   ASSERT_TRUE(opened);
   EXPECT_EQ(document::fullName(opened.get()), _bstr_t(at("closed.par").c_str()));
-  EXPECT_EQ(OpenDocCond(app_.get(), text("open.par"), false).get(), open.get());
+  EXPECT_EQ(OpenDocCond(app_.get(), text(at("open.par")), false).get(), open.get());
   EXPECT_THROW((void)OpenDocCond(app_.get(), text(at("missing.par")), true), _com_error)
       << "a failing open passes on";
   seControl().addResultRule("Documents", "Open", 0, 0);
@@ -426,8 +426,8 @@ TEST_F(seDocumentsJournal, FindingAndOpeningWalkTheDocuments) {
   for (const auto& [className, member] : std::vector<std::pair<const char*, const char*>>{
            {"Documents", "Item"}, {"Documents", "Open"}, {"PartDocument", "Activate"}})
     seControl().addJournalFilter(className, member);
-  EXPECT_EQ(GetDocumentByName(app_.get(), text("plate.par")).get(), second.get()) << "the later one";
-  EXPECT_EQ(OpenDocCond(app_.get(), text("plate.par"), true).get(), second.get()) << "activated";
+  EXPECT_EQ(GetDocumentByName(app_.get(), text("plate.par")).get(), first.get()) << "its full name";
+  EXPECT_EQ(OpenDocCond(app_.get(), text("plate.par"), true).get(), first.get()) << "activated";
   EXPECT_EQ(OpenDocCond(app_.get(), text("b/plate.par"), false).get(), second.get()) << "not activated";
   EXPECT_TRUE(OpenDocCond(app_.get(), text("closed.par"), true)) << "opened, not activated";
   seControl().addResultRule("Documents", "Open", 0, 0);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <stdexcept>
 #include <string>
 
@@ -90,6 +92,16 @@ TEST(segen2dNames, SheetSizesAndViewLayoutsByTheirCodes) {
       {-1, "Viewnr -1"},
   };
   for (const layoutS& l : layouts) EXPECT_EQ(viewLayoutName(l.number).toStdString(), l.text) << l.number;
+}
+
+// The short-line rule at its threshold: a length of exactly 1e-6 is left out, the next larger
+// double is drawn (the figure cases cannot reach the threshold exactly after the sheet's move).
+TEST(segen2dShortLines, ALengthOfExactlyOneMicrometreIsLeftOut) {
+  EXPECT_TRUE(segen2d::isTooShortToDraw(1e-6));
+  EXPECT_TRUE(segen2d::isTooShortToDraw(std::nextafter(1e-6, 0.0)));
+  EXPECT_TRUE(segen2d::isTooShortToDraw(0.0));
+  EXPECT_FALSE(segen2d::isTooShortToDraw(std::nextafter(1e-6, 1.0)));
+  EXPECT_FALSE(segen2d::isTooShortToDraw(1.1e-6));
 }
 
 TEST(segen2dNames, TheDraftFileNameJoinsNameLayoutAndExtension) {

@@ -1,7 +1,7 @@
 // The native check-in of whole documents against the Solid Edge stand-in: parts of every kind,
 // assemblies with their occurrences, family members and feature libraries, each tree compared
-// with data/checkin.psx (the temporary folder written "$TMP"); the failed assembly family, the
-// failure of a call that passes out, the traces and the level rules.
+// with data/checkin.psx (the temporary folder written "$TMP", the documents' "$DIR"); the failed assembly
+// family, the failure of a call that passes out, the traces and the level rules.
 #include "natcheckio/natcheckio.h"
 
 #include <gtest/gtest.h>
@@ -62,12 +62,13 @@ class natCheckInTest : public seStandinTest {
   dispPtrT open(const char* file) const {
     return secomtools::documents::open(documents_.get(), _bstr_t(at(file).c_str()));
   }
-  // The tree with the temporary folder written "$TMP".
+  // The tree with the temporary folder written "$TMP" and the documents' folder "$DIR".
   metaObjectC inTemp(metaTreePtrT node) const {
     std::string written = canon(node);
-    const std::string temp = (dir_ / "temp").string();
-    for (size_t found = written.find(temp); found != std::string::npos; found = written.find(temp))
-      written.replace(found, temp.size(), "$TMP");
+    for (const auto& [folder, shown] :
+         {std::pair{(dir_ / "temp").string(), "$TMP"}, std::pair{dir_.string(), "$DIR"}})
+      for (size_t found = written.find(folder); found != std::string::npos; found = written.find(folder))
+        written.replace(found, folder.size(), shown);
     return metaObjectC::createFromString(natcheckioTest::text(written), true, 0);
   }
   static std::string statusTexts() {
@@ -120,6 +121,15 @@ TEST_F(natCheckInTest, DocumentsOfEveryKindAreDescribedAsTheirTreesShow) {
          t.assembly("weld.asm", {}, 6);
          t.part("bolt.par");
          return t.assembly("pump.asm", {"nine.par", "weld.asm", "bolt.par"});
+       },
+       1},
+      // Two members of one file name in two folders: each its own full path and its own view files.
+      {"TWIN_NAMES",
+       [](natCheckInTest& t) {
+         for (const char* folder : {"a", "b"}) fs::create_directories(t.dir_ / folder);
+         t.part("a/widget.par");
+         t.part("b/widget.par");
+         return t.assembly("pump.asm", {"a/widget.par", "b/widget.par"});
        },
        1},
       // A member never runs the family step: the family part is a plain member.
