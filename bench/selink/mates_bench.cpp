@@ -96,7 +96,8 @@ metaObjectC neutralAssembly(int64_t n) {
             " 0.0 0.0 0.0 1.0) ) ) ) )";
   text += " MATES(";
   for (int64_t k = 1; k < n; ++k)
-    text += " TRANSZ( MEMBER(\"a@" + std::to_string(k) + "\" \"a@" + std::to_string(k + 1) + "\") VALUE(10.0) )";
+    text +=
+        " TRANSZ( MEMBER(\"a@" + std::to_string(k) + "\" \"a@" + std::to_string(k + 1) + "\") VALUE(10.0) )";
   text += " ) )";
   return metaObjectC::createFromString(mzComStringC(text.c_str()), true, 0);
 }
