@@ -1,7 +1,5 @@
 #include "export/PdfExporterC.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -25,6 +23,7 @@
 #include "export/exportSettings.h"
 #include "export/printViewport.h"
 #include "manager/reportkitTexts.h"
+#include "outfile/outputFile.h"
 #include "pages/ReportPrintDataC.h"
 #include "quilcore/PMessage.h"
 #include "quilcore/PPathName.h"
@@ -37,30 +36,6 @@ constexpr int workingMode = 3;
 
 // The print job's reason to fail, for the log; the viewer tells the user that the export failed.
 void warn(const QString& text) { qWarning("PDF export: %s", qUtf8Printable(text)); }
-
-// Whether the path may receive a PDF file: nothing is there, or a regular file that is replaced.
-// A folder, a FIFO, a device or a socket is refused without being opened.
-bool writableTarget(const QString& path) {
-  const QFileInfo info(path);
-  return !info.exists() || info.isFile();
-}
-
-// A new empty file beside the target, to be printed into and renamed over the target once whole
-// (so that a failed print leaves the old file as it was); empty when none can be made.
-QString fileBeside(const QString& target) {
-  const QFileInfo info(target);
-  for (int n = 0; n < 100; ++n) {
-    const QString path = info.dir().filePath(
-        QStringLiteral(".%1.%2-%3.part").arg(info.fileName()).arg(QCoreApplication::applicationPid()).arg(n));
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-      return path;
-    }
-    if (errno != EEXIST) break;
-  }
-  return QString();
-}
 
 // Whether the printed file is on the disk as a whole: flushed to it, and ending with the end
 // mark that the PDF writer writes last (a full disk cuts it off).
@@ -105,8 +80,9 @@ bool printInto(const QStringList& pages, const QString& chosen) {
   for (int i = 0; i < pages.size(); ++i)
     targets << (i == 0 ? chosen : PdfExporterC::numberedFile(chosen, i - 1));
   for (const QString& target : targets) {
-    if (!writableTarget(target)) {
-      warn(QStringLiteral("%1 is no regular file").arg(target));
+    QString refused;
+    if (!outputTargetUsable(target, &refused)) {
+      warn(refused);
       return false;
     }
   }
@@ -129,21 +105,12 @@ bool printInto(const QStringList& pages, const QString& chosen) {
           QStringLiteral("%1 did not finish loading within %2 s").arg(pages[i]).arg(printLoadBoundMs / 1000));
       return false;
     }
-    const QString part = fileBeside(targets[i]);
-    if (part.isEmpty()) {
-      warn(QStringLiteral("no file can be written beside %1").arg(targets[i]));
-      return false;
-    }
+    // Printed into a new file beside the target, which replaces it only when whole.
     QString why;
-    bool printed = printPage(*page, printer, part, why);
-    if (printed &&
-        ::rename(QFile::encodeName(part).constData(), QFile::encodeName(targets[i]).constData()) != 0) {
-      why = QStringLiteral("%1 could not be replaced: %2")
-                .arg(targets[i], QString::fromLocal8Bit(std::strerror(errno)));
-      printed = false;
-    }
-    if (!printed) {
-      QFile::remove(part);
+    if (!makeFileWhole(
+            targets[i],
+            [&](const QString& file, QString& reason) { return printPage(*page, printer, file, reason); },
+            &why)) {
       warn(QStringLiteral("%1: %2").arg(pages[i], why));
       return false;
     }
@@ -187,8 +154,8 @@ int PdfExporterC::exportReport(const PString& reportFolder) {
       reportkitText("PDF-Dateien (*.pdf)"), nullptr, QFileDialog::Options());
   if (outputFile_.isEmpty()) return cancelled;
   storeExportTarget(PString(lastFolderKey), PPathName(PString(outputFile_)).GetPath().native());
-  if (!writableTarget(outputFile_)) {
-    warn(QStringLiteral("%1 is no regular file").arg(outputFile_));
+  if (QString refused; !outputTargetUsable(outputFile_, &refused)) {
+    warn(refused);
     return failed;
   }
 

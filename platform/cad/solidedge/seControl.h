@@ -111,8 +111,9 @@ struct seControlS {
   // standard error; the server is empty then). Reset empties the server.
   int32_t (*readTeamcenter)(const char* path);
   int32_t (*writeTeamcenter)(const char* path);
-  // The start-ups by the system waiting while the start-up is held (holdStartup).
-  int32_t (*startupWaiters)();
+  // Waits at most `milliseconds` until `count` start-ups by the system wait while the start-up is
+  // held (holdStartup); 1 when they do, 0 when the time passed first.
+  int32_t (*awaitStartupWaiters)(int32_t count, int32_t milliseconds);
 };
 
 // The stand-in's control table; never null, valid while the module is loaded.

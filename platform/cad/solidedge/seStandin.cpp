@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
@@ -111,6 +112,7 @@ struct standinS {
   // A held start-up: new applications wait until it is released.
   std::mutex startLock;
   std::condition_variable started;
+  std::condition_variable waitingChanged;  // startWaiting went up or down
   bool startHeld = false;
   int startWaiting = 0;  // start-ups waiting for the release
   // The control file asked for a running application.
@@ -835,8 +837,10 @@ win32::automationObjectC* makeApplication(bool startUp) {
     // Waits without the stand-in's lock, so that the control can release it.
     std::unique_lock<std::mutex> held(standin().startLock);
     ++standin().startWaiting;
+    standin().waitingChanged.notify_all();
     standin().started.wait(held, [] { return !standin().startHeld; });
     --standin().startWaiting;
+    standin().waitingChanged.notify_all();
   }
   std::lock_guard<std::recursive_mutex> guard(control()->lock());
   autoRefC made = autoObjectC::create(control(), applicationClassDescription(), "app");
@@ -1028,9 +1032,11 @@ const seControlS controlTable = {
       std::lock_guard<std::recursive_mutex> guard(control()->lock());
       return sestandin::writeTeamcenter(application(), path);
     },
-    []() -> int32_t {
-      std::lock_guard<std::mutex> guard(standin().startLock);
-      return standin().startWaiting;
+    [](int32_t count, int32_t milliseconds) -> int32_t {
+      std::unique_lock<std::mutex> held(standin().startLock);
+      const bool reached = standin().waitingChanged.wait_for(
+          held, std::chrono::milliseconds(milliseconds), [count] { return standin().startWaiting == count; });
+      return reached ? 1 : 0;
     },
 };
 

@@ -2,16 +2,17 @@
 // processes of their own, through the installation's session program.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "QuilCadSystem/tests/childProcess.h"
@@ -53,18 +54,17 @@ int runningPrograms() {
   return count;
 }
 
-// Whether the process is gone (or ended and waits to be reaped), waited for a bounded time.
+// Whether the process is gone (or ended and waits to be reaped) within a bounded time: a process
+// descriptor becomes readable when its process ends.
 bool goneWithin(pid_t pid, int seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  for (;;) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return true;
-    const size_t close = line.rfind(')');
-    if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z') return true;
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  const int descriptor = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (descriptor < 0) return errno == ESRCH;
+  pollfd ended{descriptor, POLLIN, 0};
+  int answer = 0;
+  do answer = poll(&ended, 1, seconds * 1000);
+  while (answer < 0 && errno == EINTR);
+  close(descriptor);
+  return answer == 1;
 }
 
 pid_t sessionPid(const fs::path& session) {

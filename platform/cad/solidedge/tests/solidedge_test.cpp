@@ -280,14 +280,7 @@ TEST_F(solidEdgeTest, TheApplicationsMembersAnswerByIdAndByName) {
 }
 
 // Whether a start-up by the system comes to wait for the held start-up within 20 seconds.
-bool startUpWaits() {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (seControl().startupWaiters() != 1) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
+bool startUpWaits() { return seControl().awaitStartupWaiters(1, 20000) == 1; }
 
 TEST_F(solidEdgeTest, AHeldStartUpKeepsTheCreatingThreadWaitingUntilReleased) {
   CLSID clsid{};
