@@ -2,8 +2,10 @@
 
 #include "cad/automation/autoValue.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -103,8 +105,21 @@ std::string stateFilePath(const std::string& folder) { return folder + "/state";
 std::string lockFilePath(const std::string& folder) { return folder + "/lock"; }
 
 bool alive(pid_t pid) {
-  if (pid <= 0 || (::kill(pid, 0) != 0 && errno != EPERM)) return false;
-  // A zombie has ended.
+  if (pid <= 0) return false;
+  // A process descriptor becomes readable once its process has ended (a zombie has ended too),
+  // the same state the tests wait on; a process already reaped has none.
+  const int descriptor = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (descriptor >= 0) {
+    pollfd ended{descriptor, POLLIN, 0};
+    int answer = 0;
+    do answer = ::poll(&ended, 1, 0);
+    while (answer < 0 && errno == EINTR);
+    ::close(descriptor);
+    return answer == 0;
+  }
+  if (errno == ESRCH) return false;
+  // Without process descriptors: the process table.
+  if (::kill(pid, 0) != 0 && errno != EPERM) return false;
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
   if (!std::getline(stat, line)) return true;
