@@ -146,6 +146,11 @@ ProError ProUnitsystemUnitGet(const ProUnitsystem* system, ProUnitType type, Pro
 ProError ProUnitConversionGet(const ProUnititem* unit, ProUnitConversion* p_conversion,
                               ProUnititem* p_reference);
 
+// The toolkit's sample utilities. The feature of the solid with the name (any case): 0 and the
+// record filled; the stand-in's feature layer answers them (declared for the toolkit layer's
+// lookups; not defined until models carry features).
+ProError ProUtilFindFeatureByName(ProSolid solid, const char16_t* name, ProFeature* p_feature);
+
 // The asynchronous connection to a session program (TOOLKIT.md, "Sessions"). The handle names
 // the connection; opaque.
 typedef struct proProcessS* ProProcessHandle;

@@ -1,0 +1,150 @@
+// The conventions every operation of the generators' session and toolkit layers shares: statuses,
+// the logged toolkit call and its checks, traced public operations, the copies of texts into the
+// toolkit's fixed buffers, model types of file names and valid model names.
+//
+// Logged toolkit call. A call into the toolkit (or into another operation of the layer treated
+// like one) is bracketed by two trace entries at the caller's place: level 0 with the call text
+// as written at the call site, level 1 with the status in decimal.
+//   if (tkCheckedCall("(ProMdlSave(model))", [&] { return ProMdlSave(model); }) != 0) return -1;
+//   error = tkCheckedCall("error = ProMdlSave(model)", [&] { return ProMdlSave(model); });
+// The checked form passes the status through FlushOnErrorState, whose two entries carry the place
+// of the check in this layer, never the caller's; a call site that goes on after a failure uses
+// the checked form and continues. The unchecked form (tkLoggedCall) is for calls whose non-zero
+// status is an expected answer.
+//
+// Traced public operation. While tracing is on, an operation writes its signature text on entry
+// and its result on leaving, at its own place; while tracing is off only its body runs.
+//   return tkTraceResult("GetSurfaceAtPoint(model, position, pOutResult)", [&] { return body(); });
+//   return tkTraceScope("createFlatSurface(model,sketch,feature)", [&] { return body(); });
+// The result kind leaves with the result (decimal for a status, the text for a string) and, when
+// an exception passes, writes only the exception entry; the empty-leave kind leaves with an empty
+// text, also while an exception passes, and then writes the exception entry. The body runs once.
+//
+// Everything here runs on the caller's thread, keeps no state and never throws (a traced body's
+// exception passes on unchanged).
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+#include "QuilCadComm/userMessages.h"
+#include "QuilCadSystem/mzSourceLocation.h"
+#include "QuilCore/loader/mzComLog.h"
+#include "QuilCore/loader/mzComPath.h"
+#include "QuilCore/loader/mzComString.h"
+#include "QuilMetaApi/pageMem.h"
+#include "cad/proe/proetoolkit.h"
+
+#ifndef QUIL_WILDFIRE_VERSION
+#error "QUIL_WILDFIRE_VERSION (5, 4 or 3) is set by the generator libraries' build"
+#endif
+
+// The Wildfire release the library is built for.
+inline constexpr int32_t wildfireVersion = QUIL_WILDFIRE_VERSION;
+static_assert(wildfireVersion == 5 || wildfireVersion == 4 || wildfireVersion == 3);
+
+// Statuses are the toolkit's (ProError, proetoolkit.h): 0 success; the layer itself answers
+// PRO_TK_GENERAL_ERROR (-1), PRO_TK_BAD_INPUTS (-2, a null handle or a missing output place) and
+// PRO_TK_NOT_EXIST (-23, a looked-up item or option that does not exist). Operations that answer a
+// script or a yes-or-no lookup give these truth values.
+inline constexpr int32_t tkTrue = 1;
+inline constexpr int32_t tkFalse = 0;
+
+// The generators' paged list: elements never move, 8 to a page.
+template <class T>
+using blockListT = pageMemC<T, 8>;
+
+// The status as decimal text, a negative one with its minus sign (the leave text of a call).
+mzComStringC ProErrorToString(ProError status);
+
+// Gives the status back. A non-zero status first writes the message "*** flush because of error
+// state ***" and then the exception entry, at two consecutive lines of this layer.
+ProError FlushOnErrorState(ProError status);
+
+// The unchecked logged call: the enter entry with the call text, the call, the leave entry with
+// its status; answers the status.
+template <class Call>
+ProError tkLoggedCall(const char* callText, Call&& call,
+                      mzSourceLocation where = mzSourceLocation::current()) {
+  mzLogTrace(mzLogTraceEnter, callText, where);
+  const ProError status = std::forward<Call>(call)();
+  mzLogTrace(mzLogTraceLeave, ProErrorToString(status), where);
+  return status;
+}
+
+// The checked logged call: tkLoggedCall, then FlushOnErrorState of its status; answers the status.
+template <class Call>
+ProError tkCheckedCall(const char* callText, Call&& call,
+                       mzSourceLocation where = mzSourceLocation::current()) {
+  return FlushOnErrorState(tkLoggedCall(callText, std::forward<Call>(call), where));
+}
+
+// A logged call whose status the operation does not keep: the leave entry says "unknown".
+template <class Call>
+void tkUnkeptCall(const char* callText, Call&& call, mzSourceLocation where = mzSourceLocation::current()) {
+  mzLogTrace(mzLogTraceEnter, callText, where);
+  (void)std::forward<Call>(call)();
+  mzLogTrace(mzLogTraceLeave, "unknown", where);
+}
+
+// A traced operation of the result kind (the log client's traced call): answers the body's result.
+template <class Body>
+auto tkTraceResult(const char* signature, Body&& body, mzSourceLocation where = mzSourceLocation::current()) {
+  return mzComTraceCall(signature, std::forward<Body>(body), where);
+}
+
+// A traced operation of the empty-leave kind (the log client's traced operation, a trace scope
+// around the body): answers the body's result.
+template <class Body>
+decltype(auto) tkTraceScope(const char* signature, Body&& body,
+                            mzSourceLocation where = mzSourceLocation::current()) {
+  return mzComTraceOperation(signature, std::forward<Body>(body), where);
+}
+
+// The leave entry of a result-kind operation with its int result; hands the pointer back.
+inline int32_t* LogTracedResult(int32_t* result, mzSourceLocation where = mzSourceLocation::current()) {
+  return traceReturnInt(result, where);
+}
+// The leave entry with an empty text, at the place of the operation's trace.
+inline void LogTracedVoidResult(const mzSourceLocation& where = mzSourceLocation::current()) {
+  mzComTraceResultText("", where);
+}
+
+// Copies the text into a toolkit buffer, terminated. A text that does not leave room for the
+// terminator and one more character (name 31, line 80, file name 39, path 259 characters or more)
+// is logged at the caller's place ("truncate ProName:" and the text; for a name also "result:" and
+// the copy) and cut to that many characters. Lengths count UTF-16 units.
+void StringToProName(const mzComStringC& text, ProName buffer,
+                     mzSourceLocation where = mzSourceLocation::current());
+void StringToProLine(const mzComStringC& text, ProLine buffer,
+                     mzSourceLocation where = mzSourceLocation::current());
+void StringToProFileName(const mzComStringC& text, ProFileName buffer,
+                         mzSourceLocation where = mzSourceLocation::current());
+void StringToProPath(const mzComStringC& text, ProPath buffer,
+                     mzSourceLocation where = mzSourceLocation::current());
+
+// The last extension of a file name without a numeric version: of the part after the last "/" or
+// "\", one trailing "." followed by digits only is dropped, and the text after the last "." is
+// answered as written ("" when there is none). "dir/bracket.prt.3" gives "prt", "a.12" "".
+mzComStringC lastExtensionWithoutVersion(const mzComStringC& fileName);
+
+// The model type of a file name by its last extension without version, in any case: prt
+// PRO_MDL_PART, asm PRO_MDL_ASSEMBLY, sec PRO_MDL_2DSECTION, drw PRO_MDL_DRAWING, else
+// PRO_MDL_UNUSED.
+ProMdlType GetModelTypeFromExtension(const mzComStringC& fileName);
+
+// A model name made from any text: its letters, digits, "_" and "." (in the default locale A-Z,
+// a-z, 0-9), every "." made "_", then shortened by the neutral library's rule (metaMakeShortName)
+// to fewer than maxLength characters. Every caller passes 26.
+mzComStringC MakeValidModelName(const mzComStringC& text, int32_t maxLength);
+
+// The feature of the model with the name (cut to a toolkit name as StringToProName does): the
+// toolkit's status, 0 with *feature filled. Neither logged nor checked; the caller decides.
+ProError getFeatureByName(ProMdl model, const mzComStringC& name, ProFeature* feature);
+
+// The text form of a path (the path service's).
+mzComStringC pathToString(const mzComPathC& path);
+
+// The layer's user texts are translated in the generator's module context ("wfgen5", "wfgen4",
+// "wfgen3": the program's file name without extension).
+using QuilCadComm::translateModuleText;
