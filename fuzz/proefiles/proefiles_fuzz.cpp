@@ -28,7 +28,9 @@ std::string fileOf(const uint8_t* data, size_t size) {
   return path;
 }
 
-bool sameModel(const proMdlS& a, const proMdlS& b) { return a.units == b.units && a.skeleton == b.skeleton; }
+bool sameModel(const proMdlS& a, const proMdlS& b) {
+  return a.units == b.units && a.skeleton == b.skeleton && a.data == b.data;
+}
 
 }  // namespace
 
@@ -49,17 +51,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(proe::readModelFile(store, output, again, error) && sameModel(model, again));
   }
   std::string directory, error;
+  proe::sessionSettingsS settings;
   std::vector<std::unique_ptr<proMdlS>> models;
-  const bool read = proe::readSessionState(store, input, directory, models, error);
+  const bool read = proe::readSessionState(store, input, directory, settings, models, error);
   check(read == error.empty());
   if (read) {
     std::vector<proMdlS*> listed;
     for (const auto& model : models) listed.push_back(model.get());
-    check(proe::writeSessionState(store, output, directory, listed, error));
+    check(proe::writeSessionState(store, output, directory, settings, listed, error));
     std::string directoryAgain;
+    proe::sessionSettingsS settingsAgain;
     std::vector<std::unique_ptr<proMdlS>> again;
-    check(proe::readSessionState(store, output, directoryAgain, again, error) &&
-          directoryAgain == directory && again.size() == models.size());
+    check(proe::readSessionState(store, output, directoryAgain, settingsAgain, again, error) &&
+          directoryAgain == directory && settingsAgain == settings && again.size() == models.size());
     for (size_t i = 0; i < models.size(); ++i)
       check(again[i]->name == models[i]->name && again[i]->type == models[i]->type &&
             again[i]->folder == models[i]->folder && again[i]->version == models[i]->version &&

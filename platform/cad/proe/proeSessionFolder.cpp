@@ -78,6 +78,7 @@ bool readModel(IMetaTreeApi& store, metaTreePtrT element, proMdlS& model, std::s
     model.skeleton = true;
     field = nextOf(store, field);
   }
+  if (!readModelData(store, field, model.data, error)) return false;
   if (field) return (error = "MODEL: unknown element " + keyOf(store, field)), false;
   return true;
 }
@@ -155,10 +156,11 @@ bool writePid(const std::string& folder, pid_t pid) {
 }
 
 bool writeSessionState(IMetaTreeApi& store, const std::string& path, const std::string& directory,
-                       const std::vector<proMdlS*>& models, std::string& error) {
+                       const sessionSettingsS& settings, const std::vector<proMdlS*>& models,
+                       std::string& error) {
   metaTreePtrT root = nullptr;
-  bool built =
-      store.newElementNode("PROESESSION", &root) == 0 && addText(store, root, "DIRECTORY", directory);
+  bool built = store.newElementNode("PROESESSION", &root) == 0 &&
+               addText(store, root, "DIRECTORY", directory) && writeSessionSettings(store, root, settings);
   for (const proMdlS* model : models) {
     if (!built) break;
     metaTreePtrT element = nullptr;
@@ -167,7 +169,9 @@ bool writeSessionState(IMetaTreeApi& store, const std::string& path, const std::
             addInt(store, element, "TYPE", model->type) && addText(store, element, "FOLDER", model->folder) &&
             addInt(store, element, "VERSION", model->version) &&
             addText(store, element, "UNITS", utf8(model->units));
-    if (built && model->skeleton) built = store.createChild(element, "SKELETON", -1, &element) == 0;
+    metaTreePtrT skeleton = nullptr;
+    if (built && model->skeleton) built = store.createChild(element, "SKELETON", -1, &skeleton) == 0;
+    if (built) built = writeModelData(store, element, model->data);
   }
   int32_t written = 0;
   if (built) built = store.writeFile(root, path.c_str(), 1, 1, &written) == 0 && written == 1;
@@ -177,7 +181,8 @@ bool writeSessionState(IMetaTreeApi& store, const std::string& path, const std::
 }
 
 bool readSessionState(IMetaTreeApi& store, const std::string& path, std::string& directory,
-                      std::vector<std::unique_ptr<proMdlS>>& models, std::string& error) {
+                      sessionSettingsS& settings, std::vector<std::unique_ptr<proMdlS>>& models,
+                      std::string& error) {
   metaTreePtrT root = nullptr;
   if (!cadauto::readTreeFile(store, path, root, error)) {
     if (error.empty()) error = "the file holds nothing";
@@ -190,7 +195,11 @@ bool readSessionState(IMetaTreeApi& store, const std::string& path, std::string&
     error = "PROESESSION: DIRECTORY holds one text";
     good = false;
   }
-  for (field = good ? nextOf(store, field) : nullptr; good && field; field = nextOf(store, field)) {
+  if (good) {
+    field = nextOf(store, field);
+    good = readSessionSettings(store, field, settings, error);
+  }
+  for (field = good ? field : nullptr; good && field; field = nextOf(store, field)) {
     auto model = std::make_unique<proMdlS>();
     good = keyOf(store, field) == "MODEL"
                ? readModel(store, field, *model, error)

@@ -296,6 +296,7 @@ void standinC::reset() {
   eraseAll();
   dropConnection();
   workingDirectory_ = processFolder();
+  settings_ = {};
 }
 
 void standinC::addRule(const std::string& function, int call, ProError status) {
