@@ -18,12 +18,14 @@
 #include "QuilCadSystem/tests/childProcess.h"
 #include "cad/proe/proeControl.h"
 #include "cad/proe/proetoolkit.h"
+#include "cad/proe/proetoolkitData.h"
 #include "proeTestSupport.h"
 #include "win32/winreg.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using proetest::narrow;
 using proetest::sameTrees;
 using proetest::wide;
 
@@ -122,7 +124,7 @@ TEST_F(proeConnection, ProcessesStartConnectToAndEndOneSession) {
   EXPECT_FALSE(fs::exists(dir_ / "session" / "pid"));
   EXPECT_FALSE(fs::exists(dir_ / "session" / "state"));
   EXPECT_TRUE(
-      sameTrees((dir_ / "work" / "bracket.prt.2").string(), proetest::data + "session/bracket.expected"));
+      sameTrees((dir_ / "work" / "bracket.prt.2").string(), proetest::data + "session/handed-data.expected"));
   EXPECT_TRUE(step("find none"));
 }
 
@@ -262,12 +264,26 @@ TEST(proeStep, RunsItsStep) {
     ASSERT_EQ(ProEngineerConnectionStart(command.c_str(), nullptr, &handle), PRO_TK_NO_ERROR);
     ASSERT_EQ(ProDirectoryChange(work.c_str()), PRO_TK_NO_ERROR);
     ASSERT_EQ(ProMdlRetrieve(u"bracket", PRO_MDL_PART, &part), PRO_TK_NO_ERROR);
+    // Options, default layers and external data go with the session to the next process.
+    ASSERT_EQ(ProConfigoptSet(u"display", u"shade"), PRO_TK_NO_ERROR);
+    ASSERT_EQ(ProLayerDefLayerSet(0, u"DATUMS"), PRO_TK_NO_ERROR);
+    ProExtdataClass owner;
+    ProExtdataSlot slot;
+    ASSERT_EQ(ProExtdataClassRegister(part, u"QUIL", &owner), PRO_TK_NO_ERROR);
+    ASSERT_EQ(ProExtdataSlotCreate(&owner, u"GENERAL", &slot), PRO_TK_NO_ERROR);
+    ASSERT_EQ(ProExtdataSlotWrite(&slot, KEY_BY_NAME, PRO_STREAM_TYPE, 3, "ab"), PRO_TK_NO_ERROR);
     EXPECT_EQ(ProEngineerDisconnect(&handle, 1000), PRO_TK_NO_ERROR);
   } else if (which == "save and end") {
     ASSERT_EQ(ProEngineerConnect(nullptr, nullptr, nullptr, nullptr, PRO_B_TRUE, 120, &choice, &handle),
               PRO_TK_NO_ERROR);
     EXPECT_EQ(choice, PRO_B_TRUE);
     ASSERT_EQ(ProMdlInit(u"bracket", PRO_MDL_PART, &part), PRO_TK_NO_ERROR);
+    ProLine value{};
+    ASSERT_EQ(ProConfigoptGet(u"display", value), PRO_TK_NO_ERROR);
+    EXPECT_EQ(narrow(value), "shade");
+    ProName layer{};
+    ASSERT_EQ(ProLayerDefLayerGet(0, layer), PRO_TK_NO_ERROR);
+    EXPECT_EQ(narrow(layer), "DATUMS");
     ASSERT_EQ(ProMdlSave(part), PRO_TK_NO_ERROR);
     EXPECT_EQ(ProEngineerEnd(), PRO_TK_NO_ERROR);
     EXPECT_NE(ProEngineerStatusGet(), PRO_TK_NO_ERROR);
