@@ -159,6 +159,17 @@ bool holdsFreeAngle(const mateList& group) {
   return false;
 }
 
+// Whether mating the group makes a relationship: it holds a "ROTATEZ" mate, or a "TRANSZ" mate
+// without "FREEVAL".
+bool makesRelationship(const mateList& group) {
+  for (uint32_t i = 0; i < group.count(); ++i) {
+    const mzComStringC kind = group[i].getNodeClassKey();
+    if (kind == m3dMateRotateZC::classKey || (kind == m3dMateTransZC::classKey && !group[i].hasFreeValue()))
+      return true;
+  }
+  return false;
+}
+
 void mateTransZ(const meta3dMateSolver& solver, IDispatch* assembly, IDispatch* relationships,
                 const m3dMateC& mate, const mateSideS (&sides)[2]) {
   if (mate.hasFreeValue()) return;
@@ -229,7 +240,9 @@ void mateGroup(metaReaderC& reader, const meta3dMateSolver& solver, IDispatch* a
   }
   if (holdsFreeAngle(group)) return;
   mzLogMessage("start mating code");
-  deleteOccurrenceRelations(relationshipsOf(sides[1].occurrence.get()).get());
+  // Occurrence 2's relationships make way for the group's. A group that makes none (its "TRANSZ"
+  // mates all free) leaves them: deleting them would only lose the mates of an earlier group.
+  if (makesRelationship(group)) deleteOccurrenceRelations(relationshipsOf(sides[1].occurrence.get()).get());
   const dispPtrT relationships = getObject(assembly, 16386);
   if (!relationships) _com_issue_error(E_POINTER);
   for (uint32_t i = 0; i < group.count(); ++i) {
