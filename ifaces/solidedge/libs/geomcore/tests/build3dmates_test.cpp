@@ -241,6 +241,7 @@ const matesCaseS matesCases[] = {
     // The angular relationship leaves occurrence 2 away from its placement.
     {"MOVED", {{"angular", 1, 2, translation(0.0, 3.0, 10.0)}}},
     {"SECOND_CLEARED", {}},
+    {"FREE_GROUP_KEEPS", {}},
     {"NESTED", {}},
 };
 
