@@ -79,6 +79,7 @@ struct controlS {
     ProError status = PRO_TK_GENERAL_ERROR;
   };
   std::vector<ruleS> rules;
+  std::vector<featureOutcomeS> outcomes;
 };
 
 bool readControl(IMetaTreeApi& store, metaTreePtrT node, const std::string& folder, controlS& out,
@@ -135,6 +136,22 @@ bool readControl(IMetaTreeApi& store, metaTreePtrT node, const std::string& fold
       std::string path;
       if (!in.text(node, "ROOT", path)) return false;
       out.root = inFolder(path, folder);
+    } else if (name == "FEATURE") {
+      featureOutcomeS outcome;
+      for (metaTreePtrT part = in.first(node); part; part = in.next(part)) {
+        const std::string what = in.key(part);
+        long long value = 0;
+        if (what == "TYPE" || what == "STATUS" || what == "FLAGS") {
+          if (!in.integer(part, "FEATURE", what == "TYPE" ? 0 : -2147483648.0, 2147483647, value)) return false;
+          (what == "TYPE" ? outcome.type : what == "STATUS" ? outcome.status : outcome.flags) =
+              static_cast<int>(value);
+        } else if ((what == "INCOMPLETE" || what == "HIDDEN") && !in.first(part)) {
+          (what == "INCOMPLETE" ? outcome.incomplete : outcome.hidden) = true;
+        } else {
+          return in.fail("FEATURE", "unknown element " + (what.empty() ? std::string("value") : what));
+        }
+      }
+      out.outcomes.push_back(outcome);
     } else if (name == "TIMESCALE") {
       double scale = 0;
       if (!in.number(node, "TIMESCALE", scale)) return false;
@@ -293,7 +310,10 @@ void standinC::reset() {
   journalFile_.clear();
   root_.clear();
   timeScale_ = 1.0;
+  featureOutcomes_.clear();
   eraseAll();
+  resetHandles();
+  resetFeatureRecords();
   dropConnection();
   workingDirectory_ = processFolder();
 }
@@ -344,6 +364,7 @@ bool standinC::readControlFile(const std::string& path, std::string& error) {
   if (control.root) root_ = *control.root;
   if (control.timeScale) timeScale_ = *control.timeScale;
   for (const controlS::ruleS& rule : control.rules) addRule(rule.function, rule.call, rule.status);
+  for (const featureOutcomeS& outcome : control.outcomes) addFeatureOutcome(outcome);
   return true;
 }
 
@@ -360,6 +381,25 @@ void standinC::setTimeScale(double scale) {
 double standinC::timeScale() const {
   std::lock_guard guard(lock_);
   return timeScale_;
+}
+
+void standinC::addFeatureOutcome(const featureOutcomeS& outcome) {
+  std::lock_guard guard(lock_);
+  featureOutcomes_.push_back(outcome);
+}
+
+const featureOutcomeS* standinC::featureOutcome(int type) const {
+  std::lock_guard guard(lock_);
+  for (const featureOutcomeS& outcome : featureOutcomes_)
+    if (outcome.type == 0 || outcome.type == type) return &outcome;
+  return nullptr;
+}
+
+std::string standinC::item(const ProModelitem* item) const {
+  if (!item) return "NULL";
+  const proMdlS* owner = live(item->owner);
+  return "ITEM(" + std::to_string(item->type) + " " + std::to_string(item->id) + " " +
+         (owner ? text(owner->name) : std::string(item->owner ? "ERASED" : "NULL")) + ")";
 }
 
 proMdlS* standinC::live(ProMdl model) const {
@@ -416,9 +456,13 @@ int32_t controlReadControlFile(const char* path) {
 }
 void controlSetRoot(const char* folder) { standinC::get().setRoot(folder ? folder : ""); }
 void controlSetTimeScale(double scale) { standinC::get().setTimeScale(scale); }
+void controlSetFeatureOutcome(int32_t type, int32_t status, int32_t flags, int32_t incomplete, int32_t hidden) {
+  if (type >= 0) standinC::get().addFeatureOutcome({type, status, flags, incomplete != 0, hidden != 0});
+}
 
 const proeControlS controlTable{controlReset,           controlAddRule, controlWriteJournal,
-                                controlReadControlFile, controlSetRoot, controlSetTimeScale};
+                                controlReadControlFile, controlSetRoot, controlSetTimeScale,
+                                controlSetFeatureOutcome};
 
 }  // namespace
 
