@@ -129,10 +129,14 @@ std::string pathText(const std::vector<ProElempathItem>& items) {
   return text.empty() ? "ROOT" : text;
 }
 
+}  // namespace
+
 std::string elementText(ProElement handle) {
   const proElementS* found = element(handle);
   return handle ? (found ? "ELEMENT(" + std::to_string(found->id) + ")" : "FREED") : "NULL";
 }
+
+namespace {
 
 bool validValueType(ProValueDataType type) {
   switch (type) {
@@ -539,7 +543,7 @@ ProError ProElemtreeElementRemove(ProElement tree, ProElempath path, ProElement*
 
 // Selections.
 
-namespace {
+namespace proe {
 
 std::string selectionText(ProSelection selection) {
   const proe::selectionS* found = proe::selectionOf(selection);
@@ -549,6 +553,12 @@ std::string selectionText(ProSelection selection) {
                      " " + standinC::get().text(found->ownerName) + ")";
   return text;
 }
+
+}  // namespace proe
+
+namespace {
+
+using proe::selectionText;
 
 ProError withSelection(const char* function, ProSelection selection,
                        const std::function<ProError(proSelectionS&, std::string&)>& body) {

@@ -295,7 +295,9 @@ ProError ProFeatureCreate(ProSelection model, ProElement tree, const ProFeatureC
                           int n_options, ProFeature* p_feature, ProErrorlist* p_errors) {
   (void)options;
   standinC& standin = standinC::get();
-  return standin.call("ProFeatureCreate", std::to_string(n_options) + " options", [&](std::string& outputs) -> ProError {
+  return standin.call("ProFeatureCreate",
+                      proe::selectionText(model) + ", " + proe::elementText(tree) + ", " + std::to_string(n_options),
+                      [&](std::string& outputs) -> ProError {
     return proe::createFeature(model, tree, n_options, {}, p_feature, p_errors, outputs);
   });
 }
@@ -305,7 +307,8 @@ ProError ProFeatureSketchedCreate(ProSelection model, ProElement tree, const Pro
                                   ProErrorlist* p_errors) {
   (void)options;
   standinC& standin = standinC::get();
-  return standin.call("ProFeatureSketchedCreate", std::to_string(n_options) + " options",
+  return standin.call("ProFeatureSketchedCreate",
+                      proe::selectionText(model) + ", " + proe::elementText(tree) + ", " + std::to_string(n_options),
                       [&](std::string& outputs) -> ProError {
                         std::vector<proe::selectionS> kept;
                         for (int i = 0; sections && i < proe::arraySize(sections); ++i) {
@@ -323,7 +326,8 @@ ProError ProFeatureRedefine(const ProAsmcomppath* path, ProFeature* feature, Pro
   (void)path;
   (void)options;
   standinC& standin = standinC::get();
-  return standin.call("ProFeatureRedefine", standin.item(feature), [&](std::string&) -> ProError {
+  return standin.call("ProFeatureRedefine", standin.item(feature) + ", " + proe::elementText(tree),
+                      [&](std::string&) -> ProError {
     if (p_errors) p_errors->error_number = 0;
     proMdlS* model = nullptr;
     proe::featureS* found = proe::featureOf(feature, model);

@@ -312,6 +312,8 @@ void standinC::reset() {
   timeScale_ = 1.0;
   featureOutcomes_.clear();
   eraseAll();
+  // A fresh session numbers its models from 1 again (erased handles stay refused).
+  nextId_ = 1;
   resetHandles();
   resetFeatureRecords();
   dropConnection();

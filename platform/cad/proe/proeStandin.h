@@ -260,6 +260,9 @@ void resetHandles();
 ProElement treeOf(const std::vector<rowS>& rows);
 // The rows of a live tree; false for a handle that is none.
 bool rowsOf(ProElement tree, std::vector<rowS>& rows);
+// Journal texts of an element ("ELEMENT(id)") and a selection ("SELECTION(type id "owner")").
+std::string elementText(ProElement element);
+std::string selectionText(ProSelection selection);
 // A live selection's content; null for a handle that is none.
 const selectionS* selectionOf(ProSelection selection);
 ProSelection newSelection(const selectionS& content);
