@@ -377,9 +377,9 @@ ProError ProElementCollectionSet(ProElement element, ProCollection collection) {
   proe::valueS content;
   content.type = PRO_VALUE_TYPE_COLLECTION;
   content.p = collection;
-  if (!collection) return standinC::get().call("ProElementCollectionSet", "NULL", [](std::string&) -> ProError {
-    return PRO_TK_BAD_INPUTS;
-  });
+  if (!collection)
+    return standinC::get().call("ProElementCollectionSet", "NULL",
+                                [](std::string&) -> ProError { return PRO_TK_BAD_INPUTS; });
   return proe::setElementValue("ProElementCollectionSet", element, content);
 }
 
@@ -397,23 +397,26 @@ ProError ProElementReferenceSet(ProElement element, ProReference reference) {
 }
 
 ProError ProElementValueGet(ProElement element, ProValue* p_value) {
-  return standinC::get().call("ProElementValueGet", proe::elementText(element), [&](std::string&) -> ProError {
-    proElementS* found = proe::element(element);
-    if (!found || !p_value) return PRO_TK_BAD_INPUTS;
-    if (!found->value) return PRO_TK_E_NOT_FOUND;
-    *p_value = found->value;
-    return PRO_TK_NO_ERROR;
-  });
+  return standinC::get().call("ProElementValueGet", proe::elementText(element),
+                              [&](std::string&) -> ProError {
+                                proElementS* found = proe::element(element);
+                                if (!found || !p_value) return PRO_TK_BAD_INPUTS;
+                                if (!found->value) return PRO_TK_E_NOT_FOUND;
+                                *p_value = found->value;
+                                return PRO_TK_NO_ERROR;
+                              });
 }
 
 ProError ProElementValueSet(ProElement element, ProValue value) {
-  return standinC::get().call("ProElementValueSet", proe::elementText(element), [&](std::string&) -> ProError {
-    proElementS* found = proe::element(element);
-    proValueS* given = proe::value(value);
-    if (!found || !given) return PRO_TK_BAD_INPUTS;
-    if (found->value != given) proe::setValue(found, proe::valueS(given->content));
-    return PRO_TK_NO_ERROR;
-  });
+  return standinC::get().call("ProElementValueSet", proe::elementText(element),
+                              [&](std::string&) -> ProError {
+                                proElementS* found = proe::element(element);
+                                proValueS* given = proe::value(value);
+                                if (!found || !given) return PRO_TK_BAD_INPUTS;
+                                if (found->value != given)
+                                  proe::setValue(found, proe::valueS(given->content));
+                                return PRO_TK_NO_ERROR;
+                              });
 }
 
 ProError ProValueAlloc(ProValue* p_value) {
@@ -425,13 +428,14 @@ ProError ProValueAlloc(ProValue* p_value) {
 }
 
 ProError ProValueDataGet(ProValue value, ProValueData* p_data) {
-  return standinC::get().call("ProValueDataGet", value ? "VALUE" : "NULL", [&](std::string& outputs) -> ProError {
-    proValueS* found = proe::value(value);
-    if (!found || !p_data) return PRO_TK_BAD_INPUTS;
-    *p_data = proe::dataOf(*found);
-    outputs = "-> " + std::to_string(p_data->type);
-    return PRO_TK_NO_ERROR;
-  });
+  return standinC::get().call("ProValueDataGet", value ? "VALUE" : "NULL",
+                              [&](std::string& outputs) -> ProError {
+                                proValueS* found = proe::value(value);
+                                if (!found || !p_data) return PRO_TK_BAD_INPUTS;
+                                *p_data = proe::dataOf(*found);
+                                outputs = "-> " + std::to_string(p_data->type);
+                                return PRO_TK_NO_ERROR;
+                              });
 }
 
 ProError ProValueDataSet(ProValue value, const ProValueData* data) {
@@ -470,13 +474,14 @@ ProError ProElempathDataSet(ProElempath path, const ProElempathItem* items, int 
 }
 
 ProError ProElempathFree(ProElempath* p_path) {
-  return standinC::get().call("ProElempathFree", p_path && *p_path ? "PATH" : "NULL", [&](std::string&) -> ProError {
-    proElempathS* found = p_path ? proe::path(*p_path) : nullptr;
-    if (!found) return PRO_TK_BAD_INPUTS;
-    proe::handles().paths.erase(found);
-    *p_path = nullptr;
-    return PRO_TK_NO_ERROR;
-  });
+  return standinC::get().call("ProElempathFree", p_path && *p_path ? "PATH" : "NULL",
+                              [&](std::string&) -> ProError {
+                                proElempathS* found = p_path ? proe::path(*p_path) : nullptr;
+                                if (!found) return PRO_TK_BAD_INPUTS;
+                                proe::handles().paths.erase(found);
+                                *p_path = nullptr;
+                                return PRO_TK_NO_ERROR;
+                              });
 }
 
 namespace {
@@ -500,7 +505,8 @@ std::string treePathText(ProElement tree, ProElempath path) {
 }  // namespace
 
 ProError ProElemtreeElementAdd(ProElement tree, ProElempath path, ProElement child) {
-  return standinC::get().call("ProElemtreeElementAdd", treePathText(tree, path) + ", " + proe::elementText(child),
+  return standinC::get().call("ProElemtreeElementAdd",
+                              treePathText(tree, path) + ", " + proe::elementText(child),
                               [&](std::string&) -> ProError {
                                 proElementS* parent = nullptr;
                                 proElementS* added = proe::element(child);
@@ -517,28 +523,30 @@ ProError ProElemtreeElementAdd(ProElement tree, ProElempath path, ProElement chi
 }
 
 ProError ProElemtreeElementGet(ProElement tree, ProElempath path, ProElement* p_element) {
-  return standinC::get().call("ProElemtreeElementGet", treePathText(tree, path), [&](std::string&) -> ProError {
-    if (!p_element) return PRO_TK_BAD_INPUTS;
-    proElementS* found = nullptr;
-    if (const ProError status = elementAt(tree, path, found)) return status;
-    *p_element = found;
-    return PRO_TK_NO_ERROR;
-  });
+  return standinC::get().call("ProElemtreeElementGet", treePathText(tree, path),
+                              [&](std::string&) -> ProError {
+                                if (!p_element) return PRO_TK_BAD_INPUTS;
+                                proElementS* found = nullptr;
+                                if (const ProError status = elementAt(tree, path, found)) return status;
+                                *p_element = found;
+                                return PRO_TK_NO_ERROR;
+                              });
 }
 
 ProError ProElemtreeElementRemove(ProElement tree, ProElempath path, ProElement* p_removed) {
-  return standinC::get().call("ProElemtreeElementRemove", treePathText(tree, path), [&](std::string&) -> ProError {
-    if (!path) return PRO_TK_BAD_INPUTS;
-    proElementS* found = nullptr;
-    if (const ProError status = elementAt(tree, path, found)) return status;
-    proe::detach(found);
-    if (p_removed) {
-      *p_removed = found;
-    } else {
-      proe::freeTree(found);
-    }
-    return PRO_TK_NO_ERROR;
-  });
+  return standinC::get().call("ProElemtreeElementRemove", treePathText(tree, path),
+                              [&](std::string&) -> ProError {
+                                if (!path) return PRO_TK_BAD_INPUTS;
+                                proElementS* found = nullptr;
+                                if (const ProError status = elementAt(tree, path, found)) return status;
+                                proe::detach(found);
+                                if (p_removed) {
+                                  *p_removed = found;
+                                } else {
+                                  proe::freeTree(found);
+                                }
+                                return PRO_TK_NO_ERROR;
+                              });
 }
 
 // Selections.
@@ -587,7 +595,8 @@ ProError ProSelectionAlloc(const ProAsmcomppath* path, const ProModelitem* item,
 ProError ProSelectionFree(ProSelection* p_selection) {
   return standinC::get().call("ProSelectionFree", p_selection ? selectionText(*p_selection) : "NULL",
                               [&](std::string&) -> ProError {
-                                if (!p_selection || !proe::selectionOf(*p_selection)) return PRO_TK_BAD_INPUTS;
+                                if (!p_selection || !proe::selectionOf(*p_selection))
+                                  return PRO_TK_BAD_INPUTS;
                                 proe::handles().selections.erase(*p_selection);
                                 *p_selection = nullptr;
                                 return PRO_TK_NO_ERROR;
@@ -612,27 +621,29 @@ ProError ProSelectionSet(ProSelection selection, const ProAsmcomppath* path, con
 }
 
 ProError ProSelectionModelitemGet(ProSelection selection, ProModelitem* p_item) {
-  return withSelection("ProSelectionModelitemGet", selection, [&](proSelectionS& found, std::string&) -> ProError {
-    if (!p_item) return PRO_TK_BAD_INPUTS;
-    *p_item = found.content.item;
-    p_item->owner = proe::ownerOf(found.content);
-    return PRO_TK_NO_ERROR;
-  });
+  return withSelection("ProSelectionModelitemGet", selection,
+                       [&](proSelectionS& found, std::string&) -> ProError {
+                         if (!p_item) return PRO_TK_BAD_INPUTS;
+                         *p_item = found.content.item;
+                         p_item->owner = proe::ownerOf(found.content);
+                         return PRO_TK_NO_ERROR;
+                       });
 }
 
 ProError ProSelectionAsmcomppathGet(ProSelection selection, ProAsmcomppath* p_path) {
-  return withSelection("ProSelectionAsmcomppathGet", selection, [&](proSelectionS& found, std::string&) -> ProError {
-    if (!p_path) return PRO_TK_BAD_INPUTS;
-    if (found.content.hasPath) {
-      *p_path = found.content.path;
-    } else {
-      // No path: the item's own model with no components.
-      *p_path = {};
-      p_path->owner = proe::ownerOf(found.content);
-      p_path->comp_id_table[0] = -1;
-    }
-    return PRO_TK_NO_ERROR;
-  });
+  return withSelection("ProSelectionAsmcomppathGet", selection,
+                       [&](proSelectionS& found, std::string&) -> ProError {
+                         if (!p_path) return PRO_TK_BAD_INPUTS;
+                         if (found.content.hasPath) {
+                           *p_path = found.content.path;
+                         } else {
+                           // No path: the item's own model with no components.
+                           *p_path = {};
+                           p_path->owner = proe::ownerOf(found.content);
+                           p_path->comp_id_table[0] = -1;
+                         }
+                         return PRO_TK_NO_ERROR;
+                       });
 }
 
 ProError ProSelectionVerify(ProSelection selection) {
@@ -646,57 +657,63 @@ ProError ProSelectionVerify(ProSelection selection) {
 }
 
 ProError ProSelectionDepthGet(ProSelection selection, double* p_depth) {
-  return withSelection("ProSelectionDepthGet", selection, [&](proSelectionS& found, std::string&) -> ProError {
-    if (!p_depth) return PRO_TK_BAD_INPUTS;
-    *p_depth = found.content.depth;
-    return PRO_TK_NO_ERROR;
-  });
+  return withSelection("ProSelectionDepthGet", selection,
+                       [&](proSelectionS& found, std::string&) -> ProError {
+                         if (!p_depth) return PRO_TK_BAD_INPUTS;
+                         *p_depth = found.content.depth;
+                         return PRO_TK_NO_ERROR;
+                       });
 }
 
 ProError ProSelectionPoint3dSet(const ProPoint3d point, ProSelection selection) {
-  return withSelection("ProSelectionPoint3dSet", selection, [&](proSelectionS& found, std::string&) -> ProError {
-    if (!point) return PRO_TK_BAD_INPUTS;
-    std::copy(point, point + 3, found.content.point);
-    found.content.hasPoint = true;
-    return PRO_TK_NO_ERROR;
-  });
+  return withSelection("ProSelectionPoint3dSet", selection,
+                       [&](proSelectionS& found, std::string&) -> ProError {
+                         if (!point) return PRO_TK_BAD_INPUTS;
+                         std::copy(point, point + 3, found.content.point);
+                         found.content.hasPoint = true;
+                         return PRO_TK_NO_ERROR;
+                       });
 }
 
 ProError ProSelectionPoint3dGet(ProSelection selection, ProPoint3d point) {
-  return withSelection("ProSelectionPoint3dGet", selection, [&](proSelectionS& found, std::string&) -> ProError {
-    if (!point) return PRO_TK_BAD_INPUTS;
-    if (!found.content.hasPoint) return PRO_TK_E_NOT_FOUND;
-    std::copy(found.content.point, found.content.point + 3, point);
-    return PRO_TK_NO_ERROR;
-  });
+  return withSelection("ProSelectionPoint3dGet", selection,
+                       [&](proSelectionS& found, std::string&) -> ProError {
+                         if (!point) return PRO_TK_BAD_INPUTS;
+                         if (!found.content.hasPoint) return PRO_TK_E_NOT_FOUND;
+                         std::copy(found.content.point, found.content.point + 3, point);
+                         return PRO_TK_NO_ERROR;
+                       });
 }
 
 ProError ProSelectionUvParamSet(ProSelection selection, const double uv[2]) {
-  return withSelection("ProSelectionUvParamSet", selection, [&](proSelectionS& found, std::string&) -> ProError {
-    if (!uv) return PRO_TK_BAD_INPUTS;
-    found.content.uv[0] = uv[0];
-    found.content.uv[1] = uv[1];
-    found.content.hasUv = true;
-    return PRO_TK_NO_ERROR;
-  });
+  return withSelection("ProSelectionUvParamSet", selection,
+                       [&](proSelectionS& found, std::string&) -> ProError {
+                         if (!uv) return PRO_TK_BAD_INPUTS;
+                         found.content.uv[0] = uv[0];
+                         found.content.uv[1] = uv[1];
+                         found.content.hasUv = true;
+                         return PRO_TK_NO_ERROR;
+                       });
 }
 
 ProError ProSelectionUvParamGet(ProSelection selection, double uv[2]) {
-  return withSelection("ProSelectionUvParamGet", selection, [&](proSelectionS& found, std::string&) -> ProError {
-    if (!uv) return PRO_TK_BAD_INPUTS;
-    if (!found.content.hasUv) return PRO_TK_E_NOT_FOUND;
-    uv[0] = found.content.uv[0];
-    uv[1] = found.content.uv[1];
-    return PRO_TK_NO_ERROR;
-  });
+  return withSelection("ProSelectionUvParamGet", selection,
+                       [&](proSelectionS& found, std::string&) -> ProError {
+                         if (!uv) return PRO_TK_BAD_INPUTS;
+                         if (!found.content.hasUv) return PRO_TK_E_NOT_FOUND;
+                         uv[0] = found.content.uv[0];
+                         uv[1] = found.content.uv[1];
+                         return PRO_TK_NO_ERROR;
+                       });
 }
 
 ProError ProSelectionToReference(ProSelection selection, ProReference* p_reference) {
-  return withSelection("ProSelectionToReference", selection, [&](proSelectionS& found, std::string&) -> ProError {
-    if (!p_reference) return PRO_TK_BAD_INPUTS;
-    *p_reference = proe::newSelection(found.content);
-    return PRO_TK_NO_ERROR;
-  });
+  return withSelection("ProSelectionToReference", selection,
+                       [&](proSelectionS& found, std::string&) -> ProError {
+                         if (!p_reference) return PRO_TK_BAD_INPUTS;
+                         *p_reference = proe::newSelection(found.content);
+                         return PRO_TK_NO_ERROR;
+                       });
 }
 
 ProError ProReferenceFree(ProReference reference) {
@@ -708,62 +725,67 @@ ProError ProReferenceFree(ProReference reference) {
 }
 
 ProError ProSelectionarrayFree(ProSelection* selections) {
-  return standinC::get().call("ProSelectionarrayFree", selections ? "ARRAY" : "NULL", [&](std::string&) -> ProError {
-    if (!selections) return PRO_TK_BAD_INPUTS;
-    int size = 0;
-    ProArray array = selections;
-    // The array's own size (ProArraySizeGet without a journal line).
-    size = proe::arraySize(array);
-    for (int i = 0; i < size; ++i) proe::handles().selections.erase(selections[i]);
-    return proe::arrayFree(array);
-  });
+  return standinC::get().call("ProSelectionarrayFree", selections ? "ARRAY" : "NULL",
+                              [&](std::string&) -> ProError {
+                                if (!selections) return PRO_TK_BAD_INPUTS;
+                                int size = 0;
+                                ProArray array = selections;
+                                // The array's own size (ProArraySizeGet without a journal line).
+                                size = proe::arraySize(array);
+                                for (int i = 0; i < size; ++i)
+                                  proe::handles().selections.erase(selections[i]);
+                                return proe::arrayFree(array);
+                              });
 }
 
 // The sample utilities that build and search trees.
 
-ProError ProUtilElemtreeCreate(const ProUtilElemtreeRow* rows, int count, ProElement base, ProElement* p_tree) {
-  return standinC::get().call(
-      "ProUtilElemtreeCreate", std::to_string(count) + ", " + proe::elementText(base),
-      [&](std::string& outputs) -> ProError {
-        if (!p_tree || count < 0 || (count && !rows)) return PRO_TK_BAD_INPUTS;
-        proElementS* root = nullptr;
-        int baseLevel = 0;
-        int first = 0;
-        if (base) {
-          root = proe::element(base);
-          if (!root) return PRO_TK_BAD_INPUTS;
-        } else {
-          if (!count || rows[0].level != 0) return PRO_TK_BAD_INPUTS;
-          proe::valueS content;
-          if (!proe::contentOf(rows[0].data, content)) return PRO_TK_BAD_INPUTS;
-          root = proe::addElement(rows[0].elem_id);
-          if (content.type != PRO_VALUE_UNUSED) proe::setValue(root, content);
-          first = 1;
-        }
-        // The rows are added to a scratch root first, so a refused table leaves base unchanged.
-        proElementS* scratch = proe::addElement(root->id);
-        std::string why;
-        if (!proe::addRows(scratch, baseLevel, rows + first, count - first, why)) {
-          proe::freeTree(scratch);
-          if (!base) proe::freeTree(root);
-          outputs = "-> " + why;
-          return PRO_TK_BAD_INPUTS;
-        }
-        for (proElementS* child : scratch->children) {
-          child->parent = root;
-          root->children.push_back(child);
-        }
-        scratch->children.clear();
-        proe::freeTree(scratch);
-        *p_tree = root;
-        return PRO_TK_NO_ERROR;
-      });
+ProError ProUtilElemtreeCreate(const ProUtilElemtreeRow* rows, int count, ProElement base,
+                               ProElement* p_tree) {
+  return standinC::get().call("ProUtilElemtreeCreate", std::to_string(count) + ", " + proe::elementText(base),
+                              [&](std::string& outputs) -> ProError {
+                                if (!p_tree || count < 0 || (count && !rows)) return PRO_TK_BAD_INPUTS;
+                                proElementS* root = nullptr;
+                                int baseLevel = 0;
+                                int first = 0;
+                                if (base) {
+                                  root = proe::element(base);
+                                  if (!root) return PRO_TK_BAD_INPUTS;
+                                } else {
+                                  if (!count || rows[0].level != 0) return PRO_TK_BAD_INPUTS;
+                                  proe::valueS content;
+                                  if (!proe::contentOf(rows[0].data, content)) return PRO_TK_BAD_INPUTS;
+                                  root = proe::addElement(rows[0].elem_id);
+                                  if (content.type != PRO_VALUE_UNUSED) proe::setValue(root, content);
+                                  first = 1;
+                                }
+                                // The rows are added to a scratch root first, so a refused table leaves base
+                                // unchanged.
+                                proElementS* scratch = proe::addElement(root->id);
+                                std::string why;
+                                if (!proe::addRows(scratch, baseLevel, rows + first, count - first, why)) {
+                                  proe::freeTree(scratch);
+                                  if (!base) proe::freeTree(root);
+                                  outputs = "-> " + why;
+                                  return PRO_TK_BAD_INPUTS;
+                                }
+                                for (proElementS* child : scratch->children) {
+                                  child->parent = root;
+                                  root->children.push_back(child);
+                                }
+                                scratch->children.clear();
+                                proe::freeTree(scratch);
+                                *p_tree = root;
+                                return PRO_TK_NO_ERROR;
+                              });
 }
 
-ProError ProUtilElemtreeElementGet(ProElement tree, const ProElempathItem* items, int count, ProElement* p_element) {
+ProError ProUtilElemtreeElementGet(ProElement tree, const ProElempathItem* items, int count,
+                                   ProElement* p_element) {
   std::vector<ProElempathItem> steps;
   if (items && count > 0) steps.assign(items, items + count);
-  return standinC::get().call("ProUtilElemtreeElementGet", proe::elementText(tree) + ", " + proe::pathText(steps),
+  return standinC::get().call("ProUtilElemtreeElementGet",
+                              proe::elementText(tree) + ", " + proe::pathText(steps),
                               [&](std::string&) -> ProError {
                                 proElementS* root = proe::element(tree);
                                 if (!root || !p_element || count < 0 || (count && !items))

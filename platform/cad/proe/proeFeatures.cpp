@@ -117,7 +117,8 @@ void removeFeatures(proMdlS& model, const std::set<int>& ids) {
                                       [&](const featureS& feature) { return gone(feature.id); }),
                        solid.features.end());
   for (groupS& group : solid.groups)
-    group.members.erase(std::remove_if(group.members.begin(), group.members.end(), gone), group.members.end());
+    group.members.erase(std::remove_if(group.members.begin(), group.members.end(), gone),
+                        group.members.end());
   solid.groups.erase(std::remove_if(solid.groups.begin(), solid.groups.end(),
                                     [](const groupS& group) { return group.members.empty(); }),
                      solid.groups.end());
@@ -159,7 +160,8 @@ bool definitionOf(ProElement tree, featureS& feature, ProErrorlist* errors) {
   }
   feature.type = type->i;
   const valueS* name = topValue(feature.tree, PRO_E_STD_FEATURE_NAME);
-  if (name && name->type == PRO_VALUE_TYPE_WSTRING && !name->w.empty() && name->w.size() < std::size(ProName{}))
+  if (name && name->type == PRO_VALUE_TYPE_WSTRING && !name->w.empty() &&
+      name->w.size() < std::size(ProName{}))
     feature.name = name->w;
   return true;
 }
@@ -180,7 +182,8 @@ ProError createFeature(ProSelection model, ProElement tree, int n_options,
   if (p_errors) p_errors->error_number = 0;
   const selectionS* context = selectionOf(model);
   proMdlS* owner = context ? ownerOf(*context) : nullptr;
-  if (!owner || (owner->type != PRO_MDL_PART && owner->type != PRO_MDL_ASSEMBLY) || !p_feature || n_options < 0)
+  if (!owner || (owner->type != PRO_MDL_PART && owner->type != PRO_MDL_ASSEMBLY) || !p_feature ||
+      n_options < 0)
     return PRO_TK_BAD_INPUTS;
   featureS feature;
   if (!definitionOf(tree, feature, p_errors)) return tree ? PRO_TK_GENERAL_ERROR : PRO_TK_BAD_INPUTS;
@@ -295,11 +298,12 @@ ProError ProFeatureCreate(ProSelection model, ProElement tree, const ProFeatureC
                           int n_options, ProFeature* p_feature, ProErrorlist* p_errors) {
   (void)options;
   standinC& standin = standinC::get();
-  return standin.call("ProFeatureCreate",
-                      proe::selectionText(model) + ", " + proe::elementText(tree) + ", " + std::to_string(n_options),
-                      [&](std::string& outputs) -> ProError {
-    return proe::createFeature(model, tree, n_options, {}, p_feature, p_errors, outputs);
-  });
+  return standin.call(
+      "ProFeatureCreate",
+      proe::selectionText(model) + ", " + proe::elementText(tree) + ", " + std::to_string(n_options),
+      [&](std::string& outputs) -> ProError {
+        return proe::createFeature(model, tree, n_options, {}, p_feature, p_errors, outputs);
+      });
 }
 
 ProError ProFeatureSketchedCreate(ProSelection model, ProElement tree, const ProFeatureCreateOptions* options,
@@ -307,18 +311,18 @@ ProError ProFeatureSketchedCreate(ProSelection model, ProElement tree, const Pro
                                   ProErrorlist* p_errors) {
   (void)options;
   standinC& standin = standinC::get();
-  return standin.call("ProFeatureSketchedCreate",
-                      proe::selectionText(model) + ", " + proe::elementText(tree) + ", " + std::to_string(n_options),
-                      [&](std::string& outputs) -> ProError {
-                        std::vector<proe::selectionS> kept;
-                        for (int i = 0; sections && i < proe::arraySize(sections); ++i) {
-                          const proe::selectionS* section = proe::selectionOf(sections[i]);
-                          if (!section) return PRO_TK_BAD_INPUTS;
-                          kept.push_back(*section);
-                        }
-                        return proe::createFeature(model, tree, n_options, kept,
-                                                   p_feature, p_errors, outputs);
-                      });
+  return standin.call(
+      "ProFeatureSketchedCreate",
+      proe::selectionText(model) + ", " + proe::elementText(tree) + ", " + std::to_string(n_options),
+      [&](std::string& outputs) -> ProError {
+        std::vector<proe::selectionS> kept;
+        for (int i = 0; sections && i < proe::arraySize(sections); ++i) {
+          const proe::selectionS* section = proe::selectionOf(sections[i]);
+          if (!section) return PRO_TK_BAD_INPUTS;
+          kept.push_back(*section);
+        }
+        return proe::createFeature(model, tree, n_options, kept, p_feature, p_errors, outputs);
+      });
 }
 
 ProError ProFeatureRedefine(const ProAsmcomppath* path, ProFeature* feature, ProElement tree,
@@ -328,18 +332,19 @@ ProError ProFeatureRedefine(const ProAsmcomppath* path, ProFeature* feature, Pro
   standinC& standin = standinC::get();
   return standin.call("ProFeatureRedefine", standin.item(feature) + ", " + proe::elementText(tree),
                       [&](std::string&) -> ProError {
-    if (p_errors) p_errors->error_number = 0;
-    proMdlS* model = nullptr;
-    proe::featureS* found = proe::featureOf(feature, model);
-    if (!found || n_options < 0) return PRO_TK_BAD_INPUTS;
-    proe::featureS definition;
-    if (!proe::definitionOf(tree, definition, p_errors)) return tree ? PRO_TK_GENERAL_ERROR : PRO_TK_BAD_INPUTS;
-    found->type = definition.type;
-    found->tree = std::move(definition.tree);
-    if (!definition.name.empty()) found->name = definition.name;
-    proe::applyOutcome(*found);
-    return PRO_TK_NO_ERROR;
-  });
+                        if (p_errors) p_errors->error_number = 0;
+                        proMdlS* model = nullptr;
+                        proe::featureS* found = proe::featureOf(feature, model);
+                        if (!found || n_options < 0) return PRO_TK_BAD_INPUTS;
+                        proe::featureS definition;
+                        if (!proe::definitionOf(tree, definition, p_errors))
+                          return tree ? PRO_TK_GENERAL_ERROR : PRO_TK_BAD_INPUTS;
+                        found->type = definition.type;
+                        found->tree = std::move(definition.tree);
+                        if (!definition.name.empty()) found->name = definition.name;
+                        proe::applyOutcome(*found);
+                        return PRO_TK_NO_ERROR;
+                      });
 }
 
 ProError ProFeatureElemtreeCreate(const ProFeature* feature, ProElement* p_tree) {
@@ -356,7 +361,8 @@ ProError ProFeatureElemValueGet(const ProFeature* feature, ProElempath path, Pro
                             [&](proMdlS&, proe::featureS& found, std::string&) -> ProError {
                               if (!p_value) return PRO_TK_BAD_INPUTS;
                               proe::valueS value;
-                              if (const ProError status = proe::valueAtPath(found.tree, path, value)) return status;
+                              if (const ProError status = proe::valueAtPath(found.tree, path, value))
+                                return status;
                               *p_value = proe::newValue(value);
                               return PRO_TK_NO_ERROR;
                             });
@@ -364,25 +370,28 @@ ProError ProFeatureElemValueGet(const ProFeature* feature, ProElempath path, Pro
 
 ProError ProFeatureInit(ProSolid solid, int id, ProFeature* p_feature) {
   standinC& standin = standinC::get();
-  return standin.call("ProFeatureInit", standin.model(solid) + ", " + std::to_string(id), [&](std::string&) -> ProError {
-    proMdlS* model = proe::solidOf(solid);
-    if (!model || !p_feature) return PRO_TK_BAD_INPUTS;
-    if (!proe::featureIn(*model, id)) return PRO_TK_E_NOT_FOUND;
-    *p_feature = {PRO_FEATURE, id, solid};
-    return PRO_TK_NO_ERROR;
-  });
+  return standin.call("ProFeatureInit", standin.model(solid) + ", " + std::to_string(id),
+                      [&](std::string&) -> ProError {
+                        proMdlS* model = proe::solidOf(solid);
+                        if (!model || !p_feature) return PRO_TK_BAD_INPUTS;
+                        if (!proe::featureIn(*model, id)) return PRO_TK_E_NOT_FOUND;
+                        *p_feature = {PRO_FEATURE, id, solid};
+                        return PRO_TK_NO_ERROR;
+                      });
 }
 
 ProError ProFeatureTypeGet(const ProFeature* feature, ProFeattype* p_type) {
-  return proe::featureQuery("ProFeatureTypeGet", feature, [&](proMdlS&, proe::featureS& found, std::string& out) -> ProError {
-    return proe::answer(p_type, found.type, out);
-  });
+  return proe::featureQuery("ProFeatureTypeGet", feature,
+                            [&](proMdlS&, proe::featureS& found, std::string& out) -> ProError {
+                              return proe::answer(p_type, found.type, out);
+                            });
 }
 
 ProError ProFeatureStatusGet(const ProFeature* feature, ProFeatStatus* p_status) {
-  return proe::featureQuery("ProFeatureStatusGet", feature, [&](proMdlS&, proe::featureS& found, std::string& out) -> ProError {
-    return proe::answer(p_status, found.status, out);
-  });
+  return proe::featureQuery("ProFeatureStatusGet", feature,
+                            [&](proMdlS&, proe::featureS& found, std::string& out) -> ProError {
+                              return proe::answer(p_status, found.status, out);
+                            });
 }
 
 ProError ProFeatureStatusflagsGet(const ProFeature* feature, int* p_flags) {
@@ -393,10 +402,10 @@ ProError ProFeatureStatusflagsGet(const ProFeature* feature, int* p_flags) {
 }
 
 ProError ProFeatureIsIncomplete(const ProFeature* feature, ProBoolean* p_incomplete) {
-  return proe::featureQuery("ProFeatureIsIncomplete", feature,
-                            [&](proMdlS&, proe::featureS& found, std::string& out) -> ProError {
-                              return proe::answer(p_incomplete, found.incomplete ? PRO_B_TRUE : PRO_B_FALSE, out);
-                            });
+  return proe::featureQuery(
+      "ProFeatureIsIncomplete", feature, [&](proMdlS&, proe::featureS& found, std::string& out) -> ProError {
+        return proe::answer(p_incomplete, found.incomplete ? PRO_B_TRUE : PRO_B_FALSE, out);
+      });
 }
 
 ProError ProFeatureVisibilityGet(const ProFeature* feature, ProBoolean* p_visible) {
@@ -414,10 +423,11 @@ ProError ProFeatureIsReadonly(const ProFeature* feature, ProBoolean* p_readonly)
 }
 
 ProError ProFeatureNumberGet(const ProFeature* feature, int* p_number) {
-  return proe::featureQuery("ProFeatureNumberGet", feature, [&](proMdlS& model, proe::featureS& found,
-                                                                std::string& out) -> ProError {
-    return proe::answer(p_number, static_cast<int>(&found - model.solid.features.data()) + 1, out);
-  });
+  return proe::featureQuery("ProFeatureNumberGet", feature,
+                            [&](proMdlS& model, proe::featureS& found, std::string& out) -> ProError {
+                              return proe::answer(
+                                  p_number, static_cast<int>(&found - model.solid.features.data()) + 1, out);
+                            });
 }
 
 ProError ProFeatureChildrenGet(const ProFeature* feature, int** p_ids, int* p_count) {
@@ -436,7 +446,8 @@ ProError ProFeatureDelete(ProSolid solid, const int* ids, int count, const ProFe
                           int n_options) {
   standinC& standin = standinC::get();
   return standin.call(
-      "ProFeatureDelete", standin.model(solid) + ", " + proe::idsText(ids, count) + ", " + proe::idsText(options, n_options),
+      "ProFeatureDelete",
+      standin.model(solid) + ", " + proe::idsText(ids, count) + ", " + proe::idsText(options, n_options),
       [&](std::string& outputs) -> ProError {
         proMdlS* model = proe::solidOf(solid);
         std::set<int> gone;
@@ -463,7 +474,8 @@ ProError ProFeatureSuppress(ProSolid solid, const int* ids, int count, const Pro
                           return PRO_TK_BAD_INPUTS;
                         // A feature whose parent is suppressed cannot stay active.
                         const std::set<int> suppressed = proe::withDependents(*model, listed);
-                        for (const int id : suppressed) proe::featureIn(*model, id)->status = PRO_FEAT_SUPPRESSED;
+                        for (const int id : suppressed)
+                          proe::featureIn(*model, id)->status = PRO_FEAT_SUPPRESSED;
                         const std::vector<int> all(suppressed.begin(), suppressed.end());
                         outputs = "-> " + proe::idsText(all.data(), static_cast<int>(all.size()));
                         return PRO_TK_NO_ERROR;
@@ -478,15 +490,17 @@ ProError ProFeatureReorder(ProSolid solid, const int* ids, int count, int new_nu
       [&](std::string&) -> ProError {
         proMdlS* model = proe::solidOf(solid);
         std::set<int> moved;
-        if (!model || !proe::featureIds(*model, ids, count, moved) || moved.size() != static_cast<size_t>(count) ||
-            new_number < 1 || new_number > static_cast<int>(model->solid.features.size()))
+        if (!model || !proe::featureIds(*model, ids, count, moved) ||
+            moved.size() != static_cast<size_t>(count) || new_number < 1 ||
+            new_number > static_cast<int>(model->solid.features.size()))
           return PRO_TK_BAD_INPUTS;
         std::vector<proe::featureS>& features = model->solid.features;
         std::vector<proe::featureS> taken;
         for (int i = 0; i < count; ++i) taken.push_back(*proe::featureIn(*model, ids[i]));
-        features.erase(std::remove_if(features.begin(), features.end(),
-                                      [&](const proe::featureS& feature) { return moved.count(feature.id) > 0; }),
-                       features.end());
+        features.erase(
+            std::remove_if(features.begin(), features.end(),
+                           [&](const proe::featureS& feature) { return moved.count(feature.id) > 0; }),
+            features.end());
         const size_t at = std::min(static_cast<size_t>(new_number - 1), features.size());
         features.insert(features.begin() + static_cast<std::ptrdiff_t>(at), taken.begin(), taken.end());
         return PRO_TK_NO_ERROR;
@@ -494,20 +508,20 @@ ProError ProFeatureReorder(ProSolid solid, const int* ids, int count, int new_nu
 }
 
 ProError ProFeatureReadonlySet(const ProFeature* feature) {
-  return proe::featureQuery("ProFeatureReadonlySet", feature, [&](proMdlS&, proe::featureS& found, std::string&) -> ProError {
-    found.readonly = true;
-    return PRO_TK_NO_ERROR;
-  });
+  return proe::featureQuery("ProFeatureReadonlySet", feature,
+                            [&](proMdlS&, proe::featureS& found, std::string&) -> ProError {
+                              found.readonly = true;
+                              return PRO_TK_NO_ERROR;
+                            });
 }
 
 ProError ProFeatureGroupStatusGet(const ProFeature* feature, ProGroupStatus* p_status) {
-  return proe::featureQuery("ProFeatureGroupStatusGet", feature,
-                            [&](proMdlS& model, proe::featureS& found, std::string& out) -> ProError {
-                              return proe::answer(p_status,
-                                                  proe::groupOfFeature(model, found.id) ? PRO_GROUP_MEMBER
-                                                                                        : PRO_GROUP_NONE,
-                                                  out);
-                            });
+  return proe::featureQuery(
+      "ProFeatureGroupStatusGet", feature,
+      [&](proMdlS& model, proe::featureS& found, std::string& out) -> ProError {
+        return proe::answer(p_status,
+                            proe::groupOfFeature(model, found.id) ? PRO_GROUP_MEMBER : PRO_GROUP_NONE, out);
+      });
 }
 
 // Visits.
@@ -540,7 +554,8 @@ ProError ProFeatureGeomitemVisit(const ProFeature* feature, int item_type, ProGe
                               if (!action) return PRO_TK_BAD_INPUTS;
                               std::vector<ProGeomitem> items;
                               for (const proe::geomitemS& item : found.geometry)
-                                if (item.type == item_type) items.push_back({item.type, item.id, feature->owner});
+                                if (item.type == item_type)
+                                  items.push_back({item.type, item.id, feature->owner});
                               for (ProGeomitem& item : items) {
                                 const ProError kept = filter ? filter(&item, data) : PRO_TK_NO_ERROR;
                                 if (kept == PRO_TK_CONTINUE) continue;
@@ -553,28 +568,30 @@ ProError ProFeatureGeomitemVisit(const ProFeature* feature, int item_type, ProGe
 
 // Groups.
 
-ProError ProLocalGroupCreate(ProSolid solid, const int* ids, int count, const char16_t* name, ProGroup* p_group) {
+ProError ProLocalGroupCreate(ProSolid solid, const int* ids, int count, const char16_t* name,
+                             ProGroup* p_group) {
   standinC& standin = standinC::get();
   const std::u16string given = proe::wideArgument(name);
-  return standin.call(
-      "ProLocalGroupCreate", standin.model(solid) + ", " + proe::idsText(ids, count) + ", " + standin.text(given),
-      [&](std::string& outputs) -> ProError {
-        proMdlS* model = proe::solidOf(solid);
-        std::set<int> members;
-        if (!model || !p_group || given.size() >= std::size(ProName{}) ||
-            !proe::featureIds(*model, ids, count, members) || members.size() != static_cast<size_t>(count))
-          return PRO_TK_BAD_INPUTS;
-        for (const int id : members)
-          if (proe::groupOfFeature(*model, id)) return PRO_TK_GENERAL_ERROR;
-        proe::groupS group;
-        group.id = model->solid.nextId++;
-        group.name = given.empty() ? proe::defaultName(u"GROUP_", group.id) : given;
-        group.members.assign(ids, ids + count);
-        *p_group = {PRO_GROUP, group.id, solid};
-        outputs = "-> " + std::to_string(group.id);
-        model->solid.groups.push_back(std::move(group));
-        return PRO_TK_NO_ERROR;
-      });
+  return standin.call("ProLocalGroupCreate",
+                      standin.model(solid) + ", " + proe::idsText(ids, count) + ", " + standin.text(given),
+                      [&](std::string& outputs) -> ProError {
+                        proMdlS* model = proe::solidOf(solid);
+                        std::set<int> members;
+                        if (!model || !p_group || given.size() >= std::size(ProName{}) ||
+                            !proe::featureIds(*model, ids, count, members) ||
+                            members.size() != static_cast<size_t>(count))
+                          return PRO_TK_BAD_INPUTS;
+                        for (const int id : members)
+                          if (proe::groupOfFeature(*model, id)) return PRO_TK_GENERAL_ERROR;
+                        proe::groupS group;
+                        group.id = model->solid.nextId++;
+                        group.name = given.empty() ? proe::defaultName(u"GROUP_", group.id) : given;
+                        group.members.assign(ids, ids + count);
+                        *p_group = {PRO_GROUP, group.id, solid};
+                        outputs = "-> " + std::to_string(group.id);
+                        model->solid.groups.push_back(std::move(group));
+                        return PRO_TK_NO_ERROR;
+                      });
 }
 
 namespace {
@@ -604,23 +621,26 @@ ProError patternCall(const char* function, const ProPattern* record,
 }  // namespace
 
 ProError ProGroupFeaturesCollect(const ProGroup* group, ProFeature** p_features) {
-  return groupCall("ProGroupFeaturesCollect", group, [&](proMdlS&, proe::groupS& found, std::string& out) -> ProError {
-    if (!p_features) return PRO_TK_BAD_INPUTS;
-    std::vector<ProFeature> features;
-    for (const int id : found.members) features.push_back({PRO_FEATURE, id, group->owner});
-    out = "-> " + proe::idsText(found.members.data(), static_cast<int>(found.members.size()));
-    return proe::arrayOf(features, p_features);
-  });
+  return groupCall(
+      "ProGroupFeaturesCollect", group, [&](proMdlS&, proe::groupS& found, std::string& out) -> ProError {
+        if (!p_features) return PRO_TK_BAD_INPUTS;
+        std::vector<ProFeature> features;
+        for (const int id : found.members) features.push_back({PRO_FEATURE, id, group->owner});
+        out = "-> " + proe::idsText(found.members.data(), static_cast<int>(found.members.size()));
+        return proe::arrayOf(features, p_features);
+      });
 }
 
 ProError ProGroupUngroup(const ProGroup* group) {
-  return groupCall("ProGroupUngroup", group, [&](proMdlS& model, proe::groupS& found, std::string&) -> ProError {
-    const int id = found.id;
-    auto& groups = model.solid.groups;
-    groups.erase(std::remove_if(groups.begin(), groups.end(), [&](const proe::groupS& one) { return one.id == id; }),
-                 groups.end());
-    return PRO_TK_NO_ERROR;
-  });
+  return groupCall("ProGroupUngroup", group,
+                   [&](proMdlS& model, proe::groupS& found, std::string&) -> ProError {
+                     const int id = found.id;
+                     auto& groups = model.solid.groups;
+                     groups.erase(std::remove_if(groups.begin(), groups.end(),
+                                                 [&](const proe::groupS& one) { return one.id == id; }),
+                                  groups.end());
+                     return PRO_TK_NO_ERROR;
+                   });
 }
 
 // Patterns.
@@ -640,33 +660,38 @@ ProError ProFeaturePatternStatusGet(const ProFeature* feature, ProPatternStatus*
                             });
 }
 
-ProError ProFeaturePatternGet(const ProFeature* feature, ProPatternClass pattern_class, ProPattern* p_pattern) {
-  return proe::featureQuery("ProFeaturePatternGet", feature,
-                            [&](proMdlS& model, proe::featureS& found, std::string& out) -> ProError {
-                              if (!p_pattern || (pattern_class != PRO_FEAT_PATTERN && pattern_class != PRO_GROUP_PATTERN))
-                                return PRO_TK_BAD_INPUTS;
-                              const proe::patternS* pattern = proe::patternOfFeature(model, found.id, pattern_class);
-                              if (!pattern) return PRO_TK_E_NOT_FOUND;
-                              *p_pattern = {PRO_PATTERN, pattern->id, feature->owner};
-                              out = "-> " + std::to_string(pattern->id);
-                              return PRO_TK_NO_ERROR;
-                            });
+ProError ProFeaturePatternGet(const ProFeature* feature, ProPatternClass pattern_class,
+                              ProPattern* p_pattern) {
+  return proe::featureQuery(
+      "ProFeaturePatternGet", feature,
+      [&](proMdlS& model, proe::featureS& found, std::string& out) -> ProError {
+        if (!p_pattern || (pattern_class != PRO_FEAT_PATTERN && pattern_class != PRO_GROUP_PATTERN))
+          return PRO_TK_BAD_INPUTS;
+        const proe::patternS* pattern = proe::patternOfFeature(model, found.id, pattern_class);
+        if (!pattern) return PRO_TK_E_NOT_FOUND;
+        *p_pattern = {PRO_PATTERN, pattern->id, feature->owner};
+        out = "-> " + std::to_string(pattern->id);
+        return PRO_TK_NO_ERROR;
+      });
 }
 
 ProError ProPatternLeaderGet(const ProPattern* pattern, ProFeature* p_leader) {
-  return patternCall("ProPatternLeaderGet", pattern, [&](proMdlS&, proe::patternS& found, std::string& out) -> ProError {
-    if (!p_leader) return PRO_TK_BAD_INPUTS;
-    *p_leader = {PRO_FEATURE, found.leader, pattern->owner};
-    out = "-> " + std::to_string(found.leader);
-    return PRO_TK_NO_ERROR;
-  });
+  return patternCall("ProPatternLeaderGet", pattern,
+                     [&](proMdlS&, proe::patternS& found, std::string& out) -> ProError {
+                       if (!p_leader) return PRO_TK_BAD_INPUTS;
+                       *p_leader = {PRO_FEATURE, found.leader, pattern->owner};
+                       out = "-> " + std::to_string(found.leader);
+                       return PRO_TK_NO_ERROR;
+                     });
 }
 
-ProError ProPatternElemtreeCreate(const ProFeature* feature, ProPatternClass pattern_class, ProElement* p_tree) {
+ProError ProPatternElemtreeCreate(const ProFeature* feature, ProPatternClass pattern_class,
+                                  ProElement* p_tree) {
   return proe::featureQuery("ProPatternElemtreeCreate", feature,
                             [&](proMdlS& model, proe::featureS& found, std::string&) -> ProError {
                               if (!p_tree) return PRO_TK_BAD_INPUTS;
-                              const proe::patternS* pattern = proe::patternOfFeature(model, found.id, pattern_class);
+                              const proe::patternS* pattern =
+                                  proe::patternOfFeature(model, found.id, pattern_class);
                               if (!pattern) return PRO_TK_E_NOT_FOUND;
                               *p_tree = proe::treeOf(pattern->tree);
                               return PRO_TK_NO_ERROR;
@@ -674,16 +699,17 @@ ProError ProPatternElemtreeCreate(const ProFeature* feature, ProPatternClass pat
 }
 
 ProError ProPatternDelete(const ProPattern* pattern) {
-  return patternCall("ProPatternDelete", pattern, [&](proMdlS& model, proe::patternS& found, std::string&) -> ProError {
-    const int id = found.id;
-    const std::set<int> members(found.members.begin(), found.members.end());
-    auto& patterns = model.solid.patterns;
-    patterns.erase(std::remove_if(patterns.begin(), patterns.end(),
-                                  [&](const proe::patternS& one) { return one.id == id; }),
-                   patterns.end());
-    proe::removeFeatures(model, members);
-    return PRO_TK_NO_ERROR;
-  });
+  return patternCall("ProPatternDelete", pattern,
+                     [&](proMdlS& model, proe::patternS& found, std::string&) -> ProError {
+                       const int id = found.id;
+                       const std::set<int> members(found.members.begin(), found.members.end());
+                       auto& patterns = model.solid.patterns;
+                       patterns.erase(std::remove_if(patterns.begin(), patterns.end(),
+                                                     [&](const proe::patternS& one) { return one.id == id; }),
+                                      patterns.end());
+                       proe::removeFeatures(model, members);
+                       return PRO_TK_NO_ERROR;
+                     });
 }
 
 ProError ProPatternCreate(const ProFeature* leader, ProPatternClass pattern_class, ProElement tree) {
@@ -728,21 +754,22 @@ ProError ProPatternCreate(const ProFeature* leader, ProPatternClass pattern_clas
 Pro_Pattern* proptn_get_pattern(ProSolid solid, int feature_id, int pattern_class) {
   standinC& standin = standinC::get();
   Pro_Pattern* record = nullptr;
-  (void)standin.call("proptn_get_pattern",
-                     standin.model(solid) + ", " + std::to_string(feature_id) + ", " + std::to_string(pattern_class),
-                     [&](std::string& outputs) -> ProError {
-                       proMdlS* model = proe::solidOf(solid);
-                       const proe::patternS* pattern =
-                           model ? proe::patternOfFeature(*model, feature_id, pattern_class) : nullptr;
-                       if (!pattern) return PRO_TK_E_NOT_FOUND;
-                       auto& kept = proe::legacyRecords().emplace_back();
-                       kept.second.push_back(pattern->leader);
-                       for (const int id : pattern->members) kept.second.push_back(id);
-                       kept.first = {pattern->patternClass, static_cast<int>(kept.second.size()), kept.second.data()};
-                       record = &kept.first;
-                       outputs = "-> " + proe::idsText(kept.second.data(), kept.first.count);
-                       return PRO_TK_NO_ERROR;
-                     });
+  (void)standin.call(
+      "proptn_get_pattern",
+      standin.model(solid) + ", " + std::to_string(feature_id) + ", " + std::to_string(pattern_class),
+      [&](std::string& outputs) -> ProError {
+        proMdlS* model = proe::solidOf(solid);
+        const proe::patternS* pattern =
+            model ? proe::patternOfFeature(*model, feature_id, pattern_class) : nullptr;
+        if (!pattern) return PRO_TK_E_NOT_FOUND;
+        auto& kept = proe::legacyRecords().emplace_back();
+        kept.second.push_back(pattern->leader);
+        for (const int id : pattern->members) kept.second.push_back(id);
+        kept.first = {pattern->patternClass, static_cast<int>(kept.second.size()), kept.second.data()};
+        record = &kept.first;
+        outputs = "-> " + proe::idsText(kept.second.data(), kept.first.count);
+        return PRO_TK_NO_ERROR;
+      });
   return record;
 }
 
@@ -773,8 +800,8 @@ ProError ProModelitemNameGet(const ProModelitem* item, ProName name) {
   return standin.call("ProModelitemNameGet", standin.item(item), [&](std::string& outputs) -> ProError {
     proMdlS* model = item ? standin.live(item->owner) : nullptr;
     if (!model || !name) return PRO_TK_BAD_INPUTS;
-    const std::u16string* found = item->type == model->type && item->id == model->id ? &model->name
-                                                                                        : nameOf(*model, *item);
+    const std::u16string* found =
+        item->type == model->type && item->id == model->id ? &model->name : nameOf(*model, *item);
     if (!found) return PRO_TK_BAD_INPUTS;
     if (found->empty()) return PRO_TK_E_NOT_FOUND;
     outputs = "-> " + standin.text(*found);
@@ -789,7 +816,8 @@ ProError ProModelitemNameSet(const ProModelitem* item, const char16_t* name) {
                       [&](std::string&) -> ProError {
                         proMdlS* model = item ? standin.live(item->owner) : nullptr;
                         std::u16string* found = model ? nameOf(*model, *item) : nullptr;
-                        if (!found || given.empty() || given.size() >= std::size(ProName{})) return PRO_TK_BAD_INPUTS;
+                        if (!found || given.empty() || given.size() >= std::size(ProName{}))
+                          return PRO_TK_BAD_INPUTS;
                         *found = given;
                         return PRO_TK_NO_ERROR;
                       });
@@ -809,7 +837,8 @@ ProError ProModelitemByNameInit(ProMdl owner, int type, const char16_t* name, Pr
                           return PRO_TK_NO_ERROR;
                         };
                         for (const proe::featureS& feature : model->solid.features) {
-                          if (type == PRO_FEATURE && proe::sameText(feature.name, given)) return found(feature.id);
+                          if (type == PRO_FEATURE && proe::sameText(feature.name, given))
+                            return found(feature.id);
                           for (const proe::geomitemS& geometry : feature.geometry)
                             if (geometry.type == type && proe::sameText(geometry.name, given))
                               return found(geometry.id);
@@ -828,7 +857,8 @@ ProError ProUtilCollectFeatureGeomitems(const ProFeature* feature, int item_type
                               if (!p_items) return PRO_TK_BAD_INPUTS;
                               std::vector<ProGeomitem> items;
                               for (const proe::geomitemS& item : found.geometry)
-                                if (item.type == item_type) items.push_back({item.type, item.id, feature->owner});
+                                if (item.type == item_type)
+                                  items.push_back({item.type, item.id, feature->owner});
                               if (items.empty()) return PRO_TK_E_NOT_FOUND;
                               out = "-> " + std::to_string(items.size());
                               return proe::arrayOf(items, p_items);

@@ -78,7 +78,8 @@ bool readModel(IMetaTreeApi& store, metaTreePtrT element, proMdlS& model, std::s
     model.skeleton = true;
     field = nextOf(store, field);
   }
-  if (model.type == PRO_MDL_PART || model.type == PRO_MDL_ASSEMBLY) return readSolidFields(store, field, model, error);
+  if (model.type == PRO_MDL_PART || model.type == PRO_MDL_ASSEMBLY)
+    return readSolidFields(store, field, model, error);
   if (field) return (error = "MODEL: unknown element " + keyOf(store, field)), false;
   return true;
 }

@@ -120,7 +120,8 @@ struct readerS {
   bool text(metaTreePtrT node, std::u16string& out) {
     int32_t yes = 0;
     std::string value;
-    if (!node || store.isString(node, &yes) != 0 || !yes || store.getStringText(node, &value) != 0) return false;
+    if (!node || store.isString(node, &yes) != 0 || !yes || store.getStringText(node, &value) != 0)
+      return false;
     out = wide(value);
     return true;
   }
@@ -165,7 +166,8 @@ struct readerS {
       out.hasPath = true;
       out.path.owner = standinC::get().find(top, PRO_MDL_ASSEMBLY);
       for (part = nextOf(store, part); part; part = nextOf(store, part)) {
-        if (out.path.table_num >= PRO_MAX_ASSEM_LEVEL || !integer(part, out.path.comp_id_table[out.path.table_num]))
+        if (out.path.table_num >= PRO_MAX_ASSEM_LEVEL ||
+            !integer(part, out.path.comp_id_table[out.path.table_num]))
           return fail("PATH holds at most 25 component ids");
         ++out.path.table_num;
       }
@@ -215,7 +217,8 @@ struct readerS {
             metaTreePtrT part = firstOf(store, value);
             std::u16string name;
             int type = 0;
-            if (!text(part, name) || !integer(nextOf(store, part), type) || nextOf(store, nextOf(store, part)))
+            if (!text(part, name) || !integer(nextOf(store, part), type) ||
+                nextOf(store, nextOf(store, part)))
               return fail("MODEL holds a model's name and type");
             row.value.p = standinC::get().find(name, type);
           } else {
@@ -243,7 +246,8 @@ struct readerS {
   bool feature(metaTreePtrT node, featureS& out) {
     metaTreePtrT field = firstOf(store, node);
     if (!this->field(field, "ID", "FEATURE", out.id) || !name(field, "FEATURE", out.name) ||
-        !this->field(field, "STATUS", "FEATURE", out.status) || !this->field(field, "FLAGS", "FEATURE", out.flags))
+        !this->field(field, "STATUS", "FEATURE", out.status) ||
+        !this->field(field, "FLAGS", "FEATURE", out.flags))
       return false;
     flag(field, "INCOMPLETE", out.incomplete);
     flag(field, "HIDDEN", out.hidden);
@@ -290,8 +294,10 @@ struct readerS {
   }
   bool pattern(metaTreePtrT node, patternS& out) {
     metaTreePtrT field = firstOf(store, node);
-    if (!this->field(field, "ID", "PATTERN", out.id) || !this->field(field, "CLASS", "PATTERN", out.patternClass) ||
-        !this->field(field, "LEADER", "PATTERN", out.leader) || !ids(field, "ORIGINALS", "PATTERN", out.originals) ||
+    if (!this->field(field, "ID", "PATTERN", out.id) ||
+        !this->field(field, "CLASS", "PATTERN", out.patternClass) ||
+        !this->field(field, "LEADER", "PATTERN", out.leader) ||
+        !ids(field, "ORIGINALS", "PATTERN", out.originals) ||
         !ids(field, "MEMBERS", "PATTERN", out.members) || !rows(field, "PATTERN", out.tree))
       return false;
     if (out.patternClass != PRO_FEAT_PATTERN && out.patternClass != PRO_GROUP_PATTERN)
@@ -311,7 +317,8 @@ bool consistent(const solidS& solid, std::string& error) {
   for (const groupS& group : solid.groups) all.push_back(group.id);
   for (const patternS& pattern : solid.patterns) all.push_back(pattern.id);
   std::sort(all.begin(), all.end());
-  if (std::adjacent_find(all.begin(), all.end()) != all.end()) return (error = "an item id is used twice"), false;
+  if (std::adjacent_find(all.begin(), all.end()) != all.end())
+    return (error = "an item id is used twice"), false;
   if (!all.empty() && (all.front() < 1 || all.back() >= solid.nextId))
     return (error = "ITEMS: an item id is not below the next id"), false;
   const auto known = [&](int id) { return std::count(features.begin(), features.end(), id) > 0; };

@@ -335,14 +335,17 @@ ProError ProFeatureGeomitemVisit(const ProFeature* feature, int item_type, ProGe
                                  ProGeomitemFilter filter, ProAppData data);
 
 // Groups and patterns.
-ProError ProLocalGroupCreate(ProSolid solid, const int* ids, int count, const char16_t* name, ProGroup* p_group);
+ProError ProLocalGroupCreate(ProSolid solid, const int* ids, int count, const char16_t* name,
+                             ProGroup* p_group);
 // The group's features, a ProArray in the group's order.
 ProError ProGroupFeaturesCollect(const ProGroup* group, ProFeature** p_features);
 ProError ProGroupUngroup(const ProGroup* group);
 ProError ProFeaturePatternStatusGet(const ProFeature* feature, ProPatternStatus* p_status);
-ProError ProFeaturePatternGet(const ProFeature* feature, ProPatternClass pattern_class, ProPattern* p_pattern);
+ProError ProFeaturePatternGet(const ProFeature* feature, ProPatternClass pattern_class,
+                              ProPattern* p_pattern);
 ProError ProPatternLeaderGet(const ProPattern* pattern, ProFeature* p_leader);
-ProError ProPatternElemtreeCreate(const ProFeature* feature, ProPatternClass pattern_class, ProElement* p_tree);
+ProError ProPatternElemtreeCreate(const ProFeature* feature, ProPatternClass pattern_class,
+                                  ProElement* p_tree);
 ProError ProPatternDelete(const ProPattern* pattern);
 ProError ProPatternCreate(const ProFeature* leader, ProPatternClass pattern_class, ProElement tree);
 // The legacy pattern query: the record of the pattern the feature belongs to, the leader's id
@@ -368,7 +371,8 @@ typedef struct {
 } ProUtilElemtreeRow;
 // base null: the first row (level 0) is the root; else the rows go below base (from level 1) and
 // *p_tree is base.
-ProError ProUtilElemtreeCreate(const ProUtilElemtreeRow* rows, int count, ProElement base, ProElement* p_tree);
+ProError ProUtilElemtreeCreate(const ProUtilElemtreeRow* rows, int count, ProElement base,
+                               ProElement* p_tree);
 ProError ProUtilElemtreeElementGet(ProElement tree, const ProElempathItem* items, int count,
                                    ProElement* p_element);
 // The feature's geometry items of the type, a ProArray; none -4.

@@ -85,7 +85,8 @@ std::string valueText(const ProValueData& data) {
   }
 }
 
-std::vector<rowT> rowsOf(const std::vector<ProUtilElemtreeRow>& table, const std::vector<std::string>& shown) {
+std::vector<rowT> rowsOf(const std::vector<ProUtilElemtreeRow>& table,
+                         const std::vector<std::string>& shown) {
   std::vector<rowT> rows;
   for (size_t i = 0; i < table.size(); ++i)
     rows.push_back({table[i].level, table[i].elem_id, table[i].data.type, shown[i]});
@@ -158,7 +159,8 @@ class proeFeatures : public ::testing::Test {
   }
   ProFeature create(const std::vector<ProUtilElemtreeRow>& table) {
     ProElement tree = nullptr;
-    EXPECT_EQ(ProUtilElemtreeCreate(table.data(), static_cast<int>(table.size()), nullptr, &tree), PRO_TK_NO_ERROR);
+    EXPECT_EQ(ProUtilElemtreeCreate(table.data(), static_cast<int>(table.size()), nullptr, &tree),
+              PRO_TK_NO_ERROR);
     ProSelection model = modelSelection();
     const ProFeatureCreateOptions options[] = {2, 4};
     ProFeature feature{};
@@ -194,24 +196,46 @@ TEST_F(proeFeatures, DatumPointAndStraightHoleTreesAreSavedAndReadBackRowForRow)
   ProSelection surface = surfaceSelection(2);
   ProSelection reference1 = surfaceSelection(3);
   const std::vector<ProUtilElemtreeRow> point{
-      {0, 386, none()},        {1, 387, integer(931)},     {1, 3179, integer(-1)}, {1, 3029, none()},
-      {2, 3030, none()},       {3, 3031, text(u"PNT0")},   {3, 3032, none()},      {4, 3033, none()},
-      {5, 3034, selected(surface)}, {5, 3035, integer(0)}, {5, 3036, number(0.0)},
+      {0, 386, none()},      {1, 387, integer(931)}, {1, 3179, integer(-1)},
+      {1, 3029, none()},     {2, 3030, none()},      {3, 3031, text(u"PNT0")},
+      {3, 3032, none()},     {4, 3033, none()},      {5, 3034, selected(surface)},
+      {5, 3035, integer(0)}, {5, 3036, number(0.0)},
   };
-  const std::vector<std::string> pointShown{"",  "931", "-1", "", "", "PNT0", "", "", "5:2@plate", "0",
-                                            std::to_string(0.0)};
+  const std::vector<std::string> pointShown{
+      "", "931", "-1", "", "", "PNT0", "", "", "5:2@plate", "0", std::to_string(0.0)};
   const std::vector<ProUtilElemtreeRow> hole{
-      {0, 386, none()},          {1, 387, integer(911)},        {1, 388, integer(1)},   {1, 1671, none()},
-      {2, 1672, integer(16)},    {2, 82, number(6.5)},          {2, 1684, none()},      {3, 1686, none()},
-      {4, 1688, integer(1)},     {4, 434, number(12.25)},       {3, 1685, none()},      {4, 1687, integer(6)},
-      {2, 1689, integer(-1)},    {1, 1340, none()},             {2, 1341, selected(surface)},
-      {2, 696, integer(1)},      {2, 704, selected(reference1)}, {2, 706, number(0.0)},
-      {2, 707, selected(surface)}, {2, 708, number(0.0)},
+      {0, 386, none()},
+      {1, 387, integer(911)},
+      {1, 388, integer(1)},
+      {1, 1671, none()},
+      {2, 1672, integer(16)},
+      {2, 82, number(6.5)},
+      {2, 1684, none()},
+      {3, 1686, none()},
+      {4, 1688, integer(1)},
+      {4, 434, number(12.25)},
+      {3, 1685, none()},
+      {4, 1687, integer(6)},
+      {2, 1689, integer(-1)},
+      {1, 1340, none()},
+      {2, 1341, selected(surface)},
+      {2, 696, integer(1)},
+      {2, 704, selected(reference1)},
+      {2, 706, number(0.0)},
+      {2, 707, selected(surface)},
+      {2, 708, number(0.0)},
   };
   const std::string zero = std::to_string(0.0);
-  const std::vector<std::string> holeShown{
-      "", "911", "1", "", "16", std::to_string(6.5), "", "", "1", std::to_string(12.25), "", "6", "-1", "",
-      "5:2@plate", "1", "5:3@plate", zero, "5:2@plate", zero};
+  const std::vector<std::string> holeShown{"",          "911",
+                                           "1",         "",
+                                           "16",        std::to_string(6.5),
+                                           "",          "",
+                                           "1",         std::to_string(12.25),
+                                           "",          "6",
+                                           "-1",        "",
+                                           "5:2@plate", "1",
+                                           "5:3@plate", zero,
+                                           "5:2@plate", zero};
   ASSERT_EQ(point.size(), 11u);
   ASSERT_EQ(hole.size(), 20u);
 
@@ -361,7 +385,8 @@ TEST_F(proeFeatures, DeleteWithTheClipOptionTakesDependentsAndStatesShowInQuerie
   int* children = nullptr;
   int count = 0;
   ASSERT_EQ(ProFeatureChildrenGet(&plate, &children, &count), PRO_TK_NO_ERROR);
-  EXPECT_EQ(std::vector<int>(children, children + count), std::vector<int>{child.id}) << "through its surface";
+  EXPECT_EQ(std::vector<int>(children, children + count), std::vector<int>{child.id})
+      << "through its surface";
   ProArray array = children;
   ASSERT_EQ(ProArrayFree(&array), PRO_TK_NO_ERROR);
 
@@ -503,8 +528,11 @@ TEST_F(proeFeatures, AGroupOfThreeIsCollectedAndUngrouped) {
 
 TEST_F(proeFeatures, APatternHasItsLeaderAndTheMembersItsTreeDeclares) {
   const ProFeature leader = simple(923, u"LEADER");
-  const ProUtilElemtreeRow linear[] = {{0, 604, none()},        {1, 3124, integer(5)},   {1, 3129, none()},
-                                       {2, 3134, integer(3)},   {2, 3136, integer(2)}};
+  const ProUtilElemtreeRow linear[] = {{0, 604, none()},
+                                       {1, 3124, integer(5)},
+                                       {1, 3129, none()},
+                                       {2, 3134, integer(3)},
+                                       {2, 3136, integer(2)}};
   ProElement tree = nullptr;
   ASSERT_EQ(ProUtilElemtreeCreate(linear, 5, nullptr, &tree), PRO_TK_NO_ERROR);
   ASSERT_EQ(ProPatternCreate(&leader, PRO_FEAT_PATTERN, tree), PRO_TK_NO_ERROR);
