@@ -495,6 +495,49 @@ TEST_F(proeFeatures, TheControlSetsTheStatusFlagsAndCompletenessOfNewFeatures) {
   ASSERT_EQ(ProSelectionFree(&model), PRO_TK_NO_ERROR);
 }
 
+TEST_F(proeFeatures, AControlFileSetsTheOutcomeOfAType) {
+  const std::string refused = data + "features/refused.control";
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(quilProeControl()->readControlFile(refused.c_str()), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "proe: control file " + refused + ": FEATURE: unknown element FAILED\n");
+  const std::string control = data + "features/outcome.control";
+  ASSERT_EQ(quilProeControl()->readControlFile(control.c_str()), 0);
+  const ProFeature hole = simple(911), point = simple(931);
+  ProFeatStatus status = -1;
+  int flags = -1;
+  ProBoolean incomplete = -1;
+  ASSERT_EQ(ProFeatureStatusGet(&hole, &status), PRO_TK_NO_ERROR);
+  ASSERT_EQ(ProFeatureStatusflagsGet(&hole, &flags), PRO_TK_NO_ERROR);
+  ASSERT_EQ(ProFeatureIsIncomplete(&hole, &incomplete), PRO_TK_NO_ERROR);
+  EXPECT_EQ(status, PRO_FEAT_FAILED);
+  EXPECT_EQ(flags, PRO_FEAT_STAT_FAILED_FLAG);
+  EXPECT_EQ(incomplete, PRO_B_TRUE);
+  ASSERT_EQ(ProFeatureStatusGet(&point, &status), PRO_TK_NO_ERROR);
+  EXPECT_EQ(status, PRO_FEAT_ACTIVE) << "another type";
+}
+
+TEST_F(proeFeatures, ACopysTreesReferenceTheCopysOwnItems) {
+  ProSelection top = surfaceSelection(2);
+  const ProFeature point = simple(931, u"ON_TOP", top);
+  ASSERT_EQ(ProSelectionFree(&top), PRO_TK_NO_ERROR);
+  ProMdl copy = nullptr;
+  ASSERT_EQ(ProMdlCopy(part_, u"plate2", &copy), PRO_TK_NO_ERROR);
+  const ProFeature copiedPlate{PRO_FEATURE, 1, copy};
+  int* children = nullptr;
+  int count = 0;
+  ASSERT_EQ(ProFeatureChildrenGet(&copiedPlate, &children, &count), PRO_TK_NO_ERROR);
+  EXPECT_EQ(std::vector<int>(children, children + count), std::vector<int>{point.id});
+  ProArray array = children;
+  ASSERT_EQ(ProArrayFree(&array), PRO_TK_NO_ERROR);
+  // Deleting the original's plate leaves the copy's point standing.
+  const ProFeatureDeleteOptions clip[] = {PRO_FEAT_DELETE_CLIP};
+  ASSERT_EQ(ProFeatureDelete(part_, &copiedPlate.id, 1, clip, 1), PRO_TK_NO_ERROR);
+  EXPECT_TRUE(featureIds().empty());
+  ProFeature found{};
+  EXPECT_EQ(ProUtilFindFeatureByName(copy, u"ON_TOP", &found), PRO_TK_NO_ERROR);
+}
+
 TEST_F(proeFeatures, AGroupOfThreeIsCollectedAndUngrouped) {
   const ProFeature a = simple(923), b = simple(923), c = simple(931);
   const int ids[] = {a.id, c.id, b.id};
