@@ -197,6 +197,8 @@ ProValueData dataOf(proValueS& held) {
       data.v.d = held.content.d;
       break;
     case PRO_VALUE_TYPE_POINTER:
+      data.v.p = pointerOf(held.content);
+      break;
     case PRO_VALUE_TYPE_COLLECTION:
       data.v.p = held.content.p;
       break;
@@ -312,6 +314,17 @@ proMdlS* ownerOf(const selectionS& selection) {
   return selection.ownerName.empty() ? nullptr : standin.find(selection.ownerName, selection.ownerType);
 }
 
+proMdlS* pathOwnerOf(const selectionS& selection) {
+  standinC& standin = standinC::get();
+  if (proMdlS* live = standin.live(selection.path.owner)) return live;
+  return selection.pathOwnerName.empty() ? nullptr : standin.find(selection.pathOwnerName, PRO_MDL_ASSEMBLY);
+}
+
+void* pointerOf(const valueS& value) {
+  if (value.model.empty() || standinC::get().live(static_cast<ProMdl>(value.p))) return value.p;
+  return standinC::get().find(value.model, value.modelType);
+}
+
 selectionS selectionFor(const ProModelitem& item, const ProAsmcomppath* path) {
   selectionS made;
   made.item = item;
@@ -322,6 +335,7 @@ selectionS selectionFor(const ProModelitem& item, const ProAsmcomppath* path) {
   if (path) {
     made.hasPath = true;
     made.path = *path;
+    if (const proMdlS* top = standinC::get().live(path->owner)) made.pathOwnerName = top->name;
   }
   return made;
 }
@@ -651,7 +665,7 @@ ProError ProSelectionVerify(ProSelection selection) {
     ProModelitem item = found.content.item;
     item.owner = proe::ownerOf(found.content);
     if (!item.owner || !proe::itemExists(item)) return PRO_TK_NOT_VALID;
-    if (found.content.hasPath && !standinC::get().live(found.content.path.owner)) return PRO_TK_NOT_VALID;
+    if (found.content.hasPath && !proe::pathOwnerOf(found.content)) return PRO_TK_NOT_VALID;
     return PRO_TK_NO_ERROR;
   });
 }

@@ -49,10 +49,10 @@ struct writerS {
     text(made, owner ? owner->name : value.ownerName);
     integer(made, owner ? owner->type : value.ownerType);
     if (!value.hasPath) return;
-    const proMdlS* top = standinC::get().live(value.path.owner);
+    const proMdlS* top = pathOwnerOf(value);
     metaTreePtrT path = element(made, "PATH");
     if (!path) return;
-    text(path, top ? top->name : u"");
+    text(path, top ? top->name : value.pathOwnerName);
     for (int i = 0; i < value.path.table_num; ++i) integer(path, value.path.comp_id_table[i]);
   }
   void rows(metaTreePtrT parent, const std::vector<rowS>& tree) {
@@ -78,11 +78,17 @@ struct writerS {
           break;
         case PRO_VALUE_TYPE_POINTER:
           // A model a pointer names is kept by name; another pointer is kept in session only.
-          if (const proMdlS* model = standinC::get().live(static_cast<ProMdl>(row.value.p))) {
+          if (const proMdlS* model = standinC::get().live(static_cast<ProMdl>(pointerOf(row.value)))) {
             metaTreePtrT named = element(line, "MODEL");
             if (named) {
               text(named, model->name);
               integer(named, model->type);
+            }
+          } else if (!row.value.model.empty()) {
+            metaTreePtrT named = element(line, "MODEL");
+            if (named) {
+              text(named, row.value.model);
+              integer(named, row.value.modelType);
             }
           }
           break;
@@ -164,6 +170,7 @@ struct readerS {
       std::u16string top;
       if (!text(part, top)) return fail("PATH holds the top assembly's name and component ids");
       out.hasPath = true;
+      out.pathOwnerName = top;
       out.path.owner = standinC::get().find(top, PRO_MDL_ASSEMBLY);
       for (part = nextOf(store, part); part; part = nextOf(store, part)) {
         if (out.path.table_num >= PRO_MAX_ASSEM_LEVEL ||
@@ -220,6 +227,9 @@ struct readerS {
             if (!text(part, name) || !integer(nextOf(store, part), type) ||
                 nextOf(store, nextOf(store, part)))
               return fail("MODEL holds a model's name and type");
+            if (extensionOf(type).empty()) return fail("MODEL holds a model's name and type");
+            row.value.model = name;
+            row.value.modelType = type;
             row.value.p = standinC::get().find(name, type);
           } else {
             held = !value;
@@ -414,8 +424,12 @@ bool readSolidFields(IMetaTreeApi& store, metaTreePtrT first, proMdlS& model, st
       selection.item.owner = &model;
   };
   for (featureS& feature : solid.features) {
-    for (rowS& row : feature.tree)
+    for (rowS& row : feature.tree) {
       if (row.value.type == PRO_VALUE_TYPE_SELECTION) own(row.value.r);
+      if (row.value.type == PRO_VALUE_TYPE_POINTER && !row.value.p && row.value.modelType == model.type &&
+          row.value.model == model.name)
+        row.value.p = &model;
+    }
     for (selectionS& section : feature.sections) own(section);
   }
   model.solid = std::move(solid);

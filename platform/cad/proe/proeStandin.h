@@ -25,6 +25,7 @@ struct selectionS {
   ProMdlType ownerType = PRO_MDL_UNUSED;
   bool hasPath = false;
   ProAsmcomppath path{};
+  std::u16string pathOwnerName;
   bool hasPoint = false;
   double point[3]{};
   bool hasUv = false;
@@ -38,6 +39,9 @@ struct valueS {
   int i = 0;
   double d = 0;
   void* p = nullptr;
+  // A pointer to a model read from a file: the model's name and type, found once it is in session.
+  std::u16string model;
+  ProMdlType modelType = PRO_MDL_UNUSED;
   std::u16string w;
   selectionS r;
 };
@@ -268,6 +272,10 @@ const selectionS* selectionOf(ProSelection selection);
 ProSelection newSelection(const selectionS& content);
 // The live model a selection's item belongs to (found by name once it is in session), or null.
 proMdlS* ownerOf(const selectionS& selection);
+// The top assembly of a selection's path, found by name as the owner is.
+proMdlS* pathOwnerOf(const selectionS& selection);
+// The model a pointer value names, or the pointer as it was set.
+void* pointerOf(const valueS& value);
 // A selection of the item (its owner's name kept).
 selectionS selectionFor(const ProModelitem& item, const ProAsmcomppath* path);
 // A value handle the session keeps for the caller.

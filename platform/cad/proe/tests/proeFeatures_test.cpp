@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -279,6 +280,71 @@ TEST_F(proeFeatures, DatumPointAndStraightHoleTreesAreSavedAndReadBackRowForRow)
   EXPECT_EQ(got.type, PRO_VALUE_TYPE_DOUBLE);
   EXPECT_EQ(got.v.d, 12.25);
   ASSERT_EQ(ProElempathFree(&path), PRO_TK_NO_ERROR);
+}
+
+TEST_F(proeFeatures, AFileWithEveryFieldReadsAndWritesBackEqualAndBrokenOnesAreRefused) {
+  fs::copy_file(data + "features/every.prt.1", dir_ / "every.prt.1");
+  ProMdl every = nullptr;
+  ASSERT_EQ(ProMdlRetrieve(u"every", PRO_MDL_PART, &every), PRO_TK_NO_ERROR);
+  const ProFeature b{PRO_FEATURE, 3, every}, a{PRO_FEATURE, 1, every};
+  int* children = nullptr;
+  int count = 0;
+  ASSERT_EQ(ProFeatureChildrenGet(&a, &children, &count), PRO_TK_NO_ERROR);
+  EXPECT_EQ(std::vector<int>(children, children + count), std::vector<int>{3}) << "its own surface";
+  ProArray array = children;
+  ASSERT_EQ(ProArrayFree(&array), PRO_TK_NO_ERROR);
+  ProElement tree = nullptr;
+  ASSERT_EQ(ProFeatureElemtreeCreate(&a, &tree), PRO_TK_NO_ERROR);
+  const ProElempathItem model[] = {{PRO_ELEM_PATH_ITEM_TYPE_ID, PRO_E_COMPONENT_MODEL}};
+  ProElement element = nullptr;
+  ASSERT_EQ(ProUtilElemtreeElementGet(tree, model, 1, &element), PRO_TK_NO_ERROR);
+  ProValue value = nullptr;
+  ProValueData held{};
+  ASSERT_EQ(ProElementValueGet(element, &value), PRO_TK_NO_ERROR);
+  ASSERT_EQ(ProValueDataGet(value, &held), PRO_TK_NO_ERROR);
+  EXPECT_EQ(held.v.p, every) << "a model kept by name";
+  ASSERT_EQ(ProElementFree(&tree), PRO_TK_NO_ERROR);
+  ProGroupStatus group = PRO_GROUP_NONE;
+  ASSERT_EQ(ProFeatureGroupStatusGet(&b, &group), PRO_TK_NO_ERROR);
+  EXPECT_EQ(group, PRO_GROUP_MEMBER);
+  ASSERT_EQ(ProMdlSave(every), PRO_TK_NO_ERROR);
+  EXPECT_TRUE(sameTrees((dir_ / "every.prt.2").string(), data + "features/every.prt.1"));
+
+  struct caseS {
+    const char* file;
+    const char* message;
+  };
+  const caseS cases[] = {
+      {"PROEMODEL( UNITS(\"mmKs\") ITEMS(2) FEATURE( ID(1) NAME(\"A\") STATUS(0) FLAGS(0) TREE( ROW(0 386 "
+       "-1) "
+       "ROW(2 387 1 923) ) ) )",
+       "FEATURE: ROW 1 is at no level below an open row"},
+      {"PROEMODEL( UNITS(\"mmKs\") ITEMS(2) FEATURE( ID(1) NAME(\"A\") STATUS(0) FLAGS(0) TREE( ROW(0 386 "
+       "-1) ) "
+       ") )",
+       "FEATURE: TREE is no feature tree with a feature type"},
+      {"PROEMODEL( UNITS(\"mmKs\") ITEMS(1) FEATURE( ID(1) NAME(\"A\") STATUS(0) FLAGS(0) TREE( ROW(0 386 "
+       "-1) "
+       "ROW(1 387 1 923) ) ) )",
+       "ITEMS: an item id is not below the next id"},
+      {"PROEMODEL( UNITS(\"mmKs\") ITEMS(3) FEATURE( ID(1) NAME(\"A\") STATUS(0) FLAGS(0) TREE( ROW(0 386 "
+       "-1) "
+       "ROW(1 387 1 923) ) ) GROUP( ID(2) NAME(\"G\") MEMBERS(7) ) )",
+       "GROUP: MEMBERS names no feature 7"},
+      {"PROEMODEL( UNITS(\"mmKs\") ITEMS(2) FEATURE( ID(1) NAME(\"A\") STATUS(0) FLAGS(0) TREE( ROW(0 386 "
+       "-1) "
+       "ROW(1 387 1 \"x\") ) ) )",
+       "FEATURE: ROW holds a level, an element id, a value type and the value"},
+  };
+  for (const caseS& one : cases) {
+    std::ofstream(dir_ / "broken.prt.1") << one.file;
+    ::testing::internal::CaptureStderr();
+    ProMdl broken = nullptr;
+    EXPECT_EQ(ProMdlRetrieve(u"broken", PRO_MDL_PART, &broken), PRO_TK_BAD_FILE) << one.message;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "proe: " + (dir_ / "broken.prt.1").string() + ": " + one.message + "\n");
+    EXPECT_EQ(broken, nullptr);
+  }
 }
 
 TEST_F(proeFeatures, ATableWhoseLevelsDoNotNestIsRefusedWhole) {
