@@ -604,6 +604,54 @@ TEST_F(proeFeatures, ACopysTreesReferenceTheCopysOwnItems) {
   EXPECT_EQ(ProUtilFindFeatureByName(copy, u"ON_TOP", &found), PRO_TK_NO_ERROR);
 }
 
+TEST_F(proeFeatures, ASketchedFeatureIsAChildOfItsSketchAndComponentsAreCollected) {
+  const ProFeature sketch = simple(917, u"SKETCH");
+  ProSelection section = nullptr;
+  ASSERT_EQ(ProSelectionAlloc(nullptr, &sketch, &section), PRO_TK_NO_ERROR);
+  ProArray sections = nullptr;
+  ASSERT_EQ(ProArrayAlloc(1, sizeof(ProSelection), 1, &sections), PRO_TK_NO_ERROR);
+  ASSERT_EQ(ProSelectionCopy(section, static_cast<ProSelection*>(sections)), PRO_TK_NO_ERROR);
+  const ProUtilElemtreeRow flat[] = {
+      {0, 386, none()}, {1, 387, integer(942)}, {1, 388, integer(1024)}, {1, 447, none()}};
+  ProElement tree = nullptr;
+  ASSERT_EQ(ProUtilElemtreeCreate(flat, 4, nullptr, &tree), PRO_TK_NO_ERROR);
+  ProSelection model = modelSelection();
+  ProFeature surface{};
+  ProErrorlist errors{};
+  ASSERT_EQ(ProFeatureSketchedCreate(model, tree, nullptr, 0, static_cast<ProSelection*>(sections), &surface,
+                                     &errors),
+            PRO_TK_NO_ERROR);
+  ASSERT_EQ(ProSelectionarrayFree(static_cast<ProSelection*>(sections)), PRO_TK_NO_ERROR);
+  ASSERT_EQ(ProSelectionFree(&section), PRO_TK_NO_ERROR);
+  int* children = nullptr;
+  int count = 0;
+  ASSERT_EQ(ProFeatureChildrenGet(&sketch, &children, &count), PRO_TK_NO_ERROR);
+  EXPECT_EQ(std::vector<int>(children, children + count), std::vector<int>{surface.id});
+  ProArray array = children;
+  ASSERT_EQ(ProArrayFree(&array), PRO_TK_NO_ERROR);
+  ASSERT_EQ(ProElementFree(&tree), PRO_TK_NO_ERROR);
+  ASSERT_EQ(ProSelectionFree(&model), PRO_TK_NO_ERROR);
+
+  // An assembly's component features, in order; a part has none to collect.
+  std::ofstream(dir_ / "frame.asm.1") << "PROEMODEL( UNITS(\"mmKs\") )\n";
+  ProMdl frame = nullptr;
+  ASSERT_EQ(ProMdlRetrieve(u"frame", PRO_MDL_ASSEMBLY, &frame), PRO_TK_NO_ERROR);
+  std::swap(frame, part_);
+  const ProFeature first = simple(1000), plane = simple(923), second = simple(1000);
+  (void)plane;
+  std::swap(frame, part_);
+  ProAsmcomp* components = nullptr;
+  ASSERT_EQ(ProUtilCollectAsmcomp(frame, &components), PRO_TK_NO_ERROR);
+  int size = 0;
+  ASSERT_EQ(ProArraySizeGet(components, &size), PRO_TK_NO_ERROR);
+  ASSERT_EQ(size, 2);
+  EXPECT_EQ(components[0].id, first.id);
+  EXPECT_EQ(components[1].id, second.id);
+  array = components;
+  ASSERT_EQ(ProArrayFree(&array), PRO_TK_NO_ERROR);
+  EXPECT_EQ(ProUtilCollectAsmcomp(part_, &components), PRO_TK_BAD_INPUTS);
+}
+
 TEST_F(proeFeatures, AGroupOfThreeIsCollectedAndUngrouped) {
   const ProFeature a = simple(923), b = simple(923), c = simple(931);
   const int ids[] = {a.id, c.id, b.id};
