@@ -33,15 +33,6 @@ std::u16string wide(const std::string& text) {
 
 // Reading of the control file's elements.
 struct readerS : autoTreeReaderS {
-  // The one string the element holds.
-  bool text(metaTreePtrT node, const std::string& where, std::string& out) const {
-    const metaTreePtrT content = first(node);
-    int32_t yes = 0;
-    if (!content || next(content) || store.isString(content, &yes) != 0 || !yes)
-      return fail(where, key(node) + " holds one text");
-    (void)store.getStringText(content, &out);
-    return true;
-  }
   // The one integer the element holds, within [low, high].
   bool integer(metaTreePtrT node, const std::string& where, double low, double high, long long& out) const {
     const metaTreePtrT content = first(node);
@@ -62,12 +53,6 @@ struct readerS : autoTreeReaderS {
     return first(node) ? fail(where, key(node) + " holds nothing") : true;
   }
 };
-
-std::string inFolder(const std::string& path, const std::string& folder) {
-  const fs::path given(path);
-  return given.is_absolute() || folder.empty() ? path
-                                               : (fs::path(folder) / given).lexically_normal().string();
-}
 
 }  // namespace
 
@@ -287,7 +272,7 @@ bool autoControlC::readControlTree(metaTreePtrT first, const std::string& folder
         if (what == "FILE") {
           std::string path;
           if (!in.text(part, "JOURNAL", path)) return false;
-          journalFile_ = inFolder(path, folder);
+          journalFile_ = pathInFolder(path, folder);
         } else if (what == "ON" || what == "OFF") {
           if (!in.bare(part, "JOURNAL")) return false;
           journalOn_ = what == "ON";
@@ -369,7 +354,7 @@ bool autoControlC::readControlTree(metaTreePtrT first, const std::string& folder
     } else if (name == "ROOT") {
       std::string path;
       if (!in.text(node, "ROOT", path)) return false;
-      root_ = inFolder(path, folder);
+      root_ = pathInFolder(path, folder);
     } else if (settings_.readElement) {
       if (!settings_.readElement(*api, node, folder, error)) return false;
     } else {
