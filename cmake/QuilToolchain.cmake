@@ -37,17 +37,51 @@ endif()
 # ---- test programs ----
 # A test program's own sources are its cases and their helpers; the code they check lives in the
 # libraries and modules, which keep the build's optimisation. The cases are compiled with
-# QUIL_TEST_CXX_FLAGS (the presets set -Og for g++ and -O0 for the sanitizer build), which makes
-# their large units compile in half the time or less. The sanitizers still check every case.
+# QUIL_TEST_CXX_FLAGS (the presets set -Og with line tables only, -g1, for g++ and -O0 for the
+# sanitizer build), which makes their large units compile in half the time or less. The
+# sanitizers still check every case.
 set(QUIL_TEST_CXX_FLAGS "" CACHE STRING "Extra compile options for the test programs' own sources")
 
-function(quil_test_program_options name)
+# Every test unit includes GoogleTest, whose header is a large part of a small unit's time. It is
+# compiled once, by quil_test_pch, and every test program reuses that precompiled header (the
+# compiler takes it in before the unit's first line). Sharing needs what shapes the header to be
+# the same for all: the options below, position-independent code (Qt's users need it, so all
+# test units get it), and no definitions beyond GoogleTest's own. The definitions a program adds
+# (QUIL_TEST_BIN_DIR, Qt's) are extra ones the header does not read; g++ refuses the header
+# (-Winvalid-pch, an error here) when one of them would change it. CMAKE_DISABLE_PRECOMPILE_HEADERS
+# turns it off.
+function(quil_test_options_common name)
   if(QUIL_TEST_CXX_FLAGS)
     separate_arguments(flags UNIX_COMMAND "${QUIL_TEST_CXX_FLAGS}")
     target_compile_options(${name} PRIVATE ${flags})
   endif()
+  target_compile_options(${name} PRIVATE -fPIC)
   if(QUIL_FUZZ_WITH_LIBFUZZER)
     # Coverage counters serve the fuzz targets only; the cases run without them.
     target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)
   endif()
+  if(QUIL_CCACHE)
+    # ccache caches units that use a precompiled header only with this sloppiness: it cannot see
+    # the header's __TIME__ or its definitions (both come from the command line here).
+    set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER
+      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros;${QUIL_CCACHE}")
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      # clang stamps the header with its build time, which ccache would take for a change.
+      target_compile_options(${name} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+    endif()
+  endif()
+endfunction()
+
+# The target that compiles the shared header; defined once, in the root folder, after the
+# options every target shares.
+function(quil_test_pch_host)
+  add_library(quil_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/QuilTestPch.cpp)
+  target_link_libraries(quil_test_pch PRIVATE GTest::gtest)
+  quil_test_options_common(quil_test_pch)
+  target_precompile_headers(quil_test_pch PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>")
+endfunction()
+
+function(quil_test_program_options name)
+  quil_test_options_common(${name})
+  target_precompile_headers(${name} REUSE_FROM quil_test_pch)
 endfunction()
