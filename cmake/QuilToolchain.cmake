@@ -24,7 +24,10 @@ endif()
 # Every test program and plug-in module links its own copy of the base library; with the debug
 # information in the objects it would be copied into each of them. -gsplit-dwarf leaves it in one
 # .dwo file beside each object, where the debugger finds it, and the links stay small and fast.
-# The sanitizer build carries only line tables (set by its preset), which its stack traces read.
+# The presets keep line tables only (-g1 in `default`, -gline-tables-only in `asan`): function
+# names, files and lines, which stack traces, crash logs and allocation-stack texts read, without
+# the descriptions of local variables that cost a quarter of a unit's compile time. A build for a
+# debugger's view of locals sets CMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g -DNDEBUG".
 if(NOT QUIL_SANITIZE)
   add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf>)
   if(QUIL_HAVE_LLD)
@@ -37,9 +40,8 @@ endif()
 # ---- test programs ----
 # A test program's own sources are its cases and their helpers; the code they check lives in the
 # libraries and modules, which keep the build's optimisation. The cases are compiled with
-# QUIL_TEST_CXX_FLAGS (the presets set -Og with line tables only, -g1, for g++ and -O0 for the
-# sanitizer build), which makes their large units compile in half the time or less. The
-# sanitizers still check every case.
+# QUIL_TEST_CXX_FLAGS (the presets set -Og for g++ and -O0 for the sanitizer build), which makes
+# their large units compile in half the time or less. The sanitizers still check every case.
 set(QUIL_TEST_CXX_FLAGS "" CACHE STRING "Extra compile options for the test programs' own sources")
 
 # Every test unit includes GoogleTest, whose header is a large part of a small unit's time. It is
@@ -83,5 +85,69 @@ endfunction()
 
 function(quil_test_program_options name)
   quil_test_options_common(${name})
+  # Its libraries are linked by the end of its folder, where the imported targets they bring are
+  # seen as well. (A deferred call expands its arguments when it runs, so the name goes in as
+  # written now.)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL quil_test_pch_reuse [[${name}]])")
+endfunction()
+
+# The targets <target> links, directly or through other targets, with the target itself.
+function(quil_link_closure target out)
+  set(seen "")
+  set(queue ${target})
+  while(queue)
+    list(POP_FRONT queue item)
+    get_target_property(aliased ${item} ALIASED_TARGET)
+    if(aliased)
+      set(item ${aliased})
+    endif()
+    if(item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    set(links "")
+    get_target_property(type ${item} TYPE)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(direct ${item} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND links ${direct})
+      endif()
+    endif()
+    get_target_property(usage ${item} INTERFACE_LINK_LIBRARIES)
+    if(usage)
+      list(APPEND links ${usage})
+    endif()
+    # Entries may sit in generator expressions ($<LINK_ONLY:x>, $<LINK_LIBRARY:WHOLE_ARCHIVE,x>);
+    # every name in them that is a target counts, which can only add targets.
+    string(REGEX MATCHALL "[A-Za-z0-9_.+-]+(::[A-Za-z0-9_.+-]+)?" names "${links}")
+    foreach(name ${names})
+      if(TARGET ${name})
+        list(APPEND queue ${name})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} "${seen}" PARENT_SCOPE)
+endfunction()
+
+# A test program reuses the shared header unless a library it links adds compile options of its
+# own beyond -fPIC and definitions: such options can change what the standard headers declare
+# (Magick++'s -fopenmp defines _OPENMP, which the standard library reads), so the program's units
+# are compiled without the header. An imported target found in a folder that is not one of the
+# program's own or above it is not seen here; should it add such an option, both compilers refuse
+# the header with an error (g++ through -Winvalid-pch, clang by its own check), never silently.
+function(quil_test_pch_reuse name)
+  quil_link_closure(${name} targets)
+  foreach(target ${targets})
+    get_target_property(options ${target} INTERFACE_COMPILE_OPTIONS)
+    if(NOT options)
+      continue()
+    endif()
+    foreach(option ${options})
+      if(NOT option MATCHES "^(-fPIC|-D.*)$")
+        message(STATUS "${name}: compiled without the shared test header (${target} adds ${option})")
+        return()
+      endif()
+    endforeach()
+  endforeach()
   target_precompile_headers(${name} REUSE_FROM quil_test_pch)
 endfunction()
