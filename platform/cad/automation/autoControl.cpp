@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -126,7 +127,7 @@ void autoControlC::dropJournal() {
 void autoControlC::reset() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   rules_.clear();
-  counts_.clear();
+  std::fill(counts_.begin(), counts_.end(), 0);
   filters_.clear();
   journalOn_ = true;
   dropJournal();
@@ -143,14 +144,20 @@ void autoControlC::addRule(autoRuleS rule) {
 
 int autoControlC::callsCounted(const std::string& className, const std::u16string& member) const {
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  const auto found = counts_.find({className, lowered(member)});
-  return found == counts_.end() ? 0 : found->second;
+  const auto found = counters_.find({className, lowered(member)});
+  return found == counters_.end() ? 0 : counts_[found->second];
 }
 
-std::vector<const autoRuleS*> autoControlC::rulesFor(const std::string& className,
+size_t autoControlC::counterOf(const std::string& className, const std::u16string& member) {
+  const auto [found, made] = counters_.emplace(std::make_pair(className, lowered(member)), counts_.size());
+  if (made) counts_.push_back(0);
+  return found->second;
+}
+
+std::vector<const autoRuleS*> autoControlC::rulesFor(size_t counter, const std::string& className,
                                                      const std::u16string& member) {
   std::vector<const autoRuleS*> out;
-  const int call = ++counts_[{className, lowered(member)}];
+  const int call = ++counts_[counter];
   if (rules_.empty()) return out;
   const std::u16string key = lowered(member);
   for (const autoRuleS& rule : rules_)
