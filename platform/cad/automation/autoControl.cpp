@@ -148,6 +148,15 @@ int autoControlC::callsCounted(const std::string& className, const std::u16strin
   return found == counters_.end() ? 0 : counts_[found->second];
 }
 
+uint32_t autoControlC::bagKeyOf(std::string_view key, bool make) {
+  const auto found = bagKeys_.find(key);
+  if (found != bagKeys_.end()) return found->second;
+  if (!make) return noKey;
+  const auto number = static_cast<uint32_t>(bagKeys_.size());
+  bagKeys_.emplace(std::string(key), number);
+  return number;
+}
+
 size_t autoControlC::counterOf(const std::string& className, const std::u16string& member) {
   const auto [found, made] = counters_.emplace(std::make_pair(className, lowered(member)), counts_.size());
   if (made) counts_.push_back(0);

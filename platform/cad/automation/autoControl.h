@@ -5,11 +5,13 @@
 // The control file, the journal and the rules are described in AUTOMATION.md beside this file.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -127,6 +129,10 @@ class autoControlC {
   // added.
   std::vector<const autoRuleS*> rulesFor(size_t counter, const std::string& className,
                                          const std::u16string& member);
+  // The number of a key of the objects' property bags, given on first use (make) and kept; without
+  // make, noKey for a key no bag has held.
+  static constexpr uint32_t noKey = UINT32_MAX;
+  uint32_t bagKeyOf(std::string_view key, bool make);
   // The member table of the class, shared by its live objects; made again once none is left.
   std::shared_ptr<const autoClassTableS> tableOf(const autoClassS& cls);
   void record(metaTreePtrT call);
@@ -140,6 +146,11 @@ class autoControlC {
   std::map<std::pair<std::string, std::u16string>, size_t> counters_;
   std::vector<int> counts_;
   std::unordered_map<const autoClassS*, std::weak_ptr<const autoClassTableS>> tables_;
+  struct keyHashS {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+  };
+  std::unordered_map<std::string, uint32_t, keyHashS, std::equal_to<>> bagKeys_;
   std::vector<std::pair<std::string, std::u16string>> filters_;
   bool journalOn_ = true;
   metaTreePtrT journal_ = nullptr;

@@ -209,34 +209,33 @@ autoObjectC* autoObjectC::parent() const {
   return parent_;
 }
 
-std::vector<std::pair<std::string, _variant_t>>::const_iterator autoObjectC::bagEntry(
-    std::string_view key) const {
-  return std::lower_bound(bag_.begin(), bag_.end(), key,
-                          [](const std::pair<std::string, _variant_t>& entry, std::string_view wanted) {
-                            return std::string_view(entry.first) < wanted;
-                          });
+size_t autoObjectC::bagEntry(std::string_view key, bool make) const {
+  const uint32_t number = control_->bagKeyOf(key, make);
+  size_t at = 0;
+  while (at < bagKeys_.size() && bagKeys_[at] != number) ++at;
+  return at;
 }
 
 _variant_t autoObjectC::property(std::string_view key) const {
   std::lock_guard<std::recursive_mutex> guard(control_->lock());
-  const auto found = bagEntry(key);
-  return found == bag_.end() || found->first != key ? _variant_t() : found->second;
+  const size_t at = bagEntry(key, false);
+  return at < bagKeys_.size() ? bagValues_[at] : _variant_t();
 }
 
 bool autoObjectC::hasProperty(std::string_view key) const {
   std::lock_guard<std::recursive_mutex> guard(control_->lock());
-  const auto found = bagEntry(key);
-  return found != bag_.end() && found->first == key;
+  return bagEntry(key, false) < bagKeys_.size();
 }
 
 void autoObjectC::setProperty(std::string_view key, const _variant_t& value) {
   std::lock_guard<std::recursive_mutex> guard(control_->lock());
-  const auto at = bag_.begin() + (bagEntry(key) - bag_.cbegin());
-  if (at != bag_.end() && at->first == key) {
-    at->second = value;
-  } else {
-    bag_.emplace(at, std::string(key), value);
+  const size_t at = bagEntry(key, true);
+  if (at < bagKeys_.size()) {
+    bagValues_[at] = value;
+    return;
   }
+  bagKeys_.push_back(control_->bagKeyOf(key, true));
+  bagValues_.push_back(value);
 }
 
 autoObjectC* autoObjectC::addChild(std::string_view name, const autoClassS& cls) {

@@ -152,9 +152,12 @@ class autoObjectC {
   std::string name_;
   win32::automationObjectC* dispatch_ = nullptr;
   autoObjectC* parent_ = nullptr;
-  // The property bag, ordered by key: a few values per object, kept side by side.
-  std::vector<std::pair<std::string, _variant_t>> bag_;
-  std::vector<std::pair<std::string, _variant_t>>::const_iterator bagEntry(std::string_view key) const;
+  // The property bag: the control's numbers of the keys (autoControlC::bagKeyOf) and their values,
+  // side by side in the order they were first set, so that a look-up reads one short array.
+  std::vector<uint32_t> bagKeys_;
+  std::vector<_variant_t> bagValues_;
+  // The position of the key's value; bagKeys_.size() when the bag has none.
+  size_t bagEntry(std::string_view key, bool make) const;
   std::vector<std::pair<std::string, autoRefC>> children_;
   std::vector<autoRefC> items_;
 };
