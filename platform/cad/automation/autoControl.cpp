@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -111,7 +112,7 @@ void autoControlC::dropJournal() {
 void autoControlC::reset() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   rules_.clear();
-  counts_.clear();
+  std::fill(counts_.begin(), counts_.end(), 0);
   filters_.clear();
   journalOn_ = true;
   dropJournal();
@@ -128,14 +129,29 @@ void autoControlC::addRule(autoRuleS rule) {
 
 int autoControlC::callsCounted(const std::string& className, const std::u16string& member) const {
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  const auto found = counts_.find({className, lowered(member)});
-  return found == counts_.end() ? 0 : found->second;
+  const auto found = counters_.find({className, lowered(member)});
+  return found == counters_.end() ? 0 : counts_[found->second];
 }
 
-std::vector<const autoRuleS*> autoControlC::rulesFor(const std::string& className,
+uint32_t autoControlC::bagKeyOf(std::string_view key, bool make) {
+  const auto found = bagKeys_.find(key);
+  if (found != bagKeys_.end()) return found->second;
+  if (!make) return noKey;
+  const auto number = static_cast<uint32_t>(bagKeys_.size());
+  bagKeys_.emplace(std::string(key), number);
+  return number;
+}
+
+size_t autoControlC::counterOf(const std::string& className, const std::u16string& member) {
+  const auto [found, made] = counters_.emplace(std::make_pair(className, lowered(member)), counts_.size());
+  if (made) counts_.push_back(0);
+  return found->second;
+}
+
+std::vector<const autoRuleS*> autoControlC::rulesFor(size_t counter, const std::string& className,
                                                      const std::u16string& member) {
   std::vector<const autoRuleS*> out;
-  const int call = ++counts_[{className, lowered(member)}];
+  const int call = ++counts_[counter];
   if (rules_.empty()) return out;
   const std::u16string key = lowered(member);
   for (const autoRuleS& rule : rules_)
