@@ -27,6 +27,7 @@
 #include "cad/solidedge/seModel.h"
 #include "cad/solidedge/seTeamcenter.h"
 #include "cad/solidedge/seViews.h"
+#include "win32/countedWait.h"
 #include "win32/objbase.h"
 
 #define SE_EXPORT extern "C" __attribute__((visibility("default")))
@@ -112,9 +113,8 @@ struct standinS {
   // A held start-up: new applications wait until it is released.
   std::mutex startLock;
   std::condition_variable started;
-  std::condition_variable waitingChanged;  // startWaiting went up or down
   bool startHeld = false;
-  int startWaiting = 0;  // start-ups waiting for the release
+  win32::countedWaitC startWaiters;  // start-ups waiting for the release
   // The control file asked for a running application.
   bool runAtStart = false;
 };
@@ -836,11 +836,7 @@ win32::automationObjectC* makeApplication(bool startUp) {
   if (startUp) {
     // Waits without the stand-in's lock, so that the control can release it.
     std::unique_lock<std::mutex> held(standin().startLock);
-    ++standin().startWaiting;
-    standin().waitingChanged.notify_all();
-    standin().started.wait(held, [] { return !standin().startHeld; });
-    --standin().startWaiting;
-    standin().waitingChanged.notify_all();
+    (void)standin().startWaiters.wait(held, standin().started, [] { return !standin().startHeld; });
   }
   std::lock_guard<std::recursive_mutex> guard(control()->lock());
   autoRefC made = autoObjectC::create(control(), applicationClassDescription(), "app");
@@ -1034,9 +1030,8 @@ const seControlS controlTable = {
     },
     [](int32_t count, int32_t milliseconds) -> int32_t {
       std::unique_lock<std::mutex> held(standin().startLock);
-      const bool reached = standin().waitingChanged.wait_for(
-          held, std::chrono::milliseconds(milliseconds), [count] { return standin().startWaiting == count; });
-      return reached ? 1 : 0;
+      const auto bound = static_cast<DWORD>(milliseconds < 0 ? 0 : milliseconds);
+      return standin().startWaiters.await(held, count, bound) ? 1 : 0;
     },
 };
 
