@@ -15,6 +15,8 @@
 
 #include "QuilMetaApi/m2d/m2dDocument.h"
 #include "benchRatio.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seDraft.h"
 #include "solidedge/secomtools.h"
 #include "solidedge/segen2d.h"
 #include "standinApplication.h"

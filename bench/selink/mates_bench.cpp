@@ -23,8 +23,10 @@
 #include "benchRatio.h"
 #include "solidedge/build3dassembly.h"
 #include "solidedge/build3dmates.h"
-#include "solidedge/seAssemblyMembers.h"
+#include "solidedge/seCoordinateSystems.h"
+#include "solidedge/seDocument.h"
 #include "solidedge/seGen3dHandler.h"
+#include "solidedge/seOccurrences.h"
 #include "solidedge/secomtools.h"
 #include "standinApplication.h"
 

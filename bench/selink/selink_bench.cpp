@@ -16,6 +16,8 @@
 
 #include "benchRatio.h"
 #include "solidedge/seApplication.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seDocuments.h"
 #include "solidedge/secomtools.h"
 #include "standinApplication.h"
 

@@ -17,6 +17,8 @@
 #include "natcheckio/natcheckio.h"
 #include "selink.h"
 #include "solidedge/seApplication.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seDocuments.h"
 #include "solidedge/seLaunch.h"
 #include "solidedge/secomtools.h"
 #include "solidedge/segen2d.h"

@@ -11,7 +11,9 @@
 #include "QuilMetaApi/metaObjListVal.h"
 #include "QuilMetaApi/metaStoreOps.h"
 #include "solidedge/seBuildData.h"
-#include "solidedge/seFaceColourMembers.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seFaces.h"
+#include "solidedge/seModels.h"
 #include "solidedge/sePartMembers.h"
 #include "solidedge/seSketchProfiles.h"
 

@@ -12,11 +12,13 @@
 #include "QuilMetaApi/metaTreeApi.h"
 #include "QuilMetaApi/metaread/reader/metaReader.h"
 #include "solidedge/seApplication.h"
-#include "solidedge/seAssemblyMembers.h"
 #include "solidedge/seBuildData.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seOccurrences.h"
 #include "solidedge/sePartAttributes.h"
 #include "solidedge/sePartMembers.h"
 #include "solidedge/sePartSteps.h"
+#include "solidedge/sePropertySets.h"
 
 using namespace secomtools;
 

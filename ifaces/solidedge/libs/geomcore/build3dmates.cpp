@@ -13,7 +13,7 @@
 #include "QuilMetaApi/metaTreeApi.h"
 #include "QuilMetaApi/metaread/reader/metaReader.h"
 #include "solidedge/build3dassembly.h"
-#include "solidedge/seAssemblyMembers.h"
+#include "solidedge/seDocument.h"
 #include "solidedge/seOccurrenceWalks.h"
 
 using namespace secomtools;

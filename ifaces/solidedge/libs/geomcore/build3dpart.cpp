@@ -15,9 +15,12 @@
 #include "QuilMetaApi/metaread/reader/metaReader.h"
 #include "solidedge/seApplication.h"
 #include "solidedge/seBuildData.h"
+#include "solidedge/seCoordinateSystems.h"
+#include "solidedge/seDocument.h"
 #include "solidedge/sePartAttributes.h"
 #include "solidedge/sePartMembers.h"
 #include "solidedge/sePartSteps.h"
+#include "solidedge/seRefPlanes.h"
 
 using namespace secomtools;
 

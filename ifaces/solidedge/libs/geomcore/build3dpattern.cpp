@@ -7,9 +7,12 @@
 #include "QuilMetaApi/docattr/mDocCreationOptions.h"
 #include "QuilMetaApi/m3dgeom/featPatternGeom.h"
 #include "solidedge/build3dfeatures.h"
+#include "solidedge/seDocument.h"
 #include "solidedge/seFeatureMembers.h"
+#include "solidedge/seFeatures.h"
 #include "solidedge/seHoleFeature.h"
-#include "solidedge/sePatternMembers.h"
+#include "solidedge/seModels.h"
+#include "solidedge/seProfiles.h"
 #include "solidedge/seSketchProfiles.h"
 
 using namespace secomtools;

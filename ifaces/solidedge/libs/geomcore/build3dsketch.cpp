@@ -7,8 +7,12 @@
 #include "QuilMetaApi/docattr/mDocCreationOptions.h"
 #include "QuilMetaApi/m3d/m3dShape.h"
 #include "QuilMetaApi/metaStoreOps.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seFaces.h"
 #include "solidedge/seHoleFeature.h"
+#include "solidedge/seModels.h"
 #include "solidedge/sePartMembers.h"
+#include "solidedge/seRefPlanes.h"
 #include "solidedge/seSketchProfiles.h"
 
 using namespace secomtools;

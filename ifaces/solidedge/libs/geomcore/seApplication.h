@@ -41,3 +41,12 @@ inline void putSetting44(IDispatch* app, VARIANT_BOOL value) {
 }
 
 }  // namespace secomtools::application
+
+namespace secomtools::materialTable {
+
+inline constexpr struct { DISPID apply = 6; } ids{};
+
+// Gives the document the material of the name.
+void apply(IDispatch* table, IDispatch* document, const _bstr_t& name);
+
+}  // namespace secomtools::materialTable

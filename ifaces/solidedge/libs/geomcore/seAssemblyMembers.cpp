@@ -1,7 +1,9 @@
 // Typed members that build an assembly document.
-#include "solidedge/seAssemblyMembers.h"
 
 #include "QuilCadSystem/cad/QuilCadSystem.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seOccurrences.h"
+#include "solidedge/secomtools.h"
 
 namespace secomtools {
 
@@ -23,10 +25,10 @@ void putBoolean(IDispatch* object, DISPID id, bool value) {
 }  // namespace
 
 namespace assemblyDocument {
-dispPtrT occurrences(IDispatch* doc) { return property(doc, 16390); }
-dispPtrT refPlanes(IDispatch* doc) { return property(doc, 24578); }
-void operation24613(IDispatch* doc) { (void)callById(doc, 24613, DISPATCH_METHOD); }
-void operation24614(IDispatch* doc) { (void)callById(doc, 24614, DISPATCH_METHOD); }
+dispPtrT occurrences(IDispatch* doc) { return property(doc, ids.occurrences); }
+dispPtrT refPlanes(IDispatch* doc) { return property(doc, ids.refPlanes); }
+void operation24613(IDispatch* doc) { (void)callById(doc, ids.operation24613, DISPATCH_METHOD); }
+void operation24614(IDispatch* doc) { (void)callById(doc, ids.operation24614, DISPATCH_METHOD); }
 // Kind 3 closes the document itself, not its assembly interface.
 void closeOfKind(IDispatch* doc) {
   const int32_t kind = getDispatchType(doc);
@@ -48,24 +50,28 @@ dispPtrT assemblyOfKind(IDispatch* doc, int32_t kind) {
 namespace occurrences {
 dispPtrT addWithMatrix(IDispatch* occurrences, const _bstr_t& file, const matrixC4x4<double>& placement) {
   const _variant_t name(file);
-  return callWithPlacement(occurrences, 6, &name, placement);
+  return callWithPlacement(occurrences, ids.addWithMatrix, &name, placement);
 }
 }  // namespace occurrences
 
 namespace occurrence {
-void putIncludeInBom(IDispatch* occurrence, bool included) { putBoolean(occurrence, 29, included); }
-void putSetting54(IDispatch* occurrence, bool value) { putBoolean(occurrence, 54, value); }
+void putIncludeInBom(IDispatch* occurrence, bool included) {
+  putBoolean(occurrence, ids.includeInBom, included);
+}
+void putSetting54(IDispatch* occurrence, bool value) { putBoolean(occurrence, ids.setting54, value); }
 }  // namespace occurrence
 
 namespace assemblyPlanes {
-int32_t count(IDispatch* planes) { return static_cast<LONG>(callById(planes, 2, DISPATCH_PROPERTYGET)); }
+int32_t count(IDispatch* planes) {
+  return static_cast<LONG>(callById(planes, ids.count, DISPATCH_PROPERTYGET));
+}
 dispPtrT item(IDispatch* planes, int32_t index) {
-  return dispatchOf(callById(planes, 0, DISPATCH_METHOD, {_variant_t(static_cast<long>(index))}));
+  return dispatchOf(callById(planes, ids.item, DISPATCH_METHOD, {_variant_t(static_cast<long>(index))}));
 }
 }  // namespace assemblyPlanes
 
 namespace assemblyPlane {
-void putVisible(IDispatch* plane, bool visible) { putBoolean(plane, 8, visible); }
+void putVisible(IDispatch* plane, bool visible) { putBoolean(plane, ids.visible, visible); }
 }  // namespace assemblyPlane
 
 }  // namespace secomtools

@@ -1,29 +1,37 @@
 // Typed members that give faces of a part their colour.
-#include "solidedge/seFaceColourMembers.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seFaces.h"
+#include "solidedge/secomtools.h"
 
 namespace secomtools {
 
 namespace document {
-dispPtrT faceStyles(IDispatch* doc) { return dispatchOf(callById(doc, 24711, DISPATCH_PROPERTYGET)); }
+dispPtrT faceStyles(IDispatch* doc) {
+  return dispatchOf(callById(doc, ids.faceStyles, DISPATCH_PROPERTYGET));
+}
 dispPtrT parentFaceStyle(IDispatch* doc) {
-  dispPtrT style = dispatchOf(callById(doc, 24708, DISPATCH_METHOD, {integer(1)}));
+  dispPtrT style = dispatchOf(callById(doc, ids.parentFaceStyle, DISPATCH_METHOD, {integer(1)}));
   if (!style) _com_issue_error(E_POINTER);
   return style;
 }
 }  // namespace document
 
 namespace faceStyles {
-int32_t count(IDispatch* styles) { return static_cast<LONG>(callById(styles, 3, DISPATCH_PROPERTYGET)); }
+int32_t count(IDispatch* styles) {
+  return static_cast<LONG>(callById(styles, ids.count, DISPATCH_PROPERTYGET));
+}
 dispPtrT item(IDispatch* styles, int32_t index) {
-  return dispatchOf(callById(styles, 0, DISPATCH_METHOD, {integer(index)}));
+  return dispatchOf(callById(styles, ids.item, DISPATCH_METHOD, {integer(index)}));
 }
 dispPtrT add(IDispatch* styles, const _bstr_t& name, const _bstr_t& parent) {
-  return dispatchOf(callById(styles, 6, DISPATCH_METHOD, {_variant_t(name), _variant_t(parent)}));
+  return dispatchOf(callById(styles, ids.add, DISPATCH_METHOD, {_variant_t(name), _variant_t(parent)}));
 }
 }  // namespace faceStyles
 
 namespace faceStyle {
-_bstr_t name(IDispatch* style) { return static_cast<_bstr_t>(callById(style, 1, DISPATCH_PROPERTYGET)); }
+_bstr_t name(IDispatch* style) {
+  return static_cast<_bstr_t>(callById(style, ids.name, DISPATCH_PROPERTYGET));
+}
 void putColours(IDispatch* style, float red, float green, float blue) {
   for (const DISPID id : {1610678335, 1610678331, 1610678337, 1610678333})
     (void)callById(style, id, DISPATCH_METHOD, {vsingle(red), vsingle(green), vsingle(blue)});
@@ -32,7 +40,7 @@ void putColours(IDispatch* style, float red, float green, float blue) {
 
 namespace body {
 dispPtrT facesByRay(IDispatch* body, const double (&point)[3], const double (&direction)[3]) {
-  return dispatchOf(callById(body, 68, DISPATCH_METHOD,
+  return dispatchOf(callById(body, ids.facesByRay, DISPATCH_METHOD,
                              {_variant_t(point[0]), _variant_t(point[1]), _variant_t(point[2]),
                               _variant_t(direction[0]), _variant_t(direction[1]), _variant_t(direction[2])}));
 }
@@ -40,7 +48,7 @@ dispPtrT facesByRay(IDispatch* body, const double (&point)[3], const double (&di
 
 namespace face {
 void putStyle(IDispatch* face, IDispatch* style) {
-  (void)callById(face, 605, DISPATCH_PROPERTYPUT, {_variant_t(style)});
+  (void)callById(face, ids.style, DISPATCH_PROPERTYPUT, {_variant_t(style)});
 }
 }  // namespace face
 

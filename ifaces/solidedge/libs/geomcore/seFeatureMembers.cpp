@@ -1,6 +1,10 @@
 // Typed members the feature builders call.
 #include "solidedge/seFeatureMembers.h"
 
+#include "solidedge/seDocument.h"
+#include "solidedge/seFaces.h"
+#include "solidedge/seFeatures.h"
+#include "solidedge/seModels.h"
 #include "solidedge/sePartMembers.h"
 
 namespace secomtools {
@@ -8,51 +12,54 @@ namespace secomtools {
 namespace holeDataCollection {
 dispPtrT addHoleData(IDispatch* collection, int32_t type, double diameter) {
   const _variant_t left = missing();
-  return dispatchOf(callById(collection, 10, DISPATCH_METHOD, {integer(type), _variant_t(diameter),
-                                                               left,          left,
-                                                               left,          left,
-                                                               left,          left,
-                                                               left,          left,
-                                                               left,          left,
-                                                               left,          left,
-                                                               left,          left,
-                                                               left,          left,
-                                                               left,          left}));
+  return dispatchOf(
+      callById(collection, ids.addHoleData, DISPATCH_METHOD, {integer(type), _variant_t(diameter),
+                                                              left,          left,
+                                                              left,          left,
+                                                              left,          left,
+                                                              left,          left,
+                                                              left,          left,
+                                                              left,          left,
+                                                              left,          left,
+                                                              left,          left,
+                                                              left,          left}));
 }
 }  // namespace holeDataCollection
 namespace holeData {
-_bstr_t description(IDispatch* data) { return _bstr_t(callById(data, 25, DISPATCH_PROPERTYGET)); }
+_bstr_t description(IDispatch* data) {
+  return _bstr_t(callById(data, ids.description, DISPATCH_PROPERTYGET));
+}
 }  // namespace holeData
 namespace model {
-dispPtrT threads(IDispatch* model) { return getObject(model, 54); }
+dispPtrT threads(IDispatch* model) { return getObject(model, ids.threads); }
 }  // namespace model
 namespace threads {
 dispPtrT add(IDispatch* threads, IDispatch* holeData, int32_t kind, const _variant_t& faces,
              const _variant_t& faceKinds, const _variant_t& edges) {
-  return dispatchOf(callById(threads, 11, DISPATCH_METHOD,
+  return dispatchOf(callById(threads, ids.add, DISPATCH_METHOD,
                              {_variant_t(holeData), integer(kind), faces, faceKinds, edges, missing()}));
 }
 }  // namespace threads
 namespace thread {
-dispPtrT threadData(IDispatch* thread) { return getObject(thread, 16412); }
+dispPtrT threadData(IDispatch* thread) { return getObject(thread, ids.threadData); }
 int32_t status(IDispatch* thread) {
-  return static_cast<LONG>(callById(thread, 16411, DISPATCH_PROPERTYGET, {missing()}));
+  return static_cast<LONG>(callById(thread, ids.status, DISPATCH_PROPERTYGET, {missing()}));
 }
-void remove(IDispatch* thread) { (void)callById(thread, 16404, DISPATCH_METHOD); }
+void remove(IDispatch* thread) { (void)callById(thread, ids.remove, DISPATCH_METHOD); }
 }  // namespace thread
 namespace threadData {
 void putText(IDispatch* data, const _bstr_t& text) {
-  (void)callById(data, 39, DISPATCH_PROPERTYPUT, {_variant_t(text)});
+  (void)callById(data, ids.text, DISPATCH_PROPERTYPUT, {_variant_t(text)});
 }
 }  // namespace threadData
 namespace face {
-dispPtrT geometry(IDispatch* face) { return getObject(face, 39); }
+dispPtrT geometry(IDispatch* face) { return getObject(face, ids.geometry); }
 }  // namespace face
 namespace edge {
-dispPtrT geometry(IDispatch* edge) { return getObject(edge, 76); }
+dispPtrT geometry(IDispatch* edge) { return getObject(edge, ids.geometry); }
 std::vector<double> paramsAtPoint(IDispatch* edge, const double (&point)[3]) {
   doubleArrayRefC in(point), out;
-  (void)callById(edge, 270, DISPATCH_METHOD, {integer(1), in.reference(), out.reference()});
+  (void)callById(edge, ids.paramsAtPoint, DISPATCH_METHOD, {integer(1), in.reference(), out.reference()});
   CComSafeArray<double> answer;
   out.takeAnswer(answer);
   std::vector<double> params;
@@ -62,7 +69,7 @@ std::vector<double> paramsAtPoint(IDispatch* edge, const double (&point)[3]) {
 void pointAt(IDispatch* edge, double param, double (&point)[3]) {
   const double params[1] = {param};
   doubleArrayRefC in(params), out;
-  (void)callById(edge, 273, DISPATCH_METHOD, {integer(1), in.reference(), out.reference()});
+  (void)callById(edge, ids.pointAt, DISPATCH_METHOD, {integer(1), in.reference(), out.reference()});
   out.copyTo(point);
 }
 }  // namespace edge
@@ -100,44 +107,45 @@ _variant_t callRevolutionAdd(IDispatch* target, DISPID id, const featureProfiles
 namespace models {
 dispPtrT addFiniteExtrudedProtrusion(IDispatch* models, const featureProfilesS& profiles,
                                      const featureExtentS& first, const featureExtentS& second) {
-  return dispatchOf(callExtrusionAdd(models, 254, profiles, first, second));
+  return dispatchOf(callExtrusionAdd(models, ids.addFiniteExtrudedProtrusion, profiles, first, second));
 }
 dispPtrT addFiniteRevolvedProtrusion(IDispatch* models, const featureProfilesS& profiles, IDispatch* axis,
                                      const featureExtentS& first, const featureExtentS& second) {
-  return dispatchOf(callRevolutionAdd(models, 255, profiles, axis, first, second));
+  return dispatchOf(
+      callRevolutionAdd(models, ids.addFiniteRevolvedProtrusion, profiles, axis, first, second));
 }
 }  // namespace models
 namespace model {
-dispPtrT extrudedProtrusions(IDispatch* model) { return getObject(model, 8); }
-dispPtrT revolvedProtrusions(IDispatch* model) { return getObject(model, 9); }
-dispPtrT extrudedCutouts(IDispatch* model) { return getObject(model, 10); }
-dispPtrT revolvedCutouts(IDispatch* model) { return getObject(model, 11); }
+dispPtrT extrudedProtrusions(IDispatch* model) { return getObject(model, ids.extrudedProtrusions); }
+dispPtrT revolvedProtrusions(IDispatch* model) { return getObject(model, ids.revolvedProtrusions); }
+dispPtrT extrudedCutouts(IDispatch* model) { return getObject(model, ids.extrudedCutouts); }
+dispPtrT revolvedCutouts(IDispatch* model) { return getObject(model, ids.revolvedCutouts); }
 }  // namespace model
 namespace extrudedFeatures {
 dispPtrT addFinite(IDispatch* collection, const featureProfilesS& profiles, const featureExtentS& first,
                    const featureExtentS& second) {
-  return dispatchOf(callExtrusionAdd(collection, 20, profiles, first, second));
+  return dispatchOf(callExtrusionAdd(collection, ids.addFinite, profiles, first, second));
 }
 }  // namespace extrudedFeatures
 namespace revolvedFeatures {
 dispPtrT addFinite(IDispatch* collection, const featureProfilesS& profiles, IDispatch* axis,
                    const featureExtentS& first, const featureExtentS& second) {
-  return dispatchOf(callRevolutionAdd(collection, 14, profiles, axis, first, second));
+  return dispatchOf(callRevolutionAdd(collection, ids.addFinite, profiles, axis, first, second));
 }
 }  // namespace revolvedFeatures
 namespace feature {
 int32_t status(IDispatch* feature) {
-  return static_cast<LONG>(callById(feature, 4123, DISPATCH_PROPERTYGET, {missing()}));
+  return static_cast<LONG>(callById(feature, ids.status, DISPATCH_PROPERTYGET, {missing()}));
 }
 void getDimensions(IDispatch* feature, SAFEARRAY*& dimensions) {
   long count = 0;
-  (void)callById(feature, 4128, DISPATCH_METHOD,
+  (void)callById(feature, ids.getDimensions, DISPATCH_METHOD,
                  {byReference(VT_I4, &count), byReference(VT_ARRAY | VT_DISPATCH, &dimensions)});
 }
 }  // namespace feature
 
 namespace document {
-dispPtrT variables(IDispatch* doc) { return getObject(doc, 8193); }
+dispPtrT variables(IDispatch* doc) { return getObject(doc, ids.variables); }
 }  // namespace document
 
 int32_t geometryType(IDispatch* geometry) {

@@ -6,6 +6,7 @@
 #include "QuilCadSystem/cad/mzTempFolder.h"
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilMetaApi/m3d/m3dFeatForeign.h"
+#include "solidedge/seDocuments.h"
 #include "solidedge/sePartSteps.h"
 
 namespace secomtools {

@@ -8,8 +8,11 @@
 #include <string>
 
 #include "QuilCore/loader/mzComLog.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seModels.h"
 #include "solidedge/sePartMembers.h"
 #include "solidedge/sePartSteps.h"
+#include "solidedge/seProfiles.h"
 
 namespace secomtools {
 
@@ -53,36 +56,36 @@ int32_t holeType(double counterboreDepth, double countersinkAngle) {
 }  // namespace
 
 namespace document {
-dispPtrT holeDataCollection(IDispatch* doc) { return getObject(doc, 24682); }
-dispPtrT profileSets(IDispatch* doc) { return getObject(doc, 24676); }
+dispPtrT holeDataCollection(IDispatch* doc) { return getObject(doc, ids.holeDataCollection); }
+dispPtrT profileSets(IDispatch* doc) { return getObject(doc, ids.profileSets); }
 }  // namespace document
 namespace profileSets {
-dispPtrT add(IDispatch* sets) { return dispatchOf(callById(sets, 100, DISPATCH_METHOD)); }
+dispPtrT add(IDispatch* sets) { return dispatchOf(callById(sets, ids.add, DISPATCH_METHOD)); }
 }  // namespace profileSets
 namespace profileSet {
-dispPtrT profiles(IDispatch* set) { return getObject(set, 5); }
+dispPtrT profiles(IDispatch* set) { return getObject(set, ids.profiles); }
 }  // namespace profileSet
 namespace profiles {
 dispPtrT add(IDispatch* profiles, IDispatch* plane) {
-  return dispatchOf(callById(profiles, 102, DISPATCH_METHOD, {_variant_t(plane)}));
+  return dispatchOf(callById(profiles, ids.add, DISPATCH_METHOD, {_variant_t(plane)}));
 }
 }  // namespace profiles
 namespace profile {
 void putVisible(IDispatch* profile, bool visible) {
-  (void)callById(profile, 8, DISPATCH_PROPERTYPUT, {vbool(visible)});
+  (void)callById(profile, ids.visible, DISPATCH_PROPERTYPUT, {vbool(visible)});
 }
-dispPtrT holes2d(IDispatch* profile) { return getObject(profile, 9); }
+dispPtrT holes2d(IDispatch* profile) { return getObject(profile, ids.holes2d); }
 int32_t end(IDispatch* profile, int32_t how) {
-  return static_cast<LONG>(callById(profile, 100, DISPATCH_METHOD, {_variant_t(static_cast<long>(how))}));
+  return static_cast<LONG>(callById(profile, ids.end, DISPATCH_METHOD, {_variant_t(static_cast<long>(how))}));
 }
 }  // namespace profile
 namespace holes2d {
 dispPtrT add(IDispatch* holes, double x, double y) {
-  return dispatchOf(callById(holes, 100, DISPATCH_METHOD, {_variant_t(x), _variant_t(y)}));
+  return dispatchOf(callById(holes, ids.add, DISPATCH_METHOD, {_variant_t(x), _variant_t(y)}));
 }
 }  // namespace holes2d
 namespace model {
-dispPtrT holes(IDispatch* model) { return getObject(model, 12); }
+dispPtrT holes(IDispatch* model) { return getObject(model, ids.holes); }
 }  // namespace model
 
 long processorTicks() {

@@ -8,7 +8,11 @@
 #include "QuilMetaApi/metaStoreOps.h"
 #include "solidedge/seApplication.h"
 #include "solidedge/seDocAttr.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seFaces.h"
+#include "solidedge/seModels.h"
 #include "solidedge/sePartMembers.h"
+#include "solidedge/sePropertySets.h"
 #include "solidedge/secomtools.h"
 
 namespace secomtools {

@@ -5,6 +5,9 @@
 
 #include "QuilCadWin/safeArrayConvert.h"
 #include "QuilCore/loader/mzComLog.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seFaces.h"
+#include "solidedge/seModels.h"
 #include "solidedge/sePartMembers.h"
 
 namespace secomtools {

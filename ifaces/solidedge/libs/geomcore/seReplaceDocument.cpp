@@ -8,6 +8,7 @@
 #include "QuilCadSystem/cad/QuilCadSystem.h"
 #include "QuilCore/loader/mzComLog.h"
 #include "solidedge/seApplication.h"
+#include "solidedge/seDocument.h"
 #include "solidedge/sePartMembers.h"
 #include "win32/winuser.h"
 

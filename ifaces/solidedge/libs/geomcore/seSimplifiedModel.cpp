@@ -3,6 +3,9 @@
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilMetaApi/m3d/m3dDetailLevel.h"
 #include "solidedge/seBuildData.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seFaces.h"
+#include "solidedge/seModels.h"
 #include "solidedge/sePartMembers.h"
 
 using secomtools::dispPtrT;

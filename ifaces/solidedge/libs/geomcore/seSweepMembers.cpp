@@ -1,5 +1,7 @@
 // Typed members the sweep handler calls.
 #include "solidedge/seSweepMembers.h"
+#include "solidedge/seFeatures.h"
+#include "solidedge/seModels.h"
 
 namespace secomtools {
 
@@ -13,16 +15,16 @@ _variant_t callSweepAdd(IDispatch* target, DISPID id, const sweepProfilesS& prof
 
 namespace models {
 dispPtrT addSweptProtrusion(IDispatch* models, const sweepProfilesS& profiles) {
-  return dispatchOf(callSweepAdd(models, 242, profiles));
+  return dispatchOf(callSweepAdd(models, ids.addSweptProtrusion, profiles));
 }
 }  // namespace models
 namespace model {
-dispPtrT sweptProtrusions(IDispatch* model) { return getObject(model, 24); }
-dispPtrT sweptCutouts(IDispatch* model) { return getObject(model, 25); }
+dispPtrT sweptProtrusions(IDispatch* model) { return getObject(model, ids.sweptProtrusions); }
+dispPtrT sweptCutouts(IDispatch* model) { return getObject(model, ids.sweptCutouts); }
 }  // namespace model
 namespace sweptFeatures {
 dispPtrT add(IDispatch* collection, const sweepProfilesS& profiles) {
-  return dispatchOf(callSweepAdd(collection, 12, profiles));
+  return dispatchOf(callSweepAdd(collection, ids.add, profiles));
 }
 }  // namespace sweptFeatures
 

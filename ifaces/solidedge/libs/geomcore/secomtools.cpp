@@ -11,6 +11,16 @@
 #include "QuilMetaApi/metaObjValue.h"
 #include "seAppRef.h"
 #include "solidedge/seApplication.h"
+#include "solidedge/seCoordinateSystems.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seDocuments.h"
+#include "solidedge/seDraft.h"
+#include "solidedge/seFaces.h"
+#include "solidedge/seFeatures.h"
+#include "solidedge/seOccurrences.h"
+#include "solidedge/seProfiles.h"
+#include "solidedge/sePropertySets.h"
+#include "solidedge/seRefPlanes.h"
 #include "win32/winuser.h"
 
 namespace secomtools {
@@ -24,18 +34,20 @@ namespace documents {
 int32_t count(IDispatch* docs) { return collection::count(docs); }
 dispPtrT item(IDispatch* docs, int32_t index) { return collection::item(docs, index); }
 dispPtrT open(IDispatch* docs, const _bstr_t& path) {
-  return dispatchOf(callById(docs, 6, DISPATCH_METHOD,
+  return dispatchOf(callById(docs, ids.open, DISPATCH_METHOD,
                              {_variant_t(path), missing(), missing(), missing(), missing(), missing()}));
 }
-_bstr_t templateFolder(IDispatch* docs) { return getText(docs, 8); }
+_bstr_t templateFolder(IDispatch* docs) { return getText(docs, ids.templateFolder); }
 }  // namespace documents
 
 namespace document {
-_bstr_t fullName(IDispatch* doc) { return getText(doc, 18); }
-_bstr_t name(IDispatch* doc) { return getText(doc, 9); }
-void close(IDispatch* doc) { (void)callById(doc, 6, DISPATCH_METHOD, {missing(), missing(), missing()}); }
+_bstr_t fullName(IDispatch* doc) { return getText(doc, ids.fullName); }
+_bstr_t name(IDispatch* doc) { return getText(doc, ids.name); }
+void close(IDispatch* doc) {
+  (void)callById(doc, ids.close, DISPATCH_METHOD, {missing(), missing(), missing()});
+}
 void saveAs(IDispatch* doc, const _bstr_t& path) {
-  (void)callById(doc, 35, DISPATCH_METHOD,
+  (void)callById(doc, ids.saveAs, DISPATCH_METHOD,
                  {_variant_t(path), missing(), missing(), missing(), missing(), missing(), missing(),
                   missing(), missing()});
 }
@@ -236,39 +248,39 @@ mzComStringC textOf(const _bstr_t& text) { return mzComStringC(text); }
 
 namespace partDocument {
 bool featureLibrary(IDispatch* part) {
-  return static_cast<bool>(callById(part, 24691, DISPATCH_PROPERTYGET));
+  return static_cast<bool>(callById(part, ids.featureLibrary, DISPATCH_PROPERTYGET));
 }
 }  // namespace partDocument
 
 namespace units {
 dispPtrT item(IDispatch* units, int32_t index) {
-  return dispatchOf(callById(units, 7, DISPATCH_METHOD, {_variant_t(static_cast<long>(index))}));
+  return dispatchOf(callById(units, ids.item, DISPATCH_METHOD, {_variant_t(static_cast<long>(index))}));
 }
-int32_t value(IDispatch* unit) { return getLong(unit, 2); }
+int32_t value(IDispatch* unit) { return getLong(unit, ids.value); }
 void putValue(IDispatch* unit, int32_t value) {
-  (void)callById(unit, 2, DISPATCH_PROPERTYPUT, {_variant_t(static_cast<long>(value))});
+  (void)callById(unit, ids.value, DISPATCH_PROPERTYPUT, {_variant_t(static_cast<long>(value))});
 }
 }  // namespace units
 
 namespace propertySets {
-int32_t count(IDispatch* sets) { return getLong(sets, 1); }
+int32_t count(IDispatch* sets) { return getLong(sets, ids.count); }
 dispPtrT item(IDispatch* sets, int32_t index) {
-  return dispatchOf(callById(sets, 0, DISPATCH_METHOD, {_variant_t(static_cast<long>(index))}));
+  return dispatchOf(callById(sets, ids.item, DISPATCH_METHOD, {_variant_t(static_cast<long>(index))}));
 }
 dispPtrT item(IDispatch* sets, const _bstr_t& name) {
-  return dispatchOf(callById(sets, 0, DISPATCH_METHOD, {_variant_t(name)}));
+  return dispatchOf(callById(sets, ids.item, DISPATCH_METHOD, {_variant_t(name)}));
 }
-_bstr_t setName(IDispatch* set) { return getText(set, 6); }
+_bstr_t setName(IDispatch* set) { return getText(set, ids.setName); }
 void add(IDispatch* set, const _variant_t& name, const _variant_t& value) {
-  (void)callById(set, 8, DISPATCH_METHOD, {name, value});
+  (void)callById(set, ids.add, DISPATCH_METHOD, {name, value});
 }
-_bstr_t propertyName(IDispatch* property) { return getText(property, 1); }
-_variant_t value(IDispatch* property) { return callById(property, 2, DISPATCH_PROPERTYGET); }
+_bstr_t propertyName(IDispatch* property) { return getText(property, ids.propertyName); }
+_variant_t value(IDispatch* property) { return callById(property, ids.value, DISPATCH_PROPERTYGET); }
 void putValue(IDispatch* property, _variant_t& value) {
   _variant_t reference;
   reference.vt = VT_BYREF | VT_VARIANT;
   reference.pvarVal = &value;
-  (void)callById(property, 2, DISPATCH_PROPERTYPUT, {reference});
+  (void)callById(property, ids.value, DISPATCH_PROPERTYPUT, {reference});
 }
 }  // namespace propertySets
 
@@ -537,7 +549,7 @@ unsigned char writeAttrMapToPropertySets(mDocumentCreationOptionAttrMapC attrMap
 namespace draft {
 namespace {
 dispPtrT add(IDispatch* collection, std::initializer_list<_variant_t> arguments) {
-  return dispatchOf(callById(collection, 100, DISPATCH_METHOD, arguments));
+  return dispatchOf(callById(collection, ids.add, DISPATCH_METHOD, arguments));
 }
 // A group's collections lie at these ids instead of the sheet's.
 DISPID groupId(elementsE kind) {
@@ -557,11 +569,11 @@ DISPID groupId(elementsE kind) {
 }
 }  // namespace
 
-dispPtrT activeSheet(IDispatch* doc) { return getObject(doc, 4198); }
-dispPtrT sheetSetup(IDispatch* sheet) { return getObject(sheet, 123); }
-double sheetWidth(IDispatch* setup) { return getDouble(setup, 11); }
-double sheetHeight(IDispatch* setup) { return getDouble(setup, 13); }
-dispPtrT groups(IDispatch* sheet) { return getObject(sheet, 2049); }
+dispPtrT activeSheet(IDispatch* doc) { return getObject(doc, ids.activeSheet); }
+dispPtrT sheetSetup(IDispatch* sheet) { return getObject(sheet, ids.sheetSetup); }
+double sheetWidth(IDispatch* setup) { return getDouble(setup, ids.sheetWidth); }
+double sheetHeight(IDispatch* setup) { return getDouble(setup, ids.sheetHeight); }
+dispPtrT groups(IDispatch* sheet) { return getObject(sheet, ids.groups); }
 dispPtrT addGroup(IDispatch* groups, const _bstr_t& name) { return add(groups, {_variant_t(name)}); }
 dispPtrT elements(IDispatch* sheetOrGroup, elementsE kind, bool inGroup) {
   return getObject(sheetOrGroup, inGroup ? groupId(kind) : static_cast<DISPID>(kind));
@@ -668,27 +680,29 @@ _variant_t variantArray(const matrixC4x4<double>& placement) {
 
 namespace occurrence {
 bool subassembly(IDispatch* occurrence) {
-  return static_cast<bool>(callById(occurrence, 10, DISPATCH_PROPERTYGET));
+  return static_cast<bool>(callById(occurrence, ids.subassembly, DISPATCH_PROPERTYGET));
 }
-dispPtrT parent(IDispatch* occurrence) { return getObject(occurrence, 2); }
+dispPtrT parent(IDispatch* occurrence) { return getObject(occurrence, ids.parent); }
 }  // namespace occurrence
 
 namespace document {
-dispPtrT coordinateSystems(IDispatch* doc) { return getObject(kindInterface(doc).get(), 24688); }
-dispPtrT refPlanes(IDispatch* doc) { return getObject(kindInterface(doc).get(), 24677); }
+dispPtrT coordinateSystems(IDispatch* doc) {
+  return getObject(kindInterface(doc).get(), ids.coordinateSystems);
+}
+dispPtrT refPlanes(IDispatch* doc) { return getObject(kindInterface(doc).get(), ids.refPlanes); }
 void closeOfKind(IDispatch* doc) { close(kindInterface(doc).get()); }
 }  // namespace document
 
 namespace coordinateSystems {
 dispPtrT addByMatrixReference(IDispatch* systems, const matrixC4x4<double>& placement) {
-  return callWithPlacement(systems, 16, nullptr, placement);
+  return callWithPlacement(systems, ids.addByMatrixReference, nullptr, placement);
 }
 }  // namespace coordinateSystems
 
 namespace coordinateSystem {
 dispPtrT axis(IDispatch* system, int32_t index) {
   // A property with an index: read as a method too, as servers declare such members either way.
-  return dispatchOf(callById(system, 6, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {integer(index)}));
+  return dispatchOf(callById(system, ids.axis, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {integer(index)}));
 }
 }  // namespace coordinateSystem
 
@@ -696,26 +710,26 @@ namespace refPlanes {
 dispPtrT addNormalToCurve(IDispatch* planes, IDispatch* curve, int32_t end, IDispatch* system,
                           int32_t orientation, const _variant_t& pivot) {
   return dispatchOf(callById(
-      planes, 104, DISPATCH_METHOD,
+      planes, ids.addNormalToCurve, DISPATCH_METHOD,
       {_variant_t(curve), integer(end), _variant_t(system), integer(orientation), pivot, missing()}));
 }
 }  // namespace refPlanes
 
 namespace faces {
-int32_t count(IDispatch* faces) { return getLong(faces, 23); }
+int32_t count(IDispatch* faces) { return getLong(faces, ids.count); }
 dispPtrT item(IDispatch* faces, int32_t index) {
-  return dispatchOf(callById(faces, 0, DISPATCH_METHOD, {integer(index)}));
+  return dispatchOf(callById(faces, ids.item, DISPATCH_METHOD, {integer(index)}));
 }
 }  // namespace faces
 
 namespace feature {
-dispPtrT faceFeatures(IDispatch* feature) { return getObject(feature, 17); }
+dispPtrT faceFeatures(IDispatch* feature) { return getObject(feature, ids.faceFeatures); }
 }  // namespace feature
 
 namespace faceFeatures {
 dispPtrT addFromFaces(IDispatch* faceFeatures, IDispatch* plane, int32_t count, const _variant_t& faces,
                       const _variant_t& distances, int32_t side) {
-  return dispatchOf(callById(faceFeatures, 230, DISPATCH_METHOD,
+  return dispatchOf(callById(faceFeatures, ids.addFromFaces, DISPATCH_METHOD,
                              {_variant_t(plane), integer(count), faces, distances, integer(side)}));
 }
 }  // namespace faceFeatures
@@ -728,7 +742,7 @@ void convertToProfileCoordinates(IDispatch* profile, double x, double y, double 
   uOut.vt = vOut.vt = VT_BYREF | VT_R8;
   uOut.byref = &u;
   vOut.byref = &v;
-  (void)callById(profile, 101, DISPATCH_METHOD,
+  (void)callById(profile, ids.convertToProfileCoordinates, DISPATCH_METHOD,
                  {_variant_t(x), _variant_t(y), _variant_t(z), _variant_t(uOut), _variant_t(vOut)});
 }
 }  // namespace profile

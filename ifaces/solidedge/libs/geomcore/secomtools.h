@@ -59,22 +59,6 @@ inline bool initComForThread() { return QuilCadWin::ensureThreadComInitialized()
 // The assembly document's interface, {00C6BF00-483B-11CE-951A-08003601BE52}.
 extern const IID assemblyDocumentIid;
 
-// Typed members, one per object kind, with the ids Solid Edge gives them.
-namespace documents {
-int32_t count(IDispatch* docs);                       // 3
-dispPtrT item(IDispatch* docs, int32_t index);        // 0, index from 1
-dispPtrT open(IDispatch* docs, const _bstr_t& path);  // 6, five optionals left out
-_bstr_t templateFolder(IDispatch* docs);              // 8
-}  // namespace documents
-namespace document {
-_bstr_t fullName(IDispatch* doc);                    // 18
-_bstr_t name(IDispatch* doc);                        // 9
-void close(IDispatch* doc);                          // 6, three optionals left out
-void saveAs(IDispatch* doc, const _bstr_t& path);    // 35, eight optionals left out
-void saveCopy(IDispatch* doc, const _bstr_t& path);  // 36
-// 6, a 16-bit 0 and two optionals left out.
-void closeWithoutSaving(IDispatch* doc);
-}  // namespace document
 // A counted collection's Count (3) and Item (0, index from 1).
 namespace collection {
 int32_t count(IDispatch* items);
@@ -151,29 +135,6 @@ int32_t getViewNumber(const metaObjectVirtualDataBaseC& drawing, bool& found);  
 
 // ---- Documents and property sets ----
 
-// Typed members of documents, units and property sets, with the ids Solid Edge gives them.
-namespace partDocument {
-bool featureLibrary(IDispatch* part);  // 24691
-}  // namespace partDocument
-namespace units {
-dispPtrT item(IDispatch* units, int32_t index);  // 7, index from 1
-int32_t value(IDispatch* unit);                  // 2
-void putValue(IDispatch* unit, int32_t value);   // 2
-}  // namespace units
-// Property sets (and one set of them): Count 1, Item 0 by index from 1 or by name.
-namespace propertySets {
-int32_t count(IDispatch* sets);
-dispPtrT item(IDispatch* sets, int32_t index);
-dispPtrT item(IDispatch* sets, const _bstr_t& name);
-_bstr_t setName(IDispatch* set);                                            // 6
-void add(IDispatch* set, const _variant_t& name, const _variant_t& value);  // 8
-_bstr_t propertyName(IDispatch* property);                                  // 1
-_variant_t value(IDispatch* property);                                      // 2
-// Passes the value by reference.
-void putValue(IDispatch* property, _variant_t& value);  // 2
-void save(IDispatch* sets);                             // 5
-}  // namespace propertySets
-
 // While it lives, the application's setting 44 is off; the value it had is put back at the end.
 // A failing read or write is swallowed; after a failing read nothing is put back.
 class seAppFlagGuardC {
@@ -235,86 +196,8 @@ inline unsigned char applyAttrMapToPropertySets(mDocumentCreationOptionAttrMapC 
                                                 IDispatch* propertySets) {
   return writeAttrMapToPropertySets(std::move(attrMap), propertySets);
 }
-// Draft documents: the active sheet, its size, its groups and the 2D element collections of a
-// sheet or a group, whose Add (100) answers the new element; an element's line style by name.
-namespace draft {
-dispPtrT activeSheet(IDispatch* doc);                       // 4198
-dispPtrT sheetSetup(IDispatch* sheet);                      // 123
-double sheetWidth(IDispatch* setup);                        // 11
-double sheetHeight(IDispatch* setup);                       // 13
-dispPtrT groups(IDispatch* sheet);                          // 2049
-dispPtrT addGroup(IDispatch* groups, const _bstr_t& name);  // 100, the name as a VARIANT
-// The element collections with their ids on a sheet and in a group.
-enum class elementsE : DISPID {
-  lines = 4097,
-  circles = 4098,
-  arcs = 4099,
-  ellipses = 4100,
-  ellipticalArcs = 4106
-};
-dispPtrT elements(IDispatch* sheetOrGroup, elementsE kind,
-                  bool inGroup);  // group: 8203, 8204, 8205, 8206, 8209
-dispPtrT addLine(IDispatch* lines, double x1, double y1, double x2, double y2);
-dispPtrT addCircle(IDispatch* circles, double x, double y, double radius);
-dispPtrT addArc(IDispatch* arcs, double x1, double y1, double x2, double y2, double x3, double y3);
-// The major axis as a vector from the centre; ratio minor / major; the integer 1 follows.
-dispPtrT addEllipse(IDispatch* ellipses, double x, double y, double majorX, double majorY, double ratio);
-// Angles in radians.
-dispPtrT addEllipticalArc(IDispatch* arcs, double x, double y, double majorX, double majorY, double ratio,
-                          double start, double end);
-// The element's style (1) gets the line style name (10).
-void setLineStyle(IDispatch* element, const _bstr_t& name);
-}  // namespace draft
 
 // ---- Occurrences, geometry and threads ----
-
-// Typed members of occurrences, coordinate systems, reference planes, faces, profiles and hole
-// data, with the ids Solid Edge gives them.
-namespace occurrence {
-bool subassembly(IDispatch* occurrence);  // 10
-dispPtrT parent(IDispatch* occurrence);   // 2
-}  // namespace occurrence
-namespace document {
-// Through the interface of the document's kind.
-dispPtrT coordinateSystems(IDispatch* doc);  // 24688
-dispPtrT refPlanes(IDispatch* doc);          // 24677
-// Close (6, three optionals left out) through that interface.
-void closeOfKind(IDispatch* doc);
-}  // namespace document
-namespace coordinateSystems {
-// The placement as 16 doubles by reference, row after row.
-dispPtrT addByMatrixReference(IDispatch* systems, const matrixC4x4<double>& placement);  // 16
-}  // namespace coordinateSystems
-namespace coordinateSystem {
-dispPtrT axis(IDispatch* system, int32_t index);  // 6
-}  // namespace coordinateSystem
-namespace refPlanes {
-// The five arguments given and a missing sixth.
-dispPtrT addNormalToCurve(IDispatch* planes, IDispatch* curve, int32_t end, IDispatch* system,
-                          int32_t orientation, const _variant_t& pivot);  // 104
-}  // namespace refPlanes
-namespace faces {
-int32_t count(IDispatch* faces);                 // 23
-dispPtrT item(IDispatch* faces, int32_t index);  // 0, index from 1
-}  // namespace faces
-namespace feature {
-dispPtrT faceFeatures(IDispatch* feature);  // 17
-}  // namespace feature
-namespace faceFeatures {
-// Faces and distances as arrays of VARIANTs.
-dispPtrT addFromFaces(IDispatch* faceFeatures, IDispatch* plane, int32_t count, const _variant_t& faces,
-                      const _variant_t& distances, int32_t side);  // 230
-}  // namespace faceFeatures
-namespace profile {
-// The model point's coordinates in the profile's plane.
-void convertToProfileCoordinates(IDispatch* profile, double x, double y, double z, double& u,
-                                 double& v);  // 101
-}  // namespace profile
-namespace holeData {
-void putInteger(IDispatch* data, DISPID id, int32_t value);
-void putDouble(IDispatch* data, DISPID id, double value);
-void putText(IDispatch* data, DISPID id, const _bstr_t& value);
-}  // namespace holeData
 
 // The document that holds the occurrence: a sub-assembly occurrence parent's document, or the
 // parent of an occurrence collection. Another parent throws errorC.
@@ -384,20 +267,6 @@ bool isBuildableDrilling(const m3dFeatDrillingC& drilling);
 
 // ---- Variables and family tables of the check-in ----
 
-// Typed members of the documents' family tables and windows the check-in reads, with the ids
-// Solid Edge gives them (the variables and families themselves: seVariables.h, seFamilies.h).
-namespace document {
-dispPtrT partFamilyMembers(IDispatch* doc);      // 24687
-dispPtrT assemblyFamilyMembers(IDispatch* doc);  // 24596
-bool isAssemblyFamily(IDispatch* doc);           // 24597
-bool setting74(IDispatch* doc);                  // 74
-void operation34(IDispatch* doc);                // 34
-dispPtrT windows(IDispatch* doc);                // 48
-}  // namespace document
-namespace window {
-_bstr_t caption(IDispatch* window);  // 16389
-}  // namespace window
-
 // The same object: the same pointer, or the same identity (IUnknown).
 bool isSameObject(IDispatch* a, IDispatch* b);
 // Whether a document's attribute block ("PARTATTR" or "ASMATTR") keeps it out of the bill of
@@ -462,12 +331,3 @@ dispPtrT callWithPlacement(IDispatch* object, DISPID id, const _variant_t* leadi
                            const matrixC4x4<double>& placement);
 
 }  // namespace secomtools
-
-namespace secomtools::document {
-// The document through the interface its "Type" selects: 1 the part document's, 4 the sheet-metal
-// document's, 9 {F779EDBF-EC73-4D27-9CA9-F96F58267AD1}, any other {5854E4B9-DA16-415B-AED5-F6BA2EC08C9B}.
-dispPtrT ofKind(IDispatch* doc);
-// The document through the assembly interface of the kind: 3 the assembly document's, 6
-// {98CCDF9C-213B-11D4-B64C-00C04F79B2BF}, any other {213A04B0-815B-4ADE-97D6-859BDA683413}.
-dispPtrT assemblyOfKind(IDispatch* doc, int32_t kind);
-}  // namespace secomtools::document

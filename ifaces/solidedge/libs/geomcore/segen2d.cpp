@@ -19,6 +19,8 @@
 #include "QuilMetaApi/metaTreeApi.h"
 #include "solidedge/seApplication.h"
 #include "solidedge/seBuildData.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seDraft.h"
 #include "solidedge/sePartMembers.h"
 #include "solidedge/secomtools.h"
 #include "win32/winuser.h"

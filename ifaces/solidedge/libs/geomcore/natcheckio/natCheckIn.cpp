@@ -8,6 +8,7 @@
 #include "natcheckio/natCheckinFamily.h"
 #include "natcheckio/natCheckinVars.h"
 #include "natcheckio/natcheckio.h"
+#include "solidedge/seDocument.h"
 #include "solidedge/seFamilies.h"
 #include "solidedge/secomtools.h"
 

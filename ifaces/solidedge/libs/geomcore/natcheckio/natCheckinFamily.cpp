@@ -2,6 +2,7 @@
 
 #include "natcheckio/natCheckinDoc.h"
 #include "natcheckio/natCheckinVars.h"
+#include "solidedge/seDocument.h"
 #include "solidedge/seFamilies.h"
 #include "solidedge/secomtools.h"
 

@@ -4,6 +4,8 @@
 #include "QuilCadWin/comWindows.h"
 #include "QuilMetaApi/docattr/mExtAttr.h"
 #include "natcheckio/natCheckinDoc.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/sePropertySets.h"
 #include "solidedge/seVariables.h"
 #include "solidedge/secomtools.h"
 

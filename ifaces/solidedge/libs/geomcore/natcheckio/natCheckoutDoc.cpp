@@ -10,6 +10,8 @@
 #include "natcheckio/natCheckoutVars.h"
 #include "natcheckio/natcheckio.h"
 #include "solidedge/seApplication.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seDocuments.h"
 #include "solidedge/seFamilies.h"
 #include "solidedge/sePartSteps.h"
 #include "solidedge/secomtools.h"

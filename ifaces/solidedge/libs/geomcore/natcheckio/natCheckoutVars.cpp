@@ -6,6 +6,7 @@
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilMetaApi/pshell/pShellDoc.h"
 #include "natcheckio/natCheckinVars.h"
+#include "solidedge/sePropertySets.h"
 #include "solidedge/seVariables.h"
 #include "solidedge/secomtools.h"
 

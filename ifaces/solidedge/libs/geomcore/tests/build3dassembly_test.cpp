@@ -23,7 +23,7 @@
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "seCaseFolderTestSupport.h"
 #include "seStandinTestSupport.h"
-#include "solidedge/seAssemblyMembers.h"
+#include "solidedge/seDocument.h"
 #include "solidedge/segen3d.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "seCaseFolderTestSupport.h"
 #include "seStandinTestSupport.h"
 #include "solidedge/seBuildData.h"
+#include "solidedge/seDocument.h"
 #include "solidedge/segen3d.h"
 
 namespace {

@@ -27,9 +27,13 @@
 #include "seCaseFolderTestSupport.h"
 #include "seFeatureTraceSupport.h"
 #include "seStandinTestSupport.h"
+#include "solidedge/seDocument.h"
 #include "solidedge/seFeatureMembers.h"
+#include "solidedge/seFeatures.h"
 #include "solidedge/seHoleFeature.h"
+#include "solidedge/seModels.h"
 #include "solidedge/sePartMembers.h"
+#include "solidedge/seProfiles.h"
 #include "solidedge/seSketchProfiles.h"
 #include "solidedge/segen3d.h"
 

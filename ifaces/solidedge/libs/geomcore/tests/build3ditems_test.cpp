@@ -22,6 +22,7 @@
 #include "seRecorderTestSupport.h"
 #include "seStandinTestSupport.h"
 #include "solidedge/seBuildData.h"
+#include "solidedge/seDocument.h"
 #include "solidedge/seHoleFeature.h"
 #include "solidedge/segen3d.h"
 #include "zentrova/tests/hostTestSupport.h"

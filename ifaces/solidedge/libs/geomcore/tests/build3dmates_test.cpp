@@ -16,7 +16,7 @@
 #include "QuilMetaApi/tests/m3dLogSupport.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "seStandinTestSupport.h"
-#include "solidedge/seAssemblyMembers.h"
+#include "solidedge/seDocument.h"
 #include "solidedge/segen3d.h"
 #include "zentrova/tests/hostTestSupport.h"
 

@@ -27,6 +27,7 @@
 #include "seRecorderTestSupport.h"
 #include "seStandinTestSupport.h"
 #include "solidedge/seBuildData.h"
+#include "solidedge/seDocument.h"
 #include "solidedge/segen3d.h"
 
 namespace {

@@ -22,6 +22,7 @@
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "seCaseFolderTestSupport.h"
 #include "seStandinTestSupport.h"
+#include "solidedge/seDocument.h"
 #include "solidedge/secomtools.h"
 #include "solidedge/segen3d.h"
 

@@ -28,6 +28,7 @@
 #include "seCaseFolderTestSupport.h"
 #include "seFeatureTraceSupport.h"
 #include "seStandinTestSupport.h"
+#include "solidedge/seDocument.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "seStandinTestSupport.h"
 #include "solidedge/seBuildData.h"
+#include "solidedge/seDocument.h"
 
 namespace {
 

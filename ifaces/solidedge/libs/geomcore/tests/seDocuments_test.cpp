@@ -14,6 +14,8 @@
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "seStandinTestSupport.h"
 #include "solidedge/seApplication.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/sePropertySets.h"
 #include "solidedge/secomtools.h"
 
 namespace {

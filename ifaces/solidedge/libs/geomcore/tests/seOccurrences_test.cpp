@@ -14,6 +14,7 @@
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "cad/automation/automationObject.h"
 #include "seStandinTestSupport.h"
+#include "solidedge/seDocument.h"
 #include "solidedge/secomtools.h"
 
 namespace {

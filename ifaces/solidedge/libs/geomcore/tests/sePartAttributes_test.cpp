@@ -21,6 +21,7 @@
 #include "seCatalogHostTestSupport.h"
 #include "sePartFinishTestSupport.h"
 #include "solidedge/seDocAttr.h"
+#include "solidedge/seDocument.h"
 #include "solidedge/sePartMembers.h"
 #include "translator/translatorQuery.h"
 #include "zentrova/zentrovaHost.h"

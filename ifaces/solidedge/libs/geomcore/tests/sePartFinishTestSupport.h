@@ -9,6 +9,7 @@
 
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "seStandinTestSupport.h"
+#include "solidedge/seDocument.h"
 #include "solidedge/secomtools.h"
 
 class sePartFinishTest : public seStandinTest {

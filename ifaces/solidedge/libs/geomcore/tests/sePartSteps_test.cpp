@@ -23,6 +23,7 @@
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "seCaseFolderTestSupport.h"
 #include "seStandinTestSupport.h"
+#include "solidedge/seDocument.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "sePartFinishTestSupport.h"
 #include "solidedge/seBuildData.h"
+#include "solidedge/seDocument.h"
 #include "solidedge/sePartMembers.h"
 
 namespace {

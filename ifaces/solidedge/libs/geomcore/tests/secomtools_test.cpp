@@ -19,6 +19,8 @@
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "cad/automation/automationObject.h"
 #include "seStandinTestSupport.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seDocuments.h"
 #include "win32/winbase.h"
 #include "win32/winuser.h"
 

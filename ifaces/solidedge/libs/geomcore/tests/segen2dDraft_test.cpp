@@ -19,6 +19,7 @@
 #include "quilcore/mzIResourceRegistry.h"
 #include "quilcore/mzITranslationRegistry.h"
 #include "seStandinTestSupport.h"
+#include "solidedge/seDocument.h"
 #include "solidedge/segen2d.h"
 #include "translator/translatorQuery.h"
 #include "win32/winuser.h"

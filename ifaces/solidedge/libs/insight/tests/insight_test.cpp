@@ -19,6 +19,8 @@
 #include "seConnectorTestSupport.h"
 #include "seStandinTestSupport.h"
 #include "secomtoolsProxy.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seDocuments.h"
 #include "translatorTestSupport.h"
 #include "zentrova/zentrovaHost.h"
 

@@ -15,6 +15,7 @@
 #include "QuilCadSystem/cad/QuilCadSystem.h"
 #include "QuilMetaApi/docattr/mDocument.h"
 #include "seStandinTestSupport.h"
+#include "solidedge/seDocument.h"
 
 namespace {
 

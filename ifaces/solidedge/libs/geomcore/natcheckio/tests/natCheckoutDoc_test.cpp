@@ -17,6 +17,8 @@
 #include "natcheckio/natcheckio.h"
 #include "natcheckioStandin.h"
 #include "natcheckioTrace.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seDocuments.h"
 #include "zentrova/zentrovaHost.h"
 
 namespace {

@@ -14,6 +14,8 @@
 #include "natcheckio/natCheckoutVars.h"
 #include "natcheckioStandin.h"
 #include "natcheckioTrace.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seDocuments.h"
 #include "solidedge/seVariables.h"
 #include "win32/winuser.h"
 

@@ -8,6 +8,7 @@
 
 #include "cad/automation/automationObject.h"
 #include "seStandinTestSupport.h"
+#include "solidedge/seDocument.h"
 
 namespace natcheckioTest {
 
