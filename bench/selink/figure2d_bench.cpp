@@ -63,7 +63,7 @@ void inNewDrafts(benchmark::State& state, Op&& op) {
   IDispatch* const documents = standin().documents();
   for (auto _ : state) {
     state.PauseTiming();
-    secomtools::dispatchCallC call;
+    selink::dispatchCallC call;
     _variant_t made;
     call.add(_bstr_t(u"SolidEdge.DraftDocument"));
     (void)call.callMethod(documents, _bstr_t(u"Add"), made);

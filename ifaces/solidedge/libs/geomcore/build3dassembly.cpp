@@ -13,14 +13,14 @@
 #include "QuilMetaApi/metaread/reader/metaReader.h"
 #include "solidedge/seApplication.h"
 #include "solidedge/seBuildData.h"
+#include "solidedge/seCallArguments.h"
 #include "solidedge/seDocument.h"
 #include "solidedge/seOccurrences.h"
 #include "solidedge/sePartAttributes.h"
-#include "solidedge/sePartMembers.h"
 #include "solidedge/sePartSteps.h"
 #include "solidedge/sePropertySets.h"
 
-using namespace secomtools;
+using namespace selink;
 
 namespace {
 
@@ -227,7 +227,7 @@ void meta3dComAssC::execute(metaReaderC& reader, metaTreePtrT content, void*) {
   });
 }
 
-namespace secomtools {
+namespace selink {
 
 bool saveAsm(IDispatch* asmDocument, const m3dAsmC& ass, const mzComStringC& assFullName,
              const mzComPathC& assPath, const mDocumentCreationOptionsC& opts, seGenContextC&) {
@@ -240,4 +240,4 @@ bool saveAsm(IDispatch* asmDocument, const m3dAsmC& ass, const mzComStringC& ass
   });
 }
 
-}  // namespace secomtools
+}  // namespace selink

@@ -43,7 +43,7 @@ class meta3dComAssC : public myMetaComC {
   void execute(metaReaderC& reader, metaTreePtrT content, void* data) override;
 };
 
-namespace secomtools {
+namespace selink {
 
 // Writes the assembly document to assFullName as savePart writes a part, with the assembly's own
 // texts: "Assemblyname:" and the full name logged; errorC "Assembly before save abort", "Assembly
@@ -52,4 +52,4 @@ namespace secomtools {
 bool saveAsm(IDispatch* asmDocument, const m3dAsmC& ass, const mzComStringC& assFullName,
              const mzComPathC& assPath, const mDocumentCreationOptionsC& opts, seGenContextC& creation3dS);
 
-}  // namespace secomtools
+}  // namespace selink

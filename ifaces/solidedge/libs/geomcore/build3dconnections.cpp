@@ -6,7 +6,7 @@
 #include "QuilMetaApi/metaTreeApi.h"
 #include "solidedge/seBuildData.h"
 
-using namespace secomtools;
+using namespace selink;
 
 namespace {
 

@@ -16,13 +16,12 @@
 #include "solidedge/seDocument.h"
 #include "solidedge/seOccurrenceWalks.h"
 
-using namespace secomtools;
+using namespace selink;
 
 namespace {
 
 constexpr IID IID_AssemblyDocument{
     0x00C6BF00, 0x483B, 0x11CE, {0x95, 0x1A, 0x08, 0x00, 0x36, 0x01, 0xBE, 0x52}};
-constexpr IID IID_PartDocument{0x23C52E80, 0x4698, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
 constexpr IID IID_AttributeSets{0x89694166, 0x9634, 0x11D3, {0xA3, 0xFE, 0x00, 0x04, 0xAC, 0x96, 0x96, 0x02}};
 constexpr IID IID_OccurrenceRelationships{
     0xE0046380, 0x54C4, 0x11CE, {0x95, 0x1A, 0x08, 0x00, 0x36, 0x01, 0xBE, 0x52}};
@@ -273,7 +272,7 @@ void meta3dComMatesC::execute(metaReaderC& reader, metaTreePtrT content, void* d
   });
 }
 
-namespace secomtools {
+namespace selink {
 
 dispPtrT resolveMateOccurrence(IDispatch* document, const mzComStringC& path) {
   memberPath rest(path);
@@ -294,7 +293,7 @@ dispPtrT resolveMateOccurrence(IDispatch* document, const mzComStringC& path) {
 }
 
 dispPtrT findConnPointObject(IDispatch* occurrence, const mzComStringC& name) {
-  const dispPtrT part = asInterface(getObject(occurrence, 7).get(), IID_PartDocument);
+  const dispPtrT part = asInterface(getObject(occurrence, 7).get(), partDocument::iid);
   const dispPtrT systems = getObject(part.get(), 24688);
   if (!systems) _com_issue_error(E_POINTER);
   const int32_t count = getLong(systems.get(), 5);
@@ -389,4 +388,4 @@ void eraseOccurrenceRelations(IDispatch* relationships) {
   });
 }
 
-}  // namespace secomtools
+}  // namespace selink

@@ -6,16 +6,14 @@
 #include "QuilMetaApi/m3d/m3dFeatSweep.h"
 #include "QuilMetaApi/math/vectorC2d.h"
 #include "solidedge/build3dfeatures.h"
+#include "solidedge/seCallArguments.h"
 #include "solidedge/seDocument.h"
-#include "solidedge/seFeatureMembers.h"
 #include "solidedge/seFeatures.h"
 #include "solidedge/seModels.h"
-#include "solidedge/sePartMembers.h"
 #include "solidedge/seRefPlanes.h"
 #include "solidedge/seSketchProfiles.h"
-#include "solidedge/seSweepMembers.h"
 
-using namespace secomtools;
+using namespace selink;
 
 namespace {
 

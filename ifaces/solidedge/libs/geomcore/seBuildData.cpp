@@ -213,7 +213,7 @@ int32_t gen3dPartC::makeAdjustable() {
 
 // ---- Document creation ----
 
-namespace secomtools {
+namespace selink {
 
 namespace {
 
@@ -265,4 +265,4 @@ gen3dPartC& partUnderConstruction(void* data) {
   return *part;
 }
 
-}  // namespace secomtools
+}  // namespace selink

@@ -263,7 +263,7 @@ class gen3dPartC : public m3dPartC {
   sebuild::nameIndexC featureNames_;
 };
 
-namespace secomtools {
+namespace selink {
 
 // Adds a document of the kind (progId "SolidEdge.PartDocument", "SolidEdge.AssemblyDocument" or
 // "SolidEdge.DraftDocument") to documents: from templateName when it names an existing file
@@ -280,4 +280,4 @@ metaTreePtrT handedNode(metaTreePtrT content);
 // _com_error(E_POINTER).
 gen3dPartC& partUnderConstruction(void* data);
 
-}  // namespace secomtools
+}  // namespace selink

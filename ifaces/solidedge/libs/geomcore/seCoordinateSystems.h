@@ -8,17 +8,21 @@
 #include "QuilMetaApi/math/matrixC4x4.h"
 #include "solidedge/seLateBound.h"
 
-namespace secomtools::coordinateSystems {
+namespace secomtools {
+
+namespace coordinateSystems {
 inline constexpr struct { DISPID addByMatrixReference = 16; } ids{};
 // The placement as 16 doubles by reference, row after row.
 dispPtrT addByMatrixReference(IDispatch* systems, const matrixC4x4<double>& placement);
-}  // namespace secomtools::coordinateSystems
+}  // namespace coordinateSystems
 
-namespace secomtools::coordinateSystem {
+namespace coordinateSystem {
 inline constexpr struct {
   DISPID axis = 6;
   DISPID visible = 10;
 } ids{};
 dispPtrT axis(IDispatch* system, int32_t index);
 void putVisible(IDispatch* system, bool visible);
-}  // namespace secomtools::coordinateSystem
+}  // namespace coordinateSystem
+
+}  // namespace secomtools

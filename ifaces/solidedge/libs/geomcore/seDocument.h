@@ -11,11 +11,11 @@
 #include "solidedge/seLateBound.h"
 
 namespace secomtools {
+
 // What a model's physical-properties computation fills (seModels.h).
 class physicalPropertiesC;
-}  // namespace secomtools
 
-namespace secomtools::document {
+namespace document {
 inline constexpr struct {
   DISPID operation1 = 1;
   DISPID close = 6;
@@ -95,14 +95,18 @@ dispPtrT variables(IDispatch* doc);
 dispPtrT holeDataCollection(IDispatch* doc);
 dispPtrT profileSets(IDispatch* doc);
 dispPtrT sketches(IDispatch* doc);
-}  // namespace secomtools::document
+}  // namespace document
 
-namespace secomtools::partDocument {
+namespace partDocument {
+// The part document's interfaces: {23C52E80-4698-11CE-B307-0800363A1E02}, and
+// {5854E4B9-DA16-415B-AED5-F6BA2EC08C9B} of the later part kinds.
+inline constexpr IID iid{0x23C52E80, 0x4698, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
+inline constexpr IID laterIid{0x5854E4B9, 0xDA16, 0x415B, {0xAE, 0xD5, 0xF6, 0xBA, 0x2E, 0xC0, 0x8C, 0x9B}};
 inline constexpr struct { DISPID featureLibrary = 24691; } ids{};
 bool featureLibrary(IDispatch* part);
-}  // namespace secomtools::partDocument
+}  // namespace partDocument
 
-namespace secomtools::units {
+namespace units {
 inline constexpr struct {
   DISPID value = 2;
   DISPID item = 7;
@@ -110,20 +114,20 @@ inline constexpr struct {
 dispPtrT item(IDispatch* units, int32_t index);  // index from 1
 int32_t value(IDispatch* unit);
 void putValue(IDispatch* unit, int32_t value);
-}  // namespace secomtools::units
+}  // namespace units
 
-namespace secomtools::window {
+namespace window {
 inline constexpr struct { DISPID caption = 16389; } ids{};
 _bstr_t caption(IDispatch* window);
-}  // namespace secomtools::window
+}  // namespace window
 
-namespace secomtools::partColour {
+namespace partColour {
 inline constexpr struct { DISPID put = 1610678331; } ids{};
 // Red, green and blue as single-precision floats.
 void put(IDispatch* colour, float red, float green, float blue);
-}  // namespace secomtools::partColour
+}  // namespace partColour
 
-namespace secomtools::assemblyDocument {
+namespace assemblyDocument {
 inline constexpr struct {
   DISPID occurrences = 16390;
   DISPID refPlanes = 24578;
@@ -138,4 +142,6 @@ void operation24614(IDispatch* doc);
 // document itself, 6 {98CCDF9C-213B-11D4-B64C-00C04F79B2BF}, any other
 // {213A04B0-815B-4ADE-97D6-859BDA683413}.
 void closeOfKind(IDispatch* doc);
-}  // namespace secomtools::assemblyDocument
+}  // namespace assemblyDocument
+
+}  // namespace secomtools

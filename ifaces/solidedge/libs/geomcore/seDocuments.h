@@ -8,7 +8,9 @@
 
 #include "solidedge/seLateBound.h"
 
-namespace secomtools::documents {
+namespace secomtools {
+
+namespace documents {
 inline constexpr struct {
   DISPID open = 6;
   DISPID templateFolder = 8;
@@ -17,4 +19,6 @@ int32_t count(IDispatch* docs);
 dispPtrT item(IDispatch* docs, int32_t index);        // index from 1
 dispPtrT open(IDispatch* docs, const _bstr_t& path);  // five optionals left out
 _bstr_t templateFolder(IDispatch* docs);
-}  // namespace secomtools::documents
+}  // namespace documents
+
+}  // namespace secomtools

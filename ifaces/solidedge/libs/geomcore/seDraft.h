@@ -8,7 +8,9 @@
 
 #include "solidedge/seLateBound.h"
 
-namespace secomtools::draft {
+namespace secomtools {
+
+namespace draft {
 inline constexpr struct {
   DISPID sheetWidth = 11;
   DISPID sheetHeight = 13;
@@ -45,4 +47,6 @@ dispPtrT addEllipticalArc(IDispatch* arcs, double x, double y, double majorX, do
                           double start, double end);
 // The element's style (1) gets the line style name (10).
 void setLineStyle(IDispatch* element, const _bstr_t& name);
-}  // namespace secomtools::draft
+}  // namespace draft
+
+}  // namespace secomtools

@@ -8,16 +8,18 @@
 
 #include "solidedge/seLateBound.h"
 
-namespace secomtools::faces {
+namespace secomtools {
+
+namespace faces {
 inline constexpr struct {
   DISPID item = 0;
   DISPID count = 23;
 } ids{};
 int32_t count(IDispatch* faces);
 dispPtrT item(IDispatch* faces, int32_t index);  // index from 1
-}  // namespace secomtools::faces
+}  // namespace faces
 
-namespace secomtools::faceStyles {
+namespace faceStyles {
 inline constexpr struct {
   DISPID item = 0;
   DISPID count = 3;
@@ -28,31 +30,29 @@ int32_t count(IDispatch* styles);
 dispPtrT item(IDispatch* styles, int32_t index);
 // A new style of that name derived from the style named parent; may answer none.
 dispPtrT add(IDispatch* styles, const _bstr_t& name, const _bstr_t& parent);
-}  // namespace secomtools::faceStyles
+}  // namespace faceStyles
 
-namespace secomtools::faceStyle {
+namespace faceStyle {
 inline constexpr struct { DISPID name = 1; } ids{};
 _bstr_t name(IDispatch* style);
 // The four colour operations 1610678335, 1610678331, 1610678337 and 1610678333, in this order,
 // each with red, green and blue as single-precision floats.
 void putColours(IDispatch* style, float red, float green, float blue);
-}  // namespace secomtools::faceStyle
+}  // namespace faceStyle
 
-namespace secomtools::body {
+namespace body {
 inline constexpr struct {
   DISPID faces = 53;
   DISPID volume = 59;
   DISPID facesByRay = 68;
 } ids{};
-// The model's body (49) is in sePartMembers.h.
 // The faces the ray from the point along the direction meets (six doubles).
 dispPtrT facesByRay(IDispatch* body, const double (&point)[3], const double (&direction)[3]);
 double volume(IDispatch* body);
-// The model's body (49) is in sePartMembers.h.
 dispPtrT faces(IDispatch* body, int32_t kind);
-}  // namespace secomtools::body
+}  // namespace body
 
-namespace secomtools::face {
+namespace face {
 inline constexpr struct {
   DISPID geometry = 39;
   DISPID normalAt = 229;
@@ -68,9 +68,9 @@ void paramRange(IDispatch* face, double (&min)[2], double (&max)[2]);
 void paramAtPoint(IDispatch* face, const double (&point)[3], double (&param)[2]);  // one point
 void normalAt(IDispatch* face, const double (&param)[2], double (&normal)[3]);     // one pair
 void pointAt(IDispatch* face, const double (&param)[2], double (&point)[3]);       // one pair
-}  // namespace secomtools::face
+}  // namespace face
 
-namespace secomtools::edge {
+namespace edge {
 inline constexpr struct {
   DISPID geometry = 76;
   DISPID paramsAtPoint = 270;
@@ -80,4 +80,6 @@ dispPtrT geometry(IDispatch* edge);
 // Every parameter the edge answers for the one point.
 std::vector<double> paramsAtPoint(IDispatch* edge, const double (&point)[3]);  // one point
 void pointAt(IDispatch* edge, double param, double (&point)[3]);               // one parameter
-}  // namespace secomtools::edge
+}  // namespace edge
+
+}  // namespace secomtools

@@ -37,9 +37,7 @@ struct sweepProfilesS {
   const _variant_t& startPoints;
 };
 
-}  // namespace secomtools
-
-namespace secomtools::feature {
+namespace feature {
 inline constexpr struct {
   DISPID faceFeatures = 17;
   DISPID status = 4123;
@@ -49,38 +47,38 @@ dispPtrT faceFeatures(IDispatch* feature);
 int32_t status(IDispatch* feature);  // its optional argument left out
 // The dimensions into the array (made by the call; the caller destroys it).
 void getDimensions(IDispatch* feature, SAFEARRAY*& dimensions);  // count and array by reference
-}  // namespace secomtools::feature
+}  // namespace feature
 
-namespace secomtools::faceFeatures {
+namespace faceFeatures {
 inline constexpr struct { DISPID addFromFaces = 230; } ids{};
 // Faces and distances as arrays of VARIANTs.
 dispPtrT addFromFaces(IDispatch* faceFeatures, IDispatch* plane, int32_t count, const _variant_t& faces,
                       const _variant_t& distances, int32_t side);
-}  // namespace secomtools::faceFeatures
+}  // namespace faceFeatures
 
-namespace secomtools::holeData {
+namespace holeData {
 inline constexpr struct { DISPID description = 25; } ids{};
 void putInteger(IDispatch* data, DISPID id, int32_t value);
 void putDouble(IDispatch* data, DISPID id, double value);
 void putText(IDispatch* data, DISPID id, const _bstr_t& value);
 _bstr_t description(IDispatch* data);
-}  // namespace secomtools::holeData
+}  // namespace holeData
 
-namespace secomtools::holeDataCollection {
+namespace holeDataCollection {
 inline constexpr struct { DISPID addHoleData = 10; } ids{};
 // Hole data of the type and diameter, its eighteen optional arguments left out.
 dispPtrT addHoleData(IDispatch* collection, int32_t type, double diameter);
-}  // namespace secomtools::holeDataCollection
+}  // namespace holeDataCollection
 
-namespace secomtools::threads {
+namespace threads {
 inline constexpr struct { DISPID add = 11; } ids{};
 // The faces, one integer for each face and the edges as arrays in VARIANTs; the optional sixth
 // argument left out.
 dispPtrT add(IDispatch* threads, IDispatch* holeData, int32_t kind, const _variant_t& faces,
              const _variant_t& faceKinds, const _variant_t& edges);
-}  // namespace secomtools::threads
+}  // namespace threads
 
-namespace secomtools::thread {
+namespace thread {
 inline constexpr struct {
   DISPID remove = 16404;
   DISPID status = 16411;
@@ -89,45 +87,47 @@ inline constexpr struct {
 dispPtrT threadData(IDispatch* thread);
 int32_t status(IDispatch* thread);  // its optional argument left out
 void remove(IDispatch* thread);     // "Delete"
-}  // namespace secomtools::thread
+}  // namespace thread
 
-namespace secomtools::threadData {
+namespace threadData {
 inline constexpr struct { DISPID text = 39; } ids{};
 void putText(IDispatch* data, const _bstr_t& text);
-}  // namespace secomtools::threadData
+}  // namespace threadData
 
-namespace secomtools::extrudedFeatures {
+namespace extrudedFeatures {
 inline constexpr struct { DISPID addFinite = 20; } ids{};
 // The extrusion adds of the protrusion and cutout collections, and the revolution adds, with the
 // arguments of the model adds.
 dispPtrT addFinite(IDispatch* collection, const featureProfilesS& profiles, const featureExtentS& first,
                    const featureExtentS& second);
-}  // namespace secomtools::extrudedFeatures
+}  // namespace extrudedFeatures
 
-namespace secomtools::revolvedFeatures {
+namespace revolvedFeatures {
 inline constexpr struct { DISPID addFinite = 14; } ids{};
 dispPtrT addFinite(IDispatch* collection, const featureProfilesS& profiles, IDispatch* axis,
                    const featureExtentS& first, const featureExtentS& second);
-}  // namespace secomtools::revolvedFeatures
+}  // namespace revolvedFeatures
 
-namespace secomtools::patterns {
+namespace patterns {
 inline constexpr struct { DISPID add = 2; } ids{};
 // A pattern of the features (a VARIANT holding their array) along the profile, of the kind.
 dispPtrT add(IDispatch* patterns, int32_t count, const _variant_t& features, IDispatch* profile,
              int32_t kind);
-}  // namespace secomtools::patterns
+}  // namespace patterns
 
-namespace secomtools::pattern {
+namespace pattern {
 inline constexpr struct {
   DISPID status = 13;
   DISPID remove = 16;
 } ids{};
 int32_t status(IDispatch* pattern);  // its optional argument left out
 void remove(IDispatch* pattern);     // "Delete"
-}  // namespace secomtools::pattern
+}  // namespace pattern
 
-namespace secomtools::sweptFeatures {
+namespace sweptFeatures {
 inline constexpr struct { DISPID add = 12; } ids{};
 // The add of the swept protrusion and cutout collections, with the arguments of the model's add.
 dispPtrT add(IDispatch* collection, const sweepProfilesS& profiles);
-}  // namespace secomtools::sweptFeatures
+}  // namespace sweptFeatures
+
+}  // namespace secomtools

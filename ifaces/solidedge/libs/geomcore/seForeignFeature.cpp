@@ -9,7 +9,7 @@
 #include "solidedge/seDocuments.h"
 #include "solidedge/sePartSteps.h"
 
-namespace secomtools {
+namespace selink {
 
 errorC translatedError(const char* text, std::initializer_list<mzComStringC> values) {
   mzComStringC message = QuilCadComm::translateModuleText(text);
@@ -72,4 +72,4 @@ void openForeignFeature(IDispatch* documents, const m3dPartC& part, mzComPathC t
   });
 }
 
-}  // namespace secomtools
+}  // namespace selink

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "QuilCore/loader/mzComLog.h"
+#include "solidedge/seCallArguments.h"
 #include "solidedge/seDocument.h"
 #include "solidedge/seModels.h"
-#include "solidedge/sePartMembers.h"
 #include "solidedge/sePartSteps.h"
 #include "solidedge/seProfiles.h"
 
-namespace secomtools {
+namespace selink {
 
 namespace {
 
@@ -54,39 +54,6 @@ int32_t holeType(double counterboreDepth, double countersinkAngle) {
 }
 
 }  // namespace
-
-namespace document {
-dispPtrT holeDataCollection(IDispatch* doc) { return getObject(doc, ids.holeDataCollection); }
-dispPtrT profileSets(IDispatch* doc) { return getObject(doc, ids.profileSets); }
-}  // namespace document
-namespace profileSets {
-dispPtrT add(IDispatch* sets) { return dispatchOf(callById(sets, ids.add, DISPATCH_METHOD)); }
-}  // namespace profileSets
-namespace profileSet {
-dispPtrT profiles(IDispatch* set) { return getObject(set, ids.profiles); }
-}  // namespace profileSet
-namespace profiles {
-dispPtrT add(IDispatch* profiles, IDispatch* plane) {
-  return dispatchOf(callById(profiles, ids.add, DISPATCH_METHOD, {_variant_t(plane)}));
-}
-}  // namespace profiles
-namespace profile {
-void putVisible(IDispatch* profile, bool visible) {
-  (void)callById(profile, ids.visible, DISPATCH_PROPERTYPUT, {vbool(visible)});
-}
-dispPtrT holes2d(IDispatch* profile) { return getObject(profile, ids.holes2d); }
-int32_t end(IDispatch* profile, int32_t how) {
-  return static_cast<LONG>(callById(profile, ids.end, DISPATCH_METHOD, {_variant_t(static_cast<long>(how))}));
-}
-}  // namespace profile
-namespace holes2d {
-dispPtrT add(IDispatch* holes, double x, double y) {
-  return dispatchOf(callById(holes, ids.add, DISPATCH_METHOD, {_variant_t(x), _variant_t(y)}));
-}
-}  // namespace holes2d
-namespace model {
-dispPtrT holes(IDispatch* model) { return getObject(model, ids.holes); }
-}  // namespace model
 
 long processorTicks() {
   const processorTicksF replaced = ticksClock.load();
@@ -212,4 +179,4 @@ void setThreadSettingsOfSet(const m3dAnnotationSetThreadC& threads, IDispatch* h
   }
 }
 
-}  // namespace secomtools
+}  // namespace selink

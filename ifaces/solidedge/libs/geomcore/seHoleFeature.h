@@ -10,7 +10,7 @@
 #include "QuilMetaApi/m3d/m3dDrilling.h"
 #include "solidedge/secomtools.h"
 
-namespace secomtools {
+namespace selink {
 
 // The processor time the process has used so far, in clock ticks: the digits behind a hole's name.
 using processorTicksF = long (*)();
@@ -40,4 +40,4 @@ void setThreadSettings(const m3dAnnotationThreadC& thread, IDispatch* holeData);
 // setThreadSettings for every annotation of the set, from the first; the last one written wins.
 void setThreadSettingsOfSet(const m3dAnnotationSetThreadC& threads, IDispatch* holeData);
 
-}  // namespace secomtools
+}  // namespace selink

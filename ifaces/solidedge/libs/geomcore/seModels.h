@@ -27,9 +27,7 @@ class physicalPropertiesC {
   SAFEARRAY* arrays[6] = {};
 };
 
-}  // namespace secomtools
-
-namespace secomtools::model {
+namespace model {
 inline constexpr struct {
   DISPID extrudedProtrusions = 8;
   DISPID revolvedProtrusions = 9;
@@ -56,33 +54,33 @@ dispPtrT holes(IDispatch* model);
 dispPtrT patterns(IDispatch* model);
 dispPtrT sweptProtrusions(IDispatch* model);
 dispPtrT sweptCutouts(IDispatch* model);
-}  // namespace secomtools::model
+}  // namespace model
 
-namespace secomtools::simplifiedModels {
+namespace simplifiedModels {
 inline constexpr struct { DISPID add = 1; } ids{};
 dispPtrT add(IDispatch* simplifiedModels, IDispatch* model);
-}  // namespace secomtools::simplifiedModels
+}  // namespace simplifiedModels
 
-namespace secomtools::simplifiedModel {
+namespace simplifiedModel {
 inline constexpr struct { DISPID faceRemovals = 14; } ids{};
 dispPtrT faceRemovals(IDispatch* simplifiedModel);
-}  // namespace secomtools::simplifiedModel
+}  // namespace simplifiedModel
 
-namespace secomtools::faceRemovals {
+namespace faceRemovals {
 inline constexpr struct { DISPID add = 1; } ids{};
 dispPtrT add(IDispatch* faceRemovals, IDispatch* face);
-}  // namespace secomtools::faceRemovals
+}  // namespace faceRemovals
 
-namespace secomtools::faceRemoval {
+namespace faceRemoval {
 inline constexpr struct {
   DISPID operation10 = 10;
   DISPID status = 13;
 } ids{};
 int32_t status(IDispatch* removal);  // its optional argument left out
 void operation10(IDispatch* removal);
-}  // namespace secomtools::faceRemoval
+}  // namespace faceRemoval
 
-namespace secomtools::models {
+namespace models {
 inline constexpr struct {
   DISPID addSweptProtrusion = 242;
   DISPID addFiniteExtrudedProtrusion = 254;
@@ -96,4 +94,6 @@ dispPtrT addFiniteRevolvedProtrusion(IDispatch* models, const featureProfilesS& 
                                      const featureExtentS& first, const featureExtentS& second);
 // A new model whose first feature is the swept protrusion (the 18 arguments, below).
 dispPtrT addSweptProtrusion(IDispatch* models, const sweepProfilesS& profiles);
-}  // namespace secomtools::models
+}  // namespace models
+
+}  // namespace secomtools

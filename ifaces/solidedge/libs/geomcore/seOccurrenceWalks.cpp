@@ -4,7 +4,7 @@
 #include "QuilCadSystem/cad/QuilCadSystem.h"
 #include "QuilCore/loader/mzComLog.h"
 
-namespace secomtools {
+namespace selink {
 
 namespace {
 
@@ -182,4 +182,4 @@ bool makeOccurrenceAdjustable(IDispatch* occurrence, const adjustableFlags& flag
   return false;
 }
 
-}  // namespace secomtools
+}  // namespace selink

@@ -8,7 +8,9 @@
 #include "QuilMetaApi/math/matrixC4x4.h"
 #include "solidedge/seLateBound.h"
 
-namespace secomtools::occurrence {
+namespace secomtools {
+
+namespace occurrence {
 inline constexpr struct {
   DISPID parent = 2;
   DISPID subassembly = 10;
@@ -19,15 +21,15 @@ bool subassembly(IDispatch* occurrence);
 dispPtrT parent(IDispatch* occurrence);
 void putIncludeInBom(IDispatch* occurrence, bool included);
 void putSetting54(IDispatch* occurrence, bool value);
-}  // namespace secomtools::occurrence
+}  // namespace occurrence
 
-namespace secomtools::occurrences {
+namespace occurrences {
 inline constexpr struct { DISPID addWithMatrix = 6; } ids{};
 // An occurrence of the saved file at the placement (16 doubles by reference, row after row).
 dispPtrT addWithMatrix(IDispatch* occurrences, const _bstr_t& file, const matrixC4x4<double>& placement);
-}  // namespace secomtools::occurrences
+}  // namespace occurrences
 
-namespace secomtools::assemblyPlanes {
+namespace assemblyPlanes {
 inline constexpr struct {
   DISPID item = 0;
   DISPID count = 2;
@@ -35,9 +37,11 @@ inline constexpr struct {
 // The assembly's reference planes: Count 2 and Item 0 (index from 1).
 int32_t count(IDispatch* planes);
 dispPtrT item(IDispatch* planes, int32_t index);
-}  // namespace secomtools::assemblyPlanes
+}  // namespace assemblyPlanes
 
-namespace secomtools::assemblyPlane {
+namespace assemblyPlane {
 inline constexpr struct { DISPID visible = 8; } ids{};
 void putVisible(IDispatch* plane, bool visible);
-}  // namespace secomtools::assemblyPlane
+}  // namespace assemblyPlane
+
+}  // namespace secomtools

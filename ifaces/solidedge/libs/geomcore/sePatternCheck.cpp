@@ -7,7 +7,7 @@
 #include "QuilMetaApi/metaStoreOps.h"
 #include "solidedge/sePartSteps.h"
 
-namespace secomtools {
+namespace selink {
 
 namespace {
 
@@ -54,4 +54,4 @@ void checkPatterns(const m3dPartC& part) {
   });
 }
 
-}  // namespace secomtools
+}  // namespace selink

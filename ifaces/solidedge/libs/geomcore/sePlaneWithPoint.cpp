@@ -5,12 +5,12 @@
 
 #include "QuilCadWin/safeArrayConvert.h"
 #include "QuilCore/loader/mzComLog.h"
+#include "solidedge/seCallArguments.h"
 #include "solidedge/seDocument.h"
 #include "solidedge/seFaces.h"
 #include "solidedge/seModels.h"
-#include "solidedge/sePartMembers.h"
 
-namespace secomtools {
+namespace selink {
 
 namespace {
 
@@ -78,4 +78,4 @@ int32_t findPlaneWithPoint(IDispatch* partDocument, const vectorC3d<double>& poi
   });
 }
 
-}  // namespace secomtools
+}  // namespace selink

@@ -30,9 +30,7 @@ struct circularPattern2dS {
   double angle = 0.0;
 };
 
-}  // namespace secomtools
-
-namespace secomtools::profile {
+namespace profile {
 inline constexpr struct {
   DISPID visible = 8;
   DISPID holes2d = 9;
@@ -59,29 +57,29 @@ dispPtrT relations2d(IDispatch* profile);
 dispPtrT setAxisOfRevolution(IDispatch* profile, IDispatch* line);
 dispPtrT rectangularPatterns2d(IDispatch* profile);
 dispPtrT circularPatterns2d(IDispatch* profile);
-}  // namespace secomtools::profile
+}  // namespace profile
 
-namespace secomtools::profileSets {
+namespace profileSets {
 inline constexpr struct { DISPID add = 100; } ids{};
 dispPtrT add(IDispatch* sets);  // no arguments
-}  // namespace secomtools::profileSets
+}  // namespace profileSets
 
-namespace secomtools::profileSet {
+namespace profileSet {
 inline constexpr struct { DISPID profiles = 5; } ids{};
 dispPtrT profiles(IDispatch* set);
-}  // namespace secomtools::profileSet
+}  // namespace profileSet
 
-namespace secomtools::profiles {
+namespace profiles {
 inline constexpr struct { DISPID add = 102; } ids{};
 dispPtrT add(IDispatch* profiles, IDispatch* plane);
-}  // namespace secomtools::profiles
+}  // namespace profiles
 
-namespace secomtools::holes2d {
+namespace holes2d {
 inline constexpr struct { DISPID add = 100; } ids{};
 dispPtrT add(IDispatch* holes, double x, double y);
-}  // namespace secomtools::holes2d
+}  // namespace holes2d
 
-namespace secomtools::elements2d {
+namespace elements2d {
 inline constexpr struct {
   DISPID addLine = 100;
   DISPID addArc = 100;
@@ -90,9 +88,9 @@ inline constexpr struct {
 dispPtrT addLine(IDispatch* lines, double x1, double y1, double x2, double y2);
 dispPtrT addArc(IDispatch* arcs, double x0, double y0, double x1, double y1, double x2, double y2);
 dispPtrT addCircle(IDispatch* circles, double x, double y, double radius);
-}  // namespace secomtools::elements2d
+}  // namespace elements2d
 
-namespace secomtools::relations2d {
+namespace relations2d {
 inline constexpr struct {
   DISPID addGround = 711;
   DISPID addKeypoint = 719;
@@ -100,15 +98,15 @@ inline constexpr struct {
 dispPtrT addKeypoint(IDispatch* relations, IDispatch* first, int32_t firstKeypoint, IDispatch* second,
                      int32_t secondKeypoint);                  // the 16-bit -1 as the fifth
 dispPtrT addGround(IDispatch* relations, IDispatch* element);  // the 16-bit -1 as the second
-}  // namespace secomtools::relations2d
+}  // namespace relations2d
 
-namespace secomtools::rectangularPatterns2d {
+namespace rectangularPatterns2d {
 inline constexpr struct { DISPID add = 1; } ids{};
 // The ten values, a variant of integer type holding 0 and three omitted optional arguments.
 dispPtrT add(IDispatch* patterns, const rectangularPattern2dS& pattern);
-}  // namespace secomtools::rectangularPatterns2d
+}  // namespace rectangularPatterns2d
 
-namespace secomtools::rectangularPattern2d {
+namespace rectangularPattern2d {
 inline constexpr struct {
   DISPID rows = 12;
   DISPID columns = 13;
@@ -120,14 +118,14 @@ std::vector<dispPtrT> definingObjects(IDispatch* pattern);
 int32_t rows(IDispatch* pattern);
 int32_t columns(IDispatch* pattern);
 void suppress(IDispatch* pattern, int32_t occurrence, bool on);  // an indexed put
-}  // namespace secomtools::rectangularPattern2d
+}  // namespace rectangularPattern2d
 
-namespace secomtools::circularPatterns2d {
+namespace circularPatterns2d {
 inline constexpr struct { DISPID add = 6; } ids{};
 dispPtrT add(IDispatch* patterns, const circularPattern2dS& pattern);
-}  // namespace secomtools::circularPatterns2d
+}  // namespace circularPatterns2d
 
-namespace secomtools::circularPattern2d {
+namespace circularPattern2d {
 inline constexpr struct {
   DISPID definingObject = 1;
   DISPID count = 6;
@@ -136,4 +134,6 @@ inline constexpr struct {
 dispPtrT definingObject(IDispatch* pattern);
 int32_t count(IDispatch* pattern);
 void suppress(IDispatch* pattern, int32_t occurrence, bool on);  // an indexed put
-}  // namespace secomtools::circularPattern2d
+}  // namespace circularPattern2d
+
+}  // namespace secomtools

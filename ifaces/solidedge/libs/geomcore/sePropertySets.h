@@ -7,7 +7,9 @@
 
 #include "solidedge/seLateBound.h"
 
-namespace secomtools::propertySets {
+namespace secomtools {
+
+namespace propertySets {
 inline constexpr struct {
   DISPID item = 0;
   DISPID propertyName = 1;
@@ -28,4 +30,6 @@ _variant_t value(IDispatch* property);
 // Passes the value by reference.
 void putValue(IDispatch* property, _variant_t& value);
 void save(IDispatch* sets);
-}  // namespace secomtools::propertySets
+}  // namespace propertySets
+
+}  // namespace secomtools

@@ -8,7 +8,9 @@
 
 #include "solidedge/seLateBound.h"
 
-namespace secomtools::refPlanes {
+namespace secomtools {
+
+namespace refPlanes {
 inline constexpr struct {
   DISPID addParallelByDistance = 101;
   DISPID addNormalToCurve = 104;
@@ -20,9 +22,9 @@ dispPtrT addNormalToCurve(IDispatch* planes, IDispatch* curve, int32_t end, IDis
 // four optional arguments only the third is given.
 dispPtrT addParallelByDistance(IDispatch* planes, IDispatch* plane, double distance, int32_t side,
                                int32_t third);
-}  // namespace secomtools::refPlanes
+}  // namespace refPlanes
 
-namespace secomtools::referenceGeometry {
+namespace referenceGeometry {
 inline constexpr struct {
   DISPID item = 0;
   DISPID count = 5;
@@ -30,9 +32,9 @@ inline constexpr struct {
 // The reference planes and the coordinate systems alike: Count 5 and Item 0 (index from 1).
 int32_t count(IDispatch* items);
 dispPtrT item(IDispatch* items, int32_t index);
-}  // namespace secomtools::referenceGeometry
+}  // namespace referenceGeometry
 
-namespace secomtools::refPlane {
+namespace refPlane {
 inline constexpr struct {
   DISPID normal = 5;
   DISPID rootPoint = 6;
@@ -41,4 +43,6 @@ inline constexpr struct {
 void putVisible(IDispatch* plane, bool visible);
 void normal(IDispatch* plane, double (&normal)[3]);
 void rootPoint(IDispatch* plane, double (&point)[3]);
-}  // namespace secomtools::refPlane
+}  // namespace refPlane
+
+}  // namespace secomtools

@@ -8,11 +8,11 @@
 #include "QuilCadSystem/cad/QuilCadSystem.h"
 #include "QuilCore/loader/mzComLog.h"
 #include "solidedge/seApplication.h"
+#include "solidedge/seCallArguments.h"
 #include "solidedge/seDocument.h"
-#include "solidedge/sePartMembers.h"
 #include "win32/winuser.h"
 
-namespace secomtools {
+namespace selink {
 
 namespace {
 
@@ -88,4 +88,4 @@ void replaceDocument(const mzComStringC& newFile, IDispatch* document, IDispatch
   });
 }
 
-}  // namespace secomtools
+}  // namespace selink

@@ -7,7 +7,7 @@
 
 #include "solidedge/secomtools.h"
 
-namespace secomtools {
+namespace selink {
 
 // Kind codes of drawn elements in a keypoint chain.
 constexpr int32_t kLineKind = 760091584;
@@ -18,4 +18,4 @@ constexpr int32_t kArcKind = -1654322688;
 // collection of count 0 leaves the array as it was. The caller destroys the array.
 void collectProfiles(IDispatch* profiles, SAFEARRAY*& array);
 
-}  // namespace secomtools
+}  // namespace selink

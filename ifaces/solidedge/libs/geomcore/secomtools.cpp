@@ -14,7 +14,6 @@
 #include "solidedge/seCoordinateSystems.h"
 #include "solidedge/seDocument.h"
 #include "solidedge/seDocuments.h"
-#include "solidedge/seDraft.h"
 #include "solidedge/seFaces.h"
 #include "solidedge/seFeatures.h"
 #include "solidedge/seOccurrences.h"
@@ -23,35 +22,7 @@
 #include "solidedge/seRefPlanes.h"
 #include "win32/winuser.h"
 
-namespace secomtools {
-
-namespace collection {
-int32_t count(IDispatch* items) { return getLong(items, 3); }
-dispPtrT item(IDispatch* items, int32_t index) { return itemAt(items, 0, index); }
-}  // namespace collection
-
-namespace documents {
-int32_t count(IDispatch* docs) { return collection::count(docs); }
-dispPtrT item(IDispatch* docs, int32_t index) { return collection::item(docs, index); }
-dispPtrT open(IDispatch* docs, const _bstr_t& path) {
-  return dispatchOf(callById(docs, ids.open, DISPATCH_METHOD,
-                             {_variant_t(path), missing(), missing(), missing(), missing(), missing()}));
-}
-_bstr_t templateFolder(IDispatch* docs) { return getText(docs, ids.templateFolder); }
-}  // namespace documents
-
-namespace document {
-_bstr_t fullName(IDispatch* doc) { return getText(doc, ids.fullName); }
-_bstr_t name(IDispatch* doc) { return getText(doc, ids.name); }
-void close(IDispatch* doc) {
-  (void)callById(doc, ids.close, DISPATCH_METHOD, {missing(), missing(), missing()});
-}
-void saveAs(IDispatch* doc, const _bstr_t& path) {
-  (void)callById(doc, ids.saveAs, DISPATCH_METHOD,
-                 {_variant_t(path), missing(), missing(), missing(), missing(), missing(), missing(),
-                  missing(), missing()});
-}
-}  // namespace document
+namespace selink {
 
 void dispatchCallC::add(const VARIANT& value) {
   VARIANT copy;
@@ -231,8 +202,6 @@ int32_t getViewNumber(const metaObjectVirtualDataBaseC& drawing, bool& found) {
 const IID assemblyDocumentIid{0x00C6BF00, 0x483B, 0x11CE, {0x95, 0x1A, 0x08, 0x00, 0x36, 0x01, 0xBE, 0x52}};
 
 namespace {
-constexpr IID IID_PartDocument{0x23C52E80, 0x4698, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
-constexpr IID IID_PartDocument8{0x5854E4B9, 0xDA16, 0x415B, {0xAE, 0xD5, 0xF6, 0xBA, 0x2E, 0xC0, 0x8C, 0x9B}};
 // The Type of an occurrence that shows a sub-assembly.
 constexpr int32_t kSubassemblyOccurrence = -1879909116;
 }  // namespace
@@ -245,44 +214,6 @@ void required(int32_t answer) {
 
 mzComStringC textOf(const _bstr_t& text) { return mzComStringC(text); }
 }  // namespace
-
-namespace partDocument {
-bool featureLibrary(IDispatch* part) {
-  return static_cast<bool>(callById(part, ids.featureLibrary, DISPATCH_PROPERTYGET));
-}
-}  // namespace partDocument
-
-namespace units {
-dispPtrT item(IDispatch* units, int32_t index) {
-  return dispatchOf(callById(units, ids.item, DISPATCH_METHOD, {_variant_t(static_cast<long>(index))}));
-}
-int32_t value(IDispatch* unit) { return getLong(unit, ids.value); }
-void putValue(IDispatch* unit, int32_t value) {
-  (void)callById(unit, ids.value, DISPATCH_PROPERTYPUT, {_variant_t(static_cast<long>(value))});
-}
-}  // namespace units
-
-namespace propertySets {
-int32_t count(IDispatch* sets) { return getLong(sets, ids.count); }
-dispPtrT item(IDispatch* sets, int32_t index) {
-  return dispatchOf(callById(sets, ids.item, DISPATCH_METHOD, {_variant_t(static_cast<long>(index))}));
-}
-dispPtrT item(IDispatch* sets, const _bstr_t& name) {
-  return dispatchOf(callById(sets, ids.item, DISPATCH_METHOD, {_variant_t(name)}));
-}
-_bstr_t setName(IDispatch* set) { return getText(set, ids.setName); }
-void add(IDispatch* set, const _variant_t& name, const _variant_t& value) {
-  (void)callById(set, ids.add, DISPATCH_METHOD, {name, value});
-}
-_bstr_t propertyName(IDispatch* property) { return getText(property, ids.propertyName); }
-_variant_t value(IDispatch* property) { return callById(property, ids.value, DISPATCH_PROPERTYGET); }
-void putValue(IDispatch* property, _variant_t& value) {
-  _variant_t reference;
-  reference.vt = VT_BYREF | VT_VARIANT;
-  reference.pvarVal = &value;
-  (void)callById(property, ids.value, DISPATCH_PROPERTYPUT, {reference});
-}
-}  // namespace propertySets
 
 seAppFlagGuardC::seAppFlagGuardC(dispPtrT application) : application_(std::move(application)) {
   if (!application_) return;
@@ -320,7 +251,7 @@ dispPtrT GetDocumentByName(IDispatch* application, const mzComStringC& documentN
       mzLogMessage("asm");
       fullName = textOf(document::fullName(document.get()));
       name = textOf(document::name(document.get()));
-    } else if (QuilCadWin::TestObjectGUIDCOM(document.get(), IID_PartDocument)) {
+    } else if (QuilCadWin::TestObjectGUIDCOM(document.get(), partDocument::iid)) {
       mzLogMessage("part");
       fullName = textOf(document::fullName(document.get()));
       name = textOf(document::name(document.get()));
@@ -412,7 +343,7 @@ bool isFeatureLibrary(dispPtrT document) {
   const int32_t kind = document ? getDispatchType(document.get()) : 0;
   if (!isPartDocType(kind)) return false;
   try {
-    const dispPtrT part = asInterface(document.get(), kind == 1 ? IID_PartDocument : IID_PartDocument8);
+    const dispPtrT part = asInterface(document.get(), kind == 1 ? partDocument::iid : partDocument::laterIid);
     return partDocument::featureLibrary(part.get());
   } catch (const _com_error&) {
     mzLogMessage("Why do we come here while native checkin of assemblies");
@@ -546,69 +477,10 @@ unsigned char writeAttrMapToPropertySets(mDocumentCreationOptionAttrMapC attrMap
   }
   return result;
 }
-namespace draft {
-namespace {
-dispPtrT add(IDispatch* collection, std::initializer_list<_variant_t> arguments) {
-  return dispatchOf(callById(collection, ids.add, DISPATCH_METHOD, arguments));
-}
-// A group's collections lie at these ids instead of the sheet's.
-DISPID groupId(elementsE kind) {
-  switch (kind) {
-    case elementsE::lines:
-      return 8203;
-    case elementsE::circles:
-      return 8204;
-    case elementsE::arcs:
-      return 8205;
-    case elementsE::ellipses:
-      return 8206;
-    case elementsE::ellipticalArcs:
-      return 8209;
-  }
-  return 0;
-}
-}  // namespace
-
-dispPtrT activeSheet(IDispatch* doc) { return getObject(doc, ids.activeSheet); }
-dispPtrT sheetSetup(IDispatch* sheet) { return getObject(sheet, ids.sheetSetup); }
-double sheetWidth(IDispatch* setup) { return getDouble(setup, ids.sheetWidth); }
-double sheetHeight(IDispatch* setup) { return getDouble(setup, ids.sheetHeight); }
-dispPtrT groups(IDispatch* sheet) { return getObject(sheet, ids.groups); }
-dispPtrT addGroup(IDispatch* groups, const _bstr_t& name) { return add(groups, {_variant_t(name)}); }
-dispPtrT elements(IDispatch* sheetOrGroup, elementsE kind, bool inGroup) {
-  return getObject(sheetOrGroup, inGroup ? groupId(kind) : static_cast<DISPID>(kind));
-}
-dispPtrT addLine(IDispatch* lines, double x1, double y1, double x2, double y2) {
-  return add(lines, {_variant_t(x1), _variant_t(y1), _variant_t(x2), _variant_t(y2)});
-}
-dispPtrT addCircle(IDispatch* circles, double x, double y, double radius) {
-  return add(circles, {_variant_t(x), _variant_t(y), _variant_t(radius)});
-}
-dispPtrT addArc(IDispatch* arcs, double x1, double y1, double x2, double y2, double x3, double y3) {
-  return add(
-      arcs, {_variant_t(x1), _variant_t(y1), _variant_t(x2), _variant_t(y2), _variant_t(x3), _variant_t(y3)});
-}
-dispPtrT addEllipse(IDispatch* ellipses, double x, double y, double majorX, double majorY, double ratio) {
-  return add(ellipses, {_variant_t(x), _variant_t(y), _variant_t(majorX), _variant_t(majorY),
-                        _variant_t(ratio), _variant_t(static_cast<long>(1))});
-}
-dispPtrT addEllipticalArc(IDispatch* arcs, double x, double y, double majorX, double majorY, double ratio,
-                          double start, double end) {
-  return add(arcs, {_variant_t(x), _variant_t(y), _variant_t(majorX), _variant_t(majorY), _variant_t(ratio),
-                    _variant_t(static_cast<long>(1)), _variant_t(start), _variant_t(end)});
-}
-void setLineStyle(IDispatch* element, const _bstr_t& name) {
-  const dispPtrT style = getObject(element, 1);
-  (void)callById(style.get(), 10, DISPATCH_PROPERTYPUT, {_variant_t(name)});
-}
-}  // namespace draft
 
 // ---- Occurrences, geometry and threads ----
 
 namespace {
-constexpr IID IID_SheetMetalDocument{
-    0xDD8522E0, 0x2375, 0x11D0, {0xAC, 0x05, 0x08, 0x00, 0x36, 0xFD, 0x18, 0x02}};
-constexpr IID IID_PartDocument9{0xF779EDBF, 0xEC73, 0x4D27, {0x9C, 0xA9, 0xF9, 0x6F, 0x58, 0x26, 0x7A, 0xD1}};
 constexpr IID IID_Occurrence{0x600251C5, 0xE2F4, 0x11D2, {0xBE, 0xD3, 0x08, 0x00, 0x36, 0xB4, 0xD5, 0x02}};
 constexpr IID IID_Occurrence10{0xFDC80AB5, 0x27B1, 0x4823, {0xBE, 0x2A, 0x15, 0x23, 0x66, 0x72, 0xC7, 0x48}};
 constexpr IID IID_FacePlaneData{0x0002D217, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
@@ -616,20 +488,6 @@ constexpr IID IID_FacePlaneData{0x0002D217, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0
 constexpr int32_t kOccurrenceCollection = -825730197;
 constexpr int32_t kSubOccurrence = -1020639365;
 constexpr int32_t kReference = -768828720;
-
-// The document through the interface its kind selects.
-dispPtrT kindInterface(IDispatch* document) {
-  switch (getDispatchType(document)) {
-    case 1:
-      return asInterface(document, IID_PartDocument);
-    case 4:
-      return asInterface(document, IID_SheetMetalDocument);
-    case 9:
-      return asInterface(document, IID_PartDocument9);
-    default:
-      return asInterface(document, IID_PartDocument8);
-  }
-}
 
 // A property read by name that must answer.
 dispPtrT objectNamed(IDispatch* object, const char16_t* name) {
@@ -677,87 +535,6 @@ _variant_t variantArray(const matrixC4x4<double>& placement) {
 }
 
 }  // namespace
-
-namespace occurrence {
-bool subassembly(IDispatch* occurrence) {
-  return static_cast<bool>(callById(occurrence, ids.subassembly, DISPATCH_PROPERTYGET));
-}
-dispPtrT parent(IDispatch* occurrence) { return getObject(occurrence, ids.parent); }
-}  // namespace occurrence
-
-namespace document {
-dispPtrT coordinateSystems(IDispatch* doc) {
-  return getObject(kindInterface(doc).get(), ids.coordinateSystems);
-}
-dispPtrT refPlanes(IDispatch* doc) { return getObject(kindInterface(doc).get(), ids.refPlanes); }
-void closeOfKind(IDispatch* doc) { close(kindInterface(doc).get()); }
-}  // namespace document
-
-namespace coordinateSystems {
-dispPtrT addByMatrixReference(IDispatch* systems, const matrixC4x4<double>& placement) {
-  return callWithPlacement(systems, ids.addByMatrixReference, nullptr, placement);
-}
-}  // namespace coordinateSystems
-
-namespace coordinateSystem {
-dispPtrT axis(IDispatch* system, int32_t index) {
-  // A property with an index: read as a method too, as servers declare such members either way.
-  return dispatchOf(callById(system, ids.axis, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {integer(index)}));
-}
-}  // namespace coordinateSystem
-
-namespace refPlanes {
-dispPtrT addNormalToCurve(IDispatch* planes, IDispatch* curve, int32_t end, IDispatch* system,
-                          int32_t orientation, const _variant_t& pivot) {
-  return dispatchOf(callById(
-      planes, ids.addNormalToCurve, DISPATCH_METHOD,
-      {_variant_t(curve), integer(end), _variant_t(system), integer(orientation), pivot, missing()}));
-}
-}  // namespace refPlanes
-
-namespace faces {
-int32_t count(IDispatch* faces) { return getLong(faces, ids.count); }
-dispPtrT item(IDispatch* faces, int32_t index) {
-  return dispatchOf(callById(faces, ids.item, DISPATCH_METHOD, {integer(index)}));
-}
-}  // namespace faces
-
-namespace feature {
-dispPtrT faceFeatures(IDispatch* feature) { return getObject(feature, ids.faceFeatures); }
-}  // namespace feature
-
-namespace faceFeatures {
-dispPtrT addFromFaces(IDispatch* faceFeatures, IDispatch* plane, int32_t count, const _variant_t& faces,
-                      const _variant_t& distances, int32_t side) {
-  return dispatchOf(callById(faceFeatures, ids.addFromFaces, DISPATCH_METHOD,
-                             {_variant_t(plane), integer(count), faces, distances, integer(side)}));
-}
-}  // namespace faceFeatures
-
-namespace profile {
-void convertToProfileCoordinates(IDispatch* profile, double x, double y, double z, double& u, double& v) {
-  VARIANT uOut, vOut;
-  VariantInit(&uOut);
-  VariantInit(&vOut);
-  uOut.vt = vOut.vt = VT_BYREF | VT_R8;
-  uOut.byref = &u;
-  vOut.byref = &v;
-  (void)callById(profile, ids.convertToProfileCoordinates, DISPATCH_METHOD,
-                 {_variant_t(x), _variant_t(y), _variant_t(z), _variant_t(uOut), _variant_t(vOut)});
-}
-}  // namespace profile
-
-namespace holeData {
-void putInteger(IDispatch* data, DISPID id, int32_t value) {
-  (void)callById(data, id, DISPATCH_PROPERTYPUT, {integer(value)});
-}
-void putDouble(IDispatch* data, DISPID id, double value) {
-  (void)callById(data, id, DISPATCH_PROPERTYPUT, {_variant_t(value)});
-}
-void putText(IDispatch* data, DISPID id, const _bstr_t& value) {
-  (void)callById(data, id, DISPATCH_PROPERTYPUT, {_variant_t(value)});
-}
-}  // namespace holeData
 
 dispPtrT getOccurrenceParentDocument(IDispatch* occurrence) {
   const dispPtrT parent = objectNamed(occurrence, u"Parent");
@@ -1039,9 +816,6 @@ bool isBuildableDrilling(const m3dFeatDrillingC& drilling) {
 }
 
 bool isSameObject(IDispatch* a, IDispatch* b) { return sameObject(a, b); }
-namespace document {
-dispPtrT ofKind(IDispatch* doc) { return kindInterface(doc); }
-}  // namespace document
 int32_t getExclFromBom(const metaObjectVirtualDataBaseC& attributes, bool& found) {
   return readAttribute<metaObjIntC>(attributes, "EXCLFROMBOM", found);
 }
@@ -1055,4 +829,4 @@ dispPtrT callWithPlacement(IDispatch* object, DISPID id, const _variant_t* leadi
   return dispatchOf(callById(object, id, DISPATCH_METHOD, {*leading, held.reference()}));
 }
 
-}  // namespace secomtools
+}  // namespace selink

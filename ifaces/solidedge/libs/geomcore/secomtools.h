@@ -33,7 +33,10 @@ struct IFacePlaneData : IDispatch {
 
 class seAppSavedFlagC;
 
-namespace secomtools {
+namespace selink {
+
+// The link's helpers call the class facades by their class names.
+using namespace secomtools;
 
 // The exception of the Solid Edge builders and drivers, thrown by value with one message text.
 class errorC {
@@ -58,12 +61,6 @@ inline bool initComForThread() { return QuilCadWin::ensureThreadComInitialized()
 
 // The assembly document's interface, {00C6BF00-483B-11CE-951A-08003601BE52}.
 extern const IID assemblyDocumentIid;
-
-// A counted collection's Count (3) and Item (0, index from 1).
-namespace collection {
-int32_t count(IDispatch* items);
-dispPtrT item(IDispatch* items, int32_t index);
-}  // namespace collection
 
 // The late-bound call object: one call by name on one object, arguments added in reverse order,
 // call type 1 (method), 2 (property read) or 4 (property write). A call answers 0, or 1 when the
@@ -330,4 +327,4 @@ class doubleArrayRefC {
 dispPtrT callWithPlacement(IDispatch* object, DISPID id, const _variant_t* leading,
                            const matrixC4x4<double>& placement);
 
-}  // namespace secomtools
+}  // namespace selink

@@ -23,7 +23,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace secomtools;
+using namespace selink;
 
 matrixC4x4<double> translation(double x, double y, double z) {
   matrixC4x4<double> matrix = matrixC4x4<double>::identity();

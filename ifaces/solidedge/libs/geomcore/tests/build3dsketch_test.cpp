@@ -29,7 +29,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace secomtools;
+using namespace selink;
 
 // The same object: the same identity (IUnknown).
 bool sameIdentity(IDispatch* a, IDispatch* b) {

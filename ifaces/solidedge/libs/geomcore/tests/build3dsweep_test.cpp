@@ -32,7 +32,7 @@
 
 namespace {
 
-using namespace secomtools;
+using namespace selink;
 
 const metaFixtureC& sweeps() {
   static const metaFixtureC f(dataFolderInSource, "build3dsweeps.psx");

@@ -21,7 +21,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace secomtools;
+using namespace selink;
 
 mzComStringC text(const std::string& value) { return mzComStringC(value.c_str()); }
 

@@ -35,7 +35,7 @@ extern const mzComResourceTableS segen2dTestCatalog;
 namespace {
 
 namespace fs = std::filesystem;
-using namespace secomtools;
+using namespace selink;
 
 const metaFixtureC& fixture() {
   static const metaFixtureC f(dataFolderInSource, "occurrencewalks.psx");

@@ -20,7 +20,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace secomtools;
+using namespace selink;
 
 // Saved numbers are compared within this (they pass through text).
 constexpr double kSavedTolerance = 1e-12;

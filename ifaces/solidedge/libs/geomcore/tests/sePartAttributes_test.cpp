@@ -20,9 +20,9 @@
 #include "quilcore/mzITranslationRegistry.h"
 #include "seCatalogHostTestSupport.h"
 #include "sePartFinishTestSupport.h"
+#include "solidedge/seCallArguments.h"
 #include "solidedge/seDocAttr.h"
 #include "solidedge/seDocument.h"
-#include "solidedge/sePartMembers.h"
 #include "translator/translatorQuery.h"
 #include "zentrova/zentrovaHost.h"
 
@@ -31,7 +31,7 @@ extern const mzComResourceTableS sePartFinishTestCatalog;
 
 namespace {
 
-using namespace secomtools;
+using namespace selink;
 
 const metaFixtureC& fixture() {
   static const metaFixtureC f(dataFolderInSource, "partattributes.psx");

@@ -10,12 +10,12 @@
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "sePartFinishTestSupport.h"
 #include "solidedge/seBuildData.h"
+#include "solidedge/seCallArguments.h"
 #include "solidedge/seDocument.h"
-#include "solidedge/sePartMembers.h"
 
 namespace {
 
-using namespace secomtools;
+using namespace selink;
 
 const metaFixtureC& fixture() {
   static const metaFixtureC f(dataFolderInSource, "simplified.psx");

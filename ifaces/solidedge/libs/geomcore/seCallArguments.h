@@ -1,6 +1,6 @@
-// Typed members the feature builders call: the hole data and threads put onto built features, and
-// the faces and edges searched for them; with the ids Solid Edge gives them. A failing call raises
-// _com_error, a null object _com_error(E_POINTER).
+// The arguments the Solid Edge class members build for their calls: places lent by reference,
+// arrays of objects, integers and VARIANTs, and the long argument lists of the extrusion,
+// revolution and sweep adds. A failing call raises _com_error.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +9,14 @@
 
 #include "solidedge/seFeatures.h"
 #include "solidedge/secomtools.h"
+#include "win32/oleauto.h"
 
-namespace secomtools {
+namespace selink {
+
+// An argument that refers to the caller's place, of the type (VT_BYREF added).
+_variant_t byReference(VARTYPE type, void* place);
+// An array of doubles by reference.
+_variant_t arrayByReference(SAFEARRAY** place);
 
 // The 35 arguments of an extrusion add: the profiles (count, array by reference, plane side); per
 // extent its type, side, depth, key point (none), key-point flags (by reference to an integer
@@ -51,4 +57,9 @@ _variant_t objectArray(std::initializer_list<IDispatch*> objects);
 _variant_t objectArray(const std::vector<IDispatch*>& objects);
 _variant_t integerArray(std::initializer_list<int32_t> values);
 
-}  // namespace secomtools
+// The 18 arguments of a sweep add: the number of sketches, the profiles, the curve types, the
+// start points, an empty VARIANT, then 1, 44, 0.0, none, 44, 0.0, none, 50, 0.0, 50, 0.0 and the
+// two optional arguments left out.
+_variant_t callSweepAdd(IDispatch* target, DISPID id, const sweepProfilesS& profiles);
+
+}  // namespace selink
