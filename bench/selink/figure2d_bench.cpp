@@ -17,7 +17,7 @@
 #include "benchRatio.h"
 #include "solidedge/seDocument.h"
 #include "solidedge/seDraft.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 #include "solidedge/segen2d.h"
 #include "standinApplication.h"
 

@@ -26,8 +26,8 @@
 #include "solidedge/seCoordinateSystems.h"
 #include "solidedge/seDocument.h"
 #include "solidedge/seGen3dHandler.h"
+#include "solidedge/seLink.h"
 #include "solidedge/seOccurrences.h"
-#include "solidedge/secomtools.h"
 #include "standinApplication.h"
 
 namespace {

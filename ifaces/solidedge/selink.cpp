@@ -10,7 +10,7 @@
 #include "QuilMetaApi/dlliface/mIoPair.h"
 #include "myAppProxy.h"
 #include "quilcore/mzIResourceRegistry.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 #include "translator/mzComAutoResource.h"
 #include "translator/mzComAutoTranslator.h"
 #include "translator/translatorPluginStart.h"

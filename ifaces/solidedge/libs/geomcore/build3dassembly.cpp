@@ -1,5 +1,6 @@
 // The assembly builder.
 #include "solidedge/build3dassembly.h"
+#include "solidedge/secomtools.h"
 
 #include <new>
 #include <vector>

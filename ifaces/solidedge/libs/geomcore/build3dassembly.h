@@ -11,7 +11,7 @@
 #include "QuilMetaApi/docattr/mDocCreationOptions.h"
 #include "QuilMetaApi/m3d/m3dAssembly.h"
 #include "solidedge/seGen3dHandler.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 
 // The neutral assembly with the Solid Edge document being built for it: the data the assembly
 // hands to the handler of its "MATES". It views the assembly's node without owning it.

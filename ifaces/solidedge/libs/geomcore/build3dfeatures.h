@@ -15,7 +15,7 @@
 #include "QuilMetaApi/math/vectorC3d.h"
 #include "solidedge/seBuildData.h"
 #include "solidedge/seGen3dHandler.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 #include "win32/oleauto.h"
 
 // The feature as a protrusion (the part's model made by the first one while the part has none),

@@ -10,7 +10,7 @@
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/math/matrixC4x4.h"
 #include "solidedge/seGen3dHandler.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 
 // With the creation option "useAsmMates" missing or 0 nothing is done. Otherwise, per group of
 // mates joining the same two connection points: the six plane and axis references of the two

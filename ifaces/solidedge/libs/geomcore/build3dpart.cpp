@@ -1,5 +1,6 @@
 // The part builder.
 #include "solidedge/build3dpart.h"
+#include "solidedge/secomtools.h"
 
 #include <new>
 

@@ -1,5 +1,6 @@
 // Sweeps of a part.
 #include "solidedge/build3dsweep.h"
+#include "solidedge/secomtools.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // The members of the Solid Edge material table (seApplication.h).
 #include "solidedge/seApplication.h"
 
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 
 using namespace selink;
 

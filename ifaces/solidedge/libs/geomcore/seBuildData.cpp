@@ -1,4 +1,5 @@
 #include "solidedge/seBuildData.h"
+#include "solidedge/secomtools.h"
 
 #include <new>
 

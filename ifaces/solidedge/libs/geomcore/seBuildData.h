@@ -21,7 +21,7 @@
 #include "QuilMetaApi/math/vectorC3d.h"
 #include "QuilMetaApi/metaread/reader/metaReader.h"
 #include "QuilMetaApi/pageMem.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 
 // A paged store of interface pointers (8 per page, a page holds 8 null pointers when made).
 class seDispStoreC {

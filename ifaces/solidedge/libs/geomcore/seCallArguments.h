@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "solidedge/seFeatures.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 #include "win32/oleauto.h"
 
 namespace selink {

@@ -2,7 +2,7 @@
 #include "solidedge/seDocuments.h"
 
 #include "solidedge/seLateBound.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 
 using namespace selink;
 

@@ -1,7 +1,7 @@
 // The members of the Solid Edge draft class (seDraft.h).
 #include "solidedge/seDraft.h"
 
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 
 using namespace selink;
 

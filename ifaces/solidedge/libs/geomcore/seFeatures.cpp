@@ -2,7 +2,7 @@
 #include "solidedge/seFeatures.h"
 
 #include "solidedge/seCallArguments.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 
 using namespace selink;
 

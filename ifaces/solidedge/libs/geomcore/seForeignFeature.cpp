@@ -8,6 +8,7 @@
 #include "QuilMetaApi/m3d/m3dFeatForeign.h"
 #include "solidedge/seDocuments.h"
 #include "solidedge/sePartSteps.h"
+#include "solidedge/secomtools.h"
 
 namespace selink {
 

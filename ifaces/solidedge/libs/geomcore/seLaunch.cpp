@@ -6,7 +6,7 @@
 #include "QuilCore/loader/mzcomdsp/mzComDispatch.h"
 #include "QuilMetaApi/dlliface/mDllBatchExportPage.h"
 #include "solidedge/seApplication.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 #include "win32/objbase.h"
 
 namespace {

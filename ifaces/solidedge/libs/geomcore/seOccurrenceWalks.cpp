@@ -1,5 +1,6 @@
 // Walks over the occurrence tree of a Solid Edge assembly.
 #include "solidedge/seOccurrenceWalks.h"
+#include "solidedge/secomtools.h"
 
 #include "QuilCadSystem/cad/QuilCadSystem.h"
 #include "QuilCore/loader/mzComLog.h"

@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "solidedge/seAppRef.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 
 namespace selink {
 

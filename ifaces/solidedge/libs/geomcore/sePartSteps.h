@@ -12,7 +12,7 @@
 #include "QuilMetaApi/docattr/mDocCreationOptions.h"
 #include "QuilMetaApi/m3d/m3dPart.h"
 #include "solidedge/seAppRef.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 
 namespace selink {
 

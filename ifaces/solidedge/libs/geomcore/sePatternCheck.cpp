@@ -6,6 +6,7 @@
 #include "QuilMetaApi/m3dgeom/featPatternGeom.h"
 #include "QuilMetaApi/metaStoreOps.h"
 #include "solidedge/sePartSteps.h"
+#include "solidedge/secomtools.h"
 
 namespace selink {
 

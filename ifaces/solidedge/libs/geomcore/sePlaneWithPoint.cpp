@@ -1,5 +1,6 @@
 // The planar face through a point.
 #include "solidedge/sePlaneWithPoint.h"
+#include "solidedge/secomtools.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 
 #include "QuilMetaApi/math/vectorC3d.h"
 #include "solidedge/seCallArguments.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 
 namespace selink {
 

@@ -1,7 +1,7 @@
 // The members of the Solid Edge property-set class (sePropertySets.h).
 #include "solidedge/sePropertySets.h"
 
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 
 using namespace selink;
 

@@ -1,5 +1,6 @@
 // Replacing selected occurrences by another document file.
 #include "solidedge/seReplaceDocument.h"
+#include "solidedge/secomtools.h"
 
 #include <cstdint>
 #include <vector>

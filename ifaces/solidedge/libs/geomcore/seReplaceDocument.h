@@ -2,7 +2,7 @@
 #pragma once
 
 #include "QuilCore/loader/mzComString.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 
 namespace selink {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 
 namespace selink {
 

@@ -1,7 +1,8 @@
-// Automation helpers of the Solid Edge link: the exception of the builders, traced operations,
-// calls by dispatch id with the argument types Solid Edge declares (a failure raises _com_error),
-// the late-bound call object for members reached by name (a failure answers 1), the thread's
-// message pump, the document kinds and the attribute accessors of neutral descriptions.
+// Helpers of the Solid Edge link over the class facades: document kinds and look-ups by name, the
+// attribute accessors of neutral descriptions, property-set attributes, occurrence walks,
+// coordinate systems, reference planes and face features at placements, thread writes and arrays
+// of doubles by reference. (The link's base, its exception, traces and late-bound call object:
+// seLink.h.)
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include "QuilMetaApi/math/matrixC4x4.h"
 #include "QuilMetaApi/metaObject.h"
 #include "solidedge/seLateBound.h"
+#include "solidedge/seLink.h"
 #include "win32/comutil.h"
 #include "win32/oleauto.h"
 
@@ -35,80 +37,8 @@ class seAppSavedFlagC;
 
 namespace selink {
 
-// The link's helpers call the class facades by their class names.
-using namespace secomtools;
-
-// The exception of the Solid Edge builders and drivers, thrown by value with one message text.
-class errorC {
- public:
-  explicit errorC(mzComStringC text) : text_(std::move(text)) {}
-  const mzComStringC& text() const { return text_; }
-
- private:
-  mzComStringC text_;
-};
-
-// A traced operation of this link: the signature and the caller's source name and line go to the
-// trace; an exception passing through is logged and thrown on.
-template <class Body>
-decltype(auto) traced(const char* signature, Body&& body,
-                      mzSourceLocation where = mzSourceLocation::current()) {
-  return mzComTraceOperation(signature, std::forward<Body>(body), where);
-}
-
-// COM for the calling thread, initialised on first use (an ended thread is forgotten).
-inline bool initComForThread() { return QuilCadWin::ensureThreadComInitialized(); }
-
 // The assembly document's interface, {00C6BF00-483B-11CE-951A-08003601BE52}.
 extern const IID assemblyDocumentIid;
-
-// The late-bound call object: one call by name on one object, arguments added in reverse order,
-// call type 1 (method), 2 (property read) or 4 (property write). A call answers 0, or 1 when the
-// name is unknown, the call failed or the target is null (the result place is then untouched). A
-// result that does not convert raises _com_error.
-class dispatchCallC : public QuilCadWin::dispatchInvokerC {
- public:
-  void add(const VARIANT& value);
-  void add(const _bstr_t& text);
-  void add(IDispatch* object);
-  void add(int value);
-  void add(long value);
-  void add(short value);
-  void add(double value);
-  void add(bool value);
-
-  int32_t callMethod(IDispatch* object, const _bstr_t& name, VARIANT& result);
-  int32_t getVariantProperty(IDispatch* object, const _bstr_t& name, VARIANT& result);
-  int32_t getDispatchProperty(IDispatch* object, const _bstr_t& name, dispPtrT& result);
-  int32_t getLongProperty(IDispatch* object, const _bstr_t& name, long& result);
-  int32_t getStringProperty(IDispatch* object, const _bstr_t& name, _bstr_t& result);
-  // The result queried for I (its interfaceIdOf); E_NOINTERFACE leaves result empty and answers 0.
-  // What result held before is released.
-  template <class I>
-  int32_t getInterfaceProperty(IDispatch* object, const _bstr_t& name, comPtrC<I>& result) {
-    if (call(object, name, DISPATCH_PROPERTYGET)) return 1;
-    result.reset(static_cast<I*>(queryResult(this->result(), QuilCadWin::interfaceIdOf<I>::value)));
-    return 0;
-  }
-  int32_t callMethodGetDispatch(IDispatch* object, const _bstr_t& name, long index, dispPtrT& result);
-  // A method call with the VARIANT index (as "Item" of a face collection takes it) whose result is
-  // queried for Solid Edge's face interface {09FCA063-DFBF-11D0-A275-080036C5ED02}, held through
-  // its IDispatch.
-  int32_t callFaceItem(IDispatch* object, const _bstr_t& name, const VARIANT& index, dispPtrT& result);
-  int32_t callMethod2(IDispatch* object, const _bstr_t& name, const VARIANT& first, const VARIANT& second,
-                      VARIANT& result);
-  int32_t putProperty(IDispatch* object, const _bstr_t& name, const VARIANT& value);
-
- private:
-  int32_t call(IDispatch* object, const _bstr_t& name, WORD kind);
-  // The interface iid of a call's result, with one reference: an object is queried directly,
-  // another value converted to an object, then to an unknown, and queried. E_NOINTERFACE gives
-  // null; another failure raises _com_error.
-  static void* queryResult(const VARIANT& value, REFIID iid);
-};
-
-// Dispatches every pending message of the calling thread's queue, never waiting; answers 0.
-int32_t pumpMessages();
 
 // Document kinds as a document's "Type" reports them.
 bool isPartDocType(int32_t kind);

@@ -19,8 +19,8 @@
 #include "solidedge/build3dpattern.h"
 #include "solidedge/build3dsketch.h"
 #include "solidedge/build3dsweep.h"
+#include "solidedge/seLink.h"
 #include "solidedge/sePartSteps.h"
-#include "solidedge/secomtools.h"
 
 using selink::errorC;
 using selink::traced;

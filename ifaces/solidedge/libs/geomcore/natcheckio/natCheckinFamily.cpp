@@ -4,7 +4,7 @@
 #include "natcheckio/natCheckinVars.h"
 #include "solidedge/seDocument.h"
 #include "solidedge/seFamilies.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 
 using secomtools::dispPtrT;
 

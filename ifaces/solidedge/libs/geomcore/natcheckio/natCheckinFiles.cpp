@@ -4,6 +4,7 @@
 
 #include "QuilCadSystem/cad/QuilCadSystem.h"
 #include "QuilCore/loader/mzComPath.h"
+#include "solidedge/secomtools.h"
 
 using secomtools::callById;
 using secomtools::dispatchOf;

@@ -5,9 +5,9 @@
 #include "QuilMetaApi/docattr/mExtAttr.h"
 #include "natcheckio/natCheckinDoc.h"
 #include "solidedge/seDocument.h"
+#include "solidedge/seLink.h"
 #include "solidedge/sePropertySets.h"
 #include "solidedge/seVariables.h"
-#include "solidedge/secomtools.h"
 
 using secomtools::dispPtrT;
 

@@ -4,8 +4,8 @@
 #include "natcheckio/natCheckinVars.h"
 #include "natcheckio/natCheckoutVars.h"
 #include "solidedge/seFamilies.h"
+#include "solidedge/seLink.h"
 #include "solidedge/seVariables.h"
-#include "solidedge/secomtools.h"
 
 using secomtools::dispPtrT;
 

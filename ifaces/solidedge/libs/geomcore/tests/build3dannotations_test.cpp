@@ -6,6 +6,7 @@
 // TEMPLATESTYLES replace the template's face styles. The face
 // search is checked on its own against the same model.
 #include "solidedge/build3dannotations.h"
+#include "solidedge/secomtools.h"
 
 #include <gtest/gtest.h>
 

@@ -23,6 +23,7 @@
 #include "seCaseFolderTestSupport.h"
 #include "seStandinTestSupport.h"
 #include "solidedge/seDocument.h"
+#include "solidedge/seLink.h"
 #include "solidedge/secomtools.h"
 #include "solidedge/segen3d.h"
 

@@ -10,6 +10,7 @@
 // newModelPending afterwards (RECORD). And the handler's trace, and a sketch record without a
 // profile collection.
 #include "solidedge/build3dsweep.h"
+#include "solidedge/secomtools.h"
 #include "solidedge/segen3d.h"
 
 #include <gtest/gtest.h>

@@ -25,6 +25,7 @@
 #include "solidedge/seOccurrenceWalks.h"
 #include "solidedge/sePlaneWithPoint.h"
 #include "solidedge/seReplaceDocument.h"
+#include "solidedge/secomtools.h"
 #include "translator/translatorQuery.h"
 #include "win32/winuser.h"
 #include "zentrova/zentrovaHost.h"

@@ -3,6 +3,7 @@
 // the material and the physical properties over the cases of partattributes.psx, read back from
 // the saved document, the status texts and the call journal.
 #include "solidedge/sePartAttributes.h"
+#include "solidedge/secomtools.h"
 
 #include <gtest/gtest.h>
 

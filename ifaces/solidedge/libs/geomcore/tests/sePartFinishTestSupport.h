@@ -10,7 +10,7 @@
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "seStandinTestSupport.h"
 #include "solidedge/seDocument.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 
 class sePartFinishTest : public seStandinTest {
  protected:

@@ -3,6 +3,7 @@
 // pattern check over fixtures (the parts compared with the expected ones), and the part document
 // made from a foreign feature's file in a private temporary folder.
 #include "solidedge/sePartSteps.h"
+#include "solidedge/secomtools.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

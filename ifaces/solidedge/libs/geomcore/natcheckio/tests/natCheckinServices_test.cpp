@@ -16,6 +16,7 @@
 #include "QuilMetaApi/docattr/mDocument.h"
 #include "seStandinTestSupport.h"
 #include "solidedge/seDocument.h"
+#include "solidedge/secomtools.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "natcheckioTrace.h"
 #include "solidedge/seDocument.h"
 #include "solidedge/seDocuments.h"
+#include "solidedge/secomtools.h"
 #include "zentrova/zentrovaHost.h"
 
 namespace {
