@@ -18,6 +18,7 @@ using cadauto::autoCallC;
 using cadauto::autoClassS;
 using cadauto::autoFieldS;
 using cadauto::autoKindE;
+using cadauto::autoMemberS;
 using cadauto::autoObjectC;
 
 // The sheet of a draft without a template: A3 landscape, in metres.
@@ -196,19 +197,21 @@ const autoClassS& groupsClass() {
 }
 
 // The sheet's setup: 11 its width and 13 its height, in metres.
+// Width 11 and height 13: the sheet's values.
+std::vector<autoMemberS> sheetSizeMembers() {
+  std::vector<autoMemberS> rows;
+  for (const auto& [id, name, key] :
+       {std::tuple{DISPID{11}, u"SheetWidth", "Width"}, std::tuple{DISPID{13}, u"SheetHeight", "Height"}})
+    rows.push_back({id, name, autoKindE::get, {}, 0, [key = std::string(key)](autoCallC& call) {
+                      autoObjectC* sheet = call.object().parent();
+                      call.setResult(sheet ? sheet->property(key) : _variant_t());
+                      return S_OK;
+                    }});
+  return rows;
+}
+
 const autoClassS& setupClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "SheetSetup";
-    for (const auto& [id, name, key] :
-         {std::tuple{DISPID{11}, u"SheetWidth", "Width"}, std::tuple{DISPID{13}, u"SheetHeight", "Height"}})
-      c.add({id, name, autoKindE::get, {}, 0, [key = std::string(key)](autoCallC& call) {
-               autoObjectC* sheet = call.object().parent();
-               call.setResult(sheet ? sheet->property(key) : _variant_t());
-               return S_OK;
-             }});
-    return c;
-  }();
+  static const autoClassS cls{.name = "SheetSetup", .members = sheetSizeMembers()};
   return cls;
 }
 
