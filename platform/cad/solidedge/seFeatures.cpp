@@ -402,21 +402,25 @@ const autoClassS& threadDataClass() {
   return cls;
 }
 
+// A thread's fields: a feature's arguments and its text.
+std::vector<autoFieldS> threadFields() {
+  std::vector<autoFieldS> fields = argumentFields();
+  fields.push_back({autoFieldS::property, "TEXT", "Text"});
+  return fields;
+}
+
 const autoClassS& threadClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "Thread";
-    c.add(childGetter(16412, u"ThreadData", "data"));
-    c.add(statusGetter(16411, u"Status"));
-    c.add(deleteOperation(16404));
-    c.onCreate = [](autoObjectC& thread) {
-      thread.setProperty("Text", _variant_t(""));
-      thread.addChild("data", threadDataClass());
-    };
-    c.schema = {"FEATURE", argumentFields()};
-    c.schema.fields.push_back({autoFieldS::property, "TEXT", "Text"});
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "Thread",
+      .members = cadauto::members(childGetter(16412, u"ThreadData", "data"), statusGetter(16411, u"Status"),
+                                  deleteOperation(16404)),
+      .onCreate =
+          [](autoObjectC& thread) {
+            thread.setProperty("Text", _variant_t(""));
+            thread.addChild("data", threadDataClass());
+          },
+      .schema = {"FEATURE", threadFields()},
+  };
   return cls;
 }
 

@@ -215,10 +215,6 @@ namespace {
 // ---- classes ----
 
 // A collection that has nothing but its items.
-autoClassS plainCollection(const char* name, cadauto::autoCollectionS collection) {
-  return sestandin::plainClass(name, collection);
-}
-
 using sestandin::countCall;
 
 const autoClassS& propertyClass() {
@@ -287,12 +283,12 @@ const autoClassS& unitClass() {
 }
 
 const autoClassS& unitsClass() {
-  static const autoClassS cls = [] {
-    autoClassS c = plainCollection("UnitsOfMeasure", {idCount, 7, false});
-    // The interface the check-in views the units through.
-    c.interfaces = {{0x431DF110, 0x2D0D, 0x11CF, {0x94, 0x42, 0x08, 0x00, 0x36, 0x01, 0xE0, 0x47}}};
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "UnitsOfMeasure",
+      // The interface the check-in views the units through.
+      .interfaces = {{0x431DF110, 0x2D0D, 0x11CF, {0x94, 0x42, 0x08, 0x00, 0x36, 0x01, 0xE0, 0x47}}},
+      .collection = cadauto::autoCollectionS{idCount, 7, false},
+  };
   return cls;
 }
 
