@@ -671,38 +671,59 @@ const autoClassS& documentsClass() {
 
 // The select set holds objects of the stand-in as the caller adds them (the null object too: an
 // item without object), in "Selected1", "Selected2" ... and their number in "SelectedCount".
+// How many objects the select set holds.
+long selectedCount(const autoObjectC& set) {
+  const _variant_t count = set.property("SelectedCount");
+  return count.vt == VT_I4 ? count.lVal : 0L;
+}
+
 const autoClassS& selectSetClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "SelectSet";
-    const auto countOf = [](const autoObjectC& set) {
-      const _variant_t count = set.property("SelectedCount");
-      return count.vt == VT_I4 ? count.lVal : 0L;
-    };
-    c.add({3, u"Count", autoKindE::get, {}, 0, [countOf](autoCallC& call) {
-             call.setResult(_variant_t(countOf(call.object())));
-             return S_OK;
-           }});
-    c.add({0, u"Item", autoKindE::method, {VT_I4}, 1, [countOf](autoCallC& call) {
-             const long index = call.argument(0).lVal;
-             if (index < 1 || index > countOf(call.object())) return DISP_E_BADINDEX;
-             call.setResult(call.object().property("Selected" + std::to_string(index)));
-             return S_OK;
-           }});
-    c.add({90701, u"Add", autoKindE::method, {VT_DISPATCH}, 1, [countOf](autoCallC& call) {
-             const long count = countOf(call.object()) + 1;
-             call.object().setProperty("Selected" + std::to_string(count), call.argument(0));
-             call.object().setProperty("SelectedCount", _variant_t(count));
-             return S_OK;
-           }});
-    c.add({90702, u"RemoveAll", autoKindE::method, {}, 0, [countOf](autoCallC& call) {
-             for (long index = countOf(call.object()); index >= 1; --index)
-               call.object().setProperty("Selected" + std::to_string(index), _variant_t());
-             call.object().setProperty("SelectedCount", _variant_t(0L));
-             return S_OK;
-           }});
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "SelectSet",
+      .members = cadauto::members(
+          autoMemberS{3,
+                      u"Count",
+                      autoKindE::get,
+                      {},
+                      0,
+                      [](autoCallC& call) {
+                        call.setResult(_variant_t(selectedCount(call.object())));
+                        return S_OK;
+                      }},
+          autoMemberS{0,
+                      u"Item",
+                      autoKindE::method,
+                      {VT_I4},
+                      1,
+                      [](autoCallC& call) {
+                        const long index = call.argument(0).lVal;
+                        if (index < 1 || index > selectedCount(call.object())) return DISP_E_BADINDEX;
+                        call.setResult(call.object().property("Selected" + std::to_string(index)));
+                        return S_OK;
+                      }},
+          autoMemberS{90701,
+                      u"Add",
+                      autoKindE::method,
+                      {VT_DISPATCH},
+                      1,
+                      [](autoCallC& call) {
+                        const long count = selectedCount(call.object()) + 1;
+                        call.object().setProperty("Selected" + std::to_string(count), call.argument(0));
+                        call.object().setProperty("SelectedCount", _variant_t(count));
+                        return S_OK;
+                      }},
+          autoMemberS{90702,
+                      u"RemoveAll",
+                      autoKindE::method,
+                      {},
+                      0,
+                      [](autoCallC& call) {
+                        for (long index = selectedCount(call.object()); index >= 1; --index)
+                          call.object().setProperty("Selected" + std::to_string(index), _variant_t());
+                        call.object().setProperty("SelectedCount", _variant_t(0L));
+                        return S_OK;
+                      }}),
+  };
   return cls;
 }
 
