@@ -251,20 +251,22 @@ const autoClassS& insightClass() {
 
 }  // namespace
 
-void sestandin::addInsightMembers(autoClassS& application) {
+std::vector<cadauto::autoMemberS> sestandin::insightMembers() {
+  std::vector<cadauto::autoMemberS> rows;
   // Insight: the application's Insight object, or the null object by the control.
-  application.add({86, u"Insight", autoKindE::get, {}, 0, [](autoCallC& call) {
-                     call.setResult(insight().present ? call.object().child("insight") : nullptr);
-                     return S_OK;
-                   }});
+  rows.push_back({86, u"Insight", autoKindE::get, {}, 0, [](autoCallC& call) {
+                    call.setResult(insight().present ? call.object().child("insight") : nullptr);
+                    return S_OK;
+                  }});
   // GetGlobalParameter(number, out value): 22 the Insight cache folder; another number E_INVALIDARG.
-  application.add(
+  rows.push_back(
       {83, u"GetGlobalParameter", autoKindE::method, {VT_I4, VT_BYREF | VT_VARIANT}, 2, [](autoCallC& call) {
          if (call.argument(0).lVal != cacheParameter) return E_INVALIDARG;
          call.setOut(1, _variant_t(insight().cache.c_str()));
          return S_OK;
        }});
-  application.add(cadauto::bagProperty(76, u"Setting76", "Setting76", VT_I4));
+  cadauto::appendMembers(rows, cadauto::bagProperty(76, u"Setting76", "Setting76", VT_I4));
+  return rows;
 }
 
 void sestandin::addInsightChildren(autoObjectC& application) {

@@ -786,46 +786,68 @@ void quit(autoObjectC& app) {
   }
 }
 
+// The application's boolean settings 29, 44 and 59, each kept in the bag.
+std::vector<autoMemberS> applicationSettings() {
+  std::vector<autoMemberS> rows;
+  for (const DISPID flag : {29, 44, 59})
+    cadauto::appendMembers(
+        rows, cadauto::bagProperty(flag, u"Setting" + std::u16string(_bstr_t(std::to_string(flag).c_str())),
+                                   "Setting" + std::to_string(flag), VT_BOOL));
+  return rows;
+}
+
 const autoClassS& applicationClassDescription() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "Application";
-    c.interfaces = {IID_Application};
-    c.add(sestandin::childGetter(21, u"Documents", "documents"));
-    for (const DISPID flag : {29, 44, 59})
-      c.add(cadauto::bagProperty(flag, u"Setting" + std::u16string(_bstr_t(std::to_string(flag).c_str())),
-                                 "Setting" + std::to_string(flag), VT_BOOL));
-    // The flag 18 and the status text: each put is kept.
-    c.add(historyProperty(18, u"Setting18", "Setting18", VT_BOOL));
-    c.add(historyProperty(46, u"StatusBar", "StatusBar", VT_BSTR));
-    c.add(cadauto::bagProperty(28, u"hWnd", "hWnd", VT_I4, true));
-    c.add({2, u"ActiveDocument", autoKindE::get, {}, 0, [](autoCallC& call) {
-             const _variant_t active = call.object().property("Active");
-             call.setResult(active.vt == VT_DISPATCH ? active : _variant_t(static_cast<IDispatch*>(nullptr)));
-             return S_OK;
-           }});
-    c.add(sestandin::childGetter(6, u"ActiveSelectSet", "selectSet"));
-    c.add({96, u"GetMaterialTable", autoKindE::method, {}, 0, [](autoCallC& call) {
-             call.setResult(call.object().child("materialTable"));
-             return S_OK;
-           }});
-    // Quit: closes the documents and leaves the table of running objects.
-    c.add({40, u"Quit", autoKindE::method, {}, 0, [](autoCallC& call) {
-             quit(call.object());
-             return S_OK;
-           }});
-    sestandin::addInsightMembers(c);
-    sestandin::addTeamcenterMembers(c);
-    c.onCreate = [](autoObjectC& app) {
-      app.addChild("documents", documentsClass());
-      app.addChild("selectSet", selectSetClass());
-      app.addChild("materialTable", materialTableClass());
-      app.setProperty("hWnd", _variant_t(0x1E0L));
-      sestandin::addInsightChildren(app);
-      sestandin::addTeamcenterChildren(app);
-    };
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "Application",
+      .interfaces = {IID_Application},
+      .members = cadauto::members(
+          sestandin::childGetter(21, u"Documents", "documents"), applicationSettings(),
+          // The flag 18 and the status text: each put is kept.
+          historyProperty(18, u"Setting18", "Setting18", VT_BOOL),
+          historyProperty(46, u"StatusBar", "StatusBar", VT_BSTR),
+          cadauto::bagProperty(28, u"hWnd", "hWnd", VT_I4, true),
+          autoMemberS{2,
+                      u"ActiveDocument",
+                      autoKindE::get,
+                      {},
+                      0,
+                      [](autoCallC& call) {
+                        const _variant_t active = call.object().property("Active");
+                        call.setResult(
+                            active.vt == VT_DISPATCH ? active : _variant_t(static_cast<IDispatch*>(nullptr)));
+                        return S_OK;
+                      }},
+          sestandin::childGetter(6, u"ActiveSelectSet", "selectSet"),
+          autoMemberS{96,
+                      u"GetMaterialTable",
+                      autoKindE::method,
+                      {},
+                      0,
+                      [](autoCallC& call) {
+                        call.setResult(call.object().child("materialTable"));
+                        return S_OK;
+                      }},
+          // Quit: closes the documents and leaves the table of running objects.
+          autoMemberS{40,
+                      u"Quit",
+                      autoKindE::method,
+                      {},
+                      0,
+                      [](autoCallC& call) {
+                        quit(call.object());
+                        return S_OK;
+                      }},
+          sestandin::insightMembers(), sestandin::teamcenterMembers()),
+      .onCreate =
+          [](autoObjectC& app) {
+            app.addChild("documents", documentsClass());
+            app.addChild("selectSet", selectSetClass());
+            app.addChild("materialTable", materialTableClass());
+            app.setProperty("hWnd", _variant_t(0x1E0L));
+            sestandin::addInsightChildren(app);
+            sestandin::addTeamcenterChildren(app);
+          },
+  };
   return cls;
 }
 

@@ -242,12 +242,14 @@ const autoClassS& teamcenterClass() {
 
 }  // namespace
 
-void sestandin::addTeamcenterMembers(autoClassS& application) {
+std::vector<cadauto::autoMemberS> sestandin::teamcenterMembers() {
+  std::vector<cadauto::autoMemberS> rows;
   // Teamcenter: the application's Teamcenter object, or the null object by the control.
-  application.add({102, u"Teamcenter", autoKindE::get, {}, 0, [](autoCallC& call) {
-                     call.setResult(present() ? call.object().child("teamcenter") : nullptr);
-                     return S_OK;
-                   }});
+  rows.push_back({102, u"Teamcenter", autoKindE::get, {}, 0, [](autoCallC& call) {
+                    call.setResult(present() ? call.object().child("teamcenter") : nullptr);
+                    return S_OK;
+                  }});
+  return rows;
 }
 
 void sestandin::addTeamcenterChildren(autoObjectC& application) {
