@@ -71,4 +71,13 @@ _variant_t callSweepAdd(IDispatch* target, DISPID id, const sweepProfilesS& prof
                    _variant_t(), integer(1), i44, r0, none, i44, r0, none, i50, r0, i50, r0, left, left});
 }
 
+dispPtrT callWithPlacement(IDispatch* object, DISPID id, const _variant_t* leading,
+                           const matrixC4x4<double>& placement) {
+  CComSafeArray<double> array;
+  QuilCadWin::matrix4x4ToSafeArray(placement, array);
+  doubleArrayRefC held(array);
+  if (!leading) return dispatchOf(callById(object, id, DISPATCH_METHOD, {held.reference()}));
+  return dispatchOf(callById(object, id, DISPATCH_METHOD, {*leading, held.reference()}));
+}
+
 }  // namespace selink

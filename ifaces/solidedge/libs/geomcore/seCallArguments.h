@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "QuilCadWin/safeArrayConvert.h"
+#include "QuilMetaApi/math/matrixC4x4.h"
 #include "solidedge/seFeatures.h"
 #include "solidedge/seLink.h"
 #include "win32/oleauto.h"
@@ -61,5 +63,62 @@ _variant_t integerArray(std::initializer_list<int32_t> values);
 // start points, an empty VARIANT, then 1, 44, 0.0, none, 44, 0.0, none, 50, 0.0, 50, 0.0 and the
 // two optional arguments left out.
 _variant_t callSweepAdd(IDispatch* target, DISPID id, const sweepProfilesS& profiles);
+
+// A VARIANT that lends a method an array of doubles by reference; the answer's array replaces the
+// one held and is destroyed with the holder.
+class doubleArrayRefC {
+ public:
+  doubleArrayRefC() = default;
+  template <size_t N>
+  explicit doubleArrayRefC(const double (&values)[N]) {
+    array_ = SafeArrayCreateVector(VT_R8, 0, N);
+    if (!array_) _com_issue_error(E_OUTOFMEMORY);
+    for (LONG k = 0; k < static_cast<LONG>(N); ++k) {
+      double value = values[k];
+      (void)SafeArrayPutElement(array_, &k, &value);
+    }
+  }
+  // The given array, taken over (a placement as the array conversions give it).
+  explicit doubleArrayRefC(CComSafeArray<double>& values) : array_(values.Detach()) {}
+  doubleArrayRefC(const doubleArrayRefC&) = delete;
+  doubleArrayRefC& operator=(const doubleArrayRefC&) = delete;
+  ~doubleArrayRefC() {
+    if (array_) (void)SafeArrayDestroy(array_);
+  }
+  _variant_t reference() {
+    VARIANT held;
+    VariantInit(&held);
+    held.vt = VT_BYREF | VT_ARRAY | VT_R8;
+    held.byref = &array_;
+    return _variant_t(held);
+  }
+  // The answer's array, taken over by answer; E_UNEXPECTED when the method left none.
+  void takeAnswer(CComSafeArray<double>& answer) {
+    if (!array_ || FAILED(answer.Attach(array_))) _com_issue_error(E_UNEXPECTED);
+    array_ = nullptr;
+  }
+  // The first N numbers of the answer; E_INVALIDARG when it holds fewer.
+  template <size_t N>
+  void copyTo(double (&values)[N]) const {
+    if (!array_ || SafeArrayGetDim(array_) != 1) _com_issue_error(E_INVALIDARG);
+    LONG lower = 0, upper = -1;
+    (void)SafeArrayGetLBound(array_, 1, &lower);
+    (void)SafeArrayGetUBound(array_, 1, &upper);
+    if (upper - lower + 1 < static_cast<LONG>(N)) _com_issue_error(E_INVALIDARG);
+    for (LONG k = 0; k < static_cast<LONG>(N); ++k) {
+      LONG at = lower + k;
+      const HRESULT read = SafeArrayGetElement(array_, &at, &values[k]);
+      if (FAILED(read)) _com_issue_error(read);
+    }
+  }
+
+ private:
+  SAFEARRAY* array_ = nullptr;
+};
+
+// The method id of object called with leading (when not null) and then the placement as 16
+// doubles by reference, row after row; the object the call answers.
+dispPtrT callWithPlacement(IDispatch* object, DISPID id, const _variant_t* leading,
+                           const matrixC4x4<double>& placement);
 
 }  // namespace selink

@@ -1,7 +1,7 @@
 // The members of the Solid Edge coordinate-system classes (seCoordinateSystems.h).
 #include "solidedge/seCoordinateSystems.h"
 
-#include "solidedge/secomtools.h"
+#include "solidedge/seCallArguments.h"
 
 using namespace selink;
 

@@ -4,7 +4,6 @@
 #include "QuilCadSystem/cad/QuilCadSystem.h"
 #include "solidedge/seCallArguments.h"
 #include "solidedge/seModels.h"
-#include "solidedge/secomtools.h"
 
 using namespace selink;
 
@@ -57,7 +56,7 @@ void closeOfKind(IDispatch* doc) {
 
 namespace document {
 dispPtrT assemblyOfKind(IDispatch* doc, int32_t kind) {
-  return asInterface(doc, kind == 3   ? assemblyDocumentIid
+  return asInterface(doc, kind == 3   ? assemblyDocument::iid
                           : kind == 6 ? IID_AssemblyDocument6
                                       : IID_AssemblyDocument10);
 }

@@ -128,6 +128,8 @@ void put(IDispatch* colour, float red, float green, float blue);
 }  // namespace partColour
 
 namespace assemblyDocument {
+// The assembly document's interface, {00C6BF00-483B-11CE-951A-08003601BE52}.
+inline constexpr IID iid{0x00C6BF00, 0x483B, 0x11CE, {0x95, 0x1A, 0x08, 0x00, 0x36, 0x01, 0xBE, 0x52}};
 inline constexpr struct {
   DISPID occurrences = 16390;
   DISPID refPlanes = 24578;

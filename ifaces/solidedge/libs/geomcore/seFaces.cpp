@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "solidedge/secomtools.h"
+#include "solidedge/seCallArguments.h"
 
 using namespace selink;
 

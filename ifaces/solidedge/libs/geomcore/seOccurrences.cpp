@@ -1,7 +1,7 @@
 // The members of the Solid Edge occurrence classes (seOccurrences.h).
 #include "solidedge/seOccurrences.h"
 
-#include "solidedge/secomtools.h"
+#include "solidedge/seCallArguments.h"
 
 using namespace selink;
 

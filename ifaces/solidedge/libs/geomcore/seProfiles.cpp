@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "solidedge/seCallArguments.h"
-#include "solidedge/secomtools.h"
 
 using namespace selink;
 

@@ -1,7 +1,7 @@
 // The members of the Solid Edge reference-plane classes (seRefPlanes.h).
 #include "solidedge/seRefPlanes.h"
 
-#include "solidedge/secomtools.h"
+#include "solidedge/seCallArguments.h"
 
 using namespace selink;
 

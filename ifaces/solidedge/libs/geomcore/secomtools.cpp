@@ -64,8 +64,6 @@ int32_t getViewNumber(const metaObjectVirtualDataBaseC& drawing, bool& found) {
 
 // ---- Documents and property sets ----
 
-const IID assemblyDocumentIid{0x00C6BF00, 0x483B, 0x11CE, {0x95, 0x1A, 0x08, 0x00, 0x36, 0x01, 0xBE, 0x52}};
-
 namespace {
 // The Type of an occurrence that shows a sub-assembly.
 constexpr int32_t kSubassemblyOccurrence = -1879909116;
@@ -112,7 +110,7 @@ dispPtrT GetDocumentByName(IDispatch* application, const mzComStringC& documentN
   for (int32_t index = documents::count(docs.get()); index >= 1; --index) {
     dispPtrT document = documents::item(docs.get(), index);
     mzComStringC fullName, name;
-    if (QuilCadWin::TestObjectGUIDCOM(document.get(), assemblyDocumentIid)) {
+    if (QuilCadWin::TestObjectGUIDCOM(document.get(), assemblyDocument::iid)) {
       mzLogMessage("asm");
       fullName = textOf(document::fullName(document.get()));
       name = textOf(document::name(document.get()));
@@ -683,15 +681,6 @@ bool isBuildableDrilling(const m3dFeatDrillingC& drilling) {
 bool isSameObject(IDispatch* a, IDispatch* b) { return sameObject(a, b); }
 int32_t getExclFromBom(const metaObjectVirtualDataBaseC& attributes, bool& found) {
   return readAttribute<metaObjIntC>(attributes, "EXCLFROMBOM", found);
-}
-
-dispPtrT callWithPlacement(IDispatch* object, DISPID id, const _variant_t* leading,
-                           const matrixC4x4<double>& placement) {
-  CComSafeArray<double> array;
-  QuilCadWin::matrix4x4ToSafeArray(placement, array);
-  doubleArrayRefC held(array);
-  if (!leading) return dispatchOf(callById(object, id, DISPATCH_METHOD, {held.reference()}));
-  return dispatchOf(callById(object, id, DISPATCH_METHOD, {*leading, held.reference()}));
 }
 
 }  // namespace selink

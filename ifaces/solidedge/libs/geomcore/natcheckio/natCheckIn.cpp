@@ -22,7 +22,7 @@ using secomtools::referenceTo;
 
 namespace {
 
-// The assembly interface of the kind that holds no family (the other: selink::assemblyDocumentIid).
+// The assembly interface of the kind that holds no family (the other: secomtools::assemblyDocument::iid).
 constexpr IID IID_AssemblyDocument10{
     0x213A04B0, 0x815B, 0x4ADE, {0x97, 0xD6, 0x85, 0x9B, 0xDA, 0x68, 0x34, 0x13}};
 
@@ -145,7 +145,8 @@ int natCheckIn::checkinAsmDocument(int32_t level, const pShellDocCheckinC& check
       _variant_t ignored;
       (void)selink::dispatchCallC().callMethod(asmDocument, _bstr_t(u"ActivateAll"), ignored);
     }
-    const bool assemblyInterface = QuilCadWin::TestObjectGUIDCOM(asmDocument, selink::assemblyDocumentIid);
+    const bool assemblyInterface =
+        QuilCadWin::TestObjectGUIDCOM(asmDocument, secomtools::assemblyDocument::iid);
     const bool offersAssembly =
         assemblyInterface || QuilCadWin::TestObjectGUIDCOM(asmDocument, IID_AssemblyDocument10);
     checkinDoc.setExtension(mzComStringC(offersAssembly ? ".asm" : ".pwd"));
