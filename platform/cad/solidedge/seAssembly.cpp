@@ -580,26 +580,28 @@ autoMemberS relationshipAdd(DISPID id, std::u16string name, std::vector<VARTYPE>
           }};
 }
 
+// A point argument of the relationship adds: an array of doubles by reference.
+constexpr VARTYPE relationshipPoint = VT_BYREF | VT_ARRAY | VT_R8;
+
 const autoClassS& relationshipsClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "Relationships3d";
-    constexpr VARTYPE point = VT_BYREF | VT_ARRAY | VT_R8;
-    // Planar: two planes, a boolean and a point on each.
-    c.add(relationshipAdd(5, u"AddPlanar", {VT_DISPATCH, VT_DISPATCH, VT_BOOL, point, point},
-                          {"planar", {0, 1}, {2}, {3, 4}, std::nullopt}));
-    // Axial: two axes and a boolean.
-    c.add(
-        relationshipAdd(6, u"AddAxial", {VT_DISPATCH, VT_DISPATCH, VT_BOOL}, {"axial", {0, 1}, {2}, {}, {}}));
-    // Angular: two planes, two booleans, two axes, the angle (radians) and three booleans.
-    c.add(relationshipAdd(8, u"AddAngular",
+  static const autoClassS cls{
+      .name = "Relationships3d",
+      .members = cadauto::members(
+          // Planar: two planes, a boolean and a point on each.
+          relationshipAdd(5, u"AddPlanar",
+                          {VT_DISPATCH, VT_DISPATCH, VT_BOOL, relationshipPoint, relationshipPoint},
+                          {"planar", {0, 1}, {2}, {3, 4}, std::nullopt}),
+          // Axial: two axes and a boolean.
+          relationshipAdd(6, u"AddAxial", {VT_DISPATCH, VT_DISPATCH, VT_BOOL},
+                          {"axial", {0, 1}, {2}, {}, {}}),
+          // Angular: two planes, two booleans, two axes, the angle (radians) and three booleans.
+          relationshipAdd(8, u"AddAngular",
                           {VT_DISPATCH, VT_DISPATCH, VT_BOOL, VT_BOOL, VT_DISPATCH, VT_DISPATCH, VT_R8,
                            VT_BOOL, VT_BOOL, VT_BOOL},
-                          {"angular", {0, 1, 4, 5}, {2, 3, 7, 8, 9}, {}, 6}));
-    // Ground: the occurrence.
-    c.add(relationshipAdd(4, u"AddGround", {VT_DISPATCH}, {"ground", {0}, {}, {}, {}}));
-    return c;
-  }();
+                          {"angular", {0, 1, 4, 5}, {2, 3, 7, 8, 9}, {}, 6}),
+          // Ground: the occurrence.
+          relationshipAdd(4, u"AddGround", {VT_DISPATCH}, {"ground", {0}, {}, {}, {}})),
+  };
   return cls;
 }
 

@@ -1,5 +1,7 @@
 // The mates handler and the operations that lead from a mate to Solid Edge objects.
 #include "solidedge/build3dmates.h"
+#include "solidedge/seCallArguments.h"
+#include "solidedge/secomtools.h"
 
 #include <cmath>
 #include <new>
@@ -13,16 +15,15 @@
 #include "QuilMetaApi/metaTreeApi.h"
 #include "QuilMetaApi/metaread/reader/metaReader.h"
 #include "solidedge/build3dassembly.h"
-#include "solidedge/seAssemblyMembers.h"
+#include "solidedge/seDocument.h"
 #include "solidedge/seOccurrenceWalks.h"
 
-using namespace secomtools;
+using namespace selink;
 
 namespace {
 
 constexpr IID IID_AssemblyDocument{
     0x00C6BF00, 0x483B, 0x11CE, {0x95, 0x1A, 0x08, 0x00, 0x36, 0x01, 0xBE, 0x52}};
-constexpr IID IID_PartDocument{0x23C52E80, 0x4698, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
 constexpr IID IID_AttributeSets{0x89694166, 0x9634, 0x11D3, {0xA3, 0xFE, 0x00, 0x04, 0xAC, 0x96, 0x96, 0x02}};
 constexpr IID IID_OccurrenceRelationships{
     0xE0046380, 0x54C4, 0x11CE, {0x95, 0x1A, 0x08, 0x00, 0x36, 0x01, 0xBE, 0x52}};
@@ -289,7 +290,7 @@ void meta3dComMatesC::execute(metaReaderC& reader, metaTreePtrT content, void* d
   });
 }
 
-namespace secomtools {
+namespace selink {
 
 dispPtrT resolveMateOccurrence(IDispatch* document, const mzComStringC& path) {
   memberPath rest(path);
@@ -310,7 +311,7 @@ dispPtrT resolveMateOccurrence(IDispatch* document, const mzComStringC& path) {
 }
 
 dispPtrT findConnPointObject(IDispatch* occurrence, const mzComStringC& name) {
-  const dispPtrT part = asInterface(getObject(occurrence, 7).get(), IID_PartDocument);
+  const dispPtrT part = asInterface(getObject(occurrence, 7).get(), partDocument::iid);
   const dispPtrT systems = getObject(part.get(), 24688);
   if (!systems) _com_issue_error(E_POINTER);
   const int32_t count = getLong(systems.get(), 5);
@@ -405,4 +406,4 @@ void eraseOccurrenceRelations(IDispatch* relationships) {
   });
 }
 
-}  // namespace secomtools
+}  // namespace selink
