@@ -26,6 +26,9 @@ struct proeControlS {
   void (*setRoot)(const char* folder);
   // Waits of the stand-in run on its clock: a second of the clock lasts scale seconds.
   void (*setTimeScale)(double scale);
+  // Features of the type (0: any) created or redefined from then on answer the status, the status
+  // flags, incomplete and hidden (not 0: yes); the first outcome added for a type applies.
+  void (*setFeatureOutcome)(int32_t type, int32_t status, int32_t flags, int32_t incomplete, int32_t hidden);
 };
 
 // The stand-in's control table; never null.
