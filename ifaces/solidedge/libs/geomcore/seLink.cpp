@@ -139,4 +139,10 @@ int32_t pumpMessages() {
   return 0;
 }
 
+dispPtrT objectNamed(IDispatch* object, const char16_t* name) {
+  dispPtrT result;
+  required(dispatchCallC().getDispatchProperty(object, _bstr_t(name), result));
+  return result;
+}
+
 }  // namespace selink

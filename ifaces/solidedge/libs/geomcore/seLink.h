@@ -86,6 +86,13 @@ class dispatchCallC : public QuilCadWin::dispatchInvokerC {
   static void* queryResult(const VARIANT& value, REFIID iid);
 };
 
+// A call by name that must answer: 1 raises _com_error(E_FAIL).
+inline void required(int32_t answer) {
+  if (answer) _com_issue_error(E_FAIL);
+}
+// A property read by name that must answer (a failing read raises _com_error(E_FAIL)).
+dispPtrT objectNamed(IDispatch* object, const char16_t* name);
+
 // Dispatches every pending message of the calling thread's queue, never waiting; answers 0.
 int32_t pumpMessages();
 

@@ -2,8 +2,9 @@
 // against the Solid Edge stand-in (its call journal compared with the expected one), the call
 // object's argument types and order against an automation object of the core, the thread's message
 // pump, the document kinds and the attribute accessors over neutral-model fixtures.
-#include "solidedge/secomtools.h"
 #include "solidedge/seApplication.h"
+#include "solidedge/seDocumentKinds.h"
+#include "solidedge/seNeutralAttributes.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,8 @@
 #include "QuilMetaApi/docattr/mDocument.h"
 #include "seStandinTestSupport.h"
 #include "solidedge/seDocument.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seDocumentKinds.h"
+#include "solidedge/seOpenDocuments.h"
 
 namespace {
 
