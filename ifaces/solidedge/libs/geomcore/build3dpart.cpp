@@ -22,6 +22,7 @@
 #include "solidedge/sePartAttributes.h"
 #include "solidedge/sePartSteps.h"
 #include "solidedge/seRefPlanes.h"
+#include "solidedge/seUnits.h"
 
 using namespace selink;
 

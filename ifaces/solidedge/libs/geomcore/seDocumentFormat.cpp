@@ -3,7 +3,7 @@
 
 #include "QuilCadSystem/cad/QuilCadSystem.h"
 #include "QuilCadWin/comWindows.h"
-#include "solidedge/seDocument.h"
+#include "solidedge/seUnits.h"
 
 namespace selink {
 
