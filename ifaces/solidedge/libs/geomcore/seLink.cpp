@@ -1,8 +1,6 @@
 // The base of the Solid Edge link.
 #include "solidedge/seLink.h"
 
-#include "win32/winuser.h"
-
 namespace selink {
 
 void dispatchCallC::add(const VARIANT& value) {
@@ -128,15 +126,6 @@ int32_t dispatchCallC::putProperty(IDispatch* object, const _bstr_t& name, const
   if (!object) return 1;
   add(value);
   return call(object, name, DISPATCH_PROPERTYPUT);
-}
-
-int32_t pumpMessages() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-  return 0;
 }
 
 dispPtrT objectNamed(IDispatch* object, const char16_t* name) {

@@ -25,6 +25,7 @@
 #include "seCaseFolderTestSupport.h"
 #include "seStandinTestSupport.h"
 #include "solidedge/seDocument.h"
+#include "solidedge/seThread.h"
 #include "solidedge/seUnits.h"
 
 namespace {

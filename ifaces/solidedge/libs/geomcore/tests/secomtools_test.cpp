@@ -22,6 +22,7 @@
 #include "seStandinTestSupport.h"
 #include "solidedge/seDocument.h"
 #include "solidedge/seDocuments.h"
+#include "solidedge/seThread.h"
 #include "win32/winbase.h"
 #include "win32/winuser.h"
 

@@ -18,6 +18,7 @@
 #include "solidedge/seDocument.h"
 #include "solidedge/seDocumentKinds.h"
 #include "solidedge/seOpenDocuments.h"
+#include "solidedge/seThread.h"
 
 namespace {
 
