@@ -268,8 +268,12 @@ struct readerS {
       if (!integer(value, item.type) || !integer(nextOf(store, value), item.id))
         return fail("GEOMITEM holds an item type, an id and a name (optional)");
       value = nextOf(store, nextOf(store, value));
-      if (value && (!text(value, item.name) || nextOf(store, value)))
-        return fail("GEOMITEM holds an item type, an id and a name (optional)");
+      if (value && keyOf(store, value).empty()) {
+        if (!text(value, item.name)) return fail("GEOMITEM holds an item type, an id and a name (optional)");
+        value = nextOf(store, value);
+      }
+      // Then its geometry, when the file gives it.
+      if (!readShape(store, value, item.shape, error)) return false;
       out.geometry.push_back(std::move(item));
       field = nextOf(store, field);
     }
@@ -367,6 +371,7 @@ bool writeSolidFields(IMetaTreeApi& store, metaTreePtrT element, const proMdlS& 
       out.integer(geometry, item.type);
       out.integer(geometry, item.id);
       if (!item.name.empty()) out.text(geometry, item.name);
+      out.good = out.good && writeShape(store, geometry, item.shape);
     }
     for (const selectionS& section : feature.sections)
       if (metaTreePtrT kept = out.element(made, "SECTION")) out.selection(kept, section);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "QuilMetaApi/IMetaTreeApi.h"
+#include "cad/automation/autoGeometry.h"
 #include "cad/proe/proetoolkit.h"
 #include "calljournal/callJournal.h"
 
@@ -53,10 +54,26 @@ struct rowS {
   valueS value;
 };
 
+// What a geometry item is, in its model's coordinates (proeDatums.cpp, proeGeometry.cpp): a
+// coordinate system, an axis from ends[0] to ends[1], a datum point at ends[0], a face (its
+// orientation flag in face.outward; its contours as lists of edge ids) or an edge between two
+// faces; none for an item a file gives without geometry.
+struct shapeS {
+  enum kindE { none, csys, axis, point, surfaceItem, edgeItem };
+  kindE kind = none;
+  cadauto::frameS frame;
+  cadauto::vec3T ends[2]{};
+  cadauto::faceS face;
+  std::vector<std::vector<int>> contours;
+  cadauto::edgeS edge;
+  int faces[2]{0, 0};
+};
+
 struct geomitemS {
   int type = PRO_SURFACE;
   int id = 0;
   std::u16string name;
+  shapeS shape;
 };
 
 // A feature of a part or an assembly, in the model's feature order.
@@ -291,6 +308,37 @@ bool itemExists(const ProModelitem& item);
 // Model file fields of parts and assemblies (proeModelFile.cpp), also used by the session state.
 bool readSolidFields(IMetaTreeApi& store, metaTreePtrT first, proMdlS& model, std::string& error);
 bool writeSolidFields(IMetaTreeApi& store, metaTreePtrT element, const proMdlS& model);
+
+// Datum geometry (proeDatums.cpp).
+// The geometry items of datum features made from their trees (979, 926, 931): false, with the
+// refused element in the list, when the references have geometry that places nothing (parallel
+// planes, one point twice). References without geometry leave the feature without geometry items.
+bool makeDatumGeometry(proMdlS& model, featureS& feature, ProErrorlist* errors);
+// The geometry item a live handle names, its feature and its model; null for a handle that is
+// none, an item that is gone or one of another type (PRO_TYPE_UNUSED: any).
+geomitemS* itemOfHandle(proGeomHandleS* handle, int type, proMdlS** model = nullptr,
+                        featureS** feature = nullptr);
+// The handle of a model's geometry item (one per item).
+proGeomHandleS* geomHandleOf(proMdlS& model, int type, int id);
+// The geometry item of the model with the type and id, and its feature; null for none.
+geomitemS* geomitemIn(proMdlS& model, int type, int id, featureS** feature = nullptr);
+// The shape of a selection's item in the coordinates of its path's top assembly (the owner's
+// without a path); false when the item is gone or has no geometry.
+bool shapeOfSelection(const selectionS& selection, shapeS& out);
+// The placement of a selection's path: from the item's model into the path's top assembly (the
+// identity without a path or components); false when a component of the path is gone
+// (proeAssembly.cpp).
+bool placementOfPath(const selectionS& selection, cadauto::frameS& out);
+// The shape placed by a frame: points mapped, directions turned.
+shapeS transformed(const shapeS& shape, const cadauto::frameS& by);
+// A new block of geometry data of the item type, handed to the caller; the parts asked for point
+// into it.
+ProGeomitemdata* newGeomitemdata(int type, ProCurvedata** curve, ProSurfacedata** surface,
+                                 ProCsysdata** csys);
+// The model file's geometry of an item: read from the elements after its name (first onwards),
+// written after it.
+bool readShape(IMetaTreeApi& store, metaTreePtrT first, shapeS& out, std::string& error);
+bool writeShape(IMetaTreeApi& store, metaTreePtrT element, const shapeS& shape);
 
 // Units (proeUnits.cpp): whether a unit system of that name exists.
 bool knownUnitSystem(std::u16string_view name);

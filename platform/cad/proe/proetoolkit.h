@@ -385,6 +385,88 @@ ProError ProUtilFindFeatureByName(ProSolid solid, const char16_t* name, ProFeatu
 // The assembly's component features (type 1000), a ProArray.
 ProError ProUtilCollectAsmcomp(ProAssembly assembly, ProAsmcomp** p_components);
 
+// Datum geometry (TOOLKIT.md, "Datum geometry"): coordinate systems, axes and datum points are
+// geometry items of their features; their handles name an item of a model.
+enum { PRO_AXIS = 21, PRO_CSYS = 25 };
+typedef struct proGeomHandleS* ProCsys;
+typedef struct proGeomHandleS* ProAxis;
+typedef struct proGeomHandleS* ProPoint;
+typedef struct proGeomHandleS* ProSurface;
+typedef struct proGeomHandleS* ProEdge;
+typedef struct proGeomHandleS* ProQuilt;
+typedef struct proGeomHandleS* ProContour;
+
+// Geometry data the stand-in hands out, the caller's until ProGeomitemdataFree.
+typedef struct {
+  ProVector x_vector, y_vector, z_vector;
+  ProPoint3d origin;
+} ProCsysdata;
+// Curve types: 2 a line, 3 an arc (a circle: an arc of a whole turn).
+enum { PRO_ENT_LINE = 2, PRO_ENT_ARC = 3 };
+typedef struct {
+  int type;
+  ProPoint3d end1, end2;
+} ProLinedata;
+// An arc about origin in the plane of vector1 and vector2 from start_angle to end_angle (radians).
+typedef struct {
+  int type;
+  ProVector vector1, vector2;
+  ProPoint3d origin;
+  double start_angle, end_angle, radius;
+} ProArcdata;
+typedef union {
+  ProLinedata line;
+  ProArcdata arc;
+} ProCurvedata;
+// Surface types: 34 a plane, 36 a cylinder, 37 a cone.
+typedef int ProSrftype;
+enum { PRO_SRF_PLANE = 34, PRO_SRF_CYL = 36, PRO_SRF_CONE = 37 };
+// A surface's frame e1, e2, e3 and origin, a cylinder's radius, a cone's half angle (radians).
+typedef struct {
+  ProVector e1, e2, e3;
+  ProPoint3d origin;
+  double radius;
+  double alpha;
+} ProSurfaceshapedata;
+typedef struct {
+  ProSrftype type;
+  double uv_min[2], uv_max[2];
+  // +1: the normals e3 gives point out of the body; -1: into it.
+  int orient;
+  ProSurfaceshapedata srf_shape;
+  int id;
+} ProSurfacedata;
+typedef struct {
+  int obj_type;  // the item type the data describes
+  union {
+    ProCurvedata* p_curve_data;
+    ProSurfacedata* p_surface_data;
+    ProCsysdata* p_csys_data;
+  } data;
+} ProGeomitemdata;
+ProError ProGeomitemdataFree(ProGeomitemdata** p_data);
+
+ProError ProCsysInit(ProSolid solid, int id, ProCsys* p_csys);
+ProError ProCsysDataGet(ProCsys csys, ProGeomitemdata** p_data);
+ProError ProCsysdataGet(ProCsys csys, ProGeomitemdata** p_data);
+ProError ProCsysToGeomitem(ProSolid solid, ProCsys csys, ProGeomitem* p_item);
+ProError ProGeomitemToCsys(const ProGeomitem* item, ProCsys* p_csys);
+typedef ProError (*ProCsysVisitAction)(ProCsys csys, ProError status, ProAppData data);
+typedef ProError (*ProCsysFilterAction)(ProCsys csys, ProAppData data);
+// The solid's coordinate systems in feature order; a non-zero answer of the action ends the visit.
+ProError ProSolidCsysVisit(ProSolid solid, ProCsysVisitAction action, ProCsysFilterAction filter,
+                           ProAppData data);
+ProError ProAxisInit(ProSolid solid, int id, ProAxis* p_axis);
+ProError ProAxisDataGet(ProAxis axis, ProGeomitemdata** p_data);
+ProError ProAxisToGeomitem(ProSolid solid, ProAxis axis, ProGeomitem* p_item);
+ProError ProGeomitemToAxis(const ProGeomitem* item, ProAxis* p_axis);
+ProError ProPointInit(ProSolid solid, int id, ProPoint* p_point);
+ProError ProPointCoordGet(ProPoint point, ProPoint3d xyz);
+ProError ProPointToGeomitem(ProSolid solid, ProPoint point, ProGeomitem* p_item);
+ProError ProGeomitemToPoint(const ProGeomitem* item, ProPoint* p_point);
+// The feature that owns the geometry item.
+ProError ProGeomitemFeatureGet(const ProGeomitem* item, ProFeature* p_feature);
+
 // The asynchronous connection to a session program (TOOLKIT.md, "Sessions"). The handle names
 // the connection; opaque.
 typedef struct proProcessS* ProProcessHandle;
