@@ -10,12 +10,6 @@
 
 #include "cad/proe/proeStandin.h"
 
-struct proGeomHandleS {
-  proMdlS* model = nullptr;
-  int type = 0;
-  int id = 0;
-};
-
 namespace proe {
 
 namespace {
@@ -68,7 +62,7 @@ enum { csysType = 979, axisType = 926, pointType = 931 };
 // The handles handed out, one per item, owned here. Models are never freed (erased ones are kept),
 // so a handle never outlives the model it names; the item is looked up on every use.
 struct handleTableS {
-  std::map<std::tuple<proMdlS*, int, int>, std::unique_ptr<proGeomHandleS>> byItem;
+  std::map<std::tuple<proMdlS*, int, int, int>, std::unique_ptr<proGeomHandleS>> byItem;
   std::set<const proGeomHandleS*> live;
 };
 handleTableS& handleTable() {
@@ -256,7 +250,8 @@ madeE axisOf(const std::vector<rowS>& rows, vec3T ends[2], ProElemId& refusedAt)
     const double h1 = cadauto::dot(n1, o), h2 = cadauto::dot(n2, b.face.surface.frame.origin),
                  h3 = cadauto::dot(d, o);
     const double det = cadauto::dot(n1, cadauto::cross(n2, d));
-    ends[0] = (1 / det) * (h1 * cadauto::cross(n2, d) + h2 * cadauto::cross(d, n1) + h3 * cadauto::cross(n1, n2));
+    ends[0] =
+        (1 / det) * (h1 * cadauto::cross(n2, d) + h2 * cadauto::cross(d, n1) + h3 * cadauto::cross(n1, n2));
     ends[1] = ends[0] + cadauto::unit(d);
     return madeE::placed;
   }
@@ -320,14 +315,16 @@ madeE pointsOf(const std::vector<rowS>& rows, std::vector<std::pair<vec3T, std::
   return madeE::placed;
 }
 
+}  // namespace
+
 // A call on the geometry item a handle names.
-ProError onHandle(const char* function, proGeomHandleS* handle, int type,
-                  const std::function<ProError(proMdlS&, featureS&, geomitemS&, std::string&)>& body) {
+ProError onGeomHandle(const char* function, proGeomHandleS* handle, int type,
+                      const std::function<ProError(proMdlS&, featureS&, geomitemS&, std::string&)>& body) {
   standinC& standin = standinC::get();
-  const std::string arguments =
-      handle ? "ITEM(" + std::to_string(handle->type) + " " + std::to_string(handle->id) + " " +
-                   standin.model(handle->model) + ")"
-             : std::string("NULL");
+  const std::string arguments = handle ? "ITEM(" + std::to_string(handle->type) + " " +
+                                             std::to_string(handle->id) + " " + standin.model(handle->model) +
+                                             ")"
+                                       : std::string("NULL");
   return standin.call(function, arguments, [&](std::string& outputs) -> ProError {
     proMdlS* model = nullptr;
     featureS* feature = nullptr;
@@ -337,7 +334,7 @@ ProError onHandle(const char* function, proGeomHandleS* handle, int type,
 }
 
 // The handle of an item of the solid by id (ProCsysInit and the like).
-ProError initHandle(const char* function, ProSolid solid, int type, int id, proGeomHandleS** p_handle) {
+ProError initGeomHandle(const char* function, ProSolid solid, int type, int id, proGeomHandleS** p_handle) {
   standinC& standin = standinC::get();
   return standin.call(function, standin.model(solid) + ", " + std::to_string(id), [&](std::string&) {
     proMdlS* model = standin.live(solid);
@@ -348,17 +345,20 @@ ProError initHandle(const char* function, ProSolid solid, int type, int id, proG
   });
 }
 
-ProError toGeomitem(const char* function, ProSolid solid, proGeomHandleS* handle, int type, ProGeomitem* p_item) {
+ProError geomHandleToItem(const char* function, ProSolid solid, proGeomHandleS* handle, int type,
+                          ProGeomitem* p_item) {
   standinC& standin = standinC::get();
   return standin.call(function, standin.model(solid), [&](std::string&) {
     proMdlS* model = nullptr;
-    if (!p_item || !itemOfHandle(handle, type, &model) || model != standin.live(solid)) return PRO_TK_BAD_INPUTS;
+    if (!p_item || !itemOfHandle(handle, type, &model) || model != standin.live(solid))
+      return PRO_TK_BAD_INPUTS;
     *p_item = {type, handle->id, model};
     return PRO_TK_NO_ERROR;
   });
 }
 
-ProError fromGeomitem(const char* function, const ProGeomitem* item, int type, proGeomHandleS** p_handle) {
+ProError itemToGeomHandle(const char* function, const ProGeomitem* item, int type,
+                          proGeomHandleS** p_handle) {
   standinC& standin = standinC::get();
   return standin.call(function, standin.item(item), [&](std::string&) {
     proMdlS* model = item ? standin.live(item->owner) : nullptr;
@@ -368,6 +368,8 @@ ProError fromGeomitem(const char* function, const ProGeomitem* item, int type, p
     return PRO_TK_NO_ERROR;
   });
 }
+
+namespace {
 
 // Geometry data handed out: one block, its parts pointing into it.
 struct geomdataS {
@@ -385,7 +387,8 @@ void copy3(const vec3T& from, double* to) { std::copy(from.begin(), from.end(), 
 
 }  // namespace
 
-ProGeomitemdata* newGeomitemdata(int type, ProCurvedata** curve, ProSurfacedata** surface, ProCsysdata** csys) {
+ProGeomitemdata* newGeomitemdata(int type, ProCurvedata** curve, ProSurfacedata** surface,
+                                 ProCsysdata** csys) {
   auto made = std::make_unique<geomdataS>();
   made->head.obj_type = type;
   if (curve) made->head.data.p_curve_data = *curve = &made->curve;
@@ -410,15 +413,16 @@ geomitemS* itemOfHandle(proGeomHandleS* handle, int type, proMdlS** model, featu
   if (!handle || !handleTable().live.count(handle)) return nullptr;
   proMdlS* owner = standinC::get().live(handle->model);
   if (!owner || (type != PRO_TYPE_UNUSED && handle->type != type)) return nullptr;
-  geomitemS* item = geomitemIn(*owner, handle->type, handle->id, feature);
+  geomitemS* item =
+      geomitemIn(*owner, handle->type == contourHandleType ? PRO_SURFACE : handle->type, handle->id, feature);
   if (item && model) *model = owner;
   return item;
 }
 
-proGeomHandleS* geomHandleOf(proMdlS& model, int type, int id) {
-  std::unique_ptr<proGeomHandleS>& kept = handleTable().byItem[{&model, type, id}];
+proGeomHandleS* geomHandleOf(proMdlS& model, int type, int id, int index) {
+  std::unique_ptr<proGeomHandleS>& kept = handleTable().byItem[{&model, type, id, index}];
   if (!kept) {
-    kept = std::make_unique<proGeomHandleS>(proGeomHandleS{&model, type, id});
+    kept = std::make_unique<proGeomHandleS>(proGeomHandleS{&model, type, id, index});
     handleTable().live.insert(kept.get());
   }
   return kept.get();
@@ -524,34 +528,38 @@ ProError ProGeomitemdataFree(ProGeomitemdata** p_data) {
 }
 
 ProError ProCsysInit(ProSolid solid, int id, ProCsys* p_csys) {
-  return proe::initHandle("ProCsysInit", solid, PRO_CSYS, id, p_csys);
+  return proe::initGeomHandle("ProCsysInit", solid, PRO_CSYS, id, p_csys);
 }
 
 namespace {
 ProError csysData(const char* function, ProCsys csys, ProGeomitemdata** p_data) {
-  return proe::onHandle(function, csys, PRO_CSYS,
-                        [&](proMdlS&, proe::featureS&, proe::geomitemS& item, std::string&) {
-                          if (!p_data || item.shape.kind != proe::shapeS::csys) return PRO_TK_BAD_INPUTS;
-                          ProCsysdata* data = nullptr;
-                          *p_data = proe::newGeomitemdata(PRO_CSYS, nullptr, nullptr, &data);
-                          const cadauto::frameS& f = item.shape.frame;
-                          proe::copy3(f.x, data->x_vector);
-                          proe::copy3(f.y, data->y_vector);
-                          proe::copy3(f.z, data->z_vector);
-                          proe::copy3(f.origin, data->origin);
-                          return PRO_TK_NO_ERROR;
-                        });
+  return proe::onGeomHandle(function, csys, PRO_CSYS,
+                            [&](proMdlS&, proe::featureS&, proe::geomitemS& item, std::string&) {
+                              if (!p_data || item.shape.kind != proe::shapeS::csys) return PRO_TK_BAD_INPUTS;
+                              ProCsysdata* data = nullptr;
+                              *p_data = proe::newGeomitemdata(PRO_CSYS, nullptr, nullptr, &data);
+                              const cadauto::frameS& f = item.shape.frame;
+                              proe::copy3(f.x, data->x_vector);
+                              proe::copy3(f.y, data->y_vector);
+                              proe::copy3(f.z, data->z_vector);
+                              proe::copy3(f.origin, data->origin);
+                              return PRO_TK_NO_ERROR;
+                            });
 }
 }  // namespace
 
-ProError ProCsysDataGet(ProCsys csys, ProGeomitemdata** p_data) { return csysData("ProCsysDataGet", csys, p_data); }
-ProError ProCsysdataGet(ProCsys csys, ProGeomitemdata** p_data) { return csysData("ProCsysdataGet", csys, p_data); }
+ProError ProCsysDataGet(ProCsys csys, ProGeomitemdata** p_data) {
+  return csysData("ProCsysDataGet", csys, p_data);
+}
+ProError ProCsysdataGet(ProCsys csys, ProGeomitemdata** p_data) {
+  return csysData("ProCsysdataGet", csys, p_data);
+}
 
 ProError ProCsysToGeomitem(ProSolid solid, ProCsys csys, ProGeomitem* p_item) {
-  return proe::toGeomitem("ProCsysToGeomitem", solid, csys, PRO_CSYS, p_item);
+  return proe::geomHandleToItem("ProCsysToGeomitem", solid, csys, PRO_CSYS, p_item);
 }
 ProError ProGeomitemToCsys(const ProGeomitem* item, ProCsys* p_csys) {
-  return proe::fromGeomitem("ProGeomitemToCsys", item, PRO_CSYS, p_csys);
+  return proe::itemToGeomHandle("ProGeomitemToCsys", item, PRO_CSYS, p_csys);
 }
 
 ProError ProSolidCsysVisit(ProSolid solid, ProCsysVisitAction action, ProCsysFilterAction filter,
@@ -578,47 +586,47 @@ ProError ProSolidCsysVisit(ProSolid solid, ProCsysVisitAction action, ProCsysFil
 }
 
 ProError ProAxisInit(ProSolid solid, int id, ProAxis* p_axis) {
-  return proe::initHandle("ProAxisInit", solid, PRO_AXIS, id, p_axis);
+  return proe::initGeomHandle("ProAxisInit", solid, PRO_AXIS, id, p_axis);
 }
 
 ProError ProAxisDataGet(ProAxis axis, ProGeomitemdata** p_data) {
-  return proe::onHandle("ProAxisDataGet", axis, PRO_AXIS,
-                        [&](proMdlS&, proe::featureS&, proe::geomitemS& item, std::string&) {
-                          if (!p_data || item.shape.kind != proe::shapeS::axis) return PRO_TK_BAD_INPUTS;
-                          ProCurvedata* data = nullptr;
-                          *p_data = proe::newGeomitemdata(PRO_AXIS, &data, nullptr, nullptr);
-                          data->line.type = PRO_ENT_LINE;
-                          proe::copy3(item.shape.ends[0], data->line.end1);
-                          proe::copy3(item.shape.ends[1], data->line.end2);
-                          return PRO_TK_NO_ERROR;
-                        });
+  return proe::onGeomHandle("ProAxisDataGet", axis, PRO_AXIS,
+                            [&](proMdlS&, proe::featureS&, proe::geomitemS& item, std::string&) {
+                              if (!p_data || item.shape.kind != proe::shapeS::axis) return PRO_TK_BAD_INPUTS;
+                              ProCurvedata* data = nullptr;
+                              *p_data = proe::newGeomitemdata(PRO_AXIS, &data, nullptr, nullptr);
+                              data->line.type = PRO_ENT_LINE;
+                              proe::copy3(item.shape.ends[0], data->line.end1);
+                              proe::copy3(item.shape.ends[1], data->line.end2);
+                              return PRO_TK_NO_ERROR;
+                            });
 }
 
 ProError ProAxisToGeomitem(ProSolid solid, ProAxis axis, ProGeomitem* p_item) {
-  return proe::toGeomitem("ProAxisToGeomitem", solid, axis, PRO_AXIS, p_item);
+  return proe::geomHandleToItem("ProAxisToGeomitem", solid, axis, PRO_AXIS, p_item);
 }
 ProError ProGeomitemToAxis(const ProGeomitem* item, ProAxis* p_axis) {
-  return proe::fromGeomitem("ProGeomitemToAxis", item, PRO_AXIS, p_axis);
+  return proe::itemToGeomHandle("ProGeomitemToAxis", item, PRO_AXIS, p_axis);
 }
 
 ProError ProPointInit(ProSolid solid, int id, ProPoint* p_point) {
-  return proe::initHandle("ProPointInit", solid, PRO_POINT, id, p_point);
+  return proe::initGeomHandle("ProPointInit", solid, PRO_POINT, id, p_point);
 }
 
 ProError ProPointCoordGet(ProPoint point, ProPoint3d xyz) {
-  return proe::onHandle("ProPointCoordGet", point, PRO_POINT,
-                        [&](proMdlS&, proe::featureS&, proe::geomitemS& item, std::string&) {
-                          if (!xyz || item.shape.kind != proe::shapeS::point) return PRO_TK_BAD_INPUTS;
-                          proe::copy3(item.shape.ends[0], xyz);
-                          return PRO_TK_NO_ERROR;
-                        });
+  return proe::onGeomHandle("ProPointCoordGet", point, PRO_POINT,
+                            [&](proMdlS&, proe::featureS&, proe::geomitemS& item, std::string&) {
+                              if (!xyz || item.shape.kind != proe::shapeS::point) return PRO_TK_BAD_INPUTS;
+                              proe::copy3(item.shape.ends[0], xyz);
+                              return PRO_TK_NO_ERROR;
+                            });
 }
 
 ProError ProPointToGeomitem(ProSolid solid, ProPoint point, ProGeomitem* p_item) {
-  return proe::toGeomitem("ProPointToGeomitem", solid, point, PRO_POINT, p_item);
+  return proe::geomHandleToItem("ProPointToGeomitem", solid, point, PRO_POINT, p_item);
 }
 ProError ProGeomitemToPoint(const ProGeomitem* item, ProPoint* p_point) {
-  return proe::fromGeomitem("ProGeomitemToPoint", item, PRO_POINT, p_point);
+  return proe::itemToGeomHandle("ProGeomitemToPoint", item, PRO_POINT, p_point);
 }
 
 ProError ProGeomitemFeatureGet(const ProGeomitem* item, ProFeature* p_feature) {

@@ -141,6 +141,15 @@ struct proMdlS {
   proe::solidS solid;
 };
 
+// The handle of a geometry item (ProCsys, ProSurface, ...): the model, the item's type and id, and
+// for a contour its place among its face's contours (proeDatums.cpp).
+struct proGeomHandleS {
+  proMdlS* model = nullptr;
+  int type = 0;
+  int id = 0;
+  int index = 0;
+};
+
 namespace proe {
 
 // UTF-8 and wide texts.
@@ -318,8 +327,19 @@ bool makeDatumGeometry(proMdlS& model, featureS& feature, ProErrorlist* errors);
 // none, an item that is gone or one of another type (PRO_TYPE_UNUSED: any).
 geomitemS* itemOfHandle(proGeomHandleS* handle, int type, proMdlS** model = nullptr,
                         featureS** feature = nullptr);
-// The handle of a model's geometry item (one per item).
-proGeomHandleS* geomHandleOf(proMdlS& model, int type, int id);
+// The handle of a model's geometry item (one per item), or of a face's contour (the type
+// contourHandleType, the face's id and the contour's place).
+constexpr int contourHandleType = 92;
+proGeomHandleS* geomHandleOf(proMdlS& model, int type, int id, int index = 0);
+// A journaled call on the geometry item a handle names (the face of a contour); -2 for none.
+ProError onGeomHandle(const char* function, proGeomHandleS* handle, int type,
+                      const std::function<ProError(proMdlS&, featureS&, geomitemS&, std::string&)>& body);
+// The handle of the solid's item of the type and id (-4 for none); the item of a handle in the
+// solid, and the handle of an item.
+ProError initGeomHandle(const char* function, ProSolid solid, int type, int id, proGeomHandleS** p_handle);
+ProError geomHandleToItem(const char* function, ProSolid solid, proGeomHandleS* handle, int type,
+                          ProGeomitem* p_item);
+ProError itemToGeomHandle(const char* function, const ProGeomitem* item, int type, proGeomHandleS** p_handle);
 // The geometry item of the model with the type and id, and its feature; null for none.
 geomitemS* geomitemIn(proMdlS& model, int type, int id, featureS** feature = nullptr);
 // The shape of a selection's item in the coordinates of its path's top assembly (the owner's

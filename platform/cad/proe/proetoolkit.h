@@ -467,6 +467,73 @@ ProError ProGeomitemToPoint(const ProGeomitem* item, ProPoint* p_point);
 // The feature that owns the geometry item.
 ProError ProGeomitemFeatureGet(const ProGeomitem* item, ProFeature* p_feature);
 
+// The solid geometry of parts (TOOLKIT.md, "Faces and edges"): faces (surfaces) and edges are
+// geometry items of the features that own the body; a surface's contours are handles of their own.
+typedef double ProUvParam[2];
+ProError ProSurfaceInit(ProSolid solid, int id, ProSurface* p_surface);
+ProError ProSurfaceTypeGet(ProSurface surface, ProSrftype* p_type);
+ProError ProSurfaceIdGet(ProSurface surface, int* p_id);
+ProError ProSurfaceToGeomitem(ProSolid solid, ProSurface surface, ProGeomitem* p_item);
+ProError ProGeomitemToSurface(const ProGeomitem* item, ProSurface* p_surface);
+// The surface's data as geometry data (ProGeomitemdataFree), and the parts of that data.
+ProError ProSurfaceDataGet(ProSurface surface, ProGeomitemdata** p_data);
+ProError ProSurfacedataGet(const ProSurfacedata* data, ProSrftype* p_type, ProUvParam uv_min,
+                           ProUvParam uv_max, int* p_orient, ProSurfaceshapedata* p_shape, int* p_id);
+ProError ProPlanedataGet(const ProSurfaceshapedata* shape, ProVector e1, ProVector e2, ProVector e3,
+                         ProPoint3d origin);
+ProError ProCylinderdataGet(const ProSurfaceshapedata* shape, ProVector e1, ProVector e2, ProVector e3,
+                            ProPoint3d origin, double* p_radius);
+ProError ProConedataGet(const ProSurfaceshapedata* shape, ProVector e1, ProVector e2, ProVector e3,
+                        ProPoint3d origin, double* p_alpha);
+// The point, first derivatives (by u, by v), second derivatives (uu, uv, vv) and the normal out
+// of the body at the parameters; any output may be null.
+ProError ProSurfaceXyzdataEval(ProSurface surface, const ProUvParam uv, ProPoint3d xyz, ProVector deriv1[2],
+                               ProVector deriv2[3], ProVector normal);
+// The parameters of the point's projection onto the surface.
+ProError ProSurfaceParamEval(ProSolid solid, ProSurface surface, const ProPoint3d xyz, ProUvParam uv);
+// The surface as the stand-in's spline form: its surface data, freed by ProSurfaceDataFree.
+ProError ProSurfaceToNURBS(ProSurface surface, ProSurfacedata** p_nurbs);
+ProError ProSurfaceDataFree(ProSurfacedata* data);
+typedef ProError (*ProSurfaceContourVisitAction)(ProContour contour, ProError status, ProAppData data);
+typedef ProError (*ProSurfaceContourFilterAction)(ProContour contour, ProAppData data);
+typedef ProError (*ProContourEdgeVisitAction)(ProEdge edge, ProError status, ProAppData data);
+typedef ProError (*ProContourEdgeFilterAction)(ProEdge edge, ProAppData data);
+ProError ProSurfaceContourVisit(ProSurface surface, ProSurfaceContourVisitAction action,
+                                ProSurfaceContourFilterAction filter, ProAppData data);
+ProError ProContourEdgeVisit(ProSurface surface, ProContour contour, ProContourEdgeVisitAction action,
+                             ProContourEdgeFilterAction filter, ProAppData data);
+// The faces of the solid on the same surface as the given one (it first); *p_surfaces is a
+// ProArray the caller allocated, resized to them.
+ProError ProSurfaceSameSrfsFind(ProSolid solid, ProSurface surface, ProSurface** p_surfaces, int* p_count);
+// The cylinder or cone face of the solid whose axis is the axis's line.
+ProError ProAxisSurfaceGet(ProSolid solid, ProAxis axis, ProSurface* p_surface);
+
+// Edges: parameters run from 0 at the start to 1 at the end.
+ProError ProEdgeInit(ProSolid solid, int id, ProEdge* p_edge);
+ProError ProEdgeIdGet(ProEdge edge, int* p_id);
+ProError ProEdgeToGeomitem(ProSolid solid, ProEdge edge, ProGeomitem* p_item);
+ProError ProGeomitemToEdge(const ProGeomitem* item, ProEdge* p_edge);
+// The edges that follow it in the contours of its two faces (null where none does), and the faces.
+ProError ProEdgeNeighborsGet(ProEdge edge, ProEdge* p_edge1, ProEdge* p_edge2, ProSurface* p_face1,
+                             ProSurface* p_face2);
+ProError ProEdgeTypeGet(ProEdge edge, int* p_type);
+ProError ProEdgeDataGet(ProEdge edge, ProGeomitemdata** p_data);
+ProError ProEdgeLengthEval(ProEdge edge, double* p_length);
+// The parameter (and point) at the length along the edge from the parameter t0.
+ProError ProEdgeParamByLengthEval(ProEdge edge, double t0, double length, double* p_param, ProPoint3d xyz);
+// The surface parameters of the edge's point at t on its first and second face; derivatives, when
+// asked for, are 0.
+ProError ProEdgeUvdataEval(ProEdge edge, double t, ProUvParam uv[2], ProUvParam deriv1[2],
+                           ProUvParam deriv2[2]);
+// Points along the edge and their parameters: the two ends of a line, an arc by 32 segments a
+// whole turn (at least one); ProArrays the caller frees.
+ProError ProEdgeTessellationGet(ProEdge edge, ProPoint3d** p_points, double** p_params, int* p_count);
+ProError ProGeomitemToQuilt(const ProGeomitem* item, ProQuilt* p_quilt);
+ProError ProQuiltToGeomitem(ProSolid solid, ProQuilt quilt, ProGeomitem* p_item);
+// The distance between two selected items: parallel planes, a point and a plane, two points; other
+// pairs -2 (planes that meet are 0 apart).
+ProError ProGeomitemDistanceEval(ProSelection first, ProSelection second, double* p_distance);
+
 // The asynchronous connection to a session program (TOOLKIT.md, "Sessions"). The handle names
 // the connection; opaque.
 typedef struct proProcessS* ProProcessHandle;

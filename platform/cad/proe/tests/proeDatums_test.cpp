@@ -76,9 +76,11 @@ class proeDatums : public ::testing::Test {
     return selection;
   }
   // A feature of the part from the rows; its status.
-  ProError create(const std::vector<ProUtilElemtreeRow>& rows, ProFeature& feature, ProErrorlist* errors = nullptr) {
+  ProError create(const std::vector<ProUtilElemtreeRow>& rows, ProFeature& feature,
+                  ProErrorlist* errors = nullptr) {
     ProElement tree = nullptr;
-    EXPECT_EQ(ProUtilElemtreeCreate(rows.data(), static_cast<int>(rows.size()), nullptr, &tree), PRO_TK_NO_ERROR);
+    EXPECT_EQ(ProUtilElemtreeCreate(rows.data(), static_cast<int>(rows.size()), nullptr, &tree),
+              PRO_TK_NO_ERROR);
     ProModelitem model{};
     EXPECT_EQ(ProMdlToModelitem(part_, &model), PRO_TK_NO_ERROR);
     ProSelection context = nullptr;
@@ -92,9 +94,13 @@ class proeDatums : public ::testing::Test {
   }
   // The coordinate-system tree by moves from CS0: rotations a, b, c and translation t.
   std::vector<ProUtilElemtreeRow> movesTree(double a, double b, double c, const vecT& t, int reference = 2) {
-    std::vector<ProUtilElemtreeRow> rows{row(0, 386), integerRow(1, 387, 979), row(1, 2134), row(2, 2135),
+    std::vector<ProUtilElemtreeRow> rows{row(0, 386),
+                                         integerRow(1, 387, 979),
+                                         row(1, 2134),
+                                         row(2, 2135),
                                          selectionRow(3, 2136, select(PRO_CSYS, reference)),
-                                         integerRow(1, 2147, 0), row(1, 2137)};
+                                         integerRow(1, 2147, 0),
+                                         row(1, 2137)};
     const std::pair<int, double> moves[] = {{3, a}, {4, b}, {5, c}, {0, t[0]}, {1, t[1]}, {2, t[2]}};
     for (const auto& [kind, value] : moves) {
       rows.push_back(row(2, 2138));
@@ -107,19 +113,36 @@ class proeDatums : public ::testing::Test {
   // The coordinate-system tree on TOP, at the distances from its two edges.
   std::vector<ProUtilElemtreeRow> planeTree(double d1, double d2, int axisNr, int flip) {
     ProSelection e1 = select(PRO_EDGE, 5), e2 = select(PRO_EDGE, 6);
-    return {row(0, 386), integerRow(1, 387, 979), row(1, 2134), row(2, 2135),
-            selectionRow(3, 2136, select(PRO_SURFACE, 4)), integerRow(1, 2147, 0), row(1, 3954), row(2, 3955),
-            selectionRow(3, 3956, e1), integerRow(3, 4122, 0), numberRow(3, 3957, d1), row(2, 3955),
-            selectionRow(3, 3956, e2), integerRow(3, 4122, 0), numberRow(3, 3957, d2), integerRow(1, 3050, 0),
-            selectionRow(1, 2142, e1), integerRow(1, 3167, 0), integerRow(1, 2143, (axisNr + 1) % 3),
-            integerRow(1, 3052, flip), selectionRow(1, 2144, e2), integerRow(1, 3168, 0),
-            integerRow(1, 2145, (axisNr + 2) % 3), integerRow(1, 3053, 0)};
+    return {row(0, 386),
+            integerRow(1, 387, 979),
+            row(1, 2134),
+            row(2, 2135),
+            selectionRow(3, 2136, select(PRO_SURFACE, 4)),
+            integerRow(1, 2147, 0),
+            row(1, 3954),
+            row(2, 3955),
+            selectionRow(3, 3956, e1),
+            integerRow(3, 4122, 0),
+            numberRow(3, 3957, d1),
+            row(2, 3955),
+            selectionRow(3, 3956, e2),
+            integerRow(3, 4122, 0),
+            numberRow(3, 3957, d2),
+            integerRow(1, 3050, 0),
+            selectionRow(1, 2142, e1),
+            integerRow(1, 3167, 0),
+            integerRow(1, 2143, (axisNr + 1) % 3),
+            integerRow(1, 3052, flip),
+            selectionRow(1, 2144, e2),
+            integerRow(1, 3168, 0),
+            integerRow(1, 2145, (axisNr + 2) % 3),
+            integerRow(1, 3053, 0)};
   }
   // The two-constraint axis tree.
   std::vector<ProUtilElemtreeRow> axisTree(ProSelection r1, int t1, ProSelection r2, int t2) {
-    return {row(0, 386),         integerRow(1, 387, 926),  row(1, 2015),           row(2, 2016),
-            integerRow(3, 2017, t1), selectionRow(3, 2018, r1), row(2, 2016), integerRow(3, 2017, t2),
-            selectionRow(3, 2018, r2)};
+    return {row(0, 386),  integerRow(1, 387, 926), row(1, 2015),
+            row(2, 2016), integerRow(3, 2017, t1), selectionRow(3, 2018, r1),
+            row(2, 2016), integerRow(3, 2017, t2), selectionRow(3, 2018, r2)};
   }
   // The frame of the feature's coordinate system: x, y, z, origin.
   std::array<vecT, 4> frameOf(const ProFeature& feature) {
@@ -134,7 +157,8 @@ class proeDatums : public ::testing::Test {
     EXPECT_EQ(ProCsysDataGet(csys, &read), PRO_TK_NO_ERROR);
     if (!read) return frame;
     const ProCsysdata& d = *read->data.p_csys_data;
-    frame = {vecT{d.x_vector[0], d.x_vector[1], d.x_vector[2]}, vecT{d.y_vector[0], d.y_vector[1], d.y_vector[2]},
+    frame = {vecT{d.x_vector[0], d.x_vector[1], d.x_vector[2]},
+             vecT{d.y_vector[0], d.y_vector[1], d.y_vector[2]},
              vecT{d.z_vector[0], d.z_vector[1], d.z_vector[2]}, vecT{d.origin[0], d.origin[1], d.origin[2]}};
     EXPECT_EQ(ProGeomitemdataFree(&read), PRO_TK_NO_ERROR);
     EXPECT_EQ(read, nullptr);
@@ -188,7 +212,8 @@ TEST_F(proeDatums, CoordinateSystemTreesPlaceTheirFrames) {
     ProFeature feature{};
     ASSERT_EQ(create(c.rows, feature), PRO_TK_NO_ERROR) << c.label;
     const std::array<vecT, 4> frame = frameOf(feature);
-    for (int k = 0; k < 4; ++k) expectNear(frame[k].data(), c.frame[k], std::string(c.label) + " row " + std::to_string(k));
+    for (int k = 0; k < 4; ++k)
+      expectNear(frame[k].data(), c.frame[k], std::string(c.label) + " row " + std::to_string(k));
   }
   // A frame by moves from a frame that is itself moved: 90 about Z from the second case's.
   ProFeature moved{};
@@ -212,8 +237,11 @@ TEST_F(proeDatums, AxesAndPointsComeFromTheirReferences) {
   ASSERT_EQ(ProUtilCollectFeatureGeomitems(&turned, PRO_CSYS, &items), PRO_TK_NO_ERROR);
   const int csys = items[0].id;
   (void)ProArrayFree(reinterpret_cast<ProArray*>(&items));
-  std::vector<ProUtilElemtreeRow> rows{row(0, 386),           integerRow(1, 387, 931), integerRow(1, 3179, 6),
-                                       integerRow(1, 3113, 0), selectionRow(1, 3114, select(PRO_CSYS, csys)),
+  std::vector<ProUtilElemtreeRow> rows{row(0, 386),
+                                       integerRow(1, 387, 931),
+                                       integerRow(1, 3179, 6),
+                                       integerRow(1, 3113, 0),
+                                       selectionRow(1, 3114, select(PRO_CSYS, csys)),
                                        row(1, 3121)};
   for (const vecT& p : {vecT{1, 0, 0}, vecT{0, 2, 0}, vecT{0, 0, 3}}) {
     rows.push_back(row(2, 3120));
@@ -252,14 +280,22 @@ TEST_F(proeDatums, AxesAndPointsComeFromTheirReferences) {
   };
   ProSelection e1 = select(PRO_EDGE, 5), e2 = select(PRO_EDGE, 6);
   const std::vector<caseS> cases{
-      {"through points 1 and 3", axisTree(select(PRO_POINT, pointIds[0]), 1, select(PRO_POINT, pointIds[2]), 1),
-       {10, 1, 0}, {10, 0, 3}},
-      {"where TOP and FRONT meet", axisTree(select(PRO_SURFACE, 4), 1, select(PRO_SURFACE, 7), 1), {0, 0, 10},
+      {"through points 1 and 3",
+       axisTree(select(PRO_POINT, pointIds[0]), 1, select(PRO_POINT, pointIds[2]), 1),
+       {10, 1, 0},
+       {10, 0, 3}},
+      {"where TOP and FRONT meet",
+       axisTree(select(PRO_SURFACE, 4), 1, select(PRO_SURFACE, 7), 1),
+       {0, 0, 10},
        {1, 0, 10}},
-      {"through point 1 normal to TOP", axisTree(select(PRO_POINT, pointIds[0]), 1, select(PRO_SURFACE, 4), 0),
-       {10, 1, 0}, {10, 1, 1}},
-      {"normal to FLOOR, flagged -1", axisTree(select(PRO_POINT, pointIds[1]), 1, select(PRO_SURFACE, 9), 0),
-       {8, 0, 0}, {8, 0, -1}},
+      {"through point 1 normal to TOP",
+       axisTree(select(PRO_POINT, pointIds[0]), 1, select(PRO_SURFACE, 4), 0),
+       {10, 1, 0},
+       {10, 1, 1}},
+      {"normal to FLOOR, flagged -1",
+       axisTree(select(PRO_POINT, pointIds[1]), 1, select(PRO_SURFACE, 9), 0),
+       {8, 0, 0},
+       {8, 0, -1}},
       {"normal to TOP at distances from its edges",
        {row(0, 386), integerRow(1, 387, 926), row(1, 2015), row(2, 2016), integerRow(3, 2017, 0),
         selectionRow(3, 2018, select(PRO_SURFACE, 4)), row(1, 2019), row(2, 2020), selectionRow(3, 2021, e1),
