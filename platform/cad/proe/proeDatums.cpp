@@ -458,6 +458,7 @@ bool shapeOfSelection(const selectionS& selection, shapeS& out) {
 }
 
 bool makeDatumGeometry(proMdlS& model, featureS& feature, ProErrorlist* errors) {
+  if (feature.type == 1000) return placeComponent(model, feature, errors);
   std::vector<std::pair<int, geomitemS>> made;
   ProElemId refusedAt = 0;
   madeE outcome = madeE::unplaced;

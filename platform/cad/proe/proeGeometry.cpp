@@ -33,18 +33,9 @@ struct shapeReaderS {
   bool isKey(metaTreePtrT node, const char* key) { return node && keyOf(store, node) == key; }
   // KEY holding exactly count numbers (integers or not).
   bool numbers(metaTreePtrT node, const char* key, size_t count, std::vector<double>& out) {
-    out.clear();
     if (!isKey(node, key)) return false;
-    for (metaTreePtrT value = firstOf(store, node); value; value = nextOf(store, value)) {
-      int32_t nodeClass = -1;
-      double number = 0;
-      if (store.getNodeClass(value, &nodeClass) != 0 ||
-          (nodeClass != metaNodeInteger && nodeClass != metaNodeDouble) ||
-          store.getNumber(value, &number) != 0 || !std::isfinite(number))
-        return fail(std::string(key) + " holds " + std::to_string(count) + " numbers");
-      out.push_back(number);
-    }
-    return out.size() == count || fail(std::string(key) + " holds " + std::to_string(count) + " numbers");
+    return numbersOf(store, node, count, out) ||
+           fail(std::string(key) + " holds " + std::to_string(count) + " numbers");
   }
   static vec3T at(const std::vector<double>& n, size_t k) { return {n[k], n[k + 1], n[k + 2]}; }
   static frameS frameOf(const std::vector<double>& n) {
@@ -189,6 +180,20 @@ struct shapeWriterS {
 };
 
 }  // namespace
+
+bool numbersOf(IMetaTreeApi& store, metaTreePtrT node, size_t count, std::vector<double>& out) {
+  out.clear();
+  for (metaTreePtrT value = firstOf(store, node); value; value = nextOf(store, value)) {
+    int32_t nodeClass = -1;
+    double number = 0;
+    if (store.getNodeClass(value, &nodeClass) != 0 ||
+        (nodeClass != metaNodeInteger && nodeClass != metaNodeDouble) ||
+        store.getNumber(value, &number) != 0 || !std::isfinite(number))
+      return false;
+    out.push_back(number);
+  }
+  return out.size() == count;
+}
 
 bool readShape(IMetaTreeApi& store, metaTreePtrT first, shapeS& out, std::string& error) {
   out = {};

@@ -295,6 +295,11 @@ struct readerS {
     if (out.tree.front().id != PRO_E_FEATURE_TREE || !type)
       return fail("FEATURE: TREE is no feature tree with a feature type");
     out.type = type->value.i;
+    if (isKey(field, "COMPONENT")) {
+      const auto reference = [&](metaTreePtrT node, selectionS& made) { return selection(node, made); };
+      if (!readComponent(store, field, out, reference, error)) return false;
+      field = nextOf(store, field);
+    }
     if (field) return fail("FEATURE: unknown element " + keyOf(store, field));
     return true;
   }
@@ -376,6 +381,10 @@ bool writeSolidFields(IMetaTreeApi& store, metaTreePtrT element, const proMdlS& 
     for (const selectionS& section : feature.sections)
       if (metaTreePtrT kept = out.element(made, "SECTION")) out.selection(kept, section);
     out.rows(made, feature.tree);
+    out.good =
+        out.good && writeComponent(store, made, feature, [&](metaTreePtrT parent, const selectionS& value) {
+          out.selection(parent, value);
+        });
   }
   for (const groupS& group : solid.groups) {
     metaTreePtrT made = out.element(element, "GROUP");

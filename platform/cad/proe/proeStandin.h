@@ -76,6 +76,22 @@ struct geomitemS {
   shapeS shape;
 };
 
+// An assembly constraint of a component (proeAssembly.cpp): its type, offset, and the references
+// in the assembly and on the component with their sides.
+struct constraintS {
+  int type = 0;
+  double offset = 0;
+  bool hasAsmReference = false, hasCompReference = false;
+  selectionS asmReference, compReference;
+  int asmSide = 0, compSide = 0;
+};
+
+// What a component feature (type 1000) adds: its placement in the assembly and its constraints.
+struct componentS {
+  cadauto::frameS placement;
+  std::vector<constraintS> constraints;
+};
+
 // A feature of a part or an assembly, in the model's feature order.
 struct featureS {
   int id = 0;
@@ -90,6 +106,8 @@ struct featureS {
   // The sketches a sketched feature was made from.
   std::vector<selectionS> sections;
   std::vector<geomitemS> geometry;
+  // A component's placement and constraints (proeAssembly.cpp).
+  componentS component;
 };
 
 struct groupS {
@@ -345,6 +363,16 @@ geomitemS* geomitemIn(proMdlS& model, int type, int id, featureS** feature = nul
 // The shape of a selection's item in the coordinates of its path's top assembly (the owner's
 // without a path); false when the item is gone or has no geometry.
 bool shapeOfSelection(const selectionS& selection, shapeS& out);
+// Component features (proeAssembly.cpp): a component made from its tree (element 612 the model,
+// 605 the constraints) is placed by them; false with the refused element when they cannot be met.
+bool placeComponent(proMdlS& model, featureS& feature, ProErrorlist* errors);
+// The members of an assembly read from its file, retrieved when they are not in session.
+void retrieveMembers(proMdlS& assembly);
+// A component's fields in model files, after its tree: COMPONENT( PLACEMENT(...) CONSTRAINT(...) ).
+bool readComponent(IMetaTreeApi& store, metaTreePtrT node, featureS& feature,
+                   const std::function<bool(metaTreePtrT, selectionS&)>& selection, std::string& error);
+bool writeComponent(IMetaTreeApi& store, metaTreePtrT element, const featureS& feature,
+                    const std::function<void(metaTreePtrT, const selectionS&)>& selection);
 // The placement of a selection's path: from the item's model into the path's top assembly (the
 // identity without a path or components); false when a component of the path is gone
 // (proeAssembly.cpp).
@@ -355,6 +383,8 @@ shapeS transformed(const shapeS& shape, const cadauto::frameS& by);
 // into it.
 ProGeomitemdata* newGeomitemdata(int type, ProCurvedata** curve, ProSurfacedata** surface,
                                  ProCsysdata** csys);
+// The numbers below a node (integers or not, all finite): true when there are count of them.
+bool numbersOf(IMetaTreeApi& store, metaTreePtrT node, size_t count, std::vector<double>& out);
 // The model file's geometry of an item: read from the elements after its name (first onwards),
 // written after it.
 bool readShape(IMetaTreeApi& store, metaTreePtrT first, shapeS& out, std::string& error);

@@ -534,6 +534,63 @@ ProError ProQuiltToGeomitem(ProSolid solid, ProQuilt quilt, ProGeomitem* p_item)
 // pairs -2 (planes that meet are 0 apart).
 ProError ProGeomitemDistanceEval(ProSelection first, ProSelection second, double* p_distance);
 
+// Assemblies (TOOLKIT.md, "Assemblies"): components are features of type 1000 with a placement
+// (a ProMatrix from the member's coordinates into the assembly's) and constraints.
+typedef int ProAsmcompConstrType;
+enum {
+  PRO_ASM_MATE = 0,
+  PRO_ASM_MATE_OFF = 1,
+  PRO_ASM_ALIGN = 2,
+  PRO_ASM_ALIGN_OFF = 3,
+  PRO_ASM_CSYS = 6,
+  PRO_ASM_DEF_PLACEMENT = 10,
+};
+// The side of a reference: 1 yellow, -1 red, 0 none.
+typedef int ProDatumside;
+typedef struct proAsmcompconstraintS* ProAsmcompconstraint;
+// A component at the placement, without constraints.
+ProError ProAsmcompAssemble(ProAssembly assembly, ProSolid member, const ProMatrix placement,
+                            ProAsmcomp* p_component);
+ProError ProAsmcompMdlGet(const ProAsmcomp* component, ProMdl* p_model);
+ProError ProAsmcompMdlNameGet(const ProAsmcomp* component, ProMdlType* p_type, ProName name);
+ProError ProAsmcompPositionGet(const ProAsmcomp* component, ProMatrix placement);
+ProError ProAsmcompPositionSet(const ProAsmcomppath* path, const ProAsmcomp* component,
+                               const ProMatrix placement);
+// Places the component by its constraints: 0 when they all hold afterwards; -1 (placement kept)
+// when a reference no longer resolves or they cannot all be met.
+ProError ProAsmcompRegenerate(const ProAsmcomp* component, ProBoolean update_soft);
+// Whether a reference of its constraints no longer resolves.
+ProError ProAsmcompIsFrozen(const ProAsmcomp* component, ProBoolean* p_frozen);
+// The component's constraints, new handles in a ProArray (ProAsmcompconstraintArrayFree); none -4.
+ProError ProAsmcompConstraintsGet(const ProAsmcomp* component, ProAsmcompconstraint** p_constraints);
+// Replaces the component's constraints by copies of the array's.
+ProError ProAsmcompConstraintsSet(const ProAsmcomppath* path, const ProAsmcomp* component,
+                                  ProAsmcompconstraint* constraints);
+// Removes the constraint at the index (-1: all).
+ProError ProAsmcompConstrRemove(const ProAsmcomp* component, int index);
+ProError ProAsmcompconstraintAlloc(ProAsmcompconstraint* p_constraint);
+ProError ProAsmcompconstraintFree(ProAsmcompconstraint constraint);
+ProError ProAsmcompconstraintArrayFree(ProAsmcompconstraint* constraints);
+ProError ProAsmcompconstraintTypeGet(ProAsmcompconstraint constraint, ProAsmcompConstrType* p_type);
+ProError ProAsmcompconstraintTypeSet(ProAsmcompconstraint constraint, ProAsmcompConstrType type);
+ProError ProAsmcompconstraintOffsetGet(ProAsmcompconstraint constraint, double* p_offset);
+ProError ProAsmcompconstraintOffsetSet(ProAsmcompconstraint constraint, double offset);
+// A reference is a new selection the caller frees; none -4.
+ProError ProAsmcompconstraintAsmreferenceGet(ProAsmcompconstraint constraint, ProSelection* p_reference,
+                                             ProDatumside* p_side);
+ProError ProAsmcompconstraintAsmreferenceSet(ProAsmcompconstraint constraint, ProSelection reference,
+                                             ProDatumside side);
+ProError ProAsmcompconstraintCompreferenceGet(ProAsmcompconstraint constraint, ProSelection* p_reference,
+                                              ProDatumside* p_side);
+ProError ProAsmcompconstraintCompreferenceSet(ProAsmcompconstraint constraint, ProSelection reference,
+                                              ProDatumside side);
+// Component paths: the top assembly and up to 25 component ids, each a component of the model the
+// ids before it lead to.
+ProError ProAsmcomppathInit(ProSolid top, const int* ids, int count, ProAsmcomppath* p_path);
+ProError ProAsmcomppathMdlGet(const ProAsmcomppath* path, ProMdl* p_model);
+// bottom_up 1: from the path's model into the top assembly; 0: the other way.
+ProError ProAsmcomppathTrfGet(const ProAsmcomppath* path, ProBoolean bottom_up, ProMatrix matrix);
+
 // The asynchronous connection to a session program (TOOLKIT.md, "Sessions"). The handle names
 // the connection; opaque.
 typedef struct proProcessS* ProProcessHandle;

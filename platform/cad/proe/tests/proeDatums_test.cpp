@@ -24,25 +24,10 @@ using proetest::wide;
 
 using vecT = std::array<double, 3>;
 
-ProUtilElemtreeRow row(int level, int id) { return {level, id, {PRO_VALUE_UNUSED, {}}}; }
-ProUtilElemtreeRow integerRow(int level, int id, int value) {
-  ProUtilElemtreeRow made = row(level, id);
-  made.data.type = PRO_VALUE_TYPE_INT;
-  made.data.v.i = value;
-  return made;
-}
-ProUtilElemtreeRow numberRow(int level, int id, double value) {
-  ProUtilElemtreeRow made = row(level, id);
-  made.data.type = PRO_VALUE_TYPE_DOUBLE;
-  made.data.v.d = value;
-  return made;
-}
-ProUtilElemtreeRow selectionRow(int level, int id, ProSelection selection) {
-  ProUtilElemtreeRow made = row(level, id);
-  made.data.type = PRO_VALUE_TYPE_SELECTION;
-  made.data.v.r = selection;
-  return made;
-}
+using proetest::integerRow;
+using proetest::numberRow;
+using proetest::row;
+using proetest::selectionRow;
 
 void expectNear(const double* actual, const vecT& expected, const std::string& label) {
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(actual[k], expected[k], 1e-12) << label << " [" << k << "]";

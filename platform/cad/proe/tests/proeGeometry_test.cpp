@@ -28,7 +28,8 @@ using proetest::wide;
 using vecT = std::array<double, 3>;
 constexpr double pi = std::numbers::pi, within = 1e-12;
 
-void expectNear(const double* actual, const vecT& expected, const std::string& label, double tolerance = within) {
+void expectNear(const double* actual, const vecT& expected, const std::string& label,
+                double tolerance = within) {
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(actual[k], expected[k], tolerance) << label << " [" << k << "]";
 }
 
@@ -95,14 +96,54 @@ TEST_F(proeGeometry, FacesGiveTheirSurfaceDataAndEvaluations) {
     vecT point, normal, du, dv;
   };
   const std::vector<caseS> cases{
-      {"the block's top", block, 4, PRO_SRF_PLANE, 1, {0, 0, 100, 20}, {0, 0, 1}, {30, 7}, {30, 7, 10}, {0, 0, 1},
-       {1, 0, 0}, {0, 1, 0}},
-      {"its bottom, flagged -1", block, 5, PRO_SRF_PLANE, -1, {0, 0, 100, 20}, {0, 0, 1}, {10, 5}, {10, 5, 0},
-       {0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
-      {"its front", block, 6, PRO_SRF_PLANE, 1, {0, 0, 100, 10}, {0, -1, 0}, {50, 10}, {50, 0, 10}, {0, -1, 0},
-       {1, 0, 0}, {0, 0, 1}},
-      {"the second half cylinder", split, 5, PRO_SRF_CYL, 1, {pi, 0, 2 * pi, 20}, {0, 0, 1}, {1.5 * pi, 5},
-       {0, -10, 5}, {0, -1, 0}, {10, 0, 0}, {0, 0, 1}},
+      {"the block's top",
+       block,
+       4,
+       PRO_SRF_PLANE,
+       1,
+       {0, 0, 100, 20},
+       {0, 0, 1},
+       {30, 7},
+       {30, 7, 10},
+       {0, 0, 1},
+       {1, 0, 0},
+       {0, 1, 0}},
+      {"its bottom, flagged -1",
+       block,
+       5,
+       PRO_SRF_PLANE,
+       -1,
+       {0, 0, 100, 20},
+       {0, 0, 1},
+       {10, 5},
+       {10, 5, 0},
+       {0, 0, -1},
+       {1, 0, 0},
+       {0, 1, 0}},
+      {"its front",
+       block,
+       6,
+       PRO_SRF_PLANE,
+       1,
+       {0, 0, 100, 10},
+       {0, -1, 0},
+       {50, 10},
+       {50, 0, 10},
+       {0, -1, 0},
+       {1, 0, 0},
+       {0, 0, 1}},
+      {"the second half cylinder",
+       split,
+       5,
+       PRO_SRF_CYL,
+       1,
+       {pi, 0, 2 * pi, 20},
+       {0, 0, 1},
+       {1.5 * pi, 5},
+       {0, -10, 5},
+       {0, -1, 0},
+       {10, 0, 0},
+       {0, 0, 1}},
   };
   for (const caseS& c : cases) {
     ProSurface s = surface(c.model, c.face);
@@ -127,7 +168,8 @@ TEST_F(proeGeometry, FacesGiveTheirSurfaceDataAndEvaluations) {
 
     ProPoint3d point{};
     ProVector first[2]{}, second[3]{}, normal{};
-    ASSERT_EQ(ProSurfaceXyzdataEval(s, c.uv.data(), point, first, second, normal), PRO_TK_NO_ERROR) << c.label;
+    ASSERT_EQ(ProSurfaceXyzdataEval(s, c.uv.data(), point, first, second, normal), PRO_TK_NO_ERROR)
+        << c.label;
     expectNear(point, c.point, std::string(c.label) + ", point");
     expectNear(normal, c.normal, std::string(c.label) + ", normal out of the body");
     expectNear(first[0], c.du, std::string(c.label) + ", by u");
@@ -232,8 +274,8 @@ TEST_F(proeGeometry, EdgesGiveNeighboursLengthsPointsAndTessellations) {
             PRO_TK_NO_ERROR);
   EXPECT_EQ(seen.edges, (std::vector<int>{10, 11, 12, 13}));
   EXPECT_EQ(ProContourEdgeVisit(
-                surface(block, 5), seen.contours[0], [](ProEdge, ProError, ProAppData) -> ProError { return PRO_TK_NO_ERROR; },
-                nullptr, nullptr),
+                surface(block, 5), seen.contours[0],
+                [](ProEdge, ProError, ProAppData) -> ProError { return PRO_TK_NO_ERROR; }, nullptr, nullptr),
             PRO_TK_BAD_INPUTS)
       << "a contour of another face";
 
@@ -253,7 +295,8 @@ TEST_F(proeGeometry, EdgesGiveNeighboursLengthsPointsAndTessellations) {
   expectNear(points[8], {30, 0, 5}, "its middle", 1e-12);
   expectNear(points[16], {20, 10, 5}, "its end", 1e-12);
   const double step = pi / 16;
-  expectNear(points[1], {20 + 10 * std::cos(-pi / 2 + step), 10 * std::sin(-pi / 2 + step), 5}, "the second", 1e-12);
+  expectNear(points[1], {20 + 10 * std::cos(-pi / 2 + step), 10 * std::sin(-pi / 2 + step), 5}, "the second",
+             1e-12);
   EXPECT_NEAR(params[8], 0.5, within);
   (void)ProArrayFree(reinterpret_cast<ProArray*>(&points));
   (void)ProArrayFree(reinterpret_cast<ProArray*>(&params));
@@ -271,13 +314,14 @@ TEST_F(proeGeometry, SameSurfacesAxesAndDistances) {
     int face;
     std::vector<int> same;
   };
-  for (const caseS& c : {caseS{"a half cylinder", split, 4, {4, 5}}, caseS{"the other half", split, 5, {5, 4}},
-                         caseS{"the cap", split, 6, {6}}, caseS{"the bore", bore, 23, {23}},
-                         caseS{"the block's front", block, 6, {6}}}) {
+  for (const caseS& c : {caseS{"a half cylinder", split, 4, {4, 5}},
+                         caseS{"the other half", split, 5, {5, 4}}, caseS{"the cap", split, 6, {6}},
+                         caseS{"the bore", bore, 23, {23}}, caseS{"the block's front", block, 6, {6}}}) {
     ProSurface* same = nullptr;
     ASSERT_EQ(ProArrayAlloc(2, sizeof(ProSurface), 1, reinterpret_cast<ProArray*>(&same)), PRO_TK_NO_ERROR);
     int count = 0;
-    ASSERT_EQ(ProSurfaceSameSrfsFind(c.model, surface(c.model, c.face), &same, &count), PRO_TK_NO_ERROR) << c.label;
+    ASSERT_EQ(ProSurfaceSameSrfsFind(c.model, surface(c.model, c.face), &same, &count), PRO_TK_NO_ERROR)
+        << c.label;
     std::vector<int> ids;
     for (int k = 0; k < count; ++k) ids.push_back(idOf(same[k]));
     EXPECT_EQ(ids, c.same) << c.label;
@@ -294,8 +338,9 @@ TEST_F(proeGeometry, SameSurfacesAxesAndDistances) {
     int first, second;
     double distance;
   };
-  for (const distanceS& c : {distanceS{"top and bottom", 4, 5, 10}, distanceS{"front and back", 6, 7, 20},
-                             distanceS{"left and right", 8, 9, 100}, distanceS{"top and front meet", 4, 6, 0}}) {
+  for (const distanceS& c :
+       {distanceS{"top and bottom", 4, 5, 10}, distanceS{"front and back", 6, 7, 20},
+        distanceS{"left and right", 8, 9, 100}, distanceS{"top and front meet", 4, 6, 0}}) {
     ProModelitem a{PRO_SURFACE, c.first, block}, b{PRO_SURFACE, c.second, block};
     ProSelection sa = nullptr, sb = nullptr;
     ASSERT_EQ(ProSelectionAlloc(nullptr, &a, &sa), PRO_TK_NO_ERROR);
@@ -318,7 +363,8 @@ TEST_F(proeGeometry, BodyFixturesWriteBackEqual) {
     ProMdl model = part(name);
     ASSERT_EQ(ProMdlSave(model), PRO_TK_NO_ERROR);
     const std::string file = proetest::narrow(name);
-    EXPECT_TRUE(proetest::sameTrees((dir_ / (file + ".prt.2")).string(), data + "geometry/" + file + ".prt.1"));
+    EXPECT_TRUE(
+        proetest::sameTrees((dir_ / (file + ".prt.2")).string(), data + "geometry/" + file + ".prt.1"));
   }
 }
 
