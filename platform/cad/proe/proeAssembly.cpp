@@ -86,14 +86,6 @@ featureS* componentIn(proMdlS& model, int id) {
   return nullptr;
 }
 
-// The model a component's tree names (element 612), or null.
-proMdlS* memberOf(const featureS& component) {
-  for (const rowS& row : component.tree)
-    if (row.level == 1 && row.id == PRO_E_COMPONENT_MODEL && row.value.type == PRO_VALUE_TYPE_POINTER)
-      return standinC::get().live(static_cast<ProMdl>(pointerOf(row.value)));
-  return nullptr;
-}
-
 // The placement from the model the ids lead to into the top; false when an id is no component.
 bool placementOf(proMdlS* top, const int* ids, int count, frameS& out, proMdlS** bottom) {
   out = {};
@@ -293,6 +285,13 @@ std::string matrixText(const frameS& f) {
 }
 
 }  // namespace
+
+proMdlS* memberOf(const featureS& component) {
+  for (const rowS& row : component.tree)
+    if (row.level == 1 && row.id == PRO_E_COMPONENT_MODEL && row.value.type == PRO_VALUE_TYPE_POINTER)
+      return standinC::get().live(static_cast<ProMdl>(pointerOf(row.value)));
+  return nullptr;
+}
 
 bool placementOfPath(const selectionS& selection, frameS& out) {
   out = {};

@@ -125,24 +125,37 @@ vec3T rotated(const vec3T& p, int axis, double degrees) {
 vec3T placed(const frameS& by, const vec3T& p) { return by.at(p[0], p[1], p[2]); }
 vec3T turned(const frameS& by, const vec3T& d) { return d[0] * by.x + d[1] * by.y + d[2] * by.z; }
 
-// The point of the plane at signed distances from the lines of two edges: a distance is
-// positive on the side of normal x (end - start).
+}  // namespace
+
 bool pointAtDistances(const shapeS& plane, const shapeS* edges[2], const double distances[2], vec3T& out) {
   const frameS& f = plane.face.surface.frame;
   const vec3T n = planeNormal(plane);
   double a[2][2], b[2];
   for (int k = 0; k < 2; ++k) {
-    if (edges[k]->kind != shapeS::edgeItem || edges[k]->edge.kind != cadauto::edgeS::line) return false;
-    const vec3T side = cadauto::unit(cadauto::cross(n, edges[k]->edge.end - edges[k]->edge.start));
+    vec3T side, at;
+    if (isPlane(*edges[k])) {
+      // A plane: the distance along its normal.
+      const vec3T normal = planeNormal(*edges[k]);
+      side = cadauto::unit(normal - cadauto::dot(normal, n) * n);
+      at = edges[k]->face.surface.frame.origin;
+    } else if (edges[k]->kind == shapeS::edgeItem && edges[k]->edge.kind == cadauto::edgeS::line) {
+      side = cadauto::unit(cadauto::cross(n, edges[k]->edge.end - edges[k]->edge.start));
+      at = edges[k]->edge.start;
+    } else {
+      return false;
+    }
+    if (cadauto::length(side) < 0.5) return false;
     a[k][0] = cadauto::dot(f.x, side);
     a[k][1] = cadauto::dot(f.y, side);
-    b[k] = distances[k] - cadauto::dot(f.origin - edges[k]->edge.start, side);
+    b[k] = distances[k] - cadauto::dot(f.origin - at, side);
   }
   const double det = a[0][0] * a[1][1] - a[0][1] * a[1][0];
   if (std::fabs(det) < 1e-12) return false;
   out = f.at((b[0] * a[1][1] - a[0][1] * b[1]) / det, (a[0][0] * b[1] - a[1][0] * b[0]) / det);
   return true;
 }
+
+namespace {
 
 // The two offset references of a tree (group element, its entries, their edge and distance).
 bool offsetsOf(const std::vector<rowS>& rows, ProElemId group, ProElemId entry, ProElemId edge,

@@ -366,6 +366,8 @@ bool shapeOfSelection(const selectionS& selection, shapeS& out);
 // Component features (proeAssembly.cpp): a component made from its tree (element 612 the model,
 // 605 the constraints) is placed by them; false with the refused element when they cannot be met.
 bool placeComponent(proMdlS& model, featureS& feature, ProErrorlist* errors);
+// The model a component's tree names (element 612), when it is in session; else null.
+proMdlS* memberOf(const featureS& component);
 // The members of an assembly read from its file, retrieved when they are not in session.
 void retrieveMembers(proMdlS& assembly);
 // A component's fields in model files, after its tree: COMPONENT( PLACEMENT(...) CONSTRAINT(...) ).
@@ -373,6 +375,11 @@ bool readComponent(IMetaTreeApi& store, metaTreePtrT node, featureS& feature,
                    const std::function<bool(metaTreePtrT, selectionS&)>& selection, std::string& error);
 bool writeComponent(IMetaTreeApi& store, metaTreePtrT element, const featureS& feature,
                     const std::function<void(metaTreePtrT, const selectionS&)>& selection);
+// The point of a planar face at signed distances from two references in it: from a line edge
+// positive on the side of the face's normal x (end - start), from a plane along its normal; false
+// when they do not fix one point.
+bool pointAtDistances(const shapeS& plane, const shapeS* references[2], const double distances[2],
+                      cadauto::vec3T& out);
 // The placement of a selection's path: from the item's model into the path's top assembly (the
 // identity without a path or components); false when a component of the path is gone
 // (proeAssembly.cpp).

@@ -591,6 +591,34 @@ ProError ProAsmcomppathMdlGet(const ProAsmcomppath* path, ProMdl* p_model);
 // bottom_up 1: from the path's model into the top assembly; 0: the other way.
 ProError ProAsmcomppathTrfGet(const ProAsmcomppath* path, ProBoolean bottom_up, ProMatrix matrix);
 
+// Queries of bodies (TOOLKIT.md, "Body queries"): a part's own faces and edges, an assembly's
+// through its components' placements, in the solid's coordinates.
+typedef struct {
+  ProPoint3d start_point;
+  ProVector dir_vector;
+} ProRay;
+typedef struct {
+  double volume;
+} ProMassProperty;
+// The edges within 1e-6 of the point, else the faces; selections (point, and a face's parameters,
+// set) in a ProArray the caller frees (ProSelectionarrayFree), possibly empty.
+ProError ProGeometryAtPointFind(ProPart solid, const ProPoint3d point, ProSelection** p_selections,
+                                int* p_count);
+// The nearest face within the tolerance and the point's projection onto it; none -4.
+ProError ProSolidProjectPoint(ProSolid solid, const ProPoint3d point, double tolerance, ProSurface* p_surface,
+                              ProPoint3d projected);
+// The faces the line of the ray meets, by their signed depth along it (the direction's length 1);
+// each a selection with its component path, point, parameters and depth; none -4.
+ProError ProSolidRayIntersectionCompute(ProSolid solid, double aperture_radius, const ProRay* ray,
+                                        ProSelection** p_selections, int* p_count);
+// The box of the body's faces in the coordinates the matrix places them in (p * matrix); the
+// exclusions are not read.
+ProError ProSolidOutlineCompute(ProSolid solid, const ProMatrix matrix, const int* excludes, int n_excludes,
+                                ProPoint3d outline[2]);
+ProError ProSolidOutlineGet(ProSolid solid, ProPoint3d outline[2]);
+// The volume: the body (an assembly's members') less the bores of its active hole features.
+ProError ProSolidMassPropertyGet(ProSolid solid, const char16_t* csys_name, ProMassProperty* p_property);
+
 // The asynchronous connection to a session program (TOOLKIT.md, "Sessions"). The handle names
 // the connection; opaque.
 typedef struct proProcessS* ProProcessHandle;

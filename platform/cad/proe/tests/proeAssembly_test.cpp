@@ -40,7 +40,8 @@ void toMatrix(const matrixT& rows, ProMatrix m) {
 
 void expectMatrix(const ProMatrix m, const matrixT& expected, const std::string& label) {
   for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(m[r][c], expected[r][c], 1e-9) << label << " (" << r << ", " << c << ")";
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(m[r][c], expected[r][c], 1e-9) << label << " (" << r << ", " << c << ")";
     EXPECT_EQ(m[r][3], r == 3 ? 1 : 0) << label;
   }
 }
@@ -95,7 +96,8 @@ class proeAssembly : public ::testing::Test {
                                                selectionRow(3, 608, select(block_, PRO_CSYS, 2)),
                                                selectionRow(3, 609, select(top_, PRO_CSYS, 4))};
     ProElement tree = nullptr;
-    EXPECT_EQ(ProUtilElemtreeCreate(rows.data(), static_cast<int>(rows.size()), nullptr, &tree), PRO_TK_NO_ERROR);
+    EXPECT_EQ(ProUtilElemtreeCreate(rows.data(), static_cast<int>(rows.size()), nullptr, &tree),
+              PRO_TK_NO_ERROR);
     ProModelitem item{};
     EXPECT_EQ(ProMdlToModelitem(top_, &item), PRO_TK_NO_ERROR);
     ProSelection context = select(top_, item.type, item.id);
@@ -113,8 +115,10 @@ class proeAssembly : public ::testing::Test {
     EXPECT_EQ(ProAsmcompconstraintAlloc(&made), PRO_TK_NO_ERROR);
     EXPECT_EQ(ProAsmcompconstraintTypeSet(made, type), PRO_TK_NO_ERROR);
     EXPECT_EQ(ProAsmcompconstraintOffsetSet(made, offset), PRO_TK_NO_ERROR);
-    EXPECT_EQ(ProAsmcompconstraintCompreferenceSet(made, select(member, itemType, memberItem), 1), PRO_TK_NO_ERROR);
-    EXPECT_EQ(ProAsmcompconstraintAsmreferenceSet(made, select(top_, itemType, topItem), -1), PRO_TK_NO_ERROR);
+    EXPECT_EQ(ProAsmcompconstraintCompreferenceSet(made, select(member, itemType, memberItem), 1),
+              PRO_TK_NO_ERROR);
+    EXPECT_EQ(ProAsmcompconstraintAsmreferenceSet(made, select(top_, itemType, topItem), -1),
+              PRO_TK_NO_ERROR);
     return made;
   }
   void setConstraints(const ProAsmcomp& component, const std::vector<ProAsmcompconstraint>& constraints) {
@@ -289,8 +293,8 @@ TEST_F(proeAssembly, TheAssemblyIsSavedAndReopensWithItsMembers) {
   ProMdl member = nullptr;
   EXPECT_EQ(ProMdlInit(u"block", PRO_MDL_PART, &member), PRO_TK_NO_ERROR) << "a member came with it";
   EXPECT_EQ(ProMdlInit(u"split", PRO_MDL_PART, &member), PRO_TK_NO_ERROR) << "so did the other";
-  const ProAsmcomp reopened[] = {{PRO_FEATURE, atMatrix.id, top_}, {PRO_FEATURE, byCsys.id, top_},
-                                 {PRO_FEATURE, byPlanes.id, top_}};
+  const ProAsmcomp reopened[] = {
+      {PRO_FEATURE, atMatrix.id, top_}, {PRO_FEATURE, byCsys.id, top_}, {PRO_FEATURE, byPlanes.id, top_}};
   expectPosition(reopened[0], {{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {10, 20, 30}}}, "at a matrix");
   expectPosition(reopened[1], {{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {200, 0, 0}}}, "by csys");
   expectPosition(reopened[2], {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {50, 0, 5}}}, "by planes");
