@@ -18,10 +18,22 @@ using cadauto::operator*;
 using cadauto::frameS;
 using cadauto::vec3T;
 
-enum { componentType = 1000, holeType = 911, datumPlaneType = 923, datumAxisType = 926, datumPointType = 931,
-       csysType = 979 };
-enum { holeDiameter = 82, holePlacement = 1341, holeReference1 = 704, holeDistance1 = 706, holeReference2 = 707,
-       holeDistance2 = 708 };
+enum {
+  componentType = 1000,
+  holeType = 911,
+  datumPlaneType = 923,
+  datumAxisType = 926,
+  datumPointType = 931,
+  csysType = 979
+};
+enum {
+  holeDiameter = 82,
+  holePlacement = 1341,
+  holeReference1 = 704,
+  holeDistance1 = 706,
+  holeReference2 = 707,
+  holeDistance2 = 708
+};
 
 // A face or an edge of the body, placed into the solid's coordinates, with the path to its model.
 struct placedS {
@@ -70,7 +82,8 @@ std::vector<placedS> bodyOf(proMdlS& model) {
 vec3T nearestOnEdge(const cadauto::edgeS& edge, const vec3T& p) {
   if (edge.kind == cadauto::edgeS::line) {
     const double length = cadauto::length(edge.end - edge.start);
-    const double t = std::clamp(cadauto::dot(p - edge.start, cadauto::unit(edge.end - edge.start)), 0.0, length);
+    const double t =
+        std::clamp(cadauto::dot(p - edge.start, cadauto::unit(edge.end - edge.start)), 0.0, length);
     return edge.start + t * cadauto::unit(edge.end - edge.start);
   }
   const double angle = edge.parameter(p);
@@ -149,8 +162,10 @@ std::vector<vec3T> extremePoints(const cadauto::faceS& face) {
       // An arc's extremes along the model's axes, as a circle of the plane about its centre.
       frameS circle = s.frame;
       circle.origin = s.frame.at(e.centre[0], e.centre[1]);
-      const double low = e.kind == cadauto::loopElementS::circle ? 0 : std::min(e.startAngle, e.startAngle + e.sweep);
-      const double high = e.kind == cadauto::loopElementS::circle ? 2 * std::numbers::pi : low + std::fabs(e.sweep);
+      const double low =
+          e.kind == cadauto::loopElementS::circle ? 0 : std::min(e.startAngle, e.startAngle + e.sweep);
+      const double high =
+          e.kind == cadauto::loopElementS::circle ? 2 * std::numbers::pi : low + std::fabs(e.sweep);
       for (double a : extremeAngles(circle, low, high))
         out.push_back(circle.at(e.radius * std::cos(a), e.radius * std::sin(a)));
     }
@@ -171,7 +186,8 @@ double volumeShare(const cadauto::faceS& face) {
     const double area = face.loop ? std::fabs(cadauto::signedArea(*face.loop)) : (u1 - u0) * (v1 - v0);
     return sign * cadauto::dot(f.origin, f.z) * area / 3;
   }
-  const double ox = cadauto::dot(f.origin, f.x), oy = cadauto::dot(f.origin, f.y), oz = cadauto::dot(f.origin, f.z);
+  const double ox = cadauto::dot(f.origin, f.x), oy = cadauto::dot(f.origin, f.y),
+               oz = cadauto::dot(f.origin, f.z);
   const double around = ox * (std::sin(u1) - std::sin(u0)) - oy * (std::cos(u1) - std::cos(u0));
   if (s.kind == cadauto::surfaceS::cylinder)
     return sign * s.radius * (v1 - v0) * (s.radius * (u1 - u0) + around) / 3;
@@ -187,8 +203,9 @@ double lengthInside(const std::vector<placedS>& body, const vec3T& point, const 
     if (part.shape.kind == shapeS::surfaceItem)
       for (double d : lineHits(part.shape.face, point, direction, 1e-9)) depths.push_back(d);
   std::sort(depths.begin(), depths.end());
-  depths.erase(std::unique(depths.begin(), depths.end(), [](double a, double b) { return std::fabs(a - b) < 1e-9; }),
-               depths.end());
+  depths.erase(
+      std::unique(depths.begin(), depths.end(), [](double a, double b) { return std::fabs(a - b) < 1e-9; }),
+      depths.end());
   double inside = 0;
   for (size_t k = 0; k + 1 < depths.size(); k += 2) inside += depths[k + 1] - depths[k];
   return inside;
@@ -210,7 +227,8 @@ double boreVolume(const std::vector<rowS>& tree, const std::vector<placedS>& bod
   for (int k = 0; k < 2; ++k) {
     const valueS* reference = treeValue(tree, refs[k]);
     const valueS* distance = treeValue(tree, distances[k]);
-    if (!reference || reference->type != PRO_VALUE_TYPE_SELECTION || !shapeOfSelection(reference->r, references[k]))
+    if (!reference || reference->type != PRO_VALUE_TYPE_SELECTION ||
+        !shapeOfSelection(reference->r, references[k]))
       return 0;
     d[k] = distance && distance->type == PRO_VALUE_TYPE_DOUBLE ? distance->d : 0;
   }
@@ -246,7 +264,8 @@ double volumeOf(proMdlS& model, int depth) {
   return volume;
 }
 
-ProError onSolid(const char* function, ProSolid solid, const std::function<ProError(proMdlS&, std::string&)>& body) {
+ProError onSolid(const char* function, ProSolid solid,
+                 const std::function<ProError(proMdlS&, std::string&)>& body) {
   standinC& standin = standinC::get();
   return standin.call(function, standin.model(solid), [&](std::string& outputs) -> ProError {
     proMdlS* model = standin.live(solid);
@@ -275,8 +294,9 @@ ProError outline(proMdlS& model, const frameS& by, ProPoint3d box[2], std::strin
     box[0][k] = low[k];
     box[1][k] = high[k];
   }
-  outputs = "-> (" + std::to_string(low[0]) + " " + std::to_string(low[1]) + " " + std::to_string(low[2]) + ") (" +
-            std::to_string(high[0]) + " " + std::to_string(high[1]) + " " + std::to_string(high[2]) + ")";
+  outputs = "-> (" + std::to_string(low[0]) + " " + std::to_string(low[1]) + " " + std::to_string(low[2]) +
+            ") (" + std::to_string(high[0]) + " " + std::to_string(high[1]) + " " + std::to_string(high[2]) +
+            ")";
   return PRO_TK_NO_ERROR;
 }
 
@@ -288,29 +308,31 @@ using cadauto::operator+;
 using cadauto::operator-;
 using cadauto::operator*;
 
-ProError ProGeometryAtPointFind(ProPart solid, const ProPoint3d point, ProSelection** p_selections, int* p_count) {
-  return proe::onSolid("ProGeometryAtPointFind", solid, [&](proMdlS& model, std::string& outputs) -> ProError {
-    if (!point || !p_selections || !p_count) return PRO_TK_BAD_INPUTS;
-    const cadauto::vec3T p = proe::of(point);
-    const std::vector<proe::placedS> body = proe::bodyOf(model);
-    std::vector<proe::selectionS> found;
-    for (const bool edges : {true, false}) {
-      for (const proe::placedS& part : body) {
-        if (edges && part.shape.kind == proe::shapeS::edgeItem &&
-            cadauto::length(proe::nearestOnEdge(part.shape.edge, p) - p) <= 1e-6)
-          found.push_back(proe::selectionOfHit(model, part, p, 0));
-        if (!edges && part.shape.kind == proe::shapeS::surfaceItem) {
-          const cadauto::faceS& face = part.shape.face;
-          const cadauto::vec2T uv = face.parameters(p);
-          if (face.holds(uv, 1e-6) && cadauto::length(face.point(uv) - p) <= 1e-6)
-            found.push_back(proe::selectionOfHit(model, part, p, 0));
-        }
-      }
-      if (!found.empty()) break;
-    }
-    outputs = "-> " + std::to_string(found.size());
-    return proe::handOut(found, p_selections, p_count);
-  });
+ProError ProGeometryAtPointFind(ProPart solid, const ProPoint3d point, ProSelection** p_selections,
+                                int* p_count) {
+  return proe::onSolid("ProGeometryAtPointFind", solid,
+                       [&](proMdlS& model, std::string& outputs) -> ProError {
+                         if (!point || !p_selections || !p_count) return PRO_TK_BAD_INPUTS;
+                         const cadauto::vec3T p = proe::of(point);
+                         const std::vector<proe::placedS> body = proe::bodyOf(model);
+                         std::vector<proe::selectionS> found;
+                         for (const bool edges : {true, false}) {
+                           for (const proe::placedS& part : body) {
+                             if (edges && part.shape.kind == proe::shapeS::edgeItem &&
+                                 cadauto::length(proe::nearestOnEdge(part.shape.edge, p) - p) <= 1e-6)
+                               found.push_back(proe::selectionOfHit(model, part, p, 0));
+                             if (!edges && part.shape.kind == proe::shapeS::surfaceItem) {
+                               const cadauto::faceS& face = part.shape.face;
+                               const cadauto::vec2T uv = face.parameters(p);
+                               if (face.holds(uv, 1e-6) && cadauto::length(face.point(uv) - p) <= 1e-6)
+                                 found.push_back(proe::selectionOfHit(model, part, p, 0));
+                             }
+                           }
+                           if (!found.empty()) break;
+                         }
+                         outputs = "-> " + std::to_string(found.size());
+                         return proe::handOut(found, p_selections, p_count);
+                       });
 }
 
 ProError ProSolidProjectPoint(ProSolid solid, const ProPoint3d point, double tolerance, ProSurface* p_surface,
@@ -346,7 +368,8 @@ ProError ProSolidRayIntersectionCompute(ProSolid solid, double aperture_radius, 
   return proe::onSolid(
       "ProSolidRayIntersectionCompute", solid, [&](proMdlS& model, std::string& outputs) -> ProError {
         if (!ray || !p_selections || !p_count || !(aperture_radius >= 0)) return PRO_TK_BAD_INPUTS;
-        const cadauto::vec3T origin = proe::of(ray->start_point), direction = cadauto::unit(proe::of(ray->dir_vector));
+        const cadauto::vec3T origin = proe::of(ray->start_point),
+                             direction = cadauto::unit(proe::of(ray->dir_vector));
         if (cadauto::length(direction) == 0) return PRO_TK_BAD_INPUTS;
         std::vector<std::pair<double, proe::selectionS>> hits;
         for (const proe::placedS& part : proe::bodyOf(model)) {
@@ -355,7 +378,8 @@ ProError ProSolidRayIntersectionCompute(ProSolid solid, double aperture_radius, 
             hits.push_back({depth, proe::selectionOfHit(model, part, origin + depth * direction, depth)});
         }
         if (hits.empty()) return PRO_TK_E_NOT_FOUND;
-        std::stable_sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(hits.begin(), hits.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<proe::selectionS> found;
         for (const auto& hit : hits) found.push_back(hit.second);
         outputs = "-> " + std::to_string(found.size());
@@ -367,15 +391,16 @@ ProError ProSolidOutlineCompute(ProSolid solid, const ProMatrix matrix, const in
                                 ProPoint3d outline[2]) {
   (void)excludes;
   (void)n_excludes;
-  return proe::onSolid("ProSolidOutlineCompute", solid, [&](proMdlS& model, std::string& outputs) -> ProError {
-    if (!matrix || !outline) return PRO_TK_BAD_INPUTS;
-    cadauto::frameS by;
-    by.x = {matrix[0][0], matrix[0][1], matrix[0][2]};
-    by.y = {matrix[1][0], matrix[1][1], matrix[1][2]};
-    by.z = {matrix[2][0], matrix[2][1], matrix[2][2]};
-    by.origin = {matrix[3][0], matrix[3][1], matrix[3][2]};
-    return proe::outline(model, by, outline, outputs);
-  });
+  return proe::onSolid("ProSolidOutlineCompute", solid,
+                       [&](proMdlS& model, std::string& outputs) -> ProError {
+                         if (!matrix || !outline) return PRO_TK_BAD_INPUTS;
+                         cadauto::frameS by;
+                         by.x = {matrix[0][0], matrix[0][1], matrix[0][2]};
+                         by.y = {matrix[1][0], matrix[1][1], matrix[1][2]};
+                         by.z = {matrix[2][0], matrix[2][1], matrix[2][2]};
+                         by.origin = {matrix[3][0], matrix[3][1], matrix[3][2]};
+                         return proe::outline(model, by, outline, outputs);
+                       });
 }
 
 ProError ProSolidOutlineGet(ProSolid solid, ProPoint3d outline[2]) {
@@ -387,10 +412,11 @@ ProError ProSolidOutlineGet(ProSolid solid, ProPoint3d outline[2]) {
 
 ProError ProSolidMassPropertyGet(ProSolid solid, const char16_t* csys_name, ProMassProperty* p_property) {
   (void)csys_name;
-  return proe::onSolid("ProSolidMassPropertyGet", solid, [&](proMdlS& model, std::string& outputs) -> ProError {
-    if (!p_property) return PRO_TK_BAD_INPUTS;
-    p_property->volume = proe::volumeOf(model, 0);
-    outputs = "-> " + std::to_string(p_property->volume);
-    return PRO_TK_NO_ERROR;
-  });
+  return proe::onSolid("ProSolidMassPropertyGet", solid,
+                       [&](proMdlS& model, std::string& outputs) -> ProError {
+                         if (!p_property) return PRO_TK_BAD_INPUTS;
+                         p_property->volume = proe::volumeOf(model, 0);
+                         outputs = "-> " + std::to_string(p_property->volume);
+                         return PRO_TK_NO_ERROR;
+                       });
 }

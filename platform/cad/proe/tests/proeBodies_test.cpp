@@ -29,7 +29,8 @@ using proetest::wide;
 using vecT = std::array<double, 3>;
 constexpr double pi = std::numbers::pi;
 
-void expectNear(const double* actual, const vecT& expected, const std::string& label, double tolerance = 1e-9) {
+void expectNear(const double* actual, const vecT& expected, const std::string& label,
+                double tolerance = 1e-9) {
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(actual[k], expected[k], tolerance) << label << " [" << k << "]";
 }
 
@@ -44,8 +45,9 @@ class proeBodies : public ::testing::Test {
     for (const char* name : {"block.prt.1", "split.prt.1", "slot.prt.1", "top.asm.1"})
       fs::copy_file(data + "geometry/" + name, dir_ / name);
     ASSERT_EQ(ProDirectoryChange(wide(dir_.string()).c_str()), PRO_TK_NO_ERROR);
-    for (auto [name, type, model] : {std::tuple{u"block", PRO_MDL_PART, &block_}, std::tuple{u"split", PRO_MDL_PART, &split_},
-                                     std::tuple{u"slot", PRO_MDL_PART, &slot_}, std::tuple{u"top", PRO_MDL_ASSEMBLY, &top_}})
+    for (auto [name, type, model] :
+         {std::tuple{u"block", PRO_MDL_PART, &block_}, std::tuple{u"split", PRO_MDL_PART, &split_},
+          std::tuple{u"slot", PRO_MDL_PART, &slot_}, std::tuple{u"top", PRO_MDL_ASSEMBLY, &top_}})
       ASSERT_EQ(ProMdlRetrieve(name, type, model), PRO_TK_NO_ERROR);
   }
   void TearDown() override {
@@ -79,12 +81,12 @@ TEST_F(proeBodies, GeometryAtPointsAndProjections) {
     vecT point;
     std::vector<std::pair<int, int>> items;  // type, id
   };
-  for (const caseS& c : {caseS{"a point of the top", {50, 10, 10}, {{PRO_SURFACE, 4}}},
-                         caseS{"a point of the top front edge", {50, 0, 10}, {{PRO_EDGE, 10}}},
-                         caseS{"a corner: its three edges", {0, 0, 0}, {{PRO_EDGE, 14}, {PRO_EDGE, 17}, {PRO_EDGE, 18}}},
-                         caseS{"within 1e-6 of the top", {50, 10, 10 + 5e-7}, {{PRO_SURFACE, 4}}},
-                         caseS{"inside the block", {50, 10, 5}, {}},
-                         caseS{"empty space", {200, 0, 0}, {}}}) {
+  for (const caseS& c :
+       {caseS{"a point of the top", {50, 10, 10}, {{PRO_SURFACE, 4}}},
+        caseS{"a point of the top front edge", {50, 0, 10}, {{PRO_EDGE, 10}}},
+        caseS{"a corner: its three edges", {0, 0, 0}, {{PRO_EDGE, 14}, {PRO_EDGE, 17}, {PRO_EDGE, 18}}},
+        caseS{"within 1e-6 of the top", {50, 10, 10 + 5e-7}, {{PRO_SURFACE, 4}}},
+        caseS{"inside the block", {50, 10, 5}, {}}, caseS{"empty space", {200, 0, 0}, {}}}) {
     ProSelection* found = nullptr;
     int count = -1;
     ASSERT_EQ(ProGeometryAtPointFind(block_, c.point.data(), &found, &count), PRO_TK_NO_ERROR) << c.label;
@@ -108,9 +110,10 @@ TEST_F(proeBodies, GeometryAtPointsAndProjections) {
     int face;  // 0: none
     vecT projected;
   };
-  for (const projectionS& c : {projectionS{"within the tolerance above the top", {30, 7, 10.0005}, 0.001, 4, {30, 7, 10}},
-                               projectionS{"beyond it", {30, 7, 10.01}, 0.001, 0, {}},
-                               projectionS{"onto the slot's round end", {30.0005, 0, 2}, 0.001, 6, {30, 0, 2}}}) {
+  for (const projectionS& c :
+       {projectionS{"within the tolerance above the top", {30, 7, 10.0005}, 0.001, 4, {30, 7, 10}},
+        projectionS{"beyond it", {30, 7, 10.01}, 0.001, 0, {}},
+        projectionS{"onto the slot's round end", {30.0005, 0, 2}, 0.001, 6, {30, 0, 2}}}) {
     ProMdl model = c.face == 6 ? slot_ : block_;
     ProSurface surface = nullptr;
     ProPoint3d projected{};
@@ -140,16 +143,23 @@ TEST_F(proeBodies, RaysMeetTheFacesOfBothPartsBySignedDepth) {
   };
   const int b = blockComponent_.id, c = cylinderComponent_.id;
   for (const caseS& ray : {
-           caseS{"up through both", {50, 10, -10}, {0, 0, 1}, {{b, 5, 10}, {b, 4, 20}, {c, 7, 30}, {c, 6, 50}}},
-           caseS{"from inside the block", {50, 10, 5}, {0, 0, 2}, {{b, 5, -5}, {b, 4, 5}, {c, 7, 15}, {c, 6, 35}}},
-           caseS{"across the cylinder", {0, 15, 30}, {1, 0, 0},
+           caseS{
+               "up through both", {50, 10, -10}, {0, 0, 1}, {{b, 5, 10}, {b, 4, 20}, {c, 7, 30}, {c, 6, 50}}},
+           caseS{"from inside the block",
+                 {50, 10, 5},
+                 {0, 0, 2},
+                 {{b, 5, -5}, {b, 4, 5}, {c, 7, 15}, {c, 6, 35}}},
+           caseS{"across the cylinder",
+                 {0, 15, 30},
+                 {1, 0, 0},
                  {{c, 4, 50 - std::sqrt(75.0)}, {c, 4, 50 + std::sqrt(75.0)}}},
        }) {
     const ProRay line{{ray.origin[0], ray.origin[1], ray.origin[2]},
                       {ray.direction[0], ray.direction[1], ray.direction[2]}};
     ProSelection* found = nullptr;
     int count = 0;
-    ASSERT_EQ(ProSolidRayIntersectionCompute(top_, 1e-6, &line, &found, &count), PRO_TK_NO_ERROR) << ray.label;
+    ASSERT_EQ(ProSolidRayIntersectionCompute(top_, 1e-6, &line, &found, &count), PRO_TK_NO_ERROR)
+        << ray.label;
     ASSERT_EQ(count, static_cast<int>(ray.hits.size())) << ray.label;
     for (int k = 0; k < count; ++k) {
       ProModelitem item{};
@@ -209,14 +219,29 @@ TEST_F(proeBodies, OutlinesAndVolumes) {
   ASSERT_EQ(ProSelectionAlloc(nullptr, &left, &fromLeft), PRO_TK_NO_ERROR);
   ASSERT_EQ(ProMdlToModelitem(block_, &model), PRO_TK_NO_ERROR);
   ASSERT_EQ(ProSelectionAlloc(nullptr, &model, &context), PRO_TK_NO_ERROR);
-  const std::vector<ProUtilElemtreeRow> rows{
-      row(0, 386),         integerRow(1, 387, 911), integerRow(1, 388, 1),          row(1, 1671),
-      integerRow(2, 1672, 16), numberRow(2, 82, 5.0),  row(2, 1684),                  row(3, 1686),
-      integerRow(4, 1688, 1), numberRow(4, 434, 12.25), row(3, 1685),                 integerRow(4, 1687, 6),
-      integerRow(2, 1689, -1), row(1, 1340),           selectionRow(2, 1341, onTop),  integerRow(2, 696, 1),
-      selectionRow(2, 704, fromFront), numberRow(2, 706, 10.0), selectionRow(2, 707, fromLeft), numberRow(2, 708, 50.0)};
+  const std::vector<ProUtilElemtreeRow> rows{row(0, 386),
+                                             integerRow(1, 387, 911),
+                                             integerRow(1, 388, 1),
+                                             row(1, 1671),
+                                             integerRow(2, 1672, 16),
+                                             numberRow(2, 82, 5.0),
+                                             row(2, 1684),
+                                             row(3, 1686),
+                                             integerRow(4, 1688, 1),
+                                             numberRow(4, 434, 12.25),
+                                             row(3, 1685),
+                                             integerRow(4, 1687, 6),
+                                             integerRow(2, 1689, -1),
+                                             row(1, 1340),
+                                             selectionRow(2, 1341, onTop),
+                                             integerRow(2, 696, 1),
+                                             selectionRow(2, 704, fromFront),
+                                             numberRow(2, 706, 10.0),
+                                             selectionRow(2, 707, fromLeft),
+                                             numberRow(2, 708, 50.0)};
   ProElement tree = nullptr;
-  ASSERT_EQ(ProUtilElemtreeCreate(rows.data(), static_cast<int>(rows.size()), nullptr, &tree), PRO_TK_NO_ERROR);
+  ASSERT_EQ(ProUtilElemtreeCreate(rows.data(), static_cast<int>(rows.size()), nullptr, &tree),
+            PRO_TK_NO_ERROR);
   ProErrorlist errors{};
   ProFeature hole{};
   const int options[] = {4};
