@@ -1,6 +1,6 @@
 // The Pro/TOOLKIT stand-in's body queries against hand-computed values on the fixtures of
 // data/geometry (proeGeometry_test.cpp describes them): geometry at a point, projections, rays
-// through a two-part assembly, outlines and volumes before and after a through hole.
+// through the two-part assembly pair.asm.1, outlines and volumes before and after a through hole.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -42,12 +42,12 @@ class proeBodies : public ::testing::Test {
     char pattern[] = "/tmp/quil-proe-bodies-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
-    for (const char* name : {"block.prt.1", "split.prt.1", "slot.prt.1", "top.asm.1"})
+    for (const char* name : {"block.prt.1", "split.prt.1", "slot.prt.1", "pair.asm.1"})
       fs::copy_file(data + "geometry/" + name, dir_ / name);
     ASSERT_EQ(ProDirectoryChange(wide(dir_.string()).c_str()), PRO_TK_NO_ERROR);
     for (auto [name, type, model] :
          {std::tuple{u"block", PRO_MDL_PART, &block_}, std::tuple{u"split", PRO_MDL_PART, &split_},
-          std::tuple{u"slot", PRO_MDL_PART, &slot_}, std::tuple{u"top", PRO_MDL_ASSEMBLY, &top_}})
+          std::tuple{u"slot", PRO_MDL_PART, &slot_}})
       ASSERT_EQ(ProMdlRetrieve(name, type, model), PRO_TK_NO_ERROR);
   }
   void TearDown() override {
@@ -55,14 +55,12 @@ class proeBodies : public ::testing::Test {
     std::error_code ignored;
     fs::remove_all(dir_, ignored);
   }
-  // The block at the identity and the split cylinder standing on it, its axis through (50, 10).
+  // pair.asm.1: the block at the identity (component 1) and the split cylinder standing on it,
+  // its axis through (50, 10) (component 2).
   void twoParts() {
-    ProMatrix at{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-    ASSERT_EQ(ProAsmcompAssemble(top_, block_, at, &blockComponent_), PRO_TK_NO_ERROR);
-    at[3][0] = 50;
-    at[3][1] = 10;
-    at[3][2] = 20;
-    ASSERT_EQ(ProAsmcompAssemble(top_, split_, at, &cylinderComponent_), PRO_TK_NO_ERROR);
+    ASSERT_EQ(ProMdlRetrieve(u"pair", PRO_MDL_ASSEMBLY, &top_), PRO_TK_NO_ERROR);
+    blockComponent_ = {PRO_FEATURE, 1, top_};
+    cylinderComponent_ = {PRO_FEATURE, 2, top_};
   }
   double volume(ProMdl model) {
     ProMassProperty property{};
