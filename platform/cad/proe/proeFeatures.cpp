@@ -188,6 +188,7 @@ ProError createFeature(ProSelection model, ProElement tree, int n_options,
   featureS feature;
   if (!definitionOf(tree, feature, p_errors)) return tree ? PRO_TK_GENERAL_ERROR : PRO_TK_BAD_INPUTS;
   feature.id = owner->solid.nextId++;
+  if (!makeDatumGeometry(*owner, feature, p_errors)) return PRO_TK_GENERAL_ERROR;
   if (feature.name.empty()) feature.name = defaultName(u"FEATURE_", feature.id);
   feature.sections = sections;
   applyOutcome(feature);
@@ -339,8 +340,13 @@ ProError ProFeatureRedefine(const ProAsmcomppath* path, ProFeature* feature, Pro
                         proe::featureS definition;
                         if (!proe::definitionOf(tree, definition, p_errors))
                           return tree ? PRO_TK_GENERAL_ERROR : PRO_TK_BAD_INPUTS;
+                        definition.id = found->id;
+                        definition.geometry = found->geometry;
+                        if (!proe::makeDatumGeometry(*model, definition, p_errors))
+                          return PRO_TK_GENERAL_ERROR;
                         found->type = definition.type;
                         found->tree = std::move(definition.tree);
+                        found->geometry = std::move(definition.geometry);
                         if (!definition.name.empty()) found->name = definition.name;
                         proe::applyOutcome(*found);
                         return PRO_TK_NO_ERROR;
