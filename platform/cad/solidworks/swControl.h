@@ -36,6 +36,9 @@ struct swControlS {
   // ordered by name, into buffer (size bytes, cut and ended by a zero); answers the bytes the
   // whole text needs.
   int32_t (*ledger)(char* buffer, int32_t size);
+  // Closes every open document of the running application (each goes with its last reference)
+  // and numbers new documents from 1 again.
+  void (*closeDocuments)();
 };
 
 // The stand-in's control table; never null, valid while the module is loaded.

@@ -103,6 +103,8 @@ struct standinS {
   DWORD runningCookie = 0;
   long partsMade = 0;
   long assembliesMade = 0;
+  // Documents made or opened, for their journal names "doc1", "doc2", ...
+  long documentsMade = 0;
 };
 standinS& standin() {
   static standinS* state = new standinS;
@@ -255,9 +257,11 @@ const autoClassS& extensionClass() {
   return cls;
 }
 
+const autoClassS& documentClass(long type);
+
 // The document a feature or another of its objects belongs to.
 autoObjectC* documentOf(autoObjectC* object) {
-  while (object && !object->cls().schema.key.starts_with("SWPART") && !object->cls().schema.key.starts_with("SWASSEMBLY"))
+  while (object && &object->cls() != &documentClass(typePart) && &object->cls() != &documentClass(typeAssembly))
     object = object->parent();
   return object;
 }
@@ -521,7 +525,7 @@ autoObjectC* application() { return runningApplication().get(); }
 // A document of the type read from path into the application's documents: null with a message.
 autoObjectC* readDocument(autoObjectC& app, const std::string& path, long type, std::string& error) {
   autoObjectC* documents = app.child("documents");
-  const std::string name = "doc" + std::to_string(documents->count() + 1);
+  const std::string name = "doc" + std::to_string(++standin().documentsMade);
   autoObjectC* document = documents->addItem(documentClass(type), name);
   if (!document) {
     error = "no document";
@@ -536,18 +540,16 @@ autoObjectC* readDocument(autoObjectC& app, const std::string& path, long type, 
   return document;
 }
 
-// The type of a document file by its first element ("SWPART(" or "SWASSEMBLY("); 0 when neither.
+// The type of a document file by its element (SWPART or SWASSEMBLY); 0 for any other file.
 long fileType(const std::string& path) {
-  std::error_code failed;
-  if (!fs::is_regular_file(path, failed)) return 0;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return 0;
-  char head[16] = {};
-  const size_t read = std::fread(head, 1, sizeof head - 1, file);
-  std::fclose(file);
-  const std::string start(head, read);
-  if (start.find("SWPART") != std::string::npos) return typePart;
-  if (start.find("SWASSEMBLY") != std::string::npos) return typeAssembly;
+  IMetaTreeApi* store = control()->store();
+  metaTreePtrT first = nullptr;
+  std::string error;
+  if (!store || !cadauto::readTreeFile(*store, path, first, error)) return 0;
+  const std::string key = cadauto::autoTreeReaderS{*store, error}.key(first);
+  cadauto::releaseChain(*store, first);
+  for (const long type : {typePart, typeAssembly})
+    if (key == documentClass(type).schema.key) return type;
   return 0;
 }
 
@@ -731,6 +733,12 @@ const swControlS controlTable{
       std::string all;
       for (const auto& [name, count] : control()->ledger()) all += name + " " + std::to_string(count) + "\n";
       return copyOut(all, buffer, size);
+    },
+    [] {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      if (autoObjectC* documents = application() ? application()->child("documents") : nullptr)
+        while (documents->count()) (void)documents->removeItem(documents->item(documents->count()));
+      standin().partsMade = standin().assembliesMade = standin().documentsMade = 0;
     },
 };
 

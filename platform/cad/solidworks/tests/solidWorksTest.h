@@ -84,6 +84,7 @@ class solidWorksTest : public ::testing::Test {
     ASSERT_EQ(made->QueryInterface(ISwApplication::iid, reinterpret_cast<void**>(app_.out())), S_OK);
     made->Release();
     swControl().reset();
+    swControl().closeDocuments();
   }
   void TearDown() override {
     fs::remove_all(dir_);

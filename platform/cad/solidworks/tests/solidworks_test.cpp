@@ -128,5 +128,263 @@ TEST_F(solidWorksTest, RoleOnlyRowsFollowTheirInterfacesNamedSlotsAndMembersList
   EXPECT_EQ(listed, table);
 }
 
+// A point as the link passes one: a VARIANT holding an array of three doubles.
+_variant_t pointValue(double x, double y, double z) {
+  SAFEARRAY* array = SafeArrayCreateVector(VT_R8, 0, 3);
+  const double values[3] = {x, y, z};
+  for (LONG k = 0; k < 3; ++k) (void)SafeArrayPutElement(array, &k, const_cast<double*>(&values[k]));
+  VARIANT v{};
+  v.vt = VT_ARRAY | VT_R8;
+  v.parray = array;
+  _variant_t held;
+  held.Attach(v);
+  return held;
+}
+
+// The names of the features from the first by next.
+std::vector<std::u16string> featureNames(ISwModelDoc* doc) {
+  std::vector<std::u16string> names;
+  ISwFeature* feature = nullptr;
+  EXPECT_EQ(doc->FirstFeature(&feature), S_OK);
+  while (feature) {
+    BSTR name = nullptr;
+    EXPECT_EQ(feature->GetName(&name), S_OK);
+    names.push_back(text(name));
+    SysFreeString(name);
+    ISwFeature* next = nullptr;
+    EXPECT_EQ(feature->GetNextFeature(&next), S_OK);
+    feature->Release();
+    feature = next;
+  }
+  return names;
+}
+
+// The feature of that name, by the walk.
+void featureNamed(ISwModelDoc* doc, const std::u16string& wanted, heldC<ISwFeature>& out) {
+  ASSERT_EQ(doc->FirstFeature(out.out()), S_OK);
+  while (out) {
+    BSTR name = nullptr;
+    ASSERT_EQ(out->GetName(&name), S_OK);
+    const bool found = text(name) == wanted;
+    SysFreeString(name);
+    if (found) return;
+    ISwFeature* next = nullptr;
+    ASSERT_EQ(out->GetNextFeature(&next), S_OK);
+    out->Release();
+    out.p = next;
+  }
+}
+
+TEST_F(solidWorksTest, ATemplatePartIsWalkedRenamedGivenAPlaneAndWrittenAsTheExpectedFile) {
+  const int32_t position = newPart();
+  ASSERT_GT(position, 0);
+  heldC<ISwModelDoc> doc;
+  document(position, doc);
+  EXPECT_EQ(featureNames(doc.p), (std::vector<std::u16string>{u"Comments", u"Sensors", u"Material", u"Front Plane",
+                                                              u"Top Plane", u"Right Plane", u"Origin"}));
+  LONG type = 0;
+  ASSERT_EQ(doc->GetType(&type), S_OK);
+  EXPECT_EQ(type, 1);
+
+  // A name written is read back; the plane answers its parameters through the plane interface.
+  heldC<ISwFeature> top;
+  featureNamed(doc.p, u"Top Plane", top);
+  ASSERT_TRUE(top);
+  ASSERT_EQ(top->SetName(_bstr_t(u"Base").GetBSTR()), S_OK);
+  heldC<IDispatch> specific;
+  ASSERT_EQ(top->GetSpecificFeature(specific.out()), S_OK);
+  heldC<ISwRefPlane> plane;
+  ASSERT_EQ(specific->QueryInterface(ISwRefPlane::iid, reinterpret_cast<void**>(plane.out())), S_OK);
+  VARIANT parameters;
+  VariantInit(&parameters);
+  ASSERT_EQ(plane->GetPlaneParameters(&parameters), S_OK);
+  EXPECT_EQ(parameters.vt, VT_ARRAY | VT_R8);
+  VariantClear(&parameters);
+  // A feature of another type has no plane interface.
+  heldC<ISwFeature> origin;
+  featureNamed(doc.p, u"Origin", origin);
+  heldC<ISwRefPlane> none;
+  EXPECT_EQ(origin->QueryInterface(ISwRefPlane::iid, reinterpret_cast<void**>(none.out())), E_NOINTERFACE);
+  heldC<ISwFeature> sub;
+  ASSERT_EQ(origin->GetFirstSubFeature(sub.out()), S_OK);
+  EXPECT_FALSE(sub);
+
+  // Three points add "Plane1"; three on one line add nothing and answer false.
+  VARIANT_BOOL created = 0;
+  ASSERT_EQ(doc->CreatePlaneThroughThreePoints(pointValue(0, 0, 0.01), pointValue(1, 0, 0.01), pointValue(0, 1, 0.01),
+                                               VARIANT_TRUE, &created),
+            S_OK);
+  EXPECT_EQ(created, VARIANT_TRUE);
+  ASSERT_EQ(doc->CreatePlaneThroughThreePoints(pointValue(0, 0, 0), pointValue(1, 0, 0), pointValue(2, 0, 0),
+                                               VARIANT_TRUE, &created),
+            S_OK);
+  EXPECT_EQ(created, VARIANT_FALSE);
+  const _variant_t notAPoint(2.0);
+  EXPECT_EQ(doc->CreatePlaneThroughThreePoints(notAPoint, pointValue(1, 0, 0), pointValue(2, 0, 0), VARIANT_TRUE,
+                                               &created),
+            DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(featureNames(doc.p).back(), u"Plane1");
+
+  // Selection by name: a plane by "PLANE", nothing for a feature of another type.
+  heldC<ISwSelectionManager> selection;
+  ASSERT_EQ(doc->SelectionManager(selection.out()), S_OK);
+  VARIANT_BOOL selected = 0;
+  ASSERT_EQ(doc->SelectByName(_bstr_t(u"Plane1").GetBSTR(), _bstr_t(u"PLANE").GetBSTR(), 0, 0, 0, &selected), S_OK);
+  EXPECT_EQ(selected, VARIANT_TRUE);
+  ASSERT_EQ(doc->SelectByName(_bstr_t(u"Origin").GetBSTR(), _bstr_t(u"PLANE").GetBSTR(), 0, 0, 0, &selected), S_OK);
+  EXPECT_EQ(selected, VARIANT_FALSE);
+  LONG count = 0;
+  ASSERT_EQ(selection->GetSelectedObjectCount(&count), S_OK);
+  EXPECT_EQ(count, 1);
+  heldC<IDispatch> first;
+  ASSERT_EQ(selection->GetSelectedObject(1, first.out()), S_OK);
+  heldC<ISwFeature> firstFeature;
+  ASSERT_EQ(first->QueryInterface(ISwFeature::iid, reinterpret_cast<void**>(firstFeature.out())), S_OK);
+  ASSERT_EQ(doc->ClearSelection(VARIANT_TRUE), S_OK);
+  ASSERT_EQ(selection->GetSelectedObjectCount(&count), S_OK);
+  EXPECT_EQ(count, 0);
+
+  const std::string file = at("written.sldprt");
+  ASSERT_EQ(swControl().writeDocument(position, file.c_str()), 0);
+  EXPECT_TRUE(fileIsFixture(file, "written.sldprt"));
+}
+
+TEST_F(solidWorksTest, PreferencesAndDocumentFlagsAreReadBackAndTheConfigurationIsNamed) {
+  // Table: toggle or preference number, value set, value read back.
+  for (const auto& [toggle, value] : std::vector<std::pair<LONG, VARIANT_BOOL>>{{11, VARIANT_TRUE}, {77, VARIANT_FALSE}}) {
+    ASSERT_EQ(app_->SetUserPreferenceToggle(toggle, value), S_OK);
+    VARIANT_BOOL read = 1;
+    ASSERT_EQ(app_->GetUserPreferenceToggle(toggle, &read), S_OK);
+    EXPECT_EQ(read, value);
+  }
+  VARIANT_BOOL done = 0;
+  ASSERT_EQ(app_->SetUserPreferenceIntegerValue(3, 42, &done), S_OK);
+  EXPECT_EQ(done, VARIANT_TRUE);
+  LONG number = 0;
+  ASSERT_EQ(app_->GetUserPreferenceIntegerValue(3, &number), S_OK);
+  EXPECT_EQ(number, 42);
+  ASSERT_EQ(app_->GetUserPreferenceIntegerValue(4, &number), S_OK);
+  EXPECT_EQ(number, 0) << "a preference never set";
+
+  heldC<ISwModelDoc> doc;
+  document(newPart(), doc);
+  ASSERT_EQ(doc->SetDocumentFlagA(VARIANT_TRUE), S_OK);
+  ASSERT_EQ(doc->SetDocumentFlagB(VARIANT_FALSE), S_OK);
+  VARIANT_BOOL a = 0, b = 1;
+  ASSERT_EQ(doc->GetDocumentFlagA(&a), S_OK);
+  ASSERT_EQ(doc->GetDocumentFlagB(&b), S_OK);
+  EXPECT_EQ(a, VARIANT_TRUE);
+  EXPECT_EQ(b, VARIANT_FALSE);
+  heldC<ISwConfiguration> configuration;
+  ASSERT_EQ(doc->GetActiveConfiguration(configuration.out()), S_OK);
+  BSTR name = nullptr;
+  ASSERT_EQ(configuration->GetName(&name), S_OK);
+  EXPECT_EQ(text(name), u"Default");
+  SysFreeString(name);
+  BSTR title = nullptr;
+  ASSERT_EQ(doc->GetTitle(&title), S_OK);
+  EXPECT_TRUE(text(title).starts_with(u"Part"));
+  SysFreeString(title);
+}
+
+TEST_F(solidWorksTest, AnInjectedStatusReachesTheCallerJournaledWithInterfaceAndSlotAndANullResultIsANullObject) {
+  heldC<ISwModelDoc> doc;
+  document(newPart(), doc);
+  swControl().reset();
+  swControl().addRule("SwPart", "GetTitle", 1, static_cast<int32_t>(E_FAIL));
+  swControl().addNullResultRule("SwPart", "FeatureManager", 1);
+  BSTR title = nullptr;
+  EXPECT_EQ(doc->GetTitle(&title), E_FAIL);
+  EXPECT_EQ(title, nullptr);
+  ISwFeatureManager* creation = reinterpret_cast<ISwFeatureManager*>(&title);
+  EXPECT_EQ(doc->FeatureManager(&creation), S_OK);
+  EXPECT_EQ(creation, nullptr);
+  ASSERT_EQ(doc->GetTitle(&title), S_OK) << "the rule was for the first call";
+  SysFreeString(title);
+  const std::string path = at("calls.journal");
+  ASSERT_EQ(swControl().writeJournal(path.c_str()), 0);
+  EXPECT_TRUE(fileIsFixture(path, "injection.journal"));
+}
+
+TEST_F(solidWorksTest, AWrittenPartOpensByPathAndTypeAndAnUnknownPathGivesNullAndAnError) {
+  const int32_t made = newPart();
+  const std::string file = at("opened.sldprt");
+  ASSERT_EQ(swControl().writeDocument(made, file.c_str()), 0);
+  const int32_t before = swControl().documentCount();
+  LONG errors = -1, warnings = -1;
+  heldC<ISwModelDoc> opened;
+  ASSERT_EQ(app_->OpenDocument(_bstr_t(file.c_str()).GetBSTR(), 1, 1, _bstr_t(u"").GetBSTR(), &errors, &warnings,
+                               opened.out()),
+            S_OK);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(errors, 0);
+  EXPECT_EQ(warnings, 0);
+  BSTR path = nullptr;
+  ASSERT_EQ(opened->GetPathName(&path), S_OK);
+  EXPECT_EQ(_bstr_t(path).toUtf8(), file);
+  SysFreeString(path);
+  EXPECT_EQ(swControl().documentCount(), before + 1);
+  // Opened again: the same document.
+  heldC<ISwModelDoc> again;
+  ASSERT_EQ(app_->OpenDocument(_bstr_t(file.c_str()).GetBSTR(), 1, 1, nullptr, &errors, &warnings, again.out()), S_OK);
+  EXPECT_EQ(again.p, opened.p);
+  // Not there, or of the other type: null and an error.
+  for (const auto& [where, type] : std::vector<std::pair<std::string, LONG>>{{at("missing.sldprt"), 1}, {file, 2}}) {
+    if (type == 2) opened.p->Release(), opened.p = nullptr;
+    heldC<ISwModelDoc> none;
+    errors = 0;
+    ASSERT_EQ(app_->OpenDocument(_bstr_t((where + (type == 2 ? "x" : "")).c_str()).GetBSTR(), type, 1, nullptr, &errors,
+                                 &warnings, none.out()),
+              S_OK);
+    EXPECT_FALSE(none);
+    EXPECT_EQ(errors, 2);
+  }
+  // First and next walk every open document once.
+  int32_t walked = 0;
+  ISwModelDoc* doc = nullptr;
+  ASSERT_EQ(app_->GetFirstDocument(&doc), S_OK);
+  while (doc) {
+    ++walked;
+    ISwModelDoc* next = nullptr;
+    ASSERT_EQ(doc->GetNext(&next), S_OK);
+    doc->Release();
+    doc = next;
+  }
+  EXPECT_EQ(walked, swControl().documentCount());
+}
+
+TEST_F(solidWorksTest, TheCreatedApplicationIsTheRunningObject) {
+  IUnknown* running = nullptr;
+  ASSERT_EQ(GetActiveObject(clsid_, nullptr, &running), S_OK);
+  heldC<ISwApplication> app;
+  ASSERT_EQ(running->QueryInterface(ISwApplication::iid, reinterpret_cast<void**>(app.out())), S_OK);
+  running->Release();
+  EXPECT_EQ(app.p, app_.p);
+}
+
+TEST_F(solidWorksTest, TheLedgerCountsAReleasedReferenceAsNothingAndADetachedOneAsLive) {
+  const int32_t position = newPart();
+  heldC<ISwModelDoc> doc;
+  document(position, doc);
+  heldC<ISwFeatureManager> probe;
+  ASSERT_EQ(doc->FeatureManager(probe.out()), S_OK);
+  probe.p->Release();
+  probe.p = nullptr;
+  const std::string name = "doc" + std::to_string(position) + ".featureManager";
+  const long before = ledgerCount(name);
+  ASSERT_GT(before, 0);
+  {
+    heldC<ISwFeatureManager> released;
+    ASSERT_EQ(doc->FeatureManager(released.out()), S_OK);
+    EXPECT_EQ(ledgerCount(name), before + 1);
+  }
+  EXPECT_EQ(ledgerCount(name), before);
+  ISwFeatureManager* detached = nullptr;
+  ASSERT_EQ(doc->FeatureManager(&detached), S_OK);
+  EXPECT_EQ(ledgerCount(name), before + 1) << "a detached reference stays live";
+  detached->Release();
+  EXPECT_EQ(ledgerCount(name), before);
+}
+
 }  // namespace
 }  // namespace swtest
