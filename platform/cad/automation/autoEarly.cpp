@@ -7,8 +7,8 @@ namespace cadauto {
 std::string checkSlotTable(const std::vector<slotRowS>& rows) {
   for (size_t k = 0; k < rows.size(); ++k) {
     const slotRowS& row = rows[k];
-    const std::string where = std::string(row.interfaceName ? row.interfaceName : "?") + " slot " +
-                              std::to_string(row.slot);
+    const std::string where =
+        std::string(row.interfaceName ? row.interfaceName : "?") + " slot " + std::to_string(row.slot);
     if (!row.method || !*row.method) return where + ": no method";
     if (row.slot < 7) return where + ": a slot of IUnknown or IDispatch";
     for (size_t j = 0; j < k; ++j)

@@ -114,7 +114,8 @@ inline HRESULT earlyResult(const VARIANT& result, VARIANT_BOOL* out) {
 // An object as it came (its IDispatch): null for the null object.
 inline HRESULT earlyResult(const VARIANT& result, IDispatch** out) {
   *out = nullptr;
-  if (result.vt != VT_DISPATCH && result.vt != VT_UNKNOWN) return result.vt == VT_EMPTY ? S_OK : DISP_E_TYPEMISMATCH;
+  if (result.vt != VT_DISPATCH && result.vt != VT_UNKNOWN)
+    return result.vt == VT_EMPTY ? S_OK : DISP_E_TYPEMISMATCH;
   if (!result.punkVal) return S_OK;
   return result.punkVal->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(out));
 }
@@ -122,7 +123,8 @@ inline HRESULT earlyResult(const VARIANT& result, IDispatch** out) {
 template <class I>
 HRESULT earlyResult(const VARIANT& result, I** out) {
   *out = nullptr;
-  if (result.vt != VT_DISPATCH && result.vt != VT_UNKNOWN) return result.vt == VT_EMPTY ? S_OK : DISP_E_TYPEMISMATCH;
+  if (result.vt != VT_DISPATCH && result.vt != VT_UNKNOWN)
+    return result.vt == VT_EMPTY ? S_OK : DISP_E_TYPEMISMATCH;
   if (!result.punkVal) return S_OK;
   return result.punkVal->QueryInterface(I::iid, reinterpret_cast<void**>(out));
 }
@@ -133,7 +135,9 @@ template <class I>
 class autoViewC : public I {
  public:
   explicit autoViewC(autoObjectC& object) : object_(object) {}
-  HRESULT QueryInterface(REFIID iid, void** out) override { return object_.dispatch()->QueryInterface(iid, out); }
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    return object_.dispatch()->QueryInterface(iid, out);
+  }
   ULONG AddRef() override { return object_.dispatch()->AddRef(); }
   ULONG Release() override { return object_.dispatch()->Release(); }
   HRESULT GetTypeInfoCount(UINT* count) override { return object_.dispatch()->GetTypeInfoCount(count); }
@@ -175,7 +179,8 @@ class autoViewC : public I {
 template <class View>
 void attachView(autoObjectC& object) {
   View* view = new View(object);
-  object.addView(View::iid, std::shared_ptr<IUnknown>(view, [](IUnknown* held) { delete static_cast<View*>(held); }));
+  object.addView(View::iid,
+                 std::shared_ptr<IUnknown>(view, [](IUnknown* held) { delete static_cast<View*>(held); }));
 }
 
 // ---- for tests: the raw function-table entry at a slot, called with empty arguments ----
@@ -211,7 +216,8 @@ struct probeArgumentS<BSTR> {
 template <class I, class... A>
 HRESULT probeSlot(IUnknown* object, int32_t slot, HRESULT (I::*)(A...)) {
   I* typed = nullptr;
-  if (FAILED(object->QueryInterface(I::iid, reinterpret_cast<void**>(&typed))) || !typed) return E_NOINTERFACE;
+  if (FAILED(object->QueryInterface(I::iid, reinterpret_cast<void**>(&typed))) || !typed)
+    return E_NOINTERFACE;
   using entryT = HRESULT (*)(I*, A...);
   void** table = *reinterpret_cast<void***>(typed);
   const auto entry = reinterpret_cast<entryT>(table[slot]);

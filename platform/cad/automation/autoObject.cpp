@@ -110,7 +110,7 @@ struct autoClassKeyS {
 struct autoClassTableS {
   using keyS = autoClassKeyS;
   std::vector<autoMemberS> generated;
-  std::vector<keyS> byKey;  // ordered by (id, kind)
+  std::vector<keyS> byKey;   // ordered by (id, kind)
   std::vector<keyS> bySlot;  // the members with an early-bound key, in declared order
   win32::automationObjectC::sharedMembersT dispatch;
 
@@ -477,8 +477,8 @@ HRESULT autoObjectC::run(const autoClassKeyS& key, callS& call, bool early) {
     (void)store->newKeyNode(kindKey(member->kind), &kind);
     (void)store->appendChild(element(*store, "KIND", kind), entry);
     if (early) {
-      (void)store->appendChild(element(*store, "INTERFACE", textNode(*store, iidText(member->slot->interfaceId))),
-                               entry);
+      (void)store->appendChild(
+          element(*store, "INTERFACE", textNode(*store, iidText(member->slot->interfaceId))), entry);
       metaTreePtrT slot = nullptr;
       (void)store->newIntNode(member->slot->slot, &slot);
       (void)store->appendChild(element(*store, "SLOT", slot), entry);

@@ -71,7 +71,7 @@ autoMemberS slotMember(const IID& iid, std::u16string_view method, std::vector<V
   for (size_t k = 1; k < slotRows().size() && !IsEqualIID(slotRows()[k - 1].interfaceId, iid); ++k)
     if (!IsEqualIID(slotRows()[k].interfaceId, slotRows()[k - 1].interfaceId)) base += 1000;
   autoMemberS member{base + row->slot, std::u16string(method), autoKindE::method, std::move(arguments),
-                     required, std::move(handler)};
+                     required,         std::move(handler)};
   member.slot = autoMemberS::slotS{iid, row->slot};
   return member;
 }
@@ -92,7 +92,7 @@ autoMemberS bagSetter(const IID& iid, std::u16string_view method, std::string ke
 
 std::u16string text(const VARIANT& value) {
   return value.vt == VT_BSTR && value.bstrVal ? std::u16string(value.bstrVal, SysStringLen(value.bstrVal))
-                                               : std::u16string();
+                                              : std::u16string();
 }
 std::string utf8(const VARIANT& value) { return cadauto::valueText(value); }
 
@@ -150,43 +150,45 @@ autoObjectC* nextItem(autoObjectC& item) {
 
 // A feature of type "RefPlane" also answers the reference-plane interface.
 void attachPlane(autoObjectC& feature) {
-  if (text(feature.property("TypeName")) == u"RefPlane") cadauto::attachView<swstandin::SwRefPlaneViewC>(feature);
+  if (text(feature.property("TypeName")) == u"RefPlane")
+    cadauto::attachView<swstandin::SwRefPlaneViewC>(feature);
 }
 
 const autoClassS& featureClass() {
   static const autoClassS cls{
       .name = "SwFeature",
       .interfaces = {ISwFeature::iid},
-      .members = cadauto::members(
-          bagGetter(ISwFeature::iid, u"GetName", "Name"), bagSetter(ISwFeature::iid, u"SetName", "Name", VT_BSTR),
-          slotMember(ISwFeature::iid, u"GetNextFeature", {}, 0,
-                     [](autoCallC& call) {
-                       call.setResult(nextItem(call.object()));
-                       return S_OK;
-                     }),
-          bagGetter(ISwFeature::iid, u"GetTypeName", "TypeName"),
-          // The specific object: the feature itself, which a reference plane answers as one.
-          slotMember(ISwFeature::iid, u"GetSpecificFeature", {}, 0,
-                     [](autoCallC& call) {
-                       call.setResult(&call.object());
-                       return S_OK;
-                     }),
-          slotMember(ISwFeature::iid, u"GetFirstSubFeature", {}, 0,
-                     [](autoCallC& call) {
-                       call.setResult(call.object().child("subFeatures")->item(1));
-                       return S_OK;
-                     }),
-          // The next sub-feature of the feature this one is a sub-feature of.
-          slotMember(ISwFeature::iid, u"GetNextSubFeature", {}, 0,
-                     [](autoCallC& call) {
-                       call.setResult(nextItem(call.object()));
-                       return S_OK;
-                     }),
-          slotMember(ISwRefPlane::iid, u"GetPlaneParameters", {}, 0,
-                     [](autoCallC& call) {
-                       call.setResult(call.object().property("Parameters"));
-                       return S_OK;
-                     })),
+      .members =
+          cadauto::members(bagGetter(ISwFeature::iid, u"GetName", "Name"),
+                           bagSetter(ISwFeature::iid, u"SetName", "Name", VT_BSTR),
+                           slotMember(ISwFeature::iid, u"GetNextFeature", {}, 0,
+                                      [](autoCallC& call) {
+                                        call.setResult(nextItem(call.object()));
+                                        return S_OK;
+                                      }),
+                           bagGetter(ISwFeature::iid, u"GetTypeName", "TypeName"),
+                           // The specific object: the feature itself, which a reference plane answers as one.
+                           slotMember(ISwFeature::iid, u"GetSpecificFeature", {}, 0,
+                                      [](autoCallC& call) {
+                                        call.setResult(&call.object());
+                                        return S_OK;
+                                      }),
+                           slotMember(ISwFeature::iid, u"GetFirstSubFeature", {}, 0,
+                                      [](autoCallC& call) {
+                                        call.setResult(call.object().child("subFeatures")->item(1));
+                                        return S_OK;
+                                      }),
+                           // The next sub-feature of the feature this one is a sub-feature of.
+                           slotMember(ISwFeature::iid, u"GetNextSubFeature", {}, 0,
+                                      [](autoCallC& call) {
+                                        call.setResult(nextItem(call.object()));
+                                        return S_OK;
+                                      }),
+                           slotMember(ISwRefPlane::iid, u"GetPlaneParameters", {}, 0,
+                                      [](autoCallC& call) {
+                                        call.setResult(call.object().property("Parameters"));
+                                        return S_OK;
+                                      })),
       .onCreate =
           [](autoObjectC& feature) {
             cadauto::attachView<swstandin::SwFeatureViewC>(feature);
@@ -215,7 +217,10 @@ const autoClassS& configurationClass() {
       .name = "SwConfiguration",
       .interfaces = {ISwConfiguration::iid},
       .members = cadauto::members(bagGetter(ISwConfiguration::iid, u"GetName", "Name")),
-      .onCreate = [](autoObjectC& configuration) { cadauto::attachView<swstandin::SwConfigurationViewC>(configuration); },
+      .onCreate =
+          [](autoObjectC& configuration) {
+            cadauto::attachView<swstandin::SwConfigurationViewC>(configuration);
+          },
       .schema = {"SWCONFIGURATION", {{autoFieldS::property, "NAME", "Name"}}},
   };
   return cls;
@@ -243,7 +248,8 @@ const autoClassS& featureManagerClass() {
       .name = "SwFeatureManager",
       .interfaces = {ISwFeatureManager::iid},
       .members = cadauto::members(bagSetter(ISwFeatureManager::iid, u"SetCreationFlag", "Flag", VT_BOOL)),
-      .onCreate = [](autoObjectC& creation) { cadauto::attachView<swstandin::SwFeatureManagerViewC>(creation); },
+      .onCreate =
+          [](autoObjectC& creation) { cadauto::attachView<swstandin::SwFeatureManagerViewC>(creation); },
   };
   return cls;
 }
@@ -252,7 +258,8 @@ const autoClassS& extensionClass() {
   static const autoClassS cls{
       .name = "SwModelDocExtension",
       .interfaces = {ISwModelDocExtension::iid},
-      .onCreate = [](autoObjectC& extension) { cadauto::attachView<swstandin::SwModelDocExtensionViewC>(extension); },
+      .onCreate =
+          [](autoObjectC& extension) { cadauto::attachView<swstandin::SwModelDocExtensionViewC>(extension); },
   };
   return cls;
 }
@@ -261,7 +268,8 @@ const autoClassS& documentClass(long type);
 
 // The document a feature or another of its objects belongs to.
 autoObjectC* documentOf(autoObjectC* object) {
-  while (object && &object->cls() != &documentClass(typePart) && &object->cls() != &documentClass(typeAssembly))
+  while (object && &object->cls() != &documentClass(typePart) &&
+         &object->cls() != &documentClass(typeAssembly))
     object = object->parent();
   return object;
 }
@@ -292,24 +300,24 @@ const autoClassS& selectionClass() {
   static const autoClassS cls{
       .name = "SwSelectionManager",
       .interfaces = {ISwSelectionManager::iid},
-      .members = cadauto::members(slotMember(ISwSelectionManager::iid, u"GetSelectedObjectCount", {}, 0,
-                                             [](autoCallC& call) {
-                                               call.setResult(_variant_t(static_cast<long>(
-                                                   selectedNames(call.object()).size())));
-                                               return S_OK;
-                                             }),
-                                  slotMember(ISwSelectionManager::iid, u"GetSelectedObject", {VT_I4}, 1,
-                                             [](autoCallC& call) {
-                                               const std::vector<std::u16string> names =
-                                                   selectedNames(call.object());
-                                               const long index = call.argument(0).lVal;
-                                               autoObjectC* document = documentOf(&call.object());
-                                               call.setResult(index >= 1 && index <= static_cast<long>(names.size()) && document
-                                                                  ? featureNamed(*document->child("features"), names[index - 1])
-                                                                  : nullptr);
-                                               return S_OK;
-                                             })),
-      .onCreate = [](autoObjectC& selection) { cadauto::attachView<swstandin::SwSelectionManagerViewC>(selection); },
+      .members = cadauto::members(
+          slotMember(ISwSelectionManager::iid, u"GetSelectedObjectCount", {}, 0,
+                     [](autoCallC& call) {
+                       call.setResult(_variant_t(static_cast<long>(selectedNames(call.object()).size())));
+                       return S_OK;
+                     }),
+          slotMember(ISwSelectionManager::iid, u"GetSelectedObject", {VT_I4}, 1,
+                     [](autoCallC& call) {
+                       const std::vector<std::u16string> names = selectedNames(call.object());
+                       const long index = call.argument(0).lVal;
+                       autoObjectC* document = documentOf(&call.object());
+                       call.setResult(index >= 1 && index <= static_cast<long>(names.size()) && document
+                                          ? featureNamed(*document->child("features"), names[index - 1])
+                                          : nullptr);
+                       return S_OK;
+                     })),
+      .onCreate =
+          [](autoObjectC& selection) { cadauto::attachView<swstandin::SwSelectionManagerViewC>(selection); },
   };
   return cls;
 }
@@ -338,8 +346,8 @@ bool planeThrough(const double p[3][3], std::vector<double>& parameters) {
 bool pointOf(const VARIANT& value, double point[3]) {
   if (!(value.vt & VT_ARRAY) || !value.parray) return false;
   LONG low = 0, high = -1;
-  if (FAILED(SafeArrayGetLBound(value.parray, 1, &low)) || FAILED(SafeArrayGetUBound(value.parray, 1, &high)) ||
-      high - low != 2)
+  if (FAILED(SafeArrayGetLBound(value.parray, 1, &low)) ||
+      FAILED(SafeArrayGetUBound(value.parray, 1, &high)) || high - low != 2)
     return false;
   for (LONG k = 0; k < 3; ++k) {
     LONG at = low + k;
@@ -363,7 +371,8 @@ bool pointOf(const VARIANT& value, double point[3]) {
 
 _variant_t doubleArray(const std::vector<double>& values) {
   SAFEARRAY* array = SafeArrayCreateVector(VT_R8, 0, static_cast<ULONG>(values.size()));
-  for (LONG k = 0; k < static_cast<LONG>(values.size()); ++k) (void)SafeArrayPutElement(array, &k, const_cast<double*>(&values[k]));
+  for (LONG k = 0; k < static_cast<LONG>(values.size()); ++k)
+    (void)SafeArrayPutElement(array, &k, const_cast<double*>(&values[k]));
   VARIANT v{};
   v.vt = VT_ARRAY | VT_R8;
   v.parray = array;
@@ -374,22 +383,23 @@ _variant_t doubleArray(const std::vector<double>& values) {
 
 std::vector<autoMemberS> documentMembers() {
   const IID& doc = ISwModelDoc::iid;
-  const auto child = [&doc](const char16_t* method, const char* name) {
-    return slotMember(doc, method, {}, 0, [name](autoCallC& call) {
+  const auto child = [](const char16_t* method, const char* name) {
+    return slotMember(ISwModelDoc::iid, method, {}, 0, [name](autoCallC& call) {
       call.setResult(call.object().child(name));
       return S_OK;
     });
   };
-  const auto record = [&doc](const char16_t* method, std::string key, std::vector<VARTYPE> arguments) {
+  const auto record = [](const char16_t* method, std::string key, std::vector<VARTYPE> arguments) {
     const size_t count = arguments.size();
-    return slotMember(doc, method, std::move(arguments), count, [key, count](autoCallC& call) {
+    return slotMember(ISwModelDoc::iid, method, std::move(arguments), count, [key, count](autoCallC& call) {
       if (count) call.object().setProperty(key, _variant_t(call.argument(0)));
       return S_OK;
     });
   };
   return cadauto::members(
-      child(u"SelectionManager", "selection"), child(u"ActiveView", "view"), bagGetter(doc, u"GetTitle", "Title"),
-      bagGetter(doc, u"GetPathName", "Path"), bagGetter(doc, u"GetType", "DocumentType"),
+      child(u"SelectionManager", "selection"), child(u"ActiveView", "view"),
+      bagGetter(doc, u"GetTitle", "Title"), bagGetter(doc, u"GetPathName", "Path"),
+      bagGetter(doc, u"GetType", "DocumentType"),
       slotMember(doc, u"CreatePlaneThroughThreePoints", {VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_BOOL}, 4,
                  [](autoCallC& call) {
                    double points[3][3];
@@ -404,7 +414,9 @@ std::vector<autoMemberS> documentMembers() {
                      return S_OK;
                    }
                    autoObjectC& document = call.object();
-                   const long number = document.property("PlanesMade").vt == VT_I4 ? document.property("PlanesMade").lVal + 1 : 1;
+                   const long number = document.property("PlanesMade").vt == VT_I4
+                                           ? document.property("PlanesMade").lVal + 1
+                                           : 1;
                    document.setProperty("PlanesMade", _variant_t(number));
                    autoObjectC* plane = document.child("features")->addItem(featureClass());
                    plane->setProperty("Name", _variant_t(("Plane" + std::to_string(number)).c_str()));
@@ -456,8 +468,9 @@ std::vector<autoMemberS> documentMembers() {
                      feature = nullptr;
                    if (feature) {
                      autoObjectC* selection = document.child("selection");
-                     selection->setProperty("Selected",
-                                            _variant_t((text(selection->property("Selected")) + name + u"\n").c_str()));
+                     selection->setProperty(
+                         "Selected",
+                         _variant_t((text(selection->property("Selected")) + name + u"\n").c_str()));
                    }
                    call.setResult(_variant_t(feature != nullptr));
                    return S_OK;
@@ -479,13 +492,14 @@ void makeDocumentChildren(autoObjectC& document) {
 }
 
 cadauto::autoSchemaS documentSchema(std::string key) {
-  return {std::move(key),
-          {{autoFieldS::property, "TITLE", "Title"},
-           {.kind = autoFieldS::collection, .key = "FEATURES", .name = "features", .itemClass = &featureClass()},
-           {.kind = autoFieldS::collection,
-            .key = "CONFIGURATIONS",
-            .name = "configurations",
-            .itemClass = &configurationClass()}}};
+  return {
+      std::move(key),
+      {{autoFieldS::property, "TITLE", "Title"},
+       {.kind = autoFieldS::collection, .key = "FEATURES", .name = "features", .itemClass = &featureClass()},
+       {.kind = autoFieldS::collection,
+        .key = "CONFIGURATIONS",
+        .name = "configurations",
+        .itemClass = &configurationClass()}}};
 }
 
 const autoClassS& documentClass(long type) {
@@ -598,7 +612,8 @@ const autoClassS& applicationClassDescription() {
                      }),
           // Opens the document file at path (an open one of that path is answered again): null
           // and errors 2 for a path that holds no document of the type.
-          slotMember(app, u"OpenDocument", {VT_BSTR, VT_I4, VT_I4, VT_BSTR, VT_BYREF | VT_I4, VT_BYREF | VT_I4}, 4,
+          slotMember(app, u"OpenDocument",
+                     {VT_BSTR, VT_I4, VT_I4, VT_BSTR, VT_BYREF | VT_I4, VT_BYREF | VT_I4}, 4,
                      [](autoCallC& call) {
                        autoObjectC& self = call.object();
                        const std::string path = utf8(call.argument(0));
@@ -613,7 +628,8 @@ const autoClassS& applicationClassDescription() {
                          }
                        std::string error;
                        autoObjectC* opened = nullptr;
-                       if (!path.empty() && fileType(path) == type) opened = readDocument(self, path, type, error);
+                       if (!path.empty() && fileType(path) == type)
+                         opened = readDocument(self, path, type, error);
                        if (!opened) {
                          call.setOut(4, _variant_t(fileNotFound));
                          call.setResult(static_cast<autoObjectC*>(nullptr));
@@ -643,7 +659,8 @@ win32::automationObjectC* startApplication() {
     }
     autoRefC made = autoObjectC::create(control(), applicationClassDescription(), "app");
     if (!made) return nullptr;
-    (void)RegisterActiveObject(made->dispatch(), applicationClass, ACTIVEOBJECT_STRONG, &standin().runningCookie);
+    (void)RegisterActiveObject(made->dispatch(), applicationClass, ACTIVEOBJECT_STRONG,
+                               &standin().runningCookie);
     runningApplication() = made;
   }
   application()->dispatch()->AddRef();
@@ -709,15 +726,16 @@ const swControlS controlTable{
       std::string error;
       autoObjectC* document = type ? readDocument(*application(), path, type, error) : nullptr;
       if (!document) {
-        std::fprintf(stderr, "solidworks: template %s: %s\n", path.c_str(), type ? error.c_str() : "no document");
+        std::fprintf(stderr, "solidworks: template %s: %s\n", path.c_str(),
+                     type ? error.c_str() : "no document");
         return 0;
       }
       long& made = type == typeAssembly ? standin().assembliesMade : standin().partsMade;
-      document->setProperty("Title",
-                            _variant_t(((type == typeAssembly ? "Assem" : "Part") + std::to_string(++made)).c_str()));
+      document->setProperty(
+          "Title", _variant_t(((type == typeAssembly ? "Assem" : "Part") + std::to_string(++made)).c_str()));
       return static_cast<int32_t>(application()->child("documents")->count());
     },
-    [] () -> int32_t {
+    []() -> int32_t {
       std::lock_guard<std::recursive_mutex> guard(control()->lock());
       return application() ? static_cast<int32_t>(application()->child("documents")->count()) : 0;
     },
@@ -726,7 +744,8 @@ const swControlS controlTable{
       autoObjectC* document = openDocumentAt(position);
       std::string error;
       if (document && path && cadauto::saveDocument(*document, path, error)) return 0;
-      std::fprintf(stderr, "solidworks: write %s: %s\n", path ? path : "", document ? error.c_str() : "no document");
+      std::fprintf(stderr, "solidworks: write %s: %s\n", path ? path : "",
+                   document ? error.c_str() : "no document");
       return 1;
     },
     [](char* buffer, int32_t size) -> int32_t {

@@ -11,12 +11,23 @@ namespace swstandin {
 class SwApplicationViewC final : public cadauto::autoViewC<ISwApplication> {
  public:
   using autoViewC::autoViewC;
-  HRESULT GetUserPreferenceToggle(LONG toggle, VARIANT_BOOL* value) override { return slot(52, value, toggle); }
-  HRESULT SetUserPreferenceToggle(LONG toggle, VARIANT_BOOL value) override { return slot(53, static_cast<void*>(nullptr), toggle, value); }
-  HRESULT GetUserPreferenceIntegerValue(LONG preference, LONG* value) override { return slot(59, value, preference); }
-  HRESULT SetUserPreferenceIntegerValue(LONG preference, LONG value, VARIANT_BOOL* done) override { return slot(60, done, preference, value); }
+  HRESULT GetUserPreferenceToggle(LONG toggle, VARIANT_BOOL* value) override {
+    return slot(52, value, toggle);
+  }
+  HRESULT SetUserPreferenceToggle(LONG toggle, VARIANT_BOOL value) override {
+    return slot(53, static_cast<void*>(nullptr), toggle, value);
+  }
+  HRESULT GetUserPreferenceIntegerValue(LONG preference, LONG* value) override {
+    return slot(59, value, preference);
+  }
+  HRESULT SetUserPreferenceIntegerValue(LONG preference, LONG value, VARIANT_BOOL* done) override {
+    return slot(60, done, preference, value);
+  }
   HRESULT GetFirstDocument(ISwModelDoc** document) override { return slot(94, document); }
-  HRESULT OpenDocument(BSTR path, LONG type, LONG options, BSTR configuration, LONG* errors, LONG* warnings, ISwModelDoc** document) override { return slot(176, document, path, type, options, configuration, errors, warnings); }
+  HRESULT OpenDocument(BSTR path, LONG type, LONG options, BSTR configuration, LONG* errors, LONG* warnings,
+                       ISwModelDoc** document) override {
+    return slot(176, document, path, type, options, configuration, errors, warnings);
+  }
 };
 
 class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {
@@ -27,23 +38,40 @@ class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {
   HRESULT GetTitle(BSTR* title) override { return slot(90, title); }
   HRESULT GetPathName(BSTR* path) override { return slot(91, path); }
   HRESULT GetType(LONG* type) override { return slot(92, type); }
-  HRESULT CreatePlaneThroughThreePoints(VARIANT first, VARIANT second, VARIANT third, VARIANT_BOOL last, VARIANT_BOOL* created) override { return slot(171, created, first, second, third, last); }
+  HRESULT CreatePlaneThroughThreePoints(VARIANT first, VARIANT second, VARIANT third, VARIANT_BOOL last,
+                                        VARIANT_BOOL* created) override {
+    return slot(171, created, first, second, third, last);
+  }
   HRESULT GetDocumentFlagB(VARIANT_BOOL* value) override { return slot(234, value); }
-  HRESULT SetDocumentFlagB(VARIANT_BOOL value) override { return slot(235, static_cast<void*>(nullptr), value); }
+  HRESULT SetDocumentFlagB(VARIANT_BOOL value) override {
+    return slot(235, static_cast<void*>(nullptr), value);
+  }
   HRESULT GetDocumentFlagA(VARIANT_BOOL* value) override { return slot(236, value); }
-  HRESULT SetDocumentFlagA(VARIANT_BOOL value) override { return slot(237, static_cast<void*>(nullptr), value); }
-  HRESULT DocumentCall240(VARIANT_BOOL value) override { return slot(240, static_cast<void*>(nullptr), value); }
+  HRESULT SetDocumentFlagA(VARIANT_BOOL value) override {
+    return slot(237, static_cast<void*>(nullptr), value);
+  }
+  HRESULT DocumentCall240(VARIANT_BOOL value) override {
+    return slot(240, static_cast<void*>(nullptr), value);
+  }
   HRESULT FirstFeature(ISwFeature** feature) override { return slot(280, feature); }
-  HRESULT GetActiveConfiguration(ISwConfiguration** configuration) override { return slot(320, configuration); }
-  HRESULT ShowNamedView(BSTR name, LONG number) override { return slot(331, static_cast<void*>(nullptr), name, number); }
+  HRESULT GetActiveConfiguration(ISwConfiguration** configuration) override {
+    return slot(320, configuration);
+  }
+  HRESULT ShowNamedView(BSTR name, LONG number) override {
+    return slot(331, static_cast<void*>(nullptr), name, number);
+  }
   HRESULT DocumentCall389(LONG value) override { return slot(389, static_cast<void*>(nullptr), value); }
   HRESULT DocumentCall390() override { return slot(390, static_cast<void*>(nullptr)); }
   HRESULT GetNext(ISwModelDoc** document) override { return slot(472, document); }
   HRESULT ViewZoomToFit() override { return slot(560, static_cast<void*>(nullptr)); }
-  HRESULT ClearSelection(VARIANT_BOOL value) override { return slot(752, static_cast<void*>(nullptr), value); }
+  HRESULT ClearSelection(VARIANT_BOOL value) override {
+    return slot(752, static_cast<void*>(nullptr), value);
+  }
   HRESULT FeatureManager(ISwFeatureManager** creation) override { return slot(796, creation); }
   HRESULT Extension(ISwModelDocExtension** extension) override { return slot(798, extension); }
-  HRESULT SelectByName(BSTR name, BSTR type, double x, double y, double z, VARIANT_BOOL* selected) override { return slot(799, selected, name, type, x, y, z); }
+  HRESULT SelectByName(BSTR name, BSTR type, double x, double y, double z, VARIANT_BOOL* selected) override {
+    return slot(799, selected, name, type, x, y, z);
+  }
   HRESULT EditRebuild3(VARIANT_BOOL* done) override { return slot(800, done); }
 };
 
@@ -61,7 +89,9 @@ class SwModelViewViewC final : public cadauto::autoViewC<ISwModelView> {
 class SwFeatureManagerViewC final : public cadauto::autoViewC<ISwFeatureManager> {
  public:
   using autoViewC::autoViewC;
-  HRESULT SetCreationFlag(VARIANT_BOOL value) override { return slot(28, static_cast<void*>(nullptr), value); }
+  HRESULT SetCreationFlag(VARIANT_BOOL value) override {
+    return slot(28, static_cast<void*>(nullptr), value);
+  }
 };
 
 class SwSelectionManagerViewC final : public cadauto::autoViewC<ISwSelectionManager> {

@@ -17,20 +17,23 @@ struct IToyGauge : IDispatch {
   static constexpr IID iid{0x1D6E0A21, 0x5E3C, 0x4B0A, {0x9A, 0x11, 0x00, 0x00, 0x00, 0x00, 0x02, 0x01}};
   virtual HRESULT unnamed7() { return E_NOTIMPL; }
   virtual HRESULT Scaled(double factor, LONG* steps, double* result) = 0;  // 8
-  virtual HRESULT Self(IToyGauge** self) = 0;                               // 9
+  virtual HRESULT Self(IToyGauge** self) = 0;                              // 9
 };
 
 class toyGaugeViewC final : public cadauto::autoViewC<IToyGauge> {
  public:
   using autoViewC::autoViewC;
-  HRESULT Scaled(double factor, LONG* steps, double* result) override { return slot(8, result, factor, steps); }
+  HRESULT Scaled(double factor, LONG* steps, double* result) override {
+    return slot(8, result, factor, steps);
+  }
   HRESULT Self(IToyGauge** self) override { return slot(9, self); }
 };
 
 autoMemberS keyed(DISPID id, std::u16string name, int32_t slot, std::vector<VARTYPE> arguments,
                   cadauto::autoHandlerT handler) {
   const size_t required = arguments.size();
-  autoMemberS member{id, std::move(name), autoKindE::method, std::move(arguments), required, std::move(handler)};
+  autoMemberS member{id,       std::move(name),   autoKindE::method, std::move(arguments),
+                     required, std::move(handler)};
   member.slot = autoMemberS::slotS{IToyGauge::iid, slot};
   return member;
 }

@@ -15,6 +15,7 @@
 
 #include "QuilMetaApi/IMetaTreeApi.h"
 #include "cad/solidworks/swControl.h"
+#include "standinTestStore.h"
 #include "swInterfaces.h"
 #include "win32/comutil.h"
 #include "win32/objbase.h"
@@ -26,16 +27,7 @@ namespace fs = std::filesystem;
 
 inline const std::string moduleFile = std::string(QUIL_INST_DIR) + "/cad/solidworks/solidworks.so";
 
-inline IMetaTreeApi& store() {
-  static IMetaTreeApi* api = [] {
-    void* library = dlopen((std::string(QUIL_INST_DIR) + "/bin/x86/64/QuilMetaApi.so").c_str(), RTLD_NOW);
-    auto getter = library ? reinterpret_cast<getIMetaTreeApiFn*>(dlsym(library, "getIMetaTreeApi")) : nullptr;
-    IMetaTreeApi* found = nullptr;
-    if (getter) (void)getter(&found);
-    return found;
-  }();
-  return *api;
-}
+inline IMetaTreeApi& store() { return cadtest::installedStore(); }
 
 inline const swControlS& swControl() {
   void* loaded = dlopen(moduleFile.c_str(), RTLD_NOW | RTLD_NOLOAD);
@@ -78,9 +70,11 @@ class solidWorksTest : public ::testing::Test {
     dir_ = pattern;
     win32::setRegistryFile(HKEY_LOCAL_MACHINE, std::string(QUIL_INST_DIR) + "/cad/HKEY_LOCAL_MACHINE.reg");
     win32::setRegistryFile(HKEY_CURRENT_USER, at("no-user.reg"));
-    ASSERT_EQ(CLSIDFromProgID(u"SldWorks.Application", &clsid_), S_OK) << "the installation's registry names it";
+    ASSERT_EQ(CLSIDFromProgID(u"SldWorks.Application", &clsid_), S_OK)
+        << "the installation's registry names it";
     IUnknown* made = nullptr;
-    ASSERT_EQ(CoCreateInstance(clsid_, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&made)), S_OK);
+    ASSERT_EQ(CoCreateInstance(clsid_, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&made)),
+              S_OK);
     ASSERT_EQ(made->QueryInterface(ISwApplication::iid, reinterpret_cast<void**>(app_.out())), S_OK);
     made->Release();
     swControl().reset();
@@ -136,20 +130,9 @@ class solidWorksTest : public ::testing::Test {
     return calls;
   }
 
-  ::testing::AssertionResult fileIsFixture(const std::string& file, const std::string& fixture) {
-    metaTreePtrT actual = nullptr, expected = nullptr;
-    if (store().readFile(file.c_str(), &actual) != 0) return ::testing::AssertionFailure() << "cannot read " << file;
-    const std::string path = std::string(QUIL_SOURCE_DIR) + "/platform/cad/solidworks/tests/data/" + fixture;
-    if (store().readFile(path.c_str(), &expected) != 0) return ::testing::AssertionFailure() << "cannot read " << path;
-    int32_t equal = 0;
-    const bool same = store().compareTrees(actual, expected, 0, &equal) == 0 && equal;
-    (void)store().releaseNode(actual);
-    (void)store().releaseNode(expected);
-    std::ifstream in(file);
-    std::stringstream content;
-    content << in.rdbuf();
-    if (same) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << file << " differs from " << fixture << ":\n" << content.str();
+  static ::testing::AssertionResult fileIsFixture(const std::string& file, const std::string& fixture) {
+    return cadtest::sameTreeAsFile(
+        file, std::string(QUIL_SOURCE_DIR) + "/platform/cad/solidworks/tests/data/" + fixture);
   }
 
   // The references the ledger gives the object of that journal name; -1 when it is not live.

@@ -34,10 +34,14 @@ struct rowS {
 };
 
 const std::vector<rowS>& rows() {
-#define SW_PROBE(interface, slot, method, roleOnly)                                                     \
-  rowS{#interface, interface::iid, slot, #method, roleOnly, [](IUnknown* object, int32_t at) {          \
-         return cadauto::probeSlot(object, at, &interface::method);                                    \
-       }},
+#define SW_PROBE(interface, slot, method, roleOnly) \
+  rowS{#interface,                                  \
+       interface::iid,                              \
+       slot,                                        \
+       #method,                                     \
+       roleOnly,                                    \
+       [](IUnknown* object, int32_t at) {          \
+         return cadauto::probeSlot(object, at, &interface::method); }},
   static const std::vector<rowS> table{SW_SLOT_TABLE(SW_PROBE)};
 #undef SW_PROBE
   return table;
@@ -69,12 +73,15 @@ TEST_F(solidWorksTest, EachRowsRawTableEntryJournalsThatRowsMethodWithItsInterfa
   ASSERT_EQ(doc->FeatureManager(creation.out()), S_OK);
   ASSERT_EQ(doc->Extension(extension.out()), S_OK);
   ASSERT_EQ(doc->GetActiveConfiguration(configuration.out()), S_OK);
-  const std::vector<std::pair<IID, IUnknown*>> objects{
-      {ISwApplication::iid, app_.p},      {ISwModelDoc::iid, doc.p},
-      {ISwSelectionManager::iid, selection.p}, {ISwModelView::iid, view.p},
-      {ISwFeatureManager::iid, creation.p},   {ISwModelDocExtension::iid, extension.p},
-      {ISwConfiguration::iid, configuration.p}, {ISwFeature::iid, plane.p},
-      {ISwRefPlane::iid, plane.p}};
+  const std::vector<std::pair<IID, IUnknown*>> objects{{ISwApplication::iid, app_.p},
+                                                       {ISwModelDoc::iid, doc.p},
+                                                       {ISwSelectionManager::iid, selection.p},
+                                                       {ISwModelView::iid, view.p},
+                                                       {ISwFeatureManager::iid, creation.p},
+                                                       {ISwModelDocExtension::iid, extension.p},
+                                                       {ISwConfiguration::iid, configuration.p},
+                                                       {ISwFeature::iid, plane.p},
+                                                       {ISwRefPlane::iid, plane.p}};
   for (const rowS& row : rows()) {
     SCOPED_TRACE(row.interfaceName + " " + std::to_string(row.slot) + " " + row.method);
     IUnknown* target = nullptr;
@@ -93,7 +100,8 @@ TEST_F(solidWorksTest, EachRowsRawTableEntryJournalsThatRowsMethodWithItsInterfa
 
 TEST_F(solidWorksTest, TheTableCheckRefusesATwiceUsedSlotAndARowWithoutMethod) {
   std::vector<cadauto::slotRowS> table;
-  for (const rowS& row : rows()) table.push_back({row.iid, row.interfaceName.c_str(), row.slot, u"m", row.roleOnly});
+  for (const rowS& row : rows())
+    table.push_back({row.iid, row.interfaceName.c_str(), row.slot, u"m", row.roleOnly});
   EXPECT_EQ(cadauto::checkSlotTable(table), "");
   auto twice = table;
   twice.push_back(table[3]);
@@ -180,8 +188,9 @@ TEST_F(solidWorksTest, ATemplatePartIsWalkedRenamedGivenAPlaneAndWrittenAsTheExp
   ASSERT_GT(position, 0);
   heldC<ISwModelDoc> doc;
   document(position, doc);
-  EXPECT_EQ(featureNames(doc.p), (std::vector<std::u16string>{u"Comments", u"Sensors", u"Material", u"Front Plane",
-                                                              u"Top Plane", u"Right Plane", u"Origin"}));
+  EXPECT_EQ(featureNames(doc.p),
+            (std::vector<std::u16string>{u"Comments", u"Sensors", u"Material", u"Front Plane", u"Top Plane",
+                                         u"Right Plane", u"Origin"}));
   LONG type = 0;
   ASSERT_EQ(doc->GetType(&type), S_OK);
   EXPECT_EQ(type, 1);
@@ -211,8 +220,8 @@ TEST_F(solidWorksTest, ATemplatePartIsWalkedRenamedGivenAPlaneAndWrittenAsTheExp
 
   // Three points add "Plane1"; three on one line add nothing and answer false.
   VARIANT_BOOL created = 0;
-  ASSERT_EQ(doc->CreatePlaneThroughThreePoints(pointValue(0, 0, 0.01), pointValue(1, 0, 0.01), pointValue(0, 1, 0.01),
-                                               VARIANT_TRUE, &created),
+  ASSERT_EQ(doc->CreatePlaneThroughThreePoints(pointValue(0, 0, 0.01), pointValue(1, 0, 0.01),
+                                               pointValue(0, 1, 0.01), VARIANT_TRUE, &created),
             S_OK);
   EXPECT_EQ(created, VARIANT_TRUE);
   ASSERT_EQ(doc->CreatePlaneThroughThreePoints(pointValue(0, 0, 0), pointValue(1, 0, 0), pointValue(2, 0, 0),
@@ -220,8 +229,8 @@ TEST_F(solidWorksTest, ATemplatePartIsWalkedRenamedGivenAPlaneAndWrittenAsTheExp
             S_OK);
   EXPECT_EQ(created, VARIANT_FALSE);
   const _variant_t notAPoint(2.0);
-  EXPECT_EQ(doc->CreatePlaneThroughThreePoints(notAPoint, pointValue(1, 0, 0), pointValue(2, 0, 0), VARIANT_TRUE,
-                                               &created),
+  EXPECT_EQ(doc->CreatePlaneThroughThreePoints(notAPoint, pointValue(1, 0, 0), pointValue(2, 0, 0),
+                                               VARIANT_TRUE, &created),
             DISP_E_TYPEMISMATCH);
   EXPECT_EQ(featureNames(doc.p).back(), u"Plane1");
 
@@ -229,9 +238,11 @@ TEST_F(solidWorksTest, ATemplatePartIsWalkedRenamedGivenAPlaneAndWrittenAsTheExp
   heldC<ISwSelectionManager> selection;
   ASSERT_EQ(doc->SelectionManager(selection.out()), S_OK);
   VARIANT_BOOL selected = 0;
-  ASSERT_EQ(doc->SelectByName(_bstr_t(u"Plane1").GetBSTR(), _bstr_t(u"PLANE").GetBSTR(), 0, 0, 0, &selected), S_OK);
+  ASSERT_EQ(doc->SelectByName(_bstr_t(u"Plane1").GetBSTR(), _bstr_t(u"PLANE").GetBSTR(), 0, 0, 0, &selected),
+            S_OK);
   EXPECT_EQ(selected, VARIANT_TRUE);
-  ASSERT_EQ(doc->SelectByName(_bstr_t(u"Origin").GetBSTR(), _bstr_t(u"PLANE").GetBSTR(), 0, 0, 0, &selected), S_OK);
+  ASSERT_EQ(doc->SelectByName(_bstr_t(u"Origin").GetBSTR(), _bstr_t(u"PLANE").GetBSTR(), 0, 0, 0, &selected),
+            S_OK);
   EXPECT_EQ(selected, VARIANT_FALSE);
   LONG count = 0;
   ASSERT_EQ(selection->GetSelectedObjectCount(&count), S_OK);
@@ -251,7 +262,8 @@ TEST_F(solidWorksTest, ATemplatePartIsWalkedRenamedGivenAPlaneAndWrittenAsTheExp
 
 TEST_F(solidWorksTest, PreferencesAndDocumentFlagsAreReadBackAndTheConfigurationIsNamed) {
   // Table: toggle or preference number, value set, value read back.
-  for (const auto& [toggle, value] : std::vector<std::pair<LONG, VARIANT_BOOL>>{{11, VARIANT_TRUE}, {77, VARIANT_FALSE}}) {
+  for (const auto& [toggle, value] :
+       std::vector<std::pair<LONG, VARIANT_BOOL>>{{11, VARIANT_TRUE}, {77, VARIANT_FALSE}}) {
     ASSERT_EQ(app_->SetUserPreferenceToggle(toggle, value), S_OK);
     VARIANT_BOOL read = 1;
     ASSERT_EQ(app_->GetUserPreferenceToggle(toggle, &read), S_OK);
@@ -287,7 +299,8 @@ TEST_F(solidWorksTest, PreferencesAndDocumentFlagsAreReadBackAndTheConfiguration
   SysFreeString(title);
 }
 
-TEST_F(solidWorksTest, AnInjectedStatusReachesTheCallerJournaledWithInterfaceAndSlotAndANullResultIsANullObject) {
+TEST_F(solidWorksTest,
+       AnInjectedStatusReachesTheCallerJournaledWithInterfaceAndSlotAndANullResultIsANullObject) {
   heldC<ISwModelDoc> doc;
   document(newPart(), doc);
   swControl().reset();
@@ -313,8 +326,8 @@ TEST_F(solidWorksTest, AWrittenPartOpensByPathAndTypeAndAnUnknownPathGivesNullAn
   const int32_t before = swControl().documentCount();
   LONG errors = -1, warnings = -1;
   heldC<ISwModelDoc> opened;
-  ASSERT_EQ(app_->OpenDocument(_bstr_t(file.c_str()).GetBSTR(), 1, 1, _bstr_t(u"").GetBSTR(), &errors, &warnings,
-                               opened.out()),
+  ASSERT_EQ(app_->OpenDocument(_bstr_t(file.c_str()).GetBSTR(), 1, 1, _bstr_t(u"").GetBSTR(), &errors,
+                               &warnings, opened.out()),
             S_OK);
   ASSERT_TRUE(opened);
   EXPECT_EQ(errors, 0);
@@ -326,15 +339,18 @@ TEST_F(solidWorksTest, AWrittenPartOpensByPathAndTypeAndAnUnknownPathGivesNullAn
   EXPECT_EQ(swControl().documentCount(), before + 1);
   // Opened again: the same document.
   heldC<ISwModelDoc> again;
-  ASSERT_EQ(app_->OpenDocument(_bstr_t(file.c_str()).GetBSTR(), 1, 1, nullptr, &errors, &warnings, again.out()), S_OK);
+  ASSERT_EQ(
+      app_->OpenDocument(_bstr_t(file.c_str()).GetBSTR(), 1, 1, nullptr, &errors, &warnings, again.out()),
+      S_OK);
   EXPECT_EQ(again.p, opened.p);
   // Not there, or of the other type: null and an error.
-  for (const auto& [where, type] : std::vector<std::pair<std::string, LONG>>{{at("missing.sldprt"), 1}, {file, 2}}) {
+  for (const auto& [where, type] :
+       std::vector<std::pair<std::string, LONG>>{{at("missing.sldprt"), 1}, {file, 2}}) {
     if (type == 2) opened.p->Release(), opened.p = nullptr;
     heldC<ISwModelDoc> none;
     errors = 0;
-    ASSERT_EQ(app_->OpenDocument(_bstr_t((where + (type == 2 ? "x" : "")).c_str()).GetBSTR(), type, 1, nullptr, &errors,
-                                 &warnings, none.out()),
+    ASSERT_EQ(app_->OpenDocument(_bstr_t((where + (type == 2 ? "x" : "")).c_str()).GetBSTR(), type, 1,
+                                 nullptr, &errors, &warnings, none.out()),
               S_OK);
     EXPECT_FALSE(none);
     EXPECT_EQ(errors, 2);
