@@ -29,7 +29,8 @@ inline IMetaTreeApi& installedStore() {
 inline ::testing::AssertionResult sameTreeAsFile(const std::string& file, const std::string& expectedFile) {
   IMetaTreeApi& store = installedStore();
   metaTreePtrT actual = nullptr, expected = nullptr;
-  if (store.readFile(file.c_str(), &actual) != 0) return ::testing::AssertionFailure() << "cannot read " << file;
+  if (store.readFile(file.c_str(), &actual) != 0)
+    return ::testing::AssertionFailure() << "cannot read " << file;
   if (store.readFile(expectedFile.c_str(), &expected) != 0) {
     (void)store.releaseNode(actual);
     return ::testing::AssertionFailure() << "cannot read " << expectedFile;
