@@ -8,6 +8,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "QuilCadSystem/tests/childProcess.h"
 #include "cad/automation/autoEarly.h"
 #include "cad/solidworks/swSlotTable.h"
 #include "solidWorksTest.h"
@@ -400,6 +401,82 @@ TEST_F(solidWorksTest, TheLedgerCountsAReleasedReferenceAsNothingAndADetachedOne
   EXPECT_EQ(ledgerCount(name), before + 1) << "a detached reference stays live";
   detached->Release();
   EXPECT_EQ(ledgerCount(name), before);
+}
+
+// In the child: the first application reads the control file (its templates, a rule, the journal
+// file written at unload).
+TEST(solidWorksChild, RunsAsTheControlFileSays) {
+  if (!std::getenv("QUIL_SOLIDWORKS_CONTROL")) GTEST_SKIP() << "runs in the child of solidWorksControlFile";
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  win32::setRegistryFile(HKEY_LOCAL_MACHINE, std::string(QUIL_INST_DIR) + "/cad/HKEY_LOCAL_MACHINE.reg");
+  CLSID clsid{};
+  ASSERT_EQ(CLSIDFromProgID(u"SldWorks.Application", &clsid), S_OK);
+  heldC<ISwApplication> app;
+  ASSERT_EQ(
+      CoCreateInstance(clsid, nullptr, CLSCTX_ALL, ISwApplication::iid, reinterpret_cast<void**>(app.out())),
+      S_OK);
+  ASSERT_EQ(swControl().newDocument("own.prtdot"), 1) << "the control file's template folder";
+  heldC<ISwModelDoc> doc;
+  ASSERT_EQ(app->GetFirstDocument(doc.out()), S_OK);
+  BSTR title = nullptr;
+  EXPECT_EQ(doc->GetTitle(&title), E_FAIL) << "the control file's rule";
+  heldC<ISwFeature> feature;
+  ASSERT_EQ(doc->FirstFeature(feature.out()), S_OK);
+  BSTR name = nullptr;
+  ASSERT_EQ(feature->GetName(&name), S_OK);
+  EXPECT_EQ(text(name), u"Only Plane");
+  SysFreeString(name);
+}
+
+TEST(solidWorksControlFile, AControlFileSetsUpTheStandInInAProcessOfItsOwn) {
+  char pattern[] = "/tmp/quil-solidworks-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path dir = pattern;
+  const fs::path data = fs::path(QUIL_SOURCE_DIR) / "platform/cad/solidworks/tests/data/control";
+  fs::copy_file(data / "solidworks.control", dir / "solidworks.control");
+  fs::copy(data / "templates", dir / "templates");
+  childRunS run;
+  run.program = fs::read_symlink("/proc/self/exe").string();
+  run.arguments = {"--gtest_filter=solidWorksChild.*", "--gtest_color=no"};
+  run.settings = {{"QUIL_SOLIDWORKS_CONTROL", (dir / "solidworks.control").string()}};
+  const childResultS child = runChildProcess(run);
+  ASSERT_TRUE(child.finished && child.exitCode == 0) << child.how() << "\n" << child.out << child.err;
+  ASSERT_NE(child.out.find("[  PASSED  ] 1 test"), std::string::npos) << child.out;
+  EXPECT_TRUE(
+      cadtest::sameTreeAsFile((dir / "solidworks.journal").string(), (data / "solidworks.journal").string()));
+  fs::remove_all(dir);
+}
+
+// In the child: a refused control file makes no application.
+TEST(solidWorksChildRefused, MakesNoApplication) {
+  if (!std::getenv("QUIL_SOLIDWORKS_CONTROL")) GTEST_SKIP() << "runs in the child of solidWorksControlFile";
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  win32::setRegistryFile(HKEY_LOCAL_MACHINE, std::string(QUIL_INST_DIR) + "/cad/HKEY_LOCAL_MACHINE.reg");
+  CLSID clsid{};
+  ASSERT_EQ(CLSIDFromProgID(u"SldWorks.Application", &clsid), S_OK);
+  IUnknown* made = nullptr;
+  EXPECT_TRUE(
+      FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&made))));
+  EXPECT_EQ(made, nullptr);
+}
+
+TEST(solidWorksControlFile, AnUnknownElementRefusesTheFileWithAMessage) {
+  char pattern[] = "/tmp/quil-solidworks-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path dir = pattern;
+  std::ofstream(dir / "refused.control") << "TEMPLATES(\"templates\")\nCOLOUR(\"red\")\n";
+  childRunS run;
+  run.program = fs::read_symlink("/proc/self/exe").string();
+  run.arguments = {"--gtest_filter=solidWorksChildRefused.*", "--gtest_color=no"};
+  run.settings = {{"QUIL_SOLIDWORKS_CONTROL", (dir / "refused.control").string()}};
+  const childResultS child = runChildProcess(run);
+  ASSERT_TRUE(child.finished && child.exitCode == 0) << child.how() << "\n" << child.out << child.err;
+  ASSERT_NE(child.out.find("[  PASSED  ] 1 test"), std::string::npos) << child.out;
+  EXPECT_NE(child.err.find("solidworks: control file " + (dir / "refused.control").string()),
+            std::string::npos)
+      << child.err;
+  EXPECT_NE(child.err.find("COLOUR: unknown element"), std::string::npos) << child.err;
+  fs::remove_all(dir);
 }
 
 }  // namespace
