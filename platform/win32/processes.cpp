@@ -73,7 +73,8 @@ BOOL EnumProcesses(DWORD* processIds, DWORD bytes, DWORD* bytesReturned) {
     if (count >= room) break;
     char* end = nullptr;
     const unsigned long id = std::strtoul(entry->d_name, &end, 10);
-    if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0])) || *end || id == 0 || id > UINT32_MAX) continue;
+    if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0])) || *end || id == 0 || id > UINT32_MAX)
+      continue;
     processIds[count++] = static_cast<DWORD>(id);
   }
   ::closedir(proc);
@@ -109,12 +110,14 @@ DWORD QueryDosDeviceA(LPCSTR deviceName, LPSTR targetPath, DWORD maxChars) {
     return 0;
   }
   // "X:" names the drive X.
-  const bool drive = std::isalpha(static_cast<unsigned char>(deviceName[0])) && deviceName[1] == ':' && !deviceName[2];
+  const bool drive =
+      std::isalpha(static_cast<unsigned char>(deviceName[0])) && deviceName[1] == ':' && !deviceName[2];
   std::string device;
   if (drive) {
     DosDeviceTable& table = dosDevices();
     std::lock_guard<std::mutex> guard(table.mutex);
-    const auto found = table.devices.find(static_cast<char>(std::toupper(static_cast<unsigned char>(deviceName[0]))));
+    const auto found =
+        table.devices.find(static_cast<char>(std::toupper(static_cast<unsigned char>(deviceName[0]))));
     if (found != table.devices.end()) device = found->second;
   }
   if (device.empty()) {

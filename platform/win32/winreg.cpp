@@ -182,8 +182,8 @@ bool readRootFile(const std::string& file, std::string& bytes) {
 // does not lie below the key.
 std::wstring subkeyName(const std::wstring& written, const std::wstring& key) {
   const std::wstring path = keyOf(written);
-  if (!key.empty() && (path.size() <= key.size() + 1 || path.compare(0, key.size(), key) != 0 ||
-                       path[key.size()] != L'\\'))
+  if (!key.empty() &&
+      (path.size() <= key.size() + 1 || path.compare(0, key.size(), key) != 0 || path[key.size()] != L'\\'))
     return {};
   if (key.empty() && path.empty()) return {};
   size_t begin = 0;

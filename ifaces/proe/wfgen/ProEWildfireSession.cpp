@@ -53,7 +53,8 @@ mzComStringC ProEWildfireGenerator::GetProCommMsgPath(mzComStringC folder) {
 mzComStringC ProEWildfireGenerator::GetProEExePath(mzComStringC folder) {
   folder = unquoted(folder);
   mzComStringC candidate;
-  if (!folder.isEmpty()) candidate = fromPString(PPathName(toPString(folder + mzComStringC("\\proe.exe"))).standard());
+  if (!folder.isEmpty())
+    candidate = fromPString(PPathName(toPString(folder + mzComStringC("\\proe.exe"))).standard());
   if (!fileExists(candidate)) {
     wchar_t installed[installDirectoryChars + 1] = {};
     candidate = GetProEDirectory(wildfireVersion, installed, installDirectoryChars + 1) == 1
@@ -94,7 +95,8 @@ int32_t ProEWildfireGenerator::ConnectToProE() {
     ProBoolean choice = PRO_B_FALSE;
     const ProError status =
         tkLoggedCall("ProEngineerConnect(0, 0, 0, 0, PRO_B_TRUE, 120, &choice, &instanceHandle)", [&] {
-          return ProEngineerConnect(nullptr, nullptr, nullptr, nullptr, PRO_B_TRUE, 120, &choice, &instanceHandle_);
+          return ProEngineerConnect(nullptr, nullptr, nullptr, nullptr, PRO_B_TRUE, 120, &choice,
+                                    &instanceHandle_);
         });
     if (status != PRO_TK_NO_ERROR) return 0;
     connected_ = true;
@@ -113,8 +115,9 @@ int32_t ProEWildfireGenerator::LaunchProE() {
     }
     char command[startCommandBytes] = {};
     std::memcpy(command, path.c_str(), path.size() + 1);
-    const ProError status = tkLoggedCall("ProEngineerConnectionStart(command, 0, &instanceHandle)",
-                                         [&] { return ProEngineerConnectionStart(command, nullptr, &instanceHandle_); });
+    const ProError status = tkLoggedCall("ProEngineerConnectionStart(command, 0, &instanceHandle)", [&] {
+      return ProEngineerConnectionStart(command, nullptr, &instanceHandle_);
+    });
     if (status != PRO_TK_NO_ERROR) return 0;
     connected_ = true;
     return 1;

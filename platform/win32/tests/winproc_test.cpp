@@ -18,7 +18,8 @@ namespace {
 
 class MachineRegistry {
  public:
-  explicit MachineRegistry(const std::string& bytes) : path_(std::string(QUIL_TEST_BIN_DIR) + "/winproc-test.reg") {
+  explicit MachineRegistry(const std::string& bytes)
+      : path_(std::string(QUIL_TEST_BIN_DIR) + "/winproc-test.reg") {
     std::ofstream(path_, std::ios::binary | std::ios::trunc) << bytes;
     win32::setRegistryFile(HKEY_LOCAL_MACHINE, path_);
   }
@@ -49,8 +50,10 @@ TEST(winproc, SubkeysComeInFileOrderAndKeysOpenBelowOpenKeys) {
       std::string(64, 'L') + "]\n");
   HKEY software = nullptr, release = nullptr, build = nullptr;
   // The intermediate keys exist, though only keys below them are written.
-  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software", 0, KEY_READ | KEY_WOW64_64KEY, &software), ERROR_SUCCESS);
-  ASSERT_EQ(RegOpenKeyExW(software, L"PTC\\Pro/ENGINEER\\Wildfire 5.0", 0, KEY_READ, &release), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software", 0, KEY_READ | KEY_WOW64_64KEY, &software),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExW(software, L"PTC\\Pro/ENGINEER\\Wildfire 5.0", 0, KEY_READ, &release),
+            ERROR_SUCCESS);
   EXPECT_EQ(subkeys(software), std::vector<std::wstring>{L"PTC"});
   // Each subkey once, as first written; a name of 64 characters does not fit 64 with the terminator.
   EXPECT_EQ(subkeys(release), (std::vector<std::wstring>{L"M020", L"M010"}));
@@ -79,8 +82,10 @@ TEST(winproc, ProcessesAreListedWithTheirExecutables) {
   HMODULE psapi = LoadLibraryA("PSAPI.DLL");
   ASSERT_NE(psapi, nullptr);
   const auto enumerate = reinterpret_cast<ENUMPROCESSESPROC>(GetProcAddress(psapi, "EnumProcesses"));
-  const auto image = reinterpret_cast<GETPROCESSIMAGEFILENAMEAPROC>(GetProcAddress(psapi, "GetProcessImageFileNameA"));
-  const auto module = reinterpret_cast<GETMODULEFILENAMEEXAPROC>(GetProcAddress(psapi, "GetModuleFileNameExA"));
+  const auto image =
+      reinterpret_cast<GETPROCESSIMAGEFILENAMEAPROC>(GetProcAddress(psapi, "GetProcessImageFileNameA"));
+  const auto module =
+      reinterpret_cast<GETMODULEFILENAMEEXAPROC>(GetProcAddress(psapi, "GetModuleFileNameExA"));
   ASSERT_TRUE(enumerate && image && module);
   EXPECT_EQ(GetProcAddress(psapi, "EnumProcessesW"), nullptr);
   DWORD ids[1024];
@@ -93,7 +98,8 @@ TEST(winproc, ProcessesAreListedWithTheirExecutables) {
   ASSERT_TRUE(enumerate(ids, sizeof(DWORD) + 3, &bytes));
   EXPECT_EQ(bytes, sizeof(DWORD));
 
-  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, static_cast<DWORD>(getpid()));
+  HANDLE process =
+      OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, static_cast<DWORD>(getpid()));
   ASSERT_NE(process, nullptr);
   char own[4096] = {};
   const ssize_t n = readlink("/proc/self/exe", own, sizeof own - 1);

@@ -26,7 +26,9 @@ constexpr DWORD deviceNameChars = 512;
 constexpr DWORD processIdCount = 1024;
 constexpr DWORD processNameChars = 260;
 
-bool isRegularFile(const std::string& path) { return !path.empty() && mzComPathC(mzComStringC::fromLocal8Bit(path.c_str())).isFile(); }
+bool isRegularFile(const std::string& path) {
+  return !path.empty() && mzComPathC(mzComStringC::fromLocal8Bit(path.c_str())).isFile();
+}
 
 // The file name of a path written with "/" or "\".
 std::string fileNameOf(const std::string& path) {
@@ -97,12 +99,14 @@ int32_t GetProEInstallDirectory(int32_t version, wchar_t* outDirectory, int32_t 
   BYTE data[installDirBytes] = {};
   DWORD bytes = sizeof data;
   DWORD type = REG_NONE;
-  if (RegQueryValueExW(build.key, L"InstallDir", nullptr, &type, data, &bytes) != ERROR_SUCCESS || type != REG_SZ)
+  if (RegQueryValueExW(build.key, L"InstallDir", nullptr, &type, data, &bytes) != ERROR_SUCCESS ||
+      type != REG_SZ)
     return 0;
   // The value is UTF-16 with its terminator.
   std::u16string value(reinterpret_cast<const char16_t*>(data), bytes / 2);
   while (!value.empty() && value.back() == 0) value.pop_back();
-  const std::wstring folder = mzComStringC::fromUtf16(value.c_str(), static_cast<int32_t>(value.size())).toStdWString();
+  const std::wstring folder =
+      mzComStringC::fromUtf16(value.c_str(), static_cast<int32_t>(value.size())).toStdWString();
   if (static_cast<int32_t>(folder.size()) > tkMaxInstallDirectory) {
     mzLogMessage(mzComStringC("InstallDir too long: ") + mzComStringC(folder.c_str()));
     return 0;
@@ -145,7 +149,8 @@ int32_t LocateProCommMsg() {
   const auto enumProcesses = reinterpret_cast<ENUMPROCESSESPROC>(GetProcAddress(psapi, "EnumProcesses"));
   const auto imageFileName =
       reinterpret_cast<GETPROCESSIMAGEFILENAMEAPROC>(GetProcAddress(psapi, "GetProcessImageFileNameA"));
-  const auto moduleFileName = reinterpret_cast<GETMODULEFILENAMEEXAPROC>(GetProcAddress(psapi, "GetModuleFileNameExA"));
+  const auto moduleFileName =
+      reinterpret_cast<GETMODULEFILENAMEEXAPROC>(GetProcAddress(psapi, "GetModuleFileNameExA"));
   int32_t found = 0;
   DWORD ids[processIdCount] = {};
   DWORD bytes = 0;
@@ -184,7 +189,8 @@ int32_t LocateProCommMsg() {
 }
 
 int32_t IsSessionConnected() {
-  return tkLoggedCall("ProEngineerStatusGet()", [] { return ProEngineerStatusGet(); }) == PRO_TK_NO_ERROR ? 1 : 0;
+  return tkLoggedCall("ProEngineerStatusGet()", [] { return ProEngineerStatusGet(); }) == PRO_TK_NO_ERROR ? 1
+                                                                                                          : 0;
 }
 
 int32_t EnsureSession(tkSessionRecordS& session, mzComStringC& message) {
@@ -205,9 +211,11 @@ int32_t ConnectOrStartSession(tkSessionRecordS& session) {
     return 0;
   }
   (void)LocateProCommMsg();
-  const ProError connected = tkLoggedCall("error = ProEngineerConnect(0, 0, 0, 0, PRO_B_TRUE, 1000, &choice, &handle)", [&] {
-    return ProEngineerConnect(nullptr, nullptr, nullptr, nullptr, PRO_B_TRUE, 1000, &session.choice, &session.handle);
-  });
+  const ProError connected =
+      tkLoggedCall("error = ProEngineerConnect(0, 0, 0, 0, PRO_B_TRUE, 1000, &choice, &handle)", [&] {
+        return ProEngineerConnect(nullptr, nullptr, nullptr, nullptr, PRO_B_TRUE, 1000, &session.choice,
+                                  &session.handle);
+      });
   if (connected == PRO_TK_NO_ERROR) return 1;
   // Without a registered installation the program would be looked for at the drive's root.
   if (!installed) {
@@ -216,8 +224,9 @@ int32_t ConnectOrStartSession(tkSessionRecordS& session) {
   }
   char buffer[tkStartCommandBytes] = {};
   std::memcpy(buffer, command.c_str(), command.size() + 1);
-  const ProError started = tkCheckedCall("error = ProEngineerConnectionStart(command, 0, &handle)",
-                                         [&] { return ProEngineerConnectionStart(buffer, nullptr, &session.handle); });
+  const ProError started = tkCheckedCall("error = ProEngineerConnectionStart(command, 0, &handle)", [&] {
+    return ProEngineerConnectionStart(buffer, nullptr, &session.handle);
+  });
   return started == PRO_TK_NO_ERROR ? 1 : 0;
 }
 

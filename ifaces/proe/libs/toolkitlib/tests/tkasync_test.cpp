@@ -99,17 +99,20 @@ TEST_F(tkasync, TheGreatestBuildNamesTheInstallation) {
     std::wstring folder;
   };
   const caseS cases[] = {
-      {"the last digit decides", release + "\\M010]\n\"InstallDir\"=\"/one\"\n" + release + "\\M020]\n\"InstallDir\"=\"/two\"\n",
-       1, L"/two"},
-      {"the longer name", release + "\\M020]\n\"InstallDir\"=\"/long\"\n" + release + "\\M02]\n\"InstallDir\"=\"/short\"\n",
-       1, L"/long"},
+      {"the last digit decides",
+       release + "\\M010]\n\"InstallDir\"=\"/one\"\n" + release + "\\M020]\n\"InstallDir\"=\"/two\"\n", 1,
+       L"/two"},
+      {"the longer name",
+       release + "\\M020]\n\"InstallDir\"=\"/long\"\n" + release + "\\M02]\n\"InstallDir\"=\"/short\"\n", 1,
+       L"/long"},
       {"the value on the version key", release + "]\n\"InstallDir\"=\"/direct\"\n", 1, L"/direct"},
-      {"another release only", "[Software\\PTC\\Pro/ENGINEER\\Wildfire 4.0\\M010]\n\"InstallDir\"=\"/four\"\n", 0,
-       L"unchanged"},
+      {"another release only",
+       "[Software\\PTC\\Pro/ENGINEER\\Wildfire 4.0\\M010]\n\"InstallDir\"=\"/four\"\n", 0, L"unchanged"},
       {"no value", release + "\\M010]\n\"Other\"=\"/x\"\n", 0, L"unchanged"},
       {"259 characters", release + "\\M010]\n\"InstallDir\"=\"/" + std::string(258, 'a') + "\"\n", 1,
        L"/" + std::wstring(258, L'a')},
-      {"260 characters", release + "\\M010]\n\"InstallDir\"=\"/" + std::string(259, 'a') + "\"\n", 0, L"unchanged"},
+      {"260 characters", release + "\\M010]\n\"InstallDir\"=\"/" + std::string(259, 'a') + "\"\n", 0,
+       L"unchanged"},
   };
   for (const caseS& one : cases) {
     SCOPED_TRACE(one.what);
@@ -159,7 +162,10 @@ TEST_F(tkasync, DevicePathsBecomeDrivePaths) {
     std::string after;
   };
   const caseS cases[] = {
-      {"X mapped", {{'X', "\\Device\\HarddiskVolume3"}}, "\\Device\\HarddiskVolume3\\ptc\\pro_comm_msg.exe", 'X',
+      {"X mapped",
+       {{'X', "\\Device\\HarddiskVolume3"}},
+       "\\Device\\HarddiskVolume3\\ptc\\pro_comm_msg.exe",
+       'X',
        "X:\\ptc\\pro_comm_msg.exe"},
       // The first letter in alphabetical order whose device name occurs wins, whichever is longer.
       {"volumes 1 and 10",
@@ -172,7 +178,10 @@ TEST_F(tkasync, DevicePathsBecomeDrivePaths) {
        "\\Device\\HarddiskVolume10\\a.exe",
        'C',
        "C:0\\a.exe"},
-      {"no match", {{'X', "\\Device\\HarddiskVolume3"}}, "\\Device\\harddiskvolume3\\a.exe", 0,
+      {"no match",
+       {{'X', "\\Device\\HarddiskVolume3"}},
+       "\\Device\\harddiskvolume3\\a.exe",
+       0,
        "\\Device\\harddiskvolume3\\a.exe"},
       {"no table", {}, "/usr/bin/a.exe", 0, "/usr/bin/a.exe"},
   };
@@ -298,9 +307,13 @@ TEST_F(tkasyncSession, TooLongOrMissingInstallationsStartNothing) {
   };
   const caseS cases[] = {
       {"an InstallDir of 260 characters",
-       "[Software\\PTC\\Pro/ENGINEER\\Wildfire 5.0\\M010]\n\"InstallDir\"=\"/" + std::string(259, 'a') + "\"\n", true},
+       "[Software\\PTC\\Pro/ENGINEER\\Wildfire 5.0\\M010]\n\"InstallDir\"=\"/" + std::string(259, 'a') +
+           "\"\n",
+       true},
       {"a program path of 260 bytes",
-       "[Software\\PTC\\Pro/ENGINEER\\Wildfire 5.0\\M010]\n\"InstallDir\"=\"/" + std::string(246, 'a') + "\"\n", false},
+       "[Software\\PTC\\Pro/ENGINEER\\Wildfire 5.0\\M010]\n\"InstallDir\"=\"/" + std::string(246, 'a') +
+           "\"\n",
+       false},
       {"no installation", "", true},
   };
   for (const caseS& one : cases) {
