@@ -3,34 +3,23 @@
 // connect, start, disconnect and end against the installed Pro/TOOLKIT stand-in.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cad/proe/proeControl.h"
 #include "proe/ProEWildfireGenerator.h"
-#include "tkproeLogSupport.h"
+#include "tkasyncTestSupport.h"
 #include "win32/winreg.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace tkproetest;
-
-const std::string installed = std::string(QUIL_INST_DIR) + "/cad/proe";
-
-bool logged(const std::vector<entryS>& entries, const std::string& text) {
-  for (const entryS& entry : entries)
-    if (entry.text.find(text) != std::string::npos) return true;
-  return false;
-}
 
 std::string text(const mzComStringC& value) { return value.toLocal8Bit(); }
 
@@ -39,43 +28,10 @@ void touch(const fs::path& file) {
   std::ofstream(file) << "";
 }
 
-class wfgenSession : public ::testing::Test {
+class wfgenSession : public sessionFixtureC {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/quil-wfgen-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    unsetenv("PRO_COMM_MSG_EXE");
-    quilProeControl()->reset();
-    fs::create_directory(dir_ / "session");
-    chmod((dir_ / "session").c_str(), 0700);
-    setenv("QUIL_PROE_SESSION", (dir_ / "session").c_str(), 1);
-    registry("");
-  }
-  void TearDown() override {
-    if (const pid_t program = sessionProgram()) kill(program, SIGKILL);
-    quilProeControl()->reset();
-    win32::setRegistryFile(HKEY_LOCAL_MACHINE, "");
-    unsetenv("QUIL_PROE_SESSION");
-    unsetenv("PRO_COMM_MSG_EXE");
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  void registry(const std::string& installDir) {
-    const std::string path = (dir_ / "HKEY_LOCAL_MACHINE.reg").string();
-    std::ofstream file(path, std::ios::trunc);
-    if (!installDir.empty())
-      file << "[Software\\PTC\\Pro/ENGINEER\\Wildfire 5.0\\M010]\n\"InstallDir\"=\"" << installDir << "\"\n";
-    file.close();
-    win32::setRegistryFile(HKEY_LOCAL_MACHINE, path);
-  }
-  pid_t sessionProgram() {
-    std::ifstream pidFile(dir_ / "session" / "pid");
-    pid_t program = 0;
-    pidFile >> program;
-    return program;
-  }
-  fs::path dir_;
+  // The machine registry with the folder as the Wildfire 5 installation, or without any.
+  void installation(const std::string& folder) { registry(folder.empty() ? "" : installedIn(folder)); }
 };
 
 TEST_F(wfgenSession, SettingsAreKeptAndTraced) {
@@ -128,10 +84,11 @@ TEST_F(wfgenSession, ProgramPathsComeFromTheJobFolderElseTheRegistry) {
   };
   for (const caseS& one : cases) {
     SCOPED_TRACE(one.what);
-    registry(one.registered ? reg : "");
+    installation(one.registered ? reg : "");
     ProEWildfireGenerator generator;
     EXPECT_EQ(text(generator.GetProEExePath(mzComStringC::fromLocal8Bit(one.folder.c_str()))), one.program);
-    EXPECT_EQ(text(generator.GetProCommMsgPath(mzComStringC::fromLocal8Bit(one.folder.c_str()))), one.messages);
+    EXPECT_EQ(text(generator.GetProCommMsgPath(mzComStringC::fromLocal8Bit(one.folder.c_str()))),
+              one.messages);
   }
 }
 
@@ -154,7 +111,7 @@ TEST_F(wfgenSession, MissingOrTooLongProgramsCallNoToolkit) {
   };
   for (const caseS& one : cases) {
     SCOPED_TRACE(one.what);
-    registry(one.registered);
+    installation(one.registered);
     ProEWildfireGenerator generator;
     generator.SetProEPath(mzComStringC::fromLocal8Bit(one.folder.c_str()));
     int32_t connected = -1, launched = -1;
@@ -171,8 +128,8 @@ TEST_F(wfgenSession, MissingOrTooLongProgramsCallNoToolkit) {
 }
 
 TEST_F(wfgenSession, SessionsAreLaunchedConnectedToAndEnded) {
-  registry(installed);
-  const mzComStringC folder = mzComStringC::fromLocal8Bit((installed + "/bin").c_str());
+  installation(installedProe);
+  const mzComStringC folder = mzComStringC::fromLocal8Bit((installedProe + "/bin").c_str());
   ProEWildfireGenerator first;
   first.SetProEPath(folder);
   int32_t answer = -1;
@@ -191,7 +148,7 @@ TEST_F(wfgenSession, SessionsAreLaunchedConnectedToAndEnded) {
   // The path as the generator writes it, "\\" between the parts it added.
   std::string messages = named;
   std::replace(messages.begin(), messages.end(), '\\', '/');
-  EXPECT_TRUE(fs::equivalent(messages, installed + "/x86e_win64/obj/pro_comm_msg.exe"));
+  EXPECT_TRUE(fs::equivalent(messages, installedProe + "/x86e_win64/obj/pro_comm_msg.exe"));
   const pid_t program = sessionProgram();
   ASSERT_GT(program, 0);
 

@@ -17,8 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "cad/proe/proeControl.h"
-#include "tkproeLogSupport.h"
+#include "tkasyncTestSupport.h"
 #include "win32/fileapi.h"
 #include "win32/winreg.h"
 
@@ -29,40 +28,18 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tkproetest;
 
-const std::string installed = std::string(QUIL_INST_DIR) + "/cad/proe";
-const std::string messages = installed + "/x86e_win64/obj/pro_comm_msg.exe";
+const std::string messages = installedProe + "/x86e_win64/obj/pro_comm_msg.exe";
 
-bool logged(const std::vector<entryS>& entries, const std::string& text) {
-  for (const entryS& entry : entries)
-    if (entry.text.find(text) != std::string::npos) return true;
-  return false;
-}
-
-// A scratch folder of the test and HKEY_LOCAL_MACHINE in a file of it.
-class tkasync : public ::testing::Test {
+// The session fixture, and the test's own processes, ended with it.
+class tkasync : public sessionFixtureC {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/quil-tkasync-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    unsetenv("PRO_COMM_MSG_EXE");
-    registry("");
-  }
   void TearDown() override {
     for (const pid_t pid : started_) {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
     }
-    win32::setRegistryFile(HKEY_LOCAL_MACHINE, "");
     win32::clearDosDevices();
-    unsetenv("PRO_COMM_MSG_EXE");
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  void registry(const std::string& text) {
-    const std::string path = (dir_ / "HKEY_LOCAL_MACHINE.reg").string();
-    std::ofstream(path, std::ios::trunc) << text;
-    win32::setRegistryFile(HKEY_LOCAL_MACHINE, path);
+    sessionFixtureC::TearDown();
   }
   // Runs a copy of a waiting program as the file relative to the scratch folder, once its
   // executable is the copy.
@@ -86,7 +63,6 @@ class tkasync : public ::testing::Test {
     waitpid(pid, nullptr, 0);
     std::erase(started_, pid);
   }
-  fs::path dir_;
   std::vector<pid_t> started_;
 };
 
@@ -243,25 +219,7 @@ class tkasyncSession : public tkasync {
  protected:
   void SetUp() override {
     tkasync::SetUp();
-    quilProeControl()->reset();
-    fs::create_directory(dir_ / "session");
-    chmod((dir_ / "session").c_str(), 0700);
-    setenv("QUIL_PROE_SESSION", (dir_ / "session").c_str(), 1);
-    registry("[Software\\PTC\\Pro/ENGINEER\\Wildfire 5.0\\M010]\n\"InstallDir\"=\"" + installed + "\"\n");
-  }
-  void TearDown() override {
-    std::ifstream pidFile(dir_ / "session" / "pid");
-    pid_t program = 0;
-    if (pidFile >> program && program > 0) kill(program, SIGKILL);
-    quilProeControl()->reset();
-    unsetenv("QUIL_PROE_SESSION");
-    tkasync::TearDown();
-  }
-  pid_t sessionProgram() {
-    std::ifstream pidFile(dir_ / "session" / "pid");
-    pid_t program = 0;
-    pidFile >> program;
-    return program;
+    registry(installedIn(installedProe));
   }
 };
 
