@@ -66,6 +66,7 @@ class ProEWildfireGenerator {
   // The paths of the program and the message program for ConnectToProE and LaunchProE, logged;
   // false when either is missing.
   bool sessionPrograms(mzComStringC& program, mzComStringC& messages);
+  mzComStringC existingProgram(const mzComStringC& candidate, const char* installedTail);
 
   mzComPtrT<mzIDispatch> onlinePlugin_;
   mzComStringC command_;

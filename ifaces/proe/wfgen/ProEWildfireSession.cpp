@@ -36,32 +36,32 @@ int32_t ProEWildfireGenerator::GetProEDirectory(int32_t version, wchar_t* outDir
                        [&] { return GetProEInstallDirectory(version, outDirectory, maxLength); });
 }
 
+// The candidate of the job's folder when that file exists, else the registered installation's
+// folder followed by the tail when that exists, else the empty text. Without a registered
+// installation there is no second candidate: the drive's root is never looked at.
+mzComStringC ProEWildfireGenerator::existingProgram(const mzComStringC& candidate,
+                                                    const char* installedTail) {
+  if (fileExists(candidate)) return candidate;
+  wchar_t installed[installDirectoryChars + 1] = {};
+  if (GetProEDirectory(wildfireVersion, installed, installDirectoryChars + 1) != 1) return mzComStringC("");
+  const mzComStringC fallback = mzComStringC(installed) + mzComStringC(installedTail);
+  return fileExists(fallback) ? fallback : mzComStringC("");
+}
+
 mzComStringC ProEWildfireGenerator::GetProCommMsgPath(mzComStringC folder) {
   folder = unquoted(folder);
-  mzComStringC candidate;
-  if (!folder.isEmpty()) candidate = folder + mzComStringC("\\..\\x86e_win64\\obj\\pro_comm_msg.exe");
-  if (!fileExists(candidate)) {
-    // Without a registered installation there is no candidate: the drive's root is never looked at.
-    wchar_t installed[installDirectoryChars + 1] = {};
-    candidate = GetProEDirectory(wildfireVersion, installed, installDirectoryChars + 1) == 1
-                    ? mzComStringC(installed) + mzComStringC("\\x86e_win64\\obj\\pro_comm_msg.exe")
-                    : mzComStringC("");
-  }
-  return fileExists(candidate) ? candidate : mzComStringC("");
+  // An empty folder gives no candidate of its own (it would name the drive's root).
+  const mzComStringC candidate =
+      folder.isEmpty() ? folder : folder + mzComStringC("\\..\\x86e_win64\\obj\\pro_comm_msg.exe");
+  return existingProgram(candidate, "\\x86e_win64\\obj\\pro_comm_msg.exe");
 }
 
 mzComStringC ProEWildfireGenerator::GetProEExePath(mzComStringC folder) {
   folder = unquoted(folder);
-  mzComStringC candidate;
-  if (!folder.isEmpty())
-    candidate = fromPString(PPathName(toPString(folder + mzComStringC("\\proe.exe"))).standard());
-  if (!fileExists(candidate)) {
-    wchar_t installed[installDirectoryChars + 1] = {};
-    candidate = GetProEDirectory(wildfireVersion, installed, installDirectoryChars + 1) == 1
-                    ? mzComStringC(installed) + mzComStringC("\\bin\\proe.exe")
-                    : mzComStringC("");
-  }
-  return fileExists(candidate) ? candidate : mzComStringC("");
+  const mzComStringC candidate =
+      folder.isEmpty() ? folder
+                       : fromPString(PPathName(toPString(folder + mzComStringC("\\proe.exe"))).standard());
+  return existingProgram(candidate, "\\bin\\proe.exe");
 }
 
 bool ProEWildfireGenerator::sessionPrograms(mzComStringC& program, mzComStringC& messages) {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "QuilCadSystem/tests/childProcess.h"
-#include "QuilMetaApi/IMetaTreeApi.h"
+#include "proeTestSupport.h"
 #include "tkasyncTestSupport.h"
 
 namespace {
@@ -17,30 +17,7 @@ namespace fs = std::filesystem;
 
 const std::string data = std::string(QUIL_SOURCE_DIR) + "/ifaces/proe/wfgen/tests/data/";
 
-IMetaTreeApi& store() {
-  static IMetaTreeApi* api = [] {
-    void* library = dlopen((std::string(QUIL_INST_DIR) + "/bin/x86/64/QuilMetaApi.so").c_str(), RTLD_NOW);
-    auto getter = library ? reinterpret_cast<getIMetaTreeApiFn*>(dlsym(library, "getIMetaTreeApi")) : nullptr;
-    IMetaTreeApi* found = nullptr;
-    if (getter) (void)getter(&found);
-    return found;
-  }();
-  return *api;
-}
-
-::testing::AssertionResult sameTrees(const std::string& actual, const std::string& expected) {
-  metaTreePtrT a = nullptr, b = nullptr;
-  if (store().readFile(actual.c_str(), &a) != 0 || !a) return ::testing::AssertionFailure() << "cannot read " << actual;
-  if (store().readFile(expected.c_str(), &b) != 0 || !b) return ::testing::AssertionFailure() << "cannot read " << expected;
-  int32_t equal = 0;
-  const unsigned status = store().compareTrees(a, b, 0, &equal);
-  std::string text;
-  (void)store().writeString(a, &text, 0, 0);
-  (void)store().releaseNode(a);
-  (void)store().releaseNode(b);
-  if (status == 0 && equal) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << actual << " differs from " << expected << ":\n" << text;
-}
+using proetest::sameTrees;
 
 std::string fileText(const fs::path& path) {
   std::ifstream in(path);
@@ -58,7 +35,8 @@ class wfgenHost : public tkproetest::sessionFixtureC {
     run.program = WFGEN_HOST_PROBE;
     run.arguments = {(dir_ / "observed").string()};
     run.settings = {{"QUIL_HOST_JOURNAL", (dir_ / "journal").string()}};
-    run.settings.push_back({"QUIL_HOST_SCRIPT", script.empty() ? std::optional<std::string>() : data + script});
+    run.settings.push_back(
+        {"QUIL_HOST_SCRIPT", script.empty() ? std::optional<std::string>() : data + script});
     const childResultS child = runChildProcess(run);
     EXPECT_TRUE(child.finished && child.exitCode == 0) << child.how() << "\n" << child.out << child.err;
     return fileText(dir_ / "observed");
