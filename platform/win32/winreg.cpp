@@ -10,6 +10,7 @@
 #include <cwctype>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@ struct RegistryState {
   std::mutex mutex;
   std::string userOverride;
   std::string machineOverride;
+  std::set<const void*> openKeys;  // the keys handed out and not closed yet
 };
 
 // A plain static: a module that carries this stand-in frees it when it is unloaded.
@@ -178,6 +180,21 @@ bool readRootFile(const std::string& file, std::string& bytes) {
   return ok;
 }
 
+// The open key behind a handle, or null for anything that is not one handed out and still open
+// (a root, another predefined key, a closed or foreign handle), so such a handle is never followed.
+const OpenKey* openKeyOf(HKEY key) {
+  RegistryState& s = state();
+  std::lock_guard<std::mutex> guard(s.mutex);
+  return s.openKeys.count(key) ? reinterpret_cast<const OpenKey*>(key) : nullptr;
+}
+
+HKEY handOut(std::unique_ptr<OpenKey> key) {
+  RegistryState& s = state();
+  std::lock_guard<std::mutex> guard(s.mutex);
+  s.openKeys.insert(key.get());
+  return reinterpret_cast<HKEY>(key.release());
+}
+
 // The name of the key's direct subkey that the written key path lies in, or empty when the path
 // does not lie below the key.
 std::wstring subkeyName(const std::wstring& written, const std::wstring& key) {
@@ -253,7 +270,8 @@ LSTATUS RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD, REGSAM, PHKEY result) {
   HKEY base = root;
   std::wstring path = keyOf(subKey ? subKey : L"");
   if (!isRoot(root)) {
-    const OpenKey* parent = reinterpret_cast<const OpenKey*>(root);
+    const OpenKey* parent = openKeyOf(root);
+    if (!parent) return ERROR_INVALID_HANDLE;
     base = parent->root;
     path = parent->path.empty() ? path : path.empty() ? parent->path : parent->path + L"\\" + path;
   }
@@ -261,15 +279,15 @@ LSTATUS RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD, REGSAM, PHKEY result) {
   key->root = base;
   key->path = path;
   if (!readKey(win32::registryFile(base), path, key->values, key->subkeys)) return ERROR_FILE_NOT_FOUND;
-  *result = reinterpret_cast<HKEY>(key.release());
+  *result = handOut(std::move(key));
   return ERROR_SUCCESS;
 }
 
 LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, DWORD* nameChars, DWORD* reserved, LPWSTR keyClass,
                       DWORD* keyClassChars, PFILETIME lastWriteTime) {
-  if (!key || isRoot(key)) return ERROR_INVALID_HANDLE;
+  const OpenKey* open = openKeyOf(key);
+  if (!open) return ERROR_INVALID_HANDLE;
   if (reserved || !name || !nameChars) return ERROR_INVALID_PARAMETER;
-  const OpenKey* open = reinterpret_cast<const OpenKey*>(key);
   if (index >= open->subkeys.size()) return ERROR_NO_MORE_ITEMS;
   const std::wstring& found = open->subkeys[index];
   if (found.size() + 1 > *nameChars) return ERROR_MORE_DATA;
@@ -283,9 +301,9 @@ LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, DWORD* nameChars, DWOR
 
 LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, DWORD* reserved, DWORD* type, BYTE* data,
                          DWORD* dataBytes) {
-  if (!key || isRoot(key)) return ERROR_INVALID_HANDLE;
+  const OpenKey* open = openKeyOf(key);
+  if (!open) return ERROR_INVALID_HANDLE;
   if (reserved || (data && !dataBytes)) return ERROR_INVALID_PARAMETER;
-  const OpenKey* open = reinterpret_cast<const OpenKey*>(key);
   const std::wstring name = lower(valueName ? valueName : L"");
   for (const RegValue& value : open->values) {
     if (value.name != name) continue;
@@ -303,7 +321,11 @@ LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, DWORD* reserved, DWORD* ty
 }
 
 LSTATUS RegCloseKey(HKEY key) {
-  if (!key || isRoot(key)) return ERROR_INVALID_HANDLE;
+  {
+    RegistryState& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    if (!s.openKeys.erase(key)) return ERROR_INVALID_HANDLE;
+  }
   delete reinterpret_cast<OpenKey*>(key);
   return ERROR_SUCCESS;
 }

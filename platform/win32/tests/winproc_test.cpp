@@ -75,7 +75,18 @@ TEST(winproc, SubkeysComeInFileOrderAndKeysOpenBelowOpenKeys) {
   HKEY missing = nullptr;
   EXPECT_EQ(RegOpenKeyExW(release, L"M030", 0, KEY_READ, &missing), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\PT", 0, KEY_READ, &missing), ERROR_FILE_NOT_FOUND);
-  for (HKEY key : {software, release, build, same}) RegCloseKey(key);
+  for (HKEY key : {software, release, build, same}) EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+  // Handles that are no open key are refused, never followed: a closed key, another predefined
+  // key, a foreign pointer.
+  int foreign = 0;
+  for (HKEY key : {release, reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000000u)),
+                   reinterpret_cast<HKEY>(&foreign)}) {
+    EXPECT_EQ(RegOpenKeyExW(key, L"M020", 0, KEY_READ, &missing), ERROR_INVALID_HANDLE);
+    chars = 65;
+    EXPECT_EQ(RegEnumKeyExW(key, 0, name, &chars, nullptr, nullptr, nullptr, nullptr), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegQueryValueExW(key, L"InstallDir", nullptr, nullptr, nullptr, &bytes), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
+  }
 }
 
 TEST(winproc, ProcessesAreListedWithTheirExecutables) {
