@@ -9,7 +9,9 @@
 
 #include "QuilMetaApi/IMetaTreeApi.h"
 #include "cad/proe/proetoolkit.h"
-#include "standinTestStore.h"
+// Included by path, so test programs of other folders that share this header need no extra
+// include directory for the stand-ins' common test store.
+#include "../../automation/tests/standinTestStore.h"
 
 namespace proetest {
 
