@@ -10,4 +10,6 @@ void ProE3dDrillingHistoryBuilderC::execute(metaReaderC& reader, metaTreePtrT no
 
 ProE3dDrillingBuilderC::ProE3dDrillingBuilderC() : ProE3dBuilderC(mzComStringC("DRILLING")) {}
 
-void ProE3dDrillingBuilderC::execute(metaReaderC&, metaTreePtrT, void*) { throwNotBuilt("ProE3dDrillingBuilderC"); }
+void ProE3dDrillingBuilderC::execute(metaReaderC&, metaTreePtrT, void*) {
+  throwNotBuilt("ProE3dDrillingBuilderC");
+}

@@ -85,8 +85,12 @@ mzComStringC pathOption(metaTreePtrT part, const char* key) { return Resolve(opt
 
 }  // namespace
 
-int32_t ProEPartDataC::adjustAccuracyOnFail() const { return optionText(getThis(), "AdjustAccuracyOnFail").toInt(); }
-int32_t ProEPartDataC::adjustAccuracyOnFailFlag() const { return integerOption(getThis(), "AdjustAccuracyOnFail", 0); }
+int32_t ProEPartDataC::adjustAccuracyOnFail() const {
+  return optionText(getThis(), "AdjustAccuracyOnFail").toInt();
+}
+int32_t ProEPartDataC::adjustAccuracyOnFailFlag() const {
+  return integerOption(getThis(), "AdjustAccuracyOnFail", 0);
+}
 mzComStringC ProEPartDataC::tempAxisLayer() const { return optionText(getThis(), "TempAxisLayer"); }
 mzComStringC ProEPartDataC::threadUdfFile() const { return pathOption(getThis(), "ThreadUDFFile"); }
 mzComStringC ProEPartDataC::sweepAddUdfFile() const { return pathOption(getThis(), "SweepAddUdfFile"); }
@@ -94,11 +98,19 @@ mzComStringC ProEPartDataC::sweepSubUdfFile() const { return pathOption(getThis(
 int32_t ProEPartDataC::createMassFeature() const { return integerOption(getThis(), "CreateMassFeature", 0); }
 mzComStringC ProEPartDataC::massUdfFile() const { return pathOption(getThis(), "MassUdfFile"); }
 mzComStringC ProEPartDataC::massUdfPDM() const { return pathOption(getThis(), "MassUdfPDM"); }
-int32_t ProEPartDataC::forceCompressedTree() const { return integerOption(getThis(), "ForceCompressedTree", 0); }
+int32_t ProEPartDataC::forceCompressedTree() const {
+  return integerOption(getThis(), "ForceCompressedTree", 0);
+}
 int32_t ProEPartDataC::forceSketchesStay() const { return integerOption(getThis(), "ForceSketchesStay", 0); }
-double ProEPartDataC::defaultSketchAccuracy() const { return numberOption(getThis(), "DefaultSketchAccuracy", "0.0001"); }
-double ProEPartDataC::accuracyUpperBound() const { return numberOption(getThis(), "AccuracyUpperBound", "0.01"); }
-double ProEPartDataC::accuracyLowerBound() const { return numberOption(getThis(), "AccuracyLowerBound", "0.000001"); }
+double ProEPartDataC::defaultSketchAccuracy() const {
+  return numberOption(getThis(), "DefaultSketchAccuracy", "0.0001");
+}
+double ProEPartDataC::accuracyUpperBound() const {
+  return numberOption(getThis(), "AccuracyUpperBound", "0.01");
+}
+double ProEPartDataC::accuracyLowerBound() const {
+  return numberOption(getThis(), "AccuracyLowerBound", "0.000001");
+}
 
 bool ProEPartDataC::hasExactMass() const {
   const metaTreePtrT attributes = isValidObj() ? findAttr(mzComStringC("PARTATTR")) : nullptr;

@@ -43,7 +43,9 @@ void throwNotBuilt(const char* className) {
 
 // The builders of the table whose build is still to come.
 ProE3dAssemblyBuilderC::ProE3dAssemblyBuilderC() : ProE3dBuilderC(mzComStringC("ASSEMBLY")) {}
-void ProE3dAssemblyBuilderC::execute(metaReaderC&, metaTreePtrT, void*) { throwNotBuilt("ProE3dAssemblyBuilderC"); }
+void ProE3dAssemblyBuilderC::execute(metaReaderC&, metaTreePtrT, void*) {
+  throwNotBuilt("ProE3dAssemblyBuilderC");
+}
 ProE3dProtrusionBuilderC::ProE3dProtrusionBuilderC() : ProE3dBuilderC(mzComStringC("BASE")) {}
 void ProE3dProtrusionBuilderC::execute(metaReaderC&, metaTreePtrT, void*) {
   throwNotBuilt("ProE3dProtrusionBuilderC");
@@ -94,21 +96,21 @@ constexpr char kConnectHandler[] = "meta3dComConnectionPointsC";
 
 const ProE3dHandlerTableT& ProE3dHandlers() {
   static const ProE3dHandlerTableT table{
-      makeHandler<ProE3dPartBuilderC>,                                   //  1 PART
-      makeHandler<ProE3dAssemblyBuilderC>,                               //  2 ASSEMBLY
-      makeHandler<pendingHandlerC<kPlane, kPlaneBuilder>>,               //  3 PLANE
-      makeHandler<pendingHandlerC<kSketch, kSketchBuilder>>,             //  4 SKETCH
-      makeHandler<ProE3dProtrusionBuilderC>,                             //  5 BASE
-      makeHandler<ProE3dCutProtrusionBuilderC>,                          //  6 CUT
-      makeHandler<pendingHandlerC<kPattern, kPatternBuilder>>,           //  7 FEATPATTERN
-      makeHandler<pendingHandlerC<kSweep, kSweepBuilder>>,               //  8 SWEEP
-      makeHandler<ProE3dForeignFileBuilderC>,                            //  9 FOEFEAT
-      makeHandler<ProE3dDrillingBuilderC>,                               // 10 DRILLING
-      makeHandler<ProE3dDrillingHistoryBuilderC>,                        // 11 HISTORY
-      makeHandler<ProE3dItemsBuilderC>,                                  // 12 ITEMS
-      makeHandler<pendingHandlerC<kFaceSet, kFaceSetHandler>>,           // 13 ANNOTATIONSETFACE
-      makeHandler<pendingHandlerC<kThreadSet, kThreadSetHandler>>,       // 14 ANNOTATIONSETTHREAD
-      makeHandler<pendingHandlerC<kConnect, kConnectHandler>>,           // 15 CONNECT
+      makeHandler<ProE3dPartBuilderC>,                              //  1 PART
+      makeHandler<ProE3dAssemblyBuilderC>,                          //  2 ASSEMBLY
+      makeHandler<pendingHandlerC<kPlane, kPlaneBuilder>>,          //  3 PLANE
+      makeHandler<pendingHandlerC<kSketch, kSketchBuilder>>,        //  4 SKETCH
+      makeHandler<ProE3dProtrusionBuilderC>,                        //  5 BASE
+      makeHandler<ProE3dCutProtrusionBuilderC>,                     //  6 CUT
+      makeHandler<pendingHandlerC<kPattern, kPatternBuilder>>,      //  7 FEATPATTERN
+      makeHandler<pendingHandlerC<kSweep, kSweepBuilder>>,          //  8 SWEEP
+      makeHandler<ProE3dForeignFileBuilderC>,                       //  9 FOEFEAT
+      makeHandler<ProE3dDrillingBuilderC>,                          // 10 DRILLING
+      makeHandler<ProE3dDrillingHistoryBuilderC>,                   // 11 HISTORY
+      makeHandler<ProE3dItemsBuilderC>,                             // 12 ITEMS
+      makeHandler<pendingHandlerC<kFaceSet, kFaceSetHandler>>,      // 13 ANNOTATIONSETFACE
+      makeHandler<pendingHandlerC<kThreadSet, kThreadSetHandler>>,  // 14 ANNOTATIONSETTHREAD
+      makeHandler<pendingHandlerC<kConnect, kConnectHandler>>,      // 15 CONNECT
   };
   return table;
 }
@@ -158,6 +160,8 @@ int32_t build(metaTreePtrT obj, ProEGlobalDataC& globalData, const ProE3dHandler
 
 }  // namespace
 
-int32_t createFromM3dObject(metaTreePtrT obj, ProEGlobalDataC& globalData, const ProE3dHandlerTableT& handlers) {
-  return tkTraceResult("createFromM3dObject(obj, globalData)", [&] { return build(obj, globalData, handlers); });
+int32_t createFromM3dObject(metaTreePtrT obj, ProEGlobalDataC& globalData,
+                            const ProE3dHandlerTableT& handlers) {
+  return tkTraceResult("createFromM3dObject(obj, globalData)",
+                       [&] { return build(obj, globalData, handlers); });
 }

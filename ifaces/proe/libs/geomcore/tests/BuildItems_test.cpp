@@ -50,10 +50,8 @@ TEST(ProE3dItemsBuilderC, HandsEveryChildOnInOrderWithTheSameData) {
   } cases[] = {
       // a HISTORY among the items hands its DRILLING on like any other child; a child of no
       // builder is skipped
-      {"IN_ORDER", true, nullptr},
-      {"IN_ORDER_WITHOUT_DATA", false, nullptr},
-      {"EMPTY", true, nullptr},
-      {"FIRST_FAILURE_ENDS", true, "foreign feature refused"},
+      {"IN_ORDER", true, nullptr}, {"IN_ORDER_WITHOUT_DATA", false, nullptr},
+      {"EMPTY", true, nullptr},    {"FIRST_FAILURE_ENDS", true, "foreign feature refused"},
       {"HISTORY", true, nullptr},
   };
   for (const auto& c : cases) {

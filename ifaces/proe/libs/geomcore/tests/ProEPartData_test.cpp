@@ -41,8 +41,8 @@ TEST(ProEPartDataC, AnswersEachCreationOptionWithItsTypeAndDefault) {
   const caseS cases[] = {
       {"NO_OPTIONS", 0, 0, 0, 0, 0, 0.0001, 0.01, 0.000001, "", "", "", "", "", ""},
       // an empty number text takes the default text; path values have their variables resolved
-      {"OPTIONS", 3, 3, 1, 2, 4, 0.5, 0.01, 1e-9, "AXES", inst + "/udf/thread.gph", "add.gph", inst + "/sub.gph",
-       "mass.gph", inst + "/pdm.gph"},
+      {"OPTIONS", 3, 3, 1, 2, 4, 0.5, 0.01, 1e-9, "AXES", inst + "/udf/thread.gph", "add.gph",
+       inst + "/sub.gph", "mass.gph", inst + "/pdm.gph"},
   };
   for (const caseS& c : cases) {
     SCOPED_TRACE(c.part);
@@ -77,8 +77,8 @@ TEST(ProEPartDataC, HasAnExactMassOnlyForANonEmptyExactMassOfTheCatalogEntry) {
     const char* part;
     bool exact;
   } cases[] = {
-      {"MASS_EXACT", true},        {"MASS_EMPTY", false},      {"MASS_OTHER_ENTRY", false},
-      {"MASS_NO_PHYPROP", false},  {"MASS_UNREADABLE", false}, {"MASS_NO_ATTRIBUTES", false},
+      {"MASS_EXACT", true},       {"MASS_EMPTY", false},      {"MASS_OTHER_ENTRY", false},
+      {"MASS_NO_PHYPROP", false}, {"MASS_UNREADABLE", false}, {"MASS_NO_ATTRIBUTES", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.part);
@@ -91,7 +91,8 @@ TEST(ProEPartDataC, HasAnExactMassOnlyForANonEmptyExactMassOfTheCatalogEntry) {
 // The ITEMS of the FEATURES part: s1, twin (a BASE), twin (a CUT), Twin.
 class registryTest : public ::testing::Test {
  protected:
-  registryTest() : part_(copyTree(fixture().part("FEATURES", "IN"))), data_(m3dPartC(part_.getThis(), false)) {}
+  registryTest()
+      : part_(copyTree(fixture().part("FEATURES", "IN"))), data_(m3dPartC(part_.getThis(), false)) {}
   metaTreePtrT item(int32_t index) const {
     return metaObjectC(part_.findAttr(mzComStringC("ITEMS")), false).getAttrAt(index);
   }

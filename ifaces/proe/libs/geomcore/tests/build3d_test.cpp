@@ -64,9 +64,9 @@ const metaFixtureC& fixture() {
 }
 
 struct caseS {
-  const char* name;    // the case of build3d.psx
-  const char* script;  // the host's script
-  const char* log;     // the expected log in data/log/
+  const char* name;                // the case of build3d.psx
+  const char* script;              // the host's script
+  const char* log;                 // the expected log in data/log/
   ProE3dHandlerFactoryF assembly;  // the ASSEMBLY row of the test table; null: the driver's table
   int32_t result;
   bool tracing = false;
@@ -84,6 +84,7 @@ const caseS cases[] = {
     // an empty AppBeforeCreate calls nothing; AppAfterCreate refused
     {"EMPTY_BEFORE", "build3dEventsRefused.psx", "empty-before.log", nullptr, 0},
     {"ASSEMBLY_STOPS", "build3dHost.psx", "assembly-stops.log", make<stoppingAssemblyC<true>>, 0},
+    {"ASSEMBLY_STOPS", "build3dHost.psx", "assembly-stops-traced.log", make<stoppingAssemblyC<true>>, 0, true},
     {"ASSEMBLY_FAILS", "build3dHost.psx", "assembly-fails.log", make<stoppingAssemblyC<false>>, 0},
     // the driver's own row of a builder still to come
     {"NOT_BUILT", "build3dHost.psx", "not-built.log", nullptr, 0},
@@ -102,7 +103,8 @@ class build3dTest : public ::testing::TestWithParam<caseS> {
   }
   // The stand-in's journal as a tree.
   metaObjectC toolkitJournal() {
-    const std::string path = testing::TempDir() + "/proegeomcore_journal_" + std::to_string(getpid()) + ".psx";
+    const std::string path =
+        testing::TempDir() + "/proegeomcore_journal_" + std::to_string(getpid()) + ".psx";
     EXPECT_EQ(quilProeControl()->writeJournal(path.c_str()), 0);
     metaObjectC tree = readTree(path);
     std::remove(path.c_str());
@@ -180,8 +182,9 @@ TEST(ProEReaderC, HoldsOneFreshHandlerPerRowAndDeletesEachOnce) {
 
   // The driver's table serves its fifteen node classes.
   const ProEReaderC reader;
-  for (const char* name : {"PART", "ASSEMBLY", "PLANE", "SKETCH", "BASE", "CUT", "FEATPATTERN", "SWEEP", "FOEFEAT",
-                           "DRILLING", "HISTORY", "ITEMS", "ANNOTATIONSETFACE", "ANNOTATIONSETTHREAD", "CONNECT"}) {
+  for (const char* name :
+       {"PART", "ASSEMBLY", "PLANE", "SKETCH", "BASE", "CUT", "FEATPATTERN", "SWEEP", "FOEFEAT", "DRILLING",
+        "HISTORY", "ITEMS", "ANNOTATIONSETFACE", "ANNOTATIONSETTHREAD", "CONNECT"}) {
     const metaComC* handler = reader.findCommand(mzComStringC(name));
     ASSERT_NE(handler, nullptr) << name;
     EXPECT_EQ(handler->getName(), mzComStringC(name));

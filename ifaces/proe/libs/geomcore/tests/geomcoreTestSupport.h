@@ -30,7 +30,8 @@ struct recordsS {
   static int32_t mark(const void* seen, const void* expected) {
     return seen == expected ? 1 : seen == nullptr ? 0 : -1;
   }
-  void add(const mzComStringC& element, const metaReaderC& reader, metaTreePtrT content, const void* seenData) {
+  void add(const mzComStringC& element, const metaReaderC& reader, metaTreePtrT content,
+           const void* seenData) {
     const metaObjectC seen(tree.addAttr(mzComStringC("SEEN")), false);
     metaObjStrC(seen.addAttr(mzComStringC("ELEMENT")), false).set(element);
     if (content) seen.addAttr(mzComStringC("CONTENT"), content, 1);
