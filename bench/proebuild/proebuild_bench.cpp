@@ -17,10 +17,10 @@
 #include <utility>
 #include <vector>
 
+#include "../besidePeer.h"
 #include "QuilMetaApi/metaObjValue.h"
 #include "QuilMetaApi/metaObject.h"
 #include "benchRatio.h"
-#include "../besidePeer.h"
 #include "proe/ProEPartData.h"
 
 namespace {
@@ -110,6 +110,11 @@ void ratios() {}
 
 }  // namespace
 
-BENCHMARK(BM_RegisteredLookups)->Arg(2000)->Arg(20000)->UseManualTime()->MinTime(0.2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegisteredLookups)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->UseManualTime()
+    ->MinTime(0.2)
+    ->Unit(benchmark::kMillisecond);
 
 QUIL_BENCHMARK_MAIN(ratios)

@@ -84,7 +84,8 @@ const caseS cases[] = {
     // an empty AppBeforeCreate calls nothing; AppAfterCreate refused
     {"EMPTY_BEFORE", "build3dEventsRefused.psx", "empty-before.log", nullptr, 0},
     {"ASSEMBLY_STOPS", "build3dHost.psx", "assembly-stops.log", make<stoppingAssemblyC<true>>, 0},
-    {"ASSEMBLY_STOPS", "build3dHost.psx", "assembly-stops-traced.log", make<stoppingAssemblyC<true>>, 0, true},
+    {"ASSEMBLY_STOPS", "build3dHost.psx", "assembly-stops-traced.log", make<stoppingAssemblyC<true>>, 0,
+     true},
     {"ASSEMBLY_FAILS", "build3dHost.psx", "assembly-fails.log", make<stoppingAssemblyC<false>>, 0},
     // the driver's own row of a builder still to come
     {"NOT_BUILT", "build3dHost.psx", "not-built.log", nullptr, 0},
