@@ -14,6 +14,13 @@
 #include "cad/proe/proetoolkit.h"
 #include "calljournal/callJournal.h"
 
+// A feature of a model as the feature core knows it (proeFeatureCore.cpp): its id in the model
+// and its type.
+struct proFeatureS {
+  int id = 0;
+  int type = 0;
+};
+
 // A model in session.
 struct proMdlS {
   std::u16string name;
@@ -32,6 +39,8 @@ struct proMdlS {
   // The flags of the last regeneration and how many there were.
   int regenerations = 0;
   int regenerateFlags = 0;
+  // Its features in the order they were made; ids from 1.
+  std::vector<proFeatureS> features;
   bool erased = false;
 };
 
