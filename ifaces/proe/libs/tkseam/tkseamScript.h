@@ -15,7 +15,8 @@
 //   SEAMCALLS( CreateExtrudeFeature( context(NULL) model("bracket" 2) positive(1) length(10.0) ... ) )
 // A model is its name and type, an item record its item type, id and owner's name, a handle
 // NULL or SET, a neutral-model argument a copy of its tree. Outputs are not recorded. The section
-// object's constructor is recorded as "SketchSectionC" and takes no answer.
+// object's constructor is recorded as "SketchSectionC" and takes no answer. A model's name and
+// type are asked of the stand-in (ProMdlNameGet, ProMdlTypeGet), so they stand in its journal too.
 #pragma once
 
 #include "QuilMetaApi/metaTreeApi.h"
