@@ -40,6 +40,7 @@ class SketchSectionC {
                    double maxAccuracy);
 
   ProMdl model() const { return model_; }
+  ProElement elementTree() const { return elemTree_; }
   ProSection section() const { return section_; }
   const blockListT<int32_t>& ids() const { return ids_; }
   int32_t coordId() const { return coordId_; }

@@ -191,6 +191,7 @@ TEST(tkseam, TheSectionObjectsOperationsAnswerMinusOneAndKeepNoEntity) {
     EXPECT_EQ(section.ids().count(), 0u);
     EXPECT_EQ(section.coordId(), -1);
     EXPECT_EQ(section.section(), nullptr);
+    EXPECT_EQ(section.elementTree(), nullptr);
   });
   EXPECT_EQ(statuses, std::vector<ProError>(7, PRO_TK_GENERAL_ERROR));
   std::vector<std::string> expected;
