@@ -132,6 +132,9 @@ if(QUIL_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   # Coverage for libFuzzer in every object, so fuzz targets can link the base library as it is.
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
+# The test programs' shared precompiled header, compiled with the options set so far (every
+# target's).
+quil_test_pch_host()
 
 # Options every shared module we build shares: "name.so" without "lib", hidden symbols, its own
 # symbols bound to itself, static libraries' symbols kept local.

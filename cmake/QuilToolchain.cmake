@@ -24,7 +24,10 @@ endif()
 # Every test program and plug-in module links its own copy of the base library; with the debug
 # information in the objects it would be copied into each of them. -gsplit-dwarf leaves it in one
 # .dwo file beside each object, where the debugger finds it, and the links stay small and fast.
-# The sanitizer build carries only line tables (set by its preset), which its stack traces read.
+# The presets keep line tables only (-g1 in `default`, -gline-tables-only in `asan`): function
+# names, files and lines, which stack traces, crash logs and allocation-stack texts read, without
+# the descriptions of local variables that cost a quarter of a unit's compile time. A build for a
+# debugger's view of locals sets CMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g -DNDEBUG".
 if(NOT QUIL_SANITIZE)
   add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf>)
   if(QUIL_HAVE_LLD)
@@ -41,13 +44,135 @@ endif()
 # their large units compile in half the time or less. The sanitizers still check every case.
 set(QUIL_TEST_CXX_FLAGS "" CACHE STRING "Extra compile options for the test programs' own sources")
 
-function(quil_test_program_options name)
+# Every test unit includes GoogleTest, whose header is a large part of a small unit's time. It is
+# compiled once, by quil_test_pch, and every test program reuses that precompiled header (the
+# compiler takes it in before the unit's first line). Sharing needs what shapes the header to be
+# the same for all: the options below, position-independent code (Qt's users need it, so all
+# test units get it), and no definitions beyond GoogleTest's own. The definitions a program adds
+# (QUIL_TEST_BIN_DIR, Qt's) are extra ones the header does not read; g++ refuses the header
+# (-Winvalid-pch, an error here) when one of them would change it. CMAKE_DISABLE_PRECOMPILE_HEADERS
+# turns it off.
+function(quil_test_options_common name)
   if(QUIL_TEST_CXX_FLAGS)
     separate_arguments(flags UNIX_COMMAND "${QUIL_TEST_CXX_FLAGS}")
     target_compile_options(${name} PRIVATE ${flags})
   endif()
+  target_compile_options(${name} PRIVATE -fPIC)
   if(QUIL_FUZZ_WITH_LIBFUZZER)
     # Coverage counters serve the fuzz targets only; the cases run without them.
     target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)
   endif()
+  if(QUIL_CCACHE)
+    # ccache caches units that use a precompiled header only with this sloppiness: it cannot see
+    # the header's __TIME__ or its definitions (both come from the command line here).
+    set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER
+      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros;${QUIL_CCACHE}")
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      # clang stamps the header with its build time, which ccache would take for a change.
+      target_compile_options(${name} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+    endif()
+  endif()
+endfunction()
+
+# The target that compiles the shared header; defined once, in the root folder, after the
+# options every target shares.
+function(quil_test_pch_host)
+  add_library(quil_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/QuilTestPch.cpp)
+  target_link_libraries(quil_test_pch PRIVATE GTest::gtest)
+  quil_test_options_common(quil_test_pch)
+  target_precompile_headers(quil_test_pch PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>")
+endfunction()
+
+function(quil_test_program_options name)
+  quil_test_options_common(${name})
+  # Its libraries are linked by the end of its folder, where the imported targets they bring are
+  # seen as well. (A deferred call expands its arguments when it runs, so the name goes in as
+  # written now.)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL quil_test_pch_reuse [[${name}]])")
+endfunction()
+
+# What <target> links, directly or through other targets, each once in the order first met, with
+# the target itself first: targets by name (aliases as the target they name), other entries (files,
+# flags, generator expressions that name no target) as written. Both the private and the usage
+# links of every target count, and every name in a generator expression ($<LINK_ONLY:x>,
+# $<LINK_LIBRARY:WHOLE_ARCHIVE,x>) that is a target is walked, which can only add entries.
+function(quil_link_closure target out)
+  set(seen "")
+  set(queue ${target})
+  while(queue)
+    list(POP_FRONT queue item)
+    if(TARGET "${item}")
+      get_target_property(aliased ${item} ALIASED_TARGET)
+      if(aliased)
+        set(item ${aliased})
+      endif()
+    endif()
+    if(item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen "${item}")
+    if(NOT TARGET "${item}")
+      continue()
+    endif()
+    set(links "")
+    get_target_property(type ${item} TYPE)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(direct ${item} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND links ${direct})
+      endif()
+    endif()
+    get_target_property(usage ${item} INTERFACE_LINK_LIBRARIES)
+    if(usage)
+      list(APPEND links ${usage})
+    endif()
+    foreach(entry IN LISTS links)
+      # The markers of libraries linked from another directory.
+      if(entry MATCHES "^::@")
+        continue()
+      endif()
+      if(TARGET "${entry}")
+        list(APPEND queue "${entry}")
+        continue()
+      endif()
+      set(named FALSE)
+      string(REGEX MATCHALL "[A-Za-z0-9_.+-]+(::[A-Za-z0-9_.+-]+)?" names "${entry}")
+      foreach(name IN LISTS names)
+        if(TARGET ${name})
+          list(APPEND queue ${name})
+          set(named TRUE)
+        endif()
+      endforeach()
+      if(NOT named)
+        list(APPEND queue "${entry}")
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} "${seen}" PARENT_SCOPE)
+endfunction()
+
+# A test program reuses the shared header unless a library it links adds compile options of its
+# own beyond -fPIC and definitions: such options can change what the standard headers declare
+# (Magick++'s -fopenmp defines _OPENMP, which the standard library reads), so the program's units
+# are compiled without the header. An imported target found in a folder that is not one of the
+# program's own or above it is not seen here; should it add such an option, both compilers refuse
+# the header with an error (g++ through -Winvalid-pch, clang by its own check), never silently.
+function(quil_test_pch_reuse name)
+  quil_link_closure(${name} targets)
+  foreach(target ${targets})
+    if(NOT TARGET ${target})
+      continue()
+    endif()
+    get_target_property(options ${target} INTERFACE_COMPILE_OPTIONS)
+    if(NOT options)
+      continue()
+    endif()
+    foreach(option ${options})
+      if(NOT option MATCHES "^(-fPIC|-D.*)$")
+        message(STATUS "${name}: compiled without the shared test header (${target} adds ${option})")
+        return()
+      endif()
+    endforeach()
+  endforeach()
+  target_precompile_headers(${name} REUSE_FROM quil_test_pch)
 endfunction()

@@ -16,7 +16,7 @@
 #include "cad/automation/automationObject.h"
 #include "natcheckio/natCheckinDoc.h"
 #include "natcheckio/natCheckinVars.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 
 namespace {
 

@@ -15,7 +15,9 @@
 
 #include "QuilMetaApi/m2d/m2dDocument.h"
 #include "benchRatio.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seDraft.h"
+#include "solidedge/seLink.h"
 #include "solidedge/segen2d.h"
 #include "standinApplication.h"
 
@@ -61,7 +63,7 @@ void inNewDrafts(benchmark::State& state, Op&& op) {
   IDispatch* const documents = standin().documents();
   for (auto _ : state) {
     state.PauseTiming();
-    secomtools::dispatchCallC call;
+    selink::dispatchCallC call;
     _variant_t made;
     call.add(_bstr_t(u"SolidEdge.DraftDocument"));
     (void)call.callMethod(documents, _bstr_t(u"Add"), made);

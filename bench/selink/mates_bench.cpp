@@ -23,15 +23,17 @@
 #include "benchRatio.h"
 #include "solidedge/build3dassembly.h"
 #include "solidedge/build3dmates.h"
-#include "solidedge/seAssemblyMembers.h"
+#include "solidedge/seCoordinateSystems.h"
+#include "solidedge/seDocument.h"
 #include "solidedge/seGen3dHandler.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
+#include "solidedge/seOccurrences.h"
 #include "standinApplication.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace secomtools;
+using namespace selink;
 using selinkbench::check;
 
 const char* const kIdentity = "1.0 0.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 0.0 1.0 0.0";

@@ -16,13 +16,15 @@
 
 #include "benchRatio.h"
 #include "solidedge/seApplication.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seDocuments.h"
 #include "solidedge/secomtools.h"
 #include "standinApplication.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace secomtools;
+using namespace selink;
 
 constexpr int kOpenDocuments = 8;
 

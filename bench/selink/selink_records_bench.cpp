@@ -16,7 +16,7 @@
 
 namespace {
 
-using namespace secomtools;
+using namespace selink;
 
 using selinkbench::check;
 

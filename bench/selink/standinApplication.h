@@ -10,7 +10,7 @@
 
 #include "cad/solidedge/seControl.h"
 #include "solidedge/seApplication.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 #include "win32/objbase.h"
 #include "win32/winreg.h"
 

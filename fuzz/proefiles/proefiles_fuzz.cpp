@@ -28,7 +28,31 @@ std::string fileOf(const uint8_t* data, size_t size) {
   return path;
 }
 
-bool sameModel(const proMdlS& a, const proMdlS& b) { return a.units == b.units && a.skeleton == b.skeleton; }
+bool sameRows(const std::vector<proe::rowS>& a, const std::vector<proe::rowS>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].level != b[i].level || a[i].id != b[i].id || a[i].value.type != b[i].value.type) return false;
+  return true;
+}
+
+bool sameModel(const proMdlS& a, const proMdlS& b) {
+  const proe::solidS &x = a.solid, &y = b.solid;
+  if (a.units != b.units || a.skeleton != b.skeleton || x.nextId != y.nextId ||
+      x.features.size() != y.features.size() || x.groups.size() != y.groups.size() ||
+      x.patterns.size() != y.patterns.size())
+    return false;
+  for (size_t i = 0; i < x.features.size(); ++i) {
+    const proe::featureS &f = x.features[i], &g = y.features[i];
+    if (f.id != g.id || f.type != g.type || f.name != g.name || f.status != g.status || f.flags != g.flags ||
+        f.geometry.size() != g.geometry.size() || f.sections.size() != g.sections.size() ||
+        !sameRows(f.tree, g.tree))
+      return false;
+  }
+  for (size_t i = 0; i < x.patterns.size(); ++i)
+    if (x.patterns[i].members != y.patterns[i].members || !sameRows(x.patterns[i].tree, y.patterns[i].tree))
+      return false;
+  return true;
+}
 
 }  // namespace
 

@@ -10,7 +10,7 @@
 #include "QuilMetaApi/dlliface/mIoPair.h"
 #include "myAppProxy.h"
 #include "quilcore/mzIResourceRegistry.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 #include "translator/mzComAutoResource.h"
 #include "translator/mzComAutoTranslator.h"
 #include "translator/translatorPluginStart.h"
@@ -121,7 +121,7 @@ unsigned PSEPlugin::testPrecondition(metaTreePtrT&, int& ok) {
 }
 
 unsigned PSEPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComPtrT<mzITranslatorProgress>&) {
-  return secomtools::traced("convertMetaTree(opts,callback)", [&]() -> unsigned {
+  return selink::traced("convertMetaTree(opts,callback)", [&]() -> unsigned {
     const mDllIfaceExecuteIOC options(opts, false);
     mzLogMessage("");
     try {
@@ -140,7 +140,7 @@ unsigned PSEPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComPtrT<mz
           return 1;
         }
       }
-      (void)secomtools::initComForThread();
+      (void)selink::initComForThread();
       const QuilCadWin::IMessageFilterImpl filter;
       mzLogMessage("");
       if (options.getName() == mzComStringC("METANATIVE")) return toMetaNative(options);

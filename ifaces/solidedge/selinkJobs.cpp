@@ -17,6 +17,8 @@
 #include "natcheckio/natcheckio.h"
 #include "selink.h"
 #include "solidedge/seApplication.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seDocuments.h"
 #include "solidedge/seLaunch.h"
 #include "solidedge/secomtools.h"
 #include "solidedge/segen2d.h"
@@ -26,7 +28,7 @@
 namespace {
 
 using secomtools::dispPtrT;
-using secomtools::traced;
+using selink::traced;
 
 constexpr const char* cadInterface = "seiface";
 
@@ -90,7 +92,7 @@ unsigned convertOnline(const mzComPtrC& onlinePlugin, const char* format, const 
 void closeByName(IDispatch* document) {
   VARIANT result;
   VariantInit(&result);
-  (void)secomtools::dispatchCallC().callMethod(document, _bstr_t(u"Close"), result);
+  (void)selink::dispatchCallC().callMethod(document, _bstr_t(u"Close"), result);
   VariantClear(&result);
 }
 
@@ -147,7 +149,7 @@ unsigned PSEPlugin::fromPs3(const mDllIfaceExecuteIOC& options) {
     }
     if (!FileExists(resultFile)) return failed(options, "Datei existiert nicht");
     mzLogMessage(mzComStringC("opening") + resultFile);
-    const dispPtrT doc = secomtools::OpenDocCond(context.application.get(), resultFile, true);
+    const dispPtrT doc = selink::OpenDocCond(context.application.get(), resultFile, true);
     if (!doc)
       return failedUntranslated(options,
                                 "Dokument konnte nicht ge\xf6"
@@ -158,7 +160,7 @@ unsigned PSEPlugin::fromPs3(const mDllIfaceExecuteIOC& options) {
       formatKey.replace(version, mzComStringC());
       const mzComPathC file =
           mzComPathC(options.getOutputLocation()).append(mzComPathC(resultFile).getName());
-      status = (status != 0 && secomtools::saveAsWantedFormat(formatKey, doc.get(), file)) ? 1 : 0;
+      status = (status != 0 && selink::saveAsWantedFormat(formatKey, doc.get(), file)) ? 1 : 0;
     }
     // A document built for an exchange format lies in the job's folder, which goes now: it is
     // closed whatever the mode, so that no open document is left without its file.
@@ -219,7 +221,7 @@ unsigned PSEPlugin::toMetaNative(const mDllIfaceExecuteIOC& options) {
     mzLogMessage(mzComStringC("opening") + fileName);
     dispPtrT doc;
     try {
-      doc = native ? secomtools::OpenDocCond(context.application.get(), fileName, true)
+      doc = native ? selink::OpenDocCond(context.application.get(), fileName, true)
                    : openForeignFormat(context, mzComPathC(fileName));
     } catch (const _com_error&) {
       // Solid Edge cannot read the file: the job's failure text, followed by the file's name.
@@ -279,7 +281,7 @@ dispPtrT PSEPlugin::openForeignFormat(const seGenContextC& creationData, const m
     }
     VARIANT result;
     VariantInit(&result);
-    secomtools::dispatchCallC call;
+    selink::dispatchCallC call;
     call.add(_bstr_t(saveName.native().toBSTR()));
     (void)call.callMethod(newDoc.get(), _bstr_t(u"SaveAs"), result);
     VariantClear(&result);

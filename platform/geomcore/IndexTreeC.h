@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -82,10 +83,39 @@ class QUILGEOMCORE_CLASS IndexTreeC {
   friend class catalogControlC;
   void clear();
 
+  // The nodes by classification and class id: an open-addressing table of small slots that hold
+  // the first node of their pair (its own texts are the key), so that a lookup makes no key and
+  // reads a slot and the node its caller reads anyway. Later nodes of a pair are kept aside.
+  class classIdIndexC {
+   public:
+    // Adds a node with a classification, after the nodes added before it.
+    void add(IndexTreeNodeC* node);
+    void clear();
+    // The first node of the pair, null when none has both; the later ones in document order
+    // (empty, or valid while the index lives).
+    IndexTreeNodeC* find(const QString& classification, const QString& classId,
+                         const std::vector<IndexTreeNodeC*>*& later) const;
+
+   private:
+    struct slotS {
+      IndexTreeNodeC* first = nullptr;  // null: an empty slot
+      uint32_t hash = 0;                // the pair's hash, high half
+      uint32_t later = 0;               // 1 + the position of the later nodes in later_, 0: none
+    };
+    static uint64_t hashOf(const QString& classification, const QString& classId);
+    // The slot of the pair: its own, or the empty one where it would go.
+    size_t slotOf(uint64_t hash, const QString& classification, const QString& classId) const;
+    void grow();
+
+    std::vector<slotS> slots_;  // a power of two in size, at most two thirds used
+    size_t used_ = 0;
+    std::vector<std::vector<IndexTreeNodeC*>> later_;
+  };
+
   IndexTreeNodeC* root_ = nullptr;
   std::string message_;
   std::vector<IndexTreeNodeC*> order_;  // one reference to each node
-  std::unordered_map<std::u16string, std::vector<IndexTreeNodeC*>> byClassId_;
+  classIdIndexC byClassId_;
   std::unordered_map<std::u16string, IndexTreeNodeC*> byPath_;
   std::unordered_map<std::u16string, IndexTreeNodeC*> byClassTree_;
   std::unordered_map<std::u16string, IndexTreeNodeC*> byDataPath_;  // projects only

@@ -9,7 +9,9 @@
 #include <QHash>
 #include <QPixmap>
 #include <QString>
+#include <QVarLengthArray>
 #include <QVariant>
+#include <utility>
 #include <vector>
 
 #include "geomcore/DisplayIndexC.h"
@@ -159,7 +161,12 @@ class QUILGEOMCORE_CLASS IndexTreeDisplayItemBaseC : public IndexTreeDisplayItem
   virtual QVariant ownValue(const DisplayIndexC&) const { return QVariant(); }
 
  private:
-  QHash<QString, QVariant> displayValues_;
+  // The position of the display value under a key; the count when there is none.
+  int displayValueOf(const QString& key) const;
+
+  // A few keys per item, searched in order: the three of a search result are kept in the item
+  // itself, so that making one allocates nothing more.
+  std::vector<std::pair<QString, QVariant>> displayValues_;
   IndexTreeDisplayItemI* parent_ = nullptr;  // not held: a parent holds its children
   bool visible_ = true;
 };

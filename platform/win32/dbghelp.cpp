@@ -339,15 +339,27 @@ struct ThreadRuleS {
 constexpr size_t threadRuleCount = 128;
 thread_local ThreadRuleS threadRules[threadRuleCount];
 
-bool threadFrameRule(ThreadRuleS* rules, uintptr_t address, uint64_t unloads, win32::FrameRuleS& rule) {
-  ThreadRuleS& slot = rules[(address * 0x9E3779B97F4A7C15ull) >> (64 - __builtin_ctzll(threadRuleCount))];
-  if (slot.address != address || slot.unloads != unloads) {
-    slot.known = win32::frameRuleOf(address, unloads, slot.rule);
-    slot.address = address;
-    slot.unloads = unloads;
-  }
-  rule = slot.rule;
-  return slot.known;
+// A rule not among the thread's: looked up in the shared table and kept as the newer of its pair.
+// Out of the walk's loop, which then keeps its values in registers.
+__attribute__((noinline, cold)) const ThreadRuleS* newThreadRule(ThreadRuleS* pair, uintptr_t address,
+                                                                 uint64_t unloads) {
+  pair[1] = pair[0];
+  pair[0].known = win32::frameRuleOf(address, unloads, pair[0].rule);
+  pair[0].address = address;
+  pair[0].unloads = unloads;
+  return pair[0].known ? &pair[0] : nullptr;
+}
+
+// The thread's rule of the frame returning to address (valid until the thread's next look-up), or
+// null when the frame has none. Two entries per hash, the newer first: two frames of one stack
+// that share a hash (with 16 frames in 128 entries, most stacks have such a pair) would otherwise
+// push each other out on every capture.
+inline const ThreadRuleS* threadFrameRule(ThreadRuleS* rules, uintptr_t address, uint64_t unloads) {
+  ThreadRuleS* pair =
+      rules + 2 * ((address * 0x9E3779B97F4A7C15ull) >> (64 - __builtin_ctzll(threadRuleCount / 2)));
+  for (int i = 0; i < 2; ++i)
+    if (pair[i].address == address && pair[i].unloads == unloads) return pair[i].known ? &pair[i] : nullptr;
+  return newThreadRule(pair, address, unloads);
 }
 
 }  // namespace
@@ -376,8 +388,9 @@ __attribute__((noinline)) USHORT RtlCaptureStackBackTrace(ULONG framesToSkip, UL
       if (kept == framesToCapture) break;
     }
     // As ruledFrame steps (the frame pointer is known from this routine's frame on).
-    win32::FrameRuleS rule;
-    if (!threadFrameRule(rules, address, counts.subs, rule)) return 0;
+    const ThreadRuleS* entry = threadFrameRule(rules, address, counts.subs);
+    if (!entry) return 0;
+    const win32::FrameRuleS& rule = entry->rule;
     const uintptr_t end = ruledFrameEnd(rule, sp, rbp, top);
     if (end == 0) return 0;
     if (rule.returnUndefined) break;

@@ -39,8 +39,10 @@ struct ProcessObject final : KernelObject {
   bool isAlive() const;
 };
 
-void addRef(KernelObject* object);
-void release(KernelObject* object);
+inline void addRef(KernelObject* object) { object->references.fetch_add(1, std::memory_order_relaxed); }
+inline void release(KernelObject* object) {
+  if (object->references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete object;
+}
 KernelObject* fromHandle(HANDLE handle);
 // A new object for the calling thread, held by the caller's one reference.
 ThreadObject* newCurrentThreadObject();

@@ -22,12 +22,6 @@
 
 namespace win32 {
 
-void addRef(KernelObject* object) { object->references.fetch_add(1, std::memory_order_relaxed); }
-
-void release(KernelObject* object) {
-  if (object->references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete object;
-}
-
 KernelObject* fromHandle(HANDLE handle) {
   if (handle == nullptr || handle == pseudoThread || handle == pseudoProcess || isFileHandle(handle))
     return nullptr;

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "win32/processthreadsapi.h"
+
 using BYTE = uint8_t;
 using WORD = uint16_t;
 using DWORD = uint32_t;
@@ -108,9 +110,7 @@ BOOL GlobalUnlock(HGLOBAL memory);
 SIZE_T GlobalSize(HGLOBAL memory);
 HGLOBAL GlobalFree(HGLOBAL memory);
 
-// Threads.
-// The kernel's id of the calling thread; safe to call from a signal handler.
-DWORD GetCurrentThreadId();
+// Threads (GetCurrentThreadId: processthreadsapi.h).
 HANDLE GetCurrentThread();
 HANDLE GetCurrentProcess();
 using ULONG_PTR = uintptr_t;
@@ -132,8 +132,7 @@ uintptr_t _beginthreadex(void* security, unsigned stackSize, unsigned (*start)(v
                          unsigned initFlags, unsigned* threadId);
 [[noreturn]] void _endthreadex(unsigned exitCode);
 
-// Processes.
-DWORD GetCurrentProcessId();
+// Processes (GetCurrentProcessId: processthreadsapi.h).
 // A handle of a running process, or null (ERROR_INVALID_PARAMETER) when no such process exists.
 HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD processId);
 // STILL_ACTIVE while the process runs; 0 once it has ended (its code is not known here).

@@ -3,10 +3,10 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
-#include <mutex>
 
 #include "QuilCadComm/userMessages.h"
 #include "QuilCadSystem/cad/QuilCadSystem.h"
+#include "QuilCadSystem/mzNamedLock.h"
 #include "QuilCore/loader/mzComEnv.h"
 #include "QuilCore/loader/mzComLastError.h"
 #include "QuilCore/loader/mzComLog.h"
@@ -37,10 +37,6 @@ mzComAutoTranslator autoTranslator("nxlink");
 // Whether the CAD environment has been loaded: false at load, true from the first conversion whose
 // loading succeeds on.
 std::atomic<bool> environmentLoaded{false};
-
-// Held from a conversion's first file in the temporary folder to the release of its environment
-// block: the files have fixed names and the block is put into the process environment.
-std::mutex generatorRun;
 
 // The response texts: German source texts (Latin-1), translated in the module's context.
 constexpr const char* environmentBrokenText = "Cad-Umgebung defekt!";
@@ -282,7 +278,7 @@ unsigned PNXPlugin::fromPs3(const mDllIfaceExecuteIOC& options) {
     const mzComStringC versionFolder = version.takeToken(";");
     if (refusedRelease(options, release)) return 1u;
     setPoolPathOfDocuments(document.getThis(), options.getOutputLocation());
-    const std::lock_guard<std::mutex> oneRun(generatorRun);
+    const mzNamedLockC oneRun(generatorRunLock);
     // A job file of an earlier run must not pass for this one.
     const launcherTempFileC job("ps3Out.ps3");
     (void)job.unlink();
@@ -329,7 +325,7 @@ unsigned PNXPlugin::toMetaNative(const mDllIfaceExecuteIOC& options) {
     mzComStringC release = options.getInName();
     (void)release.replace(mzComStringC("NATUGNXDOC "), mzComStringC());
     if (refusedRelease(options, release)) return 1u;
-    const std::lock_guard<std::mutex> oneRun(generatorRun);
+    const mzNamedLockC oneRun(generatorRunLock);
     mzComEnvC block(mzComStringC("UG_STARTER"));
     (void)block.set(mzComStringC("PATH"), pathWithFirst(root));
     (void)block.apply(1, 1);

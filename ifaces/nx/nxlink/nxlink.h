@@ -28,6 +28,10 @@ class PNXPlugin final : public translatorPluginT<PNXPlugin, mzITranslatorPluginV
   static constexpr const char* nxFormat = "UNIGRAPHICS_NX_3D";
   // The output format of the native check-in, found in the context's "NAME".
   static constexpr const char* nativeFormat = "METANATIVE";
+  // The named lock (mzNamedLockC) a conversion holds from its first file in the temporary folder
+  // to the release of its environment block: the files have fixed names and the block is put into
+  // the process environment. Named, so that every copy of the module loaded waits for it.
+  static constexpr const wchar_t* generatorRunLock = L"nxlink generator run";
 
   // A new description (42 io pairs) whose root the caller receives and releases. 0.
   [[nodiscard]] unsigned getCaps(metaTreePtrT& outptr) override;

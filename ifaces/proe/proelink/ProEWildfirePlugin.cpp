@@ -3,11 +3,11 @@
 #include <atomic>
 #include <cstdio>
 #include <iterator>
-#include <mutex>
 
 #include "ProEWildfireOptionPage.h"
 #include "QuilCadComm/environment.h"
 #include "QuilCadSystem/cad/QuilCadSystem.h"
+#include "QuilCadSystem/mzNamedLock.h"
 #include "QuilCadXchg/hostCallbacks.h"
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/dlliface/mDllBatchExportPage.h"
@@ -34,10 +34,6 @@ mzComAutoTranslator autoTranslator(ProEWildfirePlugin::moduleName);
 // Whether the CAD environment has been loaded: false at load, true from the first conversion whose
 // loading succeeds on. Conversions on several threads may each load it while it is still false.
 std::atomic<bool> environmentLoaded{false};
-
-// Held from writing the job file until the generator's result is read: the job and result files
-// have fixed names, the generator's contract.
-std::mutex generatorJob;
 
 // The response texts: German source texts, translated in the module's context.
 constexpr const wchar_t* generatorMissingText =
@@ -255,7 +251,7 @@ unsigned ProEWildfirePlugin::ConvertNative(const mDllIfaceExecuteIOC& options,
       return failVersion(options, refused);
     mzComPathC generator;
     if (ResolveHelperModule(options, generator) != 0) return fail(options, generatorMissingText);
-    const std::lock_guard<std::mutex> oneJob(generatorJob);
+    const mzNamedLockC oneJob(generatorJobLock);
     const launcherTempFileC job = jobFilePath();
     if (!writeJobFile(options, job)) return fail(options, notCreatedText);
     // A result of an earlier run must not pass for this one's.
@@ -282,7 +278,7 @@ unsigned ProEWildfirePlugin::ConvertMeta3DV2(const mDllIfaceExecuteIOC& options,
       return failVersion(options, refused);
     // The generator saves each document's native file into the folder of its setting PoolPath.
     setPoolPathOfDocuments(input, options.getOutputLocation());
-    const std::lock_guard<std::mutex> oneJob(generatorJob);
+    const mzNamedLockC oneJob(generatorJobLock);
     const launcherTempFileC job = jobFilePath();
     if (!writeJobFile(options, job)) return fail(options, notCreatedText);
     mzComPathC generator;

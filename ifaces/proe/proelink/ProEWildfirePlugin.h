@@ -26,6 +26,10 @@ class ProEWildfirePlugin final
   static constexpr const char* cadInterfaceName = "proeiface";
   // The input format of the neutral road, compared with regard to case.
   static constexpr const char* neutralFormat = "META3DV2";
+  // The named lock (mzNamedLockC) a conversion holds from writing the job file until the
+  // generator's result is read: the job and result files have fixed names, the generator's
+  // contract. Named, so that every copy of the module loaded waits for it.
+  static constexpr const wchar_t* generatorJobLock = L"proelink generator job";
 
   // A new description (19 io pairs) whose root the caller receives and releases. 0.
   [[nodiscard]] unsigned getCaps(metaTreePtrT& outptr) override;

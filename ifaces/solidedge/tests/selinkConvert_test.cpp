@@ -244,6 +244,16 @@ const convertCaseS convertCases[] = {
     // In English the response texts are translated, but for the text of the reverse mapping.
     {"ONLINE_NO_FILE_ENGLISH", {"BASE", "XCHG", "ONLINE_NONE"}, "--language en", tempE::folder, false, false, 1},
     {"CHECKIN_POSTPROCESS_REFUSES_ENGLISH", {"BASE", "XCHG_REFUSES"}, "--language en", tempE::folder, false, false, 1},
+    // A file Solid Edge cannot read is named in the failure text.
+    {"CHECKIN_UNREADABLE", {"BASE", "XCHG"}, "", tempE::folder, false, false, 1},
+    // Names the builders refuse: an assembly that would hold itself, a member under the
+    // assembly's file name, names that leave the output location (also of an export job): exit 1,
+    // nothing written. Creation options spelt as a job file writes them build.
+    {"SUB_OF_PARENTS_NAME", {"BASE", "XCHG"}, "", tempE::folder, false, false, 1},
+    {"PART_OF_ASSEMBLYS_NAME", {"BASE", "XCHG"}, "", tempE::folder, false, false, 1},
+    {"NAME_LEAVES_FOLDER", {"BASE", "XCHG"}, "", tempE::folder, false, false, 1},
+    {"PARASOLID_NAME_LEAVES_FOLDER", {"BASE", "XCHG"}, "", tempE::folder, false, false, 1},
+    {"KEYS_AS_SPELT", {"BASE", "XCHG"}, "", tempE::folder, false, false, 0},
 };
 // clang-format on
 

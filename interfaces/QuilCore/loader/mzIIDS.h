@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "win32/processthreadsapi.h"
+
 class mzComStringC;
 
 struct mzIIDS {
@@ -167,9 +169,24 @@ struct mzIIDS {
 
   // A new byte identifier "ppp:pppppppp:tttttttt:cccc" (prefix, process id, thread id, a
   // module-wide counter, blank-padded hex); a long prefix is cut so that the counter always
-  // fits. Any thread. Answers 0. Defined with the component runtime (mzIIDS.cpp), whose
-  // module-wide counter and the Windows thread identifiers it uses.
-  static unsigned createUnique(const char* prefix, mzIIDS& out) noexcept;
+  // fits. Any thread. Answers 0. The counter is this function's own, so each module that calls
+  // it (plug-ins keep their symbols to themselves) counts for itself.
+  static unsigned createUnique(const char* prefix, mzIIDS& out) noexcept {
+    static constinit uint32_t counter = 1;
+    const uint32_t serial = __atomic_fetch_add(&counter, 1, __ATOMIC_RELAXED);
+    char tail[40];
+    const int tailLength =
+        std::snprintf(tail, sizeof tail, ":%8x:%8x:%4x", static_cast<unsigned>(GetCurrentProcessId()),
+                      static_cast<unsigned>(GetCurrentThreadId()), static_cast<unsigned>(serial));
+    // The prefix gives way, so the counter always lies inside the 32 bytes.
+    const int room = static_cast<int>(sizeof text) - tailLength;
+    const int prefixLength = prefix ? static_cast<int>(strnlen(prefix, sizeof text)) : 0;
+    char textForm[sizeof text + sizeof tail];
+    const int n = std::snprintf(textForm, sizeof textForm, "%3.*s%s",
+                                prefixLength < room ? prefixLength : room, prefix ? prefix : "", tail);
+    out.setBytes(textForm, static_cast<size_t>(n));
+    return 0;
+  }
 
   // The name identifier "MZIIDEMTPY".
   static const mzIIDS empty;

@@ -27,14 +27,38 @@ void forEachMemberDocument(const m3dAsmC& assembly, Call&& call) {
   for (int32_t k = 0; k < members.countItems(); ++k) call(members.getItem(k).getDocument());
 }
 
-// The index-th (0-based) "MEMBER" child of node; null when there are fewer or index is negative.
-metaTreePtrT nthMember(metaTreePtrT node, int32_t index) {
-  if (index < 0) return nullptr;
+// The "MEMBER" children of node in order, up to the index-th (0-based; every one for -1).
+std::vector<metaTreePtrT> membersUpTo(metaTreePtrT node, int32_t index) {
+  std::vector<metaTreePtrT> found;
   std::string key;
   for (metaTreePtrT child = metaops::firstChild(node); child; child = metaops::nextSibling(child)) {
-    if (metaops::keyTextInto(child, key) && key == "MEMBER" && index-- == 0) return child;
+    if (!metaops::keyTextInto(child, key) || key != "MEMBER") continue;
+    found.push_back(child);
+    if (static_cast<int32_t>(found.size()) == index + 1) break;
   }
-  return nullptr;
+  return found;
+}
+
+// The index-th (0-based) of the members; null when there are fewer or index is negative.
+metaTreePtrT nthOf(const std::vector<metaTreePtrT>& members, int32_t index) {
+  return index >= 0 && static_cast<size_t>(index) < members.size() ? members[static_cast<size_t>(index)]
+                                                                   : nullptr;
+}
+
+// The member a path names from the assembly node, each level's members listed by members(node,
+// index); a view without node as memberPath::resolve says.
+template <class Members>
+m3dMemberC resolveIn(metaTreePtrT assembly, memberPath& path, Members&& members) {
+  metaTreePtrT current = assembly;
+  while (m3dAsmC::isValidClass(current)) {
+    const int32_t index = path.popIndex() - 1;
+    const m3dMemberC member(index < 0 ? nullptr : members(current, index), false);
+    if (!member.isValidObj()) return m3dMemberC();
+    if (path.restLength() == 0) return member;
+    // Looked up, not created: a member holding a part ends the walk with the tree as it was.
+    current = member.findAttr(m3dAsmC::getClassKey());
+  }
+  return m3dMemberC();
 }
 
 }  // namespace
@@ -233,15 +257,17 @@ int32_t memberPath::popIndex() {
 }
 
 m3dMemberC memberPath::resolve(const m3dAsmC& assembly) {
-  metaTreePtrT current = assembly.getThis();
-  while (m3dAsmC::isValidClass(current)) {
-    const m3dMemberC member(nthMember(current, popIndex() - 1), false);
-    if (!member.isValidObj()) return m3dMemberC();
-    if (rest_.length() == 0) return member;
-    // Looked up, not created: a member holding a part ends the walk with the tree as it was.
-    current = member.findAttr(m3dAsmC::getClassKey());
-  }
-  return m3dMemberC();
+  return resolveIn(assembly.getThis(), *this,
+                   [](metaTreePtrT node, int32_t index) { return nthOf(membersUpTo(node, index), index); });
+}
+
+m3dMemberC m3dMemberIndexC::resolve(const mzComStringC& text) const {
+  memberPath path(text);
+  return resolveIn(assembly_, path, [this](metaTreePtrT node, int32_t index) {
+    const auto [level, added] = levels_.try_emplace(node);
+    if (added) level->second = membersUpTo(node, -1);
+    return nthOf(level->second, index);
+  });
 }
 
 bool memberPath::build(const m3dAsmC& assembly, const m3dMemberC& member) {

@@ -3,6 +3,9 @@
 // assemblies.
 #pragma once
 
+#include <unordered_map>
+#include <vector>
+
 #include <cstdint>
 
 #include "QuilCore/loader/mzComString.h"
@@ -150,4 +153,21 @@ class memberPath {
  private:
   mzComStringC path_;
   mzComStringC rest_;
+};
+
+// The members of an assembly reached by many paths while its tree does not change: each level's
+// "MEMBER" children are listed once, when first reached, so that a path costs its depth and not
+// the number of members before it (memberPath::resolve walks them for each path).
+class m3dMemberIndexC {
+ public:
+  explicit m3dMemberIndexC(const m3dAsmC& assembly) : assembly_(assembly.getThis()) {}
+
+  // What memberPath(path).resolve(assembly) answers.
+  m3dMemberC resolve(const mzComStringC& path) const;
+  // Whether the paths it resolves start at assembly.
+  bool isOf(const m3dAsmC& assembly) const { return assembly.getThis() == assembly_; }
+
+ private:
+  metaTreePtrT assembly_;
+  mutable std::unordered_map<metaTreePtrT, std::vector<metaTreePtrT>> levels_;
 };

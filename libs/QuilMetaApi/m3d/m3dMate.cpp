@@ -1,5 +1,6 @@
 #include "QuilMetaApi/m3d/m3dMate.h"
 
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -144,27 +145,35 @@ bool m3dMateMembersC::getConnPointNames(mzComStringC& first, mzComStringC& secon
 
 // Solving ------------------------------------------------------------------------------------------
 
-bool m3dMateC::resolveMembers(m3dMemberC& first, m3dMemberC& second) const {
-  const m3dAsmC assembly = getMates().getAssembly();
-  if (!assembly.isValid()) return false;
+namespace {
+
+// The member of a path: resolve(path) answers it, from the mate's assembly.
+using resolveF = std::function<m3dMemberC(memberPath&)>;
+
+resolveF walkFrom(const m3dAsmC& assembly) {
+  return [assembly](memberPath& path) { return path.resolve(assembly); };
+}
+
+resolveF lookUpIn(const m3dMemberIndexC& members) {
+  return [&members](memberPath& path) { return members.resolve(path.getPath()); };
+}
+
+bool membersBy(const m3dMateC& mate, const resolveF& resolve, m3dMemberC& first, m3dMemberC& second) {
   memberPath a;
   memberPath b;
-  (void)getMemberPaths(a, b);
-  first = a.resolve(assembly);
-  second = b.resolve(assembly);
+  (void)mate.getMemberPaths(a, b);
+  first = resolve(a);
+  second = resolve(b);
   return first.isValid() && second.isValid();
 }
 
-namespace {
-
-// resolveConnPoints with the mate's assembly given, so that a walk over many mates finds it once.
-bool connPointsIn(const m3dMateC& mate, const m3dAsmC& assembly, m3dConnPointC& first,
+bool connPointsBy(const m3dMateC& mate, const resolveF& resolve, m3dConnPointC& first,
                   m3dConnPointC& second) {
   memberPath a;
   memberPath b;
   if (!mate.getMemberPaths(a, b)) return false;
-  const m3dMemberC one = a.resolve(assembly);
-  const m3dMemberC two = b.resolve(assembly);
+  const m3dMemberC one = resolve(a);
+  const m3dMemberC two = resolve(b);
   if (!one.isValid() || !two.isValid() || !one.isInPart() || !two.isInPart()) return false;
   mzComStringC names[2];
   if (!mate.getMateMembers().getConnPointNames(names[0], names[1])) return false;
@@ -173,28 +182,37 @@ bool connPointsIn(const m3dMateC& mate, const m3dAsmC& assembly, m3dConnPointC& 
   return true;
 }
 
-}  // namespace
-
-bool m3dMateC::resolveConnPoints(m3dConnPointC& first, m3dConnPointC& second) const {
-  return connPointsIn(*this, getMates().getAssembly(), first, second);
-}
-
-int32_t m3dMateC::getAlignment() const {
-  const m3dAsmC assembly = getMates().getAssembly();
+int32_t alignmentBy(const m3dMateC& mate, const m3dAsmC& assembly, const resolveF& resolve) {
   if (!assembly.isValid()) return 0;
   m3dMemberC members[2];
-  (void)resolveMembers(members[0], members[1]);
+  (void)membersBy(mate, resolve, members[0], members[1]);
   matrix4 placements[2];
   if (!members[0].getMatrixInAssembly(assembly, placements[0]) ||
       !members[1].getMatrixInAssembly(assembly, placements[1])) {
     return 0;
   }
   m3dConnPointC points[2];
-  if (!resolveConnPoints(points[0], points[1])) return 0;
+  if (!connPointsBy(mate, resolve, points[0], points[1])) return 0;
   // Each point's frame, then its member's placement in the assembly.
   const vectorC3d<double> z1 = matrix4::applyThen(points[0].getMatrix(), placements[0]).getRow(2);
   const vectorC3d<double> z2 = matrix4::applyThen(points[1].getMatrix(), placements[1]).getRow(2);
   return z1.dot(z2) < 0 ? 1 : 2;
+}
+
+}  // namespace
+
+bool m3dMateC::resolveMembers(m3dMemberC& first, m3dMemberC& second) const {
+  const m3dAsmC assembly = getMates().getAssembly();
+  return assembly.isValid() && membersBy(*this, walkFrom(assembly), first, second);
+}
+
+bool m3dMateC::resolveConnPoints(m3dConnPointC& first, m3dConnPointC& second) const {
+  return connPointsBy(*this, walkFrom(getMates().getAssembly()), first, second);
+}
+
+int32_t m3dMateC::getAlignment() const {
+  const m3dAsmC assembly = getMates().getAssembly();
+  return alignmentBy(*this, assembly, walkFrom(assembly));
 }
 
 int32_t m3dMateC::connect(const m3dMemberC& first, const mzComStringC& firstName, const m3dMemberC& second,
@@ -254,11 +272,12 @@ mateGroupList m3dMatesC::groupMatesByConnection() const {
   mateGroupList groups;
   // Matching is equality of the four texts, so the group a mate joins is the one of its key.
   std::unordered_map<std::u16string, uint32_t> groupOf;
-  const m3dAsmC assembly = getAssembly();
+  const m3dMemberIndexC members(getAssembly());
+  const resolveF resolve = lookUpIn(members);
   for (metaTreePtrT node = metaops::firstChild(getThis()); node; node = metaops::nextSibling(node)) {
     const m3dMateC mate(node, false);
     m3dConnPointC points[2];
-    (void)connPointsIn(mate, assembly, points[0], points[1]);
+    (void)connPointsBy(mate, resolve, points[0], points[1]);
     memberPath paths[2];
     (void)mate.getMemberPaths(paths[0], paths[1]);
     std::u16string key;
@@ -296,4 +315,19 @@ mateGroupList m3dMatesC::groupMatesBySecondMember() const {
     if (group.isEmpty() || !groups.add(group)) return {};
   }
   return groups;
+}
+
+// The solver ---------------------------------------------------------------------------------------
+
+bool meta3dMateSolver::resolveMate(const m3dMateC& mate, m3dConnPointC& first, m3dConnPointC& second) const {
+  first = m3dConnPointC();
+  second = m3dConnPointC();
+  if (!members_.isOf(mate.getMates().getAssembly())) return mate.resolveConnPoints(first, second);
+  return connPointsBy(mate, lookUpIn(members_), first, second);
+}
+
+int32_t meta3dMateSolver::getMateOrientation(const m3dMateC& mate) const {
+  const m3dAsmC assembly = mate.getMates().getAssembly();
+  if (!members_.isOf(assembly)) return mate.getAlignment();
+  return alignmentBy(mate, assembly, lookUpIn(members_));
 }

@@ -144,23 +144,23 @@ class m3dMateMembersC : public metaViewT<m3dMateMembersC, m3dBaseObjC, metaObjLi
 };
 
 // The mate operations of the assembly builders, under the names they call them by, over the mates
-// of one assembly.
+// of one assembly. The assembly's tree must not change while the solver lives: it lists the
+// members of each level once, so that the mates of a large assembly are resolved without walking
+// its members again for each.
 class meta3dMateSolver {
  public:
-  explicit meta3dMateSolver(const m3dMatesC& mates) : mates_(mates.getThis(), false) {}
+  explicit meta3dMateSolver(const m3dMatesC& mates)
+      : mates_(mates.getThis(), false), members_(mates_.getAssembly()) {}
 
   // m3dMatesC::groupMatesByConnection.
   void groupMates(mateGroupList& groups) const { groups = mates_.groupMatesByConnection(); }
   // The connection points the mate joins (m3dMateC::resolveConnPoints); views without node where
   // they cannot be had.
-  static bool resolveMate(const m3dMateC& mate, m3dConnPointC& first, m3dConnPointC& second) {
-    first = m3dConnPointC();
-    second = m3dConnPointC();
-    return mate.resolveConnPoints(first, second);
-  }
+  bool resolveMate(const m3dMateC& mate, m3dConnPointC& first, m3dConnPointC& second) const;
   // m3dMateC::getAlignment: 1, 2, or 0.
-  static int32_t getMateOrientation(const m3dMateC& mate) { return mate.getAlignment(); }
+  int32_t getMateOrientation(const m3dMateC& mate) const;
 
  private:
   m3dMatesC mates_;
+  m3dMemberIndexC members_;
 };

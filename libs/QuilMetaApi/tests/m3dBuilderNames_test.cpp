@@ -185,8 +185,8 @@ TEST(m3dBuilderNames, AssemblyReaders) {
   solver.groupMates(groups);
   EXPECT_EQ(groups.count(), mates.groupMatesByConnection().count());
   m3dConnPointC point1(tree.getThis(), false), point2(tree.getThis(), false);
-  (void)meta3dMateSolver::resolveMate(mates.getMate(0), point1, point2);
+  (void)solver.resolveMate(mates.getMate(0), point1, point2);
   EXPECT_FALSE(point1.isValidObj()) << "the parts have no connection points";
   EXPECT_FALSE(point2.isValidObj());
-  EXPECT_EQ(meta3dMateSolver::getMateOrientation(mates.getMate(0)), 0);
+  EXPECT_EQ(solver.getMateOrientation(mates.getMate(0)), 0);
 }

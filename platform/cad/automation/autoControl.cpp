@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -33,15 +34,6 @@ std::u16string wide(const std::string& text) {
 
 // Reading of the control file's elements.
 struct readerS : autoTreeReaderS {
-  // The one string the element holds.
-  bool text(metaTreePtrT node, const std::string& where, std::string& out) const {
-    const metaTreePtrT content = first(node);
-    int32_t yes = 0;
-    if (!content || next(content) || store.isString(content, &yes) != 0 || !yes)
-      return fail(where, key(node) + " holds one text");
-    (void)store.getStringText(content, &out);
-    return true;
-  }
   // The one integer the element holds, within [low, high].
   bool integer(metaTreePtrT node, const std::string& where, double low, double high, long long& out) const {
     const metaTreePtrT content = first(node);
@@ -62,12 +54,6 @@ struct readerS : autoTreeReaderS {
     return first(node) ? fail(where, key(node) + " holds nothing") : true;
   }
 };
-
-std::string inFolder(const std::string& path, const std::string& folder) {
-  const fs::path given(path);
-  return given.is_absolute() || folder.empty() ? path
-                                               : (fs::path(folder) / given).lexically_normal().string();
-}
 
 }  // namespace
 
@@ -126,7 +112,7 @@ void autoControlC::dropJournal() {
 void autoControlC::reset() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   rules_.clear();
-  counts_.clear();
+  std::fill(counts_.begin(), counts_.end(), 0);
   filters_.clear();
   journalOn_ = true;
   dropJournal();
@@ -143,14 +129,29 @@ void autoControlC::addRule(autoRuleS rule) {
 
 int autoControlC::callsCounted(const std::string& className, const std::u16string& member) const {
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  const auto found = counts_.find({className, lowered(member)});
-  return found == counts_.end() ? 0 : found->second;
+  const auto found = counters_.find({className, lowered(member)});
+  return found == counters_.end() ? 0 : counts_[found->second];
 }
 
-std::vector<const autoRuleS*> autoControlC::rulesFor(const std::string& className,
+uint32_t autoControlC::bagKeyOf(std::string_view key, bool make) {
+  const auto found = bagKeys_.find(key);
+  if (found != bagKeys_.end()) return found->second;
+  if (!make) return noKey;
+  const auto number = static_cast<uint32_t>(bagKeys_.size());
+  bagKeys_.emplace(std::string(key), number);
+  return number;
+}
+
+size_t autoControlC::counterOf(const std::string& className, const std::u16string& member) {
+  const auto [found, made] = counters_.emplace(std::make_pair(className, lowered(member)), counts_.size());
+  if (made) counts_.push_back(0);
+  return found->second;
+}
+
+std::vector<const autoRuleS*> autoControlC::rulesFor(size_t counter, const std::string& className,
                                                      const std::u16string& member) {
   std::vector<const autoRuleS*> out;
-  const int call = ++counts_[{className, lowered(member)}];
+  const int call = ++counts_[counter];
   if (rules_.empty()) return out;
   const std::u16string key = lowered(member);
   for (const autoRuleS& rule : rules_)
@@ -287,7 +288,7 @@ bool autoControlC::readControlTree(metaTreePtrT first, const std::string& folder
         if (what == "FILE") {
           std::string path;
           if (!in.text(part, "JOURNAL", path)) return false;
-          journalFile_ = inFolder(path, folder);
+          journalFile_ = pathInFolder(path, folder);
         } else if (what == "ON" || what == "OFF") {
           if (!in.bare(part, "JOURNAL")) return false;
           journalOn_ = what == "ON";
@@ -369,7 +370,7 @@ bool autoControlC::readControlTree(metaTreePtrT first, const std::string& folder
     } else if (name == "ROOT") {
       std::string path;
       if (!in.text(node, "ROOT", path)) return false;
-      root_ = inFolder(path, folder);
+      root_ = pathInFolder(path, folder);
     } else if (settings_.readElement) {
       if (!settings_.readElement(*api, node, folder, error)) return false;
     } else {

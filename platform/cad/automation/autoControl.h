@@ -5,11 +5,13 @@
 // The control file, the journal and the rules are described in AUTOMATION.md beside this file.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +21,8 @@
 namespace cadauto {
 
 class autoObjectC;
+struct autoClassS;
+struct autoClassTableS;
 
 // The tree store of the installation (QuilMetaApi.so: $TAVORIN/bin/x86/64, else beside the module
 // or program holding this code, two folders above a module or three above a program of a CAD
@@ -119,8 +123,18 @@ class autoControlC {
   void forget(IUnknown* dispatch);
   autoObjectC* objectOf(IUnknown* dispatch) const;
   bool journals(const std::string& className, const std::u16string& member) const;
-  // Counts the call and answers the rules that apply to it, in the order they were added.
-  std::vector<const autoRuleS*> rulesFor(const std::string& className, const std::u16string& member);
+  // The counter of the calls of (class, member in any case), made on first use; kept across resets.
+  size_t counterOf(const std::string& className, const std::u16string& member);
+  // Counts the call on its counter and answers the rules that apply to it, in the order they were
+  // added.
+  std::vector<const autoRuleS*> rulesFor(size_t counter, const std::string& className,
+                                         const std::u16string& member);
+  // The number of a key of the objects' property bags, given on first use (make) and kept; without
+  // make, noKey for a key no bag has held.
+  static constexpr uint32_t noKey = UINT32_MAX;
+  uint32_t bagKeyOf(std::string_view key, bool make);
+  // The member table of the class, shared by its live objects; made again once none is left.
+  std::shared_ptr<const autoClassTableS> tableOf(const autoClassS& cls);
   void record(metaTreePtrT call);
   void dropJournal();
 
@@ -128,8 +142,15 @@ class autoControlC {
   mutable std::recursive_mutex lock_;
   std::unordered_map<IUnknown*, autoObjectC*> objects_;
   std::vector<autoRuleS> rules_;
-  // Calls counted for the rules, by (class, member in lower case).
-  std::map<std::pair<std::string, std::u16string>, int> counts_;
+  // Calls counted for the rules: the counters by (class, member in lower case), their counts.
+  std::map<std::pair<std::string, std::u16string>, size_t> counters_;
+  std::vector<int> counts_;
+  std::unordered_map<const autoClassS*, std::weak_ptr<const autoClassTableS>> tables_;
+  struct keyHashS {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+  };
+  std::unordered_map<std::string, uint32_t, keyHashS, std::equal_to<>> bagKeys_;
   std::vector<std::pair<std::string, std::u16string>> filters_;
   bool journalOn_ = true;
   metaTreePtrT journal_ = nullptr;

@@ -89,6 +89,57 @@ std::vector<autoMemberS> generatedMembers(const autoClassS& cls) {
 
 }  // namespace
 
+// The members of a class as its objects answer them, made once per class and shared: the class's
+// members, then the generated ones; the dispatch table (one entry per id, taking every kind of the
+// members of that id); the members by (id, kind), each with its counter for the rules.
+struct autoClassTableS {
+  struct keyS {
+    DISPID id;
+    WORD kind;
+    const autoMemberS* member;  // the first of the id and kind
+    size_t counter;
+  };
+  std::vector<autoMemberS> generated;
+  std::vector<keyS> byKey;  // ordered by (id, kind)
+  win32::automationObjectC::sharedMembersT dispatch;
+
+  const keyS* find(DISPID id, autoKindE kind) const {
+    const auto wanted = std::make_pair(id, static_cast<WORD>(kind));
+    const auto found =
+        std::lower_bound(byKey.begin(), byKey.end(), wanted,
+                         [](const keyS& key, const auto& w) { return std::make_pair(key.id, key.kind) < w; });
+    return found != byKey.end() && found->id == id && found->kind == wanted.second ? &*found : nullptr;
+  }
+};
+
+std::shared_ptr<const autoClassTableS> autoControlC::tableOf(const autoClassS& cls) {
+  std::weak_ptr<const autoClassTableS>& held = tables_[&cls];
+  if (std::shared_ptr<const autoClassTableS> live = held.lock()) return live;
+  auto table = std::make_shared<autoClassTableS>();
+  table->generated = generatedMembers(cls);
+  std::vector<const autoMemberS*> members;
+  for (const autoMemberS& member : cls.members) members.push_back(&member);
+  for (const autoMemberS& member : table->generated) members.push_back(&member);
+  for (const autoMemberS* member : members) {
+    table->byKey.push_back(
+        {member->id, static_cast<WORD>(member->kind), member, counterOf(cls.name, member->name)});
+    const auto done = std::find_if(table->dispatch.members.begin(), table->dispatch.members.end(),
+                                   [&](const auto& entry) { return entry.id == member->id; });
+    if (done != table->dispatch.members.end()) {
+      done->kinds |= static_cast<WORD>(member->kind);
+    } else {
+      table->dispatch.members.push_back({member->name, member->id, static_cast<WORD>(member->kind)});
+    }
+  }
+  table->dispatch.index();
+  // Stable: of the members of one id and kind, the first declared is found.
+  std::stable_sort(table->byKey.begin(), table->byKey.end(), [](const auto& a, const auto& b) {
+    return std::make_pair(a.id, a.kind) < std::make_pair(b.id, b.kind);
+  });
+  held = table;
+  return table;
+}
+
 autoRefC::autoRefC(autoObjectC* object) : object_(object) {
   if (object_) object_->addRef();
 }
@@ -129,33 +180,21 @@ autoRefC autoObjectC::create(const std::shared_ptr<autoControlC>& control, const
   if (!control->start()) return {};
   std::lock_guard<std::recursive_mutex> guard(control->lock());
   std::shared_ptr<autoObjectC> state(new autoObjectC(control, cls, std::move(name)));
-  win32::automationObjectC* dispatch = win32::automationObjectC::create();
+  autoObjectC* self = state.get();
+  state->table_ = control->tableOf(cls);
+  win32::automationObjectC* dispatch =
+      win32::automationObjectC::create(std::shared_ptr<const win32::automationObjectC::sharedMembersT>(
+                                           state->table_, &state->table_->dispatch),
+                                       [self](DISPID id, callS& call) { return self->invoke(id, call); });
   // The core journals the calls itself.
   dispatch->setRecording(false);
   if (!cls.interfaces.empty()) dispatch->setTypeGuid(cls.interfaces.front());
   for (const IID& iid : cls.interfaces) dispatch->addInterface(iid);
-  // Its members: the class's, then the generated ones; one entry of the dispatch table per id,
-  // taking every kind of the members of that id.
-  state->generated_ = generatedMembers(cls);
-  for (const autoMemberS& member : cls.members) state->members_.push_back(&member);
-  for (const autoMemberS& member : state->generated_) state->members_.push_back(&member);
-  std::vector<DISPID> done;
-  for (const autoMemberS* member : state->members_) {
-    if (std::find(done.begin(), done.end(), member->id) != done.end()) continue;
-    done.push_back(member->id);
-    WORD kinds = 0;
-    for (const autoMemberS* other : state->members_)
-      if (other->id == member->id) kinds |= static_cast<WORD>(other->kind);
-    autoObjectC* self = state.get();
-    dispatch->addMember(member->name, member->id, kinds,
-                        [self, id = member->id](callS& call) { return self->invoke(id, call); });
-  }
   state->dispatch_ = dispatch;
-  autoObjectC* self = state.get();
   control->remember(static_cast<IDispatch*>(dispatch), self);
   dispatch->holdState(std::move(state));
   autoRefC ref(self, autoRefC::adoptS{});
-  if (cls.type) self->bag_["Type"] = _variant_t(cls.type->value);
+  if (cls.type) self->setProperty("Type", _variant_t(cls.type->value));
   if (cls.onCreate) cls.onCreate(*self);
   return ref;
 }
@@ -170,25 +209,33 @@ autoObjectC* autoObjectC::parent() const {
   return parent_;
 }
 
+size_t autoObjectC::bagEntry(std::string_view key, bool make) const {
+  const uint32_t number = control_->bagKeyOf(key, make);
+  size_t at = 0;
+  while (at < bagKeys_.size() && bagKeys_[at] != number) ++at;
+  return at;
+}
+
 _variant_t autoObjectC::property(std::string_view key) const {
   std::lock_guard<std::recursive_mutex> guard(control_->lock());
-  const auto found = bag_.find(key);
-  return found == bag_.end() ? _variant_t() : found->second;
+  const size_t at = bagEntry(key, false);
+  return at < bagKeys_.size() ? bagValues_[at] : _variant_t();
 }
 
 bool autoObjectC::hasProperty(std::string_view key) const {
   std::lock_guard<std::recursive_mutex> guard(control_->lock());
-  return bag_.find(key) != bag_.end();
+  return bagEntry(key, false) < bagKeys_.size();
 }
 
 void autoObjectC::setProperty(std::string_view key, const _variant_t& value) {
   std::lock_guard<std::recursive_mutex> guard(control_->lock());
-  const auto found = bag_.find(key);
-  if (found != bag_.end()) {
-    found->second = value;
-  } else {
-    bag_.emplace(std::string(key), value);
+  const size_t at = bagEntry(key, true);
+  if (at < bagKeys_.size()) {
+    bagValues_[at] = value;
+    return;
   }
+  bagKeys_.push_back(control_->bagKeyOf(key, true));
+  bagValues_.push_back(value);
 }
 
 autoObjectC* autoObjectC::addChild(std::string_view name, const autoClassS& cls) {
@@ -261,17 +308,14 @@ HRESULT autoObjectC::invoke(DISPID id, callS& call) {
   // A handler may drop the last other reference (a document that closes itself).
   const autoRefC alive(this);
   std::lock_guard<std::recursive_mutex> guard(control_->lock());
-  const autoMemberS* member = nullptr;
+  const autoClassTableS::keyS* key = nullptr;
   for (const autoKindE kind : {autoKindE::method, autoKindE::get, autoKindE::put}) {
     if (!(call.flags & static_cast<WORD>(kind))) continue;
-    for (const autoMemberS* candidate : members_)
-      if (candidate->id == id && candidate->kind == kind) {
-        member = candidate;
-        break;
-      }
-    if (member) break;
+    key = table_->find(id, kind);
+    if (key) break;
   }
-  if (!member) return DISP_E_MEMBERNOTFOUND;
+  if (!key) return DISP_E_MEMBERNOTFOUND;
+  const autoMemberS* member = key->member;
 
   // The caller's arguments in declared order; a put's value stands for the last declared one.
   std::vector<const VARIANT*> given = call.arguments;
@@ -340,7 +384,7 @@ HRESULT autoObjectC::invoke(DISPID id, callS& call) {
 
   checked.positions_ = positions;
   if (SUCCEEDED(status)) {
-    const std::vector<const autoRuleS*> rules = control_->rulesFor(cls_.name, member->name);
+    const std::vector<const autoRuleS*> rules = control_->rulesFor(key->counter, cls_.name, member->name);
     for (const autoRuleS* rule : rules)
       if (rule->action == autoRuleS::fail) status = rule->status;
     if (SUCCEEDED(status)) {

@@ -15,7 +15,6 @@
 // (autoControlC::lock), as a server process serialises the calls it serves.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +27,7 @@ namespace cadauto {
 
 class autoControlC;
 class autoObjectC;
+struct autoClassTableS;
 
 // A counted reference to an object (one reference of its IDispatch).
 class autoRefC {
@@ -147,13 +147,17 @@ class autoObjectC {
 
   std::shared_ptr<autoControlC> control_;
   const autoClassS& cls_;
+  // The members of the class, shared by its objects.
+  std::shared_ptr<const autoClassTableS> table_;
   std::string name_;
   win32::automationObjectC* dispatch_ = nullptr;
-  // The class's members, then generated_ ("Type", "Count", "Item" unless the class has them).
-  std::vector<autoMemberS> generated_;
-  std::vector<const autoMemberS*> members_;
   autoObjectC* parent_ = nullptr;
-  std::map<std::string, _variant_t, std::less<>> bag_;
+  // The property bag: the control's numbers of the keys (autoControlC::bagKeyOf) and their values,
+  // side by side in the order they were first set, so that a look-up reads one short array.
+  std::vector<uint32_t> bagKeys_;
+  std::vector<_variant_t> bagValues_;
+  // The position of the key's value; bagKeys_.size() when the bag has none.
+  size_t bagEntry(std::string_view key, bool make) const;
   std::vector<std::pair<std::string, autoRefC>> children_;
   std::vector<autoRefC> items_;
 };

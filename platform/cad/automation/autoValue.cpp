@@ -1,9 +1,8 @@
 #include "cad/automation/autoValue.h"
 
-#include <filesystem>
-
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <vector>
 
@@ -283,6 +282,22 @@ metaTreePtrT autoTreeReaderS::next(metaTreePtrT node) const {
 bool autoTreeReaderS::fail(const std::string& where, const std::string& what) const {
   error = where + ": " + what;
   return false;
+}
+
+bool autoTreeReaderS::text(metaTreePtrT node, const std::string& where, std::string& out) const {
+  const metaTreePtrT content = first(node);
+  int32_t yes = 0;
+  if (!content || next(content) || store.isString(content, &yes) != 0 || !yes)
+    return fail(where, key(node) + " holds one text");
+  (void)store.getStringText(content, &out);
+  return true;
+}
+
+std::string pathInFolder(const std::string& path, const std::string& folder) {
+  const std::filesystem::path given(path);
+  return given.is_absolute() || folder.empty()
+             ? path
+             : (std::filesystem::path(folder) / given).lexically_normal().string();
 }
 
 std::string nodeText(IMetaTreeApi& store, metaTreePtrT node) {

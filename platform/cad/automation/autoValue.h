@@ -61,6 +61,12 @@ struct autoTreeReaderS {
   metaTreePtrT first(metaTreePtrT node) const;
   metaTreePtrT next(metaTreePtrT node) const;
   bool fail(const std::string& where, const std::string& what) const;
+  // The one string the element holds; else fails with "KEY holds one text".
+  bool text(metaTreePtrT node, const std::string& where, std::string& out) const;
 };
+
+// A path of a control or document file: an absolute one as it is, a relative one below folder
+// (none: as it is).
+std::string pathInFolder(const std::string& path, const std::string& folder);
 
 }  // namespace cadauto

@@ -1,5 +1,6 @@
 #include "cad/automation/automationObject.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -64,7 +65,8 @@ class automationObjectC::typeInfoC final : public ITypeInfo {
   HRESULT GetTypeAttr(TYPEATTR** attributes) override {
     if (!attributes) return E_INVALIDARG;
     std::lock_guard<std::mutex> guard(owner_->lock_);
-    *attributes = new TYPEATTR{owner_->typeGuid_, 0, static_cast<WORD>(owner_->members_.size())};
+    const size_t members = owner_->members_.size() + (owner_->shared_ ? owner_->shared_->members.size() : 0);
+    *attributes = new TYPEATTR{owner_->typeGuid_, 0, static_cast<WORD>(members)};
     __atomic_add_fetch(&owner_->typeInfoLive_, 1, __ATOMIC_ACQ_REL);
     return S_OK;
   }
@@ -80,7 +82,28 @@ class automationObjectC::typeInfoC final : public ITypeInfo {
   LONG count_ = 1;
 };
 
+void automationObjectC::sharedMembersT::index() {
+  byId.resize(members.size());
+  for (size_t k = 0; k < members.size(); ++k) byId[k] = k;
+  std::stable_sort(byId.begin(), byId.end(),
+                   [&](size_t a, size_t b) { return members[a].id < members[b].id; });
+}
+
+const automationObjectC::sharedMemberS* automationObjectC::sharedMembersT::find(DISPID id) const {
+  const auto found = std::lower_bound(byId.begin(), byId.end(), id,
+                                      [&](size_t at, DISPID wanted) { return members[at].id < wanted; });
+  return found != byId.end() && members[*found].id == id ? &members[*found] : nullptr;
+}
+
 automationObjectC* automationObjectC::create() { return new automationObjectC(); }
+
+automationObjectC* automationObjectC::create(std::shared_ptr<const sharedMembersT> shared,
+                                             dispatcherT dispatcher) {
+  automationObjectC* made = new automationObjectC();
+  made->shared_ = std::move(shared);
+  made->dispatcher_ = std::move(dispatcher);
+  return made;
+}
 
 void automationObjectC::addMember(const std::u16string& name, DISPID id, WORD kinds, handlerT handler) {
   std::lock_guard<std::mutex> guard(lock_);
@@ -217,18 +240,32 @@ HRESULT automationObjectC::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LC
   for (UINT k = 0; k < count; ++k) {
     ids[k] = DISPID_UNKNOWN;
     // Only the member name is looked up; further names (of arguments) are not known.
-    if (k == 0 && names[0])
+    if (k == 0 && names[0]) {
+      if (shared_)
+        for (const sharedMemberS& member : shared_->members)
+          if (sameName(member.name, names[0])) ids[0] = member.id;
       for (const memberS& member : members_)
         if (sameName(member.name, names[0])) ids[0] = member.id;
+    }
     if (ids[k] == DISPID_UNKNOWN) answer = DISP_E_UNKNOWNNAME;
   }
   return answer;
 }
 
-const automationObjectC::memberS* automationObjectC::memberOf(DISPID id) const {
+bool automationObjectC::memberOf(DISPID id, handlerT* handler, const sharedMemberS** shared,
+                                 WORD* kinds) const {
+  if (const sharedMemberS* found = shared_ ? shared_->find(id) : nullptr) {
+    *shared = found;
+    *kinds = found->kinds;
+    return true;
+  }
   for (const memberS& member : members_)
-    if (member.id == id) return &member;
-  return nullptr;
+    if (member.id == id) {
+      *handler = member.handler;
+      *kinds = member.kinds;
+      return true;
+    }
+  return false;
 }
 
 bool automationObjectC::passRejections(std::vector<DWORD>& answers) {
@@ -278,11 +315,11 @@ HRESULT automationObjectC::Invoke(DISPID member, REFIID, LCID locale, WORD flags
     if (!taken) return RPC_E_CALL_REJECTED;
   }
   handlerT handler;
+  const sharedMemberS* shared = nullptr;
   {
     std::lock_guard<std::mutex> guard(lock_);
-    const memberS* found = memberOf(member);
-    if (!found || !(found->kinds & flags)) return DISP_E_MEMBERNOTFOUND;
-    handler = found->handler;
+    WORD kinds = 0;
+    if (!memberOf(member, &handler, &shared, &kinds) || !(kinds & flags)) return DISP_E_MEMBERNOTFOUND;
   }
   callS call{flags, {}, nullptr, result, exception, argumentError};
   const UINT positional = arguments->cArgs;
@@ -299,7 +336,7 @@ HRESULT automationObjectC::Invoke(DISPID member, REFIID, LCID locale, WORD flags
   // rgvarg holds the last argument first; the named put value is rgvarg[0].
   const UINT first = arguments->cNamedArgs;
   for (UINT k = positional; k-- > first;) call.arguments.push_back(&arguments->rgvarg[k]);
-  return handler(call);
+  return shared ? dispatcher_(shared->id, call) : handler(call);
 }
 
 automationFactoryC* automationFactoryC::create(makeT make) { return new automationFactoryC(std::move(make)); }

@@ -62,8 +62,29 @@ class automationObjectC final : public IDispatch {
     std::vector<DWORD> filterAnswers;
   };
 
+  // A member table that objects of one kind share: each member's name, id and call kinds, made
+  // once for all of them.
+  struct sharedMemberS {
+    std::u16string name;
+    DISPID id;
+    WORD kinds;
+  };
+  struct sharedMembersT {
+    std::vector<sharedMemberS> members;  // in the order they were declared
+    std::vector<size_t> byId;            // their positions, ordered by id
+    // Orders byId; called once the members are complete.
+    void index();
+    // The member of the id, or null.
+    const sharedMemberS* find(DISPID id) const;
+  };
+  // Calls of a shared member: its id and the call.
+  using dispatcherT = std::function<HRESULT(DISPID id, callS& call)>;
+
   // A new object holding one reference for the caller.
   static automationObjectC* create();
+  // The same with the shared members, which come before any added by addMember and whose calls go
+  // to dispatcher.
+  static automationObjectC* create(std::shared_ptr<const sharedMembersT> shared, dispatcherT dispatcher);
 
   void addMember(const std::u16string& name, DISPID id, WORD kinds, handlerT handler);
   // A property with a stored value: get answers a copy, put replaces it.
@@ -115,7 +136,8 @@ class automationObjectC final : public IDispatch {
   };
   automationObjectC() = default;
   ~automationObjectC() = default;
-  const memberS* memberOf(DISPID id) const;
+  // The handler and call kinds of the member of the id: a shared one first; false when none has it.
+  bool memberOf(DISPID id, handlerT* handler, const sharedMemberS** shared, WORD* kinds) const;
   // Waits out the rejections still due, recording the filter's answers; false when the caller's
   // filter cancels the call.
   bool passRejections(std::vector<DWORD>& answers);
@@ -123,6 +145,8 @@ class automationObjectC final : public IDispatch {
 
   LONG count_ = 1;
   mutable std::mutex lock_;
+  std::shared_ptr<const sharedMembersT> shared_;
+  dispatcherT dispatcher_;
   std::vector<memberS> members_;
   std::vector<std::pair<DISPID, _variant_t>> values_;
   std::vector<recordS> journal_;

@@ -49,6 +49,14 @@ ProError arrayAlloc(int n_objs, int obj_size, int reallocation_size, ProArray* p
   return PRO_TK_NO_ERROR;
 }
 
+int arraySize(ProArray array) { return array ? static_cast<int>(headerOf(array)->size) : 0; }
+
+ProError arrayFree(ProArray array) {
+  if (!array) return PRO_TK_BAD_INPUTS;
+  std::free(headerOf(array));
+  return PRO_TK_NO_ERROR;
+}
+
 }  // namespace proe
 
 using proe::standinC;

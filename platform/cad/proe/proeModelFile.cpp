@@ -33,10 +33,11 @@ bool readNothingMore(IMetaTreeApi& store, metaTreePtrT first, proMdlS&, std::str
 
 bool writeNothingMore(IMetaTreeApi&, metaTreePtrT, const proMdlS&) { return true; }
 
-const kindHooksS& hooksOf(ProMdlType) {
-  // Parts, assemblies, drawings and sections have no fields of their own yet.
+const kindHooksS& hooksOf(ProMdlType type) {
+  // Parts and assemblies keep their features; drawings and sections have no fields of their own.
+  static const kindHooksS solids{readSolidFields, writeSolidFields};
   static const kindHooksS none{readNothingMore, writeNothingMore};
-  return none;
+  return type == PRO_MDL_PART || type == PRO_MDL_ASSEMBLY ? solids : none;
 }
 
 bool readModel(IMetaTreeApi& store, metaTreePtrT root, proMdlS& model, std::string& error) {

@@ -279,6 +279,17 @@ ProError ProMdlCopy(ProMdl model, const char16_t* new_name, ProMdl* p_copy) {
         copy->skeletonModel = nullptr;
         copy->regenerations = 0;
         copy->regenerateFlags = 0;
+        // The copy's own items are referenced in its trees as the copy's.
+        const auto retarget = [&](proe::selectionS& selection) {
+          if (proe::ownerOf(selection) != found) return;
+          selection.item.owner = copy.get();
+          selection.ownerName = name;
+        };
+        for (proe::featureS& feature : copy->solid.features) {
+          for (proe::rowS& row : feature.tree)
+            if (row.value.type == PRO_VALUE_TYPE_SELECTION) retarget(row.value.r);
+          for (proe::selectionS& section : feature.sections) retarget(section);
+        }
         // Without a server the copy's first version goes into the working directory.
         copy->folder = standin.workingDirectory();
         const std::vector<int> versions = proe::fileVersions(copy->folder, name, copy->type);

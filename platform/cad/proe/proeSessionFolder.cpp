@@ -78,6 +78,8 @@ bool readModel(IMetaTreeApi& store, metaTreePtrT element, proMdlS& model, std::s
     model.skeleton = true;
     field = nextOf(store, field);
   }
+  if (model.type == PRO_MDL_PART || model.type == PRO_MDL_ASSEMBLY)
+    return readSolidFields(store, field, model, error);
   if (field) return (error = "MODEL: unknown element " + keyOf(store, field)), false;
   return true;
 }
@@ -167,7 +169,9 @@ bool writeSessionState(IMetaTreeApi& store, const std::string& path, const std::
             addInt(store, element, "TYPE", model->type) && addText(store, element, "FOLDER", model->folder) &&
             addInt(store, element, "VERSION", model->version) &&
             addText(store, element, "UNITS", utf8(model->units));
-    if (built && model->skeleton) built = store.createChild(element, "SKELETON", -1, &element) == 0;
+    metaTreePtrT skeleton = nullptr;
+    if (built && model->skeleton) built = store.createChild(element, "SKELETON", -1, &skeleton) == 0;
+    if (built) built = writeSolidFields(store, element, *model);
   }
   int32_t written = 0;
   if (built) built = store.writeFile(root, path.c_str(), 1, 1, &written) == 0 && written == 1;

@@ -28,26 +28,12 @@ std::string processFolder() {
   return folder;
 }
 
-std::string inFolder(const std::string& path, const std::string& folder) {
-  const fs::path given(path);
-  return given.is_absolute() || folder.empty() ? path
-                                               : (fs::path(folder) / given).lexically_normal().string();
-}
-
 // Reading of the control file's elements through the store.
 struct controlReaderS : cadauto::autoTreeReaderS {
   // The one value the element holds.
   metaTreePtrT only(metaTreePtrT node) const {
     const metaTreePtrT content = first(node);
     return content && !next(content) ? content : nullptr;
-  }
-  bool text(metaTreePtrT node, const std::string& where, std::string& out) const {
-    const metaTreePtrT content = only(node);
-    int32_t yes = 0;
-    if (!content || store.isString(content, &yes) != 0 || !yes)
-      return fail(where, key(node) + " holds one text");
-    (void)store.getStringText(content, &out);
-    return true;
   }
   bool number(metaTreePtrT node, const std::string& where, double& out) const {
     const metaTreePtrT content = only(node);
@@ -79,6 +65,7 @@ struct controlS {
     ProError status = PRO_TK_GENERAL_ERROR;
   };
   std::vector<ruleS> rules;
+  std::vector<featureOutcomeS> outcomes;
 };
 
 bool readControl(IMetaTreeApi& store, metaTreePtrT node, const std::string& folder, controlS& out,
@@ -95,7 +82,7 @@ bool readControl(IMetaTreeApi& store, metaTreePtrT node, const std::string& fold
         if (what == "FILE") {
           std::string path;
           if (!in.text(part, "JOURNAL", path)) return false;
-          out.journalFile = inFolder(path, folder);
+          out.journalFile = cadauto::pathInFolder(path, folder);
         } else if ((what == "ON" || what == "OFF") && !in.first(part)) {
           out.journalOn = what == "ON";
         } else {
@@ -134,7 +121,25 @@ bool readControl(IMetaTreeApi& store, metaTreePtrT node, const std::string& fold
     } else if (name == "ROOT") {
       std::string path;
       if (!in.text(node, "ROOT", path)) return false;
-      out.root = inFolder(path, folder);
+      out.root = cadauto::pathInFolder(path, folder);
+    } else if (name == "FEATURE") {
+      featureOutcomeS outcome;
+      for (metaTreePtrT part = in.first(node); part; part = in.next(part)) {
+        const std::string what = in.key(part);
+        long long value = 0;
+        if (what == "TYPE" || what == "STATUS" || what == "FLAGS") {
+          if (!in.integer(part, "FEATURE", what == "TYPE" ? 0 : -2147483648.0, 2147483647, value))
+            return false;
+          (what == "TYPE"     ? outcome.type
+           : what == "STATUS" ? outcome.status
+                              : outcome.flags) = static_cast<int>(value);
+        } else if ((what == "INCOMPLETE" || what == "HIDDEN") && !in.first(part)) {
+          (what == "INCOMPLETE" ? outcome.incomplete : outcome.hidden) = true;
+        } else {
+          return in.fail("FEATURE", "unknown element " + (what.empty() ? std::string("value") : what));
+        }
+      }
+      out.outcomes.push_back(outcome);
     } else if (name == "TIMESCALE") {
       double scale = 0;
       if (!in.number(node, "TIMESCALE", scale)) return false;
@@ -293,7 +298,12 @@ void standinC::reset() {
   journalFile_.clear();
   root_.clear();
   timeScale_ = 1.0;
+  featureOutcomes_.clear();
   eraseAll();
+  // A fresh session numbers its models from 1 again (erased handles stay refused).
+  nextId_ = 1;
+  resetHandles();
+  resetFeatureRecords();
   dropConnection();
   workingDirectory_ = processFolder();
 }
@@ -344,6 +354,7 @@ bool standinC::readControlFile(const std::string& path, std::string& error) {
   if (control.root) root_ = *control.root;
   if (control.timeScale) timeScale_ = *control.timeScale;
   for (const controlS::ruleS& rule : control.rules) addRule(rule.function, rule.call, rule.status);
+  for (const featureOutcomeS& outcome : control.outcomes) addFeatureOutcome(outcome);
   return true;
 }
 
@@ -360,6 +371,25 @@ void standinC::setTimeScale(double scale) {
 double standinC::timeScale() const {
   std::lock_guard guard(lock_);
   return timeScale_;
+}
+
+void standinC::addFeatureOutcome(const featureOutcomeS& outcome) {
+  std::lock_guard guard(lock_);
+  featureOutcomes_.push_back(outcome);
+}
+
+const featureOutcomeS* standinC::featureOutcome(int type) const {
+  std::lock_guard guard(lock_);
+  for (const featureOutcomeS& outcome : featureOutcomes_)
+    if (outcome.type == 0 || outcome.type == type) return &outcome;
+  return nullptr;
+}
+
+std::string standinC::item(const ProModelitem* item) const {
+  if (!item) return "NULL";
+  const proMdlS* owner = live(item->owner);
+  return "ITEM(" + std::to_string(item->type) + " " + std::to_string(item->id) + " " +
+         (owner ? text(owner->name) : std::string(item->owner ? "ERASED" : "NULL")) + ")";
 }
 
 proMdlS* standinC::live(ProMdl model) const {
@@ -416,9 +446,14 @@ int32_t controlReadControlFile(const char* path) {
 }
 void controlSetRoot(const char* folder) { standinC::get().setRoot(folder ? folder : ""); }
 void controlSetTimeScale(double scale) { standinC::get().setTimeScale(scale); }
+void controlSetFeatureOutcome(int32_t type, int32_t status, int32_t flags, int32_t incomplete,
+                              int32_t hidden) {
+  if (type >= 0) standinC::get().addFeatureOutcome({type, status, flags, incomplete != 0, hidden != 0});
+}
 
-const proeControlS controlTable{controlReset,           controlAddRule, controlWriteJournal,
-                                controlReadControlFile, controlSetRoot, controlSetTimeScale};
+const proeControlS controlTable{
+    controlReset,   controlAddRule,      controlWriteJournal,      controlReadControlFile,
+    controlSetRoot, controlSetTimeScale, controlSetFeatureOutcome, addFeatureOfType};
 
 }  // namespace
 

@@ -14,12 +14,92 @@
 #include "cad/proe/proetoolkit.h"
 #include "calljournal/callJournal.h"
 
-// A feature of a model as the feature core knows it (proeFeatureCore.cpp): its id in the model
-// and its type.
-struct proFeatureS {
-  int id = 0;
-  int type = 0;
+namespace proe {
+
+// A selection's content: the item, its component path, and what a pick or ray adds. The owner
+// is kept by name as well, so that a selection read from a file finds its model once it is in
+// session.
+struct selectionS {
+  ProModelitem item{PRO_TYPE_UNUSED, -1, nullptr};
+  std::u16string ownerName;
+  ProMdlType ownerType = PRO_MDL_UNUSED;
+  bool hasPath = false;
+  ProAsmcomppath path{};
+  std::u16string pathOwnerName;
+  bool hasPoint = false;
+  double point[3]{};
+  bool hasUv = false;
+  double uv[2]{};
+  double depth = 0;
 };
+
+// An element's value.
+struct valueS {
+  ProValueDataType type = PRO_VALUE_UNUSED;
+  int i = 0;
+  double d = 0;
+  void* p = nullptr;
+  // A pointer to a model read from a file: the model's name and type, found once it is in session.
+  std::u16string model;
+  ProMdlType modelType = PRO_MDL_UNUSED;
+  std::u16string w;
+  selectionS r;
+};
+
+// An element tree kept flat: rows in tree order, each one level below its parent row.
+struct rowS {
+  int level = 0;
+  ProElemId id = 0;
+  valueS value;
+};
+
+struct geomitemS {
+  int type = PRO_SURFACE;
+  int id = 0;
+  std::u16string name;
+};
+
+// A feature of a part or an assembly, in the model's feature order.
+struct featureS {
+  int id = 0;
+  ProFeattype type = 0;
+  std::u16string name;
+  ProFeatStatus status = PRO_FEAT_ACTIVE;
+  int flags = 0;
+  bool incomplete = false;
+  bool hidden = false;
+  bool readonly = false;
+  std::vector<rowS> tree;
+  // The sketches a sketched feature was made from.
+  std::vector<selectionS> sections;
+  std::vector<geomitemS> geometry;
+};
+
+struct groupS {
+  int id = 0;
+  std::u16string name;
+  std::vector<int> members;
+};
+
+struct patternS {
+  int id = 0;
+  ProPatternClass patternClass = PRO_FEAT_PATTERN;
+  int leader = 0;
+  // The features patterned (the leader's group for a group pattern) and the copies made.
+  std::vector<int> originals;
+  std::vector<int> members;
+  std::vector<rowS> tree;
+};
+
+// The features, groups and patterns of a solid; items take their ids from one counter.
+struct solidS {
+  std::vector<featureS> features;
+  std::vector<groupS> groups;
+  std::vector<patternS> patterns;
+  int nextId = 1;
+};
+
+}  // namespace proe
 
 // A model in session.
 struct proMdlS {
@@ -39,9 +119,9 @@ struct proMdlS {
   // The flags of the last regeneration and how many there were.
   int regenerations = 0;
   int regenerateFlags = 0;
-  // Its features in the order they were made; ids from 1.
-  std::vector<proFeatureS> features;
   bool erased = false;
+  // A part's or an assembly's features.
+  proe::solidS solid;
 };
 
 namespace proe {
@@ -61,6 +141,16 @@ bool sameText(std::u16string_view a, std::u16string_view b);
 std::u16string extensionOf(ProMdlType type);
 // The type of an extension (any case); PRO_MDL_UNUSED for another.
 ProMdlType typeOfExtension(std::u16string_view extension);
+
+// What features created or redefined from then on answer (proeControl.h): the first outcome of
+// the feature's type (0: any type) applies.
+struct featureOutcomeS {
+  int type = 0;
+  ProFeatStatus status = PRO_FEAT_ACTIVE;
+  int flags = 0;
+  bool incomplete = false;
+  bool hidden = false;
+};
 
 class standinC {
  public:
@@ -89,6 +179,11 @@ class standinC {
   void setRoot(std::string folder);
   void setTimeScale(double scale);
   double timeScale() const;
+  void addFeatureOutcome(const featureOutcomeS& outcome);
+  const featureOutcomeS* featureOutcome(int type) const;
+
+  // Journal texts of items, element paths and selections.
+  std::string item(const ProModelitem* item) const;
 
   // The session.
   std::string workingDirectory() const { return workingDirectory_; }
@@ -114,6 +209,7 @@ class standinC {
   std::string journalFile_;
   std::string root_;
   double timeScale_ = 1.0;
+  std::vector<featureOutcomeS> featureOutcomes_;
   bool started_ = false;
   bool startedWell_ = true;
   IMetaTreeApi* store_ = nullptr;
@@ -141,12 +237,63 @@ bool writeModelFile(IMetaTreeApi& store, const std::string& path, const proMdlS&
 
 // A toolkit array of n_objs objects, not journaled, for the stand-in's own answers (proeBasics.cpp).
 ProError arrayAlloc(int n_objs, int obj_size, int reallocation_size, ProArray* p_array);
+// A toolkit array of copies of the objects; the same rules.
+template <class T>
+ProError arrayOf(const std::vector<T>& objects, T** p_array) {
+  ProArray array = nullptr;
+  const ProError status = arrayAlloc(static_cast<int>(objects.size()), sizeof(T), 1, &array);
+  if (status != PRO_TK_NO_ERROR) return status;
+  std::copy(objects.begin(), objects.end(), static_cast<T*>(array));
+  *p_array = static_cast<T*>(array);
+  return PRO_TK_NO_ERROR;
+}
+int arraySize(ProArray array);
+ProError arrayFree(ProArray array);
 
 // Waits until done answers true, for at most clockSeconds of the stand-in's clock; false when
 // the time ran out (proeConnection.cpp).
 bool waitFor(double clockSeconds, const std::function<bool()>& done);
 // The connection's end at reset: unlocked, not connected.
 void dropConnection();
+
+// Element trees, values, paths and selections (proeElements.cpp); the handles live until they
+// are freed or the session resets.
+// Frees every handle at reset.
+void resetHandles();
+// A tree of rows as a new element tree (a handle the caller frees); null for no rows.
+ProElement treeOf(const std::vector<rowS>& rows);
+// The rows of a live tree; false for a handle that is none.
+bool rowsOf(ProElement tree, std::vector<rowS>& rows);
+// Journal texts of an element ("ELEMENT(id)") and a selection ("SELECTION(type id "owner")").
+std::string elementText(ProElement element);
+std::string selectionText(ProSelection selection);
+// A live selection's content; null for a handle that is none.
+const selectionS* selectionOf(ProSelection selection);
+ProSelection newSelection(const selectionS& content);
+// The live model a selection's item belongs to (found by name once it is in session), or null.
+proMdlS* ownerOf(const selectionS& selection);
+// The top assembly of a selection's path, found by name as the owner is.
+proMdlS* pathOwnerOf(const selectionS& selection);
+// The model a pointer value names, or the pointer as it was set.
+void* pointerOf(const valueS& value);
+// A selection of the item (its owner's name kept).
+selectionS selectionFor(const ProModelitem& item, const ProAsmcomppath* path);
+// A value handle the session keeps for the caller.
+ProValue newValue(const valueS& content);
+// The value at the path (null: the root) of a tree kept as rows; -2 for a path that is none, -4
+// when the tree has no such element or the element no value.
+ProError valueAtPath(const std::vector<rowS>& rows, ProElempath path, valueS& out);
+// Drops the legacy pattern records at reset (proeFeatures.cpp).
+void resetFeatureRecords();
+// The control's feature of a type, as ProFeatureCreate makes one from a tree holding only the
+// type (proeFeatures.cpp).
+ProError addFeatureOfType(ProMdl model, ProFeattype type, ProFeature* p_feature);
+// Whether the item still exists: a model, a feature, group or pattern, or a feature's geometry.
+bool itemExists(const ProModelitem& item);
+
+// Model file fields of parts and assemblies (proeModelFile.cpp), also used by the session state.
+bool readSolidFields(IMetaTreeApi& store, metaTreePtrT first, proMdlS& model, std::string& error);
+bool writeSolidFields(IMetaTreeApi& store, metaTreePtrT element, const proMdlS& model);
 
 // Units (proeUnits.cpp): whether a unit system of that name exists.
 bool knownUnitSystem(std::u16string_view name);

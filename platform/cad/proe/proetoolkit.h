@@ -146,10 +146,266 @@ ProError ProUnitsystemUnitGet(const ProUnitsystem* system, ProUnitType type, Pro
 ProError ProUnitConversionGet(const ProUnititem* unit, ProUnitConversion* p_conversion,
                               ProUnititem* p_reference);
 
-// The toolkit's sample utilities. The feature of the solid with the name (any case): 0 and the
-// record filled; the stand-in's feature layer answers them (declared for the toolkit layer's
-// lookups; not defined until models carry features).
+// Item types of model items besides the model types (a model's own item has its model type).
+typedef int ProType_item;
+enum {
+  PRO_TYPE_UNUSED = -1,
+  PRO_FEATURE = 3,
+  PRO_SURFACE = 5,
+  PRO_EDGE = 6,
+  PRO_QUILT = 57,
+  PRO_POINT = 66,
+  // The stand-in's own item types of groups and patterns.
+  PRO_GROUP = 90,
+  PRO_PATTERN = 91,
+};
+
+// Component paths: the top assembly and the chain of component ids below it.
+enum { PRO_MAX_ASSEM_LEVEL = 25 };
+typedef struct {
+  ProSolid owner;
+  int comp_id_table[PRO_MAX_ASSEM_LEVEL];
+  int table_num;
+} ProAsmcomppath;
+typedef ProFeature ProAsmcomp;
+
+// Element trees (TOOLKIT.md, "Element trees"): elements carry an id, a value or children; a
+// path names an element by the ids from below the root downwards. All opaque.
+typedef int ProElemId;
+typedef struct proElementS* ProElement;
+typedef struct proElempathS* ProElempath;
+typedef struct proValueS* ProValue;
+typedef struct proSelectionS* ProSelection;
+// A reference is a selection kept by an element (ProSelectionToReference).
+typedef struct proSelectionS* ProReference;
+// Curve and surface collections; the element keeps the handle.
+typedef struct proCollectionS* ProCollection;
+
+typedef int ProValueDataType;
+enum {
+  PRO_VALUE_UNUSED = -1,
+  PRO_VALUE_TYPE_INT = 1,
+  PRO_VALUE_TYPE_DOUBLE = 2,
+  PRO_VALUE_TYPE_POINTER = 3,
+  PRO_VALUE_TYPE_WSTRING = 5,
+  PRO_VALUE_TYPE_SELECTION = 6,
+  // The stand-in's own: an element that holds a collection.
+  PRO_VALUE_TYPE_COLLECTION = 10,
+};
+// A value: its type and what it holds; texts and selections handed out stay the value's.
+typedef struct {
+  ProValueDataType type;
+  union {
+    int i;
+    double d;
+    void* p;
+    char16_t* w;
+    ProSelection r;
+  } v;
+} ProValueData;
+
+enum { PRO_ELEM_PATH_ITEM_TYPE_ID = 1 };
+typedef struct {
+  int type;  // PRO_ELEM_PATH_ITEM_TYPE_ID
+  ProElemId elem_id;
+} ProElempathItem;
+
+// Element ids the stand-in reads.
+enum {
+  PRO_E_FEATURE_TREE = 386,
+  PRO_E_FEATURE_TYPE = 387,
+  PRO_E_COMPONENT_MODEL = 612,
+  PRO_E_PATTERN_ROOT = 604,
+  PRO_E_PAT_TABLE_INSTANCE = 892,
+  PRO_E_PAT_DIR1_COUNT = 3134,
+  PRO_E_PAT_DIR2_COUNT = 3136,
+  PRO_E_STD_FEATURE_NAME = 1964,
+};
+
+ProError ProElementAlloc(ProElemId id, ProElement* p_element);
+// Frees the element and everything below it (taken out of its parent first); nulls the handle.
+ProError ProElementFree(ProElement* p_element);
+ProError ProElementIdGet(ProElement element, ProElemId* p_id);
+ProError ProElementIntegerSet(ProElement element, int value);
+ProError ProElementDoubleSet(ProElement element, double value);
+ProError ProElementCollectionSet(ProElement element, ProCollection collection);
+ProError ProElementReferenceSet(ProElement element, ProReference reference);
+// The element's own value: a change through ProValueDataSet changes the element.
+ProError ProElementValueGet(ProElement element, ProValue* p_value);
+ProError ProElementValueSet(ProElement element, ProValue value);
+ProError ProValueAlloc(ProValue* p_value);
+ProError ProValueDataGet(ProValue value, ProValueData* p_data);
+ProError ProValueDataSet(ProValue value, const ProValueData* data);
+ProError ProElempathAlloc(ProElempath* p_path);
+ProError ProElempathDataSet(ProElempath path, const ProElempathItem* items, int count);
+ProError ProElempathFree(ProElempath* p_path);
+// path null: the element itself. Add takes the child (an element without a parent) as the last
+// child of the element at path; Remove hands the element out (null: frees it).
+ProError ProElemtreeElementAdd(ProElement tree, ProElempath path, ProElement child);
+ProError ProElemtreeElementGet(ProElement tree, ProElempath path, ProElement* p_element);
+ProError ProElemtreeElementRemove(ProElement tree, ProElempath path, ProElement* p_removed);
+
+// Selections: an item (with a component path, or none), a picked point, surface parameters and
+// a depth along a ray.
+ProError ProSelectionAlloc(const ProAsmcomppath* path, const ProModelitem* item, ProSelection* p_selection);
+ProError ProSelectionFree(ProSelection* p_selection);
+ProError ProSelectionCopy(ProSelection selection, ProSelection* p_copy);
+ProError ProSelectionSet(ProSelection selection, const ProAsmcomppath* path, const ProModelitem* item);
+ProError ProSelectionModelitemGet(ProSelection selection, ProModelitem* p_item);
+ProError ProSelectionAsmcomppathGet(ProSelection selection, ProAsmcomppath* p_path);
+// 0 while the selection's item (and the models of its path) exist; else -26.
+ProError ProSelectionVerify(ProSelection selection);
+ProError ProSelectionDepthGet(ProSelection selection, double* p_depth);
+ProError ProSelectionPoint3dSet(const ProPoint3d point, ProSelection selection);
+ProError ProSelectionPoint3dGet(ProSelection selection, ProPoint3d point);
+ProError ProSelectionUvParamSet(ProSelection selection, const double uv[2]);
+ProError ProSelectionUvParamGet(ProSelection selection, double uv[2]);
+ProError ProSelectionToReference(ProSelection selection, ProReference* p_reference);
+ProError ProReferenceFree(ProReference reference);
+// Frees a ProArray of selections and every selection in it.
+ProError ProSelectionarrayFree(ProSelection* selections);
+
+// Features (TOOLKIT.md, "Features").
+typedef int ProFeattype;
+typedef int ProFeatStatus;
+enum { PRO_FEAT_ACTIVE = 0, PRO_FEAT_SUPPRESSED = 5, PRO_FEAT_FAILED = 6 };
+enum { PRO_FEAT_STAT_FAILED_FLAG = 0x80 };
+typedef int ProFeatureCreateOptions;
+typedef int ProFeatureDeleteOptions;
+enum { PRO_FEAT_DELETE_CLIP = 5 };
+typedef int ProGroupStatus;
+enum { PRO_GROUP_NONE = 0, PRO_GROUP_MEMBER = 1 };
+typedef int ProPatternStatus;
+enum { PRO_PATTERN_NONE = 0, PRO_PATTERN_LEADER = 1, PRO_PATTERN_MEMBER = 2 };
+typedef int ProPatternClass;
+enum { PRO_FEAT_PATTERN = 0, PRO_GROUP_PATTERN = 1 };
+typedef ProModelitem ProGroup;
+typedef ProModelitem ProPattern;
+typedef void* ProAppData;
+
+// Handles and records the generators' toolkit layer passes on and that no call of the stand-in
+// makes yet: geometry, coordinate systems, axes and sections are opaque; a parameter is its owner
+// item and its name; surface display properties are factors from 0 to 1 and the highlight colour
+// as red, green and blue from 0 to 1.
+typedef struct proSurfaceS* ProSurface;
+typedef struct proCsysS* ProCsys;
+typedef struct proAxisS* ProAxis;
+typedef struct proSectionS* ProSection;
+typedef struct {
+  ProModelitem owner;
+  ProName id;
+} ProParameter;
+typedef struct {
+  double ambient;
+  double diffuse;
+  double highlite;
+  double shininess;
+  double highlight_color[3];
+  double reflection;
+  double transparency;
+} ProSurfaceProperties;
+
+// Why a tree was refused: the element and the status, at most 16 entries.
+typedef struct {
+  ProElemId elem_id;
+  ProError error;
+} ProFeatureError;
+typedef struct {
+  int error_number;
+  ProFeatureError errors[16];
+} ProErrorlist;
+
+ProError ProFeatureCreate(ProSelection model, ProElement tree, const ProFeatureCreateOptions* options,
+                          int n_options, ProFeature* p_feature, ProErrorlist* p_errors);
+// sections: a ProArray of the selections of the sketches that bound the feature.
+ProError ProFeatureSketchedCreate(ProSelection model, ProElement tree, const ProFeatureCreateOptions* options,
+                                  int n_options, ProSelection* sections, ProFeature* p_feature,
+                                  ProErrorlist* p_errors);
+ProError ProFeatureRedefine(const ProAsmcomppath* path, ProFeature* feature, ProElement tree,
+                            const ProFeatureCreateOptions* options, int n_options, ProErrorlist* p_errors);
+// A deep copy of the feature's tree, the caller's to free.
+ProError ProFeatureElemtreeCreate(const ProFeature* feature, ProElement* p_tree);
+ProError ProFeatureElemValueGet(const ProFeature* feature, ProElempath path, ProValue* p_value);
+ProError ProFeatureInit(ProSolid solid, int id, ProFeature* p_feature);
+ProError ProFeatureTypeGet(const ProFeature* feature, ProFeattype* p_type);
+ProError ProFeatureStatusGet(const ProFeature* feature, ProFeatStatus* p_status);
+ProError ProFeatureStatusflagsGet(const ProFeature* feature, int* p_flags);
+ProError ProFeatureIsIncomplete(const ProFeature* feature, ProBoolean* p_incomplete);
+ProError ProFeatureVisibilityGet(const ProFeature* feature, ProBoolean* p_visible);
+ProError ProFeatureIsReadonly(const ProFeature* feature, ProBoolean* p_readonly);
+ProError ProFeatureNumberGet(const ProFeature* feature, int* p_number);
+// The ids of the features whose trees reference the feature or its geometry; a ProArray.
+ProError ProFeatureChildrenGet(const ProFeature* feature, int** p_ids, int* p_count);
+ProError ProFeatureDelete(ProSolid solid, const int* ids, int count, const ProFeatureDeleteOptions* options,
+                          int n_options);
+ProError ProFeatureSuppress(ProSolid solid, const int* ids, int count, const ProFeatureDeleteOptions* options,
+                            int n_options);
+// Moves the features (in their order) so that the first of them has the number.
+ProError ProFeatureReorder(ProSolid solid, const int* ids, int count, int new_number);
+ProError ProFeatureReadonlySet(const ProFeature* feature);
+ProError ProFeatureGroupStatusGet(const ProFeature* feature, ProGroupStatus* p_status);
+
+typedef ProError (*ProFeatureVisitAction)(ProFeature* feature, ProError status, ProAppData data);
+typedef ProError (*ProFeatureFilterAction)(ProFeature* feature, ProAppData data);
+typedef ProError (*ProGeomitemAction)(ProGeomitem* item, ProError status, ProAppData data);
+typedef ProError (*ProGeomitemFilter)(ProGeomitem* item, ProAppData data);
+// Visits in feature number order: a filter's -7 skips, another non-zero answer of the filter or
+// the action ends the visit with that status.
+ProError ProSolidFeatVisit(ProSolid solid, ProFeatureVisitAction action, ProFeatureFilterAction filter,
+                           ProAppData data);
+ProError ProFeatureGeomitemVisit(const ProFeature* feature, int item_type, ProGeomitemAction action,
+                                 ProGeomitemFilter filter, ProAppData data);
+
+// Groups and patterns.
+ProError ProLocalGroupCreate(ProSolid solid, const int* ids, int count, const char16_t* name,
+                             ProGroup* p_group);
+// The group's features, a ProArray in the group's order.
+ProError ProGroupFeaturesCollect(const ProGroup* group, ProFeature** p_features);
+ProError ProGroupUngroup(const ProGroup* group);
+ProError ProFeaturePatternStatusGet(const ProFeature* feature, ProPatternStatus* p_status);
+ProError ProFeaturePatternGet(const ProFeature* feature, ProPatternClass pattern_class,
+                              ProPattern* p_pattern);
+ProError ProPatternLeaderGet(const ProPattern* pattern, ProFeature* p_leader);
+ProError ProPatternElemtreeCreate(const ProFeature* feature, ProPatternClass pattern_class,
+                                  ProElement* p_tree);
+ProError ProPatternDelete(const ProPattern* pattern);
+ProError ProPatternCreate(const ProFeature* leader, ProPatternClass pattern_class, ProElement tree);
+// The legacy pattern query: the record of the pattern the feature belongs to, the leader's id
+// first; null when it belongs to none. The record stays the stand-in's until the session resets.
+typedef struct {
+  int type;
+  int count;
+  int* ids;
+} Pro_Pattern;
+Pro_Pattern* proptn_get_pattern(ProSolid solid, int feature_id, int pattern_class);
+
+// Model items.
+ProError ProModelitemNameGet(const ProModelitem* item, ProName name);
+ProError ProModelitemNameSet(const ProModelitem* item, const char16_t* name);
+ProError ProModelitemByNameInit(ProMdl owner, int type, const char16_t* name, ProModelitem* p_item);
+
+// The sample utilities.
+// A row of an element table: a row of level n goes below the last row of level n - 1.
+typedef struct {
+  int level;
+  ProElemId elem_id;
+  ProValueData data;
+} ProUtilElemtreeRow;
+// base null: the first row (level 0) is the root; else the rows go below base (from level 1) and
+// *p_tree is base.
+ProError ProUtilElemtreeCreate(const ProUtilElemtreeRow* rows, int count, ProElement base,
+                               ProElement* p_tree);
+ProError ProUtilElemtreeElementGet(ProElement tree, const ProElempathItem* items, int count,
+                                   ProElement* p_element);
+// The feature's geometry items of the type, a ProArray; none -4.
+ProError ProUtilCollectFeatureGeomitems(const ProFeature* feature, int item_type, ProGeomitem** p_items);
+// The solid's features the filter keeps (null: all), a ProArray.
+ProError ProUtilCollectSolidFeatures(ProSolid solid, ProFeatureFilterAction filter, ProFeature** p_features);
+// 0 for a visible feature, else -7.
+ProError ProUtilFeatvisFilterAction(ProFeature* feature, ProAppData data);
 ProError ProUtilFindFeatureByName(ProSolid solid, const char16_t* name, ProFeature* p_feature);
+// The assembly's component features (type 1000), a ProArray.
+ProError ProUtilCollectAsmcomp(ProAssembly assembly, ProAsmcomp** p_components);
 
 // The asynchronous connection to a session program (TOOLKIT.md, "Sessions"). The handle names
 // the connection; opaque.

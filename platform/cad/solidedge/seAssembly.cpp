@@ -7,11 +7,14 @@
 // and an object of a member document is reached through an occurrence that shows it, the steps
 // separated by "/" ("occurrences.3/occurrences.1/coordinateSystems.1.planeXY").
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "cad/automation/autoValue.h"
@@ -345,21 +348,90 @@ std::vector<autoObjectC*> elementsOf(autoObjectC& relationship) {
   return out;
 }
 
+// The occurrences a relationship names: each occurrence of a ground, the occurrence each reference
+// was made through; once each, in the order of its elements.
+std::vector<const autoObjectC*> namedOccurrences(autoObjectC& relationship) {
+  std::vector<const autoObjectC*> out;
+  for (autoObjectC* element : elementsOf(relationship)) {
+    if (!element) continue;
+    for (const autoObjectC* occurrence :
+         {static_cast<const autoObjectC*>(isOccurrence(*element) ? element : nullptr),
+          static_cast<const autoObjectC*>(objectOf(element->property("Occurrence")))})
+      if (occurrence && std::find(out.begin(), out.end(), occurrence) == out.end()) out.push_back(occurrence);
+  }
+  return out;
+}
+
+// The relationships of one assembly by the occurrences they name, each list in the collection's
+// order. An occurrence's relationships are read for every mate; finding them by a scan of all the
+// assembly's relationships made mating quadratic in the assembly. Held in the relationship
+// collection's bag (and so freed with it); built by one scan when first asked for, then kept in
+// step by the relationships' creation and Delete. A collection whose count it does not match was
+// changed another way (a document read into it) and is scanned again.
+class relationshipIndexC final : public IUnknown {
+ public:
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = IsEqualIID(iid, IID_IUnknown) ? static_cast<IUnknown*>(this) : nullptr;
+    if (!*object) return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++references_; }
+  ULONG Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  // The relationship, last of its collection, joins the lists of the occurrences it names.
+  void add(autoObjectC& relationship) {
+    std::vector<const autoObjectC*> named = namedOccurrences(relationship);
+    for (const autoObjectC* occurrence : named) byOccurrence_[occurrence].push_back(&relationship);
+    named_[&relationship] = std::move(named);
+    ++count_;
+  }
+  // The relationship, no longer in its collection, leaves every list.
+  void remove(const autoObjectC& relationship) {
+    const auto found = named_.find(&relationship);
+    if (found == named_.end()) return;
+    for (const autoObjectC* occurrence : found->second) {
+      std::vector<autoObjectC*>& list = byOccurrence_[occurrence];
+      list.erase(std::find(list.begin(), list.end(), &relationship));
+    }
+    named_.erase(found);
+    --count_;
+  }
+  std::vector<autoObjectC*> of(const autoObjectC& occurrence) const {
+    const auto found = byOccurrence_.find(&occurrence);
+    return found == byOccurrence_.end() ? std::vector<autoObjectC*>() : found->second;
+  }
+  size_t count() const { return count_; }
+
+ private:
+  std::atomic<ULONG> references_{0};
+  size_t count_ = 0;
+  std::unordered_map<const autoObjectC*, std::vector<autoObjectC*>> byOccurrence_;
+  std::unordered_map<const autoObjectC*, std::vector<const autoObjectC*>> named_;
+};
+
+// The index of the relationship collection, in step with it.
+relationshipIndexC& indexOf(autoObjectC& relationships) {
+  const _variant_t held = relationships.property("OccurrenceIndex");
+  auto* index = held.vt == VT_UNKNOWN ? dynamic_cast<relationshipIndexC*>(held.punkVal) : nullptr;
+  if (index && index->count() == relationships.count()) return *index;
+  index = new relationshipIndexC;
+  relationships.setProperty("OccurrenceIndex", _variant_t(static_cast<IUnknown*>(index)));
+  for (size_t k = 1; k <= relationships.count(); ++k) index->add(*relationships.item(k));
+  return *index;
+}
+
 // The relationships of the occurrence's assembly that name it: a ground of it, or a reference made
 // through it.
 std::vector<autoObjectC*> relationshipsOf(autoObjectC& occurrence) {
-  std::vector<autoObjectC*> out;
   autoObjectC* document = documentOf(&occurrence);
   autoObjectC* relationships = document ? document->child("relationships") : nullptr;
-  for (size_t k = 1; relationships && k <= relationships->count(); ++k) {
-    autoObjectC* relationship = relationships->item(k);
-    for (autoObjectC* element : elementsOf(*relationship))
-      if (element == &occurrence || (element && objectOf(element->property("Occurrence")) == &occurrence)) {
-        out.push_back(relationship);
-        break;
-      }
-  }
-  return out;
+  return relationships ? indexOf(*relationships).of(occurrence) : std::vector<autoObjectC*>();
 }
 
 _variant_t boolArray(const std::vector<bool>& values) {
@@ -412,8 +484,11 @@ const autoClassS& relationshipClass() {
                       0,
                       [](autoCallC& call) {
                         autoObjectC* relationships = call.object().parent();
-                        return relationships && relationships->removeItem(&call.object()) ? S_OK
-                                                                                          : E_UNEXPECTED;
+                        if (!relationships) return E_UNEXPECTED;
+                        relationshipIndexC& index = indexOf(*relationships);
+                        if (!relationships->removeItem(&call.object())) return E_UNEXPECTED;
+                        index.remove(call.object());
+                        return S_OK;
                       }},
           relationshipValue(13, u"Offset", "planar", false), relationshipValue(14, u"Angle", "angular", true),
           // The axial relationship's flag: the boolean it was added with.
@@ -489,6 +564,7 @@ autoMemberS relationshipAdd(DISPID id, std::u16string name, std::vector<VARTYPE>
             }
             std::vector<bool> flags;
             for (size_t k : form.flags) flags.push_back(call.argument(k).boolVal != VARIANT_FALSE);
+            relationshipIndexC& index = indexOf(call.object());
             autoObjectC* relationship = call.object().addItem(relationshipClass());
             relationship->setProperty("Kind", _variant_t(form.kind.c_str()));
             relationship->setProperty("Elements", _variant_t(elements.c_str()));
@@ -497,32 +573,35 @@ autoMemberS relationshipAdd(DISPID id, std::u16string name, std::vector<VARTYPE>
               relationship->setProperty("Points", doubleArray(points.data(), points.size()));
             if (form.kind == "planar") relationship->setProperty("Value", _variant_t(0.0));
             if (form.value) relationship->setProperty("Value", _variant_t(call.argument(*form.value)));
+            index.add(*relationship);
             move(*document, form.kind);
             call.setResult(relationship);
             return S_OK;
           }};
 }
 
+// A point argument of the relationship adds: an array of doubles by reference.
+constexpr VARTYPE relationshipPoint = VT_BYREF | VT_ARRAY | VT_R8;
+
 const autoClassS& relationshipsClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "Relationships3d";
-    constexpr VARTYPE point = VT_BYREF | VT_ARRAY | VT_R8;
-    // Planar: two planes, a boolean and a point on each.
-    c.add(relationshipAdd(5, u"AddPlanar", {VT_DISPATCH, VT_DISPATCH, VT_BOOL, point, point},
-                          {"planar", {0, 1}, {2}, {3, 4}, std::nullopt}));
-    // Axial: two axes and a boolean.
-    c.add(
-        relationshipAdd(6, u"AddAxial", {VT_DISPATCH, VT_DISPATCH, VT_BOOL}, {"axial", {0, 1}, {2}, {}, {}}));
-    // Angular: two planes, two booleans, two axes, the angle (radians) and three booleans.
-    c.add(relationshipAdd(8, u"AddAngular",
+  static const autoClassS cls{
+      .name = "Relationships3d",
+      .members = cadauto::members(
+          // Planar: two planes, a boolean and a point on each.
+          relationshipAdd(5, u"AddPlanar",
+                          {VT_DISPATCH, VT_DISPATCH, VT_BOOL, relationshipPoint, relationshipPoint},
+                          {"planar", {0, 1}, {2}, {3, 4}, std::nullopt}),
+          // Axial: two axes and a boolean.
+          relationshipAdd(6, u"AddAxial", {VT_DISPATCH, VT_DISPATCH, VT_BOOL},
+                          {"axial", {0, 1}, {2}, {}, {}}),
+          // Angular: two planes, two booleans, two axes, the angle (radians) and three booleans.
+          relationshipAdd(8, u"AddAngular",
                           {VT_DISPATCH, VT_DISPATCH, VT_BOOL, VT_BOOL, VT_DISPATCH, VT_DISPATCH, VT_R8,
                            VT_BOOL, VT_BOOL, VT_BOOL},
-                          {"angular", {0, 1, 4, 5}, {2, 3, 7, 8, 9}, {}, 6}));
-    // Ground: the occurrence.
-    c.add(relationshipAdd(4, u"AddGround", {VT_DISPATCH}, {"ground", {0}, {}, {}, {}}));
-    return c;
-  }();
+                          {"angular", {0, 1, 4, 5}, {2, 3, 7, 8, 9}, {}, 6}),
+          // Ground: the occurrence.
+          relationshipAdd(4, u"AddGround", {VT_DISPATCH}, {"ground", {0}, {}, {}, {}})),
+  };
   return cls;
 }
 

@@ -18,6 +18,7 @@ using cadauto::autoCallC;
 using cadauto::autoClassS;
 using cadauto::autoFieldS;
 using cadauto::autoKindE;
+using cadauto::autoMemberS;
 using cadauto::autoObjectC;
 
 // The sheet of a draft without a template: A3 landscape, in metres.
@@ -148,29 +149,36 @@ const elementClassesS& elementClasses() {
 }
 
 // The element collections of a sheet or a group: their getters, children and fields.
-void addElementCollections(autoClassS& c, bool group) {
-  for (size_t k = 0; k < elementKinds().size(); ++k) {
-    const elementKindS& kind = elementKinds()[k];
-    c.add(childGetter(group ? kind.inGroup : kind.onSheet, kind.member, kind.child));
-    c.schema.fields.push_back(
-        {autoFieldS::collection, std::string(kind.key) + "S", kind.child, &elementClasses().elements[k]});
-  }
-  c.onCreate = [made = c.onCreate](autoObjectC& holder) {
-    if (made) made(holder);
-    for (size_t k = 0; k < elementKinds().size(); ++k)
-      holder.addChild(elementKinds()[k].child, elementClasses().collections[k]);
-  };
+// The getters of the element collections, at a group's ids or a sheet's.
+std::vector<autoMemberS> elementCollectionMembers(bool group) {
+  std::vector<autoMemberS> rows;
+  for (const elementKindS& kind : elementKinds())
+    rows.push_back(childGetter(group ? kind.inGroup : kind.onSheet, kind.member, kind.child));
+  return rows;
+}
+
+// The fields of a holder's element collections, after the holder's own.
+std::vector<autoFieldS> withElementFields(std::vector<autoFieldS> fields) {
+  for (size_t k = 0; k < elementKinds().size(); ++k)
+    fields.push_back({autoFieldS::collection, std::string(elementKinds()[k].key) + "S",
+                      elementKinds()[k].child, &elementClasses().elements[k]});
+  return fields;
+}
+
+// A new holder's element collections.
+void addElementChildren(autoObjectC& holder) {
+  for (size_t k = 0; k < elementKinds().size(); ++k)
+    holder.addChild(elementKinds()[k].child, elementClasses().collections[k]);
 }
 
 const autoClassS& groupClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "Group";
-    c.add(cadauto::bagProperty(1, u"Name", "Name", VT_BSTR, true));
-    c.schema = {"GROUP", {{autoFieldS::property, "NAME", "Name"}}};
-    addElementCollections(c, true);
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "Group",
+      .members = cadauto::members(cadauto::bagProperty(1, u"Name", "Name", VT_BSTR, true),
+                                  elementCollectionMembers(true)),
+      .onCreate = addElementChildren,
+      .schema = {"GROUP", withElementFields({{autoFieldS::property, "NAME", "Name"}})},
+  };
   return cls;
 }
 
@@ -196,41 +204,46 @@ const autoClassS& groupsClass() {
 }
 
 // The sheet's setup: 11 its width and 13 its height, in metres.
+// Width 11 and height 13: the sheet's values.
+std::vector<autoMemberS> sheetSizeMembers() {
+  std::vector<autoMemberS> rows;
+  for (const auto& [id, name, key] :
+       {std::tuple{DISPID{11}, u"SheetWidth", "Width"}, std::tuple{DISPID{13}, u"SheetHeight", "Height"}})
+    rows.push_back({id, name, autoKindE::get, {}, 0, [key = std::string(key)](autoCallC& call) {
+                      autoObjectC* sheet = call.object().parent();
+                      call.setResult(sheet ? sheet->property(key) : _variant_t());
+                      return S_OK;
+                    }});
+  return rows;
+}
+
 const autoClassS& setupClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "SheetSetup";
-    for (const auto& [id, name, key] :
-         {std::tuple{DISPID{11}, u"SheetWidth", "Width"}, std::tuple{DISPID{13}, u"SheetHeight", "Height"}})
-      c.add({id, name, autoKindE::get, {}, 0, [key = std::string(key)](autoCallC& call) {
-               autoObjectC* sheet = call.object().parent();
-               call.setResult(sheet ? sheet->property(key) : _variant_t());
-               return S_OK;
-             }});
-    return c;
-  }();
+  static const autoClassS cls{.name = "SheetSetup", .members = sheetSizeMembers()};
   return cls;
 }
 
+std::vector<autoFieldS> sheetFields() {
+  std::vector<autoFieldS> fields = withElementFields(
+      {{autoFieldS::property, "WIDTH", "Width"}, {autoFieldS::property, "HEIGHT", "Height"}});
+  fields.push_back({autoFieldS::collection, "GROUPS", "groups", &groupClass()});
+  return fields;
+}
+
 const autoClassS& sheetClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "Sheet";
-    c.add(childGetter(123, u"SheetSetup", "setup"));
-    c.add(childGetter(2049, u"Groups", "groups"));
-    c.schema = {"SHEET",
-                {{autoFieldS::property, "WIDTH", "Width"}, {autoFieldS::property, "HEIGHT", "Height"}}};
-    addElementCollections(c, false);
-    c.schema.fields.push_back({autoFieldS::collection, "GROUPS", "groups", &groupClass()});
-    c.onCreate = [made = c.onCreate](autoObjectC& sheet) {
-      made(sheet);
-      sheet.addChild("setup", setupClass());
-      sheet.addChild("groups", groupsClass());
-      sheet.setProperty("Width", _variant_t(sheetWidth));
-      sheet.setProperty("Height", _variant_t(sheetHeight));
-    };
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "Sheet",
+      .members = cadauto::members(childGetter(123, u"SheetSetup", "setup"),
+                                  childGetter(2049, u"Groups", "groups"), elementCollectionMembers(false)),
+      .onCreate =
+          [](autoObjectC& sheet) {
+            addElementChildren(sheet);
+            sheet.addChild("setup", setupClass());
+            sheet.addChild("groups", groupsClass());
+            sheet.setProperty("Width", _variant_t(sheetWidth));
+            sheet.setProperty("Height", _variant_t(sheetHeight));
+          },
+      .schema = {"SHEET", sheetFields()},
+  };
   return cls;
 }
 

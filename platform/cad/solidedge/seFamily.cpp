@@ -271,15 +271,14 @@ const autoClassS& partMemberClass() {
 // name): a new member at the end, with the values of the member named after (else the document's
 // current ones).
 const autoClassS& partFamilyClass() {
-  static const autoClassS cls = [] {
-    autoClassS c = familyClass("PartFamilyMembers", 5, 13, 14, partFamily, 1);
-    c.add({11, u"Add", autoKindE::method, {VT_BSTR, VT_BSTR}, 2, [](autoCallC& call) {
-             const autoObjectC* after = memberNamed(call.object(), cadauto::valueText(call.argument(0)));
-             return addMember(call, partFamily, partMemberClass(), cadauto::valueText(call.argument(1)),
-                              after);
-           }});
-    return c;
-  }();
+  static const autoClassS cls =
+      familyClass("PartFamilyMembers", 5, 13, 14, partFamily, 1)
+          .add(cadauto::members(autoMemberS{
+              11, u"Add", autoKindE::method, {VT_BSTR, VT_BSTR}, 2, [](autoCallC& call) {
+                const autoObjectC* after = memberNamed(call.object(), cadauto::valueText(call.argument(0)));
+                return addMember(call, partFamily, partMemberClass(), cadauto::valueText(call.argument(1)),
+                                 after);
+              }}));
   return cls;
 }
 
@@ -334,35 +333,54 @@ autoObjectC* namedMember(autoCallC& call, size_t k) {
 // Assembly family members: 12 variable count, 3 count, 0 member(i), 6 apply(name), 11
 // variable(k from 0), 4 add(name), 5 remove(name), 13 counted, 7 write(name, path).
 const autoClassS& assemblyFamilyClass() {
-  static const autoClassS cls = [] {
-    autoClassS c = familyClass("AssemblyFamilyMembers", 3, 12, 11, assemblyFamily, 0);
-    c.add({6, u"Apply", autoKindE::method, {VT_BSTR}, 1, [](autoCallC& call) {
-             autoObjectC* document = familyDocument(call.object());
-             autoObjectC* member = namedMember(call, 0);
-             return document && member ? apply(*document, *member) : E_INVALIDARG;
-           }});
-    c.add({4, u"Add", autoKindE::method, {VT_BSTR}, 1, [](autoCallC& call) {
-             return addMember(call, assemblyFamily, assemblyMemberClass(),
-                              cadauto::valueText(call.argument(0)), nullptr);
-           }});
-    c.add({5, u"Remove", autoKindE::method, {VT_BSTR}, 1, [](autoCallC& call) {
-             autoObjectC* document = familyDocument(call.object());
-             autoObjectC* member = namedMember(call, 0);
-             if (!document || !member) return E_INVALIDARG;
-             if (isApplied(*document, *member)) document->setProperty("AppliedMember", _variant_t());
-             return call.object().removeItem(member) ? S_OK : E_UNEXPECTED;
-           }});
-    c.add({13, u"Operation13", autoKindE::method, {VT_BOOL}, 1, [](autoCallC& call) {
-             return countCall(call.object(), "Operation13");
-           }});
-    c.add({7, u"WriteDocument", autoKindE::method, {VT_BSTR, VT_BSTR}, 2, [](autoCallC& call) {
-             autoObjectC* document = familyDocument(call.object());
-             autoObjectC* member = namedMember(call, 0);
-             if (!document || !member) return E_INVALIDARG;
-             return writeMember(*document, assemblyFamily, *member, cadauto::valueText(call.argument(1)));
-           }});
-    return c;
-  }();
+  static const autoClassS cls =
+      familyClass("AssemblyFamilyMembers", 3, 12, 11, assemblyFamily, 0)
+          .add(cadauto::members(
+              autoMemberS{6,
+                          u"Apply",
+                          autoKindE::method,
+                          {VT_BSTR},
+                          1,
+                          [](autoCallC& call) {
+                            autoObjectC* document = familyDocument(call.object());
+                            autoObjectC* member = namedMember(call, 0);
+                            return document && member ? apply(*document, *member) : E_INVALIDARG;
+                          }},
+              autoMemberS{4,
+                          u"Add",
+                          autoKindE::method,
+                          {VT_BSTR},
+                          1,
+                          [](autoCallC& call) {
+                            return addMember(call, assemblyFamily, assemblyMemberClass(),
+                                             cadauto::valueText(call.argument(0)), nullptr);
+                          }},
+              autoMemberS{5,
+                          u"Remove",
+                          autoKindE::method,
+                          {VT_BSTR},
+                          1,
+                          [](autoCallC& call) {
+                            autoObjectC* document = familyDocument(call.object());
+                            autoObjectC* member = namedMember(call, 0);
+                            if (!document || !member) return E_INVALIDARG;
+                            if (isApplied(*document, *member))
+                              document->setProperty("AppliedMember", _variant_t());
+                            return call.object().removeItem(member) ? S_OK : E_UNEXPECTED;
+                          }},
+              autoMemberS{13,
+                          u"Operation13",
+                          autoKindE::method,
+                          {VT_BOOL},
+                          1,
+                          [](autoCallC& call) { return countCall(call.object(), "Operation13"); }},
+              autoMemberS{7, u"WriteDocument", autoKindE::method, {VT_BSTR, VT_BSTR}, 2, [](autoCallC& call) {
+                            autoObjectC* document = familyDocument(call.object());
+                            autoObjectC* member = namedMember(call, 0);
+                            if (!document || !member) return E_INVALIDARG;
+                            return writeMember(*document, assemblyFamily, *member,
+                                               cadauto::valueText(call.argument(1)));
+                          }}));
   return cls;
 }
 

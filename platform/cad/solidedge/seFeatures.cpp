@@ -402,21 +402,25 @@ const autoClassS& threadDataClass() {
   return cls;
 }
 
+// A thread's fields: a feature's arguments and its text.
+std::vector<autoFieldS> threadFields() {
+  std::vector<autoFieldS> fields = argumentFields();
+  fields.push_back({autoFieldS::property, "TEXT", "Text"});
+  return fields;
+}
+
 const autoClassS& threadClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "Thread";
-    c.add(childGetter(16412, u"ThreadData", "data"));
-    c.add(statusGetter(16411, u"Status"));
-    c.add(deleteOperation(16404));
-    c.onCreate = [](autoObjectC& thread) {
-      thread.setProperty("Text", _variant_t(""));
-      thread.addChild("data", threadDataClass());
-    };
-    c.schema = {"FEATURE", argumentFields()};
-    c.schema.fields.push_back({autoFieldS::property, "TEXT", "Text"});
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "Thread",
+      .members = cadauto::members(childGetter(16412, u"ThreadData", "data"), statusGetter(16411, u"Status"),
+                                  deleteOperation(16404)),
+      .onCreate =
+          [](autoObjectC& thread) {
+            thread.setProperty("Text", _variant_t(""));
+            thread.addChild("data", threadDataClass());
+          },
+      .schema = {"FEATURE", threadFields()},
+  };
   return cls;
 }
 
@@ -718,36 +722,53 @@ autoMemberS firstFeature(DISPID id, std::u16string name, std::vector<VARTYPE> ar
 
 }  // namespace
 
+namespace {
+
+// The model's members: a getter of each feature collection, the body, and the physical
+// properties (13 by reference: status, density, accuracy, then three doubles and six arrays it
+// fills, and the accuracy reached).
+std::vector<autoMemberS> modelMembers() {
+  std::vector<autoMemberS> rows;
+  for (const featureCollectionS& kind : featureCollections)
+    rows.push_back(childGetter(kind.id, kind.member, kind.child));
+  rows.push_back(childGetter(49, u"Body", "body"));
+  std::vector<VARTYPE> arguments{VT_BYREF | VT_I4};
+  arguments.insert(arguments.end(), 5, VT_BYREF | VT_R8);
+  arguments.insert(arguments.end(), 6, VT_BYREF | VT_ARRAY | VT_R8);
+  arguments.push_back(VT_BYREF | VT_R8);
+  rows.push_back({37, u"ComputePhysicalProperties", autoKindE::method, arguments, 13, [](autoCallC& call) {
+                    call.setOut(3, _variant_t(bodyVolume(call.object())));
+                    call.setOut(4, _variant_t(0.0));
+                    call.setOut(5, _variant_t(0.0));
+                    const double zeros[3] = {0, 0, 0};
+                    for (size_t k = 6; k < 12; ++k) call.setOut(k, doubleArray(zeros, 3));
+                    return S_OK;
+                  }});
+  return rows;
+}
+
+// The model's fields: each feature collection.
+std::vector<autoFieldS> modelFields() {
+  std::vector<autoFieldS> fields;
+  for (const featureCollectionS& kind : featureCollections)
+    fields.push_back({autoFieldS::collection, kind.key, kind.child, &kind.item()});
+  return fields;
+}
+
+}  // namespace
+
 const autoClassS& modelClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "Model";
-    for (const featureCollectionS& kind : featureCollections)
-      c.add(childGetter(kind.id, kind.member, kind.child));
-    c.add(childGetter(49, u"Body", "body"));
-    // The physical properties (13 by reference): status, density, accuracy, then three doubles
-    // and six arrays it fills, and the accuracy reached.
-    std::vector<VARTYPE> arguments{VT_BYREF | VT_I4};
-    arguments.insert(arguments.end(), 5, VT_BYREF | VT_R8);
-    arguments.insert(arguments.end(), 6, VT_BYREF | VT_ARRAY | VT_R8);
-    arguments.push_back(VT_BYREF | VT_R8);
-    c.add({37, u"ComputePhysicalProperties", autoKindE::method, arguments, 13, [](autoCallC& call) {
-             call.setOut(3, _variant_t(bodyVolume(call.object())));
-             call.setOut(4, _variant_t(0.0));
-             call.setOut(5, _variant_t(0.0));
-             const double zeros[3] = {0, 0, 0};
-             for (size_t k = 6; k < 12; ++k) call.setOut(k, doubleArray(zeros, 3));
-             return S_OK;
-           }});
-    c.onCreate = [](autoObjectC& model) {
-      for (const featureCollectionS& kind : featureCollections) model.addChild(kind.child, kind.collection());
-      model.addChild("body", bodyClass());
-    };
-    c.schema.key = "MODEL";
-    for (const featureCollectionS& kind : featureCollections)
-      c.schema.fields.push_back({autoFieldS::collection, kind.key, kind.child, &kind.item()});
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "Model",
+      .members = modelMembers(),
+      .onCreate =
+          [](autoObjectC& model) {
+            for (const featureCollectionS& kind : featureCollections)
+              model.addChild(kind.child, kind.collection());
+            model.addChild("body", bodyClass());
+          },
+      .schema = {"MODEL", modelFields()},
+  };
   return cls;
 }
 

@@ -176,23 +176,25 @@ autoMemberS typeGetter() {
           }};
 }
 
+// GetRootPoint or GetNormal of a plane's geometry: the planar face's root point or normal into the
+// array given by reference.
+autoMemberS planeDataMember(DISPID id, std::u16string name, bool normal) {
+  return {
+      id, std::move(name), autoKindE::method, {VT_BYREF | VT_ARRAY | VT_R8}, 1, [normal](autoCallC& call) {
+        vec3T n, root;
+        (void)planarFace(*call.object().parent(), n, root);
+        call.setOut(0, doubleArray((normal ? n : root).data(), 3));
+        return S_OK;
+      }};
+}
+
 const autoClassS& planeGeometryClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "PlaneGeometry";
-    c.interfaces = {IID_PlaneGeometry};
-    c.add(typeGetter());
-    for (const auto& [id, name, normal] :
-         {std::tuple{195, u"GetRootPoint", false}, std::tuple{197, u"GetNormal", true}})
-      c.add(
-          {id, name, autoKindE::method, {VT_BYREF | VT_ARRAY | VT_R8}, 1, [normal = normal](autoCallC& call) {
-             vec3T n, root;
-             (void)planarFace(*call.object().parent(), n, root);
-             call.setOut(0, doubleArray((normal ? n : root).data(), 3));
-             return S_OK;
-           }});
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "PlaneGeometry",
+      .interfaces = {IID_PlaneGeometry},
+      .members = cadauto::members(typeGetter(), planeDataMember(195, u"GetRootPoint", false),
+                                  planeDataMember(197, u"GetNormal", true)),
+  };
   return cls;
 }
 
@@ -203,15 +205,20 @@ const autoClassS& cylinderGeometryClass() {
 
 // The geometry of a face the control attached with a point only: 5 fills the point.
 const autoClassS& pointGeometryClass() {
-  static const autoClassS cls = [] {
-    autoClassS c = plainClass("PointGeometry").add(typeGetter());
-    c.interfaces = {IID_PointGeometry};
-    c.add({5, u"GetPoint", autoKindE::method, {VT_BYREF | VT_ARRAY | VT_R8}, 1, [](autoCallC& call) {
-             call.setOut(0, call.object().parent()->property("Point"));
-             return S_OK;
-           }});
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "PointGeometry",
+      .interfaces = {IID_PointGeometry},
+      .members = cadauto::members(typeGetter(),
+                                  autoMemberS{5,
+                                              u"GetPoint",
+                                              autoKindE::method,
+                                              {VT_BYREF | VT_ARRAY | VT_R8},
+                                              1,
+                                              [](autoCallC& call) {
+                                                call.setOut(0, call.object().parent()->property("Point"));
+                                                return S_OK;
+                                              }}),
+  };
   return cls;
 }
 

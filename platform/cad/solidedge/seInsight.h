@@ -5,13 +5,15 @@
 
 #include <cstdint>
 
+#include <vector>
+
 #include "cad/automation/autoClass.h"
 #include "cad/automation/autoObject.h"
 
 namespace sestandin {
 
 // The members the application has for Insight: 86, 83 and 76.
-void addInsightMembers(cadauto::autoClassS& application);
+std::vector<cadauto::autoMemberS> insightMembers();
 // A new application's Insight object (its child "insight", with an empty server).
 void addInsightChildren(cadauto::autoObjectC& application);
 // Back to the state the module loaded in: the Insight object present, no cache folder; the

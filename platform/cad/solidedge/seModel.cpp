@@ -78,6 +78,7 @@ using cadauto::autoCallC;
 using cadauto::autoClassS;
 using cadauto::autoFieldS;
 using cadauto::autoKindE;
+using cadauto::autoMemberS;
 using cadauto::autoObjectC;
 
 using vec3T = std::array<double, 3>;
@@ -346,24 +347,35 @@ void setAttribute(autoObjectC& system, const std::u16string& set, const std::u16
   entry->setProperty("Value", value);
 }
 
+namespace {
+
+// AddByMatrix of 16 doubles (rows X, Y, Z, origin): a new coordinate system at that placement.
+HRESULT addCoordinateSystem(autoCallC& call) {
+  const std::vector<double> matrix = doublesOf(call.argument(0));
+  if (matrix.size() != 16) return E_INVALIDARG;
+  autoObjectC* system = call.object().addItem(coordinateSystemClass());
+  system->setProperty("Matrix", doubleArray(matrix.data(), matrix.size()));
+  call.setResult(system);
+  return S_OK;
+}
+
+}  // namespace
+
 const autoClassS& coordinateSystemsClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "CoordinateSystems";
-    c.collection = cadauto::autoCollectionS{5, 0, false};
-    auto add = [](autoCallC& call) {
-      const std::vector<double> matrix = doublesOf(call.argument(0));
-      if (matrix.size() != 16) return E_INVALIDARG;
-      autoObjectC* system = call.object().addItem(coordinateSystemClass());
-      system->setProperty("Matrix", doubleArray(matrix.data(), matrix.size()));
-      call.setResult(system);
-      return S_OK;
-    };
-    // AddByMatrix of 16 doubles (rows X, Y, Z, origin), by reference or as a VARIANT array.
-    c.add({16, u"AddByMatrixReference", autoKindE::method, {VT_BYREF | VT_ARRAY | VT_R8}, 1, add});
-    c.add({idAddByMatrix, u"AddByMatrix", autoKindE::method, {VT_VARIANT}, 1, add});
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "CoordinateSystems",
+      // AddByMatrix of 16 doubles, by reference or as a VARIANT array.
+      .members = cadauto::members(
+          autoMemberS{16,
+                      u"AddByMatrixReference",
+                      autoKindE::method,
+                      {VT_BYREF | VT_ARRAY | VT_R8},
+                      1,
+                      addCoordinateSystem},
+          autoMemberS{
+              idAddByMatrix, u"AddByMatrix", autoKindE::method, {VT_VARIANT}, 1, addCoordinateSystem}),
+      .collection = cadauto::autoCollectionS{5, 0, false},
+  };
   return cls;
 }
 

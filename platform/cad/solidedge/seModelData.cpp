@@ -65,36 +65,45 @@ std::vector<_variant_t> writesOf(const autoObjectC& holeData) {
 
 }  // namespace
 
+namespace {
+
+// Each hole value's get (the value last written, empty before the first write) and put (appended
+// to the writes).
+std::vector<autoMemberS> holeValueMembers() {
+  std::vector<autoMemberS> rows;
+  for (const holeValueS& value : holeValues) {
+    const std::string name = _bstr_t(reinterpret_cast<const OLECHAR*>(value.name)).toUtf8();
+    rows.push_back({value.id, value.name, autoKindE::get, {}, 0, [name](autoCallC& call) {
+                      const std::vector<_variant_t> writes = writesOf(call.object());
+                      for (size_t k = writes.size(); k >= 2; k -= 2)
+                        if (cadauto::valueText(writes[k - 2]) == name) {
+                          call.setResult(writes[k - 1]);
+                          break;
+                        }
+                      return S_OK;
+                    }});
+    rows.push_back({value.id, value.name, autoKindE::put, {value.type}, 1, [name](autoCallC& call) {
+                      std::vector<_variant_t> writes = writesOf(call.object());
+                      writes.emplace_back(name.c_str());
+                      writes.emplace_back(call.argument(0));
+                      call.object().setProperty("Writes", arrayOf(VT_VARIANT, writes));
+                      return S_OK;
+                    }});
+  }
+  return rows;
+}
+
+}  // namespace
+
 const autoClassS& holeDataClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "HoleData";
-    for (const holeValueS& value : holeValues) {
-      const std::string name = _bstr_t(reinterpret_cast<const OLECHAR*>(value.name)).toUtf8();
-      // The value last written, empty before the first write.
-      c.add({value.id, value.name, autoKindE::get, {}, 0, [name](autoCallC& call) {
-               const std::vector<_variant_t> writes = writesOf(call.object());
-               for (size_t k = writes.size(); k >= 2; k -= 2)
-                 if (cadauto::valueText(writes[k - 2]) == name) {
-                   call.setResult(writes[k - 1]);
-                   break;
-                 }
-               return S_OK;
-             }});
-      c.add({value.id, value.name, autoKindE::put, {value.type}, 1, [name](autoCallC& call) {
-               std::vector<_variant_t> writes = writesOf(call.object());
-               writes.emplace_back(name.c_str());
-               writes.emplace_back(call.argument(0));
-               call.object().setProperty("Writes", arrayOf(VT_VARIANT, writes));
-               return S_OK;
-             }});
-    }
-    c.schema = {"HOLEDATUM",
-                {{autoFieldS::property, "HOLETYPE", "HoleType"},
-                 {autoFieldS::property, "DIAMETER", "Diameter"},
-                 {autoFieldS::property, "WRITES", "Writes"}}};
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "HoleData",
+      .members = holeValueMembers(),
+      .schema = {"HOLEDATUM",
+                 {{autoFieldS::property, "HOLETYPE", "HoleType"},
+                  {autoFieldS::property, "DIAMETER", "Diameter"},
+                  {autoFieldS::property, "WRITES", "Writes"}}},
+  };
   return cls;
 }
 
@@ -109,17 +118,21 @@ HRESULT addHoleData(autoCallC& call) {
   return S_OK;
 }
 
+// AddHoleData's arguments: hole type, diameter, eighteen optionals.
+std::vector<VARTYPE> addHoleDataArguments() {
+  std::vector<VARTYPE> arguments{VT_I4, VT_R8};
+  arguments.insert(arguments.end(), 18, VT_VARIANT);
+  return arguments;
+}
+
 const autoClassS& holeDataCollectionClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "HoleDataCollection";
-    // Add(hole type, diameter, eighteen optionals), and "Add"(hole type, diameter).
-    std::vector<VARTYPE> arguments{VT_I4, VT_R8};
-    arguments.insert(arguments.end(), 18, VT_VARIANT);
-    c.add({10, u"AddHoleData", autoKindE::method, arguments, 2, addHoleData});
-    c.add({idAddHoleData, u"Add", autoKindE::method, {VT_I4, VT_R8}, 2, addHoleData});
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "HoleDataCollection",
+      // Add(hole type, diameter, eighteen optionals), and "Add"(hole type, diameter).
+      .members = cadauto::members(
+          autoMemberS{10, u"AddHoleData", autoKindE::method, addHoleDataArguments(), 2, addHoleData},
+          autoMemberS{idAddHoleData, u"Add", autoKindE::method, {VT_I4, VT_R8}, 2, addHoleData}),
+  };
   return cls;
 }
 

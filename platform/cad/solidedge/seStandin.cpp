@@ -27,6 +27,7 @@
 #include "cad/solidedge/seModel.h"
 #include "cad/solidedge/seTeamcenter.h"
 #include "cad/solidedge/seViews.h"
+#include "win32/countedWait.h"
 #include "win32/objbase.h"
 
 #define SE_EXPORT extern "C" __attribute__((visibility("default")))
@@ -112,9 +113,8 @@ struct standinS {
   // A held start-up: new applications wait until it is released.
   std::mutex startLock;
   std::condition_variable started;
-  std::condition_variable waitingChanged;  // startWaiting went up or down
   bool startHeld = false;
-  int startWaiting = 0;  // start-ups waiting for the release
+  win32::countedWaitC startWaiters;  // start-ups waiting for the release
   // The control file asked for a running application.
   bool runAtStart = false;
 };
@@ -215,10 +215,6 @@ namespace {
 // ---- classes ----
 
 // A collection that has nothing but its items.
-autoClassS plainCollection(const char* name, cadauto::autoCollectionS collection) {
-  return sestandin::plainClass(name, collection);
-}
-
 using sestandin::countCall;
 
 const autoClassS& propertyClass() {
@@ -287,12 +283,12 @@ const autoClassS& unitClass() {
 }
 
 const autoClassS& unitsClass() {
-  static const autoClassS cls = [] {
-    autoClassS c = plainCollection("UnitsOfMeasure", {idCount, 7, false});
-    // The interface the check-in views the units through.
-    c.interfaces = {{0x431DF110, 0x2D0D, 0x11CF, {0x94, 0x42, 0x08, 0x00, 0x36, 0x01, 0xE0, 0x47}}};
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "UnitsOfMeasure",
+      // The interface the check-in views the units through.
+      .interfaces = {{0x431DF110, 0x2D0D, 0x11CF, {0x94, 0x42, 0x08, 0x00, 0x36, 0x01, 0xE0, 0x47}}},
+      .collection = cadauto::autoCollectionS{idCount, 7, false},
+  };
   return cls;
 }
 
@@ -675,38 +671,59 @@ const autoClassS& documentsClass() {
 
 // The select set holds objects of the stand-in as the caller adds them (the null object too: an
 // item without object), in "Selected1", "Selected2" ... and their number in "SelectedCount".
+// How many objects the select set holds.
+long selectedCount(const autoObjectC& set) {
+  const _variant_t count = set.property("SelectedCount");
+  return count.vt == VT_I4 ? count.lVal : 0L;
+}
+
 const autoClassS& selectSetClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "SelectSet";
-    const auto countOf = [](const autoObjectC& set) {
-      const _variant_t count = set.property("SelectedCount");
-      return count.vt == VT_I4 ? count.lVal : 0L;
-    };
-    c.add({3, u"Count", autoKindE::get, {}, 0, [countOf](autoCallC& call) {
-             call.setResult(_variant_t(countOf(call.object())));
-             return S_OK;
-           }});
-    c.add({0, u"Item", autoKindE::method, {VT_I4}, 1, [countOf](autoCallC& call) {
-             const long index = call.argument(0).lVal;
-             if (index < 1 || index > countOf(call.object())) return DISP_E_BADINDEX;
-             call.setResult(call.object().property("Selected" + std::to_string(index)));
-             return S_OK;
-           }});
-    c.add({90701, u"Add", autoKindE::method, {VT_DISPATCH}, 1, [countOf](autoCallC& call) {
-             const long count = countOf(call.object()) + 1;
-             call.object().setProperty("Selected" + std::to_string(count), call.argument(0));
-             call.object().setProperty("SelectedCount", _variant_t(count));
-             return S_OK;
-           }});
-    c.add({90702, u"RemoveAll", autoKindE::method, {}, 0, [countOf](autoCallC& call) {
-             for (long index = countOf(call.object()); index >= 1; --index)
-               call.object().setProperty("Selected" + std::to_string(index), _variant_t());
-             call.object().setProperty("SelectedCount", _variant_t(0L));
-             return S_OK;
-           }});
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "SelectSet",
+      .members = cadauto::members(
+          autoMemberS{3,
+                      u"Count",
+                      autoKindE::get,
+                      {},
+                      0,
+                      [](autoCallC& call) {
+                        call.setResult(_variant_t(selectedCount(call.object())));
+                        return S_OK;
+                      }},
+          autoMemberS{0,
+                      u"Item",
+                      autoKindE::method,
+                      {VT_I4},
+                      1,
+                      [](autoCallC& call) {
+                        const long index = call.argument(0).lVal;
+                        if (index < 1 || index > selectedCount(call.object())) return DISP_E_BADINDEX;
+                        call.setResult(call.object().property("Selected" + std::to_string(index)));
+                        return S_OK;
+                      }},
+          autoMemberS{90701,
+                      u"Add",
+                      autoKindE::method,
+                      {VT_DISPATCH},
+                      1,
+                      [](autoCallC& call) {
+                        const long count = selectedCount(call.object()) + 1;
+                        call.object().setProperty("Selected" + std::to_string(count), call.argument(0));
+                        call.object().setProperty("SelectedCount", _variant_t(count));
+                        return S_OK;
+                      }},
+          autoMemberS{90702,
+                      u"RemoveAll",
+                      autoKindE::method,
+                      {},
+                      0,
+                      [](autoCallC& call) {
+                        for (long index = selectedCount(call.object()); index >= 1; --index)
+                          call.object().setProperty("Selected" + std::to_string(index), _variant_t());
+                        call.object().setProperty("SelectedCount", _variant_t(0L));
+                        return S_OK;
+                      }}),
+  };
   return cls;
 }
 
@@ -769,46 +786,68 @@ void quit(autoObjectC& app) {
   }
 }
 
+// The application's boolean settings 29, 44 and 59, each kept in the bag.
+std::vector<autoMemberS> applicationSettings() {
+  std::vector<autoMemberS> rows;
+  for (const DISPID flag : {29, 44, 59})
+    cadauto::appendMembers(
+        rows, cadauto::bagProperty(flag, u"Setting" + std::u16string(_bstr_t(std::to_string(flag).c_str())),
+                                   "Setting" + std::to_string(flag), VT_BOOL));
+  return rows;
+}
+
 const autoClassS& applicationClassDescription() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "Application";
-    c.interfaces = {IID_Application};
-    c.add(sestandin::childGetter(21, u"Documents", "documents"));
-    for (const DISPID flag : {29, 44, 59})
-      c.add(cadauto::bagProperty(flag, u"Setting" + std::u16string(_bstr_t(std::to_string(flag).c_str())),
-                                 "Setting" + std::to_string(flag), VT_BOOL));
-    // The flag 18 and the status text: each put is kept.
-    c.add(historyProperty(18, u"Setting18", "Setting18", VT_BOOL));
-    c.add(historyProperty(46, u"StatusBar", "StatusBar", VT_BSTR));
-    c.add(cadauto::bagProperty(28, u"hWnd", "hWnd", VT_I4, true));
-    c.add({2, u"ActiveDocument", autoKindE::get, {}, 0, [](autoCallC& call) {
-             const _variant_t active = call.object().property("Active");
-             call.setResult(active.vt == VT_DISPATCH ? active : _variant_t(static_cast<IDispatch*>(nullptr)));
-             return S_OK;
-           }});
-    c.add(sestandin::childGetter(6, u"ActiveSelectSet", "selectSet"));
-    c.add({96, u"GetMaterialTable", autoKindE::method, {}, 0, [](autoCallC& call) {
-             call.setResult(call.object().child("materialTable"));
-             return S_OK;
-           }});
-    // Quit: closes the documents and leaves the table of running objects.
-    c.add({40, u"Quit", autoKindE::method, {}, 0, [](autoCallC& call) {
-             quit(call.object());
-             return S_OK;
-           }});
-    sestandin::addInsightMembers(c);
-    sestandin::addTeamcenterMembers(c);
-    c.onCreate = [](autoObjectC& app) {
-      app.addChild("documents", documentsClass());
-      app.addChild("selectSet", selectSetClass());
-      app.addChild("materialTable", materialTableClass());
-      app.setProperty("hWnd", _variant_t(0x1E0L));
-      sestandin::addInsightChildren(app);
-      sestandin::addTeamcenterChildren(app);
-    };
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "Application",
+      .interfaces = {IID_Application},
+      .members = cadauto::members(
+          sestandin::childGetter(21, u"Documents", "documents"), applicationSettings(),
+          // The flag 18 and the status text: each put is kept.
+          historyProperty(18, u"Setting18", "Setting18", VT_BOOL),
+          historyProperty(46, u"StatusBar", "StatusBar", VT_BSTR),
+          cadauto::bagProperty(28, u"hWnd", "hWnd", VT_I4, true),
+          autoMemberS{2,
+                      u"ActiveDocument",
+                      autoKindE::get,
+                      {},
+                      0,
+                      [](autoCallC& call) {
+                        const _variant_t active = call.object().property("Active");
+                        call.setResult(
+                            active.vt == VT_DISPATCH ? active : _variant_t(static_cast<IDispatch*>(nullptr)));
+                        return S_OK;
+                      }},
+          sestandin::childGetter(6, u"ActiveSelectSet", "selectSet"),
+          autoMemberS{96,
+                      u"GetMaterialTable",
+                      autoKindE::method,
+                      {},
+                      0,
+                      [](autoCallC& call) {
+                        call.setResult(call.object().child("materialTable"));
+                        return S_OK;
+                      }},
+          // Quit: closes the documents and leaves the table of running objects.
+          autoMemberS{40,
+                      u"Quit",
+                      autoKindE::method,
+                      {},
+                      0,
+                      [](autoCallC& call) {
+                        quit(call.object());
+                        return S_OK;
+                      }},
+          sestandin::insightMembers(), sestandin::teamcenterMembers()),
+      .onCreate =
+          [](autoObjectC& app) {
+            app.addChild("documents", documentsClass());
+            app.addChild("selectSet", selectSetClass());
+            app.addChild("materialTable", materialTableClass());
+            app.setProperty("hWnd", _variant_t(0x1E0L));
+            sestandin::addInsightChildren(app);
+            sestandin::addTeamcenterChildren(app);
+          },
+  };
   return cls;
 }
 
@@ -836,11 +875,7 @@ win32::automationObjectC* makeApplication(bool startUp) {
   if (startUp) {
     // Waits without the stand-in's lock, so that the control can release it.
     std::unique_lock<std::mutex> held(standin().startLock);
-    ++standin().startWaiting;
-    standin().waitingChanged.notify_all();
-    standin().started.wait(held, [] { return !standin().startHeld; });
-    --standin().startWaiting;
-    standin().waitingChanged.notify_all();
+    (void)standin().startWaiters.wait(held, standin().started, [] { return !standin().startHeld; });
   }
   std::lock_guard<std::recursive_mutex> guard(control()->lock());
   autoRefC made = autoObjectC::create(control(), applicationClassDescription(), "app");
@@ -1034,9 +1069,8 @@ const seControlS controlTable = {
     },
     [](int32_t count, int32_t milliseconds) -> int32_t {
       std::unique_lock<std::mutex> held(standin().startLock);
-      const bool reached = standin().waitingChanged.wait_for(
-          held, std::chrono::milliseconds(milliseconds), [count] { return standin().startWaiting == count; });
-      return reached ? 1 : 0;
+      const auto bound = static_cast<DWORD>(milliseconds < 0 ? 0 : milliseconds);
+      return standin().startWaiters.await(held, count, bound) ? 1 : 0;
     },
 };
 

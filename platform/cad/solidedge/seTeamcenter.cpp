@@ -88,142 +88,168 @@ HRESULT statusOf(const autoCallC& call, const char* key) {
 }
 
 const autoClassS& teamcenterClass() {
-  static const autoClassS cls = [] {
-    autoClassS c = sestandin::plainClass("Teamcenter");
-    // GetLocalCache(out text): the cache folder as the control wrote it.
-    c.add({0x60010000, u"GetLocalCache", autoKindE::method, {VT_BYREF | VT_BSTR}, 1, [](autoCallC& call) {
-             call.setOut(0, call.object().property("Cache"));
-             return S_OK;
-           }});
-    // CheckIn(files by reference, flag): each text of the array is a checked-in file of the server
-    // from now on (its second text empty), not checked out; an array of another element fails
-    // the call and marks nothing.
-    c.add({0x60010001,
-           u"CheckIn",
-           autoKindE::method,
-           {VT_BYREF | VT_ARRAY | VT_VARIANT, VT_BOOL},
-           2,
-           [](autoCallC& call) {
-             if (const HRESULT status = statusOf(call, "CheckInStatus"); status != S_OK) return status;
-             std::vector<_variant_t> elements;
-             if (!sestandin::elementsOf(call.argument(0), elements)) return E_INVALIDARG;
-             for (const _variant_t& element : elements)
-               if (element.vt != VT_BSTR) return E_INVALIDARG;
-             for (const _variant_t& element : elements) {
-               autoObjectC* file = fileNamed(call.object(), element, _variant_t(""));
-               if (!file) {
-                 file = call.object().child("files")->addItem(fileClass());
-                 file->setProperty("First", element);
-                 file->setProperty("Second", _variant_t(""));
-               }
-               file->setProperty("CheckedIn", _variant_t(true));
-               file->setProperty("CheckedOut", _variant_t(false));
-             }
-             return S_OK;
-           }});
-    // CheckOut(first, second, flag, text, number): the server's file of the two texts is checked
-    // out; a file the server lacks: E_INVALIDARG.
-    c.add({0x60010002,
-           u"CheckOut",
-           autoKindE::method,
-           {VT_BSTR, VT_BSTR, VT_BOOL, VT_BSTR, VT_I4},
-           5,
-           [](autoCallC& call) {
-             if (const HRESULT status = statusOf(call, "CheckOutStatus"); status != S_OK) return status;
-             autoObjectC* file = fileNamed(call.object(), call.argument(0), call.argument(1));
-             if (!file) return E_INVALIDARG;
-             file->setProperty("CheckedOut", _variant_t(true));
-             return S_OK;
-           }});
-    // FileExists(first, second, out flag): whether the server has the file of the two texts.
-    c.add({0x60010005,
-           u"FileExists",
-           autoKindE::method,
-           {VT_BSTR, VT_BSTR, VT_BYREF | VT_BOOL},
-           3,
-           [](autoCallC& call) {
-             call.setOut(2,
-                         _variant_t(fileNamed(call.object(), call.argument(0), call.argument(1)) != nullptr));
-             return S_OK;
-           }});
-    // GetMode(out flag) and SetMode(flag).
-    c.add({0x60010006, u"GetMode", autoKindE::method, {VT_BYREF | VT_BOOL}, 1, [](autoCallC& call) {
-             call.setOut(0, _variant_t(truth(call.object().property("Mode"))));
-             return S_OK;
-           }});
-    c.add({0x60010007, u"SetMode", autoKindE::method, {VT_BOOL}, 1, [](autoCallC& call) {
-             call.object().setProperty("Mode", _variant_t(call.argument(0).boolVal != VARIANT_FALSE));
-             return S_OK;
-           }});
-    // Login(five texts): kept nowhere; the journal shows each as "***".
-    autoMemberS login{0x60010008,
-                      u"Login",
+  static const autoClassS cls{
+      .name = "Teamcenter",
+      .members = cadauto::members(
+          // GetLocalCache(out text): the cache folder as the control wrote it.
+          autoMemberS{0x60010000,
+                      u"GetLocalCache",
                       autoKindE::method,
-                      {VT_BSTR, VT_BSTR, VT_BSTR, VT_BSTR, VT_BSTR},
+                      {VT_BYREF | VT_BSTR},
+                      1,
+                      [](autoCallC& call) {
+                        call.setOut(0, call.object().property("Cache"));
+                        return S_OK;
+                      }},
+          // CheckIn(files by reference, flag): each text of the array is a checked-in file of the server
+          // from now on (its second text empty), not checked out; an array of another element fails
+          // the call and marks nothing.
+          autoMemberS{0x60010001,
+                      u"CheckIn",
+                      autoKindE::method,
+                      {VT_BYREF | VT_ARRAY | VT_VARIANT, VT_BOOL},
+                      2,
+                      [](autoCallC& call) {
+                        if (const HRESULT status = statusOf(call, "CheckInStatus"); status != S_OK)
+                          return status;
+                        std::vector<_variant_t> elements;
+                        if (!sestandin::elementsOf(call.argument(0), elements)) return E_INVALIDARG;
+                        for (const _variant_t& element : elements)
+                          if (element.vt != VT_BSTR) return E_INVALIDARG;
+                        for (const _variant_t& element : elements) {
+                          autoObjectC* file = fileNamed(call.object(), element, _variant_t(""));
+                          if (!file) {
+                            file = call.object().child("files")->addItem(fileClass());
+                            file->setProperty("First", element);
+                            file->setProperty("Second", _variant_t(""));
+                          }
+                          file->setProperty("CheckedIn", _variant_t(true));
+                          file->setProperty("CheckedOut", _variant_t(false));
+                        }
+                        return S_OK;
+                      }},
+          // CheckOut(first, second, flag, text, number): the server's file of the two texts is checked
+          // out; a file the server lacks: E_INVALIDARG.
+          autoMemberS{0x60010002,
+                      u"CheckOut",
+                      autoKindE::method,
+                      {VT_BSTR, VT_BSTR, VT_BOOL, VT_BSTR, VT_I4},
                       5,
-                      [](autoCallC& call) { return statusOf(call, "LoginStatus"); }};
-    login.secret = true;
-    c.add(std::move(login));
-    // AssignItemId(item type, out item id, out revision id): the next id of the type's series,
-    // "ID" and its number in four digits, and the series' revision; the series counts on. A type
-    // without a series: E_INVALIDARG.
-    c.add({0x60010009,
-           u"AssignItemId",
-           autoKindE::method,
-           {VT_BSTR, VT_BYREF | VT_BSTR, VT_BYREF | VT_BSTR},
-           3,
-           [](autoCallC& call) {
-             if (const HRESULT status = statusOf(call, "AssignStatus"); status != S_OK) return status;
-             const autoObjectC* series = call.object().child("series");
-             for (size_t k = 1; k <= series->count(); ++k) {
-               autoObjectC* type = series->item(k);
-               if (!sameText(call.argument(0), type->property("Type"))) continue;
-               const long next = number(type->property("Next"));
-               char id[32];
-               std::snprintf(id, sizeof id, "ID%04ld", next);
-               call.setOut(1, _variant_t(id));
-               call.setOut(2, type->property("Revision"));
-               type->setProperty("Next", _variant_t(next + 1));
-               return S_OK;
-             }
-             return E_INVALIDARG;
-           }});
-    // GetUserLog(out value): the value the control set, of whatever type.
-    c.add({0x60010011, u"GetUserLog", autoKindE::method, {VT_BYREF | VT_VARIANT}, 1, [](autoCallC& call) {
-             call.setOut(0, call.object().property("UserLog"));
-             return S_OK;
-           }});
-    c.onCreate = [](autoObjectC& server) {
-      server.setProperty("Mode", _variant_t(false));
-      server.setProperty("Cache", _variant_t(""));
-      for (const char* key : {"LoginStatus", "CheckInStatus", "CheckOutStatus", "AssignStatus"})
-        server.setProperty(key, _variant_t(0L));
-      server.addChild("files", listClass());
-      server.addChild("series", listClass());
-    };
-    c.schema = {"TEAMCENTER",
-                {{autoFieldS::property, "MODE", "Mode"},
-                 {autoFieldS::property, "CACHE", "Cache"},
-                 {autoFieldS::property, "USERLOG", "UserLog", nullptr, true},
-                 {autoFieldS::property, "LOGINSTATUS", "LoginStatus"},
-                 {autoFieldS::property, "CHECKINSTATUS", "CheckInStatus"},
-                 {autoFieldS::property, "CHECKOUTSTATUS", "CheckOutStatus"},
-                 {autoFieldS::property, "ASSIGNSTATUS", "AssignStatus"},
-                 {autoFieldS::collection, "FILES", "files", &fileClass()},
-                 {autoFieldS::collection, "SERIES", "series", &seriesClass()}}};
-    return c;
-  }();
+                      [](autoCallC& call) {
+                        if (const HRESULT status = statusOf(call, "CheckOutStatus"); status != S_OK)
+                          return status;
+                        autoObjectC* file = fileNamed(call.object(), call.argument(0), call.argument(1));
+                        if (!file) return E_INVALIDARG;
+                        file->setProperty("CheckedOut", _variant_t(true));
+                        return S_OK;
+                      }},
+          // FileExists(first, second, out flag): whether the server has the file of the two texts.
+          autoMemberS{0x60010005,
+                      u"FileExists",
+                      autoKindE::method,
+                      {VT_BSTR, VT_BSTR, VT_BYREF | VT_BOOL},
+                      3,
+                      [](autoCallC& call) {
+                        call.setOut(2, _variant_t(fileNamed(call.object(), call.argument(0),
+                                                            call.argument(1)) != nullptr));
+                        return S_OK;
+                      }},
+          // GetMode(out flag) and SetMode(flag).
+          autoMemberS{0x60010006,
+                      u"GetMode",
+                      autoKindE::method,
+                      {VT_BYREF | VT_BOOL},
+                      1,
+                      [](autoCallC& call) {
+                        call.setOut(0, _variant_t(truth(call.object().property("Mode"))));
+                        return S_OK;
+                      }},
+          autoMemberS{0x60010007,
+                      u"SetMode",
+                      autoKindE::method,
+                      {VT_BOOL},
+                      1,
+                      [](autoCallC& call) {
+                        call.object().setProperty("Mode",
+                                                  _variant_t(call.argument(0).boolVal != VARIANT_FALSE));
+                        return S_OK;
+                      }},
+          // Login(five texts): kept nowhere; the journal shows each as "***".
+          autoMemberS{.id = 0x60010008,
+                      .name = u"Login",
+                      .kind = autoKindE::method,
+                      .arguments = {VT_BSTR, VT_BSTR, VT_BSTR, VT_BSTR, VT_BSTR},
+                      .required = 5,
+                      .handler = [](autoCallC& call) { return statusOf(call, "LoginStatus"); },
+                      .secret = true},
+          // AssignItemId(item type, out item id, out revision id): the next id of the type's series,
+          // "ID" and its number in four digits, and the series' revision; the series counts on. A type
+          // without a series: E_INVALIDARG.
+          autoMemberS{0x60010009,
+                      u"AssignItemId",
+                      autoKindE::method,
+                      {VT_BSTR, VT_BYREF | VT_BSTR, VT_BYREF | VT_BSTR},
+                      3,
+                      [](autoCallC& call) {
+                        if (const HRESULT status = statusOf(call, "AssignStatus"); status != S_OK)
+                          return status;
+                        const autoObjectC* series = call.object().child("series");
+                        for (size_t k = 1; k <= series->count(); ++k) {
+                          autoObjectC* type = series->item(k);
+                          if (!sameText(call.argument(0), type->property("Type"))) continue;
+                          const long next = number(type->property("Next"));
+                          char id[32];
+                          std::snprintf(id, sizeof id, "ID%04ld", next);
+                          call.setOut(1, _variant_t(id));
+                          call.setOut(2, type->property("Revision"));
+                          type->setProperty("Next", _variant_t(next + 1));
+                          return S_OK;
+                        }
+                        return E_INVALIDARG;
+                      }},
+          // GetUserLog(out value): the value the control set, of whatever type.
+          autoMemberS{0x60010011,
+                      u"GetUserLog",
+                      autoKindE::method,
+                      {VT_BYREF | VT_VARIANT},
+                      1,
+                      [](autoCallC& call) {
+                        call.setOut(0, call.object().property("UserLog"));
+                        return S_OK;
+                      }}),
+      .onCreate =
+          [](autoObjectC& server) {
+            server.setProperty("Mode", _variant_t(false));
+            server.setProperty("Cache", _variant_t(""));
+            for (const char* key : {"LoginStatus", "CheckInStatus", "CheckOutStatus", "AssignStatus"})
+              server.setProperty(key, _variant_t(0L));
+            server.addChild("files", listClass());
+            server.addChild("series", listClass());
+          },
+      .schema = {"TEAMCENTER",
+                 {{autoFieldS::property, "MODE", "Mode"},
+                  {autoFieldS::property, "CACHE", "Cache"},
+                  {autoFieldS::property, "USERLOG", "UserLog", nullptr, true},
+                  {autoFieldS::property, "LOGINSTATUS", "LoginStatus"},
+                  {autoFieldS::property, "CHECKINSTATUS", "CheckInStatus"},
+                  {autoFieldS::property, "CHECKOUTSTATUS", "CheckOutStatus"},
+                  {autoFieldS::property, "ASSIGNSTATUS", "AssignStatus"},
+                  {autoFieldS::collection, "FILES", "files", &fileClass()},
+                  {autoFieldS::collection, "SERIES", "series", &seriesClass()}}},
+  };
   return cls;
 }
 
 }  // namespace
 
-void sestandin::addTeamcenterMembers(autoClassS& application) {
+std::vector<cadauto::autoMemberS> sestandin::teamcenterMembers() {
+  std::vector<cadauto::autoMemberS> rows;
   // Teamcenter: the application's Teamcenter object, or the null object by the control.
-  application.add({102, u"Teamcenter", autoKindE::get, {}, 0, [](autoCallC& call) {
-                     call.setResult(present() ? call.object().child("teamcenter") : nullptr);
-                     return S_OK;
-                   }});
+  rows.push_back({102, u"Teamcenter", autoKindE::get, {}, 0, [](autoCallC& call) {
+                    call.setResult(present() ? call.object().child("teamcenter") : nullptr);
+                    return S_OK;
+                  }});
+  return rows;
 }
 
 void sestandin::addTeamcenterChildren(autoObjectC& application) {

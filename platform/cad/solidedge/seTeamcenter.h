@@ -6,13 +6,15 @@
 
 #include <cstdint>
 
+#include <vector>
+
 #include "cad/automation/autoClass.h"
 #include "cad/automation/autoObject.h"
 
 namespace sestandin {
 
 // The member the application has for Teamcenter: 102.
-void addTeamcenterMembers(cadauto::autoClassS& application);
+std::vector<cadauto::autoMemberS> teamcenterMembers();
 // A new application's Teamcenter object (its child "teamcenter", with an empty server).
 void addTeamcenterChildren(cadauto::autoObjectC& application);
 // Back to the state the module loaded in: the Teamcenter object present; the running

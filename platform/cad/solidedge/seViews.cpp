@@ -31,32 +31,32 @@ enum : DISPID { idNewWindow = 90601 };
 constexpr uint8_t previewGrey = 192;
 
 const autoClassS& viewClass() {
-  static const autoClassS cls = [] {
-    autoClassS c;
-    c.name = "View";
-    // Operation 1: fits the view; operation 6: counted.
-    c.add(countedOperation(1, u"Fit", "Fits"));
-    c.add(countedOperation(6, u"Operation6", "Operation6"));
-    c.add(cadauto::bagProperty(41, u"Setting41", "Setting41", VT_I4));
-    // SaveAsImage(file, width, height, three platform integers, an integer, a boolean): a 24-bit
-    // bitmap of that size.
-    autoMemberS image{
-        37,
-        u"SaveAsImage",
-        autoKindE::method,
-        {VT_BSTR, VT_I4, VT_I4, VT_INT, VT_INT, VT_INT, VT_I4, VT_BOOL},
-        8,
-        [](autoCallC& call) {
-          std::string error;
-          const cadauto::bitmapS picture = cadauto::bitmapS::filled(
-              call.argument(1).lVal, call.argument(2).lVal, 24, previewGrey, previewGrey, previewGrey);
-          if (picture.width <= 0 || picture.height <= 0) return E_INVALIDARG;
-          return cadauto::writeBitmap(cadauto::valueText(call.argument(0)), picture, error) ? S_OK : E_FAIL;
-        }};
-    image.exact = true;
-    c.add(image);
-    return c;
-  }();
+  static const autoClassS cls{
+      .name = "View",
+      .members = cadauto::members(
+          // Operation 1: fits the view; operation 6: counted.
+          countedOperation(1, u"Fit", "Fits"), countedOperation(6, u"Operation6", "Operation6"),
+          cadauto::bagProperty(41, u"Setting41", "Setting41", VT_I4),
+          // SaveAsImage(file, width, height, three platform integers, an integer, a boolean): a
+          // 24-bit bitmap of that size.
+          autoMemberS{.id = 37,
+                      .name = u"SaveAsImage",
+                      .kind = autoKindE::method,
+                      .arguments = {VT_BSTR, VT_I4, VT_I4, VT_INT, VT_INT, VT_INT, VT_I4, VT_BOOL},
+                      .required = 8,
+                      .handler =
+                          [](autoCallC& call) {
+                            std::string error;
+                            const cadauto::bitmapS picture =
+                                cadauto::bitmapS::filled(call.argument(1).lVal, call.argument(2).lVal, 24,
+                                                         previewGrey, previewGrey, previewGrey);
+                            if (picture.width <= 0 || picture.height <= 0) return E_INVALIDARG;
+                            return cadauto::writeBitmap(cadauto::valueText(call.argument(0)), picture, error)
+                                       ? S_OK
+                                       : E_FAIL;
+                          },
+                      .exact = true}),
+  };
   return cls;
 }
 

@@ -1,6 +1,7 @@
 #include "geomcore/IndexTreeC.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <utility>
 
 #include "QuilCore/loader/mzIUnknown.h"
@@ -68,12 +69,74 @@ IndexTreeNodeC* IndexTreeC::findProjectByDataPath(const QString& path) const {
   return found != byDataPath_.end() ? found->second : nullptr;
 }
 
+uint64_t IndexTreeC::classIdIndexC::hashOf(const QString& classification, const QString& classId) {
+  const std::hash<std::u16string_view> hash;
+  const uint64_t first = hash(catalogKeyView(classification));
+  return (first ^ (hash(catalogKeyView(classId)) + 0x9e3779b97f4a7c15ull + (first << 6) + (first >> 2))) *
+         0x9e3779b97f4a7c15ull;
+}
+
+size_t IndexTreeC::classIdIndexC::slotOf(uint64_t hash, const QString& classification,
+                                         const QString& classId) const {
+  const size_t mask = slots_.size() - 1;
+  const auto tag = static_cast<uint32_t>(hash >> 32);
+  for (size_t at = static_cast<size_t>(hash) & mask;; at = (at + 1) & mask) {
+    const slotS& slot = slots_[at];
+    if (!slot.first || (slot.hash == tag && slot.first->getClassId() == classId &&
+                        slot.first->getClassification() == classification))
+      return at;
+  }
+}
+
+void IndexTreeC::classIdIndexC::grow() {
+  std::vector<slotS> old(std::max<size_t>(64, 2 * slots_.size()));
+  old.swap(slots_);
+  for (const slotS& slot : old)
+    if (slot.first)
+      slots_[slotOf(hashOf(slot.first->getClassification(), slot.first->getClassId()),
+                    slot.first->getClassification(), slot.first->getClassId())] = slot;
+}
+
+void IndexTreeC::classIdIndexC::add(IndexTreeNodeC* node) {
+  if (3 * (used_ + 1) > 2 * slots_.size()) grow();
+  const uint64_t hash = hashOf(node->getClassification(), node->getClassId());
+  slotS& slot = slots_[slotOf(hash, node->getClassification(), node->getClassId())];
+  if (!slot.first) {
+    slot = slotS{node, static_cast<uint32_t>(hash >> 32), 0};
+    ++used_;
+    return;
+  }
+  if (slot.later == 0) {
+    later_.emplace_back();
+    slot.later = static_cast<uint32_t>(later_.size());
+  }
+  later_[slot.later - 1].push_back(node);
+}
+
+void IndexTreeC::classIdIndexC::clear() {
+  slots_.clear();
+  used_ = 0;
+  later_.clear();
+}
+
+IndexTreeNodeC* IndexTreeC::classIdIndexC::find(const QString& classification, const QString& classId,
+                                                const std::vector<IndexTreeNodeC*>*& later) const {
+  later = nullptr;
+  if (slots_.empty()) return nullptr;
+  const slotS& slot = slots_[slotOf(hashOf(classification, classId), classification, classId)];
+  if (slot.later != 0) later = &later_[slot.later - 1];
+  return slot.first;
+}
+
 IndexTreeNodeListC IndexTreeC::findNodesByClassId(const QString& classification,
                                                   const QString& classId) const {
   IndexTreeNodeListC result;
-  const auto found = byClassId_.find(catalogClassKey(classification, classId));
-  if (found != byClassId_.end())
-    for (IndexTreeNodeC* node : found->second) result.append(node);
+  const std::vector<IndexTreeNodeC*>* later = nullptr;
+  if (IndexTreeNodeC* first = byClassId_.find(classification, classId, later)) {
+    result.append(first);
+    if (later)
+      for (IndexTreeNodeC* node : *later) result.append(node);
+  }
   return result;
 }
 

@@ -92,16 +92,35 @@ void IndexTreeDisplayItemBaseC::setValue(const PRefPtr<DisplayIndexC>& index, co
   setDisplayValue(index, value);
 }
 
+int IndexTreeDisplayItemBaseC::displayValueOf(const QString& key) const {
+  int at = 0;
+  while (at < static_cast<int>(displayValues_.size()) && displayValues_[static_cast<size_t>(at)].first != key)
+    ++at;
+  return at;
+}
+
 void IndexTreeDisplayItemBaseC::setDisplayValue(const PRefPtr<DisplayIndexC>& index, const QVariant& value) {
-  if (!index.isNull()) displayValues_.insert(index->text(), value);
+  if (index.isNull()) return;
+  const int at = displayValueOf(index->text());
+  if (at < static_cast<int>(displayValues_.size())) {
+    displayValues_[static_cast<size_t>(at)].second = value;
+    return;
+  }
+  if (displayValues_.empty()) displayValues_.reserve(3);  // a search result sets three
+  displayValues_.emplace_back(index->text(), value);
 }
 
 void IndexTreeDisplayItemBaseC::clearDisplayValue(const PRefPtr<DisplayIndexC>& index) {
-  if (!index.isNull()) displayValues_.remove(index->text());
+  if (index.isNull()) return;
+  const int at = displayValueOf(index->text());
+  if (at < static_cast<int>(displayValues_.size())) displayValues_.erase(displayValues_.begin() + at);
 }
 
 QVariant IndexTreeDisplayItemBaseC::getDisplayValue(const PRefPtr<DisplayIndexC>& index) const {
-  return !index.isNull() ? displayValues_.value(index->text()) : QVariant();
+  if (index.isNull()) return QVariant();
+  const int at = displayValueOf(index->text());
+  return at < static_cast<int>(displayValues_.size()) ? displayValues_[static_cast<size_t>(at)].second
+                                                      : QVariant();
 }
 
 PRefPtr<IndexTreeDisplayItemI> IndexTreeDisplayItemBaseC::findChild(const PString& name) const {

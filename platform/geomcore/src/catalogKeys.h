@@ -20,8 +20,3 @@ struct catalogKeyHashS {
   using is_transparent = void;
   size_t operator()(std::u16string_view key) const { return std::hash<std::u16string_view>{}(key); }
 };
-
-// The key of a (classification, class id) pair.
-inline std::u16string catalogClassKey(const QString& classification, const QString& classId) {
-  return catalogKey(classification) + u'\0' + catalogKey(classId);
-}

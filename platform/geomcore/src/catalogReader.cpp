@@ -172,8 +172,7 @@ class catalogReaderC : treeWalkerC {
       node->relPath_ = parent->relPath_.isEmpty() ? node->name_ : parent->relPath_ + "/" + node->name_;
     }
     node->classId_ = given[fClassId] ? fromUtf8(text(given[fClassId], named)) : node->relPath_;
-    if (!node->classification_.isEmpty())
-      index_.byClassId_[catalogClassKey(node->classification_, node->classId_)].push_back(node);
+    if (!node->classification_.isEmpty()) index_.byClassId_.add(node);
     if (given[fDesc]) readDescriptions(given[fDesc], *node, named);
     if (given[fData]) {
       node->relDataPath_ = fromUtf8(text(given[fData], named));

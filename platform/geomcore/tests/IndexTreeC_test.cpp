@@ -207,6 +207,34 @@ TEST(catalogIndex, InstanceReadsTheFixtureTheEnvironmentNames) {
 
 namespace {
 
+// Pairs whose texts run together alike stay apart, and a pair that many nodes share keeps them
+// all in document order while the table grows around them.
+TEST(catalogIndex, KeepsPairsApartAndTheNodesOfAPairInOrderAsItGrows) {
+  std::string text =
+      "CATROOT( NAME(\"cat\")"
+      " CATALOG( NAME(\"AB\") CLASSIFICATION(\"AB\") PROJECT( NAME(\"p\") CLASSID(\"C\") ) )"
+      " CATALOG( NAME(\"A\") CLASSIFICATION(\"A\") PROJECT( NAME(\"q\") CLASSID(\"BC\") ) )"
+      " CATALOG( NAME(\"Many\") CLASSIFICATION(\"M\")";
+  std::vector<QString> shared;
+  for (int k = 0; k < 300; ++k) {
+    text += " PROJECT( NAME(\"s" + std::to_string(k) + "\") CLASSID(\"same\") )";
+    text += " PROJECT( NAME(\"d" + std::to_string(k) + "\") CLASSID(\"own" + std::to_string(k) + "\") )";
+    shared.push_back(QString::fromStdString("cat/Many/s" + std::to_string(k)));
+  }
+  text += " ) )";
+  const std::unique_ptr<IndexTreeC> index = geomcoreReadCatalogText(text, "");
+  ASSERT_EQ(index->getMessage(), "");
+  EXPECT_EQ(pathsOf(index->findNodesByClassId("AB", "C")), (std::vector<QString>{"cat/AB/p"}));
+  EXPECT_EQ(pathsOf(index->findNodesByClassId("A", "BC")), (std::vector<QString>{"cat/A/q"}));
+  EXPECT_TRUE(index->findNodesByClassId("A", "B").isEmpty());
+  EXPECT_TRUE(index->findNodesByClassId("ABC", "").isEmpty());
+  EXPECT_EQ(pathsOf(index->findNodesByClassId("M", "same")), shared);
+  EXPECT_TRUE(index->findNodesByClassId("m", "same").isEmpty());  // exactly, in case too
+  for (int k = 0; k < 300; k += 37)
+    EXPECT_EQ(pathsOf(index->findNodesByClassId("M", QString("own%1").arg(k))),
+              (std::vector<QString>{QString("cat/Many/d%1").arg(k)}));
+}
+
 TEST(catalogIndex, GeneratedCatalogsHoldTheirParts) {
   for (int parts : {0, 1, 100, 250}) {
     const std::unique_ptr<IndexTreeC> index = geomcoreReadCatalogText(geomcoreGenerateCatalog(parts), "");

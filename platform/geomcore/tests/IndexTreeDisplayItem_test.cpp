@@ -93,6 +93,15 @@ TEST(catalogDisplayItem, NodeItemsAnswerTheNodesValues) {
   EXPECT_EQ(screws->getValue(key(4)).toString(), "shown");
   screws->clearDisplayValue(key(4));
   EXPECT_EQ(screws->getValue(key(4)).toString(), "Schrauben");
+  // Many values: each set once more replaces its own, clearing one leaves the others.
+  for (int k = 40; k < 50; ++k) screws->setDisplayValue(key(k), QVariant(k));
+  screws->setDisplayValue(key(43), QVariant(QString("again")));
+  screws->clearDisplayValue(key(45));
+  screws->clearDisplayValue(key(45));
+  for (int k = 40; k < 50; ++k) {
+    const QVariant expected = k == 43 ? QVariant(QString("again")) : k == 45 ? QVariant() : QVariant(k);
+    EXPECT_EQ(screws->getDisplayValue(key(k)), expected) << k;
+  }
 }
 
 TEST(catalogDisplayItem, LineItemsAnswerThroughTheirPartsItem) {

@@ -21,7 +21,8 @@ template <class T>
 class handleTableT {
  public:
   // tag: distinct for every table of the library (1 to 255).
-  explicit handleTableT(uint8_t tag) : tag_(tag) {}
+  // constexpr: a table can be constant-initialized, and so live from the library's load on.
+  constexpr explicit handleTableT(uint8_t tag) : tag_(tag) {}
   ~handleTableT() {
     for (std::atomic<slotS*>& page : pages_) {
       slotS* slots = page.load(std::memory_order_relaxed);

@@ -128,6 +128,14 @@ class stringServiceC final : public staticServiceT<mzIStringService> {
   unsigned toThirdForm(H h, mzIByteReceiver* receiver) override { return toUtf8(h, receiver); }
   unsigned toChars(H h, mzIByteReceiver* receiver) override {
     if (!h) return failed;
+    // Member and key names are short and converted on every call by name: those go through the
+    // stack, without a string to make and free.
+    if (char shortBytes[64]; h->text.size() <= sizeof shortBytes) {
+      if (!receiver) return failed;
+      const char* end = copyLatin1(h->text, shortBytes);
+      receiver->receive(shortBytes, static_cast<int32_t>(end - shortBytes));
+      return ok;
+    }
     std::string bytes;
     appendLatin1(bytes, h->text);
     return deliver8(receiver, bytes);

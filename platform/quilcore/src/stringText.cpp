@@ -92,11 +92,15 @@ void appendFromUtf8(std::u16string& out, const char* data, size_t length) {
   textcodec::utf8::appendDecoded(out, data, length);
 }
 
+char* copyLatin1(u16view text, char* out) {
+  for (char16_t c : text) *out++ = c < 0x100 ? static_cast<char>(c) : '?';
+  return out;
+}
+
 void appendLatin1(std::string& out, u16view text) {
   const size_t base = out.size();
   out.resize(base + text.size());
-  char* d = out.data() + base;
-  for (char16_t c : text) *d++ = c < 0x100 ? static_cast<char>(c) : '?';
+  copyLatin1(text, out.data() + base);
 }
 
 void appendFromLatin1(std::u16string& out, const char* data, size_t length) {
@@ -356,20 +360,25 @@ bool asciiNumberText(u16view text, std::string& out) {
 
 }  // namespace
 
+// Read from the units themselves: every element of a list of texts that is read as a number
+// comes here, and a copy into a byte string would cost more than the digits.
 bool parseInt64(u16view text, int64_t& value) {
-  std::string s;
-  if (!asciiNumberText(text, s)) return false;
-  const char* p = s.data();
-  const char* end = p + s.size();
+  text = trimmedView(text);
+  size_t i = 0;
   bool negative = false;
-  if (*p == '+' || *p == '-') {
-    negative = *p == '-';
-    ++p;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
+    negative = text[i] == u'-';
+    ++i;
   }
-  if (p == end) return false;
+  if (i == text.size()) return false;
   uint64_t magnitude = 0;
-  auto result = std::from_chars(p, end, magnitude, 10);
-  if (result.ec != std::errc() || result.ptr != end) return false;
+  for (; i < text.size(); ++i) {
+    const char16_t unit = text[i];
+    if (unit < u'0' || unit > u'9') return false;
+    const auto digit = static_cast<uint64_t>(unit - u'0');
+    if (magnitude > (std::numeric_limits<uint64_t>::max() - digit) / 10) return false;
+    magnitude = magnitude * 10 + digit;
+  }
   if (negative) {
     if (magnitude > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + 1) return false;
     value = magnitude == static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + 1

@@ -41,7 +41,9 @@ inline bool assignClientText(mzComStringC* text, u16view units) {
 // Encodings. Decoding malformed UTF-8 gives U+FFFD per bad byte; lone surrogates encode as U+FFFD.
 void appendUtf8(std::string& out, u16view text);
 void appendFromUtf8(std::u16string& out, const char* data, size_t length);
-// Latin-1: units below 256 are bytes, others '?'.
+// Latin-1: units below 256 are bytes, others '?'. copyLatin1 writes text.size() bytes from out on
+// and answers their end.
+char* copyLatin1(u16view text, char* out);
 void appendLatin1(std::string& out, u16view text);
 void appendFromLatin1(std::u16string& out, const char* data, size_t length);
 // wchar_t is UTF-32 here: code points above U+FFFF become surrogate pairs.

@@ -19,6 +19,11 @@
 #include "stringText.h"
 #include "variantValue.h"
 
+// Constant-initialized, so that they exist before any other static of the library is made and the
+// inline look-ups need no guard.
+constinit quilcore::handleTableT<mzVariantS> quilcoreVariants(1);
+constinit quilcore::handleTableT<mzVariantArrayS> quilcoreArrays(2);
+
 // The stand-in's data stream service, handed to the stream functions of user types.
 QUILCORE_EXPORT unsigned getDataStreamService(mzIDataStreamService** service);
 
@@ -244,19 +249,8 @@ bool sameValue(const quilcoreVariantValueS& a, const quilcoreVariantValueS& b) {
   return false;
 }
 
-std::u16string stringUnits(const mzComStringC* text) {
-  return std::u16string(quilcore::textOf(quilcore::clientStringHandle(text)));
-}
-
 bool assignUnits(mzComStringC* text, const std::u16string& units) {
   return quilcore::assignClientText(text, units);
-}
-
-quilcoreVariantValueS fromInt(int32_t v) {
-  quilcoreVariantValueS value;
-  value.kind = mzVariantInt;
-  value.integer = v;
-  return value;
 }
 
 quilcoreVariantValueS fromObject(mzIUnknown* object) {
@@ -267,18 +261,16 @@ quilcoreVariantValueS fromObject(mzIUnknown* object) {
   return value;
 }
 
-quilcoreVariantValueS fromText(const mzComStringC* text) {
-  quilcoreVariantValueS value;
-  value.kind = mzVariantString;
-  value.text = stringUnits(text);
-  return value;
-}
-
 std::vector<quilcoreVariantValueS>* arrayItemsOf(const mzComVariantArrayC* array) {
   return quilcoreClientArrayItems(array);
 }
 
 quilcoreVariantValueS* valueOf(mzVariantH h) { return quilcoreVariantOf(h); }
+
+// A new variant whose value fill(quilcoreVariantValueS&) gives in place: the value is empty (a
+// new one or a reused one), so only what fill sets is written, and no value is made to be moved.
+template <class Fill>
+mzVariantH issueVariant(Fill&& fill);
 
 class variantServiceC final : public quilcore::staticServiceT<mzIVariantService> {
  public:
@@ -290,34 +282,31 @@ class variantServiceC final : public quilcore::staticServiceT<mzIVariantService>
     return create(*value, out);
   }
   unsigned createFromBool(uint8_t v, mzVariantH* out) override {
-    quilcoreVariantValueS value;
-    value.kind = mzVariantBool;
-    value.truth = v != 0;
-    return create(std::move(value), out);
+    return createFilled(out, [v](quilcoreVariantValueS& value) {
+      value.kind = mzVariantBool;
+      value.truth = v != 0;
+    });
   }
   unsigned reservedCreate1(uint32_t, mzVariantH*) override { return unsupported(); }
   unsigned reservedCreate2(uint32_t, mzVariantH*) override { return unsupported(); }
   unsigned createFromDouble(const double* v, mzVariantH* out) override {
-    count();
-    if (!v) return 1;
-    quilcoreVariantValueS value;
-    value.kind = mzVariantDouble;
-    value.number = *v;
-    return create(std::move(value), out);
+    if (!v) return unsupported();
+    return createFilled(out, [number = *v](quilcoreVariantValueS& value) {
+      value.kind = mzVariantDouble;
+      value.number = number;
+    });
   }
   unsigned reserved07() override { return unsupported(); }
   unsigned createFromInt(const int32_t* v, mzVariantH* out) override {
-    count();
-    if (!v) return 1;
-    return create(fromInt(*v), out);
+    if (!v) return unsupported();
+    return createFilled(out, [integer = *v](quilcoreVariantValueS& value) { fillInt(value, integer); });
   }
   unsigned createFromObject(mzIUnknown* object, mzVariantH* out) override {
     return create(fromObject(object), out);
   }
   unsigned createFromText(const mzComStringC* text, mzVariantH* out) override {
-    count();
-    if (!text) return 1;
-    return create(fromText(text), out);
+    if (!text) return unsupported();
+    return createFilled(out, [text](quilcoreVariantValueS& value) { fillText(value, text); });
   }
   unsigned reserved11() override { return unsupported(); }
   unsigned reserved12() override { return unsupported(); }
@@ -343,10 +332,12 @@ class variantServiceC final : public quilcore::staticServiceT<mzIVariantService>
     return 0;
   }
   unsigned makeEmpty(mzVariantH h) override { return clear(h); }
-  unsigned setInt(mzVariantH h, int32_t v) override { return set(h, fromInt(v)); }
+  unsigned setInt(mzVariantH h, int32_t v) override {
+    return setFilled(h, [v](quilcoreVariantValueS& value) { fillInt(value, v); });
+  }
   unsigned setText(mzVariantH h, const mzComStringC* text) override {
     if (!text) return unsupported();
-    return set(h, fromText(text));
+    return setFilled(h, [text](quilcoreVariantValueS& value) { fillText(value, text); });
   }
   unsigned setObject(mzVariantH h, mzIUnknown* object) override { return set(h, fromObject(object)); }
   unsigned reserved21() override { return unsupported(); }
@@ -357,7 +348,9 @@ class variantServiceC final : public quilcore::staticServiceT<mzIVariantService>
     *h = nullptr;
     return 0;
   }
-  unsigned clear(mzVariantH h) override { return set(h, {}); }
+  unsigned clear(mzVariantH h) override {
+    return setFilled(h, [](quilcoreVariantValueS&) {});
+  }
   unsigned reservedGet1(mzVariantH, void*) override { return unsupported(); }
   unsigned getInt(mzVariantH h, int32_t* out) override {
     count();
@@ -591,6 +584,32 @@ class variantServiceC final : public quilcore::staticServiceT<mzIVariantService>
     *v = std::move(value);
     return 0;
   }
+  // A new variant that fill gives its value (see issueVariant).
+  template <class Fill>
+  static unsigned createFilled(mzVariantH* out, Fill&& fill) {
+    count();
+    if (!out) return 1;
+    *out = issueVariant(std::forward<Fill>(fill));
+    return 0;
+  }
+  // The variant's value emptied (its text keeps its room), then given its new one by fill.
+  template <class Fill>
+  static unsigned setFilled(mzVariantH h, Fill&& fill) {
+    count();
+    quilcoreVariantValueS* const v = valueOf(h);
+    if (!v) return 1;
+    v->reset();
+    fill(*v);
+    return 0;
+  }
+  static void fillInt(quilcoreVariantValueS& value, int32_t v) {
+    value.kind = mzVariantInt;
+    value.integer = v;
+  }
+  static void fillText(quilcoreVariantValueS& value, const mzComStringC* text) {
+    value.kind = mzVariantString;
+    value.text.assign(quilcore::textOf(quilcore::clientStringHandle(text)));
+  }
 };
 
 variantServiceC& variantService() {
@@ -598,20 +617,10 @@ variantServiceC& variantService() {
   return service;
 }
 
-quilcore::handleTableT<mzVariantS>& variantTable() {
-  static quilcore::handleTableT<mzVariantS> table(1);
-  return table;
-}
-
-quilcore::handleTableT<mzVariantArrayS>& arrayTable() {
-  static quilcore::handleTableT<mzVariantArrayS> table(2);
-  return table;
-}
-
 const quilcoreVariantControlS controlTable = {
     [] { return variantCalls.load(std::memory_order_relaxed); },
-    [] { return variantTable().live(); },
-    [] { return arrayTable().live(); },
+    [] { return quilcoreVariants.live(); },
+    [] { return quilcoreArrays.live(); },
 };
 
 }  // namespace
@@ -620,13 +629,18 @@ void quilcoreCountVariantCall() { variantCalls.fetch_add(1, std::memory_order_re
 
 namespace {
 
+template <class Fill>
+mzVariantH issueVariant(Fill&& fill) {
+  return reinterpret_cast<mzVariantH>(
+      quilcoreVariants.issueWith([&fill](mzVariantS& variant) { fill(variant.value); }));
+}
+
 // Variants are made and released several times per call by name: their objects are reused. A
 // reused object is empty, so only the parts a value holds are copied (or moved) into it.
 template <class Value>
 mzVariantH newVariant(Value&& value) {
-  return reinterpret_cast<mzVariantH>(variantTable().issueWith([&value](mzVariantS& variant) {
-    quilcoreFillVariantValue(variant.value, std::forward<Value>(value));
-  }));
+  return issueVariant(
+      [&value](quilcoreVariantValueS& into) { quilcoreFillVariantValue(into, std::forward<Value>(value)); });
 }
 
 // A released list keeps the room of its items for the next list, up to this many items.
@@ -639,19 +653,14 @@ mzVariantH quilcoreNewVariant(quilcoreVariantValueS&& value) { return newVariant
 mzVariantH quilcoreNewVariant(const quilcoreVariantValueS& value) { return newVariant(value); }
 
 bool quilcoreDeleteVariant(mzVariantH handle) {
-  return variantTable().drop(reinterpret_cast<uintptr_t>(handle),
-                             [](mzVariantS& variant) { variant.value.reset(); });
-}
-
-quilcoreVariantValueS* quilcoreVariantOf(mzVariantH handle) {
-  mzVariantS* variant = variantTable().findAs(handle);
-  return variant ? &variant->value : nullptr;
+  return quilcoreVariants.drop(reinterpret_cast<uintptr_t>(handle),
+                               [](mzVariantS& variant) { variant.value.reset(); });
 }
 
 // Lists are made and released once per call by name: like variants, their objects are reused,
 // and so is the room of their items.
 mzVariantArrayH quilcoreNewArray(const std::vector<quilcoreVariantValueS>& items) {
-  return reinterpret_cast<mzVariantArrayH>(arrayTable().issueWith([&items](mzVariantArrayS& array) {
+  return reinterpret_cast<mzVariantArrayH>(quilcoreArrays.issueWith([&items](mzVariantArrayS& array) {
     array.items.reserve(items.size());
     for (const quilcoreVariantValueS& item : items)
       quilcoreFillVariantValue(array.items.emplace_back(), item);
@@ -659,15 +668,10 @@ mzVariantArrayH quilcoreNewArray(const std::vector<quilcoreVariantValueS>& items
 }
 
 bool quilcoreDeleteArray(mzVariantArrayH handle) {
-  return arrayTable().drop(reinterpret_cast<uintptr_t>(handle), [](mzVariantArrayS& array) {
+  return quilcoreArrays.drop(reinterpret_cast<uintptr_t>(handle), [](mzVariantArrayS& array) {
     array.items.clear();
     if (array.items.capacity() > keptListRoom) std::vector<quilcoreVariantValueS>().swap(array.items);
   });
-}
-
-std::vector<quilcoreVariantValueS>* quilcoreArrayItemsOf(mzVariantArrayH handle) {
-  mzVariantArrayS* array = arrayTable().findAs(handle);
-  return array ? &array->items : nullptr;
 }
 
 QUILCORE_EXPORT unsigned getVariantService(mzIVariantService** service) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "enginePtr.h"
+#include "handleTable.h"
 #include "quilcore/mzIVariantArrayService.h"
 #include "quilcore/mzIVariantService.h"
 
@@ -111,7 +112,15 @@ void quilcoreCountVariantCall();
 mzVariantH quilcoreNewVariant(quilcoreVariantValueS&& value);
 mzVariantH quilcoreNewVariant(const quilcoreVariantValueS& value);
 bool quilcoreDeleteVariant(mzVariantH handle);
-quilcoreVariantValueS* quilcoreVariantOf(mzVariantH handle);
+
+// The handles of both services. Every operation looks its handles up: the look-ups are inline.
+extern quilcore::handleTableT<mzVariantS> quilcoreVariants;
+extern quilcore::handleTableT<mzVariantArrayS> quilcoreArrays;
+
+inline quilcoreVariantValueS* quilcoreVariantOf(mzVariantH handle) {
+  mzVariantS* variant = quilcoreVariants.findAs(handle);
+  return variant ? &variant->value : nullptr;
+}
 
 class mzComVariantC;
 class mzComVariantArrayC;
@@ -123,7 +132,10 @@ inline quilcoreVariantValueS* quilcoreClientVariant(const mzComVariantC* variant
 // A new list holding copies of the items (none: an empty list).
 mzVariantArrayH quilcoreNewArray(const std::vector<quilcoreVariantValueS>& items = {});
 bool quilcoreDeleteArray(mzVariantArrayH handle);
-std::vector<quilcoreVariantValueS>* quilcoreArrayItemsOf(mzVariantArrayH handle);
+inline std::vector<quilcoreVariantValueS>* quilcoreArrayItemsOf(mzVariantArrayH handle) {
+  mzVariantArrayS* array = quilcoreArrays.findAs(handle);
+  return array ? &array->items : nullptr;
+}
 // The list behind the handle held by a client's mzComVariantArrayC (its only field); null for a
 // null client or a bad handle.
 inline std::vector<quilcoreVariantValueS>* quilcoreClientArrayItems(const mzComVariantArrayC* array) {

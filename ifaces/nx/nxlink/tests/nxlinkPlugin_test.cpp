@@ -13,9 +13,11 @@
 
 #include "QuilCore/loader/mzComPtr.h"
 #include "QuilCore/loader/mzComString.h"
+#include "nxlink.h"
 #include "nxlinkTestSupport.h"
 #include "translator/mzITranslatorDialogExt.h"
 #include "translator/mzITranslatorPluginV1.h"
+#include "win32/synchapi.h"
 
 namespace {
 
@@ -271,7 +273,8 @@ TEST_F(nxlinkGeneratorHostTest, TwoConversionsAtOnceRunOneAfterTheOther) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::thread second(
         [&] { toNxAnswer = plugin_->convertMetaTree(toNx.getThis(), mzComPtrT<mzITranslatorProgress>()); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The model to NX waits for the check-in's run: nothing of it is in the temporary folder yet.
+    EXPECT_EQ(QuilSysAwaitMutexWaiters(PNXPlugin::generatorRunLock, 1, 20000), TRUE);
     EXPECT_FALSE(std::filesystem::exists(run_.jobFile())) << "the model to NX waits for the check-in";
     std::ofstream(hold) << "go\n";
     first.join();

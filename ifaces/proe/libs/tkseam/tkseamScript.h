@@ -20,7 +20,7 @@
 #pragma once
 
 #include "QuilMetaApi/metaTreeApi.h"
-#include "cad/proe/proeFeatureCore.h"
+#include "cad/proe/proetoolkit.h"
 #include "proe/tkproe.h"
 
 namespace tkseamScript {

@@ -2,7 +2,7 @@
 // project-shell document with previews and written to a file.
 #pragma once
 
-#include "cad/proe/proeFeatureCore.h"
+#include "cad/proe/proetoolkit.h"
 #include "proe/tkproe.h"
 
 class ProENativeCheckin {

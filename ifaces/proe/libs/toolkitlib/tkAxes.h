@@ -1,7 +1,7 @@
 // Axis features. Source tkAxes.
 #pragma once
 
-#include "cad/proe/proeFeatureCore.h"
+#include "cad/proe/proetoolkit.h"
 #include "proe/tkproe.h"
 
 // A datum axis along the intersection of the two planar surfaces: 0 with *outResult, else a

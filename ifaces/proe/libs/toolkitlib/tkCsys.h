@@ -2,7 +2,7 @@
 #pragma once
 
 #include "QuilMetaApi/math/matrixC4x4.h"
-#include "cad/proe/proeFeatureCore.h"
+#include "cad/proe/proetoolkit.h"
 #include "proe/tkproe.h"
 
 // A coordinate-system feature at the matrix (rows x, y, z axis and origin), relative to the root

@@ -2,7 +2,7 @@
 // direction vector; the new feature in output. Source tkDraft.
 #pragma once
 
-#include "cad/proe/proeFeatureCore.h"
+#include "cad/proe/proetoolkit.h"
 #include "proe/tkproe.h"
 
 ProError CreateChamferFeature2(ProMdl model, double chamferAngle, const ProVector direction,

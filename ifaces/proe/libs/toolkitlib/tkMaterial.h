@@ -2,7 +2,7 @@
 #pragma once
 
 #include "QuilMetaApi/docattr/mDocCreationOptions.h"
-#include "cad/proe/proeFeatureCore.h"
+#include "cad/proe/proetoolkit.h"
 #include "proe/tkproe.h"
 
 // The surface properties from the creation options "ColorAmbientFactor" ... "ColorTransparencyFactor"

@@ -5,7 +5,7 @@
 
 #include "QuilMetaApi/m3d/m3dMate.h"
 #include "QuilMetaApi/math/matrixC4x4.h"
-#include "cad/proe/proeFeatureCore.h"
+#include "cad/proe/proetoolkit.h"
 #include "proe/tkproe.h"
 
 // The component feature of the new component in *pOutResult; 0 on success, else a status.

@@ -6,7 +6,7 @@
 #include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/math/matrixC4x4.h"
-#include "cad/proe/proeFeatureCore.h"
+#include "cad/proe/proetoolkit.h"
 #include "proe/tkproe.h"
 
 // Stores the value in the slot key of the external-data class clazzName of the model: a text, a

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "QuilMetaApi/math/matrixC4x4.h"
-#include "cad/proe/proeFeatureCore.h"
+#include "cad/proe/proetoolkit.h"
 #include "proe/tkproe.h"
 
 // A pattern of the coordinate-system feature whose members take the placements.

@@ -1,7 +1,7 @@
 // Datum planes. Source tkPlanes.
 #pragma once
 
-#include "cad/proe/proeFeatureCore.h"
+#include "cad/proe/proetoolkit.h"
 #include "proe/tkproe.h"
 
 // A datum plane normal to the coordinate system's axis axisNumber (0 X, 1 Y, 2 Z) at the offset

@@ -2,7 +2,7 @@
 // again. Source tkProtrusion.
 #pragma once
 
-#include "cad/proe/proeFeatureCore.h"
+#include "cad/proe/proetoolkit.h"
 #include "proe/tkproe.h"
 
 // positive true adds material, false removes it; the expressions write no relation. 0 with

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "QuilMetaApi/math/vectorC2d.h"
-#include "cad/proe/proeFeatureCore.h"
+#include "cad/proe/proetoolkit.h"
 #include "proe/tkproe.h"
 
 // A sketch feature without entities on the planar surface skPlane, oriented by directionPlane;

@@ -11,11 +11,13 @@
 #include "QuilMetaApi/metaObjListVal.h"
 #include "QuilMetaApi/metaStoreOps.h"
 #include "solidedge/seBuildData.h"
-#include "solidedge/seFaceColourMembers.h"
-#include "solidedge/sePartMembers.h"
+#include "solidedge/seCallArguments.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seFaces.h"
+#include "solidedge/seModels.h"
 #include "solidedge/seSketchProfiles.h"
 
-using namespace secomtools;
+using namespace selink;
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "QuilMetaApi/math/vectorC3d.h"
 #include "solidedge/seGen3dHandler.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 
 // For each face annotation whose "FACD" is a colour (a classification instance named
 // "sys_faceattributecolor" with double properties "r", "g", "b", any case; a missing one is 0; a

@@ -1,5 +1,6 @@
 // The assembly builder.
 #include "solidedge/build3dassembly.h"
+#include "solidedge/secomtools.h"
 
 #include <new>
 #include <vector>
@@ -12,13 +13,15 @@
 #include "QuilMetaApi/metaTreeApi.h"
 #include "QuilMetaApi/metaread/reader/metaReader.h"
 #include "solidedge/seApplication.h"
-#include "solidedge/seAssemblyMembers.h"
 #include "solidedge/seBuildData.h"
+#include "solidedge/seCallArguments.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seOccurrences.h"
 #include "solidedge/sePartAttributes.h"
-#include "solidedge/sePartMembers.h"
 #include "solidedge/sePartSteps.h"
+#include "solidedge/sePropertySets.h"
 
-using namespace secomtools;
+using namespace selink;
 
 namespace {
 
@@ -225,7 +228,7 @@ void meta3dComAssC::execute(metaReaderC& reader, metaTreePtrT content, void*) {
   });
 }
 
-namespace secomtools {
+namespace selink {
 
 bool saveAsm(IDispatch* asmDocument, const m3dAsmC& ass, const mzComStringC& assFullName,
              const mzComPathC& assPath, const mDocumentCreationOptionsC& opts, seGenContextC&) {
@@ -238,4 +241,4 @@ bool saveAsm(IDispatch* asmDocument, const m3dAsmC& ass, const mzComStringC& ass
   });
 }
 
-}  // namespace secomtools
+}  // namespace selink

@@ -11,7 +11,7 @@
 #include "QuilMetaApi/docattr/mDocCreationOptions.h"
 #include "QuilMetaApi/m3d/m3dAssembly.h"
 #include "solidedge/seGen3dHandler.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 
 // The neutral assembly with the Solid Edge document being built for it: the data the assembly
 // hands to the handler of its "MATES". It views the assembly's node without owning it.
@@ -43,7 +43,7 @@ class meta3dComAssC : public myMetaComC {
   void execute(metaReaderC& reader, metaTreePtrT content, void* data) override;
 };
 
-namespace secomtools {
+namespace selink {
 
 // Writes the assembly document to assFullName as savePart writes a part, with the assembly's own
 // texts: "Assemblyname:" and the full name logged; errorC "Assembly before save abort", "Assembly
@@ -52,4 +52,4 @@ namespace secomtools {
 bool saveAsm(IDispatch* asmDocument, const m3dAsmC& ass, const mzComStringC& assFullName,
              const mzComPathC& assPath, const mDocumentCreationOptionsC& opts, seGenContextC& creation3dS);
 
-}  // namespace secomtools
+}  // namespace selink

@@ -1,12 +1,13 @@
 // The connection points' handler.
 #include "solidedge/build3dconnections.h"
+#include "solidedge/secomtools.h"
 
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilMetaApi/m3d/m3dConnPoint.h"
 #include "QuilMetaApi/metaTreeApi.h"
 #include "solidedge/seBuildData.h"
 
-using namespace secomtools;
+using namespace selink;
 
 namespace {
 

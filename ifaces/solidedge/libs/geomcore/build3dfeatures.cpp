@@ -9,13 +9,17 @@
 #include "QuilMetaApi/m3d/m3dDetailLevel.h"
 #include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/metaTreeApi.h"
-#include "solidedge/seFeatureMembers.h"
+#include "solidedge/seCallArguments.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seFaces.h"
+#include "solidedge/seFeatures.h"
 #include "solidedge/seHoleFeature.h"
-#include "solidedge/sePartMembers.h"
+#include "solidedge/seModels.h"
+#include "solidedge/seRefPlanes.h"
 #include "solidedge/seSketchProfiles.h"
 #include "solidedge/seVariables.h"
 
-using namespace secomtools;
+using namespace selink;
 
 namespace {
 
@@ -58,7 +62,7 @@ void meta3dComFeatCutC::execute(metaReaderC&, metaTreePtrT content, void* data) 
   });
 }
 
-namespace secomtools {
+namespace selink {
 
 namespace {
 
@@ -353,4 +357,4 @@ dispPtrT findEdgeAtPoint(IDispatch* edges, const vectorC3d<double>& point) {
   return dispPtrT();
 }
 
-}  // namespace secomtools
+}  // namespace selink

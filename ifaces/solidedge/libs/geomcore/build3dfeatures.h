@@ -15,7 +15,7 @@
 #include "QuilMetaApi/math/vectorC3d.h"
 #include "solidedge/seBuildData.h"
 #include "solidedge/seGen3dHandler.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 #include "win32/oleauto.h"
 
 // The feature as a protrusion (the part's model made by the first one while the part has none),
@@ -34,7 +34,7 @@ class meta3dComFeatCutC : public myMetaComC {
   void execute(metaReaderC& reader, metaTreePtrT content, void* data) override;
 };
 
-namespace secomtools {
+namespace selink {
 
 // A traced operation of the feature handlers and builders at their own source place (the source
 // name libs/geomcore/build3dfeatures and line): the signature in a trace scope, an exception
@@ -99,4 +99,4 @@ dispPtrT findFaceAtPoint(IDispatch* faces, const vectorC3d<double>& point);
 // parameter for the point and whose point there lies within 1e-6 of point; empty when none does.
 dispPtrT findEdgeAtPoint(IDispatch* edges, const vectorC3d<double>& point);
 
-}  // namespace secomtools
+}  // namespace selink

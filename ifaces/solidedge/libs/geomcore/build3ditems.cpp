@@ -9,10 +9,10 @@
 #include "QuilMetaApi/metaread/reader/metaReader.h"
 #include "solidedge/seApplication.h"
 #include "solidedge/seBuildData.h"
+#include "solidedge/seCallArguments.h"
 #include "solidedge/seHoleFeature.h"
-#include "solidedge/sePartMembers.h"
 
-using namespace secomtools;
+using namespace selink;
 
 namespace {
 

@@ -1,5 +1,7 @@
 // The mates handler and the operations that lead from a mate to Solid Edge objects.
 #include "solidedge/build3dmates.h"
+#include "solidedge/seCallArguments.h"
+#include "solidedge/secomtools.h"
 
 #include <cmath>
 #include <new>
@@ -13,16 +15,15 @@
 #include "QuilMetaApi/metaTreeApi.h"
 #include "QuilMetaApi/metaread/reader/metaReader.h"
 #include "solidedge/build3dassembly.h"
-#include "solidedge/seAssemblyMembers.h"
+#include "solidedge/seDocument.h"
 #include "solidedge/seOccurrenceWalks.h"
 
-using namespace secomtools;
+using namespace selink;
 
 namespace {
 
 constexpr IID IID_AssemblyDocument{
     0x00C6BF00, 0x483B, 0x11CE, {0x95, 0x1A, 0x08, 0x00, 0x36, 0x01, 0xBE, 0x52}};
-constexpr IID IID_PartDocument{0x23C52E80, 0x4698, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
 constexpr IID IID_AttributeSets{0x89694166, 0x9634, 0x11D3, {0xA3, 0xFE, 0x00, 0x04, 0xAC, 0x96, 0x96, 0x02}};
 constexpr IID IID_OccurrenceRelationships{
     0xE0046380, 0x54C4, 0x11CE, {0x95, 0x1A, 0x08, 0x00, 0x36, 0x01, 0xBE, 0x52}};
@@ -159,13 +160,24 @@ bool holdsFreeAngle(const mateList& group) {
   return false;
 }
 
-void mateTransZ(IDispatch* assembly, IDispatch* relationships, const m3dMateC& mate,
-                const mateSideS (&sides)[2]) {
+// Whether mating the group makes a relationship: it holds a "ROTATEZ" mate, or a "TRANSZ" mate
+// without "FREEVAL".
+bool makesRelationship(const mateList& group) {
+  for (uint32_t i = 0; i < group.count(); ++i) {
+    const mzComStringC kind = group[i].getNodeClassKey();
+    if (kind == m3dMateRotateZC::classKey || (kind == m3dMateTransZC::classKey && !group[i].hasFreeValue()))
+      return true;
+  }
+  return false;
+}
+
+void mateTransZ(const meta3dMateSolver& solver, IDispatch* assembly, IDispatch* relationships,
+                const m3dMateC& mate, const mateSideS (&sides)[2]) {
   if (mate.hasFreeValue()) return;
   const double offset = mate.getValue();
-  const bool facing = meta3dMateSolver::getMateOrientation(mate) == 1;
+  const bool facing = solver.getMateOrientation(mate) == 1;
   m3dConnPointC points[2];
-  (void)meta3dMateSolver::resolveMate(mate, points[0], points[1]);
+  (void)solver.resolveMate(mate, points[0], points[1]);
   CComSafeArray<double> origin1, origin2;
   originOf(points[0].getMatrix(), origin1);
   originOf(points[1].getMatrix(), origin2);
@@ -207,11 +219,12 @@ void mateRotateZ(IDispatch* assembly, IDispatch* relationships, const m3dMateC& 
     (void)callById(angular.get(), 14, DISPATCH_PROPERTYPUT, {_variant_t(-value / 180.0 * kPi)});
 }
 
-void mateGroup(metaReaderC& reader, IDispatch* assembly, const mateList& group, occurrenceHoldersC& holders) {
+void mateGroup(metaReaderC& reader, const meta3dMateSolver& solver, IDispatch* assembly,
+               const mateList& group, occurrenceHoldersC& holders) {
   const m3dMateC& first = group[0];
   reader.updateNodeClass(first.getThis());
   m3dConnPointC points[2];
-  (void)meta3dMateSolver::resolveMate(first, points[0], points[1]);
+  (void)solver.resolveMate(first, points[0], points[1]);
   memberPath paths[2];
   (void)first.getMemberNames(paths[0], paths[1]);
   mzLogMessage("mate '" + paths[0].getPath() + "' -> '" + paths[1].getPath() + "'");
@@ -228,13 +241,15 @@ void mateGroup(metaReaderC& reader, IDispatch* assembly, const mateList& group, 
   }
   if (holdsFreeAngle(group)) return;
   mzLogMessage("start mating code");
-  deleteOccurrenceRelations(relationshipsOf(sides[1].occurrence.get()).get());
+  // Occurrence 2's relationships make way for the group's. A group that makes none (its "TRANSZ"
+  // mates all free) leaves them: deleting them would only lose the mates of an earlier group.
+  if (makesRelationship(group)) deleteOccurrenceRelations(relationshipsOf(sides[1].occurrence.get()).get());
   const dispPtrT relationships = getObject(assembly, 16386);
   if (!relationships) _com_issue_error(E_POINTER);
   for (uint32_t i = 0; i < group.count(); ++i) {
     const mzComStringC kind = group[i].getNodeClassKey();
     if (kind == m3dMateTransZC::classKey)
-      mateTransZ(assembly, relationships.get(), group[i], sides);
+      mateTransZ(solver, assembly, relationships.get(), group[i], sides);
     else if (kind == m3dMateRotateZC::classKey)
       mateRotateZ(assembly, relationships.get(), group[i], sides);
   }
@@ -260,20 +275,22 @@ void meta3dComMatesC::execute(metaReaderC& reader, metaTreePtrT content, void* d
       const int32_t count = getLong(occurrences.get(), 3);
       for (int32_t i = 1; i <= count; ++i)
         snapshot.push_back(getOccurrenceMatrix(itemOf(occurrences.get(), integer(i)).get()));
+      // The neutral tree stays as it is while the groups are mated.
+      const meta3dMateSolver solver(mates);
       mateGroupList groups;
-      meta3dMateSolver(mates).groupMates(groups);
+      solver.groupMates(groups);
       // The occurrences stay as they are while the groups are mated: one walk answers every
       // group's question for the document that holds its occurrences.
       occurrenceHoldersC holders;
       for (uint32_t g = 0; g < groups.count(); ++g)
-        if (!groups[g].isEmpty()) mateGroup(reader, assembly, groups[g], holders);
+        if (!groups[g].isEmpty()) mateGroup(reader, solver, assembly, groups[g], holders);
       for (int32_t i = 1; i <= count; ++i)
         restoreWhenMoved(assembly, itemOf(occurrences.get(), integer(i)).get(), snapshot[i - 1]);
     });
   });
 }
 
-namespace secomtools {
+namespace selink {
 
 dispPtrT resolveMateOccurrence(IDispatch* document, const mzComStringC& path) {
   memberPath rest(path);
@@ -294,7 +311,7 @@ dispPtrT resolveMateOccurrence(IDispatch* document, const mzComStringC& path) {
 }
 
 dispPtrT findConnPointObject(IDispatch* occurrence, const mzComStringC& name) {
-  const dispPtrT part = asInterface(getObject(occurrence, 7).get(), IID_PartDocument);
+  const dispPtrT part = asInterface(getObject(occurrence, 7).get(), partDocument::iid);
   const dispPtrT systems = getObject(part.get(), 24688);
   if (!systems) _com_issue_error(E_POINTER);
   const int32_t count = getLong(systems.get(), 5);
@@ -389,4 +406,4 @@ void eraseOccurrenceRelations(IDispatch* relationships) {
   });
 }
 
-}  // namespace secomtools
+}  // namespace selink

@@ -10,7 +10,7 @@
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/math/matrixC4x4.h"
 #include "solidedge/seGen3dHandler.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 
 // With the creation option "useAsmMates" missing or 0 nothing is done. Otherwise, per group of
 // mates joining the same two connection points: the six plane and axis references of the two
@@ -25,7 +25,7 @@ class meta3dComMatesC : public myMetaComC {
   void execute(metaReaderC& reader, metaTreePtrT content, void* data) override;
 };
 
-namespace secomtools {
+namespace selink {
 
 // The occurrence a member path ("2", "1@3": indices from 1, the last one of the document's own
 // level) addresses in the document, consumed from its end; empty for an index below 1 or a path
@@ -61,4 +61,4 @@ void setOccurrenceMatrix(IDispatch* occurrence, const matrixC4x4<double>& matrix
 void deleteOccurrenceRelations(IDispatch* relationships);
 void eraseOccurrenceRelations(IDispatch* relationships);
 
-}  // namespace secomtools
+}  // namespace selink

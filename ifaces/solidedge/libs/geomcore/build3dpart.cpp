@@ -1,5 +1,6 @@
 // The part builder.
 #include "solidedge/build3dpart.h"
+#include "solidedge/secomtools.h"
 
 #include <new>
 
@@ -15,11 +16,14 @@
 #include "QuilMetaApi/metaread/reader/metaReader.h"
 #include "solidedge/seApplication.h"
 #include "solidedge/seBuildData.h"
+#include "solidedge/seCallArguments.h"
+#include "solidedge/seCoordinateSystems.h"
+#include "solidedge/seDocument.h"
 #include "solidedge/sePartAttributes.h"
-#include "solidedge/sePartMembers.h"
 #include "solidedge/sePartSteps.h"
+#include "solidedge/seRefPlanes.h"
 
-using namespace secomtools;
+using namespace selink;
 
 namespace {
 

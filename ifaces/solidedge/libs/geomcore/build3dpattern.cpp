@@ -7,12 +7,15 @@
 #include "QuilMetaApi/docattr/mDocCreationOptions.h"
 #include "QuilMetaApi/m3dgeom/featPatternGeom.h"
 #include "solidedge/build3dfeatures.h"
-#include "solidedge/seFeatureMembers.h"
+#include "solidedge/seCallArguments.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seFeatures.h"
 #include "solidedge/seHoleFeature.h"
-#include "solidedge/sePatternMembers.h"
+#include "solidedge/seModels.h"
+#include "solidedge/seProfiles.h"
 #include "solidedge/seSketchProfiles.h"
 
-using namespace secomtools;
+using namespace selink;
 
 meta3dComPatternC::meta3dComPatternC() : myMetaComC(mzComStringC(m3dFeatPatternC::classKey)) {}
 
@@ -23,7 +26,7 @@ void meta3dComPatternC::execute(metaReaderC&, metaTreePtrT content, void* data) 
   });
 }
 
-namespace secomtools {
+namespace selink {
 
 namespace {
 
@@ -208,4 +211,4 @@ int32_t buildFeaturePattern(const m3dFeatPatternC& pattern, gen3dPartC& actPart)
   return built ? 1 : 0;
 }
 
-}  // namespace secomtools
+}  // namespace selink

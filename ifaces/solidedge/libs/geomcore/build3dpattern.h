@@ -15,7 +15,7 @@ class meta3dComPatternC : public myMetaComC {
   void execute(metaReaderC& reader, metaTreePtrT content, void* data) override;
 };
 
-namespace secomtools {
+namespace selink {
 
 // The pattern as a Solid Edge pattern feature with a feature record of its own; 1 when that was
 // made. 0 when the positions form no grid (two directions, spacing 2 not 0, no rotation centre
@@ -24,4 +24,4 @@ namespace secomtools {
 // the pattern is resolved in the neutral model (its node replaced by the copies).
 int32_t buildFeaturePattern(const m3dFeatPatternC& pattern, gen3dPartC& actPart);
 
-}  // namespace secomtools
+}  // namespace selink

@@ -7,11 +7,15 @@
 #include "QuilMetaApi/docattr/mDocCreationOptions.h"
 #include "QuilMetaApi/m3d/m3dShape.h"
 #include "QuilMetaApi/metaStoreOps.h"
+#include "solidedge/seCallArguments.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seFaces.h"
 #include "solidedge/seHoleFeature.h"
-#include "solidedge/sePartMembers.h"
+#include "solidedge/seModels.h"
+#include "solidedge/seRefPlanes.h"
 #include "solidedge/seSketchProfiles.h"
 
-using namespace secomtools;
+using namespace selink;
 
 namespace {
 
@@ -141,7 +145,7 @@ void meta3dComCircleC::execute(metaReaderC&, metaTreePtrT content, void* data) {
          [&] { currentSketchOf(data).addCircle(m3dCircleC(handedNode(content), false)); });
 }
 
-namespace secomtools {
+namespace selink {
 
 void getSketchPlane(const m3dSketchC& sketch, gen3dPartC& actPart, dispPtrT& refPlanePtr,
                     sePlaneDataC*& plane) {
@@ -190,4 +194,4 @@ dispPtrT findPlanarFace(IDispatch* model, const vectorC3d<double>& point, const 
   });
 }
 
-}  // namespace secomtools
+}  // namespace selink

@@ -53,7 +53,7 @@ class meta3dComCircleC : public myMetaComC {
   void execute(metaReaderC& reader, metaTreePtrT content, void* data) override;
 };
 
-namespace secomtools {
+namespace selink {
 
 // The reference plane the sketch lies on: the named plane's record (plane points at it), or on a
 // face: a plane through the model's planar face that holds the face point and faces along the
@@ -67,4 +67,4 @@ void getSketchPlane(const m3dSketchC& sketch, gen3dPartC& actPart, dispPtrT& ref
 // point there lies within 1e-6 of point; empty when none does.
 dispPtrT findPlanarFace(IDispatch* model, const vectorC3d<double>& point, const vectorC3d<double>& norm);
 
-}  // namespace secomtools
+}  // namespace selink

@@ -1,17 +1,20 @@
 // Sweeps of a part.
 #include "solidedge/build3dsweep.h"
+#include "solidedge/secomtools.h"
 
 #include <vector>
 
 #include "QuilMetaApi/m3d/m3dFeatSweep.h"
 #include "QuilMetaApi/math/vectorC2d.h"
 #include "solidedge/build3dfeatures.h"
-#include "solidedge/seFeatureMembers.h"
-#include "solidedge/sePartMembers.h"
+#include "solidedge/seCallArguments.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seFeatures.h"
+#include "solidedge/seModels.h"
+#include "solidedge/seRefPlanes.h"
 #include "solidedge/seSketchProfiles.h"
-#include "solidedge/seSweepMembers.h"
 
-using namespace secomtools;
+using namespace selink;
 
 namespace {
 

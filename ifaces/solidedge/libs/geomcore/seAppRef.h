@@ -8,7 +8,7 @@
 #include "QuilMetaApi/docattr/mDocCreationOptions.h"
 #include "QuilMetaApi/metaObject.h"
 #include "QuilMetaApi/pageMem.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 
 // The Solid Edge application a conversion works with. Copies share the application (one more
 // reference each).

@@ -8,7 +8,9 @@
 
 #include "solidedge/seLateBound.h"
 
-namespace secomtools::application {
+namespace secomtools {
+
+namespace application {
 
 inline constexpr struct {
   DISPID activeDocument = 2;
@@ -40,4 +42,15 @@ inline void putSetting44(IDispatch* app, VARIANT_BOOL value) {
   putProperty(app, ids.setting44, vbool(value != VARIANT_FALSE));
 }
 
-}  // namespace secomtools::application
+}  // namespace application
+
+namespace materialTable {
+
+inline constexpr struct { DISPID apply = 6; } ids{};
+
+// Gives the document the material of the name.
+void apply(IDispatch* table, IDispatch* document, const _bstr_t& name);
+
+}  // namespace materialTable
+
+}  // namespace secomtools

@@ -1,4 +1,5 @@
 #include "solidedge/seBuildData.h"
+#include "solidedge/secomtools.h"
 
 #include <new>
 
@@ -213,7 +214,7 @@ int32_t gen3dPartC::makeAdjustable() {
 
 // ---- Document creation ----
 
-namespace secomtools {
+namespace selink {
 
 namespace {
 
@@ -265,4 +266,4 @@ gen3dPartC& partUnderConstruction(void* data) {
   return *part;
 }
 
-}  // namespace secomtools
+}  // namespace selink

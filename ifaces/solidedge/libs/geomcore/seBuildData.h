@@ -21,7 +21,7 @@
 #include "QuilMetaApi/math/vectorC3d.h"
 #include "QuilMetaApi/metaread/reader/metaReader.h"
 #include "QuilMetaApi/pageMem.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 
 // A paged store of interface pointers (8 per page, a page holds 8 null pointers when made).
 class seDispStoreC {
@@ -263,7 +263,7 @@ class gen3dPartC : public m3dPartC {
   sebuild::nameIndexC featureNames_;
 };
 
-namespace secomtools {
+namespace selink {
 
 // Adds a document of the kind (progId "SolidEdge.PartDocument", "SolidEdge.AssemblyDocument" or
 // "SolidEdge.DraftDocument") to documents: from templateName when it names an existing file
@@ -280,4 +280,4 @@ metaTreePtrT handedNode(metaTreePtrT content);
 // _com_error(E_POINTER).
 gen3dPartC& partUnderConstruction(void* data);
 
-}  // namespace secomtools
+}  // namespace selink

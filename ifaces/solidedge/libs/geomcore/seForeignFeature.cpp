@@ -6,9 +6,11 @@
 #include "QuilCadSystem/cad/mzTempFolder.h"
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilMetaApi/m3d/m3dFeatForeign.h"
+#include "solidedge/seDocuments.h"
 #include "solidedge/sePartSteps.h"
+#include "solidedge/secomtools.h"
 
-namespace secomtools {
+namespace selink {
 
 errorC translatedError(const char* text, std::initializer_list<mzComStringC> values) {
   mzComStringC message = QuilCadComm::translateModuleText(text);
@@ -71,4 +73,4 @@ void openForeignFeature(IDispatch* documents, const m3dPartC& part, mzComPathC t
   });
 }
 
-}  // namespace secomtools
+}  // namespace selink

@@ -8,10 +8,13 @@
 #include <string>
 
 #include "QuilCore/loader/mzComLog.h"
-#include "solidedge/sePartMembers.h"
+#include "solidedge/seCallArguments.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seModels.h"
 #include "solidedge/sePartSteps.h"
+#include "solidedge/seProfiles.h"
 
-namespace secomtools {
+namespace selink {
 
 namespace {
 
@@ -51,39 +54,6 @@ int32_t holeType(double counterboreDepth, double countersinkAngle) {
 }
 
 }  // namespace
-
-namespace document {
-dispPtrT holeDataCollection(IDispatch* doc) { return getObject(doc, 24682); }
-dispPtrT profileSets(IDispatch* doc) { return getObject(doc, 24676); }
-}  // namespace document
-namespace profileSets {
-dispPtrT add(IDispatch* sets) { return dispatchOf(callById(sets, 100, DISPATCH_METHOD)); }
-}  // namespace profileSets
-namespace profileSet {
-dispPtrT profiles(IDispatch* set) { return getObject(set, 5); }
-}  // namespace profileSet
-namespace profiles {
-dispPtrT add(IDispatch* profiles, IDispatch* plane) {
-  return dispatchOf(callById(profiles, 102, DISPATCH_METHOD, {_variant_t(plane)}));
-}
-}  // namespace profiles
-namespace profile {
-void putVisible(IDispatch* profile, bool visible) {
-  (void)callById(profile, 8, DISPATCH_PROPERTYPUT, {vbool(visible)});
-}
-dispPtrT holes2d(IDispatch* profile) { return getObject(profile, 9); }
-int32_t end(IDispatch* profile, int32_t how) {
-  return static_cast<LONG>(callById(profile, 100, DISPATCH_METHOD, {_variant_t(static_cast<long>(how))}));
-}
-}  // namespace profile
-namespace holes2d {
-dispPtrT add(IDispatch* holes, double x, double y) {
-  return dispatchOf(callById(holes, 100, DISPATCH_METHOD, {_variant_t(x), _variant_t(y)}));
-}
-}  // namespace holes2d
-namespace model {
-dispPtrT holes(IDispatch* model) { return getObject(model, 12); }
-}  // namespace model
 
 long processorTicks() {
   const processorTicksF replaced = ticksClock.load();
@@ -209,4 +179,4 @@ void setThreadSettingsOfSet(const m3dAnnotationSetThreadC& threads, IDispatch* h
   }
 }
 
-}  // namespace secomtools
+}  // namespace selink

@@ -10,35 +10,7 @@
 #include "QuilMetaApi/m3d/m3dDrilling.h"
 #include "solidedge/secomtools.h"
 
-namespace secomtools {
-
-// Members of the hole's objects, with the ids Solid Edge gives them; reached through the
-// document's interface of its kind where they belong to the document.
-namespace document {
-dispPtrT holeDataCollection(IDispatch* doc);  // 24682
-dispPtrT profileSets(IDispatch* doc);         // 24676
-}  // namespace document
-namespace profileSets {
-dispPtrT add(IDispatch* sets);  // 100, no arguments
-}  // namespace profileSets
-namespace profileSet {
-dispPtrT profiles(IDispatch* set);  // 5
-}  // namespace profileSet
-namespace profiles {
-dispPtrT add(IDispatch* profiles, IDispatch* plane);  // 102
-}  // namespace profiles
-namespace profile {
-void putVisible(IDispatch* profile, bool visible);  // 8
-dispPtrT holes2d(IDispatch* profile);               // 9
-// The profile's status: 0 when it is closed.
-int32_t end(IDispatch* profile, int32_t how);  // 100, a 32-bit integer
-}  // namespace profile
-namespace holes2d {
-dispPtrT add(IDispatch* holes, double x, double y);  // 100
-}  // namespace holes2d
-namespace model {
-dispPtrT holes(IDispatch* model);  // 12
-}  // namespace model
+namespace selink {
 
 // The processor time the process has used so far, in clock ticks: the digits behind a hole's name.
 using processorTicksF = long (*)();
@@ -68,4 +40,4 @@ void setThreadSettings(const m3dAnnotationThreadC& thread, IDispatch* holeData);
 // setThreadSettings for every annotation of the set, from the first; the last one written wins.
 void setThreadSettingsOfSet(const m3dAnnotationSetThreadC& threads, IDispatch* holeData);
 
-}  // namespace secomtools
+}  // namespace selink

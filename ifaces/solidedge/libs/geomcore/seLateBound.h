@@ -2,6 +2,8 @@
 // Edge link's automation helpers and class facades name them.
 #pragma once
 
+#include <cstdint>
+
 #include "QuilCadWin/lateBoundCalls.h"
 
 namespace secomtools {
@@ -27,5 +29,15 @@ using QuilCadWin::putProperty;
 using QuilCadWin::referenceTo;
 using QuilCadWin::vbool;
 using QuilCadWin::vsingle;
+
+// A counted collection of Solid Edge objects: Count and Item (index from 1).
+namespace collection {
+inline constexpr struct {
+  DISPID item = 0;
+  DISPID count = 3;
+} ids{};
+inline int32_t count(IDispatch* items) { return getLong(items, ids.count); }
+inline dispPtrT item(IDispatch* items, int32_t index) { return itemAt(items, ids.item, index); }
+}  // namespace collection
 
 }  // namespace secomtools

@@ -6,7 +6,7 @@
 #include "QuilCore/loader/mzcomdsp/mzComDispatch.h"
 #include "QuilMetaApi/dlliface/mDllBatchExportPage.h"
 #include "solidedge/seApplication.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 #include "win32/objbase.h"
 
 namespace {
@@ -27,7 +27,7 @@ constexpr const char* notRestartedText = "Cad System konnte nicht gestartet werd
 // reported; the caller looks at the table of running objects afterwards.
 unsigned launchRoutine(void*) {
   try {
-    (void)secomtools::initComForThread();
+    (void)selink::initComForThread();
     CLSID clsid{};
     if (FAILED(CLSIDFromProgID(programId, &clsid))) return 0;
     IUnknown* made = nullptr;
@@ -49,7 +49,7 @@ unsigned launchRoutine(void*) {
 // The quit routine: the running application's method 40.
 unsigned quitRoutine(void*) {
   try {
-    (void)secomtools::initComForThread();
+    (void)selink::initComForThread();
     seAppRefC running;
     (void)getRunningSolidEdge(running);
     if (running.application) secomtools::application::quit(running.application.get());
@@ -68,7 +68,7 @@ void runOnWorker(mzThreadFunction routine) {
 
 // Whether a Solid Edge with the application interface is registered as running.
 bool solidEdgeRuns() {
-  (void)secomtools::initComForThread();
+  (void)selink::initComForThread();
   seAppRefC running;
   try {
     return static_cast<bool>(getRunningSolidEdge(running).application);
@@ -109,21 +109,21 @@ bool prepare(bool batched, CreationData& creationData, const mDllIfaceExecuteIOC
 }  // namespace
 
 int LaunchSE() {
-  return secomtools::traced("LaunchSE()", [] {
+  return selink::traced("LaunchSE()", [] {
     runOnWorker(&launchRoutine);
     return mzComCodeTrackFunctionCall(solidEdgeRuns() ? 1 : 0);
   });
 }
 
 int quitSE() {
-  return secomtools::traced("quitSE()", [] {
+  return selink::traced("quitSE()", [] {
     runOnWorker(&quitRoutine);
     return solidEdgeRuns() ? 0 : 1;
   });
 }
 
 seGenContextC createForLocal() {
-  return secomtools::traced("createForLocal()", [] {
+  return selink::traced("createForLocal()", [] {
     seGenContextC context;
     (void)getRunningSolidEdge(context);
     return context;
@@ -132,18 +132,18 @@ seGenContextC createForLocal() {
 
 bool prepareSE(bool batched, seAppRefC& creationData, int, const mDllIfaceExecuteIOC& options,
                QuilCadComm::PersistentCounterC& restartCounter) {
-  return secomtools::traced("prepareSE( batched, creationData, executionCounter, options )",
-                            [&] { return prepare(batched, creationData, options, restartCounter); });
+  return selink::traced("prepareSE( batched, creationData, executionCounter, options )",
+                        [&] { return prepare(batched, creationData, options, restartCounter); });
 }
 
 bool prepareSE(bool batched, seGenContextC& creationData, int, const mDllIfaceExecuteIOC& options,
                QuilCadComm::PersistentCounterC& restartCounter) {
-  return secomtools::traced("prepareSE( batched, creationData, executionCounter, options )",
-                            [&] { return prepare(batched, creationData, options, restartCounter); });
+  return selink::traced("prepareSE( batched, creationData, executionCounter, options )",
+                        [&] { return prepare(batched, creationData, options, restartCounter); });
 }
 
 int VerifyOnlinePluginRunning(mzComPtrC& onlinePlugin) {
-  return secomtools::traced("VerifyOnlinePluginRunning()", [&] {
+  return selink::traced("VerifyOnlinePluginRunning()", [&] {
     const mzComStringC name = mzComStringC("zkttools.solidedge") + mzComStringC::number(103, 10);
     const unsigned status =
         mzComGetActiveDispatch(name.toStdString().c_str(), mzIIDS("mzIDispatch"), 2, onlinePlugin);

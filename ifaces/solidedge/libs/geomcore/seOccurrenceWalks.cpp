@@ -1,10 +1,11 @@
 // Walks over the occurrence tree of a Solid Edge assembly.
 #include "solidedge/seOccurrenceWalks.h"
+#include "solidedge/secomtools.h"
 
 #include "QuilCadSystem/cad/QuilCadSystem.h"
 #include "QuilCore/loader/mzComLog.h"
 
-namespace secomtools {
+namespace selink {
 
 namespace {
 
@@ -182,4 +183,4 @@ bool makeOccurrenceAdjustable(IDispatch* occurrence, const adjustableFlags& flag
   return false;
 }
 
-}  // namespace secomtools
+}  // namespace selink

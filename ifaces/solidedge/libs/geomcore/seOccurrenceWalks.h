@@ -7,9 +7,9 @@
 #include <unordered_map>
 
 #include "solidedge/seAppRef.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 
-namespace secomtools {
+namespace selink {
 
 // The innermost container (the assembly document or a sub-assembly occurrence) whose children
 // hold the child, searched last child first and into sub-assembly occurrences; a sub-occurrence
@@ -60,4 +60,4 @@ dispPtrT makeAdjustableVisitor(IDispatch* occurrence, void* flags);
 // occurrence below it treated (makeAdjustableVisitor). False after a failure, which is logged.
 bool makeOccurrenceAdjustable(IDispatch* occurrence, const adjustableFlags& flags);
 
-}  // namespace secomtools
+}  // namespace selink

@@ -7,11 +7,15 @@
 #include "QuilMetaApi/metaObject.h"
 #include "QuilMetaApi/metaStoreOps.h"
 #include "solidedge/seApplication.h"
+#include "solidedge/seCallArguments.h"
 #include "solidedge/seDocAttr.h"
-#include "solidedge/sePartMembers.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seFaces.h"
+#include "solidedge/seModels.h"
+#include "solidedge/sePropertySets.h"
 #include "solidedge/secomtools.h"
 
-namespace secomtools {
+namespace selink {
 
 namespace {
 
@@ -108,4 +112,4 @@ void writePartDocumentAttributes(IDispatch* partDocument, const m3dPartC& part,
   propertySets::save(sets.get());
 }
 
-}  // namespace secomtools
+}  // namespace selink

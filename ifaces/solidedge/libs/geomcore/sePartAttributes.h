@@ -8,7 +8,7 @@
 #include "QuilMetaApi/m3d/m3dPart.h"
 #include "win32/oleauto.h"
 
-namespace secomtools {
+namespace selink {
 
 // The exact values of a classification text: the "zkt" entry's first "ZKTPHYPROP" value, a
 // "DOCCLASSIFYIDINFO", with its variables "ZKTVOLUMEEXACT", "ZKTMASSEXACT" and "ZKTDENSITY"
@@ -39,4 +39,4 @@ void writePartDocumentAttributes(IDispatch* partDocument, const m3dPartC& part,
 // "MIDENT"; nothing is written for an empty "MIDENT".
 void writeIdentificationProperty(IDispatch* propertySets, const mDocumentC& document);
 
-}  // namespace secomtools
+}  // namespace selink

@@ -6,7 +6,7 @@
 #include "QuilCore/loader/mzFileName.h"
 #include "solidedge/sePartSteps.h"
 
-namespace secomtools {
+namespace selink {
 
 namespace {
 
@@ -116,4 +116,4 @@ bool savePart(IDispatch* partDocument, const m3dPartC& part, const mzComStringC&
   });
 }
 
-}  // namespace secomtools
+}  // namespace selink

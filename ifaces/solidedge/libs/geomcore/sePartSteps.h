@@ -12,9 +12,9 @@
 #include "QuilMetaApi/docattr/mDocCreationOptions.h"
 #include "QuilMetaApi/m3d/m3dPart.h"
 #include "solidedge/seAppRef.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 
-namespace secomtools {
+namespace selink {
 
 // Where a part or assembly builder writes its document: the folder is the creation option
 // "poolPath" with its installation variables resolved, the full name that folder joined with
@@ -94,4 +94,4 @@ void checkPatterns(const m3dPartC& part);
 void openForeignFeature(IDispatch* documents, const m3dPartC& part, mzComPathC templFromCFG,
                         dispPtrT& newPartDocument);
 
-}  // namespace secomtools
+}  // namespace selink

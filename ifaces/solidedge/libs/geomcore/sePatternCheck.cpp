@@ -6,8 +6,9 @@
 #include "QuilMetaApi/m3dgeom/featPatternGeom.h"
 #include "QuilMetaApi/metaStoreOps.h"
 #include "solidedge/sePartSteps.h"
+#include "solidedge/secomtools.h"
 
-namespace secomtools {
+namespace selink {
 
 namespace {
 
@@ -54,4 +55,4 @@ void checkPatterns(const m3dPartC& part) {
   });
 }
 
-}  // namespace secomtools
+}  // namespace selink

@@ -12,7 +12,7 @@
 #include "QuilCore/loader/mzComString.h"
 #include "QuilCore/loader/mzcomdsp/mzComDispatch.h"
 #include "QuilCore/loader/proxyobj/proxyObject.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 #include "win32/oleauto.h"
 
 namespace sepdm {

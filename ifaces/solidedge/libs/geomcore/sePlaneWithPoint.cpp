@@ -1,13 +1,17 @@
 // The planar face through a point.
 #include "solidedge/sePlaneWithPoint.h"
+#include "solidedge/secomtools.h"
 
 #include <cmath>
 
 #include "QuilCadWin/safeArrayConvert.h"
 #include "QuilCore/loader/mzComLog.h"
-#include "solidedge/sePartMembers.h"
+#include "solidedge/seCallArguments.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seFaces.h"
+#include "solidedge/seModels.h"
 
-namespace secomtools {
+namespace selink {
 
 namespace {
 
@@ -75,4 +79,4 @@ int32_t findPlaneWithPoint(IDispatch* partDocument, const vectorC3d<double>& poi
   });
 }
 
-}  // namespace secomtools
+}  // namespace selink

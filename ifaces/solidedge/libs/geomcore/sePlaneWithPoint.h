@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "QuilMetaApi/math/vectorC3d.h"
-#include "solidedge/seFeatureMembers.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seCallArguments.h"
+#include "solidedge/seLink.h"
 
-namespace secomtools {
+namespace selink {
 
 // The first planar face of the part's first model body (in the order of its planar faces) whose
 // plane holds the point (within 1e-6) and whose normal points the way of the axis (the unit
@@ -18,4 +18,4 @@ namespace secomtools {
 int32_t findPlaneWithPoint(IDispatch* partDocument, const vectorC3d<double>& point,
                            const vectorC3d<double>& axis, dispPtrT& face);
 
-}  // namespace secomtools
+}  // namespace selink

@@ -1,5 +1,6 @@
 // Replacing selected occurrences by another document file.
 #include "solidedge/seReplaceDocument.h"
+#include "solidedge/secomtools.h"
 
 #include <cstdint>
 #include <vector>
@@ -8,10 +9,11 @@
 #include "QuilCadSystem/cad/QuilCadSystem.h"
 #include "QuilCore/loader/mzComLog.h"
 #include "solidedge/seApplication.h"
-#include "solidedge/sePartMembers.h"
+#include "solidedge/seCallArguments.h"
+#include "solidedge/seDocument.h"
 #include "win32/winuser.h"
 
-namespace secomtools {
+namespace selink {
 
 namespace {
 
@@ -87,4 +89,4 @@ void replaceDocument(const mzComStringC& newFile, IDispatch* document, IDispatch
   });
 }
 
-}  // namespace secomtools
+}  // namespace selink

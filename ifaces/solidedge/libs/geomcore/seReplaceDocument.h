@@ -2,9 +2,9 @@
 #pragma once
 
 #include "QuilCore/loader/mzComString.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 
-namespace secomtools {
+namespace selink {
 
 // Replaces what the application's select set holds in the assembly document (another kind of
 // document is left alone) by the file newFile. When the document of a selected occurrence occurs
@@ -15,4 +15,4 @@ namespace secomtools {
 // _com_error(E_POINTER).
 void replaceDocument(const mzComStringC& newFile, IDispatch* document, IDispatch* application);
 
-}  // namespace secomtools
+}  // namespace selink

@@ -3,7 +3,10 @@
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilMetaApi/m3d/m3dDetailLevel.h"
 #include "solidedge/seBuildData.h"
-#include "solidedge/sePartMembers.h"
+#include "solidedge/seCallArguments.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seFaces.h"
+#include "solidedge/seModels.h"
 
 using secomtools::dispPtrT;
 
@@ -51,7 +54,7 @@ void gen3dPartC::createLOD() {
       try {
         seFeatureDataC* record = findFeature(names[k]);
         if (!record || answersKeptFeature(record->feature.get())) continue;
-        secomtools::dispatchCallC call;
+        selink::dispatchCallC call;
         call.add(1);
         dispPtrT faces;
         if (call.getDispatchProperty(record->feature.get(), _bstr_t(u"Faces"), faces) != 0)
@@ -59,7 +62,7 @@ void gen3dPartC::createLOD() {
         if (faces && record != firstFeature()) removeFaces(faces.get(), removals.get());
       } catch (const _com_error&) {
         mzLogMessage("LOD failed");
-      } catch (const secomtools::errorC&) {
+      } catch (const selink::errorC&) {
         mzLogMessage("LOD failed");
       }
     }

@@ -4,103 +4,11 @@
 #include "QuilMetaApi/m3d/m3dShape.h"
 #include "QuilMetaApi/metaread/reader/metaReader.h"
 #include "solidedge/seBuildData.h"
+#include "solidedge/seDocument.h"
 #include "solidedge/seHoleFeature.h"
+#include "solidedge/seProfiles.h"
 
-namespace secomtools {
-
-namespace {
-
-using secomtools::doubleArrayRefC;
-
-_variant_t shortMinusOne() { return _variant_t(static_cast<short>(-1)); }
-
-// A method filling one array of three doubles.
-void fillThree(IDispatch* object, DISPID id, double (&values)[3]) {
-  doubleArrayRefC out;
-  (void)callById(object, id, DISPATCH_METHOD, {out.reference()});
-  out.copyTo(values);
-}
-
-}  // namespace
-
-namespace document {
-dispPtrT sketches(IDispatch* doc) { return getObject(doc, 24684); }
-}  // namespace document
-namespace refPlanes {
-dispPtrT addParallelByDistance(IDispatch* planes, IDispatch* plane, double distance, int32_t side,
-                               int32_t third) {
-  return dispatchOf(callById(planes, 101, DISPATCH_METHOD,
-                             {_variant_t(plane), _variant_t(distance), integer(side), missing(), missing(),
-                              integer(third), missing()}));
-}
-}  // namespace refPlanes
-namespace refPlane {
-void normal(IDispatch* plane, double (&normal)[3]) { fillThree(plane, 5, normal); }
-void rootPoint(IDispatch* plane, double (&point)[3]) { fillThree(plane, 6, point); }
-}  // namespace refPlane
-namespace profile {
-dispPtrT lines2d(IDispatch* profile) { return getObject(profile, 10); }
-dispPtrT arcs2d(IDispatch* profile) { return getObject(profile, 11); }
-dispPtrT circles2d(IDispatch* profile) { return getObject(profile, 12); }
-dispPtrT relations2d(IDispatch* profile) { return getObject(profile, 17); }
-dispPtrT setAxisOfRevolution(IDispatch* profile, IDispatch* line) {
-  return dispatchOf(callById(profile, 103, DISPATCH_METHOD, {_variant_t(line)}));
-}
-}  // namespace profile
-namespace elements2d {
-dispPtrT addLine(IDispatch* lines, double x1, double y1, double x2, double y2) {
-  return dispatchOf(callById(lines, 100, DISPATCH_METHOD,
-                             {_variant_t(x1), _variant_t(y1), _variant_t(x2), _variant_t(y2)}));
-}
-dispPtrT addArc(IDispatch* arcs, double x0, double y0, double x1, double y1, double x2, double y2) {
-  return dispatchOf(callById(
-      arcs, 100, DISPATCH_METHOD,
-      {_variant_t(x0), _variant_t(y0), _variant_t(x1), _variant_t(y1), _variant_t(x2), _variant_t(y2)}));
-}
-dispPtrT addCircle(IDispatch* circles, double x, double y, double radius) {
-  return dispatchOf(
-      callById(circles, 100, DISPATCH_METHOD, {_variant_t(x), _variant_t(y), _variant_t(radius)}));
-}
-}  // namespace elements2d
-namespace relations2d {
-dispPtrT addKeypoint(IDispatch* relations, IDispatch* first, int32_t firstKeypoint, IDispatch* second,
-                     int32_t secondKeypoint) {
-  return dispatchOf(callById(relations, 719, DISPATCH_METHOD,
-                             {_variant_t(first), integer(firstKeypoint), _variant_t(second),
-                              integer(secondKeypoint), shortMinusOne()}));
-}
-dispPtrT addGround(IDispatch* relations, IDispatch* element) {
-  return dispatchOf(callById(relations, 711, DISPATCH_METHOD, {_variant_t(element), shortMinusOne()}));
-}
-}  // namespace relations2d
-namespace body {
-dispPtrT faces(IDispatch* body, int32_t kind) {
-  return dispatchOf(callById(body, 53, DISPATCH_PROPERTYGET, {integer(kind)}));
-}
-}  // namespace body
-namespace face {
-void paramRange(IDispatch* face, double (&min)[2], double (&max)[2]) {
-  doubleArrayRefC low, high;
-  (void)callById(face, 232, DISPATCH_METHOD, {low.reference(), high.reference()});
-  low.copyTo(min);
-  high.copyTo(max);
-}
-void paramAtPoint(IDispatch* face, const double (&point)[3], double (&param)[2]) {
-  doubleArrayRefC in(point), out;
-  (void)callById(face, 234, DISPATCH_METHOD, {integer(1), in.reference(), out.reference()});
-  out.copyTo(param);
-}
-void normalAt(IDispatch* face, const double (&param)[2], double (&normal)[3]) {
-  doubleArrayRefC in(param), out;
-  (void)callById(face, 229, DISPATCH_METHOD, {integer(1), in.reference(), out.reference()});
-  out.copyTo(normal);
-}
-void pointAt(IDispatch* face, const double (&param)[2], double (&point)[3]) {
-  doubleArrayRefC in(param), out;
-  (void)callById(face, 233, DISPATCH_METHOD, {integer(1), in.reference(), out.reference()});
-  out.copyTo(point);
-}
-}  // namespace face
+namespace selink {
 
 void collectProfiles(IDispatch* profiles, SAFEARRAY*& array) {
   if (!profiles) _com_issue_error(E_POINTER);
@@ -125,9 +33,9 @@ void collectProfiles(IDispatch* profiles, SAFEARRAY*& array) {
   }
 }
 
-}  // namespace secomtools
+}  // namespace selink
 
-using namespace secomtools;
+using namespace selink;
 
 int32_t sePlaneDataC::isReversed() const {
   const matrixC4x4<double> placement = getPlaneMatrix();

@@ -11,169 +11,17 @@
 #include "QuilMetaApi/metaObjValue.h"
 #include "seAppRef.h"
 #include "solidedge/seApplication.h"
-#include "win32/winuser.h"
+#include "solidedge/seCoordinateSystems.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seDocuments.h"
+#include "solidedge/seFaces.h"
+#include "solidedge/seFeatures.h"
+#include "solidedge/seOccurrences.h"
+#include "solidedge/seProfiles.h"
+#include "solidedge/sePropertySets.h"
+#include "solidedge/seRefPlanes.h"
 
-namespace secomtools {
-
-namespace collection {
-int32_t count(IDispatch* items) { return getLong(items, 3); }
-dispPtrT item(IDispatch* items, int32_t index) { return itemAt(items, 0, index); }
-}  // namespace collection
-
-namespace documents {
-int32_t count(IDispatch* docs) { return collection::count(docs); }
-dispPtrT item(IDispatch* docs, int32_t index) { return collection::item(docs, index); }
-dispPtrT open(IDispatch* docs, const _bstr_t& path) {
-  return dispatchOf(callById(docs, 6, DISPATCH_METHOD,
-                             {_variant_t(path), missing(), missing(), missing(), missing(), missing()}));
-}
-_bstr_t templateFolder(IDispatch* docs) { return getText(docs, 8); }
-}  // namespace documents
-
-namespace document {
-_bstr_t fullName(IDispatch* doc) { return getText(doc, 18); }
-_bstr_t name(IDispatch* doc) { return getText(doc, 9); }
-void close(IDispatch* doc) { (void)callById(doc, 6, DISPATCH_METHOD, {missing(), missing(), missing()}); }
-void saveAs(IDispatch* doc, const _bstr_t& path) {
-  (void)callById(doc, 35, DISPATCH_METHOD,
-                 {_variant_t(path), missing(), missing(), missing(), missing(), missing(), missing(),
-                  missing(), missing()});
-}
-}  // namespace document
-
-void dispatchCallC::add(const VARIANT& value) {
-  VARIANT copy;
-  VariantInit(&copy);
-  const HRESULT status = VariantCopy(&copy, &value);
-  if (FAILED(status)) _com_issue_error(status);
-  addArgument(copy);
-  VariantClear(&copy);
-}
-
-void dispatchCallC::add(const _bstr_t& text) {
-  VARIANT value;
-  VariantInit(&value);
-  value.vt = VT_BSTR;
-  value.bstrVal = nullptr;
-  if (text.GetBSTR()) {
-    value.bstrVal = text.copy();
-    if (!value.bstrVal) _com_issue_error(E_OUTOFMEMORY);
-  }
-  addArgument(value);
-  VariantClear(&value);
-}
-
-void dispatchCallC::add(IDispatch* object) { add(static_cast<const VARIANT&>(_variant_t(object))); }
-
-void dispatchCallC::add(int value) {
-  _variant_t stored;
-  stored.vt = VT_INT;
-  stored.intVal = value;
-  add(static_cast<const VARIANT&>(stored));
-}
-
-void dispatchCallC::add(long value) { add(static_cast<const VARIANT&>(_variant_t(value))); }
-void dispatchCallC::add(short value) { add(static_cast<const VARIANT&>(_variant_t(value))); }
-void dispatchCallC::add(double value) { add(static_cast<const VARIANT&>(_variant_t(value))); }
-void dispatchCallC::add(bool value) { add(static_cast<const VARIANT&>(_variant_t(value))); }
-
-int32_t dispatchCallC::call(IDispatch* object, const _bstr_t& name, WORD kind) {
-  // A null target reaches no object (some callers hand on an empty record's object).
-  if (!object) return 1;
-  return FAILED(invoke(object, name, kind)) ? 1 : 0;
-}
-
-int32_t dispatchCallC::callMethod(IDispatch* object, const _bstr_t& name, VARIANT& result) {
-  if (call(object, name, DISPATCH_METHOD)) return 1;
-  const HRESULT status = VariantCopy(&result, &this->result());
-  if (FAILED(status)) _com_issue_error(status);
-  return 0;
-}
-
-int32_t dispatchCallC::getVariantProperty(IDispatch* object, const _bstr_t& name, VARIANT& result) {
-  if (call(object, name, DISPATCH_PROPERTYGET)) return 1;
-  const HRESULT status = VariantCopy(&result, &this->result());
-  if (FAILED(status)) _com_issue_error(status);
-  return 0;
-}
-
-void* dispatchCallC::queryResult(const VARIANT& value, REFIID iid) {
-  void* out = nullptr;
-  HRESULT status = E_NOINTERFACE;
-  if (value.vt == VT_DISPATCH || value.vt == VT_UNKNOWN) {
-    status = value.punkVal ? value.punkVal->QueryInterface(iid, &out) : E_NOINTERFACE;
-  } else {
-    _variant_t converted;
-    for (VARTYPE type : {VARTYPE(VT_DISPATCH), VARTYPE(VT_UNKNOWN)}) {
-      converted.Clear();
-      status = VariantChangeType(&converted, &value, 0, type);
-      if (SUCCEEDED(status))
-        status = converted.punkVal ? converted.punkVal->QueryInterface(iid, &out) : E_NOINTERFACE;
-      if (status != E_NOINTERFACE) break;
-    }
-  }
-  if (status == E_NOINTERFACE) return nullptr;
-  if (FAILED(status)) _com_issue_error(status);
-  return out;
-}
-
-int32_t dispatchCallC::getDispatchProperty(IDispatch* object, const _bstr_t& name, dispPtrT& result) {
-  return getInterfaceProperty(object, name, result);
-}
-
-int32_t dispatchCallC::getLongProperty(IDispatch* object, const _bstr_t& name, long& result) {
-  if (call(object, name, DISPATCH_PROPERTYGET)) return 1;
-  result = static_cast<LONG>(_variant_t(this->result()));
-  return 0;
-}
-
-int32_t dispatchCallC::getStringProperty(IDispatch* object, const _bstr_t& name, _bstr_t& result) {
-  if (call(object, name, DISPATCH_PROPERTYGET)) return 1;
-  result = static_cast<_bstr_t>(_variant_t(this->result()));
-  return 0;
-}
-
-int32_t dispatchCallC::callMethodGetDispatch(IDispatch* object, const _bstr_t& name, long index,
-                                             dispPtrT& result) {
-  if (!object) return 1;
-  add(index);
-  if (call(object, name, DISPATCH_METHOD)) return 1;
-  result.reset(static_cast<IDispatch*>(queryResult(this->result(), IID_IDispatch)));
-  return 0;
-}
-
-int32_t dispatchCallC::callFaceItem(IDispatch* object, const _bstr_t& name, const VARIANT& index,
-                                    dispPtrT& result) {
-  static constexpr IID IID_Face{0x09FCA063, 0xDFBF, 0x11D0, {0xA2, 0x75, 0x08, 0x00, 0x36, 0xC5, 0xED, 0x02}};
-  if (!object) return 1;
-  add(index);
-  if (call(object, name, DISPATCH_METHOD)) return 1;
-  result.reset(static_cast<IDispatch*>(queryResult(this->result(), IID_Face)));
-  return 0;
-}
-
-int32_t dispatchCallC::callMethod2(IDispatch* object, const _bstr_t& name, const VARIANT& first,
-                                   const VARIANT& second, VARIANT& result) {
-  if (!object) return 1;
-  add(second);
-  add(first);
-  return callMethod(object, name, result);
-}
-
-int32_t dispatchCallC::putProperty(IDispatch* object, const _bstr_t& name, const VARIANT& value) {
-  if (!object) return 1;
-  add(value);
-  return call(object, name, DISPATCH_PROPERTYPUT);
-}
-
-int32_t pumpMessages() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-  return 0;
-}
+namespace selink {
 
 bool isPartDocType(int32_t kind) { return kind == 1 || kind == 8; }
 bool isAssemblyDocType(int32_t kind) { return kind == 3 || kind == 10; }
@@ -216,11 +64,7 @@ int32_t getViewNumber(const metaObjectVirtualDataBaseC& drawing, bool& found) {
 
 // ---- Documents and property sets ----
 
-const IID assemblyDocumentIid{0x00C6BF00, 0x483B, 0x11CE, {0x95, 0x1A, 0x08, 0x00, 0x36, 0x01, 0xBE, 0x52}};
-
 namespace {
-constexpr IID IID_PartDocument{0x23C52E80, 0x4698, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
-constexpr IID IID_PartDocument8{0x5854E4B9, 0xDA16, 0x415B, {0xAE, 0xD5, 0xF6, 0xBA, 0x2E, 0xC0, 0x8C, 0x9B}};
 // The Type of an occurrence that shows a sub-assembly.
 constexpr int32_t kSubassemblyOccurrence = -1879909116;
 }  // namespace
@@ -233,44 +77,6 @@ void required(int32_t answer) {
 
 mzComStringC textOf(const _bstr_t& text) { return mzComStringC(text); }
 }  // namespace
-
-namespace partDocument {
-bool featureLibrary(IDispatch* part) {
-  return static_cast<bool>(callById(part, 24691, DISPATCH_PROPERTYGET));
-}
-}  // namespace partDocument
-
-namespace units {
-dispPtrT item(IDispatch* units, int32_t index) {
-  return dispatchOf(callById(units, 7, DISPATCH_METHOD, {_variant_t(static_cast<long>(index))}));
-}
-int32_t value(IDispatch* unit) { return getLong(unit, 2); }
-void putValue(IDispatch* unit, int32_t value) {
-  (void)callById(unit, 2, DISPATCH_PROPERTYPUT, {_variant_t(static_cast<long>(value))});
-}
-}  // namespace units
-
-namespace propertySets {
-int32_t count(IDispatch* sets) { return getLong(sets, 1); }
-dispPtrT item(IDispatch* sets, int32_t index) {
-  return dispatchOf(callById(sets, 0, DISPATCH_METHOD, {_variant_t(static_cast<long>(index))}));
-}
-dispPtrT item(IDispatch* sets, const _bstr_t& name) {
-  return dispatchOf(callById(sets, 0, DISPATCH_METHOD, {_variant_t(name)}));
-}
-_bstr_t setName(IDispatch* set) { return getText(set, 6); }
-void add(IDispatch* set, const _variant_t& name, const _variant_t& value) {
-  (void)callById(set, 8, DISPATCH_METHOD, {name, value});
-}
-_bstr_t propertyName(IDispatch* property) { return getText(property, 1); }
-_variant_t value(IDispatch* property) { return callById(property, 2, DISPATCH_PROPERTYGET); }
-void putValue(IDispatch* property, _variant_t& value) {
-  _variant_t reference;
-  reference.vt = VT_BYREF | VT_VARIANT;
-  reference.pvarVal = &value;
-  (void)callById(property, 2, DISPATCH_PROPERTYPUT, {reference});
-}
-}  // namespace propertySets
 
 seAppFlagGuardC::seAppFlagGuardC(dispPtrT application) : application_(std::move(application)) {
   if (!application_) return;
@@ -304,11 +110,11 @@ dispPtrT GetDocumentByName(IDispatch* application, const mzComStringC& documentN
   for (int32_t index = documents::count(docs.get()); index >= 1; --index) {
     dispPtrT document = documents::item(docs.get(), index);
     mzComStringC fullName, name;
-    if (QuilCadWin::TestObjectGUIDCOM(document.get(), assemblyDocumentIid)) {
+    if (QuilCadWin::TestObjectGUIDCOM(document.get(), assemblyDocument::iid)) {
       mzLogMessage("asm");
       fullName = textOf(document::fullName(document.get()));
       name = textOf(document::name(document.get()));
-    } else if (QuilCadWin::TestObjectGUIDCOM(document.get(), IID_PartDocument)) {
+    } else if (QuilCadWin::TestObjectGUIDCOM(document.get(), partDocument::iid)) {
       mzLogMessage("part");
       fullName = textOf(document::fullName(document.get()));
       name = textOf(document::name(document.get()));
@@ -400,7 +206,7 @@ bool isFeatureLibrary(dispPtrT document) {
   const int32_t kind = document ? getDispatchType(document.get()) : 0;
   if (!isPartDocType(kind)) return false;
   try {
-    const dispPtrT part = asInterface(document.get(), kind == 1 ? IID_PartDocument : IID_PartDocument8);
+    const dispPtrT part = asInterface(document.get(), kind == 1 ? partDocument::iid : partDocument::laterIid);
     return partDocument::featureLibrary(part.get());
   } catch (const _com_error&) {
     mzLogMessage("Why do we come here while native checkin of assemblies");
@@ -534,69 +340,10 @@ unsigned char writeAttrMapToPropertySets(mDocumentCreationOptionAttrMapC attrMap
   }
   return result;
 }
-namespace draft {
-namespace {
-dispPtrT add(IDispatch* collection, std::initializer_list<_variant_t> arguments) {
-  return dispatchOf(callById(collection, 100, DISPATCH_METHOD, arguments));
-}
-// A group's collections lie at these ids instead of the sheet's.
-DISPID groupId(elementsE kind) {
-  switch (kind) {
-    case elementsE::lines:
-      return 8203;
-    case elementsE::circles:
-      return 8204;
-    case elementsE::arcs:
-      return 8205;
-    case elementsE::ellipses:
-      return 8206;
-    case elementsE::ellipticalArcs:
-      return 8209;
-  }
-  return 0;
-}
-}  // namespace
-
-dispPtrT activeSheet(IDispatch* doc) { return getObject(doc, 4198); }
-dispPtrT sheetSetup(IDispatch* sheet) { return getObject(sheet, 123); }
-double sheetWidth(IDispatch* setup) { return getDouble(setup, 11); }
-double sheetHeight(IDispatch* setup) { return getDouble(setup, 13); }
-dispPtrT groups(IDispatch* sheet) { return getObject(sheet, 2049); }
-dispPtrT addGroup(IDispatch* groups, const _bstr_t& name) { return add(groups, {_variant_t(name)}); }
-dispPtrT elements(IDispatch* sheetOrGroup, elementsE kind, bool inGroup) {
-  return getObject(sheetOrGroup, inGroup ? groupId(kind) : static_cast<DISPID>(kind));
-}
-dispPtrT addLine(IDispatch* lines, double x1, double y1, double x2, double y2) {
-  return add(lines, {_variant_t(x1), _variant_t(y1), _variant_t(x2), _variant_t(y2)});
-}
-dispPtrT addCircle(IDispatch* circles, double x, double y, double radius) {
-  return add(circles, {_variant_t(x), _variant_t(y), _variant_t(radius)});
-}
-dispPtrT addArc(IDispatch* arcs, double x1, double y1, double x2, double y2, double x3, double y3) {
-  return add(
-      arcs, {_variant_t(x1), _variant_t(y1), _variant_t(x2), _variant_t(y2), _variant_t(x3), _variant_t(y3)});
-}
-dispPtrT addEllipse(IDispatch* ellipses, double x, double y, double majorX, double majorY, double ratio) {
-  return add(ellipses, {_variant_t(x), _variant_t(y), _variant_t(majorX), _variant_t(majorY),
-                        _variant_t(ratio), _variant_t(static_cast<long>(1))});
-}
-dispPtrT addEllipticalArc(IDispatch* arcs, double x, double y, double majorX, double majorY, double ratio,
-                          double start, double end) {
-  return add(arcs, {_variant_t(x), _variant_t(y), _variant_t(majorX), _variant_t(majorY), _variant_t(ratio),
-                    _variant_t(static_cast<long>(1)), _variant_t(start), _variant_t(end)});
-}
-void setLineStyle(IDispatch* element, const _bstr_t& name) {
-  const dispPtrT style = getObject(element, 1);
-  (void)callById(style.get(), 10, DISPATCH_PROPERTYPUT, {_variant_t(name)});
-}
-}  // namespace draft
 
 // ---- Occurrences, geometry and threads ----
 
 namespace {
-constexpr IID IID_SheetMetalDocument{
-    0xDD8522E0, 0x2375, 0x11D0, {0xAC, 0x05, 0x08, 0x00, 0x36, 0xFD, 0x18, 0x02}};
-constexpr IID IID_PartDocument9{0xF779EDBF, 0xEC73, 0x4D27, {0x9C, 0xA9, 0xF9, 0x6F, 0x58, 0x26, 0x7A, 0xD1}};
 constexpr IID IID_Occurrence{0x600251C5, 0xE2F4, 0x11D2, {0xBE, 0xD3, 0x08, 0x00, 0x36, 0xB4, 0xD5, 0x02}};
 constexpr IID IID_Occurrence10{0xFDC80AB5, 0x27B1, 0x4823, {0xBE, 0x2A, 0x15, 0x23, 0x66, 0x72, 0xC7, 0x48}};
 constexpr IID IID_FacePlaneData{0x0002D217, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
@@ -604,20 +351,6 @@ constexpr IID IID_FacePlaneData{0x0002D217, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0
 constexpr int32_t kOccurrenceCollection = -825730197;
 constexpr int32_t kSubOccurrence = -1020639365;
 constexpr int32_t kReference = -768828720;
-
-// The document through the interface its kind selects.
-dispPtrT kindInterface(IDispatch* document) {
-  switch (getDispatchType(document)) {
-    case 1:
-      return asInterface(document, IID_PartDocument);
-    case 4:
-      return asInterface(document, IID_SheetMetalDocument);
-    case 9:
-      return asInterface(document, IID_PartDocument9);
-    default:
-      return asInterface(document, IID_PartDocument8);
-  }
-}
 
 // A property read by name that must answer.
 dispPtrT objectNamed(IDispatch* object, const char16_t* name) {
@@ -665,85 +398,6 @@ _variant_t variantArray(const matrixC4x4<double>& placement) {
 }
 
 }  // namespace
-
-namespace occurrence {
-bool subassembly(IDispatch* occurrence) {
-  return static_cast<bool>(callById(occurrence, 10, DISPATCH_PROPERTYGET));
-}
-dispPtrT parent(IDispatch* occurrence) { return getObject(occurrence, 2); }
-}  // namespace occurrence
-
-namespace document {
-dispPtrT coordinateSystems(IDispatch* doc) { return getObject(kindInterface(doc).get(), 24688); }
-dispPtrT refPlanes(IDispatch* doc) { return getObject(kindInterface(doc).get(), 24677); }
-void closeOfKind(IDispatch* doc) { close(kindInterface(doc).get()); }
-}  // namespace document
-
-namespace coordinateSystems {
-dispPtrT addByMatrixReference(IDispatch* systems, const matrixC4x4<double>& placement) {
-  return callWithPlacement(systems, 16, nullptr, placement);
-}
-}  // namespace coordinateSystems
-
-namespace coordinateSystem {
-dispPtrT axis(IDispatch* system, int32_t index) {
-  // A property with an index: read as a method too, as servers declare such members either way.
-  return dispatchOf(callById(system, 6, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {integer(index)}));
-}
-}  // namespace coordinateSystem
-
-namespace refPlanes {
-dispPtrT addNormalToCurve(IDispatch* planes, IDispatch* curve, int32_t end, IDispatch* system,
-                          int32_t orientation, const _variant_t& pivot) {
-  return dispatchOf(callById(
-      planes, 104, DISPATCH_METHOD,
-      {_variant_t(curve), integer(end), _variant_t(system), integer(orientation), pivot, missing()}));
-}
-}  // namespace refPlanes
-
-namespace faces {
-int32_t count(IDispatch* faces) { return getLong(faces, 23); }
-dispPtrT item(IDispatch* faces, int32_t index) {
-  return dispatchOf(callById(faces, 0, DISPATCH_METHOD, {integer(index)}));
-}
-}  // namespace faces
-
-namespace feature {
-dispPtrT faceFeatures(IDispatch* feature) { return getObject(feature, 17); }
-}  // namespace feature
-
-namespace faceFeatures {
-dispPtrT addFromFaces(IDispatch* faceFeatures, IDispatch* plane, int32_t count, const _variant_t& faces,
-                      const _variant_t& distances, int32_t side) {
-  return dispatchOf(callById(faceFeatures, 230, DISPATCH_METHOD,
-                             {_variant_t(plane), integer(count), faces, distances, integer(side)}));
-}
-}  // namespace faceFeatures
-
-namespace profile {
-void convertToProfileCoordinates(IDispatch* profile, double x, double y, double z, double& u, double& v) {
-  VARIANT uOut, vOut;
-  VariantInit(&uOut);
-  VariantInit(&vOut);
-  uOut.vt = vOut.vt = VT_BYREF | VT_R8;
-  uOut.byref = &u;
-  vOut.byref = &v;
-  (void)callById(profile, 101, DISPATCH_METHOD,
-                 {_variant_t(x), _variant_t(y), _variant_t(z), _variant_t(uOut), _variant_t(vOut)});
-}
-}  // namespace profile
-
-namespace holeData {
-void putInteger(IDispatch* data, DISPID id, int32_t value) {
-  (void)callById(data, id, DISPATCH_PROPERTYPUT, {integer(value)});
-}
-void putDouble(IDispatch* data, DISPID id, double value) {
-  (void)callById(data, id, DISPATCH_PROPERTYPUT, {_variant_t(value)});
-}
-void putText(IDispatch* data, DISPID id, const _bstr_t& value) {
-  (void)callById(data, id, DISPATCH_PROPERTYPUT, {_variant_t(value)});
-}
-}  // namespace holeData
 
 dispPtrT getOccurrenceParentDocument(IDispatch* occurrence) {
   const dispPtrT parent = objectNamed(occurrence, u"Parent");
@@ -1025,20 +679,8 @@ bool isBuildableDrilling(const m3dFeatDrillingC& drilling) {
 }
 
 bool isSameObject(IDispatch* a, IDispatch* b) { return sameObject(a, b); }
-namespace document {
-dispPtrT ofKind(IDispatch* doc) { return kindInterface(doc); }
-}  // namespace document
 int32_t getExclFromBom(const metaObjectVirtualDataBaseC& attributes, bool& found) {
   return readAttribute<metaObjIntC>(attributes, "EXCLFROMBOM", found);
 }
 
-dispPtrT callWithPlacement(IDispatch* object, DISPID id, const _variant_t* leading,
-                           const matrixC4x4<double>& placement) {
-  CComSafeArray<double> array;
-  QuilCadWin::matrix4x4ToSafeArray(placement, array);
-  doubleArrayRefC held(array);
-  if (!leading) return dispatchOf(callById(object, id, DISPATCH_METHOD, {held.reference()}));
-  return dispatchOf(callById(object, id, DISPATCH_METHOD, {*leading, held.reference()}));
-}
-
-}  // namespace secomtools
+}  // namespace selink

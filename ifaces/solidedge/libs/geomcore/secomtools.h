@@ -1,7 +1,8 @@
-// Automation helpers of the Solid Edge link: the exception of the builders, traced operations,
-// calls by dispatch id with the argument types Solid Edge declares (a failure raises _com_error),
-// the late-bound call object for members reached by name (a failure answers 1), the thread's
-// message pump, the document kinds and the attribute accessors of neutral descriptions.
+// Helpers of the Solid Edge link over the class facades: document kinds and look-ups by name, the
+// attribute accessors of neutral descriptions, property-set attributes, occurrence walks,
+// coordinate systems, reference planes and face features at placements, thread writes and arrays
+// of doubles by reference. (The link's base, its exception, traces and late-bound call object:
+// seLink.h.)
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include "QuilMetaApi/math/matrixC4x4.h"
 #include "QuilMetaApi/metaObject.h"
 #include "solidedge/seLateBound.h"
+#include "solidedge/seLink.h"
 #include "win32/comutil.h"
 #include "win32/oleauto.h"
 
@@ -33,101 +35,7 @@ struct IFacePlaneData : IDispatch {
 
 class seAppSavedFlagC;
 
-namespace secomtools {
-
-// The exception of the Solid Edge builders and drivers, thrown by value with one message text.
-class errorC {
- public:
-  explicit errorC(mzComStringC text) : text_(std::move(text)) {}
-  const mzComStringC& text() const { return text_; }
-
- private:
-  mzComStringC text_;
-};
-
-// A traced operation of this link: the signature and the caller's source name and line go to the
-// trace; an exception passing through is logged and thrown on.
-template <class Body>
-decltype(auto) traced(const char* signature, Body&& body,
-                      mzSourceLocation where = mzSourceLocation::current()) {
-  return mzComTraceOperation(signature, std::forward<Body>(body), where);
-}
-
-// COM for the calling thread, initialised on first use (an ended thread is forgotten).
-inline bool initComForThread() { return QuilCadWin::ensureThreadComInitialized(); }
-
-// The assembly document's interface, {00C6BF00-483B-11CE-951A-08003601BE52}.
-extern const IID assemblyDocumentIid;
-
-// Typed members, one per object kind, with the ids Solid Edge gives them.
-namespace documents {
-int32_t count(IDispatch* docs);                       // 3
-dispPtrT item(IDispatch* docs, int32_t index);        // 0, index from 1
-dispPtrT open(IDispatch* docs, const _bstr_t& path);  // 6, five optionals left out
-_bstr_t templateFolder(IDispatch* docs);              // 8
-}  // namespace documents
-namespace document {
-_bstr_t fullName(IDispatch* doc);                    // 18
-_bstr_t name(IDispatch* doc);                        // 9
-void close(IDispatch* doc);                          // 6, three optionals left out
-void saveAs(IDispatch* doc, const _bstr_t& path);    // 35, eight optionals left out
-void saveCopy(IDispatch* doc, const _bstr_t& path);  // 36
-// 6, a 16-bit 0 and two optionals left out.
-void closeWithoutSaving(IDispatch* doc);
-}  // namespace document
-// A counted collection's Count (3) and Item (0, index from 1).
-namespace collection {
-int32_t count(IDispatch* items);
-dispPtrT item(IDispatch* items, int32_t index);
-}  // namespace collection
-
-// The late-bound call object: one call by name on one object, arguments added in reverse order,
-// call type 1 (method), 2 (property read) or 4 (property write). A call answers 0, or 1 when the
-// name is unknown, the call failed or the target is null (the result place is then untouched). A
-// result that does not convert raises _com_error.
-class dispatchCallC : public QuilCadWin::dispatchInvokerC {
- public:
-  void add(const VARIANT& value);
-  void add(const _bstr_t& text);
-  void add(IDispatch* object);
-  void add(int value);
-  void add(long value);
-  void add(short value);
-  void add(double value);
-  void add(bool value);
-
-  int32_t callMethod(IDispatch* object, const _bstr_t& name, VARIANT& result);
-  int32_t getVariantProperty(IDispatch* object, const _bstr_t& name, VARIANT& result);
-  int32_t getDispatchProperty(IDispatch* object, const _bstr_t& name, dispPtrT& result);
-  int32_t getLongProperty(IDispatch* object, const _bstr_t& name, long& result);
-  int32_t getStringProperty(IDispatch* object, const _bstr_t& name, _bstr_t& result);
-  // The result queried for I (its interfaceIdOf); E_NOINTERFACE leaves result empty and answers 0.
-  // What result held before is released.
-  template <class I>
-  int32_t getInterfaceProperty(IDispatch* object, const _bstr_t& name, comPtrC<I>& result) {
-    if (call(object, name, DISPATCH_PROPERTYGET)) return 1;
-    result.reset(static_cast<I*>(queryResult(this->result(), QuilCadWin::interfaceIdOf<I>::value)));
-    return 0;
-  }
-  int32_t callMethodGetDispatch(IDispatch* object, const _bstr_t& name, long index, dispPtrT& result);
-  // A method call with the VARIANT index (as "Item" of a face collection takes it) whose result is
-  // queried for Solid Edge's face interface {09FCA063-DFBF-11D0-A275-080036C5ED02}, held through
-  // its IDispatch.
-  int32_t callFaceItem(IDispatch* object, const _bstr_t& name, const VARIANT& index, dispPtrT& result);
-  int32_t callMethod2(IDispatch* object, const _bstr_t& name, const VARIANT& first, const VARIANT& second,
-                      VARIANT& result);
-  int32_t putProperty(IDispatch* object, const _bstr_t& name, const VARIANT& value);
-
- private:
-  int32_t call(IDispatch* object, const _bstr_t& name, WORD kind);
-  // The interface iid of a call's result, with one reference: an object is queried directly,
-  // another value converted to an object, then to an unknown, and queried. E_NOINTERFACE gives
-  // null; another failure raises _com_error.
-  static void* queryResult(const VARIANT& value, REFIID iid);
-};
-
-// Dispatches every pending message of the calling thread's queue, never waiting; answers 0.
-int32_t pumpMessages();
+namespace selink {
 
 // Document kinds as a document's "Type" reports them.
 bool isPartDocType(int32_t kind);
@@ -150,29 +58,6 @@ double getConeAngle(const metaObjectVirtualDataBaseC& drilling, bool& found);   
 int32_t getViewNumber(const metaObjectVirtualDataBaseC& drawing, bool& found);  // ANSICHTNO
 
 // ---- Documents and property sets ----
-
-// Typed members of documents, units and property sets, with the ids Solid Edge gives them.
-namespace partDocument {
-bool featureLibrary(IDispatch* part);  // 24691
-}  // namespace partDocument
-namespace units {
-dispPtrT item(IDispatch* units, int32_t index);  // 7, index from 1
-int32_t value(IDispatch* unit);                  // 2
-void putValue(IDispatch* unit, int32_t value);   // 2
-}  // namespace units
-// Property sets (and one set of them): Count 1, Item 0 by index from 1 or by name.
-namespace propertySets {
-int32_t count(IDispatch* sets);
-dispPtrT item(IDispatch* sets, int32_t index);
-dispPtrT item(IDispatch* sets, const _bstr_t& name);
-_bstr_t setName(IDispatch* set);                                            // 6
-void add(IDispatch* set, const _variant_t& name, const _variant_t& value);  // 8
-_bstr_t propertyName(IDispatch* property);                                  // 1
-_variant_t value(IDispatch* property);                                      // 2
-// Passes the value by reference.
-void putValue(IDispatch* property, _variant_t& value);  // 2
-void save(IDispatch* sets);                             // 5
-}  // namespace propertySets
 
 // While it lives, the application's setting 44 is off; the value it had is put back at the end.
 // A failing read or write is swallowed; after a failing read nothing is put back.
@@ -235,86 +120,8 @@ inline unsigned char applyAttrMapToPropertySets(mDocumentCreationOptionAttrMapC 
                                                 IDispatch* propertySets) {
   return writeAttrMapToPropertySets(std::move(attrMap), propertySets);
 }
-// Draft documents: the active sheet, its size, its groups and the 2D element collections of a
-// sheet or a group, whose Add (100) answers the new element; an element's line style by name.
-namespace draft {
-dispPtrT activeSheet(IDispatch* doc);                       // 4198
-dispPtrT sheetSetup(IDispatch* sheet);                      // 123
-double sheetWidth(IDispatch* setup);                        // 11
-double sheetHeight(IDispatch* setup);                       // 13
-dispPtrT groups(IDispatch* sheet);                          // 2049
-dispPtrT addGroup(IDispatch* groups, const _bstr_t& name);  // 100, the name as a VARIANT
-// The element collections with their ids on a sheet and in a group.
-enum class elementsE : DISPID {
-  lines = 4097,
-  circles = 4098,
-  arcs = 4099,
-  ellipses = 4100,
-  ellipticalArcs = 4106
-};
-dispPtrT elements(IDispatch* sheetOrGroup, elementsE kind,
-                  bool inGroup);  // group: 8203, 8204, 8205, 8206, 8209
-dispPtrT addLine(IDispatch* lines, double x1, double y1, double x2, double y2);
-dispPtrT addCircle(IDispatch* circles, double x, double y, double radius);
-dispPtrT addArc(IDispatch* arcs, double x1, double y1, double x2, double y2, double x3, double y3);
-// The major axis as a vector from the centre; ratio minor / major; the integer 1 follows.
-dispPtrT addEllipse(IDispatch* ellipses, double x, double y, double majorX, double majorY, double ratio);
-// Angles in radians.
-dispPtrT addEllipticalArc(IDispatch* arcs, double x, double y, double majorX, double majorY, double ratio,
-                          double start, double end);
-// The element's style (1) gets the line style name (10).
-void setLineStyle(IDispatch* element, const _bstr_t& name);
-}  // namespace draft
 
 // ---- Occurrences, geometry and threads ----
-
-// Typed members of occurrences, coordinate systems, reference planes, faces, profiles and hole
-// data, with the ids Solid Edge gives them.
-namespace occurrence {
-bool subassembly(IDispatch* occurrence);  // 10
-dispPtrT parent(IDispatch* occurrence);   // 2
-}  // namespace occurrence
-namespace document {
-// Through the interface of the document's kind.
-dispPtrT coordinateSystems(IDispatch* doc);  // 24688
-dispPtrT refPlanes(IDispatch* doc);          // 24677
-// Close (6, three optionals left out) through that interface.
-void closeOfKind(IDispatch* doc);
-}  // namespace document
-namespace coordinateSystems {
-// The placement as 16 doubles by reference, row after row.
-dispPtrT addByMatrixReference(IDispatch* systems, const matrixC4x4<double>& placement);  // 16
-}  // namespace coordinateSystems
-namespace coordinateSystem {
-dispPtrT axis(IDispatch* system, int32_t index);  // 6
-}  // namespace coordinateSystem
-namespace refPlanes {
-// The five arguments given and a missing sixth.
-dispPtrT addNormalToCurve(IDispatch* planes, IDispatch* curve, int32_t end, IDispatch* system,
-                          int32_t orientation, const _variant_t& pivot);  // 104
-}  // namespace refPlanes
-namespace faces {
-int32_t count(IDispatch* faces);                 // 23
-dispPtrT item(IDispatch* faces, int32_t index);  // 0, index from 1
-}  // namespace faces
-namespace feature {
-dispPtrT faceFeatures(IDispatch* feature);  // 17
-}  // namespace feature
-namespace faceFeatures {
-// Faces and distances as arrays of VARIANTs.
-dispPtrT addFromFaces(IDispatch* faceFeatures, IDispatch* plane, int32_t count, const _variant_t& faces,
-                      const _variant_t& distances, int32_t side);  // 230
-}  // namespace faceFeatures
-namespace profile {
-// The model point's coordinates in the profile's plane.
-void convertToProfileCoordinates(IDispatch* profile, double x, double y, double z, double& u,
-                                 double& v);  // 101
-}  // namespace profile
-namespace holeData {
-void putInteger(IDispatch* data, DISPID id, int32_t value);
-void putDouble(IDispatch* data, DISPID id, double value);
-void putText(IDispatch* data, DISPID id, const _bstr_t& value);
-}  // namespace holeData
 
 // The document that holds the occurrence: a sub-assembly occurrence parent's document, or the
 // parent of an occurrence collection. Another parent throws errorC.
@@ -384,90 +191,10 @@ bool isBuildableDrilling(const m3dFeatDrillingC& drilling);
 
 // ---- Variables and family tables of the check-in ----
 
-// Typed members of the documents' family tables and windows the check-in reads, with the ids
-// Solid Edge gives them (the variables and families themselves: seVariables.h, seFamilies.h).
-namespace document {
-dispPtrT partFamilyMembers(IDispatch* doc);      // 24687
-dispPtrT assemblyFamilyMembers(IDispatch* doc);  // 24596
-bool isAssemblyFamily(IDispatch* doc);           // 24597
-bool setting74(IDispatch* doc);                  // 74
-void operation34(IDispatch* doc);                // 34
-dispPtrT windows(IDispatch* doc);                // 48
-}  // namespace document
-namespace window {
-_bstr_t caption(IDispatch* window);  // 16389
-}  // namespace window
-
 // The same object: the same pointer, or the same identity (IUnknown).
 bool isSameObject(IDispatch* a, IDispatch* b);
 // Whether a document's attribute block ("PARTATTR" or "ASMATTR") keeps it out of the bill of
 // materials, read as the attribute accessors above read.
 int32_t getExclFromBom(const metaObjectVirtualDataBaseC& attributes, bool& found);  // EXCLFROMBOM
 
-// A VARIANT that lends a method an array of doubles by reference; the answer's array replaces the
-// one held and is destroyed with the holder.
-class doubleArrayRefC {
- public:
-  doubleArrayRefC() = default;
-  template <size_t N>
-  explicit doubleArrayRefC(const double (&values)[N]) {
-    array_ = SafeArrayCreateVector(VT_R8, 0, N);
-    if (!array_) _com_issue_error(E_OUTOFMEMORY);
-    for (LONG k = 0; k < static_cast<LONG>(N); ++k) {
-      double value = values[k];
-      (void)SafeArrayPutElement(array_, &k, &value);
-    }
-  }
-  // The given array, taken over (a placement as the array conversions give it).
-  explicit doubleArrayRefC(CComSafeArray<double>& values) : array_(values.Detach()) {}
-  doubleArrayRefC(const doubleArrayRefC&) = delete;
-  doubleArrayRefC& operator=(const doubleArrayRefC&) = delete;
-  ~doubleArrayRefC() {
-    if (array_) (void)SafeArrayDestroy(array_);
-  }
-  _variant_t reference() {
-    VARIANT held;
-    VariantInit(&held);
-    held.vt = VT_BYREF | VT_ARRAY | VT_R8;
-    held.byref = &array_;
-    return _variant_t(held);
-  }
-  // The answer's array, taken over by answer; E_UNEXPECTED when the method left none.
-  void takeAnswer(CComSafeArray<double>& answer) {
-    if (!array_ || FAILED(answer.Attach(array_))) _com_issue_error(E_UNEXPECTED);
-    array_ = nullptr;
-  }
-  // The first N numbers of the answer; E_INVALIDARG when it holds fewer.
-  template <size_t N>
-  void copyTo(double (&values)[N]) const {
-    if (!array_ || SafeArrayGetDim(array_) != 1) _com_issue_error(E_INVALIDARG);
-    LONG lower = 0, upper = -1;
-    (void)SafeArrayGetLBound(array_, 1, &lower);
-    (void)SafeArrayGetUBound(array_, 1, &upper);
-    if (upper - lower + 1 < static_cast<LONG>(N)) _com_issue_error(E_INVALIDARG);
-    for (LONG k = 0; k < static_cast<LONG>(N); ++k) {
-      LONG at = lower + k;
-      const HRESULT read = SafeArrayGetElement(array_, &at, &values[k]);
-      if (FAILED(read)) _com_issue_error(read);
-    }
-  }
-
- private:
-  SAFEARRAY* array_ = nullptr;
-};
-
-// The method id of object called with leading (when not null) and then the placement as 16
-// doubles by reference, row after row; the object the call answers.
-dispPtrT callWithPlacement(IDispatch* object, DISPID id, const _variant_t* leading,
-                           const matrixC4x4<double>& placement);
-
-}  // namespace secomtools
-
-namespace secomtools::document {
-// The document through the interface its "Type" selects: 1 the part document's, 4 the sheet-metal
-// document's, 9 {F779EDBF-EC73-4D27-9CA9-F96F58267AD1}, any other {5854E4B9-DA16-415B-AED5-F6BA2EC08C9B}.
-dispPtrT ofKind(IDispatch* doc);
-// The document through the assembly interface of the kind: 3 the assembly document's, 6
-// {98CCDF9C-213B-11D4-B64C-00C04F79B2BF}, any other {213A04B0-815B-4ADE-97D6-859BDA683413}.
-dispPtrT assemblyOfKind(IDispatch* doc, int32_t kind);
-}  // namespace secomtools::document
+}  // namespace selink

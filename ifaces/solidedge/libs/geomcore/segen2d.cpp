@@ -19,7 +19,9 @@
 #include "QuilMetaApi/metaTreeApi.h"
 #include "solidedge/seApplication.h"
 #include "solidedge/seBuildData.h"
-#include "solidedge/sePartMembers.h"
+#include "solidedge/seCallArguments.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seDraft.h"
 #include "solidedge/secomtools.h"
 #include "win32/winuser.h"
 
@@ -28,8 +30,8 @@ namespace segen2d {
 namespace {
 
 using secomtools::dispPtrT;
-using secomtools::errorC;
-using secomtools::traced;
+using selink::errorC;
+using selink::traced;
 using elementsE = secomtools::draft::elementsE;
 
 // The framed three-view layouts: the first number of a run of five and its text, before the size.
@@ -239,7 +241,7 @@ bool isTooShortToDraw(double length) { return length <= 1e-6; }
 
 mzComStringC drawingFileName(const m2dDocumentC& drawing) {
   bool found = false;
-  const int32_t number = secomtools::getViewNumber(drawing, found);
+  const int32_t number = selink::getViewNumber(drawing, found);
   return drawing.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF) + viewLayoutName(number) + ".dft";
 }
 
@@ -413,12 +415,12 @@ int32_t makeDraft(const m2dDocumentC& document, const seAppRefC& appRef, const m
   dispPtrT documents;
   (void)succeeded([&] { documents = secomtools::application::documents(appRef.application.get()); });
   bool found = false;
-  const double designUnitBase = secomtools::getDesignUnitBase(document.getDocPrefs(), found);
+  const double designUnitBase = selink::getDesignUnitBase(document.getDocPrefs(), found);
   // A draft whose length unit cannot be set counts as not created; it is released, not closed.
   dispPtrT draft;
   if (documents && !succeeded([&] {
-        secomtools::createDocFromTemplate(mzComStringC("SolidEdge.DraftDocument"), templateName,
-                                          designUnitBase, documents.get(), draft);
+        selink::createDocFromTemplate(mzComStringC("SolidEdge.DraftDocument"), templateName, designUnitBase,
+                                      documents.get(), draft);
       }))
     draft.reset();
   if (!draft) return failed(context, "Es konnte kein Dokument angelegt werden");

@@ -89,12 +89,12 @@ int32_t seGen2d(const seAppRefC& appRef, metaTreePtrT root);
 // The same over the tree read from the file; 0 without a run when the file gives no tree.
 int32_t seGen2d(const seAppRefC& appRef, const mzComStringC& fileName);
 // The same over the document's root, with its creation options set up first under appRef's
-// interface identifier; a host that refuses them leaves by secomtools::errorC
+// interface identifier; a host that refuses them leaves by selink::errorC
 // "setupMetaCreationOptions failed".
 int32_t seGen2d(const seAppRefC& appRef, const m2dDocumentC& document);
 
 // Makes the Solid Edge draft of the neutral 2D document: the creation options set up under
-// appRef's interface identifier (a refusal leaves by secomtools::errorC "setupMetaCreationOptions
+// appRef's interface identifier (a refusal leaves by selink::errorC "setupMetaCreationOptions
 // failed", the only exception that leaves), the file targetFolder/drawingFileName with every "\"
 // and "/" of the name replaced by "_" (into fileName), a new draft from the creation option
 // "TemplateName" (else from the kind alone with the length unit of "DESIGNUNITBASE"), the drawing

@@ -19,11 +19,11 @@
 #include "solidedge/build3dpattern.h"
 #include "solidedge/build3dsketch.h"
 #include "solidedge/build3dsweep.h"
+#include "solidedge/seLink.h"
 #include "solidedge/sePartSteps.h"
-#include "solidedge/secomtools.h"
 
-using secomtools::errorC;
-using secomtools::traced;
+using selink::errorC;
+using selink::traced;
 
 namespace {
 template <class Handler>
@@ -64,7 +64,7 @@ namespace {
 // The host's application event named by the creation-option setting, without a system object.
 bool raiseApplicationEvent(const char* setting, const mDocumentCreationOptionsC& creationOptions,
                            metaTreePtrT document, mzComVariantC& eventContext) {
-  return secomtools::raiseHostEvent(setting, creationOptions, document, mzIDispatchC(), eventContext);
+  return selink::raiseHostEvent(setting, creationOptions, document, mzIDispatchC(), eventContext);
 }
 
 // The run's failure: the context's error text, logged.

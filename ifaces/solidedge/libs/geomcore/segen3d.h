@@ -24,7 +24,7 @@ const seGen3dHandlerTableT& seGen3dHandlers();
 // with the handlers of the table: 1 when the whole tree was built, 0 when the run failed (the
 // context's error text says why). occProps receives the run's adjustable flags. The calling
 // thread uses the "C" locale for the run and its own locale again afterwards; the process locale
-// is not touched. A host that refuses the creation options leaves by secomtools::errorC
+// is not touched. A host that refuses the creation options leaves by selink::errorC
 // "setupMetaCreationOptions failed".
 int32_t seGen3d(seGenContextC& options, metaTreePtrT root, adjustableFlags& occProps,
                 const seGen3dHandlerTableT& handlers = seGen3dHandlers());

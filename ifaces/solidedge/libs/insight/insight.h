@@ -11,7 +11,7 @@
 #include "QuilCore/loader/mzComPtr.h"
 #include "QuilCore/loader/mzComString.h"
 #include "QuilCore/loader/proxyobj/proxyDeclare.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 #include "win32/oleauto.h"
 
 class insightProxyC : public proxyObjectC {

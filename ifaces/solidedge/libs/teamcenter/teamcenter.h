@@ -10,7 +10,7 @@
 #include "QuilCore/loader/mzComPtr.h"
 #include "QuilCore/loader/mzComString.h"
 #include "QuilCore/loader/proxyobj/proxyDeclare.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 #include "win32/oleauto.h"
 
 // An item id and revision id as an assignment gave them; setting them changes only the object.

@@ -178,6 +178,13 @@ TEST_F(mzComVariantTest, ConvertingReadingsAcceptNumbersAndRefuseOtherValues) {
         {mzComVariantC("+5"), true, 5, true, 5.0},
         {mzComVariantC(""), false, 0, false, 0.0},
         {mzComVariantC("99999999999"), false, 0, true, 99999999999.0},
+        {mzComVariantC("99999999999999999999999"), false, 0, true, 99999999999999999999999.0},
+        {mzComVariantC("-2147483648"), true, INT32_MIN, true, -2147483648.0},
+        {mzComVariantC(" -12\t"), true, -12, true, -12.0},
+        {mzComVariantC("-"), false, 0, false, 0.0},
+        {mzComVariantC("1 2"), false, 0, false, 0.0},
+        {mzComVariantC("12a"), false, 0, false, 0.0},
+        {mzComVariantC(mzComStringC::fromUtf16(u"\uFF11\uFF12")), false, 0, false, 0.0},  // full-width digits
         {mzComVariantC(object.iface()), false, 0, false, 0.0},
         {mzComVariantC(), false, 0, false, 0.0},
     };

@@ -82,6 +82,33 @@ TEST(autoControlC, TheNthCallOrEveryCallAnswersAsTheRuleSays) {
   }
 }
 
+// The calls of a class's member are counted together over its objects, live or gone, and a class
+// whose objects are all gone answers as before when it makes another.
+TEST(autoControlC, CallsOfAClassAreCountedOverAllItsObjects) {
+  auto control = toy::newControl();
+  control->addRule({"ToyPart", u"Move", 3, autoRuleS::fail, E_FAIL});
+  {
+    autoRefC first = autoObjectC::create(control, toy::partClass(), "part1");
+    autoRefC second = autoObjectC::create(control, toy::partClass(), "part2");
+    EXPECT_EQ(toy::call(first->dispatch(), nullptr, toy::idMove, DISPATCH_METHOD, {1.0, 2.0}, false).status,
+              S_OK);
+    EXPECT_EQ(toy::call(second->dispatch(), u"move", 0, DISPATCH_METHOD, {1.0, 2.0}, true).status, S_OK);
+    EXPECT_EQ(toy::call(second->dispatch(), nullptr, toy::idMove, DISPATCH_METHOD, {1.0, 2.0}, false).status,
+              E_FAIL);
+    EXPECT_EQ(control->callsCounted("ToyPart", u"MOVE"), 3);
+    EXPECT_EQ(control->callsCounted("ToyPart", u"Scale"), 0);
+  }
+  autoRefC later = autoObjectC::create(control, toy::partClass(), "part3");
+  EXPECT_EQ(toy::call(later->dispatch(), u"Move", 0, DISPATCH_METHOD, {1.0, 2.0}, true).status, S_OK);
+  EXPECT_EQ(control->callsCounted("ToyPart", u"move"), 4) << "the count outlives the objects";
+  control->reset();
+  EXPECT_EQ(control->callsCounted("ToyPart", u"move"), 0);
+  EXPECT_EQ(toy::call(later->dispatch(), nullptr, toy::idMove, DISPATCH_METHOD, {1.0, 2.0}, false).status,
+            S_OK);
+  EXPECT_EQ(control->callsCounted("ToyPart", u"move"), 1);
+  EXPECT_EQ(later->property("Moves").lVal, 2);
+}
+
 TEST(autoControlC, RulesReplaceAnOutValueOrANullObject) {
   auto control = toy::newControl();
   autoRefC made = autoObjectC::create(control, toy::partClass(), "part1");

@@ -361,6 +361,25 @@ TEST(autoObjectC, TypeIsReadByNameFromTheBag) {
   EXPECT_EQ(outcome.result.lVal, 10) << "a stand-in may set another";
 }
 
+TEST(autoObjectC, TheBagKeepsEachKeysLastValue) {
+  auto control = toy::newControl();
+  autoRefC made = autoObjectC::create(control, toy::partClass(), "part1");
+  const std::vector<std::string> keys = {"m", "b", "zz", "a", "Z", "ab", "", "mm"};
+  for (size_t k = 0; k < keys.size(); ++k) made->setProperty(keys[k], _variant_t(static_cast<long>(k)));
+  made->setProperty("ab", _variant_t("again"));
+  for (size_t k = 0; k < keys.size(); ++k) {
+    ASSERT_TRUE(made->hasProperty(keys[k])) << keys[k];
+    if (keys[k] == "ab")
+      EXPECT_EQ(std::u16string(made->property(keys[k]).bstrVal), u"again");
+    else
+      EXPECT_EQ(made->property(keys[k]).lVal, static_cast<long>(k)) << keys[k];
+  }
+  EXPECT_FALSE(made->hasProperty("A"));
+  EXPECT_FALSE(made->hasProperty("zzz"));
+  EXPECT_EQ(made->property("zzz").vt, VT_EMPTY);
+  EXPECT_EQ(made->property("Type").lVal, 7) << "beside the class's Type";
+}
+
 TEST(autoObjectC, AChildIsOnePointerForLifeAndOutlivesItsParentWhenHeld) {
   auto control = toy::newControl();
   autoRefC made = autoObjectC::create(control, toy::partClass(), "part1");

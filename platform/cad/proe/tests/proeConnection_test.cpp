@@ -122,7 +122,8 @@ TEST_F(proeConnection, ProcessesStartConnectToAndEndOneSession) {
   EXPECT_FALSE(fs::exists(dir_ / "session" / "pid"));
   EXPECT_FALSE(fs::exists(dir_ / "session" / "state"));
   EXPECT_TRUE(
-      sameTrees((dir_ / "work" / "bracket.prt.2").string(), proetest::data + "session/bracket.expected"));
+      sameTrees((dir_ / "work" / "bracket.prt.2").string(), proetest::data + "session/handed.expected"))
+      << "with the feature the first process made";
   EXPECT_TRUE(step("find none"));
 }
 
@@ -262,12 +263,27 @@ TEST(proeStep, RunsItsStep) {
     ASSERT_EQ(ProEngineerConnectionStart(command.c_str(), nullptr, &handle), PRO_TK_NO_ERROR);
     ASSERT_EQ(ProDirectoryChange(work.c_str()), PRO_TK_NO_ERROR);
     ASSERT_EQ(ProMdlRetrieve(u"bracket", PRO_MDL_PART, &part), PRO_TK_NO_ERROR);
+    // A feature the session keeps for the next process.
+    ProValueData type{PRO_VALUE_TYPE_INT, {}}, name{PRO_VALUE_TYPE_WSTRING, {}};
+    type.v.i = 923;
+    name.v.w = const_cast<char16_t*>(u"HANDED");
+    const ProUtilElemtreeRow rows[] = {{0, 386, {PRO_VALUE_UNUSED, {}}}, {1, 387, type}, {1, 1964, name}};
+    ProElement tree = nullptr;
+    ASSERT_EQ(ProUtilElemtreeCreate(rows, 3, nullptr, &tree), PRO_TK_NO_ERROR);
+    ProModelitem item{};
+    ASSERT_EQ(ProMdlToModelitem(part, &item), PRO_TK_NO_ERROR);
+    ProSelection model = nullptr;
+    ASSERT_EQ(ProSelectionAlloc(nullptr, &item, &model), PRO_TK_NO_ERROR);
+    ProFeature feature{};
+    ASSERT_EQ(ProFeatureCreate(model, tree, nullptr, 0, &feature, nullptr), PRO_TK_NO_ERROR);
     EXPECT_EQ(ProEngineerDisconnect(&handle, 1000), PRO_TK_NO_ERROR);
   } else if (which == "save and end") {
     ASSERT_EQ(ProEngineerConnect(nullptr, nullptr, nullptr, nullptr, PRO_B_TRUE, 120, &choice, &handle),
               PRO_TK_NO_ERROR);
     EXPECT_EQ(choice, PRO_B_TRUE);
     ASSERT_EQ(ProMdlInit(u"bracket", PRO_MDL_PART, &part), PRO_TK_NO_ERROR);
+    ProFeature feature{};
+    EXPECT_EQ(ProUtilFindFeatureByName(part, u"HANDED", &feature), PRO_TK_NO_ERROR);
     ASSERT_EQ(ProMdlSave(part), PRO_TK_NO_ERROR);
     EXPECT_EQ(ProEngineerEnd(), PRO_TK_NO_ERROR);
     EXPECT_NE(ProEngineerStatusGet(), PRO_TK_NO_ERROR);

@@ -371,6 +371,17 @@ TEST_F(solidEdgeAssemblyTest, ReferencesThroughTheSubAssemblyAndRelationshipsBet
   ASSERT_NE(reopened, nullptr);
   EXPECT_EQ(call(reopened, nullptr, 35, DISPATCH_METHOD, {_variant_t(at("fresh.asm").c_str())}).status, S_OK);
   EXPECT_TRUE(fileIsFixture(at("fresh.asm"), "related.asm"));
+  // The relationships read with the file are the occurrences' own again (the flange's four, the
+  // sub-assembly's three), and a deleted one leaves both.
+  IDispatch* placed = object(call(reopened, nullptr, 16390, DISPATCH_PROPERTYGET));
+  const auto relationshipsOf = [&](long k) {
+    return object(call(item(placed, k), nullptr, 17, DISPATCH_PROPERTYGET));
+  };
+  EXPECT_EQ(countOf(relationshipsOf(1)), 4);
+  EXPECT_EQ(countOf(relationshipsOf(2)), 3);
+  EXPECT_EQ(call(item(relationshipsOf(2), 1), nullptr, 3, DISPATCH_METHOD).status, S_OK);
+  EXPECT_EQ(countOf(relationshipsOf(1)), 3);
+  EXPECT_EQ(countOf(relationshipsOf(2)), 2);
   running->Release();
 }
 

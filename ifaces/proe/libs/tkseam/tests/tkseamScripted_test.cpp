@@ -51,7 +51,7 @@ class tkseamScripted : public ::testing::Test {
   // A feature of the part that the stand-in knows, of the type.
   ProFeature feature(ProFeattype type) {
     ProFeature made{};
-    EXPECT_EQ(quilProeFeatureControl()->addFeature(part_, type, &made), PRO_TK_NO_ERROR);
+    EXPECT_EQ(quilProeControl()->addFeature(part_, type, &made), PRO_TK_NO_ERROR);
     return made;
   }
 

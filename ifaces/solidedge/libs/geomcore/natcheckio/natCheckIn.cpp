@@ -8,6 +8,7 @@
 #include "natcheckio/natCheckinFamily.h"
 #include "natcheckio/natCheckinVars.h"
 #include "natcheckio/natcheckio.h"
+#include "solidedge/seDocument.h"
 #include "solidedge/seFamilies.h"
 #include "solidedge/secomtools.h"
 
@@ -21,7 +22,7 @@ using secomtools::referenceTo;
 
 namespace {
 
-// The assembly interface of the kind that holds no family (the other: secomtools::assemblyDocumentIid).
+// The assembly interface of the kind that holds no family (the other: secomtools::assemblyDocument::iid).
 constexpr IID IID_AssemblyDocument10{
     0x213A04B0, 0x815B, 0x4ADE, {0x97, 0xD6, 0x85, 0x9B, 0xDA, 0x68, 0x34, 0x13}};
 
@@ -46,7 +47,7 @@ dispPtrT withMembers(dispPtrT members, int32_t (*count)(IDispatch* members)) {
 // An object property read by name; empty when the call fails or answers none.
 dispPtrT objectByName(IDispatch* object, const char16_t* name) {
   dispPtrT found;
-  if (secomtools::dispatchCallC().getDispatchProperty(object, _bstr_t(name), found)) return dispPtrT();
+  if (selink::dispatchCallC().getDispatchProperty(object, _bstr_t(name), found)) return dispPtrT();
   return found;
 }
 
@@ -89,7 +90,7 @@ natCheckIn::natCheckIn(IDispatch* application, const mzComStringC& key)
 natCheckIn::~natCheckIn() = default;
 
 int natCheckIn::checkInDocument(IDispatch* activeDocDisp, pShellHeaderC& header) {
-  return secomtools::traced("checkInDocument( activeDocDisp, header )", [&]() -> int {
+  return selink::traced("checkInDocument( activeDocDisp, header )", [&]() -> int {
     header.ovrThis(pShellHeaderC::create(false).getThis(), true);
     const pShellDocCheckinC document(header.appendAttr(pShellDocBaseC::createNode().getThis(), 0), false);
     (void)header.getGlobalHeader();
@@ -110,7 +111,7 @@ int natCheckIn::checkInDocument(IDispatch* activeDocDisp, pShellHeaderC& header)
 
 int natCheckIn::checkinPartDocument(int32_t level, const pShellDocCheckinC& checkinDoc,
                                     IDispatch* partDocument) {
-  return secomtools::traced("checkinPartDocument(level,checkinDoc,partDocument)", [&]() -> int {
+  return selink::traced("checkinPartDocument(level,checkinDoc,partDocument)", [&]() -> int {
     if (!partDocument) return 0;
     checkinDoc.setExtension(mzComStringC(isSheetMetalType(getDispatchType(partDocument)) ? ".psm" : ".par"));
     const mzComPathC path(QuilCadWin::text(getText(partDocument, kFileName)));
@@ -125,7 +126,7 @@ int natCheckIn::checkinPartDocument(int32_t level, const pShellDocCheckinC& chec
       processNBandIDNR(checkinDoc, path.getBaseName());
     }
     mzComStringC stl;
-    if (!secomtools::isFeatureLibrary(referenceTo(partDocument))) (void)saveAsStl(partDocument, stl, files_);
+    if (!selink::isFeatureLibrary(referenceTo(partDocument))) (void)saveAsStl(partDocument, stl, files_);
     writeViewFiles(checkinDoc, partDocument, path.native(), stl, files_);
     writeOwnFile(checkinDoc, path);
     checkinDoc.setCadSystem(mzComStringC("SOLIDEDGE"));
@@ -135,17 +136,17 @@ int natCheckIn::checkinPartDocument(int32_t level, const pShellDocCheckinC& chec
 
 int natCheckIn::checkinAsmDocument(int32_t level, const pShellDocCheckinC& checkinDoc,
                                    IDispatch* asmDocument) {
-  return secomtools::traced("checkinAsmDocument(level,checkinDoc,asmDocument)", [&]() -> int {
+  return selink::traced("checkinAsmDocument(level,checkinDoc,asmDocument)", [&]() -> int {
     // Every step that answers must succeed: a family that was not written, or a member that was
     // not checked in, leaves the assembly not checked in.
     bool checkedIn = true;
     mzComPathC path(QuilCadWin::text(getText(asmDocument, kFileName)));
     if (level == 0) {
       _variant_t ignored;
-      (void)secomtools::dispatchCallC().callMethod(asmDocument, _bstr_t(u"ActivateAll"), ignored);
+      (void)selink::dispatchCallC().callMethod(asmDocument, _bstr_t(u"ActivateAll"), ignored);
     }
     const bool assemblyInterface =
-        QuilCadWin::TestObjectGUIDCOM(asmDocument, secomtools::assemblyDocumentIid);
+        QuilCadWin::TestObjectGUIDCOM(asmDocument, secomtools::assemblyDocument::iid);
     const bool offersAssembly =
         assemblyInterface || QuilCadWin::TestObjectGUIDCOM(asmDocument, IID_AssemblyDocument10);
     checkinDoc.setExtension(mzComStringC(offersAssembly ? ".asm" : ".pwd"));

@@ -12,7 +12,7 @@ natCheckOut::natCheckOut(IDispatch* application) : application_(application) {
 }
 
 int natCheckOut::checkoutDocument(mzComPathC& resultFile, mzComPathC xchgFile) {
-  return secomtools::traced("checkoutDocument(resultFile,xchgFile)", [&]() -> int {
+  return selink::traced("checkoutDocument(resultFile,xchgFile)", [&]() -> int {
     const metaObjectC tree = metaObjectC::createFromFile(xchgFile.native(), true, 1);
     const pShellHeaderC header(tree.getThis(), false);
     const pShellDocCheckoutC document(header.getDocument().getThis(), false);
@@ -20,14 +20,14 @@ int natCheckOut::checkoutDocument(mzComPathC& resultFile, mzComPathC xchgFile) {
     const mDocumentCreationOptionsC options = document.getCreationOptions();
     const auto raise = [&](const char* event) {
       mzComVariantC context;
-      return secomtools::raiseHostEvent(event, options, document.getThis(), mzIDispatchC(), context);
+      return selink::raiseHostEvent(event, options, document.getThis(), mzIDispatchC(), context);
     };
-    if (!raise("AppBeforeCreate")) throw secomtools::errorC(mzComStringC("App before create abort"));
+    if (!raise("AppBeforeCreate")) throw selink::errorC(mzComStringC("App before create abort"));
     const mzComPathC folder = natCheckoutFolder(options);
     if (!folder.native().isEmpty()) (void)folder.makeDirectory();
     resultFile = natCheckoutTarget(folder, options);
     const int result = createDocument(document, *this, resultFile, 0);
-    if (!raise("AppAfterCreate")) throw secomtools::errorC(mzComStringC("App after create abort"));
+    if (!raise("AppAfterCreate")) throw selink::errorC(mzComStringC("App after create abort"));
     return result;
   });
 }

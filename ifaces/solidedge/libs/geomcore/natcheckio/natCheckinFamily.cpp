@@ -2,8 +2,9 @@
 
 #include "natcheckio/natCheckinDoc.h"
 #include "natcheckio/natCheckinVars.h"
+#include "solidedge/seDocument.h"
 #include "solidedge/seFamilies.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 
 using secomtools::dispPtrT;
 
@@ -36,7 +37,7 @@ void restoreShownMember(IDispatch* members, const mzComStringC& shown, bool flag
 }  // namespace
 
 int32_t checkinPartFamily(const pShellDocBaseC& checkinDoc, IDispatch* members, IDispatch* basePart) {
-  return secomtools::traced("checkinPartFamily(checkinDoc,members,basePart)", [&] {
+  return selink::traced("checkinPartFamily(checkinDoc,members,basePart)", [&] {
     namespace family = secomtools::partFamily;
     const pShellVariableSetC descriptions = checkinDoc.getVariables();
     const pShellVarTableC table = pShellVarTableC::create(true);
@@ -64,7 +65,7 @@ int32_t checkinPartFamily(const pShellDocBaseC& checkinDoc, IDispatch* members, 
         appendVarValue(line, name, checkinNumberText(value), false);
       }
       dispPtrT properties;
-      (void)secomtools::dispatchCallC().getDispatchProperty(basePart, _bstr_t(u"Properties"), properties);
+      (void)selink::dispatchCallC().getDispatchProperty(basePart, _bstr_t(u"Properties"), properties);
       (void)checkInReverseVars(properties.get(), descriptions, line);
       (void)table.insertItem(line);
     }
@@ -82,7 +83,7 @@ mzComStringC shownMemberName(const mzComStringC& caption) {
 
 int32_t checkinAssemblyFamily(const pShellDocBaseC& checkinDoc, IDispatch* members, IDispatch* activeDocDsp,
                               natCheckinFilesC& checkin) {
-  return secomtools::traced("checkinAssemblyFamily(checkinDoc,members,activeDocDsp)", [&]() -> int32_t {
+  return selink::traced("checkinAssemblyFamily(checkinDoc,members,activeDocDsp)", [&]() -> int32_t {
     namespace family = secomtools::assemblyFamily;
     const pShellVariableSetC descriptions = checkinDoc.getVariables();
     const pShellVarTableC table = pShellVarTableC::create(true);
@@ -90,7 +91,7 @@ int32_t checkinAssemblyFamily(const pShellDocBaseC& checkinDoc, IDispatch* membe
     const int32_t count = family::count(members);
     const bool flag = secomtools::document::setting74(activeDocDsp);
     const dispPtrT windows = secomtools::document::windows(activeDocDsp);
-    const dispPtrT window = secomtools::collection::item(windows.get(), 1);
+    const dispPtrT window = selink::collection::item(windows.get(), 1);
     const mzComStringC shown = shownMemberName(QuilCadWin::text(secomtools::window::caption(window.get())));
     const pShellVariantsC variants = pShellVariantsC::create(true);
     for (int32_t i = 1; i <= count; ++i) {

@@ -4,6 +4,7 @@
 
 #include "QuilCadSystem/cad/QuilCadSystem.h"
 #include "QuilCore/loader/mzComPath.h"
+#include "solidedge/secomtools.h"
 
 using secomtools::callById;
 using secomtools::dispatchOf;
@@ -58,8 +59,8 @@ mzComStringC natCheckinFilesC::viewFilePath(const mzComStringC& source, const ch
 }
 
 mzComStringC makePreviewBitmap(IDispatch* doc, const mzComStringC& fileName, natCheckinFilesC& checkin) {
-  return secomtools::traced("makePreviewBitmap( doc, fileName )", [&] {
-    secomtools::dispatchCallC call;
+  return selink::traced("makePreviewBitmap( doc, fileName )", [&] {
+    selink::dispatchCallC call;
     _variant_t made;
     if (call.callMethod(doc, _bstr_t(u"NewWindow"), made)) _com_issue_error(E_FAIL);
     const dispPtrT window = dispatchOf(made);
@@ -80,10 +81,10 @@ mzComStringC makePreviewBitmap(IDispatch* doc, const mzComStringC& fileName, nat
 }
 
 int32_t saveAsStl(IDispatch* document, mzComStringC& fileName, natCheckinFilesC& seApp) {
-  return secomtools::traced("saveAsStl(document,fileName,seApp)", [&]() -> int32_t {
+  return selink::traced("saveAsStl(document,fileName,seApp)", [&]() -> int32_t {
     _bstr_t fullName;
     try {
-      if (secomtools::dispatchCallC().getStringProperty(document, _bstr_t(u"FullName"), fullName)) return 0;
+      if (selink::dispatchCallC().getStringProperty(document, _bstr_t(u"FullName"), fullName)) return 0;
     } catch (const _com_error&) {
       return 0;  // a result that is no text
     }
@@ -94,8 +95,8 @@ int32_t saveAsStl(IDispatch* document, mzComStringC& fileName, natCheckinFilesC&
 
 bool saveStlCopy(IDispatch* document, const mzComStringC& path, natCheckinFilesC& checkin) {
   if (mzComPathC(path).exists()) (void)deleteFile(path);
-  const secomtools::seAppFlagGuardC saved(false, checkin.application());
-  secomtools::dispatchCallC call;
+  const selink::seAppFlagGuardC saved(false, checkin.application());
+  selink::dispatchCallC call;
   _variant_t ignored;
   call.add(path.toBSTR());
   return call.callMethod(document, _bstr_t(u"SaveCopyAs"), ignored) == 0;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "QuilCore/loader/mzComString.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 #include "win32/oleauto.h"
 
 // What one check-in keeps for its view files: the application (for the property switch around

@@ -4,8 +4,10 @@
 #include "QuilCadWin/comWindows.h"
 #include "QuilMetaApi/docattr/mExtAttr.h"
 #include "natcheckio/natCheckinDoc.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seLink.h"
+#include "solidedge/sePropertySets.h"
 #include "solidedge/seVariables.h"
-#include "solidedge/secomtools.h"
 
 using secomtools::dispPtrT;
 
@@ -33,9 +35,9 @@ void setLength(double& value, mzComStringC& unit, IDispatch* document) {
 }  // namespace
 
 bool isDocumentInInch(IDispatch* doc) {
-  return secomtools::traced("isDocumentInInch( doc )", [&] {
+  return selink::traced("isDocumentInInch( doc )", [&] {
     dispPtrT units;
-    if (secomtools::dispatchCallC().getDispatchProperty(doc, _bstr_t(u"UnitsOfMeasure"), units)) return false;
+    if (selink::dispatchCallC().getDispatchProperty(doc, _bstr_t(u"UnitsOfMeasure"), units)) return false;
     const dispPtrT viewed = secomtools::asInterface(units.get(), IID_UnitsOfMeasure);
     const dispPtrT first = secomtools::units::item(viewed.get(), 1);
     return secomtools::units::value(first.get()) == 0;
@@ -51,7 +53,7 @@ double convertFromSi(double value, const mzComStringC& unit) {
 
 bool getVarData(IDispatch* varDsp, mzComStringC& varName, double& varValue, mzComStringC& unit,
                 IDispatch* currentDocument) {
-  return secomtools::traced("getVarData(varDsp,varName,varValue,unit, currentDocument)", [&] {
+  return selink::traced("getVarData(varDsp,varName,varValue,unit, currentDocument)", [&] {
     namespace dimension = secomtools::dimension;
     namespace variable = secomtools::variableObject;
     if (QuilCadWin::TestObjectGUIDCOM(varDsp, IID_Dimension)) {
@@ -92,7 +94,7 @@ bool getVarData(IDispatch* varDsp, mzComStringC& varName, double& varValue, mzCo
 mzComStringC checkinNumberText(double value) { return metaDoubleToString(value, 'g', 14); }
 
 int32_t buildDocumentVar(IDispatch* docVars, const pShellDocBaseC& checkinDoc, IDispatch* activeDocDsp) {
-  return secomtools::traced("buildDocumentVar( docVars, checkinDoc, activeDocDsp )", [&] {
+  return selink::traced("buildDocumentVar( docVars, checkinDoc, activeDocDsp )", [&] {
     const mzCLocaleScopeC numbers;
     const pShellVariableSetC descriptions = checkinDoc.getVariables();
     const pShellCurVarSetC values = checkinDoc.getCurVarSet();
@@ -108,7 +110,7 @@ int32_t buildDocumentVar(IDispatch* docVars, const pShellDocBaseC& checkinDoc, I
       appendVarValue(values, name, checkinNumberText(value), true);
     }
     dispPtrT properties;
-    (void)secomtools::dispatchCallC().getDispatchProperty(activeDocDsp, _bstr_t(u"Properties"), properties);
+    (void)selink::dispatchCallC().getDispatchProperty(activeDocDsp, _bstr_t(u"Properties"), properties);
     (void)checkInReverseVars(properties.get(), descriptions, values);
     return 1;
   });
@@ -131,7 +133,7 @@ void forEachProperty(IDispatch* propSets,
 
 int32_t checkInReverseVars(IDispatch* propSets, const pShellVarDescSetBaseC& varSet,
                            const pShellVarValueSetBaseC& curVarSet) {
-  return secomtools::traced("checkInReverseVars(propSets,varSet,curVarSet)", [&] {
+  return selink::traced("checkInReverseVars(propSets,varSet,curVarSet)", [&] {
     const mzComStringC documentNumber("IDNR");
     varDescIndexC described(varSet);
     forEachProperty(propSets, [&](const mzComStringC& name, const mzComStringC& value) {
@@ -146,7 +148,7 @@ int32_t checkInReverseVars(IDispatch* propSets, const pShellVarDescSetBaseC& var
 }
 
 void processNBandIDNR(const pShellDocBaseC& checkinDoc, const mzComStringC& baseFileName) {
-  secomtools::traced("processNBandIDNR(checkinDoc,baseFileName)", [&] {
+  selink::traced("processNBandIDNR(checkinDoc,baseFileName)", [&] {
     const mzComStringC documentNumber("IDNR");
     appendVarDescription(checkinDoc.getVariables(), {checkinVarSourceE::documentNumber, documentNumber, {}});
     appendVarValue(checkinDoc.getCurVarSet(), documentNumber, baseFileName, true);

@@ -10,6 +10,8 @@
 #include "natcheckio/natCheckoutVars.h"
 #include "natcheckio/natcheckio.h"
 #include "solidedge/seApplication.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seDocuments.h"
 #include "solidedge/seFamilies.h"
 #include "solidedge/sePartSteps.h"
 #include "solidedge/secomtools.h"
@@ -17,7 +19,7 @@
 using secomtools::callById;
 using secomtools::dispatchOf;
 using secomtools::dispPtrT;
-using secomtools::errorC;
+using selink::errorC;
 
 namespace {
 
@@ -51,12 +53,12 @@ dispPtrT familyMembersOr(Read&& read, int32_t (*count)(IDispatch*)) {
 // Late-bound calls on the new document, whose outcome the check-out does not test.
 long longByName(IDispatch* document, const char16_t* name) {
   long value = 0;
-  (void)secomtools::dispatchCallC().getLongProperty(document, _bstr_t(name), value);
+  (void)selink::dispatchCallC().getLongProperty(document, _bstr_t(name), value);
   return value;
 }
 short readOnlyOf(IDispatch* document) {
   _variant_t value;
-  if (secomtools::dispatchCallC().getVariantProperty(document, _bstr_t(u"ReadOnly"), value)) return 0;
+  if (selink::dispatchCallC().getVariantProperty(document, _bstr_t(u"ReadOnly"), value)) return 0;
   try {
     return static_cast<short>(static_cast<LONG>(value));
   } catch (const _com_error&) {
@@ -64,18 +66,18 @@ short readOnlyOf(IDispatch* document) {
   }
 }
 void callWith(IDispatch* document, const char16_t* name, short argument) {
-  secomtools::dispatchCallC call;
+  selink::dispatchCallC call;
   call.add(argument);
   _variant_t ignored;
   (void)call.callMethod(document, _bstr_t(name), ignored);
 }
 void callPlain(IDispatch* document, const char16_t* name) {
   _variant_t ignored;
-  (void)secomtools::dispatchCallC().callMethod(document, _bstr_t(name), ignored);
+  (void)selink::dispatchCallC().callMethod(document, _bstr_t(name), ignored);
 }
 void putStatus(IDispatch* document, int32_t state) {
-  (void)secomtools::dispatchCallC().putProperty(document, _bstr_t(u"Status"),
-                                                _variant_t(static_cast<long>(state)));
+  (void)selink::dispatchCallC().putProperty(document, _bstr_t(u"Status"),
+                                            _variant_t(static_cast<long>(state)));
 }
 
 // One call of createDocument: what the set-ups decide and the common steps use.
@@ -95,11 +97,11 @@ struct creationS {
   // "DocOnOpen", raised before the target is opened: no system object, a context of its own.
   void docOnOpen() const {
     mzComVariantC context;
-    if (!secomtools::raiseHostEvent("DocOnOpen", options, checkoutDoc.getThis(), mzIDispatchC(), context))
+    if (!selink::raiseHostEvent("DocOnOpen", options, checkoutDoc.getThis(), mzIDispatchC(), context))
       throw errorC(mzComStringC("DocOnOpen:Abort"));
   }
   // The target open in Solid Edge becomes the new document.
-  bool targetLoaded() { return secomtools::docIsLoaded(application(), target.native(), newDoc); }
+  bool targetLoaded() { return selink::docIsLoaded(application(), target.native(), newDoc); }
   // The target file on disk is opened as the new document, which the call closes at the end.
   bool targetOnDisk() {
     if (!target.exists()) return false;
@@ -167,7 +169,7 @@ bool setupAssembly(creationS& c) {
       (void)createAsmFamilyMember(family.get(), c.checkoutDoc, c.resultFile.native(), base.get());
     }
     {
-      const secomtools::seAppFlagGuardC off(false, c.seApp.applicationRef());
+      const selink::seAppFlagGuardC off(false, c.seApp.applicationRef());
       callPlain(base.get(), u"Close");
     }
     c.docOnOpen();
@@ -212,8 +214,8 @@ void finishDocument(creationS& c, int32_t documentState) {
       mzLogMessage("before save doc");
       mzComVariantC context;
       const auto raise = [&](const char* event, const char* refusal) {
-        if (!secomtools::raiseHostEvent(event, c.options, c.checkoutDoc.getThis(),
-                                        QuilCadWin::createScriptingProxy(document), context))
+        if (!selink::raiseHostEvent(event, c.options, c.checkoutDoc.getThis(),
+                                    QuilCadWin::createScriptingProxy(document), context))
           throw errorC(mzComStringC(refusal));
       };
       raise("DocBeforeSave", "Doc before save abort");
@@ -265,9 +267,9 @@ bool isPlainFileName(const mzComStringC& name) { return mzIsPlainFileName(name);
 
 int createDocument(const pShellDocCheckoutC& checkoutDoc, natCheckOut& seApp, mzComPathC& resultFile,
                    int level) {
-  return secomtools::traced("createDocument(checkoutDoc,seApp,resultFile,level)", [&]() -> int {
+  return selink::traced("createDocument(checkoutDoc,seApp,resultFile,level)", [&]() -> int {
     ++level;
-    const secomtools::seAppFlagGuardC memberFlag(false, seApp.applicationRef(), level);
+    const selink::seAppFlagGuardC memberFlag(false, seApp.applicationRef(), level);
     creationS c{checkoutDoc, seApp, resultFile, level, checkoutDoc.getCreationOptions(), {}, {}, {}};
     const mzComPathC folder = natCheckoutFolder(c.options);
     const mzComPathC pool(

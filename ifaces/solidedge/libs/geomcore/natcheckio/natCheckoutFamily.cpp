@@ -4,8 +4,8 @@
 #include "natcheckio/natCheckinVars.h"
 #include "natcheckio/natCheckoutVars.h"
 #include "solidedge/seFamilies.h"
+#include "solidedge/seLink.h"
 #include "solidedge/seVariables.h"
-#include "solidedge/secomtools.h"
 
 using secomtools::dispPtrT;
 
@@ -35,7 +35,7 @@ bool familyVariableName(IDispatch* variable, IDispatch* master, mzComStringC& na
 
 void createFamilyMember(IDispatch* members, const pShellDocBaseC& checkoutDoc, const mzComStringC& resultFile,
                         IDispatch* baseDoc) {
-  secomtools::traced("createFamilyMember( members, checkoutDoc, resultFile, baseDoc)", [&] {
+  selink::traced("createFamilyMember( members, checkoutDoc, resultFile, baseDoc)", [&] {
     namespace family = secomtools::partFamily;
     namespace write = secomtools::partFamily;
     const mzComStringC wanted = checkoutDoc.getNormIdent();
@@ -67,81 +67,80 @@ void createFamilyMember(IDispatch* members, const pShellDocBaseC& checkoutDoc, c
       write::operation26(member.get());
     }
     write::putPath(member.get(), resultFile.toBSTR());
-    (void)secomtools::pumpMessages();
+    (void)selink::pumpMessages();
     _variant_t saved;
-    (void)secomtools::dispatchCallC().callMethod(baseDoc, _bstr_t(u"Save"), saved);
+    (void)selink::dispatchCallC().callMethod(baseDoc, _bstr_t(u"Save"), saved);
     write::writeDocument(member.get());
-    (void)secomtools::pumpMessages();
+    (void)selink::pumpMessages();
   });
 }
 
 int32_t createAsmFamilyMember(IDispatch* members, const pShellDocBaseC& checkoutDoc,
                               const mzComStringC& resultFile, IDispatch* baseDoc) {
-  return secomtools::traced(
-      "createAsmFamilyMember(members,checkoutDoc,resultFile, baseDoc)", [&]() -> int32_t {
-        namespace family = secomtools::assemblyFamily;
-        namespace write = secomtools::assemblyFamily;
-        const mzComStringC wanted = checkoutDoc.getNormIdent();
-        const _bstr_t wantedName = wanted.toBSTR();
-        int32_t result = 0;
-        bool failed = false;
-        _bstr_t lastSeen;
-        for (int32_t i = 1; i <= family::count(members); ++i) {
-          const dispPtrT candidate = family::item(members, i);
-          lastSeen = family::memberName(candidate.get());
-          if (QuilCadWin::text(lastSeen) == wanted) {
-            result = 1;
-            break;
-          }
-        }
-        if (result == 0) {
-          const dispPtrT member = write::add(members, wantedName);
-          if (!member) return 0;
-          family::apply(members, wantedName);
-          const pShellCurVarSetC values = checkoutDoc.getCurVarSet();
-          for (int32_t k = 0; k < family::variableCount(members); ++k) {
-            const dispPtrT variable = family::variable(members, k);
-            mzComStringC name;
-            mzComStringC unit;
-            if (!familyVariableName(variable.get(), baseDoc, name, unit)) continue;
-            const pShellVarValueC entry = entryNamed(values, name, mzComStringC::caseSensitive);
-            if (!entry.isValidObj()) continue;
-            try {
-              double value = 0;
-              const dispPtrT dimension = secomtools::asInterface(variable.get(), IID_Dimension);
-              const int32_t type = secomtools::dimension::type(dimension.get());
-              if (!checkoutValue(entry, value)) continue;
-              value = type == 3 || type == 7 ? convertToSi(value, mzComStringC("deg"))
-                                             : lengthToSi(value, isDocumentInInch(baseDoc));
-              write::setMemberValue(member.get(), variable.get(), value);
-              write::operation13(members, false);
-              result = 1;
-            } catch (const _com_error&) {
-              try {
-                write::operation13(members, false);
-              } catch (const _com_error&) {
-              }
-              failed = true;
-              result = 1;
-            }
-          }
-        }
-        if (result == 1) {
+  return selink::traced("createAsmFamilyMember(members,checkoutDoc,resultFile, baseDoc)", [&]() -> int32_t {
+    namespace family = secomtools::assemblyFamily;
+    namespace write = secomtools::assemblyFamily;
+    const mzComStringC wanted = checkoutDoc.getNormIdent();
+    const _bstr_t wantedName = wanted.toBSTR();
+    int32_t result = 0;
+    bool failed = false;
+    _bstr_t lastSeen;
+    for (int32_t i = 1; i <= family::count(members); ++i) {
+      const dispPtrT candidate = family::item(members, i);
+      lastSeen = family::memberName(candidate.get());
+      if (QuilCadWin::text(lastSeen) == wanted) {
+        result = 1;
+        break;
+      }
+    }
+    if (result == 0) {
+      const dispPtrT member = write::add(members, wantedName);
+      if (!member) return 0;
+      family::apply(members, wantedName);
+      const pShellCurVarSetC values = checkoutDoc.getCurVarSet();
+      for (int32_t k = 0; k < family::variableCount(members); ++k) {
+        const dispPtrT variable = family::variable(members, k);
+        mzComStringC name;
+        mzComStringC unit;
+        if (!familyVariableName(variable.get(), baseDoc, name, unit)) continue;
+        const pShellVarValueC entry = entryNamed(values, name, mzComStringC::caseSensitive);
+        if (!entry.isValidObj()) continue;
+        try {
+          double value = 0;
+          const dispPtrT dimension = secomtools::asInterface(variable.get(), IID_Dimension);
+          const int32_t type = secomtools::dimension::type(dimension.get());
+          if (!checkoutValue(entry, value)) continue;
+          value = type == 3 || type == 7 ? convertToSi(value, mzComStringC("deg"))
+                                         : lengthToSi(value, isDocumentInInch(baseDoc));
+          write::setMemberValue(member.get(), variable.get(), value);
+          write::operation13(members, false);
+          result = 1;
+        } catch (const _com_error&) {
           try {
-            write::writeDocument(members, wantedName, resultFile.toBSTR());
-            (void)secomtools::pumpMessages();
-          } catch (const _com_error&) {
-            result = 0;
-          }
-        }
-        if (failed) {
-          try {
-            write::remove(members, wantedName);
-            family::apply(members, lastSeen);
             write::operation13(members, false);
           } catch (const _com_error&) {
           }
+          failed = true;
+          result = 1;
         }
-        return result;
-      });
+      }
+    }
+    if (result == 1) {
+      try {
+        write::writeDocument(members, wantedName, resultFile.toBSTR());
+        (void)selink::pumpMessages();
+      } catch (const _com_error&) {
+        result = 0;
+      }
+    }
+    if (failed) {
+      try {
+        write::remove(members, wantedName);
+        family::apply(members, lastSeen);
+        write::operation13(members, false);
+      } catch (const _com_error&) {
+      }
+    }
+    return result;
+  });
 }

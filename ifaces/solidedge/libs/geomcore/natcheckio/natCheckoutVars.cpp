@@ -6,6 +6,7 @@
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilMetaApi/pshell/pShellDoc.h"
 #include "natcheckio/natCheckinVars.h"
+#include "solidedge/sePropertySets.h"
 #include "solidedge/seVariables.h"
 #include "solidedge/secomtools.h"
 
@@ -44,7 +45,7 @@ bool checkoutValue(const pShellVarValueC& entry, double& value) {
 }
 
 bool setDocumentVariables(const pShellVarValueSetBaseC& varSet, IDispatch* docVars, bool isInch) {
-  return secomtools::traced("setDocumentVariables(varSet,docVars,isInch)", [&] {
+  return selink::traced("setDocumentVariables(varSet,docVars,isInch)", [&] {
     namespace dimension = secomtools::dimension;
     namespace variable = secomtools::variableObject;
     bool unchanged = true;
@@ -76,16 +77,16 @@ bool setDocumentVariables(const pShellVarValueSetBaseC& varSet, IDispatch* docVa
 }
 
 bool setupPropsAndVars(const pShellDocBaseC& checkoutDoc, IDispatch* newDoc) {
-  return secomtools::traced("setupPropsAndVars(checkoutDoc,newDoc)", [&] {
+  return selink::traced("setupPropsAndVars(checkoutDoc,newDoc)", [&] {
     const mDocumentCreationOptionsC options = checkoutDoc.getCreationOptions();
     dispPtrT variables;
     dispPtrT properties;
-    (void)secomtools::dispatchCallC().getDispatchProperty(newDoc, _bstr_t(u"Variables"), variables);
-    (void)secomtools::dispatchCallC().getDispatchProperty(newDoc, _bstr_t(u"Properties"), properties);
+    (void)selink::dispatchCallC().getDispatchProperty(newDoc, _bstr_t(u"Variables"), variables);
+    (void)selink::dispatchCallC().getDispatchProperty(newDoc, _bstr_t(u"Properties"), properties);
     const bool inch = isDocumentInInch(newDoc);
     const bool variablesSame = setDocumentVariables(checkoutDoc.getCurVarSet(), variables.get(), inch);
     const bool propertiesSame =
-        secomtools::applyAttrMapToPropertySets(options.getAttrMap(), properties.get()) != 0;
+        selink::applyAttrMapToPropertySets(options.getAttrMap(), properties.get()) != 0;
     if (variablesSame && propertiesSame) return true;
     secomtools::propertySets::save(properties.get());
     return false;

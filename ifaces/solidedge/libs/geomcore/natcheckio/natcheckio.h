@@ -58,7 +58,7 @@ class natCheckOut {
   // application events "AppBeforeCreate" and "AppAfterCreate" (the host first fills the
   // document's creation options). resultFile gets the target path ("poolPath" resolved, joined
   // with "FileName", normalised) before the document is made; the assembly family path may
-  // rewrite it. The answer is createDocument's. A refused event raises secomtools::errorC ("App
+  // rewrite it. The answer is createDocument's. A refused event raises selink::errorC ("App
   // before create abort": resultFile untouched; "App after create abort"); the errors of
   // createDocument pass unchanged.
   int checkoutDocument(mzComPathC& resultFile, mzComPathC xchgFile);
@@ -82,7 +82,7 @@ class natCheckOut {
 // on disk; the variable values and properties are applied unless it is write protected, and it
 // is saved between the save events when something changed; what this call opened it closes.
 // 1 when resultFile names an existing file at the end and every member answered 1, else 0. A
-// refused document event raises secomtools::errorC; Solid Edge failures raise _com_error. For a
+// refused document event raises selink::errorC; Solid Edge failures raise _com_error. For a
 // member (level above 0) the application's flag 18 is off while the call runs.
 int createDocument(const pShellDocCheckoutC& checkoutDoc, natCheckOut& seApp, mzComPathC& resultFile,
                    int level);

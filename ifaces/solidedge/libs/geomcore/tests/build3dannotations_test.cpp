@@ -6,6 +6,7 @@
 // TEMPLATESTYLES replace the template's face styles. The face
 // search is checked on its own against the same model.
 #include "solidedge/build3dannotations.h"
+#include "solidedge/secomtools.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +20,18 @@
 #include "seCaseFolderTestSupport.h"
 #include "seStandinTestSupport.h"
 #include "solidedge/seBuildData.h"
-#include "solidedge/sePartMembers.h"
+#include "solidedge/seCallArguments.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seDocuments.h"
+#include "solidedge/seFaces.h"
+#include "solidedge/seModels.h"
 #include "solidedge/seSketchProfiles.h"
 #include "solidedge/segen3d.h"
 #include "zentrova/tests/hostTestSupport.h"
 
 namespace {
 
-using namespace secomtools;
+using namespace selink;
 
 const metaFixtureC& fixture() {
   static const metaFixtureC f(dataFolderInSource, "build3dannotations.psx");

@@ -23,13 +23,13 @@
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "seCaseFolderTestSupport.h"
 #include "seStandinTestSupport.h"
-#include "solidedge/seAssemblyMembers.h"
+#include "solidedge/seDocument.h"
 #include "solidedge/segen3d.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace secomtools;
+using namespace selink;
 
 const metaFixtureC& fixture() {
   static const metaFixtureC f(dataFolderInSource, "build3dassembly.psx");

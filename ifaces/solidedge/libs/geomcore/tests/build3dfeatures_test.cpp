@@ -27,15 +27,18 @@
 #include "seCaseFolderTestSupport.h"
 #include "seFeatureTraceSupport.h"
 #include "seStandinTestSupport.h"
-#include "solidedge/seFeatureMembers.h"
+#include "solidedge/seCallArguments.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seFeatures.h"
 #include "solidedge/seHoleFeature.h"
-#include "solidedge/sePartMembers.h"
+#include "solidedge/seModels.h"
+#include "solidedge/seProfiles.h"
 #include "solidedge/seSketchProfiles.h"
 #include "solidedge/segen3d.h"
 
 namespace {
 
-using namespace secomtools;
+using namespace selink;
 
 const metaFixtureC& fixture() {
   static const metaFixtureC f(dataFolderInSource, "build3dfeatures.psx");

@@ -22,6 +22,7 @@
 #include "seRecorderTestSupport.h"
 #include "seStandinTestSupport.h"
 #include "solidedge/seBuildData.h"
+#include "solidedge/seDocument.h"
 #include "solidedge/seHoleFeature.h"
 #include "solidedge/segen3d.h"
 #include "zentrova/tests/hostTestSupport.h"
@@ -29,7 +30,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace secomtools;
+using namespace selink;
 
 const metaFixtureC& fixture() {
   static const metaFixtureC f(dataFolderInSource, "build3ditems.psx");

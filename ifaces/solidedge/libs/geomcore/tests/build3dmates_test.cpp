@@ -5,6 +5,7 @@
 // stand-in's motions of the case; the handler's log (LOG), the journal of the relationships and
 // the placements put (JOURNAL) and the saved top assembly (SAVED) are compared with its trees.
 #include "solidedge/build3dmates.h"
+#include "solidedge/secomtools.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +17,14 @@
 #include "QuilMetaApi/tests/m3dLogSupport.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "seStandinTestSupport.h"
-#include "solidedge/seAssemblyMembers.h"
+#include "solidedge/seDocument.h"
 #include "solidedge/segen3d.h"
 #include "zentrova/tests/hostTestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace secomtools;
+using namespace selink;
 
 matrixC4x4<double> translation(double x, double y, double z) {
   matrixC4x4<double> matrix = matrixC4x4<double>::identity();
@@ -241,6 +242,7 @@ const matesCaseS matesCases[] = {
     // The angular relationship leaves occurrence 2 away from its placement.
     {"MOVED", {{"angular", 1, 2, translation(0.0, 3.0, 10.0)}}},
     {"SECOND_CLEARED", {}},
+    {"FREE_GROUP_KEEPS", {}},
     {"NESTED", {}},
 };
 

@@ -22,12 +22,14 @@
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "seCaseFolderTestSupport.h"
 #include "seStandinTestSupport.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seLink.h"
 #include "solidedge/secomtools.h"
 #include "solidedge/segen3d.h"
 
 namespace {
 
-using namespace secomtools;
+using namespace selink;
 
 const metaFixtureC& fixture() {
   static const metaFixtureC f(dataFolderInSource, "build3dpattern.psx");

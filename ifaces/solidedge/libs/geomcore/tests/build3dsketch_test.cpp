@@ -19,7 +19,9 @@
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "seRecorderTestSupport.h"
 #include "seStandinTestSupport.h"
+#include "solidedge/seDocument.h"
 #include "solidedge/seHoleFeature.h"
+#include "solidedge/seProfiles.h"
 #include "solidedge/seSketchProfiles.h"
 #include "solidedge/segen3d.h"
 #include "zentrova/tests/hostTestSupport.h"
@@ -27,7 +29,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace secomtools;
+using namespace selink;
 
 // The same object: the same identity (IUnknown).
 bool sameIdentity(IDispatch* a, IDispatch* b) {

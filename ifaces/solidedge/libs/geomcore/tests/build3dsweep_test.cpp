@@ -10,6 +10,7 @@
 // newModelPending afterwards (RECORD). And the handler's trace, and a sketch record without a
 // profile collection.
 #include "solidedge/build3dsweep.h"
+#include "solidedge/secomtools.h"
 #include "solidedge/segen3d.h"
 
 #include <gtest/gtest.h>
@@ -28,10 +29,11 @@
 #include "seCaseFolderTestSupport.h"
 #include "seFeatureTraceSupport.h"
 #include "seStandinTestSupport.h"
+#include "solidedge/seDocument.h"
 
 namespace {
 
-using namespace secomtools;
+using namespace selink;
 
 const metaFixtureC& sweeps() {
   static const metaFixtureC f(dataFolderInSource, "build3dsweeps.psx");

@@ -2,6 +2,7 @@
 // stand-in with its journal compared, the attachment to a running Solid Edge, the records' copies
 // and the reading of the creation option "adjustable" over fixtures.
 #include "solidedge/seAppRef.h"
+#include "solidedge/secomtools.h"
 
 #include <gtest/gtest.h>
 
@@ -49,8 +50,8 @@ TEST_F(seAppRefTest, TheFlagScopesSwitchAPropertyForTheirLifetime) {
        [](const seGenContextC& c) {
          try {
            seAppSavedFlagC scope(false, c.application);
-           throw secomtools::errorC(mzComStringC("build failed"));
-         } catch (const secomtools::errorC&) {
+           throw selink::errorC(mzComStringC("build failed"));
+         } catch (const selink::errorC&) {
          }
        },
        true, false},
@@ -98,7 +99,7 @@ TEST_F(seAppRefTest, TheFlagScopesSwitchAPropertyForTheirLifetime) {
 }
 
 TEST_F(seAppRefTest, EachFlagGuardConstructorSwitchesItsPropertyAndRestoresItOnAnException) {
-  using secomtools::seAppFlagGuardC;
+  using selink::seAppFlagGuardC;
   struct caseS {
     const char* why;
     std::unique_ptr<seAppFlagGuardC> (*make)(const dispPtrT& application);
@@ -127,8 +128,8 @@ TEST_F(seAppRefTest, EachFlagGuardConstructorSwitchesItsPropertyAndRestoresItOnA
       if (c.property) {
         EXPECT_EQ(flag(c.property), c.inside) << c.why;
       }
-      throw secomtools::errorC(mzComStringC("build failed"));
-    } catch (const secomtools::errorC&) {
+      throw selink::errorC(mzComStringC("build failed"));
+    } catch (const selink::errorC&) {
     }
     const metaObjectC calls = journal();
     EXPECT_EQ(calls.getAttrCount(), c.calls + (c.property ? 1 : 0))

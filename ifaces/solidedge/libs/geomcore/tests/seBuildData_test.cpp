@@ -12,11 +12,12 @@
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "seStandinTestSupport.h"
 #include "solidedge/seBuildData.h"
+#include "solidedge/seDocument.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace secomtools;
+using namespace selink;
 
 // The references object holds.
 ULONG referencesOf(IDispatch* object) {
@@ -53,7 +54,7 @@ class seBuildDataTest : public seStandinTest {
   // A new part document from the kind alone.
   dispPtrT newPart() { return addDocument("SolidEdge.PartDocument"); }
   dispPtrT partFrom(const std::string& templateFile) {
-    secomtools::dispatchCallC call;
+    selink::dispatchCallC call;
     _variant_t result;
     call.add(_bstr_t(templateFile.c_str()));
     call.add(_bstr_t(u"SolidEdge.PartDocument"));

@@ -14,12 +14,14 @@
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "seStandinTestSupport.h"
 #include "solidedge/seApplication.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/sePropertySets.h"
 #include "solidedge/secomtools.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace secomtools;
+using namespace selink;
 
 mzComStringC text(const std::string& value) { return mzComStringC(value.c_str()); }
 

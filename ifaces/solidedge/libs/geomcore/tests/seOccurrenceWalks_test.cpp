@@ -19,9 +19,13 @@
 #include "seCatalogHostTestSupport.h"
 #include "seStandinTestSupport.h"
 #include "solidedge/seApplication.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seDocuments.h"
+#include "solidedge/seFaces.h"
 #include "solidedge/seOccurrenceWalks.h"
 #include "solidedge/sePlaneWithPoint.h"
 #include "solidedge/seReplaceDocument.h"
+#include "solidedge/secomtools.h"
 #include "translator/translatorQuery.h"
 #include "win32/winuser.h"
 #include "zentrova/zentrovaHost.h"
@@ -32,7 +36,7 @@ extern const mzComResourceTableS segen2dTestCatalog;
 namespace {
 
 namespace fs = std::filesystem;
-using namespace secomtools;
+using namespace selink;
 
 const metaFixtureC& fixture() {
   static const metaFixtureC f(dataFolderInSource, "occurrencewalks.psx");

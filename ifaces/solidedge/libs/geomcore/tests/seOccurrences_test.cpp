@@ -14,12 +14,13 @@
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "cad/automation/automationObject.h"
 #include "seStandinTestSupport.h"
+#include "solidedge/seDocument.h"
 #include "solidedge/secomtools.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace secomtools;
+using namespace selink;
 
 // Saved numbers are compared within this (they pass through text).
 constexpr double kSavedTolerance = 1e-12;

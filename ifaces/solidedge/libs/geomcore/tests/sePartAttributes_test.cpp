@@ -3,6 +3,7 @@
 // the material and the physical properties over the cases of partattributes.psx, read back from
 // the saved document, the status texts and the call journal.
 #include "solidedge/sePartAttributes.h"
+#include "solidedge/secomtools.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,9 @@
 #include "quilcore/mzITranslationRegistry.h"
 #include "seCatalogHostTestSupport.h"
 #include "sePartFinishTestSupport.h"
+#include "solidedge/seCallArguments.h"
 #include "solidedge/seDocAttr.h"
-#include "solidedge/sePartMembers.h"
+#include "solidedge/seDocument.h"
 #include "translator/translatorQuery.h"
 #include "zentrova/zentrovaHost.h"
 
@@ -30,7 +32,7 @@ extern const mzComResourceTableS sePartFinishTestCatalog;
 
 namespace {
 
-using namespace secomtools;
+using namespace selink;
 
 const metaFixtureC& fixture() {
   static const metaFixtureC f(dataFolderInSource, "partattributes.psx");

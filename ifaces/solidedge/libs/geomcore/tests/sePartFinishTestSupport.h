@@ -9,7 +9,8 @@
 
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "seStandinTestSupport.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seLink.h"
 
 class sePartFinishTest : public seStandinTest {
  protected:
@@ -24,7 +25,7 @@ class sePartFinishTest : public seStandinTest {
   // A new part document from the three boxes' file ("doc1" in the journal while no other
   // document is open).
   secomtools::dispPtrT boxesPart() {
-    secomtools::dispatchCallC call;
+    selink::dispatchCallC call;
     _variant_t result;
     call.add(_bstr_t((dataFolder + "/threeboxes.par").c_str()));
     call.add(_bstr_t(u"SolidEdge.PartDocument"));

@@ -3,6 +3,7 @@
 // pattern check over fixtures (the parts compared with the expected ones), and the part document
 // made from a foreign feature's file in a private temporary folder.
 #include "solidedge/sePartSteps.h"
+#include "solidedge/secomtools.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -23,11 +24,12 @@
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "seCaseFolderTestSupport.h"
 #include "seStandinTestSupport.h"
+#include "solidedge/seDocument.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace secomtools;
+using namespace selink;
 
 const metaFixtureC& fixture() {
   static const metaFixtureC f(dataFolderInSource, "partsteps.psx");

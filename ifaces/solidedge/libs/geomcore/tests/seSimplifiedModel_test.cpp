@@ -10,11 +10,12 @@
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "sePartFinishTestSupport.h"
 #include "solidedge/seBuildData.h"
-#include "solidedge/sePartMembers.h"
+#include "solidedge/seCallArguments.h"
+#include "solidedge/seDocument.h"
 
 namespace {
 
-using namespace secomtools;
+using namespace selink;
 
 const metaFixtureC& fixture() {
   static const metaFixtureC f(dataFolderInSource, "simplified.psx");

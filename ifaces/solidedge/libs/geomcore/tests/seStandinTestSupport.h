@@ -17,7 +17,7 @@
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "cad/solidedge/seControl.h"
 #include "solidedge/seApplication.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seLink.h"
 #include "win32/objbase.h"
 #include "win32/winreg.h"
 
@@ -100,7 +100,7 @@ class seStandinTest : public ::testing::Test {
     return sameTree(journal().getThis(), expected.getThis());
   }
   secomtools::dispPtrT addDocument(const char* kindText) {
-    secomtools::dispatchCallC call;
+    selink::dispatchCallC call;
     _variant_t result;
     call.add(_bstr_t(kindText));
     EXPECT_EQ(call.callMethod(documents_.get(), _bstr_t(u"Add"), result), 0);
@@ -141,8 +141,7 @@ inline secomtools::dispPtrT addOccurrence(IDispatch* assembly, const std::string
 // The document an occurrence shows.
 inline secomtools::dispPtrT shownDocument(IDispatch* occurrence) {
   secomtools::dispPtrT document;
-  EXPECT_EQ(
-      secomtools::dispatchCallC().getDispatchProperty(occurrence, _bstr_t(u"OccurrenceDocument"), document),
-      0);
+  EXPECT_EQ(selink::dispatchCallC().getDispatchProperty(occurrence, _bstr_t(u"OccurrenceDocument"), document),
+            0);
   return document;
 }

@@ -19,6 +19,8 @@
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "cad/automation/automationObject.h"
 #include "seStandinTestSupport.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seDocuments.h"
 #include "win32/winbase.h"
 #include "win32/winuser.h"
 
@@ -31,7 +33,7 @@ struct QuilCadWin::interfaceIdOf<facesI> {
 
 namespace {
 
-using namespace secomtools;
+using namespace selink;
 
 class secomtoolsTest : public seStandinTest {};
 
@@ -328,10 +330,10 @@ TEST(initComForThread, InitialisesAThreadOnce) {
 
 TEST(pumpMessages, DispatchesWhatIsQueuedInOrder) {
   (void)QuilWinTakeDispatchedMessages(nullptr, 0);
-  EXPECT_EQ(secomtools::pumpMessages(), 0);
+  EXPECT_EQ(selink::pumpMessages(), 0);
   EXPECT_EQ(QuilWinTakeDispatchedMessages(nullptr, 0), 0u) << "an empty queue dispatches nothing";
   for (UINT k = 0; k < 3; ++k) ASSERT_TRUE(PostThreadMessageW(GetCurrentThreadId(), WM_USER + k, k, 0));
-  EXPECT_EQ(secomtools::pumpMessages(), 0);
+  EXPECT_EQ(selink::pumpMessages(), 0);
   MSG dispatched[4]{};
   ASSERT_EQ(QuilWinTakeDispatchedMessages(dispatched, 4), 3u);
   for (UINT k = 0; k < 3; ++k) EXPECT_EQ(dispatched[k].message, WM_USER + k);

@@ -19,6 +19,7 @@
 #include "quilcore/mzIResourceRegistry.h"
 #include "quilcore/mzITranslationRegistry.h"
 #include "seStandinTestSupport.h"
+#include "solidedge/seDocument.h"
 #include "solidedge/segen2d.h"
 #include "translator/translatorQuery.h"
 #include "win32/winuser.h"
@@ -284,7 +285,7 @@ TEST_F(segen2dDraftTest, ARefusedSetUpLeavesByTheBuildersErrorBeforeSolidEdgeIsA
     try {
       (void)createDraftDocument(document, ref, mzComPathC(mzComStringC("drafts")), true, &context, fileName);
       ADD_FAILURE() << "a refused set-up throws";
-    } catch (const secomtools::errorC& error) {
+    } catch (const selink::errorC& error) {
       EXPECT_EQ(error.text(), mzComStringC("setupMetaCreationOptions failed"));
     }
     EXPECT_EQ(log.messages("segen2d.cpp"), refused);
@@ -294,7 +295,7 @@ TEST_F(segen2dDraftTest, ARefusedSetUpLeavesByTheBuildersErrorBeforeSolidEdgeIsA
     try {
       (void)seGen2d(ref, document);
       ADD_FAILURE() << "a refused set-up throws";
-    } catch (const secomtools::errorC& error) {
+    } catch (const selink::errorC& error) {
       EXPECT_EQ(error.text(), mzComStringC("setupMetaCreationOptions failed"));
     }
     EXPECT_EQ(log.messages("segen2d.cpp"), refused);

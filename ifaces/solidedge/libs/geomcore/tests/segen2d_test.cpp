@@ -15,6 +15,7 @@
 #include "quilcore/mzIResourceRegistry.h"
 #include "quilcore/mzITranslationRegistry.h"
 #include "seStandinTestSupport.h"
+#include "solidedge/seDocument.h"
 #include "translator/translatorQuery.h"
 #include "translatorTestSupport.h"
 

@@ -20,7 +20,7 @@
 
 namespace {
 
-using secomtools::errorC;
+using selink::errorC;
 
 // What the handlers of a test saw: RECORDS( SEEN( ELEMENT DEPTH CONTENT ) ... ), one entry per
 // executed element, with a copy of its content.

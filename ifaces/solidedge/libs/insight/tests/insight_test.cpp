@@ -19,6 +19,8 @@
 #include "seConnectorTestSupport.h"
 #include "seStandinTestSupport.h"
 #include "secomtoolsProxy.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seDocuments.h"
 #include "translatorTestSupport.h"
 #include "zentrova/zentrovaHost.h"
 
@@ -158,7 +160,7 @@ TEST_F(insightTest, CheckInActiveDocReadsTheFullNameThroughTheInterfaceOfTheTabl
     const secomtools::dispPtrT document =
         secomtools::documents::item(documents_.get(), static_cast<int32_t>(k + 1));
     _variant_t ignored;
-    ASSERT_EQ(secomtools::dispatchCallC().callMethod(document.get(), _bstr_t(u"Activate"), ignored), 0);
+    ASSERT_EQ(selink::dispatchCallC().callMethod(document.get(), _bstr_t(u"Activate"), ignored), 0);
     (void)secomtools::callById(app_.get(), 76, DISPATCH_PROPERTYPUT, {_variant_t(cases[k].interfaceSet)});
     const connectorAnswerS answer = callByName(insight, "CheckInActiveDoc", {static_cast<int32_t>(k)});
     EXPECT_EQ(answer.status, 0u);

@@ -18,6 +18,8 @@
 #include "QuilCadWin/tests/cadWinTestSupport.h"
 #include "natcheckioStandin.h"
 #include "natcheckioTrace.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seDocuments.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 
 #include "natcheckioTrace.h"
 #include "seStandinTestSupport.h"
+#include "solidedge/seDocument.h"
 #include "viewFileReaders.h"
 
 namespace {

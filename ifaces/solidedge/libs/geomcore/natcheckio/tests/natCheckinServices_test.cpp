@@ -15,6 +15,8 @@
 #include "QuilCadSystem/cad/QuilCadSystem.h"
 #include "QuilMetaApi/docattr/mDocument.h"
 #include "seStandinTestSupport.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/secomtools.h"
 
 namespace {
 
@@ -150,17 +152,17 @@ TEST_F(natCheckinServicesTest, SolidEdgeDocumentHelpersFindAndTellDocuments) {
   const std::string path = (dir_ / "Bracket.par").string();
   secomtools::document::saveAs(part.get(), _bstr_t(path.c_str()));
   dispPtrT found;
-  EXPECT_TRUE(secomtools::docIsLoaded(app_.get(), text(path), found));
+  EXPECT_TRUE(selink::docIsLoaded(app_.get(), text(path), found));
   EXPECT_EQ(found.get(), part.get());
   dispPtrT none;
-  EXPECT_FALSE(secomtools::docIsLoaded(app_.get(), text((dir_ / "Other.par").string()), none));
+  EXPECT_FALSE(selink::docIsLoaded(app_.get(), text((dir_ / "Other.par").string()), none));
   EXPECT_FALSE(none);
 
-  EXPECT_FALSE(secomtools::isFeatureLibrary(part));
+  EXPECT_FALSE(selink::isFeatureLibrary(part));
   (void)secomtools::callById(part.get(), 24691, DISPATCH_PROPERTYPUT, {secomtools::vbool(true)});
-  EXPECT_TRUE(secomtools::isFeatureLibrary(part)) << "no STL copy for such a part";
-  EXPECT_FALSE(secomtools::isFeatureLibrary(addDocument("SolidEdge.AssemblyDocument")));
-  EXPECT_EQ(secomtools::pumpMessages(), 0);
+  EXPECT_TRUE(selink::isFeatureLibrary(part)) << "no STL copy for such a part";
+  EXPECT_FALSE(selink::isFeatureLibrary(addDocument("SolidEdge.AssemblyDocument")));
+  EXPECT_EQ(selink::pumpMessages(), 0);
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "natcheckio/natCheckinVars.h"
 #include "natcheckioStandin.h"
 #include "natcheckioTrace.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seDocuments.h"
 #include "solidedge/seVariables.h"
 
 namespace {

@@ -17,6 +17,9 @@
 #include "natcheckio/natcheckio.h"
 #include "natcheckioStandin.h"
 #include "natcheckioTrace.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seDocuments.h"
+#include "solidedge/secomtools.h"
 #include "zentrova/zentrovaHost.h"
 
 namespace {
@@ -206,7 +209,7 @@ TEST_P(natCheckoutDocTest, ChecksOutAsTheJournalsShow) {
   std::string error;
   try {
     result = checkout.checkoutDocument(resultFile, mzComPathC(natcheckioTest::text(exchange.string())));
-  } catch (const secomtools::errorC& e) {
+  } catch (const selink::errorC& e) {
     error = e.text().toStdString();
   } catch (const _com_error&) {
     error = "a Solid Edge call failed";  // no case expects one; the working folder is set back
@@ -238,8 +241,7 @@ TEST_P(natCheckoutDocTest, ChecksOutAsTheJournalsShow) {
       << "flag 18 is as it was";
   if (c.before == beforeE::targetOpen) {
     dispPtrT found;
-    EXPECT_TRUE(secomtools::docIsLoaded(app_.get(), natcheckioTest::text(target.string()), found))
-        << "left open";
+    EXPECT_TRUE(selink::docIsLoaded(app_.get(), natcheckioTest::text(target.string()), found)) << "left open";
   }
 }
 

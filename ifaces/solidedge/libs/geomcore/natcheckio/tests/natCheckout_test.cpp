@@ -14,6 +14,8 @@
 #include "natcheckio/natCheckoutVars.h"
 #include "natcheckioStandin.h"
 #include "natcheckioTrace.h"
+#include "solidedge/seDocument.h"
+#include "solidedge/seDocuments.h"
 #include "solidedge/seVariables.h"
 #include "win32/winuser.h"
 
@@ -306,7 +308,7 @@ TEST_F(natCheckoutTest, CallsByNameAnswerOneForAFailure) {
       {"Save", true, 0}, {"NoSuchMember", true, 1}, {"Name", false, 0}, {"NoSuchMember", false, 1}};
   for (const caseS& c : cases) {
     _variant_t result;
-    secomtools::dispatchCallC call;
+    selink::dispatchCallC call;
     const _bstr_t name(text(c.name).toBSTR());
     EXPECT_EQ(c.method ? call.callMethod(part.get(), name, result)
                        : call.getVariantProperty(part.get(), name, result),
@@ -315,8 +317,7 @@ TEST_F(natCheckoutTest, CallsByNameAnswerOneForAFailure) {
   }
   seControl().addRule("PartDocument", "Save", 0, static_cast<int32_t>(E_FAIL));
   _variant_t result;
-  EXPECT_EQ(secomtools::dispatchCallC().callMethod(part.get(), _bstr_t(u"Save"), result), 1)
-      << "a failing call";
+  EXPECT_EQ(selink::dispatchCallC().callMethod(part.get(), _bstr_t(u"Save"), result), 1) << "a failing call";
 }
 
 }  // namespace

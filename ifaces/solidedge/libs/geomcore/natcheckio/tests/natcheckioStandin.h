@@ -8,6 +8,7 @@
 
 #include "cad/automation/automationObject.h"
 #include "seStandinTestSupport.h"
+#include "solidedge/seDocument.h"
 
 namespace natcheckioTest {
 
@@ -31,13 +32,13 @@ inline secomtools::dispPtrT fakeVariable(const char16_t* name, double value, lon
 // The document's length unit: inch (0) or millimetres (17).
 inline void putInch(IDispatch* document, bool inch) {
   secomtools::dispPtrT units;
-  ASSERT_EQ(secomtools::dispatchCallC().getDispatchProperty(document, _bstr_t(u"UnitsOfMeasure"), units), 0);
+  ASSERT_EQ(selink::dispatchCallC().getDispatchProperty(document, _bstr_t(u"UnitsOfMeasure"), units), 0);
   secomtools::units::putValue(secomtools::units::item(units.get(), 1).get(), inch ? 0 : 17);
 }
 
 inline secomtools::dispPtrT variablesOf(IDispatch* document) {
   secomtools::dispPtrT variables;
-  EXPECT_EQ(secomtools::dispatchCallC().getDispatchProperty(document, _bstr_t(u"Variables"), variables), 0);
+  EXPECT_EQ(selink::dispatchCallC().getDispatchProperty(document, _bstr_t(u"Variables"), variables), 0);
   return variables;
 }
 
