@@ -37,7 +37,7 @@ bool sameRows(const std::vector<proe::rowS>& a, const std::vector<proe::rowS>& b
 
 bool sameModel(const proMdlS& a, const proMdlS& b) {
   const proe::solidS &x = a.solid, &y = b.solid;
-  if (a.units != b.units || a.skeleton != b.skeleton || x.nextId != y.nextId ||
+  if (a.units != b.units || a.skeleton != b.skeleton || !(a.data == b.data) || x.nextId != y.nextId ||
       x.features.size() != y.features.size() || x.groups.size() != y.groups.size() ||
       x.patterns.size() != y.patterns.size())
     return false;
@@ -73,17 +73,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(proe::readModelFile(store, output, again, error) && sameModel(model, again));
   }
   std::string directory, error;
+  proe::sessionSettingsS settings;
   std::vector<std::unique_ptr<proMdlS>> models;
-  const bool read = proe::readSessionState(store, input, directory, models, error);
+  const bool read = proe::readSessionState(store, input, directory, settings, models, error);
   check(read == error.empty());
   if (read) {
     std::vector<proMdlS*> listed;
     for (const auto& model : models) listed.push_back(model.get());
-    check(proe::writeSessionState(store, output, directory, listed, error));
+    check(proe::writeSessionState(store, output, directory, settings, listed, error));
     std::string directoryAgain;
+    proe::sessionSettingsS settingsAgain;
     std::vector<std::unique_ptr<proMdlS>> again;
-    check(proe::readSessionState(store, output, directoryAgain, again, error) &&
-          directoryAgain == directory && again.size() == models.size());
+    check(proe::readSessionState(store, output, directoryAgain, settingsAgain, again, error) &&
+          directoryAgain == directory && settingsAgain == settings && again.size() == models.size());
     for (size_t i = 0; i < models.size(); ++i)
       check(again[i]->name == models[i]->name && again[i]->type == models[i]->type &&
             again[i]->folder == models[i]->folder && again[i]->version == models[i]->version &&

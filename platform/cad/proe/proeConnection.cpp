@@ -62,13 +62,15 @@ bool loadState(standinC& standin, const std::string& folder) {
   std::string error;
   std::vector<std::unique_ptr<proMdlS>> models;
   std::string directory;
-  if (!store || !readSessionState(*store, stateFilePath(folder), directory, models, error)) {
+  sessionSettingsS settings;
+  if (!store || !readSessionState(*store, stateFilePath(folder), directory, settings, models, error)) {
     std::fprintf(stderr, "proe: %s: %s\n", stateFilePath(folder).c_str(), error.c_str());
     return false;
   }
   standin.eraseAll();
   for (auto& model : models) standin.add(std::move(model));
   standin.setWorkingDirectory(directory);
+  standin.settings() = std::move(settings);
   return true;
 }
 
@@ -76,7 +78,7 @@ bool writeState(standinC& standin, const std::string& folder) {
   IMetaTreeApi* store = standin.store();
   std::string error;
   if (!store || !writeSessionState(*store, stateFilePath(folder), standin.workingDirectory(),
-                                   standin.models(), error)) {
+                                   standin.settings(), standin.models(), error)) {
     std::fprintf(stderr, "proe: %s: %s\n", stateFilePath(folder).c_str(), error.c_str());
     return false;
   }

@@ -64,6 +64,7 @@ bool readModel(IMetaTreeApi& store, metaTreePtrT root, proMdlS& model, std::stri
     model.skeleton = true;
     field = nextOf(store, field);
   }
+  if (!readModelData(store, field, model.data, error)) return false;
   return hooksOf(model.type).read(store, field, model, error);
 }
 
@@ -124,6 +125,7 @@ bool writeModelFile(IMetaTreeApi& store, const std::string& path, const proMdlS&
                store.createChild(element, "UNITS", -1, &field) == 0 &&
                store.newStringNode(utf8(model.units), &value) == 0 && store.appendChild(value, field) == 0;
   if (built && model.skeleton) built = store.createChild(element, "SKELETON", -1, &field) == 0;
+  if (built) built = writeModelData(store, element, model.data);
   if (built) built = hooksOf(model.type).write(store, element, model);
   int32_t written = 0;
   if (built) built = store.writeFile(element, path.c_str(), 1, 1, &written) == 0 && written == 1;

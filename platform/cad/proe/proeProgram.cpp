@@ -34,7 +34,7 @@ int main() {
   if (directory.empty() || directory.back() != '/') directory += '/';
   std::string error;
   // The state first: a process that sees the id finds the state there.
-  if (!proe::writeSessionState(*store, proe::stateFilePath(folder), directory, {}, error) ||
+  if (!proe::writeSessionState(*store, proe::stateFilePath(folder), directory, {}, {}, error) ||
       !proe::writePid(folder, ::getpid()))
     return 1;
   int signal = 0;

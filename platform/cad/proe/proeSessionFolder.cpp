@@ -78,6 +78,7 @@ bool readModel(IMetaTreeApi& store, metaTreePtrT element, proMdlS& model, std::s
     model.skeleton = true;
     field = nextOf(store, field);
   }
+  if (!readModelData(store, field, model.data, error)) return false;
   if (model.type == PRO_MDL_PART || model.type == PRO_MDL_ASSEMBLY)
     return readSolidFields(store, field, model, error);
   if (field) return (error = "MODEL: unknown element " + keyOf(store, field)), false;
@@ -157,10 +158,11 @@ bool writePid(const std::string& folder, pid_t pid) {
 }
 
 bool writeSessionState(IMetaTreeApi& store, const std::string& path, const std::string& directory,
-                       const std::vector<proMdlS*>& models, std::string& error) {
+                       const sessionSettingsS& settings, const std::vector<proMdlS*>& models,
+                       std::string& error) {
   metaTreePtrT root = nullptr;
-  bool built =
-      store.newElementNode("PROESESSION", &root) == 0 && addText(store, root, "DIRECTORY", directory);
+  bool built = store.newElementNode("PROESESSION", &root) == 0 &&
+               addText(store, root, "DIRECTORY", directory) && writeSessionSettings(store, root, settings);
   for (const proMdlS* model : models) {
     if (!built) break;
     metaTreePtrT element = nullptr;
@@ -171,6 +173,7 @@ bool writeSessionState(IMetaTreeApi& store, const std::string& path, const std::
             addText(store, element, "UNITS", utf8(model->units));
     metaTreePtrT skeleton = nullptr;
     if (built && model->skeleton) built = store.createChild(element, "SKELETON", -1, &skeleton) == 0;
+    if (built) built = writeModelData(store, element, model->data);
     if (built) built = writeSolidFields(store, element, *model);
   }
   int32_t written = 0;
@@ -181,7 +184,8 @@ bool writeSessionState(IMetaTreeApi& store, const std::string& path, const std::
 }
 
 bool readSessionState(IMetaTreeApi& store, const std::string& path, std::string& directory,
-                      std::vector<std::unique_ptr<proMdlS>>& models, std::string& error) {
+                      sessionSettingsS& settings, std::vector<std::unique_ptr<proMdlS>>& models,
+                      std::string& error) {
   metaTreePtrT root = nullptr;
   if (!cadauto::readTreeFile(store, path, root, error)) {
     if (error.empty()) error = "the file holds nothing";
@@ -194,7 +198,11 @@ bool readSessionState(IMetaTreeApi& store, const std::string& path, std::string&
     error = "PROESESSION: DIRECTORY holds one text";
     good = false;
   }
-  for (field = good ? nextOf(store, field) : nullptr; good && field; field = nextOf(store, field)) {
+  if (good) {
+    field = nextOf(store, field);
+    good = readSessionSettings(store, field, settings, error);
+  }
+  for (field = good ? field : nullptr; good && field; field = nextOf(store, field)) {
     auto model = std::make_unique<proMdlS>();
     good = keyOf(store, field) == "MODEL"
                ? readModel(store, field, *model, error)

@@ -31,12 +31,15 @@ void clearSession(const std::string& folder);
 // Writes the process id whole (beside the file, renamed over it).
 bool writePid(const std::string& folder, pid_t pid);
 
-// The state: the working directory and the models in session, in their order.
-//   PROESESSION( DIRECTORY("/work/") MODEL( NAME("bracket") TYPE(2) FOLDER("/work/") VERSION(3)
-//   UNITS("mmKs") SKELETON ) ... )
+// The state: the working directory, the options and default layers, and the models in session, in
+// their order, each with its layers and external data (proeModelData.h).
+//   PROESESSION( DIRECTORY("/work/") OPTIONS( ... ) DEFAULTLAYERS( ... ) MODEL( NAME("bracket")
+//   TYPE(2) FOLDER("/work/") VERSION(3) UNITS("mmKs") SKELETON LAYERS( ... ) EXTDATA( ... ) ) ... )
 bool writeSessionState(IMetaTreeApi& store, const std::string& path, const std::string& directory,
-                       const std::vector<proMdlS*>& models, std::string& error);
+                       const sessionSettingsS& settings, const std::vector<proMdlS*>& models,
+                       std::string& error);
 bool readSessionState(IMetaTreeApi& store, const std::string& path, std::string& directory,
-                      std::vector<std::unique_ptr<proMdlS>>& models, std::string& error);
+                      sessionSettingsS& settings, std::vector<std::unique_ptr<proMdlS>>& models,
+                      std::string& error);
 
 }  // namespace proe

@@ -400,6 +400,11 @@ bool readSolidFields(IMetaTreeApi& store, metaTreePtrT first, proMdlS& model, st
     model.solid = {};
     return true;
   }
+  // The fields of a solid start with its item counter; anything else here is not one of its fields
+  // (a model field out of its order, say).
+  if (!in.isKey(field, "ITEMS") && !in.isKey(field, "FEATURE") && !in.isKey(field, "GROUP") &&
+      !in.isKey(field, "PATTERN"))
+    return in.fail("PROEMODEL: unknown element " + keyOf(store, field));
   if (!in.field(field, "ITEMS", "PROEMODEL", solid.nextId)) return false;
   for (; in.isKey(field, "FEATURE"); field = nextOf(store, field)) {
     featureS feature;

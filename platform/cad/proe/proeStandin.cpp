@@ -306,6 +306,7 @@ void standinC::reset() {
   resetFeatureRecords();
   dropConnection();
   workingDirectory_ = processFolder();
+  settings_ = {};
 }
 
 void standinC::addRule(const std::string& function, int call, ProError status) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "QuilMetaApi/IMetaTreeApi.h"
+#include "cad/proe/proeModelData.h"
 #include "cad/proe/proetoolkit.h"
 #include "calljournal/callJournal.h"
 
@@ -120,6 +121,8 @@ struct proMdlS {
   int regenerations = 0;
   int regenerateFlags = 0;
   bool erased = false;
+  // Its layers and external data (proeModelData.cpp).
+  proe::modelDataS data;
   // A part's or an assembly's features.
   proe::solidS solid;
 };
@@ -188,6 +191,8 @@ class standinC {
   // The session.
   std::string workingDirectory() const { return workingDirectory_; }
   void setWorkingDirectory(std::string folder) { workingDirectory_ = std::move(folder); }
+  // Its configuration options and default layers (proeModelData.cpp).
+  sessionSettingsS& settings() { return settings_; }
   // The live model of the handle; null for a null, erased or foreign handle.
   proMdlS* live(ProMdl model) const;
   proMdlS* find(std::u16string_view name, ProMdlType type) const;
@@ -214,6 +219,7 @@ class standinC {
   bool startedWell_ = true;
   IMetaTreeApi* store_ = nullptr;
   std::string workingDirectory_;
+  sessionSettingsS settings_;
   // Every model the session had, erased ones kept so that their handles are never reused.
   std::vector<std::unique_ptr<proMdlS>> models_;
   int nextId_ = 1;

@@ -32,8 +32,11 @@
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilCore/loader/mzComPath.h"
 #include "QuilCore/loader/mzComString.h"
+#include "QuilMetaApi/docattr/mDocCreationOptions.h"
+#include "QuilMetaApi/metaView.h"
 #include "QuilMetaApi/pageMem.h"
 #include "cad/proe/proetoolkit.h"
+#include "cad/proe/proetoolkitData.h"
 
 #ifndef QUIL_WILDFIRE_VERSION
 #error "QUIL_WILDFIRE_VERSION (5, 4 or 3) is set by the generator libraries' build"
@@ -148,3 +151,98 @@ mzComStringC pathToString(const mzComPathC& path);
 // The layer's user texts are translated in the generator's module context ("wfgen5", "wfgen4",
 // "wfgen3": the program's file name without extension).
 using QuilCadComm::translateModuleText;
+
+// Session scopes: each changes one setting of the session for the length of a piece of work and
+// sets it back at its end. They live on the stack of the thread that talks to the session.
+
+// The working directory. The constructor records the current directory ("Org Path=") and changes
+// to the path ("New Path="), unless the path is empty, "./", ".\" or the recorded directory in
+// any case; a change that fails is not set back. resetPath changes back ("Reset Path=") each time
+// it is called; the destructor calls it. Paths are cut to a toolkit path as StringToProPath does.
+class WorkingDirectorySwitchC {
+ public:
+  // The path with its installation variables resolved (Resolve).
+  explicit WorkingDirectorySwitchC(const mzComStringC& path);
+  // The path as it is; null reads as empty.
+  explicit WorkingDirectorySwitchC(const char16_t* path);
+  ~WorkingDirectorySwitchC();
+  WorkingDirectorySwitchC(const WorkingDirectorySwitchC&) = delete;
+  WorkingDirectorySwitchC& operator=(const WorkingDirectorySwitchC&) = delete;
+
+  void resetPath();
+
+ private:
+  void recordStart();
+  void changeTo(const mzComStringC& target);
+
+  ProPath startPath_{};
+  // 1 when there is nothing to set back.
+  int32_t skip_ = 0;
+};
+
+// One configuration option the option setter changed: its name and the value it had before (empty
+// when the session could not give one).
+struct ProOptionRecordS {
+  ProLine oldValue{};
+  ProName name{};
+};
+
+// Fills the record (the name cut as StringToProName, the value as StringToProLine does) with the
+// option's current value and sets the option to the value, logging the old and new values; a
+// failed read or set is logged and the option is still set.
+void SetConfigOption(ProOptionRecordS& record, const mzComStringC& name, const mzComStringC& value);
+// The same with wide texts (null reads as empty).
+void SetConfigOption(ProOptionRecordS& record, const char16_t* name, const char16_t* value);
+
+// Configuration options named by creation options: every setting whose key begins with
+// "ProOption" holds "name=value" (without "=" the whole text is the name and the value is empty).
+// The constructor sets them in the settings' order; the destructor sets every one back to its old
+// value in the same order.
+class ProOptionSetterC {
+ public:
+  explicit ProOptionSetterC(mDocumentCreationOptionSettingsC settings);
+  ~ProOptionSetterC();
+  ProOptionSetterC(const ProOptionSetterC&) = delete;
+  ProOptionSetterC& operator=(const ProOptionSetterC&) = delete;
+
+ private:
+  // Owned records, in the order they were set.
+  blockListT<ProOptionRecordS*> options_;
+};
+
+// The session's default layers. init saves the name of every default layer type from 0 up to the
+// first the session does not have and sets each saved one empty; restore sets the saved names
+// back and forgets them (nothing when init was not called). A failed set is logged and the others
+// are still set.
+class DefaultLayerSaverC {
+ public:
+  DefaultLayerSaverC() = default;
+  DefaultLayerSaverC(const DefaultLayerSaverC&) = delete;
+  DefaultLayerSaverC& operator=(const DefaultLayerSaverC&) = delete;
+
+  void init();
+  void restore();
+
+ private:
+  struct layerNameS {
+    ProName name;
+  };
+  // Indexed by the layer type.
+  blockListT<layerNameS> layers_;
+  int32_t count_ = 0;
+};
+
+// Document attributes kept with a model: a neutral-model tree stored as text in the model's
+// external data (class "QUIL", slot "GENERAL"), saved with the model.
+class mProDocumentAttrC : public metaViewT<mProDocumentAttrC, metaObjectC> {
+ public:
+  using metaViewT::metaViewT;
+  ~mProDocumentAttrC() override = default;
+};
+
+// Registers the class, makes the slot and writes the attribute object's tree into it: 0, or -1
+// when the class cannot be registered (also when the model has it already) or the write fails.
+int32_t addDocumentAttr(ProMdl model, const metaObjectVirtualDataBaseC& attr);
+// Reads the tree stored by addDocumentAttr into attr (which then owns it): 0, or -1 with attr
+// unchanged when there is no slot, it holds no text, or the text is no tree.
+int32_t getDocumentAttr(ProMdl model, metaObjectVirtualDataBaseC& attr);

@@ -18,12 +18,14 @@
 #include "QuilCadSystem/tests/childProcess.h"
 #include "cad/proe/proeControl.h"
 #include "cad/proe/proetoolkit.h"
+#include "cad/proe/proetoolkitData.h"
 #include "proeTestSupport.h"
 #include "win32/winreg.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using proetest::narrow;
 using proetest::sameTrees;
 using proetest::wide;
 
@@ -123,7 +125,7 @@ TEST_F(proeConnection, ProcessesStartConnectToAndEndOneSession) {
   EXPECT_FALSE(fs::exists(dir_ / "session" / "state"));
   EXPECT_TRUE(
       sameTrees((dir_ / "work" / "bracket.prt.2").string(), proetest::data + "session/handed.expected"))
-      << "with the feature the first process made";
+      << "with the feature, the layer data and the external data the first process made";
   EXPECT_TRUE(step("find none"));
 }
 
@@ -263,6 +265,14 @@ TEST(proeStep, RunsItsStep) {
     ASSERT_EQ(ProEngineerConnectionStart(command.c_str(), nullptr, &handle), PRO_TK_NO_ERROR);
     ASSERT_EQ(ProDirectoryChange(work.c_str()), PRO_TK_NO_ERROR);
     ASSERT_EQ(ProMdlRetrieve(u"bracket", PRO_MDL_PART, &part), PRO_TK_NO_ERROR);
+    // Options, default layers and external data go with the session to the next process.
+    ASSERT_EQ(ProConfigoptSet(u"display", u"shade"), PRO_TK_NO_ERROR);
+    ASSERT_EQ(ProLayerDefLayerSet(0, u"DATUMS"), PRO_TK_NO_ERROR);
+    ProExtdataClass owner;
+    ProExtdataSlot slot;
+    ASSERT_EQ(ProExtdataClassRegister(part, u"QUIL", &owner), PRO_TK_NO_ERROR);
+    ASSERT_EQ(ProExtdataSlotCreate(&owner, u"GENERAL", &slot), PRO_TK_NO_ERROR);
+    ASSERT_EQ(ProExtdataSlotWrite(&slot, KEY_BY_NAME, PRO_STREAM_TYPE, 3, "ab"), PRO_TK_NO_ERROR);
     // A feature the session keeps for the next process.
     ProValueData type{PRO_VALUE_TYPE_INT, {}}, name{PRO_VALUE_TYPE_WSTRING, {}};
     type.v.i = 923;
@@ -282,6 +292,12 @@ TEST(proeStep, RunsItsStep) {
               PRO_TK_NO_ERROR);
     EXPECT_EQ(choice, PRO_B_TRUE);
     ASSERT_EQ(ProMdlInit(u"bracket", PRO_MDL_PART, &part), PRO_TK_NO_ERROR);
+    ProLine value{};
+    ASSERT_EQ(ProConfigoptGet(u"display", value), PRO_TK_NO_ERROR);
+    EXPECT_EQ(narrow(value), "shade");
+    ProName layer{};
+    ASSERT_EQ(ProLayerDefLayerGet(0, layer), PRO_TK_NO_ERROR);
+    EXPECT_EQ(narrow(layer), "DATUMS");
     ProFeature feature{};
     EXPECT_EQ(ProUtilFindFeatureByName(part, u"HANDED", &feature), PRO_TK_NO_ERROR);
     ASSERT_EQ(ProMdlSave(part), PRO_TK_NO_ERROR);
