@@ -17,8 +17,9 @@
 #include "benchRatio.h"
 #include "solidedge/seApplication.h"
 #include "solidedge/seDocument.h"
+#include "solidedge/seDocumentKinds.h"
 #include "solidedge/seDocuments.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seOpenDocuments.h"
 #include "standinApplication.h"
 
 namespace {

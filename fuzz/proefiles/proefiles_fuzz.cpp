@@ -45,8 +45,15 @@ bool sameModel(const proMdlS& a, const proMdlS& b) {
     const proe::featureS &f = x.features[i], &g = y.features[i];
     if (f.id != g.id || f.type != g.type || f.name != g.name || f.status != g.status || f.flags != g.flags ||
         f.geometry.size() != g.geometry.size() || f.sections.size() != g.sections.size() ||
-        !sameRows(f.tree, g.tree))
+        !sameRows(f.tree, g.tree) || f.component.constraints.size() != g.component.constraints.size())
       return false;
+    // Item geometry and component placements go through the file whole.
+    for (size_t k = 0; k < f.geometry.size(); ++k)
+      if (f.geometry[k].shape.kind != g.geometry[k].shape.kind ||
+          f.geometry[k].shape.contours != g.geometry[k].shape.contours ||
+          f.geometry[k].shape.face.loop.has_value() != g.geometry[k].shape.face.loop.has_value())
+        return false;
+    if (f.component.placement.origin != g.component.placement.origin) return false;
   }
   for (size_t i = 0; i < x.patterns.size(); ++i)
     if (x.patterns[i].members != y.patterns[i].members || !sameRows(x.patterns[i].tree, y.patterns[i].tree))

@@ -11,6 +11,7 @@
 #include "myAppProxy.h"
 #include "quilcore/mzIResourceRegistry.h"
 #include "solidedge/seLink.h"
+#include "solidedge/seThread.h"
 #include "translator/mzComAutoResource.h"
 #include "translator/mzComAutoTranslator.h"
 #include "translator/translatorPluginStart.h"

@@ -212,18 +212,26 @@ bool insideLoop(const loopT& loop, const vec2T& point, double tolerance) {
 
 vec3T surfaceS::point(const vec2T& p) const {
   if (kind == plane) return frame.at(p[0], p[1]);
-  return frame.at(radius * std::cos(p[0]), radius * std::sin(p[0]), p[1]);
+  const double r = kind == cylinder ? radius : p[1] * std::tan(angle);
+  return frame.at(r * std::cos(p[0]), r * std::sin(p[0]), p[1]);
 }
 
 vec3T surfaceS::normal(const vec2T& p) const {
   if (kind == plane) return frame.z;
-  return std::cos(p[0]) * frame.x + std::sin(p[0]) * frame.y;
+  const vec3T radial = std::cos(p[0]) * frame.x + std::sin(p[0]) * frame.y;
+  if (kind == cylinder) return radial;
+  const double side = p[1] < 0 ? -1 : 1;
+  return side * (std::cos(angle) * radial - std::sin(angle) * frame.z);
 }
 
 vec2T surfaceS::parameters(const vec3T& point, double fromAngle) const {
   const vec3T l = frame.local(point);
   if (kind == plane) return {l[0], l[1]};
-  return {angleFrom(std::atan2(l[1], l[0]), fromAngle), l[2]};
+  const double around = angleFrom(std::atan2(l[1], l[0]), fromAngle);
+  if (kind == cylinder) return {around, l[2]};
+  // The foot on the cone's line at that angle: along the line by r sin a + z cos a.
+  const double r = std::hypot(l[0], l[1]);
+  return {around, (r * std::sin(angle) + l[2] * std::cos(angle)) * std::cos(angle)};
 }
 
 vec2T faceS::parameters(const vec3T& point) const { return surface.parameters(point, low[0]); }
@@ -246,15 +254,25 @@ std::vector<double> faceS::hits(const vec3T& origin, const vec3T& direction, dou
     if (std::fabs(towards) > 1e-15)
       along.push_back(dot(surface.frame.origin - origin, surface.frame.z) / towards);
   } else {
+    // x^2 + y^2 = radius^2 for a cylinder, x^2 + y^2 = (z tan a)^2 for a cone, along the ray.
     const vec3T o = surface.frame.local(origin);
-    const vec3T d{dot(direction, surface.frame.x), dot(direction, surface.frame.y), 0};
-    const double a = d[0] * d[0] + d[1] * d[1], b = 2 * (o[0] * d[0] + o[1] * d[1]),
-                 c = o[0] * o[0] + o[1] * o[1] - surface.radius * surface.radius;
+    const vec3T d{dot(direction, surface.frame.x), dot(direction, surface.frame.y),
+                  dot(direction, surface.frame.z)};
+    const bool cone = surface.kind == surfaceS::cone;
+    const double k = cone ? std::pow(std::tan(surface.angle), 2) : 0;
+    const double a = d[0] * d[0] + d[1] * d[1] - k * d[2] * d[2],
+                 b = 2 * (o[0] * d[0] + o[1] * d[1] - k * o[2] * d[2]),
+                 c = o[0] * o[0] + o[1] * o[1] - (cone ? k * o[2] * o[2] : surface.radius * surface.radius);
     const double disc = b * b - 4 * a * c;
-    if (a > 1e-30 && disc >= 0) {
+    // A cone's quadratic term vanishes (within rounding) for a ray along one of its lines.
+    const double flat = cone ? 1e-12 : 1e-30;
+    if (std::fabs(a) > flat && disc >= 0) {
       const double root = std::sqrt(disc);
       along.push_back((-b - root) / (2 * a));
       if (root > 0) along.push_back((-b + root) / (2 * a));
+    } else if (cone && std::fabs(a) <= flat && std::fabs(b) > 1e-30) {
+      // A ray parallel to one of the cone's lines meets it once.
+      along.push_back(-c / b);
     }
   }
   std::vector<double> out;

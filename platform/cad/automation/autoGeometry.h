@@ -4,7 +4,10 @@
 // queries about extruded shapes; no boolean modelling.
 //
 // Parameters: a plane's (u, v) run along its frame's X and Y axes from its origin; a cylinder's
-// are the angle about its frame's Z axis (from X towards Y, radians) and the height along Z. A
+// are the angle about its frame's Z axis (from X towards Y, radians) and the height along Z, and so
+// are a cone's (the height from its apex; a point's parameters are those of its nearest point on
+// the line of the cone at its angle; normals point away from the axis where the height is
+// positive). A
 // line edge's parameter is the distance from its start, a circle edge's the angle as a cylinder's.
 #pragma once
 
@@ -67,12 +70,15 @@ double signedArea(const loopT& loop);
 // Whether the point lies inside the loop or on it (within tolerance).
 bool insideLoop(const loopT& loop, const vec2T& point, double tolerance);
 
-// A surface: a plane or a cylinder of radius about its frame's Z axis.
+// A surface: a plane, a cylinder of radius about its frame's Z axis, or a cone about that axis
+// with its apex at the frame's origin and the half angle angle (radians, between 0 and pi / 2)
+// between the axis and its lines.
 struct surfaceS {
-  enum kindE { plane, cylinder };
+  enum kindE { plane, cylinder, cone };
   kindE kind = plane;
   frameS frame;
   double radius = 0;
+  double angle = 0;
   // Points and normals at parameters, and the parameters of a point's projection; a cylinder's
   // angle taken from fromAngle up to fromAngle + 2 pi.
   vec3T point(const vec2T& parameters) const;

@@ -177,14 +177,19 @@ void applyOutcome(featureS& feature) {
   feature.hidden = outcome->hidden;
 }
 
-// A new feature at the end of the model: its id, its default name unless the tree named it, the
-// control's outcome for its type; the record names it.
-void appendFeature(proMdlS& owner, featureS feature, ProFeature* p_feature) {
+// A new feature at the end of the model: its id, the geometry its tree makes, its sections, its
+// default name unless the tree named it, the control's outcome for its type; the record names it.
+// A tree the geometry refuses: false with the refusal in the error list (the id stays used).
+bool appendFeature(proMdlS& owner, featureS feature, const std::vector<selectionS>& sections,
+                   ProFeature* p_feature, ProErrorlist* p_errors) {
   feature.id = owner.solid.nextId++;
+  if (!makeDatumGeometry(owner, feature, p_errors)) return false;
   if (feature.name.empty()) feature.name = defaultName(u"FEATURE_", feature.id);
+  feature.sections = sections;
   applyOutcome(feature);
   *p_feature = {PRO_FEATURE, feature.id, &owner};
   owner.solid.features.push_back(std::move(feature));
+  return true;
 }
 
 ProError createFeature(ProSelection model, ProElement tree, int n_options,
@@ -198,8 +203,7 @@ ProError createFeature(ProSelection model, ProElement tree, int n_options,
     return PRO_TK_BAD_INPUTS;
   featureS feature;
   if (!definitionOf(tree, feature, p_errors)) return tree ? PRO_TK_GENERAL_ERROR : PRO_TK_BAD_INPUTS;
-  feature.sections = sections;
-  appendFeature(*owner, std::move(feature), p_feature);
+  if (!appendFeature(*owner, std::move(feature), sections, p_feature, p_errors)) return PRO_TK_GENERAL_ERROR;
   outputs = "-> " + std::to_string(p_feature->id);
   return PRO_TK_NO_ERROR;
 }
@@ -297,8 +301,8 @@ ProError addFeatureOfType(ProMdl model, ProFeattype type, ProFeature* p_feature)
   typeRow.value.type = PRO_VALUE_TYPE_INT;
   typeRow.value.i = type;
   feature.tree = {root, typeRow};
-  appendFeature(*owner, std::move(feature), p_feature);
-  return PRO_TK_NO_ERROR;
+  return appendFeature(*owner, std::move(feature), {}, p_feature, nullptr) ? PRO_TK_NO_ERROR
+                                                                           : PRO_TK_GENERAL_ERROR;
 }
 
 bool itemExists(const ProModelitem& item) {
@@ -364,8 +368,13 @@ ProError ProFeatureRedefine(const ProAsmcomppath* path, ProFeature* feature, Pro
                         proe::featureS definition;
                         if (!proe::definitionOf(tree, definition, p_errors))
                           return tree ? PRO_TK_GENERAL_ERROR : PRO_TK_BAD_INPUTS;
+                        definition.id = found->id;
+                        definition.geometry = found->geometry;
+                        if (!proe::makeDatumGeometry(*model, definition, p_errors))
+                          return PRO_TK_GENERAL_ERROR;
                         found->type = definition.type;
                         found->tree = std::move(definition.tree);
+                        found->geometry = std::move(definition.geometry);
                         if (!definition.name.empty()) found->name = definition.name;
                         proe::applyOutcome(*found);
                         return PRO_TK_NO_ERROR;

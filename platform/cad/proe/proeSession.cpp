@@ -207,8 +207,11 @@ ProError ProMdlRetrieve(const char16_t* name, ProMdlType type, ProMdl* p_model) 
                           refused(path, error);
                           return PRO_TK_BAD_FILE;
                         }
-                        *p_model = standin.add(std::move(model));
+                        proMdlS* added = standin.add(std::move(model));
+                        *p_model = added;
                         outputs = "-> " + standin.path(path);
+                        // An assembly comes with its members.
+                        if (type == PRO_MDL_ASSEMBLY) proe::retrieveMembers(*added);
                         return PRO_TK_NO_ERROR;
                       });
 }

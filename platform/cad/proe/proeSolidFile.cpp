@@ -268,8 +268,12 @@ struct readerS {
       if (!integer(value, item.type) || !integer(nextOf(store, value), item.id))
         return fail("GEOMITEM holds an item type, an id and a name (optional)");
       value = nextOf(store, nextOf(store, value));
-      if (value && (!text(value, item.name) || nextOf(store, value)))
-        return fail("GEOMITEM holds an item type, an id and a name (optional)");
+      if (value && keyOf(store, value).empty()) {
+        if (!text(value, item.name)) return fail("GEOMITEM holds an item type, an id and a name (optional)");
+        value = nextOf(store, value);
+      }
+      // Then its geometry, when the file gives it.
+      if (!readShape(store, value, item.shape, error)) return false;
       out.geometry.push_back(std::move(item));
       field = nextOf(store, field);
     }
@@ -291,6 +295,11 @@ struct readerS {
     if (out.tree.front().id != PRO_E_FEATURE_TREE || !type)
       return fail("FEATURE: TREE is no feature tree with a feature type");
     out.type = type->value.i;
+    if (isKey(field, "COMPONENT")) {
+      const auto reference = [&](metaTreePtrT node, selectionS& made) { return selection(node, made); };
+      if (!readComponent(store, field, out, reference, error)) return false;
+      field = nextOf(store, field);
+    }
     if (field) return fail("FEATURE: unknown element " + keyOf(store, field));
     return true;
   }
@@ -367,10 +376,15 @@ bool writeSolidFields(IMetaTreeApi& store, metaTreePtrT element, const proMdlS& 
       out.integer(geometry, item.type);
       out.integer(geometry, item.id);
       if (!item.name.empty()) out.text(geometry, item.name);
+      out.good = out.good && writeShape(store, geometry, item.shape);
     }
     for (const selectionS& section : feature.sections)
       if (metaTreePtrT kept = out.element(made, "SECTION")) out.selection(kept, section);
     out.rows(made, feature.tree);
+    out.good =
+        out.good && writeComponent(store, made, feature, [&](metaTreePtrT parent, const selectionS& value) {
+          out.selection(parent, value);
+        });
   }
   for (const groupS& group : solid.groups) {
     metaTreePtrT made = out.element(element, "GROUP");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "QuilMetaApi/IMetaTreeApi.h"
+#include "cad/automation/autoGeometry.h"
 #include "cad/proe/proeModelData.h"
 #include "cad/proe/proetoolkit.h"
 #include "calljournal/callJournal.h"
@@ -54,10 +55,42 @@ struct rowS {
   valueS value;
 };
 
+// What a geometry item is, in its model's coordinates (proeDatums.cpp, proeGeometry.cpp): a
+// coordinate system, an axis from ends[0] to ends[1], a datum point at ends[0], a face (its
+// orientation flag in face.outward; its contours as lists of edge ids) or an edge between two
+// faces; none for an item a file gives without geometry.
+struct shapeS {
+  enum kindE { none, csys, axis, point, surfaceItem, edgeItem };
+  kindE kind = none;
+  cadauto::frameS frame;
+  cadauto::vec3T ends[2]{};
+  cadauto::faceS face;
+  std::vector<std::vector<int>> contours;
+  cadauto::edgeS edge;
+  int faces[2]{0, 0};
+};
+
 struct geomitemS {
   int type = PRO_SURFACE;
   int id = 0;
   std::u16string name;
+  shapeS shape;
+};
+
+// An assembly constraint of a component (proeAssembly.cpp): its type, offset, and the references
+// in the assembly and on the component with their sides.
+struct constraintS {
+  int type = 0;
+  double offset = 0;
+  bool hasAsmReference = false, hasCompReference = false;
+  selectionS asmReference, compReference;
+  int asmSide = 0, compSide = 0;
+};
+
+// What a component feature (type 1000) adds: its placement in the assembly and its constraints.
+struct componentS {
+  cadauto::frameS placement;
+  std::vector<constraintS> constraints;
 };
 
 // A feature of a part or an assembly, in the model's feature order.
@@ -74,6 +107,8 @@ struct featureS {
   // The sketches a sketched feature was made from.
   std::vector<selectionS> sections;
   std::vector<geomitemS> geometry;
+  // A component's placement and constraints (proeAssembly.cpp).
+  componentS component;
 };
 
 struct groupS {
@@ -125,6 +160,15 @@ struct proMdlS {
   proe::modelDataS data;
   // A part's or an assembly's features.
   proe::solidS solid;
+};
+
+// The handle of a geometry item (ProCsys, ProSurface, ...): the model, the item's type and id, and
+// for a contour its place among its face's contours (proeDatums.cpp).
+struct proGeomHandleS {
+  proMdlS* model = nullptr;
+  int type = 0;
+  int id = 0;
+  int index = 0;
 };
 
 namespace proe {
@@ -300,6 +344,67 @@ bool itemExists(const ProModelitem& item);
 // Model file fields of parts and assemblies (proeModelFile.cpp), also used by the session state.
 bool readSolidFields(IMetaTreeApi& store, metaTreePtrT first, proMdlS& model, std::string& error);
 bool writeSolidFields(IMetaTreeApi& store, metaTreePtrT element, const proMdlS& model);
+
+// Datum geometry (proeDatums.cpp).
+// The geometry items of datum features made from their trees (979, 926, 931): false, with the
+// refused element in the list, when the references have geometry that places nothing (parallel
+// planes, one point twice). References without geometry leave the feature without geometry items.
+bool makeDatumGeometry(proMdlS& model, featureS& feature, ProErrorlist* errors);
+// The geometry item a live handle names, its feature and its model; null for a handle that is
+// none, an item that is gone or one of another type (PRO_TYPE_UNUSED: any).
+geomitemS* itemOfHandle(proGeomHandleS* handle, int type, proMdlS** model = nullptr,
+                        featureS** feature = nullptr);
+// The handle of a model's geometry item (one per item), or of a face's contour (the type
+// contourHandleType, the face's id and the contour's place).
+constexpr int contourHandleType = 92;
+proGeomHandleS* geomHandleOf(proMdlS& model, int type, int id, int index = 0);
+// A journaled call on the geometry item a handle names (the face of a contour); -2 for none.
+ProError onGeomHandle(const char* function, proGeomHandleS* handle, int type,
+                      const std::function<ProError(proMdlS&, featureS&, geomitemS&, std::string&)>& body);
+// The handle of the solid's item of the type and id (-4 for none); the item of a handle in the
+// solid, and the handle of an item.
+ProError initGeomHandle(const char* function, ProSolid solid, int type, int id, proGeomHandleS** p_handle);
+ProError geomHandleToItem(const char* function, ProSolid solid, proGeomHandleS* handle, int type,
+                          ProGeomitem* p_item);
+ProError itemToGeomHandle(const char* function, const ProGeomitem* item, int type, proGeomHandleS** p_handle);
+// The geometry item of the model with the type and id, and its feature; null for none.
+geomitemS* geomitemIn(proMdlS& model, int type, int id, featureS** feature = nullptr);
+// The shape of a selection's item in the coordinates of its path's top assembly (the owner's
+// without a path); false when the item is gone or has no geometry.
+bool shapeOfSelection(const selectionS& selection, shapeS& out);
+// Component features (proeAssembly.cpp): a component made from its tree (element 612 the model,
+// 605 the constraints) is placed by them; false with the refused element when they cannot be met.
+bool placeComponent(proMdlS& model, featureS& feature, ProErrorlist* errors);
+// The model a component's tree names (element 612), when it is in session; else null.
+proMdlS* memberOf(const featureS& component);
+// The members of an assembly read from its file, retrieved when they are not in session.
+void retrieveMembers(proMdlS& assembly);
+// A component's fields in model files, after its tree: COMPONENT( PLACEMENT(...) CONSTRAINT(...) ).
+bool readComponent(IMetaTreeApi& store, metaTreePtrT node, featureS& feature,
+                   const std::function<bool(metaTreePtrT, selectionS&)>& selection, std::string& error);
+bool writeComponent(IMetaTreeApi& store, metaTreePtrT element, const featureS& feature,
+                    const std::function<void(metaTreePtrT, const selectionS&)>& selection);
+// The point of a planar face at signed distances from two references in it: from a line edge
+// positive on the side of the face's normal x (end - start), from a plane along its normal; false
+// when they do not fix one point.
+bool pointAtDistances(const shapeS& plane, const shapeS* references[2], const double distances[2],
+                      cadauto::vec3T& out);
+// The placement of a selection's path: from the item's model into the path's top assembly (the
+// identity without a path or components); false when a component of the path is gone
+// (proeAssembly.cpp).
+bool placementOfPath(const selectionS& selection, cadauto::frameS& out);
+// The shape placed by a frame: points mapped, directions turned.
+shapeS transformed(const shapeS& shape, const cadauto::frameS& by);
+// A new block of geometry data of the item type, handed to the caller; the parts asked for point
+// into it.
+ProGeomitemdata* newGeomitemdata(int type, ProCurvedata** curve, ProSurfacedata** surface,
+                                 ProCsysdata** csys);
+// The numbers below a node (integers or not, all finite): true when there are count of them.
+bool numbersOf(IMetaTreeApi& store, metaTreePtrT node, size_t count, std::vector<double>& out);
+// The model file's geometry of an item: read from the elements after its name (first onwards),
+// written after it.
+bool readShape(IMetaTreeApi& store, metaTreePtrT first, shapeS& out, std::string& error);
+bool writeShape(IMetaTreeApi& store, metaTreePtrT element, const shapeS& shape);
 
 // Units (proeUnits.cpp): whether a unit system of that name exists.
 bool knownUnitSystem(std::u16string_view name);

@@ -284,12 +284,8 @@ typedef ProModelitem ProPattern;
 typedef void* ProAppData;
 
 // Handles and records the generators' toolkit layer passes on and that no call of the stand-in
-// makes yet: geometry, coordinate systems, axes and sections are opaque; a parameter is its owner
-// item and its name; surface display properties are factors from 0 to 1 and the highlight colour
-// as red, green and blue from 0 to 1.
-typedef struct proSurfaceS* ProSurface;
-typedef struct proCsysS* ProCsys;
-typedef struct proAxisS* ProAxis;
+// makes yet: a section is opaque; a parameter is its owner item and its name; surface display
+// properties are factors from 0 to 1 and the highlight colour as red, green and blue from 0 to 1.
 typedef struct proSectionS* ProSection;
 typedef struct {
   ProModelitem owner;
@@ -406,6 +402,240 @@ ProError ProUtilFeatvisFilterAction(ProFeature* feature, ProAppData data);
 ProError ProUtilFindFeatureByName(ProSolid solid, const char16_t* name, ProFeature* p_feature);
 // The assembly's component features (type 1000), a ProArray.
 ProError ProUtilCollectAsmcomp(ProAssembly assembly, ProAsmcomp** p_components);
+
+// Datum geometry (TOOLKIT.md, "Datum geometry"): coordinate systems, axes and datum points are
+// geometry items of their features; their handles name an item of a model.
+enum { PRO_AXIS = 21, PRO_CSYS = 25 };
+typedef struct proGeomHandleS* ProCsys;
+typedef struct proGeomHandleS* ProAxis;
+typedef struct proGeomHandleS* ProPoint;
+typedef struct proGeomHandleS* ProSurface;
+typedef struct proGeomHandleS* ProEdge;
+typedef struct proGeomHandleS* ProQuilt;
+typedef struct proGeomHandleS* ProContour;
+
+// Geometry data the stand-in hands out, the caller's until ProGeomitemdataFree.
+typedef struct {
+  ProVector x_vector, y_vector, z_vector;
+  ProPoint3d origin;
+} ProCsysdata;
+// Curve types: 2 a line, 3 an arc (a circle: an arc of a whole turn).
+enum { PRO_ENT_LINE = 2, PRO_ENT_ARC = 3 };
+typedef struct {
+  int type;
+  ProPoint3d end1, end2;
+} ProLinedata;
+// An arc about origin in the plane of vector1 and vector2 from start_angle to end_angle (radians).
+typedef struct {
+  int type;
+  ProVector vector1, vector2;
+  ProPoint3d origin;
+  double start_angle, end_angle, radius;
+} ProArcdata;
+typedef union {
+  ProLinedata line;
+  ProArcdata arc;
+} ProCurvedata;
+// Surface types: 34 a plane, 36 a cylinder, 37 a cone.
+typedef int ProSrftype;
+enum { PRO_SRF_PLANE = 34, PRO_SRF_CYL = 36, PRO_SRF_CONE = 37 };
+// A surface's frame e1, e2, e3 and origin, a cylinder's radius, a cone's half angle (radians).
+typedef struct {
+  ProVector e1, e2, e3;
+  ProPoint3d origin;
+  double radius;
+  double alpha;
+} ProSurfaceshapedata;
+typedef struct {
+  ProSrftype type;
+  double uv_min[2], uv_max[2];
+  // +1: the normals e3 gives point out of the body; -1: into it.
+  int orient;
+  ProSurfaceshapedata srf_shape;
+  int id;
+} ProSurfacedata;
+typedef struct {
+  int obj_type;  // the item type the data describes
+  union {
+    ProCurvedata* p_curve_data;
+    ProSurfacedata* p_surface_data;
+    ProCsysdata* p_csys_data;
+  } data;
+} ProGeomitemdata;
+ProError ProGeomitemdataFree(ProGeomitemdata** p_data);
+
+ProError ProCsysInit(ProSolid solid, int id, ProCsys* p_csys);
+ProError ProCsysDataGet(ProCsys csys, ProGeomitemdata** p_data);
+ProError ProCsysdataGet(ProCsys csys, ProGeomitemdata** p_data);
+ProError ProCsysToGeomitem(ProSolid solid, ProCsys csys, ProGeomitem* p_item);
+ProError ProGeomitemToCsys(const ProGeomitem* item, ProCsys* p_csys);
+typedef ProError (*ProCsysVisitAction)(ProCsys csys, ProError status, ProAppData data);
+typedef ProError (*ProCsysFilterAction)(ProCsys csys, ProAppData data);
+// The solid's coordinate systems in feature order; a non-zero answer of the action ends the visit.
+ProError ProSolidCsysVisit(ProSolid solid, ProCsysVisitAction action, ProCsysFilterAction filter,
+                           ProAppData data);
+ProError ProAxisInit(ProSolid solid, int id, ProAxis* p_axis);
+ProError ProAxisDataGet(ProAxis axis, ProGeomitemdata** p_data);
+ProError ProAxisToGeomitem(ProSolid solid, ProAxis axis, ProGeomitem* p_item);
+ProError ProGeomitemToAxis(const ProGeomitem* item, ProAxis* p_axis);
+ProError ProPointInit(ProSolid solid, int id, ProPoint* p_point);
+ProError ProPointCoordGet(ProPoint point, ProPoint3d xyz);
+ProError ProPointToGeomitem(ProSolid solid, ProPoint point, ProGeomitem* p_item);
+ProError ProGeomitemToPoint(const ProGeomitem* item, ProPoint* p_point);
+// The feature that owns the geometry item.
+ProError ProGeomitemFeatureGet(const ProGeomitem* item, ProFeature* p_feature);
+
+// The solid geometry of parts (TOOLKIT.md, "Faces and edges"): faces (surfaces) and edges are
+// geometry items of the features that own the body; a surface's contours are handles of their own.
+typedef double ProUvParam[2];
+ProError ProSurfaceInit(ProSolid solid, int id, ProSurface* p_surface);
+ProError ProSurfaceTypeGet(ProSurface surface, ProSrftype* p_type);
+ProError ProSurfaceIdGet(ProSurface surface, int* p_id);
+ProError ProSurfaceToGeomitem(ProSolid solid, ProSurface surface, ProGeomitem* p_item);
+ProError ProGeomitemToSurface(const ProGeomitem* item, ProSurface* p_surface);
+// The surface's data as geometry data (ProGeomitemdataFree), and the parts of that data.
+ProError ProSurfaceDataGet(ProSurface surface, ProGeomitemdata** p_data);
+ProError ProSurfacedataGet(const ProSurfacedata* data, ProSrftype* p_type, ProUvParam uv_min,
+                           ProUvParam uv_max, int* p_orient, ProSurfaceshapedata* p_shape, int* p_id);
+ProError ProPlanedataGet(const ProSurfaceshapedata* shape, ProVector e1, ProVector e2, ProVector e3,
+                         ProPoint3d origin);
+ProError ProCylinderdataGet(const ProSurfaceshapedata* shape, ProVector e1, ProVector e2, ProVector e3,
+                            ProPoint3d origin, double* p_radius);
+ProError ProConedataGet(const ProSurfaceshapedata* shape, ProVector e1, ProVector e2, ProVector e3,
+                        ProPoint3d origin, double* p_alpha);
+// The point, first derivatives (by u, by v), second derivatives (uu, uv, vv) and the normal out
+// of the body at the parameters; any output may be null.
+ProError ProSurfaceXyzdataEval(ProSurface surface, const ProUvParam uv, ProPoint3d xyz, ProVector deriv1[2],
+                               ProVector deriv2[3], ProVector normal);
+// The parameters of the point's projection onto the surface.
+ProError ProSurfaceParamEval(ProSolid solid, ProSurface surface, const ProPoint3d xyz, ProUvParam uv);
+// The surface as the stand-in's spline form: its surface data, freed by ProSurfaceDataFree.
+ProError ProSurfaceToNURBS(ProSurface surface, ProSurfacedata** p_nurbs);
+ProError ProSurfaceDataFree(ProSurfacedata* data);
+typedef ProError (*ProSurfaceContourVisitAction)(ProContour contour, ProError status, ProAppData data);
+typedef ProError (*ProSurfaceContourFilterAction)(ProContour contour, ProAppData data);
+typedef ProError (*ProContourEdgeVisitAction)(ProEdge edge, ProError status, ProAppData data);
+typedef ProError (*ProContourEdgeFilterAction)(ProEdge edge, ProAppData data);
+ProError ProSurfaceContourVisit(ProSurface surface, ProSurfaceContourVisitAction action,
+                                ProSurfaceContourFilterAction filter, ProAppData data);
+ProError ProContourEdgeVisit(ProSurface surface, ProContour contour, ProContourEdgeVisitAction action,
+                             ProContourEdgeFilterAction filter, ProAppData data);
+// The faces of the solid on the same surface as the given one (it first); *p_surfaces is a
+// ProArray the caller allocated, resized to them.
+ProError ProSurfaceSameSrfsFind(ProSolid solid, ProSurface surface, ProSurface** p_surfaces, int* p_count);
+// The cylinder or cone face of the solid whose axis is the axis's line.
+ProError ProAxisSurfaceGet(ProSolid solid, ProAxis axis, ProSurface* p_surface);
+
+// Edges: parameters run from 0 at the start to 1 at the end.
+ProError ProEdgeInit(ProSolid solid, int id, ProEdge* p_edge);
+ProError ProEdgeIdGet(ProEdge edge, int* p_id);
+ProError ProEdgeToGeomitem(ProSolid solid, ProEdge edge, ProGeomitem* p_item);
+ProError ProGeomitemToEdge(const ProGeomitem* item, ProEdge* p_edge);
+// The edges that follow it in the contours of its two faces (null where none does), and the faces.
+ProError ProEdgeNeighborsGet(ProEdge edge, ProEdge* p_edge1, ProEdge* p_edge2, ProSurface* p_face1,
+                             ProSurface* p_face2);
+ProError ProEdgeTypeGet(ProEdge edge, int* p_type);
+ProError ProEdgeDataGet(ProEdge edge, ProGeomitemdata** p_data);
+ProError ProEdgeLengthEval(ProEdge edge, double* p_length);
+// The parameter (and point) at the length along the edge from the parameter t0.
+ProError ProEdgeParamByLengthEval(ProEdge edge, double t0, double length, double* p_param, ProPoint3d xyz);
+// The surface parameters of the edge's point at t on its first and second face; derivatives, when
+// asked for, are 0.
+ProError ProEdgeUvdataEval(ProEdge edge, double t, ProUvParam uv[2], ProUvParam deriv1[2],
+                           ProUvParam deriv2[2]);
+// Points along the edge and their parameters: the two ends of a line, an arc by 32 segments a
+// whole turn (at least one); ProArrays the caller frees.
+ProError ProEdgeTessellationGet(ProEdge edge, ProPoint3d** p_points, double** p_params, int* p_count);
+ProError ProGeomitemToQuilt(const ProGeomitem* item, ProQuilt* p_quilt);
+ProError ProQuiltToGeomitem(ProSolid solid, ProQuilt quilt, ProGeomitem* p_item);
+// The distance between two selected items: parallel planes, a point and a plane, two points; other
+// pairs -2 (planes that meet are 0 apart).
+ProError ProGeomitemDistanceEval(ProSelection first, ProSelection second, double* p_distance);
+
+// Assemblies (TOOLKIT.md, "Assemblies"): components are features of type 1000 with a placement
+// (a ProMatrix from the member's coordinates into the assembly's) and constraints.
+typedef int ProAsmcompConstrType;
+enum {
+  PRO_ASM_MATE = 0,
+  PRO_ASM_MATE_OFF = 1,
+  PRO_ASM_ALIGN = 2,
+  PRO_ASM_ALIGN_OFF = 3,
+  PRO_ASM_CSYS = 6,
+  PRO_ASM_DEF_PLACEMENT = 10,
+};
+// The side of a reference: 1 yellow, -1 red, 0 none.
+typedef int ProDatumside;
+typedef struct proAsmcompconstraintS* ProAsmcompconstraint;
+// A component at the placement, without constraints.
+ProError ProAsmcompAssemble(ProAssembly assembly, ProSolid member, const ProMatrix placement,
+                            ProAsmcomp* p_component);
+ProError ProAsmcompMdlGet(const ProAsmcomp* component, ProMdl* p_model);
+ProError ProAsmcompMdlNameGet(const ProAsmcomp* component, ProMdlType* p_type, ProName name);
+ProError ProAsmcompPositionGet(const ProAsmcomp* component, ProMatrix placement);
+ProError ProAsmcompPositionSet(const ProAsmcomppath* path, const ProAsmcomp* component,
+                               const ProMatrix placement);
+// Places the component by its constraints: 0 when they all hold afterwards; -1 (placement kept)
+// when a reference no longer resolves or they cannot all be met.
+ProError ProAsmcompRegenerate(const ProAsmcomp* component, ProBoolean update_soft);
+// Whether a reference of its constraints no longer resolves.
+ProError ProAsmcompIsFrozen(const ProAsmcomp* component, ProBoolean* p_frozen);
+// The component's constraints, new handles in a ProArray (ProAsmcompconstraintArrayFree); none -4.
+ProError ProAsmcompConstraintsGet(const ProAsmcomp* component, ProAsmcompconstraint** p_constraints);
+// Replaces the component's constraints by copies of the array's.
+ProError ProAsmcompConstraintsSet(const ProAsmcomppath* path, const ProAsmcomp* component,
+                                  ProAsmcompconstraint* constraints);
+// Removes the constraint at the index (-1: all).
+ProError ProAsmcompConstrRemove(const ProAsmcomp* component, int index);
+ProError ProAsmcompconstraintAlloc(ProAsmcompconstraint* p_constraint);
+ProError ProAsmcompconstraintFree(ProAsmcompconstraint constraint);
+ProError ProAsmcompconstraintArrayFree(ProAsmcompconstraint* constraints);
+ProError ProAsmcompconstraintTypeGet(ProAsmcompconstraint constraint, ProAsmcompConstrType* p_type);
+ProError ProAsmcompconstraintTypeSet(ProAsmcompconstraint constraint, ProAsmcompConstrType type);
+ProError ProAsmcompconstraintOffsetGet(ProAsmcompconstraint constraint, double* p_offset);
+ProError ProAsmcompconstraintOffsetSet(ProAsmcompconstraint constraint, double offset);
+// A reference is a new selection the caller frees; none -4.
+ProError ProAsmcompconstraintAsmreferenceGet(ProAsmcompconstraint constraint, ProSelection* p_reference,
+                                             ProDatumside* p_side);
+ProError ProAsmcompconstraintAsmreferenceSet(ProAsmcompconstraint constraint, ProSelection reference,
+                                             ProDatumside side);
+ProError ProAsmcompconstraintCompreferenceGet(ProAsmcompconstraint constraint, ProSelection* p_reference,
+                                              ProDatumside* p_side);
+ProError ProAsmcompconstraintCompreferenceSet(ProAsmcompconstraint constraint, ProSelection reference,
+                                              ProDatumside side);
+// Component paths: the top assembly and up to 25 component ids, each a component of the model the
+// ids before it lead to.
+ProError ProAsmcomppathInit(ProSolid top, const int* ids, int count, ProAsmcomppath* p_path);
+ProError ProAsmcomppathMdlGet(const ProAsmcomppath* path, ProMdl* p_model);
+// bottom_up 1: from the path's model into the top assembly; 0: the other way.
+ProError ProAsmcomppathTrfGet(const ProAsmcomppath* path, ProBoolean bottom_up, ProMatrix matrix);
+
+// Queries of bodies (TOOLKIT.md, "Body queries"): a part's own faces and edges, an assembly's
+// through its components' placements, in the solid's coordinates.
+typedef struct {
+  ProPoint3d start_point;
+  ProVector dir_vector;
+} ProRay;
+typedef struct {
+  double volume;
+} ProMassProperty;
+// The edges within 1e-6 of the point, else the faces; selections (point, and a face's parameters,
+// set) in a ProArray the caller frees (ProSelectionarrayFree), possibly empty.
+ProError ProGeometryAtPointFind(ProPart solid, const ProPoint3d point, ProSelection** p_selections,
+                                int* p_count);
+// The nearest face within the tolerance and the point's projection onto it; none -4.
+ProError ProSolidProjectPoint(ProSolid solid, const ProPoint3d point, double tolerance, ProSurface* p_surface,
+                              ProPoint3d projected);
+// The faces the line of the ray meets, by their signed depth along it (the direction's length 1);
+// each a selection with its component path, point, parameters and depth; none -4.
+ProError ProSolidRayIntersectionCompute(ProSolid solid, double aperture_radius, const ProRay* ray,
+                                        ProSelection** p_selections, int* p_count);
+// The box of the body's faces in the coordinates the matrix places them in (p * matrix); the
+// exclusions are not read.
+ProError ProSolidOutlineCompute(ProSolid solid, const ProMatrix matrix, const int* excludes, int n_excludes,
+                                ProPoint3d outline[2]);
+ProError ProSolidOutlineGet(ProSolid solid, ProPoint3d outline[2]);
+// The volume: the body (an assembly's members') less the bores of its active hole features.
+ProError ProSolidMassPropertyGet(ProSolid solid, const char16_t* csys_name, ProMassProperty* p_property);
 
 // The asynchronous connection to a session program (TOOLKIT.md, "Sessions"). The handle names
 // the connection; opaque.

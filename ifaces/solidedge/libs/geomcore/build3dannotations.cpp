@@ -11,7 +11,6 @@
 #include "QuilMetaApi/metaObjListVal.h"
 #include "QuilMetaApi/metaStoreOps.h"
 #include "solidedge/seBuildData.h"
-#include "solidedge/seCallArguments.h"
 #include "solidedge/seDocument.h"
 #include "solidedge/seFaces.h"
 #include "solidedge/seModels.h"

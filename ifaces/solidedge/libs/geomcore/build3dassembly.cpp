@@ -1,6 +1,8 @@
 // The assembly builder.
 #include "solidedge/build3dassembly.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seNeutralAttributes.h"
+#include "solidedge/seOpenDocuments.h"
+#include "solidedge/sePropertyAttributes.h"
 
 #include <new>
 #include <vector>
@@ -14,7 +16,6 @@
 #include "QuilMetaApi/metaread/reader/metaReader.h"
 #include "solidedge/seApplication.h"
 #include "solidedge/seBuildData.h"
-#include "solidedge/seCallArguments.h"
 #include "solidedge/seDocument.h"
 #include "solidedge/seOccurrences.h"
 #include "solidedge/sePartAttributes.h"

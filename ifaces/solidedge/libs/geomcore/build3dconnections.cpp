@@ -1,6 +1,6 @@
 // The connection points' handler.
 #include "solidedge/build3dconnections.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/sePlacements.h"
 
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilMetaApi/m3d/m3dConnPoint.h"

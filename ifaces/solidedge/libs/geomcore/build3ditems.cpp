@@ -9,7 +9,6 @@
 #include "QuilMetaApi/metaread/reader/metaReader.h"
 #include "solidedge/seApplication.h"
 #include "solidedge/seBuildData.h"
-#include "solidedge/seCallArguments.h"
 #include "solidedge/seHoleFeature.h"
 
 using namespace selink;

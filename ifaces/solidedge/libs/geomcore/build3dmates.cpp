@@ -1,7 +1,6 @@
 // The mates handler and the operations that lead from a mate to Solid Edge objects.
 #include "solidedge/build3dmates.h"
 #include "solidedge/seCallArguments.h"
-#include "solidedge/secomtools.h"
 
 #include <cmath>
 #include <new>

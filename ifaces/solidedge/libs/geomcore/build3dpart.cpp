@@ -1,6 +1,7 @@
 // The part builder.
 #include "solidedge/build3dpart.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seNeutralAttributes.h"
+#include "solidedge/seOpenDocuments.h"
 
 #include <new>
 
@@ -16,12 +17,12 @@
 #include "QuilMetaApi/metaread/reader/metaReader.h"
 #include "solidedge/seApplication.h"
 #include "solidedge/seBuildData.h"
-#include "solidedge/seCallArguments.h"
 #include "solidedge/seCoordinateSystems.h"
 #include "solidedge/seDocument.h"
 #include "solidedge/sePartAttributes.h"
 #include "solidedge/sePartSteps.h"
 #include "solidedge/seRefPlanes.h"
+#include "solidedge/seUnits.h"
 
 using namespace selink;
 

@@ -12,6 +12,7 @@
 #include "solidedge/seFeatures.h"
 #include "solidedge/seHoleFeature.h"
 #include "solidedge/seModels.h"
+#include "solidedge/sePlacements.h"
 #include "solidedge/seProfiles.h"
 #include "solidedge/seSketchProfiles.h"
 

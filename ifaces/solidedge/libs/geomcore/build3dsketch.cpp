@@ -7,11 +7,11 @@
 #include "QuilMetaApi/docattr/mDocCreationOptions.h"
 #include "QuilMetaApi/m3d/m3dShape.h"
 #include "QuilMetaApi/metaStoreOps.h"
-#include "solidedge/seCallArguments.h"
 #include "solidedge/seDocument.h"
 #include "solidedge/seFaces.h"
 #include "solidedge/seHoleFeature.h"
 #include "solidedge/seModels.h"
+#include "solidedge/sePlacements.h"
 #include "solidedge/seRefPlanes.h"
 #include "solidedge/seSketchProfiles.h"
 

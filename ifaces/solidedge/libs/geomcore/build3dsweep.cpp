@@ -1,6 +1,6 @@
 // Sweeps of a part.
 #include "solidedge/build3dsweep.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/sePlacements.h"
 
 #include <vector>
 

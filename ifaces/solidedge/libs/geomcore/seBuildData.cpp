@@ -1,5 +1,5 @@
 #include "solidedge/seBuildData.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seDocumentFormat.h"
 
 #include <new>
 

@@ -1,6 +1,7 @@
 // The arguments the Solid Edge class members build for their calls: places lent by reference,
-// arrays of objects, integers and VARIANTs, and the long argument lists of the extrusion,
-// revolution and sweep adds. A failing call raises _com_error.
+// arrays of objects, integers and VARIANTs, arrays of doubles lent by reference and calls with a
+// placement. (The long argument lists of the feature adds: seFeatureAdds.h.) A failing call raises
+// _com_error.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,6 @@
 
 #include "QuilCadWin/safeArrayConvert.h"
 #include "QuilMetaApi/math/matrixC4x4.h"
-#include "solidedge/seFeatures.h"
 #include "solidedge/seLink.h"
 #include "win32/oleauto.h"
 
@@ -19,17 +19,6 @@ namespace selink {
 _variant_t byReference(VARTYPE type, void* place);
 // An array of doubles by reference.
 _variant_t arrayByReference(SAFEARRAY** place);
-
-// The 35 arguments of an extrusion add: the profiles (count, array by reference, plane side); per
-// extent its type, side, depth, key point (none), key-point flags (by reference to an integer
-// holding 1), face (none), offset side 44, offset 0.0, treatment, draft side, draft angle, 0, 44,
-// 44, 0.0, 0.0.
-_variant_t callExtrusionAdd(IDispatch* target, DISPID id, const featureProfilesS& profiles,
-                            const featureExtentS& first, const featureExtentS& second);
-// The 14 arguments of a revolution add: the profiles' count and array, the axis, the plane side,
-// then per extent its type, side, angle, key point (none) and key-point flags (as above).
-_variant_t callRevolutionAdd(IDispatch* target, DISPID id, const featureProfilesS& profiles, IDispatch* axis,
-                             const featureExtentS& first, const featureExtentS& second);
 
 // The "Type" of a face's surface or an edge's curve, read by name; 0 when it cannot be read.
 int32_t geometryType(IDispatch* geometry);
@@ -58,11 +47,6 @@ _variant_t arrayOf(VARTYPE type, ULONG count, PlaceOf place) {
 _variant_t objectArray(std::initializer_list<IDispatch*> objects);
 _variant_t objectArray(const std::vector<IDispatch*>& objects);
 _variant_t integerArray(std::initializer_list<int32_t> values);
-
-// The 18 arguments of a sweep add: the number of sketches, the profiles, the curve types, the
-// start points, an empty VARIANT, then 1, 44, 0.0, none, 44, 0.0, none, 50, 0.0, 50, 0.0 and the
-// two optional arguments left out.
-_variant_t callSweepAdd(IDispatch* target, DISPID id, const sweepProfilesS& profiles);
 
 // A VARIANT that lends a method an array of doubles by reference; the answer's array replaces the
 // one held and is destroyed with the holder.

@@ -159,16 +159,6 @@ bool featureLibrary(IDispatch* part) {
 }
 }  // namespace partDocument
 
-namespace units {
-dispPtrT item(IDispatch* units, int32_t index) {
-  return dispatchOf(callById(units, ids.item, DISPATCH_METHOD, {_variant_t(static_cast<long>(index))}));
-}
-int32_t value(IDispatch* unit) { return getLong(unit, ids.value); }
-void putValue(IDispatch* unit, int32_t value) {
-  (void)callById(unit, ids.value, DISPATCH_PROPERTYPUT, {_variant_t(static_cast<long>(value))});
-}
-}  // namespace units
-
 namespace window {
 _bstr_t caption(IDispatch* window) { return getText(window, ids.caption); }
 }  // namespace window

@@ -1,9 +1,9 @@
 // The Solid Edge document classes: a document's names, closing and saving, the collections and
 // objects it holds (property sets, models, reference geometry, profiles, face styles, variables,
-// family members, windows), the part and assembly documents' own members, their units and the
-// part's colour. Each class's members with the dispatch ids
-// Solid Edge gives them, as one table beside them. A failing call raises _com_error, a null
-// object _com_error(E_POINTER).
+// family members, windows), the part and assembly documents' own members and the part's colour
+// (a document's units: seUnits.h). Each class's members with the dispatch ids Solid Edge gives
+// them, as one table beside them. A failing call raises _com_error, a null object
+// _com_error(E_POINTER).
 #pragma once
 
 #include <cstdint>
@@ -105,16 +105,6 @@ inline constexpr IID laterIid{0x5854E4B9, 0xDA16, 0x415B, {0xAE, 0xD5, 0xF6, 0xB
 inline constexpr struct { DISPID featureLibrary = 24691; } ids{};
 bool featureLibrary(IDispatch* part);
 }  // namespace partDocument
-
-namespace units {
-inline constexpr struct {
-  DISPID value = 2;
-  DISPID item = 7;
-} ids{};
-dispPtrT item(IDispatch* units, int32_t index);  // index from 1
-int32_t value(IDispatch* unit);
-void putValue(IDispatch* unit, int32_t value);
-}  // namespace units
 
 namespace window {
 inline constexpr struct { DISPID caption = 16389; } ids{};

@@ -16,15 +16,15 @@ dispPtrT add(IDispatch* collection, std::initializer_list<_variant_t> arguments)
 DISPID groupId(elementsE kind) {
   switch (kind) {
     case elementsE::lines:
-      return 8203;
+      return ids.groupLines;
     case elementsE::circles:
-      return 8204;
+      return ids.groupCircles;
     case elementsE::arcs:
-      return 8205;
+      return ids.groupArcs;
     case elementsE::ellipses:
-      return 8206;
+      return ids.groupEllipses;
     case elementsE::ellipticalArcs:
-      return 8209;
+      return ids.groupEllipticalArcs;
   }
   return 0;
 }
@@ -59,8 +59,8 @@ dispPtrT addEllipticalArc(IDispatch* arcs, double x, double y, double majorX, do
                     _variant_t(static_cast<long>(1)), _variant_t(start), _variant_t(end)});
 }
 void setLineStyle(IDispatch* element, const _bstr_t& name) {
-  const dispPtrT style = getObject(element, 1);
-  (void)callById(style.get(), 10, DISPATCH_PROPERTYPUT, {_variant_t(name)});
+  const dispPtrT style = getObject(element, ids.elementStyle);
+  (void)callById(style.get(), ids.lineStyleName, DISPATCH_PROPERTYPUT, {_variant_t(name)});
 }
 }  // namespace draft
 

@@ -18,6 +18,15 @@ inline constexpr struct {
   DISPID sheetSetup = 123;
   DISPID groups = 2049;
   DISPID activeSheet = 4198;
+  // A group's element collections, at these ids instead of the sheet's (elementsE).
+  DISPID groupLines = 8203;
+  DISPID groupCircles = 8204;
+  DISPID groupArcs = 8205;
+  DISPID groupEllipses = 8206;
+  DISPID groupEllipticalArcs = 8209;
+  // An element's style, and the style's line style name.
+  DISPID elementStyle = 1;
+  DISPID lineStyleName = 10;
 } ids{};
 // Draft documents: the active sheet, its size, its groups and the 2D element collections of a
 // sheet or a group, whose Add (100) answers the new element; an element's line style by name.
@@ -35,8 +44,8 @@ enum class elementsE : DISPID {
   ellipses = 4100,
   ellipticalArcs = 4106
 };
-dispPtrT elements(IDispatch* sheetOrGroup, elementsE kind,
-                  bool inGroup);  // group: 8203, 8204, 8205, 8206, 8209
+// In a group at the group's ids (ids.groupLines, …).
+dispPtrT elements(IDispatch* sheetOrGroup, elementsE kind, bool inGroup);
 dispPtrT addLine(IDispatch* lines, double x1, double y1, double x2, double y2);
 dispPtrT addCircle(IDispatch* circles, double x, double y, double radius);
 dispPtrT addArc(IDispatch* arcs, double x1, double y1, double x2, double y2, double x3, double y3);

@@ -26,7 +26,7 @@ _bstr_t name(IDispatch* style) {
   return static_cast<_bstr_t>(callById(style, ids.name, DISPATCH_PROPERTYGET));
 }
 void putColours(IDispatch* style, float red, float green, float blue) {
-  for (const DISPID id : {1610678335, 1610678331, 1610678337, 1610678333})
+  for (const DISPID id : {ids.colour6001003F, ids.colour6001003B, ids.colour60010041, ids.colour6001003D})
     (void)callById(style, id, DISPATCH_METHOD, {vsingle(red), vsingle(green), vsingle(blue)});
 }
 }  // namespace faceStyle

@@ -33,10 +33,17 @@ dispPtrT add(IDispatch* styles, const _bstr_t& name, const _bstr_t& parent);
 }  // namespace faceStyles
 
 namespace faceStyle {
-inline constexpr struct { DISPID name = 1; } ids{};
+inline constexpr struct {
+  DISPID name = 1;
+  // The four colour operations, in the order putColours calls them.
+  DISPID colour6001003F = 1610678335;
+  DISPID colour6001003B = 1610678331;
+  DISPID colour60010041 = 1610678337;
+  DISPID colour6001003D = 1610678333;
+} ids{};
 _bstr_t name(IDispatch* style);
-// The four colour operations 1610678335, 1610678331, 1610678337 and 1610678333, in this order,
-// each with red, green and blue as single-precision floats.
+// The four colour operations (ids.colour…), in this order, each with red, green and blue as
+// single-precision floats.
 void putColours(IDispatch* style, float red, float green, float blue);
 }  // namespace faceStyle
 

@@ -6,9 +6,11 @@
 #include "QuilCadSystem/cad/mzTempFolder.h"
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilMetaApi/m3d/m3dFeatForeign.h"
+#include "QuilMetaApi/m3d/m3dFeatureCollection.h"
+#include "solidedge/seDocumentFormat.h"
 #include "solidedge/seDocuments.h"
+#include "solidedge/seNeutralAttributes.h"
 #include "solidedge/sePartSteps.h"
-#include "solidedge/secomtools.h"
 
 namespace selink {
 

@@ -8,10 +8,11 @@
 #include <string>
 
 #include "QuilCore/loader/mzComLog.h"
-#include "solidedge/seCallArguments.h"
 #include "solidedge/seDocument.h"
 #include "solidedge/seModels.h"
+#include "solidedge/seNeutralAttributes.h"
 #include "solidedge/sePartSteps.h"
+#include "solidedge/sePlacements.h"
 #include "solidedge/seProfiles.h"
 
 namespace selink {
@@ -177,6 +178,65 @@ void setThreadSettingsOfSet(const m3dAnnotationSetThreadC& threads, IDispatch* h
     const m3dAnnotationC annotation = threads.getAnnotation(index, found);
     setThreadSettings(m3dAnnotationThreadC(annotation.getThis(), false), holeData);
   }
+}
+
+std::vector<threadWriteS> threadWrites(const m3dAnnotationThreadC& thread) {
+  std::vector<threadWriteS> writes;
+  const auto integerWrite = [&](DISPID id, const char16_t* name, int32_t value) {
+    writes.push_back({id, name, threadWriteS::kindE::integer, 0.0, value, {}});
+  };
+  const auto doubleWrite = [&](DISPID id, const char16_t* name, double value) {
+    writes.push_back({id, name, threadWriteS::kindE::number, value, 0, {}});
+  };
+  bool found = false;
+  if (getDesignUnitBase(thread, found) == 25.4) integerWrite(40, u"Units", 0);
+  const m3dAnnotationThreadSpecificationC threadData = thread.getThreadSpecification();
+  const mzComStringC description = getThreadDesc(threadData, found);
+  metaObjectVirtualDataBaseC::attrStateE state = metaObjectVirtualDataBaseC::attrNotFound;
+  const double diameter = threadData.getThreadDiameter(state);
+  const double featureDiameter = threadData.getThreadFeatureDiameter(state);
+  const double length = threadData.getThreadLength(state);
+  integerWrite(32, u"ThreadSetting", 164);
+  doubleWrite(37, u"ThreadNominalDiameter", std::max(diameter, featureDiameter));
+  doubleWrite(24, u"ThreadMinorDiameter", std::min(diameter, featureDiameter));
+  doubleWrite(34, u"InsideEffectiveThreadLength", length);
+  const double featureLength = threadFeatureLength(threadData);
+  if (std::fabs(featureLength - length) < 1e-6)
+    integerWrite(20, u"ThreadDepthMethod", 16);
+  else
+    doubleWrite(21, u"ThreadDepth", std::floor(featureLength * 1000000.0) / 1000000.0);
+  mzComStringC spaced = description;
+  spaced.replace(mzComStringC("x"), mzComStringC(" x ")).replace(mzComStringC("Tr"), mzComStringC("Tr "));
+  writes.push_back({25, u"ThreadDescription", threadWriteS::kindE::text, 0.0, 0, spaced.toBSTR()});
+  return writes;
+}
+
+void fillHoleDataFromThread(const m3dAnnotationThreadC& thread, IDispatch* holeData) {
+  for (const threadWriteS& write : threadWrites(thread)) {
+    if (write.kind == threadWriteS::kindE::integer)
+      holeData::putInteger(holeData, write.id, write.integer);
+    else if (write.kind == threadWriteS::kindE::text)
+      holeData::putText(holeData, write.id, write.text);
+    else
+      holeData::putDouble(holeData, write.id, write.number);
+  }
+}
+
+double threadFeatureLength(const m3dAnnotationThreadSpecificationC& threadData) {
+  return (threadData.getFeatureDiameterEndPoint() - threadData.getFeatureDiameterStartPoint()).length();
+}
+
+bool isBuildableDrilling(const m3dFeatDrillingC& drilling) {
+  bool found = false;
+  if (getConic(drilling, found) != 0 || drilling.getEndCountersinkDepth() != 0.0 ||
+      drilling.getEndCounterboreDepth() != 0.0)
+    return false;
+  const double counterbore = drilling.getCounterboreDiameter(), sinkDepth = drilling.getCountersinkDepth();
+  if (counterbore > 1e-6 && sinkDepth > 1e-6) {
+    const double slope = std::tan(drilling.getCountersinkAngle() * M_PI / 360.0);
+    return std::fabs(slope - (counterbore - drilling.getDiameter()) / 2.0 / sinkDepth) <= 1e-6;
+  }
+  return true;
 }
 
 }  // namespace selink

@@ -6,9 +6,11 @@
 
 #include <cstdint>
 
+#include <vector>
 #include "QuilMetaApi/m3d/m3dAnnotation.h"
 #include "QuilMetaApi/m3d/m3dDrilling.h"
-#include "solidedge/secomtools.h"
+
+#include "solidedge/seLink.h"
 
 namespace selink {
 
@@ -39,5 +41,25 @@ dispPtrT& createHoleFeature(dispPtrT& result, const m3dFeatDrillingC& drilling, 
 void setThreadSettings(const m3dAnnotationThreadC& thread, IDispatch* holeData);
 // setThreadSettings for every annotation of the set, from the first; the last one written wins.
 void setThreadSettingsOfSet(const m3dAnnotationSetThreadC& threads, IDispatch* holeData);
+
+// One write of a thread into hole data: the member's id and name, and its value of its kind.
+struct threadWriteS {
+  enum class kindE { integer, number, text };
+  DISPID id;
+  const char16_t* name;
+  kindE kind;
+  double number;
+  int32_t integer;
+  _bstr_t text;
+};
+// The writes of the thread's units, setting, diameters, lengths and description, in their order.
+std::vector<threadWriteS> threadWrites(const m3dAnnotationThreadC& thread);
+// Writes the thread's units, setting, diameters, lengths and description into the hole data.
+void fillHoleDataFromThread(const m3dAnnotationThreadC& thread, IDispatch* holeData);
+// The distance from the feature diameter's start point to its end point.
+double threadFeatureLength(const m3dAnnotationThreadSpecificationC& threadData);
+// Whether a drilling is built: not conic, no end countersink or counterbore, and a countersink that
+// meets the counterbore's rim.
+bool isBuildableDrilling(const m3dFeatDrillingC& drilling);
 
 }  // namespace selink

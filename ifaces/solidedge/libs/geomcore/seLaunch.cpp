@@ -7,6 +7,7 @@
 #include "QuilMetaApi/dlliface/mDllBatchExportPage.h"
 #include "solidedge/seApplication.h"
 #include "solidedge/seLink.h"
+#include "solidedge/seThread.h"
 #include "win32/objbase.h"
 
 namespace {

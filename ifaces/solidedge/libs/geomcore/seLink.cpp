@@ -1,8 +1,6 @@
 // The base of the Solid Edge link.
 #include "solidedge/seLink.h"
 
-#include "win32/winuser.h"
-
 namespace selink {
 
 void dispatchCallC::add(const VARIANT& value) {
@@ -130,13 +128,10 @@ int32_t dispatchCallC::putProperty(IDispatch* object, const _bstr_t& name, const
   return call(object, name, DISPATCH_PROPERTYPUT);
 }
 
-int32_t pumpMessages() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-  return 0;
+dispPtrT objectNamed(IDispatch* object, const char16_t* name) {
+  dispPtrT result;
+  required(dispatchCallC().getDispatchProperty(object, _bstr_t(name), result));
+  return result;
 }
 
 }  // namespace selink

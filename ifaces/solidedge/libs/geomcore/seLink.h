@@ -1,13 +1,12 @@
-// The base of the Solid Edge link: the exception of its builders and drivers, traced operations,
-// COM for the calling thread, the thread's message pump and the late-bound call object for members
-// reached by name (a failure answers 1). The class facades, called by dispatch id, are the
-// se<Class>.h headers.
+// The base of the Solid Edge link: the exception of its builders and drivers, traced operations
+// and the late-bound call object for members reached by name (a failure answers 1). The class
+// facades, called by dispatch id, are the se<Class>.h headers; COM and the message pump of the
+// calling thread are seThread.h.
 #pragma once
 
 #include <cstdint>
 #include <utility>
 
-#include "QuilCadWin/comInitializer.h"
 #include "QuilCadWin/dispatchInvoker.h"
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilCore/loader/mzComString.h"
@@ -37,9 +36,6 @@ decltype(auto) traced(const char* signature, Body&& body,
                       mzSourceLocation where = mzSourceLocation::current()) {
   return mzComTraceOperation(signature, std::forward<Body>(body), where);
 }
-
-// COM for the calling thread, initialised on first use (an ended thread is forgotten).
-inline bool initComForThread() { return QuilCadWin::ensureThreadComInitialized(); }
 
 // The late-bound call object: one call by name on one object, arguments added in reverse order,
 // call type 1 (method), 2 (property read) or 4 (property write). A call answers 0, or 1 when the
@@ -86,7 +82,11 @@ class dispatchCallC : public QuilCadWin::dispatchInvokerC {
   static void* queryResult(const VARIANT& value, REFIID iid);
 };
 
-// Dispatches every pending message of the calling thread's queue, never waiting; answers 0.
-int32_t pumpMessages();
+// A call by name that must answer: 1 raises _com_error(E_FAIL).
+inline void required(int32_t answer) {
+  if (answer) _com_issue_error(E_FAIL);
+}
+// A property read by name that must answer (a failing read raises _com_error(E_FAIL)).
+dispPtrT objectNamed(IDispatch* object, const char16_t* name);
 
 }  // namespace selink

@@ -2,6 +2,7 @@
 #include "solidedge/seModels.h"
 
 #include "solidedge/seCallArguments.h"
+#include "solidedge/seFeatureAdds.h"
 #include "solidedge/seLink.h"
 
 using namespace selink;

@@ -1,9 +1,10 @@
 // Walks over the occurrence tree of a Solid Edge assembly.
 #include "solidedge/seOccurrenceWalks.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seOccurrences.h"
 
 #include "QuilCadSystem/cad/QuilCadSystem.h"
 #include "QuilCore/loader/mzComLog.h"
+#include "solidedge/seDocumentKinds.h"
 
 namespace selink {
 
@@ -12,6 +13,26 @@ namespace {
 // The Types of the objects these walks tell apart.
 constexpr int32_t kSubassemblyOccurrence = -1879909116;
 constexpr int32_t kSubOccurrence = -1020639365;
+constexpr IID IID_Occurrence{0x600251C5, 0xE2F4, 0x11D2, {0xBE, 0xD3, 0x08, 0x00, 0x36, 0xB4, 0xD5, 0x02}};
+constexpr IID IID_Occurrence10{0xFDC80AB5, 0x27B1, 0x4823, {0xBE, 0x2A, 0x15, 0x23, 0x66, 0x72, 0xC7, 0x48}};
+// Types of the objects the occurrence walks meet.
+constexpr int32_t kOccurrenceCollection = -825730197;
+constexpr int32_t kReference = -768828720;
+
+// The same object: the same pointer, or the same identity (IUnknown).
+bool sameObject(IDispatch* a, IDispatch* b) {
+  if (a == b) return true;
+  if (!a || !b) return false;
+  IUnknown* first = nullptr;
+  IUnknown* second = nullptr;
+  bool same = false;
+  if (SUCCEEDED(a->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&first))) &&
+      SUCCEEDED(b->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&second))))
+    same = first == second;
+  if (first) first->Release();
+  if (second) second->Release();
+  return same;
+}
 
 // A property read by name; empty when it fails.
 dispPtrT objectProperty(IDispatch* object, const char16_t* name) {
@@ -182,5 +203,104 @@ bool makeOccurrenceAdjustable(IDispatch* occurrence, const adjustableFlags& flag
   logNotAdjustable(document.get());
   return false;
 }
+
+dispPtrT getOccurrenceParentDocument(IDispatch* occurrence) {
+  const dispPtrT parent = objectNamed(occurrence, u"Parent");
+  const int32_t kind = getDispatchType(parent.get());
+  if (kind == kSubassemblyOccurrence) return objectNamed(parent.get(), u"OccurrenceDocument");
+  if (kind == kOccurrenceCollection) return objectNamed(parent.get(), u"Parent");
+  static const char* const text = "parent is neither subasm nor occurrence collection";
+  mzLogMessage(text);
+  throw errorC(mzComStringC(text));
+}
+
+void getAllChildsOfAsm(IDispatch* assembly, std::vector<dispPtrT>& list) {
+  traced("getAllChildsOfAsm(asmDsp,list)", [&] {
+    if (!assembly) return;
+    const int32_t kind = getDispatchType(assembly);
+    const dispPtrT collection =
+        objectNamed(assembly, kind == kSubassemblyOccurrence ? u"SubOccurrences" : u"Occurrences");
+    long count = 0;
+    required(dispatchCallC().getLongProperty(collection.get(), _bstr_t(u"Count"), count));
+    const IID& occurrenceIid = kind == 10 ? IID_Occurrence10 : IID_Occurrence;
+    for (long index = 1; index <= count; ++index) {
+      dispPtrT item;
+      required(dispatchCallC().callMethodGetDispatch(collection.get(), _bstr_t(u"Item"), index, item));
+      if (getDispatchType(item.get()) == kSubOccurrence) {
+        list.push_back(objectNamed(item.get(), u"ThisAsOccurrence"));
+        continue;
+      }
+      list.push_back(item);
+      if (occurrence::subassembly(asInterface(item.get(), occurrenceIid).get()))
+        getAllChildsOfAsm(item.get(), list);
+    }
+  });
+}
+
+bool isDocumentRepeatedInAsm(IDispatch* document, IDispatch* assembly, int /*iterations*/,
+                             std::vector<dispPtrT>& instances) {
+  return traced("isDocumentRepeatedInAsm(docDsp, asmDsp, iterations, instancesInParents)", [&] {
+    std::vector<dispPtrT> all;
+    getAllChildsOfAsm(assembly, all);
+    int32_t count = 0;
+    for (const dispPtrT& occurrence : all) {
+      if (!sameObject(objectNamed(occurrence.get(), u"OccurrenceDocument").get(), document)) continue;
+      ++count;
+      instances.push_back(occurrence);
+      if (count > 1) return true;
+    }
+    return false;
+  });
+}
+
+bool instancesRepeated(IDispatch* selection, std::vector<dispPtrT>& instances, IDispatch* assembly) {
+  const mzComTraceScopeC scope("instancesRepeated");
+  const int32_t count = collection::count(selection);
+  for (int32_t index = 1; index <= count; ++index) {
+    try {
+      dispPtrT item = collection::item(selection, index);
+      (void)resolveReferenceInPlace(item);
+      const dispPtrT shown = objectNamed(item.get(), u"OccurrenceDocument");
+      if (isDocumentRepeatedInAsm(shown.get(), assembly, 0, instances)) return true;
+    } catch (const _com_error&) {
+      mzLogMessage("Selected item is not an occurrence type ");
+    }
+  }
+  return false;
+}
+
+bool isSelectionRepeatedAmongSiblings(IDispatch* selection) {
+  const int32_t count = collection::count(selection);
+  for (int32_t index = 1; index <= count; ++index) {
+    dispPtrT item = collection::item(selection, index);
+    (void)resolveReferenceInPlace(item);
+    const dispPtrT shown = objectNamed(item.get(), u"OccurrenceDocument");
+    const dispPtrT parent = occurrence::parent(asInterface(item.get(), IID_Occurrence).get());
+    if (getDispatchType(parent.get()) != kOccurrenceCollection) continue;
+    int32_t same = 0;
+    const int32_t siblings = collection::count(parent.get());
+    for (int32_t at = 1; at <= siblings; ++at) {
+      const dispPtrT sibling = collection::item(parent.get(), at);
+      if (!sameObject(objectNamed(sibling.get(), u"OccurrenceDocument").get(), shown.get())) continue;
+      if (++same > 1) return true;
+    }
+  }
+  return false;
+}
+
+int32_t resolveReferenceInPlace(dispPtrT& object) {
+  if (getDispatchType(object.get()) == kReference)
+    (void)dispatchCallC().getDispatchProperty(object.get(), _bstr_t(u"Object"), object);
+  return 1;
+}
+
+dispPtrT resolveReference(const dispPtrT& object) {
+  if (getDispatchType(object.get()) != kReference) return object;
+  dispPtrT referred;
+  if (dispatchCallC().getDispatchProperty(object.get(), _bstr_t(u"Object"), referred)) return dispPtrT();
+  return referred;
+}
+
+bool isSameObject(IDispatch* a, IDispatch* b) { return sameObject(a, b); }
 
 }  // namespace selink

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <unordered_map>
+#include <vector>
 
 #include "solidedge/seAppRef.h"
 #include "solidedge/seLink.h"
@@ -59,5 +60,28 @@ dispPtrT makeAdjustableVisitor(IDispatch* occurrence, void* flags);
 // Makes the occurrence adjustable as the flags ask; an assembly occurrence also has every
 // occurrence below it treated (makeAdjustableVisitor). False after a failure, which is logged.
 bool makeOccurrenceAdjustable(IDispatch* occurrence, const adjustableFlags& flags);
+
+// The document that holds the occurrence: a sub-assembly occurrence parent's document, or the
+// parent of an occurrence collection. Another parent throws errorC.
+dispPtrT getOccurrenceParentDocument(IDispatch* occurrence);
+// Appends every occurrence below the assembly (or a sub-assembly occurrence), each sub-assembly's
+// own before the next; an empty assembly appends nothing.
+void getAllChildsOfAsm(IDispatch* assembly, std::vector<dispPtrT>& list);
+// Whether the document is shown by two occurrences below the assembly: the occurrences showing it
+// are appended to instances, up to the second. Iterations is not used.
+bool isDocumentRepeatedInAsm(IDispatch* document, IDispatch* assembly, int iterations,
+                             std::vector<dispPtrT>& instances);
+// Whether the document of a selected occurrence is repeated in the assembly; an item that is no
+// occurrence is logged and passed over.
+bool instancesRepeated(IDispatch* selection, std::vector<dispPtrT>& instances, IDispatch* assembly);
+// Whether a selected occurrence's document is shown by two occurrences of its collection.
+bool isSelectionRepeatedAmongSiblings(IDispatch* selection);
+// A reference becomes the object it refers to (it stays when that cannot be read); answers 1.
+int32_t resolveReferenceInPlace(dispPtrT& object);
+// The object a reference refers to (empty when it cannot be read), another object itself.
+dispPtrT resolveReference(const dispPtrT& object);
+
+// The same object: the same pointer, or the same identity (IUnknown).
+bool isSameObject(IDispatch* a, IDispatch* b);
 
 }  // namespace selink

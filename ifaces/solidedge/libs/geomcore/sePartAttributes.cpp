@@ -7,13 +7,12 @@
 #include "QuilMetaApi/metaObject.h"
 #include "QuilMetaApi/metaStoreOps.h"
 #include "solidedge/seApplication.h"
-#include "solidedge/seCallArguments.h"
 #include "solidedge/seDocAttr.h"
 #include "solidedge/seDocument.h"
 #include "solidedge/seFaces.h"
 #include "solidedge/seModels.h"
+#include "solidedge/sePropertyAttributes.h"
 #include "solidedge/sePropertySets.h"
-#include "solidedge/secomtools.h"
 
 namespace selink {
 

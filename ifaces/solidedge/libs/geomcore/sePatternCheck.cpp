@@ -2,11 +2,11 @@
 // part is built.
 #include <cmath>
 
+#include "QuilMetaApi/m3d/m3dFeatureCollection.h"
 #include "QuilMetaApi/m3d/m3dPattern.h"
 #include "QuilMetaApi/m3dgeom/featPatternGeom.h"
 #include "QuilMetaApi/metaStoreOps.h"
 #include "solidedge/sePartSteps.h"
-#include "solidedge/secomtools.h"
 
 namespace selink {
 

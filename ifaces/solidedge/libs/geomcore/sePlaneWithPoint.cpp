@@ -1,6 +1,5 @@
 // The planar face through a point.
 #include "solidedge/sePlaneWithPoint.h"
-#include "solidedge/secomtools.h"
 
 #include <cmath>
 

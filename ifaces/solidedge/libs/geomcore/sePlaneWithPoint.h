@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "QuilMetaApi/math/vectorC3d.h"
-#include "solidedge/seCallArguments.h"
 #include "solidedge/seLink.h"
 
 namespace selink {

@@ -1,6 +1,7 @@
 // Replacing selected occurrences by another document file.
 #include "solidedge/seReplaceDocument.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seDocumentKinds.h"
+#include "solidedge/seOccurrenceWalks.h"
 
 #include <cstdint>
 #include <vector>
@@ -9,7 +10,6 @@
 #include "QuilCadSystem/cad/QuilCadSystem.h"
 #include "QuilCore/loader/mzComLog.h"
 #include "solidedge/seApplication.h"
-#include "solidedge/seCallArguments.h"
 #include "solidedge/seDocument.h"
 #include "win32/winuser.h"
 

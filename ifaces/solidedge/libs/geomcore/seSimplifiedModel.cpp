@@ -3,7 +3,6 @@
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilMetaApi/m3d/m3dDetailLevel.h"
 #include "solidedge/seBuildData.h"
-#include "solidedge/seCallArguments.h"
 #include "solidedge/seDocument.h"
 #include "solidedge/seFaces.h"
 #include "solidedge/seModels.h"

@@ -6,6 +6,7 @@
 #include "solidedge/seBuildData.h"
 #include "solidedge/seDocument.h"
 #include "solidedge/seHoleFeature.h"
+#include "solidedge/sePlacements.h"
 #include "solidedge/seProfiles.h"
 
 namespace selink {

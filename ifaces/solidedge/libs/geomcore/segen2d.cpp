@@ -19,10 +19,9 @@
 #include "QuilMetaApi/metaTreeApi.h"
 #include "solidedge/seApplication.h"
 #include "solidedge/seBuildData.h"
-#include "solidedge/seCallArguments.h"
 #include "solidedge/seDocument.h"
 #include "solidedge/seDraft.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seNeutralAttributes.h"
 #include "win32/winuser.h"
 
 namespace segen2d {

@@ -224,3 +224,57 @@ TEST(autoGeometryTest, EdgesAnswerPointsAndParameters) {
 }
 
 }  // namespace
+
+TEST(autoGeometryTest, ConesAnswerPointsParametersNormalsAndRayHits) {
+  // Half angles of 45 and 30 degrees, apex at the origin, axis Z, bounded from height 1 to 3.
+  faceS wide;
+  wide.surface.kind = surfaceS::cone;
+  wide.surface.angle = pi / 4;
+  wide.low = {0, 1};
+  wide.high = {2 * pi, 3};
+  faceS narrow = wide;
+  narrow.surface.angle = pi / 6;
+  const double r3 = std::sqrt(3.0), h = std::sqrt(0.5);
+  struct caseS {
+    const char* label;
+    const faceS& face;
+    vec2T parameters;
+    vec3T point, normal;
+  };
+  for (const caseS& c : {
+           caseS{"45 degrees at angle 0", wide, {0, 2}, {2, 0, 2}, {h, 0, -h}},
+           caseS{"45 degrees at a half turn", wide, {pi, 3}, {-3, 0, 3}, {-h, 0, -h}},
+           caseS{"30 degrees at a quarter turn", narrow, {pi / 2, r3}, {0, 1, r3}, {0, r3 / 2, -0.5}},
+       }) {
+    expectNear(c.face.point(c.parameters), c.point, c.label);
+    expectNear(c.face.normal(c.parameters), c.normal, c.label);
+    const vec2T p = c.face.parameters(c.point);
+    EXPECT_NEAR(p[0], c.parameters[0], within) << c.label;
+    EXPECT_NEAR(p[1], c.parameters[1], within) << c.label;
+  }
+  // A point off the cone takes the parameters of its foot on the cone's line: (3, 0, 1) lies
+  // sqrt 2 from (2, 0, 2) along the normal there.
+  const vec2T foot = wide.parameters({3, 0, 1});
+  EXPECT_NEAR(foot[0], 0, within);
+  EXPECT_NEAR(foot[1], 2, within);
+  EXPECT_FALSE(wide.holds(wide.parameters({0.5, 0, 0.5}), 1e-9)) << "below its height";
+  faceS inner = wide;
+  inner.outward = false;
+  expectNear(inner.normal({0, 2}), {-h, 0, h}, "a cone face pointing into the solid");
+
+  struct rayS {
+    const char* label;
+    vec3T origin, direction;
+    std::vector<double> along;
+  };
+  for (const rayS& c : {
+           rayS{"across at height 2", {-10, 0, 2}, {1, 0, 0}, {8, 12}},
+           rayS{"along the axis through the apex only", {0, 0, -5}, {0, 0, 1}, {}},
+           rayS{"parallel to a line of the cone", {-3, 0, 0}, {h, 0, h}, {1.5 * std::sqrt(2.0)}},
+           rayS{"above its height", {-10, 0, 4}, {1, 0, 0}, {}},
+       }) {
+    const std::vector<double> along = wide.hits(c.origin, c.direction, 1e-9);
+    ASSERT_EQ(along.size(), c.along.size()) << c.label;
+    for (size_t k = 0; k < along.size(); ++k) EXPECT_NEAR(along[k], c.along[k], 1e-9) << c.label;
+  }
+}

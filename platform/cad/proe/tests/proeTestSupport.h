@@ -8,6 +8,7 @@
 #include <string>
 
 #include "QuilMetaApi/IMetaTreeApi.h"
+#include "cad/proe/proetoolkit.h"
 
 namespace proetest {
 
@@ -50,6 +51,27 @@ inline ::testing::AssertionResult sameTrees(const std::string& actual, const std
   releaseChain(b);
   if (status == 0 && equal) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << actual << " differs from " << expected << ":\n" << text;
+}
+
+// Rows of element tables for ProUtilElemtreeCreate: no value, an integer, a number, a selection.
+inline ProUtilElemtreeRow row(int level, int id) { return {level, id, {PRO_VALUE_UNUSED, {}}}; }
+inline ProUtilElemtreeRow integerRow(int level, int id, int value) {
+  ProUtilElemtreeRow made = row(level, id);
+  made.data.type = PRO_VALUE_TYPE_INT;
+  made.data.v.i = value;
+  return made;
+}
+inline ProUtilElemtreeRow numberRow(int level, int id, double value) {
+  ProUtilElemtreeRow made = row(level, id);
+  made.data.type = PRO_VALUE_TYPE_DOUBLE;
+  made.data.v.d = value;
+  return made;
+}
+inline ProUtilElemtreeRow selectionRow(int level, int id, ProSelection selection) {
+  ProUtilElemtreeRow made = row(level, id);
+  made.data.type = PRO_VALUE_TYPE_SELECTION;
+  made.data.v.r = selection;
+  return made;
 }
 
 inline std::u16string wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }

@@ -9,8 +9,8 @@
 #include "natcheckio/natCheckinVars.h"
 #include "natcheckio/natcheckio.h"
 #include "solidedge/seDocument.h"
+#include "solidedge/seDocumentKinds.h"
 #include "solidedge/seFamilies.h"
-#include "solidedge/secomtools.h"
 
 using secomtools::callById;
 using secomtools::dispatchOf;

@@ -4,7 +4,7 @@
 
 #include "QuilCadSystem/cad/QuilCadSystem.h"
 #include "QuilCore/loader/mzComPath.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seOpenDocuments.h"
 
 using secomtools::callById;
 using secomtools::dispatchOf;

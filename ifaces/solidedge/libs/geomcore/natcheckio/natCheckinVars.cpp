@@ -4,9 +4,9 @@
 #include "QuilCadWin/comWindows.h"
 #include "QuilMetaApi/docattr/mExtAttr.h"
 #include "natcheckio/natCheckinDoc.h"
-#include "solidedge/seDocument.h"
 #include "solidedge/seLink.h"
 #include "solidedge/sePropertySets.h"
+#include "solidedge/seUnits.h"
 #include "solidedge/seVariables.h"
 
 using secomtools::dispPtrT;

@@ -13,8 +13,8 @@
 #include "solidedge/seDocument.h"
 #include "solidedge/seDocuments.h"
 #include "solidedge/seFamilies.h"
+#include "solidedge/seOpenDocuments.h"
 #include "solidedge/sePartSteps.h"
-#include "solidedge/secomtools.h"
 
 using secomtools::callById;
 using secomtools::dispatchOf;

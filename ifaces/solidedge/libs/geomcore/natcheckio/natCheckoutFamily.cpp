@@ -5,6 +5,7 @@
 #include "natcheckio/natCheckoutVars.h"
 #include "solidedge/seFamilies.h"
 #include "solidedge/seLink.h"
+#include "solidedge/seThread.h"
 #include "solidedge/seVariables.h"
 
 using secomtools::dispPtrT;

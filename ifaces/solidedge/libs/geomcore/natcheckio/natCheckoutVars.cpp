@@ -6,9 +6,9 @@
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilMetaApi/pshell/pShellDoc.h"
 #include "natcheckio/natCheckinVars.h"
+#include "solidedge/sePropertyAttributes.h"
 #include "solidedge/sePropertySets.h"
 #include "solidedge/seVariables.h"
-#include "solidedge/secomtools.h"
 
 using secomtools::dispPtrT;
 

@@ -6,7 +6,7 @@
 // TEMPLATESTYLES replace the template's face styles. The face
 // search is checked on its own against the same model.
 #include "solidedge/build3dannotations.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seOccurrenceWalks.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,6 @@
 #include "seCaseFolderTestSupport.h"
 #include "seStandinTestSupport.h"
 #include "solidedge/seBuildData.h"
-#include "solidedge/seCallArguments.h"
 #include "solidedge/seDocument.h"
 #include "solidedge/seDocuments.h"
 #include "solidedge/seFaces.h"

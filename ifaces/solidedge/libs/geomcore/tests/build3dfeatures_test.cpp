@@ -27,7 +27,6 @@
 #include "seCaseFolderTestSupport.h"
 #include "seFeatureTraceSupport.h"
 #include "seStandinTestSupport.h"
-#include "solidedge/seCallArguments.h"
 #include "solidedge/seDocument.h"
 #include "solidedge/seFeatures.h"
 #include "solidedge/seHoleFeature.h"

@@ -5,7 +5,8 @@
 // stand-in's motions of the case; the handler's log (LOG), the journal of the relationships and
 // the placements put (JOURNAL) and the saved top assembly (SAVED) are compared with its trees.
 #include "solidedge/build3dmates.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seOccurrenceWalks.h"
+#include "solidedge/sePlacements.h"
 
 #include <gtest/gtest.h>
 

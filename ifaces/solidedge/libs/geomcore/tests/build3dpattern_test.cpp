@@ -17,6 +17,7 @@
 #include <ostream>
 #include <string>
 
+#include "QuilMetaApi/m3d/m3dFeatureCollection.h"
 #include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/metaStoreOps.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
@@ -24,7 +25,6 @@
 #include "seStandinTestSupport.h"
 #include "solidedge/seDocument.h"
 #include "solidedge/seLink.h"
-#include "solidedge/secomtools.h"
 #include "solidedge/segen3d.h"
 
 namespace {

@@ -10,7 +10,6 @@
 // newModelPending afterwards (RECORD). And the handler's trace, and a sketch record without a
 // profile collection.
 #include "solidedge/build3dsweep.h"
-#include "solidedge/secomtools.h"
 #include "solidedge/segen3d.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "QuilMetaApi/m3d/m3dFeatSweep.h"
+#include "QuilMetaApi/m3d/m3dFeatureCollection.h"
 #include "QuilMetaApi/metaObjValue.h"
 #include "QuilMetaApi/metaStoreOps.h"
 #include "QuilMetaApi/metaread/reader/metaReader.h"

@@ -2,7 +2,7 @@
 // stand-in with its journal compared, the attachment to a running Solid Edge, the records' copies
 // and the reading of the creation option "adjustable" over fixtures.
 #include "solidedge/seAppRef.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seOpenDocuments.h"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,11 @@
 #include "seStandinTestSupport.h"
 #include "solidedge/seApplication.h"
 #include "solidedge/seDocument.h"
+#include "solidedge/seDocumentFormat.h"
+#include "solidedge/seDocumentKinds.h"
+#include "solidedge/seOpenDocuments.h"
+#include "solidedge/sePropertyAttributes.h"
 #include "solidedge/sePropertySets.h"
-#include "solidedge/secomtools.h"
 
 namespace {
 

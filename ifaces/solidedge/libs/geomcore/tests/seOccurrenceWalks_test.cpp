@@ -25,7 +25,6 @@
 #include "solidedge/seOccurrenceWalks.h"
 #include "solidedge/sePlaneWithPoint.h"
 #include "solidedge/seReplaceDocument.h"
-#include "solidedge/secomtools.h"
 #include "translator/translatorQuery.h"
 #include "win32/winuser.h"
 #include "zentrova/zentrovaHost.h"

@@ -15,7 +15,9 @@
 #include "cad/automation/automationObject.h"
 #include "seStandinTestSupport.h"
 #include "solidedge/seDocument.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seHoleFeature.h"
+#include "solidedge/seOccurrenceWalks.h"
+#include "solidedge/sePlacements.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // the material and the physical properties over the cases of partattributes.psx, read back from
 // the saved document, the status texts and the call journal.
 #include "solidedge/sePartAttributes.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/sePropertyAttributes.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,6 @@
 #include "quilcore/mzITranslationRegistry.h"
 #include "seCatalogHostTestSupport.h"
 #include "sePartFinishTestSupport.h"
-#include "solidedge/seCallArguments.h"
 #include "solidedge/seDocAttr.h"
 #include "solidedge/seDocument.h"
 #include "translator/translatorQuery.h"

@@ -3,7 +3,6 @@
 // pattern check over fixtures (the parts compared with the expected ones), and the part document
 // made from a foreign feature's file in a private temporary folder.
 #include "solidedge/sePartSteps.h"
-#include "solidedge/secomtools.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -19,12 +18,15 @@
 
 #include "QuilCadSystem/cad/QuilCadSystem.h"
 #include "QuilMetaApi/m3d/m3dFeatForeign.h"
+#include "QuilMetaApi/m3d/m3dFeatureCollection.h"
 #include "QuilMetaApi/m3d/m3dPattern.h"
 #include "QuilMetaApi/m3dgeom/featPatternGeom.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "seCaseFolderTestSupport.h"
 #include "seStandinTestSupport.h"
 #include "solidedge/seDocument.h"
+#include "solidedge/seThread.h"
+#include "solidedge/seUnits.h"
 
 namespace {
 

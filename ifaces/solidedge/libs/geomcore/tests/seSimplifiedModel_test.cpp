@@ -10,7 +10,6 @@
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "sePartFinishTestSupport.h"
 #include "solidedge/seBuildData.h"
-#include "solidedge/seCallArguments.h"
 #include "solidedge/seDocument.h"
 
 namespace {

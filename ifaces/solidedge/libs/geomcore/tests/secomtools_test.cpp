@@ -2,8 +2,9 @@
 // against the Solid Edge stand-in (its call journal compared with the expected one), the call
 // object's argument types and order against an automation object of the core, the thread's message
 // pump, the document kinds and the attribute accessors over neutral-model fixtures.
-#include "solidedge/secomtools.h"
 #include "solidedge/seApplication.h"
+#include "solidedge/seDocumentKinds.h"
+#include "solidedge/seNeutralAttributes.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "seStandinTestSupport.h"
 #include "solidedge/seDocument.h"
 #include "solidedge/seDocuments.h"
+#include "solidedge/seThread.h"
 #include "win32/winbase.h"
 #include "win32/winuser.h"
 

@@ -16,7 +16,9 @@
 #include "QuilMetaApi/docattr/mDocument.h"
 #include "seStandinTestSupport.h"
 #include "solidedge/seDocument.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seDocumentKinds.h"
+#include "solidedge/seOpenDocuments.h"
+#include "solidedge/seThread.h"
 
 namespace {
 

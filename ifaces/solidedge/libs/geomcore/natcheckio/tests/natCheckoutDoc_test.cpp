@@ -19,7 +19,7 @@
 #include "natcheckioTrace.h"
 #include "solidedge/seDocument.h"
 #include "solidedge/seDocuments.h"
-#include "solidedge/secomtools.h"
+#include "solidedge/seOpenDocuments.h"
 #include "zentrova/zentrovaHost.h"
 
 namespace {

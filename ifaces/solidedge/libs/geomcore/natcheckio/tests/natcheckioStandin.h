@@ -9,6 +9,7 @@
 #include "cad/automation/automationObject.h"
 #include "seStandinTestSupport.h"
 #include "solidedge/seDocument.h"
+#include "solidedge/seUnits.h"
 
 namespace natcheckioTest {
 
