@@ -453,8 +453,8 @@ void controlSetFeatureOutcome(int32_t type, int32_t status, int32_t flags, int32
 }
 
 const proeControlS controlTable{
-    controlReset,   controlAddRule,      controlWriteJournal,     controlReadControlFile,
-    controlSetRoot, controlSetTimeScale, controlSetFeatureOutcome};
+    controlReset,   controlAddRule,      controlWriteJournal,      controlReadControlFile,
+    controlSetRoot, controlSetTimeScale, controlSetFeatureOutcome, addFeatureOfType};
 
 }  // namespace
 
