@@ -92,8 +92,8 @@ HRESULT localServerClassObject(REFCLSID clsid, const std::u16string& entry, REFI
   pid_t pid = 0;
   if (win32::startProgram(arguments, pid) != 0) return CO_E_SERVER_EXEC_FAILURE;
   BOOL ended = FALSE;
-  const HRESULT found =
-      QuilComLocalServerClassObject(static_cast<DWORD>(pid), clsid, iid, object, QUIL_LOCAL_SERVER_LIMIT_MS, &ended);
+  const HRESULT found = QuilComLocalServerClassObject(static_cast<DWORD>(pid), clsid, iid, object,
+                                                      QUIL_LOCAL_SERVER_LIMIT_MS, &ended);
   if (!ended) win32::reapProgramLater(pid);
   return found;
 }

@@ -23,12 +23,12 @@ constexpr int maxDims = 8;
 
 enum kindE : uint8_t { request = 1, reply = 2 };
 enum opE : uint8_t {
-  opClass = 1,     // clsid -> status: is the class registered for other processes
-  opCreate = 2,    // clsid -> status, object
-  opRelease = 3,   // id, count -> status
-  opNames = 4,     // id, count, texts -> status, ids
-  opInvoke = 5,    // id, member, flags, arguments -> status, result, exception, written-back arguments
-  opRunning = 6,   // display name -> status, object
+  opClass = 1,    // clsid -> status: is the class registered for other processes
+  opCreate = 2,   // clsid -> status, object
+  opRelease = 3,  // id, count -> status
+  opNames = 4,    // id, count, texts -> status, ids
+  opInvoke = 5,   // id, member, flags, arguments -> status, result, exception, written-back arguments
+  opRunning = 6,  // display name -> status, object
 };
 
 class writerC {

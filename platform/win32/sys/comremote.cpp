@@ -35,7 +35,8 @@ namespace {
 using namespace win32::wire;
 
 // Answers the proxy itself, without a reference: how a connection knows its own proxies.
-constexpr IID IID_quilRemoteProxy{0x5C0A7E11, 0x9D2B, 0x4F61, {0xA4, 0x3E, 0x21, 0x7B, 0x0C, 0x55, 0x9E, 0x01}};
+constexpr IID IID_quilRemoteProxy{
+    0x5C0A7E11, 0x9D2B, 0x4F61, {0xA4, 0x3E, 0x21, 0x7B, 0x0C, 0x55, 0x9E, 0x01}};
 
 // A peer that has begun a frame must finish it within this time, so that no peer can hold a
 // server's one thread.
@@ -196,7 +197,8 @@ class connectionC final : public objectsI, public std::enable_shared_from_this<c
       std::string frame, error;
       if (!readFrame(fd_, frame, error)) return lost(error);
       if (static_cast<uint8_t>(frame[0]) == reply) {
-        if (frame.size() < 2 + 4 || static_cast<uint8_t>(frame[1]) != op) return lost("an answer to another call");
+        if (frame.size() < 2 + 4 || static_cast<uint8_t>(frame[1]) != op)
+          return lost("an answer to another call");
         answer = frame.substr(2);
         return S_OK;
       }
@@ -285,7 +287,8 @@ class proxyC final : public IDispatch {
     writerC out;
     out.u64(id_);
     out.u32(count);
-    for (UINT i = 0; i < count; ++i) out.text(names[i], names[i] ? std::char_traits<OLECHAR>::length(names[i]) : 0);
+    for (UINT i = 0; i < count; ++i)
+      out.text(names[i], names[i] ? std::char_traits<OLECHAR>::length(names[i]) : 0);
     std::string answer;
     HRESULT status = link_->call(opNames, out.bytes(), answer);
     if (FAILED(status)) return status;
@@ -315,7 +318,8 @@ HRESULT proxyC::Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS* argu
                        EXCEPINFO* exception, UINT* argumentError) {
   const UINT count = arguments ? arguments->cArgs : 0;
   const UINT named = arguments ? arguments->cNamedArgs : 0;
-  if ((count && !arguments->rgvarg) || (named && !arguments->rgdispidNamedArgs) || named > count) return E_INVALIDARG;
+  if ((count && !arguments->rgvarg) || (named && !arguments->rgdispidNamedArgs) || named > count)
+    return E_INVALIDARG;
   std::lock_guard<std::recursive_mutex> guard(link_->lock);
   writerC out;
   out.u64(id_);
@@ -367,7 +371,8 @@ void connectionC::put(writerC& out, IUnknown* object) {
     return;
   }
   void* proxy = nullptr;
-  if (SUCCEEDED(object->QueryInterface(IID_quilRemoteProxy, &proxy)) && static_cast<proxyC*>(proxy)->link() == this) {
+  if (SUCCEEDED(object->QueryInterface(IID_quilRemoteProxy, &proxy)) &&
+      static_cast<proxyC*>(proxy)->link() == this) {
     // The peer's own object goes back as itself.
     out.u8(2);
     out.u64(static_cast<proxyC*>(proxy)->id());
@@ -391,7 +396,8 @@ void connectionC::put(writerC& out, IUnknown* object) {
     } else {
       id = e.next++;
       IDispatch* dispatch = nullptr;
-      if (FAILED(identity->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)))) dispatch = nullptr;
+      if (FAILED(identity->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))))
+        dispatch = nullptr;
       e.byId[id] = exportS{identity, dispatch, 1};
       e.byIdentity[identity] = id;
     }
@@ -437,7 +443,8 @@ std::string connectionC::serve(uint8_t op, readerC& in) {
       IClassFactory* factory = nullptr;
       HRESULT hr = QuilComFindClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory));
       IUnknown* made = nullptr;
-      if (SUCCEEDED(hr) && op == opCreate) hr = factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&made));
+      if (SUCCEEDED(hr) && op == opCreate)
+        hr = factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&made));
       if (factory) factory->Release();
       status(hr);
       if (op == opCreate) put(out, SUCCEEDED(hr) ? made : nullptr);
@@ -471,8 +478,10 @@ std::string connectionC::serve(uint8_t op, readerC& in) {
       std::vector<DISPID> ids(count, DISPID_UNKNOWN);
       IDispatch* dispatch = nullptr;
       IUnknown* object = in.ok() ? exportedObject(id, &dispatch) : nullptr;
-      HRESULT hr = !object ? RPC_E_INVALID_DATA : !dispatch ? E_NOINTERFACE
-                   : dispatch->GetIDsOfNames(IID_NULL, names.data(), count, LOCALE_USER_DEFAULT, ids.data());
+      HRESULT hr = !object     ? RPC_E_INVALID_DATA
+                   : !dispatch ? E_NOINTERFACE
+                               : dispatch->GetIDsOfNames(IID_NULL, names.data(), count, LOCALE_USER_DEFAULT,
+                                                         ids.data());
       if (dispatch) dispatch->Release();
       if (object) object->Release();
       for (BSTR name : names) SysFreeString(name);
@@ -506,9 +515,11 @@ std::string connectionC::serve(uint8_t op, readerC& in) {
       VariantInit(&result);
       EXCEPINFO exception{};
       UINT argumentError = 0;
-      const HRESULT hr = !object ? RPC_E_INVALID_DATA : !dispatch ? E_NOINTERFACE
-                         : dispatch->Invoke(call.member, IID_NULL, LOCALE_USER_DEFAULT, call.flags, &parameters,
-                                            &result, &exception, &argumentError);
+      const HRESULT hr = !object ? RPC_E_INVALID_DATA
+                         : !dispatch
+                             ? E_NOINTERFACE
+                             : dispatch->Invoke(call.member, IID_NULL, LOCALE_USER_DEFAULT, call.flags,
+                                                &parameters, &result, &exception, &argumentError);
       if (dispatch) dispatch->Release();
       if (object) object->Release();
       // The callee may have replaced a by-value argument's content; what it holds now is freed.
@@ -523,7 +534,9 @@ std::string connectionC::serve(uint8_t op, readerC& in) {
       VariantClear(&result);
       out.u32(argumentError);
       if (exception.pfnDeferredFillIn) exception.pfnDeferredFillIn(&exception);
-      out.u32(static_cast<uint32_t>(exception.scode ? exception.scode : exception.wCode ? 0x80040200 + exception.wCode : 0));
+      out.u32(static_cast<uint32_t>(exception.scode   ? exception.scode
+                                    : exception.wCode ? 0x80040200 + exception.wCode
+                                                      : 0));
       out.text(exception.bstrSource, SysStringLen(exception.bstrSource));
       out.text(exception.bstrDescription, SysStringLen(exception.bstrDescription));
       SysFreeString(exception.bstrSource);
@@ -548,7 +561,8 @@ std::string connectionC::serve(uint8_t op, readerC& in) {
       BSTR name = nullptr;
       if (!in.text(name)) break;
       IUnknown* object = nullptr;
-      const HRESULT hr = quilLocalRunningObject(name ? std::u16string(name, SysStringLen(name)) : std::u16string(), &object);
+      const HRESULT hr =
+          quilLocalRunningObject(name ? std::u16string(name, SysStringLen(name)) : std::u16string(), &object);
       SysFreeString(name);
       status(hr);
       put(out, object);
@@ -612,7 +626,8 @@ std::shared_ptr<connectionC> connectTo(const std::string& path) {
 // The class object a process serves for others: creating crosses to it.
 class remoteFactoryC final : public IClassFactory {
  public:
-  remoteFactoryC(std::shared_ptr<connectionC> link, const CLSID& clsid) : link_(std::move(link)), clsid_(clsid) {}
+  remoteFactoryC(std::shared_ptr<connectionC> link, const CLSID& clsid)
+      : link_(std::move(link)), clsid_(clsid) {}
   HRESULT QueryInterface(REFIID iid, void** object) override {
     return win32::queryOneInterface<IClassFactory>(this, iid, IID_IClassFactory, object);
   }
@@ -703,7 +718,8 @@ HRESULT openEndpoint() {
     }
     unlink(e.path.c_str());
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 16) != 0) {
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(fd, 16) != 0) {
       complain("cannot serve other processes at " + e.path + ": " + std::strerror(errno));
       if (fd >= 0) ::close(fd);
       return E_FAIL;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "comremote.h"
 #include "win32/comObjectHelp.h"
 #include "win32/objbase.h"
-#include "comremote.h"
 
 namespace {
 

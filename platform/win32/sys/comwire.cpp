@@ -102,7 +102,8 @@ HRESULT writeVariantAt(writerC& out, const VARIANT& value, objectsI& objects, in
     out.u16(type);
     return S_OK;
   }
-  if (type == VT_VARIANT || (!plainSize(type) && type != VT_BSTR && !isObject(type))) return DISP_E_BADVARTYPE;
+  if (type == VT_VARIANT || (!plainSize(type) && type != VT_BSTR && !isObject(type)))
+    return DISP_E_BADVARTYPE;
   out.u16(type);
   return writeValue(out, type, &value.llVal, objects);
 }
@@ -169,14 +170,16 @@ bool readPlain(readerC& in, VARTYPE type, VARIANT& out, objectsI& objects, int d
   }
   if (type & VT_ARRAY) {
     const VARTYPE element = type & VT_TYPEMASK;
-    if (type & ~(VT_ARRAY | VT_TYPEMASK) || !arrayElement(element)) return in.fail("an array of a kind that does not cross");
+    if (type & ~(VT_ARRAY | VT_TYPEMASK) || !arrayElement(element))
+      return in.fail("an array of a kind that does not cross");
     SAFEARRAY* array = nullptr;
     if (!readArray(in, element, array, objects, depth)) return false;
     out.vt = type;
     out.parray = array;
     return true;
   }
-  if (!plainSize(type) && type != VT_BSTR && !isObject(type)) return in.fail("a variant of a kind that does not cross");
+  if (!plainSize(type) && type != VT_BSTR && !isObject(type))
+    return in.fail("a variant of a kind that does not cross");
   VARIANT value{};
   if (!readValue(in, type, &value.llVal, objects)) return false;
   out = value;
@@ -191,17 +194,18 @@ bool readArray(readerC& in, VARTYPE element, SAFEARRAY*& out, objectsI& objects,
   if (dims == 0) return true;
   if (dims > maxDims) return in.fail("an array with too many dimensions");
   SAFEARRAYBOUND bounds[maxDims];
-  uint64_t count = 1;
   for (uint16_t i = 0; i < dims; ++i) {
-    // Sent left-most first; the array keeps the right-most first.
-    SAFEARRAYBOUND& bound = bounds[dims - 1 - i];
-    bound.cElements = in.u32();
-    bound.lLbound = static_cast<LONG>(in.u32());
-    count *= bound.cElements;
-    // Every element takes at least one byte of the message: more than that is no array.
-    if (count > in.left()) return in.fail("an array with more elements than the message holds");
+    // Sent left-most first, as SafeArrayCreate takes them.
+    bounds[i].cElements = in.u32();
+    bounds[i].lLbound = static_cast<LONG>(in.u32());
   }
   if (!in.ok()) return false;
+  // Every element takes at least one byte of the message: more than that is no array. (An empty
+  // dimension empties the whole array, whatever the others say.)
+  uint64_t count = 1;
+  for (uint16_t i = 0; i < dims && count != 0; ++i)
+    count = bounds[i].cElements == 0 ? 0 : count > in.left() ? count : count * bounds[i].cElements;
+  if (count > in.left()) return in.fail("an array with more elements than the message holds");
   SAFEARRAY* array = SafeArrayCreate(element, dims, bounds);
   if (!array) return in.fail("an array that cannot be made");
   auto* data = static_cast<uint8_t*>(array->pvData);
@@ -309,7 +313,10 @@ bool readerC::text(BSTR& out) {
   return true;
 }
 
-void noObjectsC::put(writerC& out, IUnknown*) { out.u8(0); }
+void noObjectsC::put(writerC& out, IUnknown*) {
+  out.u8(0);
+  out.u64(0);
+}
 
 bool noObjectsC::take(readerC& in, IUnknown*& object) {
   object = nullptr;
@@ -337,7 +344,8 @@ bool readVariant(readerC& in, VARIANT& out, VARTYPE& reference, objectsI& object
     const VARTYPE plain = type & ~VT_BYREF;
     if (plain == VT_VARIANT) {
       VARTYPE inner = 0;
-      return readVariant(in, out, inner, objects, depth + 1) && (!inner || in.fail("a reference to a reference"));
+      return readVariant(in, out, inner, objects, depth + 1) &&
+             (!inner || in.fail("a reference to a reference"));
     }
     if (plain == VT_EMPTY || plain == VT_NULL) return in.fail("a reference to nothing");
     return readPlain(in, plain, out, objects, depth);
@@ -364,7 +372,8 @@ HRESULT storeByReference(VARIANT& argument, VARIANT& value) {
     return DISP_E_TYPEMISMATCH;
   }
   freeValue(plain, argument.byref);
-  const size_t size = (plain & VT_ARRAY) || plain == VT_BSTR || isObject(plain) ? sizeof(void*) : plainSize(plain);
+  const size_t size =
+      (plain & VT_ARRAY) || plain == VT_BSTR || isObject(plain) ? sizeof(void*) : plainSize(plain);
   std::memcpy(argument.byref, &value.llVal, size);
   VariantInit(&value);
   return S_OK;

@@ -45,7 +45,8 @@ class nameC final : public IDispatch {
     *ids = std::u16string(names[0]) == u"Name" ? 7 : DISPID_UNKNOWN;
     return *ids == 7 ? S_OK : DISP_E_UNKNOWNNAME;
   }
-  HRESULT Invoke(DISPID member, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) override {
+  HRESULT Invoke(DISPID member, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*,
+                 UINT*) override {
     if (member != 7) return DISP_E_MEMBERNOTFOUND;
     result->vt = VT_BSTR;
     result->bstrVal = SysAllocString(u"from the client");
@@ -69,8 +70,8 @@ class comLocalServerTest : public ::testing::Test {
         << toyServer() << "\\\"\"\n"
         << "[Software\\Classes\\CLSID\\{7E57AC71-0011-4000-8000-000000000011}\\LocalServer32]\n@=\""
         << toyServer() << " --no-register\"\n"
-        << "[Software\\Classes\\CLSID\\{7E57AC71-0012-4000-8000-000000000012}\\LocalServer32]\n@=\""
-        << folder << "/no-such-program\"\n";
+        << "[Software\\Classes\\CLSID\\{7E57AC71-0012-4000-8000-000000000012}\\LocalServer32]\n@=\"" << folder
+        << "/no-such-program\"\n";
     win32::setRegistryFile(HKEY_LOCAL_MACHINE, registry);
   }
   void TearDown() override {
@@ -82,13 +83,14 @@ class comLocalServerTest : public ::testing::Test {
   }
 
   void createToy() {
-    ASSERT_EQ(CoCreateInstance(toyClass, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&toy)),
+    ASSERT_EQ(CoCreateInstance(toyClass, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                               reinterpret_cast<void**>(&toy)),
               S_OK);
   }
 
   // Calls member of object by name with the arguments in their natural order.
-  static HRESULT call(IDispatch* object, const char16_t* member, std::vector<VARIANT> arguments, VARIANT* result,
-                      EXCEPINFO* exception = nullptr) {
+  static HRESULT call(IDispatch* object, const char16_t* member, std::vector<VARIANT> arguments,
+                      VARIANT* result, EXCEPINFO* exception = nullptr) {
     LPOLESTR name = const_cast<LPOLESTR>(member);
     DISPID id = 0;
     const HRESULT named = object->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id);
@@ -144,14 +146,27 @@ VARIANT ofText(const char16_t* text) {
 void expectSame(const VARIANT& a, const VARIANT& b, const std::string& what) {
   ASSERT_EQ(a.vt, b.vt) << what;
   if (a.vt & VT_ARRAY) {
-    ASSERT_EQ(SafeArrayGetDim(a.parray), SafeArrayGetDim(b.parray)) << what;
-    LONG la, ua, lb, ub;
+    const UINT dims = SafeArrayGetDim(a.parray);
+    ASSERT_EQ(dims, SafeArrayGetDim(b.parray)) << what;
+    for (UINT dim = dims; dim >= 1; --dim) {
+      LONG la, ua, lb, ub;
+      SafeArrayGetLBound(a.parray, dim, &la);
+      SafeArrayGetUBound(a.parray, dim, &ua);
+      SafeArrayGetLBound(b.parray, dim, &lb);
+      SafeArrayGetUBound(b.parray, dim, &ub);
+      ASSERT_EQ(la, lb) << what << " dimension " << dim;
+      ASSERT_EQ(ua, ub) << what << " dimension " << dim;
+    }
+    if (dims > 1) {
+      ASSERT_EQ(a.parray->cbElements, b.parray->cbElements);
+      size_t bytes = a.parray->cbElements;
+      for (UINT d = 0; d < dims; ++d) bytes *= a.parray->rgsabound[d].cElements;
+      EXPECT_EQ(std::memcmp(a.parray->pvData, b.parray->pvData, bytes), 0) << what;
+      return;
+    }
+    LONG la, ua;
     SafeArrayGetLBound(a.parray, 1, &la);
     SafeArrayGetUBound(a.parray, 1, &ua);
-    SafeArrayGetLBound(b.parray, 1, &lb);
-    SafeArrayGetUBound(b.parray, 1, &ub);
-    ASSERT_EQ(la, lb) << what;
-    ASSERT_EQ(ua, ub) << what;
     if ((a.vt & VT_TYPEMASK) == VT_VARIANT) {
       for (LONG i = la; i <= ua; ++i) {
         VARIANT x, y;
@@ -177,11 +192,12 @@ void expectSame(const VARIANT& a, const VARIANT& b, const std::string& what) {
       }
     }
   } else if (a.vt == VT_BSTR) {
-    EXPECT_EQ(std::u16string(a.bstrVal, SysStringLen(a.bstrVal)), std::u16string(b.bstrVal, SysStringLen(b.bstrVal)))
+    EXPECT_EQ(std::u16string(a.bstrVal, SysStringLen(a.bstrVal)),
+              std::u16string(b.bstrVal, SysStringLen(b.bstrVal)))
         << what;
   } else if (a.vt != VT_EMPTY && a.vt != VT_NULL) {
     // A value fills only the bytes of its kind.
-    const size_t width = a.vt == VT_I1 || a.vt == VT_UI1                     ? 1
+    const size_t width = a.vt == VT_I1 || a.vt == VT_UI1                      ? 1
                          : a.vt == VT_I2 || a.vt == VT_UI2 || a.vt == VT_BOOL ? 2
                          : a.vt == VT_I8 || a.vt == VT_UI8 || a.vt == VT_R8 || a.vt == VT_DATE ||
                                  a.vt == VT_CY || a.vt == VT_DISPATCH || a.vt == VT_UNKNOWN
@@ -203,6 +219,19 @@ SAFEARRAY* vectorOf(VARTYPE type, LONG lower, std::vector<VARIANT> values) {
       SafeArrayPutElement(array, &at, &values[i].llVal);
     VariantClear(&values[i]);
   }
+  return array;
+}
+
+// Longs in two dimensions of different sizes and lower bounds: element (i, j) holds 10 i + j.
+SAFEARRAY* grid() {
+  SAFEARRAYBOUND bounds[2] = {{2, 1}, {3, -1}};
+  SAFEARRAY* array = SafeArrayCreate(VT_I4, 2, bounds);
+  for (LONG i = 1; i <= 2; ++i)
+    for (LONG j = -1; j <= 1; ++j) {
+      LONG at[2] = {j, i};  // right-most first
+      LONG value = 10 * i + j;
+      SafeArrayPutElement(array, at, &value);
+    }
   return array;
 }
 
@@ -244,10 +273,13 @@ TEST_F(comLocalServerTest, EveryVariantKindCrossesThereAndBackByIdAndByName) {
       {"array of doubles", ofArray(VT_R8, vectorOf(VT_R8, 1, {ofDouble(VT_R8, 1.5), ofDouble(VT_R8, -2.5)}))},
       {"array of longs", ofArray(VT_I4, vectorOf(VT_I4, 0, {of(VT_I4, 1), of(VT_I4, 2), of(VT_I4, 3)}))},
       {"array of texts", ofArray(VT_BSTR, vectorOf(VT_BSTR, 0, {ofText(u"a"), ofText(u"bc")}))},
-      {"array of booleans", ofArray(VT_BOOL, vectorOf(VT_BOOL, 0, {of(VT_BOOL, VARIANT_TRUE), of(VT_BOOL, 0)}))},
+      {"array of booleans",
+       ofArray(VT_BOOL, vectorOf(VT_BOOL, 0, {of(VT_BOOL, VARIANT_TRUE), of(VT_BOOL, 0)}))},
       {"array of variants",
-       ofArray(VT_VARIANT, vectorOf(VT_VARIANT, 0, {of(VT_I4, 9), ofText(u"nine"), ofDouble(VT_DATE, 2.5), missing}))},
+       ofArray(VT_VARIANT,
+               vectorOf(VT_VARIANT, 0, {of(VT_I4, 9), ofText(u"nine"), ofDouble(VT_DATE, 2.5), missing}))},
       {"empty array", ofArray(VT_R8, vectorOf(VT_R8, 0, {}))},
+      {"two-dimensional array", ofArray(VT_I4, grid())},
   };
   cases[12].second.fltVal = 3.25f;
   LPOLESTR echo = const_cast<LPOLESTR>(u"echo");
@@ -278,7 +310,8 @@ TEST_F(comLocalServerTest, ByReferenceArgumentsAreWrittenBack) {
   byRef.byref = &array;
   ASSERT_EQ(call(toy, u"Fill", {byRef}, nullptr), S_OK);
   VARIANT got = ofArray(VT_R8, array);
-  VARIANT want = ofArray(VT_R8, vectorOf(VT_R8, 1, {ofDouble(VT_R8, 15), ofDouble(VT_R8, 20), ofDouble(VT_R8, 2)}));
+  VARIANT want =
+      ofArray(VT_R8, vectorOf(VT_R8, 1, {ofDouble(VT_R8, 15), ofDouble(VT_R8, 20), ofDouble(VT_R8, 2)}));
   expectSame(want, got, "filled array");
   VariantClear(&got);
   VariantClear(&want);
@@ -389,18 +422,21 @@ TEST_F(comLocalServerTest, TheRunningObjectTableIsSharedUntilTheServerEnds) {
 
 TEST_F(comLocalServerTest, ActivationFailsAsWindowsReportsIt) {
   IDispatch* object = nullptr;
-  EXPECT_EQ(CoCreateInstance(silentClass, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&object)),
+  EXPECT_EQ(CoCreateInstance(silentClass, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                             reinterpret_cast<void**>(&object)),
             CO_E_SERVER_EXEC_FAILURE)
       << "the program ends without registering its class";
   EXPECT_EQ(CoCreateInstance(missingProgramClass, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
                              reinterpret_cast<void**>(&object)),
             CO_E_SERVER_EXEC_FAILURE);
-  EXPECT_EQ(CoCreateInstance(toyClass, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&object)),
+  EXPECT_EQ(CoCreateInstance(toyClass, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                             reinterpret_cast<void**>(&object)),
             REGDB_E_CLASSNOTREG)
       << "only a local server is registered";
   EXPECT_EQ(object, nullptr);
   // CLSCTX_ALL reaches the local server when no in-process one is registered.
-  ASSERT_EQ(CoCreateInstance(toyClass, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(&toy)), S_OK);
+  ASSERT_EQ(CoCreateInstance(toyClass, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(&toy)),
+            S_OK);
   EXPECT_GT(serverPid(), 0);
 }
 
@@ -456,7 +492,8 @@ TEST(comWire, BrokenMessagesAreRefusedWithAReason) {
   ASSERT_TRUE(win32::wire::checkMessage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error))
       << error;
   for (size_t cut = 0; cut < bytes.size(); ++cut) {
-    EXPECT_FALSE(win32::wire::checkMessage(reinterpret_cast<const uint8_t*>(bytes.data()), cut, error)) << cut;
+    EXPECT_FALSE(win32::wire::checkMessage(reinterpret_cast<const uint8_t*>(bytes.data()), cut, error))
+        << cut;
     EXPECT_FALSE(error.empty()) << cut;
   }
   struct caseS {
@@ -474,12 +511,14 @@ TEST(comWire, BrokenMessagesAreRefusedWithAReason) {
   for (const caseS& c : cases) {
     std::string broken = bytes;
     std::memcpy(broken.data() + c.at, &c.value, 4);
-    EXPECT_FALSE(win32::wire::checkMessage(reinterpret_cast<const uint8_t*>(broken.data()), broken.size(), error));
+    EXPECT_FALSE(
+        win32::wire::checkMessage(reinterpret_cast<const uint8_t*>(broken.data()), broken.size(), error));
     EXPECT_EQ(error, c.reason);
   }
   std::string badType = bytes;
   badType[24] = 0x7F;
-  EXPECT_FALSE(win32::wire::checkMessage(reinterpret_cast<const uint8_t*>(badType.data()), badType.size(), error));
+  EXPECT_FALSE(
+      win32::wire::checkMessage(reinterpret_cast<const uint8_t*>(badType.data()), badType.size(), error));
   EXPECT_EQ(error, "a variant of a kind that does not cross");
 }
 

@@ -30,8 +30,8 @@ namespace {
 
 constexpr CLSID toyClass{0x7E57AC71, 0x0010, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0x10}};
 
-const char16_t* const names[] = {u"Echo", u"Bump",   u"Fill",   u"Swap",     u"Keep",   u"Kept",  u"AskName",
-                                 u"Child", u"Fail",  u"Status", u"Register", u"Revoke", u"Pid"};
+const char16_t* const names[] = {u"Echo",  u"Bump", u"Fill",   u"Swap",     u"Keep",   u"Kept", u"AskName",
+                                 u"Child", u"Fail", u"Status", u"Register", u"Revoke", u"Pid"};
 constexpr int memberCount = sizeof names / sizeof names[0];
 
 bool sameName(const char16_t* a, const char16_t* b) {
@@ -204,13 +204,15 @@ HRESULT callByName(IDispatch* object, const char16_t* member, VARIANT* argument,
   if (FAILED(hr)) return hr;
   DISPPARAMS parameters{argument, nullptr, argument ? 1u : 0u, 0};
   VariantInit(&out);
-  return object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters, &out, nullptr, nullptr);
+  return object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters, &out, nullptr,
+                        nullptr);
 }
 
 // The second client process of the two-folders case.
 int runClient(long otherServer) {
   IDispatch* own = nullptr;
-  if (FAILED(CoCreateInstance(toyClass, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&own))))
+  if (FAILED(CoCreateInstance(toyClass, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                              reinterpret_cast<void**>(&own))))
     return 2;
   VARIANT pid, ignored;
   if (FAILED(callByName(own, u"Pid", nullptr, pid)) || FAILED(callByName(own, u"Register", nullptr, ignored)))
