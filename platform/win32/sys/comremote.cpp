@@ -694,6 +694,17 @@ bool readSmallFile(const std::string& path, std::string& out) {
   return read;
 }
 
+// At exit, the endpoint and the published entries go with the process (a program that never ran
+// its serving loop, or ended from main without it).
+void removeEndpointFiles() {
+  endpointS& e = endpoint();
+  if (!e.lock.try_lock()) return;
+  if (e.listening >= 0) unlink(e.path.c_str());
+  for (const auto& [cookie, file] : e.published) unlink(file.c_str());
+  e.published.clear();
+  e.lock.unlock();
+}
+
 }  // namespace
 
 namespace win32::remote {
@@ -725,6 +736,7 @@ HRESULT openEndpoint() {
       return E_FAIL;
     }
     e.listening = fd;
+    std::atexit(removeEndpointFiles);
   }
   quilPublishAllRunning();
   return S_OK;
