@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VariantInit(&wrapped);
     if (reference) {
       wrapped.vt = reference;
-      wrapped.byref = reference == (VT_BYREF | VT_VARIANT) ? static_cast<void*>(&value) : static_cast<void*>(&value.llVal);
+      wrapped.byref = reference == (VT_BYREF | VT_VARIANT) ? static_cast<void*>(&value)
+                                                           : static_cast<void*>(&value.llVal);
       plain = wrapped;
     }
     check(SUCCEEDED(writeVariant(twice, plain, none)));
