@@ -29,6 +29,8 @@ struct proeControlS {
   // Features of the type (0: any) created or redefined from then on answer the status, the status
   // flags, incomplete and hidden (not 0: yes); the first outcome added for a type applies.
   void (*setFeatureOutcome)(int32_t type, int32_t status, int32_t flags, int32_t incomplete, int32_t hidden);
+  // The active PDM server's alias and workspace (UTF-8); null or empty server: none.
+  void (*setServer)(const char* server, const char* workspace);
 };
 
 // The stand-in's control table; never null.

@@ -291,6 +291,9 @@ ProValue newValue(const valueS& content);
 ProError valueAtPath(const std::vector<rowS>& rows, ProElempath path, valueS& out);
 // Drops the legacy pattern records at reset (proeFeatures.cpp).
 void resetFeatureRecords();
+// The windows and the PDM server (proeWindows.cpp): none at reset; an empty server sets none.
+void resetDisplay();
+void setServer(std::u16string server, std::u16string workspace);
 // Whether the item still exists: a model, a feature, group or pattern, or a feature's geometry.
 bool itemExists(const ProModelitem& item);
 
