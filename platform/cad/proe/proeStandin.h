@@ -294,6 +294,7 @@ void resetFeatureRecords();
 // The windows and the PDM server (proeWindows.cpp): none at reset; an empty server sets none.
 void resetDisplay();
 void setServer(std::u16string server, std::u16string workspace);
+bool serverActive();
 // Whether the item still exists: a model, a feature, group or pattern, or a feature's geometry.
 bool itemExists(const ProModelitem& item);
 

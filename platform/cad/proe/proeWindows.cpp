@@ -67,6 +67,11 @@ void setServer(std::u16string server, std::u16string workspace) {
   state.workspace = std::move(workspace);
 }
 
+bool serverActive() {
+  std::lock_guard guard(standinC::get().lock());
+  return display().hasServer;
+}
+
 }  // namespace proe
 
 using proe::standinC;
@@ -155,7 +160,8 @@ ProError windowCall(const char* function, int window, void (*action)(proe::windo
 }  // namespace
 
 ProError ProWindowActivate(int window) {
-  return windowCall("ProWindowActivate", window, [](proe::windowS& found) { proe::display().current = found.id; });
+  return windowCall("ProWindowActivate", window,
+                    [](proe::windowS& found) { proe::display().current = found.id; });
 }
 ProError ProWindowRepaint(int window) { return windowCall("ProWindowRepaint", window); }
 ProError ProWindowRefit(int window) { return windowCall("ProWindowRefit", window); }

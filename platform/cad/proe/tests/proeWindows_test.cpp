@@ -26,8 +26,7 @@ class proeWindows : public ::testing::Test {
     char pattern[] = "/tmp/quil-proe-windows-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
-    for (const char* name : {"mmKs.prt.1", "inlbs.prt.1"})
-      fs::copy_file(data + "units/" + name, dir_ / name);
+    for (const char* name : {"mmKs.prt.1", "inlbs.prt.1"}) fs::copy_file(data + "units/" + name, dir_ / name);
     ASSERT_EQ(ProDirectoryChange(proetest::wide(dir_.string()).c_str()), PRO_TK_NO_ERROR);
     ASSERT_EQ(ProMdlRetrieve(u"mmKs", PRO_MDL_PART, &first_), PRO_TK_NO_ERROR);
     ASSERT_EQ(ProMdlRetrieve(u"inlbs", PRO_MDL_PART, &second_), PRO_TK_NO_ERROR);
@@ -101,6 +100,24 @@ TEST_F(proeWindows, AModelShowsInItsOwnWindowAndTheLastShownIsCurrent) {
   EXPECT_EQ(ProWindowCurrentGet(&window), PRO_TK_E_NOT_FOUND);
 }
 
+// A file without version, as a copy made outside the session, is read when no versioned file is
+// there; the model has version 0 and its next save is version 1.
+TEST_F(proeWindows, AFileWithoutVersionIsReadWhenThereIsNoVersionedOne) {
+  fs::copy_file(dir_ / "mmKs.prt.1", dir_ / "plain.prt");
+  ProMdl model = nullptr;
+  ASSERT_EQ(ProMdlRetrieve(u"plain", PRO_MDL_PART, &model), PRO_TK_NO_ERROR);
+  ProMdldata data{};
+  ASSERT_EQ(ProMdldataGet(model, &data), PRO_TK_NO_ERROR);
+  EXPECT_EQ(data.version, 0);
+  ASSERT_EQ(ProMdlSave(model), PRO_TK_NO_ERROR);
+  EXPECT_TRUE(fs::exists(dir_ / "plain.prt.1"));
+  fs::copy_file(dir_ / "mmKs.prt.1", dir_ / "mmKs.prt");
+  ASSERT_EQ(ProMdlErase(first_), PRO_TK_NO_ERROR);
+  ASSERT_EQ(ProMdlRetrieve(u"mmKs", PRO_MDL_PART, &model), PRO_TK_NO_ERROR);
+  ASSERT_EQ(ProMdldataGet(model, &data), PRO_TK_NO_ERROR);
+  EXPECT_EQ(data.version, 1) << "a versioned file wins";
+}
+
 TEST_F(proeWindows, TheServerTheControlSetsAnswersWithItsWorkspace) {
   char16_t* server = nullptr;
   char16_t* workspace = nullptr;
@@ -115,6 +132,13 @@ TEST_F(proeWindows, TheServerTheControlSetsAnswersWithItsWorkspace) {
   EXPECT_EQ(ProWstringFree(workspace), PRO_TK_NO_ERROR);
   EXPECT_EQ(ProServerWorkspaceGet(u"other", &workspace), PRO_TK_E_NOT_FOUND) << "an unknown alias";
   EXPECT_EQ(ProServerActiveGet(nullptr), PRO_TK_BAD_INPUTS);
+  // With a server a copy lives in the workspace: no file is written.
+  ProMdl copy = nullptr;
+  ASSERT_EQ(ProMdlCopy(first_, u"copied", &copy), PRO_TK_NO_ERROR);
+  EXPECT_FALSE(fs::exists(dir_ / "copied.prt.1"));
+  ProMdldata copied{};
+  ASSERT_EQ(ProMdldataGet(copy, &copied), PRO_TK_NO_ERROR);
+  EXPECT_EQ(copied.version, 0);
   quilProeControl()->setServer("", "");
   EXPECT_EQ(ProServerActiveGet(&server), PRO_TK_E_NOT_FOUND) << "an empty alias sets none";
   quilProeControl()->setServer("pdm", "ws-1");
