@@ -49,8 +49,9 @@ bool unitChainFactor(ProUnititem unit, const char16_t* endName, double& factor) 
   for (int32_t link = 0; link < unitChainLimit; ++link) {
     ProUnitConversion conversion{};
     ProUnititem reference{};
-    if (tkCheckedCall("error = ProUnitConversionGet(&unit, &conversion, &reference)",
-                      [&] { return ProUnitConversionGet(&unit, &conversion, &reference); }) != PRO_TK_NO_ERROR)
+    if (tkCheckedCall("error = ProUnitConversionGet(&unit, &conversion, &reference)", [&] {
+          return ProUnitConversionGet(&unit, &conversion, &reference);
+        }) != PRO_TK_NO_ERROR)
       return false;
     factor *= conversion.scale;
     unit = reference;
@@ -91,8 +92,9 @@ ProError documentInSession(const mzComStringC& name, ProMdlType type, ProMdl* ou
     ProName w_name;
     ProName w_type;
     int version = 0;
-    ProError error = tkCheckedCall("ProFilenameParse(sel_path, def_path, w_name, w_type, &version)",
-                                   [&] { return ProFilenameParse(sel_path, def_path, w_name, w_type, &version); });
+    ProError error = tkCheckedCall("ProFilenameParse(sel_path, def_path, w_name, w_type, &version)", [&] {
+      return ProFilenameParse(sel_path, def_path, w_name, w_type, &version);
+    });
     if (error != PRO_TK_NO_ERROR) return error;
     ProMdl found = nullptr;
     error = tkCheckedCall("ProMdlInit(w_name,type,output)", [&] { return ProMdlInit(w_name, type, &found); });
@@ -118,7 +120,7 @@ ProError OpenDocumentFromFile(const mzComStringC& name, ProMdlType type, ProMdl*
       static const struct {
         const char* extension;
         ProMdlType type;
-      } attempts[] = {{".prt", PRO_MDL_PART},     {".PRT", PRO_MDL_PART},     {".asm", PRO_MDL_ASSEMBLY},
+      } attempts[] = {{".prt", PRO_MDL_PART},     {".PRT", PRO_MDL_PART},    {".asm", PRO_MDL_ASSEMBLY},
                       {".ASM", PRO_MDL_ASSEMBLY}, {".drw", PRO_MDL_DRAWING}, {".DRW", PRO_MDL_DRAWING}};
       for (const auto& attempt : attempts)
         if (OpenDocumentFromFile(name + attempt.extension, attempt.type, output) == PRO_TK_NO_ERROR)
@@ -153,7 +155,8 @@ int32_t SaveModel(ProMdl model, const mzComStringC& targetPath) {
       (void)tkCheckedCall("error = ProConfigoptSet(optName, optValue)",
                           [&] { return ProConfigoptSet(optName, optValue); });
     }
-    (void)tkLoggedCall("error = ProLayerDisplaystatusSave(model)", [&] { return ProLayerDisplaystatusSave(model); });
+    (void)tkLoggedCall("error = ProLayerDisplaystatusSave(model)",
+                       [&] { return ProLayerDisplaystatusSave(model); });
     // The folder is switched back on both ways out.
     const WorkingDirectorySwitchC folder(folderOf(targetPath));
     const mzComStringC before = GetModelFilePath(model, true);
@@ -171,14 +174,15 @@ ProError CloseModel(const mzComStringC& fileName) {
     const ProMdlType type = GetModelTypeFromExtension(fileName);
     // The session knows the model by its name without extension and version.
     std::string file = mzComPathC(fileName).getName().toUtf8();
-    if (const size_t at = file.rfind("." + lastExtensionWithoutVersion(fileName).toUtf8()); at != std::string::npos)
+    if (const size_t at = file.rfind("." + lastExtensionWithoutVersion(fileName).toUtf8());
+        at != std::string::npos)
       file.resize(at);
     ProName proName;
     StringToProName(mzComStringC::fromThirdForm(file.c_str()), proName);
     if (type == PRO_MDL_UNUSED) return PRO_TK_GENERAL_ERROR;
     ProMdl model = nullptr;
-    if (tkCheckedCall("error = ProMdlInit(proName, type, &model)", [&] { return ProMdlInit(proName, type, &model); }) !=
-        PRO_TK_NO_ERROR)
+    if (tkCheckedCall("error = ProMdlInit(proName, type, &model)",
+                      [&] { return ProMdlInit(proName, type, &model); }) != PRO_TK_NO_ERROR)
       return PRO_TK_NOT_EXIST;
     return tkCheckedCall("error = ProMdlEraseAll(model)", [&] { return ProMdlEraseAll(model); });
   });
@@ -197,9 +201,11 @@ int32_t DisplayModel(ProMdl model, bool force, bool refit) {
     if (!model) return PRO_TK_BAD_INPUTS;
     (void)tkLoggedCall("error = ProMdlDisplay(model)", [&] { return ProMdlDisplay(model); });
     int mdlWindow = 0;
-    (void)tkLoggedCall("error = ProWindowCurrentGet(&mdlWindow)", [&] { return ProWindowCurrentGet(&mdlWindow); });
+    (void)tkLoggedCall("error = ProWindowCurrentGet(&mdlWindow)",
+                       [&] { return ProWindowCurrentGet(&mdlWindow); });
     (void)tkLoggedCall("error = ProTreetoolRefresh(model)", [&] { return ProTreetoolRefresh(model); });
-    if (force) (void)tkLoggedCall("error = ProWindowRepaint(mdlWindow)", [&] { return ProWindowRepaint(mdlWindow); });
+    if (force)
+      (void)tkLoggedCall("error = ProWindowRepaint(mdlWindow)", [&] { return ProWindowRepaint(mdlWindow); });
     if (refit) (void)ProWindowRefit(mdlWindow);
     return 0;
   });
@@ -229,8 +235,9 @@ int32_t GetDisplayMatrix(ProMatrix matrix) {
 int32_t GetModelToMMUnitConversionFactor(ProMdl model, double* factor) {
   return tkTraceResult("GetModelToMMUnitConversionFactor(model, factor)", [&]() -> int32_t {
     ProUnitsystem modelUnitSystem{};
-    if (tkCheckedCall("error = ProMdlPrincipalunitsystemGet(model, &modelUnitSystem)",
-                      [&] { return ProMdlPrincipalunitsystemGet(model, &modelUnitSystem); }) != PRO_TK_NO_ERROR)
+    if (tkCheckedCall("error = ProMdlPrincipalunitsystemGet(model, &modelUnitSystem)", [&] {
+          return ProMdlPrincipalunitsystemGet(model, &modelUnitSystem);
+        }) != PRO_TK_NO_ERROR)
       return -1;
     ProUnititem unit{};
     if (tkCheckedCall("error = ProUnitsystemUnitGet(&modelUnitSystem, PRO_UNITTYPE_LENGTH, &unit)", [&] {
@@ -301,7 +308,8 @@ int32_t templateFailure(mzComStringC* errorMsg, const char* text) {
 // With a server the session copies the template model itself.
 ProError copyInSession(ProMdl preLoad, const char16_t* mdlName, ProMdl* output) {
   return traceBlock("Windchill active", [&] {
-    return tkCheckedCall("ProMdlCopy(preLoad, mdlName, output)", [&] { return ProMdlCopy(preLoad, mdlName, output); });
+    return tkCheckedCall("ProMdlCopy(preLoad, mdlName, output)",
+                         [&] { return ProMdlCopy(preLoad, mdlName, output); });
   });
 }
 
@@ -313,13 +321,15 @@ int32_t OpenTemplateDocumentFromFile81(const mzComStringC& sourcePath, const mzC
   (void)skeletonPath;
   (void)skHandle;
   return tkTraceResult(
-      "OpenTemplateDocumentFromFile81(sourcePath, targetPath, skeletonPath, type, output, skHandle, errorMsg)",
+      "OpenTemplateDocumentFromFile81(sourcePath, targetPath, skeletonPath, type, output, skHandle, "
+      "errorMsg)",
       [&]() -> int32_t {
         const bool server = IsWindchillActive();
         const mzComStringC targetPath2 = Resolve(targetPath);
         ProName mdlName;
         StringToProName(mzComPathC(targetPath2).getBaseName(), mdlName);
-        if (!server && !traceBlock("Windchill inactive", [&] { return mzComPathC(sourcePath).copyTo(targetPath2); }))
+        if (!server &&
+            !traceBlock("Windchill inactive", [&] { return mzComPathC(sourcePath).copyTo(targetPath2); }))
           return templateFailure(errorMsg, "Unable To Copy Template File");
         ProMdl preLoad = nullptr;
         int32_t inSession = 0;
@@ -344,15 +354,17 @@ int32_t OpenTemplateDocumentFromFile81(const mzComStringC& sourcePath, const mzC
             (void)mzComPathC(GetModelFilePath(*output, true)).unlink();
             return true;
           });
-          if (!opened) return templateFailure(errorMsg, "Unable To Open Template File. Tried for 10 seconds.");
+          if (!opened)
+            return templateFailure(errorMsg, "Unable To Open Template File. Tried for 10 seconds.");
         }
         if (!inSession) (void)ProMdlErase(preLoad);
         return 0;
       });
 }
 
-int32_t OpenTemplateDocumentFromMdl(ProMdl mdl, const mzComStringC& targetPath, const mzComStringC& skeletonPath,
-                                    ProMdlType type, ProMdl* output, ProMdl* skHandle, mzComStringC* errorMsg) {
+int32_t OpenTemplateDocumentFromMdl(ProMdl mdl, const mzComStringC& targetPath,
+                                    const mzComStringC& skeletonPath, ProMdlType type, ProMdl* output,
+                                    ProMdl* skHandle, mzComStringC* errorMsg) {
   (void)type;
   return tkTraceResult(
       "OpenTemplateDocumentFromMdl(mdl, targetPath, skeletonPath, type, output, skHandle, errorMsg)",
@@ -407,7 +419,8 @@ int32_t OpenTemplateDocumentFromFileNative(const mzComStringC& sourcePath, const
                                            const mzComStringC& skeletonPath, ProMdlType type, ProMdl* output,
                                            ProMdl* skHandle, mzComStringC* errorMsg) {
   return tkTraceResult(
-      "OpenTemplateDocumentFromFileNative(sourcePath, targetPath, skeletonPath, type, output, skHandle, errorMsg)",
+      "OpenTemplateDocumentFromFileNative(sourcePath, targetPath, skeletonPath, type, output, skHandle, "
+      "errorMsg)",
       [&]() -> int32_t {
         ProMdl preLoad = nullptr;
         int32_t inSession = 0;

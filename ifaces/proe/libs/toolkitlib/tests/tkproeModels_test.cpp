@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
-#include <string>
 
 #include "cad/proe/proetoolkitData.h"
 #include "cad/proe/proetoolkitWindows.h"
@@ -100,7 +100,8 @@ TEST_F(tkproeModels, ANameWithoutExtensionTriesTheExtensionsInOrderInTheFilesFol
   EXPECT_TRUE(journalIs("open-extension-attempts.journal"));
 
   fresh();
-  EXPECT_EQ(OpenDocumentFromFile(at("models/nothing"), PRO_MDL_UNUSED, &found, &inSession), PRO_TK_BAD_INPUTS);
+  EXPECT_EQ(OpenDocumentFromFile(at("models/nothing"), PRO_MDL_UNUSED, &found, &inSession),
+            PRO_TK_BAD_INPUTS);
   EXPECT_EQ(found, nullptr);
   EXPECT_EQ(OpenDocumentFromFile(at("models/nothing.prt"), PRO_MDL_UNUSED, &found), PRO_TK_GENERAL_ERROR);
   ASSERT_EQ(ProDirectoryCurrentGet(current), PRO_TK_NO_ERROR);
@@ -248,25 +249,89 @@ TEST_F(tkproeModels, TemplateCopies) {
       {"file-without-server", templateCaseS::file, false, false, "", {}, false, 0, "", 0},
       {"file-with-server", templateCaseS::file, true, false, "", {}, false, 0, "", 0},
       {"file-template-in-session", templateCaseS::file, false, true, "", {}, false, 0, "", 0},
-      {"file-open-fails-three-times", templateCaseS::file, false, true, "",
-       {{"ProMdlRetrieve", 2}, {"ProMdlRetrieve", 3}, {"ProMdlRetrieve", 4}}, false, 0, "", 3},
-      {"file-never-opens", templateCaseS::file, false, true, "", {{"ProMdlRetrieve", 0}}, false, -1,
-       "Unable To Open Template File. Tried for 10 seconds.", 100},
-      {"file-source-missing", templateCaseS::file, false, false, "", {{"ProMdlRetrieve", 0}}, false, -1,
-       "Unable To Copy Template File", 0},
-      {"file-copy-fails", templateCaseS::file, true, false, "", {{"ProMdlCopy", 1}}, false, -1,
-       "Unable To Copy File", 0},
+      {"file-open-fails-three-times",
+       templateCaseS::file,
+       false,
+       true,
+       "",
+       {{"ProMdlRetrieve", 2}, {"ProMdlRetrieve", 3}, {"ProMdlRetrieve", 4}},
+       false,
+       0,
+       "",
+       3},
+      {"file-never-opens",
+       templateCaseS::file,
+       false,
+       true,
+       "",
+       {{"ProMdlRetrieve", 0}},
+       false,
+       -1,
+       "Unable To Open Template File. Tried for 10 seconds.",
+       100},
+      {"file-source-missing",
+       templateCaseS::file,
+       false,
+       false,
+       "",
+       {{"ProMdlRetrieve", 0}},
+       false,
+       -1,
+       "Unable To Copy Template File",
+       0},
+      {"file-copy-fails",
+       templateCaseS::file,
+       true,
+       false,
+       "",
+       {{"ProMdlCopy", 1}},
+       false,
+       -1,
+       "Unable To Copy File",
+       0},
       {"model-without-server", templateCaseS::model, false, true, "", {}, false, 0, "", 0},
       {"model-with-server", templateCaseS::model, true, true, "", {}, false, 0, "", 0},
-      {"model-temporary-file-stays", templateCaseS::model, false, true, "", {}, true, -1,
-       "Unable To Delete Temporary Template File", 80},
-      {"model-copy-fails", templateCaseS::model, true, true, "", {{"ProMdlCopy", 1}}, false, -1,
-       "Unable To Copy File", 0},
+      {"model-temporary-file-stays",
+       templateCaseS::model,
+       false,
+       true,
+       "",
+       {},
+       true,
+       -1,
+       "Unable To Delete Temporary Template File",
+       80},
+      {"model-copy-fails",
+       templateCaseS::model,
+       true,
+       true,
+       "",
+       {{"ProMdlCopy", 1}},
+       false,
+       -1,
+       "Unable To Copy File",
+       0},
       {"native-skeleton", templateCaseS::native, false, false, "templates/skel.prt.1", {}, false, 0, "", 0},
-      {"native-skeleton-missing", templateCaseS::native, false, false, "templates/none.prt", {}, false, -1,
-       "can not load skeleton file", 0},
-      {"native-template-missing", templateCaseS::native, false, false, "", {{"ProMdlRetrieve", 1}}, false, -1,
-       "can not open template file", 0},
+      {"native-skeleton-missing",
+       templateCaseS::native,
+       false,
+       false,
+       "templates/none.prt",
+       {},
+       false,
+       -1,
+       "can not load skeleton file",
+       0},
+      {"native-template-missing",
+       templateCaseS::native,
+       false,
+       false,
+       "",
+       {{"ProMdlRetrieve", 1}},
+       false,
+       -1,
+       "can not open template file",
+       0},
   };
   for (const templateCaseS& c : cases) {
     SCOPED_TRACE(c.name);
@@ -299,11 +364,14 @@ TEST_F(tkproeModels, TemplateCopies) {
           result = OpenTemplateDocumentFromFile81(at(source), target, "", type, &output, &skeleton, &message);
           break;
         case templateCaseS::model:
-          result = OpenTemplateDocumentFromMdl(templateModel, target, c.skeleton[0] ? at(c.skeleton) : mzComStringC(), type, &output, &skeleton, &message);
+          result = OpenTemplateDocumentFromMdl(templateModel, target,
+                                               c.skeleton[0] ? at(c.skeleton) : mzComStringC(), type, &output,
+                                               &skeleton, &message);
           break;
         case templateCaseS::native:
-          result = OpenTemplateDocumentFromFileNative(at(source), target, c.skeleton[0] ? at(c.skeleton) : mzComStringC(), type, &output, &skeleton,
-                                                      &message);
+          result = OpenTemplateDocumentFromFileNative(at(source), target,
+                                                      c.skeleton[0] ? at(c.skeleton) : mzComStringC(), type,
+                                                      &output, &skeleton, &message);
           break;
       }
     });
