@@ -36,6 +36,8 @@ struct proeControlS {
   // is not a live part or assembly, or no record: -2; where ProFeatureCreate would refuse such a
   // tree for the type's geometry (datums, components): -1.
   ProError (*addFeature)(ProMdl model, ProFeattype type, ProFeature* p_feature);
+  // The active PDM server's alias and workspace (UTF-8); null or empty server: none.
+  void (*setServer)(const char* server, const char* workspace);
 };
 
 // The stand-in's control table; never null.
