@@ -46,4 +46,8 @@
   X(ISwFeature, 27, GetFirstSubFeature, false)                \
   X(ISwFeature, 29, GetNextSubFeature, false)                 \
   X(ISwFeature, 30, SetName, true)                            \
-  X(ISwRefPlane, 7, GetPlaneParameters, true)
+  X(ISwRefPlane, 7, GetPlaneParameters, true)                 \
+  X(ISwModelDocExtension, 12, SelectByID2, false)             \
+  X(ISwModelDocExtension, 118, CreateMeasure, false)          \
+  X(ISwMeasure, 7, Calculate, false)                          \
+  X(ISwMeasure, 8, GetDistance, false)

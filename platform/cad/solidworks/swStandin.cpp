@@ -256,16 +256,6 @@ const autoClassS& featureManagerClass() {
   return cls;
 }
 
-const autoClassS& extensionClass() {
-  static const autoClassS cls{
-      .name = "SwModelDocExtension",
-      .interfaces = {ISwModelDocExtension::iid},
-      .onCreate =
-          [](autoObjectC& extension) { cadauto::attachView<swstandin::SwModelDocExtensionViewC>(extension); },
-  };
-  return cls;
-}
-
 const autoClassS& documentClass(long type);
 
 // The document a feature or another of its objects belongs to.
@@ -284,6 +274,146 @@ autoObjectC* featureNamed(autoObjectC& list, const std::u16string& name) {
     if (autoObjectC* below = featureNamed(*feature->child("subFeatures"), name)) return below;
   }
   return nullptr;
+}
+
+// Selects the document's feature of that name (a plane for the type "PLANE"; the point is not
+// looked at), added to the selection or in place of it; false, and the selection unchanged, when
+// there is no such feature.
+bool selectNamed(autoObjectC& document, const std::u16string& name, const std::u16string& type, bool append) {
+  autoObjectC* feature = featureNamed(*document.child("features"), name);
+  if (feature && type == u"PLANE" && text(feature->property("TypeName")) != u"RefPlane") feature = nullptr;
+  if (!feature) return false;
+  autoObjectC* selection = document.child("selection");
+  const std::u16string before = append ? text(selection->property("Selected")) : std::u16string();
+  selection->setProperty("Selected", _variant_t((before + name + u"\n").c_str()));
+  return true;
+}
+
+// The first three numbers of an array of doubles or of VARIANTs (exactly three when exact), or
+// false for anything else.
+bool firstNumbers(const VARIANT& value, double numbers[3], bool exact) {
+  if (!(value.vt & VT_ARRAY) || !value.parray) return false;
+  LONG low = 0, high = -1;
+  if (FAILED(SafeArrayGetLBound(value.parray, 1, &low)) ||
+      FAILED(SafeArrayGetUBound(value.parray, 1, &high)) || (exact ? high - low != 2 : high - low < 2))
+    return false;
+  for (LONG k = 0; k < 3; ++k) {
+    LONG at = low + k;
+    _variant_t element;
+    const VARTYPE type = value.vt & VT_TYPEMASK;
+    HRESULT status = S_OK;
+    if (type == VT_VARIANT) {
+      status = SafeArrayGetElement(value.parray, &at, &element);
+    } else if (type == VT_R8) {
+      double number = 0;
+      status = SafeArrayGetElement(value.parray, &at, &number);
+      element = number;
+    } else {
+      return false;
+    }
+    if (FAILED(status) || FAILED(VariantChangeType(&element, &element, 0, VT_R8))) return false;
+    numbers[k] = element.dblVal;
+  }
+  return true;
+}
+
+// A point given as an array of three numbers; false for anything else.
+bool pointOf(const VARIANT& value, double point[3]) { return firstNumbers(value, point, true); }
+
+// The point of a reference plane among the measure's entities (its parameters 0 to 2), or false
+// for anything else.
+bool planePointOf(const VARIANT& entity, double point[3]) {
+  IUnknown* given = entity.vt == VT_DISPATCH  ? entity.pdispVal
+                    : entity.vt == VT_UNKNOWN ? entity.punkVal
+                                              : nullptr;
+  // The entity may be any of the object's interfaces; its IDispatch names the object.
+  IDispatch* object = nullptr;
+  if (!given || FAILED(given->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&object))) || !object)
+    return false;
+  autoObjectC* feature = autoObjectC::fromDispatch(control(), object);
+  object->Release();
+  if (!feature || &feature->cls() != &featureClass() || text(feature->property("TypeName")) != u"RefPlane")
+    return false;
+  return firstNumbers(feature->property("Parameters"), point, false);
+}
+
+// The measure: the distance between the points of two reference planes. Other entities, or
+// another count of them, are not measured: the calculation answers false and the distance is 0.
+const autoClassS& measureClass() {
+  static const autoClassS cls{
+      .name = "SwMeasure",
+      .interfaces = {ISwMeasure::iid},
+      .members = cadauto::members(
+          slotMember(
+              ISwMeasure::iid, u"Calculate", {VT_VARIANT}, 1,
+              [](autoCallC& call) {
+                const VARIANT& entities = call.argument(0);
+                double points[2][3];
+                bool measured = false;
+                LONG low = 0, high = -1;
+                if ((entities.vt == (VT_ARRAY | VT_VARIANT) || entities.vt == (VT_ARRAY | VT_DISPATCH)) &&
+                    entities.parray && SUCCEEDED(SafeArrayGetLBound(entities.parray, 1, &low)) &&
+                    SUCCEEDED(SafeArrayGetUBound(entities.parray, 1, &high)) && high - low == 1) {
+                  measured = true;
+                  for (LONG k = 0; k < 2 && measured; ++k) {
+                    LONG at = low + k;
+                    _variant_t element;
+                    if (entities.vt == (VT_ARRAY | VT_VARIANT)) {
+                      measured = SUCCEEDED(SafeArrayGetElement(entities.parray, &at, &element));
+                    } else {
+                      IDispatch* object = nullptr;
+                      measured = SUCCEEDED(SafeArrayGetElement(entities.parray, &at, &object));
+                      if (measured) element = _variant_t(object, false);
+                    }
+                    measured = measured && planePointOf(element, points[k]);
+                  }
+                }
+                double distance = 0;
+                if (measured)
+                  for (size_t k = 0; k < 3; ++k)
+                    distance += (points[1][k] - points[0][k]) * (points[1][k] - points[0][k]);
+                call.object().setProperty("Distance", _variant_t(measured ? std::sqrt(distance) : 0.0));
+                call.setResult(_variant_t(measured));
+                return S_OK;
+              }),
+          slotMember(ISwMeasure::iid, u"GetDistance", {}, 0,
+                     [](autoCallC& call) {
+                       const VARIANT& distance = call.object().property("Distance");
+                       call.setResult(distance.vt == VT_R8 ? _variant_t(distance) : _variant_t(0.0));
+                       return S_OK;
+                     })),
+      .onCreate = [](autoObjectC& measure) { cadauto::attachView<swstandin::SwMeasureViewC>(measure); },
+  };
+  return cls;
+}
+
+// The extension: selection by name and type through its document, and the document's measure.
+const autoClassS& extensionClass() {
+  static const autoClassS cls{
+      .name = "SwModelDocExtension",
+      .interfaces = {ISwModelDocExtension::iid},
+      .members = cadauto::members(
+          slotMember(ISwModelDocExtension::iid, u"SelectByID2",
+                     {VT_BSTR, VT_BSTR, VT_R8, VT_R8, VT_R8, VT_BOOL, VT_I4, VT_VARIANT, VT_I4}, 9,
+                     [](autoCallC& call) {
+                       autoObjectC* document = documentOf(&call.object());
+                       call.setResult(_variant_t(
+                           document && selectNamed(*document, text(call.argument(0)), text(call.argument(1)),
+                                                   call.argument(5).boolVal != VARIANT_FALSE)));
+                       return S_OK;
+                     }),
+          slotMember(ISwModelDocExtension::iid, u"CreateMeasure", {}, 0,
+                     [](autoCallC& call) {
+                       call.setResult(call.object().child("measure"));
+                       return S_OK;
+                     })),
+      .onCreate =
+          [](autoObjectC& extension) {
+            cadauto::attachView<swstandin::SwModelDocExtensionViewC>(extension);
+            extension.addChild("measure", measureClass());
+          },
+  };
+  return cls;
 }
 
 // The selection: the names of the selected features, each ended by a line feed, in the bag.
@@ -341,33 +471,6 @@ bool planeThrough(const double p[3][3], std::vector<double>& parameters) {
   const double ul = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
   if (!(nl > 0) || !(ul > 0)) return false;
   parameters = {p[0][0], p[0][1], p[0][2], u[0] / ul, u[1] / ul, u[2] / ul, n[0] / nl, n[1] / nl, n[2] / nl};
-  return true;
-}
-
-// A point given as an array of three numbers; false for anything else.
-bool pointOf(const VARIANT& value, double point[3]) {
-  if (!(value.vt & VT_ARRAY) || !value.parray) return false;
-  LONG low = 0, high = -1;
-  if (FAILED(SafeArrayGetLBound(value.parray, 1, &low)) ||
-      FAILED(SafeArrayGetUBound(value.parray, 1, &high)) || high - low != 2)
-    return false;
-  for (LONG k = 0; k < 3; ++k) {
-    LONG at = low + k;
-    _variant_t element;
-    const VARTYPE type = value.vt & VT_TYPEMASK;
-    HRESULT status = S_OK;
-    if (type == VT_VARIANT) {
-      status = SafeArrayGetElement(value.parray, &at, &element);
-    } else if (type == VT_R8) {
-      double number = 0;
-      status = SafeArrayGetElement(value.parray, &at, &number);
-      element = number;
-    } else {
-      return false;
-    }
-    if (FAILED(status) || FAILED(VariantChangeType(&element, &element, 0, VT_R8))) return false;
-    point[k] = element.dblVal;
-  }
   return true;
 }
 
@@ -462,19 +565,8 @@ std::vector<autoMemberS> documentMembers() {
       // Selection by name: a feature of that name (a plane for "PLANE"); the point is not looked at.
       slotMember(doc, u"SelectByName", {VT_BSTR, VT_BSTR, VT_R8, VT_R8, VT_R8}, 5,
                  [](autoCallC& call) {
-                   autoObjectC& document = call.object();
-                   const std::u16string name = text(call.argument(0));
-                   autoObjectC* feature = featureNamed(*document.child("features"), name);
-                   if (feature && text(call.argument(1)) == u"PLANE" &&
-                       text(feature->property("TypeName")) != u"RefPlane")
-                     feature = nullptr;
-                   if (feature) {
-                     autoObjectC* selection = document.child("selection");
-                     selection->setProperty(
-                         "Selected",
-                         _variant_t((text(selection->property("Selected")) + name + u"\n").c_str()));
-                   }
-                   call.setResult(_variant_t(feature != nullptr));
+                   call.setResult(_variant_t(
+                       selectNamed(call.object(), text(call.argument(0)), text(call.argument(1)), true)));
                    return S_OK;
                  }),
       slotMember(doc, u"EditRebuild3", {}, 0, [](autoCallC& call) {

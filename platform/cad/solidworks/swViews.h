@@ -78,6 +78,18 @@ class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {
 class SwModelDocExtensionViewC final : public cadauto::autoViewC<ISwModelDocExtension> {
  public:
   using autoViewC::autoViewC;
+  HRESULT SelectByID2(BSTR name, BSTR type, double x, double y, double z, VARIANT_BOOL append, LONG mark,
+                      VARIANT callout, LONG options, VARIANT_BOOL* selected) override {
+    return slot(12, selected, name, type, x, y, z, append, mark, callout, options);
+  }
+  HRESULT CreateMeasure(ISwMeasure** measure) override { return slot(118, measure); }
+};
+
+class SwMeasureViewC final : public cadauto::autoViewC<ISwMeasure> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT Calculate(VARIANT entities, VARIANT_BOOL* done) override { return slot(7, done, entities); }
+  HRESULT GetDistance(double* distance) override { return slot(8, distance); }
 };
 
 class SwModelViewViewC final : public cadauto::autoViewC<ISwModelView> {

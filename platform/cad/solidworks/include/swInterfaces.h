@@ -46,6 +46,7 @@ struct ISwSelectionManager;
 struct ISwConfiguration;
 struct ISwFeature;
 struct ISwRefPlane;
+struct ISwMeasure;
 
 // The application.
 struct ISwApplication : IDispatch {
@@ -318,6 +319,47 @@ struct ISwModelDoc : IDispatch {
 // A document's extension.
 struct ISwModelDocExtension : IDispatch {
   static constexpr IID iid{0x99F4D4AF, 0xF268, 0x4EE1, {0x8C, 0x55, 0x04, 0x1F, 0x7B, 0xEC, 0xF8, 0x79}};
+  SW_UNNAMED(7);
+  SW_UNNAMED(8);
+  SW_UNNAMED(9);
+  SW_UNNAMED(10);
+  SW_UNNAMED(11);
+  // Selection by name and type at a point; append false replaces the selection. The mark, the
+  // callout and the options are passed on as the caller gives them.
+  virtual HRESULT SelectByID2(BSTR name, BSTR type, double x, double y, double z, VARIANT_BOOL append,
+                              LONG mark, VARIANT callout, LONG options, VARIANT_BOOL* selected) = 0;  // 12
+  SW_UNNAMED(13);
+  SW_UNNAMED(14);
+  SW_UNNAMED(15);
+  SW_UNNAMED(16);
+  SW_UNNAMED(17);
+  SW_UNNAMED(18);
+  SW_UNNAMED(19);
+  SW_UNNAMED10(2);
+  SW_UNNAMED10(3);
+  SW_UNNAMED10(4);
+  SW_UNNAMED10(5);
+  SW_UNNAMED10(6);
+  SW_UNNAMED10(7);
+  SW_UNNAMED10(8);
+  SW_UNNAMED10(9);
+  SW_UNNAMED10(10);
+  SW_UNNAMED(110);
+  SW_UNNAMED(111);
+  SW_UNNAMED(112);
+  SW_UNNAMED(113);
+  SW_UNNAMED(114);
+  SW_UNNAMED(115);
+  SW_UNNAMED(116);
+  SW_UNNAMED(117);
+  virtual HRESULT CreateMeasure(ISwMeasure** measure) = 0;  // 118
+};
+
+// The measure object of a document's extension.
+struct ISwMeasure : IDispatch {
+  static constexpr IID iid{0x151497A7, 0x8B45, 0x4A2C, {0x9D, 0xA1, 0xCA, 0xD5, 0x4E, 0xEF, 0x58, 0x55}};
+  virtual HRESULT Calculate(VARIANT entities, VARIANT_BOOL* done) = 0;  // 7
+  virtual HRESULT GetDistance(double* distance) = 0;                    // 8
 };
 
 // A document's view.

@@ -74,6 +74,8 @@ TEST_F(solidWorksTest, EachRowsRawTableEntryJournalsThatRowsMethodWithItsInterfa
   ASSERT_EQ(doc->FeatureManager(creation.out()), S_OK);
   ASSERT_EQ(doc->Extension(extension.out()), S_OK);
   ASSERT_EQ(doc->GetActiveConfiguration(configuration.out()), S_OK);
+  heldC<ISwMeasure> measure;
+  ASSERT_EQ(extension->CreateMeasure(measure.out()), S_OK);
   const std::vector<std::pair<IID, IUnknown*>> objects{{ISwApplication::iid, app_.p},
                                                        {ISwModelDoc::iid, doc.p},
                                                        {ISwSelectionManager::iid, selection.p},
@@ -82,7 +84,8 @@ TEST_F(solidWorksTest, EachRowsRawTableEntryJournalsThatRowsMethodWithItsInterfa
                                                        {ISwModelDocExtension::iid, extension.p},
                                                        {ISwConfiguration::iid, configuration.p},
                                                        {ISwFeature::iid, plane.p},
-                                                       {ISwRefPlane::iid, plane.p}};
+                                                       {ISwRefPlane::iid, plane.p},
+                                                       {ISwMeasure::iid, measure.p}};
   for (const rowS& row : rows()) {
     SCOPED_TRACE(row.interfaceName + " " + std::to_string(row.slot) + " " + row.method);
     IUnknown* target = nullptr;
@@ -259,6 +262,102 @@ TEST_F(solidWorksTest, ATemplatePartIsWalkedRenamedGivenAPlaneAndWrittenAsTheExp
   const std::string file = at("written.sldprt");
   ASSERT_EQ(swControl().writeDocument(position, file.c_str()), 0);
   EXPECT_TRUE(fileIsFixture(file, "written.sldprt"));
+}
+
+// Selection through the extension adds to the selection or replaces it, and leaves it as it was
+// when nothing of that name and type is there; the measure gives the distance of two planes' points
+// and refuses anything else.
+TEST_F(solidWorksTest, TheExtensionSelectsByNameAndTypeAndMeasuresBetweenTwoPlanes) {
+  const int32_t position = newPart();
+  ASSERT_GT(position, 0);
+  heldC<ISwModelDoc> doc;
+  document(position, doc);
+  heldC<ISwModelDocExtension> extension;
+  ASSERT_EQ(doc->Extension(extension.out()), S_OK);
+  heldC<ISwSelectionManager> selection;
+  ASSERT_EQ(doc->SelectionManager(selection.out()), S_OK);
+  VARIANT_BOOL created = 0;
+  ASSERT_EQ(doc->CreatePlaneThroughThreePoints(pointValue(3, 0, 4), pointValue(4, 0, 4), pointValue(3, 1, 4),
+                                               VARIANT_TRUE, &created),
+            S_OK);
+  ASSERT_EQ(created, VARIANT_TRUE);
+
+  const auto select = [&](const char16_t* name, const char16_t* type, bool append) {
+    VARIANT_BOOL selected = 0;
+    const _variant_t callout;
+    EXPECT_EQ(extension->SelectByID2(_bstr_t(name).GetBSTR(), _bstr_t(type).GetBSTR(), 1, 2, 3,
+                                     append ? VARIANT_TRUE : VARIANT_FALSE, 0, callout, 0, &selected),
+              S_OK);
+    return selected == VARIANT_TRUE;
+  };
+  const auto selectedNames = [&] {
+    std::vector<std::u16string> names;
+    LONG count = 0;
+    EXPECT_EQ(selection->GetSelectedObjectCount(&count), S_OK);
+    for (LONG k = 1; k <= count; ++k) {
+      heldC<IDispatch> object;
+      EXPECT_EQ(selection->GetSelectedObject(k, object.out()), S_OK);
+      heldC<ISwFeature> feature;
+      EXPECT_EQ(object->QueryInterface(ISwFeature::iid, reinterpret_cast<void**>(feature.out())), S_OK);
+      BSTR name = nullptr;
+      EXPECT_EQ(feature->GetName(&name), S_OK);
+      names.push_back(text(name));
+      SysFreeString(name);
+    }
+    return names;
+  };
+  EXPECT_TRUE(select(u"Front Plane", u"PLANE", false));
+  EXPECT_TRUE(select(u"Plane1", u"PLANE", true));
+  EXPECT_EQ(selectedNames(), (std::vector<std::u16string>{u"Front Plane", u"Plane1"}));
+  EXPECT_FALSE(select(u"Origin", u"PLANE", false));
+  EXPECT_FALSE(select(u"front plane", u"PLANE", false));
+  EXPECT_EQ(selectedNames(), (std::vector<std::u16string>{u"Front Plane", u"Plane1"}));
+  EXPECT_TRUE(select(u"Origin", u"EXTSKETCHPOINT", false));
+  EXPECT_EQ(selectedNames(), (std::vector<std::u16string>{u"Origin"}));
+
+  heldC<ISwMeasure> measure;
+  ASSERT_EQ(extension->CreateMeasure(measure.out()), S_OK);
+  heldC<ISwFeature> front, plane1, origin;
+  featureNamed(doc.p, u"Front Plane", front);
+  featureNamed(doc.p, u"Plane1", plane1);
+  featureNamed(doc.p, u"Origin", origin);
+  ASSERT_TRUE(front && plane1 && origin);
+  const auto entities = [](std::vector<IDispatch*> objects) {
+    SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(objects.size()));
+    for (LONG k = 0; k < static_cast<LONG>(objects.size()); ++k) {
+      _variant_t element(objects[k]);
+      EXPECT_EQ(SafeArrayPutElement(array, &k, &element), S_OK);
+    }
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_ARRAY | VT_VARIANT;
+    v.parray = array;
+    _variant_t held;
+    held.Attach(v);
+    return held;
+  };
+  struct caseS {
+    const char* what;
+    _variant_t entities;
+    bool done;
+    double distance;
+  };
+  const std::vector<caseS> cases{
+      {"two planes", entities({front.p, plane1.p}), true, 5.0},
+      {"a plane and the origin", entities({front.p, origin.p}), false, 0.0},
+      {"one plane", entities({plane1.p}), false, 0.0},
+      {"three planes", entities({front.p, plane1.p, front.p}), false, 0.0},
+      {"not an array", _variant_t(2.0), false, 0.0},
+  };
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.what);
+    VARIANT_BOOL done = VARIANT_TRUE;
+    ASSERT_EQ(measure->Calculate(c.entities, &done), S_OK);
+    EXPECT_EQ(done, c.done ? VARIANT_TRUE : VARIANT_FALSE);
+    double distance = -1;
+    ASSERT_EQ(measure->GetDistance(&distance), S_OK);
+    EXPECT_DOUBLE_EQ(distance, c.distance);
+  }
 }
 
 TEST_F(solidWorksTest, PreferencesAndDocumentFlagsAreReadBackAndTheConfigurationIsNamed) {
