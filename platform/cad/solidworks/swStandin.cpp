@@ -150,10 +150,65 @@ autoObjectC* nextItem(autoObjectC& item) {
   return nullptr;
 }
 
-// A feature of type "RefPlane" also answers the reference-plane interface.
+// A feature of type "RefPlane" also answers the reference-plane interface, one of type
+// "ProfileFeature" the sketch interface.
 void attachPlane(autoObjectC& feature) {
-  if (text(feature.property("TypeName")) == u"RefPlane")
-    cadauto::attachView<swstandin::SwRefPlaneViewC>(feature);
+  const std::u16string type = text(feature.property("TypeName"));
+  if (type == u"RefPlane") cadauto::attachView<swstandin::SwRefPlaneViewC>(feature);
+  if (type == u"ProfileFeature") cadauto::attachView<swstandin::SwSketchViewC>(feature);
+}
+
+// A sketch point: its coordinates in the bag (0 when never set).
+autoMemberS coordinate(std::u16string_view method, const char* key) {
+  return slotMember(ISwSketchPoint::iid, method, {}, 0, [key](autoCallC& call) {
+    const _variant_t value = call.object().property(key);
+    call.setResult(value.vt == VT_R8 ? value : _variant_t(0.0));
+    return S_OK;
+  });
+}
+const autoClassS& sketchPointClass() {
+  static const autoClassS cls{
+      .name = "SwSketchPoint",
+      .interfaces = {ISwSketchPoint::iid},
+      .members =
+          cadauto::members(coordinate(u"GetX", "X"), coordinate(u"GetY", "Y"), coordinate(u"GetZ", "Z"),
+                           slotMember(ISwSketchPoint::iid, u"SetCoords", {VT_R8, VT_R8, VT_R8}, 3,
+                                      [](autoCallC& call) {
+                                        const char* keys[3] = {"X", "Y", "Z"};
+                                        for (size_t k = 0; k < 3; ++k)
+                                          call.object().setProperty(keys[k], _variant_t(call.argument(k)));
+                                        return S_OK;
+                                      })),
+      .onCreate = [](autoObjectC& point) { cadauto::attachView<swstandin::SwSketchPointViewC>(point); },
+      .schema = {"SWSKETCHPOINT",
+                 {{autoFieldS::property, "X", "X"},
+                  {autoFieldS::property, "Y", "Y"},
+                  {autoFieldS::property, "Z", "Z"}}},
+  };
+  return cls;
+}
+const autoClassS& sketchPointsClass() {
+  static const autoClassS cls{.name = "SwSketchPoints"};
+  return cls;
+}
+
+// The array as a VARIANT of arrays of the element type, which owns it.
+_variant_t heldArray(SAFEARRAY* array, VARTYPE element) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_ARRAY | element;
+  v.parray = array;
+  _variant_t held;
+  held.Attach(v);
+  return held;
+}
+
+// The items of list as an array of objects.
+_variant_t objectArray(autoObjectC& list) {
+  SAFEARRAY* array = SafeArrayCreateVector(VT_DISPATCH, 0, static_cast<ULONG>(list.count()));
+  for (LONG k = 0; k < static_cast<LONG>(list.count()); ++k)
+    (void)SafeArrayPutElement(array, &k, list.item(static_cast<size_t>(k) + 1)->dispatch());
+  return heldArray(array, VT_DISPATCH);
 }
 
 const autoClassS& featureClass() {
@@ -190,11 +245,23 @@ const autoClassS& featureClass() {
                                       [](autoCallC& call) {
                                         call.setResult(call.object().property("Parameters"));
                                         return S_OK;
+                                      }),
+                           slotMember(ISwSketch::iid, u"GetSketchPoints", {}, 0,
+                                      [](autoCallC& call) {
+                                        call.setResult(objectArray(*call.object().child("points")));
+                                        return S_OK;
+                                      }),
+                           // A sketch of this stand-in is always one that lets its points be placed.
+                           slotMember(ISwSketch::iid, u"SketchCall47", {}, 0,
+                                      [](autoCallC& call) {
+                                        call.setResult(_variant_t(1L));
+                                        return S_OK;
                                       })),
       .onCreate =
           [](autoObjectC& feature) {
             cadauto::attachView<swstandin::SwFeatureViewC>(feature);
             feature.addChild("subFeatures", featuresClass());
+            feature.addChild("points", sketchPointsClass());
           },
       .schema = {"SWFEATURE",
                  {{autoFieldS::property, "NAME", "Name"},
@@ -204,6 +271,11 @@ const autoClassS& featureClass() {
                    .key = "SUBFEATURES",
                    .name = "subFeatures",
                    .itemClass = &cls,
+                   .optional = true},
+                  {.kind = autoFieldS::collection,
+                   .key = "POINTS",
+                   .name = "points",
+                   .itemClass = &sketchPointClass(),
                    .optional = true}}},
   };
   return cls;
@@ -478,12 +550,7 @@ _variant_t doubleArray(const std::vector<double>& values) {
   SAFEARRAY* array = SafeArrayCreateVector(VT_R8, 0, static_cast<ULONG>(values.size()));
   for (LONG k = 0; k < static_cast<LONG>(values.size()); ++k)
     (void)SafeArrayPutElement(array, &k, const_cast<double*>(&values[k]));
-  VARIANT v{};
-  v.vt = VT_ARRAY | VT_R8;
-  v.parray = array;
-  _variant_t held;
-  held.Attach(v);
-  return held;
+  return heldArray(array, VT_R8);
 }
 
 std::vector<autoMemberS> documentMembers() {
@@ -567,6 +634,24 @@ std::vector<autoMemberS> documentMembers() {
                  [](autoCallC& call) {
                    call.setResult(_variant_t(
                        selectNamed(call.object(), text(call.argument(0)), text(call.argument(1)), true)));
+                   return S_OK;
+                 }),
+      // Opens the first selected feature for editing when it is a sketch; nothing else changes.
+      slotMember(doc, u"EditSketch", {}, 0,
+                 [](autoCallC& call) {
+                   autoObjectC& document = call.object();
+                   const std::vector<std::u16string> names = selectedNames(*document.child("selection"));
+                   autoObjectC* sketch =
+                       names.empty() ? nullptr : featureNamed(*document.child("features"), names[0]);
+                   if (sketch && text(sketch->property("TypeName")) == u"ProfileFeature")
+                     document.setProperty("ActiveSketch", _variant_t(names[0].c_str()));
+                   return S_OK;
+                 }),
+      slotMember(doc, u"GetActiveSketch2", {}, 0,
+                 [](autoCallC& call) {
+                   autoObjectC& document = call.object();
+                   const std::u16string name = text(document.property("ActiveSketch"));
+                   call.setResult(name.empty() ? nullptr : featureNamed(*document.child("features"), name));
                    return S_OK;
                  }),
       slotMember(doc, u"EditRebuild3", {}, 0, [](autoCallC& call) {
