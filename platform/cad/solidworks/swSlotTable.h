@@ -46,4 +46,16 @@
   X(ISwFeature, 27, GetFirstSubFeature, false)                \
   X(ISwFeature, 29, GetNextSubFeature, false)                 \
   X(ISwFeature, 30, SetName, true)                            \
-  X(ISwRefPlane, 7, GetPlaneParameters, true)
+  X(ISwRefPlane, 7, GetPlaneParameters, true)                 \
+  X(ISwModelDocExtension, 12, SelectByID2, false)             \
+  X(ISwModelDocExtension, 118, CreateMeasure, false)          \
+  X(ISwMeasure, 7, Calculate, false)                          \
+  X(ISwMeasure, 8, GetDistance, false)                        \
+  X(ISwModelDoc, 132, EditSketch, false)                      \
+  X(ISwModelDoc, 543, GetActiveSketch2, false)                \
+  X(ISwSketch, 42, GetSketchPoints, false)                    \
+  X(ISwSketch, 47, SketchCall47, false)                       \
+  X(ISwSketchPoint, 7, GetX, false)                           \
+  X(ISwSketchPoint, 8, GetY, false)                           \
+  X(ISwSketchPoint, 9, GetZ, false)                           \
+  X(ISwSketchPoint, 22, SetCoords, false)

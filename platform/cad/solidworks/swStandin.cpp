@@ -150,10 +150,65 @@ autoObjectC* nextItem(autoObjectC& item) {
   return nullptr;
 }
 
-// A feature of type "RefPlane" also answers the reference-plane interface.
+// A feature of type "RefPlane" also answers the reference-plane interface, one of type
+// "ProfileFeature" the sketch interface.
 void attachPlane(autoObjectC& feature) {
-  if (text(feature.property("TypeName")) == u"RefPlane")
-    cadauto::attachView<swstandin::SwRefPlaneViewC>(feature);
+  const std::u16string type = text(feature.property("TypeName"));
+  if (type == u"RefPlane") cadauto::attachView<swstandin::SwRefPlaneViewC>(feature);
+  if (type == u"ProfileFeature") cadauto::attachView<swstandin::SwSketchViewC>(feature);
+}
+
+// A sketch point: its coordinates in the bag (0 when never set).
+autoMemberS coordinate(std::u16string_view method, const char* key) {
+  return slotMember(ISwSketchPoint::iid, method, {}, 0, [key](autoCallC& call) {
+    const _variant_t value = call.object().property(key);
+    call.setResult(value.vt == VT_R8 ? value : _variant_t(0.0));
+    return S_OK;
+  });
+}
+const autoClassS& sketchPointClass() {
+  static const autoClassS cls{
+      .name = "SwSketchPoint",
+      .interfaces = {ISwSketchPoint::iid},
+      .members =
+          cadauto::members(coordinate(u"GetX", "X"), coordinate(u"GetY", "Y"), coordinate(u"GetZ", "Z"),
+                           slotMember(ISwSketchPoint::iid, u"SetCoords", {VT_R8, VT_R8, VT_R8}, 3,
+                                      [](autoCallC& call) {
+                                        const char* keys[3] = {"X", "Y", "Z"};
+                                        for (size_t k = 0; k < 3; ++k)
+                                          call.object().setProperty(keys[k], _variant_t(call.argument(k)));
+                                        return S_OK;
+                                      })),
+      .onCreate = [](autoObjectC& point) { cadauto::attachView<swstandin::SwSketchPointViewC>(point); },
+      .schema = {"SWSKETCHPOINT",
+                 {{autoFieldS::property, "X", "X"},
+                  {autoFieldS::property, "Y", "Y"},
+                  {autoFieldS::property, "Z", "Z"}}},
+  };
+  return cls;
+}
+const autoClassS& sketchPointsClass() {
+  static const autoClassS cls{.name = "SwSketchPoints"};
+  return cls;
+}
+
+// The array as a VARIANT of arrays of the element type, which owns it.
+_variant_t heldArray(SAFEARRAY* array, VARTYPE element) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_ARRAY | element;
+  v.parray = array;
+  _variant_t held;
+  held.Attach(v);
+  return held;
+}
+
+// The items of list as an array of objects.
+_variant_t objectArray(autoObjectC& list) {
+  SAFEARRAY* array = SafeArrayCreateVector(VT_DISPATCH, 0, static_cast<ULONG>(list.count()));
+  for (LONG k = 0; k < static_cast<LONG>(list.count()); ++k)
+    (void)SafeArrayPutElement(array, &k, list.item(static_cast<size_t>(k) + 1)->dispatch());
+  return heldArray(array, VT_DISPATCH);
 }
 
 const autoClassS& featureClass() {
@@ -190,11 +245,23 @@ const autoClassS& featureClass() {
                                       [](autoCallC& call) {
                                         call.setResult(call.object().property("Parameters"));
                                         return S_OK;
+                                      }),
+                           slotMember(ISwSketch::iid, u"GetSketchPoints", {}, 0,
+                                      [](autoCallC& call) {
+                                        call.setResult(objectArray(*call.object().child("points")));
+                                        return S_OK;
+                                      }),
+                           // A sketch of this stand-in is always one that lets its points be placed.
+                           slotMember(ISwSketch::iid, u"SketchCall47", {}, 0,
+                                      [](autoCallC& call) {
+                                        call.setResult(_variant_t(1L));
+                                        return S_OK;
                                       })),
       .onCreate =
           [](autoObjectC& feature) {
             cadauto::attachView<swstandin::SwFeatureViewC>(feature);
             feature.addChild("subFeatures", featuresClass());
+            feature.addChild("points", sketchPointsClass());
           },
       .schema = {"SWFEATURE",
                  {{autoFieldS::property, "NAME", "Name"},
@@ -204,6 +271,11 @@ const autoClassS& featureClass() {
                    .key = "SUBFEATURES",
                    .name = "subFeatures",
                    .itemClass = &cls,
+                   .optional = true},
+                  {.kind = autoFieldS::collection,
+                   .key = "POINTS",
+                   .name = "points",
+                   .itemClass = &sketchPointClass(),
                    .optional = true}}},
   };
   return cls;
@@ -256,16 +328,6 @@ const autoClassS& featureManagerClass() {
   return cls;
 }
 
-const autoClassS& extensionClass() {
-  static const autoClassS cls{
-      .name = "SwModelDocExtension",
-      .interfaces = {ISwModelDocExtension::iid},
-      .onCreate =
-          [](autoObjectC& extension) { cadauto::attachView<swstandin::SwModelDocExtensionViewC>(extension); },
-  };
-  return cls;
-}
-
 const autoClassS& documentClass(long type);
 
 // The document a feature or another of its objects belongs to.
@@ -284,6 +346,146 @@ autoObjectC* featureNamed(autoObjectC& list, const std::u16string& name) {
     if (autoObjectC* below = featureNamed(*feature->child("subFeatures"), name)) return below;
   }
   return nullptr;
+}
+
+// Selects the document's feature of that name (a plane for the type "PLANE"; the point is not
+// looked at), added to the selection or in place of it; false, and the selection unchanged, when
+// there is no such feature.
+bool selectNamed(autoObjectC& document, const std::u16string& name, const std::u16string& type, bool append) {
+  autoObjectC* feature = featureNamed(*document.child("features"), name);
+  if (feature && type == u"PLANE" && text(feature->property("TypeName")) != u"RefPlane") feature = nullptr;
+  if (!feature) return false;
+  autoObjectC* selection = document.child("selection");
+  const std::u16string before = append ? text(selection->property("Selected")) : std::u16string();
+  selection->setProperty("Selected", _variant_t((before + name + u"\n").c_str()));
+  return true;
+}
+
+// The first three numbers of an array of doubles or of VARIANTs (exactly three when exact), or
+// false for anything else.
+bool firstNumbers(const VARIANT& value, double numbers[3], bool exact) {
+  if (!(value.vt & VT_ARRAY) || !value.parray) return false;
+  LONG low = 0, high = -1;
+  if (FAILED(SafeArrayGetLBound(value.parray, 1, &low)) ||
+      FAILED(SafeArrayGetUBound(value.parray, 1, &high)) || (exact ? high - low != 2 : high - low < 2))
+    return false;
+  for (LONG k = 0; k < 3; ++k) {
+    LONG at = low + k;
+    _variant_t element;
+    const VARTYPE type = value.vt & VT_TYPEMASK;
+    HRESULT status = S_OK;
+    if (type == VT_VARIANT) {
+      status = SafeArrayGetElement(value.parray, &at, &element);
+    } else if (type == VT_R8) {
+      double number = 0;
+      status = SafeArrayGetElement(value.parray, &at, &number);
+      element = number;
+    } else {
+      return false;
+    }
+    if (FAILED(status) || FAILED(VariantChangeType(&element, &element, 0, VT_R8))) return false;
+    numbers[k] = element.dblVal;
+  }
+  return true;
+}
+
+// A point given as an array of three numbers; false for anything else.
+bool pointOf(const VARIANT& value, double point[3]) { return firstNumbers(value, point, true); }
+
+// The point of a reference plane among the measure's entities (its parameters 0 to 2), or false
+// for anything else.
+bool planePointOf(const VARIANT& entity, double point[3]) {
+  IUnknown* given = entity.vt == VT_DISPATCH  ? entity.pdispVal
+                    : entity.vt == VT_UNKNOWN ? entity.punkVal
+                                              : nullptr;
+  // The entity may be any of the object's interfaces; its IDispatch names the object.
+  IDispatch* object = nullptr;
+  if (!given || FAILED(given->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&object))) || !object)
+    return false;
+  autoObjectC* feature = autoObjectC::fromDispatch(control(), object);
+  object->Release();
+  if (!feature || &feature->cls() != &featureClass() || text(feature->property("TypeName")) != u"RefPlane")
+    return false;
+  return firstNumbers(feature->property("Parameters"), point, false);
+}
+
+// The measure: the distance between the points of two reference planes. Other entities, or
+// another count of them, are not measured: the calculation answers false and the distance is 0.
+const autoClassS& measureClass() {
+  static const autoClassS cls{
+      .name = "SwMeasure",
+      .interfaces = {ISwMeasure::iid},
+      .members = cadauto::members(
+          slotMember(
+              ISwMeasure::iid, u"Calculate", {VT_VARIANT}, 1,
+              [](autoCallC& call) {
+                const VARIANT& entities = call.argument(0);
+                double points[2][3];
+                bool measured = false;
+                LONG low = 0, high = -1;
+                if ((entities.vt == (VT_ARRAY | VT_VARIANT) || entities.vt == (VT_ARRAY | VT_DISPATCH)) &&
+                    entities.parray && SUCCEEDED(SafeArrayGetLBound(entities.parray, 1, &low)) &&
+                    SUCCEEDED(SafeArrayGetUBound(entities.parray, 1, &high)) && high - low == 1) {
+                  measured = true;
+                  for (LONG k = 0; k < 2 && measured; ++k) {
+                    LONG at = low + k;
+                    _variant_t element;
+                    if (entities.vt == (VT_ARRAY | VT_VARIANT)) {
+                      measured = SUCCEEDED(SafeArrayGetElement(entities.parray, &at, &element));
+                    } else {
+                      IDispatch* object = nullptr;
+                      measured = SUCCEEDED(SafeArrayGetElement(entities.parray, &at, &object));
+                      if (measured) element = _variant_t(object, false);
+                    }
+                    measured = measured && planePointOf(element, points[k]);
+                  }
+                }
+                double distance = 0;
+                if (measured)
+                  for (size_t k = 0; k < 3; ++k)
+                    distance += (points[1][k] - points[0][k]) * (points[1][k] - points[0][k]);
+                call.object().setProperty("Distance", _variant_t(measured ? std::sqrt(distance) : 0.0));
+                call.setResult(_variant_t(measured));
+                return S_OK;
+              }),
+          slotMember(ISwMeasure::iid, u"GetDistance", {}, 0,
+                     [](autoCallC& call) {
+                       const VARIANT& distance = call.object().property("Distance");
+                       call.setResult(distance.vt == VT_R8 ? _variant_t(distance) : _variant_t(0.0));
+                       return S_OK;
+                     })),
+      .onCreate = [](autoObjectC& measure) { cadauto::attachView<swstandin::SwMeasureViewC>(measure); },
+  };
+  return cls;
+}
+
+// The extension: selection by name and type through its document, and the document's measure.
+const autoClassS& extensionClass() {
+  static const autoClassS cls{
+      .name = "SwModelDocExtension",
+      .interfaces = {ISwModelDocExtension::iid},
+      .members = cadauto::members(
+          slotMember(ISwModelDocExtension::iid, u"SelectByID2",
+                     {VT_BSTR, VT_BSTR, VT_R8, VT_R8, VT_R8, VT_BOOL, VT_I4, VT_VARIANT, VT_I4}, 9,
+                     [](autoCallC& call) {
+                       autoObjectC* document = documentOf(&call.object());
+                       call.setResult(_variant_t(
+                           document && selectNamed(*document, text(call.argument(0)), text(call.argument(1)),
+                                                   call.argument(5).boolVal != VARIANT_FALSE)));
+                       return S_OK;
+                     }),
+          slotMember(ISwModelDocExtension::iid, u"CreateMeasure", {}, 0,
+                     [](autoCallC& call) {
+                       call.setResult(call.object().child("measure"));
+                       return S_OK;
+                     })),
+      .onCreate =
+          [](autoObjectC& extension) {
+            cadauto::attachView<swstandin::SwModelDocExtensionViewC>(extension);
+            extension.addChild("measure", measureClass());
+          },
+  };
+  return cls;
 }
 
 // The selection: the names of the selected features, each ended by a line feed, in the bag.
@@ -344,43 +546,11 @@ bool planeThrough(const double p[3][3], std::vector<double>& parameters) {
   return true;
 }
 
-// A point given as an array of three numbers; false for anything else.
-bool pointOf(const VARIANT& value, double point[3]) {
-  if (!(value.vt & VT_ARRAY) || !value.parray) return false;
-  LONG low = 0, high = -1;
-  if (FAILED(SafeArrayGetLBound(value.parray, 1, &low)) ||
-      FAILED(SafeArrayGetUBound(value.parray, 1, &high)) || high - low != 2)
-    return false;
-  for (LONG k = 0; k < 3; ++k) {
-    LONG at = low + k;
-    _variant_t element;
-    const VARTYPE type = value.vt & VT_TYPEMASK;
-    HRESULT status = S_OK;
-    if (type == VT_VARIANT) {
-      status = SafeArrayGetElement(value.parray, &at, &element);
-    } else if (type == VT_R8) {
-      double number = 0;
-      status = SafeArrayGetElement(value.parray, &at, &number);
-      element = number;
-    } else {
-      return false;
-    }
-    if (FAILED(status) || FAILED(VariantChangeType(&element, &element, 0, VT_R8))) return false;
-    point[k] = element.dblVal;
-  }
-  return true;
-}
-
 _variant_t doubleArray(const std::vector<double>& values) {
   SAFEARRAY* array = SafeArrayCreateVector(VT_R8, 0, static_cast<ULONG>(values.size()));
   for (LONG k = 0; k < static_cast<LONG>(values.size()); ++k)
     (void)SafeArrayPutElement(array, &k, const_cast<double*>(&values[k]));
-  VARIANT v{};
-  v.vt = VT_ARRAY | VT_R8;
-  v.parray = array;
-  _variant_t held;
-  held.Attach(v);
-  return held;
+  return heldArray(array, VT_R8);
 }
 
 std::vector<autoMemberS> documentMembers() {
@@ -462,19 +632,26 @@ std::vector<autoMemberS> documentMembers() {
       // Selection by name: a feature of that name (a plane for "PLANE"); the point is not looked at.
       slotMember(doc, u"SelectByName", {VT_BSTR, VT_BSTR, VT_R8, VT_R8, VT_R8}, 5,
                  [](autoCallC& call) {
+                   call.setResult(_variant_t(
+                       selectNamed(call.object(), text(call.argument(0)), text(call.argument(1)), true)));
+                   return S_OK;
+                 }),
+      // Opens the first selected feature for editing when it is a sketch; nothing else changes.
+      slotMember(doc, u"EditSketch", {}, 0,
+                 [](autoCallC& call) {
                    autoObjectC& document = call.object();
-                   const std::u16string name = text(call.argument(0));
-                   autoObjectC* feature = featureNamed(*document.child("features"), name);
-                   if (feature && text(call.argument(1)) == u"PLANE" &&
-                       text(feature->property("TypeName")) != u"RefPlane")
-                     feature = nullptr;
-                   if (feature) {
-                     autoObjectC* selection = document.child("selection");
-                     selection->setProperty(
-                         "Selected",
-                         _variant_t((text(selection->property("Selected")) + name + u"\n").c_str()));
-                   }
-                   call.setResult(_variant_t(feature != nullptr));
+                   const std::vector<std::u16string> names = selectedNames(*document.child("selection"));
+                   autoObjectC* sketch =
+                       names.empty() ? nullptr : featureNamed(*document.child("features"), names[0]);
+                   if (sketch && text(sketch->property("TypeName")) == u"ProfileFeature")
+                     document.setProperty("ActiveSketch", _variant_t(names[0].c_str()));
+                   return S_OK;
+                 }),
+      slotMember(doc, u"GetActiveSketch2", {}, 0,
+                 [](autoCallC& call) {
+                   autoObjectC& document = call.object();
+                   const std::u16string name = text(document.property("ActiveSketch"));
+                   call.setResult(name.empty() ? nullptr : featureNamed(*document.child("features"), name));
                    return S_OK;
                  }),
       slotMember(doc, u"EditRebuild3", {}, 0, [](autoCallC& call) {

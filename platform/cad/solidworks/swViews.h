@@ -73,11 +73,25 @@ class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {
     return slot(799, selected, name, type, x, y, z);
   }
   HRESULT EditRebuild3(VARIANT_BOOL* done) override { return slot(800, done); }
+  HRESULT EditSketch() override { return slot(132, static_cast<void*>(nullptr)); }
+  HRESULT GetActiveSketch2(ISwSketch** sketch) override { return slot(543, sketch); }
 };
 
 class SwModelDocExtensionViewC final : public cadauto::autoViewC<ISwModelDocExtension> {
  public:
   using autoViewC::autoViewC;
+  HRESULT SelectByID2(BSTR name, BSTR type, double x, double y, double z, VARIANT_BOOL append, LONG mark,
+                      VARIANT callout, LONG options, VARIANT_BOOL* selected) override {
+    return slot(12, selected, name, type, x, y, z, append, mark, callout, options);
+  }
+  HRESULT CreateMeasure(ISwMeasure** measure) override { return slot(118, measure); }
+};
+
+class SwMeasureViewC final : public cadauto::autoViewC<ISwMeasure> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT Calculate(VARIANT entities, VARIANT_BOOL* done) override { return slot(7, done, entities); }
+  HRESULT GetDistance(double* distance) override { return slot(8, distance); }
 };
 
 class SwModelViewViewC final : public cadauto::autoViewC<ISwModelView> {
@@ -123,6 +137,24 @@ class SwRefPlaneViewC final : public cadauto::autoViewC<ISwRefPlane> {
  public:
   using autoViewC::autoViewC;
   HRESULT GetPlaneParameters(VARIANT* parameters) override { return slot(7, parameters); }
+};
+
+class SwSketchViewC final : public cadauto::autoViewC<ISwSketch> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetSketchPoints(VARIANT* points) override { return slot(42, points); }
+  HRESULT SketchCall47(LONG* value) override { return slot(47, value); }
+};
+
+class SwSketchPointViewC final : public cadauto::autoViewC<ISwSketchPoint> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetX(double* x) override { return slot(7, x); }
+  HRESULT GetY(double* y) override { return slot(8, y); }
+  HRESULT GetZ(double* z) override { return slot(9, z); }
+  HRESULT SetCoords(double x, double y, double z) override {
+    return slot(22, static_cast<void*>(nullptr), x, y, z);
+  }
 };
 
 }  // namespace swstandin

@@ -46,6 +46,9 @@ struct ISwSelectionManager;
 struct ISwConfiguration;
 struct ISwFeature;
 struct ISwRefPlane;
+struct ISwMeasure;
+struct ISwSketch;
+struct ISwSketchPoint;
 
 // The application.
 struct ISwApplication : IDispatch {
@@ -142,7 +145,16 @@ struct ISwModelDoc : IDispatch {
   SW_UNNAMED10(10);
   SW_UNNAMED10(11);
   SW_UNNAMED10(12);
-  SW_UNNAMED10(13);
+  SW_UNNAMED(130);
+  SW_UNNAMED(131);
+  virtual HRESULT EditSketch() = 0;  // 132
+  SW_UNNAMED(133);
+  SW_UNNAMED(134);
+  SW_UNNAMED(135);
+  SW_UNNAMED(136);
+  SW_UNNAMED(137);
+  SW_UNNAMED(138);
+  SW_UNNAMED(139);
   SW_UNNAMED10(14);
   SW_UNNAMED10(15);
   SW_UNNAMED10(16);
@@ -265,7 +277,16 @@ struct ISwModelDoc : IDispatch {
   SW_UNNAMED10(51);
   SW_UNNAMED10(52);
   SW_UNNAMED10(53);
-  SW_UNNAMED10(54);
+  SW_UNNAMED(540);
+  SW_UNNAMED(541);
+  SW_UNNAMED(542);
+  virtual HRESULT GetActiveSketch2(ISwSketch** sketch) = 0;  // 543
+  SW_UNNAMED(544);
+  SW_UNNAMED(545);
+  SW_UNNAMED(546);
+  SW_UNNAMED(547);
+  SW_UNNAMED(548);
+  SW_UNNAMED(549);
   SW_UNNAMED10(55);
   virtual HRESULT ViewZoomToFit() = 0;  // 560
   SW_UNNAMED(561);
@@ -318,6 +339,47 @@ struct ISwModelDoc : IDispatch {
 // A document's extension.
 struct ISwModelDocExtension : IDispatch {
   static constexpr IID iid{0x99F4D4AF, 0xF268, 0x4EE1, {0x8C, 0x55, 0x04, 0x1F, 0x7B, 0xEC, 0xF8, 0x79}};
+  SW_UNNAMED(7);
+  SW_UNNAMED(8);
+  SW_UNNAMED(9);
+  SW_UNNAMED(10);
+  SW_UNNAMED(11);
+  // Selection by name and type at a point; append false replaces the selection. The mark, the
+  // callout and the options are passed on as the caller gives them.
+  virtual HRESULT SelectByID2(BSTR name, BSTR type, double x, double y, double z, VARIANT_BOOL append,
+                              LONG mark, VARIANT callout, LONG options, VARIANT_BOOL* selected) = 0;  // 12
+  SW_UNNAMED(13);
+  SW_UNNAMED(14);
+  SW_UNNAMED(15);
+  SW_UNNAMED(16);
+  SW_UNNAMED(17);
+  SW_UNNAMED(18);
+  SW_UNNAMED(19);
+  SW_UNNAMED10(2);
+  SW_UNNAMED10(3);
+  SW_UNNAMED10(4);
+  SW_UNNAMED10(5);
+  SW_UNNAMED10(6);
+  SW_UNNAMED10(7);
+  SW_UNNAMED10(8);
+  SW_UNNAMED10(9);
+  SW_UNNAMED10(10);
+  SW_UNNAMED(110);
+  SW_UNNAMED(111);
+  SW_UNNAMED(112);
+  SW_UNNAMED(113);
+  SW_UNNAMED(114);
+  SW_UNNAMED(115);
+  SW_UNNAMED(116);
+  SW_UNNAMED(117);
+  virtual HRESULT CreateMeasure(ISwMeasure** measure) = 0;  // 118
+};
+
+// The measure object of a document's extension.
+struct ISwMeasure : IDispatch {
+  static constexpr IID iid{0x151497A7, 0x8B45, 0x4A2C, {0x9D, 0xA1, 0xCA, 0xD5, 0x4E, 0xEF, 0x58, 0x55}};
+  virtual HRESULT Calculate(VARIANT entities, VARIANT_BOOL* done) = 0;  // 7
+  virtual HRESULT GetDistance(double* distance) = 0;                    // 8
 };
 
 // A document's view.
@@ -408,4 +470,35 @@ struct ISwRefPlane : IDispatch {
   static constexpr IID iid{0x5C0E7A21, 0x3D4B, 0x4E6F, {0x8A, 0x90, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x60}};
   // role-only
   virtual HRESULT GetPlaneParameters(VARIANT* parameters) = 0;  // 7
+};
+
+// A sketch: the specific object of a profile feature.
+struct ISwSketch : IDispatch {
+  static constexpr IID iid{0x83A33D51, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
+  SW_UNNAMED(7);
+  SW_UNNAMED(8);
+  SW_UNNAMED(9);
+  SW_UNNAMED10(1);
+  SW_UNNAMED10(2);
+  SW_UNNAMED10(3);
+  SW_UNNAMED(40);
+  SW_UNNAMED(41);
+  virtual HRESULT GetSketchPoints(VARIANT* points) = 0;  // 42
+  SW_UNNAMED(43);
+  SW_UNNAMED(44);
+  SW_UNNAMED(45);
+  SW_UNNAMED(46);
+  virtual HRESULT SketchCall47(LONG* value) = 0;  // 47
+};
+
+// A point of a sketch.
+struct ISwSketchPoint : IDispatch {
+  static constexpr IID iid{0x83A33DBD, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
+  virtual HRESULT GetX(double* x) = 0;  // 7
+  virtual HRESULT GetY(double* y) = 0;  // 8
+  virtual HRESULT GetZ(double* z) = 0;  // 9
+  SW_UNNAMED10(1);
+  SW_UNNAMED(20);
+  SW_UNNAMED(21);
+  virtual HRESULT SetCoords(double x, double y, double z) = 0;  // 22
 };

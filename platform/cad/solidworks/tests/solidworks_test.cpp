@@ -3,6 +3,7 @@
 // three points, the written document file, failure injection, open and activation, and the
 // reference ledger.
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -48,6 +49,54 @@ const std::vector<rowS>& rows() {
   return table;
 }
 
+// The profile sketch of the fixture part with a sketch (its second feature's first sub-feature),
+// opened through the application.
+void openSketch(ISwApplication* app, heldC<ISwModelDoc>& doc, heldC<ISwFeature>& feature,
+                heldC<ISwSketch>& sketch) {
+  const std::string file = std::string(QUIL_SOURCE_DIR) + "/platform/cad/solidworks/tests/data/sketch.sldprt";
+  LONG errors = -1, warnings = -1;
+  ASSERT_EQ(app->OpenDocument(_bstr_t(file.c_str()).GetBSTR(), 1, 1, _bstr_t(u"").GetBSTR(), &errors,
+                              &warnings, doc.out()),
+            S_OK);
+  ASSERT_TRUE(doc);
+  heldC<ISwFeature> first, boss;
+  ASSERT_EQ(doc->FirstFeature(first.out()), S_OK);
+  ASSERT_EQ(first->GetNextFeature(boss.out()), S_OK);
+  ASSERT_TRUE(boss);
+  ASSERT_EQ(boss->GetFirstSubFeature(feature.out()), S_OK);
+  ASSERT_TRUE(feature);
+  heldC<IDispatch> specific;
+  ASSERT_EQ(feature->GetSpecificFeature(specific.out()), S_OK);
+  ASSERT_EQ(specific->QueryInterface(ISwSketch::iid, reinterpret_cast<void**>(sketch.out())), S_OK);
+}
+
+// The sketch's points, each as the sketch point interface (released with the list).
+using sketchPointsT = std::vector<std::shared_ptr<ISwSketchPoint>>;
+sketchPointsT sketchPoints(ISwSketch* sketch) {
+  sketchPointsT points;
+  VARIANT all;
+  VariantInit(&all);
+  EXPECT_EQ(sketch->GetSketchPoints(&all), S_OK);
+  EXPECT_EQ(all.vt, VT_ARRAY | VT_DISPATCH);
+  LONG low = 0, high = -1;
+  if (all.vt == (VT_ARRAY | VT_DISPATCH) && SUCCEEDED(SafeArrayGetLBound(all.parray, 1, &low)) &&
+      SUCCEEDED(SafeArrayGetUBound(all.parray, 1, &high)))
+    for (LONG k = low; k <= high; ++k) {
+      IDispatch* object = nullptr;
+      EXPECT_EQ(SafeArrayGetElement(all.parray, &k, &object), S_OK);
+      ISwSketchPoint* point = nullptr;
+      if (object) {
+        EXPECT_EQ(object->QueryInterface(ISwSketchPoint::iid, reinterpret_cast<void**>(&point)), S_OK);
+        object->Release();
+      }
+      points.emplace_back(point, [](ISwSketchPoint* held) {
+        if (held) held->Release();
+      });
+    }
+  VariantClear(&all);
+  return points;
+}
+
 TEST_F(solidWorksTest, EachRowsRawTableEntryJournalsThatRowsMethodWithItsInterfaceAndSlot) {
   const int32_t position = newPart();
   ASSERT_GT(position, 0);
@@ -74,6 +123,15 @@ TEST_F(solidWorksTest, EachRowsRawTableEntryJournalsThatRowsMethodWithItsInterfa
   ASSERT_EQ(doc->FeatureManager(creation.out()), S_OK);
   ASSERT_EQ(doc->Extension(extension.out()), S_OK);
   ASSERT_EQ(doc->GetActiveConfiguration(configuration.out()), S_OK);
+  heldC<ISwMeasure> measure;
+  ASSERT_EQ(extension->CreateMeasure(measure.out()), S_OK);
+  heldC<ISwModelDoc> sketchDoc;
+  heldC<ISwFeature> sketchFeature;
+  heldC<ISwSketch> sketch;
+  openSketch(app_.p, sketchDoc, sketchFeature, sketch);
+  const sketchPointsT points = sketchPoints(sketch.p);
+  ASSERT_FALSE(points.empty());
+  ASSERT_TRUE(points[0]);
   const std::vector<std::pair<IID, IUnknown*>> objects{{ISwApplication::iid, app_.p},
                                                        {ISwModelDoc::iid, doc.p},
                                                        {ISwSelectionManager::iid, selection.p},
@@ -82,7 +140,10 @@ TEST_F(solidWorksTest, EachRowsRawTableEntryJournalsThatRowsMethodWithItsInterfa
                                                        {ISwModelDocExtension::iid, extension.p},
                                                        {ISwConfiguration::iid, configuration.p},
                                                        {ISwFeature::iid, plane.p},
-                                                       {ISwRefPlane::iid, plane.p}};
+                                                       {ISwRefPlane::iid, plane.p},
+                                                       {ISwMeasure::iid, measure.p},
+                                                       {ISwSketch::iid, sketch.p},
+                                                       {ISwSketchPoint::iid, points[0].get()}};
   for (const rowS& row : rows()) {
     SCOPED_TRACE(row.interfaceName + " " + std::to_string(row.slot) + " " + row.method);
     IUnknown* target = nullptr;
@@ -259,6 +320,160 @@ TEST_F(solidWorksTest, ATemplatePartIsWalkedRenamedGivenAPlaneAndWrittenAsTheExp
   const std::string file = at("written.sldprt");
   ASSERT_EQ(swControl().writeDocument(position, file.c_str()), 0);
   EXPECT_TRUE(fileIsFixture(file, "written.sldprt"));
+}
+
+// Selection through the extension adds to the selection or replaces it, and leaves it as it was
+// when nothing of that name and type is there; the measure gives the distance of two planes' points
+// and refuses anything else.
+TEST_F(solidWorksTest, TheExtensionSelectsByNameAndTypeAndMeasuresBetweenTwoPlanes) {
+  const int32_t position = newPart();
+  ASSERT_GT(position, 0);
+  heldC<ISwModelDoc> doc;
+  document(position, doc);
+  heldC<ISwModelDocExtension> extension;
+  ASSERT_EQ(doc->Extension(extension.out()), S_OK);
+  heldC<ISwSelectionManager> selection;
+  ASSERT_EQ(doc->SelectionManager(selection.out()), S_OK);
+  VARIANT_BOOL created = 0;
+  ASSERT_EQ(doc->CreatePlaneThroughThreePoints(pointValue(3, 0, 4), pointValue(4, 0, 4), pointValue(3, 1, 4),
+                                               VARIANT_TRUE, &created),
+            S_OK);
+  ASSERT_EQ(created, VARIANT_TRUE);
+
+  const auto select = [&](const char16_t* name, const char16_t* type, bool append) {
+    VARIANT_BOOL selected = 0;
+    const _variant_t callout;
+    EXPECT_EQ(extension->SelectByID2(_bstr_t(name).GetBSTR(), _bstr_t(type).GetBSTR(), 1, 2, 3,
+                                     append ? VARIANT_TRUE : VARIANT_FALSE, 0, callout, 0, &selected),
+              S_OK);
+    return selected == VARIANT_TRUE;
+  };
+  const auto selectedNames = [&] {
+    std::vector<std::u16string> names;
+    LONG count = 0;
+    EXPECT_EQ(selection->GetSelectedObjectCount(&count), S_OK);
+    for (LONG k = 1; k <= count; ++k) {
+      heldC<IDispatch> object;
+      EXPECT_EQ(selection->GetSelectedObject(k, object.out()), S_OK);
+      heldC<ISwFeature> feature;
+      EXPECT_EQ(object->QueryInterface(ISwFeature::iid, reinterpret_cast<void**>(feature.out())), S_OK);
+      BSTR name = nullptr;
+      EXPECT_EQ(feature->GetName(&name), S_OK);
+      names.push_back(text(name));
+      SysFreeString(name);
+    }
+    return names;
+  };
+  EXPECT_TRUE(select(u"Front Plane", u"PLANE", false));
+  EXPECT_TRUE(select(u"Plane1", u"PLANE", true));
+  EXPECT_EQ(selectedNames(), (std::vector<std::u16string>{u"Front Plane", u"Plane1"}));
+  EXPECT_FALSE(select(u"Origin", u"PLANE", false));
+  EXPECT_FALSE(select(u"front plane", u"PLANE", false));
+  EXPECT_EQ(selectedNames(), (std::vector<std::u16string>{u"Front Plane", u"Plane1"}));
+  EXPECT_TRUE(select(u"Origin", u"EXTSKETCHPOINT", false));
+  EXPECT_EQ(selectedNames(), (std::vector<std::u16string>{u"Origin"}));
+
+  heldC<ISwMeasure> measure;
+  ASSERT_EQ(extension->CreateMeasure(measure.out()), S_OK);
+  heldC<ISwFeature> front, plane1, origin;
+  featureNamed(doc.p, u"Front Plane", front);
+  featureNamed(doc.p, u"Plane1", plane1);
+  featureNamed(doc.p, u"Origin", origin);
+  ASSERT_TRUE(front && plane1 && origin);
+  const auto entities = [](std::vector<IDispatch*> objects) {
+    SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(objects.size()));
+    for (LONG k = 0; k < static_cast<LONG>(objects.size()); ++k) {
+      _variant_t element(objects[k]);
+      EXPECT_EQ(SafeArrayPutElement(array, &k, &element), S_OK);
+    }
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_ARRAY | VT_VARIANT;
+    v.parray = array;
+    _variant_t held;
+    held.Attach(v);
+    return held;
+  };
+  struct caseS {
+    const char* what;
+    _variant_t entities;
+    bool done;
+    double distance;
+  };
+  const std::vector<caseS> cases{
+      {"two planes", entities({front.p, plane1.p}), true, 5.0},
+      {"a plane and the origin", entities({front.p, origin.p}), false, 0.0},
+      {"one plane", entities({plane1.p}), false, 0.0},
+      {"three planes", entities({front.p, plane1.p, front.p}), false, 0.0},
+      {"not an array", _variant_t(2.0), false, 0.0},
+  };
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.what);
+    VARIANT_BOOL done = VARIANT_TRUE;
+    ASSERT_EQ(measure->Calculate(c.entities, &done), S_OK);
+    EXPECT_EQ(done, c.done ? VARIANT_TRUE : VARIANT_FALSE);
+    double distance = -1;
+    ASSERT_EQ(measure->GetDistance(&distance), S_OK);
+    EXPECT_DOUBLE_EQ(distance, c.distance);
+  }
+}
+
+// A profile feature answers the sketch interface; its points are read and moved, a selected sketch
+// is opened for editing and answers as the active one, and the moved point is written back.
+TEST_F(solidWorksTest, AProfileSketchsPointsAreReadAndMovedAndTheSelectedSketchIsEdited) {
+  heldC<ISwModelDoc> doc;
+  heldC<ISwFeature> feature;
+  heldC<ISwSketch> sketch;
+  openSketch(app_.p, doc, feature, sketch);
+  LONG value = 0;
+  ASSERT_EQ(sketch->SketchCall47(&value), S_OK);
+  EXPECT_EQ(value, 1);
+  const sketchPointsT points = sketchPoints(sketch.p);
+  ASSERT_EQ(points.size(), 2u);
+  double x = 0, y = 0, z = -1;
+  ASSERT_EQ(points[1]->GetX(&x), S_OK);
+  ASSERT_EQ(points[1]->GetY(&y), S_OK);
+  ASSERT_EQ(points[1]->GetZ(&z), S_OK);
+  EXPECT_EQ((std::vector<double>{x, y, z}), (std::vector<double>{0.03, 0.02, 0.0}));
+  ASSERT_EQ(points[0]->SetCoords(0.5, -0.25, 0.125), S_OK);
+  ASSERT_EQ(points[0]->GetX(&x), S_OK);
+  EXPECT_EQ(x, 0.5);
+
+  // Nothing selected, or a feature that is no sketch: no active sketch.
+  heldC<ISwSketch> active;
+  ASSERT_EQ(doc->EditSketch(), S_OK);
+  ASSERT_EQ(doc->GetActiveSketch2(active.out()), S_OK);
+  EXPECT_FALSE(active);
+  VARIANT_BOOL selected = 0;
+  ASSERT_EQ(doc->SelectByName(_bstr_t(u"Boss-Extrude1").GetBSTR(), _bstr_t(u"BODYFEATURE").GetBSTR(), 0, 0, 0,
+                              &selected),
+            S_OK);
+  ASSERT_EQ(doc->EditSketch(), S_OK);
+  ASSERT_EQ(doc->GetActiveSketch2(active.out()), S_OK);
+  EXPECT_FALSE(active);
+  ASSERT_EQ(doc->ClearSelection(VARIANT_TRUE), S_OK);
+  ASSERT_EQ(
+      doc->SelectByName(_bstr_t(u"Sketch1").GetBSTR(), _bstr_t(u"SKETCH").GetBSTR(), 0, 0, 0, &selected),
+      S_OK);
+  ASSERT_EQ(selected, VARIANT_TRUE);
+  ASSERT_EQ(doc->EditSketch(), S_OK);
+  ASSERT_EQ(doc->GetActiveSketch2(active.out()), S_OK);
+  ASSERT_TRUE(active);
+  heldC<IUnknown> activeObject, sketchObject;
+  ASSERT_EQ(active->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(activeObject.out())), S_OK);
+  ASSERT_EQ(sketch->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(sketchObject.out())), S_OK);
+  EXPECT_EQ(activeObject.p, sketchObject.p);
+
+  int32_t position = 0;
+  for (int32_t k = 1; k <= swControl().documentCount() && !position; ++k) {
+    heldC<ISwModelDoc> open;
+    document(k, open);
+    if (open.p == doc.p) position = k;
+  }
+  ASSERT_GT(position, 0);
+  const std::string file = at("moved.sldprt");
+  ASSERT_EQ(swControl().writeDocument(position, file.c_str()), 0);
+  EXPECT_TRUE(fileIsFixture(file, "moved.sldprt"));
 }
 
 TEST_F(solidWorksTest, PreferencesAndDocumentFlagsAreReadBackAndTheConfigurationIsNamed) {
