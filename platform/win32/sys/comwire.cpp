@@ -344,8 +344,11 @@ bool readVariant(readerC& in, VARIANT& out, VARTYPE& reference, objectsI& object
     const VARTYPE plain = type & ~VT_BYREF;
     if (plain == VT_VARIANT) {
       VARTYPE inner = 0;
-      return readVariant(in, out, inner, objects, depth + 1) &&
-             (!inner || in.fail("a reference to a reference"));
+      if (!readVariant(in, out, inner, objects, depth + 1)) return false;
+      if (!inner) return true;
+      // The value read is the caller's only on success: a refused one is freed here.
+      VariantClear(&out);
+      return in.fail("a reference to a reference");
     }
     if (plain == VT_EMPTY || plain == VT_NULL) return in.fail("a reference to nothing");
     return readPlain(in, plain, out, objects, depth);
