@@ -93,6 +93,14 @@ struct componentS {
   std::vector<constraintS> constraints;
 };
 
+// What a feature placed from a UDF file keeps (proeUdf.cpp): the file, the references by prompt
+// and the values of the variable dimensions.
+struct udfRecordS {
+  std::u16string file;
+  std::vector<std::pair<std::u16string, selectionS>> references;
+  std::vector<std::pair<std::u16string, double>> values;
+};
+
 // A feature of a part or an assembly, in the model's feature order.
 struct featureS {
   int id = 0;
@@ -109,6 +117,8 @@ struct featureS {
   std::vector<geomitemS> geometry;
   // A component's placement and constraints (proeAssembly.cpp).
   componentS component;
+  // Placed from a UDF file when udf.file is not empty (proeUdf.cpp).
+  udfRecordS udf;
 };
 
 struct groupS {
@@ -402,6 +412,13 @@ bool numbersOf(IMetaTreeApi& store, metaTreePtrT node, size_t count, std::vector
 // written after it.
 bool readShape(IMetaTreeApi& store, metaTreePtrT first, shapeS& out, std::string& error);
 bool writeShape(IMetaTreeApi& store, metaTreePtrT element, const shapeS& shape);
+
+// User-defined features (proeUdf.cpp): a feature's UDF record in model files, after its tree and
+// component: UDF( FILE("name") REFERENCE("prompt" SELECTION(...)) VARDIM("name" value) ).
+bool readUdfRecord(IMetaTreeApi& store, metaTreePtrT node, featureS& feature,
+                   const std::function<bool(metaTreePtrT, selectionS&)>& selection, std::string& error);
+bool writeUdfRecord(IMetaTreeApi& store, metaTreePtrT element, const featureS& feature,
+                    const std::function<void(metaTreePtrT, const selectionS&)>& selection);
 
 // Units (proeUnits.cpp): whether a unit system of that name exists.
 bool knownUnitSystem(std::u16string_view name);

@@ -635,3 +635,6 @@ ProError ProEngineerDisconnect(ProProcessHandle* p_handle, int timeout_sec);
 // Ends the connected session's program.
 ProError ProEngineerEnd();
 }
+
+// User-defined features.
+#include "cad/proe/proetoolkitUdf.h"
