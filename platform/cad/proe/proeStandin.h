@@ -137,6 +137,25 @@ struct patternS {
   std::vector<rowS> tree;
 };
 
+// A section's entity (proeSections.cpp): its type (2 line, 3 centre line, 4 arc, 5 circle, 6
+// coordinate-system point, or a projection), its numbers as its record gives them, and whether it
+// is construction geometry.
+struct sectionEntityS {
+  int id = 0;
+  int type = 0;
+  bool projected = false;
+  selectionS reference;
+  bool construction = false;
+  double values[5]{};
+};
+
+// A section (a model of type 11): its accuracy and its entities in the order they were added.
+struct sectionS {
+  double epsilon = 1e-6;
+  std::vector<sectionEntityS> entities;
+  int nextId = 1;
+};
+
 // The features, groups and patterns of a solid; items take their ids from one counter.
 struct solidS {
   std::vector<featureS> features;
@@ -170,6 +189,8 @@ struct proMdlS {
   proe::modelDataS data;
   // A part's or an assembly's features.
   proe::solidS solid;
+  // A section's entities (proeSections.cpp).
+  proe::sectionS section;
 };
 
 // The handle of a geometry item (ProCsys, ProSurface, ...): the model, the item's type and id, and
@@ -412,6 +433,9 @@ bool numbersOf(IMetaTreeApi& store, metaTreePtrT node, size_t count, std::vector
 // written after it.
 bool readShape(IMetaTreeApi& store, metaTreePtrT first, shapeS& out, std::string& error);
 bool writeShape(IMetaTreeApi& store, metaTreePtrT element, const shapeS& shape);
+
+// The shortest text that reads back as the number (proeSections.cpp), for journal texts.
+std::string numberText(double value);
 
 // User-defined features (proeUdf.cpp): a feature's UDF record in model files, after its tree and
 // component: UDF( FILE("name") REFERENCE("prompt" SELECTION(...)) VARDIM("name" value) ).

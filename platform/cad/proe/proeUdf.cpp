@@ -1,7 +1,6 @@
 // User-defined features: UDF files of the session's working directory, the data of a placement
 // (references by prompt, variable dimensions), and the placement as one group (TOOLKIT.md,
 // "User-defined features").
-#include <charconv>
 #include <filesystem>
 #include <iostream>
 #include <set>
@@ -45,7 +44,8 @@ struct udfFileS {
 bool readText(IMetaTreeApi& store, metaTreePtrT node, std::u16string& out) {
   int32_t yes = 0;
   std::string value;
-  if (!node || store.isString(node, &yes) != 0 || !yes || store.getStringText(node, &value) != 0) return false;
+  if (!node || store.isString(node, &yes) != 0 || !yes || store.getStringText(node, &value) != 0)
+    return false;
   out = wide(value);
   return true;
 }
@@ -116,12 +116,7 @@ udfHandlesS& handles() {
   return live;
 }
 
-// Journal texts: a number in its shortest exact form, the creation options as "[2 4]".
-std::string numberText(double value) {
-  char buffer[32];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-  return std::string(buffer, end);
-}
+// The creation options' journal text: "[2 4]".
 std::string optionsText(const ProUdfCreateOption* options, int count) {
   std::string out = "[";
   for (int i = 0; options && i < count; ++i) out += (i ? " " : "") + std::to_string(options[i]);
@@ -147,8 +142,10 @@ ProError place(proMdlS& model, const proUdfdataS& data, ProGroup* p_group, std::
   std::string error;
   metaTreePtrT root = nullptr;
   bool good = cadauto::readTreeFile(*store, path, root, error);
-  if (good) good = readUdf(*store, root, file, error);
-  else if (error.empty()) error = "the file holds nothing";
+  if (good)
+    good = readUdf(*store, root, file, error);
+  else if (error.empty())
+    error = "the file holds nothing";
   cadauto::releaseChain(*store, root);
   if (!good) {
     std::cerr << "proe: " << path << ": " << error << std::endl;
@@ -197,8 +194,8 @@ ProError place(proMdlS& model, const proUdfdataS& data, ProGroup* p_group, std::
   }
   group.id = model.solid.nextId++;
   const std::u16string stem = data.name.substr(0, data.name.find(u'.'));
-  group.name = stem.empty() || stem.size() >= std::size(ProName{}) ? u"GROUP_" + wide(std::to_string(group.id))
-                                                                   : stem;
+  group.name =
+      stem.empty() || stem.size() >= std::size(ProName{}) ? u"GROUP_" + wide(std::to_string(group.id)) : stem;
   *p_group = {PRO_GROUP, group.id, &model};
   outputs = "-> " + std::to_string(group.id);
   model.solid.groups.push_back(std::move(group));
@@ -258,8 +255,8 @@ bool writeUdfRecord(IMetaTreeApi& store, metaTreePtrT element, const featureS& f
     if (good) selection(field, reference.second);
   }
   for (const auto& vardim : record.values)
-    good = good && add(udf, "VARDIM") && text(vardim.first) && store.newDoubleNode(vardim.second, &value) == 0 &&
-           store.appendChild(value, field) == 0;
+    good = good && add(udf, "VARDIM") && text(vardim.first) &&
+           store.newDoubleNode(vardim.second, &value) == 0 && store.appendChild(value, field) == 0;
   return good;
 }
 
@@ -291,18 +288,19 @@ ProError ProUdfreferenceAlloc(const char16_t* prompt, ProSelection reference, Pr
                               ProUdfreference* p_reference) {
   standinC& standin = standinC::get();
   const std::u16string given = proe::wideArgument(prompt);
-  return standin.call("ProUdfreferenceAlloc",
-                      standin.text(given) + ", " + proe::selectionText(reference) + ", " + std::to_string(external),
-                      [&](std::string&) -> ProError {
-                        const proe::selectionS* content = proe::selectionOf(reference);
-                        // References outside the solid (an assembly's) are not placed by the stand-in.
-                        if (!p_reference || !content || external != PRO_B_FALSE || given.empty() ||
-                            given.size() >= std::size(ProLine{}))
-                          return PRO_TK_BAD_INPUTS;
-                        *p_reference = new proUdfreferenceS{given, *content};
-                        proe::handles().references.insert(*p_reference);
-                        return PRO_TK_NO_ERROR;
-                      });
+  return standin.call(
+      "ProUdfreferenceAlloc",
+      standin.text(given) + ", " + proe::selectionText(reference) + ", " + std::to_string(external),
+      [&](std::string&) -> ProError {
+        const proe::selectionS* content = proe::selectionOf(reference);
+        // References outside the solid (an assembly's) are not placed by the stand-in.
+        if (!p_reference || !content || external != PRO_B_FALSE || given.empty() ||
+            given.size() >= std::size(ProLine{}))
+          return PRO_TK_BAD_INPUTS;
+        *p_reference = new proUdfreferenceS{given, *content};
+        proe::handles().references.insert(*p_reference);
+        return PRO_TK_NO_ERROR;
+      });
 }
 
 ProError ProUdfdataReferenceAdd(ProUdfdata data, ProUdfreference reference) {
@@ -318,7 +316,8 @@ ProError ProUdfdataReferenceAdd(ProUdfdata data, ProUdfreference reference) {
   });
 }
 
-ProError ProUdfvardimAlloc(const char16_t* name, double value, ProUdfVardimType type, ProUdfvardim* p_vardim) {
+ProError ProUdfvardimAlloc(const char16_t* name, double value, ProUdfVardimType type,
+                           ProUdfvardim* p_vardim) {
   standinC& standin = standinC::get();
   const std::u16string given = proe::wideArgument(name);
   return standin.call(
@@ -358,8 +357,8 @@ ProError ProUdfCreate(ProSolid solid, ProUdfdata data, const ProAsmcomppath* asm
   standinC& standin = standinC::get();
   std::string arguments = standin.model(solid) + ", ";
   if (proe::handles().data.count(data)) arguments += standin.text(data->name);
-  arguments += ", " + std::string(asm_reference ? "PATH" : "0") + ", " +
-               proe::optionsText(options, n_options);
+  arguments +=
+      ", " + std::string(asm_reference ? "PATH" : "0") + ", " + proe::optionsText(options, n_options);
   return standin.call("ProUdfCreate", arguments, [&](std::string& outputs) -> ProError {
     proMdlS* model = proe::solidIn(solid);
     if (!model || !proe::handles().data.count(data) || asm_reference || !p_group || n_options < 0 ||

@@ -638,3 +638,6 @@ ProError ProEngineerEnd();
 
 // User-defined features.
 #include "cad/proe/proetoolkitUdf.h"
+
+// Sections.
+#include "cad/proe/proetoolkitSections.h"

@@ -66,13 +66,15 @@ class proeUdf : public ::testing::Test {
       ProSelection selection = nullptr;
       EXPECT_EQ(ProSelectionAlloc(nullptr, &face, &selection), PRO_TK_NO_ERROR);
       ProUdfreference made = nullptr;
-      EXPECT_EQ(ProUdfreferenceAlloc(reference.prompt.c_str(), selection, PRO_B_FALSE, &made), PRO_TK_NO_ERROR);
+      EXPECT_EQ(ProUdfreferenceAlloc(reference.prompt.c_str(), selection, PRO_B_FALSE, &made),
+                PRO_TK_NO_ERROR);
       EXPECT_EQ(ProUdfdataReferenceAdd(udf, made), PRO_TK_NO_ERROR);
       EXPECT_EQ(ProSelectionFree(&selection), PRO_TK_NO_ERROR);
     }
     for (const vardimS& vardim : vardims) {
       ProUdfvardim made = nullptr;
-      EXPECT_EQ(ProUdfvardimAlloc(vardim.name.c_str(), vardim.value, PROUDFVARTYPE_DIM, &made), PRO_TK_NO_ERROR);
+      EXPECT_EQ(ProUdfvardimAlloc(vardim.name.c_str(), vardim.value, PROUDFVARTYPE_DIM, &made),
+                PRO_TK_NO_ERROR);
       EXPECT_EQ(ProUdfdataUdfvardimAdd(udf, made), PRO_TK_NO_ERROR);
     }
     const ProUdfCreateOption options[] = {2, 4};
@@ -149,18 +151,26 @@ TEST_F(proeUdf, RefusedPlacementsMakeNothing) {
     ProError status;
   };
   for (const caseS& c : {
-           caseS{"a declared prompt without a reference", u"thread.gph", {bothReferences[0]}, bothDimensions,
+           caseS{"a declared prompt without a reference",
+                 u"thread.gph",
+                 {bothReferences[0]},
+                 bothDimensions,
                  PRO_TK_GENERAL_ERROR},
            caseS{"an undeclared prompt",
                  u"thread.gph",
                  {bothReferences[0], bothReferences[1], {u"End Surface", topFace}},
                  bothDimensions,
                  PRO_TK_BAD_INPUTS},
-           caseS{"an undeclared dimension", u"thread.gph", bothReferences, {{u"THPITCH", 1}}, PRO_TK_BAD_INPUTS},
+           caseS{"an undeclared dimension",
+                 u"thread.gph",
+                 bothReferences,
+                 {{u"THPITCH", 1}},
+                 PRO_TK_BAD_INPUTS},
            caseS{"a missing file", u"nothere.gph", bothReferences, bothDimensions, PRO_TK_E_NOT_FOUND},
-           caseS{"a file of another folder", u"other.gph", bothReferences, bothDimensions, PRO_TK_E_NOT_FOUND},
-           caseS{"a name with its folder", elsewhere.substr(elsewhere.size() - 19), bothReferences, bothDimensions,
+           caseS{"a file of another folder", u"other.gph", bothReferences, bothDimensions,
                  PRO_TK_E_NOT_FOUND},
+           caseS{"a name with its folder", elsewhere.substr(elsewhere.size() - 19), bothReferences,
+                 bothDimensions, PRO_TK_E_NOT_FOUND},
        }) {
     ProGroup group{PRO_TYPE_UNUSED, -7, nullptr};
     EXPECT_EQ(place(c.file, c.references, c.vardims, &group), c.status) << c.label;
@@ -182,7 +192,8 @@ TEST_F(proeUdf, AFileTheStoreRefusesFailsTheCallAndIsNamed) {
            caseS{"not a tree", "PROEUDF(", ""},
            caseS{"another element", "PROEMODEL(UNITS(\"mmKs\"))", "the element is not PROEUDF"},
            caseS{"no feature", "PROEUDF(REFERENCE(\"a\"))", "PROEUDF holds no FEATURE"},
-           caseS{"a prompt nobody declared", "PROEUDF(FEATURE(922 \"F\" \"b\"))", "the prompt b is not declared"},
+           caseS{"a prompt nobody declared", "PROEUDF(FEATURE(922 \"F\" \"b\"))",
+                 "the prompt b is not declared"},
            caseS{"a dimension without a default", "PROEUDF(VARDIM(\"D\") FEATURE(922 \"F\"))",
                  "VARDIM holds a name and a default value"},
        }) {
