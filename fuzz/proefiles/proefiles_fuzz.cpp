@@ -85,6 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     again.type = type;
     check(proe::readModelFile(store, output, again, error) && sameModel(model, again));
   }
+  std::string udfError;
+  check(proe::checkUdfFile(store, input, udfError) == udfError.empty());
   std::string directory, error;
   proe::sessionSettingsS settings;
   std::vector<std::unique_ptr<proMdlS>> models;

@@ -137,8 +137,8 @@ std::vector<std::u16string> openEnds(const sectionS& section) {
     for (size_t k = 0; k < ends.size() && !met; ++k)
       met = k != i && std::hypot(ends[i].x - ends[k].x, ends[i].y - ends[k].y) <= section.epsilon;
     if (!met)
-      texts.push_back(wide("Open end of entity " + std::to_string(ends[i].entity) + " at (" + numberText(ends[i].x) +
-                           ", " + numberText(ends[i].y) + ")"));
+      texts.push_back(wide("Open end of entity " + std::to_string(ends[i].entity) + " at (" +
+                           numberText(ends[i].x) + ", " + numberText(ends[i].y) + ")"));
   }
   return texts;
 }
@@ -189,7 +189,8 @@ ProError ProSectionNameSet(ProSection section, const char16_t* name) {
   return standin.call("ProSectionNameSet", standin.model(section) + ", " + standin.text(given),
                       [&](std::string&) -> ProError {
                         proMdlS* model = proe::sectionOf(section);
-                        if (!model || given.empty() || given.size() >= std::size(ProName{})) return PRO_TK_BAD_INPUTS;
+                        if (!model || given.empty() || given.size() >= std::size(ProName{}))
+                          return PRO_TK_BAD_INPUTS;
                         const proMdlS* other = standin.find(given, PRO_MDL_2DSECTION);
                         if (other && other != model) return PRO_TK_GENERAL_ERROR;
                         model->name = given;

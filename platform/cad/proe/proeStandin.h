@@ -443,6 +443,8 @@ bool readUdfRecord(IMetaTreeApi& store, metaTreePtrT node, featureS& feature,
                    const std::function<bool(metaTreePtrT, selectionS&)>& selection, std::string& error);
 bool writeUdfRecord(IMetaTreeApi& store, metaTreePtrT element, const featureS& feature,
                     const std::function<void(metaTreePtrT, const selectionS&)>& selection);
+// Whether the file is a UDF file the stand-in places; false with the message naming what it refuses.
+bool checkUdfFile(IMetaTreeApi& store, const std::string& path, std::string& error);
 
 // Units (proeUnits.cpp): whether a unit system of that name exists.
 bool knownUnitSystem(std::u16string_view name);

@@ -105,6 +105,17 @@ bool readUdf(IMetaTreeApi& store, metaTreePtrT root, udfFileS& out, std::string&
   return true;
 }
 
+bool readUdfFile(IMetaTreeApi& store, const std::string& path, udfFileS& out, std::string& error) {
+  metaTreePtrT root = nullptr;
+  bool good = cadauto::readTreeFile(store, path, root, error);
+  if (good)
+    good = readUdf(store, root, out, error);
+  else if (error.empty())
+    error = "the file holds nothing";
+  cadauto::releaseChain(store, root);
+  return good;
+}
+
 // The handles handed out and not yet freed or owned by a data object.
 struct udfHandlesS {
   std::set<proUdfdataS*> data;
@@ -140,14 +151,7 @@ ProError place(proMdlS& model, const proUdfdataS& data, ProGroup* p_group, std::
   if (!store) return PRO_TK_GENERAL_ERROR;
   udfFileS file;
   std::string error;
-  metaTreePtrT root = nullptr;
-  bool good = cadauto::readTreeFile(*store, path, root, error);
-  if (good)
-    good = readUdf(*store, root, file, error);
-  else if (error.empty())
-    error = "the file holds nothing";
-  cadauto::releaseChain(*store, root);
-  if (!good) {
+  if (!readUdfFile(*store, path, file, error)) {
     std::cerr << "proe: " << path << ": " << error << std::endl;
     return PRO_TK_BAD_FILE;
   }
@@ -203,6 +207,11 @@ ProError place(proMdlS& model, const proUdfdataS& data, ProGroup* p_group, std::
 }
 
 }  // namespace
+
+bool checkUdfFile(IMetaTreeApi& store, const std::string& path, std::string& error) {
+  udfFileS unused;
+  return readUdfFile(store, path, unused, error);
+}
 
 bool readUdfRecord(IMetaTreeApi& store, metaTreePtrT node, featureS& feature,
                    const std::function<bool(metaTreePtrT, selectionS&)>& selection, std::string& error) {

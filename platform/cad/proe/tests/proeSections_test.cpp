@@ -97,7 +97,8 @@ TEST_F(proeSections, ClosedChainsAndCirclesSolveAndOpenEndsAreNamed) {
   line(open, 10, 0, 10, 5);
   line(open, 10, 5, 0, 5);
   EXPECT_EQ(solve(open, texts), PRO_TK_GENERAL_ERROR);
-  EXPECT_EQ(texts, (std::vector<std::string>{"Open end of entity 1 at (0, 0)", "Open end of entity 3 at (0, 5)"}));
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{"Open end of entity 1 at (0, 0)", "Open end of entity 3 at (0, 5)"}));
 
   // A slot: two lines closed by two half arcs; a circle alone; a section of references only.
   const double pi = std::numbers::pi;
@@ -147,7 +148,8 @@ TEST_F(proeSections, AGapSolvesWithinTheEpsilonOnly) {
     EXPECT_EQ(texts.size(), c.texts) << c.epsilon;
   }
   ProSection s = section(u"BAD");
-  for (const double epsilon : {0.0, -1.0, std::nan("")}) EXPECT_EQ(ProSectionEpsilonSet(s, epsilon), PRO_TK_BAD_INPUTS);
+  for (const double epsilon : {0.0, -1.0, std::nan("")})
+    EXPECT_EQ(ProSectionEpsilonSet(s, epsilon), PRO_TK_BAD_INPUTS);
   Pro2dCircledef flat{PRO_2D_CIRCLE, {0, 0}, 0};
   Pro2dEntdef unknown{7};
   int id = -1;
