@@ -5,6 +5,7 @@
 #include "QuilCadXchg/xchgCalls.h"
 #include "QuilCore/loader/mzComEngine.h"
 #include "QuilCore/loader/mzComLog.h"
+#include "QuilMetaApi/docattr/mDocCreationOptions.h"
 #include "QuilMetaApi/metaObject.h"
 #include "zentrova/prxMetaBaseI.h"
 
@@ -102,6 +103,12 @@ bool executeCallback(const mzComStringC& callbackName, metaTreePtrT node, const 
   // A call-back that answers false stops what the event belongs to; any other answer lets it go on.
   bool answer = true;
   return result.type() != mzVariantBool || result.getExt(answer) != 0 || answer;
+}
+
+bool raiseCreationOptionEvent(const char* setting, metaTreePtrT document, const mzIDispatchC& sysobj,
+                              mzComVariantC& context) {
+  return executeCallback(mDocumentCreationOptionsC::findSettingValue(document, mzComStringC(setting)),
+                         document, sysobj, context);
 }
 
 bool nativeCheckin(const mzComStringC& metaFileName) {

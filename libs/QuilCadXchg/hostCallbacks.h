@@ -29,6 +29,11 @@ mzIDispatchC getDispatchFromMetaObject(metaTreePtrT node);
 // service is missing (logged) or the call fails (shown).
 bool executeCallback(const mzComStringC& callbackName, metaTreePtrT node, const mzIDispatchC& sysobj,
                      mzComVariantC& result);
+// The host's event whose call-back the setting of that name in the creation options of the
+// document node names (read, nothing created; an empty or missing name calls nothing):
+// executeCallback with the document as metaobj, sysobj and context.
+bool raiseCreationOptionEvent(const char* setting, metaTreePtrT document, const mzIDispatchC& sysobj,
+                              mzComVariantC& context);
 // The host's check-in of the neutral description file: its answer as a truth value. A missing
 // service is logged only; a failed call is shown.
 bool nativeCheckin(const mzComStringC& metaFileName);

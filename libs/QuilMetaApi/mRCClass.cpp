@@ -364,3 +364,16 @@ int32_t mRCClassInstanceC::instantiateProperties(
   definitionPathC path;
   return instantiateOn(values, defs, definitions, path);
 }
+
+mRCClassInstancePropertyC mRCClassInstancePropertiesC::getProperty(const mzComStringC& name,
+                                                                   const mzComStringC& kind) const {
+  for (int32_t k = 0; k < countItems(); ++k) {
+    bool found = false;
+    const mRCClassInstancePropertyC property = getItem(k, found);
+    if (found && property.getName() == name) return property;
+  }
+  if (kind.isEmpty()) return mRCClassInstancePropertyC();
+  const mRCClassInstancePropertyC made = addItem(kind);
+  made.setName(name);
+  return made;
+}

@@ -179,6 +179,10 @@ class mRCClassInstancePropertiesC
  public:
   static constexpr const char* classKey = "RCIPL";
   using metaViewT::metaViewT;
+  // The first property whose NAME is name (with regard to case); when there is none, a view
+  // without node for an empty kind, else a new property of that kind (its element name, "RCIPD"
+  // or "RCIPS") named name, appended.
+  mRCClassInstancePropertyC getProperty(const mzComStringC& name, const mzComStringC& kind) const;
 };
 
 class mRCClassInstanceArrayDataC

@@ -2,7 +2,9 @@
 // registry stand-in of this module, after what was registered in process (quilwin32sys.so).
 
 #include <string>
+#include <vector>
 
+#include "win32/childProcess.h"
 #include "win32/comutil.h"
 #include "win32/libloader.h"
 #include "win32/localtext.h"
@@ -60,14 +62,12 @@ HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid) {
   return SUCCEEDED(CLSIDFromString(value.c_str(), clsid)) ? S_OK : CO_E_CLASSSTRING;
 }
 
-HRESULT CoGetClassObject(REFCLSID clsid, DWORD, void*, REFIID iid, void** object) {
-  const HRESULT found = QuilComFindClassObject(clsid, iid, object);
-  if (found != REGDB_E_CLASSNOTREG) return found;
+namespace {
+
+HRESULT inprocClassObject(REFCLSID clsid, const std::u16string& entry, REFIID iid, void** object) {
   LPFNGETCLASSOBJECT server = QuilComInprocServer(clsid, nullptr);
   if (!server) {
-    const std::wstring path =
-        localPath(defaultValue(L"Software\\Classes\\CLSID\\" + wide(braced(clsid)) + L"\\InprocServer32"));
-    if (path.empty()) return REGDB_E_CLASSNOTREG;
+    const std::wstring path = localPath(entry);
     // Kept loaded for the life of the process, as COM keeps the servers it loaded.
     HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!module) return CO_E_DLLNOTFOUND;
@@ -81,6 +81,39 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD, void*, REFIID iid, void** object
     if (server != exported) FreeLibrary(module);
   }
   return server(clsid, iid, object);
+}
+
+// Starts the program of the class's LocalServer32 entry (a command line) with "-Embedding" and
+// waits for its class object.
+HRESULT localServerClassObject(REFCLSID clsid, const std::u16string& entry, REFIID iid, void** object) {
+  std::vector<std::string> arguments = win32::splitCommandLine(_bstr_t(entry.c_str()).toUtf8());
+  if (arguments.empty()) return CO_E_SERVER_EXEC_FAILURE;
+  arguments.push_back("-Embedding");
+  pid_t pid = 0;
+  if (win32::startProgram(arguments, pid) != 0) return CO_E_SERVER_EXEC_FAILURE;
+  BOOL ended = FALSE;
+  const HRESULT found = QuilComLocalServerClassObject(static_cast<DWORD>(pid), clsid, iid, object,
+                                                      QUIL_LOCAL_SERVER_LIMIT_MS, &ended);
+  if (!ended) win32::reapProgramLater(pid);
+  return found;
+}
+
+}  // namespace
+
+HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID iid, void** object) {
+  const HRESULT found = QuilComFindClassObject(clsid, iid, object);
+  if (found != REGDB_E_CLASSNOTREG) return found;
+  const std::wstring key = L"Software\\Classes\\CLSID\\" + wide(braced(clsid));
+  if (context & CLSCTX_INPROC_SERVER) {
+    if (QuilComInprocServer(clsid, nullptr)) return inprocClassObject(clsid, {}, iid, object);
+    const std::u16string entry = defaultValue(key + L"\\InprocServer32");
+    if (!entry.empty()) return inprocClassObject(clsid, entry, iid, object);
+  }
+  if (context & CLSCTX_LOCAL_SERVER) {
+    const std::u16string entry = defaultValue(key + L"\\LocalServer32");
+    if (!entry.empty()) return localServerClassObject(clsid, entry, iid, object);
+  }
+  return REGDB_E_CLASSNOTREG;
 }
 
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object) {

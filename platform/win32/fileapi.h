@@ -143,3 +143,16 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data);
 BOOL FindNextFileW(HANDLE find, WIN32_FIND_DATAW* data);
 // Ends the listing; FALSE (ERROR_INVALID_HANDLE) for a handle that is no open listing.
 BOOL FindClose(HANDLE find);
+
+// The device name of a drive ("X:"), from the table tests set (win32::setDosDevice): the name
+// followed by two terminators, answering the characters stored; 0 with ERROR_FILE_NOT_FOUND for
+// a drive the table does not name (the table is empty until a test sets it), and with
+// ERROR_INSUFFICIENT_BUFFER when it does not fit maxChars.
+DWORD QueryDosDeviceA(LPCSTR deviceName, LPSTR targetPath, DWORD maxChars);
+
+#include <string>
+// Control interface for tests: the drive letter's device name (empty: none); no device at all.
+namespace win32 {
+void setDosDevice(char driveLetter, const std::string& deviceName);
+void clearDosDevices();
+}  // namespace win32

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -60,7 +61,28 @@ HMODULE imageBase(void* dl) {
   return info.dli_fbase;
 }
 
+// The module that carries this stand-in: it answers "psapi.dll".
+HMODULE standinModule() {
+  Dl_info info{};
+  return dladdr(reinterpret_cast<void*>(&EnumProcesses), &info) ? info.dli_fbase : nullptr;
+}
+
+bool namesPsapi(LPCSTR fileName) {
+  std::string name(fileName);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name == "psapi.dll";
+}
+
 }  // namespace
+
+HMODULE LoadLibraryA(LPCSTR fileName) {
+  if (!fileName) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  if (namesPsapi(fileName)) return standinModule();
+  return LoadLibraryW(win32::wideFromLocal(fileName).c_str());
+}
 
 HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD) {
   LoaderState& s = state();
@@ -115,6 +137,12 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR exportName) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
+  if (module == standinModule()) {
+    const std::string name(exportName);
+    if (name == "EnumProcesses") return reinterpret_cast<FARPROC>(&EnumProcesses);
+    if (name == "GetProcessImageFileNameA") return reinterpret_cast<FARPROC>(&GetProcessImageFileNameA);
+    if (name == "GetModuleFileNameExA") return reinterpret_cast<FARPROC>(&GetModuleFileNameExA);
+  }
   void* dl = nullptr;
   bool borrowed = false;
   {
@@ -152,6 +180,8 @@ BOOL FreeLibrary(HMODULE module) {
     LoaderState& s = state();
     std::lock_guard<std::mutex> guard(s.mutex);
     auto it = s.modules.find(module);
+    // The stand-in's own module ("psapi.dll") was never loaded here: nothing to drop.
+    if (it == s.modules.end() && module && module == standinModule()) return TRUE;
     if (it == s.modules.end()) {
       SetLastError(ERROR_INVALID_HANDLE);
       return FALSE;

@@ -26,6 +26,9 @@ constexpr DWORD LOAD_WITH_ALTERED_SEARCH_PATH = 0x00000008;
 // null.
 HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags);
 HMODULE LoadLibraryW(LPCWSTR fileName);
+// The same for a local 8-bit name; "psapi.dll" (any case) answers the stand-in's own module,
+// whose process status functions GetProcAddress answers (psapi.h). FreeLibrary of it does nothing.
+HMODULE LoadLibraryA(LPCSTR fileName);
 // The address of the export, or null with ERROR_PROC_NOT_FOUND (ERROR_INVALID_HANDLE for a handle
 // that names no loaded module).
 FARPROC GetProcAddress(HMODULE module, LPCSTR exportName);

@@ -87,13 +87,18 @@ QUILWIN32_SYS_API HRESULT CLSIDFromString(LPCOLESTR text, CLSID* clsid);
 // when the identifier is unknown. Per module: it reads the module's registry stand-in.
 HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid);
 
-// Class objects. Contexts: the stand-in has one process, every context is served in-process.
+// Class objects. A context with CLSCTX_INPROC_SERVER is served by the class's in-process server,
+// one with CLSCTX_LOCAL_SERVER by its local server, a program of its own (see CoGetClassObject).
 constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
 constexpr DWORD CLSCTX_LOCAL_SERVER = 0x4;
 constexpr DWORD CLSCTX_ALL = 0x17;
 constexpr DWORD REGCLS_SINGLEUSE = 0;
 constexpr DWORD REGCLS_MULTIPLEUSE = 1;
-// The registration holds one reference to the class object until it is revoked.
+// The registration holds one reference to the class object until it is revoked. With
+// CLSCTX_LOCAL_SERVER the class object becomes reachable from other processes of the run: the
+// process opens its endpoint, a Unix-domain socket "server-<pid>" in the folder of the run's
+// running objects (QUIL_RUNNING_OBJECTS, below), and its running objects are published there as
+// well. The program then serves calls with QuilComServeLocalServer.
 QUILWIN32_SYS_API HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* factory, DWORD context, DWORD flags,
                                                 DWORD* cookie);
 QUILWIN32_SYS_API HRESULT CoRevokeClassObject(DWORD cookie);
@@ -101,7 +106,14 @@ QUILWIN32_SYS_API HRESULT CoRevokeClassObject(DWORD cookie);
 // in-process server, the module the default value of Software\Classes\CLSID\{...}\InprocServer32
 // names (current user, then local machine), loaded once per process and asked through its export
 // DllGetClassObject. REGDB_E_CLASSNOTREG without either, CO_E_DLLNOTFOUND when the module does not
-// load, CO_E_ERRORINDLL when it has no such export. Per module, as CLSIDFromProgID.
+// load, CO_E_ERRORINDLL when it has no such export. Then, for a context with CLSCTX_LOCAL_SERVER,
+// the program the default value of ...\LocalServer32 names (a command line), started with the
+// further argument "-Embedding"; the caller waits for the program's CoRegisterClassObject with
+// CLSCTX_LOCAL_SERVER (at most 30 seconds) and gets a class object whose objects are proxies:
+// calls on them cross to the program (IDispatch only; other interfaces answer E_NOINTERFACE).
+// REGDB_E_CLASSNOTREG when no entry fits the context; CO_E_SERVER_EXEC_FAILURE when the program
+// does not start, ends first, or has not registered within the limit. Per module, as
+// CLSIDFromProgID.
 using LPFNGETCLASSOBJECT = HRESULT (*)(REFCLSID clsid, REFIID iid, void** object);
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void* serverInfo, REFIID iid, void** object);
 // Creates an object through the class object (CoGetClassObject).
@@ -132,6 +144,11 @@ struct IRunningObjectTable : IUnknown {
 };
 QUILWIN32_SYS_API HRESULT GetRunningObjectTable(DWORD reserved, IRunningObjectTable** table);
 
+// A local server's entries are also published in the folder the setting QUIL_RUNNING_OBJECTS
+// names (default: "quil-running-objects-<uid>" in TMPDIR, else /tmp), so that GetObject in
+// another process of the run finds them and answers a proxy; entries of programs that have
+// ended are ignored and removed on the way.
+//
 // Objects registered for their class in the table, under the item moniker "!" followed by the
 // class's braces form.
 constexpr DWORD ACTIVEOBJECT_STRONG = 0x0;
@@ -169,6 +186,23 @@ QUILWIN32_SYS_API HRESULT CoRegisterMessageFilter(IMessageFilter* filter, IMessa
 QUILWIN32_SYS_API HRESULT QuilComFindProgID(LPCOLESTR progId, CLSID* clsid);
 QUILWIN32_SYS_API HRESULT QuilComFindClassObject(REFCLSID clsid, REFIID iid, void** object);
 QUILWIN32_SYS_API LPFNGETCLASSOBJECT QuilComInprocServer(REFCLSID clsid, LPFNGETCLASSOBJECT loaded);
+
+// Local servers. The class object of the local server with process id pid, once it has
+// registered clsid for other processes, waiting at most limitMs; CO_E_SERVER_EXEC_FAILURE when
+// the program ends first (*ended set: it has been reaped) or the limit passes.
+constexpr DWORD QUIL_LOCAL_SERVER_LIMIT_MS = 30000;
+QUILWIN32_SYS_API HRESULT QuilComLocalServerClassObject(DWORD pid, REFCLSID clsid, REFIID iid, void** object,
+                                                        DWORD limitMs, BOOL* ended);
+// The loop of a local server program, on the thread that registered its classes: serves the
+// calls of other processes one at a time, in order, and returns once a client process has held
+// one of its objects and none holds any now (the last has released them or ended), closing the
+// endpoint and taking its published entries down.
+// E_UNEXPECTED when no class is registered with CLSCTX_LOCAL_SERVER. A call on a proxy whose
+// server has ended answers RPC_S_SERVER_UNAVAILABLE; Release still frees the proxy. References
+// are counted per process: a server's object is released when the last proxy of a process goes
+// or that process ends. A message that does not read is refused (RPC_E_INVALID_DATA, a line on
+// standard error); a peer that stops half-way through a message for 10 seconds loses its link.
+QUILWIN32_SYS_API HRESULT QuilComServeLocalServer();
 
 // Control interface of the stand-in, for tests and the automation helper.
 // Registers a program identifier for a class (on Windows a key of the registry's class root).

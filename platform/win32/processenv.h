@@ -17,3 +17,7 @@ DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
 // are, lengths count bytes. Allocates nothing and takes no lock, so an allocator's first call and
 // a fault handler may use it.
 DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
+
+// The run-time library's assignment "NAME=value" to the process environment ("NAME=" removes
+// the variable): 0, or -1 for a text without a name or "=".
+int _putenv(const char* assignment);

@@ -40,6 +40,7 @@ constexpr DWORD DUPLICATE_SAME_ACCESS = 2;
 constexpr DWORD THREAD_ALL_ACCESS = 0x1FFFFF;
 constexpr DWORD PROCESS_QUERY_INFORMATION = 0x400;
 constexpr DWORD PROCESS_DUP_HANDLE = 0x40;
+constexpr DWORD PROCESS_VM_READ = 0x10;
 constexpr UINT GMEM_FIXED = 0;
 constexpr UINT GMEM_MOVEABLE = 0x2;
 constexpr UINT GMEM_ZEROINIT = 0x40;
@@ -133,7 +134,8 @@ uintptr_t _beginthreadex(void* security, unsigned stackSize, unsigned (*start)(v
 [[noreturn]] void _endthreadex(unsigned exitCode);
 
 // Processes (GetCurrentProcessId: processthreadsapi.h).
-// A handle of a running process, or null (ERROR_INVALID_PARAMETER) when no such process exists.
+// A handle of a running process, or null (ERROR_INVALID_PARAMETER) when no such process exists;
+// any rights asked for (query, memory read) are granted.
 HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD processId);
 // STILL_ACTIVE while the process runs; 0 once it has ended (its code is not known here).
 BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode);

@@ -2,11 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <cwctype>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,15 +26,20 @@ struct RegValue {
   std::vector<BYTE> data;
 };
 
-// An open key: the values found when it was opened.
+// An open key: the values and the names of the subkeys (in file order) found when it was opened,
+// and where it lies, so keys can be opened below it.
 struct OpenKey {
+  HKEY root = nullptr;
+  std::wstring path;  // as compared (keyOf)
   std::vector<RegValue> values;
+  std::vector<std::wstring> subkeys;  // as written in the file
 };
 
 struct RegistryState {
   std::mutex mutex;
   std::string userOverride;
   std::string machineOverride;
+  std::set<const void*> openKeys;  // the keys handed out and not closed yet
 };
 
 // A plain static: a module that carries this stand-in frees it when it is unloaded.
@@ -171,8 +180,44 @@ bool readRootFile(const std::string& file, std::string& bytes) {
   return ok;
 }
 
-// The values of the key in the root's file; false when the key is not there.
-bool readKey(const std::string& file, const std::wstring& key, std::vector<RegValue>& values) {
+// The open key behind a handle, or null for anything that is not one handed out and still open
+// (a root, another predefined key, a closed or foreign handle), so such a handle is never followed.
+const OpenKey* openKeyOf(HKEY key) {
+  RegistryState& s = state();
+  std::lock_guard<std::mutex> guard(s.mutex);
+  return s.openKeys.count(key) ? reinterpret_cast<const OpenKey*>(key) : nullptr;
+}
+
+HKEY handOut(std::unique_ptr<OpenKey> key) {
+  RegistryState& s = state();
+  std::lock_guard<std::mutex> guard(s.mutex);
+  s.openKeys.insert(key.get());
+  return reinterpret_cast<HKEY>(key.release());
+}
+
+// The name of the key's direct subkey that the written key path lies in, or empty when the path
+// does not lie below the key.
+std::wstring subkeyName(const std::wstring& written, const std::wstring& key) {
+  const std::wstring path = keyOf(written);
+  if (!key.empty() &&
+      (path.size() <= key.size() + 1 || path.compare(0, key.size(), key) != 0 || path[key.size()] != L'\\'))
+    return {};
+  if (key.empty() && path.empty()) return {};
+  size_t begin = 0;
+  while (begin < written.size() && written[begin] == L'\\') ++begin;
+  // Skip as many parts of the written path as the key has.
+  for (size_t parts = key.empty() ? 0 : std::count(key.begin(), key.end(), L'\\') + 1; parts > 0; --parts) {
+    begin = written.find(L'\\', begin);
+    while (begin < written.size() && written[begin] == L'\\') ++begin;
+  }
+  const size_t end = written.find(L'\\', begin);
+  return written.substr(begin, end == std::wstring::npos ? std::wstring::npos : end - begin);
+}
+
+// The values and subkeys of the key in the root's file; false when the key is not there. A key
+// exists when it or a key below it is written, as every key of a path exists on Windows.
+bool readKey(const std::string& file, const std::wstring& key, std::vector<RegValue>& values,
+             std::vector<std::wstring>& subkeys) {
   std::string bytes;
   if (!readRootFile(file, bytes)) return false;
   std::istringstream in(std::move(bytes));
@@ -188,8 +233,16 @@ bool readKey(const std::string& file, const std::wstring& key, std::vector<RegVa
     line = line.substr(begin, end - begin);
     if (line.empty() || line[0] == L';' || line[0] == L'#') continue;
     if (line[0] == L'[') {
-      inKey = line.back() == L']' && keyOf(line.substr(1, line.size() - 2)) == key;
+      const std::wstring written = line.back() == L']' ? line.substr(1, line.size() - 2) : std::wstring();
+      inKey = line.back() == L']' && keyOf(written) == key;
       found = found || inKey;
+      if (line.back() != L']') continue;
+      const std::wstring below = subkeyName(written, key);
+      if (below.empty()) continue;
+      found = true;
+      bool known = false;
+      for (const std::wstring& name : subkeys) known = known || lower(name) == lower(below);
+      if (!known) subkeys.push_back(below);
       continue;
     }
     if (!inKey) continue;
@@ -212,18 +265,45 @@ bool readKey(const std::string& file, const std::wstring& key, std::vector<RegVa
 LSTATUS RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD, REGSAM, PHKEY result) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
-  if (!isRoot(root)) return ERROR_INVALID_HANDLE;
-  std::vector<RegValue> values;
-  if (!readKey(win32::registryFile(root), keyOf(subKey ? subKey : L""), values)) return ERROR_FILE_NOT_FOUND;
-  *result = reinterpret_cast<HKEY>(new OpenKey{std::move(values)});
+  if (!root) return ERROR_INVALID_HANDLE;
+  // Below an open key: its root, its path and the sub key's.
+  HKEY base = root;
+  std::wstring path = keyOf(subKey ? subKey : L"");
+  if (!isRoot(root)) {
+    const OpenKey* parent = openKeyOf(root);
+    if (!parent) return ERROR_INVALID_HANDLE;
+    base = parent->root;
+    path = parent->path.empty() ? path : path.empty() ? parent->path : parent->path + L"\\" + path;
+  }
+  auto key = std::make_unique<OpenKey>();
+  key->root = base;
+  key->path = path;
+  if (!readKey(win32::registryFile(base), path, key->values, key->subkeys)) return ERROR_FILE_NOT_FOUND;
+  *result = handOut(std::move(key));
+  return ERROR_SUCCESS;
+}
+
+LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, DWORD* nameChars, DWORD* reserved, LPWSTR keyClass,
+                      DWORD* keyClassChars, PFILETIME lastWriteTime) {
+  const OpenKey* open = openKeyOf(key);
+  if (!open) return ERROR_INVALID_HANDLE;
+  if (reserved || !name || !nameChars) return ERROR_INVALID_PARAMETER;
+  if (index >= open->subkeys.size()) return ERROR_NO_MORE_ITEMS;
+  const std::wstring& found = open->subkeys[index];
+  if (found.size() + 1 > *nameChars) return ERROR_MORE_DATA;
+  std::wmemcpy(name, found.c_str(), found.size() + 1);
+  *nameChars = static_cast<DWORD>(found.size());
+  if (keyClass && keyClassChars && *keyClassChars > 0) keyClass[0] = 0;
+  if (keyClassChars) *keyClassChars = 0;
+  if (lastWriteTime) *lastWriteTime = {};
   return ERROR_SUCCESS;
 }
 
 LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, DWORD* reserved, DWORD* type, BYTE* data,
                          DWORD* dataBytes) {
-  if (!key || isRoot(key)) return ERROR_INVALID_HANDLE;
+  const OpenKey* open = openKeyOf(key);
+  if (!open) return ERROR_INVALID_HANDLE;
   if (reserved || (data && !dataBytes)) return ERROR_INVALID_PARAMETER;
-  const OpenKey* open = reinterpret_cast<const OpenKey*>(key);
   const std::wstring name = lower(valueName ? valueName : L"");
   for (const RegValue& value : open->values) {
     if (value.name != name) continue;
@@ -241,7 +321,11 @@ LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, DWORD* reserved, DWORD* ty
 }
 
 LSTATUS RegCloseKey(HKEY key) {
-  if (!key || isRoot(key)) return ERROR_INVALID_HANDLE;
+  {
+    RegistryState& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    if (!s.openKeys.erase(key)) return ERROR_INVALID_HANDLE;
+  }
   delete reinterpret_cast<OpenKey*>(key);
   return ERROR_SUCCESS;
 }

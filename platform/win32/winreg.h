@@ -41,13 +41,26 @@ constexpr REGSAM KEY_QUERY_VALUE = 0x0001;
 constexpr REGSAM KEY_ENUMERATE_SUB_KEYS = 0x0008;
 constexpr REGSAM KEY_NOTIFY = 0x0010;
 constexpr REGSAM KEY_READ = 0x20019;
+// The 64-bit view of the registry; there is only one view here, so the flag is accepted and
+// changes nothing.
+constexpr REGSAM KEY_WOW64_64KEY = 0x0100;
 
 constexpr DWORD REG_NONE = 0;
 constexpr DWORD REG_SZ = 1;
 constexpr DWORD REG_DWORD = 4;
 
+constexpr DWORD ERROR_NO_MORE_ITEMS = 259;
+
+struct FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+};
+using PFILETIME = FILETIME*;
+
 // ERROR_SUCCESS and *result set, or ERROR_FILE_NOT_FOUND (no such key; *result null), or
-// ERROR_INVALID_HANDLE for a root that is neither of the two. The key is released with RegCloseKey.
+// ERROR_INVALID_HANDLE for a root that is neither of the two nor an open key. root may be an open
+// key: subKey is then below it. A key exists when it or a key below it is written in the file.
+// The key is released with RegCloseKey.
 LSTATUS RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result);
 // The value (null or "" names the default value). With data null, *dataBytes receives the size.
 // When the data does not fit *dataBytes, ERROR_MORE_DATA with *dataBytes set to the size needed and
@@ -55,6 +68,13 @@ LSTATUS RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD options, REGSAM access, P
 LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, DWORD* reserved, DWORD* type, BYTE* data,
                          DWORD* dataBytes);
 LSTATUS RegCloseKey(HKEY key);
+// The index-th direct subkey of the open key (from 0, in the order the file first names them; a
+// name as first written). *nameChars holds the buffer's size in characters with the terminator and
+// receives the name's length without it; a name that does not fit gives ERROR_MORE_DATA and
+// nothing written. Past the last subkey ERROR_NO_MORE_ITEMS. The class (when asked) is empty and
+// the time of the last write 0.
+LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, DWORD* nameChars, DWORD* reserved, LPWSTR keyClass,
+                      DWORD* keyClassChars, PFILETIME lastWriteTime);
 
 // Control interface for tests: the file of a root (HKEY_CURRENT_USER or HKEY_LOCAL_MACHINE);
 // an empty path returns to the setting. The file actually used for a root.

@@ -92,3 +92,13 @@ mDocumentCreationOptionSettingsC mDocumentCreationOptionsC::getSettings() const 
   return mDocumentCreationOptionSettingsC(getSafeAttr(mDocumentCreationOptionSettingsC::getClassKey()),
                                           false);
 }
+
+mzComStringC mDocumentCreationOptionsC::findSettingValue(metaTreePtrT document, const mzComStringC& name) {
+  const metaTreePtrT options =
+      document ? metaObjectC(document, false).findAttr(mzComStringC(classKey)) : nullptr;
+  const metaTreePtrT settings =
+      options ? metaObjectC(options, false).findAttr(mzComStringC(mDocumentCreationOptionSettingsC::classKey))
+              : nullptr;
+  if (!settings) return mzComStringC();
+  return mDocumentCreationOptionSettingsC(settings, false).getSetting(name, 0).getVal();
+}

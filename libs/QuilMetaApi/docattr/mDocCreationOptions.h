@@ -94,4 +94,7 @@ class mDocumentCreationOptionsC : public metaViewT<mDocumentCreationOptionsC, me
   // The name the project-shell callers use for mDocumentC::getCreationOptions: the "CREAOPTS" of
   // the neutral document, created when missing; the view borrows.
   static mDocumentCreationOptionsC getCreationOptions(const metaObjectVirtualDataBaseC& document);
+  // The "VAL" of the setting of that name in the creation options of the document node; "" when
+  // the node, its options, the setting or its value are missing. Nothing is created.
+  static mzComStringC findSettingValue(metaTreePtrT document, const mzComStringC& name);
 };

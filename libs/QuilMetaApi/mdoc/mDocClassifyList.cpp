@@ -1,5 +1,7 @@
 #include "QuilMetaApi/mdoc/mDocClassifyList.h"
 
+#include "QuilMetaApi/metaStoreOps.h"
+
 namespace {
 
 mzComStringC strAttr(const metaObjectC& view, const char* name,
@@ -99,4 +101,11 @@ mDocClassifyInfoC mDocClassifyListC::getClassificationByName(const mzComStringC&
     if (item.getName() == name) return item;
   }
   return mDocClassifyInfoC();
+}
+
+mDocClassifyIdInfoC mDocClassifyListC::getExactPhysicalProperties() const {
+  const mDocClassifyInfoC entry = getClassificationByName(mzComStringC("zkt"));
+  if (!entry.isValidObj()) return mDocClassifyIdInfoC();
+  const metaTreePtrT stored = entry.findAttr(mzComStringC("ZKTPHYPROP"));
+  return metaDynCast<mDocClassifyIdInfoC>(stored ? metaops::firstChild(stored) : nullptr);
 }

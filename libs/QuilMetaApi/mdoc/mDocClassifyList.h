@@ -111,4 +111,8 @@ class mDocClassifyListC
 
   // The first classification whose "NAME" is the name; a view without node when none is.
   mDocClassifyInfoC getClassificationByName(const mzComStringC& name) const;
+  // The exact physical properties of a catalog part: of the classification "zkt", the first child
+  // of its element "ZKTPHYPROP" when that is a "DOCCLASSIFYIDINFO" (its variables "ZKTVOLUMEEXACT",
+  // "ZKTMASSEXACT", "ZKTDENSITY", found by "VARNAME"); a view without node otherwise.
+  mDocClassifyIdInfoC getExactPhysicalProperties() const;
 };

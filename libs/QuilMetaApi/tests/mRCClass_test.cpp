@@ -200,3 +200,25 @@ TEST_F(mRCClassTest, ADoublePropertyAnswersItsNumberOrTheDefault) {
     EXPECT_TRUE(property.hasAttr(mzComStringC("VALUE"))) << c.property;
   }
 }
+
+// A property looked up by name in an instance's list: the first of the name, none for an empty
+// kind, else a new one of the kind appended.
+TEST_F(mRCClassTest, APropertyOfTheListIsFoundOrMadeOfTheKindAsked) {
+  const metaObjectC tree = parseTree(
+      "RCIPL( RCIPS( NAME(\"Material\") VALUE(\"steel\") ) RCIPD( NAME(\"Mass\") VALUE(2.5) ) "
+      "RCIPS( NAME(\"Mass\") VALUE(\"second\") ) )");
+  const mRCClassInstancePropertiesC list(tree.getThis(), false);
+  const mRCClassInstancePropertyC mass = list.getProperty(mzComStringC("Mass"), mzComStringC());
+  EXPECT_EQ(mRCClassInstanceDoublePropertyC(mass.getThis(), false).getValue(0.0), 2.5)
+      << "the first of the name";
+  EXPECT_EQ(valueOf(list.getProperty(mzComStringC("Material"), mzComStringC("RCIPD"))), "steel");
+  const mRCClassInstancePropertyC absent = list.getProperty(mzComStringC("mass"), mzComStringC());
+  EXPECT_FALSE(absent.isValidObj()) << "names compare with regard to case";
+  EXPECT_EQ(mRCClassInstanceDoublePropertyC(absent.getThis(), false).getValue(0.0), 0.0);
+  EXPECT_EQ(list.getAttrCount(), 3);
+  const mRCClassInstancePropertyC made = list.getProperty(mzComStringC("Density"), mzComStringC("RCIPD"));
+  ASSERT_TRUE(made.isValidObj());
+  EXPECT_EQ(list.getAttrCount(), 4);
+  EXPECT_EQ(list.getAttrAt(3), made.getThis());
+  EXPECT_TRUE(sameTree(made.getThis(), parseTree("RCIPD( NAME(\"Density\") )").getThis()));
+}

@@ -403,3 +403,15 @@ void autoControlC::unload() {
 }
 
 }  // namespace cadauto
+
+namespace cadauto {
+
+std::vector<std::pair<std::string, long>> autoControlC::ledger() const {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  std::vector<std::pair<std::string, long>> out;
+  for (const auto& [dispatch, object] : objects_) out.emplace_back(object->name(), object->references());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace cadauto

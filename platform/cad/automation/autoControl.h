@@ -108,6 +108,10 @@ class autoControlC {
   bool readControlFile(const std::string& path, std::string& error);
   bool readControlTree(metaTreePtrT first, const std::string& folder, std::string& error);
 
+  // The reference ledger: each live object's journal name and its references, in the order of
+  // the names (one entry per object).
+  std::vector<std::pair<std::string, long>> ledger() const;
+
   // Reads the control file the setting names, once; false when it was refused (the message went
   // to standard error). Called when the stand-in's first object is made.
   bool start();

@@ -40,6 +40,15 @@ metaTreePtrT element(IMetaTreeApi& store, const char* key, metaTreePtrT content 
   return node;
 }
 
+// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper case, as the registry writes an id.
+std::string iidText(const IID& iid) {
+  LPOLESTR text = nullptr;
+  if (FAILED(StringFromCLSID(iid, &text))) return {};
+  const std::string out = _bstr_t(text).toUtf8();
+  CoTaskMemFree(text);
+  return out;
+}
+
 metaTreePtrT textNode(IMetaTreeApi& store, const std::string& text) {
   metaTreePtrT node = nullptr;
   (void)store.newStringNode(text, &node);
@@ -92,15 +101,17 @@ std::vector<autoMemberS> generatedMembers(const autoClassS& cls) {
 // The members of a class as its objects answer them, made once per class and shared: the class's
 // members, then the generated ones; the dispatch table (one entry per id, taking every kind of the
 // members of that id); the members by (id, kind), each with its counter for the rules.
+struct autoClassKeyS {
+  DISPID id;
+  WORD kind;
+  const autoMemberS* member;  // the first of the id and kind
+  size_t counter;
+};
 struct autoClassTableS {
-  struct keyS {
-    DISPID id;
-    WORD kind;
-    const autoMemberS* member;  // the first of the id and kind
-    size_t counter;
-  };
+  using keyS = autoClassKeyS;
   std::vector<autoMemberS> generated;
-  std::vector<keyS> byKey;  // ordered by (id, kind)
+  std::vector<keyS> byKey;   // ordered by (id, kind)
+  std::vector<keyS> bySlot;  // the members with an early-bound key, in declared order
   win32::automationObjectC::sharedMembersT dispatch;
 
   const keyS* find(DISPID id, autoKindE kind) const {
@@ -109,6 +120,11 @@ struct autoClassTableS {
         std::lower_bound(byKey.begin(), byKey.end(), wanted,
                          [](const keyS& key, const auto& w) { return std::make_pair(key.id, key.kind) < w; });
     return found != byKey.end() && found->id == id && found->kind == wanted.second ? &*found : nullptr;
+  }
+  const keyS* findSlot(const IID& iid, int32_t slot) const {
+    for (const keyS& key : bySlot)
+      if (key.member->slot->slot == slot && IsEqualIID(key.member->slot->interfaceId, iid)) return &key;
+    return nullptr;
   }
 };
 
@@ -123,6 +139,7 @@ std::shared_ptr<const autoClassTableS> autoControlC::tableOf(const autoClassS& c
   for (const autoMemberS* member : members) {
     table->byKey.push_back(
         {member->id, static_cast<WORD>(member->kind), member, counterOf(cls.name, member->name)});
+    if (member->slot) table->bySlot.push_back(table->byKey.back());
     const auto done = std::find_if(table->dispatch.members.begin(), table->dispatch.members.end(),
                                    [&](const auto& entry) { return entry.id == member->id; });
     if (done != table->dispatch.members.end()) {
@@ -174,6 +191,10 @@ autoObjectC::~autoObjectC() {
 }
 
 void autoObjectC::addInterface(const IID& iid) { dispatch_->addInterface(iid); }
+
+void autoObjectC::addView(const IID& iid, std::shared_ptr<IUnknown> view) {
+  dispatch_->addInterface(iid, std::move(view));
+}
 
 autoRefC autoObjectC::create(const std::shared_ptr<autoControlC>& control, const autoClassS& cls,
                              std::string name) {
@@ -315,7 +336,26 @@ HRESULT autoObjectC::invoke(DISPID id, callS& call) {
     if (key) break;
   }
   if (!key) return DISP_E_MEMBERNOTFOUND;
-  const autoMemberS* member = key->member;
+  return run(*key, call, false);
+}
+
+HRESULT autoObjectC::invokeSlot(const IID& iid, int32_t slot, const std::vector<VARIANT>& arguments,
+                                VARIANT* result) {
+  const autoRefC alive(this);
+  std::lock_guard<std::recursive_mutex> guard(control_->lock());
+  const autoClassTableS::keyS* key = table_->findSlot(iid, slot);
+  if (!key) return E_NOTIMPL;
+  callS call{static_cast<WORD>(key->member->kind), {}, nullptr, result, nullptr, nullptr};
+  for (const VARIANT& value : arguments) call.arguments.push_back(&value);
+  if (key->member->kind == autoKindE::put && !call.arguments.empty()) {
+    call.putValue = call.arguments.back();
+    call.arguments.pop_back();
+  }
+  return run(*key, call, true);
+}
+
+HRESULT autoObjectC::run(const autoClassKeyS& key, callS& call, bool early) {
+  const autoMemberS* member = key.member;
 
   // The caller's arguments in declared order; a put's value stands for the last declared one.
   std::vector<const VARIANT*> given = call.arguments;
@@ -384,7 +424,7 @@ HRESULT autoObjectC::invoke(DISPID id, callS& call) {
 
   checked.positions_ = positions;
   if (SUCCEEDED(status)) {
-    const std::vector<const autoRuleS*> rules = control_->rulesFor(key->counter, cls_.name, member->name);
+    const std::vector<const autoRuleS*> rules = control_->rulesFor(key.counter, cls_.name, member->name);
     for (const autoRuleS* rule : rules)
       if (rule->action == autoRuleS::fail) status = rule->status;
     if (SUCCEEDED(status)) {
@@ -436,6 +476,13 @@ HRESULT autoObjectC::invoke(DISPID id, callS& call) {
     metaTreePtrT kind = nullptr;
     (void)store->newKeyNode(kindKey(member->kind), &kind);
     (void)store->appendChild(element(*store, "KIND", kind), entry);
+    if (early) {
+      (void)store->appendChild(
+          element(*store, "INTERFACE", textNode(*store, iidText(member->slot->interfaceId))), entry);
+      metaTreePtrT slot = nullptr;
+      (void)store->newIntNode(member->slot->slot, &slot);
+      (void)store->appendChild(element(*store, "SLOT", slot), entry);
+    }
     (void)store->appendChild(args, entry);
     if (std::any_of(member->arguments.begin(), member->arguments.end(), byReference)) {
       metaTreePtrT outs = element(*store, "OUT");

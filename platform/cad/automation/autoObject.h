@@ -28,6 +28,7 @@ namespace cadauto {
 class autoControlC;
 class autoObjectC;
 struct autoClassTableS;
+struct autoClassKeyS;
 
 // A counted reference to an object (one reference of its IDispatch).
 class autoRefC {
@@ -110,9 +111,21 @@ class autoObjectC {
   autoControlC& control() const { return *control_; }
   // Borrowed: valid while the object lives.
   IDispatch* dispatch() const { return dispatch_; }
+  // The references its IDispatch holds.
+  long references() const { return dispatch_->references(); }
   // One more interface that its QueryInterface answers, beyond its class's.
   void addInterface(const IID& iid);
+  // One more interface that its QueryInterface answers with view: an early-bound interface whose
+  // AddRef and Release are the object's (it calls invokeSlot); kept while the object lives.
+  void addView(const IID& iid, std::shared_ptr<IUnknown> view);
   autoObjectC* parent() const;
+
+  // An early-bound call of the member keyed (interface, slot): the arguments in declared order as
+  // the core's values (a by-reference one a VT_BYREF place, a put's value last), the result into
+  // *result (may be null). The same checks, rules, handler and journal as a call through
+  // IDispatch; its journal entry also names the interface and the slot. E_NOTIMPL for a slot the
+  // class has no member for.
+  HRESULT invokeSlot(const IID& iid, int32_t slot, const std::vector<VARIANT>& arguments, VARIANT* result);
 
   // The property bag.
   _variant_t property(std::string_view key) const;
@@ -142,6 +155,8 @@ class autoObjectC {
   friend class autoRefC;
   autoObjectC(std::shared_ptr<autoControlC> control, const autoClassS& cls, std::string name);
   HRESULT invoke(DISPID id, win32::automationObjectC::callS& call);
+  // A call of the member the key names, after it was found; early: reached through its slot.
+  HRESULT run(const autoClassKeyS& key, win32::automationObjectC::callS& call, bool early);
   void addRef() const { dispatch_->AddRef(); }
   void release() const { dispatch_->Release(); }
 

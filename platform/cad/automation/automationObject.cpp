@@ -189,15 +189,16 @@ void automationObjectC::holdState(std::shared_ptr<void> state) {
 HRESULT automationObjectC::QueryInterface(REFIID iid, void** object) {
   if (object) {
     std::lock_guard<std::mutex> guard(lock_);
-    for (const IID& own : interfaces_)
-      if (IsEqualIID(iid, own)) {
-        *object = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
-      }
+    // A view answers its interface, also one the object answers itself (its type GUID).
     for (const auto& [own, view] : views_)
       if (IsEqualIID(iid, own)) {
         *object = view.get();
+        AddRef();
+        return S_OK;
+      }
+    for (const IID& own : interfaces_)
+      if (IsEqualIID(iid, own)) {
+        *object = static_cast<IDispatch*>(this);
         AddRef();
         return S_OK;
       }

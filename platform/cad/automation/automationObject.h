@@ -104,6 +104,7 @@ class automationObjectC final : public IDispatch {
   void addInterface(const IID& iid);
   // One more interface that QueryInterface answers with view, an interface of operations beyond
   // IDispatch's whose AddRef and Release are the object's; the object keeps it until it is deleted.
+  // A view answers its interface before the object itself would (for its type GUID).
   void addInterface(const IID& iid, std::shared_ptr<IUnknown> view);
   // Whether calls and name look-ups are kept for journal() and lookups() (on at creation).
   void setRecording(bool on);

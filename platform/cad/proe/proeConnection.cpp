@@ -118,9 +118,13 @@ ProError ProEngineerConnectionStart(const char* command, const char* display, Pr
         if (!p_handle || !command) return PRO_TK_BAD_INPUTS;
         *p_handle = nullptr;
         if (proe::connection.connected) return PRO_TK_GENERAL_ERROR;
-        const char* messages = std::getenv("PRO_COMM_MSG_EXE");
+        const char* named = std::getenv("PRO_COMM_MSG_EXE");
+        // The message program's path as Windows writes it.
+        std::string messages = named ? named : "";
+        for (char& c : messages)
+          if (c == '\\') c = '/';
         std::error_code failed;
-        if (!messages || !*messages || !fs::is_regular_file(messages, failed)) return PRO_TK_GENERAL_ERROR;
+        if (messages.empty() || !fs::is_regular_file(messages, failed)) return PRO_TK_GENERAL_ERROR;
         std::vector<std::string> arguments = win32::splitCommandLine(command);
         if (arguments.empty()) return PRO_TK_BAD_INPUTS;
         // The command names the program as Windows writes paths.

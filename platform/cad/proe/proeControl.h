@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "cad/proe/proetoolkit.h"
+
 extern "C" {
 
 struct proeControlS {
@@ -29,6 +31,13 @@ struct proeControlS {
   // Features of the type (0: any) created or redefined from then on answer the status, the status
   // flags, incomplete and hidden (not 0: yes); the first outcome added for a type applies.
   void (*setFeatureOutcome)(int32_t type, int32_t status, int32_t flags, int32_t incomplete, int32_t hidden);
+  // Makes a feature of the type at the end of a part or an assembly in session, as ProFeatureCreate
+  // makes one from a tree holding only the type, and fills the record; not journaled. A model that
+  // is not a live part or assembly, or no record: -2; where ProFeatureCreate would refuse such a
+  // tree for the type's geometry (datums, components): -1.
+  ProError (*addFeature)(ProMdl model, ProFeattype type, ProFeature* p_feature);
+  // The active PDM server's alias and workspace (UTF-8); null or empty server: none.
+  void (*setServer)(const char* server, const char* workspace);
 };
 
 // The stand-in's control table; never null.

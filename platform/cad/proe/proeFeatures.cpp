@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <type_traits>
 
@@ -176,6 +177,21 @@ void applyOutcome(featureS& feature) {
   feature.hidden = outcome->hidden;
 }
 
+// A new feature at the end of the model: its id, the geometry its tree makes, its sections, its
+// default name unless the tree named it, the control's outcome for its type; the record names it.
+// A tree the geometry refuses: false with the refusal in the error list (the id stays used).
+bool appendFeature(proMdlS& owner, featureS feature, const std::vector<selectionS>& sections,
+                   ProFeature* p_feature, ProErrorlist* p_errors) {
+  feature.id = owner.solid.nextId++;
+  if (!makeDatumGeometry(owner, feature, p_errors)) return false;
+  if (feature.name.empty()) feature.name = defaultName(u"FEATURE_", feature.id);
+  feature.sections = sections;
+  applyOutcome(feature);
+  *p_feature = {PRO_FEATURE, feature.id, &owner};
+  owner.solid.features.push_back(std::move(feature));
+  return true;
+}
+
 ProError createFeature(ProSelection model, ProElement tree, int n_options,
                        const std::vector<selectionS>& sections, ProFeature* p_feature, ProErrorlist* p_errors,
                        std::string& outputs) {
@@ -187,14 +203,8 @@ ProError createFeature(ProSelection model, ProElement tree, int n_options,
     return PRO_TK_BAD_INPUTS;
   featureS feature;
   if (!definitionOf(tree, feature, p_errors)) return tree ? PRO_TK_GENERAL_ERROR : PRO_TK_BAD_INPUTS;
-  feature.id = owner->solid.nextId++;
-  if (!makeDatumGeometry(*owner, feature, p_errors)) return PRO_TK_GENERAL_ERROR;
-  if (feature.name.empty()) feature.name = defaultName(u"FEATURE_", feature.id);
-  feature.sections = sections;
-  applyOutcome(feature);
-  *p_feature = {PRO_FEATURE, feature.id, owner};
-  outputs = "-> " + std::to_string(feature.id);
-  owner->solid.features.push_back(std::move(feature));
+  if (!appendFeature(*owner, std::move(feature), sections, p_feature, p_errors)) return PRO_TK_GENERAL_ERROR;
+  outputs = "-> " + std::to_string(p_feature->id);
   return PRO_TK_NO_ERROR;
 }
 
@@ -276,6 +286,24 @@ bool featureIds(proMdlS& model, const int* ids, int count, std::set<int>& out) {
 }  // namespace
 
 void resetFeatureRecords() { legacyRecords().clear(); }
+
+ProError addFeatureOfType(ProMdl model, ProFeattype type, ProFeature* p_feature) {
+  std::lock_guard guard(standinC::get().lock());
+  proMdlS* owner = solidOf(model);
+  if (!owner || !p_feature) return PRO_TK_BAD_INPUTS;
+  featureS feature;
+  feature.type = type;
+  rowS root;
+  root.id = PRO_E_FEATURE_TREE;
+  rowS typeRow;
+  typeRow.level = 1;
+  typeRow.id = PRO_E_FEATURE_TYPE;
+  typeRow.value.type = PRO_VALUE_TYPE_INT;
+  typeRow.value.i = type;
+  feature.tree = {root, typeRow};
+  return appendFeature(*owner, std::move(feature), {}, p_feature, nullptr) ? PRO_TK_NO_ERROR
+                                                                           : PRO_TK_GENERAL_ERROR;
+}
 
 bool itemExists(const ProModelitem& item) {
   proMdlS* model = standinC::get().live(item.owner);

@@ -187,13 +187,20 @@ ProError ProMdlRetrieve(const char16_t* name, ProMdlType type, ProMdl* p_model) 
                           return PRO_TK_NO_ERROR;
                         }
                         const std::string folder = standin.workingDirectory();
+                        std::string path = proe::modelFilePath(folder, bare, type, version);
+                        std::error_code failed;
                         if (!version) {
                           const std::vector<int> versions = proe::fileVersions(folder, bare, type);
-                          if (versions.empty()) return PRO_TK_E_NOT_FOUND;
-                          version = versions.back();
+                          if (!versions.empty()) {
+                            version = versions.back();
+                            path = proe::modelFilePath(folder, bare, type, version);
+                          } else {
+                            // Without versioned files, a file without version (a copy made
+                            // outside the session) is the model's file; the model keeps version 0.
+                            path.resize(path.size() - 2);
+                            if (!fs::is_regular_file(path, failed)) return PRO_TK_E_NOT_FOUND;
+                          }
                         }
-                        const std::string path = proe::modelFilePath(folder, bare, type, version);
-                        std::error_code failed;
                         if (!fs::exists(path, failed)) return PRO_TK_E_NOT_FOUND;
                         IMetaTreeApi* store = standin.store();
                         if (!store) return PRO_TK_GENERAL_ERROR;
@@ -292,6 +299,13 @@ ProError ProMdlCopy(ProMdl model, const char16_t* new_name, ProMdl* p_copy) {
           for (proe::rowS& row : feature.tree)
             if (row.value.type == PRO_VALUE_TYPE_SELECTION) retarget(row.value.r);
           for (proe::selectionS& section : feature.sections) retarget(section);
+        }
+        // With a server the copy lives in its workspace only, until it is saved.
+        if (proe::serverActive()) {
+          copy->folder.clear();
+          copy->version = 0;
+          *p_copy = standin.add(std::move(copy));
+          return PRO_TK_NO_ERROR;
         }
         // Without a server the copy's first version goes into the working directory.
         copy->folder = standin.workingDirectory();

@@ -304,6 +304,7 @@ void standinC::reset() {
   nextId_ = 1;
   resetHandles();
   resetFeatureRecords();
+  resetDisplay();
   dropConnection();
   workingDirectory_ = processFolder();
   settings_ = {};
@@ -452,9 +453,13 @@ void controlSetFeatureOutcome(int32_t type, int32_t status, int32_t flags, int32
   if (type >= 0) standinC::get().addFeatureOutcome({type, status, flags, incomplete != 0, hidden != 0});
 }
 
+void controlSetServer(const char* server, const char* workspace) {
+  setServer(wide(server ? server : ""), wide(workspace ? workspace : ""));
+}
+
 const proeControlS controlTable{
-    controlReset,   controlAddRule,      controlWriteJournal,     controlReadControlFile,
-    controlSetRoot, controlSetTimeScale, controlSetFeatureOutcome};
+    controlReset,   controlAddRule,      controlWriteJournal,      controlReadControlFile,
+    controlSetRoot, controlSetTimeScale, controlSetFeatureOutcome, addFeatureOfType, controlSetServer};
 
 }  // namespace
 

@@ -366,6 +366,13 @@ ProValue newValue(const valueS& content);
 ProError valueAtPath(const std::vector<rowS>& rows, ProElempath path, valueS& out);
 // Drops the legacy pattern records at reset (proeFeatures.cpp).
 void resetFeatureRecords();
+// The control's feature of a type, as ProFeatureCreate makes one from a tree holding only the
+// type (proeFeatures.cpp).
+ProError addFeatureOfType(ProMdl model, ProFeattype type, ProFeature* p_feature);
+// The windows and the PDM server (proeWindows.cpp): none at reset; an empty server sets none.
+void resetDisplay();
+void setServer(std::u16string server, std::u16string workspace);
+bool serverActive();
 // Whether the item still exists: a model, a feature, group or pattern, or a feature's geometry.
 bool itemExists(const ProModelitem& item);
 

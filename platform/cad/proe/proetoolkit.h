@@ -283,6 +283,24 @@ typedef ProModelitem ProGroup;
 typedef ProModelitem ProPattern;
 typedef void* ProAppData;
 
+// Handles and records the generators' toolkit layer passes on and that no call of the stand-in
+// makes yet: a section is opaque; a parameter is its owner item and its name; surface display
+// properties are factors from 0 to 1 and the highlight colour as red, green and blue from 0 to 1.
+typedef struct proSectionS* ProSection;
+typedef struct {
+  ProModelitem owner;
+  ProName id;
+} ProParameter;
+typedef struct {
+  double ambient;
+  double diffuse;
+  double highlite;
+  double shininess;
+  double highlight_color[3];
+  double reflection;
+  double transparency;
+} ProSurfaceProperties;
+
 // Why a tree was refused: the element and the status, at most 16 entries.
 typedef struct {
   ProElemId elem_id;

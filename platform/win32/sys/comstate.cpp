@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "comremote.h"
 #include "win32/comObjectHelp.h"
 #include "win32/objbase.h"
 
@@ -170,12 +171,16 @@ class runningObjectTableC final : public IRunningObjectTable {
     if (!object || !cookie || !displayNameOf(name, text)) return E_INVALIDARG;
     const bool strong = flags & ROTFLAGS_REGISTRATIONKEEPSALIVE;
     if (strong) object->AddRef();
-    processStateS& s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
     bool duplicate = false;
-    for (const runningEntryS& entry : s.running) duplicate = duplicate || entry.name == text;
-    *cookie = s.nextCookie++;
-    s.running.push_back({*cookie, std::move(text), object, strong});
+    {
+      processStateS& s = state();
+      std::lock_guard<std::mutex> guard(s.lock);
+      for (const runningEntryS& entry : s.running) duplicate = duplicate || entry.name == text;
+      *cookie = s.nextCookie++;
+      s.running.push_back({*cookie, text, object, strong});
+    }
+    // Other processes of the run see it while this one serves them (a local server).
+    win32::remote::publishRunning(*cookie, text);
     return duplicate ? MK_S_MONIKERALREADYREGISTERED : S_OK;
   }
   HRESULT Revoke(DWORD cookie) override {
@@ -189,6 +194,7 @@ class runningObjectTableC final : public IRunningObjectTable {
       if (it->strong) released = it->object;
       s.running.erase(it);
     }
+    win32::remote::unpublishRunning(cookie);
     if (released) released->Release();
     return S_OK;
   }
@@ -198,19 +204,13 @@ class runningObjectTableC final : public IRunningObjectTable {
     if (object) object->Release();
     return found == S_OK ? S_OK : S_FALSE;
   }
+  // This process's entry first, then what other processes of the run publish.
   HRESULT GetObject(IMoniker* name, IUnknown** object) override {
     std::u16string text;
     if (!object || !displayNameOf(name, text)) return E_INVALIDARG;
-    *object = nullptr;
-    processStateS& s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
-    for (const runningEntryS& entry : s.running)
-      if (entry.name == text) {
-        *object = entry.object;
-        entry.object->AddRef();
-        return S_OK;
-      }
-    return MK_E_UNAVAILABLE;
+    const HRESULT found = quilLocalRunningObject(text, object);
+    if (found != MK_E_UNAVAILABLE) return found;
+    return win32::remote::findRunningElsewhere(text, object);
   }
 };
 
@@ -280,9 +280,13 @@ HRESULT QuilComRegisterProgID(LPCOLESTR progId, REFCLSID clsid) {
   return S_OK;
 }
 
-HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* factory, DWORD, DWORD, DWORD* cookie) {
+HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* factory, DWORD context, DWORD, DWORD* cookie) {
   if (!initialized()) return CO_E_NOTINITIALIZED;
   if (!factory || !cookie) return E_INVALIDARG;
+  if (context & CLSCTX_LOCAL_SERVER) {
+    const HRESULT opened = win32::remote::openEndpoint();
+    if (FAILED(opened)) return opened;
+  }
   factory->AddRef();
   processStateS& s = state();
   std::lock_guard<std::mutex> guard(s.lock);
@@ -385,6 +389,29 @@ HRESULT CoRegisterMessageFilter(IMessageFilter* filter, IMessageFilter** previou
   else if (before)
     before->Release();
   return S_OK;
+}
+
+HRESULT quilLocalRunningObject(const std::u16string& name, IUnknown** object) {
+  *object = nullptr;
+  processStateS& s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  for (const runningEntryS& entry : s.running)
+    if (entry.name == name) {
+      *object = entry.object;
+      entry.object->AddRef();
+      return S_OK;
+    }
+  return MK_E_UNAVAILABLE;
+}
+
+void quilPublishAllRunning() {
+  std::vector<std::pair<DWORD, std::u16string>> entries;
+  {
+    processStateS& s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    for (const runningEntryS& entry : s.running) entries.emplace_back(entry.cookie, entry.name);
+  }
+  for (const auto& [cookie, name] : entries) win32::remote::publishRunning(cookie, name);
 }
 
 LONG QuilComInitCount() { return threadState.count; }

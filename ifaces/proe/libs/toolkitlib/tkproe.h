@@ -246,3 +246,65 @@ int32_t addDocumentAttr(ProMdl model, const metaObjectVirtualDataBaseC& attr);
 // Reads the tree stored by addDocumentAttr into attr (which then owns it): 0, or -1 with attr
 // unchanged when there is no slot, it holds no text, or the text is no tree.
 int32_t getDocumentAttr(ProMdl model, metaObjectVirtualDataBaseC& attr);
+
+// Model session operations (tkmodels.cpp): finding, opening, copying, saving, closing,
+// regenerating and showing models and the unit factors of a model.
+
+// The clock of the layer's bounded waits (the open of a copied template and the removal of a
+// temporary template file, each at most 10 seconds): the time in milliseconds and a pause that
+// processes engine events. Tests replace it; null gives the session's own clock back.
+struct tkWaitClockS {
+  uint64_t (*nowMs)();
+  void (*pause)(uint32_t milliseconds);
+};
+// Answers the clock in use before.
+const tkWaitClockS* tkSetWaitClock(const tkWaitClockS* clock);
+
+// The file of the model: "<device>:<path><name>.<type>" with ".<version>" when withVersion is
+// set; when that file is gone but the one without version exists, that one. Empty when the
+// session has no data of the model. Neither traced nor logged.
+mzComStringC GetModelFilePath(ProMdl model, bool withVersion);
+// The model of the file name's name and type (type -1: by its extension) in session: 0 with
+// *output, else the toolkit's status and *output null.
+ProError documentInSession(const mzComStringC& name, ProMdlType type, ProMdl* output);
+// The model in session under the name (*inSession 1), else retrieved from the file in its folder
+// (type -1 without an extension tries .prt, .PRT, .asm, .ASM, .drw and .DRW): 0 with *output;
+// -2 without an output place or when no attempt opens; -1 when the file cannot be retrieved.
+ProError OpenDocumentFromFile(const mzComStringC& name, ProMdlType type, ProMdl* output,
+                              int32_t* inSession = nullptr);
+// A new model named after the target path made from a template (a file; a model in session; a
+// file opened natively): 0 with *output, else -1 and *errorMsg the failure's text. With a PDM
+// server the session copies the model; without one the copy goes through a file.
+int32_t OpenTemplateDocumentFromFile81(const mzComStringC& sourcePath, const mzComStringC& targetPath,
+                                       const mzComStringC& skeletonPath, ProMdlType type, ProMdl* output,
+                                       ProMdl* skHandle, mzComStringC* errorMsg);
+int32_t OpenTemplateDocumentFromMdl(ProMdl mdl, const mzComStringC& targetPath,
+                                    const mzComStringC& skeletonPath, ProMdlType type, ProMdl* output,
+                                    ProMdl* skHandle, mzComStringC* errorMsg);
+int32_t OpenTemplateDocumentFromFileNative(const mzComStringC& sourcePath, const mzComStringC& targetPath,
+                                           const mzComStringC& skeletonPath, ProMdlType type, ProMdl* output,
+                                           ProMdl* skHandle, mzComStringC* errorMsg);
+// Saves the model into the target path's folder: 0, or -1 when the save fails.
+int32_t SaveModel(ProMdl model, const mzComStringC& targetPath);
+// Erases the model of the file name and what it uses from the session: the toolkit's status, -1
+// for a name of no model type, -23 when it is not in session.
+ProError CloseModel(const mzComStringC& fileName);
+// Regenerates the model (force: the toolkit's forced regeneration); the toolkit's status.
+ProError RegenerateModel(ProMdl model, bool force);
+// Shows the model in the current window and refreshes the model tree: 0, or -2 for a null model.
+int32_t DisplayModel(ProMdl model, bool force, bool refit);
+int32_t DisplayModel(ProMdl model, ProMatrix matrix);
+// The current window's view matrix; 0.
+int32_t GetDisplayMatrix(ProMatrix matrix);
+// The length of the model's length unit in millimetres, the mass of its mass unit in kilograms:
+// 0 with *factor, else -1 and *factor unchanged (a query that fails, or a chain of conversions
+// that reaches no end within 32 links).
+int32_t GetModelToMMUnitConversionFactor(ProMdl model, double* factor);
+int32_t GetModelToKgUnitConversionFactor(ProMdl model, double* factor);
+// The configuration option "pro_material_dir": 0 with *path, else -23 and an empty path.
+int32_t GetMaterialDirectory(mzComPathC* path);
+// Whether the session has an active PDM server with a workspace.
+bool IsWindchillActive();
+// User messages (the core's message display and the CAD system's message area).
+void ShowInfoMessage(const mzComStringC& text);
+void ShowErrorMessage(const mzComStringC& text);

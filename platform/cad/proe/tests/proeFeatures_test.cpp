@@ -1,7 +1,7 @@
 // The Pro/TOOLKIT stand-in's feature layer: element trees built from tables, features created,
 // saved and read back, deleted, suppressed, reordered, grouped and patterned, visits, model items
-// and selections. Files and journals are compared with the fixtures in data/features through the
-// tree store.
+// and selections, and features the control makes. Files and journals are compared with the
+// fixtures in data/features through the tree store.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -872,6 +872,54 @@ TEST_F(proeFeatures, TheJournalOfACreateAndDeleteIsTheExpectedOne) {
   const std::string journal = (dir_ / "calls.journal").string();
   ASSERT_EQ(quilProeControl()->writeJournal(journal.c_str()), 0);
   EXPECT_TRUE(sameTrees(journal, data + "features/calls.expected"));
+}
+
+TEST_F(proeFeatures, FeaturesTheControlMakesAnswerTheirTypesAndLiveAsTheirModelDoes) {
+  quilProeControl()->reset();
+  quilProeControl()->setRoot(dir_.string().c_str());
+  ASSERT_EQ(ProDirectoryChange(wide(dir_.string()).c_str()), PRO_TK_NO_ERROR);
+  ASSERT_EQ(ProMdlRetrieve(u"plate", PRO_MDL_PART, &part_), PRO_TK_NO_ERROR);
+  const std::vector<int> before = featureIds();
+  const proeControlS* control = quilProeControl();
+  ProFeature sketch{};
+  ProFeature protrusion{};
+  ASSERT_EQ(control->addFeature(part_, 949, &sketch), PRO_TK_NO_ERROR);
+  ASSERT_EQ(control->addFeature(part_, 917, &protrusion), PRO_TK_NO_ERROR);
+  EXPECT_EQ(sketch.type, PRO_FEATURE);
+  EXPECT_EQ(sketch.owner, part_);
+  EXPECT_EQ(protrusion.id, sketch.id + 1);
+  std::vector<int> expected = before;
+  expected.insert(expected.end(), {sketch.id, protrusion.id});
+  EXPECT_EQ(featureIds(), expected);
+  EXPECT_EQ(control->addFeature(nullptr, 917, &protrusion), PRO_TK_BAD_INPUTS);
+  EXPECT_EQ(control->addFeature(part_, 917, nullptr), PRO_TK_BAD_INPUTS);
+
+  ProFeattype type = 0;
+  ASSERT_EQ(ProFeatureTypeGet(&protrusion, &type), PRO_TK_NO_ERROR);
+  EXPECT_EQ(type, 917);
+  ASSERT_EQ(ProFeatureTypeGet(&sketch, &type), PRO_TK_NO_ERROR);
+  EXPECT_EQ(type, 949);
+  // An id the model does not have, the model's own item, no record, no output place.
+  const ProFeature unknown{PRO_FEATURE, protrusion.id + 1, part_};
+  const ProFeature model{PRO_MDL_PART, 1, part_};
+  EXPECT_EQ(ProFeatureTypeGet(&unknown, &type), PRO_TK_BAD_INPUTS);
+  EXPECT_EQ(ProFeatureTypeGet(&model, &type), PRO_TK_BAD_INPUTS);
+  EXPECT_EQ(ProFeatureTypeGet(nullptr, &type), PRO_TK_BAD_INPUTS);
+  EXPECT_EQ(ProFeatureTypeGet(&sketch, nullptr), PRO_TK_BAD_INPUTS);
+  EXPECT_EQ(type, 949);
+
+  // They are features as a tree of their type makes them: saved and read back with their type.
+  ASSERT_EQ(ProMdlSave(part_), PRO_TK_NO_ERROR);
+  ASSERT_EQ(ProMdlErase(part_), PRO_TK_NO_ERROR);
+  EXPECT_EQ(ProFeatureTypeGet(&protrusion, &type), PRO_TK_BAD_INPUTS);
+  ASSERT_EQ(ProMdlRetrieve(u"plate", PRO_MDL_PART, &part_), PRO_TK_NO_ERROR);
+  const ProFeature again{PRO_FEATURE, protrusion.id, part_};
+  ASSERT_EQ(ProFeatureTypeGet(&again, &type), PRO_TK_NO_ERROR);
+  EXPECT_EQ(type, 917);
+
+  const std::string journal = (dir_ / "calls.journal").string();
+  ASSERT_EQ(quilProeControl()->writeJournal(journal.c_str()), 0);
+  EXPECT_TRUE(sameTrees(journal, data + "features/types.expected"));
 }
 
 }  // namespace

@@ -9,21 +9,15 @@
 
 #include "QuilMetaApi/IMetaTreeApi.h"
 #include "cad/proe/proetoolkit.h"
+// Included by path, so test programs of other folders that share this header need no extra
+// include directory for the stand-ins' common test store.
+#include "../../automation/tests/standinTestStore.h"
 
 namespace proetest {
 
 inline const std::string data = std::string(QUIL_SOURCE_DIR) + "/platform/cad/proe/tests/data/";
 
-inline IMetaTreeApi& store() {
-  static IMetaTreeApi* api = [] {
-    void* library = dlopen((std::string(QUIL_INST_DIR) + "/bin/x86/64/QuilMetaApi.so").c_str(), RTLD_NOW);
-    auto getter = library ? reinterpret_cast<getIMetaTreeApiFn*>(dlsym(library, "getIMetaTreeApi")) : nullptr;
-    IMetaTreeApi* found = nullptr;
-    if (getter) (void)getter(&found);
-    return found;
-  }();
-  return *api;
-}
+inline IMetaTreeApi& store() { return cadtest::installedStore(); }
 
 inline void releaseChain(metaTreePtrT node) {
   while (node) {

@@ -15,6 +15,7 @@
 
 #include "QuilMetaApi/IMetaTreeApi.h"
 #include "cad/solidedge/seControl.h"
+#include "standinTestStore.h"
 #include "win32/comutil.h"
 #include "win32/objbase.h"
 #include "win32/winreg.h"
@@ -27,16 +28,7 @@ inline const std::string moduleFile = std::string(QUIL_INST_DIR) + "/cad/solided
 inline constexpr IID IID_Application{
     0xDED89DB0, 0x45B6, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
 
-inline IMetaTreeApi& store() {
-  static IMetaTreeApi* api = [] {
-    void* library = dlopen((std::string(QUIL_INST_DIR) + "/bin/x86/64/QuilMetaApi.so").c_str(), RTLD_NOW);
-    auto getter = library ? reinterpret_cast<getIMetaTreeApiFn*>(dlsym(library, "getIMetaTreeApi")) : nullptr;
-    IMetaTreeApi* found = nullptr;
-    if (getter) (void)getter(&found);
-    return found;
-  }();
-  return *api;
-}
+inline IMetaTreeApi& store() { return cadtest::installedStore(); }
 
 inline const seControlS& seControl() {
   void* loaded = dlopen(moduleFile.c_str(), RTLD_NOW | RTLD_NOLOAD);
@@ -132,21 +124,8 @@ class solidEdgeTest : public ::testing::Test {
     return static_cast<LONG>(call(length, nullptr, 2, DISPATCH_PROPERTYGET).result);
   }
   ::testing::AssertionResult fileIsFixture(const std::string& file, const std::string& fixture) {
-    metaTreePtrT actual = nullptr, expected = nullptr;
-    if (store().readFile(file.c_str(), &actual) != 0)
-      return ::testing::AssertionFailure() << "cannot read " << file;
-    const std::string path = std::string(QUIL_SOURCE_DIR) + "/platform/cad/solidedge/tests/data/" + fixture;
-    if (store().readFile(path.c_str(), &expected) != 0)
-      return ::testing::AssertionFailure() << "cannot read " << path;
-    int32_t equal = 0;
-    const bool same = store().compareTrees(actual, expected, 0, &equal) == 0 && equal;
-    (void)store().releaseNode(actual);
-    (void)store().releaseNode(expected);
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (same) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << file << " differs from " << fixture << ":\n" << text.str();
+    return cadtest::sameTreeAsFile(
+        file, std::string(QUIL_SOURCE_DIR) + "/platform/cad/solidedge/tests/data/" + fixture);
   }
 
   // Three doubles a member fills by reference (a plane's normal 5 or root point 6, an axis's

@@ -82,8 +82,10 @@ std::vector<entryS> logOf(bool tracing, Work&& work, bool messages = true) {
   EXPECT_NE(control, nullptr) << "the core library stand-in is loaded";
   if (!control) return {};
   const quilcoreLogControlS* log = control();
-  const std::string path = testing::TempDir() + "/tkproe_" +
-                           testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
+  // A parameterised test's name holds "/".
+  std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+  for (char& c : name) c = c == '/' ? '_' : c;
+  const std::string path = testing::TempDir() + "/tkproe_" + name + ".log";
   std::remove(path.c_str());
   setenv("QUILCORE_LOG_FILE", path.c_str(), 1);
   setenv("QUILCORE_LOG_TRACE", tracing ? "1" : "0", 1);
@@ -107,10 +109,11 @@ inline void setTracing(bool on) {
   control()->setTracing(on);
 }
 
-// The lines of an expected file of data/log/.
-inline std::vector<std::string> expectedLog(const std::string& name) {
-  const std::string path =
-      std::string(QUIL_SOURCE_DIR) + "/ifaces/proe/libs/toolkitlib/tests/data/log/" + name;
+// The lines of an expected file of data/log/ (of another folder below the source tree when folder
+// names one, ended by "/").
+inline std::vector<std::string> expectedLog(
+    const std::string& name, const std::string& folder = "ifaces/proe/libs/toolkitlib/tests/data/log/") {
+  const std::string path = std::string(QUIL_SOURCE_DIR) + "/" + folder + name;
   std::vector<std::string> lines = readLines(path);
   EXPECT_FALSE(lines.empty()) << "no expected log " << path;
   return lines;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,15 @@ class sessionFixture : public ::testing::Test {
     const std::string written = root_ + "calls.journal";
     if (quilProeControl()->writeJournal(written.c_str()) != 0)
       return ::testing::AssertionFailure() << "the journal cannot be written";
+    // Texts that hold the folder (not only paths, which the stand-in writes relative to it) are
+    // compared with the folder written as "$ROOT/".
+    {
+      std::ifstream in(written);
+      std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      for (size_t at = content.find(root_); at != std::string::npos; at = content.find(root_, at))
+        content.replace(at, root_.size(), "$ROOT/");
+      std::ofstream(written, std::ios::trunc) << content;
+    }
     return proetest::sameTrees(written, testData + "journal/" + name);
   }
 

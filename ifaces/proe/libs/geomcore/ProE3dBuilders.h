@@ -1,0 +1,65 @@
+// The node builders of the generator's 3D table that derive from ProE3dBuilderC: each has a
+// constructor without arguments that gives the base its node class name, and execute. The child-
+// list builders (BuildItems.cpp, BuildDrilling.cpp) hand every child of their node to the reader;
+// the other builders' execute still ends with "<class> not built".
+#pragma once
+
+#include "proe/ProE3dBuilder.h"
+
+// "ITEMS": the part's features. "HISTORY": the ordinary features that model a drilling. Both hand
+// each child of the node, in document order, to the reader's exeNode with the same data (also a
+// null one) and forceClass 0; a child without builder is skipped by the reader, and the first
+// child whose builder fails ends the walk with its exception.
+class ProE3dItemsBuilderC : public ProE3dBuilderC {
+ public:
+  ProE3dItemsBuilderC();
+  void execute(metaReaderC& reader, metaTreePtrT node, void* data) override;
+};
+
+class ProE3dDrillingHistoryBuilderC : public ProE3dBuilderC {
+ public:
+  ProE3dDrillingHistoryBuilderC();
+  void execute(metaReaderC& reader, metaTreePtrT node, void* data) override;
+};
+
+// "DRILLING".
+class ProE3dDrillingBuilderC : public ProE3dBuilderC {
+ public:
+  ProE3dDrillingBuilderC();
+  void execute(metaReaderC& reader, metaTreePtrT node, void* data) override;
+};
+
+// "ASSEMBLY".
+class ProE3dAssemblyBuilderC : public ProE3dBuilderC {
+ public:
+  ProE3dAssemblyBuilderC();
+  void execute(metaReaderC& reader, metaTreePtrT node, void* data) override;
+};
+
+// "BASE".
+class ProE3dProtrusionBuilderC : public ProE3dBuilderC {
+ public:
+  ProE3dProtrusionBuilderC();
+  void execute(metaReaderC& reader, metaTreePtrT node, void* data) override;
+};
+
+// "CUT".
+class ProE3dCutProtrusionBuilderC : public ProE3dBuilderC {
+ public:
+  ProE3dCutProtrusionBuilderC();
+  void execute(metaReaderC& reader, metaTreePtrT node, void* data) override;
+};
+
+// "FOEFEAT".
+class ProE3dForeignFileBuilderC : public ProE3dBuilderC {
+ public:
+  ProE3dForeignFileBuilderC();
+  void execute(metaReaderC& reader, metaTreePtrT node, void* data) override;
+};
+
+// "PART".
+class ProE3dPartBuilderC : public ProE3dBuilderC {
+ public:
+  ProE3dPartBuilderC();
+  void execute(metaReaderC& reader, metaTreePtrT node, void* data) override;
+};

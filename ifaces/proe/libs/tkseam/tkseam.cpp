@@ -1,0 +1,158 @@
+// The toolkit layer's later operations before they are built: each writes the log line
+// "not built: " and its name as a logged call, leaves its outputs as they were and answers
+// PRO_TK_GENERAL_ERROR. A generator that reaches one fails the step that needed it.
+#include <string>
+
+#include "proe/nativeCheckin.h"
+#include "proe/tkMates.h"
+#include "proe/tkParameters.h"
+#include "proe/tkPatterns.h"
+#include "proe/tkPlanes.h"
+#include "proe/tkProtrusion.h"
+#include "proe/tkSketches.h"
+
+namespace {
+
+ProError notBuilt(const char* operation, mzSourceLocation where = mzSourceLocation::current()) {
+  const std::string text = std::string("not built: ") + operation;
+  return tkLoggedCall(
+      text.c_str(), [] { return ProError{PRO_TK_GENERAL_ERROR}; }, where);
+}
+
+}  // namespace
+
+ProError PlaceComponentWithMode2Mates(ProAssembly, ProMdl, const matrixC4x4<double>&, const mateList&,
+                                      ProAsmcomp*) {
+  return notBuilt("PlaceComponentWithMode2Mates");
+}
+#if QUIL_WILDFIRE_VERSION >= 4
+ProError PlaceComponentWithMode1Mates(ProAssembly, ProMdl, const matrixC4x4<double>&, const mateList&,
+                                      ProAsmcomp*) {
+  return notBuilt("PlaceComponentWithMode1Mates");
+}
+#endif
+
+ProError CreateCoordinatePattern(ProMdl, const ProFeature*, const blockListT<matrixC4x4<double>>&,
+                                 ProPattern*) {
+  return notBuilt("CreateCoordinatePattern");
+}
+ProError CreateReferencePattern(ProMdl, const ProFeature*, ProPattern*) {
+  return notBuilt("CreateReferencePattern");
+}
+#if QUIL_WILDFIRE_VERSION >= 5
+ProError CreateLinearPattern(ProMdl, const ProFeature*, ProSurface, double, int32_t, ProSurface, double,
+                             int32_t, ProPattern*) {
+  return notBuilt("CreateLinearPattern");
+}
+ProError CreateRotationalPattern(ProMdl, const ProFeature*, const ProGeomitem*, double, double, double,
+                                 double, ProPattern*) {
+  return notBuilt("CreateRotationalPattern");
+}
+#endif
+
+ProError AddExternalParameter(ProMdl, const mzComStringC&, const mzComStringC&, const mzComStringC&) {
+  return notBuilt("AddExternalParameter");
+}
+ProError AddExternalParameter(ProMdl, const mzComStringC&, const mzComStringC&, const m3dPartC&) {
+  return notBuilt("AddExternalParameter");
+}
+ProError AddExternalParameter(ProMdl, const mzComStringC&, const mzComStringC&, const matrixC4x4<double>&) {
+  return notBuilt("AddExternalParameter");
+}
+ProError AddExternalParameterList(ProMdl, const mExtAttrListC&) {
+  return notBuilt("AddExternalParameterList");
+}
+ProError AddParameters(ProMdl, const mExtAttrListC&, int32_t&) { return notBuilt("AddParameters"); }
+ProError ReadExternalParameter(ProMdl, const mzComStringC&, const mzComStringC&, m3dDocumentC&) {
+  return notBuilt("ReadExternalParameter");
+}
+ProError ReadExternalParameter(ProMdl, const mzComStringC&, const mzComStringC&, matrixC4x4<double>&) {
+  return notBuilt("ReadExternalParameter");
+}
+ProError SetOrCreateParameterValue(const ProModelitem*, const char16_t*, double, ProParameter*, bool&) {
+  return notBuilt("SetOrCreateParameterValue");
+}
+ProError SetOrCreateParameterValue(const ProModelitem*, const char16_t*, const mzComStringC&, ProParameter*,
+                                   bool&) {
+  return notBuilt("SetOrCreateParameterValue");
+}
+ProError SetOrCreateParameterValue(const ProModelitem*, const mzComStringC&, double, ProParameter*, bool&) {
+  return notBuilt("SetOrCreateParameterValue");
+}
+ProError SetOrCreateParameterValue(const ProModelitem*, const mzComStringC&, const mzComStringC&,
+                                   ProParameter*, bool&) {
+  return notBuilt("SetOrCreateParameterValue");
+}
+
+ProError CreatePlaneOnCsys(ProSelection, ProMdl, ProCsys, int32_t, double, const mzComStringC&, ProFeature*,
+                           int32_t) {
+  return notBuilt("CreatePlaneOnCsys");
+}
+ProError CreatePlaneOnCsys(ProSelection, ProMdl, ProCsys, int32_t, double, ProFeature*, int32_t) {
+  return notBuilt("CreatePlaneOnCsys");
+}
+ProError GetPlaneFromFeature(const ProFeature*, ProSurface*) { return notBuilt("GetPlaneFromFeature"); }
+
+ProError CreateExtrudeFeature(ProSelection, ProMdl, bool, double, int32_t, const mzComStringC&,
+                              const ProFeature*, ProFeature*) {
+  return notBuilt("CreateExtrudeFeature");
+}
+ProError CreateRevolveFeature(ProSelection, ProMdl, bool, double, int32_t, const mzComStringC&,
+                              const ProFeature*, const ProFeature*, ProFeature*) {
+  return notBuilt("CreateRevolveFeature");
+}
+ProError CreateExtrudeFeatureTolerance(ProSelection, ProMdl, bool, double, int32_t, const mzComStringC&,
+                                       double, double, const ProFeature*, ProFeature*) {
+  return notBuilt("CreateExtrudeFeatureTolerance");
+}
+ProError CreateRevolveFeatureTolerance(ProSelection, ProMdl, bool, double, int32_t, const mzComStringC&,
+                                       double, double, const ProFeature*, const ProFeature*, ProFeature*) {
+  return notBuilt("CreateRevolveFeatureTolerance");
+}
+
+ProError CreateEmptySketchOnPlane(ProSelection, ProMdl, ProSurface, ProSurface, ProFeature*) {
+  return notBuilt("CreateEmptySketchOnPlane");
+}
+ProError sectionAddLine(ProSection, const vectorC2d<double>&, const vectorC2d<double>&, int32_t&) {
+  return notBuilt("sectionAddLine");
+}
+ProError sectionAddCircle(ProSection, const vectorC2d<double>&, double, int32_t&) {
+  return notBuilt("sectionAddCircle");
+}
+ProError sectionAddArc(ProSection, const vectorC2d<double>&, double, double, double, int32_t&) {
+  return notBuilt("sectionAddArc");
+}
+ProError sectionAddCoord(ProSection, const vectorC2d<double>&, int32_t&) {
+  return notBuilt("sectionAddCoord");
+}
+
+// The section object takes no section from the feature yet: it holds none.
+SketchSectionC::SketchSectionC(ProMdl model, const ProFeature* feature) : model_(model) {
+  if (feature) feature_ = *feature;
+  (void)notBuilt("SketchSectionC");
+}
+ProError SketchSectionC::BeginInit() { return notBuilt("SketchSectionC::BeginInit"); }
+ProError SketchSectionC::SetReferences(ProCsys, ProSurface, ProSurface) {
+  return notBuilt("SketchSectionC::SetReferences");
+}
+ProError SketchSectionC::addCoord(const vectorC2d<double>&) { return notBuilt("SketchSectionC::addCoord"); }
+ProError SketchSectionC::addSectionLine(const vectorC2d<double>&, const vectorC2d<double>&) {
+  return notBuilt("SketchSectionC::addSectionLine");
+}
+ProError SketchSectionC::addSectionCircle(const vectorC2d<double>&, double) {
+  return notBuilt("SketchSectionC::addSectionCircle");
+}
+ProError SketchSectionC::addSectionArc(const vectorC2d<double>&, double, double, double) {
+  return notBuilt("SketchSectionC::addSectionArc");
+}
+ProError SketchSectionC::EndInit(const ProFeature*, double, double, double) {
+  return notBuilt("SketchSectionC::EndInit");
+}
+
+ProError ProENativeCheckin::WriteModelShellDocFile(ProMdl, const mzComStringC&) {
+  return notBuilt("ProENativeCheckin::WriteModelShellDocFile");
+}
+ProError ProENativeCheckin::WriteUdfShellDocFile(const mzComStringC&, const mzComStringC&,
+                                                 const mzComStringC&, ProGroup*) {
+  return notBuilt("ProENativeCheckin::WriteUdfShellDocFile");
+}

@@ -1,0 +1,46 @@
+// The control of the SolidWorks stand-in: a function table its module exports as
+// quilSolidWorksControl, for tests in process; the same set-up comes from the control file that
+// the setting QUIL_SOLIDWORKS_CONTROL names (platform/cad/automation/AUTOMATION.md, with the
+// stand-in's own element TEMPLATES("folder"), see MEMBERS.md). Every function may be called from
+// any thread.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+struct swControlS {
+  // Back to the state the module loaded in: no rules, an empty journal, the installed template
+  // folder; open documents stay open.
+  void (*reset)();
+  // The folder newDocument takes templates from (UTF-8).
+  void (*setTemplateFolder)(const char* folder);
+  // Adds a failure rule: the call-th call (0: every call) of member of class answers status.
+  void (*addRule)(const char* className, const char* member, int32_t call, int32_t status);
+  // Adds a rule: the call-th call (0: every call) of member of class runs and answers a null
+  // result (the null object where it answers an object).
+  void (*addNullResultRule)(const char* className, const char* member, int32_t call);
+  // Writes the journal (the store's file form); 0 on success.
+  int32_t (*writeJournal)(const char* path);
+  // A new document in the running application from the template file name (in the template
+  // folder), titled "Part1", "Part2", ... or "Assem1", ...; answers its position among the open
+  // documents (from 1), or 0 when no application runs or the template is refused (named on
+  // standard error).
+  int32_t (*newDocument)(const char* name);
+  // The running application's open documents.
+  int32_t (*documentCount)();
+  // Writes the open document at position (from 1) as a document file (.sldprt, .sldasm) to path;
+  // 0 on success, 1 (named on standard error) otherwise.
+  int32_t (*writeDocument)(int32_t position, const char* path);
+  // The reference ledger: one line per live object, its journal name, a blank and its references,
+  // ordered by name, into buffer (size bytes, cut and ended by a zero); answers the bytes the
+  // whole text needs.
+  int32_t (*ledger)(char* buffer, int32_t size);
+  // Closes every open document of the running application (each goes with its last reference)
+  // and numbers new documents from 1 again.
+  void (*closeDocuments)();
+};
+
+// The stand-in's control table; never null, valid while the module is loaded.
+typedef const swControlS* quilSolidWorksControlF();
+}

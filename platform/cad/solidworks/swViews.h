@@ -1,0 +1,160 @@
+// The stand-in's views of the early-bound interfaces (swInterfaces.h): each method packs its
+// arguments as the core's values and calls the member keyed by its slot (cadauto::autoViewC);
+// the last pointer argument is the call's result, other pointers by-reference arguments.
+#pragma once
+
+#include "cad/automation/autoEarly.h"
+#include "swInterfaces.h"
+
+namespace swstandin {
+
+class SwApplicationViewC final : public cadauto::autoViewC<ISwApplication> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetUserPreferenceToggle(LONG toggle, VARIANT_BOOL* value) override {
+    return slot(52, value, toggle);
+  }
+  HRESULT SetUserPreferenceToggle(LONG toggle, VARIANT_BOOL value) override {
+    return slot(53, static_cast<void*>(nullptr), toggle, value);
+  }
+  HRESULT GetUserPreferenceIntegerValue(LONG preference, LONG* value) override {
+    return slot(59, value, preference);
+  }
+  HRESULT SetUserPreferenceIntegerValue(LONG preference, LONG value, VARIANT_BOOL* done) override {
+    return slot(60, done, preference, value);
+  }
+  HRESULT GetFirstDocument(ISwModelDoc** document) override { return slot(94, document); }
+  HRESULT OpenDocument(BSTR path, LONG type, LONG options, BSTR configuration, LONG* errors, LONG* warnings,
+                       ISwModelDoc** document) override {
+    return slot(176, document, path, type, options, configuration, errors, warnings);
+  }
+};
+
+class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT SelectionManager(ISwSelectionManager** selection) override { return slot(7, selection); }
+  HRESULT ActiveView(ISwModelView** view) override { return slot(10, view); }
+  HRESULT GetTitle(BSTR* title) override { return slot(90, title); }
+  HRESULT GetPathName(BSTR* path) override { return slot(91, path); }
+  HRESULT GetType(LONG* type) override { return slot(92, type); }
+  HRESULT CreatePlaneThroughThreePoints(VARIANT first, VARIANT second, VARIANT third, VARIANT_BOOL last,
+                                        VARIANT_BOOL* created) override {
+    return slot(171, created, first, second, third, last);
+  }
+  HRESULT GetDocumentFlagB(VARIANT_BOOL* value) override { return slot(234, value); }
+  HRESULT SetDocumentFlagB(VARIANT_BOOL value) override {
+    return slot(235, static_cast<void*>(nullptr), value);
+  }
+  HRESULT GetDocumentFlagA(VARIANT_BOOL* value) override { return slot(236, value); }
+  HRESULT SetDocumentFlagA(VARIANT_BOOL value) override {
+    return slot(237, static_cast<void*>(nullptr), value);
+  }
+  HRESULT DocumentCall240(VARIANT_BOOL value) override {
+    return slot(240, static_cast<void*>(nullptr), value);
+  }
+  HRESULT FirstFeature(ISwFeature** feature) override { return slot(280, feature); }
+  HRESULT GetActiveConfiguration(ISwConfiguration** configuration) override {
+    return slot(320, configuration);
+  }
+  HRESULT ShowNamedView(BSTR name, LONG number) override {
+    return slot(331, static_cast<void*>(nullptr), name, number);
+  }
+  HRESULT DocumentCall389(LONG value) override { return slot(389, static_cast<void*>(nullptr), value); }
+  HRESULT DocumentCall390() override { return slot(390, static_cast<void*>(nullptr)); }
+  HRESULT GetNext(ISwModelDoc** document) override { return slot(472, document); }
+  HRESULT ViewZoomToFit() override { return slot(560, static_cast<void*>(nullptr)); }
+  HRESULT ClearSelection(VARIANT_BOOL value) override {
+    return slot(752, static_cast<void*>(nullptr), value);
+  }
+  HRESULT FeatureManager(ISwFeatureManager** creation) override { return slot(796, creation); }
+  HRESULT Extension(ISwModelDocExtension** extension) override { return slot(798, extension); }
+  HRESULT SelectByName(BSTR name, BSTR type, double x, double y, double z, VARIANT_BOOL* selected) override {
+    return slot(799, selected, name, type, x, y, z);
+  }
+  HRESULT EditRebuild3(VARIANT_BOOL* done) override { return slot(800, done); }
+  HRESULT EditSketch() override { return slot(132, static_cast<void*>(nullptr)); }
+  HRESULT GetActiveSketch2(ISwSketch** sketch) override { return slot(543, sketch); }
+};
+
+class SwModelDocExtensionViewC final : public cadauto::autoViewC<ISwModelDocExtension> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT SelectByID2(BSTR name, BSTR type, double x, double y, double z, VARIANT_BOOL append, LONG mark,
+                      VARIANT callout, LONG options, VARIANT_BOOL* selected) override {
+    return slot(12, selected, name, type, x, y, z, append, mark, callout, options);
+  }
+  HRESULT CreateMeasure(ISwMeasure** measure) override { return slot(118, measure); }
+};
+
+class SwMeasureViewC final : public cadauto::autoViewC<ISwMeasure> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT Calculate(VARIANT entities, VARIANT_BOOL* done) override { return slot(7, done, entities); }
+  HRESULT GetDistance(double* distance) override { return slot(8, distance); }
+};
+
+class SwModelViewViewC final : public cadauto::autoViewC<ISwModelView> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT SetViewFlag(VARIANT_BOOL value) override { return slot(92, static_cast<void*>(nullptr), value); }
+};
+
+class SwFeatureManagerViewC final : public cadauto::autoViewC<ISwFeatureManager> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT SetCreationFlag(VARIANT_BOOL value) override {
+    return slot(28, static_cast<void*>(nullptr), value);
+  }
+};
+
+class SwSelectionManagerViewC final : public cadauto::autoViewC<ISwSelectionManager> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetSelectedObjectCount(LONG* count) override { return slot(7, count); }
+  HRESULT GetSelectedObject(LONG index, IDispatch** object) override { return slot(9, object, index); }
+};
+
+class SwConfigurationViewC final : public cadauto::autoViewC<ISwConfiguration> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetName(BSTR* name) override { return slot(9, name); }
+};
+
+class SwFeatureViewC final : public cadauto::autoViewC<ISwFeature> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetName(BSTR* name) override { return slot(7, name); }
+  HRESULT GetNextFeature(ISwFeature** feature) override { return slot(11, feature); }
+  HRESULT GetTypeName(BSTR* type) override { return slot(13, type); }
+  HRESULT GetSpecificFeature(IDispatch** specific) override { return slot(14, specific); }
+  HRESULT GetFirstSubFeature(ISwFeature** feature) override { return slot(27, feature); }
+  HRESULT GetNextSubFeature(ISwFeature** feature) override { return slot(29, feature); }
+  HRESULT SetName(BSTR name) override { return slot(30, static_cast<void*>(nullptr), name); }
+};
+
+class SwRefPlaneViewC final : public cadauto::autoViewC<ISwRefPlane> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetPlaneParameters(VARIANT* parameters) override { return slot(7, parameters); }
+};
+
+class SwSketchViewC final : public cadauto::autoViewC<ISwSketch> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetSketchPoints(VARIANT* points) override { return slot(42, points); }
+  HRESULT SketchCall47(LONG* value) override { return slot(47, value); }
+};
+
+class SwSketchPointViewC final : public cadauto::autoViewC<ISwSketchPoint> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetX(double* x) override { return slot(7, x); }
+  HRESULT GetY(double* y) override { return slot(8, y); }
+  HRESULT GetZ(double* z) override { return slot(9, z); }
+  HRESULT SetCoords(double x, double y, double z) override {
+    return slot(22, static_cast<void*>(nullptr), x, y, z);
+  }
+};
+
+}  // namespace swstandin

@@ -1,0 +1,698 @@
+// The SolidWorks stand-in through COM and its early-bound interfaces: the slot table, the
+// application's preferences and documents, the feature walk of a template part, planes through
+// three points, the written document file, failure injection, open and activation, and the
+// reference ledger.
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+#include "QuilCadSystem/tests/childProcess.h"
+#include "cad/automation/autoEarly.h"
+#include "cad/solidworks/swSlotTable.h"
+#include "solidWorksTest.h"
+
+namespace swtest {
+namespace {
+
+// Answers the IID text as the journal writes it.
+std::string iidText(const IID& iid) {
+  LPOLESTR text = nullptr;
+  EXPECT_EQ(StringFromCLSID(iid, &text), S_OK);
+  const std::string out = _bstr_t(text).toUtf8();
+  CoTaskMemFree(text);
+  return out;
+}
+
+struct rowS {
+  std::string interfaceName;
+  IID iid;
+  int slot;
+  std::string method;
+  bool roleOnly;
+  HRESULT (*probe)(IUnknown* object, int32_t slot);
+};
+
+const std::vector<rowS>& rows() {
+#define SW_PROBE(interface, slot, method, roleOnly) \
+  rowS{#interface,                                  \
+       interface::iid,                              \
+       slot,                                        \
+       #method,                                     \
+       roleOnly,                                    \
+       [](IUnknown* object, int32_t at) {          \
+         return cadauto::probeSlot(object, at, &interface::method); }},
+  static const std::vector<rowS> table{SW_SLOT_TABLE(SW_PROBE)};
+#undef SW_PROBE
+  return table;
+}
+
+// The profile sketch of the fixture part with a sketch (its second feature's first sub-feature),
+// opened through the application.
+void openSketch(ISwApplication* app, heldC<ISwModelDoc>& doc, heldC<ISwFeature>& feature,
+                heldC<ISwSketch>& sketch) {
+  const std::string file = std::string(QUIL_SOURCE_DIR) + "/platform/cad/solidworks/tests/data/sketch.sldprt";
+  LONG errors = -1, warnings = -1;
+  ASSERT_EQ(app->OpenDocument(_bstr_t(file.c_str()).GetBSTR(), 1, 1, _bstr_t(u"").GetBSTR(), &errors,
+                              &warnings, doc.out()),
+            S_OK);
+  ASSERT_TRUE(doc);
+  heldC<ISwFeature> first, boss;
+  ASSERT_EQ(doc->FirstFeature(first.out()), S_OK);
+  ASSERT_EQ(first->GetNextFeature(boss.out()), S_OK);
+  ASSERT_TRUE(boss);
+  ASSERT_EQ(boss->GetFirstSubFeature(feature.out()), S_OK);
+  ASSERT_TRUE(feature);
+  heldC<IDispatch> specific;
+  ASSERT_EQ(feature->GetSpecificFeature(specific.out()), S_OK);
+  ASSERT_EQ(specific->QueryInterface(ISwSketch::iid, reinterpret_cast<void**>(sketch.out())), S_OK);
+}
+
+// The sketch's points, each as the sketch point interface (released with the list).
+using sketchPointsT = std::vector<std::shared_ptr<ISwSketchPoint>>;
+sketchPointsT sketchPoints(ISwSketch* sketch) {
+  sketchPointsT points;
+  VARIANT all;
+  VariantInit(&all);
+  EXPECT_EQ(sketch->GetSketchPoints(&all), S_OK);
+  EXPECT_EQ(all.vt, VT_ARRAY | VT_DISPATCH);
+  LONG low = 0, high = -1;
+  if (all.vt == (VT_ARRAY | VT_DISPATCH) && SUCCEEDED(SafeArrayGetLBound(all.parray, 1, &low)) &&
+      SUCCEEDED(SafeArrayGetUBound(all.parray, 1, &high)))
+    for (LONG k = low; k <= high; ++k) {
+      IDispatch* object = nullptr;
+      EXPECT_EQ(SafeArrayGetElement(all.parray, &k, &object), S_OK);
+      ISwSketchPoint* point = nullptr;
+      if (object) {
+        EXPECT_EQ(object->QueryInterface(ISwSketchPoint::iid, reinterpret_cast<void**>(&point)), S_OK);
+        object->Release();
+      }
+      points.emplace_back(point, [](ISwSketchPoint* held) {
+        if (held) held->Release();
+      });
+    }
+  VariantClear(&all);
+  return points;
+}
+
+TEST_F(solidWorksTest, EachRowsRawTableEntryJournalsThatRowsMethodWithItsInterfaceAndSlot) {
+  const int32_t position = newPart();
+  ASSERT_GT(position, 0);
+  heldC<ISwModelDoc> doc;
+  document(position, doc);
+  heldC<ISwFeature> plane, next;
+  ASSERT_EQ(doc->FirstFeature(plane.out()), S_OK);
+  // The first plane of the template, which answers the feature and the plane interface.
+  for (BSTR type = nullptr; plane; plane.p->Release(), plane.p = next.p, next.p = nullptr) {
+    ASSERT_EQ(plane->GetTypeName(&type), S_OK);
+    const bool found = text(type) == u"RefPlane";
+    SysFreeString(type);
+    if (found) break;
+    ASSERT_EQ(plane->GetNextFeature(next.out()), S_OK);
+  }
+  ASSERT_TRUE(plane);
+  heldC<ISwSelectionManager> selection;
+  heldC<ISwModelView> view;
+  heldC<ISwFeatureManager> creation;
+  heldC<ISwModelDocExtension> extension;
+  heldC<ISwConfiguration> configuration;
+  ASSERT_EQ(doc->SelectionManager(selection.out()), S_OK);
+  ASSERT_EQ(doc->ActiveView(view.out()), S_OK);
+  ASSERT_EQ(doc->FeatureManager(creation.out()), S_OK);
+  ASSERT_EQ(doc->Extension(extension.out()), S_OK);
+  ASSERT_EQ(doc->GetActiveConfiguration(configuration.out()), S_OK);
+  heldC<ISwMeasure> measure;
+  ASSERT_EQ(extension->CreateMeasure(measure.out()), S_OK);
+  heldC<ISwModelDoc> sketchDoc;
+  heldC<ISwFeature> sketchFeature;
+  heldC<ISwSketch> sketch;
+  openSketch(app_.p, sketchDoc, sketchFeature, sketch);
+  const sketchPointsT points = sketchPoints(sketch.p);
+  ASSERT_FALSE(points.empty());
+  ASSERT_TRUE(points[0]);
+  const std::vector<std::pair<IID, IUnknown*>> objects{{ISwApplication::iid, app_.p},
+                                                       {ISwModelDoc::iid, doc.p},
+                                                       {ISwSelectionManager::iid, selection.p},
+                                                       {ISwModelView::iid, view.p},
+                                                       {ISwFeatureManager::iid, creation.p},
+                                                       {ISwModelDocExtension::iid, extension.p},
+                                                       {ISwConfiguration::iid, configuration.p},
+                                                       {ISwFeature::iid, plane.p},
+                                                       {ISwRefPlane::iid, plane.p},
+                                                       {ISwMeasure::iid, measure.p},
+                                                       {ISwSketch::iid, sketch.p},
+                                                       {ISwSketchPoint::iid, points[0].get()}};
+  for (const rowS& row : rows()) {
+    SCOPED_TRACE(row.interfaceName + " " + std::to_string(row.slot) + " " + row.method);
+    IUnknown* target = nullptr;
+    for (const auto& [iid, object] : objects)
+      if (IsEqualIID(iid, row.iid)) target = object;
+    ASSERT_NE(target, nullptr);
+    swControl().reset();
+    (void)row.probe(target, row.slot);
+    const std::vector<journalCallS> calls = journal();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].member, row.method);
+    EXPECT_EQ(calls[0].interfaceId, iidText(row.iid));
+    EXPECT_EQ(calls[0].slot, row.slot);
+  }
+}
+
+TEST_F(solidWorksTest, TheTableCheckRefusesATwiceUsedSlotAndARowWithoutMethod) {
+  std::vector<cadauto::slotRowS> table;
+  for (const rowS& row : rows())
+    table.push_back({row.iid, row.interfaceName.c_str(), row.slot, u"m", row.roleOnly});
+  EXPECT_EQ(cadauto::checkSlotTable(table), "");
+  auto twice = table;
+  twice.push_back(table[3]);
+  EXPECT_NE(cadauto::checkSlotTable(twice).find("twice"), std::string::npos);
+  auto unnamed = table;
+  unnamed[2].method = u"";
+  EXPECT_NE(cadauto::checkSlotTable(unnamed).find("no method"), std::string::npos);
+  auto none = table;
+  none[0].method = nullptr;
+  EXPECT_NE(cadauto::checkSlotTable(none), "");
+}
+
+// Role-only rows come after their interface's highest named slot.
+TEST_F(solidWorksTest, RoleOnlyRowsFollowTheirInterfacesNamedSlotsAndMembersListsExactlyTheRows) {
+  for (const rowS& row : rows())
+    if (row.roleOnly)
+      for (const rowS& other : rows())
+        if (IsEqualIID(other.iid, row.iid) && !other.roleOnly) {
+          EXPECT_GT(row.slot, other.slot) << row.method;
+        }
+  std::ifstream members(std::string(QUIL_SOURCE_DIR) + "/platform/cad/solidworks/MEMBERS.md");
+  ASSERT_TRUE(members.good());
+  std::set<std::tuple<std::string, int, std::string>> listed, table;
+  const std::regex line(R"(^\| `(ISw\w+)` \| (\d+) \| `(\w+)` \|)");
+  for (std::string text; std::getline(members, text);) {
+    std::smatch m;
+    if (std::regex_search(text, m, line)) {
+      EXPECT_TRUE(listed.emplace(m[1], std::stoi(m[2]), m[3]).second) << text;
+    }
+  }
+  for (const rowS& row : rows()) table.emplace(row.interfaceName, row.slot, row.method);
+  EXPECT_EQ(listed, table);
+}
+
+// A point as the link passes one: a VARIANT holding an array of three doubles.
+_variant_t pointValue(double x, double y, double z) {
+  SAFEARRAY* array = SafeArrayCreateVector(VT_R8, 0, 3);
+  const double values[3] = {x, y, z};
+  for (LONG k = 0; k < 3; ++k) (void)SafeArrayPutElement(array, &k, const_cast<double*>(&values[k]));
+  VARIANT v{};
+  v.vt = VT_ARRAY | VT_R8;
+  v.parray = array;
+  _variant_t held;
+  held.Attach(v);
+  return held;
+}
+
+// The names of the features from the first by next.
+std::vector<std::u16string> featureNames(ISwModelDoc* doc) {
+  std::vector<std::u16string> names;
+  ISwFeature* feature = nullptr;
+  EXPECT_EQ(doc->FirstFeature(&feature), S_OK);
+  while (feature) {
+    BSTR name = nullptr;
+    EXPECT_EQ(feature->GetName(&name), S_OK);
+    names.push_back(text(name));
+    SysFreeString(name);
+    ISwFeature* next = nullptr;
+    EXPECT_EQ(feature->GetNextFeature(&next), S_OK);
+    feature->Release();
+    feature = next;
+  }
+  return names;
+}
+
+// The feature of that name, by the walk.
+void featureNamed(ISwModelDoc* doc, const std::u16string& wanted, heldC<ISwFeature>& out) {
+  ASSERT_EQ(doc->FirstFeature(out.out()), S_OK);
+  while (out) {
+    BSTR name = nullptr;
+    ASSERT_EQ(out->GetName(&name), S_OK);
+    const bool found = text(name) == wanted;
+    SysFreeString(name);
+    if (found) return;
+    ISwFeature* next = nullptr;
+    ASSERT_EQ(out->GetNextFeature(&next), S_OK);
+    out->Release();
+    out.p = next;
+  }
+}
+
+TEST_F(solidWorksTest, ATemplatePartIsWalkedRenamedGivenAPlaneAndWrittenAsTheExpectedFile) {
+  const int32_t position = newPart();
+  ASSERT_GT(position, 0);
+  heldC<ISwModelDoc> doc;
+  document(position, doc);
+  EXPECT_EQ(featureNames(doc.p),
+            (std::vector<std::u16string>{u"Comments", u"Sensors", u"Material", u"Front Plane", u"Top Plane",
+                                         u"Right Plane", u"Origin"}));
+  LONG type = 0;
+  ASSERT_EQ(doc->GetType(&type), S_OK);
+  EXPECT_EQ(type, 1);
+
+  // A name written is read back; the plane answers its parameters through the plane interface.
+  heldC<ISwFeature> top;
+  featureNamed(doc.p, u"Top Plane", top);
+  ASSERT_TRUE(top);
+  ASSERT_EQ(top->SetName(_bstr_t(u"Base").GetBSTR()), S_OK);
+  heldC<IDispatch> specific;
+  ASSERT_EQ(top->GetSpecificFeature(specific.out()), S_OK);
+  heldC<ISwRefPlane> plane;
+  ASSERT_EQ(specific->QueryInterface(ISwRefPlane::iid, reinterpret_cast<void**>(plane.out())), S_OK);
+  VARIANT parameters;
+  VariantInit(&parameters);
+  ASSERT_EQ(plane->GetPlaneParameters(&parameters), S_OK);
+  EXPECT_EQ(parameters.vt, VT_ARRAY | VT_R8);
+  VariantClear(&parameters);
+  // A feature of another type has no plane interface.
+  heldC<ISwFeature> origin;
+  featureNamed(doc.p, u"Origin", origin);
+  heldC<ISwRefPlane> none;
+  EXPECT_EQ(origin->QueryInterface(ISwRefPlane::iid, reinterpret_cast<void**>(none.out())), E_NOINTERFACE);
+  heldC<ISwFeature> sub;
+  ASSERT_EQ(origin->GetFirstSubFeature(sub.out()), S_OK);
+  EXPECT_FALSE(sub);
+
+  // Three points add "Plane1"; three on one line add nothing and answer false.
+  VARIANT_BOOL created = 0;
+  ASSERT_EQ(doc->CreatePlaneThroughThreePoints(pointValue(0, 0, 0.01), pointValue(1, 0, 0.01),
+                                               pointValue(0, 1, 0.01), VARIANT_TRUE, &created),
+            S_OK);
+  EXPECT_EQ(created, VARIANT_TRUE);
+  ASSERT_EQ(doc->CreatePlaneThroughThreePoints(pointValue(0, 0, 0), pointValue(1, 0, 0), pointValue(2, 0, 0),
+                                               VARIANT_TRUE, &created),
+            S_OK);
+  EXPECT_EQ(created, VARIANT_FALSE);
+  const _variant_t notAPoint(2.0);
+  EXPECT_EQ(doc->CreatePlaneThroughThreePoints(notAPoint, pointValue(1, 0, 0), pointValue(2, 0, 0),
+                                               VARIANT_TRUE, &created),
+            DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(featureNames(doc.p).back(), u"Plane1");
+
+  // Selection by name: a plane by "PLANE", nothing for a feature of another type.
+  heldC<ISwSelectionManager> selection;
+  ASSERT_EQ(doc->SelectionManager(selection.out()), S_OK);
+  VARIANT_BOOL selected = 0;
+  ASSERT_EQ(doc->SelectByName(_bstr_t(u"Plane1").GetBSTR(), _bstr_t(u"PLANE").GetBSTR(), 0, 0, 0, &selected),
+            S_OK);
+  EXPECT_EQ(selected, VARIANT_TRUE);
+  ASSERT_EQ(doc->SelectByName(_bstr_t(u"Origin").GetBSTR(), _bstr_t(u"PLANE").GetBSTR(), 0, 0, 0, &selected),
+            S_OK);
+  EXPECT_EQ(selected, VARIANT_FALSE);
+  LONG count = 0;
+  ASSERT_EQ(selection->GetSelectedObjectCount(&count), S_OK);
+  EXPECT_EQ(count, 1);
+  heldC<IDispatch> first;
+  ASSERT_EQ(selection->GetSelectedObject(1, first.out()), S_OK);
+  heldC<ISwFeature> firstFeature;
+  ASSERT_EQ(first->QueryInterface(ISwFeature::iid, reinterpret_cast<void**>(firstFeature.out())), S_OK);
+  ASSERT_EQ(doc->ClearSelection(VARIANT_TRUE), S_OK);
+  ASSERT_EQ(selection->GetSelectedObjectCount(&count), S_OK);
+  EXPECT_EQ(count, 0);
+
+  const std::string file = at("written.sldprt");
+  ASSERT_EQ(swControl().writeDocument(position, file.c_str()), 0);
+  EXPECT_TRUE(fileIsFixture(file, "written.sldprt"));
+}
+
+// Selection through the extension adds to the selection or replaces it, and leaves it as it was
+// when nothing of that name and type is there; the measure gives the distance of two planes' points
+// and refuses anything else.
+TEST_F(solidWorksTest, TheExtensionSelectsByNameAndTypeAndMeasuresBetweenTwoPlanes) {
+  const int32_t position = newPart();
+  ASSERT_GT(position, 0);
+  heldC<ISwModelDoc> doc;
+  document(position, doc);
+  heldC<ISwModelDocExtension> extension;
+  ASSERT_EQ(doc->Extension(extension.out()), S_OK);
+  heldC<ISwSelectionManager> selection;
+  ASSERT_EQ(doc->SelectionManager(selection.out()), S_OK);
+  VARIANT_BOOL created = 0;
+  ASSERT_EQ(doc->CreatePlaneThroughThreePoints(pointValue(3, 0, 4), pointValue(4, 0, 4), pointValue(3, 1, 4),
+                                               VARIANT_TRUE, &created),
+            S_OK);
+  ASSERT_EQ(created, VARIANT_TRUE);
+
+  const auto select = [&](const char16_t* name, const char16_t* type, bool append) {
+    VARIANT_BOOL selected = 0;
+    const _variant_t callout;
+    EXPECT_EQ(extension->SelectByID2(_bstr_t(name).GetBSTR(), _bstr_t(type).GetBSTR(), 1, 2, 3,
+                                     append ? VARIANT_TRUE : VARIANT_FALSE, 0, callout, 0, &selected),
+              S_OK);
+    return selected == VARIANT_TRUE;
+  };
+  const auto selectedNames = [&] {
+    std::vector<std::u16string> names;
+    LONG count = 0;
+    EXPECT_EQ(selection->GetSelectedObjectCount(&count), S_OK);
+    for (LONG k = 1; k <= count; ++k) {
+      heldC<IDispatch> object;
+      EXPECT_EQ(selection->GetSelectedObject(k, object.out()), S_OK);
+      heldC<ISwFeature> feature;
+      EXPECT_EQ(object->QueryInterface(ISwFeature::iid, reinterpret_cast<void**>(feature.out())), S_OK);
+      BSTR name = nullptr;
+      EXPECT_EQ(feature->GetName(&name), S_OK);
+      names.push_back(text(name));
+      SysFreeString(name);
+    }
+    return names;
+  };
+  EXPECT_TRUE(select(u"Front Plane", u"PLANE", false));
+  EXPECT_TRUE(select(u"Plane1", u"PLANE", true));
+  EXPECT_EQ(selectedNames(), (std::vector<std::u16string>{u"Front Plane", u"Plane1"}));
+  EXPECT_FALSE(select(u"Origin", u"PLANE", false));
+  EXPECT_FALSE(select(u"front plane", u"PLANE", false));
+  EXPECT_EQ(selectedNames(), (std::vector<std::u16string>{u"Front Plane", u"Plane1"}));
+  EXPECT_TRUE(select(u"Origin", u"EXTSKETCHPOINT", false));
+  EXPECT_EQ(selectedNames(), (std::vector<std::u16string>{u"Origin"}));
+
+  heldC<ISwMeasure> measure;
+  ASSERT_EQ(extension->CreateMeasure(measure.out()), S_OK);
+  heldC<ISwFeature> front, plane1, origin;
+  featureNamed(doc.p, u"Front Plane", front);
+  featureNamed(doc.p, u"Plane1", plane1);
+  featureNamed(doc.p, u"Origin", origin);
+  ASSERT_TRUE(front && plane1 && origin);
+  const auto entities = [](std::vector<IDispatch*> objects) {
+    SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(objects.size()));
+    for (LONG k = 0; k < static_cast<LONG>(objects.size()); ++k) {
+      _variant_t element(objects[k]);
+      EXPECT_EQ(SafeArrayPutElement(array, &k, &element), S_OK);
+    }
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_ARRAY | VT_VARIANT;
+    v.parray = array;
+    _variant_t held;
+    held.Attach(v);
+    return held;
+  };
+  struct caseS {
+    const char* what;
+    _variant_t entities;
+    bool done;
+    double distance;
+  };
+  const std::vector<caseS> cases{
+      {"two planes", entities({front.p, plane1.p}), true, 5.0},
+      {"a plane and the origin", entities({front.p, origin.p}), false, 0.0},
+      {"one plane", entities({plane1.p}), false, 0.0},
+      {"three planes", entities({front.p, plane1.p, front.p}), false, 0.0},
+      {"not an array", _variant_t(2.0), false, 0.0},
+  };
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.what);
+    VARIANT_BOOL done = VARIANT_TRUE;
+    ASSERT_EQ(measure->Calculate(c.entities, &done), S_OK);
+    EXPECT_EQ(done, c.done ? VARIANT_TRUE : VARIANT_FALSE);
+    double distance = -1;
+    ASSERT_EQ(measure->GetDistance(&distance), S_OK);
+    EXPECT_DOUBLE_EQ(distance, c.distance);
+  }
+}
+
+// A profile feature answers the sketch interface; its points are read and moved, a selected sketch
+// is opened for editing and answers as the active one, and the moved point is written back.
+TEST_F(solidWorksTest, AProfileSketchsPointsAreReadAndMovedAndTheSelectedSketchIsEdited) {
+  heldC<ISwModelDoc> doc;
+  heldC<ISwFeature> feature;
+  heldC<ISwSketch> sketch;
+  openSketch(app_.p, doc, feature, sketch);
+  LONG value = 0;
+  ASSERT_EQ(sketch->SketchCall47(&value), S_OK);
+  EXPECT_EQ(value, 1);
+  const sketchPointsT points = sketchPoints(sketch.p);
+  ASSERT_EQ(points.size(), 2u);
+  double x = 0, y = 0, z = -1;
+  ASSERT_EQ(points[1]->GetX(&x), S_OK);
+  ASSERT_EQ(points[1]->GetY(&y), S_OK);
+  ASSERT_EQ(points[1]->GetZ(&z), S_OK);
+  EXPECT_EQ((std::vector<double>{x, y, z}), (std::vector<double>{0.03, 0.02, 0.0}));
+  ASSERT_EQ(points[0]->SetCoords(0.5, -0.25, 0.125), S_OK);
+  ASSERT_EQ(points[0]->GetX(&x), S_OK);
+  EXPECT_EQ(x, 0.5);
+
+  // Nothing selected, or a feature that is no sketch: no active sketch.
+  heldC<ISwSketch> active;
+  ASSERT_EQ(doc->EditSketch(), S_OK);
+  ASSERT_EQ(doc->GetActiveSketch2(active.out()), S_OK);
+  EXPECT_FALSE(active);
+  VARIANT_BOOL selected = 0;
+  ASSERT_EQ(doc->SelectByName(_bstr_t(u"Boss-Extrude1").GetBSTR(), _bstr_t(u"BODYFEATURE").GetBSTR(), 0, 0, 0,
+                              &selected),
+            S_OK);
+  ASSERT_EQ(doc->EditSketch(), S_OK);
+  ASSERT_EQ(doc->GetActiveSketch2(active.out()), S_OK);
+  EXPECT_FALSE(active);
+  ASSERT_EQ(doc->ClearSelection(VARIANT_TRUE), S_OK);
+  ASSERT_EQ(
+      doc->SelectByName(_bstr_t(u"Sketch1").GetBSTR(), _bstr_t(u"SKETCH").GetBSTR(), 0, 0, 0, &selected),
+      S_OK);
+  ASSERT_EQ(selected, VARIANT_TRUE);
+  ASSERT_EQ(doc->EditSketch(), S_OK);
+  ASSERT_EQ(doc->GetActiveSketch2(active.out()), S_OK);
+  ASSERT_TRUE(active);
+  heldC<IUnknown> activeObject, sketchObject;
+  ASSERT_EQ(active->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(activeObject.out())), S_OK);
+  ASSERT_EQ(sketch->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(sketchObject.out())), S_OK);
+  EXPECT_EQ(activeObject.p, sketchObject.p);
+
+  int32_t position = 0;
+  for (int32_t k = 1; k <= swControl().documentCount() && !position; ++k) {
+    heldC<ISwModelDoc> open;
+    document(k, open);
+    if (open.p == doc.p) position = k;
+  }
+  ASSERT_GT(position, 0);
+  const std::string file = at("moved.sldprt");
+  ASSERT_EQ(swControl().writeDocument(position, file.c_str()), 0);
+  EXPECT_TRUE(fileIsFixture(file, "moved.sldprt"));
+}
+
+TEST_F(solidWorksTest, PreferencesAndDocumentFlagsAreReadBackAndTheConfigurationIsNamed) {
+  // Table: toggle or preference number, value set, value read back.
+  for (const auto& [toggle, value] :
+       std::vector<std::pair<LONG, VARIANT_BOOL>>{{11, VARIANT_TRUE}, {77, VARIANT_FALSE}}) {
+    ASSERT_EQ(app_->SetUserPreferenceToggle(toggle, value), S_OK);
+    VARIANT_BOOL read = 1;
+    ASSERT_EQ(app_->GetUserPreferenceToggle(toggle, &read), S_OK);
+    EXPECT_EQ(read, value);
+  }
+  VARIANT_BOOL done = 0;
+  ASSERT_EQ(app_->SetUserPreferenceIntegerValue(3, 42, &done), S_OK);
+  EXPECT_EQ(done, VARIANT_TRUE);
+  LONG number = 0;
+  ASSERT_EQ(app_->GetUserPreferenceIntegerValue(3, &number), S_OK);
+  EXPECT_EQ(number, 42);
+  ASSERT_EQ(app_->GetUserPreferenceIntegerValue(4, &number), S_OK);
+  EXPECT_EQ(number, 0) << "a preference never set";
+
+  heldC<ISwModelDoc> doc;
+  document(newPart(), doc);
+  ASSERT_EQ(doc->SetDocumentFlagA(VARIANT_TRUE), S_OK);
+  ASSERT_EQ(doc->SetDocumentFlagB(VARIANT_FALSE), S_OK);
+  VARIANT_BOOL a = 0, b = 1;
+  ASSERT_EQ(doc->GetDocumentFlagA(&a), S_OK);
+  ASSERT_EQ(doc->GetDocumentFlagB(&b), S_OK);
+  EXPECT_EQ(a, VARIANT_TRUE);
+  EXPECT_EQ(b, VARIANT_FALSE);
+  heldC<ISwConfiguration> configuration;
+  ASSERT_EQ(doc->GetActiveConfiguration(configuration.out()), S_OK);
+  BSTR name = nullptr;
+  ASSERT_EQ(configuration->GetName(&name), S_OK);
+  EXPECT_EQ(text(name), u"Default");
+  SysFreeString(name);
+  BSTR title = nullptr;
+  ASSERT_EQ(doc->GetTitle(&title), S_OK);
+  EXPECT_TRUE(text(title).starts_with(u"Part"));
+  SysFreeString(title);
+}
+
+TEST_F(solidWorksTest,
+       AnInjectedStatusReachesTheCallerJournaledWithInterfaceAndSlotAndANullResultIsANullObject) {
+  heldC<ISwModelDoc> doc;
+  document(newPart(), doc);
+  swControl().reset();
+  swControl().addRule("SwPart", "GetTitle", 1, static_cast<int32_t>(E_FAIL));
+  swControl().addNullResultRule("SwPart", "FeatureManager", 1);
+  BSTR title = nullptr;
+  EXPECT_EQ(doc->GetTitle(&title), E_FAIL);
+  EXPECT_EQ(title, nullptr);
+  ISwFeatureManager* creation = reinterpret_cast<ISwFeatureManager*>(&title);
+  EXPECT_EQ(doc->FeatureManager(&creation), S_OK);
+  EXPECT_EQ(creation, nullptr);
+  ASSERT_EQ(doc->GetTitle(&title), S_OK) << "the rule was for the first call";
+  SysFreeString(title);
+  const std::string path = at("calls.journal");
+  ASSERT_EQ(swControl().writeJournal(path.c_str()), 0);
+  EXPECT_TRUE(fileIsFixture(path, "injection.journal"));
+}
+
+TEST_F(solidWorksTest, AWrittenPartOpensByPathAndTypeAndAnUnknownPathGivesNullAndAnError) {
+  const int32_t made = newPart();
+  const std::string file = at("opened.sldprt");
+  ASSERT_EQ(swControl().writeDocument(made, file.c_str()), 0);
+  const int32_t before = swControl().documentCount();
+  LONG errors = -1, warnings = -1;
+  heldC<ISwModelDoc> opened;
+  ASSERT_EQ(app_->OpenDocument(_bstr_t(file.c_str()).GetBSTR(), 1, 1, _bstr_t(u"").GetBSTR(), &errors,
+                               &warnings, opened.out()),
+            S_OK);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(errors, 0);
+  EXPECT_EQ(warnings, 0);
+  BSTR path = nullptr;
+  ASSERT_EQ(opened->GetPathName(&path), S_OK);
+  EXPECT_EQ(_bstr_t(path).toUtf8(), file);
+  SysFreeString(path);
+  EXPECT_EQ(swControl().documentCount(), before + 1);
+  // Opened again: the same document.
+  heldC<ISwModelDoc> again;
+  ASSERT_EQ(
+      app_->OpenDocument(_bstr_t(file.c_str()).GetBSTR(), 1, 1, nullptr, &errors, &warnings, again.out()),
+      S_OK);
+  EXPECT_EQ(again.p, opened.p);
+  // Not there, or of the other type: null and an error.
+  for (const auto& [where, type] :
+       std::vector<std::pair<std::string, LONG>>{{at("missing.sldprt"), 1}, {file, 2}}) {
+    if (type == 2) opened.p->Release(), opened.p = nullptr;
+    heldC<ISwModelDoc> none;
+    errors = 0;
+    ASSERT_EQ(app_->OpenDocument(_bstr_t((where + (type == 2 ? "x" : "")).c_str()).GetBSTR(), type, 1,
+                                 nullptr, &errors, &warnings, none.out()),
+              S_OK);
+    EXPECT_FALSE(none);
+    EXPECT_EQ(errors, 2);
+  }
+  // First and next walk every open document once.
+  int32_t walked = 0;
+  ISwModelDoc* doc = nullptr;
+  ASSERT_EQ(app_->GetFirstDocument(&doc), S_OK);
+  while (doc) {
+    ++walked;
+    ISwModelDoc* next = nullptr;
+    ASSERT_EQ(doc->GetNext(&next), S_OK);
+    doc->Release();
+    doc = next;
+  }
+  EXPECT_EQ(walked, swControl().documentCount());
+}
+
+TEST_F(solidWorksTest, TheCreatedApplicationIsTheRunningObject) {
+  IUnknown* running = nullptr;
+  ASSERT_EQ(GetActiveObject(clsid_, nullptr, &running), S_OK);
+  heldC<ISwApplication> app;
+  ASSERT_EQ(running->QueryInterface(ISwApplication::iid, reinterpret_cast<void**>(app.out())), S_OK);
+  running->Release();
+  EXPECT_EQ(app.p, app_.p);
+}
+
+TEST_F(solidWorksTest, TheLedgerCountsAReleasedReferenceAsNothingAndADetachedOneAsLive) {
+  const int32_t position = newPart();
+  heldC<ISwModelDoc> doc;
+  document(position, doc);
+  heldC<ISwFeatureManager> probe;
+  ASSERT_EQ(doc->FeatureManager(probe.out()), S_OK);
+  probe.p->Release();
+  probe.p = nullptr;
+  const std::string name = "doc" + std::to_string(position) + ".featureManager";
+  const long before = ledgerCount(name);
+  ASSERT_GT(before, 0);
+  {
+    heldC<ISwFeatureManager> released;
+    ASSERT_EQ(doc->FeatureManager(released.out()), S_OK);
+    EXPECT_EQ(ledgerCount(name), before + 1);
+  }
+  EXPECT_EQ(ledgerCount(name), before);
+  ISwFeatureManager* detached = nullptr;
+  ASSERT_EQ(doc->FeatureManager(&detached), S_OK);
+  EXPECT_EQ(ledgerCount(name), before + 1) << "a detached reference stays live";
+  detached->Release();
+  EXPECT_EQ(ledgerCount(name), before);
+}
+
+// In the child: the first application reads the control file (its templates, a rule, the journal
+// file written at unload).
+TEST(solidWorksChild, RunsAsTheControlFileSays) {
+  if (!std::getenv("QUIL_SOLIDWORKS_CONTROL")) GTEST_SKIP() << "runs in the child of solidWorksControlFile";
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  win32::setRegistryFile(HKEY_LOCAL_MACHINE, std::string(QUIL_INST_DIR) + "/cad/HKEY_LOCAL_MACHINE.reg");
+  CLSID clsid{};
+  ASSERT_EQ(CLSIDFromProgID(u"SldWorks.Application", &clsid), S_OK);
+  heldC<ISwApplication> app;
+  ASSERT_EQ(
+      CoCreateInstance(clsid, nullptr, CLSCTX_ALL, ISwApplication::iid, reinterpret_cast<void**>(app.out())),
+      S_OK);
+  ASSERT_EQ(swControl().newDocument("own.prtdot"), 1) << "the control file's template folder";
+  heldC<ISwModelDoc> doc;
+  ASSERT_EQ(app->GetFirstDocument(doc.out()), S_OK);
+  BSTR title = nullptr;
+  EXPECT_EQ(doc->GetTitle(&title), E_FAIL) << "the control file's rule";
+  heldC<ISwFeature> feature;
+  ASSERT_EQ(doc->FirstFeature(feature.out()), S_OK);
+  BSTR name = nullptr;
+  ASSERT_EQ(feature->GetName(&name), S_OK);
+  EXPECT_EQ(text(name), u"Only Plane");
+  SysFreeString(name);
+}
+
+TEST(solidWorksControlFile, AControlFileSetsUpTheStandInInAProcessOfItsOwn) {
+  char pattern[] = "/tmp/quil-solidworks-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path dir = pattern;
+  const fs::path data = fs::path(QUIL_SOURCE_DIR) / "platform/cad/solidworks/tests/data/control";
+  fs::copy_file(data / "solidworks.control", dir / "solidworks.control");
+  fs::copy(data / "templates", dir / "templates");
+  childRunS run;
+  run.program = fs::read_symlink("/proc/self/exe").string();
+  run.arguments = {"--gtest_filter=solidWorksChild.*", "--gtest_color=no"};
+  run.settings = {{"QUIL_SOLIDWORKS_CONTROL", (dir / "solidworks.control").string()}};
+  const childResultS child = runChildProcess(run);
+  ASSERT_TRUE(child.finished && child.exitCode == 0) << child.how() << "\n" << child.out << child.err;
+  ASSERT_NE(child.out.find("[  PASSED  ] 1 test"), std::string::npos) << child.out;
+  EXPECT_TRUE(
+      cadtest::sameTreeAsFile((dir / "solidworks.journal").string(), (data / "solidworks.journal").string()));
+  fs::remove_all(dir);
+}
+
+// In the child: a refused control file makes no application.
+TEST(solidWorksChildRefused, MakesNoApplication) {
+  if (!std::getenv("QUIL_SOLIDWORKS_CONTROL")) GTEST_SKIP() << "runs in the child of solidWorksControlFile";
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  win32::setRegistryFile(HKEY_LOCAL_MACHINE, std::string(QUIL_INST_DIR) + "/cad/HKEY_LOCAL_MACHINE.reg");
+  CLSID clsid{};
+  ASSERT_EQ(CLSIDFromProgID(u"SldWorks.Application", &clsid), S_OK);
+  IUnknown* made = nullptr;
+  EXPECT_TRUE(
+      FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&made))));
+  EXPECT_EQ(made, nullptr);
+}
+
+TEST(solidWorksControlFile, AnUnknownElementRefusesTheFileWithAMessage) {
+  char pattern[] = "/tmp/quil-solidworks-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path dir = pattern;
+  std::ofstream(dir / "refused.control") << "TEMPLATES(\"templates\")\nCOLOUR(\"red\")\n";
+  childRunS run;
+  run.program = fs::read_symlink("/proc/self/exe").string();
+  run.arguments = {"--gtest_filter=solidWorksChildRefused.*", "--gtest_color=no"};
+  run.settings = {{"QUIL_SOLIDWORKS_CONTROL", (dir / "refused.control").string()}};
+  const childResultS child = runChildProcess(run);
+  ASSERT_TRUE(child.finished && child.exitCode == 0) << child.how() << "\n" << child.out << child.err;
+  ASSERT_NE(child.out.find("[  PASSED  ] 1 test"), std::string::npos) << child.out;
+  EXPECT_NE(child.err.find("solidworks: control file " + (dir / "refused.control").string()),
+            std::string::npos)
+      << child.err;
+  EXPECT_NE(child.err.find("COLOUR: unknown element"), std::string::npos) << child.err;
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace swtest
