@@ -54,6 +54,12 @@ bool sameModel(const proMdlS& a, const proMdlS& b) {
           f.geometry[k].shape.face.loop.has_value() != g.geometry[k].shape.face.loop.has_value())
         return false;
     if (f.component.placement.origin != g.component.placement.origin) return false;
+    // A placed user-defined feature's record.
+    if (f.udf.file != g.udf.file || f.udf.values != g.udf.values ||
+        f.udf.references.size() != g.udf.references.size())
+      return false;
+    for (size_t k = 0; k < f.udf.references.size(); ++k)
+      if (f.udf.references[k].first != g.udf.references[k].first) return false;
   }
   for (size_t i = 0; i < x.patterns.size(); ++i)
     if (x.patterns[i].members != y.patterns[i].members || !sameRows(x.patterns[i].tree, y.patterns[i].tree))
@@ -79,6 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     again.type = type;
     check(proe::readModelFile(store, output, again, error) && sameModel(model, again));
   }
+  std::string udfError;
+  check(proe::checkUdfFile(store, input, udfError) == udfError.empty());
   std::string directory, error;
   proe::sessionSettingsS settings;
   std::vector<std::unique_ptr<proMdlS>> models;

@@ -300,6 +300,11 @@ struct readerS {
       if (!readComponent(store, field, out, reference, error)) return false;
       field = nextOf(store, field);
     }
+    if (isKey(field, "UDF")) {
+      const auto reference = [&](metaTreePtrT node, selectionS& made) { return selection(node, made); };
+      if (!readUdfRecord(store, field, out, reference, error)) return false;
+      field = nextOf(store, field);
+    }
     if (field) return fail("FEATURE: unknown element " + keyOf(store, field));
     return true;
   }
@@ -383,6 +388,10 @@ bool writeSolidFields(IMetaTreeApi& store, metaTreePtrT element, const proMdlS& 
     out.rows(made, feature.tree);
     out.good =
         out.good && writeComponent(store, made, feature, [&](metaTreePtrT parent, const selectionS& value) {
+          out.selection(parent, value);
+        });
+    out.good =
+        out.good && writeUdfRecord(store, made, feature, [&](metaTreePtrT parent, const selectionS& value) {
           out.selection(parent, value);
         });
   }

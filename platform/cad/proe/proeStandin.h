@@ -93,6 +93,14 @@ struct componentS {
   std::vector<constraintS> constraints;
 };
 
+// What a feature placed from a UDF file keeps (proeUdf.cpp): the file, the references by prompt
+// and the values of the variable dimensions.
+struct udfRecordS {
+  std::u16string file;
+  std::vector<std::pair<std::u16string, selectionS>> references;
+  std::vector<std::pair<std::u16string, double>> values;
+};
+
 // A feature of a part or an assembly, in the model's feature order.
 struct featureS {
   int id = 0;
@@ -109,6 +117,8 @@ struct featureS {
   std::vector<geomitemS> geometry;
   // A component's placement and constraints (proeAssembly.cpp).
   componentS component;
+  // Placed from a UDF file when udf.file is not empty (proeUdf.cpp).
+  udfRecordS udf;
 };
 
 struct groupS {
@@ -125,6 +135,25 @@ struct patternS {
   std::vector<int> originals;
   std::vector<int> members;
   std::vector<rowS> tree;
+};
+
+// A section's entity (proeSections.cpp): its type (2 line, 3 centre line, 4 arc, 5 circle, 6
+// coordinate-system point, or a projection), its numbers as its record gives them, and whether it
+// is construction geometry.
+struct sectionEntityS {
+  int id = 0;
+  int type = 0;
+  bool projected = false;
+  selectionS reference;
+  bool construction = false;
+  double values[5]{};
+};
+
+// A section (a model of type 11): its accuracy and its entities in the order they were added.
+struct sectionS {
+  double epsilon = 1e-6;
+  std::vector<sectionEntityS> entities;
+  int nextId = 1;
 };
 
 // The features, groups and patterns of a solid; items take their ids from one counter.
@@ -160,6 +189,8 @@ struct proMdlS {
   proe::modelDataS data;
   // A part's or an assembly's features.
   proe::solidS solid;
+  // A section's entities (proeSections.cpp).
+  proe::sectionS section;
 };
 
 // The handle of a geometry item (ProCsys, ProSurface, ...): the model, the item's type and id, and
@@ -409,6 +440,18 @@ bool numbersOf(IMetaTreeApi& store, metaTreePtrT node, size_t count, std::vector
 // written after it.
 bool readShape(IMetaTreeApi& store, metaTreePtrT first, shapeS& out, std::string& error);
 bool writeShape(IMetaTreeApi& store, metaTreePtrT element, const shapeS& shape);
+
+// The shortest text that reads back as the number (proeSections.cpp), for journal texts.
+std::string numberText(double value);
+
+// User-defined features (proeUdf.cpp): a feature's UDF record in model files, after its tree and
+// component: UDF( FILE("name") REFERENCE("prompt" SELECTION(...)) VARDIM("name" value) ).
+bool readUdfRecord(IMetaTreeApi& store, metaTreePtrT node, featureS& feature,
+                   const std::function<bool(metaTreePtrT, selectionS&)>& selection, std::string& error);
+bool writeUdfRecord(IMetaTreeApi& store, metaTreePtrT element, const featureS& feature,
+                    const std::function<void(metaTreePtrT, const selectionS&)>& selection);
+// Whether the file is a UDF file the stand-in places; false with the message naming what it refuses.
+bool checkUdfFile(IMetaTreeApi& store, const std::string& path, std::string& error);
 
 // Units (proeUnits.cpp): whether a unit system of that name exists.
 bool knownUnitSystem(std::u16string_view name);

@@ -653,3 +653,9 @@ ProError ProEngineerDisconnect(ProProcessHandle* p_handle, int timeout_sec);
 // Ends the connected session's program.
 ProError ProEngineerEnd();
 }
+
+// User-defined features.
+#include "cad/proe/proetoolkitUdf.h"
+
+// Sections.
+#include "cad/proe/proetoolkitSections.h"

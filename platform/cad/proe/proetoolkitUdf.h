@@ -1,0 +1,32 @@
+// User-defined features placed from UDF files of the session's working directory (TOOLKIT.md,
+// "User-defined features"). Included by proetoolkit.h.
+#pragma once
+
+#include "cad/proe/proetoolkit.h"
+
+extern "C" {
+
+// The data of one placement, the toolkit's; opaque, freed by ProUdfdataFree.
+typedef struct proUdfdataS* ProUdfdata;
+// A reference (prompt and selection) and a variable dimension (name and value), each the
+// toolkit's until added to a UDF's data, which then owns it.
+typedef struct proUdfreferenceS* ProUdfreference;
+typedef struct proUdfvardimS* ProUdfvardim;
+typedef int ProUdfVardimType;
+enum { PROUDFVARTYPE_DIM = 0 };
+typedef int ProUdfCreateOption;
+
+ProError ProUdfdataAlloc(ProUdfdata* p_data);
+// The UDF file's name, extension included; the instance name is not read.
+ProError ProUdfdataNameSet(ProUdfdata data, const char16_t* name, const char16_t* instance);
+ProError ProUdfreferenceAlloc(const char16_t* prompt, ProSelection reference, ProBoolean external,
+                              ProUdfreference* p_reference);
+ProError ProUdfdataReferenceAdd(ProUdfdata data, ProUdfreference reference);
+ProError ProUdfvardimAlloc(const char16_t* name, double value, ProUdfVardimType type, ProUdfvardim* p_vardim);
+ProError ProUdfdataUdfvardimAdd(ProUdfdata data, ProUdfvardim vardim);
+ProError ProUdfdataFree(ProUdfdata data);
+// Places the UDF file's features in the solid as one group (the assembly reference must be
+// null); the options are kept in the journal only.
+ProError ProUdfCreate(ProSolid solid, ProUdfdata data, const ProAsmcomppath* asm_reference,
+                      const ProUdfCreateOption* options, int n_options, ProGroup* p_group);
+}
