@@ -1,6 +1,6 @@
 // Units: each unit system names its length and mass units; each unit is a scale of a reference
 // unit, and the chains of references end at "in" for lengths and "lbm" for masses, which are
-// their own references (TOOLKIT.md, "Units").
+// their own references (TOOLKIT.md, "Units"); the test system "loop" has chains without end.
 #include <cstdio>
 #include <string_view>
 
@@ -14,8 +14,14 @@ struct unitSystemS {
   std::u16string_view name, length, mass;
 };
 constexpr unitSystemS unitSystems[] = {
-    {u"mmKs", u"mm", u"kg"},   {u"mmNs", u"mm", u"tonne"}, {u"mmGs", u"mm", u"g"},
-    {u"inlbs", u"in", u"lbm"}, {u"cgs", u"cm", u"g"},      {u"mks", u"m", u"kg"},
+    {u"mmKs", u"mm", u"kg"},
+    {u"mmNs", u"mm", u"tonne"},
+    {u"mmGs", u"mm", u"g"},
+    {u"inlbs", u"in", u"lbm"},
+    {u"cgs", u"cm", u"g"},
+    {u"mks", u"m", u"kg"},
+    // For tests of callers that follow the chains: units whose references never reach an end.
+    {u"loop", u"loopa", u"loopm"},
 };
 
 struct unitS {
@@ -34,6 +40,9 @@ constexpr unitS units[] = {
     {u"kg", PRO_UNITTYPE_MASS, 1.0 / 0.45359237, u"lbm"},
     {u"g", PRO_UNITTYPE_MASS, 0.001, u"kg"},
     {u"tonne", PRO_UNITTYPE_MASS, 1000.0, u"kg"},
+    {u"loopa", PRO_UNITTYPE_LENGTH, 2.0, u"loopb"},
+    {u"loopb", PRO_UNITTYPE_LENGTH, 0.5, u"loopa"},
+    {u"loopm", PRO_UNITTYPE_MASS, 1.0, u"loopm"},
 };
 
 const unitSystemS* systemNamed(std::u16string_view name) {

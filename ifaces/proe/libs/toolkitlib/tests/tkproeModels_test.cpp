@@ -214,6 +214,19 @@ TEST_F(tkproeModels, UnitFactorsFollowTheConversionChains) {
     EXPECT_EQ(GetModelToKgUnitConversionFactor(model, &mass), -1) << call;
     EXPECT_EQ(mass, -5) << call;
   }
+  // Chains that never reach "in" or "lbm" (a cycle of two lengths, a mass that is its own
+  // reference) answer -1 after 32 conversions each, the factors unchanged.
+  fresh();
+  put("loop.prt.1", "loop");
+  ProMdl looping = nullptr;
+  ASSERT_EQ(ProMdlRetrieve(u"loop", PRO_MDL_PART, &looping), 0);
+  double length = -5, mass = -5;
+  EXPECT_EQ(GetModelToMMUnitConversionFactor(looping, &length), -1);
+  EXPECT_EQ(length, -5);
+  EXPECT_EQ(GetModelToKgUnitConversionFactor(looping, &mass), -1);
+  EXPECT_EQ(mass, -5);
+  EXPECT_TRUE(journalIs("unit-chains-without-end.journal"));
+
   double factor = -5;
   EXPECT_EQ(GetModelToKgUnitConversionFactor(nullptr, &factor), -1) << "no unit system";
   EXPECT_EQ(GetModelToMMUnitConversionFactor(nullptr, &factor), -1);
