@@ -1,16 +1,22 @@
 // The generator's settings and its session start and connection: the paths of the program and
 // the message program from the job's folder and the registry (a file of the test's), and the
-// connect, start, disconnect and end against the installed Pro/TOOLKIT stand-in.
+// connect, start, disconnect and end against the installed Pro/TOOLKIT stand-in, one connect from
+// a process of its own.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "QuilCadSystem/tests/childProcess.h"
 #include "cad/proe/proeControl.h"
 #include "proe/ProEWildfireGenerator.h"
 #include "tkasyncTestSupport.h"
@@ -28,10 +34,36 @@ void touch(const fs::path& file) {
   std::ofstream(file) << "";
 }
 
+// Whether the process ends within the seconds (0: whether it has ended).
+bool goneWithin(pid_t pid, int seconds) {
+  const int descriptor = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (descriptor < 0) return errno == ESRCH;
+  pollfd ended{descriptor, POLLIN, 0};
+  int answer = 0;
+  do answer = poll(&ended, 1, seconds * 1000);
+  while (answer < 0 && errno == EINTR);
+  close(descriptor);
+  return answer == 1;
+}
+
 class wfgenSession : public sessionFixtureC {
  protected:
   // The machine registry with the folder as the Wildfire 5 installation, or without any.
   void installation(const std::string& folder) { registry(folder.empty() ? "" : installedIn(folder)); }
+  // Runs wfgenChild in a process of its own: a generator there connects to the session this
+  // process started (the session folder and the message program come with the environment) and
+  // hands it back.
+  ::testing::AssertionResult connectFromAnotherProcess(const std::string& folder) {
+    childRunS run;
+    run.program = fs::read_symlink("/proc/self/exe").string();
+    run.arguments = {"--gtest_filter=wfgenChild.*", "--gtest_color=no"};
+    run.settings = {{"QUIL_WFGEN_CHILD_FOLDER", folder},
+                    {"QUIL_WFGEN_CHILD_REGISTRY", (dir_ / "HKEY_LOCAL_MACHINE.reg").string()}};
+    const childResultS child = runChildProcess(run);
+    if (child.finished && child.exitCode == 0 && child.out.find("[  PASSED  ] 1 test") != std::string::npos)
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << child.how() << "\n" << child.out << child.err;
+  }
 };
 
 TEST_F(wfgenSession, SettingsAreKeptAndTraced) {
@@ -157,7 +189,12 @@ TEST_F(wfgenSession, SessionsAreLaunchedConnectedToAndEnded) {
   EXPECT_TRUE(logged(entries, "ProEngineerDisconnect(&instanceHandle, 1000)"));
   EXPECT_EQ(kill(program, 0), 0) << "the session goes on";
 
-  // Another generator reaches the running session.
+  // A generator in another process reaches the running session and hands it back.
+  EXPECT_TRUE(connectFromAnotherProcess(folder.toLocal8Bit()));
+  EXPECT_EQ(sessionProgram(), program);
+  EXPECT_FALSE(goneWithin(program, 0)) << "the session goes on after the other process";
+
+  // And one here reaches it again, to end it.
   ProEWildfireGenerator second;
   second.SetProEPath(folder);
   EXPECT_EQ(second.ConnectToProE(), 1);
@@ -166,8 +203,26 @@ TEST_F(wfgenSession, SessionsAreLaunchedConnectedToAndEnded) {
   EXPECT_EQ(answer, 1);
   EXPECT_TRUE(logged(entries, "ProEngineerEnd()"));
   EXPECT_TRUE(second.connected()) << "the flag stays";
-  EXPECT_EQ(sessionProgram(), 0) << "the session's program ended";
+  EXPECT_TRUE(goneWithin(program, 10)) << "the session's program ended";
+  EXPECT_EQ(sessionProgram(), 0);
   EXPECT_EQ(second.DisconnectFromProE(), 1) << "whatever the status";
+}
+
+// The other process of SessionsAreLaunchedConnectedToAndEnded: connects with a generator of its
+// own, answers 1, and disconnects, leaving the session running.
+TEST(wfgenChild, ConnectsToTheRunningSession) {
+  const char* folder = std::getenv("QUIL_WFGEN_CHILD_FOLDER");
+  if (!folder) GTEST_SKIP() << "runs in the child of wfgenSession";
+  win32::setRegistryFile(HKEY_LOCAL_MACHINE, std::getenv("QUIL_WFGEN_CHILD_REGISTRY"));
+  ProEWildfireGenerator generator;
+  generator.SetProEPath(mzComStringC::fromLocal8Bit(folder));
+  int32_t answer = -1;
+  const auto entries = logOf(true, [&] { answer = generator.ConnectToProE(); });
+  EXPECT_EQ(answer, 1) << joined(normalised(entries));
+  EXPECT_TRUE(logged(entries, "ProEngineerConnect(0, 0, 0, 0, PRO_B_TRUE, 120, &choice, &instanceHandle)"));
+  EXPECT_TRUE(generator.connected());
+  EXPECT_EQ(generator.DisconnectFromProE(), 1);
+  win32::setRegistryFile(HKEY_LOCAL_MACHINE, "");
 }
 
 }  // namespace
