@@ -458,8 +458,9 @@ void controlSetServer(const char* server, const char* workspace) {
 }
 
 const proeControlS controlTable{
-    controlReset,   controlAddRule,      controlWriteJournal,      controlReadControlFile,
-    controlSetRoot, controlSetTimeScale, controlSetFeatureOutcome, addFeatureOfType, controlSetServer};
+    controlReset,    controlAddRule,      controlWriteJournal,      controlReadControlFile,
+    controlSetRoot,  controlSetTimeScale, controlSetFeatureOutcome, addFeatureOfType,
+    controlSetServer};
 
 }  // namespace
 
