@@ -283,10 +283,10 @@ typedef ProModelitem ProGroup;
 typedef ProModelitem ProPattern;
 typedef void* ProAppData;
 
-// Handles and records the generators' toolkit layer passes on and that no call of the stand-in
-// makes yet: a section is opaque; a parameter is its owner item and its name; surface display
-// properties are factors from 0 to 1 and the highlight colour as red, green and blue from 0 to 1.
-typedef struct proSectionS* ProSection;
+// Records the generators' toolkit layer passes on and that no call of the stand-in makes yet: a
+// parameter is its owner item and its name; surface display properties are factors from 0 to 1 and
+// the highlight colour as red, green and blue from 0 to 1. (Sections are section models,
+// proetoolkitSections.h.)
 typedef struct {
   ProModelitem owner;
   ProName id;

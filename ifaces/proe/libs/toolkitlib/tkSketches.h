@@ -3,6 +3,7 @@
 
 #include "QuilMetaApi/math/vectorC2d.h"
 #include "cad/proe/proetoolkit.h"
+#include "cad/proe/proetoolkitSections.h"
 #include "proe/tkproe.h"
 
 // A sketch feature without entities on the planar surface skPlane, oriented by directionPlane;
