@@ -113,10 +113,11 @@ class reportListTest : public reportHostTest {
     page.write("<html><body>Bericht</body></html>\n");
     page.close();
     // The creation dates differ, so that the rows sort by them: the next report is made once the
-    // clock has passed this one's date.
+    // clock has passed this one's date by more than a tick of the coarse clock the file system
+    // stamps files with (a few milliseconds), so two pages never share a stamp.
     const QDateTime created = descriptor.getCreationDate();
     ASSERT_TRUE(created.isValid());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QDateTime::currentDateTime() > created; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QDateTime::currentDateTime() > created.addMSecs(50); }, 10000));
   }
   // The rows the store gives for the class, in its order.
   QList<rowS> storedRows(const char* reportClass) {
