@@ -364,10 +364,11 @@ TEST(findMIdentAttrStart, StartsOfTheAttributePartStayInsideTheText) {
       // 5 + 999 past the end, 5 - 12 before the start.
       {"{P=1},999{A=1}", 14},
       {"{P=1},-12{A=1}", 0},
-      {"ABCDEFGHIJ},-03", 12},
+      // "\x7d" is the closing brace, written so that the table's own braces stay paired.
+      {"ABCDEFGHIJ\x7d,-03", 12},
       // No length after the mark: three past it, which is past the end here.
       {"{P=1},abc{A=1}", 7},
-      {"x},", 3},
+      {"x\x7d,", 3},
       {"\"id\",000{A=1}", 8},
       // The earlier of the two marks counts.
       {"\"a\",000{P=1},000", 7},

@@ -19,6 +19,7 @@
 #include "QuilCadSystem/tests/childProcess.h"
 #include "cad/proe/proeControl.h"
 #include "proe/ProEWildfireGenerator.h"
+#include "proeTestSupport.h"
 #include "tkasyncTestSupport.h"
 #include "win32/winreg.h"
 
@@ -34,17 +35,7 @@ void touch(const fs::path& file) {
   std::ofstream(file) << "";
 }
 
-// Whether the process ends within the seconds (0: whether it has ended).
-bool goneWithin(pid_t pid, int seconds) {
-  const int descriptor = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-  if (descriptor < 0) return errno == ESRCH;
-  pollfd ended{descriptor, POLLIN, 0};
-  int answer = 0;
-  do answer = poll(&ended, 1, seconds * 1000);
-  while (answer < 0 && errno == EINTR);
-  close(descriptor);
-  return answer == 1;
-}
+using proetest::goneWithin;
 
 class wfgenSession : public sessionFixtureC {
  protected:

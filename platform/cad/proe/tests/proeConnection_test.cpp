@@ -25,6 +25,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using proetest::goneWithin;
 using proetest::narrow;
 using proetest::sameTrees;
 using proetest::wide;
@@ -54,19 +55,6 @@ int runningPrograms() {
   }
   closedir(processes);
   return count;
-}
-
-// Whether the process is gone (or ended and waits to be reaped) within a bounded time: a process
-// descriptor becomes readable when its process ends.
-bool goneWithin(pid_t pid, int seconds) {
-  const int descriptor = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-  if (descriptor < 0) return errno == ESRCH;
-  pollfd ended{descriptor, POLLIN, 0};
-  int answer = 0;
-  do answer = poll(&ended, 1, seconds * 1000);
-  while (answer < 0 && errno == EINTR);
-  close(descriptor);
-  return answer == 1;
 }
 
 pid_t sessionPid(const fs::path& session) {

@@ -4,6 +4,11 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <string>
 
@@ -66,6 +71,20 @@ inline ProUtilElemtreeRow selectionRow(int level, int id, ProSelection selection
   made.data.type = PRO_VALUE_TYPE_SELECTION;
   made.data.v.r = selection;
   return made;
+}
+
+// Whether the process is gone (or ended and waits to be reaped) within the seconds (0: whether it
+// has ended): a process descriptor becomes readable when its process ends, the state the stand-in's
+// own liveness check reads.
+inline bool goneWithin(pid_t pid, int seconds) {
+  const int descriptor = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (descriptor < 0) return errno == ESRCH;
+  pollfd ended{descriptor, POLLIN, 0};
+  int answer = 0;
+  do answer = poll(&ended, 1, seconds * 1000);
+  while (answer < 0 && errno == EINTR);
+  close(descriptor);
+  return answer == 1;
 }
 
 inline std::u16string wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }

@@ -9,12 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tkasyncTestSupport.h"
@@ -51,12 +49,10 @@ class tkasync : public sessionFixtureC {
     pid_t pid = 0;
     if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, arguments, environ) != 0) return 0;
     started_.push_back(pid);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // posix_spawn returns once the child has run its program (or reports the failure), so the
+    // process already is the copy here; anything else is no running copy.
     std::error_code failed;
-    while (fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", failed) != program &&
-           std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return pid;
+    return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", failed) == program ? pid : 0;
   }
   void stop(pid_t pid) {
     kill(pid, SIGKILL);
