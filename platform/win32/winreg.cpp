@@ -208,8 +208,12 @@ std::wstring subkeyName(const std::wstring& written, const std::wstring& key) {
   // Skip as many parts of the written path as the key has.
   for (size_t parts = key.empty() ? 0 : std::count(key.begin(), key.end(), L'\\') + 1; parts > 0; --parts) {
     begin = written.find(L'\\', begin);
+    // A written path with fewer parts than its normal form counts (odd separators) names no key
+    // below this one.
+    if (begin == std::wstring::npos) return {};
     while (begin < written.size() && written[begin] == L'\\') ++begin;
   }
+  if (begin >= written.size()) return {};
   const size_t end = written.find(L'\\', begin);
   return written.substr(begin, end == std::wstring::npos ? std::wstring::npos : end - begin);
 }
