@@ -38,6 +38,18 @@ struct proeControlS {
   ProError (*addFeature)(ProMdl model, ProFeattype type, ProFeature* p_feature);
   // The active PDM server's alias and workspace (UTF-8); null or empty server: none.
   void (*setServer)(const char* server, const char* workspace);
+  // A PDM server alias the session knows (UTF-8; null reads as empty), with its url, workspace,
+  // context and location (the default folder of check-ins); not made active. An alias declared
+  // again is replaced; setServer keeps its other fields and sets the workspace.
+  void (*setServerAlias)(const char* alias, const char* url, const char* workspace, const char* context,
+                         const char* location);
+  // An object of the alias's workspace by its file name ("bracket.prt"), checked out and modified
+  // (not 0: yes); one of the same name is replaced.
+  void (*setServerObject)(const char* alias, const char* workspace, const char* name, int32_t checkedOut,
+                          int32_t modified);
+  // Check-ins and check-outs of the object (its file name, any case) answer conflicts with the
+  // description; an empty description takes them away.
+  void (*setServerConflicts)(const char* name, const char* description);
 };
 
 // The stand-in's control table; never null.

@@ -305,6 +305,7 @@ void standinC::reset() {
   resetHandles();
   resetFeatureRecords();
   resetDisplay();
+  resetServer();
   dropConnection();
   workingDirectory_ = processFolder();
   settings_ = {};
@@ -456,11 +457,25 @@ void controlSetFeatureOutcome(int32_t type, int32_t status, int32_t flags, int32
 void controlSetServer(const char* server, const char* workspace) {
   setServer(wide(server ? server : ""), wide(workspace ? workspace : ""));
 }
+void controlSetServerAlias(const char* alias, const char* url, const char* workspace, const char* context,
+                          const char* location) {
+  const auto text = [](const char* value) { return wide(value ? value : ""); };
+  setServerAlias(text(alias), text(url), text(workspace), text(context), text(location));
+}
+void controlSetServerObject(const char* alias, const char* workspace, const char* name, int32_t checkedOut,
+                            int32_t modified) {
+  const auto text = [](const char* value) { return wide(value ? value : ""); };
+  setServerObject(text(alias), text(workspace), text(name), checkedOut, modified);
+}
+void controlSetServerConflicts(const char* name, const char* description) {
+  setServerConflicts(wide(name ? name : ""), wide(description ? description : ""));
+}
 
 const proeControlS controlTable{
     controlReset,    controlAddRule,      controlWriteJournal,      controlReadControlFile,
     controlSetRoot,  controlSetTimeScale, controlSetFeatureOutcome, addFeatureOfType,
-    controlSetServer};
+    controlSetServer,
+    controlSetServerAlias, controlSetServerObject, controlSetServerConflicts};
 
 }  // namespace
 

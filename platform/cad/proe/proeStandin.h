@@ -373,6 +373,13 @@ ProError addFeatureOfType(ProMdl model, ProFeattype type, ProFeature* p_feature)
 void resetDisplay();
 void setServer(std::u16string server, std::u16string workspace);
 bool serverActive();
+// The PDM server (proeServer.cpp): the control's aliases and objects, none at reset.
+void resetServer();
+void setServerAlias(const std::u16string& alias, std::u16string url, std::u16string workspace,
+                    std::u16string context, std::u16string location);
+void setServerObject(const std::u16string& alias, const std::u16string& workspace, const std::u16string& name,
+                     int checkedOut, int modified);
+void setServerConflicts(const std::u16string& name, std::u16string description);
 // Whether the item still exists: a model, a feature, group or pattern, or a feature's geometry.
 bool itemExists(const ProModelitem& item);
 

@@ -1,4 +1,4 @@
-// Display, windows and the PDM server of the stand-in session.
+// Display and windows of the stand-in session.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -17,14 +17,11 @@ struct windowS {
   double matrix[4][4]{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
 };
 
-// The session's windows and server; the stand-in's lock guards them.
+// The session's windows; the stand-in's lock guards them.
 struct displayS {
   std::vector<windowS> windows;
   int current = 0;
   int nextId = 1;
-  bool hasServer = false;
-  std::u16string server;
-  std::u16string workspace;
 };
 
 displayS& display() {
@@ -46,31 +43,9 @@ windowS* windowOfModel(const standinC& standin, ProMdl model) {
   return nullptr;
 }
 
-ProError textOut(std::u16string_view text, char16_t** p_text) {
-  auto* copy = static_cast<char16_t*>(std::malloc((text.size() + 1) * sizeof(char16_t)));
-  if (!copy) return PRO_TK_GENERAL_ERROR;
-  std::memcpy(copy, text.data(), text.size() * sizeof(char16_t));
-  copy[text.size()] = 0;
-  *p_text = copy;
-  return PRO_TK_NO_ERROR;
-}
-
 }  // namespace
 
 void resetDisplay() { display() = {}; }
-
-void setServer(std::u16string server, std::u16string workspace) {
-  std::lock_guard guard(standinC::get().lock());
-  displayS& state = display();
-  state.hasServer = !server.empty();
-  state.server = std::move(server);
-  state.workspace = std::move(workspace);
-}
-
-bool serverActive() {
-  std::lock_guard guard(standinC::get().lock());
-  return display().hasServer;
-}
 
 }  // namespace proe
 
@@ -183,28 +158,5 @@ ProError ProWindowCurrentMatrixGet(ProMatrix matrix) {
     if (!found) return PRO_TK_E_NOT_FOUND;
     std::memcpy(matrix, found->matrix, sizeof(found->matrix));
     return PRO_TK_NO_ERROR;
-  });
-}
-
-ProError ProServerActiveGet(char16_t** p_server) {
-  standinC& standin = standinC::get();
-  return standin.call("ProServerActiveGet", "", [&](std::string& outputs) -> ProError {
-    if (!p_server) return PRO_TK_BAD_INPUTS;
-    const proe::displayS& state = proe::display();
-    if (!state.hasServer) return PRO_TK_E_NOT_FOUND;
-    outputs = "-> " + standin.text(state.server);
-    return proe::textOut(state.server, p_server);
-  });
-}
-
-ProError ProServerWorkspaceGet(const char16_t* server, char16_t** p_workspace) {
-  standinC& standin = standinC::get();
-  const std::u16string alias = proe::wideArgument(server);
-  return standin.call("ProServerWorkspaceGet", standin.text(alias), [&](std::string& outputs) -> ProError {
-    if (!p_workspace) return PRO_TK_BAD_INPUTS;
-    const proe::displayS& state = proe::display();
-    if (!state.hasServer || alias != state.server) return PRO_TK_E_NOT_FOUND;
-    outputs = "-> " + standin.text(state.workspace);
-    return proe::textOut(state.workspace, p_workspace);
   });
 }

@@ -308,3 +308,7 @@ bool IsWindchillActive();
 // User messages (the core's message display and the CAD system's message area).
 void ShowInfoMessage(const mzComStringC& text);
 void ShowErrorMessage(const mzComStringC& text);
+
+// Checks the model out of the active PDM server's workspace unless it is checked out there
+// already (tkserver.cpp): 0, or -1 when a step fails.
+int32_t CheckoutTargetModel(ProMdl targetModel);

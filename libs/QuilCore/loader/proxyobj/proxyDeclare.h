@@ -209,3 +209,13 @@ constexpr proxyMemberDescListS proxyDescribe(const char* name,
           0,
           nullptr};
 }
+
+// The names older callers know the by-reference argument by: the write-back base and the holder
+// of one by-reference integer (an int32_t& parameter), which attaches to the caller's variable
+// and carries the integer back when the call ends.
+namespace proxy_helper {
+using proxyAutoTypeCastRefHelperC = ::proxyAutoTypeCastRefHelperC;
+template <class T>
+  requires std::is_same_v<T, int32_t>
+using proxyAutoTypeCastRefHelperT = proxyDetail::argumentT<T&>;
+}  // namespace proxy_helper
