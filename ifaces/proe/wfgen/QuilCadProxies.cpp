@@ -14,8 +14,8 @@ constexpr auto documentMembers = proxyMemberTable<cadDocumentC>(
     proxyGet<&cadDocumentC::Models>("Models"), proxyGet<&cadDocumentC::Window>("Window"));
 constexpr auto modelMembers = proxyMemberTable<cadModelC>(proxyGet<&cadModelC::Name>("Name"),
                                                           proxyGet<&cadModelC::DisplayName>("DisplayName"));
-constexpr auto windowMembers =
-    proxyMemberTable<cadWindowC>(proxyGet<&cadWindowC::ID>("ID"), proxyGet<&cadWindowC::Document>("Document"));
+constexpr auto windowMembers = proxyMemberTable<cadWindowC>(proxyGet<&cadWindowC::ID>("ID"),
+                                                            proxyGet<&cadWindowC::Document>("Document"));
 constexpr auto featureMembers = proxyMemberTable<cadFeatureC>(
     proxyGet<&cadFeatureC::Name>("Name"), proxyGet<&cadFeatureC::DisplayName>("DisplayName"));
 // The classes that only exist as descriptors add no members.
@@ -32,7 +32,8 @@ const proxyMemberDescListS cadScriptingRootC::descriptor =
     proxyDescribe<cadScriptingRootC, proxyObjectC>("cadScriptingRootC", rootMembers);
 const proxyMemberDescListS cadDocumentC::descriptor =
     proxyDescribe<cadDocumentC, cadObjectC>("cadDocumentC", documentMembers);
-const proxyMemberDescListS cadModelC::descriptor = proxyDescribe<cadModelC, cadObjectC>("cadModelC", modelMembers);
+const proxyMemberDescListS cadModelC::descriptor =
+    proxyDescribe<cadModelC, cadObjectC>("cadModelC", modelMembers);
 const proxyMemberDescListS cadPartC::descriptor = proxyDescribe<cadPartC, cadModelC>("cadPartC", partMembers);
 const proxyMemberDescListS cadAssemblyC::descriptor =
     proxyDescribe<cadAssemblyC, cadModelC>("cadAssemblyC", assemblyMembers);

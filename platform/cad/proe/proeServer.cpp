@@ -255,7 +255,8 @@ ProError ProServerObjectStatusGet(const char16_t* server, const char16_t* worksp
                         if (!found) return PRO_TK_E_NOT_FOUND;
                         *p_checked_out = found->checkedOut;
                         *p_modified = found->modified;
-                        outputs = "-> " + std::to_string(found->checkedOut) + " " + std::to_string(found->modified);
+                        outputs =
+                            "-> " + std::to_string(found->checkedOut) + " " + std::to_string(found->modified);
                         return PRO_TK_NO_ERROR;
                       });
 }
@@ -293,12 +294,10 @@ ProError ProServercheckinoptsFree(ProServercheckinopts options) {
   // The handle is looked up for the journal's text, under the lock the call takes again.
   std::lock_guard guard(standinC::get().lock());
   const proServerCheckinoptsS* known = proe::handleOf(proe::server().checkinOptions, options);
-  return standinC::get().call("ProServercheckinoptsFree", proe::handleText(known ? known->id : 0),
-                              [&](std::string&) -> ProError {
-                                return proe::freeHandle(proe::server().checkinOptions, options)
-                                           ? PRO_TK_NO_ERROR
-                                           : PRO_TK_BAD_INPUTS;
-                              });
+  return standinC::get().call(
+      "ProServercheckinoptsFree", proe::handleText(known ? known->id : 0), [&](std::string&) -> ProError {
+        return proe::freeHandle(proe::server().checkinOptions, options) ? PRO_TK_NO_ERROR : PRO_TK_BAD_INPUTS;
+      });
 }
 
 ProError ProServercheckoutoptsAlloc(ProServercheckoutopts* p_options) {
@@ -318,12 +317,11 @@ ProError ProServercheckoutoptsFree(ProServercheckoutopts options) {
   // The handle is looked up for the journal's text, under the lock the call takes again.
   std::lock_guard guard(standinC::get().lock());
   const proServerCheckoutoptsS* known = proe::handleOf(proe::server().checkoutOptions, options);
-  return standinC::get().call("ProServercheckoutoptsFree", proe::handleText(known ? known->id : 0),
-                              [&](std::string&) -> ProError {
-                                return proe::freeHandle(proe::server().checkoutOptions, options)
-                                           ? PRO_TK_NO_ERROR
-                                           : PRO_TK_BAD_INPUTS;
-                              });
+  return standinC::get().call(
+      "ProServercheckoutoptsFree", proe::handleText(known ? known->id : 0), [&](std::string&) -> ProError {
+        return proe::freeHandle(proe::server().checkoutOptions, options) ? PRO_TK_NO_ERROR
+                                                                         : PRO_TK_BAD_INPUTS;
+      });
 }
 
 namespace {
@@ -344,7 +342,8 @@ ProError conflictsOut(std::u16string_view name, ProServerconflicts* p_conflicts,
 
 }  // namespace
 
-ProError ProServerObjectsCheckin(ProMdl model, ProServercheckinopts options, ProServerconflicts* p_conflicts) {
+ProError ProServerObjectsCheckin(ProMdl model, ProServercheckinopts options,
+                                 ProServerconflicts* p_conflicts) {
   // The handle is looked up for the journal's text, under the lock the call takes again.
   std::lock_guard guard(standinC::get().lock());
   standinC& standin = standinC::get();
@@ -373,30 +372,32 @@ ProError ProServerObjectsCheckin(ProMdl model, ProServercheckinopts options, Pro
 }
 
 ProError ProServerObjectsCheckout(ProMdl model, const char16_t* name, ProBoolean checkout,
-                                  ProServercheckoutopts options, char16_t** p_url, ProServerconflicts* p_conflicts) {
+                                  ProServercheckoutopts options, char16_t** p_url,
+                                  ProServerconflicts* p_conflicts) {
   std::lock_guard guard(standinC::get().lock());
   standinC& standin = standinC::get();
   const std::u16string objectName = proe::wideArgument(name);
   const proServerCheckoutoptsS* known = proe::handleOf(proe::server().checkoutOptions, options);
-  return standin.call(
-      "ProServerObjectsCheckout",
-      standin.model(model) + ", " + (name ? standin.text(objectName) : "NULL") + ", " + std::to_string(checkout) +
-          ", " + proe::handleText(known ? known->id : 0),
-      [&](std::string& outputs) -> ProError {
-        const proMdlS* found = model ? standin.live(model) : nullptr;
-        if ((model && !found) || (!model && !name) || (options && !known)) return PRO_TK_BAD_INPUTS;
-        const proe::aliasS* alias = proe::activeAlias();
-        if (!alias) return PRO_TK_E_NOT_FOUND;
-        const std::u16string wanted = found ? proe::fileNameOf(*found) : objectName;
-        proe::objectS* object = proe::objectOf(alias->alias, alias->workspace, wanted);
-        if (!object) return PRO_TK_E_NOT_FOUND;
-        if (const ProError status = conflictsOut(object->name, p_conflicts, outputs); status != PRO_TK_NO_ERROR)
-          return status;
-        object->checkedOut = checkout ? 1 : 0;
-        const std::u16string url = alias->url + u"/" + object->name;
-        outputs = "-> " + standin.text(url);
-        return p_url ? proe::textOut(url, p_url) : PRO_TK_NO_ERROR;
-      });
+  return standin.call("ProServerObjectsCheckout",
+                      standin.model(model) + ", " + (name ? standin.text(objectName) : "NULL") + ", " +
+                          std::to_string(checkout) + ", " + proe::handleText(known ? known->id : 0),
+                      [&](std::string& outputs) -> ProError {
+                        const proMdlS* found = model ? standin.live(model) : nullptr;
+                        if ((model && !found) || (!model && !name) || (options && !known))
+                          return PRO_TK_BAD_INPUTS;
+                        const proe::aliasS* alias = proe::activeAlias();
+                        if (!alias) return PRO_TK_E_NOT_FOUND;
+                        const std::u16string wanted = found ? proe::fileNameOf(*found) : objectName;
+                        proe::objectS* object = proe::objectOf(alias->alias, alias->workspace, wanted);
+                        if (!object) return PRO_TK_E_NOT_FOUND;
+                        if (const ProError status = conflictsOut(object->name, p_conflicts, outputs);
+                            status != PRO_TK_NO_ERROR)
+                          return status;
+                        object->checkedOut = checkout ? 1 : 0;
+                        const std::u16string url = alias->url + u"/" + object->name;
+                        outputs = "-> " + standin.text(url);
+                        return p_url ? proe::textOut(url, p_url) : PRO_TK_NO_ERROR;
+                      });
 }
 
 ProError ProServerObjectsUpload(ProMdl model, ProServerconflicts*) {
@@ -435,10 +436,8 @@ ProError ProServerconflictsFree(ProServerconflicts conflicts) {
   // The handle is looked up for the journal's text, under the lock the call takes again.
   std::lock_guard guard(standinC::get().lock());
   const proServerConflictsS* known = proe::handleOf(proe::server().conflicts, conflicts);
-  return standinC::get().call("ProServerconflictsFree", proe::handleText(known ? known->id : 0),
-                              [&](std::string&) -> ProError {
-                                return proe::freeHandle(proe::server().conflicts, conflicts)
-                                           ? PRO_TK_NO_ERROR
-                                           : PRO_TK_BAD_INPUTS;
-                              });
+  return standinC::get().call(
+      "ProServerconflictsFree", proe::handleText(known ? known->id : 0), [&](std::string&) -> ProError {
+        return proe::freeHandle(proe::server().conflicts, conflicts) ? PRO_TK_NO_ERROR : PRO_TK_BAD_INPUTS;
+      });
 }

@@ -458,7 +458,7 @@ void controlSetServer(const char* server, const char* workspace) {
   setServer(wide(server ? server : ""), wide(workspace ? workspace : ""));
 }
 void controlSetServerAlias(const char* alias, const char* url, const char* workspace, const char* context,
-                          const char* location) {
+                           const char* location) {
   const auto text = [](const char* value) { return wide(value ? value : ""); };
   setServerAlias(text(alias), text(url), text(workspace), text(context), text(location));
 }
@@ -472,10 +472,9 @@ void controlSetServerConflicts(const char* name, const char* description) {
 }
 
 const proeControlS controlTable{
-    controlReset,    controlAddRule,      controlWriteJournal,      controlReadControlFile,
-    controlSetRoot,  controlSetTimeScale, controlSetFeatureOutcome, addFeatureOfType,
-    controlSetServer,
-    controlSetServerAlias, controlSetServerObject, controlSetServerConflicts};
+    controlReset,     controlAddRule,        controlWriteJournal,      controlReadControlFile,
+    controlSetRoot,   controlSetTimeScale,   controlSetFeatureOutcome, addFeatureOfType,
+    controlSetServer, controlSetServerAlias, controlSetServerObject,   controlSetServerConflicts};
 
 }  // namespace
 

@@ -44,7 +44,8 @@ ProError ProServerObjectsCheckin(ProMdl model, ProServercheckinopts options, Pro
 // workspace (checkout 0: only marks it not checked out); *p_url (when given) the object's url.
 // Conflicts as for the check-in.
 ProError ProServerObjectsCheckout(ProMdl model, const char16_t* name, ProBoolean checkout,
-                                  ProServercheckoutopts options, char16_t** p_url, ProServerconflicts* p_conflicts);
+                                  ProServercheckoutopts options, char16_t** p_url,
+                                  ProServerconflicts* p_conflicts);
 // Uploads the model into the active server's workspace (an object not checked out, not modified).
 ProError ProServerObjectsUpload(ProMdl model, ProServerconflicts* p_conflicts);
 

@@ -10,8 +10,8 @@
 // logged.
 #pragma once
 
-#include "proe/QuilCadProxies.h"
 #include "cad/proe/proetoolkit.h"
+#include "proe/QuilCadProxies.h"
 
 // The root: the current model's document and documents in session by name.
 class ProEScriptingRootProxy : public QuilCadProxies::cadScriptingRootC {

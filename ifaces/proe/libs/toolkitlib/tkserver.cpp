@@ -20,8 +20,8 @@ struct heldTextS {
 
 int32_t CheckoutTargetModel(ProMdl targetModel) {
   ProName name{};
-  if (tkLoggedCall("error = ProMdlNameGet(targetModel, name)", [&] { return ProMdlNameGet(targetModel, name); }) !=
-      PRO_TK_NO_ERROR)
+  if (tkLoggedCall("error = ProMdlNameGet(targetModel, name)",
+                   [&] { return ProMdlNameGet(targetModel, name); }) != PRO_TK_NO_ERROR)
     return -1;
   heldTextS alias;
   if (tkLoggedCall("error = ProServerActiveGet(&alias)", [&] { return ProServerActiveGet(&alias.text); }) !=

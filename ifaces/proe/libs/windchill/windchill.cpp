@@ -36,8 +36,8 @@ bool fits(const mzComStringC& text, int32_t capacity, const char* what, wideText
           mzSourceLocation where = mzSourceLocation::current()) {
   const std::u16string wide = text.toUtf16();
   if (static_cast<int32_t>(wide.size()) >= capacity) {
-    mzLogMessage(mzComStringC(what) + " longer than " + mzComStringC::number(capacity - 1, 10) +
-                     " characters, refused: " + text,
+    mzLogMessage(mzComStringC(what) + " of " + mzComStringC::number(static_cast<int32_t>(wide.size()), 10) +
+                     " characters refused (at most " + mzComStringC::number(capacity - 1, 10) + ")",
                  where);
     return false;
   }
@@ -64,7 +64,8 @@ mzComStringC aliasQuery(const char* signature, const mzComStringC& alias, const 
         wideTextS name;
         if (!fits(alias, textBuffer, "Server Alias", name, where)) return mzComStringC();
         char16_t* location = nullptr;
-        if (tkCheckedCall(callText, [&] { return query(name.get(), &location); }, where) != PRO_TK_NO_ERROR)
+        if (tkCheckedCall(
+                callText, [&] { return query(name.get(), &location); }, where) != PRO_TK_NO_ERROR)
           return mzComStringC();
         return takeText(location);
       },
@@ -118,21 +119,23 @@ int32_t proEWindchillC::ServerObjectsCheckin(const mzComStringC& name, const mzI
   });
 }
 
-int32_t proEWindchillC::ServerObjectsCheckout(const mzComStringC& name, int32_t checkout, const mzIDispatchC&) {
+int32_t proEWindchillC::ServerObjectsCheckout(const mzComStringC& name, int32_t checkout,
+                                              const mzIDispatchC&) {
   return tkTraceScope("ServerObjectsCheckout", [&]() -> int32_t {
     mzComStringC lower = name;
     lower.toLower();
     wideTextS proName;
     if (!fits(lower, checkoutNameBuffer, "Document Name", proName)) return 0;
     ProServercheckoutopts opts = nullptr;
-    (void)tkCheckedCall("ProServercheckoutoptsAlloc(&opts)", [&] { return ProServercheckoutoptsAlloc(&opts); });
+    (void)tkCheckedCall("ProServercheckoutoptsAlloc(&opts)",
+                        [&] { return ProServercheckoutoptsAlloc(&opts); });
     mzLogMessage(mzComStringC("Document Name :") + name);
     dropConflicts();
     char16_t* url = nullptr;
     const ProError status =
         tkCheckedCall("ProServerObjectsCheckout(0,proName,ProBoolean(checkout),opts,&url,&conflics)", [&] {
-          return ProServerObjectsCheckout(nullptr, proName.get(), checkout != 0 ? PRO_B_TRUE : PRO_B_FALSE, opts,
-                                          &url, &conflicts_);
+          return ProServerObjectsCheckout(nullptr, proName.get(), checkout != 0 ? PRO_B_TRUE : PRO_B_FALSE,
+                                          opts, &url, &conflicts_);
         });
     if (status == PRO_TK_NO_ERROR && url) (void)ProWstringFree(url);
     (void)tkCheckedCall("ProServercheckoutoptsFree(opts)", [&] { return ProServercheckoutoptsFree(opts); });
@@ -199,9 +202,12 @@ int32_t proEWindchillC::ServerObjectStatusGet(const mzComStringC& server, const 
     const std::u16string wspace = workSpace.toUtf16();
     const std::u16string wname = objName.toUtf16();
     const ProError status = tkCheckedCall(
-        "ProServerObjectStatusGet((wchar_t*)Str2ProStr(server).c_str(), (wchar_t*)Str2ProStr(workSpace).c_str(), "
+        "ProServerObjectStatusGet((wchar_t*)Str2ProStr(server).c_str(), "
+        "(wchar_t*)Str2ProStr(workSpace).c_str(), "
         "(wchar_t*)Str2ProStr(objName).c_str(), &check, &mod)",
-        [&] { return ProServerObjectStatusGet(wserver.c_str(), wspace.c_str(), wname.c_str(), &check, &mod); });
+        [&] {
+          return ProServerObjectStatusGet(wserver.c_str(), wspace.c_str(), wname.c_str(), &check, &mod);
+        });
     checkoutState = check;
     modified = mod;
     return status == PRO_TK_NO_ERROR ? 1 : 0;
@@ -214,8 +220,8 @@ bool proEWindchillC::ServerObjectsUpload(const mzComStringC& name) {
     if (tkCheckedCall("documentInSession(name,(ProMdlType)-1,&mdl)",
                       [&] { return documentInSession(name, PRO_MDL_UNUSED, &mdl); }) != PRO_TK_NO_ERROR)
       return false;
-    return tkCheckedCall("ProServerObjectsUpload(mdl,0)", [&] { return ProServerObjectsUpload(mdl, nullptr); }) ==
-           PRO_TK_NO_ERROR;
+    return tkCheckedCall("ProServerObjectsUpload(mdl,0)",
+                         [&] { return ProServerObjectsUpload(mdl, nullptr); }) == PRO_TK_NO_ERROR;
   });
 }
 

@@ -62,4 +62,3 @@ class proEWindchillC : public proxyObjectC {
 // A new connector (holding no conflicts) into object: its mzIDispatch; object is cleared when the
 // connector cannot be made.
 void createWindchillProxy(mzComPtrC& object);
-

@@ -93,7 +93,8 @@ TEST_F(wfgenProxies, MembersCalledByNameAnswerFromTheSessionAsTheFixtureSays) {
          return joined({models, callByName(model, "Name", proxyKindGet), getByName(model, "DisplayName"),
                         getByName(doc, "Name"), getByName(doc, "DisplayName"), getByName(doc, "FileName")});
        },
-       "list 1 | string bracket | string bracket | string bracket | string bracket | string $ROOT/bracket.prt.1"},
+       "list 1 | string bracket | string bracket | string bracket | string bracket | string "
+       "$ROOT/bracket.prt.1"},
       {"REGENERATE",
        [&](const mzIDispatchC& root) {
          (void)bracket(true);
@@ -118,7 +119,8 @@ TEST_F(wfgenProxies, MembersCalledByNameAnswerFromTheSessionAsTheFixtureSays) {
          const mzIDispatchC doc = document(root);
          const mzIDispatchC window = getByName(doc, "Window").result.toDispatch();
          const mzIDispatchC feature = made<ProEFeatureProxy>(featureOf(model));
-         return joined({getByName(doc, "Attributes"), getByName(firstOf(getByName(doc, "Models")), "Attributes"),
+         return joined({getByName(doc, "Attributes"),
+                        getByName(firstOf(getByName(doc, "Models")), "Attributes"),
                         getByName(feature, "Attributes"), getByName(window, "Attributes"),
                         getByName(root, "Attributes")});
        },
@@ -135,7 +137,8 @@ TEST_F(wfgenProxies, MembersCalledByNameAnswerFromTheSessionAsTheFixtureSays) {
          const mzIDispatchC doc = document(root);
          const mzIDispatchC window = getByName(doc, "Window").result.toDispatch();
          const mzIDispatchC feature = made<ProEFeatureProxy>(featureOf(model));
-         for (const char* function : {"ProMdlNameGet", "ProModelitemNameGet", "ProMdlWindowGet", "ProWindowMdlGet"})
+         for (const char* function :
+              {"ProMdlNameGet", "ProModelitemNameGet", "ProMdlWindowGet", "ProWindowMdlGet"})
            quilProeControl()->addRule(function, 0, PRO_TK_GENERAL_ERROR);
          return joined({getByName(doc, "Name"), getByName(firstOf(getByName(doc, "Models")), "Name"),
                         getByName(feature, "Name"), getByName(doc, "Window"), getByName(window, "Document")});
@@ -267,8 +270,8 @@ TEST_F(wfgenProxies, TheMemberTablesHoldTheMembersInOrderWithKindCountAndTypes) 
       {&cadObjectC::descriptor, {"Attributes 2 0: mzComVariantArrayC*()"}},
       {&cadScriptingRootC::descriptor, {"ActiveDocument 2 0: D()", "GetDocument 1 1: D(string)"}},
       {&cadDocumentC::descriptor,
-       {"Name 2 0: string()", "DisplayName 2 0: string()", "FileName 2 0: string()", "Regenerate 1 1: int(int)",
-        "Models 2 0: mzComVariantArrayC*()", "Window 2 0: W()"}},
+       {"Name 2 0: string()", "DisplayName 2 0: string()", "FileName 2 0: string()",
+        "Regenerate 1 1: int(int)", "Models 2 0: mzComVariantArrayC*()", "Window 2 0: W()"}},
       {&cadModelC::descriptor, {"Name 2 0: string()", "DisplayName 2 0: string()"}},
       {&cadWindowC::descriptor, {"ID 2 0: int()", "Document 2 0: D()"}},
       {&cadFeatureC::descriptor, {"Name 2 0: string()", "DisplayName 2 0: string()"}},
@@ -281,7 +284,8 @@ TEST_F(wfgenProxies, TheMemberTablesHoldTheMembersInOrderWithKindCountAndTypes) 
     std::vector<std::string> found = table(row.descriptor);
     for (std::string& text : found) {
       for (const auto& [type, shortName] : {std::pair{"cadDocumentC", "D"}, std::pair{"cadWindowC", "W"}})
-        if (const size_t at = text.find(": "); at != std::string::npos && text.find(type, at) != std::string::npos) {
+        if (const size_t at = text.find(": ");
+            at != std::string::npos && text.find(type, at) != std::string::npos) {
           const size_t open = text.find('(', at);
           text = text.substr(0, at + 2) + shortName + text.substr(open);
         }

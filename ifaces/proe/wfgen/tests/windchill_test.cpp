@@ -14,6 +14,7 @@
 #include "QuilCore/loader/proxyobj/proxyDeclare.h"
 #include "proe/tkproe.h"
 #include "proe/windchill.h"
+#include "tkproeLogSupport.h"
 #include "wfgenProxiesTestSupport.h"
 
 namespace {
@@ -29,7 +30,9 @@ const metaFixtureC& windchill() {
 // it has none. Counts the live objects, so a test sees that the connector keeps none.
 class checkinOptionsC : public proxyObjectC {
  public:
-  explicit checkinOptionsC(std::string folder, bool fails) : folder_(std::move(folder)), fails_(fails) { ++alive; }
+  explicit checkinOptionsC(std::string folder, bool fails) : folder_(std::move(folder)), fails_(fails) {
+    ++alive;
+  }
   ~checkinOptionsC() override { --alive; }
   const proxyMemberDescListS* getProxyTypeInfo() const override { return &descriptor; }
   mzComStringC Item(const mzComStringC& key) {
@@ -78,7 +81,8 @@ class windchillConnector : public proxiesFixture {
     const mzComPtrC held((new checkinOptionsC(folder, fails))->getControllingObject());
     return mzComVariantC(held);
   }
-  static answerS call(const mzIDispatchC& object, const char* member, const std::vector<mzComVariantC>& arguments) {
+  static answerS call(const mzIDispatchC& object, const char* member,
+                      const std::vector<mzComVariantC>& arguments) {
     return callByName(object, member, proxyKindMethod, arguments);
   }
 };
@@ -174,7 +178,8 @@ TEST_F(windchillConnector, MethodsCalledByNameAnswerFromTheServerAsTheFixtureSay
     EXPECT_EQ(checkinOptionsC::alive, 0) << "the options object is released";
     EXPECT_TRUE(journalIs(windchill(), c.name));
   }
-  EXPECT_EQ(checkinOptionsC::items, (std::vector<std::string>{"TARGETFOLDER", "TARGETFOLDER", "TARGETFOLDER"}));
+  EXPECT_EQ(checkinOptionsC::items,
+            (std::vector<std::string>{"TARGETFOLDER", "TARGETFOLDER", "TARGETFOLDER"}));
 }
 
 TEST_F(windchillConnector, TheObjectStatusIsWrittenIntoBothVariablesAlsoWhenTheQueryFails) {
@@ -182,18 +187,21 @@ TEST_F(windchillConnector, TheObjectStatusIsWrittenIntoBothVariablesAlsoWhenTheQ
   const mzIDispatchC c = connector();
   const mzComVariantC checkedOut = variable(7);
   const mzComVariantC modified = variable(9);
-  EXPECT_EQ(shown(call(c, "ServerObjectStatusGet", {"main", "parts-ws", "bracket.prt", checkedOut, modified})),
-            "int 1");
+  EXPECT_EQ(
+      shown(call(c, "ServerObjectStatusGet", {"main", "parts-ws", "bracket.prt", checkedOut, modified})),
+      "int 1");
   EXPECT_EQ(valueOf(checkedOut), 0);
   EXPECT_EQ(valueOf(modified), 1);
-  EXPECT_EQ(shown(call(c, "ServerObjectStatusGet", {"main", "parts-ws", "housing.prt", checkedOut, modified})),
-            "int 1");
+  EXPECT_EQ(
+      shown(call(c, "ServerObjectStatusGet", {"main", "parts-ws", "housing.prt", checkedOut, modified})),
+      "int 1");
   EXPECT_EQ(valueOf(checkedOut), 1);
   EXPECT_EQ(valueOf(modified), 0);
   // Unknown: 0, and both variables 0.
   const mzComVariantC state = variable(5);
   const mzComVariantC changed = variable(5);
-  EXPECT_EQ(shown(call(c, "ServerObjectStatusGet", {"main", "parts-ws", "nothing.prt", state, changed})), "int 0");
+  EXPECT_EQ(shown(call(c, "ServerObjectStatusGet", {"main", "parts-ws", "nothing.prt", state, changed})),
+            "int 0");
   EXPECT_EQ(valueOf(state), 0);
   EXPECT_EQ(valueOf(changed), 0);
   EXPECT_TRUE(journalIs(windchill(), "STATUS"));
@@ -230,6 +238,24 @@ TEST_F(windchillConnector, CheckoutTargetModelChecksOutOnlyAModelNotCheckedOut) 
   quilProeControl()->setServer("", "");
   EXPECT_EQ(CheckoutTargetModel(free), -1);
   EXPECT_TRUE(journalIs(windchill(), "CHECKOUT_TARGET"));
+}
+
+// The log of a check-in, a refused alias, a refused check-out name and a status query, traced,
+// compared with data/proxies/log/connector.log; and the application proxy's own trace entries.
+TEST_F(windchillConnector, TheMethodsLogTheirTracesCallTextsAndRefusals) {
+  freshServer();
+  (void)bracket(false);
+  const mzIDispatchC c = connector();
+  const std::string longAlias(256, 'a');
+  const std::string longName(1024, 'n');
+  const std::string log = tkproetest::joined(tkproetest::normalised(tkproetest::logOf(true, [&] {
+    (void)call(c, "ServerObjectsCheckin", {"bracket.prt", options("/Default/Brackets")});
+    (void)call(c, "ServerContextGet", {longAlias.c_str()});
+    (void)call(c, "ServerObjectsCheckout", {longName.c_str(), 1, options("")});
+    (void)call(c, "ServerObjectStatusGet", {"main", "parts-ws", "nothing.prt", variable(0), variable(0)});
+    (void)getByName(application(), "CadVersion");
+  })));
+  EXPECT_EQ(log, tkproetest::joined(tkproetest::expectedLog("connector.log", dataFolder + "/log/")));
 }
 
 }  // namespace

@@ -216,6 +216,6 @@ constexpr proxyMemberDescListS proxyDescribe(const char* name,
 namespace proxy_helper {
 using proxyAutoTypeCastRefHelperC = ::proxyAutoTypeCastRefHelperC;
 template <class T>
-  requires std::is_same_v<T, int32_t>
+requires std::is_same_v<T, int32_t>
 using proxyAutoTypeCastRefHelperT = proxyDetail::argumentT<T&>;
 }  // namespace proxy_helper
