@@ -91,6 +91,14 @@ objectS* objectOf(std::u16string_view alias, std::u16string_view workspace, std:
   return nullptr;
 }
 
+// The object of the alias's workspace by its file name, added (not checked out, not modified)
+// when the workspace has none.
+objectS* objectAdded(const aliasS& alias, const std::u16string& name) {
+  if (objectS* known = objectOf(alias.alias, alias.workspace, name)) return known;
+  server().objects.push_back({alias.alias, alias.workspace, name, 0, 0, {}});
+  return &server().objects.back();
+}
+
 // The active alias, or null without one.
 aliasS* activeAlias() { return server().hasActive ? aliasOf(server().active) : nullptr; }
 
@@ -152,6 +160,31 @@ ProError aliasText(const char* function, const char16_t* alias, char16_t** p_tex
   });
 }
 
+// A journaled call making a new handle of the list into *p_handle.
+template <class T>
+ProError allocCall(const char* function, std::vector<std::unique_ptr<T>> serverS::*handles, T** p_handle) {
+  return standinC::get().call(function, "", [&](std::string& outputs) -> ProError {
+    if (!p_handle) return PRO_TK_BAD_INPUTS;
+    serverS& state = server();
+    auto handle = std::make_unique<T>();
+    handle->id = state.nextHandle++;
+    outputs = "-> " + handleText(handle->id);
+    *p_handle = handle.get();
+    (state.*handles).push_back(std::move(handle));
+    return PRO_TK_NO_ERROR;
+  });
+}
+
+// A journaled call freeing a handle of the list; -2 for one that is none.
+template <class T>
+ProError freeCall(const char* function, std::vector<std::unique_ptr<T>> serverS::*handles, const T* handle) {
+  // The handle is looked up for the journal's text, under the lock the call takes again.
+  std::lock_guard guard(standinC::get().lock());
+  const T* known = handleOf(server().*handles, handle);
+  return standinC::get().call(function, handleText(known ? known->id : 0), [&](std::string&) -> ProError {
+    return freeHandle(server().*handles, handle) ? PRO_TK_NO_ERROR : PRO_TK_BAD_INPUTS;
+  });
+}
 }  // namespace
 
 void resetServer() { server() = {}; }
@@ -262,16 +295,7 @@ ProError ProServerObjectStatusGet(const char16_t* server, const char16_t* worksp
 }
 
 ProError ProServercheckinoptsAlloc(ProServercheckinopts* p_options) {
-  return standinC::get().call("ProServercheckinoptsAlloc", "", [&](std::string& outputs) -> ProError {
-    if (!p_options) return PRO_TK_BAD_INPUTS;
-    proe::serverS& state = proe::server();
-    auto options = std::make_unique<proServerCheckinoptsS>();
-    options->id = state.nextHandle++;
-    outputs = "-> " + proe::handleText(options->id);
-    *p_options = options.get();
-    state.checkinOptions.push_back(std::move(options));
-    return PRO_TK_NO_ERROR;
-  });
+  return proe::allocCall("ProServercheckinoptsAlloc", &proe::serverS::checkinOptions, p_options);
 }
 
 ProError ProServercheckinoptsDeflocationSet(ProServercheckinopts options, const char16_t* location) {
@@ -291,37 +315,15 @@ ProError ProServercheckinoptsDeflocationSet(ProServercheckinopts options, const 
 }
 
 ProError ProServercheckinoptsFree(ProServercheckinopts options) {
-  // The handle is looked up for the journal's text, under the lock the call takes again.
-  std::lock_guard guard(standinC::get().lock());
-  const proServerCheckinoptsS* known = proe::handleOf(proe::server().checkinOptions, options);
-  return standinC::get().call(
-      "ProServercheckinoptsFree", proe::handleText(known ? known->id : 0), [&](std::string&) -> ProError {
-        return proe::freeHandle(proe::server().checkinOptions, options) ? PRO_TK_NO_ERROR : PRO_TK_BAD_INPUTS;
-      });
+  return proe::freeCall("ProServercheckinoptsFree", &proe::serverS::checkinOptions, options);
 }
 
 ProError ProServercheckoutoptsAlloc(ProServercheckoutopts* p_options) {
-  return standinC::get().call("ProServercheckoutoptsAlloc", "", [&](std::string& outputs) -> ProError {
-    if (!p_options) return PRO_TK_BAD_INPUTS;
-    proe::serverS& state = proe::server();
-    auto options = std::make_unique<proServerCheckoutoptsS>();
-    options->id = state.nextHandle++;
-    outputs = "-> " + proe::handleText(options->id);
-    *p_options = options.get();
-    state.checkoutOptions.push_back(std::move(options));
-    return PRO_TK_NO_ERROR;
-  });
+  return proe::allocCall("ProServercheckoutoptsAlloc", &proe::serverS::checkoutOptions, p_options);
 }
 
 ProError ProServercheckoutoptsFree(ProServercheckoutopts options) {
-  // The handle is looked up for the journal's text, under the lock the call takes again.
-  std::lock_guard guard(standinC::get().lock());
-  const proServerCheckoutoptsS* known = proe::handleOf(proe::server().checkoutOptions, options);
-  return standinC::get().call(
-      "ProServercheckoutoptsFree", proe::handleText(known ? known->id : 0), [&](std::string&) -> ProError {
-        return proe::freeHandle(proe::server().checkoutOptions, options) ? PRO_TK_NO_ERROR
-                                                                         : PRO_TK_BAD_INPUTS;
-      });
+  return proe::freeCall("ProServercheckoutoptsFree", &proe::serverS::checkoutOptions, options);
 }
 
 namespace {
@@ -358,11 +360,7 @@ ProError ProServerObjectsCheckin(ProMdl model, ProServercheckinopts options,
         const std::u16string name = proe::fileNameOf(*found);
         if (const ProError status = conflictsOut(name, p_conflicts, outputs); status != PRO_TK_NO_ERROR)
           return status;
-        proe::objectS* object = proe::objectOf(alias->alias, alias->workspace, name);
-        if (!object) {
-          proe::server().objects.push_back({alias->alias, alias->workspace, name, 0, 0, {}});
-          object = &proe::server().objects.back();
-        }
+        proe::objectS* object = proe::objectAdded(*alias, name);
         object->checkedOut = 0;
         object->modified = 0;
         object->location = known && known->hasLocation ? known->location : alias->location;
@@ -408,11 +406,7 @@ ProError ProServerObjectsUpload(ProMdl model, ProServerconflicts*) {
     const proe::aliasS* alias = proe::activeAlias();
     if (!alias) return PRO_TK_E_NOT_FOUND;
     const std::u16string name = proe::fileNameOf(*found);
-    proe::objectS* object = proe::objectOf(alias->alias, alias->workspace, name);
-    if (!object) {
-      proe::server().objects.push_back({alias->alias, alias->workspace, name, 0, 0, {}});
-      object = &proe::server().objects.back();
-    }
+    proe::objectS* object = proe::objectAdded(*alias, name);
     object->modified = 0;
     outputs = "-> " + standin.text(alias->workspace);
     return PRO_TK_NO_ERROR;
@@ -433,11 +427,5 @@ ProError ProServerconflictsDescriptionGet(ProServerconflicts conflicts, char16_t
 }
 
 ProError ProServerconflictsFree(ProServerconflicts conflicts) {
-  // The handle is looked up for the journal's text, under the lock the call takes again.
-  std::lock_guard guard(standinC::get().lock());
-  const proServerConflictsS* known = proe::handleOf(proe::server().conflicts, conflicts);
-  return standinC::get().call(
-      "ProServerconflictsFree", proe::handleText(known ? known->id : 0), [&](std::string&) -> ProError {
-        return proe::freeHandle(proe::server().conflicts, conflicts) ? PRO_TK_NO_ERROR : PRO_TK_BAD_INPUTS;
-      });
+  return proe::freeCall("ProServerconflictsFree", &proe::serverS::conflicts, conflicts);
 }
