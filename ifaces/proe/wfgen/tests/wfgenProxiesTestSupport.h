@@ -83,6 +83,13 @@ inline std::string shown(const answerS& answer) {
   return value.kindName().toStdString() + " " + value.valueText().toStdString();
 }
 
+// The answers of several calls, " | " between them.
+inline std::string shownAll(const std::vector<answerS>& answers) {
+  std::string text;
+  for (const answerS& answer : answers) text += (text.empty() ? "" : " | ") + shown(answer);
+  return text;
+}
+
 class proxiesFixture : public ::testing::Test {
  protected:
   // The host's script (a file of data/proxies).

@@ -57,31 +57,25 @@ struct objectCaseS {
   const char* expected;
 };
 
-std::string joined(const std::vector<answerS>& answers) {
-  std::string text;
-  for (const answerS& answer : answers) text += (text.empty() ? "" : " | ") + shown(answer);
-  return text;
-}
-
 TEST_F(wfgenProxies, MembersCalledByNameAnswerFromTheSessionAsTheFixtureSays) {
   const auto document = [](const mzIDispatchC& root) {
     return getByName(root, "ActiveDocument").result.toDispatch();
   };
   const objectCaseS cases[] = {
-      {"ACTIVE_NONE", [](const mzIDispatchC& root) { return joined({getByName(root, "ActiveDocument")}); },
+      {"ACTIVE_NONE", [](const mzIDispatchC& root) { return shownAll({getByName(root, "ActiveDocument")}); },
        "empty"},
       {"ACTIVE",
        [](const mzIDispatchC& root) {
          (void)bracket(true);
-         return joined({getByName(root, "ActiveDocument")});
+         return shownAll({getByName(root, "ActiveDocument")});
        },
        "object ProEDocumentProxy"},
       {"GET_DOCUMENT",
        [](const mzIDispatchC& root) {
          (void)bracket(false);
          const answerS found = callByName(root, "GetDocument", proxyKindMethod, {"bracket.prt"});
-         return joined({found, getByName(objectOf(found), "Name"),
-                        callByName(root, "GetDocument", proxyKindMethod, {"other.prt"})});
+         return shownAll({found, getByName(objectOf(found), "Name"),
+                          callByName(root, "GetDocument", proxyKindMethod, {"other.prt"})});
        },
        "object ProEDocumentProxy | string bracket | empty"},
       {"MODELS",
@@ -90,8 +84,8 @@ TEST_F(wfgenProxies, MembersCalledByNameAnswerFromTheSessionAsTheFixtureSays) {
          const mzIDispatchC doc = document(root);
          const answerS models = getByName(doc, "Models");
          const mzIDispatchC model = firstOf(models);
-         return joined({models, callByName(model, "Name", proxyKindGet), getByName(model, "DisplayName"),
-                        getByName(doc, "Name"), getByName(doc, "DisplayName"), getByName(doc, "FileName")});
+         return shownAll({models, callByName(model, "Name", proxyKindGet), getByName(model, "DisplayName"),
+                          getByName(doc, "Name"), getByName(doc, "DisplayName"), getByName(doc, "FileName")});
        },
        "list 1 | string bracket | string bracket | string bracket | string bracket | string "
        "$ROOT/bracket.prt.1"},
@@ -102,7 +96,7 @@ TEST_F(wfgenProxies, MembersCalledByNameAnswerFromTheSessionAsTheFixtureSays) {
          const answerS forced = callByName(doc, "Regenerate", proxyKindMethod, {2});
          const answerS plain = callByName(doc, "Regenerate", proxyKindMethod, {0});
          quilProeControl()->addRule("ProSolidRegenerate", 0, PRO_TK_GENERAL_ERROR);
-         return joined({forced, plain, callByName(doc, "Regenerate", proxyKindMethod, {1})});
+         return shownAll({forced, plain, callByName(doc, "Regenerate", proxyKindMethod, {1})});
        },
        "int 0 | int 0 | int 1"},
       {"WINDOW",
@@ -110,7 +104,8 @@ TEST_F(wfgenProxies, MembersCalledByNameAnswerFromTheSessionAsTheFixtureSays) {
          (void)bracket(true);
          const answerS window = getByName(document(root), "Window");
          const answerS back = getByName(objectOf(window), "Document");
-         return joined({window, getByName(objectOf(window), "ID"), back, getByName(objectOf(back), "Name")});
+         return shownAll(
+             {window, getByName(objectOf(window), "ID"), back, getByName(objectOf(back), "Name")});
        },
        "object ProEWindowProxy | int 1 | object ProEDocumentProxy | string bracket"},
       {"ATTRIBUTES",
@@ -119,16 +114,16 @@ TEST_F(wfgenProxies, MembersCalledByNameAnswerFromTheSessionAsTheFixtureSays) {
          const mzIDispatchC doc = document(root);
          const mzIDispatchC window = getByName(doc, "Window").result.toDispatch();
          const mzIDispatchC feature = made<ProEFeatureProxy>(featureOf(model));
-         return joined({getByName(doc, "Attributes"),
-                        getByName(firstOf(getByName(doc, "Models")), "Attributes"),
-                        getByName(feature, "Attributes"), getByName(window, "Attributes"),
-                        getByName(root, "Attributes")});
+         return shownAll({getByName(doc, "Attributes"),
+                          getByName(firstOf(getByName(doc, "Models")), "Attributes"),
+                          getByName(feature, "Attributes"), getByName(window, "Attributes"),
+                          getByName(root, "Attributes")});
        },
        "list 0 | list 0 | list 0 | list 0 | error 4: Object call error"},
       {"FEATURE",
        [](const mzIDispatchC&) {
          const mzIDispatchC feature = made<ProEFeatureProxy>(featureOf(bracket(false)));
-         return joined({getByName(feature, "Name"), getByName(feature, "DisplayName")});
+         return shownAll({getByName(feature, "Name"), getByName(feature, "DisplayName")});
        },
        "string FEATURE_1 | string FEATURE_1"},
       {"FAILING_QUERIES",
@@ -140,8 +135,9 @@ TEST_F(wfgenProxies, MembersCalledByNameAnswerFromTheSessionAsTheFixtureSays) {
          for (const char* function :
               {"ProMdlNameGet", "ProModelitemNameGet", "ProMdlWindowGet", "ProWindowMdlGet"})
            quilProeControl()->addRule(function, 0, PRO_TK_GENERAL_ERROR);
-         return joined({getByName(doc, "Name"), getByName(firstOf(getByName(doc, "Models")), "Name"),
-                        getByName(feature, "Name"), getByName(doc, "Window"), getByName(window, "Document")});
+         return shownAll({getByName(doc, "Name"), getByName(firstOf(getByName(doc, "Models")), "Name"),
+                          getByName(feature, "Name"), getByName(doc, "Window"),
+                          getByName(window, "Document")});
        },
        "string  | string  | string  | empty | empty"},
   };

@@ -93,12 +93,6 @@ struct windchillCaseS {
   const char* expected;
 };
 
-std::string answers(const std::vector<answerS>& list) {
-  std::string text;
-  for (const answerS& answer : list) text += (text.empty() ? "" : " | ") + shown(answer);
-  return text;
-}
-
 // A script variable holding the value.
 mzComVariantC variable(int32_t value) {
   const mzComPtrT<mzScriptSymbolRefI> symbol = mzComSymbolCreate(mzComVariantC(value));
@@ -111,35 +105,35 @@ TEST_F(windchillConnector, MethodsCalledByNameAnswerFromTheServerAsTheFixtureSay
   const windchillCaseS cases[] = {
       {"QUERIES",
        [&](const mzIDispatchC& c) {
-         return answers({call(c, "ServerActiveGet", {}), call(c, "ServerWorkspaceGet", {"other"}),
-                         call(c, "ServerContextGet", {"main"}), call(c, "ServerContextGet", {"nowhere"}),
-                         call(c, "ServerLocationGet", {"other"}),
-                         call(c, "ServerAliasGet", {"http://pdm2.example/Windchill", "tools-ws"}),
-                         call(c, "ServerAliasGet", {"http://pdm2.example/Windchill", "parts-ws"})});
+         return shownAll({call(c, "ServerActiveGet", {}), call(c, "ServerWorkspaceGet", {"other"}),
+                          call(c, "ServerContextGet", {"main"}), call(c, "ServerContextGet", {"nowhere"}),
+                          call(c, "ServerLocationGet", {"other"}),
+                          call(c, "ServerAliasGet", {"http://pdm2.example/Windchill", "tools-ws"}),
+                          call(c, "ServerAliasGet", {"http://pdm2.example/Windchill", "parts-ws"})});
        },
        "string main | string tools-ws | string ctx-main | string  | string /Tools | string other | string "},
       {"LONG_ALIAS",
        [&](const mzIDispatchC& c) {
-         return answers({call(c, "ServerContextGet", {longAlias.c_str()}),
-                         call(c, "ServerAliasGet", {longAlias.c_str(), "parts-ws"})});
+         return shownAll({call(c, "ServerContextGet", {longAlias.c_str()}),
+                          call(c, "ServerAliasGet", {longAlias.c_str(), "parts-ws"})});
        },
        "string  | string "},
       {"CHECKIN_FOLDER",
        [&](const mzIDispatchC& c) {
          (void)bracket(false);
-         return answers({call(c, "ServerObjectsCheckin", {"bracket.prt", options("/Default/Brackets")}),
-                         call(c, "ServerGetConflicts", {})});
+         return shownAll({call(c, "ServerObjectsCheckin", {"bracket.prt", options("/Default/Brackets")}),
+                          call(c, "ServerGetConflicts", {})});
        },
        "int 1 | string "},
       {"CHECKIN_NO_ITEM",
        [&](const mzIDispatchC& c) {
          (void)bracket(false);
-         return answers({call(c, "ServerObjectsCheckin", {"bracket.prt", options("", true)})});
+         return shownAll({call(c, "ServerObjectsCheckin", {"bracket.prt", options("", true)})});
        },
        "int 1"},
       {"CHECKIN_NOT_IN_SESSION",
        [&](const mzIDispatchC& c) {
-         return answers({call(c, "ServerObjectsCheckin", {"bracket.prt", options("/Default/Brackets")})});
+         return shownAll({call(c, "ServerObjectsCheckin", {"bracket.prt", options("/Default/Brackets")})});
        },
        "int 0"},
       {"CHECKIN_CONFLICTS",
@@ -147,14 +141,14 @@ TEST_F(windchillConnector, MethodsCalledByNameAnswerFromTheServerAsTheFixtureSay
          std::ofstream(root_ + "clash.prt.1") << "PROEMODEL( UNITS(\"mmKs\") )\n";
          ProMdl clash = nullptr;
          EXPECT_EQ(ProMdlRetrieve(u"clash", PRO_MDL_PART, &clash), PRO_TK_NO_ERROR);
-         return answers({call(c, "ServerObjectsCheckin", {"clash.prt", options("/Default/Brackets")}),
-                         call(c, "ServerGetConflicts", {}), call(c, "ServerGetConflicts", {})});
+         return shownAll({call(c, "ServerObjectsCheckin", {"clash.prt", options("/Default/Brackets")}),
+                          call(c, "ServerGetConflicts", {}), call(c, "ServerGetConflicts", {})});
        },
        "int 0 | string clash.prt is checked out by another user | string "},
       {"CHECKOUT",
        [&](const mzIDispatchC& c) {
-         return answers({call(c, "ServerObjectsCheckout", {"Bracket.PRT", 1, options("")}),
-                         call(c, "ServerObjectsCheckout", {"missing.prt", 0, options("")})});
+         return shownAll({call(c, "ServerObjectsCheckout", {"Bracket.PRT", 1, options("")}),
+                          call(c, "ServerObjectsCheckout", {"missing.prt", 0, options("")})});
        },
        "int 1 | int 0"},
       {"UPLOAD",
@@ -164,7 +158,7 @@ TEST_F(windchillConnector, MethodsCalledByNameAnswerFromTheServerAsTheFixtureSay
          const bool uploaded = direct.ServerObjectsUpload(mzComStringC("bracket.prt"));
          const bool missing = direct.ServerObjectsUpload(mzComStringC("gone.prt"));
          return std::to_string(uploaded) + " " + std::to_string(missing) + " " +
-                answers({call(c, "ServerActiveGet", {})});
+                shownAll({call(c, "ServerActiveGet", {})});
        },
        "1 0 string main"},
   };
