@@ -20,6 +20,7 @@
 #include "../besidePeer.h"
 #include "QuilMetaApi/metaObjValue.h"
 #include "QuilMetaApi/metaObject.h"
+#include "QuilMetaApi/metaStoreOps.h"
 #include "benchRatio.h"
 #include "proe/ProEPartData.h"
 
@@ -41,10 +42,12 @@ class sceneC {
     text += " ) )";
     part_ = metaObjectC::createFromString(mzComStringC(text.c_str()), true, 0);
     check(part_.isValidObj());
-    const metaObjectC items(part_.findAttr(mzComStringC("ITEMS")), false);
-    for (int32_t k = 0; k < items.getAttrCount(); ++k) {
-      nodes_.push_back(items.getAttrAt(k));
-      names_.push_back(mzComStringC(("feature" + std::to_string(k)).c_str()));
+    // Walked sibling by sibling: counting or indexing the children anew for each would cost
+    // O(n^2) before the first iteration.
+    const metaTreePtrT items = part_.findAttr(mzComStringC("ITEMS"));
+    for (metaTreePtrT node = metaops::firstChild(items); node; node = metaops::nextSibling(node)) {
+      names_.push_back(mzComStringC(("feature" + std::to_string(nodes_.size())).c_str()));
+      nodes_.push_back(node);
     }
   }
   // The part's data with every feature registered, the k-th as CAD feature id k.

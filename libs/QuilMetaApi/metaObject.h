@@ -136,6 +136,8 @@ class metaObjectVirtualDataBaseC {
   int32_t saveToFile(const mzComStringC& path, int32_t single, int32_t option) const;
   int32_t saveToString(mzComStringC& text, int32_t single, int32_t option) const;
   mzComStringC toText(int32_t single = 1, int32_t option = 0) const;
+  // The name the session layer uses for toText.
+  mzComStringC toString(int32_t single, int32_t option) const { return toText(single, option); }
   // The top node of the tree that holds the node; null without node.
   metaTreePtrT getRoot() const;
 
@@ -175,8 +177,9 @@ class metaObjectC : public virtual metaObjectVirtualDataBaseC {
   ~metaObjectC() override = default;
 
   // Appends object's node (with its following siblings, as appendAttr) as the last child of this
-  // node and answers it. The node is then part of this tree: object must not own it.
-  metaTreePtrT insertChildObject(const metaObjectVirtualDataBaseC& object) const {
-    return appendAttr(object.getThis(), 0);
+  // node and answers it: the node itself (copy 0), which is then part of this tree, so object
+  // must not own it; or a copy made with the copy passes (copy not 0).
+  metaTreePtrT insertChildObject(const metaObjectVirtualDataBaseC& object, int32_t copy = 0) const {
+    return appendAttr(object.getThis(), copy);
   }
 };

@@ -38,3 +38,6 @@ struct vectorC2d {
     return std::fabs(1 - std::fabs(dot(o)) / (length() * o.length())) <= T(1e-10);
   }
 };
+
+// The name the toolkit layer uses for a 2D vector of doubles.
+using vectorC2dDbl = vectorC2d<double>;

@@ -161,4 +161,13 @@ TEST(pShellDocBaseC, ACheckInDescriptionIsAssembledFromItsDocument) {
   EXPECT_EQ(header.insertChildObject(document), document.getThis());
   EXPECT_EQ(document.getParent(), header.getThis());
   EXPECT_TRUE(sameTree(header.getThis(), fixture.expected("ASSEMBLED")));
+
+  // With copy, the header gets a copy and the document stays where it was.
+  const pShellHeaderC other = pShellHeaderC::create(true);
+  const metaObjectC own = metaObjectC::create(pShellDocBaseC::getClassKey(), true);
+  pShellDocBaseC(own.getThis(), false).setCadIdent("a");
+  const metaTreePtrT copied = other.insertChildObject(own, 1);
+  EXPECT_NE(copied, own.getThis());
+  EXPECT_EQ(own.getParent(), nullptr);
+  EXPECT_TRUE(sameTree(other.getThis(), fixture.expected("ASSEMBLED")));
 }

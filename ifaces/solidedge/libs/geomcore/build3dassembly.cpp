@@ -9,6 +9,7 @@
 
 #include "QuilCadSystem/cad/QuilCadSystem.h"
 #include "QuilCadWin/scriptingProxy.h"
+#include "QuilCadXchg/hostCallbacks.h"
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilMetaApi/m3d/m3dMate.h"
 #include "QuilMetaApi/m3d/m3dPart.h"
@@ -159,8 +160,8 @@ void build(metaReaderC& reader, const m3dAsmC& assembly, const mDocumentCreation
 
   // One context value for both creation events.
   mzComVariantC eventContext;
-  if (!raiseHostEvent("DocBeforeCreate", options, assembly.getThis(),
-                      QuilCadWin::createScriptingProxy(held.get()), eventContext))
+  if (!QuilCadXchg::raiseCreationOptionEvent("DocBeforeCreate", assembly.getThis(),
+                                             QuilCadWin::createScriptingProxy(held.get()), eventContext))
     throw errorC(mzComStringC("beforAsmCreate:Abort"));
   const dispPtrT documents = application::documents(context.application.get());
   const mzComStringC templateName = setting(options, "TemplateName");
@@ -185,8 +186,8 @@ void build(metaReaderC& reader, const m3dAsmC& assembly, const mDocumentCreation
   }
   writeAttributes(document, assembly, options);
   activateMembers(document);
-  if (!raiseHostEvent("DocAfterCreate", options, assembly.getThis(),
-                      QuilCadWin::createScriptingProxy(document), eventContext))
+  if (!QuilCadXchg::raiseCreationOptionEvent("DocAfterCreate", assembly.getThis(),
+                                             QuilCadWin::createScriptingProxy(document), eventContext))
     throw errorC(mzComStringC("Assembly after create abort"));
   assemblyDocument::operation24614(document);
   document::operation1(document);

@@ -7,6 +7,7 @@
 
 #include "QuilCadSystem/cad/QuilCadSystem.h"
 #include "QuilCadWin/scriptingProxy.h"
+#include "QuilCadXchg/hostCallbacks.h"
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilMetaApi/m3d/m3dAnnotation.h"
 #include "QuilMetaApi/m3d/m3dConnPoint.h"
@@ -130,8 +131,8 @@ void build(metaReaderC& reader, const m3dPartC& part, const mDocumentCreationOpt
   }
   // One context value for both creation events.
   mzComVariantC eventContext;
-  if (!raiseHostEvent("DocBeforeCreate", options, part.getThis(),
-                      QuilCadWin::createScriptingProxy(held.get()), eventContext))
+  if (!QuilCadXchg::raiseCreationOptionEvent("DocBeforeCreate", part.getThis(),
+                                             QuilCadWin::createScriptingProxy(held.get()), eventContext))
     throw errorC(mzComStringC("part before create abort"));
   if (!held) {
     const errorC failed =
@@ -150,8 +151,8 @@ void build(metaReaderC& reader, const m3dPartC& part, const mDocumentCreationOpt
   mzLogMessage("Partname: " + fullName);
   if (!fullName.isEmpty()) writePartDocumentAttributes(document, part, options, context.application.get());
   mzLogMessage("Call after create callback");
-  if (!raiseHostEvent("DocAfterCreate", options, part.getThis(), QuilCadWin::createScriptingProxy(document),
-                      eventContext))
+  if (!QuilCadXchg::raiseCreationOptionEvent("DocAfterCreate", part.getThis(),
+                                             QuilCadWin::createScriptingProxy(document), eventContext))
     throw errorC(mzComStringC("Part after create abort"));
   document::operation5032(document);
   if (!savePart(document, part, fullName, folder, options, context))

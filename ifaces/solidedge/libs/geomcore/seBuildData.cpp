@@ -30,9 +30,14 @@ mzComStringC nameOf(const m3dFeatGenC& record) {
   return record.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF);
 }
 
-template <class T>
-T* at(pageMemC<T, 8>& store, int64_t index) {
-  return index < 0 ? nullptr : &store[static_cast<uint32_t>(index)];
+// The first record of store named name, through the store's index; a record without a node is
+// not settled yet (its node, and so its name, comes later).
+template <class T, class NameOf>
+T* findNamed(metaNameIndexC& index, pageMemC<T, 8>& store, const mzComStringC& name, NameOf nameOf) {
+  const int64_t found = index.find(
+      store.count(), name, [&](uint32_t k) { return nameOf(store[k]); },
+      [&](uint32_t k) { return store[k].isValidObj(); });
+  return found < 0 ? nullptr : &store[static_cast<uint32_t>(found)];
 }
 
 }  // namespace
@@ -122,17 +127,17 @@ gen3dPartC::~gen3dPartC() {
 }
 
 sePlaneDataC* gen3dPartC::findPlane(const mzComStringC& name) {
-  return at(planes, planeNames_.find(planes, name, nameOf));
+  return findNamed(planeNames_, planes, name, nameOf);
 }
 
 seSketchDataC* gen3dPartC::findSketch(const mzComStringC& name) {
-  return at(sketches, sketchNames_.find(sketches, name, [](const seSketchDataC& record) {
+  return findNamed(sketchNames_, sketches, name, [](const seSketchDataC& record) {
     return nameOf(static_cast<const m3dFeatGenC&>(record));
-  }));
+  });
 }
 
 seFeatureDataC* gen3dPartC::findFeature(const mzComStringC& name) {
-  return at(features, featureNames_.find(features, name, nameOf));
+  return findNamed(featureNames_, features, name, nameOf);
 }
 
 sePlaneDataC* gen3dPartC::appendPlane() { return appended(planes); }

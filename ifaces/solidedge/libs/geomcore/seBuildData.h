@@ -10,15 +10,13 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <unordered_map>
-#include <vector>
 
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/m3d/m3dPlane.h"
 #include "QuilMetaApi/m3d/m3dSketch.h"
 #include "QuilMetaApi/math/vectorC3d.h"
+#include "QuilMetaApi/metaNameIndex.h"
 #include "QuilMetaApi/metaread/reader/metaReader.h"
 #include "QuilMetaApi/pageMem.h"
 #include "solidedge/seLink.h"
@@ -142,62 +140,13 @@ class adjustableVarC {
 
 namespace sebuild {
 
-// The walk the index stands for: the first record from 0 whose name is name, or -1.
+// The walk the part's name indexes stand for: the first record from 0 whose name is name, or -1.
 template <class Store, class NameOf>
 int64_t findByWalk(const Store& store, const mzComStringC& name, NameOf nameOf) {
   for (uint32_t k = 0; k < store.count(); ++k)
     if (nameOf(store[k]) == name) return k;
   return -1;
 }
-
-// The first-built record of each name among the records of a store, so that n lookups over n
-// records cost O(n) instead of O(n^2). It answers as a walk from record 0 comparing NAME
-// case-sensitively would, provided a record's node, once set, is not replaced by another one:
-// records are indexed when a lookup first sees them with a node; one without a node yet is seen
-// again at every lookup until it has one.
-class nameIndexC {
- public:
-  // The index of the first record of store (a pageMemC of views) named name, or -1; nameOf
-  // reads a record's name.
-  template <class Store, class NameOf>
-  int64_t find(const Store& store, const mzComStringC& name, NameOf nameOf) {
-    // Records without a node read an empty name too: the walk answers those.
-    if (name.isEmpty()) return findByWalk(store, name, nameOf);
-    catchUp(
-        store.count(), [&](uint32_t i) { return store[i].isValidObj(); },
-        [&](uint32_t i) { return nameOf(store[i]).toUtf8(); });
-    const auto found = first_.find(name.toUtf8());
-    return found == first_.end() ? int64_t{-1} : int64_t{found->second};
-  }
-
- private:
-  template <class HasNode, class NameAt>
-  void catchUp(uint32_t count, HasNode hasNode, NameAt nameAt) {
-    for (size_t k = 0; k < waiting_.size();) {
-      if (hasNode(waiting_[k])) {
-        note(nameAt(waiting_[k]), waiting_[k]);
-        waiting_[k] = waiting_.back();
-        waiting_.pop_back();
-      } else {
-        ++k;
-      }
-    }
-    for (; seen_ < count; ++seen_) {
-      if (hasNode(seen_))
-        note(nameAt(seen_), seen_);
-      else
-        waiting_.push_back(seen_);
-    }
-  }
-  void note(std::string name, uint32_t index) {
-    auto [at, made] = first_.try_emplace(std::move(name), index);
-    if (!made && index < at->second) at->second = index;
-  }
-
-  std::unordered_map<std::string, uint32_t> first_;
-  std::vector<uint32_t> waiting_;
-  uint32_t seen_ = 0;
-};
 
 }  // namespace sebuild
 
@@ -258,9 +207,10 @@ class gen3dPartC : public m3dPartC {
   int32_t newModelPending = 1;
 
  private:
-  sebuild::nameIndexC planeNames_;
-  sebuild::nameIndexC sketchNames_;
-  sebuild::nameIndexC featureNames_;
+  // The first record of each name, so that n lookups over n records cost O(n) in all.
+  metaNameIndexC planeNames_;
+  metaNameIndexC sketchNames_;
+  metaNameIndexC featureNames_;
 };
 
 namespace selink {

@@ -64,12 +64,7 @@ bool readExactPhysicalProperties(const mzComStringC& classificationInfo, seExact
   if (!tree.isValidObj()) return false;
   // Only the first tree of the text counts.
   metaops::releaseChain(metaops::nextSibling(tree.getThis()));
-  const mDocClassifyInfoC entry =
-      mDocClassifyListC(tree.getThis(), false).getClassificationByName(mzComStringC("zkt"));
-  if (!entry.isValidObj()) return false;
-  const metaTreePtrT stored = entry.findAttr(mzComStringC("ZKTPHYPROP"));
-  const mDocClassifyIdInfoC info =
-      metaDynCast<mDocClassifyIdInfoC>(stored ? metaops::firstChild(stored) : nullptr);
+  const mDocClassifyIdInfoC info = mDocClassifyListC(tree.getThis(), false).getExactPhysicalProperties();
   if (!info.isValidObj()) return false;
   values.volume = variable(info, "ZKTVOLUMEEXACT");
   values.mass = variable(info, "ZKTMASSEXACT");

@@ -63,12 +63,6 @@ void rethrowBuildFailure(IDispatch* document, void (*close)(IDispatch*), const s
   }
 }
 
-bool raiseHostEvent(const char* option, const mDocumentCreationOptionsC& options, metaTreePtrT node,
-                    const mzIDispatchC& sysobj, mzComVariantC& context) {
-  const mzComStringC callback = options.getSetting(mzComStringC(option), 0).getVal();
-  return QuilCadXchg::executeCallback(callback, node, sysobj, context);
-}
-
 bool saveWithDocumentEvents(IDispatch* document, metaTreePtrT node, const mzComStringC& fullName,
                             const mzComPathC& folder, const mDocumentCreationOptionsC& opts,
                             const seSaveTextsS& texts, mzSourceLocation where) {
@@ -79,7 +73,8 @@ bool saveWithDocumentEvents(IDispatch* document, metaTreePtrT node, const mzComS
   if (texts.nextLog) mzLogMessage(texts.nextLog, where);
   mzComVariantC context;
   const auto raise = [&](const char* event) {
-    return raiseHostEvent(event, opts, node, QuilCadWin::createScriptingProxy(document), context);
+    return QuilCadXchg::raiseCreationOptionEvent(event, node, QuilCadWin::createScriptingProxy(document),
+                                                 context);
   };
   if (!raise("DocBeforeSave")) throw errorC(mzComStringC(texts.beforeSaveAbort));
   if (!folder.isDirectory()) (void)folder.makeDirectory();

@@ -45,13 +45,6 @@ void closeAfterFailure(IDispatch* document, void (*close)(IDispatch*));
 // as fill.
 errorC translatedError(const char* text, std::initializer_list<mzComStringC> values);
 
-// Raises the host's event whose call-back the creation option of that name names (read, not
-// created; an empty or missing name succeeds without a call), with node as metaobj, sysobj and
-// the phase's context value, which gets the call-back's answer. False when the call-back answers
-// false or the host's request fails.
-bool raiseHostEvent(const char* option, const mDocumentCreationOptionsC& options, metaTreePtrT node,
-                    const mzIDispatchC& sysobj, mzComVariantC& context);
-
 // Writes the part document to partFullName between the host's save events "DocBeforeSave",
 // "DocOnSave" and "DocAfterSave" (one context value of their own; the folder partPath is made
 // after the first when missing; a "DocOnSave" that leaves the context value true has saved the

@@ -62,9 +62,8 @@ const seGen3dHandlerTableT& seGen3dHandlers() {
 namespace {
 
 // The host's application event named by the creation-option setting, without a system object.
-bool raiseApplicationEvent(const char* setting, const mDocumentCreationOptionsC& creationOptions,
-                           metaTreePtrT document, mzComVariantC& eventContext) {
-  return selink::raiseHostEvent(setting, creationOptions, document, mzIDispatchC(), eventContext);
+bool raiseApplicationEvent(const char* setting, metaTreePtrT document, mzComVariantC& eventContext) {
+  return QuilCadXchg::raiseCreationOptionEvent(setting, document, mzIDispatchC(), eventContext);
 }
 
 // The run's failure: the context's error text, logged.
@@ -93,14 +92,14 @@ int32_t build(seGenContextC& options, metaTreePtrT root, adjustableFlags& occPro
   myMetaReaderC reader;
   try {
     mzComVariantC eventContext;
-    if (!raiseApplicationEvent("AppBeforeCreate", creationOptions, root, eventContext))
+    if (!raiseApplicationEvent("AppBeforeCreate", root, eventContext))
       throw errorC(mzComStringC("App before create abort"));
     reader.setUserData(&userData);
     for (const seGen3dHandlerFactoryF make : handlers) {
       if (make) reader.addCom(make());
     }
     reader.execute(root, nullptr);
-    if (!raiseApplicationEvent("AppAfterCreate", creationOptions, root, eventContext))
+    if (!raiseApplicationEvent("AppAfterCreate", root, eventContext))
       throw errorC(mzComStringC("App after create abort"));
   } catch (const errorC& error) {
     return failed(options, error.text());

@@ -20,7 +20,7 @@ int natCheckOut::checkoutDocument(mzComPathC& resultFile, mzComPathC xchgFile) {
     const mDocumentCreationOptionsC options = document.getCreationOptions();
     const auto raise = [&](const char* event) {
       mzComVariantC context;
-      return selink::raiseHostEvent(event, options, document.getThis(), mzIDispatchC(), context);
+      return QuilCadXchg::raiseCreationOptionEvent(event, document.getThis(), mzIDispatchC(), context);
     };
     if (!raise("AppBeforeCreate")) throw selink::errorC(mzComStringC("App before create abort"));
     const mzComPathC folder = natCheckoutFolder(options);

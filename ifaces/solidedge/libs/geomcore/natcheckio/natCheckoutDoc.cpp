@@ -3,6 +3,7 @@
 #include "QuilCadComm/environment.h"
 #include "QuilCadSystem/cad/QuilCadSystem.h"
 #include "QuilCadWin/scriptingProxy.h"
+#include "QuilCadXchg/hostCallbacks.h"
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilCore/loader/mzFileName.h"
 #include "QuilMetaApi/pshell/pShellDoc.h"
@@ -97,7 +98,7 @@ struct creationS {
   // "DocOnOpen", raised before the target is opened: no system object, a context of its own.
   void docOnOpen() const {
     mzComVariantC context;
-    if (!selink::raiseHostEvent("DocOnOpen", options, checkoutDoc.getThis(), mzIDispatchC(), context))
+    if (!QuilCadXchg::raiseCreationOptionEvent("DocOnOpen", checkoutDoc.getThis(), mzIDispatchC(), context))
       throw errorC(mzComStringC("DocOnOpen:Abort"));
   }
   // The target open in Solid Edge becomes the new document.
@@ -214,8 +215,8 @@ void finishDocument(creationS& c, int32_t documentState) {
       mzLogMessage("before save doc");
       mzComVariantC context;
       const auto raise = [&](const char* event, const char* refusal) {
-        if (!selink::raiseHostEvent(event, c.options, c.checkoutDoc.getThis(),
-                                    QuilCadWin::createScriptingProxy(document), context))
+        if (!QuilCadXchg::raiseCreationOptionEvent(event, c.checkoutDoc.getThis(),
+                                                   QuilCadWin::createScriptingProxy(document), context))
           throw errorC(mzComStringC(refusal));
       };
       raise("DocBeforeSave", "Doc before save abort");
