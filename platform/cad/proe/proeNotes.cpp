@@ -16,15 +16,6 @@ namespace proe {
 
 namespace {
 
-enum {
-  componentType = 1000,
-  holeType = 911,
-  datumPlaneType = 923,
-  datumAxisType = 926,
-  datumPointType = 931,
-  csysType = 979
-};
-
 std::set<proNoteAttachS*>& liveAttachments() {
   static std::set<proNoteAttachS*> live;
   return live;
@@ -186,11 +177,7 @@ ProError ProSolidSurfaceVisit(ProSolid solid, ProSurfaceVisitAction action, ProS
     if (!model || model->type != PRO_MDL_PART || !action) return PRO_TK_BAD_INPUTS;
     std::vector<ProSurface> faces;
     for (const proe::featureS& feature : model->solid.features) {
-      if (feature.status != PRO_FEAT_ACTIVE || feature.type == proe::componentType ||
-          feature.type == proe::holeType || feature.type == proe::datumPlaneType ||
-          feature.type == proe::datumAxisType || feature.type == proe::datumPointType ||
-          feature.type == proe::csysType)
-        continue;
+      if (!proe::bodyFeature(feature)) continue;
       for (const proe::geomitemS& item : feature.geometry)
         if (item.type == PRO_SURFACE && item.shape.kind == proe::shapeS::surfaceItem)
           faces.push_back(proe::geomHandleOf(*model, PRO_SURFACE, item.id));

@@ -466,6 +466,10 @@ bool writeUdfRecord(IMetaTreeApi& store, metaTreePtrT element, const featureS& f
 // Whether the file is a UDF file the stand-in places; false with the message naming what it refuses.
 bool checkUdfFile(IMetaTreeApi& store, const std::string& path, std::string& error);
 
+// Whether the feature's faces and edges are part of the body: an active feature that is no
+// component, hole, datum plane, axis, point or coordinate system (proeBodies.cpp).
+bool bodyFeature(const featureS& feature);
+
 // Notes (proeNotes.cpp) in model files, after the patterns: NOTE( ID(n) TEXT("line" ...)
 // [ATTACH( SELECTION(...) TYPE(t) [POINT(x y z)] [UV(u v)] ) ... FREE(x y z)] [DISPLAYED] ).
 bool readNote(IMetaTreeApi& store, metaTreePtrT node, noteS& note,

@@ -29,7 +29,7 @@ ProError ProSolidSurfaceVisit(ProSolid solid, ProSurfaceVisitAction action, ProS
 
 // Notes. An attachment is the toolkit's handle, freed by ProNoteAttachRelease: the selections the
 // note points at, each with its attachment type and the point and parameters it carries, and the
-// free position of the text (in the part's outline, 0 to 1 in each coordinate).
+// free position of the text (in coordinates relative to the part's outline).
 typedef struct proNoteAttachS* ProNoteAttach;
 typedef int ProNoteAttachAttr;
 enum { PRO_NOTE_ATT_NONE = 0 };
