@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -436,6 +437,60 @@ TEST_F(tkfeatLookups, NotesAreAttachedToTheSurfaceAtThePoint) {
   ProNote kept{PRO_NOTE, 4, sheet};
   EXPECT_EQ(ProNoteTextGet(&kept, &lines), PRO_TK_NO_ERROR);
   ProArrayFree(reinterpret_cast<ProArray*>(&lines));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace tkproetest;
+
+class tkfeatNoteFiles : public queriesFixture {};
+
+// Notes and their attachments go through the model file whole; broken note fields refuse the file.
+TEST_F(tkfeatNoteFiles, NotesAreReadBackFromTheModelFileAndBrokenOnesRefused) {
+  ProMdl sheet = open("sheet", PRO_MDL_PART);
+  ASSERT_EQ(CreateNoteOnSurfaceAtPoint(sheet, {10, 10, 0}, "flat"), 0);
+  ProModelitem own{};
+  ProMdlToModelitem(sheet, &own);
+  ProLine* lines = nullptr;
+  ASSERT_EQ(ProArrayAlloc(2, sizeof(ProLine), 1, reinterpret_cast<ProArray*>(&lines)), PRO_TK_NO_ERROR);
+  StringToProLine("first", lines[0]);
+  StringToProLine("second", lines[1]);
+  ProNote unplaced{};
+  ASSERT_EQ(ProNoteCreate(sheet, &own, lines, &unplaced), PRO_TK_NO_ERROR);
+  ProArrayFree(reinterpret_cast<ProArray*>(&lines));
+  ASSERT_TRUE(savedAs(sheet, "notes-read-back.prt.expected"));
+  ASSERT_EQ(ProMdlErase(sheet), PRO_TK_NO_ERROR);
+  ASSERT_EQ(ProMdlRetrieve(u"sheet", PRO_MDL_PART, &sheet), PRO_TK_NO_ERROR);
+  ProNote note{PRO_NOTE, unplaced.id, sheet};
+  ASSERT_EQ(ProNoteTextGet(&note, &lines), PRO_TK_NO_ERROR);
+  int size = 0;
+  ProArraySizeGet(lines, &size);
+  EXPECT_EQ(size, 2);
+  EXPECT_EQ(proetest::narrow(lines[1]), "second");
+  ProArrayFree(reinterpret_cast<ProArray*>(&lines));
+  EXPECT_TRUE(savedAs(sheet, "notes-read-back.prt.expected"));
+
+  const char* broken[] = {
+      "NOTE( TEXT(\"x\") )",
+      "NOTE( ID(3) )",
+      "NOTE( ID(3) TEXT(1) )",
+      "NOTE( ID(3) TEXT(\"x\") ATTACH( TYPE(0) ) FREE(0 0 0) )",
+      "NOTE( ID(3) TEXT(\"x\") ATTACH( SELECTION(5 2 \"broken\" 2) TYPE(0) ) )",
+      "NOTE( ID(3) TEXT(\"x\") ATTACH( SELECTION(5 2 \"broken\" 2) TYPE(0) ) FREE(0 0) )",
+      "NOTE( ID(3) TEXT(\"x\") SHOWN )",
+      "NOTE( ID(2) TEXT(\"x\") )",
+      "NOTE( ID(9) TEXT(\"x\") )",
+  };
+  for (const char* note : broken) {
+    std::ofstream(root_ + "broken.prt.1")
+        << "PROEMODEL( UNITS(\"mmKs\") ITEMS(4) FEATURE( ID(1) NAME(\"F\") STATUS(0) FLAGS(0) GEOMITEM(5 2) "
+           "TREE( ROW(0 386 -1) ROW(1 387 1 917) ) ) "
+        << note << " )\n";
+    ProMdl model = nullptr;
+    EXPECT_EQ(ProMdlRetrieve(u"broken", PRO_MDL_PART, &model), PRO_TK_BAD_FILE) << note;
+  }
 }
 
 }  // namespace
