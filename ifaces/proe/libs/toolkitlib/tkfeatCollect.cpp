@@ -55,6 +55,14 @@ ProError collectComponents(ProSolid model, int32_t flags, blockListT<ProAsmcomp>
                            blockListT<ProAsmcomppath>* paths, const ProAsmcomppath* parentPath, int32_t depth,
                            bool& truncated) {
   if (depth == 0) return PRO_TK_NO_ERROR;
+  // A path holds at most PRO_MAX_ASSEM_LEVEL ids: the components of a model at that depth would
+  // need one more, so they are left out.
+  if (parentPath && parentPath->table_num >= PRO_MAX_ASSEM_LEVEL) {
+    if (!truncated)
+      mzLogMessage("collectComponentFeaturesFromAssembly: components below 25 assembly levels are left out");
+    truncated = true;
+    return PRO_TK_NO_ERROR;
+  }
   ProAsmcomp* comps = nullptr;
   const ProError res = tkLoggedCall("res=ProUtilCollectAsmcomp((ProAssembly)model,&comps)",
                                     [&] { return ProUtilCollectAsmcomp(model, &comps); });
@@ -85,11 +93,8 @@ ProError collectComponents(ProSolid model, int32_t flags, blockListT<ProAsmcomp>
       infoLocal.owner = model;
       infoLocal.table_num = 0;
     }
-    // A path holds at most PRO_MAX_ASSEM_LEVEL ids; a component at that level is kept, the ones
-    // below it are not collected.
-    const bool full = infoLocal.table_num >= PRO_MAX_ASSEM_LEVEL;
-    if (!full) infoLocal.comp_id_table[infoLocal.table_num++] = comp.id;
-    if (paths && !full) {
+    infoLocal.comp_id_table[infoLocal.table_num++] = comp.id;
+    if (paths) {
       ProAsmcomppath pa{};
       tkCheckedCall(
           "ProAsmcomppathInit(infoLocal.owner,infoLocal.comp_id_table,infoLocal.table_num,&pa)", [&] {
@@ -101,14 +106,6 @@ ProError collectComponents(ProSolid model, int32_t flags, blockListT<ProAsmcomp>
       ProMdlType type = PRO_MDL_UNUSED;
       tkCheckedCall("ProMdlTypeGet(mdl,&type)", [&] { return ProMdlTypeGet(mdl, &type); });
       if (type != componentModelAssembly) continue;
-      if (full || infoLocal.table_num >= PRO_MAX_ASSEM_LEVEL) {
-        if (!truncated) {
-          mzLogMessage(
-              "collectComponentFeaturesFromAssembly: components below 25 assembly levels are left out");
-          truncated = true;
-        }
-        continue;
-      }
       collectComponents(mdl, flags, components, paths, &infoLocal, depth - 1, truncated);
     }
   }
