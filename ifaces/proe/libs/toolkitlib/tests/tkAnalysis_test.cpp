@@ -50,9 +50,7 @@ TEST_F(tkAnalysis, FeaturesComponentsAndSurfacesOfAModel) {
   blockListT<ProAsmcomp> components;
   tkAppend(components, ProAsmcomp{PRO_FEATURE, 99, coll});
   EXPECT_EQ(GetModelComponentFeatures(coll, components), 0);
-  std::vector<int> ids;
-  for (uint32_t i = 0; i < components.count(); ++i) ids.push_back(components[i].id);
-  EXPECT_EQ(ids, (std::vector<int>{99, 3, 6, 7}));
+  EXPECT_EQ(itemIds(components), (std::vector<int>{99, 3, 6, 7}));
 
   blockListT<ProFeature> features;
   EXPECT_EQ(GetModelFeatures(coll, features), 0);
@@ -63,7 +61,7 @@ TEST_F(tkAnalysis, FeaturesComponentsAndSurfacesOfAModel) {
   ASSERT_EQ(ProMdlInit(u"block", PRO_MDL_PART, &block), PRO_TK_NO_ERROR);
   blockListT<ProSurface> surfaces;
   EXPECT_EQ(GetModelSurfaces(block, surfaces), 0);
-  ids.clear();
+  std::vector<int> ids;
   for (uint32_t i = 0; i < surfaces.count(); ++i) ids.push_back(idOf(surfaces[i]));
   EXPECT_EQ(ids, (std::vector<int>{4, 5, 6, 7, 8, 9}));
   EXPECT_EQ(GetModelSurfaces(coll, surfaces), PRO_TK_GENERAL_ERROR);

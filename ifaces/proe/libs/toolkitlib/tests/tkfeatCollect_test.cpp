@@ -109,12 +109,6 @@ TEST_F(tkfeatCollect, RingsOfSideFacesSplitIntoRunsOfTangentNeighbours) {
   EXPECT_EQ(groups.count(), 0u);
 }
 
-std::vector<int> ids(const blockListT<ProFeature>& list) {
-  std::vector<int> out;
-  for (uint32_t i = 0; i < list.count(); ++i) out.push_back(list[i].id);
-  return out;
-}
-
 TEST_F(tkfeatCollect, FeatureCollectionsTakeTheVisibleFeaturesAndTheGeometryOfTheTypesAsked) {
   ProMdl block = open("block", PRO_MDL_PART);
   ProMdl split = open("split", PRO_MDL_PART);
@@ -122,12 +116,12 @@ TEST_F(tkfeatCollect, FeatureCollectionsTakeTheVisibleFeaturesAndTheGeometryOfTh
   blockListT<ProFeature> features;
   tkAppend(features, ProFeature{PRO_FEATURE, 99, block});
   EXPECT_EQ(collectFeatures(split, features), 0);
-  EXPECT_EQ(ids(features), (std::vector<int>{1, 3, 14}));
+  EXPECT_EQ(itemIds(features), (std::vector<int>{1, 3, 14}));
   quilProeControl()->setFeatureOutcome(917, 0, 0, 0, 1);
   ProFeature hidden{};
   ASSERT_EQ(quilProeControl()->addFeature(split, 917, &hidden), PRO_TK_NO_ERROR);
   EXPECT_EQ(collectFeatures(split, features), 0);
-  EXPECT_EQ(ids(features), (std::vector<int>{1, 3, 14}));
+  EXPECT_EQ(itemIds(features), (std::vector<int>{1, 3, 14}));
   EXPECT_EQ(collectFeatures(nullptr, features), PRO_TK_GENERAL_ERROR);
   EXPECT_EQ(features.count(), 0u);
 

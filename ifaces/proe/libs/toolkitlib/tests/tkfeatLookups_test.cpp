@@ -376,9 +376,7 @@ TEST_F(tkfeatLookups, DimensionsOfTheSolidAndSurfacesOfAFeature) {
   blockListT<ProDimension> dimensions;
   tkAppend(dimensions, ProDimension{PRO_DIMENSION, 99, nullptr});
   EXPECT_EQ(GetAllModelDimensions(dims, dimensions), 0);
-  std::vector<int> got;
-  for (uint32_t i = 0; i < dimensions.count(); ++i) got.push_back(dimensions[i].id);
-  EXPECT_EQ(got, (std::vector<int>{2, 4, 6}));
+  EXPECT_EQ(itemIds(dimensions), (std::vector<int>{2, 4, 6}));
   EXPECT_EQ(dimensions[0].type, PRO_DIMENSION);
   EXPECT_EQ(dimensions[0].owner, dims);
   // The visit's status, what it collected kept.
@@ -389,7 +387,7 @@ TEST_F(tkfeatLookups, DimensionsOfTheSolidAndSurfacesOfAFeature) {
   ProMdl block = open("block", PRO_MDL_PART);
   const ProFeature body = feature(block, u"BLOCK"), cs0 = feature(block, u"CS0");
   const blockListT<ProSurface> faces = GetFeatureSurfaces(&body);
-  got.clear();
+  std::vector<int> got;
   for (uint32_t i = 0; i < faces.count(); ++i) got.push_back(idOf(faces[i]));
   EXPECT_EQ(got, (std::vector<int>{4, 5, 6, 7, 8, 9}));
   EXPECT_EQ(GetFeatureSurfaces(&cs0).count(), 0u);

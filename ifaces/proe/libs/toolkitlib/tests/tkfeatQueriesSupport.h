@@ -7,11 +7,19 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "proe/tkFeatures.h"
 #include "tkproeSessionSupport.h"
 
 namespace tkproetest {
+
+// The ids of a list of item records (features, components, dimensions), in order.
+inline std::vector<int> itemIds(const blockListT<ProModelitem>& list) {
+  std::vector<int> out;
+  for (uint32_t i = 0; i < list.count(); ++i) out.push_back(list[i].id);
+  return out;
+}
 
 class queriesFixture : public sessionFixture {
  protected:
