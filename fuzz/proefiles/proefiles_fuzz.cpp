@@ -2,6 +2,7 @@
 // answer true or a message, never both; what they read writes to a file that reads back to the
 // same model or state.
 #include <unistd.h>
+#include <algorithm>
 
 #include <cstdint>
 #include <cstdio>
@@ -64,6 +65,19 @@ bool sameModel(const proMdlS& a, const proMdlS& b) {
   for (size_t i = 0; i < x.patterns.size(); ++i)
     if (x.patterns[i].members != y.patterns[i].members || !sameRows(x.patterns[i].tree, y.patterns[i].tree))
       return false;
+  // Notes with their attachments.
+  if (x.notes.size() != y.notes.size()) return false;
+  for (size_t i = 0; i < x.notes.size(); ++i) {
+    const proe::noteS &n = x.notes[i], &m = y.notes[i];
+    if (n.id != m.id || n.lines != m.lines || n.placed != m.placed || n.displayed != m.displayed ||
+        n.attachments.size() != m.attachments.size() || !std::equal(n.free, n.free + 3, m.free))
+      return false;
+    for (size_t k = 0; k < n.attachments.size(); ++k)
+      if (n.attachments[k].second != m.attachments[k].second ||
+          n.attachments[k].first.hasPoint != m.attachments[k].first.hasPoint ||
+          n.attachments[k].first.hasUv != m.attachments[k].first.hasUv)
+        return false;
+  }
   return true;
 }
 

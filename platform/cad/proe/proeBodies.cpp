@@ -302,6 +302,8 @@ ProError outline(proMdlS& model, const frameS& by, ProPoint3d box[2], std::strin
 
 }  // namespace
 
+bool bodyFeature(const featureS& feature) { return isBodyFeature(feature); }
+
 }  // namespace proe
 
 using cadauto::operator+;

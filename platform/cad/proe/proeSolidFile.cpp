@@ -340,6 +340,7 @@ bool consistent(const solidS& solid, std::string& error) {
   }
   for (const groupS& group : solid.groups) all.push_back(group.id);
   for (const patternS& pattern : solid.patterns) all.push_back(pattern.id);
+  for (const noteS& note : solid.notes) all.push_back(note.id);
   std::sort(all.begin(), all.end());
   if (std::adjacent_find(all.begin(), all.end()) != all.end())
     return (error = "an item id is used twice"), false;
@@ -412,6 +413,10 @@ bool writeSolidFields(IMetaTreeApi& store, metaTreePtrT element, const proMdlS& 
     out.ids(made, "MEMBERS", pattern.members);
     out.rows(made, pattern.tree);
   }
+  for (const noteS& note : solid.notes)
+    out.good = out.good && writeNote(store, element, note, [&](metaTreePtrT parent, const selectionS& value) {
+                 out.selection(parent, value);
+               });
   return out.good;
 }
 
@@ -444,6 +449,14 @@ bool readSolidFields(IMetaTreeApi& store, metaTreePtrT first, proMdlS& model, st
     if (!in.pattern(field, pattern)) return false;
     solid.patterns.push_back(std::move(pattern));
   }
+  for (; in.isKey(field, "NOTE"); field = nextOf(store, field)) {
+    noteS note;
+    if (!readNote(
+            store, field, note, [&](metaTreePtrT node, selectionS& out) { return in.selection(node, out); },
+            error))
+      return false;
+    solid.notes.push_back(std::move(note));
+  }
   if (field) return in.fail("PROEMODEL: unknown element " + keyOf(store, field));
   if (!consistent(solid, error)) return false;
   // Selections of the model's own items name the model, which is not in session yet.
@@ -460,6 +473,8 @@ bool readSolidFields(IMetaTreeApi& store, metaTreePtrT first, proMdlS& model, st
     }
     for (selectionS& section : feature.sections) own(section);
   }
+  for (noteS& note : solid.notes)
+    for (auto& attachment : note.attachments) own(attachment.first);
   model.solid = std::move(solid);
   return true;
 }

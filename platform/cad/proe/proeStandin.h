@@ -156,12 +156,25 @@ struct sectionS {
   int nextId = 1;
 };
 
+// A note of a solid (proeNotes.cpp): its text lines and, once placed, the selections it is
+// attached to (each with its attachment type), the free position of its text and whether it shows.
+struct noteS {
+  int id = 0;
+  std::vector<std::u16string> lines;
+  bool placed = false;
+  std::vector<std::pair<selectionS, int>> attachments;
+  double free[3]{};
+  bool displayed = false;
+};
+
 // The features, groups and patterns of a solid; items take their ids from one counter.
 struct solidS {
   std::vector<featureS> features;
   std::vector<groupS> groups;
   std::vector<patternS> patterns;
   int nextId = 1;
+  // Its notes (proeNotes.cpp).
+  std::vector<noteS> notes;
 };
 
 }  // namespace proe
@@ -459,6 +472,17 @@ bool writeUdfRecord(IMetaTreeApi& store, metaTreePtrT element, const featureS& f
                     const std::function<void(metaTreePtrT, const selectionS&)>& selection);
 // Whether the file is a UDF file the stand-in places; false with the message naming what it refuses.
 bool checkUdfFile(IMetaTreeApi& store, const std::string& path, std::string& error);
+
+// Whether the feature's faces and edges are part of the body: an active feature that is no
+// component, hole, datum plane, axis, point or coordinate system (proeBodies.cpp).
+bool bodyFeature(const featureS& feature);
+
+// Notes (proeNotes.cpp) in model files, after the patterns: NOTE( ID(n) TEXT("line" ...)
+// [ATTACH( SELECTION(...) TYPE(t) [POINT(x y z)] [UV(u v)] ) ... FREE(x y z)] [DISPLAYED] ).
+bool readNote(IMetaTreeApi& store, metaTreePtrT node, noteS& note,
+              const std::function<bool(metaTreePtrT, selectionS&)>& selection, std::string& error);
+bool writeNote(IMetaTreeApi& store, metaTreePtrT element, const noteS& note,
+               const std::function<void(metaTreePtrT, const selectionS&)>& selection);
 
 // Units (proeUnits.cpp): whether a unit system of that name exists.
 bool knownUnitSystem(std::u16string_view name);

@@ -659,3 +659,6 @@ ProError ProEngineerEnd();
 
 // Sections.
 #include "cad/proe/proetoolkitSections.h"
+
+// Dimensions, notes and surfaces.
+#include "cad/proe/proetoolkitNotes.h"
