@@ -813,6 +813,7 @@ namespace {
 
 // The name of the model's item; null when the item has none or is none.
 std::u16string* nameOf(proMdlS& model, const ProModelitem& item) {
+  if (item.type == PRO_RP_MATERIAL) return proe::materialNameOf(model, item.id);
   if (item.type == PRO_FEATURE) {
     proe::featureS* feature = proe::featureIn(model, item.id);
     return feature ? &feature->name : nullptr;
@@ -879,6 +880,8 @@ ProError ProModelitemByNameInit(ProMdl owner, int type, const char16_t* name, Pr
                         }
                         for (const proe::groupS& group : model->solid.groups)
                           if (type == PRO_GROUP && proe::sameText(group.name, given)) return found(group.id);
+                        if (type == PRO_RP_MATERIAL)
+                          if (const int id = proe::materialIdOf(*model, given)) return found(id);
                         return PRO_TK_E_NOT_FOUND;
                       });
 }

@@ -299,6 +299,8 @@ typedef struct {
   double highlight_color[3];
   double reflection;
   double transparency;
+  // The base colour, red, green and blue from 0 to 1.
+  double color_rgb[3];
 } ProSurfaceProperties;
 
 // Why a tree was refused: the element and the status, at most 16 entries.
@@ -659,3 +661,6 @@ ProError ProEngineerEnd();
 
 // Sections.
 #include "cad/proe/proetoolkitSections.h"
+
+// Materials and surface appearance.
+#include "cad/proe/proetoolkitMaterial.h"
