@@ -14,7 +14,8 @@ namespace {
 bool isText(IMetaTreeApi& store, metaTreePtrT node, std::u16string& out) {
   int32_t yes = 0;
   std::string value;
-  if (!node || store.isString(node, &yes) != 0 || !yes || store.getStringText(node, &value) != 0) return false;
+  if (!node || store.isString(node, &yes) != 0 || !yes || store.getStringText(node, &value) != 0)
+    return false;
   out = wide(value);
   return true;
 }
@@ -50,7 +51,8 @@ bool readMaterial(IMetaTreeApi& store, metaTreePtrT root, materialS& out, std::s
   if (nextOf(store, root)) return (error = "more than one element"), false;
   if (keyOf(store, root) != "PROEMATERIAL") return (error = "the element is not PROEMATERIAL"), false;
   for (metaTreePtrT field = firstOf(store, root); field; field = nextOf(store, field)) {
-    if (keyOf(store, field) != "PROPERTY") return (error = "PROEMATERIAL: unknown element " + keyOf(store, field)), false;
+    if (keyOf(store, field) != "PROPERTY")
+      return (error = "PROEMATERIAL: unknown element " + keyOf(store, field)), false;
     if (!readProperty(store, field, out, error)) return false;
   }
   return true;
@@ -99,9 +101,18 @@ ProSurfaceProperties defaultProps() {
 
 // The record's values in file order.
 std::vector<double> valuesOf(const ProSurfaceProperties& p) {
-  return {p.ambient,           p.diffuse,           p.highlite,   p.shininess,    p.highlight_color[0],
-          p.highlight_color[1], p.highlight_color[2], p.reflection, p.transparency, p.color_rgb[0],
-          p.color_rgb[1],       p.color_rgb[2]};
+  return {p.ambient,
+          p.diffuse,
+          p.highlite,
+          p.shininess,
+          p.highlight_color[0],
+          p.highlight_color[1],
+          p.highlight_color[2],
+          p.reflection,
+          p.transparency,
+          p.color_rgb[0],
+          p.color_rgb[1],
+          p.color_rgb[2]};
 }
 ProSurfaceProperties propsOf(const double* v) {
   ProSurfaceProperties p{};
@@ -158,7 +169,8 @@ bool readAppearance(IMetaTreeApi& store, metaTreePtrT& field, proMdlS& model, st
         !isName(material.name) || nextOf(store, firstOf(store, name)))
       return (error = "MATERIAL: NAME holds a name"), false;
     for (metaTreePtrT property = nextOf(store, name); property; property = nextOf(store, property)) {
-      if (keyOf(store, property) != "PROPERTY") return (error = "MATERIAL: unknown element " + keyOf(store, property)), false;
+      if (keyOf(store, property) != "PROPERTY")
+        return (error = "MATERIAL: unknown element " + keyOf(store, property)), false;
       if (!readProperty(store, property, material, error)) return false;
     }
     for (const materialS& known : read.materials)
@@ -179,7 +191,8 @@ bool readAppearance(IMetaTreeApi& store, metaTreePtrT& field, proMdlS& model, st
   }
   for (; field && keyOf(store, field) == "SURFACEPROPS"; field = nextOf(store, field)) {
     std::vector<double> values;
-    if (!numbersOf(store, field, 14, values) || (values[0] != double{PRO_SURFPROPS_MODEL} && values[0] != double{PRO_SURFPROPS_FACE}) ||
+    if (!numbersOf(store, field, 14, values) ||
+        (values[0] != double{PRO_SURFPROPS_MODEL} && values[0] != double{PRO_SURFPROPS_FACE}) ||
         values[1] != std::floor(values[1]))
       return (error = "SURFACEPROPS holds an entity type, an id and 12 numbers"), false;
     surfacePropsS kept{static_cast<int>(values[0]), static_cast<int>(values[1]), propsOf(values.data() + 2)};
@@ -205,8 +218,10 @@ bool writeAppearance(IMetaTreeApi& store, metaTreePtrT element, const proMdlS& m
            store.createChild(made, "NAME", -1, &name) == 0 && appendText(store, name, material.name);
     for (const materialPropertyS& property : material.properties) {
       metaTreePtrT row = nullptr;
-      good = good && store.createChild(made, "PROPERTY", -1, &row) == 0 && appendText(store, row, property.name) &&
-             (property.isText ? appendText(store, row, property.text) : appendNumber(store, row, property.number));
+      good = good && store.createChild(made, "PROPERTY", -1, &row) == 0 &&
+             appendText(store, row, property.name) &&
+             (property.isText ? appendText(store, row, property.text)
+                              : appendNumber(store, row, property.number));
     }
   }
   if (good && kept.current) {
@@ -238,8 +253,10 @@ ProError ProMaterialfileRead(ProSolid part, const char16_t* name) {
                         std::string path;
                         for (const char* extension : {".mtl", ".mat"}) {
                           std::error_code failed;
-                          const std::string candidate = standin.workingDirectory() + proe::utf8(given) + extension;
-                          if (path.empty() && std::filesystem::is_regular_file(candidate, failed)) path = candidate;
+                          const std::string candidate =
+                              standin.workingDirectory() + proe::utf8(given) + extension;
+                          if (path.empty() && std::filesystem::is_regular_file(candidate, failed))
+                            path = candidate;
                         }
                         if (path.empty()) return PRO_TK_E_NOT_FOUND;
                         IMetaTreeApi* store = standin.store();
@@ -265,16 +282,17 @@ ProError ProMaterialfileRead(ProSolid part, const char16_t* name) {
 ProError ProMaterialCurrentSet(const ProMaterial* material) {
   standinC& standin = standinC::get();
   const std::u16string name = material ? proe::wideArgument(material->matl_name) : std::u16string();
-  return standin.call("ProMaterialCurrentSet",
-                      material ? standin.model(material->part) + ", " + standin.text(name) : std::string("NULL"),
-                      [&](std::string&) -> ProError {
-                        proMdlS* model = material ? proe::partIn(material->part) : nullptr;
-                        if (!model) return PRO_TK_BAD_INPUTS;
-                        const int id = proe::materialIdOf(*model, name);
-                        if (!id) return PRO_TK_E_NOT_FOUND;
-                        model->appearance.current = id;
-                        return PRO_TK_NO_ERROR;
-                      });
+  return standin.call(
+      "ProMaterialCurrentSet",
+      material ? standin.model(material->part) + ", " + standin.text(name) : std::string("NULL"),
+      [&](std::string&) -> ProError {
+        proMdlS* model = material ? proe::partIn(material->part) : nullptr;
+        if (!model) return PRO_TK_BAD_INPUTS;
+        const int id = proe::materialIdOf(*model, name);
+        if (!id) return PRO_TK_E_NOT_FOUND;
+        model->appearance.current = id;
+        return PRO_TK_NO_ERROR;
+      });
 }
 
 ProError ProMaterialCurrentGet(ProSolid part, ProMaterial* p_material) {
@@ -301,7 +319,8 @@ std::string entityText(int type, int id, int flags) {
 ProError prodb_get_surface_props(ProMdl model, int entity_type, int entity_id, int flags,
                                  ProSurfaceProperties* p_properties) {
   standinC& standin = standinC::get();
-  return standin.call("prodb_get_surface_props", standin.model(model) + ", " + entityText(entity_type, entity_id, flags),
+  return standin.call("prodb_get_surface_props",
+                      standin.model(model) + ", " + entityText(entity_type, entity_id, flags),
                       [&](std::string& outputs) -> ProError {
                         proMdlS* part = proe::partIn(model);
                         if (!part || !p_properties) return PRO_TK_BAD_INPUTS;
@@ -318,7 +337,8 @@ ProError prodb_get_surface_props(ProMdl model, int entity_type, int entity_id, i
 ProError prodb_set_surface_props(ProMdl model, int entity_type, int entity_id, int flags,
                                  const ProSurfaceProperties* properties) {
   standinC& standin = standinC::get();
-  return standin.call("prodb_set_surface_props", standin.model(model) + ", " + entityText(entity_type, entity_id, flags),
+  return standin.call("prodb_set_surface_props",
+                      standin.model(model) + ", " + entityText(entity_type, entity_id, flags),
                       [&](std::string&) -> ProError {
                         proMdlS* part = proe::partIn(model);
                         if (!part || !properties) return PRO_TK_BAD_INPUTS;

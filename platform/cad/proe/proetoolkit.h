@@ -96,7 +96,7 @@ ProError ProDirectoryCurrentGet(ProPath path);
 ProError ProDirectoryChange(const char16_t* path);
 
 // Splits "dir/name.ext.version" into the folder (ended by "/", empty without one), the name,
-// the extension and the version (0 without one).
+// the extension and the version (0 without one); the extension and the version may be null.
 ProError ProFilenameParse(const char16_t* full_name, ProPath dir, ProName name, ProName extension,
                           int* version);
 

@@ -170,7 +170,8 @@ TEST_F(proeMaterial, BrokenMaterialFilesAreNamedWithWhatTheReaderRefuses) {
            caseS{"another field", "PROEMATERIAL( NAME(\"steel\") )", "PROEMATERIAL: unknown element NAME"},
            caseS{"a property twice", "PROEMATERIAL( PROPERTY(\"A\" 1.0) PROPERTY(\"a\" 2.0) )",
                  "PROPERTY: a is given twice"},
-           caseS{"a property without value", "PROEMATERIAL( PROPERTY(\"A\") )", "PROPERTY holds a name and a value"},
+           caseS{"a property without value", "PROEMATERIAL( PROPERTY(\"A\") )",
+                 "PROPERTY holds a name and a value"},
            caseS{"a value that is neither", "PROEMATERIAL( PROPERTY(\"A\" KEY) )",
                  "PROPERTY: the value of A is no number or text"},
        }) {
@@ -181,7 +182,8 @@ TEST_F(proeMaterial, BrokenMaterialFilesAreNamedWithWhatTheReaderRefuses) {
     EXPECT_NE(said.find((work() / "broken.mtl").string()), std::string::npos) << c.label << ": " << said;
     EXPECT_NE(said.find(c.message), std::string::npos) << c.label << ": " << said;
     ProModelitem item{};
-    EXPECT_EQ(ProModelitemByNameInit(part_, PRO_RP_MATERIAL, u"broken", &item), PRO_TK_E_NOT_FOUND) << c.label;
+    EXPECT_EQ(ProModelitemByNameInit(part_, PRO_RP_MATERIAL, u"broken", &item), PRO_TK_E_NOT_FOUND)
+        << c.label;
   }
 }
 
