@@ -15,7 +15,8 @@ namespace {
 // missing; nothing is created in the options (the settings' own getters add what they miss).
 mzComStringC optionText(const mDocumentCreationOptionsC& options, const char* name) {
   const metaTreePtrT settings =
-      options.isValidObj() ? options.findAttr(mzComStringC(mDocumentCreationOptionSettingsC::classKey)) : nullptr;
+      options.isValidObj() ? options.findAttr(mzComStringC(mDocumentCreationOptionSettingsC::classKey))
+                           : nullptr;
   if (!settings) return mzComStringC();
   const mDocumentCreationOptionSettingC setting =
       mDocumentCreationOptionSettingsC(settings, false).getSetting(mzComStringC(name), 0);
@@ -73,12 +74,13 @@ int32_t AssignMaterial(const ProModelitem* materialItem) {
                       [&] { return ProModelitemMdlGet(materialItem, &model); }) != PRO_TK_NO_ERROR)
       return -1;
     ProMaterial material{};
-    if (tkCheckedCall("error = ProModelitemNameGet(materialItem, material.matl_name)",
-                      [&] { return ProModelitemNameGet(materialItem, material.matl_name); }) != PRO_TK_NO_ERROR)
+    if (tkCheckedCall("error = ProModelitemNameGet(materialItem, material.matl_name)", [&] {
+          return ProModelitemNameGet(materialItem, material.matl_name);
+        }) != PRO_TK_NO_ERROR)
       return -1;
     material.part = model;
-    if (tkCheckedCall("error = ProMaterialCurrentSet(&material)", [&] { return ProMaterialCurrentSet(&material); }) !=
-        PRO_TK_NO_ERROR)
+    if (tkCheckedCall("error = ProMaterialCurrentSet(&material)",
+                      [&] { return ProMaterialCurrentSet(&material); }) != PRO_TK_NO_ERROR)
       return -1;
     return 0;
   });
@@ -110,7 +112,8 @@ int32_t CreateMassFeature(ProMdl model, const mzComStringC& udfFile) {
           return ProUdfCreate(model, udfData, nullptr, &options, 1, &udf);
         }) != PRO_TK_NO_ERROR)
       return failed();
-    if (tkCheckedCall("error = ProGroupUngroup(&udf)", [&] { return ProGroupUngroup(&udf); }) != PRO_TK_NO_ERROR)
+    if (tkCheckedCall("error = ProGroupUngroup(&udf)", [&] { return ProGroupUngroup(&udf); }) !=
+        PRO_TK_NO_ERROR)
       return failed();
     if (tkCheckedCall("error = ProUdfdataFree(udfData)", [&] { return ProUdfdataFree(udfData); }) !=
         PRO_TK_NO_ERROR)
@@ -121,27 +124,28 @@ int32_t CreateMassFeature(ProMdl model, const mzComStringC& udfFile) {
 
 int32_t FillSurfacePropertiesFromCreationOptions(const mDocumentCreationOptionsC& options,
                                                  ProSurfaceProperties* pSurfaceProperties) {
-  return tkTraceScope("FillSurfacePropertiesFromCreationOptions(options, pSurfaceProperties)", [&]() -> int32_t {
-    if (!pSurfaceProperties) return 0;
-    struct factorS {
-      const char* option;
-      double* value;
-    };
-    ProSurfaceProperties& props = *pSurfaceProperties;
-    for (const factorS& factor : {
-             factorS{"ColorAmbientFactor", &props.ambient},
-             factorS{"ColorDiffuseFactor", &props.diffuse},
-             factorS{"ColorShininessFactor", &props.shininess},
-             factorS{"ColorHighliteFactor", &props.highlite},
-             factorS{"ColorHighlightRedValue", &props.highlight_color[0]},
-             factorS{"ColorHighlightGreenValue", &props.highlight_color[1]},
-             factorS{"ColorHighlightBlueValue", &props.highlight_color[2]},
-             factorS{"ColorReflectionFactor", &props.reflection},
-             factorS{"ColorTransparencyFactor", &props.transparency},
-         })
-      *factor.value = optionText(options, factor.option).toDouble();
-    return 0;
-  });
+  return tkTraceScope("FillSurfacePropertiesFromCreationOptions(options, pSurfaceProperties)",
+                      [&]() -> int32_t {
+                        if (!pSurfaceProperties) return 0;
+                        struct factorS {
+                          const char* option;
+                          double* value;
+                        };
+                        ProSurfaceProperties& props = *pSurfaceProperties;
+                        for (const factorS& factor : {
+                                 factorS{"ColorAmbientFactor", &props.ambient},
+                                 factorS{"ColorDiffuseFactor", &props.diffuse},
+                                 factorS{"ColorShininessFactor", &props.shininess},
+                                 factorS{"ColorHighliteFactor", &props.highlite},
+                                 factorS{"ColorHighlightRedValue", &props.highlight_color[0]},
+                                 factorS{"ColorHighlightGreenValue", &props.highlight_color[1]},
+                                 factorS{"ColorHighlightBlueValue", &props.highlight_color[2]},
+                                 factorS{"ColorReflectionFactor", &props.reflection},
+                                 factorS{"ColorTransparencyFactor", &props.transparency},
+                             })
+                          *factor.value = optionText(options, factor.option).toDouble();
+                        return 0;
+                      });
 }
 
 int32_t SetMaterialPropertiesFromClassification(const mDocumentAttrC& docAttributes, ProMdl model) {
@@ -183,7 +187,8 @@ int32_t SetMaterialPropertiesFromClassification(const mDocumentAttrC& docAttribu
     const double mdlToM = mdlToMM * 0.001;
     const double mdlToM2 = mdlToM * mdlToM;
     const double mdlToM3 = mdlToM2 * mdlToM;
-    const bool hasDensity = !densityStr.isEmpty(), hasVolume = !volumeStr.isEmpty(), hasMass = !massStr.isEmpty();
+    const bool hasDensity = !densityStr.isEmpty(), hasVolume = !volumeStr.isEmpty(),
+               hasMass = !massStr.isEmpty();
 
     bool changed = false;
     int32_t written = 0;
@@ -194,7 +199,10 @@ int32_t SetMaterialPropertiesFromClassification(const mDocumentAttrC& docAttribu
       if (failed) return;
       if (tkCheckedCall(
               callText,
-              [&] { return SetOrCreateParameterValue(&modelAsModelitem, mzComStringC(name), value, nullptr, changed); },
+              [&] {
+                return SetOrCreateParameterValue(&modelAsModelitem, mzComStringC(name), value, nullptr,
+                                                 changed);
+              },
               where) != PRO_TK_NO_ERROR) {
         failed = 1;
         return;

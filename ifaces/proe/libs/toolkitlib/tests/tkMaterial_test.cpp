@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -157,8 +157,8 @@ TEST_F(tkMaterial, TheMassFeatureIsPlacedUngroupedOrNotAtAll) {
   // A file that does not exist: success, nothing placed, the directory as it was.
   EXPECT_EQ(CreateMassFeature(part_, mzComStringC((root_ + "udf/none.gph").c_str())), 0);
   EXPECT_EQ(featureCount(), before);
-  const std::string log =
-      logText([&] { EXPECT_EQ(CreateMassFeature(part_, mzComStringC((root_ + "udf/mass.gph").c_str())), 0); });
+  const std::string log = logText(
+      [&] { EXPECT_EQ(CreateMassFeature(part_, mzComStringC((root_ + "udf/mass.gph").c_str())), 0); });
   EXPECT_EQ(log, expected("mass-feature.log"));
   EXPECT_EQ(featureCount(), before + 1);
   EXPECT_EQ(workingDirectory(), root_);
@@ -202,21 +202,31 @@ TEST_F(tkMaterial, SurfacePropertiesTakeTheNineOptionsAndKeepTheColour) {
   for (const caseS& c : {
            caseS{"no options at all", "NONE", {0, 0, 0, 0, 0, 0, 0, 0, 0}},
            caseS{"options without a colour setting", "OTHER", {0, 0, 0, 0, 0, 0, 0, 0, 0}},
-           caseS{"every option, in the record's fields", "ALL", {0.35, 0.5, 0.25, 0.75, 0.1, 0.2, 0.3, 0.05, 0.125}},
+           caseS{"every option, in the record's fields",
+                 "ALL",
+                 {0.35, 0.5, 0.25, 0.75, 0.1, 0.2, 0.3, 0.05, 0.125}},
            caseS{"an empty value and one without VAL", "SOME", {0.35, 0, 0, 0, 0, 0, 0, 0, 0}},
        }) {
     const metaTreePtrT node = document.findAttr(mzComStringC(c.element));
     ASSERT_NE(node, nullptr) << c.label;
-    const mDocumentCreationOptionsC options(metaObjectC(node, false).findAttr(mzComStringC("CREAOPTS")), false);
+    const mDocumentCreationOptionsC options(metaObjectC(node, false).findAttr(mzComStringC("CREAOPTS")),
+                                            false);
     ProSurfaceProperties props{};
     std::fill_n(&props.ambient, sizeof(props) / sizeof(double), 9.0);
     EXPECT_EQ(FillSurfacePropertiesFromCreationOptions(options, &props), 0) << c.label;
-    const std::vector<double> nine{props.ambient,           props.diffuse,           props.shininess,
-                                   props.highlite,          props.highlight_color[0], props.highlight_color[1],
-                                   props.highlight_color[2], props.reflection,        props.transparency};
+    const std::vector<double> nine{props.ambient,
+                                   props.diffuse,
+                                   props.shininess,
+                                   props.highlite,
+                                   props.highlight_color[0],
+                                   props.highlight_color[1],
+                                   props.highlight_color[2],
+                                   props.reflection,
+                                   props.transparency};
     EXPECT_EQ(nine, c.nine) << c.label;
     // The base colour is the caller's.
-    EXPECT_EQ(std::vector<double>(props.color_rgb, props.color_rgb + 3), std::vector<double>(3, 9.0)) << c.label;
+    EXPECT_EQ(std::vector<double>(props.color_rgb, props.color_rgb + 3), std::vector<double>(3, 9.0))
+        << c.label;
   }
   // Reading creates nothing in the options.
   const std::string saved = root_ + "options.psx";
@@ -231,7 +241,8 @@ TEST_F(tkMaterial, ClassificationsWriteTheMassPropertyParametersInOrder) {
       metaObjectC::createFromFile(mzComStringC((materialData + "classifications.psx").c_str()), true, 0);
   ASSERT_TRUE(table.isValidObj());
   int cases = 0;
-  for (metaTreePtrT one = metaops::firstChild(table.getThis()); one; one = metaops::nextSibling(one), ++cases) {
+  for (metaTreePtrT one = metaops::firstChild(table.getThis()); one;
+       one = metaops::nextSibling(one), ++cases) {
     const metaObjectC row(one, false);
     std::string label;
     (void)metaops::keyTextInto(one, label);
@@ -245,7 +256,8 @@ TEST_F(tkMaterial, ClassificationsWriteTheMassPropertyParametersInOrder) {
     const auto number = [&](const char* key) {
       const metaTreePtrT field = row.findAttr(mzComStringC(key));
       double out = 0;
-      if (field && metaops::firstChild(field)) (void)metaops::api()->getNumber(metaops::firstChild(field), &out);
+      if (field && metaops::firstChild(field))
+        (void)metaops::api()->getNumber(metaops::firstChild(field), &out);
       return static_cast<int>(out);
     };
     open(text("UNITS"));
@@ -259,13 +271,16 @@ TEST_F(tkMaterial, ClassificationsWriteTheMassPropertyParametersInOrder) {
     }
     const mDocumentAttrC attributes(row.findAttr(mzComStringC("PARTATTR")), false);
     std::string log;
-    log = logText([&] { EXPECT_EQ(SetMaterialPropertiesFromClassification(attributes, part_), number("RESULT")) << label; });
+    log = logText([&] {
+      EXPECT_EQ(SetMaterialPropertiesFromClassification(attributes, part_), number("RESULT")) << label;
+    });
     EXPECT_TRUE(recordIs(row.findAttr(mzComStringC("SEAMCALLS")))) << label;
     EXPECT_EQ(tkseamScript::pending("SetOrCreateParameterValue"), 0) << label;
     const std::string skipped = text("SKIPPED");
     // Only the skipped parameter is logged as skipped.
     const size_t at = log.find("Skipping ");
-    EXPECT_EQ(at == std::string::npos ? std::string() : log.substr(at + 9, log.find(':', at) - at - 9), skipped)
+    EXPECT_EQ(at == std::string::npos ? std::string() : log.substr(at + 9, log.find(':', at) - at - 9),
+              skipped)
         << label << log;
   }
   EXPECT_EQ(cases, 13);
@@ -276,9 +291,11 @@ TEST_F(tkMaterial, TheClassificationsLogFollowsTheCallTexts) {
       metaObjectC::createFromFile(mzComStringC((materialData + "classifications.psx").c_str()), true, 0);
   ASSERT_TRUE(table.isValidObj());
   const mDocumentAttrC attributes(
-      metaObjectC(table.findAttr(mzComStringC("MASS_AND_DENSITY")), false).findAttr(mzComStringC("PARTATTR")), false);
+      metaObjectC(table.findAttr(mzComStringC("MASS_AND_DENSITY")), false).findAttr(mzComStringC("PARTATTR")),
+      false);
   for (int i = 0; i < 4; ++i) tkseamScript::answer("SetOrCreateParameterValue", PRO_TK_NO_ERROR);
-  const std::string log = logText([&] { EXPECT_EQ(SetMaterialPropertiesFromClassification(attributes, part_), 0); });
+  const std::string log =
+      logText([&] { EXPECT_EQ(SetMaterialPropertiesFromClassification(attributes, part_), 0); });
   EXPECT_EQ(log, expected("classification-mass-and-density.log"));
 }
 
