@@ -160,6 +160,11 @@ int materialIdOf(const proMdlS& model, std::u16string_view name) {
   return 0;
 }
 
+bool checkMaterialFile(IMetaTreeApi& store, const std::string& path, std::string& error) {
+  materialS material;
+  return readMaterialFile(store, path, material, error);
+}
+
 bool readAppearance(IMetaTreeApi& store, metaTreePtrT& field, proMdlS& model, std::string& error) {
   appearanceS read;
   for (; field && keyOf(store, field) == "MATERIAL"; field = nextOf(store, field)) {

@@ -491,6 +491,8 @@ std::u16string* materialNameOf(proMdlS& model, int id);
 int materialIdOf(const proMdlS& model, std::u16string_view name);
 bool readAppearance(IMetaTreeApi& store, metaTreePtrT& field, proMdlS& model, std::string& error);
 bool writeAppearance(IMetaTreeApi& store, metaTreePtrT element, const proMdlS& model);
+// Whether the file is a material file the stand-in reads; false with the message naming what it refuses.
+bool checkMaterialFile(IMetaTreeApi& store, const std::string& path, std::string& error);
 
 // Units (proeUnits.cpp): whether a unit system of that name exists.
 bool knownUnitSystem(std::u16string_view name);

@@ -81,8 +81,8 @@ class partMaterial : public ::testing::Test {
     if (materialDirectories) {
       std::string value = materialDirectories;
       replaceAll(value, "$ROOT/", root_);
-      out << "OPTION( CONFIG(\"proeiface\") SECTION(\"Interface\") KEY(\"MaterialDirectories\") VALUE(\"" << value
-          << "\") )\n";
+      out << "OPTION( CONFIG(\"proeiface\") SECTION(\"Interface\") KEY(\"MaterialDirectories\") VALUE(\""
+          << value << "\") )\n";
     }
     out.close();
     ASSERT_TRUE(host_.start(QUIL_INST_DIR));
@@ -160,7 +160,8 @@ TEST_F(partMaterial, TheFolderListFollowsTheConfiguredTextAndTheCadMaterialFolde
            caseS{"two folders", "$ROOT/a,$ROOT/b", {"", "$ROOT/a", "$ROOT/b"}},
            caseS{"a trailing comma adds nothing", "$ROOT/a,$ROOT/b,", {"", "$ROOT/a", "$ROOT/b"}},
            caseS{"a leading comma adds an empty entry", ",$ROOT/a", {"", "", "$ROOT/a"}},
-           caseS{"blanks stay and two commas give an empty entry", " $ROOT/a,,b ", {"", " $ROOT/a", "", "b "}},
+           caseS{
+               "blanks stay and two commas give an empty entry", " $ROOT/a,,b ", {"", " $ROOT/a", "", "b "}},
        }) {
     startHost(c.option);
     EXPECT_EQ(folders(), c.folders) << c.label;
@@ -201,9 +202,10 @@ TEST_F(partMaterial, AMaterialFileIsFoundAsNamedOrInAFolderWithItsExtension) {
     ProEPartDataC data(node);
     data.handle = model_;
     EXPECT_EQ(ProE3dPartBuilderC::ConvertMaterialProperties(reader_, node, data), 0) << c.label;
-    EXPECT_EQ(journalOf("ProFilenameParse"), (strings{std::string("ProFilenameParse('") + c.parsed + "') = 0 -> '" +
-                                                      fs::path(c.parsed).parent_path().string() + "/' 'steel' '" +
-                                                      fs::path(c.parsed).extension().string().substr(1) + "' 0"}))
+    EXPECT_EQ(journalOf("ProFilenameParse"),
+              (strings{std::string("ProFilenameParse('") + c.parsed + "') = 0 -> '" +
+                       fs::path(c.parsed).parent_path().string() + "/' 'steel' '" +
+                       fs::path(c.parsed).extension().string().substr(1) + "' 0"}))
         << c.label;
     EXPECT_EQ(currentMaterial(), "steel") << c.label;
     EXPECT_EQ(messages(), strings{}) << c.label;
@@ -239,7 +241,8 @@ TEST_F(partMaterial, AFailedReadOrAssignmentEndsBeforeTheClassification) {
     const char* message;
   };
   for (const caseS& c : {
-           caseS{"a file that cannot be read", "BROKEN", nullptr, "Error: PartBuilder: Couldn't Read Material File"},
+           caseS{"a file that cannot be read", "BROKEN", nullptr,
+                 "Error: PartBuilder: Couldn't Read Material File"},
            caseS{"an assignment that fails", "CLASSIFIED_WITH_FILE", "ProMaterialCurrentSet",
                  "Error: PartBuilder: Couldn't Assign Material File"},
        }) {
