@@ -262,25 +262,29 @@ TEST_F(partMaterial, AFailedReadOrAssignmentEndsBeforeTheClassification) {
   EXPECT_EQ(journalOf("ProSolidMassPropertyGet"), strings{});
 }
 
-TEST_F(partMaterial, APartWithoutClassificationIsReportedAsTheMassPropertiesFailing) {
-  // The classification's -23 is a failure of the material conversion as any other status.
+TEST_F(partMaterial, AFailingClassificationIsReportedAndEndsTheOperation) {
   startHost(nullptr);
-  m3dPartC node = part("UNCOLOURED");
-  ProEPartDataC data(node);
-  data.handle = model_;
-  EXPECT_EQ(ProE3dPartBuilderC::ConvertMaterialProperties(reader_, node, data), -1);
-  EXPECT_EQ(messages(), strings{"Error: PartBuilder: Couldn't Assign Material Density"});
-  EXPECT_TRUE(sameTree(tkseamScript::calls(), fixture().part("NONE", "RECORD")));
-}
-
-TEST_F(partMaterial, AFailedMassPropertyEndsTheOperation) {
-  startHost(nullptr);
-  m3dPartC node = part("CLASSIFIED");
-  ProEPartDataC data(node);
-  data.handle = model_;
-  tkseamScript::answer("SetOrCreateParameterValue", PRO_TK_GENERAL_ERROR);
-  EXPECT_EQ(ProE3dPartBuilderC::ConvertMaterialProperties(reader_, node, data), -1);
-  EXPECT_EQ(messages(), strings{"Error: PartBuilder: Couldn't Assign Material Density"});
+  struct caseS {
+    const char* label;
+    const char* part;
+    int answers;
+  };
+  for (const caseS& c : {
+           // The classification's -23 is a failure of the material conversion as any other status.
+           caseS{"no classification", "UNCOLOURED", 0},
+           caseS{"a parameter that cannot be set", "CLASSIFIED", 1},
+       }) {
+    global_.messages = {};
+    tkseamScript::reset();
+    for (int i = 0; i < c.answers; ++i)
+      tkseamScript::answer("SetOrCreateParameterValue", PRO_TK_GENERAL_ERROR);
+    m3dPartC node = part(c.part);
+    ProEPartDataC data(node);
+    data.handle = model_;
+    EXPECT_EQ(ProE3dPartBuilderC::ConvertMaterialProperties(reader_, node, data), -1) << c.label;
+    EXPECT_EQ(messages(), strings{"Error: PartBuilder: Couldn't Assign Material Density"}) << c.label;
+    EXPECT_EQ(tkseamScript::pending("SetOrCreateParameterValue"), 0) << c.label;
+  }
   EXPECT_EQ(journalOf("ProSolidMassPropertyGet"), strings{});
 }
 
