@@ -847,15 +847,15 @@ ProError ProModelitemNameGet(const ProModelitem* item, ProName name) {
 ProError ProModelitemNameSet(const ProModelitem* item, const char16_t* name) {
   standinC& standin = standinC::get();
   const std::u16string given = proe::wideArgument(name);
-  return standin.call("ProModelitemNameSet", standin.item(item) + ", " + standin.text(given),
-                      [&](std::string&) -> ProError {
-                        proMdlS* model = item ? standin.live(item->owner) : nullptr;
-                        std::u16string* found = model ? nameOf(*model, *item) : nullptr;
-                        if (!found || given.empty() || given.size() >= std::size(ProName{}))
-                          return PRO_TK_BAD_INPUTS;
-                        *found = given;
-                        return PRO_TK_NO_ERROR;
-                      });
+  return standin.call(
+      "ProModelitemNameSet", standin.item(item) + ", " + standin.text(given), [&](std::string&) -> ProError {
+        proMdlS* model = item ? standin.live(item->owner) : nullptr;
+        // A material keeps the name of its file (no two materials share one).
+        std::u16string* found = model && item->type != PRO_RP_MATERIAL ? nameOf(*model, *item) : nullptr;
+        if (!found || given.empty() || given.size() >= std::size(ProName{})) return PRO_TK_BAD_INPUTS;
+        *found = given;
+        return PRO_TK_NO_ERROR;
+      });
 }
 
 ProError ProModelitemByNameInit(ProMdl owner, int type, const char16_t* name, ProModelitem* p_item) {

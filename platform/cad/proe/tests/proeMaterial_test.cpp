@@ -106,6 +106,10 @@ TEST_F(proeMaterial, AMaterialFileBecomesAMaterialItemOfThePartAndItsCurrentMate
   ASSERT_EQ(ProModelitemMdlGet(&item, &owner), PRO_TK_NO_ERROR);
   EXPECT_EQ(owner, part_);
   EXPECT_EQ(ProModelitemByNameInit(part_, PRO_RP_MATERIAL, u"brass", &item), PRO_TK_E_NOT_FOUND);
+  // A material keeps its file's name: no two materials of a part share one.
+  ProModelitem alloy{};
+  ASSERT_EQ(ProModelitemByNameInit(part_, PRO_RP_MATERIAL, u"alloy", &alloy), PRO_TK_NO_ERROR);
+  EXPECT_EQ(ProModelitemNameSet(&alloy, u"steel"), PRO_TK_BAD_INPUTS);
 
   ProMaterial material{};
   std::copy(name, name + 32, material.matl_name);
