@@ -1,6 +1,6 @@
-// Any file: the model file reader and the session state reader of the Pro/TOOLKIT stand-in
-// answer true or a message, never both; what they read writes to a file that reads back to the
-// same model or state.
+// Any file: the model file reader, the session state reader and the UDF and material file readers
+// of the Pro/TOOLKIT stand-in answer true or a message, never both; what they read writes to a file that
+// reads back to the same model or state.
 #include <unistd.h>
 #include <algorithm>
 
@@ -33,6 +33,32 @@ bool sameRows(const std::vector<proe::rowS>& a, const std::vector<proe::rowS>& b
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (a[i].level != b[i].level || a[i].id != b[i].id || a[i].value.type != b[i].value.type) return false;
+  return true;
+}
+
+// A part's materials and surface appearance go through the file whole.
+bool sameAppearance(const proe::appearanceS& a, const proe::appearanceS& b) {
+  if (a.current != b.current || a.materials.size() != b.materials.size() ||
+      a.surfaces.size() != b.surfaces.size())
+    return false;
+  for (size_t i = 0; i < a.materials.size(); ++i) {
+    const proe::materialS &m = a.materials[i], &n = b.materials[i];
+    if (m.name != n.name || m.properties.size() != n.properties.size()) return false;
+    for (size_t k = 0; k < m.properties.size(); ++k) {
+      const proe::materialPropertyS &p = m.properties[k], &q = n.properties[k];
+      if (p.name != q.name || p.isText != q.isText || p.text != q.text || p.number != q.number) return false;
+    }
+  }
+  for (size_t i = 0; i < a.surfaces.size(); ++i) {
+    const proe::surfacePropsS &s = a.surfaces[i], &t = b.surfaces[i];
+    const ProSurfaceProperties &p = s.properties, &q = t.properties;
+    if (s.type != t.type || s.id != t.id || p.ambient != q.ambient || p.diffuse != q.diffuse ||
+        p.highlite != q.highlite || p.shininess != q.shininess || p.reflection != q.reflection ||
+        p.transparency != q.transparency)
+      return false;
+    for (int k = 0; k < 3; ++k)
+      if (p.highlight_color[k] != q.highlight_color[k] || p.color_rgb[k] != q.color_rgb[k]) return false;
+  }
   return true;
 }
 
@@ -78,7 +104,7 @@ bool sameModel(const proMdlS& a, const proMdlS& b) {
           n.attachments[k].first.hasUv != m.attachments[k].first.hasUv)
         return false;
   }
-  return true;
+  return sameAppearance(a.appearance, b.appearance);
 }
 
 }  // namespace
@@ -101,6 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::string udfError;
   check(proe::checkUdfFile(store, input, udfError) == udfError.empty());
+  std::string materialError;
+  check(proe::checkMaterialFile(store, input, materialError) == materialError.empty());
   std::string directory, error;
   proe::sessionSettingsS settings;
   std::vector<std::unique_ptr<proMdlS>> models;

@@ -100,5 +100,9 @@ mzComStringC mDocumentCreationOptionsC::findSettingValue(metaTreePtrT document, 
       options ? metaObjectC(options, false).findAttr(mzComStringC(mDocumentCreationOptionSettingsC::classKey))
               : nullptr;
   if (!settings) return mzComStringC();
-  return mDocumentCreationOptionSettingsC(settings, false).getSetting(name, 0).getVal();
+  // The setting's getVal would add a missing "VAL"; the value is read where it is.
+  const mDocumentCreationOptionSettingC setting =
+      mDocumentCreationOptionSettingsC(settings, false).getSetting(name, 0);
+  const metaTreePtrT value = setting.isValidObj() ? setting.findAttr(keyVal()) : nullptr;
+  return value ? metaObjStrC(value, false).get(ATTRVALUEREF) : mzComStringC();
 }

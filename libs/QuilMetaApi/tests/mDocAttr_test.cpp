@@ -274,6 +274,25 @@ TEST(mDocumentCreationOptionsC, ReadingAndCreatingChangeTheTreeAsExpected) {
   EXPECT_EQ(none.getSetting(mzComStringC("x"), 1).getValueAsInt(5), 5);
 }
 
+TEST(mDocumentCreationOptionsC, FindingASettingValueCreatesNothing) {
+  const metaObjectC document = metaObjectC::createFromString(
+      mzComStringC("PART( CREAOPTS( CREAOPTSETS( CREAOPTSET( KEY(\"materialfile\") ) "
+                   "CREAOPTSET( KEY(\"colorambientfactor\") VAL(\"0.35\") ) ) ) )"),
+      true, 0);
+  ASSERT_TRUE(document.isValidObj());
+  const mzComStringC before = document.toText();
+  EXPECT_EQ(
+      text(mDocumentCreationOptionsC::findSettingValue(document.getThis(), mzComStringC("MaterialFile"))),
+      "");
+  EXPECT_EQ(text(mDocumentCreationOptionsC::findSettingValue(document.getThis(),
+                                                             mzComStringC("ColorAmbientFactor"))),
+            "0.35");
+  EXPECT_EQ(text(mDocumentCreationOptionsC::findSettingValue(document.getThis(), mzComStringC("nothing"))),
+            "");
+  // A setting without value keeps having none.
+  EXPECT_EQ(text(document.toText()), text(before));
+}
+
 TEST(mDocumentAttrC, LanguagesWithoutDefaultFallBackToTheOwnList) {
   metaFixtureC fixture("docattr.psx");
   const metaObjectC tree = fixture.input("NODEFAULT");

@@ -813,6 +813,7 @@ namespace {
 
 // The name of the model's item; null when the item has none or is none.
 std::u16string* nameOf(proMdlS& model, const ProModelitem& item) {
+  if (item.type == PRO_RP_MATERIAL) return proe::materialNameOf(model, item.id);
   if (item.type == PRO_FEATURE) {
     proe::featureS* feature = proe::featureIn(model, item.id);
     return feature ? &feature->name : nullptr;
@@ -846,15 +847,15 @@ ProError ProModelitemNameGet(const ProModelitem* item, ProName name) {
 ProError ProModelitemNameSet(const ProModelitem* item, const char16_t* name) {
   standinC& standin = standinC::get();
   const std::u16string given = proe::wideArgument(name);
-  return standin.call("ProModelitemNameSet", standin.item(item) + ", " + standin.text(given),
-                      [&](std::string&) -> ProError {
-                        proMdlS* model = item ? standin.live(item->owner) : nullptr;
-                        std::u16string* found = model ? nameOf(*model, *item) : nullptr;
-                        if (!found || given.empty() || given.size() >= std::size(ProName{}))
-                          return PRO_TK_BAD_INPUTS;
-                        *found = given;
-                        return PRO_TK_NO_ERROR;
-                      });
+  return standin.call(
+      "ProModelitemNameSet", standin.item(item) + ", " + standin.text(given), [&](std::string&) -> ProError {
+        proMdlS* model = item ? standin.live(item->owner) : nullptr;
+        // A material keeps the name of its file (no two materials share one).
+        std::u16string* found = model && item->type != PRO_RP_MATERIAL ? nameOf(*model, *item) : nullptr;
+        if (!found || given.empty() || given.size() >= std::size(ProName{})) return PRO_TK_BAD_INPUTS;
+        *found = given;
+        return PRO_TK_NO_ERROR;
+      });
 }
 
 ProError ProModelitemByNameInit(ProMdl owner, int type, const char16_t* name, ProModelitem* p_item) {
@@ -879,6 +880,8 @@ ProError ProModelitemByNameInit(ProMdl owner, int type, const char16_t* name, Pr
                         }
                         for (const proe::groupS& group : model->solid.groups)
                           if (type == PRO_GROUP && proe::sameText(group.name, given)) return found(group.id);
+                        if (type == PRO_RP_MATERIAL)
+                          if (const int id = proe::materialIdOf(*model, given)) return found(id);
                         return PRO_TK_E_NOT_FOUND;
                       });
 }

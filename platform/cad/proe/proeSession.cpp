@@ -144,12 +144,14 @@ ProError ProFilenameParse(const char16_t* full_name, ProPath dir, ProName name, 
   const std::u16string given = proe::wideArgument(full_name);
   return standin.call("ProFilenameParse", standin.text(given), [&](std::string& outputs) -> ProError {
     fileNameS parts;
-    if (!dir || !name || !extension || !version || !parseFileName(given, parts)) return PRO_TK_BAD_INPUTS;
+    // The extension and the version may be left out (null); the folder and the name may not.
+    if (!dir || !name || !parseFileName(given, parts)) return PRO_TK_BAD_INPUTS;
     ProError status = proe::copyOut(parts.folder, dir, std::size(ProPath{}));
     if (status == PRO_TK_NO_ERROR) status = proe::copyOut(parts.name, name, std::size(ProName{}));
-    if (status == PRO_TK_NO_ERROR) status = proe::copyOut(parts.extension, extension, std::size(ProName{}));
+    if (status == PRO_TK_NO_ERROR && extension)
+      status = proe::copyOut(parts.extension, extension, std::size(ProName{}));
     if (status != PRO_TK_NO_ERROR) return status;
-    *version = parts.version;
+    if (version) *version = parts.version;
     outputs = "-> " + standin.text(parts.folder) + " " + standin.text(parts.name) + " " +
               standin.text(parts.extension) + " " + std::to_string(parts.version);
     return PRO_TK_NO_ERROR;

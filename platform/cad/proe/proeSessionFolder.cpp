@@ -79,6 +79,7 @@ bool readModel(IMetaTreeApi& store, metaTreePtrT element, proMdlS& model, std::s
     field = nextOf(store, field);
   }
   if (!readModelData(store, field, model.data, error)) return false;
+  if (!readAppearance(store, field, model, error)) return false;
   if (model.type == PRO_MDL_PART || model.type == PRO_MDL_ASSEMBLY)
     return readSolidFields(store, field, model, error);
   if (field) return (error = "MODEL: unknown element " + keyOf(store, field)), false;
@@ -174,6 +175,7 @@ bool writeSessionState(IMetaTreeApi& store, const std::string& path, const std::
     metaTreePtrT skeleton = nullptr;
     if (built && model->skeleton) built = store.createChild(element, "SKELETON", -1, &skeleton) == 0;
     if (built) built = writeModelData(store, element, model->data);
+    if (built) built = writeAppearance(store, element, *model);
     if (built) built = writeSolidFields(store, element, *model);
   }
   int32_t written = 0;

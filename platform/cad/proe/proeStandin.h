@@ -166,6 +166,31 @@ struct noteS {
   double free[3]{};
   bool displayed = false;
 };
+// A property of a material: a number or a text.
+struct materialPropertyS {
+  std::u16string name;
+  bool isText = false;
+  double number = 0;
+  std::u16string text;
+};
+// A part's material (proeMaterial.cpp): its name and properties as its file gave them.
+struct materialS {
+  std::u16string name;
+  std::vector<materialPropertyS> properties;
+};
+// The surface appearance of the model (type 69, id -1) or of one face (type 2, its surface id).
+struct surfacePropsS {
+  int type = 0;
+  int id = 0;
+  ProSurfaceProperties properties{};
+};
+// A part's materials (material items, ids their place from 1), its current material (0: none) and
+// the surface appearance its model and faces were given.
+struct appearanceS {
+  std::vector<materialS> materials;
+  int current = 0;
+  std::vector<surfacePropsS> surfaces;
+};
 
 // The features, groups and patterns of a solid; items take their ids from one counter.
 struct solidS {
@@ -204,6 +229,8 @@ struct proMdlS {
   proe::solidS solid;
   // A section's entities (proeSections.cpp).
   proe::sectionS section;
+  // A part's materials and the surface appearance of the model and its faces (proeMaterial.cpp).
+  proe::appearanceS appearance;
 };
 
 // The handle of a geometry item (ProCsys, ProSurface, ...): the model, the item's type and id, and
@@ -483,6 +510,19 @@ bool readNote(IMetaTreeApi& store, metaTreePtrT node, noteS& note,
               const std::function<bool(metaTreePtrT, selectionS&)>& selection, std::string& error);
 bool writeNote(IMetaTreeApi& store, metaTreePtrT element, const noteS& note,
                const std::function<void(metaTreePtrT, const selectionS&)>& selection);
+};
+// Materials and surface appearance (proeMaterial.cpp): the name of a part's material item (null
+// for none) and the id of its material of a name (any case; 0 for none); the fields in model files
+// and the session state after EXTDATA, each optional, read from field onwards (left at the first
+// field that is none of them) and appended:
+//   MATERIAL( NAME("steel") PROPERTY("MASS_DENSITY" 7.85e-09) ... ) ...  CURRENTMATERIAL("steel")
+//   SURFACEPROPS(type id ambient diffuse highlite shininess hr hg hb reflection transparency r g b) ...
+std::u16string* materialNameOf(proMdlS& model, int id);
+int materialIdOf(const proMdlS& model, std::u16string_view name);
+bool readAppearance(IMetaTreeApi& store, metaTreePtrT& field, proMdlS& model, std::string& error);
+bool writeAppearance(IMetaTreeApi& store, metaTreePtrT element, const proMdlS& model);
+// Whether the file is a material file the stand-in reads; false with the message naming what it refuses.
+bool checkMaterialFile(IMetaTreeApi& store, const std::string& path, std::string& error);
 
 // Units (proeUnits.cpp): whether a unit system of that name exists.
 bool knownUnitSystem(std::u16string_view name);

@@ -96,7 +96,7 @@ ProError ProDirectoryCurrentGet(ProPath path);
 ProError ProDirectoryChange(const char16_t* path);
 
 // Splits "dir/name.ext.version" into the folder (ended by "/", empty without one), the name,
-// the extension and the version (0 without one).
+// the extension and the version (0 without one); the extension and the version may be null.
 ProError ProFilenameParse(const char16_t* full_name, ProPath dir, ProName name, ProName extension,
                           int* version);
 
@@ -299,6 +299,8 @@ typedef struct {
   double highlight_color[3];
   double reflection;
   double transparency;
+  // The base colour, red, green and blue from 0 to 1.
+  double color_rgb[3];
 } ProSurfaceProperties;
 
 // Why a tree was refused: the element and the status, at most 16 entries.
@@ -662,3 +664,5 @@ ProError ProEngineerEnd();
 
 // Dimensions, notes and surfaces.
 #include "cad/proe/proetoolkitNotes.h"
+// Materials and surface appearance.
+#include "cad/proe/proetoolkitMaterial.h"

@@ -6,6 +6,9 @@
 
 #include "proe/ProE3dBuilder.h"
 
+class m3dPartC;
+class ProEPartDataC;
+
 // "ITEMS": the part's features. "HISTORY": the ordinary features that model a drilling. Both hand
 // each child of the node, in document order, to the reader's exeNode with the same data (also a
 // null one) and forceClass 0; a child without builder is skipped by the reader, and the first
@@ -62,4 +65,14 @@ class ProE3dPartBuilderC : public ProE3dBuilderC {
  public:
   ProE3dPartBuilderC();
   void execute(metaReaderC& reader, metaTreePtrT node, void* data) override;
+
+  // The material and the colour of the built part (BuildPartMaterial.cpp); failures become
+  // messages of the build (LogError) and the part build goes on.
+  // The creation option "MaterialFile" looked up in an empty folder, the CAD material folder and
+  // the configured "MaterialDirectories" (the name, then with "mtl", then "mat"), read and assigned;
+  // then the classification's mass properties: -1 after a reported failure, else 0.
+  static int32_t ConvertMaterialProperties(metaReaderC& reader, m3dPartC& part, ProEPartDataC& partData);
+  // The part's "RGBCOLOR" with the creation options' lighting factors as the surface properties of
+  // the model: 0, -1 after a reported failure, -23 when the part has no colour.
+  static int32_t ConvertColorProperties(metaReaderC& reader, m3dPartC& part, ProEPartDataC& partData);
 };

@@ -206,6 +206,11 @@ TEST_F(proeSession, FileNamesParseIntoFolderNameExtensionAndVersion) {
   EXPECT_EQ(ProFilenameParse(u"dir/", dir, name, extension, &version), PRO_TK_BAD_INPUTS);
   const std::u16string tooLong = u"d/" + std::u16string(40, u'n') + u".prt.1";
   EXPECT_EQ(ProFilenameParse(tooLong.c_str(), dir, name, extension, &version), PRO_TK_LINE_TOO_LONG);
+  // Without the extension and the version outputs: the folder and the name alone.
+  ASSERT_EQ(ProFilenameParse(u"lib/steel.mtl", dir, name, nullptr, nullptr), PRO_TK_NO_ERROR);
+  EXPECT_EQ(narrow(dir), "lib/");
+  EXPECT_EQ(narrow(name), "steel");
+  EXPECT_EQ(ProFilenameParse(u"lib/steel.mtl", nullptr, name, nullptr, nullptr), PRO_TK_BAD_INPUTS);
 }
 
 TEST_F(proeSession, ATemplateCopiedWithoutAServerGoesToTheWorkingDirectoryRenamedAndErased) {
