@@ -676,3 +676,41 @@ TEST_F(comLocalServerTest, AServerThatHoldsItselfOutlivesItsLastClient) {
   toy = nullptr;
   EXPECT_TRUE(ended(pid)) << "the last client has gone and the hold is released";
 }
+
+TEST(comWire, EarlyBoundCallsReadWholeAndCutOnesAreRefused) {
+  win32::wire::writerC good;
+  good.u8(win32::wire::request);
+  good.u8(win32::wire::opSlot);
+  good.u64(4);
+  good.guid(IToyCounter::iid);
+  good.u32(7);
+  good.u32(2);
+  win32::wire::noObjectsC none;
+  LONG calls = 3;
+  VARIANT reference;
+  VariantInit(&reference);
+  reference.vt = VT_BYREF | VT_I4;
+  reference.byref = &calls;
+  VARIANT text = ofText(u"label");
+  ASSERT_EQ(win32::wire::writeVariant(good, reference, none), S_OK);
+  ASSERT_EQ(win32::wire::writeVariant(good, text, none), S_OK);
+  VariantClear(&text);
+  const std::string bytes = good.bytes();
+  std::string error;
+  ASSERT_TRUE(win32::wire::checkMessage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error))
+      << error;
+  for (size_t cut = 0; cut < bytes.size(); ++cut) {
+    EXPECT_FALSE(win32::wire::checkMessage(reinterpret_cast<const uint8_t*>(bytes.data()), cut, error))
+        << cut;
+    EXPECT_FALSE(error.empty()) << cut;
+  }
+  // The fuzz target's seeds of the early-bound ops read as messages.
+  for (const char* seed : {"query", "slot-byref", "reply-query", "reply-slot"}) {
+    std::ifstream in(std::string(QUIL_SOURCE_DIR) + "/fuzz/comwire/corpus/" + seed, std::ios::binary);
+    const std::string message((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(message.empty()) << seed;
+    EXPECT_TRUE(
+        win32::wire::checkMessage(reinterpret_cast<const uint8_t*>(message.data()), message.size(), error))
+        << seed << ": " << error;
+  }
+}
