@@ -77,34 +77,23 @@ namespace win32 {
 
 // ---- the kinds of the values that cross ----
 
+// The variant type a value of the kind crosses as; VT_EMPTY for a kind that does not cross.
+template <class T>
+inline constexpr VARTYPE proxyKindOf = VT_EMPTY;
+template <>
+inline constexpr VARTYPE proxyKindOf<LONG> = VT_I4;
+template <>
+inline constexpr VARTYPE proxyKindOf<double> = VT_R8;
+template <>
+inline constexpr VARTYPE proxyKindOf<VARIANT_BOOL> = VT_BOOL;
+template <>
+inline constexpr VARTYPE proxyKindOf<BSTR> = VT_BSTR;
+template <>
+inline constexpr VARTYPE proxyKindOf<VARIANT> = VT_VARIANT;
 template <class T>
 struct proxyKindS {
-  static constexpr bool known = false;
-};
-template <>
-struct proxyKindS<LONG> {
-  static constexpr bool known = true;
-  static constexpr VARTYPE vt = VT_I4;
-};
-template <>
-struct proxyKindS<double> {
-  static constexpr bool known = true;
-  static constexpr VARTYPE vt = VT_R8;
-};
-template <>
-struct proxyKindS<VARIANT_BOOL> {
-  static constexpr bool known = true;
-  static constexpr VARTYPE vt = VT_BOOL;
-};
-template <>
-struct proxyKindS<BSTR> {
-  static constexpr bool known = true;
-  static constexpr VARTYPE vt = VT_BSTR;
-};
-template <>
-struct proxyKindS<VARIANT> {
-  static constexpr bool known = true;
-  static constexpr VARTYPE vt = VT_VARIANT;
+  static constexpr bool known = proxyKindOf<T> != VT_EMPTY;
+  static constexpr VARTYPE vt = proxyKindOf<T>;
 };
 
 template <class I>

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "QuilCadSystem/tests/childProcess.h"
 #include "modules/toyCounter.h"
 #include "win32/childProcess.h"
 #include "win32/comObjectHelp.h"
@@ -38,15 +39,7 @@ void removeRunningFolder(const std::string& folder) {
   EXPECT_FALSE(failed) << folder << ": " << failed.message();
 }
 
-// Waits (at most ten seconds) until the process has ended and been reaped.
-bool ended(pid_t pid) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (kill(pid, 0) == 0 || errno != ESRCH) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
+bool ended(pid_t pid) { return processGone(pid); }
 
 // An interface the toy's objects do not answer, though its proxy-stub class is registered.
 constexpr IID absentInterface{0x7E57AC71, 0x0023, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0x23}};
@@ -502,6 +495,16 @@ TEST_F(comLocalServerTest, TwoProcessesWithTheirOwnFoldersNeverSeeTheOthersServe
 }
 
 // A message that does not read is refused with a reason, whatever part of it is cut or changed.
+// Every message cut short of its end is refused with a reason.
+void expectEveryCutRefused(const std::string& bytes) {
+  std::string error;
+  for (size_t cut = 0; cut < bytes.size(); ++cut) {
+    EXPECT_FALSE(win32::wire::checkMessage(reinterpret_cast<const uint8_t*>(bytes.data()), cut, error))
+        << cut;
+    EXPECT_FALSE(error.empty()) << cut;
+  }
+}
+
 TEST(comWire, BrokenMessagesAreRefusedWithAReason) {
   win32::wire::writerC good;
   good.u8(win32::wire::request);
@@ -522,11 +525,7 @@ TEST(comWire, BrokenMessagesAreRefusedWithAReason) {
   std::string error;
   ASSERT_TRUE(win32::wire::checkMessage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error))
       << error;
-  for (size_t cut = 0; cut < bytes.size(); ++cut) {
-    EXPECT_FALSE(win32::wire::checkMessage(reinterpret_cast<const uint8_t*>(bytes.data()), cut, error))
-        << cut;
-    EXPECT_FALSE(error.empty()) << cut;
-  }
+  expectEveryCutRefused(bytes);
   struct caseS {
     size_t at;
     uint32_t value;
@@ -699,11 +698,7 @@ TEST(comWire, EarlyBoundCallsReadWholeAndCutOnesAreRefused) {
   std::string error;
   ASSERT_TRUE(win32::wire::checkMessage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error))
       << error;
-  for (size_t cut = 0; cut < bytes.size(); ++cut) {
-    EXPECT_FALSE(win32::wire::checkMessage(reinterpret_cast<const uint8_t*>(bytes.data()), cut, error))
-        << cut;
-    EXPECT_FALSE(error.empty()) << cut;
-  }
+  expectEveryCutRefused(bytes);
   // The fuzz target's seeds of the early-bound ops read as messages.
   for (const char* seed : {"query", "slot-byref", "reply-query", "reply-slot"}) {
     std::ifstream in(std::string(QUIL_SOURCE_DIR) + "/fuzz/comwire/corpus/" + seed, std::ios::binary);

@@ -20,15 +20,7 @@ namespace fs = std::filesystem;
 
 const std::string templatePart = std::string(QUIL_INST_DIR) + "/cad/solidworks/templates/part.prtdot";
 
-// Waits (at most ten seconds) until the process has ended and been reaped.
-bool ended(pid_t pid) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (kill(pid, 0) == 0 || errno != ESRCH) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
+bool ended(pid_t pid) { return processGone(pid); }
 
 VARIANT point(double x, double y, double z) {
   VARIANT v;
