@@ -9,6 +9,7 @@
 #include "win32/libloader.h"
 #include "win32/localtext.h"
 #include "win32/objbase.h"
+#include "win32/proxystub.h"
 #include "win32/winreg.h"
 
 namespace {
@@ -86,6 +87,8 @@ HRESULT inprocClassObject(REFCLSID clsid, const std::u16string& entry, REFIID ii
 // Starts the program of the class's LocalServer32 entry (a command line) with "-Embedding" and
 // waits for its class object.
 HRESULT localServerClassObject(REFCLSID clsid, const std::u16string& entry, REFIID iid, void** object) {
+  if (QuilComRunningClassObject(clsid, iid, object) != REGDB_E_CLASSNOTREG)
+    return *object ? S_OK : E_NOINTERFACE;
   std::vector<std::string> arguments = win32::splitCommandLine(_bstr_t(entry.c_str()).toUtf8());
   if (arguments.empty()) return CO_E_SERVER_EXEC_FAILURE;
   arguments.push_back("-Embedding");
@@ -98,7 +101,31 @@ HRESULT localServerClassObject(REFCLSID clsid, const std::u16string& entry, REFI
   return found;
 }
 
+// The proxy and stub of an early-bound interface from this module's registry; installed for the
+// process while the module is loaded.
+HRESULT registryProxyStub(REFIID iid, IQuilProxyStubFactory** factory) {
+  CLSID clsid{};
+  if (FAILED(CoGetPSClsid(iid, &clsid))) return E_NOINTERFACE;
+  return CoGetClassObject(clsid, CLSCTX_INPROC_SERVER, nullptr, IID_IQuilProxyStubFactory,
+                          reinterpret_cast<void**>(factory));
+}
+
+struct proxyStubFinderC {
+  proxyStubFinderC() { QuilComAddProxyStubFinder(registryProxyStub); }
+  ~proxyStubFinderC() { QuilComRemoveProxyStubFinder(registryProxyStub); }
+};
+const proxyStubFinderC proxyStubFinder;
+
 }  // namespace
+
+HRESULT CoGetPSClsid(REFIID iid, CLSID* clsid) {
+  if (!clsid) return E_INVALIDARG;
+  if (SUCCEEDED(QuilComFindPSClsid(iid, clsid))) return S_OK;
+  const std::u16string value =
+      defaultValue(L"Software\\Classes\\Interface\\" + wide(braced(iid)) + L"\\ProxyStubClsid32");
+  if (value.empty() || FAILED(CLSIDFromString(value.c_str(), clsid))) return REGDB_E_IIDNOTREG;
+  return S_OK;
+}
 
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID iid, void** object) {
   const HRESULT found = QuilComFindClassObject(clsid, iid, object);

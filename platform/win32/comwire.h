@@ -29,6 +29,8 @@ enum opE : uint8_t {
   opNames = 4,    // id, count, texts -> status, ids
   opInvoke = 5,   // id, member, flags, arguments -> status, result, exception, written-back arguments
   opRunning = 6,  // display name -> status, object
+  opQuery = 7,    // id, iid -> status: does the object answer the interface, with a stub for it
+  opSlot = 8,     // id, iid, slot, arguments -> as opInvoke (an empty result, no exception)
 };
 
 class writerC {
@@ -118,6 +120,15 @@ struct invokeRequestS {
   argumentsS arguments;
 };
 bool readInvokeRequest(readerC& in, invokeRequestS& out, objectsI& objects);
+
+// opSlot's request after the op: id, interface, slot, arguments.
+struct slotRequestS {
+  uint64_t id = 0;
+  IID iid{};
+  uint32_t slot = 0;
+  argumentsS arguments;
+};
+bool readSlotRequest(readerC& in, slotRequestS& out, objectsI& objects);
 
 // opInvoke's reply after the status: result, argument error, exception (code, source,
 // description), then the by-reference arguments written back (index, value).

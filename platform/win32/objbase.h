@@ -110,10 +110,12 @@ QUILWIN32_SYS_API HRESULT CoRevokeClassObject(DWORD cookie);
 // the program the default value of ...\LocalServer32 names (a command line), started with the
 // further argument "-Embedding"; the caller waits for the program's CoRegisterClassObject with
 // CLSCTX_LOCAL_SERVER (at most 30 seconds) and gets a class object whose objects are proxies:
-// calls on them cross to the program (IDispatch only; other interfaces answer E_NOINTERFACE).
-// REGDB_E_CLASSNOTREG when no entry fits the context; CO_E_SERVER_EXEC_FAILURE when the program
-// does not start, ends first, or has not registered within the limit. Per module, as
-// CLSIDFromProgID.
+// calls on them cross to the program, through IDispatch, or through the proxy and stub of an
+// early-bound interface (proxystub.h; an interface without one answers E_NOINTERFACE). A program
+// of the run that already serves the class (registered with REGCLS_MULTIPLEUSE) is used instead
+// of starting another. REGDB_E_CLASSNOTREG when no entry fits the context;
+// CO_E_SERVER_EXEC_FAILURE when the program does not start, ends first, or has not registered
+// within the limit. Per module, as CLSIDFromProgID.
 using LPFNGETCLASSOBJECT = HRESULT (*)(REFCLSID clsid, REFIID iid, void** object);
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void* serverInfo, REFIID iid, void** object);
 // Creates an object through the class object (CoGetClassObject).
@@ -193,16 +195,33 @@ QUILWIN32_SYS_API LPFNGETCLASSOBJECT QuilComInprocServer(REFCLSID clsid, LPFNGET
 constexpr DWORD QUIL_LOCAL_SERVER_LIMIT_MS = 30000;
 QUILWIN32_SYS_API HRESULT QuilComLocalServerClassObject(DWORD pid, REFCLSID clsid, REFIID iid, void** object,
                                                         DWORD limitMs, BOOL* ended);
+// The class object of a program of the run that serves clsid for other processes (its
+// registration with CLSCTX_LOCAL_SERVER and REGCLS_MULTIPLEUSE is published beside its running
+// objects); REGDB_E_CLASSNOTREG when none does.
+QUILWIN32_SYS_API HRESULT QuilComRunningClassObject(REFCLSID clsid, REFIID iid, void** object);
 // The loop of a local server program, on the thread that registered its classes: serves the
 // calls of other processes one at a time, in order, and returns once a client process has held
-// one of its objects and none holds any now (the last has released them or ended), closing the
-// endpoint and taking its published entries down.
+// one of its objects and none holds any now (the last has released them or ended) while the
+// program does not hold itself (CoAddRefServerProcess), or once QuilComStopLocalServer was
+// called; it closes the endpoint, gives back what clients still hold and takes its published
+// entries down.
 // E_UNEXPECTED when no class is registered with CLSCTX_LOCAL_SERVER. A call on a proxy whose
 // server has ended answers RPC_S_SERVER_UNAVAILABLE; Release still frees the proxy. References
 // are counted per process: a server's object is released when the last proxy of a process goes
 // or that process ends. A message that does not read is refused (RPC_E_INVALID_DATA, a line on
 // standard error); a peer that stops half-way through a message for 10 seconds loses its link.
 QUILWIN32_SYS_API HRESULT QuilComServeLocalServer();
+// Ends the serving loop (from any thread, or from a call it serves: after that call's answer); a
+// loop not yet running returns at once when it starts.
+QUILWIN32_SYS_API void QuilComStopLocalServer();
+// The program's own hold on itself: while the count is above 0 the loop does not end when the
+// last client goes. Each answers the new count.
+QUILWIN32_SYS_API ULONG CoAddRefServerProcess();
+QUILWIN32_SYS_API ULONG CoReleaseServerProcess();
+// Tells watch (null: no one) of each look-up in the running object table (GetObject,
+// GetActiveObject, of this process or another) that found an entry of this process, after the
+// entry was found; watch may revoke it.
+QUILWIN32_SYS_API void QuilComWatchRunningObjects(void (*watch)(DWORD cookie));
 
 // Control interface of the stand-in, for tests and the automation helper.
 // Registers a program identifier for a class (on Windows a key of the registry's class root).

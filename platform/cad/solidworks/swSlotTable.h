@@ -11,6 +11,7 @@
   X(ISwApplication, 60, SetUserPreferenceIntegerValue, false) \
   X(ISwApplication, 94, GetFirstDocument, false)              \
   X(ISwApplication, 176, OpenDocument, false)                 \
+  X(ISwApplication, 177, ExitApp, true)                       \
   X(ISwModelDoc, 7, SelectionManager, false)                  \
   X(ISwModelDoc, 10, ActiveView, false)                       \
   X(ISwModelDoc, 90, GetTitle, false)                         \

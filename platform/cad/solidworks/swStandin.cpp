@@ -23,6 +23,7 @@
 #include "cad/automation/autoValue.h"
 #include "cad/automation/automationObject.h"
 #include "cad/solidworks/swControl.h"
+#include "cad/solidworks/swServer.h"
 #include "cad/solidworks/swSlotTable.h"
 #include "cad/solidworks/swViews.h"
 #include "win32/objbase.h"
@@ -125,6 +126,7 @@ cadauto::autoModuleControlC& module() {
        [](IMetaTreeApi& store, metaTreePtrT element, const std::string& folder, std::string& error) {
          const cadauto::autoTreeReaderS reader{store, error};
          const std::string key = reader.key(element);
+         if (key == "EXIT" || key == "PIDFILE") return swserver::readElement(reader, element, key, folder);
          if (key != "TEMPLATES") return reader.fail(key, "unknown element");
          std::string path;
          if (!reader.text(element, key, path)) return false;
@@ -784,6 +786,8 @@ const autoClassS& applicationClassDescription() {
                        call.setResult(_variant_t(true));
                        return S_OK;
                      }),
+          // The exit request: the application quits as the control file's EXIT says (swServer.cpp).
+          slotMember(app, u"ExitApp", {}, 0, swserver::exitHandler(&standin().runningCookie)),
           slotMember(app, u"GetFirstDocument", {}, 0,
                      [](autoCallC& call) {
                        call.setResult(call.object().child("documents")->item(1));

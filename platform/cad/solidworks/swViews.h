@@ -28,6 +28,7 @@ class SwApplicationViewC final : public cadauto::autoViewC<ISwApplication> {
                        ISwModelDoc** document) override {
     return slot(176, document, path, type, options, configuration, errors, warnings);
   }
+  HRESULT ExitApp() override { return slot(177, static_cast<void*>(nullptr)); }
 };
 
 class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -29,6 +30,7 @@
 #include "win32/comObjectHelp.h"
 #include "win32/comwire.h"
 #include "win32/oleauto.h"
+#include "win32/proxystub.h"
 
 namespace {
 
@@ -231,17 +233,43 @@ class connectionC final : public objectsI, public std::enable_shared_from_this<c
 
  private:
   std::string serve(uint8_t op, readerC& in);
+  // The reply of a call after its op: status, result, argument error, exception and the
+  // by-reference arguments as the callee left them; frees what the call's values hold now.
+  void answerCall(writerC& out, HRESULT hr, VARIANT& result, EXCEPINFO& exception, UINT argumentError,
+                  argumentsS& arguments, const std::vector<VARIANT>& passed);
   int fd_;
   bool dead_ = false;
   std::map<uint64_t, proxyC*> proxies_;
   std::map<uint64_t, uint64_t> held_;
 };
 
-// A proxy of an object another process serves: calls cross through IDispatch. Holds the
+// Sends a call: its request so far in out, then the arguments (null: none); answers the callee's
+// status with its reply read and the by-reference arguments written back.
+HRESULT callWithArguments(connectionC& link, opE op, writerC& out, DISPPARAMS* arguments, invokeReplyS& reply,
+                          UINT* argumentError);
+
+class proxyC;
+
+// The channel of one early-bound interface of a proxy: calls go as opSlot.
+class slotChannelC final : public IQuilCallChannel {
+ public:
+  slotChannelC(proxyC& proxy, const IID& iid) : proxy_(proxy), iid_(iid) {}
+  HRESULT CallSlot(ULONG slot, DISPPARAMS* arguments) override;
+
+ private:
+  proxyC& proxy_;
+  IID iid_;
+};
+
+// A proxy of an object another process serves: calls cross through IDispatch, and through the
+// proxies of early-bound interfaces (made once per interface, kept with this one). Holds the
 // references this process received for the object and gives them back when it goes.
 class proxyC final : public IDispatch {
  public:
   proxyC(std::shared_ptr<connectionC> link, uint64_t id) : link_(std::move(link)), id_(id) {}
+  ~proxyC() {
+    for (typedS& typed : typed_) typed.inner->Release();
+  }
 
   void received() {
     addReference(count_);
@@ -254,7 +282,7 @@ class proxyC final : public IDispatch {
       *object = this;
       return S_OK;
     }
-    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch)) return E_NOINTERFACE;
+    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch)) return typedProxy(iid, object);
     AddRef();
     *object = static_cast<IDispatch*>(this);
     return S_OK;
@@ -306,6 +334,16 @@ class proxyC final : public IDispatch {
   connectionC* link() const { return link_.get(); }
 
  private:
+  // The proxy of an early-bound interface: made from the interface's proxy-stub class once the
+  // server has said the object answers it.
+  HRESULT typedProxy(REFIID iid, void** object);
+  struct typedS {
+    IID iid;
+    std::unique_ptr<slotChannelC> channel;
+    IUnknown* inner;
+    void* pointer;
+  };
+  std::vector<typedS> typed_;
   std::shared_ptr<connectionC> link_;
   uint64_t id_;
   LONG count_ = 1;
@@ -327,28 +365,9 @@ HRESULT proxyC::Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS* argu
   out.u16(flags);
   out.u32(named);
   for (UINT i = 0; i < named; ++i) out.u32(static_cast<uint32_t>(arguments->rgdispidNamedArgs[i]));
-  out.u32(count);
-  for (UINT i = 0; i < count; ++i) {
-    const HRESULT written = writeVariant(out, arguments->rgvarg[i], *link_);
-    if (FAILED(written)) {
-      if (argumentError) *argumentError = i;
-      return written;
-    }
-  }
-  std::string answer;
-  HRESULT status = link_->call(opInvoke, out.bytes(), answer);
-  if (FAILED(status)) return status;
-  readerC in(reinterpret_cast<const uint8_t*>(answer.data()), answer.size());
-  status = static_cast<HRESULT>(in.u32());
   invokeReplyS reply;
-  if (!readInvokeReply(in, reply, *link_)) {
-    complain("an answer from another process was refused: " + in.error());
-    return RPC_E_INVALID_DATA;
-  }
-  for (auto& [index, value] : reply.back)
-    if (index < count && (arguments->rgvarg[index].vt & VT_BYREF))
-      storeByReference(arguments->rgvarg[index], value);
-  if (argumentError) *argumentError = reply.argumentError;
+  const HRESULT status = callWithArguments(*link_, opInvoke, out, arguments, reply, argumentError);
+  if (status == RPC_S_SERVER_UNAVAILABLE || status == RPC_E_INVALID_DATA) return status;
   if (status == DISP_E_EXCEPTION && exception) {
     *exception = EXCEPINFO{};
     exception->scode = reply.scode;
@@ -362,6 +381,76 @@ HRESULT proxyC::Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS* argu
     VariantInit(&reply.result);
   }
   return status;
+}
+
+HRESULT callWithArguments(connectionC& link, opE op, writerC& out, DISPPARAMS* arguments, invokeReplyS& reply,
+                          UINT* argumentError) {
+  const UINT count = arguments ? arguments->cArgs : 0;
+  out.u32(count);
+  for (UINT i = 0; i < count; ++i) {
+    const HRESULT written = writeVariant(out, arguments->rgvarg[i], link);
+    if (FAILED(written)) {
+      if (argumentError) *argumentError = i;
+      return written;
+    }
+  }
+  std::string answer;
+  HRESULT status = link.call(op, out.bytes(), answer);
+  if (FAILED(status)) return status;
+  readerC in(reinterpret_cast<const uint8_t*>(answer.data()), answer.size());
+  status = static_cast<HRESULT>(in.u32());
+  if (!readInvokeReply(in, reply, link)) {
+    complain("an answer from another process was refused: " + in.error());
+    return RPC_E_INVALID_DATA;
+  }
+  for (auto& [index, value] : reply.back)
+    if (index < count && (arguments->rgvarg[index].vt & VT_BYREF))
+      storeByReference(arguments->rgvarg[index], value);
+  if (argumentError) *argumentError = reply.argumentError;
+  return status;
+}
+
+HRESULT slotChannelC::CallSlot(ULONG slot, DISPPARAMS* arguments) {
+  if (arguments && (arguments->cNamedArgs || (arguments->cArgs && !arguments->rgvarg))) return E_INVALIDARG;
+  connectionC& link = *proxy_.link();
+  std::lock_guard<std::recursive_mutex> guard(link.lock);
+  writerC out;
+  out.u64(proxy_.id());
+  out.guid(iid_);
+  out.u32(slot);
+  invokeReplyS reply;
+  return callWithArguments(link, opSlot, out, arguments, reply, nullptr);
+}
+
+HRESULT proxyC::typedProxy(REFIID iid, void** object) {
+  std::lock_guard<std::recursive_mutex> guard(link_->lock);
+  for (const typedS& typed : typed_)
+    if (IsEqualIID(typed.iid, iid)) {
+      AddRef();
+      *object = typed.pointer;
+      return S_OK;
+    }
+  IQuilProxyStubFactory* factory = nullptr;
+  if (FAILED(QuilComFindProxyStub(iid, &factory))) return E_NOINTERFACE;
+  writerC out;
+  out.u64(id_);
+  out.guid(iid);
+  std::string answer;
+  HRESULT status = link_->call(opQuery, out.bytes(), answer);
+  if (SUCCEEDED(status)) {
+    readerC in(reinterpret_cast<const uint8_t*>(answer.data()), answer.size());
+    status = static_cast<HRESULT>(in.u32());
+    if (!in.ok()) status = RPC_E_INVALID_DATA;
+  }
+  typedS typed{iid, std::make_unique<slotChannelC>(*this, iid), nullptr, nullptr};
+  if (SUCCEEDED(status))
+    status = factory->CreateProxy(this, iid, typed.channel.get(), &typed.inner, &typed.pointer);
+  factory->Release();
+  if (FAILED(status)) return status;
+  AddRef();
+  *object = typed.pointer;
+  typed_.push_back(std::move(typed));
+  return S_OK;
 }
 
 void connectionC::put(writerC& out, IUnknown* object) {
@@ -432,6 +521,61 @@ bool connectionC::take(readerC& in, IUnknown*& object) {
   return in.fail("an object reference of an unknown kind");
 }
 
+// The arguments of a call as the callee takes them: by-reference ones point into the values read.
+std::vector<VARIANT> passedArguments(argumentsS& arguments) {
+  std::vector<VARIANT>& values = arguments.values;
+  std::vector<VARIANT> passed(values.size());
+  for (size_t i = 0; i < values.size(); ++i) {
+    const VARTYPE reference = arguments.byReference[i];
+    if (!reference) {
+      passed[i] = values[i];
+    } else {
+      VariantInit(&passed[i]);
+      passed[i].vt = reference;
+      passed[i].byref = reference == (VT_BYREF | VT_VARIANT) ? static_cast<void*>(&values[i])
+                                                             : static_cast<void*>(&values[i].llVal);
+    }
+  }
+  return passed;
+}
+
+void connectionC::answerCall(writerC& out, HRESULT hr, VARIANT& result, EXCEPINFO& exception,
+                             UINT argumentError, argumentsS& arguments, const std::vector<VARIANT>& passed) {
+  std::vector<VARIANT>& values = arguments.values;
+  // The callee may have replaced a by-value argument's content; what it holds now is freed.
+  for (size_t i = 0; i < values.size(); ++i)
+    if (!arguments.byReference[i]) values[i] = passed[i];
+  out.u32(static_cast<uint32_t>(hr));
+  if (FAILED(writeVariant(out, result, *this))) {
+    VARIANT empty;
+    VariantInit(&empty);
+    writeVariant(out, empty, *this);
+  }
+  VariantClear(&result);
+  out.u32(argumentError);
+  if (exception.pfnDeferredFillIn) exception.pfnDeferredFillIn(&exception);
+  out.u32(static_cast<uint32_t>(exception.scode   ? exception.scode
+                                : exception.wCode ? 0x80040200 + exception.wCode
+                                                  : 0));
+  out.text(exception.bstrSource, SysStringLen(exception.bstrSource));
+  out.text(exception.bstrDescription, SysStringLen(exception.bstrDescription));
+  SysFreeString(exception.bstrSource);
+  SysFreeString(exception.bstrDescription);
+  SysFreeString(exception.bstrHelpFile);
+  uint32_t back = 0;
+  for (VARTYPE reference : arguments.byReference) back += reference ? 1 : 0;
+  out.u32(back);
+  for (size_t i = 0; i < values.size(); ++i)
+    if (arguments.byReference[i]) {
+      out.u32(static_cast<uint32_t>(i));
+      if (FAILED(writeVariant(out, values[i], *this))) {
+        VARIANT empty;
+        VariantInit(&empty);
+        writeVariant(out, empty, *this);
+      }
+    }
+}
+
 std::string connectionC::serve(uint8_t op, readerC& in) {
   writerC out;
   auto status = [&](HRESULT hr) { out.u32(static_cast<uint32_t>(hr)); };
@@ -496,19 +640,7 @@ std::string connectionC::serve(uint8_t op, readerC& in) {
       if (!readInvokeRequest(in, call, *this)) break;
       IDispatch* dispatch = nullptr;
       IUnknown* object = exportedObject(call.id, &dispatch);
-      std::vector<VARIANT>& values = call.arguments.values;
-      std::vector<VARIANT> passed(values.size());
-      for (size_t i = 0; i < values.size(); ++i) {
-        const VARTYPE reference = call.arguments.byReference[i];
-        if (!reference) {
-          passed[i] = values[i];
-        } else {
-          VariantInit(&passed[i]);
-          passed[i].vt = reference;
-          passed[i].byref = reference == (VT_BYREF | VT_VARIANT) ? static_cast<void*>(&values[i])
-                                                                 : static_cast<void*>(&values[i].llVal);
-        }
-      }
+      std::vector<VARIANT> passed = passedArguments(call.arguments);
       DISPPARAMS parameters{passed.data(), call.named.data(), static_cast<UINT>(passed.size()),
                             static_cast<UINT>(call.named.size())};
       VARIANT result;
@@ -522,39 +654,43 @@ std::string connectionC::serve(uint8_t op, readerC& in) {
                                                 &parameters, &result, &exception, &argumentError);
       if (dispatch) dispatch->Release();
       if (object) object->Release();
-      // The callee may have replaced a by-value argument's content; what it holds now is freed.
-      for (size_t i = 0; i < values.size(); ++i)
-        if (!call.arguments.byReference[i]) values[i] = passed[i];
+      answerCall(out, hr, result, exception, argumentError, call.arguments, passed);
+      return out.bytes();
+    }
+    case opQuery: {
+      const uint64_t id = in.u64();
+      const IID iid = in.guid();
+      if (!in.ok()) break;
+      IUnknown* object = exportedObject(id, nullptr);
+      void* answered = nullptr;
+      HRESULT hr = !object ? RPC_E_INVALID_DATA : object->QueryInterface(iid, &answered);
+      if (answered) static_cast<IUnknown*>(answered)->Release();
+      if (object) object->Release();
+      // An interface crosses only where this process has its stub as well.
+      IQuilProxyStubFactory* factory = nullptr;
+      if (SUCCEEDED(hr)) hr = QuilComFindProxyStub(iid, &factory);
+      if (factory) factory->Release();
       status(hr);
-      if (FAILED(writeVariant(out, result, *this))) {
-        VARIANT empty;
-        VariantInit(&empty);
-        writeVariant(out, empty, *this);
-      }
-      VariantClear(&result);
-      out.u32(argumentError);
-      if (exception.pfnDeferredFillIn) exception.pfnDeferredFillIn(&exception);
-      out.u32(static_cast<uint32_t>(exception.scode   ? exception.scode
-                                    : exception.wCode ? 0x80040200 + exception.wCode
-                                                      : 0));
-      out.text(exception.bstrSource, SysStringLen(exception.bstrSource));
-      out.text(exception.bstrDescription, SysStringLen(exception.bstrDescription));
-      SysFreeString(exception.bstrSource);
-      SysFreeString(exception.bstrDescription);
-      SysFreeString(exception.bstrHelpFile);
-      uint32_t back = 0;
-      for (VARTYPE reference : call.arguments.byReference) back += reference ? 1 : 0;
-      out.u32(back);
-      for (size_t i = 0; i < values.size(); ++i)
-        if (call.arguments.byReference[i]) {
-          out.u32(static_cast<uint32_t>(i));
-          VARIANT& value = values[i];
-          if (FAILED(writeVariant(out, value, *this))) {
-            VARIANT empty;
-            VariantInit(&empty);
-            writeVariant(out, empty, *this);
-          }
-        }
+      return out.bytes();
+    }
+    case opSlot: {
+      slotRequestS call;
+      if (!readSlotRequest(in, call, *this)) break;
+      IUnknown* object = exportedObject(call.id, nullptr);
+      void* server = nullptr;
+      IQuilProxyStubFactory* factory = nullptr;
+      HRESULT hr = !object ? RPC_E_INVALID_DATA : object->QueryInterface(call.iid, &server);
+      if (SUCCEEDED(hr)) hr = QuilComFindProxyStub(call.iid, &factory);
+      std::vector<VARIANT> passed = passedArguments(call.arguments);
+      DISPPARAMS parameters{passed.data(), nullptr, static_cast<UINT>(passed.size()), 0};
+      if (SUCCEEDED(hr)) hr = factory->CallStub(call.iid, server, call.slot, &parameters);
+      if (factory) factory->Release();
+      if (server) static_cast<IUnknown*>(server)->Release();
+      if (object) object->Release();
+      VARIANT result;
+      VariantInit(&result);
+      EXCEPINFO exception{};
+      answerCall(out, hr, result, exception, 0, call.arguments, passed);
       return out.bytes();
     }
     case opRunning: {
@@ -670,15 +806,27 @@ struct endpointS {
   int listening = -1;
   std::string folder;
   std::string path;
-  std::map<DWORD, std::string> published;  // running object table entries by cookie: their files
+  std::map<DWORD, std::string> published;  // running objects and classes by cookie: their files
+  // Wakes the serving loop: QuilComStopLocalServer, and the last CoReleaseServerProcess.
+  int wake[2] = {-1, -1};
+  std::atomic<bool> stopping{false};
+  std::atomic<LONG> holds{0};
 };
 endpointS& endpoint() {
   static endpointS* const e = new endpointS;
   return *e;
 }
 
-std::string runningEntryPath(const std::string& folder, pid_t pid, DWORD cookie) {
-  return folder + "/rot-" + std::to_string(pid) + "-" + std::to_string(cookie);
+std::string entryPath(const std::string& folder, const char* kind, pid_t pid, DWORD cookie) {
+  return folder + "/" + kind + "-" + std::to_string(pid) + "-" + std::to_string(cookie);
+}
+
+void wakeServer() {
+  endpointS& e = endpoint();
+  if (e.wake[1] >= 0) {
+    const char byte = 1;
+    (void)!write(e.wake[1], &byte, 1);
+  }
 }
 
 bool readSmallFile(const std::string& path, std::string& out) {
@@ -736,22 +884,25 @@ HRESULT openEndpoint() {
       return E_FAIL;
     }
     e.listening = fd;
+    if (e.wake[0] < 0 && pipe2(e.wake, O_CLOEXEC | O_NONBLOCK) != 0) e.wake[0] = e.wake[1] = -1;
     std::atexit(removeEndpointFiles);
   }
   quilPublishAllRunning();
   return S_OK;
 }
 
-void publishRunning(DWORD cookie, const std::u16string& name) {
+namespace {
+
+// Publishes bytes as the entry file of kind for cookie (whole, or not at all).
+void publishEntry(DWORD cookie, const char* kind, const void* data, size_t bytes) {
   endpointS& e = endpoint();
   std::lock_guard<std::mutex> guard(e.lock);
   if (e.listening < 0 || e.published.count(cookie)) return;
-  const std::string path = runningEntryPath(e.folder, getpid(), cookie);
+  const std::string path = entryPath(e.folder, kind, getpid(), cookie);
   const std::string part = path + ".part";
   const int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return;
-  const size_t bytes = name.size() * sizeof(char16_t);
-  const bool written = write(fd, name.data(), bytes) == static_cast<ssize_t>(bytes);
+  const bool written = write(fd, data, bytes) == static_cast<ssize_t>(bytes);
   ::close(fd);
   if (!written || rename(part.c_str(), path.c_str()) != 0) {
     unlink(part.c_str());
@@ -760,29 +911,23 @@ void publishRunning(DWORD cookie, const std::u16string& name) {
   e.published[cookie] = path;
 }
 
-void unpublishRunning(DWORD cookie) {
-  endpointS& e = endpoint();
-  std::lock_guard<std::mutex> guard(e.lock);
-  auto it = e.published.find(cookie);
-  if (it == e.published.end()) return;
-  unlink(it->second.c_str());
-  e.published.erase(it);
-}
-
-HRESULT findRunningElsewhere(const std::u16string& name, IUnknown** object) {
-  *object = nullptr;
+// The connections to the other processes whose entries of kind hold wanted, in the order the
+// folder lists them; entries of programs that have ended are removed on the way. visit answers
+// true once it has what it looked for.
+template <class V>
+bool visitEntries(const char* kind, const std::string& wanted, V visit) {
   const std::string folder = runningFolder();
+  const std::string prefix = std::string(kind) + "-";
   std::vector<std::string> entries;
   if (DIR* dir = opendir(folder.c_str())) {
     while (dirent* entry = readdir(dir)) {
       const std::string file = entry->d_name;
-      if (file.rfind("rot-", 0) == 0 && file.find('.') == std::string::npos) entries.push_back(file);
+      if (file.rfind(prefix, 0) == 0 && file.find('.') == std::string::npos) entries.push_back(file);
     }
     closedir(dir);
   }
-  const std::string wanted(reinterpret_cast<const char*>(name.data()), name.size() * sizeof(char16_t));
   for (const std::string& file : entries) {
-    const long pid = std::strtol(file.c_str() + 4, nullptr, 10);
+    const long pid = std::strtol(file.c_str() + prefix.size(), nullptr, 10);
     if (pid <= 0 || pid == getpid()) continue;
     std::string text;
     const std::string path = folder + "/" + file;
@@ -794,28 +939,88 @@ HRESULT findRunningElsewhere(const std::u16string& name, IUnknown** object) {
       unlink(endpointPath(folder, static_cast<pid_t>(pid)).c_str());
       continue;
     }
-    std::lock_guard<std::recursive_mutex> guard(link->lock);
-    writerC out;
-    out.text(name.data(), static_cast<uint32_t>(name.size()));
-    std::string answer;
-    if (FAILED(link->call(opRunning, out.bytes(), answer))) {
-      unlink(path.c_str());
-      continue;
-    }
-    readerC in(reinterpret_cast<const uint8_t*>(answer.data()), answer.size());
-    const HRESULT status = static_cast<HRESULT>(in.u32());
-    IUnknown* found = nullptr;
-    if (!link->take(in, found)) continue;
-    if (SUCCEEDED(status) && found) {
-      *object = found;
-      return S_OK;
-    }
-    if (found) found->Release();
+    if (visit(link, path)) return true;
   }
-  return MK_E_UNAVAILABLE;
+  return false;
+}
+
+}  // namespace
+
+void publishRunning(DWORD cookie, const std::u16string& name) {
+  publishEntry(cookie, "rot", name.data(), name.size() * sizeof(char16_t));
+}
+
+void publishClass(DWORD cookie, REFCLSID clsid) { publishEntry(cookie, "class", &clsid, sizeof clsid); }
+
+void unpublishEntry(DWORD cookie) {
+  endpointS& e = endpoint();
+  std::lock_guard<std::mutex> guard(e.lock);
+  auto it = e.published.find(cookie);
+  if (it == e.published.end()) return;
+  unlink(it->second.c_str());
+  e.published.erase(it);
+}
+
+HRESULT findRunningElsewhere(const std::u16string& name, IUnknown** object) {
+  *object = nullptr;
+  const std::string wanted(reinterpret_cast<const char*>(name.data()), name.size() * sizeof(char16_t));
+  const bool found =
+      visitEntries("rot", wanted, [&](const std::shared_ptr<connectionC>& link, const std::string& path) {
+        std::lock_guard<std::recursive_mutex> guard(link->lock);
+        writerC out;
+        out.text(name.data(), static_cast<uint32_t>(name.size()));
+        std::string answer;
+        if (FAILED(link->call(opRunning, out.bytes(), answer))) {
+          unlink(path.c_str());
+          return false;
+        }
+        readerC in(reinterpret_cast<const uint8_t*>(answer.data()), answer.size());
+        const HRESULT status = static_cast<HRESULT>(in.u32());
+        IUnknown* got = nullptr;
+        if (!link->take(in, got)) return false;
+        if (SUCCEEDED(status) && got) {
+          *object = got;
+          return true;
+        }
+        if (got) got->Release();
+        return false;
+      });
+  return found ? S_OK : MK_E_UNAVAILABLE;
 }
 
 }  // namespace win32::remote
+
+namespace {
+
+// The class object the process at the link's end serves for clsid, when it serves one: true,
+// *object the answer of its QueryInterface for iid.
+bool classObjectOf(const std::shared_ptr<connectionC>& link, REFCLSID clsid, REFIID iid, void** object) {
+  std::lock_guard<std::recursive_mutex> guard(link->lock);
+  writerC out;
+  out.guid(clsid);
+  std::string answer;
+  if (FAILED(link->call(opClass, out.bytes(), answer))) return false;
+  readerC in(reinterpret_cast<const uint8_t*>(answer.data()), answer.size());
+  if (FAILED(static_cast<HRESULT>(in.u32())) || !in.ok()) return false;
+  auto* factory = new remoteFactoryC(link, clsid);
+  (void)factory->QueryInterface(iid, object);
+  factory->Release();
+  return true;
+}
+
+}  // namespace
+
+HRESULT QuilComRunningClassObject(REFCLSID clsid, REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  const std::string wanted(reinterpret_cast<const char*>(&clsid), sizeof clsid);
+  const bool found = win32::remote::visitEntries(
+      "class", wanted, [&](const std::shared_ptr<connectionC>& link, const std::string&) {
+        return classObjectOf(link, clsid, iid, object);
+      });
+  if (!found) return REGDB_E_CLASSNOTREG;
+  return *object ? S_OK : E_NOINTERFACE;
+}
 
 HRESULT QuilComLocalServerClassObject(DWORD pid, REFCLSID clsid, REFIID iid, void** object, DWORD limitMs,
                                       BOOL* ended) {
@@ -830,20 +1035,8 @@ HRESULT QuilComLocalServerClassObject(DWORD pid, REFCLSID clsid, REFIID iid, voi
       if (ended) *ended = TRUE;
       return CO_E_SERVER_EXEC_FAILURE;
     }
-    if (std::shared_ptr<connectionC> link = connectTo(path)) {
-      writerC out;
-      out.guid(clsid);
-      std::string answer;
-      if (SUCCEEDED(link->call(opClass, out.bytes(), answer))) {
-        readerC in(reinterpret_cast<const uint8_t*>(answer.data()), answer.size());
-        if (SUCCEEDED(static_cast<HRESULT>(in.u32())) && in.ok()) {
-          auto* factory = new remoteFactoryC(link, clsid);
-          const HRESULT answered = factory->QueryInterface(iid, object);
-          factory->Release();
-          return answered;
-        }
-      }
-    }
+    if (std::shared_ptr<connectionC> link = connectTo(path))
+      if (classObjectOf(link, clsid, iid, object)) return *object ? S_OK : E_NOINTERFACE;
     if (std::chrono::steady_clock::now() >= deadline) return CO_E_SERVER_EXEC_FAILURE;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -858,22 +1051,29 @@ HRESULT QuilComServeLocalServer() {
   }
   if (listening < 0) return E_UNEXPECTED;
   std::vector<std::shared_ptr<connectionC>> clients;
-  // The server goes once a client has held one of its objects and no client holds any.
+  // The server goes once a client has held one of its objects and no client holds any (unless
+  // the program holds itself), or when it is stopped.
   bool held = false;
   for (;;) {
     bool holding = false;
     for (const auto& client : clients) holding = holding || client->holds();
     held = held || holding;
-    if (held && !holding) break;
-    std::vector<pollfd> waits{{listening, POLLIN, 0}};
+    if (e.stopping.exchange(false)) break;
+    if (held && !holding && e.holds.load() == 0) break;
+    std::vector<pollfd> waits{{listening, POLLIN, 0}, {e.wake[0], POLLIN, 0}};
     for (const auto& client : clients) waits.push_back({client->fd(), POLLIN, 0});
     if (poll(waits.data(), waits.size(), -1) < 0) {
       if (errno == EINTR) continue;
       break;
     }
-    for (size_t i = 1; i < waits.size(); ++i) {
+    if (waits[1].revents & POLLIN) {
+      char drained[64];
+      while (read(e.wake[0], drained, sizeof drained) > 0) {
+      }
+    }
+    for (size_t i = 2; i < waits.size(); ++i) {
       if (!waits[i].revents) continue;
-      connectionC& client = *clients[i - 1];
+      connectionC& client = *clients[i - 2];
       std::lock_guard<std::recursive_mutex> guard(client.lock);
       std::string frame, error;
       if (!readFrame(client.fd(), frame, error) || !client.serveFrame(frame)) client.lost(error);
@@ -884,6 +1084,9 @@ HRESULT QuilComServeLocalServer() {
       if (fd >= 0) clients.push_back(std::make_shared<connectionC>(fd));
     }
   }
+  // What the clients still hold is given back with their links.
+  for (const auto& client : clients) client->lost("");
+  clients.clear();
   std::lock_guard<std::mutex> guard(e.lock);
   ::close(e.listening);
   e.listening = -1;
@@ -891,4 +1094,20 @@ HRESULT QuilComServeLocalServer() {
   for (const auto& [cookie, file] : e.published) unlink(file.c_str());
   e.published.clear();
   return S_OK;
+}
+
+void QuilComStopLocalServer() {
+  endpoint().stopping = true;
+  wakeServer();
+}
+
+ULONG CoAddRefServerProcess() { return static_cast<ULONG>(++endpoint().holds); }
+
+ULONG CoReleaseServerProcess() {
+  endpointS& e = endpoint();
+  LONG left = e.holds.load();
+  while (left > 0 && !e.holds.compare_exchange_weak(left, left - 1)) {
+  }
+  if (left <= 1) wakeServer();
+  return static_cast<ULONG>(left > 0 ? left - 1 : 0);
 }

@@ -14,7 +14,10 @@ HRESULT openEndpoint();
 bool endpointOpen();
 // A running object table entry of this process, made visible to others while the endpoint is open.
 void publishRunning(DWORD cookie, const std::u16string& name);
-void unpublishRunning(DWORD cookie);
+// A class registered for many clients, found by the activations of other processes.
+void publishClass(DWORD cookie, REFCLSID clsid);
+// Takes a published entry (running object or class) down.
+void unpublishEntry(DWORD cookie);
 // The object another process of the run registered under the name: MK_E_UNAVAILABLE when none
 // does. Entries of processes that have ended are removed on the way.
 HRESULT findRunningElsewhere(const std::u16string& name, IUnknown** object);

@@ -2,6 +2,7 @@
 // objects and program identifiers, the running object table and item monikers. Lives in
 // quilwin32sys.so, which every module of the process shares.
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include "comremote.h"
 #include "win32/comObjectHelp.h"
 #include "win32/objbase.h"
+#include "win32/proxystub.h"
 
 namespace {
 
@@ -53,6 +55,11 @@ struct processStateS {
   std::vector<runningEntryS> running;
   // In-process servers loaded from the registry, by class: their DllGetClassObject.
   std::vector<std::pair<CLSID, LPFNGETCLASSOBJECT>> servers;
+  // Proxy-stub classes registered in process, by interface, and the modules' finders.
+  std::vector<std::pair<IID, CLSID>> proxyStubClasses;
+  std::vector<LPFNFINDPROXYSTUB> proxyStubFinders;
+  // Told of each look-up that found an entry of this process.
+  void (*runningWatch)(DWORD cookie) = nullptr;
   DWORD nextCookie = 1;
 };
 processStateS& state() {
@@ -194,7 +201,7 @@ class runningObjectTableC final : public IRunningObjectTable {
       if (it->strong) released = it->object;
       s.running.erase(it);
     }
-    win32::remote::unpublishRunning(cookie);
+    win32::remote::unpublishEntry(cookie);
     if (released) released->Release();
     return S_OK;
   }
@@ -280,7 +287,7 @@ HRESULT QuilComRegisterProgID(LPCOLESTR progId, REFCLSID clsid) {
   return S_OK;
 }
 
-HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* factory, DWORD context, DWORD, DWORD* cookie) {
+HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* factory, DWORD context, DWORD flags, DWORD* cookie) {
   if (!initialized()) return CO_E_NOTINITIALIZED;
   if (!factory || !cookie) return E_INVALIDARG;
   if (context & CLSCTX_LOCAL_SERVER) {
@@ -288,10 +295,16 @@ HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* factory, DWORD context, 
     if (FAILED(opened)) return opened;
   }
   factory->AddRef();
-  processStateS& s = state();
-  std::lock_guard<std::mutex> guard(s.lock);
-  *cookie = s.nextCookie++;
-  s.classes.push_back({*cookie, clsid, factory});
+  {
+    processStateS& s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    *cookie = s.nextCookie++;
+    s.classes.push_back({*cookie, clsid, factory});
+  }
+  // A class that serves many clients is found by the activations of other processes, which then
+  // use this program instead of starting another.
+  if ((context & CLSCTX_LOCAL_SERVER) && (flags & REGCLS_MULTIPLEUSE))
+    win32::remote::publishClass(*cookie, clsid);
   return S_OK;
 }
 
@@ -308,6 +321,7 @@ HRESULT CoRevokeClassObject(DWORD cookie) {
       }
   }
   if (!factory) return CO_E_OBJNOTREG;
+  win32::remote::unpublishEntry(cookie);
   factory->Release();
   return S_OK;
 }
@@ -393,15 +407,92 @@ HRESULT CoRegisterMessageFilter(IMessageFilter* filter, IMessageFilter** previou
 
 HRESULT quilLocalRunningObject(const std::u16string& name, IUnknown** object) {
   *object = nullptr;
+  DWORD cookie = 0;
+  void (*watch)(DWORD) = nullptr;
+  {
+    processStateS& s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    for (const runningEntryS& entry : s.running)
+      if (entry.name == name) {
+        *object = entry.object;
+        entry.object->AddRef();
+        cookie = entry.cookie;
+        watch = s.runningWatch;
+        break;
+      }
+  }
+  if (!*object) return MK_E_UNAVAILABLE;
+  // Outside the lock: the watch may revoke the entry.
+  if (watch) watch(cookie);
+  return S_OK;
+}
+
+void QuilComWatchRunningObjects(void (*watch)(DWORD cookie)) {
   processStateS& s = state();
   std::lock_guard<std::mutex> guard(s.lock);
-  for (const runningEntryS& entry : s.running)
-    if (entry.name == name) {
-      *object = entry.object;
-      entry.object->AddRef();
+  s.runningWatch = watch;
+}
+
+HRESULT CoRegisterPSClsid(REFIID iid, REFCLSID clsid) {
+  processStateS& s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  for (auto& [id, entry] : s.proxyStubClasses)
+    if (IsEqualIID(id, iid)) {
+      entry = clsid;
       return S_OK;
     }
-  return MK_E_UNAVAILABLE;
+  s.proxyStubClasses.emplace_back(iid, clsid);
+  return S_OK;
+}
+
+HRESULT QuilComFindPSClsid(REFIID iid, CLSID* clsid) {
+  if (!clsid) return E_INVALIDARG;
+  processStateS& s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  for (const auto& [id, entry] : s.proxyStubClasses)
+    if (IsEqualIID(id, iid)) {
+      *clsid = entry;
+      return S_OK;
+    }
+  return REGDB_E_IIDNOTREG;
+}
+
+HRESULT QuilComFindProxyStub(REFIID iid, IQuilProxyStubFactory** factory) {
+  if (!factory) return E_POINTER;
+  *factory = nullptr;
+  CLSID clsid{};
+  if (SUCCEEDED(QuilComFindPSClsid(iid, &clsid))) {
+    if (SUCCEEDED(
+            QuilComFindClassObject(clsid, IID_IQuilProxyStubFactory, reinterpret_cast<void**>(factory))))
+      return S_OK;
+    if (LPFNGETCLASSOBJECT server = QuilComInprocServer(clsid, nullptr);
+        server && SUCCEEDED(server(clsid, IID_IQuilProxyStubFactory, reinterpret_cast<void**>(factory))))
+      return S_OK;
+  }
+  std::vector<LPFNFINDPROXYSTUB> finders;
+  {
+    processStateS& s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    finders = s.proxyStubFinders;
+  }
+  for (LPFNFINDPROXYSTUB finder : finders)
+    if (SUCCEEDED(finder(iid, factory)) && *factory) return S_OK;
+  *factory = nullptr;
+  return E_NOINTERFACE;
+}
+
+void QuilComAddProxyStubFinder(LPFNFINDPROXYSTUB finder) {
+  processStateS& s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  if (finder &&
+      std::find(s.proxyStubFinders.begin(), s.proxyStubFinders.end(), finder) == s.proxyStubFinders.end())
+    s.proxyStubFinders.push_back(finder);
+}
+
+void QuilComRemoveProxyStubFinder(LPFNFINDPROXYSTUB finder) {
+  processStateS& s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  std::erase(s.proxyStubFinders, finder);
 }
 
 void quilPublishAllRunning() {

@@ -425,6 +425,14 @@ bool readInvokeRequest(readerC& in, invokeRequestS& out, objectsI& objects) {
   return true;
 }
 
+bool readSlotRequest(readerC& in, slotRequestS& out, objectsI& objects) {
+  out.id = in.u64();
+  out.iid = in.guid();
+  out.slot = in.u32();
+  if (!in.ok()) return false;
+  return readArguments(in, out.arguments, objects);
+}
+
 invokeReplyS::~invokeReplyS() {
   VariantClear(&result);
   SysFreeString(source);
@@ -495,12 +503,21 @@ bool checkMessage(const uint8_t* data, size_t size, std::string& error) {
         SysFreeString(name);
         break;
       }
+      case opQuery:
+        in.u64();
+        in.guid();
+        break;
+      case opSlot: {
+        slotRequestS call;
+        readSlotRequest(in, call, objects);
+        break;
+      }
       default:
         in.fail("an unknown request");
     }
   } else if (kind == reply) {
     in.u32();
-    if (op == opInvoke) {
+    if (op == opInvoke || op == opSlot) {
       invokeReplyS answer;
       readInvokeReply(in, answer, objects);
     } else if (op == opCreate || op == opRunning) {
@@ -510,7 +527,7 @@ bool checkMessage(const uint8_t* data, size_t size, std::string& error) {
       const uint32_t count = in.u32();
       if (in.ok() && count > in.left() / 4) in.fail("more ids than the message holds");
       for (uint32_t i = 0; i < count && in.ok(); ++i) in.u32();
-    } else if (op != opClass && op != opRelease) {
+    } else if (op != opClass && op != opRelease && op != opQuery) {
       in.fail("a reply to an unknown request");
     }
   } else {

@@ -12,8 +12,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "QuilCadSystem/tests/childProcess.h"
+#include "modules/toyCounter.h"
 #include "win32/childProcess.h"
 #include "win32/comObjectHelp.h"
 #include "win32/comwire.h"
@@ -25,6 +28,21 @@ namespace {
 constexpr CLSID toyClass{0x7E57AC71, 0x0010, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0x10}};
 constexpr CLSID silentClass{0x7E57AC71, 0x0011, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0x11}};
 constexpr CLSID missingProgramClass{0x7E57AC71, 0x0012, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0x12}};
+
+// Removes a folder of running objects that a server may still be taking its entries out of:
+// tried again while a file vanishes under the walk, for at most ten seconds.
+void removeRunningFolder(const std::string& folder) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::error_code failed;
+  while (std::filesystem::remove_all(folder, failed), failed && std::chrono::steady_clock::now() < deadline) {
+  }
+  EXPECT_FALSE(failed) << folder << ": " << failed.message();
+}
+
+bool ended(pid_t pid) { return processGone(pid); }
+
+// An interface the toy's objects do not answer, though its proxy-stub class is registered.
+constexpr IID absentInterface{0x7E57AC71, 0x0023, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0x23}};
 
 std::string toyServer() { return std::string(QUIL_TEST_BIN_DIR) + "/modules/quil_toy_server"; }
 
@@ -71,14 +89,20 @@ class comLocalServerTest : public ::testing::Test {
         << "[Software\\Classes\\CLSID\\{7E57AC71-0011-4000-8000-000000000011}\\LocalServer32]\n@=\""
         << toyServer() << " --no-register\"\n"
         << "[Software\\Classes\\CLSID\\{7E57AC71-0012-4000-8000-000000000012}\\LocalServer32]\n@=\"" << folder
-        << "/no-such-program\"\n";
+        << "/no-such-program\"\n"
+        << "[Software\\Classes\\Interface\\{7E57AC71-0020-4000-8000-000000000020}\\ProxyStubClsid32]\n"
+        << "@=\"{7E57AC71-0022-4000-8000-000000000022}\"\n"
+        << "[Software\\Classes\\Interface\\{7E57AC71-0023-4000-8000-000000000023}\\ProxyStubClsid32]\n"
+        << "@=\"{7E57AC71-0022-4000-8000-000000000022}\"\n"
+        << "[Software\\Classes\\CLSID\\{7E57AC71-0022-4000-8000-000000000022}\\InprocServer32]\n@=\""
+        << QUIL_TEST_BIN_DIR << "/modules/quil_toy_proxystub.so\"\n";
     win32::setRegistryFile(HKEY_LOCAL_MACHINE, registry);
   }
   void TearDown() override {
     if (toy) toy->Release();
     win32::setRegistryFile(HKEY_LOCAL_MACHINE, "");
     CoUninitialize();
-    std::filesystem::remove_all(folder);
+    removeRunningFolder(folder);
     unsetenv("QUIL_RUNNING_OBJECTS");
   }
 
@@ -467,10 +491,20 @@ TEST_F(comLocalServerTest, TwoProcessesWithTheirOwnFoldersNeverSeeTheOthersServe
   dispatch->Release();
   found->Release();
   ASSERT_EQ(call(toy, u"Revoke", {}, nullptr), S_OK);
-  std::filesystem::remove_all(otherFolder);
+  removeRunningFolder(otherFolder);
 }
 
 // A message that does not read is refused with a reason, whatever part of it is cut or changed.
+// Every message cut short of its end is refused with a reason.
+void expectEveryCutRefused(const std::string& bytes) {
+  std::string error;
+  for (size_t cut = 0; cut < bytes.size(); ++cut) {
+    EXPECT_FALSE(win32::wire::checkMessage(reinterpret_cast<const uint8_t*>(bytes.data()), cut, error))
+        << cut;
+    EXPECT_FALSE(error.empty()) << cut;
+  }
+}
+
 TEST(comWire, BrokenMessagesAreRefusedWithAReason) {
   win32::wire::writerC good;
   good.u8(win32::wire::request);
@@ -491,11 +525,7 @@ TEST(comWire, BrokenMessagesAreRefusedWithAReason) {
   std::string error;
   ASSERT_TRUE(win32::wire::checkMessage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error))
       << error;
-  for (size_t cut = 0; cut < bytes.size(); ++cut) {
-    EXPECT_FALSE(win32::wire::checkMessage(reinterpret_cast<const uint8_t*>(bytes.data()), cut, error))
-        << cut;
-    EXPECT_FALSE(error.empty()) << cut;
-  }
+  expectEveryCutRefused(bytes);
   struct caseS {
     size_t at;
     uint32_t value;
@@ -523,3 +553,159 @@ TEST(comWire, BrokenMessagesAreRefusedWithAReason) {
 }
 
 }  // namespace
+
+TEST_F(comLocalServerTest, EarlyBoundInterfacesCrossThroughTheirProxyAndStub) {
+  createToy();
+  IToyCounter* counter = nullptr;
+  ASSERT_EQ(toy->QueryInterface(IToyCounter::iid, reinterpret_cast<void**>(&counter)), S_OK);
+  IToyCounter* again = nullptr;
+  ASSERT_EQ(toy->QueryInterface(IToyCounter::iid, reinterpret_cast<void**>(&again)), S_OK);
+  EXPECT_EQ(again, counter) << "one proxy per interface";
+  again->Release();
+  IUnknown* viaCounter = nullptr;
+  IUnknown* viaDispatch = nullptr;
+  ASSERT_EQ(counter->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&viaCounter)), S_OK);
+  ASSERT_EQ(toy->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&viaDispatch)), S_OK);
+  EXPECT_EQ(viaCounter, viaDispatch) << "one identity per object";
+  viaCounter->Release();
+  viaDispatch->Release();
+
+  // In values, a by-reference value written back, the out value, and a failing status.
+  LONG calls = 7, total = -1;
+  BSTR label = SysAllocString(u"first");
+  EXPECT_EQ(counter->Add(5, label, 2.0, &calls, &total), S_OK);
+  EXPECT_EQ(calls, 8);
+  EXPECT_EQ(total, 10);
+  SysFreeString(label);
+  label = SysAllocString(u"refuse");
+  EXPECT_EQ(counter->Add(3, label, 1.0, &calls, &total), static_cast<HRESULT>(0x80040999u));
+  SysFreeString(label);
+  EXPECT_EQ(calls, 8) << "the refused call changed nothing";
+  EXPECT_EQ(total, 0) << "a failed call leaves its out value empty";
+  EXPECT_EQ(counter->Add(1, nullptr, 1.0, &calls, &total), S_OK) << "a null text crosses";
+  EXPECT_EQ(total, 6);
+
+  VARIANT text;
+  VariantInit(&text);
+  text.vt = VT_BSTR;
+  text.bstrVal = SysAllocString(u"hi");
+  BSTR described = reinterpret_cast<BSTR>(0x1);  // an out value's old content is not looked at
+  EXPECT_EQ(counter->Describe(text, VARIANT_TRUE, &described), S_OK);
+  EXPECT_EQ(std::u16string(described), u"8:HI");
+  SysFreeString(described);
+  VariantClear(&text);
+
+  VARIANT values;
+  VariantInit(&values);
+  ASSERT_EQ(counter->Values(&values), S_OK);
+  ASSERT_EQ(values.vt, VT_ARRAY | VT_VARIANT);
+  LONG k = 2;
+  VARIANT third;
+  VariantInit(&third);
+  ASSERT_EQ(SafeArrayGetElement(values.parray, &k, &third), S_OK);
+  EXPECT_EQ(third.vt, VT_BSTR);
+  EXPECT_EQ(std::u16string(third.bstrVal), u"three");
+  VariantClear(&third);
+  VariantClear(&values);
+
+  // An object answered as an early-bound out value is the same object reached through IDispatch.
+  IToyCounter* twin = reinterpret_cast<IToyCounter*>(0x1);
+  ASSERT_EQ(counter->Twin(&twin), S_OK);
+  ASSERT_NE(twin, nullptr);
+  VARIANT child;
+  ASSERT_EQ(call(toy, u"Child", {}, &child), S_OK);
+  IUnknown* twinIdentity = nullptr;
+  IUnknown* childIdentity = nullptr;
+  ASSERT_EQ(twin->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&twinIdentity)), S_OK);
+  ASSERT_EQ(child.pdispVal->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&childIdentity)), S_OK);
+  EXPECT_EQ(twinIdentity, childIdentity);
+  twinIdentity->Release();
+  childIdentity->Release();
+  VariantClear(&child);
+  twin->Release();
+
+  // An interface without a proxy-stub class, and one the object does not answer.
+  void* other = reinterpret_cast<void*>(0x1);
+  EXPECT_EQ(toy->QueryInterface(IToyHidden::iid, &other), E_NOINTERFACE);
+  EXPECT_EQ(other, nullptr);
+  EXPECT_EQ(counter->QueryInterface(absentInterface, &other), E_NOINTERFACE);
+
+  const LONG pid = serverPid();
+  ASSERT_EQ(kill(pid, SIGKILL), 0);
+  EXPECT_EQ(counter->Add(1, nullptr, 1.0, &calls, &total), RPC_S_SERVER_UNAVAILABLE);
+  counter->Release();
+}
+
+TEST_F(comLocalServerTest, ARunningServerIsReusedUntilItIsStopped) {
+  createToy();
+  const LONG first = serverPid();
+  IDispatch* second = nullptr;
+  ASSERT_EQ(CoCreateInstance(toyClass, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                             reinterpret_cast<void**>(&second)),
+            S_OK);
+  VARIANT pid;
+  ASSERT_EQ(call(second, u"Pid", {}, &pid), S_OK);
+  EXPECT_EQ(pid.lVal, first) << "the running program serves the second activation";
+  EXPECT_FALSE(second == toy) << "each creation is an object of its own";
+
+  ASSERT_EQ(call(toy, u"Stop", {}, nullptr), S_OK) << "answered before the loop ends";
+  ASSERT_TRUE(ended(first));
+  EXPECT_EQ(call(second, u"Pid", {}, nullptr), RPC_S_SERVER_UNAVAILABLE);
+  second->Release();
+  toy->Release();
+  toy = nullptr;
+  createToy();
+  EXPECT_NE(serverPid(), first) << "a stopped server is not reused";
+}
+
+TEST_F(comLocalServerTest, AServerThatHoldsItselfOutlivesItsLastClient) {
+  createToy();
+  const LONG pid = serverPid();
+  ASSERT_EQ(call(toy, u"Register", {}, nullptr), S_OK);
+  ASSERT_EQ(call(toy, u"Hold", {}, nullptr), S_OK);
+  toy->Release();
+  toy = nullptr;
+  IUnknown* found = nullptr;
+  ASSERT_EQ(GetActiveObject(toyClass, nullptr, &found), S_OK) << "held: still serving without clients";
+  ASSERT_EQ(found->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&toy)), S_OK);
+  found->Release();
+  EXPECT_EQ(serverPid(), pid);
+  ASSERT_EQ(call(toy, u"Unhold", {}, nullptr), S_OK);
+  toy->Release();
+  toy = nullptr;
+  EXPECT_TRUE(ended(pid)) << "the last client has gone and the hold is released";
+}
+
+TEST(comWire, EarlyBoundCallsReadWholeAndCutOnesAreRefused) {
+  win32::wire::writerC good;
+  good.u8(win32::wire::request);
+  good.u8(win32::wire::opSlot);
+  good.u64(4);
+  good.guid(IToyCounter::iid);
+  good.u32(7);
+  good.u32(2);
+  win32::wire::noObjectsC none;
+  LONG calls = 3;
+  VARIANT reference;
+  VariantInit(&reference);
+  reference.vt = VT_BYREF | VT_I4;
+  reference.byref = &calls;
+  VARIANT text = ofText(u"label");
+  ASSERT_EQ(win32::wire::writeVariant(good, reference, none), S_OK);
+  ASSERT_EQ(win32::wire::writeVariant(good, text, none), S_OK);
+  VariantClear(&text);
+  const std::string bytes = good.bytes();
+  std::string error;
+  ASSERT_TRUE(win32::wire::checkMessage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error))
+      << error;
+  expectEveryCutRefused(bytes);
+  // The fuzz target's seeds of the early-bound ops read as messages.
+  for (const char* seed : {"query", "slot-byref", "reply-query", "reply-slot"}) {
+    std::ifstream in(std::string(QUIL_SOURCE_DIR) + "/fuzz/comwire/corpus/" + seed, std::ios::binary);
+    const std::string message((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(message.empty()) << seed;
+    EXPECT_TRUE(
+        win32::wire::checkMessage(reinterpret_cast<const uint8_t*>(message.data()), message.size(), error))
+        << seed << ": " << error;
+  }
+}

@@ -107,6 +107,8 @@ struct ISwApplication : IDispatch {
   SW_UNNAMED(175);
   virtual HRESULT OpenDocument(BSTR path, LONG type, LONG options, BSTR configuration, LONG* errors,
                                LONG* warnings, ISwModelDoc** document) = 0;  // 176
+  // role-only: the application's exit request
+  virtual HRESULT ExitApp() = 0;  // 177
 };
 
 // A model document.

@@ -12,6 +12,10 @@
 //   Status(code)       the code itself as the call's status
 //   Register / Revoke  in the running object table for its class
 //   Pid                this process's id
+//   Stop               ends the serving loop after its answer
+//   Hold / Unhold      the program's own hold on itself (CoAddRefServerProcess and its release)
+// Its objects are also counters (IToyCounter, early-bound, whose proxy-stub class the program
+// registers in process) and answer IToyHidden, which has no proxy-stub class.
 // "--no-register" ends at once without registering. "--client <pid>" is a second client
 // process instead: it creates its own server, registers it, and ends 0 when GetActiveObject in
 // its own folder of running objects finds that one and never the server with that pid.
@@ -23,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "toyCounter.h"
 #include "win32/comObjectHelp.h"
 #include "win32/oleauto.h"
 
@@ -30,8 +35,9 @@ namespace {
 
 constexpr CLSID toyClass{0x7E57AC71, 0x0010, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0x10}};
 
-const char16_t* const names[] = {u"Echo",  u"Bump", u"Fill",   u"Swap",     u"Keep",   u"Kept", u"AskName",
-                                 u"Child", u"Fail", u"Status", u"Register", u"Revoke", u"Pid"};
+const char16_t* const names[] = {u"Echo",    u"Bump",  u"Fill", u"Swap",   u"Keep",     u"Kept",
+                                 u"AskName", u"Child", u"Fail", u"Status", u"Register", u"Revoke",
+                                 u"Pid",     u"Stop",  u"Hold", u"Unhold"};
 constexpr int memberCount = sizeof names / sizeof names[0];
 
 bool sameName(const char16_t* a, const char16_t* b) {
@@ -42,10 +48,20 @@ bool sameName(const char16_t* a, const char16_t* b) {
   return *a == *b;
 }
 
-class toyC final : public IDispatch {
+class toyC final : public IToyCounter, public IToyHidden {
  public:
   HRESULT QueryInterface(REFIID iid, void** object) override {
-    return win32::queryOneInterface<IDispatch>(this, iid, IID_IDispatch, object);
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (IsEqualIID(iid, IToyHidden::iid))
+      *object = static_cast<IToyHidden*>(this);
+    else if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
+             IsEqualIID(iid, IToyCounter::iid))
+      *object = static_cast<IToyCounter*>(this);
+    else
+      return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
   }
   ULONG AddRef() override { return static_cast<ULONG>(win32::addReference(count_)); }
   ULONG Release() override {
@@ -138,12 +154,13 @@ class toyC final : public IDispatch {
         return other->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, result, nullptr,
                              nullptr);
       }
-      case 8:
-        if (!child_) child_ = new toyC;
-        child_->AddRef();
+      case 8: {
+        IToyCounter* twin = nullptr;
+        Twin(&twin);
         result->vt = VT_DISPATCH;
-        result->pdispVal = child_;
+        result->pdispVal = twin;
         return S_OK;
+      }
       case 9:
       case 10: {
         if (!needs(1) || arg(0).vt != VT_I4) return DISP_E_TYPEMISMATCH;
@@ -156,16 +173,79 @@ class toyC final : public IDispatch {
         return DISP_E_EXCEPTION;
       }
       case 11:
-        return RegisterActiveObject(this, toyClass, ACTIVEOBJECT_STRONG, &cookie_);
+        return RegisterActiveObject(static_cast<IToyCounter*>(this), toyClass, ACTIVEOBJECT_STRONG, &cookie_);
       case 12:
         return RevokeActiveObject(cookie_, nullptr);
       case 13:
         result->vt = VT_I4;
         result->lVal = static_cast<LONG>(getpid());
         return S_OK;
+      case 14:
+        QuilComStopLocalServer();
+        return S_OK;
+      case 15:
+        CoAddRefServerProcess();
+        return S_OK;
+      case 16:
+        CoReleaseServerProcess();
+        return S_OK;
       default:
         return DISP_E_MEMBERNOTFOUND;
     }
+  }
+
+  // The counter. A label "refuse" fails with 0x80040999 and changes nothing.
+  HRESULT Add(LONG step, BSTR label, double scale, LONG* calls, LONG* total) override {
+    if (!calls || !total) return E_POINTER;
+    if (label && std::u16string(label, SysStringLen(label)) == u"refuse")
+      return static_cast<HRESULT>(0x80040999u);
+    total_ += step;
+    ++*calls;
+    *total = static_cast<LONG>(total_ * scale);
+    return S_OK;
+  }
+  // "<vt>:<text of a BSTR>" of the value, upper-cased when asked.
+  HRESULT Describe(VARIANT value, VARIANT_BOOL upper, BSTR* text) override {
+    if (!text) return E_POINTER;
+    std::u16string out;
+    for (char c : std::to_string(value.vt)) out += static_cast<char16_t>(c);
+    out += u":";
+    if (value.vt == VT_BSTR && value.bstrVal) out.append(value.bstrVal, SysStringLen(value.bstrVal));
+    if (upper)
+      for (char16_t& c : out)
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+    *text = SysAllocStringLen(out.data(), static_cast<UINT>(out.size()));
+    return S_OK;
+  }
+  HRESULT Twin(IToyCounter** twin) override {
+    if (!twin) return E_POINTER;
+    if (!child_) child_ = new toyC;
+    child_->AddRef();
+    *twin = child_;
+    return S_OK;
+  }
+  // The total, 2.5 and the text "three" in an array of variants.
+  HRESULT Values(VARIANT* values) override {
+    if (!values) return E_POINTER;
+    SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, 3);
+    VARIANT items[3];
+    for (VARIANT& item : items) VariantInit(&item);
+    items[0].vt = VT_I4;
+    items[0].lVal = total_;
+    items[1].vt = VT_R8;
+    items[1].dblVal = 2.5;
+    items[2].vt = VT_BSTR;
+    items[2].bstrVal = SysAllocString(u"three");
+    for (LONG k = 0; k < 3; ++k) SafeArrayPutElement(array, &k, &items[k]);
+    for (VARIANT& item : items) VariantClear(&item);
+    VariantInit(values);
+    values->vt = VT_ARRAY | VT_VARIANT;
+    values->parray = array;
+    return S_OK;
+  }
+  HRESULT Secret(LONG* value) override {
+    *value = 42;
+    return S_OK;
   }
 
  private:
@@ -177,6 +257,7 @@ class toyC final : public IDispatch {
   VARIANT kept_{};
   toyC* child_ = nullptr;
   DWORD cookie_ = 0;
+  LONG total_ = 0;
 };
 
 class toyFactoryC final : public IClassFactory {
@@ -251,6 +332,12 @@ int main(int argc, char** argv) {
       return code;
     }
   }
+  // The counter's proxy and stub, for this process (the registry of the run is the clients').
+  DWORD proxyStubCookie = 0;
+  if (FAILED(CoRegisterClassObject(toyCounterProxyStubClass, &toy::counterFactory(), CLSCTX_INPROC_SERVER,
+                                   REGCLS_MULTIPLEUSE, &proxyStubCookie)) ||
+      FAILED(CoRegisterPSClsid(IToyCounter::iid, toyCounterProxyStubClass)))
+    return 1;
   static toyFactoryC factory;
   DWORD cookie = 0;
   if (FAILED(CoRegisterClassObject(toyClass, &factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie))) {
@@ -259,6 +346,7 @@ int main(int argc, char** argv) {
   }
   const HRESULT served = QuilComServeLocalServer();
   CoRevokeClassObject(cookie);
+  CoRevokeClassObject(proxyStubCookie);
   CoUninitialize();
   return SUCCEEDED(served) ? 0 : 1;
 }

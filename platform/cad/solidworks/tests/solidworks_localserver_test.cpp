@@ -1,0 +1,340 @@
+// The stand-in as its own program: created with CLSCTX_LOCAL_SERVER from the installation's
+// registry, called through its early-bound interfaces across the process boundary, its journal
+// read back once the program has ended, and its exit as the control file's EXIT says.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "QuilCadSystem/tests/childProcess.h"
+#include "solidWorksTest.h"
+
+namespace {
+
+using swtest::heldC;
+using swtest::text;
+namespace fs = std::filesystem;
+
+const std::string templatePart = std::string(QUIL_INST_DIR) + "/cad/solidworks/templates/part.prtdot";
+
+bool ended(pid_t pid) { return processGone(pid); }
+
+VARIANT point(double x, double y, double z) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_ARRAY | VT_R8;
+  v.parray = SafeArrayCreateVector(VT_R8, 0, 3);
+  const double values[] = {x, y, z};
+  for (LONG k = 0; k < 3; ++k) (void)SafeArrayPutElement(v.parray, &k, const_cast<double*>(&values[k]));
+  return v;
+}
+
+std::string utf8(BSTR value) { return _bstr_t(value ? value : u"").toUtf8(); }
+
+// The calls of the comparison: the template part opened, its features walked, a plane added
+// through three points and its parameters read; answers what the caller saw, one line a call.
+std::vector<std::string> partCalls(ISwApplication* app) {
+  std::vector<std::string> seen;
+  heldC<ISwModelDoc> doc;
+  LONG errors = -1, warnings = -1;
+  EXPECT_EQ(app->OpenDocument(_bstr_t(templatePart.c_str()).GetBSTR(), 1, 0, _bstr_t(u"").GetBSTR(), &errors,
+                              &warnings, doc.out()),
+            S_OK);
+  seen.push_back("opened " + std::to_string(errors) + " " + std::to_string(warnings));
+  if (!doc) return seen;
+  BSTR title = nullptr;
+  EXPECT_EQ(doc->GetTitle(&title), S_OK);
+  seen.push_back("title " + utf8(title));
+  SysFreeString(title);
+  auto walk = [&](heldC<ISwFeature>& last) {
+    heldC<ISwFeature> feature;
+    EXPECT_EQ(doc->FirstFeature(feature.out()), S_OK);
+    while (feature) {
+      BSTR name = nullptr, type = nullptr;
+      EXPECT_EQ(feature->GetName(&name), S_OK);
+      EXPECT_EQ(feature->GetTypeName(&type), S_OK);
+      seen.push_back("feature " + utf8(name) + " " + utf8(type));
+      SysFreeString(name);
+      SysFreeString(type);
+      ISwFeature* next = nullptr;
+      EXPECT_EQ(feature->GetNextFeature(&next), S_OK);
+      if (!next) break;
+      feature.p->Release();
+      feature.p = next;
+    }
+    std::swap(last.p, feature.p);
+  };
+  heldC<ISwFeature> last;
+  walk(last);
+  VARIANT a = point(0, 0, 0), b = point(1, 0, 0), c = point(0, 1, 0);
+  VARIANT_BOOL created = 0;
+  EXPECT_EQ(doc->CreatePlaneThroughThreePoints(a, b, c, VARIANT_FALSE, &created), S_OK);
+  seen.push_back("created " + std::to_string(created));
+  VariantClear(&a);
+  VariantClear(&b);
+  VariantClear(&c);
+  heldC<ISwFeature> plane;
+  walk(plane);
+  if (!plane) return seen;
+  heldC<IDispatch> specific;
+  EXPECT_EQ(plane->GetSpecificFeature(specific.out()), S_OK);
+  heldC<ISwRefPlane> refPlane;
+  EXPECT_EQ(specific->QueryInterface(ISwRefPlane::iid, reinterpret_cast<void**>(refPlane.out())), S_OK);
+  if (!refPlane) return seen;
+  VARIANT parameters;
+  VariantInit(&parameters);
+  EXPECT_EQ(refPlane->GetPlaneParameters(&parameters), S_OK);
+  std::string numbers = "parameters";
+  if (parameters.vt == (VT_ARRAY | VT_R8)) {
+    LONG high = -1;
+    (void)SafeArrayGetUBound(parameters.parray, 1, &high);
+    for (LONG k = 0; k <= high; ++k) {
+      double value = 0;
+      (void)SafeArrayGetElement(parameters.parray, &k, &value);
+      numbers += " " + std::to_string(value);
+    }
+  }
+  VariantClear(&parameters);
+  seen.push_back(numbers);
+  return seen;
+}
+
+// Each case: a folder of its own for the run's running objects and the program's control file
+// (its journal and its process id written there), the installation's registry.
+class solidWorksLocalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    char pattern[] = "/tmp/quil-swlocal-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    setenv("QUIL_RUNNING_OBJECTS", at("running").c_str(), 1);
+    win32::setRegistryFile(HKEY_LOCAL_MACHINE, std::string(QUIL_INST_DIR) + "/cad/HKEY_LOCAL_MACHINE.reg");
+    win32::setRegistryFile(HKEY_CURRENT_USER, at("no-user.reg"));
+    ASSERT_EQ(CLSIDFromProgID(u"SldWorks.Application", &clsid_), S_OK);
+  }
+  void TearDown() override {
+    if (app_.p) app_.p->Release();
+    app_.p = nullptr;
+    for (pid_t pid : servers_)
+      if (!ended(pid)) {
+        ADD_FAILURE() << "the program " << pid << " is still running; killed";
+        kill(pid, SIGKILL);
+        (void)ended(pid);
+      }
+    unsetenv("QUIL_SOLIDWORKS_CONTROL");
+    unsetenv("QUIL_RUNNING_OBJECTS");
+    win32::setRegistryFile(HKEY_LOCAL_MACHINE, "");
+    win32::setRegistryFile(HKEY_CURRENT_USER, "");
+    std::error_code failed;
+    fs::remove_all(dir_, failed);
+    CoUninitialize();
+  }
+  std::string at(const std::string& name) const { return (dir_ / name).string(); }
+
+  // The program's control file: its journal, its process id, and more.
+  void control(const std::string& more) {
+    std::ofstream(at("server.control"), std::ios::trunc)
+        << "JOURNAL( FILE(\"local.journal\") )\nPIDFILE(\"server.pid\")\n"
+        << more << "\n";
+    setenv("QUIL_SOLIDWORKS_CONTROL", at("server.control").c_str(), 1);
+  }
+  // Creates the application as a local server: its process id (from its PIDFILE).
+  pid_t start(heldC<ISwApplication>& app) {
+    EXPECT_EQ(CoCreateInstance(clsid_, nullptr, CLSCTX_LOCAL_SERVER, ISwApplication::iid,
+                               reinterpret_cast<void**>(app.out())),
+              S_OK);
+    long pid = 0;
+    std::ifstream(at("server.pid")) >> pid;
+    EXPECT_GT(pid, 0) << "the program wrote its process id";
+    if (pid > 0 && std::find(servers_.begin(), servers_.end(), pid) == servers_.end())
+      servers_.push_back(pid);
+    return static_cast<pid_t>(pid);
+  }
+  // GetActiveObject of the class, asked for the application interface, as the link looks.
+  bool running() {
+    IUnknown* found = nullptr;
+    if (FAILED(GetActiveObject(clsid_, nullptr, &found)) || !found) return false;
+    heldC<ISwApplication> app;
+    const HRESULT asked = found->QueryInterface(ISwApplication::iid, reinterpret_cast<void**>(app.out()));
+    found->Release();
+    return SUCCEEDED(asked);
+  }
+
+  fs::path dir_;
+  CLSID clsid_{};
+  heldC<ISwApplication> app_;
+  std::vector<pid_t> servers_;
+};
+
+TEST_F(solidWorksLocalTest, ThePartCallsGiveTheSameJournalFromTheProgramAsInProcess) {
+  // In process, in a process of its own (whose running object table then holds that application).
+  childRunS run;
+  run.program = fs::read_symlink("/proc/self/exe").string();
+  run.arguments = {"--gtest_filter=solidWorksInProcessChild.*", "--gtest_color=no"};
+  run.settings = {{"QUIL_SW_IN_PROCESS", dir_.string()}, {"QUIL_SOLIDWORKS_CONTROL", std::nullopt}};
+  run.timeoutSeconds = 60;
+  const childResultS child = runChildProcess(run);
+  ASSERT_TRUE(child.finished && child.exitCode == 0) << child.how() << "\n" << child.out << child.err;
+  ASSERT_NE(child.out.find("[  PASSED  ] 1 test"), std::string::npos) << child.out;
+  std::vector<std::string> inProcess;
+  std::ifstream seen(at("inproc.seen"));
+  for (std::string line; std::getline(seen, line);) inProcess.push_back(line);
+
+  control("");
+  const pid_t pid = start(app_);
+  ASSERT_TRUE(app_);
+  EXPECT_NE(pid, getpid());
+  const std::vector<std::string> local = partCalls(app_.p);
+  EXPECT_EQ(local, inProcess);
+  EXPECT_GT(local.size(), 8u);
+  app_.p->Release();
+  app_.p = nullptr;
+  ASSERT_TRUE(ended(pid)) << "the last client has gone";
+  EXPECT_TRUE(cadtest::sameTreeAsFile(at("local.journal"), at("inproc.journal")));
+  // Early-bound calls, journaled with their interface and slot.
+  std::stringstream journal;
+  journal << std::ifstream(at("local.journal")).rdbuf();
+  EXPECT_NE(journal.str().find("MEMBER(\"CreatePlaneThroughThreePoints\")"), std::string::npos)
+      << journal.str();
+  EXPECT_NE(journal.str().find("SLOT(171)"), std::string::npos);
+  EXPECT_NE(journal.str().find("MEMBER(\"GetPlaneParameters\")"), std::string::npos);
+}
+
+// In the child: the same calls in process, their journal and what they saw written to the folder
+// QUIL_SW_IN_PROCESS names.
+TEST(solidWorksInProcessChild, MakesTheCallsInProcess) {
+  const char* folder = std::getenv("QUIL_SW_IN_PROCESS");
+  if (!folder) GTEST_SKIP() << "runs in the child of solidWorksLocalTest";
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  win32::setRegistryFile(HKEY_LOCAL_MACHINE, std::string(QUIL_INST_DIR) + "/cad/HKEY_LOCAL_MACHINE.reg");
+  win32::setRegistryFile(HKEY_CURRENT_USER, std::string(folder) + "/no-user.reg");
+  CLSID clsid{};
+  ASSERT_EQ(CLSIDFromProgID(u"SldWorks.Application", &clsid), S_OK);
+  heldC<ISwApplication> app;
+  ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, ISwApplication::iid,
+                             reinterpret_cast<void**>(app.out())),
+            S_OK);
+  const std::vector<std::string> seen = partCalls(app.p);
+  ASSERT_EQ(swtest::swControl().writeJournal((std::string(folder) + "/inproc.journal").c_str()), 0);
+  std::ofstream out(std::string(folder) + "/inproc.seen");
+  for (const std::string& line : seen) out << line << "\n";
+}
+
+TEST_F(solidWorksLocalTest, AfterItsExitRequestTheApplicationIsFoundAsOftenAsExitAllows) {
+  control("EXIT( AFTER(2) )");
+  const pid_t pid = start(app_);
+  ASSERT_TRUE(app_);
+  EXPECT_TRUE(running());
+  ASSERT_EQ(app_->ExitApp(), S_OK);
+  app_.p->Release();
+  app_.p = nullptr;
+  EXPECT_TRUE(running()) << "first look-up after the request";
+  EXPECT_TRUE(running()) << "second";
+  EXPECT_FALSE(running()) << "third";
+  ASSERT_TRUE(ended(pid));
+  EXPECT_TRUE(fs::is_regular_file(at("local.journal"))) << "written when the program ended";
+
+  // A new creation starts another program.
+  heldC<ISwApplication> again;
+  EXPECT_NE(start(again), pid);
+}
+
+TEST_F(solidWorksLocalTest, WithExitNeverTheProgramStaysUntilItIsKilled) {
+  control("EXIT( NEVER )");
+  const pid_t pid = start(app_);
+  ASSERT_TRUE(app_);
+  ASSERT_EQ(app_->ExitApp(), S_OK);
+  app_.p->Release();
+  app_.p = nullptr;
+  for (int k = 0; k < 3; ++k) EXPECT_TRUE(running()) << "look-up " << k + 1;
+  ASSERT_EQ(kill(pid, SIGKILL), 0);
+  ASSERT_TRUE(ended(pid));
+  EXPECT_FALSE(running()) << "an ended program's entry is not found";
+}
+
+TEST_F(solidWorksLocalTest, AControlFileWithABadExitIsRefused) {
+  // Read in a process of its own: the program, which then makes no application.
+  control("EXIT( AFTER(-1) )");
+  heldC<ISwApplication> app;
+  EXPECT_FALSE(SUCCEEDED(CoCreateInstance(clsid_, nullptr, CLSCTX_LOCAL_SERVER, ISwApplication::iid,
+                                          reinterpret_cast<void**>(app.out()))));
+  EXPECT_FALSE(app);
+  // The program that refused it wrote its process id first; it has served no client, so it
+  // waits for one: ended here.
+  long pid = 0;
+  std::ifstream(at("server.pid")) >> pid;
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(static_cast<pid_t>(pid), SIGKILL), 0);
+  EXPECT_TRUE(ended(static_cast<pid_t>(pid)));
+}
+
+// Two test processes with folders of their own: the child starts its own program and finds only
+// that one as running.
+TEST_F(solidWorksLocalTest, TwoProcessesWithTheirOwnFoldersEachFindOnlyTheirOwnProgram) {
+  control("");
+  const pid_t mine = start(app_);
+  ASSERT_TRUE(app_);
+  ASSERT_TRUE(running());
+  childRunS run;
+  run.program = fs::read_symlink("/proc/self/exe").string();
+  run.arguments = {"--gtest_filter=solidWorksLocalChild.*", "--gtest_color=no"};
+  run.settings = {{"QUIL_SW_LOCAL_CHILD", std::to_string(mine)},
+                  {"QUIL_RUNNING_OBJECTS", at("other-running")},
+                  {"QUIL_SOLIDWORKS_CONTROL", std::nullopt}};
+  run.timeoutSeconds = 60;
+  const childResultS child = runChildProcess(run);
+  ASSERT_TRUE(child.finished && child.exitCode == 0) << child.how() << "\n" << child.out << child.err;
+  ASSERT_NE(child.out.find("[  PASSED  ] 1 test"), std::string::npos) << child.out;
+  IUnknown* found = nullptr;
+  ASSERT_EQ(GetActiveObject(clsid_, nullptr, &found), S_OK);
+  IUnknown* identity = nullptr;
+  ASSERT_EQ(app_->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);
+  EXPECT_EQ(found, identity) << "this process still finds its own program only";
+  identity->Release();
+  found->Release();
+}
+
+TEST(solidWorksLocalChild, FindsOnlyItsOwnProgram) {
+  const char* other = std::getenv("QUIL_SW_LOCAL_CHILD");
+  if (!other) GTEST_SKIP() << "runs in the child of solidWorksLocalTest";
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  char pattern[] = "/tmp/quil-swlocal-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path dir = pattern;
+  std::ofstream(dir / "server.control") << "PIDFILE(\"server.pid\")\n";
+  setenv("QUIL_SOLIDWORKS_CONTROL", (dir / "server.control").c_str(), 1);
+  win32::setRegistryFile(HKEY_LOCAL_MACHINE, std::string(QUIL_INST_DIR) + "/cad/HKEY_LOCAL_MACHINE.reg");
+  win32::setRegistryFile(HKEY_CURRENT_USER, (dir / "no-user.reg").string());
+  CLSID clsid{};
+  ASSERT_EQ(CLSIDFromProgID(u"SldWorks.Application", &clsid), S_OK);
+  IUnknown* none = nullptr;
+  EXPECT_EQ(GetActiveObject(clsid, nullptr, &none), MK_E_UNAVAILABLE)
+      << "the other process's program is not seen";
+  long pid = 0;
+  {
+    heldC<ISwApplication> app;
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, ISwApplication::iid,
+                               reinterpret_cast<void**>(app.out())),
+              S_OK);
+    std::ifstream(dir / "server.pid") >> pid;
+    EXPECT_GT(pid, 0);
+    EXPECT_NE(pid, std::strtol(other, nullptr, 10)) << "a program of its own";
+    IUnknown* found = nullptr;
+    ASSERT_EQ(GetActiveObject(clsid, nullptr, &found), S_OK);
+    IUnknown* identity = nullptr;
+    ASSERT_EQ(app->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);
+    EXPECT_EQ(found, identity);
+    identity->Release();
+    found->Release();
+  }
+  EXPECT_TRUE(pid <= 0 || ended(static_cast<pid_t>(pid)));
+  std::error_code failed;
+  fs::remove_all(dir, failed);
+  CoUninitialize();
+}
+
+}  // namespace
