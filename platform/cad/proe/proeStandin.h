@@ -510,7 +510,7 @@ bool readNote(IMetaTreeApi& store, metaTreePtrT node, noteS& note,
               const std::function<bool(metaTreePtrT, selectionS&)>& selection, std::string& error);
 bool writeNote(IMetaTreeApi& store, metaTreePtrT element, const noteS& note,
                const std::function<void(metaTreePtrT, const selectionS&)>& selection);
-};
+
 // Materials and surface appearance (proeMaterial.cpp): the name of a part's material item (null
 // for none) and the id of its material of a name (any case; 0 for none); the fields in model files
 // and the session state after EXTDATA, each optional, read from field onwards (left at the first
