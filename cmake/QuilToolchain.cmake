@@ -74,13 +74,43 @@ function(quil_test_options_common name)
   endif()
 endfunction()
 
-# The target that compiles the shared header; defined once, in the root folder, after the
-# options every target shares.
+# The headers of the second shared header, for the test programs that link Qt's widgets (the
+# report tests and the GUI libraries' own): GoogleTest and the Qt headers those programs and the
+# headers they test include most, the dialogs' widgets among them.
+set(QUIL_TEST_PCH_QT_HEADERS
+  QtCore/QByteArray QtCore/QDir QtCore/QFile QtCore/QFileInfo QtCore/QHash QtCore/QList
+  QtCore/QMap QtCore/QObject QtCore/QPointer QtCore/QProcess QtCore/QRegularExpression
+  QtCore/QSettings QtCore/QString QtCore/QStringList QtCore/QTemporaryDir QtCore/QTimer
+  QtCore/QUrl QtCore/QVariant
+  QtWidgets/QApplication QtWidgets/QCheckBox QtWidgets/QComboBox QtWidgets/QDialog
+  QtWidgets/QDialogButtonBox QtWidgets/QGroupBox QtWidgets/QHeaderView QtWidgets/QLabel
+  QtWidgets/QLineEdit QtWidgets/QMessageBox QtWidgets/QPushButton QtWidgets/QTreeView
+  QtWidgets/QTreeWidget QtWidgets/QWidget)
+
+# The targets that compile the shared headers; defined once, in the root folder, after the
+# options every target shares. quil_test_pch holds GoogleTest; quil_test_pch_qt (where Qt's
+# widgets are found) GoogleTest and QUIL_TEST_PCH_QT_HEADERS, compiled with Qt's definitions as
+# its users have them. Finding Qt here also makes its targets known in every folder, so the
+# choice between the two below sees them wherever a program links them.
 function(quil_test_pch_host)
   add_library(quil_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/QuilTestPch.cpp)
   target_link_libraries(quil_test_pch PRIVATE GTest::gtest)
   quil_test_options_common(quil_test_pch)
   target_precompile_headers(quil_test_pch PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>")
+
+  find_package(Qt5 COMPONENTS Core Gui Widgets QUIET)
+  if(NOT TARGET Qt5::Widgets)
+    return()
+  endif()
+  add_library(quil_test_pch_qt OBJECT ${PROJECT_SOURCE_DIR}/cmake/QuilTestPch.cpp)
+  target_link_libraries(quil_test_pch_qt PRIVATE GTest::gtest Qt5::Widgets)
+  quil_test_options_common(quil_test_pch_qt)
+  set(headers "<gtest/gtest.h$<ANGLE-R>")
+  foreach(header ${QUIL_TEST_PCH_QT_HEADERS})
+    list(APPEND headers "<${header}$<ANGLE-R>")
+  endforeach()
+  list(JOIN headers ";" headers)
+  target_precompile_headers(quil_test_pch_qt PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${headers}>")
 endfunction()
 
 function(quil_test_program_options name)
@@ -174,5 +204,10 @@ function(quil_test_pch_reuse name)
       endif()
     endforeach()
   endforeach()
-  target_precompile_headers(${name} REUSE_FROM quil_test_pch)
+  # Programs that link Qt's widgets take the header with Qt's most used headers as well.
+  if(TARGET quil_test_pch_qt AND "Qt5::Widgets" IN_LIST targets)
+    target_precompile_headers(${name} REUSE_FROM quil_test_pch_qt)
+  else()
+    target_precompile_headers(${name} REUSE_FROM quil_test_pch)
+  endif()
 endfunction()
