@@ -9,12 +9,14 @@ include(CheckLinkerFlag)
 # ---- linker ----
 # lld links the programs and modules, each of which carries the whole base library, several
 # times faster than the default linker, for g++ and clang++ alike. QUIL_LINKER=default keeps the
-# system's linker.
+# system's linker. Each link runs on one thread: the build runs many links and compiles side by
+# side, and with lld's threads (one per core) a link takes about twice the CPU time. (mold was
+# measured as well: on one thread it costs what lld does, with its threads more.)
 set(QUIL_LINKER "lld" CACHE STRING "Linker for programs and modules: lld or default")
 if(QUIL_LINKER STREQUAL "lld")
   check_linker_flag(CXX "-fuse-ld=lld" QUIL_HAVE_LLD)
   if(QUIL_HAVE_LLD)
-    add_link_options(-fuse-ld=lld)
+    add_link_options(-fuse-ld=lld -Wl,--threads=1)
   else()
     message(STATUS "lld not found (package lld): linking with the default linker")
   endif()
