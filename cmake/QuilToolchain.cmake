@@ -43,7 +43,10 @@ endif()
 # A test program's own sources are its cases and their helpers; the code they check lives in the
 # libraries and modules, which keep the build's optimisation. The cases are compiled with
 # QUIL_TEST_CXX_FLAGS (the presets set -Og for g++ and -O0 for the sanitizer build), which makes
-# their large units compile in half the time or less. The sanitizers still check every case.
+# their large units compile in half the time or less. The sanitizers still check every case. The
+# release preset sets -Og as well: there the code under test is built at -O3, and g++ 12 at -O2 and
+# -O3 takes the standard library's inlined string copies in some twenty test units for writes out
+# of bounds (-Warray-bounds, -Wstringop-overflow), wrongly; the code under test is clean of them.
 set(QUIL_TEST_CXX_FLAGS "" CACHE STRING "Extra compile options for the test programs' own sources")
 
 # Every test unit includes GoogleTest, whose header is a large part of a small unit's time. It is

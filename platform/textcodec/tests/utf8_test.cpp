@@ -60,11 +60,7 @@ TEST(utf8Codec, DecodesToCodePointsUtf16AndUtf32Alike) {
 
     std::u16string utf16 = u"<";
     textcodec::utf8::appendDecoded(utf16, c.bytes.data(), c.bytes.size());
-    // Appended rather than written as u"<" + utf16Of(...): g++ 12 at -O3 takes the insertion in
-    // front of a temporary for a copy past the object's size (-Wstringop-overflow), wrongly.
-    std::u16string expected16 = u"<";
-    expected16 += utf16Of(c.codePoints);
-    EXPECT_EQ(utf16, expected16) << c.what;
+    EXPECT_EQ(utf16, u"<" + utf16Of(c.codePoints)) << c.what;
 
     // The Windows conversion gives the same code points.
     const int n = static_cast<int>(c.bytes.size());
