@@ -30,6 +30,12 @@ endif()
 # names, files and lines, which stack traces, crash logs and allocation-stack texts read, without
 # the descriptions of local variables that cost a quarter of a unit's compile time. A build for a
 # debugger's view of locals sets CMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g -DNDEBUG".
+if(QUIL_SANITIZE AND QUIL_HAVE_LLD)
+  # The sanitizer build's programs keep their line tables for the sanitizers' reports; compressed
+  # (zlib, which the sanitizers' symbolizer and the stack texts' libbacktrace read) they take a
+  # seventh less room, which keeps that tree within its disk budget.
+  add_link_options(-Wl,--compress-debug-sections=zlib)
+endif()
 if(NOT QUIL_SANITIZE)
   add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf>)
   if(QUIL_HAVE_LLD)
