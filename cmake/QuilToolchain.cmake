@@ -51,7 +51,7 @@ endif()
 # QUIL_TEST_CXX_FLAGS (the presets set -Og for g++ and -O0 for the sanitizer build), which makes
 # their large units compile in half the time or less. The sanitizers still check every case. The
 # release preset sets -Og as well: there the code under test is built at -O3, and g++ 12 at -O2 and
-# -O3 takes the standard library's inlined string copies in some twenty test units for writes out
+# -O3 takes the standard library's inlined string copies in two dozen test units for writes out
 # of bounds (-Warray-bounds, -Wstringop-overflow), wrongly; the code under test is clean of them.
 set(QUIL_TEST_CXX_FLAGS "" CACHE STRING "Extra compile options for the test programs' own sources")
 
