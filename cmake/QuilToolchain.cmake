@@ -9,12 +9,14 @@ include(CheckLinkerFlag)
 # ---- linker ----
 # lld links the programs and modules, each of which carries the whole base library, several
 # times faster than the default linker, for g++ and clang++ alike. QUIL_LINKER=default keeps the
-# system's linker.
+# system's linker. Each link runs on one thread: the build runs many links and compiles side by
+# side, and with lld's threads (one per core) a link takes about twice the CPU time. (mold was
+# measured as well: on one thread it costs what lld does, with its threads more.)
 set(QUIL_LINKER "lld" CACHE STRING "Linker for programs and modules: lld or default")
 if(QUIL_LINKER STREQUAL "lld")
   check_linker_flag(CXX "-fuse-ld=lld" QUIL_HAVE_LLD)
   if(QUIL_HAVE_LLD)
-    add_link_options(-fuse-ld=lld)
+    add_link_options(-fuse-ld=lld -Wl,--threads=1)
   else()
     message(STATUS "lld not found (package lld): linking with the default linker")
   endif()
@@ -28,6 +30,12 @@ endif()
 # names, files and lines, which stack traces, crash logs and allocation-stack texts read, without
 # the descriptions of local variables that cost a quarter of a unit's compile time. A build for a
 # debugger's view of locals sets CMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g -DNDEBUG".
+if(QUIL_SANITIZE AND QUIL_HAVE_LLD)
+  # The sanitizer build's programs keep their line tables for the sanitizers' reports; compressed
+  # (zlib, which the sanitizers' symbolizer and the stack texts' libbacktrace read) they take a
+  # seventh less room, which keeps that tree within its disk budget.
+  add_link_options(-Wl,--compress-debug-sections=zlib)
+endif()
 if(NOT QUIL_SANITIZE)
   add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf>)
   if(QUIL_HAVE_LLD)
@@ -41,7 +49,10 @@ endif()
 # A test program's own sources are its cases and their helpers; the code they check lives in the
 # libraries and modules, which keep the build's optimisation. The cases are compiled with
 # QUIL_TEST_CXX_FLAGS (the presets set -Og for g++ and -O0 for the sanitizer build), which makes
-# their large units compile in half the time or less. The sanitizers still check every case.
+# their large units compile in half the time or less. The sanitizers still check every case. The
+# release preset sets -Og as well: there the code under test is built at -O3, and g++ 12 at -O2 and
+# -O3 takes the standard library's inlined string copies in two dozen test units for writes out
+# of bounds (-Warray-bounds, -Wstringop-overflow), wrongly; the code under test is clean of them.
 set(QUIL_TEST_CXX_FLAGS "" CACHE STRING "Extra compile options for the test programs' own sources")
 
 # Every test unit includes GoogleTest, whose header is a large part of a small unit's time. It is
@@ -74,13 +85,43 @@ function(quil_test_options_common name)
   endif()
 endfunction()
 
-# The target that compiles the shared header; defined once, in the root folder, after the
-# options every target shares.
+# The headers of the second shared header, for the test programs that link Qt's widgets (the
+# report tests and the GUI libraries' own): GoogleTest and the Qt headers those programs and the
+# headers they test include most, the dialogs' widgets among them.
+set(QUIL_TEST_PCH_QT_HEADERS
+  QtCore/QByteArray QtCore/QDir QtCore/QFile QtCore/QFileInfo QtCore/QHash QtCore/QList
+  QtCore/QMap QtCore/QObject QtCore/QPointer QtCore/QProcess QtCore/QRegularExpression
+  QtCore/QSettings QtCore/QString QtCore/QStringList QtCore/QTemporaryDir QtCore/QTimer
+  QtCore/QUrl QtCore/QVariant
+  QtWidgets/QApplication QtWidgets/QCheckBox QtWidgets/QComboBox QtWidgets/QDialog
+  QtWidgets/QDialogButtonBox QtWidgets/QGroupBox QtWidgets/QHeaderView QtWidgets/QLabel
+  QtWidgets/QLineEdit QtWidgets/QMessageBox QtWidgets/QPushButton QtWidgets/QTreeView
+  QtWidgets/QTreeWidget QtWidgets/QWidget)
+
+# The targets that compile the shared headers; defined once, in the root folder, after the
+# options every target shares. quil_test_pch holds GoogleTest; quil_test_pch_qt (where Qt's
+# widgets are found) GoogleTest and QUIL_TEST_PCH_QT_HEADERS, compiled with Qt's definitions as
+# its users have them. Finding Qt here also makes its targets known in every folder, so the
+# choice between the two below sees them wherever a program links them.
 function(quil_test_pch_host)
   add_library(quil_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/QuilTestPch.cpp)
   target_link_libraries(quil_test_pch PRIVATE GTest::gtest)
   quil_test_options_common(quil_test_pch)
   target_precompile_headers(quil_test_pch PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>")
+
+  find_package(Qt5 COMPONENTS Core Gui Widgets QUIET)
+  if(NOT TARGET Qt5::Widgets)
+    return()
+  endif()
+  add_library(quil_test_pch_qt OBJECT ${PROJECT_SOURCE_DIR}/cmake/QuilTestPch.cpp)
+  target_link_libraries(quil_test_pch_qt PRIVATE GTest::gtest Qt5::Widgets)
+  quil_test_options_common(quil_test_pch_qt)
+  set(headers "<gtest/gtest.h$<ANGLE-R>")
+  foreach(header ${QUIL_TEST_PCH_QT_HEADERS})
+    list(APPEND headers "<${header}$<ANGLE-R>")
+  endforeach()
+  list(JOIN headers ";" headers)
+  target_precompile_headers(quil_test_pch_qt PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${headers}>")
 endfunction()
 
 function(quil_test_program_options name)
@@ -174,5 +215,10 @@ function(quil_test_pch_reuse name)
       endif()
     endforeach()
   endforeach()
-  target_precompile_headers(${name} REUSE_FROM quil_test_pch)
+  # Programs that link Qt's widgets take the header with Qt's most used headers as well.
+  if(TARGET quil_test_pch_qt AND "Qt5::Widgets" IN_LIST targets)
+    target_precompile_headers(${name} REUSE_FROM quil_test_pch_qt)
+  else()
+    target_precompile_headers(${name} REUSE_FROM quil_test_pch)
+  endif()
 endfunction()

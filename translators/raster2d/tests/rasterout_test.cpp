@@ -225,4 +225,7 @@ TEST(rasterout, WithoutThePolicyBesideTheModulePdfIsRefusedAndNoFileIsLeft) {
   const childResultS written = convert(flangeDrawing, "PNG2D", folder / "flange.png", {}, tree);
   EXPECT_EQ(written.exitCode, 0) << written.err;
   EXPECT_EQ(namesIn(folder), std::vector<std::string>{"flange.png"});
+  // The linked copy would keep the tree's files of this build after the next one replaced them;
+  // it stays only for a look at a failure.
+  if (!HasFailure()) fs::remove_all(tree.parent_path());
 }
