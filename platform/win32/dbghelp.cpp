@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <unwind.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
@@ -335,7 +336,17 @@ struct ThreadRuleS {
   uint64_t unloads;
   win32::FrameRuleS rule;
   bool known;
+  // The rule is the frame chain's: the frame pointer points at the caller's saved frame pointer,
+  // with the return address above it and the caller's frame above that (code built to keep frame
+  // pointers has this rule in every frame that calls).
+  bool chained;
 };
+
+bool isFrameChainRule(const win32::FrameRuleS& rule) {
+  return rule.frameFrom == win32::FrameRuleS::fromFramePointer && rule.frameOffset == 16 &&
+         !rule.returnUndefined && rule.returnOffset == -8 && rule.framePointerSaved &&
+         rule.framePointerOffset == -16;
+}
 constexpr size_t threadRuleCount = 128;
 thread_local ThreadRuleS threadRules[threadRuleCount];
 
@@ -345,6 +356,7 @@ __attribute__((noinline, cold)) const ThreadRuleS* newThreadRule(ThreadRuleS* pa
                                                                  uint64_t unloads) {
   pair[1] = pair[0];
   pair[0].known = win32::frameRuleOf(address, unloads, pair[0].rule);
+  pair[0].chained = pair[0].known && isFrameChainRule(pair[0].rule);
   pair[0].address = address;
   pair[0].unloads = unloads;
   return pair[0].known ? &pair[0] : nullptr;
@@ -362,6 +374,29 @@ inline const ThreadRuleS* threadFrameRule(ThreadRuleS* rules, uintptr_t address,
   return newThreadRule(pair, address, unloads);
 }
 
+// One frame of a walk: the return address into it, its stack pointer and its frame pointer.
+struct WalkStateS {
+  uintptr_t address, sp, rbp;
+};
+
+// The frames the capture reads along the frame chain before it looks any rule up; deeper ones are
+// stepped by their rules.
+constexpr ULONG chainedFrames = 64;
+
+// The frame chain from first: each frame's caller as the chain rule gives it, while the saved
+// frame pointer lies inside the stack above the frame's stack pointer; answers how many frames it
+// filled (at least first). One dependent load per frame. Frames of code built without frame
+// pointers leave other values in the chain: the rules tell which steps hold.
+ULONG followChain(WalkStateS first, uintptr_t top, ULONG limit, WalkStateS* chain) {
+  ULONG n = 0;
+  chain[n++] = first;
+  for (WalkStateS s = first; n < limit && s.rbp >= s.sp && s.rbp <= top - 16;) {
+    s = {stackWord(s.rbp + 8), s.rbp + 16, stackWord(s.rbp)};
+    chain[n++] = s;
+  }
+  return n;
+}
+
 }  // namespace
 
 __attribute__((noinline)) USHORT RtlCaptureStackBackTrace(ULONG framesToSkip, ULONG framesToCapture,
@@ -375,28 +410,37 @@ __attribute__((noinline)) USHORT RtlCaptureStackBackTrace(ULONG framesToSkip, UL
   // caller; the caller's stack pointer lies above them.
   const auto own = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
   if (!counts.known || top == 0 || own + 16 >= top) return 0;
-  uintptr_t address = stackWord(own + 8);
-  uintptr_t sp = own + 16;
-  uintptr_t rbp = stackWord(own);
+  // The frame chain first, then each frame's rule: where a frame's rule is the chain's, the next
+  // frame is the chain's, and the look-ups of the rules do not wait for each other; a frame with
+  // another rule is stepped by it, and the walk goes on by the rules from there.
+  WalkStateS chain[chainedFrames];
+  const auto wanted =
+      static_cast<ULONG>(std::min<uint64_t>(chainedFrames, uint64_t{framesToSkip} + framesToCapture));
+  const ULONG chained = followChain({stackWord(own + 8), own + 16, stackWord(own)}, top, wanted, chain);
+  WalkStateS s = chain[0];
   ULONG kept = 0;
   ULONG hash = 0;
   ThreadRuleS* rules = threadRules;
-  for (ULONG index = 0; address != 0 && kept < framesToCapture; ++index) {
+  for (ULONG index = 0; s.address != 0 && kept < framesToCapture; ++index) {
     if (index >= framesToSkip) {
-      backTrace[kept++] = reinterpret_cast<PVOID>(address);
-      hash += static_cast<ULONG>(address);
+      backTrace[kept++] = reinterpret_cast<PVOID>(s.address);
+      hash += static_cast<ULONG>(s.address);
       if (kept == framesToCapture) break;
     }
     // As ruledFrame steps (the frame pointer is known from this routine's frame on).
-    const ThreadRuleS* entry = threadFrameRule(rules, address, counts.subs);
+    const ThreadRuleS* entry = threadFrameRule(rules, s.address, counts.subs);
     if (!entry) return 0;
+    if (entry->chained && index + 1 < chained) {
+      s = chain[index + 1];
+      continue;
+    }
     const win32::FrameRuleS& rule = entry->rule;
-    const uintptr_t end = ruledFrameEnd(rule, sp, rbp, top);
+    const uintptr_t end = ruledFrameEnd(rule, s.sp, s.rbp, top);
     if (end == 0) return 0;
     if (rule.returnUndefined) break;
-    address = stackWord(end + static_cast<intptr_t>(rule.returnOffset));
-    if (rule.framePointerSaved) rbp = stackWord(end + static_cast<intptr_t>(rule.framePointerOffset));
-    sp = end;
+    s.address = stackWord(end + static_cast<intptr_t>(rule.returnOffset));
+    if (rule.framePointerSaved) s.rbp = stackWord(end + static_cast<intptr_t>(rule.framePointerOffset));
+    s.sp = end;
   }
   if (backTraceHash) *backTraceHash = hash;
   // Keeps the calls above from becoming tail calls, which would give up this frame first.
