@@ -347,31 +347,35 @@ bool isFrameChainRule(const win32::FrameRuleS& rule) {
          !rule.returnUndefined && rule.returnOffset == -8 && rule.framePointerSaved &&
          rule.framePointerOffset == -16;
 }
-constexpr size_t threadRuleCount = 128;
+// Four entries per hash, the newest first: the frames of one stack that share a hash would
+// otherwise push each other out on every capture, and every capture of that stack would look its
+// rules up in the shared table. With two entries per hash three frames of 17 sharing one (about
+// one stack in six with 64 pairs) did so; five of 17 in one of 64 sets of four are rare.
+constexpr size_t threadRuleWays = 4;
+constexpr size_t threadRuleCount = 256;
 thread_local ThreadRuleS threadRules[threadRuleCount];
 
-// A rule not among the thread's: looked up in the shared table and kept as the newer of its pair.
-// Out of the walk's loop, which then keeps its values in registers.
-__attribute__((noinline, cold)) const ThreadRuleS* newThreadRule(ThreadRuleS* pair, uintptr_t address,
+// A rule not among the thread's: looked up in the shared table and kept as the newest of its set
+// (the oldest leaves). Out of the walk's loop, which then keeps its values in registers.
+__attribute__((noinline, cold)) const ThreadRuleS* newThreadRule(ThreadRuleS* set, uintptr_t address,
                                                                  uint64_t unloads) {
-  pair[1] = pair[0];
-  pair[0].known = win32::frameRuleOf(address, unloads, pair[0].rule);
-  pair[0].chained = pair[0].known && isFrameChainRule(pair[0].rule);
-  pair[0].address = address;
-  pair[0].unloads = unloads;
-  return pair[0].known ? &pair[0] : nullptr;
+  for (size_t i = threadRuleWays - 1; i > 0; --i) set[i] = set[i - 1];
+  set[0].known = win32::frameRuleOf(address, unloads, set[0].rule);
+  set[0].chained = set[0].known && isFrameChainRule(set[0].rule);
+  set[0].address = address;
+  set[0].unloads = unloads;
+  return set[0].known ? &set[0] : nullptr;
 }
 
 // The thread's rule of the frame returning to address (valid until the thread's next look-up), or
-// null when the frame has none. Two entries per hash, the newer first: two frames of one stack
-// that share a hash (with 16 frames in 128 entries, most stacks have such a pair) would otherwise
-// push each other out on every capture.
+// null when the frame has none.
 inline const ThreadRuleS* threadFrameRule(ThreadRuleS* rules, uintptr_t address, uint64_t unloads) {
-  ThreadRuleS* pair =
-      rules + 2 * ((address * 0x9E3779B97F4A7C15ull) >> (64 - __builtin_ctzll(threadRuleCount / 2)));
-  for (int i = 0; i < 2; ++i)
-    if (pair[i].address == address && pair[i].unloads == unloads) return pair[i].known ? &pair[i] : nullptr;
-  return newThreadRule(pair, address, unloads);
+  constexpr size_t sets = threadRuleCount / threadRuleWays;
+  ThreadRuleS* set =
+      rules + threadRuleWays * ((address * 0x9E3779B97F4A7C15ull) >> (64 - __builtin_ctzll(sets)));
+  for (size_t i = 0; i < threadRuleWays; ++i)
+    if (set[i].address == address && set[i].unloads == unloads) return set[i].known ? &set[i] : nullptr;
+  return newThreadRule(set, address, unloads);
 }
 
 // One frame of a walk: the return address into it, its stack pointer and its frame pointer.
