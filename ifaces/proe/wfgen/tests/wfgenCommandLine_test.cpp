@@ -218,12 +218,20 @@ TEST_F(wfgenCommandLine, EmbeddedInputIsWrittenInAFolderOfTheRunThatGoesWithIt) 
 }
 
 TEST_F(wfgenCommandLine, EmbeddedInputThatCannotBeWrittenIsReported) {
+  // A temporary folder that is a file, and (for an unprivileged user) one without write access.
+  std::ofstream(dir_ / "file") << "x";
+  std::vector<fs::path> parents = {dir_ / "file", dir_ / "missing"};
   fs::permissions(dir_ / "temp", fs::perms::owner_read | fs::perms::owner_exec);
-  if (access((dir_ / "temp").c_str(), W_OK) == 0) GTEST_SKIP() << "the folder stays writable (privileged user)";
-  wfgenRunFolderC folder;
-  const wfgenSettingsS settings = parse({"-IOC", jobs + "embedded-job.psx"}, folder);
-  EXPECT_TRUE(settings.inputNotWritten);
-  EXPECT_FALSE(fs::exists(settings.sourceFile.toStdString()));
+  if (access((dir_ / "temp").c_str(), W_OK) != 0) parents.push_back(dir_ / "temp");
+  for (const fs::path& parent : parents) {
+    wfgenRunFolderC folder;
+    folder.setParent(mzComStringC::fromLocal8Bit(parent.string().c_str()));
+    wfgenSettingsS settings;
+    wfgenReadJobFile(mzComStringC::fromLocal8Bit((jobs + "embedded-job.psx").c_str()), settings, folder);
+    EXPECT_TRUE(settings.inputNotWritten) << parent;
+    EXPECT_EQ(settings.command.toStdString(), "META3DV2") << parent;
+    EXPECT_FALSE(fs::exists(settings.sourceFile.toStdString())) << parent;
+  }
 }
 
 }  // namespace
