@@ -2,8 +2,8 @@
 // without a job file keeps the restart limit 10000 and takes no source from a switch; every joined
 // argument is made of the arguments as given; embedded input lands only in the run's own folder,
 // which is gone afterwards.
-#include <cstdint>
 #include <unistd.h>
+#include <cstdint>
 
 #include <algorithm>
 #include <cstdlib>

@@ -36,8 +36,8 @@ int32_t ProEWildfireGenerator::forwardToOnlinePlugin(const char* command) {
 int32_t ProEWildfireGenerator::Execute(int32_t restartLimit) {
   return tkTraceResult("Execute(restartLimit)", [&]() -> int32_t {
     const int32_t limit = std::min(restartLimit, wfgenBatchOption("RestartCounter", "1000000"));
-    QuilCadComm::PersistentCounterC counter(mzComStringC("%tavorin_user%/proeiface.cfg"), mzComStringC("Batchhost"),
-                                            mzComStringC("RestartCounter"), 0);
+    QuilCadComm::PersistentCounterC counter(mzComStringC("%tavorin_user%/proeiface.cfg"),
+                                            mzComStringC("Batchhost"), mzComStringC("RestartCounter"), 0);
     if (VerifyOnlinePluginRunning() == 1 || ConnectToProE() == 1)
       counter.incrementExecutionCounter();
     else
@@ -81,7 +81,8 @@ int32_t ProEWildfireGenerator::ProcessNative(mzComStringC file) {
     if (tkLoggedCall("error = ProMdlNameGet(model, name)", [&] { return ProMdlNameGet(model, name); }) !=
         PRO_TK_NO_ERROR)
       return 0;
-    if (tkLoggedCall("error = ProcessNativeInternal(model)", [&] { return ProcessNativeInternal(model); }) != 0)
+    if (tkLoggedCall("error = ProcessNativeInternal(model)", [&] { return ProcessNativeInternal(model); }) !=
+        0)
       return 0;
     if (inSession == 0) (void)ProMdlEraseAll(model);
     return 1;
@@ -91,9 +92,9 @@ int32_t ProEWildfireGenerator::ProcessNative(mzComStringC file) {
 int32_t ProEWildfireGenerator::ProcessNativeInternal(ProMdl model) {
   return tkTraceResult("ProcessNativeInternal(model)", [&]() -> int32_t {
     const mzComStringC metafile = metafileName();
-    return tkCheckedCall("error = ProENativeCheckin::WriteModelShellDocFile(model, metafileName)", [&] {
-             return ProENativeCheckin::WriteModelShellDocFile(model, metafile);
-           }) == PRO_TK_NO_ERROR
+    return tkCheckedCall("error = ProENativeCheckin::WriteModelShellDocFile(model, metafileName)",
+                         [&] { return ProENativeCheckin::WriteModelShellDocFile(model, metafile); }) ==
+                   PRO_TK_NO_ERROR
                ? 0
                : -1;
   });
@@ -102,9 +103,11 @@ int32_t ProEWildfireGenerator::ProcessNativeInternal(ProMdl model) {
 int32_t ProEWildfireGenerator::ProcessUdf(mzComStringC file) {
   return tkTraceResult("ProcessUdf(file)", [&]() -> int32_t {
     const mzComStringC metafile = metafileName();
-    return tkCheckedCall("error = ProENativeCheckin::WriteUdfShellDocFile(file, mzComStringC(\"\"), metafileName)", [&] {
-             return ProENativeCheckin::WriteUdfShellDocFile(file, mzComStringC(""), metafile, nullptr);
-           }) == PRO_TK_NO_ERROR
+    return tkCheckedCall(
+               "error = ProENativeCheckin::WriteUdfShellDocFile(file, mzComStringC(\"\"), metafileName)",
+               [&] {
+                 return ProENativeCheckin::WriteUdfShellDocFile(file, mzComStringC(""), metafile, nullptr);
+               }) == PRO_TK_NO_ERROR
                ? 1
                : 0;
   });
@@ -133,7 +136,8 @@ int32_t ProEWildfireGenerator::ProcessMeta3DV2(mzComStringC targetPath, mzComStr
     if (batched_) {
       int window = 0;
       ProMdl current = nullptr;
-      if (ProWindowCurrentGet(&window) == PRO_TK_NO_ERROR && ProWindowMdlGet(window, &current) == PRO_TK_NO_ERROR) {
+      if (ProWindowCurrentGet(&window) == PRO_TK_NO_ERROR &&
+          ProWindowMdlGet(window, &current) == PRO_TK_NO_ERROR) {
         (void)ProMdlEraseAll(current);
         (void)ProMdlEraseNotDisplayed();
       }

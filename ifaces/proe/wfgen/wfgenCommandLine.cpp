@@ -26,7 +26,8 @@ int32_t quotesIn(const mzComStringC& text) {
 // A "FILE" input names a user-defined feature when its last extension (a trailing version number
 // dropped) is "gph", written so.
 mzComStringC commandOfFile(const mzComStringC& name) {
-  return lastExtensionWithoutVersion(name) == mzComStringC("gph") ? mzComStringC("UDF") : mzComStringC("NATIVE");
+  return lastExtensionWithoutVersion(name) == mzComStringC("gph") ? mzComStringC("UDF")
+                                                                  : mzComStringC("NATIVE");
 }
 
 }  // namespace
@@ -58,8 +59,10 @@ void wfgenReadJob(const metaObjectC& root, wfgenSettingsS& settings, wfgenRunFol
   const mDllIfaceOptionsC options = job.getCustomData().getOptions();
   settings.restartLimit = mDllBatchExportPageC::getBatchRestartLimit(options);
   settings.batched = mDllBatchExportPageC::getBatchMode(options) != 0;
-  settings.proEPath =
-      options.getTransferOptions().findPage(mzComStringC("PROEWILDFIREPAGE")).getOption(mzComStringC("proeExeDir")).getTextValue();
+  settings.proEPath = options.getTransferOptions()
+                          .findPage(mzComStringC("PROEWILDFIREPAGE"))
+                          .getOption(mzComStringC("proeExeDir"))
+                          .getTextValue();
   const metaTreePtrT input = job.getInputData();
   const metaObjectC content(input, false);
   if (content.isValidObj() && content.getNodeClassKey() == mzComStringC("FILE")) {
@@ -88,7 +91,8 @@ void wfgenReadJobFile(const mzComStringC& path, wfgenSettingsS& settings, wfgenR
 }
 
 int32_t wfgenBatchOption(const char* key, const char* defaultValue) {
-  const QuilCadComm::mzComApiPtrT<mzIDispatchC> options = QuilCadComm::getGlobalOptions(mzComStringC("proeiface"));
+  const QuilCadComm::mzComApiPtrT<mzIDispatchC> options =
+      QuilCadComm::getGlobalOptions(mzComStringC("proeiface"));
   return QuilCadComm::getGlobalOption(options, mzComStringC("Batch"), mzComStringC(key),
                                       mzComVariantC(mzComStringC(defaultValue)))
       .toString()
@@ -102,7 +106,8 @@ void wfgenParseCommandLine(const std::vector<mzComStringC>& arguments, wfgenSett
     if (argument == mzComStringC("-BATCHED")) {
       settings.batched = true;
     } else if (argument == mzComStringC("-IOC")) {
-      wfgenReadJobFile(index + 1 < arguments.size() ? arguments[index + 1] : mzComStringC(), settings, folder);
+      wfgenReadJobFile(index + 1 < arguments.size() ? arguments[index + 1] : mzComStringC(), settings,
+                       folder);
     } else if (argument == mzComStringC("-META3DV2") || argument == mzComStringC("-NATIVE") ||
                argument == mzComStringC("-UDF")) {
       settings.command = argument.mid(1);

@@ -80,10 +80,13 @@ int main(int argc, char** argv) {
   if (argc < 3) return 0;
   std::vector<mzComStringC> arguments;
   for (int k = 1; k < argc; ++k) arguments.push_back(mzComStringC::fromLocal8Bit(argv[k]));
-  // The simulated catalog host of a run started with a host script (wfgenHost.h).
-  wfgenHostC host;
-  (void)host.start();
+  // The simulated catalog host of a run started with a host script (wfgenHost.h). It lives to the
+  // end of the process: on the paths that end without QuilCadCommTerm the engine still stops the
+  // program's listeners at exit, and the translator plug-in's then unregisters from the host's
+  // format manager.
+  static wfgenHostC* const host = new wfgenHostC;
+  (void)host->start();
   const int32_t result = run(arguments);
-  (void)host.finish();
+  (void)host->finish();
   return result;
 }

@@ -57,8 +57,12 @@ std::ostream& operator<<(std::ostream& out, const settingsS& s) {
 }
 
 settingsS plain(const wfgenSettingsS& s) {
-  return {s.command.toStdString(), s.targetPath.toStdString(), s.sourceFile.toStdString(),
-          s.proEPath.toStdString(), s.restartLimit,           s.batched,
+  return {s.command.toStdString(),
+          s.targetPath.toStdString(),
+          s.sourceFile.toStdString(),
+          s.proEPath.toStdString(),
+          s.restartLimit,
+          s.batched,
           s.jobFileRun};
 }
 
@@ -94,7 +98,8 @@ class wfgenCommandLine : public ::testing::Test {
   // The settings of the argument list, the run's folder below the test's "temp".
   wfgenSettingsS parse(const std::vector<std::string>& arguments, wfgenRunFolderC& folder) const {
     std::vector<mzComStringC> list;
-    for (const std::string& argument : arguments) list.push_back(mzComStringC::fromLocal8Bit(argument.c_str()));
+    for (const std::string& argument : arguments)
+      list.push_back(mzComStringC::fromLocal8Bit(argument.c_str()));
     folder.setParent(mzComStringC::fromLocal8Bit((dir_ / "temp").string().c_str()));
     wfgenSettingsS settings;
     wfgenParseCommandLine(list, settings, folder);
@@ -130,12 +135,18 @@ TEST_F(wfgenCommandLine, ArgumentsAreTakenInTurnByTheFirstRuleThatMatches) {
        {"-TD:\"/out", "x", "-NATIVE"},
        {"", "\"/out x -NATIVE", "", "", 10000, false, false}},
       {"a job and nothing else", {"-IOC", job}, {"NATIVE", "", prt, "/opt/wf5", 20, false, true}},
-      {"-BATCHED before -IOC is the job's", {"-BATCHED", "-IOC", job}, {"NATIVE", "", prt, "/opt/wf5", 20, false, true}},
+      {"-BATCHED before -IOC is the job's",
+       {"-BATCHED", "-IOC", job},
+       {"NATIVE", "", prt, "/opt/wf5", 20, false, true}},
       {"-BATCHED after -IOC", {"-IOC", job, "-BATCHED"}, {"NATIVE", "", prt, "/opt/wf5", 20, true, true}},
-      {"-PD: before -IOC is the job's", {"-PD:/mine", "-IOC", job}, {"NATIVE", "", prt, "/opt/wf5", 20, false, true}},
+      {"-PD: before -IOC is the job's",
+       {"-PD:/mine", "-IOC", job},
+       {"NATIVE", "", prt, "/opt/wf5", 20, false, true}},
       {"-PD: after -IOC wins", {"-IOC", job, "-PD:/mine"}, {"NATIVE", "", prt, "/mine", 20, false, true}},
       {"a command after -IOC wins", {"-IOC", job, "-UDF"}, {"UDF", "", prt, "/opt/wf5", 20, false, true}},
-      {"sources after -IOC are ignored", {"-IOC", job, "other.prt"}, {"NATIVE", "", prt, "/opt/wf5", 20, false, true}},
+      {"sources after -IOC are ignored",
+       {"-IOC", job, "other.prt"},
+       {"NATIVE", "", prt, "/opt/wf5", 20, false, true}},
       {"-TD: with a job", {"-IOC", job, "-TD:/out"}, {"NATIVE", "/out", prt, "/opt/wf5", 20, false, true}},
   };
   for (const caseS& c : cases) EXPECT_EQ(parse(c.arguments), c.expected) << c.what;
@@ -146,11 +157,12 @@ TEST_F(wfgenCommandLine, AJobThatCannotBeReadIsAnEmptyTree) {
   std::ofstream(empty) << "";
   const std::string garbage = (dir_ / "garbage.psx").string();
   std::ofstream(garbage) << "JOB( INPUTDATA( FILE( NAME(\"a.prt\"";
-  const std::vector<std::vector<std::string>> runs = {{"-BATCHED", "-PD:/wf", "-IOC"},
-                                                      {"-BATCHED", "-PD:/wf", "-IOC", (dir_ / "missing").string()},
-                                                      {"-BATCHED", "-PD:/wf", "-IOC", empty},
-                                                      {"-BATCHED", "-PD:/wf", "-IOC", garbage},
-                                                      {"-BATCHED", "-PD:/wf", "-IOC", dir_.string()}};
+  const std::vector<std::vector<std::string>> runs = {
+      {"-BATCHED", "-PD:/wf", "-IOC"},
+      {"-BATCHED", "-PD:/wf", "-IOC", (dir_ / "missing").string()},
+      {"-BATCHED", "-PD:/wf", "-IOC", empty},
+      {"-BATCHED", "-PD:/wf", "-IOC", garbage},
+      {"-BATCHED", "-PD:/wf", "-IOC", dir_.string()}};
   for (const auto& arguments : runs) {
     wfgenRunFolderC folder;
     const wfgenSettingsS settings = parse(arguments, folder);
@@ -159,7 +171,8 @@ TEST_F(wfgenCommandLine, AJobThatCannotBeReadIsAnEmptyTree) {
     // The temporary path of a folder of this run, holding nothing: no file of an earlier run.
     EXPECT_EQ(settings.sourceFile.toStdString(), folder.path().toStdString() + "/ps3Out.ps3") << where;
     EXPECT_FALSE(fs::exists(settings.sourceFile.toStdString())) << where;
-    EXPECT_EQ(plain(settings), (settingsS{"", "", settings.sourceFile.toStdString(), "", 0, false, true})) << where;
+    EXPECT_EQ(plain(settings), (settingsS{"", "", settings.sourceFile.toStdString(), "", 0, false, true}))
+        << where;
   }
 }
 
@@ -169,8 +182,9 @@ TEST_F(wfgenCommandLine, TheKindOfAFileInputIsItsLastExtension) {
     const char* command;
   };
   const caseS cases[] = {
-      {"/models/bracket.gph", "UDF"},     {"/models/bracket.gph.3", "UDF"},  {"/udf.gph/bracket.prt", "NATIVE"},
-      {"/models/bracket.GPH", "NATIVE"},  {"/models/bracket.prt.2", "NATIVE"}, {"/models/gph", "NATIVE"},
+      {"/models/bracket.gph", "UDF"},      {"/models/bracket.gph.3", "UDF"},
+      {"/udf.gph/bracket.prt", "NATIVE"},  {"/models/bracket.GPH", "NATIVE"},
+      {"/models/bracket.prt.2", "NATIVE"}, {"/models/gph", "NATIVE"},
       {"/models/a.gph.x", "NATIVE"},
   };
   for (const caseS& c : cases) {
@@ -209,7 +223,7 @@ TEST_F(wfgenCommandLine, EmbeddedInputIsWrittenInAFolderOfTheRunThatGoesWithIt) 
     EXPECT_EQ(fs::path(written).filename(), "ps3Out.ps3");
     EXPECT_EQ(fs::path(written).parent_path().parent_path(), dir_ / "temp");
     EXPECT_TRUE(proetest::sameTrees(written, jobs + "embedded-input.psx"));
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(stat(fs::path(written).parent_path().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
   }

@@ -64,7 +64,8 @@ class wfgenProgram : public ::testing::Test {
                       {"QUILCORE_LOG_FILE", log().string()},
                       {"QUILCORE_LOG_MESSAGES", "1"},
                       {"QUIL_HOST_JOURNAL", (dir_ / "journal").string()}};
-    child.settings.push_back({"QUIL_HOST_SCRIPT", script.empty() ? std::optional<std::string>() : data + script});
+    child.settings.push_back(
+        {"QUIL_HOST_SCRIPT", script.empty() ? std::optional<std::string>() : data + script});
     const childResultS result = runChildProcess(child);
     EXPECT_TRUE(result.finished) << result.how() << "\n" << result.err;
     return result;
