@@ -64,8 +64,10 @@ class wfgenProgram : public ::testing::Test {
                       {"QUILCORE_LOG_FILE", log().string()},
                       {"QUILCORE_LOG_MESSAGES", "1"},
                       {"QUIL_HOST_JOURNAL", (dir_ / "journal").string()}};
+    // A script of the data folder, or one at an absolute path.
+    const std::string scriptPath = !script.empty() && script[0] == '/' ? script : data + script;
     child.settings.push_back(
-        {"QUIL_HOST_SCRIPT", script.empty() ? std::optional<std::string>() : data + script});
+        {"QUIL_HOST_SCRIPT", script.empty() ? std::optional<std::string>() : scriptPath});
     const childResultS result = runChildProcess(child);
     EXPECT_TRUE(result.finished) << result.how() << "\n" << result.err;
     return result;
@@ -136,6 +138,26 @@ TEST_F(wfgenProgram, AnOnlineAddinTakesTheJobAndItsAnswerIsTheExitCode) {
     expected.replace(at, 6, (dir_ / "user").string());
   std::ofstream(dir_ / "expected.journal") << expected;
   EXPECT_TRUE(proetest::sameTrees((dir_ / "journal").string(), (dir_ / "expected.journal").string()));
+}
+
+TEST_F(wfgenProgram, TheGlobalModeOneAloneSwitchesBatchModeOnWithoutAJob) {
+  struct caseS {
+    const char* mode;
+    const char* batched;
+  };
+  const caseS cases[] = {{"1", "batched    :1"}, {"2", "batched    :0"}, {"yes", "batched    :0"}};
+  const std::string base = fileText(data + "no-addin-session.hostscript");
+  for (const caseS& c : cases) {
+    const std::string script = (dir_ / "mode.hostscript").string();
+    std::ofstream(script) << base << "OPTION( CONFIG(\"proeiface\") SECTION(\"Batch\") KEY(\"Mode\") VALUE(\""
+                          << c.mode << "\") )\n";
+    fs::remove(log());
+    const childResultS result = run({"-NATIVE", "/models/a.prt"}, script);
+    EXPECT_EQ(result.exitCode, 0) << c.mode << result.err;
+    const std::vector<std::string> messages = entryMessages(log());
+    ASSERT_FALSE(messages.empty()) << c.mode << "\n" << fileText(log()) << result.err;
+    EXPECT_EQ(messages[0], c.batched) << c.mode << result.err;
+  }
 }
 
 }  // namespace
