@@ -55,8 +55,8 @@ class wfgenDriver : public sessionFixtureC {
     return generator.Execute(limit);
   }
   int32_t counter() {
-    QuilCadComm::PersistentCounterC stored(mzComStringC("%tavorin_user%/proeiface.cfg"), mzComStringC("Batchhost"),
-                                           mzComStringC("RestartCounter"), 0);
+    QuilCadComm::PersistentCounterC stored(mzComStringC("%tavorin_user%/proeiface.cfg"),
+                                           mzComStringC("Batchhost"), mzComStringC("RestartCounter"), 0);
     return stored.getExecutionCounter();
   }
 
