@@ -140,6 +140,19 @@ TEST_F(wfgenProgram, AnOnlineAddinTakesTheJobAndItsAnswerIsTheExitCode) {
   EXPECT_TRUE(proetest::sameTrees((dir_ / "journal").string(), (dir_ / "expected.journal").string()));
 }
 
+TEST_F(wfgenProgram, AnEmbeddedJobRunsOnItsOwnCopyWhichGoesWithTheRun) {
+  const childResultS result =
+      run({"-BATCHED", "-IOC", data + "jobs/embedded-job.psx", "-TD:/out"}, "no-addin-session.hostscript");
+  EXPECT_EQ(result.exitCode, 0) << "no session can be reached";
+  const std::vector<std::string> messages = entryMessages(log());
+  ASSERT_EQ(messages.size(), 5u) << fileText(log());
+  EXPECT_EQ(messages[0], "batched    :0") << "the job's batch mode replaces the earlier switch";
+  EXPECT_EQ(messages[2], "Command    :META3DV2");
+  EXPECT_EQ(messages[3], "Target Path:/out");
+  EXPECT_NE(messages[4].find("/ps3Out.ps3"), std::string::npos) << messages[4];
+  EXPECT_TRUE(fs::is_empty(dir_ / "temp"));
+}
+
 TEST_F(wfgenProgram, TheGlobalModeOneAloneSwitchesBatchModeOnWithoutAJob) {
   struct caseS {
     const char* mode;
