@@ -29,7 +29,8 @@ ProError GetMatchingAxisVisitCallback(ProFeature* feature, ProError, ProAppData 
   if (ProFeatureTypeGet(feature, &type) != PRO_TK_NO_ERROR || type != axisFeatureType) return PRO_TK_NO_ERROR;
   ProGeomitem item{};
   ProAxis axis = nullptr;
-  if (GetAxisFromFeature(feature, &item) == PRO_TK_NO_ERROR && ProGeomitemToAxis(&item, &axis) == PRO_TK_NO_ERROR)
+  if (GetAxisFromFeature(feature, &item) == PRO_TK_NO_ERROR &&
+      ProGeomitemToAxis(&item, &axis) == PRO_TK_NO_ERROR)
     tkAppend(*static_cast<blockListT<ProAxis>*>(data), axis);
   return PRO_TK_NO_ERROR;
 }
@@ -40,10 +41,11 @@ bool within(const vec3& a, const vec3& b, double tolerance) { return isSamePoint
 }  // namespace
 
 ProError GetMatchingPlane(ProMdl model, const vectorC3d<double>& origin, const vectorC3d<double>& normal,
-                          const blockListT<ProSurface>& surfaces, ProFeature* pOutFeature, ProSurface* pOutSurface,
-                          double* pOutOffset) {
+                          const blockListT<ProSurface>& surfaces, ProFeature* pOutFeature,
+                          ProSurface* pOutSurface, double* pOutOffset) {
   return tkTraceResult(
-      "GetMatchingPlane(model, origin, normal, surfaces, pOutFeature, pOutSurface, pOutOffset)", [&]() -> ProError {
+      "GetMatchingPlane(model, origin, normal, surfaces, pOutFeature, pOutSurface, pOutOffset)",
+      [&]() -> ProError {
         for (uint32_t i = 0; i < surfaces.count(); ++i) {
           const ProSurface surface = surfaces[i];
           ProGeomitemdata* data = nullptr;
@@ -52,7 +54,8 @@ ProError GetMatchingPlane(ProMdl model, const vectorC3d<double>& origin, const v
           if (failed(error)) return PRO_TK_GENERAL_ERROR;
           const vec3 n = of(data->data.p_surface_data->srf_shape.e3).normalized();
           const vec3 planeOrigin = of(data->data.p_surface_data->srf_shape.origin);
-          error = tkCheckedCall("error = ProGeomitemdataFree(&data)", [&] { return ProGeomitemdataFree(&data); });
+          error =
+              tkCheckedCall("error = ProGeomitemdataFree(&data)", [&] { return ProGeomitemdataFree(&data); });
           if (failed(error)) return PRO_TK_GENERAL_ERROR;
           if (!within(n, normal, 1e-8)) continue;
           ProGeomitem geomitem{};
@@ -76,7 +79,8 @@ ProError GetMatchingCsys(ProMdl model, const ProMatrix csys, ProFeature* pOutFea
   return tkTraceResult("GetMatchingCsys(model, csys, pOutFeature, pOutCsys, pOutOffsets)", [&]() -> ProError {
     blockListT<ProCsys> csyses;
     if (failed(tkCheckedCall(
-            "error = ProSolidFeatVisit((ProSolid)model, GetMatchingCsysVisitCallback, 0, (ProAppData)&csyses)",
+            "error = ProSolidFeatVisit((ProSolid)model, GetMatchingCsysVisitCallback, 0, "
+            "(ProAppData)&csyses)",
             [&] { return ProSolidFeatVisit(model, GetMatchingCsysVisitCallback, nullptr, &csyses); })))
       return PRO_TK_GENERAL_ERROR;
     for (uint32_t i = 0; i < csyses.count(); ++i) {
@@ -88,7 +92,8 @@ ProError GetMatchingCsys(ProMdl model, const ProMatrix csys, ProFeature* pOutFea
       const ProCsysdata& frame = *data->data.p_csys_data;
       const vec3 axes[3] = {of(frame.x_vector), of(frame.y_vector), of(frame.z_vector)};
       const vec3 candOrigin = of(frame.origin);
-      if (failed(tkCheckedCall("error = ProGeomitemdataFree(&data)", [&] { return ProGeomitemdataFree(&data); })))
+      if (failed(tkCheckedCall("error = ProGeomitemdataFree(&data)",
+                               [&] { return ProGeomitemdataFree(&data); })))
         return PRO_TK_GENERAL_ERROR;
       bool same = true;
       for (int k = 0; k < 3 && same; ++k) same = within(axes[k], of(csys[k]), 1e-8);

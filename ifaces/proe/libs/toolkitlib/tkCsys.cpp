@@ -35,15 +35,17 @@ void copyMatrix(const matrixC4x4<double>& from, ProMatrix to) {
 ProError CreateCoordSystemFeature(ProSelection externalContext, ProMdl model, ProSelection rootSelection,
                                   const ProMatrix mat, const char* name, ProFeature* feature) {
   return tkTraceScope(
-      "CreateCoordSystemFeature(externalContext, model, rootSelection, mat, name, feature)", [&]() -> ProError {
+      "CreateCoordSystemFeature(externalContext, model, rootSelection, mat, name, feature)",
+      [&]() -> ProError {
         if (!model || !feature) return PRO_TK_BAD_INPUTS;
         ProModelitem modelAsModelitem{};
         ProError error = tkCheckedCall("error = ProMdlToModelitem(model, &modelAsModelitem)",
                                        [&] { return ProMdlToModelitem(model, &modelAsModelitem); });
         if (error != PRO_TK_NO_ERROR) return error;
         ProSelection modelAsSelection = nullptr;
-        error = tkCheckedCall("error = ProSelectionAlloc(0, &modelAsModelitem, &modelAsSelection)",
-                              [&] { return ProSelectionAlloc(nullptr, &modelAsModelitem, &modelAsSelection); });
+        error = tkCheckedCall("error = ProSelectionAlloc(0, &modelAsModelitem, &modelAsSelection)", [&] {
+          return ProSelectionAlloc(nullptr, &modelAsModelitem, &modelAsSelection);
+        });
         if (error != PRO_TK_NO_ERROR) return error;
         ProSelection defaultCsysSelection = nullptr;
         if (!rootSelection) {
@@ -86,20 +88,23 @@ ProError CreateCoordSystemFeature(ProSelection externalContext, ProMdl model, Pr
         };
         ProElement featureTree = nullptr;
         error = tkCheckedCall(
-            "error = ProUtilElemtreeCreate(tree, (sizeof(tree)/(sizeof(tree[0]))), 0, &featureTree)",
-            [&] { return ProUtilElemtreeCreate(tree, static_cast<int>(std::size(tree)), nullptr, &featureTree); });
+            "error = ProUtilElemtreeCreate(tree, (sizeof(tree)/(sizeof(tree[0]))), 0, &featureTree)", [&] {
+              return ProUtilElemtreeCreate(tree, static_cast<int>(std::size(tree)), nullptr, &featureTree);
+            });
         if (error != PRO_TK_NO_ERROR) return error;
         ProErrorlist featureErrors{};
         error = tkCheckedCall(
             "error = ProFeatureCreate(externalContext ? externalContext : modelAsSelection, featureTree, "
-            "creationOptions, (sizeof(creationOptions)/(sizeof(creationOptions[0]))), feature, &featureErrors)",
+            "creationOptions, (sizeof(creationOptions)/(sizeof(creationOptions[0]))), feature, "
+            "&featureErrors)",
             [&] {
               return ProFeatureCreate(externalContext ? externalContext : modelAsSelection, featureTree,
                                       datumCreationOptions, static_cast<int>(std::size(datumCreationOptions)),
                                       feature, &featureErrors);
             });
         if (error != PRO_TK_NO_ERROR) return error;
-        error = tkCheckedCall("error = ProElementFree(&featureTree)", [&] { return ProElementFree(&featureTree); });
+        error = tkCheckedCall("error = ProElementFree(&featureTree)",
+                              [&] { return ProElementFree(&featureTree); });
         if (error != PRO_TK_NO_ERROR) return error;
         error = tkCheckedCall("error = ProSelectionFree(&modelAsSelection)",
                               [&] { return ProSelectionFree(&modelAsSelection); });
@@ -130,8 +135,8 @@ ProError CreateCoordSystemFeature(ProSelection externalContext, ProMdl model, Pr
   return CreateCoordSystemFeature(externalContext, model, rootSelection, mat, nullptr, feature);
 }
 
-ProError CreateCoordinateSystemOnPlane(ProMdl root, ProSelection baseAsSelection, int32_t axisNr, bool axisFlip,
-                                       const ProPoint3d origin, ProFeature* pOutFeature) {
+ProError CreateCoordinateSystemOnPlane(ProMdl root, ProSelection baseAsSelection, int32_t axisNr,
+                                       bool axisFlip, const ProPoint3d origin, ProFeature* pOutFeature) {
   return tkTraceResult(
       "CreateCoordinateSystemOnPlane(root, baseAsSelection, axisNr, axisFlip, origin, pOutFeature)",
       [&]() -> ProError {
@@ -147,21 +152,24 @@ ProError CreateCoordinateSystemOnPlane(ProMdl root, ProSelection baseAsSelection
           return PRO_TK_GENERAL_ERROR;
         ProGeomitem baseAsGeomitem{};
         ProSurface base = nullptr;
-        if (tkCheckedCall("(ProSelectionModelitemGet(baseAsSelection, &baseAsGeomitem))", [&] {
-              return ProSelectionModelitemGet(baseAsSelection, &baseAsGeomitem);
-            }) != PRO_TK_NO_ERROR ||
+        if (tkCheckedCall("(ProSelectionModelitemGet(baseAsSelection, &baseAsGeomitem))",
+                          [&] { return ProSelectionModelitemGet(baseAsSelection, &baseAsGeomitem); }) !=
+                PRO_TK_NO_ERROR ||
             tkCheckedCall("(ProGeomitemToSurface(&baseAsGeomitem, &base))",
                           [&] { return ProGeomitemToSurface(&baseAsGeomitem, &base); }) != PRO_TK_NO_ERROR)
           return PRO_TK_GENERAL_ERROR;
         ProEdge edge1 = nullptr, edge2 = nullptr;
         ProPoint3d edge1S{}, edge1E{}, edge2S{}, edge2E{};
-        if (tkCheckedCall("(GetTwoNonParallelSurfaceEdges(&base, axisFlip, &edge1, &edge2))", [&] {
-              return GetTwoNonParallelSurfaceEdges(&base, axisFlip ? 1 : 0, &edge1, &edge2);
-            }) != PRO_TK_NO_ERROR ||
+        if (tkCheckedCall("(GetTwoNonParallelSurfaceEdges(&base, axisFlip, &edge1, &edge2))",
+                          [&] {
+                            return GetTwoNonParallelSurfaceEdges(&base, axisFlip ? 1 : 0, &edge1, &edge2);
+                          }) != PRO_TK_NO_ERROR ||
             tkCheckedCall("(GetLinearEdgeStartEndPoint(edge1, edge1S, edge1E))",
-                          [&] { return GetLinearEdgeStartEndPoint(edge1, edge1S, edge1E); }) != PRO_TK_NO_ERROR ||
-            tkCheckedCall("(GetLinearEdgeStartEndPoint(edge2, edge2S, edge2E))",
-                          [&] { return GetLinearEdgeStartEndPoint(edge2, edge2S, edge2E); }) != PRO_TK_NO_ERROR)
+                          [&] { return GetLinearEdgeStartEndPoint(edge1, edge1S, edge1E); }) !=
+                PRO_TK_NO_ERROR ||
+            tkCheckedCall("(GetLinearEdgeStartEndPoint(edge2, edge2S, edge2E))", [&] {
+              return GetLinearEdgeStartEndPoint(edge2, edge2S, edge2E);
+            }) != PRO_TK_NO_ERROR)
           return PRO_TK_GENERAL_ERROR;
         ProMdl model = nullptr;
         ProGeomitem e1g{}, e2g{};
@@ -247,8 +255,9 @@ ProError CreateCoordinateSystemOnPlane(ProMdl root, ProSelection baseAsSelection
 
 ProError GetCoordSystemFromFeature(const ProFeature* feature, ProCsys* csys) {
   ProGeomitem* p_handle = nullptr;
-  ProError error = tkCheckedCall("error = ProUtilCollectFeatureGeomitems(feature, PRO_CSYS, &p_handle)",
-                                 [&] { return ProUtilCollectFeatureGeomitems(feature, PRO_CSYS, &p_handle); });
+  ProError error = tkCheckedCall("error = ProUtilCollectFeatureGeomitems(feature, PRO_CSYS, &p_handle)", [&] {
+    return ProUtilCollectFeatureGeomitems(feature, PRO_CSYS, &p_handle);
+  });
   // The collection answers -4 for a feature without coordinate systems: none, like an empty array.
   if (error == PRO_TK_E_NOT_FOUND) return PRO_TK_NOT_EXIST;
   if (error != PRO_TK_NO_ERROR) return error;
@@ -269,10 +278,10 @@ ProError GetCoordSystemFromFeature(const ProFeature* feature, ProCsys* csys) {
 
 ProError GetCsysFromFeature(const ProFeature* feature, ProGeomitem* csys) {
   csys->id = -1;
-  tkLoggedCall("error = ProFeatureGeomitemVisit(feature, PRO_CSYS, GetCsysFromFeatureActionCallback, 0, csys)",
-               [&] {
-                 return ProFeatureGeomitemVisit(feature, PRO_CSYS, GetCsysFromFeatureActionCallback, nullptr, csys);
-               });
+  tkLoggedCall(
+      "error = ProFeatureGeomitemVisit(feature, PRO_CSYS, GetCsysFromFeatureActionCallback, 0, csys)", [&] {
+        return ProFeatureGeomitemVisit(feature, PRO_CSYS, GetCsysFromFeatureActionCallback, nullptr, csys);
+      });
   return csys->id == -1 ? PRO_TK_NOT_EXIST : PRO_TK_NO_ERROR;
 }
 
@@ -282,7 +291,8 @@ ProError GetCsysFeatureOrigin(const ProFeature* csysAsFeature, ProPoint3d outOri
     ProCsys csys = nullptr;
     ProGeomitemdata* csysData = nullptr;
     if (tkCheckedCall("(GetCsysFromFeature(csysAsFeature, &csysAsGeomitem))",
-                      [&] { return GetCsysFromFeature(csysAsFeature, &csysAsGeomitem); }) != PRO_TK_NO_ERROR ||
+                      [&] { return GetCsysFromFeature(csysAsFeature, &csysAsGeomitem); }) !=
+            PRO_TK_NO_ERROR ||
         tkCheckedCall("(ProGeomitemToCsys(&csysAsGeomitem, &csys))",
                       [&] { return ProGeomitemToCsys(&csysAsGeomitem, &csys); }) != PRO_TK_NO_ERROR ||
         tkCheckedCall("(ProCsysDataGet(csys, &csysData))", [&] { return ProCsysDataGet(csys, &csysData); }) !=
@@ -301,11 +311,12 @@ ProError GetCsysFeatureMatrix(ProFeature sourceCsysAsFeature, ProMatrix pOutMatr
     ProGeomitem sourceCsysAsGeomitem{};
     ProCsys sourceCsys = nullptr;
     ProGeomitemdata* sourceData = nullptr;
-    if (tkCheckedCall("(GetCsysFromFeature(&sourceCsysAsFeature, &sourceCsysAsGeomitem))", [&] {
-          return GetCsysFromFeature(&sourceCsysAsFeature, &sourceCsysAsGeomitem);
-        }) != PRO_TK_NO_ERROR ||
+    if (tkCheckedCall("(GetCsysFromFeature(&sourceCsysAsFeature, &sourceCsysAsGeomitem))",
+                      [&] { return GetCsysFromFeature(&sourceCsysAsFeature, &sourceCsysAsGeomitem); }) !=
+            PRO_TK_NO_ERROR ||
         tkCheckedCall("(ProGeomitemToCsys(&sourceCsysAsGeomitem, &sourceCsys))",
-                      [&] { return ProGeomitemToCsys(&sourceCsysAsGeomitem, &sourceCsys); }) != PRO_TK_NO_ERROR ||
+                      [&] { return ProGeomitemToCsys(&sourceCsysAsGeomitem, &sourceCsys); }) !=
+            PRO_TK_NO_ERROR ||
         tkCheckedCall("(ProCsysDataGet(sourceCsys, &sourceData))",
                       [&] { return ProCsysDataGet(sourceCsys, &sourceData); }) != PRO_TK_NO_ERROR)
       return PRO_TK_GENERAL_ERROR;
@@ -318,8 +329,8 @@ ProError GetCsysFeatureMatrix(ProFeature sourceCsysAsFeature, ProMatrix pOutMatr
       matrix[r][1] = rows[r].y;
       matrix[r][2] = rows[r].z;
     }
-    if (tkCheckedCall("(ProGeomitemdataFree(&sourceData))", [&] { return ProGeomitemdataFree(&sourceData); }) !=
-        PRO_TK_NO_ERROR)
+    if (tkCheckedCall("(ProGeomitemdataFree(&sourceData))",
+                      [&] { return ProGeomitemdataFree(&sourceData); }) != PRO_TK_NO_ERROR)
       return PRO_TK_GENERAL_ERROR;
     for (int r = 0; r < 4; ++r)
       for (int c = 0; c < 4; ++c) pOutMatrix[r][c] = matrix[r][c];

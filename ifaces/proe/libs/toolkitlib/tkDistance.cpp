@@ -20,8 +20,8 @@ void widestPair(const tkPoint3d& a, const tkPoint3d& b, const tkPoint3d& c, tkPo
 
 // The nearest points of the lines through A along u and C along v (unit vectors): false for
 // parallel lines (the denominator exactly 0).
-bool nearestParameters(const tkPoint3d& a, const tkPoint3d& u, const tkPoint3d& c, const tkPoint3d& v, double& s,
-                       double& t) {
+bool nearestParameters(const tkPoint3d& a, const tkPoint3d& u, const tkPoint3d& c, const tkPoint3d& v,
+                       double& s, double& t) {
   const double b = u.dot(v), aa = u.dot(u), cc = v.dot(v);
   const tkPoint3d w = a - c;
   const double d = u.dot(w), e = v.dot(w);
@@ -61,15 +61,16 @@ double pointSegmentDistance(const tkPoint3d& p, const tkPoint3d& a, const tkPoin
   return (p - nearest).length();
 }
 
-double segmentSegmentDistance(const tkPoint3d& a, const tkPoint3d& b, const tkPoint3d& c, const tkPoint3d& d) {
+double segmentSegmentDistance(const tkPoint3d& a, const tkPoint3d& b, const tkPoint3d& c,
+                              const tkPoint3d& d) {
   const double lengthAB = (b - a).length(), lengthCD = (d - c).length();
   if (lengthAB == 0) return pointSegmentDistance(a, c, d);
   if (lengthCD == 0) return pointSegmentDistance(c, a, b);
   const tkPoint3d u = (b - a) * (1 / lengthAB), v = (d - c) * (1 / lengthCD);
   double s = 0, t = 0;
   if (!nearestParameters(a, u, c, v, s, t))
-    return std::min({pointSegmentDistance(a, c, d), pointSegmentDistance(b, c, d), pointSegmentDistance(c, a, b),
-                     pointSegmentDistance(d, a, b)});
+    return std::min({pointSegmentDistance(a, c, d), pointSegmentDistance(b, c, d),
+                     pointSegmentDistance(c, a, b), pointSegmentDistance(d, a, b)});
   const tkPoint3d first = s <= 0 ? a : s >= lengthAB ? b : a + u * s;
   const tkPoint3d second = t <= 0 ? c : t >= lengthCD ? d : c + v * t;
   return (first - second).length();
@@ -128,8 +129,8 @@ double segmentTriangleDistance(const tkPoint3d& a, const tkPoint3d& b, const tkP
                    segmentSegmentDistance(a, b, d, e)});
 }
 
-double triangleTriangleDistance(const tkPoint3d& a, const tkPoint3d& b, const tkPoint3d& c, const tkPoint3d& d,
-                                const tkPoint3d& e, const tkPoint3d& f) {
+double triangleTriangleDistance(const tkPoint3d& a, const tkPoint3d& b, const tkPoint3d& c,
+                                const tkPoint3d& d, const tkPoint3d& e, const tkPoint3d& f) {
   return std::min({segmentTriangleDistance(a, b, d, e, f), segmentTriangleDistance(a, c, d, e, f),
                    segmentTriangleDistance(b, c, d, e, f)});
 }

@@ -33,5 +33,5 @@ double pointTriangleDistance(const tkPoint3d& p, const tkPoint3d& a, const tkPoi
 double segmentTriangleDistance(const tkPoint3d& a, const tkPoint3d& b, const tkPoint3d& c, const tkPoint3d& d,
                                const tkPoint3d& e);
 // The least distance of the edges AB, AC and BC of the first triangle from the second.
-double triangleTriangleDistance(const tkPoint3d& a, const tkPoint3d& b, const tkPoint3d& c, const tkPoint3d& d,
-                                const tkPoint3d& e, const tkPoint3d& f);
+double triangleTriangleDistance(const tkPoint3d& a, const tkPoint3d& b, const tkPoint3d& c,
+                                const tkPoint3d& d, const tkPoint3d& e, const tkPoint3d& f);

@@ -55,7 +55,8 @@ class tkDatums : public queriesFixture {
   // The inch block of the assembly and its path.
   static bool component(ProMdl owner, ProMdl& blockin, ProAsmcomppath& path) {
     int id = 3;
-    return ProMdlInit(u"blockin", PRO_MDL_PART, &blockin) == 0 && ProAsmcomppathInit(owner, &id, 1, &path) == 0;
+    return ProMdlInit(u"blockin", PRO_MDL_PART, &blockin) == 0 &&
+           ProAsmcomppathInit(owner, &id, 1, &path) == 0;
   }
   static int featureCount(ProMdl solid) {
     int32_t count = 0;
@@ -88,8 +89,8 @@ TEST_F(tkDatums, CoordSystemFeatureTrees) {
   ProFeature named{};
   const ProMatrix moved = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {5, 6, 7, 1}};
   const std::string log = logText([&] {
-    EXPECT_EQ(CreateCoordSystemFeature(nullptr, block, nullptr, moved, "A_NAME_OF_FORTY_CHARACTERS_0123456789ABC",
-                                       &named),
+    EXPECT_EQ(CreateCoordSystemFeature(nullptr, block, nullptr, moved,
+                                       "A_NAME_OF_FORTY_CHARACTERS_0123456789ABC", &named),
               0);
   });
   EXPECT_TRUE(logIs("csys-named.log", log));
@@ -108,12 +109,11 @@ TEST_F(tkDatums, CoordSystemFeatureTrees) {
   EXPECT_TRUE(savedIs(block, "csys-trees.prt.expected"));
 
   // Null model or output: -2, nothing but the trace.
-  EXPECT_TRUE(logIs("csys-null-arguments.log", logText([&] {
-                      EXPECT_EQ(CreateCoordSystemFeature(nullptr, nullptr, nullptr, identity, &plain),
-                                PRO_TK_BAD_INPUTS);
-                      EXPECT_EQ(CreateCoordSystemFeature(nullptr, block, nullptr, identity, nullptr),
-                                PRO_TK_BAD_INPUTS);
-                    })));
+  EXPECT_TRUE(logIs(
+      "csys-null-arguments.log", logText([&] {
+        EXPECT_EQ(CreateCoordSystemFeature(nullptr, nullptr, nullptr, identity, &plain), PRO_TK_BAD_INPUTS);
+        EXPECT_EQ(CreateCoordSystemFeature(nullptr, block, nullptr, identity, nullptr), PRO_TK_BAD_INPUTS);
+      })));
 }
 
 TEST_F(tkDatums, CoordSystemFeatureInAnExternalContext) {
@@ -140,7 +140,9 @@ TEST_F(tkDatums, CreatedFrameEqualsTheMatrix) {
     ProMatrix matrix;
   } cases[] = {
       {"general",
-       {{2 * third, 2 * third, third, 0}, {-2 * third, third, 2 * third, 0}, {third, -2 * third, 2 * third, 0},
+       {{2 * third, 2 * third, third, 0},
+        {-2 * third, third, 2 * third, 0},
+        {third, -2 * third, 2 * third, 0},
         {10, -20, 30, 1}}},
       {"row 0 = (0, 0, 1)", {{0, 0, 1, 0}, {0, 1, 0, 0}, {-1, 0, 0, 0}, {1, 2, 3, 1}}},
       {"row 0 = (0, 0, -1)", {{0, 0, -1, 0}, {1, 0, 0, 0}, {0, -1, 0, 0}, {-4, 0, 8, 1}}},
@@ -179,7 +181,8 @@ TEST_F(tkDatums, CoordinateSystemOnAFace) {
     ProSelection base = faceSelection(c.solid, c.face, c.origin);
     const ProPoint3d origin{c.origin.x, c.origin.y, c.origin.z};
     ProFeature made{};
-    EXPECT_EQ(CreateCoordinateSystemOnPlane(c.solid, base, c.axisNr, false, origin, &made), c.status) << c.name;
+    EXPECT_EQ(CreateCoordinateSystemOnPlane(c.solid, base, c.axisNr, false, origin, &made), c.status)
+        << c.name;
     EXPECT_EQ(featureCount(c.solid) - before, c.added) << c.name;
     if (c.status != 0) continue;
     ProPoint3d found{};
@@ -216,6 +219,12 @@ TEST_F(tkDatums, AxesFromTwoConstraints) {
   vec3 end2;
   EXPECT_EQ(axisLine(through, end2), (vec3{10, 0, 0}));
   EXPECT_EQ(end2, (vec3{10, 0, 10}));
+  // The model's first coordinate system is CS_LEFT of frames, at (1, 2, 3) with Z downwards.
+  ProMdl frames = model("frames");
+  ProFeature framePoints{}, frameAxis{};
+  EXPECT_EQ(CreateAxisThroughPoints(frames, vec3{0, 0, 0}, vec3{0, 0, 1}, &framePoints, &frameAxis), 0);
+  EXPECT_EQ(axisLine(frameAxis, end2), (vec3{1, 2, 3}));
+  EXPECT_EQ(end2, (vec3{1, 2, 2}));
   // A point and a plane, by handles.
   ProFeature normal{};
   EXPECT_EQ(CreateAxisFromSurfacePoint(block, top, made[1], &normal), 0);
@@ -272,8 +281,9 @@ TEST_F(tkDatums, AxisFinders) {
   EXPECT_EQ(GetAxisThroughPointsFromFeature(&tilted, vec3{0, 0, 0}, vec3{0, 0, -5}, &found), 0);
   EXPECT_EQ(found.id, 8);
   EXPECT_TRUE(logIs("axis-through-equal-points.log", logText([&] {
-                      EXPECT_EQ(GetAxisThroughPointsFromFeature(&tilted, vec3{1, 1, 1}, vec3{1, 1, 1}, &found),
-                                PRO_TK_BAD_INPUTS);
+                      EXPECT_EQ(
+                          GetAxisThroughPointsFromFeature(&tilted, vec3{1, 1, 1}, vec3{1, 1, 1}, &found),
+                          PRO_TK_BAD_INPUTS);
                     })));
   ProFeature cs0 = feature(lines, u"CS0");
   EXPECT_EQ(GetAxisThroughPointsFromFeature(&cs0, vec3{0, 0, 0}, vec3{0, 0, 5}, &found), PRO_TK_NOT_EXIST);
@@ -336,6 +346,7 @@ TEST_F(tkDatums, MatchingExistingDatums) {
       // TOP at z = 10 and BOTTOM at z = 0 (flagged -1, e3 still +Z): the first wins.
       {"parallel planes, the origin above the first", &parallel, {0, 0, 15}, {0, 0, 1}, 0, 4, 5},
       {"parallel planes, the origin below the first", &parallel, {0, 0, 5}, {0, 0, 1}, 0, 4, -5},
+      {"the first wins over a later plane through the origin", &parallel, {0, 0, 0}, {0, 0, 1}, 0, 4, -10},
       {"an opposite normal", &topOnly, {0, 0, 10}, {0, 0, -1}, PRO_TK_NOT_EXIST, 0, 0},
       {"a normal of length 2", &topOnly, {0, 0, 10}, {0, 0, 2}, PRO_TK_NOT_EXIST, 0, 0},
   };
@@ -378,9 +389,10 @@ TEST_F(tkDatums, MatchingExistingDatums) {
   EXPECT_EQ(axisFeature.id, 5);
   EXPECT_EQ(GetMatchingAxis(lines, {2e-7, 0, 0}, {2e-7, 0, 5}, &axisFeature), PRO_TK_NOT_EXIST);
   EXPECT_EQ(GetMatchingAxis(bare, {0, 0, 0}, {0, 0, 5}, &axisFeature), PRO_TK_NOT_EXIST);
-  EXPECT_TRUE(logIs("matching-axis-equal-points.log", logText([&] {
-                      EXPECT_EQ(GetMatchingAxis(lines, {1, 2, 3}, {1, 2, 3}, &axisFeature), PRO_TK_BAD_INPUTS);
-                    })));
+  EXPECT_TRUE(
+      logIs("matching-axis-equal-points.log", logText([&] {
+              EXPECT_EQ(GetMatchingAxis(lines, {1, 2, 3}, {1, 2, 3}, &axisFeature), PRO_TK_BAD_INPUTS);
+            })));
   // A failing visit is a failure, not the absence of a match.
   quilProeControl()->addRule("ProSolidFeatVisit", 0, PRO_TK_GENERAL_ERROR);
   EXPECT_EQ(GetMatchingAxis(lines, {0, 0, 0}, {0, 0, 5}, &axisFeature), PRO_TK_GENERAL_ERROR);
@@ -419,8 +431,8 @@ TEST(tkDistance, DistancesWithTheirDegenerateCases) {
       {"a plane of collinear points", pointPlaneDistance({1, 2, 0}, o, {1, 0, 0}, x2), 2},
       {"a triangle of collinear points", pointTriangleDistance({4, 0, 0}, o, {1, 0, 0}, x2), 2},
       {"a triangle of one point", pointTriangleDistance({0, 0, 3}, o, o, o), 3},
-      {"spread of a collinear triangle", triangleTriangleSpread(o, {1, 0, 0}, x2, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}),
-       1},
+      {"spread of a collinear triangle",
+       triangleTriangleSpread(o, {1, 0, 0}, x2, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}), 1},
   };
   for (const auto& c : cases) {
     EXPECT_TRUE(std::isfinite(c.value)) << c.name;
