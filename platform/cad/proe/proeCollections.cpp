@@ -150,29 +150,33 @@ ProError ProSrfcollinstrAlloc(ProSrfcollinstrType type, ProBoolean, ProSrfcollin
 }
 
 ProError ProSrfcollinstrIncludeSet(ProSrfcollinstr instruction, ProBoolean include) {
-  return standinC::get().call("ProSrfcollinstrIncludeSet", std::to_string(include), [&](std::string&) -> ProError {
-    if (!proe::live(proe::handles().surfaceInstructions, instruction)) return PRO_TK_BAD_INPUTS;
-    instruction->include = include != PRO_B_FALSE;
-    return PRO_TK_NO_ERROR;
-  });
+  return standinC::get().call("ProSrfcollinstrIncludeSet", std::to_string(include),
+                              [&](std::string&) -> ProError {
+                                if (!proe::live(proe::handles().surfaceInstructions, instruction))
+                                  return PRO_TK_BAD_INPUTS;
+                                instruction->include = include != PRO_B_FALSE;
+                                return PRO_TK_NO_ERROR;
+                              });
 }
 
 ProError ProSrfcollrefAlloc(ProSrfcollrefType type, ProReference reference, ProSrfcollref* p_reference) {
-  return standinC::get().call(
-      "ProSrfcollrefAlloc", std::to_string(type) + ", " + proe::selectionText(reference),
-      [&](std::string&) -> ProError {
-        const proe::selectionS* content = proe::selectionOf(reference);
-        if (!p_reference || !content || type != PRO_SURFCOLL_REF_SINGLE) return PRO_TK_BAD_INPUTS;
-        *p_reference = new proSrfcollrefS{type, *content};
-        proe::handles().surfaceReferences.insert(*p_reference);
-        return PRO_TK_NO_ERROR;
-      });
+  return standinC::get().call("ProSrfcollrefAlloc",
+                              std::to_string(type) + ", " + proe::selectionText(reference),
+                              [&](std::string&) -> ProError {
+                                const proe::selectionS* content = proe::selectionOf(reference);
+                                if (!p_reference || !content || type != PRO_SURFCOLL_REF_SINGLE)
+                                  return PRO_TK_BAD_INPUTS;
+                                *p_reference = new proSrfcollrefS{type, *content};
+                                proe::handles().surfaceReferences.insert(*p_reference);
+                                return PRO_TK_NO_ERROR;
+                              });
 }
 
 ProError ProSrfcollinstrReferenceAdd(ProSrfcollinstr instruction, ProSrfcollref reference) {
   return standinC::get().call("ProSrfcollinstrReferenceAdd", "", [&](std::string&) -> ProError {
     proe::collectionHandlesS& known = proe::handles();
-    if (!proe::live(known.surfaceInstructions, instruction) || !proe::live(known.surfaceReferences, reference))
+    if (!proe::live(known.surfaceInstructions, instruction) ||
+        !proe::live(known.surfaceReferences, reference))
       return PRO_TK_BAD_INPUTS;
     instruction->references.push_back(*reference);
     known.surfaceReferences.erase(reference);

@@ -52,4 +52,4 @@ ProError ProCollectionFree(ProCollection* p_collection);
 namespace proe {
 // The journal text of a live collection, "CURVES(...)" or "SURFACES(...)"; "NULL" for none.
 std::string collectionText(ProCollection collection);
-}
+}  // namespace proe

@@ -88,7 +88,7 @@ bool buildElements(const elementSpecS* table, int from, int to, std::vector<ProE
         break;
       case elementSpecS::real: {
         const double value = written == (values.doubleName ? values.doubleName : "") ? values.doubleValue
-                                                                                    : values.doubleValue2;
+                                                                                     : values.doubleValue2;
         set = tkCheckedCall(("(ProElementDoubleSet(" + name + ", " + written + "))").c_str(),
                             [&] { return ProElementDoubleSet(made, value); });
         break;
@@ -167,7 +167,10 @@ ProError treeChamfer(ProMdl model, double chamferAngle, const ProVector directio
   blockListT<ProEdge> edges;
   if (tkCheckedCall(
           "(ChamferClassifyFeatureFaces(input, direction, chamferAngle, &topFace, &bottomFace, &sideFaces))",
-          [&] { return ChamferClassifyFeatureFaces(input, direction, chamferAngle, &topFace, &bottomFace, &sideFaces); }))
+          [&] {
+            return ChamferClassifyFeatureFaces(input, direction, chamferAngle, &topFace, &bottomFace,
+                                               &sideFaces);
+          }))
     return PRO_TK_GENERAL_ERROR;
   if (tkCheckedCall("(GetFeatureEdges(input, &edges))", [&] { return GetFeatureEdges(input, &edges); }))
     return PRO_TK_GENERAL_ERROR;
@@ -175,16 +178,18 @@ ProError treeChamfer(ProMdl model, double chamferAngle, const ProVector directio
     if (tkCheckedCall("(ExtractNegativeChamferEdges(topFace, bottomFace, sideFaces, edges))",
                       [&] { return ExtractNegativeChamferEdges(topFace, bottomFace, sideFaces, edges); }))
       return PRO_TK_GENERAL_ERROR;
-  } else if (tkCheckedCall("(ExtractPositiveChamferEdges(topFace, bottomFace, sideFaces, edges))",
-                           [&] { return ExtractPositiveChamferEdges(topFace, bottomFace, sideFaces, edges); })) {
+  } else if (tkCheckedCall("(ExtractPositiveChamferEdges(topFace, bottomFace, sideFaces, edges))", [&] {
+               return ExtractPositiveChamferEdges(topFace, bottomFace, sideFaces, edges);
+             })) {
     return PRO_TK_GENERAL_ERROR;
   }
   // Without an edge there is no height to measure and no first edge to take the reference from.
   if (edges.isEmpty()) return PRO_TK_GENERAL_ERROR;
   double chamferDistance = 0;
   if (negative) {
-    if (tkCheckedCall("(GetMinimalDistanceBetweenEdgesAndPlane(bottomFace, edges, &chamferDistance))",
-                      [&] { return GetMinimalDistanceBetweenEdgesAndPlane(bottomFace, edges, &chamferDistance); }))
+    if (tkCheckedCall("(GetMinimalDistanceBetweenEdgesAndPlane(bottomFace, edges, &chamferDistance))", [&] {
+          return GetMinimalDistanceBetweenEdgesAndPlane(bottomFace, edges, &chamferDistance);
+        }))
       return PRO_TK_GENERAL_ERROR;
   } else if (tkCheckedCall("(GetMinimalDistanceBetweenEdgesAndPlane(topFace, edges, &chamferDistance))", [&] {
                return GetMinimalDistanceBetweenEdgesAndPlane(topFace, edges, &chamferDistance);
@@ -197,18 +202,20 @@ ProError treeChamfer(ProMdl model, double chamferAngle, const ProVector directio
                     [&] { return CreateEdgeCollection(model, edges, true, &edgeCollection); }))
     return PRO_TK_GENERAL_ERROR;
   ProSurface referenceSurface = bottomFace;
-  if (negative && tkCheckedCall("(GetEdgeNeighbourSurfaceNotInList(edges[0], sideFaces, &referenceSurface))", [&] {
-        return GetEdgeNeighbourSurfaceNotInList(edges[0], sideFaces, &referenceSurface);
-      }))
+  if (negative &&
+      tkCheckedCall("(GetEdgeNeighbourSurfaceNotInList(edges[0], sideFaces, &referenceSurface))",
+                    [&] { return GetEdgeNeighbourSurfaceNotInList(edges[0], sideFaces, &referenceSurface); }))
     return PRO_TK_GENERAL_ERROR;
   ProSelection referenceSurfaceSelection = nullptr;
-  if (tkCheckedCall(negative ? "(SelectSurface(0, model, referenceSurface, &referenceSurfaceSelection))"
-                             : "(SelectSurface(0, model, bottomFace, &referenceSurfaceSelection))",
-                    [&] { return SelectSurface(nullptr, model, referenceSurface, &referenceSurfaceSelection); }))
+  if (tkCheckedCall(
+          negative ? "(SelectSurface(0, model, referenceSurface, &referenceSurfaceSelection))"
+                   : "(SelectSurface(0, model, bottomFace, &referenceSurfaceSelection))",
+          [&] { return SelectSurface(nullptr, model, referenceSurface, &referenceSurfaceSelection); }))
     return PRO_TK_GENERAL_ERROR;
   ProReference referenceSurfaceReference = nullptr;
-  if (tkCheckedCall("(ProSelectionToReference(referenceSurfaceSelection, &referenceSurfaceReference))",
-                    [&] { return ProSelectionToReference(referenceSurfaceSelection, &referenceSurfaceReference); }))
+  if (tkCheckedCall("(ProSelectionToReference(referenceSurfaceSelection, &referenceSurfaceReference))", [&] {
+        return ProSelectionToReference(referenceSurfaceSelection, &referenceSurfaceReference);
+      }))
     return PRO_TK_GENERAL_ERROR;
 
   constexpr int count = static_cast<int>(std::size(chamferTable));
@@ -228,14 +235,17 @@ ProError treeChamfer(ProMdl model, double chamferAngle, const ProVector directio
   const ProFeatureCreateOptions createOptions[] = {4};
   const int nCreateOptions = 1;
   ProErrorlist featureErrors{};
-  if (tkCheckedCall(
-          "(ProFeatureCreate(modelSelection, chamferTree, createOptions, nCreateOptions, output, &featureErrors))",
-          [&] {
-            return ProFeatureCreate(modelSelection, chamferTree, createOptions, nCreateOptions, output, &featureErrors);
-          }))
+  if (tkCheckedCall("(ProFeatureCreate(modelSelection, chamferTree, createOptions, nCreateOptions, output, "
+                    "&featureErrors))",
+                    [&] {
+                      return ProFeatureCreate(modelSelection, chamferTree, createOptions, nCreateOptions,
+                                              output, &featureErrors);
+                    }))
     return PRO_TK_GENERAL_ERROR;
-  if (tkCheckedCall("(ProSelectionFree(&modelSelection))", [&] { return ProSelectionFree(&modelSelection); }) ||
-      tkCheckedCall("(ProCollectionFree(&edgeCollection))", [&] { return ProCollectionFree(&edgeCollection); }) ||
+  if (tkCheckedCall("(ProSelectionFree(&modelSelection))",
+                    [&] { return ProSelectionFree(&modelSelection); }) ||
+      tkCheckedCall("(ProCollectionFree(&edgeCollection))",
+                    [&] { return ProCollectionFree(&edgeCollection); }) ||
       tkCheckedCall("(ProSelectionFree(&referenceSurfaceSelection))",
                     [&] { return ProSelectionFree(&referenceSurfaceSelection); }) ||
       tkCheckedCall("(ProReferenceFree(referenceSurfaceReference))",
@@ -248,7 +258,8 @@ ProError treeChamfer(ProMdl model, double chamferAngle, const ProVector directio
 }  // namespace
 
 ProError ChamferClassifyFeatureFaces(const ProFeature* input, const ProVector direction, double chamferAngle,
-                                     ProSurface* topFace, ProSurface* bottomFace, blockListT<ProSurface>* sideFaces) {
+                                     ProSurface* topFace, ProSurface* bottomFace,
+                                     blockListT<ProSurface>* sideFaces) {
   if (!input || !topFace || !bottomFace || !sideFaces) return PRO_TK_BAD_INPUTS;
   std::vector<ProSurface> surfaces;
   ProGeomitem* items = nullptr;
@@ -278,8 +289,10 @@ ProError ChamferClassifyFeatureFaces(const ProFeature* input, const ProVector di
     ProVector deriv1[2]{};
     ProVector deriv2[3]{};
     ProVector normal{};
-    error = tkCheckedCall("error = ProSurfaceXyzdataEval(surface, surfaceAsNurbs->uv_min, point, deriv1, deriv2, normal)",
-                          [&] { return ProSurfaceXyzdataEval(surface, surfaceAsNurbs->uv_min, point, deriv1, deriv2, normal); });
+    error = tkCheckedCall(
+        "error = ProSurfaceXyzdataEval(surface, surfaceAsNurbs->uv_min, point, deriv1, deriv2, normal)", [&] {
+          return ProSurfaceXyzdataEval(surface, surfaceAsNurbs->uv_min, point, deriv1, deriv2, normal);
+        });
     if (error) {
       ProSurfaceDataFree(surfaceAsNurbs);
       return error;
@@ -327,8 +340,9 @@ ProError ChamferGetDistanceBetweenPlanes(ProMdl* model, ProSurface* bottomFace, 
   error = tkCheckedCall("error = ProSelectionAlloc(0, &bottomFaceItem, &bottomFaceSelection)",
                         [&] { return ProSelectionAlloc(nullptr, &bottomFaceItem, &bottomFaceSelection); });
   if (error) return release(error);
-  error = tkCheckedCall("error = ProGeomitemDistanceEval(topFaceSelection, bottomFaceSelection, distance)",
-                        [&] { return ProGeomitemDistanceEval(topFaceSelection, bottomFaceSelection, distance); });
+  error =
+      tkCheckedCall("error = ProGeomitemDistanceEval(topFaceSelection, bottomFaceSelection, distance)",
+                    [&] { return ProGeomitemDistanceEval(topFaceSelection, bottomFaceSelection, distance); });
   return release(error);
 }
 
@@ -376,8 +390,8 @@ ProError ExtractPositiveChamferEdges(ProSurface, ProSurface bottomFace, const bl
   return PRO_TK_NO_ERROR;
 }
 
-ProError ExtractNegativeChamferEdges(ProSurface topFace, ProSurface bottomFace, const blockListT<ProSurface>& sideFaces,
-                                     blockListT<ProEdge>& edges) {
+ProError ExtractNegativeChamferEdges(ProSurface topFace, ProSurface bottomFace,
+                                     const blockListT<ProSurface>& sideFaces, blockListT<ProEdge>& edges) {
   std::vector<int> own{surfaceId(bottomFace), surfaceId(topFace)};
   for (uint32_t i = 0; i < sideFaces.count(); ++i) own.push_back(surfaceId(sideFaces[i]));
   const auto isOwn = [&](ProSurface face) {
@@ -395,7 +409,8 @@ ProError ExtractNegativeChamferEdges(ProSurface topFace, ProSurface bottomFace, 
 
 ProError CreateEdgeCollection(ProMdl model, const blockListT<ProEdge>& edges, bool addTangent,
                               ProCollection* pOutCollection) {
-  if (tkCheckedCall("(ProCrvcollectionAlloc(pOutCollection))", [&] { return ProCrvcollectionAlloc(pOutCollection); }))
+  if (tkCheckedCall("(ProCrvcollectionAlloc(pOutCollection))",
+                    [&] { return ProCrvcollectionAlloc(pOutCollection); }))
     return PRO_TK_GENERAL_ERROR;
   for (uint32_t i = 0; i < edges.count(); ++i) {
     const ProEdge edge = edges[i];
@@ -426,7 +441,8 @@ ProError CreateEdgeCollection(ProMdl model, const blockListT<ProEdge>& edges, bo
   return PRO_TK_NO_ERROR;
 }
 
-ProError GetEdgeNeighbourSurfaceNotInList(ProEdge edge, const blockListT<ProSurface>& surfaces, ProSurface* surface) {
+ProError GetEdgeNeighbourSurfaceNotInList(ProEdge edge, const blockListT<ProSurface>& surfaces,
+                                          ProSurface* surface) {
   ProEdge e1 = nullptr;
   ProEdge e2 = nullptr;
   ProSurface f1 = nullptr;
@@ -450,18 +466,16 @@ ProError GetEdgeNeighbourSurfaceNotInList(ProEdge edge, const blockListT<ProSurf
   return PRO_TK_NO_ERROR;
 }
 
-ProError CreateChamferFeature2(ProMdl model, double chamferAngle, const ProVector direction, const ProFeature* input,
-                               ProFeature* output) {
-  return tkTraceResult("CreateChamferFeature2(model, chamferAngle, direction, input, output)", [&] {
-    return treeChamfer(model, chamferAngle, direction, input, output, false);
-  });
+ProError CreateChamferFeature2(ProMdl model, double chamferAngle, const ProVector direction,
+                               const ProFeature* input, ProFeature* output) {
+  return tkTraceResult("CreateChamferFeature2(model, chamferAngle, direction, input, output)",
+                       [&] { return treeChamfer(model, chamferAngle, direction, input, output, false); });
 }
 
 ProError CreateNegativeChamferFeature(ProMdl model, double chamferAngle, const ProVector direction,
                                       const ProFeature* input, ProFeature* output) {
-  return tkTraceResult("CreateNegativeChamferFeature(model, chamferAngle, direction, input, output)", [&] {
-    return treeChamfer(model, chamferAngle, direction, input, output, true);
-  });
+  return tkTraceResult("CreateNegativeChamferFeature(model, chamferAngle, direction, input, output)",
+                       [&] { return treeChamfer(model, chamferAngle, direction, input, output, true); });
 }
 
 namespace {
@@ -497,19 +511,23 @@ struct selectionsS {
 
 }  // namespace
 
-ProError CreateChamferFeature(ProMdl model, double chamferAngle, const ProVector direction, const ProFeature* input,
-                              ProFeature* output) {
+ProError CreateChamferFeature(ProMdl model, double chamferAngle, const ProVector direction,
+                              const ProFeature* input, ProFeature* output) {
   if (!model || std::fabs(chamferAngle - 90) <= 1e-6 || !input || !output) return PRO_TK_BAD_INPUTS;
   ProSurface topFace = nullptr;
   ProSurface bottomFace = nullptr;
   blockListT<ProSurface> sideFaces;
   ProError error = tkCheckedCall(
-      "error = ChamferClassifyFeatureFaces(input, direction, chamferAngle, &topFace, &bottomFace, &sideFaces)",
-      [&] { return ChamferClassifyFeatureFaces(input, direction, chamferAngle, &topFace, &bottomFace, &sideFaces); });
+      "error = ChamferClassifyFeatureFaces(input, direction, chamferAngle, &topFace, &bottomFace, "
+      "&sideFaces)",
+      [&] {
+        return ChamferClassifyFeatureFaces(input, direction, chamferAngle, &topFace, &bottomFace, &sideFaces);
+      });
   if (error) return error;
   double distance = 0;
-  error = tkCheckedCall("error = ChamferGetDistanceBetweenPlanes(&model, &bottomFace, &topFace, &distance)",
-                        [&] { return ChamferGetDistanceBetweenPlanes(&model, &bottomFace, &topFace, &distance); });
+  error = tkCheckedCall(
+      "error = ChamferGetDistanceBetweenPlanes(&model, &bottomFace, &topFace, &distance)",
+      [&] { return ChamferGetDistanceBetweenPlanes(&model, &bottomFace, &topFace, &distance); });
   if (error) return error;
   groupsS groups;
   error = tkCheckedCall("error = GroupTangentialSurfaces(sideFaces, &groups)",
@@ -518,7 +536,8 @@ ProError CreateChamferFeature(ProMdl model, double chamferAngle, const ProVector
   selectionsS selections;
   ProModelitem modelItem{};
   ProSelection modelSelection = nullptr;
-  error = tkCheckedCall("error = ProMdlToModelitem(model, &modelItem)", [&] { return ProMdlToModelitem(model, &modelItem); });
+  error = tkCheckedCall("error = ProMdlToModelitem(model, &modelItem)",
+                        [&] { return ProMdlToModelitem(model, &modelItem); });
   if (error) return error;
   error = tkCheckedCall("error = ProSelectionAlloc(0, &modelItem, &modelSelection)",
                         [&] { return ProSelectionAlloc(nullptr, &modelItem, &modelSelection); });
@@ -573,15 +592,20 @@ ProError CreateChamferFeature(ProMdl model, double chamferAngle, const ProVector
   full.push_back(chamferRow(1, 2113));
   const int nTreePosition = static_cast<int>(full.size());
   ProElement chamferTree = nullptr;
-  error = tkCheckedCall("error = ProUtilElemtreeCreate(full, nTreePosition, 0, &chamferTree)",
-                        [&] { return ProUtilElemtreeCreate(full.data(), nTreePosition, nullptr, &chamferTree); });
+  error = tkCheckedCall("error = ProUtilElemtreeCreate(full, nTreePosition, 0, &chamferTree)", [&] {
+    return ProUtilElemtreeCreate(full.data(), nTreePosition, nullptr, &chamferTree);
+  });
   if (error) return error;
   const ProFeatureCreateOptions createOptions[] = {4};
   const int nCreateOptions = 1;
   ProErrorlist featureErrors{};
   error = tkCheckedCall(
-      "error = ProFeatureCreate(modelSelection, chamferTree, createOptions, nCreateOptions, output, &featureErrors)",
-      [&] { return ProFeatureCreate(modelSelection, chamferTree, createOptions, nCreateOptions, output, &featureErrors); });
+      "error = ProFeatureCreate(modelSelection, chamferTree, createOptions, nCreateOptions, output, "
+      "&featureErrors)",
+      [&] {
+        return ProFeatureCreate(modelSelection, chamferTree, createOptions, nCreateOptions, output,
+                                &featureErrors);
+      });
   if (error) {
     ProElementFree(&chamferTree);
     return error;
@@ -589,13 +613,15 @@ ProError CreateChamferFeature(ProMdl model, double chamferAngle, const ProVector
   full.clear();
   error = tkCheckedCall("error = ProElementFree(&chamferTree)", [&] { return ProElementFree(&chamferTree); });
   if (error) return error;
-  error = tkCheckedCall("error = ProSelectionFree(&modelSelection)", [&] { return ProSelectionFree(&selections.list[0]); });
+  error = tkCheckedCall("error = ProSelectionFree(&modelSelection)",
+                        [&] { return ProSelectionFree(&selections.list[0]); });
   if (error) return error;
   error = tkCheckedCall("error = ProSelectionFree(&bottomFaceSelection)",
                         [&] { return ProSelectionFree(&selections.list[1]); });
   if (error) return error;
   ProFeatStatus status = 0;
-  tkCheckedCall("error = ProFeatureStatusGet(output, &status)", [&] { return ProFeatureStatusGet(output, &status); });
+  tkCheckedCall("error = ProFeatureStatusGet(output, &status)",
+                [&] { return ProFeatureStatusGet(output, &status); });
   if (status != 0) {
     tkCheckedCall("error = ProFeatureDelete((ProSolid)model, &(output->id), 1, 0, 0)",
                   [&] { return ProFeatureDelete(model, &output->id, 1, nullptr, 0); });
@@ -632,12 +658,13 @@ ProError draftBody(ProMdl model, ProSurface basePlaneFace, double chamferAngle, 
   ProSurface topFace = nullptr;
   ProSurface bottomFace = nullptr;
   blockListT<ProSurface> sideFaces;
-  if (tkCheckedCall("(ChamferClassifyFeatureFaces(input, direction, fabs(chamferAngle), &topFace, &bottomFace, "
-                    "&sideFaces))",
-                    [&] {
-                      return ChamferClassifyFeatureFaces(input, direction, std::fabs(chamferAngle), &topFace,
-                                                         &bottomFace, &sideFaces);
-                    }))
+  if (tkCheckedCall(
+          "(ChamferClassifyFeatureFaces(input, direction, fabs(chamferAngle), &topFace, &bottomFace, "
+          "&sideFaces))",
+          [&] {
+            return ChamferClassifyFeatureFaces(input, direction, std::fabs(chamferAngle), &topFace,
+                                               &bottomFace, &sideFaces);
+          }))
     return PRO_TK_GENERAL_ERROR;
   groupsS groups;
   if (tkCheckedCall("(GroupTangentialSurfaces(sideFaces, &groups))",
@@ -646,7 +673,8 @@ ProError draftBody(ProMdl model, ProSurface basePlaneFace, double chamferAngle, 
   selectionsS selections;
   ProModelitem modelItem{};
   ProSelection modelSelection = nullptr;
-  if (tkCheckedCall("(ProMdlToModelitem(model, &modelItem))", [&] { return ProMdlToModelitem(model, &modelItem); }) ||
+  if (tkCheckedCall("(ProMdlToModelitem(model, &modelItem))",
+                    [&] { return ProMdlToModelitem(model, &modelItem); }) ||
       tkCheckedCall("(ProSelectionAlloc(0, &modelItem, &modelSelection))",
                     [&] { return ProSelectionAlloc(nullptr, &modelItem, &modelSelection); }))
     return PRO_TK_GENERAL_ERROR;
@@ -667,10 +695,11 @@ ProError draftBody(ProMdl model, ProSurface basePlaneFace, double chamferAngle, 
   if (!buildElements(draftTable, 0, 4, elements, values)) return failed();
   if (tkCheckedCall("(ProSrfcollectionAlloc(&surfaceCollection))",
                     [&] { return ProSrfcollectionAlloc(&surfaceCollection); }) ||
-      tkCheckedCall("(ProSrfcollinstrAlloc(PRO_SURFCOLL_SINGLE_SURF, PRO_B_FALSE, &surfaceInstructionCollection))",
-                    [&] {
-                      return ProSrfcollinstrAlloc(PRO_SURFCOLL_SINGLE_SURF, PRO_B_FALSE, &surfaceInstructionCollection);
-                    }) ||
+      tkCheckedCall(
+          "(ProSrfcollinstrAlloc(PRO_SURFCOLL_SINGLE_SURF, PRO_B_FALSE, &surfaceInstructionCollection))",
+          [&] {
+            return ProSrfcollinstrAlloc(PRO_SURFCOLL_SINGLE_SURF, PRO_B_FALSE, &surfaceInstructionCollection);
+          }) ||
       tkCheckedCall("(ProSrfcollinstrIncludeSet(surfaceInstructionCollection, PRO_B_TRUE))",
                     [&] { return ProSrfcollinstrIncludeSet(surfaceInstructionCollection, PRO_B_TRUE); }))
     return failed();
@@ -690,16 +719,21 @@ ProError draftBody(ProMdl model, ProSurface basePlaneFace, double chamferAngle, 
                       [&] { return ProSelectionToReference(sideFaceSelection, &sideFaceReference); }))
       return failed();
     references.push_back(sideFaceReference);
-    if (tkCheckedCall("(ProSrfcollrefAlloc(PRO_SURFCOLL_REF_SINGLE, sideFaceReference, &surfaceCollectionReference))",
-                      [&] {
-                        return ProSrfcollrefAlloc(PRO_SURFCOLL_REF_SINGLE, sideFaceReference, &surfaceCollectionReference);
-                      }) ||
-        tkCheckedCall("(ProSrfcollinstrReferenceAdd(surfaceInstructionCollection, surfaceCollectionReference))",
-                      [&] { return ProSrfcollinstrReferenceAdd(surfaceInstructionCollection, surfaceCollectionReference); }))
+    if (tkCheckedCall(
+            "(ProSrfcollrefAlloc(PRO_SURFCOLL_REF_SINGLE, sideFaceReference, &surfaceCollectionReference))",
+            [&] {
+              return ProSrfcollrefAlloc(PRO_SURFCOLL_REF_SINGLE, sideFaceReference,
+                                        &surfaceCollectionReference);
+            }) ||
+        tkCheckedCall(
+            "(ProSrfcollinstrReferenceAdd(surfaceInstructionCollection, surfaceCollectionReference))", [&] {
+              return ProSrfcollinstrReferenceAdd(surfaceInstructionCollection, surfaceCollectionReference);
+            }))
       return failed();
   }
-  if (tkCheckedCall("(ProSrfcollectionInstructionAdd(surfaceCollection, surfaceInstructionCollection))",
-                    [&] { return ProSrfcollectionInstructionAdd(surfaceCollection, surfaceInstructionCollection); }))
+  if (tkCheckedCall("(ProSrfcollectionInstructionAdd(surfaceCollection, surfaceInstructionCollection))", [&] {
+        return ProSrfcollectionInstructionAdd(surfaceCollection, surfaceInstructionCollection);
+      }))
     return failed();
   values.collectionValue = surfaceCollection;
   if (!buildElements(draftTable, 4, 6, elements, values)) return failed();
@@ -724,31 +758,35 @@ ProError draftBody(ProMdl model, ProSurface basePlaneFace, double chamferAngle, 
   const ProFeatureCreateOptions createOptions[] = {4};
   const int nCreateOptions = 1;
   ProErrorlist featureErrors{};
-  if (tkCheckedCall(
-          "(ProFeatureCreate(modelSelection, featureTree, createOptions, nCreateOptions, output, &featureErrors))",
-          [&] {
-            return ProFeatureCreate(modelSelection, featureTree, createOptions, nCreateOptions, output, &featureErrors);
-          }))
+  if (tkCheckedCall("(ProFeatureCreate(modelSelection, featureTree, createOptions, nCreateOptions, output, "
+                    "&featureErrors))",
+                    [&] {
+                      return ProFeatureCreate(modelSelection, featureTree, createOptions, nCreateOptions,
+                                              output, &featureErrors);
+                    }))
     return failed();
   // The tree keeps copies of the references; the collection and the references are the layer's.
   ProCollectionFree(&surfaceCollection);
   for (ProReference reference : references) ProReferenceFree(reference);
   references.clear();
-  ProError error = tkCheckedCall("error = ProElementFree(&featureTree)", [&] { return ProElementFree(&featureTree); });
+  ProError error =
+      tkCheckedCall("error = ProElementFree(&featureTree)", [&] { return ProElementFree(&featureTree); });
   elements[0] = nullptr;
   if (error) {
     ProSelectionFree(&modelSelection);
     return error;
   }
-  error = tkCheckedCall("error = ProSelectionFree(&modelSelection)", [&] { return ProSelectionFree(&modelSelection); });
+  error = tkCheckedCall("error = ProSelectionFree(&modelSelection)",
+                        [&] { return ProSelectionFree(&modelSelection); });
   if (error) return error;
   return deleteInactive(output) ? PRO_TK_GENERAL_ERROR : PRO_TK_NO_ERROR;
 }
 
 }  // namespace
 
-ProError CreateDraftFeature2(ProMdl model, ProSurface basePlaneFace, double chamferAngle, const ProVector direction,
-                             const ProFeature* input, ProFeature* output) {
-  return tkTraceResult("CreateDraftFeature2(model, basePlaneFace, chamferAngle, direction, input, output)",
-                       [&] { return draftBody(model, basePlaneFace, chamferAngle, direction, input, output); });
+ProError CreateDraftFeature2(ProMdl model, ProSurface basePlaneFace, double chamferAngle,
+                             const ProVector direction, const ProFeature* input, ProFeature* output) {
+  return tkTraceResult(
+      "CreateDraftFeature2(model, basePlaneFace, chamferAngle, direction, input, output)",
+      [&] { return draftBody(model, basePlaneFace, chamferAngle, direction, input, output); });
 }

@@ -30,8 +30,10 @@ int32_t createSweepSolid(ProMdl model, const mzComStringC& path, ProFeature* sk1
 
     ProSelection sk1Select = nullptr;
     ProSelection sk2Select = nullptr;
-    tkCheckedCall("ProSelectionAlloc( 0, sk1In,&sk1Select)", [&] { return ProSelectionAlloc(nullptr, sk1In, &sk1Select); });
-    tkCheckedCall("ProSelectionAlloc( 0, sk2In,&sk2Select)", [&] { return ProSelectionAlloc(nullptr, sk2In, &sk2Select); });
+    tkCheckedCall("ProSelectionAlloc( 0, sk1In,&sk1Select)",
+                  [&] { return ProSelectionAlloc(nullptr, sk1In, &sk1Select); });
+    tkCheckedCall("ProSelectionAlloc( 0, sk2In,&sk2Select)",
+                  [&] { return ProSelectionAlloc(nullptr, sk2In, &sk2Select); });
 
     ProSelection baseFaceSelect = nullptr;
     ProSelection topFaceSelect = nullptr;
@@ -74,7 +76,8 @@ int32_t createSweepSolid(ProMdl model, const mzComStringC& path, ProFeature* sk1
       return -1;
     };
 
-    tkCheckedCall("ProUdfdataNameSet(data,proName,0)", [&] { return ProUdfdataNameSet(data, proName, nullptr); });
+    tkCheckedCall("ProUdfdataNameSet(data,proName,0)",
+                  [&] { return ProUdfdataNameSet(data, proName, nullptr); });
     struct referenceS {
       const char16_t* prompt;
       ProSelection selection;
@@ -88,7 +91,8 @@ int32_t createSweepSolid(ProMdl model, const mzComStringC& path, ProFeature* sk1
     };
     for (const referenceS& reference : references) {
       ProLine prompt{};
-      for (size_t i = 0; reference.prompt[i] && i + 1 < std::size(prompt); ++i) prompt[i] = reference.prompt[i];
+      for (size_t i = 0; reference.prompt[i] && i + 1 < std::size(prompt); ++i)
+        prompt[i] = reference.prompt[i];
       ProUdfreference ref = nullptr;
       tkCheckedCall(reference.allocText,
                     [&] { return ProUdfreferenceAlloc(prompt, reference.selection, PRO_B_FALSE, &ref); });
@@ -121,20 +125,26 @@ int32_t createSweepSolid(ProMdl model, const mzComStringC& path, ProFeature* sk1
     const ProFeatureCreateOptions opts[] = {4};
     ProErrorlist errors{};
     tkLoggedCall(
-        "ProFeatureRedefine(0, &udfFeatures[nUdfFeatures-1], element, opts, (sizeof(opts)/(sizeof(opts[0]))), "
+        "ProFeatureRedefine(0, &udfFeatures[nUdfFeatures-1], element, opts, "
+        "(sizeof(opts)/(sizeof(opts[0]))), "
         "&errors)",
-        [&] { return ProFeatureRedefine(nullptr, &udfFeatures[nUdfFeatures - 1], element, opts, 1, &errors); });
+        [&] {
+          return ProFeatureRedefine(nullptr, &udfFeatures[nUdfFeatures - 1], element, opts, 1, &errors);
+        });
     if (tkCheckedCall("(ProElementFree(&element))", [&] { return ProElementFree(&element); }))
       return failedWithArray();
-    if (tkCheckedCall("(ProArrayObjectAdd((ProArray*)&udfFeatures, 0, 1, &flat2))",
-                      [&] { return ProArrayObjectAdd(reinterpret_cast<ProArray*>(&udfFeatures), 0, 1, &flat2); }))
+    if (tkCheckedCall("(ProArrayObjectAdd((ProArray*)&udfFeatures, 0, 1, &flat2))", [&] {
+          return ProArrayObjectAdd(reinterpret_cast<ProArray*>(&udfFeatures), 0, 1, &flat2);
+        }))
       return failedWithArray();
-    if (tkCheckedCall("(ProArrayObjectAdd((ProArray*)&udfFeatures, 0, 1, &flat1))",
-                      [&] { return ProArrayObjectAdd(reinterpret_cast<ProArray*>(&udfFeatures), 0, 1, &flat1); }))
+    if (tkCheckedCall("(ProArrayObjectAdd((ProArray*)&udfFeatures, 0, 1, &flat1))", [&] {
+          return ProArrayObjectAdd(reinterpret_cast<ProArray*>(&udfFeatures), 0, 1, &flat1);
+        }))
       return failedWithArray();
     ProName groupName{};
     StringToProName("Sweep", groupName);
-    if (tkCheckedCall("(ProGroupUngroup(&udf))", [&] { return ProGroupUngroup(&udf); })) return failedWithArray();
+    if (tkCheckedCall("(ProGroupUngroup(&udf))", [&] { return ProGroupUngroup(&udf); }))
+      return failedWithArray();
     if (tkCheckedCall("(CreateGroup((ProSolid)model, udfFeatures, nUdfFeatures+2, groupName, &udf))",
                       [&] { return CreateGroup(model, udfFeatures, nUdfFeatures + 2, groupName, &udf); }))
       return failedWithArray();

@@ -25,7 +25,8 @@ ProSelection modelSelection(ProMdl model) {
 }
 
 // The path 447, 458 of a sketched feature's section.
-constexpr ProElempathItem sectionPath[] = {{PRO_ELEM_PATH_ITEM_TYPE_ID, 447}, {PRO_ELEM_PATH_ITEM_TYPE_ID, 458}};
+constexpr ProElempathItem sectionPath[] = {{PRO_ELEM_PATH_ITEM_TYPE_ID, 447},
+                                           {PRO_ELEM_PATH_ITEM_TYPE_ID, 458}};
 
 // Allocates the section path (both calls checked, going on).
 ProElempath allocSectionPath() {
@@ -40,7 +41,8 @@ ProElempath allocSectionPath() {
 
 ProError SelectModel(ProAsmcomppath* componentPath, ProMdl model, ProSelection* pOutSelection) {
   ProModelitem modelitem{};
-  if (tkCheckedCall("(ProMdlToModelitem(model, &modelitem))", [&] { return ProMdlToModelitem(model, &modelitem); }))
+  if (tkCheckedCall("(ProMdlToModelitem(model, &modelitem))",
+                    [&] { return ProMdlToModelitem(model, &modelitem); }))
     return PRO_TK_GENERAL_ERROR;
   if (tkCheckedCall("(ProSelectionAlloc(componentPath, &modelitem, pOutSelection))",
                     [&] { return ProSelectionAlloc(componentPath, &modelitem, pOutSelection); }))
@@ -88,7 +90,8 @@ ProError SetNewAsmcompMdlInFeatureTree(ProElement* asmCompFeatureTree, ProMdl ne
   ProValue elementValue = nullptr;
   ProValueData elementValueData{};
   if (tkCheckedCall("(ProElemtreeElementGet(*asmCompFeatureTree, elementPath, &element))", [&] {
-        return ProElemtreeElementGet(asmCompFeatureTree ? *asmCompFeatureTree : nullptr, elementPath, &element);
+        return ProElemtreeElementGet(asmCompFeatureTree ? *asmCompFeatureTree : nullptr, elementPath,
+                                     &element);
       }))
     return failed();
   if (tkCheckedCall("(ProElementValueGet(element, &elementValue))",
@@ -116,7 +119,8 @@ ProError CopySketchSectionToFeature(const ProFeature* sketch, ProFeature* featur
   ProValueData value_data{};
   tkCheckedCall("ProFeatureElemValueGet ( sketch, element_path, &value )",
                 [&] { return ProFeatureElemValueGet(sketch, element_path, &value); });
-  tkCheckedCall("ProValueDataGet ( value, &value_data )", [&] { return ProValueDataGet(value, &value_data); });
+  tkCheckedCall("ProValueDataGet ( value, &value_data )",
+                [&] { return ProValueDataGet(value, &value_data); });
   void* const section = value_data.v.p;
   ProElempathFree(&element_path);
 
@@ -129,23 +133,25 @@ ProError CopySketchSectionToFeature(const ProFeature* sketch, ProFeature* featur
                 [&] { return ProElemtreeElementGet(elem_treeFeat, element_path, &feat_element); });
   value = nullptr;
   value_data = {};
-  tkCheckedCall("ProElementValueGet ( feat_element, &value )", [&] { return ProElementValueGet(feat_element, &value); });
-  tkCheckedCall("ProValueDataGet ( value, &value_data )", [&] { return ProValueDataGet(value, &value_data); });
+  tkCheckedCall("ProElementValueGet ( feat_element, &value )",
+                [&] { return ProElementValueGet(feat_element, &value); });
+  tkCheckedCall("ProValueDataGet ( value, &value_data )",
+                [&] { return ProValueDataGet(value, &value_data); });
   // The type read here stays.
   value_data.v.p = section;
   ProElempathFree(&element_path);
 
   ProValue new_value = nullptr;
   tkCheckedCall("ProValueAlloc (&new_value)", [&] { return ProValueAlloc(&new_value); });
-  tkCheckedCall("ProValueDataSet( new_value, &value_data )", [&] { return ProValueDataSet(new_value, &value_data); });
+  tkCheckedCall("ProValueDataSet( new_value, &value_data )",
+                [&] { return ProValueDataSet(new_value, &value_data); });
   tkCheckedCall("ProElementValueSet( feat_element, new_value )",
                 [&] { return ProElementValueSet(feat_element, new_value); });
   const ProFeatureCreateOptions redefine_options[] = {2, 4};
   ProErrorlist feat_errors{};
-  const ProError result =
-      tkCheckedCall("ProFeatureRedefine ( 0, feature, elem_treeFeat, redefine_options, 2, &feat_errors )", [&] {
-        return ProFeatureRedefine(nullptr, feature, elem_treeFeat, redefine_options, 2, &feat_errors);
-      });
+  const ProError result = tkCheckedCall(
+      "ProFeatureRedefine ( 0, feature, elem_treeFeat, redefine_options, 2, &feat_errors )",
+      [&] { return ProFeatureRedefine(nullptr, feature, elem_treeFeat, redefine_options, 2, &feat_errors); });
   tkCheckedCall("ProElementFree( &elem_treeFeat )", [&] { return ProElementFree(&elem_treeFeat); });
   return result;
 }
@@ -156,7 +162,8 @@ ProError GetFeatureSection(const ProFeature* feature, ProValueData* value) {
   ProValueData value_data{};
   tkCheckedCall("ProFeatureElemValueGet ( feature, element_path, &value )",
                 [&] { return ProFeatureElemValueGet(feature, element_path, &found); });
-  tkCheckedCall("ProValueDataGet ( value, &value_data )", [&] { return ProValueDataGet(found, &value_data); });
+  tkCheckedCall("ProValueDataGet ( value, &value_data )",
+                [&] { return ProValueDataGet(found, &value_data); });
   if (value) *value = value_data;
   return ProElempathFree(&element_path);
 }
@@ -170,9 +177,9 @@ ProError createFlatSurface(ProMdl model, ProModelitem* sketch, ProFeature* featu
         treeRow(1, 447),
     };
     ProElement elem_tree = nullptr;
-    const ProError built =
-        tkCheckedCall("ProUtilElemtreeCreate( tree, (sizeof(tree)/(sizeof(tree[0]))), 0, &elem_tree )",
-                      [&] { return ProUtilElemtreeCreate(tree, static_cast<int>(std::size(tree)), nullptr, &elem_tree); });
+    const ProError built = tkCheckedCall(
+        "ProUtilElemtreeCreate( tree, (sizeof(tree)/(sizeof(tree[0]))), 0, &elem_tree )",
+        [&] { return ProUtilElemtreeCreate(tree, static_cast<int>(std::size(tree)), nullptr, &elem_tree); });
     if (built != PRO_TK_NO_ERROR) return built;
     ProSelection model_sel = modelSelection(model);
     ProSelection sketchSelect = nullptr;
@@ -186,7 +193,8 @@ ProError createFlatSurface(ProMdl model, ProModelitem* sketch, ProFeature* featu
     ProErrorlist err_list{};
     const ProError created = tkCheckedCall(
         "ProFeatureSketchedCreate(model_sel,elem_tree,options,2,selection_array,feature,&err_list)", [&] {
-          return ProFeatureSketchedCreate(model_sel, elem_tree, options, 2, selection_array, feature, &err_list);
+          return ProFeatureSketchedCreate(model_sel, elem_tree, options, 2, selection_array, feature,
+                                          &err_list);
         });
     ProElementFree(&elem_tree);
     // The selections are the layer's own; the feature keeps copies of what it needs.
@@ -200,13 +208,14 @@ ProError createFlatSurface(ProMdl model, ProModelitem* sketch, ProFeature* featu
   });
 }
 
-ProError createDatumPointOnSurface(ProMdl model, ProSelection surface, ProEdge, ProEdge, ProFeature* feature) {
+ProError createDatumPointOnSurface(ProMdl model, ProSelection surface, ProEdge, ProEdge,
+                                   ProFeature* feature) {
   return tkTraceScope("createDatumPointOnSurface(model,surface,e1,e2,feature)", [&]() -> ProError {
     char16_t name[] = u"PNT0";
     ProUtilElemtreeRow def_csys[] = {
-        treeRow(0, 386),          treeIntRow(1, 387, 931), treeIntRow(1, 3179, -1), treeRow(1, 3029),
-        treeRow(2, 3030),         treeRow(3, 3031),        treeRow(3, 3032),        treeRow(4, 3033),
-        treeRow(5, 3034),         treeIntRow(5, 3035, 0),  treeRow(5, 3036),
+        treeRow(0, 386),  treeIntRow(1, 387, 931), treeIntRow(1, 3179, -1), treeRow(1, 3029),
+        treeRow(2, 3030), treeRow(3, 3031),        treeRow(3, 3032),        treeRow(4, 3033),
+        treeRow(5, 3034), treeIntRow(5, 3035, 0),  treeRow(5, 3036),
     };
     def_csys[5].data.type = PRO_VALUE_TYPE_WSTRING;
     def_csys[5].data.v.w = name;
@@ -215,21 +224,24 @@ ProError createDatumPointOnSurface(ProMdl model, ProSelection surface, ProEdge, 
     def_csys[10].data.type = PRO_VALUE_TYPE_DOUBLE;
     def_csys[10].data.v.d = 0.0;
     ProElement pro_e_feature_tree = nullptr;
-    tkCheckedCall("ProUtilElemtreeCreate(def_csys,(sizeof(def_csys)/(sizeof(def_csys[0]))), 0, &pro_e_feature_tree)",
-                  [&] {
-                    return ProUtilElemtreeCreate(def_csys, static_cast<int>(std::size(def_csys)), nullptr,
-                                                 &pro_e_feature_tree);
-                  });
+    tkCheckedCall(
+        "ProUtilElemtreeCreate(def_csys,(sizeof(def_csys)/(sizeof(def_csys[0]))), 0, &pro_e_feature_tree)",
+        [&] {
+          return ProUtilElemtreeCreate(def_csys, static_cast<int>(std::size(def_csys)), nullptr,
+                                       &pro_e_feature_tree);
+        });
     ProSelection model_sel = modelSelection(model);
     const ProFeatureCreateOptions opts[] = {2, 4};
     ProErrorlist errors{};
     tkCheckedCall(
-        "ProFeatureCreate (model_sel, pro_e_feature_tree, opts, (sizeof(opts)/(sizeof(opts[0]))),feature, &errors)",
+        "ProFeatureCreate (model_sel, pro_e_feature_tree, opts, (sizeof(opts)/(sizeof(opts[0]))),feature, "
+        "&errors)",
         [&] {
-          return ProFeatureCreate(model_sel, pro_e_feature_tree, opts, static_cast<int>(std::size(opts)), feature,
-                                  &errors);
+          return ProFeatureCreate(model_sel, pro_e_feature_tree, opts, static_cast<int>(std::size(opts)),
+                                  feature, &errors);
         });
-    tkCheckedCall("ProElementFree (&pro_e_feature_tree )", [&] { return ProElementFree(&pro_e_feature_tree); });
+    tkCheckedCall("ProElementFree (&pro_e_feature_tree )",
+                  [&] { return ProElementFree(&pro_e_feature_tree); });
     ProSelectionFree(&model_sel);
     return PRO_TK_NO_ERROR;
   });
