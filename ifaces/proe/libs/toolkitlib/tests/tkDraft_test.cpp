@@ -122,7 +122,8 @@ TEST_F(tkDraft, EdgeCollectionsHoldOneInstructionPerEdge) {
   tkAppend(none, edge(block, 15));
   EXPECT_EQ(CreateEdgeCollection(block, none, true, &two), 0);
   EXPECT_EQ(proe::collectionText(two),
-            "CURVES(INSTR(101 SELECTION(6 14 \"block\")) INSTR(114) INSTR(101 SELECTION(6 15 \"block\")) INSTR(114))");
+            "CURVES(INSTR(101 SELECTION(6 14 \"block\")) INSTR(114) INSTR(101 SELECTION(6 15 \"block\")) "
+            "INSTR(114))");
   EXPECT_EQ(ProCollectionFree(&empty), 0);
   EXPECT_EQ(ProCollectionFree(&two), 0);
   EXPECT_EQ(two, nullptr);
@@ -166,8 +167,8 @@ TEST_F(tkDraft, ChamfersWithoutEdgesOrLeftInactiveAnswerMinusOne) {
   const ProFeature body = feature(block, u"BLOCK");
   // The negative filter leaves no edge: -1 before any tree element is made.
   ProFeature none{PRO_FEATURE, -1, nullptr};
-  const std::string log =
-      logText([&] { EXPECT_EQ(CreateNegativeChamferFeature(block, 45, up, &body, &none), PRO_TK_GENERAL_ERROR); });
+  const std::string log = logText(
+      [&] { EXPECT_EQ(CreateNegativeChamferFeature(block, 45, up, &body, &none), PRO_TK_GENERAL_ERROR); });
   EXPECT_EQ(log.find("ProElementAlloc"), std::string::npos) << log;
   EXPECT_EQ(log.find("GetMinimalDistanceBetweenEdgesAndPlane"), std::string::npos) << log;
   EXPECT_EQ(none.id, -1);
@@ -209,7 +210,8 @@ TEST_F(tkDraft, DraftsOfTheSideFacesOnTheBasePlane) {
   }
   // Another base plane face: both references are that face.
   ASSERT_EQ(CreateDraftFeature2(block, surface(block, 4), 5, up, &body, &draft), 0);
-  for (const std::vector<ProElemId>& at : {std::vector<ProElemId>{3252, 3253}, std::vector<ProElemId>{2164, 2169}}) {
+  for (const std::vector<ProElemId>& at :
+       {std::vector<ProElemId>{3252, 3253}, std::vector<ProElemId>{2164, 2169}}) {
     ProValueData reference = valueAt(draft, at);
     ProModelitem item{};
     ProSelectionModelitemGet(reference.v.r, &item);

@@ -31,8 +31,8 @@ class tkfeatTrees : public queriesFixture {
   std::string installUdf(const std::string& as = "sweep.gph") const {
     const char* inst = std::getenv("TAVORIN");
     std::filesystem::create_directories(root_ + "udf");
-    std::filesystem::copy_file(std::string(inst ? inst : ".") + "/cad/proe/templates/sweep.gph", root_ + "udf/" + as,
-                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(std::string(inst ? inst : ".") + "/cad/proe/templates/sweep.gph",
+                               root_ + "udf/" + as, std::filesystem::copy_options::overwrite_existing);
     return root_ + "udf/" + as;
   }
   static std::string currentDirectory() {
@@ -56,7 +56,9 @@ class tkfeatTrees : public queriesFixture {
     ProArrayFree(reinterpret_cast<ProArray*>(&members));
     return out;
   }
-  static bool contains(const std::string& log, const std::string& line) { return log.find(line) != std::string::npos; }
+  static bool contains(const std::string& log, const std::string& line) {
+    return log.find(line) != std::string::npos;
+  }
 };
 
 TEST_F(tkfeatTrees, SelectionsStopAtTheFirstFailingCall) {
@@ -90,7 +92,8 @@ TEST_F(tkfeatTrees, SelectionsStopAtTheFirstFailingCall) {
 TEST_F(tkfeatTrees, TheComponentModelIsReplacedInElement612) {
   ProMdl block = open("block", PRO_MDL_PART);
   ProMdl slot = open("slot", PRO_MDL_PART);
-  ProUtilElemtreeRow rows[] = {proetest::row(0, 386), proetest::integerRow(1, 387, 1000), proetest::row(1, 612)};
+  ProUtilElemtreeRow rows[] = {proetest::row(0, 386), proetest::integerRow(1, 387, 1000),
+                               proetest::row(1, 612)};
   rows[2].data.type = PRO_VALUE_TYPE_POINTER;
   rows[2].data.v.p = block;
   ProElement tree = nullptr;
@@ -108,7 +111,8 @@ TEST_F(tkfeatTrees, TheComponentModelIsReplacedInElement612) {
   ProElementFree(&tree);
   // A tree without 612: -1 after the failing lookup, the value calls not made.
   ASSERT_EQ(ProUtilElemtreeCreate(rows, 2, nullptr, &tree), 0);
-  const std::string log = logText([&] { EXPECT_EQ(SetNewAsmcompMdlInFeatureTree(&tree, slot), PRO_TK_GENERAL_ERROR); });
+  const std::string log =
+      logText([&] { EXPECT_EQ(SetNewAsmcompMdlInFeatureTree(&tree, slot), PRO_TK_GENERAL_ERROR); });
   EXPECT_TRUE(contains(log, "(ProElemtreeElementGet(*asmCompFeatureTree, elementPath, &element))")) << log;
   EXPECT_FALSE(contains(log, "ProElementValueGet")) << log;
   ProElementFree(&tree);
@@ -133,8 +137,10 @@ TEST_F(tkfeatTrees, FlatSurfacesOfSketchesAndIncompleteOnes) {
   // Incomplete: -1, the tree freed.
   quilProeControl()->setFeatureOutcome(942, 0, 0, 1, 0);
   ProFeature incomplete{};
-  const std::string log = logText([&] { EXPECT_EQ(createFlatSurface(model, &sk1, &incomplete), PRO_TK_GENERAL_ERROR); });
-  EXPECT_TRUE(contains(log, "ProFeatureSketchedCreate(model_sel,elem_tree,options,2,selection_array,feature,&err_list)"));
+  const std::string log =
+      logText([&] { EXPECT_EQ(createFlatSurface(model, &sk1, &incomplete), PRO_TK_GENERAL_ERROR); });
+  EXPECT_TRUE(contains(
+      log, "ProFeatureSketchedCreate(model_sel,elem_tree,options,2,selection_array,feature,&err_list)"));
   EXPECT_TRUE(journalAs("flat-surface-incomplete.journal"));
 }
 
@@ -202,8 +208,9 @@ TEST_F(tkfeatTrees, SweepsOfOtherFilesAndFolders) {
     ProMdl model = openTrees("sketches");
     ProFeature sk1 = feature(model, u"SK1");
     ProFeature sk2 = feature(model, u"SK2");
-    std::ofstream(root_ + "one.gph") << "PROEUDF( REFERENCE(\"sk1\") REFERENCE(\"sk2\") REFERENCE(\"baseface\") "
-                                        "REFERENCE(\"topface\") FEATURE(917 \"SWEPT\" \"baseface\") )\n";
+    std::ofstream(root_ + "one.gph")
+        << "PROEUDF( REFERENCE(\"sk1\") REFERENCE(\"sk2\") REFERENCE(\"baseface\") "
+           "REFERENCE(\"topface\") FEATURE(917 \"SWEPT\" \"baseface\") )\n";
     const std::string before = currentDirectory();
     // Without a folder the working directory stays.
     EXPECT_EQ(createSweepSolid(model, mzComStringC("one.gph"), &sk1, &sk2), 0);
