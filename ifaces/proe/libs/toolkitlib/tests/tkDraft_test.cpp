@@ -248,4 +248,18 @@ TEST_F(tkDraft, ADraftOfATangentChainTakesItsFirstFace) {
   EXPECT_NE(journal.find(expected), std::string::npos) << expected;
 }
 
+TEST_F(tkDraft, TwoTangentChainsGiveTwoReferencesInOneCollection) {
+  ProMdl model = openTrees("chains");
+  const ProFeature chains = feature(model, u"CHAINS");
+  ProFeature draft{};
+  ASSERT_EQ(CreateDraftFeature2(model, surface(model, 3), 7, up, &chains, &draft), 0);
+  const std::string written = root_ + "calls.journal";
+  ASSERT_EQ(quilProeControl()->writeJournal(written.c_str()), 0);
+  std::ifstream in(written);
+  const std::string journal((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string expected =
+      "SURFACES(INSTR(1 INCLUDE REF(1 SELECTION(5 4 \\\"chains\\\")) REF(1 SELECTION(5 6 \\\"chains\\\"))))";
+  EXPECT_NE(journal.find(expected), std::string::npos) << journal;
+}
+
 }  // namespace
