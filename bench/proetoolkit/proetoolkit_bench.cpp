@@ -5,7 +5,8 @@
 //
 // Counters: "x_removals", a filter's time over the loop's; "removals_ms", the loop's time;
 // "growth", the filter's time over its time at ten times fewer edges (at most 12 for a linear
-// path). The session works in a folder of its own under the system's temporary folder.
+// path). The session works in a folder of its own under the system's temporary folder. Run with
+// TAVORIN naming the installation (the stand-in reads its control file through the tree store).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
