@@ -42,14 +42,15 @@ class bodyC {
     fs::create_directories(folder_);
     std::ofstream(folder_ + "control") << "JOURNAL( OFF )\n";
     std::ofstream file(folder_ + "body.prt.1");
-    file << "PROEMODEL( UNITS(\"mmKs\") ITEMS(" << edges + 5 << ") FEATURE( ID(1) NAME(\"BODY\") STATUS(0) FLAGS(0)\n"
+    file << "PROEMODEL( UNITS(\"mmKs\") ITEMS(" << edges + 5
+         << ") FEATURE( ID(1) NAME(\"BODY\") STATUS(0) FLAGS(0)\n"
          << " GEOMITEM(5 2 PLANE(1 0 0 0 1 0 0 0 1 0 0 0) RANGE(0 0 1000 1000) ORIENT(-1))\n"
          << " GEOMITEM(5 3 PLANE(1 0 0 0 1 0 0 0 1 0 0 10) RANGE(0 0 1000 1000) ORIENT(1))\n"
          << " GEOMITEM(5 4 PLANE(1 0 0 0 0 1 0 -1 0 0 0 0) RANGE(0 0 1000 10) ORIENT(1))\n";
     for (int64_t k = 0; k < edges; ++k) {
       const int z = k % 2 ? 10 : 0;
-      file << " GEOMITEM(6 " << k + 5 << " LINE(" << k << " 0 " << z << " " << k + 1 << " 0 " << z << ") FACES("
-           << (k % 2 ? 3 : 2) << " 4))\n";
+      file << " GEOMITEM(6 " << k + 5 << " LINE(" << k << " 0 " << z << " " << k + 1 << " 0 " << z
+           << ") FACES(" << (k % 2 ? 3 : 2) << " 4))\n";
     }
     file << " TREE( ROW(0 386 -1) ROW(1 387 1 917) ) ) )\n";
     file.close();
@@ -130,7 +131,17 @@ void ratios() {
 
 }  // namespace
 
-BENCHMARK(BM_PositiveChamferEdges)->Arg(1000)->Arg(10000)->UseManualTime()->MinTime(0.2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NegativeChamferEdges)->Arg(1000)->Arg(10000)->UseManualTime()->MinTime(0.2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PositiveChamferEdges)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->MinTime(0.2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NegativeChamferEdges)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->MinTime(0.2)
+    ->Unit(benchmark::kMillisecond);
 
 QUIL_BENCHMARK_MAIN(ratios)
