@@ -33,7 +33,7 @@ struct listenerRecordS {
 std::string demangled(const char* name) {
   int status = 0;
   const std::unique_ptr<char, void (*)(void*)> text(abi::__cxa_demangle(name, nullptr, nullptr, &status),
-                                                     std::free);
+                                                    std::free);
   return status == 0 && text ? std::string(text.get()) : std::string(name);
 }
 
