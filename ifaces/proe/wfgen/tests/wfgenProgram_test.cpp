@@ -2,6 +2,7 @@
 // installation tree with the simulated host of a host script: exit codes, the entry's log lines
 // and the host's journal.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <fstream>
@@ -38,6 +39,20 @@ std::vector<std::string> entryMessages(const fs::path& log) {
   return lines;
 }
 
+// The trace entries that a source file of the generator wrote, as "<level> <text>", in order.
+std::vector<std::string> traceEntries(const fs::path& log, const std::string& source) {
+  std::vector<std::string> entries;
+  std::istringstream in(fileText(log));
+  for (std::string line; std::getline(in, line);) {
+    const std::string tag = "[trace] ";
+    const size_t at = line.find("/" + source + ":");
+    if (line.rfind(tag, 0) != 0 || at == std::string::npos) continue;
+    const size_t text = line.find(": ", at);
+    entries.push_back(line.substr(tag.size(), 2) + line.substr(text + 2));
+  }
+  return entries;
+}
+
 class wfgenProgram : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -48,11 +63,18 @@ class wfgenProgram : public ::testing::Test {
     fs::create_directories(dir_ / "session");
     fs::permissions(dir_ / "session", fs::perms::owner_all);
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    // A session that a failed case left running ends with it.
+    std::ifstream pidFile(dir_ / "session" / "pid");
+    pid_t session = 0;
+    if (pidFile >> session && session > 0) kill(session, SIGKILL);
+    fs::remove_all(dir_);
+  }
 
   // Runs the program with the arguments; script empty: no QUIL_HOST_SCRIPT.
   childResultS run(const std::vector<std::string>& arguments, const std::string& script,
-                   const std::string& program = WFGEN5_PROGRAM, const std::string& tree = QUIL_INST_DIR) {
+                   const std::string& program = WFGEN5_PROGRAM, const std::string& tree = QUIL_INST_DIR,
+                   const std::vector<std::pair<std::string, std::optional<std::string>>>& more = {}) {
     childRunS child;
     child.program = program;
     child.arguments = arguments;
@@ -68,6 +90,7 @@ class wfgenProgram : public ::testing::Test {
     const std::string scriptPath = !script.empty() && script[0] == '/' ? script : data + script;
     child.settings.push_back(
         {"QUIL_HOST_SCRIPT", script.empty() ? std::optional<std::string>() : scriptPath});
+    child.settings.insert(child.settings.end(), more.begin(), more.end());
     const childResultS result = runChildProcess(child);
     EXPECT_TRUE(result.finished) << result.how() << "\n" << result.err;
     return result;
@@ -171,6 +194,62 @@ TEST_F(wfgenProgram, TheGlobalModeOneAloneSwitchesBatchModeOnWithoutAJob) {
     ASSERT_FALSE(messages.empty()) << c.mode << "\n" << fileText(log()) << result.err;
     EXPECT_EQ(messages[0], c.batched) << c.mode << result.err;
   }
+}
+
+TEST_F(wfgenProgram, WithoutASourceTheEntryEndsWithoutEndingTheCommunicationLayer) {
+  const childResultS result = run({"-NATIVE", "-TD:/out"}, "no-addin-session.hostscript", WFGEN5_PROGRAM,
+                                  QUIL_INST_DIR, {{"QUILCORE_LOG_TRACE", "1"}});
+  EXPECT_EQ(result.exitCode, 0);
+  // The journal is written at the end of the entry: the plug-in is still registered and the
+  // application object not withdrawn.
+  EXPECT_TRUE(proetest::sameTrees((dir_ / "journal").string(), data + "no-filename.journal"));
+  const std::vector<std::string> messages = entryMessages(log());
+  EXPECT_EQ(messages, std::vector<std::string>{"no filename"});
+  const std::string text = fileText(log());
+  EXPECT_EQ(text.find("QuilCadCommTerm"), std::string::npos) << text;
+  const size_t started = text.find("QuilCadComm Server Init");
+  EXPECT_NE(started, std::string::npos);
+  EXPECT_LT(started, text.find("no filename"));
+}
+
+TEST_F(wfgenProgram, ANativeJobInASessionWhoseCheckinFailsEndsWithZero) {
+  // The installed session, launched for the job, and the toolkit seam of the build, whose native
+  // check-in answers -1. With the global "RestartCounter" 1 the batch job ends the session.
+  const std::string proe = std::string(QUIL_INST_DIR) + "/cad/proe";
+  std::ofstream(dir_ / "HKEY_LOCAL_MACHINE.reg")
+      << "[Software\\PTC\\Pro/ENGINEER\\Wildfire 5.0\\M010]\n\"InstallDir\"=\"" << proe << "\"\n";
+  const std::string script = (dir_ / "native.hostscript").string();
+  std::ofstream(script)
+      << fileText(data + "no-addin-session.hostscript")
+      << "OPTION( CONFIG(\"proeiface\") SECTION(\"Batch\") KEY(\"RestartCounter\") VALUE(\"1\") )\n";
+  fs::create_directories(dir_ / "models");
+  fs::copy_file(data + "proxies/bracket.prt.1", dir_ / "models/bracket.prt.1");
+  const childResultS result = run(
+      {"-BATCHED", "-NATIVE", "-PD:" + proe + "/bin", (dir_ / "models/bracket.prt").string()}, script,
+      WFGEN5_PROGRAM, QUIL_INST_DIR,
+      {{"QUILCORE_LOG_TRACE", "1"}, {"QUIL_REGISTRY_MACHINE", (dir_ / "HKEY_LOCAL_MACHINE.reg").string()}});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  const std::vector<std::string> expected = {
+      "0 Execute(restartLimit)",
+      "0 ProcessNative(file)",
+      "0 error = OpenDocumentFromFile(file, (ProMdlType)-1, &model, &inSession)",
+      "1 0",
+      "0 error = ProMdlNameGet(model, name)",
+      "1 0",
+      "0 error = ProcessNativeInternal(model)",
+      "0 ProcessNativeInternal(model)",
+      "0 error = ProENativeCheckin::WriteModelShellDocFile(model, metafileName)",
+      "1 -1",
+      "1 -1",
+      "1 -1",
+      "1 0",
+      "1 0",
+  };
+  EXPECT_EQ(traceEntries(log(), "ProEWildfireJobs.cpp"), expected) << fileText(log());
+  // The job reached a launched session, which the restart limit ended.
+  EXPECT_NE(fileText(log()).find("KillProE()"), std::string::npos);
+  EXPECT_NE(fileText(dir_ / "user/proeiface.cfg").find("RestartCounter=0"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir_ / "session" / "pid"));
 }
 
 }  // namespace
