@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <string>
 
+#include "invProxyStub.h"
 #include "win32/objbase.h"
 
 namespace {
@@ -56,6 +57,14 @@ int main() {
   IUnknown* factory = nullptr;
   if (FAILED(classObject(applicationClass, IID_IClassFactory, reinterpret_cast<void**>(&factory))))
     return fail("the stand-in has no class object");
+  // The proxies and stubs of the dispatch interfaces, for this process.
+  DWORD proxyStubCookie = 0;
+  if (FAILED(CoRegisterClassObject(invProxyStubClass, &invproxy::factory(), CLSCTX_INPROC_SERVER,
+                                   REGCLS_MULTIPLEUSE, &proxyStubCookie)))
+    return fail("cannot register the proxy-stub class");
+  for (const win32::proxyStubEntryS& entry : invproxy::entries)
+    (void)CoRegisterPSClsid(entry.iid, invProxyStubClass);
+
   onQuit(revokeClass);
   if (FAILED(CoRegisterClassObject(applicationClass, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE,
                                    &classCookie)))
@@ -63,6 +72,7 @@ int main() {
   const HRESULT served = QuilComServeLocalServer();
   onQuit(nullptr);
   revokeClass();
+  (void)CoRevokeClassObject(proxyStubCookie);
   factory->Release();
   CoUninitialize();
   return SUCCEEDED(served) ? 0 : 1;

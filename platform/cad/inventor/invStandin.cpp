@@ -286,7 +286,8 @@ autoMemberS childGetter(DISPID id, std::u16string name, const char* child) {
 }
 
 // An operation that only counts its calls in the bag property key.
-autoMemberS countedOperation(DISPID id, std::u16string name, std::vector<VARTYPE> arguments, std::string key) {
+autoMemberS countedOperation(DISPID id, std::u16string name, std::vector<VARTYPE> arguments,
+                             std::string key) {
   const size_t required = arguments.size();
   return {id, std::move(name), autoKindE::method, std::move(arguments), required, [key](autoCallC& call) {
             const _variant_t count = call.object().property(key);
@@ -312,26 +313,38 @@ void markModified(autoObjectC& object) {
 const autoClassS& propertyClass() {
   static const autoClassS cls{
       .name = "Property",
-      .members = cadauto::members(
-          cadauto::bagProperty(idPropertyName, u"Name", "Name", VT_BSTR, true),
-          autoMemberS{idPropertyValue, u"Value", autoKindE::get, {}, 0,
-                      [](autoCallC& call) {
-                        call.setResult(call.object().property("Value"));
-                        return S_OK;
-                      }},
-          autoMemberS{idPropertyValue, u"Value", autoKindE::put, {VT_VARIANT}, 1,
-                      [](autoCallC& call) {
-                        call.object().setProperty("Value", _variant_t(call.argument(0)));
-                        markModified(call.object());
-                        return S_OK;
-                      }},
-          autoMemberS{idDeleteProperty, u"Delete", autoKindE::method, {}, 0,
-                      [](autoCallC& call) {
-                        autoObjectC* set = call.object().parent();
-                        if (!set) return E_UNEXPECTED;
-                        markModified(*set);
-                        return set->removeItem(&call.object()) ? S_OK : E_UNEXPECTED;
-                      }}),
+      .members = cadauto::members(cadauto::bagProperty(idPropertyName, u"Name", "Name", VT_BSTR, true),
+                                  autoMemberS{idPropertyValue,
+                                              u"Value",
+                                              autoKindE::get,
+                                              {},
+                                              0,
+                                              [](autoCallC& call) {
+                                                call.setResult(call.object().property("Value"));
+                                                return S_OK;
+                                              }},
+                                  autoMemberS{idPropertyValue,
+                                              u"Value",
+                                              autoKindE::put,
+                                              {VT_VARIANT},
+                                              1,
+                                              [](autoCallC& call) {
+                                                call.object().setProperty("Value",
+                                                                          _variant_t(call.argument(0)));
+                                                markModified(call.object());
+                                                return S_OK;
+                                              }},
+                                  autoMemberS{idDeleteProperty,
+                                              u"Delete",
+                                              autoKindE::method,
+                                              {},
+                                              0,
+                                              [](autoCallC& call) {
+                                                autoObjectC* set = call.object().parent();
+                                                if (!set) return E_UNEXPECTED;
+                                                markModified(*set);
+                                                return set->removeItem(&call.object()) ? S_OK : E_UNEXPECTED;
+                                              }}),
       .schema = {"PROPERTY",
                  {{autoFieldS::property, "NAME", "Name"}, {autoFieldS::property, "VALUE", "Value"}}},
   };
@@ -341,27 +354,38 @@ const autoClassS& propertyClass() {
 const autoClassS& propertySetClass() {
   static const autoClassS cls{
       .name = "PropertySet",
-      .members = cadauto::members(
-          cadauto::bagProperty(idSetName, u"Name", "Name", VT_BSTR, true),
-          // Add(value, name): a new property; a name the set holds already fails.
-          autoMemberS{idAddProperty, u"Add", autoKindE::method, {VT_VARIANT, VT_BSTR}, 2,
-                      [](autoCallC& call) {
-                        const std::u16string name(reinterpret_cast<const char16_t*>(call.argument(1).bstrVal));
-                        if (call.object().itemNamed(name)) return E_INVALIDARG;
-                        autoObjectC* property = call.object().addItem(propertyClass());
-                        property->setProperty("Name", _variant_t(call.argument(1)));
-                        property->setProperty("Value", _variant_t(call.argument(0)));
-                        markModified(call.object());
-                        call.setResult(property);
-                        return S_OK;
-                      }},
-          // Find(name): the property of that name (any case), or empty without failing.
-          autoMemberS{idFindProperty, u"Find", autoKindE::method, {VT_BSTR}, 1,
-                      [](autoCallC& call) {
-                        const std::u16string name(reinterpret_cast<const char16_t*>(call.argument(0).bstrVal));
-                        if (autoObjectC* found = call.object().itemNamed(name)) call.setResult(found);
-                        return S_OK;
-                      }}),
+      .members =
+          cadauto::members(cadauto::bagProperty(idSetName, u"Name", "Name", VT_BSTR, true),
+                           // Add(value, name): a new property; a name the set holds already fails.
+                           autoMemberS{idAddProperty,
+                                       u"Add",
+                                       autoKindE::method,
+                                       {VT_VARIANT, VT_BSTR},
+                                       2,
+                                       [](autoCallC& call) {
+                                         const std::u16string name(
+                                             reinterpret_cast<const char16_t*>(call.argument(1).bstrVal));
+                                         if (call.object().itemNamed(name)) return E_INVALIDARG;
+                                         autoObjectC* property = call.object().addItem(propertyClass());
+                                         property->setProperty("Name", _variant_t(call.argument(1)));
+                                         property->setProperty("Value", _variant_t(call.argument(0)));
+                                         markModified(call.object());
+                                         call.setResult(property);
+                                         return S_OK;
+                                       }},
+                           // Find(name): the property of that name (any case), or empty without failing.
+                           autoMemberS{idFindProperty,
+                                       u"Find",
+                                       autoKindE::method,
+                                       {VT_BSTR},
+                                       1,
+                                       [](autoCallC& call) {
+                                         const std::u16string name(
+                                             reinterpret_cast<const char16_t*>(call.argument(0).bstrVal));
+                                         if (autoObjectC* found = call.object().itemNamed(name))
+                                           call.setResult(found);
+                                         return S_OK;
+                                       }}),
       .collection = cadauto::autoCollectionS{idCount, idItem, true},
       .schema = {"PROPERTYSET",
                  {{autoFieldS::property, "NAME", "Name"},
@@ -398,10 +422,14 @@ const autoClassS& unitsClass() {
       .members = cadauto::members(
           cadauto::bagProperty(idLengthUnits, u"LengthUnits", "LengthUnits", VT_I4),
           // FormatValue(value, unit text).
-          autoMemberS{idFormatValue, u"FormatValue", autoKindE::method, {VT_R8, VT_BSTR}, 2,
+          autoMemberS{idFormatValue,
+                      u"FormatValue",
+                      autoKindE::method,
+                      {VT_R8, VT_BSTR},
+                      2,
                       [](autoCallC& call) {
-                        call.setResult(_variant_t(
-                            formatted(call.argument(0).dblVal, utf8(call.argument(1))).c_str()));
+                        call.setResult(
+                            _variant_t(formatted(call.argument(0).dblVal, utf8(call.argument(1))).c_str()));
                         return S_OK;
                       }}),
   };
@@ -413,8 +441,9 @@ const autoClassS& unitsClass() {
 const autoClassS& cameraClass() {
   static const autoClassS cls{
       .name = "Camera",
-      .members = cadauto::members(cadauto::bagProperty(idOrientation, u"ViewOrientation", "Orientation", VT_I4),
-                                  countedOperation(idApply, u"Apply", {}, "Applied")),
+      .members =
+          cadauto::members(cadauto::bagProperty(idOrientation, u"ViewOrientation", "Orientation", VT_I4),
+                           countedOperation(idApply, u"Apply", {}, "Applied")),
   };
   return cls;
 }
@@ -424,7 +453,11 @@ const autoClassS& viewClass() {
       .name = "View",
       .members = cadauto::members(
           cadauto::bagProperty(idViewVisible, u"Visible", "Visible", VT_BOOL),
-          autoMemberS{idViewActivate, u"Activate", autoKindE::method, {}, 0,
+          autoMemberS{idViewActivate,
+                      u"Activate",
+                      autoKindE::method,
+                      {},
+                      0,
                       [](autoCallC& call) {
                         if (autoObjectC* views = call.object().parent())
                           views->setProperty("Active", _variant_t(call.object().dispatch()));
@@ -433,7 +466,11 @@ const autoClassS& viewClass() {
           childGetter(idCamera, u"Camera", "camera"),
           countedOperation(idDisplay, u"Display3000405", {VT_BOOL}, "Displayed"),
           // SaveAsBitmap(file, width, height): a picture of one colour, 24 bits a pixel.
-          autoMemberS{idSaveAsBitmap, u"SaveAsBitmap", autoKindE::method, {VT_BSTR, VT_I4, VT_I4}, 3,
+          autoMemberS{idSaveAsBitmap,
+                      u"SaveAsBitmap",
+                      autoKindE::method,
+                      {VT_BSTR, VT_I4, VT_I4},
+                      3,
                       [](autoCallC& call) {
                         const long width = call.argument(1).lVal, height = call.argument(2).lVal;
                         if (width < 1 || height < 1 || width > 10000 || height > 10000) return E_INVALIDARG;
@@ -453,7 +490,11 @@ const autoClassS& viewClass() {
 const autoClassS& viewsClass() {
   static const autoClassS cls{
       .name = "Views",
-      .members = cadauto::members(autoMemberS{idAddView, u"Add", autoKindE::method, {}, 0,
+      .members = cadauto::members(autoMemberS{idAddView,
+                                              u"Add",
+                                              autoKindE::method,
+                                              {},
+                                              0,
                                               [](autoCallC& call) {
                                                 call.setResult(call.object().addItem(viewClass()));
                                                 return S_OK;
@@ -469,13 +510,21 @@ HRESULT saveAs(autoObjectC& document, const std::string& path, bool copy);
 
 std::vector<autoMemberS> documentMembers() {
   return cadauto::members(
-      autoMemberS{idFullFileName, u"FullFileName", autoKindE::get, {}, 0,
+      autoMemberS{idFullFileName,
+                  u"FullFileName",
+                  autoKindE::get,
+                  {},
+                  0,
                   [](autoCallC& call) {
                     call.setResult(call.object().property("FullFileName"));
                     return S_OK;
                   }},
       // A new full file name: the display name follows it; the file is written at the next save.
-      autoMemberS{idFullFileName, u"FullFileName", autoKindE::put, {VT_BSTR}, 1,
+      autoMemberS{idFullFileName,
+                  u"FullFileName",
+                  autoKindE::put,
+                  {VT_BSTR},
+                  1,
                   [](autoCallC& call) {
                     const std::string path = utf8(call.argument(0));
                     call.object().setProperty("FullFileName", _variant_t(path.c_str()));
@@ -485,25 +534,43 @@ std::vector<autoMemberS> documentMembers() {
                   }},
       cadauto::bagProperty(idDisplayName, u"DisplayName", "DisplayName", VT_BSTR, true),
       cadauto::bagProperty(idDirty, u"Dirty", "Dirty", VT_BOOL),
-      autoMemberS{idActivate, u"Activate", autoKindE::method, {}, 0,
+      autoMemberS{idActivate,
+                  u"Activate",
+                  autoKindE::method,
+                  {},
+                  0,
                   [](autoCallC& call) {
                     application()->setProperty("Active", _variant_t(call.object().dispatch()));
                     return S_OK;
                   }},
-      countedOperation(idUpdate, u"Update", {}, "Updates"), countedOperation(idRebuild, u"Rebuild", {}, "Rebuilds"),
+      countedOperation(idUpdate, u"Update", {}, "Updates"),
+      countedOperation(idRebuild, u"Rebuild", {}, "Rebuilds"),
       countedOperation(idOperation209, u"Operation3000209", {}, "Operations3000209"),
-      autoMemberS{idSave, u"Save", autoKindE::method, {}, 0,
+      autoMemberS{idSave,
+                  u"Save",
+                  autoKindE::method,
+                  {},
+                  0,
                   [](autoCallC& call) {
                     const std::string path = utf8(call.object().property("FullFileName"));
                     return path.empty() ? E_FAIL : saveAs(call.object(), path, false);
                   }},
       // SaveAs(file, copy): with copy the document keeps its names and its modified flag.
-      autoMemberS{idSaveAs, u"SaveAs", autoKindE::method, {VT_BSTR, VT_BOOL}, 2,
+      autoMemberS{idSaveAs,
+                  u"SaveAs",
+                  autoKindE::method,
+                  {VT_BSTR, VT_BOOL},
+                  2,
                   [](autoCallC& call) {
-                    return saveAs(call.object(), utf8(call.argument(0)), call.argument(1).boolVal != VARIANT_FALSE);
+                    return saveAs(call.object(), utf8(call.argument(0)),
+                                  call.argument(1).boolVal != VARIANT_FALSE);
                   }},
       // Close(optional skip save): without skipping, changes of a named document are saved first.
-      autoMemberS{idClose, u"Close", autoKindE::method, {VT_BOOL}, 0,
+      autoMemberS{idClose,
+                  u"Close",
+                  autoKindE::method,
+                  {VT_BOOL},
+                  0,
                   [](autoCallC& call) {
                     autoObjectC& document = call.object();
                     autoObjectC* documents = document.parent();
@@ -581,8 +648,10 @@ const kindS* savedKind(const std::string& path) {
 
 // A new document of the kind in the documents collection, read from file when one is given
 // (null with status: the file could not be read, and no document was made).
-autoObjectC* newDocument(autoObjectC& documents, const kindS& kind, const std::string& file, HRESULT& status) {
-  autoObjectC* document = documents.addItem(documentClass(kind.type), "doc" + std::to_string(++standin().added));
+autoObjectC* newDocument(autoObjectC& documents, const kindS& kind, const std::string& file,
+                         HRESULT& status) {
+  autoObjectC* document =
+      documents.addItem(documentClass(kind.type), "doc" + std::to_string(++standin().added));
   if (!file.empty()) {
     autoObjectC* sets = document->child("propertySets");
     while (sets->count()) sets->removeItem(sets->item(1));
@@ -608,7 +677,11 @@ const autoClassS& documentsClass() {
       .members = cadauto::members(
           // Add(type, optional template, optional visible): a new document, from the template
           // file when one is given.
-          autoMemberS{idAdd, u"Add", autoKindE::method, {VT_I4, VT_BSTR, VT_BOOL}, 1,
+          autoMemberS{idAdd,
+                      u"Add",
+                      autoKindE::method,
+                      {VT_I4, VT_BSTR, VT_BOOL},
+                      1,
                       [](autoCallC& call) {
                         const kindS* kind = kindOf(call.argument(0).lVal);
                         if (!kind) return E_INVALIDARG;
@@ -623,7 +696,11 @@ const autoClassS& documentsClass() {
                       }},
           // Open(full file name, optional visible): a saved document; one open already answers
           // that document.
-          autoMemberS{idOpen, u"Open", autoKindE::method, {VT_BSTR, VT_BOOL}, 1,
+          autoMemberS{idOpen,
+                      u"Open",
+                      autoKindE::method,
+                      {VT_BSTR, VT_BOOL},
+                      1,
                       [](autoCallC& call) {
                         const std::string path = utf8(call.argument(0));
                         for (size_t k = 1; k <= call.object().count(); ++k)
@@ -633,7 +710,8 @@ const autoClassS& documentsClass() {
                           }
                         const kindS* kind = savedKind(path);
                         HRESULT status = E_FAIL;
-                        autoObjectC* document = kind ? newDocument(call.object(), *kind, path, status) : nullptr;
+                        autoObjectC* document =
+                            kind ? newDocument(call.object(), *kind, path, status) : nullptr;
                         if (!document) return E_FAIL;
                         document->setProperty("FullFileName", _variant_t(path.c_str()));
                         document->setProperty("DisplayName",
@@ -654,8 +732,11 @@ const autoClassS& fileManagerClass() {
       .members = cadauto::members(
           // GetTemplateFile(type, system of measure, optional draft standard, optional sub-type):
           // the installed template of the document type; the other values are kept in the journal.
-          autoMemberS{idGetTemplateFile, u"GetTemplateFile", autoKindE::method,
-                      {VT_I4, VT_I4, VT_VARIANT, VT_VARIANT}, 1,
+          autoMemberS{idGetTemplateFile,
+                      u"GetTemplateFile",
+                      autoKindE::method,
+                      {VT_I4, VT_I4, VT_VARIANT, VT_VARIANT},
+                      1,
                       [](autoCallC& call) {
                         const kindS* kind = kindOf(call.argument(0).lVal);
                         if (!kind) return E_INVALIDARG;
@@ -674,25 +755,39 @@ const autoClassS& objectCollectionClass() {
   static const autoClassS cls{
       .name = "ObjectCollection",
       .members = cadauto::members(
-          autoMemberS{idAddToCollection, u"Add", autoKindE::method, {VT_DISPATCH}, 1,
+          autoMemberS{idAddToCollection,
+                      u"Add",
+                      autoKindE::method,
+                      {VT_DISPATCH},
+                      1,
                       [](autoCallC& call) {
                         const _variant_t count = call.object().property("Count");
                         const long next = (count.vt == VT_I4 ? count.lVal : 0L) + 1;
-                        call.object().setProperty("Object" + std::to_string(next), _variant_t(call.argument(0)));
+                        call.object().setProperty("Object" + std::to_string(next),
+                                                  _variant_t(call.argument(0)));
                         call.object().setProperty("Count", _variant_t(next));
                         return S_OK;
                       }},
-          autoMemberS{idCount, u"Count", autoKindE::get, {}, 0,
+          autoMemberS{idCount,
+                      u"Count",
+                      autoKindE::get,
+                      {},
+                      0,
                       [](autoCallC& call) {
                         const _variant_t count = call.object().property("Count");
                         call.setResult(_variant_t(count.vt == VT_I4 ? count.lVal : 0L));
                         return S_OK;
                       }},
-          autoMemberS{idItem, u"Item", autoKindE::method, {VT_I4}, 1,
+          autoMemberS{idItem,
+                      u"Item",
+                      autoKindE::method,
+                      {VT_I4},
+                      1,
                       [](autoCallC& call) {
                         const long position = call.argument(0).lVal;
                         const _variant_t count = call.object().property("Count");
-                        if (position < 1 || count.vt != VT_I4 || position > count.lVal) return DISP_E_BADINDEX;
+                        if (position < 1 || count.vt != VT_I4 || position > count.lVal)
+                          return DISP_E_BADINDEX;
                         call.setResult(call.object().property("Object" + std::to_string(position)));
                         return S_OK;
                       }}),
@@ -730,9 +825,14 @@ const autoClassS& nameValueMapClass() {
       .name = "NameValueMap",
       .members = cadauto::members(
           // Add(name, value): a new entry; a name the map holds already (any case) takes the value.
-          autoMemberS{idMapAdd, u"Add", autoKindE::method, {VT_BSTR, VT_VARIANT}, 2,
+          autoMemberS{idMapAdd,
+                      u"Add",
+                      autoKindE::method,
+                      {VT_BSTR, VT_VARIANT},
+                      2,
                       [](autoCallC& call) {
-                        const std::u16string name(reinterpret_cast<const char16_t*>(call.argument(0).bstrVal));
+                        const std::u16string name(
+                            reinterpret_cast<const char16_t*>(call.argument(0).bstrVal));
                         autoObjectC* entry = call.object().itemNamed(name);
                         if (!entry) {
                           entry = call.object().addItem(mapEntryClass());
@@ -757,10 +857,11 @@ autoMemberS creator(DISPID id, std::u16string name, const autoClassS& (*cls)()) 
 const autoClassS& transientObjectsClass() {
   static const autoClassS cls{
       .name = "TransientObjects",
-      .members = cadauto::members(creator(idCreateObjectCollection, u"CreateObjectCollection", objectCollectionClass),
-                                  creator(idCreateContext, u"CreateTranslationContext", contextClass),
-                                  creator(idCreateDataMedium, u"CreateDataMedium", dataMediumClass),
-                                  creator(idCreateNameValueMap, u"CreateNameValueMap", nameValueMapClass)),
+      .members = cadauto::members(
+          creator(idCreateObjectCollection, u"CreateObjectCollection", objectCollectionClass),
+          creator(idCreateContext, u"CreateTranslationContext", contextClass),
+          creator(idCreateDataMedium, u"CreateDataMedium", dataMediumClass),
+          creator(idCreateNameValueMap, u"CreateNameValueMap", nameValueMapClass)),
   };
   return cls;
 }
@@ -804,21 +905,32 @@ const autoClassS& addInClass(bool addInInterface) {
         .members = cadauto::members(
             cadauto::bagProperty(idAddInText, u"Description", "Description", VT_BSTR, true),
             cadauto::bagProperty(idActivated, u"Activated", "Activated", VT_BOOL, true),
-            autoMemberS{idActivateAddIn, u"Activate", autoKindE::method, {}, 0,
+            autoMemberS{idActivateAddIn,
+                        u"Activate",
+                        autoKindE::method,
+                        {},
+                        0,
                         [](autoCallC& call) {
                           call.object().setProperty("Activated", _variant_t(true));
                           return S_OK;
                         }},
             // HasOptions(document, context, options): whether the add-in offers options.
-            autoMemberS{idHasOptions, u"HasOptions", autoKindE::get, {VT_DISPATCH, VT_DISPATCH, VT_DISPATCH}, 3,
+            autoMemberS{idHasOptions,
+                        u"HasOptions",
+                        autoKindE::get,
+                        {VT_DISPATCH, VT_DISPATCH, VT_DISPATCH},
+                        3,
                         [](autoCallC& call) {
                           call.setResult(call.object().property("HasOptions"));
                           return S_OK;
                         }},
             // Export(document, context, options, medium): the export file the medium names; an add-in
             // that is not activated fails.
-            autoMemberS{idExport, u"SaveCopyAs", autoKindE::method,
-                        {VT_DISPATCH, VT_DISPATCH, VT_DISPATCH, VT_DISPATCH}, 4,
+            autoMemberS{idExport,
+                        u"SaveCopyAs",
+                        autoKindE::method,
+                        {VT_DISPATCH, VT_DISPATCH, VT_DISPATCH, VT_DISPATCH},
+                        4,
                         [](autoCallC& call) {
                           const _variant_t activated = call.object().property("Activated");
                           if (activated.vt != VT_BOOL || !activated.boolVal) return E_FAIL;
@@ -921,33 +1033,53 @@ const autoClassS& applicationClassDescription() {
           cadauto::bagProperty(idVisible, u"Visible", "Visible", VT_BOOL),
           cadauto::bagProperty(idSilentOperation, u"SilentOperation", "SilentOperation", VT_BOOL),
           // Ready: false for the polls the control sets, then true.
-          autoMemberS{idReady, u"Ready", autoKindE::get, {}, 0,
+          autoMemberS{idReady,
+                      u"Ready",
+                      autoKindE::get,
+                      {},
+                      0,
                       [](autoCallC& call) {
                         const bool ready = standin().pollsLeft <= 0;
                         if (!ready) --standin().pollsLeft;
                         call.setResult(_variant_t(ready));
                         return S_OK;
                       }},
-          autoMemberS{idQuit, u"Quit", autoKindE::method, {}, 0,
+          autoMemberS{idQuit,
+                      u"Quit",
+                      autoKindE::method,
+                      {},
+                      0,
                       [](autoCallC& call) {
                         quit(call.object());
                         return S_OK;
                       }},
-          autoMemberS{idActiveDocument, u"ActiveDocument", autoKindE::get, {}, 0,
+          autoMemberS{idActiveDocument,
+                      u"ActiveDocument",
+                      autoKindE::get,
+                      {},
+                      0,
                       [](autoCallC& call) {
                         const _variant_t active = call.object().property("Active");
-                        call.setResult(active.vt == VT_DISPATCH ? active
-                                                                : _variant_t(static_cast<IDispatch*>(nullptr)));
+                        call.setResult(
+                            active.vt == VT_DISPATCH ? active : _variant_t(static_cast<IDispatch*>(nullptr)));
                         return S_OK;
                       }},
           // The status text: each put is kept for the control.
-          autoMemberS{idStatusBarText, u"StatusBarText", autoKindE::get, {}, 0,
+          autoMemberS{idStatusBarText,
+                      u"StatusBarText",
+                      autoKindE::get,
+                      {},
+                      0,
                       [](autoCallC& call) {
                         const auto& texts = standin().statusTexts;
                         call.setResult(_variant_t(texts.empty() ? "" : texts.back().c_str()));
                         return S_OK;
                       }},
-          autoMemberS{idStatusBarText, u"StatusBarText", autoKindE::put, {VT_BSTR}, 1,
+          autoMemberS{idStatusBarText,
+                      u"StatusBarText",
+                      autoKindE::put,
+                      {VT_BSTR},
+                      1,
                       [](autoCallC& call) {
                         standin().statusTexts.push_back(utf8(call.argument(0)));
                         return S_OK;

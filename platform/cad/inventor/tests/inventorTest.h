@@ -66,7 +66,8 @@ inline outcomeS call(IDispatch* target, const char16_t* name, DISPID id, WORD fl
   const bool put = flags & DISPATCH_PROPERTYPUT;
   DISPPARAMS parameters{reversed.data(), put ? &putId : nullptr, static_cast<UINT>(reversed.size()),
                         put ? 1u : 0u};
-  out.status = target->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters, &out.result, nullptr, nullptr);
+  out.status =
+      target->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters, &out.result, nullptr, nullptr);
   return out;
 }
 // A left-out optional argument as COM passes it.
@@ -113,8 +114,9 @@ class inventorTest : public ::testing::Test {
     CLSID clsid{};
     ASSERT_EQ(CLSIDFromProgID(u"Inventor.Application", &clsid), S_OK);
     IUnknown* made = nullptr;
-    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&made)),
-              S_OK);
+    ASSERT_EQ(
+        CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&made)),
+        S_OK);
     ASSERT_EQ(made->QueryInterface(IID_Application, reinterpret_cast<void**>(&app_)), S_OK);
     made->Release();
     invControl().reset();
@@ -136,8 +138,8 @@ class inventorTest : public ::testing::Test {
   }
   std::string at(const std::string& name) const { return (dir_ / name).string(); }
   ::testing::AssertionResult fileIsFixture(const std::string& file, const std::string& fixture) {
-    return cadtest::sameTreeAsFile(file,
-                                   std::string(QUIL_SOURCE_DIR) + "/platform/cad/inventor/tests/data/" + fixture);
+    return cadtest::sameTreeAsFile(
+        file, std::string(QUIL_SOURCE_DIR) + "/platform/cad/inventor/tests/data/" + fixture);
   }
   ::testing::AssertionResult journalIs(const std::string& fixture) {
     const std::string written = at("calls.journal");

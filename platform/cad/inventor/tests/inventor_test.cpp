@@ -23,7 +23,13 @@ TEST_F(inventorTest, journalOfAPartSavedClosedAndReopened) {
   };
   const WORD get = DISPATCH_PROPERTYGET, put = DISPATCH_PROPERTYPUT, method = DISPATCH_METHOD;
   const std::vector<stepS> steps = {
-      {"documents", u"Add", 0, method, {_variant_t(12290L), _variant_t("part.ipt"), _variant_t(true)}, S_OK, "part"},
+      {"documents",
+       u"Add",
+       0,
+       method,
+       {_variant_t(12290L), _variant_t("part.ipt"), _variant_t(true)},
+       S_OK,
+       "part"},
       {"part", u"DisplayName", 0, get, {}, S_OK, nullptr},
       {"part", u"PropertySets", 0, get, {}, S_OK, "sets"},
       {"sets", nullptr, idCount, get, {}, S_OK, nullptr},
@@ -59,9 +65,10 @@ TEST_F(inventorTest, journalOfAPartSavedClosedAndReopened) {
   EXPECT_TRUE(journalIs("reopened.journal"));
   EXPECT_TRUE(fileIsFixture("bolt.ipt", "bolt.ipt"));
   // The reopened document saves to the same file.
-  ASSERT_EQ(call(held["reopened"], nullptr, idSaveAs, DISPATCH_METHOD, {_variant_t("again.ipt"), _variant_t(true)})
-                .status,
-            S_OK);
+  ASSERT_EQ(
+      call(held["reopened"], nullptr, idSaveAs, DISPATCH_METHOD, {_variant_t("again.ipt"), _variant_t(true)})
+          .status,
+      S_OK);
   EXPECT_TRUE(fileIsFixture("again.ipt", "bolt.ipt"));
 }
 
@@ -100,12 +107,15 @@ void publish(IDispatch* app, IDispatch* document, const std::string& target) {
     IDispatch* item = object(call(addIns, nullptr, 0, DISPATCH_METHOD, {_variant_t(k)}));
     IDispatch* addIn = nullptr;
     if (!item || FAILED(item->QueryInterface(IID_AddIn, reinterpret_cast<void**>(&addIn)))) continue;
-    if (text(call(addIn, nullptr, 0x300110a, DISPATCH_PROPERTYGET)).find("DWF") != std::string::npos) chosen = addIn;
+    if (text(call(addIn, nullptr, 0x300110a, DISPATCH_PROPERTYGET)).find("DWF") != std::string::npos)
+      chosen = addIn;
     addIn->Release();
   }
   if (!chosen) {
-    ASSERT_EQ(call(document, nullptr, idSaveAs, DISPATCH_METHOD, {_variant_t(target.c_str()), _variant_t(true)}).status,
-              S_OK);
+    ASSERT_EQ(
+        call(document, nullptr, idSaveAs, DISPATCH_METHOD, {_variant_t(target.c_str()), _variant_t(true)})
+            .status,
+        S_OK);
     return;
   }
   if (!static_cast<bool>(call(chosen, nullptr, 0x3001104, DISPATCH_PROPERTYGET).result)) {
@@ -115,13 +125,18 @@ void publish(IDispatch* app, IDispatch* document, const std::string& target) {
   IDispatch* context = object(call(factory, nullptr, 0x3004901, DISPATCH_METHOD));
   ASSERT_EQ(call(context, nullptr, 0x3004a01, DISPATCH_PROPERTYPUT, {_variant_t(13059L)}).status, S_OK);
   IDispatch* medium = object(call(factory, nullptr, 0x3004902, DISPATCH_METHOD));
-  ASSERT_EQ(call(medium, nullptr, 0x3004b01, DISPATCH_PROPERTYPUT, {_variant_t(target.c_str())}).status, S_OK);
+  ASSERT_EQ(call(medium, nullptr, 0x3004b01, DISPATCH_PROPERTYPUT, {_variant_t(target.c_str())}).status,
+            S_OK);
   IDispatch* options = object(call(factory, nullptr, 0x3004903, DISPATCH_METHOD));
   const std::vector<_variant_t> asked{_variant_t(document), _variant_t(context), _variant_t(options)};
   if (!static_cast<bool>(call(chosen, nullptr, 0x3003009, DISPATCH_PROPERTYGET, asked).result)) return;
-  for (const auto& [name, value] : std::vector<std::pair<const char*, long>>{
-           {"Publish_All_Sheets", 0}, {"Publish_Component_Props", 1}, {"Publish_Mass_Props", 1}, {"Launch_Viewer", 0}})
-    ASSERT_EQ(call(options, nullptr, 0x3004c02, DISPATCH_METHOD, {_variant_t(name), _variant_t(value)}).status, S_OK);
+  for (const auto& [name, value] : std::vector<std::pair<const char*, long>>{{"Publish_All_Sheets", 0},
+                                                                             {"Publish_Component_Props", 1},
+                                                                             {"Publish_Mass_Props", 1},
+                                                                             {"Launch_Viewer", 0}})
+    ASSERT_EQ(
+        call(options, nullptr, 0x3004c02, DISPATCH_METHOD, {_variant_t(name), _variant_t(value)}).status,
+        S_OK);
   ASSERT_EQ(call(chosen, nullptr, 0x300300b, DISPATCH_METHOD,
                  {_variant_t(document), _variant_t(context), _variant_t(options), _variant_t(medium)})
                 .status,
@@ -135,15 +150,17 @@ TEST_F(inventorTest, dwfPublishingThroughTheAddInOrTheSaveCall) {
   invControl().addAddIn("Translator: DWF", 1, 0, 1);
   IDispatch* part = newPart();
   ASSERT_NE(part, nullptr);
-  ASSERT_EQ(call(part, nullptr, idSaveAs, DISPATCH_METHOD, {_variant_t(at("bolt.ipt").c_str()), _variant_t(false)})
-                .status,
-            S_OK);
+  ASSERT_EQ(
+      call(part, nullptr, idSaveAs, DISPATCH_METHOD, {_variant_t(at("bolt.ipt").c_str()), _variant_t(false)})
+          .status,
+      S_OK);
   ASSERT_NO_FATAL_FAILURE(publish(app_, part, at("bolt.dwf")));
-  std::ofstream(at("expected.dwf")) << "DWF( DOCUMENT(\"" << at("bolt.ipt")
-                                    << "\") CONTEXT(13059) OPTIONS( OPTION( NAME(\"Publish_All_Sheets\") VALUE(0) ) "
-                                       "OPTION( NAME(\"Publish_Component_Props\") VALUE(1) ) OPTION( "
-                                       "NAME(\"Publish_Mass_Props\") VALUE(1) ) OPTION( NAME(\"Launch_Viewer\") "
-                                       "VALUE(0) ) ) )\n";
+  std::ofstream(at("expected.dwf"))
+      << "DWF( DOCUMENT(\"" << at("bolt.ipt")
+      << "\") CONTEXT(13059) OPTIONS( OPTION( NAME(\"Publish_All_Sheets\") VALUE(0) ) "
+         "OPTION( NAME(\"Publish_Component_Props\") VALUE(1) ) OPTION( "
+         "NAME(\"Publish_Mass_Props\") VALUE(1) ) OPTION( NAME(\"Launch_Viewer\") "
+         "VALUE(0) ) ) )\n";
   EXPECT_TRUE(cadtest::sameTreeAsFile(at("bolt.dwf"), at("expected.dwf")));
 
   // Without a DWF add-in the document's save call writes the copy; only that call is kept.
