@@ -46,6 +46,7 @@ enum : DISPID {
   idActiveDocument,
   idStatusBarText,
   idFileManager,
+  idTransientGeometry,
   idAdd = 90010,
   idDocumentType = 90020,
   idDisplayName,
@@ -75,6 +76,17 @@ enum : DISPID {
   idAddToCollection,
   idEntryName,
   idEntryValue,
+  idCreatePoint = 90070,
+  idCreatePoint2d,
+  idCreateVector,
+  idCreateUnitVector,
+  idCreateMatrix,
+  idX = 90080,
+  idY,
+  idZ,
+  idSetCoordinateSystem = 90085,
+  idGetCoordinateSystem,
+  idCell,
 };
 
 // Dispatch ids the Parts give.
@@ -866,6 +878,158 @@ const autoClassS& transientObjectsClass() {
   return cls;
 }
 
+// ---- transient geometry ----
+
+// Points, 2D points, vectors and unit vectors keep their coordinates X, Y (and Z) in the bag; a
+// unit vector's are made unit at creation and cannot be put.
+std::vector<autoMemberS> coordinates(bool z, bool unit) {
+  std::vector<autoMemberS> rows;
+  const std::pair<DISPID, char16_t> axes[] = {{idX, u'X'}, {idY, u'Y'}, {idZ, u'Z'}};
+  for (size_t k = 0; k < (z ? 3u : 2u); ++k)
+    cadauto::appendMembers(
+        rows, cadauto::bagProperty(axes[k].first, std::u16string(1, axes[k].second),
+                                   std::string(1, static_cast<char>(axes[k].second)), VT_R8, unit));
+  return rows;
+}
+double coordinate(const autoObjectC& object, const char* key) {
+  const _variant_t value = object.property(key);
+  return value.vt == VT_R8 ? value.dblVal : 0.0;
+}
+
+const autoClassS& pointClass() {
+  static const autoClassS cls{.name = "Point", .members = coordinates(true, false)};
+  return cls;
+}
+const autoClassS& point2dClass() {
+  static const autoClassS cls{.name = "Point2d", .members = coordinates(false, false)};
+  return cls;
+}
+const autoClassS& vectorClass() {
+  static const autoClassS cls{.name = "Vector", .members = coordinates(true, false)};
+  return cls;
+}
+const autoClassS& unitVectorClass() {
+  static const autoClassS cls{.name = "UnitVector", .members = coordinates(true, true)};
+  return cls;
+}
+
+// A 4 x 4 matrix, identity at creation: columns 1 to 3 the axes, column 4 the origin, kept as
+// "Cell11" ... "Cell44".
+std::string cellKey(long row, long column) { return "Cell" + std::to_string(row) + std::to_string(column); }
+void setColumn(autoObjectC& matrix, long column, const autoObjectC& from) {
+  const char* keys[] = {"X", "Y", "Z"};
+  for (long row = 1; row <= 3; ++row)
+    matrix.setProperty(cellKey(row, column), _variant_t(coordinate(from, keys[row - 1])));
+}
+void getColumn(const autoObjectC& matrix, long column, autoObjectC& into) {
+  const char* keys[] = {"X", "Y", "Z"};
+  for (long row = 1; row <= 3; ++row) into.setProperty(keys[row - 1], matrix.property(cellKey(row, column)));
+}
+autoObjectC* geometryArgument(autoCallC& call, size_t k, const autoClassS& cls);
+
+const autoClassS& matrixClass() {
+  static const autoClassS cls{
+      .name = "Matrix",
+      .members = cadauto::members(
+          // SetCoordinateSystem(origin, x axis, y axis, z axis).
+          autoMemberS{idSetCoordinateSystem,
+                      u"SetCoordinateSystem",
+                      autoKindE::method,
+                      {VT_DISPATCH, VT_DISPATCH, VT_DISPATCH, VT_DISPATCH},
+                      4,
+                      [](autoCallC& call) {
+                        autoObjectC* origin = geometryArgument(call, 0, pointClass());
+                        autoObjectC* axes[] = {geometryArgument(call, 1, vectorClass()),
+                                               geometryArgument(call, 2, vectorClass()),
+                                               geometryArgument(call, 3, vectorClass())};
+                        if (!origin || !axes[0] || !axes[1] || !axes[2]) return E_INVALIDARG;
+                        for (long column = 1; column <= 3; ++column)
+                          setColumn(call.object(), column, *axes[column - 1]);
+                        setColumn(call.object(), 4, *origin);
+                        return S_OK;
+                      }},
+          // GetCoordinateSystem(origin, x axis, y axis, z axis): the objects passed take the
+          // coordinates.
+          autoMemberS{idGetCoordinateSystem,
+                      u"GetCoordinateSystem",
+                      autoKindE::method,
+                      {VT_DISPATCH, VT_DISPATCH, VT_DISPATCH, VT_DISPATCH},
+                      4,
+                      [](autoCallC& call) {
+                        autoObjectC* origin = geometryArgument(call, 0, pointClass());
+                        autoObjectC* axes[] = {geometryArgument(call, 1, vectorClass()),
+                                               geometryArgument(call, 2, vectorClass()),
+                                               geometryArgument(call, 3, vectorClass())};
+                        if (!origin || !axes[0] || !axes[1] || !axes[2]) return E_INVALIDARG;
+                        for (long column = 1; column <= 3; ++column)
+                          getColumn(call.object(), column, *axes[column - 1]);
+                        getColumn(call.object(), 4, *origin);
+                        return S_OK;
+                      }},
+          autoMemberS{idCell,
+                      u"Cell",
+                      autoKindE::get,
+                      {VT_I4, VT_I4},
+                      2,
+                      [](autoCallC& call) {
+                        const long row = call.argument(0).lVal, column = call.argument(1).lVal;
+                        if (row < 1 || row > 4 || column < 1 || column > 4) return E_INVALIDARG;
+                        call.setResult(call.object().property(cellKey(row, column)));
+                        return S_OK;
+                      }}),
+      .onCreate =
+          [](autoObjectC& matrix) {
+            for (long row = 1; row <= 4; ++row)
+              for (long column = 1; column <= 4; ++column)
+                matrix.setProperty(cellKey(row, column), _variant_t(row == column ? 1.0 : 0.0));
+          },
+  };
+  return cls;
+}
+
+autoObjectC* geometryArgument(autoCallC& call, size_t k, const autoClassS& cls) {
+  const VARIANT& given = call.argument(k);
+  autoObjectC* found =
+      given.vt == VT_DISPATCH ? autoObjectC::fromDispatch(control(), given.pdispVal) : nullptr;
+  // A unit vector serves where a vector does.
+  if (found && (&found->cls() == &cls || (&cls == &vectorClass() && &found->cls() == &unitVectorClass())))
+    return found;
+  return nullptr;
+}
+
+// A new geometry object of the class with the coordinates the call gives (none for a matrix).
+autoMemberS geometryCreator(DISPID id, std::u16string name, const autoClassS& (*cls)(), size_t axes) {
+  std::vector<VARTYPE> arguments(axes, VT_R8);
+  return {id, std::move(name), autoKindE::method, std::move(arguments), 0, [cls, axes](autoCallC& call) {
+            double values[3] = {0, 0, 0};
+            for (size_t k = 0; k < axes; ++k) values[k] = call.missing(k) ? 0.0 : call.argument(k).dblVal;
+            if (&cls() == &unitVectorClass()) {
+              const double length =
+                  std::sqrt(values[0] * values[0] + values[1] * values[1] + values[2] * values[2]);
+              if (!(length > 0) || !std::isfinite(length)) return E_INVALIDARG;
+              for (double& value : values) value /= length;
+            }
+            autoObjectC* made = call.object().addItem(cls());
+            const char* keys[] = {"X", "Y", "Z"};
+            for (size_t k = 0; k < axes; ++k) made->setProperty(keys[k], _variant_t(values[k]));
+            call.setResult(made);
+            return S_OK;
+          }};
+}
+
+const autoClassS& transientGeometryClass() {
+  static const autoClassS cls{
+      .name = "TransientGeometry",
+      .members =
+          cadauto::members(geometryCreator(idCreatePoint, u"CreatePoint", pointClass, 3),
+                           geometryCreator(idCreatePoint2d, u"CreatePoint2d", point2dClass, 2),
+                           geometryCreator(idCreateVector, u"CreateVector", vectorClass, 3),
+                           geometryCreator(idCreateUnitVector, u"CreateUnitVector", unitVectorClass, 3),
+                           geometryCreator(idCreateMatrix, u"CreateMatrix", matrixClass, 0)),
+  };
+  return cls;
+}
+
 // ---- add-ins ----
 
 // Writes the export file: DWF( DOCUMENT(full name) CONTEXT(type) OPTIONS( OPTION(NAME VALUE) ... ) ).
@@ -1029,6 +1193,7 @@ const autoClassS& applicationClassDescription() {
           childGetter(idDocuments, u"Documents", "documents"), childGetter(idAddIns, u"AddIns", "addIns"),
           childGetter(idTransientObjects, u"TransientObjects", "transientObjects"),
           childGetter(idFileManager, u"FileManager", "fileManager"),
+          childGetter(idTransientGeometry, u"TransientGeometry", "transientGeometry"),
           cadauto::bagProperty(idFlag132, u"Flag3000132", "Flag3000132", VT_BOOL),
           cadauto::bagProperty(idVisible, u"Visible", "Visible", VT_BOOL),
           cadauto::bagProperty(idSilentOperation, u"SilentOperation", "SilentOperation", VT_BOOL),
@@ -1090,6 +1255,7 @@ const autoClassS& applicationClassDescription() {
             app.addChild("addIns", addInsClass());
             app.addChild("transientObjects", transientObjectsClass());
             app.addChild("fileManager", fileManagerClass());
+            app.addChild("transientGeometry", transientGeometryClass());
             app.setProperty("Visible", _variant_t(false));
             app.setProperty("SilentOperation", _variant_t(false));
             app.setProperty("Flag3000132", _variant_t(false));

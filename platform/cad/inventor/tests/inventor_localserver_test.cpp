@@ -62,7 +62,8 @@ class inventorLocalTest : public ::testing::Test {
     long pid = 0;
     std::ifstream(at("server.pid")) >> pid;
     EXPECT_GT(pid, 0) << "the program wrote its process id";
-    if (pid > 0 && std::find(servers_.begin(), servers_.end(), pid) == servers_.end()) servers_.push_back(pid);
+    if (pid > 0 && std::find(servers_.begin(), servers_.end(), pid) == servers_.end())
+      servers_.push_back(pid);
     return static_cast<pid_t>(pid);
   }
   // The running application as the link looks it up.
@@ -90,7 +91,8 @@ TEST_F(inventorLocalTest, StartedReadyAfterThreePollsAndGoneAfterTwoLookUpsOnceQ
   EXPECT_TRUE(running());
   ASSERT_EQ(call(app_, u"Visible", 0, DISPATCH_PROPERTYPUT, {_variant_t(true)}).status, S_OK);
   std::vector<bool> polls;
-  for (int k = 0; k < 5; ++k) polls.push_back(static_cast<bool>(call(app_, u"Ready", 0, DISPATCH_PROPERTYGET).result));
+  for (int k = 0; k < 5; ++k)
+    polls.push_back(static_cast<bool>(call(app_, u"Ready", 0, DISPATCH_PROPERTYGET).result));
   EXPECT_EQ(polls, (std::vector<bool>{false, false, false, true, true}));
   ASSERT_EQ(call(app_, u"Quit", 0, DISPATCH_METHOD).status, S_OK);
   app_->Release();
@@ -99,8 +101,8 @@ TEST_F(inventorLocalTest, StartedReadyAfterThreePollsAndGoneAfterTwoLookUpsOnceQ
   EXPECT_TRUE(running()) << "second";
   EXPECT_FALSE(running()) << "third";
   ASSERT_TRUE(processGone(pid));
-  EXPECT_TRUE(cadtest::sameTreeAsFile(at("local.journal"), std::string(QUIL_SOURCE_DIR) +
-                                                               "/platform/cad/inventor/tests/data/local.journal"));
+  EXPECT_TRUE(cadtest::sameTreeAsFile(
+      at("local.journal"), std::string(QUIL_SOURCE_DIR) + "/platform/cad/inventor/tests/data/local.journal"));
 }
 
 TEST_F(inventorLocalTest, WithExitNeverTheProgramStaysUntilItIsKilled) {

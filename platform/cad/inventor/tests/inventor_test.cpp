@@ -191,5 +191,71 @@ TEST_F(inventorTest, templateLookupAndViewBitmap) {
   EXPECT_EQ(stltest::identify("%m %w %h %r", at("preview.bmp")), "BMP3 300 300 DirectClass sRGB ");
 }
 
+TEST_F(inventorTest, transientGeometryAndObjects) {
+  IDispatch* geometry = object(call(app_, u"TransientGeometry", 0, DISPATCH_PROPERTYGET));
+  auto make = [&](const char16_t* name, std::vector<_variant_t> values) {
+    return object(call(geometry, name, 0, DISPATCH_METHOD, values));
+  };
+  auto coordinates = [](IDispatch* of) {
+    std::vector<double> out;
+    for (const char16_t* axis : {u"X", u"Y", u"Z"})
+      out.push_back(static_cast<double>(call(of, axis, 0, DISPATCH_PROPERTYGET).result));
+    return out;
+  };
+  IDispatch* unit = make(u"CreateUnitVector", {_variant_t(0.0), _variant_t(3.0), _variant_t(4.0)});
+  EXPECT_EQ(coordinates(unit), (std::vector<double>{0.0, 0.6, 0.8}));
+  EXPECT_EQ(call(geometry, u"CreateUnitVector", 0, DISPATCH_METHOD,
+                 {_variant_t(0.0), _variant_t(0.0), _variant_t(0.0)})
+                .status,
+            E_INVALIDARG);
+  IDispatch* flat = make(u"CreatePoint2d", {_variant_t(1.5), _variant_t(-2.0)});
+  EXPECT_EQ(static_cast<double>(call(flat, u"Y", 0, DISPATCH_PROPERTYGET).result), -2.0);
+  EXPECT_EQ(call(flat, u"Z", 0, DISPATCH_PROPERTYGET).status, DISP_E_UNKNOWNNAME) << "a 2D point has no Z";
+
+  // A coordinate system set and read back through other objects.
+  IDispatch* matrix = make(u"CreateMatrix", {});
+  EXPECT_EQ(static_cast<double>(
+                call(matrix, u"Cell", 0, DISPATCH_PROPERTYGET, {_variant_t(2L), _variant_t(2L)}).result),
+            1.0);
+  IDispatch* origin = make(u"CreatePoint", {_variant_t(10.0), _variant_t(20.0), _variant_t(30.0)});
+  IDispatch* x = make(u"CreateVector", {_variant_t(0.0), _variant_t(1.0), _variant_t(0.0)});
+  IDispatch* y = make(u"CreateVector", {_variant_t(-1.0), _variant_t(0.0), _variant_t(0.0)});
+  IDispatch* z = make(u"CreateUnitVector", {_variant_t(0.0), _variant_t(0.0), _variant_t(1.0)});
+  ASSERT_EQ(call(matrix, u"SetCoordinateSystem", 0, DISPATCH_METHOD,
+                 {_variant_t(origin), _variant_t(x), _variant_t(y), _variant_t(z)})
+                .status,
+            S_OK);
+  EXPECT_EQ(static_cast<double>(
+                call(matrix, u"Cell", 0, DISPATCH_PROPERTYGET, {_variant_t(1L), _variant_t(2L)}).result),
+            -1.0);
+  EXPECT_EQ(static_cast<double>(
+                call(matrix, u"Cell", 0, DISPATCH_PROPERTYGET, {_variant_t(3L), _variant_t(4L)}).result),
+            30.0);
+  IDispatch* gotOrigin = make(u"CreatePoint", {});
+  IDispatch* gotAxes[] = {make(u"CreateVector", {}), make(u"CreateVector", {}), make(u"CreateVector", {})};
+  ASSERT_EQ(
+      call(matrix, u"GetCoordinateSystem", 0, DISPATCH_METHOD,
+           {_variant_t(gotOrigin), _variant_t(gotAxes[0]), _variant_t(gotAxes[1]), _variant_t(gotAxes[2])})
+          .status,
+      S_OK);
+  EXPECT_EQ(coordinates(gotOrigin), (std::vector<double>{10.0, 20.0, 30.0}));
+  EXPECT_EQ(coordinates(gotAxes[0]), (std::vector<double>{0.0, 1.0, 0.0}));
+  EXPECT_EQ(coordinates(gotAxes[1]), (std::vector<double>{-1.0, 0.0, 0.0}));
+  EXPECT_EQ(call(matrix, u"SetCoordinateSystem", 0, DISPATCH_METHOD,
+                 {_variant_t(x), _variant_t(x), _variant_t(y), _variant_t(z)})
+                .status,
+            E_INVALIDARG)
+      << "the origin is a point";
+
+  // An object collection keeps what it is given, in order.
+  IDispatch* factory = object(call(app_, nullptr, idTransientObjects, DISPATCH_PROPERTYGET));
+  IDispatch* collection = object(call(factory, u"CreateObjectCollection", 0, DISPATCH_METHOD));
+  ASSERT_EQ(call(collection, u"Add", 0, DISPATCH_METHOD, {_variant_t(origin)}).status, S_OK);
+  ASSERT_EQ(call(collection, u"Add", 0, DISPATCH_METHOD, {_variant_t(matrix)}).status, S_OK);
+  EXPECT_EQ(static_cast<LONG>(call(collection, nullptr, idCount, DISPATCH_PROPERTYGET).result), 2);
+  EXPECT_EQ(object(call(collection, nullptr, 0, DISPATCH_METHOD, {_variant_t(2L)})), matrix);
+  EXPECT_EQ(call(collection, nullptr, 0, DISPATCH_METHOD, {_variant_t(3L)}).status, DISP_E_BADINDEX);
+}
+
 }  // namespace
 }  // namespace invtest
