@@ -191,6 +191,29 @@ TEST_F(inventorTest, templateLookupAndViewBitmap) {
   EXPECT_EQ(stltest::identify("%m %w %h %r", at("preview.bmp")), "BMP3 300 300 DirectClass sRGB ");
 }
 
+// The running application in process: found after quit as often as the control allows, and a new
+// creation then makes a new application.
+TEST_F(inventorTest, quitLeavesTheRunningObjectTableAfterTheLookUpsAllowed) {
+  CLSID clsid{};
+  ASSERT_EQ(CLSIDFromProgID(u"Inventor.Application", &clsid), S_OK);
+  auto found = [&] {
+    IUnknown* running = nullptr;
+    if (FAILED(GetActiveObject(clsid, nullptr, &running)) || !running) return false;
+    running->Release();
+    return true;
+  };
+  ASSERT_TRUE(found());
+  invControl().setGoneAfter(1);
+  ASSERT_EQ(call(app_, u"Quit", 0, DISPATCH_METHOD).status, S_OK);
+  EXPECT_EQ(invControl().documentCount(), 0);
+  EXPECT_TRUE(found()) << "the one look-up allowed";
+  EXPECT_FALSE(found());
+  invControl().setRunning(1);
+  EXPECT_TRUE(found()) << "a new application runs";
+  invControl().setRunning(0);
+  EXPECT_FALSE(found());
+}
+
 TEST_F(inventorTest, transientGeometryAndObjects) {
   IDispatch* geometry = object(call(app_, u"TransientGeometry", 0, DISPATCH_PROPERTYGET));
   auto make = [&](const char16_t* name, std::vector<_variant_t> values) {
