@@ -48,7 +48,8 @@ std::string contentsOf(const std::string& path) {
 // Opens the file and saves a copy as saved; false when it does not open. The document is closed.
 bool openAndSave(const std::string& file, const std::string& saved) {
   _variant_t document;
-  if (invoke(documents(), 0x3000302, DISPATCH_METHOD, {_variant_t(file.c_str())}, document) != S_OK) return false;
+  if (invoke(documents(), 0x3000302, DISPATCH_METHOD, {_variant_t(file.c_str())}, document) != S_OK)
+    return false;
   check(document.vt == VT_DISPATCH && document.pdispVal);
   _variant_t ignored;
   check(invoke(document.pdispVal, 0x300020a, DISPATCH_METHOD, {_variant_t(saved.c_str()), _variant_t(true)},
