@@ -18,6 +18,7 @@
 #include "cad/automation/autoControl.h"
 #include "cad/automation/autoDocumentFile.h"
 #include "cad/automation/autoObject.h"
+#include "cad/automation/autoServer.h"
 #include "cad/automation/autoValue.h"
 #include "cad/automation/autoViewFiles.h"
 #include "cad/automation/automationObject.h"
@@ -186,20 +187,6 @@ void (*programOnQuit)() = nullptr;
 // The program holds itself while its quit application waits for its look-ups, or for good.
 bool programHeld = false;
 
-// Writes the process id to path, whole or not at all (PIDFILE).
-bool writePid(const std::string& path) {
-  const std::string part = path + ".part";
-  const int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  const std::string text = std::to_string(getpid()) + "\n";
-  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  if (close(fd) != 0 || !written || rename(part.c_str(), path.c_str()) != 0) {
-    unlink(part.c_str());
-    return false;
-  }
-  return true;
-}
-
 // One whole number from 0 to 1000000 as the element's only content.
 bool countOf(const cadauto::autoTreeReaderS& reader, metaTreePtrT element, const std::string& key,
              long& out) {
@@ -232,7 +219,7 @@ bool readElement(IMetaTreeApi& store, metaTreePtrT element, const std::string& f
       s.templateFolder = text;
       return true;
     }
-    return writePid(text) || reader.fail(key, "cannot write " + text);
+    return cadauto::writeProcessIdFile(text) || reader.fail(key, "cannot write " + text);
   }
   if (key == "READY") return countOf(reader, element, key, s.readyAfter);
   if (key == "EXIT") {
@@ -290,23 +277,8 @@ const std::shared_ptr<cadauto::autoControlC>& control() { return module().contro
 
 // ---- small member forms ----
 
-autoMemberS childGetter(DISPID id, std::u16string name, const char* child) {
-  return {id, std::move(name), autoKindE::get, {}, 0, [child](autoCallC& call) {
-            call.setResult(call.object().child(child));
-            return S_OK;
-          }};
-}
-
-// An operation that only counts its calls in the bag property key.
-autoMemberS countedOperation(DISPID id, std::u16string name, std::vector<VARTYPE> arguments,
-                             std::string key) {
-  const size_t required = arguments.size();
-  return {id, std::move(name), autoKindE::method, std::move(arguments), required, [key](autoCallC& call) {
-            const _variant_t count = call.object().property(key);
-            call.object().setProperty(key, _variant_t(count.vt == VT_I4 ? count.lVal + 1 : 1L));
-            return S_OK;
-          }};
-}
+using cadauto::childGetter;
+using cadauto::countedOperation;
 
 autoObjectC* application();
 
@@ -916,56 +888,44 @@ const autoClassS& unitVectorClass() {
 // A 4 x 4 matrix, identity at creation: columns 1 to 3 the axes, column 4 the origin, kept as
 // "Cell11" ... "Cell44".
 std::string cellKey(long row, long column) { return "Cell" + std::to_string(row) + std::to_string(column); }
-void setColumn(autoObjectC& matrix, long column, const autoObjectC& from) {
+void setColumn(autoObjectC& matrix, long column, autoObjectC& from) {
   const char* keys[] = {"X", "Y", "Z"};
   for (long row = 1; row <= 3; ++row)
     matrix.setProperty(cellKey(row, column), _variant_t(coordinate(from, keys[row - 1])));
 }
-void getColumn(const autoObjectC& matrix, long column, autoObjectC& into) {
+void getColumn(autoObjectC& matrix, long column, autoObjectC& into) {
   const char* keys[] = {"X", "Y", "Z"};
   for (long row = 1; row <= 3; ++row) into.setProperty(keys[row - 1], matrix.property(cellKey(row, column)));
 }
 autoObjectC* geometryArgument(autoCallC& call, size_t k, const autoClassS& cls);
 
+// SetCoordinateSystem and GetCoordinateSystem (origin point, x, y and z vectors or unit vectors):
+// move takes the coordinates between a column of the matrix (1 to 3 the axes, 4 the origin) and an
+// object.
+autoMemberS coordinateSystemMember(DISPID id, std::u16string name,
+                                   void (*move)(autoObjectC&, long, autoObjectC&)) {
+  return {id,
+          std::move(name),
+          autoKindE::method,
+          {VT_DISPATCH, VT_DISPATCH, VT_DISPATCH, VT_DISPATCH},
+          4,
+          [move](autoCallC& call) {
+            autoObjectC* objects[] = {
+                geometryArgument(call, 1, vectorClass()), geometryArgument(call, 2, vectorClass()),
+                geometryArgument(call, 3, vectorClass()), geometryArgument(call, 0, pointClass())};
+            for (autoObjectC* object : objects)
+              if (!object) return E_INVALIDARG;
+            for (long column = 1; column <= 4; ++column) move(call.object(), column, *objects[column - 1]);
+            return S_OK;
+          }};
+}
+
 const autoClassS& matrixClass() {
   static const autoClassS cls{
       .name = "Matrix",
       .members = cadauto::members(
-          // SetCoordinateSystem(origin, x axis, y axis, z axis).
-          autoMemberS{idSetCoordinateSystem,
-                      u"SetCoordinateSystem",
-                      autoKindE::method,
-                      {VT_DISPATCH, VT_DISPATCH, VT_DISPATCH, VT_DISPATCH},
-                      4,
-                      [](autoCallC& call) {
-                        autoObjectC* origin = geometryArgument(call, 0, pointClass());
-                        autoObjectC* axes[] = {geometryArgument(call, 1, vectorClass()),
-                                               geometryArgument(call, 2, vectorClass()),
-                                               geometryArgument(call, 3, vectorClass())};
-                        if (!origin || !axes[0] || !axes[1] || !axes[2]) return E_INVALIDARG;
-                        for (long column = 1; column <= 3; ++column)
-                          setColumn(call.object(), column, *axes[column - 1]);
-                        setColumn(call.object(), 4, *origin);
-                        return S_OK;
-                      }},
-          // GetCoordinateSystem(origin, x axis, y axis, z axis): the objects passed take the
-          // coordinates.
-          autoMemberS{idGetCoordinateSystem,
-                      u"GetCoordinateSystem",
-                      autoKindE::method,
-                      {VT_DISPATCH, VT_DISPATCH, VT_DISPATCH, VT_DISPATCH},
-                      4,
-                      [](autoCallC& call) {
-                        autoObjectC* origin = geometryArgument(call, 0, pointClass());
-                        autoObjectC* axes[] = {geometryArgument(call, 1, vectorClass()),
-                                               geometryArgument(call, 2, vectorClass()),
-                                               geometryArgument(call, 3, vectorClass())};
-                        if (!origin || !axes[0] || !axes[1] || !axes[2]) return E_INVALIDARG;
-                        for (long column = 1; column <= 3; ++column)
-                          getColumn(call.object(), column, *axes[column - 1]);
-                        getColumn(call.object(), 4, *origin);
-                        return S_OK;
-                      }},
+          coordinateSystemMember(idSetCoordinateSystem, u"SetCoordinateSystem", setColumn),
+          coordinateSystemMember(idGetCoordinateSystem, u"GetCoordinateSystem", getColumn),
           autoMemberS{idCell,
                       u"Cell",
                       autoKindE::get,

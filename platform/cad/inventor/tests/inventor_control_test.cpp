@@ -26,8 +26,9 @@ TEST(inventorChild, RunsAsTheControlFileSays) {
   ASSERT_NE(app, nullptr);
   const fs::path folder = fs::path(std::getenv("QUIL_INVENTOR_CONTROL")).parent_path();
   IDispatch* files = object(call(app, u"FileManager", 0, DISPATCH_PROPERTYGET));
-  EXPECT_EQ(text(call(files, u"GetTemplateFile", 0, DISPATCH_METHOD, {_variant_t(12290L), _variant_t(8707L)})),
-            (folder / "mine" / "part.ipt").string());
+  EXPECT_EQ(
+      text(call(files, u"GetTemplateFile", 0, DISPATCH_METHOD, {_variant_t(12290L), _variant_t(8707L)})),
+      (folder / "mine" / "part.ipt").string());
   EXPECT_FALSE(static_cast<bool>(call(app, u"Ready", 0, DISPATCH_PROPERTYGET).result));
   EXPECT_TRUE(static_cast<bool>(call(app, u"Ready", 0, DISPATCH_PROPERTYGET).result));
   IDispatch* addIns = object(call(app, nullptr, idAddIns, DISPATCH_PROPERTYGET));
@@ -94,7 +95,8 @@ TEST(inventorControlFile, RefusesABadElementWithAMessage) {
     const childResultS child = runChild(dir / "refused.control", "inventorChildRefused");
     EXPECT_TRUE(child.finished && child.exitCode == 0) << child.how() << "\n" << child.out << child.err;
     EXPECT_NE(child.out.find("[  PASSED  ] 1 test"), std::string::npos) << child.out;
-    EXPECT_NE(child.err.find("inventor: control file " + (dir / "refused.control").string()), std::string::npos)
+    EXPECT_NE(child.err.find("inventor: control file " + (dir / "refused.control").string()),
+              std::string::npos)
         << child.err;
     EXPECT_NE(child.err.find(bad.message), std::string::npos) << child.err;
   }
