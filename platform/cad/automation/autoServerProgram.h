@@ -41,7 +41,8 @@ inline std::string programFolder() {
 // beside the program; registerMore (may be empty) registers what else the program serves, such as
 // its proxy-stub class, and answers false with a message; it runs before the class is registered.
 inline int serveStandinProgram(const char* standin, const char* module, const CLSID& applicationClass,
-                               const char* onQuitExport, const std::function<bool(std::string&)>& registerMore) {
+                               const char* onQuitExport,
+                               const std::function<bool(std::string&)>& registerMore) {
   auto fail = [standin](const std::string& what) {
     std::fprintf(stderr, "%s: %s\n", standin, what.c_str());
     return 1;
