@@ -146,6 +146,12 @@ const kindS* kindOf(long type) {
 }
 
 std::string utf8(const VARIANT& value) { return cadauto::valueText(value); }
+// A text argument as it came (a null BSTR is the empty text).
+std::u16string wideText(const VARIANT& value) {
+  return value.vt == VT_BSTR && value.bstrVal
+             ? std::u16string(reinterpret_cast<const char16_t*>(value.bstrVal))
+             : std::u16string();
+}
 
 // ---- the stand-in's state ----
 
@@ -294,6 +300,12 @@ void markModified(autoObjectC& object) {
 
 // ---- property sets ----
 
+// A value a saved document can carry back: no object, error or array (a file cannot hold an object,
+// and a document that saved one would not open again).
+bool storable(const VARIANT& value) {
+  return value.vt != VT_DISPATCH && value.vt != VT_UNKNOWN && value.vt != VT_ERROR && !(value.vt & VT_ARRAY);
+}
+
 const autoClassS& propertyClass() {
   static const autoClassS cls{
       .name = "Property",
@@ -313,6 +325,7 @@ const autoClassS& propertyClass() {
                                               {VT_VARIANT},
                                               1,
                                               [](autoCallC& call) {
+                                                if (!storable(call.argument(0))) return DISP_E_TYPEMISMATCH;
                                                 call.object().setProperty("Value",
                                                                           _variant_t(call.argument(0)));
                                                 markModified(call.object());
@@ -347,8 +360,8 @@ const autoClassS& propertySetClass() {
                                        {VT_VARIANT, VT_BSTR},
                                        2,
                                        [](autoCallC& call) {
-                                         const std::u16string name(
-                                             reinterpret_cast<const char16_t*>(call.argument(1).bstrVal));
+                                         if (!storable(call.argument(0))) return DISP_E_TYPEMISMATCH;
+                                         const std::u16string name = wideText(call.argument(1));
                                          if (call.object().itemNamed(name)) return E_INVALIDARG;
                                          autoObjectC* property = call.object().addItem(propertyClass());
                                          property->setProperty("Name", _variant_t(call.argument(1)));
@@ -364,8 +377,7 @@ const autoClassS& propertySetClass() {
                                        {VT_BSTR},
                                        1,
                                        [](autoCallC& call) {
-                                         const std::u16string name(
-                                             reinterpret_cast<const char16_t*>(call.argument(0).bstrVal));
+                                         const std::u16string name = wideText(call.argument(0));
                                          if (autoObjectC* found = call.object().itemNamed(name))
                                            call.setResult(found);
                                          return S_OK;
@@ -815,8 +827,7 @@ const autoClassS& nameValueMapClass() {
                       {VT_BSTR, VT_VARIANT},
                       2,
                       [](autoCallC& call) {
-                        const std::u16string name(
-                            reinterpret_cast<const char16_t*>(call.argument(0).bstrVal));
+                        const std::u16string name = wideText(call.argument(0));
                         autoObjectC* entry = call.object().itemNamed(name);
                         if (!entry) {
                           entry = call.object().addItem(mapEntryClass());

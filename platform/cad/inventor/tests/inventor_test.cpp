@@ -86,6 +86,11 @@ TEST_F(inventorTest, propertySetsAndUnits) {
   EXPECT_EQ(missing.result.vt, VT_EMPTY);
   IDispatch* title = object(call(summary, u"Find", 0, DISPATCH_METHOD, {_variant_t("TITLE")}));
   ASSERT_NE(title, nullptr);
+  // A value no saved document could carry back is refused, and the property keeps its own.
+  EXPECT_EQ(call(title, u"Value", 0, DISPATCH_PROPERTYPUT, {_variant_t(part)}).status, DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(call(summary, u"Add", 0, DISPATCH_METHOD, {_variant_t(part), _variant_t("Owner")}).status,
+            DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(text(call(title, u"Value", 0, DISPATCH_PROPERTYGET)), "");
   EXPECT_EQ(call(title, u"Delete", 0, DISPATCH_METHOD).status, S_OK);
   EXPECT_EQ(static_cast<LONG>(call(summary, nullptr, idCount, DISPATCH_PROPERTYGET).result), 0);
 
