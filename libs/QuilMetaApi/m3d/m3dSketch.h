@@ -61,6 +61,9 @@ class m3dSketchBaseC : public virtual m3dGeomOpBaseC {
   m3dLoopsC getLoops() const { return m3dLoopsC(getThis(), false); }
   int32_t getLoopCount() const { return getLoops().getLoopCount(); }
   m3dLoopC getLoop(int32_t index) const { return getLoops().getLoop(index); }
+  // The one body of the sketch's feature list whose "USED" names this sketch (the feature view's
+  // getReferencingBody); a view without node when none or several do.
+  m3dFeatBodyC getUsingBody() const;
   // "CENTER", the axis a revolved feature turns about.
   bool hasCenter() const { return hasAttr(m3dCenterLineC::getClassKey()); }
   m3dCenterLineC getCenterLine() const;
