@@ -412,13 +412,34 @@ ProGeomitemdata* newGeomitemdata(int type, ProCurvedata** curve, ProSurfacedata*
   return head;
 }
 
+void geometryChanged(solidS& solid) {
+  solid.geometryIndex.built = false;
+  solid.geometryIndex.byId.clear();
+}
+
 geomitemS* geomitemIn(proMdlS& model, int type, int id, featureS** feature) {
-  for (featureS& owner : model.solid.features)
-    for (geomitemS& item : owner.geometry)
-      if (item.id == id && (type == PRO_TYPE_UNUSED || item.type == type)) {
-        if (feature) *feature = &owner;
-        return &item;
-      }
+  std::vector<featureS>& features = model.solid.features;
+  geomIndexS& index = model.solid.geometryIndex;
+  if (!index.built) {
+    index.byId.clear();
+    for (size_t f = 0; f < features.size(); ++f)
+      for (size_t g = 0; g < features[f].geometry.size(); ++g)
+        index.byId[features[f].geometry[g].id].emplace_back(f, g);
+    index.built = true;
+  }
+  const auto found = index.byId.find(id);
+  if (found == index.byId.end()) return nullptr;
+  for (const auto& [f, g] : found->second) {
+    // A place that no longer holds the item means a change went unannounced: build afresh.
+    if (f >= features.size() || g >= features[f].geometry.size() || features[f].geometry[g].id != id) {
+      geometryChanged(model.solid);
+      return geomitemIn(model, type, id, feature);
+    }
+    geomitemS& item = features[f].geometry[g];
+    if (type != PRO_TYPE_UNUSED && item.type != type) continue;
+    if (feature) *feature = &features[f];
+    return &item;
+  }
   return nullptr;
 }
 
