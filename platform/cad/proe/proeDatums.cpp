@@ -5,8 +5,9 @@
 #include <map>
 #include <memory>
 #include <numbers>
-#include <set>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "cad/proe/proeStandin.h"
 
@@ -61,9 +62,19 @@ enum { csysType = 979, axisType = 926, pointType = 931 };
 
 // The handles handed out, one per item, owned here. Models are never freed (erased ones are kept),
 // so a handle never outlives the model it names; the item is looked up on every use.
+// Hashed, as every toolkit call on an item asks here.
+using itemKeyT = std::tuple<proMdlS*, int, int, int>;
+struct itemKeyHashS {
+  size_t operator()(const itemKeyT& key) const {
+    size_t out = std::hash<proMdlS*>()(std::get<0>(key));
+    for (const int part : {std::get<1>(key), std::get<2>(key), std::get<3>(key)})
+      out = out * 1000003u ^ std::hash<int>()(part);
+    return out;
+  }
+};
 struct handleTableS {
-  std::map<std::tuple<proMdlS*, int, int, int>, std::unique_ptr<proGeomHandleS>> byItem;
-  std::set<const proGeomHandleS*> live;
+  std::unordered_map<itemKeyT, std::unique_ptr<proGeomHandleS>, itemKeyHashS> byItem;
+  std::unordered_set<const proGeomHandleS*> live;
 };
 handleTableS& handleTable() {
   static handleTableS table;
