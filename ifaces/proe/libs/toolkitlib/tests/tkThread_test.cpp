@@ -1,0 +1,144 @@
+// Thread features from a plain thread record against the Pro/TOOLKIT stand-in's bore (and the bore
+// with its top face turned inwards, data/thread/flipped), the scripted seam making the datum plane
+// and recording the parameter writes: saved models (data/thread/*.expected), seam records and logs.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "proe/tkThread.h"
+#include "proe/tkseamScript.h"
+#include "tkfeatQueriesSupport.h"
+
+namespace {
+
+using namespace tkproetest;
+namespace fs = std::filesystem;
+
+const fs::path templates = fs::path(QUIL_INST_DIR) / "cad/proe/templates";
+
+class tkThread : public queriesFixture {
+ protected:
+  void SetUp() override {
+    queriesFixture::SetUp();
+    tkseamScript::reset();
+    fs::create_directories(root_ + "udf");
+    fs::copy_file(templates / "thread.gph", root_ + "udf/thread.gph");
+  }
+  ProMdl part(const std::string& name) const {
+    const std::string own = testData + "thread/" + name + ".prt.1";
+    if (!fs::exists(own)) return open(name, PRO_MDL_PART);
+    fs::copy_file(own, root_ + name + ".prt.1", fs::copy_options::overwrite_existing);
+    ProMdl made = nullptr;
+    EXPECT_EQ(ProMdlRetrieve(proetest::wide(name).c_str(), PRO_MDL_PART, &made), PRO_TK_NO_ERROR) << name;
+    return made;
+  }
+  mzComStringC udf() const { return mzComStringC((root_ + "udf/thread.gph").c_str()); }
+  // The record of a thread down the bore's axis (x axis +X) from z = top, of the length.
+  static threadGeometryS down(double top, double length, double threadDia, double featureDia = 5.0) {
+    return threadGeometryS{{1, 0, 0, 0},      {0, -1, 0, 0}, {0, 0, -1, 0}, {50, 10, top, 1}, length,
+                           threadDia,         featureDia,   {0, 0}};
+  }
+  // The seam's record so far equals data/thread/<expected>.
+  ::testing::AssertionResult seamIs(const std::string& expected) const {
+    const std::string written = root_ + "seam.psx";
+    if (tkseamScript::writeCalls(mzComStringC(written.c_str())) != 0)
+      return ::testing::AssertionFailure() << "the record cannot be written";
+    return fileAs(written, "thread/" + expected);
+  }
+  // The working directory is the test's folder again.
+  bool folderRestored() const {
+    ProPath current{};
+    return ProDirectoryCurrentGet(current) == PRO_TK_NO_ERROR &&
+           fs::equivalent(fs::path(proetest::narrow(current)), fs::path(root_));
+  }
+};
+
+TEST_F(tkThread, PlacesTheThreadOnTheBoreAndItsTopFace) {
+  ProMdl bore = part("bore");
+  // An inner thread 6 deep from the top: the bore carries it, the top face (at the second probe)
+  // starts it; no temporary datums, the last feature of the group is the thread.
+  const threadGeometryS inner = down(10, 6, 6);
+  ProFeature thread{}, csys{}, plane{};
+  EXPECT_EQ(createThreadFeature(nullptr, bore, udf(), &inner, &thread, &csys, &plane), 0);
+  EXPECT_EQ(csys.id, -1);
+  EXPECT_EQ(plane.id, -1);
+  EXPECT_NE(thread.id, 0);
+  EXPECT_TRUE(folderRestored());
+  // A thread diameter equal to the feature's: placement "A".
+  const threadGeometryS flush = down(10, 4, 5);
+  EXPECT_EQ(createThreadFeature(nullptr, bore, udf(), &flush, &thread, &csys, &plane), 0);
+  EXPECT_TRUE(seamIs("placed.psx"));
+  // Both threads' features stand alone with the references by prompt and the two values.
+  EXPECT_TRUE(savedAs(bore, "../thread/placed.prt.expected"));
+}
+
+TEST_F(tkThread, TemporaryDatumsWhereNoPlaneStartsTheThread) {
+  // The seam's plane on the temporary coordinate system: the block's feature (its first face the
+  // top) stands for it.
+  struct caseS {
+    const char* label;
+    const char* model;
+    threadGeometryS thread;
+    const char* expected;
+  };
+  const caseS cases[] = {
+      // Both ends outside the block: no plane at any probe.
+      {"beyond the ends", "bore", down(12, 10, 6), "beyond"},
+      // The top face lies 0.75 from the middle.
+      {"a plane too near", "bore", down(10, 1.5, 6), "near"},
+      // The top face's normal points into the block, towards the middle.
+      {"a plane facing the middle", "flipped", down(10, 6, 6), "facing"},
+      // The carrier probe on the bore's top edge: the edge's first neighbour, the bore.
+      {"a probe on an edge", "bore", down(14, 8, 6), "edge"},
+  };
+  for (const caseS& c : cases) {
+    tkseamScript::reset();
+    ProMdl model = part(c.model);
+    const ProFeature block = feature(model, u"BLOCK");
+    tkseamScript::answer("CreatePlaneOnCsys", PRO_TK_NO_ERROR, block);
+    ProFeature thread{}, csys{}, plane{};
+    EXPECT_EQ(createThreadFeature(nullptr, model, udf(), &c.thread, &thread, &csys, &plane), 0) << c.label;
+    EXPECT_GT(csys.id, 0) << c.label;
+    EXPECT_EQ(plane.id, block.id) << c.label;
+    EXPECT_EQ(tkseamScript::pending("CreatePlaneOnCsys"), 0) << c.label;
+    EXPECT_TRUE(folderRestored()) << c.label;
+    EXPECT_TRUE(savedAs(model, std::string("../thread/") + c.expected + ".prt.expected")) << c.label;
+    EXPECT_EQ(ProMdlErase(model), PRO_TK_NO_ERROR);
+  }
+}
+
+TEST_F(tkThread, NothingPlaced) {
+  ProMdl bore = part("bore");
+  // The carrier probe in empty space: -1, the thread untouched, both temporary ids -1, no UDF call.
+  const threadGeometryS above = down(30, 6, 6);
+  ProFeature thread{}, csys{}, plane{};
+  thread.id = -1;
+  csys.id = plane.id = 7;
+  EXPECT_TRUE(logIs("thread-empty-space.log", logText([&] {
+                      EXPECT_EQ(createThreadFeature(nullptr, bore, udf(), &above, &thread, &csys, &plane), -1);
+                    })));
+  EXPECT_EQ(thread.id, -1);
+  EXPECT_EQ(csys.id, -1);
+  EXPECT_EQ(plane.id, -1);
+  // An external context: -1 at once, logged as the general error.
+  ProGeomitem item{PRO_SURFACE, 23, bore};
+  ProSelection context = nullptr;
+  ASSERT_EQ(ProSelectionAlloc(nullptr, &item, &context), PRO_TK_NO_ERROR);
+  const threadGeometryS inner = down(10, 6, 6);
+  EXPECT_TRUE(logIs("thread-external-context.log", logText([&] {
+                      EXPECT_EQ(createThreadFeature(context, bore, udf(), &inner, &thread, &csys, &plane), -1);
+                    })));
+  ProSelectionFree(&context);
+  EXPECT_EQ(thread.id, -1);
+  // A file that is not there: the placement fails (-1), the folder is switched back.
+  EXPECT_EQ(createThreadFeature(nullptr, bore, mzComStringC((root_ + "udf/none.gph").c_str()), &inner, &thread,
+                                &csys, &plane),
+            -1);
+  EXPECT_EQ(thread.id, -1);
+  EXPECT_TRUE(folderRestored());
+  EXPECT_TRUE(seamIs("nothing.psx"));
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+// Thread features: the thread user-defined feature placed on the cylindrical face that carries the
+// thread and on a planar face where it starts, from a plain thread record in a part alone.
+#pragma once
+
+#include "cad/proe/proetoolkit.h"
+#include "proe/tkproe.h"
+
+// The thread as the thread builders derive it: the placement by rows (x axis, y axis, thread axis
+// from start to end, start point; the fourth value of each row carried along), the length along
+// the axis, the thread diameter, the diameter of the carrying face and two values not read here.
+struct threadGeometryS {
+  double xAxis[4];
+  double yAxis[4];
+  double threadAxis[4];
+  double startPoint[4];
+  double threadLen;
+  double threadDia;
+  double featureDia;
+  double reserved[2];
+};
+static_assert(sizeof(threadGeometryS) == 21 * sizeof(double), "the record is 21 doubles");
+
+// Places the thread file's feature on the part: 0 with the thread in threadFeature and, when the
+// part had no start face, the temporary coordinate system and plane at the thread's end in tmpCsys
+// and tmpPlane (else their ids -1); -1 for an external context, a carrier probe that finds no single
+// item, or a placement that fails; otherwise the status of the call that stopped. threadFeature is
+// written only when a thread was placed.
+ProError createThreadFeature(ProSelection externalContext, ProMdl model, const mzComStringC& path,
+                             const threadGeometryS* thread, ProFeature* threadFeature, ProFeature* tmpCsys,
+                             ProFeature* tmpPlane);
